@@ -1,0 +1,48 @@
+// The keyed collection that an interface object hands all its layers: its
+// window, error object, monitor, layers and shared settings. Keys compare
+// without regard to case and keep their order; putting an item under a key
+// that is present replaces it and moves it last.
+#pragma once
+
+#include "core/Variant.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qor {
+
+class ObjPropertyCol
+{
+public:
+    void set(const QString &key, const Variant &item);
+    bool contains(const QString &key) const;
+    // The item, or empty when the key is absent.
+    Variant value(const QString &key) const;
+    // True when an item was removed.
+    bool remove(const QString &key);
+
+    int count() const { return int(m_items.size()); }
+    QStringList keys() const;
+    const Variant &at(int index) const { return m_items.at(index).item; }
+
+    // The object held under the key, or nullptr.
+    template<class T>
+    T *object(const QString &key) const
+    {
+        return qobject_cast<T *>(value(key).objectValue());
+    }
+
+private:
+    struct Entry
+    {
+        QString key;
+        QString folded;
+        Variant item;
+    };
+    qsizetype indexOf(const QString &key) const;
+
+    QList<Entry> m_items;
+};
+
+} // namespace qor
