@@ -1,6 +1,6 @@
 #include "core/ControlHost.h"
 #include "core/TimerControl.h"
-#include "core/UtilityModule.h"
+#include "core/CollectionRoutines.h"
 #include "monitor/RaisedError.h"
 #include "support/VirtualTime.h"
 

@@ -1,5 +1,5 @@
 // Property-collection and run-time control routines.
-#include "core/UtilityModule.h"
+#include "core/CollectionRoutines.h"
 
 #include "core/ControlHost.h"
 #include "monitor/QorErrorModule.h"
@@ -37,14 +37,14 @@ RuntimeControl *AddCtrl(const QString &name, const QString &classId, ObjProperty
         return control;
     auto *host = col.object<ControlHost>(ObjFormKey);
     if (!host)
-        throw RaisedError(System_ObjNothing, QStringLiteral("UtilityModule/AddCtrl/"),
+        throw RaisedError(System_ObjNothing, QStringLiteral("CollectionRoutines/AddCtrl/"),
                           QStringLiteral("The object has no window for control \"%1\"").arg(name));
     if (RuntimeControl *existing = host->findControl(name))
         return existing;
     try {
         return host->addControl(classId, name);
     } catch (RaisedError &e) {
-        e.prependSource(QStringLiteral("UtilityModule/AddCtrl/"));
+        e.prependSource(QStringLiteral("CollectionRoutines/AddCtrl/"));
         throw;
     }
 }
