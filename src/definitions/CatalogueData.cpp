@@ -1,6 +1,4 @@
-// Parsing of the embedded catalogue rows. The file holds one row a line, the
-// seven fields of FktLogoRow separated by TAB; a line "[name]" starts a slice
-// and a line beginning with "#" is a note.
+// Parsing of the embedded catalogue rows into the builders' slices.
 #include "definitions/CatalogueData.h"
 
 #include "monitor/QorErrorModule.h"
@@ -9,7 +7,6 @@
 #include <QHash>
 #include <QStringList>
 
-#include <array>
 #include <cstddef>
 
 namespace qor::data {
@@ -20,9 +17,6 @@ extern const std::size_t FktLogoRowsSize;
 namespace qor {
 
 namespace {
-
-constexpr int SliceCount = int(CatalogueSlice::OwnDrivers) + 1;
-using Slices = std::array<QList<FktLogoRow>, SliceCount>;
 
 const QHash<QString, CatalogueSlice> &sliceNames()
 {
@@ -43,11 +37,12 @@ RaisedError dataError(int lineNumber, const QString &what)
                        QStringLiteral("Catalogue data line %1: %2").arg(lineNumber).arg(what));
 }
 
-Slices parseSlices()
+} // namespace
+
+CatalogueSlices ParseCatalogueData(const QString &text)
 {
-    const QString text = QString::fromUtf8(data::FktLogoRows, qsizetype(data::FktLogoRowsSize));
     const QStringList lines = text.split(u'\n');
-    Slices slices;
+    CatalogueSlices slices;
     QList<FktLogoRow> *current = nullptr;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines.at(i);
@@ -74,11 +69,10 @@ Slices parseSlices()
     return slices;
 }
 
-} // namespace
-
 const QList<FktLogoRow> &GetCatalogueSlice(CatalogueSlice slice)
 {
-    static const Slices slices = parseSlices();
+    static const CatalogueSlices slices = ParseCatalogueData(
+        QString::fromUtf8(data::FktLogoRows, qsizetype(data::FktLogoRowsSize)));
     return slices[size_t(slice)];
 }
 

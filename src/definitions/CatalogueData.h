@@ -5,6 +5,9 @@
 #include "definitions/FktLogoRow.h"
 
 #include <QList>
+#include <QString>
+
+#include <array>
 
 namespace qor {
 
@@ -16,6 +19,15 @@ enum class CatalogueSlice {
     UniTypes,    // the call-accounting types of the field-position driver
     OwnDrivers,  // the device types of the program's own drivers
 };
+
+constexpr int CatalogueSliceCount = int(CatalogueSlice::OwnDrivers) + 1;
+using CatalogueSlices = std::array<QList<FktLogoRow>, CatalogueSliceCount>;
+
+// Splits catalogue text into its slices: one row a line, the seven fields of
+// FktLogoRow separated by TAB; a line "[name]" starts a slice (base,
+// kova-a-j, kova-k-z, uni-generic, uni-types, own-drivers) and a line
+// beginning with "#" is a note. A malformed line raises Err_Global naming it.
+CatalogueSlices ParseCatalogueData(const QString &text);
 
 // The rows of one slice in file order. The data are parsed on first use; a
 // malformed line raises Err_Global naming the line.
