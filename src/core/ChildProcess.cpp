@@ -20,10 +20,13 @@ public:
         if (!folder.isEmpty())
             m_process->setWorkingDirectory(folder);
         m_process->setProcessChannelMode(QProcess::ForwardedChannels);
-        m_process->setInputChannelMode(QProcess::ForwardedInputChannel);
         m_process->start();
         constexpr int startLimitMs = 30000;
-        return m_process->waitForStarted(startLimitMs);
+        if (!m_process->waitForStarted(startLimitMs))
+            return false;
+        // The program gets no input: it reads end of file at once.
+        m_process->closeWriteChannel();
+        return true;
     }
 
     QString errorText() const override { return m_process->errorString(); }

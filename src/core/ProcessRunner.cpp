@@ -32,8 +32,7 @@ qint32 ShellWait(const QString &program, const QStringList &arguments, qint32 wi
     QElapsedTimer realClock;
     realClock.start();
     const auto now = [&] { return letEvents ? loop.monotonicMs() : realClock.elapsed(); };
-    if (letEvents)
-        loop.pump(0);
+    loop.pump(0);
 
     const qint64 deadline = now() + qint64(timeOutSec) * 1000;
     qint64 closeAskedAt = -1;

@@ -173,6 +173,15 @@ TEST_F(ShellWaitOnRealPrograms, ArgumentsArriveAsTheyAreWithoutAShell)
     }
 }
 
+TEST_F(ShellWaitOnRealPrograms, ProgramGetsNoInputToWaitFor)
+{
+    // cat ends at once on end of input; with input left open it would run
+    // into the time-out.
+    qint32 timeOut = 10;
+    EXPECT_EQ(ShellWait("cat", {}, 0, false, timeOut, true), 0);
+    EXPECT_EQ(timeOut, 10);
+}
+
 TEST_F(ShellWaitOnRealPrograms, MissingProgramRaises)
 {
     qint32 timeOut = 1;
