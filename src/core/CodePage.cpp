@@ -2,6 +2,8 @@
 #include "core/CodePage.h"
 
 #include "core/CodePageTable.h"
+#include "core/DbcsCodec.h"
+#include "core/Utf8Decoder.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 
@@ -157,6 +159,92 @@ QString BytesToDeviceString(const QByteArray &bytes)
     for (char b : bytes)
         text.append(CharOfByte(quint8(b)));
     return text;
+}
+
+// ---- Text and bytes in a code page ----
+
+namespace {
+constexpr qint32 Utf8CodePage = 65001;
+
+qint32 resolved(qint32 codePage)
+{
+    return codePage == -1 ? GetAnsiCodePage() : codePage;
+}
+
+[[noreturn]] void unknownCodePage(qint32 codePage, const char *procedure)
+{
+    throw RaisedError(Config_InvValue, QStringLiteral("CodePage/") + QLatin1String(procedure) + u'/',
+                      QStringLiteral("Unknown code page %1").arg(codePage));
+}
+} // namespace
+
+QByteArray EncodeInCodePage(const QString &text, qint32 codePage, const QString &defaultChar)
+{
+    const qint32 cp = resolved(codePage);
+    if (cp == Utf8CodePage)
+        return text.toUtf8();
+    if (DbcsCodec *codec = DbcsCodec::find(cp))
+        return codec->encode(text, defaultChar);
+    const CodePageTable *table = CodePageTable::find(cp);
+    if (!table)
+        unknownCodePage(codePage, "EncodeInCodePage");
+
+    quint8 replacement = '?';
+    if (!defaultChar.isEmpty())
+        replacement = table->toByte(defaultChar[0].unicode()).value_or(quint8('?'));
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        // A character outside the basic plane is one character the page lacks.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            bytes.append(char(replacement));
+            ++i;
+            continue;
+        }
+        bytes.append(char(table->toByte(c.unicode()).value_or(replacement)));
+    }
+    return bytes;
+}
+
+QString DecodeFromCodePage(const QByteArray &bytes, qint32 codePage)
+{
+    const qint32 cp = resolved(codePage);
+    if (cp == Utf8CodePage) {
+        Utf8Decoder decoder;
+        QString text = decoder.decode(bytes);
+        if (decoder.hasPending())
+            throw RaisedError(Parse_InvAttrValue, QStringLiteral("CodePage/DecodeFromCodePage/"),
+                              QStringLiteral("UTF-8 text ends inside a character"));
+        return text;
+    }
+    if (DbcsCodec *codec = DbcsCodec::find(cp))
+        return codec->decode(bytes);
+    const CodePageTable *table = CodePageTable::find(cp);
+    if (!table)
+        unknownCodePage(codePage, "DecodeFromCodePage");
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto c = table->toChar(quint8(bytes[i]));
+        if (!c)
+            throw RaisedError(Parse_InvAttrValue, QStringLiteral("CodePage/DecodeFromCodePage/"),
+                              QStringLiteral("Byte %1 is not defined in code page %2")
+                                  .arg(quint8(bytes[i]))
+                                  .arg(cp));
+        text.append(QChar(*c));
+    }
+    return text;
+}
+
+QString MultiByteToText(const QString &deviceBytes, qint32 codePage, qint32)
+{
+    return DecodeFromCodePage(DeviceStringToBytes(deviceBytes), codePage);
+}
+
+QString TextToMultiByte(const QString &text, qint32 codePage, const QString &defaultChar, qint32)
+{
+    return BytesToDeviceString(EncodeInCodePage(text, codePage, defaultChar));
 }
 
 } // namespace qor

@@ -54,4 +54,20 @@ QChar CharOfByte(quint8 byte);
 QByteArray DeviceStringToBytes(const QString &deviceBytes);
 QString BytesToDeviceString(const QByteArray &bytes);
 
+// ---- Text and bytes in a code page ----
+// A code page is -1 (the system's ANSI code page), a single-byte page with a
+// checked-in table, 65001 (UTF-8) or a double-byte page. An unknown number
+// throws RaisedError (Config_InvValue).
+
+// The bytes of the text; a character that the page lacks becomes defaultChar
+// ("?" when it is empty or lacking too). UTF-8 encodes every character.
+QByteArray EncodeInCodePage(const QString &text, qint32 codePage, const QString &defaultChar = QString());
+// The text of the bytes. Throws RaisedError (Parse_InvAttrValue) for bytes
+// that the page does not define or an unfinished character at the end.
+QString DecodeFromCodePage(const QByteArray &bytes, qint32 codePage);
+// The same between device byte strings and text; flags are always 0.
+QString MultiByteToText(const QString &deviceBytes, qint32 codePage, qint32 flags = 0);
+QString TextToMultiByte(const QString &text, qint32 codePage, const QString &defaultChar = QString(),
+                        qint32 flags = 0);
+
 } // namespace qor
