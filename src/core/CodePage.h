@@ -12,14 +12,17 @@
 
 namespace qor {
 
-// The ANSI code page and the default locale that the program takes as the
-// system's. Linux has no such settings: the ANSI code page is 1252 unless set
-// (device byte strings must not change meaning with the machine's locale),
-// and the locale identifier comes from the process's locale name (1033 when
-// the program does not know it).
+class Utf8Decoder;
+
+// The system's ANSI and OEM code pages and default locale. Linux has no such
+// settings: unless set, the program takes those of an English (United States)
+// Windows with the Western European ANSI code page, so that device byte
+// strings do not change meaning with the machine. fromSystem() derives them
+// from the process's locale name, for a start-up that wants the machine's.
 struct SystemCodePages
 {
     qint32 ansiCodePage = 1252;
+    qint32 oemCodePage = 850;
     qint32 lcid = 1033;
 
     static SystemCodePages fromSystem();
@@ -32,9 +35,10 @@ struct SystemCodePages
 // The system's ANSI code page and default locale identifier.
 qint32 GetAnsiCodePage();
 qint32 GetSystemLcid();
-// The OEM or ANSI code page of a locale; a locale of -1 is replaced by the
-// system's default locale, which the caller's variable then receives. -1 for a
-// locale that the program does not know.
+// The OEM or ANSI code page of a locale (the system's own for the system's
+// default locale); a locale of -1 is replaced by the system's default locale,
+// which the caller's variable then receives. -1 for a locale that the program
+// does not know.
 qint32 GetLocaleCodePage(qint32 &lcid, bool oem);
 
 // True for the double-byte code pages 932, 936, 949 and 950.
@@ -69,5 +73,62 @@ QString DecodeFromCodePage(const QByteArray &bytes, qint32 codePage);
 QString MultiByteToText(const QString &deviceBytes, qint32 codePage, qint32 flags = 0);
 QString TextToMultiByte(const QString &text, qint32 codePage, const QString &defaultChar = QString(),
                         qint32 flags = 0);
+
+// ---- ConvCharSet ----
+
+// The program's own code-page numbers.
+enum OwnCodePage : qint32 {
+    CP_RtfText = 49980,        // rich-text display of the program's text
+    CP_RtfText2 = 49981,       // the same
+    CP_RtfAnsiTags = 49982,    // rich-text display, ANSI, control characters as tags
+    CP_PlainAnsiTags = 49983,  // plain display, ANSI, line breaks kept
+    CP_RtfOem = 49984,         // rich-text display in the OEM code page
+    CP_LocaleAnsi = 49985,     // the ANSI code page of the default locale
+    CP_Iso646First = 49986,    // national variants of ISO 646 ...
+    CP_Iso646Last = 49999,     // ... up to "other locales"
+};
+
+// The replacement definition of a target ("CharPlaceHolder_Def"): up to four
+// items separated by "|": the placeholder for a character that the target
+// lacks, "GE_UML" to write German umlauts as two letters, the replacement of
+// the byte values 0 to 8 and that of 8 to 31. A numeric item 0, 2 or 3 stands
+// for the character of that value.
+struct CharReplacement
+{
+    QString placeholder; // empty: "?"
+    bool germanUmlauts = false;
+    QString lowControl;  // empty: none
+    QString control;     // empty: none
+
+    static CharReplacement parse(const QString &definition);
+};
+
+// Converts a text between two code pages: -1 is the program's own text, any
+// other number a code page (see EncodeInCodePage) or one of OwnCodePage; a
+// device byte string stands for the bytes of its code page. UTF-8 received in
+// pieces goes through the link's own decoder: the bytes of an unfinished last
+// character stay there for the link's next call (without one, an unfinished
+// character is an error).
+//
+// A conversion that the program refuses (between a national ISO 646 variant
+// or a double-byte code page and anything but the program's text) shows its
+// message and gives the text after the replacements, with *ok set false.
+// Any other failure throws RaisedError: Config_InvValue for an unknown code
+// page, Parse_InvAttrValue for bytes that the source does not define.
+QString ConvCharSet(const QString &text, qint32 source, qint32 target,
+                    const CharReplacement &replacement = CharReplacement(), Utf8Decoder *utf8 = nullptr,
+                    bool *ok = nullptr);
+
+// Code-page numbers proposed for the local system, separated by "|": kind 0
+// the national ISO 646 variant of the system's locale, kind 1 the ISO 8859
+// pages of its ANSI code page, other kinds US-ASCII; withDefault gives a
+// proposal also where the system suggests none.
+QString GetCodePageList(qint32 kind, bool withDefault);
+
+// ä, Ä, ö, Ö, ü, Ü and ß as "ae", "Ae", "oe", "Oe", "ue", "Ue" and "ss".
+QString ReplaceUmlauts(const QString &text);
+// Every character whose byte value lies from first to last becomes the
+// replacement.
+QString ReplaceCharRange(const QString &text, const QString &replacement, qint16 first, qint16 last);
 
 } // namespace qor
