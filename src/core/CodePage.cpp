@@ -38,22 +38,28 @@ struct LocaleRow
     qint32 oemCodePage = 0;
 };
 
+// The rows of a checked-in table: blank-separated fields, "#" comment lines.
+QList<QList<QByteArray>> tableRows(const char *data, std::size_t size, qsizetype fields)
+{
+    QList<QList<QByteArray>> rows;
+    for (const QByteArray &raw : QByteArray::fromRawData(data, qsizetype(size)).split('\n')) {
+        const QByteArray line = raw.simplified();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        rows.append(line.split(' '));
+        if (rows.last().size() != fields)
+            qFatal("checked-in table out of shape: %s", line.constData());
+    }
+    return rows;
+}
+
 // The checked-in locale rows: identifier, POSIX name, ANSI and OEM code page.
 const QList<LocaleRow> &localeRows()
 {
     static const QList<LocaleRow> rows = [] {
         QList<LocaleRow> list;
-        const QByteArray text = QByteArray::fromRawData(data::LocaleCodePages,
-                                                        qsizetype(data::LocaleCodePagesSize));
-        for (const QByteArray &raw : text.split('\n')) {
-            const QByteArray line = raw.simplified();
-            if (line.isEmpty() || line.startsWith('#'))
-                continue;
-            const QList<QByteArray> f = line.split(' ');
-            if (f.size() != 4)
-                qFatal("locale table data out of shape");
+        for (const QList<QByteArray> &f : tableRows(data::LocaleCodePages, data::LocaleCodePagesSize, 4))
             list.append({f[0].toInt(), QString::fromLatin1(f[1]), f[2].toInt(), f[3].toInt()});
-        }
         return list;
     }();
     return rows;
@@ -282,14 +288,7 @@ const QList<Iso646Variant> &iso646Variants()
 {
     static const QList<Iso646Variant> variants = [] {
         QList<Iso646Variant> list;
-        const QByteArray text = QByteArray::fromRawData(data::Iso646Variants, qsizetype(data::Iso646VariantsSize));
-        for (const QByteArray &raw : text.split('\n')) {
-            const QByteArray line = raw.simplified();
-            if (line.isEmpty() || line.startsWith('#'))
-                continue;
-            const QList<QByteArray> f = line.split(' ');
-            if (f.size() != 15)
-                qFatal("ISO 646 table data out of shape");
+        for (const QList<QByteArray> &f : tableRows(data::Iso646Variants, data::Iso646VariantsSize, 15)) {
             Iso646Variant v;
             v.number = f[0].toInt();
             if (f[2] != "*")
@@ -335,11 +334,22 @@ QString replacementItem(const QString &item)
     return value <= 255 ? QString(CharOfByte(quint8(value))) : QString(QChar(char16_t(value)));
 }
 
-void refuse(const QString &message, bool *ok)
+// A conversion that the program does not make directly: the message (not for
+// an empty text of a double-byte conversion) and the failure flag.
+void refuse(const QString &from, const QString &into, bool *ok, bool show = true)
 {
-    UserPrompt::current().messageBox(message, 16, QStringLiteral("Qor5"));
+    if (show)
+        UserPrompt::current().messageBox(QStringLiteral("Error in ConvCharSet: conversion of %1 codepage in %2 "
+                                                        "not allowed (please convert via UNI_CODE)")
+                                             .arg(from, into),
+                                         16, QStringLiteral("Qor5"));
     if (ok)
         *ok = false;
+}
+
+QString cpName(qint32 number)
+{
+    return QStringLiteral("CP_") + QString::number(number);
 }
 
 QString rtfEscapes(const QString &text)
@@ -478,11 +488,7 @@ QString convert(const QString &text, qint32 source, qint32 sourceCp, qint32 targ
 {
     if (IsDbcsCodePage(sourceCp)) {
         if (target != -1) {
-            if (!text.isEmpty())
-                refuse(QStringLiteral("Error in ConvCharSet: conversion of DBCS codepage in CP_%1 not allowed "
-                                      "(please convert via UNI_CODE)").arg(target), ok);
-            else if (ok)
-                *ok = false;
+            refuse(QStringLiteral("DBCS"), cpName(target), ok, !text.isEmpty());
             return text;
         }
         QString out;
@@ -495,11 +501,7 @@ QString convert(const QString &text, qint32 source, qint32 sourceCp, qint32 targ
     }
     if (IsDbcsCodePage(targetCp)) {
         if (source != -1) {
-            if (!text.isEmpty())
-                refuse(QStringLiteral("Error in ConvCharSet: conversion of CP_%1 codepage in DBCS not allowed "
-                                      "(please convert via UNI_CODE)").arg(source), ok);
-            else if (ok)
-                *ok = false;
+            refuse(cpName(source), QStringLiteral("DBCS"), ok, !text.isEmpty());
             return text;
         }
         return TextToMultiByte(text, targetCp, placeholder);
@@ -550,8 +552,7 @@ QString ConvCharSet(const QString &text, qint32 source, qint32 target, const Cha
         targetCp = GetLocaleCodePage(lcid, true);
     else if (isIso646(target)) {
         if (source != -1) {
-            refuse(QStringLiteral("Error in ConvCharSet: conversion of CP_%1 codepage in ISO_646 not allowed "
-                                  "(please convert via UNI_CODE)").arg(source), ok);
+            refuse(cpName(source), QStringLiteral("ISO_646"), ok);
             return work;
         }
         targetCp = UsAscii;
@@ -560,8 +561,7 @@ QString ConvCharSet(const QString &text, qint32 source, qint32 target, const Cha
     qint32 sourceCp = source;
     if (isIso646(source)) {
         if (target != -1) {
-            refuse(QStringLiteral("Error in ConvCharSet: conversion of ISO_646 codepage in CP_%1 not allowed "
-                                  "(please convert via UNI_CODE)").arg(target), ok);
+            refuse(QStringLiteral("ISO_646"), cpName(target), ok);
             return work;
         }
         sourceCp = UsAscii;

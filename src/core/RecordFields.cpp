@@ -79,36 +79,35 @@ void checkLength(qint32 length, const char *procedure)
 
 // ---- Fixed-width fields ----
 
-QString AlignLeft(const QString &text, const QString &fill, qint32 length, bool trim, qint32 codePage)
+namespace {
+// AlignLeft and AlignRight: the fill goes behind or in front, the double-byte
+// cut keeps the start or the end, and so does the final cut.
+QString align(const QString &text, const QString &fill, qint32 length, bool trim, qint32 codePage,
+              bool right, const char *procedure)
 {
-    checkLength(length, "AlignLeft");
+    checkLength(length, procedure);
     QString work = text.isEmpty() ? fill : (trim ? trimBlanks(text) : text);
     const auto pad = [&] {
         if (work.size() < length && !fill.isEmpty())
-            work.append(QString(length, fill[0]));
+            right ? work.prepend(QString(length, fill[0])) : work.append(QString(length, fill[0]));
     };
     pad();
     if (work.size() > length && IsDbcsCodePage(codePage)) {
-        work = CutDbcs(work, length, codePage, false);
+        work = CutDbcs(work, length, codePage, right);
         pad();
     }
-    return work.left(length);
+    return right ? work.right(length) : work.left(length);
+}
+} // namespace
+
+QString AlignLeft(const QString &text, const QString &fill, qint32 length, bool trim, qint32 codePage)
+{
+    return align(text, fill, length, trim, codePage, false, "AlignLeft");
 }
 
 QString AlignRight(const QString &text, const QString &fill, qint32 length, bool trim, qint32 codePage)
 {
-    checkLength(length, "AlignRight");
-    QString work = text.isEmpty() ? fill : (trim ? trimBlanks(text) : text);
-    const auto pad = [&] {
-        if (work.size() < length && !fill.isEmpty())
-            work.prepend(QString(length, fill[0]));
-    };
-    pad();
-    if (work.size() > length && IsDbcsCodePage(codePage)) {
-        work = CutDbcs(work, length, codePage, true);
-        pad();
-    }
-    return work.right(length);
+    return align(text, fill, length, trim, codePage, true, "AlignRight");
 }
 
 bool PutField(QString &record, const QString &text, qint16 position, qint16 length,

@@ -1,6 +1,7 @@
 #include "core/ByteConv.h"
 #include "core/CodePage.h"
 #include "monitor/RaisedError.h"
+#include "DeviceBytes.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,10 @@
 #include <algorithm>
 
 using namespace qor;
+using qortest::S;
+using qortest::bytes;
 
 namespace {
-
-QString S(const char *latin1)
-{
-    return QString::fromLatin1(latin1);
-}
 
 TEST(ByteConv, HexToBytesAndBack)
 {

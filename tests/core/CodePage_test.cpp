@@ -4,26 +4,16 @@
 #include "core/Utf8Decoder.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
+#include "DeviceBytes.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
 
 using namespace qor;
+using qortest::S;
+using qortest::bytes;
 
 namespace {
-
-QString S(const char *latin1)
-{
-    return QString::fromLatin1(latin1);
-}
-
-QString bytes(std::initializer_list<int> values)
-{
-    QByteArray raw;
-    for (int v : values)
-        raw.append(char(v));
-    return BytesToDeviceString(raw);
-}
 
 // The system's code pages of an English (United States) Windows, and a
 // prompt that records the message boxes.

@@ -1,26 +1,15 @@
 #include "core/RecordFields.h"
 #include "monitor/RaisedError.h"
+#include "DeviceBytes.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
 
 using namespace qor;
+using qortest::S;
+using qortest::bytes;
 
 namespace {
-
-QString S(const char *latin1)
-{
-    return QString::fromLatin1(latin1);
-}
-
-// A device byte string of the given byte values.
-QString bytes(std::initializer_list<int> values)
-{
-    QByteArray raw;
-    for (int v : values)
-        raw.append(char(v));
-    return BytesToDeviceString(raw);
-}
 
 struct AlignCase
 {
