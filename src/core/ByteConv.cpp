@@ -102,8 +102,9 @@ QByteArray Base64ToBytes(const QString &base64)
         else
             compact.append(char(c.unicode()));
     }
+    // A single character left over cannot carry a byte.
     auto result = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
+    if (!result || compact.size() % 4 == 1)
         throw RaisedError(Parse_InvAttrValue, Module + QStringLiteral("Base64ToBytes/"),
                           QStringLiteral("Invalid Base64 text"));
     return *result;

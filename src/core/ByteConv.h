@@ -27,8 +27,9 @@ QByteArray TextToBytes(const QString &text, const QString &codePage);
 QString BytesToText(const QByteArray &bytes, const QString &codePage);
 QString TextToHex(const QString &text, const QString &codePage);
 
-// Standard Base64. Decoding ignores blanks and line breaks and throws
-// RaisedError (Parse_InvAttrValue) for anything else that is not Base64.
+// Standard Base64. Decoding ignores blanks and line breaks, accepts a text
+// without its padding, and throws RaisedError (Parse_InvAttrValue) for
+// anything else that is not Base64.
 QByteArray Base64ToBytes(const QString &base64);
 QString BytesToBase64(const QByteArray &bytes);
 QString TextToBase64(const QString &text, const QString &codePage);

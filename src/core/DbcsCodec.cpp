@@ -9,12 +9,14 @@
 
 #include <cerrno>
 #include <iconv.h>
-#include <memory>
+#include <cstring>
 
 namespace qor {
 
 namespace {
 const iconv_t NoDescriptor = iconv_t(-1);
+// QString's own units, in the machine's byte order.
+const char *const Utf16Name = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "UTF-16LE" : "UTF-16BE";
 
 QMutex &codecMutex()
 {
@@ -86,7 +88,7 @@ void *DbcsCodec::descriptor(bool toUnicode)
 {
     void *&cd = toUnicode ? m_toUnicode : m_fromUnicode;
     if (!cd) {
-        const iconv_t opened = toUnicode ? iconv_open("UTF-16LE", m_name) : iconv_open(m_name, "UTF-16LE");
+        const iconv_t opened = toUnicode ? iconv_open(Utf16Name, m_name) : iconv_open(m_name, Utf16Name);
         if (opened == NoDescriptor)
             throw RaisedError(Config_InvValue, QStringLiteral("DbcsCodec/Open/"),
                               QStringLiteral("The code page %1 is not available on this system").arg(m_codePage));
@@ -112,7 +114,8 @@ QByteArray DbcsCodec::encode(const QString &text, const QString &defaultChar)
             [&](const char *at, size_t left, int) {
                 out.append(replacement);
                 // Skip one UTF-16 unit, or both units of a surrogate pair.
-                const char16_t unit = char16_t(quint8(at[0]) | quint8(at[1]) << 8);
+                char16_t unit;
+                std::memcpy(&unit, at, sizeof unit);
                 return (QChar::isHighSurrogate(unit) && left >= 4) ? size_t(4) : size_t(2);
             });
     return out;

@@ -49,6 +49,8 @@ TEST(ByteConv, StandardBase64)
     EXPECT_EQ(TextToBase64(QStringLiteral("\u00E4"), S("65001")), S("w6Q="));
     EXPECT_EQ(Base64ToText(S("w6Q="), S("65001")), QStringLiteral("\u00E4"));
     EXPECT_THROW(Base64ToBytes(S("YW*=")), RaisedError);
+    EXPECT_THROW(Base64ToBytes(S("YWJjY")), RaisedError);
+    EXPECT_THROW(Base64ToBytes(S("YW=I")), RaisedError);
 }
 
 TEST(ByteConv, EncodeBase64TextStandardAlphabet)

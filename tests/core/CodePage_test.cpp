@@ -248,6 +248,10 @@ TEST_F(CodePageTest, DoubleBytePages)
     EXPECT_EQ(ConvCharSet(ConvCharSet(QStringLiteral("\uD55C"), -1, 949), 949, -1), QStringLiteral("\uD55C"));
     EXPECT_EQ(ConvCharSet(ConvCharSet(chinese, -1, 950), 950, -1), chinese);
     EXPECT_EQ(ConvCharSet(QStringLiteral("\u00E4"), -1, 932, CharReplacement::parse(S("42"))), S("*"));
+    // A character outside the basic plane that a page lacks is one placeholder.
+    const QString emoji = QString::fromUcs4(U"\U0001F600", 1);
+    EXPECT_EQ(ConvCharSet(emoji, -1, 932, CharReplacement::parse(S("42"))), S("*"));
+    EXPECT_EQ(ConvCharSet(emoji, -1, 850), S("?"));
     // A lead byte without its second byte is a numbered error.
     EXPECT_THROW(ConvCharSet(bytes({'a', 0x82}), 932, -1), RaisedError);
 }
