@@ -2,6 +2,7 @@
 #include "actions/ActionNames.h"
 
 #include "actions/ValueTests.h"
+#include "monitor/RaisedError.h"
 
 #include <QStringList>
 #include <cmath>
@@ -240,6 +241,33 @@ void GetActionFlagNames(Variant &list, qint32 flags, const Variant &action)
                 list = Variant(AppendFlagName(list, QString::fromUtf16(row.name)));
         }
     }
+}
+
+// The name behind the direction prefix when the text has one ("Qor_O" or
+// "Qor_I" in front), else nullopt.
+static std::optional<QString> cutActionPrefix(const QString &name)
+{
+    if (name.startsWith(u"Qor_O"))
+        return name.mid(ActionOutPrefix.size());
+    if (name.startsWith(u"Qor_I"))
+        return name.mid(ActionInPrefix.size());
+    return std::nullopt;
+}
+
+QString GetActionName(const ActionValue &action)
+{
+    if (action.isPlain() && action.plain().isText())
+        return ActionTypeOfXmlText(action.plain().toString());
+    if (const auto name = cutActionPrefix(action.typeName()))
+        return *name;
+    const auto actionName = action.isRecord() ? action.record().member(QStringLiteral("ActionName"))
+                                              : std::nullopt;
+    if (!actionName)
+        throw RaisedError(System_MemberNotFound, QStringLiteral("ActDefModule/GetActionName/"),
+                          QStringLiteral("Object doesn't support this property or method (%1.ActionName)")
+                              .arg(action.typeName()));
+    const QString text = actionName->toString();
+    return cutActionPrefix(text).value_or(text);
 }
 
 QString ActionTypeOfDocument(const QString &schemaName, const QString &elementName)

@@ -4,6 +4,7 @@
 // who answers, and with which action).
 #pragma once
 
+#include "actions/ActionValue.h"
 #include "core/Variant.h"
 
 #include <QString>
@@ -47,6 +48,13 @@ void GetActionFlagNames(Variant &list, qint32 flags, const Variant &action);
 // list + "+" + name, or name alone when list has no value; list unchanged when
 // name already occurs in it as a part of the text.
 QString AppendFlagName(const Variant &list, const QString &name);
+
+// The action name of a record (its type name without the direction prefix;
+// for a record without one, such as the global record, its ActionName field
+// without such a prefix), or the full record type name of an action document
+// held as XML text (ActionTypeOfXmlText). Any other value has no action name:
+// throws System_MemberNotFound.
+QString GetActionName(const ActionValue &action);
 
 // The full record type name of a document from its schema name and element
 // name: "Qor_In_Action_" or "Qor_Out_Action_" by the schema's "_I"/"_O"
