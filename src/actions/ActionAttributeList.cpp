@@ -2,14 +2,10 @@
 #include "actions/ActionAttributeList.h"
 
 #include "actions/DataTable.h"
+#include "actions/EmbeddedTables.h"
 
 #include <QHash>
 #include <QStringList>
-
-namespace qor::data {
-extern const char ActionAttributeTable[];
-extern const std::size_t ActionAttributeTableSize;
-} // namespace qor::data
 
 namespace qor {
 

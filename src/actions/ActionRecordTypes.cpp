@@ -4,13 +4,9 @@
 #include "actions/ActionAttributeList.h"
 #include "actions/ActionNames.h"
 #include "actions/DataTable.h"
+#include "actions/EmbeddedTables.h"
 
 #include <QHash>
-
-namespace qor::data {
-extern const char ActionRecordTable[];
-extern const std::size_t ActionRecordTableSize;
-} // namespace qor::data
 
 namespace qor {
 
@@ -18,11 +14,10 @@ namespace {
 
 void addRecordMember(ActionRecordType &type, const QString &name)
 {
+    // A family element (DefRef0) stands for its whole family (DefRef).
     QString member = name;
     if (const ActionAttributeRef ref = FindActionAttribute(name); ref && ref.index >= 0)
         member = ref.def->name;
-    else if (FindActionFamily(name))
-        member = name;
     QStringList &members = FindActionFamily(member) ? type.familyMembers : type.scalarMembers;
     if (!members.contains(member))
         members.append(member);

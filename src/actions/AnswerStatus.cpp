@@ -2,14 +2,10 @@
 #include "actions/AnswerStatus.h"
 
 #include "actions/DataTable.h"
+#include "actions/EmbeddedTables.h"
 
 #include <QHash>
 #include <QStringList>
-
-namespace qor::data {
-extern const char AnswerStatusTable[];
-extern const std::size_t AnswerStatusTableSize;
-} // namespace qor::data
 
 namespace qor {
 
@@ -66,14 +62,20 @@ QString AnswerStatusToStr(qint32 status)
     return rowOf(status).code;
 }
 
+// A code as it is compared: upper case, without the blanks of a padded field.
+static QString comparableCode(const QString &code)
+{
+    return code.trimmed().toUpper();
+}
+
 bool IsAnswerStatusCode(const QString &code)
 {
-    return statusTable().numberOfCode.contains(code.toUpper());
+    return statusTable().numberOfCode.contains(comparableCode(code));
 }
 
 qint32 StrToAnswerStatus(const QString &code)
 {
-    return statusTable().numberOfCode.value(code.toUpper(), AnswerStatus_Unprocessible);
+    return statusTable().numberOfCode.value(comparableCode(code), AnswerStatus_Unprocessible);
 }
 
 QString GetAnswerStatusText(qint32 status, qint32 language)

@@ -16,12 +16,13 @@ enum AnswerStatusNum : qint32 {
 // The two-letter code; "OK" for every number without a code of its own.
 QString AnswerStatusToStr(qint32 status);
 
-// The number of a code, compared in upper case ("bm" gives 1). A text that is
+// The number of a code, compared in upper case and without surrounding
+// blanks ("bm" gives 1). A text that is
 // no code, the empty text included, gives AnswerStatus_Unprocessible ("UR"),
 // never success: a reply whose status cannot be read confirms nothing.
 qint32 StrToAnswerStatus(const QString &code);
 
-// True when the text is one of the codes (in any letter case).
+// True when the text is one of the codes, compared as StrToAnswerStatus does.
 bool IsAnswerStatusCode(const QString &code);
 
 // The text of the status in the language (guest-language number): French,

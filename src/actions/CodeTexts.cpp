@@ -2,16 +2,12 @@
 #include "actions/CodeTexts.h"
 
 #include "actions/DataTable.h"
+#include "actions/EmbeddedTables.h"
 
 #include <QList>
 #include <QStringList>
 #include <optional>
 #include <utility>
-
-namespace qor::data {
-extern const char FamilyTable[];
-extern const std::size_t FamilyTableSize;
-} // namespace qor::data
 
 namespace qor {
 

@@ -2,14 +2,10 @@
 #include "actions/GuestLanguages.h"
 
 #include "actions/DataTable.h"
+#include "actions/EmbeddedTables.h"
 
 #include <QHash>
 #include <QStringList>
-
-namespace qor::data {
-extern const char GuestLanguageTable[];
-extern const std::size_t GuestLanguageTableSize;
-} // namespace qor::data
 
 namespace qor {
 

@@ -2,14 +2,10 @@
 #include "xml/PaymentSchemas.h"
 
 #include "actions/DataTable.h"
+#include "actions/EmbeddedTables.h"
 #include "monitor/RaisedError.h"
 
 #include <QStringList>
-
-namespace qor::data {
-extern const char PaymentSchemaTable[];
-extern const std::size_t PaymentSchemaTableSize;
-} // namespace qor::data
 
 namespace qor {
 

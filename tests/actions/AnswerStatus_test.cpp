@@ -33,13 +33,16 @@ TEST(AnswerStatusTest, EveryCodeReadsBackAsItsNumber)
     }
     EXPECT_EQ(StrToAnswerStatus(QStringLiteral("al")), 201);
     EXPECT_EQ(StrToAnswerStatus(QStringLiteral("bm")), 1);
+    // A padded field still reads as its code.
+    EXPECT_EQ(StrToAnswerStatus(QStringLiteral(" OK ")), 0);
+    EXPECT_EQ(StrToAnswerStatus(QStringLiteral("DN ")), 6);
 }
 
 TEST(AnswerStatusTest, UnreadableCodeFromAPeerIsNoSuccess)
 {
     // A posting or payment answer whose status cannot be read must not be
     // taken as confirmed.
-    for (const char16_t *code : {u"xx", u"", u" OK", u"O", u"OKAY"}) {
+    for (const char16_t *code : {u"xx", u"", u"  ", u"O", u"OKAY", u"O K"}) {
         const qint32 status = StrToAnswerStatus(QString::fromUtf16(code));
         EXPECT_NE(status, AnswerStatus_OK) << QString::fromUtf16(code).toStdString();
         EXPECT_EQ(status, AnswerStatus_Unprocessible);

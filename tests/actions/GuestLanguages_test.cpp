@@ -1,4 +1,5 @@
 #include "actions/DataTable.h"
+#include "actions/EmbeddedTables.h"
 #include "actions/GuestLanguages.h"
 #include "support/Printers.h"
 
@@ -6,11 +7,6 @@
 #include <gtest/gtest.h>
 
 using namespace qor;
-
-namespace qor::data {
-extern const char GuestLanguageTable[];
-extern const std::size_t GuestLanguageTableSize;
-} // namespace qor::data
 
 namespace {
 
