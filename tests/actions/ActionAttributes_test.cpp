@@ -190,7 +190,7 @@ TEST(SetActionAttrTest, UnlistedOrMissingChangesNothing)
 {
     ActionValue wakeup = make("Qor_Out_Action_WakeupSet");
     set(wakeup, "XMLNS", Variant(u"x"));
-    set(wakeup, "GuestNum", Variant(u"1"));
+    set(wakeup, "GuestName", Variant(u"1"));
     set(wakeup, "roomnum", Variant(u"1"));
     for (const QString &name : wakeup.record().memberNames())
         EXPECT_TRUE(wakeup.record().member(name)->isEmpty()) << name.toStdString();

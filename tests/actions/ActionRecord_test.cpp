@@ -45,15 +45,16 @@ TEST(ActionRecordTypesTest, SeventyThreeTypesOfTheExchangeTable)
 
 TEST(ActionRecordTest, MembersOfItsType)
 {
-    ActionRecord record = make("Qor_Out_Action_WakeupSet");
-    EXPECT_EQ(record.typeName(), u"Qor_Out_Action_WakeupSet");
-    EXPECT_EQ(record.memberNames(), (QStringList{u"RoomNum"_qs, u"Date"_qs, u"Time"_qs}));
-    EXPECT_TRUE(record.member(QStringLiteral("RoomNum"))->isEmpty());
+    ActionRecord record = make("Qor_Out_Action_NightauditStart");
+    EXPECT_EQ(record.typeName(), u"Qor_Out_Action_NightauditStart");
+    // The schema's members, then those the record has beyond its schema.
+    EXPECT_EQ(record.memberNames(), (QStringList{u"Date"_qs, u"Time"_qs, u"PathId"_qs, u"WSNum"_qs}));
+    EXPECT_TRUE(record.member(QStringLiteral("Date"))->isEmpty());
     EXPECT_FALSE(record.member(QStringLiteral("GuestNum")));
-    EXPECT_TRUE(record.setMember(QStringLiteral("RoomNum"), Variant(u"101")));
-    EXPECT_EQ(record.member(QStringLiteral("RoomNum"))->toString(), u"101");
+    EXPECT_TRUE(record.setMember(QStringLiteral("Date"), Variant(u"261219")));
+    EXPECT_EQ(record.member(QStringLiteral("Date"))->toString(), u"261219");
     EXPECT_FALSE(record.setMember(QStringLiteral("GuestNum"), Variant(u"1")));
-    EXPECT_FALSE(record.setMember(QStringLiteral("roomnum"), Variant(u"1")));
+    EXPECT_FALSE(record.setMember(QStringLiteral("date"), Variant(u"1")));
     EXPECT_TRUE(record.itemListNames().isEmpty());
 }
 
@@ -71,7 +72,7 @@ TEST(ActionRecordTest, FamiliesAreWholeArrays)
     EXPECT_EQ(postSimple.member(QStringLiteral("CrossReference"))->elements().size(), 10);
     EXPECT_TRUE(postSimple.hasMember(QStringLiteral("Subtotal")));
     EXPECT_TRUE(postSimple.hasMember(QStringLiteral("Discount")));
-    EXPECT_FALSE(postSimple.hasMember(QStringLiteral("Tax")));
+    EXPECT_FALSE(make("Qor_In_Action_PostInquiry").hasMember(QStringLiteral("Tax")));
 }
 
 TEST(ActionRecordTest, ItemListsHoldRecordsOfTheItemType)
