@@ -2,6 +2,7 @@
 #include "core/RegionalSettings.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
+#include "actions/ActionTestKit.h"
 #include "support/Printers.h"
 
 #include <QDate>
@@ -14,10 +15,7 @@ namespace {
 
 ActionValue make(const char *type)
 {
-    auto record = ActionRecord::create(QString::fromLatin1(type));
-    if (!record)
-        throw std::runtime_error(type);
-    return ActionValue(*record);
+    return ActionValue(testkit::makeRecord(type));
 }
 
 Variant attr(const ActionValue &record, const char *name)

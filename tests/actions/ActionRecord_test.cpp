@@ -3,6 +3,7 @@
 #include "actions/ActionRecord.h"
 #include "actions/ActionRecordTypes.h"
 #include "monitor/RaisedError.h"
+#include "actions/ActionTestKit.h"
 #include "support/Printers.h"
 
 #include <QSet>
@@ -14,10 +15,7 @@ namespace {
 
 ActionRecord make(const char *type)
 {
-    auto record = ActionRecord::create(QString::fromLatin1(type));
-    if (!record)
-        throw std::runtime_error(type);
-    return *record;
+    return testkit::makeRecord(type);
 }
 
 TEST(ActionRecordTypesTest, SeventyThreeTypesOfTheExchangeTable)
