@@ -1,0 +1,540 @@
+// Tags, methods and the enciphering and deciphering of tagged values.
+//
+// Text and bytes: every text that is enciphered, and every cipher text shown
+// in the text form "S", is converted in the ANSI code page 1252, in which each
+// of the 256 byte values stands for one character (the five bytes that the
+// code page leaves free stand for the control characters of the same code).
+// A text form therefore carries any cipher bytes and reads back unchanged. A
+// text to be enciphered that holds a character outside the code page raises
+// an error instead of being stored with that character lost.
+#include "core/CryptMethods.h"
+
+#include "actions/ValueTests.h"
+#include "core/CryptCipher.h"
+#include "core/CryptKeyStore.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+
+#include <array>
+#include <optional>
+
+namespace qor {
+
+namespace {
+
+const QString TagPrefix = QStringLiteral("MorCrypt");
+constexpr qsizetype TagLen = 11;
+constexpr qint32 TagId_0S = 1;
+constexpr qint32 TagId_1S = 2;
+constexpr qint32 TagId_DB = 10;
+
+// Kind and form letters of the tag ids 1 to 18.
+constexpr std::array<const char *, 18> TagLetters = {
+    "0S", "1S", "RH", "RH", "RB", "RB", "RS", "RS", "DH",
+    "DB", "DS", "DI", "AH", "AB", "AS", "PH", "PB", "PS",
+};
+
+constexpr std::array<const char *, 7> MethNames = {
+    "Base64_0", "Base64_1", "Des3Idx_Ludra_1", "Des3Idx_Kova_1", "RsaDes3", "RsaAes", "Dpapi_ConfXml",
+};
+
+// Base64 alphabets: 0 the standard one, 1 the program's own order.
+constexpr std::array<const char *, 2> Base64Alphabets = {
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/",
+    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/",
+};
+
+// The characters of the bytes 0x80 to 0x9F in code page 1252.
+constexpr std::array<char16_t, 32> Cp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// -1 for a character outside the code page.
+int ansiByte(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    for (int i = 0; i < int(Cp1252High.size()); ++i) {
+        if (Cp1252High[i] == c)
+            return 0x80 + i;
+    }
+    return -1;
+}
+
+[[noreturn]] void raiseValue(const QString &step)
+{
+    throw RaisedError(Parse_InvAttrValue, QString(), step);
+}
+
+QByteArray ansiBytes(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (QChar ch : text) {
+        const int b = ansiByte(ch);
+        if (b < 0)
+            raiseValue(QStringLiteral("Text has characters outside code page 1252"));
+        bytes.append(char(b));
+    }
+    return bytes;
+}
+
+QString ansiText(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (char b : bytes) {
+        const auto u = quint8(b);
+        text.append(u >= 0x80 && u < 0xA0 ? QChar(Cp1252High[u - 0x80]) : QChar(u));
+    }
+    return text;
+}
+
+QString bytesToHex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+QByteArray strictHex(const QString &text)
+{
+    static const QString digits = QStringLiteral("0123456789abcdefABCDEF");
+    bool ok = text.size() % 2 == 0;
+    for (qsizetype i = 0; ok && i < text.size(); ++i)
+        ok = digits.contains(text.at(i));
+    if (!ok)
+        raiseValue(QStringLiteral("Payload is no hexadecimal text"));
+    return QByteArray::fromHex(text.toLatin1());
+}
+
+QString bytesToBase64(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QByteArray strictBase64(const QString &text)
+{
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        raiseValue(QStringLiteral("Payload is no Base64 text"));
+    return *decoded;
+}
+
+QString cutAtNul(const QString &text)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
+}
+
+// Base64 of a text's bytes with either alphabet. Three bytes give four
+// characters; the last group is filled with zero bytes and "=" marks them.
+QString encodeBase64Text(const QString &text, int alphabet)
+{
+    if (text.isEmpty())
+        return {};
+    const char *chars = Base64Alphabets[alphabet == 1 ? 1 : 0];
+    QByteArray bytes = ansiBytes(text);
+    const qsizetype count = bytes.size();
+    while (bytes.size() % 3 != 0)
+        bytes.append('\0');
+    QString out;
+    out.reserve(bytes.size() / 3 * 4);
+    for (qsizetype i = 0; i < bytes.size(); i += 3) {
+        const quint32 group = quint32(quint8(bytes[i])) << 16 | quint32(quint8(bytes[i + 1])) << 8
+                              | quint32(quint8(bytes[i + 2]));
+        for (int shift = 18; shift >= 0; shift -= 6)
+            out.append(QLatin1Char(chars[(group >> shift) & 0x3F]));
+    }
+    if (count % 3 == 1)
+        out.replace(out.size() - 2, 2, QStringLiteral("=="));
+    else if (count % 3 == 2)
+        out.replace(out.size() - 1, 1, QStringLiteral("="));
+    return out;
+}
+
+// The reverse of encodeBase64Text. Characters outside the alphabet ("="
+// included) count as 0, a short last group is filled, and every character of
+// code 0 is dropped from the result. Never fails.
+QString decodeBase64Text(const QString &text, int alphabet)
+{
+    if (text.isEmpty())
+        return {};
+    const char *chars = Base64Alphabets[alphabet == 1 ? 1 : 0];
+    std::array<quint8, 256> reverse{};
+    for (int i = 0; i < 64; ++i)
+        reverse[quint8(chars[i])] = quint8(i);
+    QByteArray bytes;
+    for (qsizetype i = 0; i < text.size(); i += 4) {
+        quint32 group = 0;
+        for (qsizetype j = i; j < i + 4; ++j) {
+            const int b = j < text.size() ? ansiByte(text.at(j)) : 0;
+            group = group << 6 | (b < 0 ? 0 : reverse[b]);
+        }
+        bytes.append(char(group >> 16)).append(char(group >> 8)).append(char(group));
+    }
+    return ansiText(bytes).remove(QChar(0));
+}
+
+// 1 or 0 when the key text is a number (1 only for the number 1), else none.
+std::optional<int> numericAlphabet(const QString &keyText)
+{
+    bool ok = false;
+    const double number = keyText.trimmed().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return number == 1.0 ? 1 : 0;
+}
+
+bool hasTagForm(const QString &value)
+{
+    return value.size() >= TagLen && value.startsWith(TagPrefix) && value.at(TagLen - 1) == u'|';
+}
+
+QString tagOf(char kindLetter, char formLetter)
+{
+    return TagPrefix + QLatin1Char(kindLetter) + QLatin1Char(formLetter) + u'|';
+}
+
+char formLetter(qint32 form)
+{
+    return form == CryptForm_Text ? 'S' : form == CryptForm_Hex ? 'H' : 'B';
+}
+
+// Cipher bytes rendered in the form, after the tag of the kind letter.
+QString renderCipher(const QByteArray &cipher, char kindLetter, qint32 form)
+{
+    const char letter = formLetter(form);
+    const QString payload = letter == 'S'   ? ansiText(cipher)
+                            : letter == 'H' ? bytesToHex(cipher)
+                                            : bytesToBase64(cipher);
+    return tagOf(kindLetter, letter) + payload;
+}
+
+// Cipher bytes from the payload, by the value's own tag: the routine's H tag
+// hexadecimal, its S tag text, everything else Base64.
+QByteArray cipherFromPayload(const QString &value, char kindLetter)
+{
+    const QString payload = StripCryptTag(value);
+    if (value.startsWith(tagOf(kindLetter, 'H')))
+        return strictHex(payload);
+    if (value.startsWith(tagOf(kindLetter, 'S')))
+        return ansiBytes(payload);
+    return strictBase64(payload);
+}
+
+// Runs a routine and puts its label in front of the source of any error.
+template<class Routine>
+QString labelled(const char *procedure, Routine &&routine)
+{
+    try {
+        return routine();
+    } catch (RaisedError &error) {
+        error.prependSource(QStringLiteral("CryptModule/%1/").arg(QLatin1String(procedure)));
+        throw;
+    }
+}
+
+QString textOf(const Variant &value)
+{
+    return value.textForm().value_or(QString());
+}
+
+} // namespace
+
+bool IsCrypted(const Variant &value)
+{
+    return HasValue(value) && hasTagForm(textOf(value));
+}
+
+qint32 GetCryptTagId(const Variant &value)
+{
+    const QString text = textOf(value);
+    if (!hasTagForm(text))
+        return 0;
+    const QString letters = text.mid(TagPrefix.size(), 2);
+    for (int i = 0; i < int(TagLetters.size()); ++i) {
+        if (letters == QLatin1String(TagLetters[i]))
+            return i + 1;
+    }
+    return 0;
+}
+
+QString GetCryptTag(qint32 tagId)
+{
+    if (tagId < 1 || tagId > qint32(TagLetters.size()))
+        return {};
+    const char *letters = TagLetters[tagId - 1];
+    return tagOf(letters[0], letters[1]);
+}
+
+qint32 GetCryptTagForm(const QString &value)
+{
+    if (value.size() < 10)
+        return CryptForm_Text;
+    switch (value.at(9).unicode()) {
+    case u'H':
+        return CryptForm_Hex;
+    case u'B':
+        return CryptForm_Base64;
+    default:
+        return CryptForm_Text;
+    }
+}
+
+QString StripCryptTag(const QString &value)
+{
+    return hasTagForm(value) ? value.mid(TagLen) : value;
+}
+
+QString AddCryptTag(const QString &value, qint32 tagId)
+{
+    const QString tag = GetCryptTag(tagId);
+    if (tag.isEmpty())
+        return value;
+    switch (tag.at(9).unicode()) {
+    case u'H':
+        return tag + bytesToHex(ansiBytes(value));
+    case u'B':
+        return tag + bytesToBase64(ansiBytes(value));
+    default:
+        return tag + value;
+    }
+}
+
+qint32 GetCryptKind(const Variant &value, qint32 keyUse)
+{
+    const qint32 id = GetCryptTagId(value);
+    if (id == 0)
+        return CryptKind_None;
+    switch (TagLetters[id - 1][0]) {
+    case '0':
+    case '1':
+        return CryptKind_Base64;
+    case 'R':
+        return keyUse == 1 ? CryptKind_RsaPub : CryptKind_RsaPriv;
+    case 'D':
+        return id == 12 ? CryptKind_Des3Idx : CryptKind_Des3;
+    case 'A':
+        return CryptKind_Aes;
+    default:
+        return CryptKind_Conf;
+    }
+}
+
+bool CheckCryptKind(const Variant &value, const CryptParamRec &record, qint32 keyUse)
+{
+    if (!hasTagForm(textOf(value)))
+        return record.CryptKind == CryptKind_None;
+    return GetCryptTagId(value) != 0 && GetCryptKind(value, keyUse) == record.CryptKind;
+}
+
+QString GetCryptMethName(qint32 methId)
+{
+    if (methId < 1 || methId > qint32(MethNames.size()))
+        return {};
+    return QLatin1String(MethNames[methId - 1]);
+}
+
+qint32 GetCryptMethId(const QString &methName)
+{
+    for (int i = 0; i < int(MethNames.size()); ++i) {
+        if (methName == QLatin1String(MethNames[i]))
+            return i + 1;
+    }
+    return 0;
+}
+
+CryptParamRec GetDefCryptParam()
+{
+    return {CryptKeyStore::instance().defaultKeyText(), CryptKind_Conf, CryptPad_None};
+}
+
+QByteArray GetCryptKeyBytes(const CryptParamRec &record)
+{
+    const QString keyTag = GetCryptTag(TagId_0S);
+    if (record.KeyText.startsWith(keyTag)) {
+        const auto decoded = QByteArray::fromBase64Encoding(record.KeyText.mid(TagLen).toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            raiseValue(QStringLiteral("Key text is no valid Base64"));
+        return *decoded;
+    }
+    try {
+        return ansiBytes(record.KeyText);
+    } catch (RaisedError &) {
+        raiseValue(QStringLiteral("Key text has characters outside code page 1252"));
+    }
+}
+
+QString EncryptText(const QString &plain, const CryptParamRec &record, qint32 form)
+{
+    return labelled("EncryptText", [&]() -> QString {
+        switch (record.CryptKind) {
+        case CryptKind_None:
+            return plain;
+        case CryptKind_Base64: {
+            const int alphabet = numericAlphabet(record.KeyText).value_or(0);
+            return GetCryptTag(alphabet == 1 ? TagId_1S : TagId_0S) + encodeBase64Text(plain, alphabet);
+        }
+        case CryptKind_RsaPriv:
+        case CryptKind_RsaPub:
+            return RsaEncryptText(plain, record, form, record.PadMode);
+        case CryptKind_Des3:
+            return Des3EncryptText(plain, record, form, record.PadMode);
+        case CryptKind_Aes:
+            return AesEncryptText(plain, record, form, record.PadMode, true);
+        case CryptKind_Des3Idx:
+            return GetCryptTag(12) + plain;
+        case CryptKind_Conf:
+            return ConfEncryptText(plain, record, form, 0);
+        default:
+            return QString();
+        }
+    });
+}
+
+QString DecryptText(const QString &value, const CryptParamRec &record)
+{
+    if (!hasTagForm(value))
+        return value;
+    return labelled("DecryptText", [&]() -> QString {
+        switch (record.CryptKind) {
+        case CryptKind_None:
+            return value;
+        case CryptKind_Base64: {
+            const int alphabet = numericAlphabet(record.KeyText)
+                                     .value_or(GetCryptTagId(value) == TagId_1S ? 1 : 0);
+            return decodeBase64Text(StripCryptTag(value), alphabet);
+        }
+        case CryptKind_RsaPriv:
+        case CryptKind_RsaPub:
+            return RsaDecryptText(value, record, record.PadMode);
+        case CryptKind_Des3:
+            return Des3DecryptText(value, record, record.PadMode);
+        case CryptKind_Aes:
+            return AesDecryptText(value, record, record.PadMode, true);
+        case CryptKind_Des3Idx:
+            return StripCryptTag(value);
+        case CryptKind_Conf:
+            return ConfDecryptText(value, record);
+        default:
+            return QString();
+        }
+    });
+}
+
+QString RsaEncryptText(const QString &plain, const CryptParamRec &record, qint32 form, qint32 padMode)
+{
+    return labelled("RsaEncryptText", [&] {
+        const QByteArray cipher =
+            CryptCipher::instance().rsaEncrypt(ansiBytes(plain), GetCryptKeyBytes(record), qint16(padMode));
+        return renderCipher(cipher, 'R', form);
+    });
+}
+
+QString RsaDecryptText(const QString &value, const CryptParamRec &record, qint32 padMode)
+{
+    return labelled("RsaDecryptText", [&] {
+        const QByteArray keyBytes = GetCryptKeyBytes(record);
+        const QString plain = ansiText(
+            CryptCipher::instance().rsaDecrypt(cipherFromPayload(value, 'R'), keyBytes, qint16(padMode)));
+        return padMode == CryptPad_Zero && plain.endsWith(QChar(0)) ? cutAtNul(plain) : plain;
+    });
+}
+
+QString Des3EncryptText(const QString &plain, const CryptParamRec &record, qint32 form, qint32 padMode)
+{
+    return labelled("Des3EncryptText", [&] {
+        const QByteArray cipher =
+            CryptCipher::instance().des3Encrypt(ansiBytes(plain), GetCryptKeyBytes(record), qint16(padMode));
+        return renderCipher(cipher, 'D', form);
+    });
+}
+
+QString Des3DecryptText(const QString &value, const CryptParamRec &record, qint32 padMode)
+{
+    return labelled("Des3DecryptText", [&] {
+        const QByteArray keyBytes = GetCryptKeyBytes(record);
+        const QString plain = ansiText(
+            CryptCipher::instance().des3Decrypt(cipherFromPayload(value, 'D'), keyBytes, qint16(padMode)));
+        return plain.endsWith(QChar(0)) ? cutAtNul(plain) : plain;
+    });
+}
+
+// The vector travels in front of the cipher bytes, in the same form: for H
+// and S simply the first 16 bytes, for B a Base64 text of its own (always 24
+// characters) followed by that of the cipher bytes.
+QString AesEncryptText(const QString &plain, const CryptParamRec &record, qint32 form, qint32 padMode,
+                       bool withVector)
+{
+    return labelled("AesEncryptText", [&] {
+        QByteArray vector;
+        const QByteArray cipher = CryptCipher::instance().aesEncrypt(
+            ansiBytes(plain), GetCryptKeyBytes(record), &vector, qint16(padMode), withVector);
+        if (!withVector)
+            return renderCipher(cipher, 'A', form);
+        if (formLetter(form) == 'B')
+            return tagOf('A', 'B') + bytesToBase64(vector) + bytesToBase64(cipher);
+        return renderCipher(vector + cipher, 'A', form);
+    });
+}
+
+QString AesDecryptText(const QString &value, const CryptParamRec &record, qint32 padMode, bool withVector)
+{
+    return labelled("AesDecryptText", [&] {
+        const QByteArray keyBytes = GetCryptKeyBytes(record);
+        QByteArray cipher;
+        if (withVector && !value.startsWith(tagOf('A', 'H')) && !value.startsWith(tagOf('A', 'S'))) {
+            const QString payload = StripCryptTag(value);
+            constexpr qsizetype VectorChars = 24;
+            if (payload.size() < VectorChars)
+                raiseValue(QStringLiteral("Payload is too short for a vector"));
+            cipher = strictBase64(payload.left(VectorChars)) + strictBase64(payload.mid(VectorChars));
+        } else {
+            cipher = cipherFromPayload(value, 'A');
+        }
+        return ansiText(CryptCipher::instance().aesDecrypt(cipher, keyBytes, qint16(padMode), withVector));
+    });
+}
+
+QString ConfEncryptText(const QString &plain, const CryptParamRec &record, qint32 form, qint32 flag)
+{
+    Q_UNUSED(flag);
+    return labelled("ConfEncryptText", [&] {
+        const QByteArray cipher =
+            CryptCipher::instance().protect(ansiBytes(plain), GetCryptKeyBytes(record));
+        return renderCipher(cipher, 'P', form);
+    });
+}
+
+QString ConfDecryptText(const QString &value, const CryptParamRec &record)
+{
+    return labelled("ConfDecryptText", [&] {
+        if (GetCryptTagId(value) == TagId_DB && record.KeyText == GetDefCryptParam().KeyText)
+            return Des3DecryptText(value, record, CryptPad_None);
+        const QByteArray keyBytes = GetCryptKeyBytes(record);
+        return ansiText(CryptCipher::instance().unprotect(cipherFromPayload(value, 'P'), keyBytes));
+    });
+}
+
+QString ConvConfCrypt(const QString &value)
+{
+    if (GetCryptTagId(value) != TagId_DB)
+        return {};
+    return labelled("ConvConfCrypt", [&] {
+        const CryptParamRec defaults = GetDefCryptParam();
+        QString plain = DecryptText(value, defaults);
+        // A key text that was stored as the Base64 of its own text becomes a
+        // key text of the first 24 characters.
+        const QString keyTag = GetCryptTag(TagId_0S);
+        const QString taggedPrefix = bytesToBase64(ansiBytes(keyTag)).chopped(2);
+        if (plain.startsWith(taggedPrefix))
+            plain = keyTag + bytesToBase64(ansiBytes(plain.left(24)));
+        return EncryptText(plain, defaults, CryptForm_Base64);
+    });
+}
+
+} // namespace qor
