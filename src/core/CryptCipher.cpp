@@ -191,6 +191,32 @@ bool setRsaPadding(EVP_PKEY_CTX *ctx, qint16 padMode)
     return EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) > 0;
 }
 
+// Enciphers with a public key (or a private key's public half), or
+// deciphers with a private key.
+QByteArray runRsa(bool encrypt, const QByteArray &in, const QByteArray &keyBytes, qint16 padMode)
+{
+    const char *procedure = encrypt ? "RsaEncrypt" : "RsaDecrypt";
+    Pkey key = readRsaKey(keyBytes, !encrypt);
+    if (!key)
+        raise(Parse_InvAttrValue, procedure,
+              encrypt ? QStringLiteral("Key is no RSA key") : QStringLiteral("Key is no RSA private key"));
+    PkeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
+    const auto run = encrypt ? EVP_PKEY_encrypt : EVP_PKEY_decrypt;
+    size_t len = 0;
+    if (!ctx || (encrypt ? EVP_PKEY_encrypt_init(ctx.get()) : EVP_PKEY_decrypt_init(ctx.get())) <= 0
+        || !setRsaPadding(ctx.get(), padMode)
+        || run(ctx.get(), nullptr, &len, ubytes(in), size_t(in.size())) <= 0)
+        raise(Err_Global, procedure, QStringLiteral("RSA cipher cannot be set up"));
+    QByteArray out(qsizetype(len), '\0');
+    if ((!encrypt && in.size() != EVP_PKEY_get_size(key.get()))
+        || run(ctx.get(), ubytes(out), &len, ubytes(in), size_t(in.size())) <= 0)
+        raise(Parse_InvAttrValue, procedure,
+              encrypt ? QStringLiteral("Data too long for the RSA key and padding")
+                      : QStringLiteral("Value does not decipher under the RSA key and padding"));
+    out.truncate(qsizetype(len));
+    return out;
+}
+
 } // namespace
 
 CryptCipher &CryptCipher::instance()
@@ -219,6 +245,7 @@ QString CryptCipher::hostKeyFile()
 // when the file does not exist yet.
 QByteArray CryptCipher::hostKey()
 {
+    const QMutexLocker lock(&m_hostKeyMutex);
     const QString path = hostKeyFile();
     if (path == m_hostKeyPath && m_hostKey.size() == HostKeyLen)
         return m_hostKey;
@@ -305,39 +332,12 @@ QByteArray CryptCipher::unprotect(const QByteArray &protectedBytes, const QByteA
 
 QByteArray CryptCipher::rsaEncrypt(const QByteArray &data, const QByteArray &keyBytes, qint16 padMode)
 {
-    Pkey key = readRsaKey(keyBytes, false);
-    if (!key)
-        raise(Parse_InvAttrValue, "RsaEncrypt", QStringLiteral("Key is no RSA key"));
-    PkeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
-    size_t len = 0;
-    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) <= 0 || !setRsaPadding(ctx.get(), padMode)
-        || EVP_PKEY_encrypt(ctx.get(), nullptr, &len, ubytes(data), size_t(data.size())) <= 0)
-        raise(Err_Global, "RsaEncrypt", QStringLiteral("RSA cipher cannot be set up"));
-    QByteArray out(qsizetype(len), '\0');
-    if (EVP_PKEY_encrypt(ctx.get(), ubytes(out), &len, ubytes(data), size_t(data.size())) <= 0)
-        raise(Parse_InvAttrValue, "RsaEncrypt",
-              QStringLiteral("Data too long for the RSA key and padding"));
-    out.truncate(qsizetype(len));
-    return out;
+    return runRsa(true, data, keyBytes, padMode);
 }
 
 QByteArray CryptCipher::rsaDecrypt(const QByteArray &cipher, const QByteArray &keyBytes, qint16 padMode)
 {
-    Pkey key = readRsaKey(keyBytes, true);
-    if (!key)
-        raise(Parse_InvAttrValue, "RsaDecrypt", QStringLiteral("Key is no RSA private key"));
-    PkeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
-    size_t len = 0;
-    if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) <= 0 || !setRsaPadding(ctx.get(), padMode)
-        || EVP_PKEY_decrypt(ctx.get(), nullptr, &len, ubytes(cipher), size_t(cipher.size())) <= 0)
-        raise(Err_Global, "RsaDecrypt", QStringLiteral("RSA cipher cannot be set up"));
-    QByteArray out(qsizetype(len), '\0');
-    if (cipher.size() != EVP_PKEY_get_size(key.get())
-        || EVP_PKEY_decrypt(ctx.get(), ubytes(out), &len, ubytes(cipher), size_t(cipher.size())) <= 0)
-        raise(Parse_InvAttrValue, "RsaDecrypt",
-              QStringLiteral("Value does not decipher under the RSA key and padding"));
-    out.truncate(qsizetype(len));
-    return out;
+    return runRsa(false, cipher, keyBytes, padMode);
 }
 
 QByteArray CryptCipher::aesEncrypt(const QByteArray &data, const QByteArray &keyBytes, QByteArray *vector,

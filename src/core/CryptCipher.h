@@ -28,6 +28,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -86,6 +87,7 @@ private:
     CryptCipher() = default;
     QByteArray hostKey();
 
+    QMutex m_hostKeyMutex;
     QString m_hostKeyPath;
     QByteArray m_hostKey;
 };

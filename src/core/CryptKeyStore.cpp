@@ -66,8 +66,10 @@ CryptKeyStore &CryptKeyStore::instance()
 
 void CryptKeyStore::setKeyFile(const QString &path)
 {
+    CryptKeyStore &store = instance();
+    const QMutexLocker lock(&store.m_mutex);
     g_keyFile = path;
-    instance().m_loaded = false;
+    store.m_loaded = false;
 }
 
 QString CryptKeyStore::keyFile()
@@ -77,6 +79,7 @@ QString CryptKeyStore::keyFile()
 
 QString CryptKeyStore::defaultKeyText()
 {
+    const QMutexLocker lock(&m_mutex);
     ensureLoaded();
     return m_entries.value(DefaultKeyName);
 }
@@ -85,6 +88,7 @@ QString CryptKeyStore::poolKey(int pool, int index)
 {
     if (!isPool(pool) || index < 0 || index >= PoolSize)
         return {};
+    const QMutexLocker lock(&m_mutex);
     ensureLoaded();
     return m_entries.value(poolEntryName(pool, index));
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHash>
+#include <QMutex>
 #include <QString>
 
 namespace qor {
@@ -37,6 +38,7 @@ private:
     // error that names the file and the line, never the key.
     void addEntries(const QString &text, const QString &fileName);
 
+    QMutex m_mutex; // the store may be asked from more than one thread
     bool m_loaded = false;
     QString m_loadedFrom;
     QHash<QString, QString> m_entries;

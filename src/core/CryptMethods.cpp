@@ -227,7 +227,7 @@ QByteArray cipherFromPayload(const QString &value, char kindLetter)
 
 // Runs a routine and puts its label in front of the source of any error.
 template<class Routine>
-QString labelled(const char *procedure, Routine &&routine)
+auto labelled(const char *procedure, Routine &&routine)
 {
     try {
         return routine();
@@ -235,6 +235,28 @@ QString labelled(const char *procedure, Routine &&routine)
         error.prependSource(QStringLiteral("CryptModule/%1/").arg(QLatin1String(procedure)));
         throw;
     }
+}
+
+// The cipher routines without a vector: key and data bytes, the cipher
+// operation, the rendering in the form.
+template<class Operation>
+QString encipher(const char *procedure, char kindLetter, const QString &plain, const CryptParamRec &record,
+                 qint32 form, Operation &&operation)
+{
+    return labelled(procedure, [&] {
+        return renderCipher(operation(ansiBytes(plain), GetCryptKeyBytes(record)), kindLetter, form);
+    });
+}
+
+// Their way back: cipher bytes by the value's tag, the operation, the text.
+template<class Operation>
+QString decipher(const char *procedure, char kindLetter, const QString &value, const CryptParamRec &record,
+                 Operation &&operation)
+{
+    return labelled(procedure, [&] {
+        const QByteArray keyBytes = GetCryptKeyBytes(record);
+        return ansiText(operation(cipherFromPayload(value, kindLetter), keyBytes));
+    });
 }
 
 QString textOf(const Variant &value)
@@ -354,19 +376,11 @@ CryptParamRec GetDefCryptParam()
 
 QByteArray GetCryptKeyBytes(const CryptParamRec &record)
 {
-    const QString keyTag = GetCryptTag(TagId_0S);
-    if (record.KeyText.startsWith(keyTag)) {
-        const auto decoded = QByteArray::fromBase64Encoding(record.KeyText.mid(TagLen).toLatin1(),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            raiseValue(QStringLiteral("Key text is no valid Base64"));
-        return *decoded;
-    }
-    try {
+    return labelled("GetCryptKeyBytes", [&] {
+        if (record.KeyText.startsWith(GetCryptTag(TagId_0S)))
+            return strictBase64(record.KeyText.mid(TagLen));
         return ansiBytes(record.KeyText);
-    } catch (RaisedError &) {
-        raiseValue(QStringLiteral("Key text has characters outside code page 1252"));
-    }
+    });
 }
 
 QString EncryptText(const QString &plain, const CryptParamRec &record, qint32 form)
@@ -428,40 +442,34 @@ QString DecryptText(const QString &value, const CryptParamRec &record)
 
 QString RsaEncryptText(const QString &plain, const CryptParamRec &record, qint32 form, qint32 padMode)
 {
-    return labelled("RsaEncryptText", [&] {
-        const QByteArray cipher =
-            CryptCipher::instance().rsaEncrypt(ansiBytes(plain), GetCryptKeyBytes(record), qint16(padMode));
-        return renderCipher(cipher, 'R', form);
+    return encipher("RsaEncryptText", 'R', plain, record, form, [&](const QByteArray &data, const QByteArray &key) {
+        return CryptCipher::instance().rsaEncrypt(data, key, qint16(padMode));
     });
 }
 
 QString RsaDecryptText(const QString &value, const CryptParamRec &record, qint32 padMode)
 {
-    return labelled("RsaDecryptText", [&] {
-        const QByteArray keyBytes = GetCryptKeyBytes(record);
-        const QString plain = ansiText(
-            CryptCipher::instance().rsaDecrypt(cipherFromPayload(value, 'R'), keyBytes, qint16(padMode)));
-        return padMode == CryptPad_Zero && plain.endsWith(QChar(0)) ? cutAtNul(plain) : plain;
-    });
+    const QString plain =
+        decipher("RsaDecryptText", 'R', value, record, [&](const QByteArray &cipher, const QByteArray &key) {
+            return CryptCipher::instance().rsaDecrypt(cipher, key, qint16(padMode));
+        });
+    return padMode == CryptPad_Zero && plain.endsWith(QChar(0)) ? cutAtNul(plain) : plain;
 }
 
 QString Des3EncryptText(const QString &plain, const CryptParamRec &record, qint32 form, qint32 padMode)
 {
-    return labelled("Des3EncryptText", [&] {
-        const QByteArray cipher =
-            CryptCipher::instance().des3Encrypt(ansiBytes(plain), GetCryptKeyBytes(record), qint16(padMode));
-        return renderCipher(cipher, 'D', form);
+    return encipher("Des3EncryptText", 'D', plain, record, form, [&](const QByteArray &data, const QByteArray &key) {
+        return CryptCipher::instance().des3Encrypt(data, key, qint16(padMode));
     });
 }
 
 QString Des3DecryptText(const QString &value, const CryptParamRec &record, qint32 padMode)
 {
-    return labelled("Des3DecryptText", [&] {
-        const QByteArray keyBytes = GetCryptKeyBytes(record);
-        const QString plain = ansiText(
-            CryptCipher::instance().des3Decrypt(cipherFromPayload(value, 'D'), keyBytes, qint16(padMode)));
-        return plain.endsWith(QChar(0)) ? cutAtNul(plain) : plain;
-    });
+    const QString plain =
+        decipher("Des3DecryptText", 'D', value, record, [&](const QByteArray &cipher, const QByteArray &key) {
+            return CryptCipher::instance().des3Decrypt(cipher, key, qint16(padMode));
+        });
+    return plain.endsWith(QChar(0)) ? cutAtNul(plain) : plain;
 }
 
 // The vector travels in front of the cipher bytes, in the same form: for H
@@ -503,20 +511,18 @@ QString AesDecryptText(const QString &value, const CryptParamRec &record, qint32
 QString ConfEncryptText(const QString &plain, const CryptParamRec &record, qint32 form, qint32 flag)
 {
     Q_UNUSED(flag);
-    return labelled("ConfEncryptText", [&] {
-        const QByteArray cipher =
-            CryptCipher::instance().protect(ansiBytes(plain), GetCryptKeyBytes(record));
-        return renderCipher(cipher, 'P', form);
+    // The key bytes bind the value as the protection's entropy.
+    return encipher("ConfEncryptText", 'P', plain, record, form, [](const QByteArray &data, const QByteArray &key) {
+        return CryptCipher::instance().protect(data, key);
     });
 }
 
 QString ConfDecryptText(const QString &value, const CryptParamRec &record)
 {
-    return labelled("ConfDecryptText", [&] {
-        if (GetCryptTagId(value) == TagId_DB && record.KeyText == GetDefCryptParam().KeyText)
-            return Des3DecryptText(value, record, CryptPad_None);
-        const QByteArray keyBytes = GetCryptKeyBytes(record);
-        return ansiText(CryptCipher::instance().unprotect(cipherFromPayload(value, 'P'), keyBytes));
+    if (GetCryptTagId(value) == TagId_DB && record.KeyText == GetDefCryptParam().KeyText)
+        return labelled("ConfDecryptText", [&] { return Des3DecryptText(value, record, CryptPad_None); });
+    return decipher("ConfDecryptText", 'P', value, record, [](const QByteArray &cipher, const QByteArray &key) {
+        return CryptCipher::instance().unprotect(cipher, key);
     });
 }
 
