@@ -115,7 +115,7 @@ void CryptKeyStore::ensureLoaded()
 
 void CryptKeyStore::addEntries(const QString &text, const QString &fileName)
 {
-    const QStringList lines = text.split(u'\n');
+    const QStringList lines = (text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text).split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))

@@ -316,14 +316,16 @@ QString AddCryptTag(const QString &value, qint32 tagId)
     const QString tag = GetCryptTag(tagId);
     if (tag.isEmpty())
         return value;
-    switch (tag.at(9).unicode()) {
-    case u'H':
-        return tag + bytesToHex(ansiBytes(value));
-    case u'B':
-        return tag + bytesToBase64(ansiBytes(value));
-    default:
-        return tag + value;
-    }
+    return labelled("AddCryptTag", [&] {
+        switch (tag.at(9).unicode()) {
+        case u'H':
+            return tag + bytesToHex(ansiBytes(value));
+        case u'B':
+            return tag + bytesToBase64(ansiBytes(value));
+        default:
+            return tag + value;
+        }
+    });
 }
 
 qint32 GetCryptKind(const Variant &value, qint32 keyUse)

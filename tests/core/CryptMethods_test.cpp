@@ -206,8 +206,11 @@ protected:
     static std::pair<CryptParamRec, CryptParamRec> records(int kind, int pad)
     {
         switch (kind) {
+        case CryptKind_RsaPriv:
         case CryptKind_RsaPub: {
-            CryptParamRec pub = pair->PubKey, priv = pair->PrivKey;
+            // A private key enciphers with its public half.
+            CryptParamRec pub = kind == CryptKind_RsaPub ? pair->PubKey : pair->PrivKey;
+            CryptParamRec priv = pair->PrivKey;
             pub.PadMode = priv.PadMode = pad;
             return {pub, priv};
         }
@@ -242,7 +245,7 @@ TEST_F(CryptCiphers, EveryKindFormAndPaddingRoundTrips)
         int kind;
         char letter;
     };
-    const KindCase kinds[] = {{CryptKind_RsaPub, 'R'}, {CryptKind_Des3, 'D'}, {CryptKind_Aes, 'A'},
+    const KindCase kinds[] = {{CryptKind_RsaPriv, 'R'}, {CryptKind_RsaPub, 'R'}, {CryptKind_Des3, 'D'}, {CryptKind_Aes, 'A'},
                               {CryptKind_Conf, 'P'}};
     const struct
     {
@@ -260,7 +263,7 @@ TEST_F(CryptCiphers, EveryKindFormAndPaddingRoundTrips)
                     SCOPED_TRACE(testing::Message() << "kind " << k.kind << " pad " << pad << " form "
                                                     << f.form << " plain " << plain.toStdString());
                     EXPECT_TRUE(value.startsWith(tag)) << value.left(11).toStdString();
-                    EXPECT_EQ(GetCryptKind(value, 1), k.kind == CryptKind_RsaPub ? 3 : k.kind);
+                    EXPECT_EQ(GetCryptKind(value, 1), k.letter == 'R' ? 3 : k.kind);
                     if (!plain.isEmpty()) {
                         EXPECT_FALSE(value.contains(plain));
                     }
