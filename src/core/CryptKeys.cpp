@@ -1,6 +1,7 @@
 // Method records, new keys, RSA key transfer and the built-in key pools.
 #include "core/CryptKeys.h"
 
+#include "core/ByteConv.h"
 #include "core/CryptCipher.h"
 #include "core/CryptKeyStore.h"
 #include "monitor/QorErrorModule.h"
@@ -14,7 +15,7 @@ const QString KeyTextTag = QStringLiteral("MorCrypt0S|");
 
 QString keyText(const QByteArray &keyBytes)
 {
-    return KeyTextTag + QString::fromLatin1(keyBytes.toBase64());
+    return KeyTextTag + BytesToBase64(keyBytes);
 }
 
 // A pool key chosen by the cryptographic random source, as its selector.
@@ -61,14 +62,8 @@ CryptKeyPair NewRsaKeyPair(qint16 bits)
 
 QString ExportRsaKey(const QString &keyText)
 {
-    const auto keyBytes = QByteArray::fromBase64Encoding(StripCryptTag(keyText).toLatin1(),
-                                                         QByteArray::AbortOnBase64DecodingErrors);
-    if (!keyBytes) {
-        throw RaisedError(Parse_InvAttrValue, QStringLiteral("CryptModule/ExportRsaKey/"),
-                          QStringLiteral("Key text is no valid Base64"));
-    }
     try {
-        return KeyTextTag + CryptCipher::instance().exportKey(*keyBytes);
+        return KeyTextTag + CryptCipher::instance().exportKey(Base64ToBytes(StripCryptTag(keyText)));
     } catch (RaisedError &error) {
         error.prependSource(QStringLiteral("CryptModule/ExportRsaKey/"));
         throw;

@@ -1,15 +1,16 @@
 // Tags, methods and the enciphering and deciphering of tagged values.
 //
 // Text and bytes: every text that is enciphered, and every cipher text shown
-// in the text form "S", is converted in the ANSI code page 1252, in which each
-// of the 256 byte values stands for one character (the five bytes that the
-// code page leaves free stand for the control characters of the same code).
-// A text form therefore carries any cipher bytes and reads back unchanged. A
-// text to be enciphered that holds a character outside the code page raises
-// an error instead of being stored with that character lost.
+// in the text form "S", is converted in the system's ANSI code page (1252
+// unless the installation sets another), a single-byte page in which each of
+// the 256 byte values stands for one character. A text form therefore carries
+// any cipher bytes and reads back unchanged. A text to be enciphered that
+// holds a character outside the code page raises an error instead of being
+// stored with that character turned into "?".
 #include "core/CryptMethods.h"
 
 #include "actions/ValueTests.h"
+#include "core/ByteConv.h"
 #include "core/CryptCipher.h"
 #include "core/CryptKeyStore.h"
 #include "monitor/QorErrorModule.h"
@@ -38,66 +39,32 @@ constexpr std::array<const char *, 7> MethNames = {
     "Base64_0", "Base64_1", "Des3Idx_Ludra_1", "Des3Idx_Kova_1", "RsaDes3", "RsaAes", "Dpapi_ConfXml",
 };
 
-// Base64 alphabets: 0 the standard one, 1 the program's own order.
-constexpr std::array<const char *, 2> Base64Alphabets = {
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/",
-    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/",
-};
-
-// The characters of the bytes 0x80 to 0x9F in code page 1252.
-constexpr std::array<char16_t, 32> Cp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-// -1 for a character outside the code page.
-int ansiByte(QChar ch)
-{
-    const char16_t c = ch.unicode();
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return c;
-    for (int i = 0; i < int(Cp1252High.size()); ++i) {
-        if (Cp1252High[i] == c)
-            return 0x80 + i;
-    }
-    return -1;
-}
-
 [[noreturn]] void raiseValue(const QString &step)
 {
     throw RaisedError(Parse_InvAttrValue, QString(), step);
 }
 
+// The empty code-page text names the system's ANSI code page.
 QByteArray ansiBytes(const QString &text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (QChar ch : text) {
-        const int b = ansiByte(ch);
-        if (b < 0)
-            raiseValue(QStringLiteral("Text has characters outside code page 1252"));
-        bytes.append(char(b));
-    }
+    const QByteArray bytes = TextToBytes(text, QString());
+    if (BytesToText(bytes, QString()) != text)
+        raiseValue(QStringLiteral("Text has characters outside the ANSI code page"));
     return bytes;
 }
 
 QString ansiText(const QByteArray &bytes)
 {
-    QString text;
-    text.reserve(bytes.size());
-    for (char b : bytes) {
-        const auto u = quint8(b);
-        text.append(u >= 0x80 && u < 0xA0 ? QChar(Cp1252High[u - 0x80]) : QChar(u));
-    }
-    return text;
+    return BytesToText(bytes, QString());
 }
 
-QString bytesToHex(const QByteArray &bytes)
+QString hexOf(const QByteArray &bytes)
 {
-    return QString::fromLatin1(bytes.toHex().toUpper());
+    return bytes.isEmpty() ? QString() : BytesToHex(bytes);
 }
 
+// Cipher payloads are read strictly: a damaged value is an error, never
+// bytes of 0 in place of digits.
 QByteArray strictHex(const QString &text)
 {
     static const QString digits = QStringLiteral("0123456789abcdefABCDEF");
@@ -106,76 +73,7 @@ QByteArray strictHex(const QString &text)
         ok = digits.contains(text.at(i));
     if (!ok)
         raiseValue(QStringLiteral("Payload is no hexadecimal text"));
-    return QByteArray::fromHex(text.toLatin1());
-}
-
-QString bytesToBase64(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toBase64());
-}
-
-QByteArray strictBase64(const QString &text)
-{
-    const auto decoded =
-        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        raiseValue(QStringLiteral("Payload is no Base64 text"));
-    return *decoded;
-}
-
-QString cutAtNul(const QString &text)
-{
-    const qsizetype nul = text.indexOf(QChar(0));
-    return nul < 0 ? text : text.left(nul);
-}
-
-// Base64 of a text's bytes with either alphabet. Three bytes give four
-// characters; the last group is filled with zero bytes and "=" marks them.
-QString encodeBase64Text(const QString &text, int alphabet)
-{
-    if (text.isEmpty())
-        return {};
-    const char *chars = Base64Alphabets[alphabet == 1 ? 1 : 0];
-    QByteArray bytes = ansiBytes(text);
-    const qsizetype count = bytes.size();
-    while (bytes.size() % 3 != 0)
-        bytes.append('\0');
-    QString out;
-    out.reserve(bytes.size() / 3 * 4);
-    for (qsizetype i = 0; i < bytes.size(); i += 3) {
-        const quint32 group = quint32(quint8(bytes[i])) << 16 | quint32(quint8(bytes[i + 1])) << 8
-                              | quint32(quint8(bytes[i + 2]));
-        for (int shift = 18; shift >= 0; shift -= 6)
-            out.append(QLatin1Char(chars[(group >> shift) & 0x3F]));
-    }
-    if (count % 3 == 1)
-        out.replace(out.size() - 2, 2, QStringLiteral("=="));
-    else if (count % 3 == 2)
-        out.replace(out.size() - 1, 1, QStringLiteral("="));
-    return out;
-}
-
-// The reverse of encodeBase64Text. Characters outside the alphabet ("="
-// included) count as 0, a short last group is filled, and every character of
-// code 0 is dropped from the result. Never fails.
-QString decodeBase64Text(const QString &text, int alphabet)
-{
-    if (text.isEmpty())
-        return {};
-    const char *chars = Base64Alphabets[alphabet == 1 ? 1 : 0];
-    std::array<quint8, 256> reverse{};
-    for (int i = 0; i < 64; ++i)
-        reverse[quint8(chars[i])] = quint8(i);
-    QByteArray bytes;
-    for (qsizetype i = 0; i < text.size(); i += 4) {
-        quint32 group = 0;
-        for (qsizetype j = i; j < i + 4; ++j) {
-            const int b = j < text.size() ? ansiByte(text.at(j)) : 0;
-            group = group << 6 | (b < 0 ? 0 : reverse[b]);
-        }
-        bytes.append(char(group >> 16)).append(char(group >> 8)).append(char(group));
-    }
-    return ansiText(bytes).remove(QChar(0));
+    return text.isEmpty() ? QByteArray() : HexToBytes(text);
 }
 
 // 1 or 0 when the key text is a number (1 only for the number 1), else none.
@@ -208,8 +106,8 @@ QString renderCipher(const QByteArray &cipher, char kindLetter, qint32 form)
 {
     const char letter = formLetter(form);
     const QString payload = letter == 'S'   ? ansiText(cipher)
-                            : letter == 'H' ? bytesToHex(cipher)
-                                            : bytesToBase64(cipher);
+                            : letter == 'H' ? hexOf(cipher)
+                                            : BytesToBase64(cipher);
     return tagOf(kindLetter, letter) + payload;
 }
 
@@ -222,7 +120,7 @@ QByteArray cipherFromPayload(const QString &value, char kindLetter)
         return strictHex(payload);
     if (value.startsWith(tagOf(kindLetter, 'S')))
         return ansiBytes(payload);
-    return strictBase64(payload);
+    return Base64ToBytes(payload);
 }
 
 // Runs a routine and puts its label in front of the source of any error.
@@ -319,9 +217,9 @@ QString AddCryptTag(const QString &value, qint32 tagId)
     return labelled("AddCryptTag", [&] {
         switch (tag.at(9).unicode()) {
         case u'H':
-            return tag + bytesToHex(ansiBytes(value));
+            return tag + hexOf(ansiBytes(value));
         case u'B':
-            return tag + bytesToBase64(ansiBytes(value));
+            return tag + BytesToBase64(ansiBytes(value));
         default:
             return tag + value;
         }
@@ -380,7 +278,7 @@ QByteArray GetCryptKeyBytes(const CryptParamRec &record)
 {
     return labelled("GetCryptKeyBytes", [&] {
         if (record.KeyText.startsWith(GetCryptTag(TagId_0S)))
-            return strictBase64(record.KeyText.mid(TagLen));
+            return Base64ToBytes(record.KeyText.mid(TagLen));
         return ansiBytes(record.KeyText);
     });
 }
@@ -393,7 +291,8 @@ QString EncryptText(const QString &plain, const CryptParamRec &record, qint32 fo
             return plain;
         case CryptKind_Base64: {
             const int alphabet = numericAlphabet(record.KeyText).value_or(0);
-            return GetCryptTag(alphabet == 1 ? TagId_1S : TagId_0S) + encodeBase64Text(plain, alphabet);
+            ansiBytes(plain); // refuses a character outside the code page
+            return GetCryptTag(alphabet == 1 ? TagId_1S : TagId_0S) + EncodeBase64Text(plain, alphabet);
         }
         case CryptKind_RsaPriv:
         case CryptKind_RsaPub:
@@ -423,7 +322,7 @@ QString DecryptText(const QString &value, const CryptParamRec &record)
         case CryptKind_Base64: {
             const int alphabet = numericAlphabet(record.KeyText)
                                      .value_or(GetCryptTagId(value) == TagId_1S ? 1 : 0);
-            return decodeBase64Text(StripCryptTag(value), alphabet);
+            return DecodeBase64Text(StripCryptTag(value), alphabet);
         }
         case CryptKind_RsaPriv:
         case CryptKind_RsaPub:
@@ -455,7 +354,7 @@ QString RsaDecryptText(const QString &value, const CryptParamRec &record, qint32
         decipher("RsaDecryptText", 'R', value, record, [&](const QByteArray &cipher, const QByteArray &key) {
             return CryptCipher::instance().rsaDecrypt(cipher, key, qint16(padMode));
         });
-    return padMode == CryptPad_Zero && plain.endsWith(QChar(0)) ? cutAtNul(plain) : plain;
+    return padMode == CryptPad_Zero && plain.endsWith(QChar(0)) ? CutAtNul(plain) : plain;
 }
 
 QString Des3EncryptText(const QString &plain, const CryptParamRec &record, qint32 form, qint32 padMode)
@@ -471,7 +370,7 @@ QString Des3DecryptText(const QString &value, const CryptParamRec &record, qint3
         decipher("Des3DecryptText", 'D', value, record, [&](const QByteArray &cipher, const QByteArray &key) {
             return CryptCipher::instance().des3Decrypt(cipher, key, qint16(padMode));
         });
-    return plain.endsWith(QChar(0)) ? cutAtNul(plain) : plain;
+    return plain.endsWith(QChar(0)) ? CutAtNul(plain) : plain;
 }
 
 // The vector travels in front of the cipher bytes, in the same form: for H
@@ -487,7 +386,7 @@ QString AesEncryptText(const QString &plain, const CryptParamRec &record, qint32
         if (!withVector)
             return renderCipher(cipher, 'A', form);
         if (formLetter(form) == 'B')
-            return tagOf('A', 'B') + bytesToBase64(vector) + bytesToBase64(cipher);
+            return tagOf('A', 'B') + BytesToBase64(vector) + BytesToBase64(cipher);
         return renderCipher(vector + cipher, 'A', form);
     });
 }
@@ -502,7 +401,7 @@ QString AesDecryptText(const QString &value, const CryptParamRec &record, qint32
             constexpr qsizetype VectorChars = 24;
             if (payload.size() < VectorChars)
                 raiseValue(QStringLiteral("Payload is too short for a vector"));
-            cipher = strictBase64(payload.left(VectorChars)) + strictBase64(payload.mid(VectorChars));
+            cipher = Base64ToBytes(payload.left(VectorChars)) + Base64ToBytes(payload.mid(VectorChars));
         } else {
             cipher = cipherFromPayload(value, 'A');
         }
@@ -538,9 +437,9 @@ QString ConvConfCrypt(const QString &value)
         // A key text that was stored as the Base64 of its own text becomes a
         // key text of the first 24 characters.
         const QString keyTag = GetCryptTag(TagId_0S);
-        const QString taggedPrefix = bytesToBase64(ansiBytes(keyTag)).chopped(2);
+        const QString taggedPrefix = BytesToBase64(ansiBytes(keyTag)).chopped(2);
         if (plain.startsWith(taggedPrefix))
-            plain = keyTag + bytesToBase64(ansiBytes(plain.left(24)));
+            plain = keyTag + BytesToBase64(ansiBytes(plain.left(24)));
         return EncryptText(plain, defaults, CryptForm_Base64);
     });
 }
