@@ -1,3 +1,4 @@
+#include "core/CodePage.h"
 #include "core/CryptKeys.h"
 #include "core/CryptMethods.h"
 #include "monitor/QorErrorModule.h"
@@ -438,6 +439,22 @@ TEST_F(CryptCiphers, TextOutsideTheCodePageIsRefusedNotMangled)
             EXPECT_TRUE(e.source().startsWith(S("CryptModule/EncryptText/")));
         }
     }
+}
+
+TEST_F(CryptCiphers, TextsGoThroughTheSystemsAnsiCodePage)
+{
+    const QString cyrillic = S("\u041c\u043e\u0441\u043a\u0432\u0430 \u2116 5");
+    const CryptParamRec key = NewAesKey(128);
+    EXPECT_THROW(EncryptText(cyrillic, key, 0), RaisedError);
+    const SystemCodePages western = SystemCodePages::current();
+    SystemCodePages pages = western;
+    pages.ansiCodePage = 1251;
+    SystemCodePages::setCurrent(pages);
+    QString value;
+    EXPECT_NO_THROW(value = EncryptText(cyrillic, key, 0));
+    const QString back = DecryptText(value, key);
+    SystemCodePages::setCurrent(western);
+    EXPECT_EQ(back, cyrillic);
 }
 
 TEST_F(CryptCiphers, KeyBytesOfTaggedAndPlainKeyTexts)
