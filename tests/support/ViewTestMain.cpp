@@ -1,6 +1,6 @@
 // Entry point of the view tests: a widget application on the offscreen
-// platform, and the same regional settings on every machine.
-#include "core/RegionalSettings.h"
+// platform.
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -11,6 +11,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    qor::RegionalSettings::setCurrent(qor::RegionalSettings());
+    qortest::TestEnvironment environment;
     return RUN_ALL_TESTS();
 }
