@@ -131,6 +131,18 @@ void RegionalSettings::setCurrent(const RegionalSettings &settings)
 
 std::optional<double> RegionalSettings::readNumber(QStringView text) const
 {
+    const auto plain = plainNumber(text);
+    if (!plain)
+        return std::nullopt;
+    bool ok = false;
+    const double v = plain->toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<QString> RegionalSettings::plainNumber(QStringView text) const
+{
     qsizetype b = 0;
     qsizetype e = text.size();
     while (b < e && isBlank(text[b]))
@@ -148,7 +160,7 @@ std::optional<double> RegionalSettings::readNumber(QStringView text) const
         const qlonglong v = t.sliced(2).toLongLong(&ok, base);
         if (!ok)
             return std::nullopt;
-        return double(v);
+        return QString::number(v);
     }
 
     bool negative = false;
@@ -173,7 +185,7 @@ std::optional<double> RegionalSettings::readNumber(QStringView text) const
         if (c >= u'0' && c <= u'9') {
             plain.append(c);
             anyDigit = true;
-        } else if (!inExponent && !inFraction && t.sliced(i).startsWith(decimalSeparator)) {
+        } else if (!inExponent && !inFraction && !decimalSeparator.isEmpty() && t.sliced(i).startsWith(decimalSeparator)) {
             // Before the group separator, so that a decimal separator the
             // configuration made equal to it still reads as decimal.
             plain.append(u'.');
@@ -195,11 +207,9 @@ std::optional<double> RegionalSettings::readNumber(QStringView text) const
     }
     if (!anyDigit)
         return std::nullopt;
-    bool ok = false;
-    const double v = plain.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return negative ? -v : v;
+    if (negative)
+        plain.prepend(u'-');
+    return plain;
 }
 
 QString RegionalSettings::numberText(double value) const

@@ -47,6 +47,10 @@ public:
     // exponent (E or D), and the "&H"/"&O" prefixes of hexadecimal and octal
     // integers. Anything else is not a number.
     std::optional<double> readNumber(QStringView text) const;
+    // The same reading, giving the number in plain C form instead: optional
+    // "-", digits, optional "." and digits, optional "e", sign and digits
+    // ("-1234.5e3"). Exact where a double would round.
+    std::optional<QString> plainNumber(QStringView text) const;
 
     // The shortest text of a double with up to 15 significant digits and the
     // decimal separator of these settings ("12.5", "1E+20").
