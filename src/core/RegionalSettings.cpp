@@ -46,6 +46,17 @@ QString languageAbbrevOf(const QLocale &locale)
     return QLocale::languageToCode(locale.language(), QLocale::ISO639Part2T).toUpper();
 }
 
+// The first character between the hour and the minute of a time format.
+QString timeSeparatorOf(const QString &format)
+{
+    const qsizetype hour = format.indexOf(u'H', 0, Qt::CaseInsensitive);
+    for (qsizetype i = hour < 0 ? 0 : hour; i < format.size(); ++i) {
+        if (!format[i].isLetter())
+            return QString(format[i]);
+    }
+    return QStringLiteral(":");
+}
+
 // The system's item buffer holds nine characters and the terminating NUL.
 QString itemText(const QString &value)
 {
@@ -111,6 +122,7 @@ RegionalSettings RegionalSettings::fromLocale(const QLocale &locale)
     s.groupSeparator = locale.groupSeparator();
     s.shortDateFormat = locale.dateFormat(QLocale::ShortFormat);
     s.timeFormat = locale.timeFormat(QLocale::LongFormat);
+    s.timeSeparator = timeSeparatorOf(s.timeFormat);
     s.currencySymbol = locale.currencySymbol(QLocale::CurrencySymbol);
     s.currencySeparator = locale.decimalPoint();
     s.currencyDigits = currencyDigitsOf(locale);

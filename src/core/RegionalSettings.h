@@ -33,6 +33,7 @@ public:
     // Qt date-time format texts.
     QString shortDateFormat = QStringLiteral("dd.MM.yyyy");
     QString timeFormat = QStringLiteral("HH:mm:ss");
+    QString timeSeparator = QStringLiteral(":");
 
     // Settings taken from the system's locale, or from a given one.
     static RegionalSettings fromSystem();
