@@ -418,7 +418,8 @@ int currencyDigits(const char *procedure)
     bool ok = false;
     const int digits = GetCurrDigits().trimmed().toInt(&ok);
     if (!ok)
-        throw RaisedError(System_IncompatibleType, QStringLiteral("UtilityModule/%1/").arg(QLatin1StringView(procedure)),
+        throw RaisedError(System_IncompatibleType,
+                          QStringLiteral("UtilityModule/%1/").arg(QLatin1StringView(procedure)),
                           QStringLiteral("Type mismatch"));
     return digits;
 }
@@ -438,6 +439,17 @@ std::optional<qint64> roundedInteger(double value, qint64 low, qint64 high)
     if (r < double(low) || r > double(high))
         return std::nullopt;
     return qint64(r);
+}
+
+// Numeric text rounded half to even into an integer type, or the default.
+template<typename Int>
+Int roundedText(const QString &text, Int defaultValue)
+{
+    const auto n = RegionalSettings::current().readNumber(text);
+    if (!n)
+        return defaultValue;
+    const auto whole = roundedInteger(*n, std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max());
+    return whole ? Int(*whole) : defaultValue;
 }
 
 bool isNonZeroNumber(const QString &text)
@@ -482,20 +494,12 @@ QString FormatByPicture(const Variant &value, const QString &picture)
 
 qint16 StrToInt(const QString &text, qint16 defaultValue)
 {
-    const auto n = RegionalSettings::current().readNumber(text);
-    if (!n)
-        return defaultValue;
-    return qint16(roundedInteger(*n, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max())
-                      .value_or(defaultValue));
+    return roundedText<qint16>(text, defaultValue);
 }
 
 qint32 StrToLong(const QString &text, qint32 defaultValue)
 {
-    const auto n = RegionalSettings::current().readNumber(text);
-    if (!n)
-        return defaultValue;
-    return qint32(roundedInteger(*n, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())
-                      .value_or(defaultValue));
+    return roundedText<qint32>(text, defaultValue);
 }
 
 qint64 StrToCur(const QString &text, qint64 defaultValue)
