@@ -39,6 +39,7 @@ Variant::Variant(qint64 value) : m_kind(Kind::Integer), m_data(value) {}
 Variant::Variant(double value) : m_kind(Kind::Double), m_data(value) {}
 Variant::Variant(const QString &value) : m_kind(Kind::Text), m_data(value) {}
 Variant::Variant(const char16_t *value) : m_kind(Kind::Text), m_data(QString::fromUtf16(value)) {}
+Variant::Variant(const char *utf8) : m_kind(Kind::Text), m_data(QString::fromUtf8(utf8)) {}
 Variant::Variant(const Decimal &value) : m_kind(Kind::Decimal), m_data(value) {}
 
 Variant Variant::null()

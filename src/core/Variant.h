@@ -45,6 +45,8 @@ public:
     Variant(double value);
     Variant(const QString &value);
     Variant(const char16_t *value);
+    // UTF-8 text. Without it a string literal would silently become a Boolean.
+    Variant(const char *utf8);
     Variant(const Decimal &value);
 
     static Variant null();

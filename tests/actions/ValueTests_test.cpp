@@ -192,3 +192,12 @@ TEST(ValueTests, ClearAndTestMask)
 }
 
 } // namespace
+
+namespace {
+TEST(VariantKinds, StringLiteralIsText)
+{
+    const Variant v("abc");
+    EXPECT_EQ(v.kind(), Variant::Kind::Text);
+    EXPECT_EQ(v.toString(), QStringLiteral("abc"));
+}
+} // namespace

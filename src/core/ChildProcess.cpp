@@ -1,0 +1,90 @@
+// Real child processes on QProcess.
+#include "core/ChildProcess.h"
+
+#include <QProcess>
+
+namespace qor {
+
+namespace {
+
+class RealProcess : public ChildProcess
+{
+public:
+    RealProcess() : m_process(new QProcess) {}
+    ~RealProcess() override { delete m_process; }
+
+    bool start(const QString &program, const QStringList &arguments, const QString &folder) override
+    {
+        m_process->setProgram(program);
+        m_process->setArguments(arguments);
+        if (!folder.isEmpty())
+            m_process->setWorkingDirectory(folder);
+        m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process->start();
+        constexpr int startLimitMs = 30000;
+        if (!m_process->waitForStarted(startLimitMs))
+            return false;
+        // The program gets no input: it reads end of file at once.
+        m_process->closeWriteChannel();
+        return true;
+    }
+
+    QString errorText() const override { return m_process->errorString(); }
+
+    bool isRunning(int waitMs) override
+    {
+        if (m_process->state() != QProcess::NotRunning)
+            m_process->waitForFinished(waitMs);
+        return m_process->state() != QProcess::NotRunning;
+    }
+
+    qint32 exitCode() const override
+    {
+        if (m_process->exitStatus() == QProcess::CrashExit)
+            return 128 + m_process->exitCode();
+        return m_process->exitCode();
+    }
+
+    void requestClose() override { m_process->terminate(); }
+    void kill() override { m_process->kill(); }
+
+    void detach() override
+    {
+        // Destroying a QProcess ends its process, so the object stays until
+        // the process has ended by itself.
+        QProcess *process = m_process;
+        m_process = new QProcess;
+        if (process->state() == QProcess::NotRunning) {
+            delete process;
+            return;
+        }
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    }
+
+private:
+    QProcess *m_process;
+};
+
+ChildProcess::Factory &installedFactory()
+{
+    static ChildProcess::Factory factory;
+    return factory;
+}
+
+} // namespace
+
+std::unique_ptr<ChildProcess> ChildProcess::create()
+{
+    if (installedFactory())
+        return installedFactory()();
+    return std::make_unique<RealProcess>();
+}
+
+ChildProcess::Factory ChildProcess::installFactory(Factory factory)
+{
+    Factory previous = std::move(installedFactory());
+    installedFactory() = std::move(factory);
+    return previous;
+}
+
+} // namespace qor

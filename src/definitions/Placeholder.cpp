@@ -1,4 +1,0 @@
-// Keeps the definitions library non-empty until its first class lands.
-namespace qor {
-int definitionsLibraryPresent = 1;
-}
