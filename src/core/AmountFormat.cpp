@@ -4,6 +4,7 @@
 #include "core/AmountFormat.h"
 
 #include "actions/ValueTests.h"
+#include "core/RecordFields.h"
 #include "core/RegionalSettings.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
@@ -424,13 +425,6 @@ int currencyDigits(const char *procedure)
     return digits;
 }
 
-// The text right-aligned in a field of the given length, filled with "0" on
-// the left; a longer text keeps its last characters.
-QString alignRightZeros(const QString &text, int length)
-{
-    return (QString(length, u'0') + text.trimmed()).right(length);
-}
-
 std::optional<qint64> roundedInteger(double value, qint64 low, qint64 high)
 {
     if (!std::isfinite(value))
@@ -576,7 +570,7 @@ bool AmountToField(const QString &amount, QString &digits, qint16 fieldLength, q
     if (digits.size() > fieldLength)
         return false;
     if (pad)
-        digits = alignRightZeros(digits, fieldLength);
+        digits = AlignRight(digits, QStringLiteral("0"), fieldLength, true);
     return true;
 }
 
