@@ -390,7 +390,6 @@ void XmlDocClass::SelectRootElement()
     if (!m_root)
         raiseNothing("SelectRootElement", QStringLiteral("The document has no root element"));
     m_list.exists = true;
-    m_list.expression = QStringLiteral("./") + FromUtf8(LocalName(m_root.name()));
     m_list.items.assign(1, XmlItem{m_root, {}});
     m_list.cursor = 0;
     m_current = m_root;
@@ -478,14 +477,14 @@ void XmlDocClass::replaceContent(pugi::xml_node element, const QString &text)
 
 void XmlDocClass::setItemValue(const XmlItem &item, const Variant &value)
 {
-    const std::string coded = ToCodedUtf8(value.toString());
+    const QByteArray coded = ToCodedUtf8(value.toString());
     if (item.attr) {
-        pugi::xml_attribute(item.attr).set_value(coded.c_str());
+        pugi::xml_attribute(item.attr).set_value(coded.constData());
     } else if (item.node.type() == pugi::node_element) {
         // Items are copied first: the list may lose entries below.
-        replaceContent(item.node, FromUtf8(coded));
+        replaceContent(item.node, QString::fromUtf8(coded));
     } else {
-        pugi::xml_node(item.node).set_value(coded.c_str());
+        pugi::xml_node(item.node).set_value(coded.constData());
     }
 }
 
@@ -539,7 +538,6 @@ bool XmlDocClass::SelectItemList(const QString &psXPath)
         std::vector<XmlItem> items = XslPattern(psXPath).select(m_doc);
         if (items.empty())
             return false; // the previous query and its items stay
-        m_list.expression = psXPath;
         m_list.items = std::move(items);
         m_list.cursor = 0;
         const XmlItem &first = m_list.items.front();
@@ -683,7 +681,7 @@ void XmlDocClass::SetAttrNameVal(const QString &psAttrName, const Variant &pvVal
     pugi::xml_attribute attr = findAttribute(current, psAttrName);
     if (!attr)
         attr = current.append_attribute(utf8(psAttrName).c_str());
-    attr.set_value(ToCodedUtf8(pvValue.toString()).c_str());
+    attr.set_value(ToCodedUtf8(pvValue.toString()).constData());
 }
 
 void XmlDocClass::SetAttrNumVal(qint32 piAttrNum, const Variant &pvValue)
@@ -694,7 +692,7 @@ void XmlDocClass::SetAttrNumVal(qint32 piAttrNum, const Variant &pvValue)
     pugi::xml_attribute attr = attributeNumber(currentItem("SetAttrNumVal"), piAttrNum);
     if (!attr)
         raiseNothing("SetAttrNumVal", QStringLiteral("There is no attribute number %1").arg(piAttrNum));
-    attr.set_value(ToCodedUtf8(pvValue.toString()).c_str());
+    attr.set_value(ToCodedUtf8(pvValue.toString()).constData());
 }
 
 void XmlDocClass::SetElementVal(const Variant &pvElementValue)
@@ -711,7 +709,7 @@ void XmlDocClass::AddAttr(const QString &psAttrName, const Variant &pvValue)
     pugi::xml_attribute attr = findAttribute(current, psAttrName);
     if (!attr)
         attr = current.append_attribute(utf8(psAttrName).c_str());
-    attr.set_value(ToCodedUtf8(pvValue.toString()).c_str());
+    attr.set_value(ToCodedUtf8(pvValue.toString()).constData());
 }
 
 // -------------------------------------------------------- loading, writing
@@ -885,7 +883,7 @@ QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) 
     std::string text = writer.takeText();
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
         text.resize(text.size() - 2);
-    if (format == false) {
+    if (format == false && (text.find('\t') != std::string::npos || text.find('\r') != std::string::npos)) {
         std::string compact;
         compact.reserve(text.size());
         for (std::size_t i = 0; i < text.size(); ++i) {

@@ -185,7 +185,6 @@ private:
     struct ItemList
     {
         bool exists = false;
-        QString expression;
         std::vector<XmlItem> items;
         int cursor = 0;
     };

@@ -94,10 +94,9 @@ QString EscapeNonAscii(const QString &text)
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
-std::string ToCodedUtf8(const QString &text)
+QByteArray ToCodedUtf8(const QString &text)
 {
-    const QByteArray utf8 = EncodeCtrlChars(text).toUtf8();
-    return std::string(utf8.constData(), std::size_t(utf8.size()));
+    return EncodeCtrlChars(text).toUtf8();
 }
 
 QString FromUtf8(std::string_view utf8)

@@ -103,15 +103,19 @@ void XmlWriter::writeEscaped(const char *text, Context context)
     const std::string_view view(text);
     std::size_t pos = 0;
     while (pos < view.size()) {
+        // Runs of characters that need nothing are copied at once.
+        const std::size_t start = pos;
+        while (pos < view.size()) {
+            const unsigned char c = static_cast<unsigned char>(view[pos]);
+            if (c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"' || (c >= 0x80 && m_escapeNonAscii))
+                break;
+            ++pos;
+        }
+        m_out.append(view.data() + start, pos - start);
+        if (pos == view.size())
+            break;
         const unsigned char c = static_cast<unsigned char>(view[pos]);
         if (c >= 0x80) {
-            if (!m_escapeNonAscii) {
-                const std::size_t start = pos;
-                while (pos < view.size() && static_cast<unsigned char>(view[pos]) >= 0x80)
-                    ++pos;
-                m_out.append(view.substr(start, pos - start));
-                continue;
-            }
             AppendCharReference(m_out, NextCodePoint(view, pos));
             continue;
         }
@@ -146,10 +150,7 @@ void XmlWriter::writeEscaped(const char *text, Context context)
                 m_out += char(c);
             break;
         default:
-            if (c < 0x20)
-                AppendCharReference(m_out, c);
-            else
-                m_out += char(c);
+            AppendCharReference(m_out, c);
             break;
         }
     }
