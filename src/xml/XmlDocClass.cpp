@@ -88,6 +88,27 @@ bool equalsEmptyValue(const Variant &value)
     }
 }
 
+// A name that may stand in a tag. Characters beyond ASCII are admitted as
+// name characters without looking closer.
+bool isXmlName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+        const bool more = (c >= '0' && c <= '9') || c == '.' || c == '-';
+        if (!(start || (i > 0 && more)))
+            return false;
+    }
+    return true;
+}
+
+[[noreturn]] void raiseBadName(const char *member, const QString &name)
+{
+    throw RaisedError(Xml_Parse, source(member), QStringLiteral("Not a valid XML name: \"%1\"").arg(name));
+}
+
 std::string utf8(const QString &text)
 {
     return text.toStdString();
@@ -661,8 +682,8 @@ QString XmlDocClass::GetElementXml() const
 void XmlDocClass::AddElement(const QString &psElementName, const Variant &pvElementValue)
 {
     pugi::xml_node current = currentItem("AddElement");
-    if (psElementName.isEmpty())
-        throw RaisedError(Xml_Parse, source("AddElement"), QStringLiteral("An element needs a name"));
+    if (!isXmlName(psElementName))
+        raiseBadName("AddElement", psElementName);
     // An unprefixed name takes the default namespace in scope, a prefixed
     // one the namespace of its prefix: both follow from where it stands.
     pugi::xml_node element = current.append_child(utf8(psElementName).c_str());
@@ -676,11 +697,12 @@ void XmlDocClass::SetAttrNameVal(const QString &psAttrName, const Variant &pvVal
     if (isEmptyOrNull(pvValue))
         return;
     pugi::xml_node current = currentItem("SetAttrNameVal");
-    if (psAttrName.isEmpty())
-        throw RaisedError(Xml_Parse, source("SetAttrNameVal"), QStringLiteral("An attribute needs a name"));
     pugi::xml_attribute attr = findAttribute(current, psAttrName);
-    if (!attr)
+    if (!attr) {
+        if (!isXmlName(psAttrName))
+            raiseBadName("SetAttrNameVal", psAttrName);
         attr = current.append_attribute(utf8(psAttrName).c_str());
+    }
     attr.set_value(ToCodedUtf8(pvValue.toString()).constData());
 }
 
@@ -707,8 +729,11 @@ void XmlDocClass::AddAttr(const QString &psAttrName, const Variant &pvValue)
         return;
     pugi::xml_node current = currentItem("AddAttr");
     pugi::xml_attribute attr = findAttribute(current, psAttrName);
-    if (!attr)
+    if (!attr) {
+        if (!isXmlName(psAttrName))
+            raiseBadName("AddAttr", psAttrName);
         attr = current.append_attribute(utf8(psAttrName).c_str());
+    }
     attr.set_value(ToCodedUtf8(pvValue.toString()).constData());
 }
 
@@ -812,8 +837,12 @@ void XmlDocClass::SaveXmlUrl(const QString &psXmlUrlDoc) const
     else if (url.isValid() && url.scheme().size() > 1)
         throw RaisedError(Err_Global, source("SaveXmlUrl"),
                           QStringLiteral("Documents are saved to files only: %1").arg(psXmlUrlDoc));
-    // The declaration is written without an encoding: the file is UTF-8.
-    const std::string text = serialise(m_doc, XmlWriter::Layout::AsStored, false);
+    // Files are written indented, so that people can read and edit them,
+    // and in UTF-8: a declaration is written without its encoding.
+    XmlWriter writer(XmlWriter::Layout::Indented, false);
+    writer.setKeepDeclarationNode(true);
+    writer.writeDocument(m_doc);
+    const std::string text = writer.takeText();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
         || !file.commit())

@@ -53,7 +53,7 @@ void XmlWriter::writeDocument(pugi::xml_node document)
     }
     for (pugi::xml_node child = document.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_declaration) {
-            if (m_layout == Layout::Indented)
+            if (m_layout == Layout::Indented && !m_keepDeclarationNode)
                 continue;
             writeDeclarationNode(child);
         } else if (m_layout == Layout::Indented) {

@@ -7,6 +7,7 @@
 #include "xml/XmlDocClass.h"
 #include "xml/XmlTextCoding.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -222,6 +223,10 @@ TEST(XmlDocClassTest, SavedFileLoadsBack)
     doc.AddElement(QStringLiteral("QOR1"));
     doc.SetAttrNameVal(QStringLiteral("Name"), QStringLiteral("K\u00F6ln"));
     doc.SaveXmlUrl(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              QStringLiteral("<?xml version=\"1.0\"?>\r\n<QOR5 Name=\"K\u00F6ln\">\r\n\t<QOR1/>\r\n</QOR5>\r\n"));
     Doc back;
     back.LoadXmlUrl(path);
     EXPECT_EQ(back.GetAttrNameVal(QStringLiteral("Name")).toString(), QStringLiteral("K\u00F6ln"));
@@ -272,4 +277,16 @@ TEST(XmlDocClassTest, MembersBeforeInitFail)
     XmlDocClass doc;
     EXPECT_EQ(raised([&] { doc.LoadXml(QStringLiteral("<A/>")); }).number(), System_ObjNothing);
     EXPECT_FALSE(doc.SelectItemList(QStringLiteral("./A")));
+}
+
+TEST(XmlDocClassTest, NamesThatCannotStandInATagAreRefused)
+{
+    Doc doc;
+    doc.CreateXml(QStringLiteral("QOR5"));
+    for (const char *name : {"PARSE/Sub", "1st", "a b", "x\"y"}) {
+        EXPECT_EQ(raised([&] { doc.AddElement(QString::fromUtf8(name)); }).number(), Xml_Parse) << name;
+        EXPECT_EQ(raised([&] { doc.AddAttr(QString::fromUtf8(name), 1); }).number(), Xml_Parse) << name;
+        EXPECT_EQ(raised([&] { doc.SetAttrNameVal(QString::fromUtf8(name), 1); }).number(), Xml_Parse) << name;
+    }
+    EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<QOR5/>"));
 }
