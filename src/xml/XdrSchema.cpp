@@ -273,15 +273,6 @@ bool isNamespaceDeclaration(const char *name)
 {
     return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
 }
-
-bool isBlank(const char *value)
-{
-    for (; *value; ++value) {
-        if (*value != ' ' && *value != '\t' && *value != '\r' && *value != '\n')
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 std::optional<XdrSchema::Violation> XdrSchema::validateElement(pugi::xml_node element, const ElementType &type,
@@ -324,7 +315,7 @@ std::optional<XdrSchema::Violation> XdrSchema::validateElement(pugi::xml_node el
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         const pugi::xml_node_type kind = child.type();
         if (kind == pugi::node_pcdata || kind == pugi::node_cdata) {
-            if ((type.content == Content::EltOnly || type.content == Content::Empty) && !isBlank(child.value()))
+            if ((type.content == Content::EltOnly || type.content == Content::Empty) && !IsBlank(child.value()))
                 return Violation{QStringLiteral("The element '%1' may not hold text.\r\n").arg(text(element.name())), element};
             continue;
         }

@@ -106,6 +106,8 @@ public:
     static std::shared_ptr<const XdrSchema> Compile(pugi::xml_node schemaElement);
 
     const std::string &name() const { return m_name; }
+    // The element types in the order of the schema text.
+    const std::vector<ElementType> &elementTypes() const { return m_elementTypes; }
     const ElementType *elementType(std::string_view name) const;
 
     // Checks the tree below and including root, filling in defaults.

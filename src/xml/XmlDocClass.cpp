@@ -691,19 +691,24 @@ void XmlDocClass::AddElement(const QString &psElementName, const Variant &pvElem
         element.append_child(pugi::node_pcdata).set_value(utf8(pvElementValue.toString()).c_str());
 }
 
+// Sets (creating it when absent) an attribute of the current item, coded.
+void XmlDocClass::setAttribute(const QString &name, const Variant &value, const char *member)
+{
+    pugi::xml_node current = currentItem(member);
+    pugi::xml_attribute attr = findAttribute(current, name);
+    if (!attr) {
+        if (!isXmlName(name))
+            raiseBadName(member, name);
+        attr = current.append_attribute(utf8(name).c_str());
+    }
+    attr.set_value(ToCodedUtf8(value.toString()).constData());
+}
+
 void XmlDocClass::SetAttrNameVal(const QString &psAttrName, const Variant &pvValue)
 {
     requireInit("SetAttrNameVal");
-    if (isEmptyOrNull(pvValue))
-        return;
-    pugi::xml_node current = currentItem("SetAttrNameVal");
-    pugi::xml_attribute attr = findAttribute(current, psAttrName);
-    if (!attr) {
-        if (!isXmlName(psAttrName))
-            raiseBadName("SetAttrNameVal", psAttrName);
-        attr = current.append_attribute(utf8(psAttrName).c_str());
-    }
-    attr.set_value(ToCodedUtf8(pvValue.toString()).constData());
+    if (!isEmptyOrNull(pvValue))
+        setAttribute(psAttrName, pvValue, "SetAttrNameVal");
 }
 
 void XmlDocClass::SetAttrNumVal(qint32 piAttrNum, const Variant &pvValue)
@@ -725,16 +730,8 @@ void XmlDocClass::SetElementVal(const Variant &pvElementValue)
 void XmlDocClass::AddAttr(const QString &psAttrName, const Variant &pvValue)
 {
     requireInit("AddAttr");
-    if (isEmptyOrNull(pvValue) || psAttrName.isEmpty())
-        return;
-    pugi::xml_node current = currentItem("AddAttr");
-    pugi::xml_attribute attr = findAttribute(current, psAttrName);
-    if (!attr) {
-        if (!isXmlName(psAttrName))
-            raiseBadName("AddAttr", psAttrName);
-        attr = current.append_attribute(utf8(psAttrName).c_str());
-    }
-    attr.set_value(ToCodedUtf8(pvValue.toString()).constData());
+    if (!isEmptyOrNull(pvValue) && !psAttrName.isEmpty())
+        setAttribute(psAttrName, pvValue, "AddAttr");
 }
 
 // -------------------------------------------------------- loading, writing

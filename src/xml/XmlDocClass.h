@@ -196,6 +196,7 @@ private:
     pugi::xml_attribute findAttribute(pugi::xml_node element, const QString &name) const;
     void makeCurrent(const XmlItem &item, const char *member);
     void setItemValue(const XmlItem &item, const Variant &value);
+    void setAttribute(const QString &name, const Variant &value, const char *member);
     void replaceContent(pugi::xml_node element, const QString &text);
     void forgetNodesWithin(pugi::xml_node subtree, bool includingSelf);
     void forgetSelection();

@@ -153,6 +153,15 @@ char32_t NextCodePoint(std::string_view text, std::size_t &pos)
     return code;
 }
 
+bool IsBlank(const char *utf8)
+{
+    for (; *utf8; ++utf8) {
+        if (*utf8 != ' ' && *utf8 != '\t' && *utf8 != '\r' && *utf8 != '\n')
+            return false;
+    }
+    return true;
+}
+
 bool NameEquals(QStringView name, const char *utf8)
 {
     const qsizetype n = name.size();

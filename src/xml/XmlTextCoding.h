@@ -37,6 +37,9 @@ void AppendCharReference(std::string &out, char32_t codePoint);
 // give U+FFFD and advance by one.
 char32_t NextCodePoint(std::string_view text, std::size_t &pos);
 
+// True when the text holds nothing but blanks, TABs, CRs and LFs.
+bool IsBlank(const char *utf8);
+
 // True when a UTF-16 name equals a UTF-8 name, without converting for ASCII.
 bool NameEquals(QStringView name, const char *utf8);
 

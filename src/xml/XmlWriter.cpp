@@ -10,15 +10,6 @@ namespace qor {
 
 namespace {
 const char *const LineBreak = "\r\n";
-
-bool isBlank(const char *text)
-{
-    for (; *text; ++text) {
-        if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n')
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 bool HasTextOrElements(pugi::xml_node element)
@@ -261,7 +252,7 @@ void XmlWriter::writeIndented(pugi::xml_node node, int level)
     }
     bool elementsOnly = true;
     for (pugi::xml_node child = node.first_child(); child && elementsOnly; child = child.next_sibling()) {
-        if ((child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) && !isBlank(child.value()))
+        if ((child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) && !IsBlank(child.value()))
             elementsOnly = false;
     }
     if (!elementsOnly) {
