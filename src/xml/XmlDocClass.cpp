@@ -360,34 +360,31 @@ XmlNode XmlDocClass::NodeGet(bool pbWithChilds) const
 
 // ---------------------------------------------------------------- item list
 
-void XmlDocClass::makeCurrent(const XmlItem &item, const char *member)
+// Makes item index current and puts the cursor there; only an element can
+// be current. An empty list leaves no current item.
+void XmlDocClass::moveTo(int index, const char *member)
 {
+    const ItemList &list = itemList(member);
+    if (list.items.empty()) {
+        m_current = pugi::xml_node();
+        return;
+    }
+    const XmlItem &item = list.items[std::size_t(index)];
     if (item.attr || item.node.type() != pugi::node_element)
         throw RaisedError(System_IncompatibleType, source(member),
                           QStringLiteral("Only an element can become the current item"));
     m_current = item.node;
+    m_list.cursor = index;
 }
 
 void XmlDocClass::SelectFirstItem()
 {
-    const ItemList &list = itemList("SelectFirstItem");
-    if (list.items.empty()) {
-        m_current = pugi::xml_node();
-        return;
-    }
-    makeCurrent(list.items.front(), "SelectFirstItem");
-    m_list.cursor = 0;
+    moveTo(0, "SelectFirstItem");
 }
 
 void XmlDocClass::SelectLastItem()
 {
-    const ItemList &list = itemList("SelectLastItem");
-    if (list.items.empty()) {
-        m_current = pugi::xml_node();
-        return;
-    }
-    makeCurrent(list.items.back(), "SelectLastItem");
-    m_list.cursor = int(list.items.size()) - 1;
+    moveTo(int(itemList("SelectLastItem").items.size()) - 1, "SelectLastItem");
 }
 
 bool XmlDocClass::SelectNextItem()
@@ -399,8 +396,7 @@ bool XmlDocClass::SelectNextItem()
         m_current = pugi::xml_node();
         return false;
     }
-    makeCurrent(list.items[std::size_t(next)], "SelectNextItem");
-    m_list.cursor = next;
+    moveTo(next, "SelectNextItem");
     return true;
 }
 
@@ -425,8 +421,7 @@ void XmlDocClass::SelectItem(qint32 piItemNum)
     }
     if (std::size_t(piItemNum) >= list.items.size())
         return;
-    makeCurrent(list.items[std::size_t(piItemNum)], "SelectItem");
-    m_list.cursor = piItemNum;
+    moveTo(piItemNum, "SelectItem");
 }
 
 QString XmlDocClass::GetItemName(qint32 piItemNum) const

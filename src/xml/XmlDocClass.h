@@ -194,7 +194,7 @@ private:
     const ItemList &itemList(const char *member) const;
     const XmlItem *itemAt(qint32 index, const char *member) const;
     pugi::xml_attribute findAttribute(pugi::xml_node element, const QString &name) const;
-    void makeCurrent(const XmlItem &item, const char *member);
+    void moveTo(int index, const char *member);
     void setItemValue(const XmlItem &item, const Variant &value);
     void setAttribute(const QString &name, const Variant &value, const char *member);
     void replaceContent(pugi::xml_node element, const QString &text);
