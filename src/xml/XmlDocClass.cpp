@@ -114,6 +114,35 @@ std::string utf8(const QString &text)
     return text.toStdString();
 }
 
+// Deeper trees are refused when they are loaded: the walks over a tree
+// (queries, validation, writing) recurse once per level.
+constexpr int MaxNestingDepth = 256;
+
+// The first element that lies deeper than MaxNestingDepth, or none.
+pugi::xml_node tooDeep(pugi::xml_node document)
+{
+    int depth = 0;
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element && depth >= MaxNestingDepth)
+            return node;
+        if (node.first_child()) {
+            node = node.first_child();
+            ++depth;
+            continue;
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+            if (node == document)
+                return pugi::xml_node();
+        }
+        if (node)
+            node = node.next_sibling();
+    }
+    return pugi::xml_node();
+}
+
 int lineAt(const char *buffer, std::ptrdiff_t offset)
 {
     if (!buffer || offset < 0)
@@ -765,6 +794,10 @@ void XmlDocClass::loadBuffer(const char *data, std::size_t size, pugi::xml_encod
     if (!result) {
         m_parseError = {Xml_Parse, QString::fromLatin1(result.description()) + QStringLiteral("\r\n"),
                         lineAt(data, std::min<std::ptrdiff_t>(result.offset, std::ptrdiff_t(size)))};
+    } else if (const pugi::xml_node deep = tooDeep(m_doc)) {
+        m_parseError = {Xml_Parse,
+                        QStringLiteral("Elements are nested deeper than %1 levels.\r\n").arg(MaxNestingDepth),
+                        lineAt(data, deep.offset_debug())};
     } else {
         validateLoaded(data);
     }

@@ -290,3 +290,14 @@ TEST(XmlDocClassTest, NamesThatCannotStandInATagAreRefused)
     }
     EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<QOR5/>"));
 }
+
+TEST(XmlDocClassTest, NestingBeyondTheLimitIsRefused)
+{
+    const auto nested = [](int depth) {
+        return QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth);
+    };
+    Doc doc;
+    EXPECT_NO_THROW(doc.LoadXml(nested(256)));
+    EXPECT_EQ(raised([&] { doc.LoadXml(nested(100000)); }).number(), Xml_Parse);
+    EXPECT_TRUE(doc.Xml(false, false).isEmpty());
+}
