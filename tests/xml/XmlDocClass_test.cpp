@@ -301,3 +301,26 @@ TEST(XmlDocClassTest, NestingBeyondTheLimitIsRefused)
     EXPECT_EQ(raised([&] { doc.LoadXml(nested(100000)); }).number(), Xml_Parse);
     EXPECT_TRUE(doc.Xml(false, false).isEmpty());
 }
+
+TEST(XmlDocClassTest, EmptyFormatFlagWritesTheDocumentAsStored)
+{
+    Doc doc;
+    doc.LoadXml(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!--c-->\n<A>\n\t<B>x\ty</B>\n</A>"));
+    // Top-level nodes on lines of their own, the encoding dropped (the text
+    // is characters now), white space between elements not kept.
+    EXPECT_EQ(doc.Xml(Variant(), false), QStringLiteral("<?xml version=\"1.0\"?>\r\n<!--c-->\r\n<A><B>x\ty</B></A>"));
+    EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<?xml version=\"1.0\"?><!--c--><A><B>xy</B></A>"));
+}
+
+TEST(XmlDocClassTest, FileDeclaredLatin1IsReadAsLatin1)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("latin.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><A Name=\"K\xF6ln\"/>");
+    file.close();
+    Doc doc;
+    doc.LoadXmlUrl(path);
+    EXPECT_EQ(doc.GetAttrNameVal(QStringLiteral("Name")).toString(), QStringLiteral("K\u00F6ln"));
+}
