@@ -172,7 +172,7 @@ private:
             step.axis = Axis::Attribute;
             step.name = take("*") ? std::string("*") : parseName();
         } else if (take("*")) {
-            step.name = "*";
+            step.name.assign(1, '*');
         } else {
             step.name = parseName();
             skipBlanks();
