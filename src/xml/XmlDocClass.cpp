@@ -580,7 +580,7 @@ bool XmlDocClass::SelectItemList(const QString &psXPath)
     if (!m_initialised || !m_list.exists)
         return false;
     try {
-        std::vector<XmlItem> items = XslPattern(psXPath).select(m_doc);
+        std::vector<XmlItem> items = XslPattern::Compiled(psXPath)->select(m_doc);
         if (items.empty())
             return false; // the previous query and its items stay
         m_list.items = std::move(items);
