@@ -19,13 +19,22 @@ std::string_view NamespaceOf(pugi::xml_node element)
 {
     const char *name = element.name();
     const char *colon = std::strchr(name, ':');
-    std::string declaration = "xmlns";
+    char declaration[64] = "xmlns";
+    std::string longDeclaration;
+    const char *wanted = declaration;
     if (colon) {
-        declaration += ':';
-        declaration.append(name, std::size_t(colon - name));
+        const std::size_t prefixLength = std::size_t(colon - name);
+        if (prefixLength + 7 <= sizeof declaration) {
+            declaration[5] = ':';
+            std::memcpy(declaration + 6, name, prefixLength);
+            declaration[6 + prefixLength] = '\0';
+        } else {
+            longDeclaration = std::string("xmlns:") + std::string(name, prefixLength);
+            wanted = longDeclaration.c_str();
+        }
     }
     for (pugi::xml_node node = element; node && node.type() == pugi::node_element; node = node.parent()) {
-        if (const pugi::xml_attribute attr = node.attribute(declaration.c_str()))
+        if (const pugi::xml_attribute attr = node.attribute(wanted))
             return attr.value();
     }
     return {};
@@ -123,13 +132,16 @@ const XdrSchema::AttributeType *XdrSchema::ElementType::attributeType(std::strin
     return nullptr;
 }
 
-const XdrSchema::AttributeUse *XdrSchema::ElementType::attribute(const char *name) const
+int XdrSchema::ElementType::attributeIndex(std::string_view name) const
 {
-    for (const AttributeUse &use : attributes) {
-        if (use.name == name)
-            return &use;
-    }
-    return nullptr;
+    const auto it = m_attributeIndex.find(name);
+    return it == m_attributeIndex.end() ? -1 : it->second;
+}
+
+const XdrSchema::AttributeUse *XdrSchema::ElementType::attribute(std::string_view name) const
+{
+    const int index = attributeIndex(name);
+    return index < 0 ? nullptr : &attributes[std::size_t(index)];
 }
 
 const XdrSchema::ElementRef *XdrSchema::ElementType::element(std::string_view type) const
@@ -224,9 +236,14 @@ std::shared_ptr<const XdrSchema> XdrSchema::Compile(pugi::xml_node schemaElement
         // Declared attribute types that no attribute element names are
         // admitted as well, with what their declaration says.
         for (const AttributeType &decl : type.attributeTypes) {
-            if (!type.attribute(decl.name.c_str()))
+            bool referenced = false;
+            for (const AttributeUse &use : type.attributes)
+                referenced = referenced || use.name == decl.name;
+            if (!referenced)
                 type.attributes.push_back({decl.name, decl.required, decl.defaultValue});
         }
+        for (std::size_t i = 0; i < type.attributes.size(); ++i)
+            type.m_attributeIndex.emplace(type.attributes[i].name, int(i));
         schema->m_elementTypes.push_back(std::move(type));
     }
 
@@ -256,36 +273,39 @@ bool isNamespaceDeclaration(const char *name)
 {
     return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
 }
-
-bool isBlank(const char *value)
-{
-    for (; *value; ++value) {
-        if (*value != ' ' && *value != '\t' && *value != '\r' && *value != '\n')
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 std::optional<XdrSchema::Violation> XdrSchema::validateElement(pugi::xml_node element, const ElementType &type,
                                                                 std::string_view nameSpace) const
 {
-    const QString elementName = text(element.name());
+    // One pass over the element's attributes marks the admitted ones; the
+    // declarations left unmarked are then checked for required and default.
+    std::vector<bool> present(type.attributes.size(), false);
+    std::size_t expected = 0; // documents mostly follow the declaration order
     for (pugi::xml_attribute attr = element.first_attribute(); attr; attr = attr.next_attribute()) {
-        if (isNamespaceDeclaration(attr.name()) || !type.closed)
+        if (isNamespaceDeclaration(attr.name()))
             continue;
-        if (!type.attribute(attr.name()))
+        int index = -1;
+        if (expected < type.attributes.size() && type.attributes[expected].name == attr.name())
+            index = int(expected);
+        else
+            index = type.attributeIndex(attr.name());
+        expected = std::size_t(index + 1);
+        if (index >= 0)
+            present[std::size_t(index)] = true;
+        else if (type.closed)
             return Violation{QStringLiteral("The attribute '%1' of the element '%2' is not declared in the schema "
                                             "'%3', whose model of the element is closed.\r\n")
-                                 .arg(text(attr.name()), elementName, text(m_name)),
+                                 .arg(text(attr.name()), text(element.name()), text(m_name)),
                              element};
     }
-    for (const AttributeUse &use : type.attributes) {
-        if (element.attribute(use.name.c_str()))
+    for (std::size_t i = 0; i < type.attributes.size(); ++i) {
+        if (present[i])
             continue;
+        const AttributeUse &use = type.attributes[i];
         if (use.required)
             return Violation{QStringLiteral("The required attribute '%1' is missing from the element '%2'.\r\n")
-                                 .arg(text(use.name), elementName),
+                                 .arg(text(use.name), text(element.name())),
                              element};
         if (use.defaultValue)
             element.append_attribute(use.name.c_str()).set_value(use.defaultValue->c_str());
@@ -295,21 +315,21 @@ std::optional<XdrSchema::Violation> XdrSchema::validateElement(pugi::xml_node el
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         const pugi::xml_node_type kind = child.type();
         if (kind == pugi::node_pcdata || kind == pugi::node_cdata) {
-            if ((type.content == Content::EltOnly || type.content == Content::Empty) && !isBlank(child.value()))
-                return Violation{QStringLiteral("The element '%1' may not hold text.\r\n").arg(elementName), element};
+            if ((type.content == Content::EltOnly || type.content == Content::Empty) && !IsBlank(child.value()))
+                return Violation{QStringLiteral("The element '%1' may not hold text.\r\n").arg(text(element.name())), element};
             continue;
         }
         if (kind != pugi::node_element)
             continue;
         if (type.content == Content::Empty)
-            return Violation{QStringLiteral("The element '%1' must be empty.\r\n").arg(elementName), child};
+            return Violation{QStringLiteral("The element '%1' must be empty.\r\n").arg(text(element.name())), child};
         const char *local = LocalName(child.name());
         const bool ownNamespace = NamespaceOf(child) == nameSpace;
         const ElementRef *ref = ownNamespace ? type.element(local) : nullptr;
         if (!ref) {
             if (type.closed || type.content == Content::TextOnly)
                 return Violation{QStringLiteral("The element '%1' is not allowed inside the element '%2'.\r\n")
-                                     .arg(text(child.name()), elementName),
+                                     .arg(text(child.name()), text(element.name())),
                                  child};
             // An open model: an element of the schema is still checked.
             if (const ElementType *childType = ownNamespace ? elementType(local) : nullptr) {
@@ -324,7 +344,7 @@ std::optional<XdrSchema::Violation> XdrSchema::validateElement(pugi::xml_node el
             return Violation{QStringLiteral("The element '%1' may occur at most %2 time(s) inside the element '%3'.\r\n")
                                  .arg(text(child.name()))
                                  .arg(ref->maxOccurs)
-                                 .arg(elementName),
+                                 .arg(text(element.name())),
                              child};
         if (auto violation = validateElement(child, *elementType(ref->type), nameSpace))
             return violation;
@@ -332,7 +352,7 @@ std::optional<XdrSchema::Violation> XdrSchema::validateElement(pugi::xml_node el
     for (std::size_t i = 0; i < type.elements.size(); ++i) {
         if (counts[i] < type.elements[i].minOccurs)
             return Violation{QStringLiteral("The element '%1' must hold at least %2 element(s) '%3'.\r\n")
-                                 .arg(elementName)
+                                 .arg(text(element.name()))
                                  .arg(type.elements[i].minOccurs)
                                  .arg(text(type.elements[i].type)),
                              element};

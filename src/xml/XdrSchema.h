@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qor {
@@ -78,7 +79,18 @@ public:
         std::vector<ElementRef> elements;
 
         const AttributeType *attributeType(std::string_view name) const;
-        const AttributeUse *attribute(const char *name) const;
+        const AttributeUse *attribute(std::string_view name) const;
+        // The number of the admitted attribute in attributes, -1 for none.
+        int attributeIndex(std::string_view name) const;
+
+    private:
+        friend class XdrSchema;
+        struct Hash
+        {
+            using is_transparent = void;
+            std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+        };
+        std::unordered_map<std::string, int, Hash, std::equal_to<>> m_attributeIndex;
         const ElementRef *element(std::string_view type) const;
     };
 
@@ -94,6 +106,8 @@ public:
     static std::shared_ptr<const XdrSchema> Compile(pugi::xml_node schemaElement);
 
     const std::string &name() const { return m_name; }
+    // The element types in the order of the schema text.
+    const std::vector<ElementType> &elementTypes() const { return m_elementTypes; }
     const ElementType *elementType(std::string_view name) const;
 
     // Checks the tree below and including root, filling in defaults.

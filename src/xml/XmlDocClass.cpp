@@ -88,9 +88,59 @@ bool equalsEmptyValue(const Variant &value)
     }
 }
 
+// A name that may stand in a tag. Characters beyond ASCII are admitted as
+// name characters without looking closer.
+bool isXmlName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+        const bool more = (c >= '0' && c <= '9') || c == '.' || c == '-';
+        if (!(start || (i > 0 && more)))
+            return false;
+    }
+    return true;
+}
+
+[[noreturn]] void raiseBadName(const char *member, const QString &name)
+{
+    throw RaisedError(Xml_Parse, source(member), QStringLiteral("Not a valid XML name: \"%1\"").arg(name));
+}
+
 std::string utf8(const QString &text)
 {
     return text.toStdString();
+}
+
+// Deeper trees are refused when they are loaded: the walks over a tree
+// (queries, validation, writing) recurse once per level.
+constexpr int MaxNestingDepth = 256;
+
+// The first element that lies deeper than MaxNestingDepth, or none.
+pugi::xml_node tooDeep(pugi::xml_node document)
+{
+    int depth = 0;
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element && depth >= MaxNestingDepth)
+            return node;
+        if (node.first_child()) {
+            node = node.first_child();
+            ++depth;
+            continue;
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+            if (node == document)
+                return pugi::xml_node();
+        }
+        if (node)
+            node = node.next_sibling();
+    }
+    return pugi::xml_node();
 }
 
 int lineAt(const char *buffer, std::ptrdiff_t offset)
@@ -339,34 +389,31 @@ XmlNode XmlDocClass::NodeGet(bool pbWithChilds) const
 
 // ---------------------------------------------------------------- item list
 
-void XmlDocClass::makeCurrent(const XmlItem &item, const char *member)
+// Makes item index current and puts the cursor there; only an element can
+// be current. An empty list leaves no current item.
+void XmlDocClass::moveTo(int index, const char *member)
 {
+    const ItemList &list = itemList(member);
+    if (list.items.empty()) {
+        m_current = pugi::xml_node();
+        return;
+    }
+    const XmlItem &item = list.items[std::size_t(index)];
     if (item.attr || item.node.type() != pugi::node_element)
         throw RaisedError(System_IncompatibleType, source(member),
                           QStringLiteral("Only an element can become the current item"));
     m_current = item.node;
+    m_list.cursor = index;
 }
 
 void XmlDocClass::SelectFirstItem()
 {
-    const ItemList &list = itemList("SelectFirstItem");
-    if (list.items.empty()) {
-        m_current = pugi::xml_node();
-        return;
-    }
-    makeCurrent(list.items.front(), "SelectFirstItem");
-    m_list.cursor = 0;
+    moveTo(0, "SelectFirstItem");
 }
 
 void XmlDocClass::SelectLastItem()
 {
-    const ItemList &list = itemList("SelectLastItem");
-    if (list.items.empty()) {
-        m_current = pugi::xml_node();
-        return;
-    }
-    makeCurrent(list.items.back(), "SelectLastItem");
-    m_list.cursor = int(list.items.size()) - 1;
+    moveTo(int(itemList("SelectLastItem").items.size()) - 1, "SelectLastItem");
 }
 
 bool XmlDocClass::SelectNextItem()
@@ -378,8 +425,7 @@ bool XmlDocClass::SelectNextItem()
         m_current = pugi::xml_node();
         return false;
     }
-    makeCurrent(list.items[std::size_t(next)], "SelectNextItem");
-    m_list.cursor = next;
+    moveTo(next, "SelectNextItem");
     return true;
 }
 
@@ -390,7 +436,6 @@ void XmlDocClass::SelectRootElement()
     if (!m_root)
         raiseNothing("SelectRootElement", QStringLiteral("The document has no root element"));
     m_list.exists = true;
-    m_list.expression = QStringLiteral("./") + FromUtf8(LocalName(m_root.name()));
     m_list.items.assign(1, XmlItem{m_root, {}});
     m_list.cursor = 0;
     m_current = m_root;
@@ -405,8 +450,7 @@ void XmlDocClass::SelectItem(qint32 piItemNum)
     }
     if (std::size_t(piItemNum) >= list.items.size())
         return;
-    makeCurrent(list.items[std::size_t(piItemNum)], "SelectItem");
-    m_list.cursor = piItemNum;
+    moveTo(piItemNum, "SelectItem");
 }
 
 QString XmlDocClass::GetItemName(qint32 piItemNum) const
@@ -478,14 +522,14 @@ void XmlDocClass::replaceContent(pugi::xml_node element, const QString &text)
 
 void XmlDocClass::setItemValue(const XmlItem &item, const Variant &value)
 {
-    const std::string coded = ToCodedUtf8(value.toString());
+    const QByteArray coded = ToCodedUtf8(value.toString());
     if (item.attr) {
-        pugi::xml_attribute(item.attr).set_value(coded.c_str());
+        pugi::xml_attribute(item.attr).set_value(coded.constData());
     } else if (item.node.type() == pugi::node_element) {
         // Items are copied first: the list may lose entries below.
-        replaceContent(item.node, FromUtf8(coded));
+        replaceContent(item.node, QString::fromUtf8(coded));
     } else {
-        pugi::xml_node(item.node).set_value(coded.c_str());
+        pugi::xml_node(item.node).set_value(coded.constData());
     }
 }
 
@@ -536,10 +580,9 @@ bool XmlDocClass::SelectItemList(const QString &psXPath)
     if (!m_initialised || !m_list.exists)
         return false;
     try {
-        std::vector<XmlItem> items = XslPattern(psXPath).select(m_doc);
+        std::vector<XmlItem> items = XslPattern::Compiled(psXPath)->select(m_doc);
         if (items.empty())
             return false; // the previous query and its items stay
-        m_list.expression = psXPath;
         m_list.items = std::move(items);
         m_list.cursor = 0;
         const XmlItem &first = m_list.items.front();
@@ -663,8 +706,8 @@ QString XmlDocClass::GetElementXml() const
 void XmlDocClass::AddElement(const QString &psElementName, const Variant &pvElementValue)
 {
     pugi::xml_node current = currentItem("AddElement");
-    if (psElementName.isEmpty())
-        throw RaisedError(Xml_Parse, source("AddElement"), QStringLiteral("An element needs a name"));
+    if (!isXmlName(psElementName))
+        raiseBadName("AddElement", psElementName);
     // An unprefixed name takes the default namespace in scope, a prefixed
     // one the namespace of its prefix: both follow from where it stands.
     pugi::xml_node element = current.append_child(utf8(psElementName).c_str());
@@ -672,18 +715,24 @@ void XmlDocClass::AddElement(const QString &psElementName, const Variant &pvElem
         element.append_child(pugi::node_pcdata).set_value(utf8(pvElementValue.toString()).c_str());
 }
 
+// Sets (creating it when absent) an attribute of the current item, coded.
+void XmlDocClass::setAttribute(const QString &name, const Variant &value, const char *member)
+{
+    pugi::xml_node current = currentItem(member);
+    pugi::xml_attribute attr = findAttribute(current, name);
+    if (!attr) {
+        if (!isXmlName(name))
+            raiseBadName(member, name);
+        attr = current.append_attribute(utf8(name).c_str());
+    }
+    attr.set_value(ToCodedUtf8(value.toString()).constData());
+}
+
 void XmlDocClass::SetAttrNameVal(const QString &psAttrName, const Variant &pvValue)
 {
     requireInit("SetAttrNameVal");
-    if (isEmptyOrNull(pvValue))
-        return;
-    pugi::xml_node current = currentItem("SetAttrNameVal");
-    if (psAttrName.isEmpty())
-        throw RaisedError(Xml_Parse, source("SetAttrNameVal"), QStringLiteral("An attribute needs a name"));
-    pugi::xml_attribute attr = findAttribute(current, psAttrName);
-    if (!attr)
-        attr = current.append_attribute(utf8(psAttrName).c_str());
-    attr.set_value(ToCodedUtf8(pvValue.toString()).c_str());
+    if (!isEmptyOrNull(pvValue))
+        setAttribute(psAttrName, pvValue, "SetAttrNameVal");
 }
 
 void XmlDocClass::SetAttrNumVal(qint32 piAttrNum, const Variant &pvValue)
@@ -694,7 +743,7 @@ void XmlDocClass::SetAttrNumVal(qint32 piAttrNum, const Variant &pvValue)
     pugi::xml_attribute attr = attributeNumber(currentItem("SetAttrNumVal"), piAttrNum);
     if (!attr)
         raiseNothing("SetAttrNumVal", QStringLiteral("There is no attribute number %1").arg(piAttrNum));
-    attr.set_value(ToCodedUtf8(pvValue.toString()).c_str());
+    attr.set_value(ToCodedUtf8(pvValue.toString()).constData());
 }
 
 void XmlDocClass::SetElementVal(const Variant &pvElementValue)
@@ -705,13 +754,8 @@ void XmlDocClass::SetElementVal(const Variant &pvElementValue)
 void XmlDocClass::AddAttr(const QString &psAttrName, const Variant &pvValue)
 {
     requireInit("AddAttr");
-    if (isEmptyOrNull(pvValue) || psAttrName.isEmpty())
-        return;
-    pugi::xml_node current = currentItem("AddAttr");
-    pugi::xml_attribute attr = findAttribute(current, psAttrName);
-    if (!attr)
-        attr = current.append_attribute(utf8(psAttrName).c_str());
-    attr.set_value(ToCodedUtf8(pvValue.toString()).c_str());
+    if (!isEmptyOrNull(pvValue) && !psAttrName.isEmpty())
+        setAttribute(psAttrName, pvValue, "AddAttr");
 }
 
 // -------------------------------------------------------- loading, writing
@@ -750,6 +794,10 @@ void XmlDocClass::loadBuffer(const char *data, std::size_t size, pugi::xml_encod
     if (!result) {
         m_parseError = {Xml_Parse, QString::fromLatin1(result.description()) + QStringLiteral("\r\n"),
                         lineAt(data, std::min<std::ptrdiff_t>(result.offset, std::ptrdiff_t(size)))};
+    } else if (const pugi::xml_node deep = tooDeep(m_doc)) {
+        m_parseError = {Xml_Parse,
+                        QStringLiteral("Elements are nested deeper than %1 levels.\r\n").arg(MaxNestingDepth),
+                        lineAt(data, deep.offset_debug())};
     } else {
         validateLoaded(data);
     }
@@ -814,8 +862,12 @@ void XmlDocClass::SaveXmlUrl(const QString &psXmlUrlDoc) const
     else if (url.isValid() && url.scheme().size() > 1)
         throw RaisedError(Err_Global, source("SaveXmlUrl"),
                           QStringLiteral("Documents are saved to files only: %1").arg(psXmlUrlDoc));
-    // The declaration is written without an encoding: the file is UTF-8.
-    const std::string text = serialise(m_doc, XmlWriter::Layout::AsStored, false);
+    // Files are written indented, so that people can read and edit them,
+    // and in UTF-8: a declaration is written without its encoding.
+    XmlWriter writer(XmlWriter::Layout::Indented, false);
+    writer.setKeepDeclarationNode(true);
+    writer.writeDocument(m_doc);
+    const std::string text = writer.takeText();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
         || !file.commit())
@@ -885,7 +937,7 @@ QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) 
     std::string text = writer.takeText();
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
         text.resize(text.size() - 2);
-    if (format == false) {
+    if (format == false && (text.find('\t') != std::string::npos || text.find('\r') != std::string::npos)) {
         std::string compact;
         compact.reserve(text.size());
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -1058,14 +1110,27 @@ QString elementTypePath(const QString &elementName)
 }
 } // namespace
 
-bool XmlDocClass::SetSchemaNameAttrModel(const QString &psSchemaName, const QString &psAttrName,
-                                         const Variant &psDefaultAttrModel, const Variant &psRequiredAttrModel)
+// The schema edits work on the schema text in this document: loaded from
+// the cache, changed, and put back (a rejected text has shown its message).
+bool XmlDocClass::loadCachedSchema(const QString &schemaName)
 {
-    const QString schemaXml = GetSchemaNameXml(psSchemaName);
+    const QString schemaXml = GetSchemaNameXml(schemaName);
     if (!HasValue(Variant(schemaXml)))
         return false;
     LoadXml(schemaXml);
-    if (!Xml(true, true).contains(psAttrName))
+    return true;
+}
+
+void XmlDocClass::storeEditedSchema()
+{
+    QString scratch;
+    AddSchemaCache(Xml(true, true), &scratch);
+}
+
+bool XmlDocClass::SetSchemaNameAttrModel(const QString &psSchemaName, const QString &psAttrName,
+                                         const Variant &psDefaultAttrModel, const Variant &psRequiredAttrModel)
+{
+    if (!loadCachedSchema(psSchemaName) || !Xml(true, true).contains(psAttrName))
         return false;
     const QString element = psSchemaName.left(psSchemaName.size() - 8);
     if (!SelectItemList(elementTypePath(element) + QStringLiteral("/AttributeType[@name=\"%1\"]").arg(psAttrName)))
@@ -1074,18 +1139,15 @@ bool XmlDocClass::SetSchemaNameAttrModel(const QString &psSchemaName, const QStr
         AddAttr(QStringLiteral("default"), psDefaultAttrModel);
     if (!psRequiredAttrModel.isNull())
         AddAttr(QStringLiteral("required"), psRequiredAttrModel);
-    QString scratch;
-    AddSchemaCache(Xml(true, true), &scratch);
+    storeEditedSchema();
     return true;
 }
 
 bool XmlDocClass::SetSchemaNameElementModel(const QString &psSchemaName, const QString &psModelAttr,
                                             const QString &psContentAttr)
 {
-    const QString schemaXml = GetSchemaNameXml(psSchemaName);
-    if (!HasValue(Variant(schemaXml)))
+    if (!loadCachedSchema(psSchemaName))
         return false;
-    LoadXml(schemaXml);
     const QString element = psSchemaName.left(psSchemaName.size() - 8);
     if (!SelectItemList(elementTypePath(element)))
         return false;
@@ -1093,8 +1155,7 @@ bool XmlDocClass::SetSchemaNameElementModel(const QString &psSchemaName, const Q
         AddAttr(QStringLiteral("model"), psModelAttr);
     if (!psContentAttr.isEmpty())
         AddAttr(QStringLiteral("content"), psContentAttr);
-    QString scratch;
-    AddSchemaCache(Xml(true, true), &scratch);
+    storeEditedSchema();
     return true;
 }
 

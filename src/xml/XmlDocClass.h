@@ -185,7 +185,6 @@ private:
     struct ItemList
     {
         bool exists = false;
-        QString expression;
         std::vector<XmlItem> items;
         int cursor = 0;
     };
@@ -195,14 +194,17 @@ private:
     const ItemList &itemList(const char *member) const;
     const XmlItem *itemAt(qint32 index, const char *member) const;
     pugi::xml_attribute findAttribute(pugi::xml_node element, const QString &name) const;
-    void makeCurrent(const XmlItem &item, const char *member);
+    void moveTo(int index, const char *member);
     void setItemValue(const XmlItem &item, const Variant &value);
+    void setAttribute(const QString &name, const Variant &value, const char *member);
     void replaceContent(pugi::xml_node element, const QString &text);
     void forgetNodesWithin(pugi::xml_node subtree, bool includingSelf);
     void forgetSelection();
     void loadBuffer(const char *data, std::size_t size, pugi::xml_encoding encoding, const char *member);
     void validateLoaded(const char *buffer);
     QString errorText() const;
+    bool loadCachedSchema(const QString &schemaName);
+    void storeEditedSchema();
     std::vector<XdrSchema::Property> schemaProperties(qint32 schemaItem, const QString &attrName,
                                                       QString &elementName, bool attribute, bool &found) const;
 

@@ -3,7 +3,8 @@
 // cache may serve many documents (all documents of a link share one), so it
 // is handed around as a shared pointer; it is a QObject so that a property
 // collection can name it (the collection only watches it, the shared
-// pointers own it).
+// pointers own it; shared_from_this() turns such a reference back into an
+// owning pointer).
 #pragma once
 
 #include "xml/XdrSchema.h"
@@ -21,7 +22,7 @@ namespace qor {
 inline constexpr char SchemaNamespacePrefix[] = "x-schema:";
 constexpr int SchemaNamespacePrefixLength = 9;
 
-class XmlSchemaCache : public QObject
+class XmlSchemaCache : public QObject, public std::enable_shared_from_this<XmlSchemaCache>
 {
     Q_OBJECT
 public:

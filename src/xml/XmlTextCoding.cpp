@@ -94,10 +94,9 @@ QString EscapeNonAscii(const QString &text)
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
-std::string ToCodedUtf8(const QString &text)
+QByteArray ToCodedUtf8(const QString &text)
 {
-    const QByteArray utf8 = EncodeCtrlChars(text).toUtf8();
-    return std::string(utf8.constData(), std::size_t(utf8.size()));
+    return EncodeCtrlChars(text).toUtf8();
 }
 
 QString FromUtf8(std::string_view utf8)
@@ -152,6 +151,15 @@ char32_t NextCodePoint(std::string_view text, std::size_t &pos)
     if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
         return 0xFFFD;
     return code;
+}
+
+bool IsBlank(const char *utf8)
+{
+    for (; *utf8; ++utf8) {
+        if (*utf8 != ' ' && *utf8 != '\t' && *utf8 != '\r' && *utf8 != '\n')
+            return false;
+    }
+    return true;
 }
 
 bool NameEquals(QStringView name, const char *utf8)

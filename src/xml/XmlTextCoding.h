@@ -5,6 +5,7 @@
 // returns its input untouched when there is nothing to change.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <string>
@@ -26,7 +27,7 @@ QString EscapeNonAscii(const QString &text);
 
 // The same codings between the UTF-16 text of the program and the UTF-8
 // that the document tree holds.
-std::string ToCodedUtf8(const QString &text);     // EncodeCtrlChars, then UTF-8
+QByteArray ToCodedUtf8(const QString &text);      // EncodeCtrlChars, then UTF-8
 QString FromCodedUtf8(std::string_view utf8);     // UTF-8, then DecodeCtrlChars
 QString FromUtf8(std::string_view utf8);
 
@@ -35,6 +36,9 @@ void AppendCharReference(std::string &out, char32_t codePoint);
 // Decodes one UTF-8 sequence at text[pos]; advances pos. Malformed bytes
 // give U+FFFD and advance by one.
 char32_t NextCodePoint(std::string_view text, std::size_t &pos);
+
+// True when the text holds nothing but blanks, TABs, CRs and LFs.
+bool IsBlank(const char *utf8);
 
 // True when a UTF-16 name equals a UTF-8 name, without converting for ASCII.
 bool NameEquals(QStringView name, const char *utf8);

@@ -10,15 +10,6 @@ namespace qor {
 
 namespace {
 const char *const LineBreak = "\r\n";
-
-bool isBlank(const char *text)
-{
-    for (; *text; ++text) {
-        if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n')
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 bool HasTextOrElements(pugi::xml_node element)
@@ -53,7 +44,7 @@ void XmlWriter::writeDocument(pugi::xml_node document)
     }
     for (pugi::xml_node child = document.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_declaration) {
-            if (m_layout == Layout::Indented)
+            if (m_layout == Layout::Indented && !m_keepDeclarationNode)
                 continue;
             writeDeclarationNode(child);
         } else if (m_layout == Layout::Indented) {
@@ -103,15 +94,19 @@ void XmlWriter::writeEscaped(const char *text, Context context)
     const std::string_view view(text);
     std::size_t pos = 0;
     while (pos < view.size()) {
+        // Runs of characters that need nothing are copied at once.
+        const std::size_t start = pos;
+        while (pos < view.size()) {
+            const unsigned char c = static_cast<unsigned char>(view[pos]);
+            if (c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"' || (c >= 0x80 && m_escapeNonAscii))
+                break;
+            ++pos;
+        }
+        m_out.append(view.data() + start, pos - start);
+        if (pos == view.size())
+            break;
         const unsigned char c = static_cast<unsigned char>(view[pos]);
         if (c >= 0x80) {
-            if (!m_escapeNonAscii) {
-                const std::size_t start = pos;
-                while (pos < view.size() && static_cast<unsigned char>(view[pos]) >= 0x80)
-                    ++pos;
-                m_out.append(view.substr(start, pos - start));
-                continue;
-            }
             AppendCharReference(m_out, NextCodePoint(view, pos));
             continue;
         }
@@ -146,10 +141,7 @@ void XmlWriter::writeEscaped(const char *text, Context context)
                 m_out += char(c);
             break;
         default:
-            if (c < 0x20)
-                AppendCharReference(m_out, c);
-            else
-                m_out += char(c);
+            AppendCharReference(m_out, c);
             break;
         }
     }
@@ -260,7 +252,7 @@ void XmlWriter::writeIndented(pugi::xml_node node, int level)
     }
     bool elementsOnly = true;
     for (pugi::xml_node child = node.first_child(); child && elementsOnly; child = child.next_sibling()) {
-        if ((child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) && !isBlank(child.value()))
+        if ((child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) && !IsBlank(child.value()))
             elementsOnly = false;
     }
     if (!elementsOnly) {

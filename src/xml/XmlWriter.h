@@ -22,6 +22,8 @@ public:
     // The XML declaration written in front of an indented document; empty
     // for none. (A stored document writes its own declaration node.)
     void setIndentDeclaration(std::string declaration) { m_indentDeclaration = std::move(declaration); }
+    // Indented: write the document's own declaration node as well (files).
+    void setKeepDeclarationNode(bool keep) { m_keepDeclarationNode = keep; }
     // The writer notes the line (from 1) on which this node starts.
     void setMarker(pugi::xml_node node) { m_marker = node; }
     int markerLine() const { return m_markerLine; }
@@ -49,6 +51,7 @@ private:
     Layout m_layout;
     bool m_escapeNonAscii;
     std::string m_indentDeclaration;
+    bool m_keepDeclarationNode = false;
     pugi::xml_node m_marker;
     int m_markerLine = 0;
     std::string m_out;

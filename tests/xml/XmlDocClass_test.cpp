@@ -7,6 +7,7 @@
 #include "xml/XmlDocClass.h"
 #include "xml/XmlTextCoding.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -222,6 +223,10 @@ TEST(XmlDocClassTest, SavedFileLoadsBack)
     doc.AddElement(QStringLiteral("QOR1"));
     doc.SetAttrNameVal(QStringLiteral("Name"), QStringLiteral("K\u00F6ln"));
     doc.SaveXmlUrl(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              QStringLiteral("<?xml version=\"1.0\"?>\r\n<QOR5 Name=\"K\u00F6ln\">\r\n\t<QOR1/>\r\n</QOR5>\r\n"));
     Doc back;
     back.LoadXmlUrl(path);
     EXPECT_EQ(back.GetAttrNameVal(QStringLiteral("Name")).toString(), QStringLiteral("K\u00F6ln"));
@@ -272,4 +277,84 @@ TEST(XmlDocClassTest, MembersBeforeInitFail)
     XmlDocClass doc;
     EXPECT_EQ(raised([&] { doc.LoadXml(QStringLiteral("<A/>")); }).number(), System_ObjNothing);
     EXPECT_FALSE(doc.SelectItemList(QStringLiteral("./A")));
+}
+
+TEST(XmlDocClassTest, NamesThatCannotStandInATagAreRefused)
+{
+    Doc doc;
+    doc.CreateXml(QStringLiteral("QOR5"));
+    for (const char *name : {"PARSE/Sub", "1st", "a b", "x\"y"}) {
+        EXPECT_EQ(raised([&] { doc.AddElement(QString::fromUtf8(name)); }).number(), Xml_Parse) << name;
+        EXPECT_EQ(raised([&] { doc.AddAttr(QString::fromUtf8(name), 1); }).number(), Xml_Parse) << name;
+        EXPECT_EQ(raised([&] { doc.SetAttrNameVal(QString::fromUtf8(name), 1); }).number(), Xml_Parse) << name;
+    }
+    EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<QOR5/>"));
+}
+
+TEST(XmlDocClassTest, NestingBeyondTheLimitIsRefused)
+{
+    const auto nested = [](int depth) {
+        return QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth);
+    };
+    Doc doc;
+    EXPECT_NO_THROW(doc.LoadXml(nested(256)));
+    EXPECT_EQ(raised([&] { doc.LoadXml(nested(100000)); }).number(), Xml_Parse);
+    EXPECT_TRUE(doc.Xml(false, false).isEmpty());
+}
+
+TEST(XmlDocClassTest, EmptyFormatFlagWritesTheDocumentAsStored)
+{
+    Doc doc;
+    doc.LoadXml(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!--c-->\n<A>\n\t<B>x\ty</B>\n</A>"));
+    // Top-level nodes on lines of their own, the encoding dropped (the text
+    // is characters now), white space between elements not kept.
+    EXPECT_EQ(doc.Xml(Variant(), false), QStringLiteral("<?xml version=\"1.0\"?>\r\n<!--c-->\r\n<A><B>x\ty</B></A>"));
+    EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<?xml version=\"1.0\"?><!--c--><A><B>xy</B></A>"));
+}
+
+TEST(XmlDocClassTest, FileDeclaredLatin1IsReadAsLatin1)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("latin.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><A Name=\"K\xF6ln\"/>");
+    file.close();
+    Doc doc;
+    doc.LoadXmlUrl(path);
+    EXPECT_EQ(doc.GetAttrNameVal(QStringLiteral("Name")).toString(), QStringLiteral("K\u00F6ln"));
+}
+
+TEST(XmlDocClassTest, AttributesByNumberFollowTheirOrder)
+{
+    Doc doc;
+    doc.LoadXml(QStringLiteral("<A z=\"1\" a=\"2\"/>"));
+    EXPECT_EQ(doc.AttrItemNum(), 2);
+    EXPECT_EQ(doc.GetAttrName(0), QStringLiteral("z"));
+    EXPECT_EQ(doc.GetAttrNumVal(1).toString(), QStringLiteral("2"));
+    doc.SetAttrNumVal(0, QStringLiteral("x\ny"));
+    doc.SetAttrNumVal(1, Variant());
+    EXPECT_EQ(doc.Xml(false, true), QStringLiteral("<A z=\"x&#xF8EA;y\" a=\"2\"/>"));
+    doc.AddAttr(QStringLiteral("z"), 3); // replaces in place
+    EXPECT_EQ(doc.GetAttrName(0), QStringLiteral("z"));
+    EXPECT_EQ(doc.GetAttrNumVal(0).toString(), QStringLiteral("3"));
+    for (qint32 outside : {2, -1}) {
+        EXPECT_EQ(raised([&] { doc.GetAttrNumVal(outside); }).number(), System_ObjNothing);
+        EXPECT_EQ(raised([&] { doc.GetAttrName(outside); }).number(), System_ObjNothing);
+        EXPECT_EQ(raised([&] { doc.SetAttrNumVal(outside, 1); }).number(), System_ObjNothing);
+    }
+}
+
+TEST(XmlDocClassTest, SetElementValReplacesTheContent)
+{
+    Doc doc;
+    doc.LoadXml(QStringLiteral("<A><B><C/></B></A>"));
+    ASSERT_TRUE(doc.SelectItemList(QStringLiteral("./A/B/C")));
+    doc.NodeClone(false);
+    doc.NodeAppend(); // the kept node is now inside C, inside B
+    ASSERT_TRUE(doc.SelectItemList(QStringLiteral("./A/B")));
+    doc.SetElementVal(QStringLiteral("a<b"));
+    EXPECT_EQ(doc.GetElementVal().toString(), QStringLiteral("a<b"));
+    EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<A><B>a&lt;b</B></A>"));
+    EXPECT_EQ(raised([&] { doc.NodeAppend(); }).number(), System_ObjNothing); // it went with the content
 }
