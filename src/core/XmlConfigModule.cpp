@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cmath>
@@ -118,13 +117,6 @@ void loadConfFile(const QString &fileName)
                           doc.XmlError() + QStringLiteral(" (On parse ") + quoted(fileName) + QLatin1Char(')'));
 }
 
-// An element name that AddElement may be given: one plain step.
-bool isPlainElementName(const QString &name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.\\-]*$"));
-    return pattern.match(name).hasMatch();
-}
-
 // Appends the path's last element when only that one is missing.
 void createMissingElement(XmlDocClass &doc, const QString &path)
 {
@@ -133,13 +125,9 @@ void createMissingElement(XmlDocClass &doc, const QString &path)
         const QString prefix = end < 0 ? path : path.left(end);
         if (!doc.SelectItemList(prefix)) {
             // The deepest element found is the current item; the rest of the
-            // path becomes its new child, when it is one name.
-            const qsizetype restStart = prefix.lastIndexOf(QLatin1Char('/')) + 1;
-            const QString rest = path.mid(restStart);
-            if (!isPlainElementName(rest))
-                throw RaisedError(Xml_Parse, QStringLiteral("XmlDocClass/AddElement/"),
-                                  QStringLiteral("Invalid element name: ") + quoted(rest));
-            doc.AddElement(rest);
+            // path becomes its new child. With more than one step missing
+            // the rest is no element name and the document refuses it.
+            doc.AddElement(path.mid(prefix.lastIndexOf(QLatin1Char('/')) + 1));
             return;
         }
         if (end < 0)

@@ -221,7 +221,10 @@ TEST_F(ConfStoreTest, WriteUnderMissingObjectFailsAndWritesNothing)
         WriteConf(GetParsePath("QOR9"), "A", true, "1");
         ADD_FAILURE() << "no error raised";
     } catch (const RaisedError &error) {
-        EXPECT_TRUE(error.source().startsWith(QStringLiteral("XmlConfigModule/WriteConf/")));
+        EXPECT_EQ(error.number(), Xml_Parse);
+        EXPECT_TRUE(error.source().startsWith(QStringLiteral("XmlConfigModule/WriteConf/XmlDocClass/")))
+            << error.source().toStdString();
+        EXPECT_TRUE(error.description().contains(QStringLiteral("QOR9/PARSE")));
     }
     EXPECT_EQ(docText(), before);
     EXPECT_FALSE(GetConfChanged());
