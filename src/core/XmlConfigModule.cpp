@@ -334,6 +334,8 @@ QString ReadConf(const QString &psXmlPath, const QString &psAttrName, bool pbNoE
         const Variant value = GetConfAttrVal(psXmlPath, psAttrName);
         if (exists(value))
             return value.toString();
+        if (pbNoError)
+            return QString(); // the most frequent miss: an option left at its default
         throw RaisedError(Xml_Parse, QString(), attrNotFound(psXmlPath, psAttrName));
     } catch (const RaisedError &error) {
         if (pbNoError)
