@@ -387,7 +387,7 @@ std::optional<MailJob> ErrorEMailJob(const ErrorEMailPlan &plan)
     return std::nullopt;
 }
 
-QString ErrorEMailSentLine(const ErrorEMailPlan &plan)
+QString ErrorEMailSentLine(const ErrorEMailPlan &plan, const QString &attached)
 {
     const QString sent = QStringLiteral("Sent ") + plan.errName;
     const bool att = plan.withAttachment;
@@ -395,7 +395,7 @@ QString ErrorEMailSentLine(const ErrorEMailPlan &plan)
     if (plan.tool == QStringView(kMailerTool)) {
         line = sent + (att ? QStringLiteral(" Error & attached LogFile as EMail with:")
                            : QStringLiteral(" Error as EMail with:"))
-            + kCrLf + mailerArgumentText(plan.recipients, plan.subject, plan.attachment);
+            + kCrLf + mailerArgumentText(plan.recipients, plan.subject, attached);
     } else if (plan.tool == QStringView(kCdoTool)) {
         line = sent + (att ? QStringLiteral(" Error & attached LogFile as EMail via MS-CDO/")
                            : QStringLiteral(" Error as EMail via MS-CDO/"))
@@ -430,16 +430,16 @@ void SendErrorEMail(QObject *ownerForm, qint32 number, const QString &errMsg, co
         return;
     }
 
-    const QString sentLine = ErrorEMailSentLine(*plan);
+    const ErrorEMailPlan sent = *plan;
     const QString errName = plan->errName;
     const QString via = job->kind == MailJobKind::BatchJob ? QStringLiteral("handed to BatchJob")
                                                            : QStringLiteral("sent as EMail via ") + GetEMailTool(false);
-    const bool queued = ErrorEMailOutbox().enqueue(*job, [owner, sentLine, errName, via](const MailResult &result) {
+    const bool queued = ErrorEMailOutbox().enqueue(*job, [owner, sent, errName, via](const MailResult &result) {
         if (!result.delivered) {
             showLine(owner, errName + QStringLiteral(" Error not ") + via + QStringLiteral(": ") + result.errorText);
             return;
         }
-        showLine(owner, sentLine);
+        showLine(owner, ErrorEMailSentLine(sent, result.attached));
         if (!result.note.isEmpty())
             showLine(owner, result.note);
     });

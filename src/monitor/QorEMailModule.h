@@ -94,8 +94,8 @@ std::optional<ErrorEMailPlan> PlanErrorEMail(QObject *ownerForm, qint32 number, 
 std::optional<MailJob> ErrorEMailJob(const ErrorEMailPlan &plan);
 
 // The monitor line of a mail that the server accepted (or the batch job that
-// was started), password masked.
-QString ErrorEMailSentLine(const ErrorEMailPlan &plan);
+// was started) with the file that went with it, password masked.
+QString ErrorEMailSentLine(const ErrorEMailPlan &plan, const QString &attached);
 
 // Mails one error: works it out, writes the body file and queues the mail;
 // returns at once. The owner's monitor shows the outcome when it is known.

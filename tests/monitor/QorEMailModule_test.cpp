@@ -14,6 +14,7 @@
 #include "monitor/ErrorEMailHost.h"
 #include "monitor/ErrorEMailSettings.h"
 #include "monitor/ErrorOwnerForm.h"
+#include "monitor/LogArchive.h"
 #include "monitor/MailOwnerForm.h"
 #include "monitor/QorErrorClass.h"
 #include "monitor/QorErrorModule.h"
@@ -376,7 +377,7 @@ TEST_F(EMailTest, SentLinesPerToolShowThePasswordMasked)
         GetEMailTool(true);
         const auto plan = PlanErrorEMail(&qor1, number, kErrMsg, QString(), QString(), QString());
         ASSERT_TRUE(plan);
-        const QString sent = ErrorEMailSentLine(*plan);
+        const QString sent = ErrorEMailSentLine(*plan, plan->attachment);
         EXPECT_EQ(sent, line);
         EXPECT_FALSE(sent.contains(settings.password));
     }
@@ -614,6 +615,28 @@ TEST_F(RealServerEMailTest, ErrorMailWithLogAttachedReachesTheServer)
     EXPECT_TRUE(mail.contains("Connection refused"));
     EXPECT_TRUE(mail.contains("filename=\"QOR1.log\""));
     EXPECT_TRUE(mail.contains(QByteArray("[01.01.26/12:00:00] -> GuestIn RN101\r\n").toBase64()));
+}
+
+TEST_F(RealServerEMailTest, ArchiveOfAllLogsGoesWithTheMail)
+{
+    qortest::SmtpTestServer server;
+    QString whyNot;
+    if (!server.start(whyNot))
+        GTEST_SKIP() << whyNot.toStdString();
+    settings.smtpServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    settings.emailZipLog = QStringLiteral("/usr/bin/zip");
+    FakeObjectForm pms{QStringLiteral("PMS1"), workPath("PMS1.log")};
+    QFile(pms.LogFileName()).open(QIODevice::WriteOnly);
+    host.forms = {&qor1, &pms};
+
+    SendErrorEMail(&qor1, Prot_TimeOut, kErrMsg, QString(), QString(), QString());
+    ASSERT_TRUE(waitForLines(qor1, 1, 20000));
+    const QString archive = workPath(LogArchiveName(FindLogArchiveTool()));
+    EXPECT_TRUE(qor1.lines[0].contains(QStringLiteral(" -attach ") + archive)) << qor1.lines[0].toStdString();
+    const QList<QByteArray> mails = server.mails();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_TRUE(mails[0].contains("filename=\"" + LogArchiveName(FindLogArchiveTool()).toUtf8() + "\""));
+    EXPECT_EQ(pms.closeMonCalls, QList<bool>{true});
 }
 
 TEST_F(RealServerEMailTest, TestMailReportMasksThePassword)
