@@ -5,6 +5,7 @@
 #include "core/EventLoop.h"
 #include "core/ProcessRunner.h"
 #include "core/Registry.h"
+#include "core/XmlConfigModule.h"
 #include "core/UserPrompt.h"
 #include "monitor/ErrorEMailHost.h"
 #include "monitor/ErrorEMailSettings.h"
@@ -28,8 +29,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kMailerRegKey = QStringLiteral("SOFTWARE\\Public Domain\\Blat");
-// The general node's path, where the invalid-archive line points.
-const QString kGeneralPath = QStringLiteral("./QOR5/GENERAL");
 // Exclamation icon of a message box.
 constexpr int kWarningBoxStyle = 48;
 
@@ -330,7 +329,7 @@ std::optional<ErrorEMailPlan> PlanErrorEMail(QObject *ownerForm, qint32 number, 
         plan.recipients = listItem(configured, u'|', 0);
         QString archiveTool = settings(false).emailZipLog;
         if (archiveWanted && archiveTool != u"N" && !isArchiveTool(archiveTool)) {
-            plan.notes << QStringLiteral("Invalid compression tool definition in \"") + kGeneralPath
+            plan.notes << QStringLiteral("Invalid compression tool definition in \"") + GetGeneralPath()
                     + QStringLiteral("/ErrorEMail/EMailZipLog\" detected. Compression of attachments not possible");
             archiveTool = QStringLiteral("N");
         }
