@@ -400,7 +400,8 @@ QString ErrorEMailSentLine(const ErrorEMailPlan &plan, const QString &attached)
                            : QStringLiteral(" Error as EMail via MS-CDO/"))
             + GetSmtpServer() + QStringLiteral(" to: ") + plan.recipients;
     } else if (plan.tool == QStringView(kBatchJobTool)) {
-        line = sent + (att ? QStringLiteral(" Error & attached LogFile to BatchJob: ") : QStringLiteral(" Error to BatchJob: "))
+        line = sent
+            + (att ? QStringLiteral(" Error & attached LogFile to BatchJob: ") : QStringLiteral(" Error to BatchJob: "))
             + plan.recipients;
     }
     return MaskPassword(line, GetEMailPassword(false));

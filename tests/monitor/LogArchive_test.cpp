@@ -39,9 +39,8 @@ TEST(LogArchiveTest, ArchiveHoldsTheLogsThatExistAndReplacesAnOldOne)
     old.write("not an archive");
     old.close();
 
-    const LogArchiveResult result =
-        MakeLogArchive(folder.path(), {dir.filePath("QOR1.log"), dir.filePath("-odd name.log"), dir.filePath("gone.log")},
-                       30000);
+    const QStringList logs{dir.filePath("QOR1.log"), dir.filePath("-odd name.log"), dir.filePath("gone.log")};
+    const LogArchiveResult result = MakeLogArchive(folder.path(), logs, 30000);
     ASSERT_TRUE(result.made) << result.errorText.toStdString();
     EXPECT_EQ(result.path, dir.filePath("ErrEMailLog.ZIP"));
 

@@ -129,6 +129,8 @@ protected:
     ScriptedMailTransport transport;
 
     void SetUp() override { InstallErrorEMailTransport(&transport, MailRateLimit{100, 60000, 100}); }
+    // The queue goes before the loop and the transport it uses.
+    void TearDown() override { InstallErrorEMailTransport(nullptr); }
 };
 
 const QString kErrMsg = QStringLiteral("-Code: 161 (Comm_Connect) \r\n-Source: CommClass/Connect/\r\n"
@@ -254,7 +256,8 @@ TEST_F(EMailTest, MailOfAnObjectsErrorWithoutAttachment)
     EXPECT_FALSE(plan->withAttachment);
     EXPECT_TRUE(plan->attachment.isEmpty());
     EXPECT_TRUE(plan->body.startsWith(u'['));
-    EXPECT_TRUE(plan->body.endsWith(QStringLiteral("12:00:00] Error in \"Telephone switch QOR1\"(QOR1):\r\n") + kErrMsg))
+    EXPECT_TRUE(
+        plan->body.endsWith(QStringLiteral("12:00:00] Error in \"Telephone switch QOR1\"(QOR1):\r\n") + kErrMsg))
         << plan->body.toStdString();
     EXPECT_TRUE(qor1.closeMonCalls.isEmpty());
 }
@@ -366,7 +369,8 @@ TEST_F(EMailTest, SentLinesPerToolShowThePasswordMasked)
         {"/opt/blat/Blat.Exe", Comm_Connect,
          "Sent Comm_Connect Error as EMail with:\r\n-to ops@example.org -u night-audit -pw XXXXXXX -subject \"QOR5 "
          "Error in Grand Hotel/PBX\" -server mail.example.org -port 465 -f qor5@example.org"},
-        {"MS-CDO", Comm_Connect, "Sent Comm_Connect Error as EMail via MS-CDO/mail.example.org:465 to: ops@example.org"},
+        {"MS-CDO", Comm_Connect,
+         "Sent Comm_Connect Error as EMail via MS-CDO/mail.example.org:465 to: ops@example.org"},
         {"MS-CDO", Parse_Global,
          "Sent Parse_Global Error & attached LogFile as EMail via MS-CDO/mail.example.org:465 to: dev@example.org"},
         {"BatchJob", Comm_Connect, "Sent Comm_Connect Error to BatchJob: ops@example.org"},
@@ -603,7 +607,8 @@ TEST_F(RealServerEMailTest, ErrorMailWithLogAttachedReachesTheServer)
                                             "dev@example.org -u night-audit -pw XXXXXXX -subject \"QOR5 Error in "
                                             "Grand Hotel/PBX\" -attach ")
                                  + QDir::currentPath() + QStringLiteral("/QOR1.log")
-                                 + QStringLiteral(" -server 127.0.0.1 -port %1 -f qor5@example.org").arg(server.port()));
+                                 + QStringLiteral(" -server 127.0.0.1 -port %1 -f qor5@example.org")
+                                       .arg(server.port()));
     EXPECT_FALSE(qor1.lines.join(" ").contains("s3cr3t!"));
 
     const QList<QByteArray> mails = server.mails();
@@ -647,7 +652,8 @@ TEST_F(RealServerEMailTest, TestMailReportMasksThePassword)
         GTEST_SKIP() << whyNot.toStdString();
     settings.smtpServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
     const QString report = SendTestEMail(QStringLiteral("me@example.org"));
-    EXPECT_TRUE(report.contains("Mailer settings: -to me@example.org -u night-audit -pw XXXXXXX")) << report.toStdString();
+    EXPECT_TRUE(report.contains("Mailer settings: -to me@example.org -u night-audit -pw XXXXXXX"))
+        << report.toStdString();
     EXPECT_TRUE(report.contains("Send TestEmail via Blat.Exe: done\r\n"));
     EXPECT_FALSE(report.contains("s3cr3t!"));
     const QList<QByteArray> mails = server.mails();

@@ -31,7 +31,10 @@ TEST(SmtpAddressTest, ImplicitTlsOnlyOnPort465)
     SmtpServerSettings server;
     server.host = QStringLiteral("mail.example.org");
     const std::vector<std::pair<int, QString>> cases{
-        {25, "smtp://mail.example.org:25"}, {587, "smtp://mail.example.org:587"}, {465, "smtps://mail.example.org:465"}};
+        {25, "smtp://mail.example.org:25"},
+        {587, "smtp://mail.example.org:587"},
+        {465, "smtps://mail.example.org:465"},
+    };
     for (const auto &[port, url] : cases) {
         server.port = quint16(port);
         EXPECT_EQ(SmtpUrl(server), url);
