@@ -661,6 +661,26 @@ TEST_F(RealServerEMailTest, TestMailReportMasksThePassword)
     EXPECT_TRUE(mails[0].contains("This is an QOR5-ErrorEMail(BLAT) test message."));
 }
 
+TEST_F(RealServerEMailTest, TestMailToAServerThatIsNotThereReportsTheFailure)
+{
+    quint16 port = 0;
+    const int fd = qortest::boundLoopbackSocket(port);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    settings.tool = QStringLiteral("MS-CDO");
+    settings.smtpServer = QStringLiteral("127.0.0.1:%1").arg(port);
+    const QString report = SendTestEMail(QStringLiteral("me@example.org"));
+    const QStringList lines = report.split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 6) << report.toStdString();
+    EXPECT_TRUE(lines[0].endsWith("------------Start of Session-----------------"));
+    EXPECT_TRUE(lines[1].startsWith("Sending via: SMTP mail sender"));
+    EXPECT_TRUE(lines[1].endsWith(" to me@example.org"));
+    EXPECT_EQ(lines[2], "Subject: QOR5 Error in Grand Hotel/PBX");
+    EXPECT_EQ(lines[3], "Send TestEmail via MS-CDO failed:");
+    EXPECT_FALSE(lines[4].isEmpty());
+    EXPECT_TRUE(lines[5].endsWith("------------End of Session-----------------"));
+}
+
 TEST_F(RealServerEMailTest, ServerThatNeverAnswersEndsInATimeOutWithoutBlocking)
 {
     qortest::SilentSmtpServer silent;
