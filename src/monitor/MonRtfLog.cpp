@@ -92,8 +92,9 @@ MonCharFormat RtfReader::formatOf(const GroupState &state) const
     f.bold = state.bold;
     f.fontSize = state.size;
     f.fontName = m_fonts.value(state.font);
-    if (state.color > 0 && state.color <= m_colors.size())
-        f.color = m_colors.at(state.color - 1);
+    // Entry 0 of the colour table is the automatic colour.
+    if (state.color > 0 && state.color < m_colors.size())
+        f.color = m_colors.at(state.color);
     return f;
 }
 
@@ -365,9 +366,14 @@ bool ReadRtfLog(const QByteArray &data, QString &text, QList<MonRun> &runs)
 
 QString RtfFragmentToText(const QString &fragment)
 {
-    RtfReader reader(fragment);
-    reader.read(true);
-    return reader.text;
+    // A line is split at its CR LF pairs, each part a paragraph of its own.
+    QStringList parts;
+    for (const QString &part : fragment.split(QStringLiteral("\r\n"))) {
+        RtfReader reader(part);
+        reader.read(true);
+        parts.append(reader.text);
+    }
+    return parts.join(u'\n');
 }
 
 } // namespace qor

@@ -23,7 +23,8 @@ bool ReadRtfLog(const QByteArray &data, QString &text, QList<MonRun> &runs);
 
 // The text of a piece of rich text without groups, as the display
 // conversions give it for one line: the escapes "\\", "\{", "\}", "\'hh" and
-// "\uN?" decoded, control words dropped, "\par" and "\line" as line breaks.
+// "\uN?" decoded, control words dropped, "\par", "\line" and CR LF as line
+// breaks.
 QString RtfFragmentToText(const QString &fragment);
 
 } // namespace qor
