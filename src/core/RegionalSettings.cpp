@@ -1,7 +1,14 @@
-// Reading and writing numbers by the regional settings in force.
+// Reading and writing numbers by the regional settings in force, the regional
+// items and the currency-code table.
 #include "core/RegionalSettings.h"
 
+#include <QHash>
 #include <QLocale>
+
+namespace qor::data {
+extern const char CurrencyCodes[];
+extern const std::size_t CurrencyCodesSize;
+} // namespace qor::data
 
 namespace qor {
 
@@ -16,16 +23,111 @@ bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
 }
+
+// The number of fraction digits that the locale writes in an amount.
+QString currencyDigitsOf(const QLocale &locale)
+{
+    const QString text = locale.toCurrencyString(1.0, QStringLiteral(" "));
+    const qsizetype point = text.lastIndexOf(locale.decimalPoint());
+    if (point < 0)
+        return QStringLiteral("0");
+    int digits = 0;
+    for (qsizetype i = point + 1; i < text.size() && text[i].isDigit(); ++i)
+        ++digits;
+    return QString::number(digits);
+}
+
+// The language as three letters: the ISO 639-2 terminology code, with the system's own
+// form for English of the United States.
+QString languageAbbrevOf(const QLocale &locale)
+{
+    if (locale.language() == QLocale::English && locale.territory() == QLocale::UnitedStates)
+        return QStringLiteral("ENU");
+    return QLocale::languageToCode(locale.language(), QLocale::ISO639Part2T).toUpper();
+}
+
+// The first character between the hour and the minute of a time format.
+QString timeSeparatorOf(const QString &format)
+{
+    const qsizetype hour = format.indexOf(u'H', 0, Qt::CaseInsensitive);
+    for (qsizetype i = hour < 0 ? 0 : hour; i < format.size(); ++i) {
+        if (!format[i].isLetter())
+            return QString(format[i]);
+    }
+    return QStringLiteral(":");
+}
+
+// The system's item buffer holds nine characters and the terminating NUL.
+QString itemText(const QString &value)
+{
+    return value.size() > 9 ? QString() : value;
+}
+
+bool isSeparator(const QString &value)
+{
+    if (value.isEmpty() || value.size() > 3)
+        return false;
+    for (QChar c : value) {
+        if (c.isDigit())
+            return false;
+    }
+    return true;
+}
+
+bool isDigitCount(const QString &value)
+{
+    return value.size() == 1 && value[0] >= u'0' && value[0] <= u'9';
+}
+
+bool isSymbol(const QString &value)
+{
+    return !value.isEmpty() && value.size() <= 12;
+}
+
+void setItem(QString RegionalSettings::*item, const QString &value, bool (*accepts)(const QString &))
+{
+    if (accepts(value))
+        currentSettings().*item = value;
+}
+
+const QHash<QString, qint16> &currencyTable()
+{
+    static const QHash<QString, qint16> table = [] {
+        QHash<QString, qint16> t;
+        const QString text = QString::fromLatin1(data::CurrencyCodes, qsizetype(data::CurrencyCodesSize));
+        for (QStringView line : QStringView(text).split(u'\n')) {
+            line = line.trimmed();
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+            const qsizetype blank = line.indexOf(u' ');
+            if (blank < 0)
+                continue;
+            t.insert(line.left(blank).toString(), qint16(line.sliced(blank + 1).trimmed().toInt()));
+        }
+        return t;
+    }();
+    return table;
+}
 } // namespace
 
 RegionalSettings RegionalSettings::fromSystem()
 {
-    const QLocale locale = QLocale::system();
+    return fromLocale(QLocale::system());
+}
+
+RegionalSettings RegionalSettings::fromLocale(const QLocale &locale)
+{
     RegionalSettings s;
     s.decimalSeparator = locale.decimalPoint();
     s.groupSeparator = locale.groupSeparator();
     s.shortDateFormat = locale.dateFormat(QLocale::ShortFormat);
     s.timeFormat = locale.timeFormat(QLocale::LongFormat);
+    s.timeSeparator = timeSeparatorOf(s.timeFormat);
+    s.currencySymbol = locale.currencySymbol(QLocale::CurrencySymbol);
+    s.currencySeparator = locale.decimalPoint();
+    s.currencyDigits = currencyDigitsOf(locale);
+    s.currencyCode = locale.currencySymbol(QLocale::CurrencyIsoCode);
+    s.languageAbbrev = languageAbbrevOf(locale);
     return s;
 }
 
@@ -40,6 +142,18 @@ void RegionalSettings::setCurrent(const RegionalSettings &settings)
 }
 
 std::optional<double> RegionalSettings::readNumber(QStringView text) const
+{
+    const auto plain = plainNumber(text);
+    if (!plain)
+        return std::nullopt;
+    bool ok = false;
+    const double v = plain->toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<QString> RegionalSettings::plainNumber(QStringView text) const
 {
     qsizetype b = 0;
     qsizetype e = text.size();
@@ -58,7 +172,7 @@ std::optional<double> RegionalSettings::readNumber(QStringView text) const
         const qlonglong v = t.sliced(2).toLongLong(&ok, base);
         if (!ok)
             return std::nullopt;
-        return double(v);
+        return QString::number(v);
     }
 
     bool negative = false;
@@ -83,13 +197,15 @@ std::optional<double> RegionalSettings::readNumber(QStringView text) const
         if (c >= u'0' && c <= u'9') {
             plain.append(c);
             anyDigit = true;
-        } else if (!inExponent && !inFraction && !groupSeparator.isEmpty() && t.sliced(i).startsWith(groupSeparator)
-                   && anyDigit) {
-            i += groupSeparator.size() - 1;
-        } else if (!inExponent && !inFraction && t.sliced(i).startsWith(decimalSeparator)) {
+        } else if (!inExponent && !inFraction && !decimalSeparator.isEmpty() && t.sliced(i).startsWith(decimalSeparator)) {
+            // Before the group separator, so that a decimal separator the
+            // configuration made equal to it still reads as decimal.
             plain.append(u'.');
             inFraction = true;
             i += decimalSeparator.size() - 1;
+        } else if (!inExponent && !inFraction && !groupSeparator.isEmpty() && t.sliced(i).startsWith(groupSeparator)
+                   && anyDigit) {
+            i += groupSeparator.size() - 1;
         } else if (!inExponent && anyDigit && (c == u'E' || c == u'e' || c == u'D' || c == u'd')) {
             plain.append(u'e');
             inExponent = true;
@@ -103,11 +219,9 @@ std::optional<double> RegionalSettings::readNumber(QStringView text) const
     }
     if (!anyDigit)
         return std::nullopt;
-    bool ok = false;
-    const double v = plain.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return negative ? -v : v;
+    if (negative)
+        plain.prepend(u'-');
+    return plain;
 }
 
 QString RegionalSettings::numberText(double value) const
@@ -119,6 +233,98 @@ QString RegionalSettings::numberText(double value) const
     if (decimalSeparator != QStringLiteral("."))
         t.replace(u'.', decimalSeparator);
     return t;
+}
+
+QString GetCurrencyCode()
+{
+    return itemText(RegionalSettings::current().currencyCode);
+}
+
+QString GetCurrSymbol()
+{
+    return itemText(RegionalSettings::current().currencySymbol);
+}
+
+void SetCurrSymbol(const QString &value)
+{
+    setItem(&RegionalSettings::currencySymbol, value, isSymbol);
+}
+
+QString GetCurrSeparator()
+{
+    return itemText(RegionalSettings::current().currencySeparator);
+}
+
+void SetCurrSeparator(const QString &value)
+{
+    setItem(&RegionalSettings::currencySeparator, value, isSeparator);
+}
+
+QString GetCurrDigits()
+{
+    return itemText(RegionalSettings::current().currencyDigits);
+}
+
+void SetCurrDigits(const QString &value)
+{
+    setItem(&RegionalSettings::currencyDigits, value, isDigitCount);
+}
+
+QString GetNumSeparator()
+{
+    return itemText(RegionalSettings::current().decimalSeparator);
+}
+
+void SetNumSeparator(const QString &value)
+{
+    setItem(&RegionalSettings::decimalSeparator, value, isSeparator);
+}
+
+QString GetNumDigits()
+{
+    return itemText(RegionalSettings::current().numberDigits);
+}
+
+void SetNumDigits(const QString &value)
+{
+    setItem(&RegionalSettings::numberDigits, value, isDigitCount);
+}
+
+QString GetLangAbbrev()
+{
+    return itemText(RegionalSettings::current().languageAbbrev);
+}
+
+qint16 CurrencyCodeToNum(const QString &code)
+{
+    return currencyTable().value(code, 0);
+}
+
+qint16 GetCurrencyNum()
+{
+    return CurrencyCodeToNum(GetCurrencyCode());
+}
+
+void ApplyRegionalItems(const std::function<QString(const QString &itemName)> &readItem)
+{
+    struct Item
+    {
+        const char16_t *name;
+        QString (*get)();
+        void (*set)(const QString &);
+    };
+    static const Item items[] = {
+        {u"Regio_CurrSymbol", GetCurrSymbol, SetCurrSymbol},
+        {u"Regio_CurrSeparator", GetCurrSeparator, SetCurrSeparator},
+        {u"Regio_CurrDigits", GetCurrDigits, SetCurrDigits},
+        {u"Regio_NumSeparator", GetNumSeparator, SetNumSeparator},
+        {u"Regio_NumDigits", GetNumDigits, SetNumDigits},
+    };
+    for (const Item &item : items) {
+        const QString value = readItem(QString::fromUtf16(item.name));
+        if (!value.isEmpty() && value != item.get())
+            item.set(value);
+    }
 }
 
 } // namespace qor

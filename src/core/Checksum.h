@@ -1,0 +1,63 @@
+// Block checks of device records: a framing layer names its check (its option
+// CheckSum), asks once for the length of the check field and then for the check
+// characters of every record span it sends or receives. Every routine is a
+// pure function of its arguments.
+//
+// The data is a device byte string: one character per byte, the character's
+// code being the byte value. Names are matched exactly, letter case included;
+// an unknown name is no error, it simply has no check (length 0, empty text).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qor {
+
+// The offered check names, long "CKS_" names first, then the older short
+// names, in the order the configuration suggests them.
+QStringList GetChecksumList();
+// Length of the check field of a name; 0 for no check and unknown names.
+qint16 GetChecksumLen(const QString &name);
+// The check characters of the named kind over data. width is the number of
+// characters that the digit kinds produce (callers pass GetChecksumLen); the
+// raw and fixed-width kinds ignore it.
+QString CalcChecksum(const QString &name, const QString &data, qint16 width);
+
+// The check routines. Hexadecimal and decimal fields of width n are the value's
+// digits padded with "0" on the left and cut to their last n characters.
+
+// XOR of all codes as one raw character.
+QString CksXor(const QString &data);
+// XOR of all codes as a hexadecimal field.
+QString CksAxor(const QString &data, qint16 width);
+// Sum of the codes modulo 256 as a hexadecimal field.
+QString CksHexSum(const QString &data, qint16 width);
+// Sum of the codes as a hexadecimal field.
+QString CksVxc(const QString &data, qint16 width);
+// Negated sum (two's complement) as a hexadecimal field.
+QString CksDtw(const QString &data, qint16 width);
+// Complement of the sum's low byte, all higher bits set, as a hexadecimal field.
+QString CksHcz(const QString &data, qint16 width);
+// The data read as hexadecimal text in little-endian 16-bit words, added with
+// end-around carry, as a hexadecimal field; "FFFF" when a word is no number.
+QString CksDas(const QString &data, qint16 width);
+// XOR of all codes as a decimal field ("000" to "255" with width 3).
+QString CksNcs(const QString &data, qint16 width);
+// Codes minus 48 (blanks left out) plus 3, remainder by 100, as a decimal field.
+QString CksEri(const QString &data, qint16 width);
+// Low four bits of every code added, modulo 10, as a decimal field.
+QString CksSae(const QString &data, qint16 width);
+// Sum modulo 256 as two hexadecimal digits. Throws an overflow error for a
+// code above 255.
+QString CksAsciiAdd(const QString &data);
+// Complemented low byte of the sum as two characters 0x30 + nibble, high first.
+QString CksDis(const QString &data);
+// CRC-16/KERMIT as four hexadecimal digits, low byte first.
+QString CksCrcT(const QString &data);
+// CRC-16/KERMIT as two raw characters, low byte first.
+QString CksCrcB(const QString &data);
+// CRC-16/CCITT-FALSE as two raw characters, high byte first. Throws an
+// overflow error for a code above 255.
+QString CksCrcCcitt(const QString &data);
+
+} // namespace qor
