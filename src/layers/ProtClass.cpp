@@ -435,17 +435,9 @@ bool ProtClass::Send(const QString &Buffer, qint32 &piResult, const QString &psM
     } reset{m_sendWaiting};
 
     EventLoop &loop = EventLoop::current();
-    // Let a record being received finish first. Without a receive time-out
-    // nothing would ever end an unfinished one, so the wait is bounded by
-    // the reply time-out and the partial record dropped as a time-out.
-    const qint64 waitStart = loop.monotonicMs();
-    while (m_started) {
-        if (m_recBuffMs <= 0 && loop.monotonicMs() - waitStart >= qint64(qMax<qint16>(1, m_replyTimeOut)) * 1000) {
-            readCharTimeOut();
-            break;
-        }
-        loop.pump(50);
-    }
+    // A record being received finishes first.
+    WaitForRecordInProgress(m_started, m_recBuffMs, qint64(qMax<qint16>(1, m_replyTimeOut)) * 1000,
+                            [this] { readCharTimeOut(); });
 
     m_ackReceived = m_ack.isEmpty() || m_enqAckN;
     m_nakReceived = false;
