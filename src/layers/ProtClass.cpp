@@ -149,6 +149,7 @@ bool ProtClass::Init(ObjPropertyCol &poComm)
     m_started = false;
     m_scanPos = 0;
     m_dleOdd = false;
+    m_controlRecord = false;
     m_nesting = 0;
     m_sendResult = 0;
     m_lastAcceptedMs = -1;
@@ -165,7 +166,9 @@ bool ProtClass::isEmptyRecordText(const QString &data) const
 
 bool ProtClass::isEmptyRecordFrame(const QString &buffer) const
 {
-    return m_vxcTcp && (buffer == m_emptyFrame25 || buffer == m_emptyFrame18);
+    if (!m_vxcTcp || (buffer.size() != m_emptyFrame25.size() && buffer.size() != m_emptyFrame18.size()))
+        return false;
+    return buffer == m_emptyFrame25 || buffer == m_emptyFrame18;
 }
 
 QString ProtClass::CheckChars(const QString &data) const
@@ -210,12 +213,20 @@ QString ProtClass::BuildFrame(const QString &data) const
 void ProtClass::Received(const QString &psBuffer)
 {
     BusyScope busy(this);
+    // The receive timer measures the pause after the last piece: it stops
+    // for the piece and starts again after it when a record is still open.
+    if (m_timer)
+        m_timer->setEnabled(false);
     if (m_start.isEmpty() && m_end.isEmpty()) {
         receiveStep(psBuffer);
-        return;
+    } else {
+        for (qsizetype i = 0; i < psBuffer.size(); ++i)
+            receiveStep(QStringView(psBuffer).mid(i, 1));
     }
-    for (qsizetype i = 0; i < psBuffer.size(); ++i)
-        receiveStep(QStringView(psBuffer).mid(i, 1));
+    if (m_started && m_timer && m_recBuffMs > 0) {
+        m_timer->setInterval(m_recBuffMs);
+        m_timer->setEnabled(true);
+    }
 }
 
 bool ProtClass::canStart(QStringView head) const
@@ -244,32 +255,30 @@ void ProtClass::dropUnstartable()
     m_scanPos = 0;
 }
 
+bool ProtClass::opensWithControl() const
+{
+    const auto opens = [this](const QString &opener) { return !opener.isEmpty() && m_buffer.startsWith(opener); };
+    return opens(m_enq) || opens(m_nak) || opens(m_ack);
+}
+
 void ProtClass::receiveStep(QStringView piece)
 {
-    if (m_timer)
-        m_timer->setEnabled(false);
     m_buffer.append(piece);
 
     if (!m_started) {
-        const auto opens = [this](const QString &opener) {
-            return !opener.isEmpty() && m_buffer.startsWith(opener);
-        };
-        m_started = m_buffer.startsWith(m_dleStart) || opens(m_enq) || opens(m_nak) || opens(m_ack);
+        m_started = m_buffer.startsWith(m_dleStart) || opensWithControl();
         if (!m_started) {
             dropUnstartable();
-            m_started = !m_buffer.isEmpty() && (m_buffer.startsWith(m_dleStart) || opens(m_enq) || opens(m_nak)
-                                                || opens(m_ack));
+            m_started = !m_buffer.isEmpty() && (m_buffer.startsWith(m_dleStart) || opensWithControl());
             if (!m_started)
                 return;
         }
+        // What opened the record does not change while it grows.
+        m_controlRecord = opensWithControl();
     }
 
-    if (m_timer && m_recBuffMs > 0) {
-        m_timer->setInterval(m_recBuffMs);
-        m_timer->setEnabled(true);
-    }
-
-    const qsizetype scanEnd = m_buffer.size() - m_cksLen;
+    const qsizetype size = m_buffer.size();
+    const qsizetype scanEnd = size - m_cksLen;
     if (m_dleFraming) {
         for (; m_scanPos < scanEnd; ++m_scanPos)
             if (m_buffer.at(m_scanPos) == QChar(DLE))
@@ -278,23 +287,19 @@ void ProtClass::receiveStep(QStringView piece)
         m_scanPos = scanEnd;
     }
 
-    const qsizetype size = m_buffer.size();
-    const bool endsRecord = !m_dleOdd && size >= m_dleStart.size() + m_dleEnd.size() + m_cksLen
-                            && QStringView(m_buffer).mid(size - m_cksLen - m_dleEnd.size(), m_dleEnd.size())
-                                   == m_dleEnd;
-    const auto opens = [this](const QString &opener) { return !opener.isEmpty() && m_buffer.startsWith(opener); };
-    const bool complete = endsRecord || opens(m_enq) || opens(m_nak) || opens(m_ack) || m_scanPos > m_recMaxLength
-                          || isEmptyRecordFrame(m_buffer);
+    bool endsRecord = !m_dleOdd && size >= m_dleStart.size() + m_dleEnd.size() + m_cksLen;
+    for (qsizetype i = 0, at = scanEnd - m_dleEnd.size(); endsRecord && i < m_dleEnd.size(); ++i)
+        endsRecord = m_buffer.at(at + i) == m_dleEnd.at(i);
+    const bool complete = endsRecord || m_controlRecord || m_scanPos > m_recMaxLength || isEmptyRecordFrame(m_buffer);
     if (!complete)
         return;
 
-    if (m_timer)
-        m_timer->setEnabled(false);
     m_dleOdd = false;
     const QString record = m_buffer;
     const qsizetype scanPos = m_scanPos;
     m_buffer.clear();
     m_started = false;
+    m_controlRecord = false;
     m_scanPos = 0;
     readRec(record, scanPos);
 }
@@ -408,6 +413,7 @@ void ProtClass::readCharTimeOut()
          QStringLiteral("RecBuffTimeOut[%1sec.] in Data-$").arg(QString::number(m_recBuffMs / 1000.0)));
     m_buffer.clear();
     m_started = false;
+    m_controlRecord = false;
     m_scanPos = 0;
     m_dleOdd = false;
 }

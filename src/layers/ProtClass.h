@@ -43,6 +43,7 @@ private:
     void readCharTimeOut();
     void dropUnstartable();
     bool canStart(QStringView head) const;
+    bool opensWithControl() const;
     bool isEmptyRecordText(const QString &data) const;
     bool isEmptyRecordFrame(const QString &buffer) const;
     QString frameWith(const QString &data, const QString &check) const;
@@ -72,6 +73,7 @@ private:
     // Receive state.
     QString m_buffer;
     bool m_started = false;
+    bool m_controlRecord = false;
     qsizetype m_scanPos = 0;
     bool m_dleOdd = false;
     int m_nesting = 0;
