@@ -4,6 +4,7 @@
 #include "core/AmountFormat.h"
 
 #include "actions/ValueTests.h"
+#include "core/RecordFields.h"
 #include "core/RegionalSettings.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
@@ -418,16 +419,10 @@ int currencyDigits(const char *procedure)
     bool ok = false;
     const int digits = GetCurrDigits().trimmed().toInt(&ok);
     if (!ok)
-        throw RaisedError(System_IncompatibleType, QStringLiteral("UtilityModule/%1/").arg(QLatin1StringView(procedure)),
+        throw RaisedError(System_IncompatibleType,
+                          QStringLiteral("UtilityModule/%1/").arg(QLatin1StringView(procedure)),
                           QStringLiteral("Type mismatch"));
     return digits;
-}
-
-// The text right-aligned in a field of the given length, filled with "0" on
-// the left; a longer text keeps its last characters.
-QString alignRightZeros(const QString &text, int length)
-{
-    return (QString(length, u'0') + text.trimmed()).right(length);
 }
 
 std::optional<qint64> roundedInteger(double value, qint64 low, qint64 high)
@@ -438,6 +433,17 @@ std::optional<qint64> roundedInteger(double value, qint64 low, qint64 high)
     if (r < double(low) || r > double(high))
         return std::nullopt;
     return qint64(r);
+}
+
+// Numeric text rounded half to even into an integer type, or the default.
+template<typename Int>
+Int roundedText(const QString &text, Int defaultValue)
+{
+    const auto n = RegionalSettings::current().readNumber(text);
+    if (!n)
+        return defaultValue;
+    const auto whole = roundedInteger(*n, std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max());
+    return whole ? Int(*whole) : defaultValue;
 }
 
 bool isNonZeroNumber(const QString &text)
@@ -482,20 +488,12 @@ QString FormatByPicture(const Variant &value, const QString &picture)
 
 qint16 StrToInt(const QString &text, qint16 defaultValue)
 {
-    const auto n = RegionalSettings::current().readNumber(text);
-    if (!n)
-        return defaultValue;
-    return qint16(roundedInteger(*n, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max())
-                      .value_or(defaultValue));
+    return roundedText<qint16>(text, defaultValue);
 }
 
 qint32 StrToLong(const QString &text, qint32 defaultValue)
 {
-    const auto n = RegionalSettings::current().readNumber(text);
-    if (!n)
-        return defaultValue;
-    return qint32(roundedInteger(*n, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())
-                      .value_or(defaultValue));
+    return roundedText<qint32>(text, defaultValue);
 }
 
 qint64 StrToCur(const QString &text, qint64 defaultValue)
@@ -572,7 +570,7 @@ bool AmountToField(const QString &amount, QString &digits, qint16 fieldLength, q
     if (digits.size() > fieldLength)
         return false;
     if (pad)
-        digits = alignRightZeros(digits, fieldLength);
+        digits = AlignRight(digits, QStringLiteral("0"), fieldLength, true);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Block checks of device records: the name table and the check routines.
 #include "core/Checksum.h"
 
+#include "core/CodePage.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 
@@ -86,19 +87,17 @@ RaisedError overflow(const char *procedure)
                        QStringLiteral("Overflow"));
 }
 
-// The code of a character taken as one byte; larger codes overflow.
-quint8 byteOf(QChar c, const char *procedure)
+// The code of a character: its byte in the system's ANSI code page.
+quint8 codeOf(QChar c)
 {
-    if (c.unicode() > 0xFF)
-        throw overflow(procedure);
-    return quint8(c.unicode());
+    return ByteOfChar(c);
 }
 
 qint32 xorOf(const QString &data)
 {
     qint32 x = 0;
     for (QChar c : data)
-        x ^= c.unicode();
+        x ^= codeOf(c);
     return x;
 }
 
@@ -107,7 +106,7 @@ qint32 sumOf(const QString &data, const char *procedure)
 {
     qint64 sum = 0;
     for (QChar c : data) {
-        sum += c.unicode();
+        sum += codeOf(c);
         if (sum > std::numeric_limits<qint32>::max())
             throw overflow(procedure);
     }
@@ -136,16 +135,17 @@ QString decimalField(qint32 value, qint16 width)
     return fitField(QString::number(value), width);
 }
 
+// The character whose code is the byte.
 QString rawChar(quint32 byte)
 {
-    return QString(QChar(char16_t(byte & 0xFF)));
+    return QString(CharOfByte(quint8(byte & 0xFF)));
 }
 
 quint16 crcKermit(const QString &data)
 {
     quint16 crc = 0;
     for (QChar c : data) {
-        crc ^= c.unicode();
+        crc ^= codeOf(c);
         const quint16 t = (crc ^ (crc << 4)) & 0xFF;
         crc = quint16((crc >> 8) ^ (t << 8) ^ (t << 3) ^ (t >> 4));
     }
@@ -248,7 +248,7 @@ QString CksHexSum(const QString &data, qint16 width)
 {
     qint32 sum = 0;
     for (QChar c : data)
-        sum = (sum + c.unicode()) % 256;
+        sum = (sum + codeOf(c)) % 256;
     return hexField(sum, width);
 }
 
@@ -292,7 +292,7 @@ QString CksEri(const QString &data, qint16 width)
     qint64 total = 3;
     for (QChar c : data) {
         if (c != u' ')
-            total += qint32(c.unicode()) - 48;
+            total += qint32(codeOf(c)) - 48;
     }
     if (total > std::numeric_limits<qint32>::max() || total < std::numeric_limits<qint32>::min())
         throw overflow("CksEri");
@@ -303,7 +303,7 @@ QString CksSae(const QString &data, qint16 width)
 {
     qint64 total = 0;
     for (QChar c : data)
-        total += c.unicode() & 0x0F;
+        total += codeOf(c) & 0x0F;
     return decimalField(qint32(total % 10), width);
 }
 
@@ -311,7 +311,7 @@ QString CksAsciiAdd(const QString &data)
 {
     quint32 sum = 0;
     for (QChar c : data)
-        sum = (sum + byteOf(c, "CksAsciiAdd")) & 0xFF;
+        sum = (sum + codeOf(c)) & 0xFF;
     return hexField(qint32(sum), 2);
 }
 
@@ -340,7 +340,7 @@ QString CksCrcCcitt(const QString &data)
 {
     quint16 crc = 0xFFFF;
     for (QChar c : data) {
-        crc ^= quint16(byteOf(c, "CksCrcCcitt")) << 8;
+        crc ^= quint16(codeOf(c)) << 8;
         for (int bit = 0; bit < 8; ++bit)
             crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
     }

@@ -3,8 +3,9 @@
 // characters of every record span it sends or receives. Every routine is a
 // pure function of its arguments.
 //
-// The data is a device byte string: one character per byte, the character's
-// code being the byte value. Names are matched exactly, letter case included;
+// The data is a device byte string (core/CodePage.h): every character enters
+// with its byte in the system's ANSI code page, and a raw check character is
+// the character of its byte. Names are matched exactly, letter case included;
 // an unknown name is no error, it simply has no check (length 0, empty text).
 #pragma once
 
@@ -47,8 +48,7 @@ QString CksNcs(const QString &data, qint16 width);
 QString CksEri(const QString &data, qint16 width);
 // Low four bits of every code added, modulo 10, as a decimal field.
 QString CksSae(const QString &data, qint16 width);
-// Sum modulo 256 as two hexadecimal digits. Throws an overflow error for a
-// code above 255.
+// Sum modulo 256 as two hexadecimal digits.
 QString CksAsciiAdd(const QString &data);
 // Complemented low byte of the sum as two characters 0x30 + nibble, high first.
 QString CksDis(const QString &data);
@@ -56,8 +56,7 @@ QString CksDis(const QString &data);
 QString CksCrcT(const QString &data);
 // CRC-16/KERMIT as two raw characters, low byte first.
 QString CksCrcB(const QString &data);
-// CRC-16/CCITT-FALSE as two raw characters, high byte first. Throws an
-// overflow error for a code above 255.
+// CRC-16/CCITT-FALSE as two raw characters, high byte first.
 QString CksCrcCcitt(const QString &data);
 
 } // namespace qor

@@ -5,6 +5,7 @@
 #include "actions/ValueTests.h"
 #include "core/AmountFormat.h"
 #include "core/EventLoop.h"
+#include "core/RecordFields.h"
 #include "core/RegionalSettings.h"
 
 #include <cmath>
@@ -41,22 +42,7 @@ QDate today()
 // text keeps its last two characters.
 QString twoDigits(const QString &text)
 {
-    return (QStringLiteral("00") + text.trimmed()).right(2);
-}
-
-// A record field from position (from 1), at most length characters, blanks
-// trimmed, leading zeros cut; a field of zeros gives "0". "0" for a position
-// below 1 or a negative length.
-QString fieldWithoutLeadZeros(const QString &record, qint16 position, qint16 length)
-{
-    if (position < 1 || length < 0)
-        return QStringLiteral("0");
-    const QString field = record.mid(position - 1, length).trimmed();
-    qsizetype lead = 0;
-    while (lead < field.size() && field[lead] == u'0')
-        ++lead;
-    const QString cut = field.mid(lead);
-    return cut.isEmpty() ? field.left(1) : cut;
+    return AlignRight(text, QStringLiteral("0"), 2, true);
 }
 
 // Year, month and day with carry-over; nothing outside the calendar's years.
@@ -155,7 +141,7 @@ QString GetYearYyyy()
 
 QString GetCentury()
 {
-    return (GetYearYyyy() + QStringLiteral("  ")).left(2);
+    return AlignLeft(GetYearYyyy(), QStringLiteral(" "), 2);
 }
 
 QString DateToYyyymmdd(const QString &date)
@@ -282,7 +268,7 @@ QString ConvPmTime(const QString &time)
 
 QString FieldToTime(const QString &record, qint16 position, qint16 length, qint32 factor)
 {
-    const qint64 seconds = qint64(StrToLong(fieldWithoutLeadZeros(record, position, length), 0)) * factor;
+    const qint64 seconds = qint64(StrToLong(GetFieldEx(record, position, length, true, true), 0)) * factor;
     if (seconds < std::numeric_limits<qint32>::min() || seconds > std::numeric_limits<qint32>::max())
         return QStringLiteral("000000");
     return SecToTime(qint32(seconds), false);

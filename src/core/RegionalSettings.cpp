@@ -197,7 +197,8 @@ std::optional<QString> RegionalSettings::plainNumber(QStringView text) const
         if (c >= u'0' && c <= u'9') {
             plain.append(c);
             anyDigit = true;
-        } else if (!inExponent && !inFraction && !decimalSeparator.isEmpty() && t.sliced(i).startsWith(decimalSeparator)) {
+        } else if (!inExponent && !inFraction && !decimalSeparator.isEmpty()
+                   && t.sliced(i).startsWith(decimalSeparator)) {
             // Before the group separator, so that a decimal separator the
             // configuration made equal to it still reads as decimal.
             plain.append(u'.');

@@ -44,9 +44,10 @@ public:
     static void setCurrent(const RegionalSettings &settings);
 
     // Reads a text by these rules: blanks around it, a leading or trailing
-    // sign, group separators in the integer part, the decimal separator, an
-    // exponent (E or D), and the "&H"/"&O" prefixes of hexadecimal and octal
-    // integers. Anything else is not a number.
+    // sign, group separators in the integer part, the decimal separator
+    // (which wins where the configuration made the two equal), an exponent
+    // (E or D), and the "&H"/"&O" prefixes of hexadecimal and octal integers.
+    // Anything else is not a number.
     std::optional<double> readNumber(QStringView text) const;
     // The same reading, giving the number in plain C form instead: optional
     // "-", digits, optional "." and digits, optional "e", sign and digits

@@ -1,6 +1,7 @@
 // Text layout in fixed-width lines.
 #include "core/TextLayout.h"
 
+#include "core/RecordFields.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 
@@ -33,15 +34,10 @@ QString withoutTrailingBlanks(const QString &text)
     return text.left(n);
 }
 
-QString trimBlanks(const QString &text)
-{
-    return withoutLeadingBlanks(withoutTrailingBlanks(text));
-}
-
 // The text made exactly width characters long: blank-padded or cut.
-QString fitLeft(const QString &text, qsizetype width)
+QString fitLeft(const QString &text, qsizetype width, bool trim = false)
 {
-    return (text + blanks(width)).left(width);
+    return AlignLeft(text, QStringLiteral(" "), qint32(width), trim);
 }
 
 // The position of the break for a rest longer than the width: the last break
@@ -130,7 +126,7 @@ qint16 PackLines(const QStringList &items, QStringList &lines, qint16 width, qin
             lines.append(QString());
         if (item >= items.size())
             return qint16(line);
-        const QString whole = fitLeft(trim ? trimBlanks(items[item]) : items[item], itemWidth);
+        const QString whole = fitLeft(items[item], itemWidth, trim);
         const QString part = whole.mid(position - 1);
         const qsizetype room = width - column + 1;
         const QString written = part.left(room);

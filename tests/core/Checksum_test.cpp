@@ -1,6 +1,5 @@
 #include "core/Checksum.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/CodePage.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +15,7 @@ QString bytes(std::initializer_list<int> values)
 {
     QString s;
     for (int v : values)
-        s.append(QChar(char16_t(v)));
+        s.append(CharOfByte(quint8(v)));
     return s;
 }
 
@@ -192,7 +191,7 @@ TEST(Checksum, RawChecksCoverEveryByteValue)
     const QString all = [] {
         QString s;
         for (int i = 0; i < 256; ++i)
-            s.append(QChar(char16_t(i)));
+            s.append(CharOfByte(quint8(i)));
         return s;
     }();
     // XOR of 0..255 is 0, the sum 32640 = 0x7F80.
@@ -203,20 +202,21 @@ TEST(Checksum, RawChecksCoverEveryByteValue)
     EXPECT_EQ(CalcChecksum(QStringLiteral("LRC"), bytes({0xFF, 0x0F}), 1), bytes({0xF0}));
 }
 
-TEST(Checksum, CodesAboveAByteOverflowOnlyTheByteChecks)
+// Characters enter with their byte in the ANSI code page (Western European
+// here), not with their UTF-16 code, and raw checks come back as characters.
+TEST(Checksum, CharactersCountWithTheirAnsiByte)
 {
-    const QString wide = QString(QChar(char16_t(0x20AC)));
-    for (auto routine : {CksAsciiAdd, CksCrcCcitt}) {
-        try {
-            routine(wide);
-            ADD_FAILURE() << "no overflow";
-        } catch (const RaisedError &e) {
-            EXPECT_EQ(e.number(), System_Overflow);
-            EXPECT_TRUE(e.source().startsWith(u"ChecksumModule/"));
-        }
-    }
-    EXPECT_EQ(CksAxor(wide, 4), u"20AC");
-    EXPECT_EQ(CksVxc(wide, 4), u"20AC");
+    const QString euro = QString(QChar(char16_t(0x20AC))); // byte 0x80
+    EXPECT_EQ(CksAxor(euro, 4), u"0080");
+    EXPECT_EQ(CksVxc(euro, 4), u"0080");
+    EXPECT_EQ(CksAsciiAdd(euro + euro), u"00");
+    EXPECT_EQ(CksXor(euro), euro);
+    // XOR 0x89 is the per-mille sign in this code page.
+    EXPECT_EQ(CksXor(bytes({0x89})), QString(QChar(char16_t(0x2030))));
+    // The euro sign and Y with diaeresis are the bytes 0x80 and 0x9F.
+    EXPECT_EQ(CksCrcT(QStringLiteral("\u20AC\u0178")), u"B2E0");
+    // A character the page lacks counts as "?".
+    EXPECT_EQ(CksAxor(QString(QChar(char16_t(0x4E00))), 2), u"3F");
 }
 
 } // namespace

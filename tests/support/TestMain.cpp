@@ -1,6 +1,6 @@
-// Test entry point: a Qt application object for the loop and the object
-// model, and the same regional settings on every machine.
-#include "core/RegionalSettings.h"
+// Entry point of the headless tests: a core application for the loop and the
+// object model.
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -9,6 +9,6 @@ int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
-    qor::RegionalSettings::setCurrent(qor::RegionalSettings());
+    qortest::TestEnvironment environment;
     return RUN_ALL_TESTS();
 }
