@@ -11,7 +11,7 @@
 #include "core/TimerControl.h"
 #include "core/UserSettings.h"
 #include "monitor/ActionTextMasking.h"
-#include "monitor/LinkStateNames.h"
+#include "layers/LinkStateNames.h"
 #include "monitor/Masking.h"
 #include "monitor/MonDateFormat.h"
 #include "monitor/MonFileDialog.h"

@@ -1,7 +1,7 @@
 #include "monitor/MonClass.h"
 
 #include "core/CollectionRoutines.h"
-#include "monitor/LinkStateNames.h"
+#include "layers/LinkStateNames.h"
 #include "monitor/Masking.h"
 #include "monitor/MonLineTags.h"
 #include "monitor/RaisedError.h"
