@@ -214,9 +214,23 @@ void MonClass::appendCaption(const QString &text)
 
 // ---- Init ----
 
+bool MonClass::Init(ObjPropertyCol &poCol)
+{
+    MonSettings settings;
+    try {
+        settings = ReadMonSettings(poCol);
+    } catch (const RaisedError &e) {
+        throw e.withSource(QStringLiteral("MonClass/Init/"));
+    }
+    Init(poCol, settings);
+    m_lineItemsFromConf = true;
+    return true;
+}
+
 bool MonClass::Init(ObjPropertyCol &poCol, const MonSettings &settings)
 {
     QString openStep;
+    m_lineItemsFromConf = false;
     try {
         // 1. The collection and the controls taken from it.
         m_col = &poCol;
@@ -497,8 +511,19 @@ void MonClass::savePlainLog(const QString &fileName, const QString &partLine)
     m_plainLog.open(LocalLogPath(current));
 }
 
+void MonClass::refreshLineSettings()
+{
+    if (m_lineItemsFromConf && m_col)
+        ReadMonLineSettings(*m_col, m_settings);
+}
+
 void MonClass::WriteLog(const QString &psFileName, const QString &psPartLine)
 {
+    try {
+        refreshLineSettings();
+    } catch (...) {
+        return;
+    }
     if (QString::compare(m_settings.monDetail, QStringLiteral("0")) <= 0 || !m_col)
         return;
     try {
@@ -639,6 +664,7 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
 {
     if (value.isObject())
         return;
+    refreshLineSettings();
     const qint32 detail = detailLevel();
     if (detail == 0)
         return;

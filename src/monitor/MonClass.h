@@ -42,6 +42,9 @@ public:
     // May run again when the object is initialised again. Throws the
     // RaisedError of a failure with "MonClass/Init/" in front of its source.
     bool Init(ObjPropertyCol &poCol, const MonSettings &settings);
+    // The same with the items read from the configuration store; the
+    // per-line items are then read again for every line.
+    bool Init(ObjPropertyCol &poCol);
     // New values of the per-line items (detail, formats, reference numbers,
     // hexadecimal display).
     void SetLineSettings(const MonSettings &settings);
@@ -125,11 +128,13 @@ private:
     QString objName() const;
     QString settingsAppName() const;
     qint32 detailLevel() const;
+    void refreshLineSettings();
 
     ObjPropertyCol *m_col = nullptr;
     QPointer<QObject> m_form;
     QPointer<MonFileDialog> m_dialog;
     MonSettings m_settings;
+    bool m_lineItemsFromConf = false;
     MonBox m_box;
     MonStateBar m_stateBar;
     PlainLogFile m_plainLog;

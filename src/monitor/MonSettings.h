@@ -1,13 +1,15 @@
 // The configuration items that a monitor works from: the items of the
 // object's monitor node with their declared defaults, and the few items of
-// other nodes that it needs. The caller fills them from the configuration;
-// the monitor takes the items of its initialisation once and the per-line
-// items again whenever they are handed in.
+// other nodes that it needs. ReadMonSettings fills them from the
+// configuration store; the monitor takes the items of its initialisation once
+// and the per-line items again for every line.
 #pragma once
 
 #include <QString>
 
 namespace qor {
+
+class ObjPropertyCol;
 
 struct MonSettings
 {
@@ -41,5 +43,16 @@ struct MonSettings
     // settings area of the last log file.
     QString confFileName;
 };
+
+// Every item for the object of the collection (its "ObjName") from the
+// configuration store: its monitor node, the RefNum of its node, the FktLogo
+// and ParseCharSet of its driver node, the FktLogo of QOR1's driver node and
+// the configuration file's full path. An item that the node lacks keeps its
+// declared default. Throws the store's RaisedError when the object has no
+// name.
+MonSettings ReadMonSettings(const ObjPropertyCol &col);
+// Reads only the per-line items of the monitor node into settings; missing
+// items keep their declared defaults.
+void ReadMonLineSettings(const ObjPropertyCol &col, MonSettings &settings);
 
 } // namespace qor
