@@ -257,6 +257,8 @@ bool MonClass::Init(ObjPropertyCol &poCol, const MonSettings &settings)
             createFolder(current);
             m_plainLog.close();
             m_plainLog.open(LocalLogPath(current));
+        } else {
+            m_plainLog.close();
         }
         openStep.clear();
 
@@ -611,13 +613,13 @@ void MonClass::Display(qint32 piMessType, const Variant &pvMessValue)
             if (piMessType >= MonErr && piMessType <= MonDbAction) {
                 WriteMonLine(piMessType, pvMessValue);
             } else if (piMessType == MonCommState) {
-                ShowCommState(qint32(pvMessValue.integerValue()));
+                ShowCommState(qint32(pvMessValue.numericForm().value_or(0)));
             } else if (piMessType == MonLinkState) {
-                ShowLinkState(qint32(pvMessValue.integerValue()));
+                ShowLinkState(qint32(pvMessValue.numericForm().value_or(0)));
             } else if (piMessType == MonRefNum) {
                 ShowRefNum(pvMessValue.toString());
             } else if (piMessType == MonStandBy) {
-                const qint64 value = pvMessValue.integerValue();
+                const double value = pvMessValue.numericForm().value_or(-1);
                 if (value == 0) {
                     const QString refNum = std::exchange(m_deferredRefNum, QString());
                     const QString comm = std::exchange(m_deferredCommState, QString());

@@ -39,6 +39,8 @@ public:
 
     // Sets the monitor up for the object of the collection (its "ObjName",
     // its window "ObjForm", a file dialog "CommonDialog"); true when done.
+    // What it opens and loads is appended to the window's property
+    // "Caption", which the window restores itself.
     // May run again when the object is initialised again. Throws the
     // RaisedError of a failure with "MonClass/Init/" in front of its source.
     bool Init(ObjPropertyCol &poCol, const MonSettings &settings);
