@@ -70,6 +70,8 @@ TEST_F(RuntimeControls, RemoveAndFailures)
     ObjPropertyCol noWindow;
     EXPECT_THROW(AddCtrl(QStringLiteral("x"), TimerControl::ClassId, noWindow), RaisedError);
     EXPECT_FALSE(RemoveCtrl(QStringLiteral("x"), noWindow));
+    // The removed control is released from the loop.
+    loop.pump(0);
 }
 
 TEST_F(RuntimeControls, ControlsGoWithTheirWindow)
