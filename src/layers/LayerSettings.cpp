@@ -2,6 +2,7 @@
 #include "layers/LayerSettings.h"
 
 #include "core/ObjPropertyCol.h"
+#include "core/XmlConfigModule.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 
@@ -20,9 +21,13 @@ LayerSettings::StopSource &stopSource()
 }
 std::optional<QString> lookUp(const QString &xmlPath, const QString &attrName)
 {
-    if (!reader() || xmlPath.isEmpty() || attrName.isEmpty())
+    if (xmlPath.isEmpty() || attrName.isEmpty())
         return std::nullopt;
-    return reader()(xmlPath, attrName);
+    if (reader())
+        return reader()(xmlPath, attrName);
+    if (!ConfExist(xmlPath, attrName))
+        return std::nullopt;
+    return ReadConf(xmlPath, attrName, true);
 }
 } // namespace
 
@@ -42,6 +47,8 @@ QString LayerSettings::read(const QString &xmlPath, const QString &attrName, boo
         return *value;
     if (noError)
         return QString();
+    if (!reader())
+        return ReadConf(xmlPath, attrName, false); // raises the store's own error
     throw RaisedError(Xml_Parse, QStringLiteral("XmlConfigModule/ReadConf/"),
                       QStringLiteral("Attribute not found in XmlPath:<%1/%2>").arg(xmlPath, attrName));
 }
@@ -70,16 +77,6 @@ qint32 LayerSettings::startStopReq()
 QString LayerObjName(const ObjPropertyCol &col)
 {
     return col.value(QStringLiteral("ObjName")).toString();
-}
-
-QString LayerProtPath(const ObjPropertyCol &col)
-{
-    return QStringLiteral("./QOR5/") + LayerObjName(col) + QStringLiteral("/PROT");
-}
-
-QString LayerCommPath(const ObjPropertyCol &col)
-{
-    return QStringLiteral("./QOR5/") + LayerObjName(col) + QStringLiteral("/COMM");
 }
 
 } // namespace qor

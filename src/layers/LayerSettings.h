@@ -1,7 +1,7 @@
 // Where the layers read their settings and learn of a pending start or stop
-// request. The configuration store and the main window plug themselves in at
-// start; tests plug in a table of values. Without a reader every setting is
-// missing, without a stop source no request is pending.
+// request. Settings come from the configuration store unless a reader is
+// plugged in (tests plug in a table of values); the main window plugs in its
+// stop source, without which no request is pending.
 #pragma once
 
 #include <QString>
@@ -25,7 +25,8 @@ public:
     static void setStopSource(StopSource source);
 
     // The attribute's value. A missing one raises 0x8004008D "Attribute not
-    // found in ..." unless noError, which gives the zero-length text.
+    // found in ..." (the store's ReadConf error) unless noError, which gives
+    // the zero-length text.
     static QString read(const QString &xmlPath, const QString &attrName, bool noError = false);
     static bool exists(const QString &xmlPath, const QString &attrName);
     // A required whole number; text that is none raises a type error.
@@ -34,9 +35,7 @@ public:
     static qint32 startStopReq();
 };
 
-// The object's name (the collection's ObjName item) and its layer nodes.
+// The object's name: the collection's ObjName item.
 QString LayerObjName(const ObjPropertyCol &col);
-QString LayerProtPath(const ObjPropertyCol &col);
-QString LayerCommPath(const ObjPropertyCol &col);
 
 } // namespace qor

@@ -6,6 +6,7 @@
 #include "core/EventLoop.h"
 #include "core/RecordFields.h"
 #include "core/TimerControl.h"
+#include "core/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
@@ -80,7 +81,7 @@ ProtClass::~ProtClass()
 bool ProtClass::Init(ObjPropertyCol &poComm)
 {
     m_col = &poComm;
-    const QString protPath = LayerProtPath(poComm);
+    const QString protPath = GetProtPath(poComm);
     m_checkSum = LayerSettings::read(protPath, QStringLiteral("CheckSum"));
     m_recBuffMs = qint32(std::clamp<qint64>(LayerSettings::readNumber(protPath, QStringLiteral("RecBuffTimeOut")), 0,
                                             std::numeric_limits<qint32>::max()));
@@ -132,7 +133,7 @@ bool ProtClass::Init(ObjPropertyCol &poComm)
     const qint64 replyMs = LayerSettings::read(framingPath, QStringLiteral("ReplyTimeOut"), true).toLongLong(&ok);
     if (ok && replyMs / 1000 > 0)
         m_replyTimeOut = qint16(qMin<qint64>(replyMs / 1000, std::numeric_limits<qint16>::max()));
-    if (LayerSettings::read(LayerCommPath(poComm), QStringLiteral("Layer1"), true).startsWith(QStringLiteral("WCF")))
+    if (LayerSettings::read(GetCommPath(poComm), QStringLiteral("Layer1"), true).startsWith(QStringLiteral("WCF")))
         m_replyTimeOut = 7;
 
     if (!m_timer) {

@@ -3,6 +3,7 @@
 
 #include "core/CollectionRoutines.h"
 #include "core/TimerControl.h"
+#include "core/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
@@ -29,7 +30,7 @@ ProtTCPClass::~ProtTCPClass()
 bool ProtTCPClass::Init(ObjPropertyCol &poComm)
 {
     m_col = &poComm;
-    const QString protPath = LayerProtPath(poComm);
+    const QString protPath = GetProtPath(poComm);
     m_layer2 = LayerSettings::read(protPath, QStringLiteral("Layer2"));
     m_recBuffMs = qint32(qBound<qint64>(0, LayerSettings::readNumber(protPath, QStringLiteral("RecBuffTimeOut")),
                                         qint64(65535)));

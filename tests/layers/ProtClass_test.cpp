@@ -2,6 +2,7 @@
 #include "support/LayerTestKit.h"
 #include "support/VirtualTime.h"
 
+#include "core/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
 #include "layers/ProtClass.h"
 #include "layers/SendResult.h"
@@ -151,7 +152,7 @@ TEST_F(ProtClassTest, ReplyTimeOutSettings)
     setFraming(QStringLiteral("ReplyTimeOut"), QStringLiteral("500"));
     init();
     EXPECT_EQ(prot.ReplyTimeOut(), 5);
-    rig.settings.set(LayerCommPath(rig.col), QStringLiteral("Layer1"), QStringLiteral("WCFClient"));
+    rig.settings.set(GetCommPath(rig.col), QStringLiteral("Layer1"), QStringLiteral("WCFClient"));
     ASSERT_TRUE(prot.Init(rig.col));
     EXPECT_EQ(prot.ReplyTimeOut(), 7);
 }
