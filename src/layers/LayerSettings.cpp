@@ -1,7 +1,9 @@
 // Settings and stop requests as the layers see them.
 #include "layers/LayerSettings.h"
 
+#include "core/CollectionRoutines.h"
 #include "core/ObjPropertyCol.h"
+#include "core/TimerControl.h"
 #include "core/XmlConfigModule.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
@@ -77,6 +79,19 @@ qint32 LayerSettings::startStopReq()
 QString LayerObjName(const ObjPropertyCol &col)
 {
     return col.value(QStringLiteral("ObjName")).toString();
+}
+
+TimerControl *GetLayerTimer(const QString &name, ObjPropertyCol &col, const QString &source)
+{
+    auto *timer = qobject_cast<TimerControl *>(AddCtrl(name, TimerControl::ClassId, col));
+    if (!timer)
+        throw RaisedError(System_IncompatibleType, source, QStringLiteral("Control \"%1\" is no timer").arg(name));
+    return timer;
+}
+
+qint32 BoundTimerInterval(qint32 ms)
+{
+    return ms < 1 ? 1000 : qMin(ms, 65535);
 }
 
 } // namespace qor

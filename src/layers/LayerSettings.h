@@ -1,5 +1,6 @@
-// Where the layers read their settings and learn of a pending start or stop
-// request. Settings come from the configuration store unless a reader is
+// What the layers ask of their surroundings: where they read their settings,
+// whether a start or stop request is pending, and the timers on their
+// object's window. Settings come from the configuration store unless a reader is
 // plugged in (tests plug in a table of values); the main window plugs in its
 // stop source, without which no request is pending.
 #pragma once
@@ -35,7 +36,15 @@ public:
     static qint32 startStopReq();
 };
 
+class TimerControl;
+
 // The object's name: the collection's ObjName item.
 QString LayerObjName(const ObjPropertyCol &col);
+// The timer control of that name on the object's window, made when missing.
+// Raises when the window is missing or the name holds another control; the
+// source names the caller ("Class/Procedure/").
+TimerControl *GetLayerTimer(const QString &name, ObjPropertyCol &col, const QString &source);
+// A check interval in milliseconds: 1000 below 1, at most 65535.
+qint32 BoundTimerInterval(qint32 ms);
 
 } // namespace qor

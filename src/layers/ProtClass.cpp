@@ -2,7 +2,6 @@
 #include "layers/ProtClass.h"
 
 #include "core/Checksum.h"
-#include "core/CollectionRoutines.h"
 #include "core/EventLoop.h"
 #include "core/RecordFields.h"
 #include "core/TimerControl.h"
@@ -137,11 +136,8 @@ bool ProtClass::Init(ObjPropertyCol &poComm)
         m_replyTimeOut = 7;
 
     if (!m_timer) {
-        const QString timerName = QStringLiteral("tim") + LayerObjName(poComm) + QStringLiteral("Prot");
-        m_timer = qobject_cast<TimerControl *>(AddCtrl(timerName, TimerControl::ClassId, poComm));
-        if (!m_timer)
-            throw RaisedError(System_IncompatibleType, QStringLiteral("ProtClass/Init/"),
-                              QStringLiteral("Control \"%1\" is no timer").arg(timerName));
+        m_timer = GetLayerTimer(QStringLiteral("tim") + LayerObjName(poComm) + QStringLiteral("Prot"), poComm,
+                                QStringLiteral("ProtClass/Init/"));
         connect(m_timer, &TimerControl::tick, this, [this] { readCharTimeOut(); });
     }
     m_timer->setEnabled(false);
