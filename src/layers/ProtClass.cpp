@@ -465,10 +465,12 @@ bool ProtClass::Send(const QString &Buffer, qint32 &piResult, const QString &psM
             // Deadlines run on the monotonic clock, so a long reply time-out
             // waits its full time.
             const qint64 deadline = loop.monotonicMs() + qint64(ReplyTimeOut()) * 1000;
-            while (!m_ackReceived && !m_nakReceived && loop.monotonicMs() < deadline
-                   && LayerSettings::startStopReq() == 0)
+            // A layer released during its own wait (its link ended) stops
+            // waiting as a shutdown does.
+            const auto stopping = [this] { return LayerSettings::startStopReq() != 0 || isReleased(); };
+            while (!m_ackReceived && !m_nakReceived && loop.monotonicMs() < deadline && !stopping())
                 loop.pump(50);
-            stopRequested = LayerSettings::startStopReq() != 0;
+            stopRequested = stopping();
             if (stopRequested || m_ackReceived)
                 break;
         }

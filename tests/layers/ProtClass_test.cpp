@@ -9,6 +9,8 @@
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 
+#include <QPointer>
+
 using namespace qor;
 using namespace qortest;
 
@@ -336,7 +338,6 @@ TEST_F(ProtClassTest, SecondSendDuringTheHandshakeIsRefused)
     bool inner = true;
     qint32 innerResult = 0;
     rig.peer.answer(prot.BuildFrame(QStringLiteral("AB")), ACK, 100, 1);
-    rig.peer.push(QString(), 20);
     // A nested event tries to send while the first send waits.
     auto t = loop.createTimer();
     t->setTickHandler([&] {
@@ -425,4 +426,62 @@ TEST_F(ProtClassTest, EmptySendWritesNothing)
     qint32 result = 0;
     EXPECT_TRUE(prot.Send(QString(), result));
     EXPECT_TRUE(rig.sink.sent.empty());
+}
+
+TEST_F(ProtClassTest, StopRequestEndsTheHandshakeWait)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    qint32 stop = 0;
+    LayerSettings::setStopSource([&] { return stop; });
+    auto t = loop.createTimer();
+    t->setTickHandler([&] { stop = 1; });
+    t->setInterval(1200);
+    t->setEnabled(true);
+    qint32 result = 0;
+    EXPECT_FALSE(prot.Send(QStringLiteral("AB"), result));
+    LayerSettings::setStopSource({});
+    EXPECT_LT(loop.monotonicMs(), 1300);
+    EXPECT_EQ(rig.transport.written.size(), 1);
+    ASSERT_EQ(rig.sink.errors.size(), 1u);
+    EXPECT_EQ(rig.sink.errors[0].number, Prot_Global);
+    EXPECT_EQ(rig.sink.errors[0].descr, QStringLiteral("Error ShutDown while sending: \"AB\""));
+    EXPECT_TRUE(IsSendFailed(result));
+}
+
+TEST_F(ProtClassTest, ReleasedDuringItsWaitTheLayerStopsAndGoes)
+{
+    auto *framing = new ProtClass;
+    QPointer<ProtClass> alive(framing);
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    rig.attach(framing);
+    ASSERT_TRUE(framing->Init(rig.col));
+    auto t = loop.createTimer();
+    t->setTickHandler([&] {
+        t->setEnabled(false);
+        framing->release();
+    });
+    t->setInterval(700);
+    t->setEnabled(true);
+    qint32 result = 0;
+    EXPECT_FALSE(framing->Send(QStringLiteral("AB"), result));
+    EXPECT_LT(loop.monotonicMs(), 800);
+    EXPECT_TRUE(alive);
+    rig.framing = nullptr;
+    loop.advance(1);
+    EXPECT_FALSE(alive);
+}
+
+TEST_F(ProtClassTest, MaskedMonitorLineCarriesFrameAndData)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    rig.col.set(QStringLiteral("MonMask"), 3);
+    init();
+    const QString frame = prot.BuildFrame(QStringLiteral("CC|4111"));
+    feed(frame);
+    ASSERT_FALSE(rig.sink.mon.empty());
+    const Variant line = rig.sink.mon[0].value;
+    ASSERT_TRUE(line.isArray());
+    EXPECT_EQ(line.elements()[0].toString(), frame);
+    EXPECT_EQ(line.elements()[1].toString(), QStringLiteral("CC|4111"));
 }
