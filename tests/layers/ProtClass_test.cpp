@@ -485,3 +485,41 @@ TEST_F(ProtClassTest, MaskedMonitorLineCarriesFrameAndData)
     EXPECT_EQ(line.elements()[0].toString(), frame);
     EXPECT_EQ(line.elements()[1].toString(), QStringLiteral("CC|4111"));
 }
+
+TEST_F(ProtClassTest, RecordArrivingWhileTheAckIsPendingIsRefused)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    const QString second = prot.BuildFrame(QStringLiteral("second"));
+    rig.sink.onRecord = [&](const QString &data, bool lock) {
+        if (lock && data == QStringLiteral("first"))
+            prot.Received(second);
+    };
+    feed(prot.BuildFrame(QStringLiteral("first")));
+    EXPECT_EQ(rig.sink.records(), QStringList{QStringLiteral("first")});
+    ASSERT_EQ(rig.sink.errors.size(), 1u);
+    EXPECT_EQ(rig.sink.errors[0].number, Prot_Global);
+    EXPECT_EQ(rig.sink.errors[0].descr,
+              QStringLiteral("Internal stack overflow while sending ACK, record ignored."));
+    EXPECT_EQ(rig.transport.written, QStringList{ACK});
+}
+
+TEST_F(ProtClassTest, OwnerErrorReleasesItsQueueAndIsReported)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    rig.sink.onRecord = [](const QString &data, bool) {
+        if (!data.isEmpty())
+            throw RaisedError(Prot_Global, QStringLiteral("Owner/"), QStringLiteral("busy"));
+    };
+    feed(prot.BuildFrame(QStringLiteral("R")));
+    ASSERT_EQ(rig.sink.received.size(), 2u);
+    EXPECT_TRUE(rig.sink.received[1].data.isEmpty());
+    EXPECT_FALSE(rig.sink.received[1].lock);
+    ASSERT_EQ(rig.sink.errors.size(), 1u);
+    EXPECT_EQ(rig.sink.errors[0].source, QStringLiteral("ProtClass/ReadRec/Owner/"));
+    // The layer goes on: the next record gets through with its ACK.
+    rig.sink.onRecord = nullptr;
+    feed(prot.BuildFrame(QStringLiteral("S")));
+    EXPECT_EQ(rig.transport.written.last(), ACK);
+}
