@@ -16,11 +16,6 @@ LayerSettings::Reader &reader()
     static LayerSettings::Reader r;
     return r;
 }
-LayerSettings::StopSource &stopSource()
-{
-    static LayerSettings::StopSource s;
-    return s;
-}
 std::optional<QString> lookUp(const QString &xmlPath, const QString &attrName)
 {
     if (xmlPath.isEmpty() || attrName.isEmpty())
@@ -36,11 +31,6 @@ std::optional<QString> lookUp(const QString &xmlPath, const QString &attrName)
 void LayerSettings::setReader(Reader r)
 {
     reader() = std::move(r);
-}
-
-void LayerSettings::setStopSource(StopSource source)
-{
-    stopSource() = std::move(source);
 }
 
 QString LayerSettings::read(const QString &xmlPath, const QString &attrName, bool noError)
@@ -69,11 +59,6 @@ qint64 LayerSettings::readNumber(const QString &xmlPath, const QString &attrName
         throw RaisedError(System_IncompatibleType, QString(),
                           QStringLiteral("Type mismatch: %1/%2 is \"%3\"").arg(xmlPath, attrName, text));
     return value;
-}
-
-qint32 LayerSettings::startStopReq()
-{
-    return stopSource() ? stopSource()() : 0;
 }
 
 QString LayerObjName(const ObjPropertyCol &col)

@@ -1,8 +1,8 @@
-// What the layers ask of their surroundings: where they read their settings,
-// whether a start or stop request is pending, and the timers on their
-// object's window. Settings come from the configuration store unless a reader is
-// plugged in (tests plug in a table of values); the main window plugs in its
-// stop source, without which no request is pending.
+// What the layers ask of their surroundings: where they read their settings
+// and the timers on their object's window. Settings come from the
+// configuration store unless a reader is plugged in (tests plug in a table of
+// values). The main window's start and stop requests come through
+// MonStartStopReq (monitor/MonHooks.h).
 #pragma once
 
 #include <QString>
@@ -19,11 +19,8 @@ public:
     // The value of one attribute of a configuration node, nullopt when the
     // node or the attribute is missing.
     using Reader = std::function<std::optional<QString>(const QString &xmlPath, const QString &attrName)>;
-    // The main window's pending start and stop request bits, 0 when none.
-    using StopSource = std::function<qint32()>;
 
     static void setReader(Reader reader);
-    static void setStopSource(StopSource source);
 
     // The attribute's value. A missing one raises 0x8004008D "Attribute not
     // found in ..." (the store's ReadConf error) unless noError, which gives
@@ -32,8 +29,6 @@ public:
     static bool exists(const QString &xmlPath, const QString &attrName);
     // A required whole number; text that is none raises a type error.
     static qint64 readNumber(const QString &xmlPath, const QString &attrName);
-
-    static qint32 startStopReq();
 };
 
 class TimerControl;

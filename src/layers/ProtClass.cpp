@@ -9,6 +9,7 @@
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
+#include "monitor/MonHooks.h"
 #include "monitor/MonLineTags.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
@@ -467,7 +468,7 @@ bool ProtClass::Send(const QString &Buffer, qint32 &piResult, const QString &psM
             const qint64 deadline = loop.monotonicMs() + qint64(ReplyTimeOut()) * 1000;
             // A layer released during its own wait (its link ended) stops
             // waiting as a shutdown does.
-            const auto stopping = [this] { return LayerSettings::startStopReq() != 0 || isReleased(); };
+            const auto stopping = [this] { return MonStartStopReq() != 0 || isReleased(); };
             while (!m_ackReceived && !m_nakReceived && loop.monotonicMs() < deadline && !stopping())
                 loop.pump(50);
             stopRequested = stopping();

@@ -6,6 +6,7 @@
 #include "layers/LayerSettings.h"
 #include "layers/ProtClass.h"
 #include "layers/SendResult.h"
+#include "monitor/MonHooks.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 
@@ -433,14 +434,14 @@ TEST_F(ProtClassTest, StopRequestEndsTheHandshakeWait)
     configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
     init();
     qint32 stop = 0;
-    LayerSettings::setStopSource([&] { return stop; });
+    SetStartStopReqHook([&] { return stop; });
     auto t = loop.createTimer();
     t->setTickHandler([&] { stop = 1; });
     t->setInterval(1200);
     t->setEnabled(true);
     qint32 result = 0;
     EXPECT_FALSE(prot.Send(QStringLiteral("AB"), result));
-    LayerSettings::setStopSource({});
+    SetStartStopReqHook({});
     EXPECT_LT(loop.monotonicMs(), 1300);
     EXPECT_EQ(rig.transport.written.size(), 1);
     ASSERT_EQ(rig.sink.errors.size(), 1u);
