@@ -5,6 +5,7 @@
 #include "core/ObjPropertyCol.h"
 #include "core/TimerControl.h"
 #include "core/XmlConfigModule.h"
+#include "monitor/MonHooks.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 
@@ -59,6 +60,26 @@ qint64 LayerSettings::readNumber(const QString &xmlPath, const QString &attrName
         throw RaisedError(System_IncompatibleType, QString(),
                           QStringLiteral("Type mismatch: %1/%2 is \"%3\"").arg(xmlPath, attrName, text));
     return value;
+}
+
+void LayerSettings::setStopSource(StopSource source)
+{
+    SetStartStopReqHook(std::move(source));
+}
+
+qint32 LayerSettings::startStopReq()
+{
+    return MonStartStopReq();
+}
+
+QString LayerProtPath(const ObjPropertyCol &col)
+{
+    return GetProtPath(col);
+}
+
+QString LayerCommPath(const ObjPropertyCol &col)
+{
+    return GetCommPath(col);
 }
 
 QString LayerObjName(const ObjPropertyCol &col)

@@ -22,6 +22,12 @@ public:
 
     static void setReader(Reader reader);
 
+    // The main window's start and stop requests: these forward to the
+    // monitor's hook (SetStartStopReqHook, MonStartStopReq).
+    using StopSource = std::function<qint32()>;
+    static void setStopSource(StopSource source);
+    static qint32 startStopReq();
+
     // The attribute's value. A missing one raises 0x8004008D "Attribute not
     // found in ..." (the store's ReadConf error) unless noError, which gives
     // the zero-length text.
@@ -35,6 +41,9 @@ class TimerControl;
 
 // The object's name: the collection's ObjName item.
 QString LayerObjName(const ObjPropertyCol &col);
+// Its framing and transport nodes (the store's GetProtPath, GetCommPath).
+QString LayerProtPath(const ObjPropertyCol &col);
+QString LayerCommPath(const ObjPropertyCol &col);
 // The timer control of that name on the object's window, made when missing.
 // Raises when the window is missing or the name holds another control; the
 // source names the caller ("Class/Procedure/").
