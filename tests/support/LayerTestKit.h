@@ -5,6 +5,8 @@
 // peer reply -> framing Received.
 #pragma once
 
+#include <QPointer>
+
 #include "core/ControlHost.h"
 #include "core/ObjPropertyCol.h"
 #include "core/Timer.h"
@@ -170,7 +172,8 @@ public:
     RecordingProtSink sink;
     FakeTransport transport;
     ScriptedPeer peer;
-    qor::ProtMainClass *framing = nullptr;
+    // Watched, not owned: the framing may go before the rig.
+    QPointer<qor::ProtMainClass> framing;
 };
 
 } // namespace qortest
