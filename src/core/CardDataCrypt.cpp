@@ -37,7 +37,8 @@ QString enciphered(const QString &field, const QString &plain, const CryptParamR
     const QString cipher = EncryptText(plain, cryptParam, form);
     if (cipher.isEmpty() && !plain.isEmpty())
         throw RaisedError(Parse_NotSupported, QString(),
-                          QStringLiteral("Card field ") + field + QStringLiteral(" cannot be enciphered under crypt kind ")
+                          QStringLiteral("Card field ") + field
+                              + QStringLiteral(" cannot be enciphered under crypt kind ")
                               + QString::number(cryptParam.CryptKind));
     return cipher;
 }
