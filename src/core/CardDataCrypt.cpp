@@ -58,11 +58,6 @@ QString deciphered(const QString &field, const QString &value, const CryptParamR
     }
 }
 
-bool hasPrinterPort(const XmlDocClass &doc)
-{
-    return HasValue(doc.GetAttrNameVal(PrinterPortName));
-}
-
 } // namespace
 
 const QStringList &CardFieldNames()
@@ -80,18 +75,31 @@ bool IsCardDocument(const XmlDocClass &doc)
     return IsCardActionText(doc.Xml(false, false));
 }
 
-void EncryptXmlFields(XmlDocClass &doc, const CryptParamRec &cryptParam, qint32 form, bool swap, bool withExpiry)
+namespace {
+
+// The card fields of the document that are handled under the record: none
+// under kind 0 or for a document that is no card document, ClearText only
+// with a PrinterPort value. The root becomes the current item.
+QStringList fieldsToHandle(XmlDocClass &doc, const CryptParamRec &cryptParam)
 {
     if (cryptParam.CryptKind == CryptKind_None)
-        return;
+        return {};
+    doc.SelectRootElement();
+    if (!IsCardDocument(doc))
+        return {};
+    QStringList fields = CardFieldNames();
+    if (!HasValue(doc.GetAttrNameVal(PrinterPortName)))
+        fields.removeAll(ClearTextName);
+    return fields;
+}
+
+} // namespace
+
+void EncryptXmlFields(XmlDocClass &doc, const CryptParamRec &cryptParam, qint32 form, bool swap, bool withExpiry)
+{
     try {
-        doc.SelectRootElement();
-        if (!IsCardDocument(doc))
-            return;
-        for (const QString &field : CardFieldNames()) {
+        for (const QString &field : fieldsToHandle(doc, cryptParam)) {
             if (field == ExpyDateName && !withExpiry)
-                continue;
-            if (field == ClearTextName && !hasPrinterPort(doc))
                 continue;
             const Variant value = doc.GetAttrNameVal(field);
             if (!HasValue(value) || IsCrypted(value))
@@ -108,15 +116,8 @@ void EncryptXmlFields(XmlDocClass &doc, const CryptParamRec &cryptParam, qint32 
 
 void DecryptXmlFields(XmlDocClass &doc, const CryptParamRec &cryptParam, bool swap)
 {
-    if (cryptParam.CryptKind == CryptKind_None)
-        return;
     try {
-        doc.SelectRootElement();
-        if (!IsCardDocument(doc))
-            return;
-        for (const QString &field : CardFieldNames()) {
-            if (field == ClearTextName && !hasPrinterPort(doc))
-                continue;
+        for (const QString &field : fieldsToHandle(doc, cryptParam)) {
             const Variant value = doc.GetAttrNameVal(field);
             if (!HasValue(value) || !IsCrypted(value))
                 continue;
