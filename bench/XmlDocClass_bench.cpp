@@ -95,3 +95,36 @@ void BM_PlainPugixmlParse(benchmark::State &state)
 BENCHMARK(BM_PlainPugixmlParse);
 
 } // namespace
+
+namespace {
+
+// A configuration lookup by path, as every configuration read does.
+void BM_SelectItemListPath(benchmark::State &state)
+{
+    XmlDocClass doc;
+    doc.Init(QStringLiteral("N"), true);
+    doc.LoadXml(QStringLiteral("<QOR5><QOR1><PARSE FktLogo=\"SIM\"/><PROT/><COMM/><MON/></QOR1>"
+                               "<PMS1><PARSE FktLogo=\"KOVA\"/><PROT/><COMM/><MON/></PMS1><GENERAL/></QOR5>"));
+    const QString path = QStringLiteral("./QOR5/PMS1/PARSE");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc.SelectItemList(path));
+}
+BENCHMARK(BM_SelectItemListPath);
+
+// Every attribute of an action, as the action conversions walk it.
+void BM_WalkAllAttributes(benchmark::State &state)
+{
+    XmlDocClass doc;
+    doc.Init(QStringLiteral("N"), true);
+    doc.AddSchemaCache(GuestInSchema);
+    doc.LoadXml(GuestIn);
+    const QString query = QStringLiteral(".//@*");
+    for (auto _ : state) {
+        doc.SelectItemList(query);
+        for (int i = 0, n = doc.GetItemCount(); i < n; ++i)
+            benchmark::DoNotOptimize(doc.GetItemNumVal(i));
+    }
+}
+BENCHMARK(BM_WalkAllAttributes);
+
+} // namespace

@@ -580,7 +580,7 @@ bool XmlDocClass::SelectItemList(const QString &psXPath)
     if (!m_initialised || !m_list.exists)
         return false;
     try {
-        std::vector<XmlItem> items = XslPattern(psXPath).select(m_doc);
+        std::vector<XmlItem> items = XslPattern::Compiled(psXPath)->select(m_doc);
         if (items.empty())
             return false; // the previous query and its items stay
         m_list.items = std::move(items);
@@ -1110,14 +1110,27 @@ QString elementTypePath(const QString &elementName)
 }
 } // namespace
 
-bool XmlDocClass::SetSchemaNameAttrModel(const QString &psSchemaName, const QString &psAttrName,
-                                         const Variant &psDefaultAttrModel, const Variant &psRequiredAttrModel)
+// The schema edits work on the schema text in this document: loaded from
+// the cache, changed, and put back (a rejected text has shown its message).
+bool XmlDocClass::loadCachedSchema(const QString &schemaName)
 {
-    const QString schemaXml = GetSchemaNameXml(psSchemaName);
+    const QString schemaXml = GetSchemaNameXml(schemaName);
     if (!HasValue(Variant(schemaXml)))
         return false;
     LoadXml(schemaXml);
-    if (!Xml(true, true).contains(psAttrName))
+    return true;
+}
+
+void XmlDocClass::storeEditedSchema()
+{
+    QString scratch;
+    AddSchemaCache(Xml(true, true), &scratch);
+}
+
+bool XmlDocClass::SetSchemaNameAttrModel(const QString &psSchemaName, const QString &psAttrName,
+                                         const Variant &psDefaultAttrModel, const Variant &psRequiredAttrModel)
+{
+    if (!loadCachedSchema(psSchemaName) || !Xml(true, true).contains(psAttrName))
         return false;
     const QString element = psSchemaName.left(psSchemaName.size() - 8);
     if (!SelectItemList(elementTypePath(element) + QStringLiteral("/AttributeType[@name=\"%1\"]").arg(psAttrName)))
@@ -1126,18 +1139,15 @@ bool XmlDocClass::SetSchemaNameAttrModel(const QString &psSchemaName, const QStr
         AddAttr(QStringLiteral("default"), psDefaultAttrModel);
     if (!psRequiredAttrModel.isNull())
         AddAttr(QStringLiteral("required"), psRequiredAttrModel);
-    QString scratch;
-    AddSchemaCache(Xml(true, true), &scratch);
+    storeEditedSchema();
     return true;
 }
 
 bool XmlDocClass::SetSchemaNameElementModel(const QString &psSchemaName, const QString &psModelAttr,
                                             const QString &psContentAttr)
 {
-    const QString schemaXml = GetSchemaNameXml(psSchemaName);
-    if (!HasValue(Variant(schemaXml)))
+    if (!loadCachedSchema(psSchemaName))
         return false;
-    LoadXml(schemaXml);
     const QString element = psSchemaName.left(psSchemaName.size() - 8);
     if (!SelectItemList(elementTypePath(element)))
         return false;
@@ -1145,8 +1155,7 @@ bool XmlDocClass::SetSchemaNameElementModel(const QString &psSchemaName, const Q
         AddAttr(QStringLiteral("model"), psModelAttr);
     if (!psContentAttr.isEmpty())
         AddAttr(QStringLiteral("content"), psContentAttr);
-    QString scratch;
-    AddSchemaCache(Xml(true, true), &scratch);
+    storeEditedSchema();
     return true;
 }
 

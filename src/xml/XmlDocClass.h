@@ -203,6 +203,8 @@ private:
     void loadBuffer(const char *data, std::size_t size, pugi::xml_encoding encoding, const char *member);
     void validateLoaded(const char *buffer);
     QString errorText() const;
+    bool loadCachedSchema(const QString &schemaName);
+    void storeEditedSchema();
     std::vector<XdrSchema::Property> schemaProperties(qint32 schemaItem, const QString &attrName,
                                                       QString &elementName, bool attribute, bool &found) const;
 

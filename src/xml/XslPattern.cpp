@@ -4,6 +4,8 @@
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -172,7 +174,7 @@ private:
             step.axis = Axis::Attribute;
             step.name = take("*") ? std::string("*") : parseName();
         } else if (take("*")) {
-            step.name = "*";
+            step.name.assign(1, '*');
         } else {
             step.name = parseName();
             skipBlanks();
@@ -647,6 +649,20 @@ XslPattern::XslPattern(const QString &expression)
 XslPattern::~XslPattern() = default;
 XslPattern::XslPattern(XslPattern &&) noexcept = default;
 XslPattern &XslPattern::operator=(XslPattern &&) noexcept = default;
+
+std::shared_ptr<const XslPattern> XslPattern::Compiled(const QString &expression)
+{
+    constexpr std::size_t MaxKept = 256;
+    thread_local QHash<QString, std::shared_ptr<const XslPattern>> kept;
+    const auto it = kept.constFind(expression);
+    if (it != kept.constEnd())
+        return *it;
+    auto pattern = std::make_shared<const XslPattern>(expression); // throws before anything is kept
+    if (std::size_t(kept.size()) >= MaxKept)
+        kept.clear();
+    kept.insert(expression, pattern);
+    return pattern;
+}
 
 std::vector<XmlItem> XslPattern::select(pugi::xml_node context) const
 {

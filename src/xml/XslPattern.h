@@ -39,6 +39,10 @@ public:
     XslPattern(XslPattern &&) noexcept;
     XslPattern &operator=(XslPattern &&) noexcept;
 
+    // The compiled form of a query, compiled once per thread and kept among
+    // the recently used ones: the same few paths are asked again and again.
+    static std::shared_ptr<const XslPattern> Compiled(const QString &expression);
+
     const QString &expression() const { return m_expression; }
     // The nodes that the query selects from the context, in document order.
     std::vector<XmlItem> select(pugi::xml_node context) const;

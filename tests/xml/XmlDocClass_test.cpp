@@ -301,3 +301,60 @@ TEST(XmlDocClassTest, NestingBeyondTheLimitIsRefused)
     EXPECT_EQ(raised([&] { doc.LoadXml(nested(100000)); }).number(), Xml_Parse);
     EXPECT_TRUE(doc.Xml(false, false).isEmpty());
 }
+
+TEST(XmlDocClassTest, EmptyFormatFlagWritesTheDocumentAsStored)
+{
+    Doc doc;
+    doc.LoadXml(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!--c-->\n<A>\n\t<B>x\ty</B>\n</A>"));
+    // Top-level nodes on lines of their own, the encoding dropped (the text
+    // is characters now), white space between elements not kept.
+    EXPECT_EQ(doc.Xml(Variant(), false), QStringLiteral("<?xml version=\"1.0\"?>\r\n<!--c-->\r\n<A><B>x\ty</B></A>"));
+    EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<?xml version=\"1.0\"?><!--c--><A><B>xy</B></A>"));
+}
+
+TEST(XmlDocClassTest, FileDeclaredLatin1IsReadAsLatin1)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("latin.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><A Name=\"K\xF6ln\"/>");
+    file.close();
+    Doc doc;
+    doc.LoadXmlUrl(path);
+    EXPECT_EQ(doc.GetAttrNameVal(QStringLiteral("Name")).toString(), QStringLiteral("K\u00F6ln"));
+}
+
+TEST(XmlDocClassTest, AttributesByNumberFollowTheirOrder)
+{
+    Doc doc;
+    doc.LoadXml(QStringLiteral("<A z=\"1\" a=\"2\"/>"));
+    EXPECT_EQ(doc.AttrItemNum(), 2);
+    EXPECT_EQ(doc.GetAttrName(0), QStringLiteral("z"));
+    EXPECT_EQ(doc.GetAttrNumVal(1).toString(), QStringLiteral("2"));
+    doc.SetAttrNumVal(0, QStringLiteral("x\ny"));
+    doc.SetAttrNumVal(1, Variant());
+    EXPECT_EQ(doc.Xml(false, true), QStringLiteral("<A z=\"x&#xF8EA;y\" a=\"2\"/>"));
+    doc.AddAttr(QStringLiteral("z"), 3); // replaces in place
+    EXPECT_EQ(doc.GetAttrName(0), QStringLiteral("z"));
+    EXPECT_EQ(doc.GetAttrNumVal(0).toString(), QStringLiteral("3"));
+    for (qint32 outside : {2, -1}) {
+        EXPECT_EQ(raised([&] { doc.GetAttrNumVal(outside); }).number(), System_ObjNothing);
+        EXPECT_EQ(raised([&] { doc.GetAttrName(outside); }).number(), System_ObjNothing);
+        EXPECT_EQ(raised([&] { doc.SetAttrNumVal(outside, 1); }).number(), System_ObjNothing);
+    }
+}
+
+TEST(XmlDocClassTest, SetElementValReplacesTheContent)
+{
+    Doc doc;
+    doc.LoadXml(QStringLiteral("<A><B><C/></B></A>"));
+    ASSERT_TRUE(doc.SelectItemList(QStringLiteral("./A/B/C")));
+    doc.NodeClone(false);
+    doc.NodeAppend(); // the kept node is now inside C, inside B
+    ASSERT_TRUE(doc.SelectItemList(QStringLiteral("./A/B")));
+    doc.SetElementVal(QStringLiteral("a<b"));
+    EXPECT_EQ(doc.GetElementVal().toString(), QStringLiteral("a<b"));
+    EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<A><B>a&lt;b</B></A>"));
+    EXPECT_EQ(raised([&] { doc.NodeAppend(); }).number(), System_ObjNothing); // it went with the content
+}
