@@ -13,9 +13,9 @@
 #include "xml/XmlDocClass.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cmath>
@@ -118,13 +118,6 @@ void loadConfFile(const QString &fileName)
                           doc.XmlError() + QStringLiteral(" (On parse ") + quoted(fileName) + QLatin1Char(')'));
 }
 
-// An element name that AddElement may be given: one plain step.
-bool isPlainElementName(const QString &name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.\\-]*$"));
-    return pattern.match(name).hasMatch();
-}
-
 // Appends the path's last element when only that one is missing.
 void createMissingElement(XmlDocClass &doc, const QString &path)
 {
@@ -133,13 +126,9 @@ void createMissingElement(XmlDocClass &doc, const QString &path)
         const QString prefix = end < 0 ? path : path.left(end);
         if (!doc.SelectItemList(prefix)) {
             // The deepest element found is the current item; the rest of the
-            // path becomes its new child, when it is one name.
-            const qsizetype restStart = prefix.lastIndexOf(QLatin1Char('/')) + 1;
-            const QString rest = path.mid(restStart);
-            if (!isPlainElementName(rest))
-                throw RaisedError(Xml_Parse, QStringLiteral("XmlDocClass/AddElement/"),
-                                  QStringLiteral("Invalid element name: ") + quoted(rest));
-            doc.AddElement(rest);
+            // path becomes its new child. With more than one step missing
+            // the rest is no element name and the document refuses it.
+            doc.AddElement(path.mid(prefix.lastIndexOf(QLatin1Char('/')) + 1));
             return;
         }
         if (end < 0)
@@ -206,14 +195,17 @@ bool OpenConf(const QString &psFileName)
         const QString tmpFile = GetTmpConfFile();
         if (QFileInfo(LocalFileName(psFileName)).isFile()) {
             // The file is kept as it is for the user to mend; the program
-            // goes on with a new configuration in the working copy.
-            UserPrompt::current().messageBox(
+            // goes on with a new configuration in the working copy. An
+            // unattended run only logs it: nobody could close a box.
+            const QString report =
                 QStringLiteral("Qor5 can't use the configuration file ") + quoted(psFileName)
-                    + QStringLiteral(" (left unchanged) and starts with a new configuration in ") + quoted(tmpFile)
-                    + QLatin1Char('.') + CrLf + QStringLiteral("-Code: ") + QString::number(error.number())
-                    + QStringLiteral(" (") + GetErrName(error.number()) + QLatin1Char(')') + CrLf
-                    + QStringLiteral("-Description: ") + error.description(),
-                WarningBox, BoxTitle);
+                + QStringLiteral(" (left unchanged) and starts with a new configuration in ") + quoted(tmpFile)
+                + QLatin1Char('.') + CrLf + QStringLiteral("-Code: ") + QString::number(error.number())
+                + QStringLiteral(" (") + GetErrName(error.number()) + QLatin1Char(')') + CrLf
+                + QStringLiteral("-Description: ") + error.description();
+            qWarning().noquote() << report;
+            if (!CheckCmdSwitch(CmdSwitch_Unattended))
+                UserPrompt::current().messageBox(report, WarningBox, BoxTitle);
         }
         QString writeError;
         if (!writeTextFile(tmpFile, FirstStartConfXml, &writeError)) {
@@ -346,6 +338,8 @@ QString ReadConf(const QString &psXmlPath, const QString &psAttrName, bool pbNoE
         const Variant value = GetConfAttrVal(psXmlPath, psAttrName);
         if (exists(value))
             return value.toString();
+        if (pbNoError)
+            return QString(); // the most frequent miss: an option left at its default
         throw RaisedError(Xml_Parse, QString(), attrNotFound(psXmlPath, psAttrName));
     } catch (const RaisedError &error) {
         if (pbNoError)
