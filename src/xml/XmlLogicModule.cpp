@@ -8,6 +8,7 @@
 #include "core/DateTimeFormat.h"
 #include "core/EventLoop.h"
 #include "core/RegionalSettings.h"
+#include "core/Utf8Decoder.h"
 #include "core/XmlConfigModule.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
@@ -69,6 +70,26 @@ const LinkRow *findLinkRow(const QString &action)
 bool keepsItsCharacters(const QString &attrName)
 {
     return attrName == u"Cryptogram" || attrName.toUpper() == u"XMLNS";
+}
+
+// One attribute value converted between code pages. A value is whole: the
+// bytes of a character that it leaves unfinished are an error of that
+// field, never carried over into the next value through the link's decoder.
+QString convertValue(const QString &field, const QString &value, qint32 source, qint32 target,
+                     const CharReplacement &replacement, Utf8Decoder *utf8)
+{
+    try {
+        QString converted = ConvCharSet(value, source, target, replacement, utf8);
+        if (utf8 && utf8->hasPending()) {
+            utf8->clear();
+            throw RaisedError(Parse_InvAttrValue, QStringLiteral("CodePage/ConvCharSet/"),
+                              QStringLiteral("UTF-8 text ends inside a character"));
+        }
+        return converted;
+    } catch (const RaisedError &error) {
+        throw RaisedError(error.number(), error.source(),
+                          QStringLiteral("Attribute ") + field + QStringLiteral(": ") + error.description());
+    }
 }
 
 // The sequence counter of "(SequenceNum)": 1 to 9999, then 1 again.
@@ -229,8 +250,9 @@ void finishDocument(XmlDocClass &doc, const CharSetArg &charSet, qint32 codePage
             continue;
         }
         if (codePage != -1 && !keepsItsCharacters(name))
-            doc.SetItemNumVal(position, Variant(ConvCharSet(value.toString(), codePage, -1, noReplacement,
-                                                            charSet.utf8())));
+            doc.SetItemNumVal(position,
+                              Variant(convertValue(name, value.toString(), codePage, -1, noReplacement,
+                                                   charSet.utf8())));
         ++position;
     }
 }
@@ -254,7 +276,7 @@ QString convertedForRecord(const QString &name, const Variant &value, const Char
 {
     if (codePage == -1 || keepsItsCharacters(name))
         return value.toString();
-    return ConvCharSet(value.toString(), -1, codePage, replacement, charSet.utf8());
+    return convertValue(name, value.toString(), -1, codePage, replacement, charSet.utf8());
 }
 
 // The attributes of the current item into the record.

@@ -3,6 +3,7 @@
 #include "actions/ActionAttributes.h"
 #include "actions/ActionTestKit.h"
 #include "core/RegionalSettings.h"
+#include "core/Utf8Decoder.h"
 #include "core/XmlConfigModule.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
@@ -294,6 +295,29 @@ TEST_F(ActionDocTest, AmountsTakeTheRegionalSeparators)
         EXPECT_EQ(get(record, "TotalAmount"), QLatin1String(c.inRecord)) << c.inDocument;
     }
     RegionalSettings::setCurrent(saved);
+}
+
+TEST_F(ActionDocTest, Utf8ValuesAreWholeValues)
+{
+    Utf8Decoder linkDecoder;
+    const CharSetArg utf8(65001, &linkDecoder);
+    ActionRecord record = makeRecord("Qor_Out_Action_CcAuthor");
+    // Device bytes of UTF-8: one character per byte.
+    set(record, "GuestNum", Variant(QString::fromLatin1("M\xC3\xBCller")));
+    ASSERT_TRUE(ActionTypeToXml(record, outDoc, utf8));
+    EXPECT_EQ(outDoc.GetAttrNameVal(QStringLiteral("GuestNum")).toString(), u"M\u00fcller");
+
+    // A value cut inside a character is an error of that field; nothing of
+    // it is left over for the next value.
+    set(record, "GuestNum", Variant(QString::fromLatin1("M\xC3")));
+    try {
+        ActionTypeToXml(record, outDoc, utf8);
+        ADD_FAILURE();
+    } catch (const RaisedError &error) {
+        EXPECT_EQ(error.number(), Parse_InvAttrValue);
+        EXPECT_TRUE(error.description().startsWith(u"Attribute GuestNum: ")) << error.description().toStdString();
+    }
+    EXPECT_FALSE(linkDecoder.hasPending());
 }
 
 // ---- link documents ----
