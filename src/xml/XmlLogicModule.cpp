@@ -160,6 +160,68 @@ bool isRequired(const XmlDocClass &doc, const QString &schemaName, const QString
     return required.isText() && required.toString() == u"yes";
 }
 
+// CreateActionXml; without a request-type variable (the record conversion)
+// the request type is not looked up.
+bool createActionDocument(const QString &schemaName, XmlDocClass &doc, bool simValues, Variant *requestTypeArg)
+{
+    if (schemaName.isEmpty())
+        return false;
+    const QString schemaText = doc.GetSchemaNameXml(schemaName);
+    if (schemaText.isEmpty())
+        return false;
+
+    Variant noRequestType;
+    Variant &requestType = requestTypeArg ? *requestTypeArg : noRequestType;
+    const QString requestTypeName = QStringLiteral("RequestType");
+    if (requestTypeArg && SchemaHasAttr(doc, schemaName, requestTypeName)) {
+        if (!HasValue(requestType) && ConfExist(GetSimAttrPath(), requestTypeName))
+            requestType = Variant(ReadConf(GetSimAttrPath(), requestTypeName, true));
+        if (!HasValue(requestType)) {
+            QString element;
+            const Variant fallback =
+                doc.GetSchemaNameAttrModel(schemaName, requestTypeName, element, Variant(QStringLiteral("default")));
+            if (fallback.isText())
+                requestType = fallback;
+        }
+    }
+
+    const SchemaLayout layout = readSchemaLayout(schemaText);
+    if (layout.elementNames.isEmpty())
+        return false;
+    const QString request = HasValue(requestType) ? requestType.toString() : QString();
+    const QString rootName = layout.elementNames.last();
+    const bool withItem = layout.elementNames.size() > 1;
+
+    // Keys of a field from the most to the least specific; a schema with an
+    // item list uses only those that do not name the action.
+    const auto keysOf = [&](const QString &field) {
+        const QString sep = QStringLiteral("_");
+        QStringList keys;
+        if (!withItem) {
+            keys << field + sep + rootName + sep + request << field + sep + rootName;
+        }
+        keys << field + sep + request << field;
+        return keys;
+    };
+    const auto addFields = [&](const QStringList &fields) {
+        for (const QString &field : fields)
+            doc.AddAttr(field, simValues ? sampleValue(keysOf(field)) : Variant(QString()));
+    };
+
+    doc.CreateXml(rootName);
+    doc.SelectRootElement();
+    doc.SetSchemaName(schemaName);
+    addFields(layout.fields.last());
+    if (withItem) {
+        const QString itemName = layout.elementNames.first();
+        doc.AddElement(itemName);
+        doc.SelectItemList(QStringLiteral("/") + rootName + QStringLiteral("/") + itemName);
+        addFields(layout.fields.first());
+    }
+    doc.SelectRootElement();
+    return true;
+}
+
 // Adds the record's link fields after Date and Time.
 void writeLinkDocument(const ActionRecord &record, XmlDocClass &doc, const QString &action)
 {
@@ -176,13 +238,12 @@ void writeLinkDocument(const ActionRecord &record, XmlDocClass &doc, const QStri
 // items of the record's list of that name, one element per item.
 void writeActionDocument(const ActionRecord &record, XmlDocClass &doc, const QString &schemaName)
 {
-    Variant noRequestType;
-    if (!CreateActionXml(schemaName, doc, false, noRequestType))
+    if (!createActionDocument(schemaName, doc, false, nullptr))
         throw RaisedError(Parse_Schema, QString(),
                           QStringLiteral("Schema:") + quoted(schemaName) + QStringLiteral(" not exist or invalid"));
     const QString rootPath = QStringLiteral("/") + GetActionName(ActionValue(record));
 
-    // The item level: CreateActionXml made at most one item element.
+    // The item level: the empty document has at most one item element.
     QString itemName;
     QList<ActionRecord> items;
     if (doc.SelectItemList(rootPath + QStringLiteral("/*"))) {
@@ -230,30 +291,26 @@ void writeActionDocument(const ActionRecord &record, XmlDocClass &doc, const QSt
 // character set.
 void finishDocument(XmlDocClass &doc, const CharSetArg &charSet, qint32 codePage)
 {
-    const bool pack = doc.PackEmptyAttr();
-    if (!pack && codePage == -1)
+    // Each empty attribute takes every empty one of its name along, so in
+    // the end no empty attribute is left: one removal serves them all.
+    if (doc.PackEmptyAttr()) {
+        doc.SelectRootElement();
+        doc.RemoveItemSelection(QStringLiteral(".//@*[. = \"\"]"));
+    }
+    if (codePage == -1)
         return;
-    const QString everyAttribute = QStringLiteral(".//@*");
     doc.SelectRootElement();
-    if (!doc.SelectItemList(everyAttribute))
+    if (!doc.SelectItemList(QStringLiteral(".//@*")))
         return;
     const CharReplacement noReplacement;
-    qint32 position = 0;
-    while (position < doc.GetItemCount()) {
+    const qint32 count = doc.GetItemCount();
+    for (qint32 position = 0; position < count; ++position) {
         const QString name = doc.GetItemName(position);
-        const Variant value = doc.GetItemNumVal(position);
-        if (pack && !name.isEmpty() && value.toString().isEmpty()) {
-            doc.RemoveItemSelection(QStringLiteral(".//*[@") + name + QStringLiteral("=\"\"]/@") + name);
-            doc.SelectRootElement();
-            if (!doc.SelectItemList(everyAttribute))
-                break;
+        if (keepsItsCharacters(name))
             continue;
-        }
-        if (codePage != -1 && !keepsItsCharacters(name))
-            doc.SetItemNumVal(position,
-                              Variant(convertValue(name, value.toString(), codePage, -1, noReplacement,
-                                                   charSet.utf8())));
-        ++position;
+        const QString value = doc.GetItemNumVal(position).toString();
+        doc.SetItemNumVal(position,
+                          Variant(convertValue(name, value, codePage, -1, noReplacement, charSet.utf8())));
     }
 }
 
@@ -428,60 +485,7 @@ CharReplacement CharSetArg::replacement() const
 
 bool CreateActionXml(const QString &schemaName, XmlDocClass &doc, bool simValues, Variant &requestType)
 {
-    if (schemaName.isEmpty())
-        return false;
-    const QString schemaText = doc.GetSchemaNameXml(schemaName);
-    if (schemaText.isEmpty())
-        return false;
-
-    const QString requestTypeName = QStringLiteral("RequestType");
-    if (SchemaHasAttr(doc, schemaName, requestTypeName)) {
-        if (!HasValue(requestType) && ConfExist(GetSimAttrPath(), requestTypeName))
-            requestType = Variant(ReadConf(GetSimAttrPath(), requestTypeName, true));
-        if (!HasValue(requestType)) {
-            QString element;
-            const Variant fallback =
-                doc.GetSchemaNameAttrModel(schemaName, requestTypeName, element, Variant(QStringLiteral("default")));
-            if (fallback.isText())
-                requestType = fallback;
-        }
-    }
-
-    const SchemaLayout layout = readSchemaLayout(schemaText);
-    if (layout.elementNames.isEmpty())
-        return false;
-    const QString request = HasValue(requestType) ? requestType.toString() : QString();
-    const QString rootName = layout.elementNames.last();
-    const bool withItem = layout.elementNames.size() > 1;
-
-    // Keys of a field from the most to the least specific; a schema with an
-    // item list uses only those that do not name the action.
-    const auto keysOf = [&](const QString &field) {
-        const QString sep = QStringLiteral("_");
-        QStringList keys;
-        if (!withItem) {
-            keys << field + sep + rootName + sep + request << field + sep + rootName;
-        }
-        keys << field + sep + request << field;
-        return keys;
-    };
-    const auto addFields = [&](const QStringList &fields) {
-        for (const QString &field : fields)
-            doc.AddAttr(field, simValues ? sampleValue(keysOf(field)) : Variant(QString()));
-    };
-
-    doc.CreateXml(rootName);
-    doc.SelectRootElement();
-    doc.SetSchemaName(schemaName);
-    addFields(layout.fields.last());
-    if (withItem) {
-        const QString itemName = layout.elementNames.first();
-        doc.AddElement(itemName);
-        doc.SelectItemList(QStringLiteral("/") + rootName + QStringLiteral("/") + itemName);
-        addFields(layout.fields.first());
-    }
-    doc.SelectRootElement();
-    return true;
+    return createActionDocument(schemaName, doc, simValues, &requestType);
 }
 
 Variant ExpandSimValue(const Variant &value)
