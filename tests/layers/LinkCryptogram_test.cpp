@@ -110,6 +110,9 @@ TEST_F(LinkCryptogramTest, BothEndsAgreeOnTheSessionKeyAndCardDataCrosses)
             << c.method;
         EXPECT_EQ(device.transferForm, CryptForm_Base64);
         EXPECT_EQ(device.keys[LinkKey_Session].CryptKind, c.sessionKind) << c.method;
+        // 192 bits of triple DES, 128 of AES.
+        EXPECT_EQ(GetCryptKeyBytes(device.keys[LinkKey_Session]).size(), c.sessionKind == CryptKind_Des3 ? 24 : 16)
+            << c.method;
         EXPECT_EQ(device.keys[LinkKey_RsaPub].CryptKind, CryptKind_RsaPub);
         EXPECT_EQ(device.keys[LinkKey_RsaPub].PadMode, c.padMode) << c.method;
         EXPECT_FALSE(cryptogram(answer).contains(StripCryptTag(device.keys[LinkKey_Session].KeyText)));

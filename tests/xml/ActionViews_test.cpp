@@ -62,6 +62,14 @@ TEST_F(ActionViewsTest, CardActionDocumentHasItsCardFieldsMasked)
     EXPECT_EQ(attr("GuestNum"), u"4711");
     EXPECT_EQ(attr("TotalAmount"), u"12.50");
 
+    // A document that writes an XML declaration is masked all the same.
+    XmlDocClass declared;
+    declared.Init(QString(), true);
+    declared.SetSchemaCache(outDoc.SchemaCache());
+    declared.LoadXml(QStringLiteral("<?xml version=\"1.0\"?>") + doc.Xml(false, false));
+    ASSERT_TRUE(declared.Xml().startsWith(u"<?xml"));
+    EXPECT_FALSE(GetMaskedXml(declared).contains(CardNum));
+
     // A document that is no card action comes back as its text.
     XmlDocClass guest;
     load(guest, QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" GuestNum=\"7\" DefRef0=\"1\" "
