@@ -183,11 +183,20 @@ bool ReadLinkCryptogram(XmlDocClass &received, XmlDocClass &answer, CryptParamRe
     default:
         return false;
     }
-    CryptParamRec &peerKey = keySet[LinkKey_RsaPub];
-    peerKey.PadMode = padModeOf(padName);
-    peerKey.KeyText = ImportRsaKey(value);
-    peerKey.CryptKind = CryptKind_RsaPub;
-    addCryptogram(answer, EncryptText(keySet[LinkKey_Session].KeyText, peerKey, transferForm));
+    // A key that the peer sent and that is no usable RSA key is refused like
+    // any other invalid cryptogram.
+    CryptParamRec peerKey;
+    QString answerCryptogram;
+    try {
+        peerKey.PadMode = padModeOf(padName);
+        peerKey.KeyText = ImportRsaKey(value);
+        peerKey.CryptKind = CryptKind_RsaPub;
+        answerCryptogram = EncryptText(keySet[LinkKey_Session].KeyText, peerKey, transferForm);
+    } catch (const RaisedError &) {
+        return false;
+    }
+    keySet[LinkKey_RsaPub] = peerKey;
+    addCryptogram(answer, answerCryptogram);
     return !rootAttr(answer, CryptogramName).isEmpty();
 }
 

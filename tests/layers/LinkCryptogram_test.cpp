@@ -203,6 +203,9 @@ TEST_F(LinkCryptogramTest, CryptogramOfTheWrongKindIsRefused)
         {"AES of no key", EncryptText(QStringLiteral("just text"), CryptParamRec{QStringLiteral("LinkSecret"),
                                                                                   CryptKind_Aes, 0},
                                       2)},
+        {"AES of a key that is no RSA key",
+         EncryptText(QStringLiteral("MorCrypt0S|QUJD"), CryptParamRec{QStringLiteral("LinkSecret"), CryptKind_Aes, 0},
+                     2)},
     };
     for (const auto &c : cases) {
         XmlDocClass received;
