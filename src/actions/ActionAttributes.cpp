@@ -8,6 +8,7 @@
 #include "monitor/RaisedError.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
@@ -172,21 +173,24 @@ QString AmountToLocalSep(const Variant &value)
     if (!text)
         throw RaisedError(System_InvalidUseOfNull, QStringLiteral("ActionAttributes/AmountToLocalSep/"),
                           QStringLiteral("Invalid use of Null"));
+    // The separators are those of the regional settings: a text that is
+    // already a local number without grouping stays, a text in the plain
+    // form of records and documents (digits and one point) gets the local
+    // separator. Anything else is left for the local reading, so a grouped
+    // "1,234" is never taken for 1.234.
     const RegionalSettings &settings = RegionalSettings::current();
-    QChar usedSeparator;
-    for (QChar c : *text) {
-        if (c == u'-')
-            continue;
-        if (c < u'0' || c > u'9') {
-            usedSeparator = c;
-            break;
-        }
-    }
-    if (usedSeparator.isNull())
+    const QString trimmed = text->trimmed();
+    const bool grouped = !settings.groupSeparator.isEmpty() && settings.groupSeparator != settings.decimalSeparator
+                         && trimmed.contains(settings.groupSeparator);
+    if (!grouped && settings.plainNumber(trimmed))
         return *text;
-    QString local = *text;
-    local.replace(usedSeparator, settings.decimalSeparator);
-    return settings.readNumber(local) ? local : *text;
+    static const QRegularExpression plainForm(QStringLiteral("^-?[0-9]*\\.[0-9]+$"));
+    if (plainForm.match(trimmed).hasMatch()) {
+        QString local = trimmed;
+        local.replace(QLatin1Char('.'), settings.decimalSeparator);
+        return local;
+    }
+    return *text;
 }
 
 ActionValue GetItemList(const ActionValue &record, const QString &listName)

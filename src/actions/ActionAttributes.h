@@ -25,10 +25,10 @@ Variant GetActionAttr(const ActionValue &record, const Variant &name);
 void SetActionAttr(ActionValue &record, const Variant &name, Variant &value);
 void SetActionAttr(ActionRecord &record, const Variant &name, Variant &value);
 
-// The value's text with the separator it uses (its first character that is
-// no digit, minus signs aside) replaced by the local decimal separator, when
-// that gives a number; else the value's text unchanged. Throws for a value
-// without a text form (null).
+// The value's text with the local decimal separator: a local number without
+// grouping stays as it is, a text in the plain form (digits, one point) gets
+// the local separator in place of the point, anything else is returned
+// unchanged. Throws for a value without a text form (null).
 QString AmountToLocalSep(const Variant &value);
 
 // "PostListItem", "GuestBillItem", "GuestMessTextItem": the record's item

@@ -34,8 +34,8 @@ QString elementType(const ActionRecordType &type)
 
 QString SchemaStartTag(const QString &schemaName)
 {
-    return QStringLiteral("<Schema name=\"") + schemaName + QStringLiteral("\" xmlns=\"") + QLatin1String(XdrSchemaNamespace)
-           + QStringLiteral("\">");
+    return QStringLiteral("<Schema name=\"") + schemaName + QStringLiteral("\" xmlns=\"")
+           + QLatin1String(XdrSchemaNamespace) + QStringLiteral("\">");
 }
 
 QString ElementTypeStartTag(const QString &elementName)

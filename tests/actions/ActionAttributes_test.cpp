@@ -201,8 +201,10 @@ TEST(AmountToLocalSepTest, Cases)
 {
     {
         WithDecimalSeparator point(".", ",");
-        EXPECT_EQ(AmountToLocalSep(Variant(u"12,50")), u"12.50");
-        EXPECT_EQ(AmountToLocalSep(Variant(u"1,234.50")), u"1,234.50");  // no thousands handling
+        // A comma is the group separator here: never taken for a decimal.
+        EXPECT_EQ(AmountToLocalSep(Variant(u"12,50")), u"12,50");
+        EXPECT_EQ(AmountToLocalSep(Variant(u"1,234")), u"1,234");
+        EXPECT_EQ(AmountToLocalSep(Variant(u"1,234.50")), u"1,234.50");
         EXPECT_EQ(AmountToLocalSep(Variant(u"1250")), u"1250");
         EXPECT_EQ(AmountToLocalSep(Variant(u"abc")), u"abc");
         EXPECT_EQ(AmountToLocalSep(Variant(12.5)), u"12.5");
@@ -212,6 +214,7 @@ TEST(AmountToLocalSepTest, Cases)
         WithDecimalSeparator comma(",", ".");
         EXPECT_EQ(AmountToLocalSep(Variant(u"-0.75")), u"-0,75");
         EXPECT_EQ(AmountToLocalSep(Variant(u"12,5")), u"12,5");
+        EXPECT_EQ(AmountToLocalSep(Variant(u"1.234,5")), u"1.234,5");
     }
     EXPECT_THROW(AmountToLocalSep(Variant::null()), RaisedError);
 }

@@ -1,0 +1,108 @@
+// The conversions that every record of a driver goes through: an action
+// record into its document and a document into its record, for a GuestIn
+// with the values a check-in carries and a PostList of twenty items, with and
+// without a code page; beside them the empty document of the schema alone.
+#include "actions/ActionAttributes.h"
+#include "actions/ActionRecord.h"
+#include "xml/BuiltInSchemas.h"
+#include "xml/XmlDocClass.h"
+#include "xml/XmlLogicModule.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace qor;
+
+namespace {
+
+struct Documents
+{
+    Documents()
+    {
+        outDoc.Init(QStringLiteral("N"), true);
+        inDoc.Init(QStringLiteral("N"), true);
+        SetStdSchemaCache(outDoc, inDoc);
+    }
+    XmlDocClass outDoc;
+    XmlDocClass inDoc;
+};
+
+void set(ActionRecord &record, const char *field, const char *value)
+{
+    SetRecAttr(record, QString::fromLatin1(field), Variant(QString::fromLatin1(value)));
+}
+
+ActionRecord guestIn()
+{
+    ActionRecord record = *ActionRecord::create(QStringLiteral("Qor_Out_Action_GuestIn"));
+    set(record, "RoomNum", "1204");
+    set(record, "GuestNum", "884512");
+    set(record, "DefRef0", "1");
+    set(record, "GuestName", "M\xfcller");
+    set(record, "GuestFormattedname", "Dr. Hans M\xfcller");
+    set(record, "GuestArrival", "251219");
+    set(record, "GuestDeparture", "251224");
+    set(record, "GuestLanguage", "EA");
+    return record;
+}
+
+ActionRecord postList(int items)
+{
+    ActionRecord record = *ActionRecord::create(QStringLiteral("Qor_Out_Action_PostList"));
+    set(record, "WSNum", "3");
+    QList<ActionRecord> list;
+    for (int i = 0; i < items; ++i) {
+        ActionRecord item = *ActionRecord::create(QStringLiteral("Qor_Out_Action_PostListItem"));
+        SetRecAttr(item, QStringLiteral("RoomNum"), Variant(QString::number(100 + i)));
+        SetRecAttr(item, QStringLiteral("GuestNum"), Variant(QString::number(5000 + i)));
+        set(item, "GuestName", "Guest");
+        list.append(item);
+    }
+    record.setItemList(QStringLiteral("PostListItem"), list);
+    return record;
+}
+
+void BM_CreateActionXml(benchmark::State &state)
+{
+    Documents docs;
+    Variant requestType(QStringLiteral("0"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CreateActionXml(QStringLiteral("GuestInSchema_O"), docs.outDoc, false, requestType));
+}
+BENCHMARK(BM_CreateActionXml);
+
+void BM_ActionTypeToXml_GuestIn(benchmark::State &state)
+{
+    Documents docs;
+    const ActionRecord record = guestIn();
+    const CharSetArg charSet(qint32(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ActionTypeToXml(record, docs.outDoc, charSet));
+}
+BENCHMARK(BM_ActionTypeToXml_GuestIn)->Arg(-1)->Arg(1252);
+
+void BM_XmlToActionType_GuestIn(benchmark::State &state)
+{
+    Documents docs;
+    const CharSetArg charSet(qint32(state.range(0)));
+    ActionTypeToXml(guestIn(), docs.outDoc, charSet);
+    for (auto _ : state) {
+        ActionRecord record = *ActionRecord::create(QStringLiteral("Qor_Out_Action_GuestIn"));
+        benchmark::DoNotOptimize(XmlToActionType(docs.outDoc, record, charSet));
+    }
+}
+BENCHMARK(BM_XmlToActionType_GuestIn)->Arg(-1)->Arg(1252);
+
+void BM_PostListRoundTrip(benchmark::State &state)
+{
+    Documents docs;
+    const ActionRecord record = postList(int(state.range(0)));
+    for (auto _ : state) {
+        ActionTypeToXml(record, docs.outDoc, CharSetArg(-1));
+        ActionRecord back = *ActionRecord::create(QStringLiteral("Qor_Out_Action_PostList"));
+        benchmark::DoNotOptimize(XmlToActionType(docs.outDoc, back, CharSetArg(-1)));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PostListRoundTrip)->Arg(1)->Arg(20);
+
+} // namespace

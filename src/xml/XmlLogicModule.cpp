@@ -1,0 +1,674 @@
+// Action documents from action records and back, empty documents of a
+// schema, link documents, record date and time texts.
+#include "xml/XmlLogicModule.h"
+
+#include "actions/ActionAttributes.h"
+#include "actions/ActionNames.h"
+#include "actions/ValueTests.h"
+#include "core/DateTimeFormat.h"
+#include "core/EventLoop.h"
+#include "core/RegionalSettings.h"
+#include "core/Utf8Decoder.h"
+#include "core/XmlConfigModule.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+#include "xml/XmlDocClass.h"
+
+#include <QStringList>
+
+namespace qor {
+
+namespace {
+
+const QString ProjectSource = QStringLiteral("Qor5Project");
+const QString Quote = QStringLiteral("\"");
+
+QString quoted(const QString &text)
+{
+    return Quote + text + Quote;
+}
+
+// The link documents and, after Date and Time, the global record's fields
+// they carry.
+struct LinkRow
+{
+    const char *action;
+    QStringList fields;
+};
+
+const QList<LinkRow> &linkRows()
+{
+    static const QList<LinkRow> rows = [] {
+        QStringList pmsConf = {QStringLiteral("RoomPayMethod"), QStringLiteral("PathId"),
+                               QStringLiteral("Cryptogram"), QStringLiteral("UserID")};
+        for (int i = 1; i <= 63; ++i)
+            pmsConf.append(QStringLiteral("DefRef") + QString::number(i));
+        return QList<LinkRow>{
+            {"LinkStart", {}},
+            {"LinkEnd", {QStringLiteral("RequestType")}},
+            {"LinkAlive", {QStringLiteral("UserID")}},
+            {"LinkDescription",
+             {QStringLiteral("FktLogo"), QStringLiteral("InterfaceFamily"), QStringLiteral("RequestType"),
+              QStringLiteral("VerNum"), QStringLiteral("Cryptogram")}},
+            {"LinkPmsConf", pmsConf},
+        };
+    }();
+    return rows;
+}
+
+const LinkRow *findLinkRow(const QString &action)
+{
+    for (const LinkRow &row : linkRows()) {
+        if (action == QLatin1String(row.action))
+            return &row;
+    }
+    return nullptr;
+}
+
+// Values that are never converted: the enciphered cryptogram and the schema
+// reference.
+bool keepsItsCharacters(const QString &attrName)
+{
+    return attrName == u"Cryptogram" || attrName.toUpper() == u"XMLNS";
+}
+
+// One attribute value converted between code pages. A value is whole: the
+// bytes of a character that it leaves unfinished are an error of that
+// field, never carried over into the next value through the link's decoder.
+QString convertValue(const QString &field, const QString &value, qint32 source, qint32 target,
+                     const CharReplacement &replacement, Utf8Decoder *utf8)
+{
+    try {
+        QString converted = ConvCharSet(value, source, target, replacement, utf8);
+        if (utf8 && utf8->hasPending()) {
+            utf8->clear();
+            throw RaisedError(Parse_InvAttrValue, QStringLiteral("CodePage/ConvCharSet/"),
+                              QStringLiteral("UTF-8 text ends inside a character"));
+        }
+        return converted;
+    } catch (const RaisedError &error) {
+        throw RaisedError(error.number(), error.source(),
+                          QStringLiteral("Attribute ") + field + QStringLiteral(": ") + error.description());
+    }
+}
+
+// The sequence counter of "(SequenceNum)": 1 to 9999, then 1 again.
+qint32 nextSequenceNum()
+{
+    static qint32 counter = 0;
+    ++counter;
+    if (counter > 9999)
+        counter = 1;
+    return counter;
+}
+
+// The sample value of a field: the first of the keys that SimAttrDef holds,
+// expanded; the empty text when none exists.
+Variant sampleValue(const QStringList &keys)
+{
+    const QString path = GetSimAttrPath();
+    for (const QString &key : keys) {
+        if (ConfExist(path, key))
+            return ExpandSimValue(Variant(ReadConf(path, key, true)));
+    }
+    return Variant(QString());
+}
+
+// The names of the element types of a schema text and the fields of each,
+// in schema order.
+struct SchemaLayout
+{
+    QStringList elementNames;
+    QList<QStringList> fields;
+};
+
+SchemaLayout readSchemaLayout(const QString &schemaText)
+{
+    XmlDocClass work;
+    work.Init(QStringLiteral("N"), true);
+    work.LoadXml(schemaText);
+    SchemaLayout layout;
+    work.SelectRootElement();
+    if (!work.SelectItemList(QStringLiteral("./Schema/ElementType")))
+        return layout;
+    const qint32 count = work.GetItemCount();
+    for (qint32 i = 0; i < count; ++i) {
+        work.SelectItemList(QStringLiteral("./Schema/ElementType"));
+        work.SelectItem(i);
+        const QString name = work.GetAttrNameVal(QStringLiteral("name")).toString();
+        QStringList fields;
+        const QString query = QStringLiteral("./Schema/ElementType[@name=\"") + name + QStringLiteral("\"]/attribute");
+        if (work.SelectItemList(query)) {
+            const qint32 n = work.GetItemCount();
+            for (qint32 k = 0; k < n; ++k) {
+                work.SelectItem(k);
+                fields.append(work.GetAttrNameVal(QStringLiteral("type")).toString());
+            }
+        }
+        layout.elementNames.append(name);
+        layout.fields.append(fields);
+    }
+    return layout;
+}
+
+bool isRequired(const XmlDocClass &doc, const QString &schemaName, const QString &elementName,
+                const QString &fieldName)
+{
+    QString element = elementName;
+    const Variant required =
+        doc.GetSchemaNameAttrModel(schemaName, fieldName, element, Variant(QStringLiteral("required")));
+    return required.isText() && required.toString() == u"yes";
+}
+
+// CreateActionXml; without a request-type variable (the record conversion)
+// the request type is not looked up.
+bool createActionDocument(const QString &schemaName, XmlDocClass &doc, bool simValues, Variant *requestTypeArg)
+{
+    if (schemaName.isEmpty())
+        return false;
+    const QString schemaText = doc.GetSchemaNameXml(schemaName);
+    if (schemaText.isEmpty())
+        return false;
+
+    Variant noRequestType;
+    Variant &requestType = requestTypeArg ? *requestTypeArg : noRequestType;
+    const QString requestTypeName = QStringLiteral("RequestType");
+    if (requestTypeArg && SchemaHasAttr(doc, schemaName, requestTypeName)) {
+        if (!HasValue(requestType) && ConfExist(GetSimAttrPath(), requestTypeName))
+            requestType = Variant(ReadConf(GetSimAttrPath(), requestTypeName, true));
+        if (!HasValue(requestType)) {
+            QString element;
+            const Variant fallback =
+                doc.GetSchemaNameAttrModel(schemaName, requestTypeName, element, Variant(QStringLiteral("default")));
+            if (fallback.isText())
+                requestType = fallback;
+        }
+    }
+
+    const SchemaLayout layout = readSchemaLayout(schemaText);
+    if (layout.elementNames.isEmpty())
+        return false;
+    const QString request = HasValue(requestType) ? requestType.toString() : QString();
+    const QString rootName = layout.elementNames.last();
+    const bool withItem = layout.elementNames.size() > 1;
+
+    // Keys of a field from the most to the least specific; a schema with an
+    // item list uses only those that do not name the action.
+    const auto keysOf = [&](const QString &field) {
+        const QString sep = QStringLiteral("_");
+        QStringList keys;
+        if (!withItem) {
+            keys << field + sep + rootName + sep + request << field + sep + rootName;
+        }
+        keys << field + sep + request << field;
+        return keys;
+    };
+    const auto addFields = [&](const QStringList &fields) {
+        for (const QString &field : fields)
+            doc.AddAttr(field, simValues ? sampleValue(keysOf(field)) : Variant(QString()));
+    };
+
+    doc.CreateXml(rootName);
+    doc.SelectRootElement();
+    doc.SetSchemaName(schemaName);
+    addFields(layout.fields.last());
+    if (withItem) {
+        const QString itemName = layout.elementNames.first();
+        doc.AddElement(itemName);
+        doc.SelectItemList(QStringLiteral("/") + rootName + QStringLiteral("/") + itemName);
+        addFields(layout.fields.first());
+    }
+    doc.SelectRootElement();
+    return true;
+}
+
+// Adds the record's link fields after Date and Time.
+void writeLinkDocument(const ActionRecord &record, XmlDocClass &doc, const QString &action)
+{
+    CreateLinkXml(doc, action);
+    const LinkRow *row = findLinkRow(action);
+    if (!row)
+        return;
+    doc.SelectRootElement();
+    for (const QString &field : row->fields)
+        doc.AddAttr(field, GetRecAttr(record, field));
+}
+
+// The root's fields from the record, and for each item element name the
+// items of the record's list of that name, one element per item.
+void writeActionDocument(const ActionRecord &record, XmlDocClass &doc, const QString &schemaName)
+{
+    if (!createActionDocument(schemaName, doc, false, nullptr))
+        throw RaisedError(Parse_Schema, QString(),
+                          QStringLiteral("Schema:") + quoted(schemaName) + QStringLiteral(" not exist or invalid"));
+    const QString rootPath = QStringLiteral("/") + GetActionName(ActionValue(record));
+
+    // The item level: the empty document has at most one item element.
+    QString itemName;
+    QList<ActionRecord> items;
+    if (doc.SelectItemList(rootPath + QStringLiteral("/*"))) {
+        itemName = doc.GetItemName(0);
+        items = record.itemList(itemName).value_or(QList<ActionRecord>());
+        for (qsizetype i = 1; i < items.size(); ++i) {
+            doc.SelectItemList(rootPath + QStringLiteral("/") + itemName);
+            doc.NodeClone(false);
+            doc.SelectRootElement();
+            doc.NodeAppend();
+        }
+    }
+
+    const auto fill = [&](const ActionRecord *source, const QString &elementName) {
+        const qint32 count = doc.AttrItemNum();
+        for (qint32 a = 0; a < count; ++a) {
+            const QString field = doc.GetAttrName(a);
+            const Variant value = source ? GetRecAttr(*source, field) : Variant(QString());
+            if (HasValue(value)) {
+                doc.SetAttrNameVal(field, value);
+            } else if (isRequired(doc, schemaName, elementName, field)) {
+                throw RaisedError(Parse_InvAttrValue, QString(),
+                                  QStringLiteral("ReqParam:") + quoted(field)
+                                      + QStringLiteral(" is not set in ActionType:") + quoted(schemaName));
+            }
+        }
+    };
+
+    doc.SelectRootElement();
+    fill(&record, doc.GetElementName());
+    if (itemName.isEmpty())
+        return;
+    const QString itemPath = rootPath + QStringLiteral("/") + itemName;
+    doc.SelectItemList(itemPath);
+    const qint32 count = doc.GetItemCount();
+    for (qint32 b = 0; b < count; ++b) {
+        doc.SelectItemList(itemPath);
+        doc.SelectItem(b);
+        fill(items.isEmpty() ? nullptr : &items.at(b), itemName);
+    }
+}
+
+// Removes empty attributes (every empty one of the same name with it) while
+// the document packs them, and converts the other values from the
+// character set.
+void finishDocument(XmlDocClass &doc, const CharSetArg &charSet, qint32 codePage)
+{
+    // Each empty attribute takes every empty one of its name along, so in
+    // the end no empty attribute is left: one removal serves them all.
+    if (doc.PackEmptyAttr()) {
+        doc.SelectRootElement();
+        doc.RemoveItemSelection(QStringLiteral(".//@*[. = \"\"]"));
+    }
+    if (codePage == -1)
+        return;
+    doc.SelectRootElement();
+    if (!doc.SelectItemList(QStringLiteral(".//@*")))
+        return;
+    const CharReplacement noReplacement;
+    const qint32 count = doc.GetItemCount();
+    for (qint32 position = 0; position < count; ++position) {
+        const QString name = doc.GetItemName(position);
+        if (keepsItsCharacters(name))
+            continue;
+        const QString value = doc.GetItemNumVal(position).toString();
+        doc.SetItemNumVal(position,
+                          Variant(convertValue(name, value, codePage, -1, noReplacement, charSet.utf8())));
+    }
+}
+
+QString sourceLabel(const char *procedure)
+{
+    return QStringLiteral("XmlLogicModule/") + QLatin1String(procedure) + QLatin1Char('/');
+}
+
+RaisedError withOwnSource(const RaisedError &error, const char *procedure)
+{
+    // The errors raised here carry no source of their own: the project's
+    // name stands for it.
+    RaisedError labelled = error.source().isEmpty() ? RaisedError(error.number(), ProjectSource, error.description())
+                                                    : error;
+    return labelled.withSource(sourceLabel(procedure));
+}
+
+QString convertedForRecord(const QString &name, const Variant &value, const CharSetArg &charSet, qint32 codePage,
+                           const CharReplacement &replacement)
+{
+    if (codePage == -1 || keepsItsCharacters(name))
+        return value.toString();
+    return convertValue(name, value.toString(), -1, codePage, replacement, charSet.utf8());
+}
+
+// The attributes of the current item into the record.
+void readAttributes(XmlDocClass &doc, ActionRecord &target, const CharSetArg &charSet, qint32 codePage,
+                    const CharReplacement &replacement)
+{
+    const qint32 count = doc.AttrItemNum();
+    for (qint32 a = 0; a < count; ++a) {
+        const QString name = doc.GetAttrName(a);
+        SetRecAttr(target, name,
+                   Variant(convertedForRecord(name, doc.GetAttrNumVal(a), charSet, codePage, replacement)));
+    }
+}
+
+void readActionDocument(XmlDocClass &doc, ActionRecord &record, const CharSetArg &charSet)
+{
+    const qint32 codePage = charSet.codePage();
+    const CharReplacement replacement = codePage == -1 ? CharReplacement() : charSet.replacement();
+    const QString rootPath = QStringLiteral("/") + GetActionName(ActionValue(record));
+
+    // The item element names in document order, each once.
+    QStringList itemNames;
+    QList<qint32> itemCounts;
+    if (doc.SelectItemList(rootPath + QStringLiteral("/*"))) {
+        const qint32 n = doc.GetItemCount();
+        for (qint32 i = 0; i < n; ++i) {
+            const QString name = doc.GetItemName(i);
+            const qsizetype at = itemNames.indexOf(name);
+            if (at < 0) {
+                itemNames.append(name);
+                itemCounts.append(1);
+            } else {
+                ++itemCounts[at];
+            }
+        }
+    }
+
+    doc.SelectRootElement();
+    readAttributes(doc, record, charSet, codePage, replacement);
+
+    for (qsizetype level = 0; level < itemNames.size(); ++level) {
+        const QString &name = itemNames.at(level);
+        if (!record.hasItemList(name))
+            continue;
+        const auto empty = ActionRecord::create(record.itemTypeOf(name));
+        if (!empty)
+            continue;
+        QList<ActionRecord> items(itemCounts.at(level), *empty);
+        const QString path = rootPath + QStringLiteral("/") + name;
+        for (qint32 j = 0; j < itemCounts.at(level); ++j) {
+            doc.SelectItemList(path);
+            doc.SelectItem(j);
+            readAttributes(doc, items[j], charSet, codePage, replacement);
+        }
+        record.setItemList(name, items);
+    }
+}
+
+qint32 twoDigits(const QString &text, int position, bool zeroOk, qint32 fallback)
+{
+    const Variant part(text.mid(position, 2));
+    return HasNumber(part, zeroOk) ? part.toString().toInt() : fallback;
+}
+
+QDateTime currentDateTime()
+{
+    const QDateTime now = EventLoop::current().now();
+    return now.isValid() ? now : QDateTime::currentDateTime();
+}
+
+// The date or date-time that a value stands for, when it is one.
+std::optional<QDateTime> dateTimeOf(const Variant &value)
+{
+    if (value.kind() == Variant::Kind::Date)
+        return value.toDateTime();
+    if (!value.isText())
+        return std::nullopt;
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const RegionalSettings &settings = RegionalSettings::current();
+    const QStringList dateTimeFormats = {
+        settings.shortDateFormat + QLatin1Char(' ') + settings.timeFormat,
+        settings.shortDateFormat,
+        QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+        QStringLiteral("yyyy-MM-dd"),
+    };
+    for (const QString &format : dateTimeFormats) {
+        const QDateTime parsed = QDateTime::fromString(text, format);
+        if (parsed.isValid())
+            return parsed;
+        const QDate date = QDate::fromString(text, format);
+        if (date.isValid())
+            return QDateTime(date, QTime(0, 0));
+    }
+    for (const QString &format : {settings.timeFormat, QStringLiteral("HH:mm:ss"), QStringLiteral("HH:mm")}) {
+        const QTime time = QTime::fromString(text, format);
+        if (time.isValid())
+            return QDateTime(QDate(1899, 12, 30), time);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// ------------------------------------------------------------- CharSetArg
+
+CharSetArg::CharSetArg(qint32 codePage, Utf8Decoder *utf8)
+    : m_codePage(codePage)
+    , m_utf8(utf8)
+{
+}
+
+CharSetArg::CharSetArg(const QString &parsePath, Utf8Decoder *utf8)
+    : m_isPath(true)
+    , m_path(parsePath)
+    , m_utf8(utf8)
+{
+}
+
+CharSetArg::CharSetArg(const char *parsePath, Utf8Decoder *utf8)
+    : CharSetArg(QString::fromUtf8(parsePath), utf8)
+{
+}
+
+qint32 CharSetArg::codePage() const
+{
+    if (!m_isPath)
+        return m_codePage;
+    const QString text = ReadConf(m_path, QStringLiteral("ParseCharSet"), false).trimmed();
+    bool ok = false;
+    const qint32 number = text.toInt(&ok);
+    if (!ok)
+        throw RaisedError(Config_InvValue, QStringLiteral("CharSetArg/codePage/"),
+                          QStringLiteral("ParseCharSet:") + quoted(text) + QStringLiteral(" is no code page in ")
+                              + m_path);
+    return number;
+}
+
+CharReplacement CharSetArg::replacement() const
+{
+    if (!m_isPath)
+        return CharReplacement();
+    return CharReplacement::parse(ReadConf(m_path, QStringLiteral("CharPlaceHolder_Def"), true));
+}
+
+// ------------------------------------------------------------- documents
+
+bool CreateActionXml(const QString &schemaName, XmlDocClass &doc, bool simValues, Variant &requestType)
+{
+    return createActionDocument(schemaName, doc, simValues, &requestType);
+}
+
+Variant ExpandSimValue(const Variant &value)
+{
+    if (!value.isText())
+        return value;
+    QString text = value.toString();
+    if (text.contains(u"(Date)"))
+        return Variant(text.replace(QStringLiteral("(Date)"), GetXmlDate()));
+    if (text.contains(u"(Time)"))
+        return Variant(text.replace(QStringLiteral("(Time)"), GetXmlTime()));
+    if (text.contains(u"(SequenceNum)"))
+        return Variant(text.replace(QStringLiteral("(SequenceNum)"), QString::number(nextSequenceNum())));
+    return value;
+}
+
+void CreateLinkXml(XmlDocClass &doc, const QString &actionName)
+{
+    if (!findLinkRow(actionName))
+        return;
+    doc.CreateXml(actionName);
+    doc.SelectRootElement();
+    doc.AddAttr(QStringLiteral("Date"), Variant(GetXmlDate()));
+    doc.AddAttr(QStringLiteral("Time"), Variant(GetXmlTime()));
+}
+
+// ------------------------------------------------------------ date, time
+
+QString GetXmlDate()
+{
+    return GetDateYymmdd();
+}
+
+QString GetXmlTime()
+{
+    return GetTimeHhnnss();
+}
+
+Variant DateToXml(const Variant &value)
+{
+    const auto dateTime = dateTimeOf(value);
+    if (!dateTime || !dateTime->isValid())
+        return Variant();
+    return Variant(dateTime->toString(QStringLiteral("yyMMdd")));
+}
+
+Variant TimeToXml(const Variant &value)
+{
+    const auto dateTime = dateTimeOf(value);
+    if (!dateTime || !dateTime->isValid())
+        return Variant();
+    return Variant(dateTime->toString(QStringLiteral("HHmmss")));
+}
+
+QDateTime XmlToDateTime(const QString &date, const QString &time)
+{
+    const QDateTime now = currentDateTime();
+    QString dateText = now.toString(QStringLiteral("yyMMdd"));
+    if (!date.isEmpty() && date.size() <= 6)
+        dateText.replace(6 - date.size(), date.size(), date);
+    const qint32 year = twoDigits(dateText, 0, false, now.date().year() % 100);
+    const qint32 month = twoDigits(dateText, 2, false, now.date().month());
+    const qint32 day = twoDigits(dateText, 4, false, now.date().day());
+    // Two-digit years: 00 to 29 are 2000 to 2029, 30 to 99 1930 to 1999.
+    const qint32 fullYear = year < 30 ? 2000 + year : 1900 + year;
+    QDate built = QDate(fullYear, 1, 1).addMonths(month - 1).addDays(day - 1);
+    if (!built.isValid())
+        built = now.date();
+
+    qint64 seconds = now.time().msecsSinceStartOfDay() / 1000;
+    if (HasNumber(Variant(time), true)) {
+        seconds = qint64(twoDigits(time, 0, true, 0)) * 3600 + qint64(twoDigits(time, 2, true, 0)) * 60
+                  + twoDigits(time, 4, true, 0);
+    }
+    return QDateTime(built, QTime(0, 0)).addSecs(seconds);
+}
+
+// ------------------------------------------------------------ records
+
+Variant GetRecAttr(const ActionRecord &record, const QString &fieldName)
+{
+    return GetActionAttr(ActionValue(record), Variant(fieldName));
+}
+
+void SetRecAttr(ActionRecord &record, const QString &fieldName, const Variant &value)
+{
+    Variant copy = value;
+    SetActionAttr(record, Variant(fieldName), copy);
+}
+
+QString GetRecSchemaName(const ActionRecord &record)
+{
+    // The letter after "Schema_" is the fifth of the type name ("Qor_In..."
+    // or "Qor_Out...") or of the global record's ActionName.
+    const QString &type = record.typeName();
+    if (type.startsWith(u"Qor_O") || type.startsWith(u"Qor_I"))
+        return GetActionName(ActionValue(record)) + QStringLiteral("Schema_") + type.at(4);
+    if (type != GlobalActionType)
+        return QString();
+    const QString actionName = record.member(QStringLiteral("ActionName")).value_or(Variant()).toString();
+    if (actionName.startsWith(ActionInPrefix) || actionName.startsWith(ActionOutPrefix))
+        return GetActionName(ActionValue(record)) + QStringLiteral("Schema_") + actionName.at(4);
+    if (actionName.startsWith(u"Link"))
+        return actionName;
+    return QString();
+}
+
+bool ActionTypeToXml(const ActionRecord &record, XmlDocClass &doc, const CharSetArg &charSet)
+{
+    try {
+        const qint32 codePage = charSet.codePage();
+        const QString schemaName = GetRecSchemaName(record);
+        if (schemaName.startsWith(u"Link"))
+            writeLinkDocument(record, doc, schemaName);
+        else
+            writeActionDocument(record, doc, schemaName);
+        finishDocument(doc, charSet, codePage);
+        doc.SelectRootElement();
+        return true;
+    } catch (const RaisedError &error) {
+        throw withOwnSource(error, "ActionTypeToXml");
+    }
+}
+
+bool XmlToActionType(XmlDocClass &doc, ActionRecord &record, const CharSetArg &charSet)
+{
+    try {
+        doc.SelectRootElement();
+        const QString rootName = doc.GetElementName();
+        const QString docSchema = doc.SchemaName();
+        const bool global = record.typeName() == GlobalActionType;
+        if (global) {
+            const QString prefix = docSchema.endsWith(u"_I")   ? ActionInPrefix
+                                   : docSchema.endsWith(u"_O") ? ActionOutPrefix
+                                                               : QString();
+            record.setMember(QStringLiteral("ActionName"), Variant(prefix + rootName));
+        }
+        const QString schemaName = GetRecSchemaName(record);
+        if (global && schemaName.startsWith(u"Link")) {
+            const qint32 count = doc.AttrItemNum();
+            for (qint32 a = 0; a < count; ++a)
+                SetRecAttr(record, doc.GetAttrName(a), doc.GetAttrNumVal(a));
+            return true;
+        }
+        if (rootName == u"Schema" && schemaName.isEmpty())
+            return true;
+        if (schemaName == u"ConfIrmsSchema_I") {
+            SetRecAttr(record, QStringLiteral("UserID"), doc.GetAttrNameVal(QStringLiteral("UserID")));
+            return true;
+        }
+        if (docSchema != schemaName)
+            throw RaisedError(Parse_Schema, QString(),
+                              QStringLiteral("Schema:") + quoted(docSchema)
+                                  + QStringLiteral(" not matching with ActionType:") + quoted(record.typeName()));
+        readActionDocument(doc, record, charSet);
+        return true;
+    } catch (const RaisedError &error) {
+        throw withOwnSource(error, "XmlToActionType");
+    }
+}
+
+// ------------------------------------------------------------ helpers
+
+bool SchemaHasAttr(const XmlDocClass &doc, const QString &schemaName, const QString &fieldName)
+{
+    if (!HasValue(Variant(schemaName)) || !HasValue(Variant(fieldName)))
+        return false;
+    return doc.GetSchemaNameXml(schemaName).contains(fieldName);
+}
+
+Variant StripStar(const Variant &value)
+{
+    if (!HasValue(value))
+        return value;
+    QString text = value.toString().trimmed();
+    if (text.startsWith(u'*'))
+        text.remove(0, 1);
+    return Variant(text);
+}
+
+bool HasRealValue(const Variant &value)
+{
+    return HasValue(value) && !value.toString().trimmed().startsWith(u'*');
+}
+
+} // namespace qor
