@@ -1,6 +1,9 @@
 // Evaluation of the framing and transport specs of the catalogue rows.
 #include "definitions/LayerLists.h"
 
+#include "core/XmlConfigModule.h"
+#include "monitor/RaisedError.h"
+
 #include "definitions/FktLogoCatalogue.h"
 
 using namespace Qt::StringLiterals;
@@ -104,6 +107,30 @@ int GetProtLayerList(const QString &fktLogo, QStringList &list, QString &default
 int GetCommLayerList(const QString &fktLogo, QStringList &list, QString &defaultLayer)
 {
     return layerList(fktLogo, LayerKind::Comm, list, defaultLayer);
+}
+
+namespace {
+// The object's type code, or empty when its driver node has none.
+QString objectFktLogo(const ObjPropertyCol &col)
+{
+    try {
+        return ReadConf(GetParsePath(col), QStringLiteral("FktLogo"), false);
+    } catch (const RaisedError &) {
+        return QString();
+    }
+}
+} // namespace
+
+int GetProtLayerList(const ObjPropertyCol &col, QStringList &list, QString &defaultLayer)
+{
+    const QString fktLogo = objectFktLogo(col);
+    return fktLogo.isEmpty() ? -1 : GetProtLayerList(fktLogo, list, defaultLayer);
+}
+
+int GetCommLayerList(const ObjPropertyCol &col, QStringList &list, QString &defaultLayer)
+{
+    const QString fktLogo = objectFktLogo(col);
+    return fktLogo.isEmpty() ? -1 : GetCommLayerList(fktLogo, list, defaultLayer);
 }
 
 } // namespace qor

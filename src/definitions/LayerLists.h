@@ -5,6 +5,8 @@
 // name; removals are each preceded by "-" and never remove the default.
 #pragma once
 
+#include "core/ObjPropertyCol.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,5 +29,9 @@ int EvalLayerSpec(const QString &spec, LayerKind kind, QStringList &list, QStrin
 // and the default untouched.
 int GetProtLayerList(const QString &fktLogo, QStringList &list, QString &defaultLayer);
 int GetCommLayerList(const QString &fktLogo, QStringList &list, QString &defaultLayer);
+// The same for an object, by the FktLogo of its driver node; a node without
+// one gives -1 as an unknown code does.
+int GetProtLayerList(const ObjPropertyCol &col, QStringList &list, QString &defaultLayer);
+int GetCommLayerList(const ObjPropertyCol &col, QStringList &list, QString &defaultLayer);
 
 } // namespace qor

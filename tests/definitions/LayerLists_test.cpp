@@ -203,3 +203,32 @@ TEST_F(TypeLayers, EveryRowOffersADistinctListWithItsDefaultFirst)
 }
 
 } // namespace
+
+#include "core/ConfStoreHost.h"
+#include "support/LayerTestKit.h"
+
+namespace {
+
+TEST_F(TypeLayers, ObjectListsComeFromItsDriverNode)
+{
+    qor::HeadlessConfStoreHost host;
+    qor::ScopedConfStoreHost scope(&host);
+    qortest::ConfFile conf(QStringLiteral(
+        "<QOR5><QOR1><PARSE FktLogo=\"A44\"/></QOR1><QOR2><PARSE/></QOR2><PMS1/><GENERAL/></QOR5>"));
+    qor::ObjPropertyCol col;
+    col.set(QStringLiteral("ObjName"), qor::Variant(u"QOR1"));
+    QStringList list;
+    QString def;
+    EXPECT_EQ(GetCommLayerList(col, list, def), 6);
+    EXPECT_EQ(def, QStringLiteral("COM"));
+
+    // No FktLogo on the node: -1, and the caller's list stays as it was.
+    col.set(QStringLiteral("ObjName"), qor::Variant(u"QOR2"));
+    QStringList kept{QStringLiteral("kept")};
+    QString keptDef = QStringLiteral("kept");
+    EXPECT_EQ(GetProtLayerList(col, kept, keptDef), -1);
+    EXPECT_EQ(kept, QStringList{QStringLiteral("kept")});
+    EXPECT_EQ(keptDef, QStringLiteral("kept"));
+}
+
+} // namespace
