@@ -5,7 +5,10 @@
 #include "core/CpuUsage.h"
 #include "core/EventLoop.h"
 
+#include <QDebug>
+
 #include <algorithm>
+#include <exception>
 
 namespace qor {
 
@@ -21,9 +24,14 @@ void WaitMs(qint32 waitMs, qint32 pauseMs)
     // A pause of 0 still lets time pass between the cycles.
     const int pause = std::max(pauseMs, 1);
     const qint64 deadline = loop.monotonicMs() + wait;
-    do {
-        loop.pump(pause);
-    } while (loop.monotonicMs() < deadline);
+    try {
+        do {
+            loop.pump(pause);
+        } while (loop.monotonicMs() < deadline);
+    } catch (const std::exception &error) {
+        // A failure ends the wait; the caller goes on as after the wait.
+        qWarning() << "WaitMs ended early:" << error.what();
+    }
 }
 
 bool WaitForCpuLoadBelow(int percent, int maxSeconds, const std::function<int()> &load)
@@ -31,16 +39,20 @@ bool WaitForCpuLoadBelow(int percent, int maxSeconds, const std::function<int()>
     const std::function<int()> sample = load ? load : std::function<int()>(GetCpuUsage);
     EventLoop &loop = EventLoop::current();
     const qint64 deadline = loop.monotonicMs() + qint64(std::clamp(maxSeconds, 0, MaxWaitSeconds)) * 1000;
-    sample(); // starts the measurement
-    while (loop.monotonicMs() < deadline) {
-        const qint64 next = std::min(loop.monotonicMs() + LoadSampleMs, deadline);
-        while (loop.monotonicMs() < next)
-            loop.pump(int(std::min<qint64>(LoadStepMs, next - loop.monotonicMs())));
-        const int current = sample();
-        if (current < 0)
-            return false;
-        if (current < percent)
-            return true;
+    try {
+        sample(); // starts the measurement
+        while (loop.monotonicMs() < deadline) {
+            const qint64 next = std::min(loop.monotonicMs() + LoadSampleMs, deadline);
+            while (loop.monotonicMs() < next)
+                loop.pump(int(std::min<qint64>(LoadStepMs, next - loop.monotonicMs())));
+            const int current = sample();
+            if (current < 0)
+                return false;
+            if (current < percent)
+                return true;
+        }
+    } catch (const std::exception &error) {
+        qWarning() << "The wait for a low processor load ended early:" << error.what();
     }
     return false;
 }

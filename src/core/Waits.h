@@ -13,7 +13,8 @@ namespace qor {
 constexpr int MaxWaitSeconds = 3600;
 
 // Waits waitMs milliseconds (at most MaxWaitSeconds) in cycles of pauseMs,
-// letting pending events run in each; at least one cycle is made.
+// letting pending events run in each; at least one cycle is made. A failure
+// raised while events run ends the wait; nothing is raised.
 void WaitMs(qint32 waitMs, qint32 pauseMs);
 
 // Waits until the processor load is below percent, for at most maxSeconds,

@@ -13,6 +13,7 @@
 #include "xml/XmlDocClass.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -194,14 +195,17 @@ bool OpenConf(const QString &psFileName)
         const QString tmpFile = GetTmpConfFile();
         if (QFileInfo(LocalFileName(psFileName)).isFile()) {
             // The file is kept as it is for the user to mend; the program
-            // goes on with a new configuration in the working copy.
-            UserPrompt::current().messageBox(
+            // goes on with a new configuration in the working copy. An
+            // unattended run only logs it: nobody could close a box.
+            const QString report =
                 QStringLiteral("Qor5 can't use the configuration file ") + quoted(psFileName)
-                    + QStringLiteral(" (left unchanged) and starts with a new configuration in ") + quoted(tmpFile)
-                    + QLatin1Char('.') + CrLf + QStringLiteral("-Code: ") + QString::number(error.number())
-                    + QStringLiteral(" (") + GetErrName(error.number()) + QLatin1Char(')') + CrLf
-                    + QStringLiteral("-Description: ") + error.description(),
-                WarningBox, BoxTitle);
+                + QStringLiteral(" (left unchanged) and starts with a new configuration in ") + quoted(tmpFile)
+                + QLatin1Char('.') + CrLf + QStringLiteral("-Code: ") + QString::number(error.number())
+                + QStringLiteral(" (") + GetErrName(error.number()) + QLatin1Char(')') + CrLf
+                + QStringLiteral("-Description: ") + error.description();
+            qWarning().noquote() << report;
+            if (!CheckCmdSwitch(CmdSwitch_Unattended))
+                UserPrompt::current().messageBox(report, WarningBox, BoxTitle);
         }
         QString writeError;
         if (!writeTextFile(tmpFile, FirstStartConfXml, &writeError)) {
@@ -334,6 +338,8 @@ QString ReadConf(const QString &psXmlPath, const QString &psAttrName, bool pbNoE
         const Variant value = GetConfAttrVal(psXmlPath, psAttrName);
         if (exists(value))
             return value.toString();
+        if (pbNoError)
+            return QString(); // the most frequent miss: an option left at its default
         throw RaisedError(Xml_Parse, QString(), attrNotFound(psXmlPath, psAttrName));
     } catch (const RaisedError &error) {
         if (pbNoError)

@@ -4,6 +4,7 @@
 #include "support/VirtualTime.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <vector>
 
 using namespace qor;
@@ -58,6 +59,16 @@ TEST_F(Waits, WaitMsAcrossMidnightAndItsCap)
     // A pause of 0 still ends.
     WaitMs(5, 0);
     EXPECT_EQ(loop.monotonicMs() - start, qint64(MaxWaitSeconds) * 1000 + 5);
+}
+
+TEST_F(Waits, FailureDuringTheWaitEndsItWithoutRaising)
+{
+    auto timer = loop.createTimer();
+    timer->setTickHandler([] { throw std::runtime_error("handler failed"); });
+    timer->setInterval(200);
+    timer->setEnabled(true);
+    EXPECT_NO_THROW(WaitMs(5000, 100));
+    EXPECT_EQ(loop.monotonicMs(), 200);
 }
 
 TEST_F(Waits, ProcessorLoadIsAskedOnceASecondUntilItIsLowEnough)

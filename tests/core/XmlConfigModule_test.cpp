@@ -141,6 +141,18 @@ TEST_F(ConfStoreTest, FileThatDoesNotParseIsKeptByteForByteAndReported)
     EXPECT_TRUE(prompt.shown().last().contains(QStringLiteral(" (On parse \""))) << prompt.shown().last().toStdString();
 }
 
+TEST_F(ConfStoreTest, UnattendedRunShowsNoBoxForAnUnusableFile)
+{
+    SetCommandLineText(QStringLiteral("Hotel.xml -I"));
+    const QString name = file(QStringLiteral("Hotel.xml"));
+    writeBytes(name, "<QOR5><QOR1>");
+    host.setConfigXmlName(false, name);
+    ASSERT_TRUE(OpenConf(name));
+    EXPECT_TRUE(prompt.shown().isEmpty());
+    EXPECT_EQ(bytesOf(name), QByteArray("<QOR5><QOR1>"));
+    EXPECT_TRUE(host.configMode());
+}
+
 TEST_F(ConfStoreTest, UnwritableWorkingCopyGivesTwoBoxesAndFalse)
 {
     const QString missing = dir.path() + QStringLiteral("/NoSuchFolder/Missing.xml");
