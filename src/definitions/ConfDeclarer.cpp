@@ -136,7 +136,7 @@ qint32 ConfDeclarer::declareItem(const QList<Variant> &items, const QString &nam
                                     compareByItems ? Variant::array(items) : Variant(), &description);
     const bool secret = valueKind == ConfValueKind::Secret;
     if (result != 0) {
-        if (secret && result == Config_InvValue) {
+        if (valueKind != ConfValueKind::Plain && result == Config_InvValue) {
             // The description quotes the refused value; a secret is not shown.
             const QString stored = ReadConf(path, name, true);
             description.replace(QLatin1Char('"') + stored + QLatin1Char('"'),

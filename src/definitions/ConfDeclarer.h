@@ -33,8 +33,10 @@ enum class DeclarePolicy { Editor, Library };
 
 // A secret item (a password) is stored enciphered in the configuration's
 // protected form; its definition suggests only the stored value, so no
-// plain secret stands in the document, and messages show it masked.
-enum class ConfValueKind { Plain, Secret };
+// plain secret stands in the document, and messages show it masked. A masked
+// item is stored as its routine gives it (already enciphered, or a
+// placeholder) and only shown masked.
+enum class ConfValueKind { Plain, Secret, Masked };
 
 class ConfDeclarer
 {

@@ -37,7 +37,7 @@ qint32 DefinitionRun::item(const QList<Variant> &values, const QString &name, co
 {
     const qint32 result = m_declarer.AddConfNode(values, name, path, kind, m_errDesc, help, defaultVal, minVal,
                                                  maxVal, onlyThese, valueKind);
-    settle(result, path, name, use, valueKind == ConfValueKind::Secret);
+    settle(result, path, name, use, valueKind != ConfValueKind::Plain);
     return result;
 }
 
