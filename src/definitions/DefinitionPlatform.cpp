@@ -1,6 +1,7 @@
 // The definitions' view of the machine.
 #include "definitions/DefinitionPlatform.h"
 
+#include "core/CodePage.h"
 #include "core/HostInfo.h"
 #include "core/PrinterInfo.h"
 #include "core/RegionalSettings.h"
@@ -89,6 +90,12 @@ QString SystemDefinitionPlatform::regionalValue(RegionalItem item)
         return GetNumDigits();
     }
     return QString();
+}
+
+qint32 SystemDefinitionPlatform::ansiCodePage()
+{
+    qint32 lcid = -1;
+    return GetLocaleCodePage(lcid, false);
 }
 
 QStringList SystemDefinitionPlatform::odbcDrivers()

@@ -38,6 +38,8 @@ public:
     // The folder that relative file names start from, without a separator at its end.
     virtual QString currentFolder() = 0;
     virtual QString regionalValue(RegionalItem item) = 0;
+    // The system locale's ANSI code page; -1 when it cannot be read.
+    virtual qint32 ansiCodePage() = 0;
     // Names of the installed ODBC drivers, in the system's order.
     virtual QStringList odbcDrivers() = 0;
     virtual bool serviceInstalled() = 0;
@@ -61,6 +63,7 @@ public:
     QString hostName() override;
     QString currentFolder() override;
     QString regionalValue(RegionalItem item) override;
+    qint32 ansiCodePage() override;
     QStringList odbcDrivers() override;
     bool serviceInstalled() override { return m_serviceInstalled; }
     bool dbsMode() override { return m_dbsMode; }
