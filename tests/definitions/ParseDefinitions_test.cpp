@@ -204,3 +204,30 @@ TEST(DriverFactoryProgress, StemsWithoutACreator)
 }
 
 } // namespace
+
+namespace {
+
+// Every type code names its type node, so each must make an element name.
+TEST_F(ParseDefinitionsTest, EveryTypeCodeMakesATypeNode)
+{
+    load(QStringLiteral("<QOR5><QOR1><PARSE/></QOR1><PMS1/><GENERAL/></QOR5>"));
+    QStringList codes;
+    QStringList pmsCodes;
+    GetFktLogoList(QStringLiteral("QOR"), codes);
+    GetFktLogoList(QStringLiteral("PMS"), pmsCodes);
+    codes += pmsCodes;
+    codes.removeDuplicates();
+    DefinitionRun run(editor, desc, false, QStringLiteral("QOR1"));
+    QStringList refused;
+    for (const QString &code : codes) {
+        try {
+            run.folder(code, QorParse + QLatin1Char('/') + code, QString());
+        } catch (const RaisedError &) {
+            refused.append(code);
+        }
+    }
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(u' ').toStdString();
+    EXPECT_EQ(NodeChildNames(QorParse).size(), codes.size());
+}
+
+} // namespace
