@@ -3,7 +3,9 @@
 #include "DefinitionTestKit.h"
 
 #include "core/ObjPropertyCol.h"
+#include "core/DeclarationDefaults.h"
 #include "definitions/DriverFactory.h"
+#include "definitions/DriverNodeDefaults.h"
 #include "definitions/DriverStems.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
@@ -73,6 +75,7 @@ TEST_F(ParseDefinitionsTest, FreshPmsNodeBecomesAKovaLink)
     declare(QStringLiteral("PMS1"));
     EXPECT_EQ(attr(PmsParse, QStringLiteral("FktLogo")), QStringLiteral("KOVA"));
     EXPECT_EQ(createdStem(), QStringLiteral("ParseKOVA"));
+    EXPECT_EQ(GetParseCharSetDef(), 1);
     // The PMS side has exactly the four common items, then the Kova group's.
     EXPECT_EQ(definitions(PmsParse),
               QStringList({"FktLogo", "Simulation", "XmlPackEmptyAttr", "XmlDecl", "InLineSchema", "ParseCharSet"}));
@@ -96,10 +99,18 @@ TEST_F(ParseDefinitionsTest, FreshPmsNodeBecomesAKovaLink)
 TEST_F(ParseDefinitionsTest, FreshDeviceNodeBecomesTheSimulator)
 {
     load(Fresh);
+    SetDoublePostingTypeDef(QStringLiteral("ParseRec"));
+    SetSingleThreadDef(5);
+    SetDoublePostingSizeDef(3);
     // The simulator has no option group yet: the result is the last item's.
     EXPECT_EQ(declare(QStringLiteral("QOR1")), Config_AttrNotFound);
     EXPECT_EQ(attr(QorParse, QStringLiteral("FktLogo")), QStringLiteral("SIM"));
     EXPECT_EQ(createdStem(), QStringLiteral("ParseSIM"));
+    // The module defaults of the tail start from their reset values.
+    EXPECT_EQ(GetDoublePostingTypeDef(), QStringLiteral("ProtRec"));
+    EXPECT_EQ(GetSingleThreadDef(), 0);
+    EXPECT_EQ(GetDoublePostingSizeDef(), 0);
+    EXPECT_EQ(GetParseCharSetDef(), 0);
     EXPECT_EQ(attr(QorParse, QStringLiteral("GetParseConfig")), QStringLiteral("GetParseConfig"));
     EXPECT_EQ(attr(QorParse, QStringLiteral("LA_TimeOut")), QStringLiteral("3000"));
     // The double-posting entries head the type node's list.
