@@ -5,6 +5,7 @@
 #include "core/HostInfo.h"
 #include "core/PrinterInfo.h"
 #include "core/RegionalSettings.h"
+#include "definitions/FktLogoCatalogue.h"
 #include "core/Registry.h"
 
 #include <QDir>
@@ -110,6 +111,11 @@ QStringList SystemDefinitionPlatform::odbcDrivers()
         }
     }
     return names;
+}
+
+bool SystemDefinitionPlatform::dbsMode()
+{
+    return GetDefFktLogo(QStringLiteral("PMS")) == QStringLiteral("SERV");
 }
 
 QString SystemDefinitionPlatform::mailerProfileValue(const QString &valueName)

@@ -53,8 +53,9 @@ public:
     static DefinitionPlatform *install(DefinitionPlatform *platform);
 };
 
-// The platform of this machine, through the core services. The service and
-// database mode are reported by the start-up, which sets them here.
+// The platform of this machine, through the core services. Database mode is
+// the catalogue's (SetDbsModeQuery); whether the service is installed is
+// reported by the start-up, which sets it here.
 class SystemDefinitionPlatform : public DefinitionPlatform
 {
 public:
@@ -66,15 +67,13 @@ public:
     qint32 ansiCodePage() override;
     QStringList odbcDrivers() override;
     bool serviceInstalled() override { return m_serviceInstalled; }
-    bool dbsMode() override { return m_dbsMode; }
+    bool dbsMode() override;
     QString mailerProfileValue(const QString &valueName) override;
 
     void setServiceInstalled(bool installed) { m_serviceInstalled = installed; }
-    void setDbsMode(bool on) { m_dbsMode = on; }
 
 private:
     bool m_serviceInstalled = false;
-    bool m_dbsMode = false;
 };
 
 } // namespace qor
