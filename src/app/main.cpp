@@ -4,6 +4,7 @@
 // controller and the main window build on this start.
 #include "core/ConfStoreHost.h"
 #include "core/XmlConfigModule.h"
+#include "definitions/DriverFactory.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "monitor/MonHooks.h"
@@ -46,6 +47,7 @@ int main(int argc, char *argv[])
     HeadlessConfStoreHost host;
     ScopedConfStoreHost hostScope(&host);
     InitFktLogoList();
+    RegisterDrivers();
     // The monitor lives below the catalogue; it learns the default types here.
     SetDefFktLogoHook([](const QString &side) { return GetDefFktLogo(side); });
 
