@@ -1,0 +1,51 @@
+// Record-buffer files of the link controller.
+#include "layers/RecBufferFiles.h"
+
+#include "core/CodePage.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+
+#include <QFile>
+
+namespace qor {
+
+namespace {
+// Path/file access error of the run time.
+constexpr qint32 PathFileAccessError = 75;
+
+[[noreturn]] void raiseFileError(const QFile &file, const QString &procedure)
+{
+    throw RaisedError(file.exists() ? PathFileAccessError : System_FileNotFound,
+                      QStringLiteral("RecBufferFiles/%1/").arg(procedure),
+                      QStringLiteral("%1: \"%2\"").arg(file.errorString(), file.fileName()));
+}
+} // namespace
+
+bool AppendFileText(const QString &text, const QString &fileName)
+{
+    if (text.isEmpty() || fileName.isEmpty())
+        return false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        raiseFileError(file, QStringLiteral("AppendFileText"));
+    const QByteArray bytes = EncodeInCodePage(text + QStringLiteral("\r\n"), -1);
+    if (file.write(bytes) != bytes.size())
+        raiseFileError(file, QStringLiteral("AppendFileText"));
+    return true;
+}
+
+qint32 ReadFileText(QString &text, const QString &fileName, bool deleteFile)
+{
+    QFile file(fileName);
+    if (fileName.isEmpty() || !file.exists())
+        return 0;
+    if (!file.open(QIODevice::ReadOnly))
+        raiseFileError(file, QStringLiteral("ReadFileText"));
+    text = DecodeFromCodePage(file.readAll(), -1);
+    file.close();
+    if (deleteFile && !file.remove())
+        raiseFileError(file, QStringLiteral("ReadFileText"));
+    return qint32(text.count(QStringLiteral("\r\n")));
+}
+
+} // namespace qor
