@@ -1,0 +1,148 @@
+// Shared machinery of the block framings.
+#include "layers/FramingSupport.h"
+
+#include "core/CollectionRoutines.h"
+#include "core/DateTimeFormat.h"
+#include "core/EventLoop.h"
+#include "core/TimerControl.h"
+#include "layers/LayerSettings.h"
+#include "layers/ProtMainClass.h"
+#include "layers/SendResult.h"
+#include "monitor/Masking.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+
+#include <cmath>
+
+namespace qor {
+
+TimerControl *FramingTimer(ObjPropertyCol &col, const QString &suffix, QObject *receiver,
+                           const std::function<void()> &onTick)
+{
+    const QString name = QStringLiteral("tim") + LayerObjName(col) + suffix;
+    auto *timer = qobject_cast<TimerControl *>(AddCtrl(name, TimerControl::ClassId, col));
+    if (!timer)
+        throw RaisedError(Prot_Global, QStringLiteral("AddCtrl/"),
+                          QStringLiteral("Control %1 is not a timer").arg(name));
+    timer->setEnabled(false);
+    // A second Init finds the same control: tie its tick to this layer once.
+    const char *tag = "qorFramingTickOwner";
+    if (timer->property(tag).value<QObject *>() != receiver) {
+        QObject::disconnect(timer, &TimerControl::tick, nullptr, nullptr);
+        QObject::connect(timer, &TimerControl::tick, receiver, onTick);
+        timer->setProperty(tag, QVariant::fromValue<QObject *>(receiver));
+    }
+    return timer;
+}
+
+void RestartFramingTimer(TimerControl *timer, int ms)
+{
+    if (!timer)
+        return;
+    timer->setEnabled(false);
+    timer->setInterval(ms);
+    timer->setEnabled(ms > 0);
+}
+
+void StopFramingTimer(TimerControl *timer)
+{
+    if (timer)
+        timer->setEnabled(false);
+}
+
+bool FramingTimerRunning(const TimerControl *timer)
+{
+    return timer && timer->isEnabled() && timer->interval() > 0;
+}
+
+void FramingSleep(int ms, int stepMs)
+{
+    EventLoop &loop = EventLoop::current();
+    const qint64 end = loop.monotonicMs() + ms;
+    for (qint64 left = ms; left > 0; left = end - loop.monotonicMs())
+        loop.pump(int(qMin<qint64>(left, qMax(1, stepMs))));
+}
+
+bool FramingWait(double seconds, const std::function<bool()> &done, int stepMs, bool *restart)
+{
+    EventLoop &loop = EventLoop::current();
+    double start = GetClock();
+    for (;;) {
+        loop.pump(0);
+        if (restart && *restart) {
+            start = GetClock();
+            *restart = false;
+        }
+        if (done())
+            return true;
+        if (CheckTimeOutMax(start + seconds, 3600))
+            return false;
+        loop.pump(stepMs);
+    }
+}
+
+bool FramingStopRequested()
+{
+    return LayerSettings::startStopReq() != 0;
+}
+
+QString FramingText(const QString &path, const QString &key)
+{
+    return LayerSettings::read(path, key);
+}
+
+bool FramingYes(const QString &path, const QString &key)
+{
+    return LayerSettings::read(path, key) == QLatin1String("Y");
+}
+
+qint64 FramingWhole(const QString &path, const QString &key)
+{
+    return LayerSettings::readNumber(path, key);
+}
+
+double FramingDecimal(const QString &path, const QString &key)
+{
+    bool ok = false;
+    const double value = LayerSettings::read(path, key).trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+int RoundHalfEven(double value)
+{
+    // The default rounding mode rounds halves to the even neighbour.
+    return int(std::nearbyint(value));
+}
+
+QString SecondsText(double seconds)
+{
+    return QString::number(seconds, 'g', 12);
+}
+
+Variant FrameMonValue(const ObjPropertyCol &col, const QString &frame, const QString &data)
+{
+    if (IsMaskNeeded(col, 8))
+        return Variant::array({Variant(frame), Variant(data)});
+    return Variant(frame);
+}
+
+QString CheckSumMismatchText(const QString &expected, const QString &received)
+{
+    return QStringLiteral("Invalid CheckSum Expected:\"%1\"/Received:\"%2\"").arg(expected, received);
+}
+
+QString QuotedRecord(const QString &lead, const QString &record)
+{
+    return lead + QLatin1Char('"') + record + QLatin1Char('"');
+}
+
+bool FramingSendGuard::refuse(ProtMainClass &layer, const QString &className, const QString &record,
+                              qint32 &piResult) const
+{
+    piResult |= SendOtherError;
+    layer.OnError(Prot_Global, className + QStringLiteral("/Send/Busy/"),
+                  QuotedRecord(QStringLiteral("Send refused, the previous record is still being sent: "), record));
+    return false;
+}
+
+} // namespace qor

@@ -1,0 +1,92 @@
+// What the block framings (BMP, BSC, FDX, HDX, BLK) share: their run-time
+// timers on the object's window, waits that let events run on the one window
+// thread, the typed reading of their settings, the monitor value of a
+// received frame, the check-mismatch text and the guard that turns away a
+// second Send while the first one still waits for its handshake.
+#pragma once
+
+#include "core/Variant.h"
+
+#include <QString>
+#include <functional>
+
+namespace qor {
+
+class ObjPropertyCol;
+class ProtMainClass;
+class TimerControl;
+
+// The control characters of the framings.
+namespace Ctl {
+inline constexpr char16_t NUL = 0x00, SOH = 0x01, STX = 0x02, ETX = 0x03, EOT = 0x04, ENQ = 0x05, ACK = 0x06,
+                          LF = 0x0A, CR = 0x0D, DLE = 0x10, DC1 = 0x11, DC3 = 0x13, NAK = 0x15, SYN = 0x16,
+                          ETB = 0x17;
+inline QString str(char16_t c)
+{
+    return QString(QChar(c));
+}
+} // namespace Ctl
+
+// The timer control of that name ("tim" + ObjName + suffix) on the object's
+// window, disabled, its tick tied to onTick once however often Init runs.
+TimerControl *FramingTimer(ObjPropertyCol &col, const QString &suffix, QObject *receiver,
+                           const std::function<void()> &onTick);
+// Restarts a timer with an interval in milliseconds (0 leaves it stopped).
+void RestartFramingTimer(TimerControl *timer, int ms);
+void StopFramingTimer(TimerControl *timer);
+bool FramingTimerRunning(const TimerControl *timer);
+
+// Lets events run for ms milliseconds, in steps of stepMs.
+void FramingSleep(int ms, int stepMs);
+// Lets events run until done() or seconds have passed on the deadline clock
+// (CheckTimeOutMax with a window of an hour), polling every stepMs. True when
+// done() ended the wait. restart, when given and found set, starts the clock
+// afresh and is cleared.
+bool FramingWait(double seconds, const std::function<bool()> &done, int stepMs, bool *restart = nullptr);
+// True while the main window has a start or stop request pending.
+bool FramingStopRequested();
+
+// Settings as the framings read them; a missing key raises the store's error.
+QString FramingText(const QString &path, const QString &key);
+bool FramingYes(const QString &path, const QString &key);
+qint64 FramingWhole(const QString &path, const QString &key);
+// A decimal number; text that is none counts as 0.
+double FramingDecimal(const QString &path, const QString &key);
+// Whole seconds from milliseconds, halves going to the even number.
+int RoundHalfEven(double value);
+// Seconds in their shortest decimal form ("0.5", "3").
+QString SecondsText(double seconds);
+
+// The monitor value of a received frame: the two-element list (frame, data)
+// when lines of type 8 must be masked for the object, else the frame.
+Variant FrameMonValue(const ObjPropertyCol &col, const QString &frame, const QString &data);
+// "Invalid CheckSum Expected:"..."/Received:"... with both checks quoted.
+QString CheckSumMismatchText(const QString &expected, const QString &received);
+// Text with the record in double quotes, for the shutdown errors.
+QString QuotedRecord(const QString &lead, const QString &record);
+
+// Marks a Send of a layer as under way. A Send that finds one already under
+// way (entered again from the events its wait lets run) is refused: its
+// record would otherwise share, and corrupt, the first one's handshake flags.
+class FramingSendGuard
+{
+public:
+    explicit FramingSendGuard(bool &busy) : m_busy(busy), m_refused(busy) { m_busy = true; }
+    ~FramingSendGuard()
+    {
+        if (!m_refused)
+            m_busy = false;
+    }
+    FramingSendGuard(const FramingSendGuard &) = delete;
+    FramingSendGuard &operator=(const FramingSendGuard &) = delete;
+
+    bool refused() const { return m_refused; }
+    // Reports the refusal through the layer, sets bit 8 and gives False.
+    bool refuse(ProtMainClass &layer, const QString &className, const QString &record, qint32 &piResult) const;
+
+private:
+    bool &m_busy;
+    bool m_refused;
+};
+
+} // namespace qor
