@@ -1,0 +1,351 @@
+// The BSC framing: receiving and acknowledging the device's exchanges and
+// the send with its bid, answer loop and closing EOT.
+#include "layers/ProtBSCClass.h"
+
+#include "actions/ValueTests.h"
+#include "core/Checksum.h"
+#include "core/DateTimeFormat.h"
+#include "core/RecordFields.h"
+#include "core/TimerControl.h"
+#include "layers/FramingSupport.h"
+#include "layers/LayerSettings.h"
+#include "layers/SendResult.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace qor {
+
+namespace {
+const QString kClass = QStringLiteral("ProtBSCClass");
+const QString kOwnSource = QStringLiteral("LLC_BSC/");
+} // namespace
+
+ProtBSCClass::ProtBSCClass(QObject *parent) : ProtMainClass(parent) {}
+
+ProtBSCClass::~ProtBSCClass() = default;
+
+bool ProtBSCClass::Init(ObjPropertyCol &poComm)
+{
+    m_col = &poComm;
+    const QString prot = LayerProtPath(poComm);
+    const QString bsc = prot + QStringLiteral("/LLC_BSC");
+    m_checkName = FramingText(prot, QStringLiteral("CheckSum"));
+    m_n = GetChecksumLen(m_checkName);
+    m_readCharMs = int(std::clamp<qint64>(FramingWhole(prot, QStringLiteral("RecBuffTimeOut")), 0, 32000));
+    m_maxRecLen = FramingWhole(prot, QStringLiteral("RecMaxLength"));
+    m_maxDepth = FramingWhole(prot, QStringLiteral("MaxStackCount"));
+    m_alternating = FramingYes(bsc, QStringLiteral("LLC_AlternatingACK"));
+    m_master = FramingText(bsc, QStringLiteral("LLC_MasterSlave")) == QLatin1String("M");
+    m_enqTimeOut = FramingWhole(bsc, QStringLiteral("LLC_ENQTimeOut")) / 1000.0;
+    m_replyTimeOut = RoundHalfEven(FramingWhole(bsc, QStringLiteral("LLC_ACKTimeOut")) / 1000.0);
+    m_dataMs = int(std::clamp<qint64>(FramingWhole(bsc, QStringLiteral("LLC_DataTimeOut")), 0, INT_MAX));
+    const qint64 retries = FramingWhole(bsc, QStringLiteral("LLC_ENQRetries"));
+    m_enqUnlimited = retries <= 0;
+    m_enqRetries = retries == 0 ? 4 : int(qAbs(retries));
+    QString sync;
+    m_sync = ParseCharCodes(FramingText(bsc, QStringLiteral("BSC_SyncCharacterList")), sync, QStringLiteral(",")) == 1
+                 ? sync
+                 : QString();
+
+    m_readCharTimer = FramingTimer(poComm, QStringLiteral("ProtReadChar"), this, [this] { moReadCharTimer_Timer(); });
+    m_waitingForDataTimer =
+        FramingTimer(poComm, QStringLiteral("ProtWaitForData"), this, [this] { moWaitingForDataTimer_Timer(); });
+    m_waitingForDataTimer->setInterval(m_dataMs);
+    receiveReset();
+    m_deliverWord = 0;
+    m_depth = 0;
+    OnMonDisplay(6, QStringLiteral("Init ProtBSCClass-->done"));
+    return true;
+}
+
+qint16 ProtBSCClass::ReplyTimeOut() const
+{
+    return qint16(m_replyTimeOut);
+}
+
+void ProtBSCClass::Received(const QString &psBuffer)
+{
+    BusyScope busy(this);
+    for (QChar c : psBuffer)
+        ReadChar(c);
+}
+
+void ProtBSCClass::sendLine(const QString &bytes, qint32 &piResult, const QString &mon)
+{
+    const QString shown = mon.isEmpty() ? bytes : mon;
+    OnSend(m_sync + bytes, piResult, m_sync + shown);
+}
+
+void ProtBSCClass::sendAck(bool acceptBid, qint32 &result)
+{
+    if (!m_alternating)
+        sendLine(Ctl::str(Ctl::ACK), result);
+    else
+        sendLine(Ctl::str(Ctl::DLE) + (acceptBid ? u'0' : u'1'), result);
+}
+
+void ProtBSCClass::receiveReset()
+{
+    StopFramingTimer(m_readCharTimer);
+    m_buffer.clear();
+    m_inRecord = false;
+}
+
+QString ProtBSCClass::buildFrame(const QString &data, bool monitorOnly)
+{
+    const QString text = data + Ctl::str(Ctl::ETX);
+    if (!monitorOnly)
+        m_checkField = CalcChecksum(m_checkName, text, qint16(m_n));
+    return Ctl::str(Ctl::STX) + text + m_checkField;
+}
+
+void ProtBSCClass::takeAcknowledgement(QChar which)
+{
+    // With alternating acknowledgements DLE "0" accepts a bid and DLE "1" a
+    // record; the other one is no answer to what the send waits for.
+    if (!m_alternating || which == QChar(Ctl::ACK) || (which == u'1') == m_expectRecordAck)
+        m_ackReceived = true;
+}
+
+void ProtBSCClass::ReadChar(QChar psChar)
+{
+    try {
+        StopFramingTimer(m_readCharTimer);
+        m_buffer.append(psChar);
+        if (!m_inRecord) {
+            const QChar first = m_buffer.at(0);
+            if (first == QChar(Ctl::ENQ)) {
+                OnMonDisplay(8, m_buffer);
+                if (!(m_master && m_sending)) {
+                    qint32 zero = 0;
+                    sendAck(true, zero);
+                    m_exchangeOpen = true;
+                    RestartFramingTimer(m_waitingForDataTimer, m_dataMs);
+                }
+                m_buffer.clear();
+            } else if (first == QChar(Ctl::NAK)) {
+                OnMonDisplay(8, m_buffer);
+                m_nakReceived = true;
+                m_buffer.clear();
+            } else if (first == QChar(Ctl::EOT)) {
+                OnMonDisplay(8, m_buffer);
+                m_exchangeOpen = false;
+                StopFramingTimer(m_waitingForDataTimer);
+                m_buffer.clear();
+            } else if (first == QChar(Ctl::ACK)) {
+                OnMonDisplay(8, m_buffer);
+                takeAcknowledgement(first);
+                m_buffer.clear();
+            } else if (first == QChar(Ctl::DLE)) {
+                if (m_buffer.size() < 2) {
+                    RestartFramingTimer(m_readCharTimer, m_readCharMs);
+                    return;
+                }
+                const QChar second = m_buffer.at(1);
+                if (second == u'0' || second == u'1')
+                    takeAcknowledgement(second);
+                OnMonDisplay(8, m_buffer);
+                m_buffer.clear();
+                StopFramingTimer(m_readCharTimer);
+            } else if (first == QChar(Ctl::STX)) {
+                m_inRecord = true;
+            } else {
+                OnMonDisplay(9, m_buffer);
+                m_buffer.clear();
+            }
+            if (!m_inRecord)
+                return;
+        }
+        if (m_buffer.size() - m_n > m_maxRecLen) {
+            OnMonDisplay(9, m_buffer);
+            StopFramingTimer(m_waitingForDataTimer);
+            receiveReset();
+            throw RaisedError(Prot_Frame, kOwnSource, QStringLiteral("Record not terminated or too long"));
+        }
+        const qsizetype etxAt = m_buffer.size() - 1 - m_n;
+        if (etxAt >= 1 && m_buffer.at(etxAt) == QChar(Ctl::ETX)) {
+            ReadRec(m_buffer);
+            m_exchangeOpen = false;
+            receiveReset();
+        } else {
+            RestartFramingTimer(m_readCharTimer, m_readCharMs);
+        }
+    } catch (const RaisedError &e) {
+        OnError(e.number(), kClass + QStringLiteral("/ReadChar/") + e.source(), e.description());
+    }
+}
+
+void ProtBSCClass::moReadCharTimer_Timer()
+{
+    BusyScope busy(this);
+    OnMonDisplay(9, m_buffer);
+    OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
+            QStringLiteral("RecBuffTimeOut[%1ms.] in Data-$").arg(m_readCharMs));
+    receiveReset();
+}
+
+void ProtBSCClass::moWaitingForDataTimer_Timer()
+{
+    BusyScope busy(this);
+    OnError(Prot_TimeOut, QStringLiteral("ReadChar/moWaitingForDataTimer_Timer"),
+            QStringLiteral("Timeout waiting for record after ENQ [%1ms.]").arg(m_dataMs));
+    StopFramingTimer(m_waitingForDataTimer);
+}
+
+void ProtBSCClass::ReadRec(const QString &frameRef)
+{
+    const QString frame = frameRef;
+    const QString check = frame.right(m_n);
+    QString text = frame.mid(1, frame.size() - 1 - m_n);
+    OnMonDisplay(8, FrameMonValue(*m_col, frame, text.left(text.size() - 1)));
+    try {
+        const QString expected = CalcChecksum(m_checkName, text, qint16(m_n));
+        if (expected != check) {
+            qint32 zero = 0;
+            sendLine(Ctl::str(Ctl::NAK), zero);
+            throw RaisedError(Prot_CheckSum, QString(), CheckSumMismatchText(expected, check));
+        }
+        text.chop(1);
+        if (m_deliverWord & SendAckInReceive || m_depth >= m_maxDepth) {
+            if (m_depth >= m_maxDepth)
+                throw RaisedError(Prot_Stack, QString(), QStringLiteral("Internal stack overflow, record ignored"));
+            throw RaisedError(Prot_Global, QString(),
+                              QStringLiteral("Internal stack overflow while sending ACK, record ignored."));
+        }
+        deliver(text);
+    } catch (const RaisedError &e) {
+        OnError(e.number(), e.source().isEmpty() ? kClass + QStringLiteral("/ReadRec") : e.source(), e.description());
+    }
+}
+
+void ProtBSCClass::deliver(const QString &data)
+{
+    const qint64 depthBefore = m_depth;
+    try {
+        ++m_depth;
+        m_deliverWord |= SendAckInReceive;
+        OnReceived(data, true);
+        receiveReset();
+        sendAck(false, m_deliverWord);
+        m_deliverWord &= ~qint32(SendAckInReceive);
+        // The record is processed once the device has ended its exchange.
+        FramingWait(m_enqTimeOut, [this] { return !m_exchangeOpen; }, 25);
+        StopFramingTimer(m_waitingForDataTimer);
+        m_depth = qMax<qint64>(0, m_depth - 1);
+        OnReceived(QString(), false);
+    } catch (const RaisedError &e) {
+        m_deliverWord &= ~qint32(SendAckInReceive);
+        m_depth = depthBefore;
+        OnReceived(QString(), false);
+        receiveReset();
+        throw e.withSource(kClass + QStringLiteral("/ReadRec/"));
+    }
+}
+
+bool ProtBSCClass::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
+{
+    BusyScope busy(this);
+    FramingSendGuard guard(m_sendBusy);
+    if (guard.refused())
+        return guard.refuse(*this, kClass, Buffer, piResult);
+    if (Buffer.isEmpty()) {
+        m_ackReceived = true;
+        return true;
+    }
+    try {
+        const double called = GetClock();
+        while (FramingTimerRunning(m_waitingForDataTimer) || m_inRecord) {
+            FramingSleep(25, 25);
+            if (CheckTimeOutMax(called + 10, 3600) && FramingStopRequested())
+                throw RaisedError(Prot_Global, kOwnSource,
+                                  QuotedRecord(QStringLiteral("Error ShutDown while ReceivingData & sending: "), Buffer));
+        }
+        m_ackReceived = m_nakReceived = m_exchangeOpen = false;
+        m_sending = true;
+        m_expectRecordAck = false;
+
+        int i = 0;
+        do {
+            if (!m_ackReceived) {
+                sendLine(Ctl::str(Ctl::ENQ), piResult);
+                if (piResult & SendCommFailed)
+                    break;
+            }
+            m_nakReceived = false;
+            FramingWait(m_enqTimeOut, [this] { return m_ackReceived || m_nakReceived || m_exchangeOpen; }, 25);
+            if (m_exchangeOpen) {
+                // The device bid at the same moment and, this being the
+                // slave, was let in: its exchange goes first.
+                FramingWait(m_dataMs / 1000.0, [this] { return !m_exchangeOpen; }, 25);
+                m_exchangeOpen = false;
+                i = 0;
+            } else {
+                ++i;
+            }
+            if (FramingStopRequested() || m_ackReceived)
+                break;
+        } while (m_enqUnlimited || i < m_enqRetries);
+        if (!m_ackReceived) {
+            if (FramingStopRequested() && !m_nakReceived)
+                throw RaisedError(Prot_Global, kOwnSource,
+                                  QuotedRecord(QStringLiteral("Error ShutDown while sending: "), Buffer));
+            if (!m_nakReceived)
+                throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired"));
+            m_nakReceived = false;
+            throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
+        }
+
+        m_ackReceived = m_nakReceived = false;
+        m_expectRecordAck = true;
+        const QString frame = buildFrame(Buffer, false);
+        const QString monFrame = HasValue(Variant(psMonBuffer)) ? buildFrame(psMonBuffer, true) : frame;
+        sendLine(frame, piResult, monFrame);
+        int j = 0;
+        do {
+            double wait = m_replyTimeOut;
+            if (j > 0) {
+                if (m_nakReceived) {
+                    m_nakReceived = false;
+                    sendLine(frame, piResult, monFrame);
+                } else {
+                    // Asks the device to repeat its answer.
+                    sendLine(Ctl::str(Ctl::ENQ), piResult);
+                    wait = m_enqTimeOut;
+                    if (m_enqUnlimited)
+                        j = 0;
+                }
+            }
+            if (piResult & SendCommFailed)
+                break;
+            FramingWait(wait, [this] { return m_ackReceived || m_nakReceived; }, 25);
+            ++j;
+            if (FramingStopRequested() || m_ackReceived)
+                break;
+        } while (j < 4);
+
+        if (m_ackReceived) {
+            sendLine(Ctl::str(Ctl::EOT), piResult);
+        } else if (m_nakReceived) {
+            m_nakReceived = false;
+            sendLine(Ctl::str(Ctl::EOT), piResult);
+            throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
+        } else if (FramingStopRequested()) {
+            throw RaisedError(Prot_Global, kOwnSource, QuotedRecord(QStringLiteral("Error ShutDown while sending: "), Buffer));
+        } else {
+            throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired"));
+        }
+        m_sending = false;
+        m_expectRecordAck = false;
+        return m_ackReceived;
+    } catch (const RaisedError &e) {
+        piResult |= e.number() == Prot_ExpEnq ? SendEnqExpired : e.number() == Prot_ExpNak ? SendNakExpired : SendOtherError;
+        OnError(e.number(), kClass + QStringLiteral("/Send/") + e.source(), e.description());
+        m_ackReceived = m_sending = m_expectRecordAck = false;
+        return false;
+    }
+}
+
+} // namespace qor
