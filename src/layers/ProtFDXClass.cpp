@@ -1,0 +1,291 @@
+// The FDX framing: receiving, checking, delivering and acknowledging records,
+// flow control, and the send with its ENQ polling and repetitions.
+#include "layers/ProtFDXClass.h"
+
+#include "actions/ValueTests.h"
+#include "core/Checksum.h"
+#include "core/DateTimeFormat.h"
+#include "core/TimerControl.h"
+#include "layers/FramingSupport.h"
+#include "layers/LayerSettings.h"
+#include "layers/SendResult.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace qor {
+
+namespace {
+const QString kClass = QStringLiteral("ProtFDXClass");
+const QString kOwnSource = QStringLiteral("LLC_FDX/");
+} // namespace
+
+ProtFDXClass::ProtFDXClass(QObject *parent) : ProtMainClass(parent) {}
+
+ProtFDXClass::~ProtFDXClass() = default;
+
+bool ProtFDXClass::Init(ObjPropertyCol &poComm)
+{
+    m_col = &poComm;
+    const QString prot = LayerProtPath(poComm);
+    const QString fdx = prot + QStringLiteral("/LLC_FDX");
+    m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, [this] { moReadCharTimer_Timer(); });
+    m_checkName = FramingText(prot, QStringLiteral("CheckSum"));
+    m_n = GetChecksumLen(m_checkName);
+    m_readCharTimeOut = FramingWhole(prot, QStringLiteral("RecBuffTimeOut")) / 1000.0;
+    m_maxRecLen = FramingWhole(prot, QStringLiteral("RecMaxLength"));
+    m_maxDepth = FramingWhole(prot, QStringLiteral("MaxStackCount"));
+    m_ackTimeOut = FramingWhole(fdx, QStringLiteral("LLC_ACKTimeOut")) / 1000.0;
+    m_enqTimeOut = FramingWhole(fdx, QStringLiteral("LLC_ENQTimeOut")) / 1000.0;
+    m_ackValidity = FramingWhole(fdx, QStringLiteral("LLC_ACKValidity")) / 1000.0;
+    m_xonMs = int(std::clamp<qint64>(FramingWhole(fdx, QStringLiteral("LLC_XONTimeout")), 0, INT_MAX));
+    const qint64 enqRetries = FramingWhole(fdx, QStringLiteral("LLC_ENQRetries"));
+    m_enqRetries = int(qAbs(enqRetries));
+    m_enqUnlimited = enqRetries < 0;
+    const qint64 sendRetries = FramingWhole(fdx, QStringLiteral("LLC_SendRetries"));
+    m_sendRetries = int(qAbs(sendRetries));
+    m_sendUnlimited = sendRetries < 0;
+    m_postAckDelayMs = FramingWhole(fdx, QStringLiteral("FDX_PostACKDelay"));
+    m_xonTimer = FramingTimer(poComm, QStringLiteral("XonProt"), this, [this] { moXONTimer_Timer(); });
+    m_xonTimer->setInterval(m_xonMs);
+    m_buffer.clear();
+    m_inRecord = false;
+    m_deliverWord = 0;
+    m_depth = 0;
+    OnMonDisplay(6, QStringLiteral("Init ProtFDXClass-->done"));
+    return true;
+}
+
+qint16 ProtFDXClass::ReplyTimeOut() const
+{
+    return qint16(RoundHalfEven(m_ackTimeOut + 0.5));
+}
+
+void ProtFDXClass::Received(const QString &psBuffer)
+{
+    BusyScope busy(this);
+    for (QChar c : psBuffer)
+        ReadChar(c);
+}
+
+QString ProtFDXClass::buildFrame(const QString &data, bool monitorOnly)
+{
+    const QString text = data + Ctl::str(Ctl::ETX);
+    if (!monitorOnly)
+        m_checkField = CalcChecksum(m_checkName, text, qint16(m_n));
+    return Ctl::str(Ctl::STX) + text + m_checkField;
+}
+
+void ProtFDXClass::sendAck(bool answerToEnq, qint32 &result)
+{
+    if (answerToEnq && (m_lastGoodRecord < 0 || CheckTimeOut(m_lastGoodRecord + m_ackValidity))) {
+        OnSend(Ctl::str(Ctl::NAK), result, QString());
+        return;
+    }
+    if (m_postAckDelayMs > 0)
+        FramingSleep(int(m_postAckDelayMs), 25);
+    OnSend(Ctl::str(Ctl::ACK), result, QString());
+}
+
+void ProtFDXClass::ReadChar(QChar psChar)
+{
+    try {
+        StopFramingTimer(m_readCharTimer);
+        m_buffer.append(psChar);
+        if (!m_inRecord) {
+            const char16_t first = m_buffer.at(0).unicode();
+            switch (first) {
+            case Ctl::ENQ: {
+                OnMonDisplay(8, m_buffer);
+                m_buffer.clear();
+                qint32 zero = 0;
+                sendAck(true, zero);
+                return;
+            }
+            case Ctl::NAK:
+                OnMonDisplay(8, m_buffer);
+                m_nakReceived = true;
+                m_buffer.clear();
+                return;
+            case Ctl::ACK:
+                OnMonDisplay(8, m_buffer);
+                m_ackReceived = true;
+                m_buffer.clear();
+                return;
+            case Ctl::DC1:
+                OnMonDisplay(8, m_buffer);
+                StopFramingTimer(m_xonTimer);
+                m_buffer.clear();
+                throw RaisedError(Prot_Global, kOwnSource, QStringLiteral("Received XON. Communication starts again."));
+            case Ctl::DC3:
+                OnMonDisplay(8, m_buffer);
+                RestartFramingTimer(m_xonTimer, m_xonMs);
+                m_buffer.clear();
+                throw RaisedError(Prot_Global, kOwnSource, QStringLiteral("Received XOFF. Communication stopped."));
+            case Ctl::STX:
+                OnMonDisplay(8, m_buffer);
+                m_inRecord = true;
+                break;
+            default:
+                OnMonDisplay(9, m_buffer);
+                m_buffer.clear();
+                return;
+            }
+        }
+        RestartFramingTimer(m_readCharTimer, int(std::lround(m_readCharTimeOut * 1000)));
+        if (m_buffer.size() - m_n > m_maxRecLen) {
+            OnMonDisplay(9, m_buffer);
+            StopFramingTimer(m_readCharTimer);
+            m_buffer.clear();
+            m_inRecord = false;
+            throw RaisedError(Prot_Frame, kOwnSource, QStringLiteral("Record not terminated or too long"));
+        }
+        const qsizetype etxAt = m_buffer.size() - 1 - m_n;
+        if (etxAt >= 1 && m_buffer.at(etxAt) == QChar(Ctl::ETX)) {
+            StopFramingTimer(m_readCharTimer);
+            ReadRec(m_buffer);
+        }
+    } catch (const RaisedError &e) {
+        OnError(e.number(), kClass + QStringLiteral("/ReadChar/") + e.source(), e.description());
+    }
+}
+
+void ProtFDXClass::moReadCharTimer_Timer()
+{
+    BusyScope busy(this);
+    StopFramingTimer(m_readCharTimer);
+    OnMonDisplay(9, m_buffer);
+    OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
+            QStringLiteral("RecBuffTimeOut[") + SecondsText(m_readCharTimeOut) + QStringLiteral("sec.] in Data-$"));
+    m_buffer.clear();
+    m_inRecord = false;
+}
+
+void ProtFDXClass::moXONTimer_Timer()
+{
+    BusyScope busy(this);
+    StopFramingTimer(m_xonTimer);
+    OnError(Prot_TimeOut, QStringLiteral("moXONTimer_Timer"), QStringLiteral("XOFF timed out without receiving XON"));
+}
+
+void ProtFDXClass::ReadRec(const QString &frameRef)
+{
+    const QString frame = frameRef;
+    m_buffer.clear();
+    m_inRecord = false;
+    try {
+        if (!frame.startsWith(QChar(Ctl::STX))) {
+            OnMonDisplay(9, frame);
+            throw RaisedError(Prot_Global, QString(), QStringLiteral("Unexpected protocol Error"));
+        }
+        const QString check = frame.right(m_n);
+        QString text = frame.mid(1, frame.size() - 1 - m_n);
+        OnMonDisplay(8, FrameMonValue(*m_col, frame, text.left(text.size() - 1)));
+        const QString expected = CalcChecksum(m_checkName, text, qint16(m_n));
+        if (expected != check) {
+            qint32 zero = 0;
+            OnSend(Ctl::str(Ctl::NAK), zero, QString());
+            throw RaisedError(Prot_CheckSum, QString(), CheckSumMismatchText(expected, check));
+        }
+        text.chop(1);
+        m_lastGoodRecord = GetClock();
+        deliver(text);
+    } catch (const RaisedError &e) {
+        OnError(e.number(), e.source().isEmpty() ? kClass + QStringLiteral("/ReadRec") : e.source(), e.description());
+    }
+}
+
+void ProtFDXClass::deliver(const QString &data)
+{
+    if (m_depth >= m_maxDepth)
+        throw RaisedError(Prot_Stack, QString(), QStringLiteral("Internal stack overflow, record ignored"));
+    if (m_deliverWord & SendAckInReceive)
+        throw RaisedError(Prot_Global, QString(),
+                          QStringLiteral("Internal stack overflow while sending ACK, record ignored."));
+    const qint64 depthBefore = m_depth;
+    try {
+        ++m_depth;
+        m_deliverWord |= SendAckInReceive;
+        OnReceived(data, true);
+        sendAck(false, m_deliverWord);
+        m_deliverWord &= ~qint32(SendAckInReceive);
+        m_depth = qMax<qint64>(0, m_depth - 1);
+        OnReceived(QString(), false);
+    } catch (const RaisedError &e) {
+        m_deliverWord &= ~qint32(SendAckInReceive);
+        m_depth = depthBefore;
+        OnReceived(QString(), false);
+        throw e.withSource(kClass + QStringLiteral("/ReadRec/"));
+    }
+}
+
+bool ProtFDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
+{
+    BusyScope busy(this);
+    FramingSendGuard guard(m_sendBusy);
+    if (guard.refused())
+        return guard.refuse(*this, kClass, Buffer, piResult);
+    bool ok = false;
+    try {
+        if (Buffer.isEmpty()) {
+            m_ackReceived = true;
+        } else {
+            const double called = GetClock();
+            while (m_inRecord) {
+                FramingSleep(50, 50);
+                if (CheckTimeOut(called + 10) && FramingStopRequested())
+                    throw RaisedError(Prot_Global, kOwnSource,
+                                      QuotedRecord(QStringLiteral("Error ShutDown while ReceivingData & sending: "), Buffer));
+            }
+            m_ackReceived = false;
+            // Here the NAK flag means that the frame is to go out.
+            m_nakReceived = true;
+            const QString frame = buildFrame(Buffer, false);
+            const QString monFrame = HasValue(Variant(psMonBuffer)) ? buildFrame(psMonBuffer, true) : frame;
+            int enqCount = 0, sendCount = 0;
+            do {
+                while (FramingTimerRunning(m_xonTimer))
+                    FramingSleep(50, 50);
+                double wait = m_ackTimeOut;
+                if (!m_nakReceived && (m_enqUnlimited || enqCount < m_enqRetries)) {
+                    OnSend(Ctl::str(Ctl::ENQ), piResult, QString());
+                    wait = m_enqTimeOut;
+                    ++enqCount;
+                } else {
+                    enqCount = 0;
+                    m_nakReceived = false;
+                    OnSend(frame, piResult, monFrame);
+                }
+                if (piResult & SendCommFailed)
+                    break;
+                FramingWait(wait, [this] { return m_ackReceived || m_nakReceived; }, 50);
+                if (!m_enqUnlimited && enqCount >= m_enqRetries)
+                    ++sendCount;
+                else if (!m_sendUnlimited && m_nakReceived)
+                    ++sendCount;
+                if (FramingStopRequested() || m_ackReceived)
+                    break;
+            } while (m_sendUnlimited || sendCount <= m_sendRetries);
+            if (FramingStopRequested() && !m_ackReceived && !m_nakReceived)
+                throw RaisedError(Prot_Global, kOwnSource, QuotedRecord(QStringLiteral("Error ShutDown while sending: "), frame));
+            if (!m_ackReceived) {
+                if (!m_nakReceived)
+                    throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired"));
+                m_nakReceived = false;
+                throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
+            }
+        }
+        ok = m_ackReceived;
+    } catch (const RaisedError &e) {
+        piResult |= e.number() == Prot_ExpEnq ? SendEnqExpired : e.number() == Prot_ExpNak ? SendNakExpired : SendOtherError;
+        OnError(e.number(), kClass + QStringLiteral("/Send/") + e.source(), e.description());
+        ok = false;
+    }
+    m_ackReceived = m_nakReceived = false;
+    return ok;
+}
+
+} // namespace qor

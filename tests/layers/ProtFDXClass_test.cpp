@@ -1,0 +1,196 @@
+// The FDX framing against a scripted device on virtual time.
+#include "FramingTestSupport.h"
+
+#include "layers/ProtFDXClass.h"
+#include "layers/SendResult.h"
+#include "monitor/QorErrorModule.h"
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+const QString ENQ = Bytes({0x05}), ACK = Bytes({0x06}), NAK = Bytes({0x15});
+const QString XON = Bytes({0x11}), XOFF = Bytes({0x13});
+const QString FrameABC = Bytes({0x02, 'A', 'B', 'C', 0x03, 0x43});
+
+class FdxTest : public FramingFixture
+{
+protected:
+    void SetUp() override
+    {
+        useDefaults(QStringLiteral("LLC_FDX"),
+                    {{"CheckSum", "LRC"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
+                    {{"LLC_ACKTimeOut", "3000"}, {"LLC_ENQTimeOut", "3000"}, {"LLC_ACKValidity", "4000"},
+                     {"LLC_XONTimeout", "10000"}, {"LLC_ENQRetries", "3"}, {"LLC_SendRetries", "3"},
+                     {"FDX_PostACKDelay", "0"}});
+    }
+    void init()
+    {
+        rig.attach(&fdx);
+        ASSERT_TRUE(fdx.Init(rig.col));
+    }
+    ProtFDXClass fdx;
+};
+
+TEST_F(FdxTest, AcknowledgedRecordGoesOutOnce)
+{
+    init();
+    rig.peer.answer(FrameABC, ACK);
+    qint32 result = 0;
+    EXPECT_TRUE(fdx.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(writtenHex(), QStringList({"02 41 42 43 03 43"}));
+}
+
+TEST_F(FdxTest, SilentPeerGetsFourFramesEachFollowedByEnqs)
+{
+    init();
+    const qint64 start = now();
+    qint32 result = 0;
+    EXPECT_FALSE(fdx.Send(QStringLiteral("ABC"), result));
+    QStringList expected;
+    for (int i = 0; i < 4; ++i)
+        expected << "02 41 42 43 03 43" << "05" << "05" << "05";
+    EXPECT_EQ(writtenHex(), expected);
+    EXPECT_NEAR(double(now() - start), 48000.0, 500.0);
+    EXPECT_EQ(descriptions(), QStringList({"ENQ retries expired"}));
+    EXPECT_EQ(result, SendEnqExpired);
+}
+
+TEST_F(FdxTest, PeerThatAlwaysNaksEndsWithNakRetriesExpired)
+{
+    init();
+    rig.peer.answer(FrameABC, NAK);
+    qint32 result = 0;
+    EXPECT_FALSE(fdx.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(writtenHex(), QStringList(4, "02 41 42 43 03 43"));
+    EXPECT_EQ(descriptions(), QStringList({"NAK retries expired"}));
+    EXPECT_EQ(result, SendNakExpired);
+}
+
+TEST_F(FdxTest, LateAckAfterAnEnqCompletesTheSend)
+{
+    init();
+    rig.peer.answer(ENQ, ACK, 10, 1);
+    qint32 result = 0;
+    EXPECT_TRUE(fdx.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(writtenHex(), QStringList({"02 41 42 43 03 43", "05"}));
+}
+
+TEST_F(FdxTest, EverySplitDeliversEachRecordOnce)
+{
+    init();
+    const QString line = QStringLiteral("zz") + FrameABC + FrameABC;
+    for (const auto &sizes : SplitTable()) {
+        rig.sink.received.clear();
+        rig.transport.written.clear();
+        for (const QString &piece : SplitBytes(line, sizes))
+            fdx.Received(piece);
+        EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "ABC"}));
+        ASSERT_EQ(rig.sink.received.size(), 4u);
+        EXPECT_TRUE(rig.sink.received[0].lock);
+        EXPECT_FALSE(rig.sink.received[1].lock);
+        EXPECT_EQ(writtenHex(), QStringList({"06", "06"}));
+    }
+}
+
+TEST_F(FdxTest, BadCheckIsAnsweredWithNakAndNotDelivered)
+{
+    init();
+    fdx.Received(Bytes({0x02, 'A', 'B', 'C', 0x03, 0x44}));
+    EXPECT_EQ(writtenHex(), QStringList({"15"}));
+    EXPECT_TRUE(rig.sink.records().isEmpty());
+    EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>({Prot_CheckSum}));
+}
+
+TEST_F(FdxTest, EnqIsAnsweredByTheAgeOfTheLastGoodRecord)
+{
+    init();
+    fdx.Received(ENQ);
+    fdx.Received(FrameABC);
+    loop.advance(3000);
+    fdx.Received(ENQ);
+    loop.advance(2000);
+    fdx.Received(ENQ);
+    EXPECT_EQ(writtenHex(), QStringList({"15", "06", "06", "15"}));
+}
+
+TEST_F(FdxTest, XoffHoldsTheSendUntilXon)
+{
+    init();
+    rig.peer.answer(FrameABC, ACK);
+    fdx.Received(XOFF);
+    rig.peer.push(XON, 4000);
+    const qint64 start = now();
+    qint32 result = 0;
+    EXPECT_TRUE(fdx.Send(QStringLiteral("ABC"), result));
+    EXPECT_GE(now() - start, 4000);
+    EXPECT_EQ(descriptions(),
+              QStringList({"Received XOFF. Communication stopped.", "Received XON. Communication starts again."}));
+}
+
+TEST_F(FdxTest, XoffWithoutXonTimesOutAndTheSendGoesOn)
+{
+    init();
+    rig.peer.answer(FrameABC, ACK);
+    fdx.Received(XOFF);
+    qint32 result = 0;
+    EXPECT_TRUE(fdx.Send(QStringLiteral("ABC"), result));
+    EXPECT_GE(now(), 10000);
+    EXPECT_TRUE(descriptions().contains(QStringLiteral("XOFF timed out without receiving XON")));
+}
+
+TEST_F(FdxTest, DeviceRecordsAreTakenWhileASendWaits)
+{
+    init();
+    rig.peer.answer(FrameABC, Bytes({0x02, 'D', 0x03, 'D' ^ 0x03}) + ACK);
+    qint32 result = 0;
+    EXPECT_TRUE(fdx.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(rig.sink.records(), QStringList({"D"}));
+    EXPECT_EQ(writtenHex(), QStringList({"02 41 42 43 03 43", "06"}));
+}
+
+TEST_F(FdxTest, SecondSendDuringTheWaitIsRefused)
+{
+    init();
+    rig.peer.answer(FrameABC, ACK, 500);
+    qint32 second = 0;
+    bool secondOk = true;
+    at(100, [&] { secondOk = fdx.Send(QStringLiteral("XYZ"), second); });
+    qint32 result = 0;
+    EXPECT_TRUE(fdx.Send(QStringLiteral("ABC"), result));
+    EXPECT_FALSE(secondOk);
+    EXPECT_EQ(second, SendOtherError);
+    EXPECT_EQ(writtenHex(), QStringList({"02 41 42 43 03 43"}));
+}
+
+TEST_F(FdxTest, FailedTransportEndsTheSendAtOnce)
+{
+    init();
+    rig.transport.failSends = true;
+    qint32 result = 0;
+    EXPECT_FALSE(fdx.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(result, SendCommFailed | SendEnqExpired);
+    EXPECT_LT(now(), 100);
+}
+
+TEST_F(FdxTest, ReplyTimeOutAddsHalfASecond)
+{
+    for (auto [ms, s] : std::vector<std::pair<const char *, int>>{{"3000", 4}, {"2000", 2}, {"2500", 3}}) {
+        set("LLC_ACKTimeOut", QString::fromLatin1(ms));
+        init();
+        EXPECT_EQ(fdx.ReplyTimeOut(), s) << ms;
+    }
+}
+
+TEST_F(FdxTest, TooLongRecordIsDropped)
+{
+    setProt("RecMaxLength", QStringLiteral("3"));
+    init();
+    fdx.Received(Bytes({0x02, 'A', 'B', 'C', 'D'}));
+    EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>({Prot_Frame}));
+    fdx.Received(Bytes({0x02, 'A', 0x03, 'A' ^ 0x03}));
+    EXPECT_EQ(rig.sink.records(), QStringList({"A"}));
+}
+
+} // namespace
