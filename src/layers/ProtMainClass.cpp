@@ -1,6 +1,8 @@
 // Abstract framing layer: the bodies that a framing does not override.
 #include "layers/ProtMainClass.h"
 
+#include "core/EventLoop.h"
+
 namespace qor {
 
 ProtMainClass::ProtMainClass(QObject *parent) : LayerObject(parent) {}
@@ -34,6 +36,20 @@ void ProtMainClass::OnReceived(const QString &psBuffer, bool pbQueueEventLock)
 {
     if (ProtMainEvents *sink = ProtEvt())
         sink->OnReceived(psBuffer, pbQueueEventLock);
+}
+
+void ProtMainClass::WaitForRecordInProgress(const bool &inProgress, qint32 recBuffMs, qint64 boundMs,
+                                            const std::function<void()> &dropPartial)
+{
+    EventLoop &loop = EventLoop::current();
+    const qint64 waitStart = loop.monotonicMs();
+    while (inProgress) {
+        if (recBuffMs <= 0 && loop.monotonicMs() - waitStart >= boundMs) {
+            dropPartial();
+            return;
+        }
+        loop.pump(50);
+    }
 }
 
 } // namespace qor

@@ -5,6 +5,8 @@
 
 #include "layers/LayerObject.h"
 
+#include <functional>
+
 namespace qor {
 
 class ObjPropertyCol;
@@ -45,6 +47,14 @@ public:
     // monitor when psMonBuffer has no value.
     void OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer = QString());
     void OnReceived(const QString &psBuffer, bool pbQueueEventLock = false);
+
+protected:
+    // Lets events run in 50 ms steps while a received record is still in
+    // progress, before a send. Without a receive time-out nothing would end
+    // an unfinished record, so the wait then ends after boundMs with
+    // dropPartial, which discards it as a time-out.
+    static void WaitForRecordInProgress(const bool &inProgress, qint32 recBuffMs, qint64 boundMs,
+                                        const std::function<void()> &dropPartial);
 };
 
 } // namespace qor

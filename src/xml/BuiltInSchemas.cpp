@@ -34,7 +34,7 @@ QString elementType(const ActionRecordType &type)
 
 QString SchemaStartTag(const QString &schemaName)
 {
-    return QStringLiteral("<Schema name=\"") + schemaName + QStringLiteral("\" xmlns=\"") + XdrSchemaNamespace
+    return QStringLiteral("<Schema name=\"") + schemaName + QStringLiteral("\" xmlns=\"") + QLatin1String(XdrSchemaNamespace)
            + QStringLiteral("\">");
 }
 

@@ -3,13 +3,12 @@
 // driver's out document (<Name>Schema_O) and in document (<Name>Schema_I).
 #pragma once
 
+#include "xml/XdrSchema.h"
+
 #include <QList>
 #include <QString>
 
 namespace qor {
-
-// The namespace name of XDR schemas.
-inline const QString XdrSchemaNamespace = QStringLiteral("urn:schemas-microsoft-com:xml-data");
 
 struct SchemaText
 {
@@ -18,7 +17,7 @@ struct SchemaText
     QString text;  // lines joined by CR LF, none after the last
 };
 
-// <Schema name="<schemaName>" xmlns="urn:schemas-microsoft-com:xml-data">
+// <Schema name="<schemaName>" xmlns="<the XDR namespace>">
 QString SchemaStartTag(const QString &schemaName);
 // <ElementType name="<elementName>" model="closed">
 QString ElementTypeStartTag(const QString &elementName);
@@ -27,7 +26,7 @@ QString ElementTypeStartTag(const QString &elementName);
 QList<SchemaText> StdSchemaTexts();
 
 // Hands each text to the cache of its document, in order, by the document's
-// AddSchemaCache(text, errorDescription). What AddSchemaCache returns is not
+// AddSchemaCache(text, &errorDescription). What AddSchemaCache returns is not
 // examined: a text that one cache rejects costs only that schema. Nothing
 // is cleared first.
 template <typename Doc>
@@ -35,7 +34,7 @@ void AddSchemaTexts(const QList<SchemaText> &texts, Doc &outXml, Doc &inXml)
 {
     for (const SchemaText &schema : texts) {
         QString errorDescription;
-        (schema.out ? outXml : inXml).AddSchemaCache(schema.text, errorDescription);
+        (schema.out ? outXml : inXml).AddSchemaCache(schema.text, &errorDescription);
     }
 }
 

@@ -17,13 +17,13 @@ struct FakeSchemaDoc
     QStringList added;
     QStringList reject;
 
-    qint32 AddSchemaCache(const QString &text, QString &errorDescription)
+    qint32 AddSchemaCache(const QString &text, QString *errorDescription)
     {
         static const QRegularExpression name(QStringLiteral("<Schema name=\"([^\"]+)\""));
         const QString schema = name.match(text).captured(1);
         added.append(schema);
         if (reject.contains(schema)) {
-            errorDescription = QStringLiteral("rejected");
+            *errorDescription = QStringLiteral("rejected");
             return qint32(0x8004008Du);
         }
         return 0;

@@ -1,0 +1,372 @@
+// The request queue.
+#include "layers/QorQueueClass.h"
+
+#include "actions/ValueTests.h"
+#include "core/CollectionRoutines.h"
+#include "core/EventLoop.h"
+#include "core/TimerControl.h"
+#include "layers/LayerSettings.h"
+#include "layers/ParseMainClass.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+
+#include <QRegularExpression>
+#include <limits>
+
+namespace qor {
+
+namespace {
+
+constexpr qint64 MsPerDay = 86400000;
+constexpr qint64 NoDeadline = std::numeric_limits<qint64>::max();
+
+QString refText(const Variant &ref)
+{
+    return ref.toString();
+}
+
+TimerControl *timerOf(const QString &name, ObjPropertyCol &col)
+{
+    auto *timer = qobject_cast<TimerControl *>(AddCtrl(name, TimerControl::ClassId, col));
+    if (!timer)
+        throw RaisedError(System_IncompatibleType, QStringLiteral("QorQueueClass/Init/"),
+                          QStringLiteral("Control \"%1\" is no timer").arg(name));
+    return timer;
+}
+
+} // namespace
+
+QorQueueClass::QorQueueClass(QObject *parent) : QObject(parent), m_items(1) {}
+
+QorQueueClass::~QorQueueClass()
+{
+    for (TimerControl *t : {m_reqTimeOut.data(), m_activeTimer.data()})
+        if (t)
+            t->setEnabled(false);
+}
+
+void QorQueueClass::Init(ObjPropertyCol &poCol, qint32 piInterval)
+{
+    QString name;
+    Init(poCol, piInterval, name);
+}
+
+void QorQueueClass::Init(ObjPropertyCol &poCol, qint32 piInterval, QString &psTimerObjName)
+{
+    if (psTimerObjName.isEmpty())
+        psTimerObjName = QStringLiteral("tim") + LayerObjName(poCol) + QStringLiteral("QorQueue");
+    m_reqTimeOut = timerOf(psTimerObjName + QStringLiteral("_ReqTimeOut"), poCol);
+    m_activeTimer = timerOf(psTimerObjName + QStringLiteral("_ActiveTimer"), poCol);
+    m_reqTimeOut->setEnabled(false);
+    m_activeTimer->setEnabled(false);
+    m_activeTimer->setInterval(1);
+    m_reqTimeOut->setInterval(piInterval < 1 ? 1000 : qMin(piInterval, 65535));
+    disconnect(m_reqTimeOut, nullptr, this, nullptr);
+    disconnect(m_activeTimer, nullptr, this, nullptr);
+    connect(m_reqTimeOut, &TimerControl::tick, this, [this] { reqTimeOutTick(); });
+    connect(m_activeTimer, &TimerControl::tick, this, [this] { activeTick(); });
+    m_driver = poCol.object<ParseMainClass>(QStringLiteral("ParseClass"));
+}
+
+int QorQueueClass::reqTimeOutInterval() const
+{
+    return m_reqTimeOut ? m_reqTimeOut->interval() : 0;
+}
+
+bool QorQueueClass::reqTimeOutRunning() const
+{
+    return m_reqTimeOut && m_reqTimeOut->isEnabled();
+}
+
+double QorQueueClass::nowDate() const
+{
+    return DateTimeToAutomationDate(EventLoop::current().now());
+}
+
+void QorQueueClass::report(const RaisedError &error, const QString &label)
+{
+    if (m_driver)
+        m_driver->OnError(error.number(), QStringLiteral("QorQueueClass") + label + error.source(),
+                          error.description(), QString(), -1);
+}
+
+bool QorQueueClass::MatchesActRef(const Variant &itemRef, const QString &ref)
+{
+    if (ref.isEmpty())
+        return true;
+    const QString text = refText(itemRef);
+    return text.startsWith(ref) && (text.size() == ref.size() || text.at(ref.size()) == u'|');
+}
+
+bool QorQueueClass::LikeActRef(const QString &itemRef, const QString &pattern)
+{
+    QStringList parts = pattern.split(u'*');
+    for (QString &part : parts)
+        part = QRegularExpression::escape(part);
+    const QString rx = parts.join(QStringLiteral(".*"));
+    return QRegularExpression(QRegularExpression::anchoredPattern(rx), QRegularExpression::DotMatchesEverythingOption)
+        .match(itemRef)
+        .hasMatch();
+}
+
+qint16 QorQueueClass::ClearQueue()
+{
+    return delQueue(Variant(), true);
+}
+
+qint16 QorQueueClass::ClearQueue(const Variant &psActRef)
+{
+    return delQueue(psActRef, false);
+}
+
+qint16 QorQueueClass::delQueue(const Variant &psActRef, bool all)
+{
+    qint16 removed = 0;
+    try {
+        const QString ref = HasValue(psActRef) ? refText(psActRef) : QString();
+        QVector<QueueEntry> kept;
+        kept.reserve(m_items.size());
+        for (const QueueEntry &item : m_items) {
+            const bool matches = all || (ref.isEmpty() ? false : MatchesActRef(item.ActRef, ref));
+            if (item.State == 0 || matches)
+                ++removed;
+            else
+                kept.push_back(item);
+        }
+        if (kept.isEmpty())
+            kept.resize(1);
+        m_items = kept;
+    } catch (const RaisedError &e) {
+        report(e, QStringLiteral("/DelQueue/"));
+    }
+    updateActive();
+    return removed;
+}
+
+void QorQueueClass::setTimeOut(QueueEntry &item, const Variant &seconds)
+{
+    item.timed = false;
+    item.deadlineMs = NoDeadline;
+    item.TimeOutTime = nowDate() + NoTimeOutDays;
+    if (!HasValue(seconds))
+        return;
+    const std::optional<double> s = seconds.numericForm();
+    if (!s)
+        throw RaisedError(System_IncompatibleType, QString(),
+                          QStringLiteral("Type mismatch: time-out \"%1\"").arg(seconds.toString()));
+    if (*s == 0)
+        return;
+    item.timed = true;
+    item.TimeOutTime = item.StartTime + *s / 86400.0;
+    item.deadlineMs = item.startMs + qint64(*s * 1000.0);
+    armReqTimeOut();
+}
+
+void QorQueueClass::armReqTimeOut()
+{
+    m_armedInCheck = true;
+    if (m_reqTimeOut)
+        m_reqTimeOut->setEnabled(true);
+}
+
+qint16 QorQueueClass::SetQueue(const Variant &poQueueObj, const Variant &psActRef, bool pbMultiple, qint32 piState,
+                               const Variant &piTimeOutSec, double *ptStartTime, qint16 piPriority)
+{
+    const qint64 nowMs = EventLoop::current().monotonicMs();
+    const double now = nowDate();
+    double start = ptStartTime && *ptStartTime != 0 ? *ptStartTime : now;
+    if (ptStartTime)
+        *ptStartTime = start;
+
+    if (!pbMultiple) {
+        // Only the items of this very reference make room; an empty one is
+        // no reference at all and leaves the others alone.
+        if (HasValue(psActRef)) {
+            delQueue(psActRef, false);
+        } else {
+            QVector<QueueEntry> kept;
+            for (const QueueEntry &item : m_items)
+                if (item.State != 0 && HasValue(item.ActRef))
+                    kept.push_back(item);
+            if (kept.isEmpty())
+                kept.resize(1);
+            m_items = kept;
+        }
+    }
+
+    if (m_items.last().State != 0)
+        m_items.push_back(QueueEntry());
+    const qint16 index = qint16(m_items.size() - 1);
+    QueueEntry &item = m_items.last();
+    item.State = piState;
+    item.QueueObj = poQueueObj;
+    item.ActRef = psActRef.isEmpty() || psActRef.kind() == Variant::Kind::Error ? Variant(QString()) : psActRef;
+    item.StartTime = start;
+    item.startMs = nowMs - qint64((now - start) * MsPerDay);
+    item.Priority = piPriority;
+    try {
+        setTimeOut(item, piTimeOutSec);
+    } catch (const RaisedError &e) {
+        report(e, QStringLiteral("/SetQueue/"));
+    }
+    updateActive();
+    return index;
+}
+
+qint16 QorQueueClass::GetQueue(Variant &poQueueObj, Variant &psActRef, qint32 &piOldState, qint32 piNewState,
+                               Variant *piTimeOutSec, double *pdStartTime, bool pbLikeActRef, qint16 *piPriority)
+{
+    qint16 matches = 0;
+    try {
+        QString ref;
+        qint64 ordinal = 0;
+        if (psActRef.isArray()) {
+            const QList<Variant> &e = psActRef.elements();
+            if (!e.isEmpty() && HasValue(e[0]))
+                ref = refText(e[0]);
+            if (e.size() > 1)
+                ordinal = qint64(float(e[1].numericForm().value_or(0)));
+        } else if (HasValue(psActRef)) {
+            ref = refText(psActRef);
+        }
+
+        int selected = -1;
+        for (int i = 0; i < m_items.size(); ++i) {
+            const QueueEntry &item = m_items[i];
+            if (!((item.State & piOldState) > 0 || item.State == piOldState))
+                continue;
+            if (!MatchesActRef(item.ActRef, ref) && !(pbLikeActRef && LikeActRef(refText(item.ActRef), ref)))
+                continue;
+            ++matches;
+            if (ordinal > 0) {
+                if (matches == ordinal + 1)
+                    selected = i;
+                continue;
+            }
+            if (selected < 0) {
+                selected = i;
+                continue;
+            }
+            const QueueEntry &best = m_items[selected];
+            if (item.Priority != best.Priority) {
+                if (item.Priority > best.Priority)
+                    selected = i;
+            } else if (item.timed || best.timed) {
+                if (item.deadlineMs < best.deadlineMs)
+                    selected = i;
+            } else if (item.startMs < best.startMs) {
+                selected = i;
+            }
+        }
+
+        if (selected >= 0) {
+            QueueEntry &item = m_items[selected];
+            poQueueObj = item.QueueObj;
+            if (pdStartTime)
+                *pdStartTime = item.StartTime;
+            if (piPriority)
+                *piPriority = item.Priority;
+            if (piTimeOutSec) {
+                const qint64 nowMs = EventLoop::current().monotonicMs();
+                if (piTimeOutSec->kind() == Variant::Kind::Date) {
+                    item.TimeOutTime = piTimeOutSec->doubleValue();
+                    item.deadlineMs = nowMs + qint64((item.TimeOutTime - nowDate()) * MsPerDay);
+                    item.timed = true;
+                    armReqTimeOut();
+                } else if (item.timed) {
+                    *piTimeOutSec = double(float((item.deadlineMs - nowMs) / 1000.0));
+                    armReqTimeOut();
+                } else {
+                    *piTimeOutSec = Variant();
+                }
+            }
+            if (psActRef.isArray())
+                psActRef.elementsRef()[0] = item.ActRef;
+            else
+                psActRef = item.ActRef;
+            if (piOldState != piNewState)
+                item.State = piNewState;
+            piOldState = item.State;
+            if (piNewState == 0) {
+                if (m_items.size() > 1)
+                    m_items.remove(selected);
+                else
+                    m_items[0].State = 0;
+            }
+        }
+    } catch (const RaisedError &e) {
+        report(e, QStringLiteral("/GetQueue/"));
+    }
+    updateActive();
+    return matches;
+}
+
+void QorQueueClass::updateActive()
+{
+    m_active = false;
+    for (const QueueEntry &item : m_items)
+        if (item.State == 1) {
+            m_active = true;
+            break;
+        }
+    if (m_activeTimer)
+        m_activeTimer->setEnabled(m_active);
+}
+
+void QorQueueClass::activeTick()
+{
+    if (!m_active || !m_eventsOn)
+        return;
+    QPointer<QorQueueClass> alive(this);
+    if (m_events)
+        m_events->IsActive();
+    if (alive)
+        updateActive();
+}
+
+void QorQueueClass::reqTimeOutTick()
+{
+    struct Report
+    {
+        Variant obj;
+        double start;
+        Variant ref;
+        qint32 state;
+    };
+    QVector<Report> reports;
+    bool keepRunning = false;
+    const qint64 nowMs = EventLoop::current().monotonicMs();
+    for (QueueEntry &item : m_items) {
+        if (!item.timed || item.State == 0) {
+            continue;
+        }
+        const qint64 total = item.deadlineMs - item.startMs;
+        const qint64 remaining = item.deadlineMs - nowMs;
+        const bool sentUnanswered = (item.State == 2 || item.State == 4) && remaining < 0;
+        // A request still waiting to be sent after 60% of its time is
+        // reported, and what is left of its time shrinks to 40%.
+        const bool waitingTooLong = item.State == 1 && double(remaining) < 0.4 * double(total);
+        if (sentUnanswered || waitingTooLong) {
+            if (waitingTooLong) {
+                const qint64 shortened = qint64(0.4 * double(total));
+                item.deadlineMs = item.startMs + shortened;
+                item.TimeOutTime = item.StartTime + double(shortened) / MsPerDay;
+            }
+            reports.push_back({item.QueueObj, item.StartTime, item.ActRef, item.State});
+        } else {
+            keepRunning = true;
+        }
+    }
+    QPointer<QorQueueClass> alive(this);
+    m_armedInCheck = false;
+    for (const Report &r : reports) {
+        if (!alive || !m_events)
+            break;
+        m_events->ReqTimeOut(r.obj, r.start, r.ref, r.state);
+    }
+    // A handler that stored a new timed item keeps the check running too.
+    if (alive && m_reqTimeOut)
+        m_reqTimeOut->setEnabled(keepRunning || m_armedInCheck);
+}
+
+} // namespace qor

@@ -1,0 +1,1200 @@
+// The XML document class on the pugixml tree.
+#include "xml/XmlDocClass.h"
+
+#include "actions/ValueTests.h"
+#include "core/UserPrompt.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+#include "xml/XmlTextCoding.h"
+#include "xml/XmlWriter.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+namespace qor {
+
+namespace {
+
+const char *const ClassName = "XmlDocClass";
+const char *const XmlDeclaration = "<?xml version=\"1.0\"?>";
+
+// Tree, comments, processing instructions and the declaration as written;
+// no DOCTYPE and no entities beyond the predefined ones, so nothing is ever
+// fetched from outside.
+constexpr unsigned ParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments
+                                  | pugi::parse_pi;
+
+QString source(const char *member)
+{
+    return QStringLiteral("%1/%2").arg(QLatin1String(ClassName), QLatin1String(member));
+}
+
+[[noreturn]] void raiseNothing(const char *member, const QString &what)
+{
+    throw RaisedError(System_ObjNothing, source(member), what);
+}
+
+// A Boolean argument that may also be empty: nullopt for empty and null.
+std::optional<bool> flagOf(const Variant &value)
+{
+    switch (value.kind()) {
+    case Variant::Kind::Empty:
+    case Variant::Kind::Null:
+        return std::nullopt;
+    case Variant::Kind::Boolean:
+        return value.boolValue();
+    case Variant::Kind::Text: {
+        const QString text = value.toString().trimmed();
+        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return false;
+        break;
+    }
+    default:
+        break;
+    }
+    const auto number = value.numericForm();
+    if (!number)
+        return std::nullopt;
+    return *number != 0;
+}
+
+bool isEmptyOrNull(const Variant &value)
+{
+    return value.isEmpty() || value.isNull();
+}
+
+// Empty, null, empty text, 0 and False count as equal to the empty value.
+bool equalsEmptyValue(const Variant &value)
+{
+    switch (value.kind()) {
+    case Variant::Kind::Empty:
+    case Variant::Kind::Null:
+        return true;
+    case Variant::Kind::Boolean:
+        return !value.boolValue();
+    case Variant::Kind::Text:
+        return value.toString().isEmpty();
+    default: {
+        const auto number = value.numericForm();
+        return number && *number == 0;
+    }
+    }
+}
+
+// A name that may stand in a tag. Characters beyond ASCII are admitted as
+// name characters without looking closer.
+bool isXmlName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+        const bool more = (c >= '0' && c <= '9') || c == '.' || c == '-';
+        if (!(start || (i > 0 && more)))
+            return false;
+    }
+    return true;
+}
+
+[[noreturn]] void raiseBadName(const char *member, const QString &name)
+{
+    throw RaisedError(Xml_Parse, source(member), QStringLiteral("Not a valid XML name: \"%1\"").arg(name));
+}
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+// Deeper trees are refused when they are loaded: the walks over a tree
+// (queries, validation, writing) recurse once per level.
+constexpr int MaxNestingDepth = 256;
+
+// The first element that lies deeper than MaxNestingDepth, or none.
+pugi::xml_node tooDeep(pugi::xml_node document)
+{
+    int depth = 0;
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element && depth >= MaxNestingDepth)
+            return node;
+        if (node.first_child()) {
+            node = node.first_child();
+            ++depth;
+            continue;
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+            if (node == document)
+                return pugi::xml_node();
+        }
+        if (node)
+            node = node.next_sibling();
+    }
+    return pugi::xml_node();
+}
+
+int lineAt(const char *buffer, std::ptrdiff_t offset)
+{
+    if (!buffer || offset < 0)
+        return 0;
+    return 1 + int(std::count(buffer, buffer + offset, '\n'));
+}
+
+bool isWithin(pugi::xml_node node, pugi::xml_node subtree, bool includingSelf)
+{
+    if (!node || !subtree)
+        return false;
+    for (pugi::xml_node up = includingSelf ? node : node.parent(); up; up = up.parent()) {
+        if (up == subtree)
+            return true;
+    }
+    return false;
+}
+
+std::string serialise(pugi::xml_node node, XmlWriter::Layout layout, bool escape)
+{
+    XmlWriter writer(layout, escape);
+    if (node.type() == pugi::node_document)
+        writer.writeDocument(node);
+    else
+        writer.writeNode(node);
+    std::string text = writer.takeText();
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        text.resize(text.size() - 2);
+    return text;
+}
+
+void copyElement(pugi::xml_node target, pugi::xml_node element, bool withChilds)
+{
+    if (withChilds) {
+        target.append_copy(element);
+        return;
+    }
+    pugi::xml_node copy = target.append_child(element.name());
+    for (pugi::xml_attribute attr = element.first_attribute(); attr; attr = attr.next_attribute())
+        copy.append_copy(attr);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ XmlNode
+
+QString XmlNode::name() const
+{
+    return m_node ? FromUtf8(m_node.name()) : QString();
+}
+
+QString XmlNode::xml() const
+{
+    return m_node ? FromUtf8(serialise(m_node, XmlWriter::Layout::AsStored, false)) : QString();
+}
+
+// ---------------------------------------------------------------- life cycle
+
+XmlDocClass::XmlDocClass() = default;
+XmlDocClass::~XmlDocClass() = default;
+
+bool XmlDocClass::Init(const QString &psXmlDecl, bool pbPackEmptyAttr)
+{
+    m_packEmptyAttr = pbPackEmptyAttr;
+    m_xmlDecl = psXmlDecl == QLatin1String("N") ? QString() : QString::fromLatin1(XmlDeclaration);
+    m_cache = std::make_shared<XmlSchemaCache>();
+    forgetSelection();
+    m_list = ItemList();
+    m_doc.reset();
+    m_parseError = ParseError();
+    m_initialised = true;
+    return true;
+}
+
+void XmlDocClass::requireInit(const char *member) const
+{
+    if (!m_initialised)
+        raiseNothing(member, QStringLiteral("The document has not been initialised"));
+}
+
+pugi::xml_node XmlDocClass::currentItem(const char *member) const
+{
+    requireInit(member);
+    if (!m_current)
+        raiseNothing(member, QStringLiteral("There is no current item"));
+    return m_current;
+}
+
+const XmlDocClass::ItemList &XmlDocClass::itemList(const char *member) const
+{
+    requireInit(member);
+    if (!m_list.exists)
+        raiseNothing(member, QStringLiteral("There is no item list"));
+    return m_list;
+}
+
+// The item, nullptr at or past the end; a negative number fails.
+const XmlItem *XmlDocClass::itemAt(qint32 index, const char *member) const
+{
+    const ItemList &list = itemList(member);
+    if (index < 0)
+        raiseNothing(member, QStringLiteral("There is no item number %1").arg(index));
+    if (std::size_t(index) >= list.items.size())
+        return nullptr;
+    return &list.items[std::size_t(index)];
+}
+
+// Drops every handle into the tree: before the tree is released.
+void XmlDocClass::forgetSelection()
+{
+    m_root = pugi::xml_node();
+    m_current = pugi::xml_node();
+    m_list.items.clear();
+    m_list.cursor = 0;
+    if (!m_keptCopy)
+        m_kept = pugi::xml_node();
+}
+
+// Drops the handles to nodes inside a subtree that is about to be removed.
+void XmlDocClass::forgetNodesWithin(pugi::xml_node subtree, bool includingSelf)
+{
+    if (isWithin(m_current, subtree, includingSelf))
+        m_current = pugi::xml_node();
+    if (isWithin(m_root, subtree, includingSelf))
+        m_root = pugi::xml_node();
+    if (!m_keptCopy && isWithin(m_kept, subtree, includingSelf))
+        m_kept = pugi::xml_node();
+    auto &items = m_list.items;
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [&](const XmlItem &item) { return isWithin(item.node, subtree, includingSelf); }),
+                items.end());
+    m_list.cursor = std::min(m_list.cursor, int(items.size()));
+}
+
+// ------------------------------------------------------------ schema binding
+
+void XmlDocClass::SetSchemaName(const QString &psSchemaName)
+{
+    requireInit("SchemaName");
+    if (psSchemaName.isEmpty() || !m_cache)
+        return;
+    const QString nameSpace = QLatin1String(SchemaNamespacePrefix) + psSchemaName;
+    if (m_cache->indexOf(nameSpace) >= 0)
+        SetNameSpace(QString(), nameSpace);
+}
+
+QString XmlDocClass::SchemaName() const
+{
+    const pugi::xml_node root = m_doc.document_element();
+    if (!root)
+        return QString();
+    const char *value = root.attribute("xmlns").value();
+    if (std::strncmp(value, SchemaNamespacePrefix, SchemaNamespacePrefixLength) != 0)
+        return QString();
+    return FromUtf8(value + SchemaNamespacePrefixLength);
+}
+
+void XmlDocClass::SetNameSpace(const QString &psNameSpaceSuffx, const QString &psNameSpace)
+{
+    if (!psNameSpace.isEmpty())
+        AddAttr(QLatin1String("xmlns") + psNameSpaceSuffx, psNameSpace);
+}
+
+QString XmlDocClass::NameSpace(const QString &psNameSpaceSuffx) const
+{
+    requireInit("NameSpace");
+    if (!m_root)
+        raiseNothing("NameSpace", QStringLiteral("There is no root element"));
+    return FromUtf8(m_root.attribute(utf8(QLatin1String("xmlns") + psNameSpaceSuffx).c_str()).value());
+}
+
+// -------------------------------------------------------------------- counts
+
+qint32 XmlDocClass::ElementItemNum() const
+{
+    return qint32(itemList("ElementItemNum").items.size());
+}
+
+qint32 XmlDocClass::GetItemCount() const
+{
+    return qint32(itemList("GetItemCount").items.size());
+}
+
+qint32 XmlDocClass::AttrItemNum() const
+{
+    const pugi::xml_node current = currentItem("AttrItemNum");
+    qint32 count = 0;
+    for (pugi::xml_attribute attr = current.first_attribute(); attr; attr = attr.next_attribute())
+        ++count;
+    return count;
+}
+
+qint32 XmlDocClass::SchemaItemNum() const
+{
+    return m_cache ? m_cache->count() : 0;
+}
+
+// --------------------------------------------------------------- kept nodes
+
+void XmlDocClass::NodeClone(bool pbWithChilds)
+{
+    const pugi::xml_node current = currentItem("NodeClone");
+    auto copy = std::make_unique<pugi::xml_document>();
+    copyElement(*copy, current, pbWithChilds);
+    m_kept = copy->first_child();
+    m_keptCopy = std::move(copy);
+}
+
+void XmlDocClass::NodeAppend()
+{
+    pugi::xml_node current = currentItem("NodeAppend");
+    if (!m_kept)
+        raiseNothing("NodeAppend", QStringLiteral("There is no kept node"));
+    if (m_keptCopy) {
+        // The first append takes the copy into the document; from then on
+        // the kept node is that node and appending it again moves it.
+        m_kept = current.append_copy(m_kept);
+        m_keptCopy.reset();
+        return;
+    }
+    if (isWithin(current, m_kept, true) || !current.append_move(m_kept))
+        throw RaisedError(Xml_Parse, source("NodeAppend"),
+                          QStringLiteral("The kept node cannot be appended inside itself"));
+}
+
+void XmlDocClass::NodeAppend(const XmlNode &poNode)
+{
+    if (poNode.isNull()) {
+        NodeAppend();
+        return;
+    }
+    currentItem("NodeAppend").append_copy(poNode.m_node);
+}
+
+XmlNode XmlDocClass::NodeGet(bool pbWithChilds) const
+{
+    const pugi::xml_node current = currentItem("NodeGet");
+    XmlNode node;
+    node.m_owner = std::make_shared<pugi::xml_document>();
+    copyElement(*node.m_owner, current, pbWithChilds);
+    node.m_node = node.m_owner->first_child();
+    return node;
+}
+
+// ---------------------------------------------------------------- item list
+
+// Makes item index current and puts the cursor there; only an element can
+// be current. An empty list leaves no current item.
+void XmlDocClass::moveTo(int index, const char *member)
+{
+    const ItemList &list = itemList(member);
+    if (list.items.empty()) {
+        m_current = pugi::xml_node();
+        return;
+    }
+    const XmlItem &item = list.items[std::size_t(index)];
+    if (item.attr || item.node.type() != pugi::node_element)
+        throw RaisedError(System_IncompatibleType, source(member),
+                          QStringLiteral("Only an element can become the current item"));
+    m_current = item.node;
+    m_list.cursor = index;
+}
+
+void XmlDocClass::SelectFirstItem()
+{
+    moveTo(0, "SelectFirstItem");
+}
+
+void XmlDocClass::SelectLastItem()
+{
+    moveTo(int(itemList("SelectLastItem").items.size()) - 1, "SelectLastItem");
+}
+
+bool XmlDocClass::SelectNextItem()
+{
+    const ItemList &list = itemList("SelectNextItem");
+    const int next = m_list.cursor + 1;
+    if (next >= int(list.items.size())) {
+        m_list.cursor = int(list.items.size());
+        m_current = pugi::xml_node();
+        return false;
+    }
+    moveTo(next, "SelectNextItem");
+    return true;
+}
+
+void XmlDocClass::SelectRootElement()
+{
+    requireInit("SelectRootElement");
+    m_root = m_doc.document_element();
+    if (!m_root)
+        raiseNothing("SelectRootElement", QStringLiteral("The document has no root element"));
+    m_list.exists = true;
+    m_list.items.assign(1, XmlItem{m_root, {}});
+    m_list.cursor = 0;
+    m_current = m_root;
+}
+
+void XmlDocClass::SelectItem(qint32 piItemNum)
+{
+    const ItemList &list = itemList("SelectItem");
+    if (piItemNum < 0) {
+        m_current = pugi::xml_node();
+        return;
+    }
+    if (std::size_t(piItemNum) >= list.items.size())
+        return;
+    moveTo(piItemNum, "SelectItem");
+}
+
+QString XmlDocClass::GetItemName(qint32 piItemNum) const
+{
+    const XmlItem *item = itemAt(piItemNum, "GetItemName");
+    if (!item)
+        return QString();
+    return FromUtf8(item->attr ? item->attr.name() : item->node.name());
+}
+
+QString XmlDocClass::GetItemPath(qint32 piItemNum) const
+{
+    const XmlItem *item = itemAt(piItemNum, "GetItemPath");
+    if (!item)
+        return QString();
+    if (item->attr)
+        raiseNothing("GetItemPath", QStringLiteral("An attribute has no parent"));
+    QStringList names;
+    for (pugi::xml_node up = item->node.parent(); up && up.type() == pugi::node_element; up = up.parent())
+        names.prepend(FromUtf8(LocalName(up.name())));
+    return names.join(QLatin1Char('/'));
+}
+
+namespace {
+// GetNodeVal: an attribute's or text node's value, an element's text.
+std::string nodeValue(const XmlItem &item)
+{
+    if (item.attr)
+        return item.attr.value();
+    if (item.node.type() == pugi::node_element) {
+        std::string text;
+        for (pugi::xml_node node = item.node.first_child(); node; node = node.next_sibling()) {
+            if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+                text += node.value();
+            else if (node.type() == pugi::node_element)
+                text += nodeValue(XmlItem{node, {}});
+        }
+        return text;
+    }
+    return item.node.value();
+}
+} // namespace
+
+Variant XmlDocClass::GetItemNumVal(qint32 piItemNum) const
+{
+    const XmlItem *item = itemAt(piItemNum, "GetItemNumVal");
+    if (!item)
+        return Variant();
+    return Variant(FromCodedUtf8(nodeValue(*item)));
+}
+
+Variant XmlDocClass::GetItemNameVal(const QString &psItemName) const
+{
+    for (const XmlItem &item : itemList("GetItemNameVal").items) {
+        if (NameEquals(psItemName, item.attr ? item.attr.name() : item.node.name()))
+            return Variant(FromCodedUtf8(nodeValue(item)));
+    }
+    return Variant::null();
+}
+
+void XmlDocClass::replaceContent(pugi::xml_node element, const QString &text)
+{
+    forgetNodesWithin(element, false);
+    while (element.first_child())
+        element.remove_child(element.first_child());
+    if (!text.isEmpty())
+        element.append_child(pugi::node_pcdata).set_value(utf8(text).c_str());
+}
+
+void XmlDocClass::setItemValue(const XmlItem &item, const Variant &value)
+{
+    const QByteArray coded = ToCodedUtf8(value.toString());
+    if (item.attr) {
+        pugi::xml_attribute(item.attr).set_value(coded.constData());
+    } else if (item.node.type() == pugi::node_element) {
+        // Items are copied first: the list may lose entries below.
+        replaceContent(item.node, QString::fromUtf8(coded));
+    } else {
+        pugi::xml_node(item.node).set_value(coded.constData());
+    }
+}
+
+bool XmlDocClass::SetItemNameVal(const QString &psItemName, const Variant &pvValue)
+{
+    const ItemList &list = itemList("SetItemNameVal");
+    if (isEmptyOrNull(pvValue))
+        return false;
+    for (const XmlItem &item : list.items) {
+        if (NameEquals(psItemName, item.attr ? item.attr.name() : item.node.name())) {
+            setItemValue(XmlItem(item), pvValue);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool XmlDocClass::SetItemNumVal(qint32 piItemNum, const Variant &pvValue)
+{
+    const XmlItem *item = itemAt(piItemNum, "SetItemNumVal");
+    if (!item || isEmptyOrNull(pvValue))
+        return false;
+    setItemValue(XmlItem(*item), pvValue);
+    return true;
+}
+
+qint32 XmlDocClass::GetItemType(qint32 piElementItemNum) const
+{
+    const XmlItem *item = itemAt(piElementItemNum, "GetItemType");
+    if (!item)
+        return 0;
+    if (item->attr)
+        return AttributeNode;
+    switch (item->node.type()) {
+    case pugi::node_element: return ElementNode;
+    case pugi::node_pcdata: return TextNode;
+    case pugi::node_cdata: return CDataNode;
+    case pugi::node_pi:
+    case pugi::node_declaration: return PINode;
+    case pugi::node_comment: return CommentNode;
+    case pugi::node_document: return 9;
+    default: return 0;
+    }
+}
+
+bool XmlDocClass::SelectItemList(const QString &psXPath)
+{
+    if (!m_initialised || !m_list.exists)
+        return false;
+    try {
+        std::vector<XmlItem> items = XslPattern::Compiled(psXPath)->select(m_doc);
+        if (items.empty())
+            return false; // the previous query and its items stay
+        m_list.items = std::move(items);
+        m_list.cursor = 0;
+        const XmlItem &first = m_list.items.front();
+        if (!first.attr && first.node.type() == pugi::node_element)
+            m_current = first.node;
+        return true;
+    } catch (const RaisedError &) {
+        return false;
+    }
+}
+
+bool XmlDocClass::RemoveItemSelection(const QString &psXPath)
+{
+    if (!SelectItemList(psXPath))
+        return false;
+    // Nodes inside an element that goes as well are not removed twice.
+    std::unordered_set<const void *> removed;
+    std::vector<XmlItem> items = std::move(m_list.items);
+    m_list.items.clear();
+    m_list.cursor = 0;
+    std::vector<XmlItem> todo;
+    for (const XmlItem &item : items) {
+        bool inside = false;
+        for (pugi::xml_node up = item.attr ? item.node : item.node.parent(); up && !inside; up = up.parent())
+            inside = removed.count(up.internal_object()) != 0;
+        if (inside)
+            continue;
+        if (!item.attr)
+            removed.insert(item.node.internal_object());
+        todo.push_back(item);
+    }
+    for (const XmlItem &item : todo) {
+        if (item.attr) {
+            pugi::xml_node(item.node).remove_attribute(item.attr);
+        } else if (pugi::xml_node parent = item.node.parent()) {
+            forgetNodesWithin(item.node, true);
+            parent.remove_child(item.node);
+        }
+    }
+    return true;
+}
+
+// ----------------------------------------------------- attributes, elements
+
+pugi::xml_attribute XmlDocClass::findAttribute(pugi::xml_node element, const QString &name) const
+{
+    for (pugi::xml_attribute attr = element.first_attribute(); attr; attr = attr.next_attribute()) {
+        if (NameEquals(name, attr.name()))
+            return attr;
+    }
+    return pugi::xml_attribute();
+}
+
+Variant XmlDocClass::GetAttrNameVal(const QString &psAttrName) const
+{
+    requireInit("GetAttrNameVal");
+    if (!m_current)
+        return Variant();
+    const pugi::xml_attribute attr = findAttribute(m_current, psAttrName);
+    if (!attr)
+        return Variant::null();
+    return Variant(FromCodedUtf8(attr.value()));
+}
+
+QString XmlDocClass::GetAttrNameValueAsString(const QString &psAttribute, const QString &psDefault) const
+{
+    try {
+        const Variant value = GetAttrNameVal(psAttribute);
+        if (value.isNull())
+            return psDefault;
+        return value.toString();
+    } catch (const RaisedError &) {
+        return psDefault;
+    }
+}
+
+namespace {
+pugi::xml_attribute attributeNumber(pugi::xml_node element, qint32 number)
+{
+    if (number < 0)
+        return pugi::xml_attribute();
+    pugi::xml_attribute attr = element.first_attribute();
+    for (qint32 i = 0; attr && i < number; ++i)
+        attr = attr.next_attribute();
+    return attr;
+}
+} // namespace
+
+Variant XmlDocClass::GetAttrNumVal(qint32 piAttrNum) const
+{
+    const pugi::xml_attribute attr = attributeNumber(currentItem("GetAttrNumVal"), piAttrNum);
+    if (!attr)
+        raiseNothing("GetAttrNumVal", QStringLiteral("There is no attribute number %1").arg(piAttrNum));
+    return Variant(FromCodedUtf8(attr.value()));
+}
+
+QString XmlDocClass::GetAttrName(qint32 piAttrNum) const
+{
+    const pugi::xml_attribute attr = attributeNumber(currentItem("GetAttrName"), piAttrNum);
+    if (!attr)
+        raiseNothing("GetAttrName", QStringLiteral("There is no attribute number %1").arg(piAttrNum));
+    return FromUtf8(attr.name());
+}
+
+Variant XmlDocClass::GetElementVal() const
+{
+    return Variant(FromUtf8(nodeValue(XmlItem{currentItem("GetElementVal"), {}})));
+}
+
+QString XmlDocClass::GetElementName() const
+{
+    return FromUtf8(currentItem("GetElementName").name());
+}
+
+QString XmlDocClass::GetElementXml() const
+{
+    const pugi::xml_node current = currentItem("GetElementXml");
+    return FromCodedUtf8(serialise(current, XmlWriter::Layout::AsStored, false));
+}
+
+void XmlDocClass::AddElement(const QString &psElementName, const Variant &pvElementValue)
+{
+    pugi::xml_node current = currentItem("AddElement");
+    if (!isXmlName(psElementName))
+        raiseBadName("AddElement", psElementName);
+    // An unprefixed name takes the default namespace in scope, a prefixed
+    // one the namespace of its prefix: both follow from where it stands.
+    pugi::xml_node element = current.append_child(utf8(psElementName).c_str());
+    if (!equalsEmptyValue(pvElementValue))
+        element.append_child(pugi::node_pcdata).set_value(utf8(pvElementValue.toString()).c_str());
+}
+
+// Sets (creating it when absent) an attribute of the current item, coded.
+void XmlDocClass::setAttribute(const QString &name, const Variant &value, const char *member)
+{
+    pugi::xml_node current = currentItem(member);
+    pugi::xml_attribute attr = findAttribute(current, name);
+    if (!attr) {
+        if (!isXmlName(name))
+            raiseBadName(member, name);
+        attr = current.append_attribute(utf8(name).c_str());
+    }
+    attr.set_value(ToCodedUtf8(value.toString()).constData());
+}
+
+void XmlDocClass::SetAttrNameVal(const QString &psAttrName, const Variant &pvValue)
+{
+    requireInit("SetAttrNameVal");
+    if (!isEmptyOrNull(pvValue))
+        setAttribute(psAttrName, pvValue, "SetAttrNameVal");
+}
+
+void XmlDocClass::SetAttrNumVal(qint32 piAttrNum, const Variant &pvValue)
+{
+    requireInit("SetAttrNumVal");
+    if (isEmptyOrNull(pvValue))
+        return;
+    pugi::xml_attribute attr = attributeNumber(currentItem("SetAttrNumVal"), piAttrNum);
+    if (!attr)
+        raiseNothing("SetAttrNumVal", QStringLiteral("There is no attribute number %1").arg(piAttrNum));
+    attr.set_value(ToCodedUtf8(pvValue.toString()).constData());
+}
+
+void XmlDocClass::SetElementVal(const Variant &pvElementValue)
+{
+    replaceContent(currentItem("SetElementVal"), pvElementValue.toString());
+}
+
+void XmlDocClass::AddAttr(const QString &psAttrName, const Variant &pvValue)
+{
+    requireInit("AddAttr");
+    if (!isEmptyOrNull(pvValue) && !psAttrName.isEmpty())
+        setAttribute(psAttrName, pvValue, "AddAttr");
+}
+
+// -------------------------------------------------------- loading, writing
+
+QString XmlDocClass::errorText() const
+{
+    if (m_parseError.reason.isEmpty())
+        return QString();
+    return m_parseError.reason + QStringLiteral("In Line:") + QString::number(m_parseError.line);
+}
+
+void XmlDocClass::validateLoaded(const char *buffer)
+{
+    const pugi::xml_node root = m_doc.document_element();
+    const char *nameSpace = root.attribute("xmlns").value();
+    if (std::strncmp(nameSpace, SchemaNamespacePrefix, SchemaNamespacePrefixLength) != 0)
+        return;
+    const auto schema = m_cache ? m_cache->find(nameSpace) : nullptr;
+    if (!schema) {
+        m_parseError = {ResourceNotFound,
+                        QStringLiteral("The schema '%1' that the document names is not in the schema cache.\r\n")
+                            .arg(FromUtf8(nameSpace)),
+                        lineAt(buffer, root.offset_debug())};
+        return;
+    }
+    if (const auto violation = schema->Validate(root))
+        m_parseError = {Xml_Parse, violation->reason, lineAt(buffer, violation->node.offset_debug())};
+}
+
+void XmlDocClass::loadBuffer(const char *data, std::size_t size, pugi::xml_encoding encoding, const char *member)
+{
+    // Whatever the outcome, the old tree is released: no handle may stay.
+    forgetSelection();
+    m_parseError = ParseError();
+    const pugi::xml_parse_result result = m_doc.load_buffer(data, size, ParseOptions, encoding);
+    if (!result) {
+        m_parseError = {Xml_Parse, QString::fromLatin1(result.description()) + QStringLiteral("\r\n"),
+                        lineAt(data, std::min<std::ptrdiff_t>(result.offset, std::ptrdiff_t(size)))};
+    } else if (const pugi::xml_node deep = tooDeep(m_doc)) {
+        m_parseError = {Xml_Parse,
+                        QStringLiteral("Elements are nested deeper than %1 levels.\r\n").arg(MaxNestingDepth),
+                        lineAt(data, deep.offset_debug())};
+    } else {
+        validateLoaded(data);
+    }
+    if (m_parseError.code != 0) {
+        m_doc.reset();
+        throw RaisedError(m_parseError.code == ResourceNotFound ? Xml_Schema : Xml_Parse, source(member),
+                          errorText());
+    }
+    SelectRootElement();
+}
+
+void XmlDocClass::LoadXml(const QString &psXmlDoc)
+{
+    requireInit("LoadXml");
+    const QByteArray text = psXmlDoc.toUtf8();
+    loadBuffer(text.constData(), std::size_t(text.size()), pugi::encoding_utf8, "LoadXml");
+}
+
+void XmlDocClass::LoadXmlUrl(const QString &psXmlUrlDoc)
+{
+    requireInit("LoadXmlUrl");
+    QString path = psXmlUrlDoc;
+    const QUrl url(psXmlUrlDoc);
+    const bool isFileUrl = url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
+    // A one-letter scheme is a drive letter; other schemes are not loaded.
+    const bool remote = url.isValid() && url.scheme().size() > 1 && !isFileUrl;
+    if (isFileUrl)
+        path = url.toLocalFile();
+    QFile file(path);
+    if (remote || !file.open(QIODevice::ReadOnly)) {
+        forgetSelection();
+        m_doc.reset();
+        m_parseError = {ResourceNotFound,
+                        (remote ? QStringLiteral("Documents are loaded from files only: %1\r\n")
+                                : QStringLiteral("The file could not be opened: %1\r\n"))
+                            .arg(psXmlUrlDoc),
+                        0};
+        throw RaisedError(Xml_Schema, source("LoadXmlUrl"), errorText());
+    }
+    QByteArray bytes = file.readAll();
+    pugi::xml_encoding encoding = pugi::encoding_auto;
+    // Files declared in a Latin code page are read as Latin-1.
+    const int declEnd = bytes.startsWith("<?xml") ? bytes.indexOf("?>") : -1;
+    if (declEnd > 0) {
+        const QByteArray declaration = bytes.left(declEnd).toLower();
+        if (declaration.contains("iso-8859-1") || declaration.contains("windows-1252")
+            || declaration.contains("latin1")) {
+            bytes = QString::fromLatin1(bytes).toUtf8();
+            encoding = pugi::encoding_utf8;
+        }
+    }
+    loadBuffer(bytes.constData(), std::size_t(bytes.size()), encoding, "LoadXmlUrl");
+}
+
+void XmlDocClass::SaveXmlUrl(const QString &psXmlUrlDoc) const
+{
+    requireInit("SaveXmlUrl");
+    QString path = psXmlUrlDoc;
+    const QUrl url(psXmlUrlDoc);
+    if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)
+        path = url.toLocalFile();
+    else if (url.isValid() && url.scheme().size() > 1)
+        throw RaisedError(Err_Global, source("SaveXmlUrl"),
+                          QStringLiteral("Documents are saved to files only: %1").arg(psXmlUrlDoc));
+    // Files are written indented, so that people can read and edit them,
+    // and in UTF-8: a declaration is written without its encoding.
+    XmlWriter writer(XmlWriter::Layout::Indented, false);
+    writer.setKeepDeclarationNode(true);
+    writer.writeDocument(m_doc);
+    const std::string text = writer.takeText();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
+        || !file.commit())
+        throw RaisedError(Err_Global, source("SaveXmlUrl"),
+                          QStringLiteral("The file could not be written: %1 (%2)").arg(path, file.errorString()));
+}
+
+void XmlDocClass::CreateXml(const QString &psXmlName)
+{
+    requireInit("CreateXml");
+    if (psXmlName.isEmpty())
+        return;
+    forgetSelection();
+    m_parseError = ParseError();
+    const QByteArray text = (m_xmlDecl + QLatin1Char('<') + psXmlName + QStringLiteral("/>")).toUtf8();
+    if (!m_doc.load_buffer(text.constData(), std::size_t(text.size()), ParseOptions, pugi::encoding_utf8))
+        m_doc.reset();
+    SelectRootElement();
+}
+
+QString XmlDocClass::XmlError()
+{
+    requireInit("XmlError");
+    const pugi::xml_node root = m_doc.document_element();
+    if (SchemaName().isEmpty())
+        return errorText();
+    // The document names a schema: check it as the members have left it.
+    const char *nameSpace = root.attribute("xmlns").value();
+    const auto schema = m_cache ? m_cache->find(nameSpace) : nullptr;
+    m_parseError = ParseError();
+    pugi::xml_node offending = root;
+    if (!schema) {
+        m_parseError = {ResourceNotFound,
+                        QStringLiteral("The schema '%1' that the document names is not in the schema cache.\r\n")
+                            .arg(FromUtf8(nameSpace)),
+                        0};
+    } else if (const auto violation = schema->Validate(root)) {
+        m_parseError = {Xml_Parse, violation->reason, 0};
+        offending = violation->node;
+    }
+    if (m_parseError.code == 0) {
+        SelectRootElement();
+        return QString();
+    }
+    // The line is that of the offending node in the document's own text.
+    XmlWriter writer(XmlWriter::Layout::AsStored, false);
+    writer.setMarker(offending);
+    writer.writeDocument(m_doc);
+    m_parseError.line = writer.markerLine();
+    forgetSelection();
+    m_doc.reset();
+    return errorText();
+}
+
+QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) const
+{
+    requireInit("Xml");
+    const pugi::xml_node root = m_doc.document_element();
+    if (!root)
+        return QString();
+    const std::optional<bool> format = flagOf(pbFormat);
+    const bool escape = flagOf(pbConvUniCode).value_or(false);
+    const bool indent = format.value_or(false) && root.first_child();
+    XmlWriter writer(indent ? XmlWriter::Layout::Indented : XmlWriter::Layout::AsStored, escape);
+    writer.setIndentDeclaration(utf8(m_xmlDecl));
+    writer.writeDocument(m_doc);
+    std::string text = writer.takeText();
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        text.resize(text.size() - 2);
+    if (format == false && (text.find('\t') != std::string::npos || text.find('\r') != std::string::npos)) {
+        std::string compact;
+        compact.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\t')
+                continue;
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+                continue;
+            }
+            compact += text[i];
+        }
+        text.swap(compact);
+    }
+    return FromUtf8(text);
+}
+
+// ------------------------------------------------------------ schema cache
+
+qint32 XmlDocClass::AddSchemaCache(const QString &psXmlSchema, QString *ErrDesc)
+{
+    requireInit("AddSchemaCache");
+    pugi::xml_document schemaDoc;
+    const QByteArray text = psXmlSchema.toUtf8();
+    const pugi::xml_parse_result result =
+        schemaDoc.load_buffer(text.constData(), std::size_t(text.size()), ParseOptions, pugi::encoding_utf8);
+    const pugi::xml_node root = schemaDoc.document_element();
+    if (!result || !root)
+        throw RaisedError(Xml_Parse, source("AddSchemaCache"),
+                          QString::fromLatin1(result.description()) + QStringLiteral("\r\nIn Line:")
+                              + QString::number(lineAt(text.constData(), result.offset)));
+    RaisedError failure(0, QString(), QString());
+    const pugi::xml_attribute name = root.attribute("name");
+    if (!name) {
+        failure = RaisedError(Xml_Parse, source("AddSchemaCache"),
+                              QStringLiteral("Error: the Schema must include a name-attribute:") + psXmlSchema);
+    } else {
+        try {
+            if (!m_cache)
+                raiseNothing("AddSchemaCache", QStringLiteral("The document has no schema cache"));
+            m_cache->add(QLatin1String(SchemaNamespacePrefix) + FromUtf8(name.value()), root,
+                         FromUtf8(serialise(schemaDoc, XmlWriter::Layout::AsStored, false)));
+            return 0;
+        } catch (const RaisedError &error) {
+            failure = RaisedError(Xml_Parse, source("AddSchemaCache/") + error.source(),
+                                  QStringLiteral("Error:") + error.description() + QStringLiteral(" / Schema-Doc:")
+                                      + psXmlSchema);
+        }
+    }
+    if (ErrDesc)
+        *ErrDesc = failure.description();
+    constexpr int OkOnlyExclamation = 48;
+    UserPrompt::current().messageBox(failure.description(), OkOnlyExclamation, QStringLiteral("Qor5"));
+    return failure.number();
+}
+
+void XmlDocClass::SetSchemaCache(std::shared_ptr<XmlSchemaCache> Cache)
+{
+    requireInit("SchemaCache");
+    m_cache = std::move(Cache);
+}
+
+QString XmlDocClass::GetSchemaItemXml(qint32 piSchemaItem) const
+{
+    requireInit("GetSchemaItemXml");
+    if (!m_cache || piSchemaItem >= m_cache->count())
+        return QString();
+    return m_cache->at(piSchemaItem).xml;
+}
+
+qint32 XmlDocClass::GetSchemaNum(const QString &psSchemaName) const
+{
+    requireInit("GetSchemaNum");
+    if (psSchemaName.isEmpty() || !m_cache)
+        return -1;
+    return m_cache->indexOf(QLatin1String(SchemaNamespacePrefix) + psSchemaName);
+}
+
+QString XmlDocClass::GetSchemaName(qint32 piSchemaNum) const
+{
+    requireInit("GetSchemaName");
+    if (!m_cache)
+        raiseNothing("GetSchemaName", QStringLiteral("The document has no schema cache"));
+    return m_cache->at(piSchemaNum).name();
+}
+
+QString XmlDocClass::GetSchemaNameXml(const QString &psSchemaName) const
+{
+    const qint32 number = GetSchemaNum(psSchemaName);
+    return number < 0 ? QString() : m_cache->at(number).xml;
+}
+
+// The properties of an attribute or element declaration; found is false
+// when the schema number is outside the cache (the getters give False).
+std::vector<XdrSchema::Property> XmlDocClass::schemaProperties(qint32 schemaItem, const QString &attrName,
+                                                               QString &elementName, bool attribute,
+                                                               bool &found) const
+{
+    found = false;
+    if (!m_initialised || !m_cache || schemaItem < 0 || schemaItem >= m_cache->count())
+        return {};
+    const XmlSchemaCache::Entry &entry = m_cache->at(schemaItem);
+    if (elementName.isEmpty()) {
+        const QString name = entry.name();
+        if (name.size() < 8)
+            return {};
+        elementName = name.left(name.size() - 8);
+    }
+    found = true;
+    const XdrSchema::ElementType *type = entry.schema->elementType(utf8(elementName));
+    if (!type)
+        return {};
+    if (!attribute)
+        return type->properties;
+    const XdrSchema::AttributeType *decl = type->attributeType(utf8(attrName));
+    return decl ? decl->properties : std::vector<XdrSchema::Property>();
+}
+
+Variant XmlDocClass::GetSchemaItemAttrModel(qint32 piSchemaItem, const QString &psAttrName, QString &psElementName,
+                                            const Variant &psContentModelName) const
+{
+    bool found = false;
+    const auto properties = schemaProperties(piSchemaItem, psAttrName, psElementName, true, found);
+    if (!found)
+        return Variant(false);
+    const std::string wanted = utf8(psContentModelName.toString());
+    for (const XdrSchema::Property &property : properties) {
+        if (property.name == wanted)
+            return Variant(FromUtf8(property.value));
+    }
+    return Variant::null();
+}
+
+Variant XmlDocClass::GetSchemaNameAttrModel(const QString &psSchemaName, const QString &psAttrName,
+                                            QString &psElementName, const Variant &psContentModelName) const
+{
+    const qint32 number = m_initialised ? GetSchemaNum(psSchemaName) : -1;
+    if (number < 0)
+        return Variant(false);
+    return GetSchemaItemAttrModel(number, psAttrName, psElementName, psContentModelName);
+}
+
+Variant XmlDocClass::GetSchemaItemElementModel(qint32 piSchemaItem, QString &psElementName,
+                                               const Variant &psContentModelName) const
+{
+    bool found = false;
+    const auto properties = schemaProperties(piSchemaItem, QString(), psElementName, false, found);
+    if (!found)
+        return Variant(false);
+    const std::string wanted = utf8(psContentModelName.toString());
+    for (const XdrSchema::Property &property : properties) {
+        if (property.name == wanted)
+            return Variant(FromUtf8(property.value));
+    }
+    return Variant(QString());
+}
+
+Variant XmlDocClass::GetSchemaNameElementModel(const QString &psSchemaName, QString &psElementName,
+                                               const Variant &psContentModelName) const
+{
+    const qint32 number = m_initialised ? GetSchemaNum(psSchemaName) : -1;
+    if (number < 0)
+        return Variant(false);
+    return GetSchemaItemElementModel(number, psElementName, psContentModelName);
+}
+
+namespace {
+QString elementTypePath(const QString &elementName)
+{
+    return QStringLiteral("./Schema/ElementType[@name=\"%1\"]").arg(elementName);
+}
+} // namespace
+
+// The schema edits work on the schema text in this document: loaded from
+// the cache, changed, and put back (a rejected text has shown its message).
+bool XmlDocClass::loadCachedSchema(const QString &schemaName)
+{
+    const QString schemaXml = GetSchemaNameXml(schemaName);
+    if (!HasValue(Variant(schemaXml)))
+        return false;
+    LoadXml(schemaXml);
+    return true;
+}
+
+void XmlDocClass::storeEditedSchema()
+{
+    QString scratch;
+    AddSchemaCache(Xml(true, true), &scratch);
+}
+
+bool XmlDocClass::SetSchemaNameAttrModel(const QString &psSchemaName, const QString &psAttrName,
+                                         const Variant &psDefaultAttrModel, const Variant &psRequiredAttrModel)
+{
+    if (!loadCachedSchema(psSchemaName) || !Xml(true, true).contains(psAttrName))
+        return false;
+    const QString element = psSchemaName.left(psSchemaName.size() - 8);
+    if (!SelectItemList(elementTypePath(element) + QStringLiteral("/AttributeType[@name=\"%1\"]").arg(psAttrName)))
+        return false;
+    if (!psDefaultAttrModel.isNull())
+        AddAttr(QStringLiteral("default"), psDefaultAttrModel);
+    if (!psRequiredAttrModel.isNull())
+        AddAttr(QStringLiteral("required"), psRequiredAttrModel);
+    storeEditedSchema();
+    return true;
+}
+
+bool XmlDocClass::SetSchemaNameElementModel(const QString &psSchemaName, const QString &psModelAttr,
+                                            const QString &psContentAttr)
+{
+    if (!loadCachedSchema(psSchemaName))
+        return false;
+    const QString element = psSchemaName.left(psSchemaName.size() - 8);
+    if (!SelectItemList(elementTypePath(element)))
+        return false;
+    if (!psModelAttr.isEmpty())
+        AddAttr(QStringLiteral("model"), psModelAttr);
+    if (!psContentAttr.isEmpty())
+        AddAttr(QStringLiteral("content"), psContentAttr);
+    storeEditedSchema();
+    return true;
+}
+
+void XmlDocClass::ClearSchemaCache(const QString &psNameSpaceUri)
+{
+    if (!m_cache)
+        return;
+    if (psNameSpaceUri.isEmpty())
+        m_cache->clear();
+    else
+        m_cache->remove(psNameSpaceUri);
+}
+
+bool XmlDocClass::AddAttrDefInSchemaXml(const QString &psAttrName, QString &psElementName,
+                                        const Variant &psDefaultAttrModel, const Variant &psRequiredAttrModel)
+{
+    if (!SelectItemList(QStringLiteral("./Schema/ElementType")))
+        return false;
+    if (!HasValue(Variant(psElementName)))
+        psElementName = GetAttrNameVal(QStringLiteral("name")).toString();
+    const QString path = elementTypePath(psElementName);
+    if (!SelectItemList(path))
+        return false;
+    if (SelectItemList(path + QStringLiteral("/AttributeType[@name=\"%1\"]").arg(psAttrName)))
+        return false;
+    AddElement(QStringLiteral("AttributeType"));
+    SelectItemList(path + QStringLiteral("/*"));
+    SelectLastItem();
+    AddAttr(QStringLiteral("name"), psAttrName);
+    if (HasValue(psDefaultAttrModel))
+        AddAttr(QStringLiteral("default"), psDefaultAttrModel);
+    if (HasValue(psRequiredAttrModel))
+        AddAttr(QStringLiteral("required"), psRequiredAttrModel);
+    SelectItemList(path);
+    AddElement(QStringLiteral("attribute"));
+    SelectItemList(path + QStringLiteral("/*"));
+    SelectLastItem();
+    AddAttr(QStringLiteral("type"), psAttrName);
+    return true;
+}
+
+} // namespace qor

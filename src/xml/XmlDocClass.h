@@ -1,0 +1,224 @@
+// One XML document with the working state that the record code needs around
+// it: the current item (the element that the attribute and element members
+// act on), the item list (the nodes that the last query selected), the root
+// element, a kept node for later insertion and the schema cache against
+// which the document is validated whenever it is loaded. Every action, link
+// record, schema text and the configuration travel in one.
+//
+// Attribute values are stored with the control characters U+0000..U+001F
+// coded as U+F8E0..U+F8FF; the attribute and item members code what they
+// write and decode what they read. Element values and the document text are
+// taken as they stand.
+//
+// Members that fail raise RaisedError; the use of a current item, root
+// element or item list that does not exist raises System_ObjNothing.
+// Instances belong to one thread; a shared schema cache to that same thread.
+#pragma once
+
+#include "core/Variant.h"
+#include "xml/XmlSchemaCache.h"
+#include "xml/XslPattern.h"
+
+#include <pugixml.hpp>
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace qor {
+
+// A copy of an element taken out of a document (NodeGet). It owns the copy,
+// so it stays valid whatever becomes of the document it came from, and it
+// can be appended to any document (NodeAppend).
+class XmlNode
+{
+public:
+    XmlNode() = default;
+    bool isNull() const { return !m_node; }
+    QString name() const;
+    // The copy's XML text, as it stands.
+    QString xml() const;
+
+private:
+    friend class XmlDocClass;
+    std::shared_ptr<pugi::xml_document> m_owner;
+    pugi::xml_node m_node;
+};
+
+class XmlDocClass
+{
+public:
+    // Node kinds of GetItemType: the DOM's node type numbers.
+    enum NodeType { ElementNode = 1, AttributeNode = 2, TextNode = 3, CDataNode = 4, PINode = 7, CommentNode = 8 };
+    // The parse error code of a resource (file, named schema) not found.
+    static constexpr qint32 ResourceNotFound = qint32(0x800C0006u);
+
+    XmlDocClass();
+    ~XmlDocClass();
+    XmlDocClass(const XmlDocClass &) = delete;
+    XmlDocClass &operator=(const XmlDocClass &) = delete;
+
+    // Creates the document and a schema cache of its own. "N" (exactly)
+    // writes no XML declaration, any other text "<?xml version="1.0"?>".
+    bool Init(const QString &psXmlDecl, bool pbPackEmptyAttr);
+
+    // Declares the cached schema of that name on the current item (xmlns
+    // "x-schema:" + name); a name that the cache lacks changes nothing.
+    void SetSchemaName(const QString &psSchemaName);
+    // The schema that the root element names, without "x-schema:"; empty
+    // for none.
+    QString SchemaName() const;
+    // Adds "xmlns" + suffix (empty, or ":" + prefix) to the current item.
+    void SetNameSpace(const QString &psNameSpaceSuffx, const QString &psNameSpace);
+    // The root element's "xmlns" + suffix; empty when absent.
+    QString NameSpace(const QString &psNameSpaceSuffx) const;
+
+    qint32 ElementItemNum() const;  // items in the item list
+    qint32 AttrItemNum() const;     // attributes of the current item
+    qint32 SchemaItemNum() const;   // schemas in the cache; 0 without one
+    bool PackEmptyAttr() const { return m_packEmptyAttr; }
+
+    // Keeps a copy of the current item (with its descendants or with its
+    // attributes only).
+    void NodeClone(bool pbWithChilds);
+    // Appends the kept node as the last child of the current item. The first
+    // append inserts the copy, a second one moves that same node.
+    void NodeAppend();
+    // Appends a node taken from any document as the last child of the
+    // current item; a null node appends the kept node.
+    void NodeAppend(const XmlNode &poNode);
+    // A new copy of the current item, as NodeClone makes it.
+    XmlNode NodeGet(bool pbWithChilds) const;
+
+    void SelectFirstItem();
+    void SelectLastItem();
+    bool SelectNextItem();
+    // Root element, item list (the root alone) and current item anew.
+    void SelectRootElement();
+    void SelectItem(qint32 piItemNum);
+    QString GetItemName(qint32 piItemNum) const;
+    QString GetItemPath(qint32 piItemNum) const;
+    Variant GetItemNumVal(qint32 piItemNum) const;
+    Variant GetItemNameVal(const QString &psItemName) const;
+    bool SetItemNameVal(const QString &psItemName, const Variant &pvValue);
+    bool SetItemNumVal(qint32 piItemNum, const Variant &pvValue);
+    qint32 GetItemType(qint32 piElementItemNum) const;
+    qint32 GetItemCount() const;
+    // Runs the query into the item list; true when it selected a node. A
+    // query that selects nothing, or that fails, keeps the previous list.
+    bool SelectItemList(const QString &psXPath);
+
+    // The current item's attribute: null when absent, empty with no current
+    // item.
+    Variant GetAttrNameVal(const QString &psAttrName) const;
+    QString GetAttrNameValueAsString(const QString &psAttribute, const QString &psDefault) const;
+    Variant GetAttrNumVal(qint32 piAttrNum) const;
+    QString GetAttrName(qint32 piAttrNum) const;
+    Variant GetElementVal() const;
+    QString GetElementName() const;
+    QString GetElementXml() const;
+    bool RemoveItemSelection(const QString &psXPath);
+    void AddElement(const QString &psElementName, const Variant &pvElementValue = Variant());
+    void SetAttrNameVal(const QString &psAttrName, const Variant &pvValue);
+    void SetAttrNumVal(qint32 piAttrNum, const Variant &pvValue);
+    void SetElementVal(const Variant &pvElementValue);
+    void AddAttr(const QString &psAttrName, const Variant &pvValue);
+
+    // The last parse or validation error ("<reason>In Line:<n>"), empty for
+    // none. A document that names a schema is validated again first; when
+    // that fails the document is empty afterwards.
+    QString XmlError();
+    // The document as text: pbFormat True indented, False on one line
+    // without CR LF and TAB, empty as stored; pbConvUniCode True writes
+    // every character above 127 as a character reference.
+    QString Xml(const Variant &pbFormat = true, const Variant &pbConvUniCode = true) const;
+    void LoadXmlUrl(const QString &psXmlUrlDoc);
+    void SaveXmlUrl(const QString &psXmlUrlDoc) const;
+    void LoadXml(const QString &psXmlDoc);
+    // A new document with the empty root element of that name; an empty
+    // name changes nothing.
+    void CreateXml(const QString &psXmlName);
+
+    // Adds an XDR schema under "x-schema:" + its name; 0, or Xml_Parse with
+    // the description in ErrDesc (also shown to the user).
+    qint32 AddSchemaCache(const QString &psXmlSchema, QString *ErrDesc = nullptr);
+    void SetSchemaCache(std::shared_ptr<XmlSchemaCache> Cache);
+    std::shared_ptr<XmlSchemaCache> SchemaCache() const { return m_cache; }
+    QString GetSchemaItemXml(qint32 piSchemaItem) const;
+    qint32 GetSchemaNum(const QString &psSchemaName) const;
+    QString GetSchemaName(qint32 piSchemaNum) const;
+    QString GetSchemaNameXml(const QString &psSchemaName) const;
+    // A property (such as "required" or "default") of the AttributeType
+    // psAttrName inside the ElementType psElementName (empty: the schema's
+    // element, written back): null when not declared, False on failure.
+    Variant GetSchemaItemAttrModel(qint32 piSchemaItem, const QString &psAttrName, QString &psElementName,
+                                   const Variant &psContentModelName) const;
+    Variant GetSchemaNameAttrModel(const QString &psSchemaName, const QString &psAttrName, QString &psElementName,
+                                   const Variant &psContentModelName) const;
+    bool SetSchemaNameAttrModel(const QString &psSchemaName, const QString &psAttrName,
+                                const Variant &psDefaultAttrModel, const Variant &psRequiredAttrModel);
+    // A property (such as "model" or "content") of the ElementType: empty
+    // text when not declared, False on failure.
+    Variant GetSchemaItemElementModel(qint32 piSchemaItem, QString &psElementName,
+                                      const Variant &psContentModelName) const;
+    Variant GetSchemaNameElementModel(const QString &psSchemaName, QString &psElementName,
+                                      const Variant &psContentModelName) const;
+    bool SetSchemaNameElementModel(const QString &psSchemaName, const QString &psModelAttr,
+                                   const QString &psContentAttr);
+    // Removes the schema under that namespace name ("x-schema:" included),
+    // or every schema for an empty name.
+    void ClearSchemaCache(const QString &psNameSpaceUri);
+    // Adds an attribute declaration to the XDR schema text that this
+    // document holds; false when the ElementType is missing or already
+    // declares the attribute.
+    bool AddAttrDefInSchemaXml(const QString &psAttrName, QString &psElementName, const Variant &psDefaultAttrModel,
+                               const Variant &psRequiredAttrModel);
+
+private:
+    struct ParseError
+    {
+        qint32 code = 0;
+        QString reason;
+        int line = 0;
+    };
+    struct ItemList
+    {
+        bool exists = false;
+        std::vector<XmlItem> items;
+        int cursor = 0;
+    };
+
+    void requireInit(const char *member) const;
+    pugi::xml_node currentItem(const char *member) const;
+    const ItemList &itemList(const char *member) const;
+    const XmlItem *itemAt(qint32 index, const char *member) const;
+    pugi::xml_attribute findAttribute(pugi::xml_node element, const QString &name) const;
+    void moveTo(int index, const char *member);
+    void setItemValue(const XmlItem &item, const Variant &value);
+    void setAttribute(const QString &name, const Variant &value, const char *member);
+    void replaceContent(pugi::xml_node element, const QString &text);
+    void forgetNodesWithin(pugi::xml_node subtree, bool includingSelf);
+    void forgetSelection();
+    void loadBuffer(const char *data, std::size_t size, pugi::xml_encoding encoding, const char *member);
+    void validateLoaded(const char *buffer);
+    QString errorText() const;
+    bool loadCachedSchema(const QString &schemaName);
+    void storeEditedSchema();
+    std::vector<XdrSchema::Property> schemaProperties(qint32 schemaItem, const QString &attrName,
+                                                      QString &elementName, bool attribute, bool &found) const;
+
+    bool m_initialised = false;
+    QString m_xmlDecl;
+    bool m_packEmptyAttr = true;
+    pugi::xml_document m_doc;
+    ItemList m_list;
+    pugi::xml_node m_root;
+    pugi::xml_node m_current;
+    std::unique_ptr<pugi::xml_document> m_keptCopy; // holds the kept node until it is appended
+    pugi::xml_node m_kept;
+    std::shared_ptr<XmlSchemaCache> m_cache;
+    ParseError m_parseError;
+};
+
+} // namespace qor

@@ -1,0 +1,46 @@
+// The coding of text in documents: control characters in attribute values
+// travel as characters of a private-use block, and a document handed on as
+// one line of text carries every character above 127 as a reference. Every
+// attribute read and write of every record passes here, so each routine
+// returns its input untouched when there is nothing to change.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+// First character of the block that stands for U+0000..U+001F.
+constexpr char16_t CtrlCharBase = 0xF8E0;
+
+// U+0000..U+001F become U+F8E0..U+F8FF; everything else stays.
+QString EncodeCtrlChars(const QString &text);
+// U+F8E0..U+F8FF become U+0000..U+001F; everything else stays.
+QString DecodeCtrlChars(const QString &text);
+// Every character above 127 becomes "&#x" + upper-case hex code point + ";".
+// A character outside the basic plane is one reference of its code point; a
+// lone surrogate, which no reference may name, becomes &#xFFFD;.
+QString EscapeNonAscii(const QString &text);
+
+// The same codings between the UTF-16 text of the program and the UTF-8
+// that the document tree holds.
+QByteArray ToCodedUtf8(const QString &text);      // EncodeCtrlChars, then UTF-8
+QString FromCodedUtf8(std::string_view utf8);     // UTF-8, then DecodeCtrlChars
+QString FromUtf8(std::string_view utf8);
+
+// Appends "&#x<hex>;" for a code point.
+void AppendCharReference(std::string &out, char32_t codePoint);
+// Decodes one UTF-8 sequence at text[pos]; advances pos. Malformed bytes
+// give U+FFFD and advance by one.
+char32_t NextCodePoint(std::string_view text, std::size_t &pos);
+
+// True when the text holds nothing but blanks, TABs, CRs and LFs.
+bool IsBlank(const char *utf8);
+
+// True when a UTF-16 name equals a UTF-8 name, without converting for ASCII.
+bool NameEquals(QStringView name, const char *utf8);
+
+} // namespace qor

@@ -1,0 +1,427 @@
+// The default character framing on a scripted line, on virtual time.
+#include "support/LayerTestKit.h"
+#include "support/VirtualTime.h"
+
+#include "layers/LayerSettings.h"
+#include "layers/ProtClass.h"
+#include "layers/SendResult.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+const QString STX = Bytes({0x02}), ETX = Bytes({0x03}), EOT = Bytes({0x04}), ENQ = Bytes({0x05}),
+              ACK = Bytes({0x06}), NAK = Bytes({0x15}), DLE = Bytes({0x10}), SOH = Bytes({0x01});
+
+class ProtClassTest : public VirtualTimeTest
+{
+protected:
+    // A framing with the required settings; extra framing-node settings
+    // are given before init().
+    void configure(const QString &layer2, const QString &checkSum, int recBuffMs = 500, int recMax = 1000,
+                   int maxStack = 32)
+    {
+        m_layer2 = layer2;
+        rig.setProt(QStringLiteral("Layer2"), layer2);
+        rig.setProt(QStringLiteral("CheckSum"), checkSum);
+        rig.setProt(QStringLiteral("RecBuffTimeOut"), QString::number(recBuffMs));
+        rig.setProt(QStringLiteral("RecMaxLength"), QString::number(recMax));
+        rig.setProt(QStringLiteral("MaxStackCount"), QString::number(maxStack));
+    }
+    void setFraming(const QString &key, const QString &value) { rig.setFraming(m_layer2, key, value); }
+    void init()
+    {
+        rig.attach(&prot);
+        ASSERT_TRUE(prot.Init(rig.col));
+        rig.sink.sent.clear();
+        rig.sink.mon.clear();
+    }
+    // Feeds bytes as the transport would and lets the loop run.
+    void feed(const QString &bytes)
+    {
+        prot.Received(bytes);
+        loop.advance(1);
+    }
+    QStringList sentBytes() const
+    {
+        QStringList out;
+        for (const auto &s : rig.sink.sent)
+            out << s.bytes;
+        return out;
+    }
+
+    FramingRig rig;
+    ProtClass prot;
+    QString m_layer2;
+};
+
+} // namespace
+
+TEST_F(ProtClassTest, StdXorSendWritesFrameAndSucceedsOnAck)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    rig.peer.answer(QString(), ACK, 30, 1);
+    qint32 result = 0;
+    EXPECT_TRUE(prot.Send(QStringLiteral("AB"), result));
+    ASSERT_EQ(rig.transport.written.size(), 1);
+    EXPECT_EQ(HexOf(rig.transport.written[0]), QStringLiteral("02 41 42 03 00"));
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(rig.sink.errors.empty());
+    EXPECT_EQ(prot.ReplyTimeOut(), 5);
+}
+
+TEST_F(ProtClassTest, SilentDeviceGetsThreeEnquiriesAndTheSendFails)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    qint32 result = 0;
+    const qint64 start = loop.monotonicMs();
+    EXPECT_FALSE(prot.Send(QStringLiteral("AB"), result));
+    EXPECT_EQ(rig.transport.written, (QStringList{Bytes({2, 0x41, 0x42, 3, 0}), ENQ, ENQ, ENQ}));
+    EXPECT_GE(loop.monotonicMs() - start, 20000);
+    EXPECT_LT(loop.monotonicMs() - start, 20500);
+    ASSERT_EQ(rig.sink.errors.size(), 1u);
+    EXPECT_EQ(rig.sink.errors[0].number, qint32(0x800400B7u));
+    EXPECT_EQ(rig.sink.errors[0].descr, QStringLiteral("ENQ retries expired"));
+    EXPECT_EQ(rig.sink.errors[0].source, QStringLiteral("ProtClass/Send/"));
+    EXPECT_EQ(result, SendEnqExpired);
+}
+
+TEST_F(ProtClassTest, RefusedRecordCountsAsFailedDelivery)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    rig.peer.answer(QString(), NAK, 20);
+    qint32 result = 0;
+    EXPECT_FALSE(prot.Send(QStringLiteral("AB"), result));
+    // The frame and three repetitions, never an ENQ.
+    EXPECT_EQ(rig.transport.written.size(), 4);
+    EXPECT_FALSE(rig.transport.written.contains(ENQ));
+    EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>{Prot_ExpNak});
+    EXPECT_TRUE(result & SendNakExpired);
+    EXPECT_TRUE(IsSendFailed(result));
+}
+
+TEST_F(ProtClassTest, NakThenAckDeliversTheRepeatedFrame)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    rig.peer.answer(QString(), NAK, 20, 1);
+    rig.peer.answer(QString(), ACK, 20, 1);
+    qint32 result = 0;
+    EXPECT_TRUE(prot.Send(QStringLiteral("AB"), result));
+    ASSERT_EQ(rig.transport.written.size(), 2);
+    EXPECT_EQ(rig.transport.written[0], rig.transport.written[1]);
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(ProtClassTest, TransportFailureEndsTheSendAtOnce)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    rig.transport.failSends = true;
+    qint32 result = 0;
+    const qint64 start = loop.monotonicMs();
+    EXPECT_FALSE(prot.Send(QStringLiteral("AB"), result));
+    EXPECT_EQ(loop.monotonicMs(), start);
+    EXPECT_EQ(rig.sink.sent.size(), 1u);
+    EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>{Prot_ExpEnq});
+    EXPECT_EQ(result, SendCommFailed | SendEnqExpired);
+}
+
+TEST_F(ProtClassTest, LongReplyTimeOutWaitsItsFullTime)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    setFraming(QStringLiteral("ReplyTimeOut"), QStringLiteral("15000"));
+    init();
+    EXPECT_EQ(prot.ReplyTimeOut(), 15);
+    rig.peer.answer(QString(), ACK, 12000, 1);
+    qint32 result = 0;
+    EXPECT_TRUE(prot.Send(QStringLiteral("AB"), result));
+    EXPECT_EQ(rig.transport.written.size(), 1);
+}
+
+TEST_F(ProtClassTest, ReplyTimeOutSettings)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("N"));
+    setFraming(QStringLiteral("ReplyTimeOut"), QStringLiteral("500"));
+    init();
+    EXPECT_EQ(prot.ReplyTimeOut(), 5);
+    rig.settings.set(LayerCommPath(rig.col), QStringLiteral("Layer1"), QStringLiteral("WCFClient"));
+    ASSERT_TRUE(prot.Init(rig.col));
+    EXPECT_EQ(prot.ReplyTimeOut(), 7);
+}
+
+TEST_F(ProtClassTest, MissingRequiredSettingFailsInit)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("N"));
+    rig.settings.remove(rig.protPath(), QStringLiteral("MaxStackCount"));
+    rig.attach(&prot);
+    try {
+        prot.Init(rig.col);
+        FAIL() << "Init passed";
+    } catch (const RaisedError &e) {
+        EXPECT_EQ(e.number(), qint32(0x8004008Du));
+        EXPECT_TRUE(e.description().contains(QStringLiteral("MaxStackCount")));
+    }
+}
+
+TEST_F(ProtClassTest, GoodRecordIsQueuedBeforeItsAckAndReleasedAfter)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    std::vector<QString> order;
+    rig.sink.onRecord = [&](const QString &data, bool lock) {
+        order.push_back(QStringLiteral("rec:") + data + (lock ? u'+' : u'-'));
+    };
+    rig.transport.onWritten = [&](const QString &bytes) { order.push_back(QStringLiteral("out:") + HexOf(bytes)); };
+    feed(prot.BuildFrame(QStringLiteral("KA|1")));
+    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("rec:KA|1+"), QStringLiteral("out:06"),
+                                           QStringLiteral("rec:-")}));
+    EXPECT_EQ(rig.sink.sent[0].resultIn & SendAckInReceive, SendAckInReceive);
+}
+
+TEST_F(ProtClassTest, WrongCheckGetsNakAndIsNotHandedUp)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    QString frame = prot.BuildFrame(QStringLiteral("AB"));
+    frame.back() = QChar(0x7F);
+    feed(frame);
+    EXPECT_TRUE(rig.sink.received.empty());
+    EXPECT_EQ(rig.transport.written, QStringList{NAK});
+    ASSERT_EQ(rig.sink.errors.size(), 1u);
+    EXPECT_EQ(rig.sink.errors[0].number, Prot_CheckSum);
+    EXPECT_EQ(rig.sink.errors[0].descr,
+              QStringLiteral("Invalid CheckSum Expected:\"") + QChar(0) + QStringLiteral("\"/Received:\"")
+                  + QChar(0x7F) + QStringLiteral("\""));
+}
+
+TEST_F(ProtClassTest, RecordsAreTheSameForEverySplitOfTheBytes)
+{
+    struct Case
+    {
+        const char *layer2;
+        const char *checkSum;
+    };
+    const QStringList datas = {QStringLiteral("GI|RN101|G#17"), QStringLiteral("x") + DLE + QStringLiteral("y"),
+                               DLE + ETX, QString(), QStringLiteral("LS|DA260101|")};
+    for (const Case c : {Case{"STD", "CKS_XOR"}, Case{"ISO", "CKS_CRCT"}, Case{"ISOA", "LRC"},
+                         Case{"VXCV24", "VXCCS"}, Case{"N", "CKS_AXOR"}, Case{"STD", "N"}}) {
+        SCOPED_TRACE(c.layer2);
+        FramingRig rig2;
+        ProtClass framing;
+        rig2.setProt(QStringLiteral("Layer2"), QString::fromUtf8(c.layer2));
+        rig2.setProt(QStringLiteral("CheckSum"), QString::fromUtf8(c.checkSum));
+        rig2.setProt(QStringLiteral("RecBuffTimeOut"), QStringLiteral("500"));
+        rig2.setProt(QStringLiteral("RecMaxLength"), QStringLiteral("1000"));
+        rig2.setProt(QStringLiteral("MaxStackCount"), QStringLiteral("32"));
+        rig2.attach(&framing);
+        ASSERT_TRUE(framing.Init(rig2.col));
+        const bool dleSafe = QString::fromUtf8(c.layer2).startsWith(QStringLiteral("ISO"));
+        QStringList expected;
+        QString stream;
+        for (const QString &d : datas) {
+            if (!dleSafe && (d.contains(DLE) || d.contains(ETX)))
+                continue;
+            expected << d;
+            stream += framing.BuildFrame(d);
+        }
+        auto recordsOf = [&](const QList<qsizetype> &cuts) {
+            rig2.sink.received.clear();
+            qsizetype from = 0;
+            for (qsizetype cut : cuts) {
+                framing.Received(stream.mid(from, cut - from));
+                from = cut;
+            }
+            framing.Received(stream.mid(from));
+            loop.advance(1);
+            QStringList out;
+            for (const auto &r : rig2.sink.received)
+                if (r.lock)
+                    out << r.data;
+            return out;
+        };
+        EXPECT_EQ(recordsOf({}), expected);
+        for (qsizetype cut = 1; cut < stream.size(); ++cut)
+            ASSERT_EQ(recordsOf({cut}), expected) << "cut at " << cut;
+        QList<qsizetype> everyByte;
+        for (qsizetype i = 1; i < stream.size(); ++i)
+            everyByte << i;
+        EXPECT_EQ(recordsOf(everyByte), expected);
+        EXPECT_TRUE(rig2.sink.errors.empty());
+    }
+}
+
+TEST_F(ProtClassTest, IsoDoublesDleAndAnEscapedEndDoesNotEndTheRecord)
+{
+    configure(QStringLiteral("ISO"), QStringLiteral("LRC"));
+    init();
+    const QString data = QStringLiteral("A") + DLE + ETX + QStringLiteral("B");
+    const QString frame = prot.BuildFrame(data);
+    EXPECT_EQ(frame.left(6), DLE + STX + QStringLiteral("A") + DLE + DLE + ETX);
+    EXPECT_TRUE(frame.endsWith(QStringLiteral("B") + DLE + ETX + prot.CheckChars(data)));
+    feed(frame.left(6));
+    EXPECT_TRUE(rig.sink.received.empty());
+    feed(frame.mid(6));
+    EXPECT_EQ(rig.sink.records(), QStringList{data});
+}
+
+TEST_F(ProtClassTest, NoiseBeforeARecordIsShownAndDropped)
+{
+    configure(QStringLiteral("ISO"), QStringLiteral("LRC"));
+    init();
+    // An odd count of noise characters must not take the record's DLE along.
+    feed(QStringLiteral("xyz") + prot.BuildFrame(QStringLiteral("R1")));
+    EXPECT_EQ(rig.sink.records(), QStringList{QStringLiteral("R1")});
+    QString dropped;
+    for (const auto &m : rig.sink.mon)
+        if (m.type == 9)
+            dropped += m.value.toString();
+    EXPECT_EQ(dropped, QStringLiteral("xyz"));
+}
+
+TEST_F(ProtClassTest, EnquiryIsAnsweredByTheAgeOfTheLastRecord)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    feed(ENQ);
+    feed(prot.BuildFrame(QStringLiteral("R")));
+    loop.advance(3000);
+    feed(ENQ);
+    loop.advance(1000);
+    feed(ENQ);
+    EXPECT_EQ(rig.transport.written, (QStringList{NAK, ACK, ACK, NAK}));
+}
+
+TEST_F(ProtClassTest, PauseInsideARecordDropsItWithTimeOut)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    prot.Received(STX + QStringLiteral("AB"));
+    loop.advance(499);
+    prot.Received(QStringLiteral("C"));
+    loop.advance(499);
+    EXPECT_TRUE(rig.sink.errors.empty());
+    loop.advance(1);
+    ASSERT_EQ(rig.sink.errors.size(), 1u);
+    EXPECT_EQ(rig.sink.errors[0].number, Prot_TimeOut);
+    EXPECT_EQ(rig.sink.errors[0].descr, QStringLiteral("RecBuffTimeOut[0.5sec.] in Data-$"));
+    EXPECT_EQ(rig.sink.errors[0].source, QStringLiteral("ReadChar/moReadCharTimer_Timer"));
+    feed(prot.BuildFrame(QStringLiteral("D")));
+    EXPECT_EQ(rig.sink.records(), QStringList{QStringLiteral("D")});
+}
+
+TEST_F(ProtClassTest, UnfinishedRecordWithoutReceiveTimeOutDoesNotHangTheSend)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"), 0);
+    init();
+    rig.peer.answer(prot.BuildFrame(QStringLiteral("AB")), ACK, 10, 1);
+    feed(STX + QStringLiteral("half"));
+    qint32 result = 0;
+    EXPECT_TRUE(prot.Send(QStringLiteral("AB"), result));
+    EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>{Prot_TimeOut});
+    EXPECT_LE(loop.monotonicMs(), 6000);
+}
+
+TEST_F(ProtClassTest, SecondSendDuringTheHandshakeIsRefused)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    bool inner = true;
+    qint32 innerResult = 0;
+    rig.peer.answer(prot.BuildFrame(QStringLiteral("AB")), ACK, 100, 1);
+    rig.peer.push(QString(), 20);
+    // A nested event tries to send while the first send waits.
+    auto t = loop.createTimer();
+    t->setTickHandler([&] {
+        t->setEnabled(false);
+        inner = prot.Send(QStringLiteral("CD"), innerResult);
+    });
+    t->setInterval(30);
+    t->setEnabled(true);
+    qint32 result = 0;
+    EXPECT_TRUE(prot.Send(QStringLiteral("AB"), result));
+    EXPECT_FALSE(inner);
+    EXPECT_TRUE(innerResult & SendOtherError);
+    EXPECT_EQ(rig.transport.written.size(), 1);
+}
+
+TEST_F(ProtClassTest, OverlongRecordIsDropped)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"), 500, 5);
+    init();
+    feed(prot.BuildFrame(QStringLiteral("123456789")));
+    EXPECT_TRUE(rig.sink.records().isEmpty());
+    ASSERT_FALSE(rig.sink.errors.empty());
+    EXPECT_EQ(rig.sink.errors[0].number, Prot_Frame);
+    EXPECT_EQ(rig.sink.errors[0].descr, QStringLiteral("Record not terminated or too long"));
+}
+
+TEST_F(ProtClassTest, VxcTcpEmptyRecordsAndCheckField)
+{
+    configure(QStringLiteral("VXCTCP"), QStringLiteral("VXCCS"));
+    init();
+    const QString empty25 = QString(8, u' ') + u'0' + QString(16, u' ');
+    const QString frame = prot.BuildFrame(empty25);
+    EXPECT_EQ(frame.size(), 29);
+    EXPECT_EQ(frame, SOH + empty25 + STX + ETX + EOT);
+    const QString normal = prot.BuildFrame(QStringLiteral("PS|12"));
+    EXPECT_EQ(normal.size(), 1 + 5 + 1 + 4 + 1);
+    EXPECT_TRUE(normal.endsWith(EOT));
+    for (QChar c : normal.mid(7, 4))
+        EXPECT_TRUE(QStringLiteral("0123456789ABCDEF").contains(c));
+    feed(frame + normal);
+    EXPECT_EQ(rig.sink.records(), (QStringList{empty25, QStringLiteral("PS|12")}));
+    qint32 result = 0;
+    EXPECT_TRUE(prot.Send(QStringLiteral("PS|12"), result));
+}
+
+TEST_F(ProtClassTest, FramingNWithEnqAckAndWithEmptyCharacters)
+{
+    configure(QStringLiteral("N"), QStringLiteral("CKS_XOR"));
+    setFraming(QStringLiteral("EnqAckHandling"), QStringLiteral("Y"));
+    init();
+    feed(ENQ);
+    feed(prot.BuildFrame(QStringLiteral("R")));
+    loop.advance(5000);
+    feed(ENQ);
+    EXPECT_EQ(rig.transport.written, (QStringList{ACK, ACK}));
+    qint32 result = 0;
+    const qint64 start = loop.monotonicMs();
+    EXPECT_TRUE(prot.Send(QStringLiteral("AB"), result));
+    EXPECT_EQ(loop.monotonicMs(), start);
+
+    setFraming(QStringLiteral("EnqAckHandling"), QStringLiteral("N"));
+    setFraming(QStringLiteral("StxChar"), QString());
+    setFraming(QStringLiteral("EtxChar"), QString());
+    setFraming(QStringLiteral("SohId"), QString());
+    ASSERT_TRUE(prot.Init(rig.col));
+    EXPECT_EQ(prot.BuildFrame(QStringLiteral("AB")), QStringLiteral("AB") + Bytes({0x03}));
+    rig.sink.received.clear();
+    feed(prot.BuildFrame(QStringLiteral("AB")));
+    EXPECT_EQ(rig.sink.records(), QStringList{QStringLiteral("AB")});
+}
+
+TEST_F(ProtClassTest, FramingNHeaderAndOwnCharacters)
+{
+    configure(QStringLiteral("N"), QStringLiteral("N"));
+    setFraming(QStringLiteral("SohId"), QStringLiteral("ID7"));
+    setFraming(QStringLiteral("StxChar"), QStringLiteral("2, 60"));
+    setFraming(QStringLiteral("EtxChar"), QStringLiteral("62,300"));
+    init();
+    EXPECT_EQ(prot.BuildFrame(QStringLiteral("x")), SOH + QStringLiteral("ID7") + STX + QStringLiteral("<x"));
+}
+
+TEST_F(ProtClassTest, EmptySendWritesNothing)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    qint32 result = 0;
+    EXPECT_TRUE(prot.Send(QString(), result));
+    EXPECT_TRUE(rig.sink.sent.empty());
+}

@@ -1,0 +1,326 @@
+// The request queue on virtual time.
+#include "support/LayerTestKit.h"
+#include "support/VirtualTime.h"
+
+#include "layers/ParseMainClass.h"
+#include "layers/QorQueueClass.h"
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+class RecordingDriverSink : public ParseMainEvents
+{
+public:
+    void OnSend(const QString &, qint32 &, const QString &) override {}
+    void OnReceived(XmlDocClass *) override {}
+    void OnError(qint32 piNumber, const QString &psSource, const QString &psDescr, const QString &,
+                 qint32 piMsgBox) override
+    {
+        errors.push_back({piNumber, psSource, psDescr, piMsgBox});
+    }
+    void OnMonDisplay(qint32, const Variant &) override {}
+    std::vector<ErrorLine> errors;
+};
+
+class QueueSink : public QorQueueEvents
+{
+public:
+    struct TimeOut
+    {
+        QString ref;
+        qint32 state;
+        qint64 atMs;
+    };
+    void ReqTimeOut(const Variant &, double, const Variant &psActRef, qint32 piState) override
+    {
+        timeOuts.push_back({psActRef.toString(), piState, EventLoop::current().monotonicMs()});
+        if (onTimeOut)
+            onTimeOut();
+    }
+    void IsActive() override
+    {
+        ++active;
+        if (onActive)
+            onActive();
+    }
+    std::vector<TimeOut> timeOuts;
+    int active = 0;
+    std::function<void()> onActive;
+    std::function<void()> onTimeOut;
+};
+
+class QueueTest : public VirtualTimeTest
+{
+protected:
+    void SetUp() override
+    {
+        col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
+        col.set(QStringLiteral("ObjForm"), Variant::object(&host));
+        col.set(QStringLiteral("ParseClass"), Variant::object(&driver));
+        driver.SetParseEvt(&driverSink);
+        queue.SetEvents(&sink);
+        queue.Init(col, 1000);
+    }
+    // Takes the best item of the states in mask; its reference or "-".
+    QString take(qint32 mask = 1, qint32 newState = 0)
+    {
+        Variant obj, ref;
+        qint32 old = mask;
+        if (queue.GetQueue(obj, ref, old, newState) == 0)
+            return QStringLiteral("-");
+        return ref.toString();
+    }
+    QStringList refs() const
+    {
+        QStringList out;
+        for (int i = 0; i < queue.count(); ++i)
+            if (queue.at(i).State != 0)
+                out << queue.at(i).ActRef.toString();
+        return out;
+    }
+
+    ObjPropertyCol col;
+    ControlHost host;
+    ParseMainClass driver;
+    RecordingDriverSink driverSink;
+    QueueSink sink;
+    QorQueueClass queue;
+};
+
+} // namespace
+
+TEST_F(QueueTest, NewQueueHoldsOneFreeItem)
+{
+    EXPECT_EQ(queue.count(), 1);
+    EXPECT_EQ(take(), QStringLiteral("-"));
+    EXPECT_EQ(queue.count(), 1);
+    EXPECT_EQ(queue.SetQueue(QStringLiteral("r1"), QStringLiteral("A")), 0);
+    EXPECT_EQ(queue.SetQueue(QStringLiteral("r2"), QStringLiteral("B")), 1);
+    EXPECT_EQ(take(), QStringLiteral("A"));
+    EXPECT_EQ(take(), QStringLiteral("B"));
+    // The only item stays as a free item and is reused.
+    EXPECT_EQ(queue.count(), 1);
+    EXPECT_EQ(queue.SetQueue(QStringLiteral("r3"), QStringLiteral("C")), 0);
+}
+
+TEST(QueueRefs, ReferenceMatchesWholeFieldsOnly)
+{
+    const struct
+    {
+        const char *item;
+        const char *ref;
+        bool matches;
+    } cases[] = {
+        {"12", "12", true},      {"112", "12", false},   {"123|x", "12", false}, {"12|x", "12", true},
+        {"A|77", "A|7", false},  {"A|7", "A|7", true},   {"A|7|9", "A|7", true}, {"GuestIn", "", true},
+        {"", "", true},          {"", "G", false},       {"guestin", "GuestIn", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QorQueueClass::MatchesActRef(QString::fromUtf8(c.item), QString::fromUtf8(c.ref)), c.matches)
+            << c.item << " / " << c.ref;
+}
+
+TEST(QueueRefs, LikePatternKnowsOnlyTheStar)
+{
+    EXPECT_TRUE(QorQueueClass::LikeActRef(QStringLiteral("KEY12"), QStringLiteral("KEY*")));
+    EXPECT_TRUE(QorQueueClass::LikeActRef(QStringLiteral("KEY"), QStringLiteral("KEY*")));
+    EXPECT_FALSE(QorQueueClass::LikeActRef(QStringLiteral("XKEY"), QStringLiteral("KEY*")));
+    EXPECT_TRUE(QorQueueClass::LikeActRef(QStringLiteral("A#1"), QStringLiteral("A#1")));
+    EXPECT_FALSE(QorQueueClass::LikeActRef(QStringLiteral("A51"), QStringLiteral("A#1")));
+    EXPECT_FALSE(QorQueueClass::LikeActRef(QStringLiteral("AB"), QStringLiteral("A?")));
+    EXPECT_TRUE(QorQueueClass::LikeActRef(QStringLiteral("a[b].c"), QStringLiteral("a[*c")));
+}
+
+TEST_F(QueueTest, SingleItemPerReferenceLeavesOtherReferencesAlone)
+{
+    queue.SetQueue(1, QStringLiteral("A|7"));
+    queue.SetQueue(2, QStringLiteral("A|77"));
+    queue.SetQueue(3, QStringLiteral("B"));
+    queue.SetQueue(4, QStringLiteral("A|7"), false);
+    EXPECT_EQ(refs(), (QStringList{QStringLiteral("A|77"), QStringLiteral("B"), QStringLiteral("A|7")}));
+    // An empty reference is no reference: the queue is not emptied.
+    queue.SetQueue(5, QString(), false);
+    queue.SetQueue(6, Variant(), false);
+    EXPECT_EQ(refs(), (QStringList{QStringLiteral("A|77"), QStringLiteral("B"), QStringLiteral("A|7"), QString()}));
+}
+
+TEST_F(QueueTest, ClearQueueByReferenceAndWhole)
+{
+    EXPECT_EQ(queue.ClearQueue(), 1);
+    EXPECT_EQ(queue.count(), 1);
+    queue.SetQueue(1, QStringLiteral("12"));
+    queue.SetQueue(2, QStringLiteral("112"));
+    queue.SetQueue(3, QStringLiteral("12|x"));
+    EXPECT_EQ(queue.ClearQueue(QStringLiteral("12")), 2);
+    EXPECT_EQ(refs(), QStringList{QStringLiteral("112")});
+    EXPECT_EQ(queue.ClearQueue(Variant()), 0);
+    EXPECT_EQ(queue.ClearQueue(QString()), 0);
+    EXPECT_EQ(refs(), QStringList{QStringLiteral("112")});
+    EXPECT_EQ(queue.ClearQueue(), 1);
+    EXPECT_EQ(queue.count(), 1);
+    EXPECT_EQ(queue.at(0).State, 0);
+}
+
+TEST_F(QueueTest, HigherPriorityThenEarlierDeadlineThenEarlierStart)
+{
+    queue.SetQueue(1, QStringLiteral("low"), true, 1, Variant(), nullptr, 0);
+    loop.advance(10);
+    queue.SetQueue(2, QStringLiteral("high"), true, 1, Variant(), nullptr, 4);
+    EXPECT_EQ(take(), QStringLiteral("high"));
+    EXPECT_EQ(take(), QStringLiteral("low"));
+
+    queue.SetQueue(1, QStringLiteral("untimed"));
+    queue.SetQueue(2, QStringLiteral("timed"), true, 1, 30);
+    EXPECT_EQ(take(), QStringLiteral("timed"));
+    EXPECT_EQ(take(), QStringLiteral("untimed"));
+
+    double early = DateTimeToAutomationDate(loop.now()) - 1.0 / 24;
+    queue.SetQueue(1, QStringLiteral("later"));
+    queue.SetQueue(2, QStringLiteral("earlier"), true, 1, Variant(), &early);
+    EXPECT_EQ(take(), QStringLiteral("earlier"));
+}
+
+TEST_F(QueueTest, OrdinalSelectsTheNthMatch)
+{
+    for (const char *r : {"a", "b", "c"})
+        queue.SetQueue(0, QString::fromUtf8(r));
+    Variant obj;
+    Variant ref = Variant::array({QString(), 1});
+    qint32 old = 1;
+    EXPECT_EQ(queue.GetQueue(obj, ref, old, 1), 3);
+    EXPECT_EQ(ref.elements()[0].toString(), QStringLiteral("b"));
+    ref = Variant::array({QString(), 5});
+    old = 1;
+    EXPECT_EQ(queue.GetQueue(obj, ref, old, 0), 3);
+    EXPECT_EQ(queue.count(), 3);
+}
+
+TEST_F(QueueTest, StateMaskFindsAndReportsActualState)
+{
+    queue.SetQueue(0, QStringLiteral("w"), true, 2);
+    queue.SetQueue(0, QStringLiteral("x"), true, 4);
+    Variant obj, ref;
+    qint32 state = 2;
+    EXPECT_EQ(queue.GetQueue(obj, ref, state, 2), 1);
+    EXPECT_EQ(queue.count(), 2);
+    state = 6;
+    ref = Variant();
+    EXPECT_EQ(queue.GetQueue(obj, ref, state, 4), 2);
+    EXPECT_EQ(ref.toString(), QStringLiteral("w"));
+    EXPECT_EQ(state, 4);
+}
+
+TEST_F(QueueTest, ItemWithoutTimeOutIsNeverReported)
+{
+    queue.SetQueue(0, QStringLiteral("a"), true, 4, 0);
+    queue.SetQueue(0, QStringLiteral("b"), true, 4, Variant());
+    loop.advance(3600 * 1000);
+    EXPECT_TRUE(sink.timeOuts.empty());
+    Variant obj, ref, timeOut = 5;
+    qint32 old = 4;
+    queue.GetQueue(obj, ref, old, 4, &timeOut);
+    EXPECT_TRUE(timeOut.isEmpty());
+}
+
+TEST_F(QueueTest, DeadlineRulesOfWaitingAndSentItems)
+{
+    queue.SetQueue(0, QStringLiteral("waiting"), true, 1, 100);
+    queue.SetQueue(0, QStringLiteral("sent"), true, 4, 100);
+    queue.ActiveEvent(false);
+    loop.advance(59000);
+    EXPECT_TRUE(sink.timeOuts.empty());
+    loop.advance(2000);
+    ASSERT_EQ(sink.timeOuts.size(), 1u);
+    EXPECT_EQ(sink.timeOuts[0].ref, QStringLiteral("waiting"));
+    EXPECT_EQ(sink.timeOuts[0].state, 1);
+    EXPECT_EQ(sink.timeOuts[0].atMs, 61000);
+    // Its deadline is now 40 s after its start.
+    EXPECT_NEAR((queue.at(0).TimeOutTime - queue.at(0).StartTime) * 86400, 40.0, 0.01);
+    queue.ClearQueue(QStringLiteral("waiting"));
+    loop.advance(38000);
+    EXPECT_EQ(sink.timeOuts.size(), 1u);
+    loop.advance(2000);
+    ASSERT_EQ(sink.timeOuts.size(), 2u);
+    EXPECT_EQ(sink.timeOuts[1].ref, QStringLiteral("sent"));
+    EXPECT_EQ(sink.timeOuts[1].atMs, 101000);
+    // Every timed item reported: the check stops.
+    EXPECT_FALSE(queue.reqTimeOutRunning());
+}
+
+TEST_F(QueueTest, ClockChangeNeitherFiresNorDelaysADeadline)
+{
+    queue.SetQueue(0, QStringLiteral("sent"), true, 4, 30);
+    loop.setWallClock(loop.now().addDays(1));
+    loop.advance(5000);
+    EXPECT_TRUE(sink.timeOuts.empty());
+    loop.setWallClock(loop.now().addDays(-2));
+    loop.advance(26000);
+    EXPECT_EQ(sink.timeOuts.size(), 1u);
+}
+
+TEST_F(QueueTest, RemainingSecondsAndNewDeadline)
+{
+    queue.SetQueue(0, QStringLiteral("r"), true, 4, 30);
+    loop.advance(10000);
+    Variant obj, ref, timeOut;
+    qint32 old = 4;
+    queue.GetQueue(obj, ref, old, 4, &timeOut);
+    EXPECT_NEAR(timeOut.doubleValue(), 20.0, 0.01);
+    // A date moves the deadline.
+    timeOut = Variant::date(DateTimeToAutomationDate(loop.now()) + 5.0 / 86400);
+    queue.GetQueue(obj, ref, old, 4, &timeOut);
+    loop.advance(6000);
+    EXPECT_EQ(sink.timeOuts.size(), 1u);
+}
+
+TEST_F(QueueTest, HandlerMayStoreANewTimedItem)
+{
+    queue.SetQueue(0, QStringLiteral("first"), true, 4, 2);
+    sink.onTimeOut = [&] {
+        queue.ClearQueue(QStringLiteral("first"));
+        if (sink.timeOuts.size() == 1)
+            queue.SetQueue(0, QStringLiteral("second"), true, 4, 2);
+    };
+    loop.advance(6000);
+    ASSERT_EQ(sink.timeOuts.size(), 2u);
+    EXPECT_EQ(sink.timeOuts[1].ref, QStringLiteral("second"));
+}
+
+TEST_F(QueueTest, ActivationTickAndEventLock)
+{
+    sink.onActive = [&] { take(); };
+    queue.ActiveEvent(false);
+    queue.SetQueue(0, QStringLiteral("rec"));
+    loop.advance(10);
+    EXPECT_EQ(sink.active, 0);
+    queue.ActiveEvent(true);
+    loop.advance(10);
+    EXPECT_EQ(sink.active, 1);
+    EXPECT_EQ(refs(), QStringList());
+    loop.advance(10);
+    EXPECT_EQ(sink.active, 1);
+}
+
+TEST_F(QueueTest, IntervalIsBounded)
+{
+    QorQueueClass q1, q2;
+    QString name1 = QStringLiteral("timA"), name2;
+    q1.Init(col, 0, name1);
+    q2.Init(col, 70000, name2);
+    EXPECT_EQ(q1.reqTimeOutInterval(), 1000);
+    EXPECT_EQ(q2.reqTimeOutInterval(), 65535);
+    EXPECT_EQ(name2, QStringLiteral("timQOR1QorQueue"));
+    EXPECT_NE(host.findControl(QStringLiteral("timA_ReqTimeOut")), nullptr);
+    EXPECT_NE(host.findControl(QStringLiteral("timQOR1QorQueue_ActiveTimer")), nullptr);
+}
+
+TEST_F(QueueTest, BadTimeOutIsReportedThroughTheDriver)
+{
+    queue.SetQueue(0, QStringLiteral("r"), true, 4, QStringLiteral("soon"));
+    ASSERT_EQ(driverSink.errors.size(), 1u);
+    EXPECT_TRUE(driverSink.errors[0].source.startsWith(QStringLiteral("QorQueueClass/SetQueue/")));
+    EXPECT_EQ(driverSink.errors[0].msgBox, -1);
+    EXPECT_EQ(refs(), QStringList{QStringLiteral("r")});
+}

@@ -1,0 +1,360 @@
+// The document class: creating, loading and writing documents, attribute
+// coding, the current item and kept nodes, and the selection left after a
+// failed load.
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+#include "support/Printers.h"
+#include "xml/XmlDocClass.h"
+#include "xml/XmlTextCoding.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qor;
+
+namespace {
+
+// An initialised document as most callers make it.
+struct Doc : XmlDocClass
+{
+    explicit Doc(const QString &decl = QStringLiteral("N")) { Init(decl, true); }
+};
+
+template<class F>
+RaisedError raised(F &&f)
+{
+    try {
+        f();
+    } catch (const RaisedError &e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error raised";
+    return RaisedError(0, QString(), QString());
+}
+
+} // namespace
+
+TEST(XmlDocClassTest, CreateXmlWritesEmptyRootWithOrWithoutDeclaration)
+{
+    struct Row
+    {
+        const char *decl;
+        const char *expected;
+    } rows[] = {
+        {"N", "<GuestIn/>"},
+        {"", "<?xml version=\"1.0\"?><GuestIn/>"},
+        {"n", "<?xml version=\"1.0\"?><GuestIn/>"},
+    };
+    for (const Row &row : rows) {
+        XmlDocClass doc;
+        ASSERT_TRUE(doc.Init(QString::fromLatin1(row.decl), true));
+        doc.CreateXml(QStringLiteral("GuestIn"));
+        EXPECT_EQ(doc.Xml(false, false), QLatin1String(row.expected)) << row.decl;
+        EXPECT_EQ(doc.GetElementName(), QStringLiteral("GuestIn"));
+        EXPECT_EQ(doc.GetItemCount(), 1);
+    }
+}
+
+TEST(XmlDocClassTest, CreateXmlWithEmptyNameKeepsDocument)
+{
+    Doc doc;
+    doc.CreateXml(QStringLiteral("GuestIn"));
+    doc.CreateXml(QString());
+    EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<GuestIn/>"));
+}
+
+TEST(XmlDocClassTest, CreateXmlWithInvalidNameLeavesNoRoot)
+{
+    Doc doc;
+    EXPECT_EQ(raised([&] { doc.CreateXml(QStringLiteral("1 bad")); }).number(), System_ObjNothing);
+    EXPECT_TRUE(doc.Xml(false, false).isEmpty());
+}
+
+TEST(XmlDocClassTest, ControlCharactersInAttributesAreCodedAndDecoded)
+{
+    Doc doc;
+    doc.CreateXml(QStringLiteral("GuestIn"));
+    doc.SetAttrNameVal(QStringLiteral("GuestName"), QStringLiteral("Line1\r\nLine2"));
+    EXPECT_EQ(doc.GetAttrNameVal(QStringLiteral("GuestName")).toString(), QStringLiteral("Line1\r\nLine2"));
+    EXPECT_EQ(doc.Xml(false, true), QStringLiteral("<GuestIn GuestName=\"Line1&#xF8ED;&#xF8EA;Line2\"/>"));
+    // Stored coded: the uncoded document text carries U+F8ED U+F8EA.
+    EXPECT_TRUE(doc.Xml(false, false).contains(QString(QChar(0xF8ED)) + QChar(0xF8EA)));
+
+    Doc back;
+    back.LoadXml(doc.Xml(false, true));
+    EXPECT_EQ(back.GetAttrNameVal(QStringLiteral("GuestName")).toString(), QStringLiteral("Line1\r\nLine2"));
+    EXPECT_EQ(back.GetAttrNumVal(0).toString(), QStringLiteral("Line1\r\nLine2"));
+}
+
+TEST(XmlDocClassTest, CodingRoutinesKeepTheirBounds)
+{
+    EXPECT_EQ(EncodeCtrlChars(QString(QChar(0x1F))), QString(QChar(0xF8FF)));
+    EXPECT_EQ(EncodeCtrlChars(QStringLiteral("\t")), QString(QChar(0xF8E9)));
+    const QString outside = QString(QChar(0xF8DF)) + QChar(0xF900);
+    EXPECT_EQ(DecodeCtrlChars(outside), outside);
+    EXPECT_EQ(DecodeCtrlChars(QString(QChar(0xF8E0))), QString(QChar(0)));
+    EXPECT_EQ(EscapeNonAscii(QStringLiteral("\u00FC\u20AC")), QStringLiteral("&#xFC;&#x20AC;"));
+}
+
+TEST(XmlDocClassTest, CharactersOutsideTheBasicPlaneBecomeOneReference)
+{
+    // U+1F600 is one character: one reference of its code point keeps the
+    // text well-formed (two references of surrogate halves would not be).
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    EXPECT_EQ(EscapeNonAscii(smile), QStringLiteral("&#x1F600;"));
+
+    Doc doc;
+    doc.CreateXml(QStringLiteral("GuestIn"));
+    doc.SetAttrNameVal(QStringLiteral("GuestName"), QStringLiteral("M\u00FCller ") + smile);
+    const QString text = doc.Xml(false, true);
+    EXPECT_EQ(text, QStringLiteral("<GuestIn GuestName=\"M&#xFC;ller &#x1F600;\"/>"));
+    Doc back;
+    back.LoadXml(text);
+    EXPECT_EQ(back.GetAttrNameVal(QStringLiteral("GuestName")).toString(), QStringLiteral("M\u00FCller ") + smile);
+}
+
+TEST(XmlDocClassTest, EmptyAndNullValuesChangeNothing)
+{
+    Doc doc;
+    doc.CreateXml(QStringLiteral("GuestIn"));
+    doc.SetAttrNameVal(QStringLiteral("RoomNum"), QStringLiteral("101"));
+    for (const Variant &nothing : {Variant(), Variant::null()}) {
+        doc.SetAttrNameVal(QStringLiteral("RoomNum"), nothing);
+        doc.AddAttr(QStringLiteral("GuestNum"), nothing);
+    }
+    doc.AddAttr(QString(), QStringLiteral("x"));
+    EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<GuestIn RoomNum=\"101\"/>"));
+    EXPECT_TRUE(doc.GetAttrNameVal(QStringLiteral("Missing")).isNull());
+    EXPECT_EQ(doc.GetAttrNameValueAsString(QStringLiteral("Missing"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    EXPECT_EQ(doc.GetAttrNameValueAsString(QStringLiteral("RoomNum"), QStringLiteral("dflt")), QStringLiteral("101"));
+}
+
+TEST(XmlDocClassTest, NoCurrentItemReadsEmpty)
+{
+    Doc doc;
+    doc.LoadXml(QStringLiteral("<A><B/></A>"));
+    ASSERT_TRUE(doc.SelectItemList(QStringLiteral("./A/B")));
+    EXPECT_FALSE(doc.SelectNextItem());
+    EXPECT_TRUE(doc.GetAttrNameVal(QStringLiteral("x")).isEmpty());
+    EXPECT_EQ(doc.GetAttrNameValueAsString(QStringLiteral("x"), QStringLiteral("dflt")), QString());
+    EXPECT_EQ(raised([&] { doc.SetAttrNameVal(QStringLiteral("x"), 1); }).number(), System_ObjNothing);
+}
+
+TEST(XmlDocClassTest, AddElementWritesValuesThatAreNotEmpty)
+{
+    Doc doc;
+    doc.CreateXml(QStringLiteral("R"));
+    doc.AddElement(QStringLiteral("Zero"), 0);
+    doc.AddElement(QStringLiteral("Blank"), QString());
+    doc.AddElement(QStringLiteral("No"), false);
+    doc.AddElement(QStringLiteral("Text0"), QStringLiteral("0"));
+    doc.AddElement(QStringLiteral("Ctrl"), QString(QChar(0xF8ED)));
+    EXPECT_EQ(doc.GetElementName(), QStringLiteral("R"));
+    EXPECT_EQ(doc.Xml(false, false),
+              QStringLiteral("<R><Zero/><Blank/><No/><Text0>0</Text0><Ctrl>\uF8ED</Ctrl></R>"));
+    ASSERT_TRUE(doc.SelectItemList(QStringLiteral("./R/Ctrl")));
+    EXPECT_EQ(doc.GetElementVal().toString(), QString(QChar(0xF8ED)));
+    EXPECT_EQ(doc.GetElementXml(), QStringLiteral("<Ctrl>\r</Ctrl>"));
+}
+
+TEST(XmlDocClassTest, FormattedTextIsIndentedAndCompactTextIsOneLine)
+{
+    Doc doc{QString()};
+    doc.LoadXml(QStringLiteral("<PostList WSNum=\"1\"><PostListItem RoomNum=\"101\"/><Note>a b</Note>"
+                               "<PostListItem RoomNum=\"102\"><!--x--></PostListItem></PostList>"));
+    EXPECT_EQ(doc.Xml(true, true), QStringLiteral("<?xml version=\"1.0\"?>\r\n"
+                                                  "<PostList WSNum=\"1\">\r\n"
+                                                  "\t<PostListItem RoomNum=\"101\"/>\r\n"
+                                                  "\t<Note>a b</Note>\r\n"
+                                                  "\t<PostListItem RoomNum=\"102\"/>\r\n"
+                                                  "</PostList>"));
+    // The document and the selection are untouched by formatting.
+    EXPECT_EQ(doc.GetElementName(), QStringLiteral("PostList"));
+    EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<PostList WSNum=\"1\"><PostListItem RoomNum=\"101\"/>"
+                                                    "<Note>a b</Note><PostListItem RoomNum=\"102\"><!--x-->"
+                                                    "</PostListItem></PostList>"));
+}
+
+TEST(XmlDocClassTest, FormattedEmptyRootStaysOnOneLine)
+{
+    Doc doc;
+    doc.CreateXml(QStringLiteral("LinkAlive"));
+    doc.SetAttrNameVal(QStringLiteral("Date"), QStringLiteral("251219"));
+    EXPECT_EQ(doc.Xml(true, true), QStringLiteral("<LinkAlive Date=\"251219\"/>"));
+    EXPECT_EQ(doc.GetAttrNameVal(QStringLiteral("Date")).toString(), QStringLiteral("251219"));
+}
+
+TEST(XmlDocClassTest, MalformedTextFailsWithLineAndLeavesNothingSelected)
+{
+    Doc doc;
+    doc.LoadXml(QStringLiteral("<Old a=\"1\"><Child/></Old>"));
+    ASSERT_TRUE(doc.SelectItemList(QStringLiteral("./Old/Child")));
+    const RaisedError e = raised([&] { doc.LoadXml(QStringLiteral("<A>\n<B>\n</A>")); });
+    EXPECT_EQ(e.number(), Xml_Parse);
+    EXPECT_EQ(e.source(), QStringLiteral("XmlDocClass/LoadXml"));
+    EXPECT_TRUE(e.description().endsWith(QStringLiteral("\r\nIn Line:3"))) << e.description().toStdString();
+    EXPECT_EQ(doc.XmlError(), e.description());
+    EXPECT_TRUE(doc.Xml(false, false).isEmpty());
+    // The old tree is gone, and so is every handle into it.
+    EXPECT_TRUE(doc.GetAttrNameVal(QStringLiteral("a")).isEmpty());
+    EXPECT_EQ(doc.GetItemCount(), 0);
+    EXPECT_EQ(raised([&] { doc.GetElementName(); }).number(), System_ObjNothing);
+    doc.LoadXml(QStringLiteral("<New/>"));
+    EXPECT_EQ(doc.GetElementName(), QStringLiteral("New"));
+    EXPECT_TRUE(doc.XmlError().isEmpty());
+}
+
+TEST(XmlDocClassTest, MissingFileFailsAsResourceNotFound)
+{
+    Doc doc;
+    const RaisedError e = raised([&] { doc.LoadXmlUrl(QStringLiteral("/nonexistent/Qor5Config.Xml")); });
+    EXPECT_EQ(e.number(), Xml_Schema);
+    EXPECT_EQ(e.source(), QStringLiteral("XmlDocClass/LoadXmlUrl"));
+    EXPECT_EQ(raised([&] { doc.LoadXmlUrl(QStringLiteral("http://example.com/a.xml")); }).number(), Xml_Schema);
+}
+
+TEST(XmlDocClassTest, SavedFileLoadsBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("conf.xml"));
+    Doc doc{QString()};
+    doc.CreateXml(QStringLiteral("QOR5"));
+    doc.AddElement(QStringLiteral("QOR1"));
+    doc.SetAttrNameVal(QStringLiteral("Name"), QStringLiteral("K\u00F6ln"));
+    doc.SaveXmlUrl(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              QStringLiteral("<?xml version=\"1.0\"?>\r\n<QOR5 Name=\"K\u00F6ln\">\r\n\t<QOR1/>\r\n</QOR5>\r\n"));
+    Doc back;
+    back.LoadXmlUrl(path);
+    EXPECT_EQ(back.GetAttrNameVal(QStringLiteral("Name")).toString(), QStringLiteral("K\u00F6ln"));
+    EXPECT_EQ(back.Xml(false, false), QStringLiteral("<?xml version=\"1.0\"?><QOR5 Name=\"K\u00F6ln\"><QOR1/></QOR5>"));
+}
+
+TEST(XmlDocClassTest, KeptNodeIsInsertedOnceThenMoved)
+{
+    Doc doc;
+    doc.LoadXml(QStringLiteral("<A><B x=\"1\"><C/></B><D/></A>"));
+    ASSERT_TRUE(doc.SelectItemList(QStringLiteral("./A/B")));
+    doc.NodeClone(false);
+    ASSERT_TRUE(doc.SelectItemList(QStringLiteral("./A/D")));
+    doc.NodeAppend();
+    doc.SelectRootElement();
+    doc.NodeAppend();
+    EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<A><B x=\"1\"><C/></B><D/><B x=\"1\"/></A>"));
+}
+
+TEST(XmlDocClassTest, NodeFromAnotherDocumentIsTakenIn)
+{
+    Doc from;
+    from.LoadXml(QStringLiteral("<A><B x=\"1\"><C/></B></A>"));
+    ASSERT_TRUE(from.SelectItemList(QStringLiteral("./A/B")));
+    const XmlNode node = from.NodeGet(true);
+    from.LoadXml(QStringLiteral("<Other/>")); // the copy outlives its source tree
+    Doc to;
+    to.CreateXml(QStringLiteral("T"));
+    to.NodeAppend(node);
+    EXPECT_EQ(to.Xml(false, false), QStringLiteral("<T><B x=\"1\"><C/></B></T>"));
+}
+
+TEST(XmlDocClassTest, NamespaceDeclarationsAndSchemaName)
+{
+    Doc doc;
+    doc.CreateXml(QStringLiteral("GuestIn"));
+    doc.SetSchemaName(QStringLiteral("GuestInSchema_O")); // not cached: no change
+    EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<GuestIn/>"));
+    doc.SetNameSpace(QStringLiteral(":cpos"), QStringLiteral("urn:x"));
+    EXPECT_EQ(doc.NameSpace(QStringLiteral(":cpos")), QStringLiteral("urn:x"));
+    EXPECT_TRUE(doc.NameSpace(QString()).isEmpty());
+    doc.LoadXml(QStringLiteral("<GuestIn xmlns=\"urn:other\"/>"));
+    EXPECT_TRUE(doc.SchemaName().isEmpty());
+}
+
+TEST(XmlDocClassTest, MembersBeforeInitFail)
+{
+    XmlDocClass doc;
+    EXPECT_EQ(raised([&] { doc.LoadXml(QStringLiteral("<A/>")); }).number(), System_ObjNothing);
+    EXPECT_FALSE(doc.SelectItemList(QStringLiteral("./A")));
+}
+
+TEST(XmlDocClassTest, NamesThatCannotStandInATagAreRefused)
+{
+    Doc doc;
+    doc.CreateXml(QStringLiteral("QOR5"));
+    for (const char *name : {"PARSE/Sub", "1st", "a b", "x\"y"}) {
+        EXPECT_EQ(raised([&] { doc.AddElement(QString::fromUtf8(name)); }).number(), Xml_Parse) << name;
+        EXPECT_EQ(raised([&] { doc.AddAttr(QString::fromUtf8(name), 1); }).number(), Xml_Parse) << name;
+        EXPECT_EQ(raised([&] { doc.SetAttrNameVal(QString::fromUtf8(name), 1); }).number(), Xml_Parse) << name;
+    }
+    EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<QOR5/>"));
+}
+
+TEST(XmlDocClassTest, NestingBeyondTheLimitIsRefused)
+{
+    const auto nested = [](int depth) {
+        return QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth);
+    };
+    Doc doc;
+    EXPECT_NO_THROW(doc.LoadXml(nested(256)));
+    EXPECT_EQ(raised([&] { doc.LoadXml(nested(100000)); }).number(), Xml_Parse);
+    EXPECT_TRUE(doc.Xml(false, false).isEmpty());
+}
+
+TEST(XmlDocClassTest, EmptyFormatFlagWritesTheDocumentAsStored)
+{
+    Doc doc;
+    doc.LoadXml(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!--c-->\n<A>\n\t<B>x\ty</B>\n</A>"));
+    // Top-level nodes on lines of their own, the encoding dropped (the text
+    // is characters now), white space between elements not kept.
+    EXPECT_EQ(doc.Xml(Variant(), false), QStringLiteral("<?xml version=\"1.0\"?>\r\n<!--c-->\r\n<A><B>x\ty</B></A>"));
+    EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<?xml version=\"1.0\"?><!--c--><A><B>xy</B></A>"));
+}
+
+TEST(XmlDocClassTest, FileDeclaredLatin1IsReadAsLatin1)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("latin.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><A Name=\"K\xF6ln\"/>");
+    file.close();
+    Doc doc;
+    doc.LoadXmlUrl(path);
+    EXPECT_EQ(doc.GetAttrNameVal(QStringLiteral("Name")).toString(), QStringLiteral("K\u00F6ln"));
+}
+
+TEST(XmlDocClassTest, AttributesByNumberFollowTheirOrder)
+{
+    Doc doc;
+    doc.LoadXml(QStringLiteral("<A z=\"1\" a=\"2\"/>"));
+    EXPECT_EQ(doc.AttrItemNum(), 2);
+    EXPECT_EQ(doc.GetAttrName(0), QStringLiteral("z"));
+    EXPECT_EQ(doc.GetAttrNumVal(1).toString(), QStringLiteral("2"));
+    doc.SetAttrNumVal(0, QStringLiteral("x\ny"));
+    doc.SetAttrNumVal(1, Variant());
+    EXPECT_EQ(doc.Xml(false, true), QStringLiteral("<A z=\"x&#xF8EA;y\" a=\"2\"/>"));
+    doc.AddAttr(QStringLiteral("z"), 3); // replaces in place
+    EXPECT_EQ(doc.GetAttrName(0), QStringLiteral("z"));
+    EXPECT_EQ(doc.GetAttrNumVal(0).toString(), QStringLiteral("3"));
+    for (qint32 outside : {2, -1}) {
+        EXPECT_EQ(raised([&] { doc.GetAttrNumVal(outside); }).number(), System_ObjNothing);
+        EXPECT_EQ(raised([&] { doc.GetAttrName(outside); }).number(), System_ObjNothing);
+        EXPECT_EQ(raised([&] { doc.SetAttrNumVal(outside, 1); }).number(), System_ObjNothing);
+    }
+}
+
+TEST(XmlDocClassTest, SetElementValReplacesTheContent)
+{
+    Doc doc;
+    doc.LoadXml(QStringLiteral("<A><B><C/></B></A>"));
+    ASSERT_TRUE(doc.SelectItemList(QStringLiteral("./A/B/C")));
+    doc.NodeClone(false);
+    doc.NodeAppend(); // the kept node is now inside C, inside B
+    ASSERT_TRUE(doc.SelectItemList(QStringLiteral("./A/B")));
+    doc.SetElementVal(QStringLiteral("a<b"));
+    EXPECT_EQ(doc.GetElementVal().toString(), QStringLiteral("a<b"));
+    EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<A><B>a&lt;b</B></A>"));
+    EXPECT_EQ(raised([&] { doc.NodeAppend(); }).number(), System_ObjNothing); // it went with the content
+}
