@@ -86,6 +86,22 @@ bool FramingStopRequested()
     return LayerSettings::startStopReq() != 0;
 }
 
+void WaitForFreeLine(const std::function<bool()> &lineBusy, int stepMs, const QString &record,
+                     const QString &ownSource, const std::function<void()> &dropStaleRecord)
+{
+    const double called = GetClock();
+    while (lineBusy()) {
+        FramingSleep(stepMs, stepMs);
+        if (!CheckTimeOutMax(called + 10, 3600))
+            continue;
+        if (FramingStopRequested())
+            throw RaisedError(Prot_Global, ownSource,
+                              QuotedRecord(QStringLiteral("Error ShutDown while ReceivingData & sending: "), record));
+        if (dropStaleRecord)
+            dropStaleRecord();
+    }
+}
+
 QString FramingText(const QString &path, const QString &key)
 {
     return LayerSettings::read(path, key);
@@ -136,12 +152,32 @@ QString QuotedRecord(const QString &lead, const QString &record)
     return lead + QLatin1Char('"') + record + QLatin1Char('"');
 }
 
+qint32 SendFailureBits(qint32 errorNumber)
+{
+    if (errorNumber == Prot_ExpEnq)
+        return SendEnqExpired;
+    if (errorNumber == Prot_ExpNak)
+        return SendNakExpired | SendOtherError;
+    return SendOtherError;
+}
+
+void ReportSendError(ProtMainClass &layer, const QString &className, const RaisedError &error, qint32 &piResult)
+{
+    piResult |= SendFailureBits(error.number());
+    layer.OnError(error.number(), className + QStringLiteral("/Send/") + error.source(), error.description());
+}
+
+void ReportReceiveError(ProtMainClass &layer, const QString &ownSource, const RaisedError &error)
+{
+    layer.OnError(error.number(), error.source().isEmpty() ? ownSource : error.source(), error.description());
+}
+
 bool FramingSendGuard::refuse(ProtMainClass &layer, const QString &className, const QString &record,
                               qint32 &piResult) const
 {
     piResult |= SendOtherError;
-    layer.OnError(Prot_Global, className + QStringLiteral("/Send/Busy/"),
-                  QuotedRecord(QStringLiteral("Send refused, the previous record is still being sent: "), record));
+    layer.OnError(Prot_Global, className + QStringLiteral("/Send/"),
+                  QuotedRecord(QStringLiteral("Send refused while the previous record waits for its answer: "), record));
     return false;
 }
 

@@ -14,7 +14,16 @@ namespace qor {
 
 class ObjPropertyCol;
 class ProtMainClass;
+class RaisedError;
 class TimerControl;
+
+// Monitor message types of the framing lines.
+namespace FramingMon {
+inline constexpr qint32 Message = 2; // a remark without an error
+inline constexpr qint32 Init = 6;    // the end of Init
+inline constexpr qint32 Frame = 8;   // a received frame or control character
+inline constexpr qint32 Dropped = 9; // characters thrown away, partial records
+} // namespace FramingMon
 
 // The control characters of the framings.
 namespace Ctl {
@@ -45,6 +54,13 @@ void FramingSleep(int ms, int stepMs);
 bool FramingWait(double seconds, const std::function<bool()> &done, int stepMs, bool *restart = nullptr);
 // True while the main window has a start or stop request pending.
 bool FramingStopRequested();
+// The line-free wait before a send: lets events run while lineBusy() holds.
+// Once it has lasted 10 s a pending stop request raises Prot_Global "Error
+// ShutDown while ReceivingData & sending: " with the record. A layer without
+// read-char time-out passes dropStaleRecord: nothing else would end an
+// unfinished record, so after 10 s it is dropped as a time-out.
+void WaitForFreeLine(const std::function<bool()> &lineBusy, int stepMs, const QString &record,
+                     const QString &ownSource, const std::function<void()> &dropStaleRecord = {});
 
 // Settings as the framings read them; a missing key raises the store's error.
 QString FramingText(const QString &path, const QString &key);
@@ -64,6 +80,16 @@ Variant FrameMonValue(const ObjPropertyCol &col, const QString &frame, const QSt
 QString CheckSumMismatchText(const QString &expected, const QString &received);
 // Text with the record in double quotes, for the shutdown errors.
 QString QuotedRecord(const QString &lead, const QString &record);
+
+// The send-result bits of a failed send by its error: 4 for Prot_ExpEnq, 2
+// and 8 for Prot_ExpNak (a record the device kept refusing is not delivered,
+// and 8 is what the drivers test), 8 for any other.
+qint32 SendFailureBits(qint32 errorNumber);
+// Sets the bits and raises OnError with className + "/Send/" before the source.
+void ReportSendError(ProtMainClass &layer, const QString &className, const RaisedError &error, qint32 &piResult);
+// Raises OnError for an error of a receive step: an error without a source of
+// its own gets ownSource (for example "ProtBMPClass/ReadRec").
+void ReportReceiveError(ProtMainClass &layer, const QString &ownSource, const RaisedError &error);
 
 // Marks a Send of a layer as under way. A Send that finds one already under
 // way (entered again from the events its wait lets run) is refused: its

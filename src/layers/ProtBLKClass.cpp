@@ -87,7 +87,7 @@ bool ProtBLKClass::Init(ObjPropertyCol &poComm)
     m_buffer.clear();
     m_inRecord = false;
     m_depth = 0;
-    OnMonDisplay(6, QStringLiteral("Init ProtBLKClass-->done"));
+    OnMonDisplay(FramingMon::Init, QStringLiteral("Init ProtBLKClass-->done"));
     return true;
 }
 
@@ -129,7 +129,7 @@ void ProtBLKClass::ReadChar(QChar psChar)
         m_buffer.append(psChar);
         if (!m_inRecord) {
             if (!opensRecord(m_buffer.at(0))) {
-                OnMonDisplay(9, m_buffer);
+                OnMonDisplay(FramingMon::Dropped, m_buffer);
                 m_buffer.clear();
                 return;
             }
@@ -138,7 +138,7 @@ void ProtBLKClass::ReadChar(QChar psChar)
         RestartFramingTimer(m_readCharTimer, int(std::lround(m_readCharTimeOut * 1000)));
         if (m_buffer.size() - m_n > m_maxRecLen) {
             StopFramingTimer(m_readCharTimer);
-            OnMonDisplay(9, m_buffer);
+            OnMonDisplay(FramingMon::Dropped, m_buffer);
             m_buffer.clear();
             m_inRecord = false;
             throw RaisedError(Prot_Frame, kOwnSource, QStringLiteral("Record not terminated or too long"));
@@ -163,9 +163,9 @@ void ProtBLKClass::moReadCharTimer_Timer()
     const QString partial = m_buffer;
     m_buffer.clear();
     m_inRecord = false;
-    OnMonDisplay(9, partial);
+    OnMonDisplay(FramingMon::Dropped, partial);
     if (m_receiveOnTimeOut) {
-        OnMonDisplay(8, partial);
+        OnMonDisplay(FramingMon::Frame, partial);
         OnReceived(partial, false);
     } else {
         OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
@@ -188,7 +188,7 @@ void ProtBLKClass::ReadRec(const QString &frameRef)
         QString shown = rest;
         if (m_checkPos != 1 && shown.endsWith(m_receiveStop))
             shown.chop(m_receiveStop.size());
-        OnMonDisplay(8, FrameMonValue(*m_col, frame, shown));
+        OnMonDisplay(FramingMon::Frame, FrameMonValue(*m_col, frame, shown));
         const QString expected = CalcChecksum(m_checkName, rest, qint16(m_n));
         if (!m_checkIgnored && expected != check)
             throw RaisedError(Prot_CheckSum, QString(), CheckSumMismatchText(expected, check));
@@ -206,26 +206,21 @@ void ProtBLKClass::ReadRec(const QString &frameRef)
             throw e.withSource(kClass + QStringLiteral("/ReadRec/"));
         }
     } catch (const RaisedError &e) {
-        OnError(e.number(), e.source().isEmpty() ? kClass + QStringLiteral("/ReadRec") : e.source(), e.description());
+        ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
     }
 }
 
 bool ProtBLKClass::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
 {
     BusyScope busy(this);
+    if (Buffer.isEmpty() && !m_allowEmpty)
+        return true;
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
         return guard.refuse(*this, kClass, Buffer, piResult);
-    if (Buffer.isEmpty() && !m_allowEmpty)
-        return true;
     try {
-        const double called = GetClock();
-        while (m_inRecord) {
-            FramingSleep(25, 25);
-            if (CheckTimeOut(called + 10) && FramingStopRequested())
-                throw RaisedError(Prot_Global, kOwnSource,
-                                  QuotedRecord(QStringLiteral("Error ShutDown while ReceivingData & sending: "), Buffer));
-        }
+        WaitForFreeLine([this] { return m_inRecord; }, 25, Buffer, kOwnSource,
+                        m_readCharTimeOut > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
         const QString frame = buildFrame(Buffer, false);
         const QString monFrame = HasValue(Variant(psMonBuffer)) ? buildFrame(psMonBuffer, true) : frame;
         // The delays let events run: the one window thread is never held.
@@ -244,8 +239,7 @@ bool ProtBLKClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         // A transport that could not send is a failed send.
         return !(piResult & SendCommFailed);
     } catch (const RaisedError &e) {
-        piResult |= e.number() == Prot_ExpEnq ? SendEnqExpired : e.number() == Prot_ExpNak ? SendNakExpired : SendOtherError;
-        OnError(e.number(), kClass + QStringLiteral("/Send/") + e.source(), e.description());
+        ReportSendError(*this, kClass, e, piResult);
         return false;
     }
 }

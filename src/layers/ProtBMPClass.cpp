@@ -105,7 +105,7 @@ bool ProtBMPClass::Init(ObjPropertyCol &poComm)
     m_deliverWord = 0;
     m_depth = 0;
     m_restartWait = false;
-    OnMonDisplay(6, QStringLiteral("Init ProtBMPClass-->done"));
+    OnMonDisplay(FramingMon::Init, QStringLiteral("Init ProtBMPClass-->done"));
     return true;
 }
 
@@ -217,7 +217,7 @@ void ProtBMPClass::ReadChar(QChar psChar)
             const QChar first = m_buffer.at(0);
             qint32 zero = 0;
             if (first == QChar(Ctl::ENQ)) {
-                OnMonDisplay(8, m_buffer);
+                OnMonDisplay(FramingMon::Frame, m_buffer);
                 if (m_enqIgnoredWhileBidding && m_bidding) {
                     m_buffer.clear();
                     return;
@@ -238,14 +238,14 @@ void ProtBMPClass::ReadChar(QChar psChar)
                 return;
             }
             if (first == QChar(Ctl::NAK)) {
-                OnMonDisplay(8, m_buffer);
+                OnMonDisplay(FramingMon::Frame, m_buffer);
                 if (!m_nakIgnored)
                     m_nakReceived = true;
                 m_buffer.clear();
                 return;
             }
             if (first == QChar(Ctl::ACK)) {
-                OnMonDisplay(8, m_buffer);
+                OnMonDisplay(FramingMon::Frame, m_buffer);
                 m_ackReceived = true;
                 m_buffer.clear();
                 DelayWait(m_postAckDelay, m_postAckStep);
@@ -257,26 +257,26 @@ void ProtBMPClass::ReadChar(QChar psChar)
                     return;
                 }
                 if (m_buffer != m_start && m_startSelector != 2) {
-                    OnMonDisplay(9, m_buffer);
+                    OnMonDisplay(FramingMon::Dropped, m_buffer);
                     m_buffer.clear();
                     return;
                 }
                 m_inRecord = true;
             } else {
-                OnMonDisplay(9, m_buffer);
+                OnMonDisplay(FramingMon::Dropped, m_buffer);
                 m_buffer.clear();
                 return;
             }
         }
         if (m_buffer.size() > m_maxRecLen) {
-            OnMonDisplay(9, m_buffer);
+            OnMonDisplay(FramingMon::Dropped, m_buffer);
             receiveReset();
             throw RaisedError(Prot_Frame, kOwnSource, QStringLiteral("Record not terminated or too long"));
         }
         if (m_framedAck) {
             for (char16_t answer : {Ctl::ACK, Ctl::NAK}) {
                 if (m_buffer.startsWith(m_start + Ctl::str(answer) + m_end)) {
-                    OnMonDisplay(8, m_buffer);
+                    OnMonDisplay(FramingMon::Frame, m_buffer);
                     receiveReset();
                     (answer == Ctl::ACK ? m_ackReceived : m_nakReceived) = true;
                     return;
@@ -295,7 +295,7 @@ void ProtBMPClass::moReadCharTimer_Timer()
 {
     BusyScope busy(this);
     StopFramingTimer(m_readCharTimer);
-    OnMonDisplay(9, m_buffer);
+    OnMonDisplay(FramingMon::Dropped, m_buffer);
     OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
             QStringLiteral("RecBuffTimeOut[") + SecondsText(m_readCharTimeOut) + QStringLiteral("sec.] in Data-$"));
     m_buffer.clear();
@@ -339,8 +339,8 @@ void ProtBMPClass::ReadRec(const QString &frameRef)
     if (m_awaitingAck &&
         LayerSettings::read(m_bmpPath, QStringLiteral("BMP_IgnoreRecsWhileWaitForACK"), true) ==
             QLatin1String("Y")) {
-        OnMonDisplay(9, psFrame);
-        OnMonDisplay(6, QStringLiteral("Record ignored while waiting for ACK"));
+        OnMonDisplay(FramingMon::Dropped, psFrame);
+        OnMonDisplay(FramingMon::Init, QStringLiteral("Record ignored while waiting for ACK"));
         return;
     }
     const QString received = psFrame;
@@ -384,7 +384,7 @@ void ProtBMPClass::ReadRec(const QString &frameRef)
             checked.chop(m_end.size());
     }
     m_checkField = check;
-    OnMonDisplay(8, FrameMonValue(*m_col, received,
+    OnMonDisplay(FramingMon::Frame, FrameMonValue(*m_col, received,
                                   frame.mid(m_start.size(), frame.size() - m_start.size() - m_end.size() - c)));
     try {
         if (m_deliverWord & SendAckInReceive || m_depth >= m_maxDepth) {
@@ -407,7 +407,7 @@ void ProtBMPClass::ReadRec(const QString &frameRef)
             checked.chop(m_end.size());
         deliver(removeDle(checked));
     } catch (const RaisedError &e) {
-        OnError(e.number(), e.source().isEmpty() ? kClass + QStringLiteral("/ReadRec") : e.source(), e.description());
+        ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
     }
 }
 
@@ -529,22 +529,23 @@ void ProtBMPClass::renewedBid(qint32 &piResult)
 bool ProtBMPClass::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
 {
     BusyScope busy(this);
+    if (Buffer.isEmpty()) {
+        // Nothing to send; the flags of a send under way stay untouched.
+        m_ackReceived = m_ackReceived || !m_sendBusy;
+        return true;
+    }
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
         return guard.refuse(*this, kClass, Buffer, piResult);
-    if (Buffer.isEmpty()) {
-        m_ackReceived = true;
-        return true;
-    }
     try {
-        const double called = GetClock();
-        while ((m_answerEnqWithNak == QLatin1String("1") && m_enqFirst == QLatin1String("1") && m_enqReceived) ||
-               m_inRecord) {
-            FramingSleep(25, 25);
-            if (CheckTimeOut(called + 10) && FramingStopRequested())
-                throw RaisedError(Prot_Global, kOwnSource,
-                                  QuotedRecord(QStringLiteral("Error ShutDown while ReceivingData & sending: "), Buffer));
-        }
+        WaitForFreeLine(
+            [this] {
+                return (m_answerEnqWithNak == QLatin1String("1") && m_enqFirst == QLatin1String("1") &&
+                        m_enqReceived) ||
+                       m_inRecord;
+            },
+            25, Buffer, kOwnSource,
+            m_readCharTimeOut > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
         m_bidding = m_awaitingAck = m_ackReceived = m_nakReceived = m_enqReceived = false;
         StopFramingTimer(m_blockedByEnqTimer);
 
@@ -587,8 +588,7 @@ bool ProtBMPClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("Send retries expired"));
         return true;
     } catch (const RaisedError &e) {
-        piResult |= e.number() == Prot_ExpEnq ? SendEnqExpired : e.number() == Prot_ExpNak ? SendNakExpired : SendOtherError;
-        OnError(e.number(), kClass + QStringLiteral("/Send/") + e.source(), e.description());
+        ReportSendError(*this, kClass, e, piResult);
         m_bidding = m_awaitingAck = m_ackReceived = false;
         return false;
     }

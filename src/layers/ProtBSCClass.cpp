@@ -57,7 +57,7 @@ bool ProtBSCClass::Init(ObjPropertyCol &poComm)
     receiveReset();
     m_deliverWord = 0;
     m_depth = 0;
-    OnMonDisplay(6, QStringLiteral("Init ProtBSCClass-->done"));
+    OnMonDisplay(FramingMon::Init, QStringLiteral("Init ProtBSCClass-->done"));
     return true;
 }
 
@@ -118,7 +118,7 @@ void ProtBSCClass::ReadChar(QChar psChar)
         if (!m_inRecord) {
             const QChar first = m_buffer.at(0);
             if (first == QChar(Ctl::ENQ)) {
-                OnMonDisplay(8, m_buffer);
+                OnMonDisplay(FramingMon::Frame, m_buffer);
                 if (!(m_master && m_sending)) {
                     qint32 zero = 0;
                     sendAck(true, zero);
@@ -127,16 +127,16 @@ void ProtBSCClass::ReadChar(QChar psChar)
                 }
                 m_buffer.clear();
             } else if (first == QChar(Ctl::NAK)) {
-                OnMonDisplay(8, m_buffer);
+                OnMonDisplay(FramingMon::Frame, m_buffer);
                 m_nakReceived = true;
                 m_buffer.clear();
             } else if (first == QChar(Ctl::EOT)) {
-                OnMonDisplay(8, m_buffer);
+                OnMonDisplay(FramingMon::Frame, m_buffer);
                 m_exchangeOpen = false;
                 StopFramingTimer(m_waitingForDataTimer);
                 m_buffer.clear();
             } else if (first == QChar(Ctl::ACK)) {
-                OnMonDisplay(8, m_buffer);
+                OnMonDisplay(FramingMon::Frame, m_buffer);
                 takeAcknowledgement(first);
                 m_buffer.clear();
             } else if (first == QChar(Ctl::DLE)) {
@@ -147,20 +147,20 @@ void ProtBSCClass::ReadChar(QChar psChar)
                 const QChar second = m_buffer.at(1);
                 if (second == u'0' || second == u'1')
                     takeAcknowledgement(second);
-                OnMonDisplay(8, m_buffer);
+                OnMonDisplay(FramingMon::Frame, m_buffer);
                 m_buffer.clear();
                 StopFramingTimer(m_readCharTimer);
             } else if (first == QChar(Ctl::STX)) {
                 m_inRecord = true;
             } else {
-                OnMonDisplay(9, m_buffer);
+                OnMonDisplay(FramingMon::Dropped, m_buffer);
                 m_buffer.clear();
             }
             if (!m_inRecord)
                 return;
         }
         if (m_buffer.size() - m_n > m_maxRecLen) {
-            OnMonDisplay(9, m_buffer);
+            OnMonDisplay(FramingMon::Dropped, m_buffer);
             StopFramingTimer(m_waitingForDataTimer);
             receiveReset();
             throw RaisedError(Prot_Frame, kOwnSource, QStringLiteral("Record not terminated or too long"));
@@ -181,7 +181,7 @@ void ProtBSCClass::ReadChar(QChar psChar)
 void ProtBSCClass::moReadCharTimer_Timer()
 {
     BusyScope busy(this);
-    OnMonDisplay(9, m_buffer);
+    OnMonDisplay(FramingMon::Dropped, m_buffer);
     OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
             QStringLiteral("RecBuffTimeOut[%1ms.] in Data-$").arg(m_readCharMs));
     receiveReset();
@@ -200,7 +200,7 @@ void ProtBSCClass::ReadRec(const QString &frameRef)
     const QString frame = frameRef;
     const QString check = frame.right(m_n);
     QString text = frame.mid(1, frame.size() - 1 - m_n);
-    OnMonDisplay(8, FrameMonValue(*m_col, frame, text.left(text.size() - 1)));
+    OnMonDisplay(FramingMon::Frame, FrameMonValue(*m_col, frame, text.left(text.size() - 1)));
     try {
         const QString expected = CalcChecksum(m_checkName, text, qint16(m_n));
         if (expected != check) {
@@ -217,7 +217,7 @@ void ProtBSCClass::ReadRec(const QString &frameRef)
         }
         deliver(text);
     } catch (const RaisedError &e) {
-        OnError(e.number(), e.source().isEmpty() ? kClass + QStringLiteral("/ReadRec") : e.source(), e.description());
+        ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
     }
 }
 
@@ -248,21 +248,17 @@ void ProtBSCClass::deliver(const QString &data)
 bool ProtBSCClass::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
 {
     BusyScope busy(this);
+    if (Buffer.isEmpty()) {
+        // Nothing to send; the flags of a send under way stay untouched.
+        m_ackReceived = m_ackReceived || !m_sendBusy;
+        return true;
+    }
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
         return guard.refuse(*this, kClass, Buffer, piResult);
-    if (Buffer.isEmpty()) {
-        m_ackReceived = true;
-        return true;
-    }
     try {
-        const double called = GetClock();
-        while (FramingTimerRunning(m_waitingForDataTimer) || m_inRecord) {
-            FramingSleep(25, 25);
-            if (CheckTimeOutMax(called + 10, 3600) && FramingStopRequested())
-                throw RaisedError(Prot_Global, kOwnSource,
-                                  QuotedRecord(QStringLiteral("Error ShutDown while ReceivingData & sending: "), Buffer));
-        }
+        WaitForFreeLine([this] { return FramingTimerRunning(m_waitingForDataTimer) || m_inRecord; }, 25, Buffer,
+                        kOwnSource, m_readCharMs > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
         m_ackReceived = m_nakReceived = m_exchangeOpen = false;
         m_sending = true;
         m_expectRecordAck = false;
@@ -341,8 +337,7 @@ bool ProtBSCClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         m_expectRecordAck = false;
         return m_ackReceived;
     } catch (const RaisedError &e) {
-        piResult |= e.number() == Prot_ExpEnq ? SendEnqExpired : e.number() == Prot_ExpNak ? SendNakExpired : SendOtherError;
-        OnError(e.number(), kClass + QStringLiteral("/Send/") + e.source(), e.description());
+        ReportSendError(*this, kClass, e, piResult);
         m_ackReceived = m_sending = m_expectRecordAck = false;
         return false;
     }

@@ -55,7 +55,7 @@ bool ProtFDXClass::Init(ObjPropertyCol &poComm)
     m_inRecord = false;
     m_deliverWord = 0;
     m_depth = 0;
-    OnMonDisplay(6, QStringLiteral("Init ProtFDXClass-->done"));
+    OnMonDisplay(FramingMon::Init, QStringLiteral("Init ProtFDXClass-->done"));
     return true;
 }
 
@@ -99,45 +99,45 @@ void ProtFDXClass::ReadChar(QChar psChar)
             const char16_t first = m_buffer.at(0).unicode();
             switch (first) {
             case Ctl::ENQ: {
-                OnMonDisplay(8, m_buffer);
+                OnMonDisplay(FramingMon::Frame, m_buffer);
                 m_buffer.clear();
                 qint32 zero = 0;
                 sendAck(true, zero);
                 return;
             }
             case Ctl::NAK:
-                OnMonDisplay(8, m_buffer);
+                OnMonDisplay(FramingMon::Frame, m_buffer);
                 m_nakReceived = true;
                 m_buffer.clear();
                 return;
             case Ctl::ACK:
-                OnMonDisplay(8, m_buffer);
+                OnMonDisplay(FramingMon::Frame, m_buffer);
                 m_ackReceived = true;
                 m_buffer.clear();
                 return;
             case Ctl::DC1:
-                OnMonDisplay(8, m_buffer);
+                OnMonDisplay(FramingMon::Frame, m_buffer);
                 StopFramingTimer(m_xonTimer);
                 m_buffer.clear();
                 throw RaisedError(Prot_Global, kOwnSource, QStringLiteral("Received XON. Communication starts again."));
             case Ctl::DC3:
-                OnMonDisplay(8, m_buffer);
+                OnMonDisplay(FramingMon::Frame, m_buffer);
                 RestartFramingTimer(m_xonTimer, m_xonMs);
                 m_buffer.clear();
                 throw RaisedError(Prot_Global, kOwnSource, QStringLiteral("Received XOFF. Communication stopped."));
             case Ctl::STX:
-                OnMonDisplay(8, m_buffer);
+                OnMonDisplay(FramingMon::Frame, m_buffer);
                 m_inRecord = true;
                 break;
             default:
-                OnMonDisplay(9, m_buffer);
+                OnMonDisplay(FramingMon::Dropped, m_buffer);
                 m_buffer.clear();
                 return;
             }
         }
         RestartFramingTimer(m_readCharTimer, int(std::lround(m_readCharTimeOut * 1000)));
         if (m_buffer.size() - m_n > m_maxRecLen) {
-            OnMonDisplay(9, m_buffer);
+            OnMonDisplay(FramingMon::Dropped, m_buffer);
             StopFramingTimer(m_readCharTimer);
             m_buffer.clear();
             m_inRecord = false;
@@ -157,7 +157,7 @@ void ProtFDXClass::moReadCharTimer_Timer()
 {
     BusyScope busy(this);
     StopFramingTimer(m_readCharTimer);
-    OnMonDisplay(9, m_buffer);
+    OnMonDisplay(FramingMon::Dropped, m_buffer);
     OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
             QStringLiteral("RecBuffTimeOut[") + SecondsText(m_readCharTimeOut) + QStringLiteral("sec.] in Data-$"));
     m_buffer.clear();
@@ -178,12 +178,12 @@ void ProtFDXClass::ReadRec(const QString &frameRef)
     m_inRecord = false;
     try {
         if (!frame.startsWith(QChar(Ctl::STX))) {
-            OnMonDisplay(9, frame);
+            OnMonDisplay(FramingMon::Dropped, frame);
             throw RaisedError(Prot_Global, QString(), QStringLiteral("Unexpected protocol Error"));
         }
         const QString check = frame.right(m_n);
         QString text = frame.mid(1, frame.size() - 1 - m_n);
-        OnMonDisplay(8, FrameMonValue(*m_col, frame, text.left(text.size() - 1)));
+        OnMonDisplay(FramingMon::Frame, FrameMonValue(*m_col, frame, text.left(text.size() - 1)));
         const QString expected = CalcChecksum(m_checkName, text, qint16(m_n));
         if (expected != check) {
             qint32 zero = 0;
@@ -194,7 +194,7 @@ void ProtFDXClass::ReadRec(const QString &frameRef)
         m_lastGoodRecord = GetClock();
         deliver(text);
     } catch (const RaisedError &e) {
-        OnError(e.number(), e.source().isEmpty() ? kClass + QStringLiteral("/ReadRec") : e.source(), e.description());
+        ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
     }
 }
 
@@ -225,21 +225,16 @@ void ProtFDXClass::deliver(const QString &data)
 bool ProtFDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
 {
     BusyScope busy(this);
+    if (Buffer.isEmpty())
+        return true;
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
         return guard.refuse(*this, kClass, Buffer, piResult);
     bool ok = false;
     try {
-        if (Buffer.isEmpty()) {
-            m_ackReceived = true;
-        } else {
-            const double called = GetClock();
-            while (m_inRecord) {
-                FramingSleep(50, 50);
-                if (CheckTimeOut(called + 10) && FramingStopRequested())
-                    throw RaisedError(Prot_Global, kOwnSource,
-                                      QuotedRecord(QStringLiteral("Error ShutDown while ReceivingData & sending: "), Buffer));
-            }
+        {
+            WaitForFreeLine([this] { return m_inRecord; }, 50, Buffer, kOwnSource,
+                            m_readCharTimeOut > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
             m_ackReceived = false;
             // Here the NAK flag means that the frame is to go out.
             m_nakReceived = true;
@@ -280,8 +275,7 @@ bool ProtFDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         }
         ok = m_ackReceived;
     } catch (const RaisedError &e) {
-        piResult |= e.number() == Prot_ExpEnq ? SendEnqExpired : e.number() == Prot_ExpNak ? SendNakExpired : SendOtherError;
-        OnError(e.number(), kClass + QStringLiteral("/Send/") + e.source(), e.description());
+        ReportSendError(*this, kClass, e, piResult);
         ok = false;
     }
     m_ackReceived = m_nakReceived = false;

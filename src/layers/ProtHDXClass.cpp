@@ -55,7 +55,7 @@ bool ProtHDXClass::Init(ObjPropertyCol &poComm)
     m_deliverWord = 0;
     m_depth = 0;
     m_replyTimeOut = 3;
-    OnMonDisplay(6, QStringLiteral("Init ProtHDXClass-->done"));
+    OnMonDisplay(FramingMon::Init, QStringLiteral("Init ProtHDXClass-->done"));
     return true;
 }
 
@@ -96,8 +96,8 @@ QString ProtHDXClass::buildFrame(const QString &data, bool monitorOnly)
 
 void ProtHDXClass::strayCharacter()
 {
-    OnMonDisplay(9, m_buffer);
-    OnMonDisplay(2, QStringLiteral("received unexpected character"));
+    OnMonDisplay(FramingMon::Dropped, m_buffer);
+    OnMonDisplay(FramingMon::Message, QStringLiteral("received unexpected character"));
 }
 
 void ProtHDXClass::ReadChar(QChar psChar)
@@ -110,7 +110,7 @@ void ProtHDXClass::ReadChar(QChar psChar)
             qint32 zero = 0;
             switch (m_buffer.at(0).unicode()) {
             case Ctl::ENQ:
-                OnMonDisplay(8, m_buffer);
+                OnMonDisplay(FramingMon::Frame, m_buffer);
                 if (m_answerEnqWithNak == QLatin1String("1") && m_bidding)
                     sendCtl(Ctl::str(Ctl::NAK), zero);
                 else
@@ -118,11 +118,11 @@ void ProtHDXClass::ReadChar(QChar psChar)
                 m_peerBid = true;
                 break;
             case Ctl::EOT:
-                OnMonDisplay(8, m_buffer);
+                OnMonDisplay(FramingMon::Frame, m_buffer);
                 m_peerBid = false;
                 break;
             case Ctl::NAK:
-                OnMonDisplay(8, m_buffer);
+                OnMonDisplay(FramingMon::Frame, m_buffer);
                 m_nakReceived = true;
                 break;
             case Ctl::DLE:
@@ -131,13 +131,13 @@ void ProtHDXClass::ReadChar(QChar psChar)
                 } else if (m_buffer.size() < 2) {
                     keep = true;
                 } else if (m_buffer.startsWith(kAck1)) {
-                    OnMonDisplay(8, m_buffer);
+                    OnMonDisplay(FramingMon::Frame, m_buffer);
                     m_ack1Received = true;
                 } else if (m_buffer.startsWith(kAck0)) {
-                    OnMonDisplay(8, m_buffer);
+                    OnMonDisplay(FramingMon::Frame, m_buffer);
                     m_ack0Received = true;
                 } else {
-                    OnMonDisplay(9, m_buffer);
+                    OnMonDisplay(FramingMon::Dropped, m_buffer);
                 }
                 break;
             case Ctl::STX:
@@ -145,7 +145,7 @@ void ProtHDXClass::ReadChar(QChar psChar)
                 break;
             case Ctl::ACK:
                 if (m_ackMode == 0) {
-                    OnMonDisplay(8, m_buffer);
+                    OnMonDisplay(FramingMon::Frame, m_buffer);
                     m_ack0Received = true;
                 } else {
                     strayCharacter();
@@ -162,7 +162,7 @@ void ProtHDXClass::ReadChar(QChar psChar)
         }
         RestartFramingTimer(m_readCharTimer, int(std::lround(m_readCharTimeOut * 1000)));
         if (m_buffer.size() - m_n > m_maxRecLen) {
-            OnMonDisplay(9, m_buffer);
+            OnMonDisplay(FramingMon::Dropped, m_buffer);
             StopFramingTimer(m_readCharTimer);
             m_buffer.clear();
             m_inRecord = false;
@@ -186,7 +186,7 @@ void ProtHDXClass::moReadCharTimer_Timer()
 {
     BusyScope busy(this);
     StopFramingTimer(m_readCharTimer);
-    OnMonDisplay(9, m_buffer);
+    OnMonDisplay(FramingMon::Dropped, m_buffer);
     OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
             QStringLiteral("RecBuffTimeOut[") + SecondsText(m_readCharTimeOut) + QStringLiteral("sec.] in Data-$"));
     m_buffer.clear();
@@ -200,7 +200,7 @@ void ProtHDXClass::ReadRec(const QString &frameRef)
     m_inRecord = false;
     try {
         if (!frame.startsWith(QChar(Ctl::STX))) {
-            OnMonDisplay(9, frame);
+            OnMonDisplay(FramingMon::Dropped, frame);
             throw RaisedError(Prot_Global, QString(), QStringLiteral("Unexpected protocol Error"));
         }
         QString text = frame.mid(1);
@@ -209,7 +209,7 @@ void ProtHDXClass::ReadRec(const QString &frameRef)
         const QString check = text.right(m_n);
         text.chop(m_n);
         const QString data = m_checkPos == 1 ? text : text.left(text.size() - 1);
-        OnMonDisplay(8, FrameMonValue(*m_col, frame, data));
+        OnMonDisplay(FramingMon::Frame, FrameMonValue(*m_col, frame, data));
         const QString expected = CalcChecksum(m_checkName, text, qint16(m_n));
         if (!m_checkIgnored && expected != check) {
             qint32 zero = 0;
@@ -220,7 +220,7 @@ void ProtHDXClass::ReadRec(const QString &frameRef)
         deliver(data);
     } catch (const RaisedError &e) {
         m_peerHoldsLine = false;
-        OnError(e.number(), e.source().isEmpty() ? kClass + QStringLiteral("/ReadRec") : e.source(), e.description());
+        ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
     }
 }
 
@@ -240,7 +240,7 @@ void ProtHDXClass::deliver(const QString &data)
         m_deliverWord &= ~qint32(SendAckInReceive);
         m_eotDeadline = GetClock() + m_enqTimeOut;
         if (m_peerBid && !FramingWait(m_enqTimeOut, [this] { return !m_peerBid; }, 25))
-            OnMonDisplay(9, QStringLiteral("Error: timeout waiting for EOT"));
+            OnMonDisplay(FramingMon::Dropped, QStringLiteral("Error: timeout waiting for EOT"));
         m_peerHoldsLine = false;
         m_depth = qMax<qint64>(0, m_depth - 1);
         OnReceived(QString(), false);
@@ -272,21 +272,18 @@ bool ProtHDXClass::bid(qint32 &piResult)
 bool ProtHDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
 {
     BusyScope busy(this);
+    if (Buffer.isEmpty())
+        return true;
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
         return guard.refuse(*this, kClass, Buffer, piResult);
-    if (Buffer.isEmpty())
-        return true;
     try {
-        const double called = GetClock();
         // The peer holds the line until its EOT; a send entered from the
         // events of the delivery's own EOT wait must not outwait that wait.
-        while (m_inRecord || (m_peerHoldsLine && m_peerBid && !CheckTimeOutMax(m_eotDeadline, 3600))) {
-            FramingSleep(25, 25);
-            if (CheckTimeOutMax(called + 10, 3600) && FramingStopRequested())
-                throw RaisedError(Prot_Global, kOwnSource,
-                                  QuotedRecord(QStringLiteral("Error ShutDown while ReceivingData & sending: "), Buffer));
-        }
+        WaitForFreeLine(
+            [this] { return m_inRecord || (m_peerHoldsLine && m_peerBid && !CheckTimeOutMax(m_eotDeadline, 3600)); },
+            25, Buffer, kOwnSource,
+            m_readCharTimeOut > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
         const QString frame = buildFrame(Buffer, false);
         const QString monFrame = HasValue(Variant(psMonBuffer)) ? buildFrame(psMonBuffer, true) : frame;
         int sendCount = 0;
@@ -328,8 +325,7 @@ bool ProtHDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             throw RaisedError(Prot_Global, kOwnSource, QuotedRecord(QStringLiteral("Error ShutDown while sending: "), frame));
         throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("Send retries expired"));
     } catch (const RaisedError &e) {
-        piResult |= e.number() == Prot_ExpEnq ? SendEnqExpired : e.number() == Prot_ExpNak ? SendNakExpired : SendOtherError;
-        OnError(e.number(), kClass + QStringLiteral("/Send/") + e.source(), e.description());
+        ReportSendError(*this, kClass, e, piResult);
         sendCtl(Ctl::str(Ctl::EOT), piResult);
         m_bidding = false;
         return false;

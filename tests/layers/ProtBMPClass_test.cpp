@@ -92,7 +92,7 @@ TEST_F(BmpTest, PeerThatAlwaysNaksTheRecordGetsItFourTimes)
     qint32 result = 0;
     EXPECT_FALSE(bmp.Send(QStringLiteral("ABC"), result));
     EXPECT_EQ(rig.transport.written.count(FrameABC), 4);
-    EXPECT_EQ(result & SendNakExpired, SendNakExpired);
+    EXPECT_EQ(result, SendNakExpired | SendOtherError);
     ASSERT_EQ(rig.sink.errors.size(), 1u);
     EXPECT_EQ(rig.sink.errors[0].number, Prot_ExpNak);
     EXPECT_EQ(rig.sink.errors[0].descr, QStringLiteral("NAK retries expired"));

@@ -113,7 +113,7 @@ TEST_F(BscTest, PeerThatAlwaysNaksGetsTheRecordFourTimesThenEot)
     EXPECT_FALSE(bsc.Send(QStringLiteral("ABC"), result));
     EXPECT_EQ(rig.transport.written.count(FrameABC), 4);
     EXPECT_EQ(rig.transport.written.last(), EOT);
-    EXPECT_EQ(result, SendNakExpired);
+    EXPECT_EQ(result, SendNakExpired | SendOtherError);
     EXPECT_EQ(descriptions(), QStringList({"NAK retries expired"}));
 }
 

@@ -1,6 +1,7 @@
 // The FDX framing against a scripted device on virtual time.
 #include "FramingTestSupport.h"
 
+#include "layers/LayerSettings.h"
 #include "layers/ProtFDXClass.h"
 #include "layers/SendResult.h"
 #include "monitor/QorErrorModule.h"
@@ -65,7 +66,7 @@ TEST_F(FdxTest, PeerThatAlwaysNaksEndsWithNakRetriesExpired)
     EXPECT_FALSE(fdx.Send(QStringLiteral("ABC"), result));
     EXPECT_EQ(writtenHex(), QStringList(4, "02 41 42 43 03 43"));
     EXPECT_EQ(descriptions(), QStringList({"NAK retries expired"}));
-    EXPECT_EQ(result, SendNakExpired);
+    EXPECT_EQ(result, SendNakExpired | SendOtherError);
 }
 
 TEST_F(FdxTest, LateAckAfterAnEnqCompletesTheSend)
@@ -191,6 +192,37 @@ TEST_F(FdxTest, TooLongRecordIsDropped)
     EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>({Prot_Frame}));
     fdx.Received(Bytes({0x02, 'A', 0x03, 'A' ^ 0x03}));
     EXPECT_EQ(rig.sink.records(), QStringList({"A"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FdxTest, UnfinishedRecordWithoutReceiveTimeOutCannotHangASend)
+{
+    setProt("RecBuffTimeOut", QStringLiteral("0"));
+    init();
+    fdx.Received(Bytes({0x02, 'A'}));
+    rig.peer.answer(FrameABC, ACK);
+    qint32 result = 0;
+    EXPECT_TRUE(fdx.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>({Prot_TimeOut}));
+}
+
+TEST_F(FdxTest, StopRequestEndsTheWaitForAnUnfinishedRecordAfterTenSeconds)
+{
+    init();
+    LayerSettings::setStopSource([] { return 1; });
+    // A record keeps arriving one byte every 400 ms.
+    fdx.Received(Bytes({0x02}));
+    for (int i = 1; i <= 40; ++i)
+        rig.peer.push(QStringLiteral("x"), 400 * i);
+    qint32 result = 0;
+    EXPECT_FALSE(fdx.Send(QStringLiteral("ABC"), result));
+    LayerSettings::setStopSource({});
+    EXPECT_GE(now(), 10000);
+    EXPECT_EQ(result, SendOtherError);
+    EXPECT_TRUE(descriptions().last().startsWith(QStringLiteral("Error ShutDown while ReceivingData & sending: \"ABC\"")));
 }
 
 } // namespace

@@ -70,7 +70,7 @@ TEST_F(HdxTest, PeerThatAlwaysNaksTheRecordSeesFourBids)
     expected << "04";
     EXPECT_EQ(writtenHex(), expected);
     EXPECT_EQ(descriptions(), QStringList({"NAK retries expired"}));
-    EXPECT_EQ(result, SendNakExpired);
+    EXPECT_EQ(result, SendNakExpired | SendOtherError);
 }
 
 TEST_F(HdxTest, PeerThatNaksEveryBidFailsTheSend)
@@ -81,7 +81,7 @@ TEST_F(HdxTest, PeerThatNaksEveryBidFailsTheSend)
     EXPECT_FALSE(hdx.Send(QStringLiteral("ABC"), result));
     EXPECT_EQ(writtenHex(), QStringList({"05", "05", "05", "04"}));
     EXPECT_EQ(descriptions(), QStringList({"ENQ retries expired (received NAK)"}));
-    EXPECT_EQ(result, SendNakExpired);
+    EXPECT_EQ(result, SendNakExpired | SendOtherError);
 }
 
 TEST_F(HdxTest, RenewedBidThatIsNeverGrantedIsAFailedDelivery)
