@@ -15,13 +15,7 @@ class BlkTest : public FramingFixture
 protected:
     void SetUp() override
     {
-        useDefaults(QStringLiteral("LLC_BLK"),
-                    {{"CheckSum", "CKS_XOR"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"},
-                     {"MaxStackCount", "32"}},
-                    {{"BLK_CheckSumPos", "0"}, {"BLK_IgnoreChecksum", "N"}, {"BLK_SendStartCharacter", "4"},
-                     {"BLK_SendStopCharacter", "4"}, {"BLK_ReceiveStartCharacter", "4"},
-                     {"BLK_ReceiveStopCharacter", "4"}, {"BLK_Remove_STX", "0"}, {"BLK_InitialDelay", "0"},
-                     {"BLK_InterbyteDelay", "0"}, {"BLK_ReceiveOnTimeout", "N"}, {"BLK_AllowEmptyRecords", "N"}});
+        useDefaults(BlkDefaults());
     }
     void init()
     {

@@ -20,17 +20,7 @@ class BmpTest : public FramingFixture
 protected:
     void SetUp() override
     {
-        useDefaults(QStringLiteral("LLC_BMP"),
-                    {{"CheckSum", "LRC"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
-                    {{"BMP_MinimumLengthForChecksum", "0"}, {"BMP_UseETXforChecksum", "Y"},
-                     {"BMP_UseSTXforChecksum", "N"}, {"BMP_CheckSumPos", "0"}, {"BMP_IgnoreChecksum", "N"},
-                     {"BMP_IgnoreENQWhileSending", "N"}, {"BMP_SendENQ", "1"}, {"BMP_SendLeadingZero", "0"},
-                     {"BMP_SendTrailingZero", "0"}, {"BMP_AnswerENQWithNAK", "0"}, {"BMP_StartRetriesWithENQ", "0"},
-                     {"BMP_IgnoreNAKs", "N"}, {"LLC_ENQTimeOut", "3000"}, {"LLC_ACKTimeOut", "3000"},
-                     {"LLC_DataTimeOut", "8000"}, {"LLC_ENQRetries", "4"}, {"BMP_AddDLEtoCtrlChars", "N"},
-                     {"BMP_SupportEmbeddedACK", "N"}, {"BMP_SupportACKsInRecord", "0"}, {"BMP_ACKAnswerDelay", "0"},
-                     {"BMP_PostACKDelay", "0"}, {"BMP_STXSelector", "0"}, {"BMP_ETXSelector", "0"},
-                     {"LLC_SendRetries", "3"}});
+        useDefaults(BmpDefaults());
     }
     void init()
     {

@@ -19,11 +19,7 @@ class BscTest : public FramingFixture
 protected:
     void SetUp() override
     {
-        useDefaults(QStringLiteral("LLC_BSC"),
-                    {{"CheckSum", "LRC"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
-                    {{"LLC_AlternatingACK", "N"}, {"LLC_MasterSlave", "S"}, {"LLC_ENQTimeOut", "5000"},
-                     {"LLC_ACKTimeOut", "5000"}, {"LLC_DataTimeOut", "10000"}, {"LLC_ENQRetries", "3"},
-                     {"BSC_SyncCharacterList", ""}});
+        useDefaults(BscDefaults());
     }
     void init()
     {

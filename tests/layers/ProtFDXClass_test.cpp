@@ -20,11 +20,7 @@ class FdxTest : public FramingFixture
 protected:
     void SetUp() override
     {
-        useDefaults(QStringLiteral("LLC_FDX"),
-                    {{"CheckSum", "LRC"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
-                    {{"LLC_ACKTimeOut", "3000"}, {"LLC_ENQTimeOut", "3000"}, {"LLC_ACKValidity", "4000"},
-                     {"LLC_XONTimeout", "10000"}, {"LLC_ENQRetries", "3"}, {"LLC_SendRetries", "3"},
-                     {"FDX_PostACKDelay", "0"}});
+        useDefaults(FdxDefaults());
     }
     void init()
     {

@@ -20,12 +20,7 @@ class HdxTest : public FramingFixture
 protected:
     void SetUp() override
     {
-        useDefaults(QStringLiteral("LLC_HDX"),
-                    {{"CheckSum", "CKS_XOR"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"},
-                     {"MaxStackCount", "32"}},
-                    {{"HDX_CheckSumPos", "0"}, {"HDX_IgnoreChecksum", "N"}, {"LLC_ACK_Mode", "1"},
-                     {"HDX_AnswerENQWithNAK", "1"}, {"HDX_StartRetriesWithENQ", "1"}, {"LLC_ENQTimeOut", "5000"},
-                     {"LLC_ENQRetries", "3"}});
+        useDefaults(HdxDefaults());
     }
     void init()
     {
