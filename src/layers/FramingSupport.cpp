@@ -25,13 +25,10 @@ TimerControl *FramingTimer(ObjPropertyCol &col, const QString &suffix, QObject *
         throw RaisedError(Prot_Global, QStringLiteral("AddCtrl/"),
                           QStringLiteral("Control %1 is not a timer").arg(name));
     timer->setEnabled(false);
-    // A second Init finds the same control: tie its tick to this layer once.
-    const char *tag = "qorFramingTickOwner";
-    if (timer->property(tag).value<QObject *>() != receiver) {
-        QObject::disconnect(timer, &TimerControl::tick, nullptr, nullptr);
-        QObject::connect(timer, &TimerControl::tick, receiver, onTick);
-        timer->setProperty(tag, QVariant::fromValue<QObject *>(receiver));
-    }
+    // A second Init finds the same control: its tick goes to this layer
+    // alone, however often Init runs.
+    QObject::disconnect(timer, &TimerControl::tick, nullptr, nullptr);
+    QObject::connect(timer, &TimerControl::tick, receiver, onTick);
     return timer;
 }
 

@@ -37,7 +37,7 @@ inline QString str(char16_t c)
 } // namespace Ctl
 
 // The timer control of that name ("tim" + ObjName + suffix) on the object's
-// window, disabled, its tick tied to onTick once however often Init runs.
+// window, disabled, its tick tied to onTick alone.
 TimerControl *FramingTimer(ObjPropertyCol &col, const QString &suffix, QObject *receiver,
                            const std::function<void()> &onTick);
 // Restarts a timer with an interval in milliseconds (0 leaves it stopped).

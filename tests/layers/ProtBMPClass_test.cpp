@@ -1,8 +1,10 @@
 // The BMP block framing against a scripted device on virtual time.
 #include "FramingTestSupport.h"
 
+#include "layers/LayerSettings.h"
 #include "layers/ProtBMPClass.h"
 #include "layers/SendResult.h"
+#include "monitor/Masking.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 
@@ -333,6 +335,121 @@ TEST_F(BmpTest, PartialRecordTimesOut)
     EXPECT_EQ(rig.sink.errors[0].descr, QStringLiteral("RecBuffTimeOut[0.5sec.] in Data-$"));
     bmp.Received(FrameABC);
     EXPECT_EQ(rig.sink.records(), QStringList({"ABC"}));
+}
+
+TEST_F(BmpTest, AnswerEnqWithNakRefusesTheFirstCollidingEnqAndGrantsItsRepeat)
+{
+    set("BMP_AnswerENQWithNAK", QStringLiteral("1"));
+    init();
+    const QString deviceFrame = Bytes({0x02, 'D', 0x03, 'D' ^ 0x03});
+    rig.peer.answer(ENQ, ENQ, 10, 1);
+    rig.peer.answer(NAK, ENQ, 100, 1);
+    rig.peer.answer(ACK, deviceFrame, 10, 1);
+    rig.peer.answer(ENQ, ACK);
+    rig.peer.answer(FrameABC, ACK);
+    qint32 result = 0;
+    EXPECT_TRUE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(writtenHex(), QStringList({"05", "15", "06", "06", "05", "02 41 42 43 03 43"}));
+    EXPECT_EQ(rig.sink.records(), QStringList({"D"}));
+}
+
+TEST_F(BmpTest, EnqWhileBiddingIsDroppedWhenToldSo)
+{
+    set("BMP_IgnoreENQWhileSending", QStringLiteral("Y"));
+    init();
+    rig.peer.answer(ENQ, ENQ);
+    qint32 result = 0;
+    EXPECT_FALSE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(writtenHex(), QStringList({"05", "05", "05", "05"}));
+    EXPECT_EQ(descriptions(), QStringList({"ENQ retries expired"}));
+}
+
+TEST_F(BmpTest, RetriesStartWithEnqForTheFirstThreeRepetitions)
+{
+    set("BMP_StartRetriesWithENQ", QStringLiteral("1"));
+    init();
+    rig.peer.answer(ENQ, ACK);
+    qint32 result = 0;
+    EXPECT_FALSE(bmp.Send(QStringLiteral("ABC"), result));
+    QStringList expected;
+    for (int i = 0; i < 4; ++i)
+        expected << "05" << "02 41 42 43 03 43";
+    EXPECT_EQ(writtenHex(), expected);
+    EXPECT_EQ(descriptions(), QStringList({"Send retries expired"}));
+}
+
+TEST_F(BmpTest, NulsGoAroundControlCharactersAndBeforeRecords)
+{
+    set("BMP_SendLeadingZero", QStringLiteral("1"));
+    set("BMP_SendTrailingZero", QStringLiteral("1"));
+    init();
+    bmp.Received(FrameABC);
+    EXPECT_EQ(writtenHex(), QStringList({"00", "06", "00"}));
+    rig.transport.written.clear();
+    rig.peer.answer(ENQ, ACK);
+    rig.peer.answer(FrameABC, ACK);
+    qint32 result = 0;
+    EXPECT_TRUE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(writtenHex(), QStringList({"00", "05", "00", "02 41 42 43 03 43"}));
+}
+
+TEST_F(BmpTest, AckAnswerDelayHoldsTheAcknowledgementAndTheRelease)
+{
+    set("BMP_ACKAnswerDelay", QStringLiteral("200"));
+    init();
+    qint64 ackAt = -1, releaseAt = -1;
+    rig.transport.onWritten = [&](const QString &) { ackAt = now(); };
+    rig.sink.onRecord = [&](const QString &data, bool) {
+        if (data.isEmpty())
+            releaseAt = now();
+    };
+    bmp.Received(FrameABC);
+    EXPECT_GE(ackAt, 200);
+    EXPECT_GE(releaseAt, ackAt);
+}
+
+TEST_F(BmpTest, StopRequestEndsTheLineFreeWaitAfterTenSeconds)
+{
+    set("BMP_AnswerENQWithNAK", QStringLiteral("1"));
+    set("LLC_DataTimeOut", QStringLiteral("30000"));
+    init();
+    bmp.Received(ENQ);
+    rig.transport.written.clear();
+    LayerSettings::setStopSource([] { return 1; });
+    qint32 result = 0;
+    EXPECT_FALSE(bmp.Send(QStringLiteral("ABC"), result));
+    LayerSettings::setStopSource({});
+    EXPECT_GE(now(), 10000);
+    EXPECT_LT(now(), 11000);
+    EXPECT_TRUE(rig.transport.written.isEmpty());
+    EXPECT_EQ(result, SendOtherError);
+    EXPECT_EQ(descriptions(), QStringList({"Error ShutDown while ReceivingData & sending: \"ABC\""}));
+}
+
+TEST_F(BmpTest, MaskedMonitorLineCarriesFrameAndData)
+{
+    init();
+    rig.col.set(QStringLiteral("MonMask"), MonMaskAll);
+    bmp.Received(FrameABC);
+    bool masked = false;
+    for (const MonLine &m : rig.sink.mon) {
+        if (m.type == 8 && m.value.elements().size() == 2) {
+            masked = true;
+            EXPECT_EQ(m.value.elements()[0].toString(), FrameABC);
+            EXPECT_EQ(m.value.elements()[1].toString(), QStringLiteral("ABC"));
+        }
+    }
+    EXPECT_TRUE(masked);
+}
+
+TEST_F(BmpTest, InitTwiceReusesTheTimers)
+{
+    init();
+    ASSERT_TRUE(bmp.Init(rig.col));
+    bmp.Received(Bytes({0x02, 'A'}));
+    loop.advance(600);
+    EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>({Prot_TimeOut}));
+    EXPECT_EQ(rig.host.controlNames().size(), 2);
 }
 
 } // namespace
