@@ -1,6 +1,7 @@
 // Shared machinery of the block framings.
 #include "layers/FramingSupport.h"
 
+#include "core/Checksum.h"
 #include "core/CollectionRoutines.h"
 #include "core/DateTimeFormat.h"
 #include "core/EventLoop.h"
@@ -130,6 +131,63 @@ int RoundHalfEven(double value)
 QString SecondsText(double seconds)
 {
     return QString::number(seconds, 'g', 12);
+}
+
+FramingBasics ReadFramingBasics(const QString &protPath)
+{
+    FramingBasics basics;
+    basics.checkName = FramingText(protPath, QStringLiteral("CheckSum"));
+    basics.checkLen = GetChecksumLen(basics.checkName);
+    basics.readCharMs = FramingWhole(protPath, QStringLiteral("RecBuffTimeOut"));
+    basics.maxRecLen = FramingWhole(protPath, QStringLiteral("RecMaxLength"));
+    basics.maxDepth = FramingWhole(protPath, QStringLiteral("MaxStackCount"));
+    return basics;
+}
+
+void ReportReadCharTimeOut(ProtMainClass &layer, const QString &partial, double seconds)
+{
+    layer.OnMonDisplay(FramingMon::Dropped, partial);
+    layer.OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
+                  QStringLiteral("RecBuffTimeOut[") + SecondsText(seconds) + QStringLiteral("sec.] in Data-$"));
+}
+
+void DropTimedOutRecord(ProtMainClass &layer, TimerControl *timer, QString &buffer, bool &inRecord, double seconds)
+{
+    StopFramingTimer(timer);
+    ReportReadCharTimeOut(layer, buffer, seconds);
+    buffer.clear();
+    inRecord = false;
+}
+
+void RefuseNestedDelivery(qint64 depth, qint64 maxDepth, qint32 deliverWord)
+{
+    if (depth >= maxDepth)
+        throw RaisedError(Prot_Stack, QString(), QStringLiteral("Internal stack overflow, record ignored"));
+    if (deliverWord & SendAckInReceive)
+        throw RaisedError(Prot_Global, QString(),
+                          QStringLiteral("Internal stack overflow while sending ACK, record ignored."));
+}
+
+void DeliverHeld(ProtMainClass &layer, const QString &className, const QString &data, qint64 &depth,
+                 qint32 &deliverWord, const std::function<void()> &acknowledge, const std::function<void()> &awaitEnd)
+{
+    const qint64 depthBefore = depth;
+    try {
+        ++depth;
+        deliverWord |= SendAckInReceive;
+        layer.OnReceived(data, true);
+        acknowledge();
+        deliverWord &= ~qint32(SendAckInReceive);
+        if (awaitEnd)
+            awaitEnd();
+        depth = qMax<qint64>(0, depth - 1);
+        layer.OnReceived(QString(), false);
+    } catch (const RaisedError &e) {
+        deliverWord &= ~qint32(SendAckInReceive);
+        depth = depthBefore;
+        layer.OnReceived(QString(), false);
+        throw e.withSource(className + QStringLiteral("/ReadRec/"));
+    }
 }
 
 Variant FrameMonValue(const ObjPropertyCol &col, const QString &frame, const QString &data)

@@ -73,6 +73,39 @@ int RoundHalfEven(double value);
 // Seconds in their shortest decimal form ("0.5", "3").
 QString SecondsText(double seconds);
 
+// The settings of the object's framing node that every block framing reads:
+// CheckSum, RecBuffTimeOut, RecMaxLength and MaxStackCount.
+struct FramingBasics
+{
+    QString checkName;
+    int checkLen = 0;
+    qint64 readCharMs = 500;
+    qint64 maxRecLen = 64000;
+    qint64 maxDepth = 32;
+};
+FramingBasics ReadFramingBasics(const QString &protPath);
+
+// Shows the partial record as dropped and reports the read-char time-out:
+// "RecBuffTimeOut[" seconds "sec.] in Data-$".
+void ReportReadCharTimeOut(ProtMainClass &layer, const QString &partial, double seconds);
+// The read-char time-out of a record: stops the timer, reports the partial
+// record and drops it.
+void DropTimedOutRecord(ProtMainClass &layer, TimerControl *timer, QString &buffer, bool &inRecord, double seconds);
+
+// Refuses a record beyond the maximum delivery depth (Prot_Stack), or one
+// that completed while the previous record was still being delivered or
+// acknowledged (Prot_Global): bit 0x100 of deliverWord marks that.
+void RefuseNestedDelivery(qint64 depth, qint64 maxDepth, qint32 deliverWord);
+// Hands one record up the way the acknowledging framings do: with the
+// owner's queue held (OnReceived with True), then acknowledge() with bit
+// 0x100 set in deliverWord, then awaitEnd() (the end of the device's
+// exchange, where the framing waits for one), and the releasing OnReceived.
+// An error of the owner's handlers still releases the queue and restores the
+// depth; it goes on with className + "/ReadRec/" before its source.
+void DeliverHeld(ProtMainClass &layer, const QString &className, const QString &data, qint64 &depth,
+                 qint32 &deliverWord, const std::function<void()> &acknowledge,
+                 const std::function<void()> &awaitEnd = {});
+
 // The monitor value of a received frame: the two-element list (frame, data)
 // when lines of type 8 must be masked for the object, else the frame.
 Variant FrameMonValue(const ObjPropertyCol &col, const QString &frame, const QString &data);

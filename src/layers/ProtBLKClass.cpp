@@ -68,12 +68,13 @@ bool ProtBLKClass::Init(ObjPropertyCol &poComm)
     const QString prot = LayerProtPath(poComm);
     const QString blk = prot + QStringLiteral("/LLC_BLK");
     m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, [this] { moReadCharTimer_Timer(); });
-    m_checkName = FramingText(prot, QStringLiteral("CheckSum"));
-    m_n = GetChecksumLen(m_checkName);
-    m_readCharTimeOut = FramingWhole(prot, QStringLiteral("RecBuffTimeOut")) / 1000.0;
-    m_maxRecLen = FramingWhole(prot, QStringLiteral("RecMaxLength"));
+    const FramingBasics basics = ReadFramingBasics(prot);
+    m_checkName = basics.checkName;
+    m_n = basics.checkLen;
+    m_readCharTimeOut = basics.readCharMs / 1000.0;
+    m_maxRecLen = basics.maxRecLen;
+    m_maxDepth = basics.maxDepth;
     m_checkPos = int(FramingWhole(blk, QStringLiteral("BLK_CheckSumPos")));
-    m_maxDepth = FramingWhole(prot, QStringLiteral("MaxStackCount"));
     m_checkIgnored = FramingYes(blk, QStringLiteral("BLK_IgnoreChecksum"));
     m_sendStart = CharactersOf(FramingText(blk, QStringLiteral("BLK_SendStartCharacter")), 0);
     m_sendStop = CharactersOf(FramingText(blk, QStringLiteral("BLK_SendStopCharacter")), 1);
@@ -163,13 +164,12 @@ void ProtBLKClass::moReadCharTimer_Timer()
     const QString partial = m_buffer;
     m_buffer.clear();
     m_inRecord = false;
-    OnMonDisplay(FramingMon::Dropped, partial);
     if (m_receiveOnTimeOut) {
+        OnMonDisplay(FramingMon::Dropped, partial);
         OnMonDisplay(FramingMon::Frame, partial);
         OnReceived(partial, false);
     } else {
-        OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
-                QStringLiteral("RecBuffTimeOut[") + SecondsText(m_readCharTimeOut) + QStringLiteral("sec.] in Data-$"));
+        ReportReadCharTimeOut(*this, partial, m_readCharTimeOut);
     }
 }
 

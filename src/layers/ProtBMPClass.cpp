@@ -63,11 +63,12 @@ bool ProtBMPClass::Init(ObjPropertyCol &poComm)
     m_readCharTimer = FramingTimer(poComm, QStringLiteral("ProtReadChar"), this, [this] { moReadCharTimer_Timer(); });
 
     const QString &b = m_bmpPath;
-    m_checkName = FramingText(prot, QStringLiteral("CheckSum"));
-    m_n = GetChecksumLen(m_checkName);
-    m_readCharTimeOut = FramingWhole(prot, QStringLiteral("RecBuffTimeOut")) / 1000.0;
-    m_maxRecLen = FramingWhole(prot, QStringLiteral("RecMaxLength"));
-    m_maxDepth = FramingWhole(prot, QStringLiteral("MaxStackCount"));
+    const FramingBasics basics = ReadFramingBasics(prot);
+    m_checkName = basics.checkName;
+    m_n = basics.checkLen;
+    m_readCharTimeOut = basics.readCharMs / 1000.0;
+    m_maxRecLen = basics.maxRecLen;
+    m_maxDepth = basics.maxDepth;
     m_minCheckLen = FramingWhole(b, QStringLiteral("BMP_MinimumLengthForChecksum"));
     m_endCovered = FramingText(b, QStringLiteral("BMP_UseETXforChecksum")) != QLatin1String("N");
     m_startCovered = FramingYes(b, QStringLiteral("BMP_UseSTXforChecksum"));
@@ -294,12 +295,7 @@ void ProtBMPClass::ReadChar(QChar psChar)
 void ProtBMPClass::moReadCharTimer_Timer()
 {
     BusyScope busy(this);
-    StopFramingTimer(m_readCharTimer);
-    OnMonDisplay(FramingMon::Dropped, m_buffer);
-    OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
-            QStringLiteral("RecBuffTimeOut[") + SecondsText(m_readCharTimeOut) + QStringLiteral("sec.] in Data-$"));
-    m_buffer.clear();
-    m_inRecord = false;
+    DropTimedOutRecord(*this, m_readCharTimer, m_buffer, m_inRecord, m_readCharTimeOut);
 }
 
 void ProtBMPClass::moBlockedByENQTimer_Timer()
@@ -387,12 +383,7 @@ void ProtBMPClass::ReadRec(const QString &frameRef)
     OnMonDisplay(FramingMon::Frame, FrameMonValue(*m_col, received,
                                   frame.mid(m_start.size(), frame.size() - m_start.size() - m_end.size() - c)));
     try {
-        if (m_deliverWord & SendAckInReceive || m_depth >= m_maxDepth) {
-            if (m_depth >= m_maxDepth)
-                throw RaisedError(Prot_Stack, QString(), QStringLiteral("Internal stack overflow, record ignored"));
-            throw RaisedError(Prot_Global, QString(),
-                              QStringLiteral("Internal stack overflow while sending ACK, record ignored."));
-        }
+        RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);
         if (c > 0 && !m_checkIgnored) {
             const QString expected = CalcChecksum(m_checkName, checked, qint16(m_n));
             if (expected != check) {
@@ -405,29 +396,9 @@ void ProtBMPClass::ReadRec(const QString &frameRef)
             checked.remove(0, m_start.size());
         if (m_checkPos != 1 && m_endCovered)
             checked.chop(m_end.size());
-        deliver(removeDle(checked));
+        DeliverHeld(*this, kClass, removeDle(checked), m_depth, m_deliverWord, [this] { sendAck(m_deliverWord); });
     } catch (const RaisedError &e) {
         ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
-    }
-}
-
-void ProtBMPClass::deliver(const QString &data)
-{
-    const qint64 depthBefore = m_depth;
-    try {
-        ++m_depth;
-        m_deliverWord |= SendAckInReceive;
-        OnReceived(data, true);
-        sendAck(m_deliverWord);
-        m_deliverWord &= ~qint32(SendAckInReceive);
-        m_depth = qMax<qint64>(0, m_depth - 1);
-        OnReceived(QString(), false);
-    } catch (const RaisedError &e) {
-        // An error from the owner's handlers still releases its queue.
-        m_deliverWord &= ~qint32(SendAckInReceive);
-        m_depth = depthBefore;
-        OnReceived(QString(), false);
-        throw e.withSource(kClass + QStringLiteral("/ReadRec/"));
     }
 }
 

@@ -28,7 +28,6 @@ public:
 private:
     void ReadChar(QChar psChar);
     void ReadRec(const QString &psFrame);
-    void deliver(const QString &data);
     QString buildFrame(const QString &data, bool monitorOnly);
     void sendAck(qint32 &result);
     void sendNak(qint32 &result);

@@ -32,11 +32,12 @@ bool ProtBSCClass::Init(ObjPropertyCol &poComm)
     m_col = &poComm;
     const QString prot = LayerProtPath(poComm);
     const QString bsc = prot + QStringLiteral("/LLC_BSC");
-    m_checkName = FramingText(prot, QStringLiteral("CheckSum"));
-    m_n = GetChecksumLen(m_checkName);
-    m_readCharMs = int(std::clamp<qint64>(FramingWhole(prot, QStringLiteral("RecBuffTimeOut")), 0, 32000));
-    m_maxRecLen = FramingWhole(prot, QStringLiteral("RecMaxLength"));
-    m_maxDepth = FramingWhole(prot, QStringLiteral("MaxStackCount"));
+    const FramingBasics basics = ReadFramingBasics(prot);
+    m_checkName = basics.checkName;
+    m_n = basics.checkLen;
+    m_readCharMs = int(std::clamp<qint64>(basics.readCharMs, 0, 32000));
+    m_maxRecLen = basics.maxRecLen;
+    m_maxDepth = basics.maxDepth;
     m_alternating = FramingYes(bsc, QStringLiteral("LLC_AlternatingACK"));
     m_master = FramingText(bsc, QStringLiteral("LLC_MasterSlave")) == QLatin1String("M");
     m_enqTimeOut = FramingWhole(bsc, QStringLiteral("LLC_ENQTimeOut")) / 1000.0;
@@ -209,39 +210,20 @@ void ProtBSCClass::ReadRec(const QString &frameRef)
             throw RaisedError(Prot_CheckSum, QString(), CheckSumMismatchText(expected, check));
         }
         text.chop(1);
-        if (m_deliverWord & SendAckInReceive || m_depth >= m_maxDepth) {
-            if (m_depth >= m_maxDepth)
-                throw RaisedError(Prot_Stack, QString(), QStringLiteral("Internal stack overflow, record ignored"));
-            throw RaisedError(Prot_Global, QString(),
-                              QStringLiteral("Internal stack overflow while sending ACK, record ignored."));
-        }
-        deliver(text);
+        RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);
+        DeliverHeld(
+            *this, kClass, text, m_depth, m_deliverWord,
+            [this] {
+                receiveReset();
+                sendAck(false, m_deliverWord);
+            },
+            [this] {
+                // The record is processed once the device has ended its exchange.
+                FramingWait(m_enqTimeOut, [this] { return !m_exchangeOpen; }, 25);
+                StopFramingTimer(m_waitingForDataTimer);
+            });
     } catch (const RaisedError &e) {
         ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
-    }
-}
-
-void ProtBSCClass::deliver(const QString &data)
-{
-    const qint64 depthBefore = m_depth;
-    try {
-        ++m_depth;
-        m_deliverWord |= SendAckInReceive;
-        OnReceived(data, true);
-        receiveReset();
-        sendAck(false, m_deliverWord);
-        m_deliverWord &= ~qint32(SendAckInReceive);
-        // The record is processed once the device has ended its exchange.
-        FramingWait(m_enqTimeOut, [this] { return !m_exchangeOpen; }, 25);
-        StopFramingTimer(m_waitingForDataTimer);
-        m_depth = qMax<qint64>(0, m_depth - 1);
-        OnReceived(QString(), false);
-    } catch (const RaisedError &e) {
-        m_deliverWord &= ~qint32(SendAckInReceive);
-        m_depth = depthBefore;
-        OnReceived(QString(), false);
-        receiveReset();
-        throw e.withSource(kClass + QStringLiteral("/ReadRec/"));
     }
 }
 

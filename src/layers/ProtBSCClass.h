@@ -31,7 +31,6 @@ private:
     void sendAck(bool acceptBid, qint32 &result);
     void ReadChar(QChar psChar);
     void ReadRec(const QString &psFrame);
-    void deliver(const QString &data);
     QString buildFrame(const QString &data, bool monitorOnly);
     void receiveReset();
     void takeAcknowledgement(QChar which);

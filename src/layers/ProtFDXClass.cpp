@@ -33,11 +33,12 @@ bool ProtFDXClass::Init(ObjPropertyCol &poComm)
     const QString prot = LayerProtPath(poComm);
     const QString fdx = prot + QStringLiteral("/LLC_FDX");
     m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, [this] { moReadCharTimer_Timer(); });
-    m_checkName = FramingText(prot, QStringLiteral("CheckSum"));
-    m_n = GetChecksumLen(m_checkName);
-    m_readCharTimeOut = FramingWhole(prot, QStringLiteral("RecBuffTimeOut")) / 1000.0;
-    m_maxRecLen = FramingWhole(prot, QStringLiteral("RecMaxLength"));
-    m_maxDepth = FramingWhole(prot, QStringLiteral("MaxStackCount"));
+    const FramingBasics basics = ReadFramingBasics(prot);
+    m_checkName = basics.checkName;
+    m_n = basics.checkLen;
+    m_readCharTimeOut = basics.readCharMs / 1000.0;
+    m_maxRecLen = basics.maxRecLen;
+    m_maxDepth = basics.maxDepth;
     m_ackTimeOut = FramingWhole(fdx, QStringLiteral("LLC_ACKTimeOut")) / 1000.0;
     m_enqTimeOut = FramingWhole(fdx, QStringLiteral("LLC_ENQTimeOut")) / 1000.0;
     m_ackValidity = FramingWhole(fdx, QStringLiteral("LLC_ACKValidity")) / 1000.0;
@@ -156,12 +157,7 @@ void ProtFDXClass::ReadChar(QChar psChar)
 void ProtFDXClass::moReadCharTimer_Timer()
 {
     BusyScope busy(this);
-    StopFramingTimer(m_readCharTimer);
-    OnMonDisplay(FramingMon::Dropped, m_buffer);
-    OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
-            QStringLiteral("RecBuffTimeOut[") + SecondsText(m_readCharTimeOut) + QStringLiteral("sec.] in Data-$"));
-    m_buffer.clear();
-    m_inRecord = false;
+    DropTimedOutRecord(*this, m_readCharTimer, m_buffer, m_inRecord, m_readCharTimeOut);
 }
 
 void ProtFDXClass::moXONTimer_Timer()
@@ -192,33 +188,10 @@ void ProtFDXClass::ReadRec(const QString &frameRef)
         }
         text.chop(1);
         m_lastGoodRecord = GetClock();
-        deliver(text);
+        RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);
+        DeliverHeld(*this, kClass, text, m_depth, m_deliverWord, [this] { sendAck(false, m_deliverWord); });
     } catch (const RaisedError &e) {
         ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
-    }
-}
-
-void ProtFDXClass::deliver(const QString &data)
-{
-    if (m_depth >= m_maxDepth)
-        throw RaisedError(Prot_Stack, QString(), QStringLiteral("Internal stack overflow, record ignored"));
-    if (m_deliverWord & SendAckInReceive)
-        throw RaisedError(Prot_Global, QString(),
-                          QStringLiteral("Internal stack overflow while sending ACK, record ignored."));
-    const qint64 depthBefore = m_depth;
-    try {
-        ++m_depth;
-        m_deliverWord |= SendAckInReceive;
-        OnReceived(data, true);
-        sendAck(false, m_deliverWord);
-        m_deliverWord &= ~qint32(SendAckInReceive);
-        m_depth = qMax<qint64>(0, m_depth - 1);
-        OnReceived(QString(), false);
-    } catch (const RaisedError &e) {
-        m_deliverWord &= ~qint32(SendAckInReceive);
-        m_depth = depthBefore;
-        OnReceived(QString(), false);
-        throw e.withSource(kClass + QStringLiteral("/ReadRec/"));
     }
 }
 

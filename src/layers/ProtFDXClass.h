@@ -28,7 +28,6 @@ public:
 private:
     void ReadChar(QChar psChar);
     void ReadRec(const QString &psFrame);
-    void deliver(const QString &data);
     // answerToEnq: the answer to the device's ENQ, else the ACK of a record.
     void sendAck(bool answerToEnq, qint32 &result);
     QString buildFrame(const QString &data, bool monitorOnly);

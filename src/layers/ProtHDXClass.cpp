@@ -34,11 +34,12 @@ bool ProtHDXClass::Init(ObjPropertyCol &poComm)
     const QString prot = LayerProtPath(poComm);
     const QString hdx = prot + QStringLiteral("/LLC_HDX");
     m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, [this] { moReadCharTimer_Timer(); });
-    m_checkName = FramingText(prot, QStringLiteral("CheckSum"));
-    m_n = GetChecksumLen(m_checkName);
-    m_readCharTimeOut = FramingWhole(prot, QStringLiteral("RecBuffTimeOut")) / 1000.0;
-    m_maxRecLen = FramingWhole(prot, QStringLiteral("RecMaxLength"));
-    m_maxDepth = FramingWhole(prot, QStringLiteral("MaxStackCount"));
+    const FramingBasics basics = ReadFramingBasics(prot);
+    m_checkName = basics.checkName;
+    m_n = basics.checkLen;
+    m_readCharTimeOut = basics.readCharMs / 1000.0;
+    m_maxRecLen = basics.maxRecLen;
+    m_maxDepth = basics.maxDepth;
     m_checkPos = int(FramingWhole(hdx, QStringLiteral("HDX_CheckSumPos")));
     m_checkIgnored = FramingYes(hdx, QStringLiteral("HDX_IgnoreChecksum"));
     bool isNumber = false;
@@ -185,12 +186,7 @@ void ProtHDXClass::ReadChar(QChar psChar)
 void ProtHDXClass::moReadCharTimer_Timer()
 {
     BusyScope busy(this);
-    StopFramingTimer(m_readCharTimer);
-    OnMonDisplay(FramingMon::Dropped, m_buffer);
-    OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
-            QStringLiteral("RecBuffTimeOut[") + SecondsText(m_readCharTimeOut) + QStringLiteral("sec.] in Data-$"));
-    m_buffer.clear();
-    m_inRecord = false;
+    DropTimedOutRecord(*this, m_readCharTimer, m_buffer, m_inRecord, m_readCharTimeOut);
 }
 
 void ProtHDXClass::ReadRec(const QString &frameRef)
@@ -216,39 +212,21 @@ void ProtHDXClass::ReadRec(const QString &frameRef)
             sendCtl(Ctl::str(Ctl::NAK), zero);
             throw RaisedError(Prot_CheckSum, QString(), CheckSumMismatchText(expected, check));
         }
+        RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);
         m_peerHoldsLine = true;
-        deliver(data);
+        DeliverHeld(
+            *this, kClass, data, m_depth, m_deliverWord,
+            [this] { sendCtl(m_ackMode == 1 ? kAck1 : Ctl::str(Ctl::ACK), m_deliverWord); },
+            [this] {
+                // The peer gives the line back with EOT.
+                m_eotDeadline = GetClock() + m_enqTimeOut;
+                if (m_peerBid && !FramingWait(m_enqTimeOut, [this] { return !m_peerBid; }, 25))
+                    OnMonDisplay(FramingMon::Dropped, QStringLiteral("Error: timeout waiting for EOT"));
+                m_peerHoldsLine = false;
+            });
     } catch (const RaisedError &e) {
         m_peerHoldsLine = false;
         ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
-    }
-}
-
-void ProtHDXClass::deliver(const QString &data)
-{
-    if (m_depth >= m_maxDepth)
-        throw RaisedError(Prot_Stack, QString(), QStringLiteral("Internal stack overflow, record ignored"));
-    if (m_deliverWord & SendAckInReceive)
-        throw RaisedError(Prot_Global, QString(),
-                          QStringLiteral("Internal stack overflow while sending ACK, record ignored."));
-    const qint64 depthBefore = m_depth;
-    try {
-        ++m_depth;
-        m_deliverWord |= SendAckInReceive;
-        OnReceived(data, true);
-        sendCtl(m_ackMode == 1 ? kAck1 : Ctl::str(Ctl::ACK), m_deliverWord);
-        m_deliverWord &= ~qint32(SendAckInReceive);
-        m_eotDeadline = GetClock() + m_enqTimeOut;
-        if (m_peerBid && !FramingWait(m_enqTimeOut, [this] { return !m_peerBid; }, 25))
-            OnMonDisplay(FramingMon::Dropped, QStringLiteral("Error: timeout waiting for EOT"));
-        m_peerHoldsLine = false;
-        m_depth = qMax<qint64>(0, m_depth - 1);
-        OnReceived(QString(), false);
-    } catch (const RaisedError &e) {
-        m_deliverWord &= ~qint32(SendAckInReceive);
-        m_depth = depthBefore;
-        OnReceived(QString(), false);
-        throw e.withSource(kClass + QStringLiteral("/ReadRec/"));
     }
 }
 

@@ -28,7 +28,6 @@ public:
 private:
     void ReadChar(QChar psChar);
     void ReadRec(const QString &psFrame);
-    void deliver(const QString &data);
     QString buildFrame(const QString &data, bool monitorOnly);
     void sendCtl(const QString &bytes, qint32 &result);
     // The grant of a bid (alternate False) or the acknowledgement of a record.
