@@ -221,4 +221,14 @@ TEST_F(BlkTest, WithoutStopEveryOpeningCharacterIsARecord)
     EXPECT_EQ(rig.sink.records(), QStringList({"a", "b"}));
 }
 
+TEST_F(BlkTest, FailedTransportStopsACharacterByCharacterSend)
+{
+    set("BLK_InterbyteDelay", QStringLiteral("10"));
+    init();
+    rig.transport.failSends = true;
+    qint32 result = 0;
+    EXPECT_FALSE(blk.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(rig.sink.sent.size(), 1u);
+}
+
 } // namespace

@@ -227,4 +227,21 @@ TEST_F(BscTest, SettingsConversions)
     EXPECT_EQ(rig.sink.errors[0].descr, QStringLiteral("RecBuffTimeOut[32000ms.] in Data-$"));
 }
 
+TEST_F(BscTest, ReplyTimeOutOfZeroAsksAgainAfterOnePollingRound)
+{
+    set("LLC_ACKTimeOut", QStringLiteral("500"));
+    init();
+    EXPECT_EQ(bsc.ReplyTimeOut(), 0);
+    rig.peer.answer(ENQ, ACK, 10, 1);
+    std::vector<qint64> writtenAt;
+    rig.transport.onWritten = [&](const QString &bytes) {
+        writtenAt.push_back(now());
+        rig.peer.written(bytes);
+    };
+    qint32 result = 0;
+    EXPECT_FALSE(bsc.Send(QStringLiteral("ABC"), result));
+    ASSERT_EQ(writtenHex(), QStringList({"05", "02 41 42 43 03 43", "05", "05", "05"}));
+    EXPECT_LE(writtenAt[2] - writtenAt[1], 50);
+}
+
 } // namespace

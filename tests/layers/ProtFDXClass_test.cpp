@@ -221,4 +221,15 @@ TEST_F(FdxTest, StopRequestEndsTheWaitForAnUnfinishedRecordAfterTenSeconds)
     EXPECT_TRUE(descriptions().last().startsWith(QStringLiteral("Error ShutDown while ReceivingData & sending: \"ABC\"")));
 }
 
+TEST_F(FdxTest, PostAckDelayComesBeforeEveryAck)
+{
+    set("FDX_PostACKDelay", QStringLiteral("100"));
+    init();
+    qint64 ackAt = -1;
+    rig.transport.onWritten = [&](const QString &) { ackAt = now(); };
+    fdx.Received(FrameABC);
+    EXPECT_GE(ackAt, 100);
+    EXPECT_EQ(writtenHex(), QStringList({"06"}));
+}
+
 } // namespace

@@ -205,4 +205,16 @@ TEST_F(HdxTest, EmptyRecordSendsNothing)
     EXPECT_TRUE(rig.transport.written.isEmpty());
 }
 
+TEST_F(HdxTest, UnlimitedEnqsBidUntilTheLineIsGranted)
+{
+    set("LLC_ENQRetries", QStringLiteral("0"));
+    init();
+    rig.peer.answer(ENQ, QString(), 10, 7);
+    rig.peer.answer(ENQ, ACK0);
+    rig.peer.answer(FrameABC, ACK1);
+    qint32 result = 0;
+    EXPECT_TRUE(hdx.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(rig.transport.written.count(ENQ), 8);
+}
+
 } // namespace
