@@ -452,4 +452,16 @@ TEST_F(BmpTest, InitTwiceReusesTheTimers)
     EXPECT_EQ(rig.host.controlNames().size(), 2);
 }
 
+TEST_F(BmpTest, MissingSendRetriesFailsTheSendBeforeTheRecord)
+{
+    init();
+    rig.settings.remove(rig.protPath() + QStringLiteral("/LLC_BMP"), QStringLiteral("LLC_SendRetries"));
+    rig.peer.answer(ENQ, ACK);
+    qint32 result = 0;
+    EXPECT_FALSE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(result, SendOtherError);
+    EXPECT_FALSE(rig.transport.written.contains(FrameABC));
+    EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>({Xml_Parse}));
+}
+
 } // namespace
