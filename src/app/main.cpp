@@ -6,6 +6,7 @@
 #include "core/XmlConfigModule.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
+#include "monitor/MonHooks.h"
 #include "xml/XmlDocClass.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,8 @@ int main(int argc, char *argv[])
     HeadlessConfStoreHost host;
     ScopedConfStoreHost hostScope(&host);
     InitFktLogoList();
+    // The monitor lives below the catalogue; it learns the default types here.
+    SetDefFktLogoHook([](const QString &side) { return GetDefFktLogo(side); });
 
     const QString confFile = GetConfFileName();
     host.setConfigXmlName(false, confFile);

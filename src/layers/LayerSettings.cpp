@@ -1,7 +1,11 @@
 // Settings and stop requests as the layers see them.
 #include "layers/LayerSettings.h"
 
+#include "core/CollectionRoutines.h"
 #include "core/ObjPropertyCol.h"
+#include "core/TimerControl.h"
+#include "core/XmlConfigModule.h"
+#include "monitor/MonHooks.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 
@@ -13,16 +17,15 @@ LayerSettings::Reader &reader()
     static LayerSettings::Reader r;
     return r;
 }
-LayerSettings::StopSource &stopSource()
-{
-    static LayerSettings::StopSource s;
-    return s;
-}
 std::optional<QString> lookUp(const QString &xmlPath, const QString &attrName)
 {
-    if (!reader() || xmlPath.isEmpty() || attrName.isEmpty())
+    if (xmlPath.isEmpty() || attrName.isEmpty())
         return std::nullopt;
-    return reader()(xmlPath, attrName);
+    if (reader())
+        return reader()(xmlPath, attrName);
+    if (!ConfExist(xmlPath, attrName))
+        return std::nullopt;
+    return ReadConf(xmlPath, attrName, true);
 }
 } // namespace
 
@@ -31,17 +34,14 @@ void LayerSettings::setReader(Reader r)
     reader() = std::move(r);
 }
 
-void LayerSettings::setStopSource(StopSource source)
-{
-    stopSource() = std::move(source);
-}
-
 QString LayerSettings::read(const QString &xmlPath, const QString &attrName, bool noError)
 {
     if (std::optional<QString> value = lookUp(xmlPath, attrName))
         return *value;
     if (noError)
         return QString();
+    if (!reader())
+        return ReadConf(xmlPath, attrName, false); // raises the store's own error
     throw RaisedError(Xml_Parse, QStringLiteral("XmlConfigModule/ReadConf/"),
                       QStringLiteral("Attribute not found in XmlPath:<%1/%2>").arg(xmlPath, attrName));
 }
@@ -62,9 +62,24 @@ qint64 LayerSettings::readNumber(const QString &xmlPath, const QString &attrName
     return value;
 }
 
+void LayerSettings::setStopSource(StopSource source)
+{
+    SetStartStopReqHook(std::move(source));
+}
+
 qint32 LayerSettings::startStopReq()
 {
-    return stopSource() ? stopSource()() : 0;
+    return MonStartStopReq();
+}
+
+QString LayerProtPath(const ObjPropertyCol &col)
+{
+    return GetProtPath(col);
+}
+
+QString LayerCommPath(const ObjPropertyCol &col)
+{
+    return GetCommPath(col);
 }
 
 QString LayerObjName(const ObjPropertyCol &col)
@@ -72,14 +87,17 @@ QString LayerObjName(const ObjPropertyCol &col)
     return col.value(QStringLiteral("ObjName")).toString();
 }
 
-QString LayerProtPath(const ObjPropertyCol &col)
+TimerControl *GetLayerTimer(const QString &name, ObjPropertyCol &col, const QString &source)
 {
-    return QStringLiteral("./QOR5/") + LayerObjName(col) + QStringLiteral("/PROT");
+    auto *timer = qobject_cast<TimerControl *>(AddCtrl(name, TimerControl::ClassId, col));
+    if (!timer)
+        throw RaisedError(System_IncompatibleType, source, QStringLiteral("Control \"%1\" is no timer").arg(name));
+    return timer;
 }
 
-QString LayerCommPath(const ObjPropertyCol &col)
+qint32 BoundTimerInterval(qint32 ms)
 {
-    return QStringLiteral("./QOR5/") + LayerObjName(col) + QStringLiteral("/COMM");
+    return ms < 1 ? 1000 : qMin(ms, 65535);
 }
 
 } // namespace qor

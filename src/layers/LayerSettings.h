@@ -1,7 +1,8 @@
-// Where the layers read their settings and learn of a pending start or stop
-// request. The configuration store and the main window plug themselves in at
-// start; tests plug in a table of values. Without a reader every setting is
-// missing, without a stop source no request is pending.
+// What the layers ask of their surroundings: where they read their settings
+// and the timers on their object's window. Settings come from the
+// configuration store unless a reader is plugged in (tests plug in a table of
+// values). The main window's start and stop requests come through
+// MonStartStopReq (monitor/MonHooks.h).
 #pragma once
 
 #include <QString>
@@ -18,25 +19,36 @@ public:
     // The value of one attribute of a configuration node, nullopt when the
     // node or the attribute is missing.
     using Reader = std::function<std::optional<QString>(const QString &xmlPath, const QString &attrName)>;
-    // The main window's pending start and stop request bits, 0 when none.
-    using StopSource = std::function<qint32()>;
 
     static void setReader(Reader reader);
+
+    // The main window's start and stop requests: these forward to the
+    // monitor's hook (SetStartStopReqHook, MonStartStopReq).
+    using StopSource = std::function<qint32()>;
     static void setStopSource(StopSource source);
+    static qint32 startStopReq();
 
     // The attribute's value. A missing one raises 0x8004008D "Attribute not
-    // found in ..." unless noError, which gives the zero-length text.
+    // found in ..." (the store's ReadConf error) unless noError, which gives
+    // the zero-length text.
     static QString read(const QString &xmlPath, const QString &attrName, bool noError = false);
     static bool exists(const QString &xmlPath, const QString &attrName);
     // A required whole number; text that is none raises a type error.
     static qint64 readNumber(const QString &xmlPath, const QString &attrName);
-
-    static qint32 startStopReq();
 };
 
-// The object's name (the collection's ObjName item) and its layer nodes.
+class TimerControl;
+
+// The object's name: the collection's ObjName item.
 QString LayerObjName(const ObjPropertyCol &col);
+// Its framing and transport nodes (the store's GetProtPath, GetCommPath).
 QString LayerProtPath(const ObjPropertyCol &col);
 QString LayerCommPath(const ObjPropertyCol &col);
+// The timer control of that name on the object's window, made when missing.
+// Raises when the window is missing or the name holds another control; the
+// source names the caller ("Class/Procedure/").
+TimerControl *GetLayerTimer(const QString &name, ObjPropertyCol &col, const QString &source);
+// A check interval in milliseconds: 1000 below 1, at most 65535.
+qint32 BoundTimerInterval(qint32 ms);
 
 } // namespace qor

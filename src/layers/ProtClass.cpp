@@ -2,13 +2,14 @@
 #include "layers/ProtClass.h"
 
 #include "core/Checksum.h"
-#include "core/CollectionRoutines.h"
 #include "core/EventLoop.h"
 #include "core/RecordFields.h"
 #include "core/TimerControl.h"
+#include "core/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
+#include "monitor/MonHooks.h"
 #include "monitor/MonLineTags.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
@@ -80,7 +81,7 @@ ProtClass::~ProtClass()
 bool ProtClass::Init(ObjPropertyCol &poComm)
 {
     m_col = &poComm;
-    const QString protPath = LayerProtPath(poComm);
+    const QString protPath = GetProtPath(poComm);
     m_checkSum = LayerSettings::read(protPath, QStringLiteral("CheckSum"));
     m_recBuffMs = qint32(std::clamp<qint64>(LayerSettings::readNumber(protPath, QStringLiteral("RecBuffTimeOut")), 0,
                                             std::numeric_limits<qint32>::max()));
@@ -132,15 +133,12 @@ bool ProtClass::Init(ObjPropertyCol &poComm)
     const qint64 replyMs = LayerSettings::read(framingPath, QStringLiteral("ReplyTimeOut"), true).toLongLong(&ok);
     if (ok && replyMs / 1000 > 0)
         m_replyTimeOut = qint16(qMin<qint64>(replyMs / 1000, std::numeric_limits<qint16>::max()));
-    if (LayerSettings::read(LayerCommPath(poComm), QStringLiteral("Layer1"), true).startsWith(QStringLiteral("WCF")))
+    if (LayerSettings::read(GetCommPath(poComm), QStringLiteral("Layer1"), true).startsWith(QStringLiteral("WCF")))
         m_replyTimeOut = 7;
 
     if (!m_timer) {
-        const QString timerName = QStringLiteral("tim") + LayerObjName(poComm) + QStringLiteral("Prot");
-        m_timer = qobject_cast<TimerControl *>(AddCtrl(timerName, TimerControl::ClassId, poComm));
-        if (!m_timer)
-            throw RaisedError(System_IncompatibleType, QStringLiteral("ProtClass/Init/"),
-                              QStringLiteral("Control \"%1\" is no timer").arg(timerName));
+        m_timer = GetLayerTimer(QStringLiteral("tim") + LayerObjName(poComm) + QStringLiteral("Prot"), poComm,
+                                QStringLiteral("ProtClass/Init/"));
         connect(m_timer, &TimerControl::tick, this, [this] { readCharTimeOut(); });
     }
     m_timer->setEnabled(false);
@@ -468,10 +466,12 @@ bool ProtClass::Send(const QString &Buffer, qint32 &piResult, const QString &psM
             // Deadlines run on the monotonic clock, so a long reply time-out
             // waits its full time.
             const qint64 deadline = loop.monotonicMs() + qint64(ReplyTimeOut()) * 1000;
-            while (!m_ackReceived && !m_nakReceived && loop.monotonicMs() < deadline
-                   && LayerSettings::startStopReq() == 0)
+            // A layer released during its own wait (its link ended) stops
+            // waiting as a shutdown does.
+            const auto stopping = [this] { return MonStartStopReq() != 0 || isReleased(); };
+            while (!m_ackReceived && !m_nakReceived && loop.monotonicMs() < deadline && !stopping())
                 loop.pump(50);
-            stopRequested = LayerSettings::startStopReq() != 0;
+            stopRequested = stopping();
             if (stopRequested || m_ackReceived)
                 break;
         }

@@ -1,8 +1,8 @@
 // The TCP framing.
 #include "layers/ProtTCPClass.h"
 
-#include "core/CollectionRoutines.h"
 #include "core/TimerControl.h"
+#include "core/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
@@ -29,7 +29,7 @@ ProtTCPClass::~ProtTCPClass()
 bool ProtTCPClass::Init(ObjPropertyCol &poComm)
 {
     m_col = &poComm;
-    const QString protPath = LayerProtPath(poComm);
+    const QString protPath = GetProtPath(poComm);
     m_layer2 = LayerSettings::read(protPath, QStringLiteral("Layer2"));
     m_recBuffMs = qint32(qBound<qint64>(0, LayerSettings::readNumber(protPath, QStringLiteral("RecBuffTimeOut")),
                                         qint64(65535)));
@@ -38,11 +38,8 @@ bool ProtTCPClass::Init(ObjPropertyCol &poComm)
     m_vct = m_layer2 == QStringLiteral("LLC_VCT");
 
     if (!m_timer) {
-        const QString name = QStringLiteral("tim") + LayerObjName(poComm) + QStringLiteral("Prot");
-        m_timer = qobject_cast<TimerControl *>(AddCtrl(name, TimerControl::ClassId, poComm));
-        if (!m_timer)
-            throw RaisedError(System_IncompatibleType, QStringLiteral("ProtTCPClass/Init/"),
-                              QStringLiteral("Control \"%1\" is no timer").arg(name));
+        m_timer = GetLayerTimer(QStringLiteral("tim") + LayerObjName(poComm) + QStringLiteral("Prot"), poComm,
+                                QStringLiteral("ProtTCPClass/Init/"));
         connect(m_timer, &TimerControl::tick, this, [this] { readCharTimeOut(); });
     }
     m_timer->setEnabled(false);

@@ -2,8 +2,8 @@
 #include "layers/QorQueueClass.h"
 
 #include "actions/ValueTests.h"
-#include "core/CollectionRoutines.h"
 #include "core/EventLoop.h"
+#include "core/ObjPropertyCol.h"
 #include "core/TimerControl.h"
 #include "layers/LayerSettings.h"
 #include "layers/ParseMainClass.h"
@@ -23,15 +23,6 @@ constexpr qint64 NoDeadline = std::numeric_limits<qint64>::max();
 QString refText(const Variant &ref)
 {
     return ref.toString();
-}
-
-TimerControl *timerOf(const QString &name, ObjPropertyCol &col)
-{
-    auto *timer = qobject_cast<TimerControl *>(AddCtrl(name, TimerControl::ClassId, col));
-    if (!timer)
-        throw RaisedError(System_IncompatibleType, QStringLiteral("QorQueueClass/Init/"),
-                          QStringLiteral("Control \"%1\" is no timer").arg(name));
-    return timer;
 }
 
 } // namespace
@@ -55,12 +46,13 @@ void QorQueueClass::Init(ObjPropertyCol &poCol, qint32 piInterval, QString &psTi
 {
     if (psTimerObjName.isEmpty())
         psTimerObjName = QStringLiteral("tim") + LayerObjName(poCol) + QStringLiteral("QorQueue");
-    m_reqTimeOut = timerOf(psTimerObjName + QStringLiteral("_ReqTimeOut"), poCol);
-    m_activeTimer = timerOf(psTimerObjName + QStringLiteral("_ActiveTimer"), poCol);
+    const QString source = QStringLiteral("QorQueueClass/Init/");
+    m_reqTimeOut = GetLayerTimer(psTimerObjName + QStringLiteral("_ReqTimeOut"), poCol, source);
+    m_activeTimer = GetLayerTimer(psTimerObjName + QStringLiteral("_ActiveTimer"), poCol, source);
     m_reqTimeOut->setEnabled(false);
     m_activeTimer->setEnabled(false);
     m_activeTimer->setInterval(1);
-    m_reqTimeOut->setInterval(piInterval < 1 ? 1000 : qMin(piInterval, 65535));
+    m_reqTimeOut->setInterval(BoundTimerInterval(piInterval));
     disconnect(m_reqTimeOut, nullptr, this, nullptr);
     disconnect(m_activeTimer, nullptr, this, nullptr);
     connect(m_reqTimeOut, &TimerControl::tick, this, [this] { reqTimeOutTick(); });

@@ -2,7 +2,6 @@
 #include "layers/QorReqTimeOutClass.h"
 
 #include "actions/ValueTests.h"
-#include "core/CollectionRoutines.h"
 #include "core/EventLoop.h"
 #include "core/TimerControl.h"
 #include "layers/LayerSettings.h"
@@ -44,13 +43,10 @@ ActionRecord QorReqTimeOutClass::emptyRecord()
 
 void QorReqTimeOutClass::Init(ObjPropertyCol &poCol, qint32 piInterval)
 {
-    const QString name = QStringLiteral("tim") + LayerObjName(poCol) + QStringLiteral("QorReqTimeOut");
-    m_timer = qobject_cast<TimerControl *>(AddCtrl(name, TimerControl::ClassId, poCol));
-    if (!m_timer)
-        throw RaisedError(System_IncompatibleType, QStringLiteral("QorReqTimeOutClass/Init/"),
-                          QStringLiteral("Control \"%1\" is no timer").arg(name));
+    m_timer = GetLayerTimer(QStringLiteral("tim") + LayerObjName(poCol) + QStringLiteral("QorReqTimeOut"), poCol,
+                            QStringLiteral("QorReqTimeOutClass/Init/"));
     m_timer->setEnabled(false);
-    m_timer->setInterval(piInterval < 1 ? 1000 : qMin(piInterval, 65535));
+    m_timer->setInterval(BoundTimerInterval(piInterval));
     disconnect(m_timer, nullptr, this, nullptr);
     connect(m_timer, &TimerControl::tick, this, [this] { sendTimeoutTick(); });
     m_items = QVector<ReqEntry>(1);

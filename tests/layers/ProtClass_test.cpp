@@ -2,11 +2,15 @@
 #include "support/LayerTestKit.h"
 #include "support/VirtualTime.h"
 
+#include "core/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
 #include "layers/ProtClass.h"
 #include "layers/SendResult.h"
+#include "monitor/MonHooks.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
+
+#include <QPointer>
 
 using namespace qor;
 using namespace qortest;
@@ -151,7 +155,7 @@ TEST_F(ProtClassTest, ReplyTimeOutSettings)
     setFraming(QStringLiteral("ReplyTimeOut"), QStringLiteral("500"));
     init();
     EXPECT_EQ(prot.ReplyTimeOut(), 5);
-    rig.settings.set(LayerCommPath(rig.col), QStringLiteral("Layer1"), QStringLiteral("WCFClient"));
+    rig.settings.set(GetCommPath(rig.col), QStringLiteral("Layer1"), QStringLiteral("WCFClient"));
     ASSERT_TRUE(prot.Init(rig.col));
     EXPECT_EQ(prot.ReplyTimeOut(), 7);
 }
@@ -335,7 +339,6 @@ TEST_F(ProtClassTest, SecondSendDuringTheHandshakeIsRefused)
     bool inner = true;
     qint32 innerResult = 0;
     rig.peer.answer(prot.BuildFrame(QStringLiteral("AB")), ACK, 100, 1);
-    rig.peer.push(QString(), 20);
     // A nested event tries to send while the first send waits.
     auto t = loop.createTimer();
     t->setTickHandler([&] {
@@ -424,4 +427,100 @@ TEST_F(ProtClassTest, EmptySendWritesNothing)
     qint32 result = 0;
     EXPECT_TRUE(prot.Send(QString(), result));
     EXPECT_TRUE(rig.sink.sent.empty());
+}
+
+TEST_F(ProtClassTest, StopRequestEndsTheHandshakeWait)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    qint32 stop = 0;
+    SetStartStopReqHook([&] { return stop; });
+    auto t = loop.createTimer();
+    t->setTickHandler([&] { stop = 1; });
+    t->setInterval(1200);
+    t->setEnabled(true);
+    qint32 result = 0;
+    EXPECT_FALSE(prot.Send(QStringLiteral("AB"), result));
+    SetStartStopReqHook({});
+    EXPECT_LT(loop.monotonicMs(), 1300);
+    EXPECT_EQ(rig.transport.written.size(), 1);
+    ASSERT_EQ(rig.sink.errors.size(), 1u);
+    EXPECT_EQ(rig.sink.errors[0].number, Prot_Global);
+    EXPECT_EQ(rig.sink.errors[0].descr, QStringLiteral("Error ShutDown while sending: \"AB\""));
+    EXPECT_TRUE(IsSendFailed(result));
+}
+
+TEST_F(ProtClassTest, ReleasedDuringItsWaitTheLayerStopsAndGoes)
+{
+    auto *framing = new ProtClass;
+    QPointer<ProtClass> alive(framing);
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    rig.attach(framing);
+    ASSERT_TRUE(framing->Init(rig.col));
+    auto t = loop.createTimer();
+    t->setTickHandler([&] {
+        t->setEnabled(false);
+        framing->release();
+    });
+    t->setInterval(700);
+    t->setEnabled(true);
+    qint32 result = 0;
+    EXPECT_FALSE(framing->Send(QStringLiteral("AB"), result));
+    EXPECT_LT(loop.monotonicMs(), 800);
+    EXPECT_TRUE(alive);
+    rig.framing = nullptr;
+    loop.advance(1);
+    EXPECT_FALSE(alive);
+}
+
+TEST_F(ProtClassTest, MaskedMonitorLineCarriesFrameAndData)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    rig.col.set(QStringLiteral("MonMask"), 3);
+    init();
+    const QString frame = prot.BuildFrame(QStringLiteral("CC|4111"));
+    feed(frame);
+    ASSERT_FALSE(rig.sink.mon.empty());
+    const Variant line = rig.sink.mon[0].value;
+    ASSERT_TRUE(line.isArray());
+    EXPECT_EQ(line.elements()[0].toString(), frame);
+    EXPECT_EQ(line.elements()[1].toString(), QStringLiteral("CC|4111"));
+}
+
+TEST_F(ProtClassTest, RecordArrivingWhileTheAckIsPendingIsRefused)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    const QString second = prot.BuildFrame(QStringLiteral("second"));
+    rig.sink.onRecord = [&](const QString &data, bool lock) {
+        if (lock && data == QStringLiteral("first"))
+            prot.Received(second);
+    };
+    feed(prot.BuildFrame(QStringLiteral("first")));
+    EXPECT_EQ(rig.sink.records(), QStringList{QStringLiteral("first")});
+    ASSERT_EQ(rig.sink.errors.size(), 1u);
+    EXPECT_EQ(rig.sink.errors[0].number, Prot_Global);
+    EXPECT_EQ(rig.sink.errors[0].descr,
+              QStringLiteral("Internal stack overflow while sending ACK, record ignored."));
+    EXPECT_EQ(rig.transport.written, QStringList{ACK});
+}
+
+TEST_F(ProtClassTest, OwnerErrorReleasesItsQueueAndIsReported)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    rig.sink.onRecord = [](const QString &data, bool) {
+        if (!data.isEmpty())
+            throw RaisedError(Prot_Global, QStringLiteral("Owner/"), QStringLiteral("busy"));
+    };
+    feed(prot.BuildFrame(QStringLiteral("R")));
+    ASSERT_EQ(rig.sink.received.size(), 2u);
+    EXPECT_TRUE(rig.sink.received[1].data.isEmpty());
+    EXPECT_FALSE(rig.sink.received[1].lock);
+    ASSERT_EQ(rig.sink.errors.size(), 1u);
+    EXPECT_EQ(rig.sink.errors[0].source, QStringLiteral("ProtClass/ReadRec/Owner/"));
+    // The layer goes on: the next record gets through with its ACK.
+    rig.sink.onRecord = nullptr;
+    feed(prot.BuildFrame(QStringLiteral("S")));
+    EXPECT_EQ(rig.transport.written.last(), ACK);
 }

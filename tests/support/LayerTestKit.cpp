@@ -1,9 +1,13 @@
 // Test kit of the layer tests.
 #include "LayerTestKit.h"
 
+#include "core/ConfStoreHost.h"
 #include "core/EventLoop.h"
+#include "core/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
+
+#include <QFile>
 
 namespace qortest {
 
@@ -29,6 +33,30 @@ QString settingKey(const QString &xmlPath, const QString &attrName)
     return xmlPath + QLatin1Char('@') + attrName;
 }
 } // namespace
+
+ConfFile::ConfFile(const QString &xml) : m_path(m_dir.filePath(QStringLiteral("Qor5Config.Xml")))
+{
+    QFile file(m_path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(xml.toUtf8());
+    file.close();
+    qor::ConfStoreHost::current().setConfigXmlName(false, m_path);
+    qor::OpenConf(m_path);
+    qor::SetConfFileName(m_path);
+    qor::SetConfChanged(false);
+}
+
+ConfFile::~ConfFile()
+{
+    qor::SetConfFileName(QString());
+    qor::SetConfChanged(false);
+}
+
+QByteArray ConfFile::bytes() const
+{
+    QFile file(m_path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 SettingsTable::SettingsTable()
 {
@@ -186,7 +214,7 @@ void FramingRig::setFraming(const QString &layer2, const QString &attrName, cons
 
 QString FramingRig::protPath() const
 {
-    return qor::LayerProtPath(col);
+    return qor::GetProtPath(col);
 }
 
 } // namespace qortest

@@ -12,6 +12,7 @@
 #include "layers/ProtMainClass.h"
 
 #include <QMap>
+#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -24,6 +25,22 @@ namespace qortest {
 QString Bytes(std::initializer_list<int> codes);
 // "02 41 42" for a device byte string.
 QString HexOf(const QString &deviceBytes);
+
+// A configuration file of the given text, opened in the store for the life
+// of the object.
+class ConfFile
+{
+public:
+    explicit ConfFile(const QString &xml);
+    ~ConfFile();
+    QString path() const { return m_path; }
+    // The file's bytes as they are on disk now.
+    QByteArray bytes() const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
 
 // A table of configuration attributes that the layers read while it lives.
 class SettingsTable

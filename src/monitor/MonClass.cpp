@@ -1,0 +1,858 @@
+// The monitor of an interface object and its log file.
+#include "monitor/MonClass.h"
+
+#include "actions/ValueTests.h"
+#include "core/CodePage.h"
+#include "core/CollectionRoutines.h"
+#include "core/DateTimeFormat.h"
+#include "core/EventLoop.h"
+#include "core/RecordFields.h"
+#include "core/RegionalSettings.h"
+#include "core/TimerControl.h"
+#include "core/UserSettings.h"
+#include "monitor/ActionTextMasking.h"
+#include "layers/LinkStateNames.h"
+#include "monitor/Masking.h"
+#include "monitor/MonDateFormat.h"
+#include "monitor/MonFileDialog.h"
+#include "monitor/MonHooks.h"
+#include "monitor/MonLineTags.h"
+#include "monitor/MonLogFile.h"
+#include "monitor/MonRtfLog.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <filesystem>
+
+namespace qor {
+
+namespace {
+
+const QString kTerminal = QStringLiteral("Terminal");
+const QString kArial = QStringLiteral("Arial Unicode MS");
+const QString kLmpOn = QStringLiteral("LmpOn");
+const QString kLmpAsyn = QStringLiteral("LmpAsyn");
+const QString kLmpOff = QStringLiteral("LmpOff");
+const QString kLmpDisabl = QStringLiteral("LmpDisabl");
+const QString kCommState = QStringLiteral("CommState");
+const QString kLinkState = QStringLiteral("LinkState");
+const QString kRefNum = QStringLiteral("RefNum");
+const QString kMonState = QStringLiteral("MonState");
+const QString kTimerName = QStringLiteral("timMonSavLog");
+const QString kReInit = QStringLiteral("ReInit");
+const QString kShutDown = QStringLiteral("ShutDown");
+const QString kAutoSaveLog = QStringLiteral("AutoSaveLog");
+constexpr qint64 kMaxLoadBytes = 10000000;
+constexpr double kMegabyte = 1048576.0;
+constexpr qint32 kClosingLineWidth = 69;
+
+// How each line type is shown: the lowest detail level (exact: only that
+// level; records: every level other than 0), colour and boldness.
+enum class Shown { AtLeast, Exactly, AnyButZero };
+struct LineStyle
+{
+    qint32 messType;
+    Shown rule;
+    qint32 level;
+    MonColor color;
+    bool bold;
+};
+
+constexpr MonColor kBlack{0, 0, 0};
+constexpr MonColor kRed{255, 0, 0};
+constexpr MonColor kBlue{0, 0, 255};
+constexpr MonColor kTeal{0, 112, 112};
+constexpr MonColor kPurple{160, 0, 160};
+constexpr MonColor kGreen{0, 128, 0};
+
+constexpr LineStyle kLineStyles[] = {
+    {MonErr, Shown::AtLeast, 1, kRed, true},
+    {MonErrMsg, Shown::AtLeast, 1, kBlack, false},
+    {MonMessLvl1, Shown::AtLeast, 1, kRed, true},
+    {MonMessLvl1Plain, Shown::AtLeast, 1, kBlack, false},
+    {MonMessLvl2, Shown::AtLeast, 2, kBlack, false},
+    {MonMessLvl3, Shown::AtLeast, 3, kBlack, false},
+    {MonMessLvl4, Shown::AtLeast, 4, kBlack, false},
+    {MonRecSend, Shown::AnyButZero, 0, kBlue, false},
+    {MonRecSendRepeat, Shown::AnyButZero, 0, kBlue, false},
+    {MonRecReceived, Shown::AnyButZero, 0, kRed, false},
+    {MonRecReceivedRepeat, Shown::AnyButZero, 0, kRed, false},
+    {MonXmlSend, Shown::AtLeast, 3, kTeal, false},
+    {MonXmlReceived, Shown::AtLeast, 3, kPurple, false},
+    {MonDbAction, Shown::Exactly, 4, kGreen, false},
+};
+
+const LineStyle *lineStyle(qint32 messType)
+{
+    for (const LineStyle &s : kLineStyles)
+        if (s.messType == messType)
+            return &s;
+    return nullptr;
+}
+
+bool isShown(const LineStyle &style, qint32 detail)
+{
+    switch (style.rule) {
+    case Shown::AtLeast:
+        return detail >= style.level;
+    case Shown::Exactly:
+        return detail == style.level;
+    case Shown::AnyButZero:
+        return detail != 0;
+    }
+    return false;
+}
+
+bool isRecordType(qint32 messType)
+{
+    return messType >= MonRecSend && messType <= MonRecReceivedRepeat;
+}
+
+// The number a text begins with, as the configuration's number items are
+// read; 0 for a text without one.
+double leadingNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype end = 0;
+    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
+        ++end;
+    while (end < t.size() && (t[end].isDigit() || t[end] == u'.'))
+        ++end;
+    bool ok = false;
+    const double value = t.left(end).toDouble(&ok);
+    return ok ? value : 0;
+}
+
+double rounded(double value, int decimals)
+{
+    const double f = std::pow(10.0, decimals);
+    return std::round(value * f) / f;
+}
+
+// A number with a fixed count of decimals and the regional separator.
+QString fixedText(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals);
+    return text.replace(u'.', RegionalSettings::current().decimalSeparator);
+}
+
+QString shortestText(double value)
+{
+    return RegionalSettings::current().numberText(value);
+}
+
+bool fileExists(const QString &name)
+{
+    return QFileInfo(LocalLogPath(name)).isFile();
+}
+
+qint64 fileSize(const QString &name)
+{
+    return QFileInfo(LocalLogPath(name)).size();
+}
+
+void createFolder(const QString &name)
+{
+    const QString folder = LogFolderOf(name);
+    if (!folder.isEmpty() && !QDir(LocalLogPath(folder)).exists())
+        QDir().mkdir(LocalLogPath(folder));
+}
+
+RaisedError fileError(const QString &what, const QString &name, const QString &reason)
+{
+    return RaisedError(Err_Global, QString(), QStringLiteral("%1 \"%2\": %3").arg(what, name, reason));
+}
+
+} // namespace
+
+MonClass::MonClass(QObject *parent) : QObject(parent) {}
+
+MonClass::~MonClass()
+{
+    m_plainLog.close();
+}
+
+qint32 MonClass::CutMargin(qint32 boxLimit)
+{
+    const qint32 half = boxLimit > 0 ? boxLimit / 2 : 0;
+    // The logarithm is 0 or negative for a limit of 8000 or less.
+    if (boxLimit <= 8000)
+        return half;
+    const double margin = std::round(boxLimit * 0.5 / std::log(boxLimit / 8000.0));
+    return qint32(qMin<double>(margin, half));
+}
+
+TimerControl *MonClass::savLogTimer() const
+{
+    return m_savLogTimer.data();
+}
+
+QString MonClass::objName() const
+{
+    return m_col ? GetColItem(*m_col, QStringLiteral("ObjName")).toString() : QString();
+}
+
+QString MonClass::settingsAppName() const
+{
+    return QStringLiteral("Qor5_Settings\\") + m_settings.confFileName;
+}
+
+qint32 MonClass::detailLevel() const
+{
+    return qint32(leadingNumber(m_settings.monDetail));
+}
+
+void MonClass::appendCaption(const QString &text)
+{
+    if (m_form)
+        m_form->setProperty("Caption", m_form->property("Caption").toString() + text);
+}
+
+// ---- Init ----
+
+bool MonClass::Init(ObjPropertyCol &poCol)
+{
+    MonSettings settings;
+    try {
+        settings = ReadMonSettings(poCol);
+    } catch (const RaisedError &e) {
+        throw e.withSource(QStringLiteral("MonClass/Init/"));
+    }
+    Init(poCol, settings);
+    m_lineItemsFromConf = true;
+    return true;
+}
+
+bool MonClass::Init(ObjPropertyCol &poCol, const MonSettings &settings)
+{
+    QString openStep;
+    m_lineItemsFromConf = false;
+    try {
+        // 1. The collection and the controls taken from it.
+        m_col = &poCol;
+        m_settings = settings;
+        m_form = GetColItem(poCol, QStringLiteral("ObjForm")).objectValue();
+        m_dialog = poCol.object<MonFileDialog>(QStringLiteral("CommonDialog"));
+
+        // 2. Log type, box limit and log length; 3. the cut margin.
+        m_logType = StrToLogType(settings.logFileType);
+        m_logLength = settings.logLength;
+        m_boxLimit = m_logType == LogTypeRtf ? settings.logLength : 100000;
+        m_cutMargin = CutMargin(m_boxLimit);
+
+        // 4. Template, log folder and masking mode.
+        StoreLogFileName(false, settings.logFileName);
+        m_logFolder = LogFolderOf(LogFileName(false));
+        SetMonMasking(MonMaskNone);
+
+        // 5. Caption and the plain-text log.
+        const QString current = LogFileName(false);
+        openStep = QStringLiteral("OpenLogFile: \"%1\"").arg(current);
+        appendCaption(QStringLiteral(" Opening \"%1\"").arg(current));
+        if (m_logType != LogTypeRtf) {
+            createFolder(current);
+            m_plainLog.close();
+            m_plainLog.open(LocalLogPath(current));
+        } else {
+            m_plainLog.close();
+        }
+        openStep.clear();
+
+        // 6. to 8. Character display mode and fonts.
+        fixCharMode();
+        fixFontSizes();
+        m_box.setFontCharset(GetModeCharset());
+        if (GetModeCharset() == 255)
+            m_box.setFont(kTerminal, m_terminalSize, false);
+        else
+            m_box.setFont(kArial, m_arialSize, false);
+        m_box.setInsertBold(false);
+        m_box.setInsertColor(MonColor());
+
+        // 9. The panels.
+        ShowCommState(-3);
+        ShowLinkState(-4);
+        ShowRefNum(QStringLiteral("0|0"));
+        if (m_stateBar.panel(kMonState)->picture.isEmpty()) {
+            m_stateBar.setPicture(kMonState, kLmpOn);
+            ShowMonState(MonStateReset, 0);
+        }
+        m_stateBar.setVisible(kMonState, settings.monShowState == u"Y");
+
+        // 10. The last rich-text log; 11. automatic saving.
+        bool tooLong = false;
+        bool corrupted = false;
+        loadLastLog(tooLong, corrupted);
+        setUpSaveTimer();
+
+        // 12. The closing line.
+        QString done = QStringLiteral("-->done");
+        if (tooLong)
+            done = QStringLiteral("-->done (LogFile too long, not loaded)");
+        else if (corrupted)
+            done = QStringLiteral("-->done (corrupted LogFile detceted)");
+        Display(MonMessLvl3, QStringLiteral("Init MonClass") + done);
+        return true;
+    } catch (const RaisedError &e) {
+        QString description = e.description();
+        if (!openStep.isEmpty())
+            description += QStringLiteral(" (%1)").arg(openStep);
+        throw RaisedError(e.number(), QStringLiteral("MonClass/Init/") + e.source(), description);
+    }
+}
+
+void MonClass::SetLineSettings(const MonSettings &settings)
+{
+    m_settings.monDetail = settings.monDetail;
+    m_settings.monDateFormat = settings.monDateFormat;
+    m_settings.monTimeFormat = settings.monTimeFormat;
+    m_settings.monRefNum = settings.monRefNum;
+    m_settings.monType = settings.monType;
+}
+
+void MonClass::fixCharMode()
+{
+    const qint32 configured = qint32(leadingNumber(m_settings.monCharSet));
+    if (configured == CharModeSystem || configured == CharModeSystemUnicode) {
+        m_charMode = configured;
+        return;
+    }
+    if (m_settings.parseCharSet.trimmed().isEmpty()) {
+        m_charMode = configured;
+        return;
+    }
+    const qint32 cp = qint32(leadingNumber(m_settings.parseCharSet));
+    const bool driverPage = (cp >= CP_Iso646First && cp <= CP_Iso646Last) || (cp >= 437 && cp <= 950) || cp == 20127;
+    if (driverPage)
+        m_charMode = configured == CharModeDriver ? CharModeDriver : CharModeDriverUnicode;
+    else
+        m_charMode = configured == CharModeDriver ? CharModeSystem : CharModeSystemUnicode;
+}
+
+double MonClass::GrowFontSize(const QString &fontName, double size)
+{
+    m_box.setFont(fontName, size, false);
+    const double before = m_box.fontSize();
+    double next = before;
+    while (next <= 99) {
+        next += 1;
+        m_box.setFont(fontName, next, false);
+        if (m_box.fontSize() != before)
+            break;
+    }
+    return m_box.fontSize();
+}
+
+void MonClass::fixFontSizes()
+{
+    m_terminalSize = 6;
+    m_arialSize = 8;
+    const QString &size = m_settings.monFontSize;
+    if (size == u"S")
+        return;
+    if (size == u"M" || size == u"L") {
+        m_terminalSize = GrowFontSize(kTerminal, 6);
+        m_arialSize = GrowFontSize(kArial, 8);
+        if (size == u"L") {
+            m_terminalSize = GrowFontSize(kTerminal, m_terminalSize);
+            m_arialSize = GrowFontSize(kArial, m_arialSize);
+        }
+        return;
+    }
+    const std::optional<double> n = RegionalSettings::current().readNumber(size);
+    if (n && *n > 0 && *n < 100) {
+        m_box.setFont(kTerminal, *n, false);
+        m_terminalSize = m_box.fontSize();
+        m_box.setFont(kArial, *n, false);
+        m_arialSize = m_box.fontSize();
+    }
+}
+
+QString MonClass::GetModeFont() const
+{
+    if (m_charMode == CharModeDriver || m_charMode == CharModeDriverUnicode)
+        return kTerminal + u'|' + shortestText(m_terminalSize);
+    if (m_charMode == CharModeSystem || m_charMode == CharModeSystemUnicode)
+        return kArial + u'|' + shortestText(m_arialSize);
+    return QString();
+}
+
+qint32 MonClass::GetModeCharset() const
+{
+    return m_charMode == CharModeDriver || m_charMode == CharModeDriverUnicode ? 255 : 0;
+}
+
+void MonClass::loadLastLog(bool &tooLong, bool &corrupted)
+{
+    const QString last = LogFileName(true);
+    if (m_logType != LogTypeRtf || m_box.length() != 0 || !fileExists(last))
+        return;
+    const qint64 size = fileSize(last);
+    if (size > kMaxLoadBytes) {
+        tooLong = true;
+        return;
+    }
+    appendCaption(QStringLiteral(" Loading \"%1\" (%2MB)").arg(last, fixedText(size / kMegabyte, 2)));
+    QFile file(LocalLogPath(last));
+    if (!file.open(QIODevice::ReadOnly))
+        throw fileError(QStringLiteral("Cannot read the last log file"), last, file.errorString());
+    const QByteArray data = file.readAll();
+    QString text;
+    QList<MonRun> runs;
+    if (ReadRtfLog(data, text, runs)) {
+        m_box.load(text, runs);
+    } else {
+        corrupted = true;
+        m_box.load(DecodeFromCodePage(data, -1), {});
+    }
+    m_box.setInsertFont(m_box.fontName(), m_box.fontSize());
+    m_box.append(QStringLiteral("\r\n"));
+}
+
+void MonClass::setUpSaveTimer()
+{
+    const bool saves = m_logType == LogTypeRtf || m_logLength != -1;
+    if (!saves) {
+        QObject::disconnect(m_timerConnection);
+        m_savLogTimer = nullptr;
+        RemoveCtrl(kTimerName, *m_col);
+        return;
+    }
+    RuntimeControl *control = AddCtrl(kTimerName, TimerControl::ClassId, *m_col, m_savLogTimer.data());
+    auto *timer = qobject_cast<TimerControl *>(control);
+    if (!timer)
+        throw RaisedError(System_ObjNothing, QString(),
+                          QStringLiteral("The control \"%1\" is no timer").arg(kTimerName));
+    if (timer != m_savLogTimer || !m_timerConnection) {
+        QObject::disconnect(m_timerConnection);
+        m_timerConnection = connect(timer, &TimerControl::tick, this, &MonClass::moSavLogTimer_Timer);
+    }
+    m_savLogTimer = timer;
+    timer->setInterval(60000);
+    timer->setEnabled(true);
+    if (m_logType != LogTypeRtf && m_logLength > -1 && fileSize(LogFileName(false)) > m_logLength)
+        WriteLog(QString(), kAutoSaveLog);
+    m_savPeriod = qint32(leadingNumber(m_settings.savPeriod));
+}
+
+// ---- Log-file name ----
+
+void MonClass::StoreLogFileName(bool pbLastLogFile, const QString &name)
+{
+    if (!pbLastLogFile) {
+        m_logTemplate = name;
+        return;
+    }
+    const QString fullName = QFileInfo(LocalLogPath(name)).absoluteFilePath();
+    WriteSettingItem(settingsAppName(), objName() + QStringLiteral("\\LastLogFile"), fullName, 0);
+}
+
+QString MonClass::LogFileName(bool pbLastLogFile) const
+{
+    const QString obj = objName();
+    LogNameValues values;
+    values.objName = obj;
+    values.fktLogo = m_settings.fktLogo.isEmpty() ? MonDefFktLogo(obj.left(3)) : m_settings.fktLogo;
+    values.qorFktLogo = m_settings.qorFktLogo.isEmpty() ? MonDefFktLogo(QStringLiteral("QOR")) : m_settings.qorFktLogo;
+    const QString name = ReplaceLogNameValues(m_logTemplate, values);
+    qsizetype start = 0;
+    qsizetype length = 0;
+    if (!FindLogDatePlaceholder(name, start, length))
+        return name;
+    if (!pbLastLogFile)
+        return ReplaceLogDatePlaceholder(name, EventLoop::current().now());
+    QStringList record;
+    if (ReadSettingList(settingsAppName(), obj + QStringLiteral("\\LastLogFile"), record, true) && !record.isEmpty())
+        return record.first();
+    return name;
+}
+
+// ---- Saving ----
+
+void MonClass::writeClosingLine(const QString &label)
+{
+    WriteMonLine(MonMessLvl2, label + u' ' + QString(qMax<qsizetype>(0, kClosingLineWidth - label.size()), u'-'));
+}
+
+void MonClass::saveRichLog(const QString &fileName)
+{
+    QString reason;
+    if (!WriteLogFileSafely(LocalLogPath(fileName), WriteRtfLog(m_box), &reason))
+        throw fileError(QStringLiteral("Cannot save the log file"), fileName, reason);
+    StoreLogFileName(true, fileName);
+}
+
+void MonClass::savePlainLog(const QString &fileName, const QString &partLine)
+{
+    namespace fs = std::filesystem;
+    m_plainLog.close();
+    const QString current = LogFileName(false);
+    if (partLine == kAutoSaveLog && m_logLength > -1) {
+        if (fileSize(fileName) > m_logLength) {
+            const QString archive = RotatedLogName(fileName, EventLoop::current().now().date());
+            // One rename that replaces an archive of the same day of an
+            // earlier month: the current log is never lost.
+            std::error_code ec;
+            fs::rename(fs::path(LocalLogPath(fileName).toStdString()), fs::path(LocalLogPath(archive).toStdString()), ec);
+            if (ec)
+                throw fileError(QStringLiteral("Cannot rotate the log file"), fileName,
+                                QString::fromStdString(ec.message()));
+        }
+    } else if (fileName != current) {
+        QFile source(LocalLogPath(current));
+        if (!source.open(QIODevice::ReadOnly))
+            throw fileError(QStringLiteral("Cannot read the log file"), current, source.errorString());
+        QString reason;
+        if (!WriteLogFileSafely(LocalLogPath(fileName), source.readAll(), &reason))
+            throw fileError(QStringLiteral("Cannot save the log file"), fileName, reason);
+    }
+    m_plainLog.open(LocalLogPath(current));
+}
+
+void MonClass::refreshLineSettings()
+{
+    if (m_lineItemsFromConf && m_col)
+        ReadMonLineSettings(*m_col, m_settings);
+}
+
+void MonClass::WriteLog(const QString &psFileName, const QString &psPartLine)
+{
+    try {
+        refreshLineSettings();
+    } catch (...) {
+        return;
+    }
+    if (QString::compare(m_settings.monDetail, QStringLiteral("0")) <= 0 || !m_col)
+        return;
+    try {
+        const double start = GetClock();
+        const QString fileName = psFileName.isEmpty() ? LogFileName(false) : psFileName;
+        createFolder(fileName);
+        if (psPartLine == kReInit || psPartLine == kShutDown) {
+            writeClosingLine(psPartLine);
+            if (m_logType == LogTypeRtf)
+                saveRichLog(fileName);
+            ShowMonState(MonStateSaveTime, GetTimeDiff(start, GetClock()));
+            return;
+        }
+        if (m_logType != LogTypeRtf)
+            savePlainLog(fileName, psPartLine);
+        else
+            saveRichLog(fileName);
+        const double elapsed = GetTimeDiff(start, GetClock());
+        ShowMonState(MonStateSaveTime, elapsed);
+        QString label = HasValue(Variant(psPartLine)) ? psPartLine : QStringLiteral("SaveLog");
+        if (elapsed < 0.1)
+            label += u'(' + fixedText(elapsed, 2);
+        else
+            label += (elapsed >= 10 ? QStringLiteral("(>") : QStringLiteral("(")) + fixedText(elapsed, 1);
+        label += QStringLiteral("s) ");
+        writeClosingLine(label);
+    } catch (...) {
+        // Nothing is reported; the plain-text lines keep going to the log.
+        if (m_logType != LogTypeRtf) {
+            try {
+                m_plainLog.open(LocalLogPath(LogFileName(false)));
+            } catch (...) {
+            }
+        }
+    }
+}
+
+void MonClass::WriteLogAs()
+{
+    try {
+        if (!m_dialog || !m_col)
+            return;
+        const QString folder = QDir::currentPath();
+        MonFileDialog::SaveRequest request;
+        request.title = QStringLiteral("Save the QOR5 Log File");
+        request.initialFolder = m_logFolder;
+        request.fileName = LogFileName(false);
+        request.filter = m_logType == LogTypeRtf ? QStringLiteral("QOR5 LogFile (*.rtf)|*.rtf")
+                                                 : QStringLiteral("QOR5 LogFile (*.txt)|*.txt");
+        request.overwritePrompt = true;
+        const bool shown = m_dialog->showSave(request);
+        QDir::setCurrent(folder);
+        if (shown)
+            WriteLog(request.fileName, QString());
+    } catch (...) {
+    }
+}
+
+void MonClass::Closed()
+{
+    Display(MonMessLvl3, QStringLiteral("Close MonClass -->done"));
+    WriteLog(QString(), (MonStartStopReq() & StartStopReqRestart) ? kReInit : kShutDown);
+    if (m_logType != LogTypeRtf)
+        m_plainLog.close();
+}
+
+void MonClass::moSavLogTimer_Timer()
+{
+    if (m_savPeriod < 1)
+        return;
+    ++m_minuteCounter;
+    if (m_minuteCounter >= m_savPeriod) {
+        WriteLog(QString(), kAutoSaveLog);
+        m_minuteCounter = 0;
+    }
+}
+
+// ---- Display ----
+
+void MonClass::Display(qint32 piMessType, const Variant &pvMessValue)
+{
+    try {
+        const qint32 standby = m_standby;
+        if (piMessType <= MonDbAction || standby <= 0 || piMessType == MonStandBy) {
+            if (piMessType >= MonErr && piMessType <= MonDbAction) {
+                WriteMonLine(piMessType, pvMessValue);
+            } else if (piMessType == MonCommState) {
+                ShowCommState(qint32(pvMessValue.numericForm().value_or(0)));
+            } else if (piMessType == MonLinkState) {
+                ShowLinkState(qint32(pvMessValue.numericForm().value_or(0)));
+            } else if (piMessType == MonRefNum) {
+                ShowRefNum(pvMessValue.toString());
+            } else if (piMessType == MonStandBy) {
+                const double value = pvMessValue.numericForm().value_or(-1);
+                if (value == 0) {
+                    const QString refNum = std::exchange(m_deferredRefNum, QString());
+                    const QString comm = std::exchange(m_deferredCommState, QString());
+                    const QString link = std::exchange(m_deferredLinkState, QString());
+                    if (HasValue(Variant(refNum)))
+                        ShowRefNum(refNum);
+                    if (HasValue(Variant(comm)))
+                        ShowCommState(qint16(leadingNumber(comm)));
+                    if (HasValue(Variant(link)))
+                        ShowLinkState(qint16(leadingNumber(link)));
+                } else if (value == 2) {
+                    WriteMonLine(MonMessLvl2, QStringLiteral("Monitoring goes into Standby Mode\r\n...\r\n...\r\n..."));
+                }
+            }
+            return;
+        }
+        if (piMessType == MonCommState) {
+            m_deferredCommState = pvMessValue.toString();
+        } else if (piMessType == MonLinkState) {
+            m_deferredLinkState = pvMessValue.toString();
+        } else if (piMessType == MonRefNum) {
+            const QString value = pvMessValue.toString();
+            const QString bar = QStringLiteral("|");
+            QString first = GetListItem(m_deferredRefNum, 0, bar);
+            QString second = GetListItem(m_deferredRefNum, 1, bar);
+            if (const QString item = GetListItem(value, 0, bar); HasValue(Variant(item)))
+                first = item;
+            if (const QString item = GetListItem(value, 1, bar); HasValue(Variant(item)))
+                second = item;
+            m_deferredRefNum = first + bar + second;
+        }
+    } catch (...) {
+        // A line or panel that cannot be shown is dropped.
+    }
+}
+
+void MonClass::DisplayMasked(qint32 piMessType, const QString &actionText)
+{
+    const bool mask = !m_col || IsMaskNeeded(*m_col, piMessType);
+    Display(piMessType, mask ? MaskCardActionText(actionText) : actionText);
+}
+
+void MonClass::WriteMonLine(qint32 messType, const Variant &value)
+{
+    if (value.isObject())
+        return;
+    refreshLineSettings();
+    const qint32 detail = detailLevel();
+    if (detail == 0)
+        return;
+    const LineStyle *style = lineStyle(messType);
+    if (!style || !isShown(*style, detail))
+        return;
+
+    QString stamp = u'[' + FormatMonDate(EventLoop::current().now(), m_settings.monDateFormat) + u'/'
+                    + GetTimeStr(m_settings.monTimeFormat) + u']';
+    const bool withRefNum = messType == MonRecSend || messType == MonRecReceived || messType == MonXmlSend
+                            || messType == MonXmlReceived;
+    if (withRefNum && m_settings.monRefNum == u"Y")
+        stamp += u'#' + QString::number(m_refNum1) + u'/' + QString::number(m_refNum2);
+    stamp += GetMessTypeTag(messType);
+
+    const QString valueText = value.toString();
+    QString text;
+    bool rich = false;
+    if (m_settings.monType == u"HEX" && isRecordType(messType) && !valueText.isEmpty()) {
+        text = StrToHex(valueText, false, QStringLiteral("["), QStringLiteral("]"));
+    } else if (valueText.isEmpty()) {
+        text.clear();
+    } else if (isRecordType(messType)) {
+        if (m_charMode == CharModeDriver || m_charMode == CharModeDriverUnicode) {
+            text = ConvCharSet(valueText, -1, CP_RtfAnsiTags);
+            rich = true;
+        } else if (m_charMode == CharModeSystem || m_charMode == CharModeSystemUnicode) {
+            text = ConvCharSet(valueText, -1, CP_PlainAnsiTags);
+        } else {
+            text = valueText;
+        }
+    } else {
+        const qint32 target = m_charMode == CharModeDriver          ? CP_RtfOem
+                              : m_charMode == CharModeSystemUnicode ? CP_RtfText
+                              : m_charMode == CharModeDriverUnicode ? CP_RtfText2
+                                                                    : 0;
+        if (target != 0) {
+            text = ConvCharSet(valueText, -1, target);
+            rich = true;
+            if (m_standby < 2)
+                m_box.setInsertFont(kArial, m_arialSize);
+        } else {
+            text = valueText;
+        }
+    }
+    // The line as the box shows it, which is also the plain-text log's line.
+    const QString line = stamp + (rich ? RtfFragmentToText(text) : text);
+
+    if (m_standby < 2) {
+        m_box.setInsertColor(style->color);
+        m_box.setInsertBold(style->bold);
+        AppendToBox(line);
+        const QString modeFont = GetModeFont();
+        const MonCharFormat &insert = m_box.insertFormat();
+        if (!modeFont.isEmpty() && insert.fontName + u'|' + shortestText(insert.fontSize) != modeFont)
+            m_box.setInsertFont(GetListItem(modeFont, 0, QStringLiteral("|")),
+                                m_charMode >= CharModeDriver ? m_terminalSize : m_arialSize);
+        if (m_box.length() > qint64(m_boxLimit) + m_cutMargin) {
+            const double start = GetClock();
+            m_box.removeFront(m_box.length() - (qint64(m_boxLimit) - m_cutMargin));
+            ShowMonState(MonStateCutTime, GetTimeDiff(start, GetClock()));
+        }
+    }
+    if (m_logType != LogTypeRtf)
+        m_plainLog.appendLine(line);
+}
+
+void MonClass::AppendToBox(const QString &line)
+{
+    m_box.append(line + QStringLiteral("\r\n"));
+    ShowMonState(MonStateBoxSize, double(m_box.length()));
+}
+
+// ---- Panels ----
+
+void MonClass::ShowCommState(qint32 value)
+{
+    const QString &lamp = value == 0 ? kLmpOn : value == -1 ? kLmpAsyn : value == -2 ? kLmpOff : kLmpDisabl;
+    m_stateBar.setPicture(kCommState, lamp);
+    m_stateBar.setText(kCommState, GetMessTypeTag(MonCommState) + CommStateToStr(value));
+}
+
+void MonClass::ShowLinkState(qint32 value)
+{
+    const QString &lamp = value == 0 ? kLmpOn : value == -2 ? kLmpAsyn : kLmpOff;
+    m_stateBar.setPicture(kLinkState, lamp);
+    m_stateBar.setText(kLinkState, GetMessTypeTag(MonLinkState) + LinkStateToStr(value));
+}
+
+void MonClass::ShowRefNum(const QString &value)
+{
+    bool over = false;
+    qint16 *counters[] = {&m_refNum1, &m_refNum2};
+    for (int i = 0; i < 2; ++i) {
+        const QString item = GetListItem(value, i, QStringLiteral("|"));
+        if (!HasValue(Variant(item)))
+            continue;
+        const qint32 n = qint32(leadingNumber(item));
+        *counters[i] = n > 0 ? qint16(qMin(n, 32767)) : 0;
+        if (*counters[i] > 0 && *counters[i] > m_settings.refNum)
+            over = true;
+    }
+    const QString &lamp = m_refNum1 == 0 && m_refNum2 == 0 ? kLmpOn : over ? kLmpOff : kLmpAsyn;
+    m_stateBar.setPicture(kRefNum, lamp);
+    m_stateBar.setText(kRefNum, GetMessTypeTag(MonRefNum) + QString::number(m_refNum1) + u'/'
+                                    + QString::number(m_refNum2));
+}
+
+bool MonClass::RaiseMaxTime(double &longest, double newTime)
+{
+    if (!(newTime > longest))
+        return false;
+    longest = rounded(newTime, newTime < 0.1 ? 2 : 1);
+    if (longest > 2.5)
+        m_stateBar.setPicture(kMonState, kLmpOff);
+    else if (longest > 1.25 && m_stateBar.panel(kMonState)->picture != kLmpOff)
+        m_stateBar.setPicture(kMonState, kLmpAsyn);
+    return true;
+}
+
+void MonClass::ShowMonState(qint32 type, double value)
+{
+    if (!m_stateBar.panel(kMonState)->visible)
+        return;
+    bool changed = false;
+    if (type == MonStateReset) {
+        m_maxCutTime = 0;
+        m_maxSaveTime = 0;
+        m_stateBar.setPicture(kMonState, kLmpOn);
+        m_boxSizeMb = rounded(m_box.length() / kMegabyte, 2);
+        changed = true;
+    } else if (type == MonStateCutTime) {
+        changed = RaiseMaxTime(m_maxCutTime, value);
+    } else if (type == MonStateSaveTime) {
+        changed = RaiseMaxTime(m_maxSaveTime, value);
+    } else if (type == MonStateBoxSize) {
+        const double size = rounded(value / kMegabyte, 2);
+        if (size != m_boxSizeMb) {
+            m_boxSizeMb = size;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    if (m_boxSizeMb > 1)
+        m_boxSizeMb = rounded(m_boxSizeMb, 1);
+    QString text = GetMessTypeTag(MonStateReset) + shortestText(m_boxSizeMb) + QStringLiteral("MB/")
+                   + (m_maxCutTime >= 10 ? QStringLiteral(">") : QString()) + shortestText(m_maxCutTime) + u's';
+    if (m_savPeriod > 0)
+        text += (m_maxSaveTime >= 10 ? QStringLiteral("/>") : QStringLiteral("/")) + shortestText(m_maxSaveTime)
+                + u's';
+    m_stateBar.setText(kMonState, text);
+}
+
+void MonClass::moMonStateBar_PanelDblClick(const QString &panelKey)
+{
+    if (panelKey.compare(kMonState, Qt::CaseInsensitive) == 0)
+        ShowMonState(MonStateReset, 0);
+}
+
+// ---- Standby and masking ----
+
+void MonClass::SetMonInStby(qint32 pbMonInStby)
+{
+    if (pbMonInStby == 0 && m_standby > 0) {
+        m_standby = 0;
+        Display(MonStandBy, 0);
+    } else if (pbMonInStby != 0 && m_standby == 0) {
+        Display(MonStandBy, pbMonInStby);
+        m_standby = pbMonInStby;
+    }
+}
+
+qint32 MonClass::MonMasking() const
+{
+    if (!m_col)
+        return 0;
+    const Variant mask = GetColItem(*m_col, QStringLiteral("MonMask"));
+    const std::optional<double> n = mask.isNumber() || mask.isText() ? mask.numericForm() : std::nullopt;
+    return n ? qint32(*n) : 0;
+}
+
+void MonClass::SetMonMasking(qint32 piMonMask)
+{
+    if (m_col)
+        SetColItem(*m_col, Variant(int(piMonMask)), QStringLiteral("MonMask"));
+}
+
+} // namespace qor

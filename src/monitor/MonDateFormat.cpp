@@ -1,0 +1,102 @@
+// The monitor's date and time format notation.
+#include "monitor/MonDateFormat.h"
+
+#include "core/RegionalSettings.h"
+
+#include <QLocale>
+
+namespace qor {
+
+namespace {
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+QString number(int value, qsizetype run)
+{
+    return run >= 2 ? twoDigits(value) : QString::number(value);
+}
+
+} // namespace
+
+QString FormatMonDate(const QDateTime &dateTime, const QString &format)
+{
+    const QDate date = dateTime.date();
+    const QTime time = dateTime.time();
+    const QLocale locale;
+    QString out;
+    bool afterHour = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == u'"') {
+            const qsizetype end = format.indexOf(u'"', i + 1);
+            out += format.mid(i + 1, end < 0 ? -1 : end - i - 1);
+            i = end < 0 ? format.size() : end + 1;
+            continue;
+        }
+        if (c == u'\\') {
+            if (i + 1 < format.size())
+                out += format[i + 1];
+            i += 2;
+            continue;
+        }
+        const QChar letter = c.toLower();
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run].toLower() == letter)
+            ++run;
+        bool isHour = false;
+        switch (letter.unicode()) {
+        case u'd':
+            if (run >= 4)
+                out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
+            else if (run == 3)
+                out += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+            else
+                out += number(date.day(), run);
+            break;
+        case u'm':
+            if (afterHour && run <= 2)
+                out += number(time.minute(), run);
+            else if (run >= 4)
+                out += locale.monthName(date.month(), QLocale::LongFormat);
+            else if (run == 3)
+                out += locale.monthName(date.month(), QLocale::ShortFormat);
+            else
+                out += number(date.month(), run);
+            break;
+        case u'y':
+            if (run >= 3)
+                out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+            else if (run == 2)
+                out += twoDigits(date.year() % 100);
+            else
+                out += QString::number(date.dayOfYear());
+            break;
+        case u'h':
+            out += number(time.hour(), run);
+            isHour = true;
+            break;
+        case u'n':
+            out += number(time.minute(), run);
+            break;
+        case u's':
+            out += number(time.second(), run);
+            break;
+        case u':':
+            out += RegionalSettings::current().timeSeparator.repeated(run);
+            break;
+        default:
+            out += format.mid(i, run);
+            // A separator between an hour and "mm" keeps "mm" the minutes.
+            isHour = afterHour;
+            break;
+        }
+        afterHour = isHour;
+        i += run;
+    }
+    return out;
+}
+
+} // namespace qor

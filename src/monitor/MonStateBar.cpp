@@ -1,0 +1,49 @@
+// The monitor's status bar model.
+#include "monitor/MonStateBar.h"
+
+namespace qor {
+
+MonStateBar::MonStateBar(QObject *parent) : QObject(parent)
+{
+    for (const char *key : {"CommState", "LinkState", "RefNum", "MonState"})
+        m_panels.append(MonPanel{QString::fromLatin1(key), QString(), QString(), true});
+}
+
+const MonPanel *MonStateBar::panel(const QString &key) const
+{
+    for (const MonPanel &p : m_panels)
+        if (p.key.compare(key, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+MonPanel *MonStateBar::find(const QString &key)
+{
+    return const_cast<MonPanel *>(std::as_const(*this).panel(key));
+}
+
+void MonStateBar::setText(const QString &key, const QString &text)
+{
+    if (MonPanel *p = find(key); p && p->text != text) {
+        p->text = text;
+        emit panelChanged(p->key);
+    }
+}
+
+void MonStateBar::setPicture(const QString &key, const QString &picture)
+{
+    if (MonPanel *p = find(key); p && p->picture != picture) {
+        p->picture = picture;
+        emit panelChanged(p->key);
+    }
+}
+
+void MonStateBar::setVisible(const QString &key, bool visible)
+{
+    if (MonPanel *p = find(key); p && p->visible != visible) {
+        p->visible = visible;
+        emit panelChanged(p->key);
+    }
+}
+
+} // namespace qor

@@ -1,0 +1,484 @@
+#include "monitor/MonClass.h"
+
+#include "core/CollectionRoutines.h"
+#include "layers/LinkStateNames.h"
+#include "monitor/Masking.h"
+#include "monitor/MonLineTags.h"
+#include "monitor/RaisedError.h"
+#include "monitor/MonTestKit.h"
+
+#include <gtest/gtest.h>
+
+using namespace qor;
+using qortest::MonTest;
+
+namespace {
+
+// ---- Lines: detail filter, colour and boldness ----
+
+struct StyleCase
+{
+    qint32 messType;
+    qint32 lowestLevel; // shown from this detail level on (records: any level but 0)
+    bool onlyThatLevel;
+    MonColor color;
+    bool bold;
+};
+
+constexpr MonColor kBlack{0, 0, 0};
+constexpr MonColor kRed{255, 0, 0};
+constexpr MonColor kBlue{0, 0, 255};
+
+const StyleCase kStyleCases[] = {
+    {1, 1, false, kRed, true},           {2, 1, false, kBlack, false},      {3, 1, false, kRed, true},
+    {4, 1, false, kBlack, false},        {5, 2, false, kBlack, false},      {6, 3, false, kBlack, false},
+    {7, 4, false, kBlack, false},        {8, -1, false, kBlue, false},      {9, -1, false, kBlue, false},
+    {10, -1, false, kRed, false},        {11, -1, false, kRed, false},      {12, 3, false, {0, 112, 112}, false},
+    {13, 3, false, {160, 0, 160}, false}, {14, 4, true, {0, 128, 0}, false},
+};
+
+class MonLineStyleTest : public MonTest, public ::testing::WithParamInterface<StyleCase>
+{
+};
+
+TEST_P(MonLineStyleTest, ShownByDetailLevelInItsColour)
+{
+    const StyleCase c = GetParam();
+    settings.monDetail = QStringLiteral("4");
+    init();
+    for (qint32 detail : {-1, 0, 1, 2, 3, 4}) {
+        MonSettings line = settings;
+        line.monDetail = QString::number(detail);
+        mon.SetLineSettings(line);
+        const qsizetype before = mon.box()->length();
+        mon.Display(c.messType, QStringLiteral("text %1").arg(detail));
+        const bool expected = c.lowestLevel < 0 ? detail != 0
+                              : c.onlyThatLevel ? detail == c.lowestLevel
+                                                : detail >= c.lowestLevel;
+        EXPECT_EQ(mon.box()->length() > before, expected) << "type " << c.messType << " detail " << detail;
+        if (expected) {
+            EXPECT_TRUE(lastLine().endsWith(QStringLiteral("text %1").arg(detail)));
+            const MonCharFormat f = mon.box()->formatAt(before);
+            EXPECT_EQ(f.color, c.color) << "type " << c.messType;
+            EXPECT_EQ(f.bold, c.bold) << "type " << c.messType;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryType, MonLineStyleTest, ::testing::ValuesIn(kStyleCases));
+
+TEST_F(MonTest, LineIsTimeStampTagAndText)
+{
+    settings.monRefNum = QStringLiteral("N");
+    init();
+    mon.Display(MonRecSend, QStringLiteral("AB|CD"));
+    EXPECT_EQ(lastLine(), QStringLiteral("[03.05/10:00:00] -> AB|CD"));
+    mon.Display(MonErr, QStringLiteral("went wrong"));
+    const QStringList lines = boxLines();
+    EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("[03.05/10:00:00] <Error>"));
+    EXPECT_EQ(lines.last(), QStringLiteral("went wrong"));
+}
+
+TEST_F(MonTest, DateAndTimeFormatsOfTheStamp)
+{
+    settings.monRefNum = QStringLiteral("N");
+    settings.monDateFormat = QStringLiteral("dd.mm.yyyy");
+    settings.monTimeFormat = QStringLiteral("h:n:s.00");
+    init();
+    loop.advance(3250);
+    mon.Display(MonRecReceived, QStringLiteral("X"));
+    EXPECT_EQ(lastLine(), QStringLiteral("[05.03.2026/10:0:3.25] <- X"));
+}
+
+TEST_F(MonTest, DetailZeroWritesNothingToBoxOrPlainLog)
+{
+    settings = plainText(-1);
+    settings.monDetail = QStringLiteral("0");
+    init();
+    const qsizetype before = mon.box()->length();
+    for (qint32 type = 1; type <= 14; ++type)
+        mon.Display(type, QStringLiteral("line"));
+    EXPECT_EQ(mon.box()->length(), before);
+    mon.Closed();
+    EXPECT_TRUE(readFile(QStringLiteral("SIM_QOR1.TXT")).isEmpty());
+}
+
+TEST_F(MonTest, HexDisplayOfRecords)
+{
+    settings.monType = QStringLiteral("HEX");
+    settings.monRefNum = QStringLiteral("N");
+    init();
+    mon.Display(MonRecReceived, QStringLiteral("AB"));
+    EXPECT_EQ(lastLine(), QStringLiteral("[03.05/10:00:00] <- [41][42]"));
+    mon.Display(MonRecReceived, QString());
+    EXPECT_EQ(lastLine(), QStringLiteral("[03.05/10:00:00] <- "));
+    // Messages are never shown in hexadecimal.
+    mon.Display(MonMessLvl1, QStringLiteral("AB"));
+    EXPECT_TRUE(lastLine().endsWith(QStringLiteral(" <MessLvl1> AB")));
+}
+
+TEST_F(MonTest, ReferenceCountersOnSendAndReceiveLines)
+{
+    init();
+    mon.Display(MonRefNum, QStringLiteral("2|0"));
+    mon.Display(MonRecSend, QStringLiteral("R"));
+    EXPECT_EQ(lastLine(), QStringLiteral("[03.05/10:00:00]#2/0 -> R"));
+    mon.Display(MonRecSendRepeat, QStringLiteral("R"));
+    EXPECT_EQ(lastLine(), QStringLiteral("[03.05/10:00:00] +> R"));
+}
+
+TEST_F(MonTest, ControlCharactersOfRecordsShownAsTags)
+{
+    settings.monRefNum = QStringLiteral("N");
+    settings.monCharSet = QStringLiteral("0");
+    init();
+    mon.Display(MonRecSend, QStringLiteral("A\u0007B"));
+    EXPECT_EQ(lastLine(), QStringLiteral("[03.05/10:00:00] -> A[07]B"));
+}
+
+TEST_F(MonTest, RichConversionKeepsTheCharacters)
+{
+    settings.monRefNum = QStringLiteral("N");
+    settings.monCharSet = QStringLiteral("1");
+    init();
+    const QString text = QStringLiteral("{a\\b} \u20AC \u4E2D");
+    mon.Display(MonMessLvl1, text);
+    EXPECT_EQ(lastLine(), QStringLiteral("[03.05/10:00:00] <MessLvl1> ") + text);
+}
+
+// ---- Box limit ----
+
+TEST(MonCutMargin, GrowsMoreSlowlyThanTheLimit)
+{
+    EXPECT_EQ(MonClass::CutMargin(50000), 13642);
+    EXPECT_EQ(MonClass::CutMargin(100000), 19796);
+    EXPECT_EQ(MonClass::CutMargin(5000000), 388334);
+}
+
+TEST(MonCutMargin, SmallLimitsNeverDivideByALogarithmAtOrBelowZero)
+{
+    for (qint32 limit : {8000, 7999, 100, 1, 0, -1, 8001, 9000, 20000}) {
+        const qint32 margin = MonClass::CutMargin(limit);
+        EXPECT_GE(margin, 0) << limit;
+        EXPECT_LE(margin, qMax(0, limit / 2)) << limit;
+    }
+    EXPECT_EQ(MonClass::CutMargin(8000), 4000);
+}
+
+TEST_F(MonTest, BoxCutBackOnceItPassesItsLimit)
+{
+    settings.logLength = 50000;
+    init();
+    EXPECT_EQ(mon.cutMargin(), 13642);
+    int cuts = 0;
+    qsizetype previous = mon.box()->length();
+    const QString text(200, u'x');
+    for (int i = 0; i < 800; ++i) {
+        mon.Display(MonRecSend, text);
+        const qsizetype now = mon.box()->length();
+        ASSERT_LE(now, 63642);
+        if (now < previous) {
+            ++cuts;
+            EXPECT_EQ(now, 36358);
+        }
+        previous = now;
+    }
+    EXPECT_GE(cuts, 2);
+    // The newest line is whole.
+    EXPECT_TRUE(lastLine().endsWith(text));
+}
+
+TEST_F(MonTest, SmallBoxLimitStillCuts)
+{
+    settings.logLength = 8000;
+    init();
+    for (int i = 0; i < 200; ++i)
+        mon.Display(MonRecSend, QString(100, u'y'));
+    EXPECT_LE(mon.box()->length(), 12000);
+    EXPECT_GT(mon.box()->length(), 0);
+}
+
+TEST_F(MonTest, PlainTextLogKeepsABoxOfOneHundredThousand)
+{
+    settings = plainText(50000);
+    init();
+    EXPECT_EQ(mon.boxLimit(), 100000);
+    EXPECT_EQ(mon.logLength(), 50000);
+}
+
+// ---- State panels ----
+
+struct StateCase
+{
+    qint32 value;
+    const char *name;
+    const char *lamp;
+};
+
+TEST_F(MonTest, CommStatePanel)
+{
+    init();
+    const StateCase cases[] = {{0, "Sync", "LmpOn"},   {-1, "Asyn", "LmpAsyn"}, {-2, "Off", "LmpOff"},
+                               {-3, "Disbl", "LmpDisabl"}, {1, "UnDef", "LmpDisabl"}, {-4, "UnDef", "LmpDisabl"}};
+    for (const StateCase &c : cases) {
+        mon.Display(MonCommState, c.value);
+        const MonPanel *p = mon.stateBar()->panel(QStringLiteral("CommState"));
+        EXPECT_EQ(p->text, QStringLiteral("Comm:") + QLatin1String(c.name)) << c.value;
+        EXPECT_EQ(p->picture, QLatin1String(c.lamp)) << c.value;
+        EXPECT_EQ(CommStateToStr(c.value), QLatin1String(c.name));
+    }
+}
+
+TEST_F(MonTest, LinkStatePanel)
+{
+    init();
+    const StateCase cases[] = {{0, "Alive", "LmpOn"},     {-1, "AliveReq", "LmpOff"}, {-2, "Start", "LmpAsyn"},
+                               {-3, "StartReq", "LmpOff"}, {-4, "End", "LmpOff"},      {-5, "EndReq", "LmpOff"},
+                               {-6, "ProtFail", "LmpOff"}, {-7, "CommOn", "LmpOff"},   {-8, "CommOff", "LmpOff"},
+                               {-9, "UnDef", "LmpOff"},    {1, "UnDef", "LmpOff"}};
+    for (const StateCase &c : cases) {
+        mon.Display(MonLinkState, c.value);
+        const MonPanel *p = mon.stateBar()->panel(QStringLiteral("LinkState"));
+        EXPECT_EQ(p->text, QStringLiteral("Link:") + QLatin1String(c.name)) << c.value;
+        EXPECT_EQ(p->picture, QLatin1String(c.lamp)) << c.value;
+        EXPECT_EQ(LinkStateToStr(c.value), QLatin1String(c.name));
+    }
+}
+
+TEST_F(MonTest, InitShowsDisabledTransportEndedLinkAndZeroCounters)
+{
+    init();
+    EXPECT_EQ(mon.stateBar()->panel(QStringLiteral("CommState"))->text, QStringLiteral("Comm:Disbl"));
+    EXPECT_EQ(mon.stateBar()->panel(QStringLiteral("LinkState"))->text, QStringLiteral("Link:End"));
+    EXPECT_EQ(mon.stateBar()->panel(QStringLiteral("RefNum"))->text, QStringLiteral("Ref#:0/0"));
+    EXPECT_EQ(mon.stateBar()->panel(QStringLiteral("RefNum"))->picture, QStringLiteral("LmpOn"));
+}
+
+TEST_F(MonTest, RefNumPanel)
+{
+    settings.refNum = 20;
+    init();
+    struct Case
+    {
+        const char *value;
+        const char *text;
+        const char *lamp;
+    };
+    const Case cases[] = {
+        {"5|0", "Ref#:5/0", "LmpAsyn"},  {"|3", "Ref#:5/3", "LmpAsyn"},   {"21|", "Ref#:21/3", "LmpOff"},
+        // A counter over the limit that this call does not give is not checked.
+        {"|4", "Ref#:21/4", "LmpAsyn"},  {"-2|0", "Ref#:0/0", "LmpOn"},   {"20|20", "Ref#:20/20", "LmpAsyn"},
+        {"0|25", "Ref#:0/25", "LmpOff"},
+    };
+    for (const Case &c : cases) {
+        mon.Display(MonRefNum, QString::fromLatin1(c.value));
+        const MonPanel *p = mon.stateBar()->panel(QStringLiteral("RefNum"));
+        EXPECT_EQ(p->text, QLatin1String(c.text)) << c.value;
+        EXPECT_EQ(p->picture, QLatin1String(c.lamp)) << c.value;
+    }
+}
+
+TEST_F(MonTest, MonStatePanelShownOnRequestAndResetByDoubleClick)
+{
+    settings.monShowState = QStringLiteral("Y");
+    init();
+    const MonPanel *p = mon.stateBar()->panel(QStringLiteral("MonState"));
+    EXPECT_TRUE(p->visible);
+    EXPECT_EQ(p->picture, QStringLiteral("LmpOn"));
+    // The save period is read after the first reset: no save time yet.
+    EXPECT_EQ(p->text, QStringLiteral("Mon:0MB/0s"));
+    mon.Display(MonStateReset, 1);
+    mon.moMonStateBar_PanelDblClick(QStringLiteral("CommState"));
+    EXPECT_EQ(p->text, QStringLiteral("Mon:0MB/0s"));
+    mon.moMonStateBar_PanelDblClick(QStringLiteral("MonState"));
+    EXPECT_EQ(p->picture, QStringLiteral("LmpOn"));
+    EXPECT_EQ(p->text, QStringLiteral("Mon:0MB/0s/0s"));
+
+    MonClass hidden;
+    ObjPropertyCol other;
+    other.set(QStringLiteral("ObjName"), Variant(QStringLiteral("QOR2")));
+    other.set(QStringLiteral("ObjForm"), Variant::object(&host));
+    MonSettings s = settings;
+    s.monShowState = QStringLiteral("N");
+    ASSERT_TRUE(hidden.Init(other, s));
+    EXPECT_FALSE(hidden.stateBar()->panel(QStringLiteral("MonState"))->visible);
+}
+
+// ---- Standby ----
+
+TEST_F(MonTest, StandbyOneDefersPanelsButShowsLines)
+{
+    init();
+    mon.Display(MonCommState, 0);
+    mon.SetMonInStby(1);
+    EXPECT_EQ(mon.MonInStby(), 1);
+    mon.Display(MonCommState, -2);
+    mon.Display(MonRefNum, QStringLiteral("5|"));
+    mon.Display(MonRefNum, QStringLiteral("|7"));
+    mon.Display(MonLinkState, 0);
+    EXPECT_EQ(mon.stateBar()->panel(QStringLiteral("CommState"))->text, QStringLiteral("Comm:Sync"));
+    EXPECT_EQ(mon.stateBar()->panel(QStringLiteral("RefNum"))->text, QStringLiteral("Ref#:0/0"));
+    mon.Display(MonRecSend, QStringLiteral("still shown"));
+    EXPECT_TRUE(lastLine().endsWith(QStringLiteral("still shown")));
+
+    mon.SetMonInStby(0);
+    EXPECT_EQ(mon.stateBar()->panel(QStringLiteral("CommState"))->text, QStringLiteral("Comm:Off"));
+    EXPECT_EQ(mon.stateBar()->panel(QStringLiteral("LinkState"))->text, QStringLiteral("Link:Alive"));
+    EXPECT_EQ(mon.stateBar()->panel(QStringLiteral("RefNum"))->text, QStringLiteral("Ref#:5/7"));
+}
+
+TEST_F(MonTest, StandbyTwoWritesItsLineThenNothingToTheBox)
+{
+    settings = plainText(-1);
+    init();
+    mon.SetMonInStby(2);
+    EXPECT_TRUE(mon.box()->text().contains(QStringLiteral("<MessLvl2> Monitoring goes into Standby Mode\n...\n...\n...")));
+    const qsizetype before = mon.box()->length();
+    mon.Display(MonRecSend, QStringLiteral("only in the file"));
+    EXPECT_EQ(mon.box()->length(), before);
+    // Another level while in standby changes nothing.
+    mon.SetMonInStby(1);
+    EXPECT_EQ(mon.MonInStby(), 2);
+    mon.Closed();
+    EXPECT_TRUE(readFile(QStringLiteral("SIM_QOR1.TXT")).contains("only in the file\r\n"));
+}
+
+TEST_F(MonTest, StandbyControlValuesAndStatisticsCodesDoNothing)
+{
+    init();
+    const QString text = mon.box()->text();
+    mon.Display(MonStandBy, 1);
+    mon.Display(MonStandBy, 0);
+    for (qint32 type : {18, 19, 20, 21, 0, 23, -1})
+        mon.Display(type, QStringLiteral("x"));
+    EXPECT_EQ(mon.box()->text(), text);
+    EXPECT_EQ(mon.MonInStby(), 0);
+}
+
+// ---- Masking ----
+
+TEST_F(MonTest, InitSetsMaskingModeZeroAndLinesFollowTheMode)
+{
+    const QString action = QStringLiteral("<CcAuthorize CreditcardNum=\"4111111111111111\" Amount=\"10\"/>");
+    EXPECT_TRUE(IsMaskNeeded(col, MonRecReceived));
+    init();
+    EXPECT_EQ(mon.MonMasking(), 0);
+    EXPECT_FALSE(IsMaskNeeded(col, MonRecReceived));
+
+    mon.DisplayMasked(MonRecReceived, action);
+    EXPECT_TRUE(lastLine().contains(QStringLiteral("4111111111111111")));
+
+    mon.SetMonMasking(MonMaskOutgoing);
+    EXPECT_EQ(mon.MonMasking(), 2);
+    EXPECT_EQ(GetColItem(col, QStringLiteral("MonMask")).integerValue(), 2);
+    // A device-side object masks what it receives under the outgoing bit.
+    mon.DisplayMasked(MonRecReceived, action);
+    EXPECT_FALSE(lastLine().contains(QStringLiteral("4111111111111111")));
+    EXPECT_TRUE(lastLine().contains(QStringLiteral("1111")));
+    mon.DisplayMasked(MonRecSend, action);
+    EXPECT_TRUE(lastLine().contains(QStringLiteral("4111111111111111")));
+}
+
+TEST_F(MonTest, MaskingModeZeroWithoutANumber)
+{
+    init();
+    col.set(QStringLiteral("MonMask"), Variant(QStringLiteral("abc")));
+    EXPECT_EQ(mon.MonMasking(), 0);
+    col.remove(QStringLiteral("MonMask"));
+    EXPECT_EQ(mon.MonMasking(), 0);
+}
+
+// ---- Initialisation ----
+
+TEST_F(MonTest, InitLineAndCaption)
+{
+    host.setProperty("Caption", QStringLiteral("QOR1"));
+    init();
+    EXPECT_TRUE(lastLine().endsWith(QStringLiteral(" <MessLvl3> Init MonClass-->done")));
+    EXPECT_EQ(host.property("Caption").toString(), QStringLiteral("QOR1 Opening \".\\SIM_QOR1_05.RTF\""));
+}
+
+TEST_F(MonTest, InitFailureOpeningThePlainLogNamesTheStep)
+{
+    settings = plainText(-1);
+    settings.logFileName = QStringLiteral(".\\missing\\deeper\\<ObjName>.TXT");
+    try {
+        mon.Init(col, settings);
+        FAIL() << "Init succeeded";
+    } catch (const RaisedError &e) {
+        EXPECT_TRUE(e.source().startsWith(QStringLiteral("MonClass/Init/")));
+        EXPECT_TRUE(e.description().endsWith(QStringLiteral("(OpenLogFile: \".\\missing\\deeper\\QOR1.TXT\")")))
+            << e.description().toStdString();
+    }
+}
+
+TEST_F(MonTest, InitWithoutWindowFailsOnTheTimer)
+{
+    col.remove(QStringLiteral("ObjForm"));
+    EXPECT_THROW(mon.Init(col, settings), RaisedError);
+}
+
+struct CharModeCase
+{
+    const char *monCharSet;
+    const char *parseCharSet;
+    qint32 mode;
+    const char *font;
+};
+
+class MonCharModeTest : public MonTest, public ::testing::WithParamInterface<CharModeCase>
+{
+};
+
+TEST_P(MonCharModeTest, ModeFromMonitorAndDriverCharacterSets)
+{
+    settings.monCharSet = QString::fromLatin1(GetParam().monCharSet);
+    settings.parseCharSet = QString::fromLatin1(GetParam().parseCharSet);
+    init();
+    EXPECT_EQ(mon.charMode(), GetParam().mode);
+    EXPECT_EQ(mon.GetModeFont(), QString::fromLatin1(GetParam().font));
+    EXPECT_EQ(mon.box()->fontCharset(), GetParam().mode >= 255 ? 255 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MonCharModeTest,
+    ::testing::Values(CharModeCase{"0", "850", 0, "Arial Unicode MS|8"}, CharModeCase{"1", "", 1, "Arial Unicode MS|8"},
+                      CharModeCase{"255", "", 255, "Terminal|6"}, CharModeCase{"256", "", 256, "Terminal|6"},
+                      CharModeCase{"255", "850", 255, "Terminal|6"}, CharModeCase{"256", "437", 256, "Terminal|6"},
+                      CharModeCase{"255", "49990", 255, "Terminal|6"}, CharModeCase{"256", "20127", 256, "Terminal|6"},
+                      CharModeCase{"255", "1252", 0, "Arial Unicode MS|8"},
+                      CharModeCase{"256", "65001", 1, "Arial Unicode MS|8"}));
+
+TEST_F(MonTest, FontSizes)
+{
+    struct Case
+    {
+        const char *size;
+        double terminal;
+        double arial;
+    };
+    const Case cases[] = {{"S", 6, 8}, {"M", 7, 9}, {"L", 8, 10}, {"12", 12, 12}, {"120", 6, 8}, {"0", 6, 8}, {"x", 6, 8}};
+    for (const Case &c : cases) {
+        MonClass m;
+        MonSettings s = settings;
+        s.monFontSize = QString::fromLatin1(c.size);
+        ASSERT_TRUE(m.Init(col, s));
+        EXPECT_EQ(m.terminalFontSize(), c.terminal) << c.size;
+        EXPECT_EQ(m.arialFontSize(), c.arial) << c.size;
+    }
+}
+
+TEST_F(MonTest, DriverModeShowsMessagesInTheUnicodeFontAndRecordsInTerminal)
+{
+    settings.monCharSet = QStringLiteral("256");
+    settings.parseCharSet = QStringLiteral("850");
+    init();
+    qsizetype before = mon.box()->length();
+    mon.Display(MonMessLvl1, QStringLiteral("message"));
+    EXPECT_EQ(mon.box()->formatAt(before).fontName, QStringLiteral("Arial Unicode MS"));
+    before = mon.box()->length();
+    mon.Display(MonRecSend, QStringLiteral("record"));
+    EXPECT_EQ(mon.box()->formatAt(before).fontName, QStringLiteral("Terminal"));
+}
+
+} // namespace
