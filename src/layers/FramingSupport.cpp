@@ -6,10 +6,12 @@
 #include "core/DateTimeFormat.h"
 #include "core/EventLoop.h"
 #include "core/TimerControl.h"
+#include "layers/LayerObject.h"
 #include "layers/LayerSettings.h"
 #include "layers/ProtMainClass.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
+#include "monitor/MonHooks.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 
@@ -17,14 +19,10 @@
 
 namespace qor {
 
-TimerControl *FramingTimer(ObjPropertyCol &col, const QString &suffix, QObject *receiver,
+TimerControl *FramingTimer(ObjPropertyCol &col, const QString &suffix, QObject *receiver, const QString &source,
                            const std::function<void()> &onTick)
 {
-    const QString name = QStringLiteral("tim") + LayerObjName(col) + suffix;
-    auto *timer = qobject_cast<TimerControl *>(AddCtrl(name, TimerControl::ClassId, col));
-    if (!timer)
-        throw RaisedError(Prot_Global, QStringLiteral("AddCtrl/"),
-                          QStringLiteral("Control %1 is not a timer").arg(name));
+    TimerControl *timer = GetLayerTimer(QStringLiteral("tim") + LayerObjName(col) + suffix, col, source);
     timer->setEnabled(false);
     // A second Init finds the same control: its tick goes to this layer
     // alone, however often Init runs.
@@ -61,7 +59,8 @@ void FramingSleep(int ms, int stepMs)
         loop.pump(int(qMin<qint64>(left, qMax(1, stepMs))));
 }
 
-bool FramingWait(double seconds, const std::function<bool()> &done, int stepMs, bool *restart)
+bool FramingWait(const LayerObject &layer, double seconds, const std::function<bool()> &done, int stepMs,
+                 bool *restart)
 {
     EventLoop &loop = EventLoop::current();
     double start = GetClock();
@@ -73,29 +72,30 @@ bool FramingWait(double seconds, const std::function<bool()> &done, int stepMs, 
         }
         if (done())
             return true;
-        if (CheckTimeOutMax(start + seconds, 3600))
+        if (layer.isReleased() || CheckTimeOutMax(start + seconds, 3600))
             return false;
         loop.pump(stepMs);
     }
 }
 
-bool FramingStopRequested()
+bool FramingStopping(const LayerObject &layer)
 {
-    return LayerSettings::startStopReq() != 0;
+    return MonStartStopReq() != 0 || layer.isReleased();
 }
 
-void WaitForFreeLine(const std::function<bool()> &lineBusy, int stepMs, const QString &record,
-                     const QString &ownSource, const std::function<void()> &dropStaleRecord)
+void WaitForFreeLine(const LayerObject &layer, const std::function<bool()> &lineBusy, int stepMs,
+                     const QString &record, const QString &ownSource, const std::function<void()> &dropStaleRecord)
 {
     const double called = GetClock();
     while (lineBusy()) {
         FramingSleep(stepMs, stepMs);
-        if (!CheckTimeOutMax(called + 10, 3600))
+        const bool waitedLong = CheckTimeOutMax(called + 10, 3600);
+        if (!waitedLong && !layer.isReleased())
             continue;
-        if (FramingStopRequested())
+        if (FramingStopping(layer))
             throw RaisedError(Prot_Global, ownSource,
                               QuotedRecord(QStringLiteral("Error ShutDown while ReceivingData & sending: "), record));
-        if (dropStaleRecord)
+        if (waitedLong && dropStaleRecord)
             dropStaleRecord();
     }
 }
@@ -207,6 +207,11 @@ QString QuotedRecord(const QString &lead, const QString &record)
     return lead + QLatin1Char('"') + record + QLatin1Char('"');
 }
 
+void RaiseShutDownWhileSending(const QString &ownSource, const QString &record)
+{
+    throw RaisedError(Prot_Global, ownSource, QuotedRecord(QStringLiteral("Error ShutDown while sending: "), record));
+}
+
 qint32 SendFailureBits(qint32 errorNumber)
 {
     if (errorNumber == Prot_ExpEnq)
@@ -231,8 +236,8 @@ bool FramingSendGuard::refuse(ProtMainClass &layer, const QString &className, co
                               qint32 &piResult) const
 {
     piResult |= SendOtherError;
-    layer.OnError(Prot_Global, className + QStringLiteral("/Send/"),
-                  QuotedRecord(QStringLiteral("Send refused while the previous record waits for its answer: "), record));
+    const QString text = QStringLiteral("Send refused while the previous record waits for its answer: ");
+    layer.OnError(Prot_Global, className + QStringLiteral("/Send/"), QuotedRecord(text, record));
     return false;
 }
 

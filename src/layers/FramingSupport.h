@@ -12,6 +12,7 @@
 
 namespace qor {
 
+class LayerObject;
 class ObjPropertyCol;
 class ProtMainClass;
 class RaisedError;
@@ -37,8 +38,8 @@ inline QString str(char16_t c)
 } // namespace Ctl
 
 // The timer control of that name ("tim" + ObjName + suffix) on the object's
-// window, disabled, its tick tied to onTick alone.
-TimerControl *FramingTimer(ObjPropertyCol &col, const QString &suffix, QObject *receiver,
+// window, disabled, its tick tied to onTick alone. A failure names source.
+TimerControl *FramingTimer(ObjPropertyCol &col, const QString &suffix, QObject *receiver, const QString &source,
                            const std::function<void()> &onTick);
 // Restarts a timer with an interval in milliseconds (0 leaves it stopped).
 void RestartFramingTimer(TimerControl *timer, int ms);
@@ -48,19 +49,24 @@ bool FramingTimerRunning(const TimerControl *timer);
 // Lets events run for ms milliseconds, in steps of stepMs.
 void FramingSleep(int ms, int stepMs);
 // Lets events run until done() or seconds have passed on the deadline clock
-// (CheckTimeOutMax with a window of an hour), polling every stepMs. True when
+// (CheckTimeOutMax with a window of an hour), polling every stepMs; a layer
+// released meanwhile (its link ended) ends the wait at once. True when
 // done() ended the wait. restart, when given and found set, starts the clock
 // afresh and is cleared.
-bool FramingWait(double seconds, const std::function<bool()> &done, int stepMs, bool *restart = nullptr);
-// True while the main window has a start or stop request pending.
-bool FramingStopRequested();
+bool FramingWait(const LayerObject &layer, double seconds, const std::function<bool()> &done, int stepMs,
+                 bool *restart = nullptr);
+// True while the main window has a start or stop request pending, or once the
+// layer has been released: a send then stops as at a shutdown.
+bool FramingStopping(const LayerObject &layer);
 // The line-free wait before a send: lets events run while lineBusy() holds.
 // Once it has lasted 10 s a pending stop request raises Prot_Global "Error
-// ShutDown while ReceivingData & sending: " with the record. A layer without
-// read-char time-out passes dropStaleRecord: nothing else would end an
-// unfinished record, so after 10 s it is dropped as a time-out.
-void WaitForFreeLine(const std::function<bool()> &lineBusy, int stepMs, const QString &record,
-                     const QString &ownSource, const std::function<void()> &dropStaleRecord = {});
+// ShutDown while ReceivingData & sending: " with the record; a release of the
+// layer raises it at once. A layer without read-char time-out passes
+// dropStaleRecord: nothing else would end an unfinished record, so after
+// 10 s it is dropped as a time-out.
+void WaitForFreeLine(const LayerObject &layer, const std::function<bool()> &lineBusy, int stepMs,
+                     const QString &record, const QString &ownSource,
+                     const std::function<void()> &dropStaleRecord = {});
 
 // Settings as the framings read them; a missing key raises the store's error.
 QString FramingText(const QString &path, const QString &key);
@@ -113,6 +119,8 @@ Variant FrameMonValue(const ObjPropertyCol &col, const QString &frame, const QSt
 QString CheckSumMismatchText(const QString &expected, const QString &received);
 // Text with the record in double quotes, for the shutdown errors.
 QString QuotedRecord(const QString &lead, const QString &record);
+// Prot_Global "Error ShutDown while sending: " with the record in quotes.
+[[noreturn]] void RaiseShutDownWhileSending(const QString &ownSource, const QString &record);
 
 // The send-result bits of a failed send by its error: 4 for Prot_ExpEnq, 2
 // and 8 for Prot_ExpNak (a record the device kept refusing is not delivered,

@@ -64,10 +64,12 @@ QString ProtBLKClass::CharactersOf(const QString &value, int which)
 
 bool ProtBLKClass::Init(ObjPropertyCol &poComm)
 {
+    const QString initSource = kClass + QStringLiteral("/Init/");
     m_col = &poComm;
     const QString prot = LayerProtPath(poComm);
     const QString blk = prot + QStringLiteral("/LLC_BLK");
-    m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, [this] { moReadCharTimer_Timer(); });
+    m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, initSource,
+                                   [this] { moReadCharTimer_Timer(); });
     const FramingBasics basics = ReadFramingBasics(prot);
     m_checkName = basics.checkName;
     m_n = basics.checkLen;
@@ -219,7 +221,7 @@ bool ProtBLKClass::Send(const QString &Buffer, qint32 &piResult, const QString &
     if (guard.refused())
         return guard.refuse(*this, kClass, Buffer, piResult);
     try {
-        WaitForFreeLine([this] { return m_inRecord; }, 25, Buffer, kOwnSource,
+        WaitForFreeLine(*this, [this] { return m_inRecord; }, 25, Buffer, kOwnSource,
                         m_readCharTimeOut > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
         const QString frame = buildFrame(Buffer, false);
         const QString monFrame = HasValue(Variant(psMonBuffer)) ? buildFrame(psMonBuffer, true) : frame;

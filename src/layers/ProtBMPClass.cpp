@@ -44,10 +44,10 @@ int DelayStep(double seconds)
 }
 
 // A pause that lets events run, the way the acknowledgement delays wait.
-void DelayWait(double seconds, int stepMs)
+void DelayWait(const LayerObject &layer, double seconds, int stepMs)
 {
     if (seconds > 0)
-        FramingWait(seconds, [] { return false; }, stepMs);
+        FramingWait(layer, seconds, [] { return false; }, stepMs);
 }
 } // namespace
 
@@ -57,10 +57,12 @@ ProtBMPClass::~ProtBMPClass() = default;
 
 bool ProtBMPClass::Init(ObjPropertyCol &poComm)
 {
+    const QString initSource = kClass + QStringLiteral("/Init/");
     m_col = &poComm;
     const QString prot = LayerProtPath(poComm);
     m_bmpPath = prot + QStringLiteral("/LLC_BMP");
-    m_readCharTimer = FramingTimer(poComm, QStringLiteral("ProtReadChar"), this, [this] { moReadCharTimer_Timer(); });
+    m_readCharTimer = FramingTimer(poComm, QStringLiteral("ProtReadChar"), this, initSource,
+                                   [this] { moReadCharTimer_Timer(); });
 
     const QString &b = m_bmpPath;
     const FramingBasics basics = ReadFramingBasics(prot);
@@ -100,8 +102,8 @@ bool ProtBMPClass::Init(ObjPropertyCol &poComm)
 
     m_buffer.clear();
     m_inRecord = false;
-    m_blockedByEnqTimer =
-        FramingTimer(poComm, QStringLiteral("ProtBlockedByENQ"), this, [this] { moBlockedByENQTimer_Timer(); });
+    m_blockedByEnqTimer = FramingTimer(poComm, QStringLiteral("ProtBlockedByENQ"), this, initSource,
+                                       [this] { moBlockedByENQTimer_Timer(); });
     m_blockedByEnqTimer->setInterval(int(std::lround(m_dataTimeOut * 1000)));
     m_deliverWord = 0;
     m_depth = 0;
@@ -129,7 +131,7 @@ void ProtBMPClass::sendCtl(char16_t c, qint32 &result)
 
 void ProtBMPClass::sendAck(qint32 &result)
 {
-    DelayWait(m_ackDelay, m_ackStep);
+    DelayWait(*this, m_ackDelay, m_ackStep);
     qint32 zero = 0;
     if (m_leadingNul == 1)
         sendCtl(Ctl::NUL, zero);
@@ -249,7 +251,7 @@ void ProtBMPClass::ReadChar(QChar psChar)
                 OnMonDisplay(FramingMon::Frame, m_buffer);
                 m_ackReceived = true;
                 m_buffer.clear();
-                DelayWait(m_postAckDelay, m_postAckStep);
+                DelayWait(*this, m_postAckDelay, m_postAckStep);
                 return;
             }
             if (first == m_start.at(0)) {
@@ -404,7 +406,7 @@ void ProtBMPClass::ReadRec(const QString &frameRef)
 
 void ProtBMPClass::answerWait(double seconds, bool stopOnAck, bool stopOnNak, bool stopOnEnq, bool waitWhileEnq)
 {
-    FramingWait(
+    FramingWait(*this, 
         seconds,
         [&] {
             return (stopOnAck && m_ackReceived) || (stopOnNak && m_nakReceived) || (stopOnEnq && m_enqReceived) ||
@@ -434,8 +436,8 @@ void ProtBMPClass::raiseBidFailure(const QString &record)
 {
     if (m_ackReceived)
         return;
-    if (FramingStopRequested())
-        throw RaisedError(Prot_Global, kOwnSource, QuotedRecord(QStringLiteral("Error ShutDown while sending: "), record));
+    if (FramingStopping(*this))
+        RaiseShutDownWhileSending(kOwnSource, record);
     if (!m_nakReceived)
         throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired"));
     m_nakReceived = false;
@@ -468,7 +470,7 @@ void ProtBMPClass::firstBid(qint32 &piResult)
             m_enqReceived = false;
             k = 0;
         }
-        if (FramingStopRequested() || m_ackReceived)
+        if (FramingStopping(*this) || m_ackReceived)
             break;
     } while (m_enqUnlimited || k < m_enqRetries);
 }
@@ -510,7 +512,7 @@ bool ProtBMPClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         return guard.refuse(*this, kClass, Buffer, piResult);
     try {
         WaitForFreeLine(
-            [this] {
+            *this, [this] {
                 return (m_answerEnqWithNak == QLatin1String("1") && m_enqFirst == QLatin1String("1") &&
                         m_enqReceived) ||
                        m_inRecord;
@@ -546,15 +548,15 @@ bool ProtBMPClass::Send(const QString &Buffer, qint32 &piResult, const QString &
                 raiseBidFailure(Buffer);
                 m_ackReceived = m_nakReceived = m_bidding = false;
             }
-        } while (!FramingStopRequested() && !m_ackReceived && t <= sendRetries);
+        } while (!FramingStopping(*this) && !m_ackReceived && t <= sendRetries);
         m_awaitingAck = false;
 
         if (!m_ackReceived && m_nakReceived) {
             m_nakReceived = false;
             throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
         }
-        if (!m_ackReceived && FramingStopRequested())
-            throw RaisedError(Prot_Global, kOwnSource, QuotedRecord(QStringLiteral("Error ShutDown while sending: "), Buffer));
+        if (!m_ackReceived && FramingStopping(*this))
+            RaiseShutDownWhileSending(kOwnSource, Buffer);
         if (!m_ackReceived)
             throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("Send retries expired"));
         return true;

@@ -29,6 +29,7 @@ ProtBSCClass::~ProtBSCClass() = default;
 
 bool ProtBSCClass::Init(ObjPropertyCol &poComm)
 {
+    const QString initSource = kClass + QStringLiteral("/Init/");
     m_col = &poComm;
     const QString prot = LayerProtPath(poComm);
     const QString bsc = prot + QStringLiteral("/LLC_BSC");
@@ -51,9 +52,10 @@ bool ProtBSCClass::Init(ObjPropertyCol &poComm)
                  ? sync
                  : QString();
 
-    m_readCharTimer = FramingTimer(poComm, QStringLiteral("ProtReadChar"), this, [this] { moReadCharTimer_Timer(); });
-    m_waitingForDataTimer =
-        FramingTimer(poComm, QStringLiteral("ProtWaitForData"), this, [this] { moWaitingForDataTimer_Timer(); });
+    m_readCharTimer = FramingTimer(poComm, QStringLiteral("ProtReadChar"), this, initSource,
+                                   [this] { moReadCharTimer_Timer(); });
+    m_waitingForDataTimer = FramingTimer(poComm, QStringLiteral("ProtWaitForData"), this, initSource,
+                                         [this] { moWaitingForDataTimer_Timer(); });
     m_waitingForDataTimer->setInterval(m_dataMs);
     receiveReset();
     m_deliverWord = 0;
@@ -219,7 +221,7 @@ void ProtBSCClass::ReadRec(const QString &frameRef)
             },
             [this] {
                 // The record is processed once the device has ended its exchange.
-                FramingWait(m_enqTimeOut, [this] { return !m_exchangeOpen; }, 25);
+                FramingWait(*this, m_enqTimeOut, [this] { return !m_exchangeOpen; }, 25);
                 StopFramingTimer(m_waitingForDataTimer);
             });
     } catch (const RaisedError &e) {
@@ -239,7 +241,7 @@ bool ProtBSCClass::Send(const QString &Buffer, qint32 &piResult, const QString &
     if (guard.refused())
         return guard.refuse(*this, kClass, Buffer, piResult);
     try {
-        WaitForFreeLine([this] { return FramingTimerRunning(m_waitingForDataTimer) || m_inRecord; }, 25, Buffer,
+        WaitForFreeLine(*this, [this] { return FramingTimerRunning(m_waitingForDataTimer) || m_inRecord; }, 25, Buffer,
                         kOwnSource, m_readCharMs > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
         m_ackReceived = m_nakReceived = m_exchangeOpen = false;
         m_sending = true;
@@ -253,23 +255,22 @@ bool ProtBSCClass::Send(const QString &Buffer, qint32 &piResult, const QString &
                     break;
             }
             m_nakReceived = false;
-            FramingWait(m_enqTimeOut, [this] { return m_ackReceived || m_nakReceived || m_exchangeOpen; }, 25);
+            FramingWait(*this, m_enqTimeOut, [this] { return m_ackReceived || m_nakReceived || m_exchangeOpen; }, 25);
             if (m_exchangeOpen) {
                 // The device bid at the same moment and, this being the
                 // slave, was let in: its exchange goes first.
-                FramingWait(m_dataMs / 1000.0, [this] { return !m_exchangeOpen; }, 25);
+                FramingWait(*this, m_dataMs / 1000.0, [this] { return !m_exchangeOpen; }, 25);
                 m_exchangeOpen = false;
                 i = 0;
             } else {
                 ++i;
             }
-            if (FramingStopRequested() || m_ackReceived)
+            if (FramingStopping(*this) || m_ackReceived)
                 break;
         } while (m_enqUnlimited || i < m_enqRetries);
         if (!m_ackReceived) {
-            if (FramingStopRequested() && !m_nakReceived)
-                throw RaisedError(Prot_Global, kOwnSource,
-                                  QuotedRecord(QStringLiteral("Error ShutDown while sending: "), Buffer));
+            if (FramingStopping(*this) && !m_nakReceived)
+                RaiseShutDownWhileSending(kOwnSource, Buffer);
             if (!m_nakReceived)
                 throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired"));
             m_nakReceived = false;
@@ -298,9 +299,9 @@ bool ProtBSCClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             }
             if (piResult & SendCommFailed)
                 break;
-            FramingWait(wait, [this] { return m_ackReceived || m_nakReceived; }, 25);
+            FramingWait(*this, wait, [this] { return m_ackReceived || m_nakReceived; }, 25);
             ++j;
-            if (FramingStopRequested() || m_ackReceived)
+            if (FramingStopping(*this) || m_ackReceived)
                 break;
         } while (j < 4);
 
@@ -310,8 +311,8 @@ bool ProtBSCClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             m_nakReceived = false;
             sendLine(Ctl::str(Ctl::EOT), piResult);
             throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
-        } else if (FramingStopRequested()) {
-            throw RaisedError(Prot_Global, kOwnSource, QuotedRecord(QStringLiteral("Error ShutDown while sending: "), Buffer));
+        } else if (FramingStopping(*this)) {
+            RaiseShutDownWhileSending(kOwnSource, Buffer);
         } else {
             throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired"));
         }

@@ -29,10 +29,12 @@ ProtFDXClass::~ProtFDXClass() = default;
 
 bool ProtFDXClass::Init(ObjPropertyCol &poComm)
 {
+    const QString initSource = kClass + QStringLiteral("/Init/");
     m_col = &poComm;
     const QString prot = LayerProtPath(poComm);
     const QString fdx = prot + QStringLiteral("/LLC_FDX");
-    m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, [this] { moReadCharTimer_Timer(); });
+    m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, initSource,
+                                   [this] { moReadCharTimer_Timer(); });
     const FramingBasics basics = ReadFramingBasics(prot);
     m_checkName = basics.checkName;
     m_n = basics.checkLen;
@@ -50,7 +52,8 @@ bool ProtFDXClass::Init(ObjPropertyCol &poComm)
     m_sendRetries = int(qAbs(sendRetries));
     m_sendUnlimited = sendRetries < 0;
     m_postAckDelayMs = FramingWhole(fdx, QStringLiteral("FDX_PostACKDelay"));
-    m_xonTimer = FramingTimer(poComm, QStringLiteral("XonProt"), this, [this] { moXONTimer_Timer(); });
+    m_xonTimer = FramingTimer(poComm, QStringLiteral("XonProt"), this, initSource,
+                              [this] { moXONTimer_Timer(); });
     m_xonTimer->setInterval(m_xonMs);
     m_buffer.clear();
     m_inRecord = false;
@@ -206,7 +209,7 @@ bool ProtFDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &
     bool ok = false;
     try {
         {
-            WaitForFreeLine([this] { return m_inRecord; }, 50, Buffer, kOwnSource,
+            WaitForFreeLine(*this, [this] { return m_inRecord; }, 50, Buffer, kOwnSource,
                             m_readCharTimeOut > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
             m_ackReceived = false;
             // Here the NAK flag means that the frame is to go out.
@@ -215,7 +218,7 @@ bool ProtFDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             const QString monFrame = HasValue(Variant(psMonBuffer)) ? buildFrame(psMonBuffer, true) : frame;
             int enqCount = 0, sendCount = 0;
             do {
-                while (FramingTimerRunning(m_xonTimer))
+                while (FramingTimerRunning(m_xonTimer) && !FramingStopping(*this))
                     FramingSleep(50, 50);
                 double wait = m_ackTimeOut;
                 if (!m_nakReceived && (m_enqUnlimited || enqCount < m_enqRetries)) {
@@ -229,16 +232,16 @@ bool ProtFDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &
                 }
                 if (piResult & SendCommFailed)
                     break;
-                FramingWait(wait, [this] { return m_ackReceived || m_nakReceived; }, 50);
+                FramingWait(*this, wait, [this] { return m_ackReceived || m_nakReceived; }, 50);
                 if (!m_enqUnlimited && enqCount >= m_enqRetries)
                     ++sendCount;
                 else if (!m_sendUnlimited && m_nakReceived)
                     ++sendCount;
-                if (FramingStopRequested() || m_ackReceived)
+                if (FramingStopping(*this) || m_ackReceived)
                     break;
             } while (m_sendUnlimited || sendCount <= m_sendRetries);
-            if (FramingStopRequested() && !m_ackReceived && !m_nakReceived)
-                throw RaisedError(Prot_Global, kOwnSource, QuotedRecord(QStringLiteral("Error ShutDown while sending: "), frame));
+            if (FramingStopping(*this) && !m_ackReceived && !m_nakReceived)
+                RaiseShutDownWhileSending(kOwnSource, frame);
             if (!m_ackReceived) {
                 if (!m_nakReceived)
                     throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired"));

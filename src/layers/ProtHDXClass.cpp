@@ -30,10 +30,12 @@ ProtHDXClass::~ProtHDXClass() = default;
 
 bool ProtHDXClass::Init(ObjPropertyCol &poComm)
 {
+    const QString initSource = kClass + QStringLiteral("/Init/");
     m_col = &poComm;
     const QString prot = LayerProtPath(poComm);
     const QString hdx = prot + QStringLiteral("/LLC_HDX");
-    m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, [this] { moReadCharTimer_Timer(); });
+    m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, initSource,
+                                   [this] { moReadCharTimer_Timer(); });
     const FramingBasics basics = ReadFramingBasics(prot);
     m_checkName = basics.checkName;
     m_n = basics.checkLen;
@@ -220,7 +222,7 @@ void ProtHDXClass::ReadRec(const QString &frameRef)
             [this] {
                 // The peer gives the line back with EOT.
                 m_eotDeadline = GetClock() + m_enqTimeOut;
-                if (m_peerBid && !FramingWait(m_enqTimeOut, [this] { return !m_peerBid; }, 25))
+                if (m_peerBid && !FramingWait(*this, m_enqTimeOut, [this] { return !m_peerBid; }, 25))
                     OnMonDisplay(FramingMon::Dropped, QStringLiteral("Error: timeout waiting for EOT"));
                 m_peerHoldsLine = false;
             });
@@ -239,9 +241,9 @@ bool ProtHDXClass::bid(qint32 &piResult)
         if (piResult & SendCommFailed)
             break;
         m_nakReceived = m_peerBid = false;
-        FramingWait(m_replyTimeOut, [this] { return acknowledged(false) || m_nakReceived || m_peerBid; }, 25);
+        FramingWait(*this, m_replyTimeOut, [this] { return acknowledged(false) || m_nakReceived || m_peerBid; }, 25);
         ++enqCount;
-        if (FramingStopRequested() || acknowledged(false))
+        if (FramingStopping(*this) || acknowledged(false))
             break;
     } while (m_enqUnlimited || enqCount < m_enqRetries);
     return acknowledged(false);
@@ -259,6 +261,7 @@ bool ProtHDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         // The peer holds the line until its EOT; a send entered from the
         // events of the delivery's own EOT wait must not outwait that wait.
         WaitForFreeLine(
+            *this,
             [this] { return m_inRecord || (m_peerHoldsLine && m_peerBid && !CheckTimeOutMax(m_eotDeadline, 3600)); },
             25, Buffer, kOwnSource,
             m_readCharTimeOut > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
@@ -271,11 +274,11 @@ bool ProtHDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &
                 // Only a granted bid lets the record out; every other end of
                 // the bid fails the send.
                 if (!bid(piResult)) {
-                    if (FramingStopRequested() && !m_nakReceived)
-                        throw RaisedError(Prot_Global, kOwnSource,
-                                          QuotedRecord(QStringLiteral("Error ShutDown while sending: "), frame));
+                    if (FramingStopping(*this) && !m_nakReceived)
+                        RaiseShutDownWhileSending(kOwnSource, frame);
                     if (m_peerBid)
-                        throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("ENQ retries expired (received ENQ)"));
+                        throw RaisedError(Prot_ExpNak, kOwnSource,
+                                          QStringLiteral("ENQ retries expired (received ENQ)"));
                     if (!m_nakReceived)
                         throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired (no ACK/NAK)"));
                     m_nakReceived = false;
@@ -286,7 +289,7 @@ bool ProtHDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             OnSend(frame, piResult, monFrame);
             if (piResult & SendCommFailed)
                 break;
-            FramingWait(m_replyTimeOut, [this] { return acknowledged(true) || m_nakReceived; }, 25);
+            FramingWait(*this, m_replyTimeOut, [this] { return acknowledged(true) || m_nakReceived; }, 25);
             ++sendCount;
             if (acknowledged(true)) {
                 sendCtl(Ctl::str(Ctl::EOT), piResult);
@@ -299,8 +302,8 @@ bool ProtHDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             m_nakReceived = false;
             throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
         }
-        if (FramingStopRequested())
-            throw RaisedError(Prot_Global, kOwnSource, QuotedRecord(QStringLiteral("Error ShutDown while sending: "), frame));
+        if (FramingStopping(*this))
+            RaiseShutDownWhileSending(kOwnSource, frame);
         throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("Send retries expired"));
     } catch (const RaisedError &e) {
         ReportSendError(*this, kClass, e, piResult);

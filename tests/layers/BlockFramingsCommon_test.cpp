@@ -11,6 +11,7 @@
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 
+#include <QPointer>
 #include <functional>
 
 using namespace qor;
@@ -29,8 +30,10 @@ struct FramingKind
 const std::vector<FramingKind> &Kinds()
 {
     static const std::vector<FramingKind> kinds = {
-        {"ProtBMPClass", BmpDefaults, [] { return new ProtBMPClass; }, {"timQOR1ProtReadChar", "timQOR1ProtBlockedByENQ"}},
-        {"ProtBSCClass", BscDefaults, [] { return new ProtBSCClass; }, {"timQOR1ProtReadChar", "timQOR1ProtWaitForData"}},
+        {"ProtBMPClass", BmpDefaults, [] { return new ProtBMPClass; },
+         {"timQOR1ProtReadChar", "timQOR1ProtBlockedByENQ"}},
+        {"ProtBSCClass", BscDefaults, [] { return new ProtBSCClass; },
+         {"timQOR1ProtReadChar", "timQOR1ProtWaitForData"}},
         {"ProtFDXClass", FdxDefaults, [] { return new ProtFDXClass; }, {"timQOR1Prot", "timQOR1XonProt"}},
         {"ProtHDXClass", HdxDefaults, [] { return new ProtHDXClass; }, {"timQOR1Prot"}},
         {"ProtBLKClass", BlkDefaults, [] { return new ProtBLKClass; }, {"timQOR1Prot"}},
@@ -116,6 +119,23 @@ TEST_P(BlockFramingsCommon, TooLongRecordIsDroppedAndTheNextOneTaken)
     layer->Received(QString(QChar(0x02)) + QStringLiteral("ABCDEFGHIJKL"));
     EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>({Prot_Frame}));
     EXPECT_TRUE(rig.sink.records().isEmpty());
+}
+
+TEST_P(BlockFramingsCommon, ReleaseDuringTheHandshakeEndsTheSendAtOnce)
+{
+    if (QByteArray(kind->className) == "ProtBLKClass")
+        GTEST_SKIP() << "no handshake";
+    ASSERT_TRUE(layer->Init(rig.col));
+    // The link ends while the send waits for an answer that never comes.
+    ProtMainClass *raw = layer.release();
+    QPointer<ProtMainClass> alive(raw);
+    at(500, [raw] { raw->release(); });
+    qint32 result = 0;
+    EXPECT_FALSE(raw->Send(QStringLiteral("ABC"), result));
+    EXPECT_LT(now(), 1000);
+    EXPECT_TRUE(alive);
+    loop.advance(10);
+    EXPECT_FALSE(alive);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFraming, BlockFramingsCommon, ::testing::Range(size_t(0), Kinds().size()),

@@ -29,51 +29,56 @@ struct FramingDefaults
 // The general defaults, with the block check of the byte tables.
 inline FramingDefaults BmpDefaults()
 {
-    return {"LLC_BMP", {{"CheckSum", "LRC"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
-                    {{"BMP_MinimumLengthForChecksum", "0"}, {"BMP_UseETXforChecksum", "Y"},
-                     {"BMP_UseSTXforChecksum", "N"}, {"BMP_CheckSumPos", "0"}, {"BMP_IgnoreChecksum", "N"},
-                     {"BMP_IgnoreENQWhileSending", "N"}, {"BMP_SendENQ", "1"}, {"BMP_SendLeadingZero", "0"},
-                     {"BMP_SendTrailingZero", "0"}, {"BMP_AnswerENQWithNAK", "0"}, {"BMP_StartRetriesWithENQ", "0"},
-                     {"BMP_IgnoreNAKs", "N"}, {"LLC_ENQTimeOut", "3000"}, {"LLC_ACKTimeOut", "3000"},
-                     {"LLC_DataTimeOut", "8000"}, {"LLC_ENQRetries", "4"}, {"BMP_AddDLEtoCtrlChars", "N"},
-                     {"BMP_SupportEmbeddedACK", "N"}, {"BMP_SupportACKsInRecord", "0"}, {"BMP_ACKAnswerDelay", "0"},
-                     {"BMP_PostACKDelay", "0"}, {"BMP_STXSelector", "0"}, {"BMP_ETXSelector", "0"},
-                     {"LLC_SendRetries", "3"}}};
+    return {"LLC_BMP",
+            {{"CheckSum", "LRC"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
+            {{"BMP_MinimumLengthForChecksum", "0"}, {"BMP_UseETXforChecksum", "Y"},
+             {"BMP_UseSTXforChecksum", "N"}, {"BMP_CheckSumPos", "0"}, {"BMP_IgnoreChecksum", "N"},
+             {"BMP_IgnoreENQWhileSending", "N"}, {"BMP_SendENQ", "1"}, {"BMP_SendLeadingZero", "0"},
+             {"BMP_SendTrailingZero", "0"}, {"BMP_AnswerENQWithNAK", "0"}, {"BMP_StartRetriesWithENQ", "0"},
+             {"BMP_IgnoreNAKs", "N"}, {"LLC_ENQTimeOut", "3000"}, {"LLC_ACKTimeOut", "3000"},
+             {"LLC_DataTimeOut", "8000"}, {"LLC_ENQRetries", "4"}, {"BMP_AddDLEtoCtrlChars", "N"},
+             {"BMP_SupportEmbeddedACK", "N"}, {"BMP_SupportACKsInRecord", "0"}, {"BMP_ACKAnswerDelay", "0"},
+             {"BMP_PostACKDelay", "0"}, {"BMP_STXSelector", "0"}, {"BMP_ETXSelector", "0"},
+             {"LLC_SendRetries", "3"}}};
 }
 
 inline FramingDefaults BscDefaults()
 {
-    return {"LLC_BSC", {{"CheckSum", "LRC"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
-                    {{"LLC_AlternatingACK", "N"}, {"LLC_MasterSlave", "S"}, {"LLC_ENQTimeOut", "5000"},
-                     {"LLC_ACKTimeOut", "5000"}, {"LLC_DataTimeOut", "10000"}, {"LLC_ENQRetries", "3"},
-                     {"BSC_SyncCharacterList", ""}}};
+    return {"LLC_BSC",
+            {{"CheckSum", "LRC"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
+            {{"LLC_AlternatingACK", "N"}, {"LLC_MasterSlave", "S"}, {"LLC_ENQTimeOut", "5000"},
+             {"LLC_ACKTimeOut", "5000"}, {"LLC_DataTimeOut", "10000"}, {"LLC_ENQRetries", "3"},
+             {"BSC_SyncCharacterList", ""}}};
 }
 
 inline FramingDefaults FdxDefaults()
 {
-    return {"LLC_FDX", {{"CheckSum", "LRC"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
-                    {{"LLC_ACKTimeOut", "3000"}, {"LLC_ENQTimeOut", "3000"}, {"LLC_ACKValidity", "4000"},
-                     {"LLC_XONTimeout", "10000"}, {"LLC_ENQRetries", "3"}, {"LLC_SendRetries", "3"},
-                     {"FDX_PostACKDelay", "0"}}};
+    return {"LLC_FDX",
+            {{"CheckSum", "LRC"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
+            {{"LLC_ACKTimeOut", "3000"}, {"LLC_ENQTimeOut", "3000"}, {"LLC_ACKValidity", "4000"},
+             {"LLC_XONTimeout", "10000"}, {"LLC_ENQRetries", "3"}, {"LLC_SendRetries", "3"},
+             {"FDX_PostACKDelay", "0"}}};
 }
 
 inline FramingDefaults HdxDefaults()
 {
-    return {"LLC_HDX", {{"CheckSum", "CKS_XOR"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"},
-                     {"MaxStackCount", "32"}},
-                    {{"HDX_CheckSumPos", "0"}, {"HDX_IgnoreChecksum", "N"}, {"LLC_ACK_Mode", "1"},
-                     {"HDX_AnswerENQWithNAK", "1"}, {"HDX_StartRetriesWithENQ", "1"}, {"LLC_ENQTimeOut", "5000"},
-                     {"LLC_ENQRetries", "3"}}};
+    return {"LLC_HDX",
+            {{"CheckSum", "CKS_XOR"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"},
+             {"MaxStackCount", "32"}},
+            {{"HDX_CheckSumPos", "0"}, {"HDX_IgnoreChecksum", "N"}, {"LLC_ACK_Mode", "1"},
+             {"HDX_AnswerENQWithNAK", "1"}, {"HDX_StartRetriesWithENQ", "1"}, {"LLC_ENQTimeOut", "5000"},
+             {"LLC_ENQRetries", "3"}}};
 }
 
 inline FramingDefaults BlkDefaults()
 {
-    return {"LLC_BLK", {{"CheckSum", "CKS_XOR"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"},
-                     {"MaxStackCount", "32"}},
-                    {{"BLK_CheckSumPos", "0"}, {"BLK_IgnoreChecksum", "N"}, {"BLK_SendStartCharacter", "4"},
-                     {"BLK_SendStopCharacter", "4"}, {"BLK_ReceiveStartCharacter", "4"},
-                     {"BLK_ReceiveStopCharacter", "4"}, {"BLK_Remove_STX", "0"}, {"BLK_InitialDelay", "0"},
-                     {"BLK_InterbyteDelay", "0"}, {"BLK_ReceiveOnTimeout", "N"}, {"BLK_AllowEmptyRecords", "N"}}};
+    return {"LLC_BLK",
+            {{"CheckSum", "CKS_XOR"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"},
+             {"MaxStackCount", "32"}},
+            {{"BLK_CheckSumPos", "0"}, {"BLK_IgnoreChecksum", "N"}, {"BLK_SendStartCharacter", "4"},
+             {"BLK_SendStopCharacter", "4"}, {"BLK_ReceiveStartCharacter", "4"},
+             {"BLK_ReceiveStopCharacter", "4"}, {"BLK_Remove_STX", "0"}, {"BLK_InitialDelay", "0"},
+             {"BLK_InterbyteDelay", "0"}, {"BLK_ReceiveOnTimeout", "N"}, {"BLK_AllowEmptyRecords", "N"}}};
 }
 
 // A framing rig whose settings start from a table of general defaults: PROT

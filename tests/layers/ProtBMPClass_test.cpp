@@ -1,7 +1,7 @@
 // The BMP block framing against a scripted device on virtual time.
 #include "FramingTestSupport.h"
 
-#include "layers/LayerSettings.h"
+#include "monitor/MonHooks.h"
 #include "layers/ProtBMPClass.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
@@ -168,7 +168,9 @@ TEST_F(BmpTest, FrameLayoutsAreBuiltAndReadBack)
         {{{"BMP_UseSTXforChecksum", "Y"}}, "AB", Bytes({0x02, 'A', 'B', 0x03, 0x02 ^ 'A' ^ 'B' ^ 0x03})},
         {{{"BMP_UseETXforChecksum", "N"}}, "AB", Bytes({0x02, 'A', 'B', 0x03, 'A' ^ 'B'})},
         {{{"BMP_CheckSumPos", "1"}, {"BMP_MinimumLengthForChecksum", "10"}}, "AB", Bytes({0x02, 'A', 'B', 0x03})},
-        {{{"BMP_STXSelector", "3"}, {"BMP_ETXSelector", "3"}}, "AB", Bytes({0x10, 0x01, 'A', 'B', 0x04, 'A' ^ 'B' ^ 4})},
+        {{{"BMP_STXSelector", "3"}, {"BMP_ETXSelector", "3"}},
+         "AB",
+         Bytes({0x10, 0x01, 'A', 'B', 0x04, 'A' ^ 'B' ^ 4})},
         {{{"BMP_ETXSelector", "1"}, {"BMP_AddDLEtoCtrlChars", "Y"}},
          Bytes({'A', 0x10}),
          Bytes({0x02, 'A', 0x10, 0x10, 0x10, 0x03, 'A' ^ 0x10 ^ 0x10 ^ 0x10 ^ 0x03})},
@@ -255,7 +257,8 @@ TEST_F(BmpTest, RecordsWhileWaitingForAckAreTakenUnlessTheItemSaysY)
     set("BMP_SendENQ", QStringLiteral("0"));
     const QString answer = Bytes({0x02, 'Z', 0x03, 'Z' ^ 0x03});
     for (const char *item : {"", "N", "Y"}) {
-        rig.settings.remove(rig.protPath() + QStringLiteral("/LLC_BMP"), QStringLiteral("BMP_IgnoreRecsWhileWaitForACK"));
+        const QString key = QStringLiteral("BMP_IgnoreRecsWhileWaitForACK");
+        rig.settings.remove(rig.protPath() + QStringLiteral("/LLC_BMP"), key);
         if (*item)
             set("BMP_IgnoreRecsWhileWaitForACK", QString::fromLatin1(item));
         ProtBMPClass layer;
@@ -415,10 +418,10 @@ TEST_F(BmpTest, StopRequestEndsTheLineFreeWaitAfterTenSeconds)
     init();
     bmp.Received(ENQ);
     rig.transport.written.clear();
-    LayerSettings::setStopSource([] { return 1; });
+    SetStartStopReqHook([] { return 1; });
     qint32 result = 0;
     EXPECT_FALSE(bmp.Send(QStringLiteral("ABC"), result));
-    LayerSettings::setStopSource({});
+    SetStartStopReqHook({});
     EXPECT_GE(now(), 10000);
     EXPECT_LT(now(), 11000);
     EXPECT_TRUE(rig.transport.written.isEmpty());

@@ -1,7 +1,7 @@
 // The FDX framing against a scripted device on virtual time.
 #include "FramingTestSupport.h"
 
-#include "layers/LayerSettings.h"
+#include "monitor/MonHooks.h"
 #include "layers/ProtFDXClass.h"
 #include "layers/SendResult.h"
 #include "monitor/QorErrorModule.h"
@@ -208,17 +208,17 @@ TEST_F(FdxTest, UnfinishedRecordWithoutReceiveTimeOutCannotHangASend)
 TEST_F(FdxTest, StopRequestEndsTheWaitForAnUnfinishedRecordAfterTenSeconds)
 {
     init();
-    LayerSettings::setStopSource([] { return 1; });
+    SetStartStopReqHook([] { return 1; });
     // A record keeps arriving one byte every 400 ms.
     fdx.Received(Bytes({0x02}));
     for (int i = 1; i <= 40; ++i)
         rig.peer.push(QStringLiteral("x"), 400 * i);
     qint32 result = 0;
     EXPECT_FALSE(fdx.Send(QStringLiteral("ABC"), result));
-    LayerSettings::setStopSource({});
+    SetStartStopReqHook({});
     EXPECT_GE(now(), 10000);
     EXPECT_EQ(result, SendOtherError);
-    EXPECT_TRUE(descriptions().last().startsWith(QStringLiteral("Error ShutDown while ReceivingData & sending: \"ABC\"")));
+    EXPECT_EQ(descriptions().last(), QStringLiteral("Error ShutDown while ReceivingData & sending: \"ABC\""));
 }
 
 TEST_F(FdxTest, PostAckDelayComesBeforeEveryAck)
