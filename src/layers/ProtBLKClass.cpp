@@ -225,15 +225,20 @@ bool ProtBLKClass::Send(const QString &Buffer, qint32 &piResult, const QString &
                         m_readCharTimeOut > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
         const QString frame = buildFrame(Buffer, false);
         const QString monFrame = HasValue(Variant(psMonBuffer)) ? buildFrame(psMonBuffer, true) : frame;
-        // The delays let events run: the one window thread is never held.
-        if (m_initialDelayMs > 0)
-            FramingSleep(int(m_initialDelayMs), 25);
+        // The delays let events run: the one window thread is never held. A
+        // layer released meanwhile (its link ended) sends no more.
+        const auto pause = [this](qint64 ms) {
+            if (ms > 0)
+                FramingWait(*this, ms / 1000.0, [] { return false; }, 25);
+            return !isReleased();
+        };
+        if (!pause(m_initialDelayMs))
+            return false;
         if (m_interbyteDelayMs > 0) {
             for (qsizetype i = 0; i < frame.size(); ++i) {
                 OnSend(frame.mid(i, 1), piResult, monFrame.mid(i, 1));
-                if (piResult & SendCommFailed)
+                if (piResult & SendCommFailed || !pause(m_interbyteDelayMs))
                     return false;
-                FramingSleep(int(m_interbyteDelayMs), 25);
             }
         } else {
             OnSend(frame, piResult, monFrame);

@@ -121,10 +121,11 @@ TEST_P(BlockFramingsCommon, TooLongRecordIsDroppedAndTheNextOneTaken)
     EXPECT_TRUE(rig.sink.records().isEmpty());
 }
 
-TEST_P(BlockFramingsCommon, ReleaseDuringTheHandshakeEndsTheSendAtOnce)
+TEST_P(BlockFramingsCommon, ReleaseDuringTheSendsWaitEndsItAtOnce)
 {
+    // BLK has no handshake; it waits in its initial delay.
     if (QByteArray(kind->className) == "ProtBLKClass")
-        GTEST_SKIP() << "no handshake";
+        set("BLK_InitialDelay", QStringLiteral("2000"));
     ASSERT_TRUE(layer->Init(rig.col));
     // The link ends while the send waits for an answer that never comes.
     ProtMainClass *raw = layer.release();
