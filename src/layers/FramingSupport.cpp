@@ -232,6 +232,27 @@ void ReportReceiveError(ProtMainClass &layer, const QString &ownSource, const Ra
     layer.OnError(error.number(), error.source().isEmpty() ? ownSource : error.source(), error.description());
 }
 
+void FramingInput::append(const QString &piece)
+{
+    if (m_pos >= m_text.size()) {
+        m_text = piece;
+        m_pos = 0;
+    } else {
+        m_text += piece;
+    }
+}
+
+bool FramingInput::readUntil(const std::function<bool()> &stop, const std::function<void(QChar)> &read)
+{
+    while (!stop() && m_pos < m_text.size())
+        read(m_text.at(m_pos++));
+    if (m_pos >= m_text.size()) {
+        m_text.clear();
+        m_pos = 0;
+    }
+    return stop();
+}
+
 bool FramingSendGuard::refuse(ProtMainClass &layer, const QString &className, const QString &record,
                               qint32 &piResult) const
 {

@@ -132,6 +132,24 @@ void ReportSendError(ProtMainClass &layer, const QString &className, const Raise
 // its own gets ownSource (for example "ProtBMPClass/ReadRec").
 void ReportReceiveError(ProtMainClass &layer, const QString &ownSource, const RaisedError &error);
 
+// The received characters not yet read. Received appends its piece and
+// reads on; a wait of the receive side (a delivery waiting for the device's
+// EOT) reads on from here as well, so the bytes that came in the same piece
+// behind a record reach that wait in order, as bytes arriving during the
+// wait would. Nested calls share the one queue and so keep the line's order.
+class FramingInput
+{
+public:
+    void append(const QString &piece);
+    // Hands unread characters to read, one at a time, until stop() holds or
+    // none is left; the result is stop().
+    bool readUntil(const std::function<bool()> &stop, const std::function<void(QChar)> &read);
+
+private:
+    QString m_text;
+    qsizetype m_pos = 0;
+};
+
 // Marks a Send of a layer as under way. A Send that finds one already under
 // way (entered again from the events its wait lets run) is refused: its
 // record would otherwise share, and corrupt, the first one's handshake flags.

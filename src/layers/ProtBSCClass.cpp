@@ -72,8 +72,13 @@ qint16 ProtBSCClass::ReplyTimeOut() const
 void ProtBSCClass::Received(const QString &psBuffer)
 {
     BusyScope busy(this);
-    for (QChar c : psBuffer)
-        ReadChar(c);
+    m_input.append(psBuffer);
+    readUnread([] { return false; });
+}
+
+bool ProtBSCClass::readUnread(const std::function<bool()> &stop)
+{
+    return m_input.readUntil(stop, [this](QChar c) { ReadChar(c); });
 }
 
 void ProtBSCClass::sendLine(const QString &bytes, qint32 &piResult, const QString &mon)
@@ -126,6 +131,7 @@ void ProtBSCClass::ReadChar(QChar psChar)
                     qint32 zero = 0;
                     sendAck(true, zero);
                     m_exchangeOpen = true;
+                    ++m_exchangeSerial;
                     RestartFramingTimer(m_waitingForDataTimer, m_dataMs);
                 }
                 m_buffer.clear();
@@ -170,9 +176,14 @@ void ProtBSCClass::ReadChar(QChar psChar)
         }
         const qsizetype etxAt = m_buffer.size() - 1 - m_n;
         if (etxAt >= 1 && m_buffer.at(etxAt) == QChar(Ctl::ETX)) {
-            ReadRec(m_buffer);
-            m_exchangeOpen = false;
+            // Bytes read while the record is delivered start afresh; a bid
+            // accepted meanwhile opens an exchange of its own.
+            const QString frame = m_buffer;
+            const quint32 exchange = m_exchangeSerial;
             receiveReset();
+            ReadRec(frame);
+            if (m_exchangeSerial == exchange)
+                m_exchangeOpen = false;
         } else {
             RestartFramingTimer(m_readCharTimer, m_readCharMs);
         }
@@ -221,7 +232,8 @@ void ProtBSCClass::ReadRec(const QString &frameRef)
             },
             [this] {
                 // The record is processed once the device has ended its exchange.
-                FramingWait(*this, m_enqTimeOut, [this] { return !m_exchangeOpen; }, 25);
+                FramingWait(
+                    *this, m_enqTimeOut, [this] { return readUnread([this] { return !m_exchangeOpen; }); }, 25);
                 StopFramingTimer(m_waitingForDataTimer);
             });
     } catch (const RaisedError &e) {

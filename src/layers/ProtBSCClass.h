@@ -5,6 +5,7 @@
 // transmission; on a simultaneous bid the master keeps its bid.
 #pragma once
 
+#include "layers/FramingSupport.h"
 #include "layers/ProtMainClass.h"
 
 #include <QPointer>
@@ -29,6 +30,8 @@ private:
     // Every transmission goes through here: sync characters in front.
     void sendLine(const QString &bytes, qint32 &piResult, const QString &mon = QString());
     void sendAck(bool acceptBid, qint32 &result);
+    // Reads unread characters until stop() holds; the result is stop().
+    bool readUnread(const std::function<bool()> &stop);
     void ReadChar(QChar psChar);
     void ReadRec(const QString &psFrame);
     QString buildFrame(const QString &data, bool monitorOnly);
@@ -59,6 +62,10 @@ private:
     qint64 m_depth = 0;
     qint32 m_deliverWord = 0;
     bool m_sendBusy = false;
+    // Counts the accepted bids, so that the end of a frame closes only its
+    // own exchange.
+    quint32 m_exchangeSerial = 0;
+    FramingInput m_input;
     QPointer<TimerControl> m_readCharTimer, m_waitingForDataTimer;
 };
 

@@ -70,8 +70,13 @@ qint16 ProtHDXClass::ReplyTimeOut() const
 void ProtHDXClass::Received(const QString &psBuffer)
 {
     BusyScope busy(this);
-    for (QChar c : psBuffer)
-        ReadChar(c);
+    m_input.append(psBuffer);
+    readUnread([] { return false; });
+}
+
+bool ProtHDXClass::readUnread(const std::function<bool()> &stop)
+{
+    return m_input.readUntil(stop, [this](QChar c) { ReadChar(c); });
 }
 
 void ProtHDXClass::sendCtl(const QString &bytes, qint32 &result)
@@ -119,6 +124,7 @@ void ProtHDXClass::ReadChar(QChar psChar)
                 else
                     sendCtl(m_ackMode == 1 ? kAck0 : Ctl::str(Ctl::ACK), zero);
                 m_peerBid = true;
+                ++m_peerBidSerial;
                 break;
             case Ctl::EOT:
                 OnMonDisplay(FramingMon::Frame, m_buffer);
@@ -177,8 +183,11 @@ void ProtHDXClass::ReadChar(QChar psChar)
                               (m_checkPos == 1 && m_buffer.size() >= 2 + m_n && m_buffer.endsWith(QChar(Ctl::ETX)));
         if (complete) {
             StopFramingTimer(m_readCharTimer);
+            // A bid answered while the record is delivered is the peer's next.
+            const quint32 bid = m_peerBidSerial;
             ReadRec(m_buffer);
-            m_peerBid = false;
+            if (m_peerBidSerial == bid)
+                m_peerBid = false;
         }
     } catch (const RaisedError &e) {
         OnError(e.number(), kClass + QStringLiteral("/ReadChar/") + e.source(), e.description());
@@ -222,7 +231,8 @@ void ProtHDXClass::ReadRec(const QString &frameRef)
             [this] {
                 // The peer gives the line back with EOT.
                 m_eotDeadline = GetClock() + m_enqTimeOut;
-                if (m_peerBid && !FramingWait(*this, m_enqTimeOut, [this] { return !m_peerBid; }, 25))
+                const auto lineBack = [this] { return readUnread([this] { return !m_peerBid; }); };
+                if (m_peerBid && !FramingWait(*this, m_enqTimeOut, lineBack, 25))
                     OnMonDisplay(FramingMon::Dropped, QStringLiteral("Error: timeout waiting for EOT"));
                 m_peerHoldsLine = false;
             });

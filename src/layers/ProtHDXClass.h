@@ -5,6 +5,7 @@
 // line nothing is sent.
 #pragma once
 
+#include "layers/FramingSupport.h"
 #include "layers/ProtMainClass.h"
 
 #include <QPointer>
@@ -26,6 +27,8 @@ public:
     bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
 
 private:
+    // Reads unread characters until stop() holds; the result is stop().
+    bool readUnread(const std::function<bool()> &stop);
     void ReadChar(QChar psChar);
     void ReadRec(const QString &psFrame);
     QString buildFrame(const QString &data, bool monitorOnly);
@@ -59,6 +62,9 @@ private:
     qint64 m_depth = 0;
     qint32 m_deliverWord = 0;
     bool m_sendBusy = false;
+    // Counts the answered bids of the peer.
+    quint32 m_peerBidSerial = 0;
+    FramingInput m_input;
     QPointer<TimerControl> m_readCharTimer;
 };
 

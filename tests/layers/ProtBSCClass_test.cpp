@@ -244,4 +244,27 @@ TEST_F(BscTest, ReplyTimeOutOfZeroAsksAgainAfterOnePollingRound)
     EXPECT_LE(writtenAt[2] - writtenAt[1], 50);
 }
 
+TEST_F(BscTest, EotInTheSamePieceAsTheRecordEndsTheExchangeAtOnce)
+{
+    init();
+    bsc.Received(ENQ + FrameABC + EOT + ENQ + FrameABC + EOT);
+    EXPECT_LT(now(), 100);
+    EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "ABC"}));
+    ASSERT_EQ(rig.sink.received.size(), 4u);
+    EXPECT_TRUE(rig.sink.received[1].data.isEmpty());
+    EXPECT_EQ(writtenHex(), QStringList({"06", "06", "06", "06"}));
+}
+
+TEST_F(BscTest, RecordStartedDuringTheEotWaitIsKept)
+{
+    init();
+    // The device ends its exchange and at once opens the next one; its bytes
+    // come while the first record waits for the EOT.
+    rig.peer.push(EOT + ENQ + Bytes({0x02, 'X'}), 100);
+    rig.peer.push(Bytes({'Y', 0x03, 'X' ^ 'Y' ^ 0x03}) + EOT, 200);
+    bsc.Received(ENQ + FrameABC);
+    loop.advance(300);
+    EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "XY"}));
+}
+
 } // namespace

@@ -217,4 +217,14 @@ TEST_F(HdxTest, UnlimitedEnqsBidUntilTheLineIsGranted)
     EXPECT_EQ(rig.transport.written.count(ENQ), 8);
 }
 
+TEST_F(HdxTest, EotInTheSamePieceAsTheRecordEndsTheWaitAtOnce)
+{
+    init();
+    hdx.Received(ENQ + FrameABC + EOT + ENQ + FrameABC + EOT);
+    EXPECT_LT(now(), 100);
+    EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "ABC"}));
+    for (const MonLine &m : rig.sink.mon)
+        EXPECT_NE(m.value.toString(), QStringLiteral("Error: timeout waiting for EOT"));
+}
+
 } // namespace
