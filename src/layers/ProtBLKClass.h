@@ -6,6 +6,7 @@
 // character at a time with a pause after each.
 #pragma once
 
+#include "layers/FramingSupport.h"
 #include "layers/ProtMainClass.h"
 
 #include <QPointer>
@@ -56,6 +57,7 @@ private:
     QString m_checkField;
     qint64 m_depth = 0;
     bool m_sendBusy = false;
+    FramingInput m_input;
     QPointer<TimerControl> m_readCharTimer;
 };
 

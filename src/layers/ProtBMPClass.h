@@ -5,6 +5,7 @@
 // bids for the line with ENQ and resolves ENQ collisions.
 #pragma once
 
+#include "layers/FramingSupport.h"
 #include "layers/ProtMainClass.h"
 
 #include <QPointer>
@@ -80,6 +81,7 @@ private:
     qint64 m_depth = 0;
     qint32 m_deliverWord = 0;
     bool m_sendBusy = false;
+    FramingInput m_input;
     QPointer<TimerControl> m_readCharTimer, m_blockedByEnqTimer;
 };
 

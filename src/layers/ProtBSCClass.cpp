@@ -72,6 +72,8 @@ qint16 ProtBSCClass::ReplyTimeOut() const
 void ProtBSCClass::Received(const QString &psBuffer)
 {
     BusyScope busy(this);
+    // Bytes that arrive while a delivery waits are read after the rest of
+    // this piece, in the line's order.
     m_input.append(psBuffer);
     readUnread([] { return false; });
 }

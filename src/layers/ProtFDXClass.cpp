@@ -71,8 +71,10 @@ qint16 ProtFDXClass::ReplyTimeOut() const
 void ProtFDXClass::Received(const QString &psBuffer)
 {
     BusyScope busy(this);
-    for (QChar c : psBuffer)
-        ReadChar(c);
+    // Bytes that arrive while a delivery waits are read after the rest of
+    // this piece, in the line's order.
+    m_input.append(psBuffer);
+    m_input.readUntil([] { return false; }, [this](QChar c) { ReadChar(c); });
 }
 
 QString ProtFDXClass::buildFrame(const QString &data, bool monitorOnly)

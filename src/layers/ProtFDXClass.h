@@ -5,6 +5,7 @@
 // device. Records from the device are taken while a send waits.
 #pragma once
 
+#include "layers/FramingSupport.h"
 #include "layers/ProtMainClass.h"
 
 #include <QPointer>
@@ -53,6 +54,7 @@ private:
     qint64 m_depth = 0;
     qint32 m_deliverWord = 0;
     bool m_sendBusy = false;
+    FramingInput m_input;
     QPointer<TimerControl> m_readCharTimer, m_xonTimer;
 };
 

@@ -70,6 +70,8 @@ qint16 ProtHDXClass::ReplyTimeOut() const
 void ProtHDXClass::Received(const QString &psBuffer)
 {
     BusyScope busy(this);
+    // Bytes that arrive while a delivery waits are read after the rest of
+    // this piece, in the line's order.
     m_input.append(psBuffer);
     readUnread([] { return false; });
 }

@@ -467,4 +467,19 @@ TEST_F(BmpTest, MissingSendRetriesFailsTheSendBeforeTheRecord)
     EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>({Xml_Parse}));
 }
 
+TEST_F(BmpTest, BytesArrivingDuringTheAckDelayFollowTheRestOfTheirPiece)
+{
+    set("BMP_ACKAnswerDelay", QStringLiteral("200"));
+    init();
+    const QString second = Bytes({0x02, 'D', 'E', 0x03, 'D' ^ 'E' ^ 0x03});
+    // The piece holds the first record and the start of the second; the
+    // next byte comes during the delay, the end of the record after it.
+    rig.peer.push(second.mid(2, 1), 100);
+    rig.peer.push(second.mid(3), 400);
+    bmp.Received(FrameABC + second.left(2));
+    loop.advance(1000);
+    EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "DE"}));
+    EXPECT_TRUE(rig.sink.errors.empty());
+}
+
 } // namespace

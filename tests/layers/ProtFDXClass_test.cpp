@@ -232,4 +232,23 @@ TEST_F(FdxTest, PostAckDelayComesBeforeEveryAck)
     EXPECT_EQ(writtenHex(), QStringList({"06"}));
 }
 
+namespace {
+
+TEST_F(FdxTest, BytesArrivingDuringThePostAckDelayFollowTheRestOfTheirPiece)
+{
+    set("FDX_PostACKDelay", QStringLiteral("200"));
+    init();
+    const QString second = Bytes({0x02, 'D', 'E', 0x03, 'D' ^ 'E' ^ 0x03});
+    // The piece holds the first record and the start of the second; the
+    // next byte comes during the delay, the end of the record after it.
+    rig.peer.push(second.mid(2, 1), 100);
+    rig.peer.push(second.mid(3), 400);
+    fdx.Received(FrameABC + second.left(2));
+    loop.advance(1000);
+    EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "DE"}));
+    EXPECT_TRUE(rig.sink.errors.empty());
+}
+
+} // namespace
+
 } // namespace
