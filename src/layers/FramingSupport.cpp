@@ -242,6 +242,12 @@ void FramingInput::append(const QString &piece)
     }
 }
 
+void FramingInput::feed(const QString &piece, const std::function<void(QChar)> &read)
+{
+    append(piece);
+    readUntil([] { return false; }, read);
+}
+
 bool FramingInput::readUntil(const std::function<bool()> &stop, const std::function<void(QChar)> &read)
 {
     while (!stop() && m_pos < m_text.size())

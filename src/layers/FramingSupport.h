@@ -141,6 +141,8 @@ class FramingInput
 {
 public:
     void append(const QString &piece);
+    // Appends a received piece and reads on to the end of the unread ones.
+    void feed(const QString &piece, const std::function<void(QChar)> &read);
     // Hands unread characters to read, one at a time, until stop() holds or
     // none is left; the result is stop().
     bool readUntil(const std::function<bool()> &stop, const std::function<void(QChar)> &read);

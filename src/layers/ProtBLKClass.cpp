@@ -104,8 +104,7 @@ void ProtBLKClass::Received(const QString &psBuffer)
     BusyScope busy(this);
     // Bytes that arrive while a delivery waits are read after the rest of
     // this piece, in the line's order.
-    m_input.append(psBuffer);
-    m_input.readUntil([] { return false; }, [this](QChar c) { ReadChar(c); });
+    m_input.feed(psBuffer, [this](QChar c) { ReadChar(c); });
 }
 
 bool ProtBLKClass::opensRecord(QChar c) const

@@ -122,8 +122,7 @@ void ProtBMPClass::Received(const QString &psBuffer)
     BusyScope busy(this);
     // Bytes that arrive while a delivery waits are read after the rest of
     // this piece, in the line's order.
-    m_input.append(psBuffer);
-    m_input.readUntil([] { return false; }, [this](QChar c) { ReadChar(c); });
+    m_input.feed(psBuffer, [this](QChar c) { ReadChar(c); });
 }
 
 void ProtBMPClass::sendCtl(char16_t c, qint32 &result)

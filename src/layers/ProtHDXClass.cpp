@@ -72,8 +72,7 @@ void ProtHDXClass::Received(const QString &psBuffer)
     BusyScope busy(this);
     // Bytes that arrive while a delivery waits are read after the rest of
     // this piece, in the line's order.
-    m_input.append(psBuffer);
-    readUnread([] { return false; });
+    m_input.feed(psBuffer, [this](QChar c) { ReadChar(c); });
 }
 
 bool ProtHDXClass::readUnread(const std::function<bool()> &stop)
