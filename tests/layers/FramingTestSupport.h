@@ -81,6 +81,12 @@ inline FramingDefaults BlkDefaults()
              {"BLK_InterbyteDelay", "0"}, {"BLK_ReceiveOnTimeout", "N"}, {"BLK_AllowEmptyRecords", "N"}}};
 }
 
+// Control characters of the byte tables, and "ABC" framed as STX, data, ETX
+// and the XOR of data and ETX (the LRC and CKS_XOR check of most tables).
+inline const QString ENQ = Bytes({0x05}), ACK = Bytes({0x06}), NAK = Bytes({0x15}), EOT = Bytes({0x04});
+inline const QString ACK0 = Bytes({0x10, '0'}), ACK1 = Bytes({0x10, '1'});
+inline const QString FrameABC = Bytes({0x02, 'A', 'B', 'C', 0x03, 0x43});
+
 // A framing rig whose settings start from a table of general defaults: PROT
 // keys under the object's framing node, the others under the framing's node.
 class FramingFixture : public VirtualTimeTest
@@ -132,6 +138,19 @@ protected:
 private:
     QString m_layer2;
     std::vector<std::unique_ptr<qor::Timer>> m_timers;
+};
+
+// A rig around one framing of the given class.
+template <typename Layer>
+class LayerFixture : public FramingFixture
+{
+protected:
+    void init()
+    {
+        rig.attach(&layer);
+        ASSERT_TRUE(layer.Init(rig.col));
+    }
+    Layer layer;
 };
 
 // Splits of a byte string into pieces: sizes cycle until the string ends.

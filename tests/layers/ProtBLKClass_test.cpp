@@ -10,18 +10,10 @@ using namespace qortest;
 
 namespace {
 
-class BlkTest : public FramingFixture
+class BlkTest : public LayerFixture<ProtBLKClass>
 {
 protected:
-    void SetUp() override
-    {
-        useDefaults(BlkDefaults());
-    }
-    void init()
-    {
-        rig.attach(&blk);
-        ASSERT_TRUE(blk.Init(rig.col));
-    }
+    void SetUp() override { useDefaults(BlkDefaults()); }
     int monCount(int type) const
     {
         int n = 0;
@@ -29,11 +21,11 @@ protected:
             n += m.type == type;
         return n;
     }
-    ProtBLKClass blk;
+    ProtBLKClass &blk = layer;
 };
 
 // STX "ABC" EOT and the XOR over all of it.
-const QString FrameABC = Bytes({0x02, 'A', 'B', 'C', 0x04, 0x46});
+const QString BlkFrameABC = Bytes({0x02, 'A', 'B', 'C', 0x04, 0x46});
 
 TEST_F(BlkTest, SendFramesWithStartStopAndCheck)
 {
@@ -46,7 +38,7 @@ TEST_F(BlkTest, SendFramesWithStartStopAndCheck)
 TEST_F(BlkTest, EverySplitDeliversEachRecordOnceWithoutAnswer)
 {
     init();
-    const QString line = QStringLiteral("ab") + FrameABC + FrameABC;
+    const QString line = QStringLiteral("ab") + BlkFrameABC + BlkFrameABC;
     for (const auto &sizes : SplitTable()) {
         rig.sink.received.clear();
         for (const QString &piece : SplitBytes(line, sizes))
@@ -122,7 +114,7 @@ TEST_F(BlkTest, StrayCharactersBeforeTheStartAreShownAndDropped)
 TEST_F(BlkTest, PeerThatAnswersNakIsNoHandshake)
 {
     init();
-    rig.peer.answer(FrameABC, Bytes({0x15}));
+    rig.peer.answer(BlkFrameABC, Bytes({0x15}));
     for (int i = 0; i < 3; ++i) {
         qint32 result = 0;
         EXPECT_TRUE(blk.Send(QStringLiteral("ABC"), result));
@@ -139,7 +131,7 @@ TEST_F(BlkTest, InterbyteDelaySendsCharacterByCharacterAndLetsEventsRun)
     set("BLK_InterbyteDelay", QStringLiteral("10"));
     init();
     // A record from the device arrives during the pauses and is taken.
-    rig.peer.push(FrameABC, 30);
+    rig.peer.push(BlkFrameABC, 30);
     qint32 result = 0;
     EXPECT_TRUE(blk.Send(QStringLiteral("ABC"), result));
     EXPECT_EQ(rig.transport.written, QStringList({Bytes({2}), "A", "B", "C", Bytes({4}), Bytes({0x46})}));

@@ -13,24 +13,16 @@ using namespace qortest;
 
 namespace {
 
-const QString ENQ = Bytes({0x05}), ACK = Bytes({0x06}), NAK = Bytes({0x15});
-// "ABC" framed with an LRC over data and ETX.
-const QString FrameABC = Bytes({0x02, 'A', 'B', 'C', 0x03, 0x43});
-
-class BmpTest : public FramingFixture
+class BmpTest : public LayerFixture<ProtBMPClass>
 {
 protected:
-    void SetUp() override
-    {
-        useDefaults(BmpDefaults());
-    }
+    void SetUp() override { useDefaults(BmpDefaults()); }
     void init()
     {
-        rig.attach(&bmp);
-        ASSERT_TRUE(bmp.Init(rig.col));
+        LayerFixture::init();
         rig.sink.mon.clear();
     }
-    ProtBMPClass bmp;
+    ProtBMPClass &bmp = layer;
 };
 
 TEST_F(BmpTest, SendBidsWithEnqAndSendsTheFrameAfterTheGrant)
@@ -182,18 +174,18 @@ TEST_F(BmpTest, FrameLayoutsAreBuiltAndReadBack)
         for (const auto &[k, v] : c.settings)
             set(k, QString::fromLatin1(v));
         set("BMP_SendENQ", QStringLiteral("0"));
-        ProtBMPClass layer;
-        r.attach(&layer);
-        ASSERT_TRUE(layer.Init(r.col));
+        ProtBMPClass fresh;
+        r.attach(&fresh);
+        ASSERT_TRUE(fresh.Init(r.col));
         r.transport.written.clear();
         r.sink.received.clear();
         r.peer.answer(c.frame, ACK, 10, 1);
         qint32 result = 0;
-        EXPECT_TRUE(layer.Send(c.data, result)) << HexOf(c.frame).toStdString();
+        EXPECT_TRUE(fresh.Send(c.data, result)) << HexOf(c.frame).toStdString();
         EXPECT_EQ(r.transport.written.value(0), c.frame) << HexOf(r.transport.written.value(0)).toStdString();
         r.transport.written.clear();
         for (QChar ch : c.frame)
-            layer.Received(QString(ch));
+            fresh.Received(QString(ch));
         EXPECT_EQ(r.sink.records(), QStringList({c.data})) << HexOf(c.frame).toStdString();
         EXPECT_EQ(writtenHex(), QStringList({"06"}));
         r.framing = nullptr;
@@ -261,14 +253,14 @@ TEST_F(BmpTest, RecordsWhileWaitingForAckAreTakenUnlessTheItemSaysY)
         rig.settings.remove(rig.protPath() + QStringLiteral("/LLC_BMP"), key);
         if (*item)
             set("BMP_IgnoreRecsWhileWaitForACK", QString::fromLatin1(item));
-        ProtBMPClass layer;
-        rig.attach(&layer);
-        ASSERT_TRUE(layer.Init(rig.col));
+        ProtBMPClass fresh;
+        rig.attach(&fresh);
+        ASSERT_TRUE(fresh.Init(rig.col));
         rig.sink = RecordingProtSink();
         rig.sink.forward = [this](const QString &b, qint32 &res, const QString &m) { rig.transport.Send(b, res, m); };
         rig.peer.answer(FrameABC, answer + ACK, 10, 1);
         qint32 result = 0;
-        EXPECT_TRUE(layer.Send(QStringLiteral("ABC"), result));
+        EXPECT_TRUE(fresh.Send(QStringLiteral("ABC"), result));
         const bool dropped = QByteArray(item) == "Y";
         EXPECT_EQ(rig.sink.records().isEmpty(), dropped) << item;
         EXPECT_TRUE(rig.sink.errors.empty()) << item;

@@ -10,23 +10,11 @@ using namespace qortest;
 
 namespace {
 
-const QString ENQ = Bytes({0x05}), ACK = Bytes({0x06}), NAK = Bytes({0x15}), EOT = Bytes({0x04});
-const QString ACK0 = Bytes({0x10, '0'}), ACK1 = Bytes({0x10, '1'});
-const QString FrameABC = Bytes({0x02, 'A', 'B', 'C', 0x03, 0x43});
-
-class BscTest : public FramingFixture
+class BscTest : public LayerFixture<ProtBSCClass>
 {
 protected:
-    void SetUp() override
-    {
-        useDefaults(BscDefaults());
-    }
-    void init()
-    {
-        rig.attach(&bsc);
-        ASSERT_TRUE(bsc.Init(rig.col));
-    }
-    ProtBSCClass bsc;
+    void SetUp() override { useDefaults(BscDefaults()); }
+    ProtBSCClass &bsc = layer;
 };
 
 TEST_F(BscTest, SlaveWithSyncCharactersFramesEveryTransmission)

@@ -11,23 +11,13 @@ using namespace qortest;
 
 namespace {
 
-const QString ENQ = Bytes({0x05}), ACK = Bytes({0x06}), NAK = Bytes({0x15});
 const QString XON = Bytes({0x11}), XOFF = Bytes({0x13});
-const QString FrameABC = Bytes({0x02, 'A', 'B', 'C', 0x03, 0x43});
 
-class FdxTest : public FramingFixture
+class FdxTest : public LayerFixture<ProtFDXClass>
 {
 protected:
-    void SetUp() override
-    {
-        useDefaults(FdxDefaults());
-    }
-    void init()
-    {
-        rig.attach(&fdx);
-        ASSERT_TRUE(fdx.Init(rig.col));
-    }
-    ProtFDXClass fdx;
+    void SetUp() override { useDefaults(FdxDefaults()); }
+    ProtFDXClass &fdx = layer;
 };
 
 TEST_F(FdxTest, AcknowledgedRecordGoesOutOnce)

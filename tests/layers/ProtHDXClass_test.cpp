@@ -11,23 +11,11 @@ using namespace qortest;
 
 namespace {
 
-const QString ENQ = Bytes({0x05}), ACK = Bytes({0x06}), NAK = Bytes({0x15}), EOT = Bytes({0x04});
-const QString ACK0 = Bytes({0x10, '0'}), ACK1 = Bytes({0x10, '1'});
-const QString FrameABC = Bytes({0x02, 'A', 'B', 'C', 0x03, 0x43});
-
-class HdxTest : public FramingFixture
+class HdxTest : public LayerFixture<ProtHDXClass>
 {
 protected:
-    void SetUp() override
-    {
-        useDefaults(HdxDefaults());
-    }
-    void init()
-    {
-        rig.attach(&hdx);
-        ASSERT_TRUE(hdx.Init(rig.col));
-    }
-    ProtHDXClass hdx;
+    void SetUp() override { useDefaults(HdxDefaults()); }
+    ProtHDXClass &hdx = layer;
 };
 
 TEST_F(HdxTest, MstSendBidsSendsAndGivesTheLineBack)
