@@ -1,8 +1,9 @@
 // What the block framings (BMP, BSC, FDX, HDX, BLK) share: their run-time
 // timers on the object's window, waits that let events run on the one window
-// thread, the typed reading of their settings, the monitor value of a
-// received frame, the check-mismatch text and the guard that turns away a
-// second Send while the first one still waits for its handshake.
+// thread, the typed reading of their settings, the queue of received bytes,
+// the held delivery of a record with its refusals, the texts and send-result
+// bits of their errors, and the guard that turns away a second Send while
+// the first one still waits for its handshake.
 #pragma once
 
 #include "core/Variant.h"
