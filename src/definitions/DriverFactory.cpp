@@ -1,6 +1,7 @@
 // The registry of drivers by class stem.
 #include "definitions/DriverFactory.h"
 
+#include "definitions/DeviceDriverOptions.h"
 #include "definitions/DriverStems.h"
 #include "definitions/KovaLinkDefinitions.h"
 #include "layers/ParseMainClass.h"
@@ -90,6 +91,7 @@ void RegisterCoreDrivers(DriverFactory &factory)
 void RegisterDrivers()
 {
     RegisterCoreDrivers(DriverFactory::instance());
+    RegisterDeviceDriverOptions(DriverFactory::instance());
 }
 
 QStringList StemsWithoutCreator(const DriverFactory &factory)
