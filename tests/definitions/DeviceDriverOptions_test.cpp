@@ -466,3 +466,40 @@ TEST_F(DeviceDriverOptionsTest, CardApplicationItems)
 }
 
 } // namespace
+
+namespace {
+
+// The items stand in the order of their table, after the double-posting
+// items that the common items put first.
+TEST_F(DeviceDriverOptionsTest, ItemsKeepTheirTableOrder)
+{
+    object(QStringLiteral("SL6"));
+    declare();
+    QStringList own = definitions(type(QStringLiteral("SL6")));
+    own.removeIf([](const QString &name) { return name.startsWith(QStringLiteral("DoublePosting")); });
+    EXPECT_EQ(own, QStringList({"CO_Time_Default", "DLS_RequestTimeout", "SL6_SendKeyDelete", "SL6_Password",
+                                "SL6_PwdOption", "SL6_Keylevel", "SL6_KeyOptions_Default", "SL6_PassNumberOption",
+                                "SL6_SuiteHandling", "Use_Track1", "Use_Track2", "SL6_RoomNum_LeadingZeros"}));
+}
+
+// Without a declarer the driver is created and nothing else happens.
+TEST_F(DeviceDriverOptionsTest, CreationOnlyDeclaresNothing)
+{
+    object(QStringLiteral("CKS"));
+    const auto documentText = [] {
+        GetConfDoc().SelectRootElement();
+        return GetConfDoc().GetElementXml();
+    };
+    const QString before = documentText();
+    SetSingleThreadDef(0);
+    ObjPropertyCol objects;
+    objects.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
+    objects.set(QStringLiteral("FktLogo"), QStringLiteral("CKS"));
+    DefParseObject(driver, objects, nullptr, desc, true);
+    EXPECT_NE(driver, nullptr);
+    EXPECT_EQ(documentText(), before);
+    EXPECT_FALSE(GetConfChanged());
+    EXPECT_EQ(GetSingleThreadDef(), 0);
+}
+
+} // namespace
