@@ -129,8 +129,10 @@ void GroupRun::declareItem(const QJsonObject &row, const QString &name, const QS
         // A password typed into the file in clear is enciphered before the
         // declaration sees it, so that it is never offered or logged plain.
         const QString stored = ReadConf(path, name, true);
-        if (!stored.isEmpty() && !IsCrypted(stored))
+        if (!stored.isEmpty() && !IsCrypted(stored)) {
             WriteConfProtected(path, name, stored);
+            m_run.corrected(path, name, ConfDeclarer::MaskedValue());
+        }
     }
     note(m_run.item(valuesOf(row), name, path, row.value(QStringLiteral("kind")).toInt(), text(row, "help"),
                     defaultVal, fromJson(row.value(QStringLiteral("min"))), fromJson(row.value(QStringLiteral("max"))),

@@ -423,7 +423,18 @@ TEST_F(DeviceDriverOptionsTest, PasswordsAreStoredEncipheredAndShownMasked)
     // A password typed in clear is enciphered at the next declaration and
     // is never offered in clear.
     object(QStringLiteral("ZVT"), QStringLiteral("ZVT_Password=\"246810\"/>"));
+    repairs.clear();
     declare();
+    // The monitor hears of the correction, masked.
+    const auto correction = std::find_if(repairs.cbegin(), repairs.cend(), [](const ConfRepair &repair) {
+        return repair.item == QStringLiteral("ZVT_Password");
+    });
+    ASSERT_NE(correction, repairs.cend());
+    EXPECT_EQ(correction->number, 0);
+    EXPECT_EQ(correction->value, ConfDeclarer::MaskedValue());
+    const QString plain = QStringLiteral("246810");
+    for (const ConfRepair &repair : repairs)
+        EXPECT_FALSE(repair.value.contains(plain) || repair.description.contains(plain));
     const QString zvt = type(QStringLiteral("ZVT"));
     EXPECT_TRUE(IsCrypted(attr(zvt, QStringLiteral("ZVT_Password"))));
     EXPECT_EQ(ReadConfProtected(zvt, QStringLiteral("ZVT_Password")), QStringLiteral("246810"));
