@@ -138,8 +138,13 @@ qint32 DefParseObject(std::unique_ptr<ParseMainClass> &poParse, ObjPropertyCol &
             result = entry->declareOptions(node);
         if (factory.commonTail())
             factory.commonTail()(node);
-        if (!built)
-            throw notBuilt(node.stem, node.fktLogo);
+        if (!built) {
+            // This error is the call's own: the text of an earlier repair
+            // must not stand in for it.
+            const RaisedError error = notBuilt(node.stem, node.fktLogo);
+            psErrDesc = error.description();
+            throw error;
+        }
     } catch (...) {
         poParse.reset();
         run.rethrow(Source);
