@@ -115,13 +115,18 @@ qint32 DeclareQorNum(DefinitionRun &run, const QString &typePath, int count, con
     for (int number = 1; number <= count; ++number)
         numbers.append(Variant(number));
     const bool changedBefore = GetConfChanged();
+    const bool existed = ConfExist(typePath, name);
+    const QString stored = ReadConf(typePath, name, true);
     const qint32 result = run.declarer().AddConfNode(numbers, name, typePath, SpecInit, run.errDesc(), help, 1,
                                                      Variant(), Variant(), false);
-    if (result == Config_AttrNotFound) {
+    if (result == Config_AttrNotFound || (result == Config_InvValue && stored.trimmed().isEmpty())) {
         // The declaration has written 1, which may well be the number of
         // another interface: take it back, so that the link stays stopped
-        // until its own number is configured.
-        DeleteConf(typePath, name);
+        // until its own number is configured. An empty number counts as none.
+        if (existed)
+            WriteConf(typePath, name, false, stored);
+        else
+            DeleteConf(typePath, name);
         SetConfChanged(changedBefore);
         throw RaisedError(Config_AttrNotFound_QorNum, QString(), run.errDesc());
     }

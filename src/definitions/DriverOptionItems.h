@@ -44,8 +44,8 @@ qint32 DeclareDataResyncOption(DefinitionRun &run, const QString &typePath, qint
 qint32 DeclareGetInLineSchema(DefinitionRun &run, const QString &typePath);
 
 // "QorNum", the interface's own number (1..count offered, any number
-// accepted). A missing number is not filled in: it stays missing and every
-// declaration raises Config_AttrNotFound_QorNum, whatever the raise flag,
+// accepted). A missing or empty number is not filled in: it stays so and
+// every declaration raises Config_AttrNotFound_QorNum, whatever the raise flag,
 // so that no link runs under a number that belongs to another interface.
 // Any other failure follows the raise flag.
 qint32 DeclareQorNum(DefinitionRun &run, const QString &typePath, int count, const QString &help);

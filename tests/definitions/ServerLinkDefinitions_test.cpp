@@ -32,6 +32,12 @@ TEST_F(ServerLinkOptionsTest, MissingInterfaceNumberIsNeverFilledIn)
     EXPECT_EQ(typeHelp(QStringLiteral("QorNum")),
               QStringLiteral("The \"QorNum\" property  --> set this to the related ICFG_ID"));
 
+    // An empty number is no number either.
+    WriteConf(typePath(), QStringLiteral("QorNum"), true, QString());
+    EXPECT_EQ(raised(false).number(), Config_AttrNotFound_QorNum);
+    EXPECT_TRUE(has(typePath(), QStringLiteral("QorNum")));
+    EXPECT_EQ(typeAttr(QStringLiteral("QorNum")), QString());
+
     WriteConf(typePath(), QStringLiteral("QorNum"), true, QStringLiteral("12"));
     EXPECT_EQ(raised(false).number(), 0);
     EXPECT_EQ(typeAttr(QStringLiteral("QorNum")), QStringLiteral("12"));
