@@ -1,9 +1,11 @@
 // The definitions' view of the machine.
 #include "definitions/DefinitionPlatform.h"
 
+#include "core/CodePage.h"
 #include "core/HostInfo.h"
 #include "core/PrinterInfo.h"
 #include "core/RegionalSettings.h"
+#include "definitions/FktLogoCatalogue.h"
 #include "core/Registry.h"
 
 #include <QDir>
@@ -91,6 +93,12 @@ QString SystemDefinitionPlatform::regionalValue(RegionalItem item)
     return QString();
 }
 
+qint32 SystemDefinitionPlatform::ansiCodePage()
+{
+    qint32 lcid = -1;
+    return GetLocaleCodePage(lcid, false);
+}
+
 QStringList SystemDefinitionPlatform::odbcDrivers()
 {
     const std::optional<RegKeyList> keys =
@@ -103,6 +111,11 @@ QStringList SystemDefinitionPlatform::odbcDrivers()
         }
     }
     return names;
+}
+
+bool SystemDefinitionPlatform::dbsMode()
+{
+    return GetDefFktLogo(QStringLiteral("PMS")) == QStringLiteral("SERV");
 }
 
 QString SystemDefinitionPlatform::mailerProfileValue(const QString &valueName)

@@ -38,6 +38,8 @@ public:
     // The folder that relative file names start from, without a separator at its end.
     virtual QString currentFolder() = 0;
     virtual QString regionalValue(RegionalItem item) = 0;
+    // The system locale's ANSI code page; -1 when it cannot be read.
+    virtual qint32 ansiCodePage() = 0;
     // Names of the installed ODBC drivers, in the system's order.
     virtual QStringList odbcDrivers() = 0;
     virtual bool serviceInstalled() = 0;
@@ -51,8 +53,9 @@ public:
     static DefinitionPlatform *install(DefinitionPlatform *platform);
 };
 
-// The platform of this machine, through the core services. The service and
-// database mode are reported by the start-up, which sets them here.
+// The platform of this machine, through the core services. Database mode is
+// the catalogue's (SetDbsModeQuery); whether the service is installed is
+// reported by the start-up, which sets it here.
 class SystemDefinitionPlatform : public DefinitionPlatform
 {
 public:
@@ -61,17 +64,16 @@ public:
     QString hostName() override;
     QString currentFolder() override;
     QString regionalValue(RegionalItem item) override;
+    qint32 ansiCodePage() override;
     QStringList odbcDrivers() override;
     bool serviceInstalled() override { return m_serviceInstalled; }
-    bool dbsMode() override { return m_dbsMode; }
+    bool dbsMode() override;
     QString mailerProfileValue(const QString &valueName) override;
 
     void setServiceInstalled(bool installed) { m_serviceInstalled = installed; }
-    void setDbsMode(bool on) { m_dbsMode = on; }
 
 private:
     bool m_serviceInstalled = false;
-    bool m_dbsMode = false;
 };
 
 } // namespace qor

@@ -43,7 +43,7 @@ qint32 DefinitionRun::item(const QList<Variant> &values, const QString &name, co
 
 void DefinitionRun::settle(qint32 result, const QString &path, const QString &name, ResultUse use, bool secret)
 {
-    if (result == 0)
+    if (result == 0 || use == ResultUse::Deferred)
         return;
     if (m_raise && use == ResultUse::Examined)
         throw RaisedError(result, QString(), m_errDesc);

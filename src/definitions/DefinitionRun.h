@@ -14,8 +14,9 @@ namespace qor {
 
 class RaisedError;
 
-// Whether the routine examines a declaration's result.
-enum class ResultUse { Examined, Ignored };
+// Whether the routine examines a declaration's result: at once, never (a
+// failure is only reported as a repair), or later through settle().
+enum class ResultUse { Examined, Ignored, Deferred };
 
 class DefinitionRun
 {
@@ -38,6 +39,12 @@ public:
                 ConfValueKind valueKind = ConfValueKind::Plain);
     // A value corrected without an error number, for the monitor.
     void corrected(const QString &path, const QString &name, const QString &value);
+
+    // Raises or reports a deferred result as an examined one.
+    void settle(qint32 result, const QString &path, const QString &name, bool secret = false)
+    {
+        settle(result, path, name, ResultUse::Examined, secret);
+    }
 
     // The error of a routine's body, raised on with the routine's source
     // ("DefObjCol/" + routine): the error text takes the error's own

@@ -2,6 +2,7 @@
 #include "definitions/DriverFactory.h"
 
 #include "definitions/DriverStems.h"
+#include "definitions/KovaLinkDefinitions.h"
 #include "layers/ParseMainClass.h"
 
 namespace qor {
@@ -22,6 +23,17 @@ void DriverFactory::add(const QString &stem, DriverCreator create, DriverOptionD
         }
     }
     m_entries.append(DriverEntry{stem, std::move(create), std::move(declareOptions)});
+}
+
+void DriverFactory::setCreator(const QString &stem, DriverCreator create)
+{
+    for (DriverEntry &entry : m_entries) {
+        if (entry.stem == stem) {
+            entry.create = std::move(create);
+            return;
+        }
+    }
+    m_entries.append(DriverEntry{stem, std::move(create), DriverOptionDeclarer()});
 }
 
 const DriverEntry *DriverFactory::find(const QString &stem) const
@@ -63,11 +75,15 @@ QStringList CoreDriverStems()
 
 void RegisterCoreDrivers(DriverFactory &factory)
 {
-    // The core drivers are entered without creators until they are built;
-    // each one's registration replaces its entry here.
+    // The option groups built so far; the drivers' creators are set by the
+    // drivers' own registrations (setCreator), which keep the group.
     for (const QString &stem : CoreDriverStems()) {
-        if (!factory.find(stem))
-            factory.add(stem, DriverCreator());
+        const DriverEntry *entry = factory.find(stem);
+        DriverCreator create = entry ? entry->create : DriverCreator();
+        DriverOptionDeclarer options;
+        if (stem == QStringLiteral("ParseKOVA"))
+            options = DefParseKovaItems;
+        factory.add(stem, std::move(create), std::move(options));
     }
 }
 

@@ -56,6 +56,8 @@ public:
 
     // Adds or replaces the entry of a stem.
     void add(const QString &stem, DriverCreator create, DriverOptionDeclarer declareOptions = {});
+    // Sets the creator of a stem and keeps its option group.
+    void setCreator(const QString &stem, DriverCreator create);
     // The entry of exactly that stem (letter case counts); nullptr for none.
     const DriverEntry *find(const QString &stem) const;
     bool hasCreator(const QString &stem) const;

@@ -5,6 +5,7 @@
 #include "core/CodePage.h"
 #include "core/DeclarationDefaults.h"
 #include "core/XmlConfigModule.h"
+#include "definitions/DefinitionPlatform.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/DriverFactory.h"
 #include "definitions/DriverNodeDefaults.h"
@@ -84,8 +85,7 @@ QList<Variant> ParseCharSetList(qint32 parseCharSetDef)
 {
     qint32 lcid = -1;
     const qint32 oem = GetLocaleCodePage(lcid, true);
-    lcid = -1;
-    const qint32 ansi = GetLocaleCodePage(lcid, false);
+    const qint32 ansi = DefinitionPlatform::current().ansiCodePage();
     if (parseCharSetDef == 2)
         return {Variant(20127), Variant(oem), Variant(ansi)};
     if (parseCharSetDef == 1)

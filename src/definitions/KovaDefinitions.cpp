@@ -2,7 +2,6 @@
 #include "definitions/KovaDefinitions.h"
 
 #include "actions/GuestLanguages.h"
-#include "core/CodePage.h"
 #include "core/CryptMethods.h"
 #include "core/DeclarationDefaults.h"
 #include "core/XmlConfigModule.h"
@@ -11,7 +10,7 @@
 #include "definitions/DriverFactory.h"
 #include "definitions/DriverOptionItems.h"
 #include "definitions/GuestLanguageCodes.h"
-#include "definitions/LinkAuthKeys.h"
+#include "definitions/AuthKeyProtection.h"
 #include "monitor/RaisedError.h"
 
 namespace qor {
@@ -23,9 +22,7 @@ constexpr qint32 SpecInit = ConfSheetSpec | ConfSheetInit;
 qint32 declareCharSet(DefinitionRun &run, const QString &parsePath)
 {
     QList<Variant> pages = {Variant(850)};
-    qint32 lcid = -1;
-    const qint32 ansi = GetLocaleCodePage(lcid, false);
-    if (ansi != 850)
+    if (const qint32 ansi = DefinitionPlatform::current().ansiCodePage(); ansi != 850 && ansi > 0)
         pages.append(Variant(ansi));
     return run.item(pages, QStringLiteral("ParseCharSet"), parsePath, ConfSheetStd | ConfSheetInit,
                     QStringLiteral("Set the vendor code page definition"), 850);

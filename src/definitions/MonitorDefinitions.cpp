@@ -122,7 +122,8 @@ qint32 DefMonObject(ObjPropertyCol &poObjCol, ConfDeclarer &poPropertyForm, QStr
                  QStringLiteral("Show RefNum for send and receive queue in LogFile --> set this to \"Y\" or \"N\""),
                  yesNo, Variant(), Variant(), true);
 
-        if (ReadConf(monPath, QStringLiteral("LogLength"), true).trimmed() != QStringLiteral("-1")) {
+        const std::optional<double> length = Variant(ReadConf(monPath, QStringLiteral("LogLength"), true)).numericForm();
+        if (!length || *length != -1) {
             const bool txt = logType == TxtLog;
             QString help = txt ? QStringLiteral("The SaveLogFile period in minutes --> set this min=\"<Min>\" to "
                                                 "max=\"1440\" (one day).")

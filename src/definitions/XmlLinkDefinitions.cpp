@@ -6,7 +6,7 @@
 #include "definitions/DefinitionRun.h"
 #include "definitions/DriverFactory.h"
 #include "definitions/DriverOptionItems.h"
-#include "definitions/LinkAuthKeys.h"
+#include "definitions/AuthKeyProtection.h"
 
 namespace qor {
 

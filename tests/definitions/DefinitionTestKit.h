@@ -32,6 +32,7 @@ public:
         {qor::RegionalItem::CurrDigits, QStringLiteral("2")},   {qor::RegionalItem::NumSeparator, QStringLiteral(",")},
         {qor::RegionalItem::NumDigits, QStringLiteral("2")},
     };
+    qint32 codePage = 1252;
     QStringList odbc;
     bool service = false;
     bool dbs = false;
@@ -49,6 +50,7 @@ public:
     QString hostName() override { return host; }
     QString currentFolder() override { return folder; }
     QString regionalValue(qor::RegionalItem item) override { return regional.value(item); }
+    qint32 ansiCodePage() override { return codePage; }
     QStringList odbcDrivers() override { return odbc; }
     bool serviceInstalled() override { return service; }
     bool dbsMode() override { return dbs; }

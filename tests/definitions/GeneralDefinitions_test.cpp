@@ -3,6 +3,7 @@
 #include "DefinitionTestKit.h"
 
 #include "core/CryptMethods.h"
+#include "definitions/FktLogoCatalogue.h"
 #include "definitions/GeneralDefinitions.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
@@ -202,6 +203,20 @@ TEST_F(GeneralDefinitionsTest, MailerProfileCompletesTheSmtpData)
     for (const ConfRepair &repair : repairs)
         EXPECT_NE(repair.value, password);
     EXPECT_TRUE(has(Mail, QStringLiteral("EMailTest")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SystemDefinitionPlatform, DatabaseModeIsTheCatalogues)
+{
+    SystemDefinitionPlatform system;
+    EXPECT_FALSE(system.dbsMode());
+    SetDbsModeQuery([] { return true; });
+    EXPECT_TRUE(system.dbsMode());
+    SetDbsModeQuery({});
+    EXPECT_FALSE(system.dbsMode());
 }
 
 } // namespace

@@ -73,9 +73,7 @@ TEST_F(KovaOptionsTest, CodePageIsAnyNumber)
     EXPECT_EQ(parseAttr(QStringLiteral("ParseCharSet")), QStringLiteral("437"));
 
     // Where the ANSI code page is 850 itself it is offered once.
-    SystemCodePages pages;
-    pages.ansiCodePage = 850;
-    SystemCodePages::setCurrent(pages);
+    platform.codePage = 850;
     device(QString(), QStringLiteral("ParseCharSet=\"x\""));
     declare();
     EXPECT_EQ(parseAttr(QStringLiteral("ParseCharSet")), QStringLiteral("850"));

@@ -80,6 +80,16 @@ TEST_F(MonitorDefinitionsTest, RaiseFlagStopsAfterTheFirstDefault)
     EXPECT_TRUE(repairs.isEmpty());
 }
 
+TEST_F(MonitorDefinitionsTest, LibraryPolicyNamesNoFile)
+{
+    load(QStringLiteral("<QOR5><QOR1/><PMS1/><GENERAL/></QOR5>"));
+    ConfDeclarer library(DeclarePolicy::Library);
+    DefMonObject(objects, library, desc, false);
+    ASSERT_FALSE(repairs.isEmpty());
+    EXPECT_EQ(repairs.first().description, QStringLiteral("Element not found in ConfigXml - XmlPath:<./QOR5/QOR1/MON>"));
+    EXPECT_EQ(attr(Mon, QStringLiteral("MonDetail")), QStringLiteral("3"));
+}
+
 TEST_F(MonitorDefinitionsTest, InvalidDetailIsRepairedWithItsMessage)
 {
     load(QStringLiteral("<QOR5><QOR1><MON MonDetail=\"9\" MonCharSet=\"0256\" MonFontSize=\"12\"/></QOR1><PMS1/>"

@@ -3,7 +3,9 @@
 #include "DefinitionTestKit.h"
 
 #include "core/ObjPropertyCol.h"
+#include "core/DeclarationDefaults.h"
 #include "definitions/DriverFactory.h"
+#include "definitions/DriverNodeDefaults.h"
 #include "definitions/DriverStems.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
@@ -38,11 +40,7 @@ protected:
         RegisterDrivers();
         for (const char *stem : {"ParseKOVA", "ParseSIM"}) {
             const QString name = QString::fromLatin1(stem);
-            DriverFactory::instance().add(name, [name] { return std::make_unique<FakeDriver>(name); },
-                                          [this, name](DriverNodeRun &run) {
-                                              groups.append(name + QLatin1Char(':') + run.typePath);
-                                              return qint32(0);
-                                          });
+            DriverFactory::instance().setCreator(name, [name] { return std::make_unique<FakeDriver>(name); });
         }
     }
     void TearDown() override
@@ -65,7 +63,6 @@ protected:
 
     std::unique_ptr<ParseMainClass> driver;
     QString desc;
-    QStringList groups;
 };
 
 const QString PmsParse = QStringLiteral("./QOR5/PMS1/PARSE");
@@ -78,9 +75,10 @@ TEST_F(ParseDefinitionsTest, FreshPmsNodeBecomesAKovaLink)
     declare(QStringLiteral("PMS1"));
     EXPECT_EQ(attr(PmsParse, QStringLiteral("FktLogo")), QStringLiteral("KOVA"));
     EXPECT_EQ(createdStem(), QStringLiteral("ParseKOVA"));
-    EXPECT_EQ(groups, QStringList({"ParseKOVA:./QOR5/PMS1/PARSE/KOVA"}));
-    // The PMS side has exactly the four common items.
-    EXPECT_EQ(definitions(PmsParse), QStringList({"FktLogo", "Simulation", "XmlPackEmptyAttr", "XmlDecl", "InLineSchema"}));
+    EXPECT_EQ(GetParseCharSetDef(), 1);
+    // The PMS side has exactly the four common items, then the Kova group's.
+    EXPECT_EQ(definitions(PmsParse),
+              QStringList({"FktLogo", "Simulation", "XmlPackEmptyAttr", "XmlDecl", "InLineSchema", "ParseCharSet"}));
     for (const auto &[name, value] : QList<QPair<const char *, const char *>>{
              {"Simulation", "Y"}, {"XmlPackEmptyAttr", "Y"}, {"XmlDecl", "N"}, {"InLineSchema", "N"}})
         EXPECT_EQ(attr(PmsParse, QString::fromLatin1(name)), QString::fromLatin1(value)) << name;
@@ -101,9 +99,18 @@ TEST_F(ParseDefinitionsTest, FreshPmsNodeBecomesAKovaLink)
 TEST_F(ParseDefinitionsTest, FreshDeviceNodeBecomesTheSimulator)
 {
     load(Fresh);
-    EXPECT_EQ(declare(QStringLiteral("QOR1")), 0);
+    SetDoublePostingTypeDef(QStringLiteral("ParseRec"));
+    SetSingleThreadDef(5);
+    SetDoublePostingSizeDef(3);
+    // The simulator has no option group yet: the result is the last item's.
+    EXPECT_EQ(declare(QStringLiteral("QOR1")), Config_AttrNotFound);
     EXPECT_EQ(attr(QorParse, QStringLiteral("FktLogo")), QStringLiteral("SIM"));
     EXPECT_EQ(createdStem(), QStringLiteral("ParseSIM"));
+    // The module defaults of the tail start from their reset values.
+    EXPECT_EQ(GetDoublePostingTypeDef(), QStringLiteral("ProtRec"));
+    EXPECT_EQ(GetSingleThreadDef(), 0);
+    EXPECT_EQ(GetDoublePostingSizeDef(), 0);
+    EXPECT_EQ(GetParseCharSetDef(), 0);
     EXPECT_EQ(attr(QorParse, QStringLiteral("GetParseConfig")), QStringLiteral("GetParseConfig"));
     EXPECT_EQ(attr(QorParse, QStringLiteral("LA_TimeOut")), QStringLiteral("3000"));
     // The double-posting entries head the type node's list.
@@ -205,6 +212,33 @@ TEST(DriverFactoryProgress, StemsWithoutACreator)
     std::cout << "Driver stems without a creator (" << missing.size() << "): " << missing.join(u' ').toStdString()
               << std::endl;
     EXPECT_EQ(missing.size(), StemsStillWithoutDriver);
+}
+
+} // namespace
+
+namespace {
+
+// Every type code names its type node, so each must make an element name.
+TEST_F(ParseDefinitionsTest, EveryTypeCodeMakesATypeNode)
+{
+    load(QStringLiteral("<QOR5><QOR1><PARSE/></QOR1><PMS1/><GENERAL/></QOR5>"));
+    QStringList codes;
+    QStringList pmsCodes;
+    GetFktLogoList(QStringLiteral("QOR"), codes);
+    GetFktLogoList(QStringLiteral("PMS"), pmsCodes);
+    codes += pmsCodes;
+    codes.removeDuplicates();
+    DefinitionRun run(editor, desc, false, QStringLiteral("QOR1"));
+    QStringList refused;
+    for (const QString &code : codes) {
+        try {
+            run.folder(code, QorParse + QLatin1Char('/') + code, QString());
+        } catch (const RaisedError &) {
+            refused.append(code);
+        }
+    }
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(u' ').toStdString();
+    EXPECT_EQ(NodeChildNames(QorParse).size(), codes.size());
 }
 
 } // namespace

@@ -1,11 +1,13 @@
-// The authorization key and crypt method of a protected PMS link: the key
-// lists, new keys, key kinds, and their fit with the crypt method.
+// The authorization key and crypt method of a protected PMS link, kept
+// enciphered: the key lists, new keys, key kinds, and their fit with the
+// crypt method.
 #include "DriverOptionsTestKit.h"
 
 #include "core/ByteConv.h"
 #include "core/CryptKeys.h"
 #include "core/CryptMethods.h"
 #include "core/XmlConfigModule.h"
+#include "definitions/AuthKeyProtection.h"
 #include "definitions/LinkAuthKeys.h"
 
 using namespace qor;
@@ -26,7 +28,7 @@ qsizetype keyBytes(const QString &stored)
     return Base64ToBytes(StripCryptTag(DecryptText(stored, GetDefCryptParam()))).size();
 }
 
-class LinkAuthKeysTest : public DriverOptionsTest
+class AuthKeyProtectionTest : public DriverOptionsTest
 {
 protected:
     void pms(const QString &typeAttrs)
@@ -36,7 +38,7 @@ protected:
     QString key() const { return typeAttr(QStringLiteral("QorAuthKey")); }
 };
 
-TEST_F(LinkAuthKeysTest, NewKeyFitsTheMethodAndIsStoredProtected)
+TEST_F(AuthKeyProtectionTest, NewKeyFitsTheMethodAndIsStoredProtected)
 {
     const struct
     {
@@ -45,18 +47,18 @@ TEST_F(LinkAuthKeysTest, NewKeyFitsTheMethodAndIsStoredProtected)
     } cases[] = {{nullptr, 16}, {"RsaAes|RsaPad:PKCS7", 16}, {"RsaDes3", 24}, {"Des3Idx_Ludra_1", 24}};
     for (const auto &c : cases) {
         pms(c.method ? QStringLiteral("QorCryptMeth=\"%1\"").arg(QLatin1String(c.method)) : QString());
-        const QString offered = NewAuthKey(typePath(), false);
+        const QString offered = NewProtectedAuthKey(typePath(), false);
         EXPECT_FALSE(has(typePath(), QStringLiteral("QorAuthKey")));
         EXPECT_EQ(GetCryptTagId(offered), 17) << offered.toStdString();
         EXPECT_EQ(keyBytes(offered), c.bytes) << (c.method ? c.method : "none");
-        const QString written = NewAuthKey(typePath(), true);
+        const QString written = NewProtectedAuthKey(typePath(), true);
         EXPECT_EQ(key(), written);
         EXPECT_NE(written, offered);
         EXPECT_EQ(GetCryptTagId(DecryptText(written, GetDefCryptParam())), 1);
     }
 }
 
-TEST_F(LinkAuthKeysTest, KeyKindByLength)
+TEST_F(AuthKeyProtectionTest, KeyKindByLength)
 {
     pms(QString());
     QString aes = protectedKey(NewAesKey(128).KeyText);
@@ -74,27 +76,27 @@ TEST_F(LinkAuthKeysTest, KeyKindByLength)
     EXPECT_EQ(DecryptText(database, GetDefCryptParam()), plain);
 }
 
-TEST_F(LinkAuthKeysTest, ItemsOfTheConfiguredKey)
+TEST_F(AuthKeyProtectionTest, ItemsOfTheConfiguredKey)
 {
-    QList<QString> items;
+    QStringList items;
     QString help;
     const QString base = QStringLiteral("The Qor5 authorization key for protected Xml communication");
 
     pms(QString());
-    EXPECT_FALSE(GetAuthKeyItems(typePath(), items, help));
+    EXPECT_FALSE(GetProtectedAuthKeyItems(typePath(), items, help));
     EXPECT_EQ(items.at(0), QString());
     EXPECT_EQ(GetCryptTagId(items.at(1)), 17);
     EXPECT_EQ(help, base + QStringLiteral(" (currently not used, select from list to enable)"));
 
     const QString usable = protectedKey(NewAesKey(128).KeyText);
     pms(QStringLiteral("QorAuthKey=\"%1\"").arg(usable));
-    EXPECT_TRUE(GetAuthKeyItems(typePath(), items, help));
-    EXPECT_EQ(items, QList<QString>({usable, QString()}));
+    EXPECT_TRUE(GetProtectedAuthKeyItems(typePath(), items, help));
+    EXPECT_EQ(items, QStringList({usable, QString()}));
     EXPECT_EQ(help, base + QStringLiteral(" (use QorAuthKey=\"\" to build a new QorAuthKey)"));
 
     // A protected value that is no key text is of no use.
     pms(QStringLiteral("QorAuthKey=\"%1\"").arg(protectedKey(QStringLiteral("hello"))));
-    EXPECT_FALSE(GetAuthKeyItems(typePath(), items, help));
+    EXPECT_FALSE(GetProtectedAuthKeyItems(typePath(), items, help));
     EXPECT_EQ(items.at(0), QString());
     EXPECT_EQ(help, base);
 
@@ -102,12 +104,12 @@ TEST_F(LinkAuthKeysTest, ItemsOfTheConfiguredKey)
     const QString database =
         Des3EncryptText(NewDes3Key(192).KeyText, GetDefCryptParam(), CryptForm_Base64, CryptPad_None);
     pms(QStringLiteral("QorAuthKey=\"%1\" QorCryptMeth=\"RsaAes|RsaPad:PKCS7\"").arg(database));
-    EXPECT_FALSE(GetAuthKeyItems(typePath(), items, help));
+    EXPECT_FALSE(GetProtectedAuthKeyItems(typePath(), items, help));
     EXPECT_EQ(items.at(0), QString());
     EXPECT_EQ(keyBytes(items.at(1)), 16);
 }
 
-TEST_F(LinkAuthKeysTest, KeyThatDoesNotFitTheMethodIsReplaced)
+TEST_F(AuthKeyProtectionTest, KeyThatDoesNotFitTheMethodIsReplaced)
 {
     const QString aes = protectedKey(NewAesKey(128).KeyText);
     pms(QStringLiteral("QorAuthKey=\"%1\" QorCryptMeth=\"RsaDes3\"").arg(aes));
@@ -134,7 +136,7 @@ TEST_F(LinkAuthKeysTest, KeyThatDoesNotFitTheMethodIsReplaced)
     EXPECT_EQ(typeAttr(QStringLiteral("QorCryptMeth")), QStringLiteral("RsaDes3"));
 }
 
-TEST_F(LinkAuthKeysTest, DatabaseKeyUnderRsaAesIsDroppedAndRaised)
+TEST_F(AuthKeyProtectionTest, DatabaseKeyUnderRsaAesIsDroppedAndRaised)
 {
     const QString database =
         Des3EncryptText(NewDes3Key(192).KeyText, GetDefCryptParam(), CryptForm_Base64, CryptPad_None);
@@ -156,7 +158,7 @@ TEST_F(LinkAuthKeysTest, DatabaseKeyUnderRsaAesIsDroppedAndRaised)
     EXPECT_FALSE(error.description().contains(database));
 }
 
-TEST_F(LinkAuthKeysTest, KeyStoredInClearIsEncipheredAndKept)
+TEST_F(AuthKeyProtectionTest, KeyStoredInClearIsEncipheredAndKept)
 {
     // Keys written in clear by earlier versions: the Base64 key text.
     const QString clear = NewAesKey(128).KeyText;
@@ -168,7 +170,7 @@ TEST_F(LinkAuthKeysTest, KeyStoredInClearIsEncipheredAndKept)
     EXPECT_TRUE(warnings().isEmpty());
 }
 
-TEST_F(LinkAuthKeysTest, UnusedKeyRaisesNothing)
+TEST_F(AuthKeyProtectionTest, UnusedKeyRaisesNothing)
 {
     pms(QString());
     declare();
