@@ -1,6 +1,7 @@
 // Option items shared by several driver groups.
 #include "definitions/DriverOptionItems.h"
 
+#include "core/DeclarationDefaults.h"
 #include "core/XmlConfigModule.h"
 #include "definitions/ConfRepairSink.h"
 #include "definitions/DefinitionLists.h"
@@ -98,6 +99,14 @@ qint32 DeclareDataResyncOption(DefinitionRun &run, const QString &typePath, qint
                              "\"2\"=ignore incoming DataResync 60sec. after LA");
     return run.item(NumberValues({0, 1, 2}), QStringLiteral("DataResyncOption"), typePath, SpecInit, help,
                     defaultOption, Variant(), Variant(), true);
+}
+
+qint32 DeclareXmlDeviceClosing(DefinitionRun &run, const QString &typePath)
+{
+    DeclareDoublePostingFixAttrWhenOn(run, typePath, 0);
+    const qint32 result = DeclareDataResyncOption(run, typePath, 0);
+    SetSingleThreadDef(3);
+    return result;
 }
 
 qint32 DeclareGetInLineSchema(DefinitionRun &run, const QString &typePath)

@@ -39,6 +39,11 @@ qint32 DeclareDoublePostingFixAttrWhenOn(DefinitionRun &run, const QString &type
 // Kova link's (default 2) differ.
 qint32 DeclareDataResyncOption(DefinitionRun &run, const QString &typePath, qint32 defaultOption);
 
+// The end of the XML device drivers' groups: "DoublePostingFixAttr" when
+// the check is on, "DataResyncOption" with default 0, and the single-thread
+// mode offered with "N" first. Returns the data-resync result.
+qint32 DeclareXmlDeviceClosing(DefinitionRun &run, const QString &typePath);
+
 // "GetInLineSchema": the editor's command that takes an inline schema from
 // a log file.
 qint32 DeclareGetInLineSchema(DefinitionRun &run, const QString &typePath);

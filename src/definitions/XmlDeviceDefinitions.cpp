@@ -1,7 +1,6 @@
 // Options of the generic XML door-lock and point-of-sale drivers.
 #include "definitions/XmlDeviceDefinitions.h"
 
-#include "core/DeclarationDefaults.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/DriverFactory.h"
 #include "definitions/DriverOptionItems.h"
@@ -47,10 +46,7 @@ qint32 DefXmlDlsOptions(DriverNodeRun &node)
              QStringLiteral("Type of door locking system --> \"RoomBased\"=room based, \"ResBased\"=reservation "
                             "based(default), \"RoomMove\"=reservation based with RoomMove via KeydataChange"),
              QStringLiteral("ResBased"), Variant(), Variant(), true);
-    DeclareDoublePostingFixAttrWhenOn(run, type, 0);
-    const qint32 result = DeclareDataResyncOption(run, type, 0);
-    SetSingleThreadDef(3);
-    return result;
+    return DeclareXmlDeviceClosing(run, type);
 }
 
 qint32 DefXmlPosOptions(DriverNodeRun &node)
@@ -59,10 +55,7 @@ qint32 DefXmlPosOptions(DriverNodeRun &node)
     const QString &type = node.typePath;
     DeclareFixedCharSet(run, node.parsePath);
     DeclareDoublePostingSize(run, type, 0);
-    DeclareDoublePostingFixAttrWhenOn(run, type, 0);
-    const qint32 result = DeclareDataResyncOption(run, type, 0);
-    SetSingleThreadDef(3);
-    return result;
+    return DeclareXmlDeviceClosing(run, type);
 }
 
 } // namespace qor

@@ -2,7 +2,6 @@
 #include "definitions/XmlLinkDefinitions.h"
 
 #include "core/CryptMethods.h"
-#include "core/DeclarationDefaults.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/DriverFactory.h"
 #include "definitions/DriverOptionItems.h"
@@ -23,10 +22,7 @@ qint32 DefXmlOptions(DriverNodeRun &node)
     DeclareRequestTimeout(run, type, QStringLiteral("EFT_RequestTimeout"));
     DeclareRequestTimeout(run, type, QStringLiteral("DLS_RequestTimeout"));
     DeclareDoublePostingSize(run, type, 0);
-    DeclareDoublePostingFixAttrWhenOn(run, type, 0);
-    const qint32 result = DeclareDataResyncOption(run, type, 0);
-    SetSingleThreadDef(3);
-    return result;
+    return DeclareXmlDeviceClosing(run, type);
 }
 
 } // namespace qor
