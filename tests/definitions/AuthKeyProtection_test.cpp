@@ -115,6 +115,8 @@ TEST_F(AuthKeyProtectionTest, KeyThatDoesNotFitTheMethodIsReplaced)
     pms(QStringLiteral("QorAuthKey=\"%1\" QorCryptMeth=\"RsaDes3\"").arg(aes));
     declare();
     EXPECT_NE(key(), aes);
+    // The replacement is stored enciphered, never as the plain key text.
+    EXPECT_EQ(GetCryptTagId(key()), 17) << key().toStdString();
     EXPECT_EQ(keyBytes(key()), 24);
     EXPECT_EQ(typeAttr(QStringLiteral("QorCryptMeth")), QStringLiteral("RsaDes3"));
     EXPECT_EQ(typeValues(QStringLiteral("QorAuthKey")), QStringList({key(), QString()}));
