@@ -2,7 +2,7 @@
 #include "definitions/DriverFactory.h"
 
 #include "definitions/DriverStems.h"
-#include "definitions/KovaLinkDefinitions.h"
+#include "definitions/CoreDriverOptions.h"
 #include "layers/ParseMainClass.h"
 
 namespace qor {
@@ -80,16 +80,16 @@ void RegisterCoreDrivers(DriverFactory &factory)
     for (const QString &stem : CoreDriverStems()) {
         const DriverEntry *entry = factory.find(stem);
         DriverCreator create = entry ? entry->create : DriverCreator();
-        DriverOptionDeclarer options;
-        if (stem == QStringLiteral("ParseKOVA"))
-            options = DefParseKovaItems;
-        factory.add(stem, std::move(create), std::move(options));
+        factory.add(stem, std::move(create), DriverOptionDeclarer());
     }
 }
 
 void RegisterDrivers()
 {
-    RegisterCoreDrivers(DriverFactory::instance());
+    DriverFactory &factory = DriverFactory::instance();
+    RegisterCoreDrivers(factory);
+    // The option groups go last: they keep the creators entered before them.
+    RegisterCoreDriverOptions(factory);
 }
 
 QStringList StemsWithoutCreator(const DriverFactory &factory)
