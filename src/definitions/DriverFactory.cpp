@@ -1,9 +1,9 @@
 // The registry of drivers by class stem.
 #include "definitions/DriverFactory.h"
 
-#include "definitions/DeviceDriverOptions.h"
 #include "definitions/DriverStems.h"
-#include "definitions/KovaLinkDefinitions.h"
+#include "definitions/CoreDriverOptions.h"
+#include "definitions/DeviceDriverOptions.h"
 #include "layers/ParseMainClass.h"
 
 namespace qor {
@@ -81,17 +81,17 @@ void RegisterCoreDrivers(DriverFactory &factory)
     for (const QString &stem : CoreDriverStems()) {
         const DriverEntry *entry = factory.find(stem);
         DriverCreator create = entry ? entry->create : DriverCreator();
-        DriverOptionDeclarer options;
-        if (stem == QStringLiteral("ParseKOVA"))
-            options = DefParseKovaItems;
-        factory.add(stem, std::move(create), std::move(options));
+        factory.add(stem, std::move(create), DriverOptionDeclarer());
     }
 }
 
 void RegisterDrivers()
 {
-    RegisterCoreDrivers(DriverFactory::instance());
-    RegisterDeviceDriverOptions(DriverFactory::instance());
+    DriverFactory &factory = DriverFactory::instance();
+    RegisterCoreDrivers(factory);
+    // The option groups go last: they keep the creators entered before them.
+    RegisterCoreDriverOptions(factory);
+    RegisterDeviceDriverOptions(factory);
 }
 
 QStringList StemsWithoutCreator(const DriverFactory &factory)

@@ -490,7 +490,13 @@ TEST_F(DeviceDriverOptionsTest, ItemsKeepTheirTableOrder)
     own.removeIf([](const QString &name) { return name.startsWith(QStringLiteral("DoublePosting")); });
     EXPECT_EQ(own, QStringList({"CO_Time_Default", "DLS_RequestTimeout", "SL6_SendKeyDelete", "SL6_Password",
                                 "SL6_PwdOption", "SL6_Keylevel", "SL6_KeyOptions_Default", "SL6_PassNumberOption",
-                                "SL6_SuiteHandling", "Use_Track1", "Use_Track2", "SL6_RoomNum_LeadingZeros"}));
+                                "SL6_SuiteHandling", "Use_Track1", "Use_Track2", "SL6_RoomNum_LeadingZeros",
+                                // the common tail's, from the group's single-thread default
+                                "SingleThread"}));
+    EXPECT_EQ(suggestions(type(QStringLiteral("SL6")), QStringLiteral("SingleThread")), QStringList({"N", "Y"}));
+    object(QStringLiteral("ZVT"));
+    declare();
+    EXPECT_EQ(suggestions(type(QStringLiteral("ZVT")), QStringLiteral("SingleThread")), QStringList({"Y"}));
 }
 
 // Without a declarer the driver is created and nothing else happens.
