@@ -237,10 +237,10 @@ void CommTcpSvrClass::drain(int index)
     m_connections[index].draining = true;
     const bool eft = msTypeCode == EftTypeCode;
     const QChar end = eft ? Etx : Eot;
-    while (index < m_connections.size() && !m_connections[index].inbox.isEmpty()) {
+    qsizetype pos = 0;
+    while (index < m_connections.size() && pos < m_connections[index].inbox.size()) {
         Connection &conn = m_connections[index];
-        const QChar c = conn.inbox.front();
-        conn.inbox.remove(0, 1);
+        const QChar c = conn.inbox.at(pos++);
         if (c == end) {
             const QString record = conn.record;
             conn.record.clear();
@@ -258,8 +258,10 @@ void CommTcpSvrClass::drain(int index)
             }
         }
     }
-    if (index < m_connections.size())
+    if (index < m_connections.size()) {
+        m_connections[index].inbox.clear();
         m_connections[index].draining = false;
+    }
 }
 
 void CommTcpSvrClass::resetConnection(int index)
