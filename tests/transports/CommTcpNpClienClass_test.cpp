@@ -167,3 +167,21 @@ TEST_F(TcpNpClienTest, BadHoldTimeFailsInit)
     EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("CommTcpNpClienClass/Init/")));
     EXPECT_EQ(sink.errors[0].msgBox, 53);
 }
+
+TEST_F(TcpNpClienTest, ATickDuringTheConnectWaitLeavesTheSendAlone)
+{
+    ASSERT_TRUE(init(QStringLiteral("Y")));
+    ASSERT_TRUE(client.CommAllow(CommSync));
+    // The peer answers only after the connect timer has ticked once.
+    std::unique_ptr<Timer> late = rig.loop.createTimer();
+    late->setInterval(2500);
+    late->setTickHandler([&] {
+        late->setEnabled(false);
+        if (socket()->state() == TcpSocketPort::SockConnecting)
+            socket()->completeConnect();
+    });
+    late->setEnabled(true);
+    EXPECT_TRUE(client.Send(QStringLiteral("slow")));
+    EXPECT_EQ(socket()->allWritten(), QByteArray("slow"));
+    EXPECT_TRUE(sink.errors.empty());
+}

@@ -278,3 +278,29 @@ TEST_F(TcpServTest, ASocketErrorDropsThePeerAndListensAgain)
     peerConnects(40003);
     EXPECT_EQ(sink.states.back(), CommSync);
 }
+
+TEST_F(TcpServTest, ACloseThatNeverEndsIsReported)
+{
+    ASSERT_TRUE(init());
+    listenAndConnect();
+    FakeNet::get().closeHangs = true;
+    serv.CommAllow(CommOff);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Comm_Global);
+    EXPECT_EQ(sink.errors[0].descr, QStringLiteral("CLOSE_TIMEOUT on TCP.Close occurred"));
+    EXPECT_EQ(sink.errors[0].source, QStringLiteral("CommTcpServClass/TcpClose/Qor5Project"));
+    EXPECT_EQ(sink.states.back(), CommOff);
+}
+
+TEST_F(TcpServTest, DatabaseMembersAnswerNothing)
+{
+    ASSERT_TRUE(init());
+    Variant id = 7;
+    EXPECT_FALSE(serv.GetNextId(QStringLiteral("T"), id));
+    EXPECT_EQ(id, Variant(7));
+    EXPECT_FALSE(serv.Query(QStringLiteral("q")));
+    EXPECT_FALSE(serv.NextRec());
+    EXPECT_FALSE(serv.FieldExist(QStringLiteral("F")));
+    EXPECT_FALSE(serv.PostSimple(nullptr, 0, nullptr));
+    EXPECT_TRUE(serv.ReadField(QStringLiteral("F")).isEmpty());
+}

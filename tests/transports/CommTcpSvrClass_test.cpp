@@ -252,3 +252,14 @@ TEST_F(TcpSvrTest, ARequestWhileOneIsServedIsRefused)
     EXPECT_EQ(svr.hostWindow()->count(), 2);
     svr.SetCommEvt(nullptr);
 }
+
+TEST_F(TcpSvrTest, ARequestOnAnAcceptedConnectionIsRefused)
+{
+    init();
+    connectWs(40001);
+    element(1)->request(QStringLiteral("127.0.0.1"), 40002);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Comm_Connect);
+    EXPECT_EQ(sink.errors[0].descr, label(1, 40002) + QStringLiteral(" ConnectionRequest on piMsqIdx(1) <> MSQ_IN_IDX"));
+    EXPECT_EQ(svr.hostWindow()->count(), 2);
+}
