@@ -5,6 +5,7 @@
 
 #include "core/CodePage.h"
 #include "transports/CommTcpClienClass.h"
+#include "transports/CommTcpNpClienClass.h"
 #include "transports/CommTcpServClass.h"
 #include "transports/CommTcpServForm.h"
 #include "transports/CommTcpSvrClass.h"
@@ -180,4 +181,38 @@ TEST_F(LoopbackTest, MultiClientServerFramesRecordsOfEachWorkstation)
     first.disconnectFromHost();
     ASSERT_TRUE(waitFor([&] { return !sink.states.empty() && sink.states.back() == std::pair<qint16, int>{CommOff, 1}; }));
     svr.Closed();
+}
+
+TEST_F(LoopbackTest, ConnectHoldClientConnectsForEachSendAndCloses)
+{
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    ObjPropertyCol col;
+    ControlHost host;
+    object(col, host, QStringLiteral("QOR1"));
+    const QString comm = QStringLiteral("./QOR5/QOR1/COMM");
+    settings.set(comm, QStringLiteral("Layer1"), QStringLiteral("TCP/NC"));
+    settings.set(comm, QStringLiteral("Port"), QString::number(peer.serverPort()));
+    settings.set(comm, QStringLiteral("Param"), QStringLiteral("LOCAL"));
+    settings.set(comm, QStringLiteral("CheckState"), QStringLiteral("Y"));
+    settings.set(comm, QStringLiteral("ConnectHoldTime"), QStringLiteral("50"));
+    RecordingCommSink sink;
+    CommTcpNpClienClass client;
+    client.SetCommEvt(&sink);
+    ASSERT_TRUE(client.Init(col));
+    ASSERT_TRUE(client.CommAllow(CommSync));
+    EXPECT_EQ(sink.states, (std::vector<qint16>{CommSync}));
+
+    for (const QByteArray &record : {QByteArray("first"), QByteArray("second")}) {
+        ASSERT_TRUE(client.Send(BytesToDeviceString(record)));
+        ASSERT_TRUE(waitFor([&] { return peer.hasPendingConnections(); }));
+        QTcpSocket *accepted = peer.nextPendingConnection();
+        ASSERT_TRUE(waitFor([&] { return accepted->bytesAvailable() >= record.size(); }));
+        EXPECT_EQ(accepted->readAll(), record);
+        // The hold time passes and the client closes the connection.
+        ASSERT_TRUE(waitFor([&] { return accepted->state() == QAbstractSocket::UnconnectedState; }));
+        delete accepted;
+    }
+    EXPECT_TRUE(sink.errors.empty());
+    client.CommAllow(CommOff);
 }
