@@ -4,10 +4,14 @@
 #include "core/ObjPropertyCol.h"
 #include "core/XmlConfigModule.h"
 #include "definitions/DefinitionRun.h"
+#include "definitions/FileTransportItems.h"
+#include "definitions/HttpTransportItems.h"
 #include "definitions/LayerLists.h"
 #include "definitions/PortUseTable.h"
+#include "definitions/SerialTransportItems.h"
 #include "definitions/StaleNodes.h"
 #include "definitions/TcpTransportItems.h"
+#include "definitions/TerminalTransportItems.h"
 #include "definitions/TransportFactory.h"
 #include "layers/CommMainClass.h"
 #include "monitor/QorErrorModule.h"
@@ -35,6 +39,16 @@ TransportBlock blockOf(const QString &className)
         return DefTcpClientItems;
     if (className == QStringLiteral("TCP2"))
         return DefTcp2PortItems;
+    if (className == QStringLiteral("COM") || className == QStringLiteral("COMEx"))
+        return DefSerialItems;
+    if (className == QStringLiteral("FILE"))
+        return DefFileItems;
+    if (className == QStringLiteral("FTP"))
+        return DefFtpItems;
+    if (className == QStringLiteral("HTTP"))
+        return DefHttpItems;
+    if (className == QStringLiteral("OCX_SRP"))
+        return DefTerminalItems;
     return {};
 }
 
@@ -145,6 +159,16 @@ qint32 defineComm(std::unique_ptr<CommMainClass> *poComm, ObjPropertyCol &poObjC
 }
 
 } // namespace
+
+qint32 CheckNodePorts(CommNodeRun &node, const QString &key, const QString &resetValue, bool secret)
+{
+    PortUseTable::instance().setKey(node.slot, key);
+    const qint32 result = CheckPortInUse(node.slot, resetValue, node.commPath, node.fktLogo, node.layer1,
+                                         node.run.errDesc(), QStringLiteral("Port"), node.library, secret);
+    if (result != 0 && node.run.raises())
+        throw RaisedError(result, QString(), node.run.errDesc());
+    return result;
+}
 
 qint32 FixedPortOf(const QString &fktLogo, qint32 objNum, const QString &objName)
 {

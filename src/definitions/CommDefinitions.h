@@ -42,6 +42,12 @@ struct CommNodeRun
     qint32 result = 0;
 };
 
+// Stores the object's port-use key in its slot and runs the port-in-use
+// check of the node's "Port" with the reset value; a collision is raised
+// when the run raises (the check raises a colliding default itself).
+// Returns the check's result.
+qint32 CheckNodePorts(CommNodeRun &node, const QString &key, const QString &resetValue, bool secret = false);
+
 // Declares the transport node of the collection's "ObjName" and creates its
 // transport. Returns the result of the last recorded declaration or check.
 // A configured name that the type does not allow is replaced by the default,

@@ -1,6 +1,7 @@
 // The port-use table and the port-in-use check.
 #include "definitions/PortUseTable.h"
 
+#include "core/CardDataCrypt.h"
 #include "core/ConfStoreHost.h"
 #include "core/RecordFields.h"
 #include "core/XmlConfigModule.h"
@@ -57,7 +58,8 @@ bool collisionCounts(qint32 otherSlot, const QString &layer1, const QString &fkt
 } // namespace
 
 qint32 CheckPortInUse(qint32 piSlot, const QString &psDefault, const QString &psXmlPath, const QString &psFktLogo,
-                      const QString &psLayer1, QString &psErrDesc, const QString &psAttrName, bool pbLibrary)
+                      const QString &psLayer1, QString &psErrDesc, const QString &psAttrName, bool pbLibrary,
+                      bool pbSecret)
 {
     const PortUseTable &table = PortUseTable::instance();
     const QString separator = QStringLiteral("|");
@@ -78,9 +80,14 @@ qint32 CheckPortInUse(qint32 piSlot, const QString &psDefault, const QString &ps
             result = Config_InvValue_CommPort;
             // A port other than its default is mended by the reset; a
             // default that collides cannot be.
-            if (ReadConf(psXmlPath, psAttrName) == psDefault)
+            const QString stored =
+                pbSecret ? ReadConfProtected(psXmlPath, psAttrName) : ReadConf(psXmlPath, psAttrName);
+            if (stored == psDefault)
                 throw RaisedError(Config_InvValue_CommPort, QString(), psErrDesc);
-            WriteConf(psXmlPath, psAttrName, true, psDefault);
+            if (pbSecret)
+                WriteConfProtected(psXmlPath, psAttrName, psDefault);
+            else
+                WriteConf(psXmlPath, psAttrName, true, psDefault);
             break;
         }
     }

@@ -35,9 +35,11 @@ private:
 // it. A collision that counts (see the source) names the other object in
 // psErrDesc and gives Config_InvValue_CommPort; the port attribute is then
 // reset to psDefault, or, when it already holds it, the error is raised.
-// pbLibrary gives the message the library's fixed file name.
+// pbLibrary gives the message the library's fixed file name; pbSecret marks
+// a port attribute that is kept enciphered (it is compared and reset in
+// its plain form and stored enciphered).
 qint32 CheckPortInUse(qint32 piSlot, const QString &psDefault, const QString &psXmlPath, const QString &psFktLogo,
                       const QString &psLayer1, QString &psErrDesc, const QString &psAttrName,
-                      bool pbLibrary = false);
+                      bool pbLibrary = false, bool pbSecret = false);
 
 } // namespace qor

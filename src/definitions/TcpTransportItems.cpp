@@ -7,7 +7,6 @@
 #include "core/XmlConfigModule.h"
 #include "definitions/CommDefinitions.h"
 #include "definitions/DefinitionRun.h"
-#include "definitions/PortUseTable.h"
 #include "monitor/RaisedError.h"
 
 namespace qor {
@@ -34,14 +33,6 @@ std::optional<double> serverQorNum()
 qint32 standardFirstPort(const CommNodeRun &node)
 {
     return 5001 + 10 * (node.objNum - 1);
-}
-
-void checkPorts(CommNodeRun &node, const QString &defaultPort)
-{
-    const qint32 result = CheckPortInUse(node.slot, defaultPort, node.commPath, node.fktLogo, node.layer1,
-                                         node.run.errDesc(), QStringLiteral("Port"), node.library);
-    if (result != 0 && node.run.raises())
-        throw RaisedError(result, QString(), node.run.errDesc());
 }
 
 void declareParam(CommNodeRun &node, const QString &tip)
@@ -76,8 +67,8 @@ void defTcpBlock(CommNodeRun &node, bool server)
                   QStringLiteral("The TcpIP-PortNumber --> set to the used port number (normally \"5001...5499\")"),
                   Variant(defaultPort), 0, 65535, false, ResultUse::Ignored);
 
-    PortUseTable::instance().setKey(node.slot, QStringLiteral("TCP") + ReadConf(node.commPath, QStringLiteral("Port")));
-    checkPorts(node, QString::number(defaultPort));
+    CheckNodePorts(node, QStringLiteral("TCP") + ReadConf(node.commPath, QStringLiteral("Port")),
+                   QString::number(defaultPort));
 
     declareParam(node, server ? ServerParamTip : ClientParamTip);
     declareFolderAndSendTimeOut(node);
@@ -135,10 +126,10 @@ void DefTcp2PortItems(CommNodeRun &node)
     const QString separator = QStringLiteral("|");
     // The letters are dropped: a client and a server port of the same
     // number occupy the same port.
-    PortUseTable::instance().setKey(node.slot, QStringLiteral("TCP") + GetListItem(stored, 0, separator).mid(1)
-                                                   + QStringLiteral("|TCP")
-                                                   + GetListItem(stored, 1, separator).mid(1));
-    checkPorts(node, defaultPair);
+    CheckNodePorts(node,
+                   QStringLiteral("TCP") + GetListItem(stored, 0, separator).mid(1) + QStringLiteral("|TCP")
+                       + GetListItem(stored, 1, separator).mid(1),
+                   defaultPair);
 
     declareParam(node, ClientParamTip);
     declareFolderAndSendTimeOut(node);

@@ -4,6 +4,7 @@
 // the transport factory and the removal of stale transport nodes.
 #include "DefinitionTestKit.h"
 
+#include "core/CardDataCrypt.h"
 #include "core/ObjPropertyCol.h"
 #include "definitions/CommDefinitions.h"
 #include "definitions/FktLogoBuilders.h"
@@ -415,6 +416,133 @@ TEST(TransportFactory, NamesAndSides)
     EXPECT_TRUE(missing.contains(QStringLiteral("TCP")));   // its client is missing
     EXPECT_FALSE(missing.contains(QStringLiteral("TCP/S")));
     EXPECT_FALSE(missing.contains(QStringLiteral("DLL_FEI"))); // no class is ever made for it
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommDefinitionsTest, SerialPortItems)
+{
+    struct Case
+    {
+        const char *objName;
+        const char *fktLogo;
+        const char *commInner;
+        const char *item;
+        const char *layerNode; // nullptr: the transport node
+        const char *after;     // nullptr: not declared
+    };
+    const Case cases[] = {
+        {"QOR1", "HON", "Layer1=\"COM\" Port=\"20\">", "Port", nullptr, "1"},
+        {"QOR1", "HON", "Layer1=\"COMEx\" Port=\"20\">", "Port", nullptr, "20"},
+        {"QOR1", "HON", "Layer1=\"COMEx\">", "Port", nullptr, "17"},
+        {"QOR1", "ZVT", "Layer1=\"COM\">", "Param", nullptr, "9600,N,8,2"},
+        {"QOR1", "HON", "Layer1=\"COM\">", "Param", nullptr, "9600,N,8,1"},
+        {"QOR1", "HON", "Layer1=\"COM\" Param=\"19200,N,8,1\">", "Param", nullptr, "19200,N,8,1"},
+        {"QOR1", "HON", "Layer1=\"COM\"><COM COM_PollEvents=\"300\" COM_BufferMode=\"X\"/>", "COM_PollEvents", "COM",
+         "0"},
+        {"QOR1", "HON", "Layer1=\"COM\"><COM COM_PollEvents=\"300\" COM_BufferMode=\"X\"/>", "COM_BufferMode", "COM",
+         "N"},
+        {"PMS1", "HON", "Layer1=\"COM\">", "COM_BufferMode", "COM", nullptr},
+    };
+    for (const Case &c : cases) {
+        const QString objName = QString::fromLatin1(c.objName);
+        config(node(objName, QString::fromLatin1(c.fktLogo), QString::fromLatin1(c.commInner)));
+        PortUseTable::instance().clear();
+        declare(objName);
+        const QString path = c.layerNode ? comm(objName) + u'/' + QString::fromLatin1(c.layerNode) : comm(objName);
+        if (c.after)
+            EXPECT_EQ(attr(path, QString::fromLatin1(c.item)), QString::fromLatin1(c.after)) << c.commInner;
+        else
+            EXPECT_FALSE(has(path, QString::fromLatin1(c.item))) << c.commInner;
+    }
+}
+
+TEST_F(CommDefinitionsTest, TerminalOnASerialPortMeetsTheSerialTransport)
+{
+    config(node(QStringLiteral("QOR1"), QStringLiteral("HON"), QStringLiteral("Layer1=\"COM\" Port=\"3\">"))
+           + node(QStringLiteral("QOR2"), QStringLiteral("SRP"),
+                  QStringLiteral("Layer1=\"OCX_SRP\" Param=\"com3\" Port=\"9600\">")));
+    declare(QStringLiteral("QOR1"));
+    declare(QStringLiteral("QOR2"));
+    EXPECT_EQ(PortUseTable::instance().key(3), QStringLiteral("COM3"));
+    EXPECT_EQ(attr(comm(QStringLiteral("QOR2")), QStringLiteral("Port")), QStringLiteral("115200"));
+    EXPECT_EQ(attr(comm(QStringLiteral("QOR2")) + QStringLiteral("/OCX_SRP"),
+                   QStringLiteral("OCX_SRP_OptionalConfigParameter")),
+              QStringLiteral("0"));
+    EXPECT_EQ(createdName(), QStringLiteral("OCX_SRP"));
+}
+
+TEST_F(CommDefinitionsTest, FileExchangeKeysNameFolderAndFile)
+{
+    const QString first = QStringLiteral("Layer1=\"FILE\" Port=\"/data\" Param=\"QOR1File\">");
+    config(node(QStringLiteral("QOR1"), QStringLiteral("KOVA"), first)
+           + node(QStringLiteral("QOR2"), QStringLiteral("KOVA"),
+                  QStringLiteral("Layer1=\"FILE\" Port=\"/data\" Param=\"OtherFile\">")));
+    declare(QStringLiteral("QOR1"));
+    EXPECT_EQ(declare(QStringLiteral("QOR2")), 0);
+    EXPECT_EQ(PortUseTable::instance().key(3), QStringLiteral("FILE/data/OtherFile"));
+
+    // The same folder and name are one port: the folder goes back to the
+    // default, the current folder.
+    config(node(QStringLiteral("QOR1"), QStringLiteral("KOVA"), first)
+           + node(QStringLiteral("QOR2"), QStringLiteral("KOVA"), first));
+    PortUseTable::instance().clear();
+    declare(QStringLiteral("QOR1"));
+    EXPECT_EQ(declare(QStringLiteral("QOR2")), Config_InvValue_CommPort);
+    EXPECT_EQ(attr(comm(QStringLiteral("QOR2")), QStringLiteral("Port")), platform.folder);
+}
+
+TEST_F(CommDefinitionsTest, FtpCredentialsAreKeptEnciphered)
+{
+    const QString plain = QStringLiteral("ftp.example|hotel|s3cret");
+    config(node(QStringLiteral("QOR1"), QStringLiteral("KOVA"),
+                QStringLiteral("Layer1=\"FTP\" Port=\"") + plain + QStringLiteral("\">"))
+           + node(QStringLiteral("QOR2"), QStringLiteral("KOVA"),
+                  QStringLiteral("Layer1=\"FTP\" Port=\"") + plain + QStringLiteral("\">")));
+    declare(QStringLiteral("QOR1"));
+    const QString stored = attr(comm(QStringLiteral("QOR1")), QStringLiteral("Port"));
+    EXPECT_FALSE(stored.contains(QStringLiteral("s3cret")));
+    EXPECT_EQ(ReadConfProtected(comm(QStringLiteral("QOR1")), QStringLiteral("Port")), plain);
+    EXPECT_EQ(PortUseTable::instance().key(1), QStringLiteral("FTPftp.example/hotel/QOR1File"));
+    EXPECT_FALSE(suggestions(comm(QStringLiteral("QOR1")), QStringLiteral("Port")).join(u' ').contains(
+        QStringLiteral("s3cret")));
+
+    // A second object on the same server and file is reset to the
+    // placeholder; the message never shows the password.
+    declare(QStringLiteral("QOR2"));
+    EXPECT_EQ(ReadConfProtected(comm(QStringLiteral("QOR2")), QStringLiteral("Port")),
+              QStringLiteral("Ftp_Adrr|Ftp_Usr|Ftp_PW"));
+    EXPECT_TRUE(desc.contains(QStringLiteral("in use by QOR1"))) << desc.toStdString();
+    EXPECT_FALSE(desc.contains(QStringLiteral("s3cret")));
+}
+
+TEST_F(CommDefinitionsTest, HttpItemsByType)
+{
+    config(node(QStringLiteral("QOR1"), QStringLiteral("CC9"),
+                QStringLiteral("Layer1=\"HTTP\" Port=\"https://pay|u|pw\"><HTTP PollReceiveData=\"5000\" "
+                               "RequestHeader_Poll=\"kept\"/>")));
+    declare(QStringLiteral("QOR1"));
+    const QString http = comm(QStringLiteral("QOR1")) + QStringLiteral("/HTTP");
+    EXPECT_EQ(attr(http, QStringLiteral("PollReceiveData")), QStringLiteral("0"));
+    EXPECT_EQ(attr(http, QStringLiteral("RequestHeader_Poll")), QStringLiteral("kept"));
+    EXPECT_FALSE(definitions(http).contains(QStringLiteral("RequestHeader_Poll")));
+    EXPECT_FALSE(definitions(http).contains(QStringLiteral("RequestHeader_Conn")));
+    EXPECT_EQ(attr(http, QStringLiteral("RequestHeader")), QStringLiteral("\"Connection\",\"Keep-Alive\""));
+    EXPECT_EQ(attr(http, QStringLiteral("HttpsClientCert")), QStringLiteral("CURRENT_USER\\MY\\SixCardSolutions"));
+    EXPECT_EQ(attr(http, QStringLiteral("ReceiveTimeout")), QStringLiteral("80000"));
+    EXPECT_EQ(PortUseTable::instance().key(1), QStringLiteral("Httphttps://pay"));
+    EXPECT_FALSE(attr(comm(QStringLiteral("QOR1")), QStringLiteral("Port")).contains(QStringLiteral("pw")));
+
+    config(node(QStringLiteral("QOR1"), QStringLiteral("XML"), QStringLiteral("Layer1=\"HTTP\">")));
+    PortUseTable::instance().clear();
+    declare(QStringLiteral("QOR1"));
+    EXPECT_EQ(attr(http, QStringLiteral("RequestHeader")),
+              QStringLiteral("\"Action-Type\",\"SendDataRequest\"|\"DestAddr\",\"[SohId]\""));
+    EXPECT_TRUE(has(http, QStringLiteral("RequestHeader_Poll")));
+    EXPECT_EQ(attr(http, QStringLiteral("ReceiveTimeout")), QStringLiteral("10000"));
+    EXPECT_EQ(attr(http, QStringLiteral("HttpsClientCert")), QString());
 }
 
 } // namespace
