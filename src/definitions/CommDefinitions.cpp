@@ -1,8 +1,10 @@
 // Transport node definitions.
 #include "definitions/CommDefinitions.h"
 
+#include "core/CardDataCrypt.h"
 #include "core/ObjPropertyCol.h"
 #include "core/XmlConfigModule.h"
+#include "definitions/DatabaseTransportItems.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/FileTransportItems.h"
 #include "definitions/HttpTransportItems.h"
@@ -13,6 +15,7 @@
 #include "definitions/TcpTransportItems.h"
 #include "definitions/TerminalTransportItems.h"
 #include "definitions/TransportFactory.h"
+#include "definitions/WebServiceTransportItems.h"
 #include "layers/CommMainClass.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
@@ -49,6 +52,16 @@ TransportBlock blockOf(const QString &className)
         return DefHttpItems;
     if (className == QStringLiteral("OCX_SRP"))
         return DefTerminalItems;
+    if (className == QStringLiteral("TCP_IDX"))
+        return DefTcpIdxItems;
+    if (className == QStringLiteral("SIM"))
+        return DefSimItems;
+    if (className == QStringLiteral("DBS"))
+        return DefDbsItems;
+    if (className == QStringLiteral("WCF/S"))
+        return DefWcfHostItems;
+    if (className == QStringLiteral("WCF/C"))
+        return DefWcfClientItems;
     return {};
 }
 
@@ -160,14 +173,23 @@ qint32 defineComm(std::unique_ptr<CommMainClass> *poComm, ObjPropertyCol &poObjC
 
 } // namespace
 
-qint32 CheckNodePorts(CommNodeRun &node, const QString &key, const QString &resetValue, bool secret)
+qint32 CheckNodePorts(CommNodeRun &node, const QString &key, const QString &resetValue, bool secret,
+                      const QString &path, const QString &attribute)
 {
     PortUseTable::instance().setKey(node.slot, key);
-    const qint32 result = CheckPortInUse(node.slot, resetValue, node.commPath, node.fktLogo, node.layer1,
-                                         node.run.errDesc(), QStringLiteral("Port"), node.library, secret);
+    const qint32 result = CheckPortInUse(node.slot, resetValue, path.isEmpty() ? node.commPath : path, node.fktLogo,
+                                         node.layer1, node.run.errDesc(), attribute, node.library, secret);
     if (result != 0 && node.run.raises())
         throw RaisedError(result, QString(), node.run.errDesc());
     return result;
+}
+
+qint32 DeclareSecretItem(DefinitionRun &run, const QString &value, const QString &name, const QString &path,
+                         qint32 kind, const QString &help)
+{
+    ReadConfProtected(path, name, true);
+    return run.item(TextValues({value}), name, path, kind, help, value, Variant(), Variant(), false,
+                    ResultUse::Examined, ConfValueKind::Secret);
 }
 
 qint32 FixedPortOf(const QString &fktLogo, qint32 objNum, const QString &objName)

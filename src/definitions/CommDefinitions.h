@@ -43,10 +43,17 @@ struct CommNodeRun
 };
 
 // Stores the object's port-use key in its slot and runs the port-in-use
-// check of the node's "Port" with the reset value; a collision is raised
-// when the run raises (the check raises a colliding default itself).
-// Returns the check's result.
-qint32 CheckNodePorts(CommNodeRun &node, const QString &key, const QString &resetValue, bool secret = false);
+// check of the port attribute (by default "Port" of the transport node) with
+// the reset value; a collision is raised when the run raises (the check
+// raises a colliding default itself). Returns the check's result.
+qint32 CheckNodePorts(CommNodeRun &node, const QString &key, const QString &resetValue, bool secret = false,
+                      const QString &path = QString(), const QString &attribute = QStringLiteral("Port"));
+
+// Declares a password item: a plain stored value is enciphered first, so
+// that neither the configuration nor the item's definition holds it in
+// clear; the value is stored enciphered and shown masked.
+qint32 DeclareSecretItem(DefinitionRun &run, const QString &value, const QString &name, const QString &path,
+                         qint32 kind, const QString &help);
 
 // Declares the transport node of the collection's "ObjName" and creates its
 // transport. Returns the result of the last recorded declaration or check.

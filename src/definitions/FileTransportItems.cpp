@@ -38,12 +38,9 @@ void DefFileItems(CommNodeRun &node)
 
 void DefFtpItems(CommNodeRun &node)
 {
-    // The item holds a password: a plain value is enciphered before the
-    // declaration records the stored value, and it is shown masked.
-    ReadConfProtected(node.commPath, QStringLiteral("Port"), true);
-    node.result = node.run.item(TextValues({FtpPlaceholder}), QStringLiteral("Port"), node.commPath, 0x14,
-                                QStringLiteral("[FtpServer adress]|[FtpUser]|[FtpPassWord]"), FtpPlaceholder,
-                                Variant(), Variant(), false, ResultUse::Examined, ConfValueKind::Secret);
+    // The item holds the password.
+    node.result = DeclareSecretItem(node.run, FtpPlaceholder, QStringLiteral("Port"), node.commPath, 0x14,
+                                    QStringLiteral("[FtpServer adress]|[FtpUser]|[FtpPassWord]"));
     declareFileName(node);
     const QString port = ReadConfProtected(node.commPath, QStringLiteral("Port"));
     const QString separator = QStringLiteral("|");

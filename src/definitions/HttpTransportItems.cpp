@@ -27,12 +27,9 @@ void DefHttpItems(CommNodeRun &node)
 {
     DefinitionRun &run = node.run;
     const bool cc9 = node.fktLogo == QStringLiteral("CC9");
-    // The item holds a password: a plain value is enciphered before the
-    // declaration records the stored value, and it is shown masked.
-    ReadConfProtected(node.commPath, QStringLiteral("Port"), true);
-    run.item(TextValues({UrlPlaceholder}), QStringLiteral("Port"), node.commPath, 0x14,
-             QStringLiteral("[ServerUrl]|[Optional_HttpUser]|[Optional_HttpPassWord]"), UrlPlaceholder, Variant(),
-             Variant(), false, ResultUse::Examined, ConfValueKind::Secret);
+    // The item can hold a password.
+    DeclareSecretItem(run, UrlPlaceholder, QStringLiteral("Port"), node.commPath, 0x14,
+                      QStringLiteral("[ServerUrl]|[Optional_HttpUser]|[Optional_HttpPassWord]"));
     const QString url = GetListItem(ReadConfProtected(node.commPath, QStringLiteral("Port")), 0, QStringLiteral("|"));
     CheckNodePorts(node, QStringLiteral("Http") + url, UrlPlaceholder, true);
 

@@ -19,9 +19,9 @@ const QString ClientParamTip = QStringLiteral(
     "The remote IP-Adress or ComputerName --> set to \"LOCAL\" (for local connect) ; \"[ComputerName format]\" or "
     "\"[IP-Adress format]\" (for remote connect)");
 
-// The interface server's QorNum of the first PMS object, when it holds a
-// number other than 0.
-std::optional<double> serverQorNum()
+} // namespace
+
+std::optional<double> ServerQorNum()
 {
     const QString path = QStringLiteral("./QOR5/PMS1/PARSE/SERV");
     const QString text = ReadConf(path, QStringLiteral("QorNum"), true);
@@ -29,6 +29,8 @@ std::optional<double> serverQorNum()
         return std::nullopt;
     return Variant(ReadConf(path, QStringLiteral("QorNum"))).numericForm();
 }
+
+namespace {
 
 qint32 standardFirstPort(const CommNodeRun &node)
 {
@@ -60,7 +62,7 @@ void defTcpBlock(CommNodeRun &node, bool server)
         ports.append(Variant(first + j));
     qint64 defaultPort = first;
     if (node.fixedPort < 1) {
-        if (const std::optional<double> qorNum = serverQorNum())
+        if (const std::optional<double> qorNum = ServerQorNum())
             defaultPort = qint64(first - 1 + *qorNum);
     }
     node.run.item(ports, QStringLiteral("Port"), node.commPath, 0x14,
@@ -83,16 +85,36 @@ void defTcpBlock(CommNodeRun &node, bool server)
 
 } // namespace
 
-QStringList LocalAddressList()
+QStringList LocalIpAddresses(int count)
 {
-    QStringList list = {QStringLiteral("LOCAL")};
-    for (qint16 i = 0; i <= 10; ++i) {
+    QStringList list;
+    for (qint16 i = 0; i < count; ++i) {
         const QString address = GetLocalIpAddr(i);
         if (address.isEmpty())
             break;
         list.append(address);
     }
     return list;
+}
+
+QStringList LocalAddressList()
+{
+    return QStringList{QStringLiteral("LOCAL")} + LocalIpAddresses(11);
+}
+
+void DefTcpIdxItems(CommNodeRun &node)
+{
+    const qint32 first = node.fixedPort >= 1 ? node.fixedPort : standardFirstPort(node);
+    QList<Variant> ports;
+    for (int j = 0; j < 10; ++j)
+        ports.append(Variant(first + j));
+    node.run.item(ports, QStringLiteral("Port"), node.commPath, 0x14,
+                  QStringLiteral("The TcpIP-PortNumber --> set to the used port number (normally \"5001...5499\")"),
+                  first, 0, 65535, false, ResultUse::Ignored);
+    CheckNodePorts(node, QStringLiteral("TCP") + ReadConf(node.commPath, QStringLiteral("Port")),
+                   QString::number(first));
+    node.result = node.run.item(TextValues(LocalAddressList()), QStringLiteral("Param"), node.commPath, 0x14,
+                                ServerParamTip, QStringLiteral("LOCAL"));
 }
 
 void DefTcpServerItems(CommNodeRun &node)
@@ -113,7 +135,7 @@ void DefTcp2PortItems(CommNodeRun &node)
         pairs.append(QStringLiteral("C%1|S%2").arg(first + j).arg(first + 1000 + j));
     QString defaultPair = pairs.first();
     if (first == standardFirstPort(node)) {
-        if (const std::optional<double> qorNum = serverQorNum())
+        if (const std::optional<double> qorNum = ServerQorNum())
             defaultPair = QStringLiteral("C") + QString::number(*qorNum + first) + QStringLiteral("|S")
                 + QString::number(*qorNum + first + 100);
     }

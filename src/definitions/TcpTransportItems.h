@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace qor {
 
 struct CommNodeRun;
@@ -15,8 +17,16 @@ struct CommNodeRun;
 void DefTcpServerItems(CommNodeRun &node);
 void DefTcpClientItems(CommNodeRun &node);
 void DefTcp2PortItems(CommNodeRun &node);
+// The shared-connection transport ("TCP_IDX"): the port that its driver
+// serves itself, and the address.
+void DefTcpIdxItems(CommNodeRun &node);
 
 // "LOCAL", then this computer's IP addresses (at most eleven).
 QStringList LocalAddressList();
+// This computer's IP addresses, at most count of them.
+QStringList LocalIpAddresses(int count);
+// The QorNum of the interface-server link of the first PMS object
+// (./QOR5/PMS1/PARSE/SERV), when it holds a number other than 0.
+std::optional<double> ServerQorNum();
 
 } // namespace qor

@@ -546,3 +546,95 @@ TEST_F(CommDefinitionsTest, HttpItemsByType)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CommDefinitionsTest, SimulatedTransportKeepsItsKeyUnchecked)
+{
+    config(node(QStringLiteral("QOR1"), QStringLiteral("SIM"), QStringLiteral("Layer1=\"SIM\">"))
+           + node(QStringLiteral("QOR2"), QStringLiteral("SIM"), QStringLiteral("Layer1=\"SIM\">")));
+    declare(QStringLiteral("QOR1"));
+    declare(QStringLiteral("QOR2"));
+    EXPECT_EQ(attr(comm(QStringLiteral("QOR2")), QStringLiteral("Port")), QStringLiteral("SIM"));
+    EXPECT_EQ(PortUseTable::instance().key(3), QStringLiteral("SIMSIM"));
+    EXPECT_FALSE(desc.contains(QStringLiteral("in use")));
+    EXPECT_EQ(createdName(), QStringLiteral("SIM"));
+}
+
+TEST_F(CommDefinitionsTest, DatabaseTransportItems)
+{
+    const QString general = QStringLiteral("<GENERAL><GlobalDbsConnect1/><Other/><GlobalDbsConnect3/></GENERAL>");
+    config(general + node(QStringLiteral("PMS2"), QStringLiteral("SERV"),
+                          QStringLiteral("Layer1=\"DBS\" Param=\"2\"><DBS MsqTcpDns=\"Y\" PmsUserPwd=\"geheim\"/>")));
+    declare(QStringLiteral("PMS2"));
+    const QString path = comm(QStringLiteral("PMS2"));
+    const QString dbs = path + QStringLiteral("/DBS");
+    EXPECT_EQ(suggestions(path, QStringLiteral("Param")), QStringList({QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_EQ(attr(path, QStringLiteral("Param")), QStringLiteral("1"));
+    QStringList ports = {QStringLiteral("0")};
+    ports += numbers(5511, 10);
+    EXPECT_EQ(suggestions(dbs, QStringLiteral("MsqTcpPort")), ports);
+    EXPECT_EQ(attr(dbs, QStringLiteral("MsqTcpPort")), QStringLiteral("5511"));
+    EXPECT_EQ(suggestions(dbs, QStringLiteral("MsqTcpDns")), QStringList({QStringLiteral("Y"), QStringLiteral("N")}));
+    EXPECT_EQ(ReadConfProtected(dbs, QStringLiteral("PmsUserPwd")), QStringLiteral("geheim"));
+    EXPECT_FALSE(GetConfDoc().Xml(false, false).contains(QStringLiteral("geheim")));
+    EXPECT_EQ(createdName(), QStringLiteral("DBS"));
+
+    config(general + node(QStringLiteral("PMS2"), QStringLiteral("SERV"), QStringLiteral("Layer1=\"DBS\">"),
+                          QStringLiteral("<SERV QorNum=\"3\"/>")));
+    PortUseTable::instance().clear();
+    declare(QStringLiteral("PMS2"));
+    EXPECT_EQ(attr(dbs, QStringLiteral("MsqTcpPort")), QStringLiteral("5513"));
+}
+
+TEST_F(CommDefinitionsTest, SharedConnectionTransport)
+{
+    config(node(QStringLiteral("PMS1"), QStringLiteral("XML_ZMPOS_EFT")));
+    declare(QStringLiteral("PMS1"));
+    const QString path = comm(QStringLiteral("PMS1"));
+    EXPECT_EQ(attr(path, QStringLiteral("Layer1")), QStringLiteral("TCP_IDX"));
+    EXPECT_EQ(suggestions(path, QStringLiteral("CheckState")), QStringList({QStringLiteral("Y")}));
+    EXPECT_EQ(attr(path, QStringLiteral("Port")), QStringLiteral("5001"));
+    EXPECT_EQ(attr(path, QStringLiteral("Param")), QStringLiteral("LOCAL"));
+    EXPECT_EQ(createdName(), QStringLiteral("TCP_IDX"));
+}
+
+TEST_F(CommDefinitionsTest, WebServiceHostAndClient)
+{
+    config(node(QStringLiteral("QOR2"), QStringLiteral("KOVA"), QStringLiteral("Layer1=\"WCF\" Param=\"other\">"))
+           + QStringLiteral("<PMS1><PARSE FktLogo=\"SERV\"><SERV QorNum=\"5\"/></PARSE></PMS1>"));
+    declare(QStringLiteral("QOR2"));
+    const QString host = comm(QStringLiteral("QOR2"));
+    EXPECT_EQ(createdName(), QStringLiteral("WCF/S"));
+    EXPECT_EQ(suggestions(host, QStringLiteral("Port")), numbers(8011, 10));
+    EXPECT_EQ(attr(host, QStringLiteral("Port")), QStringLiteral("8015"));
+    EXPECT_EQ(attr(host, QStringLiteral("Param")), QStringLiteral("localhost"));
+    EXPECT_EQ(attr(host + QStringLiteral("/WCF"), QStringLiteral("SendTimeOut")), QStringLiteral("11000"));
+
+    config(node(QStringLiteral("PMS1"), QStringLiteral("KOVA"),
+                QStringLiteral("Layer1=\"WCF\" Param=\"other\"><WCF HostPwd=\"pw\"/>")));
+    PortUseTable::instance().clear();
+    declare(QStringLiteral("PMS1"));
+    const QString client = comm(QStringLiteral("PMS1"));
+    EXPECT_EQ(createdName(), QStringLiteral("WCF/C"));
+    EXPECT_EQ(attr(client, QStringLiteral("Param")), QStringLiteral("other"));
+    EXPECT_EQ(PortUseTable::instance().key(2), QStringLiteral("TCP8001|TCP80"));
+    EXPECT_EQ(suggestions(client + QStringLiteral("/WCF"), QStringLiteral("SendTimeOut")),
+              QStringList({QStringLiteral("2000"), QStringLiteral("4000"), QStringLiteral("3000"),
+                           QStringLiteral("7000"), QStringLiteral("10000"), QStringLiteral("60000")}));
+    EXPECT_EQ(ReadConfProtected(client + QStringLiteral("/WCF"), QStringLiteral("HostPwd")), QStringLiteral("pw"));
+    EXPECT_NE(attr(client + QStringLiteral("/WCF"), QStringLiteral("HostPwd")), QStringLiteral("pw"));
+}
+
+TEST_F(CommDefinitionsTest, WebServiceCallbackPortIsCheckedToo)
+{
+    config(node(QStringLiteral("QOR1"), QStringLiteral("KOVA"), QStringLiteral("Layer1=\"TCP/S\" Port=\"8000\">"))
+           + node(QStringLiteral("PMS1"), QStringLiteral("KOVA"),
+                  QStringLiteral("Layer1=\"WCF/C\"><WCF_C ClientBasePort=\"8000\"/>")));
+    declare(QStringLiteral("QOR1"));
+    declare(QStringLiteral("PMS1"));
+    EXPECT_EQ(attr(comm(QStringLiteral("PMS1")) + QStringLiteral("/WCF_C"), QStringLiteral("ClientBasePort")),
+              QStringLiteral("80"));
+}
+
+} // namespace
