@@ -220,6 +220,30 @@ TEST_F(ProtDefinitionsTest, StoredValuesAreCheckedAgainstTheirItems)
         {"SIM", "LLC_SIM", "LLC_SIM", "LLC_IgnoreChecksum", "n", "Y"},
         {"KOVA", "N", "N", "ReplyTimeOut", "12000", "0"},
         {"KOVA", "N", "N", "StxChar", "2,2", "2,2"},
+        {"CME", "LLC_CME", "LLC_CME", "CME_ENQPollingTime", "-1", "-1"},
+        {"CME", "LLC_CME", "LLC_CME", "CME_ENQPollingTime", "30001", "30"},
+        {"CME", "LLC_CME", "LLC_CME", "LLC_ENQRetries", "x", "2"},
+        {"CME", "LLC_CME", "LLC_CME", "LLC_ENQRetries", "-5", "-5"},
+        {"DIS", "LLC_ACOM", "LLC_ACOM", "ACOM_StartupMode", "3", "2"},
+        {"ER1", "LLC_ERI", "LLC_ERI", "ERI_PollingTimeout", "70000", "5000"},
+        {"MTX", "LLC_MTX", "LLC_MTX", "LLC_SendRetries", "0", "3"},
+        {"M1G", "LLC_M1G", "LLC_M1G", "LLC_SendRetries", "0", "0"},
+        {"N2A", "LLC_JIS", "LLC_JIS", "JIS_IncomingRecord_RemoveHeader", "3", "1"},
+        {"N2I", "LLC_N2I", "LLC_N2I", "N2I_PollingTimeout", "0", "0"},
+        {"HCZ", "LLC_HCZ", "LLC_HCZ", "LLC_SendRetries", "-5", "-5"},
+        {"HCZ", "LLC_HCZ", "LLC_HCZ", "LLC_ACKTimeOut", "0", "5000"},
+        {"MNC", "LLC_MNS", "LLC_MNS", "MNS_POS_Interface_ID", "12345", "20501"},
+        {"NCS", "LLC_NCS", "LLC_NCS", "LLC_ENQRetries", "-10000", "-10000"},
+        {"NCS", "LLC_NCS", "LLC_NCS", "LLC_ENQRetries", "-10001", "-1"},
+        {"NKT", "LLC_NKT", "LLC_NKT", "LLC_SendRetries", "1001", "3"},
+        {"SAE", "LLC_SAE", "LLC_SAE", "LLC_SendRetries", "100000", "100000"},
+        {"UNI", "LLC_UNI", "LLC_UNI", "UNI_PollingTimeout", "65535000", "65535000"},
+        {"UNI", "LLC_UNI", "LLC_UNI", "UNI_PollingTimeout", "65535001", "5000"},
+        {"UNI", "LLC_UNI", "LLC_UNI", "UNI_Remove_STX_ETX", "4", "0"},
+        {"UNI", "LLC_UNI", "LLC_UNI", "UNI_CheckSumPos", "2", "0"},
+        {"UNI", "LLC_UNI", "LLC_UNI", "UNI_StartCharacter", "-7", "-7"},
+        {"PRN_TST", "LLC_PRN", "LLC_PRN", "PRN_PollingTimeout", "65536", "5000"},
+        {"PRN_TST", "LLC_PRN", "LLC_PRN", "PRN_LineCount", "0", "0"},
     };
     for (const Case &c : cases) {
         const QString layer2 = QString::fromLatin1(c.layer2);
@@ -233,6 +257,44 @@ TEST_F(ProtDefinitionsTest, StoredValuesAreCheckedAgainstTheirItems)
         declareItems();
         EXPECT_EQ(attr(onOwn ? own(layer2) : Prot, QString::fromLatin1(c.item)), QString::fromLatin1(c.after))
             << c.layer2 << " " << c.item << " " << c.stored;
+    }
+}
+
+TEST_F(ProtDefinitionsTest, NewFramingNodeGetsTheTypesDefaults)
+{
+    struct Case
+    {
+        const char *fktLogo;
+        const char *layer2;
+        const char *item;
+        const char *expected;
+        const char *tipEnd; // nullptr: no default ending
+    };
+    const Case cases[] = {
+        {"VC1", "LLC_UNI", "UNI_EnablePolling", "L", " (default for VC1 is \"L\")"},
+        {"VC1", "LLC_UNI", "UNI_PollingSequence", "5", " (default for VC1 is \"5\")"},
+        {"VC1", "LLC_UNI", "UNI_PollingTimeout", "2000", " (default for VC1 is \"2000\")"},
+        {"UNI", "LLC_UNI", "UNI_StartCharacter", "-1", " (default for UNI is \"-1\")"},
+        {"SRS", "LLC_NKT", "NKT_SendENQ", "1", " (default for SRS is \"1\")"},
+        {"NKT", "LLC_NKT", "NKT_SendENQ", "0", " (default for NKT is \"0\")"},
+        {"N2A", "LLC_JIS", "JIS_CheckForTrailingENQs", "Y", " (default for N2A is \"Y\")"},
+        {"MNC", "LLC_MNS", "MNS_POS_Interface_ID", "20501", nullptr},
+        {"PRN_TST", "LLC_PRN", "PRN_RecordLength", "-1", " (default for PRN_TST is \"-1\")"},
+        {"TEC", "LLC_BSC", "BSC_SyncCharacterList", "", " (default for TEC is \"\")"},
+    };
+    for (const Case &c : cases) {
+        const QString layer2 = QString::fromLatin1(c.layer2);
+        object(QString::fromLatin1(c.fktLogo), QStringLiteral("Layer2=\"") + layer2 + QStringLiteral("\">"));
+        declareItems();
+        const QString path = own(layer2);
+        EXPECT_EQ(attr(path, QString::fromLatin1(c.item)), QString::fromLatin1(c.expected)) << c.fktLogo << c.item;
+        XmlDocClass &doc = GetConfDoc();
+        ASSERT_TRUE(doc.SelectItemList(path + QStringLiteral("/CONFIG/") + QString::fromLatin1(c.item)));
+        const QString tip = doc.GetAttrNameVal(QStringLiteral("ToolTip")).toString();
+        if (c.tipEnd)
+            EXPECT_TRUE(tip.endsWith(QString::fromLatin1(c.tipEnd))) << tip.toStdString();
+        else
+            EXPECT_FALSE(tip.contains(QStringLiteral("(default for"))) << tip.toStdString();
     }
 }
 
