@@ -19,7 +19,8 @@ void declareFileName(CommNodeRun &node)
     node.result = node.run.item(TextValues({QStringLiteral("QOR1File"), QStringLiteral("QOR2File"),
                                             QStringLiteral("QOR3File")}),
                                 QStringLiteral("Param"), node.commPath, 0x14,
-                                QStringLiteral("The name of In-/Out-Files (suffix \".IN\" and \".OUT\" is unalterable)"),
+                                QStringLiteral("The name of In-/Out-Files (suffix \".IN\" and \".OUT\" is "
+                                               "unalterable)"),
                                 QStringLiteral("QOR1File"));
 }
 

@@ -19,39 +19,6 @@ FramingFactory &FramingFactory::instance()
     return factory;
 }
 
-void FramingFactory::add(const QString &key, FramingCreator create)
-{
-    for (Entry &entry : m_entries) {
-        if (entry.key == key) {
-            entry.create = std::move(create);
-            return;
-        }
-    }
-    m_entries.append(Entry{key, std::move(create)});
-}
-
-const FramingCreator *FramingFactory::find(const QString &key) const
-{
-    for (const Entry &entry : m_entries) {
-        if (entry.key == key && entry.create)
-            return &entry.create;
-    }
-    return nullptr;
-}
-
-QStringList FramingFactory::keys() const
-{
-    QStringList names;
-    for (const Entry &entry : m_entries)
-        names.append(entry.key);
-    return names;
-}
-
-void FramingFactory::clear()
-{
-    m_entries.clear();
-}
-
 const QStringList &SpecialFramingNames()
 {
     static const QStringList names = {

@@ -5,12 +5,10 @@
 // is served by the default character framing, entered under "DEFAULT".
 #pragma once
 
-#include <QList>
+#include "definitions/LayerRegistry.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <functional>
-#include <memory>
 
 namespace qor {
 
@@ -18,28 +16,12 @@ class ProtMainClass;
 
 using FramingCreator = std::function<std::unique_ptr<ProtMainClass>()>;
 
-class FramingFactory
+// Keys are framing names, and "DEFAULT" for the default character framing.
+class FramingFactory : public LayerRegistry<ProtMainClass>
 {
 public:
     // The program's one factory.
     static FramingFactory &instance();
-
-    // Adds or replaces the creator of a framing key (a framing name, or
-    // "DEFAULT" for the default character framing).
-    void add(const QString &key, FramingCreator create);
-    // The creator of exactly that key; nullptr for none.
-    const FramingCreator *find(const QString &key) const;
-    bool hasCreator(const QString &key) const { return find(key) != nullptr; }
-    QStringList keys() const;
-    void clear();
-
-private:
-    struct Entry
-    {
-        QString key;
-        FramingCreator create;
-    };
-    QList<Entry> m_entries;
 };
 
 // The framing names that have a class of their own, in the order in which a

@@ -3,8 +3,7 @@
 
 #include "definitions/DefinitionRun.h"
 #include "definitions/ProtDefaults.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "definitions/TableRows.h"
 
 #include <QHash>
 
@@ -28,8 +27,7 @@ struct FramingTable
 
 RaisedError tableError(int line, const QString &what)
 {
-    return RaisedError(Err_Global, QStringLiteral("QorDefinitionModule/FramingItems/"),
-                       QStringLiteral("Framing items line %1: %2").arg(line).arg(what));
+    return TableError(QStringLiteral("FramingItems"), line, what);
 }
 
 // The elements of a list field: "text", a number, or @ for the default.
@@ -83,23 +81,13 @@ bool parseFlag(const QString &field, int line)
 FramingTable parseTable(const QString &text)
 {
     FramingTable table;
-    const QStringList lines = text.split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        const int number = int(i) + 1;
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        const QStringList f = line.split(u'\t');
-        if (f.size() != 10)
-            throw tableError(number, QStringLiteral("%1 fields instead of 10").arg(f.size()));
+    ForEachTableRow(QStringLiteral("FramingItems"), text, 10, [&](int number, const QStringList &f) {
         const QString &key = f.at(0);
         if (!table.keys.contains(key))
             table.keys.append(key);
         if (f.at(1).isEmpty()) {
             table.folder.insert(key, true);
-            continue;
+            return;
         }
         if (!table.folder.value(key))
             throw tableError(number, QStringLiteral("item before the folder of ") + key);
@@ -123,7 +111,7 @@ FramingTable parseTable(const QString &text)
         item.defaultEnding = parseFlag(f.at(8), number);
         item.help = f.at(9);
         table.items[key].append(item);
-    }
+    });
     // Every default taken from the set must be in it.
     for (const QString &key : std::as_const(table.keys)) {
         for (const FramingItem &item : table.items.value(key)) {

@@ -33,10 +33,11 @@ void DefHttpItems(CommNodeRun &node)
     const QString url = GetListItem(ReadConfProtected(node.commPath, QStringLiteral("Port")), 0, QStringLiteral("|"));
     CheckNodePorts(node, QStringLiteral("Http") + url, UrlPlaceholder, true);
 
-    run.item(TextValues({QStringLiteral("POST"), QStringLiteral("GET"), QStringLiteral("PUT")}), QStringLiteral("Param"),
-             node.commPath, 0x14, QStringLiteral("The default HTTP Open method (default is \"POST\")"),
+    run.item(TextValues({QStringLiteral("POST"), QStringLiteral("GET"), QStringLiteral("PUT")}),
+             QStringLiteral("Param"), node.commPath, 0x14, QStringLiteral("The default HTTP Open method (default is \"POST\")"),
              QStringLiteral("POST"), Variant(), Variant(), true);
-    run.folder(QStringLiteral("HTTP"), node.layerPath, QStringLiteral("The special \"HTTP\" Communication layer setup"));
+    run.folder(QStringLiteral("HTTP"), node.layerPath,
+               QStringLiteral("The special \"HTTP\" Communication layer setup"));
 
     const QString path = node.layerPath;
     const QString pollTip = QStringLiteral("ReceiveData polling interval in msec., set \"0\" to disable (typical used "

@@ -1,8 +1,7 @@
 // Evaluation of the framing defaults table.
 #include "definitions/ProtDefaults.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "definitions/TableRows.h"
 
 #include <QHash>
 #include <QList>
@@ -61,8 +60,7 @@ struct Inputs
 
 RaisedError tableError(int line, const QString &what)
 {
-    return RaisedError(Err_Global, QStringLiteral("QorDefinitionModule/ProtDefaults/"),
-                       QStringLiteral("Framing defaults line %1: %2").arg(line).arg(what));
+    return TableError(QStringLiteral("ProtDefaults"), line, what);
 }
 
 Condition parseCondition(const QString &text, int line)
@@ -120,17 +118,7 @@ QList<ItemRules> parseTable(const QString &text)
 {
     QList<ItemRules> items;
     QHash<QString, qsizetype> index;
-    const QStringList lines = text.split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        const int number = int(i) + 1;
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        const QStringList fields = line.split(u'\t');
-        if (fields.size() != 5)
-            throw tableError(number, QStringLiteral("%1 fields instead of 5").arg(fields.size()));
+    ForEachTableRow(QStringLiteral("ProtDefaults"), text, 5, [&](int number, const QStringList &fields) {
         const QString key = fields.at(0) + u'/' + fields.at(1);
         const Variant value = parseValue(fields.at(2), fields.at(3), number);
         if (fields.at(4).isEmpty()) {
@@ -138,7 +126,7 @@ QList<ItemRules> parseTable(const QString &text)
                 throw tableError(number, QStringLiteral("second base value of ") + key);
             index.insert(key, items.size());
             items.append(ItemRules{fields.at(0), fields.at(1), value, {}});
-            continue;
+            return;
         }
         if (!index.contains(key))
             throw tableError(number, QStringLiteral("rule before the base value of ") + key);
@@ -146,7 +134,7 @@ QList<ItemRules> parseTable(const QString &text)
         for (const QString &type : fields.at(4).split(u','))
             rule.types.append(parseType(type, number));
         items[index.value(key)].rules.append(rule);
-    }
+    });
     return items;
 }
 

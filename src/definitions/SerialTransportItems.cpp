@@ -22,8 +22,10 @@ void DefSerialItems(CommNodeRun &node)
 
     CheckNodePorts(node, QStringLiteral("COM") + ReadConf(node.commPath, QStringLiteral("Port")), defaultPort);
 
-    node.run.item(TextValues({QStringLiteral("9600,N,8,1"), QStringLiteral("4800,N,8,1"), QStringLiteral("9600,E,8,1"),
-                              QStringLiteral("9600,O,8,1"), QStringLiteral("9600,N,7,1"), QStringLiteral("9600,N,8,2")}),
+    const QStringList params = {QStringLiteral("9600,N,8,1"), QStringLiteral("4800,N,8,1"),
+                                QStringLiteral("9600,E,8,1"), QStringLiteral("9600,O,8,1"),
+                                QStringLiteral("9600,N,7,1"), QStringLiteral("9600,N,8,2")};
+    node.run.item(TextValues(params),
                   QStringLiteral("Param"), node.commPath, 0x14,
                   QStringLiteral("The COM parameters --> set to \"[BaudRate],[Parity],[DataBits],[StopBits]\""),
                   node.serialParamDef);

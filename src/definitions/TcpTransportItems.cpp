@@ -13,6 +13,8 @@ namespace qor {
 
 namespace {
 
+const QString PortTip =
+    QStringLiteral("The TcpIP-PortNumber --> set to the used port number (normally \"5001...5499\")");
 const QString ServerParamTip = QStringLiteral(
     "The remote IP-Adress or ComputerName --> this is not required, the WinSock runs in \"Server Mode\"");
 const QString ClientParamTip = QStringLiteral(
@@ -56,22 +58,7 @@ void declareFolderAndSendTimeOut(CommNodeRun &node)
 
 void defTcpBlock(CommNodeRun &node, bool server)
 {
-    const qint32 first = node.fixedPort >= 1 ? node.fixedPort : standardFirstPort(node);
-    QList<Variant> ports;
-    for (int j = 0; j < 10; ++j)
-        ports.append(Variant(first + j));
-    qint64 defaultPort = first;
-    if (node.fixedPort < 1) {
-        if (const std::optional<double> qorNum = ServerQorNum())
-            defaultPort = qint64(first - 1 + *qorNum);
-    }
-    node.run.item(ports, QStringLiteral("Port"), node.commPath, 0x14,
-                  QStringLiteral("The TcpIP-PortNumber --> set to the used port number (normally \"5001...5499\")"),
-                  Variant(defaultPort), 0, 65535, false, ResultUse::Ignored);
-
-    CheckNodePorts(node, QStringLiteral("TCP") + ReadConf(node.commPath, QStringLiteral("Port")),
-                   QString::number(defaultPort));
-
+    DeclareTcpPort(node, 5001, true, PortTip);
     declareParam(node, server ? ServerParamTip : ClientParamTip);
     declareFolderAndSendTimeOut(node);
     if (!server && node.layer1 == QStringLiteral("TCP/NC")) {
@@ -84,6 +71,23 @@ void defTcpBlock(CommNodeRun &node, bool server)
 }
 
 } // namespace
+
+void DeclareTcpPort(CommNodeRun &node, qint32 standardBase, bool byServerQorNum, const QString &tip)
+{
+    const qint32 first = node.fixedPort >= 1 ? node.fixedPort : standardBase + 10 * (node.objNum - 1);
+    QList<Variant> ports;
+    for (int j = 0; j < 10; ++j)
+        ports.append(Variant(first + j));
+    qint64 defaultPort = first;
+    if (byServerQorNum && node.fixedPort < 1) {
+        if (const std::optional<double> qorNum = ServerQorNum())
+            defaultPort = qint64(first - 1 + *qorNum);
+    }
+    node.run.item(ports, QStringLiteral("Port"), node.commPath, 0x14, tip, Variant(defaultPort), 0, 65535, false,
+                  ResultUse::Ignored);
+    CheckNodePorts(node, QStringLiteral("TCP") + ReadConf(node.commPath, QStringLiteral("Port")),
+                   QString::number(defaultPort));
+}
 
 QStringList LocalIpAddresses(int count)
 {
@@ -104,15 +108,7 @@ QStringList LocalAddressList()
 
 void DefTcpIdxItems(CommNodeRun &node)
 {
-    const qint32 first = node.fixedPort >= 1 ? node.fixedPort : standardFirstPort(node);
-    QList<Variant> ports;
-    for (int j = 0; j < 10; ++j)
-        ports.append(Variant(first + j));
-    node.run.item(ports, QStringLiteral("Port"), node.commPath, 0x14,
-                  QStringLiteral("The TcpIP-PortNumber --> set to the used port number (normally \"5001...5499\")"),
-                  first, 0, 65535, false, ResultUse::Ignored);
-    CheckNodePorts(node, QStringLiteral("TCP") + ReadConf(node.commPath, QStringLiteral("Port")),
-                   QString::number(first));
+    DeclareTcpPort(node, 5001, false, PortTip);
     node.result = node.run.item(TextValues(LocalAddressList()), QStringLiteral("Param"), node.commPath, 0x14,
                                 ServerParamTip, QStringLiteral("LOCAL"));
 }

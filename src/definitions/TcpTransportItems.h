@@ -21,6 +21,13 @@ void DefTcp2PortItems(CommNodeRun &node);
 // serves itself, and the address.
 void DefTcpIdxItems(CommNodeRun &node);
 
+// Declares "Port" of the transport node: ten suggestions from the type's
+// fixed port, else from standardBase + 10 × (n - 1); the default is the
+// first, moved by the interface server's QorNum when byServerQorNum is set
+// and the type has no fixed port. Then stores "TCP" and the port in the
+// object's slot and checks it.
+void DeclareTcpPort(CommNodeRun &node, qint32 standardBase, bool byServerQorNum, const QString &tip);
+
 // "LOCAL", then this computer's IP addresses (at most eleven).
 QStringList LocalAddressList();
 // This computer's IP addresses, at most count of them.

@@ -12,39 +12,6 @@ TransportFactory &TransportFactory::instance()
     return factory;
 }
 
-void TransportFactory::add(const QString &name, TransportCreator create)
-{
-    for (Entry &entry : m_entries) {
-        if (entry.name == name) {
-            entry.create = std::move(create);
-            return;
-        }
-    }
-    m_entries.append(Entry{name, std::move(create)});
-}
-
-const TransportCreator *TransportFactory::find(const QString &name) const
-{
-    for (const Entry &entry : m_entries) {
-        if (entry.name == name && entry.create)
-            return &entry.create;
-    }
-    return nullptr;
-}
-
-QStringList TransportFactory::names() const
-{
-    QStringList list;
-    for (const Entry &entry : m_entries)
-        list.append(entry.name);
-    return list;
-}
-
-void TransportFactory::clear()
-{
-    m_entries.clear();
-}
-
 const QStringList &TransportClassNames()
 {
     static const QStringList names = {

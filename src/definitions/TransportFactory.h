@@ -5,12 +5,10 @@
 // whose transport is not entered yet cannot be created.
 #pragma once
 
-#include <QList>
+#include "definitions/LayerRegistry.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <functional>
-#include <memory>
 
 namespace qor {
 
@@ -18,27 +16,11 @@ class CommMainClass;
 
 using TransportCreator = std::function<std::unique_ptr<CommMainClass>()>;
 
-class TransportFactory
+class TransportFactory : public LayerRegistry<CommMainClass>
 {
 public:
     // The program's one factory.
     static TransportFactory &instance();
-
-    // Adds or replaces the creator of a transport name.
-    void add(const QString &name, TransportCreator create);
-    // The creator of exactly that name (letter case counts); nullptr for none.
-    const TransportCreator *find(const QString &name) const;
-    bool hasCreator(const QString &name) const { return find(name) != nullptr; }
-    QStringList names() const;
-    void clear();
-
-private:
-    struct Entry
-    {
-        QString name;
-        TransportCreator create;
-    };
-    QList<Entry> m_entries;
 };
 
 // The names a transport class is created for ("TCP" and "WCF" are served by

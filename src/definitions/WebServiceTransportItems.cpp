@@ -18,24 +18,6 @@ const QString ParamTip = QStringLiteral("The Host IP-Adress or ComputerName --> 
 const QString CloseTip =
     QStringLiteral("The interval of time provided for a Close operation to complete in msec. (default=10000)");
 
-// Declares the port with its suggestions and default and checks it.
-void declarePort(CommNodeRun &node, const QString &tip)
-{
-    const qint32 first = node.fixedPort >= 1 ? node.fixedPort : 8001 + 10 * (node.objNum - 1);
-    QList<Variant> ports;
-    for (int j = 0; j < 10; ++j)
-        ports.append(Variant(first + j));
-    qint64 defaultPort = first;
-    if (node.fixedPort < 1) {
-        if (const std::optional<double> qorNum = ServerQorNum())
-            defaultPort = qint64(first - 1 + *qorNum);
-    }
-    node.run.item(ports, QStringLiteral("Port"), node.commPath, 0x14, tip, Variant(defaultPort), 0, 65535, false,
-                  ResultUse::Ignored);
-    CheckNodePorts(node, QStringLiteral("TCP") + ReadConf(node.commPath, QStringLiteral("Port")),
-                   QString::number(defaultPort));
-}
-
 void declareFolder(CommNodeRun &node)
 {
     node.run.folder(node.layer1, node.layerPath,
@@ -59,7 +41,8 @@ QString sessionInfo(qint32 infoClass)
 void DefWcfHostItems(CommNodeRun &node)
 {
     DefinitionRun &run = node.run;
-    declarePort(node, QStringLiteral("The WcfIP-PortNumber --> set to the used port number (normally \"8001...8499\")"));
+    DeclareTcpPort(node, 8001, true,
+                   QStringLiteral("The WcfIP-PortNumber --> set to the used port number (normally \"8001...8499\")"));
     run.item(TextValues({QStringLiteral("localhost")}), QStringLiteral("Param"), node.commPath, 0x14, ParamTip,
              QStringLiteral("localhost"), Variant(), Variant(), true);
     declareFolder(node);
@@ -81,7 +64,9 @@ void DefWcfClientItems(CommNodeRun &node)
 {
     DefinitionRun &run = node.run;
     const QString &path = node.layerPath;
-    declarePort(node, QStringLiteral("The TcpIP-PortNumber --> set to the used port number (normally \"5001...5499\")"));
+    // The text of the TCP transports, although the ports start at 8001.
+    DeclareTcpPort(node, 8001, true,
+                   QStringLiteral("The TcpIP-PortNumber --> set to the used port number (normally \"5001...5499\")"));
     run.item(TextValues(clientAddresses()), QStringLiteral("Param"), node.commPath, 0x14, ParamTip,
              QStringLiteral("localhost"));
     declareFolder(node);

@@ -253,7 +253,8 @@ TEST_F(CommDefinitionsTest, TwoPortTcpDefaults)
 TEST_F(CommDefinitionsTest, PortInUseIsResetToTheDefault)
 {
     config(node(QStringLiteral("QOR1"), QStringLiteral("KOVA"), QStringLiteral("Layer1=\"TCP/S\" Port=\"5001\">"))
-           + node(QStringLiteral("QOR2"), QStringLiteral("KOVA"), complete(QStringLiteral("TCP/S"), QStringLiteral("5001"))));
+           + node(QStringLiteral("QOR2"), QStringLiteral("KOVA"),
+                  complete(QStringLiteral("TCP/S"), QStringLiteral("5001"))));
     declare(QStringLiteral("QOR1"));
     // Every later item passes, so the error text is the check's.
     EXPECT_EQ(declare(QStringLiteral("QOR2")), 0);
@@ -389,7 +390,8 @@ TEST_F(CommDefinitionsTest, TransportWithoutClassIsANumberedError)
 TEST_F(CommDefinitionsTest, LibraryDeclaresWithItsOwnPortMessage)
 {
     config(node(QStringLiteral("QOR1"), QStringLiteral("KOVA"), QStringLiteral("Layer1=\"TCP/S\" Port=\"5001\">"))
-           + node(QStringLiteral("QOR2"), QStringLiteral("KOVA"), complete(QStringLiteral("TCP/S"), QStringLiteral("5001"))));
+           + node(QStringLiteral("QOR2"), QStringLiteral("KOVA"),
+                  complete(QStringLiteral("TCP/S"), QStringLiteral("5001"))));
     ConfDeclarer library(DeclarePolicy::Library);
     ObjPropertyCol first;
     first.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
