@@ -4,6 +4,7 @@
 #include "core/CardDataCrypt.h"
 #include "core/ObjPropertyCol.h"
 #include "core/XmlConfigModule.h"
+#include "definitions/CredentialPort.h"
 #include "definitions/DatabaseTransportItems.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/FileTransportItems.h"
@@ -190,6 +191,17 @@ qint32 DeclareSecretItem(DefinitionRun &run, const QString &value, const QString
     ReadConfProtected(path, name, true);
     return run.item(TextValues({value}), name, path, kind, help, value, Variant(), Variant(), false,
                     ResultUse::Examined, ConfValueKind::Secret);
+}
+
+QString DeclareCredentialPort(CommNodeRun &node, const QString &placeholder, const QString &help)
+{
+    // A stored value is protected before its definition records it, and the
+    // default the declaration may write is protected after it.
+    ReadCredentialPort(node.commPath, QStringLiteral("Port"));
+    node.result = node.run.item(TextValues({placeholder}), QStringLiteral("Port"), node.commPath, 0x14, help,
+                                placeholder, Variant(), Variant(), false, ResultUse::Examined,
+                                ConfValueKind::Masked);
+    return ReadCredentialPort(node.commPath, QStringLiteral("Port"));
 }
 
 qint32 FixedPortOf(const QString &fktLogo, qint32 objNum, const QString &objName)

@@ -55,6 +55,11 @@ qint32 CheckNodePorts(CommNodeRun &node, const QString &key, const QString &rese
 qint32 DeclareSecretItem(DefinitionRun &run, const QString &value, const QString &name, const QString &path,
                          qint32 kind, const QString &help);
 
+// Declares the "Port" item of a transport that names a server with its
+// credentials ("address|user|password", CredentialPort.h): the password part
+// is kept enciphered and the value shown masked. Returns the plain value.
+QString DeclareCredentialPort(CommNodeRun &node, const QString &placeholder, const QString &help);
+
 // Declares the transport node of the collection's "ObjName" and creates its
 // transport. Returns the result of the last recorded declaration or check.
 // A configured name that the type does not allow is replaced by the default,

@@ -1,7 +1,6 @@
 // File and FTP transport items.
 #include "definitions/FileTransportItems.h"
 
-#include "core/CardDataCrypt.h"
 #include "core/RecordFields.h"
 #include "core/XmlConfigModule.h"
 #include "definitions/CommDefinitions.h"
@@ -39,11 +38,9 @@ void DefFileItems(CommNodeRun &node)
 
 void DefFtpItems(CommNodeRun &node)
 {
-    // The item holds the password.
-    node.result = DeclareSecretItem(node.run, FtpPlaceholder, QStringLiteral("Port"), node.commPath, 0x14,
-                                    QStringLiteral("[FtpServer adress]|[FtpUser]|[FtpPassWord]"));
+    const QString port =
+        DeclareCredentialPort(node, FtpPlaceholder, QStringLiteral("[FtpServer adress]|[FtpUser]|[FtpPassWord]"));
     declareFileName(node);
-    const QString port = ReadConfProtected(node.commPath, QStringLiteral("Port"));
     const QString separator = QStringLiteral("|");
     // The password never enters the key: the key can stand in a message.
     const QString key = QStringLiteral("FTP") + GetListItem(port, 0, separator) + u'/'

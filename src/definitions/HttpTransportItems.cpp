@@ -1,7 +1,6 @@
 // HTTP client transport items.
 #include "definitions/HttpTransportItems.h"
 
-#include "core/CardDataCrypt.h"
 #include "core/RecordFields.h"
 #include "core/XmlConfigModule.h"
 #include "definitions/CommDefinitions.h"
@@ -27,10 +26,9 @@ void DefHttpItems(CommNodeRun &node)
 {
     DefinitionRun &run = node.run;
     const bool cc9 = node.fktLogo == QStringLiteral("CC9");
-    // The item can hold a password.
-    DeclareSecretItem(run, UrlPlaceholder, QStringLiteral("Port"), node.commPath, 0x14,
-                      QStringLiteral("[ServerUrl]|[Optional_HttpUser]|[Optional_HttpPassWord]"));
-    const QString url = GetListItem(ReadConfProtected(node.commPath, QStringLiteral("Port")), 0, QStringLiteral("|"));
+    const QString port = DeclareCredentialPort(
+        node, UrlPlaceholder, QStringLiteral("[ServerUrl]|[Optional_HttpUser]|[Optional_HttpPassWord]"));
+    const QString url = GetListItem(port, 0, QStringLiteral("|"));
     CheckNodePorts(node, QStringLiteral("Http") + url, UrlPlaceholder, true);
 
     run.item(TextValues({QStringLiteral("POST"), QStringLiteral("GET"), QStringLiteral("PUT")}),

@@ -1,10 +1,10 @@
 // The port-use table and the port-in-use check.
 #include "definitions/PortUseTable.h"
 
-#include "core/CardDataCrypt.h"
 #include "core/ConfStoreHost.h"
 #include "core/RecordFields.h"
 #include "core/XmlConfigModule.h"
+#include "definitions/CredentialPort.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 
@@ -80,12 +80,12 @@ qint32 CheckPortInUse(qint32 piSlot, const QString &psDefault, const QString &ps
             result = Config_InvValue_CommPort;
             // A port other than its default is mended by the reset; a
             // default that collides cannot be.
-            const QString stored =
-                pbSecret ? ReadConfProtected(psXmlPath, psAttrName) : ReadConf(psXmlPath, psAttrName);
+            const QString stored = pbSecret ? PlainCredentialPort(ReadConf(psXmlPath, psAttrName))
+                                            : ReadConf(psXmlPath, psAttrName);
             if (stored == psDefault)
                 throw RaisedError(Config_InvValue_CommPort, QString(), psErrDesc);
             if (pbSecret)
-                WriteConfProtected(psXmlPath, psAttrName, psDefault);
+                WriteCredentialPort(psXmlPath, psAttrName, psDefault);
             else
                 WriteConf(psXmlPath, psAttrName, true, psDefault);
             break;

@@ -7,6 +7,7 @@
 #include "core/CardDataCrypt.h"
 #include "core/ObjPropertyCol.h"
 #include "definitions/CommDefinitions.h"
+#include "definitions/CredentialPort.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/PortUseTable.h"
 #include "definitions/TcpTransportItems.h"
@@ -506,7 +507,9 @@ TEST_F(CommDefinitionsTest, FtpCredentialsAreKeptEnciphered)
     declare(QStringLiteral("QOR1"));
     const QString stored = attr(comm(QStringLiteral("QOR1")), QStringLiteral("Port"));
     EXPECT_FALSE(stored.contains(QStringLiteral("s3cret")));
-    EXPECT_EQ(ReadConfProtected(comm(QStringLiteral("QOR1")), QStringLiteral("Port")), plain);
+    EXPECT_EQ(PlainCredentialPort(stored), plain);
+    // The transports read the server and the user as they are.
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("ftp.example|hotel|"))) << stored.toStdString();
     EXPECT_EQ(PortUseTable::instance().key(1), QStringLiteral("FTPftp.example/hotel/QOR1File"));
     EXPECT_FALSE(suggestions(comm(QStringLiteral("QOR1")), QStringLiteral("Port")).join(u' ').contains(
         QStringLiteral("s3cret")));
@@ -514,10 +517,25 @@ TEST_F(CommDefinitionsTest, FtpCredentialsAreKeptEnciphered)
     // A second object on the same server and file is reset to the
     // placeholder; the message never shows the password.
     declare(QStringLiteral("QOR2"));
-    EXPECT_EQ(ReadConfProtected(comm(QStringLiteral("QOR2")), QStringLiteral("Port")),
+    EXPECT_EQ(PlainCredentialPort(attr(comm(QStringLiteral("QOR2")), QStringLiteral("Port"))),
               QStringLiteral("Ftp_Adrr|Ftp_Usr|Ftp_PW"));
     EXPECT_TRUE(desc.contains(QStringLiteral("in use by QOR1"))) << desc.toStdString();
     EXPECT_FALSE(desc.contains(QStringLiteral("s3cret")));
+}
+
+TEST_F(CommDefinitionsTest, CredentialsEncipheredAsAWholeAreStoredInThePartForm)
+{
+    const QString plain = QStringLiteral("ftp.example|hotel|s3cret");
+    const QString whole = EncryptText(plain, GetDefCryptParam(), CryptForm_Base64);
+    config(node(QStringLiteral("QOR1"), QStringLiteral("KOVA"),
+                QStringLiteral("Layer1=\"FTP\" Port=\"") + whole + QStringLiteral("\">")));
+    declare(QStringLiteral("QOR1"));
+    const QString stored = attr(comm(QStringLiteral("QOR1")), QStringLiteral("Port"));
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("ftp.example|hotel|"))) << stored.toStdString();
+    EXPECT_EQ(PlainCredentialPort(stored), plain);
+    // Read again, the part form stays as it is.
+    declare(QStringLiteral("QOR1"));
+    EXPECT_EQ(attr(comm(QStringLiteral("QOR1")), QStringLiteral("Port")), stored);
 }
 
 TEST_F(CommDefinitionsTest, HttpItemsByType)
@@ -535,7 +553,7 @@ TEST_F(CommDefinitionsTest, HttpItemsByType)
     EXPECT_EQ(attr(http, QStringLiteral("HttpsClientCert")), QStringLiteral("CURRENT_USER\\MY\\SixCardSolutions"));
     EXPECT_EQ(attr(http, QStringLiteral("ReceiveTimeout")), QStringLiteral("80000"));
     EXPECT_EQ(PortUseTable::instance().key(1), QStringLiteral("Httphttps://pay"));
-    EXPECT_FALSE(attr(comm(QStringLiteral("QOR1")), QStringLiteral("Port")).contains(QStringLiteral("pw")));
+    EXPECT_FALSE(attr(comm(QStringLiteral("QOR1")), QStringLiteral("Port")).endsWith(QStringLiteral("|pw")));
 
     config(node(QStringLiteral("QOR1"), QStringLiteral("XML"), QStringLiteral("Layer1=\"HTTP\">")));
     PortUseTable::instance().clear();
