@@ -215,6 +215,19 @@ Variant GetProtDefault(const QString &framing, const QString &item)
     return currentSet().value(framing + u'/' + item);
 }
 
+QList<Variant> ProtDefaultValues(const QString &framing, const QString &item)
+{
+    QList<Variant> values;
+    for (const ItemRules &rules : table()) {
+        if (rules.framing != framing || rules.item != item)
+            continue;
+        values.append(rules.base);
+        for (const RuleLine &rule : rules.rules)
+            values.append(rule.value);
+    }
+    return values;
+}
+
 bool HasProtDefault(const QString &framing, const QString &item)
 {
     for (const ItemRules &rules : table()) {

@@ -6,6 +6,7 @@
 
 #include "core/Variant.h"
 
+#include <QList>
 #include <QString>
 
 namespace qor {
@@ -25,6 +26,8 @@ void SetProtDefaults(const QString &psLayer2, const QString &psFktLogo, const QS
 // Texts are texts, 16-bit and 32-bit values numbers.
 Variant GetProtDefault(const QString &framing, const QString &item);
 bool HasProtDefault(const QString &framing, const QString &item);
+// Every value the table can give the item, its base first.
+QList<Variant> ProtDefaultValues(const QString &framing, const QString &item);
 
 // Whether a type code lies in the range low..high, both included, compared
 // character by character by character codes.

@@ -3,10 +3,12 @@
 // the framing factory, and the removal of stale framing nodes.
 #include "DefinitionTestKit.h"
 
+#include "core/Checksum.h"
 #include "core/ObjPropertyCol.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FramingFactory.h"
 #include "definitions/FramingItems.h"
+#include "definitions/ProtDefaults.h"
 #include "definitions/ProtDefinitions.h"
 #include "layers/ProtBLKClass.h"
 #include "layers/ProtBMPClass.h"
@@ -425,6 +427,38 @@ TEST(FramingFactory, FramingsOfTheCatalogueWithoutClass)
         EXPECT_FALSE(missing.contains(QString::fromLatin1(built))) << built;
     EXPECT_TRUE(missing.contains(QStringLiteral("LLC_SIM")));
     EXPECT_TRUE(missing.contains(QStringLiteral("LLC_UNI")));
+}
+
+} // namespace
+
+namespace {
+
+// A default that its own item refuses would be written again at every
+// definition: every value the defaults table can give an item that is
+// compared with its suggestions must be among them.
+TEST(FramingItemsTable, EveryDefaultPassesItsOwnItem)
+{
+    for (const QString &key : FramingItemTableKeys()) {
+        for (const FramingItem &item : FramingItemsOf(key)) {
+            if (!item.compare || !item.fromDefaults)
+                continue;
+            QStringList offered;
+            for (qsizetype i = 0; i < item.suggested.size(); ++i) {
+                if (!item.suggestedIsDefault.at(i))
+                    offered.append(item.suggested.at(i).toString());
+            }
+            if (offered.size() < item.suggested.size())
+                continue; // the default itself is offered
+            for (const Variant &value : ProtDefaultValues(key, item.name))
+                EXPECT_TRUE(offered.contains(value.toString()))
+                    << key.toStdString() << "/" << item.name.toStdString() << " " << value.toString().toStdString();
+        }
+    }
+    const QStringList checksums = GetChecksumList();
+    for (const Variant &value : ProtDefaultValues(QStringLiteral("COMMON"), QStringLiteral("CheckSum")))
+        EXPECT_TRUE(checksums.contains(value.toString())) << value.toString().toStdString();
+    for (const Variant &value : ProtDefaultValues(QStringLiteral("COMMON"), QStringLiteral("ReInit_On_ExpEnq")))
+        EXPECT_TRUE(value.toString() == QStringLiteral("N") || value.toString() == QStringLiteral("X"));
 }
 
 } // namespace
