@@ -7,7 +7,9 @@
 #include "definitions/DriverFactory.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
+#include "definitions/FramingFactory.h"
 #include "monitor/MonHooks.h"
+#include "transports/TransportRegistration.h"
 #include "xml/XmlDocClass.h"
 
 #include <QCoreApplication>
@@ -48,6 +50,8 @@ int main(int argc, char *argv[])
     ScopedConfStoreHost hostScope(&host);
     InitFktLogoList();
     RegisterDrivers();
+    RegisterFramings();
+    RegisterTransports();
     // The monitor lives below the catalogue; it learns the default types here.
     SetDefFktLogoHook([](const QString &side) { return GetDefFktLogo(side); });
 
