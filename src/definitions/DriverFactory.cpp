@@ -3,6 +3,7 @@
 
 #include "definitions/DriverStems.h"
 #include "definitions/KovaLinkDefinitions.h"
+#include "definitions/PbxDriverOptions.h"
 #include "layers/ParseMainClass.h"
 
 namespace qor {
@@ -90,6 +91,7 @@ void RegisterCoreDrivers(DriverFactory &factory)
 void RegisterDrivers()
 {
     RegisterCoreDrivers(DriverFactory::instance());
+    RegisterPbxDriverOptions(DriverFactory::instance());
 }
 
 QStringList StemsWithoutCreator(const DriverFactory &factory)
