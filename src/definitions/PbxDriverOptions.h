@@ -2,7 +2,9 @@
 // driver's option group runs the driver's steps from the checked-in option
 // table, hands an object whose charge port is chosen to the field-position
 // driver with its record layout, and ends with the double-posting items
-// when the driver offers a choice of double-posting types.
+// when the driver offers a choice of double-posting types. These groups are
+// the telephone-switch and voicemail branches of the driver factory
+// (DefParsePbxObject, DefParsePbxObject2), looked up by stem.
 #pragma once
 
 #include <QStringList>

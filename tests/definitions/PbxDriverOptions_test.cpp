@@ -47,6 +47,8 @@ TEST_F(PbxDriverOptionsTest, EveryStemHasAnOptionGroup)
     }
     // Registering the groups keeps a creator already entered.
     EXPECT_TRUE(factory.hasCreator(QStringLiteral("ParseA44")));
+    // Stems compare with their letter case.
+    EXPECT_EQ(factory.find(QStringLiteral("Parsea15")), nullptr);
 }
 
 struct Expected
@@ -104,9 +106,9 @@ const QList<TypeCase> TypeCases = {
       {"PARSE/VIP", "VIP_Default", "0"}},
      {},
      2, "GE_UML", "", 0},
-    {"TNS_S5N", "ParseTNS",
-     {{"PARSE", "ReInit_On_LnkErr", "P"}, {"PARSE/TNS_S5N", "TNS_S5N_MandantenNummer", "01"},
-      {"PARSE/TNS_S5N", "TNS_S5N_IntegralKennung", "TN"}, {"PARSE/TNS_S5N", "TNS_S5N_WakeSource", "0"},
+    {"TNS", "ParseTNS",
+     {{"PARSE", "ReInit_On_LnkErr", "P"}, {"PARSE/TNS", "TNS_MandantenNummer", "01"},
+      {"PARSE/TNS", "TNS_IntegralKennung", "TN"}, {"PARSE/TNS", "TNS_WakeSource", "0"},
       {"PARSE/Language", "Lang_Default", "0"}},
      {},
      2, "GE_UML", "", 0},
@@ -511,9 +513,10 @@ TEST_F(PbxDriverOptionsTest, TnuWalksItsTimePeriods)
 
 TEST_F(PbxDriverOptionsTest, PasswordsAreStoredEnciphered)
 {
-    for (const char *type : {"TP2", "NK1"}) {
+    for (const auto &[type, key] : QList<QPair<const char *, const char *>>{
+             {"TP2", "_Password"}, {"NK1", "_Password"}, {"A24", "_Login_Password"}}) {
         SCOPED_TRACE(type);
-        const QString item = QString::fromLatin1(type) + QStringLiteral("_Password");
+        const QString item = QString::fromLatin1(type) + QString::fromLatin1(key);
         const QString path = typePath(QString::fromLatin1(type));
         loadType(QString::fromLatin1(type));
         declare();
