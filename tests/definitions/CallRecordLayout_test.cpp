@@ -151,6 +151,31 @@ TEST_F(CallRecordLayoutTest, StoredPositionsAreCheckedAndRepaired)
     EXPECT_FALSE(has(typePath(QStringLiteral("UNI")) + QStringLiteral("/Validity"), QStringLiteral("UNI_ValidPosition_1")));
 }
 
+// The record characters have no lower bound: their empty defaults and any
+// character pass, so a declared layout declares again without a repair,
+// also with the raise flag.
+TEST_F(CallRecordLayoutTest, RecordCharactersPassTheirCheck)
+{
+    for (const char *type : {"UNI", "MS2", "PRN_TST"}) {
+        SCOPED_TRACE(type);
+        const QString fktLogo = QString::fromLatin1(type);
+        loadType(fktLogo, fktLogo + QStringLiteral("_PortSelection=\"1\""), QString(), CommonItems);
+        declare();
+        const QString validity = typePath(fktLogo) + QStringLiteral("/Validity");
+        const QString character =
+            fktLogo + (fktLogo.startsWith(QStringLiteral("PRN")) ? QStringLiteral("_Invalid_2_Char")
+                                                                  : QStringLiteral("_InvalidCharacter_2"));
+        WriteConf(validity, character, false, QStringLiteral("*"));
+        repairs.clear();
+        EXPECT_NO_THROW(declare(true));
+        EXPECT_TRUE(repairs.isEmpty()) << repairs.first().description.toStdString();
+        EXPECT_EQ(attr(validity, character), QStringLiteral("*"));
+        if (fktLogo == QStringLiteral("MS2")) {
+            EXPECT_EQ(attr(validity, QStringLiteral("MS2_ValidCharacter_1")), QStringLiteral("/"));
+        }
+    }
+}
+
 TEST_F(CallRecordLayoutTest, ResultIsTheLastItems)
 {
     loadType(QStringLiteral("UNI"));
