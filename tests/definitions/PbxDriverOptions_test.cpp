@@ -51,6 +51,34 @@ TEST_F(PbxDriverOptionsTest, EveryStemHasAnOptionGroup)
     EXPECT_EQ(factory.find(QStringLiteral("Parsea15")), nullptr);
 }
 
+// Every default passes its own check: an object declared once declares
+// again without a repair, also with the raise flag, on both ports.
+TEST_F(PbxDriverOptionsTest, EveryDefaultPassesItsOwnCheck)
+{
+    QStringList types;
+    GetFktLogoList(QStringLiteral("QOR"), types);
+    const QStringList stems = PbxOptionStems() + QStringList{"ParseUNI", "ParsePRN"};
+    int checked = 0;
+    for (const QString &type : types) {
+        if (!stems.contains(GetParserName(type)))
+            continue;
+        for (const char *port : {"0", "1"}) {
+            SCOPED_TRACE((type + QLatin1Char(' ') + QLatin1String(port)).toStdString());
+            loadType(type, type + QStringLiteral("_PortSelection=\"") + QLatin1String(port) + QLatin1Char('"'),
+                     QString(), CommonItems);
+            declare();
+            repairs.clear();
+            EXPECT_NO_THROW(declare(true));
+            for (const ConfRepair &repair : repairs)
+                ADD_FAILURE() << repair.description.toStdString();
+            ++checked;
+        }
+    }
+    // 92 telephone-switch and voicemail types, 168 field-position and two
+    // printer-port types.
+    EXPECT_EQ(checked, 2 * (92 + 168 + 2));
+}
+
 struct Expected
 {
     const char *node; // below ./QOR5/QOR1/
