@@ -44,11 +44,6 @@ struct LayoutTables
     OptionSteps prnSteps;
 };
 
-Variant columnValue(const QJsonValue &value)
-{
-    return value.isDouble() ? Variant(int(value.toInteger())) : Variant(value.toString());
-}
-
 const LayoutTables &layoutTables()
 {
     static const LayoutTables tables = [] {
@@ -72,7 +67,7 @@ const LayoutTables &layoutTables()
         for (auto it = byType.begin(); it != byType.end(); ++it) {
             QList<Variant> values;
             for (const QJsonValue &value : it.value().toArray())
-                values.append(columnValue(value));
+                values.append(OptionTableValue(value));
             parsed.byType.insert(it.key(), values);
         }
         const QJsonObject prn = root.value(QStringLiteral("ParsePRN")).toObject();

@@ -37,15 +37,18 @@ RaisedError tableError(const QString &listName, qsizetype index, const QString &
                        QStringLiteral("Option table %1, step %2: %3").arg(listName).arg(index).arg(what));
 }
 
-// A number of the table is a whole number (the items' Integer and Long
-// values); anything else is text.
+// Every key a step may have; another one is a slip in the table.
+const QStringList StepKeys = {
+    QStringLiteral("defaults"), QStringLiteral("item"),   QStringLiteral("folder"),     QStringLiteral("lang"),
+    QStringLiteral("vip"),      QStringLiteral("walk"),   QStringLiteral("typeList"),   QStringLiteral("stop"),
+    QStringLiteral("name"),     QStringLiteral("node"),   QStringLiteral("sheet"),      QStringLiteral("default"),
+    QStringLiteral("min"),      QStringLiteral("max"),    QStringLiteral("items"),      QStringLiteral("only"),
+    QStringLiteral("raise"),    QStringLiteral("secret"), QStringLiteral("chargePort"), QStringLiteral("help"),
+    QStringLiteral("when"),     QStringLiteral("unless"), QStringLiteral("first"),      QStringLiteral("zero")};
+
 Variant tableValue(const QJsonValue &value)
 {
-    if (value.isDouble())
-        return Variant(int(value.toInteger()));
-    if (value.isString())
-        return Variant(value.toString());
-    return Variant();
+    return OptionTableValue(value);
 }
 
 QList<Variant> tableValues(const QJsonArray &array)
@@ -74,6 +77,10 @@ OptionStep::Kind stepKind(const QJsonObject &object)
 
 OptionStep parseStep(const QJsonObject &object)
 {
+    for (const QString &key : object.keys()) {
+        if (!StepKeys.contains(key))
+            throw std::invalid_argument("unknown key " + key.toStdString());
+    }
     OptionStep step;
     step.kind = stepKind(object);
     step.node = object.value(QStringLiteral("node")).toString();
@@ -330,6 +337,15 @@ private:
 };
 
 } // namespace
+
+Variant OptionTableValue(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return Variant(int(value.toInteger()));
+    if (value.isString())
+        return Variant(value.toString());
+    return Variant();
+}
 
 QJsonObject ParseOptionTableData(const char *data, std::size_t size, const QString &tableName)
 {

@@ -65,6 +65,10 @@ struct OptionStep
 };
 using OptionSteps = QList<OptionStep>;
 
+// A value of a table: a number is a whole number (the items' Integer and
+// Long values), a string a text, anything else empty.
+Variant OptionTableValue(const QJsonValue &value);
+
 // The object of a checked-in table file; a file that is no JSON object
 // raises Err_Global.
 QJsonObject ParseOptionTableData(const char *data, std::size_t size, const QString &tableName);
