@@ -11,6 +11,9 @@
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace qor;
 using namespace qortest;
 
@@ -640,6 +643,43 @@ TEST_F(PbxDriverOptionsTest, DriversWithoutItemsOnlySetTheirDefaults)
         EXPECT_EQ(definitions(typePath(QString::fromLatin1(type))).size(), 3) << type;
         EXPECT_FALSE(has(LanguagePath, QStringLiteral("Lang_Default"))) << type;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A configuration file opened through the store: the declaration repairs it
+// in memory, and the saved file keeps the repaired values without the item
+// definitions, so that the next start finds nothing to repair.
+TEST_F(PbxDriverOptionsTest, RepairedFileIsSavedWithoutDefinitions)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Qor5Config.Xml"));
+    {
+        QFile config(file);
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("<QOR5><QOR1><PARSE FktLogo=\"M11\"><M11 M11_RecordFormat=\"5\" M11_UnitPosition=\"1\">"
+                     "<RecCfg M11_RecCfg_Delimiter=\";\"/></M11></PARSE></QOR1><PMS1/><GENERAL/></QOR5>");
+    }
+    ASSERT_TRUE(OpenConf(file));
+    declare();
+    EXPECT_TRUE(GetConfChanged());
+    ASSERT_TRUE(SaveConf(file));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    EXPECT_FALSE(text.contains("CONFIG"));
+    EXPECT_TRUE(text.contains("M11_RecordFormat=\"0\""));
+    EXPECT_TRUE(text.contains("M11_UnitPosition=\"1\""));
+    EXPECT_TRUE(text.contains("M11_RecCfg_Delimiter=\";\""));
+    EXPECT_TRUE(text.contains("M11_RecCfg_Wakeup=\"40\""));
+
+    ASSERT_TRUE(OpenConf(file));
+    repairs.clear();
+    declare();
+    EXPECT_TRUE(repairs.isEmpty());
+    EXPECT_FALSE(GetConfChanged());
 }
 
 } // namespace
