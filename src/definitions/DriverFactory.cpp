@@ -2,7 +2,8 @@
 #include "definitions/DriverFactory.h"
 
 #include "definitions/DriverStems.h"
-#include "definitions/KovaLinkDefinitions.h"
+#include "definitions/CoreDriverOptions.h"
+#include "definitions/DeviceDriverOptions.h"
 #include "definitions/PbxDriverOptions.h"
 #include "layers/ParseMainClass.h"
 
@@ -81,17 +82,18 @@ void RegisterCoreDrivers(DriverFactory &factory)
     for (const QString &stem : CoreDriverStems()) {
         const DriverEntry *entry = factory.find(stem);
         DriverCreator create = entry ? entry->create : DriverCreator();
-        DriverOptionDeclarer options;
-        if (stem == QStringLiteral("ParseKOVA"))
-            options = DefParseKovaItems;
-        factory.add(stem, std::move(create), std::move(options));
+        factory.add(stem, std::move(create), DriverOptionDeclarer());
     }
 }
 
 void RegisterDrivers()
 {
-    RegisterCoreDrivers(DriverFactory::instance());
-    RegisterPbxDriverOptions(DriverFactory::instance());
+    DriverFactory &factory = DriverFactory::instance();
+    RegisterCoreDrivers(factory);
+    // The option groups go last: they keep the creators entered before them.
+    RegisterCoreDriverOptions(factory);
+    RegisterDeviceDriverOptions(factory);
+    RegisterPbxDriverOptions(factory);
 }
 
 QStringList StemsWithoutCreator(const DriverFactory &factory)

@@ -2,7 +2,10 @@
 #include "definitions/PbxDriverOptions.h"
 
 #include "definitions/CallRecordLayout.h"
+#include "definitions/DefinitionLists.h"
+#include "definitions/DefinitionRun.h"
 #include "definitions/DriverFactory.h"
+#include "definitions/DriverOptionItems.h"
 #include "definitions/PbxOptionTable.h"
 #include "layers/ParseMainClass.h"
 
@@ -21,7 +24,6 @@ struct PbxOptionTable
 {
     QStringList stems;
     QHash<QString, OptionSteps> steps;
-    OptionSteps doublePosting;
 };
 
 const PbxOptionTable &optionTable()
@@ -31,8 +33,6 @@ const PbxOptionTable &optionTable()
         const QJsonObject root =
             ParseOptionTableData(data::PbxDriverOptionTable, data::PbxDriverOptionTableSize, name);
         PbxOptionTable parsed;
-        parsed.doublePosting =
-            ParseOptionSteps(root.value(QStringLiteral("doublePostingTail")).toArray(), QStringLiteral("tail"));
         const QJsonObject stems = root.value(QStringLiteral("stems")).toObject();
         for (auto it = stems.begin(); it != stems.end(); ++it) {
             parsed.stems.append(it.key());
@@ -61,8 +61,16 @@ qint32 DefPbxDoublePostingItems(DriverNodeRun &node, const QStringList &types)
 {
     if (types.isEmpty())
         return 0;
-    OptionTarget target{node.fktLogo, node.typePath, {}, types};
-    return RunOptionSteps(node, optionTable().doublePosting, target).result;
+    DefinitionRun run(node.declarer, node.errDesc, node.raise, node.objName);
+    // Sizes up to 10 here, where the common tail offers up to 5.
+    QList<Variant> sizes;
+    GetDoublePostingList(sizes, 10);
+    const qint32 result = run.item(sizes, QStringLiteral("DoublePostingSize"), node.typePath,
+                                   ConfSheetSpec | ConfSheetInit, DoublePostingSizeHelp(0), 0, -10, 10);
+    if (StoredDoublePostingSize(node.typePath) == 0)
+        return result;
+    DeclareDoublePostingType(run, node.typePath, types.first());
+    return DeclareDoublePostingFixAttr(run, node.typePath);
 }
 
 qint32 DefPbxDriverOptions(DriverNodeRun &node)
@@ -71,7 +79,7 @@ qint32 DefPbxDriverOptions(DriverNodeRun &node)
     const auto found = table.steps.constFind(node.stem);
     if (found == table.steps.constEnd())
         return 0;
-    const OptionRunResult outcome = RunOptionSteps(node, *found, OptionTarget{node.fktLogo, node.typePath, {}, {}});
+    const OptionRunResult outcome = RunOptionSteps(node, *found, OptionTarget{node.fktLogo, node.typePath, {}});
     if (outcome.chargePort) {
         // The charge port is served by the field-position driver.
         node.driver.reset();

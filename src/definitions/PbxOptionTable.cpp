@@ -44,7 +44,7 @@ const QStringList StepKeys = {
     QStringLiteral("name"),     QStringLiteral("node"),   QStringLiteral("sheet"),      QStringLiteral("default"),
     QStringLiteral("min"),      QStringLiteral("max"),    QStringLiteral("items"),      QStringLiteral("only"),
     QStringLiteral("raise"),    QStringLiteral("secret"), QStringLiteral("chargePort"), QStringLiteral("help"),
-    QStringLiteral("when"),     QStringLiteral("unless"), QStringLiteral("first"),      QStringLiteral("zero")};
+    QStringLiteral("when"),     QStringLiteral("unless"), QStringLiteral("first")};
 
 Variant tableValue(const QJsonValue &value)
 {
@@ -93,8 +93,6 @@ OptionStep parseStep(const QJsonObject &object)
         step.items = tableValues(items.toArray());
     else if (items.toString() == QStringLiteral("default"))
         step.suggest = OptionStep::Suggest::Default;
-    else if (items.toString() == QStringLiteral("typeList"))
-        step.suggest = OptionStep::Suggest::TypeList;
     step.onlyThese = object.value(QStringLiteral("only")).toBool();
     step.raise = object.value(QStringLiteral("raise")).toBool(true);
     step.secret = object.value(QStringLiteral("secret")).toBool();
@@ -103,7 +101,6 @@ OptionStep parseStep(const QJsonObject &object)
     step.whenType = object.value(QStringLiteral("when")).toString();
     step.unlessType = object.value(QStringLiteral("unless")).toString();
     step.first = object.value(QStringLiteral("first")).toString();
-    step.zeroItem = object.value(QStringLiteral("zero")).toString();
 
     switch (step.kind) {
     case OptionStep::Kind::Defaults: {
@@ -170,7 +167,6 @@ public:
     StepRunner(DriverNodeRun &node, const OptionTarget &target)
         : m_node(node), m_target(target), m_run(node.declarer, node.errDesc, node.raise, node.objName)
     {
-        m_outcome.typeList = target.typeList;
     }
 
     OptionRunResult run(const OptionSteps &steps)
@@ -236,7 +232,7 @@ private:
             m_outcome.typeList = step.typeList;
             return true;
         case OptionStep::Kind::Stop:
-            return !stops(step);
+            return false;
         case OptionStep::Kind::Walk:
             walk(step);
             return true;
@@ -257,15 +253,6 @@ private:
     {
         const std::optional<double> number = Variant(text.trimmed()).numericForm();
         return number ? qint64(std::llround(*number)) : 0;
-    }
-
-    bool stops(const OptionStep &step) const
-    {
-        if (step.zeroItem.isEmpty())
-            return true;
-        const QString stored = ReadConf(m_target.typePath, itemName(step.zeroItem), true);
-        const std::optional<double> number = Variant(stored).numericForm();
-        return !number || *number == 0;
     }
 
     void walk(const OptionStep &step)
@@ -304,11 +291,6 @@ private:
             break;
         case OptionStep::Suggest::Default:
             values.append(defaultValue);
-            break;
-        case OptionStep::Suggest::TypeList:
-            values = TextValues(m_outcome.typeList);
-            if (!values.isEmpty())
-                defaultValue = values.first();
             break;
         }
         if (step.secret)

@@ -32,11 +32,11 @@ struct OptionStep
         Vip,      // the shared VIP folder
         Walk,     // the stored attributes of a folder that begin with a name
         TypeList, // the double-posting types the branch offers
-        Stop,     // ends the list when its condition holds
+        Stop,     // ends the list (for the type codes its condition names)
     };
-    // Where the suggested values come from: the list, the item's default
-    // alone, or the branch's double-posting types.
-    enum class Suggest { Listed, Default, TypeList };
+    // Where the suggested values come from: the list, or the item's default
+    // alone.
+    enum class Suggest { Listed, Default };
 
     Kind kind = Kind::Item;
     // Item: its key, "_<Key>" standing for "<FktLogo>_<Key>"; folder: its
@@ -59,7 +59,6 @@ struct OptionStep
     QString whenType;       // the step applies only to this type code
     QString unlessType;     // the step applies to every type code but this one
     QString first;          // walk: the item declared when the folder holds no attribute
-    QString zeroItem;       // stop: ends the list unless this item holds a number other than 0
     QList<QPair<QString, Variant>> moduleDefaults;
     QStringList typeList;
 };
@@ -83,7 +82,6 @@ struct OptionTarget
     QString fktLogo;
     QString typePath;
     QHash<QString, Variant> defaults; // by item key, in place of the steps' own
-    QStringList typeList;             // the double-posting types already set
 };
 
 // What a list of steps left behind.

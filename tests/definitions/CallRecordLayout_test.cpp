@@ -107,7 +107,7 @@ TEST_F(CallRecordLayoutTest, LayoutOfAFieldPositionObject)
     EXPECT_EQ(definitions(path + QStringLiteral("/Posting")).size(), 55);
     EXPECT_EQ(definitions(path + QStringLiteral("/Roomstatus")).size(), 6);
     EXPECT_EQ(definitions(path + QStringLiteral("/Minibar")).size(), 8);
-    EXPECT_EQ(definitions(path).mid(3), QStringList({"UNI_CYU_StartSequence", "UNI_CYU_StartSeqCharList",
+    EXPECT_EQ(definitions(path), QStringList({"UNI_CYU_StartSequence", "UNI_CYU_StartSeqCharList",
                                                      "UNI_CYU_StopSequence", "UNI_CYU_StopSeqCharList"}));
     const QString posting = path + QStringLiteral("/Posting");
     EXPECT_EQ(attr(posting, QStringLiteral("UNI_CYU_Charge_Multiplier")), QStringLiteral("100"));
@@ -191,7 +191,7 @@ TEST_F(CallRecordLayoutTest, ResultIsTheLastItems)
 TEST_F(CallRecordLayoutTest, MissingTypeCodeRaisesBeforeAnything)
 {
     load(QStringLiteral("<QOR5><QOR1><PARSE><UNI/></PARSE></QOR1><PMS1/><GENERAL/></QOR5>"));
-    driver = std::make_unique<StandInDriver>(QStringLiteral("old"));
+    driver = std::make_unique<StemDriver>(QStringLiteral("old"));
     EXPECT_THROW(declareLayout(QStringLiteral("UNI")), RaisedError);
     EXPECT_EQ(createdStem(), QStringLiteral("old"));
     EXPECT_TRUE(NodeChildNames(typePath(QStringLiteral("UNI"))).isEmpty());

@@ -1,6 +1,8 @@
-// A stage for the driver option tests: the catalogue built, every driver
-// stem given a stand-in driver that tells which stem created it, and one
-// device object whose driver node holds the type code under test.
+// A stage for the telephone-switch and layout option tests: the catalogue
+// built, every driver stem given a stand-in driver that tells which stem
+// created it (and posts nothing, so the common tail declares no
+// double-posting items of its own), and one device object whose driver node
+// holds the type code under test.
 #pragma once
 
 #include "DefinitionTestKit.h"
@@ -12,14 +14,23 @@
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/ParseDefinitions.h"
 #include "layers/ParseMainClass.h"
+#include "xml/BuiltInSchemas.h"
 
 namespace qortest {
 
-class StandInDriver : public qor::ParseMainClass
+class StemDriver : public qor::ParseMainClass
 {
 public:
-    explicit StandInDriver(QString stem) : stem(std::move(stem)) {}
+    explicit StemDriver(QString stem) : stem(std::move(stem)) {}
+    void SetSchemaCache(qor::XmlDocClass *, qor::XmlDocClass *) override {}
     QString stem;
+};
+
+// A driver whose incoming schemas carry postings.
+class PostingDriver : public qor::ParseMainClass
+{
+public:
+    void SetSchemaCache(qor::XmlDocClass *out, qor::XmlDocClass *in) override { qor::SetStdSchemaCache(*out, *in); }
 };
 
 class DriverOptionTest : public DefinitionTest
@@ -33,7 +44,7 @@ protected:
         factory.clear();
         qor::RegisterDrivers();
         for (const QString &stem : qor::GetParserNameList())
-            factory.setCreator(stem, [stem] { return std::make_unique<StandInDriver>(stem); });
+            factory.setCreator(stem, [stem] { return std::make_unique<StemDriver>(stem); });
     }
     void TearDown() override
     {
@@ -58,7 +69,7 @@ protected:
     }
     QString createdStem() const
     {
-        const auto *standIn = dynamic_cast<const StandInDriver *>(driver.get());
+        const auto *standIn = dynamic_cast<const StemDriver *>(driver.get());
         return standIn ? standIn->stem : QString();
     }
     static QString typePath(const QString &fktLogo) { return ParsePath + QLatin1Char('/') + fktLogo; }
@@ -76,7 +87,8 @@ protected:
     // a call with the raise flag reaches the driver's own items.
     static inline const QString CommonItems =
         QStringLiteral("Simulation=\"Y\" XmlPackEmptyAttr=\"Y\" XmlDecl=\"N\" InLineSchema=\"N\" "
-                       "GetParseConfig=\"GetParseConfig\" LA_TimeOut=\"3000\"");
+                       "GetParseConfig=\"GetParseConfig\" LA_TimeOut=\"3000\" ParseCharSet=\"850\" "
+                       "CharPlaceHolder_Def=\"|||\"");
     static inline const QString ParsePath = QStringLiteral("./QOR5/QOR1/PARSE");
     static inline const QString LanguagePath = QStringLiteral("./QOR5/QOR1/PARSE/Language");
     static inline const QString VipPath = QStringLiteral("./QOR5/QOR1/PARSE/VIP");

@@ -113,9 +113,11 @@ TEST_F(ParseDefinitionsTest, FreshDeviceNodeBecomesTheSimulator)
     EXPECT_EQ(GetParseCharSetDef(), 0);
     EXPECT_EQ(attr(QorParse, QStringLiteral("GetParseConfig")), QStringLiteral("GetParseConfig"));
     EXPECT_EQ(attr(QorParse, QStringLiteral("LA_TimeOut")), QStringLiteral("3000"));
-    // The double-posting entries head the type node's list.
-    EXPECT_EQ(definitions(QorParse + QStringLiteral("/SIM")),
-              QStringList({"DoublePostingSize", "DoublePostingType", "DoublePostingFixAttr"}));
+    // The simulator's own options fill the type node; a driver without posting
+    // schemas gets no double-posting entries.
+    const QStringList simItems = definitions(QorParse + QStringLiteral("/SIM"));
+    EXPECT_EQ(simItems.mid(0, 3), QStringList({"AutoSimMode", "InterfaceFamily", "SimFktLogo"}));
+    EXPECT_FALSE(simItems.contains(QStringLiteral("DoublePostingType")));
     QStringList deviceTypes;
     GetFktLogoList(QStringLiteral("QOR"), deviceTypes);
     EXPECT_EQ(suggestions(QorParse, QStringLiteral("FktLogo")), deviceTypes);

@@ -192,7 +192,7 @@ TEST_F(PbxDriverOptionsTest, ItemsKeepTheirTableOrderSheetsAndSuggestions)
     loadType(QStringLiteral("TP2"));
     declare();
     const QString tp2 = typePath(QStringLiteral("TP2"));
-    EXPECT_EQ(definitions(tp2).mid(3),
+    EXPECT_EQ(definitions(tp2),
               QStringList({"TP2_PortSelection", "TP2_CommandTimeout", "TP2_PasswordAnswer_TimeOut",
                            "TP2_AliveRequest_TimeOut", "TP2_MinibarAccessCode", "TP2_MinibarDataLength",
                            "TP2_RoomstatusAccessCode", "TP2_WakeupAccessCode", "TP2_Checkin_COS", "TP2_Checkout_COS",
@@ -507,7 +507,7 @@ TEST_F(PbxDriverOptionsTest, DoublePostingItemsOfTheDriversThatOfferTypes)
         declare();
         EXPECT_EQ(attr(path, QStringLiteral("DoublePostingSize")), QStringLiteral("-10"));
         EXPECT_EQ(attr(path, QStringLiteral("DoublePostingType")), QStringLiteral("ParseRec"));
-        EXPECT_EQ(suggestions(path, QStringLiteral("DoublePostingType")), QStringList({"ParseRec", "ProtRec"}));
+        EXPECT_EQ(suggestions(path, QStringLiteral("DoublePostingType")), QStringList({"ProtRec", "ParseRec"}));
         EXPECT_EQ(attr(path, QStringLiteral("DoublePostingFixAttr")), QString());
         EXPECT_EQ(suggestions(path, QStringLiteral("DoublePostingFixAttr")).size(), 7);
 
@@ -515,6 +515,14 @@ TEST_F(PbxDriverOptionsTest, DoublePostingItemsOfTheDriversThatOfferTypes)
         declare();
         EXPECT_EQ(attr(path, QStringLiteral("DoublePostingSize")), QStringLiteral("0"));
     }
+    // A driver that posts: the common tail leaves the size declared here
+    // alone, with its wider limits.
+    DriverFactory::instance().setCreator(QStringLiteral("ParseCSB"), [] { return std::make_unique<PostingDriver>(); });
+    loadType(QStringLiteral("CSB"), QStringLiteral("DoublePostingSize=\"-8\""));
+    declare();
+    EXPECT_EQ(attr(typePath(QStringLiteral("CSB")), QStringLiteral("DoublePostingSize")), QStringLiteral("-8"));
+    EXPECT_EQ(suggestions(typePath(QStringLiteral("CSB")), QStringLiteral("DoublePostingSize")).size(), 12);
+
     // The types are the branch's own: a later driver without them gets none.
     loadType(QStringLiteral("DAS"));
     declare();
@@ -603,7 +611,7 @@ TEST_F(PbxDriverOptionsTest, SlbAndSlvKeepTheirChargeLayoutsApart)
     EXPECT_EQ(attr(charge, QStringLiteral("SLV_TIR_InternalCall_Mode")), QStringLiteral("0"));
     EXPECT_EQ(attr(slv, QStringLiteral("SLV_TIR_NameFieldLength")), QStringLiteral("23"));
     EXPECT_EQ(attr(slv, QStringLiteral("SLV_TIR_PMSI_or_CDR_port")), QStringLiteral("1"));
-    EXPECT_EQ(definitions(slv).mid(3, 2), QStringList({"SLV_TIR_PMSI_or_CDR_port", "SLV_TIR_NameFieldLength"}));
+    EXPECT_EQ(definitions(slv).mid(0, 2), QStringList({"SLV_TIR_PMSI_or_CDR_port", "SLV_TIR_NameFieldLength"}));
 }
 
 TEST_F(PbxDriverOptionsTest, TextSuggestionsCheckAsText)
@@ -635,12 +643,11 @@ TEST_F(PbxDriverOptionsTest, DriversWithoutItemsOnlySetTheirDefaults)
     declare();
     EXPECT_EQ(GetDoublePostingSizeDef(), 1);
     EXPECT_EQ(GetDoublePostingTypeDef(), QStringLiteral("ParseRec"));
-    EXPECT_EQ(definitions(typePath(QStringLiteral("TEB"))),
-              QStringList({"DoublePostingSize", "DoublePostingType", "DoublePostingFixAttr"}));
+    EXPECT_TRUE(definitions(typePath(QStringLiteral("TEB"))).isEmpty());
     for (const char *type : {"ER9", "M18_MUL", "MTX"}) {
         loadType(QString::fromLatin1(type));
         declare();
-        EXPECT_EQ(definitions(typePath(QString::fromLatin1(type))).size(), 3) << type;
+        EXPECT_TRUE(definitions(typePath(QString::fromLatin1(type))).isEmpty()) << type;
         EXPECT_FALSE(has(LanguagePath, QStringLiteral("Lang_Default"))) << type;
     }
 }

@@ -28,7 +28,7 @@ TEST(PbxOptionTable, StepsOfEveryKind)
                   {"folder": "/Pools", "name": "Pools", "help": "Pools of {FktLogo}"},
                   {"walk": "_Pool", "node": "/Pools", "first": "_Pool_1", "items": ["T"]},
                   {"lang": "01"}, {"vip": "0|1", "help": "VIP Codes"},
-                  {"typeList": ["ParseRec", "ProtRec"]}, {"stop": true, "zero": "DoublePostingSize"}])"),
+                  {"typeList": ["ParseRec", "ProtRec"]}, {"stop": true, "unless": "MS2"}])"),
         QStringLiteral("sample"));
     ASSERT_EQ(parsed.size(), 9);
     EXPECT_EQ(parsed[0].kind, OptionStep::Kind::Defaults);
@@ -50,7 +50,7 @@ TEST(PbxOptionTable, StepsOfEveryKind)
     EXPECT_EQ(parsed[5].help, QStringLiteral("<ToolTipGuestLanguage>"));
     EXPECT_EQ(parsed[6].defaultValue.toString(), QStringLiteral("0|1"));
     EXPECT_EQ(parsed[7].typeList, QStringList({"ParseRec", "ProtRec"}));
-    EXPECT_EQ(parsed[8].zeroItem, QStringLiteral("DoublePostingSize"));
+    EXPECT_EQ(parsed[8].unlessType, QStringLiteral("MS2"));
 }
 
 TEST(PbxOptionTable, SlipsAreNumberedErrors)

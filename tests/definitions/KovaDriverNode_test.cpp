@@ -1,4 +1,5 @@
-// The Kova link's options on both sides and the PMS side's authorization key.
+// The Kova link's options on both sides and the PMS side's authorization key, as a
+// driver node declared through the registered option groups gets them.
 #include "DefinitionTestKit.h"
 
 #include "core/ByteConv.h"
@@ -49,8 +50,12 @@ protected:
     QString desc;
 };
 
-qint32 keyBytes(const QString &key)
+// Length of the key inside a stored value: keys are kept enciphered.
+qint32 keyBytes(const QString &stored)
 {
+    const QString key = IsCrypted(stored) && GetCryptKind(stored, 0) == CryptKind_Conf
+                            ? DecryptText(stored, GetDefCryptParam())
+                            : stored;
     return qint32(Base64ToBytes(StripCryptTag(key)).size());
 }
 
@@ -112,8 +117,10 @@ TEST_F(KovaLinkDefinitionsTest, DeviceSideItems)
     EXPECT_EQ(attr(QorParse + QStringLiteral("/Language"), QStringLiteral("Lang_EN")), QStringLiteral("EN"));
     EXPECT_EQ(attr(QorParse + QStringLiteral("/VIP"), QStringLiteral("VIP_Default")), QStringLiteral("DISABLED"));
     EXPECT_EQ(GetSingleThreadDef(), 3);
-    EXPECT_EQ(definitions(QorType).mid(0, 4),
-              QStringList({"DoublePostingSize", "DoublePostingType", "DoublePostingFixAttr", "QorAuthKey"}));
+    const QStringList items = definitions(QorType);
+    EXPECT_EQ(items.value(0), QStringLiteral("DoublePostingSize"));
+    for (const char *item : {"QorAuthKey", "EFT_RequestTimeout", "DLS_RequestTimeout"})
+        EXPECT_TRUE(items.contains(QString::fromLatin1(item))) << item;
     EXPECT_EQ(attr(QorType + QStringLiteral("/CONFIG/DoublePostingSize"), QStringLiteral("Image")),
               QStringLiteral("SheetSpecInit"));
 
