@@ -1,6 +1,7 @@
 // Reading and running the drivers' option steps.
 #include "definitions/PbxOptionTable.h"
 
+#include "core/CardDataCrypt.h"
 #include "core/CryptMethods.h"
 #include "core/DeclarationDefaults.h"
 #include "core/XmlConfigModule.h"
@@ -308,7 +309,7 @@ private:
         const QString stored = ReadConf(path, name, true);
         if (stored.isEmpty() || IsCrypted(stored))
             return;
-        WriteConf(path, name, true, EncryptText(stored, GetDefCryptParam(), CryptForm_Base64));
+        WriteConfProtected(path, name, stored);
         m_run.corrected(path, name, ConfDeclarer::MaskedValue());
     }
 
