@@ -184,6 +184,13 @@ TEST_F(PbxDriverOptionsTest, FreshObjectGetsItsDriversItems)
         EXPECT_EQ(CharPlaceHolderDefaults().control00To08, QString::fromLatin1(type.control));
         EXPECT_EQ(CharPlaceHolderDefaults().control09To1F, QString::fromLatin1(type.control));
         EXPECT_EQ(GetDoublePostingSizeDef(), type.doublePostingSize);
+        // The common tail declares from them.
+        const QString control = QString::fromLatin1(type.control);
+        EXPECT_EQ(attr(ParsePath, QStringLiteral("CharPlaceHolder_Def")),
+                  QStringLiteral("|%1|%2|%2").arg(QString::fromLatin1(type.diacritical), control));
+        if (type.charSet == 2) {
+            EXPECT_EQ(attr(ParsePath, QStringLiteral("ParseCharSet")), QStringLiteral("20127"));
+        }
     }
 }
 
