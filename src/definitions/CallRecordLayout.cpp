@@ -3,8 +3,11 @@
 
 #include "core/XmlConfigModule.h"
 #include "definitions/DriverFactory.h"
+#include "definitions/DriverStems.h"
 #include "definitions/PbxOptionTable.h"
 #include "layers/ParseMainClass.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
 
 #include <QHash>
 
@@ -83,6 +86,17 @@ void createLayoutDriver(DriverNodeRun &node, const QString &stem)
     node.driver = entry && entry->create ? entry->create() : nullptr;
 }
 
+// A layout declared for a driver that cannot be created yet: the object
+// must not start without a driver as if all were well.
+void requireLayoutDriver(const DriverNodeRun &node, const QString &stem, const QString &fktLogo)
+{
+    if (node.driver)
+        return;
+    node.errDesc = QStringLiteral("No driver is built yet for the interface type \"") + fktLogo
+        + QStringLiteral("\" (driver class ") + GetDriverClassName(stem) + QLatin1Char(')');
+    throw RaisedError(Parse_NotSupported, QString(), node.errDesc);
+}
+
 // The layout's type node, from the type code stored on the driver node.
 OptionTarget layoutTarget(const DriverNodeRun &node)
 {
@@ -112,14 +126,18 @@ qint32 DefUniRecFormat(DriverNodeRun &node)
     const qsizetype column = tables.columns.indexOf(UniDefaultColumn(target.fktLogo));
     for (auto it = tables.byType.begin(); it != tables.byType.end(); ++it)
         target.defaults.insert(it.key(), it.value().value(column));
-    return RunOptionSteps(node, tables.uniSteps, target).result;
+    const qint32 result = RunOptionSteps(node, tables.uniSteps, target).result;
+    requireLayoutDriver(node, QStringLiteral("ParseUNI"), target.fktLogo);
+    return result;
 }
 
 qint32 DefPrnRecFormat(DriverNodeRun &node)
 {
     const OptionTarget target = layoutTarget(node);
     createLayoutDriver(node, QStringLiteral("ParsePRN"));
-    return RunOptionSteps(node, layoutTables().prnSteps, target).result;
+    const qint32 result = RunOptionSteps(node, layoutTables().prnSteps, target).result;
+    requireLayoutDriver(node, QStringLiteral("ParsePRN"), target.fktLogo);
+    return result;
 }
 
 } // namespace qor

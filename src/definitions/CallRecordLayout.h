@@ -15,11 +15,13 @@ struct DriverNodeRun;
 // Creates a field-position driver for the node and declares its layout
 // items with the defaults of the node's type code. The type code is read
 // from the driver node again (a missing one raises before anything is
-// created). Returns the result of the last item.
+// created). Returns the result of the last item; raises Parse_NotSupported
+// after the items when the driver cannot be created yet.
 qint32 DefUniRecFormat(DriverNodeRun &node);
 
 // Creates a printer-port driver for the node and declares its multi-line
-// layout items. Returns the result of the last item.
+// layout items. Returns the result of the last item; raises
+// Parse_NotSupported after the items when the driver cannot be created yet.
 qint32 DefPrnRecFormat(DriverNodeRun &node);
 
 // The column of the field-position defaults that a type code takes:

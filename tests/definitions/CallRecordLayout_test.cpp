@@ -197,6 +197,25 @@ TEST_F(CallRecordLayoutTest, MissingTypeCodeRaisesBeforeAnything)
     EXPECT_TRUE(NodeChildNames(typePath(QStringLiteral("UNI"))).isEmpty());
 }
 
+// A charge port whose field-position driver is not built yet ends with the
+// numbered error, its layout declared, rather than with no driver at all.
+TEST_F(CallRecordLayoutTest, ChargePortWithoutAFieldPositionDriver)
+{
+    DriverFactory::instance().setCreator(QStringLiteral("ParseUNI"), DriverCreator());
+    loadType(QStringLiteral("S25"), QStringLiteral("S25_PortSelection=\"1\""));
+    try {
+        declare();
+        FAIL() << "no error";
+    } catch (const RaisedError &error) {
+        EXPECT_EQ(error.number(), Parse_NotSupported);
+        EXPECT_EQ(error.source(), QStringLiteral("DefObjCol/DefParseObject"));
+        EXPECT_TRUE(error.description().contains(QStringLiteral("ParseUNIClass"))) << error.description().toStdString();
+    }
+    EXPECT_EQ(driver, nullptr);
+    EXPECT_EQ(attr(typePath(QStringLiteral("S25")) + QStringLiteral("/Posting"), QStringLiteral("S25_UnitStart")),
+              QStringLiteral("61"));
+}
+
 TEST_F(CallRecordLayoutTest, PrinterPortLayout)
 {
     loadType(QStringLiteral("PRN_TST"));
