@@ -4,6 +4,7 @@
 #include "definitions/DriverStems.h"
 #include "definitions/CoreDriverOptions.h"
 #include "definitions/DeviceDriverOptions.h"
+#include "definitions/PbxDriverOptions.h"
 #include "layers/ParseMainClass.h"
 
 namespace qor {
@@ -92,6 +93,7 @@ void RegisterDrivers()
     // The option groups go last: they keep the creators entered before them.
     RegisterCoreDriverOptions(factory);
     RegisterDeviceDriverOptions(factory);
+    RegisterPbxDriverOptions(factory);
 }
 
 QStringList StemsWithoutCreator(const DriverFactory &factory)

@@ -46,6 +46,9 @@ protected:
                         CharPlaceHolderDefaults() = chain.placeHolders;
                         return qint32(0);
                     });
+        // The CSB objects here stand for a driver without options of its own.
+        factory.add(QStringLiteral("ParseCSB"), factory.find(QStringLiteral("ParseCSB"))->create,
+                    [](DriverNodeRun &) { return qint32(0); });
     }
     void a44(const QString &typeAttrs = QString(), const QString &parseAttrs = QString(),
              const QString &children = QString())
