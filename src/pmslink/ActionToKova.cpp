@@ -205,10 +205,13 @@ QString KovaWriter::actionRecords()
                 m_record += QLatin1Char('|');
             }
             m_record += QStringLiteral("XI|");
-            const QString room = GetKovaField(QStringLiteral("RN"), saved, 0);
+            // Looked up in the balance record itself: in the saved part the
+            // leading "|" would make a missing field read as the "B" of XB.
+            const QString balance = saved.mid(1);
+            const QString room = GetKovaField(QStringLiteral("RN"), balance, 0);
             if (!room.isEmpty() && !HasValue(m_doc.GetAttrNameVal(QStringLiteral("RoomNum"))))
                 m_doc.SetAttrNameVal(QStringLiteral("RoomNum"), room);
-            const QString guest = GetKovaField(QStringLiteral("G#"), saved, 0);
+            const QString guest = GetKovaField(QStringLiteral("G#"), balance, 0);
             if (!guest.isEmpty() && !HasValue(m_doc.GetAttrNameVal(QStringLiteral("GuestNum"))))
                 m_doc.SetAttrNameVal(QStringLiteral("GuestNum"), guest);
         } else if (element == QLatin1String("PostList")) {
