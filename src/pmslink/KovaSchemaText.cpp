@@ -171,9 +171,11 @@ bool KovaSchemaText::declare(const QString &attr, const QString &typeName, bool 
     return true;
 }
 
-void KovaSchemaText::removeWhere(const std::function<bool(const QString &)> &matches)
+void KovaSchemaText::removeWhere(const std::function<bool(const QString &)> &matches, const QString &only)
 {
     for (pugi::xml_node type : root().children("ElementType")) {
+        if (!only.isEmpty() && utf8(only) != type.attribute("name").value())
+            continue;
         std::vector<pugi::xml_node> doomed;
         for (pugi::xml_node child : type.children()) {
             const char *key = nullptr;
@@ -189,9 +191,9 @@ void KovaSchemaText::removeWhere(const std::function<bool(const QString &)> &mat
     }
 }
 
-void KovaSchemaText::remove(const QString &attr)
+void KovaSchemaText::remove(const QString &attr, const QString &elementType)
 {
-    removeWhere([&attr](const QString &name) { return name == attr; });
+    removeWhere([&attr](const QString &name) { return name == attr; }, elementType);
 }
 
 void KovaSchemaText::removeFamily(const QString &stem)
@@ -221,10 +223,42 @@ void KovaSchemaText::removeItemRefs(const QString &itemType)
 
 void KovaSchemaText::moveElementType(const KovaSchemaText &source, const QString &name)
 {
-    const pugi::xml_node copy = source.elementType(name);
+    pugi::xml_document copy; // the source may be this very schema
+    if (const pugi::xml_node found = source.elementType(name))
+        copy.append_copy(found);
     removeElementType(name);
-    if (copy)
-        root().append_copy(copy);
+    if (copy.first_child())
+        root().append_copy(copy.first_child());
+}
+
+void KovaSchemaText::addMissingFrom(const KovaSchemaText &other)
+{
+    for (pugi::xml_node theirs : other.root().children("ElementType")) {
+        const QString name = qs(theirs.attribute("name").value());
+        pugi::xml_node mine = elementType(name);
+        if (!mine) {
+            mine = root().append_child("ElementType");
+            mine.append_attribute("name").set_value(theirs.attribute("name").value());
+        }
+        for (pugi::xml_node child : theirs.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const pugi::xml_attribute first = child.first_attribute();
+            bool present = false;
+            for (pugi::xml_node candidate : mine.children(child.name())) {
+                const pugi::xml_attribute same = first ? candidate.attribute(first.name()) : pugi::xml_attribute();
+                if (!first || (same && std::string_view(same.value()) == first.value())) {
+                    present = true;
+                    break;
+                }
+            }
+            if (present)
+                continue;
+            pugi::xml_node added = mine.append_child(child.name());
+            if (first)
+                added.append_attribute(first.name()).set_value(first.value());
+        }
+    }
 }
 
 QString KovaSchemaText::elementTypeXml(const QString &name) const

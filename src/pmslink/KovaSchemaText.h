@@ -43,8 +43,9 @@ public:
     // Appends AttributeType and attribute to the element type (empty: the
     // first) unless it declares the attribute already; true when added.
     bool declare(const QString &attr, const QString &elementType = QString(), bool required = false);
-    // Removes the attribute's declarations and references everywhere.
-    void remove(const QString &attr);
+    // Removes the attribute's declarations and references from every
+    // element type, or from the one named.
+    void remove(const QString &attr, const QString &elementType = QString());
     // Removes every attribute named stem + digits (DefRef0, DefRef12...).
     void removeFamily(const QString &stem);
     void addItemRef(const QString &elementType, const QString &itemType);
@@ -56,12 +57,16 @@ public:
     QString elementTypeXml(const QString &name) const;
     // Appends a copy of an element type given as text.
     void appendElementTypeXml(const QString &xml);
+    // The union with another schema: its element types that this one
+    // lacks are added (with their name only), and each of their children
+    // that this one lacks is added with its first attribute only.
+    void addMissingFrom(const KovaSchemaText &other);
 
 private:
     KovaSchemaText() = default;
     pugi::xml_node root() const;
     pugi::xml_node elementType(const QString &name) const;
-    void removeWhere(const std::function<bool(const QString &)> &matches);
+    void removeWhere(const std::function<bool(const QString &)> &matches, const QString &elementType = QString());
 
     pugi::xml_document m_doc;
 };
