@@ -1,0 +1,366 @@
+// The Kova link driver driven through its sink on virtual time, as a
+// PMS-side and as a device-side object, with a scripted peer.
+#include "KovaTestKit.h"
+#include "support/VirtualTime.h"
+
+#include "core/CryptMethods.h"
+#include "core/XmlConfigModule.h"
+#include "definitions/LinkAuthKeys.h"
+#include "monitor/QorErrorModule.h"
+#include "pmslink/ParseKovaClass.h"
+
+#include <QObject>
+#include <QRegularExpression>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+// The object's nodes; typeAttrs replace the device options' defaults.
+QString ObjectConfig(const QString &obj, const QString &fktLogo, const QString &typeAttrs)
+{
+    QString attrs = typeAttrs;
+    for (const char *option : {"PackReRights=\"Y\"", "PostInfoFix=\"0\"", "DataResyncOption=\"0\""}) {
+        const QString text = QLatin1String(option);
+        if (!typeAttrs.contains(text.section(QLatin1Char('='), 0, 0) + QLatin1Char('=')))
+            attrs += QLatin1Char(' ') + text;
+    }
+    return QStringLiteral("<%1><PARSE FktLogo=\"%2\" ParseCharSet=\"-1\" XmlPackEmptyAttr=\"Y\" XmlDecl=\"N\" "
+                          "InLineSchema=\"N\"><%2 %3/></PARSE><COMM Layer1=\"TCP_SVR\"/></%1>")
+        .arg(obj, fktLogo, attrs);
+}
+
+QString Config(const QString &pmsAttrs = QString(), const QString &qorAttrs = QString())
+{
+    return QStringLiteral("<QOR5>") + ObjectConfig(QStringLiteral("QOR1"), QStringLiteral("KOVA_PBX"), qorAttrs)
+           + ObjectConfig(QStringLiteral("PMS1"), QStringLiteral("KOVA"), pmsAttrs) + QStringLiteral("<GENERAL/></QOR5>");
+}
+
+// One driver wired as the link controller wires it: its records go to a
+// scripted peer, the peer's records come back into Received.
+class KovaDriverTest : public VirtualTimeTest
+{
+protected:
+    void start(const QString &objName, const QString &config = Config())
+    {
+        if (!config.isEmpty())
+            conf = std::make_unique<ConfFile>(config);
+        col.set(QStringLiteral("ObjName"), objName);
+        col.set(QStringLiteral("ObjForm"), Variant::object(&form));
+        form.setProperty("LinkState", qint32(-3));
+        driver.SetParseEvt(&sink);
+        ASSERT_TRUE(driver.Init(col));
+        driver.SetSchemaCache(driver.XmlOut(), driver.XmlIn());
+    }
+    QStringList sentRecords() const
+    {
+        QStringList records;
+        for (const auto &sent : sink.sent)
+            records.append(sent.record);
+        return records;
+    }
+    // The root element names of the documents raised, in order.
+    QStringList receivedRoots() const
+    {
+        QStringList roots;
+        static const QRegularExpression root(QStringLiteral("<([A-Za-z]\\w*)"));
+        for (const QString &xml : sink.received)
+            roots.append(root.match(xml).captured(1));
+        return roots;
+    }
+    void send(const QString &xml, qint32 expectResult = 0)
+    {
+        qint32 result = 0;
+        driver.Send(xml, result);
+        EXPECT_EQ(result, expectResult) << xml.toStdString();
+    }
+
+    std::unique_ptr<ConfFile> conf;
+    ObjPropertyCol col;
+    QObject form;
+    ParseKovaClass driver;
+    RecordingParseSink sink;
+    ScriptedPeer peer{[this](const QString &bytes) { driver.Received(bytes); }};
+};
+
+TEST_F(KovaDriverTest, InitReadsTheSideAndEnciphersAPlainKey)
+{
+    start(QStringLiteral("PMS1"), Config(QStringLiteral("QorAuthKey=\"plain-key\"")));
+    ASSERT_FALSE(sink.mon.empty());
+    EXPECT_EQ(sink.mon.front().value.toString(), QStringLiteral("Init ParseKovaClass (V4.3) --> done"));
+    const QString stored = ReadConf(QStringLiteral("./QOR5/PMS1/PARSE/KOVA"), QStringLiteral("QorAuthKey"));
+    EXPECT_EQ(GetCryptTagId(Variant(stored)), 17);
+    EXPECT_EQ(driver.authCrypt().KeyText, QStringLiteral("plain-key"));
+    // An enciphered key is only deciphered.
+    ParseKovaClass again;
+    again.SetParseEvt(&sink);
+    ASSERT_TRUE(again.Init(col));
+    EXPECT_EQ(again.authCrypt().KeyText, QStringLiteral("plain-key"));
+    EXPECT_EQ(ReadConf(QStringLiteral("./QOR5/PMS1/PARSE/KOVA"), QStringLiteral("QorAuthKey")), stored);
+}
+
+TEST_F(KovaDriverTest, InitFailsWithoutACharacterSet)
+{
+    conf = std::make_unique<ConfFile>(QStringLiteral("<QOR5><QOR1/><PMS1><PARSE FktLogo=\"KOVA\" XmlPackEmptyAttr=\"Y\" "
+                                                     "XmlDecl=\"N\"><KOVA/></PARSE></PMS1></QOR5>"));
+    col.set(QStringLiteral("ObjName"), QStringLiteral("PMS1"));
+    driver.SetParseEvt(&sink);
+    EXPECT_FALSE(driver.Init(col));
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].msgBox, 50);
+    EXPECT_EQ(sink.actions[0], QStringLiteral("Init unsuccessful!"));
+    EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseKovaClass/Init/")));
+}
+
+TEST_F(KovaDriverTest, DefaultSchemasFillTheCaches)
+{
+    start(QStringLiteral("PMS1"));
+    EXPECT_EQ(driver.XmlOut()->SchemaItemNum(), 5);
+    EXPECT_EQ(driver.XmlIn()->SchemaItemNum(), 2);
+}
+
+TEST_F(KovaDriverTest, SentDocumentsBecomeOneSendPerRecord)
+{
+    start(QStringLiteral("PMS1"));
+    send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\"/>"));
+    send(QStringLiteral("<GuestBillBalance RoomNum=\"7\"><GuestBillItem ItemAmount=\"1\"/>"
+                        "<GuestBillItem ItemAmount=\"2\"/></GuestBillBalance>"));
+    EXPECT_EQ(sentRecords(), QStringList({QStringLiteral("GI|RN101|"), QStringLiteral("XI|BI100|RN7|"),
+                                          QStringLiteral("XI|BI200|RN7|"), QStringLiteral("XB|RN7|")}));
+    for (const auto &sent : sink.sent)
+        EXPECT_TRUE(sent.mon.isEmpty());
+}
+
+TEST_F(KovaDriverTest, CardDataNeverReachesTheMonitorInClear)
+{
+    start(QStringLiteral("PMS1"));
+    send(QStringLiteral("<CcAuthor RoomNum=\"1\" CreditcardNum=\"4111111111111111\"/>"));
+    ASSERT_EQ(sink.sent.size(), 1u);
+    EXPECT_TRUE(sink.sent[0].record.contains(QStringLiteral("4111111111111111")));
+    EXPECT_FALSE(sink.sent[0].mon.isEmpty());
+    EXPECT_FALSE(sink.sent[0].mon.contains(QStringLiteral("4111111111111111")));
+    EXPECT_FALSE(driver.GetMonMask(Variant::array({Variant(sink.sent[0].record)})).contains(QStringLiteral("41111111")));
+}
+
+TEST_F(KovaDriverTest, InvalidDocumentIsRefused)
+{
+    start(QStringLiteral("PMS1"));
+    send(QStringLiteral("<GuestIn"), 64);
+    send(QStringLiteral("<NoSuchAction RoomNum=\"1\"/>"), 64);
+    EXPECT_TRUE(sink.sent.empty());
+    ASSERT_EQ(sink.errors.size(), 2u);
+    EXPECT_EQ(sink.errors[1].number, Parse_InvRecType);
+    EXPECT_EQ(sink.actions[1], QStringLiteral("Processing not possible!"));
+}
+
+TEST_F(KovaDriverTest, BufferOfRecordsIsRaisedInOrderAndEndsAtTheFirstFailure)
+{
+    start(QStringLiteral("QOR1"));
+    driver.Received(QStringLiteral("DR|RN1||DR|RN2|"));
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("DataResync"), QStringLiteral("DataResync")}));
+    sink.received.clear();
+    driver.Received(QStringLiteral("DR|RN1||ZZ|RN2||DR|RN3|"));
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("DataResync")}));
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_InvRecType}));
+    // A malformed buffer is reported and nothing of it is taken.
+    sink.received.clear();
+    driver.Received(QStringLiteral("DR|RN1"));
+    EXPECT_TRUE(sink.received.isEmpty());
+}
+
+TEST_F(KovaDriverTest, FullDataResyncIsAnsweredInThePeersNameWhenIgnored)
+{
+    start(QStringLiteral("QOR1"), Config(QString(), QStringLiteral("DataResyncOption=\"1\"")));
+    driver.XmlIn()->AddSchemaCache(QStringLiteral(
+        "<Schema name=\"DataResyncSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "
+        "name=\"DataResync\" model=\"closed\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/>"
+        "<AttributeType name=\"Date\"/><attribute type=\"Date\"/></ElementType></Schema>"));
+    driver.Received(QStringLiteral("DR|DA240101||DR|DA240102|"));
+    EXPECT_TRUE(sink.received.isEmpty());
+    ASSERT_EQ(sink.sent.size(), 2u);
+    EXPECT_TRUE(sink.sent[0].record.startsWith(QStringLiteral("DS|")));
+    EXPECT_TRUE(sink.sent[1].record.startsWith(QStringLiteral("DE|")));
+    driver.Received(QStringLiteral("DR|RN5|"));
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("DataResync")}));
+}
+
+TEST_F(KovaDriverTest, PmsSideIgnoresTheDeviceOptions)
+{
+    start(QStringLiteral("PMS1"), Config(QStringLiteral("DataResyncOption=\"1\" PostInfoFix=\"7\"")));
+    driver.Received(QStringLiteral("DR|DA240101|"));
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("DataResync")}));
+}
+
+TEST_F(KovaDriverTest, PostingCorrectionsOnTheDeviceSide)
+{
+    start(QStringLiteral("QOR1"), Config(QString(), QStringLiteral("PostInfoFix=\"7\"")));
+    driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\"/>"));
+    driver.Received(QStringLiteral("LR|RIPR|FLRNPIPG$2TA|"));
+    sink.received.clear();
+    driver.Received(QStringLiteral("PR|RN 101 |PI info ||PS|RN 102 |"));
+    ASSERT_EQ(sink.received.size(), 2);
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("PostInformation=\"info\""))) << sink.received[0].toStdString();
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("RequestType=\"16\"")));
+    EXPECT_TRUE(sink.received[1].contains(QStringLiteral("RoomNum=\"102\""))) << sink.received[1].toStdString();
+    EXPECT_FALSE(sink.received[1].contains(QStringLiteral("RequestType")));
+}
+
+TEST_F(KovaDriverTest, LinkStartAliveAndEndWithAScriptedPms)
+{
+    start(QStringLiteral("PMS1"));
+    peer.push(QStringLiteral("LS|DA240101|TI101010|"), 10);
+    loop.advance(20);
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("LinkStart")}));
+    EXPECT_EQ(driver.linkStamp(), QStringLiteral("240101101010"));
+
+    // The controller answers with the link description; the schemas follow it.
+    driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\" RequestType=\"2104\"/>"));
+    sink.sent.clear();
+    send(QStringLiteral("<LinkDescription Date=\"240101\" Time=\"101011\" InterfaceFamily=\"PO\"/>"));
+    ASSERT_GE(sink.sent.size(), 2u);
+    EXPECT_EQ(sink.sent[0].record, QStringLiteral("LD|DA240101|TI101011|IFPO|RT2104|"));
+    QStringList announced;
+    for (size_t i = 1; i < sink.sent.size(); ++i)
+        announced.append(sink.sent[i].record.left(7));
+    EXPECT_TRUE(announced.contains(QStringLiteral("LR|RIGI"))) << announced.join(u' ').toStdString();
+    EXPECT_TRUE(announced.contains(QStringLiteral("LR|RIPS")));
+
+    // The PMS declares its fields and sends its configuration and LinkAlive.
+    sink.received.clear();
+    peer.push(QStringLiteral("LR|RIGI|FLRNG#GN|"), 10);
+    peer.push(QStringLiteral("LC|A28.0.1|A35.2|"), 20);
+    loop.advance(25);
+    col.set(QStringLiteral("LinkPmsConf.Xml"), sink.received.isEmpty() ? QString() : sink.received.last());
+    peer.push(QStringLiteral("LA|"), 10);
+    loop.advance(20);
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("Schema"), QStringLiteral("LinkPmsConf"), QStringLiteral("LinkAlive")}));
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("GuestInSchema_O")));
+    EXPECT_GE(driver.XmlOut()->GetSchemaNum(QStringLiteral("GuestInSchema_O")), 0);
+    EXPECT_TRUE(driver.dataResyncUntil().isValid());
+    EXPECT_TRUE(sink.errors.empty());
+
+    // Alive: a GuestIn of the declared schema goes out, LinkEnd ends it.
+    form.setProperty("LinkState", 0);
+    sink.sent.clear();
+    send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestNum=\"4\" GuestName=\"Ann\"/>"));
+    send(QStringLiteral("<LinkAlive/>"));
+    EXPECT_EQ(sentRecords(), QStringList({QStringLiteral("GI|RN101|G#4|GNAnn|"), QStringLiteral("LA|")}));
+    peer.push(QStringLiteral("LE|DA240101|TI121212|"), 10);
+    loop.advance(20);
+    EXPECT_EQ(receivedRoots().last(), QStringLiteral("LinkEnd"));
+    EXPECT_EQ(driver.linkStamp(), QStringLiteral("240101121212"));
+}
+
+TEST_F(KovaDriverTest, LinkAliveBeforeAnyLinkPmsConfIsAnOldClient)
+{
+    start(QStringLiteral("PMS1"));
+    driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\"/>"));
+    driver.Received(QStringLiteral("LA|"));
+    EXPECT_TRUE(sink.received.isEmpty());
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Parse_NotSupported);
+    EXPECT_EQ(sink.errors[0].descr, QStringLiteral("Incompatible KOVA version on client detected"));
+    EXPECT_EQ(sink.errors[0].msgBox, 50);
+}
+
+TEST_F(KovaDriverTest, WithoutALinkDescriptionTheDriverMakesOneUp)
+{
+    start(QStringLiteral("QOR1"));
+    driver.Received(QStringLiteral("LA|"));
+    const QStringList roots = receivedRoots();
+    ASSERT_GE(roots.size(), 3);
+    EXPECT_EQ(roots.first(), QStringLiteral("LinkDescription"));
+    EXPECT_EQ(roots.last(), QStringLiteral("LinkAlive"));
+    EXPECT_EQ(roots.count(QStringLiteral("Schema")), 7);
+    EXPECT_TRUE(sink.received.first().contains(QStringLiteral("VerNum=\"KOVA:4.3\"")));
+}
+
+TEST_F(KovaDriverTest, SchemaIsSentOnlyWhileTheLinkIsAlive)
+{
+    start(QStringLiteral("PMS1"));
+    send(QStringLiteral("<Schema name=\"GuestInSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\"/>"), 16 | 64);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].descr, QStringLiteral("Send Schema not possible on LinkState:\"StartReq\""));
+    form.setProperty("LinkState", 0);
+    send(driver.XmlOut()->GetSchemaNameXml(QStringLiteral("GuestInSchema_O")));
+    EXPECT_EQ(sentRecords(), QStringList({QStringLiteral("LR|RIGI|FLDATIRN|")}));
+}
+
+TEST_F(KovaDriverTest, VersionGatesOfAnOldInterfaceProgram)
+{
+    start(QStringLiteral("PMS1"));
+    driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\" RequestType=\"2104\"/>"));
+    driver.Received(QStringLiteral("LC|A27.11|A35.8|"));
+    EXPECT_TRUE(sink.received.isEmpty());
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].descr, QStringLiteral("Incompatible QOR4 \"KOVA\" driver version=\"5.8\""));
+    sink.errors.clear();
+    sink.mon.clear();
+    driver.Received(QStringLiteral("LC|A27.11|A37.01|"));
+    EXPECT_TRUE(sink.errors.empty());
+    ASSERT_EQ(sink.mon.size(), 1u);
+    EXPECT_EQ(sink.mon[0].value.toString(), QStringLiteral("Crypting disabled (not supported in Qor4 KOVA driver V7.01)"));
+    sink.mon.clear();
+    driver.Received(QStringLiteral("LC|A27.11|A37.02|"));
+    EXPECT_TRUE(sink.mon.empty());
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("LinkPmsConf"), QStringLiteral("LinkPmsConf")}));
+}
+
+// The peer's link description proving the key with the stamp given.
+QString ProvingDescription(const CryptParamRec &auth, const QString &date, const QString &time, const QString &stamp)
+{
+    CryptParamRec key = auth;
+    key.CryptKind = CryptKind_Aes;
+    return QStringLiteral("<LinkDescription FktLogo=\"KOVA_PBX\" Date=\"%1\" Time=\"%2\" RequestType=\"2104\" "
+                          "Cryptogram=\"%3\"/>")
+        .arg(date, time, EncryptText(stamp, key, 2));
+}
+
+TEST_F(KovaDriverTest, DeviceSideAuthenticatesThePeerByItsCryptogram)
+{
+    conf = std::make_unique<ConfFile>(Config());
+    NewAuthKey(QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"), true);
+    start(QStringLiteral("QOR1"), QString());
+    ASSERT_FALSE(driver.authCrypt().KeyText.isEmpty());
+    send(QStringLiteral("<LinkStart Date=\"240101\" Time=\"101010\"/>"));
+    EXPECT_EQ(driver.linkStamp(), QStringLiteral("240101101010"));
+
+    driver.XmlLinkDescription()->LoadXml(
+        ProvingDescription(driver.authCrypt(), QStringLiteral("240101"), QStringLiteral("101010"), driver.linkStamp()));
+    send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101011\"/>"));
+    EXPECT_EQ(sentRecords().last(), QStringLiteral("LC|DA240101|TI101011|"));
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_FALSE(form.property("LinkAllow").isValid());
+
+    // A proof of another stamp is refused and the link held down.
+    driver.XmlLinkDescription()->LoadXml(
+        ProvingDescription(driver.authCrypt(), QStringLiteral("240101"), QStringLiteral("999999"),
+                           QStringLiteral("240101999999")));
+    sink.sent.clear();
+    send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101012\"/>"), 64);
+    EXPECT_TRUE(sink.sent.empty());
+    EXPECT_EQ(form.property("LinkAllow").toInt(), -8);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Parse_QorAuthKey);
+    EXPECT_EQ(sink.errors[0].descr, QStringLiteral("QorAuthKey is invalid"));
+    EXPECT_EQ(ReadConf(QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"), QStringLiteral("QorAuthKey")),
+              QStringLiteral("(QorAuthKey is needed)"));
+}
+
+TEST_F(KovaDriverTest, CardLinkWithoutKeySendsNoLinkDescription)
+{
+    start(QStringLiteral("PMS1"));
+    XmlDocClass *description = driver.XmlLinkDescription();
+    description->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\"/>"));
+    description->AddSchemaCache(QStringLiteral(
+        "<Schema name=\"CcAuthorSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "
+        "name=\"CcAuthor\" model=\"closed\"><AttributeType name=\"CreditcardNum\"/><attribute type=\"CreditcardNum\"/>"
+        "</ElementType></Schema>"));
+    send(QStringLiteral("<LinkDescription Date=\"240101\" Time=\"101011\"/>"), 64);
+    EXPECT_TRUE(sink.sent.empty());
+    EXPECT_EQ(form.property("LinkAllow").toInt(), -8);
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_QorAuthKey}));
+}
+
+} // namespace
