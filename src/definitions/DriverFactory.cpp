@@ -4,6 +4,7 @@
 #include "definitions/DriverStems.h"
 #include "definitions/KovaLinkDefinitions.h"
 #include "layers/ParseMainClass.h"
+#include "pmslink/PmsLinkDrivers.h"
 
 namespace qor {
 
@@ -90,6 +91,7 @@ void RegisterCoreDrivers(DriverFactory &factory)
 void RegisterDrivers()
 {
     RegisterCoreDrivers(DriverFactory::instance());
+    RegisterPmsLinkDrivers(DriverFactory::instance());
 }
 
 QStringList StemsWithoutCreator(const DriverFactory &factory)

@@ -8,7 +8,6 @@
 #include "core/ObjPropertyCol.h"
 #include "core/RegionalSettings.h"
 #include "core/XmlConfigModule.h"
-#include "definitions/DriverFactory.h"
 #include "layers/LinkStateNames.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
@@ -643,11 +642,6 @@ qint32 ParseKovaClass::requestType() const
         return 0;
     description.SelectRootElement();
     return SetFlag(description.GetAttrNameVal(QStringLiteral("RequestType")), 0, true);
-}
-
-void RegisterPmsLinkDrivers()
-{
-    DriverFactory::instance().setCreator(QStringLiteral("ParseKOVA"), [] { return std::make_unique<ParseKovaClass>(); });
 }
 
 } // namespace qor

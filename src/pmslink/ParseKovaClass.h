@@ -91,7 +91,4 @@ private:
     KovaLinkContext m_link;
 };
 
-// Enters the Kova link driver in the driver factory for its stem.
-void RegisterPmsLinkDrivers();
-
 } // namespace qor

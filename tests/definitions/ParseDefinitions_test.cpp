@@ -204,7 +204,7 @@ TEST_F(ParseDefinitionsTest, CoreStemsAreRegistered)
 // goes down as drivers are built, until the list is empty.
 TEST(DriverFactoryProgress, StemsWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 162;
+    constexpr qsizetype StemsStillWithoutDriver = 161;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterDrivers();
