@@ -1,6 +1,8 @@
 // The Kova link driver.
 #include "pmslink/ParseKovaClass.h"
 
+#include "actions/ActionNames.h"
+#include "actions/AnswerStatus.h"
 #include "actions/ValueTests.h"
 #include "core/CardDataCrypt.h"
 #include "core/CollectionRoutines.h"
@@ -239,6 +241,46 @@ void ParseKovaClass::Send(const QString &psXmlOut, qint32 &piResult)
         OnError(error.number(), ClassName + QStringLiteral("/Send/") + error.source(), error.description(),
                 QStringLiteral("Processing not possible!"), -1);
         piResult |= ResultFailed;
+        if (!isPmsSide())
+            answerFailedRequest();
+    }
+}
+
+// On the device side a request that could not be sent is answered in the
+// peer's name, so that the requester is not left waiting: the reply that the
+// peer announced, with the request's values and the answer status "UR".
+void ParseKovaClass::answerFailedRequest()
+{
+    try {
+        m_xmlOut.SelectRootElement();
+        const QString request = m_xmlOut.GetElementName();
+        QString reply;
+        QString requestName;
+        const QString type = ActionTypeOfDocument(m_xmlOut.SchemaName(), request);
+        if (type.isEmpty() || GetActionReqType(Variant(type), reply, requestName) != 3 || reply.isEmpty())
+            return;
+        const QString schemaName = reply + QStringLiteral("Schema_I");
+        const QString schemaText = m_xmlLinkDescription.GetSchemaNameXml(schemaName);
+        if (schemaText.isEmpty())
+            return;
+        if (m_xmlIn.GetSchemaNum(schemaName) < 0)
+            m_xmlIn.AddSchemaCache(schemaText);
+        const QStringList declared = KovaSchemaText(schemaText).attributes(reply);
+        QList<QPair<QString, Variant>> values;
+        for (qint32 i = 0; i < m_xmlOut.AttrItemNum(); ++i)
+            if (declared.contains(m_xmlOut.GetAttrName(i)))
+                values.append({m_xmlOut.GetAttrName(i), m_xmlOut.GetAttrNumVal(i)});
+        m_xmlIn.CreateXml(reply);
+        m_xmlIn.SetSchemaName(schemaName);
+        for (const auto &value : values)
+            m_xmlIn.AddAttr(value.first, value.second);
+        m_xmlIn.SetAttrNameVal(QStringLiteral("AnswerStat"), AnswerStatusToStr(18));
+        if (declared.contains(QStringLiteral("ClearText")))
+            m_xmlIn.SetAttrNameVal(QStringLiteral("ClearText"), GetAnswerStatusText(18, 0));
+        OnReceived(&m_xmlIn);
+    } catch (const RaisedError &error) {
+        OnError(error.number(), ClassName + QStringLiteral("/Send/") + error.source(), error.description(), QString(),
+                -1);
     }
 }
 
@@ -391,8 +433,12 @@ bool ParseKovaClass::receiveAction(const QString &root)
 {
     if (m_xmlIn.SchemaName().isEmpty())
         throw RaisedError(Parse_Schema, QString(), QStringLiteral("No valid Schema for \"%1\"").arg(root));
-    if (!m_xmlIn.XmlError().isEmpty())
-        return true; // dropped: it does not match its schema
+    if (const QString invalid = m_xmlIn.XmlError(); !invalid.isEmpty()) {
+        // Dropped, but never silently: the peer sent data that its own
+        // declaration does not allow.
+        reportReceived(Xml_Schema, QString(), QStringLiteral("Invalid moXmlIn:\"%1\"").arg(invalid), QString(), -1);
+        return true;
+    }
     if (m_linkCrypt[LinkKey_Session].CryptKind != CryptKind_None)
         DecryptXmlFields(m_xmlIn, m_linkCrypt[LinkKey_Session], true);
     m_xmlIn.SelectRootElement();

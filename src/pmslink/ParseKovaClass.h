@@ -55,6 +55,7 @@ private:
     void sendSchema(qint32 &piResult);
     bool sendLinkPmsConf(qint32 &piResult);
     void refuseAuthKey(qint32 &piResult);
+    void answerFailedRequest();
     // False when the rest of the delivery is to be dropped.
     bool receiveLinkRecord(const QString &root);
     void receiveSchema();

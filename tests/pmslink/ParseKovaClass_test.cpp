@@ -364,3 +364,46 @@ TEST_F(KovaDriverTest, CardLinkWithoutKeySendsNoLinkDescription)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KovaDriverTest, DeviceSideAnswersARequestThatCouldNotBeSent)
+{
+    start(QStringLiteral("QOR1"));
+    XmlDocClass *description = driver.XmlLinkDescription();
+    description->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA_PBX\"/>"));
+    description->AddSchemaCache(QStringLiteral(
+        "<Schema name=\"KeyAnswerSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "
+        "name=\"KeyAnswer\" model=\"closed\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/>"
+        "<AttributeType name=\"AnswerStat\"/><attribute type=\"AnswerStat\"/></ElementType></Schema>"));
+    driver.XmlOut()->AddSchemaCache(QStringLiteral(
+        "<Schema name=\"KeyRequestSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "
+        "name=\"KeyRequest\" model=\"open\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/>"
+        "</ElementType></Schema>"));
+    // An item element without a record type makes the send fail.
+    send(QStringLiteral("<KeyRequest xmlns=\"x-schema:KeyRequestSchema_O\" RoomNum=\"12\"><Bogus/></KeyRequest>"), 64);
+    ASSERT_EQ(sink.received.size(), 1) << sink.errors.size();
+    EXPECT_TRUE(sink.received[0].startsWith(QStringLiteral("<KeyAnswer"))) << sink.received[0].toStdString();
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("RoomNum=\"12\"")));
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("AnswerStat=\"UR\"")));
+}
+
+TEST_F(KovaDriverTest, RecordAgainstItsOwnDeclarationIsReported)
+{
+    start(QStringLiteral("QOR1"));
+    driver.XmlIn()->AddSchemaCache(QStringLiteral(
+        "<Schema name=\"WakeupResultSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "
+        "name=\"WakeupResult\" model=\"closed\"><AttributeType name=\"RoomNum\" required=\"yes\"/>"
+        "<attribute type=\"RoomNum\"/><AttributeType name=\"Time\"/><attribute type=\"Time\"/></ElementType></Schema>"));
+    driver.Received(QStringLiteral("DR|RN1||WA|TI0630||DR|RN2|"));
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Xml_Parse}));
+    EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("RoomNum")));
+    EXPECT_EQ(sink.actions[0], QStringLiteral("Transformation not possible!"));
+    // What came before stays taken; the rest of that delivery is dropped,
+    // the next delivery is taken again.
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("DataResync")}));
+    driver.Received(QStringLiteral("DR|RN3|"));
+    EXPECT_EQ(receivedRoots().size(), 2);
+}
+
+} // namespace
