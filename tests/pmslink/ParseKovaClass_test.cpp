@@ -407,3 +407,96 @@ TEST_F(KovaDriverTest, RecordAgainstItsOwnDeclarationIsReported)
 }
 
 } // namespace
+
+namespace {
+
+const QString CardSchema = QStringLiteral(
+    "<Schema name=\"CcAuthorSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType name=\"CcAuthor\" "
+    "model=\"closed\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/><AttributeType "
+    "name=\"CreditcardNum\"/><attribute type=\"CreditcardNum\"/></ElementType></Schema>");
+
+// Both ends of one Kova link in this program: the PMS side plays the
+// interface, the device side plays the PMS; each one's records are the
+// other one's input.
+class KovaLinkPairTest : public VirtualTimeTest
+{
+protected:
+    KovaLinkPairTest()
+        : conf(Config(QStringLiteral("QorCryptMeth=\"RsaDes3\""), QStringLiteral("QorCryptMeth=\"RsaDes3\"")))
+    {
+        const QString key = NewAuthKey(QStringLiteral("./QOR5/PMS1/PARSE/KOVA"), true);
+        WriteConf(QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"), QStringLiteral("QorAuthKey"), true, key);
+        setUp(pms, pmsCol, pmsSink, QStringLiteral("PMS1"));
+        setUp(dev, devCol, devSink, QStringLiteral("QOR1"));
+    }
+    void setUp(ParseKovaClass &driver, ObjPropertyCol &col, RecordingParseSink &sink, const QString &name)
+    {
+        col.set(QStringLiteral("ObjName"), name);
+        driver.SetParseEvt(&sink);
+        EXPECT_TRUE(driver.Init(col));
+        driver.SetSchemaCache(driver.XmlOut(), driver.XmlIn());
+        driver.XmlLinkDescription()->AddSchemaCache(CardSchema);
+        driver.XmlIn()->AddSchemaCache(CardSchema);
+    }
+    static QString sent(RecordingParseSink &sink, int index) { return sink.sent.at(index).record; }
+
+    ConfFile conf;
+    ObjPropertyCol pmsCol;
+    ObjPropertyCol devCol;
+    ParseKovaClass pms;
+    ParseKovaClass dev;
+    RecordingParseSink pmsSink;
+    RecordingParseSink devSink;
+};
+
+TEST_F(KovaLinkPairTest, SessionKeyIsAgreedAndCardDataTravelsEnciphered)
+{
+    qint32 result = 0;
+    pms.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription RequestType=\"0\"/>"));
+    pms.Send(QStringLiteral("<LinkDescription Date=\"240101\" Time=\"101010\" InterfaceFamily=\"PO\"/>"), result);
+    EXPECT_EQ(result, 0);
+    ASSERT_FALSE(pmsSink.sent.empty());
+    const QString description = sent(pmsSink, 0);
+    EXPECT_TRUE(description.contains(QStringLiteral("|CGMorCrypt"))) << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("|RT2104|")));
+    EXPECT_EQ(pms.linkCrypt()[LinkKey_RsaPriv].CryptKind, CryptKind_RsaPriv);
+
+    // The device side takes the description in, as its controller keeps it,
+    // and answers with the session key.
+    dev.Received(description);
+    ASSERT_EQ(devSink.received.size(), 1);
+    dev.XmlLinkDescription()->LoadXml(devSink.received.first());
+    dev.Send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101011\"/>"), result);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(devSink.errors.empty()) << devSink.errors.front().descr.toStdString();
+    ASSERT_EQ(devSink.sent.size(), 1u);
+    const QString conf = sent(devSink, 0);
+    EXPECT_TRUE(conf.startsWith(QStringLiteral("LC|"))) << conf.toStdString();
+    EXPECT_TRUE(conf.contains(QStringLiteral("|CGMorCrypt")));
+
+    pms.Received(conf);
+    EXPECT_TRUE(pmsSink.errors.empty()) << pmsSink.errors.front().descr.toStdString();
+    EXPECT_NE(pms.linkCrypt()[LinkKey_Session].CryptKind, CryptKind_None);
+    EXPECT_EQ(pms.linkCrypt()[LinkKey_Session].KeyText, dev.linkCrypt()[LinkKey_Session].KeyText);
+
+    // Card data from the device side goes out enciphered and comes in plain.
+    devSink.sent.clear();
+    dev.Send(QStringLiteral("<CcAuthor RoomNum=\"5\" CreditcardNum=\"4111111111111111\"/>"), result);
+    ASSERT_EQ(devSink.sent.size(), 1u);
+    const QString card = sent(devSink, 0);
+    EXPECT_FALSE(card.contains(QStringLiteral("4111111111111111"))) << card.toStdString();
+    pmsSink.received.clear();
+    pms.Received(card);
+    ASSERT_EQ(pmsSink.received.size(), 1);
+    EXPECT_TRUE(pmsSink.received[0].contains(QStringLiteral("CreditcardNum=\"4111111111111111\"")))
+        << pmsSink.received[0].toStdString();
+
+    // LinkEnd ends the session: card data then goes out plain.
+    dev.Send(QStringLiteral("<LinkEnd Date=\"240101\" Time=\"111111\"/>"), result);
+    EXPECT_EQ(dev.linkCrypt()[LinkKey_Session].CryptKind, CryptKind_None);
+    devSink.sent.clear();
+    dev.Send(QStringLiteral("<CcAuthor RoomNum=\"5\" CreditcardNum=\"4111111111111111\"/>"), result);
+    EXPECT_TRUE(sent(devSink, 0).contains(QStringLiteral("4111111111111111")));
+}
+
+} // namespace
