@@ -414,8 +414,14 @@ void ParseKovaClass::Received(const QString &psBuffer)
     for (QString piece : buffer.split(QStringLiteral("||"))) {
         if (!piece.endsWith(QLatin1Char('|')))
             piece += QLatin1Char('|');
-        if (!KovaToXml(piece, m_xmlIn, m_link))
+        const qsizetype waiting = m_link.pendingBillItems.size();
+        if (!KovaToXml(piece, m_xmlIn, m_link)) {
+            // A bill item kept for its bill is no failure: the bill may
+            // follow in this same delivery.
+            if (m_link.pendingBillItems.size() > waiting)
+                continue;
             return;
+        }
         try {
             m_xmlIn.SelectRootElement();
             const QString root = m_xmlIn.GetElementName();

@@ -7,6 +7,7 @@
 #include "core/XmlConfigModule.h"
 #include "definitions/LinkAuthKeys.h"
 #include "monitor/QorErrorModule.h"
+#include "pmslink/KovaSchemaText.h"
 #include "pmslink/ParseKovaClass.h"
 
 #include <QObject>
@@ -497,6 +498,27 @@ TEST_F(KovaLinkPairTest, SessionKeyIsAgreedAndCardDataTravelsEnciphered)
     devSink.sent.clear();
     dev.Send(QStringLiteral("<CcAuthor RoomNum=\"5\" CreditcardNum=\"4111111111111111\"/>"), result);
     EXPECT_TRUE(sent(devSink, 0).contains(QStringLiteral("4111111111111111")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KovaDriverTest, BillItemsAndTheirBillInOneDelivery)
+{
+    start(QStringLiteral("QOR1"));
+    driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\"/>"));
+    driver.Received(QStringLiteral("LR|RIXB|FLRNBA|"));
+    KovaSchemaText bill(driver.XmlOut()->GetSchemaNameXml(QStringLiteral("GuestBillBalanceSchema_O")));
+    bill.declare(QStringLiteral("ItemAmount"), QStringLiteral("GuestBillItem"));
+    bill.setName(QStringLiteral("GuestBillBalanceSchema_I"));
+    driver.XmlIn()->AddSchemaCache(bill.text());
+    sink.received.clear();
+    driver.Received(QStringLiteral("XI|BI100||XI|BI250||XB|RN7|BA350|"));
+    ASSERT_EQ(receivedRoots(), QStringList({QStringLiteral("GuestBillBalance")}));
+    EXPECT_EQ(sink.received[0].count(QStringLiteral("<GuestBillItem")), 2) << sink.received[0].toStdString();
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("ItemAmount=\"2.5\"")));
+    EXPECT_TRUE(sink.errors.empty());
 }
 
 } // namespace
