@@ -210,3 +210,54 @@ TEST(ActionToKovaConfigTest, ConfiguredMultiplierAndLanguage)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ActionToKovaConfigTest, DialectAndVersionRules)
+{
+    ConfFile conf(KovaConfig(QStringLiteral("KOVA_PPP"), QString(),
+                             QStringLiteral("<VIP VIP_Default=\"0\" VIP_GOLD=\"7\"/>")));
+    ParseMainClass driver;
+    ObjPropertyCol col;
+    KovaLinkContext link(&driver, &col, QStringLiteral("./QOR5/PMS1/PARSE"));
+    XmlDocClass doc;
+    doc.Init(QStringLiteral("N"), true);
+    const struct
+    {
+        const char *xml;
+        const char *record;
+    } cases[] = {
+        {"<CcAuthor RequestType=\"1\"/>", "$A|RTCN|"}, {"<CcAuthor RequestType=\"257\"/>", "$A|RT257|"},
+        {"<CcAuthor RequestType=\"640\"/>", "$A|RTCO|"},
+        {"<CcAuthor RequestType=\"x\"/>", "$A|"},
+        {"<GuestIn RequestType=\"257\" GuestVip=\"GOLD\"/>", "GI|RT257|GV7|"},
+        {"<GuestIn GuestVip=\"SILVER\"/>", "GI|GV0|"},
+        {"<RoomEquipment PrinterPort=\"9\"/>", "RE|PP9|"},
+    };
+    for (const auto &c : cases) {
+        doc.LoadXml(QLatin1String(c.xml));
+        EXPECT_EQ(XmlToKova(doc, link), QLatin1String(c.record)) << c.xml;
+    }
+    // Towards a PMS of main version 7 a printer port is one of the first
+    // seven.
+    col.set(QStringLiteral("LinkPmsMainVers"), QStringLiteral("7.1"));
+    for (const auto &[xml, record] : {std::pair{"<RoomEquipment PrinterPort=\"9\"/>", "RE|PP1|"},
+                                      std::pair{"<RoomEquipment PrinterPort=\"8\"/>", "RE|PP1|"},
+                                      std::pair{"<RoomEquipment PrinterPort=\"x\"/>", "RE|PP1|"}}) {
+        doc.LoadXml(QLatin1String(xml));
+        EXPECT_EQ(XmlToKova(doc, link), QLatin1String(record)) << xml;
+    }
+}
+
+TEST(ActionToKovaConfigTest, MissingTypeFailsTheConversion)
+{
+    ConfFile conf(QStringLiteral("<QOR5><QOR1/><PMS1><PARSE ParseCharSet=\"-1\"/></PMS1></QOR5>"));
+    ParseMainClass driver;
+    KovaLinkContext link(&driver, nullptr, QStringLiteral("./QOR5/PMS1/PARSE"));
+    XmlDocClass doc;
+    doc.Init(QStringLiteral("N"), true);
+    doc.LoadXml(QStringLiteral("<GuestIn RoomNum=\"1\"/>"));
+    EXPECT_THROW(XmlToKova(doc, link), RaisedError);
+}
+
+} // namespace

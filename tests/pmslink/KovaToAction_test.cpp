@@ -320,3 +320,16 @@ TEST(KovaToXmlLangTest, TranslationsOfTheDriverNode)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KovaToActionTest, SecondShareFlagOfARoomChangeIsTheOldOne)
+{
+    declare(QStringLiteral("LR|RIGC|FLRNGSROGS|"));
+    ASSERT_TRUE(KovaToXml(QStringLiteral("GC|RN101|GSY|RO100|GSN|"), doc, link));
+    EXPECT_EQ(attr(QStringLiteral("GuestShareflag")), QStringLiteral("Y"));
+    EXPECT_EQ(attr(QStringLiteral("GuestShareflagOld")), QStringLiteral("N"));
+    EXPECT_EQ(attr(QStringLiteral("RoomOldNum")), QStringLiteral("100"));
+}
+
+} // namespace
