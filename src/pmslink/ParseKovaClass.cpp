@@ -9,10 +9,12 @@
 #include "core/FileVersion.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RegionalSettings.h"
+#include "core/Waits.h"
 #include "core/XmlConfigModule.h"
 #include "layers/LinkStateNames.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
+#include "monitor/MonHooks.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 #include "pmslink/ActionToKova.h"
@@ -26,6 +28,7 @@
 #include "xml/XmlLogicModule.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
 namespace qor {
 
@@ -384,12 +387,27 @@ void ParseKovaClass::refuseAuthKey(qint32 &piResult)
     holdLinkDown();
     OnError(Parse_QorAuthKey, ClassName + QStringLiteral("/Send"), QStringLiteral("QorAuthKey is invalid"), QString(), -1);
     WriteConf(m_driverPath, QStringLiteral("QorAuthKey"), true, AuthKeyNeeded);
-    if (m_col) {
-        if (QObject *editor = m_col->value(QStringLiteral("PropertyForm")).objectValue())
-            QMetaObject::invokeMethod(editor, "OpenConfNode", Q_ARG(QString, m_driverPath), Q_ARG(bool, true),
-                                      Q_ARG(qint32, Parse_QorAuthKey), Q_ARG(bool, true));
+    // With an editor at hand the link waits until the user has entered a
+    // key or the program is asked to stop; without one (unattended) it
+    // stays held down.
+    QPointer<QObject> editor = m_col ? m_col->value(QStringLiteral("PropertyForm")).objectValue() : nullptr;
+    if (editor) {
+        openKeyEditor(editor);
+        while (editor && ReadConf(m_driverPath, QStringLiteral("QorAuthKey"), true) == AuthKeyNeeded
+               && MonStartStopReq() == 0) {
+            const QVariant visible = editor->property("Visible");
+            if (visible.isValid() && !visible.toBool())
+                openKeyEditor(editor);
+            WaitMs(100, 100);
+        }
     }
     piResult |= ResultFailed;
+}
+
+void ParseKovaClass::openKeyEditor(QObject *editor)
+{
+    QMetaObject::invokeMethod(editor, "OpenConfNode", Q_ARG(QString, m_driverPath), Q_ARG(bool, true),
+                              Q_ARG(qint32, Parse_QorAuthKey), Q_ARG(bool, true), Q_ARG(QString, QString()));
 }
 
 // --------------------------------------------------------------- receive

@@ -10,7 +10,9 @@
 // The link controller is reached through the collection's "ObjForm" item by
 // its properties "LinkState" (read) and "LinkAllow" (set to CommOff to hold
 // the link down); the configuration editor through "PropertyForm" by its
-// slots RefreshConfNode and OpenConfNode, when there is one.
+// slots RefreshConfNode (node path) and OpenConfNode (node path, show,
+// error number, wait on change, caption) and its property "Visible", when
+// there is one.
 #pragma once
 
 #include "layers/LinkCryptogram.h"
@@ -55,6 +57,7 @@ private:
     void sendSchema(qint32 &piResult);
     bool sendLinkPmsConf(qint32 &piResult);
     void refuseAuthKey(qint32 &piResult);
+    void openKeyEditor(QObject *editor);
     void answerFailedRequest();
     // False when the rest of the delivery is to be dropped.
     bool receiveLinkRecord(const QString &root);

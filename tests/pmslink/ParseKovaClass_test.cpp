@@ -522,3 +522,53 @@ TEST_F(KovaDriverTest, BillItemsAndTheirBillInOneDelivery)
 }
 
 } // namespace
+
+namespace {
+
+// The configuration editor as the driver reaches it by name.
+class FakeEditor : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool Visible MEMBER visible)
+public:
+    bool visible = false;
+    QStringList opened;
+
+public slots:
+    void OpenConfNode(const QString &path, bool, qint32, bool, const QString &)
+    {
+        opened.append(path);
+        visible = true;
+    }
+    void RefreshConfNode(const QString &) {}
+};
+
+TEST_F(KovaDriverTest, RefusedKeyWaitsForTheUserWhileAnEditorIsOpen)
+{
+    FakeEditor editor;
+    col.set(QStringLiteral("PropertyForm"), Variant::object(&editor));
+    start(QStringLiteral("PMS1"));
+    driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\"/>"));
+    driver.XmlLinkDescription()->AddSchemaCache(CardSchema);
+    const QString typePath = QStringLiteral("./QOR5/PMS1/PARSE/KOVA");
+    std::unique_ptr<Timer> later = loop.createTimer();
+    int ticks = 0;
+    later->setTickHandler([&] {
+        if (++ticks == 1) {
+            editor.visible = false; // the user closes the editor without a key
+            return;
+        }
+        later->setEnabled(false);
+        WriteConf(typePath, QStringLiteral("QorAuthKey"), true, QStringLiteral("new-key"));
+    });
+    later->setInterval(1000);
+    later->setEnabled(true);
+    send(QStringLiteral("<LinkDescription Date=\"240101\" Time=\"101011\"/>"), 64);
+    EXPECT_EQ(ReadConf(typePath, QStringLiteral("QorAuthKey")), QStringLiteral("new-key"));
+    EXPECT_EQ(editor.opened, QStringList({typePath, typePath}));
+    EXPECT_TRUE(sink.sent.empty());
+}
+
+} // namespace
+
+#include "ParseKovaClass_test.moc"
