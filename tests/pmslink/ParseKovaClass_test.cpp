@@ -571,4 +571,64 @@ TEST_F(KovaDriverTest, RefusedKeyWaitsForTheUserWhileAnEditorIsOpen)
 
 } // namespace
 
+namespace {
+
+QString InlineConfig(const QString &inLine, const QString &schemas)
+{
+    QString config = Config();
+    config.replace(QStringLiteral("<PMS1><PARSE FktLogo=\"KOVA\" ParseCharSet=\"-1\" XmlPackEmptyAttr=\"Y\" "
+                                  "XmlDecl=\"N\" InLineSchema=\"N\">"),
+                   QStringLiteral("<PMS1><XmlSchemaDef>") + schemas
+                       + QStringLiteral("</XmlSchemaDef><PARSE FktLogo=\"KOVA\" ParseCharSet=\"-1\" "
+                                        "XmlPackEmptyAttr=\"Y\" XmlDecl=\"N\" ")
+                       + inLine + QLatin1Char('>'));
+    return config;
+}
+
+const QString InlineSchemas = QStringLiteral(
+    "<Schema name=\"WakeupSetSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType name=\"WakeupSet\" "
+    "model=\"closed\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/></ElementType></Schema>"
+    "<Schema name=\"Bogus\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType name=\"Bogus\"/></Schema>"
+    "<Schema name=\"WakeupResultSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "
+    "name=\"WakeupResult\" model=\"closed\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/>"
+    "</ElementType></Schema>");
+
+TEST_F(KovaDriverTest, InlineSchemasOfTheConfiguration)
+{
+    start(QStringLiteral("PMS1"), InlineConfig(QStringLiteral("InLineSchema=\"Y\""), InlineSchemas));
+    EXPECT_EQ(driver.XmlOut()->SchemaItemNum(), 1);
+    EXPECT_EQ(driver.XmlIn()->SchemaItemNum(), 1);
+    EXPECT_GE(driver.XmlIn()->GetSchemaNum(QStringLiteral("WakeupResultSchema_I")), 0);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Config_InvValue);
+    EXPECT_TRUE(sink.errors[0].descr.startsWith(QStringLiteral("Invalid InlineSchema in ")));
+    EXPECT_EQ(sink.errors[0].source, QStringLiteral("ParseKovaClass/SetSchemaCache"));
+}
+
+TEST_F(KovaDriverTest, InlineSchemaSettingWithoutSchemasTakesTheDefaults)
+{
+    start(QStringLiteral("PMS1"), InlineConfig(QStringLiteral("InLineSchema=\"Y\""), QString()));
+    EXPECT_EQ(driver.XmlOut()->SchemaItemNum(), 5);
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+TEST_F(KovaDriverTest, MissingInlineSettingIsReportedAndChangesNothing)
+{
+    start(QStringLiteral("PMS1"), InlineConfig(QString(), InlineSchemas));
+    EXPECT_EQ(driver.XmlOut()->SchemaItemNum(), 0);
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Xml_Parse}));
+}
+
+TEST_F(KovaDriverTest, ReceivedLinkDescriptionGetsAVersionItCanShow)
+{
+    start(QStringLiteral("QOR1"));
+    driver.Received(QStringLiteral("LD|IFPO||LD|V#KOVA:4.2||LD|V#01234567890|"));
+    ASSERT_EQ(sink.received.size(), 3);
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("VerNum=\"KOVA:4.3\"")));
+    EXPECT_TRUE(sink.received[1].contains(QStringLiteral("VerNum=\"KOVA:4.2\"")));
+    EXPECT_TRUE(sink.received[2].contains(QStringLiteral("VerNum=\"KOVA:4.3\"")));
+}
+
+} // namespace
+
 #include "ParseKovaClass_test.moc"
