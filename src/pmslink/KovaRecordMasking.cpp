@@ -35,9 +35,18 @@ QString maskedRecord(const QString &record)
         action == QLatin1String("RoomEquipment") && !GetKovaField(QStringLiteral("PP"), record, 0).isEmpty();
     if (!card && !printerPort)
         return record;
+    return MaskKovaCardFields(record);
+}
+
+} // namespace
+
+QString MaskKovaCardFields(const QString &record)
+{
     QString masked = record;
     for (const CardField &cardField : CardFields) {
         const QString id = QLatin1String(cardField.id);
+        if (!masked.contains(QLatin1Char('|') + id, Qt::CaseInsensitive))
+            continue;
         const QString value = GetKovaField(id, masked, 0);
         if (value.isEmpty())
             continue;
@@ -51,8 +60,6 @@ QString maskedRecord(const QString &record)
     }
     return masked;
 }
-
-} // namespace
 
 QString MaskKovaRecord(const Variant &pvBuffer)
 {

@@ -14,4 +14,9 @@ namespace qor {
 // malformed record) gives "<MASKED-DATA>" instead of the line.
 QString MaskKovaRecord(const Variant &pvBuffer);
 
+// The record with its card fields masked whatever its type: for texts that
+// quote a record which may not be read (error descriptions). A field that
+// no "|" closes raises Parse_InvRecType.
+QString MaskKovaCardFields(const QString &record);
+
 } // namespace qor

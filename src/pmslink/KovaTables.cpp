@@ -252,9 +252,9 @@ QString GetKovaField(const QString &psFieldId, const QString &psRec, qint32 piPo
     if (piNextPos)
         *piNextPos = next < 0 ? 0 : qint32(next + 4);
     const qsizetype end = psRec.indexOf(QLatin1Char('|'), start);
-    if (end < 0)
+    if (end < 0) // the record itself is not quoted: it may hold card data
         throw RaisedError(Parse_InvRecType, QStringLiteral("GetKovaField"),
-                          QStringLiteral("Invalid KOVA-Record:\"%1\"").arg(psRec));
+                          QStringLiteral("Invalid KOVA-Record: field \"%1\" without its closing \"|\"").arg(psFieldId));
     return psRec.mid(start, end - start);
 }
 

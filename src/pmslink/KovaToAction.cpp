@@ -11,8 +11,10 @@
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 #include "pmslink/KovaLinkContext.h"
+#include "pmslink/KovaRecordMasking.h"
 #include "pmslink/KovaSchemaText.h"
 #include "pmslink/KovaTables.h"
+#include "xml/ActionViews.h"
 #include "xml/XmlDocClass.h"
 #include "xml/XmlLogicModule.h"
 
@@ -28,9 +30,20 @@ namespace {
 
 const QString DefaultSource = QStringLiteral("KovaLogicModule/KovaToXml");
 
+// The record as an error description may quote it: its card fields masked
+// (errors are logged and shown), also when the record lacks its end.
+QString quotedRecord(const QString &rec)
+{
+    const bool ended = rec.endsWith(QLatin1Char('|'));
+    QString masked = MaskKovaCardFields(ended ? rec : rec + QLatin1Char('|'));
+    if (!ended && masked.endsWith(QLatin1Char('|')))
+        masked.chop(1);
+    return masked;
+}
+
 RaisedError formError(const QString &rec)
 {
-    return RaisedError(Parse_InvRecType, QString(), QStringLiteral("Invalid KOVA-Record:\"%1\"").arg(rec));
+    return RaisedError(Parse_InvRecType, QString(), QStringLiteral("Invalid KOVA-Record:\"%1\"").arg(quotedRecord(rec)));
 }
 
 void checkForm(const QString &rec)
@@ -487,7 +500,7 @@ bool KovaToXml(const QString &psRec, XmlDocClass &poXml, KovaLinkContext &link)
         QString description = QStringLiteral("XmlParse Error:\"%1\"").arg(error);
         const QString text = poXml.Xml(false, true);
         if (!text.isEmpty())
-            description += QStringLiteral(" in Xml:") + text;
+            description += QStringLiteral(" in Xml:") + GetMaskedXml(text);
         throw RaisedError(Xml_Parse, QString(), description);
     } catch (const RaisedError &error) {
         const bool terminates = error.number() == Parse_NotSupported

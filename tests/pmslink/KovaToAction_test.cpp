@@ -35,6 +35,15 @@ TEST_F(KovaToActionTest, CheckKovaRecRefusesRecordsWithoutTheirEnds)
     EXPECT_EQ(sink.actions.first(), QStringLiteral("Transformation not possible!"));
 }
 
+TEST_F(KovaToActionTest, MalformedCardRecordIsQuotedMasked)
+{
+    EXPECT_FALSE(KovaToXml(QStringLiteral("$A|RN1|$#4111111111111111"), doc, link));
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Parse_InvRecType);
+    EXPECT_TRUE(sink.errors[0].descr.startsWith(QStringLiteral("Invalid KOVA-Record:\"$A|RN1|$#")));
+    EXPECT_FALSE(sink.errors[0].descr.contains(QStringLiteral("4111111111111111"))) << sink.errors[0].descr.toStdString();
+}
+
 TEST_F(KovaToActionTest, CheckKovaRecSplitsArticlePairs)
 {
     QString rec = QStringLiteral("PS|RN101|M#12|MA2|M#13|MA1|");
