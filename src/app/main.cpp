@@ -2,14 +2,12 @@
 // the command line (or the first-start document when there is none) and
 // reports the objects it holds with their interface types. The link
 // controller and the main window build on this start.
+#include "app/LinkClasses.h"
 #include "core/ConfStoreHost.h"
 #include "core/XmlConfigModule.h"
-#include "definitions/DriverFactory.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
-#include "definitions/FramingFactory.h"
 #include "monitor/MonHooks.h"
-#include "transports/TransportRegistration.h"
 #include "xml/XmlDocClass.h"
 
 #include <QCoreApplication>
@@ -49,9 +47,7 @@ int main(int argc, char *argv[])
     HeadlessConfStoreHost host;
     ScopedConfStoreHost hostScope(&host);
     InitFktLogoList();
-    RegisterDrivers();
-    RegisterFramings();
-    RegisterTransports();
+    RegisterLinkClasses();
     // The monitor lives below the catalogue; it learns the default types here.
     SetDefFktLogoHook([](const QString &side) { return GetDefFktLogo(side); });
 

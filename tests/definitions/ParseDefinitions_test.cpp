@@ -202,20 +202,6 @@ TEST_F(ParseDefinitionsTest, CoreStemsAreRegistered)
         EXPECT_TRUE(GetParserNameList().contains(stem)) << stem.toStdString();
 }
 
-// The catalogue's stems that no driver can be created for yet. The number
-// goes down as drivers are built, until the list is empty.
-TEST(DriverFactoryProgress, StemsWithoutACreator)
-{
-    constexpr qsizetype StemsStillWithoutDriver = 162;
-    InitFktLogoList();
-    DriverFactory::instance().clear();
-    RegisterDrivers();
-    const QStringList missing = StemsWithoutCreator(DriverFactory::instance());
-    std::cout << "Driver stems without a creator (" << missing.size() << "): " << missing.join(u' ').toStdString()
-              << std::endl;
-    EXPECT_EQ(missing.size(), StemsStillWithoutDriver);
-}
-
 } // namespace
 
 namespace {

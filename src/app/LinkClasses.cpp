@@ -1,0 +1,19 @@
+// One start-up registration of the layer classes of every library.
+#include "app/LinkClasses.h"
+
+#include "definitions/DriverFactory.h"
+#include "definitions/FramingFactory.h"
+#include "pmslink/PmsLinkDrivers.h"
+#include "transports/TransportRegistration.h"
+
+namespace qor {
+
+void RegisterLinkClasses()
+{
+    RegisterDrivers();
+    RegisterPmsLinkDrivers(DriverFactory::instance());
+    RegisterFramings();
+    RegisterTransports();
+}
+
+} // namespace qor

@@ -1,0 +1,391 @@
+// Action documents into Kova records.
+#include "pmslink/ActionToKova.h"
+
+#include "actions/AnswerStatus.h"
+#include "actions/GuestLanguages.h"
+#include "actions/ValueTests.h"
+#include "core/CollectionRoutines.h"
+#include "core/ObjPropertyCol.h"
+#include "core/RegionalSettings.h"
+#include "core/XmlConfigModule.h"
+#include "definitions/GuestLanguageCodes.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+#include "pmslink/KovaLinkContext.h"
+#include "pmslink/KovaSchemaText.h"
+#include "pmslink/KovaTables.h"
+#include "xml/XmlDocClass.h"
+#include "xml/XmlLogicModule.h"
+
+#include <cmath>
+#include <optional>
+
+namespace qor {
+
+namespace {
+
+const QString DefaultSource = QStringLiteral("KovaLogicModule/XmlToKova");
+
+bool isWarning(const RaisedError &error)
+{
+    return error.number() == Parse_InvAttrValue || error.number() == Parse_ItemNotFound;
+}
+
+bool oneOf(const QString &name, std::initializer_list<const char *> names)
+{
+    for (const char *candidate : names)
+        if (name == QLatin1String(candidate))
+            return true;
+    return false;
+}
+
+std::optional<double> numberOf(const QString &text)
+{
+    return RegionalSettings::current().readNumber(text);
+}
+
+// The amount times the multiplier as a whole number: the product taken as
+// a currency value (four decimals), then rounded half to even.
+QString scaledAmount(double amount, double multiplier)
+{
+    const qint64 tenThousandths = std::llround(amount * multiplier * 10000.0);
+    qint64 whole = tenThousandths / 10000;
+    qint64 rest = tenThousandths % 10000;
+    if (rest < 0) {
+        rest += 10000;
+        --whole;
+    }
+    if (rest > 5000 || (rest == 5000 && (whole % 2) != 0))
+        ++whole;
+    return QString::number(whole);
+}
+
+// A card amount with the locale's fraction digits and up to two more, "."
+// as separator.
+QString cardAmount(const QString &value)
+{
+    const std::optional<double> number = numberOf(value);
+    if (!number)
+        return value;
+    const int digits = GetNumDigits().toInt();
+    QString text = QString::number(*number, 'f', digits + 2);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0) {
+        while (text.size() > point + 1 + digits && text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
+QString flagYesNo(const QString &value)
+{
+    return value == QLatin1String("0") ? QStringLiteral("N") : value == QLatin1String("1") ? QStringLiteral("Y") : QString();
+}
+
+QString rightCode(const QString &attr, const QString &value)
+{
+    if (oneOf(attr, {"DoNotdisturb", "MessageLightstatus"}))
+        return flagYesNo(value);
+    if (attr == QLatin1String("MinibarRights")) {
+        static const char *codes[] = {"ML", "MN", "MU"};
+        const int n = value.toInt();
+        return value.size() == 1 && value.at(0).isDigit() && n <= 2 ? QLatin1String(codes[n]) : QString();
+    }
+    if (attr == QLatin1String("Tvright")) {
+        static const char *codes[] = {"TN", "TM", "TX", "TU"};
+        bool ok = false;
+        const int n = value.toInt(&ok);
+        if (!ok)
+            return QString();
+        return n >= 0 && n <= 3 ? QString(QLatin1String(codes[n])) : value;
+    }
+    if (attr == QLatin1String("VideoRight")) {
+        static const char *codes[] = {"VN", "VB", "VA"};
+        const int n = value.toInt();
+        return value.size() == 1 && value.at(0).isDigit() && n <= 2 ? QLatin1String(codes[n]) : QString();
+    }
+    return value; // ClassofService
+}
+
+QString objectNameOf(const QString &parsePath)
+{
+    return parsePath.section(QLatin1Char('/'), 2, 2);
+}
+
+// The record built from one action document.
+class KovaWriter
+{
+public:
+    KovaWriter(XmlDocClass &doc, KovaLinkContext &link) : m_doc(doc), m_link(link) {}
+
+    QString schemaRecord();
+    QString actionRecords();
+
+private:
+    void appendAttributes(const QString &element);
+    bool convertAttribute(const QString &element, QString &name, QString &value);
+    void warn(const RaisedError &error) const { m_link.report(error, DefaultSource, QString(), -1); }
+
+    XmlDocClass &m_doc;
+    KovaLinkContext &m_link;
+    double m_multiply = 100.0;
+    QString m_fktLogo;
+    QString m_record;
+    QString m_docText;
+};
+
+QString KovaWriter::schemaRecord()
+{
+    const KovaSchemaText schema(m_doc.Xml(false, true));
+    QString record = QStringLiteral("LR|RI") + XmlToKovaRec(schema.name().chopped(6)) + QStringLiteral("|FL");
+    for (const QString &type : schema.elementTypeNames()) {
+        for (const QString &attr : schema.attributes(type)) {
+            if (oneOf(attr, {"GuestShareflagOld", "ActionNameReq"}))
+                continue;
+            if (attr == QLatin1String("PaymentMethod") && record.startsWith(QLatin1String("LR|RIPL|"))
+                && record.contains(QLatin1String("PM")))
+                continue;
+            if (oneOf(attr, {"GuestFormattedname", "GuestName"}) && record.contains(QLatin1String("GN")))
+                continue;
+            try {
+                record += XmlToKovaField(attr);
+            } catch (const RaisedError &error) {
+                if (!isWarning(error))
+                    throw;
+                warn(error);
+            }
+        }
+    }
+    return record + QLatin1Char('|');
+}
+
+QString KovaWriter::actionRecords()
+{
+    m_doc.SelectRootElement();
+    const QString root = m_doc.GetElementName();
+    if (!root.startsWith(QLatin1String("Link"))) {
+        m_fktLogo = ReadConf(m_link.parsePath, QStringLiteral("FktLogo"));
+        const QString multiply =
+            ReadConf(m_link.parsePath + QLatin1Char('/') + m_fktLogo, QStringLiteral("ChargeOutMultiply"), true);
+        m_multiply = numberOf(multiply).value_or(100.0);
+    } else {
+        m_fktLogo = ReadConf(m_link.parsePath, QStringLiteral("FktLogo"), true);
+    }
+    m_docText = m_doc.Xml(false, true);
+    m_doc.SelectItemList(QStringLiteral("//*"));
+    const qint32 count = m_doc.ElementItemNum();
+    QString saved;
+    for (qint32 i = 0; i < count; ++i) {
+        m_doc.SelectItemList(QStringLiteral("//*"));
+        m_doc.SelectItem(i);
+        const QString element = m_doc.GetElementName();
+        if (element == QLatin1String("GuestMessText")) {
+            m_record = QStringLiteral("|");
+        } else if (element == QLatin1String("GuestMessTextItem")) {
+            if (i == 1) {
+                saved = m_record;
+                m_record.clear();
+            } else {
+                m_record += QLatin1Char('|');
+            }
+            m_record += QStringLiteral("XT") + saved;
+            if (i == count - 1)
+                saved.clear();
+        } else if (element == QLatin1String("GuestBillBalance")) {
+            m_record = QStringLiteral("XB|");
+        } else if (element == QLatin1String("GuestBillItem")) {
+            if (m_doc.AttrItemNum() == 0)
+                continue;
+            if (i == 1) {
+                saved = QLatin1Char('|') + m_record;
+                m_record.clear();
+            } else {
+                m_record += QLatin1Char('|');
+            }
+            m_record += QStringLiteral("XI|");
+            // Looked up in the balance record itself: in the saved part the
+            // leading "|" would make a missing field read as the "B" of XB.
+            const QString balance = saved.mid(1);
+            const QString room = GetKovaField(QStringLiteral("RN"), balance, 0);
+            if (!room.isEmpty() && !HasValue(m_doc.GetAttrNameVal(QStringLiteral("RoomNum"))))
+                m_doc.SetAttrNameVal(QStringLiteral("RoomNum"), room);
+            const QString guest = GetKovaField(QStringLiteral("G#"), balance, 0);
+            if (!guest.isEmpty() && !HasValue(m_doc.GetAttrNameVal(QStringLiteral("GuestNum"))))
+                m_doc.SetAttrNameVal(QStringLiteral("GuestNum"), guest);
+        } else if (element == QLatin1String("PostList")) {
+            m_record = QStringLiteral("PL|");
+        } else if (element != QLatin1String("PostListItem")) {
+            m_record = XmlToKovaRec(element) + QLatin1Char('|');
+        }
+        appendAttributes(element);
+    }
+    return m_record + saved;
+}
+
+void KovaWriter::appendAttributes(const QString &element)
+{
+    const qint32 count = m_doc.AttrItemNum();
+    for (qint32 a = 0; a < count; ++a) {
+        QString name = m_doc.GetAttrName(a);
+        QString value = m_doc.GetAttrNumVal(a).toString();
+        if (!convertAttribute(element, name, value))
+            continue;
+        const bool keep = !name.isEmpty()
+                          && (!value.isEmpty()
+                              || (!m_doc.PackEmptyAttr() && SchemaHasAttr(m_doc, m_doc.SchemaName(), name)));
+        if (!keep)
+            continue;
+        if (name == QLatin1String("SwapFlag") && value == QLatin1String("Y"))
+            value.clear();
+        try {
+            m_record += XmlToKovaField(name) + value + QLatin1Char('|');
+        } catch (const RaisedError &error) {
+            if (!isWarning(error))
+                throw;
+            warn(error);
+        }
+    }
+}
+
+// Steps one attribute through the writing rules; false when it is dropped.
+bool KovaWriter::convertAttribute(const QString &element, QString &name, QString &value)
+{
+    const bool card = element.startsWith(QLatin1String("Cc")) || element.startsWith(QLatin1String("Cp"));
+    if (name != QLatin1String("Cryptogram") && name.toUpper() != QLatin1String("XMLNS")) {
+        try {
+            value = m_link.toLink(value);
+        } catch (const RaisedError &error) {
+            if (!isWarning(error))
+                throw;
+            warn(error);
+        }
+    }
+    if (name == QLatin1String("MessageText"))
+        value.replace(QLatin1Char('|'), QLatin1Char(';'));
+    if (oneOf(element, {"LinkPmsConf", "LinkDescription"})
+        && oneOf(name, {"DefRef1", "DefRef5", "DefRef6", "DefRef7", "DefRef8", "DefRef9", "Cryptogram"}))
+        value = KovaEscape(value);
+    if (oneOf(name, {"SuiteInfo", "SuiteOldInfo"}) || name.startsWith(QLatin1String("Equipment")))
+        value.replace(QLatin1Char('|'), QLatin1Char(';'));
+    if (oneOf(element, {"KeyDelete", "KeydataChange", "KeyAnswer"})
+        && (oneOf(name, {"Track2", "GuestName", "GuestFirstname", "GuestFormattedname", "AnswerStat"})
+            || name.startsWith(QLatin1String("DefRef"))))
+        value = KovaEscape(value);
+    if (name == QLatin1String("AnswerStat") && !value.isEmpty()) {
+        value.replace(AnswerStatusToStr(5), AnswerStatusToStr(7));
+        value.replace(AnswerStatusToStr(2), AnswerStatusToStr(1));
+        value.replace(AnswerStatusToStr(13), AnswerStatusToStr(7));
+    }
+    if (name == QLatin1String("GuestVip") && ConfExist(m_link.parsePath + QStringLiteral("/VIP"), QStringLiteral("VIP_Default")))
+        value = TransVipCode(ConfObjRef(objectNameOf(m_link.parsePath)), value, QStringLiteral("0"));
+    if (name == QLatin1String("GuestLanguage")) {
+        try {
+            value = XmlToKovaLang(value, m_link.parsePath);
+        } catch (const RaisedError &error) {
+            if (!isWarning(error))
+                throw;
+            warn(error);
+        }
+    }
+    if (oneOf(name, {"ItemAmount", "BalanceAmount", "CreditLimit"})) {
+        if (const std::optional<double> amount = numberOf(value))
+            value = scaledAmount(*amount, m_multiply);
+    }
+    if (card && oneOf(name, {"TotalAmount", "SecondAuth", "CurrencyRate", "ForeignTotal"}))
+        value = cardAmount(value);
+    if (oneOf(name, {"CreditcardNum", "ExpyDate", "AvsInfo", "CvvNum", "Track1", "Track2", "Track3", "ClearText"})
+        && !value.isEmpty()) {
+        if (value.size() >= 11 && value.startsWith(QLatin1String("MorCrypt")) && value.at(10) == QLatin1Char('|'))
+            value[10] = QLatin1Char(';');
+        else if (name == QLatin1String("AvsInfo"))
+            value = KovaEscape(value);
+    }
+    if (name == QLatin1String("StartDate") && value.size() > 4)
+        value.truncate(4);
+    if (oneOf(name, {"DoNotdisturb", "MessageLightstatus", "MinibarRights", "Tvright", "VideoRight", "ClassofService"})) {
+        if (m_link.packReRights && element == QLatin1String("RoomEquipment") && value.startsWith(QLatin1Char('*')))
+            value.clear();
+        else
+            value = rightCode(name, StripStar(Variant(value)).toString());
+    }
+    if (oneOf(name, {"ItemdisplayFlag", "NoPost"}) && (value == QLatin1String("0") || value == QLatin1String("1")))
+        value = flagYesNo(value);
+    if (m_fktLogo == QLatin1String("KOVA_PPP") && name == QLatin1String("RequestType") && card) {
+        const std::optional<double> number = numberOf(value);
+        value = number ? QString::number(qint64(*number) & 0x187) : QString();
+        static const struct
+        {
+            const char *number;
+            const char *code;
+        } codes[] = {{"256", "AR"}, {"1", "CN"}, {"128", "CO"}, {"2", "DP"}, {"4", "OT"}};
+        for (const auto &code : codes)
+            if (value == QLatin1String(code.number))
+                value = QLatin1String(code.code);
+    }
+    if (name == QLatin1String("GuestName") && m_docText.contains(QLatin1String("GuestFormattedname")))
+        name.clear();
+    if (name == QLatin1String("ExpyDate") && value.size() == 4 && numberOf(value))
+        value = value.right(2) + value.left(2);
+    if (name == QLatin1String("DepartureTime") && !value.isEmpty())
+        value = value.left(2) + QLatin1Char(':') + value.mid(2, 2);
+    if (name == QLatin1String("KeyOptions")) {
+        while (value.endsWith(QLatin1Char(' ')))
+            value.chop(1);
+    }
+    if (name == QLatin1String("SwapFlag") && (value == QLatin1String("N") || value.isEmpty()))
+        name.clear();
+    if (element.startsWith(QLatin1String("Key")) && oneOf(name, {"GuestShareflag", "GuestShareflagOld"})
+        && value == QLatin1String("O"))
+        value = QStringLiteral("Y");
+    if (name == QLatin1String("Installments") && value.isEmpty())
+        value = QStringLiteral("1");
+    if (name == QLatin1String("PrinterPort") && !value.isEmpty() && m_link.col
+        && GetColItem(*m_link.col, QStringLiteral("LinkPmsMainVers")).toString().startsWith(QLatin1Char('7'))) {
+        const std::optional<double> number = numberOf(value);
+        const qint64 port = number ? (qint64(*number) & 7) : 1;
+        value = QString::number(port == 0 ? 1 : port);
+    }
+    if (name == QLatin1String("LocatorExpiry") && value.size() > 4)
+        value.truncate(4);
+    if (name == QLatin1String("xmlns") || name == QLatin1String("ActionNameReq"))
+        name.clear();
+    return !name.isEmpty();
+}
+
+} // namespace
+
+QString XmlToKova(XmlDocClass &poXml, KovaLinkContext &link)
+{
+    poXml.SelectRootElement();
+    KovaWriter writer(poXml, link);
+    if (poXml.GetElementName() == QLatin1String("Schema"))
+        return writer.schemaRecord();
+    return writer.actionRecords();
+}
+
+QString XmlToKovaLang(QString &psLangCode, const QString &psParsePath)
+{
+    const QString languagePath = psParsePath + QStringLiteral("/Language");
+    const QString translationName = QStringLiteral("Lang_") + psLangCode;
+    if (!psLangCode.isEmpty() && ConfExist(languagePath, translationName))
+        psLangCode = ReadConf(languagePath, translationName, true);
+    static const struct
+    {
+        qint32 number;
+        const char *kova;
+    } kovaCodes[] = {{0, "EA"}, {1, "FR"}, {2, "GE"}, {3, "IT"}, {4, "SP"}, {10, "JA"}};
+    if (psLangCode.isEmpty())
+        return QString();
+    const qint32 number = LangCodeToNum(psLangCode.toUpper());
+    for (const auto &row : kovaCodes)
+        if (row.number == number)
+            return QLatin1String(row.kova);
+    if (number == UnknownLanguageNum)
+        throw RaisedError(Parse_InvAttrValue, QStringLiteral("KovaLogicModule/XmlToKovaLang"),
+                          QStringLiteral("Invalid (non ISO) GuestLanguage=\"%1\" detected").arg(psLangCode));
+    return psLangCode;
+}
+
+} // namespace qor

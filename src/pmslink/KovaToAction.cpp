@@ -1,0 +1,601 @@
+// Kova records into action documents.
+#include "pmslink/KovaToAction.h"
+
+#include "actions/ValueTests.h"
+#include "core/DateTimeFormat.h"
+#include "core/DayCode.h"
+#include "core/FileVersion.h"
+#include "core/RegionalSettings.h"
+#include "core/XmlConfigModule.h"
+#include "layers/ParseMainClass.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+#include "pmslink/KovaLinkContext.h"
+#include "pmslink/KovaRecordMasking.h"
+#include "pmslink/KovaSchemaText.h"
+#include "pmslink/KovaTables.h"
+#include "xml/ActionViews.h"
+#include "xml/XmlDocClass.h"
+#include "xml/XmlLogicModule.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <optional>
+
+namespace qor {
+
+namespace {
+
+const QString DefaultSource = QStringLiteral("KovaLogicModule/KovaToXml");
+
+// The record as an error description may quote it: its card fields masked
+// (errors are logged and shown), also when the record lacks its end.
+QString quotedRecord(const QString &rec)
+{
+    const bool ended = rec.endsWith(QLatin1Char('|'));
+    QString masked = MaskKovaCardFields(ended ? rec : rec + QLatin1Char('|'));
+    if (!ended && masked.endsWith(QLatin1Char('|')))
+        masked.chop(1);
+    return masked;
+}
+
+RaisedError formError(const QString &rec)
+{
+    return RaisedError(Parse_InvRecType, QString(), QStringLiteral("Invalid KOVA-Record:\"%1\"").arg(quotedRecord(rec)));
+}
+
+void checkForm(const QString &rec)
+{
+    if (rec.size() < 3 || rec.at(2) != QLatin1Char('|') || !rec.endsWith(QLatin1Char('|')))
+        throw formError(rec);
+}
+
+// The value of the first field of that id.
+QString field(const QString &rec, const QString &id)
+{
+    return GetKovaField(id, rec, 0);
+}
+
+bool isWarning(qint32 number)
+{
+    return number == Parse_InvAttrValue || number == Parse_ItemNotFound;
+}
+
+// A field id lookup that reports an unknown attribute and goes on.
+QString fieldIdOrWarn(const QString &attr, const KovaLinkContext &link)
+{
+    try {
+        return XmlToKovaField(attr);
+    } catch (const RaisedError &error) {
+        if (!isWarning(error.number()))
+            throw;
+        link.report(error, DefaultSource, QString(), -1);
+        return QString();
+    }
+}
+
+QString attrNameOrWarn(const QString &id, const KovaLinkContext &link)
+{
+    try {
+        return KovaToXmlField(id);
+    } catch (const RaisedError &error) {
+        if (!isWarning(error.number()))
+            throw;
+        link.report(error, DefaultSource, QString(), -1);
+        return QString();
+    }
+}
+
+// The two-character ids of a field list that starts at 0-based position 10
+// and ends before the final "|".
+QStringList fieldListIds(const QString &rec)
+{
+    QStringList ids;
+    for (qsizetype p = 10; p + 2 <= rec.size() - 1; p += 2)
+        ids.append(rec.mid(p, 2));
+    return ids;
+}
+
+bool matchesCryptTag(const QString &value, QChar separator)
+{
+    return value.size() >= 11 && value.startsWith(QLatin1String("MorCrypt")) && value.at(10) == separator;
+}
+
+// A number as the regional settings read it (Kova amounts are whole numbers).
+std::optional<double> numberOf(const QString &text)
+{
+    return RegionalSettings::current().readNumber(text);
+}
+
+bool isNumeric(const QString &text)
+{
+    return numberOf(text).has_value();
+}
+
+// ---------------------------------------------------------------- LR
+
+struct SpecialRange
+{
+    const char *from;
+    const char *to;
+    const char *text;
+};
+
+const SpecialRange SpecialRanges[] = {
+    {"+1", "+A", "+1...+9"}, {"&0", "&9", "&1...&9"}, {"%1", "%9", "%1...%9"}, {"%A", "%J", "%A...%J"}};
+
+void checkSpecialFields(const QString &rec, const QString &recType, const KovaLinkContext &link)
+{
+    if (!link.linkDescription || link.linkDescription->Xml(false, true).isEmpty())
+        throw RaisedError(Parse_LinkState, QString(),
+                          QStringLiteral("Invalid LinkState for:\"%1\" (LinkDescription not received)").arg(rec));
+    link.linkDescription->SelectRootElement();
+    const QString fktLogo = link.linkDescription->GetAttrNameVal(QStringLiteral("FktLogo")).toString();
+    const Variant dayCode = link.linkDescription->GetAttrNameVal(QStringLiteral("DefRef0"));
+    if (recType != QLatin1String("PS") && recType != QLatin1String("PR"))
+        return;
+    if (fktLogo == QLatin1String("KOVA"))
+        return;
+    const bool dialect = fktLogo == QLatin1String("KOVA_ZPR") || fktLogo == QLatin1String("KOVA_ZMPOS");
+    if (dialect && CheckDayCode(dayCode, GetDateYymmdd()))
+        return;
+    for (const QString &id : fieldListIds(rec)) {
+        for (const SpecialRange &range : SpecialRanges) {
+            if (id >= QLatin1String(range.from) && id <= QLatin1String(range.to))
+                throw RaisedError(Parse_NotSupported, QStringLiteral("KovaLogicModule/KovaToXml"),
+                                  QStringLiteral("Fields \"%1\" not supported for FktLogo=\"%2\"")
+                                      .arg(QLatin1String(range.text), fktLogo));
+        }
+    }
+}
+
+// The field list of a posting list with RN, G# and GN moved to its front.
+QString reorderPostList(const QString &rec)
+{
+    QStringList front;
+    QStringList rest;
+    for (const QString &id : fieldListIds(rec)) {
+        if (id == QLatin1String("RN") || id == QLatin1String("G#") || id == QLatin1String("GN"))
+            front.append(id);
+        else
+            rest.append(id);
+    }
+    if (front.isEmpty())
+        return rec;
+    QStringList ordered;
+    for (const char *id : {"RN", "G#", "GN"})
+        if (front.contains(QLatin1String(id)))
+            ordered.append(QLatin1String(id));
+    return rec.left(10) + ordered.join(QString()) + rest.join(QString()) + QLatin1Char('|');
+}
+
+QString readTypeOption(const KovaLinkContext &link, const QString &name)
+{
+    const QString fktLogo = ReadConf(link.parsePath, QStringLiteral("FktLogo"), true);
+    return ReadConf(link.parsePath + QLatin1Char('/') + fktLogo, name, true);
+}
+
+void schemaBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &link)
+{
+    QString rec = recIn;
+    const QString recType = rec.mid(5, 2);
+    const QString action = KovaToXmlRec(recType);
+    if (rec.mid(2, 3) + rec.mid(7, 3) != QLatin1String("|RI|FL"))
+        throw formError(rec);
+    checkSpecialFields(rec, recType, link);
+
+    KovaSchemaText schema = KovaSchemaText::create(action + QStringLiteral("Schema"));
+    QString itemType;
+    if (recType == QLatin1String("PL")) {
+        itemType = QStringLiteral("PostListItem");
+        schema.addElementType(itemType);
+        schema.addElementType(QStringLiteral("PostList"));
+        rec = reorderPostList(rec);
+    } else if (recType == QLatin1String("XB")) {
+        itemType = QStringLiteral("GuestBillItem");
+        schema.addElementType(itemType);
+        schema.addElementType(QStringLiteral("GuestBillBalance"));
+    } else if (recType == QLatin1String("XT")) {
+        itemType = QStringLiteral("GuestMessTextItem");
+        schema.addElementType(itemType);
+        schema.addElementType(QStringLiteral("GuestMessText"));
+    } else {
+        schema.addElementType(action);
+    }
+    const QStringList types = schema.elementTypeNames();
+    const QString first = types.first();
+    const QString last = types.last();
+    static const QStringList postListHeader = {
+        QStringLiteral("CheckNum"), QStringLiteral("PathId"), QStringLiteral("Date"),   QStringLiteral("Time"),
+        QStringLiteral("UserID"),   QStringLiteral("PostNum"), QStringLiteral("SalesOutlet"), QStringLiteral("WSNum")};
+    static const QStringList textHeader = {QStringLiteral("RoomNum"),   QStringLiteral("PathId"),
+                                           QStringLiteral("GuestNum"),  QStringLiteral("GuestName"),
+                                           QStringLiteral("GuestFormattedname"), QStringLiteral("PostNum")};
+    for (const QString &id : fieldListIds(rec)) {
+        QString attr = attrNameOrWarn(id, link);
+        if (attr.isEmpty())
+            continue;
+        QString target = last;
+        if (recType == QLatin1String("PL"))
+            target = postListHeader.contains(attr) ? last : first;
+        else if (recType == QLatin1String("XT"))
+            target = textHeader.contains(attr) ? last : first;
+        else if (recType == QLatin1String("KR") && attr == QLatin1String("KeyCount")) {
+            target = first;
+            if (readTypeOption(link, QStringLiteral("UseKeyCount")) != QLatin1String("Y"))
+                continue;
+        }
+        schema.declare(attr, target);
+        if (attr == QLatin1String("GuestName"))
+            schema.declare(QStringLiteral("GuestFormattedname"), target);
+    }
+    if (!itemType.isEmpty())
+        schema.addItemRef(last, itemType);
+
+    const QString fields = recIn.mid(9);
+    if ((recType == QLatin1String("GC") || recType == QLatin1String("KM")) && fields.contains(QLatin1String("GS"))
+        && fields.contains(QLatin1String("RO"))) {
+        for (const char *attr : {"RoomNum", "RoomOldNum", "GuestShareflag"})
+            schema.remove(QLatin1String(attr));
+        schema.declare(QStringLiteral("RoomNum"));
+        schema.declare(QStringLiteral("GuestShareflag"));
+        if (fields.contains(QLatin1String("SI"))) {
+            schema.remove(QStringLiteral("SuiteInfo"));
+            schema.declare(QStringLiteral("SuiteInfo"));
+        }
+        schema.declare(QStringLiteral("RoomOldNum"));
+        schema.declare(QStringLiteral("GuestShareflagOld"));
+        if (fields.contains(QLatin1String("UO"))) {
+            schema.remove(QStringLiteral("SuiteOldInfo"));
+            schema.declare(QStringLiteral("SuiteOldInfo"));
+        }
+    }
+    poXml.LoadXml(schema.text());
+}
+
+// ---------------------------------------------------------- link records
+
+bool isLinkEscaped(const QString &attr)
+{
+    static const QStringList names = {QStringLiteral("DefRef1"), QStringLiteral("DefRef5"), QStringLiteral("DefRef6"),
+                                      QStringLiteral("DefRef7"), QStringLiteral("DefRef8"), QStringLiteral("DefRef9"),
+                                      QStringLiteral("Cryptogram")};
+    return names.contains(attr);
+}
+
+void reportWarning(const KovaLinkContext &link, const QString &description)
+{
+    link.report(RaisedError(Parse_InvAttrValue, QStringLiteral("KovaToXml"), description), DefaultSource, QString(),
+                -1);
+}
+
+void linkBranch(const QString &rec, XmlDocClass &poXml, KovaLinkContext &link)
+{
+    const QString recType = rec.left(2);
+    poXml.CreateXml(KovaToXmlRec(recType));
+    const bool escaped = recType == QLatin1String("LD") || recType == QLatin1String("LC");
+    qsizetype p = 3; // 1-based position of a "|"
+    while (p != rec.size() && p != 0) {
+        ++p;
+        const QString id = rec.mid(p - 1, 2);
+        const QString attr = attrNameOrWarn(id, link);
+        if (attr == QLatin1String("FieldSeparator")) {
+            p += 2;
+            const QString separator = rec.mid(p - 1, 1);
+            if (separator != QLatin1String("|"))
+                throw RaisedError(Parse_NotSupported, QStringLiteral("KovaLogicModule/KovaToXmlField"),
+                                  QStringLiteral("Field FS=\"%1\" not supported in QOR5").arg(separator));
+        } else if (!attr.isEmpty()) {
+            QString value = field(rec, id);
+            if (attr != QLatin1String("Cryptogram"))
+                value = link.fromLink(value);
+            if (escaped && isLinkEscaped(attr))
+                value = KovaUnescape(value);
+            poXml.SelectRootElement();
+            poXml.AddAttr(attr, value);
+        }
+        const qsizetype next = rec.indexOf(QLatin1Char('|'), p);
+        p = next < 0 ? 0 : next + 1;
+    }
+    poXml.SelectRootElement();
+    if (recType == QLatin1String("LC")) {
+        const QString mainVers = poXml.GetAttrNameVal(QStringLiteral("DefRef2")).toString();
+        const Variant foVers = poXml.GetAttrNameVal(QStringLiteral("DefRef3"));
+        if (!mainVers.isEmpty() && CompareVersion(mainVers, QStringLiteral("8")) == -1 && HasValue(foVers)
+            && foVers.toString().split(QLatin1Char('.')).size() <= 2) {
+            const Variant driverVers = poXml.GetAttrNameVal(QStringLiteral("DefRef4"));
+            QString newFo = HasValue(driverVers) ? driverVers.toString() : QString();
+            poXml.SetAttrNameVal(QStringLiteral("DefRef3"), newFo);
+            QString newDriver = foVers.toString();
+            newDriver.replace(QStringLiteral(".0"), QStringLiteral(".0."));
+            poXml.SetAttrNameVal(QStringLiteral("DefRef4"), newDriver);
+        }
+    }
+    bool dateCorrected = false;
+    const QString date = poXml.GetAttrNameVal(QStringLiteral("Date")).toString();
+    if (!date.isEmpty() && XmlToDateTime(date, QString()).toString(QStringLiteral("yyMMdd")) != date) {
+        reportWarning(link, QStringLiteral("Detected invalid Date format, Date and Time will be corrected"));
+        poXml.SelectRootElement();
+        poXml.SetAttrNameVal(QStringLiteral("Date"), GetXmlDate());
+        dateCorrected = true;
+    }
+    const QString time = poXml.GetAttrNameVal(QStringLiteral("Time")).toString();
+    if (!time.isEmpty()
+        && (dateCorrected || XmlToDateTime(QString(), time).toString(QStringLiteral("HHmmss")) != time)) {
+        if (!dateCorrected)
+            reportWarning(link, QStringLiteral("Detected invalid Time format, Time will be corrected"));
+        poXml.SelectRootElement();
+        poXml.SetAttrNameVal(QStringLiteral("Time"), GetXmlTime());
+    }
+}
+
+// -------------------------------------------------------------- actions
+
+// False for a bill item that waits for its bill.
+bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &link)
+{
+    QString rec = recIn;
+    const QString fktLogo = ReadConf(link.parsePath, QStringLiteral("FktLogo"));
+    const QString multiplyText =
+        ReadConf(link.parsePath + QLatin1Char('/') + fktLogo, QStringLiteral("ChargeOutMultiply"), true);
+    const double multiply = numberOf(multiplyText).value_or(100.0);
+
+    if (rec.startsWith(QLatin1String("PR"))) {
+        const bool inquiry = (!field(rec, QStringLiteral("PI")).isEmpty() && field(rec, QStringLiteral("PG")).isEmpty())
+                             || (!field(rec, QStringLiteral("$2")).isEmpty() && field(rec, QStringLiteral("TA")).isEmpty()
+                                 && field(rec, QStringLiteral("M#")).isEmpty()
+                                 && field(rec, QStringLiteral("MP")).isEmpty());
+        if (inquiry)
+            rec.replace(0, 2, QStringLiteral("PQ"));
+    }
+    const QString action = KovaToXmlRec(rec.left(2));
+    poXml.CreateXml(action);
+    for (const char *suffix : {"Schema_I", "Schema_O", "Schema"}) {
+        const QString name = action + QLatin1String(suffix);
+        if (!poXml.GetSchemaNameXml(name).isEmpty()) {
+            poXml.SetSchemaName(name);
+            break;
+        }
+    }
+    if (poXml.SchemaName().isEmpty()) {
+        if (action == QLatin1String("GuestBillItem")) {
+            link.pendingBillItems += rec;
+            return false;
+        }
+        throw RaisedError(Xml_Schema, QString(), QStringLiteral("LinkRecord for \"%1\" not found").arg(action));
+    }
+    const KovaSchemaText schema(poXml.GetSchemaNameXml(poXml.SchemaName()));
+    for (const QString &attr : schema.attributes(action)) {
+        QString value;
+        const QString id = fieldIdOrWarn(attr, link);
+        if (!id.isEmpty()) {
+            qint32 next = 0;
+            value = GetKovaField(id, rec, 0, &next);
+            if (attr != QLatin1String("Cryptogram"))
+                value = link.fromLink(value);
+            if (attr == QLatin1String("GuestShareflagOld"))
+                value = next > 0 ? link.fromLink(GetKovaField(id, rec, next)) : QString();
+        }
+        KovaToXmlValue(poXml, rec, attr, value, multiply, link);
+        if (!value.isEmpty()) {
+            poXml.SelectRootElement();
+            poXml.AddAttr(attr, value);
+        }
+    }
+    const QStringList items = schema.items(action);
+    if (items.isEmpty())
+        return true;
+    const QString itemType = items.first();
+    poXml.SelectRootElement();
+    poXml.AddElement(itemType);
+    if (itemType == QLatin1String("GuestBillItem") && !link.pendingBillItems.isEmpty()) {
+        rec = link.pendingBillItems;
+        link.pendingBillItems.clear();
+    }
+    for (const QString &attr : schema.attributes(itemType)) {
+        const QString id = fieldIdOrWarn(attr, link);
+        qint32 pos = 0;
+        do {
+            QString value;
+            qint32 next = 0;
+            if (!id.isEmpty()) {
+                value = GetKovaField(id, rec, pos, &next);
+                if (attr != QLatin1String("Cryptogram"))
+                    value = link.fromLink(value);
+            }
+            pos = next;
+            KovaToXmlValue(poXml, rec, attr, value, multiply, link);
+            if (value.isEmpty())
+                continue;
+            if (!poXml.SelectItemList(QStringLiteral(".//%1[not(@%2)]").arg(itemType, attr))) {
+                poXml.SelectRootElement();
+                poXml.AddElement(itemType);
+                poXml.SelectItemList(QStringLiteral(".//%1[not(@%2)]").arg(itemType, attr));
+                poXml.SelectLastItem();
+            }
+            poXml.AddAttr(attr, value);
+        } while (pos != 0);
+    }
+    return true;
+}
+
+// --------------------------------------------------------------- values
+
+struct CodeRow
+{
+    const char *attr;
+    const char *code;
+    const char *number;
+};
+
+const CodeRow CodeRows[] = {
+    {"DoNotdisturb", "N", "0"},       {"DoNotdisturb", "Y", "1"},       {"MessageLightstatus", "N", "0"},
+    {"MessageLightstatus", "Y", "1"}, {"MinibarRights", "ML", "0"},     {"MinibarRights", "MN", "1"},
+    {"MinibarRights", "MU", "2"},     {"Tvright", "TN", "0"},           {"Tvright", "TM", "1"},
+    {"Tvright", "TX", "2"},           {"Tvright", "TU", "3"},           {"VideoRight", "VN", "0"},
+    {"VideoRight", "VB", "1"},        {"VideoRight", "VA", "2"},        {"NoPost", "N", "0"},
+    {"NoPost", "Y", "1"},             {"ItemdisplayFlag", "N", "0"},    {"ItemdisplayFlag", "Y", "1"},
+    {"EquipmentStatus", "U", "0"},    {"EquipmentStatus", "A", "1"},    {"RequestType", "AR", "256"},
+    {"RequestType", "CN", "1"},       {"RequestType", "DP", "2"},       {"RequestType", "OT", "4"},
+    {"RequestType", "CO", "128"},
+};
+
+bool oneOf(const QString &name, std::initializer_list<const char *> names)
+{
+    for (const char *candidate : names)
+        if (name == QLatin1String(candidate))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool CheckKovaRec(QString &psRec)
+{
+    checkForm(psRec);
+    if (psRec.startsWith(QLatin1String("LD")))
+        psRec.remove(QStringLiteral("FS||"));
+    if (!psRec.startsWith(QLatin1String("PS")) || !field(psRec, QStringLiteral("TA")).isEmpty())
+        return false;
+    auto collect = [&psRec](const QString &id) {
+        QStringList list;
+        for (const QString &value : GetKovaFieldValues(id, psRec))
+            if (!(value.isEmpty() && list.isEmpty()))
+                list.append(value);
+        return list;
+    };
+    const QStringList articles = collect(QStringLiteral("M#"));
+    const QStringList amounts = collect(QStringLiteral("MA"));
+    if (articles.size() != amounts.size() || articles.size() < 2)
+        return false;
+    QString common = psRec;
+    for (qsizetype k = 0; k < articles.size(); ++k) {
+        common.remove(QStringLiteral("M#") + articles.at(k) + QLatin1Char('|'));
+        common.remove(QStringLiteral("MA") + amounts.at(k) + QLatin1Char('|'));
+    }
+    QStringList records;
+    for (qsizetype k = 0; k < articles.size(); ++k)
+        records.append(common + QStringLiteral("M#") + articles.at(k) + QStringLiteral("|MA") + amounts.at(k)
+                       + QLatin1Char('|'));
+    psRec = records.join(QLatin1Char('|'));
+    return true;
+}
+
+bool KovaToXml(const QString &psRec, XmlDocClass &poXml, KovaLinkContext &link)
+{
+    try {
+        checkForm(psRec);
+        const QString recType = psRec.left(2);
+        if (recType == QLatin1String("LR"))
+            schemaBranch(psRec, poXml, link);
+        else if (oneOf(recType, {"LS", "LA", "LE", "LD", "LC"}))
+            linkBranch(psRec, poXml, link);
+        else if (!actionBranch(psRec, poXml, link))
+            return false;
+        const QString error = poXml.XmlError();
+        if (error.isEmpty())
+            return true;
+        QString description = QStringLiteral("XmlParse Error:\"%1\"").arg(error);
+        const QString text = poXml.Xml(false, true);
+        if (!text.isEmpty())
+            description += QStringLiteral(" in Xml:") + GetMaskedXml(text);
+        throw RaisedError(Xml_Parse, QString(), description);
+    } catch (const RaisedError &error) {
+        const bool terminates = error.number() == Parse_NotSupported
+                                && (psRec.startsWith(QLatin1String("LD")) || psRec.startsWith(QLatin1String("LR")));
+        if (terminates)
+            link.report(error, DefaultSource, QStringLiteral("Program terminates!"), 48);
+        else
+            link.report(error, DefaultSource, QStringLiteral("Transformation not possible!"), -1);
+        return false;
+    }
+}
+
+void KovaToXmlValue(XmlDocClass &poXml, const QString &psRec, const QString &psAttr, QString &psValue,
+                    double pcChargeOutMultiply, const KovaLinkContext &link)
+{
+    poXml.SelectRootElement();
+    const QString element = poXml.GetElementName();
+    const bool card = element.startsWith(QLatin1String("Cc")) || element.startsWith(QLatin1String("Cp"));
+    if (card && oneOf(psAttr, {"SecondAuth", "TotalAmount", "CurrencyRate", "ForeignTotal", "Installments"}))
+        psValue.replace(QLatin1Char('.'), GetNumSeparator());
+    if (oneOf(psAttr, {"ExpyDate", "CreditcardNum", "AvsInfo", "CvvNum", "Track1", "Track2", "Track3", "ClearText"})
+        && HasText(Variant(psValue))) {
+        if (matchesCryptTag(psValue, QLatin1Char(';')))
+            psValue[10] = QLatin1Char('|');
+        else if (psAttr == QLatin1String("AvsInfo"))
+            psValue = KovaUnescape(psValue);
+    }
+    if (oneOf(element, {"KeyDelete", "KeydataChange", "KeyAnswer"})
+        && (oneOf(psAttr, {"AnswerStat", "GuestFormattedname", "GuestFirstname", "GuestName", "Track2"})
+            || psAttr.startsWith(QLatin1String("DefRef"))))
+        psValue = KovaUnescape(psValue);
+    if (oneOf(psAttr, {"BalanceAmount", "ItemAmount", "CreditLimit"}) && isNumeric(psValue)) {
+        if (pcChargeOutMultiply == 0)
+            throw RaisedError(Parse_InvAmntValue, QStringLiteral("KovaLogicModule/KovaToXmlValue"),
+                              QStringLiteral("Division by zero (ChargeOutMultiply=0) for %1=\"%2\"")
+                                  .arg(psAttr, psValue));
+        const double amount = *numberOf(psValue) / pcChargeOutMultiply;
+        psValue = RegionalSettings::current().numberText(amount);
+    }
+    for (const CodeRow &row : CodeRows) {
+        if (psAttr == QLatin1String(row.attr) && psValue == QLatin1String(row.code)) {
+            psValue = QLatin1String(row.number);
+            break;
+        }
+    }
+    if (psAttr == QLatin1String("SwapFlag") && psRec.contains(QLatin1String("|SF"), Qt::CaseInsensitive))
+        psValue = QStringLiteral("Y");
+    if (psAttr == QLatin1String("MaximumGuestsNum") && psValue.isEmpty())
+        psValue = QStringLiteral("3");
+    if (psAttr == QLatin1String("ExpyDate") && psValue.size() == 4 && isNumeric(psValue))
+        psValue = psValue.right(2) + psValue.left(2);
+    if (psAttr == QLatin1String("DepartureTime") && !psValue.isEmpty())
+        psValue = psValue.left(2) + psValue.right(2) + QStringLiteral("00");
+    if (psAttr == QLatin1String("GuestName")
+        && SchemaHasAttr(poXml, poXml.SchemaName(), QStringLiteral("GuestFormattedname")))
+        psValue.clear();
+    if (psAttr == QLatin1String("GuestLanguage"))
+        psValue = KovaToXmlLang(psValue, link.parsePath);
+    if (psAttr == QLatin1String("KeyOptions")) {
+        if (psValue.size() > 20)
+            throw RaisedError(Parse_Global, QStringLiteral("KovaLogicModule/KovaToXmlValue"),
+                              QStringLiteral("KeyOptions=\"%1\" longer than 20 characters").arg(psValue));
+        psValue = psValue.leftJustified(20, QLatin1Char(' '));
+    }
+    if (oneOf(psAttr, {"SuiteOldInfo", "SuiteInfo"}) || psAttr.startsWith(QLatin1String("Equipment")))
+        psValue.replace(QLatin1Char(';'), QLatin1Char('|'));
+    if (psAttr == QLatin1String("PrinterPort") && !psValue.isEmpty() && !isNumeric(psValue))
+        psValue = QStringLiteral("0");
+    if (psAttr == QLatin1String("LocatorExpiry") && psValue.size() <= 5)
+        psValue = psValue.leftJustified(6, QLatin1Char('0'));
+}
+
+QString KovaToXmlLang(const QString &pvLangCode, const QString &psParsePath)
+{
+    static const struct
+    {
+        const char *kova;
+        const char *code;
+    } oldCodes[] = {{"EA", "EN"}, {"FR", "FR"}, {"GE", "DE"}, {"IT", "IT"}, {"JA", "JA"}, {"SP", "ES"}};
+    QString code = pvLangCode;
+    for (const auto &row : oldCodes)
+        if (code == QLatin1String(row.kova)) {
+            code = QLatin1String(row.code);
+            break;
+        }
+    const QString query = psParsePath + QStringLiteral("/Language/@*");
+    for (qint32 index = 0;; ++index) {
+        QString name;
+        const QString value = ReadConfItem(query, index, name);
+        if (name.isEmpty())
+            break;
+        if (name.startsWith(QLatin1String("Lang_")) && value == code)
+            return name.mid(5);
+    }
+    return code;
+}
+
+} // namespace qor

@@ -1,0 +1,33 @@
+// The inbound half of the Kova conversion: the pre-check of a received
+// buffer, one Kova record into an action document (or, for a link record
+// that declares fields, into the declared schema), a field value into its
+// attribute value and a Kova language code into the action's code.
+#pragma once
+
+#include <QString>
+
+namespace qor {
+
+class KovaLinkContext;
+class XmlDocClass;
+
+// Checks the form of psRec (Parse_InvRecType "Invalid KOVA-Record:..."),
+// removes "FS||" from a link description and splits a posting with several
+// M#/MA pairs into one record per pair (joined by "||"); true when split.
+bool CheckKovaRec(QString &psRec);
+
+// Converts one record (ending in "|") into poXml. Errors are reported
+// through the link's driver: unknown field ids and the date and time
+// warnings let the conversion go on, every other error ends it with false.
+// False without a report for a bill item kept waiting for its bill.
+bool KovaToXml(const QString &psRec, XmlDocClass &poXml, KovaLinkContext &link);
+
+// One field value into its attribute value (psValue in and out).
+void KovaToXmlValue(XmlDocClass &poXml, const QString &psRec, const QString &psAttr, QString &psValue,
+                    double pcChargeOutMultiply, const KovaLinkContext &link);
+
+// A Kova language code into the action's code, with the configured
+// translations of the driver node's Language child.
+QString KovaToXmlLang(const QString &pvLangCode, const QString &psParsePath);
+
+} // namespace qor

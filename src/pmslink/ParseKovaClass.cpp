@@ -1,0 +1,717 @@
+// The Kova link driver.
+#include "pmslink/ParseKovaClass.h"
+
+#include "actions/ActionNames.h"
+#include "actions/AnswerStatus.h"
+#include "actions/ValueTests.h"
+#include "core/CardDataCrypt.h"
+#include "core/CollectionRoutines.h"
+#include "core/FileVersion.h"
+#include "core/ObjPropertyCol.h"
+#include "core/RegionalSettings.h"
+#include "core/Waits.h"
+#include "core/XmlConfigModule.h"
+#include "layers/LinkStateNames.h"
+#include "layers/SendResult.h"
+#include "monitor/Masking.h"
+#include "monitor/MonHooks.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+#include "pmslink/ActionToKova.h"
+#include "pmslink/KovaRecordMasking.h"
+#include "pmslink/KovaSchemaAdaptation.h"
+#include "pmslink/KovaSchemaDerivation.h"
+#include "pmslink/KovaSchemaText.h"
+#include "pmslink/KovaTables.h"
+#include "pmslink/KovaToAction.h"
+#include "xml/ActionViews.h"
+#include "xml/XmlLogicModule.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+namespace qor {
+
+namespace {
+
+const QString ClassName = QStringLiteral("ParseKovaClass");
+const QString DriverVersion = QStringLiteral("4.3");
+const QString OwnVersionText = QStringLiteral("KOVA:") + DriverVersion;
+const QString AuthKeyNeeded = QStringLiteral("(QorAuthKey is needed)");
+const QString CrLf = QStringLiteral("\r\n");
+const QString AbortIgnoreText = QStringLiteral("Press \"Abort\" to close connection.") + CrLf
+                                + QStringLiteral("Press \"Ignore\" to continue, sensitive data will NOT BE ENCRYPTED!");
+const QString TerminatesText = QStringLiteral("Encryption of sensitive data not possible --> Qor5 will be terminated!");
+const QString UpdateClientText =
+    QStringLiteral("Please update the client program (e.g. QOR4.EXE version >=\"7.02\")");
+
+constexpr qint32 MonMessage = 6;
+constexpr qint32 MonWarning = 5;
+constexpr qint32 SendRecordMonType = 10;
+// Bits of a link description's RequestType.
+constexpr qint32 ReqKovaV7 = 8;
+constexpr qint32 ReqQorMainVers = 16;
+constexpr qint32 ReqQorDrvVers = 32;
+constexpr qint32 ReqLdPmsHotelName = 2048;
+// Bits of the result word set by the driver.
+constexpr qint32 ResultNotAllowed = 16;
+constexpr qint32 ResultFailed = 64;
+
+// The number at the start of a text, rounded half to even; 0 when it does
+// not begin with one.
+qint32 leadingNumber(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    qsizetype end = 0;
+    while (end < trimmed.size() && (trimmed.at(end).isDigit() || trimmed.at(end) == QLatin1Char('.')
+                                    || (end == 0 && (trimmed.at(0) == QLatin1Char('-') || trimmed.at(0) == QLatin1Char('+')))))
+        ++end;
+    bool ok = false;
+    const double value = trimmed.left(end).toDouble(&ok);
+    return ok ? qint32(std::nearbyint(value)) : 0;
+}
+
+bool hasBitBeyond(qint32 value, qint32 bit)
+{
+    return (value & ~bit) != 0;
+}
+
+} // namespace
+
+ParseKovaClass::ParseKovaClass(QObject *parent)
+    : ParseMainClass(parent), m_link(this, nullptr, QString())
+{
+    m_link.linkDescription = &m_xmlLinkDescription;
+}
+
+ParseKovaClass::~ParseKovaClass() = default;
+
+void ParseKovaClass::ensureDocuments()
+{
+    // Documents made on first use keep the defaults until Init runs.
+    if (m_xmlOut.SchemaCache())
+        return;
+    m_xmlIn.Init(QStringLiteral("N"), true);
+    m_xmlOut.Init(QStringLiteral("N"), true);
+    m_xmlLinkDescription.Init(QStringLiteral("N"), true);
+}
+
+bool ParseKovaClass::Init(ObjPropertyCol &poComm)
+{
+    BusyScope busy(this);
+    try {
+        m_col = &poComm;
+        m_objName = GetColItem(poComm, QStringLiteral("ObjName")).toString();
+        m_side = m_objName.left(3);
+        m_parsePath = GetParsePath(ConfObjRef(m_objName));
+        const QString fktLogo = ReadConf(m_parsePath, QStringLiteral("FktLogo"));
+        m_driverPath = m_parsePath + QLatin1Char('/') + fktLogo;
+        const bool pack = ReadConf(m_parsePath, QStringLiteral("XmlPackEmptyAttr")) != QLatin1String("N");
+        m_packReRights = false;
+        m_postInfoFix = 0;
+        m_dataResyncOption = 0;
+        if (!isPmsSide()) {
+            m_packReRights = ReadConf(m_driverPath, QStringLiteral("PackReRights")) != QLatin1String("N");
+            m_postInfoFix = leadingNumber(ReadConf(m_driverPath, QStringLiteral("PostInfoFix")));
+            m_dataResyncOption = qint16(leadingNumber(ReadConf(m_driverPath, QStringLiteral("DataResyncOption"))));
+        }
+        const QString xmlDecl = ReadConf(m_parsePath, QStringLiteral("XmlDecl"));
+        // A re-Init keeps the schema caches that the factory filled.
+        auto initKeepingCache = [&](XmlDocClass &doc) {
+            const auto cache = doc.SchemaCache();
+            doc.Init(xmlDecl, pack);
+            if (cache)
+                doc.SetSchemaCache(cache);
+        };
+        initKeepingCache(m_xmlIn);
+        initKeepingCache(m_xmlOut);
+        initKeepingCache(m_xmlLinkDescription);
+        bool numeric = false;
+        ReadConf(m_parsePath, QStringLiteral("ParseCharSet")).trimmed().toInt(&numeric);
+        if (!numeric)
+            throw RaisedError(Config_InvValue, QStringLiteral("ReadConf"),
+                              QStringLiteral("ParseCharSet of ") + m_parsePath + QStringLiteral(" is not a number"));
+        m_authCrypt.CryptKind = CryptKind_None;
+        const QString authKey = ReadConf(m_driverPath, QStringLiteral("QorAuthKey"), true);
+        if (HasValue(Variant(authKey))) {
+            const CryptParamRec confCrypt = GetDefCryptParam();
+            if (GetCryptTagId(Variant(authKey)) == 17) {
+                m_authCrypt.KeyText = DecryptText(authKey, confCrypt);
+            } else {
+                m_authCrypt.KeyText = authKey;
+                WriteConf(m_driverPath, QStringLiteral("QorAuthKey"), true, EncryptText(authKey, confCrypt, 2));
+                if (QObject *editor = poComm.value(QStringLiteral("PropertyForm")).objectValue())
+                    QMetaObject::invokeMethod(editor, "RefreshConfNode", Q_ARG(QString, m_driverPath));
+            }
+        }
+        m_link.col = m_col;
+        m_link.parsePath = m_parsePath;
+        m_link.packReRights = m_packReRights;
+        OnMonDisplay(MonMessage, QStringLiteral("Init ") + ClassName + QStringLiteral(" (V") + DriverVersion
+                                     + QStringLiteral(") --> done"));
+        return true;
+    } catch (const RaisedError &error) {
+        OnError(error.number(), ClassName + QStringLiteral("/Init/") + error.source(), error.description(),
+                QStringLiteral("Init unsuccessful!"), 50);
+        return false;
+    }
+}
+
+void ParseKovaClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
+{
+    BusyScope busy(this);
+    if (!poOutXml || !poInXml)
+        return;
+    const QString source = ClassName + QStringLiteral("/SetSchemaCache");
+    try {
+        if (ReadConf(m_parsePath, QStringLiteral("InLineSchema")) == QLatin1String("Y")
+            && ConfExist(GetObjPath(ConfObjRef(m_objName)) + QStringLiteral("/XmlSchemaDef/Schema"),
+                         QStringLiteral("name"))) {
+            OnMonDisplay(MonMessage, QStringLiteral("SetSchemaCache: get the Schemas via \"") + GetConfFileName()
+                                         + QStringLiteral(" .../InLineSchema\""));
+            for (qint32 index = 0;; ++index) {
+                const QString text = GetXmlSchemaDef(m_objName, index);
+                if (text.isEmpty())
+                    break;
+                QString name;
+                try {
+                    name = KovaSchemaText(text).name();
+                } catch (const RaisedError &) {
+                }
+                if (name.endsWith(QLatin1String("_I"))) {
+                    poInXml->AddSchemaCache(text);
+                } else if (name.endsWith(QLatin1String("_O"))) {
+                    poOutXml->AddSchemaCache(text);
+                } else {
+                    OnError(Config_InvValue, source,
+                            QStringLiteral("Invalid InlineSchema in ") + GetConfFileName() + QStringLiteral(" :\"") + text
+                                + QLatin1Char('"'),
+                            QString(), -1);
+                }
+            }
+            return;
+        }
+        OnMonDisplay(MonMessage, QStringLiteral("SetSchemaCache: get default Schemas via internal \"GetKovaSchemaDef\" "
+                                                "function"));
+        GetKovaSchemaDef(*poOutXml, *poInXml);
+    } catch (const RaisedError &error) {
+        OnError(error.number(), source, error.description(), QString(), -1);
+    }
+}
+
+QString ParseKovaClass::GetMonMask(const Variant &psBuffer)
+{
+    return MaskKovaRecord(psBuffer);
+}
+
+// ------------------------------------------------------------------ send
+
+void ParseKovaClass::Send(const QString &psXmlOut, qint32 &piResult)
+{
+    BusyScope busy(this);
+    ensureDocuments();
+    try {
+        m_xmlOut.LoadXml(psXmlOut);
+        const QString error = m_xmlOut.XmlError();
+        if (!error.isEmpty() || m_xmlOut.Xml(true, true).isEmpty())
+            throw RaisedError(Xml_Parse, QString(), QStringLiteral("Invalid or empty moXmlOut:\"%1\"").arg(error));
+        m_xmlOut.SelectRootElement();
+        const QString root = m_xmlOut.GetElementName();
+        if (root == QLatin1String("LinkStart") || root == QLatin1String("LinkEnd")) {
+            if (!isPmsSide())
+                m_linkStamp = m_xmlOut.GetAttrNameVal(QStringLiteral("Date")).toString()
+                              + m_xmlOut.GetAttrNameVal(QStringLiteral("Time")).toString();
+            if (root == QLatin1String("LinkEnd")) {
+                m_linkCrypt[LinkKey_Session].CryptKind = CryptKind_None;
+                m_linkCrypt[LinkKey_RsaPriv].CryptKind = CryptKind_None;
+                m_linkCrypt[LinkKey_RsaPub].CryptKind = CryptKind_None;
+            }
+            sendKovaRecords(piResult);
+        } else if (root == QLatin1String("LinkAlive")) {
+            sendKovaRecords(piResult);
+        } else if (root == QLatin1String("LinkDescription")) {
+            sendLinkDescription(piResult);
+        } else if (root == QLatin1String("Schema")) {
+            sendSchema(piResult);
+        } else if (root == QLatin1String("LinkPmsConf")) {
+            sendLinkPmsConf(piResult);
+        } else {
+            if (m_linkCrypt[LinkKey_Session].CryptKind != CryptKind_None)
+                EncryptXmlFields(m_xmlOut, m_linkCrypt[LinkKey_Session], m_cryptForm, true, true);
+            sendKovaRecords(piResult);
+        }
+    } catch (const RaisedError &error) {
+        OnError(error.number(), ClassName + QStringLiteral("/Send/") + error.source(), error.description(),
+                QStringLiteral("Processing not possible!"), -1);
+        piResult |= ResultFailed;
+        if (!isPmsSide())
+            answerFailedRequest();
+    }
+}
+
+// On the device side a request that could not be sent is answered in the
+// peer's name, so that the requester is not left waiting: the reply that the
+// peer announced, with the request's values and the answer status "UR".
+void ParseKovaClass::answerFailedRequest()
+{
+    try {
+        m_xmlOut.SelectRootElement();
+        const QString request = m_xmlOut.GetElementName();
+        QString reply;
+        QString requestName;
+        const QString type = ActionTypeOfDocument(m_xmlOut.SchemaName(), request);
+        if (type.isEmpty() || GetActionReqType(Variant(type), reply, requestName) != 3 || reply.isEmpty())
+            return;
+        const QString schemaName = reply + QStringLiteral("Schema_I");
+        const QString schemaText = m_xmlLinkDescription.GetSchemaNameXml(schemaName);
+        if (schemaText.isEmpty())
+            return;
+        if (m_xmlIn.GetSchemaNum(schemaName) < 0)
+            m_xmlIn.AddSchemaCache(schemaText);
+        const QStringList declared = KovaSchemaText(schemaText).attributes(reply);
+        QList<QPair<QString, Variant>> values;
+        for (qint32 i = 0; i < m_xmlOut.AttrItemNum(); ++i)
+            if (declared.contains(m_xmlOut.GetAttrName(i)))
+                values.append({m_xmlOut.GetAttrName(i), m_xmlOut.GetAttrNumVal(i)});
+        m_xmlIn.CreateXml(reply);
+        m_xmlIn.SetSchemaName(schemaName);
+        for (const auto &value : values)
+            m_xmlIn.AddAttr(value.first, value.second);
+        m_xmlIn.SetAttrNameVal(QStringLiteral("AnswerStat"), AnswerStatusToStr(18));
+        if (declared.contains(QStringLiteral("ClearText")))
+            m_xmlIn.SetAttrNameVal(QStringLiteral("ClearText"), GetAnswerStatusText(18, 0));
+        OnReceived(&m_xmlIn);
+    } catch (const RaisedError &error) {
+        OnError(error.number(), ClassName + QStringLiteral("/Send/") + error.source(), error.description(), QString(),
+                -1);
+    }
+}
+
+void ParseKovaClass::sendKovaRecords(qint32 &piResult)
+{
+    const QString text = XmlToKova(m_xmlOut, m_link);
+    const QStringList records = text.split(QStringLiteral("||"));
+    const bool masking = m_col && IsMaskNeeded(*m_col, SendRecordMonType);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        // Every record but the last lost its closing "|" to the cut.
+        const QString record = i + 1 < records.size() ? records.at(i) + QLatin1Char('|') : records.at(i);
+        QString mon;
+        if (masking) {
+            mon = MaskKovaRecord(Variant::array({Variant(record)}));
+            if (mon == record)
+                mon.clear();
+        }
+        OnSend(record, piResult, mon);
+    }
+}
+
+void ParseKovaClass::sendLinkDescription(qint32 &piResult)
+{
+    const qint32 mask = cardDataMask();
+    WriteLinkCryptogram(m_xmlOut, m_parsePath, m_authCrypt, m_linkCrypt, m_cryptForm, mask, m_linkStamp);
+    if (mask != 0 && m_authCrypt.CryptKind == CryptKind_None) {
+        refuseAuthKey(piResult);
+        return;
+    }
+    m_xmlOut.SelectRootElement();
+    qint32 request = SetFlag(m_xmlOut.GetAttrNameVal(QStringLiteral("RequestType")),
+                             ReqKovaV7 | ReqQorDrvVers | ReqQorMainVers | ReqLdPmsHotelName, true);
+    m_xmlOut.SetAttrNameVal(QStringLiteral("RequestType"), QString::number(request));
+    auto sendSkippingUnsupported = [this, &piResult] {
+        try {
+            sendKovaRecords(piResult);
+        } catch (const RaisedError &error) {
+            if (error.number() != Parse_InvRecType)
+                throw;
+            OnError(error.number(), ClassName + QStringLiteral("/Send/") + error.source(), error.description(),
+                    QString(), -1);
+        }
+    };
+    sendSkippingUnsupported();
+    m_xmlSchemaSet = AdaptKovaSchemas(m_xmlOut, m_xmlIn);
+    for (qint32 i = 0; i < m_xmlSchemaSet->SchemaItemNum(); ++i) {
+        m_xmlOut.LoadXml(m_xmlSchemaSet->GetSchemaItemXml(i));
+        sendSkippingUnsupported();
+    }
+}
+
+void ParseKovaClass::sendSchema(qint32 &piResult)
+{
+    const qint32 state = linkState();
+    if (state != LinkAlive) {
+        piResult |= ResultNotAllowed;
+        throw RaisedError(Parse_LinkState, QString(),
+                          QStringLiteral("Send Schema not possible on LinkState:\"%1\"").arg(LinkStateToStr(Variant(state))));
+    }
+    m_xmlOut.SelectRootElement();
+    const QString name = m_xmlOut.GetAttrNameVal(QStringLiteral("name")).toString();
+    m_xmlSchemaSet = AdaptKovaSchemas(m_xmlOut, m_xmlIn);
+    const QString action = KovaToXmlRec(XmlToKovaRec(name.chopped(8)));
+    m_xmlOut.LoadXml(m_xmlSchemaSet->GetSchemaNameXml(action + QStringLiteral("Schema")));
+    sendKovaRecords(piResult);
+}
+
+bool ParseKovaClass::sendLinkPmsConf(qint32 &piResult)
+{
+    if (!ReadLinkCryptogram(m_xmlLinkDescription, m_xmlOut, m_authCrypt, m_linkCrypt, m_cryptForm)) {
+        OnMonDisplay(MonMessage, QStringLiteral("Incoming Cryptogram invalid or not supported"));
+        refuseAuthKey(piResult);
+        return false;
+    }
+    const qint32 mask = cardDataMask();
+    m_xmlLinkDescription.SelectRootElement();
+    const QString cryptogram = m_xmlLinkDescription.GetAttrNameVal(QStringLiteral("Cryptogram")).toString();
+    if (mask == 0 && m_authCrypt.CryptKind != CryptKind_None) {
+        QString proof = cryptogram;
+        if (CheckCryptKind(Variant(cryptogram), m_authCrypt, 0))
+            proof = DecryptText(cryptogram, m_authCrypt);
+        if (proof != m_linkStamp) {
+            OnMonDisplay(MonMessage, QStringLiteral("Not authentic Cryptogram received"));
+            refuseAuthKey(piResult);
+            return false;
+        }
+    } else if (mask != 0 && cryptogram.isEmpty()) {
+        OnError(Parse_QorAuthKey, ClassName + QStringLiteral("/Received"),
+                QStringLiteral("No valid encryption key information received in LinkDescription.Cryptogram, "
+                               "ENCRYPTION NOT POSSIBLE!"),
+                AbortIgnoreText, 50);
+    }
+    sendKovaRecords(piResult);
+    return true;
+}
+
+// The record is not sent and the link is held down until the user enters a
+// new key; the key takes effect at the next Init.
+void ParseKovaClass::refuseAuthKey(qint32 &piResult)
+{
+    holdLinkDown();
+    OnError(Parse_QorAuthKey, ClassName + QStringLiteral("/Send"), QStringLiteral("QorAuthKey is invalid"), QString(), -1);
+    WriteConf(m_driverPath, QStringLiteral("QorAuthKey"), true, AuthKeyNeeded);
+    // With an editor at hand the link waits until the user has entered a
+    // key or the program is asked to stop; without one (unattended) it
+    // stays held down.
+    QPointer<QObject> editor = m_col ? m_col->value(QStringLiteral("PropertyForm")).objectValue() : nullptr;
+    if (editor) {
+        openKeyEditor(editor);
+        while (editor && ReadConf(m_driverPath, QStringLiteral("QorAuthKey"), true) == AuthKeyNeeded
+               && MonStartStopReq() == 0) {
+            const QVariant visible = editor->property("Visible");
+            if (visible.isValid() && !visible.toBool())
+                openKeyEditor(editor);
+            WaitMs(100, 100);
+        }
+    }
+    piResult |= ResultFailed;
+}
+
+void ParseKovaClass::openKeyEditor(QObject *editor)
+{
+    QMetaObject::invokeMethod(editor, "OpenConfNode", Q_ARG(QString, m_driverPath), Q_ARG(bool, true),
+                              Q_ARG(qint32, Parse_QorAuthKey), Q_ARG(bool, true), Q_ARG(QString, QString()));
+}
+
+// --------------------------------------------------------------- receive
+
+void ParseKovaClass::reportReceived(qint32 number, const QString &source, const QString &descr, const QString &action,
+                                    qint32 msgBox)
+{
+    OnError(number, ClassName + QStringLiteral("/Received/") + source, descr, action, msgBox);
+}
+
+void ParseKovaClass::Received(const QString &psBuffer)
+{
+    BusyScope busy(this);
+    ensureDocuments();
+    QString buffer = psBuffer;
+    try {
+        CheckKovaRec(buffer);
+    } catch (const RaisedError &error) {
+        reportReceived(error.number(), error.source(), error.description(), QString(), -1);
+        return;
+    }
+    for (QString piece : buffer.split(QStringLiteral("||"))) {
+        if (!piece.endsWith(QLatin1Char('|')))
+            piece += QLatin1Char('|');
+        const qsizetype waiting = m_link.pendingBillItems.size();
+        if (!KovaToXml(piece, m_xmlIn, m_link)) {
+            // A bill item kept for its bill is no failure: the bill may
+            // follow in this same delivery.
+            if (m_link.pendingBillItems.size() > waiting)
+                continue;
+            return;
+        }
+        try {
+            m_xmlIn.SelectRootElement();
+            const QString root = m_xmlIn.GetElementName();
+            const bool link = root == QLatin1String("Schema") || root.startsWith(QLatin1String("Link"));
+            if (!(link ? receiveLinkRecord(root) : receiveAction(root)))
+                return;
+        } catch (const RaisedError &error) {
+            reportReceived(error.number(), error.source(), error.description(), QString(), -1);
+            return;
+        }
+    }
+}
+
+bool ParseKovaClass::receiveAction(const QString &root)
+{
+    if (m_xmlIn.SchemaName().isEmpty())
+        throw RaisedError(Parse_Schema, QString(), QStringLiteral("No valid Schema for \"%1\"").arg(root));
+    if (const QString invalid = m_xmlIn.XmlError(); !invalid.isEmpty()) {
+        // Dropped, but never silently: the peer sent data that its own
+        // declaration does not allow.
+        reportReceived(Xml_Schema, QString(), QStringLiteral("Invalid moXmlIn:\"%1\"").arg(invalid), QString(), -1);
+        return true;
+    }
+    if (m_linkCrypt[LinkKey_Session].CryptKind != CryptKind_None)
+        DecryptXmlFields(m_xmlIn, m_linkCrypt[LinkKey_Session], true);
+    m_xmlIn.SelectRootElement();
+    if (root.startsWith(QLatin1String("Post")) && m_postInfoFix > 0) {
+        auto trim = [this](const QString &name) {
+            const Variant value = m_xmlIn.GetAttrNameVal(name);
+            if (HasValue(value))
+                m_xmlIn.SetAttrNameVal(name, value.toString().trimmed());
+        };
+        if (m_postInfoFix & 1)
+            trim(QStringLiteral("PostInformation"));
+        if (m_postInfoFix & 2)
+            trim(QStringLiteral("RoomNum"));
+        if ((m_postInfoFix & 4) && root == QLatin1String("PostInquiry"))
+            m_xmlIn.SetAttrNameVal(QStringLiteral("RequestType"),
+                                   QString::number(SetFlag(m_xmlIn.GetAttrNameVal(QStringLiteral("RequestType")), 16, true)));
+    }
+    if (root == QLatin1String("DataResync") && !HasValue(m_xmlIn.GetAttrNameVal(QStringLiteral("RoomNum")))
+        && !HasValue(m_xmlIn.GetAttrNameVal(QStringLiteral("GuestNum")))
+        && (m_dataResyncOption == 1
+            || (m_dataResyncOption == 2 && m_dataResyncUntil.isValid()
+                && m_dataResyncUntil >= QDateTime::currentDateTime()))) {
+        OnMonDisplay(MonMessage, QStringLiteral("Incoming DataResync request will be ignored (XmlConfig/"
+                                                "DataResyncOption=\"%1\")")
+                                     .arg(m_dataResyncOption));
+        answerDataResync();
+        return false;
+    }
+    OnReceived(&m_xmlIn);
+    return true;
+}
+
+// The peer's full DataResync answered in its name with an empty
+// resynchronisation (start and end), each only when the peer takes it.
+void ParseKovaClass::answerDataResync()
+{
+    for (const char *action : {"DataresyncStart", "DataresyncEnd"}) {
+        const QString schema = QLatin1String(action) + QStringLiteral("Schema_O");
+        if (m_xmlOut.GetSchemaNum(schema) < 0)
+            continue;
+        const QString xml = QStringLiteral("<%1 xmlns=\"x-schema:%2\" Date=\"%3\" Time=\"%4\"/>")
+                                .arg(QLatin1String(action), schema, GetXmlDate(), GetXmlTime());
+        qint32 result = 0;
+        Send(xml, result);
+    }
+}
+
+bool ParseKovaClass::receiveLinkRecord(const QString &root)
+{
+    if (root == QLatin1String("Schema")) {
+        receiveSchema();
+        return true;
+    }
+    if (root == QLatin1String("LinkDescription")) {
+        const QString version = m_xmlIn.GetAttrNameVal(QStringLiteral("VerNum")).toString();
+        if (version.isEmpty() || version.size() > 10)
+            m_xmlIn.SetAttrNameVal(QStringLiteral("VerNum"), OwnVersionText);
+        OnReceived(&m_xmlIn);
+        return true;
+    }
+    if (root == QLatin1String("LinkPmsConf"))
+        return receiveLinkPmsConf();
+    if (root == QLatin1String("LinkAlive"))
+        return receiveLinkAlive();
+    if (isPmsSide() && (root == QLatin1String("LinkStart") || root == QLatin1String("LinkEnd")))
+        m_linkStamp = m_xmlIn.GetAttrNameVal(QStringLiteral("Date")).toString()
+                      + m_xmlIn.GetAttrNameVal(QStringLiteral("Time")).toString();
+    OnReceived(&m_xmlIn);
+    return true;
+}
+
+std::unique_ptr<XmlDocClass> ParseKovaClass::getKovaSchemaSet(const QString &schemaText)
+{
+    const QString fktLogo = ReadConf(m_parsePath, QStringLiteral("FktLogo"), true);
+    return DeriveKovaSchemas(schemaText, m_xmlOut, m_xmlIn, fktLogo);
+}
+
+void ParseKovaClass::receiveSchema()
+{
+    const std::unique_ptr<XmlDocClass> set = getKovaSchemaSet(m_xmlIn.Xml(true, true));
+    for (qint32 i = 0; i < set->SchemaItemNum(); ++i) {
+        m_xmlIn.LoadXml(set->GetSchemaItemXml(i));
+        m_xmlIn.SelectRootElement();
+        if ((m_postInfoFix & 4)
+            && m_xmlIn.GetAttrNameVal(QStringLiteral("name")).toString() == QLatin1String("PostInquirySchema_I")) {
+            QString element;
+            m_xmlIn.AddAttrDefInSchemaXml(QStringLiteral("RequestType"), element, Variant(), Variant());
+        }
+        OnReceived(&m_xmlIn);
+    }
+}
+
+bool ParseKovaClass::receiveLinkPmsConf()
+{
+    m_xmlIn.SelectRootElement();
+    const QString cryptogram = m_xmlIn.GetAttrNameVal(QStringLiteral("Cryptogram")).toString();
+    if (!cryptogram.isEmpty()) {
+        bool accepted = false;
+        if (CheckCryptKind(Variant(cryptogram), m_linkCrypt[LinkKey_RsaPriv], 0)
+            && m_linkCrypt[LinkKey_RsaPriv].CryptKind == CryptKind_RsaPriv) {
+            const QString method = ReadConf(m_driverPath, QStringLiteral("QorCryptMeth")).section(QLatin1Char('|'), 0, 0);
+            accepted = AcceptLinkSessionKey(m_xmlIn, m_linkCrypt, GetCryptMethId(method));
+            if (accepted)
+                m_cryptForm = GetCryptTagForm(cryptogram);
+        }
+        if (!accepted) {
+            holdLinkDown();
+            OnError(Parse_QorAuthKey, ClassName + QStringLiteral("/Received"),
+                    QStringLiteral("Received unsupported Cryptogram in LinkPmsConf"), TerminatesText, 48);
+        }
+        m_xmlIn.SelectRootElement();
+    }
+    // Version gates for an interface program of the older generation.
+    const qint32 request = requestType();
+    const QString mainVers = m_xmlIn.GetAttrNameVal(QStringLiteral("DefRef3")).toString();
+    const QString driverVers = m_xmlIn.GetAttrNameVal(QStringLiteral("DefRef4")).toString();
+    if (hasBitBeyond(request, ReqQorMainVers) && !mainVers.isEmpty()) {
+        if (mainVers.startsWith(QLatin1Char('7')) && !driverVers.isEmpty()) {
+            if (CompareVersion(driverVers, QStringLiteral("5.9")) < 0) {
+                reportReceived(Parse_NotSupported, QString(),
+                               QStringLiteral("Incompatible QOR4 \"KOVA\" driver version=\"%1\"").arg(driverVers),
+                               QStringLiteral("Please update the QOR4.EXE program to \"KOVA\" driver version >=\"5.9\""),
+                               50);
+                return false;
+            }
+            if (CompareVersion(driverVers, QStringLiteral("7.02")) < 0) {
+                OnMonDisplay(MonWarning, QStringLiteral("Crypting disabled (not supported in Qor4 KOVA driver V%1)")
+                                             .arg(driverVers));
+                m_linkCrypt[LinkKey_Session].CryptKind = CryptKind_None;
+            }
+        } else if (mainVers.startsWith(QLatin1Char('7')) && hasBitBeyond(request, ReqQorDrvVers)) {
+            reportReceived(Parse_NotSupported, QString(), QStringLiteral("Incompatible QOR4 version detected"),
+                           QStringLiteral("Please update the QOR4.EXE program to version >=\"7.02\""), 50);
+            return false;
+        }
+    } else if (hasBitBeyond(request, ReqQorMainVers)) {
+        reportReceived(Parse_NotSupported, QString(), QStringLiteral("Incompatible KOVA version on client detected"),
+                       UpdateClientText, 50);
+        return false;
+    }
+    OnReceived(&m_xmlIn);
+    return true;
+}
+
+bool ParseKovaClass::receiveLinkAlive()
+{
+    const qint32 mask = cardDataMask();
+    const qint32 request = requestType();
+    if (mask != 0) {
+        if (isPmsSide()) {
+            const CryptParamRec &session = m_linkCrypt[LinkKey_Session];
+            if (session.KeyText.isEmpty() || session.CryptKind == CryptKind_None) {
+                holdLinkDown();
+                OnError(Parse_QorAuthKey, ClassName + QStringLiteral("/Received"),
+                        QStringLiteral("No valid encryption key information received in LinkPmsConf.Cryptogram"),
+                        TerminatesText, 48);
+            }
+        } else {
+            const QString commPath = GetCommPath(ConfObjRef(m_objName));
+            const QString layer = ReadConf(commPath, QStringLiteral("Layer1"), true).left(3);
+            bool unprotected = layer == QLatin1String("TCP") || layer == QLatin1String("FTP")
+                               || layer == QLatin1String("WCF");
+            if (!unprotected && layer == QLatin1String("HTT"))
+                unprotected = ReadConf(commPath, QStringLiteral("Port")).left(5).toUpper() != QLatin1String("HTTPS");
+            if (unprotected && !hasBitBeyond(request, ReqKovaV7))
+                OnError(Parse_QorAuthKey, ClassName + QStringLiteral("/Received"),
+                        QStringLiteral("LinkPmsConf not requested via LinkDescription.RequestType, ENCRYPTION NOT "
+                                       "POSSIBLE!")
+                            + CrLf
+                            + QStringLiteral("This kind of connectivity is obsolete and will not be supported in the "
+                                             "next versions."),
+                        AbortIgnoreText, 50);
+        }
+    } else if (!isPmsSide() && m_authCrypt.CryptKind != CryptKind_None && !hasBitBeyond(request, ReqKovaV7)) {
+        holdLinkDown();
+        OnError(Parse_QorAuthKey, ClassName + QStringLiteral("/Received"),
+                QStringLiteral("LinkPmsConf not requested via LinkDescription.RequestType."),
+                QStringLiteral("AuthKey validation not possible --> Qor5 will be terminated!"), 48);
+    }
+    const bool notAlive = linkState() < 0;
+    if (isPmsSide() && notAlive && !(m_col && m_col->contains(QStringLiteral("LinkPmsConf.Xml")))) {
+        reportReceived(Parse_NotSupported, QString(), QStringLiteral("Incompatible KOVA version on client detected"),
+                       UpdateClientText, 50);
+        return false;
+    }
+    if (notAlive)
+        m_dataResyncUntil = QDateTime::currentDateTime().addSecs(60);
+    const bool haveDescription = !m_xmlLinkDescription.Xml(false, true).isEmpty();
+    if (haveDescription && ReadConf(m_parsePath, QStringLiteral("InLineSchema")) == QLatin1String("N")) {
+        OnReceived(&m_xmlIn);
+        return true;
+    }
+    // A peer that sends no link description gets one made up, with the
+    // schemas, ahead of its LinkAlive.
+    const QString alive = m_xmlIn.Xml(true, true);
+    if (haveDescription) {
+        m_xmlIn.LoadXml(m_xmlLinkDescription.Xml(true, true));
+    } else {
+        CreateLinkXml(m_xmlIn, QStringLiteral("LinkDescription"));
+        m_xmlIn.SelectRootElement();
+        m_xmlIn.SetAttrNameVal(QStringLiteral("InterfaceFamily"), QStringLiteral("PO"));
+        m_xmlIn.SetAttrNameVal(QStringLiteral("VerNum"), OwnVersionText);
+        m_xmlIn.SetAttrNameVal(QStringLiteral("FktLogo"), ReadConf(m_parsePath, QStringLiteral("FktLogo")));
+    }
+    OnReceived(&m_xmlIn);
+    SetSchemaCache(&m_xmlOut, &m_xmlIn);
+    for (XmlDocClass *cache : {&m_xmlIn, &m_xmlOut}) {
+        QStringList texts;
+        for (qint32 i = 0; i < cache->SchemaItemNum(); ++i)
+            texts.append(cache->GetSchemaItemXml(i));
+        for (const QString &text : texts) {
+            m_xmlIn.LoadXml(text);
+            OnReceived(&m_xmlIn);
+        }
+    }
+    m_xmlIn.LoadXml(alive);
+    OnReceived(&m_xmlIn);
+    return true;
+}
+
+// ---------------------------------------------------------------- helpers
+
+qint32 ParseKovaClass::linkState() const
+{
+    QObject *form = m_col ? m_col->value(QStringLiteral("ObjForm")).objectValue() : nullptr;
+    if (!form)
+        return LinkCommOff;
+    const QVariant state = form->property("LinkState");
+    return state.isValid() ? state.toInt() : LinkCommOff;
+}
+
+void ParseKovaClass::holdLinkDown()
+{
+    if (QObject *form = m_col ? m_col->value(QStringLiteral("ObjForm")).objectValue() : nullptr)
+        form->setProperty("LinkAllow", qint32(LinkCommOff));
+}
+
+qint32 ParseKovaClass::cardDataMask() const
+{
+    return GetCardDataMask(m_xmlLinkDescription);
+}
+
+qint32 ParseKovaClass::requestType() const
+{
+    XmlDocClass &description = const_cast<XmlDocClass &>(m_xmlLinkDescription);
+    if (description.Xml(false, true).isEmpty())
+        return 0;
+    description.SelectRootElement();
+    return SetFlag(description.GetAttrNameVal(QStringLiteral("RequestType")), 0, true);
+}
+
+} // namespace qor

@@ -1,0 +1,98 @@
+// The driver of a link whose records are Kova records: towards the link
+// controller it exchanges action documents, towards the framing layer Kova
+// record texts. It serves both sides of an object: on the PMS side ("PMS"
+// objects) the peer is a PMS, on the device side ("QOR" objects) a system
+// that speaks Kova as an interface. Besides the ordinary records it handles
+// the link records: the link description with its cryptogram, the schemas
+// announced and declared, LinkPmsConf with the session key and its version
+// gates, LinkStart, LinkAlive and LinkEnd.
+//
+// The link controller is reached through the collection's "ObjForm" item by
+// its properties "LinkState" (read) and "LinkAllow" (set to CommOff to hold
+// the link down); the configuration editor through "PropertyForm" by its
+// slots RefreshConfNode (node path) and OpenConfNode (node path, show,
+// error number, wait on change, caption) and its property "Visible", when
+// there is one.
+#pragma once
+
+#include "layers/LinkCryptogram.h"
+#include "layers/ParseMainClass.h"
+#include "pmslink/KovaLinkContext.h"
+#include "xml/XmlDocClass.h"
+
+#include <QDateTime>
+
+#include <memory>
+
+namespace qor {
+
+class ParseKovaClass : public ParseMainClass
+{
+    Q_OBJECT
+public:
+    explicit ParseKovaClass(QObject *parent = nullptr);
+    ~ParseKovaClass() override;
+
+    bool Init(ObjPropertyCol &poComm) override;
+    XmlDocClass *XmlOut() override { return &m_xmlOut; }
+    XmlDocClass *XmlIn() override { return &m_xmlIn; }
+    XmlDocClass *XmlLinkDescription() override { return &m_xmlLinkDescription; }
+    void SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml) override;
+    void Send(const QString &psXmlOut, qint32 &piResult) override;
+    void Received(const QString &psBuffer) override;
+    QString GetMonMask(const Variant &psBuffer) override;
+
+    // The link's crypt state, for the link controller's displays and tests.
+    const LinkKeySet &linkCrypt() const { return m_linkCrypt; }
+    const CryptParamRec &authCrypt() const { return m_authCrypt; }
+    const QString &linkStamp() const { return m_linkStamp; }
+    QDateTime dataResyncUntil() const { return m_dataResyncUntil; }
+
+private:
+    bool isPmsSide() const { return m_side == QLatin1String("PMS"); }
+    void ensureDocuments();
+    // Converts moXmlOut and raises OnSend per record.
+    void sendKovaRecords(qint32 &piResult);
+    void sendLinkDescription(qint32 &piResult);
+    void sendSchema(qint32 &piResult);
+    bool sendLinkPmsConf(qint32 &piResult);
+    void refuseAuthKey(qint32 &piResult);
+    void openKeyEditor(QObject *editor);
+    void answerFailedRequest();
+    // False when the rest of the delivery is to be dropped.
+    bool receiveLinkRecord(const QString &root);
+    void receiveSchema();
+    bool receiveLinkPmsConf();
+    bool receiveLinkAlive();
+    bool receiveAction(const QString &root);
+    void answerDataResync();
+    std::unique_ptr<XmlDocClass> getKovaSchemaSet(const QString &schemaText);
+
+    qint32 linkState() const;
+    void holdLinkDown();
+    qint32 cardDataMask() const;
+    qint32 requestType() const;
+    void reportReceived(qint32 number, const QString &source, const QString &descr, const QString &action,
+                        qint32 msgBox);
+
+    XmlDocClass m_xmlOut;
+    XmlDocClass m_xmlIn;
+    XmlDocClass m_xmlLinkDescription;
+    std::unique_ptr<XmlDocClass> m_xmlSchemaSet;
+    ObjPropertyCol *m_col = nullptr;
+    QString m_objName;
+    QString m_side;
+    QString m_parsePath;
+    QString m_driverPath;
+    bool m_packReRights = false;
+    qint32 m_postInfoFix = 0;
+    qint16 m_dataResyncOption = 0;
+    QDateTime m_dataResyncUntil;
+    LinkKeySet m_linkCrypt;
+    qint32 m_cryptForm = 0;
+    CryptParamRec m_authCrypt;
+    QString m_linkStamp;
+    KovaLinkContext m_link;
+};
+
+} // namespace qor

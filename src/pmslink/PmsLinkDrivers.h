@@ -1,0 +1,12 @@
+// Registration of the PMS link drivers in the driver factory.
+#pragma once
+
+namespace qor {
+
+class DriverFactory;
+
+// Sets the creators of the stems that the PMS link drivers serve
+// ("ParseKOVA"), keeping their option groups.
+void RegisterPmsLinkDrivers(DriverFactory &factory);
+
+} // namespace qor

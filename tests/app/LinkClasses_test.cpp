@@ -1,0 +1,44 @@
+// What the program can create by name after its start-up registration. The
+// numbers go down as drivers, framings and transports are built, until the
+// lists are empty.
+#include "app/LinkClasses.h"
+#include "definitions/DriverFactory.h"
+#include "definitions/FktLogoBuilders.h"
+#include "definitions/FramingFactory.h"
+#include "definitions/TransportFactory.h"
+
+#include <gtest/gtest.h>
+#include <iostream>
+
+using namespace qor;
+
+namespace {
+
+void show(const char *what, const QStringList &missing)
+{
+    std::cout << what << " without a creator (" << missing.size() << "): " << missing.join(u' ').toStdString()
+              << std::endl;
+}
+
+TEST(LinkClassesProgress, NamesWithoutACreator)
+{
+    constexpr qsizetype StemsStillWithoutDriver = 161;
+    InitFktLogoList();
+    DriverFactory::instance().clear();
+    RegisterLinkClasses();
+
+    const QStringList stems = StemsWithoutCreator(DriverFactory::instance());
+    show("Driver stems", stems);
+    EXPECT_EQ(stems.size(), StemsStillWithoutDriver);
+    EXPECT_FALSE(stems.contains(QStringLiteral("ParseKOVA")));
+
+    const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
+    show("Framings", framings);
+    EXPECT_FALSE(framings.contains(QStringLiteral("LLC_BMP")));
+
+    const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());
+    show("Transports", transports);
+    EXPECT_FALSE(transports.contains(QStringLiteral("TCP/S")));
+}
+
+} // namespace

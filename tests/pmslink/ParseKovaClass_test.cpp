@@ -1,0 +1,634 @@
+// The Kova link driver driven through its sink on virtual time, as a
+// PMS-side and as a device-side object, with a scripted peer.
+#include "KovaTestKit.h"
+#include "support/VirtualTime.h"
+
+#include "core/CryptMethods.h"
+#include "core/XmlConfigModule.h"
+#include "definitions/LinkAuthKeys.h"
+#include "monitor/QorErrorModule.h"
+#include "pmslink/KovaSchemaText.h"
+#include "pmslink/ParseKovaClass.h"
+
+#include <QObject>
+#include <QRegularExpression>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+// The object's nodes; typeAttrs replace the device options' defaults.
+QString ObjectConfig(const QString &obj, const QString &fktLogo, const QString &typeAttrs)
+{
+    QString attrs = typeAttrs;
+    for (const char *option : {"PackReRights=\"Y\"", "PostInfoFix=\"0\"", "DataResyncOption=\"0\""}) {
+        const QString text = QLatin1String(option);
+        if (!typeAttrs.contains(text.section(QLatin1Char('='), 0, 0) + QLatin1Char('=')))
+            attrs += QLatin1Char(' ') + text;
+    }
+    return QStringLiteral("<%1><PARSE FktLogo=\"%2\" ParseCharSet=\"-1\" XmlPackEmptyAttr=\"Y\" XmlDecl=\"N\" "
+                          "InLineSchema=\"N\"><%2 %3/></PARSE><COMM Layer1=\"TCP_SVR\"/></%1>")
+        .arg(obj, fktLogo, attrs);
+}
+
+QString Config(const QString &pmsAttrs = QString(), const QString &qorAttrs = QString())
+{
+    return QStringLiteral("<QOR5>") + ObjectConfig(QStringLiteral("QOR1"), QStringLiteral("KOVA_PBX"), qorAttrs)
+           + ObjectConfig(QStringLiteral("PMS1"), QStringLiteral("KOVA"), pmsAttrs) + QStringLiteral("<GENERAL/></QOR5>");
+}
+
+// One driver wired as the link controller wires it: its records go to a
+// scripted peer, the peer's records come back into Received.
+class KovaDriverTest : public VirtualTimeTest
+{
+protected:
+    void start(const QString &objName, const QString &config = Config())
+    {
+        if (!config.isEmpty())
+            conf = std::make_unique<ConfFile>(config);
+        col.set(QStringLiteral("ObjName"), objName);
+        col.set(QStringLiteral("ObjForm"), Variant::object(&form));
+        form.setProperty("LinkState", qint32(-3));
+        driver.SetParseEvt(&sink);
+        ASSERT_TRUE(driver.Init(col));
+        driver.SetSchemaCache(driver.XmlOut(), driver.XmlIn());
+    }
+    QStringList sentRecords() const
+    {
+        QStringList records;
+        for (const auto &sent : sink.sent)
+            records.append(sent.record);
+        return records;
+    }
+    // The root element names of the documents raised, in order.
+    QStringList receivedRoots() const
+    {
+        QStringList roots;
+        static const QRegularExpression root(QStringLiteral("<([A-Za-z]\\w*)"));
+        for (const QString &xml : sink.received)
+            roots.append(root.match(xml).captured(1));
+        return roots;
+    }
+    void send(const QString &xml, qint32 expectResult = 0)
+    {
+        qint32 result = 0;
+        driver.Send(xml, result);
+        EXPECT_EQ(result, expectResult) << xml.toStdString();
+    }
+
+    std::unique_ptr<ConfFile> conf;
+    ObjPropertyCol col;
+    QObject form;
+    ParseKovaClass driver;
+    RecordingParseSink sink;
+    ScriptedPeer peer{[this](const QString &bytes) { driver.Received(bytes); }};
+};
+
+TEST_F(KovaDriverTest, InitReadsTheSideAndEnciphersAPlainKey)
+{
+    start(QStringLiteral("PMS1"), Config(QStringLiteral("QorAuthKey=\"plain-key\"")));
+    ASSERT_FALSE(sink.mon.empty());
+    EXPECT_EQ(sink.mon.front().value.toString(), QStringLiteral("Init ParseKovaClass (V4.3) --> done"));
+    const QString stored = ReadConf(QStringLiteral("./QOR5/PMS1/PARSE/KOVA"), QStringLiteral("QorAuthKey"));
+    EXPECT_EQ(GetCryptTagId(Variant(stored)), 17);
+    EXPECT_EQ(driver.authCrypt().KeyText, QStringLiteral("plain-key"));
+    // An enciphered key is only deciphered.
+    ParseKovaClass again;
+    again.SetParseEvt(&sink);
+    ASSERT_TRUE(again.Init(col));
+    EXPECT_EQ(again.authCrypt().KeyText, QStringLiteral("plain-key"));
+    EXPECT_EQ(ReadConf(QStringLiteral("./QOR5/PMS1/PARSE/KOVA"), QStringLiteral("QorAuthKey")), stored);
+}
+
+TEST_F(KovaDriverTest, InitFailsWithoutACharacterSet)
+{
+    conf = std::make_unique<ConfFile>(QStringLiteral("<QOR5><QOR1/><PMS1><PARSE FktLogo=\"KOVA\" XmlPackEmptyAttr=\"Y\" "
+                                                     "XmlDecl=\"N\"><KOVA/></PARSE></PMS1></QOR5>"));
+    col.set(QStringLiteral("ObjName"), QStringLiteral("PMS1"));
+    driver.SetParseEvt(&sink);
+    EXPECT_FALSE(driver.Init(col));
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].msgBox, 50);
+    EXPECT_EQ(sink.actions[0], QStringLiteral("Init unsuccessful!"));
+    EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseKovaClass/Init/")));
+}
+
+TEST_F(KovaDriverTest, DefaultSchemasFillTheCaches)
+{
+    start(QStringLiteral("PMS1"));
+    EXPECT_EQ(driver.XmlOut()->SchemaItemNum(), 5);
+    EXPECT_EQ(driver.XmlIn()->SchemaItemNum(), 2);
+}
+
+TEST_F(KovaDriverTest, SentDocumentsBecomeOneSendPerRecord)
+{
+    start(QStringLiteral("PMS1"));
+    send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\"/>"));
+    send(QStringLiteral("<GuestBillBalance RoomNum=\"7\"><GuestBillItem ItemAmount=\"1\"/>"
+                        "<GuestBillItem ItemAmount=\"2\"/></GuestBillBalance>"));
+    EXPECT_EQ(sentRecords(), QStringList({QStringLiteral("GI|RN101|"), QStringLiteral("XI|BI100|RN7|"),
+                                          QStringLiteral("XI|BI200|RN7|"), QStringLiteral("XB|RN7|")}));
+    for (const auto &sent : sink.sent)
+        EXPECT_TRUE(sent.mon.isEmpty());
+}
+
+TEST_F(KovaDriverTest, CardDataNeverReachesTheMonitorInClear)
+{
+    start(QStringLiteral("PMS1"));
+    send(QStringLiteral("<CcAuthor RoomNum=\"1\" CreditcardNum=\"4111111111111111\"/>"));
+    ASSERT_EQ(sink.sent.size(), 1u);
+    EXPECT_TRUE(sink.sent[0].record.contains(QStringLiteral("4111111111111111")));
+    EXPECT_FALSE(sink.sent[0].mon.isEmpty());
+    EXPECT_FALSE(sink.sent[0].mon.contains(QStringLiteral("4111111111111111")));
+    EXPECT_FALSE(driver.GetMonMask(Variant::array({Variant(sink.sent[0].record)})).contains(QStringLiteral("41111111")));
+}
+
+TEST_F(KovaDriverTest, InvalidDocumentIsRefused)
+{
+    start(QStringLiteral("PMS1"));
+    send(QStringLiteral("<GuestIn"), 64);
+    send(QStringLiteral("<NoSuchAction RoomNum=\"1\"/>"), 64);
+    EXPECT_TRUE(sink.sent.empty());
+    ASSERT_EQ(sink.errors.size(), 2u);
+    EXPECT_EQ(sink.errors[1].number, Parse_InvRecType);
+    EXPECT_EQ(sink.actions[1], QStringLiteral("Processing not possible!"));
+}
+
+TEST_F(KovaDriverTest, BufferOfRecordsIsRaisedInOrderAndEndsAtTheFirstFailure)
+{
+    start(QStringLiteral("QOR1"));
+    driver.Received(QStringLiteral("DR|RN1||DR|RN2|"));
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("DataResync"), QStringLiteral("DataResync")}));
+    sink.received.clear();
+    driver.Received(QStringLiteral("DR|RN1||ZZ|RN2||DR|RN3|"));
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("DataResync")}));
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_InvRecType}));
+    // A malformed buffer is reported and nothing of it is taken.
+    sink.received.clear();
+    driver.Received(QStringLiteral("DR|RN1"));
+    EXPECT_TRUE(sink.received.isEmpty());
+}
+
+TEST_F(KovaDriverTest, FullDataResyncIsAnsweredInThePeersNameWhenIgnored)
+{
+    start(QStringLiteral("QOR1"), Config(QString(), QStringLiteral("DataResyncOption=\"1\"")));
+    driver.XmlIn()->AddSchemaCache(QStringLiteral(
+        "<Schema name=\"DataResyncSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "
+        "name=\"DataResync\" model=\"closed\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/>"
+        "<AttributeType name=\"Date\"/><attribute type=\"Date\"/></ElementType></Schema>"));
+    driver.Received(QStringLiteral("DR|DA240101||DR|DA240102|"));
+    EXPECT_TRUE(sink.received.isEmpty());
+    ASSERT_EQ(sink.sent.size(), 2u);
+    EXPECT_TRUE(sink.sent[0].record.startsWith(QStringLiteral("DS|")));
+    EXPECT_TRUE(sink.sent[1].record.startsWith(QStringLiteral("DE|")));
+    driver.Received(QStringLiteral("DR|RN5|"));
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("DataResync")}));
+}
+
+TEST_F(KovaDriverTest, PmsSideIgnoresTheDeviceOptions)
+{
+    start(QStringLiteral("PMS1"), Config(QStringLiteral("DataResyncOption=\"1\" PostInfoFix=\"7\"")));
+    driver.Received(QStringLiteral("DR|DA240101|"));
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("DataResync")}));
+}
+
+TEST_F(KovaDriverTest, PostingCorrectionsOnTheDeviceSide)
+{
+    start(QStringLiteral("QOR1"), Config(QString(), QStringLiteral("PostInfoFix=\"7\"")));
+    driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\"/>"));
+    driver.Received(QStringLiteral("LR|RIPR|FLRNPIPG$2TA|"));
+    sink.received.clear();
+    driver.Received(QStringLiteral("PR|RN 101 |PI info ||PS|RN 102 |"));
+    ASSERT_EQ(sink.received.size(), 2);
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("PostInformation=\"info\""))) << sink.received[0].toStdString();
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("RequestType=\"16\"")));
+    EXPECT_TRUE(sink.received[1].contains(QStringLiteral("RoomNum=\"102\""))) << sink.received[1].toStdString();
+    EXPECT_FALSE(sink.received[1].contains(QStringLiteral("RequestType")));
+}
+
+TEST_F(KovaDriverTest, LinkStartAliveAndEndWithAScriptedPms)
+{
+    start(QStringLiteral("PMS1"));
+    peer.push(QStringLiteral("LS|DA240101|TI101010|"), 10);
+    loop.advance(20);
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("LinkStart")}));
+    EXPECT_EQ(driver.linkStamp(), QStringLiteral("240101101010"));
+
+    // The controller answers with the link description; the schemas follow it.
+    driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\" RequestType=\"2104\"/>"));
+    sink.sent.clear();
+    send(QStringLiteral("<LinkDescription Date=\"240101\" Time=\"101011\" InterfaceFamily=\"PO\"/>"));
+    ASSERT_GE(sink.sent.size(), 2u);
+    EXPECT_EQ(sink.sent[0].record, QStringLiteral("LD|DA240101|TI101011|IFPO|RT2104|"));
+    QStringList announced;
+    for (size_t i = 1; i < sink.sent.size(); ++i)
+        announced.append(sink.sent[i].record.left(7));
+    EXPECT_TRUE(announced.contains(QStringLiteral("LR|RIGI"))) << announced.join(u' ').toStdString();
+    EXPECT_TRUE(announced.contains(QStringLiteral("LR|RIPS")));
+
+    // The PMS declares its fields and sends its configuration and LinkAlive.
+    sink.received.clear();
+    peer.push(QStringLiteral("LR|RIGI|FLRNG#GN|"), 10);
+    peer.push(QStringLiteral("LC|A28.0.1|A35.2|"), 20);
+    loop.advance(25);
+    col.set(QStringLiteral("LinkPmsConf.Xml"), sink.received.isEmpty() ? QString() : sink.received.last());
+    peer.push(QStringLiteral("LA|"), 10);
+    loop.advance(20);
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("Schema"), QStringLiteral("LinkPmsConf"), QStringLiteral("LinkAlive")}));
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("GuestInSchema_O")));
+    EXPECT_GE(driver.XmlOut()->GetSchemaNum(QStringLiteral("GuestInSchema_O")), 0);
+    EXPECT_TRUE(driver.dataResyncUntil().isValid());
+    EXPECT_TRUE(sink.errors.empty());
+
+    // Alive: a GuestIn of the declared schema goes out, LinkEnd ends it.
+    form.setProperty("LinkState", 0);
+    sink.sent.clear();
+    send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestNum=\"4\" GuestName=\"Ann\"/>"));
+    send(QStringLiteral("<LinkAlive/>"));
+    EXPECT_EQ(sentRecords(), QStringList({QStringLiteral("GI|RN101|G#4|GNAnn|"), QStringLiteral("LA|")}));
+    peer.push(QStringLiteral("LE|DA240101|TI121212|"), 10);
+    loop.advance(20);
+    EXPECT_EQ(receivedRoots().last(), QStringLiteral("LinkEnd"));
+    EXPECT_EQ(driver.linkStamp(), QStringLiteral("240101121212"));
+}
+
+TEST_F(KovaDriverTest, LinkAliveBeforeAnyLinkPmsConfIsAnOldClient)
+{
+    start(QStringLiteral("PMS1"));
+    driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\"/>"));
+    driver.Received(QStringLiteral("LA|"));
+    EXPECT_TRUE(sink.received.isEmpty());
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Parse_NotSupported);
+    EXPECT_EQ(sink.errors[0].descr, QStringLiteral("Incompatible KOVA version on client detected"));
+    EXPECT_EQ(sink.errors[0].msgBox, 50);
+}
+
+TEST_F(KovaDriverTest, WithoutALinkDescriptionTheDriverMakesOneUp)
+{
+    start(QStringLiteral("QOR1"));
+    driver.Received(QStringLiteral("LA|"));
+    const QStringList roots = receivedRoots();
+    ASSERT_GE(roots.size(), 3);
+    EXPECT_EQ(roots.first(), QStringLiteral("LinkDescription"));
+    EXPECT_EQ(roots.last(), QStringLiteral("LinkAlive"));
+    EXPECT_EQ(roots.count(QStringLiteral("Schema")), 7);
+    EXPECT_TRUE(sink.received.first().contains(QStringLiteral("VerNum=\"KOVA:4.3\"")));
+}
+
+TEST_F(KovaDriverTest, SchemaIsSentOnlyWhileTheLinkIsAlive)
+{
+    start(QStringLiteral("PMS1"));
+    send(QStringLiteral("<Schema name=\"GuestInSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\"/>"), 16 | 64);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].descr, QStringLiteral("Send Schema not possible on LinkState:\"StartReq\""));
+    form.setProperty("LinkState", 0);
+    send(driver.XmlOut()->GetSchemaNameXml(QStringLiteral("GuestInSchema_O")));
+    EXPECT_EQ(sentRecords(), QStringList({QStringLiteral("LR|RIGI|FLDATIRN|")}));
+}
+
+TEST_F(KovaDriverTest, VersionGatesOfAnOldInterfaceProgram)
+{
+    start(QStringLiteral("PMS1"));
+    driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\" RequestType=\"2104\"/>"));
+    driver.Received(QStringLiteral("LC|A27.11|A35.8|"));
+    EXPECT_TRUE(sink.received.isEmpty());
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].descr, QStringLiteral("Incompatible QOR4 \"KOVA\" driver version=\"5.8\""));
+    sink.errors.clear();
+    sink.mon.clear();
+    driver.Received(QStringLiteral("LC|A27.11|A37.01|"));
+    EXPECT_TRUE(sink.errors.empty());
+    ASSERT_EQ(sink.mon.size(), 1u);
+    EXPECT_EQ(sink.mon[0].value.toString(), QStringLiteral("Crypting disabled (not supported in Qor4 KOVA driver V7.01)"));
+    sink.mon.clear();
+    driver.Received(QStringLiteral("LC|A27.11|A37.02|"));
+    EXPECT_TRUE(sink.mon.empty());
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("LinkPmsConf"), QStringLiteral("LinkPmsConf")}));
+}
+
+// The peer's link description proving the key with the stamp given.
+QString ProvingDescription(const CryptParamRec &auth, const QString &date, const QString &time, const QString &stamp)
+{
+    CryptParamRec key = auth;
+    key.CryptKind = CryptKind_Aes;
+    return QStringLiteral("<LinkDescription FktLogo=\"KOVA_PBX\" Date=\"%1\" Time=\"%2\" RequestType=\"2104\" "
+                          "Cryptogram=\"%3\"/>")
+        .arg(date, time, EncryptText(stamp, key, 2));
+}
+
+TEST_F(KovaDriverTest, DeviceSideAuthenticatesThePeerByItsCryptogram)
+{
+    conf = std::make_unique<ConfFile>(Config());
+    NewAuthKey(QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"), true);
+    start(QStringLiteral("QOR1"), QString());
+    ASSERT_FALSE(driver.authCrypt().KeyText.isEmpty());
+    send(QStringLiteral("<LinkStart Date=\"240101\" Time=\"101010\"/>"));
+    EXPECT_EQ(driver.linkStamp(), QStringLiteral("240101101010"));
+
+    driver.XmlLinkDescription()->LoadXml(
+        ProvingDescription(driver.authCrypt(), QStringLiteral("240101"), QStringLiteral("101010"), driver.linkStamp()));
+    send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101011\"/>"));
+    EXPECT_EQ(sentRecords().last(), QStringLiteral("LC|DA240101|TI101011|"));
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_FALSE(form.property("LinkAllow").isValid());
+
+    // A proof of another stamp is refused and the link held down.
+    driver.XmlLinkDescription()->LoadXml(
+        ProvingDescription(driver.authCrypt(), QStringLiteral("240101"), QStringLiteral("999999"),
+                           QStringLiteral("240101999999")));
+    sink.sent.clear();
+    send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101012\"/>"), 64);
+    EXPECT_TRUE(sink.sent.empty());
+    EXPECT_EQ(form.property("LinkAllow").toInt(), -8);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Parse_QorAuthKey);
+    EXPECT_EQ(sink.errors[0].descr, QStringLiteral("QorAuthKey is invalid"));
+    EXPECT_EQ(ReadConf(QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"), QStringLiteral("QorAuthKey")),
+              QStringLiteral("(QorAuthKey is needed)"));
+}
+
+TEST_F(KovaDriverTest, CardLinkWithoutKeySendsNoLinkDescription)
+{
+    start(QStringLiteral("PMS1"));
+    XmlDocClass *description = driver.XmlLinkDescription();
+    description->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\"/>"));
+    description->AddSchemaCache(QStringLiteral(
+        "<Schema name=\"CcAuthorSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "
+        "name=\"CcAuthor\" model=\"closed\"><AttributeType name=\"CreditcardNum\"/><attribute type=\"CreditcardNum\"/>"
+        "</ElementType></Schema>"));
+    send(QStringLiteral("<LinkDescription Date=\"240101\" Time=\"101011\"/>"), 64);
+    EXPECT_TRUE(sink.sent.empty());
+    EXPECT_EQ(form.property("LinkAllow").toInt(), -8);
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_QorAuthKey}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KovaDriverTest, DeviceSideAnswersARequestThatCouldNotBeSent)
+{
+    start(QStringLiteral("QOR1"));
+    XmlDocClass *description = driver.XmlLinkDescription();
+    description->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA_PBX\"/>"));
+    description->AddSchemaCache(QStringLiteral(
+        "<Schema name=\"KeyAnswerSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "
+        "name=\"KeyAnswer\" model=\"closed\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/>"
+        "<AttributeType name=\"AnswerStat\"/><attribute type=\"AnswerStat\"/></ElementType></Schema>"));
+    driver.XmlOut()->AddSchemaCache(QStringLiteral(
+        "<Schema name=\"KeyRequestSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "
+        "name=\"KeyRequest\" model=\"open\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/>"
+        "</ElementType></Schema>"));
+    // An item element without a record type makes the send fail.
+    send(QStringLiteral("<KeyRequest xmlns=\"x-schema:KeyRequestSchema_O\" RoomNum=\"12\"><Bogus/></KeyRequest>"), 64);
+    ASSERT_EQ(sink.received.size(), 1) << sink.errors.size();
+    EXPECT_TRUE(sink.received[0].startsWith(QStringLiteral("<KeyAnswer"))) << sink.received[0].toStdString();
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("RoomNum=\"12\"")));
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("AnswerStat=\"UR\"")));
+}
+
+TEST_F(KovaDriverTest, RecordAgainstItsOwnDeclarationIsReported)
+{
+    start(QStringLiteral("QOR1"));
+    driver.XmlIn()->AddSchemaCache(QStringLiteral(
+        "<Schema name=\"WakeupResultSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "
+        "name=\"WakeupResult\" model=\"closed\"><AttributeType name=\"RoomNum\" required=\"yes\"/>"
+        "<attribute type=\"RoomNum\"/><AttributeType name=\"Time\"/><attribute type=\"Time\"/></ElementType></Schema>"));
+    driver.Received(QStringLiteral("DR|RN1||WA|TI0630||DR|RN2|"));
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Xml_Parse}));
+    EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("RoomNum")));
+    EXPECT_EQ(sink.actions[0], QStringLiteral("Transformation not possible!"));
+    // What came before stays taken; the rest of that delivery is dropped,
+    // the next delivery is taken again.
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("DataResync")}));
+    driver.Received(QStringLiteral("DR|RN3|"));
+    EXPECT_EQ(receivedRoots().size(), 2);
+}
+
+} // namespace
+
+namespace {
+
+const QString CardSchema = QStringLiteral(
+    "<Schema name=\"CcAuthorSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType name=\"CcAuthor\" "
+    "model=\"closed\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/><AttributeType "
+    "name=\"CreditcardNum\"/><attribute type=\"CreditcardNum\"/></ElementType></Schema>");
+
+// Both ends of one Kova link in this program: the PMS side plays the
+// interface, the device side plays the PMS; each one's records are the
+// other one's input.
+class KovaLinkPairTest : public VirtualTimeTest
+{
+protected:
+    KovaLinkPairTest()
+        : conf(Config(QStringLiteral("QorCryptMeth=\"RsaDes3\""), QStringLiteral("QorCryptMeth=\"RsaDes3\"")))
+    {
+        const QString key = NewAuthKey(QStringLiteral("./QOR5/PMS1/PARSE/KOVA"), true);
+        WriteConf(QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"), QStringLiteral("QorAuthKey"), true, key);
+        setUp(pms, pmsCol, pmsSink, QStringLiteral("PMS1"));
+        setUp(dev, devCol, devSink, QStringLiteral("QOR1"));
+    }
+    void setUp(ParseKovaClass &driver, ObjPropertyCol &col, RecordingParseSink &sink, const QString &name)
+    {
+        col.set(QStringLiteral("ObjName"), name);
+        driver.SetParseEvt(&sink);
+        EXPECT_TRUE(driver.Init(col));
+        driver.SetSchemaCache(driver.XmlOut(), driver.XmlIn());
+        driver.XmlLinkDescription()->AddSchemaCache(CardSchema);
+        driver.XmlIn()->AddSchemaCache(CardSchema);
+    }
+    static QString sent(RecordingParseSink &sink, int index) { return sink.sent.at(index).record; }
+
+    ConfFile conf;
+    ObjPropertyCol pmsCol;
+    ObjPropertyCol devCol;
+    ParseKovaClass pms;
+    ParseKovaClass dev;
+    RecordingParseSink pmsSink;
+    RecordingParseSink devSink;
+};
+
+TEST_F(KovaLinkPairTest, SessionKeyIsAgreedAndCardDataTravelsEnciphered)
+{
+    qint32 result = 0;
+    pms.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription RequestType=\"0\"/>"));
+    pms.Send(QStringLiteral("<LinkDescription Date=\"240101\" Time=\"101010\" InterfaceFamily=\"PO\"/>"), result);
+    EXPECT_EQ(result, 0);
+    ASSERT_FALSE(pmsSink.sent.empty());
+    const QString description = sent(pmsSink, 0);
+    EXPECT_TRUE(description.contains(QStringLiteral("|CGMorCrypt"))) << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("|RT2104|")));
+    EXPECT_EQ(pms.linkCrypt()[LinkKey_RsaPriv].CryptKind, CryptKind_RsaPriv);
+
+    // The device side takes the description in, as its controller keeps it,
+    // and answers with the session key.
+    dev.Received(description);
+    ASSERT_EQ(devSink.received.size(), 1);
+    dev.XmlLinkDescription()->LoadXml(devSink.received.first());
+    dev.Send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101011\"/>"), result);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(devSink.errors.empty()) << devSink.errors.front().descr.toStdString();
+    ASSERT_EQ(devSink.sent.size(), 1u);
+    const QString conf = sent(devSink, 0);
+    EXPECT_TRUE(conf.startsWith(QStringLiteral("LC|"))) << conf.toStdString();
+    EXPECT_TRUE(conf.contains(QStringLiteral("|CGMorCrypt")));
+
+    pms.Received(conf);
+    EXPECT_TRUE(pmsSink.errors.empty()) << pmsSink.errors.front().descr.toStdString();
+    EXPECT_NE(pms.linkCrypt()[LinkKey_Session].CryptKind, CryptKind_None);
+    EXPECT_EQ(pms.linkCrypt()[LinkKey_Session].KeyText, dev.linkCrypt()[LinkKey_Session].KeyText);
+
+    // Card data from the device side goes out enciphered and comes in plain.
+    devSink.sent.clear();
+    dev.Send(QStringLiteral("<CcAuthor RoomNum=\"5\" CreditcardNum=\"4111111111111111\"/>"), result);
+    ASSERT_EQ(devSink.sent.size(), 1u);
+    const QString card = sent(devSink, 0);
+    EXPECT_FALSE(card.contains(QStringLiteral("4111111111111111"))) << card.toStdString();
+    pmsSink.received.clear();
+    pms.Received(card);
+    ASSERT_EQ(pmsSink.received.size(), 1);
+    EXPECT_TRUE(pmsSink.received[0].contains(QStringLiteral("CreditcardNum=\"4111111111111111\"")))
+        << pmsSink.received[0].toStdString();
+
+    // LinkEnd ends the session: card data then goes out plain.
+    dev.Send(QStringLiteral("<LinkEnd Date=\"240101\" Time=\"111111\"/>"), result);
+    EXPECT_EQ(dev.linkCrypt()[LinkKey_Session].CryptKind, CryptKind_None);
+    devSink.sent.clear();
+    dev.Send(QStringLiteral("<CcAuthor RoomNum=\"5\" CreditcardNum=\"4111111111111111\"/>"), result);
+    EXPECT_TRUE(sent(devSink, 0).contains(QStringLiteral("4111111111111111")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KovaDriverTest, BillItemsAndTheirBillInOneDelivery)
+{
+    start(QStringLiteral("QOR1"));
+    driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\"/>"));
+    driver.Received(QStringLiteral("LR|RIXB|FLRNBA|"));
+    KovaSchemaText bill(driver.XmlOut()->GetSchemaNameXml(QStringLiteral("GuestBillBalanceSchema_O")));
+    bill.declare(QStringLiteral("ItemAmount"), QStringLiteral("GuestBillItem"));
+    bill.setName(QStringLiteral("GuestBillBalanceSchema_I"));
+    driver.XmlIn()->AddSchemaCache(bill.text());
+    sink.received.clear();
+    driver.Received(QStringLiteral("XI|BI100||XI|BI250||XB|RN7|BA350|"));
+    ASSERT_EQ(receivedRoots(), QStringList({QStringLiteral("GuestBillBalance")}));
+    EXPECT_EQ(sink.received[0].count(QStringLiteral("<GuestBillItem")), 2) << sink.received[0].toStdString();
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("ItemAmount=\"2.5\"")));
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The configuration editor as the driver reaches it by name.
+class FakeEditor : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool Visible MEMBER visible)
+public:
+    bool visible = false;
+    QStringList opened;
+
+public slots:
+    void OpenConfNode(const QString &path, bool, qint32, bool, const QString &)
+    {
+        opened.append(path);
+        visible = true;
+    }
+    void RefreshConfNode(const QString &) {}
+};
+
+TEST_F(KovaDriverTest, RefusedKeyWaitsForTheUserWhileAnEditorIsOpen)
+{
+    FakeEditor editor;
+    col.set(QStringLiteral("PropertyForm"), Variant::object(&editor));
+    start(QStringLiteral("PMS1"));
+    driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\"/>"));
+    driver.XmlLinkDescription()->AddSchemaCache(CardSchema);
+    const QString typePath = QStringLiteral("./QOR5/PMS1/PARSE/KOVA");
+    std::unique_ptr<Timer> later = loop.createTimer();
+    int ticks = 0;
+    later->setTickHandler([&] {
+        if (++ticks == 1) {
+            editor.visible = false; // the user closes the editor without a key
+            return;
+        }
+        later->setEnabled(false);
+        WriteConf(typePath, QStringLiteral("QorAuthKey"), true, QStringLiteral("new-key"));
+    });
+    later->setInterval(1000);
+    later->setEnabled(true);
+    send(QStringLiteral("<LinkDescription Date=\"240101\" Time=\"101011\"/>"), 64);
+    EXPECT_EQ(ReadConf(typePath, QStringLiteral("QorAuthKey")), QStringLiteral("new-key"));
+    EXPECT_EQ(editor.opened, QStringList({typePath, typePath}));
+    EXPECT_TRUE(sink.sent.empty());
+}
+
+} // namespace
+
+namespace {
+
+QString InlineConfig(const QString &inLine, const QString &schemas)
+{
+    QString config = Config();
+    config.replace(QStringLiteral("<PMS1><PARSE FktLogo=\"KOVA\" ParseCharSet=\"-1\" XmlPackEmptyAttr=\"Y\" "
+                                  "XmlDecl=\"N\" InLineSchema=\"N\">"),
+                   QStringLiteral("<PMS1><XmlSchemaDef>") + schemas
+                       + QStringLiteral("</XmlSchemaDef><PARSE FktLogo=\"KOVA\" ParseCharSet=\"-1\" "
+                                        "XmlPackEmptyAttr=\"Y\" XmlDecl=\"N\" ")
+                       + inLine + QLatin1Char('>'));
+    return config;
+}
+
+const QString InlineSchemas = QStringLiteral(
+    "<Schema name=\"WakeupSetSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType name=\"WakeupSet\" "
+    "model=\"closed\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/></ElementType></Schema>"
+    "<Schema name=\"Bogus\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType name=\"Bogus\"/></Schema>"
+    "<Schema name=\"WakeupResultSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "
+    "name=\"WakeupResult\" model=\"closed\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/>"
+    "</ElementType></Schema>");
+
+TEST_F(KovaDriverTest, InlineSchemasOfTheConfiguration)
+{
+    start(QStringLiteral("PMS1"), InlineConfig(QStringLiteral("InLineSchema=\"Y\""), InlineSchemas));
+    EXPECT_EQ(driver.XmlOut()->SchemaItemNum(), 1);
+    EXPECT_EQ(driver.XmlIn()->SchemaItemNum(), 1);
+    EXPECT_GE(driver.XmlIn()->GetSchemaNum(QStringLiteral("WakeupResultSchema_I")), 0);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Config_InvValue);
+    EXPECT_TRUE(sink.errors[0].descr.startsWith(QStringLiteral("Invalid InlineSchema in ")));
+    EXPECT_EQ(sink.errors[0].source, QStringLiteral("ParseKovaClass/SetSchemaCache"));
+}
+
+TEST_F(KovaDriverTest, InlineSchemaSettingWithoutSchemasTakesTheDefaults)
+{
+    start(QStringLiteral("PMS1"), InlineConfig(QStringLiteral("InLineSchema=\"Y\""), QString()));
+    EXPECT_EQ(driver.XmlOut()->SchemaItemNum(), 5);
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+TEST_F(KovaDriverTest, MissingInlineSettingIsReportedAndChangesNothing)
+{
+    start(QStringLiteral("PMS1"), InlineConfig(QString(), InlineSchemas));
+    EXPECT_EQ(driver.XmlOut()->SchemaItemNum(), 0);
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Xml_Parse}));
+}
+
+TEST_F(KovaDriverTest, ReceivedLinkDescriptionGetsAVersionItCanShow)
+{
+    start(QStringLiteral("QOR1"));
+    driver.Received(QStringLiteral("LD|IFPO||LD|V#KOVA:4.2||LD|V#01234567890|"));
+    ASSERT_EQ(sink.received.size(), 3);
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("VerNum=\"KOVA:4.3\"")));
+    EXPECT_TRUE(sink.received[1].contains(QStringLiteral("VerNum=\"KOVA:4.2\"")));
+    EXPECT_TRUE(sink.received[2].contains(QStringLiteral("VerNum=\"KOVA:4.3\"")));
+}
+
+} // namespace
+
+#include "ParseKovaClass_test.moc"
