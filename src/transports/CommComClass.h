@@ -1,0 +1,51 @@
+// The serial-port transport ("COM"): carries the bytes of one object over one
+// serial port, unframed and untranslated. The state is Sync while the port
+// is open and, with CheckState, while the device holds DSR (Asyn when it
+// does not). An optional poll timer picks up data for which the port raised
+// no receive event. In buffer mode the port opens already in Init.
+#pragma once
+
+#include "transports/CommLinkBase.h"
+
+#include <QPointer>
+
+namespace qor {
+
+class CommPortControl;
+class TimerControl;
+
+class CommComClass : public CommLinkBase
+{
+    Q_OBJECT
+public:
+    explicit CommComClass(QObject *parent = nullptr);
+    ~CommComClass() override;
+
+    bool Init(ObjPropertyCol &poComm) override;
+    bool CommAllow(qint16 piState) override;
+    bool Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
+    // Raises a failure to the caller (source "CommComClass/State/...").
+    qint16 State() const override;
+
+    // Characters handed to the port in one write.
+    static constexpr int OutputChunk = 4096;
+    // The port stays closed at least this long before it opens again.
+    static constexpr int ReopenDelayMs = 1000;
+    // The pause before closing a port whose device holds DSR at shutdown.
+    static constexpr int ShutdownPauseMs = 200;
+
+    CommPortControl *port() const { return moCom; }
+
+private:
+    void moCom_OnComm();
+    void moPollTimer_Timer();
+    void passOn(const QString &input);
+
+    QPointer<CommPortControl> moCom;
+    QPointer<TimerControl> moPollTimer;
+    qint64 mdLastClose = 0;
+    bool mbCheckState = true;
+    bool mbPollEvents = false;
+};
+
+} // namespace qor
