@@ -3,7 +3,6 @@
 
 #include "actions/ValueTests.h"
 #include "core/CodePage.h"
-#include "core/CryptMethods.h"
 #include "core/EventLoop.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RecordFields.h"
@@ -15,6 +14,7 @@
 #include "monitor/QorErrorModule.h"
 #include "transports/CurlTransfer.h"
 #include "transports/ExchangeFolder.h"
+#include "transports/PortCredentials.h"
 #include "transports/ShutDownLock.h"
 
 #include <QUrl>
@@ -23,38 +23,6 @@ namespace qor {
 
 namespace {
 const QString ClassName = QStringLiteral("CommFtpClass");
-const QString Masked = QStringLiteral("***MASKED-DATA***");
-
-// Server, user and password of a Port value. The password may be stored
-// enciphered; its tag holds a "|" itself, so a tagged password is all that
-// follows the second "|".
-struct FtpAccount
-{
-    QString server;
-    QString user;
-    QString password;
-    QString shown; // the value with the password masked
-};
-
-FtpAccount splitAccount(const QString &port)
-{
-    FtpAccount a;
-    a.server = GetListItem(port, 0, QStringLiteral("|"));
-    a.user = GetListItem(port, 1, QStringLiteral("|"));
-    const qsizetype second = port.indexOf(QLatin1Char('|'), port.indexOf(QLatin1Char('|')) + 1);
-    const QString rest = port.mid(second + 1);
-    QString tail;
-    if (IsCrypted(Variant(rest))) {
-        a.password = DecryptText(rest, GetDefCryptParam());
-    } else {
-        a.password = GetListItem(port, 2, QStringLiteral("|"));
-        const qsizetype third = port.indexOf(QLatin1Char('|'), second + 1);
-        if (third >= 0)
-            tail = port.mid(third);
-    }
-    a.shown = port.left(second + 1) + Masked + tail;
-    return a;
-}
 
 // The record's bytes; a character outside the code page's single bytes fails.
 QByteArray recordBytes(const QString &data)
@@ -92,8 +60,9 @@ bool CommFtpClass::Init(ObjPropertyCol &poComm)
             throw RaisedError(Config_InvValue_CommPort, QStringLiteral("ReadConf"),
                               QStringLiteral("Invalid value in: \"%1\" XmlPath:%2/Port>")
                                   .arg(GetConfFileName(), commPath));
-        const FtpAccount account = splitAccount(port);
-        msServer = account.server;
+        const PortCredentials account = SplitPortCredentials(port);
+        ProtectPortPassword(commPath, QStringLiteral("Port"), port);
+        msServer = account.address;
         msUser = account.user;
         msPassWord = account.password;
         shownPort = account.shown;
