@@ -66,11 +66,7 @@ bool CommComClass::Init(ObjPropertyCol &poComm)
         const QString poll = LayerSettings::read(comPath, QStringLiteral("COM_PollEvents"), true);
         mbPollEvents = HasNumber(Variant(poll));
         if (mbPollEvents) {
-            if (!moPollTimer) {
-                moPollTimer = GetLayerTimer(QStringLiteral("tim") + objName + QStringLiteral("ComPoll"), poComm,
-                                            ClassName + QStringLiteral("/Init/"));
-                connect(moPollTimer, &TimerControl::tick, this, &CommComClass::moPollTimer_Timer);
-            }
+            AttachTimer(moPollTimer, QStringLiteral("ComPoll"), poComm, &CommComClass::moPollTimer_Timer);
             moPollTimer->setEnabled(false);
             moPollTimer->setInterval(BoundTimerInterval(poll.trimmed().toInt()));
         }
@@ -103,9 +99,7 @@ bool CommComClass::Init(ObjPropertyCol &poComm)
         ReportFailure(*failure, QStringLiteral("Init/"), QStringLiteral("Init unsuccessful!"), 53);
         return false;
     }
-    OnMonDisplay(MonMessLvl3, QStringLiteral("Init CommComClass(%1:%2)-->done")
-                                  .arg(LayerSettings::read(commPath, QStringLiteral("Port"), true),
-                                       LayerSettings::read(commPath, QStringLiteral("Param"), true)));
+    ShowInitLine(commPath);
     return true;
 }
 
@@ -165,26 +159,13 @@ qint16 CommComClass::State() const
 bool CommComClass::Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer)
 {
     BusyScope busy(this);
-    bool result = false;
-    if (HasValue(Variant(psBuffer))) {
-        const auto failure = RunGuarded([&] {
-            const qint16 state = State();
-            if (state != CommSync)
-                throw InsufficientStateError(state, psMonBuffer);
-            for (qsizetype at = 0; at < psBuffer.size(); at += OutputChunk)
-                moCom->Output(psBuffer.mid(at, OutputChunk));
-        });
-        if (failure) {
-            MarkSendFailed(piResult);
-            ReportFailure(*failure, QStringLiteral("Send"), QString(), -1, false);
-        } else {
-            MarkHandedOver(piResult);
-            OnMonDisplay(MonRecReceived, psMonBuffer);
-            result = true;
-        }
-    }
-    OnSend(psBuffer, piResult, psMonBuffer);
-    return result;
+    return SendFrame(psBuffer, piResult, psMonBuffer, [&] {
+        const qint16 state = State();
+        if (state != CommSync)
+            throw InsufficientStateError(state, psMonBuffer);
+        for (qsizetype at = 0; at < psBuffer.size(); at += OutputChunk)
+            moCom->Output(psBuffer.mid(at, OutputChunk));
+    });
 }
 
 void CommComClass::moCom_OnComm()

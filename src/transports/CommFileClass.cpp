@@ -47,21 +47,14 @@ bool CommFileClass::Init(ObjPropertyCol &poComm)
                         QStringLiteral("Press \"Retry\" to ignore on own risk"), 53);
         }
         mbCheckState = LayerSettings::read(commPath, QStringLiteral("CheckState")) != QLatin1String("N");
-        if (!moPollTimer) {
-            moPollTimer = GetLayerTimer(QStringLiteral("tim") + LayerObjName(poComm) + QStringLiteral("FilePoll"),
-                                        poComm, ClassName + QStringLiteral("/Init/"));
-            connect(moPollTimer, &TimerControl::tick, this, &CommFileClass::PollTimerTick);
-        }
+        AttachTimer(moPollTimer, QStringLiteral("FilePoll"), poComm, &CommFileClass::PollTimerTick);
         SetFilePoll(false);
     });
     if (failure) {
         ReportFailure(*failure, QStringLiteral("Init/"), QStringLiteral("Init unsuccessful!"), 53);
         return false;
     }
-    const QString commPath = LayerCommPath(poComm);
-    OnMonDisplay(MonMessLvl3, QStringLiteral("Init CommFileClass(%1:%2)-->done")
-                                  .arg(LayerSettings::read(commPath, QStringLiteral("Port"), true),
-                                       LayerSettings::read(commPath, QStringLiteral("Param"), true)));
+    ShowInitLine(LayerCommPath(poComm));
     return true;
 }
 
@@ -116,32 +109,13 @@ qint16 CommFileClass::State() const
 bool CommFileClass::Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer)
 {
     BusyScope busy(this);
-    bool result = false;
-    if (HasValue(Variant(psBuffer))) {
-        const auto failure = RunGuarded([&] { SendFile(psBuffer, msSendFile); });
-        if (failure) {
-            MarkSendFailed(piResult);
-            ReportFailure(*failure, QStringLiteral("Send"), QString(), -1, false);
-        } else {
-            MarkHandedOver(piResult);
-            OnMonDisplay(MonRecReceived, psMonBuffer);
-            result = true;
-        }
-    }
-    OnSend(psBuffer, piResult, psMonBuffer);
-    return result;
+    // The state is not asked: a record is written also while not Sync.
+    return SendFrame(psBuffer, piResult, psMonBuffer, [&] { SendFile(psBuffer, msSendFile); });
 }
 
 void CommFileClass::SetFilePoll(bool pbOn)
 {
-    if (!moPollTimer)
-        return;
-    if (pbOn) {
-        moPollTimer->setEnabled(true);
-        moPollTimer->setInterval(PollIntervalMs);
-    } else {
-        moPollTimer->setEnabled(false);
-    }
+    SwitchTimer(moPollTimer, pbOn, PollIntervalMs);
 }
 
 void CommFileClass::PollTimerTick()

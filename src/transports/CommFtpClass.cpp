@@ -74,18 +74,9 @@ bool CommFtpClass::Init(ObjPropertyCol &poComm)
         msOwnStateFile = base + (device ? QStringLiteral(".QOR") : QStringLiteral(".PMS"));
         msPeerStateFile = base + (device ? QStringLiteral(".PMS") : QStringLiteral(".QOR"));
         mbCheckState = LayerSettings::read(commPath, QStringLiteral("CheckState")) != QLatin1String("N");
-        const QString objName = LayerObjName(poComm);
-        if (!moPollDat) {
-            moPollDat = GetLayerTimer(QStringLiteral("tim") + objName + QStringLiteral("PollDat"), poComm,
-                                      ClassName + QStringLiteral("/Init/"));
-            connect(moPollDat, &TimerControl::tick, this, &CommFtpClass::moPollDat_Timer);
-        }
+        AttachTimer(moPollDat, QStringLiteral("PollDat"), poComm, &CommFtpClass::moPollDat_Timer);
         SetPollDat(false);
-        if (!moPollStat) {
-            moPollStat = GetLayerTimer(QStringLiteral("tim") + objName + QStringLiteral("PollStat"), poComm,
-                                       ClassName + QStringLiteral("/Init/"));
-            connect(moPollStat, &TimerControl::tick, this, &CommFtpClass::moPollStat_Timer);
-        }
+        AttachTimer(moPollStat, QStringLiteral("PollStat"), poComm, &CommFtpClass::moPollStat_Timer);
         SetPollStat(false);
         mpCol = &poComm;
     });
@@ -331,20 +322,12 @@ void CommFtpClass::Data_Arrival(const QString &psData)
 
 void CommFtpClass::SetPollDat(bool pbOn)
 {
-    if (!moPollDat)
-        return;
-    moPollDat->setEnabled(pbOn);
-    if (pbOn)
-        moPollDat->setInterval(PollIntervalMs);
+    SwitchTimer(moPollDat, pbOn, PollIntervalMs);
 }
 
 void CommFtpClass::SetPollStat(bool pbOn)
 {
-    if (!moPollStat)
-        return;
-    moPollStat->setEnabled(pbOn);
-    if (pbOn)
-        moPollStat->setInterval(PollIntervalMs);
+    SwitchTimer(moPollStat, pbOn, PollIntervalMs);
 }
 
 void CommFtpClass::moPollDat_Timer()

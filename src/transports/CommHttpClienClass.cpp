@@ -139,24 +139,11 @@ void CommHttpClienClass::NotifyHttpState(qint16 piState) const
 bool CommHttpClienClass::Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer)
 {
     BusyScope busy(this);
-    bool result = false;
-    if (HasValue(Variant(psBuffer))) {
-        const auto failure = RunGuarded([&] {
-            if (State() != CommSync)
-                throw InsufficientStateError(State(), psMonBuffer);
-            OnMonDisplay(MonRecReceived, psMonBuffer);
-            moHttp->Send(psBuffer);
-            MarkHandedOver(piResult);
-        });
-        if (failure) {
-            MarkSendFailed(piResult);
-            ReportFailure(*failure, QStringLiteral("Send"), QString(), -1, false);
-        } else {
-            result = true;
-        }
-    }
-    OnSend(psBuffer, piResult, psMonBuffer);
-    return result;
+    return SendFrame(psBuffer, piResult, psMonBuffer, [&] {
+        if (State() != CommSync)
+            throw InsufficientStateError(State(), psMonBuffer);
+        moHttp->Send(psBuffer);
+    });
 }
 
 void CommHttpClienClass::moHttp_OnChangeState(qint16 piCommState)

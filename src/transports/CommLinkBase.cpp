@@ -2,6 +2,10 @@
 // transports.
 #include "transports/CommLinkBase.h"
 
+#include "actions/ValueTests.h"
+#include "core/ObjPropertyCol.h"
+#include "core/TimerControl.h"
+#include "layers/LayerSettings.h"
 #include "layers/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
 #include "monitor/QorErrorModule.h"
@@ -61,6 +65,50 @@ void CommLinkBase::ReportFailure(const RaisedError &failure, const QString &memb
         source += failure.source();
     self->OnError(failure.number(), source,
                   failure.description(), action, msgBox);
+}
+
+bool CommLinkBase::SendFrame(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer,
+                             const std::function<void()> &handOver)
+{
+    bool result = false;
+    if (HasValue(Variant(psBuffer))) {
+        if (const auto failure = RunGuarded(handOver)) {
+            MarkSendFailed(piResult);
+            ReportFailure(*failure, QStringLiteral("Send"), QString(), -1, false);
+        } else {
+            MarkHandedOver(piResult);
+            OnMonDisplay(MonRecReceived, psMonBuffer);
+            result = true;
+        }
+    }
+    OnSend(psBuffer, piResult, psMonBuffer);
+    return result;
+}
+
+void CommLinkBase::ShowInitLine(const QString &commPath)
+{
+    OnMonDisplay(MonMessLvl3, QStringLiteral("Init %1(%2:%3)-->done")
+                                  .arg(m_className, LayerSettings::read(commPath, QStringLiteral("Port"), true),
+                                       LayerSettings::read(commPath, QStringLiteral("Param"), true)));
+}
+
+void CommLinkBase::AttachTimer(QPointer<TimerControl> &timer, const QString &suffix, ObjPropertyCol &col,
+                               void (CommLinkBase::*handler)())
+{
+    if (timer)
+        return;
+    timer = GetLayerTimer(QStringLiteral("tim") + LayerObjName(col) + suffix, col,
+                          m_className + QStringLiteral("/Init/"));
+    connect(timer, &TimerControl::tick, this, handler);
+}
+
+void CommLinkBase::SwitchTimer(TimerControl *timer, bool on, int intervalMs)
+{
+    if (!timer)
+        return;
+    timer->setEnabled(on);
+    if (on)
+        timer->setInterval(intervalMs);
 }
 
 } // namespace qor

@@ -8,6 +8,7 @@
 #include "layers/CommMainClass.h"
 #include "monitor/RaisedError.h"
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@
 namespace qor {
 
 class ObjPropertyCol;
+class TimerControl;
 
 // True when a state change from previous to next is told to the owner: the
 // value changed and the change is not one between Off and Asyn.
@@ -51,6 +53,30 @@ protected:
     // withInnerSource is false.
     void ReportFailure(const RaisedError &failure, const QString &member, const QString &action, qint32 msgBox,
                        bool withInnerSource = true) const;
+
+    // The common send frame: an empty buffer sends nothing (False); else
+    // handOver hands the data to the channel, bit 0x100 of piResult is
+    // cleared and psMonBuffer is shown as a record line; a failure sets bit 0
+    // and is reported without a box (source className + "/Send"). OnSend is
+    // raised last in every case.
+    bool SendFrame(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer,
+                   const std::function<void()> &handOver);
+
+    // The monitor line "Init <class>(<Port>:<Param>)-->done" of the object's
+    // transport node.
+    void ShowInitLine(const QString &commPath);
+
+    // The timer "tim" + ObjName + suffix on the object's window, made and
+    // wired to handler once.
+    void AttachTimer(QPointer<TimerControl> &timer, const QString &suffix, ObjPropertyCol &col,
+                     void (CommLinkBase::*handler)());
+    template<class T>
+    void AttachTimer(QPointer<TimerControl> &timer, const QString &suffix, ObjPropertyCol &col, void (T::*handler)())
+    {
+        AttachTimer(timer, suffix, col, static_cast<void (CommLinkBase::*)()>(handler));
+    }
+    // Switches a poll timer: on sets it enabled with the interval, off stops it.
+    static void SwitchTimer(TimerControl *timer, bool on, int intervalMs);
 
     // The frame's result bits: bit 0 after a failure, bit 0x100 cleared once
     // the data is handed over.
