@@ -18,11 +18,6 @@ using namespace qortest;
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -31,22 +26,7 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-class FileSide
-{
-public:
-    FileSide(SettingsTable &table, const QString &objName, const QString &folder,
-             const QString &checkState = QStringLiteral("Y"))
-        : object(table, objName)
-    {
-        object.setComm(QStringLiteral("Port"), folder);
-        object.setComm(QStringLiteral("Param"), QStringLiteral("QOR1File"));
-        object.setComm(QStringLiteral("CheckState"), checkState);
-        transport.SetCommEvt(&sink);
-    }
-    TransportObject object;
-    RecordingCommSink sink;
-    CommFileClass transport;
-};
+using FileSide = ExchangeSide<CommFileClass>;
 
 class CommFileTest : public VirtualTimeTest
 {
@@ -90,7 +70,7 @@ TEST_F(CommFileTest, SidesUseMirroredNamesAndFolderFormsAgree)
     qint32 result = 0x100;
     EXPECT_TRUE(device.transport.Send(QStringLiteral("<LinkStart/>"), result, QStringLiteral("mon")));
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(fileBytes(folder + "QOR1File.OUT"), QByteArray("<LinkStart/>\r\n"));
+    EXPECT_EQ(FileBytes(folder + "QOR1File.OUT"), QByteArray("<LinkStart/>\r\n"));
     loop.advance(CommFileClass::PollIntervalMs);
     EXPECT_EQ(pms.sink.received, QStringList{QStringLiteral("<LinkStart/>")});
     EXPECT_FALSE(QFile::exists(folder + "QOR1File.OUT"));
@@ -196,7 +176,7 @@ TEST_F(CommFileTest, RecordNotTakenIsReplacedAfterTheWait)
     EXPECT_GE(loop.monotonicMs() - before, CommFileClass::SendWaitMs);
     EXPECT_EQ(device.sink.monTexts(5),
               QStringList{QStringLiteral("QOR1File.OUT \"first\" was not properly received by the vendor system")});
-    EXPECT_EQ(fileBytes(folder + "QOR1File.OUT"), QByteArray("second\r\n"));
+    EXPECT_EQ(FileBytes(folder + "QOR1File.OUT"), QByteArray("second\r\n"));
 
     // Taken within the wait: no line, no lost time beyond the take.
     device.sink.mon.clear();
@@ -216,7 +196,7 @@ TEST_F(CommFileTest, WithoutCheckStateRecordsAreOverwrittenAndNoStateFile)
     device.transport.Send(QStringLiteral("one"), result, QString());
     device.transport.Send(QStringLiteral("two"), result, QString());
     EXPECT_EQ(loop.monotonicMs(), before);
-    EXPECT_EQ(fileBytes(folder + "QOR1File.OUT"), QByteArray("two\r\n"));
+    EXPECT_EQ(FileBytes(folder + "QOR1File.OUT"), QByteArray("two\r\n"));
 }
 
 TEST_F(CommFileTest, EmptySendWritesNothingButRaisesOnSend)

@@ -24,28 +24,8 @@ using namespace qortest;
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
-class FtpSide
-{
-public:
-    FtpSide(SettingsTable &table, const QString &objName, const QString &port,
-            const QString &checkState = QStringLiteral("Y"))
-        : object(table, objName)
-    {
-        object.setComm(QStringLiteral("Port"), port);
-        object.setComm(QStringLiteral("Param"), QStringLiteral("QOR1File"));
-        object.setComm(QStringLiteral("CheckState"), checkState);
-        transport.SetCommEvt(&sink);
-    }
-    TransportObject object;
-    RecordingCommSink sink;
-    CommFtpClass transport;
-};
+using FtpSide = ExchangeSide<CommFtpClass>;
 
 class CommFtpServerTest : public ::testing::Test
 {
@@ -90,9 +70,9 @@ TEST_F(CommFtpServerTest, RecordsTravelBetweenTheSidesOnceBothArePresent)
     ASSERT_TRUE(device.transport.CommAllow(CommSync))
         << (device.sink.errors.empty() ? "" : device.sink.errors[0].descr.toStdString());
     EXPECT_EQ(device.transport.State(), CommAsyn) << "present, but the other side is not yet";
-    EXPECT_EQ(fileBytes(onServer("QOR1File.QOR")), QByteArray::number(GetCurrProcessId()));
+    EXPECT_EQ(FileBytes(onServer("QOR1File.QOR")), QByteArray::number(GetCurrProcessId()));
     ASSERT_TRUE(pms.transport.CommAllow(CommSync));
-    EXPECT_EQ(fileBytes(onServer("QOR1File.PMS")), QByteArray::number(GetCurrProcessId()));
+    EXPECT_EQ(FileBytes(onServer("QOR1File.PMS")), QByteArray::number(GetCurrProcessId()));
 
     ASSERT_TRUE(SpinUntil([&] { return !device.sink.states.empty() && !pms.sink.states.empty(); }));
     EXPECT_EQ(device.sink.states, std::vector<qint16>{CommSync});
@@ -128,7 +108,7 @@ TEST_F(CommFtpServerTest, OffDeletesAnUntakenRecord)
     EXPECT_FALSE(QFile::exists(onServer("QOR1File.QOR")));
     qint32 result = 0;
     ASSERT_TRUE(device.transport.Send(QStringLiteral("lost"), result, QString()));
-    EXPECT_EQ(fileBytes(onServer("QOR1File.OUT")), QByteArray("lost"));
+    EXPECT_EQ(FileBytes(onServer("QOR1File.OUT")), QByteArray("lost"));
     ASSERT_TRUE(device.transport.CommAllow(CommOff));
     EXPECT_FALSE(QFile::exists(onServer("QOR1File.OUT")));
     EXPECT_EQ(device.sink.states, (std::vector<qint16>{CommSync, CommOff}));

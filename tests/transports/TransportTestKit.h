@@ -8,6 +8,7 @@
 #include "layers/CommMainClass.h"
 #include "support/LayerTestKit.h"
 
+#include <QFile>
 #include <QStringList>
 #include <vector>
 
@@ -105,5 +106,32 @@ struct TransportObject
     SettingsTable &settings;
     QString commPath;
 };
+
+// One side of a file-based exchange (file or FTP transport): Port, the base
+// name "QOR1File" and CheckState on the object's transport node.
+template<class Transport>
+class ExchangeSide
+{
+public:
+    ExchangeSide(SettingsTable &table, const QString &objName, const QString &port,
+                 const QString &checkState = QStringLiteral("Y"))
+        : object(table, objName)
+    {
+        object.setComm(QStringLiteral("Port"), port);
+        object.setComm(QStringLiteral("Param"), QStringLiteral("QOR1File"));
+        object.setComm(QStringLiteral("CheckState"), checkState);
+        transport.SetCommEvt(&sink);
+    }
+    TransportObject object;
+    RecordingCommSink sink;
+    Transport transport;
+};
+
+// The bytes of a file, or "<missing>".
+inline QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
 
 } // namespace qortest
