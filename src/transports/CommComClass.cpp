@@ -41,7 +41,35 @@ void waitSince(qint64 since, int ms)
 }
 } // namespace
 
-CommComClass::CommComClass(QObject *parent) : CommLinkBase(ClassName, parent) {}
+CommComClass::CommComClass(QObject *parent)
+    : CommComClass(ClassName, SerialKind{QStringLiteral("COM"), 16, OutputChunk, false}, parent)
+{
+}
+
+CommComClass::CommComClass(const QString &className, const SerialKind &kind, QObject *parent)
+    : CommLinkBase(className, parent), m_kind(kind)
+{
+}
+
+CommPortControl *CommComClass::ObtainPort(ObjPropertyCol &poComm)
+{
+    const QString objName = LayerObjName(poComm);
+    CommPortControl::registerClass();
+    auto *control = qobject_cast<CommPortControl *>(
+        AddCtrl(QStringLiteral("com") + objName, CommPortControl::ClassId, poComm, moCom.data()));
+    if (!control)
+        throw RaisedError(Comm_Global, QStringLiteral("AddCtrl"),
+                          QStringLiteral("Control \"com%1\" is no serial port").arg(objName));
+    return control;
+}
+
+void CommComClass::WirePort(CommPortControl *port)
+{
+    if (port == moCom)
+        return;
+    moCom = port;
+    connect(moCom, &CommPortControl::OnComm, this, &CommComClass::moCom_OnComm);
+}
 
 CommComClass::~CommComClass() = default;
 
@@ -50,19 +78,10 @@ bool CommComClass::Init(ObjPropertyCol &poComm)
     BusyScope busy(this);
     mpCol = &poComm;
     const QString commPath = LayerCommPath(poComm);
-    const QString comPath = commPath + QStringLiteral("/COM");
+    const QString comPath = commPath + QLatin1Char('/') + m_kind.childNode;
     const auto failure = RunGuarded([&] {
-        const QString objName = LayerObjName(poComm);
-        CommPortControl::registerClass();
-        auto *control = qobject_cast<CommPortControl *>(
-            AddCtrl(QStringLiteral("com") + objName, CommPortControl::ClassId, poComm, moCom.data()));
-        if (!control)
-            throw RaisedError(Comm_Global, QStringLiteral("AddCtrl"),
-                              QStringLiteral("Control \"com%1\" is no serial port").arg(objName));
-        if (control != moCom) {
-            moCom = control;
-            connect(moCom, &CommPortControl::OnComm, this, &CommComClass::moCom_OnComm);
-        }
+        WirePort(ObtainPort(poComm));
+        CheckPort();
         const QString poll = LayerSettings::read(comPath, QStringLiteral("COM_PollEvents"), true);
         mbPollEvents = HasNumber(Variant(poll));
         if (mbPollEvents) {
@@ -78,7 +97,7 @@ bool CommComClass::Init(ObjPropertyCol &poComm)
             moCom->setPortOpen(false);
         bool portOk = false;
         const qint64 port = LayerSettings::read(commPath, QStringLiteral("Port")).trimmed().toLongLong(&portOk);
-        if (!portOk || port < 1 || port > 32767)
+        if (!portOk || port < 1 || port > m_kind.maxPort)
             throw RaisedError(Config_InvValue_CommPort, QStringLiteral("ReadConf"),
                               QStringLiteral("Invalid value in: XmlPath:<%1/Port>").arg(commPath));
         moCom->setCommPort(qint16(port));
@@ -99,7 +118,7 @@ bool CommComClass::Init(ObjPropertyCol &poComm)
         ReportFailure(*failure, QStringLiteral("Init/"), QStringLiteral("Init unsuccessful!"), 53);
         return false;
     }
-    ShowInitLine(commPath);
+    ShowSerialInitLine(commPath);
     return true;
 }
 
@@ -121,6 +140,7 @@ bool CommComClass::CommAllow(qint16 piState)
             if (moCom && moCom->PortOpen())
                 moCom->setPortOpen(false);
             result = State() == CommOff;
+            AfterClose();
         } else if (piState > CommOff) {
             waitSince(mdLastClose, ReopenDelayMs);
             if (!moCom)
@@ -163,14 +183,17 @@ bool CommComClass::Send(const QString &psBuffer, qint32 &piResult, const QString
         const qint16 state = State();
         if (state != CommSync)
             throw InsufficientStateError(state, psMonBuffer);
-        for (qsizetype at = 0; at < psBuffer.size(); at += OutputChunk)
-            moCom->Output(psBuffer.mid(at, OutputChunk));
+        const qsizetype chunk = m_kind.outputChunk > 0 ? m_kind.outputChunk : psBuffer.size();
+        for (qsizetype at = 0; at < psBuffer.size(); at += chunk)
+            moCom->Output(psBuffer.mid(at, chunk));
     });
 }
 
 void CommComClass::moCom_OnComm()
 {
     BusyScope busy(this);
+    if (!moCom)
+        return;
     const auto failure = RunGuarded([&] {
         const qint16 code = moCom->CommEvent();
         OnMonDisplay(MonMessLvl4, QStringLiteral("Occur OnComm Event(%1): %2").arg(code).arg(CommEventToStr(code)));
@@ -178,7 +201,9 @@ void CommComClass::moCom_OnComm()
             if (error.code == code)
                 throw RaisedError(Comm_Global, QString(), QString::fromUtf8(error.text));
         if (code == 2) {
-            if (moCom->InBufferCount() > 0)
+            if (m_kind.alwaysPassInput)
+                OnReceived(moCom->Input());
+            else if (moCom->InBufferCount() > 0)
                 passOn(moCom->Input());
         } else if (code == 4) {
             NotifyCommState(mbCheckState && !moCom->DSRHolding() ? CommAsyn : CommSync);

@@ -36,12 +36,34 @@ public:
 
     CommPortControl *port() const { return moCom; }
 
+protected:
+    // What tells the two serial transports apart.
+    struct SerialKind
+    {
+        QString childNode;    // the node of COM_PollEvents and COM_BufferMode
+        qint16 maxPort;       // the highest port number
+        int outputChunk;      // characters per write; 0: the whole buffer
+        bool alwaysPassInput; // a receive event raises even an empty input
+    };
+    CommComClass(const QString &className, const SerialKind &kind, QObject *parent);
+
+    // The port of the object: found or made (a control on the window here).
+    virtual CommPortControl *ObtainPort(ObjPropertyCol &poComm);
+    // Checks after the port exists (the component's version).
+    virtual void CheckPort() {}
+    virtual void ShowSerialInitLine(const QString &commPath) { ShowInitLine(commPath); }
+    // Called after a closing CommAllow (the component goes at an unload).
+    virtual void AfterClose() {}
+    void WirePort(CommPortControl *port);
+
+    QPointer<CommPortControl> moCom;
+
 private:
     void moCom_OnComm();
     void moPollTimer_Timer();
     void passOn(const QString &input);
 
-    QPointer<CommPortControl> moCom;
+    SerialKind m_kind;
     QPointer<TimerControl> moPollTimer;
     qint64 mdLastClose = 0;
     bool mbCheckState = true;

@@ -8,7 +8,12 @@
 #include "monitor/QorErrorModule.h"
 #include "support/Printers.h"
 #include "support/VirtualTime.h"
+#include "core/ComExVersion.h"
+#include "core/CommandLine.h"
+#include "layers/LayerSettings.h"
 #include "transports/CommComClass.h"
+#include "transports/CommComExClass.h"
+#include "transports/Qor5ComExClass.h"
 #include "transports/CommPortControl.h"
 #include "transports/TransportTestKit.h"
 
@@ -347,6 +352,95 @@ TEST_F(CommComTest, PortThatCannotOpenFailsCommAllow)
     EXPECT_EQ(sink.errors[0].msgBox, 53);
     EXPECT_EQ(transport.allowState(), CommSync);
     EXPECT_EQ(transport.State(), CommOff);
+}
+
+// The same transport over the extension component's serial-port class.
+class CommComExTest : public VirtualTimeTest
+{
+protected:
+    void SetUp() override
+    {
+        CommPortControl::setLineFactory([this] {
+            auto made = std::make_unique<ScriptedLine>();
+            line = made.get();
+            return made;
+        });
+        object.setComm(QStringLiteral("Port"), QStringLiteral("17"));
+        object.setComm(QStringLiteral("Param"), QStringLiteral("9600,N,8,1"));
+        object.setComm(QStringLiteral("CheckState"), QStringLiteral("N"));
+        transport.SetCommEvt(&sink);
+    }
+    void TearDown() override
+    {
+        CommPortControl::setLineFactory({});
+        Qor5ComExClass::setReportedVersion(QString());
+        LayerSettings::setStopSource({});
+        ClearCommandLineText();
+    }
+
+    SettingsTable table;
+    TransportObject object{table, QStringLiteral("QOR1")};
+    RecordingCommSink sink;
+    CommComExClass transport;
+    ScriptedLine *line = nullptr;
+};
+
+TEST_F(CommComExTest, PortsUpTo128AndTheComponentVersionInTheInitLine)
+{
+    ASSERT_TRUE(transport.Init(object.col));
+    ASSERT_TRUE(transport.CommAllow(CommSync));
+    EXPECT_EQ(line->device, QStringLiteral("/dev/ttyS16"));
+    EXPECT_EQ(static_cast<Qor5ComExClass *>(transport.port())->PortName(), QStringLiteral("COM17"));
+    EXPECT_EQ(sink.monTexts(6).value(0),
+              QStringLiteral("Init CommComExClass(V%1/17:9600,N,8,1)-->done").arg(GetComExVersion()));
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_TRUE(transport.CommAllow(CommOff));
+
+    object.setComm(QStringLiteral("Port"), QStringLiteral("129"));
+    EXPECT_FALSE(transport.Init(object.col));
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Config_InvValue_CommPort);
+    EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("CommComExClass/Init/")));
+}
+
+TEST_F(CommComExTest, OldComponentIsOnlyAWarningUnlessUnattended)
+{
+    Qor5ComExClass::setReportedVersion(QStringLiteral("7.6.5.0"));
+    SetCommandLineText(QStringLiteral("Qor5Config.xml"));
+    EXPECT_TRUE(transport.Init(object.col));
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, ComObj_Incompatible);
+    EXPECT_EQ(sink.errors[0].source, QStringLiteral("CommComExClass/Init"));
+    EXPECT_EQ(sink.errors[0].msgBox, 53);
+    EXPECT_TRUE(sink.errors[0].descr.startsWith(QStringLiteral("Not matching Qor5ComEx.dll(V7.6.5.0)")));
+
+    sink.clear();
+    SetCommandLineText(QStringLiteral("Qor5Config.xml -I"));
+    EXPECT_TRUE(transport.Init(object.col));
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+TEST_F(CommComExTest, WholeBufferInOneWriteAndEmptyInputRaised)
+{
+    ASSERT_TRUE(transport.Init(object.col));
+    ASSERT_TRUE(transport.CommAllow(CommSync));
+    qint32 result = 0;
+    ASSERT_TRUE(transport.Send(QString(10000, QLatin1Char('x')), result, QString()));
+    ASSERT_EQ(line->writes.size(), 1);
+    EXPECT_EQ(line->writes[0].size(), 10000);
+    line->raise(2);
+    EXPECT_EQ(sink.received, QStringList{QString()});
+}
+
+TEST_F(CommComExTest, ClosingDuringUnloadReleasesTheComponent)
+{
+    ASSERT_TRUE(transport.Init(object.col));
+    ASSERT_TRUE(transport.CommAllow(CommSync));
+    LayerSettings::setStopSource([] { return 8 | 1; });
+    EXPECT_TRUE(transport.CommAllow(CommOff));
+    EXPECT_EQ(transport.port(), nullptr);
+    EXPECT_EQ(transport.State(), CommOff);
+    EXPECT_FALSE(transport.CommAllow(CommSync)) << "no component to open";
 }
 
 // Bytes cross a real terminal device: the transport holds the slave end of a
