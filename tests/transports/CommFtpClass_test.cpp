@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -97,6 +98,33 @@ TEST_F(CommFtpServerTest, RecordsTravelBetweenTheSidesOnceBothArePresent)
     ASSERT_TRUE(pms.transport.CommAllow(CommOff));
     EXPECT_FALSE(QFile::exists(onServer("QOR1File.PMS")));
     EXPECT_EQ(pms.transport.ftpStatus(), -2);
+}
+
+TEST_F(CommFtpServerTest, OtherSideGoneAfterElevenMissesGivesAsynAndStopsTheDataPoll)
+{
+    FtpSide device(table, QStringLiteral("QOR1"), account(QStringLiteral("s3cret")));
+    FtpSide pms(table, QStringLiteral("PMS1"), account(QStringLiteral("s3cret")));
+    ASSERT_TRUE(device.transport.Init(device.object.col));
+    ASSERT_TRUE(pms.transport.Init(pms.object.col));
+    ASSERT_TRUE(device.transport.CommAllow(CommSync));
+    ASSERT_TRUE(pms.transport.CommAllow(CommSync));
+    ASSERT_TRUE(SpinUntil([&] { return !device.sink.states.empty(); }));
+
+    // The other side vanishes without taking its presence file away itself.
+    ASSERT_TRUE(QFile::remove(onServer("QOR1File.PMS")));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(SpinUntil([&] { return device.sink.states.size() == 2; }, 20000));
+    EXPECT_EQ(device.sink.states, (std::vector<qint16>{CommSync, CommAsyn}));
+    // Eleven looks a tick apart, after at most one slow look while Sync.
+    EXPECT_GE(clock.elapsed(), 10 * CommFtpClass::PollIntervalMs);
+
+    // No more records are taken.
+    qint32 result = 0;
+    ASSERT_TRUE(pms.transport.Send(QStringLiteral("unseen"), result, QString()));
+    SpinUntil([] { return false; }, 3 * CommFtpClass::PollIntervalMs);
+    EXPECT_TRUE(device.sink.received.isEmpty());
+    EXPECT_TRUE(QFile::exists(onServer("QOR1File.IN")));
 }
 
 TEST_F(CommFtpServerTest, OffDeletesAnUntakenRecord)
