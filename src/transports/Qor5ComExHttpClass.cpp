@@ -43,7 +43,11 @@ QList<QPair<QString, QString>> ParseHeaderList(const QString &definitions)
 
 Qor5ComExHttpClass::Qor5ComExHttpClass() : m_transfer(std::make_unique<CurlTransfer>()) {}
 
-Qor5ComExHttpClass::~Qor5ComExHttpClass() = default;
+Qor5ComExHttpClass::~Qor5ComExHttpClass()
+{
+    m_transfer.reset();
+    curl_slist_free_all(m_headerList);
+}
 
 bool Qor5ComExHttpClass::Init(QString &psMonText)
 {
@@ -159,11 +163,13 @@ void Qor5ComExHttpClass::startNext()
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_current.body.size()));
         curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, m_current.body.constData());
     }
-    curl_slist *list = nullptr;
+    curl_slist_free_all(m_headerList);
+    m_headerList = nullptr;
     for (const auto &h : headers)
-        list = curl_slist_append(list, (h.first + QStringLiteral(": ") + h.second).toUtf8().constData());
-    list = curl_slist_append(list, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+        m_headerList =
+            curl_slist_append(m_headerList, (h.first + QStringLiteral(": ") + h.second).toUtf8().constData());
+    m_headerList = curl_slist_append(m_headerList, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headerList);
     if (ConnectTimeout > 0)
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(ConnectTimeout));
     if (m_sslVersion)
@@ -175,8 +181,7 @@ void Qor5ComExHttpClass::startNext()
     if (!ClientCert.isEmpty())
         curl_easy_setopt(easy, CURLOPT_SSLCERT, ClientCert.toUtf8().constData());
     const int limit = AnswerTimeout > 0 ? AnswerTimeout : 99000;
-    m_transfer->start(limit, [this, list](const CurlOutcome &outcome) {
-        curl_slist_free_all(list);
+    m_transfer->start(limit, [this](const CurlOutcome &outcome) {
         m_busy = false;
         const Request request = m_current;
         if (outcome.timedOut)

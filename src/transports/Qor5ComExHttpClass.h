@@ -13,6 +13,8 @@
 #include "core/Variant.h"
 #include "layers/CommMainClass.h"
 
+#include <curl/curl.h>
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -91,6 +93,8 @@ private:
     qint16 m_linkState = CommOff;
     qint32 m_sslVersion = 0;
     std::unique_ptr<CurlTransfer> m_transfer;
+    // The header list of the running request (owned; curl keeps a pointer).
+    ::curl_slist *m_headerList = nullptr;
     std::unique_ptr<Timer> m_poll;
     std::deque<Request> m_queue;
     bool m_busy = false;
