@@ -216,6 +216,29 @@ TEST_F(CommComTest, ReopenWaitsOneSecondSinceTheClose)
     EXPECT_EQ(line->openCount, 2);
 }
 
+TEST_F(CommComTest, ClosingAtShutdownPausesWhileTheDeviceHoldsDsr)
+{
+    const struct
+    {
+        qint32 request;
+        bool dsr;
+        int pause;
+    } cases[] = {{2, true, CommComClass::ShutdownPauseMs}, {4, true, CommComClass::ShutdownPauseMs},
+                 {2, false, 0}, {0, true, 0}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(transport.Init(object.col));
+        line->dsrLine = c.dsr;
+        ASSERT_TRUE(transport.CommAllow(CommSync));
+        LayerSettings::setStopSource([&c] { return c.request; });
+        const qint64 before = loop.monotonicMs();
+        EXPECT_TRUE(transport.CommAllow(CommOff));
+        EXPECT_EQ(loop.monotonicMs() - before, c.pause) << c.request << " " << c.dsr;
+        EXPECT_FALSE(line->opened);
+        LayerSettings::setStopSource({});
+        loop.advance(CommComClass::ReopenDelayMs);
+    }
+}
+
 TEST_F(CommComTest, SendWritesInPiecesOf4096)
 {
     ASSERT_TRUE(transport.Init(object.col));
