@@ -4,9 +4,12 @@
 // controller and the main window build on this start.
 #include "core/ConfStoreHost.h"
 #include "core/XmlConfigModule.h"
+#include "definitions/DriverFactory.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
+#include "definitions/FramingFactory.h"
 #include "monitor/MonHooks.h"
+#include "transports/TransportRegistration.h"
 #include "xml/XmlDocClass.h"
 
 #include <QCoreApplication>
@@ -46,6 +49,9 @@ int main(int argc, char *argv[])
     HeadlessConfStoreHost host;
     ScopedConfStoreHost hostScope(&host);
     InitFktLogoList();
+    RegisterDrivers();
+    RegisterFramings();
+    RegisterTransports();
     // The monitor lives below the catalogue; it learns the default types here.
     SetDefFktLogoHook([](const QString &side) { return GetDefFktLogo(side); });
 

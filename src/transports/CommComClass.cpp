@@ -76,7 +76,7 @@ CommComClass::~CommComClass() = default;
 bool CommComClass::Init(ObjPropertyCol &poComm)
 {
     BusyScope busy(this);
-    mpCol = &poComm;
+    m_col = &poComm;
     const QString commPath = LayerCommPath(poComm);
     const QString comPath = commPath + QLatin1Char('/') + m_kind.childNode;
     const auto failure = RunGuarded([&] {
@@ -178,14 +178,11 @@ qint16 CommComClass::State() const
 
 bool CommComClass::Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer)
 {
-    BusyScope busy(this);
-    return SendFrame(psBuffer, piResult, psMonBuffer, [&] {
-        const qint16 state = State();
-        if (state != CommSync)
-            throw InsufficientStateError(state, psMonBuffer);
+    return SendFrame(psBuffer, piResult, psMonBuffer, true, [&](qint32 &result) {
         const qsizetype chunk = m_kind.outputChunk > 0 ? m_kind.outputChunk : psBuffer.size();
         for (qsizetype at = 0; at < psBuffer.size(); at += chunk)
             moCom->Output(psBuffer.mid(at, chunk));
+        HandedOver(result, psBuffer, psMonBuffer);
     });
 }
 

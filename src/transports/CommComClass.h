@@ -6,12 +6,12 @@
 #pragma once
 
 #include "transports/CommLinkBase.h"
+#include "transports/CommPortControl.h"
 
 #include <QPointer>
 
 namespace qor {
 
-class CommPortControl;
 class TimerControl;
 
 class CommComClass : public CommLinkBase

@@ -25,7 +25,7 @@ CommFileClass::~CommFileClass() = default;
 bool CommFileClass::Init(ObjPropertyCol &poComm)
 {
     BusyScope busy(this);
-    mpCol = &poComm;
+    m_col = &poComm;
     const auto failure = RunGuarded([&] {
         miCommState = CommOff;
         miAllowState = CommOff;
@@ -108,9 +108,11 @@ qint16 CommFileClass::State() const
 
 bool CommFileClass::Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer)
 {
-    BusyScope busy(this);
     // The state is not asked: a record is written also while not Sync.
-    return SendFrame(psBuffer, piResult, psMonBuffer, [&] { SendFile(psBuffer, msSendFile); });
+    return SendFrame(psBuffer, piResult, psMonBuffer, false, [&](qint32 &result) {
+        SendFile(psBuffer, msSendFile);
+        HandedOver(result, psBuffer, psMonBuffer);
+    });
 }
 
 void CommFileClass::SetFilePoll(bool pbOn)

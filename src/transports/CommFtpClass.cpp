@@ -78,7 +78,7 @@ bool CommFtpClass::Init(ObjPropertyCol &poComm)
         SetPollDat(false);
         AttachTimer(moPollStat, QStringLiteral("PollStat"), poComm, &CommFtpClass::moPollStat_Timer);
         SetPollStat(false);
-        mpCol = &poComm;
+        m_col = &poComm;
     });
     if (failure) {
         ReportFailure(*failure, QStringLiteral("Init/"), QStringLiteral("Init unsuccessful!"), 53);
@@ -185,8 +185,7 @@ bool CommFtpClass::Send(const QString &psBuffer, qint32 &piResult, const QString
         result = SendFile(psBuffer, msSendFile);
         if (!result)
             MarkSendFailed(piResult);
-        MarkHandedOver(piResult);
-        OnMonDisplay(MonRecReceived, psMonBuffer);
+        HandedOver(piResult, psBuffer, psMonBuffer);
     }
     OnSend(psBuffer, piResult, psMonBuffer);
     return result;
@@ -228,7 +227,7 @@ void CommFtpClass::prepare(CurlTransfer &handle, const QString &fileName)
 
 QString CommFtpClass::ReceiveFile(const QString &psFileName, bool pbDelete, bool pbRaise)
 {
-    ShutDownLockScope lock(mpCol ? LayerObjName(*mpCol) : QString());
+    ShutDownLockScope lock(m_col ? LayerObjName(*m_col) : QString());
     QString text;
     const auto failure = RunGuarded([&] {
         std::unique_ptr<CurlTransfer> spare;
@@ -272,7 +271,7 @@ bool CommFtpClass::SendFile(const QString &psData, const QString &psFileName)
         if (HasValue(Variant(old)))
             OnMonDisplay(MonMessLvl2, QStringLiteral("%1 \"%2\" was not properly received").arg(msSendFile, old));
     }
-    ShutDownLockScope lock(mpCol ? LayerObjName(*mpCol) : QString());
+    ShutDownLockScope lock(m_col ? LayerObjName(*m_col) : QString());
     const auto failure = RunGuarded([&] {
         const QByteArray bytes = recordBytes(psData);
         std::unique_ptr<CurlTransfer> spare;
@@ -300,7 +299,7 @@ bool CommFtpClass::SendFile(const QString &psData, const QString &psFileName)
 
 void CommFtpClass::DeleteFiles(const QStringList &names)
 {
-    ShutDownLockScope lock(mpCol ? LayerObjName(*mpCol) : QString());
+    ShutDownLockScope lock(m_col ? LayerObjName(*m_col) : QString());
     std::unique_ptr<CurlTransfer> spare;
     CurlTransfer &handle = handleFor(spare);
     prepare(handle, QString());

@@ -83,7 +83,7 @@ bool CommHttpClienClass::Init(ObjPropertyCol &poComm)
         if (HasValue(Variant(cert)))
             moHttp->ClientCert = cert;
         moHttp->AuthKey = ReadProtectedSetting(parsePath + QLatin1Char('/') + msTypeCode, QStringLiteral("QorAuthKey"));
-        mpCol = &poComm;
+        m_col = &poComm;
         QString text;
         result = moHttp->Init(text);
         OnMonDisplay(MonMessLvl3, text);
@@ -138,10 +138,8 @@ void CommHttpClienClass::NotifyHttpState(qint16 piState) const
 
 bool CommHttpClienClass::Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer)
 {
-    BusyScope busy(this);
-    return SendFrame(psBuffer, piResult, psMonBuffer, [&] {
-        if (State() != CommSync)
-            throw InsufficientStateError(State(), psMonBuffer);
+    return SendFrame(psBuffer, piResult, psMonBuffer, true, [&](qint32 &result) {
+        HandedOver(result, psBuffer, psMonBuffer);
         moHttp->Send(psBuffer);
     });
 }

@@ -15,7 +15,7 @@
 #include "transports/CommComExClass.h"
 #include "transports/Qor5ComExClass.h"
 #include "transports/CommPortControl.h"
-#include "transports/TransportTestKit.h"
+#include "transports/ExchangeTestKit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -111,7 +111,7 @@ protected:
 
     SettingsTable table;
     TransportObject object{table, QStringLiteral("QOR1")};
-    RecordingCommSink sink;
+    OrderedCommSink sink;
     CommComClass transport;
     ScriptedLine *line = nullptr;
 };
@@ -146,7 +146,7 @@ TEST_F(CommComTest, LineSettingsComeFromTheConfiguration)
         EXPECT_TRUE(line->dtr && line->rts);
         EXPECT_EQ(transport.port()->RThreshold, 1);
         EXPECT_EQ(transport.port()->InputLen, 0);
-        EXPECT_EQ(sink.monTexts(6).value(0),
+        EXPECT_EQ(sink.lines(6).value(0),
                   QStringLiteral("Init CommComClass(%1:%2)-->done").arg(c.port, c.param));
         ASSERT_TRUE(transport.CommAllow(CommOff));
         EXPECT_FALSE(line->opened);
@@ -300,7 +300,7 @@ TEST_F(CommComTest, ReceiveAndLineErrors)
     EXPECT_EQ(sink.received, (QStringList{QString(QChar(2)) + "AB" + QChar(0xFC), QString(QChar(3))}));
     line->raise(2); // nothing waiting
     EXPECT_EQ(sink.received.size(), 2);
-    EXPECT_EQ(sink.monTexts(7).value(0), QStringLiteral("Occur OnComm Event(2): comEvReceive"));
+    EXPECT_EQ(sink.lines(7).value(0), QStringLiteral("Occur OnComm Event(2): comEvReceive"));
 
     const struct
     {
@@ -336,7 +336,7 @@ TEST_F(CommComTest, PollTimerPicksUpDataWithoutEventOnlyWhileSync)
     line->setDsr(true);
     loop.advance(200);
     EXPECT_EQ(sink.received, QStringList{QStringLiteral("quiet")});
-    EXPECT_EQ(sink.monTexts(6).last(), QStringLiteral("Unprocessed ComEvent detected by PollTimer"));
+    EXPECT_EQ(sink.lines(6).last(), QStringLiteral("Unprocessed ComEvent detected by PollTimer"));
 }
 
 TEST_F(CommComTest, BufferModeOpensAtInitButReadsOff)
@@ -403,7 +403,7 @@ protected:
 
     SettingsTable table;
     TransportObject object{table, QStringLiteral("QOR1")};
-    RecordingCommSink sink;
+    OrderedCommSink sink;
     CommComExClass transport;
     ScriptedLine *line = nullptr;
 };
@@ -414,7 +414,7 @@ TEST_F(CommComExTest, PortsUpTo128AndTheComponentVersionInTheInitLine)
     ASSERT_TRUE(transport.CommAllow(CommSync));
     EXPECT_EQ(line->device, QStringLiteral("/dev/ttyS16"));
     EXPECT_EQ(static_cast<Qor5ComExClass *>(transport.port())->PortName(), QStringLiteral("COM17"));
-    EXPECT_EQ(sink.monTexts(6).value(0),
+    EXPECT_EQ(sink.lines(6).value(0),
               QStringLiteral("Init CommComExClass(V%1/17:9600,N,8,1)-->done").arg(GetComExVersion()));
     EXPECT_TRUE(sink.errors.empty());
     EXPECT_TRUE(transport.CommAllow(CommOff));
@@ -486,7 +486,7 @@ TEST(CommComPty, BytesCrossARealDevice)
     object.setComm(QStringLiteral("Port"), QStringLiteral("1"));
     object.setComm(QStringLiteral("Param"), QStringLiteral("9600,N,8,1"));
     object.setComm(QStringLiteral("CheckState"), QStringLiteral("N"));
-    RecordingCommSink sink;
+    OrderedCommSink sink;
     {
         CommComClass transport;
         transport.SetCommEvt(&sink);

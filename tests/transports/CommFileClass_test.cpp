@@ -7,7 +7,7 @@
 #include "monitor/QorErrorModule.h"
 #include "support/VirtualTime.h"
 #include "transports/CommFileClass.h"
-#include "transports/TransportTestKit.h"
+#include "transports/ExchangeTestKit.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +60,7 @@ TEST_F(CommFileTest, SidesUseMirroredNamesAndFolderFormsAgree)
     EXPECT_EQ(pms.transport.sendFileName(), QStringLiteral("QOR1File.IN"));
     EXPECT_EQ(pms.transport.receiveFileName(), QStringLiteral("QOR1File.OUT"));
     EXPECT_EQ(pms.transport.stateFileName(), QStringLiteral("QOR1File.PMS"));
-    EXPECT_EQ(device.sink.monTexts(6).value(0),
+    EXPECT_EQ(device.sink.lines(6).value(0),
               QStringLiteral("Init CommFileClass(%1:QOR1File)-->done").arg(backslashed));
 
     // A record of one side reaches the other within one poll period and its
@@ -174,7 +174,7 @@ TEST_F(CommFileTest, RecordNotTakenIsReplacedAfterTheWait)
     const qint64 before = loop.monotonicMs();
     EXPECT_TRUE(device.transport.Send(QStringLiteral("second"), result, QStringLiteral("second")));
     EXPECT_GE(loop.monotonicMs() - before, CommFileClass::SendWaitMs);
-    EXPECT_EQ(device.sink.monTexts(5),
+    EXPECT_EQ(device.sink.lines(5),
               QStringList{QStringLiteral("QOR1File.OUT \"first\" was not properly received by the vendor system")});
     EXPECT_EQ(FileBytes(folder + "QOR1File.OUT"), QByteArray("second\r\n"));
 
@@ -182,7 +182,7 @@ TEST_F(CommFileTest, RecordNotTakenIsReplacedAfterTheWait)
     device.sink.mon.clear();
     loop.post([&] { QFile::remove(folder + "QOR1File.OUT"); });
     EXPECT_TRUE(device.transport.Send(QStringLiteral("third"), result, QString()));
-    EXPECT_TRUE(device.sink.monTexts(5).isEmpty());
+    EXPECT_TRUE(device.sink.lines(5).isEmpty());
 }
 
 TEST_F(CommFileTest, WithoutCheckStateRecordsAreOverwrittenAndNoStateFile)

@@ -11,7 +11,7 @@
 #include "transports/CommFtpClass.h"
 #include "transports/LocalServers.h"
 #include "transports/ShutDownLock.h"
-#include "transports/TransportTestKit.h"
+#include "transports/ExchangeTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -64,9 +64,9 @@ TEST_F(CommFtpServerTest, RecordsTravelBetweenTheSidesOnceBothArePresent)
     FtpSide pms(table, QStringLiteral("PMS1"), account(QStringLiteral("s3cret")));
     ASSERT_TRUE(device.transport.Init(device.object.col));
     ASSERT_TRUE(pms.transport.Init(pms.object.col));
-    EXPECT_EQ(device.sink.monTexts(6).value(0),
+    EXPECT_EQ(device.sink.lines(6).value(0),
               QStringLiteral("Init CommFtpClass(%1|qor|***MASKED-DATA***:QOR1File)-->done").arg(address));
-    EXPECT_FALSE(device.sink.monTexts(6).value(0).contains(QStringLiteral("MorCrypt")));
+    EXPECT_FALSE(device.sink.lines(6).value(0).contains(QStringLiteral("MorCrypt")));
 
     ASSERT_TRUE(device.transport.CommAllow(CommSync))
         << (device.sink.errors.empty() ? "" : device.sink.errors[0].descr.toStdString());
@@ -197,7 +197,7 @@ TEST(CommFtpConfig, PortNeedsThreeItemsAndNeverShowsThePassword)
             continue;
         }
         EXPECT_EQ(side.transport.server(), QString::fromLatin1(c.server));
-        EXPECT_EQ(side.sink.monTexts(6).value(0),
+        EXPECT_EQ(side.sink.lines(6).value(0),
                   QStringLiteral("Init CommFtpClass(%1:QOR1File)-->done").arg(QString::fromLatin1(c.shown)));
         EXPECT_EQ(side.transport.sendFileName(), QStringLiteral("QOR1File.OUT"));
         EXPECT_EQ(side.transport.receiveFileName(), QStringLiteral("QOR1File.IN"));

@@ -10,7 +10,7 @@
 #include "transports/CommHttpClienClass.h"
 #include "transports/LocalServers.h"
 #include "transports/Qor5ComExHttpClass.h"
-#include "transports/TransportTestKit.h"
+#include "transports/ExchangeTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ public:
         object.settings.set(QStringLiteral("./QOR5/QOR1/PARSE/XML_TEST"), QStringLiteral("QorAuthKey"), value);
     }
     TransportObject object;
-    RecordingCommSink sink;
+    OrderedCommSink sink;
     CommHttpClienClass transport;
 };
 
@@ -138,7 +138,7 @@ TEST(CommHttpConfig, PortGivesUrlAndCredentials)
         EXPECT_EQ(h.transport.http()->HttpUser, QString::fromLatin1(c.user));
         EXPECT_EQ(h.transport.http()->HttpPassWord, QString::fromLatin1(c.password));
         EXPECT_EQ(h.transport.http()->RequestUrl, QString::fromLatin1(c.requestUrl));
-        for (const QString &line : h.sink.monTexts(6)) {
+        for (const QString &line : h.sink.lines(6)) {
             if (c.password[0]) {
                 EXPECT_FALSE(line.contains(QStringLiteral("|") + QString::fromLatin1(c.password))) << line.toStdString();
             }
@@ -215,7 +215,7 @@ TEST(CommHttpServer, RequestCarriesRecordCredentialsAndKey)
     HttpObject h(table, server.url() + QStringLiteral("|agent|pa55"));
     h.setKey(EncryptText(QStringLiteral("key-4711"), GetDefCryptParam(), CryptForm_Base64));
     ASSERT_TRUE(h.transport.Init(h.object.col));
-    for (const QString &line : h.sink.monTexts(6)) {
+    for (const QString &line : h.sink.lines(6)) {
         EXPECT_FALSE(line.contains(QStringLiteral("pa55")));
         EXPECT_FALSE(line.contains(QStringLiteral("key-4711")));
     }

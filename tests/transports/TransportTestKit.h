@@ -1,70 +1,208 @@
-// Test kit of the transport tests: a sink that records every event a
-// transport raises, and an object (collection, window, settings table) for a
-// transport to be initialised on.
+// Test kit of the transport tests: a socket control whose network the test
+// plays (peers connect, send and go away when the test says), a recording
+// sink for each transport interface, and a rig that gives a transport its
+// object's collection, window, settings and a virtual clock.
 #pragma once
 
-#include "core/ControlHost.h"
-#include "core/ObjPropertyCol.h"
-#include "layers/CommMainClass.h"
 #include "support/LayerTestKit.h"
 
-#include <QFile>
+#include "core/ControlHost.h"
+#include "core/EventLoop.h"
+#include "core/ObjPropertyCol.h"
+#include "core/VirtualEventLoop.h"
+#include "layers/CommMainClass.h"
+#include "layers/CommMainSvrClass.h"
+#include "monitor/RaisedError.h"
+#include "transports/TcpSocketPort.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QStringList>
 #include <vector>
 
 namespace qortest {
 
+// What the fake network lets happen.
+struct FakeNet
+{
+    QSet<quint16> accepting; // ports on which a connect succeeds
+    QSet<quint16> taken;     // ports that cannot be listened on
+    bool autoComplete = true; // every write completes on the next event
+    bool closeHangs = false; // close leaves the socket closing
+
+    static FakeNet &get()
+    {
+        static FakeNet net;
+        return net;
+    }
+};
+
+class FakeSocketPort : public qor::TcpSocketPort
+{
+public:
+    FakeSocketPort(const QString &name, QObject *parent) : TcpSocketPort(name, parent) { all().append(this); }
+    ~FakeSocketPort() override { all().removeAll(this); }
+
+    static QList<FakeSocketPort *> &all()
+    {
+        static QList<FakeSocketPort *> sockets;
+        return sockets;
+    }
+    // The newest socket of that name.
+    static FakeSocketPort *find(const QString &name)
+    {
+        for (qsizetype i = all().size() - 1; i >= 0; --i)
+            if (all().at(i)->name().compare(name, Qt::CaseInsensitive) == 0)
+                return all().at(i);
+        return nullptr;
+    }
+
+    qint32 state() const override { return m_state; }
+    void listen(quint16 port) override
+    {
+        if (FakeNet::get().taken.contains(port))
+            throw qor::RaisedError(10048, name(), QStringLiteral("Address in use"));
+        m_state = SockListening;
+        m_localPort = port;
+    }
+    void connectTo(const QString &host, quint16 port) override
+    {
+        m_state = SockConnecting;
+        m_remoteIp = host;
+        m_remotePort = port;
+        ++connects;
+        const int attempt = connects;
+        if (FakeNet::get().accepting.contains(port)) {
+            qor::EventLoop::current().post([this, attempt] {
+                if (m_state == SockConnecting && attempt == connects)
+                    completeConnect();
+            });
+        }
+    }
+    void accept(qor::TcpSocketPort &listener, qint64 requestId) override
+    {
+        auto &from = static_cast<FakeSocketPort &>(listener);
+        if (!from.m_pending.contains(requestId))
+            throw qor::RaisedError(40006, name(), QStringLiteral("No such request"));
+        const auto peer = from.m_pending.take(requestId);
+        m_state = SockConnected;
+        m_remoteIp = peer.first;
+        m_remotePort = peer.second;
+        m_inbox.clear();
+    }
+    void sendData(const QByteArray &bytes) override
+    {
+        if (m_state != SockConnected)
+            throw qor::RaisedError(40006, name(), QStringLiteral("Wrong protocol or connection state"));
+        written.append(bytes);
+        if (FakeNet::get().autoComplete)
+            qor::EventLoop::current().post([this] { emit sendComplete(); });
+    }
+    QByteArray getData(qint64 maxLength = -1) override
+    {
+        const QByteArray out = maxLength < 0 ? m_inbox : m_inbox.left(maxLength);
+        m_inbox.remove(0, out.size());
+        return out;
+    }
+    qint64 bytesAvailable() const override { return m_inbox.size(); }
+    void close() override
+    {
+        ++closes;
+        m_pending.clear();
+        m_state = FakeNet::get().closeHangs ? SockClosing : SockClosed;
+    }
+    QString remoteHostIp() const override { return m_remoteIp; }
+    quint16 remotePort() const override { return m_remotePort; }
+    QString localIp() const override { return QStringLiteral("127.0.0.1"); }
+    quint16 localPort() const override { return m_localPort; }
+
+    // The test's side of the network.
+    qint64 request(const QString &ip, quint16 port)
+    {
+        const qint64 id = m_nextId++;
+        m_pending.insert(id, {ip, port});
+        m_remoteIp = ip;
+        m_remotePort = port;
+        emit connectionRequest(id);
+        return id;
+    }
+    void peerSends(const QByteArray &bytes)
+    {
+        m_inbox += bytes;
+        emit dataArrival(bytes.size());
+    }
+    void peerCloses()
+    {
+        m_state = SockClosing;
+        emit closed();
+    }
+    void fail(qint32 number, const QString &text)
+    {
+        m_state = SockError;
+        emit error(number, text);
+    }
+    void completeConnect()
+    {
+        m_state = SockConnected;
+        emit connected();
+    }
+    QByteArray allWritten() const { return written.join(); }
+
+    QList<QByteArray> written;
+    int connects = 0;
+    int closes = 0;
+
+private:
+    qint32 m_state = SockClosed;
+    QString m_remoteIp;
+    quint16 m_remotePort = 0;
+    quint16 m_localPort = 0;
+    QByteArray m_inbox;
+    QHash<qint64, QPair<QString, quint16>> m_pending;
+    qint64 m_nextId = 1;
+};
+
+// Everything a transport raises.
 class RecordingCommSink : public qor::CommMainEvents
 {
 public:
     struct Sent
     {
-        QString buffer;
+        QString bytes;
         qint32 result = 0;
         QString mon;
     };
-
     void ChangeCommState(qint16 piState) override { states.push_back(piState); }
-    void OnReceived(const QString &psBuffer) override { received << psBuffer; }
+    void OnReceived(const QString &psBuffer) override { received.append(psBuffer); }
     void OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer) override
     {
         sent.push_back({psBuffer, piResult, psMonBuffer});
-        order << QStringLiteral("OnSend");
     }
-    void OnError(qint32 piNumber, const QString &psSource, const QString &psDescr, const QString &,
+    void OnError(qint32 piNumber, const QString &psSource, const QString &psDescr, const QString &psAction,
                  qint32 piMsgBox) override
     {
         errors.push_back({piNumber, psSource, psDescr, piMsgBox});
-        order << QStringLiteral("OnError");
+        actions.append(psAction);
     }
-    void OnMonDisplay(qint32 piMessType, const qor::Variant &psBuffer) override
-    {
-        mon.push_back({piMessType, psBuffer});
-    }
+    void OnMonDisplay(qint32 piMessType, const qor::Variant &psBuffer) override { mon.push_back({piMessType, psBuffer}); }
 
-    // The texts of the monitor lines of one type.
-    QStringList monTexts(qint32 type) const
+    // The texts of the monitor lines of a type.
+    QStringList lines(qint32 type) const
     {
         QStringList out;
-        for (const MonLine &line : mon)
-            if (line.type == type)
-                out << line.value.toString();
+        for (const MonLine &m : mon)
+            if (m.type == type)
+                out << m.value.toString();
         return out;
     }
-    // The values shown on the comm-state panel, in order.
+    // The comm-state panel values, in order.
     QList<qint32> panel() const
     {
         QList<qint32> out;
-        for (const MonLine &line : mon)
-            if (line.type == 15)
-                out << qint32(line.value.integerValue());
-        return out;
-    }
-    QList<qint32> errorNumbers() const
-    {
-        QList<qint32> out;
-        for (const ErrorLine &e : errors)
-            out << e.number;
+        for (const MonLine &m : mon)
+            if (m.type == 15)
+                out << qint32(m.value.integerValue());
         return out;
     }
     void clear()
@@ -73,65 +211,93 @@ public:
         received.clear();
         sent.clear();
         errors.clear();
+        actions.clear();
         mon.clear();
-        order.clear();
     }
 
     std::vector<qint16> states;
     QStringList received;
     std::vector<Sent> sent;
     std::vector<ErrorLine> errors;
+    QStringList actions;
     std::vector<MonLine> mon;
-    QStringList order;
 };
 
-// An object with its window, named objName, whose settings go into a table
-// that all objects of a test share (the layers read one table at a time).
-struct TransportObject
-{
-    TransportObject(SettingsTable &table, const QString &objName) : settings(table)
-    {
-        col.set(QStringLiteral("ObjName"), objName);
-        col.set(QStringLiteral("ObjForm"), qor::Variant::object(&host));
-        commPath = QStringLiteral("./QOR5/") + objName + QStringLiteral("/COMM");
-    }
-    void setComm(const QString &attr, const QString &value) { settings.set(commPath, attr, value); }
-    void setCommChild(const QString &child, const QString &attr, const QString &value)
-    {
-        settings.set(commPath + QLatin1Char('/') + child, attr, value);
-    }
-
-    qor::ObjPropertyCol col;
-    qor::ControlHost host;
-    SettingsTable &settings;
-    QString commPath;
-};
-
-// One side of a file-based exchange (file or FTP transport): Port, the base
-// name "QOR1File" and CheckState on the object's transport node.
-template<class Transport>
-class ExchangeSide
+// Everything a multi-client server raises.
+class RecordingSvrSink : public qor::CommMainSvrEvents
 {
 public:
-    ExchangeSide(SettingsTable &table, const QString &objName, const QString &port,
-                 const QString &checkState = QStringLiteral("Y"))
-        : object(table, objName)
+    struct Record
     {
-        object.setComm(QStringLiteral("Port"), port);
-        object.setComm(QStringLiteral("Param"), QStringLiteral("QOR1File"));
-        object.setComm(QStringLiteral("CheckState"), checkState);
-        transport.SetCommEvt(&sink);
+        QString text;
+        int index = 0;
+        QString label;
+    };
+    void ChangeCommState(qint16 piState, const qor::Variant &piMsqIdx) override
+    {
+        states.push_back({piState, int(piMsqIdx.integerValue())});
     }
-    TransportObject object;
-    RecordingCommSink sink;
-    Transport transport;
+    void OnReceived(const QString &psBuffer, const qor::Variant &piOutMsqIdx) override
+    {
+        const QList<qor::Variant> &e = piOutMsqIdx.elements();
+        records.push_back({psBuffer, int(e.value(0).integerValue()), e.value(1).toString()});
+        if (onRecord)
+            onRecord();
+    }
+    void OnSend(const QString &, const qor::Variant &, bool) override { ++sends; }
+    void OnError(qint32 piNumber, const QString &psSource, const QString &psDescr, const QString &psAction,
+                 qint32 piMsgBox) override
+    {
+        errors.push_back({piNumber, psSource, psDescr, piMsgBox});
+        actions.append(psAction);
+    }
+    void OnMonDisplay(qint32 piMessType, const qor::Variant &psBuffer) override { mon.push_back({piMessType, psBuffer}); }
+
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const Record &r : records)
+            out << r.text;
+        return out;
+    }
+
+    std::vector<std::pair<qint16, int>> states;
+    std::vector<Record> records;
+    std::function<void()> onRecord;
+    int sends = 0;
+    std::vector<ErrorLine> errors;
+    QStringList actions;
+    std::vector<MonLine> mon;
 };
 
-// The bytes of a file, or "<missing>".
-inline QByteArray FileBytes(const QString &path)
+// A transport's surroundings on the fake network and a virtual clock.
+class TransportRig
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+public:
+    explicit TransportRig(const QString &objName = QStringLiteral("QOR1")) : scope(&loop)
+    {
+        FakeNet::get() = FakeNet();
+        qor::ControlHost::registerControlClass(qor::TcpSocketPort::ClassId, [](const QString &name, QObject *parent) {
+            return new FakeSocketPort(name, parent);
+        });
+        col.set(QStringLiteral("ObjName"), objName);
+        col.set(QStringLiteral("ObjForm"), qor::Variant::object(&host));
+        col.set(QStringLiteral("MonMask"), 0);
+    }
+    ~TransportRig() { qor::RegisterQtTcpSocketClass(); }
+
+    QString commPath() const { return QStringLiteral("./QOR5/") + col.value(QStringLiteral("ObjName")).toString() + QStringLiteral("/COMM"); }
+    void setComm(const QString &attr, const QString &value) { settings.set(commPath(), attr, value); }
+    void setKind(const QString &kind, const QString &attr, const QString &value)
+    {
+        settings.set(commPath() + QLatin1Char('/') + kind, attr, value);
+    }
+
+    qor::VirtualEventLoop loop;
+    qor::ScopedEventLoop scope;
+    qor::ObjPropertyCol col;
+    qor::ControlHost host;
+    SettingsTable settings;
+};
 
 } // namespace qortest

@@ -1,0 +1,180 @@
+// What the block framings (BMP, BSC, FDX, HDX, BLK) share: their run-time
+// timers on the object's window, waits that let events run on the one window
+// thread, the typed reading of their settings, the queue of received bytes,
+// the held delivery of a record with its refusals, the texts and send-result
+// bits of their errors, and the guard that turns away a second Send while
+// the first one still waits for its handshake.
+#pragma once
+
+#include "core/Variant.h"
+
+#include <QString>
+#include <functional>
+
+namespace qor {
+
+class LayerObject;
+class ObjPropertyCol;
+class ProtMainClass;
+class RaisedError;
+class TimerControl;
+
+// Monitor message types of the framing lines.
+namespace FramingMon {
+inline constexpr qint32 Message = 2; // a remark without an error
+inline constexpr qint32 Init = 6;    // the end of Init
+inline constexpr qint32 Frame = 8;   // a received frame or control character
+inline constexpr qint32 Dropped = 9; // characters thrown away, partial records
+} // namespace FramingMon
+
+// The control characters of the framings.
+namespace Ctl {
+inline constexpr char16_t NUL = 0x00, SOH = 0x01, STX = 0x02, ETX = 0x03, EOT = 0x04, ENQ = 0x05, ACK = 0x06,
+                          LF = 0x0A, CR = 0x0D, DLE = 0x10, DC1 = 0x11, DC3 = 0x13, NAK = 0x15, SYN = 0x16,
+                          ETB = 0x17;
+inline QString str(char16_t c)
+{
+    return QString(QChar(c));
+}
+} // namespace Ctl
+
+// The timer control of that name ("tim" + ObjName + suffix) on the object's
+// window, disabled, its tick tied to onTick alone. A failure names source.
+TimerControl *FramingTimer(ObjPropertyCol &col, const QString &suffix, QObject *receiver, const QString &source,
+                           const std::function<void()> &onTick);
+// Restarts a timer with an interval in milliseconds (0 leaves it stopped).
+void RestartFramingTimer(TimerControl *timer, int ms);
+void StopFramingTimer(TimerControl *timer);
+bool FramingTimerRunning(const TimerControl *timer);
+
+// Lets events run for ms milliseconds, in steps of stepMs.
+void FramingSleep(int ms, int stepMs);
+// Lets events run until done() or seconds have passed on the deadline clock
+// (CheckTimeOutMax with a window of an hour), polling every stepMs; a layer
+// released meanwhile (its link ended) ends the wait at once. True when
+// done() ended the wait. restart, when given and found set, starts the clock
+// afresh and is cleared.
+bool FramingWait(const LayerObject &layer, double seconds, const std::function<bool()> &done, int stepMs,
+                 bool *restart = nullptr);
+// True while the main window has a start or stop request pending, or once the
+// layer has been released: a send then stops as at a shutdown.
+bool FramingStopping(const LayerObject &layer);
+// The line-free wait before a send: lets events run while lineBusy() holds.
+// Once it has lasted 10 s a pending stop request raises Prot_Global "Error
+// ShutDown while ReceivingData & sending: " with the record; a release of the
+// layer raises it at once. A layer without read-char time-out passes
+// dropStaleRecord: nothing else would end an unfinished record, so after
+// 10 s it is dropped as a time-out.
+void WaitForFreeLine(const LayerObject &layer, const std::function<bool()> &lineBusy, int stepMs,
+                     const QString &record, const QString &ownSource,
+                     const std::function<void()> &dropStaleRecord = {});
+
+// Settings as the framings read them; a missing key raises the store's error.
+QString FramingText(const QString &path, const QString &key);
+bool FramingYes(const QString &path, const QString &key);
+qint64 FramingWhole(const QString &path, const QString &key);
+// A decimal number; text that is none counts as 0.
+double FramingDecimal(const QString &path, const QString &key);
+// Whole seconds from milliseconds, halves going to the even number.
+int RoundHalfEven(double value);
+// Seconds in their shortest decimal form ("0.5", "3").
+QString SecondsText(double seconds);
+
+// The settings of the object's framing node that every block framing reads:
+// CheckSum, RecBuffTimeOut, RecMaxLength and MaxStackCount.
+struct FramingBasics
+{
+    QString checkName;
+    int checkLen = 0;
+    qint64 readCharMs = 500;
+    qint64 maxRecLen = 64000;
+    qint64 maxDepth = 32;
+};
+FramingBasics ReadFramingBasics(const QString &protPath);
+
+// Shows the partial record as dropped and reports the read-char time-out:
+// "RecBuffTimeOut[" seconds "sec.] in Data-$".
+void ReportReadCharTimeOut(ProtMainClass &layer, const QString &partial, double seconds);
+// The read-char time-out of a record: stops the timer, reports the partial
+// record and drops it.
+void DropTimedOutRecord(ProtMainClass &layer, TimerControl *timer, QString &buffer, bool &inRecord, double seconds);
+
+// Refuses a record beyond the maximum delivery depth (Prot_Stack), or one
+// that completed while the previous record was still being delivered or
+// acknowledged (Prot_Global): bit 0x100 of deliverWord marks that.
+void RefuseNestedDelivery(qint64 depth, qint64 maxDepth, qint32 deliverWord);
+// Hands one record up the way the acknowledging framings do: with the
+// owner's queue held (OnReceived with True), then acknowledge() with bit
+// 0x100 set in deliverWord, then awaitEnd() (the end of the device's
+// exchange, where the framing waits for one), and the releasing OnReceived.
+// An error of the owner's handlers still releases the queue and restores the
+// depth; it goes on with className + "/ReadRec/" before its source.
+void DeliverHeld(ProtMainClass &layer, const QString &className, const QString &data, qint64 &depth,
+                 qint32 &deliverWord, const std::function<void()> &acknowledge,
+                 const std::function<void()> &awaitEnd = {});
+
+// The monitor value of a received frame: the two-element list (frame, data)
+// when lines of type 8 must be masked for the object, else the frame.
+Variant FrameMonValue(const ObjPropertyCol &col, const QString &frame, const QString &data);
+// "Invalid CheckSum Expected:"..."/Received:"... with both checks quoted.
+QString CheckSumMismatchText(const QString &expected, const QString &received);
+// Text with the record in double quotes, for the shutdown errors.
+QString QuotedRecord(const QString &lead, const QString &record);
+// Prot_Global "Error ShutDown while sending: " with the record in quotes.
+[[noreturn]] void RaiseShutDownWhileSending(const QString &ownSource, const QString &record);
+
+// The send-result bits of a failed send by its error: 4 for Prot_ExpEnq, 2
+// and 8 for Prot_ExpNak (a record the device kept refusing is not delivered,
+// and 8 is what the drivers test), 8 for any other.
+qint32 SendFailureBits(qint32 errorNumber);
+// Sets the bits and raises OnError with className + "/Send/" before the source.
+void ReportSendError(ProtMainClass &layer, const QString &className, const RaisedError &error, qint32 &piResult);
+// Raises OnError for an error of a receive step: an error without a source of
+// its own gets ownSource (for example "ProtBMPClass/ReadRec").
+void ReportReceiveError(ProtMainClass &layer, const QString &ownSource, const RaisedError &error);
+
+// The received characters not yet read. Received appends its piece and
+// reads on; a wait of the receive side (a delivery waiting for the device's
+// EOT) reads on from here as well, so the bytes that came in the same piece
+// behind a record reach that wait in order, as bytes arriving during the
+// wait would. Nested calls share the one queue and so keep the line's order.
+class FramingInput
+{
+public:
+    void append(const QString &piece);
+    // Appends a received piece and reads on to the end of the unread ones.
+    void feed(const QString &piece, const std::function<void(QChar)> &read);
+    // Hands unread characters to read, one at a time, until stop() holds or
+    // none is left; the result is stop().
+    bool readUntil(const std::function<bool()> &stop, const std::function<void(QChar)> &read);
+
+private:
+    QString m_text;
+    qsizetype m_pos = 0;
+};
+
+// Marks a Send of a layer as under way. A Send that finds one already under
+// way (entered again from the events its wait lets run) is refused: its
+// record would otherwise share, and corrupt, the first one's handshake flags.
+class FramingSendGuard
+{
+public:
+    explicit FramingSendGuard(bool &busy) : m_busy(busy), m_refused(busy) { m_busy = true; }
+    ~FramingSendGuard()
+    {
+        if (!m_refused)
+            m_busy = false;
+    }
+    FramingSendGuard(const FramingSendGuard &) = delete;
+    FramingSendGuard &operator=(const FramingSendGuard &) = delete;
+
+    bool refused() const { return m_refused; }
+    // Reports the refusal through the layer, sets bit 8 and gives False.
+    bool refuse(ProtMainClass &layer, const QString &className, const QString &record, qint32 &piResult) const;
+
+private:
+    bool &m_busy;
+    bool m_refused;
+};
+
+} // namespace qor

@@ -1,0 +1,88 @@
+// The BMP block framing ("LLC_BMP"): records between configurable start and
+// end sequences with a block check placed before or after the end, optional
+// DLE insertion, acknowledgements alone, framed or inside records, NULs
+// around control characters, delays around acknowledgements, and a send that
+// bids for the line with ENQ and resolves ENQ collisions.
+#pragma once
+
+#include "layers/FramingSupport.h"
+#include "layers/ProtMainClass.h"
+
+#include <QPointer>
+
+namespace qor {
+
+class TimerControl;
+
+class ProtBMPClass : public ProtMainClass
+{
+    Q_OBJECT
+public:
+    explicit ProtBMPClass(QObject *parent = nullptr);
+    ~ProtBMPClass() override;
+
+    bool Init(ObjPropertyCol &poComm) override;
+    qint16 ReplyTimeOut() const override;
+    void Received(const QString &psBuffer) override;
+    bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
+
+private:
+    void ReadChar(QChar psChar);
+    void ReadRec(const QString &psFrame);
+    QString buildFrame(const QString &data, bool monitorOnly);
+    void sendAck(qint32 &result);
+    void sendNak(qint32 &result);
+    void sendCtl(char16_t c, qint32 &result);
+    void receiveReset();
+    bool endsFrame() const;
+    QString removeDle(const QString &text) const;
+    // The answer wait of a send.
+    void answerWait(double seconds, bool stopOnAck, bool stopOnNak, bool stopOnEnq, bool waitWhileEnq);
+    void enqWait();
+    void collisionWait();
+    void bid(qint32 &piResult);
+    void raiseBidFailure(const QString &record);
+    bool collided() const;
+    void firstBid(qint32 &piResult);
+    void renewedBid(qint32 &piResult);
+    void moReadCharTimer_Timer();
+    void moBlockedByENQTimer_Timer();
+
+    ObjPropertyCol *m_col = nullptr;
+    QString m_bmpPath;
+
+    // Settings.
+    QString m_checkName;
+    int m_n = 0;
+    QString m_start, m_end;
+    int m_startSelector = 0;
+    int m_checkPos = 0;
+    bool m_startCovered = false, m_endCovered = true, m_checkIgnored = false;
+    qint64 m_minCheckLen = 0;
+    int m_dleMode = 0;
+    bool m_framedAck = false;
+    qint64 m_inRecordAck = 0;
+    QString m_enqFirst, m_answerEnqWithNak, m_retriesWithEnq;
+    bool m_nakIgnored = false, m_enqIgnoredWhileBidding = false;
+    qint64 m_leadingNul = 0, m_trailingNul = 0;
+    double m_ackDelay = 0, m_postAckDelay = 0;
+    int m_ackStep = 1, m_postAckStep = 1;
+    double m_readCharTimeOut = 0.5, m_enqTimeOut = 3, m_ackTimeOut = 3, m_dataTimeOut = 8;
+    int m_enqRetries = 4;
+    bool m_enqUnlimited = true;
+    qint64 m_maxRecLen = 64000, m_maxDepth = 32;
+
+    // Run-time state.
+    QString m_buffer;
+    bool m_inRecord = false;
+    QString m_checkField;
+    bool m_ackReceived = false, m_nakReceived = false, m_enqReceived = false;
+    bool m_bidding = false, m_awaitingAck = false, m_restartWait = false;
+    qint64 m_depth = 0;
+    qint32 m_deliverWord = 0;
+    bool m_sendBusy = false;
+    FramingInput m_input;
+    QPointer<TimerControl> m_readCharTimer, m_blockedByEnqTimer;
+};
+
+} // namespace qor

@@ -1,0 +1,262 @@
+// The FDX framing: receiving, checking, delivering and acknowledging records,
+// flow control, and the send with its ENQ polling and repetitions.
+#include "layers/ProtFDXClass.h"
+
+#include "actions/ValueTests.h"
+#include "core/Checksum.h"
+#include "core/DateTimeFormat.h"
+#include "core/TimerControl.h"
+#include "layers/FramingSupport.h"
+#include "layers/LayerSettings.h"
+#include "layers/SendResult.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace qor {
+
+namespace {
+const QString kClass = QStringLiteral("ProtFDXClass");
+const QString kOwnSource = QStringLiteral("LLC_FDX/");
+} // namespace
+
+ProtFDXClass::ProtFDXClass(QObject *parent) : ProtMainClass(parent) {}
+
+ProtFDXClass::~ProtFDXClass() = default;
+
+bool ProtFDXClass::Init(ObjPropertyCol &poComm)
+{
+    const QString initSource = kClass + QStringLiteral("/Init/");
+    m_col = &poComm;
+    const QString prot = LayerProtPath(poComm);
+    const QString fdx = prot + QStringLiteral("/LLC_FDX");
+    m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, initSource,
+                                   [this] { moReadCharTimer_Timer(); });
+    const FramingBasics basics = ReadFramingBasics(prot);
+    m_checkName = basics.checkName;
+    m_n = basics.checkLen;
+    m_readCharTimeOut = basics.readCharMs / 1000.0;
+    m_maxRecLen = basics.maxRecLen;
+    m_maxDepth = basics.maxDepth;
+    m_ackTimeOut = FramingWhole(fdx, QStringLiteral("LLC_ACKTimeOut")) / 1000.0;
+    m_enqTimeOut = FramingWhole(fdx, QStringLiteral("LLC_ENQTimeOut")) / 1000.0;
+    m_ackValidity = FramingWhole(fdx, QStringLiteral("LLC_ACKValidity")) / 1000.0;
+    m_xonMs = int(std::clamp<qint64>(FramingWhole(fdx, QStringLiteral("LLC_XONTimeout")), 0, INT_MAX));
+    const qint64 enqRetries = FramingWhole(fdx, QStringLiteral("LLC_ENQRetries"));
+    m_enqRetries = int(qAbs(enqRetries));
+    m_enqUnlimited = enqRetries < 0;
+    const qint64 sendRetries = FramingWhole(fdx, QStringLiteral("LLC_SendRetries"));
+    m_sendRetries = int(qAbs(sendRetries));
+    m_sendUnlimited = sendRetries < 0;
+    m_postAckDelayMs = FramingWhole(fdx, QStringLiteral("FDX_PostACKDelay"));
+    m_xonTimer = FramingTimer(poComm, QStringLiteral("XonProt"), this, initSource,
+                              [this] { moXONTimer_Timer(); });
+    m_xonTimer->setInterval(m_xonMs);
+    m_buffer.clear();
+    m_inRecord = false;
+    m_deliverWord = 0;
+    m_depth = 0;
+    OnMonDisplay(FramingMon::Init, QStringLiteral("Init ProtFDXClass-->done"));
+    return true;
+}
+
+qint16 ProtFDXClass::ReplyTimeOut() const
+{
+    return qint16(RoundHalfEven(m_ackTimeOut + 0.5));
+}
+
+void ProtFDXClass::Received(const QString &psBuffer)
+{
+    BusyScope busy(this);
+    // Bytes that arrive while a delivery waits are read after the rest of
+    // this piece, in the line's order.
+    m_input.feed(psBuffer, [this](QChar c) { ReadChar(c); });
+}
+
+QString ProtFDXClass::buildFrame(const QString &data, bool monitorOnly)
+{
+    const QString text = data + Ctl::str(Ctl::ETX);
+    if (!monitorOnly)
+        m_checkField = CalcChecksum(m_checkName, text, qint16(m_n));
+    return Ctl::str(Ctl::STX) + text + m_checkField;
+}
+
+void ProtFDXClass::sendAck(bool answerToEnq, qint32 &result)
+{
+    if (answerToEnq && (m_lastGoodRecord < 0 || CheckTimeOut(m_lastGoodRecord + m_ackValidity))) {
+        OnSend(Ctl::str(Ctl::NAK), result, QString());
+        return;
+    }
+    if (m_postAckDelayMs > 0)
+        FramingSleep(int(m_postAckDelayMs), 25);
+    OnSend(Ctl::str(Ctl::ACK), result, QString());
+}
+
+void ProtFDXClass::ReadChar(QChar psChar)
+{
+    try {
+        StopFramingTimer(m_readCharTimer);
+        m_buffer.append(psChar);
+        if (!m_inRecord) {
+            const char16_t first = m_buffer.at(0).unicode();
+            switch (first) {
+            case Ctl::ENQ: {
+                OnMonDisplay(FramingMon::Frame, m_buffer);
+                m_buffer.clear();
+                qint32 zero = 0;
+                sendAck(true, zero);
+                return;
+            }
+            case Ctl::NAK:
+                OnMonDisplay(FramingMon::Frame, m_buffer);
+                m_nakReceived = true;
+                m_buffer.clear();
+                return;
+            case Ctl::ACK:
+                OnMonDisplay(FramingMon::Frame, m_buffer);
+                m_ackReceived = true;
+                m_buffer.clear();
+                return;
+            case Ctl::DC1:
+                OnMonDisplay(FramingMon::Frame, m_buffer);
+                StopFramingTimer(m_xonTimer);
+                m_buffer.clear();
+                throw RaisedError(Prot_Global, kOwnSource, QStringLiteral("Received XON. Communication starts again."));
+            case Ctl::DC3:
+                OnMonDisplay(FramingMon::Frame, m_buffer);
+                RestartFramingTimer(m_xonTimer, m_xonMs);
+                m_buffer.clear();
+                throw RaisedError(Prot_Global, kOwnSource, QStringLiteral("Received XOFF. Communication stopped."));
+            case Ctl::STX:
+                OnMonDisplay(FramingMon::Frame, m_buffer);
+                m_inRecord = true;
+                break;
+            default:
+                OnMonDisplay(FramingMon::Dropped, m_buffer);
+                m_buffer.clear();
+                return;
+            }
+        }
+        RestartFramingTimer(m_readCharTimer, int(std::lround(m_readCharTimeOut * 1000)));
+        if (m_buffer.size() - m_n > m_maxRecLen) {
+            OnMonDisplay(FramingMon::Dropped, m_buffer);
+            StopFramingTimer(m_readCharTimer);
+            m_buffer.clear();
+            m_inRecord = false;
+            throw RaisedError(Prot_Frame, kOwnSource, QStringLiteral("Record not terminated or too long"));
+        }
+        const qsizetype etxAt = m_buffer.size() - 1 - m_n;
+        if (etxAt >= 1 && m_buffer.at(etxAt) == QChar(Ctl::ETX)) {
+            StopFramingTimer(m_readCharTimer);
+            ReadRec(m_buffer);
+        }
+    } catch (const RaisedError &e) {
+        OnError(e.number(), kClass + QStringLiteral("/ReadChar/") + e.source(), e.description());
+    }
+}
+
+void ProtFDXClass::moReadCharTimer_Timer()
+{
+    BusyScope busy(this);
+    DropTimedOutRecord(*this, m_readCharTimer, m_buffer, m_inRecord, m_readCharTimeOut);
+}
+
+void ProtFDXClass::moXONTimer_Timer()
+{
+    BusyScope busy(this);
+    StopFramingTimer(m_xonTimer);
+    OnError(Prot_TimeOut, QStringLiteral("moXONTimer_Timer"), QStringLiteral("XOFF timed out without receiving XON"));
+}
+
+void ProtFDXClass::ReadRec(const QString &frameRef)
+{
+    const QString frame = frameRef;
+    m_buffer.clear();
+    m_inRecord = false;
+    try {
+        if (!frame.startsWith(QChar(Ctl::STX))) {
+            OnMonDisplay(FramingMon::Dropped, frame);
+            throw RaisedError(Prot_Global, QString(), QStringLiteral("Unexpected protocol Error"));
+        }
+        const QString check = frame.right(m_n);
+        QString text = frame.mid(1, frame.size() - 1 - m_n);
+        OnMonDisplay(FramingMon::Frame, FrameMonValue(*m_col, frame, text.left(text.size() - 1)));
+        const QString expected = CalcChecksum(m_checkName, text, qint16(m_n));
+        if (expected != check) {
+            qint32 zero = 0;
+            OnSend(Ctl::str(Ctl::NAK), zero, QString());
+            throw RaisedError(Prot_CheckSum, QString(), CheckSumMismatchText(expected, check));
+        }
+        text.chop(1);
+        m_lastGoodRecord = GetClock();
+        RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);
+        DeliverHeld(*this, kClass, text, m_depth, m_deliverWord, [this] { sendAck(false, m_deliverWord); });
+    } catch (const RaisedError &e) {
+        ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
+    }
+}
+
+bool ProtFDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
+{
+    BusyScope busy(this);
+    if (Buffer.isEmpty())
+        return true;
+    FramingSendGuard guard(m_sendBusy);
+    if (guard.refused())
+        return guard.refuse(*this, kClass, Buffer, piResult);
+    bool ok = false;
+    try {
+        {
+            WaitForFreeLine(*this, [this] { return m_inRecord; }, 50, Buffer, kOwnSource,
+                            m_readCharTimeOut > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
+            m_ackReceived = false;
+            // Here the NAK flag means that the frame is to go out.
+            m_nakReceived = true;
+            const QString frame = buildFrame(Buffer, false);
+            const QString monFrame = HasValue(Variant(psMonBuffer)) ? buildFrame(psMonBuffer, true) : frame;
+            int enqCount = 0, sendCount = 0;
+            do {
+                while (FramingTimerRunning(m_xonTimer) && !FramingStopping(*this))
+                    FramingSleep(50, 50);
+                double wait = m_ackTimeOut;
+                if (!m_nakReceived && (m_enqUnlimited || enqCount < m_enqRetries)) {
+                    OnSend(Ctl::str(Ctl::ENQ), piResult, QString());
+                    wait = m_enqTimeOut;
+                    ++enqCount;
+                } else {
+                    enqCount = 0;
+                    m_nakReceived = false;
+                    OnSend(frame, piResult, monFrame);
+                }
+                if (piResult & SendCommFailed)
+                    break;
+                FramingWait(*this, wait, [this] { return m_ackReceived || m_nakReceived; }, 50);
+                if (!m_enqUnlimited && enqCount >= m_enqRetries)
+                    ++sendCount;
+                else if (!m_sendUnlimited && m_nakReceived)
+                    ++sendCount;
+                if (FramingStopping(*this) || m_ackReceived)
+                    break;
+            } while (m_sendUnlimited || sendCount <= m_sendRetries);
+            if (FramingStopping(*this) && !m_ackReceived && !m_nakReceived)
+                RaiseShutDownWhileSending(kOwnSource, frame);
+            if (!m_ackReceived) {
+                if (!m_nakReceived)
+                    throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired"));
+                m_nakReceived = false;
+                throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
+            }
+        }
+        ok = m_ackReceived;
+    } catch (const RaisedError &e) {
+        ReportSendError(*this, kClass, e, piResult);
+        ok = false;
+    }
+    m_ackReceived = m_nakReceived = false;
+    return ok;
+}
+
+} // namespace qor

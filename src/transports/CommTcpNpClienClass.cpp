@@ -1,0 +1,266 @@
+// The TCP client transport with connect hold.
+#include "transports/CommTcpNpClienClass.h"
+
+#include "actions/ValueTests.h"
+#include "core/CodePage.h"
+#include "core/EventLoop.h"
+#include "core/ObjPropertyCol.h"
+#include "core/TimerControl.h"
+#include "layers/LayerSettings.h"
+#include "layers/QorQueueClass.h"
+#include "monitor/MonLineTags.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+#include "transports/TcpClientSocket.h"
+#include "transports/TcpSettings.h"
+#include "transports/TcpSocketPort.h"
+
+namespace qor {
+
+namespace {
+const QString Cls = QStringLiteral("CommTcpNpClienClass");
+// Queue entries being sent (2) or waiting for their reply (4).
+constexpr qint32 PendingStates = 6;
+// A send's data counts as complete this long after it was handed over.
+constexpr qint32 SendDeadlineMs = 100;
+} // namespace
+
+CommTcpNpClienClass::CommTcpNpClienClass(QObject *parent) : CommTransport(Cls, parent) {}
+
+CommTcpNpClienClass::~CommTcpNpClienClass()
+{
+    if (m_timer)
+        m_timer->setEnabled(false);
+}
+
+bool CommTcpNpClienClass::Init(ObjPropertyCol &poComm)
+{
+    BusyScope busy(this);
+    m_col = &poComm;
+    try {
+        TcpSocketPort *tcp = GetClientSocket(poComm, Cls + QStringLiteral("/Init/"));
+        if (tcp != m_tcp) {
+            if (m_tcp)
+                m_tcp->disconnect(this);
+            m_tcp = tcp;
+            connect(tcp, &TcpSocketPort::connected, this, [this] {
+                BusyScope eventBusy(this);
+                OnMonDisplay(MonMessLvl3, Cls + QStringLiteral(" --> ConnectEvent"));
+                NotifyCommState(CommSync);
+            });
+            connect(tcp, &TcpSocketPort::dataArrival, this, [this](qint64) {
+                BusyScope eventBusy(this);
+                try {
+                    const QString data = ReadSocketData(*m_tcp);
+                    if (!data.isEmpty())
+                        OnReceived(data);
+                } catch (const RaisedError &e) {
+                    OnError(Comm_Global, Cls + QStringLiteral("/moTcp_DataArrival"),
+                            DataFailureText(e.number(), e.description()), QString(), -1);
+                }
+            });
+            connect(tcp, &TcpSocketPort::sendComplete, this, [this] { m_sendComplete = true; });
+            connect(tcp, &TcpSocketPort::closed, this, [this] { onDisconnect(false); });
+            connect(tcp, &TcpSocketPort::error, this, [this](qint32, const QString &) { onDisconnect(true); });
+        }
+        TimerControl *timer = GetLayerTimer(QStringLiteral("tim") + ObjName() + Cls, poComm, Cls + QStringLiteral("/Init/"));
+        if (timer != m_timer) {
+            if (m_timer)
+                m_timer->disconnect(this);
+            m_timer = timer;
+            connect(timer, &TimerControl::tick, this, [this] {
+                BusyScope tickBusy(this);
+                try {
+                    timerTick();
+                } catch (const RaisedError &e) {
+                    OnError(e.number(), Cls + QStringLiteral("/moConnectTimer_Timer/") + e.source(), e.description(),
+                            QString(), -1);
+                }
+            });
+        }
+        m_deadline = EventLoop::current().monotonicMs();
+        miCommState = CommOff;
+        miAllowState = CommOff;
+        m_timer->setEnabled(false);
+        m_sendComplete = true;
+        const QString comm = CommPath();
+        mbCheckState = LayerSettings::read(comm, QStringLiteral("CheckState")) == QStringLiteral("Y");
+        mlConnectHoldTime = qint32(qBound<qint64>(1, LayerSettings::readNumber(comm, QStringLiteral("ConnectHoldTime")),
+                                                  qint64(65535)));
+        m_sendQ = poComm.object<QorQueueClass>(QStringLiteral("Qor5FormSendQ"));
+        msRemoteHost = LayerSettings::read(comm, QStringLiteral("Param"));
+        OnMonDisplay(MonMessLvl3, QStringLiteral("Init CommTcpNpClienClass(") + LayerSettings::read(comm, QStringLiteral("Port"))
+                                      + QLatin1Char(':') + msRemoteHost + QStringLiteral(")-->done"));
+        return true;
+    } catch (const RaisedError &e) {
+        ReportInitError(e);
+        return false;
+    }
+}
+
+qint32 CommTcpNpClienClass::PendingSendCount() const
+{
+    if (!m_sendQ)
+        return 0;
+    Variant item;
+    Variant ref;
+    qint32 oldState = PendingStates;
+    return m_sendQ->GetQueue(item, ref, oldState, PendingStates);
+}
+
+qint16 CommTcpNpClienClass::TcpState() const
+{
+    return m_tcp ? SocketToCommState(m_tcp->state()) : qint16(CommOff);
+}
+
+bool CommTcpNpClienClass::CommAllow(qint16 piState)
+{
+    BusyScope busy(this);
+    if (piState == miAllowState)
+        return true;
+    try {
+        miAllowState = piState;
+        if (!m_tcp || !m_timer)
+            throw RaisedError(Comm_State, ProjectName, QStringLiteral("Transport not initialised"));
+        if (piState == CommOff) {
+            m_timer->setEnabled(false);
+            if (CommOff < miCommState) {
+                TcpClose(false);
+                NotifyCommState(CommOff);
+            }
+        } else if ((piState == CommAsyn || piState == CommSync) && piState > miCommState) {
+            const QString comm = CommPath();
+            msPort = LayerSettings::read(comm, QStringLiteral("Port"));
+            msRemoteHost = RemoteHostOf(LayerSettings::read(comm, QStringLiteral("Param")));
+            m_host = msRemoteHost;
+            m_port = HasValue(msPort) ? TcpPortNumber(msPort) : 0;
+            m_timer->setInterval(ConnectIntervalMs);
+            m_timer->setEnabled(true);
+            timerTick();
+        }
+        return true;
+    } catch (const RaisedError &e) {
+        ReportCommAllowError(piState, e);
+        return false;
+    }
+}
+
+void CommTcpNpClienClass::timerTick()
+{
+    // A send under way holds its connection, whatever the queue says.
+    if (m_sending)
+        return;
+    const qint32 pending = PendingSendCount();
+    if (miCommState != CommSync || pending > 0) {
+        if (mbCheckState) {
+            NotifyCommState(CommSync);
+        } else if (HasValue(msRemoteHost) && HasValue(msPort) && miCommState != CommSync) {
+            if (m_tcp->state() != TcpSocketPort::SockClosed) {
+                TcpClose(true);
+                NotifyCommState(CommOff);
+            }
+            m_tcp->connectTo(m_host, m_port);
+            NotifyCommState(CommAsyn);
+        }
+        return;
+    }
+    if (m_tcp->state() == TcpSocketPort::SockClosed)
+        return;
+    m_tcp->close();
+    m_deadline = EventLoop::current().monotonicMs() + CloseWaitMs;
+    TcpSocketPort *tcp = m_tcp;
+    if (WaitUntil([tcp] { return tcp->state() == TcpSocketPort::SockClosed; }, CloseWaitMs))
+        OnMonDisplay(MonMessLvl3, QStringLiteral("TcpClien --> Closed"));
+    else
+        OnError(Comm_Global, Cls + QStringLiteral("/moConnectTimer_Timer"),
+                QStringLiteral("CLOSE_TIMEOUT on TCP.Close occurred"), QString(), -1);
+}
+
+qint16 CommTcpNpClienClass::State() const
+{
+    const qint16 state = qMin(miCommState, miAllowState);
+    NotifyCommState(state);
+    return state;
+}
+
+void CommTcpNpClienClass::closeBeforeConnect()
+{
+    if (m_tcp->state() == TcpSocketPort::SockClosed)
+        return;
+    m_tcp->close();
+    TcpSocketPort *tcp = m_tcp;
+    m_deadline = EventLoop::current().monotonicMs() + CloseWaitMs;
+    if (!WaitUntil([tcp] { return tcp->state() == TcpSocketPort::SockClosed; }, CloseWaitMs))
+        throw RaisedError(Comm_Global, ProjectName, QStringLiteral("CLOSE_TIMEOUT on TCP.Close occurred"));
+    OnMonDisplay(MonMessLvl3, QStringLiteral("TcpClien --> Closed"));
+}
+
+bool CommTcpNpClienClass::Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer)
+{
+    return SendFrame(psBuffer, piResult, psMonBuffer, true, [&](qint32 &result) {
+        struct Sending
+        {
+            bool &flag;
+            ~Sending() { flag = false; }
+        } sending{m_sending = true};
+        closeBeforeConnect();
+        m_tcp->connectTo(m_host, m_port);
+        m_deadline = EventLoop::current().monotonicMs() + ConnectWaitMs;
+        if (!WaitUntil([this] { return TcpState() == CommSync; }, ConnectWaitMs)) {
+            if (mbCheckState) {
+                TcpClose(true);
+                NotifyCommState(CommOff);
+            }
+            throw RaisedError(Comm_State, ProjectName,
+                              QStringLiteral("Connect to \"") + m_host + QLatin1Char(':') + QString::number(m_port)
+                                  + QStringLiteral("\" not possible, can't send:\"") + psMonBuffer + QLatin1Char('"'));
+        }
+        m_sendComplete = false;
+        m_deadline = EventLoop::current().monotonicMs() + SendDeadlineMs;
+        m_tcp->sendData(DeviceStringToBytes(psBuffer));
+        HandedOver(result, psBuffer, psMonBuffer);
+        EventLoop::current().pump(0);
+        m_timer->setEnabled(false);
+        m_timer->setInterval(mlConnectHoldTime);
+        m_timer->setEnabled(true);
+    });
+}
+
+void CommTcpNpClienClass::onDisconnect(bool error)
+{
+    BusyScope busy(this);
+    if (!error) {
+        // The next send connects again.
+        OnMonDisplay(MonMessLvl3, QStringLiteral("TcpClien --> DisConnectEvent(Tcp_Close)"));
+        return;
+    }
+    OnMonDisplay(MonMessLvl3, QStringLiteral("TcpClien --> DisConnectEvent(Tcp_Error)"));
+    TcpClose(true);
+    NotifyCommState(CommOff);
+}
+
+bool CommTcpNpClienClass::TcpClose(bool pbForce)
+{
+    TcpSocketPort *tcp = m_tcp;
+    if (!tcp || tcp->state() == TcpSocketPort::SockClosed)
+        return false;
+    if (!pbForce) {
+        const qint64 left = m_deadline - EventLoop::current().monotonicMs();
+        WaitUntil([this] { return m_sendComplete; }, qint32(qMax<qint64>(0, left)));
+        if (!m_sendComplete) {
+            OnError(Comm_Global, Cls + QStringLiteral("/TcpClose"), QStringLiteral("SEND_TIMEOUT on TCP.SendData occurred"),
+                    QString(), -1);
+            m_sendComplete = true;
+        }
+    }
+    tcp->close();
+    m_deadline = EventLoop::current().monotonicMs() + CloseWaitMs;
+    if (!WaitUntil([tcp] { return tcp->state() == TcpSocketPort::SockClosed; }, CloseWaitMs)) {
+        OnError(Comm_Global, Cls + QStringLiteral("/TcpClose/") + ProjectName,
+                QStringLiteral("CLOSE_TIMEOUT on TCP.Close occurred"), QString(), -1);
+        return false;
+    }
+    return true;
+}
+
+} // namespace qor

@@ -1,0 +1,59 @@
+// The TCP client transport with connect hold ("TCP/NC"): connects for each
+// send, holds the connection for the configured hold time and while the
+// owner's send queue has records being sent or waiting for their reply, then
+// closes it. Between sends it reports Sync: ready to connect and send.
+#pragma once
+
+#include "transports/CommTransport.h"
+
+#include <QPointer>
+
+namespace qor {
+
+class QorQueueClass;
+class TcpSocketPort;
+class TimerControl;
+
+class CommTcpNpClienClass : public CommTransport
+{
+    Q_OBJECT
+public:
+    explicit CommTcpNpClienClass(QObject *parent = nullptr);
+    ~CommTcpNpClienClass() override;
+
+    bool Init(ObjPropertyCol &poComm) override;
+    bool CommAllow(qint16 piState) override;
+    bool Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
+    using CommMainClass::Send;
+    qint16 State() const override;
+
+    static constexpr qint32 ConnectIntervalMs = 2000;
+    // How long a send waits for its connection.
+    static constexpr qint32 ConnectWaitMs = 3000;
+    // How long a close may take.
+    static constexpr qint32 CloseWaitMs = 500;
+
+private:
+    qint32 PendingSendCount() const;
+    qint16 TcpState() const;
+    void timerTick();
+    void onDisconnect(bool error);
+    // Closes an open socket before a new connection; raises on a time-out.
+    void closeBeforeConnect();
+    bool TcpClose(bool pbForce);
+
+    QPointer<TcpSocketPort> m_tcp;
+    QPointer<TimerControl> m_timer;
+    QPointer<QorQueueClass> m_sendQ;
+    QString msRemoteHost;
+    QString msPort;
+    QString m_host;
+    quint16 m_port = 0;
+    bool mbCheckState = false;
+    qint32 mlConnectHoldTime = 3000;
+    qint64 m_deadline = 0;
+    bool m_sendComplete = true;
+    bool m_sending = false;
+};
+
+} // namespace qor

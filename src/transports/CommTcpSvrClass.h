@@ -1,0 +1,72 @@
+// The multi-client TCP server of the interface server and the payment
+// gateway: one listening socket (connection index 0) and one socket per
+// accepted workstation (indexes 1 and up, reused once closed). Records travel
+// as text ended by U+0004, or for the payment gateway between U+0002 and
+// U+0003; every complete record goes up with its connection's index and
+// label. The object's driver owns it, outside the controller's transport slot.
+#pragma once
+
+#include "layers/CommMainSvrClass.h"
+#include "transports/CommTcpServForm.h"
+
+#include <QList>
+#include <QPointer>
+
+namespace qor {
+
+class CommTcpSvrClass : public CommMainSvrClass
+{
+    Q_OBJECT
+public:
+    explicit CommTcpSvrClass(QObject *parent = nullptr);
+    ~CommTcpSvrClass() override;
+
+    // The interface type whose records travel between U+0002 and U+0003.
+    static const QString EftTypeCode;
+    // The highest connection index.
+    static constexpr int MaxIndex = 32767;
+    // A record that grows past this many characters without its end is
+    // dropped: a peer that never ends its records cannot fill the memory.
+    static constexpr qsizetype MaxRecordLength = 1 << 20;
+
+    // Failures go to the caller (raised).
+    bool Init(const QString &psInName, ObjPropertyCol &poCol) override;
+    qint16 Connect() override;
+    bool Closed() override;
+    void Send(const QString &Buffer, const Variant &piMsqIdx, bool pbSync) override;
+    QString MsqName(const Variant &piMsqIdx) const override;
+    qint16 State(const Variant &piMsqIdx = 0) const override;
+    void SetState(const Variant &piMsqIdx, qint16 piState) override;
+
+    // "TCP(Idx:2/WS:host[port])".
+    QString ConnectionLabel(int index) const;
+    CommTcpServForm *hostWindow() const { return m_form; }
+
+private:
+    struct Connection
+    {
+        QString inbox;   // read from the socket, not yet looked at
+        QString record;  // the record being collected
+        bool draining = false;
+    };
+
+    static int indexOf(const Variant &piMsqIdx);
+    void notifyState(qint16 state, int index) const;
+    void onConnectionRequest(int index, qint64 requestId);
+    void onDataArrival(int index);
+    void drain(int index);
+    void onClosed(int index);
+    void onError(int index, qint32 number, const QString &description);
+    void resetConnection(int index);
+
+    QPointer<CommTcpServForm> m_form;
+    mutable QList<qint16> mlMsqState;
+    QList<Connection> m_connections;
+    quint16 mlPort = 0;
+    ObjPropertyCol *moCol = nullptr;
+    QString msTypeCode;
+    bool m_sendComplete = true;
+    bool mbBusy = false;
+};
+
+} // namespace qor

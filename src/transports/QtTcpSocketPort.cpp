@@ -1,0 +1,288 @@
+// Socket control on Qt Network.
+#include "transports/QtTcpSocketPort.h"
+
+#include "core/EventLoop.h"
+#include "monitor/RaisedError.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace qor {
+
+namespace {
+// An IPv4 peer of a dual-stack end reads as its IPv4 address.
+QString addressText(const QHostAddress &address)
+{
+    bool ipv4 = false;
+    const quint32 v4 = address.toIPv4Address(&ipv4);
+    return ipv4 ? QHostAddress(v4).toString() : address.toString();
+}
+
+QHostAddress &listenAddressRef()
+{
+    static QHostAddress address(QHostAddress::Any);
+    return address;
+}
+
+// Qt's socket errors and the socket control's numbers for them.
+struct ErrorNumber
+{
+    QAbstractSocket::SocketError error;
+    qint32 number;
+};
+constexpr ErrorNumber ErrorNumbers[] = {
+    {QAbstractSocket::ConnectionRefusedError, 10061},
+    {QAbstractSocket::RemoteHostClosedError, 10053},
+    {QAbstractSocket::HostNotFoundError, 11001},
+    {QAbstractSocket::SocketAccessError, 10013},
+    {QAbstractSocket::SocketResourceError, 10055},
+    {QAbstractSocket::SocketTimeoutError, 10060},
+    {QAbstractSocket::NetworkError, 10050},
+    {QAbstractSocket::AddressInUseError, 10048},
+    {QAbstractSocket::SocketAddressNotAvailableError, 10049},
+};
+
+// The socket control's error when data goes to an end that is not connected.
+constexpr qint32 BadStateNumber = 40006;
+} // namespace
+
+qint32 SocketErrorNumber(int qtSocketError)
+{
+    for (const ErrorNumber &e : ErrorNumbers)
+        if (e.error == qtSocketError)
+            return e.number;
+    return 10000 + qMax(0, qtSocketError);
+}
+
+QtTcpSocketPort::QtTcpSocketPort(const QString &name, QObject *parent) : TcpSocketPort(name, parent) {}
+
+QtTcpSocketPort::~QtTcpSocketPort()
+{
+    close();
+}
+
+void QtTcpSocketPort::setListenAddress(const QHostAddress &address)
+{
+    listenAddressRef() = address;
+}
+
+QHostAddress QtTcpSocketPort::listenAddress()
+{
+    return listenAddressRef();
+}
+
+qint32 QtTcpSocketPort::state() const
+{
+    if (m_failed)
+        return SockError;
+    if (m_server)
+        return m_server->isListening() ? SockListening : SockClosed;
+    if (!m_socket)
+        return SockClosed;
+    if (m_peerClosed)
+        return SockClosing;
+    switch (m_socket->state()) {
+    case QAbstractSocket::UnconnectedState:
+        return SockClosed;
+    case QAbstractSocket::HostLookupState:
+        return SockResolvingHost;
+    case QAbstractSocket::ConnectingState:
+        return SockConnecting;
+    case QAbstractSocket::ConnectedState:
+        return SockConnected;
+    case QAbstractSocket::BoundState:
+        return SockOpen;
+    case QAbstractSocket::ListeningState:
+        return SockListening;
+    case QAbstractSocket::ClosingState:
+        return SockClosing;
+    }
+    return SockError;
+}
+
+void QtTcpSocketPort::listen(quint16 port)
+{
+    close();
+    m_server = new QTcpServer(this);
+    connect(m_server, &QTcpServer::newConnection, this, &QtTcpSocketPort::onNewConnection);
+    if (!m_server->listen(listenAddressRef(), port)) {
+        const qint32 number = SocketErrorNumber(m_server->serverError());
+        const QString text = m_server->errorString();
+        delete m_server;
+        m_server = nullptr;
+        throw RaisedError(number, name(), QStringLiteral("Listen on port %1: %2").arg(port).arg(text));
+    }
+}
+
+void QtTcpSocketPort::connectTo(const QString &host, quint16 port)
+{
+    close();
+    auto *socket = new QTcpSocket(this);
+    adopt(socket);
+    connect(socket, &QTcpSocket::connected, this, &TcpSocketPort::connected);
+    socket->connectToHost(host, port);
+}
+
+void QtTcpSocketPort::accept(TcpSocketPort &listener, qint64 requestId)
+{
+    auto *from = qobject_cast<QtTcpSocketPort *>(&listener);
+    QTcpSocket *socket = from ? from->takePending(requestId) : nullptr;
+    if (!socket)
+        throw RaisedError(BadStateNumber, name(), QStringLiteral("No connection request %1 to accept").arg(requestId));
+    close();
+    socket->setParent(this);
+    adopt(socket);
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        m_peerClosed = true;
+    // Bytes that came before the accept are announced like later ones.
+    if (socket->bytesAvailable() > 0) {
+        QPointer<QTcpSocket> guard(socket);
+        EventLoop::current().post([this, guard] {
+            if (guard && guard == m_socket && guard->bytesAvailable() > 0)
+                emit dataArrival(guard->bytesAvailable());
+        });
+    }
+}
+
+void QtTcpSocketPort::adopt(QTcpSocket *socket)
+{
+    m_socket = socket;
+    m_failed = false;
+    m_peerClosed = false;
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        if (socket == m_socket)
+            emit dataArrival(socket->bytesAvailable());
+    });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+        if (socket == m_socket && socket->bytesToWrite() == 0)
+            emit sendComplete();
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        if (socket != m_socket || m_failed)
+            return;
+        m_peerClosed = true;
+        emit closed();
+    });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
+        if (socket == m_socket)
+            onSocketError();
+    });
+}
+
+void QtTcpSocketPort::onSocketError()
+{
+    // The peer's close comes as the close event.
+    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError)
+        return;
+    m_failed = true;
+    emit error(SocketErrorNumber(m_socket->error()), m_socket->errorString());
+}
+
+void QtTcpSocketPort::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        const qint64 id = m_nextRequestId++;
+        m_pending.insert(id, socket);
+        m_requestHost = addressText(socket->peerAddress());
+        m_requestPort = socket->peerPort();
+        emit connectionRequest(id);
+        // A request that nobody accepted is refused.
+        if (m_server && m_pending.contains(id)) {
+            if (QTcpSocket *left = m_pending.take(id))
+                left->deleteLater();
+        }
+        if (!m_server)
+            return;
+    }
+}
+
+QTcpSocket *QtTcpSocketPort::takePending(qint64 requestId)
+{
+    QPointer<QTcpSocket> socket = m_pending.take(requestId);
+    return socket.data();
+}
+
+void QtTcpSocketPort::sendData(const QByteArray &bytes)
+{
+    if (state() != SockConnected)
+        throw RaisedError(BadStateNumber, name(),
+                          QStringLiteral("Wrong protocol or connection state for the requested transaction or request"));
+    m_socket->write(bytes);
+}
+
+QByteArray QtTcpSocketPort::getData(qint64 maxLength)
+{
+    if (!m_socket)
+        return QByteArray();
+    return maxLength < 0 ? m_socket->readAll() : m_socket->read(maxLength);
+}
+
+qint64 QtTcpSocketPort::bytesAvailable() const
+{
+    return m_socket ? m_socket->bytesAvailable() : 0;
+}
+
+void QtTcpSocketPort::dropSocket()
+{
+    if (!m_socket)
+        return;
+    QTcpSocket *socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    socket->setParent(nullptr);
+    if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0) {
+        // Written data still goes out before the connection ends.
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::errorOccurred, socket, &QObject::deleteLater);
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->abort();
+    socket->deleteLater();
+}
+
+void QtTcpSocketPort::close()
+{
+    for (const QPointer<QTcpSocket> &socket : std::as_const(m_pending))
+        if (socket)
+            socket->deleteLater();
+    m_pending.clear();
+    if (m_server) {
+        m_server->close();
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
+    dropSocket();
+    m_failed = false;
+    m_peerClosed = false;
+}
+
+QString QtTcpSocketPort::remoteHostIp() const
+{
+    if (m_server)
+        return m_requestHost;
+    return m_socket ? addressText(m_socket->peerAddress()) : QString();
+}
+
+quint16 QtTcpSocketPort::remotePort() const
+{
+    if (m_server)
+        return m_requestPort;
+    return m_socket ? m_socket->peerPort() : 0;
+}
+
+QString QtTcpSocketPort::localIp() const
+{
+    if (m_server)
+        return addressText(m_server->serverAddress());
+    return m_socket ? addressText(m_socket->localAddress()) : QString();
+}
+
+quint16 QtTcpSocketPort::localPort() const
+{
+    if (m_server)
+        return m_server->serverPort();
+    return m_socket ? m_socket->localPort() : 0;
+}
+
+} // namespace qor

@@ -1,0 +1,63 @@
+// The socket control on Qt Network: a QTcpServer while listening, a
+// QTcpSocket while connecting or connected. Connection requests wait in the
+// listening end until another end accepts them.
+#pragma once
+
+#include "transports/TcpSocketPort.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QPointer>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace qor {
+
+class QtTcpSocketPort : public TcpSocketPort
+{
+    Q_OBJECT
+public:
+    QtTcpSocketPort(const QString &name, QObject *parent = nullptr);
+    ~QtTcpSocketPort() override;
+
+    // The address that listening ends bind to (default: every address).
+    static void setListenAddress(const QHostAddress &address);
+    static QHostAddress listenAddress();
+
+    qint32 state() const override;
+    void listen(quint16 port) override;
+    void connectTo(const QString &host, quint16 port) override;
+    void accept(TcpSocketPort &listener, qint64 requestId) override;
+    void sendData(const QByteArray &bytes) override;
+    QByteArray getData(qint64 maxLength = -1) override;
+    qint64 bytesAvailable() const override;
+    void close() override;
+
+    QString remoteHostIp() const override;
+    quint16 remotePort() const override;
+    QString localIp() const override;
+    quint16 localPort() const override;
+
+private:
+    void adopt(QTcpSocket *socket);
+    void dropSocket();
+    QTcpSocket *takePending(qint64 requestId);
+    void onNewConnection();
+    void onSocketError();
+
+    QTcpServer *m_server = nullptr;
+    QTcpSocket *m_socket = nullptr;
+    QHash<qint64, QPointer<QTcpSocket>> m_pending;
+    qint64 m_nextRequestId = 1;
+    QString m_requestHost;
+    quint16 m_requestPort = 0;
+    bool m_failed = false;
+    bool m_peerClosed = false;
+};
+
+// The socket control's number of a Qt socket error (the numbers the
+// transports' peers and logs know: 10061 connection refused, ...).
+qint32 SocketErrorNumber(int qtSocketError);
+
+} // namespace qor

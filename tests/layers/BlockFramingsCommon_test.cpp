@@ -1,0 +1,147 @@
+// What the block framings share, checked for each: the Init line, the timer
+// controls they put on the object's window, strict settings, and an empty
+// record that sends nothing.
+#include "FramingTestSupport.h"
+
+#include "layers/ProtBLKClass.h"
+#include "layers/ProtBMPClass.h"
+#include "layers/ProtBSCClass.h"
+#include "layers/ProtFDXClass.h"
+#include "layers/ProtHDXClass.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+
+#include <QPointer>
+#include <functional>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+struct FramingKind
+{
+    const char *className;
+    std::function<FramingDefaults()> defaults;
+    std::function<ProtMainClass *()> make;
+    QStringList timers;
+};
+
+const std::vector<FramingKind> &Kinds()
+{
+    static const std::vector<FramingKind> kinds = {
+        {"ProtBMPClass", BmpDefaults, [] { return new ProtBMPClass; },
+         {"timQOR1ProtReadChar", "timQOR1ProtBlockedByENQ"}},
+        {"ProtBSCClass", BscDefaults, [] { return new ProtBSCClass; },
+         {"timQOR1ProtReadChar", "timQOR1ProtWaitForData"}},
+        {"ProtFDXClass", FdxDefaults, [] { return new ProtFDXClass; }, {"timQOR1Prot", "timQOR1XonProt"}},
+        {"ProtHDXClass", HdxDefaults, [] { return new ProtHDXClass; }, {"timQOR1Prot"}},
+        {"ProtBLKClass", BlkDefaults, [] { return new ProtBLKClass; }, {"timQOR1Prot"}},
+    };
+    return kinds;
+}
+
+class BlockFramingsCommon : public FramingFixture, public ::testing::WithParamInterface<size_t>
+{
+protected:
+    void SetUp() override
+    {
+        kind = &Kinds()[GetParam()];
+        defaults = kind->defaults();
+        useDefaults(defaults);
+        layer.reset(kind->make());
+        rig.attach(layer.get());
+    }
+    void TearDown() override { rig.framing = nullptr; }
+
+    const FramingKind *kind = nullptr;
+    FramingDefaults defaults;
+    std::unique_ptr<ProtMainClass> layer;
+};
+
+TEST_P(BlockFramingsCommon, InitShowsItsLineAndMakesItsTimers)
+{
+    ASSERT_TRUE(layer->Init(rig.col));
+    ASSERT_FALSE(rig.sink.mon.empty());
+    EXPECT_EQ(rig.sink.mon.back().type, 6);
+    EXPECT_EQ(rig.sink.mon.back().value.toString(),
+              QStringLiteral("Init ") + QString::fromLatin1(kind->className) + QStringLiteral("-->done"));
+    QStringList names = rig.host.controlNames();
+    names.sort(Qt::CaseInsensitive);
+    QStringList expected = kind->timers;
+    expected.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(loop.activeTimerCount(), 0);
+}
+
+TEST_P(BlockFramingsCommon, EveryMissingKeyFailsInit)
+{
+    std::vector<std::pair<QString, const char *>> keys;
+    for (const auto &[k, v] : defaults.prot)
+        keys.push_back({rig.protPath(), k});
+    for (const auto &[k, v] : defaults.own) {
+        // BMP reads it at every send, not in Init.
+        if (QByteArray(k) == "LLC_SendRetries" && QByteArray(kind->className) == "ProtBMPClass")
+            continue;
+        keys.push_back({rig.protPath() + QLatin1Char('/') + QString::fromLatin1(defaults.layer2), k});
+    }
+    for (const auto &[path, key] : keys) {
+        rig.settings.remove(path, QString::fromLatin1(key));
+        try {
+            layer->Init(rig.col);
+            ADD_FAILURE() << "Init without " << key;
+        } catch (const RaisedError &e) {
+            EXPECT_EQ(e.number(), Xml_Parse) << key;
+        }
+        useDefaults(defaults);
+    }
+}
+
+TEST_P(BlockFramingsCommon, NumberKeyThatIsNoNumberFailsInit)
+{
+    setProt("RecMaxLength", QStringLiteral("many"));
+    EXPECT_THROW(layer->Init(rig.col), RaisedError);
+}
+
+TEST_P(BlockFramingsCommon, EmptyRecordSendsNothingAndSucceeds)
+{
+    ASSERT_TRUE(layer->Init(rig.col));
+    qint32 result = 0;
+    EXPECT_TRUE(layer->Send(QString(), result));
+    EXPECT_TRUE(rig.transport.written.isEmpty());
+    EXPECT_EQ(result, 0);
+}
+
+TEST_P(BlockFramingsCommon, TooLongRecordIsDroppedAndTheNextOneTaken)
+{
+    setProt("RecMaxLength", QStringLiteral("8"));
+    ASSERT_TRUE(layer->Init(rig.col));
+    layer->Received(QString(QChar(0x02)) + QStringLiteral("ABCDEFGHIJKL"));
+    EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>({Prot_Frame}));
+    EXPECT_TRUE(rig.sink.records().isEmpty());
+}
+
+TEST_P(BlockFramingsCommon, ReleaseDuringTheSendsWaitEndsItAtOnce)
+{
+    // BLK has no handshake; it waits in its initial delay.
+    if (QByteArray(kind->className) == "ProtBLKClass")
+        set("BLK_InitialDelay", QStringLiteral("2000"));
+    ASSERT_TRUE(layer->Init(rig.col));
+    // The link ends while the send waits for an answer that never comes.
+    ProtMainClass *raw = layer.release();
+    QPointer<ProtMainClass> alive(raw);
+    at(500, [raw] { raw->release(); });
+    qint32 result = 0;
+    EXPECT_FALSE(raw->Send(QStringLiteral("ABC"), result));
+    EXPECT_LT(now(), 1000);
+    EXPECT_TRUE(alive);
+    loop.advance(10);
+    EXPECT_FALSE(alive);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFraming, BlockFramingsCommon, ::testing::Range(size_t(0), Kinds().size()),
+                         [](const ::testing::TestParamInfo<size_t> &info) {
+                             return std::string(Kinds()[info.param].className);
+                         });
+
+} // namespace

@@ -1,0 +1,176 @@
+// Helpers of the block-framing tests: a rig on virtual time with the general
+// settings of a framing written in, and byte tables of what went on the line.
+#pragma once
+
+#include "support/LayerTestKit.h"
+#include "support/Printers.h"
+#include "support/VirtualTime.h"
+
+#include "core/EventLoop.h"
+#include "core/Timer.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace qortest {
+
+using Setting = std::pair<const char *, const char *>;
+
+// The general settings of a framing: its name, the keys of the object's
+// framing node and those of the framing's own node.
+struct FramingDefaults
+{
+    const char *layer2;
+    std::vector<Setting> prot;
+    std::vector<Setting> own;
+};
+
+// The general defaults, with the block check of the byte tables.
+inline FramingDefaults BmpDefaults()
+{
+    return {"LLC_BMP",
+            {{"CheckSum", "LRC"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
+            {{"BMP_MinimumLengthForChecksum", "0"}, {"BMP_UseETXforChecksum", "Y"},
+             {"BMP_UseSTXforChecksum", "N"}, {"BMP_CheckSumPos", "0"}, {"BMP_IgnoreChecksum", "N"},
+             {"BMP_IgnoreENQWhileSending", "N"}, {"BMP_SendENQ", "1"}, {"BMP_SendLeadingZero", "0"},
+             {"BMP_SendTrailingZero", "0"}, {"BMP_AnswerENQWithNAK", "0"}, {"BMP_StartRetriesWithENQ", "0"},
+             {"BMP_IgnoreNAKs", "N"}, {"LLC_ENQTimeOut", "3000"}, {"LLC_ACKTimeOut", "3000"},
+             {"LLC_DataTimeOut", "8000"}, {"LLC_ENQRetries", "4"}, {"BMP_AddDLEtoCtrlChars", "N"},
+             {"BMP_SupportEmbeddedACK", "N"}, {"BMP_SupportACKsInRecord", "0"}, {"BMP_ACKAnswerDelay", "0"},
+             {"BMP_PostACKDelay", "0"}, {"BMP_STXSelector", "0"}, {"BMP_ETXSelector", "0"},
+             {"LLC_SendRetries", "3"}}};
+}
+
+inline FramingDefaults BscDefaults()
+{
+    return {"LLC_BSC",
+            {{"CheckSum", "LRC"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
+            {{"LLC_AlternatingACK", "N"}, {"LLC_MasterSlave", "S"}, {"LLC_ENQTimeOut", "5000"},
+             {"LLC_ACKTimeOut", "5000"}, {"LLC_DataTimeOut", "10000"}, {"LLC_ENQRetries", "3"},
+             {"BSC_SyncCharacterList", ""}}};
+}
+
+inline FramingDefaults FdxDefaults()
+{
+    return {"LLC_FDX",
+            {{"CheckSum", "LRC"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
+            {{"LLC_ACKTimeOut", "3000"}, {"LLC_ENQTimeOut", "3000"}, {"LLC_ACKValidity", "4000"},
+             {"LLC_XONTimeout", "10000"}, {"LLC_ENQRetries", "3"}, {"LLC_SendRetries", "3"},
+             {"FDX_PostACKDelay", "0"}}};
+}
+
+inline FramingDefaults HdxDefaults()
+{
+    return {"LLC_HDX",
+            {{"CheckSum", "CKS_XOR"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"},
+             {"MaxStackCount", "32"}},
+            {{"HDX_CheckSumPos", "0"}, {"HDX_IgnoreChecksum", "N"}, {"LLC_ACK_Mode", "1"},
+             {"HDX_AnswerENQWithNAK", "1"}, {"HDX_StartRetriesWithENQ", "1"}, {"LLC_ENQTimeOut", "5000"},
+             {"LLC_ENQRetries", "3"}}};
+}
+
+inline FramingDefaults BlkDefaults()
+{
+    return {"LLC_BLK",
+            {{"CheckSum", "CKS_XOR"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"},
+             {"MaxStackCount", "32"}},
+            {{"BLK_CheckSumPos", "0"}, {"BLK_IgnoreChecksum", "N"}, {"BLK_SendStartCharacter", "4"},
+             {"BLK_SendStopCharacter", "4"}, {"BLK_ReceiveStartCharacter", "4"},
+             {"BLK_ReceiveStopCharacter", "4"}, {"BLK_Remove_STX", "0"}, {"BLK_InitialDelay", "0"},
+             {"BLK_InterbyteDelay", "0"}, {"BLK_ReceiveOnTimeout", "N"}, {"BLK_AllowEmptyRecords", "N"}}};
+}
+
+// Control characters of the byte tables, and "ABC" framed as STX, data, ETX
+// and the XOR of data and ETX (the LRC and CKS_XOR check of most tables).
+inline const QString ENQ = Bytes({0x05}), ACK = Bytes({0x06}), NAK = Bytes({0x15}), EOT = Bytes({0x04});
+inline const QString ACK0 = Bytes({0x10, '0'}), ACK1 = Bytes({0x10, '1'});
+inline const QString FrameABC = Bytes({0x02, 'A', 'B', 'C', 0x03, 0x43});
+
+// A framing rig whose settings start from a table of general defaults: PROT
+// keys under the object's framing node, the others under the framing's node.
+class FramingFixture : public VirtualTimeTest
+{
+protected:
+    void useDefaults(const FramingDefaults &defaults)
+    {
+        m_layer2 = QString::fromLatin1(defaults.layer2);
+        for (const auto &[k, v] : defaults.prot)
+            rig.setProt(QString::fromLatin1(k), QString::fromLatin1(v));
+        for (const auto &[k, v] : defaults.own)
+            rig.setFraming(m_layer2, QString::fromLatin1(k), QString::fromLatin1(v));
+    }
+    void set(const char *key, const QString &value) { rig.setFraming(m_layer2, QString::fromLatin1(key), value); }
+    void setProt(const char *key, const QString &value) { rig.setProt(QString::fromLatin1(key), value); }
+
+    // The written bytes as hex, one entry per write.
+    QStringList writtenHex() const
+    {
+        QStringList out;
+        for (const QString &w : rig.transport.written)
+            out << HexOf(w);
+        return out;
+    }
+    QStringList descriptions() const
+    {
+        QStringList out;
+        for (const ErrorLine &e : rig.sink.errors)
+            out << e.descr;
+        return out;
+    }
+    // Runs fn from the loop after ms, for a call made while a Send waits.
+    void at(int ms, std::function<void()> fn)
+    {
+        auto timer = qor::EventLoop::current().createTimer();
+        qor::Timer *raw = timer.get();
+        raw->setTickHandler([raw, fn] {
+            raw->setEnabled(false);
+            fn();
+        });
+        raw->setInterval(ms);
+        raw->setEnabled(true);
+        m_timers.push_back(std::move(timer));
+    }
+    qint64 now() const { return loop.monotonicMs(); }
+
+    FramingRig rig;
+
+private:
+    QString m_layer2;
+    std::vector<std::unique_ptr<qor::Timer>> m_timers;
+};
+
+// A rig around one framing of the given class.
+template <typename Layer>
+class LayerFixture : public FramingFixture
+{
+protected:
+    void init()
+    {
+        rig.attach(&layer);
+        ASSERT_TRUE(layer.Init(rig.col));
+    }
+    Layer layer;
+};
+
+// Splits of a byte string into pieces: sizes cycle until the string ends.
+inline QStringList SplitBytes(const QString &bytes, const std::vector<int> &sizes)
+{
+    QStringList out;
+    qsizetype at = 0;
+    for (size_t i = 0; at < bytes.size(); ++i) {
+        const int size = sizes.empty() ? int(bytes.size()) : qMax(1, sizes[i % sizes.size()]);
+        out << bytes.mid(at, size);
+        at += size;
+    }
+    return out;
+}
+
+// The splits every framing passes: whole, byte by byte, and uneven pieces.
+inline const std::vector<std::vector<int>> &SplitTable()
+{
+    static const std::vector<std::vector<int>> table = {{}, {1}, {2}, {3, 1}, {1, 4, 2}, {5}};
+    return table;
+}
+
+} // namespace qortest

@@ -1,0 +1,477 @@
+// The BMP block framing against a scripted device on virtual time.
+#include "FramingTestSupport.h"
+
+#include "monitor/MonHooks.h"
+#include "layers/ProtBMPClass.h"
+#include "layers/SendResult.h"
+#include "monitor/Masking.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+class BmpTest : public LayerFixture<ProtBMPClass>
+{
+protected:
+    void SetUp() override { useDefaults(BmpDefaults()); }
+    void init()
+    {
+        LayerFixture::init();
+        rig.sink.mon.clear();
+    }
+    ProtBMPClass &bmp = layer;
+};
+
+TEST_F(BmpTest, SendBidsWithEnqAndSendsTheFrameAfterTheGrant)
+{
+    init();
+    rig.peer.answer(ENQ, ACK);
+    rig.peer.answer(FrameABC, ACK);
+    qint32 result = 0;
+    EXPECT_TRUE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(writtenHex(), QStringList({"05", "02 41 42 43 03 43"}));
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(rig.sink.errors.empty());
+}
+
+TEST_F(BmpTest, BadCheckIsAnsweredWithNakAndNotDelivered)
+{
+    init();
+    bmp.Received(Bytes({0x02, 'A', 'B', 'C', 0x03, 0x44}));
+    EXPECT_EQ(writtenHex(), QStringList({"15"}));
+    EXPECT_TRUE(rig.sink.records().isEmpty());
+    ASSERT_EQ(rig.sink.errors.size(), 1u);
+    EXPECT_EQ(rig.sink.errors[0].number, Prot_CheckSum);
+    EXPECT_EQ(rig.sink.errors[0].descr, QStringLiteral("Invalid CheckSum Expected:\"C\"/Received:\"D\""));
+    EXPECT_EQ(rig.sink.errors[0].source, QStringLiteral("ProtBMPClass/ReadRec"));
+}
+
+TEST_F(BmpTest, EverySplitDeliversEachRecordOnceWithLockThenRelease)
+{
+    init();
+    const QString line = QStringLiteral("xy") + FrameABC + FrameABC;
+    for (const auto &sizes : SplitTable()) {
+        rig.sink.received.clear();
+        rig.transport.written.clear();
+        for (const QString &piece : SplitBytes(line, sizes))
+            bmp.Received(piece);
+        EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "ABC"}));
+        ASSERT_EQ(rig.sink.received.size(), 4u);
+        EXPECT_TRUE(rig.sink.received[0].lock);
+        EXPECT_FALSE(rig.sink.received[1].lock);
+        EXPECT_TRUE(rig.sink.received[1].data.isEmpty());
+        EXPECT_EQ(writtenHex(), QStringList({"06", "06"}));
+    }
+    EXPECT_TRUE(rig.sink.errors.empty());
+}
+
+TEST_F(BmpTest, PeerThatAlwaysNaksTheRecordGetsItFourTimes)
+{
+    init();
+    rig.peer.answer(ENQ, ACK);
+    rig.peer.answer(FrameABC, NAK);
+    qint32 result = 0;
+    EXPECT_FALSE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(rig.transport.written.count(FrameABC), 4);
+    EXPECT_EQ(result, SendNakExpired | SendOtherError);
+    ASSERT_EQ(rig.sink.errors.size(), 1u);
+    EXPECT_EQ(rig.sink.errors[0].number, Prot_ExpNak);
+    EXPECT_EQ(rig.sink.errors[0].descr, QStringLiteral("NAK retries expired"));
+}
+
+TEST_F(BmpTest, PeerThatNaksEveryEnqEndsTheBid)
+{
+    init();
+    rig.peer.answer(ENQ, NAK);
+    qint32 result = 0;
+    EXPECT_FALSE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(writtenHex(), QStringList({"05", "05", "05", "05"}));
+    EXPECT_EQ(descriptions(), QStringList({"NAK retries expired"}));
+}
+
+TEST_F(BmpTest, SilentPeerCostsFourEnqsAndTwelveSeconds)
+{
+    init();
+    const qint64 start = now();
+    qint32 result = 0;
+    EXPECT_FALSE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(writtenHex(), QStringList({"05", "05", "05", "05"}));
+    EXPECT_NEAR(double(now() - start), 12000.0, 200.0);
+    EXPECT_EQ(result, SendEnqExpired);
+    EXPECT_EQ(descriptions(), QStringList({"ENQ retries expired"}));
+}
+
+TEST_F(BmpTest, UnansweredRecordEndsWithSendRetriesExpired)
+{
+    init();
+    rig.peer.answer(ENQ, ACK);
+    qint32 result = 0;
+    EXPECT_FALSE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(rig.transport.written.count(FrameABC), 4);
+    EXPECT_EQ(descriptions(), QStringList({"Send retries expired"}));
+    EXPECT_EQ(result, SendEnqExpired);
+}
+
+TEST_F(BmpTest, FailedTransportEndsTheBidAtOnce)
+{
+    init();
+    rig.transport.failSends = true;
+    const qint64 start = now();
+    qint32 result = 0;
+    EXPECT_FALSE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(result, SendCommFailed | SendEnqExpired);
+    EXPECT_LT(now() - start, 100);
+    EXPECT_EQ(descriptions(), QStringList({"ENQ retries expired"}));
+}
+
+TEST_F(BmpTest, EmptyRecordSendsNothing)
+{
+    init();
+    qint32 result = 0;
+    EXPECT_TRUE(bmp.Send(QString(), result));
+    EXPECT_TRUE(rig.transport.written.isEmpty());
+}
+
+TEST_F(BmpTest, WithoutEnqFirstTheFrameGoesOutAtOnce)
+{
+    set("BMP_SendENQ", QStringLiteral("0"));
+    init();
+    rig.peer.answer(FrameABC, ACK);
+    qint32 result = 0;
+    EXPECT_TRUE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(writtenHex(), QStringList({"02 41 42 43 03 43"}));
+}
+
+// The layouts by check position, coverage and sequences.
+struct LayoutCase
+{
+    std::vector<Setting> settings;
+    QString data;
+    QString frame;
+};
+
+TEST_F(BmpTest, FrameLayoutsAreBuiltAndReadBack)
+{
+    const std::vector<LayoutCase> table = {
+        {{{"BMP_CheckSumPos", "1"}}, "AD", Bytes({0x02, 'A', 'D', 'A' ^ 'D', 0x03})},
+        {{{"BMP_UseSTXforChecksum", "Y"}}, "AB", Bytes({0x02, 'A', 'B', 0x03, 0x02 ^ 'A' ^ 'B' ^ 0x03})},
+        {{{"BMP_UseETXforChecksum", "N"}}, "AB", Bytes({0x02, 'A', 'B', 0x03, 'A' ^ 'B'})},
+        {{{"BMP_CheckSumPos", "1"}, {"BMP_MinimumLengthForChecksum", "10"}}, "AB", Bytes({0x02, 'A', 'B', 0x03})},
+        {{{"BMP_STXSelector", "3"}, {"BMP_ETXSelector", "3"}},
+         "AB",
+         Bytes({0x10, 0x01, 'A', 'B', 0x04, 'A' ^ 'B' ^ 4})},
+        {{{"BMP_ETXSelector", "1"}, {"BMP_AddDLEtoCtrlChars", "Y"}},
+         Bytes({'A', 0x10}),
+         Bytes({0x02, 'A', 0x10, 0x10, 0x10, 0x03, 'A' ^ 0x10 ^ 0x10 ^ 0x10 ^ 0x03})},
+        {{{"BMP_AddDLEtoCtrlChars", "T"}}, Bytes({'A', 0x10}),
+         Bytes({0x02, 'A', 0x10, 0x10, 0x03, 'A' ^ 0x03})},
+    };
+    for (const LayoutCase &c : table) {
+        FramingRig &r = rig;
+        for (const auto &[k, v] : c.settings)
+            set(k, QString::fromLatin1(v));
+        set("BMP_SendENQ", QStringLiteral("0"));
+        ProtBMPClass fresh;
+        r.attach(&fresh);
+        ASSERT_TRUE(fresh.Init(r.col));
+        r.transport.written.clear();
+        r.sink.received.clear();
+        r.peer.answer(c.frame, ACK, 10, 1);
+        qint32 result = 0;
+        EXPECT_TRUE(fresh.Send(c.data, result)) << HexOf(c.frame).toStdString();
+        EXPECT_EQ(r.transport.written.value(0), c.frame) << HexOf(r.transport.written.value(0)).toStdString();
+        r.transport.written.clear();
+        for (QChar ch : c.frame)
+            fresh.Received(QString(ch));
+        EXPECT_EQ(r.sink.records(), QStringList({c.data})) << HexOf(c.frame).toStdString();
+        EXPECT_EQ(writtenHex(), QStringList({"06"}));
+        r.framing = nullptr;
+        // Back to the defaults for the next row.
+        SetUp();
+    }
+}
+
+TEST_F(BmpTest, StartSelectorTwoTakesAnySixCharactersAfterSoh)
+{
+    set("BMP_STXSelector", QStringLiteral("2"));
+    set("CheckSum", QString());
+    setProt("CheckSum", QStringLiteral("N"));
+    init();
+    bmp.Received(Bytes({0x01, 'x', 'x', 'x', 'x', 'x', 'x', 'D', 0x03}));
+    EXPECT_EQ(rig.sink.records(), QStringList({"D"}));
+}
+
+TEST_F(BmpTest, EnqOutsideARecordIsGrantedAndBlocksUntilTheDataTimeOut)
+{
+    set("BMP_AnswerENQWithNAK", QStringLiteral("1"));
+    init();
+    bmp.Received(ENQ);
+    EXPECT_EQ(writtenHex(), QStringList({"06"}));
+    // The device holds the line: a send waits until the blocked state ends.
+    rig.peer.answer(ENQ, ACK);
+    rig.peer.answer(FrameABC, ACK);
+    const qint64 start = now();
+    qint32 result = 0;
+    EXPECT_TRUE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_GE(now() - start, 8000);
+}
+
+TEST_F(BmpTest, FramedAcknowledgementIsNotDelivered)
+{
+    set("BMP_SupportEmbeddedACK", QStringLiteral("Y"));
+    set("BMP_SendENQ", QStringLiteral("0"));
+    init();
+    rig.peer.answer(FrameABC, Bytes({0x02, 0x06, 0x03}));
+    qint32 result = 0;
+    EXPECT_TRUE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_TRUE(rig.sink.records().isEmpty());
+}
+
+TEST_F(BmpTest, InRecordAcknowledgementIsTakenOutOfTheRecord)
+{
+    set("BMP_AddDLEtoCtrlChars", QStringLiteral("T"));
+    set("BMP_SupportACKsInRecord", QStringLiteral("1"));
+    setProt("CheckSum", QStringLiteral("N"));
+    set("BMP_SendENQ", QStringLiteral("0"));
+    init();
+    const QString frame = Bytes({0x02, 'A', 'B', 'C', 0x03});
+    rig.peer.answer(frame, Bytes({0x02, 'X', 0x10, 0x06, 0x10, 0x10, 'Y', 0x03}));
+    qint32 result = 0;
+    EXPECT_TRUE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(rig.sink.records(), QStringList({Bytes({'X', 0x10, 'Y'})}));
+}
+
+TEST_F(BmpTest, RecordsWhileWaitingForAckAreTakenUnlessTheItemSaysY)
+{
+    set("BMP_SendENQ", QStringLiteral("0"));
+    const QString answer = Bytes({0x02, 'Z', 0x03, 'Z' ^ 0x03});
+    for (const char *item : {"", "N", "Y"}) {
+        const QString key = QStringLiteral("BMP_IgnoreRecsWhileWaitForACK");
+        rig.settings.remove(rig.protPath() + QStringLiteral("/LLC_BMP"), key);
+        if (*item)
+            set("BMP_IgnoreRecsWhileWaitForACK", QString::fromLatin1(item));
+        ProtBMPClass fresh;
+        rig.attach(&fresh);
+        ASSERT_TRUE(fresh.Init(rig.col));
+        rig.sink = RecordingProtSink();
+        rig.sink.forward = [this](const QString &b, qint32 &res, const QString &m) { rig.transport.Send(b, res, m); };
+        rig.peer.answer(FrameABC, answer + ACK, 10, 1);
+        qint32 result = 0;
+        EXPECT_TRUE(fresh.Send(QStringLiteral("ABC"), result));
+        const bool dropped = QByteArray(item) == "Y";
+        EXPECT_EQ(rig.sink.records().isEmpty(), dropped) << item;
+        EXPECT_TRUE(rig.sink.errors.empty()) << item;
+        bool shown = false;
+        for (const MonLine &m : rig.sink.mon)
+            shown |= m.value.toString() == QStringLiteral("Record ignored while waiting for ACK");
+        EXPECT_EQ(shown, dropped) << item;
+        rig.framing = nullptr;
+    }
+}
+
+TEST_F(BmpTest, SecondSendDuringTheWaitIsRefusedAndTheFirstGoesThrough)
+{
+    init();
+    rig.peer.answer(ENQ, ACK, 10);
+    rig.peer.answer(FrameABC, ACK, 500);
+    qint32 second = 0;
+    bool secondOk = true;
+    at(100, [&] { secondOk = bmp.Send(QStringLiteral("XYZ"), second); });
+    qint32 result = 0;
+    EXPECT_TRUE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_FALSE(secondOk);
+    EXPECT_EQ(second, SendOtherError);
+    EXPECT_EQ(writtenHex(), QStringList({"05", "02 41 42 43 03 43"}));
+    ASSERT_EQ(rig.sink.errors.size(), 1u);
+    EXPECT_EQ(rig.sink.errors[0].number, Prot_Global);
+}
+
+TEST_F(BmpTest, EnqCollisionLetsTheDevicesRecordInFirst)
+{
+    init();
+    const QString deviceFrame = Bytes({0x02, 'D', 0x03, 'D' ^ 0x03});
+    // The device bids at the same moment, then sends its record on our ACK.
+    rig.peer.answer(ENQ, ENQ, 10, 1);
+    rig.peer.answer(ACK, deviceFrame, 10, 1);
+    rig.peer.answer(ENQ, ACK);
+    rig.peer.answer(FrameABC, ACK);
+    qint32 result = 0;
+    EXPECT_TRUE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(rig.sink.records(), QStringList({"D"}));
+    EXPECT_EQ(rig.transport.written.last(), FrameABC);
+}
+
+TEST_F(BmpTest, MissingKeyFailsInit)
+{
+    rig.settings.remove(rig.protPath() + QStringLiteral("/LLC_BMP"), QStringLiteral("LLC_DataTimeOut"));
+    rig.attach(&bmp);
+    EXPECT_THROW(bmp.Init(rig.col), RaisedError);
+}
+
+TEST_F(BmpTest, ReplyTimeOutRoundsHalvesToEven)
+{
+    for (auto [ms, s] : std::vector<std::pair<const char *, int>>{{"3000", 3}, {"2500", 2}, {"3500", 4}}) {
+        set("LLC_ACKTimeOut", QString::fromLatin1(ms));
+        init();
+        EXPECT_EQ(bmp.ReplyTimeOut(), s) << ms;
+    }
+}
+
+TEST_F(BmpTest, PartialRecordTimesOut)
+{
+    init();
+    bmp.Received(Bytes({0x02, 'A'}));
+    loop.advance(600);
+    ASSERT_EQ(rig.sink.errors.size(), 1u);
+    EXPECT_EQ(rig.sink.errors[0].number, Prot_TimeOut);
+    EXPECT_EQ(rig.sink.errors[0].descr, QStringLiteral("RecBuffTimeOut[0.5sec.] in Data-$"));
+    bmp.Received(FrameABC);
+    EXPECT_EQ(rig.sink.records(), QStringList({"ABC"}));
+}
+
+TEST_F(BmpTest, AnswerEnqWithNakRefusesTheFirstCollidingEnqAndGrantsItsRepeat)
+{
+    set("BMP_AnswerENQWithNAK", QStringLiteral("1"));
+    init();
+    const QString deviceFrame = Bytes({0x02, 'D', 0x03, 'D' ^ 0x03});
+    rig.peer.answer(ENQ, ENQ, 10, 1);
+    rig.peer.answer(NAK, ENQ, 100, 1);
+    rig.peer.answer(ACK, deviceFrame, 10, 1);
+    rig.peer.answer(ENQ, ACK);
+    rig.peer.answer(FrameABC, ACK);
+    qint32 result = 0;
+    EXPECT_TRUE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(writtenHex(), QStringList({"05", "15", "06", "06", "05", "02 41 42 43 03 43"}));
+    EXPECT_EQ(rig.sink.records(), QStringList({"D"}));
+}
+
+TEST_F(BmpTest, EnqWhileBiddingIsDroppedWhenToldSo)
+{
+    set("BMP_IgnoreENQWhileSending", QStringLiteral("Y"));
+    init();
+    rig.peer.answer(ENQ, ENQ);
+    qint32 result = 0;
+    EXPECT_FALSE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(writtenHex(), QStringList({"05", "05", "05", "05"}));
+    EXPECT_EQ(descriptions(), QStringList({"ENQ retries expired"}));
+}
+
+TEST_F(BmpTest, RetriesStartWithEnqForTheFirstThreeRepetitions)
+{
+    set("BMP_StartRetriesWithENQ", QStringLiteral("1"));
+    init();
+    rig.peer.answer(ENQ, ACK);
+    qint32 result = 0;
+    EXPECT_FALSE(bmp.Send(QStringLiteral("ABC"), result));
+    QStringList expected;
+    for (int i = 0; i < 4; ++i)
+        expected << "05" << "02 41 42 43 03 43";
+    EXPECT_EQ(writtenHex(), expected);
+    EXPECT_EQ(descriptions(), QStringList({"Send retries expired"}));
+}
+
+TEST_F(BmpTest, NulsGoAroundControlCharactersAndBeforeRecords)
+{
+    set("BMP_SendLeadingZero", QStringLiteral("1"));
+    set("BMP_SendTrailingZero", QStringLiteral("1"));
+    init();
+    bmp.Received(FrameABC);
+    EXPECT_EQ(writtenHex(), QStringList({"00", "06", "00"}));
+    rig.transport.written.clear();
+    rig.peer.answer(ENQ, ACK);
+    rig.peer.answer(FrameABC, ACK);
+    qint32 result = 0;
+    EXPECT_TRUE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(writtenHex(), QStringList({"00", "05", "00", "02 41 42 43 03 43"}));
+}
+
+TEST_F(BmpTest, AckAnswerDelayHoldsTheAcknowledgementAndTheRelease)
+{
+    set("BMP_ACKAnswerDelay", QStringLiteral("200"));
+    init();
+    qint64 ackAt = -1, releaseAt = -1;
+    rig.transport.onWritten = [&](const QString &) { ackAt = now(); };
+    rig.sink.onRecord = [&](const QString &data, bool) {
+        if (data.isEmpty())
+            releaseAt = now();
+    };
+    bmp.Received(FrameABC);
+    EXPECT_GE(ackAt, 200);
+    EXPECT_GE(releaseAt, ackAt);
+}
+
+TEST_F(BmpTest, StopRequestEndsTheLineFreeWaitAfterTenSeconds)
+{
+    set("BMP_AnswerENQWithNAK", QStringLiteral("1"));
+    set("LLC_DataTimeOut", QStringLiteral("30000"));
+    init();
+    bmp.Received(ENQ);
+    rig.transport.written.clear();
+    SetStartStopReqHook([] { return 1; });
+    qint32 result = 0;
+    EXPECT_FALSE(bmp.Send(QStringLiteral("ABC"), result));
+    SetStartStopReqHook({});
+    EXPECT_GE(now(), 10000);
+    EXPECT_LT(now(), 11000);
+    EXPECT_TRUE(rig.transport.written.isEmpty());
+    EXPECT_EQ(result, SendOtherError);
+    EXPECT_EQ(descriptions(), QStringList({"Error ShutDown while ReceivingData & sending: \"ABC\""}));
+}
+
+TEST_F(BmpTest, MaskedMonitorLineCarriesFrameAndData)
+{
+    init();
+    rig.col.set(QStringLiteral("MonMask"), MonMaskAll);
+    bmp.Received(FrameABC);
+    bool masked = false;
+    for (const MonLine &m : rig.sink.mon) {
+        if (m.type == 8 && m.value.elements().size() == 2) {
+            masked = true;
+            EXPECT_EQ(m.value.elements()[0].toString(), FrameABC);
+            EXPECT_EQ(m.value.elements()[1].toString(), QStringLiteral("ABC"));
+        }
+    }
+    EXPECT_TRUE(masked);
+}
+
+TEST_F(BmpTest, InitTwiceReusesTheTimers)
+{
+    init();
+    ASSERT_TRUE(bmp.Init(rig.col));
+    bmp.Received(Bytes({0x02, 'A'}));
+    loop.advance(600);
+    EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>({Prot_TimeOut}));
+    EXPECT_EQ(rig.host.controlNames().size(), 2);
+}
+
+TEST_F(BmpTest, MissingSendRetriesFailsTheSendBeforeTheRecord)
+{
+    init();
+    rig.settings.remove(rig.protPath() + QStringLiteral("/LLC_BMP"), QStringLiteral("LLC_SendRetries"));
+    rig.peer.answer(ENQ, ACK);
+    qint32 result = 0;
+    EXPECT_FALSE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_EQ(result, SendOtherError);
+    EXPECT_FALSE(rig.transport.written.contains(FrameABC));
+    EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>({Xml_Parse}));
+}
+
+TEST_F(BmpTest, BytesArrivingDuringTheAckDelayFollowTheRestOfTheirPiece)
+{
+    set("BMP_ACKAnswerDelay", QStringLiteral("200"));
+    init();
+    const QString second = Bytes({0x02, 'D', 'E', 0x03, 'D' ^ 'E' ^ 0x03});
+    // The piece holds the first record and the start of the second; the
+    // next byte comes during the delay, the end of the record after it.
+    rig.peer.push(second.mid(2, 1), 100);
+    rig.peer.push(second.mid(3), 400);
+    bmp.Received(FrameABC + second.left(2));
+    loop.advance(1000);
+    EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "DE"}));
+    EXPECT_TRUE(rig.sink.errors.empty());
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+// The TCP transports over real Qt sockets on the loopback address, on the Qt
+// event loop. Waits are bounded; nothing here depends on how long a step
+// takes.
+#include "TransportTestKit.h"
+
+#include "core/CodePage.h"
+#include "transports/CommTcpClienClass.h"
+#include "transports/CommTcpNpClienClass.h"
+#include "transports/CommTcpServClass.h"
+#include "transports/CommTcpServForm.h"
+#include "transports/CommTcpSvrClass.h"
+#include "transports/QtTcpSocketPort.h"
+#include "transports/TcpSettings.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+constexpr int WaitMs = 10000;
+
+class LoopbackTest : public ::testing::Test
+{
+protected:
+    LoopbackTest()
+    {
+        RegisterQtTcpSocketClass();
+        QtTcpSocketPort::setListenAddress(QHostAddress::LocalHost);
+    }
+    ~LoopbackTest() override { QtTcpSocketPort::setListenAddress(QHostAddress::Any); }
+
+    // An object's collection on its own window.
+    void object(ObjPropertyCol &col, ControlHost &host, const QString &name)
+    {
+        col.set(QStringLiteral("ObjName"), name);
+        col.set(QStringLiteral("ObjForm"), Variant::object(&host));
+        col.set(QStringLiteral("MonMask"), 0);
+    }
+    void tcpSettings(const QString &objName, const QString &layer1, const QString &port)
+    {
+        const QString comm = QStringLiteral("./QOR5/") + objName + QStringLiteral("/COMM");
+        settings.set(comm, QStringLiteral("Layer1"), layer1);
+        settings.set(comm, QStringLiteral("Port"), port);
+        settings.set(comm, QStringLiteral("Param"), QStringLiteral("LOCAL"));
+        settings.set(comm, QStringLiteral("CheckState"), QStringLiteral("Y"));
+        settings.set(comm + QLatin1Char('/') + QString(layer1).replace(QLatin1Char('/'), QLatin1Char('_')),
+                     QStringLiteral("SendTimeOut"), QStringLiteral("0"));
+    }
+    static bool waitFor(const std::function<bool()> &done) { return WaitUntil(done, WaitMs, 5); }
+
+    SettingsTable settings;
+};
+
+QByteArray allBytes()
+{
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes.append(char(b));
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(LoopbackTest, ServerAndClientTransportsCarryEveryByteBothWays)
+{
+    ObjPropertyCol serverCol, clientCol;
+    ControlHost serverHost, clientHost;
+    object(serverCol, serverHost, QStringLiteral("QOR1"));
+    object(clientCol, clientHost, QStringLiteral("QOR2"));
+    RecordingCommSink serverSink, clientSink;
+    CommTcpServClass server;
+    CommTcpClienClass client;
+    server.SetCommEvt(&serverSink);
+    client.SetCommEvt(&clientSink);
+
+    tcpSettings(QStringLiteral("QOR1"), QStringLiteral("TCP/S"), QStringLiteral("0"));
+    ASSERT_TRUE(server.Init(serverCol));
+    ASSERT_TRUE(server.CommAllow(CommSync));
+    const quint16 port = server.hostWindow()->element(0)->localPort();
+    ASSERT_NE(port, 0);
+
+    tcpSettings(QStringLiteral("QOR2"), QStringLiteral("TCP/C"), QString::number(port));
+    ASSERT_TRUE(client.Init(clientCol));
+    ASSERT_TRUE(client.CommAllow(CommSync));
+    ASSERT_TRUE(waitFor([&] { return client.State() == CommSync && server.State() == CommSync; }));
+    EXPECT_EQ(clientSink.states, (std::vector<qint16>{CommSync}));
+    EXPECT_EQ(serverSink.states, (std::vector<qint16>{CommSync}));
+
+    const QByteArray bytes = allBytes();
+    ASSERT_TRUE(client.Send(BytesToDeviceString(bytes)));
+    ASSERT_TRUE(waitFor([&] { return serverSink.received.join(QString()).size() >= bytes.size(); }));
+    EXPECT_EQ(DeviceStringToBytes(serverSink.received.join(QString())), bytes);
+
+    ASSERT_TRUE(server.Send(BytesToDeviceString(bytes)));
+    ASSERT_TRUE(waitFor([&] { return clientSink.received.join(QString()).size() >= bytes.size(); }));
+    EXPECT_EQ(DeviceStringToBytes(clientSink.received.join(QString())), bytes);
+
+    // The client goes away: the server waits for the next peer, which comes
+    // when the client is allowed again.
+    client.CommAllow(CommOff);
+    ASSERT_TRUE(waitFor([&] { return serverSink.states.back() == CommAsyn; }));
+    ASSERT_TRUE(client.CommAllow(CommSync));
+    ASSERT_TRUE(waitFor([&] { return client.State() == CommSync && server.State() == CommSync; }));
+    EXPECT_EQ(serverSink.states.back(), CommSync);
+    EXPECT_TRUE(serverSink.errors.empty());
+    EXPECT_TRUE(clientSink.errors.empty());
+    server.CommAllow(CommOff);
+    client.CommAllow(CommOff);
+}
+
+TEST_F(LoopbackTest, ClientKeepsTryingAPortWhereNobodyListens)
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    ObjPropertyCol col;
+    ControlHost host;
+    object(col, host, QStringLiteral("QOR1"));
+    RecordingCommSink sink;
+    CommTcpClienClass client;
+    client.SetCommEvt(&sink);
+    tcpSettings(QStringLiteral("QOR1"), QStringLiteral("TCP/C"), QString::number(port));
+    ASSERT_TRUE(client.Init(col));
+    ASSERT_TRUE(client.CommAllow(CommSync));
+    ASSERT_TRUE(waitFor([&] { return sink.lines(6).contains(QStringLiteral("TcpClien --> DisConnectEvent(Tcp_Error)")); }));
+    EXPECT_TRUE(sink.states.empty());
+
+    // The peer starts listening: a later attempt connects.
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, port));
+    ASSERT_TRUE(waitFor([&] { return client.State() == CommSync; }));
+    EXPECT_EQ(sink.states, (std::vector<qint16>{CommSync}));
+    client.CommAllow(CommOff);
+}
+
+TEST_F(LoopbackTest, MultiClientServerFramesRecordsOfEachWorkstation)
+{
+    ObjPropertyCol col;
+    ControlHost host;
+    object(col, host, QStringLiteral("PMS1"));
+    settings.set(QStringLiteral("./QOR5/PMS1/PARSE"), QStringLiteral("FktLogo"), QStringLiteral("SERV"));
+    settings.set(QStringLiteral("./QOR5/PMS1/COMM"), QStringLiteral("Layer1"), QStringLiteral("DBS"));
+    settings.set(QStringLiteral("./QOR5/PMS1/COMM/DBS"), QStringLiteral("MsqTcpDns"), QStringLiteral("N"));
+    RecordingSvrSink sink;
+    CommTcpSvrClass svr;
+    svr.SetCommEvt(&sink);
+    ASSERT_TRUE(svr.Init(QStringLiteral("0"), col));
+    ASSERT_EQ(svr.Connect(), CommAsyn);
+    const quint16 port = svr.hostWindow()->element(0)->localPort();
+
+    QTcpSocket first, second;
+    first.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(waitFor([&] { return svr.hostWindow()->count() == 2 && svr.State(1) == CommSync; }));
+    second.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(waitFor([&] { return svr.hostWindow()->count() == 3 && svr.State(2) == CommSync; }));
+
+    first.write("one\x04tw");
+    second.write("three\x04");
+    ASSERT_TRUE(waitFor([&] { return sink.records.size() >= 2; }));
+    first.write("o\x04");
+    ASSERT_TRUE(waitFor([&] { return sink.records.size() >= 3; }));
+    QMap<QString, int> indexOf;
+    for (const RecordingSvrSink::Record &r : sink.records)
+        indexOf.insert(r.text, r.index);
+    EXPECT_EQ(indexOf.value(QStringLiteral("one")), 1);
+    EXPECT_EQ(indexOf.value(QStringLiteral("two")), 1);
+    EXPECT_EQ(indexOf.value(QStringLiteral("three")), 2);
+
+    svr.Send(QStringLiteral("answer"), 2, true);
+    ASSERT_TRUE(waitFor([&] { return second.bytesAvailable() >= 7; }));
+    EXPECT_EQ(second.readAll(), QByteArray("answer\x04"));
+    EXPECT_TRUE(sink.errors.empty());
+
+    first.disconnectFromHost();
+    ASSERT_TRUE(waitFor([&] { return !sink.states.empty() && sink.states.back() == std::pair<qint16, int>{CommOff, 1}; }));
+    svr.Closed();
+}
+
+TEST_F(LoopbackTest, ConnectHoldClientConnectsForEachSendAndCloses)
+{
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    ObjPropertyCol col;
+    ControlHost host;
+    object(col, host, QStringLiteral("QOR1"));
+    const QString comm = QStringLiteral("./QOR5/QOR1/COMM");
+    settings.set(comm, QStringLiteral("Layer1"), QStringLiteral("TCP/NC"));
+    settings.set(comm, QStringLiteral("Port"), QString::number(peer.serverPort()));
+    settings.set(comm, QStringLiteral("Param"), QStringLiteral("LOCAL"));
+    settings.set(comm, QStringLiteral("CheckState"), QStringLiteral("Y"));
+    settings.set(comm, QStringLiteral("ConnectHoldTime"), QStringLiteral("50"));
+    RecordingCommSink sink;
+    CommTcpNpClienClass client;
+    client.SetCommEvt(&sink);
+    ASSERT_TRUE(client.Init(col));
+    ASSERT_TRUE(client.CommAllow(CommSync));
+    EXPECT_EQ(sink.states, (std::vector<qint16>{CommSync}));
+
+    for (const QByteArray &record : {QByteArray("first"), QByteArray("second")}) {
+        ASSERT_TRUE(client.Send(BytesToDeviceString(record)));
+        ASSERT_TRUE(waitFor([&] { return peer.hasPendingConnections(); }));
+        QTcpSocket *accepted = peer.nextPendingConnection();
+        ASSERT_TRUE(waitFor([&] { return accepted->bytesAvailable() >= record.size(); }));
+        EXPECT_EQ(accepted->readAll(), record);
+        // The hold time passes and the client closes the connection.
+        ASSERT_TRUE(waitFor([&] { return accepted->state() == QAbstractSocket::UnconnectedState; }));
+        delete accepted;
+    }
+    EXPECT_TRUE(sink.errors.empty());
+    client.CommAllow(CommOff);
+}

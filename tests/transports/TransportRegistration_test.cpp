@@ -1,0 +1,24 @@
+#include "definitions/TransportFactory.h"
+#include "layers/CommMainClass.h"
+#include "transports/TransportRegistration.h"
+
+#include <gtest/gtest.h>
+
+using namespace qor;
+
+namespace {
+
+TEST(TransportRegistration, TcpTransportsAreCreatedByTheirConfiguredNames)
+{
+    TransportFactory factory;
+    RegisterTransports(factory);
+    for (const char *name : {"TCP/S", "TCP/C", "TCP/NC", "TCP2", "TCP_IDX"}) {
+        const auto *create = factory.find(QString::fromLatin1(name));
+        ASSERT_NE(create, nullptr) << name;
+        auto transport = (*create)();
+        EXPECT_NE(transport.get(), nullptr) << name;
+    }
+    EXPECT_EQ(factory.find(QStringLiteral("COM")), nullptr);
+}
+
+} // namespace
