@@ -12,19 +12,26 @@ namespace qor {
 
 namespace {
 template<class T>
-TransportCreator creatorOf()
+std::unique_ptr<CommMainClass> make()
 {
-    return [] { return std::unique_ptr<CommMainClass>(std::make_unique<T>()); };
+    return std::make_unique<T>();
 }
+
+// The configured names and the classes they make.
+const struct
+{
+    const char *name;
+    std::unique_ptr<CommMainClass> (*create)();
+} Transports[] = {
+    {"COM", &make<CommComClass>},   {"COMEx", &make<CommComExClass>},     {"FILE", &make<CommFileClass>},
+    {"FTP", &make<CommFtpClass>},   {"HTTP", &make<CommHttpClienClass>},
+};
 } // namespace
 
 void RegisterExchangeTransports(TransportFactory &factory)
 {
-    factory.add(QStringLiteral("COM"), creatorOf<CommComClass>());
-    factory.add(QStringLiteral("COMEx"), creatorOf<CommComExClass>());
-    factory.add(QStringLiteral("FILE"), creatorOf<CommFileClass>());
-    factory.add(QStringLiteral("FTP"), creatorOf<CommFtpClass>());
-    factory.add(QStringLiteral("HTTP"), creatorOf<CommHttpClienClass>());
+    for (const auto &t : Transports)
+        factory.add(QString::fromLatin1(t.name), t.create);
 }
 
 } // namespace qor

@@ -92,28 +92,43 @@ public:
     QList<QByteArray> writes;
 };
 
-class CommComTest : public VirtualTimeTest
+// A serial transport of the given class on a scripted line, port and
+// settings on its object's node.
+template<class Transport>
+class SerialTest : public VirtualTimeTest
 {
 protected:
-    void SetUp() override
+    void configure(const QString &port, const QString &checkState)
     {
         CommPortControl::setLineFactory([this] {
-            auto line = std::make_unique<ScriptedLine>();
-            this->line = line.get();
-            return line;
+            auto made = std::make_unique<ScriptedLine>();
+            line = made.get();
+            return made;
         });
-        object.setComm(QStringLiteral("Port"), QStringLiteral("1"));
+        object.setComm(QStringLiteral("Port"), port);
         object.setComm(QStringLiteral("Param"), QStringLiteral("9600,N,8,1"));
-        object.setComm(QStringLiteral("CheckState"), QStringLiteral("Y"));
+        object.setComm(QStringLiteral("CheckState"), checkState);
         transport.SetCommEvt(&sink);
     }
-    void TearDown() override { CommPortControl::setLineFactory({}); }
+    void TearDown() override
+    {
+        CommPortControl::setLineFactory({});
+        Qor5ComExClass::setReportedVersion(QString());
+        LayerSettings::setStopSource({});
+        ClearCommandLineText();
+    }
 
     SettingsTable table;
     TransportObject object{table, QStringLiteral("QOR1")};
     OrderedCommSink sink;
-    CommComClass transport;
+    Transport transport;
     ScriptedLine *line = nullptr;
+};
+
+class CommComTest : public SerialTest<CommComClass>
+{
+protected:
+    void SetUp() override { configure(QStringLiteral("1"), QStringLiteral("Y")); }
 };
 
 TEST_F(CommComTest, LineSettingsComeFromTheConfiguration)
@@ -378,34 +393,10 @@ TEST_F(CommComTest, PortThatCannotOpenFailsCommAllow)
 }
 
 // The same transport over the extension component's serial-port class.
-class CommComExTest : public VirtualTimeTest
+class CommComExTest : public SerialTest<CommComExClass>
 {
 protected:
-    void SetUp() override
-    {
-        CommPortControl::setLineFactory([this] {
-            auto made = std::make_unique<ScriptedLine>();
-            line = made.get();
-            return made;
-        });
-        object.setComm(QStringLiteral("Port"), QStringLiteral("17"));
-        object.setComm(QStringLiteral("Param"), QStringLiteral("9600,N,8,1"));
-        object.setComm(QStringLiteral("CheckState"), QStringLiteral("N"));
-        transport.SetCommEvt(&sink);
-    }
-    void TearDown() override
-    {
-        CommPortControl::setLineFactory({});
-        Qor5ComExClass::setReportedVersion(QString());
-        LayerSettings::setStopSource({});
-        ClearCommandLineText();
-    }
-
-    SettingsTable table;
-    TransportObject object{table, QStringLiteral("QOR1")};
-    OrderedCommSink sink;
-    CommComExClass transport;
-    ScriptedLine *line = nullptr;
+    void SetUp() override { configure(QStringLiteral("17"), QStringLiteral("N")); }
 };
 
 TEST_F(CommComExTest, PortsUpTo128AndTheComponentVersionInTheInitLine)
