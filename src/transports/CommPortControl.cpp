@@ -1,0 +1,156 @@
+// The serial-port control.
+#include "transports/CommPortControl.h"
+
+#include "core/CodePage.h"
+#include "core/ControlHost.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+
+namespace qor {
+
+const QString CommPortControl::ClassId = QStringLiteral("MsCommLib.MsComm");
+
+namespace {
+CommPortControl::LineFactory &lineFactory()
+{
+    static CommPortControl::LineFactory f;
+    return f;
+}
+CommPortControl::DeviceResolver &deviceResolver()
+{
+    static CommPortControl::DeviceResolver r;
+    return r;
+}
+const QString Source = QStringLiteral("MsComm/");
+} // namespace
+
+void CommPortControl::registerClass()
+{
+    if (!ControlHost::hasControlClass(ClassId))
+        ControlHost::registerControlClass(
+            ClassId, [](const QString &name, QObject *parent) { return new CommPortControl(name, parent); });
+}
+
+void CommPortControl::setLineFactory(LineFactory factory)
+{
+    lineFactory() = std::move(factory);
+}
+
+void CommPortControl::setDeviceResolver(DeviceResolver resolver)
+{
+    deviceResolver() = std::move(resolver);
+}
+
+QString CommPortControl::DeviceName(qint16 port)
+{
+    if (deviceResolver())
+        return deviceResolver()(port);
+    return QStringLiteral("/dev/ttyS%1").arg(port - 1);
+}
+
+CommPortControl::CommPortControl(const QString &name, QObject *parent)
+    : RuntimeControl(name, ClassId, parent), m_line(lineFactory() ? lineFactory()() : CreateQtSerialLine())
+{
+    m_line->onEvent = [this](qint16 code) { lineEvent(code); };
+}
+
+CommPortControl::~CommPortControl()
+{
+    if (m_line) {
+        m_line->onEvent = {};
+        m_line->close();
+    }
+}
+
+void CommPortControl::setCommPort(qint16 port)
+{
+    if (PortOpen())
+        throw RaisedError(Config_InvValue_CommPort, Source + QStringLiteral("CommPort"),
+                          QStringLiteral("Port already open"));
+    if (port < 1)
+        throw RaisedError(Config_InvValue_CommPort, Source + QStringLiteral("CommPort"),
+                          QStringLiteral("Invalid Port Number: %1").arg(port));
+    m_commPort = port;
+}
+
+void CommPortControl::setSettings(const QString &text)
+{
+    SerialLineSettings parsed;
+    if (!ParseSerialSettings(text, parsed))
+        throw RaisedError(Config_InvValue_CommPort, Source + QStringLiteral("Settings"),
+                          QStringLiteral("Invalid property value: \"%1\"").arg(text));
+    m_settingsText = text;
+    m_settings = parsed;
+}
+
+void CommPortControl::setDTREnable(bool on)
+{
+    m_dtr = on;
+    if (PortOpen())
+        m_line->setDtr(on);
+}
+
+void CommPortControl::setRTSEnable(bool on)
+{
+    m_rts = on;
+    if (PortOpen())
+        m_line->setRts(on);
+}
+
+bool CommPortControl::PortOpen() const
+{
+    return m_line && m_line->isOpen();
+}
+
+void CommPortControl::setPortOpen(bool open)
+{
+    if (open == PortOpen())
+        return;
+    if (!open) {
+        m_line->close();
+        return;
+    }
+    QString reason;
+    const QString device = DeviceName(m_commPort);
+    if (!m_line->open(device, m_settings, &reason))
+        throw RaisedError(Comm_Connect, Source + QStringLiteral("PortOpen"),
+                          QStringLiteral("Port %1 (%2) cannot be opened: %3").arg(m_commPort).arg(device, reason));
+    m_line->setDtr(m_dtr);
+    m_line->setRts(m_rts);
+}
+
+bool CommPortControl::DSRHolding() const
+{
+    return PortOpen() && m_line->dsr();
+}
+
+qint32 CommPortControl::InBufferCount() const
+{
+    return PortOpen() ? qint32(m_line->bytesAvailable()) : 0;
+}
+
+QString CommPortControl::Input()
+{
+    if (!PortOpen())
+        return QString();
+    const qint64 wanted = InputLen > 0 ? InputLen : m_line->bytesAvailable();
+    return BytesToDeviceString(m_line->read(wanted));
+}
+
+void CommPortControl::Output(const QString &text)
+{
+    if (!PortOpen())
+        throw RaisedError(Comm_Global, Source + QStringLiteral("Output"), QStringLiteral("Port is closed"));
+    if (!m_line->write(DeviceStringToBytes(text)))
+        throw RaisedError(Comm_Global, Source + QStringLiteral("Output"), QStringLiteral("Write to port failed"));
+}
+
+void CommPortControl::lineEvent(qint16 code)
+{
+    if (code == 2 && RThreshold <= 0)
+        return;
+    m_commEvent = code;
+    emit OnComm();
+}
+
+} // namespace qor

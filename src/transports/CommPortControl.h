@@ -1,0 +1,79 @@
+// The serial-port control of an object's window ("MsCommLib.MsComm"): a port
+// number, a settings text "[BaudRate],[Parity],[DataBits],[StopBits]", the
+// modem lines, and text in and out, one character per byte in the system's
+// ANSI code page. Every event of the line raises OnComm with its code in
+// CommEvent. Port n is the device /dev/ttyS<n-1> unless a resolver maps it
+// to another device (a USB adapter, a pseudo-terminal in the tests).
+#pragma once
+
+#include "core/RuntimeControl.h"
+#include "transports/SerialLine.h"
+
+#include <functional>
+#include <memory>
+
+namespace qor {
+
+class CommPortControl : public RuntimeControl
+{
+    Q_OBJECT
+public:
+    static const QString ClassId;
+    // Makes the class known to the windows' control hosts (once).
+    static void registerClass();
+
+    using LineFactory = std::function<std::unique_ptr<SerialLine>()>;
+    // The lines of controls made from now on; an empty factory restores the
+    // serial ports of the system.
+    static void setLineFactory(LineFactory factory);
+    using DeviceResolver = std::function<QString(qint16 port)>;
+    static void setDeviceResolver(DeviceResolver resolver);
+    static QString DeviceName(qint16 port);
+
+    explicit CommPortControl(const QString &name, QObject *parent = nullptr);
+    ~CommPortControl() override;
+
+    qint16 CommPort() const { return m_commPort; }
+    // Raises Config_InvValue_CommPort for a port below 1 or while open.
+    void setCommPort(qint16 port);
+    QString Settings() const { return m_settingsText; }
+    // Raises Config_InvValue_CommPort for a text that is no settings text.
+    void setSettings(const QString &text);
+    qint32 InputLen = 0;
+    qint32 RThreshold = 0;
+    qint32 InputMode = 0;
+    bool EOFEnable = false;
+    bool DTREnable() const { return m_dtr; }
+    void setDTREnable(bool on);
+    bool RTSEnable() const { return m_rts; }
+    void setRTSEnable(bool on);
+
+    bool PortOpen() const;
+    // Raises Comm_Connect when the device cannot be opened.
+    void setPortOpen(bool open);
+    bool DSRHolding() const;
+    qint32 InBufferCount() const;
+    // What is waiting (at most InputLen characters unless it is 0).
+    QString Input();
+    // Raises Comm_Global when the port is closed or the write fails.
+    void Output(const QString &text);
+    qint16 CommEvent() const { return m_commEvent; }
+
+    SerialLine *line() const { return m_line.get(); }
+
+signals:
+    void OnComm();
+
+private:
+    void lineEvent(qint16 code);
+
+    std::unique_ptr<SerialLine> m_line;
+    qint16 m_commPort = 1;
+    QString m_settingsText = QStringLiteral("9600,N,8,1");
+    SerialLineSettings m_settings;
+    bool m_dtr = false;
+    bool m_rts = false;
+    qint16 m_commEvent = 0;
+};
+
+} // namespace qor

@@ -1,0 +1,515 @@
+// The serial-port transport on virtual time over a scripted line, and once
+// over a real pseudo-terminal: line settings from the configuration, the
+// state from the port and DSR, the reopen delay, sending in pieces, receive
+// and poll, line errors and the failures with their numbers.
+#include "core/CodePage.h"
+#include "core/CollectionRoutines.h"
+#include "core/VirtualEventLoop.h"
+#include "monitor/QorErrorModule.h"
+#include "support/Printers.h"
+#include "support/VirtualTime.h"
+#include "core/ComExVersion.h"
+#include "core/CommandLine.h"
+#include "layers/LayerSettings.h"
+#include "transports/CommComClass.h"
+#include "transports/CommComExClass.h"
+#include "transports/Qor5ComExClass.h"
+#include "transports/CommPortControl.h"
+#include "transports/ExchangeTestKit.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+// A line whose far end the test plays.
+class ScriptedLine : public SerialLine
+{
+public:
+    bool open(const QString &dev, const SerialLineSettings &s, QString *error) override
+    {
+        if (failOpen) {
+            *error = QStringLiteral("No such device");
+            return false;
+        }
+        device = dev;
+        settings = s;
+        opened = true;
+        ++openCount;
+        return true;
+    }
+    void close() override { opened = false; }
+    bool isOpen() const override { return opened; }
+    void setDtr(bool on) override { dtr = on; }
+    void setRts(bool on) override { rts = on; }
+    bool dsr() const override { return opened && dsrLine; }
+    qint64 bytesAvailable() const override { return pending.size(); }
+    QByteArray read(qint64 max) override
+    {
+        const QByteArray out = pending.left(max);
+        pending.remove(0, out.size());
+        return out;
+    }
+    bool write(const QByteArray &bytes) override
+    {
+        writes << bytes;
+        return true;
+    }
+    // The device sends bytes; with event, the port raises its receive event.
+    void deliver(const QByteArray &bytes, bool event = true)
+    {
+        pending += bytes;
+        if (event)
+            raise(2);
+    }
+    void setDsr(bool on)
+    {
+        dsrLine = on;
+        raise(4);
+    }
+    void raise(qint16 code)
+    {
+        if (onEvent)
+            onEvent(code);
+    }
+
+    QString device;
+    SerialLineSettings settings;
+    bool opened = false;
+    bool failOpen = false;
+    bool dtr = false;
+    bool rts = false;
+    bool dsrLine = true;
+    int openCount = 0;
+    QByteArray pending;
+    QList<QByteArray> writes;
+};
+
+// A serial transport of the given class on a scripted line, port and
+// settings on its object's node.
+template<class Transport>
+class SerialTest : public VirtualTimeTest
+{
+protected:
+    void configure(const QString &port, const QString &checkState)
+    {
+        CommPortControl::setLineFactory([this] {
+            auto made = std::make_unique<ScriptedLine>();
+            line = made.get();
+            return made;
+        });
+        object.setComm(QStringLiteral("Port"), port);
+        object.setComm(QStringLiteral("Param"), QStringLiteral("9600,N,8,1"));
+        object.setComm(QStringLiteral("CheckState"), checkState);
+        transport.SetCommEvt(&sink);
+    }
+    void TearDown() override
+    {
+        CommPortControl::setLineFactory({});
+        Qor5ComExClass::setReportedVersion(QString());
+        LayerSettings::setStopSource({});
+        ClearCommandLineText();
+    }
+
+    SettingsTable table;
+    TransportObject object{table, QStringLiteral("QOR1")};
+    OrderedCommSink sink;
+    Transport transport;
+    ScriptedLine *line = nullptr;
+};
+
+class CommComTest : public SerialTest<CommComClass>
+{
+protected:
+    void SetUp() override { configure(QStringLiteral("1"), QStringLiteral("Y")); }
+};
+
+TEST_F(CommComTest, LineSettingsComeFromTheConfiguration)
+{
+    struct Case
+    {
+        const char *port;
+        const char *param;
+        qint32 baud;
+        char parity;
+        qint32 dataBits;
+        qint32 stopBits;
+    };
+    const Case cases[] = {
+        {"1", "9600,N,8,1", 9600, 'N', 8, 10},
+        {"3", "4800,E,7,2", 4800, 'E', 7, 20},
+        {"16", "19200,O,8,1.5", 19200, 'O', 8, 15},
+    };
+    for (const Case &c : cases) {
+        object.setComm(QStringLiteral("Port"), QString::fromLatin1(c.port));
+        object.setComm(QStringLiteral("Param"), QString::fromLatin1(c.param));
+        sink.clear();
+        ASSERT_TRUE(transport.Init(object.col)) << c.param;
+        ASSERT_TRUE(transport.CommAllow(CommSync));
+        EXPECT_EQ(line->device, QStringLiteral("/dev/ttyS%1").arg(QString::fromLatin1(c.port).toInt() - 1));
+        EXPECT_EQ(line->settings.baudRate, c.baud);
+        EXPECT_EQ(line->settings.parity, c.parity);
+        EXPECT_EQ(line->settings.dataBits, c.dataBits);
+        EXPECT_EQ(line->settings.stopBits, c.stopBits);
+        EXPECT_TRUE(line->dtr && line->rts);
+        EXPECT_EQ(transport.port()->RThreshold, 1);
+        EXPECT_EQ(transport.port()->InputLen, 0);
+        EXPECT_EQ(sink.lines(6).value(0),
+                  QStringLiteral("Init CommComClass(%1:%2)-->done").arg(c.port, c.param));
+        ASSERT_TRUE(transport.CommAllow(CommOff));
+        EXPECT_FALSE(line->opened);
+        loop.advance(CommComClass::ReopenDelayMs);
+    }
+}
+
+TEST_F(CommComTest, InvalidSettingsFailInit)
+{
+    const char *bad[][2] = {{"1", "9600,X,8,1"}, {"1", "fast"}, {"1", "9600,N,9,1"}, {"0", "9600,N,8,1"},
+                            {"one", "9600,N,8,1"}};
+    for (const auto &c : bad) {
+        object.setComm(QStringLiteral("Port"), QString::fromLatin1(c[0]));
+        object.setComm(QStringLiteral("Param"), QString::fromLatin1(c[1]));
+        sink.clear();
+        EXPECT_FALSE(transport.Init(object.col)) << c[1];
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors[0].number, Config_InvValue_CommPort);
+        EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("CommComClass/Init/")));
+        EXPECT_EQ(sink.errors[0].msgBox, 53);
+    }
+}
+
+TEST_F(CommComTest, StateFollowsPortAndDsr)
+{
+    ASSERT_TRUE(transport.Init(object.col));
+    line->dsrLine = false;
+    ASSERT_TRUE(transport.CommAllow(CommSync));
+    EXPECT_EQ(transport.State(), CommAsyn);
+    EXPECT_TRUE(sink.states.empty()) << "Off to Asyn is shown only on the panel";
+    EXPECT_EQ(sink.panel().last(), CommAsyn);
+
+    line->setDsr(true);
+    EXPECT_EQ(sink.states, std::vector<qint16>{CommSync});
+    line->setDsr(false);
+    EXPECT_EQ(sink.states, (std::vector<qint16>{CommSync, CommAsyn}));
+
+    // Without CheckState DSR does not count.
+    object.setComm(QStringLiteral("CheckState"), QStringLiteral("N"));
+    ASSERT_TRUE(transport.CommAllow(CommOff));
+    ASSERT_TRUE(transport.Init(object.col));
+    sink.clear();
+    loop.advance(CommComClass::ReopenDelayMs);
+    ASSERT_TRUE(transport.CommAllow(CommSync));
+    line->setDsr(false);
+    EXPECT_EQ(transport.State(), CommSync);
+    EXPECT_EQ(sink.states, std::vector<qint16>{CommSync});
+}
+
+TEST_F(CommComTest, ReopenWaitsOneSecondSinceTheClose)
+{
+    ASSERT_TRUE(transport.Init(object.col));
+    const qint64 start = loop.monotonicMs();
+    ASSERT_TRUE(transport.CommAllow(CommSync));
+    EXPECT_EQ(loop.monotonicMs(), start) << "the first opening does not wait";
+    ASSERT_TRUE(transport.CommAllow(CommOff));
+    const qint64 closed = loop.monotonicMs();
+    loop.advance(500);
+    ASSERT_TRUE(transport.CommAllow(CommSync));
+    EXPECT_EQ(loop.monotonicMs() - closed, CommComClass::ReopenDelayMs);
+    EXPECT_EQ(line->openCount, 2);
+
+    // A repeated request does nothing at all.
+    sink.clear();
+    EXPECT_TRUE(transport.CommAllow(CommSync));
+    EXPECT_TRUE(sink.mon.empty());
+    EXPECT_EQ(line->openCount, 2);
+}
+
+TEST_F(CommComTest, ClosingAtShutdownPausesWhileTheDeviceHoldsDsr)
+{
+    const struct
+    {
+        qint32 request;
+        bool dsr;
+        int pause;
+    } cases[] = {{2, true, CommComClass::ShutdownPauseMs}, {4, true, CommComClass::ShutdownPauseMs},
+                 {2, false, 0}, {0, true, 0}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(transport.Init(object.col));
+        line->dsrLine = c.dsr;
+        ASSERT_TRUE(transport.CommAllow(CommSync));
+        LayerSettings::setStopSource([&c] { return c.request; });
+        const qint64 before = loop.monotonicMs();
+        EXPECT_TRUE(transport.CommAllow(CommOff));
+        EXPECT_EQ(loop.monotonicMs() - before, c.pause) << c.request << " " << c.dsr;
+        EXPECT_FALSE(line->opened);
+        LayerSettings::setStopSource({});
+        loop.advance(CommComClass::ReopenDelayMs);
+    }
+}
+
+TEST_F(CommComTest, SendWritesInPiecesOf4096)
+{
+    ASSERT_TRUE(transport.Init(object.col));
+    ASSERT_TRUE(transport.CommAllow(CommSync));
+    const struct
+    {
+        int length;
+        QList<int> pieces;
+    } cases[] = {{10000, {4096, 4096, 1808}}, {40000, {4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 4096, 3136}},
+                 {3, {3}}};
+    for (const auto &c : cases) {
+        line->writes.clear();
+        qint32 result = 0x100;
+        EXPECT_TRUE(transport.Send(QString(c.length, QLatin1Char('x')), result, QStringLiteral("mon")));
+        EXPECT_EQ(result, 0);
+        QList<int> sizes;
+        for (const QByteArray &w : line->writes)
+            sizes << int(w.size());
+        EXPECT_EQ(sizes, c.pieces);
+    }
+    // Device bytes go out unchanged, one byte per character.
+    line->writes.clear();
+    qint32 result = 0;
+    transport.Send(QString(QChar(0x02)) + QStringLiteral("A") + QChar(0xE4) + QChar(0x03), result, QString());
+    EXPECT_EQ(line->writes.value(0), QByteArray("\x02" "A\xE4\x03"));
+}
+
+TEST_F(CommComTest, SendRefusedBelowSync)
+{
+    ASSERT_TRUE(transport.Init(object.col));
+    line->dsrLine = false;
+    ASSERT_TRUE(transport.CommAllow(CommSync));
+    qint32 result = 0x100;
+    EXPECT_FALSE(transport.Send(QStringLiteral("data"), result, QStringLiteral("mon")));
+    EXPECT_EQ(result, 0x101);
+    EXPECT_TRUE(line->writes.isEmpty());
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Comm_State);
+    EXPECT_EQ(sink.errors[0].source, QStringLiteral("CommComClass/Send"));
+    EXPECT_EQ(sink.errors[0].descr, QStringLiteral("Insufficient CommState:\"Asyn\" to send:\"mon\""));
+    EXPECT_EQ(sink.errors[0].msgBox, -1);
+    EXPECT_EQ(sink.order.last(), QStringLiteral("OnSend"));
+
+    // Empty buffer: nothing, no error, OnSend with the result unchanged.
+    sink.clear();
+    result = 0x100;
+    EXPECT_FALSE(transport.Send(QString(), result, QString()));
+    EXPECT_EQ(result, 0x100);
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_EQ(sink.sent.size(), 1u);
+}
+
+TEST_F(CommComTest, ReceiveAndLineErrors)
+{
+    ASSERT_TRUE(transport.Init(object.col));
+    ASSERT_TRUE(transport.CommAllow(CommSync));
+    line->deliver(QByteArray("\x02" "AB\xFC"));
+    line->deliver(QByteArray("\x03"));
+    EXPECT_EQ(sink.received, (QStringList{QString(QChar(2)) + "AB" + QChar(0xFC), QString(QChar(3))}));
+    line->raise(2); // nothing waiting
+    EXPECT_EQ(sink.received.size(), 2);
+    EXPECT_EQ(sink.lines(7).value(0), QStringLiteral("Occur OnComm Event(2): comEvReceive"));
+
+    const struct
+    {
+        qint16 code;
+        const char *descr;
+    } errors[] = {{1004, "Frame error (check \"Physical Layer\" settings)"}, {1006, "Data lost"},
+                  {1008, "Data Overflow"},   {1009, "Parity Error"},
+                  {1010, "Buffer full"},     {1011, "Error on DCB event"}};
+    for (const auto &e : errors) {
+        sink.errors.clear();
+        line->raise(e.code);
+        ASSERT_EQ(sink.errors.size(), 1u) << e.code;
+        EXPECT_EQ(sink.errors[0].number, Comm_Global);
+        EXPECT_EQ(sink.errors[0].descr, QString::fromUtf8(e.descr));
+        EXPECT_EQ(sink.errors[0].source, QStringLiteral("CommComClass/OnComm"));
+        EXPECT_EQ(sink.errors[0].msgBox, -1);
+    }
+    EXPECT_TRUE(line->opened) << "line errors leave the port alone";
+    sink.errors.clear();
+    line->raise(1001);
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+TEST_F(CommComTest, PollTimerPicksUpDataWithoutEventOnlyWhileSync)
+{
+    object.setCommChild(QStringLiteral("COM"), QStringLiteral("COM_PollEvents"), QStringLiteral("200"));
+    ASSERT_TRUE(transport.Init(object.col));
+    line->dsrLine = false;
+    ASSERT_TRUE(transport.CommAllow(CommSync)); // Asyn: DSR low
+    line->deliver("quiet", false);
+    loop.advance(1000);
+    EXPECT_TRUE(sink.received.isEmpty());
+    line->setDsr(true);
+    loop.advance(200);
+    EXPECT_EQ(sink.received, QStringList{QStringLiteral("quiet")});
+    EXPECT_EQ(sink.lines(6).last(), QStringLiteral("Unprocessed ComEvent detected by PollTimer"));
+}
+
+TEST_F(CommComTest, BufferModeOpensAtInitButReadsOff)
+{
+    object.setCommChild(QStringLiteral("COM"), QStringLiteral("COM_BufferMode"), QStringLiteral("Y"));
+    ASSERT_TRUE(transport.Init(object.col));
+    EXPECT_TRUE(line->opened);
+    EXPECT_EQ(GetColItem(object.col, QStringLiteral("COM_BufferMode")), Variant(QStringLiteral("Y")));
+    line->deliver("early");
+    EXPECT_EQ(sink.received, QStringList{QStringLiteral("early")});
+    EXPECT_EQ(transport.State(), CommOff);
+    EXPECT_TRUE(transport.CommAllow(CommOff)) << "equals the state after Init: nothing happens";
+    EXPECT_TRUE(line->opened);
+}
+
+TEST_F(CommComTest, DisblKeepsThePortButCapsTheState)
+{
+    ASSERT_TRUE(transport.Init(object.col));
+    ASSERT_TRUE(transport.CommAllow(CommSync));
+    EXPECT_TRUE(transport.CommAllow(CommDisbl));
+    EXPECT_TRUE(line->opened);
+    EXPECT_EQ(transport.State(), CommDisbl);
+    EXPECT_EQ(sink.states, (std::vector<qint16>{CommSync, CommDisbl}));
+    line->deliver("still");
+    EXPECT_EQ(sink.received, QStringList{QStringLiteral("still")});
+}
+
+TEST_F(CommComTest, PortThatCannotOpenFailsCommAllow)
+{
+    ASSERT_TRUE(transport.Init(object.col));
+    line->failOpen = true;
+    EXPECT_FALSE(transport.CommAllow(CommSync));
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Comm_Connect);
+    EXPECT_EQ(sink.errors[0].source, QStringLiteral("CommComClass/CommAllow/MsComm/PortOpen"));
+    EXPECT_EQ(sink.errors[0].msgBox, 53);
+    EXPECT_EQ(transport.allowState(), CommSync);
+    EXPECT_EQ(transport.State(), CommOff);
+}
+
+// The same transport over the extension component's serial-port class.
+class CommComExTest : public SerialTest<CommComExClass>
+{
+protected:
+    void SetUp() override { configure(QStringLiteral("17"), QStringLiteral("N")); }
+};
+
+TEST_F(CommComExTest, PortsUpTo128AndTheComponentVersionInTheInitLine)
+{
+    ASSERT_TRUE(transport.Init(object.col));
+    ASSERT_TRUE(transport.CommAllow(CommSync));
+    EXPECT_EQ(line->device, QStringLiteral("/dev/ttyS16"));
+    EXPECT_EQ(static_cast<Qor5ComExClass *>(transport.port())->PortName(), QStringLiteral("COM17"));
+    EXPECT_EQ(sink.lines(6).value(0),
+              QStringLiteral("Init CommComExClass(V%1/17:9600,N,8,1)-->done").arg(GetComExVersion()));
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_TRUE(transport.CommAllow(CommOff));
+
+    object.setComm(QStringLiteral("Port"), QStringLiteral("129"));
+    EXPECT_FALSE(transport.Init(object.col));
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Config_InvValue_CommPort);
+    EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("CommComExClass/Init/")));
+}
+
+TEST_F(CommComExTest, OldComponentIsOnlyAWarningUnlessUnattended)
+{
+    Qor5ComExClass::setReportedVersion(QStringLiteral("7.6.5.0"));
+    SetCommandLineText(QStringLiteral("Qor5Config.xml"));
+    EXPECT_TRUE(transport.Init(object.col));
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, ComObj_Incompatible);
+    EXPECT_EQ(sink.errors[0].source, QStringLiteral("CommComExClass/Init"));
+    EXPECT_EQ(sink.errors[0].msgBox, 53);
+    EXPECT_TRUE(sink.errors[0].descr.startsWith(QStringLiteral("Not matching Qor5ComEx.dll(V7.6.5.0)")));
+
+    sink.clear();
+    SetCommandLineText(QStringLiteral("Qor5Config.xml -I"));
+    EXPECT_TRUE(transport.Init(object.col));
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+TEST_F(CommComExTest, WholeBufferInOneWriteAndEmptyInputRaised)
+{
+    ASSERT_TRUE(transport.Init(object.col));
+    ASSERT_TRUE(transport.CommAllow(CommSync));
+    qint32 result = 0;
+    ASSERT_TRUE(transport.Send(QString(10000, QLatin1Char('x')), result, QString()));
+    ASSERT_EQ(line->writes.size(), 1);
+    EXPECT_EQ(line->writes[0].size(), 10000);
+    line->raise(2);
+    EXPECT_EQ(sink.received, QStringList{QString()});
+}
+
+TEST_F(CommComExTest, ClosingDuringUnloadReleasesTheComponent)
+{
+    ASSERT_TRUE(transport.Init(object.col));
+    ASSERT_TRUE(transport.CommAllow(CommSync));
+    LayerSettings::setStopSource([] { return 8 | 1; });
+    EXPECT_TRUE(transport.CommAllow(CommOff));
+    EXPECT_EQ(transport.port(), nullptr);
+    EXPECT_EQ(transport.State(), CommOff);
+    EXPECT_FALSE(transport.CommAllow(CommSync)) << "no component to open";
+}
+
+// Bytes cross a real terminal device: the transport holds the slave end of a
+// pseudo-terminal, the test the master end.
+TEST(CommComPty, BytesCrossARealDevice)
+{
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios raw{};
+    tcgetattr(master, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(master, TCSANOW, &raw);
+    const QString slaveName = QString::fromLocal8Bit(name);
+    CommPortControl::setDeviceResolver([slaveName](qint16) { return slaveName; });
+
+    SettingsTable table;
+    TransportObject object(table, QStringLiteral("QOR1"));
+    object.setComm(QStringLiteral("Port"), QStringLiteral("1"));
+    object.setComm(QStringLiteral("Param"), QStringLiteral("9600,N,8,1"));
+    object.setComm(QStringLiteral("CheckState"), QStringLiteral("N"));
+    OrderedCommSink sink;
+    {
+        CommComClass transport;
+        transport.SetCommEvt(&sink);
+        ASSERT_TRUE(transport.Init(object.col));
+        ASSERT_TRUE(transport.CommAllow(CommSync)) << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
+        ::close(slave); // the transport holds its own descriptor now
+
+        const QByteArray toDevice("\x02" "QOR\xE4\x03", 6);
+        qint32 result = 0;
+        ASSERT_TRUE(transport.Send(BytesToDeviceString(toDevice), result, QString()));
+        QByteArray got;
+        QElapsedTimer clock;
+        clock.start();
+        while (got.size() < toDevice.size() && clock.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            char buf[64];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0)
+                got.append(buf, n);
+        }
+        EXPECT_EQ(got, toDevice);
+
+        const QByteArray fromDevice("ACK\x06", 4);
+        ASSERT_EQ(::write(master, fromDevice.constData(), fromDevice.size()), fromDevice.size());
+        clock.restart();
+        while (sink.received.join(QString()).size() < fromDevice.size() && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(sink.received.join(QString()), QStringLiteral("ACK\x06"));
+        transport.CommAllow(CommOff);
+    }
+    CommPortControl::setDeviceResolver({});
+    ::close(master);
+}
+
+} // namespace
