@@ -7,6 +7,7 @@
 #include "transports/CommTcpIdxClass.h"
 #include "transports/CommTcpNpClienClass.h"
 #include "transports/CommTcpServClass.h"
+#include "transports/ExchangeTransportRegistration.h"
 
 namespace qor {
 
@@ -25,6 +26,7 @@ void RegisterTransports(TransportFactory &factory)
     factory.add(QStringLiteral("TCP/NC"), creatorOf<CommTcpNpClienClass>());
     factory.add(QStringLiteral("TCP2"), creatorOf<CommTcp2PortClass>());
     factory.add(QStringLiteral("TCP_IDX"), creatorOf<CommTcpIdxClass>());
+    RegisterExchangeTransports(factory);
 }
 
 void RegisterTransports()

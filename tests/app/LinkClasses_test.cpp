@@ -38,7 +38,8 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());
     show("Transports", transports);
-    EXPECT_FALSE(transports.contains(QStringLiteral("TCP/S")));
+    for (const char *name : {"TCP/S", "COM", "FILE", "FTP", "HTTP"})
+        EXPECT_FALSE(transports.contains(QString::fromLatin1(name))) << name;
 }
 
 } // namespace

@@ -8,17 +8,17 @@ using namespace qor;
 
 namespace {
 
-TEST(TransportRegistration, TcpTransportsAreCreatedByTheirConfiguredNames)
+TEST(TransportRegistration, TransportsAreCreatedByTheirConfiguredNames)
 {
     TransportFactory factory;
     RegisterTransports(factory);
-    for (const char *name : {"TCP/S", "TCP/C", "TCP/NC", "TCP2", "TCP_IDX"}) {
+    for (const char *name : {"TCP/S", "TCP/C", "TCP/NC", "TCP2", "TCP_IDX", "COM", "COMEx", "FILE", "FTP", "HTTP"}) {
         const auto *create = factory.find(QString::fromLatin1(name));
         ASSERT_NE(create, nullptr) << name;
         auto transport = (*create)();
         EXPECT_NE(transport.get(), nullptr) << name;
     }
-    EXPECT_EQ(factory.find(QStringLiteral("COM")), nullptr);
+    EXPECT_EQ(factory.find(QStringLiteral("WCF/S")), nullptr);
 }
 
 } // namespace
