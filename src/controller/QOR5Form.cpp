@@ -316,10 +316,6 @@ bool QOR5Form::DefObjLayers(ObjPropertyCol &poCol, bool pbShowFixedErrors)
     moParse = parse.release();
     moProt = prot.release();
     moComm = comm.release();
-    for (QObject *layer : {static_cast<QObject *>(moParse), static_cast<QObject *>(moProt),
-                           static_cast<QObject *>(moComm)})
-        if (layer)
-            layer->setParent(this);
     SetColItem(poCol, Variant::object(moParse), QStringLiteral("ParseClass"));
     SetColItem(poCol, Variant::object(moProt), QStringLiteral("ProtClass"));
     SetColItem(poCol, Variant::object(moComm), QStringLiteral("CommClass"));

@@ -189,8 +189,11 @@ private:
 
     // Local answers.
     bool answerSchemaKnown(const QString &answerName) const;
+    // The unsuccessful answer of a request, fed into the receive road as if
+    // the driver had parsed it; CardUsage becomes 0 for CcUsage, and for
+    // CpUsage when clearCpUsage is set.
     void feedLocalAnswer(const ActionRecord &request, const QString &answerName, qint32 status,
-                         bool clearCcUsage, bool clearCpUsage);
+                         const QString &clearText, bool clearCpUsage);
 
     // Helpers.
     void display(qint32 piMessType, const Variant &value);

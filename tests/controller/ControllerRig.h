@@ -32,12 +32,20 @@ namespace qortest {
 
 using qor::Variant;
 
+// A document's text without its schema reference, to read it without the
+// schema.
+inline QString WithoutSchema(QString xml)
+{
+    static const QRegularExpression ns(QStringLiteral(" xmlns=\"[^\"]*\""));
+    return xml.remove(ns);
+}
+
 // The element name of an XML text.
 inline QString ElementOf(const QString &xml)
 {
     qor::XmlDocClass doc;
     doc.Init(QStringLiteral("N"), true);
-    doc.LoadXml(xml);
+    doc.LoadXml(WithoutSchema(xml));
     doc.SelectRootElement();
     return doc.GetElementName();
 }
@@ -46,7 +54,7 @@ inline QString AttrOf(const QString &xml, const QString &attr)
 {
     qor::XmlDocClass doc;
     doc.Init(QStringLiteral("N"), true);
-    doc.LoadXml(xml);
+    doc.LoadXml(WithoutSchema(xml));
     doc.SelectRootElement();
     return doc.GetAttrNameVal(attr).toString();
 }
@@ -349,6 +357,7 @@ class ControllerTest : public VirtualTimeTest
 protected:
     void TearDown() override
     {
+        timers.clear();
         form.reset();
         loop.pump(0);
         qor::ClearCommandLineText();
@@ -398,6 +407,20 @@ protected:
         loop.pump(0);
     }
 
+    // Runs fn once, ms from now on the virtual clock.
+    void after(int ms, std::function<void()> fn)
+    {
+        auto timer = loop.createTimer();
+        qor::Timer *t = timer.get();
+        t->setTickHandler([t, fn] {
+            t->setEnabled(false);
+            fn();
+        });
+        t->setInterval(ms);
+        t->setEnabled(true);
+        timers.push_back(std::move(timer));
+    }
+
     std::vector<QString> sentNames() const
     {
         std::vector<QString> names;
@@ -430,6 +453,7 @@ protected:
     std::unique_ptr<qor::QOR5Form> form;
     std::vector<ErrorSeen> errors;
     std::vector<MonLine> mon;
+    std::vector<std::unique_ptr<qor::Timer>> timers;
 };
 
 } // namespace qortest
