@@ -244,6 +244,8 @@ void QOR5Form::receiveLinkDescription(XmlDocClass &poXmlRec)
     if (!HasValue(poXmlRec.GetAttrNameVal(QStringLiteral("FktLogo"))))
         poXmlRec.AddAttr(QStringLiteral("FktLogo"), Variant(ReadConf(msParsePath, QStringLiteral("FktLogo"))));
     XmlDocClass *desc = moParse->XmlLinkDescription();
+    if (!desc)
+        return;
     desc->LoadXml(poXmlRec.Xml(false));
     moParse->XmlIn()->ClearSchemaCache(QString());
     moParse->XmlOut()->ClearSchemaCache(QString());
@@ -254,8 +256,11 @@ bool QOR5Form::receiveSchema(XmlDocClass &poXmlRec)
 {
     if (miLinkAllow < LinkStart)
         refuseLinkState();
+    XmlDocClass *desc = moParse->XmlLinkDescription();
+    if (!desc)
+        return false;
     QString err;
-    const qint32 result = moParse->XmlLinkDescription()->AddSchemaCache(poXmlRec.Xml(false), &err);
+    const qint32 result = desc->AddSchemaCache(poXmlRec.Xml(false), &err);
     if (result != 0)
         setError(result, kSource, err, QStringLiteral("Schema will be ignored"));
     return LinkState() == LinkAlive;

@@ -82,7 +82,7 @@ public:
     }
     qor::XmlDocClass *XmlOut() override { return &out; }
     qor::XmlDocClass *XmlIn() override { return &in; }
-    qor::XmlDocClass *XmlLinkDescription() override { return &desc; }
+    qor::XmlDocClass *XmlLinkDescription() override { return hasDescription ? &desc : nullptr; }
 
     void Send(const QString &psXmlOut, qint32 &piResult) override
     {
@@ -106,6 +106,7 @@ public:
 
     bool initResult = true;
     bool throwOnSend = false;
+    bool hasDescription = true;
     qint32 resultBits = 0;
     // Records the device answers by itself, by the element name sent.
     std::map<QString, QString> replies;
