@@ -60,6 +60,8 @@ public:
     virtual void OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption) = 0;
     // Brings the object's window forward.
     virtual void ClickForm(QOR5Form &poForm) = 0;
+    // An item of the property collection of PMS-side object i.
+    virtual Variant PmsColItem(qint32 piPmsNum, const QString &psKey) const = 0;
     // The schema cache of the PMS link, for a link description sent to a
     // device object; nullptr keeps the record's own.
     virtual std::shared_ptr<XmlSchemaCache> LinkSchemaCache(QOR5Form &poForm) = 0;
@@ -86,6 +88,7 @@ public:
     void OpenConfNode(const QString &, qint32, const QString &) override {}
     void ClickForm(QOR5Form &) override {}
     std::shared_ptr<XmlSchemaCache> LinkSchemaCache(QOR5Form &) override { return nullptr; }
+    Variant PmsColItem(qint32, const QString &) const override { return Variant(); }
     bool ConfigMode() const override { return false; }
     QString ConfigXmlName() const override;
     qint32 GetServiceState() const override { return 0; }

@@ -116,6 +116,19 @@ public:
     // The XML text of the driver's link description; empty when that fails.
     QString GetLinkDescriptionXml() const;
 
+    // ---- Path-id prefixes of a PMS object among several ----
+    bool UsesPathIdPrefix() const;
+    void AddPathIdPrefix(XmlDocClass &poXml);
+    void RemovePathIdPrefix(XmlDocClass &poXml);
+    // The leading characters of an identifier that name its PMS object.
+    qint32 GetPathIdLength() const;
+    // Applies a path id to the attribute of the root and of every child
+    // element whose schema declares it: fill (an empty one gets it), prefix
+    // (a filled one gets it in front) or strip (a leading one goes). With
+    // pbPathIdIsAttr, vPathId names the element's attribute that holds it.
+    void SetPathIdAttr(XmlDocClass &poXml, const QString &psAttrName, const Variant &vPathId, bool pbOnlyFilled,
+                       bool pbPathIdIsAttr, bool pbStrip);
+
 signals:
     // Every line handed to the object's monitor.
     void monitorLine(qint32 messType, const qor::Variant &value);
@@ -176,6 +189,7 @@ private:
 
     // Receive path.
     void receiveRecord(XmlDocClass &poXmlRec, const QString &name, bool &goOn, qint32 &step);
+    void markPathId(XmlDocClass &poXmlRec);
     void matchAnswer(XmlDocClass &poXmlRec, const QString &name);
     void receiveLinkEnd(XmlDocClass &poXmlRec);
     void receiveLinkStart();

@@ -76,6 +76,13 @@ void QOR5Form::Received(XmlDocClass &poXmlRec)
         poXmlRec.SelectRootElement();
         name = poXmlRec.GetElementName();
 
+        // 1. A PMS record carries the path id of its PMS object.
+        if (isPms()) {
+            markPathId(poXmlRec);
+            AddPathIdPrefix(poXmlRec);
+            poXmlRec.SelectRootElement();
+        }
+
         // 2. A device's answer takes its request out of the send queue.
         if (isDevice()) {
             try {
@@ -134,6 +141,29 @@ void QOR5Form::Received(XmlDocClass &poXmlRec)
     } catch (const RaisedError &e) {
         handle(e, QString(), -1);
     }
+}
+
+void QOR5Form::markPathId(XmlDocClass &poXmlRec)
+{
+    if (GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0) <= 1
+        || !SchemaHasAttr(poXmlRec, poXmlRec.SchemaName(), QStringLiteral("PathId")))
+        return;
+    Variant pathId;
+    if (poXmlRec.SelectItemList(QStringLiteral(".//@PathId"))) {
+        for (qint32 i = 0; i < poXmlRec.GetItemCount(); ++i) {
+            const Variant v = poXmlRec.GetItemNumVal(i);
+            if (HasValue(v)) {
+                pathId = v;
+                break;
+            }
+        }
+    }
+    if (!HasNumber(pathId, false))
+        pathId = Variant(GetListItem(GetColItem(moPropertyCol, QStringLiteral("PmsPathId")).toString(), 0,
+                                     QStringLiteral("|")));
+    if (!HasNumber(pathId, false))
+        pathId = Variant(QString::number(ObjNum()));
+    SetPathIdAttr(poXmlRec, QStringLiteral("PathId"), Variant(pathId.toString()), false, false, false);
 }
 
 void QOR5Form::matchAnswer(XmlDocClass &poXmlRec, const QString &name)

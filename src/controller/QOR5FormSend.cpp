@@ -129,6 +129,8 @@ void QOR5Form::sendRecord(const QString &psXmlRec, qint32 piPriority)
     Variant timeOut;
     if (isDevice())
         timeOut = requestTimeOut();
+    else if (isPms())
+        RemovePathIdPrefix(*moSendXml);
 
     // 7. Queued.
     QueueRecord(*moSendXml, piPriority, timeOut);
