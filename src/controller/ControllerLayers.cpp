@@ -1,13 +1,15 @@
 // The layers of an object as the definitions make them.
 #include "controller/ControllerLayers.h"
 
+#include "definitions/CommDefinitions.h"
 #include "definitions/ConfDeclarer.h"
 #include "definitions/MonitorDefinitions.h"
 #include "definitions/ObjectDefinitions.h"
 #include "definitions/ParseDefinitions.h"
+#include "definitions/ProtDefinitions.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
-#include "layers/ProtClass.h"
+#include "layers/ProtMainClass.h"
 #include "monitor/MonClass.h"
 
 namespace qor {
@@ -39,14 +41,20 @@ std::unique_ptr<ParseMainClass> DefinitionLayers::CreateParse(ObjPropertyCol &po
     return parse;
 }
 
-std::unique_ptr<ProtMainClass> DefinitionLayers::CreateProt(ObjPropertyCol &, QString &, bool)
+std::unique_ptr<ProtMainClass> DefinitionLayers::CreateProt(ObjPropertyCol &poCol, QString &psErrDesc,
+                                                            bool pbRaiseErr)
 {
-    return std::make_unique<ProtClass>();
+    std::unique_ptr<ProtMainClass> prot;
+    DefProtObject(prot, poCol, declarer(), psErrDesc, pbRaiseErr);
+    return prot;
 }
 
-std::unique_ptr<CommMainClass> DefinitionLayers::CreateComm(ObjPropertyCol &, QString &, bool)
+std::unique_ptr<CommMainClass> DefinitionLayers::CreateComm(ObjPropertyCol &poCol, QString &psErrDesc,
+                                                            bool pbRaiseErr)
 {
-    return std::make_unique<CommMainClass>();
+    std::unique_ptr<CommMainClass> comm;
+    DefCommObject(comm, poCol, declarer(), psErrDesc, pbRaiseErr);
+    return comm;
 }
 
 bool DefinitionLayers::InitMonitor(MonClass &poMon, ObjPropertyCol &poCol)

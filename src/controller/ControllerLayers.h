@@ -37,9 +37,8 @@ public:
     virtual bool InitMonitor(MonClass &poMon, ObjPropertyCol &poCol) = 0;
 };
 
-// The layers of the definitions: object, monitor and driver definitions;
-// the default character framing; the plain transport until the transport
-// factory names one.
+// The layers of the definitions: the object, monitor, driver, framing and
+// transport definitions, which also create the three layers by name.
 class DefinitionLayers : public ControllerLayers
 {
 public:
