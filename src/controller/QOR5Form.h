@@ -187,6 +187,12 @@ private:
     void reportSendCountOverflow(qint32 count);
     void refreshMonitorMasking(bool withLinkDescription);
 
+    // Double-posting check: 0 new, 1 a re-posting only reported, 2 a
+    // double posting not to pass on (psDescr and psAction say why).
+    qint32 DblPstQueueChk(XmlDocClass &poXml, QString &psDescr, QString &psAction);
+    // A PostAnswer to the device completes its stored posting.
+    void registerPostAnswer(qint32 piPriority, const Variant &vTimeOut);
+
     // Receive path.
     void receiveRecord(XmlDocClass &poXmlRec, const QString &name, bool &goOn, qint32 &step);
     void markPathId(XmlDocClass &poXmlRec);

@@ -365,6 +365,11 @@ void QOR5Form::routeRecord(XmlDocClass &poXmlRec, const QString &name)
             display(6, QStringLiteral("\"%1\" was sent to all %2 objects").arg(name, all));
     };
     if (isDevice()) {
+        if (name == QStringLiteral("PostSimple") || name == QStringLiteral("PostRequest")) {
+            QString descr, action;
+            if (DblPstQueueChk(poXmlRec, descr, action) == 2)
+                throw ReceiveError(Parse_DblPost, descr, action);
+        }
         QList<Variant> list;
         if (dest.isArray())
             list = dest.elements();

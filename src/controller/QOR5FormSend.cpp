@@ -135,6 +135,10 @@ void QOR5Form::sendRecord(const QString &psXmlRec, qint32 piPriority)
     // 7. Queued.
     QueueRecord(*moSendXml, piPriority, timeOut);
 
+    // 8. A posting answer completes the posting kept for the check.
+    if (piPriority != PrioUrgent && miDblPostMode > 0 && name == QStringLiteral("PostAnswer"))
+        registerPostAnswer(piPriority, timeOut);
+
     // 9. The queue count.
     Variant obj, ref;
     qint32 state = 3;
