@@ -115,6 +115,11 @@ public:
     bool WaitForQueue(qint32 piTimeOut, QorQueueClass &poQueue, qint32 piCount, qint32 piState);
     // The XML text of the driver's link description; empty when that fails.
     QString GetLinkDescriptionXml() const;
+    // The driver's link description as the PMS side gets it: its schema
+    // cache, no cryptogram, and the request-type bits of percentage
+    // time-outs (2, 128), several PMS objects (64) and postings with a
+    // payment method (1).
+    bool BuildLinkDescription(XmlDocClass &poXml);
 
     // ---- Path-id prefixes of a PMS object among several ----
     bool UsesPathIdPrefix() const;

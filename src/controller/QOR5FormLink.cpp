@@ -121,10 +121,12 @@ void QOR5Form::settleSendQueue()
             for (;;) {
                 if (!queue)
                     return;
+                // The time-out is set once: setting it arms the queue's
+                // time-out timer afresh, so setting it in every pass would
+                // hold that timer back for good.
                 Variant o, r = followed;
                 qint32 s = 4;
-                Variant t = Variant::fromDateTime(loop.now());
-                const qint16 count = moSendQ->GetQueue(o, r, s, 4, &t);
+                const qint16 count = moSendQ->GetQueue(o, r, s, 4);
                 if (count <= 0)
                     break;
                 if (++passes >= 60) {

@@ -69,8 +69,7 @@ void QOR5Form::Received(XmlDocClass &poXmlRec)
             descr = QStringLiteral("Insufficient state LinkAllow=\"%1\"/LinkState=\"%2\" for \"%3\"")
                         .arg(LinkStateToStr(Variant(miLinkAllow)), LinkStateToStr(Variant(miLinkState)), name);
         }
-        setError(e.number(), kSource + (e.source().isEmpty() ? QString() : QStringLiteral("/") + e.source()), descr,
-                 act, msgBox);
+        setError(e.number(), kSource, descr, act, msgBox);
     };
     try {
         poXmlRec.SelectRootElement();
@@ -255,13 +254,34 @@ void QOR5Form::receiveLinkAlive()
     if (desc->SchemaItemNum() < 1 || !desc->XmlError().isEmpty())
         throw ReceiveError(Parse_Schema, QStringLiteral("Invalid LinkDescription or LinkSchema definition in QOR object"),
                            QStringLiteral("Program will terminate"), 48);
-    // The description as the PMS side gets it; the driver's request-type
-    // flags and the cryptogram removal belong to the routing step's builder.
-    moXml->SetSchemaCache(desc->SchemaCache());
-    moXml->LoadXml(GetLinkDescriptionXml());
-    moXml->RemoveItemSelection(QStringLiteral("//@Cryptogram"));
+    if (!BuildLinkDescription(*moXml))
+        return;
     m_host->QorOnComm(*moXml, Variant(QString()));
     ChangeLinkState(LinkStart);
+}
+
+bool QOR5Form::BuildLinkDescription(XmlDocClass &poXml)
+{
+    XmlDocClass *desc = moParse ? moParse->XmlLinkDescription() : nullptr;
+    if (!desc)
+        return false;
+    poXml.LoadXml(GetLinkDescriptionXml());
+    poXml.SetSchemaCache(desc->SchemaCache());
+    poXml.RemoveItemSelection(QStringLiteral("//@Cryptogram"));
+    poXml.SelectRootElement();
+    qint32 flags = wholeOrZero(poXml.GetAttrNameVal(QStringLiteral("RequestType")));
+    // Time-outs the PMS is to give as a percentage of its own.
+    if (!msEftReqTimeOutPct.isEmpty())
+        flags |= 2;
+    if (!msDlsReqTimeOutPct.isEmpty())
+        flags |= 128;
+    if (GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0) > 1)
+        flags |= 64;
+    if (SchemaHasAttr(poXml, QStringLiteral("PostSimpleSchema_I"), QStringLiteral("PaymentMethod"))
+        || SchemaHasAttr(poXml, QStringLiteral("PostRequestSchema_I"), QStringLiteral("PaymentMethod")))
+        flags |= 1;
+    poXml.SetAttrNameVal(QStringLiteral("RequestType"), Variant(flags));
+    return true;
 }
 
 void QOR5Form::receiveLinkDescription(XmlDocClass &poXmlRec)

@@ -163,6 +163,42 @@ TEST_F(LinkTest, AFallingLinkClearsItsLinkRecordsAndAnswersItsWaitingRequests)
     EXPECT_TRUE(driver().sent.size() <= 3u);
 }
 
+TEST_F(LinkTest, ARequestWaitingForItsAnswerIsAnsweredWhenTheLinkFalls)
+{
+    ASSERT_TRUE(make());
+    bringAlive();
+    host.toPms.clear();
+    form->Send(QStringLiteral("<KeyRequest xmlns=\"x-schema:KeyRequestSchema_O\" KeyType=\"1\" WSNum=\"4\"/>"), 0);
+    loop.pump(100);
+    const qint64 before = loop.monotonicMs();
+    form->ChangeLinkState(LinkCommOff);
+
+    // Handed to the time-out at once, not after its 30 seconds.
+    EXPECT_LT(loop.monotonicMs() - before, 5000);
+    EXPECT_TRUE(hasError(Parse_ReqTimeOut, QStringLiteral("Request timeout expired for KeyRequest|WSNum4")));
+    ASSERT_EQ(host.toPms.size(), 1u);
+    EXPECT_EQ(AttrOf(host.toPms[0].xml, QStringLiteral("AnswerStat")), u"NR");
+    EXPECT_EQ(form->LinkState(), LinkCommOff);
+}
+
+TEST_F(LinkTest, TheDescriptionForThePmsSideCarriesTheObjectsRequestBits)
+{
+    extraCol.push_back({QStringLiteral("PmsNum"), Variant(2)});
+    ASSERT_TRUE(make(QStringLiteral("QOR1"), ObjectConf({{"CSB", "EFT_RequestTimeout", "80%"}})));
+    driver().desc.LoadXml(QStringLiteral("<LinkDescription InterfaceFamily=\"PB\" RequestType=\"4\" "
+                                         "Cryptogram=\"secret\"/>"));
+    form->SetLinkAllow(LinkCommOn);
+    form->SetLinkAllow(LinkStart);
+    driver().Received(QStringLiteral("<LinkAlive/>"));
+    ASSERT_EQ(host.toPms.size(), 1u);
+    const QString desc = host.toPms[0].xml;
+    EXPECT_EQ(ElementOf(desc), u"LinkDescription");
+    EXPECT_FALSE(desc.contains(u"Cryptogram"));
+    // 4 of the driver, 2 for the payment percentage, 64 for two PMS objects,
+    // 1 for postings with a payment method.
+    EXPECT_EQ(AttrOf(desc, QStringLiteral("RequestType")), u"71");
+}
+
 TEST_F(LinkTest, TheFallenLinkSendsItsDescriptionAgainAtTheNextRise)
 {
     ASSERT_TRUE(make(QStringLiteral("PMS1")));
