@@ -8,6 +8,7 @@
 #include "core/CommandLine.h"
 #include "core/EventLoop.h"
 #include "core/PrinterInfo.h"
+#include "core/RecordFields.h"
 #include "core/RegionalSettings.h"
 #include "core/SystemInfo.h"
 #include "core/XmlConfigModule.h"
@@ -524,6 +525,27 @@ void QOR5Form::moError_Occurred(qint32 &, qint32 &piMsgBox)
     display(2, moError->ErrMsg());
     if (piMsgBox >= 0)
         moError->AskUser(piMsgBox, QStringLiteral("Error in [QOR5/") + msObjName + QStringLiteral("]"));
+}
+
+// ---- Window ----
+
+bool QOR5Form::CanUnload() const
+{
+    return !((m_host->StartStopReq() & StopShutDown) && m_host->GetServiceState() == 4);
+}
+
+void QOR5Form::WindowActivated(bool pbMinimised)
+{
+    if (pbMinimised)
+        m_host->ClickForm(*this);
+}
+
+QString QOR5Form::MonBoxToolTip(const QString &psSelected)
+{
+    const QString first = psSelected.left(40);
+    if (first.isEmpty())
+        return QStringLiteral("Select Text to show HexCode!");
+    return QStringLiteral("HexCode: ") + StrToHex(first, false, QStringLiteral("["), QStringLiteral("]"));
 }
 
 // ---- Object properties ----

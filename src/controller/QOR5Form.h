@@ -81,6 +81,15 @@ public:
     void SetMonInStby(bool pbMonInStby);
     void ShowMonText(qint32 messType, const QString &text) override;
 
+    // ---- What the object's window asks ----
+    // False while a shut-down is asked for and the service still runs: the
+    // window then stays.
+    bool CanUnload() const;
+    // The window was activated; a minimised one is brought forward.
+    void WindowActivated(bool pbMinimised);
+    // The monitor box's tool tip for the selected text.
+    static QString MonBoxToolTip(const QString &psSelected);
+
     // ---- What Init read (for the views and the other roads) ----
     qint32 MonStbyLevel() const { return miMonStbyLevel; }
     qint32 LaTimeOut() const { return miLaTimeOut; }

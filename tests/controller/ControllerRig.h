@@ -277,6 +277,9 @@ public:
     {
         opened.push_back({psPath, piErrNum, psCaption});
     }
+    std::shared_ptr<qor::XmlSchemaCache> LinkSchemaCache(qor::QOR5Form &) override { return schemaCache; }
+    qint32 GetServiceState() const override { return serviceState; }
+    void ClickForm(qor::QOR5Form &) override { ++clicks; }
     void LockShutDown(const QString &psObjName, bool pbLock) override
     {
         HeadlessControllerHost::LockShutDown(psObjName, pbLock);
@@ -289,6 +292,9 @@ public:
     std::vector<bool> lockCalls;
     Variant routeDest = Variant(QString());
     QString routeMonText;
+    std::shared_ptr<qor::XmlSchemaCache> schemaCache;
+    qint32 serviceState = 0;
+    int clicks = 0;
 };
 
 struct ErrorSeen

@@ -45,6 +45,27 @@ TEST_F(PropertiesTest, IdentityOfTheObject)
     EXPECT_EQ(form->SendQueue(), form->PropertyCol().object<QorQueueClass>(QStringLiteral("Qor5FormSendQ")));
 }
 
+TEST_F(PropertiesTest, TheWindowStaysWhileARunningServiceShutsDown)
+{
+    ASSERT_TRUE(make());
+    EXPECT_TRUE(form->CanUnload());
+    host.SetStartStopReq(StopShutDown | StopTerminateLinks);
+    EXPECT_TRUE(form->CanUnload());
+    host.serviceState = 4;
+    EXPECT_FALSE(form->CanUnload());
+    host.SetStartStopReq(StopRestart);
+    EXPECT_TRUE(form->CanUnload());
+
+    form->WindowActivated(false);
+    EXPECT_EQ(host.clicks, 0);
+    form->WindowActivated(true);
+    EXPECT_EQ(host.clicks, 1);
+
+    EXPECT_EQ(QOR5Form::MonBoxToolTip(QStringLiteral("AB")), u"HexCode: [41][42]");
+    EXPECT_EQ(QOR5Form::MonBoxToolTip(QString()), u"Select Text to show HexCode!");
+    EXPECT_EQ(QOR5Form::MonBoxToolTip(QString(50, u'A')).count(u'['), 40);
+}
+
 TEST_F(PropertiesTest, AnErrorWithAMessageBoxIsShownWithTheObjectsTitle)
 {
     RecordingPrompt prompt;

@@ -197,6 +197,43 @@ TEST_F(SendTest, ASingleThreadedLinkWaitsForTheAnswerButSendsUrgentRecords)
     EXPECT_EQ(answerStats(), (std::vector<QString>{"BY", "NR"}));
 }
 
+TEST_F(SendTest, ALinkDescriptionDistributesThePmsSchemasToTheDriver)
+{
+    XmlDocClass pms;
+    pms.Init(QStringLiteral("N"), true);
+    for (const SchemaText &schema : StdSchemaTexts()) {
+        QString err;
+        if (schema.name == u"PostSimpleSchema_I" || schema.name == u"GuestInSchema_O")
+            pms.AddSchemaCache(schema.text, &err);
+    }
+    host.schemaCache = pms.SchemaCache();
+    aliveDevice();
+    form->Send(QStringLiteral("<LinkDescription FktLogo=\"KOVA\" InterfaceFamily=\"PM\"/>"), QOR5Form::PrioLink);
+    EXPECT_TRUE(errors.empty()) << errors.front().descr.toStdString();
+    EXPECT_TRUE(form->LinkDescrSent());
+    EXPECT_GE(driver().out.GetSchemaNum(QStringLiteral("PostSimpleSchema_I")), 0);
+    EXPECT_EQ(driver().out.GetSchemaNum(QStringLiteral("GuestInSchema_O")), -1);
+    EXPECT_GE(driver().in.GetSchemaNum(QStringLiteral("GuestInSchema_O")), 0);
+    EXPECT_EQ(driver().in.GetSchemaNum(QStringLiteral("KeyAnswerSchema_I")), -1) << "the old caches were cleared";
+    EXPECT_EQ(sentNames(), std::vector<QString>{"LinkDescription"});
+    EXPECT_EQ(form->ObjInterfaceFamily(), u"PM");
+
+    // A second one while alive is dropped silently.
+    form->Send(QStringLiteral("<LinkDescription FktLogo=\"KOVA\"/>"), QOR5Form::PrioLink);
+    EXPECT_EQ(driver().sent.size(), 1u);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SendTest, ASchemaRecordWithoutDirectionIsRefused)
+{
+    aliveDevice();
+    form->Send(QStringLiteral("<Schema name=\"GuestInSchema\"/>"), QOR5Form::PrioLink);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].number, Parse_Schema);
+    EXPECT_EQ(errors[0].descr, u"\"...Schema\" (without \"_I\" or \"_O\" suffix) should be impossible!");
+    EXPECT_TRUE(driver().sent.empty());
+}
+
 TEST_F(SendTest, ADriverThatRaisesWhileSendingDoesNotBlockTheQueue)
 {
     aliveDevice();
