@@ -110,14 +110,16 @@ void QOR5Form::Received(XmlDocClass &poXmlRec)
             return;
         }
         if (name == QStringLiteral("LinkDescription")) {
-            try {
-                receiveLinkDescription(poXmlRec);
-            } catch (const ReceiveError &e) {
-                if (e.action != QStringLiteral("Problem will be fixed by QOR5"))
-                    throw;
-                handle(e, e.action, -1);
+            if (miLinkAllow < LinkStart)
+                refuseLinkState();
+            // A description while alive is taken all the same; the link
+            // goes back to AliveReq to be made alive again.
+            const bool whileAlive = LinkState() == LinkAlive;
+            if (whileAlive)
+                handle(ReceiveError(Parse_LinkState), QStringLiteral("Problem will be fixed by QOR5"), -1);
+            receiveLinkDescription(poXmlRec);
+            if (whileAlive)
                 ChangeLinkState(LinkAliveReq);
-            }
             return;
         }
         if (name == QStringLiteral("Schema")) {
@@ -286,10 +288,6 @@ bool QOR5Form::BuildLinkDescription(XmlDocClass &poXml)
 
 void QOR5Form::receiveLinkDescription(XmlDocClass &poXmlRec)
 {
-    if (miLinkAllow < LinkStart)
-        refuseLinkState();
-    if (LinkState() == LinkAlive)
-        throw ReceiveError(Parse_LinkState, QString(), QStringLiteral("Problem will be fixed by QOR5"));
     poXmlRec.SelectRootElement();
     if (!HasValue(poXmlRec.GetAttrNameVal(QStringLiteral("FktLogo"))))
         poXmlRec.AddAttr(QStringLiteral("FktLogo"), Variant(ReadConf(msParsePath, QStringLiteral("FktLogo"))));

@@ -230,18 +230,27 @@ bool QOR5Form::prepareLinkDescription()
 {
     if (LinkState() >= LinkAliveReq && mbLinkDescrSent)
         return false;
-    if (std::shared_ptr<XmlSchemaCache> cache = m_host->LinkSchemaCache(*this))
-        moSendXml->SetSchemaCache(cache);
     XmlDocClass *in = moParse->XmlIn();
     XmlDocClass *out = moParse->XmlOut();
     XmlDocClass *desc = moParse->XmlLinkDescription();
+    // The schemas of the PMS link; a PMS object's own are those of its
+    // driver's link description.
+    std::shared_ptr<XmlSchemaCache> cache = m_host->LinkSchemaCache(*this);
+    if (!cache && desc)
+        cache = desc->SchemaCache();
+    if (cache)
+        moSendXml->SetSchemaCache(cache);
+    // The texts are taken before the driver's caches are cleared: the
+    // cache handed in may be one of them.
+    QStringList schemas;
+    for (qint32 i = 0; i < moSendXml->SchemaItemNum(); ++i)
+        schemas << moSendXml->GetSchemaItemXml(i);
     if (in && out && desc) {
         in->ClearSchemaCache(QString());
         out->ClearSchemaCache(QString());
         desc->LoadXml(moSendXml->Xml(false));
         desc->SetSchemaCache(moSendXml->SchemaCache());
-        for (qint32 i = 0; i < moSendXml->SchemaItemNum(); ++i) {
-            const QString schema = moSendXml->GetSchemaItemXml(i);
+        for (const QString &schema : schemas) {
             moXml->LoadXml(schema);
             moXml->SelectRootElement();
             const QString schemaName = moXml->GetAttrNameVal(QStringLiteral("name")).toString();

@@ -63,11 +63,16 @@ inline QString AttrOf(const QString &xml, const QString &attr)
 class ScriptedDriver : public qor::ParseMainClass
 {
 public:
-    explicit ScriptedDriver(std::vector<QString> &log) : m_log(log)
+    // A device-side driver sends the schemas towards the device (_O) and
+    // parses those towards the PMS (_I); a PMS-side one the other way round.
+    ScriptedDriver(std::vector<QString> &log, bool pmsSide) : m_log(log)
     {
         for (qor::XmlDocClass *doc : {&in, &out, &desc})
             doc->Init(QStringLiteral("N"), true);
-        qor::AddSchemaTexts(qor::StdSchemaTexts(), out, in);
+        if (pmsSide)
+            qor::AddSchemaTexts(qor::StdSchemaTexts(), in, out);
+        else
+            qor::AddSchemaTexts(qor::StdSchemaTexts(), out, in);
         for (const qor::SchemaText &schema : qor::StdSchemaTexts()) {
             QString err;
             desc.AddSchemaCache(schema.text, &err);
@@ -209,9 +214,10 @@ class TestLayers : public qor::ControllerLayers
 public:
     void DeclareObject(qor::ObjPropertyCol &, QString &, bool) override { log.push_back(QStringLiteral("defobj")); }
     void DeclareMonitor(qor::ObjPropertyCol &, QString &, bool) override { log.push_back(QStringLiteral("defmon")); }
-    std::unique_ptr<qor::ParseMainClass> CreateParse(qor::ObjPropertyCol &, QString &, bool) override
+    std::unique_ptr<qor::ParseMainClass> CreateParse(qor::ObjPropertyCol &col, QString &, bool) override
     {
-        auto d = std::make_unique<ScriptedDriver>(log);
+        auto d = std::make_unique<ScriptedDriver>(
+            log, col.value(QStringLiteral("ObjName")).toString().startsWith(QStringLiteral("PMS")));
         d->initResult = driverInit;
         driver = d.get();
         return d;

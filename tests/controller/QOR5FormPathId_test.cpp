@@ -21,7 +21,7 @@ protected:
     // A posting list with one item, both holding the guest number.
     XmlDocClass &postList(const QString &guestNum, const QString &itemGuestNum)
     {
-        XmlDocClass &doc = driver().out;
+        XmlDocClass &doc = driver().in;
         Variant requestType;
         EXPECT_TRUE(CreateActionXml(QStringLiteral("PostListSchema_O"), doc, false, requestType));
         doc.SelectRootElement();
@@ -34,7 +34,7 @@ protected:
     // A cancel request, whose root declares GuestNum and PathId.
     XmlDocClass &cancel(const QString &guestNum)
     {
-        XmlDocClass &doc = driver().out;
+        XmlDocClass &doc = driver().in;
         Variant requestType;
         EXPECT_TRUE(CreateActionXml(QStringLiteral("CancelRequestSchema_O"), doc, false, requestType));
         doc.SelectRootElement();
