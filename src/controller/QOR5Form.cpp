@@ -150,11 +150,15 @@ QOR5Form::QOR5Form(ControllerHost *host, ControllerLayers *layers, QObject *pare
 
 QOR5Form::~QOR5Form()
 {
-    if (moSendQ)
-        moSendQ->SetEvents(nullptr);
-    if (moProtRecQ)
-        moProtRecQ->SetEvents(nullptr);
+    // The queues and the monitor go before the collection and the relays
+    // they point at.
+    for (QorQueueClass *queue : {moSendQ, moProtRecQ})
+        if (queue) {
+            queue->SetEvents(nullptr);
+            delete queue;
+        }
     releaseLayers();
+    delete moMon.data();
 }
 
 void QOR5Form::releaseLayers()

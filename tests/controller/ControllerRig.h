@@ -92,6 +92,8 @@ public:
     void Send(const QString &psXmlOut, qint32 &piResult) override
     {
         sent.push_back(psXmlOut);
+        if (sendWaitMs > 0)
+            qor::EventLoop::current().pump(sendWaitMs);
         if (throwOnSend)
             throw qor::RaisedError(qor::Parse_Global, QStringLiteral("ScriptedDriver/Send"), QStringLiteral("broken"));
         OnSend(psXmlOut, piResult);
@@ -113,6 +115,8 @@ public:
     bool throwOnSend = false;
     bool hasDescription = true;
     qint32 resultBits = 0;
+    // How long Send lets events run before it writes (a slow line).
+    int sendWaitMs = 0;
     // Records the device answers by itself, by the element name sent.
     std::map<QString, QString> replies;
     std::vector<QString> sent;

@@ -234,6 +234,23 @@ TEST_F(SendTest, ASchemaRecordWithoutDirectionIsRefused)
     EXPECT_TRUE(driver().sent.empty());
 }
 
+TEST_F(SendTest, ATimeOutWhileTheDriverIsStillSendingWaitsForTheSend)
+{
+    aliveDevice();
+    driver().sendWaitMs = 32000;
+    form->Send(keyRequest(1), 0);
+    loop.pump(100);
+    EXPECT_TRUE(hasError(Parse_ReqTimeOut, QStringLiteral("Reqeust timeout (while sending) expired for KeyRequest|WSNum1")));
+    bool waits = false;
+    for (const ErrorSeen &e : errors)
+        waits |= e.action == u"Qor5 can't create unsuccessful Reply \"KeyAnswer\" (must wait until send is done)!";
+    EXPECT_TRUE(waits);
+    EXPECT_TRUE(answerStats().empty()) << "no answer while the driver still has the request";
+    // Sent at last, with its time passed: answered at the next look.
+    loop.pump(2000);
+    EXPECT_EQ(answerStats(), std::vector<QString>{"NR"});
+}
+
 TEST_F(SendTest, ADriverThatRaisesWhileSendingDoesNotBlockTheQueue)
 {
     aliveDevice();
