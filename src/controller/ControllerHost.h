@@ -1,0 +1,110 @@
+// What a link controller needs of the main window that owns it: the stop
+// requests and the per-object shut-down lock, the reaction to link-state
+// changes, the delivery of routed records to the objects of the other side,
+// the routing step, the configuration editor and a few start-up facts. The
+// main window implements it; HeadlessControllerHost stands in for it where
+// there is none (a lone object, a tool, a test without expectations).
+#pragma once
+
+#include "core/Variant.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+namespace qor {
+
+class QOR5Form;
+class XmlDocClass;
+class XmlSchemaCache;
+
+// Bits of the main window's pending stop request.
+enum StartStopReqBits : qint32 {
+    StopTerminateLinks = 1,
+    StopShutDown = 2,
+    StopRestart = 4,
+    StopUnloadObjects = 8,
+    StopCloseMonitors = 16,
+    StopForced = 32,
+};
+
+// How the program was started, written into every object's start line.
+struct ServiceStartFlags
+{
+    bool installed = false;
+    bool running = false;
+    bool startedAsService = false;
+    bool runAsApplication = true;
+};
+
+class ControllerHost
+{
+public:
+    virtual ~ControllerHost() = default;
+
+    virtual qint32 StartStopReq() const = 0;
+    virtual void SetStartStopReq(qint32 piReq) = 0;
+    // Set while the object hands a record to its framing layer; a stop that
+    // is not forced waits while any object holds it.
+    virtual void LockShutDown(const QString &psObjName, bool pbLock) = 0;
+    // An object's link state changed (pairing, icons, restarts).
+    virtual void ChangeLinkState(QOR5Form &poForm, qint32 piState) = 0;
+    // A device-side record for the PMS-side objects of the destination
+    // (empty: all of them), and a PMS-side record for the device side.
+    virtual void QorOnComm(XmlDocClass &poXml, const Variant &pvDest) = 0;
+    virtual void PmsOnComm(XmlDocClass &poXml, const Variant &pvDest) = 0;
+    // The routing step: the destinations of a received record; psMonText
+    // receives a line for the monitor when there is one to show.
+    virtual Variant GetRouteDest(QOR5Form &poForm, XmlDocClass &poXml, QString &psMonText) = 0;
+    // Opens the configuration editor at a node, marking the error.
+    virtual void OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption) = 0;
+    // Brings the object's window forward.
+    virtual void ClickForm(QOR5Form &poForm) = 0;
+    // An item of the property collection of PMS-side object i.
+    virtual Variant PmsColItem(qint32 piPmsNum, const QString &psKey) const = 0;
+    // The schema cache of the PMS link, for a link description sent to a
+    // device object; nullptr keeps the record's own.
+    virtual std::shared_ptr<XmlSchemaCache> LinkSchemaCache(QOR5Form &poForm) = 0;
+
+    virtual bool ConfigMode() const = 0;
+    virtual QString ConfigXmlName() const = 0;
+    // The state last reported to the service manager; 4 is running.
+    virtual qint32 GetServiceState() const = 0;
+    virtual ServiceStartFlags StartFlags() const = 0;
+};
+
+// A main window without windows: it keeps the stop request and the locks,
+// routes nowhere and opens no editor.
+class HeadlessControllerHost : public ControllerHost
+{
+public:
+    qint32 StartStopReq() const override { return m_startStopReq; }
+    void SetStartStopReq(qint32 piReq) override { m_startStopReq = piReq; }
+    void LockShutDown(const QString &psObjName, bool pbLock) override;
+    void ChangeLinkState(QOR5Form &, qint32) override {}
+    void QorOnComm(XmlDocClass &, const Variant &) override {}
+    void PmsOnComm(XmlDocClass &, const Variant &) override {}
+    Variant GetRouteDest(QOR5Form &, XmlDocClass &, QString &) override { return Variant(QString()); }
+    void OpenConfNode(const QString &, qint32, const QString &) override {}
+    void ClickForm(QOR5Form &) override {}
+    std::shared_ptr<XmlSchemaCache> LinkSchemaCache(QOR5Form &) override { return nullptr; }
+    Variant PmsColItem(qint32, const QString &) const override { return Variant(); }
+    bool ConfigMode() const override { return false; }
+    QString ConfigXmlName() const override;
+    qint32 GetServiceState() const override { return 0; }
+    ServiceStartFlags StartFlags() const override { return {}; }
+
+    // True while the object holds its shut-down lock.
+    bool isLocked(const QString &psObjName) const { return m_locks.value(psObjName, false); }
+    // True while any object holds its lock.
+    bool anyLocked() const;
+
+    // The host used by objects that were given none.
+    static HeadlessControllerHost &instance();
+
+private:
+    qint32 m_startStopReq = 0;
+    QHash<QString, bool> m_locks;
+};
+
+} // namespace qor

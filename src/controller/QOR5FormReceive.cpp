@@ -1,0 +1,433 @@
+// The link controller's receive road: an action document parsed by the
+// driver is matched with the request that waits for it, link records are
+// answered here, device records wait while the PMS link comes up, and every
+// other record goes to the main window for the objects of the other side.
+#include "controller/QOR5Form.h"
+
+#include "actions/ActionNames.h"
+#include "actions/ActionRecord.h"
+#include "actions/AnswerStatus.h"
+#include "actions/ValueTests.h"
+#include "core/CollectionRoutines.h"
+#include "core/DateTimeFormat.h"
+#include "core/RecordFields.h"
+#include "core/XmlConfigModule.h"
+#include "layers/LinkStateNames.h"
+#include "monitor/QorErrorClass.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+#include "xml/XmlDocClass.h"
+#include "xml/XmlLogicModule.h"
+
+namespace qor {
+
+namespace {
+
+const QString kSource = QStringLiteral("QOR5Form/Received");
+constexpr qint32 AnswerDenied = 6; // "DN"
+
+// Bits of a LinkEnd's RequestType.
+enum LinkEndBits : qint32 { LeShutDown = 1, LeRestart = 2, LeSoft = 4, LeHard = 8 };
+
+// An error of the receive road that may carry its own action text; the
+// road goes on after it when goOn is set.
+struct ReceiveError : RaisedError
+{
+    ReceiveError(qint32 number, const QString &descr = QString(), const QString &actionText = QString(),
+                 qint32 box = -1)
+        : RaisedError(number, QString(), descr), action(actionText), msgBox(box)
+    {
+    }
+    QString action;
+    qint32 msgBox;
+};
+
+[[noreturn]] void refuseLinkState()
+{
+    throw ReceiveError(Parse_LinkState);
+}
+
+qint32 wholeOrZero(const Variant &v)
+{
+    return qint32(v.numericForm().value_or(0));
+}
+
+} // namespace
+
+void QOR5Form::Received(XmlDocClass &poXmlRec)
+{
+    QString name;
+    QPointer<QOR5Form> alive(this);
+    auto handle = [&](const RaisedError &e, const QString &action, qint32 msgBox) {
+        if (!alive)
+            return;
+        QString descr = e.description();
+        QString act = action;
+        if (e.number() == Parse_LinkState) {
+            if (act.isEmpty())
+                act = QStringLiteral("Processing impossible");
+            descr = QStringLiteral("Insufficient state LinkAllow=\"%1\"/LinkState=\"%2\" for \"%3\"")
+                        .arg(LinkStateToStr(Variant(miLinkAllow)), LinkStateToStr(Variant(miLinkState)), name);
+        }
+        setError(e.number(), kSource, descr, act, msgBox);
+    };
+    try {
+        poXmlRec.SelectRootElement();
+        name = poXmlRec.GetElementName();
+
+        // 1. A PMS record carries the path id of its PMS object.
+        if (isPms()) {
+            markPathId(poXmlRec);
+            AddPathIdPrefix(poXmlRec);
+            poXmlRec.SelectRootElement();
+        }
+
+        // 2. A device's answer takes its request out of the send queue.
+        if (isDevice()) {
+            try {
+                matchAnswer(poXmlRec, name);
+            } catch (const ReceiveError &e) {
+                handle(e, e.action, e.msgBox);
+            }
+            poXmlRec.SelectRootElement();
+        }
+
+        // 3.
+        if (LinkState() < LinkCommOn)
+            refuseLinkState();
+
+        // 4. Link records.
+        if (name == QStringLiteral("LinkEnd")) {
+            receiveLinkEnd(poXmlRec);
+            return;
+        }
+        if (name == QStringLiteral("LinkStart")) {
+            receiveLinkStart();
+            return;
+        }
+        if (name == QStringLiteral("LinkAlive")) {
+            receiveLinkAlive();
+            return;
+        }
+        if (name == QStringLiteral("LinkDescription")) {
+            if (miLinkAllow < LinkStart)
+                refuseLinkState();
+            // A description while alive is taken all the same; the link
+            // goes back to AliveReq to be made alive again.
+            const bool whileAlive = LinkState() == LinkAlive;
+            if (whileAlive)
+                handle(ReceiveError(Parse_LinkState), QStringLiteral("Problem will be fixed by QOR5"), -1);
+            receiveLinkDescription(poXmlRec);
+            if (whileAlive)
+                ChangeLinkState(LinkAliveReq);
+            return;
+        }
+        if (name == QStringLiteral("Schema")) {
+            if (!receiveSchema(poXmlRec))
+                return;
+        } else if (name == QStringLiteral("LinkPmsConf")) {
+            receivePmsConf(poXmlRec);
+        } else {
+            // 6. Device records wait while the PMS link comes up.
+            if (isDevice() && !holdDeviceRecord(poXmlRec, name))
+                return;
+            if (isPms() && LinkState() < LinkAlive)
+                refuseLinkState();
+        }
+
+        // 7.-9. Routing.
+        routeRecord(poXmlRec, name);
+    } catch (const ReceiveError &e) {
+        handle(e, e.action, e.msgBox);
+    } catch (const RaisedError &e) {
+        handle(e, QString(), -1);
+    }
+}
+
+void QOR5Form::markPathId(XmlDocClass &poXmlRec)
+{
+    if (GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0) <= 1
+        || !SchemaHasAttr(poXmlRec, poXmlRec.SchemaName(), QStringLiteral("PathId")))
+        return;
+    Variant pathId;
+    if (poXmlRec.SelectItemList(QStringLiteral(".//@PathId"))) {
+        for (qint32 i = 0; i < poXmlRec.GetItemCount(); ++i) {
+            const Variant v = poXmlRec.GetItemNumVal(i);
+            if (HasValue(v)) {
+                pathId = v;
+                break;
+            }
+        }
+    }
+    if (!HasNumber(pathId, false))
+        pathId = Variant(GetListItem(GetColItem(moPropertyCol, QStringLiteral("PmsPathId")).toString(), 0,
+                                     QStringLiteral("|")));
+    if (!HasNumber(pathId, false))
+        pathId = Variant(QString::number(ObjNum()));
+    SetPathIdAttr(poXmlRec, QStringLiteral("PathId"), Variant(pathId.toString()), false, false, false);
+}
+
+void QOR5Form::matchAnswer(XmlDocClass &poXmlRec, const QString &name)
+{
+    const Variant requestType = poXmlRec.GetAttrNameVal(QStringLiteral("RequestType"));
+    QString reply, sReq;
+    if (GetActionReqType(Variant(QStringLiteral("Qor_In_Action_") + name), reply, sReq, requestType) != 6)
+        return;
+    if (sReq.startsWith(QStringLiteral("Key")))
+        sReq = QStringLiteral("Key*");
+    if ((sReq.startsWith(QStringLiteral("Cc")) || sReq.startsWith(QStringLiteral("Cp"))) && HasNumber(requestType, false)
+        && IsFlagSet(wholeOrZero(requestType), 64))
+        return;
+    const Variant wsNum = poXmlRec.GetAttrNameVal(QStringLiteral("WSNum"));
+    if (HasValue(wsNum))
+        sReq += QStringLiteral("|WSNum") + wsNum.toString();
+    for (qint32 oldState : {4, 2}) {
+        Variant obj, ref(sReq);
+        qint32 state = oldState;
+        if (moSendQ->GetQueue(obj, ref, state, 0, nullptr, nullptr, true) > 0) {
+            showSendCount();
+            return;
+        }
+    }
+    throw ReceiveError(Parse_ItemNotFound, QStringLiteral("Request with ActRef=\"%1\" not found in moSendQ").arg(sReq));
+}
+
+void QOR5Form::receiveLinkEnd(XmlDocClass &poXmlRec)
+{
+    const qint32 requestType = wholeOrZero(poXmlRec.GetAttrNameVal(QStringLiteral("RequestType")));
+    if (requestType & (LeRestart | LeShutDown)) {
+        const bool hard = requestType & LeHard;
+        if (requestType & LeRestart)
+            m_host->SetStartStopReq(hard ? 61 : 29);
+        else
+            m_host->SetStartStopReq(hard ? 59 : 27);
+        return;
+    }
+    const qint32 L = LinkState();
+    if ((isPms() && L == LinkEndReq) || L == LinkEnd) {
+        ChangeLinkState(LinkEnd);
+    } else if (isPms() && L == LinkStartReq) {
+        ChangeLinkState(LinkStart);
+    } else if (isPms() && (L == LinkStart || L == LinkAliveReq)) {
+        // The peer ends a sequence that is still starting: nothing to do.
+    } else if (isPms()) {
+        sendLinkRecord(QStringLiteral("LinkEnd"));
+        ChangeLinkState(LinkEnd);
+    } else if (L == LinkEndReq) {
+        ChangeLinkState(LinkEnd);
+    } else {
+        sendLinkRecord(QStringLiteral("LinkEnd"));
+        ChangeLinkState(LinkEnd);
+    }
+}
+
+void QOR5Form::receiveLinkStart()
+{
+    if (miLinkAllow < LinkStart)
+        refuseLinkState();
+    const qint32 L = LinkState();
+    if (isPms()) {
+        if (L == LinkAlive)
+            sendLinkRecord(QStringLiteral("LinkAlive"));
+        else
+            ChangeLinkState(LinkStart);
+    } else {
+        if (L < LinkStart)
+            sendLinkRecord(QStringLiteral("LinkStart"));
+        else if (L == LinkAlive)
+            sendLinkRecord(QStringLiteral("LinkAlive"));
+    }
+}
+
+void QOR5Form::receiveLinkAlive()
+{
+    if ((isPms() && miLinkAllow < LinkAlive) || (isDevice() && miLinkAllow < LinkStart))
+        refuseLinkState();
+    if ((isDevice() && miLinkAllow == LinkAlive) || isPms()) {
+        ChangeLinkState(LinkAlive);
+        return;
+    }
+    // The device link starts the PMS links: its description goes to them.
+    if (GetLinkDescriptionXml().isEmpty()) {
+        sendLinkRecord(QStringLiteral("LinkEnd"));
+        return;
+    }
+    XmlDocClass *desc = moParse->XmlLinkDescription();
+    if (desc->SchemaItemNum() < 1 || !desc->XmlError().isEmpty())
+        throw ReceiveError(Parse_Schema, QStringLiteral("Invalid LinkDescription or LinkSchema definition in QOR object"),
+                           QStringLiteral("Program will terminate"), 48);
+    if (!BuildLinkDescription(*moXml))
+        return;
+    m_host->QorOnComm(*moXml, Variant(QString()));
+    ChangeLinkState(LinkStart);
+}
+
+bool QOR5Form::BuildLinkDescription(XmlDocClass &poXml)
+{
+    XmlDocClass *desc = moParse ? moParse->XmlLinkDescription() : nullptr;
+    if (!desc)
+        return false;
+    poXml.LoadXml(GetLinkDescriptionXml());
+    poXml.SetSchemaCache(desc->SchemaCache());
+    poXml.RemoveItemSelection(QStringLiteral("//@Cryptogram"));
+    poXml.SelectRootElement();
+    qint32 flags = wholeOrZero(poXml.GetAttrNameVal(QStringLiteral("RequestType")));
+    // Time-outs the PMS is to give as a percentage of its own.
+    if (!msEftReqTimeOutPct.isEmpty())
+        flags |= 2;
+    if (!msDlsReqTimeOutPct.isEmpty())
+        flags |= 128;
+    if (GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0) > 1)
+        flags |= 64;
+    if (SchemaHasAttr(poXml, QStringLiteral("PostSimpleSchema_I"), QStringLiteral("PaymentMethod"))
+        || SchemaHasAttr(poXml, QStringLiteral("PostRequestSchema_I"), QStringLiteral("PaymentMethod")))
+        flags |= 1;
+    poXml.SetAttrNameVal(QStringLiteral("RequestType"), Variant(flags));
+    return true;
+}
+
+void QOR5Form::receiveLinkDescription(XmlDocClass &poXmlRec)
+{
+    poXmlRec.SelectRootElement();
+    if (!HasValue(poXmlRec.GetAttrNameVal(QStringLiteral("FktLogo"))))
+        poXmlRec.AddAttr(QStringLiteral("FktLogo"), Variant(ReadConf(msParsePath, QStringLiteral("FktLogo"))));
+    XmlDocClass *desc = moParse->XmlLinkDescription();
+    if (!desc)
+        return;
+    desc->LoadXml(poXmlRec.Xml(false));
+    moParse->XmlIn()->ClearSchemaCache(QString());
+    moParse->XmlOut()->ClearSchemaCache(QString());
+    desc->ClearSchemaCache(QString());
+}
+
+bool QOR5Form::receiveSchema(XmlDocClass &poXmlRec)
+{
+    if (miLinkAllow < LinkStart)
+        refuseLinkState();
+    XmlDocClass *desc = moParse->XmlLinkDescription();
+    if (!desc)
+        return false;
+    QString err;
+    const qint32 result = desc->AddSchemaCache(poXmlRec.Xml(false), &err);
+    if (result != 0)
+        setError(result, kSource, err, QStringLiteral("Schema will be ignored"));
+    return LinkState() == LinkAlive;
+}
+
+void QOR5Form::receivePmsConf(XmlDocClass &poXmlRec)
+{
+    if (isDevice())
+        throw ReceiveError(Parse_InvRecType);
+    if (LinkState() < LinkStart)
+        refuseLinkState();
+    poXmlRec.SelectRootElement();
+    const QString pathId = poXmlRec.GetAttrNameVal(QStringLiteral("PathId")).toString();
+    const QString list = GetColItem(moPropertyCol, QStringLiteral("PmsPathId")).toString();
+    if (!pathId.isEmpty() && !HasListItem(list, pathId, QStringLiteral("|")))
+        SetColItem(moPropertyCol, Variant(AddListItem(list, pathId, QStringLiteral("|"))), QStringLiteral("PmsPathId"));
+    SetColItem(moPropertyCol, Variant(poXmlRec.Xml(false)), QStringLiteral("LinkPmsConf.Xml"));
+    SetColItem(moPropertyCol, poXmlRec.GetAttrNameVal(QStringLiteral("DefRef2")), QStringLiteral("LinkPmsFoVers"));
+    SetColItem(moPropertyCol, poXmlRec.GetAttrNameVal(QStringLiteral("DefRef3")), QStringLiteral("LinkPmsMainVers"));
+    SetColItem(moPropertyCol, poXmlRec.GetAttrNameVal(QStringLiteral("DefRef4")), QStringLiteral("LinkPmsDriverVers"));
+    const QString defRef9 = poXmlRec.GetAttrNameVal(QStringLiteral("DefRef9")).toString();
+    const QString tag = QStringLiteral("PmsPrnConf:");
+    const qsizetype at = defRef9.indexOf(tag);
+    if (at >= 0) {
+        const QString rest = defRef9.mid(at + tag.size());
+        qsizetype len = 0;
+        while (len < rest.size() && rest.at(len).isDigit())
+            ++len;
+        miPrnCount = qint16(qMin<qint64>(miPrnCount + rest.left(len).toLongLong(), 7));
+    }
+}
+
+bool QOR5Form::holdDeviceRecord(XmlDocClass &poXmlRec, const QString &name)
+{
+    const qint32 L = LinkState();
+    const bool comingUp = L == LinkStart || L == LinkAliveReq;
+    auto hold = [&] {
+        double start = 0;
+        moProtRecQ->SetQueue(Variant(poXmlRec.Xml(false)), Variant(QStringLiteral("Parsed")), true, 1, Variant(),
+                             &start, -1);
+    };
+    if (comingUp && msngLaDeadline == 0) {
+        display(5, QStringLiteral("Insufficient LinkState: Qor5 will try to process \"%1\" in the next %2sec. (LA_TimeOut)")
+                       .arg(name)
+                       .arg(miLaTimeOut));
+        hold();
+        msngLaDeadline = GetClock() + miLaTimeOut;
+        return false;
+    }
+    if (comingUp && !CheckTimeOut(msngLaDeadline)) {
+        hold();
+        return false;
+    }
+    if (L < LinkAlive)
+        refuseLinkState();
+    msngLaDeadline = 0;
+    return true;
+}
+
+void QOR5Form::routeRecord(XmlDocClass &poXmlRec, const QString &name)
+{
+    QString monText;
+    const Variant dest = m_host->GetRouteDest(*this, poXmlRec, monText);
+    if (!monText.isEmpty())
+        display(5, monText);
+    auto routeLine = [&](const QString &countKey, const Variant &d, const QString &all) {
+        if (GetColItem(moPropertyCol, countKey).numericForm().value_or(0) <= 1)
+            return;
+        if (HasValue(d))
+            display(6, QStringLiteral("\"%1\" was sent to %2 object").arg(name, d.toString()));
+        else
+            display(6, QStringLiteral("\"%1\" was sent to all %2 objects").arg(name, all));
+    };
+    if (isDevice()) {
+        if (name == QStringLiteral("PostSimple") || name == QStringLiteral("PostRequest")) {
+            QString descr, action;
+            if (DblPstQueueChk(poXmlRec, descr, action) == 2)
+                throw ReceiveError(Parse_DblPost, descr, action);
+        }
+        QList<Variant> list;
+        if (dest.isArray())
+            list = dest.elements();
+        else if (dest.isText() && dest.toString().contains(u'|'))
+            list = {Variant(dest.toString().section(u'|', 0, 0))};
+        else
+            list = {dest};
+        for (const Variant &d : list) {
+            routeLine(QStringLiteral("PmsNum"), d, QStringLiteral("PMS"));
+            m_host->QorOnComm(poXmlRec, d);
+        }
+    } else if (isPms()) {
+        if (dest.isText() && dest.toString() == QStringLiteral("NoProcess")) {
+            sendUnsuccessfulReply(poXmlRec);
+            return;
+        }
+        routeLine(QStringLiteral("QorNum"), dest, QStringLiteral("QOR"));
+        m_host->PmsOnComm(poXmlRec, dest);
+    }
+}
+
+void QOR5Form::sendUnsuccessfulReply(XmlDocClass &poXmlRec)
+{
+    const QString sName = ActionTypeOfDocument(poXmlRec.SchemaName(), poXmlRec.GetElementName());
+    QString sReply, request;
+    const qint32 kind =
+        GetActionReqType(Variant(sName), sReply, request, poXmlRec.GetAttrNameVal(QStringLiteral("RequestType")));
+    if (kind != 3 || !answerSchemaKnown(sReply))
+        return;
+    display(5, QStringLiteral("Unsuccessful Reply \"%1\" will be generated by Qor5!").arg(sReply));
+    std::optional<ActionRecord> record = ActionRecord::create(QStringLiteral("Qor_Gbl_Action"));
+    XmlToActionType(poXmlRec, *record, CharSetArg());
+    SetRecAttr(*record, QStringLiteral("ActionName"), Variant(QStringLiteral("Qor_In_Action_") + sReply));
+    SetRecAttr(*record, QStringLiteral("AnswerStat"), Variant(AnswerStatusToStr(AnswerDenied)));
+    SetRecAttr(*record, QStringLiteral("ClearText"), Variant(GetAnswerStatusText(AnswerDenied, 0)));
+    if (sReply == QStringLiteral("CcUsage") || sReply == QStringLiteral("CpUsage"))
+        SetRecAttr(*record, QStringLiteral("CardUsage"), Variant(0));
+    XmlDocClass *out = moParse->XmlOut();
+    ActionTypeToXml(*record, *out, CharSetArg());
+    Send(out->Xml(false), PrioRouted);
+}
+
+} // namespace qor

@@ -1,0 +1,227 @@
+// The link controller's handlers of its layers' events: transport states
+// into link states, bytes up to the framing, framed records through the
+// receive queue to the driver, device records down to the framing under the
+// shut-down lock, and every error and monitor line to the object's error
+// object and monitor.
+#include "controller/QOR5Form.h"
+
+#include "core/ByteConv.h"
+#include "core/CollectionRoutines.h"
+#include "core/XmlConfigModule.h"
+#include "layers/LinkStateNames.h"
+#include "layers/RecBufferFiles.h"
+#include "monitor/Masking.h"
+#include "monitor/MonClass.h"
+#include "monitor/QorErrorClass.h"
+#include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
+#include "xml/ActionViews.h"
+#include "xml/XmlDocClass.h"
+#include "xml/XmlLogicModule.h"
+
+namespace qor {
+
+namespace {
+const QString kClass = QStringLiteral("QOR5Form");
+}
+
+// ---- Transport ----
+
+void QOR5Form::moCommEvt_ChangeCommState(qint16 piState)
+{
+    qint32 link = LinkCommOff;
+    if (piState == CommSync || (piState == CommAsyn && miRequired == -1))
+        link = LinkCommOn;
+    display(6, QStringLiteral("ChangeCommState:") + CommStateToStr(Variant(qint32(piState))));
+    try {
+        ChangeLinkState(link);
+    } catch (const RaisedError &e) {
+        setError(e, kClass + QStringLiteral("/moCommEvt_ChangeCommState/"));
+    }
+}
+
+void QOR5Form::moCommEvt_OnReceived(const QString &psBuffer)
+{
+    try {
+        if (moProt)
+            moProt->Received(psBuffer);
+    } catch (const RaisedError &e) {
+        setError(e, kClass + QStringLiteral("/moCommEvt_OnReceived/ProtClass/"));
+    }
+}
+
+void QOR5Form::moCommEvt_OnError(qint32 piNumber, const QString &psSource, const QString &psDescr,
+                                 const QString &psAction, qint32 piMsgBox)
+{
+    setError(piNumber, QStringLiteral("CommClass/") + psSource, psDescr, psAction, piMsgBox);
+}
+
+// ---- Framing ----
+
+void QOR5Form::moProtEvt_OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer)
+{
+    try {
+        if (moComm)
+            moComm->Send(psBuffer, piResult, psMonBuffer);
+    } catch (const RaisedError &e) {
+        piResult |= 8;
+        setError(e, kClass + QStringLiteral("/moProtEvt_OnSend/"));
+    }
+}
+
+void QOR5Form::moProtEvt_OnReceived(const QString &psBuffer, bool pbQueueEventLock)
+{
+    try {
+        if (psBuffer.isEmpty()) {
+            moProtRecQ->ActiveEvent(!pbQueueEventLock);
+            return;
+        }
+        qint32 count = 0;
+        if (miLinkState == LinkCommOff && comBufferMode()) {
+            display(6, QStringLiteral("Store record in COM_Buffer: ") + msComBufFile);
+            AppendFileText(TextToBase64(psBuffer, QString()), msComBufFile);
+            QString text;
+            count = ReadFileText(text, msComBufFile, false);
+        } else {
+            moProtRecQ->ActiveEvent(!pbQueueEventLock);
+            moProtRecQ->SetQueue(Variant(psBuffer), Variant(QString()), true, 1, Variant(), nullptr, 0);
+            Variant obj, ref;
+            qint32 state = 1;
+            count = moProtRecQ->GetQueue(obj, ref, state, 1);
+        }
+        display(17, QStringLiteral("|") + QString::number(count));
+        if (count > refNumLimit())
+            setError(Parse_Global, kClass + QStringLiteral("/moProtEvt_OnReceived"),
+                     QStringLiteral("RefNum overflow, RefNum=\"%1\"").arg(count), QString());
+    } catch (const RaisedError &e) {
+        setError(e.number(), kClass + QStringLiteral("/moProtEvt_OnReceived"), e.description(), QString());
+    }
+}
+
+void QOR5Form::moProtEvt_OnError(qint32 piNumber, const QString &psSource, const QString &psDescr,
+                                 const QString &psAction, qint32 piMsgBox)
+{
+    setError(piNumber, QStringLiteral("ProtClass/") + psSource, psDescr, psAction, piMsgBox);
+    try {
+        const qint32 s = moComm ? qint32(moComm->State()) : qint32(CommOff);
+        const qint32 l = miLinkState;
+        if (piNumber == Prot_ExpEnq
+            && ((miReInitOnExpEnq == 2 && s == CommSync) || (miReInitOnExpEnq == 1 && l == LinkAlive)))
+            ChangeLinkState(LinkProtFail);
+        else if (piNumber == Prot_ExpEnq && s == CommSync)
+            ProtReInitWaitFor(QStringLiteral("ReTry"));
+    } catch (const RaisedError &) {
+    }
+}
+
+void QOR5Form::moProtEvt_OnMonDisplay(qint32 piMessType, const Variant &psBuffer)
+{
+    Variant shown = psBuffer;
+    if (psBuffer.isArray()) {
+        if (piMessType == 8 && IsMaskNeeded(moPropertyCol, 8) && moParse)
+            shown = Variant(moParse->GetMonMask(psBuffer));
+        else
+            shown = psBuffer.elements().value(0);
+    }
+    display(piMessType, shown);
+}
+
+// ---- Receive queue ----
+
+void QOR5Form::moProtRecQ_IsActive()
+{
+    Variant obj, ref;
+    qint32 state = 1;
+    qint16 priority = 0;
+    const qint16 waiting = moProtRecQ->GetQueue(obj, ref, state, 1, nullptr, nullptr, false, &priority);
+    if (waiting <= 0 || (mbRecQBusy && priority <= miRecQPriority))
+        return;
+    if (mbRecQBusy)
+        display(1, QStringLiteral("Recursion detected in moProtRecQ_IsActive! Please notify your dealer."));
+    else
+        mbRecQBusy = true;
+    const qint16 outerPriority = miRecQPriority;
+    QPointer<QOR5Form> alive(this);
+    try {
+        state = 1;
+        ref = Variant();
+        moProtRecQ->GetQueue(obj, ref, state, 2, nullptr, nullptr, false, &priority);
+        miRecQPriority = priority;
+        if (ref.toString() == QStringLiteral("Parsed")) {
+            XmlDocClass *in = moParse ? moParse->XmlIn() : nullptr;
+            if (in) {
+                in->LoadXml(obj.toString());
+                Received(*in);
+            }
+        } else if (moParse) {
+            moParse->Received(obj.toString());
+        }
+    } catch (const RaisedError &e) {
+        if (alive)
+            setError(e, kClass + QStringLiteral("/moProtRecQ_IsActive/"));
+    }
+    if (!alive)
+        return;
+    Variant doneObj, doneRef;
+    state = 2;
+    const qint16 inProgress = moProtRecQ->GetQueue(doneObj, doneRef, state, 0);
+    display(17, QStringLiteral("|") + QString::number(inProgress - 1));
+    miRecQPriority = outerPriority;
+    mbRecQBusy = false;
+}
+
+// ---- Driver ----
+
+void QOR5Form::moParseEvt_OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer)
+{
+    m_host->LockShutDown(msObjName, true);
+    try {
+        if (moProt)
+            moProt->Send(psBuffer, piResult, psMonBuffer);
+    } catch (const RaisedError &e) {
+        m_host->LockShutDown(msObjName, false);
+        setError(e, kClass + QStringLiteral("/moParseEvt_OnSend/"));
+        return;
+    }
+    m_host->LockShutDown(msObjName, false);
+}
+
+void QOR5Form::moParseEvt_OnReceived(XmlDocClass *poXmlIn)
+{
+    if (!poXmlIn)
+        return;
+    try {
+        const QString text = IsMaskNeeded(moPropertyCol, 8) ? GetMaskedXml(*poXmlIn) : poXmlIn->Xml(true);
+        display(13, text);
+    } catch (const RaisedError &) {
+    }
+    Received(*poXmlIn);
+}
+
+void QOR5Form::moParseEvt_OnError(qint32 piNumber, const QString &psSource, const QString &psDescr,
+                                  const QString &psAction, qint32 piMsgBox)
+{
+    setError(piNumber, QStringLiteral("ParseClass/") + psSource, psDescr, psAction, piMsgBox);
+    try {
+        if (piNumber == DataBase_NotFoundFatal) {
+            const qint32 n = qint32(ReadConf(GetCommPath(msObjName), QStringLiteral("Param")).toDouble());
+            m_host->OpenConfNode(GetGlobalDbsPath(n), moError->LastErrorNum(), psDescr);
+        } else if (isDevice() && piNumber == Xml_Schema && miLinkState == LinkStartReq) {
+            display(6, QStringLiteral("Initializing a new LinkSequence via \"LinkStart\""));
+            sendLinkRecord(QStringLiteral("LinkStart"));
+        } else if (isPms() && piNumber == Xml_Schema && !mbLinkDescrSent) {
+            display(6, QStringLiteral("Initializing a new LinkSequence via \"LinkEnd\""));
+            sendLinkRecord(QStringLiteral("LinkEnd"));
+        }
+    } catch (const RaisedError &e) {
+        setError(e, kClass + QStringLiteral("/moParseEvt_OnError/"));
+    }
+}
+
+void QOR5Form::sendLinkRecord(const QString &psActionName)
+{
+    CreateLinkXml(*moXml, psActionName);
+    Send(moXml->Xml(false), PrioLink);
+}
+
+} // namespace qor

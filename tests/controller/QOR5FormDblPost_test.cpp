@@ -1,0 +1,111 @@
+// The device side's double-posting check on the receive road.
+#include "ControllerRig.h"
+
+#include "monitor/QorErrorModule.h"
+
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+const QString kPosting = QStringLiteral("<PostSimple RoomNum=\"101\" TotalAmount=\"100\" PostType=\"1\"/>");
+
+class DblPostTest : public ControllerTest
+{
+protected:
+    void aliveWith(const char *size, const char *fixAttr = "")
+    {
+        ASSERT_TRUE(make(QStringLiteral("QOR1"),
+                         ObjectConf({{"CSB", "DoublePostingSize", size}, {"CSB", "DoublePostingFixAttr", fixAttr}})));
+        bringAlive();
+        host.toPms.clear();
+        driver().sent.clear();
+        errors.clear();
+    }
+    size_t routedPostings() const
+    {
+        size_t n = 0;
+        for (const RecordingHost::Routed &r : host.toPms)
+            n += ElementOf(r.xml) == u"PostSimple";
+        return n;
+    }
+};
+
+TEST_F(DblPostTest, ARepeatedPostingIsNotPassedOnWhileTheAnswerIsPending)
+{
+    aliveWith("3");
+    driver().Received(kPosting);
+    EXPECT_EQ(routedPostings(), 1u);
+    EXPECT_TRUE(errors.empty());
+
+    driver().Received(kPosting);
+    EXPECT_EQ(routedPostings(), 1u);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].number, Parse_DblPost);
+    EXPECT_EQ(errors[0].descr, u"Re-Posting detected for / ParseRec(0), (PostAnswer pending)");
+    EXPECT_EQ(errors[0].action, u"Posting ignored");
+    EXPECT_TRUE(driver().sent.empty()) << "no answer is owed yet";
+}
+
+TEST_F(DblPostTest, AfterThePmsAnsweredTheDeviceGetsALocalAnswer)
+{
+    aliveWith("3");
+    driver().Received(kPosting);
+    form->Send(QStringLiteral("<PostAnswer AnswerStat=\"OK\" RoomNum=\"101\"/>"), 0);
+    loop.pump(100);
+    ASSERT_EQ(sentNames(), std::vector<QString>{"PostAnswer"});
+    errors.clear();
+
+    driver().Received(kPosting);
+    EXPECT_EQ(routedPostings(), 1u);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].descr, u"Re-Posting detected for / ParseRec(0), (PostAnswer done)");
+    EXPECT_EQ(errors[0].action, u"Posting ignored, PostAnswer created by QOR5Form.DblPstQueueChk");
+    loop.pump(100);
+    ASSERT_EQ(sentNames().size(), 2u);
+    EXPECT_EQ(sentNames()[1], u"PostAnswer");
+    EXPECT_EQ(AttrOf(driver().sent[1], QStringLiteral("AnswerStat")), u"OK");
+}
+
+TEST_F(DblPostTest, WithANegativeSizeARepetitionIsOnlyReported)
+{
+    aliveWith("-3");
+    driver().Received(kPosting);
+    mon.clear();
+    driver().Received(kPosting);
+    EXPECT_EQ(routedPostings(), 2u);
+    EXPECT_TRUE(errors.empty());
+    bool reported = false;
+    for (const MonLine &m : mon)
+        reported |= m.type == 2 && m.value.toString().startsWith(u"Re-Posting detected");
+    EXPECT_TRUE(reported);
+}
+
+TEST_F(DblPostTest, PostingsThatDifferOnlyInTheFixAttributeAreOne)
+{
+    const std::pair<const char *, size_t> cases[] = {{"Check", 1u}, {"-Check", 2u}};
+    for (const auto &[fixAttr, routed] : cases) {
+        SCOPED_TRACE(fixAttr);
+        aliveWith("3", fixAttr);
+        driver().Received(QStringLiteral("<PostSimple RoomNum=\"101\" Check=\"124\" PostType=\"1\"/>"));
+        driver().Received(QStringLiteral("<PostSimple RoomNum=\"101\" Check=\"125\" PostType=\"1\"/>"));
+        EXPECT_EQ(routedPostings(), routed);
+    }
+}
+
+TEST_F(DblPostTest, OnlyTheLastPostingsOfAnOriginAreKept)
+{
+    aliveWith("3");
+    for (int i = 1; i <= 4; ++i)
+        driver().Received(QStringLiteral("<PostSimple RoomNum=\"%1\" PostType=\"1\"/>").arg(i));
+    EXPECT_EQ(routedPostings(), 4u);
+    // The first one was pushed out: it counts as new again.
+    driver().Received(QStringLiteral("<PostSimple RoomNum=\"1\" PostType=\"1\"/>"));
+    EXPECT_EQ(routedPostings(), 5u);
+    driver().Received(QStringLiteral("<PostSimple RoomNum=\"4\" PostType=\"1\"/>"));
+    EXPECT_EQ(routedPostings(), 5u);
+}
+
+} // namespace

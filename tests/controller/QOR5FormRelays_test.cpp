@@ -1,0 +1,223 @@
+// The link controller's relays of its layers' events: transport states into
+// link states, framed records through the receive queue, device records to
+// the framing under the shut-down lock, errors and monitor lines.
+#include "ControllerRig.h"
+
+#include "core/ByteConv.h"
+#include "layers/RecBufferFiles.h"
+#include "monitor/QorErrorModule.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+class RelayTest : public ControllerTest
+{
+};
+
+TEST_F(RelayTest, TransportStatesBecomeLinkStates)
+{
+    struct Case
+    {
+        const char *required;
+        qint16 commState;
+        qint32 linkState;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"Y", CommSync, LinkCommOn, "ChangeCommState:Sync"},
+        {"ASYNC", CommAsyn, LinkCommOn, "ChangeCommState:Asyn"},
+        {"Y", CommAsyn, LinkCommOff, "ChangeCommState:Asyn"},
+        {"N", CommAsyn, LinkCommOff, "ChangeCommState:Asyn"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.required);
+        ASSERT_TRUE(make(QStringLiteral("QOR1"), ObjectConf({{"QOR1", "Required", c.required}})));
+        // The ceiling CommOn lets the link reach CommOn; start from CommOn
+        // for the cases that must fall back to CommOff.
+        transport().state = CommAsyn;
+        transport().connects = false;
+        form->SetLinkAllow(LinkCommOn);
+        form->ChangeLinkState(LinkCommOn);
+        mon.clear();
+        transport().setState(c.commState);
+        EXPECT_EQ(form->LinkState(), c.linkState);
+        EXPECT_TRUE(hasMonText(QString::fromLatin1(c.line)));
+    }
+}
+
+TEST_F(RelayTest, TheCeilingCommOnOpensTheTransportAndTheLinkFollowsIt)
+{
+    ASSERT_TRUE(make());
+    form->SetLinkAllow(LinkCommOn);
+    ASSERT_EQ(transport().allowed, std::vector<qint16>{CommSync});
+    EXPECT_EQ(form->LinkState(), LinkCommOn);
+    EXPECT_EQ(host.linkStates, std::vector<qint32>{LinkCommOn});
+
+    // A transport that cannot connect opens the editor at its node.
+    transport().setState(CommOff);
+    form->SetLinkAllow(LinkCommOff);
+    transport().connects = false;
+    form->SetLinkAllow(LinkCommOn);
+    ASSERT_EQ(host.opened.size(), 1u);
+    EXPECT_EQ(host.opened[0].path, u"./QOR5/QOR1/COMM");
+    EXPECT_EQ(host.opened[0].number, Comm_Connect);
+}
+
+TEST_F(RelayTest, FramedRecordsWaitInTheReceiveQueueWhileTheFramingAcknowledges)
+{
+    ASSERT_TRUE(make());
+    form->SetLinkAllow(LinkCommOn);
+    framing().holdAck = true;
+    transport().deliver(QStringLiteral("<KeyAnswer/>"));
+    loop.pump(100);
+    EXPECT_TRUE(driver().received.empty()) << "delivered while the acknowledgement was owed";
+    EXPECT_EQ(form->ReceiveQueue()->count(), 1);
+
+    framing().ack();
+    EXPECT_EQ(transport().written.back(), u"ACK");
+    loop.pump(100);
+    ASSERT_EQ(driver().received.size(), 1u);
+    EXPECT_EQ(driver().received[0], u"<KeyAnswer/>");
+    // The entry is gone and the panel shows the empty receive count.
+    Variant obj, ref;
+    qint32 state = 3;
+    EXPECT_EQ(form->ReceiveQueue()->GetQueue(obj, ref, state, 3), 0);
+    EXPECT_TRUE(hasMonText(QStringLiteral("|0")));
+}
+
+TEST_F(RelayTest, ARecordBeyondTheQueueLimitIsKeptAndReported)
+{
+    ASSERT_TRUE(make());
+    form->SetLinkAllow(LinkCommOn);
+    framing().holdAck = true;
+    for (int i = 1; i <= 6; ++i)
+        transport().deliver(QStringLiteral("<R%1/>").arg(i));
+    EXPECT_TRUE(hasError(Parse_Global, QStringLiteral("RefNum overflow, RefNum=\"6\"")));
+    framing().ack();
+    loop.pump(100);
+    EXPECT_EQ(driver().received.size(), 6u);
+    EXPECT_EQ(driver().received.front(), u"<R1/>");
+}
+
+TEST_F(RelayTest, RecordsOfALinkThatIsOffGoToTheBufferFileAndComeBackWhenItIsAlive)
+{
+    extraCol.push_back({QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))});
+    ASSERT_TRUE(make());
+    ASSERT_TRUE(form->ComBufFile().endsWith(u"Qor5Config_QOR1.BUF")) << form->ComBufFile().toStdString();
+    for (const char *rec : {"<A/>", "<B/>", "<C/>"})
+        framing().Received(QString::fromLatin1(rec));
+    EXPECT_EQ(form->ReceiveQueue()->count(), 1); // the one free entry
+    EXPECT_TRUE(hasMonText(QStringLiteral("|3")));
+    EXPECT_TRUE(QFile::exists(form->ComBufFile()));
+
+    bringAlive();
+    loop.pump(100);
+    EXPECT_TRUE(hasMonText(QStringLiteral("Read records from COM_Buffer: ") + form->ComBufFile() + QStringLiteral("(3)")));
+    EXPECT_FALSE(QFile::exists(form->ComBufFile()));
+    std::vector<QString> replayed;
+    for (const QString &r : driver().received)
+        if (r.size() == 4)
+            replayed.push_back(r);
+    EXPECT_EQ(replayed, (std::vector<QString>{"<A/>", "<B/>", "<C/>"}));
+}
+
+TEST_F(RelayTest, DeviceRecordsReachTheFramingUnderTheShutDownLock)
+{
+    ASSERT_TRUE(make());
+    bringAlive();
+    bool lockedDuringSend = false;
+    framing().onSend = [&] { lockedDuringSend = host.isLocked(QStringLiteral("QOR1")); };
+    form->Send(QStringLiteral("<WakeupSet RoomNum=\"101\"/>"), 0);
+    loop.pump(10);
+    EXPECT_TRUE(lockedDuringSend);
+    EXPECT_FALSE(host.isLocked(QStringLiteral("QOR1")));
+    EXPECT_TRUE(transport().written.back().contains(u"WakeupSet"));
+
+    // A framing send that raises leaves the lock released and is reported.
+    framing().throwOnSend = true;
+    form->Send(QStringLiteral("<WakeupSet RoomNum=\"102\"/>"), 0);
+    loop.pump(10);
+    EXPECT_FALSE(host.isLocked(QStringLiteral("QOR1")));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().source, u"QOR5Form/moParseEvt_OnSend/PassFraming/Send");
+    EXPECT_EQ(errors.back().descr, u"line broken");
+}
+
+TEST_F(RelayTest, ErrorsAndMonitorLinesOfTheLayersReachTheErrorObjectAndMonitor)
+{
+    ASSERT_TRUE(make());
+    transport().OnError(Comm_State, QStringLiteral("Tcp/Connect"), QStringLiteral("refused"));
+    driver().OnError(Parse_Global, QStringLiteral("Drv/Parse"), QStringLiteral("bad"));
+    framing().OnError(Prot_Global, QStringLiteral("Frm/Rec"), QStringLiteral("lost"));
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0].source, u"CommClass/Tcp/Connect");
+    EXPECT_EQ(errors[1].source, u"ParseClass/Drv/Parse");
+    EXPECT_EQ(errors[2].source, u"ProtClass/Frm/Rec");
+    // Every error is also a monitor line of type 2.
+    int errorLines = 0;
+    for (const MonLine &m : mon)
+        errorLines += m.type == 2;
+    EXPECT_EQ(errorLines, 3);
+
+    mon.clear();
+    framing().OnMonDisplay(10, Variant::array({Variant(QStringLiteral("frame")), Variant(QStringLiteral("data"))}));
+    driver().OnMonDisplay(6, Variant(QStringLiteral("driver line")));
+    ASSERT_EQ(mon.size(), 2u);
+    EXPECT_EQ(mon[0].value.toString(), u"frame");
+    EXPECT_EQ(mon[1].value.toString(), u"driver line");
+}
+
+TEST_F(RelayTest, EnqRetriesExpiredRestartsOrWaitsAsConfigured)
+{
+    struct Case
+    {
+        const char *reInit;
+        bool alive;
+        bool protFail;
+    };
+    const Case cases[] = {{"X", true, true}, {"Y", true, true}, {"N5", true, false}, {"X", false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reInit);
+        host.linkStates.clear();
+        ASSERT_TRUE(make(QStringLiteral("QOR1"), ObjectConf({{"PROT", "ReInit_On_ExpEnq", c.reInit}})));
+        if (c.alive)
+            bringAlive();
+        else
+            form->SetLinkAllow(LinkCommOn);
+        const qint64 before = loop.monotonicMs();
+        framing().OnError(Prot_ExpEnq, QStringLiteral("Frm/Send"), QStringLiteral("ENQ retries expired"));
+        EXPECT_EQ(form->LinkState() == LinkProtFail, c.protFail);
+        if (QString::fromLatin1(c.reInit) == u"N5") {
+            EXPECT_TRUE(hasMonText(QStringLiteral("Waiting for ReTry: ProtReInitWait = 5sec.")));
+            EXPECT_GE(loop.monotonicMs() - before, 5000);
+        }
+    }
+}
+
+TEST_F(RelayTest, AStopRequestCutsTheRetryWaitShort)
+{
+    ASSERT_TRUE(make(QStringLiteral("QOR1"), ObjectConf({{"PROT", "ReInit_On_ExpEnq", "N5"}})));
+    loop.post([this] { host.SetStartStopReq(StopShutDown); });
+    const qint64 before = loop.monotonicMs();
+    EXPECT_FALSE(form->ProtReInitWaitFor(QStringLiteral("ReInit")));
+    EXPECT_LE(loop.monotonicMs() - before, 200);
+}
+
+TEST_F(RelayTest, ASchemaErrorWhileStartingStartsANewLinkSequence)
+{
+    ASSERT_TRUE(make());
+    form->SetLinkAllow(LinkCommOn);
+    form->SetLinkAllow(LinkStart);
+    ASSERT_EQ(form->LinkState(), LinkStartReq);
+    driver().sent.clear();
+    driver().OnError(Xml_Schema, QStringLiteral("Drv/Parse"), QStringLiteral("schema"));
+    EXPECT_TRUE(hasMonText(QStringLiteral("Initializing a new LinkSequence via \"LinkStart\"")));
+    EXPECT_EQ(sentNames(), std::vector<QString>{"LinkStart"});
+}
+
+} // namespace

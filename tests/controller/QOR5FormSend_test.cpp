@@ -1,0 +1,269 @@
+// The link controller's send road and send queue: the link-state gate,
+// priority order, and the local answers of requests that time out.
+#include "ControllerRig.h"
+
+#include "monitor/QorErrorModule.h"
+
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+QString keyRequest(int wsNum)
+{
+    return QStringLiteral("<KeyRequest xmlns=\"x-schema:KeyRequestSchema_O\" KeyType=\"1\" WSNum=\"%1\" "
+                          "RoomNum=\"101\"/>")
+        .arg(wsNum);
+}
+
+QString keyAnswer(int wsNum)
+{
+    return QStringLiteral("<KeyAnswer xmlns=\"x-schema:KeyAnswerSchema_I\" AnswerStat=\"OK\" WSNum=\"%1\"/>").arg(wsNum);
+}
+
+class SendTest : public ControllerTest
+{
+protected:
+    void aliveDevice(const QString &conf = ObjectConf())
+    {
+        ASSERT_TRUE(make(QStringLiteral("QOR1"), conf));
+        bringAlive();
+        driver().sent.clear();
+        host.toPms.clear();
+        errors.clear();
+    }
+    qint32 queued() const
+    {
+        Variant obj, ref;
+        qint32 state = 7;
+        return form->SendQueue()->GetQueue(obj, ref, state, 7);
+    }
+    // The answers routed to the PMS side with their status.
+    std::vector<QString> answerStats() const
+    {
+        std::vector<QString> stats;
+        for (const RecordingHost::Routed &r : host.toPms)
+            if (ElementOf(r.xml) == u"KeyAnswer")
+                stats.push_back(AttrOf(r.xml, QStringLiteral("AnswerStat")));
+        return stats;
+    }
+};
+
+TEST_F(SendTest, NothingIsSentWhileTheTransportIsOff)
+{
+    ASSERT_TRUE(make());
+    form->Send(keyRequest(1), 0);
+    loop.pump(100);
+    EXPECT_TRUE(driver().sent.empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].number, Comm_State);
+    EXPECT_EQ(errors[0].source, u"QOR5Form/Send");
+    EXPECT_EQ(errors[0].descr, u"Insufficient LinkState=\"CommOff\" for \"KeyRequest\"");
+    EXPECT_TRUE(errors[0].action.startsWith(u"Record not sent:\r\n<KeyRequest"));
+
+    // At CommOn records are queued and sent.
+    form->SetLinkAllow(LinkCommOn);
+    form->Send(keyRequest(1), 0);
+    loop.pump(100);
+    EXPECT_EQ(sentNames(), std::vector<QString>{"KeyRequest"});
+}
+
+TEST_F(SendTest, QueuedRecordsReachTheDriverInPriorityOrder)
+{
+    aliveDevice();
+    form->Send(QStringLiteral("<WakeupSet RoomNum=\"1\"/>"), 0);
+    form->Send(QStringLiteral("<WakeupSet RoomNum=\"2\"/>"), 0);
+    form->Send(QStringLiteral("<WakeupClear RoomNum=\"3\"/>"), QOR5Form::PrioUrgent);
+    EXPECT_TRUE(driver().sent.empty()) << "routed records wait for the queue's activation";
+    loop.pump(100);
+    ASSERT_EQ(driver().sent.size(), 3u);
+    EXPECT_EQ(AttrOf(driver().sent[0], QStringLiteral("RoomNum")), u"3");
+    EXPECT_EQ(AttrOf(driver().sent[1], QStringLiteral("RoomNum")), u"1");
+    EXPECT_EQ(AttrOf(driver().sent[2], QStringLiteral("RoomNum")), u"2");
+    EXPECT_EQ(queued(), 0) << "records without time-out leave the queue once sent";
+}
+
+TEST_F(SendTest, LinkRecordsAndOwnRepliesAreSentBeforeSendReturns)
+{
+    aliveDevice();
+    form->Send(QStringLiteral("<WakeupSet RoomNum=\"1\"/>"), QOR5Form::PrioLink);
+    EXPECT_EQ(sentNames(), std::vector<QString>{"WakeupSet"});
+}
+
+TEST_F(SendTest, TooManyWaitingRecordsAreReportedAndStillQueued)
+{
+    aliveDevice();
+    for (int i = 1; i <= 6; ++i)
+        form->Send(QStringLiteral("<WakeupSet RoomNum=\"%1\"/>").arg(i), 0);
+    EXPECT_TRUE(hasError(Parse_Global, QStringLiteral("RefNum overflow, RefNum=\"6\"")));
+    loop.pump(100);
+    EXPECT_EQ(driver().sent.size(), 6u);
+}
+
+TEST_F(SendTest, ARequestWithoutAnswerGetsNoResponseAndACancelRequest)
+{
+    aliveDevice();
+    form->Send(keyRequest(1), 0);
+    loop.pump(100);
+    ASSERT_EQ(sentNames(), std::vector<QString>{"KeyRequest"});
+    EXPECT_EQ(queued(), 1) << "the request waits for its answer";
+
+    loop.pump(29000);
+    EXPECT_TRUE(answerStats().empty());
+    loop.pump(2000);
+    EXPECT_TRUE(hasError(Parse_ReqTimeOut, QStringLiteral("Request timeout expired for KeyRequest|WSNum1")));
+    ASSERT_EQ(answerStats(), std::vector<QString>{"NR"});
+    for (const RecordingHost::Routed &r : host.toPms)
+        if (ElementOf(r.xml) == u"KeyAnswer") {
+            EXPECT_EQ(AttrOf(r.xml, QStringLiteral("ClearText")), u"No response from vendor");
+            EXPECT_EQ(AttrOf(r.xml, QStringLiteral("WSNum")), u"1");
+        }
+    loop.pump(100);
+    const std::vector<QString> names = sentNames();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1], u"CancelRequest");
+    EXPECT_EQ(AttrOf(driver().sent[1], QStringLiteral("WSNum")), u"1");
+    // The cancel waits for its own reply; when that does not come either,
+    // no cancel of the cancel follows.
+    EXPECT_EQ(queued(), 1);
+    loop.pump(31000);
+    EXPECT_TRUE(hasError(Parse_ReqTimeOut, QStringLiteral("Request timeout expired for CancelRequest|WSNum1")));
+    EXPECT_EQ(sentNames().size(), 2u);
+    EXPECT_EQ(queued(), 0);
+}
+
+TEST_F(SendTest, AnAnswerInTimeTakesItsRequestOutOfTheQueue)
+{
+    aliveDevice();
+    form->Send(keyRequest(1), 0);
+    loop.pump(5000);
+    driver().Received(keyAnswer(1));
+    EXPECT_EQ(queued(), 0);
+    EXPECT_EQ(answerStats(), std::vector<QString>{"OK"});
+    loop.pump(40000);
+    EXPECT_EQ(answerStats(), std::vector<QString>{"OK"}) << "no local answer after a real one";
+    EXPECT_TRUE(errors.empty());
+
+    // A second answer has no request left: reported, and still routed.
+    driver().Received(keyAnswer(1));
+    EXPECT_TRUE(hasError(Parse_ItemNotFound, QStringLiteral("Request with ActRef=\"Key*|WSNum1\" not found in moSendQ")));
+    EXPECT_EQ(answerStats().size(), 2u);
+}
+
+TEST_F(SendTest, AFailedSendIsAnsweredBusyAtOnceUnlessTheFramingRetries)
+{
+    struct Case
+    {
+        const char *reInit;
+        std::vector<QString> atOnce;
+        std::vector<QString> later;
+    };
+    const Case cases[] = {{"N", {"BY"}, {"BY"}}, {"X", {}, {"NR"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reInit);
+        aliveDevice(ObjectConf({{"PROT", "ReInit_On_ExpEnq", c.reInit}}));
+        driver().resultBits = 8;
+        form->Send(keyRequest(1), 0);
+        loop.pump(100);
+        EXPECT_EQ(answerStats(), c.atOnce);
+        loop.pump(31000);
+        EXPECT_EQ(answerStats(), c.later);
+        for (const RecordingHost::Routed &r : host.toPms) {
+            if (AttrOf(r.xml, QStringLiteral("AnswerStat")) == u"BY") {
+                EXPECT_EQ(AttrOf(r.xml, QStringLiteral("ClearText")), u"Service is busy");
+            }
+        }
+    }
+}
+
+TEST_F(SendTest, ASingleThreadedLinkWaitsForTheAnswerButSendsUrgentRecords)
+{
+    aliveDevice(ObjectConf({{"CSB", "SingleThread", "Y"}}));
+    form->Send(keyRequest(1), 0);
+    form->Send(keyRequest(2), 0);
+    after(1000, [this] { form->Send(QStringLiteral("<WakeupClear RoomNum=\"9\"/>"), QOR5Form::PrioUrgent); });
+    loop.pump(40000);
+    // The first request went, then the urgent record during the wait; the
+    // second waited past 60% of its time and was answered busy unsent.
+    const std::vector<QString> names = sentNames();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[0], u"KeyRequest");
+    EXPECT_EQ(names[1], u"WakeupClear");
+    EXPECT_EQ(std::count(names.begin(), names.end(), QStringLiteral("KeyRequest")), 1);
+    EXPECT_TRUE(hasError(Parse_ReqTimeOut, QStringLiteral("Send timeout expired for KeyRequest|WSNum2")));
+    EXPECT_TRUE(hasError(Parse_ReqTimeOut, QStringLiteral("Request timeout expired for KeyRequest|WSNum1")));
+    EXPECT_EQ(answerStats(), (std::vector<QString>{"BY", "NR"}));
+}
+
+TEST_F(SendTest, ALinkDescriptionDistributesThePmsSchemasToTheDriver)
+{
+    XmlDocClass pms;
+    pms.Init(QStringLiteral("N"), true);
+    for (const SchemaText &schema : StdSchemaTexts()) {
+        QString err;
+        if (schema.name == u"PostSimpleSchema_I" || schema.name == u"GuestInSchema_O")
+            pms.AddSchemaCache(schema.text, &err);
+    }
+    host.schemaCache = pms.SchemaCache();
+    aliveDevice();
+    form->Send(QStringLiteral("<LinkDescription FktLogo=\"KOVA\" InterfaceFamily=\"PM\"/>"), QOR5Form::PrioLink);
+    EXPECT_TRUE(errors.empty()) << errors.front().descr.toStdString();
+    EXPECT_TRUE(form->LinkDescrSent());
+    EXPECT_GE(driver().out.GetSchemaNum(QStringLiteral("PostSimpleSchema_I")), 0);
+    EXPECT_EQ(driver().out.GetSchemaNum(QStringLiteral("GuestInSchema_O")), -1);
+    EXPECT_GE(driver().in.GetSchemaNum(QStringLiteral("GuestInSchema_O")), 0);
+    EXPECT_EQ(driver().in.GetSchemaNum(QStringLiteral("KeyAnswerSchema_I")), -1) << "the old caches were cleared";
+    EXPECT_EQ(sentNames(), std::vector<QString>{"LinkDescription"});
+    EXPECT_EQ(form->ObjInterfaceFamily(), u"PM");
+
+    // A second one while alive is dropped silently.
+    form->Send(QStringLiteral("<LinkDescription FktLogo=\"KOVA\"/>"), QOR5Form::PrioLink);
+    EXPECT_EQ(driver().sent.size(), 1u);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SendTest, ASchemaRecordWithoutDirectionIsRefused)
+{
+    aliveDevice();
+    form->Send(QStringLiteral("<Schema name=\"GuestInSchema\"/>"), QOR5Form::PrioLink);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].number, Parse_Schema);
+    EXPECT_EQ(errors[0].descr, u"\"...Schema\" (without \"_I\" or \"_O\" suffix) should be impossible!");
+    EXPECT_TRUE(driver().sent.empty());
+}
+
+TEST_F(SendTest, ATimeOutWhileTheDriverIsStillSendingWaitsForTheSend)
+{
+    aliveDevice();
+    driver().sendWaitMs = 32000;
+    form->Send(keyRequest(1), 0);
+    loop.pump(100);
+    EXPECT_TRUE(hasError(Parse_ReqTimeOut, QStringLiteral("Reqeust timeout (while sending) expired for KeyRequest|WSNum1")));
+    bool waits = false;
+    for (const ErrorSeen &e : errors)
+        waits |= e.action == u"Qor5 can't create unsuccessful Reply \"KeyAnswer\" (must wait until send is done)!";
+    EXPECT_TRUE(waits);
+    EXPECT_TRUE(answerStats().empty()) << "no answer while the driver still has the request";
+    // Sent at last, with its time passed: answered at the next look.
+    loop.pump(2000);
+    EXPECT_EQ(answerStats(), std::vector<QString>{"NR"});
+}
+
+TEST_F(SendTest, ADriverThatRaisesWhileSendingDoesNotBlockTheQueue)
+{
+    aliveDevice();
+    driver().throwOnSend = true;
+    form->Send(QStringLiteral("<WakeupSet RoomNum=\"1\"/>"), 0);
+    loop.pump(100);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].source, u"QOR5Form/moSendQ_IsActive/ScriptedDriver/Send");
+    driver().throwOnSend = false;
+    form->Send(QStringLiteral("<WakeupSet RoomNum=\"2\"/>"), 0);
+    loop.pump(100);
+    EXPECT_EQ(driver().sent.size(), 2u);
+    EXPECT_EQ(queued(), 0);
+}
+
+} // namespace
