@@ -143,23 +143,32 @@ TEST_F(CardDataCryptTest, ACardValueThatDoesNotDecipherIsANumberedError)
     const QString cipher = attr(doc, "Track2");
     QString damaged = cipher;
     damaged[damaged.size() - 6] = damaged.at(damaged.size() - 6) == u'A' ? u'B' : u'A';
+    // The ciphers carry no authentication, so a damaged block or a wrong key
+    // is caught by the padding check only: about one time in 256 the result
+    // happens to look padded. Those cases must then never give back the card
+    // value; the cases of the wrong length or the wrong tag always fail.
     const struct
     {
         const char *name;
         QString value;
         CryptParamRec key;
+        bool alwaysRefused;
     } cases[] = {
-        {"damaged cipher text", damaged, aes},
-        {"cut payload", cipher.left(20), aes},
-        {"wrong key", cipher, NewAesKey(128)},
-        {"tag of another cipher", cipher, des3},
+        {"damaged cipher text", damaged, aes, false},
+        {"cut payload", cipher.left(20), aes, true},
+        {"wrong key", cipher, NewAesKey(128), false},
+        {"tag of another cipher", cipher, des3, true},
     };
     for (const auto &c : cases) {
         doc.SelectRootElement();
         doc.AddAttr(QStringLiteral("Track2"), Variant(c.value));
         try {
             DecryptXmlFields(doc, c.key, false);
-            ADD_FAILURE() << c.name;
+            if (c.alwaysRefused)
+                ADD_FAILURE() << c.name;
+            else
+                EXPECT_NE(attr(doc, "Track2"), Track2) << c.name;
+            continue;
         } catch (const RaisedError &error) {
             EXPECT_FALSE(GetErrName(error.number()).isEmpty()) << c.name;
             EXPECT_TRUE(error.source().startsWith(u"CryptModule/DecryptXmlFields/")) << c.name;
