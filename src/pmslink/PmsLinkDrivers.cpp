@@ -3,12 +3,14 @@
 
 #include "definitions/DriverFactory.h"
 #include "pmslink/ParseKovaClass.h"
+#include "pmslink/ParseXmlClass.h"
 
 namespace qor {
 
 void RegisterPmsLinkDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseKOVA"), [] { return std::make_unique<ParseKovaClass>(); });
+    factory.setCreator(QStringLiteral("ParseXML"), [] { return std::make_unique<ParseXmlClass>(); });
 }
 
 } // namespace qor
