@@ -114,8 +114,13 @@ void ParseXmlClass::Send(const QString &psXmlOut, qint32 &piResult)
     BusyScope busy(this);
     ensureDocuments();
     try {
-        m_xmlOut.LoadXml(psXmlOut);
-        const QString error = m_xmlOut.XmlError();
+        QString error;
+        try {
+            m_xmlOut.LoadXml(psXmlOut);
+            error = m_xmlOut.XmlError();
+        } catch (const RaisedError &loadError) {
+            error = loadError.description();
+        }
         if (!error.isEmpty() || m_xmlOut.Xml(true, true).isEmpty())
             throw RaisedError(Xml_Parse, QString(), QStringLiteral("Invalid or empty moXmlOut:\"%1\"").arg(error));
         m_xmlOut.SelectRootElement();
@@ -239,6 +244,8 @@ void ParseXmlClass::receiveText(const QString &buffer)
     QString text = namespacesForReceiving(buffer);
     if (!CheckAscii(text))
         text = ConvCharSet(text, 65001, -1);
+    if (text.trimmed().isEmpty())
+        throw RaisedError(Xml_Parse, QString(), QStringLiteral("Invalid moXmlIn:\"empty record\""));
     m_xmlIn.LoadXml(text);
     if (m_xmlIn.Xml(false, true).isEmpty())
         throw RaisedError(Xml_Parse, QString(), QStringLiteral("Invalid moXmlIn:\"%1\"").arg(m_xmlIn.XmlError()));
@@ -257,16 +264,20 @@ void ParseXmlClass::receiveText(const QString &buffer)
             m_security.takeStamp(m_xmlIn);
         OnReceived(&m_xmlIn);
     } else if (root == QLatin1String("LinkAlive")) {
-        m_xmlLinkDescription.SelectRootElement();
-        const qint32 request = m_xmlLinkDescription.Xml(false, true).isEmpty()
-                                   ? 0
-                                   : SetFlag(m_xmlLinkDescription.GetAttrNameVal(QStringLiteral("RequestType")), 0, true);
-        m_security.checkLinkAlive(GetCardDataMask(m_xmlLinkDescription), request);
+        m_security.checkLinkAlive(GetCardDataMask(m_xmlLinkDescription), linkRequestType());
         m_xmlIn.SelectRootElement();
         OnReceived(&m_xmlIn);
     } else {
         receiveAction(root);
     }
+}
+
+qint32 ParseXmlClass::linkRequestType()
+{
+    if (m_xmlLinkDescription.Xml(false, true).isEmpty())
+        return 0;
+    m_xmlLinkDescription.SelectRootElement();
+    return SetFlag(m_xmlLinkDescription.GetAttrNameVal(QStringLiteral("RequestType")), 0, true);
 }
 
 void ParseXmlClass::receiveSchema()

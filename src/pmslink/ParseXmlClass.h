@@ -52,6 +52,8 @@ private:
     QString namespacesForReceiving(const QString &text) const;
     void receiveText(const QString &text);
     void receiveSchema();
+    // RequestType of the link description; 0 without one.
+    qint32 linkRequestType();
     void receiveAction(const QString &root);
     void reportReceived(qint32 number, const QString &descr, const QString &action, qint32 msgBox);
 

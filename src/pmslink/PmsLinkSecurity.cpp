@@ -4,6 +4,7 @@
 #include "actions/ValueTests.h"
 #include "core/CardDataCrypt.h"
 #include "core/CollectionRoutines.h"
+#include "core/EventLoop.h"
 #include "core/ObjPropertyCol.h"
 #include "core/Waits.h"
 #include "core/XmlConfigModule.h"
@@ -225,7 +226,7 @@ void PmsLinkSecurity::checkLinkAlive(qint32 cardDataMask, qint32 requestType)
                QStringLiteral("AuthKey validation not possible --> Qor5 will be terminated!"), 48);
     }
     if (linkState() < 0)
-        m_dataResyncUntil = QDateTime::currentDateTime().addSecs(60);
+        m_dataResyncUntil = EventLoop::current().now().addSecs(60);
 }
 
 void PmsLinkSecurity::encipher(XmlDocClass &doc) const
@@ -249,7 +250,7 @@ bool PmsLinkSecurity::ignoresDataResync(XmlDocClass &in, const QString &root) co
         return false;
     const bool ignored = m_dataResyncOption == 1
                          || (m_dataResyncOption == 2 && m_dataResyncUntil.isValid()
-                             && m_dataResyncUntil >= QDateTime::currentDateTime());
+                             && m_dataResyncUntil >= EventLoop::current().now());
     if (ignored)
         m_driver->OnMonDisplay(MonMessage, QStringLiteral("Incoming DataResync request will be ignored (XmlConfig/"
                                                           "DataResyncOption=\"%1\")")
