@@ -192,17 +192,24 @@ void PmsLinkSecurity::takeSessionKey(XmlDocClass &linkPmsConf)
     linkPmsConf.SelectRootElement();
 }
 
+void PmsLinkSecurity::checkSessionKey(qint32 cardDataMask) const
+{
+    if (cardDataMask == 0 || !isPmsSide())
+        return;
+    const CryptParamRec &session = linkCrypt[LinkKey_Session];
+    if (session.KeyText.isEmpty() || session.CryptKind == CryptKind_None) {
+        holdLinkDown();
+        report(Parse_QorAuthKey, QStringLiteral("Received"),
+               QStringLiteral("No valid encryption key information received in LinkPmsConf.Cryptogram"), TerminatesText,
+               48);
+    }
+}
+
 void PmsLinkSecurity::checkLinkAlive(qint32 cardDataMask, qint32 requestType)
 {
     if (cardDataMask != 0) {
         if (isPmsSide()) {
-            const CryptParamRec &session = linkCrypt[LinkKey_Session];
-            if (session.KeyText.isEmpty() || session.CryptKind == CryptKind_None) {
-                holdLinkDown();
-                report(Parse_QorAuthKey, QStringLiteral("Received"),
-                       QStringLiteral("No valid encryption key information received in LinkPmsConf.Cryptogram"),
-                       TerminatesText, 48);
-            }
+            checkSessionKey(cardDataMask);
         } else {
             const QString commPath = GetCommPath(ConfObjRef(m_objName));
             const QString layer = ReadConf(commPath, QStringLiteral("Layer1"), true).left(3);
@@ -229,10 +236,10 @@ void PmsLinkSecurity::checkLinkAlive(qint32 cardDataMask, qint32 requestType)
         m_dataResyncUntil = EventLoop::current().now().addSecs(60);
 }
 
-void PmsLinkSecurity::encipher(XmlDocClass &doc) const
+void PmsLinkSecurity::encipher(XmlDocClass &doc, qint32 form) const
 {
     if (linkCrypt[LinkKey_Session].CryptKind != CryptKind_None)
-        EncryptXmlFields(doc, linkCrypt[LinkKey_Session], cryptForm, true, true);
+        EncryptXmlFields(doc, linkCrypt[LinkKey_Session], form, true, true);
 }
 
 void PmsLinkSecurity::decipher(XmlDocClass &doc) const

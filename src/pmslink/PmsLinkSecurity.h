@@ -58,12 +58,17 @@ public:
     // Takes the session key from a received LinkPmsConf; an unusable
     // cryptogram holds the link down. The record goes on in every case.
     void takeSessionKey(XmlDocClass &linkPmsConf);
+    // A PMS-side link whose schemas carry card data and that has no usable
+    // session key by LinkAlive is held down.
+    void checkSessionKey(qint32 cardDataMask) const;
     // The checks of a received LinkAlive; requestType is the RequestType
     // of the link description. Also opens the DataResync window.
     void checkLinkAlive(qint32 cardDataMask, qint32 requestType);
 
-    // Card data of an action, enciphered on the way out, deciphered in.
-    void encipher(XmlDocClass &doc) const;
+    // Card data of an action, enciphered on the way out (in cryptForm, or
+    // the form given), deciphered in.
+    void encipher(XmlDocClass &doc) const { encipher(doc, cryptForm); }
+    void encipher(XmlDocClass &doc, qint32 form) const;
     void decipher(XmlDocClass &doc) const;
 
     // DataResyncOption (0 none, 1 every full request, 2 within the window
