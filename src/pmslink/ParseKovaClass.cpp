@@ -23,6 +23,7 @@
 #include "pmslink/KovaSchemaDerivation.h"
 #include "pmslink/KovaSchemaText.h"
 #include "pmslink/KovaTables.h"
+#include "pmslink/LinkDocuments.h"
 #include "pmslink/KovaToAction.h"
 #include "xml/ActionViews.h"
 #include "xml/XmlLogicModule.h"
@@ -111,16 +112,7 @@ bool ParseKovaClass::Init(ObjPropertyCol &poComm)
             dataResyncOption = qint16(leadingNumber(ReadConf(m_driverPath, QStringLiteral("DataResyncOption"))));
         }
         const QString xmlDecl = ReadConf(m_parsePath, QStringLiteral("XmlDecl"));
-        // A re-Init keeps the schema caches that the factory filled.
-        auto initKeepingCache = [&](XmlDocClass &doc) {
-            const auto cache = doc.SchemaCache();
-            doc.Init(xmlDecl, pack);
-            if (cache)
-                doc.SetSchemaCache(cache);
-        };
-        initKeepingCache(m_xmlIn);
-        initKeepingCache(m_xmlOut);
-        initKeepingCache(m_xmlLinkDescription);
+        InitLinkDocuments({&m_xmlIn, &m_xmlOut, &m_xmlLinkDescription}, xmlDecl, pack);
         bool numeric = false;
         ReadConf(m_parsePath, QStringLiteral("ParseCharSet")).trimmed().toInt(&numeric);
         if (!numeric)

@@ -15,6 +15,7 @@
 #include "monitor/Masking.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
+#include "pmslink/LinkDocuments.h"
 #include "xml/ActionViews.h"
 #include "xml/BuiltInSchemas.h"
 #include "xml/XmlLogicModule.h"
@@ -113,12 +114,8 @@ bool ParseXML_LudraClass::Init(ObjPropertyCol &poComm)
         const bool pack = ReadConf(m_parsePath, QStringLiteral("XmlPackEmptyAttr")) != QLatin1String("N");
         m_utf8 = ReadConf(m_driverPath, QStringLiteral("Enable_UTF8")) == QLatin1String("Y");
         m_utf8Decoder.clear();
-        for (XmlDocClass *doc : {&m_xmlIn, &m_xmlOut, &m_xmlLinkDescription}) {
-            const auto cache = doc->SchemaCache();
-            doc->Init(ReadConf(m_parsePath, QStringLiteral("XmlDecl")), pack);
-            if (cache)
-                doc->SetSchemaCache(cache);
-        }
+        InitLinkDocuments({&m_xmlIn, &m_xmlOut, &m_xmlLinkDescription}, ReadConf(m_parsePath, QStringLiteral("XmlDecl")),
+                          pack);
         m_security.setObject(m_col, m_objName, m_parsePath, m_driverPath);
         m_security.readAuthKey();
         m_ccDecSeparator = ReadConf(m_driverPath, QStringLiteral("CcDecSeparator"));
@@ -241,19 +238,8 @@ void ParseXML_LudraClass::sendSchema(qint32 &piResult)
     const QString text = m_xmlOut.Xml(true, true);
     m_xmlOut.SelectRootElement();
     const QString name = m_xmlOut.GetAttrNameVal(QStringLiteral("name")).toString();
-    QList<XmlDocClass *> caches;
-    if (name.endsWith(QLatin1String("_I")))
-        caches = {&m_xmlOut};
-    else if (name.endsWith(QLatin1String("_O")))
-        caches = {&m_xmlIn};
-    else
-        caches = {&m_xmlOut, &m_xmlIn};
-    qint32 number = 0;
     QString errorText;
-    for (XmlDocClass *cache : caches) {
-        errorText.clear();
-        number = cache->AddSchemaCache(text, &errorText);
-    }
+    const qint32 number = AddLinkSchema(m_xmlOut, m_xmlIn, text, name, false, errorText);
     if (number != 0)
         OnError(number, ClassName + QStringLiteral("/Send"), errorText, QStringLiteral("Schema will be ignored"), -1);
     setDataResyncDefault(m_xmlIn);

@@ -11,6 +11,7 @@
 #include "monitor/Masking.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
+#include "pmslink/LinkDocuments.h"
 #include "xml/ActionViews.h"
 #include "xml/BuiltInSchemas.h"
 #include "xml/XsdToXdr.h"
@@ -72,13 +73,7 @@ bool ParseXmlClass::Init(ObjPropertyCol &poComm)
         m_driverPath = m_parsePath + QLatin1Char('/') + ReadConf(m_parsePath, QStringLiteral("FktLogo"));
         const bool pack = ReadConf(m_parsePath, QStringLiteral("XmlPackEmptyAttr")) != QLatin1String("N");
         const QString xmlDecl = ReadConf(m_parsePath, QStringLiteral("XmlDecl"));
-        // A re-Init keeps the schema caches that the factory filled.
-        for (XmlDocClass *doc : {&m_xmlIn, &m_xmlOut, &m_xmlLinkDescription}) {
-            const auto cache = doc->SchemaCache();
-            doc->Init(xmlDecl, pack);
-            if (cache)
-                doc->SetSchemaCache(cache);
-        }
+        InitLinkDocuments({&m_xmlIn, &m_xmlOut, &m_xmlLinkDescription}, xmlDecl, pack);
         qint16 dataResyncOption = 0;
         if (!isPmsSide())
             dataResyncOption = optionNumber(ReadConf(m_driverPath, QStringLiteral("DataResyncOption")));
@@ -179,19 +174,9 @@ void ParseXmlClass::sendSchema(qint32 &piResult)
     m_xmlOut.SelectRootElement();
     const QString name = m_xmlOut.GetAttrNameVal(QStringLiteral("name")).toString();
     raiseSend(text, piResult);
-    // Our own "_I" schemas describe what we send.
-    QList<XmlDocClass *> caches;
-    if (name.endsWith(QLatin1String("_I")))
-        caches = {&m_xmlOut};
-    else if (name.endsWith(QLatin1String("_O")))
-        caches = {&m_xmlIn};
-    else
-        caches = {&m_xmlOut, &m_xmlIn};
-    for (XmlDocClass *cache : caches) {
-        QString errorText;
-        if (const qint32 number = cache->AddSchemaCache(text, &errorText); number != 0)
-            OnError(number, ClassName + QStringLiteral("/Send"), errorText, SchemaIgnored, -1);
-    }
+    QString errorText;
+    if (const qint32 number = AddLinkSchema(m_xmlOut, m_xmlIn, text, name, false, errorText); number != 0)
+        OnError(number, ClassName + QStringLiteral("/Send"), errorText, SchemaIgnored, -1);
 }
 
 QString ParseXmlClass::namespacesForSending(const QString &text) const
@@ -298,25 +283,13 @@ void ParseXmlClass::receiveSchema()
     }
     const QString text = m_xmlIn.Xml(true, true);
     const QString name = m_xmlIn.GetAttrNameVal(QStringLiteral("name")).toString();
-    // The peer's "_O" schemas describe what it receives, that is what we send.
-    QList<XmlDocClass *> caches;
-    if (name.endsWith(QLatin1String("_O"))) {
-        caches = {&m_xmlOut};
-    } else if (name.endsWith(QLatin1String("_I"))) {
-        caches = {&m_xmlIn};
-    } else {
+    if (IsUnsidedSchemaName(name))
         reportReceived(Parse_Global,
                        QStringLiteral("\"...Schema\" (without \"_I\" or \"_O\" suffix) in ParseXmlClass/ReadRec usually "
                                       "not possible!"),
                        QString(), -1);
-        caches = {&m_xmlOut, &m_xmlIn};
-    }
-    qint32 number = 0;
     QString errorText;
-    for (XmlDocClass *cache : caches) {
-        errorText.clear();
-        number = cache->AddSchemaCache(text, &errorText);
-    }
+    const qint32 number = AddLinkSchema(m_xmlOut, m_xmlIn, text, name, true, errorText);
     if (number != 0) {
         reportReceived(number, errorText, SchemaIgnored, -1);
         return;
