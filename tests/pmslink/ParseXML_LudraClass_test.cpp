@@ -353,4 +353,41 @@ TEST_F(LudraDriverTest, MalformedInputGetsNumberedErrorsAndTheLinkGoesOn)
     EXPECT_EQ(sink.received.size(), 2);
 }
 
+TEST_F(LudraDriverTest, KeyPoolLinkOffersAPoolKeyAndCardLinkWithoutKeyWaits)
+{
+    InitFktLogoList();
+    const QString card = XdrSchema(QStringLiteral("CcAuthorSchema_I"), QStringLiteral("CcAuthor"),
+                                   {QStringLiteral("CreditcardNum")});
+    // Without a key a link whose schemas carry card data does not start.
+    start();
+    driver->XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription/>"));
+    driver->XmlLinkDescription()->AddSchemaCache(card);
+    EXPECT_TRUE(sendOne(QStringLiteral("<LinkDescription Date=\"240101\" Time=\"101010\" FktLogo=\"LUDRA\"/>"), 64)
+                    .isEmpty());
+    EXPECT_EQ(form.property("LinkAllow").toInt(), -8);
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_QorAuthKey}));
+    EXPECT_EQ(ReadConf(QStringLiteral("./QOR5/PMS1/PARSE/LUDRA"), QStringLiteral("QorAuthKey")),
+              QStringLiteral("(QorAuthKey is needed)"));
+
+    // With a key and the pool method the link description offers a pool key.
+    form.setProperty("LinkAllow", QVariant());
+    sink.errors.clear();
+    start(Config(QStringLiteral("QorAuthKey=\"link-key\" QorCryptMeth=\"Des3Idx_Ludra_1\"")));
+    EXPECT_EQ(GetCryptTagId(Variant(ReadConf(QStringLiteral("./QOR5/PMS1/PARSE/LUDRA"), QStringLiteral("QorAuthKey")))),
+              17);
+    driver->XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription/>"));
+    driver->XmlLinkDescription()->AddSchemaCache(card);
+    sendOne(QStringLiteral("<LinkDescription Date=\"240101\" Time=\"101010\" FktLogo=\"LUDRA\"/>"));
+    ASSERT_FALSE(sink.sent.empty()) << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
+    EXPECT_EQ(GetCryptTagId(Variant(WireAttr(sink.sent[0].record, QStringLiteral("Cryptogram")))), 12)
+        << sink.sent[0].record.toStdString();
+    EXPECT_EQ(driver->security().authCrypt.CryptKind, CryptKind_Des3);
+    EXPECT_TRUE(sink.errors.empty());
+    // LinkEnd ends any session key.
+    driver->Received(QStringLiteral("<LinkPmsConf Cryptogram=\"%1\"/>").arg(GetCryptTag(12) + QStringLiteral("0;3")));
+    EXPECT_EQ(driver->security().linkCrypt[LinkKey_Session].CryptKind, CryptKind_Des3);
+    sendOne(QStringLiteral("<LinkEnd Date=\"240101\" Time=\"111111\"/>"));
+    EXPECT_EQ(driver->security().linkCrypt[LinkKey_Session].CryptKind, CryptKind_None);
+}
+
 } // namespace
