@@ -292,8 +292,22 @@ void ParseXML_LudraClass::Received(const QString &psBuffer)
     BusyScope busy(this);
     ensureDocuments();
     try {
-        const QString text = m_utf8 ? ConvCharSet(psBuffer, Utf8CodePage, -1, CharReplacement(), &m_utf8Decoder)
-                                    : psBuffer;
+        QString text = psBuffer;
+        if (m_utf8) {
+            // Every framed record is whole: a character cut at its end must
+            // not run into the next record.
+            try {
+                text = ConvCharSet(psBuffer, Utf8CodePage, -1, CharReplacement(), &m_utf8Decoder);
+            } catch (const RaisedError &) {
+                m_utf8Decoder.clear();
+                throw;
+            }
+            if (m_utf8Decoder.hasPending()) {
+                m_utf8Decoder.clear();
+                throw RaisedError(Parse_InvAttrValue, QString(),
+                                  QStringLiteral("Incomplete UTF-8 character at the end of the record"));
+            }
+        }
         if (text.trimmed().isEmpty())
             throw RaisedError(Xml_Parse, QString(), QStringLiteral("Invalid moXmlIn:\"empty record\""));
         m_xmlIn.LoadXml(text);

@@ -139,6 +139,16 @@ TEST_F(LudraDriverTest, Utf8OnTheWire)
     ASSERT_EQ(sink.received.size(), 2);
     EXPECT_EQ(receivedAttr(QStringLiteral("Text")), QStringLiteral("Caf\u00e9"));
     EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_InvAttrValue}));
+    // A record cut inside a character is refused whole; the next one is
+    // not spoilt by the left-over byte.
+    const QByteArray bytes = record.toUtf8();
+    const QByteArray cut = bytes.left(bytes.indexOf('\xC3') + 1);
+    sink.errors.clear();
+    driver->Received(QString::fromLatin1(cut));
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_InvAttrValue}));
+    driver->Received(QString::fromLatin1(bytes));
+    EXPECT_EQ(sink.received.size(), 3);
+    EXPECT_EQ(receivedAttr(QStringLiteral("Text")), QStringLiteral("Caf\u00e9"));
 }
 
 TEST_F(LudraDriverTest, CardAmountsInTheLinksDecimalForm)
