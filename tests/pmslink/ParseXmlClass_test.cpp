@@ -494,3 +494,17 @@ TEST_F(XmlLinkPairTest, SessionKeyIsAgreedAndCardDataTravelsEnciphered)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(XmlDriverTest, MonitorTextOfARecordHasItsCardDataMasked)
+{
+    start(QStringLiteral("PMS1"));
+    const QString record = QStringLiteral("<CcAuthor RoomNum=\"5\" CreditcardNum=\"4111111111111111\"/>");
+    const QString shown = driver.GetMonMask(Variant(record));
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(shown.contains(QStringLiteral("4111111111111111"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("RoomNum=\"5\"")));
+}
+
+} // namespace
