@@ -23,6 +23,7 @@
 #include "pmslink/KovaSchemaDerivation.h"
 #include "pmslink/KovaSchemaText.h"
 #include "pmslink/KovaTables.h"
+#include "pmslink/LinkDocuments.h"
 #include "pmslink/KovaToAction.h"
 #include "xml/ActionViews.h"
 #include "xml/XmlLogicModule.h"
@@ -37,11 +38,6 @@ namespace {
 const QString ClassName = QStringLiteral("ParseKovaClass");
 const QString DriverVersion = QStringLiteral("4.3");
 const QString OwnVersionText = QStringLiteral("KOVA:") + DriverVersion;
-const QString AuthKeyNeeded = QStringLiteral("(QorAuthKey is needed)");
-const QString CrLf = QStringLiteral("\r\n");
-const QString AbortIgnoreText = QStringLiteral("Press \"Abort\" to close connection.") + CrLf
-                                + QStringLiteral("Press \"Ignore\" to continue, sensitive data will NOT BE ENCRYPTED!");
-const QString TerminatesText = QStringLiteral("Encryption of sensitive data not possible --> Qor5 will be terminated!");
 const QString UpdateClientText =
     QStringLiteral("Please update the client program (e.g. QOR4.EXE version >=\"7.02\")");
 
@@ -79,7 +75,7 @@ bool hasBitBeyond(qint32 value, qint32 bit)
 } // namespace
 
 ParseKovaClass::ParseKovaClass(QObject *parent)
-    : ParseMainClass(parent), m_link(this, nullptr, QString())
+    : ParseMainClass(parent), m_security(this, ClassName), m_link(this, nullptr, QString())
 {
     m_link.linkDescription = &m_xmlLinkDescription;
 }
@@ -109,41 +105,22 @@ bool ParseKovaClass::Init(ObjPropertyCol &poComm)
         const bool pack = ReadConf(m_parsePath, QStringLiteral("XmlPackEmptyAttr")) != QLatin1String("N");
         m_packReRights = false;
         m_postInfoFix = 0;
-        m_dataResyncOption = 0;
+        qint16 dataResyncOption = 0;
         if (!isPmsSide()) {
             m_packReRights = ReadConf(m_driverPath, QStringLiteral("PackReRights")) != QLatin1String("N");
             m_postInfoFix = leadingNumber(ReadConf(m_driverPath, QStringLiteral("PostInfoFix")));
-            m_dataResyncOption = qint16(leadingNumber(ReadConf(m_driverPath, QStringLiteral("DataResyncOption"))));
+            dataResyncOption = qint16(leadingNumber(ReadConf(m_driverPath, QStringLiteral("DataResyncOption"))));
         }
         const QString xmlDecl = ReadConf(m_parsePath, QStringLiteral("XmlDecl"));
-        // A re-Init keeps the schema caches that the factory filled.
-        auto initKeepingCache = [&](XmlDocClass &doc) {
-            const auto cache = doc.SchemaCache();
-            doc.Init(xmlDecl, pack);
-            if (cache)
-                doc.SetSchemaCache(cache);
-        };
-        initKeepingCache(m_xmlIn);
-        initKeepingCache(m_xmlOut);
-        initKeepingCache(m_xmlLinkDescription);
+        InitLinkDocuments({&m_xmlIn, &m_xmlOut, &m_xmlLinkDescription}, xmlDecl, pack);
         bool numeric = false;
         ReadConf(m_parsePath, QStringLiteral("ParseCharSet")).trimmed().toInt(&numeric);
         if (!numeric)
             throw RaisedError(Config_InvValue, QStringLiteral("ReadConf"),
                               QStringLiteral("ParseCharSet of ") + m_parsePath + QStringLiteral(" is not a number"));
-        m_authCrypt.CryptKind = CryptKind_None;
-        const QString authKey = ReadConf(m_driverPath, QStringLiteral("QorAuthKey"), true);
-        if (HasValue(Variant(authKey))) {
-            const CryptParamRec confCrypt = GetDefCryptParam();
-            if (GetCryptTagId(Variant(authKey)) == 17) {
-                m_authCrypt.KeyText = DecryptText(authKey, confCrypt);
-            } else {
-                m_authCrypt.KeyText = authKey;
-                WriteConf(m_driverPath, QStringLiteral("QorAuthKey"), true, EncryptText(authKey, confCrypt, 2));
-                if (QObject *editor = poComm.value(QStringLiteral("PropertyForm")).objectValue())
-                    QMetaObject::invokeMethod(editor, "RefreshConfNode", Q_ARG(QString, m_driverPath));
-            }
-        }
+        m_security.setObject(m_col, m_objName, m_parsePath, m_driverPath);
+        m_security.setDataResyncOption(dataResyncOption);
+        m_security.readAuthKey();
         m_link.col = m_col;
         m_link.parsePath = m_parsePath;
         m_link.packReRights = m_packReRights;
@@ -219,13 +196,9 @@ void ParseKovaClass::Send(const QString &psXmlOut, qint32 &piResult)
         const QString root = m_xmlOut.GetElementName();
         if (root == QLatin1String("LinkStart") || root == QLatin1String("LinkEnd")) {
             if (!isPmsSide())
-                m_linkStamp = m_xmlOut.GetAttrNameVal(QStringLiteral("Date")).toString()
-                              + m_xmlOut.GetAttrNameVal(QStringLiteral("Time")).toString();
-            if (root == QLatin1String("LinkEnd")) {
-                m_linkCrypt[LinkKey_Session].CryptKind = CryptKind_None;
-                m_linkCrypt[LinkKey_RsaPriv].CryptKind = CryptKind_None;
-                m_linkCrypt[LinkKey_RsaPub].CryptKind = CryptKind_None;
-            }
+                m_security.takeStamp(m_xmlOut);
+            if (root == QLatin1String("LinkEnd"))
+                m_security.endSession();
             sendKovaRecords(piResult);
         } else if (root == QLatin1String("LinkAlive")) {
             sendKovaRecords(piResult);
@@ -236,8 +209,7 @@ void ParseKovaClass::Send(const QString &psXmlOut, qint32 &piResult)
         } else if (root == QLatin1String("LinkPmsConf")) {
             sendLinkPmsConf(piResult);
         } else {
-            if (m_linkCrypt[LinkKey_Session].CryptKind != CryptKind_None)
-                EncryptXmlFields(m_xmlOut, m_linkCrypt[LinkKey_Session], m_cryptForm, true, true);
+            m_security.encipher(m_xmlOut);
             sendKovaRecords(piResult);
         }
     } catch (const RaisedError &error) {
@@ -308,11 +280,8 @@ void ParseKovaClass::sendKovaRecords(qint32 &piResult)
 void ParseKovaClass::sendLinkDescription(qint32 &piResult)
 {
     const qint32 mask = cardDataMask();
-    WriteLinkCryptogram(m_xmlOut, m_parsePath, m_authCrypt, m_linkCrypt, m_cryptForm, mask, m_linkStamp);
-    if (mask != 0 && m_authCrypt.CryptKind == CryptKind_None) {
-        refuseAuthKey(piResult);
+    if (!m_security.writeLinkDescription(m_xmlOut, mask, piResult))
         return;
-    }
     m_xmlOut.SelectRootElement();
     qint32 request = SetFlag(m_xmlOut.GetAttrNameVal(QStringLiteral("RequestType")),
                              ReqKovaV7 | ReqQorDrvVers | ReqQorMainVers | ReqLdPmsHotelName, true);
@@ -337,7 +306,7 @@ void ParseKovaClass::sendLinkDescription(qint32 &piResult)
 
 void ParseKovaClass::sendSchema(qint32 &piResult)
 {
-    const qint32 state = linkState();
+    const qint32 state = m_security.linkState();
     if (state != LinkAlive) {
         piResult |= ResultNotAllowed;
         throw RaisedError(Parse_LinkState, QString(),
@@ -353,61 +322,10 @@ void ParseKovaClass::sendSchema(qint32 &piResult)
 
 bool ParseKovaClass::sendLinkPmsConf(qint32 &piResult)
 {
-    if (!ReadLinkCryptogram(m_xmlLinkDescription, m_xmlOut, m_authCrypt, m_linkCrypt, m_cryptForm)) {
-        OnMonDisplay(MonMessage, QStringLiteral("Incoming Cryptogram invalid or not supported"));
-        refuseAuthKey(piResult);
+    if (!m_security.answerLinkDescription(m_xmlLinkDescription, m_xmlOut, cardDataMask(), piResult))
         return false;
-    }
-    const qint32 mask = cardDataMask();
-    m_xmlLinkDescription.SelectRootElement();
-    const QString cryptogram = m_xmlLinkDescription.GetAttrNameVal(QStringLiteral("Cryptogram")).toString();
-    if (mask == 0 && m_authCrypt.CryptKind != CryptKind_None) {
-        QString proof = cryptogram;
-        if (CheckCryptKind(Variant(cryptogram), m_authCrypt, 0))
-            proof = DecryptText(cryptogram, m_authCrypt);
-        if (proof != m_linkStamp) {
-            OnMonDisplay(MonMessage, QStringLiteral("Not authentic Cryptogram received"));
-            refuseAuthKey(piResult);
-            return false;
-        }
-    } else if (mask != 0 && cryptogram.isEmpty()) {
-        OnError(Parse_QorAuthKey, ClassName + QStringLiteral("/Received"),
-                QStringLiteral("No valid encryption key information received in LinkDescription.Cryptogram, "
-                               "ENCRYPTION NOT POSSIBLE!"),
-                AbortIgnoreText, 50);
-    }
     sendKovaRecords(piResult);
     return true;
-}
-
-// The record is not sent and the link is held down until the user enters a
-// new key; the key takes effect at the next Init.
-void ParseKovaClass::refuseAuthKey(qint32 &piResult)
-{
-    holdLinkDown();
-    OnError(Parse_QorAuthKey, ClassName + QStringLiteral("/Send"), QStringLiteral("QorAuthKey is invalid"), QString(), -1);
-    WriteConf(m_driverPath, QStringLiteral("QorAuthKey"), true, AuthKeyNeeded);
-    // With an editor at hand the link waits until the user has entered a
-    // key or the program is asked to stop; without one (unattended) it
-    // stays held down.
-    QPointer<QObject> editor = m_col ? m_col->value(QStringLiteral("PropertyForm")).objectValue() : nullptr;
-    if (editor) {
-        openKeyEditor(editor);
-        while (editor && ReadConf(m_driverPath, QStringLiteral("QorAuthKey"), true) == AuthKeyNeeded
-               && MonStartStopReq() == 0) {
-            const QVariant visible = editor->property("Visible");
-            if (visible.isValid() && !visible.toBool())
-                openKeyEditor(editor);
-            WaitMs(100, 100);
-        }
-    }
-    piResult |= ResultFailed;
-}
-
-void ParseKovaClass::openKeyEditor(QObject *editor)
-{
-    QMetaObject::invokeMethod(editor, "OpenConfNode", Q_ARG(QString, m_driverPath), Q_ARG(bool, true),
-                              Q_ARG(qint32, Parse_QorAuthKey), Q_ARG(bool, true), Q_ARG(QString, QString()));
 }
 
 // --------------------------------------------------------------- receive
@@ -463,8 +381,7 @@ bool ParseKovaClass::receiveAction(const QString &root)
         reportReceived(Xml_Schema, QString(), QStringLiteral("Invalid moXmlIn:\"%1\"").arg(invalid), QString(), -1);
         return true;
     }
-    if (m_linkCrypt[LinkKey_Session].CryptKind != CryptKind_None)
-        DecryptXmlFields(m_xmlIn, m_linkCrypt[LinkKey_Session], true);
+    m_security.decipher(m_xmlIn);
     m_xmlIn.SelectRootElement();
     if (root.startsWith(QLatin1String("Post")) && m_postInfoFix > 0) {
         auto trim = [this](const QString &name) {
@@ -480,34 +397,17 @@ bool ParseKovaClass::receiveAction(const QString &root)
             m_xmlIn.SetAttrNameVal(QStringLiteral("RequestType"),
                                    QString::number(SetFlag(m_xmlIn.GetAttrNameVal(QStringLiteral("RequestType")), 16, true)));
     }
-    if (root == QLatin1String("DataResync") && !HasValue(m_xmlIn.GetAttrNameVal(QStringLiteral("RoomNum")))
-        && !HasValue(m_xmlIn.GetAttrNameVal(QStringLiteral("GuestNum")))
-        && (m_dataResyncOption == 1
-            || (m_dataResyncOption == 2 && m_dataResyncUntil.isValid()
-                && m_dataResyncUntil >= QDateTime::currentDateTime()))) {
-        OnMonDisplay(MonMessage, QStringLiteral("Incoming DataResync request will be ignored (XmlConfig/"
-                                                "DataResyncOption=\"%1\")")
-                                     .arg(m_dataResyncOption));
-        answerDataResync();
+    if (m_security.ignoresDataResync(m_xmlIn, root)) {
+        // The peer's full request is answered in its name with an empty
+        // resynchronisation.
+        for (const QString &answer : PmsLinkSecurity::dataResyncAnswers(m_xmlOut)) {
+            qint32 result = 0;
+            Send(answer, result);
+        }
         return false;
     }
     OnReceived(&m_xmlIn);
     return true;
-}
-
-// The peer's full DataResync answered in its name with an empty
-// resynchronisation (start and end), each only when the peer takes it.
-void ParseKovaClass::answerDataResync()
-{
-    for (const char *action : {"DataresyncStart", "DataresyncEnd"}) {
-        const QString schema = QLatin1String(action) + QStringLiteral("Schema_O");
-        if (m_xmlOut.GetSchemaNum(schema) < 0)
-            continue;
-        const QString xml = QStringLiteral("<%1 xmlns=\"x-schema:%2\" Date=\"%3\" Time=\"%4\"/>")
-                                .arg(QLatin1String(action), schema, GetXmlDate(), GetXmlTime());
-        qint32 result = 0;
-        Send(xml, result);
-    }
 }
 
 bool ParseKovaClass::receiveLinkRecord(const QString &root)
@@ -528,8 +428,7 @@ bool ParseKovaClass::receiveLinkRecord(const QString &root)
     if (root == QLatin1String("LinkAlive"))
         return receiveLinkAlive();
     if (isPmsSide() && (root == QLatin1String("LinkStart") || root == QLatin1String("LinkEnd")))
-        m_linkStamp = m_xmlIn.GetAttrNameVal(QStringLiteral("Date")).toString()
-                      + m_xmlIn.GetAttrNameVal(QStringLiteral("Time")).toString();
+        m_security.takeStamp(m_xmlIn);
     OnReceived(&m_xmlIn);
     return true;
 }
@@ -557,24 +456,7 @@ void ParseKovaClass::receiveSchema()
 
 bool ParseKovaClass::receiveLinkPmsConf()
 {
-    m_xmlIn.SelectRootElement();
-    const QString cryptogram = m_xmlIn.GetAttrNameVal(QStringLiteral("Cryptogram")).toString();
-    if (!cryptogram.isEmpty()) {
-        bool accepted = false;
-        if (CheckCryptKind(Variant(cryptogram), m_linkCrypt[LinkKey_RsaPriv], 0)
-            && m_linkCrypt[LinkKey_RsaPriv].CryptKind == CryptKind_RsaPriv) {
-            const QString method = ReadConf(m_driverPath, QStringLiteral("QorCryptMeth")).section(QLatin1Char('|'), 0, 0);
-            accepted = AcceptLinkSessionKey(m_xmlIn, m_linkCrypt, GetCryptMethId(method));
-            if (accepted)
-                m_cryptForm = GetCryptTagForm(cryptogram);
-        }
-        if (!accepted) {
-            holdLinkDown();
-            OnError(Parse_QorAuthKey, ClassName + QStringLiteral("/Received"),
-                    QStringLiteral("Received unsupported Cryptogram in LinkPmsConf"), TerminatesText, 48);
-        }
-        m_xmlIn.SelectRootElement();
-    }
+    m_security.takeSessionKey(m_xmlIn);
     // Version gates for an interface program of the older generation.
     const qint32 request = requestType();
     const QString mainVers = m_xmlIn.GetAttrNameVal(QStringLiteral("DefRef3")).toString();
@@ -591,7 +473,7 @@ bool ParseKovaClass::receiveLinkPmsConf()
             if (CompareVersion(driverVers, QStringLiteral("7.02")) < 0) {
                 OnMonDisplay(MonWarning, QStringLiteral("Crypting disabled (not supported in Qor4 KOVA driver V%1)")
                                              .arg(driverVers));
-                m_linkCrypt[LinkKey_Session].CryptKind = CryptKind_None;
+                m_security.linkCrypt[LinkKey_Session].CryptKind = CryptKind_None;
             }
         } else if (mainVers.startsWith(QLatin1Char('7')) && hasBitBeyond(request, ReqQorDrvVers)) {
             reportReceived(Parse_NotSupported, QString(), QStringLiteral("Incompatible QOR4 version detected"),
@@ -611,45 +493,13 @@ bool ParseKovaClass::receiveLinkAlive()
 {
     const qint32 mask = cardDataMask();
     const qint32 request = requestType();
-    if (mask != 0) {
-        if (isPmsSide()) {
-            const CryptParamRec &session = m_linkCrypt[LinkKey_Session];
-            if (session.KeyText.isEmpty() || session.CryptKind == CryptKind_None) {
-                holdLinkDown();
-                OnError(Parse_QorAuthKey, ClassName + QStringLiteral("/Received"),
-                        QStringLiteral("No valid encryption key information received in LinkPmsConf.Cryptogram"),
-                        TerminatesText, 48);
-            }
-        } else {
-            const QString commPath = GetCommPath(ConfObjRef(m_objName));
-            const QString layer = ReadConf(commPath, QStringLiteral("Layer1"), true).left(3);
-            bool unprotected = layer == QLatin1String("TCP") || layer == QLatin1String("FTP")
-                               || layer == QLatin1String("WCF");
-            if (!unprotected && layer == QLatin1String("HTT"))
-                unprotected = ReadConf(commPath, QStringLiteral("Port")).left(5).toUpper() != QLatin1String("HTTPS");
-            if (unprotected && !hasBitBeyond(request, ReqKovaV7))
-                OnError(Parse_QorAuthKey, ClassName + QStringLiteral("/Received"),
-                        QStringLiteral("LinkPmsConf not requested via LinkDescription.RequestType, ENCRYPTION NOT "
-                                       "POSSIBLE!")
-                            + CrLf
-                            + QStringLiteral("This kind of connectivity is obsolete and will not be supported in the "
-                                             "next versions."),
-                        AbortIgnoreText, 50);
-        }
-    } else if (!isPmsSide() && m_authCrypt.CryptKind != CryptKind_None && !hasBitBeyond(request, ReqKovaV7)) {
-        holdLinkDown();
-        OnError(Parse_QorAuthKey, ClassName + QStringLiteral("/Received"),
-                QStringLiteral("LinkPmsConf not requested via LinkDescription.RequestType."),
-                QStringLiteral("AuthKey validation not possible --> Qor5 will be terminated!"), 48);
-    }
-    const bool notAlive = linkState() < 0;
+    const bool notAlive = m_security.linkState() < 0;
+    m_security.checkLinkAlive(mask, request);
     if (isPmsSide() && notAlive && !(m_col && m_col->contains(QStringLiteral("LinkPmsConf.Xml")))) {
         reportReceived(Parse_NotSupported, QString(), QStringLiteral("Incompatible KOVA version on client detected"),
                        UpdateClientText, 50);
         return false;
     }
-    if (notAlive)
-        m_dataResyncUntil = QDateTime::currentDateTime().addSecs(60);
     const bool haveDescription = !m_xmlLinkDescription.Xml(false, true).isEmpty();
     if (haveDescription && ReadConf(m_parsePath, QStringLiteral("InLineSchema")) == QLatin1String("N")) {
         OnReceived(&m_xmlIn);
@@ -684,21 +534,6 @@ bool ParseKovaClass::receiveLinkAlive()
 }
 
 // ---------------------------------------------------------------- helpers
-
-qint32 ParseKovaClass::linkState() const
-{
-    QObject *form = m_col ? m_col->value(QStringLiteral("ObjForm")).objectValue() : nullptr;
-    if (!form)
-        return LinkCommOff;
-    const QVariant state = form->property("LinkState");
-    return state.isValid() ? state.toInt() : LinkCommOff;
-}
-
-void ParseKovaClass::holdLinkDown()
-{
-    if (QObject *form = m_col ? m_col->value(QStringLiteral("ObjForm")).objectValue() : nullptr)
-        form->setProperty("LinkAllow", qint32(LinkCommOff));
-}
 
 qint32 ParseKovaClass::cardDataMask() const
 {

@@ -18,6 +18,7 @@
 #include "layers/LinkCryptogram.h"
 #include "layers/ParseMainClass.h"
 #include "pmslink/KovaLinkContext.h"
+#include "pmslink/PmsLinkSecurity.h"
 #include "xml/XmlDocClass.h"
 
 #include <QDateTime>
@@ -43,10 +44,10 @@ public:
     QString GetMonMask(const Variant &psBuffer) override;
 
     // The link's crypt state, for the link controller's displays and tests.
-    const LinkKeySet &linkCrypt() const { return m_linkCrypt; }
-    const CryptParamRec &authCrypt() const { return m_authCrypt; }
-    const QString &linkStamp() const { return m_linkStamp; }
-    QDateTime dataResyncUntil() const { return m_dataResyncUntil; }
+    const LinkKeySet &linkCrypt() const { return m_security.linkCrypt; }
+    const CryptParamRec &authCrypt() const { return m_security.authCrypt; }
+    const QString &linkStamp() const { return m_security.linkStamp; }
+    QDateTime dataResyncUntil() const { return m_security.dataResyncUntil(); }
 
 private:
     bool isPmsSide() const { return m_side == QLatin1String("PMS"); }
@@ -56,8 +57,6 @@ private:
     void sendLinkDescription(qint32 &piResult);
     void sendSchema(qint32 &piResult);
     bool sendLinkPmsConf(qint32 &piResult);
-    void refuseAuthKey(qint32 &piResult);
-    void openKeyEditor(QObject *editor);
     void answerFailedRequest();
     // False when the rest of the delivery is to be dropped.
     bool receiveLinkRecord(const QString &root);
@@ -65,11 +64,8 @@ private:
     bool receiveLinkPmsConf();
     bool receiveLinkAlive();
     bool receiveAction(const QString &root);
-    void answerDataResync();
     std::unique_ptr<XmlDocClass> getKovaSchemaSet(const QString &schemaText);
 
-    qint32 linkState() const;
-    void holdLinkDown();
     qint32 cardDataMask() const;
     qint32 requestType() const;
     void reportReceived(qint32 number, const QString &source, const QString &descr, const QString &action,
@@ -86,12 +82,7 @@ private:
     QString m_driverPath;
     bool m_packReRights = false;
     qint32 m_postInfoFix = 0;
-    qint16 m_dataResyncOption = 0;
-    QDateTime m_dataResyncUntil;
-    LinkKeySet m_linkCrypt;
-    qint32 m_cryptForm = 0;
-    CryptParamRec m_authCrypt;
-    QString m_linkStamp;
+    PmsLinkSecurity m_security;
     KovaLinkContext m_link;
 };
 

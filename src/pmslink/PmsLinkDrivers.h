@@ -6,7 +6,7 @@ namespace qor {
 class DriverFactory;
 
 // Sets the creators of the stems that the PMS link drivers serve
-// ("ParseKOVA"), keeping their option groups.
+// ("ParseKOVA", "ParseXML", "ParseXML_Ludra"), keeping their option groups.
 void RegisterPmsLinkDrivers(DriverFactory &factory);
 
 } // namespace qor

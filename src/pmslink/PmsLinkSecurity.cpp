@@ -1,0 +1,281 @@
+// The link security and the DataResync filter of the PMS link drivers.
+#include "pmslink/PmsLinkSecurity.h"
+
+#include "actions/ValueTests.h"
+#include "core/CardDataCrypt.h"
+#include "core/CollectionRoutines.h"
+#include "core/EventLoop.h"
+#include "core/ObjPropertyCol.h"
+#include "core/Waits.h"
+#include "core/XmlConfigModule.h"
+#include "layers/LinkStateNames.h"
+#include "layers/ParseMainClass.h"
+#include "monitor/MonHooks.h"
+#include "monitor/QorErrorModule.h"
+#include "xml/XmlDocClass.h"
+#include "xml/XmlLogicModule.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+namespace qor {
+
+namespace {
+
+const QString AuthKeyNeeded = QStringLiteral("(QorAuthKey is needed)");
+const QString CrLf = QStringLiteral("\r\n");
+const QString AbortIgnoreText = QStringLiteral("Press \"Abort\" to close connection.") + CrLf
+                                + QStringLiteral("Press \"Ignore\" to continue, sensitive data will NOT BE ENCRYPTED!");
+const QString TerminatesText = QStringLiteral("Encryption of sensitive data not possible --> Qor5 will be terminated!");
+constexpr qint32 MonMessage = 6;
+constexpr qint32 ReqKovaV7 = 8;
+constexpr qint32 ResultFailed = 64;
+
+// A link description requests a LinkPmsConf with any bit but KovaV7.
+bool requestsPmsConf(qint32 requestType)
+{
+    return (requestType & ~ReqKovaV7) != 0;
+}
+
+} // namespace
+
+PmsLinkSecurity::PmsLinkSecurity(ParseMainClass *driver, const QString &className)
+    : m_driver(driver), m_className(className)
+{
+}
+
+void PmsLinkSecurity::setObject(ObjPropertyCol *col, const QString &objName, const QString &parsePath,
+                                const QString &driverPath)
+{
+    m_col = col;
+    m_objName = objName;
+    m_parsePath = parsePath;
+    m_driverPath = driverPath;
+}
+
+void PmsLinkSecurity::report(qint32 number, const QString &member, const QString &descr, const QString &action,
+                             qint32 msgBox) const
+{
+    m_driver->OnError(number, m_className + QLatin1Char('/') + member, descr, action, msgBox);
+}
+
+void PmsLinkSecurity::readAuthKey()
+{
+    authCrypt.CryptKind = CryptKind_None;
+    authCrypt.KeyText.clear();
+    const QString authKey = ReadConf(m_driverPath, QStringLiteral("QorAuthKey"), true);
+    if (!HasValue(Variant(authKey)))
+        return;
+    const CryptParamRec confCrypt = GetDefCryptParam();
+    if (GetCryptTagId(Variant(authKey)) == 17) {
+        authCrypt.KeyText = DecryptText(authKey, confCrypt);
+        return;
+    }
+    authCrypt.KeyText = authKey;
+    WriteConf(m_driverPath, QStringLiteral("QorAuthKey"), true, EncryptText(authKey, confCrypt, 2));
+    if (QObject *editor = m_col ? m_col->value(QStringLiteral("PropertyForm")).objectValue() : nullptr)
+        QMetaObject::invokeMethod(editor, "RefreshConfNode", Q_ARG(QString, m_driverPath));
+}
+
+qint32 PmsLinkSecurity::linkState() const
+{
+    QObject *form = m_col ? m_col->value(QStringLiteral("ObjForm")).objectValue() : nullptr;
+    if (!form)
+        return LinkCommOff;
+    const QVariant state = form->property("LinkState");
+    return state.isValid() ? state.toInt() : LinkCommOff;
+}
+
+void PmsLinkSecurity::holdLinkDown() const
+{
+    if (QObject *form = m_col ? m_col->value(QStringLiteral("ObjForm")).objectValue() : nullptr)
+        form->setProperty("LinkAllow", qint32(LinkCommOff));
+}
+
+void PmsLinkSecurity::refuseAuthKey(qint32 &piResult)
+{
+    holdLinkDown();
+    report(Parse_QorAuthKey, QStringLiteral("Send"), QStringLiteral("QorAuthKey is invalid"), QString(), -1);
+    WriteConf(m_driverPath, QStringLiteral("QorAuthKey"), true, AuthKeyNeeded);
+    // Without an editor (unattended) the link simply stays held down.
+    QPointer<QObject> editor = m_col ? m_col->value(QStringLiteral("PropertyForm")).objectValue() : nullptr;
+    if (editor) {
+        openKeyEditor(editor);
+        while (editor && ReadConf(m_driverPath, QStringLiteral("QorAuthKey"), true) == AuthKeyNeeded
+               && MonStartStopReq() == 0) {
+            const QVariant visible = editor->property("Visible");
+            if (visible.isValid() && !visible.toBool())
+                openKeyEditor(editor);
+            WaitMs(100, 100);
+        }
+    }
+    piResult |= ResultFailed;
+}
+
+void PmsLinkSecurity::openKeyEditor(QObject *editor) const
+{
+    QMetaObject::invokeMethod(editor, "OpenConfNode", Q_ARG(QString, m_driverPath), Q_ARG(bool, true),
+                              Q_ARG(qint32, Parse_QorAuthKey), Q_ARG(bool, true), Q_ARG(QString, QString()));
+}
+
+void PmsLinkSecurity::takeStamp(XmlDocClass &record)
+{
+    record.SelectRootElement();
+    linkStamp = record.GetAttrNameVal(QStringLiteral("Date")).toString()
+                + record.GetAttrNameVal(QStringLiteral("Time")).toString();
+}
+
+void PmsLinkSecurity::endSession()
+{
+    linkCrypt[LinkKey_Session].CryptKind = CryptKind_None;
+    linkCrypt[LinkKey_RsaPriv].CryptKind = CryptKind_None;
+    linkCrypt[LinkKey_RsaPub].CryptKind = CryptKind_None;
+}
+
+bool PmsLinkSecurity::writeLinkDescription(XmlDocClass &out, qint32 cardDataMask, qint32 &piResult)
+{
+    WriteLinkCryptogram(out, m_parsePath, authCrypt, linkCrypt, cryptForm, cardDataMask, linkStamp);
+    if (cardDataMask != 0 && authCrypt.CryptKind == CryptKind_None) {
+        refuseAuthKey(piResult);
+        return false;
+    }
+    return true;
+}
+
+bool PmsLinkSecurity::answerLinkDescription(XmlDocClass &linkDescription, XmlDocClass &out, qint32 cardDataMask,
+                                            qint32 &piResult)
+{
+    if (!ReadLinkCryptogram(linkDescription, out, authCrypt, linkCrypt, cryptForm)) {
+        m_driver->OnMonDisplay(MonMessage, QStringLiteral("Incoming Cryptogram invalid or not supported"));
+        refuseAuthKey(piResult);
+        return false;
+    }
+    linkDescription.SelectRootElement();
+    const QString cryptogram = linkDescription.GetAttrNameVal(QStringLiteral("Cryptogram")).toString();
+    if (cardDataMask == 0 && authCrypt.CryptKind != CryptKind_None) {
+        QString proof = cryptogram;
+        if (CheckCryptKind(Variant(cryptogram), authCrypt, 0))
+            proof = DecryptText(cryptogram, authCrypt);
+        if (proof != linkStamp) {
+            m_driver->OnMonDisplay(MonMessage, QStringLiteral("Not authentic Cryptogram received"));
+            refuseAuthKey(piResult);
+            return false;
+        }
+    } else if (cardDataMask != 0 && cryptogram.isEmpty()) {
+        report(Parse_QorAuthKey, QStringLiteral("Received"),
+               QStringLiteral("No valid encryption key information received in LinkDescription.Cryptogram, "
+                              "ENCRYPTION NOT POSSIBLE!"),
+               AbortIgnoreText, 50);
+    }
+    return true;
+}
+
+void PmsLinkSecurity::takeSessionKey(XmlDocClass &linkPmsConf)
+{
+    linkPmsConf.SelectRootElement();
+    const QString cryptogram = linkPmsConf.GetAttrNameVal(QStringLiteral("Cryptogram")).toString();
+    if (cryptogram.isEmpty())
+        return;
+    bool accepted = false;
+    if (CheckCryptKind(Variant(cryptogram), linkCrypt[LinkKey_RsaPriv], 0)
+        && linkCrypt[LinkKey_RsaPriv].CryptKind == CryptKind_RsaPriv) {
+        const QString method = ReadConf(m_driverPath, QStringLiteral("QorCryptMeth")).section(QLatin1Char('|'), 0, 0);
+        accepted = AcceptLinkSessionKey(linkPmsConf, linkCrypt, GetCryptMethId(method));
+        if (accepted)
+            cryptForm = GetCryptTagForm(cryptogram);
+    }
+    if (!accepted) {
+        holdLinkDown();
+        report(Parse_QorAuthKey, QStringLiteral("Received"), QStringLiteral("Received unsupported Cryptogram in LinkPmsConf"),
+               TerminatesText, 48);
+    }
+    linkPmsConf.SelectRootElement();
+}
+
+void PmsLinkSecurity::checkSessionKey(qint32 cardDataMask) const
+{
+    if (cardDataMask == 0 || !isPmsSide())
+        return;
+    const CryptParamRec &session = linkCrypt[LinkKey_Session];
+    if (session.KeyText.isEmpty() || session.CryptKind == CryptKind_None) {
+        holdLinkDown();
+        report(Parse_QorAuthKey, QStringLiteral("Received"),
+               QStringLiteral("No valid encryption key information received in LinkPmsConf.Cryptogram"), TerminatesText,
+               48);
+    }
+}
+
+void PmsLinkSecurity::checkLinkAlive(qint32 cardDataMask, qint32 requestType)
+{
+    if (cardDataMask != 0) {
+        if (isPmsSide()) {
+            checkSessionKey(cardDataMask);
+        } else {
+            const QString commPath = GetCommPath(ConfObjRef(m_objName));
+            const QString layer = ReadConf(commPath, QStringLiteral("Layer1"), true).left(3);
+            bool unprotected = layer == QLatin1String("TCP") || layer == QLatin1String("FTP")
+                               || layer == QLatin1String("WCF");
+            if (!unprotected && layer == QLatin1String("HTT"))
+                unprotected = ReadConf(commPath, QStringLiteral("Port")).left(5).toUpper() != QLatin1String("HTTPS");
+            if (unprotected && !requestsPmsConf(requestType))
+                report(Parse_QorAuthKey, QStringLiteral("Received"),
+                       QStringLiteral("LinkPmsConf not requested via LinkDescription.RequestType, ENCRYPTION NOT "
+                                      "POSSIBLE!")
+                           + CrLf
+                           + QStringLiteral("This kind of connectivity is obsolete and will not be supported in the "
+                                            "next versions."),
+                       AbortIgnoreText, 50);
+        }
+    } else if (!isPmsSide() && authCrypt.CryptKind != CryptKind_None && !requestsPmsConf(requestType)) {
+        holdLinkDown();
+        report(Parse_QorAuthKey, QStringLiteral("Received"),
+               QStringLiteral("LinkPmsConf not requested via LinkDescription.RequestType."),
+               QStringLiteral("AuthKey validation not possible --> Qor5 will be terminated!"), 48);
+    }
+    if (linkState() < 0)
+        m_dataResyncUntil = EventLoop::current().now().addSecs(60);
+}
+
+void PmsLinkSecurity::encipher(XmlDocClass &doc, qint32 form) const
+{
+    if (linkCrypt[LinkKey_Session].CryptKind != CryptKind_None)
+        EncryptXmlFields(doc, linkCrypt[LinkKey_Session], form, true, true);
+}
+
+void PmsLinkSecurity::decipher(XmlDocClass &doc) const
+{
+    if (linkCrypt[LinkKey_Session].CryptKind != CryptKind_None)
+        DecryptXmlFields(doc, linkCrypt[LinkKey_Session], true);
+}
+
+bool PmsLinkSecurity::ignoresDataResync(XmlDocClass &in, const QString &root) const
+{
+    if (root != QLatin1String("DataResync"))
+        return false;
+    in.SelectRootElement();
+    if (HasValue(in.GetAttrNameVal(QStringLiteral("RoomNum"))) || HasValue(in.GetAttrNameVal(QStringLiteral("GuestNum"))))
+        return false;
+    const bool ignored = m_dataResyncOption == 1
+                         || (m_dataResyncOption == 2 && m_dataResyncUntil.isValid()
+                             && m_dataResyncUntil >= EventLoop::current().now());
+    if (ignored)
+        m_driver->OnMonDisplay(MonMessage, QStringLiteral("Incoming DataResync request will be ignored (XmlConfig/"
+                                                          "DataResyncOption=\"%1\")")
+                                               .arg(m_dataResyncOption));
+    return ignored;
+}
+
+QStringList PmsLinkSecurity::dataResyncAnswers(XmlDocClass &out)
+{
+    QStringList answers;
+    for (const char *action : {"DataresyncStart", "DataresyncEnd"}) {
+        const QString schema = QLatin1String(action) + QStringLiteral("Schema_O");
+        if (out.GetSchemaNum(schema) < 0)
+            continue;
+        answers.append(QStringLiteral("<%1 xmlns=\"x-schema:%2\" Date=\"%3\" Time=\"%4\"/>")
+                           .arg(QLatin1String(action), schema, GetXmlDate(), GetXmlTime()));
+    }
+    return answers;
+}
+
+} // namespace qor
