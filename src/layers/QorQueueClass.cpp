@@ -157,7 +157,9 @@ void QorQueueClass::setTimeOut(QueueEntry &item, const Variant &seconds)
 void QorQueueClass::armReqTimeOut()
 {
     m_armedInCheck = true;
-    if (m_reqTimeOut)
+    // Enabling a running timer restarts its interval: a queue read more often
+    // than the interval would push the check back for ever.
+    if (m_reqTimeOut && !m_reqTimeOut->isEnabled())
         m_reqTimeOut->setEnabled(true);
 }
 

@@ -275,6 +275,27 @@ TEST_F(QueueTest, RemainingSecondsAndNewDeadline)
     EXPECT_EQ(sink.timeOuts.size(), 1u);
 }
 
+TEST_F(QueueTest, BusyQueueDoesNotPostponeTheTimeOutCheck)
+{
+    // A second timed item stored now and then, and its remaining time read
+    // more often than the check's interval, must not keep restarting the
+    // check: the first item still times out on time.
+    queue.SetQueue(0, QStringLiteral("sent"), true, 4, 5);
+    queue.SetQueue(0, QStringLiteral("busy"), true, 4, 600);
+    Variant obj, ref, timeOut;
+    for (int i = 0; i < 100; ++i) {
+        loop.advance(100);
+        qint32 old = 4;
+        timeOut = Variant();
+        queue.GetQueue(obj, ref, old, 4, &timeOut);
+        if (i % 10 == 0)
+            queue.SetQueue(0, QStringLiteral("more%1").arg(i), true, 4, 600);
+    }
+    ASSERT_FALSE(sink.timeOuts.empty());
+    EXPECT_EQ(sink.timeOuts[0].ref, QStringLiteral("sent"));
+    EXPECT_LE(sink.timeOuts[0].atMs, 6000);
+}
+
 TEST_F(QueueTest, HandlerMayStoreANewTimedItem)
 {
     queue.SetQueue(0, QStringLiteral("first"), true, 4, 2);
