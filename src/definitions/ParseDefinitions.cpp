@@ -138,7 +138,10 @@ qint32 DefParseObject(std::unique_ptr<ParseMainClass> &poParse, ObjPropertyCol &
             result = entry->declareOptions(node);
         if (factory.commonTail())
             factory.commonTail()(node);
-        if (!built) {
+        // An option group may hand the object to another driver (a charge
+        // port goes to the field-position driver): only an object left
+        // without any driver is an error.
+        if (!built && !poParse) {
             // This error is the call's own: the text of an earlier repair
             // must not stand in for it.
             const RaisedError error = notBuilt(node.stem, node.fktLogo);

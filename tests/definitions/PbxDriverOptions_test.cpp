@@ -279,6 +279,27 @@ TEST_F(PbxDriverOptionsTest, ChargePortHandsTheObjectToTheFieldPositionDriver)
     }
 }
 
+TEST_F(PbxDriverOptionsTest, ChargePortNeedsOnlyTheFieldPositionDriver)
+{
+    // The switch's own driver is not built, the field-position driver is: an
+    // object on the charge port starts on the latter without an error.
+    DriverFactory::instance().setCreator(QStringLiteral("ParseA24"), DriverCreator());
+    loadType(QStringLiteral("A24"), QStringLiteral("A24_PortSelection=\"1\""));
+    declare();
+    ASSERT_EQ(createdStem(), QStringLiteral("ParseUNI"));
+    EXPECT_NO_THROW(declare(true));
+    EXPECT_EQ(createdStem(), QStringLiteral("ParseUNI"));
+
+    // On its own port the missing driver is reported.
+    loadType(QStringLiteral("A24"), QStringLiteral("A24_PortSelection=\"0\""));
+    try {
+        declare();
+        FAIL() << "no error";
+    } catch (const RaisedError &error) {
+        EXPECT_EQ(error.number(), Parse_NotSupported);
+    }
+}
+
 TEST_F(PbxDriverOptionsTest, PortSelectionOutsideItsValuesIsRepairedFirst)
 {
     loadType(QStringLiteral("F96"), QStringLiteral("F96_PortSelection=\"7\""));
