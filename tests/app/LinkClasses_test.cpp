@@ -22,7 +22,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 161;
+    constexpr qsizetype StemsStillWithoutDriver = 160;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -35,10 +35,12 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
     show("Framings", framings);
     EXPECT_FALSE(framings.contains(QStringLiteral("LLC_BMP")));
+    EXPECT_FALSE(framings.contains(QStringLiteral("LLC_SIM")));
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());
     show("Transports", transports);
     EXPECT_FALSE(transports.contains(QStringLiteral("TCP/S")));
+    EXPECT_FALSE(transports.contains(QStringLiteral("SIM")));
 }
 
 } // namespace
