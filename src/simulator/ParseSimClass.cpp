@@ -176,6 +176,11 @@ void ParseSimClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
     if (!poOutXml || !poInXml)
         return;
     const QString source = ClassName + QStringLiteral("/SetSchemaCache");
+    // The "_O" schemas are those of records from the PMS towards the
+    // device, the "_I" schemas those towards the PMS. The device side sends
+    // "_O" documents and raises "_I" ones; the PMS side the other way round.
+    XmlDocClass *forO = isPmsSide() ? poInXml : poOutXml;
+    XmlDocClass *forI = isPmsSide() ? poOutXml : poInXml;
     try {
         if (ReadConf(m_parsePath, QStringLiteral("InLineSchema")) != QLatin1String("N")) {
             OnMonDisplay(MonMessage, QStringLiteral("SetSchemaCache: get the Schemas via \"") + GetConfFileName()
@@ -190,9 +195,9 @@ void ParseSimClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
                 const QString name = GetXmlAttr(QStringLiteral("name"), work).toString();
                 XmlDocClass *target = nullptr;
                 if (name.endsWith(QLatin1String("_I")))
-                    target = poInXml;
+                    target = forI;
                 else if (name.endsWith(QLatin1String("_O")))
-                    target = poOutXml;
+                    target = forO;
                 else
                     throw RaisedError(Config_InvValue, QString(),
                                       QStringLiteral("Invalid InlineSchema in ") + GetConfFileName()
@@ -217,15 +222,15 @@ void ParseSimClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
             OnMonDisplay(MonMessage, QStringLiteral("SetSchemaCache: get the Schemas via GetServSchemaDef (maximum "
                                                     "Schema definition)"));
             if (type == QLatin1String("SIM_EFT"))
-                SetEftSchemaCache(*poOutXml, *poInXml);
+                SetEftSchemaCache(*forO, *forI);
             else
-                SetStdSchemaCache(*poOutXml, *poInXml);
+                SetStdSchemaCache(*forO, *forI);
             return;
         }
         const QString className = QString::fromLatin1(borrowed->metaObject()->className()).section(QStringLiteral("::"), -1);
         OnMonDisplay(MonMessage, QStringLiteral("SetSchemaCache: get the Schemas via SimFktLogo=\"") + m_simFktLogo
                                      + QStringLiteral("\" from \"") + className + QLatin1Char('"'));
-        borrowed->SetSchemaCache(poOutXml, poInXml);
+        borrowed->SetSchemaCache(forO, forI);
     } catch (const RaisedError &error) {
         throw RaisedError(error.number(), source + QLatin1Char('/') + error.source(), error.description());
     }

@@ -37,6 +37,9 @@ public:
     XmlDocClass *XmlOut() override;
     XmlDocClass *XmlIn() override;
     XmlDocClass *XmlLinkDescription() override;
+    // Fills the caches by the object's direction: poOutXml gets the schemas
+    // of the records the object sends towards its partner ("_O" on the
+    // device side, "_I" on the PMS side), poInXml those it raises.
     void SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml) override;
     void WriteSimRec(qint16 &piRecNum) override;
     void ReadSimRec(qint16 &piRecNum) override;
@@ -67,6 +70,7 @@ private:
     void answerLinkDescription();
     void AutoSimStep();
 
+    QString requestActionType();
     void answerRequest(const QString &root);
     void answerAsDevice(const QString &root);
     void answerAsPms();

@@ -118,6 +118,15 @@ Variant ParseSimClass::GetReqAttr(const QString &name)
     return rootAttr(m_xmlOut, name);
 }
 
+// The request's action type from the schema it is bound to, else from the
+// schema that its text names (a schema of the other cache).
+QString ParseSimClass::requestActionType()
+{
+    m_xmlOut.SelectRootElement();
+    const QString type = ActionTypeOfDocument(m_xmlOut.SchemaName(), m_xmlOut.GetElementName());
+    return type.isEmpty() ? ActionTypeOfXmlText(m_xmlOut.Xml(false, true)) : type;
+}
+
 void ParseSimClass::answerRequest(const QString &root)
 {
     if (isPmsSide())
@@ -152,7 +161,7 @@ void ParseSimClass::answerAsDevice(const QString &root)
             return;
         reply = QStringLiteral("RoomAssignment");
     } else {
-        const QString type = ActionTypeOfDocument(m_xmlOut.SchemaName(), root);
+        const QString type = requestActionType();
         if (type.isEmpty())
             return;
         QString request;
@@ -184,8 +193,7 @@ void ParseSimClass::answerAsDevice(const QString &root)
 
 void ParseSimClass::answerAsPms()
 {
-    m_xmlOut.SelectRootElement();
-    const QString type = ActionTypeOfDocument(m_xmlOut.SchemaName(), m_xmlOut.GetElementName());
+    const QString type = requestActionType();
     if (type.isEmpty())
         return;
     QString reply;
