@@ -64,14 +64,6 @@ bool isLinkRecord(const QString &root)
     return names.contains(root);
 }
 
-// The value of a document's root attribute; empty when missing or empty.
-Variant GetXmlAttr(const QString &name, XmlDocClass &doc)
-{
-    doc.SelectRootElement();
-    const Variant value = doc.GetAttrNameVal(name);
-    return HasValue(value) ? value : Variant(QString());
-}
-
 qint32 wholeNumber(const QString &text, const QString &name, const QString &path)
 {
     const std::optional<double> number = Variant(text).numericForm();
@@ -90,6 +82,13 @@ QString programVersionText()
 } // namespace
 
 ParseSimClass::ParseSimClass(QObject *parent) : ParseMainClass(parent) {}
+
+Variant ParseSimClass::GetXmlAttr(const QString &name, XmlDocClass &doc)
+{
+    doc.SelectRootElement();
+    const Variant value = doc.GetAttrNameVal(name);
+    return HasValue(value) ? value : Variant(QString());
+}
 
 ParseSimClass::~ParseSimClass()
 {
@@ -231,6 +230,14 @@ void ParseSimClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
         OnMonDisplay(MonMessage, QStringLiteral("SetSchemaCache: get the Schemas via SimFktLogo=\"") + m_simFktLogo
                                      + QStringLiteral("\" from \"") + className + QLatin1Char('"'));
         borrowed->SetSchemaCache(forO, forI);
+        // A driver that needs its own configuration to name its schemas
+        // gives none when borrowed; the simulation then works with the full
+        // set rather than with none.
+        if (forO->SchemaItemNum() == 0 && forI->SchemaItemNum() == 0) {
+            OnMonDisplay(MonMessage, QStringLiteral("SetSchemaCache: get the Schemas via GetServSchemaDef (maximum "
+                                                    "Schema definition)"));
+            SetStdSchemaCache(*forO, *forI);
+        }
     } catch (const RaisedError &error) {
         throw RaisedError(error.number(), source + QLatin1Char('/') + error.source(), error.description());
     }

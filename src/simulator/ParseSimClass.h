@@ -70,6 +70,9 @@ private:
     void answerLinkDescription();
     void AutoSimStep();
 
+    // The value of a document's root attribute; an empty text when it is
+    // missing or has no value.
+    static Variant GetXmlAttr(const QString &name, XmlDocClass &doc);
     QString requestActionType();
     void answerRequest(const QString &root);
     void answerAsDevice(const QString &root);

@@ -76,13 +76,6 @@ const QStringList &pmsReplyFields()
     return fields;
 }
 
-Variant rootAttr(XmlDocClass &doc, const QString &name)
-{
-    doc.SelectRootElement();
-    const Variant value = doc.GetAttrNameVal(name);
-    return HasValue(value) ? value : Variant(QString());
-}
-
 bool rootHas(XmlDocClass &doc, const QString &name)
 {
     doc.SelectRootElement();
@@ -113,9 +106,9 @@ QString ParseSimClass::GetCardType(const QString &cardNum, const QString &expyDa
 Variant ParseSimClass::GetReqAttr(const QString &name)
 {
     if (name == QLatin1String("CardType"))
-        return Variant(GetCardType(rootAttr(m_xmlOut, QStringLiteral("CreditcardNum")).toString(),
-                                   rootAttr(m_xmlOut, QStringLiteral("ExpyDate")).toString()));
-    return rootAttr(m_xmlOut, name);
+        return Variant(GetCardType(GetXmlAttr(QStringLiteral("CreditcardNum"), m_xmlOut).toString(),
+                                   GetXmlAttr(QStringLiteral("ExpyDate"), m_xmlOut).toString()));
+    return GetXmlAttr(name, m_xmlOut);
 }
 
 // The request's action type from the schema it is bound to, else from the
@@ -165,7 +158,7 @@ void ParseSimClass::answerAsDevice(const QString &root)
         if (type.isEmpty())
             return;
         QString request;
-        const Variant flags = rootAttr(m_xmlOut, QStringLiteral("RequestType"));
+        const Variant flags = GetXmlAttr(QStringLiteral("RequestType"), m_xmlOut);
         if (GetActionReqType(Variant(type), reply, request, flags) != ReqKindDeviceAnswerExpected || reply.isEmpty())
             return;
     }
@@ -173,7 +166,7 @@ void ParseSimClass::answerAsDevice(const QString &root)
         return;
     if (reply == QLatin1String("CcCurrency") && rootHas(m_xmlIn, QStringLiteral("ForeignTotal"))) {
         const Variant total = GetReqAttr(QStringLiteral("TotalAmount"));
-        const Variant rate = rootAttr(m_xmlIn, QStringLiteral("CurrencyRate"));
+        const Variant rate = GetXmlAttr(QStringLiteral("CurrencyRate"), m_xmlIn);
         if (HasNumber(total, true) && HasNumber(rate, true)) {
             const double foreign = *total.numericForm() * *rate.numericForm();
             m_xmlIn.SelectRootElement();
@@ -215,7 +208,7 @@ void ParseSimClass::answerAsPms()
         DeliverXmlIn();
     }
     const QString end = QStringLiteral("DataresyncEndSchema_O");
-    Variant endRequestType = rootAttr(m_xmlIn, QStringLiteral("RequestType"));
+    Variant endRequestType = GetXmlAttr(QStringLiteral("RequestType"), m_xmlIn);
     if (ensureInSchema(end) && CreateActionXml(end, m_xmlIn, true, endRequestType))
         DeliverXmlIn();
 }
@@ -237,7 +230,7 @@ bool ParseSimClass::ensureInSchema(const QString &schemaName)
 
 bool ParseSimClass::buildReply(const QString &schemaName, const QStringList &fields)
 {
-    Variant requestType = rootAttr(m_xmlOut, QStringLiteral("RequestType"));
+    Variant requestType = GetXmlAttr(QStringLiteral("RequestType"), m_xmlOut);
     if (!HasValue(requestType))
         requestType = Variant();
     if (!ensureInSchema(schemaName) || !CreateActionXml(schemaName, m_xmlIn, true, requestType)) {
