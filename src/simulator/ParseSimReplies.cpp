@@ -135,13 +135,12 @@ void ParseSimClass::answerAsDevice(const QString &root)
         // The swiped track goes into the request, so that the reply takes it
         // over; what was passed down the link stays as it was.
         m_xmlOut.SelectRootElement();
-        const Variant track3 = m_xmlOut.GetAttrNameVal(QStringLiteral("Track3"));
-        if (track3.isNull()) {
+        if (!HasValue(m_xmlOut.GetAttrNameVal(QStringLiteral("Track3")))) {
+            // The swipe lets events run, and with them further documents
+            // given to this driver; the request is taken up again after it.
+            const QString request = m_xmlOut.Xml(false, true);
             const QString swiped = SwipeCard();
-            m_xmlOut.SelectRootElement();
-            m_xmlOut.AddAttr(QStringLiteral("Track3"), swiped);
-        } else if (!HasValue(track3)) {
-            const QString swiped = SwipeCard();
+            m_xmlOut.LoadXml(request);
             m_xmlOut.SelectRootElement();
             m_xmlOut.SetAttrNameVal(QStringLiteral("Track3"), swiped);
         }

@@ -30,6 +30,8 @@ public:
     QString SwipeTrack() const override
     {
         auto *self = const_cast<ScriptedSwipe *>(this);
+        if (self->onLook)
+            self->onLook();
         if (self->texts.size() > 1) {
             const QString text = self->texts.front();
             self->texts.pop_front();
@@ -41,6 +43,7 @@ public:
     void SetSwipeProgress(int value) override { progress = value; }
     void HideSwipe() override { shown = false; }
 
+    std::function<void()> onLook;
     std::deque<QString> texts;
     QStringList captions;
     bool shown = false;
@@ -221,6 +224,26 @@ TEST_F(SimEftTest, ASwipeTimesOutAfterTheSwipeTimeOut)
     const QString track3 = RootAttr(sink.received[0], QStringLiteral("Track3"));
     EXPECT_TRUE(track3.isEmpty() || track3 == QStringLiteral("<absent>")) << track3.toStdString();
     EXPECT_EQ(form.findControl(QStringLiteral("timQOR1Sim")), nullptr);
+}
+
+TEST_F(SimEftTest, LinkEndDuringASwipeEndsTheSwipe)
+{
+    ScriptedSwipe swipe;
+    install(&swipe);
+    start(QStringLiteral("QOR1"), 0);
+    bool ended = false;
+    swipe.onLook = [&] {
+        if (ended)
+            return;
+        ended = true;
+        send(linkRecord(QStringLiteral("LinkEnd")));
+    };
+    const qint64 before = loop.monotonicMs();
+    send(cardSettlement(QStringLiteral("6712345678901234"), QStringLiteral("1299")));
+    EXPECT_LT(loop.monotonicMs() - before, 1000);
+    EXPECT_FALSE(swipe.shown);
+    EXPECT_EQ(form.findControl(QStringLiteral("timQOR1Sim")), nullptr);
+    EXPECT_EQ(sink.roots(), QStringList{QStringLiteral("CcSettl")});
 }
 
 TEST_F(SimEftTest, OtherCardsAndHeadlessRunsAskForNoSwipe)
