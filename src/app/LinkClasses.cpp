@@ -4,6 +4,7 @@
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
 #include "pmslink/PmsLinkDrivers.h"
+#include "simulator/SimulatorLayers.h"
 #include "transports/TransportRegistration.h"
 
 namespace qor {
@@ -14,6 +15,7 @@ void RegisterLinkClasses()
     RegisterPmsLinkDrivers(DriverFactory::instance());
     RegisterFramings();
     RegisterTransports();
+    RegisterSimulator();
 }
 
 } // namespace qor

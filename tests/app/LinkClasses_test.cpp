@@ -22,7 +22,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 159;
+    constexpr qsizetype StemsStillWithoutDriver = 158;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -35,10 +35,11 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
     show("Framings", framings);
     EXPECT_FALSE(framings.contains(QStringLiteral("LLC_BMP")));
+    EXPECT_FALSE(framings.contains(QStringLiteral("LLC_SIM")));
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());
     show("Transports", transports);
-    for (const char *name : {"TCP/S", "COM", "FILE", "FTP", "HTTP"})
+    for (const char *name : {"TCP/S", "COM", "FILE", "FTP", "HTTP", "SIM"})
         EXPECT_FALSE(transports.contains(QString::fromLatin1(name))) << name;
 }
 

@@ -1,0 +1,38 @@
+// What the simulated partner asks of the user: the record-entry window, in
+// which a simulated record can be edited before it goes on, and the
+// card-swipe window, into which a card reader types its track. The windowed
+// program installs its own; headless the record goes on unchanged and no
+// swipe window exists, so no card is swiped.
+#pragma once
+
+#include <QString>
+
+namespace qor {
+
+class SimUserInput
+{
+public:
+    virtual ~SimUserInput() = default;
+
+    // Shows the record text in the record-entry window and waits, letting
+    // events run, until the user sends or cancels. The text sent; an empty
+    // text for Cancel or an emptied box.
+    virtual QString EditRecord(const QString &text);
+
+    // Shows the swipe window (without blocking) with the caption, the focus
+    // on its track box and its progress at 0. False when there is no window.
+    virtual bool ShowSwipe(const QString &caption);
+    // The text of the track box, and its emptying.
+    virtual QString SwipeTrack() const;
+    virtual void ClearSwipeTrack();
+    // The progress bar, 0 to 100.
+    virtual void SetSwipeProgress(int value);
+    virtual void HideSwipe();
+
+    // The input in force: the installed one, else the headless one.
+    static SimUserInput &current();
+    // Installs an input (nullptr: the headless one); returns the previous.
+    static SimUserInput *install(SimUserInput *input);
+};
+
+} // namespace qor
