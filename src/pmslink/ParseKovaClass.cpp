@@ -23,7 +23,6 @@
 #include "pmslink/KovaSchemaDerivation.h"
 #include "pmslink/KovaSchemaText.h"
 #include "pmslink/KovaTables.h"
-#include "pmslink/LinkDocuments.h"
 #include "pmslink/KovaToAction.h"
 #include "xml/ActionViews.h"
 #include "xml/XmlLogicModule.h"
@@ -75,34 +74,18 @@ bool hasBitBeyond(qint32 value, qint32 bit)
 } // namespace
 
 ParseKovaClass::ParseKovaClass(QObject *parent)
-    : ParseMainClass(parent), m_security(this, ClassName), m_link(this, nullptr, QString())
+    : ParseLinkClass(ClassName, parent), m_link(this, nullptr, QString())
 {
     m_link.linkDescription = &m_xmlLinkDescription;
 }
 
 ParseKovaClass::~ParseKovaClass() = default;
 
-void ParseKovaClass::ensureDocuments()
-{
-    // Documents made on first use keep the defaults until Init runs.
-    if (m_xmlOut.SchemaCache())
-        return;
-    m_xmlIn.Init(QStringLiteral("N"), true);
-    m_xmlOut.Init(QStringLiteral("N"), true);
-    m_xmlLinkDescription.Init(QStringLiteral("N"), true);
-}
-
 bool ParseKovaClass::Init(ObjPropertyCol &poComm)
 {
     BusyScope busy(this);
     try {
-        m_col = &poComm;
-        m_objName = GetColItem(poComm, QStringLiteral("ObjName")).toString();
-        m_side = m_objName.left(3);
-        m_parsePath = GetParsePath(ConfObjRef(m_objName));
-        const QString fktLogo = ReadConf(m_parsePath, QStringLiteral("FktLogo"));
-        m_driverPath = m_parsePath + QLatin1Char('/') + fktLogo;
-        const bool pack = ReadConf(m_parsePath, QStringLiteral("XmlPackEmptyAttr")) != QLatin1String("N");
+        initLinkObject(poComm);
         m_packReRights = false;
         m_postInfoFix = 0;
         qint16 dataResyncOption = 0;
@@ -111,26 +94,19 @@ bool ParseKovaClass::Init(ObjPropertyCol &poComm)
             m_postInfoFix = leadingNumber(ReadConf(m_driverPath, QStringLiteral("PostInfoFix")));
             dataResyncOption = qint16(leadingNumber(ReadConf(m_driverPath, QStringLiteral("DataResyncOption"))));
         }
-        const QString xmlDecl = ReadConf(m_parsePath, QStringLiteral("XmlDecl"));
-        InitLinkDocuments({&m_xmlIn, &m_xmlOut, &m_xmlLinkDescription}, xmlDecl, pack);
         bool numeric = false;
         ReadConf(m_parsePath, QStringLiteral("ParseCharSet")).trimmed().toInt(&numeric);
         if (!numeric)
             throw RaisedError(Config_InvValue, QStringLiteral("ReadConf"),
                               QStringLiteral("ParseCharSet of ") + m_parsePath + QStringLiteral(" is not a number"));
-        m_security.setObject(m_col, m_objName, m_parsePath, m_driverPath);
-        m_security.setDataResyncOption(dataResyncOption);
-        m_security.readAuthKey();
+        initSecurity(dataResyncOption);
         m_link.col = m_col;
         m_link.parsePath = m_parsePath;
         m_link.packReRights = m_packReRights;
-        OnMonDisplay(MonMessage, QStringLiteral("Init ") + ClassName + QStringLiteral(" (V") + DriverVersion
-                                     + QStringLiteral(") --> done"));
+        reportInitDone(DriverVersion);
         return true;
     } catch (const RaisedError &error) {
-        OnError(error.number(), ClassName + QStringLiteral("/Init/") + error.source(), error.description(),
-                QStringLiteral("Init unsuccessful!"), 50);
-        return false;
+        return reportInitFailed(error);
     }
 }
 

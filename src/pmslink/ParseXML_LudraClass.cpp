@@ -31,8 +31,6 @@ const QString DriverVersion = QStringLiteral("3.8");
 const QString IgnoreUnencrypted = QStringLiteral("If press \"Ignore\" then sensitive data will NOT BE ENCRYPTED!");
 const QStringList AmountAttrs = {QStringLiteral("TotalAmount"), QStringLiteral("SecondAuth"),
                                  QStringLiteral("CurrencyRate"), QStringLiteral("ForeignTotal")};
-constexpr qint32 MonMessage = 6;
-constexpr qint32 SendRecordMonType = 10;
 constexpr qint32 Utf8CodePage = 65001;
 constexpr qint32 ReqEftTimeOut = 0x2;
 constexpr qint32 ReqFoVers = 0x4;
@@ -77,7 +75,7 @@ Variant replaceSeparator(const Variant &value, const QString &from, const QStrin
 
 } // namespace
 
-ParseXML_LudraClass::ParseXML_LudraClass(QObject *parent) : ParseMainClass(parent), m_security(this, ClassName) {}
+ParseXML_LudraClass::ParseXML_LudraClass(QObject *parent) : ParseLinkClass(ClassName, parent) {}
 
 ParseXML_LudraClass::~ParseXML_LudraClass() = default;
 
@@ -93,52 +91,22 @@ Variant ParseXML_LudraClass::AmountFromLink(const Variant &value, const QString 
     return replaceSeparator(value, separator, GetNumSeparator());
 }
 
-void ParseXML_LudraClass::ensureDocuments()
-{
-    if (m_xmlOut.SchemaCache())
-        return;
-    m_xmlIn.Init(QStringLiteral("N"), true);
-    m_xmlOut.Init(QStringLiteral("N"), true);
-    m_xmlLinkDescription.Init(QStringLiteral("N"), true);
-}
-
 bool ParseXML_LudraClass::Init(ObjPropertyCol &poComm)
 {
     BusyScope busy(this);
     try {
-        m_col = &poComm;
-        m_objName = GetColItem(poComm, QStringLiteral("ObjName")).toString();
-        m_side = m_objName.left(3);
-        m_parsePath = GetParsePath(ConfObjRef(m_objName));
-        m_driverPath = m_parsePath + QLatin1Char('/') + ReadConf(m_parsePath, QStringLiteral("FktLogo"));
-        const bool pack = ReadConf(m_parsePath, QStringLiteral("XmlPackEmptyAttr")) != QLatin1String("N");
+        initLinkObject(poComm);
         m_utf8 = ReadConf(m_driverPath, QStringLiteral("Enable_UTF8")) == QLatin1String("Y");
         m_utf8Decoder.clear();
-        InitLinkDocuments({&m_xmlIn, &m_xmlOut, &m_xmlLinkDescription}, ReadConf(m_parsePath, QStringLiteral("XmlDecl")),
-                          pack);
-        m_security.setObject(m_col, m_objName, m_parsePath, m_driverPath);
-        m_security.readAuthKey();
+        // This link has no DataResyncOption: every DataResync is passed on.
+        initSecurity(0);
         m_ccDecSeparator = ReadConf(m_driverPath, QStringLiteral("CcDecSeparator"));
         m_ccMerchantId = ReadConf(m_driverPath, QStringLiteral("CcMerchantId"));
-        OnMonDisplay(MonMessage, QStringLiteral("Init ") + ClassName + QStringLiteral(" (V") + DriverVersion
-                                     + QStringLiteral(") --> done"));
+        reportInitDone(DriverVersion);
         return true;
     } catch (const RaisedError &error) {
-        OnError(error.number(), ClassName + QStringLiteral("/Init/") + error.source(), error.description(),
-                QStringLiteral("Init unsuccessful!"), 50);
-        return false;
+        return reportInitFailed(error);
     }
-}
-
-void ParseXML_LudraClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
-{
-    if (poOutXml && poInXml)
-        SetStdSchemaCache(*poOutXml, *poInXml);
-}
-
-QString ParseXML_LudraClass::GetMonMask(const Variant &psBuffer)
-{
-    return GetMaskedXml(psBuffer);
 }
 
 // ------------------------------------------------------------------ send
@@ -148,17 +116,7 @@ void ParseXML_LudraClass::Send(const QString &psXmlOut, qint32 &piResult)
     BusyScope busy(this);
     ensureDocuments();
     try {
-        QString error;
-        try {
-            m_xmlOut.LoadXml(psXmlOut);
-            error = m_xmlOut.XmlError();
-        } catch (const RaisedError &loadError) {
-            error = loadError.description();
-        }
-        if (!error.isEmpty() || m_xmlOut.Xml(true, true).isEmpty())
-            throw RaisedError(Xml_Parse, QString(), QStringLiteral("Invalid or empty moXmlOut:\"%1\"").arg(error));
-        m_xmlOut.SelectRootElement();
-        const QString root = m_xmlOut.GetElementName();
+        const QString root = loadXmlOut(psXmlOut);
         if (root == QLatin1String("LinkDescription")) {
             sendLinkDescription(piResult);
         } else if (root == QLatin1String("Schema")) {
@@ -189,12 +147,7 @@ void ParseXML_LudraClass::sendDocument(XmlDocClass &doc, qint32 &piResult)
 
 void ParseXML_LudraClass::raiseSend(const QString &buffer, qint32 &piResult)
 {
-    QString mon;
-    if (m_col && IsMaskNeeded(*m_col, SendRecordMonType)) {
-        mon = GetMaskedXml(buffer);
-        if (mon == buffer)
-            mon.clear();
-    }
+    const QString mon = sendMonitorText(buffer);
     const QString wire = m_utf8 ? ConvCharSet(buffer, -1, Utf8CodePage) : buffer;
     OnSend(wire, piResult, mon);
 }
