@@ -48,9 +48,6 @@ constexpr qint32 ReqKovaV7 = 8;
 constexpr qint32 ReqQorMainVers = 16;
 constexpr qint32 ReqQorDrvVers = 32;
 constexpr qint32 ReqLdPmsHotelName = 2048;
-// Bits of the result word set by the driver.
-constexpr qint32 ResultNotAllowed = 16;
-constexpr qint32 ResultFailed = 64;
 
 // The number at the start of a text, rounded half to even; 0 when it does
 // not begin with one.
@@ -189,9 +186,7 @@ void ParseKovaClass::Send(const QString &psXmlOut, qint32 &piResult)
             sendKovaRecords(piResult);
         }
     } catch (const RaisedError &error) {
-        OnError(error.number(), ClassName + QStringLiteral("/Send/") + error.source(), error.description(),
-                QStringLiteral("Processing not possible!"), -1);
-        piResult |= ResultFailed;
+        reportSendFailed(error, QStringLiteral("Processing not possible!"), piResult);
         if (!isPmsSide())
             answerFailedRequest();
     }
@@ -255,13 +250,9 @@ void ParseKovaClass::sendKovaRecords(qint32 &piResult)
 
 void ParseKovaClass::sendLinkDescription(qint32 &piResult)
 {
-    const qint32 mask = cardDataMask();
-    if (!m_security.writeLinkDescription(m_xmlOut, mask, piResult))
+    if (!writeLinkDescription(cardDataMask(), ReqKovaV7 | ReqQorDrvVers | ReqQorMainVers | ReqLdPmsHotelName,
+                              piResult))
         return;
-    m_xmlOut.SelectRootElement();
-    qint32 request = SetFlag(m_xmlOut.GetAttrNameVal(QStringLiteral("RequestType")),
-                             ReqKovaV7 | ReqQorDrvVers | ReqQorMainVers | ReqLdPmsHotelName, true);
-    m_xmlOut.SetAttrNameVal(QStringLiteral("RequestType"), QString::number(request));
     auto sendSkippingUnsupported = [this, &piResult] {
         try {
             sendKovaRecords(piResult);
@@ -283,11 +274,8 @@ void ParseKovaClass::sendLinkDescription(qint32 &piResult)
 void ParseKovaClass::sendSchema(qint32 &piResult)
 {
     const qint32 state = m_security.linkState();
-    if (state != LinkAlive) {
-        piResult |= ResultNotAllowed;
-        throw RaisedError(Parse_LinkState, QString(),
-                          QStringLiteral("Send Schema not possible on LinkState:\"%1\"").arg(LinkStateToStr(Variant(state))));
-    }
+    if (state != LinkAlive)
+        refuseSchemaSend(state, piResult);
     m_xmlOut.SelectRootElement();
     const QString name = m_xmlOut.GetAttrNameVal(QStringLiteral("name")).toString();
     m_xmlSchemaSet = AdaptKovaSchemas(m_xmlOut, m_xmlIn);

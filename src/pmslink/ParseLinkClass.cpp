@@ -1,9 +1,11 @@
 // The common part of the PMS link drivers.
 #include "pmslink/ParseLinkClass.h"
 
+#include "actions/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/ObjPropertyCol.h"
 #include "core/XmlConfigModule.h"
+#include "layers/LinkStateNames.h"
 #include "monitor/Masking.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
@@ -17,6 +19,9 @@ namespace {
 
 constexpr qint32 MonMessage = 6;
 constexpr qint32 SendRecordMonType = 10;
+// Bits of the result word set by the driver.
+constexpr qint32 ResultNotAllowed = 16;
+constexpr qint32 ResultFailed = 64;
 
 } // namespace
 
@@ -92,6 +97,29 @@ QString ParseLinkClass::loadXmlOut(const QString &psXmlOut)
         throw RaisedError(Xml_Parse, QString(), QStringLiteral("Invalid or empty moXmlOut:\"%1\"").arg(error));
     m_xmlOut.SelectRootElement();
     return m_xmlOut.GetElementName();
+}
+
+bool ParseLinkClass::writeLinkDescription(qint32 cardDataMask, qint32 requestBits, qint32 &piResult)
+{
+    if (!m_security.writeLinkDescription(m_xmlOut, cardDataMask, piResult))
+        return false;
+    m_xmlOut.SelectRootElement();
+    const qint32 request = SetFlag(m_xmlOut.GetAttrNameVal(QStringLiteral("RequestType")), requestBits, true);
+    m_xmlOut.SetAttrNameVal(QStringLiteral("RequestType"), QString::number(request));
+    return true;
+}
+
+void ParseLinkClass::refuseSchemaSend(qint32 state, qint32 &piResult)
+{
+    piResult |= ResultNotAllowed;
+    throw RaisedError(Parse_LinkState, QString(),
+                      QStringLiteral("Send Schema not possible on LinkState:\"%1\"").arg(LinkStateToStr(Variant(state))));
+}
+
+void ParseLinkClass::reportSendFailed(const RaisedError &error, const QString &action, qint32 &piResult)
+{
+    OnError(error.number(), m_className + QStringLiteral("/Send/") + error.source(), error.description(), action, -1);
+    piResult |= ResultFailed;
 }
 
 QString ParseLinkClass::sendMonitorText(const QString &buffer) const

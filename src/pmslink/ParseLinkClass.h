@@ -46,6 +46,13 @@ protected:
     // Loads an outgoing XML document into m_xmlOut and returns its root's
     // name; a document that does not load, or loads empty, is refused.
     QString loadXmlOut(const QString &psXmlOut);
+    // Writes the link description in m_xmlOut through the crypt state and
+    // sets requestBits in its RequestType; false when it is not to be sent.
+    bool writeLinkDescription(qint32 cardDataMask, qint32 requestBits, qint32 &piResult);
+    // Refuses a schema to be sent on the given link state.
+    [[noreturn]] void refuseSchemaSend(qint32 state, qint32 &piResult);
+    // Reports a failed Send and marks the result as failed.
+    void reportSendFailed(const RaisedError &error, const QString &action, qint32 &piResult);
     // The monitor text of a record to be sent when the object masks sent
     // records and masking changes it; empty otherwise.
     QString sendMonitorText(const QString &buffer) const;

@@ -42,8 +42,6 @@ constexpr qint32 ReqLdPmsHotelName = 0x800;
 // Hard + GuestIn + RoomEquipment for a link without check-outs.
 constexpr qint32 ResyncWithCheckOut = 296;
 constexpr qint32 ResyncWithoutCheckOut = 44;
-constexpr qint32 ResultNotAllowed = 16;
-constexpr qint32 ResultFailed = 64;
 
 // The program's version as major, minor and revision.
 QString programVersion()
@@ -133,9 +131,7 @@ void ParseXML_LudraClass::Send(const QString &psXmlOut, qint32 &piResult)
             sendAction(root, piResult);
         }
     } catch (const RaisedError &error) {
-        OnError(error.number(), ClassName + QStringLiteral("/Send/") + error.source(), error.description(), QString(),
-                -1);
-        piResult |= ResultFailed;
+        reportSendFailed(error, QString(), piResult);
     }
 }
 
@@ -160,11 +156,8 @@ void ParseXML_LudraClass::sendLinkDescription(qint32 &piResult)
     m_xmlOut.SetAttrNameVal(QStringLiteral("VerNum"), programVersion());
     m_xmlOut.SetAttrNameVal(QStringLiteral("FktLogo"),
                             ConvFktLogo(m_xmlOut.GetAttrNameVal(QStringLiteral("FktLogo")).toString(), 1, 2));
-    if (!m_security.writeLinkDescription(m_xmlOut, GetCardDataMask(m_xmlLinkDescription), piResult))
+    if (!writeLinkDescription(GetCardDataMask(m_xmlLinkDescription), ReqLdPmsHotelName, piResult))
         return;
-    m_xmlOut.SelectRootElement();
-    const qint32 request = SetFlag(m_xmlOut.GetAttrNameVal(QStringLiteral("RequestType")), ReqLdPmsHotelName, true);
-    m_xmlOut.SetAttrNameVal(QStringLiteral("RequestType"), QString::number(request));
     sendDocument(m_xmlOut, piResult);
     for (XmlDocClass *cache : {&m_xmlOut, &m_xmlIn}) {
         for (qint32 i = 0; i < cache->SchemaItemNum(); ++i) {
@@ -179,12 +172,8 @@ void ParseXML_LudraClass::sendSchema(qint32 &piResult)
 {
     const qint32 state = m_security.linkState();
     if (state != LinkAlive) {
-        if (state < 0) {
-            piResult |= ResultNotAllowed;
-            throw RaisedError(Parse_LinkState, QString(),
-                              QStringLiteral("Send Schema not possible on LinkState:\"%1\"")
-                                  .arg(LinkStateToStr(Variant(state))));
-        }
+        if (state < 0)
+            refuseSchemaSend(state, piResult);
         return;
     }
     sendDocument(m_xmlOut, piResult);

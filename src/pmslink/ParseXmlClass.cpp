@@ -29,8 +29,6 @@ const QString SchemaNamespace = QStringLiteral("xmlns=\"x-schema:");
 const QString PlainNamespace = QStringLiteral("xmlns=\"");
 const QString SchemaIgnored = QStringLiteral("Schema will be ignored");
 constexpr qint32 ReqLdPmsHotelName = 2048;
-constexpr qint32 ResultNotAllowed = 16;
-constexpr qint32 ResultFailed = 64;
 
 // The numeric value of an option's text; 0 when it is no number.
 qint16 optionNumber(const QString &text)
@@ -97,19 +95,14 @@ void ParseXmlClass::Send(const QString &psXmlOut, qint32 &piResult)
             raiseSend(m_xmlOut.Xml(true, true), piResult);
         }
     } catch (const RaisedError &error) {
-        OnError(error.number(), ClassName + QStringLiteral("/Send/") + error.source(), error.description(), QString(),
-                -1);
-        piResult |= ResultFailed;
+        reportSendFailed(error, QString(), piResult);
     }
 }
 
 void ParseXmlClass::sendLinkDescription(qint32 &piResult)
 {
-    if (!m_security.writeLinkDescription(m_xmlOut, GetCardDataMask(m_xmlLinkDescription), piResult))
+    if (!writeLinkDescription(GetCardDataMask(m_xmlLinkDescription), ReqLdPmsHotelName, piResult))
         return;
-    m_xmlOut.SelectRootElement();
-    const qint32 request = SetFlag(m_xmlOut.GetAttrNameVal(QStringLiteral("RequestType")), ReqLdPmsHotelName, true);
-    m_xmlOut.SetAttrNameVal(QStringLiteral("RequestType"), QString::number(request));
     raiseSend(m_xmlOut.Xml(true, true), piResult);
     for (XmlDocClass *cache : {&m_xmlOut, &m_xmlIn})
         for (qint32 i = 0; i < cache->SchemaItemNum(); ++i)
@@ -119,11 +112,8 @@ void ParseXmlClass::sendLinkDescription(qint32 &piResult)
 void ParseXmlClass::sendSchema(qint32 &piResult)
 {
     const qint32 state = m_security.linkState();
-    if (state < 0) {
-        piResult |= ResultNotAllowed;
-        throw RaisedError(Parse_LinkState, QString(),
-                          QStringLiteral("Send Schema not possible on LinkState:\"%1\"").arg(LinkStateToStr(Variant(state))));
-    }
+    if (state < 0)
+        refuseSchemaSend(state, piResult);
     if (state != LinkAlive)
         return;
     const QString text = m_xmlOut.Xml(true, true);
