@@ -1,7 +1,6 @@
 // The Kova link driver driven through its sink on virtual time, as a
 // PMS-side and as a device-side object, with a scripted peer.
-#include "KovaTestKit.h"
-#include "support/VirtualTime.h"
+#include "LinkDriverFixture.h"
 
 #include "core/CryptMethods.h"
 #include "core/XmlConfigModule.h"
@@ -38,51 +37,10 @@ QString Config(const QString &pmsAttrs = QString(), const QString &qorAttrs = QS
            + ObjectConfig(QStringLiteral("PMS1"), QStringLiteral("KOVA"), pmsAttrs) + QStringLiteral("<GENERAL/></QOR5>");
 }
 
-// One driver wired as the link controller wires it: its records go to a
-// scripted peer, the peer's records come back into Received.
-class KovaDriverTest : public VirtualTimeTest
+class KovaDriverTest : public LinkDriverTest<ParseKovaClass>
 {
 protected:
-    void start(const QString &objName, const QString &config = Config())
-    {
-        if (!config.isEmpty())
-            conf = std::make_unique<ConfFile>(config);
-        col.set(QStringLiteral("ObjName"), objName);
-        col.set(QStringLiteral("ObjForm"), Variant::object(&form));
-        form.setProperty("LinkState", qint32(-3));
-        driver.SetParseEvt(&sink);
-        ASSERT_TRUE(driver.Init(col));
-        driver.SetSchemaCache(driver.XmlOut(), driver.XmlIn());
-    }
-    QStringList sentRecords() const
-    {
-        QStringList records;
-        for (const auto &sent : sink.sent)
-            records.append(sent.record);
-        return records;
-    }
-    // The root element names of the documents raised, in order.
-    QStringList receivedRoots() const
-    {
-        QStringList roots;
-        static const QRegularExpression root(QStringLiteral("<([A-Za-z]\\w*)"));
-        for (const QString &xml : sink.received)
-            roots.append(root.match(xml).captured(1));
-        return roots;
-    }
-    void send(const QString &xml, qint32 expectResult = 0)
-    {
-        qint32 result = 0;
-        driver.Send(xml, result);
-        EXPECT_EQ(result, expectResult) << xml.toStdString();
-    }
-
-    std::unique_ptr<ConfFile> conf;
-    ObjPropertyCol col;
-    QObject form;
-    ParseKovaClass driver;
-    RecordingParseSink sink;
-    ScriptedPeer peer{[this](const QString &bytes) { driver.Received(bytes); }};
+    void start(const QString &objName, const QString &config = Config()) { startWith(objName, config); }
 };
 
 TEST_F(KovaDriverTest, InitReadsTheSideAndEnciphersAPlainKey)
