@@ -113,7 +113,8 @@ void ParseLinkClass::refuseSchemaSend(qint32 state, qint32 &piResult)
 {
     piResult |= ResultNotAllowed;
     throw RaisedError(Parse_LinkState, QString(),
-                      QStringLiteral("Send Schema not possible on LinkState:\"%1\"").arg(LinkStateToStr(Variant(state))));
+                      QStringLiteral("Send Schema not possible on LinkState:\"%1\"")
+                          .arg(LinkStateToStr(Variant(state))));
 }
 
 void ParseLinkClass::reportSendFailed(const RaisedError &error, const QString &action, qint32 &piResult)

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <initializer_list>
 #include <memory>
 
 namespace qortest {
@@ -27,6 +28,18 @@ inline QString XdrSchema(const QString &schemaName, const QString &element, cons
     for (const QString &attr : attrs)
         text += QStringLiteral("<AttributeType name=\"%1\"/><attribute type=\"%1\"/>").arg(attr);
     return text + QStringLiteral("</ElementType></Schema>");
+}
+
+// Option attributes with the defaults that attrs does not set appended.
+inline QString WithDefaultAttrs(const QString &attrs, std::initializer_list<const char *> defaults)
+{
+    QString all = attrs;
+    for (const char *option : defaults) {
+        const QString text = QLatin1String(option);
+        if (!attrs.contains(text.section(QLatin1Char('='), 0, 0) + QLatin1Char('=')))
+            all += QLatin1Char(' ') + text;
+    }
+    return all;
 }
 
 // The name of the first element of an XML text.

@@ -20,12 +20,8 @@ namespace {
 // The object's nodes; typeAttrs replace the device options' defaults.
 QString ObjectConfig(const QString &obj, const QString &fktLogo, const QString &typeAttrs)
 {
-    QString attrs = typeAttrs;
-    for (const char *option : {"PackReRights=\"Y\"", "PostInfoFix=\"0\"", "DataResyncOption=\"0\""}) {
-        const QString text = QLatin1String(option);
-        if (!typeAttrs.contains(text.section(QLatin1Char('='), 0, 0) + QLatin1Char('=')))
-            attrs += QLatin1Char(' ') + text;
-    }
+    const QString attrs =
+        WithDefaultAttrs(typeAttrs, {"PackReRights=\"Y\"", "PostInfoFix=\"0\"", "DataResyncOption=\"0\""});
     return QStringLiteral("<%1><PARSE FktLogo=\"%2\" ParseCharSet=\"-1\" XmlPackEmptyAttr=\"Y\" XmlDecl=\"N\" "
                           "InLineSchema=\"N\"><%2 %3/></PARSE><COMM Layer1=\"TCP_SVR\"/></%1>")
         .arg(obj, fktLogo, attrs);

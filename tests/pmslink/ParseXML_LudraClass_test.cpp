@@ -24,13 +24,9 @@ using qortest::XdrSchema;
 
 QString Config(const QString &ludraAttrs = QString(), const QString &obj = QStringLiteral("PMS1"))
 {
-    QString attrs = ludraAttrs;
-    for (const char *option : {"Enable_UTF8=\"N\"", "QorNum=\"3\"", "CcDecSeparator=\".\"", "CcMerchantId=\"\"",
-                               "MaxTrack2Length=\"-1\"", "QorCryptMeth=\"RsaAes|RsaPad:OAEP\""}) {
-        const QString text = QLatin1String(option);
-        if (!ludraAttrs.contains(text.section(QLatin1Char('='), 0, 0) + QLatin1Char('=')))
-            attrs += QLatin1Char(' ') + text;
-    }
+    const QString attrs =
+        WithDefaultAttrs(ludraAttrs, {"Enable_UTF8=\"N\"", "QorNum=\"3\"", "CcDecSeparator=\".\"", "CcMerchantId=\"\"",
+                                      "MaxTrack2Length=\"-1\"", "QorCryptMeth=\"RsaAes|RsaPad:OAEP\""});
     return QStringLiteral("<QOR5><QOR1/><%1><PARSE FktLogo=\"LUDRA\" XmlPackEmptyAttr=\"Y\" XmlDecl=\"N\"><LUDRA %2/>"
                           "</PARSE><COMM Layer1=\"TCP_SVR\"/></%1><GENERAL/></QOR5>")
         .arg(obj, attrs);
