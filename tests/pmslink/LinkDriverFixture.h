@@ -9,6 +9,8 @@
 
 #include "core/ObjPropertyCol.h"
 #include "core/Variant.h"
+#include "core/XmlConfigModule.h"
+#include "definitions/LinkAuthKeys.h"
 
 #include <QObject>
 #include <QRegularExpression>
@@ -100,6 +102,35 @@ protected:
     Driver driver;
     RecordingParseSink sink;
     ScriptedPeer peer{[this](const QString &bytes) { driver.Received(bytes); }};
+};
+
+// Both ends of one link in this program, each one's output the other's
+// input: the PMS side plays the interface, the device side plays the PMS.
+template <class Driver>
+class LinkPairTest : public VirtualTimeTest
+{
+protected:
+    // The device side's type node gets the authentication key made for the
+    // PMS side's.
+    LinkPairTest(const QString &config, const QString &pmsTypePath, const QString &devTypePath) : conf(config)
+    {
+        const QString key = qor::NewAuthKey(pmsTypePath, true);
+        qor::WriteConf(devTypePath, QStringLiteral("QorAuthKey"), true, key);
+    }
+    void initSide(Driver &driver, qor::ObjPropertyCol &col, RecordingParseSink &sink, const QString &name)
+    {
+        col.set(QStringLiteral("ObjName"), name);
+        driver.SetParseEvt(&sink);
+        EXPECT_TRUE(driver.Init(col));
+    }
+
+    ConfFile conf;
+    qor::ObjPropertyCol pmsCol;
+    qor::ObjPropertyCol devCol;
+    Driver pms;
+    Driver dev;
+    RecordingParseSink pmsSink;
+    RecordingParseSink devSink;
 };
 
 } // namespace qortest

@@ -365,43 +365,30 @@ TEST_F(KovaDriverTest, RecordAgainstItsOwnDeclarationIsReported)
 
 namespace {
 
-const QString CardSchema = QStringLiteral(
-    "<Schema name=\"CcAuthorSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType name=\"CcAuthor\" "
-    "model=\"closed\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/><AttributeType "
-    "name=\"CreditcardNum\"/><attribute type=\"CreditcardNum\"/></ElementType></Schema>");
+const QString CardSchema = qortest::XdrSchema(QStringLiteral("CcAuthorSchema_I"), QStringLiteral("CcAuthor"),
+                                              {QStringLiteral("RoomNum"), QStringLiteral("CreditcardNum")});
 
 // Both ends of one Kova link in this program: the PMS side plays the
 // interface, the device side plays the PMS; each one's records are the
 // other one's input.
-class KovaLinkPairTest : public VirtualTimeTest
+class KovaLinkPairTest : public LinkPairTest<ParseKovaClass>
 {
 protected:
     KovaLinkPairTest()
-        : conf(Config(QStringLiteral("QorCryptMeth=\"RsaDes3\""), QStringLiteral("QorCryptMeth=\"RsaDes3\"")))
+        : LinkPairTest(Config(QStringLiteral("QorCryptMeth=\"RsaDes3\""), QStringLiteral("QorCryptMeth=\"RsaDes3\"")),
+                       QStringLiteral("./QOR5/PMS1/PARSE/KOVA"), QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"))
     {
-        const QString key = NewAuthKey(QStringLiteral("./QOR5/PMS1/PARSE/KOVA"), true);
-        WriteConf(QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"), QStringLiteral("QorAuthKey"), true, key);
         setUp(pms, pmsCol, pmsSink, QStringLiteral("PMS1"));
         setUp(dev, devCol, devSink, QStringLiteral("QOR1"));
     }
     void setUp(ParseKovaClass &driver, ObjPropertyCol &col, RecordingParseSink &sink, const QString &name)
     {
-        col.set(QStringLiteral("ObjName"), name);
-        driver.SetParseEvt(&sink);
-        EXPECT_TRUE(driver.Init(col));
+        initSide(driver, col, sink, name);
         driver.SetSchemaCache(driver.XmlOut(), driver.XmlIn());
         driver.XmlLinkDescription()->AddSchemaCache(CardSchema);
         driver.XmlIn()->AddSchemaCache(CardSchema);
     }
     static QString sent(RecordingParseSink &sink, int index) { return sink.sent.at(index).record; }
-
-    ConfFile conf;
-    ObjPropertyCol pmsCol;
-    ObjPropertyCol devCol;
-    ParseKovaClass pms;
-    ParseKovaClass dev;
-    RecordingParseSink pmsSink;
-    RecordingParseSink devSink;
 };
 
 TEST_F(KovaLinkPairTest, SessionKeyIsAgreedAndCardDataTravelsEnciphered)

@@ -354,36 +354,25 @@ TEST_F(XmlDriverTest, DataResyncFilter)
     }
 }
 
-// Both ends of one XML link in this program, each one's output the other's
-// input.
-class XmlLinkPairTest : public VirtualTimeTest
+// Both ends of one XML link in this program.
+class XmlLinkPairTest : public LinkPairTest<ParseXmlClass>
 {
 protected:
-    XmlLinkPairTest() : conf(Config(QStringLiteral("QorCryptMeth=\"RsaDes3\""),
-                                    QStringLiteral("DataResyncOption=\"0\" QorCryptMeth=\"RsaDes3\"")))
+    XmlLinkPairTest()
+        : LinkPairTest(Config(QStringLiteral("QorCryptMeth=\"RsaDes3\""),
+                              QStringLiteral("DataResyncOption=\"0\" QorCryptMeth=\"RsaDes3\"")),
+                       QStringLiteral("./QOR5/PMS1/PARSE/XML"), QStringLiteral("./QOR5/QOR1/PARSE/XML"))
     {
-        const QString key = NewAuthKey(QStringLiteral("./QOR5/PMS1/PARSE/XML"), true);
-        WriteConf(QStringLiteral("./QOR5/QOR1/PARSE/XML"), QStringLiteral("QorAuthKey"), true, key);
         setUp(pms, pmsCol, pmsSink, QStringLiteral("PMS1"));
         setUp(dev, devCol, devSink, QStringLiteral("QOR1"));
     }
     void setUp(ParseXmlClass &driver, ObjPropertyCol &col, RecordingParseSink &sink, const QString &name)
     {
-        col.set(QStringLiteral("ObjName"), name);
-        driver.SetParseEvt(&sink);
-        EXPECT_TRUE(driver.Init(col));
+        initSide(driver, col, sink, name);
         driver.XmlLinkDescription()->AddSchemaCache(CardSchema);
         driver.XmlIn()->AddSchemaCache(CardSchema);
         driver.XmlOut()->AddSchemaCache(CardSchema);
     }
-
-    ConfFile conf;
-    ObjPropertyCol pmsCol;
-    ObjPropertyCol devCol;
-    ParseXmlClass pms;
-    ParseXmlClass dev;
-    RecordingParseSink pmsSink;
-    RecordingParseSink devSink;
 };
 
 TEST_F(XmlLinkPairTest, SessionKeyIsAgreedAndCardDataTravelsEnciphered)
