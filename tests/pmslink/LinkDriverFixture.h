@@ -67,6 +67,19 @@ protected:
         ASSERT_TRUE(driver.Init(col));
         driver.SetSchemaCache(driver.XmlOut(), driver.XmlIn());
     }
+    // Init of the object under config fails with one error of className's
+    // Init, shown in a message box.
+    void expectInitFails(const QString &objName, const QString &config, const QString &className)
+    {
+        conf = std::make_unique<ConfFile>(config);
+        col.set(QStringLiteral("ObjName"), objName);
+        driver.SetParseEvt(&sink);
+        EXPECT_FALSE(driver.Init(col));
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors[0].msgBox, 50);
+        EXPECT_EQ(sink.actions[0], QStringLiteral("Init unsuccessful!"));
+        EXPECT_TRUE(sink.errors[0].source.startsWith(className + QStringLiteral("/Init/")));
+    }
     QStringList sentRecords() const
     {
         QStringList records;

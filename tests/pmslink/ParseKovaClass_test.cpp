@@ -57,15 +57,10 @@ TEST_F(KovaDriverTest, InitReadsTheSideAndEnciphersAPlainKey)
 
 TEST_F(KovaDriverTest, InitFailsWithoutACharacterSet)
 {
-    conf = std::make_unique<ConfFile>(QStringLiteral("<QOR5><QOR1/><PMS1><PARSE FktLogo=\"KOVA\" XmlPackEmptyAttr=\"Y\" "
-                                                     "XmlDecl=\"N\"><KOVA/></PARSE></PMS1></QOR5>"));
-    col.set(QStringLiteral("ObjName"), QStringLiteral("PMS1"));
-    driver.SetParseEvt(&sink);
-    EXPECT_FALSE(driver.Init(col));
-    ASSERT_EQ(sink.errors.size(), 1u);
-    EXPECT_EQ(sink.errors[0].msgBox, 50);
-    EXPECT_EQ(sink.actions[0], QStringLiteral("Init unsuccessful!"));
-    EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseKovaClass/Init/")));
+    expectInitFails(QStringLiteral("PMS1"),
+                    QStringLiteral("<QOR5><QOR1/><PMS1><PARSE FktLogo=\"KOVA\" XmlPackEmptyAttr=\"Y\" "
+                                   "XmlDecl=\"N\"><KOVA/></PARSE></PMS1></QOR5>"),
+                    QStringLiteral("ParseKovaClass"));
 }
 
 TEST_F(KovaDriverTest, DefaultSchemasFillTheCaches)

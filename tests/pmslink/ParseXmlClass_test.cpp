@@ -58,15 +58,9 @@ TEST_F(XmlDriverTest, InitShowsItsVersionAndStoresAPlainKeyEnciphered)
 
 TEST_F(XmlDriverTest, InitFailsWithoutARequiredOption)
 {
-    conf = std::make_unique<ConfFile>(
-        QStringLiteral("<QOR5><PMS1><PARSE FktLogo=\"XML\" XmlDecl=\"N\"><XML/></PARSE></PMS1></QOR5>"));
-    col.set(QStringLiteral("ObjName"), QStringLiteral("PMS1"));
-    driver.SetParseEvt(&sink);
-    EXPECT_FALSE(driver.Init(col));
-    ASSERT_EQ(sink.errors.size(), 1u);
-    EXPECT_EQ(sink.errors[0].msgBox, 50);
-    EXPECT_EQ(sink.actions[0], QStringLiteral("Init unsuccessful!"));
-    EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseXmlClass/Init/")));
+    expectInitFails(QStringLiteral("PMS1"),
+                    QStringLiteral("<QOR5><PMS1><PARSE FktLogo=\"XML\" XmlDecl=\"N\"><XML/></PARSE></PMS1></QOR5>"),
+                    QStringLiteral("ParseXmlClass"));
 }
 
 TEST_F(XmlDriverTest, ReceivedSchemasAreSortedByTheirNames)
