@@ -5,7 +5,6 @@
 #include "actions/AnswerStatus.h"
 #include "actions/ValueTests.h"
 #include "core/CardDataCrypt.h"
-#include "core/CollectionRoutines.h"
 #include "core/FileVersion.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RegionalSettings.h"

@@ -4,7 +4,6 @@
 #include "actions/ValueTests.h"
 #include "core/AmountFormat.h"
 #include "core/CodePage.h"
-#include "core/CollectionRoutines.h"
 #include "core/CryptKeys.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RegionalSettings.h"
@@ -12,12 +11,10 @@
 #include "core/XmlConfigModule.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "layers/LinkStateNames.h"
-#include "monitor/Masking.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 #include "pmslink/LinkDocuments.h"
 #include "xml/ActionViews.h"
-#include "xml/BuiltInSchemas.h"
 #include "xml/XmlLogicModule.h"
 
 #include <QCoreApplication>

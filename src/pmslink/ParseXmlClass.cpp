@@ -3,17 +3,14 @@
 
 #include "actions/ValueTests.h"
 #include "core/CodePage.h"
-#include "core/CollectionRoutines.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RecordFields.h"
 #include "core/XmlConfigModule.h"
 #include "layers/LinkStateNames.h"
-#include "monitor/Masking.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 #include "pmslink/LinkDocuments.h"
 #include "xml/ActionViews.h"
-#include "xml/BuiltInSchemas.h"
 #include "xml/XsdToXdr.h"
 
 #include <cmath>
