@@ -5,7 +5,6 @@
 #include "actions/AnswerStatus.h"
 #include "actions/ValueTests.h"
 #include "core/CardDataCrypt.h"
-#include "core/CollectionRoutines.h"
 #include "core/FileVersion.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RegionalSettings.h"
@@ -23,7 +22,6 @@
 #include "pmslink/KovaSchemaDerivation.h"
 #include "pmslink/KovaSchemaText.h"
 #include "pmslink/KovaTables.h"
-#include "pmslink/LinkDocuments.h"
 #include "pmslink/KovaToAction.h"
 #include "xml/ActionViews.h"
 #include "xml/XmlLogicModule.h"
@@ -49,9 +47,6 @@ constexpr qint32 ReqKovaV7 = 8;
 constexpr qint32 ReqQorMainVers = 16;
 constexpr qint32 ReqQorDrvVers = 32;
 constexpr qint32 ReqLdPmsHotelName = 2048;
-// Bits of the result word set by the driver.
-constexpr qint32 ResultNotAllowed = 16;
-constexpr qint32 ResultFailed = 64;
 
 // The number at the start of a text, rounded half to even; 0 when it does
 // not begin with one.
@@ -75,34 +70,18 @@ bool hasBitBeyond(qint32 value, qint32 bit)
 } // namespace
 
 ParseKovaClass::ParseKovaClass(QObject *parent)
-    : ParseMainClass(parent), m_security(this, ClassName), m_link(this, nullptr, QString())
+    : ParseLinkClass(ClassName, parent), m_link(this, nullptr, QString())
 {
     m_link.linkDescription = &m_xmlLinkDescription;
 }
 
 ParseKovaClass::~ParseKovaClass() = default;
 
-void ParseKovaClass::ensureDocuments()
-{
-    // Documents made on first use keep the defaults until Init runs.
-    if (m_xmlOut.SchemaCache())
-        return;
-    m_xmlIn.Init(QStringLiteral("N"), true);
-    m_xmlOut.Init(QStringLiteral("N"), true);
-    m_xmlLinkDescription.Init(QStringLiteral("N"), true);
-}
-
 bool ParseKovaClass::Init(ObjPropertyCol &poComm)
 {
     BusyScope busy(this);
     try {
-        m_col = &poComm;
-        m_objName = GetColItem(poComm, QStringLiteral("ObjName")).toString();
-        m_side = m_objName.left(3);
-        m_parsePath = GetParsePath(ConfObjRef(m_objName));
-        const QString fktLogo = ReadConf(m_parsePath, QStringLiteral("FktLogo"));
-        m_driverPath = m_parsePath + QLatin1Char('/') + fktLogo;
-        const bool pack = ReadConf(m_parsePath, QStringLiteral("XmlPackEmptyAttr")) != QLatin1String("N");
+        initLinkObject(poComm);
         m_packReRights = false;
         m_postInfoFix = 0;
         qint16 dataResyncOption = 0;
@@ -111,26 +90,19 @@ bool ParseKovaClass::Init(ObjPropertyCol &poComm)
             m_postInfoFix = leadingNumber(ReadConf(m_driverPath, QStringLiteral("PostInfoFix")));
             dataResyncOption = qint16(leadingNumber(ReadConf(m_driverPath, QStringLiteral("DataResyncOption"))));
         }
-        const QString xmlDecl = ReadConf(m_parsePath, QStringLiteral("XmlDecl"));
-        InitLinkDocuments({&m_xmlIn, &m_xmlOut, &m_xmlLinkDescription}, xmlDecl, pack);
         bool numeric = false;
         ReadConf(m_parsePath, QStringLiteral("ParseCharSet")).trimmed().toInt(&numeric);
         if (!numeric)
             throw RaisedError(Config_InvValue, QStringLiteral("ReadConf"),
                               QStringLiteral("ParseCharSet of ") + m_parsePath + QStringLiteral(" is not a number"));
-        m_security.setObject(m_col, m_objName, m_parsePath, m_driverPath);
-        m_security.setDataResyncOption(dataResyncOption);
-        m_security.readAuthKey();
+        initSecurity(dataResyncOption);
         m_link.col = m_col;
         m_link.parsePath = m_parsePath;
         m_link.packReRights = m_packReRights;
-        OnMonDisplay(MonMessage, QStringLiteral("Init ") + ClassName + QStringLiteral(" (V") + DriverVersion
-                                     + QStringLiteral(") --> done"));
+        reportInitDone(DriverVersion);
         return true;
     } catch (const RaisedError &error) {
-        OnError(error.number(), ClassName + QStringLiteral("/Init/") + error.source(), error.description(),
-                QStringLiteral("Init unsuccessful!"), 50);
-        return false;
+        return reportInitFailed(error);
     }
 }
 
@@ -213,9 +185,7 @@ void ParseKovaClass::Send(const QString &psXmlOut, qint32 &piResult)
             sendKovaRecords(piResult);
         }
     } catch (const RaisedError &error) {
-        OnError(error.number(), ClassName + QStringLiteral("/Send/") + error.source(), error.description(),
-                QStringLiteral("Processing not possible!"), -1);
-        piResult |= ResultFailed;
+        reportSendFailed(error, QStringLiteral("Processing not possible!"), piResult);
         if (!isPmsSide())
             answerFailedRequest();
     }
@@ -279,13 +249,9 @@ void ParseKovaClass::sendKovaRecords(qint32 &piResult)
 
 void ParseKovaClass::sendLinkDescription(qint32 &piResult)
 {
-    const qint32 mask = cardDataMask();
-    if (!m_security.writeLinkDescription(m_xmlOut, mask, piResult))
+    if (!writeLinkDescription(cardDataMask(), ReqKovaV7 | ReqQorDrvVers | ReqQorMainVers | ReqLdPmsHotelName,
+                              piResult))
         return;
-    m_xmlOut.SelectRootElement();
-    qint32 request = SetFlag(m_xmlOut.GetAttrNameVal(QStringLiteral("RequestType")),
-                             ReqKovaV7 | ReqQorDrvVers | ReqQorMainVers | ReqLdPmsHotelName, true);
-    m_xmlOut.SetAttrNameVal(QStringLiteral("RequestType"), QString::number(request));
     auto sendSkippingUnsupported = [this, &piResult] {
         try {
             sendKovaRecords(piResult);
@@ -307,11 +273,8 @@ void ParseKovaClass::sendLinkDescription(qint32 &piResult)
 void ParseKovaClass::sendSchema(qint32 &piResult)
 {
     const qint32 state = m_security.linkState();
-    if (state != LinkAlive) {
-        piResult |= ResultNotAllowed;
-        throw RaisedError(Parse_LinkState, QString(),
-                          QStringLiteral("Send Schema not possible on LinkState:\"%1\"").arg(LinkStateToStr(Variant(state))));
-    }
+    if (state != LinkAlive)
+        refuseSchemaSend(state, piResult);
     m_xmlOut.SelectRootElement();
     const QString name = m_xmlOut.GetAttrNameVal(QStringLiteral("name")).toString();
     m_xmlSchemaSet = AdaptKovaSchemas(m_xmlOut, m_xmlIn);

@@ -16,10 +16,8 @@
 #pragma once
 
 #include "layers/LinkCryptogram.h"
-#include "layers/ParseMainClass.h"
 #include "pmslink/KovaLinkContext.h"
-#include "pmslink/PmsLinkSecurity.h"
-#include "xml/XmlDocClass.h"
+#include "pmslink/ParseLinkClass.h"
 
 #include <QDateTime>
 
@@ -27,7 +25,7 @@
 
 namespace qor {
 
-class ParseKovaClass : public ParseMainClass
+class ParseKovaClass : public ParseLinkClass
 {
     Q_OBJECT
 public:
@@ -35,9 +33,6 @@ public:
     ~ParseKovaClass() override;
 
     bool Init(ObjPropertyCol &poComm) override;
-    XmlDocClass *XmlOut() override { return &m_xmlOut; }
-    XmlDocClass *XmlIn() override { return &m_xmlIn; }
-    XmlDocClass *XmlLinkDescription() override { return &m_xmlLinkDescription; }
     void SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml) override;
     void Send(const QString &psXmlOut, qint32 &piResult) override;
     void Received(const QString &psBuffer) override;
@@ -50,8 +45,6 @@ public:
     QDateTime dataResyncUntil() const { return m_security.dataResyncUntil(); }
 
 private:
-    bool isPmsSide() const { return m_side == QLatin1String("PMS"); }
-    void ensureDocuments();
     // Converts moXmlOut and raises OnSend per record.
     void sendKovaRecords(qint32 &piResult);
     void sendLinkDescription(qint32 &piResult);
@@ -71,18 +64,9 @@ private:
     void reportReceived(qint32 number, const QString &source, const QString &descr, const QString &action,
                         qint32 msgBox);
 
-    XmlDocClass m_xmlOut;
-    XmlDocClass m_xmlIn;
-    XmlDocClass m_xmlLinkDescription;
     std::unique_ptr<XmlDocClass> m_xmlSchemaSet;
-    ObjPropertyCol *m_col = nullptr;
-    QString m_objName;
-    QString m_side;
-    QString m_parsePath;
-    QString m_driverPath;
     bool m_packReRights = false;
     qint32 m_postInfoFix = 0;
-    PmsLinkSecurity m_security;
     KovaLinkContext m_link;
 };
 

@@ -4,7 +4,6 @@
 #include "actions/ValueTests.h"
 #include "core/AmountFormat.h"
 #include "core/CodePage.h"
-#include "core/CollectionRoutines.h"
 #include "core/CryptKeys.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RegionalSettings.h"
@@ -12,12 +11,10 @@
 #include "core/XmlConfigModule.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "layers/LinkStateNames.h"
-#include "monitor/Masking.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 #include "pmslink/LinkDocuments.h"
 #include "xml/ActionViews.h"
-#include "xml/BuiltInSchemas.h"
 #include "xml/XmlLogicModule.h"
 
 #include <QCoreApplication>
@@ -31,8 +28,6 @@ const QString DriverVersion = QStringLiteral("3.8");
 const QString IgnoreUnencrypted = QStringLiteral("If press \"Ignore\" then sensitive data will NOT BE ENCRYPTED!");
 const QStringList AmountAttrs = {QStringLiteral("TotalAmount"), QStringLiteral("SecondAuth"),
                                  QStringLiteral("CurrencyRate"), QStringLiteral("ForeignTotal")};
-constexpr qint32 MonMessage = 6;
-constexpr qint32 SendRecordMonType = 10;
 constexpr qint32 Utf8CodePage = 65001;
 constexpr qint32 ReqEftTimeOut = 0x2;
 constexpr qint32 ReqFoVers = 0x4;
@@ -44,8 +39,6 @@ constexpr qint32 ReqLdPmsHotelName = 0x800;
 // Hard + GuestIn + RoomEquipment for a link without check-outs.
 constexpr qint32 ResyncWithCheckOut = 296;
 constexpr qint32 ResyncWithoutCheckOut = 44;
-constexpr qint32 ResultNotAllowed = 16;
-constexpr qint32 ResultFailed = 64;
 
 // The program's version as major, minor and revision.
 QString programVersion()
@@ -77,7 +70,7 @@ Variant replaceSeparator(const Variant &value, const QString &from, const QStrin
 
 } // namespace
 
-ParseXML_LudraClass::ParseXML_LudraClass(QObject *parent) : ParseMainClass(parent), m_security(this, ClassName) {}
+ParseXML_LudraClass::ParseXML_LudraClass(QObject *parent) : ParseLinkClass(ClassName, parent) {}
 
 ParseXML_LudraClass::~ParseXML_LudraClass() = default;
 
@@ -93,52 +86,22 @@ Variant ParseXML_LudraClass::AmountFromLink(const Variant &value, const QString 
     return replaceSeparator(value, separator, GetNumSeparator());
 }
 
-void ParseXML_LudraClass::ensureDocuments()
-{
-    if (m_xmlOut.SchemaCache())
-        return;
-    m_xmlIn.Init(QStringLiteral("N"), true);
-    m_xmlOut.Init(QStringLiteral("N"), true);
-    m_xmlLinkDescription.Init(QStringLiteral("N"), true);
-}
-
 bool ParseXML_LudraClass::Init(ObjPropertyCol &poComm)
 {
     BusyScope busy(this);
     try {
-        m_col = &poComm;
-        m_objName = GetColItem(poComm, QStringLiteral("ObjName")).toString();
-        m_side = m_objName.left(3);
-        m_parsePath = GetParsePath(ConfObjRef(m_objName));
-        m_driverPath = m_parsePath + QLatin1Char('/') + ReadConf(m_parsePath, QStringLiteral("FktLogo"));
-        const bool pack = ReadConf(m_parsePath, QStringLiteral("XmlPackEmptyAttr")) != QLatin1String("N");
+        initLinkObject(poComm);
         m_utf8 = ReadConf(m_driverPath, QStringLiteral("Enable_UTF8")) == QLatin1String("Y");
         m_utf8Decoder.clear();
-        InitLinkDocuments({&m_xmlIn, &m_xmlOut, &m_xmlLinkDescription}, ReadConf(m_parsePath, QStringLiteral("XmlDecl")),
-                          pack);
-        m_security.setObject(m_col, m_objName, m_parsePath, m_driverPath);
-        m_security.readAuthKey();
+        // This link has no DataResyncOption: every DataResync is passed on.
+        initSecurity(0);
         m_ccDecSeparator = ReadConf(m_driverPath, QStringLiteral("CcDecSeparator"));
         m_ccMerchantId = ReadConf(m_driverPath, QStringLiteral("CcMerchantId"));
-        OnMonDisplay(MonMessage, QStringLiteral("Init ") + ClassName + QStringLiteral(" (V") + DriverVersion
-                                     + QStringLiteral(") --> done"));
+        reportInitDone(DriverVersion);
         return true;
     } catch (const RaisedError &error) {
-        OnError(error.number(), ClassName + QStringLiteral("/Init/") + error.source(), error.description(),
-                QStringLiteral("Init unsuccessful!"), 50);
-        return false;
+        return reportInitFailed(error);
     }
-}
-
-void ParseXML_LudraClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
-{
-    if (poOutXml && poInXml)
-        SetStdSchemaCache(*poOutXml, *poInXml);
-}
-
-QString ParseXML_LudraClass::GetMonMask(const Variant &psBuffer)
-{
-    return GetMaskedXml(psBuffer);
 }
 
 // ------------------------------------------------------------------ send
@@ -148,17 +111,7 @@ void ParseXML_LudraClass::Send(const QString &psXmlOut, qint32 &piResult)
     BusyScope busy(this);
     ensureDocuments();
     try {
-        QString error;
-        try {
-            m_xmlOut.LoadXml(psXmlOut);
-            error = m_xmlOut.XmlError();
-        } catch (const RaisedError &loadError) {
-            error = loadError.description();
-        }
-        if (!error.isEmpty() || m_xmlOut.Xml(true, true).isEmpty())
-            throw RaisedError(Xml_Parse, QString(), QStringLiteral("Invalid or empty moXmlOut:\"%1\"").arg(error));
-        m_xmlOut.SelectRootElement();
-        const QString root = m_xmlOut.GetElementName();
+        const QString root = loadXmlOut(psXmlOut);
         if (root == QLatin1String("LinkDescription")) {
             sendLinkDescription(piResult);
         } else if (root == QLatin1String("Schema")) {
@@ -175,9 +128,7 @@ void ParseXML_LudraClass::Send(const QString &psXmlOut, qint32 &piResult)
             sendAction(root, piResult);
         }
     } catch (const RaisedError &error) {
-        OnError(error.number(), ClassName + QStringLiteral("/Send/") + error.source(), error.description(), QString(),
-                -1);
-        piResult |= ResultFailed;
+        reportSendFailed(error, QString(), piResult);
     }
 }
 
@@ -189,12 +140,7 @@ void ParseXML_LudraClass::sendDocument(XmlDocClass &doc, qint32 &piResult)
 
 void ParseXML_LudraClass::raiseSend(const QString &buffer, qint32 &piResult)
 {
-    QString mon;
-    if (m_col && IsMaskNeeded(*m_col, SendRecordMonType)) {
-        mon = GetMaskedXml(buffer);
-        if (mon == buffer)
-            mon.clear();
-    }
+    const QString mon = sendMonitorText(buffer);
     const QString wire = m_utf8 ? ConvCharSet(buffer, -1, Utf8CodePage) : buffer;
     OnSend(wire, piResult, mon);
 }
@@ -207,11 +153,8 @@ void ParseXML_LudraClass::sendLinkDescription(qint32 &piResult)
     m_xmlOut.SetAttrNameVal(QStringLiteral("VerNum"), programVersion());
     m_xmlOut.SetAttrNameVal(QStringLiteral("FktLogo"),
                             ConvFktLogo(m_xmlOut.GetAttrNameVal(QStringLiteral("FktLogo")).toString(), 1, 2));
-    if (!m_security.writeLinkDescription(m_xmlOut, GetCardDataMask(m_xmlLinkDescription), piResult))
+    if (!writeLinkDescription(GetCardDataMask(m_xmlLinkDescription), ReqLdPmsHotelName, piResult))
         return;
-    m_xmlOut.SelectRootElement();
-    const qint32 request = SetFlag(m_xmlOut.GetAttrNameVal(QStringLiteral("RequestType")), ReqLdPmsHotelName, true);
-    m_xmlOut.SetAttrNameVal(QStringLiteral("RequestType"), QString::number(request));
     sendDocument(m_xmlOut, piResult);
     for (XmlDocClass *cache : {&m_xmlOut, &m_xmlIn}) {
         for (qint32 i = 0; i < cache->SchemaItemNum(); ++i) {
@@ -226,12 +169,8 @@ void ParseXML_LudraClass::sendSchema(qint32 &piResult)
 {
     const qint32 state = m_security.linkState();
     if (state != LinkAlive) {
-        if (state < 0) {
-            piResult |= ResultNotAllowed;
-            throw RaisedError(Parse_LinkState, QString(),
-                              QStringLiteral("Send Schema not possible on LinkState:\"%1\"")
-                                  .arg(LinkStateToStr(Variant(state))));
-        }
+        if (state < 0)
+            refuseSchemaSend(state, piResult);
         return;
     }
     sendDocument(m_xmlOut, piResult);

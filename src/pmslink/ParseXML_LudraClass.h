@@ -11,13 +11,11 @@
 #pragma once
 
 #include "core/Utf8Decoder.h"
-#include "layers/ParseMainClass.h"
-#include "pmslink/PmsLinkSecurity.h"
-#include "xml/XmlDocClass.h"
+#include "pmslink/ParseLinkClass.h"
 
 namespace qor {
 
-class ParseXML_LudraClass : public ParseMainClass
+class ParseXML_LudraClass : public ParseLinkClass
 {
     Q_OBJECT
 public:
@@ -25,13 +23,8 @@ public:
     ~ParseXML_LudraClass() override;
 
     bool Init(ObjPropertyCol &poComm) override;
-    XmlDocClass *XmlOut() override { return &m_xmlOut; }
-    XmlDocClass *XmlIn() override { return &m_xmlIn; }
-    XmlDocClass *XmlLinkDescription() override { return &m_xmlLinkDescription; }
-    void SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml) override;
     void Send(const QString &psXmlOut, qint32 &piResult) override;
     void Received(const QString &psBuffer) override;
-    QString GetMonMask(const Variant &psBuffer) override;
 
     const PmsLinkSecurity &security() const { return m_security; }
     // The RequestType given to an outgoing DataResync without one.
@@ -43,8 +36,6 @@ public:
     static Variant AmountFromLink(const Variant &value, const QString &separator);
 
 private:
-    bool isPmsSide() const { return m_side == QLatin1String("PMS"); }
-    void ensureDocuments();
     void sendDocument(XmlDocClass &doc, qint32 &piResult);
     void sendLinkDescription(qint32 &piResult);
     void sendSchema(qint32 &piResult);
@@ -56,20 +47,11 @@ private:
     void receiveAction(const QString &root);
     void convertAmounts(XmlDocClass &doc, bool toLink);
 
-    XmlDocClass m_xmlOut;
-    XmlDocClass m_xmlIn;
-    XmlDocClass m_xmlLinkDescription;
-    ObjPropertyCol *m_col = nullptr;
-    QString m_objName;
-    QString m_side;
-    QString m_parsePath;
-    QString m_driverPath;
     bool m_utf8 = false;
     Utf8Decoder m_utf8Decoder;
     QString m_ccDecSeparator;
     QString m_ccMerchantId;
     qint32 m_dataResyncRequestType = 0;
-    PmsLinkSecurity m_security;
 };
 
 } // namespace qor

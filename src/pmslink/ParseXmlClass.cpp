@@ -3,17 +3,14 @@
 
 #include "actions/ValueTests.h"
 #include "core/CodePage.h"
-#include "core/CollectionRoutines.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RecordFields.h"
 #include "core/XmlConfigModule.h"
 #include "layers/LinkStateNames.h"
-#include "monitor/Masking.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 #include "pmslink/LinkDocuments.h"
 #include "xml/ActionViews.h"
-#include "xml/BuiltInSchemas.h"
 #include "xml/XsdToXdr.h"
 
 #include <cmath>
@@ -28,11 +25,7 @@ const QString W3cSchemaNamespace = QStringLiteral("http://www.w3.org/2001/XMLSch
 const QString SchemaNamespace = QStringLiteral("xmlns=\"x-schema:");
 const QString PlainNamespace = QStringLiteral("xmlns=\"");
 const QString SchemaIgnored = QStringLiteral("Schema will be ignored");
-constexpr qint32 MonMessage = 6;
-constexpr qint32 SendRecordMonType = 10;
 constexpr qint32 ReqLdPmsHotelName = 2048;
-constexpr qint32 ResultNotAllowed = 16;
-constexpr qint32 ResultFailed = 64;
 
 // The numeric value of an option's text; 0 when it is no number.
 qint16 optionNumber(const QString &text)
@@ -44,7 +37,7 @@ qint16 optionNumber(const QString &text)
 
 } // namespace
 
-ParseXmlClass::ParseXmlClass(QObject *parent) : ParseMainClass(parent), m_security(this, ClassName) {}
+ParseXmlClass::ParseXmlClass(QObject *parent) : ParseLinkClass(ClassName, parent) {}
 
 ParseXmlClass::~ParseXmlClass() = default;
 
@@ -53,53 +46,21 @@ bool ParseXmlClass::IsSchemaText(const QString &text)
     return text.trimmed().left(7).toLower() == QLatin1String("<schema");
 }
 
-void ParseXmlClass::ensureDocuments()
-{
-    if (m_xmlOut.SchemaCache())
-        return;
-    m_xmlIn.Init(QStringLiteral("N"), true);
-    m_xmlOut.Init(QStringLiteral("N"), true);
-    m_xmlLinkDescription.Init(QStringLiteral("N"), true);
-}
-
 bool ParseXmlClass::Init(ObjPropertyCol &poComm)
 {
     BusyScope busy(this);
     try {
-        m_col = &poComm;
-        m_objName = GetColItem(poComm, QStringLiteral("ObjName")).toString();
-        m_side = m_objName.left(3);
-        m_parsePath = GetParsePath(ConfObjRef(m_objName));
-        m_driverPath = m_parsePath + QLatin1Char('/') + ReadConf(m_parsePath, QStringLiteral("FktLogo"));
-        const bool pack = ReadConf(m_parsePath, QStringLiteral("XmlPackEmptyAttr")) != QLatin1String("N");
-        const QString xmlDecl = ReadConf(m_parsePath, QStringLiteral("XmlDecl"));
-        InitLinkDocuments({&m_xmlIn, &m_xmlOut, &m_xmlLinkDescription}, xmlDecl, pack);
+        initLinkObject(poComm);
         qint16 dataResyncOption = 0;
         if (!isPmsSide())
             dataResyncOption = optionNumber(ReadConf(m_driverPath, QStringLiteral("DataResyncOption")));
         m_xsdMode = 0;
-        m_security.setObject(m_col, m_objName, m_parsePath, m_driverPath);
-        m_security.setDataResyncOption(dataResyncOption);
-        m_security.readAuthKey();
-        OnMonDisplay(MonMessage, QStringLiteral("Init ") + ClassName + QStringLiteral(" (V") + DriverVersion
-                                     + QStringLiteral(") --> done"));
+        initSecurity(dataResyncOption);
+        reportInitDone(DriverVersion);
         return true;
     } catch (const RaisedError &error) {
-        OnError(error.number(), ClassName + QStringLiteral("/Init/") + error.source(), error.description(),
-                QStringLiteral("Init unsuccessful!"), 50);
-        return false;
+        return reportInitFailed(error);
     }
-}
-
-void ParseXmlClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
-{
-    if (poOutXml && poInXml)
-        SetStdSchemaCache(*poOutXml, *poInXml);
-}
-
-QString ParseXmlClass::GetMonMask(const Variant &psBuffer)
-{
-    return GetMaskedXml(psBuffer);
 }
 
 // ------------------------------------------------------------------ send
@@ -109,17 +70,7 @@ void ParseXmlClass::Send(const QString &psXmlOut, qint32 &piResult)
     BusyScope busy(this);
     ensureDocuments();
     try {
-        QString error;
-        try {
-            m_xmlOut.LoadXml(psXmlOut);
-            error = m_xmlOut.XmlError();
-        } catch (const RaisedError &loadError) {
-            error = loadError.description();
-        }
-        if (!error.isEmpty() || m_xmlOut.Xml(true, true).isEmpty())
-            throw RaisedError(Xml_Parse, QString(), QStringLiteral("Invalid or empty moXmlOut:\"%1\"").arg(error));
-        m_xmlOut.SelectRootElement();
-        const QString root = m_xmlOut.GetElementName();
+        const QString root = loadXmlOut(psXmlOut);
         if (root == QLatin1String("LinkDescription")) {
             sendLinkDescription(piResult);
         } else if (root == QLatin1String("Schema")) {
@@ -141,19 +92,14 @@ void ParseXmlClass::Send(const QString &psXmlOut, qint32 &piResult)
             raiseSend(m_xmlOut.Xml(true, true), piResult);
         }
     } catch (const RaisedError &error) {
-        OnError(error.number(), ClassName + QStringLiteral("/Send/") + error.source(), error.description(), QString(),
-                -1);
-        piResult |= ResultFailed;
+        reportSendFailed(error, QString(), piResult);
     }
 }
 
 void ParseXmlClass::sendLinkDescription(qint32 &piResult)
 {
-    if (!m_security.writeLinkDescription(m_xmlOut, GetCardDataMask(m_xmlLinkDescription), piResult))
+    if (!writeLinkDescription(GetCardDataMask(m_xmlLinkDescription), ReqLdPmsHotelName, piResult))
         return;
-    m_xmlOut.SelectRootElement();
-    const qint32 request = SetFlag(m_xmlOut.GetAttrNameVal(QStringLiteral("RequestType")), ReqLdPmsHotelName, true);
-    m_xmlOut.SetAttrNameVal(QStringLiteral("RequestType"), QString::number(request));
     raiseSend(m_xmlOut.Xml(true, true), piResult);
     for (XmlDocClass *cache : {&m_xmlOut, &m_xmlIn})
         for (qint32 i = 0; i < cache->SchemaItemNum(); ++i)
@@ -163,11 +109,8 @@ void ParseXmlClass::sendLinkDescription(qint32 &piResult)
 void ParseXmlClass::sendSchema(qint32 &piResult)
 {
     const qint32 state = m_security.linkState();
-    if (state < 0) {
-        piResult |= ResultNotAllowed;
-        throw RaisedError(Parse_LinkState, QString(),
-                          QStringLiteral("Send Schema not possible on LinkState:\"%1\"").arg(LinkStateToStr(Variant(state))));
-    }
+    if (state < 0)
+        refuseSchemaSend(state, piResult);
     if (state != LinkAlive)
         return;
     const QString text = m_xmlOut.Xml(true, true);
@@ -197,12 +140,7 @@ QString ParseXmlClass::namespacesForReceiving(const QString &text) const
 
 void ParseXmlClass::raiseSend(const QString &buffer, qint32 &piResult)
 {
-    QString mon;
-    if (m_col && IsMaskNeeded(*m_col, SendRecordMonType)) {
-        mon = GetMaskedXml(buffer);
-        if (mon == buffer)
-            mon.clear();
-    }
+    const QString mon = sendMonitorText(buffer);
     OnSend(namespacesForSending(buffer), piResult, mon.isEmpty() ? mon : namespacesForSending(mon));
 }
 

@@ -11,13 +11,11 @@
 // configuration editor through "PropertyForm".
 #pragma once
 
-#include "layers/ParseMainClass.h"
-#include "pmslink/PmsLinkSecurity.h"
-#include "xml/XmlDocClass.h"
+#include "pmslink/ParseLinkClass.h"
 
 namespace qor {
 
-class ParseXmlClass : public ParseMainClass
+class ParseXmlClass : public ParseLinkClass
 {
     Q_OBJECT
 public:
@@ -25,13 +23,8 @@ public:
     ~ParseXmlClass() override;
 
     bool Init(ObjPropertyCol &poComm) override;
-    XmlDocClass *XmlOut() override { return &m_xmlOut; }
-    XmlDocClass *XmlIn() override { return &m_xmlIn; }
-    XmlDocClass *XmlLinkDescription() override { return &m_xmlLinkDescription; }
-    void SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml) override;
     void Send(const QString &psXmlOut, qint32 &piResult) override;
     void Received(const QString &psBuffer) override;
-    QString GetMonMask(const Variant &psBuffer) override;
 
     // The link's crypt state, for displays and tests.
     const PmsLinkSecurity &security() const { return m_security; }
@@ -42,8 +35,6 @@ public:
     static bool IsSchemaText(const QString &text);
 
 private:
-    bool isPmsSide() const { return m_side == QLatin1String("PMS"); }
-    void ensureDocuments();
     void sendLinkDescription(qint32 &piResult);
     void sendSchema(qint32 &piResult);
     // Rewrites the namespaces, prepares the monitor text, raises OnSend.
@@ -57,16 +48,7 @@ private:
     void receiveAction(const QString &root);
     void reportReceived(qint32 number, const QString &descr, const QString &action, qint32 msgBox);
 
-    XmlDocClass m_xmlOut;
-    XmlDocClass m_xmlIn;
-    XmlDocClass m_xmlLinkDescription;
-    ObjPropertyCol *m_col = nullptr;
-    QString m_objName;
-    QString m_side;
-    QString m_parsePath;
-    QString m_driverPath;
     qint32 m_xsdMode = 0;
-    PmsLinkSecurity m_security;
 };
 
 } // namespace qor

@@ -1,7 +1,6 @@
 // The Kova link driver driven through its sink on virtual time, as a
 // PMS-side and as a device-side object, with a scripted peer.
-#include "KovaTestKit.h"
-#include "support/VirtualTime.h"
+#include "LinkDriverFixture.h"
 
 #include "core/CryptMethods.h"
 #include "core/XmlConfigModule.h"
@@ -21,12 +20,8 @@ namespace {
 // The object's nodes; typeAttrs replace the device options' defaults.
 QString ObjectConfig(const QString &obj, const QString &fktLogo, const QString &typeAttrs)
 {
-    QString attrs = typeAttrs;
-    for (const char *option : {"PackReRights=\"Y\"", "PostInfoFix=\"0\"", "DataResyncOption=\"0\""}) {
-        const QString text = QLatin1String(option);
-        if (!typeAttrs.contains(text.section(QLatin1Char('='), 0, 0) + QLatin1Char('=')))
-            attrs += QLatin1Char(' ') + text;
-    }
+    const QString attrs =
+        WithDefaultAttrs(typeAttrs, {"PackReRights=\"Y\"", "PostInfoFix=\"0\"", "DataResyncOption=\"0\""});
     return QStringLiteral("<%1><PARSE FktLogo=\"%2\" ParseCharSet=\"-1\" XmlPackEmptyAttr=\"Y\" XmlDecl=\"N\" "
                           "InLineSchema=\"N\"><%2 %3/></PARSE><COMM Layer1=\"TCP_SVR\"/></%1>")
         .arg(obj, fktLogo, attrs);
@@ -38,51 +33,10 @@ QString Config(const QString &pmsAttrs = QString(), const QString &qorAttrs = QS
            + ObjectConfig(QStringLiteral("PMS1"), QStringLiteral("KOVA"), pmsAttrs) + QStringLiteral("<GENERAL/></QOR5>");
 }
 
-// One driver wired as the link controller wires it: its records go to a
-// scripted peer, the peer's records come back into Received.
-class KovaDriverTest : public VirtualTimeTest
+class KovaDriverTest : public LinkDriverTest<ParseKovaClass>
 {
 protected:
-    void start(const QString &objName, const QString &config = Config())
-    {
-        if (!config.isEmpty())
-            conf = std::make_unique<ConfFile>(config);
-        col.set(QStringLiteral("ObjName"), objName);
-        col.set(QStringLiteral("ObjForm"), Variant::object(&form));
-        form.setProperty("LinkState", qint32(-3));
-        driver.SetParseEvt(&sink);
-        ASSERT_TRUE(driver.Init(col));
-        driver.SetSchemaCache(driver.XmlOut(), driver.XmlIn());
-    }
-    QStringList sentRecords() const
-    {
-        QStringList records;
-        for (const auto &sent : sink.sent)
-            records.append(sent.record);
-        return records;
-    }
-    // The root element names of the documents raised, in order.
-    QStringList receivedRoots() const
-    {
-        QStringList roots;
-        static const QRegularExpression root(QStringLiteral("<([A-Za-z]\\w*)"));
-        for (const QString &xml : sink.received)
-            roots.append(root.match(xml).captured(1));
-        return roots;
-    }
-    void send(const QString &xml, qint32 expectResult = 0)
-    {
-        qint32 result = 0;
-        driver.Send(xml, result);
-        EXPECT_EQ(result, expectResult) << xml.toStdString();
-    }
-
-    std::unique_ptr<ConfFile> conf;
-    ObjPropertyCol col;
-    QObject form;
-    ParseKovaClass driver;
-    RecordingParseSink sink;
-    ScriptedPeer peer{[this](const QString &bytes) { driver.Received(bytes); }};
+    void start(const QString &objName, const QString &config = Config()) { startWith(objName, config); }
 };
 
 TEST_F(KovaDriverTest, InitReadsTheSideAndEnciphersAPlainKey)
@@ -103,15 +57,10 @@ TEST_F(KovaDriverTest, InitReadsTheSideAndEnciphersAPlainKey)
 
 TEST_F(KovaDriverTest, InitFailsWithoutACharacterSet)
 {
-    conf = std::make_unique<ConfFile>(QStringLiteral("<QOR5><QOR1/><PMS1><PARSE FktLogo=\"KOVA\" XmlPackEmptyAttr=\"Y\" "
-                                                     "XmlDecl=\"N\"><KOVA/></PARSE></PMS1></QOR5>"));
-    col.set(QStringLiteral("ObjName"), QStringLiteral("PMS1"));
-    driver.SetParseEvt(&sink);
-    EXPECT_FALSE(driver.Init(col));
-    ASSERT_EQ(sink.errors.size(), 1u);
-    EXPECT_EQ(sink.errors[0].msgBox, 50);
-    EXPECT_EQ(sink.actions[0], QStringLiteral("Init unsuccessful!"));
-    EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseKovaClass/Init/")));
+    expectInitFails(QStringLiteral("PMS1"),
+                    QStringLiteral("<QOR5><QOR1/><PMS1><PARSE FktLogo=\"KOVA\" XmlPackEmptyAttr=\"Y\" "
+                                   "XmlDecl=\"N\"><KOVA/></PARSE></PMS1></QOR5>"),
+                    QStringLiteral("ParseKovaClass"));
 }
 
 TEST_F(KovaDriverTest, DefaultSchemasFillTheCaches)
@@ -411,43 +360,30 @@ TEST_F(KovaDriverTest, RecordAgainstItsOwnDeclarationIsReported)
 
 namespace {
 
-const QString CardSchema = QStringLiteral(
-    "<Schema name=\"CcAuthorSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType name=\"CcAuthor\" "
-    "model=\"closed\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/><AttributeType "
-    "name=\"CreditcardNum\"/><attribute type=\"CreditcardNum\"/></ElementType></Schema>");
+const QString CardSchema = qortest::XdrSchema(QStringLiteral("CcAuthorSchema_I"), QStringLiteral("CcAuthor"),
+                                              {QStringLiteral("RoomNum"), QStringLiteral("CreditcardNum")});
 
 // Both ends of one Kova link in this program: the PMS side plays the
 // interface, the device side plays the PMS; each one's records are the
 // other one's input.
-class KovaLinkPairTest : public VirtualTimeTest
+class KovaLinkPairTest : public LinkPairTest<ParseKovaClass>
 {
 protected:
     KovaLinkPairTest()
-        : conf(Config(QStringLiteral("QorCryptMeth=\"RsaDes3\""), QStringLiteral("QorCryptMeth=\"RsaDes3\"")))
+        : LinkPairTest(Config(QStringLiteral("QorCryptMeth=\"RsaDes3\""), QStringLiteral("QorCryptMeth=\"RsaDes3\"")),
+                       QStringLiteral("./QOR5/PMS1/PARSE/KOVA"), QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"))
     {
-        const QString key = NewAuthKey(QStringLiteral("./QOR5/PMS1/PARSE/KOVA"), true);
-        WriteConf(QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"), QStringLiteral("QorAuthKey"), true, key);
         setUp(pms, pmsCol, pmsSink, QStringLiteral("PMS1"));
         setUp(dev, devCol, devSink, QStringLiteral("QOR1"));
     }
     void setUp(ParseKovaClass &driver, ObjPropertyCol &col, RecordingParseSink &sink, const QString &name)
     {
-        col.set(QStringLiteral("ObjName"), name);
-        driver.SetParseEvt(&sink);
-        EXPECT_TRUE(driver.Init(col));
+        initSide(driver, col, sink, name);
         driver.SetSchemaCache(driver.XmlOut(), driver.XmlIn());
         driver.XmlLinkDescription()->AddSchemaCache(CardSchema);
         driver.XmlIn()->AddSchemaCache(CardSchema);
     }
     static QString sent(RecordingParseSink &sink, int index) { return sink.sent.at(index).record; }
-
-    ConfFile conf;
-    ObjPropertyCol pmsCol;
-    ObjPropertyCol devCol;
-    ParseKovaClass pms;
-    ParseKovaClass dev;
-    RecordingParseSink pmsSink;
-    RecordingParseSink devSink;
 };
 
 TEST_F(KovaLinkPairTest, SessionKeyIsAgreedAndCardDataTravelsEnciphered)

@@ -1,7 +1,6 @@
 // The Ludra XML link driver driven through its sink on virtual time with a
 // scripted PMS.
-#include "KovaTestKit.h"
-#include "support/VirtualTime.h"
+#include "LinkDriverFixture.h"
 
 #include "core/CryptKeys.h"
 #include "core/CryptMethods.h"
@@ -20,28 +19,17 @@ using namespace qortest;
 
 namespace {
 
+// The test builder, not the schema class of the same name.
+using qortest::XdrSchema;
+
 QString Config(const QString &ludraAttrs = QString(), const QString &obj = QStringLiteral("PMS1"))
 {
-    QString attrs = ludraAttrs;
-    for (const char *option : {"Enable_UTF8=\"N\"", "QorNum=\"3\"", "CcDecSeparator=\".\"", "CcMerchantId=\"\"",
-                               "MaxTrack2Length=\"-1\"", "QorCryptMeth=\"RsaAes|RsaPad:OAEP\""}) {
-        const QString text = QLatin1String(option);
-        if (!ludraAttrs.contains(text.section(QLatin1Char('='), 0, 0) + QLatin1Char('=')))
-            attrs += QLatin1Char(' ') + text;
-    }
+    const QString attrs =
+        WithDefaultAttrs(ludraAttrs, {"Enable_UTF8=\"N\"", "QorNum=\"3\"", "CcDecSeparator=\".\"", "CcMerchantId=\"\"",
+                                      "MaxTrack2Length=\"-1\"", "QorCryptMeth=\"RsaAes|RsaPad:OAEP\""});
     return QStringLiteral("<QOR5><QOR1/><%1><PARSE FktLogo=\"LUDRA\" XmlPackEmptyAttr=\"Y\" XmlDecl=\"N\"><LUDRA %2/>"
                           "</PARSE><COMM Layer1=\"TCP_SVR\"/></%1><GENERAL/></QOR5>")
         .arg(obj, attrs);
-}
-
-QString XdrSchema(const QString &schemaName, const QString &element, const QStringList &attrs)
-{
-    QString text = QStringLiteral("<Schema name=\"%1\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
-                                  "<ElementType name=\"%2\" model=\"closed\">")
-                       .arg(schemaName, element);
-    for (const QString &attr : attrs)
-        text += QStringLiteral("<AttributeType name=\"%1\"/><attribute type=\"%1\"/>").arg(attr);
-    return text + QStringLiteral("</ElementType></Schema>");
 }
 
 // An attribute of a record as it went on the wire.

@@ -1,7 +1,6 @@
 // The XML link driver driven through its sink on virtual time, as a
 // PMS-side and as a device-side object, with a scripted peer.
-#include "KovaTestKit.h"
-#include "support/VirtualTime.h"
+#include "LinkDriverFixture.h"
 
 #include "core/CryptMethods.h"
 #include "core/XmlConfigModule.h"
@@ -17,6 +16,9 @@ using namespace qortest;
 
 namespace {
 
+// The test builder, not the schema class of the same name.
+using qortest::XdrSchema;
+
 QString ObjectConfig(const QString &obj, const QString &typeAttrs)
 {
     return QStringLiteral("<%1><PARSE FktLogo=\"XML\" XmlPackEmptyAttr=\"Y\" XmlDecl=\"N\"><XML %2/></PARSE>"
@@ -30,66 +32,13 @@ QString Config(const QString &pmsAttrs = QString(), const QString &qorAttrs = QS
            + ObjectConfig(QStringLiteral("PMS1"), pmsAttrs) + QStringLiteral("<GENERAL/></QOR5>");
 }
 
-QString XdrSchema(const QString &schemaName, const QString &element, const QStringList &attrs)
-{
-    QString text = QStringLiteral("<Schema name=\"%1\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
-                                  "<ElementType name=\"%2\" model=\"closed\">")
-                       .arg(schemaName, element);
-    for (const QString &attr : attrs)
-        text += QStringLiteral("<AttributeType name=\"%1\"/><attribute type=\"%1\"/>").arg(attr);
-    return text + QStringLiteral("</ElementType></Schema>");
-}
-
 const QString CardSchema = XdrSchema(QStringLiteral("CcAuthorSchema_I"), QStringLiteral("CcAuthor"),
                                      {QStringLiteral("RoomNum"), QStringLiteral("CreditcardNum")});
 
-QString RootOf(const QString &xml)
-{
-    static const QRegularExpression root(QStringLiteral("<([A-Za-z]\\w*)"));
-    return root.match(xml).captured(1);
-}
-
-class XmlDriverTest : public VirtualTimeTest
+class XmlDriverTest : public LinkDriverTest<ParseXmlClass>
 {
 protected:
-    void start(const QString &objName, const QString &config = Config())
-    {
-        if (!config.isEmpty())
-            conf = std::make_unique<ConfFile>(config);
-        col.set(QStringLiteral("ObjName"), objName);
-        col.set(QStringLiteral("ObjForm"), Variant::object(&form));
-        form.setProperty("LinkState", qint32(-3));
-        driver.SetParseEvt(&sink);
-        ASSERT_TRUE(driver.Init(col));
-        driver.SetSchemaCache(driver.XmlOut(), driver.XmlIn());
-    }
-    QStringList sentRoots() const
-    {
-        QStringList roots;
-        for (const auto &sent : sink.sent)
-            roots.append(RootOf(sent.record));
-        return roots;
-    }
-    QStringList receivedRoots() const
-    {
-        QStringList roots;
-        for (const QString &xml : sink.received)
-            roots.append(RootOf(xml));
-        return roots;
-    }
-    void send(const QString &xml, qint32 expectResult = 0)
-    {
-        qint32 result = 0;
-        driver.Send(xml, result);
-        EXPECT_EQ(result, expectResult) << xml.toStdString();
-    }
-
-    std::unique_ptr<ConfFile> conf;
-    ObjPropertyCol col;
-    QObject form;
-    ParseXmlClass driver;
-    RecordingParseSink sink;
-    ScriptedPeer peer{[this](const QString &bytes) { driver.Received(bytes); }};
+    void start(const QString &objName, const QString &config = Config()) { startWith(objName, config); }
 };
 
 TEST_F(XmlDriverTest, InitShowsItsVersionAndStoresAPlainKeyEnciphered)
@@ -109,15 +58,9 @@ TEST_F(XmlDriverTest, InitShowsItsVersionAndStoresAPlainKeyEnciphered)
 
 TEST_F(XmlDriverTest, InitFailsWithoutARequiredOption)
 {
-    conf = std::make_unique<ConfFile>(
-        QStringLiteral("<QOR5><PMS1><PARSE FktLogo=\"XML\" XmlDecl=\"N\"><XML/></PARSE></PMS1></QOR5>"));
-    col.set(QStringLiteral("ObjName"), QStringLiteral("PMS1"));
-    driver.SetParseEvt(&sink);
-    EXPECT_FALSE(driver.Init(col));
-    ASSERT_EQ(sink.errors.size(), 1u);
-    EXPECT_EQ(sink.errors[0].msgBox, 50);
-    EXPECT_EQ(sink.actions[0], QStringLiteral("Init unsuccessful!"));
-    EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseXmlClass/Init/")));
+    expectInitFails(QStringLiteral("PMS1"),
+                    QStringLiteral("<QOR5><PMS1><PARSE FktLogo=\"XML\" XmlDecl=\"N\"><XML/></PARSE></PMS1></QOR5>"),
+                    QStringLiteral("ParseXmlClass"));
 }
 
 TEST_F(XmlDriverTest, ReceivedSchemasAreSortedByTheirNames)
@@ -405,36 +348,25 @@ TEST_F(XmlDriverTest, DataResyncFilter)
     }
 }
 
-// Both ends of one XML link in this program, each one's output the other's
-// input.
-class XmlLinkPairTest : public VirtualTimeTest
+// Both ends of one XML link in this program.
+class XmlLinkPairTest : public LinkPairTest<ParseXmlClass>
 {
 protected:
-    XmlLinkPairTest() : conf(Config(QStringLiteral("QorCryptMeth=\"RsaDes3\""),
-                                    QStringLiteral("DataResyncOption=\"0\" QorCryptMeth=\"RsaDes3\"")))
+    XmlLinkPairTest()
+        : LinkPairTest(Config(QStringLiteral("QorCryptMeth=\"RsaDes3\""),
+                              QStringLiteral("DataResyncOption=\"0\" QorCryptMeth=\"RsaDes3\"")),
+                       QStringLiteral("./QOR5/PMS1/PARSE/XML"), QStringLiteral("./QOR5/QOR1/PARSE/XML"))
     {
-        const QString key = NewAuthKey(QStringLiteral("./QOR5/PMS1/PARSE/XML"), true);
-        WriteConf(QStringLiteral("./QOR5/QOR1/PARSE/XML"), QStringLiteral("QorAuthKey"), true, key);
         setUp(pms, pmsCol, pmsSink, QStringLiteral("PMS1"));
         setUp(dev, devCol, devSink, QStringLiteral("QOR1"));
     }
     void setUp(ParseXmlClass &driver, ObjPropertyCol &col, RecordingParseSink &sink, const QString &name)
     {
-        col.set(QStringLiteral("ObjName"), name);
-        driver.SetParseEvt(&sink);
-        EXPECT_TRUE(driver.Init(col));
+        initSide(driver, col, sink, name);
         driver.XmlLinkDescription()->AddSchemaCache(CardSchema);
         driver.XmlIn()->AddSchemaCache(CardSchema);
         driver.XmlOut()->AddSchemaCache(CardSchema);
     }
-
-    ConfFile conf;
-    ObjPropertyCol pmsCol;
-    ObjPropertyCol devCol;
-    ParseXmlClass pms;
-    ParseXmlClass dev;
-    RecordingParseSink pmsSink;
-    RecordingParseSink devSink;
 };
 
 TEST_F(XmlLinkPairTest, SessionKeyIsAgreedAndCardDataTravelsEnciphered)
