@@ -4,16 +4,11 @@
 // owner takes it down and allows it again.
 #pragma once
 
-#include "transports/CommTransport.h"
-
-#include <QPointer>
+#include "transports/CommTcpClientBase.h"
 
 namespace qor {
 
-class TcpSocketPort;
-class TimerControl;
-
-class CommTcpClienClass : public CommTransport
+class CommTcpClienClass : public CommTcpClientBase
 {
     Q_OBJECT
 public:
@@ -31,18 +26,13 @@ public:
 
 private:
     void setConnectTimerOn(bool on) const;
-    void connectTick();
-    void onConnected();
-    void onDataArrival();
-    void onDisconnect(bool error);
+    // Connects (again); also the tick of the connect timer.
+    void timerTick() override;
+    void onConnected() override;
+    void onDisconnect(bool error) override;
     bool TcpClose(bool pbForce);
 
-    QPointer<TcpSocketPort> m_tcp;
-    QPointer<TimerControl> m_timer;
-    QString msRemoteHost;
-    QString msPort;
     mutable bool m_connectTimerOn = false;
-    bool m_sendComplete = true;
     qint32 m_sendTimeOutMs = 0;
 };
 
