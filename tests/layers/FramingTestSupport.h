@@ -8,6 +8,7 @@
 
 #include "core/EventLoop.h"
 #include "core/Timer.h"
+#include "layers/SendResult.h"
 
 #include <memory>
 #include <utility>
@@ -132,6 +133,20 @@ protected:
         m_timers.push_back(std::move(timer));
     }
     qint64 now() const { return loop.monotonicMs(); }
+    // Sends "ABC" while a second Send of "XYZ" is entered from the first
+    // one's wait after ms: the first goes through, the second is refused
+    // with SendOtherError. What went on the line is left to the caller.
+    template <typename Layer>
+    void SendWithSecondSendAt(Layer &layer, int ms)
+    {
+        qint32 second = 0;
+        bool secondOk = true;
+        at(ms, [&] { secondOk = layer.Send(QStringLiteral("XYZ"), second); });
+        qint32 result = 0;
+        EXPECT_TRUE(layer.Send(QStringLiteral("ABC"), result));
+        EXPECT_FALSE(secondOk);
+        EXPECT_EQ(second, qor::SendOtherError);
+    }
 
     FramingRig rig;
 

@@ -180,13 +180,7 @@ TEST_F(BscTest, SecondSendDuringTheWaitIsRefused)
     init();
     rig.peer.answer(ENQ, ACK, 300);
     rig.peer.answer(FrameABC, ACK);
-    qint32 second = 0;
-    bool secondOk = true;
-    at(100, [&] { secondOk = bsc.Send(QStringLiteral("XYZ"), second); });
-    qint32 result = 0;
-    EXPECT_TRUE(bsc.Send(QStringLiteral("ABC"), result));
-    EXPECT_FALSE(secondOk);
-    EXPECT_EQ(second, SendOtherError);
+    SendWithSecondSendAt(bsc, 100);
     EXPECT_EQ(writtenHex(), QStringList({"05", "02 41 42 43 03 43", "04"}));
 }
 

@@ -141,13 +141,7 @@ TEST_F(FdxTest, SecondSendDuringTheWaitIsRefused)
 {
     init();
     rig.peer.answer(FrameABC, ACK, 500);
-    qint32 second = 0;
-    bool secondOk = true;
-    at(100, [&] { secondOk = fdx.Send(QStringLiteral("XYZ"), second); });
-    qint32 result = 0;
-    EXPECT_TRUE(fdx.Send(QStringLiteral("ABC"), result));
-    EXPECT_FALSE(secondOk);
-    EXPECT_EQ(second, SendOtherError);
+    SendWithSecondSendAt(fdx, 100);
     EXPECT_EQ(writtenHex(), QStringList({"02 41 42 43 03 43"}));
 }
 

@@ -175,13 +175,7 @@ TEST_F(HdxTest, SecondSendDuringTheWaitIsRefused)
     init();
     rig.peer.answer(ENQ, ACK0, 300);
     rig.peer.answer(FrameABC, ACK1);
-    qint32 second = 0;
-    bool secondOk = true;
-    at(100, [&] { secondOk = hdx.Send(QStringLiteral("XYZ"), second); });
-    qint32 result = 0;
-    EXPECT_TRUE(hdx.Send(QStringLiteral("ABC"), result));
-    EXPECT_FALSE(secondOk);
-    EXPECT_EQ(second, SendOtherError);
+    SendWithSecondSendAt(hdx, 100);
     EXPECT_EQ(writtenHex(), QStringList({"05", "02 41 42 43 03 43", "04"}));
 }
 
