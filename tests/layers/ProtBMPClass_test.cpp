@@ -54,10 +54,7 @@ TEST_F(BmpTest, EverySplitDeliversEachRecordOnceWithLockThenRelease)
     init();
     const QString line = QStringLiteral("xy") + FrameABC + FrameABC;
     for (const auto &sizes : SplitTable()) {
-        rig.sink.received.clear();
-        rig.transport.written.clear();
-        for (const QString &piece : SplitBytes(line, sizes))
-            bmp.Received(piece);
+        FeedInPieces(bmp, line, sizes);
         EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "ABC"}));
         ASSERT_EQ(rig.sink.received.size(), 4u);
         EXPECT_TRUE(rig.sink.received[0].lock);

@@ -52,12 +52,7 @@ TEST_F(BscTest, EverySplitOfAnExchangeDeliversOnceAndReleasesAfterEot)
     init();
     const QString line = QStringLiteral("?") + ENQ + FrameABC + EOT;
     for (const auto &sizes : SplitTable()) {
-        rig.sink.received.clear();
-        rig.transport.written.clear();
-        for (const QString &piece : SplitBytes(line, sizes)) {
-            bsc.Received(piece);
-            loop.advance(5);
-        }
+        FeedInPieces(bsc, line, sizes, 5);
         EXPECT_EQ(rig.sink.records(), QStringList({"ABC"}));
         ASSERT_EQ(rig.sink.received.size(), 2u);
         EXPECT_TRUE(rig.sink.received[0].lock);

@@ -69,10 +69,7 @@ TEST_F(FdxTest, EverySplitDeliversEachRecordOnce)
     init();
     const QString line = QStringLiteral("zz") + FrameABC + FrameABC;
     for (const auto &sizes : SplitTable()) {
-        rig.sink.received.clear();
-        rig.transport.written.clear();
-        for (const QString &piece : SplitBytes(line, sizes))
-            fdx.Received(piece);
+        FeedInPieces(fdx, line, sizes);
         EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "ABC"}));
         ASSERT_EQ(rig.sink.received.size(), 4u);
         EXPECT_TRUE(rig.sink.received[0].lock);

@@ -96,12 +96,7 @@ TEST_F(HdxTest, EverySplitOfThePeersExchangeDeliversOnceAndWaitsForEot)
     init();
     const QString line = QStringLiteral("?") + ENQ + FrameABC + EOT;
     for (const auto &sizes : SplitTable()) {
-        rig.sink.received.clear();
-        rig.transport.written.clear();
-        for (const QString &piece : SplitBytes(line, sizes)) {
-            hdx.Received(piece);
-            loop.advance(5);
-        }
+        FeedInPieces(hdx, line, sizes, 5);
         EXPECT_EQ(rig.sink.records(), QStringList({"ABC"}));
         ASSERT_EQ(rig.sink.received.size(), 2u);
         EXPECT_TRUE(rig.sink.received[0].lock);
