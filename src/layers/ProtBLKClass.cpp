@@ -65,12 +65,8 @@ QString ProtBLKClass::CharactersOf(const QString &value, int which)
 bool ProtBLKClass::Init(ObjPropertyCol &poComm)
 {
     const QString initSource = kClass + QStringLiteral("/Init/");
-    m_col = &poComm;
-    const QString prot = LayerProtPath(poComm);
-    const QString blk = prot + QStringLiteral("/LLC_BLK");
-    m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, initSource,
-                                   [this] { moReadCharTimer_Timer(); });
-    const FramingBasics basics = ReadBasics(prot);
+    const FramingBasics basics = BeginInit(poComm, QStringLiteral("Prot"), initSource);
+    const QString blk = LayerProtPath(poComm) + QStringLiteral("/LLC_BLK");
     m_readCharTimeOut = basics.readCharMs / 1000.0;
     m_checkPos = int(FramingWhole(blk, QStringLiteral("BLK_CheckSumPos")));
     m_checkIgnored = FramingYes(blk, QStringLiteral("BLK_IgnoreChecksum"));

@@ -33,7 +33,7 @@ private:
     void ReadRec(const QString &psFrame);
     QString buildFrame(const QString &data, bool monitorOnly);
     bool opensRecord(QChar c) const;
-    void moReadCharTimer_Timer();
+    void moReadCharTimer_Timer() override;
 
     double m_readCharTimeOut = 0.5;
     int m_checkPos = 0;

@@ -58,14 +58,9 @@ ProtBMPClass::~ProtBMPClass() = default;
 bool ProtBMPClass::Init(ObjPropertyCol &poComm)
 {
     const QString initSource = kClass + QStringLiteral("/Init/");
-    m_col = &poComm;
-    const QString prot = LayerProtPath(poComm);
-    m_bmpPath = prot + QStringLiteral("/LLC_BMP");
-    m_readCharTimer = FramingTimer(poComm, QStringLiteral("ProtReadChar"), this, initSource,
-                                   [this] { moReadCharTimer_Timer(); });
-
+    m_bmpPath = LayerProtPath(poComm) + QStringLiteral("/LLC_BMP");
+    const FramingBasics basics = BeginInit(poComm, QStringLiteral("ProtReadChar"), initSource);
     const QString &b = m_bmpPath;
-    const FramingBasics basics = ReadBasics(prot);
     m_readCharTimeOut = basics.readCharMs / 1000.0;
     m_minCheckLen = FramingWhole(b, QStringLiteral("BMP_MinimumLengthForChecksum"));
     m_endCovered = FramingText(b, QStringLiteral("BMP_UseETXforChecksum")) != QLatin1String("N");

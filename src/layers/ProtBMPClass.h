@@ -44,7 +44,7 @@ private:
     bool collided() const;
     void firstBid(qint32 &piResult);
     void renewedBid(qint32 &piResult);
-    void moReadCharTimer_Timer();
+    void moReadCharTimer_Timer() override;
     void moBlockedByENQTimer_Timer();
 
     QString m_bmpPath;

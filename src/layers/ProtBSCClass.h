@@ -34,7 +34,7 @@ private:
     QString buildFrame(const QString &data, bool monitorOnly);
     void receiveReset();
     void takeAcknowledgement(QChar which);
-    void moReadCharTimer_Timer();
+    void moReadCharTimer_Timer() override;
     void moWaitingForDataTimer_Timer();
 
     int m_readCharMs = 500, m_dataMs = 10000;

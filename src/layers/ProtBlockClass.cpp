@@ -2,12 +2,21 @@
 #include "layers/ProtBlockClass.h"
 
 #include "core/TimerControl.h"
+#include "layers/LayerSettings.h"
 
 namespace qor {
 
 ProtBlockClass::ProtBlockClass(QObject *parent) : ProtMainClass(parent) {}
 
 ProtBlockClass::~ProtBlockClass() = default;
+
+FramingBasics ProtBlockClass::BeginInit(ObjPropertyCol &poComm, const QString &timerSuffix, const QString &initSource)
+{
+    m_col = &poComm;
+    const QString prot = LayerProtPath(poComm);
+    m_readCharTimer = FramingTimer(poComm, timerSuffix, this, initSource, [this] { moReadCharTimer_Timer(); });
+    return ReadBasics(prot);
+}
 
 FramingBasics ProtBlockClass::ReadBasics(const QString &protPath)
 {

@@ -22,6 +22,10 @@ public:
 protected:
     explicit ProtBlockClass(QObject *parent = nullptr);
 
+    // The start of Init: keeps poComm, makes the read-char timer ("tim" +
+    // ObjName + timerSuffix) tied to moReadCharTimer_Timer and reads the
+    // basics as ReadBasics does. A failure names initSource.
+    FramingBasics BeginInit(ObjPropertyCol &poComm, const QString &timerSuffix, const QString &initSource);
     // Reads CheckSum, RecMaxLength and MaxStackCount of the framing node
     // into the members below; the read-char time-out is left to the caller,
     // each framing keeping it in its own unit.
@@ -34,6 +38,8 @@ protected:
     bool readUnread(const std::function<bool()> &stop);
     // One received character.
     virtual void ReadChar(QChar psChar) = 0;
+    // The read-char timer ran out.
+    virtual void moReadCharTimer_Timer() = 0;
 
     ObjPropertyCol *m_col = nullptr;
     QString m_checkName;

@@ -30,12 +30,8 @@ ProtFDXClass::~ProtFDXClass() = default;
 bool ProtFDXClass::Init(ObjPropertyCol &poComm)
 {
     const QString initSource = kClass + QStringLiteral("/Init/");
-    m_col = &poComm;
-    const QString prot = LayerProtPath(poComm);
-    const QString fdx = prot + QStringLiteral("/LLC_FDX");
-    m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, initSource,
-                                   [this] { moReadCharTimer_Timer(); });
-    const FramingBasics basics = ReadBasics(prot);
+    const FramingBasics basics = BeginInit(poComm, QStringLiteral("Prot"), initSource);
+    const QString fdx = LayerProtPath(poComm) + QStringLiteral("/LLC_FDX");
     m_readCharTimeOut = basics.readCharMs / 1000.0;
     m_ackTimeOut = FramingWhole(fdx, QStringLiteral("LLC_ACKTimeOut")) / 1000.0;
     m_enqTimeOut = FramingWhole(fdx, QStringLiteral("LLC_ENQTimeOut")) / 1000.0;

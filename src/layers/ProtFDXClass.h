@@ -31,7 +31,7 @@ private:
     // answerToEnq: the answer to the device's ENQ, else the ACK of a record.
     void sendAck(bool answerToEnq, qint32 &result);
     QString buildFrame(const QString &data, bool monitorOnly);
-    void moReadCharTimer_Timer();
+    void moReadCharTimer_Timer() override;
     void moXONTimer_Timer();
 
     double m_readCharTimeOut = 0.5, m_ackTimeOut = 3, m_enqTimeOut = 3, m_ackValidity = 4;

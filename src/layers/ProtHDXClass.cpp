@@ -31,12 +31,8 @@ ProtHDXClass::~ProtHDXClass() = default;
 bool ProtHDXClass::Init(ObjPropertyCol &poComm)
 {
     const QString initSource = kClass + QStringLiteral("/Init/");
-    m_col = &poComm;
-    const QString prot = LayerProtPath(poComm);
-    const QString hdx = prot + QStringLiteral("/LLC_HDX");
-    m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, initSource,
-                                   [this] { moReadCharTimer_Timer(); });
-    const FramingBasics basics = ReadBasics(prot);
+    const FramingBasics basics = BeginInit(poComm, QStringLiteral("Prot"), initSource);
+    const QString hdx = LayerProtPath(poComm) + QStringLiteral("/LLC_HDX");
     m_readCharTimeOut = basics.readCharMs / 1000.0;
     m_checkPos = int(FramingWhole(hdx, QStringLiteral("HDX_CheckSumPos")));
     m_checkIgnored = FramingYes(hdx, QStringLiteral("HDX_IgnoreChecksum"));

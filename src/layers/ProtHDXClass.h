@@ -30,7 +30,7 @@ private:
     bool acknowledged(bool alternate) const;
     bool bid(qint32 &piResult);
     void strayCharacter();
-    void moReadCharTimer_Timer();
+    void moReadCharTimer_Timer() override;
 
     double m_readCharTimeOut = 0.5;
     int m_checkPos = 0;
