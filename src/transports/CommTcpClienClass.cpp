@@ -49,38 +49,18 @@ bool CommTcpClienClass::Init(ObjPropertyCol &poComm)
 void CommTcpClienClass::setConnectTimerOn(bool on) const
 {
     m_connectTimerOn = on;
-    if (m_timer)
-        m_timer->setEnabled(on);
+    CommTcpClientBase::setConnectTimerOn(on);
 }
 
 bool CommTcpClienClass::CommAllow(qint16 piState)
 {
-    BusyScope busy(this);
-    if (piState == miAllowState)
-        return true;
-    try {
-        miAllowState = piState;
-        if (!m_tcp || !m_timer)
-            throw RaisedError(Comm_State, ProjectName, QStringLiteral("Transport not initialised"));
-        if (piState == CommOff) {
-            setConnectTimerOn(false);
-            if (CommOff < miCommState) {
-                TcpClose(false);
-                NotifyCommState(CommOff);
-            }
-        } else if ((piState == CommAsyn || piState == CommSync) && piState > miCommState) {
-            const QString comm = CommPath();
-            msPort = ClientPortPart(LayerSettings::read(comm, QStringLiteral("Port")));
-            msRemoteHost = RemoteHostOf(LayerSettings::read(comm, QStringLiteral("Param")));
-            m_timer->setInterval(ConnectIntervalMs);
-            setConnectTimerOn(true);
-            timerTick();
-        }
-        return true;
-    } catch (const RaisedError &e) {
-        ReportCommAllowError(piState, e);
-        return false;
-    }
+    return AllowConnecting(piState);
+}
+
+void CommTcpClienClass::readConnectTarget(const QString &comm)
+{
+    msPort = ClientPortPart(LayerSettings::read(comm, QStringLiteral("Port")));
+    msRemoteHost = RemoteHostOf(LayerSettings::read(comm, QStringLiteral("Param")));
 }
 
 void CommTcpClienClass::timerTick()

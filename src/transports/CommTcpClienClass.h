@@ -21,16 +21,14 @@ public:
     using CommMainClass::Send;
     qint16 State() const override;
 
-    // The interval between connect attempts.
-    static constexpr qint32 ConnectIntervalMs = 2000;
-
 private:
-    void setConnectTimerOn(bool on) const;
+    void readConnectTarget(const QString &comm) override;
+    void setConnectTimerOn(bool on) const override;
     // Connects (again); also the tick of the connect timer.
     void timerTick() override;
     void onConnected() override;
     void onDisconnect(bool error) override;
-    bool TcpClose(bool pbForce);
+    bool TcpClose(bool pbForce) override;
 
     mutable bool m_connectTimerOn = false;
     qint32 m_sendTimeOutMs = 0;

@@ -51,6 +51,40 @@ void CommTcpClientBase::BindSocketAndTimer(ObjPropertyCol &poComm)
     }
 }
 
+bool CommTcpClientBase::AllowConnecting(qint16 piState)
+{
+    BusyScope busy(this);
+    if (piState == miAllowState)
+        return true;
+    try {
+        miAllowState = piState;
+        if (!m_tcp || !m_timer)
+            throw RaisedError(Comm_State, ProjectName, QStringLiteral("Transport not initialised"));
+        if (piState == CommOff) {
+            setConnectTimerOn(false);
+            if (CommOff < miCommState) {
+                TcpClose(false);
+                NotifyCommState(CommOff);
+            }
+        } else if ((piState == CommAsyn || piState == CommSync) && piState > miCommState) {
+            readConnectTarget(CommPath());
+            m_timer->setInterval(ConnectIntervalMs);
+            setConnectTimerOn(true);
+            timerTick();
+        }
+        return true;
+    } catch (const RaisedError &e) {
+        ReportCommAllowError(piState, e);
+        return false;
+    }
+}
+
+void CommTcpClientBase::setConnectTimerOn(bool on) const
+{
+    if (m_timer)
+        m_timer->setEnabled(on);
+}
+
 void CommTcpClientBase::ShowInitDone(const QString &comm)
 {
     OnMonDisplay(MonMessLvl3, QStringLiteral("Init ") + className() + QLatin1Char('(')

@@ -28,6 +28,20 @@ protected:
     // The "Init <class>(<port>:<host>)-->done" line of a finished Init.
     void ShowInitDone(const QString &comm);
 
+    // The body of CommAllow: keeps the ceiling; Off stops the connect timer
+    // and closes an open connection; Asyn or Sync above the state reads the
+    // target (readConnectTarget), starts the connect timer and ticks it once.
+    bool AllowConnecting(qint16 piState);
+    // Reads port and host of the transport node for the connections to come.
+    virtual void readConnectTarget(const QString &comm) = 0;
+    // Starts or stops the connect timer.
+    virtual void setConnectTimerOn(bool on) const;
+    // Closes the socket, waiting for a pending send unless pbForce.
+    virtual bool TcpClose(bool pbForce) = 0;
+
+    // The interval between connect attempts.
+    static constexpr qint32 ConnectIntervalMs = 2000;
+
     // A connection came up: shows it and reports Sync.
     virtual void onConnected();
     // The peer closed (error false) or the socket failed (error true).

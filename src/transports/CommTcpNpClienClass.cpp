@@ -71,34 +71,15 @@ qint16 CommTcpNpClienClass::TcpState() const
 
 bool CommTcpNpClienClass::CommAllow(qint16 piState)
 {
-    BusyScope busy(this);
-    if (piState == miAllowState)
-        return true;
-    try {
-        miAllowState = piState;
-        if (!m_tcp || !m_timer)
-            throw RaisedError(Comm_State, ProjectName, QStringLiteral("Transport not initialised"));
-        if (piState == CommOff) {
-            m_timer->setEnabled(false);
-            if (CommOff < miCommState) {
-                TcpClose(false);
-                NotifyCommState(CommOff);
-            }
-        } else if ((piState == CommAsyn || piState == CommSync) && piState > miCommState) {
-            const QString comm = CommPath();
-            msPort = LayerSettings::read(comm, QStringLiteral("Port"));
-            msRemoteHost = RemoteHostOf(LayerSettings::read(comm, QStringLiteral("Param")));
-            m_host = msRemoteHost;
-            m_port = HasValue(msPort) ? TcpPortNumber(msPort) : 0;
-            m_timer->setInterval(ConnectIntervalMs);
-            m_timer->setEnabled(true);
-            timerTick();
-        }
-        return true;
-    } catch (const RaisedError &e) {
-        ReportCommAllowError(piState, e);
-        return false;
-    }
+    return AllowConnecting(piState);
+}
+
+void CommTcpNpClienClass::readConnectTarget(const QString &comm)
+{
+    msPort = LayerSettings::read(comm, QStringLiteral("Port"));
+    msRemoteHost = RemoteHostOf(LayerSettings::read(comm, QStringLiteral("Param")));
+    m_host = msRemoteHost;
+    m_port = HasValue(msPort) ? TcpPortNumber(msPort) : 0;
 }
 
 void CommTcpNpClienClass::timerTick()

@@ -25,7 +25,6 @@ public:
     using CommMainClass::Send;
     qint16 State() const override;
 
-    static constexpr qint32 ConnectIntervalMs = 2000;
     // How long a send waits for its connection.
     static constexpr qint32 ConnectWaitMs = 3000;
     // How long a close may take.
@@ -34,11 +33,12 @@ public:
 private:
     qint32 PendingSendCount() const;
     qint16 TcpState() const;
+    void readConnectTarget(const QString &comm) override;
     void timerTick() override;
     void onDisconnect(bool error) override;
     // Closes an open socket before a new connection; raises on a time-out.
     void closeBeforeConnect();
-    bool TcpClose(bool pbForce);
+    bool TcpClose(bool pbForce) override;
 
     QPointer<QorQueueClass> m_sendQ;
     QString m_host;
