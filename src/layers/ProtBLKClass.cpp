@@ -45,7 +45,7 @@ const std::array<CharacterRow, 11> kCharacterRows = {{
 }};
 } // namespace
 
-ProtBLKClass::ProtBLKClass(QObject *parent) : ProtMainClass(parent) {}
+ProtBLKClass::ProtBLKClass(QObject *parent) : ProtBlockClass(parent) {}
 
 ProtBLKClass::~ProtBLKClass() = default;
 
@@ -65,17 +65,9 @@ QString ProtBLKClass::CharactersOf(const QString &value, int which)
 bool ProtBLKClass::Init(ObjPropertyCol &poComm)
 {
     const QString initSource = kClass + QStringLiteral("/Init/");
-    m_col = &poComm;
-    const QString prot = LayerProtPath(poComm);
-    const QString blk = prot + QStringLiteral("/LLC_BLK");
-    m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, initSource,
-                                   [this] { moReadCharTimer_Timer(); });
-    const FramingBasics basics = ReadFramingBasics(prot);
-    m_checkName = basics.checkName;
-    m_n = basics.checkLen;
+    const FramingBasics basics = BeginInit(poComm, QStringLiteral("Prot"), initSource);
+    const QString blk = LayerProtPath(poComm) + QStringLiteral("/LLC_BLK");
     m_readCharTimeOut = basics.readCharMs / 1000.0;
-    m_maxRecLen = basics.maxRecLen;
-    m_maxDepth = basics.maxDepth;
     m_checkPos = int(FramingWhole(blk, QStringLiteral("BLK_CheckSumPos")));
     m_checkIgnored = FramingYes(blk, QStringLiteral("BLK_IgnoreChecksum"));
     m_sendStart = CharactersOf(FramingText(blk, QStringLiteral("BLK_SendStartCharacter")), 0);
@@ -101,10 +93,7 @@ qint16 ProtBLKClass::ReplyTimeOut() const
 
 void ProtBLKClass::Received(const QString &psBuffer)
 {
-    BusyScope busy(this);
-    // Bytes that arrive while a delivery waits are read after the rest of
-    // this piece, in the line's order.
-    m_input.feed(psBuffer, [this](QChar c) { ReadChar(c); });
+    FeedReceived(psBuffer);
 }
 
 bool ProtBLKClass::opensRecord(QChar c) const

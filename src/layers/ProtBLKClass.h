@@ -6,16 +6,11 @@
 // character at a time with a pause after each.
 #pragma once
 
-#include "layers/FramingSupport.h"
-#include "layers/ProtMainClass.h"
-
-#include <QPointer>
+#include "layers/ProtBlockClass.h"
 
 namespace qor {
 
-class TimerControl;
-
-class ProtBLKClass : public ProtMainClass
+class ProtBLKClass : public ProtBlockClass
 {
     Q_OBJECT
 public:
@@ -34,17 +29,13 @@ public:
     static QString CharactersOf(const QString &value, int which);
 
 private:
-    void ReadChar(QChar psChar);
+    void ReadChar(QChar psChar) override;
     void ReadRec(const QString &psFrame);
     QString buildFrame(const QString &data, bool monitorOnly);
     bool opensRecord(QChar c) const;
-    void moReadCharTimer_Timer();
+    void moReadCharTimer_Timer() override;
 
-    ObjPropertyCol *m_col = nullptr;
-    QString m_checkName;
-    int m_n = 0;
     double m_readCharTimeOut = 0.5;
-    qint64 m_maxRecLen = 64000, m_maxDepth = 32;
     int m_checkPos = 0;
     bool m_checkIgnored = false;
     QString m_sendStart, m_sendStop, m_receiveStart, m_receiveStop;
@@ -52,13 +43,7 @@ private:
     qint64 m_initialDelayMs = 0, m_interbyteDelayMs = 0;
     bool m_receiveOnTimeOut = false, m_allowEmpty = false;
 
-    QString m_buffer;
-    bool m_inRecord = false;
     QString m_checkField;
-    qint64 m_depth = 0;
-    bool m_sendBusy = false;
-    FramingInput m_input;
-    QPointer<TimerControl> m_readCharTimer;
 };
 
 } // namespace qor

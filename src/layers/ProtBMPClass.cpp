@@ -51,26 +51,17 @@ void DelayWait(const LayerObject &layer, double seconds, int stepMs)
 }
 } // namespace
 
-ProtBMPClass::ProtBMPClass(QObject *parent) : ProtMainClass(parent) {}
+ProtBMPClass::ProtBMPClass(QObject *parent) : ProtBlockClass(parent) {}
 
 ProtBMPClass::~ProtBMPClass() = default;
 
 bool ProtBMPClass::Init(ObjPropertyCol &poComm)
 {
     const QString initSource = kClass + QStringLiteral("/Init/");
-    m_col = &poComm;
-    const QString prot = LayerProtPath(poComm);
-    m_bmpPath = prot + QStringLiteral("/LLC_BMP");
-    m_readCharTimer = FramingTimer(poComm, QStringLiteral("ProtReadChar"), this, initSource,
-                                   [this] { moReadCharTimer_Timer(); });
-
+    m_bmpPath = LayerProtPath(poComm) + QStringLiteral("/LLC_BMP");
+    const FramingBasics basics = BeginInit(poComm, QStringLiteral("ProtReadChar"), initSource);
     const QString &b = m_bmpPath;
-    const FramingBasics basics = ReadFramingBasics(prot);
-    m_checkName = basics.checkName;
-    m_n = basics.checkLen;
     m_readCharTimeOut = basics.readCharMs / 1000.0;
-    m_maxRecLen = basics.maxRecLen;
-    m_maxDepth = basics.maxDepth;
     m_minCheckLen = FramingWhole(b, QStringLiteral("BMP_MinimumLengthForChecksum"));
     m_endCovered = FramingText(b, QStringLiteral("BMP_UseETXforChecksum")) != QLatin1String("N");
     m_startCovered = FramingYes(b, QStringLiteral("BMP_UseSTXforChecksum"));
@@ -119,10 +110,7 @@ qint16 ProtBMPClass::ReplyTimeOut() const
 
 void ProtBMPClass::Received(const QString &psBuffer)
 {
-    BusyScope busy(this);
-    // Bytes that arrive while a delivery waits are read after the rest of
-    // this piece, in the line's order.
-    m_input.feed(psBuffer, [this](QChar c) { ReadChar(c); });
+    FeedReceived(psBuffer);
 }
 
 void ProtBMPClass::sendCtl(char16_t c, qint32 &result)

@@ -5,8 +5,7 @@
 // bids for the line with ENQ and resolves ENQ collisions.
 #pragma once
 
-#include "layers/FramingSupport.h"
-#include "layers/ProtMainClass.h"
+#include "layers/ProtBlockClass.h"
 
 #include <QPointer>
 
@@ -14,7 +13,7 @@ namespace qor {
 
 class TimerControl;
 
-class ProtBMPClass : public ProtMainClass
+class ProtBMPClass : public ProtBlockClass
 {
     Q_OBJECT
 public:
@@ -27,7 +26,7 @@ public:
     bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
 
 private:
-    void ReadChar(QChar psChar);
+    void ReadChar(QChar psChar) override;
     void ReadRec(const QString &psFrame);
     QString buildFrame(const QString &data, bool monitorOnly);
     void sendAck(qint32 &result);
@@ -45,15 +44,12 @@ private:
     bool collided() const;
     void firstBid(qint32 &piResult);
     void renewedBid(qint32 &piResult);
-    void moReadCharTimer_Timer();
+    void moReadCharTimer_Timer() override;
     void moBlockedByENQTimer_Timer();
 
-    ObjPropertyCol *m_col = nullptr;
     QString m_bmpPath;
 
     // Settings.
-    QString m_checkName;
-    int m_n = 0;
     QString m_start, m_end;
     int m_startSelector = 0;
     int m_checkPos = 0;
@@ -70,19 +66,13 @@ private:
     double m_readCharTimeOut = 0.5, m_enqTimeOut = 3, m_ackTimeOut = 3, m_dataTimeOut = 8;
     int m_enqRetries = 4;
     bool m_enqUnlimited = true;
-    qint64 m_maxRecLen = 64000, m_maxDepth = 32;
 
     // Run-time state.
-    QString m_buffer;
-    bool m_inRecord = false;
     QString m_checkField;
     bool m_ackReceived = false, m_nakReceived = false, m_enqReceived = false;
     bool m_bidding = false, m_awaitingAck = false, m_restartWait = false;
-    qint64 m_depth = 0;
     qint32 m_deliverWord = 0;
-    bool m_sendBusy = false;
-    FramingInput m_input;
-    QPointer<TimerControl> m_readCharTimer, m_blockedByEnqTimer;
+    QPointer<TimerControl> m_blockedByEnqTimer;
 };
 
 } // namespace qor

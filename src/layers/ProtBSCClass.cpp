@@ -23,7 +23,7 @@ const QString kClass = QStringLiteral("ProtBSCClass");
 const QString kOwnSource = QStringLiteral("LLC_BSC/");
 } // namespace
 
-ProtBSCClass::ProtBSCClass(QObject *parent) : ProtMainClass(parent) {}
+ProtBSCClass::ProtBSCClass(QObject *parent) : ProtBlockClass(parent) {}
 
 ProtBSCClass::~ProtBSCClass() = default;
 
@@ -33,12 +33,8 @@ bool ProtBSCClass::Init(ObjPropertyCol &poComm)
     m_col = &poComm;
     const QString prot = LayerProtPath(poComm);
     const QString bsc = prot + QStringLiteral("/LLC_BSC");
-    const FramingBasics basics = ReadFramingBasics(prot);
-    m_checkName = basics.checkName;
-    m_n = basics.checkLen;
+    const FramingBasics basics = ReadBasics(prot);
     m_readCharMs = int(std::clamp<qint64>(basics.readCharMs, 0, 32000));
-    m_maxRecLen = basics.maxRecLen;
-    m_maxDepth = basics.maxDepth;
     m_alternating = FramingYes(bsc, QStringLiteral("LLC_AlternatingACK"));
     m_master = FramingText(bsc, QStringLiteral("LLC_MasterSlave")) == QLatin1String("M");
     m_enqTimeOut = FramingWhole(bsc, QStringLiteral("LLC_ENQTimeOut")) / 1000.0;
@@ -71,15 +67,7 @@ qint16 ProtBSCClass::ReplyTimeOut() const
 
 void ProtBSCClass::Received(const QString &psBuffer)
 {
-    BusyScope busy(this);
-    // Bytes that arrive while a delivery waits are read after the rest of
-    // this piece, in the line's order.
-    m_input.feed(psBuffer, [this](QChar c) { ReadChar(c); });
-}
-
-bool ProtBSCClass::readUnread(const std::function<bool()> &stop)
-{
-    return m_input.readUntil(stop, [this](QChar c) { ReadChar(c); });
+    FeedReceived(psBuffer);
 }
 
 void ProtBSCClass::sendLine(const QString &bytes, qint32 &piResult, const QString &mon)

@@ -5,8 +5,7 @@
 // transmission; on a simultaneous bid the master keeps its bid.
 #pragma once
 
-#include "layers/FramingSupport.h"
-#include "layers/ProtMainClass.h"
+#include "layers/ProtBlockClass.h"
 
 #include <QPointer>
 
@@ -14,7 +13,7 @@ namespace qor {
 
 class TimerControl;
 
-class ProtBSCClass : public ProtMainClass
+class ProtBSCClass : public ProtBlockClass
 {
     Q_OBJECT
 public:
@@ -30,43 +29,32 @@ private:
     // Every transmission goes through here: sync characters in front.
     void sendLine(const QString &bytes, qint32 &piResult, const QString &mon = QString());
     void sendAck(bool acceptBid, qint32 &result);
-    // Reads unread characters until stop() holds; the result is stop().
-    bool readUnread(const std::function<bool()> &stop);
-    void ReadChar(QChar psChar);
+    void ReadChar(QChar psChar) override;
     void ReadRec(const QString &psFrame);
     QString buildFrame(const QString &data, bool monitorOnly);
     void receiveReset();
     void takeAcknowledgement(QChar which);
-    void moReadCharTimer_Timer();
+    void moReadCharTimer_Timer() override;
     void moWaitingForDataTimer_Timer();
 
-    ObjPropertyCol *m_col = nullptr;
-    QString m_checkName;
-    int m_n = 0;
     int m_readCharMs = 500, m_dataMs = 10000;
     double m_enqTimeOut = 5;
     int m_replyTimeOut = 5;
     int m_enqRetries = 3;
     bool m_enqUnlimited = false;
     bool m_alternating = false, m_master = false;
-    qint64 m_maxRecLen = 64000, m_maxDepth = 32;
     QString m_sync;
 
-    QString m_buffer;
-    bool m_inRecord = false;
     QString m_checkField;
     bool m_ackReceived = false, m_nakReceived = false, m_exchangeOpen = false, m_sending = false;
     // With alternating acknowledgements: true while a send waits for the
     // answer to its record (DLE "1"), false while it bids (DLE "0").
     bool m_expectRecordAck = false;
-    qint64 m_depth = 0;
     qint32 m_deliverWord = 0;
-    bool m_sendBusy = false;
     // Counts the accepted bids, so that the end of a frame closes only its
     // own exchange.
     quint32 m_exchangeSerial = 0;
-    FramingInput m_input;
-    QPointer<TimerControl> m_readCharTimer, m_waitingForDataTimer;
+    QPointer<TimerControl> m_waitingForDataTimer;
 };
 
 } // namespace qor

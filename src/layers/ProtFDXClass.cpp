@@ -23,24 +23,16 @@ const QString kClass = QStringLiteral("ProtFDXClass");
 const QString kOwnSource = QStringLiteral("LLC_FDX/");
 } // namespace
 
-ProtFDXClass::ProtFDXClass(QObject *parent) : ProtMainClass(parent) {}
+ProtFDXClass::ProtFDXClass(QObject *parent) : ProtBlockClass(parent) {}
 
 ProtFDXClass::~ProtFDXClass() = default;
 
 bool ProtFDXClass::Init(ObjPropertyCol &poComm)
 {
     const QString initSource = kClass + QStringLiteral("/Init/");
-    m_col = &poComm;
-    const QString prot = LayerProtPath(poComm);
-    const QString fdx = prot + QStringLiteral("/LLC_FDX");
-    m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, initSource,
-                                   [this] { moReadCharTimer_Timer(); });
-    const FramingBasics basics = ReadFramingBasics(prot);
-    m_checkName = basics.checkName;
-    m_n = basics.checkLen;
+    const FramingBasics basics = BeginInit(poComm, QStringLiteral("Prot"), initSource);
+    const QString fdx = LayerProtPath(poComm) + QStringLiteral("/LLC_FDX");
     m_readCharTimeOut = basics.readCharMs / 1000.0;
-    m_maxRecLen = basics.maxRecLen;
-    m_maxDepth = basics.maxDepth;
     m_ackTimeOut = FramingWhole(fdx, QStringLiteral("LLC_ACKTimeOut")) / 1000.0;
     m_enqTimeOut = FramingWhole(fdx, QStringLiteral("LLC_ENQTimeOut")) / 1000.0;
     m_ackValidity = FramingWhole(fdx, QStringLiteral("LLC_ACKValidity")) / 1000.0;
@@ -70,10 +62,7 @@ qint16 ProtFDXClass::ReplyTimeOut() const
 
 void ProtFDXClass::Received(const QString &psBuffer)
 {
-    BusyScope busy(this);
-    // Bytes that arrive while a delivery waits are read after the rest of
-    // this piece, in the line's order.
-    m_input.feed(psBuffer, [this](QChar c) { ReadChar(c); });
+    FeedReceived(psBuffer);
 }
 
 QString ProtFDXClass::buildFrame(const QString &data, bool monitorOnly)

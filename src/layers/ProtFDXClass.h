@@ -5,8 +5,7 @@
 // device. Records from the device are taken while a send waits.
 #pragma once
 
-#include "layers/FramingSupport.h"
-#include "layers/ProtMainClass.h"
+#include "layers/ProtBlockClass.h"
 
 #include <QPointer>
 
@@ -14,7 +13,7 @@ namespace qor {
 
 class TimerControl;
 
-class ProtFDXClass : public ProtMainClass
+class ProtFDXClass : public ProtBlockClass
 {
     Q_OBJECT
 public:
@@ -27,35 +26,26 @@ public:
     bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
 
 private:
-    void ReadChar(QChar psChar);
+    void ReadChar(QChar psChar) override;
     void ReadRec(const QString &psFrame);
     // answerToEnq: the answer to the device's ENQ, else the ACK of a record.
     void sendAck(bool answerToEnq, qint32 &result);
     QString buildFrame(const QString &data, bool monitorOnly);
-    void moReadCharTimer_Timer();
+    void moReadCharTimer_Timer() override;
     void moXONTimer_Timer();
 
-    ObjPropertyCol *m_col = nullptr;
-    QString m_checkName;
-    int m_n = 0;
     double m_readCharTimeOut = 0.5, m_ackTimeOut = 3, m_enqTimeOut = 3, m_ackValidity = 4;
     int m_xonMs = 10000;
     int m_enqRetries = 3, m_sendRetries = 3;
     bool m_enqUnlimited = false, m_sendUnlimited = false;
     qint64 m_postAckDelayMs = 0;
-    qint64 m_maxRecLen = 64000, m_maxDepth = 32;
 
-    QString m_buffer;
-    bool m_inRecord = false;
     QString m_checkField;
     bool m_ackReceived = false, m_nakReceived = false;
     // Clock time of the last good record; below 0 before the first.
     double m_lastGoodRecord = -1;
-    qint64 m_depth = 0;
     qint32 m_deliverWord = 0;
-    bool m_sendBusy = false;
-    FramingInput m_input;
-    QPointer<TimerControl> m_readCharTimer, m_xonTimer;
+    QPointer<TimerControl> m_xonTimer;
 };
 
 } // namespace qor

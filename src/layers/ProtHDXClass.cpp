@@ -24,24 +24,16 @@ const QString kAck0 = Ctl::str(Ctl::DLE) + u'0';
 const QString kAck1 = Ctl::str(Ctl::DLE) + u'1';
 } // namespace
 
-ProtHDXClass::ProtHDXClass(QObject *parent) : ProtMainClass(parent) {}
+ProtHDXClass::ProtHDXClass(QObject *parent) : ProtBlockClass(parent) {}
 
 ProtHDXClass::~ProtHDXClass() = default;
 
 bool ProtHDXClass::Init(ObjPropertyCol &poComm)
 {
     const QString initSource = kClass + QStringLiteral("/Init/");
-    m_col = &poComm;
-    const QString prot = LayerProtPath(poComm);
-    const QString hdx = prot + QStringLiteral("/LLC_HDX");
-    m_readCharTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, initSource,
-                                   [this] { moReadCharTimer_Timer(); });
-    const FramingBasics basics = ReadFramingBasics(prot);
-    m_checkName = basics.checkName;
-    m_n = basics.checkLen;
+    const FramingBasics basics = BeginInit(poComm, QStringLiteral("Prot"), initSource);
+    const QString hdx = LayerProtPath(poComm) + QStringLiteral("/LLC_HDX");
     m_readCharTimeOut = basics.readCharMs / 1000.0;
-    m_maxRecLen = basics.maxRecLen;
-    m_maxDepth = basics.maxDepth;
     m_checkPos = int(FramingWhole(hdx, QStringLiteral("HDX_CheckSumPos")));
     m_checkIgnored = FramingYes(hdx, QStringLiteral("HDX_IgnoreChecksum"));
     bool isNumber = false;
@@ -69,15 +61,7 @@ qint16 ProtHDXClass::ReplyTimeOut() const
 
 void ProtHDXClass::Received(const QString &psBuffer)
 {
-    BusyScope busy(this);
-    // Bytes that arrive while a delivery waits are read after the rest of
-    // this piece, in the line's order.
-    m_input.feed(psBuffer, [this](QChar c) { ReadChar(c); });
-}
-
-bool ProtHDXClass::readUnread(const std::function<bool()> &stop)
-{
-    return m_input.readUntil(stop, [this](QChar c) { ReadChar(c); });
+    FeedReceived(psBuffer);
 }
 
 void ProtHDXClass::sendCtl(const QString &bytes, qint32 &result)

@@ -5,16 +5,11 @@
 // line nothing is sent.
 #pragma once
 
-#include "layers/FramingSupport.h"
-#include "layers/ProtMainClass.h"
-
-#include <QPointer>
+#include "layers/ProtBlockClass.h"
 
 namespace qor {
 
-class TimerControl;
-
-class ProtHDXClass : public ProtMainClass
+class ProtHDXClass : public ProtBlockClass
 {
     Q_OBJECT
 public:
@@ -27,9 +22,7 @@ public:
     bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
 
 private:
-    // Reads unread characters until stop() holds; the result is stop().
-    bool readUnread(const std::function<bool()> &stop);
-    void ReadChar(QChar psChar);
+    void ReadChar(QChar psChar) override;
     void ReadRec(const QString &psFrame);
     QString buildFrame(const QString &data, bool monitorOnly);
     void sendCtl(const QString &bytes, qint32 &result);
@@ -37,13 +30,9 @@ private:
     bool acknowledged(bool alternate) const;
     bool bid(qint32 &piResult);
     void strayCharacter();
-    void moReadCharTimer_Timer();
+    void moReadCharTimer_Timer() override;
 
-    ObjPropertyCol *m_col = nullptr;
-    QString m_checkName;
-    int m_n = 0;
     double m_readCharTimeOut = 0.5;
-    qint64 m_maxRecLen = 64000, m_maxDepth = 32;
     int m_checkPos = 0;
     bool m_checkIgnored = false;
     int m_ackMode = 0;
@@ -53,19 +42,13 @@ private:
     bool m_enqUnlimited = false;
     int m_replyTimeOut = 3;
 
-    QString m_buffer;
-    bool m_inRecord = false;
     QString m_checkField;
     bool m_ack0Received = false, m_ack1Received = false, m_nakReceived = false;
     bool m_peerBid = false, m_bidding = false, m_peerHoldsLine = false;
     double m_eotDeadline = 0;
-    qint64 m_depth = 0;
     qint32 m_deliverWord = 0;
-    bool m_sendBusy = false;
     // Counts the answered bids of the peer.
     quint32 m_peerBidSerial = 0;
-    FramingInput m_input;
-    QPointer<TimerControl> m_readCharTimer;
 };
 
 } // namespace qor

@@ -19,45 +19,16 @@ namespace {
 const QString Cls = QStringLiteral("CommTcpClienClass");
 } // namespace
 
-CommTcpClienClass::CommTcpClienClass(QObject *parent) : CommTransport(Cls, parent) {}
+CommTcpClienClass::CommTcpClienClass(QObject *parent) : CommTcpClientBase(Cls, parent) {}
 
-CommTcpClienClass::~CommTcpClienClass()
-{
-    if (m_timer)
-        m_timer->setEnabled(false);
-}
+CommTcpClienClass::~CommTcpClienClass() = default;
 
 bool CommTcpClienClass::Init(ObjPropertyCol &poComm)
 {
     BusyScope busy(this);
     m_col = &poComm;
     try {
-        TcpSocketPort *tcp = GetClientSocket(poComm, Cls + QStringLiteral("/Init/"));
-        if (tcp != m_tcp) {
-            if (m_tcp)
-                m_tcp->disconnect(this);
-            m_tcp = tcp;
-            connect(tcp, &TcpSocketPort::connected, this, &CommTcpClienClass::onConnected);
-            connect(tcp, &TcpSocketPort::dataArrival, this, [this](qint64) { onDataArrival(); });
-            connect(tcp, &TcpSocketPort::sendComplete, this, [this] { m_sendComplete = true; });
-            connect(tcp, &TcpSocketPort::closed, this, [this] { onDisconnect(false); });
-            connect(tcp, &TcpSocketPort::error, this, [this](qint32, const QString &) { onDisconnect(true); });
-        }
-        TimerControl *timer = GetLayerTimer(QStringLiteral("tim") + ObjName() + Cls, poComm, Cls + QStringLiteral("/Init/"));
-        if (timer != m_timer) {
-            if (m_timer)
-                m_timer->disconnect(this);
-            m_timer = timer;
-            connect(timer, &TimerControl::tick, this, [this] {
-                BusyScope tickBusy(this);
-                try {
-                    connectTick();
-                } catch (const RaisedError &e) {
-                    OnError(e.number(), Cls + QStringLiteral("/moConnectTimer_Timer/") + e.source(), e.description(),
-                            QString(), -1);
-                }
-            });
-        }
+        BindSocketAndTimer(poComm);
         const QString comm = CommPath();
         const QString layer1 = LayerSettings::read(comm, QStringLiteral("Layer1"));
         m_sendTimeOutMs = qint32(qBound<qint64>(0, LayerSettings::readNumber(KindPath(layer1), QStringLiteral("SendTimeOut")),
@@ -67,8 +38,7 @@ bool CommTcpClienClass::Init(ObjPropertyCol &poComm)
         setConnectTimerOn(false);
         m_sendComplete = true;
         msRemoteHost = LayerSettings::read(comm, QStringLiteral("Param"));
-        OnMonDisplay(MonMessLvl3, QStringLiteral("Init CommTcpClienClass(") + LayerSettings::read(comm, QStringLiteral("Port"))
-                                      + QLatin1Char(':') + msRemoteHost + QStringLiteral(")-->done"));
+        ShowInitDone(comm);
         return true;
     } catch (const RaisedError &e) {
         ReportInitError(e);
@@ -79,41 +49,21 @@ bool CommTcpClienClass::Init(ObjPropertyCol &poComm)
 void CommTcpClienClass::setConnectTimerOn(bool on) const
 {
     m_connectTimerOn = on;
-    if (m_timer)
-        m_timer->setEnabled(on);
+    CommTcpClientBase::setConnectTimerOn(on);
 }
 
 bool CommTcpClienClass::CommAllow(qint16 piState)
 {
-    BusyScope busy(this);
-    if (piState == miAllowState)
-        return true;
-    try {
-        miAllowState = piState;
-        if (!m_tcp || !m_timer)
-            throw RaisedError(Comm_State, ProjectName, QStringLiteral("Transport not initialised"));
-        if (piState == CommOff) {
-            setConnectTimerOn(false);
-            if (CommOff < miCommState) {
-                TcpClose(false);
-                NotifyCommState(CommOff);
-            }
-        } else if ((piState == CommAsyn || piState == CommSync) && piState > miCommState) {
-            const QString comm = CommPath();
-            msPort = ClientPortPart(LayerSettings::read(comm, QStringLiteral("Port")));
-            msRemoteHost = RemoteHostOf(LayerSettings::read(comm, QStringLiteral("Param")));
-            m_timer->setInterval(ConnectIntervalMs);
-            setConnectTimerOn(true);
-            connectTick();
-        }
-        return true;
-    } catch (const RaisedError &e) {
-        ReportCommAllowError(piState, e);
-        return false;
-    }
+    return AllowConnecting(piState);
 }
 
-void CommTcpClienClass::connectTick()
+void CommTcpClienClass::readConnectTarget(const QString &comm)
+{
+    msPort = ClientPortPart(LayerSettings::read(comm, QStringLiteral("Port")));
+    msRemoteHost = RemoteHostOf(LayerSettings::read(comm, QStringLiteral("Param")));
+}
+
+void CommTcpClienClass::timerTick()
 {
     if (!HasValue(msPort) || !HasValue(msRemoteHost))
         return;
@@ -128,11 +78,9 @@ void CommTcpClienClass::connectTick()
 
 void CommTcpClienClass::onConnected()
 {
-    BusyScope busy(this);
     if (m_timer)
         m_timer->setEnabled(false);
-    OnMonDisplay(MonMessLvl3, Cls + QStringLiteral(" --> ConnectEvent"));
-    NotifyCommState(CommSync);
+    CommTcpClientBase::onConnected();
 }
 
 qint16 CommTcpClienClass::State() const
@@ -143,19 +91,6 @@ qint16 CommTcpClienClass::State() const
     state = qMin(state, miAllowState);
     NotifyCommState(state);
     return state;
-}
-
-void CommTcpClienClass::onDataArrival()
-{
-    BusyScope busy(this);
-    try {
-        const QString data = ReadSocketData(*m_tcp);
-        if (!data.isEmpty())
-            OnReceived(data);
-    } catch (const RaisedError &e) {
-        OnError(Comm_Global, Cls + QStringLiteral("/moTcp_DataArrival"), DataFailureText(e.number(), e.description()),
-                QString(), -1);
-    }
 }
 
 void CommTcpClienClass::onDisconnect(bool error)
@@ -189,13 +124,7 @@ bool CommTcpClienClass::TcpClose(bool pbForce)
         return false;
     if (!pbForce && m_sendTimeOutMs == 0 && !m_sendComplete)
         WaitPendingSend(m_sendComplete);
-    tcp->close();
-    if (!WaitUntil([tcp] { return tcp->state() == TcpSocketPort::SockClosed; }, 1000)) {
-        OnError(Comm_Global, Cls + QStringLiteral("/TcpClose/") + ProjectName,
-                QStringLiteral("CLOSE_TIMEOUT on TCP.Close occurred"), QString(), -1);
-        return false;
-    }
-    return true;
+    return CloseAndWait(1000);
 }
 
 } // namespace qor

@@ -4,16 +4,11 @@
 // owner takes it down and allows it again.
 #pragma once
 
-#include "transports/CommTransport.h"
-
-#include <QPointer>
+#include "transports/CommTcpClientBase.h"
 
 namespace qor {
 
-class TcpSocketPort;
-class TimerControl;
-
-class CommTcpClienClass : public CommTransport
+class CommTcpClienClass : public CommTcpClientBase
 {
     Q_OBJECT
 public:
@@ -26,23 +21,16 @@ public:
     using CommMainClass::Send;
     qint16 State() const override;
 
-    // The interval between connect attempts.
-    static constexpr qint32 ConnectIntervalMs = 2000;
-
 private:
-    void setConnectTimerOn(bool on) const;
-    void connectTick();
-    void onConnected();
-    void onDataArrival();
-    void onDisconnect(bool error);
-    bool TcpClose(bool pbForce);
+    void readConnectTarget(const QString &comm) override;
+    void setConnectTimerOn(bool on) const override;
+    // Connects (again); also the tick of the connect timer.
+    void timerTick() override;
+    void onConnected() override;
+    void onDisconnect(bool error) override;
+    bool TcpClose(bool pbForce) override;
 
-    QPointer<TcpSocketPort> m_tcp;
-    QPointer<TimerControl> m_timer;
-    QString msRemoteHost;
-    QString msPort;
     mutable bool m_connectTimerOn = false;
-    bool m_sendComplete = true;
     qint32 m_sendTimeOutMs = 0;
 };
 

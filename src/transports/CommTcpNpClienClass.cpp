@@ -25,59 +25,16 @@ constexpr qint32 PendingStates = 6;
 constexpr qint32 SendDeadlineMs = 100;
 } // namespace
 
-CommTcpNpClienClass::CommTcpNpClienClass(QObject *parent) : CommTransport(Cls, parent) {}
+CommTcpNpClienClass::CommTcpNpClienClass(QObject *parent) : CommTcpClientBase(Cls, parent) {}
 
-CommTcpNpClienClass::~CommTcpNpClienClass()
-{
-    if (m_timer)
-        m_timer->setEnabled(false);
-}
+CommTcpNpClienClass::~CommTcpNpClienClass() = default;
 
 bool CommTcpNpClienClass::Init(ObjPropertyCol &poComm)
 {
     BusyScope busy(this);
     m_col = &poComm;
     try {
-        TcpSocketPort *tcp = GetClientSocket(poComm, Cls + QStringLiteral("/Init/"));
-        if (tcp != m_tcp) {
-            if (m_tcp)
-                m_tcp->disconnect(this);
-            m_tcp = tcp;
-            connect(tcp, &TcpSocketPort::connected, this, [this] {
-                BusyScope eventBusy(this);
-                OnMonDisplay(MonMessLvl3, Cls + QStringLiteral(" --> ConnectEvent"));
-                NotifyCommState(CommSync);
-            });
-            connect(tcp, &TcpSocketPort::dataArrival, this, [this](qint64) {
-                BusyScope eventBusy(this);
-                try {
-                    const QString data = ReadSocketData(*m_tcp);
-                    if (!data.isEmpty())
-                        OnReceived(data);
-                } catch (const RaisedError &e) {
-                    OnError(Comm_Global, Cls + QStringLiteral("/moTcp_DataArrival"),
-                            DataFailureText(e.number(), e.description()), QString(), -1);
-                }
-            });
-            connect(tcp, &TcpSocketPort::sendComplete, this, [this] { m_sendComplete = true; });
-            connect(tcp, &TcpSocketPort::closed, this, [this] { onDisconnect(false); });
-            connect(tcp, &TcpSocketPort::error, this, [this](qint32, const QString &) { onDisconnect(true); });
-        }
-        TimerControl *timer = GetLayerTimer(QStringLiteral("tim") + ObjName() + Cls, poComm, Cls + QStringLiteral("/Init/"));
-        if (timer != m_timer) {
-            if (m_timer)
-                m_timer->disconnect(this);
-            m_timer = timer;
-            connect(timer, &TimerControl::tick, this, [this] {
-                BusyScope tickBusy(this);
-                try {
-                    timerTick();
-                } catch (const RaisedError &e) {
-                    OnError(e.number(), Cls + QStringLiteral("/moConnectTimer_Timer/") + e.source(), e.description(),
-                            QString(), -1);
-                }
-            });
-        }
+        BindSocketAndTimer(poComm);
         m_deadline = EventLoop::current().monotonicMs();
         miCommState = CommOff;
         miAllowState = CommOff;
@@ -89,8 +46,7 @@ bool CommTcpNpClienClass::Init(ObjPropertyCol &poComm)
                                                   qint64(65535)));
         m_sendQ = poComm.object<QorQueueClass>(QStringLiteral("Qor5FormSendQ"));
         msRemoteHost = LayerSettings::read(comm, QStringLiteral("Param"));
-        OnMonDisplay(MonMessLvl3, QStringLiteral("Init CommTcpNpClienClass(") + LayerSettings::read(comm, QStringLiteral("Port"))
-                                      + QLatin1Char(':') + msRemoteHost + QStringLiteral(")-->done"));
+        ShowInitDone(comm);
         return true;
     } catch (const RaisedError &e) {
         ReportInitError(e);
@@ -115,34 +71,15 @@ qint16 CommTcpNpClienClass::TcpState() const
 
 bool CommTcpNpClienClass::CommAllow(qint16 piState)
 {
-    BusyScope busy(this);
-    if (piState == miAllowState)
-        return true;
-    try {
-        miAllowState = piState;
-        if (!m_tcp || !m_timer)
-            throw RaisedError(Comm_State, ProjectName, QStringLiteral("Transport not initialised"));
-        if (piState == CommOff) {
-            m_timer->setEnabled(false);
-            if (CommOff < miCommState) {
-                TcpClose(false);
-                NotifyCommState(CommOff);
-            }
-        } else if ((piState == CommAsyn || piState == CommSync) && piState > miCommState) {
-            const QString comm = CommPath();
-            msPort = LayerSettings::read(comm, QStringLiteral("Port"));
-            msRemoteHost = RemoteHostOf(LayerSettings::read(comm, QStringLiteral("Param")));
-            m_host = msRemoteHost;
-            m_port = HasValue(msPort) ? TcpPortNumber(msPort) : 0;
-            m_timer->setInterval(ConnectIntervalMs);
-            m_timer->setEnabled(true);
-            timerTick();
-        }
-        return true;
-    } catch (const RaisedError &e) {
-        ReportCommAllowError(piState, e);
-        return false;
-    }
+    return AllowConnecting(piState);
+}
+
+void CommTcpNpClienClass::readConnectTarget(const QString &comm)
+{
+    msPort = LayerSettings::read(comm, QStringLiteral("Port"));
+    msRemoteHost = RemoteHostOf(LayerSettings::read(comm, QStringLiteral("Param")));
+    m_host = msRemoteHost;
+    m_port = HasValue(msPort) ? TcpPortNumber(msPort) : 0;
 }
 
 void CommTcpNpClienClass::timerTick()
@@ -253,14 +190,8 @@ bool CommTcpNpClienClass::TcpClose(bool pbForce)
             m_sendComplete = true;
         }
     }
-    tcp->close();
     m_deadline = EventLoop::current().monotonicMs() + CloseWaitMs;
-    if (!WaitUntil([tcp] { return tcp->state() == TcpSocketPort::SockClosed; }, CloseWaitMs)) {
-        OnError(Comm_Global, Cls + QStringLiteral("/TcpClose/") + ProjectName,
-                QStringLiteral("CLOSE_TIMEOUT on TCP.Close occurred"), QString(), -1);
-        return false;
-    }
-    return true;
+    return CloseAndWait(CloseWaitMs);
 }
 
 } // namespace qor

@@ -4,17 +4,15 @@
 // closes it. Between sends it reports Sync: ready to connect and send.
 #pragma once
 
-#include "transports/CommTransport.h"
+#include "transports/CommTcpClientBase.h"
 
 #include <QPointer>
 
 namespace qor {
 
 class QorQueueClass;
-class TcpSocketPort;
-class TimerControl;
 
-class CommTcpNpClienClass : public CommTransport
+class CommTcpNpClienClass : public CommTcpClientBase
 {
     Q_OBJECT
 public:
@@ -27,7 +25,6 @@ public:
     using CommMainClass::Send;
     qint16 State() const override;
 
-    static constexpr qint32 ConnectIntervalMs = 2000;
     // How long a send waits for its connection.
     static constexpr qint32 ConnectWaitMs = 3000;
     // How long a close may take.
@@ -36,23 +33,19 @@ public:
 private:
     qint32 PendingSendCount() const;
     qint16 TcpState() const;
-    void timerTick();
-    void onDisconnect(bool error);
+    void readConnectTarget(const QString &comm) override;
+    void timerTick() override;
+    void onDisconnect(bool error) override;
     // Closes an open socket before a new connection; raises on a time-out.
     void closeBeforeConnect();
-    bool TcpClose(bool pbForce);
+    bool TcpClose(bool pbForce) override;
 
-    QPointer<TcpSocketPort> m_tcp;
-    QPointer<TimerControl> m_timer;
     QPointer<QorQueueClass> m_sendQ;
-    QString msRemoteHost;
-    QString msPort;
     QString m_host;
     quint16 m_port = 0;
     bool mbCheckState = false;
     qint32 mlConnectHoldTime = 3000;
     qint64 m_deadline = 0;
-    bool m_sendComplete = true;
     bool m_sending = false;
 };
 

@@ -8,6 +8,7 @@
 
 #include "core/EventLoop.h"
 #include "core/Timer.h"
+#include "layers/SendResult.h"
 
 #include <memory>
 #include <utility>
@@ -87,6 +88,19 @@ inline const QString ENQ = Bytes({0x05}), ACK = Bytes({0x06}), NAK = Bytes({0x15
 inline const QString ACK0 = Bytes({0x10, '0'}), ACK1 = Bytes({0x10, '1'});
 inline const QString FrameABC = Bytes({0x02, 'A', 'B', 'C', 0x03, 0x43});
 
+// Splits of a byte string into pieces: sizes cycle until the string ends.
+inline QStringList SplitBytes(const QString &bytes, const std::vector<int> &sizes)
+{
+    QStringList out;
+    qsizetype at = 0;
+    for (size_t i = 0; at < bytes.size(); ++i) {
+        const int size = sizes.empty() ? int(bytes.size()) : qMax(1, sizes[i % sizes.size()]);
+        out << bytes.mid(at, size);
+        at += size;
+    }
+    return out;
+}
+
 // A framing rig whose settings start from a table of general defaults: PROT
 // keys under the object's framing node, the others under the framing's node.
 class FramingFixture : public VirtualTimeTest
@@ -132,6 +146,33 @@ protected:
         m_timers.push_back(std::move(timer));
     }
     qint64 now() const { return loop.monotonicMs(); }
+    // Clears what was received and written, then hands line to the layer in
+    // pieces of the sizes, letting stepMs pass after each piece.
+    template <typename Layer>
+    void FeedInPieces(Layer &layer, const QString &line, const std::vector<int> &sizes, int stepMs = 0)
+    {
+        rig.sink.received.clear();
+        rig.transport.written.clear();
+        for (const QString &piece : SplitBytes(line, sizes)) {
+            layer.Received(piece);
+            if (stepMs > 0)
+                loop.advance(stepMs);
+        }
+    }
+    // Sends "ABC" while a second Send of "XYZ" is entered from the first
+    // one's wait after ms: the first goes through, the second is refused
+    // with SendOtherError. What went on the line is left to the caller.
+    template <typename Layer>
+    void SendWithSecondSendAt(Layer &layer, int ms)
+    {
+        qint32 second = 0;
+        bool secondOk = true;
+        at(ms, [&] { secondOk = layer.Send(QStringLiteral("XYZ"), second); });
+        qint32 result = 0;
+        EXPECT_TRUE(layer.Send(QStringLiteral("ABC"), result));
+        EXPECT_FALSE(secondOk);
+        EXPECT_EQ(second, qor::SendOtherError);
+    }
 
     FramingRig rig;
 
@@ -152,19 +193,6 @@ protected:
     }
     Layer layer;
 };
-
-// Splits of a byte string into pieces: sizes cycle until the string ends.
-inline QStringList SplitBytes(const QString &bytes, const std::vector<int> &sizes)
-{
-    QStringList out;
-    qsizetype at = 0;
-    for (size_t i = 0; at < bytes.size(); ++i) {
-        const int size = sizes.empty() ? int(bytes.size()) : qMax(1, sizes[i % sizes.size()]);
-        out << bytes.mid(at, size);
-        at += size;
-    }
-    return out;
-}
 
 // The splits every framing passes: whole, byte by byte, and uneven pieces.
 inline const std::vector<std::vector<int>> &SplitTable()

@@ -143,13 +143,7 @@ TEST_F(BlkTest, SecondSendDuringTheDelaysIsRefused)
 {
     set("BLK_InitialDelay", QStringLiteral("100"));
     init();
-    qint32 second = 0;
-    bool secondOk = true;
-    at(50, [&] { secondOk = blk.Send(QStringLiteral("XYZ"), second); });
-    qint32 result = 0;
-    EXPECT_TRUE(blk.Send(QStringLiteral("ABC"), result));
-    EXPECT_FALSE(secondOk);
-    EXPECT_EQ(second, SendOtherError);
+    SendWithSecondSendAt(blk, 50);
     EXPECT_EQ(writtenHex(), QStringList({"02 41 42 43 04 46"}));
 }
 

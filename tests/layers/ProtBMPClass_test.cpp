@@ -54,10 +54,7 @@ TEST_F(BmpTest, EverySplitDeliversEachRecordOnceWithLockThenRelease)
     init();
     const QString line = QStringLiteral("xy") + FrameABC + FrameABC;
     for (const auto &sizes : SplitTable()) {
-        rig.sink.received.clear();
-        rig.transport.written.clear();
-        for (const QString &piece : SplitBytes(line, sizes))
-            bmp.Received(piece);
+        FeedInPieces(bmp, line, sizes);
         EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "ABC"}));
         ASSERT_EQ(rig.sink.received.size(), 4u);
         EXPECT_TRUE(rig.sink.received[0].lock);
@@ -277,13 +274,7 @@ TEST_F(BmpTest, SecondSendDuringTheWaitIsRefusedAndTheFirstGoesThrough)
     init();
     rig.peer.answer(ENQ, ACK, 10);
     rig.peer.answer(FrameABC, ACK, 500);
-    qint32 second = 0;
-    bool secondOk = true;
-    at(100, [&] { secondOk = bmp.Send(QStringLiteral("XYZ"), second); });
-    qint32 result = 0;
-    EXPECT_TRUE(bmp.Send(QStringLiteral("ABC"), result));
-    EXPECT_FALSE(secondOk);
-    EXPECT_EQ(second, SendOtherError);
+    SendWithSecondSendAt(bmp, 100);
     EXPECT_EQ(writtenHex(), QStringList({"05", "02 41 42 43 03 43"}));
     ASSERT_EQ(rig.sink.errors.size(), 1u);
     EXPECT_EQ(rig.sink.errors[0].number, Prot_Global);

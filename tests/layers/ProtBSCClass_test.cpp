@@ -52,12 +52,7 @@ TEST_F(BscTest, EverySplitOfAnExchangeDeliversOnceAndReleasesAfterEot)
     init();
     const QString line = QStringLiteral("?") + ENQ + FrameABC + EOT;
     for (const auto &sizes : SplitTable()) {
-        rig.sink.received.clear();
-        rig.transport.written.clear();
-        for (const QString &piece : SplitBytes(line, sizes)) {
-            bsc.Received(piece);
-            loop.advance(5);
-        }
+        FeedInPieces(bsc, line, sizes, 5);
         EXPECT_EQ(rig.sink.records(), QStringList({"ABC"}));
         ASSERT_EQ(rig.sink.received.size(), 2u);
         EXPECT_TRUE(rig.sink.received[0].lock);
@@ -180,13 +175,7 @@ TEST_F(BscTest, SecondSendDuringTheWaitIsRefused)
     init();
     rig.peer.answer(ENQ, ACK, 300);
     rig.peer.answer(FrameABC, ACK);
-    qint32 second = 0;
-    bool secondOk = true;
-    at(100, [&] { secondOk = bsc.Send(QStringLiteral("XYZ"), second); });
-    qint32 result = 0;
-    EXPECT_TRUE(bsc.Send(QStringLiteral("ABC"), result));
-    EXPECT_FALSE(secondOk);
-    EXPECT_EQ(second, SendOtherError);
+    SendWithSecondSendAt(bsc, 100);
     EXPECT_EQ(writtenHex(), QStringList({"05", "02 41 42 43 03 43", "04"}));
 }
 

@@ -69,10 +69,7 @@ TEST_F(FdxTest, EverySplitDeliversEachRecordOnce)
     init();
     const QString line = QStringLiteral("zz") + FrameABC + FrameABC;
     for (const auto &sizes : SplitTable()) {
-        rig.sink.received.clear();
-        rig.transport.written.clear();
-        for (const QString &piece : SplitBytes(line, sizes))
-            fdx.Received(piece);
+        FeedInPieces(fdx, line, sizes);
         EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "ABC"}));
         ASSERT_EQ(rig.sink.received.size(), 4u);
         EXPECT_TRUE(rig.sink.received[0].lock);
@@ -141,13 +138,7 @@ TEST_F(FdxTest, SecondSendDuringTheWaitIsRefused)
 {
     init();
     rig.peer.answer(FrameABC, ACK, 500);
-    qint32 second = 0;
-    bool secondOk = true;
-    at(100, [&] { secondOk = fdx.Send(QStringLiteral("XYZ"), second); });
-    qint32 result = 0;
-    EXPECT_TRUE(fdx.Send(QStringLiteral("ABC"), result));
-    EXPECT_FALSE(secondOk);
-    EXPECT_EQ(second, SendOtherError);
+    SendWithSecondSendAt(fdx, 100);
     EXPECT_EQ(writtenHex(), QStringList({"02 41 42 43 03 43"}));
 }
 

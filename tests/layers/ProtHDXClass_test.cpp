@@ -96,12 +96,7 @@ TEST_F(HdxTest, EverySplitOfThePeersExchangeDeliversOnceAndWaitsForEot)
     init();
     const QString line = QStringLiteral("?") + ENQ + FrameABC + EOT;
     for (const auto &sizes : SplitTable()) {
-        rig.sink.received.clear();
-        rig.transport.written.clear();
-        for (const QString &piece : SplitBytes(line, sizes)) {
-            hdx.Received(piece);
-            loop.advance(5);
-        }
+        FeedInPieces(hdx, line, sizes, 5);
         EXPECT_EQ(rig.sink.records(), QStringList({"ABC"}));
         ASSERT_EQ(rig.sink.received.size(), 2u);
         EXPECT_TRUE(rig.sink.received[0].lock);
@@ -175,13 +170,7 @@ TEST_F(HdxTest, SecondSendDuringTheWaitIsRefused)
     init();
     rig.peer.answer(ENQ, ACK0, 300);
     rig.peer.answer(FrameABC, ACK1);
-    qint32 second = 0;
-    bool secondOk = true;
-    at(100, [&] { secondOk = hdx.Send(QStringLiteral("XYZ"), second); });
-    qint32 result = 0;
-    EXPECT_TRUE(hdx.Send(QStringLiteral("ABC"), result));
-    EXPECT_FALSE(secondOk);
-    EXPECT_EQ(second, SendOtherError);
+    SendWithSecondSendAt(hdx, 100);
     EXPECT_EQ(writtenHex(), QStringList({"05", "02 41 42 43 03 43", "04"}));
 }
 

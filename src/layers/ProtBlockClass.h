@@ -1,0 +1,56 @@
+// What the block framings (BMP, BSC, FDX, HDX, BLK) keep alike: their
+// object, the settings every one of them reads, the record being received
+// with its delivery depth, the read-char timer, the queue of received bytes
+// read one character at a time, and the flag of a Send under way.
+#pragma once
+
+#include "layers/FramingSupport.h"
+#include "layers/ProtMainClass.h"
+
+#include <QPointer>
+
+namespace qor {
+
+class TimerControl;
+
+class ProtBlockClass : public ProtMainClass
+{
+    Q_OBJECT
+public:
+    ~ProtBlockClass() override;
+
+protected:
+    explicit ProtBlockClass(QObject *parent = nullptr);
+
+    // The start of Init: keeps poComm, makes the read-char timer ("tim" +
+    // ObjName + timerSuffix) tied to moReadCharTimer_Timer and reads the
+    // basics as ReadBasics does. A failure names initSource.
+    FramingBasics BeginInit(ObjPropertyCol &poComm, const QString &timerSuffix, const QString &initSource);
+    // Reads CheckSum, RecMaxLength and MaxStackCount of the framing node
+    // into the members below; the read-char time-out is left to the caller,
+    // each framing keeping it in its own unit.
+    FramingBasics ReadBasics(const QString &protPath);
+    // The body of Received: appends the piece and reads on, so bytes that
+    // arrive while a delivery waits are read after the rest of this piece,
+    // in the line's order.
+    void FeedReceived(const QString &psBuffer);
+    // Reads unread characters until stop() holds; the result is stop().
+    bool readUnread(const std::function<bool()> &stop);
+    // One received character.
+    virtual void ReadChar(QChar psChar) = 0;
+    // The read-char timer ran out.
+    virtual void moReadCharTimer_Timer() = 0;
+
+    ObjPropertyCol *m_col = nullptr;
+    QString m_checkName;
+    int m_n = 0;
+    qint64 m_maxRecLen = 64000, m_maxDepth = 32;
+    QString m_buffer;
+    bool m_inRecord = false;
+    qint64 m_depth = 0;
+    bool m_sendBusy = false;
+    FramingInput m_input;
+    QPointer<TimerControl> m_readCharTimer;
+};
+
+} // namespace qor
