@@ -60,7 +60,9 @@ void ControlHost::removeControl(const QString &name)
                           QStringLiteral("No control named \"%1\"").arg(name));
     if (auto *timer = qobject_cast<TimerControl *>(c))
         timer->setEnabled(false);
-    c->setParent(nullptr);
+    // Released from the loop, so a control may remove itself from its own
+    // event; it stays a child of the host meanwhile, so a host that goes
+    // first takes it along and nothing is left behind.
     EventLoop::current().releaseLater(c);
 }
 
