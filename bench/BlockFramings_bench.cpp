@@ -11,6 +11,8 @@
 #include "layers/ProtFDXClass.h"
 #include "layers/ProtHDXClass.h"
 
+#include "FramingBenchKit.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QHash>
@@ -21,17 +23,6 @@ using namespace qor;
 namespace {
 
 constexpr int RecordCount = 10000;
-
-class CountingSink : public ProtMainEvents
-{
-public:
-    void OnSend(const QString &, qint32 &, const QString &) override {}
-    void OnReceived(const QString &psBuffer, bool) override { records += psBuffer.isEmpty() ? 0 : 1; }
-    void OnError(qint32, const QString &, const QString &, const QString &, qint32) override { ++errors; }
-    void OnMonDisplay(qint32, const Variant &) override {}
-    qint64 records = 0;
-    qint64 errors = 0;
-};
 
 // The general settings of every framing, with an XOR check.
 const QHash<QString, QString> &Settings()
@@ -64,34 +55,21 @@ const QHash<QString, QString> &Settings()
     return values;
 }
 
+std::optional<QString> BlockSetting(const QString &, const QString &attr)
+{
+    auto it = Settings().constFind(attr);
+    if (it == Settings().constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 struct Rig
 {
-    explicit Rig(ProtMainClass *layer) : framing(layer)
-    {
-        LayerSettings::setReader([](const QString &, const QString &attr) -> std::optional<QString> {
-            auto it = Settings().constFind(attr);
-            if (it == Settings().constEnd())
-                return std::nullopt;
-            return *it;
-        });
-        col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
-        col.set(QStringLiteral("ObjForm"), Variant::object(&host));
-        col.set(QStringLiteral("MonMask"), 0);
-        framing->SetProtEvt(&sink);
-        framing->Init(col);
-    }
-    ~Rig()
-    {
-        framing->SetProtEvt(nullptr);
-        LayerSettings::setReader({});
-    }
+    explicit Rig(ProtMainClass *layer) : framing(layer), bench(*framing, QStringLiteral("QOR1"), BlockSetting) {}
 
-    VirtualEventLoop loop;
-    ScopedEventLoop scope{&loop};
-    ObjPropertyCol col;
-    ControlHost host;
-    CountingSink sink;
     std::unique_ptr<ProtMainClass> framing;
+    FramingBench bench;
+    CountingSink &sink = bench.sink;
 };
 
 // STX, data, ETX and the XOR of data and ETX: the line form of BMP, BSC,

@@ -7,6 +7,8 @@
 #include "layers/LayerSettings.h"
 #include "layers/ProtClass.h"
 
+#include "FramingBenchKit.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -17,56 +19,29 @@ namespace {
 
 constexpr int RecordCount = 100000;
 
-class CountingSink : public ProtMainEvents
+// One Kova framing on a virtual clock.
+std::optional<QString> KovaSetting(const QString &path, const QString &attr)
 {
-public:
-    void OnSend(const QString &, qint32 &, const QString &) override {}
-    void OnReceived(const QString &psBuffer, bool) override { records += psBuffer.isEmpty() ? 0 : 1; }
-    void OnError(qint32, const QString &, const QString &, const QString &, qint32) override { ++errors; }
-    void OnMonDisplay(qint32, const Variant &) override {}
-    qint64 records = 0;
-    qint64 errors = 0;
-};
+    if (!path.endsWith(QStringLiteral("/PROT")))
+        return std::nullopt;
+    if (attr == QStringLiteral("Layer2"))
+        return QStringLiteral("STD");
+    if (attr == QStringLiteral("CheckSum"))
+        return QStringLiteral("CKS_XOR");
+    if (attr == QStringLiteral("RecBuffTimeOut"))
+        return QStringLiteral("500");
+    if (attr == QStringLiteral("RecMaxLength"))
+        return QStringLiteral("4000");
+    if (attr == QStringLiteral("MaxStackCount"))
+        return QStringLiteral("32");
+    return std::nullopt;
+}
 
-// One Kova framing on a virtual clock, so timers cost what they cost in the
-// program but nothing waits.
 struct KovaFraming
 {
-    KovaFraming()
-    {
-        LayerSettings::setReader([](const QString &path, const QString &attr) -> std::optional<QString> {
-            if (!path.endsWith(QStringLiteral("/PROT")))
-                return std::nullopt;
-            if (attr == QStringLiteral("Layer2"))
-                return QStringLiteral("STD");
-            if (attr == QStringLiteral("CheckSum"))
-                return QStringLiteral("CKS_XOR");
-            if (attr == QStringLiteral("RecBuffTimeOut"))
-                return QStringLiteral("500");
-            if (attr == QStringLiteral("RecMaxLength"))
-                return QStringLiteral("4000");
-            if (attr == QStringLiteral("MaxStackCount"))
-                return QStringLiteral("32");
-            return std::nullopt;
-        });
-        col.set(QStringLiteral("ObjName"), QStringLiteral("PMS1"));
-        col.set(QStringLiteral("ObjForm"), Variant::object(&host));
-        col.set(QStringLiteral("MonMask"), 0);
-        framing.SetProtEvt(&sink);
-        framing.Init(col);
-    }
-    ~KovaFraming()
-    {
-        framing.SetProtEvt(nullptr);
-        LayerSettings::setReader({});
-    }
-
-    VirtualEventLoop loop;
-    ScopedEventLoop scope{&loop};
-    ObjPropertyCol col;
-    ControlHost host;
-    CountingSink sink;
     ProtClass framing;
+    FramingBench bench{framing, QStringLiteral("PMS1"), KovaSetting};
+    CountingSink &sink = bench.sink;
 };
 
 QStringList kovaRecords()
