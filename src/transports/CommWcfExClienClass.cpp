@@ -97,7 +97,11 @@ bool CommWcfExClienClass::CommAllow(qint16 piState)
     const auto failure = RunGuarded([&] {
         if (!moWcf)
             throw RaisedError(Comm_Global, ProjectName, QStringLiteral("Not initialised"));
-        if (piState == CommOff && piState < miCommState) {
+        // The owner may not have read the state since the channel was set
+        // up: the component's own state counts too, so Off always stops the
+        // attempts of an open channel.
+        const qint16 current = qMax(miCommState, moWcf->State());
+        if (piState == CommOff && piState < current) {
             setConnectTimerOn(false);
             result = moWcf->ClienClose();
             OnMonDisplay(MonMessLvl3, QStringLiteral("Wcf.ClienClose=") + BoolText(result));
