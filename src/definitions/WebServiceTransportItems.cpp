@@ -114,6 +114,14 @@ void DefWcfClientItems(CommNodeRun &node)
              3000, 1000, 100000);
     node.result = run.item(NumberValues({5000, 7000, 10000, 20000, 30000, 60000}), QStringLiteral("CloseTimeOut"),
                            path, 0x12, CloseTip, 10000, 1000, 100000);
+    // TLS towards a host that has a certificate: optional, "N" is plain.
+    run.item(TextValues({QStringLiteral("N"), QStringLiteral("Y")}), QStringLiteral("UseTls"), path, 0x12,
+             QStringLiteral("\"Y\" connects with \"wss\" and checks the host's certificate (default=\"N\")"),
+             QStringLiteral("N"), Variant(), Variant(), true);
+    run.item(TextValues({QString()}), QStringLiteral("CaFile"), path, 0x12,
+             QStringLiteral("A PEM file of the authorities the host's certificate is checked against besides the "
+                            "system's (leave empty if not used)"),
+             QString());
 }
 
 } // namespace qor

@@ -76,6 +76,10 @@ bool CommWcfExClienClass::Init(ObjPropertyCol &poComm)
                                    item(QStringLiteral("HostDomain")),
                                    item(QStringLiteral("ClientBaseAddr")) + QLatin1Char(':') +
                                        item(QStringLiteral("ClientBasePort"))};
+        // TLS is optional: without it the connection is plain "ws".
+        moWcf->UseTls = LayerSettings::read(kindPath, QStringLiteral("UseTls"), true).trimmed().compare(
+                            QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+        moWcf->CaFile = LayerSettings::read(kindPath, QStringLiteral("CaFile"), true);
         result = moWcf->Init(settings);
         m_col = &poComm;
         ShowInitLine(*moWcf);

@@ -7,6 +7,7 @@
 #include "transports/TcpSettings.h"
 
 #include <QNetworkRequest>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QUrl>
 #include <QWebSocket>
@@ -45,13 +46,13 @@ bool Qor5ComExWcfClienClass::Init(const QStringList &settings)
     m_user = settings.value(5);
     m_password = settings.value(6);
     m_domain = settings.value(7);
+    m_secure = UseTls;
     return true;
 }
 
 bool Qor5ComExWcfClienClass::ClienInit()
 {
     m_open = true;
-    m_secure = UseTls;
     return true;
 }
 
@@ -80,9 +81,15 @@ bool Qor5ComExWcfClienClass::ConnectHost(qint32 &)
         request.setRawHeader("Authorization", "Basic " + (user.toUtf8() + ':' + m_password.toUtf8()).toBase64());
     }
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    if (m_secure && !VerifyHost) {
+    if (m_secure && !CaFile.trimmed().isEmpty()) {
         QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        const QList<QSslCertificate> authorities = QSslCertificate::fromPath(CaFile.trimmed(), QSsl::Pem);
+        if (authorities.isEmpty()) {
+            delete socket;
+            raise(Config_InvValue, QStringLiteral("ConnectHost"),
+                  QStringLiteral("No PEM certificate in \"%1\"").arg(CaFile.trimmed()));
+        }
+        config.addCaCertificates(authorities);
         socket->setSslConfiguration(config);
     }
     QPointer<QWebSocket> guard = socket;

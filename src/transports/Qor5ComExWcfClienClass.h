@@ -3,7 +3,8 @@
 // EndpointPath, over one WebSocket that carries the records both ways (the
 // host answers over the same connection, so no callback endpoint of its own
 // is opened). A login, when given, goes as Basic credentials on the upgrade
-// request ("domain\user" when a domain is given).
+// request ("domain\user" when a domain is given). UseTls connects with
+// "wss" and checks the host's certificate.
 #pragma once
 
 #include "transports/WcfComponent.h"
@@ -37,9 +38,10 @@ public:
     virtual bool ClienRegister();
     qint16 State() const override;
 
-    // "wss" instead of "ws", and whether the host's certificate is checked.
+    // "wss" instead of "ws"; the host's certificate is then checked against
+    // the system's authorities and those of CaFile (PEM) when it is given.
     bool UseTls = false;
-    bool VerifyHost = true;
+    QString CaFile;
 
 private:
     bool m_open = false;

@@ -101,6 +101,7 @@ bool Qor5ComExWcfHostClass::Init(const QStringList &settings)
     if (settings.size() < 6)
         raise(Config_InvValue, QStringLiteral("Init"), QStringLiteral("Six settings expected"));
     readCommonSettings(settings);
+    m_secure = !CertFile.trimmed().isEmpty();
     m_fastSend = settings.value(5).trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
     return true;
 }

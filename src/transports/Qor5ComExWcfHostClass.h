@@ -47,7 +47,7 @@ public:
 
     // The listening address when it is not the endpoint's address, the
     // peers let in, the login a client must give (none when both are empty)
-    // and the TLS certificate and key files (PEM). Set before HostOpen.
+    // and the TLS certificate and key files (PEM). Set before Init.
     QString ListenAddress;
     PeerFilter AllowedPeers;
     QString HostUser;

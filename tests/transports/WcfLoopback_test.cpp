@@ -15,8 +15,13 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QWebSocket>
 #include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 using namespace qor;
 using namespace qortest;
@@ -37,6 +42,45 @@ bool anyLineHas(const RecordingCommSink &sink, qint32 type, const QString &part)
             return true;
     return false;
 }
+
+// A self-signed certificate for localhost and 127.0.0.1 and its key, as PEM
+// files in a temporary folder.
+struct TestCertificate
+{
+    TestCertificate()
+    {
+        EVP_PKEY *key = EVP_EC_gen("P-256");
+        X509 *cert = X509_new();
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME *name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"), -1,
+                                   -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+        X509_EXTENSION *san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+        X509_add_ext(cert, san, -1);
+        X509_EXTENSION_free(san);
+        X509_sign(cert, key, EVP_sha256());
+        certFile = dir.filePath(QStringLiteral("host.crt"));
+        keyFile = dir.filePath(QStringLiteral("host.key"));
+        FILE *c = fopen(certFile.toLocal8Bit().constData(), "w");
+        PEM_write_X509(c, cert);
+        fclose(c);
+        FILE *k = fopen(keyFile.toLocal8Bit().constData(), "w");
+        PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+        fclose(k);
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+    QTemporaryDir dir;
+    QString certFile;
+    QString keyFile;
+};
 
 class WcfLoopbackTest : public ::testing::Test
 {
@@ -292,6 +336,48 @@ TEST_F(WcfLoopbackTest, AHostThatNeverAnswersTheUpgradeIsATimeOutAndTheClientTri
     EXPECT_TRUE(client.ConnectTimerOn());
     EXPECT_EQ(client.State(), CommAsyn);
     EXPECT_TRUE(clientSink.errors.empty());
+}
+
+TEST_F(WcfLoopbackTest, WithACertificateTheLinkRunsOverTlsAndTheClientChecksIt)
+{
+    TestCertificate certificate;
+    hostItem(QStringLiteral("CertFile"), certificate.certFile);
+    hostItem(QStringLiteral("KeyFile"), certificate.keyFile);
+    openHost();
+    EXPECT_TRUE(anyLineHas(hostSink, 6, QStringLiteral("/wss://localhost:0/Qor5ComEx/Wcf)-->done")));
+
+    // A client that does not know the certificate's issuer is not let in.
+    clientItem(QStringLiteral("UseTls"), QStringLiteral("Y"));
+    ASSERT_TRUE(client.Init(clientCol));
+    ASSERT_TRUE(client.CommAllow(CommSync));
+    ASSERT_TRUE(waitFor([&] { return anyLineHas(clientSink, 6, QStringLiteral("requesting Host connection failed (SystemErrNum:")); }));
+    EXPECT_TRUE(hostSink.states.empty());
+    client.CommAllow(CommOff);
+
+    clientItem(QStringLiteral("CaFile"), certificate.certFile);
+    ASSERT_TRUE(client.Init(clientCol));
+    ASSERT_TRUE(client.CommAllow(CommSync));
+    ASSERT_TRUE(bothSync());
+    const QString kova = QStringLiteral("LD|DA240101|TI101010|IFPO|V#KOVA:4.3|");
+    qint32 result = 0;
+    ASSERT_TRUE(host.Send(kova, result, kova));
+    ASSERT_TRUE(waitFor([&] { return !clientSink.received.isEmpty(); }));
+    EXPECT_EQ(clientSink.received, QStringList{kova});
+
+    // A plain client gets nothing from a TLS host.
+    CommWcfExClienClass plain;
+    RecordingCommSink plainSink;
+    plain.SetCommEvt(&plainSink);
+    ObjPropertyCol plainCol;
+    ControlHost plainWindow;
+    object(plainCol, plainWindow, QStringLiteral("PMS1"));
+    clientItem(QStringLiteral("UseTls"), QStringLiteral("N"));
+    ASSERT_TRUE(plain.Init(plainCol));
+    ASSERT_TRUE(plain.CommAllow(CommSync));
+    ASSERT_TRUE(waitFor([&] { return anyLineHas(plainSink, 6, QStringLiteral("requesting Host connection failed")); }));
+    EXPECT_EQ(host.State(), CommSync);
+    EXPECT_EQ(hostSink.states, (std::vector<qint16>{CommSync}));
+    plain.CommAllow(CommOff);
 }
 
 } // namespace
