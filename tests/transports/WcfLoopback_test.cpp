@@ -13,6 +13,7 @@
 #include "transports/Qor5ComExWcfHostClass.h"
 #include "transports/TcpSettings.h"
 
+#include <QCryptographicHash>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -378,6 +379,66 @@ TEST_F(WcfLoopbackTest, WithACertificateTheLinkRunsOverTlsAndTheClientChecksIt)
     EXPECT_EQ(host.State(), CommSync);
     EXPECT_EQ(hostSink.states, (std::vector<qint16>{CommSync}));
     plain.CommAllow(CommOff);
+}
+
+// A client that completes the upgrade by hand and then never answers a
+// frame, so no ping of the host comes back.
+class SilentPeer
+{
+public:
+    explicit SilentPeer(quint16 port)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.write("GET /Qor5ComEx/Wcf HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                     "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                     "Sec-WebSocket-Version: 13\r\n\r\n");
+    }
+    bool upgraded()
+    {
+        return waitFor([&] {
+            answer += socket.readAll();
+            return answer.contains("\r\n\r\n");
+        });
+    }
+    QTcpSocket socket;
+    QByteArray answer;
+};
+
+TEST_F(WcfLoopbackTest, ASendThePeerDoesNotTakeInTimeFailsUnlessFastSend)
+{
+    hostItem(QStringLiteral("SendTimeOut"), QStringLiteral("1000"));
+    const quint16 port = openHost();
+    SilentPeer peer(port);
+    ASSERT_TRUE(peer.upgraded());
+    const QByteArray accept =
+        QCryptographicHash::hash("dGhlIHNhbXBsZSBub25jZQ==258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
+            .toBase64();
+    EXPECT_TRUE(peer.answer.contains("Sec-WebSocket-Accept: " + accept)) << peer.answer.constData();
+    ASSERT_TRUE(waitFor([&] { return host.State() == CommSync; }));
+
+    qint32 result = 0x100;
+    EXPECT_FALSE(host.Send(QStringLiteral("LA|"), result, QStringLiteral("LA|")));
+    EXPECT_EQ(result & 1, 1);
+    ASSERT_EQ(hostSink.errors.size(), 1u);
+    EXPECT_EQ(hostSink.errors[0].number, Comm_Global);
+    EXPECT_EQ(hostSink.errors[0].source, QStringLiteral("CommWcfExServClass/Send/Qor5ComExWcfHostClass/Send"));
+    EXPECT_EQ(hostSink.errors[0].msgBox, -1);
+    // The link itself stays up; the record reached the peer's socket.
+    EXPECT_EQ(host.State(), CommSync);
+    ASSERT_TRUE(waitFor([&] { return peer.socket.bytesAvailable() > 0; }));
+
+    // With FastSend the same peer takes the record without a wait.
+    host.CommAllow(CommOff);
+    hostItem(QStringLiteral("FastSend"), QStringLiteral("Y"));
+    const quint16 fastPort = openHost();
+    SilentPeer fastPeer(fastPort);
+    ASSERT_TRUE(fastPeer.upgraded());
+    ASSERT_TRUE(waitFor([&] { return host.State() == CommSync; }));
+    hostSink.clear();
+    result = 0x100;
+    EXPECT_TRUE(host.Send(QStringLiteral("LA|"), result, QStringLiteral("LA|")));
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(hostSink.errors.empty());
 }
 
 } // namespace
