@@ -4,6 +4,9 @@
 #include "actions/ValueTests.h"
 #include "core/ComExVersion.h"
 #include "core/CommandLine.h"
+#include "core/ObjPropertyCol.h"
+#include "layers/LayerSettings.h"
+#include "layers/LinkStateNames.h"
 #include "layers/SendResult.h"
 #include "monitor/MonLineTags.h"
 #include "monitor/QorErrorModule.h"
@@ -15,6 +18,58 @@ namespace qor {
 CommWcfExBase::CommWcfExBase(const QString &className, QObject *parent) : CommLinkBase(className, parent) {}
 
 CommWcfExBase::~CommWcfExBase() = default;
+
+bool CommWcfExBase::Init(ObjPropertyCol &poComm)
+{
+    BusyScope busy(this);
+    miCommState = CommOff;
+    miAllowState = CommOff;
+    bool result = false;
+    const auto failure = RunGuarded([&] {
+        MakeComponent();
+        WcfComponent &wcf = *component();
+        CheckVersion(wcf);
+        const QString commPath = LayerCommPath(poComm);
+        const QString kindPath =
+            commPath + QLatin1Char('/') +
+            LayerSettings::read(commPath, QStringLiteral("Layer1")).replace(QLatin1Char('/'), QLatin1Char('_'));
+        QStringList settings{LayerSettings::read(commPath, QStringLiteral("Param")),
+                             LayerSettings::read(commPath, QStringLiteral("Port")), QString(),
+                             LayerSettings::read(kindPath, QStringLiteral("SendTimeOut")),
+                             LayerSettings::read(kindPath, QStringLiteral("CloseTimeOut"))};
+        result = InitComponent(poComm, kindPath, std::move(settings));
+        m_col = &poComm;
+        ShowInitLine(wcf);
+    });
+    if (failure) {
+        ReportInitError(*failure);
+        return false;
+    }
+    return result;
+}
+
+bool CommWcfExBase::CommAllow(qint16 piState)
+{
+    BusyScope busy(this);
+    if (piState == miAllowState)
+        return true;
+    miAllowState = piState;
+    bool result = false;
+    const auto failure = RunGuarded([&] {
+        if (!component())
+            throw RaisedError(Comm_Global, ProjectName, QStringLiteral("Not initialised"));
+        AllowStep(piState, result);
+    });
+    if (failure)
+        ReportAllowFailure(piState, *failure);
+    return result;
+}
+
+QString CommWcfExBase::AllowSource(qint16 piState, const RaisedError &e) const
+{
+    return className() + QStringLiteral("/CommAllow(") + CommStateToStr(Variant(qint32(piState))) +
+           QStringLiteral(")/") + e.source();
+}
 
 qint16 CommWcfExBase::State() const
 {

@@ -1,12 +1,10 @@
 // The web-service client transport.
 #include "transports/CommWcfExClienClass.h"
 
-#include "core/ObjPropertyCol.h"
 #include "core/SystemInfo.h"
 #include "core/TimerControl.h"
 #include "core/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
-#include "layers/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
@@ -44,94 +42,61 @@ void CommWcfExClienClass::setConnectTimerOn(bool on)
     moConnectTimer->setEnabled(on);
 }
 
-bool CommWcfExClienClass::Init(ObjPropertyCol &poComm)
+void CommWcfExClienClass::MakeComponent()
 {
-    BusyScope busy(this);
-    miCommState = CommOff;
-    miAllowState = CommOff;
-    bool result = false;
-    const auto failure = RunGuarded([&] {
-        if (!moWcf) {
-            moWcf = Qor5ComExWcfClienClass::create();
-            bindComponent(*moWcf);
-        }
-        CheckVersion(*moWcf);
-        AttachTimer(moConnectTimer, ClassName, poComm, &CommWcfExClienClass::moConnectTimer_Timer);
-        setConnectTimerOn(false);
-        const QString commPath = LayerCommPath(poComm);
-        const QString kindPath =
-            commPath + QLatin1Char('/') +
-            LayerSettings::read(commPath, QStringLiteral("Layer1")).replace(QLatin1Char('/'), QLatin1Char('_'));
-        // Missing is an error; the value itself may be stored enciphered.
-        LayerSettings::read(kindPath, QStringLiteral("HostPwd"));
-        const QString password = ReadProtectedSetting(kindPath, QStringLiteral("HostPwd"));
-        const auto item = [&](const QString &attr) { return LayerSettings::read(kindPath, attr); };
-        const QStringList settings{LayerSettings::read(commPath, QStringLiteral("Param")),
-                                   LayerSettings::read(commPath, QStringLiteral("Port")),
-                                   QString(),
-                                   item(QStringLiteral("SendTimeOut")),
-                                   item(QStringLiteral("CloseTimeOut")),
-                                   item(QStringLiteral("HostUser")),
-                                   password,
-                                   item(QStringLiteral("HostDomain")),
-                                   item(QStringLiteral("ClientBaseAddr")) + QLatin1Char(':') +
-                                       item(QStringLiteral("ClientBasePort"))};
-        // TLS is optional: without it the connection is plain "ws".
-        moWcf->UseTls = LayerSettings::read(kindPath, QStringLiteral("UseTls"), true).trimmed().compare(
-                            QLatin1String("Y"), Qt::CaseInsensitive) == 0;
-        moWcf->CaFile = LayerSettings::read(kindPath, QStringLiteral("CaFile"), true);
-        result = moWcf->Init(settings);
-        m_col = &poComm;
-        ShowInitLine(*moWcf);
-    });
-    if (failure) {
-        ReportInitError(*failure);
-        return false;
-    }
-    return result;
+    if (moWcf)
+        return;
+    moWcf = Qor5ComExWcfClienClass::create();
+    bindComponent(*moWcf);
 }
 
-bool CommWcfExClienClass::CommAllow(qint16 piState)
+bool CommWcfExClienClass::InitComponent(ObjPropertyCol &poComm, const QString &kindPath, QStringList settings)
 {
-    BusyScope busy(this);
-    if (piState == miAllowState)
-        return true;
-    miAllowState = piState;
-    bool result = false;
-    const auto failure = RunGuarded([&] {
-        if (!moWcf)
-            throw RaisedError(Comm_Global, ProjectName, QStringLiteral("Not initialised"));
-        // The owner may not have read the state since the channel was set
-        // up: the component's own state counts too, so Off always stops the
-        // attempts of an open channel.
-        const qint16 current = qMax(miCommState, moWcf->State());
-        if (piState == CommOff && piState < current) {
-            setConnectTimerOn(false);
-            result = moWcf->ClienClose();
-            OnMonDisplay(MonMessLvl3, QStringLiteral("Wcf.ClienClose=") + BoolText(result));
-            NotifyCommState(CommOff);
-        } else if (piState > CommOff && piState > miCommState) {
-            if (moWcf->State() > CommOff)
-                moWcf->ClienClose();
-            result = moWcf->ClienInit();
-            OnMonDisplay(MonMessLvl3, QStringLiteral("Wcf.ClienInit=") + BoolText(result));
-            if (moConnectTimer) {
-                moConnectTimer->setInterval(FirstAttemptMs);
-                moConnectTimer->setEnabled(true);
-            }
+    AttachTimer(moConnectTimer, ClassName, poComm, &CommWcfExClienClass::moConnectTimer_Timer);
+    setConnectTimerOn(false);
+    const auto item = [&](const QString &attr) { return LayerSettings::read(kindPath, attr); };
+    // Missing is an error; the value itself may be stored enciphered.
+    item(QStringLiteral("HostPwd"));
+    const QString password = ReadProtectedSetting(kindPath, QStringLiteral("HostPwd"));
+    settings << item(QStringLiteral("HostUser")) << password << item(QStringLiteral("HostDomain"))
+             << item(QStringLiteral("ClientBaseAddr")) + QLatin1Char(':') + item(QStringLiteral("ClientBasePort"));
+    // TLS is optional: without it the connection is plain "ws".
+    moWcf->UseTls = LayerSettings::read(kindPath, QStringLiteral("UseTls"), true).trimmed().compare(
+                        QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+    moWcf->CaFile = LayerSettings::read(kindPath, QStringLiteral("CaFile"), true);
+    return moWcf->Init(settings);
+}
+
+void CommWcfExClienClass::AllowStep(qint16 piState, bool &result)
+{
+    // The owner may not have read the state since the channel was set up:
+    // the component's own state counts too, so Off always stops the
+    // attempts of an open channel.
+    const qint16 current = qMax(miCommState, moWcf->State());
+    if (piState == CommOff && piState < current) {
+        setConnectTimerOn(false);
+        result = moWcf->ClienClose();
+        OnMonDisplay(MonMessLvl3, QStringLiteral("Wcf.ClienClose=") + BoolText(result));
+        NotifyCommState(CommOff);
+    } else if (piState > CommOff && piState > miCommState) {
+        if (moWcf->State() > CommOff)
+            moWcf->ClienClose();
+        result = moWcf->ClienInit();
+        OnMonDisplay(MonMessLvl3, QStringLiteral("Wcf.ClienInit=") + BoolText(result));
+        if (moConnectTimer) {
+            moConnectTimer->setInterval(FirstAttemptMs);
+            moConnectTimer->setEnabled(true);
         }
-    });
-    if (failure) {
-        const RaisedError &e = *failure;
-        const bool closing = e.number() == Comm_Close;
-        OnError(e.number(),
-                ClassName + QStringLiteral("/CommAllow(") + CommStateToStr(Variant(qint32(piState))) +
-                    QStringLiteral(")/") + e.source(),
-                closing ? QStringLiteral("Error on WcfClienClose:\r\n(") + e.description() + QLatin1Char(')')
-                        : e.description(),
-                closing ? QString() : QStringLiteral("CommAllow unsuccessful!"), closing ? -1 : 53);
     }
-    return result;
+}
+
+void CommWcfExClienClass::ReportAllowFailure(qint16 piState, const RaisedError &e)
+{
+    const bool closing = e.number() == Comm_Close;
+    OnError(e.number(), AllowSource(piState, e),
+            closing ? QStringLiteral("Error on WcfClienClose:\r\n(") + e.description() + QLatin1Char(')')
+                    : e.description(),
+            closing ? QString() : QStringLiteral("CommAllow unsuccessful!"), closing ? -1 : 53);
 }
 
 void CommWcfExClienClass::moConnectTimer_Timer()

@@ -23,14 +23,15 @@ public:
     explicit CommWcfExClienClass(QObject *parent = nullptr);
     ~CommWcfExClienClass() override;
 
-    bool Init(ObjPropertyCol &poComm) override;
-    bool CommAllow(qint16 piState) override;
-
     Qor5ComExWcfClienClass *wcf() const { return moWcf.get(); }
     bool ConnectTimerOn() const;
 
 protected:
     WcfComponent *component() const override;
+    void MakeComponent() override;
+    bool InitComponent(ObjPropertyCol &poComm, const QString &kindPath, QStringList settings) override;
+    void AllowStep(qint16 piState, bool &result) override;
+    void ReportAllowFailure(qint16 piState, const RaisedError &e) override;
     void FurtherConnectRequest() override;
 
 private:

@@ -1,14 +1,11 @@
 // The web-service host transport.
 #include "transports/CommWcfExServClass.h"
 
-#include "core/ObjPropertyCol.h"
 #include "core/SystemInfo.h"
 #include "layers/LayerSettings.h"
-#include "layers/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
-#include "transports/CommLinkBase.h"
 #include "transports/PortCredentials.h"
 #include "transports/Qor5ComExWcfHostClass.h"
 
@@ -27,75 +24,42 @@ WcfComponent *CommWcfExServClass::component() const
     return moWcf.get();
 }
 
-bool CommWcfExServClass::Init(ObjPropertyCol &poComm)
+void CommWcfExServClass::MakeComponent()
 {
-    BusyScope busy(this);
-    miCommState = CommOff;
-    miAllowState = CommOff;
-    bool result = false;
-    const auto failure = RunGuarded([&] {
-        if (!moWcf) {
-            moWcf = Qor5ComExWcfHostClass::create();
-            bindComponent(*moWcf);
-        }
-        CheckVersion(*moWcf);
-        const QString commPath = LayerCommPath(poComm);
-        const QString kindPath =
-            commPath + QLatin1Char('/') +
-            LayerSettings::read(commPath, QStringLiteral("Layer1")).replace(QLatin1Char('/'), QLatin1Char('_'));
-        const QStringList settings{LayerSettings::read(commPath, QStringLiteral("Param")),
-                                   LayerSettings::read(commPath, QStringLiteral("Port")),
-                                   QString(),
-                                   LayerSettings::read(kindPath, QStringLiteral("SendTimeOut")),
-                                   LayerSettings::read(kindPath, QStringLiteral("CloseTimeOut")),
-                                   LayerSettings::read(kindPath, QStringLiteral("FastSend"))};
-        // The peer check and the login are optional: without them any peer
-        // that reaches the listening address gets through.
-        moWcf->ListenAddress = LayerSettings::read(kindPath, QStringLiteral("ListenAddress"), true);
-        moWcf->AllowedPeers = PeerFilter::parse(LayerSettings::read(kindPath, QStringLiteral("AllowedPeers"), true));
-        moWcf->HostUser = LayerSettings::read(kindPath, QStringLiteral("HostUser"), true);
-        moWcf->HostPwd = ReadProtectedSetting(kindPath, QStringLiteral("HostPwd"));
-        moWcf->CertFile = LayerSettings::read(kindPath, QStringLiteral("CertFile"), true);
-        moWcf->KeyFile = LayerSettings::read(kindPath, QStringLiteral("KeyFile"), true);
-        result = moWcf->Init(settings);
-        m_col = &poComm;
-        ShowInitLine(*moWcf);
-    });
-    if (failure) {
-        ReportInitError(*failure);
-        return false;
-    }
-    return result;
+    if (moWcf)
+        return;
+    moWcf = Qor5ComExWcfHostClass::create();
+    bindComponent(*moWcf);
 }
 
-bool CommWcfExServClass::CommAllow(qint16 piState)
+bool CommWcfExServClass::InitComponent(ObjPropertyCol &, const QString &kindPath, QStringList settings)
 {
-    BusyScope busy(this);
-    if (piState == miAllowState)
-        return true;
-    miAllowState = piState;
-    bool result = false;
-    const auto failure = RunGuarded([&] {
-        if (!moWcf)
-            throw RaisedError(Comm_Global, ProjectName, QStringLiteral("Not initialised"));
-        if (piState == CommOff && piState < miCommState) {
-            result = moWcf->HostClose();
-            OnMonDisplay(MonMessLvl3, QStringLiteral("Wcf.HostClose=") + BoolText(result));
-            NotifyCommState(CommOff);
-        } else if (piState > CommOff && piState > miCommState) {
-            if (moWcf->State() > CommOff)
-                moWcf->HostClose();
-            result = moWcf->HostOpen(0);
-            OnMonDisplay(MonMessLvl3, QStringLiteral("Wcf.HostOpen=") + BoolText(result));
-        }
-        result = result && State() > CommOff;
-    });
-    if (failure) {
-        ReportAllowFailure(piState, *failure);
-        // The state after the failure, as far as it can be read.
-        RunGuarded([&] { State(); });
+    settings << LayerSettings::read(kindPath, QStringLiteral("FastSend"));
+    // The peer check and the login are optional: without them any peer
+    // that reaches the listening address gets through.
+    moWcf->ListenAddress = LayerSettings::read(kindPath, QStringLiteral("ListenAddress"), true);
+    moWcf->AllowedPeers = PeerFilter::parse(LayerSettings::read(kindPath, QStringLiteral("AllowedPeers"), true));
+    moWcf->HostUser = LayerSettings::read(kindPath, QStringLiteral("HostUser"), true);
+    moWcf->HostPwd = ReadProtectedSetting(kindPath, QStringLiteral("HostPwd"));
+    moWcf->CertFile = LayerSettings::read(kindPath, QStringLiteral("CertFile"), true);
+    moWcf->KeyFile = LayerSettings::read(kindPath, QStringLiteral("KeyFile"), true);
+    return moWcf->Init(settings);
+}
+
+void CommWcfExServClass::AllowStep(qint16 piState, bool &result)
+{
+    if (piState == CommOff && piState < miCommState) {
+        result = moWcf->HostClose();
+        OnMonDisplay(MonMessLvl3, QStringLiteral("Wcf.HostClose=") + BoolText(result));
+        NotifyCommState(CommOff);
+    } else if (piState > CommOff && piState > miCommState) {
+        if (moWcf->State() > CommOff)
+            moWcf->HostClose();
+        result = moWcf->HostOpen(0);
+        OnMonDisplay(MonMessLvl3, QStringLiteral("Wcf.HostOpen=") + BoolText(result));
     }
-    return result;
+    // Off, once closed, and a request that changed nothing answer False.
+    result = State() > CommOff && result;
 }
 
 void CommWcfExServClass::ReportAllowFailure(qint16 piState, const RaisedError &e)
@@ -117,10 +81,9 @@ void CommWcfExServClass::ReportAllowFailure(qint16 piState, const RaisedError &e
         action.clear();
         style = -1;
     }
-    OnError(e.number(),
-            ClassName + QStringLiteral("/CommAllow(") + CommStateToStr(Variant(qint32(piState))) + QStringLiteral(")/") +
-                e.source(),
-            descr, action, style);
+    OnError(e.number(), AllowSource(piState, e), descr, action, style);
+    // The state after the failure, as far as it can be read.
+    RunGuarded([&] { State(); });
 }
 
 void CommWcfExServClass::FurtherConnectRequest()

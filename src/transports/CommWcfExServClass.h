@@ -23,18 +23,17 @@ public:
     explicit CommWcfExServClass(QObject *parent = nullptr);
     ~CommWcfExServClass() override;
 
-    bool Init(ObjPropertyCol &poComm) override;
-    bool CommAllow(qint16 piState) override;
-
     Qor5ComExWcfHostClass *wcf() const { return moWcf.get(); }
 
 protected:
     WcfComponent *component() const override;
+    void MakeComponent() override;
+    bool InitComponent(ObjPropertyCol &poComm, const QString &kindPath, QStringList settings) override;
+    void AllowStep(qint16 piState, bool &result) override;
+    void ReportAllowFailure(qint16 piState, const RaisedError &e) override;
     void FurtherConnectRequest() override;
 
 private:
-    void ReportAllowFailure(qint16 piState, const RaisedError &e);
-
     std::unique_ptr<Qor5ComExWcfHostClass> moWcf;
 };
 
