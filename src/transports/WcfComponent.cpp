@@ -74,6 +74,9 @@ void WcfComponent::attach(QWebSocket *socket)
     m_socket = socket;
     m_pings = m_pongs = 0;
     socket->setParent(this);
+    // A peer cannot make the program hold an endless message: a longer one
+    // ends the connection.
+    socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
     connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
         if (OnReceived)
             OnReceived(text);

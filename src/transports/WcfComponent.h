@@ -1,8 +1,8 @@
 // What the web-service host and client classes of the extension component
 // share: the endpoint settings they are given ("ws://" address ":" port path,
 // "wss://" when the host has a certificate), their one WebSocket connection
-// over which each record text travels as one text message, the send and
-// close waits, and their events. A send waits until the peer has answered a
+// over which each record text travels as one text message (of at most 16
+// MiB), the send and close waits, and their events. A send waits until the peer has answered a
 // ping that follows the message (so the peer has read it) unless FastSend is
 // on. The classes run on the Qt event loop; the transports' tests put
 // classes of their own in their place through setMaker.
@@ -26,6 +26,8 @@ class WcfComponent : public QObject
 public:
     // The path of the endpoint on the host.
     static const QString EndpointPath;
+    // The longest message taken from a peer.
+    static constexpr quint64 MaxMessageBytes = 16 * 1024 * 1024;
 
     explicit WcfComponent(const QString &className, QObject *parent = nullptr);
     ~WcfComponent() override;

@@ -441,4 +441,17 @@ TEST_F(WcfLoopbackTest, ASendThePeerDoesNotTakeInTimeFailsUnlessFastSend)
     EXPECT_TRUE(hostSink.errors.empty());
 }
 
+TEST_F(WcfLoopbackTest, AMessageOverTheLimitEndsTheConnectionAndWhatCameBeforeStays)
+{
+    const quint16 port = openHost();
+    QWebSocket peer;
+    peer.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/Qor5ComEx/Wcf").arg(port)));
+    ASSERT_TRUE(waitFor([&] { return host.State() == CommSync; }));
+    peer.sendTextMessage(QStringLiteral("LA|"));
+    peer.sendTextMessage(QString(qsizetype(WcfComponent::MaxMessageBytes) + 1, QLatin1Char('x')));
+    ASSERT_TRUE(waitFor([&] { return host.State() == CommAsyn; }));
+    EXPECT_EQ(hostSink.received, QStringList{QStringLiteral("LA|")});
+    EXPECT_EQ(hostSink.states, (std::vector<qint16>{CommSync, CommAsyn}));
+}
+
 } // namespace
