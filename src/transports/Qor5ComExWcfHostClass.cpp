@@ -236,15 +236,20 @@ bool Qor5ComExWcfHostClass::loginMatches(const QByteArray &authorization) const
     if (!authorization.startsWith("Basic "))
         return false;
     const QByteArray given = QByteArray::fromBase64(authorization.mid(6).trimmed());
-    const QByteArray expected = HostUser.toUtf8() + ':' + HostPwd.toUtf8();
-    // The client may put its domain in front of the user name.
     const qsizetype colon = given.indexOf(':');
-    QByteArray user = colon < 0 ? given : given.left(colon);
+    if (colon < 0)
+        return false;
+    QByteArray user = given.left(colon);
+    // The client puts its domain in front of the user name; a host whose
+    // user has none takes the name without it.
     const qsizetype slash = user.lastIndexOf('\\');
     if (slash >= 0 && !HostUser.contains(QLatin1Char('\\')))
         user = user.mid(slash + 1);
-    const QByteArray withoutDomain = colon < 0 ? given : user + given.mid(colon);
-    return sameSecret(withoutDomain, expected);
+    // Both parts are compared in full, so the answer takes as long whichever
+    // part is wrong.
+    const bool userOk = HostUser.isEmpty() || sameSecret(user, HostUser.toUtf8());
+    const bool passwordOk = sameSecret(given.mid(colon + 1), HostPwd.toUtf8());
+    return userOk && passwordOk;
 }
 
 void Qor5ComExWcfHostClass::refuse(QTcpSocket *socket, const QByteArray &status, const QString &reason)

@@ -46,8 +46,9 @@ public:
     qint16 State() const override;
 
     // The listening address when it is not the endpoint's address, the
-    // peers let in, the login a client must give (none when both are empty)
-    // and the TLS certificate and key files (PEM). Set before Init.
+    // peers let in, the login a client must give (none when both are empty;
+    // an empty HostUser takes any user name) and the TLS certificate and key
+    // files (PEM). Set before Init.
     QString ListenAddress;
     PeerFilter AllowedPeers;
     QString HostUser;

@@ -14,6 +14,7 @@
 #include "transports/TcpSettings.h"
 
 #include <QCryptographicHash>
+#include <QNetworkRequest>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -452,6 +453,60 @@ TEST_F(WcfLoopbackTest, AMessageOverTheLimitEndsTheConnectionAndWhatCameBeforeSt
     ASSERT_TRUE(waitFor([&] { return host.State() == CommAsyn; }));
     EXPECT_EQ(hostSink.received, QStringList{QStringLiteral("LA|")});
     EXPECT_EQ(hostSink.states, (std::vector<qint16>{CommSync, CommAsyn}));
+}
+
+TEST_F(WcfLoopbackTest, TheLoginRuleOfTheHost)
+{
+    const struct
+    {
+        const char *hostUser;
+        const char *hostPwd;
+        const char *given; // user ":" password, or nullptr for no header
+        bool allowed;
+    } cases[] = {
+        {"front", "pw:1", "front:pw:1", true},    {"front", "pw:1", "HOTEL\\front:pw:1", true},
+        {"front", "pw:1", "front:pw:2", false},   {"front", "pw:1", "desk:pw:1", false},
+        {"front", "pw:1", nullptr, false},        {"", "pw", "anyone:pw", true},
+        {"", "pw", "anyone:px", false},           {"HOTEL\\front", "pw", "front:pw", false},
+        {"", "", nullptr, true},
+    };
+    for (const auto &c : cases) {
+        hostSink.clear();
+        hostItem(QStringLiteral("HostUser"), QString::fromLatin1(c.hostUser));
+        hostItem(QStringLiteral("HostPwd"), QString::fromLatin1(c.hostPwd));
+        CommWcfExServClass server;
+        RecordingCommSink sink;
+        server.SetCommEvt(&sink);
+        ASSERT_TRUE(server.Init(hostCol));
+        ASSERT_TRUE(server.CommAllow(CommSync));
+        QNetworkRequest request(
+            QUrl(QStringLiteral("ws://127.0.0.1:%1/Qor5ComEx/Wcf").arg(server.wcf()->listeningPort())));
+        if (c.given)
+            request.setRawHeader("Authorization", "Basic " + QByteArray(c.given).toBase64());
+        QWebSocket peer;
+        bool failed = false;
+        QObject::connect(&peer, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
+                         [&](QAbstractSocket::SocketError) { failed = true; });
+        peer.open(request);
+        ASSERT_TRUE(waitFor([&] { return failed || server.State() == CommSync; })) << c.given;
+        EXPECT_EQ(server.State() == CommSync, c.allowed) << (c.given ? c.given : "(none)");
+        EXPECT_EQ(anyLineHas(sink, 2, QStringLiteral("refused (wrong login)")), !c.allowed) << c.given;
+        server.CommAllow(CommOff);
+    }
+}
+
+TEST_F(WcfLoopbackTest, APortInUseIsReportedWithABox)
+{
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    settings.set(QStringLiteral("./QOR5/QOR1/COMM"), QStringLiteral("Port"), QString::number(other.serverPort()));
+    ASSERT_TRUE(host.Init(hostCol));
+    EXPECT_FALSE(host.CommAllow(CommSync));
+    ASSERT_EQ(hostSink.errors.size(), 1u);
+    EXPECT_EQ(hostSink.errors[0].number, Comm_Connect);
+    EXPECT_EQ(hostSink.errors[0].source, QStringLiteral("CommWcfExServClass/CommAllow(Sync)/Qor5ComExWcfHostClass/HostOpen"));
+    EXPECT_EQ(hostSink.errors[0].msgBox, 53);
+    EXPECT_EQ(host.State(), CommOff);
 }
 
 } // namespace
