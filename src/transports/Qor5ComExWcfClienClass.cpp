@@ -71,8 +71,7 @@ bool Qor5ComExWcfClienClass::ConnectHost(qint32 &)
         return true;
     QUrl url;
     url.setScheme(m_secure ? QStringLiteral("wss") : QStringLiteral("ws"));
-    url.setHost(m_address.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ? QStringLiteral("127.0.0.1")
-                                                                                        : m_address);
+    url.setHost(m_address);
     url.setPort(m_port);
     url.setPath(EndpointPath);
     QNetworkRequest request(url);

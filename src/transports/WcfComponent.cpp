@@ -8,6 +8,7 @@
 #include "monitor/RaisedError.h"
 #include "transports/TcpSettings.h"
 
+#include <QTimer>
 #include <QWebSocket>
 
 namespace qor {
@@ -67,9 +68,15 @@ bool WcfComponent::connected() const
 void WcfComponent::attach(QWebSocket *socket)
 {
     if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
+        // The former connection is let go politely, but not waited for.
+        QWebSocket *former = m_socket;
+        former->disconnect(this);
+        connect(former, &QWebSocket::disconnected, former, &QObject::deleteLater);
+        QTimer::singleShot(m_closeTimeOut, former, [former] {
+            former->abort();
+            former->deleteLater();
+        });
+        former->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("Replaced by a new connection"));
     }
     m_socket = socket;
     m_pings = m_pongs = 0;
