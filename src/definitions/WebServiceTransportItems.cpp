@@ -58,6 +58,25 @@ void DefWcfHostItems(CommNodeRun &node)
                            QStringLiteral("This enables the sending without result control. This allows a faster "
                                           "connection establishment, but is unsafe (default=\"N\")"),
                            QStringLiteral("N"), Variant(), Variant(), true);
+    // Who may connect, and the login and TLS files of the endpoint: all
+    // optional, an empty value leaves that check out.
+    run.item(TextValues({QString(), QStringLiteral("127.0.0.1"), QStringLiteral("0.0.0.0")}),
+             QStringLiteral("ListenAddress"), node.layerPath, 0x12,
+             QStringLiteral("The IP address the WCF host listens on (leave empty to listen on the \"Param\" address)"),
+             QString());
+    run.item(TextValues({QString(), QStringLiteral("127.0.0.1")}), QStringLiteral("AllowedPeers"), node.layerPath,
+             0x12,
+             QStringLiteral("The peer IP addresses or nets (a.b.c.d/n) allowed to connect, separated by \",\" "
+                            "(leave empty to allow every peer)"),
+             QString());
+    run.item(TextValues({QString()}), QStringLiteral("HostUser"), node.layerPath, 0x12,
+             QStringLiteral("The login user name a client must give (leave empty if not used)"), QString());
+    DeclareSecretItem(run, QString(), QStringLiteral("HostPwd"), node.layerPath, 0x12,
+                      QStringLiteral("The login password a client must give (leave empty if not used)"));
+    run.item(TextValues({QString()}), QStringLiteral("CertFile"), node.layerPath, 0x12,
+             QStringLiteral("The PEM certificate file for \"wss\" connections (leave empty for \"ws\")"), QString());
+    run.item(TextValues({QString()}), QStringLiteral("KeyFile"), node.layerPath, 0x12,
+             QStringLiteral("The PEM private key file of the certificate (leave empty for \"ws\")"), QString());
 }
 
 void DefWcfClientItems(CommNodeRun &node)
@@ -95,6 +114,14 @@ void DefWcfClientItems(CommNodeRun &node)
              3000, 1000, 100000);
     node.result = run.item(NumberValues({5000, 7000, 10000, 20000, 30000, 60000}), QStringLiteral("CloseTimeOut"),
                            path, 0x12, CloseTip, 10000, 1000, 100000);
+    // TLS towards a host that has a certificate: optional, "N" is plain.
+    run.item(TextValues({QStringLiteral("N"), QStringLiteral("Y")}), QStringLiteral("UseTls"), path, 0x12,
+             QStringLiteral("\"Y\" connects with \"wss\" and checks the host's certificate (default=\"N\")"),
+             QStringLiteral("N"), Variant(), Variant(), true);
+    run.item(TextValues({QString()}), QStringLiteral("CaFile"), path, 0x12,
+             QStringLiteral("A PEM file of the authorities the host's certificate is checked against besides the "
+                            "system's (leave empty if not used)"),
+             QString());
 }
 
 } // namespace qor

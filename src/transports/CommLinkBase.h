@@ -1,7 +1,7 @@
-// What the serial, file, FTP and HTTP transports add to the shared transport
-// frame: failure reports whose source and action each transport gives
-// itself, their init line, their poll timers on the object's window, and the
-// cap of a state by the owner's last request.
+// What the serial, file, FTP, HTTP and web-service transports add to the
+// shared transport frame: failure reports whose source and action each
+// transport gives itself, their init line, their poll timers on the object's
+// window, and the cap of a state by the owner's last request.
 #pragma once
 
 #include "monitor/RaisedError.h"

@@ -7,6 +7,8 @@
 #include "transports/CommTcpIdxClass.h"
 #include "transports/CommTcpNpClienClass.h"
 #include "transports/CommTcpServClass.h"
+#include "transports/CommWcfExClienClass.h"
+#include "transports/CommWcfExServClass.h"
 #include "transports/ExchangeTransportRegistration.h"
 
 namespace qor {
@@ -26,6 +28,8 @@ void RegisterTransports(TransportFactory &factory)
     factory.add(QStringLiteral("TCP/NC"), creatorOf<CommTcpNpClienClass>());
     factory.add(QStringLiteral("TCP2"), creatorOf<CommTcp2PortClass>());
     factory.add(QStringLiteral("TCP_IDX"), creatorOf<CommTcpIdxClass>());
+    factory.add(QStringLiteral("WCF/S"), creatorOf<CommWcfExServClass>());
+    factory.add(QStringLiteral("WCF/C"), creatorOf<CommWcfExClienClass>());
     RegisterExchangeTransports(factory);
 }
 

@@ -621,7 +621,8 @@ TEST_F(CommDefinitionsTest, SharedConnectionTransport)
 
 TEST_F(CommDefinitionsTest, WebServiceHostAndClient)
 {
-    config(node(QStringLiteral("QOR2"), QStringLiteral("KOVA"), QStringLiteral("Layer1=\"WCF\" Param=\"other\">"))
+    config(node(QStringLiteral("QOR2"), QStringLiteral("KOVA"),
+                QStringLiteral("Layer1=\"WCF\" Param=\"other\"><WCF HostPwd=\"hpw\"/>"))
            + QStringLiteral("<PMS1><PARSE FktLogo=\"SERV\"><SERV QorNum=\"5\"/></PARSE></PMS1>"));
     declare(QStringLiteral("QOR2"));
     const QString host = comm(QStringLiteral("QOR2"));
@@ -630,6 +631,12 @@ TEST_F(CommDefinitionsTest, WebServiceHostAndClient)
     EXPECT_EQ(attr(host, QStringLiteral("Port")), QStringLiteral("8015"));
     EXPECT_EQ(attr(host, QStringLiteral("Param")), QStringLiteral("localhost"));
     EXPECT_EQ(attr(host + QStringLiteral("/WCF"), QStringLiteral("SendTimeOut")), QStringLiteral("11000"));
+    // The host's own peer check and login: empty unless set, the password
+    // enciphered.
+    EXPECT_EQ(attr(host + QStringLiteral("/WCF"), QStringLiteral("AllowedPeers")), QString());
+    EXPECT_EQ(attr(host + QStringLiteral("/WCF"), QStringLiteral("ListenAddress")), QString());
+    EXPECT_EQ(ReadConfProtected(host + QStringLiteral("/WCF"), QStringLiteral("HostPwd")), QStringLiteral("hpw"));
+    EXPECT_NE(attr(host + QStringLiteral("/WCF"), QStringLiteral("HostPwd")), QStringLiteral("hpw"));
 
     config(node(QStringLiteral("PMS1"), QStringLiteral("KOVA"),
                 QStringLiteral("Layer1=\"WCF\" Param=\"other\"><WCF HostPwd=\"pw\"/>")));
