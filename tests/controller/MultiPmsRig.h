@@ -105,6 +105,10 @@ protected:
     void build(const QString &conf = HotelConf(), const QString &pms1Path = QStringLiteral("1"),
                const QString &pms2Path = QStringLiteral("2"))
     {
+        host.wired = false;
+        host.forms.clear();
+        objects.clear();
+        loop.pump(0);
         confFile.emplace(conf);
         for (const QString name : {"QOR1", "QOR2", "QOR3", "PMS1", "PMS2"}) {
             Object &o = objects[name];
