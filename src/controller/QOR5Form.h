@@ -248,6 +248,11 @@ private:
     void loadStored(XmlDocClass &doc, const QString &psXml) const;
     // The action name of a stored record's text.
     static QString storedAction(const QString &psXml);
+    // A cross-posting entry: the record's text and its path number, which
+    // the record's schema need not declare.
+    static Variant storedRecord(const QString &psXml, const QString &psPathId);
+    static QString storedText(const Variant &pvEntry);
+    static QString storedPath(const Variant &pvEntry);
 
     // Receive path.
     void receiveRecord(XmlDocClass &poXmlRec, const QString &name, bool &goOn, qint32 &step);

@@ -56,6 +56,7 @@ ActionRecord recordOf(XmlDocClass &doc)
     if (!record)
         record = ActionRecord::create(GlobalActionType);
     XmlToActionType(doc, *record, CharSetArg());
+    doc.SelectRootElement();
     return *record;
 }
 
@@ -88,7 +89,7 @@ void QOR5Form::CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend)
     if (name != QStringLiteral("PostList") && name != QStringLiteral("PostAnswer"))
         return;
 
-    const QString origin = GetWsAttrText(poXml);
+    QString origin = GetWsAttrText(poXml);
     const bool answer = name == QStringLiteral("PostAnswer");
 
     // 1. The cross-posting state of the origin.
@@ -101,7 +102,7 @@ void QOR5Form::CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend)
             if (moAddXPostQ->GetQueue(obj, ref, state, 1) > 0) {
                 XmlDocClass cand;
                 cand.Init(QStringLiteral("N"), true);
-                loadStored(cand, obj.toString());
+                loadStored(cand, storedText(obj));
                 candidateWithoutItem = rootAttr(cand, QStringLiteral("PostListItemNum")).isEmpty();
             }
         }
@@ -120,16 +121,19 @@ void QOR5Form::CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend)
         moAddXPostQ->GetQueue(obj, ref, state, (miAddXPost == 2 && ok) ? 8 : 0);
         XmlDocClass cross;
         cross.Init(QStringLiteral("N"), true);
-        loadStored(cross, obj.toString());
+        loadStored(cross, storedText(obj));
         display(6, QStringLiteral("AddXPost %1: PathId=\"%2\" / PaymentMethod=\"%3\"")
-                       .arg(ok ? QStringLiteral("successful") : QStringLiteral("refused"),
-                            rootAttr(cross, QStringLiteral("PathId")), rootAttr(cross, QStringLiteral("PaymentMethod"))));
+                       .arg(ok ? QStringLiteral("successful") : QStringLiteral("refused"), storedPath(obj),
+                            rootAttr(cross, QStringLiteral("PaymentMethod"))));
         return;
     }
 
-    // 3. The request this answers.
+    // 3. The request this answers. An answer whose schema names no
+    // workstation answers the request that waits.
     QString requestXml, key;
     const bool entry = moMultiPmsQ && peekOrigin(*moMultiPmsQ, origin, requestXml, key);
+    if (entry && origin.isEmpty())
+        origin = key.contains(kKeySep) ? key.section(kKeySep, 1) : key;
     if (!entry && !candidateWithoutItem)
         return;
     const QString request = entry ? storedAction(requestXml) : QString();
@@ -149,10 +153,11 @@ void QOR5Form::mergeInquiryAnswers(XmlDocClass &poXml, bool &pbSend, const QStri
     const QString pathId = rootAttr(poXml, QStringLiteral("PathId"));
     if (!pathId.isEmpty() && isPathNumber(pathId))
         key = pathIdObject(pathId) + kKeySep + origin;
-    Variant obj, ref(key);
+    // An answer without a path number answers one of the inquiries.
+    Variant obj, ref(QStringLiteral("*") + key);
     qint32 state = 1;
     PendingMerge &merge = m_merges[origin];
-    if (moMultiPmsQ->GetQueue(obj, ref, state, 0) > 0) {
+    if (moMultiPmsQ->GetQueue(obj, ref, state, 0, nullptr, nullptr, true) > 0) {
         XmlDocClass inquiry;
         inquiry.Init(QStringLiteral("N"), true);
         loadStored(inquiry, obj.toString());
@@ -212,9 +217,9 @@ void QOR5Form::finishMerge(const QString &origin, XmlDocClass &poXml)
     XmlDocClass doc;
     doc.Init(QStringLiteral("N"), true);
     loadStored(doc, merge.answers.first());
-    ActionRecord result = recordOf(doc);
     bool resultIsList = doc.GetElementName() == QStringLiteral("PostList");
     QString paths = rootAttr(doc, QStringLiteral("PathId"));
+    ActionRecord result = recordOf(doc);
     for (qsizetype i = 1; i < merge.answers.size(); ++i) {
         loadStored(doc, merge.answers[i]);
         const QString kind = doc.GetElementName();
@@ -355,12 +360,13 @@ void QOR5Form::crossPosting(XmlDocClass &poXml, const QString &origin)
     qint32 state = 1;
     if (moAddXPostQ->GetQueue(obj, ref, state, 2) <= 0)
         return;
+    const QString candOrigin = ref.toString();
     bool made = false;
     if (answeredOk(poXml)) {
         XmlDocClass cand;
         cand.Init(QStringLiteral("N"), true);
-        loadStored(cand, obj.toString());
-        const QString candPath = rootAttr(cand, QStringLiteral("PathId"));
+        loadStored(cand, storedText(obj));
+        const QString candPath = storedPath(obj);
         const QString outlet = rootAttr(cand, QStringLiteral("SalesOutlet"));
         ActionRecord record = recordOf(cand);
         const QString method =
@@ -384,7 +390,7 @@ void QOR5Form::crossPosting(XmlDocClass &poXml, const QString &origin)
                 setError(e, QStringLiteral("QOR5Form/CheckMultiPmsRecord/"), QStringLiteral("No AddXPost made"));
             }
             if (made) {
-                moAddXPostQ->SetQueue(Variant(in->Xml(false)), Variant(origin), false, 2);
+                moAddXPostQ->SetQueue(storedRecord(in->Xml(false), newPath), Variant(candOrigin), false, 2);
                 display(6, QStringLiteral("AddXPost detected: add posting to PathId=\"%1\" / PaymentMethod=\"%2\"")
                                .arg(newPath, method));
                 display(13, in->Xml(false));
@@ -393,7 +399,7 @@ void QOR5Form::crossPosting(XmlDocClass &poXml, const QString &origin)
         }
     }
     if (!made) {
-        Variant o, r(origin);
+        Variant o, r(candOrigin);
         qint32 s = 2;
         moAddXPostQ->GetQueue(o, r, s, 0);
     }

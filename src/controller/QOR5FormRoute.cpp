@@ -156,6 +156,21 @@ QString QOR5Form::storedAction(const QString &psXml)
     return type;
 }
 
+Variant QOR5Form::storedRecord(const QString &psXml, const QString &psPathId)
+{
+    return Variant::array({Variant(psXml), Variant(psPathId)});
+}
+
+QString QOR5Form::storedText(const Variant &pvEntry)
+{
+    return pvEntry.isArray() ? pvEntry.elements().value(0).toString() : pvEntry.toString();
+}
+
+QString QOR5Form::storedPath(const Variant &pvEntry)
+{
+    return pvEntry.isArray() ? pvEntry.elements().value(1).toString() : QString();
+}
+
 Variant QOR5Form::GetRouteDest(XmlDocClass &poXmlRec, QString &psErrAction)
 {
     psErrAction.clear();
@@ -393,8 +408,9 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
                         }
                     }
                     const qint32 index = isNonZeroNumber(postListItemNum) ? qint32(postListItemNum.toDouble()) - 1 : -1;
+                    // A list whose guests carry no path number cannot route.
                     if ((postInformation.isEmpty() || postInformation == listInfo) && index >= 0
-                        && index < itemPaths.size()) {
+                        && index < itemPaths.size() && !itemPaths[index].isEmpty()) {
                         pathId = itemPaths[index];
                         qint32 position = 0;
                         for (qint32 i = 0; i <= index; ++i)
@@ -458,7 +474,7 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
             && !ReadConf(msObjPath, QStringLiteral("AddXPostPM_") + pathId).isEmpty()
             && (outlets == QStringLiteral("*") || !HasListItem(outlets, outlet, kSep))) {
             clearOrigin(*moAddXPostQ, origin);
-            moAddXPostQ->SetQueue(Variant(poXmlRec.Xml(false)), Variant(origin), true, 1);
+            moAddXPostQ->SetQueue(storedRecord(poXmlRec.Xml(false), pathId), Variant(origin), true, 1);
         }
     } else if (miAddXPost == 2 && !pathId.isEmpty() && moAddXPostQ && name == QStringLiteral("GuestCheckdetail")) {
         crossGuestCheck(poXmlRec, origin, pathId);
@@ -479,8 +495,8 @@ void QOR5Form::crossGuestCheck(XmlDocClass &poXmlRec, const QString &origin, con
         qint32 s = k == 0 ? (2 | 8) : 8;
         if (moAddXPostQ->GetQueue(o, r, s, s) <= k)
             continue;
-        loadStored(cand, o.toString());
-        const QString candPath = rootAttr(cand, QStringLiteral("PathId"));
+        loadStored(cand, storedText(o));
+        const QString candPath = storedPath(o);
         if (rootAttr(cand, QStringLiteral("CheckNum")) != checkNum || candPath == rootAttr(poXmlRec, QStringLiteral("PathId")))
             continue;
         if (!isPlainNumber(candPath))
