@@ -391,6 +391,13 @@ bool QOR5Form::holdDeviceRecord(XmlDocClass &poXmlRec, const QString &name)
 
 void QOR5Form::routeRecord(XmlDocClass &poXmlRec, const QString &name)
 {
+    // A double posting is refused before the routing keeps anything of it
+    // for the answers of several PMS or a cross posting.
+    if (isDevice() && (name == QStringLiteral("PostSimple") || name == QStringLiteral("PostRequest"))) {
+        QString descr, action;
+        if (DblPstQueueChk(poXmlRec, descr, action) == 2)
+            throw ReceiveError(Parse_DblPost, descr, action);
+    }
     QString monText;
     Variant dest;
     try {
@@ -411,11 +418,6 @@ void QOR5Form::routeRecord(XmlDocClass &poXmlRec, const QString &name)
             display(6, QStringLiteral("\"%1\" was sent to all %2 objects").arg(name, all));
     };
     if (isDevice()) {
-        if (name == QStringLiteral("PostSimple") || name == QStringLiteral("PostRequest")) {
-            QString descr, action;
-            if (DblPstQueueChk(poXmlRec, descr, action) == 2)
-                throw ReceiveError(Parse_DblPost, descr, action);
-        }
         QList<Variant> list;
         if (dest.isArray())
             list = dest.elements();
