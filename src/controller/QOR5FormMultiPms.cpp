@@ -6,6 +6,7 @@
 // tracked, and of the PMS objects' data resynchronisations the device sees
 // only the first start and the last end.
 #include "controller/QOR5Form.h"
+#include "controller/RouteValues.h"
 
 #include "actions/ActionNames.h"
 #include "actions/ActionRecord.h"
@@ -30,22 +31,9 @@ namespace {
 const QString kSep = QStringLiteral("|");
 const QString kKeySep = QStringLiteral("||");
 
-QString rootAttr(XmlDocClass &doc, const QString &name)
-{
-    doc.SelectRootElement();
-    const Variant v = doc.GetAttrNameVal(name);
-    return HasValue(v) ? v.toString() : QString();
-}
-
-bool isPathNumber(const QString &s)
-{
-    static const QRegularExpression rx(QStringLiteral("^[0-9]{1,6}$"));
-    return rx.match(s).hasMatch();
-}
-
 bool answeredOk(XmlDocClass &doc)
 {
-    return rootAttr(doc, QStringLiteral("AnswerStat")) == AnswerStatusToStr(0);
+    return RootAttrText(doc, QStringLiteral("AnswerStat")) == AnswerStatusToStr(0);
 }
 
 ActionRecord recordOf(XmlDocClass &doc)
@@ -103,7 +91,7 @@ void QOR5Form::CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend)
                 XmlDocClass cand;
                 cand.Init(QStringLiteral("N"), true);
                 loadStored(cand, storedText(obj));
-                candidateWithoutItem = rootAttr(cand, QStringLiteral("PostListItemNum")).isEmpty();
+                candidateWithoutItem = RootAttrText(cand, QStringLiteral("PostListItemNum")).isEmpty();
             }
         }
         Variant obj, ref(origin);
@@ -124,7 +112,7 @@ void QOR5Form::CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend)
         loadStored(cross, storedText(obj));
         display(6, QStringLiteral("AddXPost %1: PathId=\"%2\" / PaymentMethod=\"%3\"")
                        .arg(ok ? QStringLiteral("successful") : QStringLiteral("refused"), storedPath(obj),
-                            rootAttr(cross, QStringLiteral("PaymentMethod"))));
+                            RootAttrText(cross, QStringLiteral("PaymentMethod"))));
         return;
     }
 
@@ -150,8 +138,8 @@ void QOR5Form::mergeInquiryAnswers(XmlDocClass &poXml, bool &pbSend, const QStri
     Q_UNUSED(requestXml);
     // 1.-2. The inquiry this PMS answers is done.
     QString key = origin;
-    const QString pathId = rootAttr(poXml, QStringLiteral("PathId"));
-    if (!pathId.isEmpty() && isPathNumber(pathId))
+    const QString pathId = RootAttrText(poXml, QStringLiteral("PathId"));
+    if (!pathId.isEmpty() && IsPathNumber(pathId))
         key = pathIdObject(pathId) + kKeySep + origin;
     // An answer without a path number answers one of the inquiries.
     Variant obj, ref(QStringLiteral("*") + key);
@@ -161,10 +149,10 @@ void QOR5Form::mergeInquiryAnswers(XmlDocClass &poXml, bool &pbSend, const QStri
         XmlDocClass inquiry;
         inquiry.Init(QStringLiteral("N"), true);
         loadStored(inquiry, obj.toString());
-        const QString max = rootAttr(inquiry, QStringLiteral("MaximumGuestsNum"));
+        const QString max = RootAttrText(inquiry, QStringLiteral("MaximumGuestsNum"));
         merge.limit = HasNumber(Variant(max), false) ? qint32(max.toDouble()) : miMultiPmsWait;
-        if (rootAttr(poXml, QStringLiteral("PostInformation")).isEmpty()) {
-            const QString info = rootAttr(inquiry, QStringLiteral("PostInformation"));
+        if (RootAttrText(poXml, QStringLiteral("PostInformation")).isEmpty()) {
+            const QString info = RootAttrText(inquiry, QStringLiteral("PostInformation"));
             if (!info.isEmpty() && SchemaHasAttr(poXml, poXml.SchemaName(), QStringLiteral("PostInformation"))) {
                 poXml.SelectRootElement();
                 poXml.SetAttrNameVal(QStringLiteral("PostInformation"), Variant(info));
@@ -218,12 +206,12 @@ void QOR5Form::finishMerge(const QString &origin, XmlDocClass &poXml)
     doc.Init(QStringLiteral("N"), true);
     loadStored(doc, merge.answers.first());
     bool resultIsList = doc.GetElementName() == QStringLiteral("PostList");
-    QString paths = rootAttr(doc, QStringLiteral("PathId"));
+    QString paths = RootAttrText(doc, QStringLiteral("PathId"));
     ActionRecord result = recordOf(doc);
     for (qsizetype i = 1; i < merge.answers.size(); ++i) {
         loadStored(doc, merge.answers[i]);
         const QString kind = doc.GetElementName();
-        const QString p = rootAttr(doc, QStringLiteral("PathId"));
+        const QString p = RootAttrText(doc, QStringLiteral("PathId"));
         if (kind == QStringLiteral("PostAnswer")) {
             if (!p.isEmpty())
                 paths = AddListItem(paths, p, kSep);
@@ -301,14 +289,14 @@ void QOR5Form::postingAnswer(XmlDocClass &poXml, bool &pbSend, const QString &or
     }
     QString dests = key.section(kKeySep, 0, 0);
     // 2. The path numbers that answered.
-    QString paths = rootAttr(poXml, QStringLiteral("PathId"));
+    QString paths = RootAttrText(poXml, QStringLiteral("PathId"));
     XmlDocClass posting;
     posting.Init(QStringLiteral("N"), true);
     bool loaded = false;
     try {
         loadStored(posting, postingXml);
         loaded = true;
-        const QString earlier = rootAttr(posting, QStringLiteral("PathId"));
+        const QString earlier = RootAttrText(posting, QStringLiteral("PathId"));
         if (!earlier.isEmpty())
             paths = paths.isEmpty() ? earlier : AddListItem(earlier, paths, kSep);
     } catch (const RaisedError &) {
@@ -367,10 +355,10 @@ void QOR5Form::crossPosting(XmlDocClass &poXml, const QString &origin)
         cand.Init(QStringLiteral("N"), true);
         loadStored(cand, storedText(obj));
         const QString candPath = storedPath(obj);
-        const QString outlet = rootAttr(cand, QStringLiteral("SalesOutlet"));
+        const QString outlet = RootAttrText(cand, QStringLiteral("SalesOutlet"));
         ActionRecord record = recordOf(cand);
         const QString method =
-            isPathNumber(candPath) ? ReadConf(msObjPath, QStringLiteral("AddXPostPM_") + candPath) : QString();
+            IsPathNumber(candPath) ? ReadConf(msObjPath, QStringLiteral("AddXPostPM_") + candPath) : QString();
         SetRecAttr(record, QStringLiteral("PaymentMethod"), Variant(method));
         SetRecAttr(record, QStringLiteral("RequestType"), Variant(1));
         for (const char *attr : {"PostListItemNum", "PostInformation", "RoomNum", "GuestNum", "GuestName", "PathId"})

@@ -11,6 +11,7 @@
 // "<RouteBy><value>") are checked to be plain numbers or names first: a bad
 // one is reported and the record still gets an answer.
 #include "controller/QOR5Form.h"
+#include "controller/RouteValues.h"
 
 #include "actions/ActionNames.h"
 #include "actions/ValueTests.h"
@@ -33,27 +34,6 @@ namespace {
 const QString kSource = QStringLiteral("QOR5Form/GetRouteDest");
 const QString kSep = QStringLiteral("|");
 const QString kKeySep = QStringLiteral("||");
-
-QString rootAttr(XmlDocClass &doc, const QString &name)
-{
-    doc.SelectRootElement();
-    const Variant v = doc.GetAttrNameVal(name);
-    return HasValue(v) ? v.toString() : QString();
-}
-
-// A path number that may become part of an attribute name.
-bool isPlainNumber(const QString &s)
-{
-    static const QRegularExpression rx(QStringLiteral("^[0-9]{1,6}$"));
-    return rx.match(s).hasMatch();
-}
-
-// A record value that may become part of an attribute name.
-bool isPlainName(const QString &s)
-{
-    static const QRegularExpression rx(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
-    return rx.match(s).hasMatch();
-}
 
 bool isNonZeroNumber(const QString &s)
 {
@@ -89,7 +69,7 @@ QString QOR5Form::GetPathIdList(QString &psObjName) const
                 list += kSep;
             continue;
         }
-        if (isPlainNumber(n))
+        if (IsPathNumber(n))
             list = AddListItem(list, n, kSep);
     }
     return list;
@@ -189,16 +169,16 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
     const QString nodeText = QStringLiteral(" XmlPath:<") + msObjPath + QStringLiteral("/>");
     const bool posting = name.startsWith(QStringLiteral("Post"));
     const QString origin = GetWsAttrText(poXmlRec);
-    QString postListItemNum = rootAttr(poXmlRec, QStringLiteral("PostListItemNum"));
-    const QString paymentMethod = rootAttr(poXmlRec, QStringLiteral("PaymentMethod"));
-    const QString postInformation = rootAttr(poXmlRec, QStringLiteral("PostInformation"));
-    const QString extNum = rootAttr(poXmlRec, QStringLiteral("ExtNum"));
+    QString postListItemNum = RootAttrText(poXmlRec, QStringLiteral("PostListItemNum"));
+    const QString paymentMethod = RootAttrText(poXmlRec, QStringLiteral("PaymentMethod"));
+    const QString postInformation = RootAttrText(poXmlRec, QStringLiteral("PostInformation"));
+    const QString extNum = RootAttrText(poXmlRec, QStringLiteral("ExtNum"));
 
     // 1. The record's path number, translated by the node's SetPathId<x>.
     const QString getPathId = ReadConf(msObjPath, QStringLiteral("GetPathId"));
-    QString pathId = rootAttr(poXmlRec, QStringLiteral("PathId"));
-    if (isPlainName(getPathId)) {
-        const QString v = rootAttr(poXmlRec, getPathId);
+    QString pathId = RootAttrText(poXmlRec, QStringLiteral("PathId"));
+    if (IsPlainName(getPathId)) {
+        const QString v = RootAttrText(poXmlRec, getPathId);
         if (!v.isEmpty())
             pathId = v;
     }
@@ -216,7 +196,7 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
     }
 
     // 2. The search mode.
-    QString requestTypeText = rootAttr(poXmlRec, QStringLiteral("RequestType"));
+    QString requestTypeText = RootAttrText(poXmlRec, QStringLiteral("RequestType"));
     if (!HasNumber(Variant(requestTypeText), true))
         requestTypeText.clear();
     const qint32 requestType = requestTypeText.isEmpty() ? 0 : qint32(requestTypeText.toDouble());
@@ -254,7 +234,7 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
     } else if (isNonZeroNumber(pathId) && postListItemNum.isEmpty()) {
         // 4. A known path number.
         QString d;
-        if (!isPlainNumber(pathId)) {
+        if (!IsPathNumber(pathId)) {
             d = badPathId(pathId);
         } else if (ConfExist(msObjPath, QStringLiteral("PathId") + pathId)) {
             d = pathIdObject(pathId);
@@ -268,20 +248,20 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
         rememberInquiry(d);
     } else if (postListItemNum.isEmpty()
                && (((mode & 32) && isNonZeroNumber(postInformation))
-                   || !rootAttr(poXmlRec, QStringLiteral("GuestNum")).isEmpty()
-                   || !rootAttr(poXmlRec, QStringLiteral("DefRef0")).isEmpty()
-                   || !rootAttr(poXmlRec, QStringLiteral("SequenceNum")).isEmpty())) {
+                   || !RootAttrText(poXmlRec, QStringLiteral("GuestNum")).isEmpty()
+                   || !RootAttrText(poXmlRec, QStringLiteral("DefRef0")).isEmpty()
+                   || !RootAttrText(poXmlRec, QStringLiteral("SequenceNum")).isEmpty())) {
         // 5. The prefix of a reference number.
         const qint32 len = GetPathIdLength();
         pathId.clear();
         for (const char *attr : {"GuestNum", "DefRef0", "SequenceNum", "PostInformation"}) {
-            const QString v = rootAttr(poXmlRec, QString::fromLatin1(attr));
+            const QString v = RootAttrText(poXmlRec, QString::fromLatin1(attr));
             if (!v.isEmpty()) {
                 pathId = v.left(len);
                 break;
             }
         }
-        dest = Variant(isPlainNumber(pathId) ? pathIdObject(pathId) : badPathId(pathId));
+        dest = Variant(IsPathNumber(pathId) ? pathIdObject(pathId) : badPathId(pathId));
     } else {
         bool decided = false;
         // 6. The extension number.
@@ -322,7 +302,7 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
                 anyPm = anyPm || pm.has_value();
             if (posting && postListItemNum.isEmpty() && !paymentMethod.isEmpty() && anyPm) {
                 // a. Payment method and sales outlet.
-                const QString outlet = rootAttr(poXmlRec, QStringLiteral("SalesOutlet"));
+                const QString outlet = RootAttrText(poXmlRec, QStringLiteral("SalesOutlet"));
                 QString list;
                 for (qint32 n = 1; n < moPmsTrPM.size(); ++n) {
                     const QString candidate = pathIdObject(QString::number(n));
@@ -398,7 +378,7 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
                     XmlDocClass list;
                     list.Init(QStringLiteral("N"), true);
                     loadStored(list, xml);
-                    const QString listInfo = rootAttr(list, QStringLiteral("PostInformation"));
+                    const QString listInfo = RootAttrText(list, QStringLiteral("PostInformation"));
                     QStringList itemPaths;
                     if (list.SelectItemList(QStringLiteral("/PostList/PostListItem"))) {
                         for (qint32 i = 0; i < list.GetItemCount(); ++i) {
@@ -419,7 +399,7 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
                         poXmlRec.SelectRootElement();
                         poXmlRec.SetAttrNameVal(QStringLiteral("PostListItemNum"), Variant(QString::number(position)));
                         postListItemNum = QString::number(position);
-                        dest = Variant(isPlainNumber(pathId) ? pathIdObject(pathId) : badPathId(pathId));
+                        dest = Variant(IsPathNumber(pathId) ? pathIdObject(pathId) : badPathId(pathId));
                         routed = true;
                     }
                 }
@@ -466,10 +446,10 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
     }
     if (miAddXPost >= 1 && !pathId.isEmpty() && moAddXPostQ
         && (name == QStringLiteral("PostSimple") || name == QStringLiteral("PostRequest"))) {
-        const qint32 n = isPlainNumber(pathId) ? pathId.toInt() : 0;
+        const qint32 n = IsPathNumber(pathId) ? pathId.toInt() : 0;
         const QString roomPayMeth = n > 0 && n < msPmsRoomPayMeth.size() ? msPmsRoomPayMeth[n] : QString();
         const QString outlets = n > 0 && n < msSalesOutletList.size() ? msSalesOutletList[n] : QString();
-        const QString outlet = rootAttr(poXmlRec, QStringLiteral("SalesOutlet"));
+        const QString outlet = RootAttrText(poXmlRec, QStringLiteral("SalesOutlet"));
         if (n > 0 && HasListItem(roomPayMeth, paymentMethod, QStringLiteral(","))
             && !ReadConf(msObjPath, QStringLiteral("AddXPostPM_") + pathId).isEmpty()
             && (outlets == QStringLiteral("*") || !HasListItem(outlets, outlet, kSep))) {
@@ -484,7 +464,7 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
 
 void QOR5Form::crossGuestCheck(XmlDocClass &poXmlRec, const QString &origin, const QString &pathId)
 {
-    const QString checkNum = rootAttr(poXmlRec, QStringLiteral("CheckNum"));
+    const QString checkNum = RootAttrText(poXmlRec, QStringLiteral("CheckNum"));
     Variant obj, ref(origin);
     qint32 state = 2 | 8;
     const qint32 n = moAddXPostQ->GetQueue(obj, ref, state, state);
@@ -497,9 +477,9 @@ void QOR5Form::crossGuestCheck(XmlDocClass &poXmlRec, const QString &origin, con
             continue;
         loadStored(cand, storedText(o));
         const QString candPath = storedPath(o);
-        if (rootAttr(cand, QStringLiteral("CheckNum")) != checkNum || candPath == rootAttr(poXmlRec, QStringLiteral("PathId")))
+        if (RootAttrText(cand, QStringLiteral("CheckNum")) != checkNum || candPath == RootAttrText(poXmlRec, QStringLiteral("PathId")))
             continue;
-        if (!isPlainNumber(candPath))
+        if (!IsPathNumber(candPath))
             continue;
         const QString object = pathIdObject(candPath);
         poXmlRec.SelectRootElement();
@@ -519,12 +499,12 @@ void QOR5Form::crossGuestCheck(XmlDocClass &poXmlRec, const QString &origin, con
 Variant QOR5Form::routePms(XmlDocClass &poXmlRec, QString &psErrAction)
 {
     const QString routeBy = ReadConf(msObjPath, QStringLiteral("RouteBy"));
-    const QString value = rootAttr(poXmlRec, routeBy);
+    const QString value = RootAttrText(poXmlRec, routeBy);
     if (value.isEmpty())
         return Variant();
     const QString conf = m_host->ConfigXmlName();
     const QString nodeText = QStringLiteral(" XmlPath:<") + msObjPath + QStringLiteral("/>");
-    if (!isPlainName(routeBy) || !isPlainName(value)) {
+    if (!IsPlainName(routeBy) || !IsPlainName(value)) {
         // The value cannot name an attribute: the request is answered as
         // refused rather than lost.
         setError(Parse_InvAttrValue, kSource,

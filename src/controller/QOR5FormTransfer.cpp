@@ -5,6 +5,7 @@
 // cross-posted, and which PMS object serves the path number (the object node
 // attribute "PathId<n>"). The routing step reads these tables.
 #include "controller/QOR5Form.h"
+#include "controller/RouteValues.h"
 
 #include "actions/ValueTests.h"
 #include "core/CollectionRoutines.h"
@@ -29,13 +30,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 constexpr qint32 MaxPathNum = 9999;
 constexpr qint64 MaxRangeItems = 100000;
 
-QString rootAttr(XmlDocClass &doc, const QString &name)
-{
-    doc.SelectRootElement();
-    const Variant v = doc.GetAttrNameVal(name);
-    return HasValue(v) ? v.toString() : QString();
-}
-
 bool isDigits(const QString &s)
 {
     static const QRegularExpression rx(QStringLiteral("^[0-9]{1,18}$"));
@@ -54,7 +48,7 @@ void growTo(QVector<T> &v, qint32 n)
 void QOR5Form::SetPmsTrTab(XmlDocClass &poXml)
 {
     // 1. The path number of the sending PMS.
-    const QString pathText = rootAttr(poXml, QStringLiteral("PathId"));
+    const QString pathText = RootAttrText(poXml, QStringLiteral("PathId"));
     if (!HasNumber(Variant(pathText), false))
         return;
     if (!isDigits(pathText) || pathText.toLongLong() > MaxPathNum) {
@@ -69,7 +63,7 @@ void QOR5Form::SetPmsTrTab(XmlDocClass &poXml)
     const QString n_ = QString::number(n);
     const QString conf = m_host->ConfigXmlName();
     const QString nodeText = QStringLiteral(" XmlPath:<") + msObjPath + QStringLiteral("/>");
-    const QString roomPayMethod = rootAttr(poXml, QStringLiteral("RoomPayMethod"));
+    const QString roomPayMethod = RootAttrText(poXml, QStringLiteral("RoomPayMethod"));
     growTo(msPmsRoomPayMeth, n);
     msPmsRoomPayMeth[n] = roomPayMethod;
     bool changed = false;
@@ -80,7 +74,7 @@ void QOR5Form::SetPmsTrTab(XmlDocClass &poXml)
     if (schemas
         && (SchemaHasAttr(*schemas, QStringLiteral("PostRequestSchema_I"), QStringLiteral("PaymentMethod"))
             || SchemaHasAttr(*schemas, QStringLiteral("PostSimpleSchema_I"), QStringLiteral("PaymentMethod"))))
-        vPay = rootAttr(poXml, QStringLiteral("DefRef6"));
+        vPay = RootAttrText(poXml, QStringLiteral("DefRef6"));
     if (!vPay.isEmpty()) {
         QVector<QString> aX(1);
         const Variant old = GetColItem(moPropertyCol, QStringLiteral("AddXPayMeth"));
@@ -210,7 +204,7 @@ void QOR5Form::SetPmsTrTab(XmlDocClass &poXml)
     }
 
     // 6. The extension numbers of the path.
-    const QString v = rootAttr(poXml, QStringLiteral("DefRef5"));
+    const QString v = RootAttrText(poXml, QStringLiteral("DefRef5"));
     if (v.isEmpty()) {
         moPmsTrTab[n] = QStringList{QString()};
     } else {
@@ -247,7 +241,7 @@ void QOR5Form::SetPmsTrTab(XmlDocClass &poXml)
     }
 
     // 7. The payment-method table as sent.
-    const QString defRef6 = rootAttr(poXml, QStringLiteral("DefRef6"));
+    const QString defRef6 = RootAttrText(poXml, QStringLiteral("DefRef6"));
     if (!defRef6.isEmpty()) {
         QStringList list = defRef6.split(u'|');
         for (QString &item : list)
