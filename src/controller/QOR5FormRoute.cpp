@@ -101,8 +101,11 @@ void QOR5Form::clearOrigin(QorQueueClass &poQueue, const QString &psOrigin)
         if (poQueue.GetQueue(obj, ref, state, 0, nullptr, nullptr, true) <= 0)
             break;
     }
-    if (&poQueue == moMultiPmsQ.get())
-        m_merges.erase(psOrigin);
+    // Answers held for a merge go with their inquiries.
+    if (&poQueue == moMultiPmsQ.get()) {
+        for (auto it = m_merges.begin(); it != m_merges.end();)
+            it = it->first.contains(psOrigin) ? m_merges.erase(it) : std::next(it);
+    }
 }
 
 bool QOR5Form::peekOrigin(QorQueueClass &poQueue, const QString &psOrigin, QString &psXml, QString &psKey,

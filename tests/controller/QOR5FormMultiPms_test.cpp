@@ -102,6 +102,24 @@ TEST_F(MultiPmsTest, AnInquiryThatOnePmsLeavesUnansweredIsAnsweredAfterTheWait)
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(MultiPmsTest, ANewInquiryOfTheWorkstationDropsTheAnswersHeldForItsLastOne)
+{
+    build();
+    inquire();
+    feed(QStringLiteral("PMS1"), guestList(5, {{"WSNum", "7"}}));
+    clearSeen();
+    inquire();
+    feed(QStringLiteral("PMS1"), guestList(1, {{"WSNum", "7"}}));
+    feed(QStringLiteral("PMS2"), guestList(1, {{"WSNum", "7"}}));
+    const QStringList got = toDevice(QStringLiteral("PostList"));
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(guests(got[0]), 2);
+    // Nothing is left waiting for the first inquiry.
+    loop.pump(QOR5Form::MultiPmsMergeWaitMs + 1000);
+    EXPECT_EQ(toDevice(QStringLiteral("PostList")).size(), 1);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(MultiPmsTest, ARefusedPostingIsOfferedToTheNextPms)
 {
     struct Case
