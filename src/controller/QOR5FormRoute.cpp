@@ -307,9 +307,10 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
                 // a. Payment method and sales outlet.
                 const QString outlet = RootAttrText(poXmlRec, QStringLiteral("SalesOutlet"));
                 QString list;
+                // A path number that no PMS has named yet has no object.
                 for (qint32 n = 1; n < moPmsTrPM.size(); ++n) {
-                    const QString candidate = pathIdObject(QString::number(n));
-                    if (GetObjLinkState(candidate) < 0 || HasListItem(list, candidate, kSep))
+                    const QString candidate = pathIdObject(QString::number(n), false);
+                    if (candidate.isEmpty() || GetObjLinkState(candidate) < 0 || HasListItem(list, candidate, kSep))
                         continue;
                     if (moPmsTrPM[n].has_value()) {
                         for (const QString &entry : *moPmsTrPM[n]) {
@@ -334,8 +335,9 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
                                                  "record to all PMS objects")
                                       .arg(paymentMethod);
                     for (qint32 n = 1; n < moPmsTrPM.size(); ++n) {
-                        const QString candidate = pathIdObject(QString::number(n));
-                        if (GetObjLinkState(candidate) == LinkAlive && !HasListItem(list, candidate, kSep))
+                        const QString candidate = pathIdObject(QString::number(n), false);
+                        if (!candidate.isEmpty() && GetObjLinkState(candidate) == LinkAlive
+                            && !HasListItem(list, candidate, kSep))
                             list = AddListItem(list, candidate, kSep);
                     }
                 }

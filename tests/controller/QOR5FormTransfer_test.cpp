@@ -132,6 +132,18 @@ TEST_F(TransferTest, PaymentMethodsAndOutletsRouteToThePmsThatTakesThem)
     }
 }
 
+TEST_F(TransferTest, APathThatNoPmsNamedYetIsLeftOutOfThePaymentRouting)
+{
+    build();
+    pmsConf(QStringLiteral("PMS2"), QStringLiteral("PathId=\"2\" DefRef6=\"VISA\""));
+    ASSERT_TRUE(qor3(QStringLiteral("PathId1")).isEmpty());
+    clearSeen();
+    feed(QStringLiteral("QOR3"), record(QStringLiteral("PostRequestSchema_I"),
+                                        {{"WSNum", "7"}, {"TotalAmount", "5"}, {"PaymentMethod", "VISA"}}));
+    EXPECT_EQ(reached(QStringLiteral("PostRequest")), QStringList{"PMS2"});
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(TransferTest, AnOutletOfTwoPathsIsAConflict)
 {
     build();
