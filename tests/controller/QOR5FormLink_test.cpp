@@ -250,6 +250,25 @@ TEST_F(LinkTest, ADriverWithoutDescriptionCannotBuildOne)
     EXPECT_EQ(errors[0].action, u"Can't build LinkDescription");
 }
 
+TEST_F(LinkTest, AWaitForAStateOrAQueueLastsAtMostTenSeconds)
+{
+    ASSERT_TRUE(make());
+    const qint64 start = loop.monotonicMs();
+    EXPECT_FALSE(form->WaitForLinkState(30, {LinkStart}));
+    EXPECT_EQ(loop.monotonicMs() - start, 10000);
+
+    // A state reached while waiting ends the wait.
+    after(300, [this] { form->SetLinkAllow(LinkCommOn); });
+    const qint64 again = loop.monotonicMs();
+    EXPECT_TRUE(form->WaitForLinkState(5, {LinkEnd, LinkCommOn}));
+    EXPECT_LT(loop.monotonicMs() - again, 400);
+
+    form->Send(QStringLiteral("<WakeupSet RoomNum=\"1\"/>"), 0);
+    const qint64 queued = loop.monotonicMs();
+    EXPECT_FALSE(form->WaitForQueue(30, *form->SendQueue(), 5, 1));
+    EXPECT_EQ(loop.monotonicMs() - queued, 10000);
+}
+
 TEST_F(LinkTest, TheFallenLinkSendsItsDescriptionAgainAtTheNextRise)
 {
     ASSERT_TRUE(make(QStringLiteral("PMS1")));
