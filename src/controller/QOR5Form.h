@@ -370,6 +370,9 @@ private:
     };
     std::map<QString, PendingMerge> m_merges;
     bool mbMergedSend = false;
+    // Answers still owed by PMS objects that a merge gave up on, by origin:
+    // they come too late and are not passed on.
+    std::map<QString, qint32> m_lateAnswers;
 };
 
 } // namespace qor

@@ -122,6 +122,21 @@ void QOR5Form::CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend)
     const bool entry = moMultiPmsQ && peekOrigin(*moMultiPmsQ, origin, requestXml, key);
     if (entry && origin.isEmpty())
         origin = key.contains(kKeySep) ? key.section(kKeySep, 1) : key;
+    // Only the merged list of the last inquiry, or nothing, waits for the
+    // origin: an answer of a PMS given up on is late.
+    const bool requestWaits = entry && storedAction(requestXml) != QStringLiteral("PostList");
+    if (!requestWaits && !m_lateAnswers.empty()) {
+        auto late = origin.isEmpty() ? m_lateAnswers.begin() : m_lateAnswers.find(origin);
+        if (late != m_lateAnswers.end()) {
+            // The device already has the merged answer of this inquiry.
+            display(6, QStringLiteral("\"%1\" for %2 came after the merged answer and is not sent")
+                           .arg(name, late->first));
+            if (--late->second <= 0)
+                m_lateAnswers.erase(late);
+            pbSend = false;
+            return;
+        }
+    }
     if (!entry && !candidateWithoutItem)
         return;
     const QString request = entry ? storedAction(requestXml) : QString();
@@ -266,6 +281,8 @@ void QOR5Form::mergeTimedOut(const QString &origin)
         if (!removed)
             break;
     }
+    if (!missing.isEmpty())
+        m_lateAnswers[origin] += qint32(missing.size());
     setError(Parse_ReqTimeOut, QStringLiteral("QOR5Form/CheckMultiPmsRecord"),
              QStringLiteral("PostInquiry for %1 not answered by %2 in time").arg(origin, missing.join(u'/')),
              QStringLiteral("The answers received are sent"));

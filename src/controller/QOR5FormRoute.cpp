@@ -105,6 +105,8 @@ void QOR5Form::clearOrigin(QorQueueClass &poQueue, const QString &psOrigin)
     if (&poQueue == moMultiPmsQ.get()) {
         for (auto it = m_merges.begin(); it != m_merges.end();)
             it = it->first.contains(psOrigin) ? m_merges.erase(it) : std::next(it);
+        for (auto it = m_lateAnswers.begin(); it != m_lateAnswers.end();)
+            it = it->first.contains(psOrigin) ? m_lateAnswers.erase(it) : std::next(it);
     }
 }
 

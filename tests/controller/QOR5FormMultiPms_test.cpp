@@ -87,10 +87,14 @@ TEST_F(MultiPmsTest, AnInquiryThatOnePmsLeavesUnansweredIsAnsweredAfterTheWait)
     EXPECT_EQ(errors[0].number, Parse_ReqTimeOut);
     EXPECT_TRUE(errors[0].descr.contains(QStringLiteral("PMS2"))) << errors[0].descr.toStdString();
 
-    // A late answer of the other PMS reaches the device on its own.
+    // A late answer of the other PMS is not passed on: the device has its
+    // answer. A later one is.
     clearSeen();
     feed(QStringLiteral("PMS2"), guestList(1, {{"WSNum", "7"}}));
-    ASSERT_EQ(toDevice(QStringLiteral("PostList")).size(), 1);
+    EXPECT_TRUE(toDevice(QStringLiteral("PostList")).isEmpty());
+    EXPECT_TRUE(monHas(QStringLiteral("QOR1"), QStringLiteral("came after the merged answer")));
+    feed(QStringLiteral("PMS2"), guestList(1, {{"WSNum", "7"}}));
+    EXPECT_EQ(toDevice(QStringLiteral("PostList")).size(), 1);
 
     // Guests that carry no path number cannot route a posting: it goes to
     // the PMS objects in turn.
