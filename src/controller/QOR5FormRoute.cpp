@@ -489,13 +489,17 @@ void QOR5Form::crossGuestCheck(XmlDocClass &poXmlRec, const QString &origin, con
         if (!IsPathNumber(candPath))
             continue;
         const QString object = pathIdObject(candPath);
+        // The record names the other path only where its schema has room.
+        const bool named = SchemaHasAttr(poXmlRec, poXmlRec.SchemaName(), QStringLiteral("PathId"));
         poXmlRec.SelectRootElement();
-        poXmlRec.SetAttrNameVal(QStringLiteral("PathId"), Variant(candPath));
+        if (named)
+            poXmlRec.SetAttrNameVal(QStringLiteral("PathId"), Variant(candPath));
         display(6, QStringLiteral("AddXGuestCheck detected: \"%1\" was sent to %2 object")
                        .arg(poXmlRec.GetElementName(), object));
         m_host->QorOnComm(poXmlRec, Variant(object));
         poXmlRec.SelectRootElement();
-        poXmlRec.SetAttrNameVal(QStringLiteral("PathId"), Variant(pathId));
+        if (named)
+            poXmlRec.SetAttrNameVal(QStringLiteral("PathId"), Variant(pathId));
         Variant ro, rr = Variant::array({Variant(origin), Variant(k)});
         qint32 rs = 8;
         moAddXPostQ->GetQueue(ro, rr, rs, 0);

@@ -217,6 +217,36 @@ TEST_F(MultiPmsTest, AnAcceptedPostingIsCrossPostedToThePmsOfItsOutlet)
     }
 }
 
+TEST_F(MultiPmsTest, TheGuestCheckOfACrossPostedCheckGoesToBothPms)
+{
+    // QOR1 takes the path number from the check number: check 1 is path 1.
+    build(WithAttrs(HotelConf(), {{QStringLiteral("QOR1"), QStringLiteral("AddXPost"), QStringLiteral("2")},
+                                  {QStringLiteral("QOR1"), QStringLiteral("GetPathId"), QStringLiteral("CheckNum")}}));
+    feed(QStringLiteral("PMS1"), QStringLiteral("<LinkPmsConf PathId=\"1\" DefRef6=\"VISA,20:21|ROOM\" RoomPayMethod=\"ROOM\"/>"));
+    feed(QStringLiteral("PMS2"), QStringLiteral("<LinkPmsConf PathId=\"2\" DefRef6=\"CASH\"/>"));
+    feed(QStringLiteral("QOR1"), record(QStringLiteral("PostRequestSchema_I"), {{"WSNum", "7"},
+                                                                                {"TotalAmount", "5"},
+                                                                                {"CheckNum", "1"},
+                                                                                {"SalesOutlet", "12"},
+                                                                                {"PaymentMethod", "ROOM"}}));
+    ASSERT_EQ(reached(QStringLiteral("PostRequest")), QStringList{"PMS1"});
+    feed(QStringLiteral("PMS1"), answer("OK"));
+    ASSERT_EQ(sentTo(QStringLiteral("PMS2"), QStringLiteral("PostRequest")).size(), 1);
+    feed(QStringLiteral("PMS2"), answer("OK"));
+    clearSeen();
+
+    const QString check = record(QStringLiteral("GuestCheckdetailSchema_I"), {{"CheckNum", "1"}});
+    feed(QStringLiteral("QOR1"), check);
+    EXPECT_EQ(reached(QStringLiteral("GuestCheckdetail")), (QStringList{"PMS1", "PMS2"}));
+    EXPECT_TRUE(monHas(QStringLiteral("QOR1"),
+                       QStringLiteral("AddXGuestCheck detected: \"GuestCheckdetail\" was sent to PMS2 object")));
+    EXPECT_TRUE(errors.empty());
+    // Once: the cross posting is done with.
+    clearSeen();
+    feed(QStringLiteral("QOR1"), check);
+    EXPECT_EQ(reached(QStringLiteral("GuestCheckdetail")), QStringList{"PMS1"});
+}
+
 TEST_F(MultiPmsTest, TheDeviceSeesOneDataResynchronisation)
 {
     build();
