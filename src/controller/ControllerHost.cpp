@@ -1,6 +1,7 @@
 // The headless stand-in for the main window.
 #include "controller/ControllerHost.h"
 
+#include "controller/QOR5Form.h"
 #include "core/XmlConfigModule.h"
 
 namespace qor {
@@ -8,6 +9,11 @@ namespace qor {
 void HeadlessControllerHost::LockShutDown(const QString &psObjName, bool pbLock)
 {
     m_locks.insert(psObjName, pbLock);
+}
+
+Variant HeadlessControllerHost::GetRouteDest(QOR5Form &poForm, XmlDocClass &poXml, QString &psMonText)
+{
+    return poForm.GetRouteDest(poXml, psMonText);
 }
 
 QString HeadlessControllerHost::ConfigXmlName() const

@@ -65,6 +65,13 @@ public:
     // The schema cache of the PMS link, for a link description sent to a
     // device object; nullptr keeps the record's own.
     virtual std::shared_ptr<XmlSchemaCache> LinkSchemaCache(QOR5Form &poForm) = 0;
+    // The link state of the object of that name ("PMS<n>", "QOR<n>"); a
+    // main window without such an object answers CommOff (-8).
+    virtual qint32 ObjLinkState(const QString &psObjName) const
+    {
+        Q_UNUSED(psObjName);
+        return -8;
+    }
 
     virtual bool ConfigMode() const = 0;
     virtual QString ConfigXmlName() const = 0;
@@ -74,7 +81,7 @@ public:
 };
 
 // A main window without windows: it keeps the stop request and the locks,
-// routes nowhere and opens no editor.
+// leaves routing to the object itself and opens no editor.
 class HeadlessControllerHost : public ControllerHost
 {
 public:
@@ -84,7 +91,8 @@ public:
     void ChangeLinkState(QOR5Form &, qint32) override {}
     void QorOnComm(XmlDocClass &, const Variant &) override {}
     void PmsOnComm(XmlDocClass &, const Variant &) override {}
-    Variant GetRouteDest(QOR5Form &, XmlDocClass &, QString &) override { return Variant(QString()); }
+    // The object's own routing step.
+    Variant GetRouteDest(QOR5Form &poForm, XmlDocClass &poXml, QString &psMonText) override;
     void OpenConfNode(const QString &, qint32, const QString &) override {}
     void ClickForm(QOR5Form &) override {}
     std::shared_ptr<XmlSchemaCache> LinkSchemaCache(QOR5Form &) override { return nullptr; }

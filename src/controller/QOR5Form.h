@@ -11,6 +11,7 @@
 #include "controller/ControllerLayers.h"
 #include "core/ControlHost.h"
 #include "core/ObjPropertyCol.h"
+#include "core/Timer.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
 #include "layers/ProtMainClass.h"
@@ -20,7 +21,9 @@
 
 #include <QPointer>
 #include <QVector>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace qor {
 
@@ -143,6 +146,22 @@ public:
     void SetPathIdAttr(XmlDocClass &poXml, const QString &psAttrName, const Variant &vPathId, bool pbOnlyFilled,
                        bool pbPathIdIsAttr, bool pbStrip);
 
+    // ---- Routing between the two sides ----
+    // The objects of the other side that a received record goes to: Empty
+    // (all of them), one object name, several PMS names joined by "|", an
+    // array of PMS names (an inquiry sent to several PMS) or "NoProcess"
+    // (a PMS record that is answered as refused). psErrAction receives a
+    // routing note for the monitor.
+    Variant GetRouteDest(XmlDocClass &poXmlRec, QString &psErrAction);
+    // The link state of another object by its name ("PMS<n>", "QOR<n>");
+    // CommOff for any other name.
+    qint32 GetObjLinkState(const QString &psObjName) const;
+    // The path numbers n of the object node's "PathId<n>" attributes, in
+    // node order; an empty name means this object and is set to its name.
+    QString GetPathIdList(QString &psObjName) const;
+    // How long the answers of several PMS to one inquiry are waited for.
+    static constexpr qint32 MultiPmsMergeWaitMs = 30000;
+
 signals:
     // Every line handed to the object's monitor.
     void monitorLine(qint32 messType, const qor::Variant &value);
@@ -206,6 +225,34 @@ private:
     qint32 DblPstQueueChk(XmlDocClass &poXml, QString &psDescr, QString &psAction);
     // A PostAnswer to the device completes its stored posting.
     void registerPostAnswer(qint32 piPriority, const Variant &vTimeOut);
+
+    // Multi-PMS: answers of several PMS, cross postings, data
+    // resynchronisation and the transfer tables of the PMS configurations.
+    void CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend);
+    void SetPmsTrTab(XmlDocClass &poXml);
+    void mergeInquiryAnswers(XmlDocClass &poXml, bool &pbSend, const QString &origin, const QString &requestXml);
+    void finishMerge(const QString &origin, XmlDocClass &poXml);
+    void mergeTimedOut(const QString &origin);
+    void postingAnswer(XmlDocClass &poXml, bool &pbSend, const QString &origin);
+    void crossPosting(XmlDocClass &poXml, const QString &origin);
+    void crossGuestCheck(XmlDocClass &poXml, const QString &origin, const QString &pathId);
+    Variant routeDevice(XmlDocClass &poXmlRec, QString &psErrAction);
+    Variant routePms(XmlDocClass &poXmlRec, QString &psErrAction);
+    QString pathIdObject(const QString &psPathId, bool pbMustExist = true) const;
+    QString alivePmsList() const;
+    // Entries of a queue by the origin of their records.
+    void clearOrigin(QorQueueClass &poQueue, const QString &psOrigin);
+    bool peekOrigin(QorQueueClass &poQueue, const QString &psOrigin, QString &psXml, QString &psKey,
+                    qint32 piState = 1, qint32 piOrdinal = 0);
+    // A stored record's text loaded into doc with the cache of its direction.
+    void loadStored(XmlDocClass &doc, const QString &psXml) const;
+    // The action name of a stored record's text.
+    static QString storedAction(const QString &psXml);
+    // A cross-posting entry: the record's text and its path number, which
+    // the record's schema need not declare.
+    static Variant storedRecord(const QString &psXml, const QString &psPathId);
+    static QString storedText(const Variant &pvEntry);
+    static QString storedPath(const Variant &pvEntry);
 
     // Receive path.
     void receiveRecord(XmlDocClass &poXmlRec, const QString &name, bool &goOn, qint32 &step);
@@ -306,6 +353,26 @@ private:
     bool mbSendQBusy = false;
     // Receive path: the link-alive deadline, seconds on the deadline clock.
     double msngLaDeadline = 0;
+
+    // Multi-PMS transfer tables, indexed by path number (index 0 unused).
+    QVector<QString> msPayMethList;     // "|" payment methods routed to the path
+    QVector<QString> msSalesOutletList; // "|" sales outlets, "*" for all, or empty
+    QVector<QStringList> moPmsTrTab;    // extension numbers of the path
+    QVector<std::optional<QStringList>> moPmsTrPM; // payment-method table as sent
+    QVector<QString> msPmsRoomPayMeth;  // "," room payment methods the PMS sent
+    qint32 miResyncCount = 0;
+    // Answers of several PMS to one inquiry, by origin, until all are in.
+    struct PendingMerge
+    {
+        QStringList answers;
+        qint32 limit = 0;
+        std::unique_ptr<Timer> timer;
+    };
+    std::map<QString, PendingMerge> m_merges;
+    bool mbMergedSend = false;
+    // Answers still owed by PMS objects that a merge gave up on, by origin:
+    // they come too late and are not passed on.
+    std::map<QString, qint32> m_lateAnswers;
 };
 
 } // namespace qor

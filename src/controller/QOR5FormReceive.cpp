@@ -196,12 +196,20 @@ void QOR5Form::receiveLinkEnd(XmlDocClass &poXmlRec)
 {
     const qint32 requestType = wholeOrZero(poXmlRec.GetAttrNameVal(QStringLiteral("RequestType")));
     if (requestType & (LeRestart | LeShutDown)) {
-        const bool hard = requestType & LeHard;
-        if (requestType & LeRestart)
-            m_host->SetStartStopReq(hard ? 61 : 29);
-        else
-            m_host->SetStartStopReq(hard ? 59 : 27);
-        return;
+        // Only the hotel's PMS may stop or restart the program, and never
+        // forced: a stop waits for the records being sent. A device's
+        // request is logged and its link ends as usual.
+        const QString what = (requestType & LeRestart) ? QStringLiteral("restart") : QStringLiteral("shut down");
+        if (isPms()) {
+            display(3, QStringLiteral("LinkEnd(RequestType=\"%1\") from %2: Qor5 will %3")
+                           .arg(requestType)
+                           .arg(msObjName, what));
+            m_host->SetStartStopReq((requestType & LeRestart) ? 29 : 27);
+            return;
+        }
+        setError(Parse_InvAttrValue, kSource,
+                 QStringLiteral("LinkEnd(RequestType=\"%1\") from %2 asks to %3 Qor5").arg(requestType).arg(msObjName, what),
+                 QStringLiteral("Only a PMS object may stop Qor5, request ignored"));
     }
     const qint32 L = LinkState();
     if ((isPms() && L == LinkEndReq) || L == LinkEnd) {
@@ -264,26 +272,39 @@ void QOR5Form::receiveLinkAlive()
 
 bool QOR5Form::BuildLinkDescription(XmlDocClass &poXml)
 {
-    XmlDocClass *desc = moParse ? moParse->XmlLinkDescription() : nullptr;
-    if (!desc)
+    try {
+        XmlDocClass *desc = moParse ? moParse->XmlLinkDescription() : nullptr;
+        poXml.LoadXml(GetLinkDescriptionXml());
+        if (desc)
+            poXml.SetSchemaCache(desc->SchemaCache());
+        poXml.SelectRootElement();
+        qint32 flags = wholeOrZero(poXml.GetAttrNameVal(QStringLiteral("RequestType")));
+        poXml.RemoveItemSelection(QStringLiteral(".//@Cryptogram"));
+        poXml.SelectRootElement();
+        // Time-outs the PMS is to give as a percentage of its own; a
+        // setting that is not there leaves the driver's bit.
+        for (const auto &[attr, bit] : {std::pair{QStringLiteral("EFT_RequestTimeout"), 2},
+                                        std::pair{QStringLiteral("DLS_RequestTimeout"), 128}}) {
+            if (!ConfExist(msDrvOptPath, attr))
+                continue;
+            if (ReadConf(msDrvOptPath, attr).indexOf(u'%') >= 1)
+                flags |= bit;
+            else
+                flags &= ~bit;
+        }
+        if (GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0) > 1) {
+            flags |= 64;
+            if (SchemaHasAttr(poXml, QStringLiteral("PostSimpleSchema_I"), QStringLiteral("PaymentMethod"))
+                || SchemaHasAttr(poXml, QStringLiteral("PostRequestSchema_I"), QStringLiteral("PaymentMethod")))
+                flags |= 1;
+        }
+        poXml.SetAttrNameVal(QStringLiteral("RequestType"), Variant(flags));
+        return true;
+    } catch (const RaisedError &e) {
+        setError(e.number(), QStringLiteral("QOR5Form/BuildLinkDescription/") + e.source(), e.description(),
+                 QStringLiteral("Can't build LinkDescription"));
         return false;
-    poXml.LoadXml(GetLinkDescriptionXml());
-    poXml.SetSchemaCache(desc->SchemaCache());
-    poXml.RemoveItemSelection(QStringLiteral("//@Cryptogram"));
-    poXml.SelectRootElement();
-    qint32 flags = wholeOrZero(poXml.GetAttrNameVal(QStringLiteral("RequestType")));
-    // Time-outs the PMS is to give as a percentage of its own.
-    if (!msEftReqTimeOutPct.isEmpty())
-        flags |= 2;
-    if (!msDlsReqTimeOutPct.isEmpty())
-        flags |= 128;
-    if (GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0) > 1)
-        flags |= 64;
-    if (SchemaHasAttr(poXml, QStringLiteral("PostSimpleSchema_I"), QStringLiteral("PaymentMethod"))
-        || SchemaHasAttr(poXml, QStringLiteral("PostRequestSchema_I"), QStringLiteral("PaymentMethod")))
-        flags |= 1;
-    poXml.SetAttrNameVal(QStringLiteral("RequestType"), Variant(flags));
-    return true;
+    }
 }
 
 void QOR5Form::receiveLinkDescription(XmlDocClass &poXmlRec)
@@ -370,8 +391,22 @@ bool QOR5Form::holdDeviceRecord(XmlDocClass &poXmlRec, const QString &name)
 
 void QOR5Form::routeRecord(XmlDocClass &poXmlRec, const QString &name)
 {
+    // A double posting is refused before the routing keeps anything of it
+    // for the answers of several PMS or a cross posting.
+    if (isDevice() && (name == QStringLiteral("PostSimple") || name == QStringLiteral("PostRequest"))) {
+        QString descr, action;
+        if (DblPstQueueChk(poXmlRec, descr, action) == 2)
+            throw ReceiveError(Parse_DblPost, descr, action);
+    }
     QString monText;
-    const Variant dest = m_host->GetRouteDest(*this, poXmlRec, monText);
+    Variant dest;
+    try {
+        dest = m_host->GetRouteDest(*this, poXmlRec, monText);
+    } catch (const RaisedError &) {
+        if (!monText.isEmpty())
+            display(5, monText);
+        throw;
+    }
     if (!monText.isEmpty())
         display(5, monText);
     auto routeLine = [&](const QString &countKey, const Variant &d, const QString &all) {
@@ -383,11 +418,6 @@ void QOR5Form::routeRecord(XmlDocClass &poXmlRec, const QString &name)
             display(6, QStringLiteral("\"%1\" was sent to all %2 objects").arg(name, all));
     };
     if (isDevice()) {
-        if (name == QStringLiteral("PostSimple") || name == QStringLiteral("PostRequest")) {
-            QString descr, action;
-            if (DblPstQueueChk(poXmlRec, descr, action) == 2)
-                throw ReceiveError(Parse_DblPost, descr, action);
-        }
         QList<Variant> list;
         if (dest.isArray())
             list = dest.elements();

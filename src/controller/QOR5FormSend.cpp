@@ -127,9 +127,13 @@ void QOR5Form::sendRecord(const QString &psXmlRec, qint32 piPriority)
 
     // 4.-6. The request time-out of a device request.
     Variant timeOut;
-    if (isDevice())
+    if (isDevice()) {
+        bool send = true;
+        CheckMultiPmsRecord(*moSendXml, send);
+        if (!send)
+            return;
         timeOut = requestTimeOut();
-    else if (isPms())
+    } else if (isPms())
         RemovePathIdPrefix(*moSendXml);
 
     // 7. Queued.
@@ -301,6 +305,11 @@ bool QOR5Form::preparePmsConf()
     const qint32 pathId = isNonZeroNumber(pathIdValue) ? qint32(pathIdValue.numericForm().value_or(1)) : 1;
     if (pathId < 1)
         return false;
+    // The kept records are indexed by the path number: a peer's value must
+    // not make the table huge.
+    if (pathId > 9999)
+        throw RaisedError(Parse_InvAttrValue, QString(),
+                          QStringLiteral("Invalid PathId=\"%1\" in \"LinkPmsConf\"").arg(pathIdValue.toString()));
     if (pathId >= mtPmsConf.size())
         mtPmsConf.resize(pathId + 1);
     mtPmsConf[pathId].Xml = moSendXml->Xml(false);
@@ -309,6 +318,8 @@ bool QOR5Form::preparePmsConf()
         return false;
     }
     mtPmsConf[pathId].Done = true;
+    if (isDevice())
+        SetPmsTrTab(*moSendXml);
 
     // 3.-5. The PMS's time-out values.
     const Variant defRef1 = moSendXml->GetAttrNameVal(QStringLiteral("DefRef1"));

@@ -199,6 +199,76 @@ TEST_F(LinkTest, TheDescriptionForThePmsSideCarriesTheObjectsRequestBits)
     EXPECT_EQ(AttrOf(desc, QStringLiteral("RequestType")), u"71");
 }
 
+TEST_F(LinkTest, TheRequestBitsFollowTheTimeOutSettingsAndTheNumberOfPms)
+{
+    struct Case
+    {
+        const char *what;
+        int pmsNum;
+        const char *eft; // nullptr: the setting is not there
+        const char *dls;
+        int driverBits;
+        const char *bits;
+    };
+    const Case cases[] = {
+        {"payment percentage", 1, "40%", "30", 0, "2"},
+        {"percentage sign first", 1, "%40", "30", 2, "0"},
+        {"whole seconds clear the bit", 1, "40", "30", 130, "0"},
+        {"door-lock percentage", 1, "40", "50%", 0, "128"},
+        {"without the settings the driver's bits stay", 1, nullptr, nullptr, 130, "130"},
+        {"one PMS leaves 64 and 1 as the driver set them", 1, nullptr, nullptr, 65, "65"},
+        {"two PMS", 2, nullptr, nullptr, 0, "65"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString conf = ObjectConf();
+        conf.replace(QStringLiteral(" DLS_RequestTimeout=\"30\" EFT_RequestTimeout=\"20\""), QString());
+        if (c.eft)
+            conf = WithAttrs(conf, {{QStringLiteral("CSB"), QStringLiteral("EFT_RequestTimeout"), QString::fromLatin1(c.eft)}});
+        if (c.dls)
+            conf = WithAttrs(conf, {{QStringLiteral("CSB"), QStringLiteral("DLS_RequestTimeout"), QString::fromLatin1(c.dls)}});
+        extraCol = {{QStringLiteral("PmsNum"), Variant(c.pmsNum)}};
+        ASSERT_TRUE(make(QStringLiteral("QOR1"), conf));
+        driver().desc.LoadXml(QStringLiteral("<LinkDescription RequestType=\"%1\"/>").arg(c.driverBits));
+        XmlDocClass doc;
+        doc.Init(QStringLiteral("N"), true);
+        ASSERT_TRUE(form->BuildLinkDescription(doc));
+        EXPECT_EQ(AttrOf(doc.Xml(false), QStringLiteral("RequestType")), QString::fromLatin1(c.bits));
+    }
+}
+
+TEST_F(LinkTest, ADriverWithoutDescriptionCannotBuildOne)
+{
+    ASSERT_TRUE(make());
+    driver().hasDescription = false;
+    errors.clear();
+    XmlDocClass doc;
+    doc.Init(QStringLiteral("N"), true);
+    EXPECT_FALSE(form->BuildLinkDescription(doc));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].source.startsWith(QStringLiteral("QOR5Form/BuildLinkDescription/")));
+    EXPECT_EQ(errors[0].action, u"Can't build LinkDescription");
+}
+
+TEST_F(LinkTest, AWaitForAStateOrAQueueLastsAtMostTenSeconds)
+{
+    ASSERT_TRUE(make());
+    const qint64 start = loop.monotonicMs();
+    EXPECT_FALSE(form->WaitForLinkState(30, {LinkStart}));
+    EXPECT_EQ(loop.monotonicMs() - start, 10000);
+
+    // A state reached while waiting ends the wait.
+    after(300, [this] { form->SetLinkAllow(LinkCommOn); });
+    const qint64 again = loop.monotonicMs();
+    EXPECT_TRUE(form->WaitForLinkState(5, {LinkEnd, LinkCommOn}));
+    EXPECT_LT(loop.monotonicMs() - again, 400);
+
+    form->Send(QStringLiteral("<WakeupSet RoomNum=\"1\"/>"), 0);
+    const qint64 queued = loop.monotonicMs();
+    EXPECT_FALSE(form->WaitForQueue(30, *form->SendQueue(), 5, 1));
+    EXPECT_EQ(loop.monotonicMs() - queued, 10000);
+}
+
 TEST_F(LinkTest, TheFallenLinkSendsItsDescriptionAgainAtTheNextRise)
 {
     ASSERT_TRUE(make(QStringLiteral("PMS1")));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace qor;
 using namespace qortest;
 
@@ -16,9 +18,11 @@ class ReceiveTest : public ControllerTest
 {
 };
 
-TEST_F(ReceiveTest, ALinkEndOfThePmsCanStopOrRestartTheProgram)
+TEST_F(ReceiveTest, ALinkEndOfThePmsCanStopOrRestartTheProgramButNeverForced)
 {
-    const std::pair<int, qint32> cases[] = {{10, 61}, {2, 29}, {9, 59}, {1, 27}, {3, 29}};
+    // The hard bit (8) does not force the stop: it still waits for the
+    // records being sent.
+    const std::pair<int, qint32> cases[] = {{10, 29}, {2, 29}, {9, 27}, {1, 27}, {3, 29}};
     for (const auto &[requestType, stop] : cases) {
         SCOPED_TRACE(requestType);
         host.SetStartStopReq(0);
@@ -26,8 +30,32 @@ TEST_F(ReceiveTest, ALinkEndOfThePmsCanStopOrRestartTheProgram)
         form->SetLinkAllow(LinkCommOn);
         driver().Received(QStringLiteral("<LinkEnd RequestType=\"%1\"/>").arg(requestType));
         EXPECT_EQ(host.StartStopReq(), stop);
+        EXPECT_FALSE(host.StartStopReq() & StopForced);
         EXPECT_EQ(form->LinkState(), LinkCommOn) << "no link state changes";
         EXPECT_TRUE(driver().sent.empty());
+        EXPECT_TRUE(std::any_of(mon.begin(), mon.end(), [](const MonLine &m) {
+            return m.value.toString().contains(QStringLiteral("from PMS1"));
+        })) << "the sender is logged";
+    }
+}
+
+TEST_F(ReceiveTest, ADeviceCannotStopTheProgramWithItsLinkEnd)
+{
+    for (int requestType : {1, 2, 9, 10}) {
+        SCOPED_TRACE(requestType);
+        host.SetStartStopReq(0);
+        ASSERT_TRUE(make());
+        bringAlive();
+        driver().sent.clear();
+        errors.clear();
+        driver().Received(QStringLiteral("<LinkEnd RequestType=\"%1\"/>").arg(requestType));
+        EXPECT_EQ(host.StartStopReq(), 0);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].number, Parse_InvAttrValue);
+        EXPECT_TRUE(errors[0].descr.contains(QStringLiteral("from QOR1"))) << errors[0].descr.toStdString();
+        // Its link ends as for any other LinkEnd.
+        EXPECT_EQ(sentNames(), std::vector<QString>{"LinkEnd"});
+        EXPECT_EQ(form->LinkState(), LinkEnd);
     }
 }
 
