@@ -186,6 +186,10 @@ MonClass *QOR5Form::Mon() const
 
 bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
 {
+    // Not initialised until the layers are made: an object whose Init fails
+    // half-way must never count as alive.
+    miLinkState = LinkCommOff;
+    miLinkAllow = LinkCommOff;
     try {
         // 1. Names and paths.
         moPropertyCol = poCol;

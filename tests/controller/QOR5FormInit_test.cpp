@@ -72,6 +72,14 @@ TEST_F(InitTest, AFailingPartStillLetsTheOthersComeUpAndOpensItsNode)
     }
 }
 
+TEST_F(InitTest, AnObjectWhoseLayersCannotBeMadeIsNeverAlive)
+{
+    layers.makeDriver = false;
+    EXPECT_FALSE(make());
+    EXPECT_EQ(form->LinkState(), LinkCommOff);
+    EXPECT_EQ(form->LinkAllow(), LinkCommOff);
+}
+
 TEST_F(InitTest, AServerWithoutHotelIdOpensItsDatabaseConnection)
 {
     layers.transportInit = false;
