@@ -679,6 +679,13 @@ bool QOR5Form::comBufferMode() const
     return GetColItem(moPropertyCol, QStringLiteral("COM_BufferMode")).toString() == QStringLiteral("Y");
 }
 
+qint64 QOR5Form::comBufferLimit() const
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    const std::optional<double> mb = GetColItem(moPropertyCol, QStringLiteral("COM_BufferMaxMB")).numericForm();
+    return mb && *mb >= 1 ? qint64(*mb) * MiB : 64 * MiB;
+}
+
 bool QOR5Form::WaitForLinkState(qint32 piTimeOut, std::initializer_list<qint32> states)
 {
     const qint64 end = EventLoop::current().monotonicMs() + qint64(qBound(0, piTimeOut, 10)) * 1000;

@@ -239,6 +239,9 @@ private:
     qint32 replyWaitSeconds() const;
     qint32 refNumLimit() const;
     bool comBufferMode() const;
+    // The size the buffer file may reach, in bytes (COM_BufferMaxMB, 64 MiB
+    // unless set).
+    qint64 comBufferLimit() const;
 
     ControllerHost *m_host;
     ControllerLayers *m_layers;

@@ -37,6 +37,10 @@ void DefSerialItems(CommNodeRun &node)
                       QStringLiteral("The BufferMode parameter --> set \"N\" to disable BufferMode(default) or \"Y\" "
                                      "to buffer incoming records for LinkState < LinkAlive"),
                       QStringLiteral("N"), Variant(), Variant(), true);
+        node.run.item(NumberValues({16, 64, 256}), QStringLiteral("COM_BufferMaxMB"), node.layerPath, 0x12,
+                      QStringLiteral("The BufferMaxMB parameter --> the size in MiB the buffer file may reach "
+                                     "(default 64); records received beyond it are dropped and reported"),
+                      64, Variant(), Variant(), true);
     }
     node.result = node.run.item(NumberValues({0, 100, 200, 500, 1000}), QStringLiteral("COM_PollEvents"),
                                 node.layerPath, 0x12,

@@ -113,6 +113,8 @@ bool CommComClass::Init(ObjPropertyCol &poComm)
                 moPollTimer->setEnabled(true);
         }
         SetColItem(poComm, Variant(bufferMode), QStringLiteral("COM_BufferMode"));
+        SetColItem(poComm, Variant(LayerSettings::read(comPath, QStringLiteral("COM_BufferMaxMB"), true)),
+                   QStringLiteral("COM_BufferMaxMB"));
     });
     if (failure) {
         ReportFailure(*failure, QStringLiteral("Init/"), QStringLiteral("Init unsuccessful!"), 53);
