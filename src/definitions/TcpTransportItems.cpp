@@ -56,8 +56,25 @@ void declareFolderAndSendTimeOut(CommNodeRun &node)
                                 0, 0, 10000);
 }
 
+// Where a listening transport listens and whom it takes; both empty by
+// default: every interface, any peer.
+void declareListenItems(CommNodeRun &node)
+{
+    node.run.item(TextValues(QStringList{QString()} + LocalIpAddresses(11)), QStringLiteral("ListenAddress"), node.commPath,
+                  0x12,
+                  QStringLiteral("The local IP-Adress to listen on --> empty to listen on every interface "
+                                 "(default)"),
+                  QString(), Variant(), Variant(), false, ResultUse::Ignored);
+    node.run.item(TextValues({QString()}), QStringLiteral("AllowedPeers"), node.commPath, 0x12,
+                  QStringLiteral("The peers allowed to connect --> a list of IP-Adresses or nets \"a.b.c.d/n\" "
+                                 "separated by \",\"; empty allows every peer (default)"),
+                  QString(), Variant(), Variant(), false, ResultUse::Ignored);
+}
+
 void defTcpBlock(CommNodeRun &node, bool server)
 {
+    if (server)
+        declareListenItems(node);
     DeclareTcpPort(node, 5001, true, PortTip);
     declareParam(node, server ? ServerParamTip : ClientParamTip);
     declareFolderAndSendTimeOut(node);
@@ -125,6 +142,7 @@ void DefTcpClientItems(CommNodeRun &node)
 
 void DefTcp2PortItems(CommNodeRun &node)
 {
+    declareListenItems(node);
     const qint32 first = node.fixedPort != 0 ? node.fixedPort : standardFirstPort(node);
     QStringList pairs;
     for (int j = 0; j < 10; ++j)
