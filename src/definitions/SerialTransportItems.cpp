@@ -31,6 +31,12 @@ void DefSerialItems(CommNodeRun &node)
                   node.serialParamDef);
     node.run.folder(node.layer1, node.layerPath,
                     QStringLiteral("The special \"") + node.layer1 + QStringLiteral("\" Communication layer setup"));
+    if (!ex)
+        node.run.item(TextValues({QString(), QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyACM0")}),
+                      QStringLiteral("Device"), node.layerPath, 0x12,
+                      QStringLiteral("The serial device --> empty to use the COM port number (default), or the "
+                                     "device path (e.g. \"/dev/ttyUSB0\" or \"/dev/serial/by-id/...\")"),
+                      QString(), Variant(), Variant(), false, ResultUse::Ignored);
     if (node.side == QStringLiteral("QOR")) {
         node.run.item(TextValues({QStringLiteral("N"), QStringLiteral("Y")}), QStringLiteral("COM_BufferMode"),
                       node.layerPath, 0x12,

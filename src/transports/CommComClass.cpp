@@ -101,6 +101,7 @@ bool CommComClass::Init(ObjPropertyCol &poComm)
             throw RaisedError(Config_InvValue_CommPort, QStringLiteral("ReadConf"),
                               QStringLiteral("Invalid value in: XmlPath:<%1/Port>").arg(commPath));
         moCom->setCommPort(qint16(port));
+        moCom->setDevice(LayerSettings::read(comPath, QStringLiteral("Device"), true).trimmed());
         moCom->setSettings(LayerSettings::read(commPath, QStringLiteral("Param")));
         moCom->InputLen = 0;
         moCom->RThreshold = 1;
