@@ -457,6 +457,17 @@ TEST_F(CommComExTest, ClosingDuringUnloadReleasesTheComponent)
     EXPECT_FALSE(transport.CommAllow(CommSync)) << "no component to open";
 }
 
+// Port 1 at 9600 baud without state checks; a device, when given, in its
+// Device setting.
+void PortOneSettings(TransportObject &object, const QString &device)
+{
+    if (!device.isEmpty())
+        object.setCommChild(QStringLiteral("COM"), QStringLiteral("Device"), device);
+    object.setComm(QStringLiteral("Port"), QStringLiteral("1"));
+    object.setComm(QStringLiteral("Param"), QStringLiteral("9600,N,8,1"));
+    object.setComm(QStringLiteral("CheckState"), QStringLiteral("N"));
+}
+
 // Bytes cross a real terminal device: the transport holds the slave end of a
 // pseudo-terminal, the test the master end. byDevice names the slave in the
 // transport's Device setting; otherwise port 1 is mapped onto it.
@@ -476,11 +487,7 @@ void BytesCrossAPty(bool byDevice)
 
     SettingsTable table;
     TransportObject object(table, QStringLiteral("QOR1"));
-    if (byDevice)
-        object.setCommChild(QStringLiteral("COM"), QStringLiteral("Device"), slaveName);
-    object.setComm(QStringLiteral("Port"), QStringLiteral("1"));
-    object.setComm(QStringLiteral("Param"), QStringLiteral("9600,N,8,1"));
-    object.setComm(QStringLiteral("CheckState"), QStringLiteral("N"));
+    PortOneSettings(object, byDevice ? slaveName : QString());
     OrderedCommSink sink;
     {
         CommComClass transport;
@@ -531,10 +538,7 @@ TEST(CommComDevice, ADeviceOutsideDevFailsInit)
 {
     SettingsTable table;
     TransportObject object(table, QStringLiteral("QOR1"));
-    object.setCommChild(QStringLiteral("COM"), QStringLiteral("Device"), QStringLiteral("/etc/passwd"));
-    object.setComm(QStringLiteral("Port"), QStringLiteral("1"));
-    object.setComm(QStringLiteral("Param"), QStringLiteral("9600,N,8,1"));
-    object.setComm(QStringLiteral("CheckState"), QStringLiteral("N"));
+    PortOneSettings(object, QStringLiteral("/etc/passwd"));
     OrderedCommSink sink;
     CommComClass transport;
     transport.SetCommEvt(&sink);

@@ -41,6 +41,14 @@ protected:
         col.set(QStringLiteral("ObjForm"), Variant::object(&host));
         col.set(QStringLiteral("MonMask"), 0);
     }
+    // The interface server's object PMS1 with the multi-client server.
+    void multiClientObject(ObjPropertyCol &col, ControlHost &host)
+    {
+        object(col, host, QStringLiteral("PMS1"));
+        settings.set(QStringLiteral("./QOR5/PMS1/PARSE"), QStringLiteral("FktLogo"), QStringLiteral("SERV"));
+        settings.set(QStringLiteral("./QOR5/PMS1/COMM"), QStringLiteral("Layer1"), QStringLiteral("DBS"));
+        settings.set(QStringLiteral("./QOR5/PMS1/COMM/DBS"), QStringLiteral("MsqTcpDns"), QStringLiteral("N"));
+    }
     void tcpSettings(const QString &objName, const QString &layer1, const QString &port)
     {
         const QString comm = QStringLiteral("./QOR5/") + objName + QStringLiteral("/COMM");
@@ -145,10 +153,7 @@ TEST_F(LoopbackTest, MultiClientServerFramesRecordsOfEachWorkstation)
 {
     ObjPropertyCol col;
     ControlHost host;
-    object(col, host, QStringLiteral("PMS1"));
-    settings.set(QStringLiteral("./QOR5/PMS1/PARSE"), QStringLiteral("FktLogo"), QStringLiteral("SERV"));
-    settings.set(QStringLiteral("./QOR5/PMS1/COMM"), QStringLiteral("Layer1"), QStringLiteral("DBS"));
-    settings.set(QStringLiteral("./QOR5/PMS1/COMM/DBS"), QStringLiteral("MsqTcpDns"), QStringLiteral("N"));
+    multiClientObject(col, host);
     RecordingSvrSink sink;
     CommTcpSvrClass svr;
     svr.SetCommEvt(&sink);
@@ -237,19 +242,31 @@ bool containsLine(const std::vector<MonLine> &mon, const QString &text)
 
 } // namespace
 
-TEST_F(LoopbackTest, ServerRefusesPeersOutsideAllowedPeersAndKeepsTheConnectedOne)
+// A one-peer server QOR1 on a port the system chooses, listening under one
+// setting of its COMM node.
+class ListenerTest : public LoopbackTest
 {
+protected:
+    quint16 listenWith(const QString &attr, const QString &value)
+    {
+        object(col, host, QStringLiteral("QOR1"));
+        server.SetCommEvt(&sink);
+        tcpSettings(QStringLiteral("QOR1"), QStringLiteral("TCP/S"), QStringLiteral("0"));
+        settings.set(QStringLiteral("./QOR5/QOR1/COMM"), attr, value);
+        EXPECT_TRUE(server.Init(col));
+        EXPECT_TRUE(server.CommAllow(CommSync));
+        return server.hostWindow()->element(0)->localPort();
+    }
+
     ObjPropertyCol col;
     ControlHost host;
-    object(col, host, QStringLiteral("QOR1"));
     RecordingCommSink sink;
     CommTcpServClass server;
-    server.SetCommEvt(&sink);
-    tcpSettings(QStringLiteral("QOR1"), QStringLiteral("TCP/S"), QStringLiteral("0"));
-    settings.set(QStringLiteral("./QOR5/QOR1/COMM"), QStringLiteral("AllowedPeers"), QStringLiteral("10.0.0.0/8, 127.0.0.1"));
-    ASSERT_TRUE(server.Init(col));
-    ASSERT_TRUE(server.CommAllow(CommSync));
-    const quint16 port = server.hostWindow()->element(0)->localPort();
+};
+
+TEST_F(ListenerTest, ServerRefusesPeersOutsideAllowedPeersAndKeepsTheConnectedOne)
+{
+    const quint16 port = listenWith(QStringLiteral("AllowedPeers"), QStringLiteral("10.0.0.0/8, 127.0.0.1"));
 
     QTcpSocket allowed;
     connectFrom(allowed, QStringLiteral("127.0.0.1"), port);
@@ -270,20 +287,10 @@ TEST_F(LoopbackTest, ServerRefusesPeersOutsideAllowedPeersAndKeepsTheConnectedOn
     server.CommAllow(CommOff);
 }
 
-TEST_F(LoopbackTest, ServerListensOnlyOnItsListenAddress)
+TEST_F(ListenerTest, ServerListensOnlyOnItsListenAddress)
 {
-    ObjPropertyCol col;
-    ControlHost host;
-    object(col, host, QStringLiteral("QOR1"));
-    RecordingCommSink sink;
-    CommTcpServClass server;
-    server.SetCommEvt(&sink);
-    tcpSettings(QStringLiteral("QOR1"), QStringLiteral("TCP/S"), QStringLiteral("0"));
-    settings.set(QStringLiteral("./QOR5/QOR1/COMM"), QStringLiteral("ListenAddress"), QStringLiteral("127.0.0.2"));
-    ASSERT_TRUE(server.Init(col));
-    ASSERT_TRUE(server.CommAllow(CommSync));
+    const quint16 port = listenWith(QStringLiteral("ListenAddress"), QStringLiteral("127.0.0.2"));
     EXPECT_EQ(server.hostWindow()->element(0)->localIp(), u"127.0.0.2");
-    const quint16 port = server.hostWindow()->element(0)->localPort();
     QTcpSocket other;
     other.connectToHost(QHostAddress::LocalHost, port);
     ASSERT_TRUE(waitFor([&] { return other.state() == QAbstractSocket::UnconnectedState; }));
@@ -302,10 +309,7 @@ TEST_F(LoopbackTest, MultiClientServerCapsItsConnectionsAndRefusesPeersNotAllowe
 {
     ObjPropertyCol col;
     ControlHost host;
-    object(col, host, QStringLiteral("PMS1"));
-    settings.set(QStringLiteral("./QOR5/PMS1/PARSE"), QStringLiteral("FktLogo"), QStringLiteral("SERV"));
-    settings.set(QStringLiteral("./QOR5/PMS1/COMM"), QStringLiteral("Layer1"), QStringLiteral("DBS"));
-    settings.set(QStringLiteral("./QOR5/PMS1/COMM/DBS"), QStringLiteral("MsqTcpDns"), QStringLiteral("N"));
+    multiClientObject(col, host);
     settings.set(QStringLiteral("./QOR5/PMS1/COMM"), QStringLiteral("MaxConnections"), QStringLiteral("2"));
     settings.set(QStringLiteral("./QOR5/PMS1/COMM"), QStringLiteral("AllowedPeers"), QStringLiteral("127.0.0.1"));
     RecordingSvrSink sink;
