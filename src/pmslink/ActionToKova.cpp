@@ -17,6 +17,8 @@
 #include "xml/XmlDocClass.h"
 #include "xml/XmlLogicModule.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <optional>
 
@@ -152,7 +154,7 @@ private:
     double m_multiply = 100.0;
     QString m_fktLogo;
     QString m_record;
-    QString m_docText;
+    bool m_hasFormattedName = false;
 };
 
 QString KovaWriter::schemaRecord()
@@ -193,7 +195,10 @@ QString KovaWriter::actionRecords()
     } else {
         m_fktLogo = ReadConf(m_link.parsePath, QStringLiteral("FktLogo"), true);
     }
-    m_docText = m_doc.Xml(false, true);
+    // The attribute itself, not the name somewhere in a value: a written
+    // attribute name is followed by ="; inside a value a quote is escaped.
+    static const QRegularExpression formattedName(QStringLiteral("\\sGuestFormattedname=\""));
+    m_hasFormattedName = formattedName.match(m_doc.Xml(false, true)).hasMatch();
     m_doc.SelectItemList(QStringLiteral("//*"));
     const qint32 count = m_doc.ElementItemNum();
     QString saved;
@@ -364,7 +369,7 @@ bool KovaWriter::convertAttribute(const QString &element, QString &name, QString
             if (value == QLatin1String(code.number))
                 value = QLatin1String(code.code);
     }
-    if (name == QLatin1String("GuestName") && m_docText.contains(QLatin1String("GuestFormattedname")))
+    if (name == QLatin1String("GuestName") && m_hasFormattedName)
         name.clear();
     if (name == QLatin1String("ExpyDate") && value.size() == 4 && numberOf(value))
         value = value.right(2) + value.left(2);

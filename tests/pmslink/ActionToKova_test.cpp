@@ -174,6 +174,10 @@ TEST_F(ActionToKovaTest, SeparatorsInAnyValueAreEscaped)
     EXPECT_EQ(record, QStringLiteral("GI|RN1|GNEve;;LE;DA260101;TI120000|GFa;;b;c|"));
     EXPECT_EQ(record.split(QStringLiteral("||")).size(), 1);
     EXPECT_EQ(write(QStringLiteral("<GuestIn RoomNum=\"1\" GuestName=\"a;b\"/>")), QStringLiteral("GI|RN1|GNa;b|"));
+    // The formatted name's attribute, not its name in a value, stands in for
+    // the name.
+    EXPECT_EQ(write(QStringLiteral("<GuestIn RoomNum=\"1\" GuestName=\"GuestFormattedname\"/>")),
+              QStringLiteral("GI|RN1|GNGuestFormattedname|"));
 }
 
 TEST_F(ActionToKovaTest, ValuesThatWouldBreakTheRecordRefuseIt)

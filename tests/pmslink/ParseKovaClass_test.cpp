@@ -372,6 +372,38 @@ TEST_F(KovaDriverTest, DeviceSideAnswersARequestThatCouldNotBeSent)
     EXPECT_TRUE(sink.received[0].contains(QStringLiteral("AnswerStat=\"UR\"")));
 }
 
+// A value from the other side can neither add a record nor break the frame:
+// a "|" goes out escaped, a control character refuses the record, which is
+// then answered in the peer's name.
+TEST_F(KovaDriverTest, HostileValuesNeitherAddRecordsNorBreakTheFrame)
+{
+    start(QStringLiteral("QOR1"));
+    XmlDocClass *description = driver.XmlLinkDescription();
+    description->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA_PBX\"/>"));
+    description->AddSchemaCache(QStringLiteral(
+        "<Schema name=\"KeyAnswerSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "
+        "name=\"KeyAnswer\" model=\"closed\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/>"
+        "<AttributeType name=\"AnswerStat\"/><attribute type=\"AnswerStat\"/></ElementType></Schema>"));
+    driver.XmlOut()->AddSchemaCache(QStringLiteral(
+        "<Schema name=\"KeyRequestSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "
+        "name=\"KeyRequest\" model=\"open\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/>"
+        "</ElementType></Schema>"));
+    send(QStringLiteral("<KeyRequest xmlns=\"x-schema:KeyRequestSchema_O\" RoomNum=\"12\" "
+                        "GuestName=\"Eve||LE|DA260101|TI120000\"/>"));
+    ASSERT_EQ(sink.sent.size(), 1u);
+    EXPECT_FALSE(sink.sent[0].record.contains(QStringLiteral("||")));
+    EXPECT_FALSE(sink.sent[0].record.contains(QStringLiteral("|LE|")));
+
+    sink.sent.clear();
+    send(QStringLiteral("<KeyRequest xmlns=\"x-schema:KeyRequestSchema_O\" RoomNum=\"12\" "
+                        "GuestName=\"Eve&#x3;&#x2;LE|\"/>"),
+         64);
+    EXPECT_TRUE(sink.sent.empty());
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_NotSupported}));
+    ASSERT_EQ(sink.received.size(), 1);
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("AnswerStat=\"UR\""))) << sink.received[0].toStdString();
+}
+
 TEST_F(KovaDriverTest, RecordAgainstItsOwnDeclarationIsReported)
 {
     start(QStringLiteral("QOR1"));
