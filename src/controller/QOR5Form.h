@@ -12,6 +12,7 @@
 #include "core/ControlHost.h"
 #include "core/ObjPropertyCol.h"
 #include "layers/CommMainClass.h"
+#include "layers/LinkStateNames.h"
 #include "layers/ParseMainClass.h"
 #include "layers/ProtMainClass.h"
 #include "layers/QorQueueClass.h"
@@ -256,8 +257,9 @@ private:
     QString msComBufFile;
     bool mbSingleThread = false;
     qint16 miPrnCount = 0;
-    qint32 miLinkState = 0;
-    qint32 miLinkAllow = 0;
+    // Not initialised (CommOff) until Init has made the layers.
+    qint32 miLinkState = LinkCommOff;
+    qint32 miLinkAllow = LinkCommOff;
     qint32 miLastLinkReq = 0;
     qint32 miLaTimeOut = 3;
     bool mbLinkDescrSent = false;
