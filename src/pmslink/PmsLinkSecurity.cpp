@@ -150,6 +150,7 @@ void PmsLinkSecurity::endSession()
 
 bool PmsLinkSecurity::writeLinkDescription(XmlDocClass &out, qint32 cardDataMask, qint32 &piResult)
 {
+    m_cardData = cardDataMask != 0;
     WriteLinkCryptogram(out, m_parsePath, authCrypt, linkCrypt, cryptForm, cardDataMask, linkStamp);
     if (cardDataMask != 0 && authCrypt.CryptKind == CryptKind_None) {
         refuseAuthKey(piResult);
@@ -161,6 +162,7 @@ bool PmsLinkSecurity::writeLinkDescription(XmlDocClass &out, qint32 cardDataMask
 bool PmsLinkSecurity::answerLinkDescription(XmlDocClass &linkDescription, XmlDocClass &out, qint32 cardDataMask,
                                             qint32 &piResult)
 {
+    m_cardData = cardDataMask != 0;
     if (!ReadLinkCryptogram(linkDescription, out, authCrypt, linkCrypt, cryptForm)) {
         refusePeerCryptogram(piResult, QStringLiteral("Incoming Cryptogram invalid or not supported"));
         return false;
@@ -226,6 +228,7 @@ void PmsLinkSecurity::checkSessionKey(qint32 cardDataMask) const
 
 void PmsLinkSecurity::checkLinkAlive(qint32 cardDataMask, qint32 requestType)
 {
+    m_cardData = cardDataMask != 0;
     if (cardDataMask != 0) {
         if (isPmsSide()) {
             checkSessionKey(cardDataMask);
@@ -258,7 +261,7 @@ void PmsLinkSecurity::checkLinkAlive(qint32 cardDataMask, qint32 requestType)
 QStringList PmsLinkSecurity::clearCardFields(XmlDocClass &doc) const
 {
     QStringList fields;
-    if (authCrypt.KeyText.isEmpty() || !IsCardDocument(doc))
+    if (authCrypt.KeyText.isEmpty() || (m_cardData && !*m_cardData) || !IsCardDocument(doc))
         return fields;
     doc.SelectRootElement();
     const bool printJob = HasValue(doc.GetAttrNameVal(QStringLiteral("PrinterPort")));

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace qor {
 
 class ObjPropertyCol;
@@ -70,10 +72,10 @@ public:
     void checkLinkAlive(qint32 cardDataMask, qint32 requestType);
 
     // Card data of an action, enciphered on the way out (in cryptForm, or
-    // the form given), deciphered in. A link with a configured key never
-    // carries card data in clear: without a session key a card field with a
-    // value makes encipher raise (the record is not sent) and decipher
-    // report the record and return false (it is not taken).
+    // the form given), deciphered in. A link with a configured key whose
+    // schemas carry card data never carries it in clear: without a session
+    // key a card field with a value makes encipher raise (the record is not
+    // sent) and decipher report the record and return false (not taken).
     void encipher(XmlDocClass &doc) const { encipher(doc, cryptForm); }
     void encipher(XmlDocClass &doc, qint32 form) const;
     bool decipher(XmlDocClass &doc) const;
@@ -111,6 +113,9 @@ private:
     QString m_parsePath;
     QString m_driverPath;
     qint16 m_dataResyncOption = 0;
+    // Whether the link's schemas carry card data, as last learnt from its
+    // link description; unknown counts as carrying it.
+    std::optional<bool> m_cardData;
     QDateTime m_dataResyncUntil;
 };
 

@@ -312,6 +312,13 @@ TEST_F(KovaDriverTest, DeviceSideAuthenticatesThePeerByItsCryptogram)
     send(QStringLiteral("<LinkPmsConf Date=\"240102\" Time=\"080001\"/>"));
     EXPECT_TRUE(sink.errors.empty());
     EXPECT_FALSE(form.property("LinkAllow").isValid());
+
+    // The key only authenticates this link (its schemas carry no card
+    // data): nothing is held back for want of a session key.
+    sink.sent.clear();
+    send(QStringLiteral("<RoomEquipment RoomNum=\"5\" PrinterPort=\"1\" ClearText=\"receipt\"/>"));
+    EXPECT_EQ(sink.sent.size(), 1u);
+    EXPECT_TRUE(sink.errors.empty());
 }
 
 TEST_F(KovaDriverTest, PeerWithAnUnreadableCryptogramLeavesTheKeyInPlace)
