@@ -267,6 +267,21 @@ TEST_F(CommDefinitionsTest, PortInUseIsResetToTheDefault)
     EXPECT_EQ(createdName(), QStringLiteral("TCP/S"));
 }
 
+// The listener settings are declared empty: a site that has none listens and
+// accepts as before, and its configuration is completed without an error.
+TEST_F(CommDefinitionsTest, ListenerSettingsAreDeclaredEmpty)
+{
+    config(node(QStringLiteral("QOR1"), QStringLiteral("KOVA"), complete(QStringLiteral("TCP/S"), QStringLiteral("5001"))));
+    EXPECT_EQ(declare(QStringLiteral("QOR1")), 0);
+    for (const char *name : {"ListenAddress", "AllowedPeers"}) {
+        EXPECT_TRUE(ConfExist(comm(QStringLiteral("QOR1")), QLatin1String(name))) << name;
+        EXPECT_EQ(attr(comm(QStringLiteral("QOR1")), QLatin1String(name)), QString()) << name;
+    }
+    desc.clear();
+    EXPECT_EQ(declare(QStringLiteral("QOR1")), 0);
+    EXPECT_TRUE(desc.isEmpty()) << desc.toStdString();
+}
+
 TEST_F(CommDefinitionsTest, PortInUseWithTheRaiseFlagFails)
 {
     config(node(QStringLiteral("QOR1"), QStringLiteral("KOVA"), QStringLiteral("Layer1=\"TCP/S\" Port=\"5001\">"))
