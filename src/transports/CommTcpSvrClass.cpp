@@ -215,7 +215,9 @@ void CommTcpSvrClass::onConnectionRequest(int index, qint64 requestId)
         }
         if (open >= m_maxConnections) {
             OnError(Comm_Connect, Cls + QStringLiteral("/ConnectionRequest"),
-                    QStringLiteral("Connection from %1 refused: MaxConnections=\"%2\" reached").arg(peer).arg(m_maxConnections),
+                    QStringLiteral("Connection from %1 refused: MaxConnections=\"%2\" reached")
+                        .arg(peer)
+                        .arg(m_maxConnections),
                     QString(), -1);
             mbBusy = false;
             return;

@@ -3,11 +3,10 @@
 
 #include "core/EventLoop.h"
 #include "layers/CommMainClass.h"
+#include "layers/LayerSettings.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 #include "transports/TcpSocketPort.h"
-
-#include "layers/LayerSettings.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
