@@ -4,6 +4,7 @@
 #include "actions/DataTable.h"
 #include "actions/EmbeddedTables.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QStringList>
 
@@ -59,6 +60,11 @@ const StatusRow &rowOf(qint32 status)
 
 QString AnswerStatusToStr(qint32 status)
 {
+    const StatusTable &table = statusTable();
+    if (!table.rows.contains(status))
+        qWarning().noquote() << QStringLiteral("Answer status %1 has no code, sent as \"%2\"")
+                                    .arg(status)
+                                    .arg(table.fallback.code);
     return rowOf(status).code;
 }
 

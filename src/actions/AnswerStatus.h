@@ -13,7 +13,8 @@ enum AnswerStatusNum : qint32 {
     AnswerStatus_Unprocessible = 18,
 };
 
-// The two-letter code; "OK" for every number without a code of its own.
+// The two-letter code; "UR" (a failure, logged) for every number without a
+// code of its own, so that an unknown outcome never reads as success.
 QString AnswerStatusToStr(qint32 status);
 
 // The number of a code, compared in upper case and without surrounding

@@ -186,6 +186,10 @@ MonClass *QOR5Form::Mon() const
 
 bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
 {
+    // Not initialised until the layers are made: an object whose Init fails
+    // half-way must never count as alive.
+    miLinkState = LinkCommOff;
+    miLinkAllow = LinkCommOff;
     try {
         // 1. Names and paths.
         moPropertyCol = poCol;
@@ -673,6 +677,13 @@ qint32 QOR5Form::refNumLimit() const
 bool QOR5Form::comBufferMode() const
 {
     return GetColItem(moPropertyCol, QStringLiteral("COM_BufferMode")).toString() == QStringLiteral("Y");
+}
+
+qint64 QOR5Form::comBufferLimit() const
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    const std::optional<double> mb = GetColItem(moPropertyCol, QStringLiteral("COM_BufferMaxMB")).numericForm();
+    return mb && *mb >= 1 ? qint64(*mb) * MiB : 64 * MiB;
 }
 
 bool QOR5Form::WaitForLinkState(qint32 piTimeOut, std::initializer_list<qint32> states)

@@ -13,6 +13,7 @@
 #include "core/ObjPropertyCol.h"
 #include "core/Timer.h"
 #include "layers/CommMainClass.h"
+#include "layers/LinkStateNames.h"
 #include "layers/ParseMainClass.h"
 #include "layers/ProtMainClass.h"
 #include "layers/QorQueueClass.h"
@@ -286,6 +287,9 @@ private:
     qint32 replyWaitSeconds() const;
     qint32 refNumLimit() const;
     bool comBufferMode() const;
+    // The size the buffer file may reach, in bytes (COM_BufferMaxMB, 64 MiB
+    // unless set).
+    qint64 comBufferLimit() const;
 
     ControllerHost *m_host;
     ControllerLayers *m_layers;
@@ -300,8 +304,9 @@ private:
     QString msComBufFile;
     bool mbSingleThread = false;
     qint16 miPrnCount = 0;
-    qint32 miLinkState = 0;
-    qint32 miLinkAllow = 0;
+    // Not initialised (CommOff) until Init has made the layers.
+    qint32 miLinkState = LinkCommOff;
+    qint32 miLinkAllow = LinkCommOff;
     qint32 miLastLinkReq = 0;
     qint32 miLaTimeOut = 3;
     bool mbLinkDescrSent = false;

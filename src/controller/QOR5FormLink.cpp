@@ -205,8 +205,16 @@ void QOR5Form::replayComBuffer()
     display(6, QStringLiteral("Read records from COM_Buffer: ") + msComBufFile + QStringLiteral("(")
                    + QString::number(n) + QStringLiteral(")"));
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    for (const QString &line : lines)
-        moProtEvt_OnReceived(Base64ToText(line, QString()), false);
+    for (const QString &line : lines) {
+        QString record;
+        try {
+            record = BufferRecordOf(line);
+        } catch (const RaisedError &e) {
+            setError(e, kClass + QStringLiteral("/replayComBuffer/"));
+            continue;
+        }
+        moProtEvt_OnReceived(record, false);
+    }
 }
 
 void QOR5Form::SetLinkAllow(qint32 piState)

@@ -79,7 +79,13 @@ void QOR5Form::moProtEvt_OnReceived(const QString &psBuffer, bool pbQueueEventLo
         qint32 count = 0;
         if (miLinkState == LinkCommOff && comBufferMode()) {
             display(6, QStringLiteral("Store record in COM_Buffer: ") + msComBufFile);
-            AppendFileText(TextToBase64(psBuffer, QString()), msComBufFile);
+            const qint64 limit = comBufferLimit();
+            if (!AppendBufferRecord(psBuffer, msComBufFile, limit))
+                setError(Parse_Global, kClass + QStringLiteral("/moProtEvt_OnReceived"),
+                         QStringLiteral("COM_Buffer full (COM_BufferMaxMB=\"%1\"), received record dropped: %2")
+                             .arg(limit / (1024 * 1024))
+                             .arg(msComBufFile),
+                         QString());
             QString text;
             count = ReadFileText(text, msComBufFile, false);
         } else {

@@ -123,7 +123,7 @@ void QOR5Form::sendRecord(const QString &psXmlRec, qint32 piPriority)
         throw RefusedRecord(Comm_State,
                             QStringLiteral("Insufficient LinkState=\"%1\" for \"%2\"")
                                 .arg(LinkStateToStr(Variant(qint32(LinkState()))), name),
-                            QStringLiteral("Record not sent:") + kCrLf + moSendXml->Xml(false));
+                            QStringLiteral("Record not sent:") + kCrLf + GetMaskedXml(*moSendXml));
 
     // 4.-6. The request time-out of a device request.
     Variant timeOut;

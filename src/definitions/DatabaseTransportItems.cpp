@@ -62,6 +62,7 @@ void declareWorkstationChannel(CommNodeRun &node)
                  false, ResultUse::Ignored);
     }
 
+    DeclareTcpListenItems(node, true);
     const qint32 first = 5501 + 10 * (node.objNum - 1);
     QList<Variant> ports = {Variant(0)};
     for (int j = 0; j < 10; ++j)

@@ -80,14 +80,24 @@ qint32 CheckPortInUse(qint32 piSlot, const QString &psDefault, const QString &ps
             result = Config_InvValue_CommPort;
             // A port other than its default is mended by the reset; a
             // default that collides cannot be.
-            const QString stored = pbSecret ? PlainCredentialPort(ReadConf(psXmlPath, psAttrName))
-                                            : ReadConf(psXmlPath, psAttrName);
+            if (pbSecret) {
+                // Only the server part collides: the user and password
+                // stored after it are kept.
+                const QString stored = PlainCredentialPort(ReadConf(psXmlPath, psAttrName));
+                QStringList parts = stored.split(u'|');
+                const QString server = psDefault.section(u'|', 0, 0);
+                if (parts.value(0) == server)
+                    throw RaisedError(Config_InvValue_CommPort, QString(), psErrDesc);
+                if (parts.size() < 2)
+                    parts = psDefault.split(u'|');
+                parts[0] = server;
+                WriteCredentialPort(psXmlPath, psAttrName, parts.join(u'|'));
+                break;
+            }
+            const QString stored = ReadConf(psXmlPath, psAttrName);
             if (stored == psDefault)
                 throw RaisedError(Config_InvValue_CommPort, QString(), psErrDesc);
-            if (pbSecret)
-                WriteCredentialPort(psXmlPath, psAttrName, psDefault);
-            else
-                WriteConf(psXmlPath, psAttrName, true, psDefault);
+            WriteConf(psXmlPath, psAttrName, true, psDefault);
             break;
         }
     }

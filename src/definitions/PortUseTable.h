@@ -36,8 +36,9 @@ private:
 // psErrDesc and gives Config_InvValue_CommPort; the port attribute is then
 // reset to psDefault, or, when it already holds it, the error is raised.
 // pbLibrary gives the message the library's fixed file name; pbSecret marks
-// a port that holds credentials (CredentialPort.h): it is compared and reset
-// in its plain form and stored with its password enciphered.
+// a port that holds credentials (CredentialPort.h): only its server part
+// (before the first "|") is compared with the default's and reset to it,
+// the stored user and password are kept, enciphered as before.
 qint32 CheckPortInUse(qint32 piSlot, const QString &psDefault, const QString &psXmlPath, const QString &psFktLogo,
                       const QString &psLayer1, QString &psErrDesc, const QString &psAttrName,
                       bool pbLibrary = false, bool pbSecret = false);

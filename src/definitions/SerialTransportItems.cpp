@@ -31,12 +31,22 @@ void DefSerialItems(CommNodeRun &node)
                   node.serialParamDef);
     node.run.folder(node.layer1, node.layerPath,
                     QStringLiteral("The special \"") + node.layer1 + QStringLiteral("\" Communication layer setup"));
+    if (!ex)
+        node.run.item(TextValues({QString(), QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyACM0")}),
+                      QStringLiteral("Device"), node.layerPath, 0x12,
+                      QStringLiteral("The serial device --> empty to use the COM port number (default), or the "
+                                     "device path (e.g. \"/dev/ttyUSB0\" or \"/dev/serial/by-id/...\")"),
+                      QString(), Variant(), Variant(), false, ResultUse::Ignored);
     if (node.side == QStringLiteral("QOR")) {
         node.run.item(TextValues({QStringLiteral("N"), QStringLiteral("Y")}), QStringLiteral("COM_BufferMode"),
                       node.layerPath, 0x12,
                       QStringLiteral("The BufferMode parameter --> set \"N\" to disable BufferMode(default) or \"Y\" "
                                      "to buffer incoming records for LinkState < LinkAlive"),
                       QStringLiteral("N"), Variant(), Variant(), true);
+        node.run.item(NumberValues({16, 64, 256}), QStringLiteral("COM_BufferMaxMB"), node.layerPath, 0x12,
+                      QStringLiteral("The BufferMaxMB parameter --> the size in MiB the buffer file may reach "
+                                     "(default 64); records received beyond it are dropped and reported"),
+                      64, Variant(), Variant(), true);
     }
     node.result = node.run.item(NumberValues({0, 100, 200, 500, 1000}), QStringLiteral("COM_PollEvents"),
                                 node.layerPath, 0x12,

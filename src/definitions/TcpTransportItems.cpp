@@ -58,6 +58,8 @@ void declareFolderAndSendTimeOut(CommNodeRun &node)
 
 void defTcpBlock(CommNodeRun &node, bool server)
 {
+    if (server)
+        DeclareTcpListenItems(node, false);
     DeclareTcpPort(node, 5001, true, PortTip);
     declareParam(node, server ? ServerParamTip : ClientParamTip);
     declareFolderAndSendTimeOut(node);
@@ -87,6 +89,24 @@ void DeclareTcpPort(CommNodeRun &node, qint32 standardBase, bool byServerQorNum,
                   ResultUse::Ignored);
     CheckNodePorts(node, QStringLiteral("TCP") + ReadConf(node.commPath, QStringLiteral("Port")),
                    QString::number(defaultPort));
+}
+
+void DeclareTcpListenItems(CommNodeRun &node, bool multiClient)
+{
+    // Both empty by default: every interface, any peer.
+    node.run.item(TextValues(QStringList{QString()} + LocalIpAddresses(11)), QStringLiteral("ListenAddress"),
+                  node.commPath, 0x12,
+                  QStringLiteral("The local IP-Adress to listen on --> empty to listen on every interface "
+                                 "(default)"),
+                  QString(), Variant(), Variant(), false, ResultUse::Ignored);
+    node.run.item(TextValues({QString()}), QStringLiteral("AllowedPeers"), node.commPath, 0x12,
+                  QStringLiteral("The peers allowed to connect --> a list of IP-Adresses or nets \"a.b.c.d/n\" "
+                                 "separated by \",\"; empty allows every peer (default)"),
+                  QString(), Variant(), Variant(), false, ResultUse::Ignored);
+    if (multiClient)
+        node.run.item(NumberValues({64, 256, 1024}), QStringLiteral("MaxConnections"), node.commPath, 0x12,
+                      QStringLiteral("The most workstation connections open at once (default=256)"), 256, 1, 32767,
+                      false, ResultUse::Ignored);
 }
 
 QStringList LocalIpAddresses(int count)
@@ -125,6 +145,7 @@ void DefTcpClientItems(CommNodeRun &node)
 
 void DefTcp2PortItems(CommNodeRun &node)
 {
+    DeclareTcpListenItems(node, false);
     const qint32 first = node.fixedPort != 0 ? node.fixedPort : standardFirstPort(node);
     QStringList pairs;
     for (int j = 0; j < 10; ++j)

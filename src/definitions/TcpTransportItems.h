@@ -27,6 +27,9 @@ void DefTcpIdxItems(CommNodeRun &node);
 // and the type has no fixed port. Then stores "TCP" and the port in the
 // object's slot and checks it.
 void DeclareTcpPort(CommNodeRun &node, qint32 standardBase, bool byServerQorNum, const QString &tip);
+// ListenAddress and AllowedPeers of a listening transport on the COMM node,
+// with MaxConnections for the multi-client server; none of them is raised.
+void DeclareTcpListenItems(CommNodeRun &node, bool multiClient);
 
 // "LOCAL", then this computer's IP addresses (at most eleven).
 QStringList LocalAddressList();

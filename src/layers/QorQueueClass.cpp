@@ -92,10 +92,15 @@ bool QorQueueClass::MatchesActRef(const Variant &itemRef, const QString &ref)
 
 bool QorQueueClass::LikeActRef(const QString &itemRef, const QString &pattern)
 {
-    QStringList parts = pattern.split(u'*');
+    // Only the action name takes "*": the qualifiers after it (the
+    // workstation of a request) come from a peer and compare as they stand.
+    const qsizetype bar = pattern.indexOf(u'|');
+    QStringList parts = (bar < 0 ? pattern : pattern.left(bar)).split(u'*');
     for (QString &part : parts)
         part = QRegularExpression::escape(part);
-    const QString rx = parts.join(QStringLiteral(".*"));
+    QString rx = parts.join(QStringLiteral(".*"));
+    if (bar >= 0)
+        rx += QRegularExpression::escape(pattern.mid(bar));
     return QRegularExpression(QRegularExpression::anchoredPattern(rx), QRegularExpression::DotMatchesEverythingOption)
         .match(itemRef)
         .hasMatch();

@@ -100,8 +100,9 @@ public:
     // True when the item's reference matches R: R has no value, or the
     // reference is R itself or R followed by "|" and further text.
     static bool MatchesActRef(const Variant &itemRef, const QString &ref);
-    // The whole reference against a pattern in which "*" is any run of
-    // characters and every other character stands for itself.
+    // The whole reference against a pattern in which a "*" before the first
+    // "|" is any run of characters and every other character stands for
+    // itself.
     static bool LikeActRef(const QString &itemRef, const QString &pattern);
 
 private:

@@ -17,6 +17,8 @@
 #include "xml/XmlDocClass.h"
 #include "xml/XmlLogicModule.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <optional>
 
@@ -109,6 +111,24 @@ QString rightCode(const QString &attr, const QString &value)
     return value; // ClassofService
 }
 
+// A control character would end or split the frame the record travels in.
+bool holdsControlChar(const QString &value)
+{
+    for (const QChar c : value)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    return false;
+}
+
+// The two-character field ids of a link record's list, counted from its start.
+bool listHoldsId(const QString &record, qsizetype listStart, const char *id)
+{
+    for (qsizetype p = listStart; p + 2 <= record.size(); p += 2)
+        if (record.mid(p, 2) == QLatin1String(id))
+            return true;
+    return false;
+}
+
 QString objectNameOf(const QString &parsePath)
 {
     return parsePath.section(QLatin1Char('/'), 2, 2);
@@ -126,6 +146,7 @@ public:
 private:
     void appendAttributes(const QString &element);
     bool convertAttribute(const QString &element, QString &name, QString &value);
+    static void guardValue(const QString &element, const QString &name, QString &value);
     void warn(const RaisedError &error) const { m_link.report(error, DefaultSource, QString(), -1); }
 
     XmlDocClass &m_doc;
@@ -133,21 +154,22 @@ private:
     double m_multiply = 100.0;
     QString m_fktLogo;
     QString m_record;
-    QString m_docText;
+    bool m_hasFormattedName = false;
 };
 
 QString KovaWriter::schemaRecord()
 {
     const KovaSchemaText schema(m_doc.Xml(false, true));
     QString record = QStringLiteral("LR|RI") + XmlToKovaRec(schema.name().chopped(6)) + QStringLiteral("|FL");
+    const qsizetype listStart = record.size();
     for (const QString &type : schema.elementTypeNames()) {
         for (const QString &attr : schema.attributes(type)) {
             if (oneOf(attr, {"GuestShareflagOld", "ActionNameReq"}))
                 continue;
             if (attr == QLatin1String("PaymentMethod") && record.startsWith(QLatin1String("LR|RIPL|"))
-                && record.contains(QLatin1String("PM")))
+                && listHoldsId(record, listStart, "PM"))
                 continue;
-            if (oneOf(attr, {"GuestFormattedname", "GuestName"}) && record.contains(QLatin1String("GN")))
+            if (oneOf(attr, {"GuestFormattedname", "GuestName"}) && listHoldsId(record, listStart, "GN"))
                 continue;
             try {
                 record += XmlToKovaField(attr);
@@ -173,7 +195,10 @@ QString KovaWriter::actionRecords()
     } else {
         m_fktLogo = ReadConf(m_link.parsePath, QStringLiteral("FktLogo"), true);
     }
-    m_docText = m_doc.Xml(false, true);
+    // The attribute itself, not the name somewhere in a value: a written
+    // attribute name is followed by ="; inside a value a quote is escaped.
+    static const QRegularExpression formattedName(QStringLiteral("\\sGuestFormattedname=\""));
+    m_hasFormattedName = formattedName.match(m_doc.Xml(false, true)).hasMatch();
     m_doc.SelectItemList(QStringLiteral("//*"));
     const qint32 count = m_doc.ElementItemNum();
     QString saved;
@@ -239,6 +264,7 @@ void KovaWriter::appendAttributes(const QString &element)
             continue;
         if (name == QLatin1String("SwapFlag") && value == QLatin1String("Y"))
             value.clear();
+        guardValue(element, name, value);
         try {
             m_record += XmlToKovaField(name) + value + QLatin1Char('|');
         } catch (const RaisedError &error) {
@@ -247,6 +273,25 @@ void KovaWriter::appendAttributes(const QString &element)
             warn(error);
         }
     }
+}
+
+// A value must never end its field or its record: a "|" the field's own rule
+// left in place is escaped as the link escapes its named fields, and a
+// control character, or a "|" in a card field, refuses the whole record (the
+// driver answers it).
+void KovaWriter::guardValue(const QString &element, const QString &name, QString &value)
+{
+    if (holdsControlChar(value))
+        throw RaisedError(Parse_NotSupported, DefaultSource,
+                          QStringLiteral("Control character in %1 of %2 refused, record not sent").arg(name, element));
+    if (!value.contains(QLatin1Char('|')))
+        return;
+    // The peer reads card fields as they stand, so an escape would change
+    // the card data: such a value cannot be sent at all.
+    if (oneOf(name, {"CreditcardNum", "ExpyDate", "CvvNum", "Track1", "Track2", "Track3", "ClearText"}))
+        throw RaisedError(Parse_NotSupported, DefaultSource,
+                          QStringLiteral("Field separator in %1 of %2 refused, record not sent").arg(name, element));
+    value = KovaEscape(value);
 }
 
 // Steps one attribute through the writing rules; false when it is dropped.
@@ -324,7 +369,7 @@ bool KovaWriter::convertAttribute(const QString &element, QString &name, QString
             if (value == QLatin1String(code.number))
                 value = QLatin1String(code.code);
     }
-    if (name == QLatin1String("GuestName") && m_docText.contains(QLatin1String("GuestFormattedname")))
+    if (name == QLatin1String("GuestName") && m_hasFormattedName)
         name.clear();
     if (name == QLatin1String("ExpyDate") && value.size() == 4 && numberOf(value))
         value = value.right(2) + value.left(2);

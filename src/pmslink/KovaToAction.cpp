@@ -234,7 +234,7 @@ void schemaBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     if (!itemType.isEmpty())
         schema.addItemRef(last, itemType);
 
-    const QString fields = recIn.mid(9);
+    const QStringList fields = fieldListIds(recIn);
     if ((recType == QLatin1String("GC") || recType == QLatin1String("KM")) && fields.contains(QLatin1String("GS"))
         && fields.contains(QLatin1String("RO"))) {
         for (const char *attr : {"RoomNum", "RoomOldNum", "GuestShareflag"})

@@ -344,7 +344,8 @@ bool ParseKovaClass::receiveAction(const QString &root)
         reportReceived(Xml_Schema, QString(), QStringLiteral("Invalid moXmlIn:\"%1\"").arg(invalid), QString(), -1);
         return true;
     }
-    m_security.decipher(m_xmlIn);
+    if (!m_security.decipher(m_xmlIn))
+        return true; // reported; the rest of the delivery is still taken
     m_xmlIn.SelectRootElement();
     if (root.startsWith(QLatin1String("Post")) && m_postInfoFix > 0) {
         auto trim = [this](const QString &name) {
@@ -437,6 +438,8 @@ bool ParseKovaClass::receiveLinkPmsConf()
                 OnMonDisplay(MonWarning, QStringLiteral("Crypting disabled (not supported in Qor4 KOVA driver V%1)")
                                              .arg(driverVers));
                 m_security.linkCrypt[LinkKey_Session].CryptKind = CryptKind_None;
+                if (!m_security.authCrypt.KeyText.isEmpty())
+                    OnMonDisplay(MonWarning, QStringLiteral("Card data will not be exchanged in clear with this peer"));
             }
         } else if (mainVers.startsWith(QLatin1Char('7')) && hasBitBeyond(request, ReqQorDrvVers)) {
             reportReceived(Parse_NotSupported, QString(), QStringLiteral("Incompatible QOR4 version detected"),

@@ -352,7 +352,8 @@ void ParseXML_LudraClass::receiveAction(const QString &root)
         throw RaisedError(Parse_Schema, QString(), QStringLiteral("No valid Schema for \"%1\"").arg(root));
     if (const QString invalid = m_xmlIn.XmlError(); !invalid.isEmpty())
         throw RaisedError(Xml_Schema, QString(), QStringLiteral("Invalid moXmlIn:\"%1\"").arg(invalid));
-    m_security.decipher(m_xmlIn);
+    if (!m_security.decipher(m_xmlIn))
+        return;
     if (root.startsWith(QLatin1String("Cc")) || root.startsWith(QLatin1String("Cp"))) {
         convertAmounts(m_xmlIn, false);
         m_xmlIn.SelectRootElement();

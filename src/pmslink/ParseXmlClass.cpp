@@ -245,7 +245,8 @@ void ParseXmlClass::receiveAction(const QString &root)
         reportReceived(Xml_Schema, QStringLiteral("Invalid moXmlIn:\"%1\"").arg(invalid), QString(), -1);
         return;
     }
-    m_security.decipher(m_xmlIn);
+    if (!m_security.decipher(m_xmlIn))
+        return;
     if (m_security.ignoresDataResync(m_xmlIn, root)) {
         for (const QString &answer : PmsLinkSecurity::dataResyncAnswers(m_xmlOut)) {
             qint32 result = 0;

@@ -3,6 +3,7 @@
 
 #include "actions/ValueTests.h"
 #include "core/CardDataCrypt.h"
+#include "core/CryptMethods.h"
 #include "core/CollectionRoutines.h"
 #include "core/EventLoop.h"
 #include "core/ObjPropertyCol.h"
@@ -12,6 +13,7 @@
 #include "layers/ParseMainClass.h"
 #include "monitor/MonHooks.h"
 #include "monitor/QorErrorModule.h"
+#include "monitor/RaisedError.h"
 #include "xml/XmlDocClass.h"
 #include "xml/XmlLogicModule.h"
 
@@ -96,6 +98,11 @@ void PmsLinkSecurity::refuseAuthKey(qint32 &piResult)
 {
     holdLinkDown();
     report(Parse_QorAuthKey, QStringLiteral("Send"), QStringLiteral("QorAuthKey is invalid"), QString(), -1);
+    // A key that is stored stays: only a missing one is asked for.
+    if (HasValue(Variant(ReadConf(m_driverPath, QStringLiteral("QorAuthKey"), true)))) {
+        piResult |= ResultFailed;
+        return;
+    }
     WriteConf(m_driverPath, QStringLiteral("QorAuthKey"), true, AuthKeyNeeded);
     // Without an editor (unattended) the link simply stays held down.
     QPointer<QObject> editor = m_col ? m_col->value(QStringLiteral("PropertyForm")).objectValue() : nullptr;
@@ -109,6 +116,15 @@ void PmsLinkSecurity::refuseAuthKey(qint32 &piResult)
             WaitMs(100, 100);
         }
     }
+    piResult |= ResultFailed;
+}
+
+void PmsLinkSecurity::refusePeerCryptogram(qint32 &piResult, const QString &why)
+{
+    holdLinkDown();
+    const QString line = QStringLiteral("%1 from the peer of %2, link held down (QorAuthKey kept)").arg(why, m_objName);
+    m_driver->OnMonDisplay(MonMessage, line);
+    report(Parse_QorAuthKey, QStringLiteral("Send"), QStringLiteral("QorAuthKey is invalid: ") + line, QString(), -1);
     piResult |= ResultFailed;
 }
 
@@ -134,6 +150,7 @@ void PmsLinkSecurity::endSession()
 
 bool PmsLinkSecurity::writeLinkDescription(XmlDocClass &out, qint32 cardDataMask, qint32 &piResult)
 {
+    m_cardData = cardDataMask != 0;
     WriteLinkCryptogram(out, m_parsePath, authCrypt, linkCrypt, cryptForm, cardDataMask, linkStamp);
     if (cardDataMask != 0 && authCrypt.CryptKind == CryptKind_None) {
         refuseAuthKey(piResult);
@@ -145,9 +162,9 @@ bool PmsLinkSecurity::writeLinkDescription(XmlDocClass &out, qint32 cardDataMask
 bool PmsLinkSecurity::answerLinkDescription(XmlDocClass &linkDescription, XmlDocClass &out, qint32 cardDataMask,
                                             qint32 &piResult)
 {
+    m_cardData = cardDataMask != 0;
     if (!ReadLinkCryptogram(linkDescription, out, authCrypt, linkCrypt, cryptForm)) {
-        m_driver->OnMonDisplay(MonMessage, QStringLiteral("Incoming Cryptogram invalid or not supported"));
-        refuseAuthKey(piResult);
+        refusePeerCryptogram(piResult, QStringLiteral("Incoming Cryptogram invalid or not supported"));
         return false;
     }
     linkDescription.SelectRootElement();
@@ -157,8 +174,7 @@ bool PmsLinkSecurity::answerLinkDescription(XmlDocClass &linkDescription, XmlDoc
         if (CheckCryptKind(Variant(cryptogram), authCrypt, 0))
             proof = DecryptText(cryptogram, authCrypt);
         if (proof != linkStamp) {
-            m_driver->OnMonDisplay(MonMessage, QStringLiteral("Not authentic Cryptogram received"));
-            refuseAuthKey(piResult);
+            refusePeerCryptogram(piResult, QStringLiteral("Not authentic Cryptogram received"));
             return false;
         }
     } else if (cardDataMask != 0 && cryptogram.isEmpty()) {
@@ -174,8 +190,13 @@ void PmsLinkSecurity::takeSessionKey(XmlDocClass &linkPmsConf)
 {
     linkPmsConf.SelectRootElement();
     const QString cryptogram = linkPmsConf.GetAttrNameVal(QStringLiteral("Cryptogram")).toString();
-    if (cryptogram.isEmpty())
+    if (cryptogram.isEmpty()) {
+        if (!authCrypt.KeyText.isEmpty())
+            m_driver->OnMonDisplay(MonMessage, QStringLiteral("LinkPmsConf without Cryptogram from the peer of %1: "
+                                                              "card data will not be exchanged in clear")
+                                                   .arg(m_objName));
         return;
+    }
     bool accepted = false;
     if (CheckCryptKind(Variant(cryptogram), linkCrypt[LinkKey_RsaPriv], 0)
         && linkCrypt[LinkKey_RsaPriv].CryptKind == CryptKind_RsaPriv) {
@@ -207,6 +228,7 @@ void PmsLinkSecurity::checkSessionKey(qint32 cardDataMask) const
 
 void PmsLinkSecurity::checkLinkAlive(qint32 cardDataMask, qint32 requestType)
 {
+    m_cardData = cardDataMask != 0;
     if (cardDataMask != 0) {
         if (isPmsSide()) {
             checkSessionKey(cardDataMask);
@@ -236,16 +258,52 @@ void PmsLinkSecurity::checkLinkAlive(qint32 cardDataMask, qint32 requestType)
         m_dataResyncUntil = EventLoop::current().now().addSecs(60);
 }
 
-void PmsLinkSecurity::encipher(XmlDocClass &doc, qint32 form) const
+QStringList PmsLinkSecurity::clearCardFields(XmlDocClass &doc) const
 {
-    if (linkCrypt[LinkKey_Session].CryptKind != CryptKind_None)
-        EncryptXmlFields(doc, linkCrypt[LinkKey_Session], form, true, true);
+    QStringList fields;
+    if (authCrypt.KeyText.isEmpty() || (m_cardData && !*m_cardData) || !IsCardDocument(doc))
+        return fields;
+    doc.SelectRootElement();
+    const bool printJob = HasValue(doc.GetAttrNameVal(QStringLiteral("PrinterPort")));
+    for (const QString &field : CardFieldNames()) {
+        if (field == QLatin1String("ClearText") && !printJob)
+            continue;
+        const Variant value = doc.GetAttrNameVal(field);
+        if (HasValue(value) && !IsCrypted(value))
+            fields.append(field);
+    }
+    return fields;
 }
 
-void PmsLinkSecurity::decipher(XmlDocClass &doc) const
+void PmsLinkSecurity::encipher(XmlDocClass &doc, qint32 form) const
 {
-    if (linkCrypt[LinkKey_Session].CryptKind != CryptKind_None)
+    if (linkCrypt[LinkKey_Session].CryptKind != CryptKind_None) {
+        EncryptXmlFields(doc, linkCrypt[LinkKey_Session], form, true, true);
+        return;
+    }
+    const QStringList clear = clearCardFields(doc);
+    if (clear.isEmpty())
+        return;
+    const QString line = QStringLiteral("Card data not sent in clear (no session key agreed with the peer of %1): %2")
+                             .arg(m_objName, clear.join(QLatin1Char(',')));
+    m_driver->OnMonDisplay(MonMessage, line);
+    throw RaisedError(Parse_QorAuthKey, m_className + QStringLiteral("/Send"), line);
+}
+
+bool PmsLinkSecurity::decipher(XmlDocClass &doc) const
+{
+    if (linkCrypt[LinkKey_Session].CryptKind != CryptKind_None) {
         DecryptXmlFields(doc, linkCrypt[LinkKey_Session], true);
+        return true;
+    }
+    const QStringList clear = clearCardFields(doc);
+    if (clear.isEmpty())
+        return true;
+    const QString line = QStringLiteral("Card data in clear refused (no session key agreed with the peer of %1): %2")
+                             .arg(m_objName, clear.join(QLatin1Char(',')));
+    m_driver->OnMonDisplay(MonMessage, line);
+    report(Parse_QorAuthKey, QStringLiteral("Received"), line, QString(), -1);
+    return false;
 }
 
 bool PmsLinkSecurity::ignoresDataResync(XmlDocClass &in, const QString &root) const

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace qor {
 
 class ObjPropertyCol;
@@ -38,9 +40,13 @@ public:
     qint32 linkState() const;
     // Sets the link ceiling of the object window to CommOff.
     void holdLinkDown() const;
-    // The record is not sent; the link is held down and, with an editor at
-    // hand, waits until the user has entered a new key or a stop is asked.
+    // The record is not sent and the link is held down. Without a stored
+    // key the configuration asks for one and, with an editor at hand, waits
+    // until the user has entered it or a stop is asked; a stored key is kept.
     void refuseAuthKey(qint32 &piResult);
+    // The peer's cryptogram was refused: the record is not sent, the link is
+    // held down and the stored key kept, so the next link start tries again.
+    void refusePeerCryptogram(qint32 &piResult, const QString &why);
 
     // Date and Time of a LinkStart or LinkEnd become the stamp.
     void takeStamp(XmlDocClass &record);
@@ -66,10 +72,13 @@ public:
     void checkLinkAlive(qint32 cardDataMask, qint32 requestType);
 
     // Card data of an action, enciphered on the way out (in cryptForm, or
-    // the form given), deciphered in.
+    // the form given), deciphered in. A link with a configured key whose
+    // schemas carry card data never carries it in clear: without a session
+    // key a card field with a value makes encipher raise (the record is not
+    // sent) and decipher report the record and return false (not taken).
     void encipher(XmlDocClass &doc) const { encipher(doc, cryptForm); }
     void encipher(XmlDocClass &doc, qint32 form) const;
-    void decipher(XmlDocClass &doc) const;
+    bool decipher(XmlDocClass &doc) const;
 
     // DataResyncOption (0 none, 1 every full request, 2 within the window
     // after the link became alive) of a device-side link.
@@ -93,6 +102,9 @@ private:
     void report(qint32 number, const QString &member, const QString &descr, const QString &action,
                 qint32 msgBox) const;
     void openKeyEditor(QObject *editor) const;
+    // The card fields of doc that hold a value in clear while the link has
+    // a key but no session key; empty when card data may pass.
+    QStringList clearCardFields(XmlDocClass &doc) const;
 
     ParseMainClass *m_driver;
     QString m_className;
@@ -101,6 +113,9 @@ private:
     QString m_parsePath;
     QString m_driverPath;
     qint16 m_dataResyncOption = 0;
+    // Whether the link's schemas carry card data, as last learnt from its
+    // link description; unknown counts as carrying it.
+    std::optional<bool> m_cardData;
     QDateTime m_dataResyncUntil;
 };
 

@@ -101,6 +101,7 @@ bool CommComClass::Init(ObjPropertyCol &poComm)
             throw RaisedError(Config_InvValue_CommPort, QStringLiteral("ReadConf"),
                               QStringLiteral("Invalid value in: XmlPath:<%1/Port>").arg(commPath));
         moCom->setCommPort(qint16(port));
+        moCom->setDevice(LayerSettings::read(comPath, QStringLiteral("Device"), true).trimmed());
         moCom->setSettings(LayerSettings::read(commPath, QStringLiteral("Param")));
         moCom->InputLen = 0;
         moCom->RThreshold = 1;
@@ -113,6 +114,8 @@ bool CommComClass::Init(ObjPropertyCol &poComm)
                 moPollTimer->setEnabled(true);
         }
         SetColItem(poComm, Variant(bufferMode), QStringLiteral("COM_BufferMode"));
+        SetColItem(poComm, Variant(LayerSettings::read(comPath, QStringLiteral("COM_BufferMaxMB"), true)),
+                   QStringLiteral("COM_BufferMaxMB"));
     });
     if (failure) {
         ReportFailure(*failure, QStringLiteral("Init/"), QStringLiteral("Init unsuccessful!"), 53);

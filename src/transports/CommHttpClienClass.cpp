@@ -87,6 +87,14 @@ bool CommHttpClienClass::Init(ObjPropertyCol &poComm)
         QString text;
         result = moHttp->Init(text);
         OnMonDisplay(MonMessLvl3, text);
+        // Weakened transport security is said at every start, never silently.
+        if (moHttp->CertErrIgnore)
+            OnMonDisplay(MonErrMsg, QStringLiteral("Warning: HttpsCertErrIgnore=\"Y\" - the server's certificate "
+                                                   "is not checked, the link can be intercepted"));
+        const QString oldProt = prot.trimmed().toLower();
+        if (oldProt == QLatin1String("tls") || oldProt == QLatin1String("tls11"))
+            OnMonDisplay(MonErrMsg, QStringLiteral("Warning: HttpSecureProt=\"%1\" allows an outdated TLS version")
+                                        .arg(prot.trimmed()));
     });
     if (failure) {
         ReportFailure(*failure, QStringLiteral("Init/"), QStringLiteral("Init unsuccessful!"), 53);

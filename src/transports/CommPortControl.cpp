@@ -73,6 +73,18 @@ void CommPortControl::setCommPort(qint16 port)
     m_commPort = port;
 }
 
+void CommPortControl::setDevice(const QString &path)
+{
+    if (PortOpen())
+        throw RaisedError(Config_InvValue_CommPort, Source + QStringLiteral("Device"),
+                          QStringLiteral("Port already open"));
+    // Only a device node: the setting must never open another kind of file.
+    if (!path.isEmpty() && (!path.startsWith(QLatin1String("/dev/")) || path.contains(QLatin1String("/../"))))
+        throw RaisedError(Config_InvValue_CommPort, Source + QStringLiteral("Device"),
+                          QStringLiteral("Invalid device \"%1\": a serial device below /dev is needed").arg(path));
+    m_device = path;
+}
+
 void CommPortControl::setSettings(const QString &text)
 {
     SerialLineSettings parsed;
@@ -111,7 +123,7 @@ void CommPortControl::setPortOpen(bool open)
         return;
     }
     QString reason;
-    const QString device = DeviceName(m_commPort);
+    const QString device = m_device.isEmpty() ? DeviceName(m_commPort) : m_device;
     if (!m_line->open(device, m_settings, &reason))
         throw RaisedError(Comm_Connect, Source + QStringLiteral("PortOpen"),
                           QStringLiteral("Port %1 (%2) cannot be opened: %3").arg(m_commPort).arg(device, reason));

@@ -2,8 +2,9 @@
 // number, a settings text "[BaudRate],[Parity],[DataBits],[StopBits]", the
 // modem lines, and text in and out, one character per byte in the system's
 // ANSI code page. Every event of the line raises OnComm with its code in
-// CommEvent. Port n is the device /dev/ttyS<n-1> unless a resolver maps it
-// to another device (a USB adapter, a pseudo-terminal in the tests).
+// CommEvent. Port n is the device /dev/ttyS<n-1> unless the control is given
+// a device path of its own (a USB adapter) or a resolver maps the number
+// (a pseudo-terminal in the tests).
 #pragma once
 
 #include "core/RuntimeControl.h"
@@ -36,6 +37,10 @@ public:
     qint16 CommPort() const { return m_commPort; }
     // Raises Config_InvValue_CommPort for a port below 1 or while open.
     void setCommPort(qint16 port);
+    // The device opened in place of the port number's; empty: the number's.
+    // Raises Config_InvValue_CommPort for a path outside /dev or while open.
+    void setDevice(const QString &path);
+    QString device() const { return m_device; }
     QString Settings() const { return m_settingsText; }
     // Raises Config_InvValue_CommPort for a text that is no settings text.
     void setSettings(const QString &text);
@@ -69,6 +74,7 @@ private:
 
     std::unique_ptr<SerialLine> m_line;
     qint16 m_commPort = 1;
+    QString m_device;
     QString m_settingsText = QStringLiteral("9600,N,8,1");
     SerialLineSettings m_settings;
     bool m_dtr = false;

@@ -81,7 +81,9 @@ bool CommTcpServClass::CommAllow(qint16 piState)
             TcpClose(true);
             msPort = ServerPortPart(LayerSettings::read(CommPath(), QStringLiteral("Port")));
             const quint16 port = TcpPortNumber(msPort);
+            m_allowedPeers = TcpAllowedPeers(CommPath());
             TcpSocketPort *listener = m_form->element(0);
+            listener->setBindAddress(TcpListenAddress(CommPath()));
             if (listener->state() == TcpSocketPort::SockClosed)
                 listener->listen(port);
         }
@@ -112,6 +114,13 @@ void CommTcpServClass::onConnectionRequest(int index, qint64 requestId)
     try {
         TcpSocketPort *listener = m_form->element(index);
         OnMonDisplay(MonMessLvl3, Cls + QStringLiteral(" --> ConnectEvent: ") + peerOf(listener));
+        // A peer that is not allowed is never accepted (the request is then
+        // closed) and never replaces the connected one.
+        if (!TcpPeerAllowed(m_allowedPeers, listener->remoteHostIp())) {
+            OnMonDisplay(MonErrMsg, Cls + QStringLiteral(" --> Connection from ") + peerOf(listener)
+                                        + QStringLiteral(" refused (not in AllowedPeers)"));
+            return;
+        }
         TcpSocketPort *peer = m_form->element(1);
         if (peer && peer->state() != TcpSocketPort::SockClosed) {
             OnError(Comm_Connect, Cls + QStringLiteral("/ConnectionRequest"),

@@ -34,6 +34,8 @@ private:
 
     QPointer<CommTcpServForm> m_form;
     QString msPort;
+    // Who may connect: read with the port each time listening starts.
+    QString m_allowedPeers;
     bool mbCheckState = true;
     bool m_sendComplete = true;
     qint32 m_sendTimeOutMs = 0;

@@ -71,6 +71,18 @@ bool CommTcpSvrClass::Init(const QString &psInName, ObjPropertyCol &poCol)
 
         const QString comm = LayerCommPath(poCol);
         const QString layer1 = LayerSettings::read(comm, QStringLiteral("Layer1"));
+        m_listenAddress = TcpListenAddress(comm);
+        m_allowedPeers = TcpAllowedPeers(comm);
+        const QString maxConnections = LayerSettings::read(comm, QStringLiteral("MaxConnections"), true).trimmed();
+        m_maxConnections = DefaultMaxConnections;
+        if (!maxConnections.isEmpty()) {
+            bool ok = false;
+            m_maxConnections = maxConnections.toInt(&ok);
+            if (!ok || m_maxConnections < 1 || m_maxConnections > MaxIndex)
+                throw RaisedError(Config_InvValue, QStringLiteral("ReadConf"),
+                                  QStringLiteral("Invalid value \"%1\" in: XmlPath:<%2/MaxConnections>")
+                                      .arg(maxConnections, comm));
+        }
         const QString dnsPath = comm + QLatin1Char('/') + QString(layer1).replace(QLatin1Char('/'), QLatin1Char('_'));
         QString dns = LayerSettings::read(dnsPath, QStringLiteral("MsqTcpDns"), true);
         QString local;
@@ -97,6 +109,7 @@ qint16 CommTcpSvrClass::Connect()
         if (!m_form)
             throw RaisedError(Comm_Connect, CommTransport::ProjectName, QStringLiteral("Transport not initialised"));
         TcpSocketPort *listener = m_form->element(0);
+        listener->setBindAddress(m_listenAddress);
         if (listener->state() == TcpSocketPort::SockClosed)
             listener->listen(mlPort);
     } catch (const RaisedError &e) {
@@ -181,12 +194,33 @@ void CommTcpSvrClass::onConnectionRequest(int index, qint64 requestId)
         if (index != 0)
             throw RaisedError(Comm_Connect, CommTransport::ProjectName,
                               QStringLiteral("ConnectionRequest on piMsqIdx(%1) <> MSQ_IN_IDX").arg(index));
+        TcpSocketPort *listener = m_form->element(0);
+        const QString peer = listener->remoteHostIp() + QLatin1Char(':') + QString::number(listener->remotePort());
+        // A request that is not accepted is closed at once.
+        if (!TcpPeerAllowed(m_allowedPeers, listener->remoteHostIp())) {
+            OnMonDisplay(MonErrMsg, Cls + QStringLiteral(" --> Connection from ") + peer
+                                        + QStringLiteral(" refused (not in AllowedPeers)"));
+            mbBusy = false;
+            return;
+        }
         int free = 0;
+        int open = 0;
         for (int i = 1; i < m_form->count(); ++i) {
             if (State(i) == CommOff) {
-                free = i;
-                break;
+                if (free == 0)
+                    free = i;
+            } else {
+                ++open;
             }
+        }
+        if (open >= m_maxConnections) {
+            OnError(Comm_Connect, Cls + QStringLiteral("/ConnectionRequest"),
+                    QStringLiteral("Connection from %1 refused: MaxConnections=\"%2\" reached")
+                        .arg(peer)
+                        .arg(m_maxConnections),
+                    QString(), -1);
+            mbBusy = false;
+            return;
         }
         if (free == 0) {
             if (m_form->count() > MaxIndex)
@@ -332,6 +366,7 @@ void CommTcpSvrClass::onError(int index, qint32 number, const QString &descripti
         SetState(index, CommAsyn);
         TcpSocketPort *listener = m_form->element(0);
         if (listener->state() == TcpSocketPort::SockClosed) {
+            listener->setBindAddress(m_listenAddress);
             listener->listen(mlPort);
             OnMonDisplay(MonMessLvl3, QStringLiteral("Reset the tcpServ(0) to ListenMode"));
         }

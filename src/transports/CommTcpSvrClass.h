@@ -25,6 +25,8 @@ public:
     static const QString EftTypeCode;
     // The highest connection index.
     static constexpr int MaxIndex = 32767;
+    // Connections open at once unless MaxConnections says otherwise.
+    static constexpr int DefaultMaxConnections = 256;
     // A record that grows past this many characters without its end is
     // dropped: a peer that never ends its records cannot fill the memory.
     static constexpr qsizetype MaxRecordLength = 1 << 20;
@@ -63,6 +65,9 @@ private:
     mutable QList<qint16> mlMsqState;
     QList<Connection> m_connections;
     quint16 mlPort = 0;
+    QString m_listenAddress;
+    QString m_allowedPeers;
+    int m_maxConnections = DefaultMaxConnections;
     ObjPropertyCol *moCol = nullptr;
     QString msTypeCode;
     bool m_sendComplete = true;

@@ -105,7 +105,8 @@ void QtTcpSocketPort::listen(quint16 port)
     close();
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, &QtTcpSocketPort::onNewConnection);
-    if (!m_server->listen(listenAddressRef(), port)) {
+    const QHostAddress address = bindAddress().isEmpty() ? listenAddressRef() : QHostAddress(bindAddress());
+    if (!m_server->listen(address, port)) {
         const qint32 number = SocketErrorNumber(m_server->serverError());
         const QString text = m_server->errorString();
         delete m_server;

@@ -3,11 +3,16 @@
 
 #include "core/EventLoop.h"
 #include "layers/CommMainClass.h"
+#include "layers/LayerSettings.h"
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 #include "transports/TcpSocketPort.h"
 
+#include <QHostAddress>
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <optional>
 
 namespace qor {
 
@@ -51,6 +56,72 @@ qint16 SocketToCommState(qint32 socketState)
     if (socketState >= TcpSocketPort::SockOpen && socketState <= TcpSocketPort::SockConnecting)
         return CommAsyn;
     return CommOff;
+}
+
+namespace {
+
+QStringList peerEntries(const QString &allowedPeers)
+{
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    return allowedPeers.split(separators, Qt::SkipEmptyParts);
+}
+
+// An address as a net of its full length, or a net; nullopt when neither.
+std::optional<QPair<QHostAddress, int>> netOf(const QString &entry)
+{
+    if (entry.contains(QLatin1Char('/'))) {
+        const QPair<QHostAddress, int> net = QHostAddress::parseSubnet(entry);
+        if (net.first.isNull())
+            return std::nullopt;
+        return net;
+    }
+    const QHostAddress address(entry);
+    if (address.isNull())
+        return std::nullopt;
+    return QPair<QHostAddress, int>(address, address.protocol() == QAbstractSocket::IPv6Protocol ? 128 : 32);
+}
+
+[[noreturn]] void invalidSetting(const QString &commPath, const QString &name, const QString &value)
+{
+    throw RaisedError(Config_InvValue, QStringLiteral("ReadConf"),
+                      QStringLiteral("Invalid value \"%1\" in: XmlPath:<%2/%3>").arg(value, commPath, name));
+}
+
+} // namespace
+
+QString TcpListenAddress(const QString &commPath)
+{
+    const QString address = LayerSettings::read(commPath, QStringLiteral("ListenAddress"), true).trimmed();
+    if (!address.isEmpty() && QHostAddress(address).isNull())
+        invalidSetting(commPath, QStringLiteral("ListenAddress"), address);
+    return address;
+}
+
+QString TcpAllowedPeers(const QString &commPath)
+{
+    const QString peers = LayerSettings::read(commPath, QStringLiteral("AllowedPeers"), true);
+    for (const QString &entry : peerEntries(peers))
+        if (!netOf(entry))
+            invalidSetting(commPath, QStringLiteral("AllowedPeers"), entry);
+    return peers;
+}
+
+bool TcpPeerAllowed(const QString &allowedPeers, const QString &peerIp)
+{
+    const QStringList entries = peerEntries(allowedPeers);
+    if (entries.isEmpty())
+        return true;
+    QHostAddress peer(peerIp);
+    bool v4 = false;
+    const quint32 mapped = peer.toIPv4Address(&v4);
+    if (v4)
+        peer = QHostAddress(mapped);
+    for (const QString &entry : entries) {
+        const std::optional<QPair<QHostAddress, int>> net = netOf(entry);
+        if (net && peer.isInSubnet(net->first, net->second))
+            return true;
+    }
+    return false;
 }
 
 bool WaitUntil(const std::function<bool()> &done, qint32 ms, qint32 pauseMs)

@@ -22,6 +22,17 @@ quint16 TcpPortNumber(const QString &text);
 // Closed, closing and error are Off; connected is Sync; the rest Asyn.
 qint16 SocketToCommState(qint32 socketState);
 
+// The ListenAddress of a listening transport's COMM node: an IP address, or
+// empty for every interface. Any other text raises Config_InvValue.
+QString TcpListenAddress(const QString &commPath);
+// The AllowedPeers of that node as written (checked: a list of addresses and
+// nets "a.b.c.d/n" separated by "," ";" or blanks; a bad entry raises
+// Config_InvValue). Empty: every peer.
+QString TcpAllowedPeers(const QString &commPath);
+// True when the peer's address is one of the allowed addresses or nets, or
+// the list is empty.
+bool TcpPeerAllowed(const QString &allowedPeers, const QString &peerIp);
+
 // Lets events run in steps of pauseMs until done() holds or ms have passed
 // on the event loop's clock; done() as it reads at the end.
 bool WaitUntil(const std::function<bool()> &done, qint32 ms, qint32 pauseMs = 10);

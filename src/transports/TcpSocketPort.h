@@ -36,6 +36,10 @@ public:
     TcpSocketPort(const QString &name, QObject *parent = nullptr);
 
     virtual qint32 state() const = 0;
+    // The local address the next listen() binds to: an IP address, or empty
+    // for the control's default (every interface).
+    void setBindAddress(const QString &address) { m_bindAddress = address; }
+    QString bindAddress() const { return m_bindAddress; }
     // Listens on the port (0: one the system chooses); raises a numbered
     // error when the port cannot be taken.
     virtual void listen(quint16 port) = 0;
@@ -66,6 +70,9 @@ signals:
     // The peer closed the connection.
     void closed();
     void error(qint32 number, const QString &description);
+
+private:
+    QString m_bindAddress;
 };
 
 // Makes the Qt socket the socket control class unless one is registered.

@@ -18,9 +18,9 @@ TEST(AnswerStatusTest, CodesOfTheTableAndFallback)
     EXPECT_EQ(AnswerStatusToStr(6), u"DN");
     EXPECT_EQ(AnswerStatusToStr(21), u"AA");
     EXPECT_EQ(AnswerStatusToStr(201), u"AL");
-    // Numbers without a row of their own are sent as "OK", as peers know it.
+    // A number without a row of its own is a failure to the peer, never "OK".
     for (qint32 status : {22, 95, 100, 200, 202, -1})
-        EXPECT_EQ(AnswerStatusToStr(status), u"OK") << status;
+        EXPECT_EQ(AnswerStatusToStr(status), u"UR") << status;
 }
 
 TEST(AnswerStatusTest, EveryCodeReadsBackAsItsNumber)

@@ -220,6 +220,8 @@ public:
     void DeclareMonitor(qor::ObjPropertyCol &, QString &, bool) override { log.push_back(QStringLiteral("defmon")); }
     std::unique_ptr<qor::ParseMainClass> CreateParse(qor::ObjPropertyCol &col, QString &, bool) override
     {
+        if (!makeDriver)
+            return nullptr;
         auto d = std::make_unique<ScriptedDriver>(
             log, col.value(QStringLiteral("ObjName")).toString().startsWith(QStringLiteral("PMS")));
         d->initResult = driverInit;
@@ -248,6 +250,7 @@ public:
 
     std::vector<QString> log;
     bool monitorInit = true, driverInit = true, framingInit = true, transportInit = true;
+    bool makeDriver = true;
     qor::MonSettings monSettings;
     ScriptedDriver *driver = nullptr;
     PassFraming *framing = nullptr;

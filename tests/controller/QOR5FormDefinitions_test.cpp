@@ -31,7 +31,9 @@ TEST_F(DefinitionsTest, ALayerThatIsNotBuiltEndsInitWithTheDefinitionsError)
     } catch (const RaisedError &e) {
         EXPECT_TRUE(e.source().startsWith(u"QOR5Form/Init/DefObjCol/")) << e.source().toStdString();
     }
-    EXPECT_EQ(form.LinkState(), 0);
+    // Half-built, the object is not initialised and can never count as alive.
+    EXPECT_EQ(form.LinkState(), LinkCommOff);
+    EXPECT_EQ(form.LinkAllow(), LinkCommOff);
     EXPECT_EQ(form.PropertyCol().value(QStringLiteral("ObjForm")).objectValue(), &form);
     EXPECT_TRUE(form.PropertyCol().contains(QStringLiteral("MonClass")));
     loop.pump(0);

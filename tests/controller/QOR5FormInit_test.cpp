@@ -72,6 +72,17 @@ TEST_F(InitTest, AFailingPartStillLetsTheOthersComeUpAndOpensItsNode)
     }
 }
 
+TEST_F(InitTest, AnObjectWhoseLayersCannotBeMadeIsNeverAlive)
+{
+    QOR5Form fresh(&host, &layers);
+    EXPECT_EQ(fresh.LinkState(), LinkCommOff) << "before Init";
+
+    layers.makeDriver = false;
+    EXPECT_FALSE(make());
+    EXPECT_EQ(form->LinkState(), LinkCommOff);
+    EXPECT_EQ(form->LinkAllow(), LinkCommOff);
+}
+
 TEST_F(InitTest, AServerWithoutHotelIdOpensItsDatabaseConnection)
 {
     layers.transportInit = false;

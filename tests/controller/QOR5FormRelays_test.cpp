@@ -8,6 +8,8 @@
 #include "monitor/QorErrorModule.h"
 
 #include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -124,6 +126,51 @@ TEST_F(RelayTest, RecordsOfALinkThatIsOffGoToTheBufferFileAndComeBackWhenItIsAli
         if (r.size() == 4)
             replayed.push_back(r);
     EXPECT_EQ(replayed, (std::vector<QString>{"<A/>", "<B/>", "<C/>"}));
+}
+
+TEST_F(RelayTest, TheBufferFileIsTheOwnersAloneAndHoldsNoRecordInClear)
+{
+    extraCol.push_back({QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))});
+    ASSERT_TRUE(make());
+    const QString card = QStringLiteral("$A|RN5|$#4111111111111111|");
+    framing().Received(card);
+    QFile file(form->ComBufFile());
+    ASSERT_TRUE(file.exists());
+    EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    file.close();
+    EXPECT_FALSE(stored.contains("4111111111111111"));
+    EXPECT_FALSE(stored.contains(card.toLatin1().toBase64())) << stored.constData();
+    // A line of an earlier, plain Base64 file is still read back.
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(QByteArray("<OLD/>").toBase64() + "\r\n");
+    file.close();
+
+    bringAlive();
+    loop.pump(100);
+    std::vector<QString> replayed;
+    for (const QString &r : driver().received)
+        if (r == card || r == u"<OLD/>")
+            replayed.push_back(r);
+    EXPECT_EQ(replayed, (std::vector<QString>{card, "<OLD/>"}));
+}
+
+TEST_F(RelayTest, ABufferFileAtItsLimitDropsTheRecordAndSaysSo)
+{
+    extraCol.push_back({QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))});
+    extraCol.push_back({QStringLiteral("COM_BufferMaxMB"), Variant(QStringLiteral("1"))});
+    ASSERT_TRUE(make());
+    const QString big(200 * 1024, QLatin1Char('x'));
+    for (int i = 0; i < 3; ++i)
+        framing().Received(big);
+    EXPECT_TRUE(errors.empty()) << errors.front().descr.toStdString();
+    framing().Received(big);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].number, Parse_Global);
+    EXPECT_TRUE(errors[0].descr.startsWith(u"COM_Buffer full (COM_BufferMaxMB=\"1\")")) << errors[0].descr.toStdString();
+    EXPECT_LE(QFileInfo(form->ComBufFile()).size(), 1024 * 1024);
 }
 
 TEST_F(RelayTest, DeviceRecordsReachTheFramingUnderTheShutDownLock)

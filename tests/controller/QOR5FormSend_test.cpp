@@ -70,6 +70,16 @@ TEST_F(SendTest, NothingIsSentWhileTheTransportIsOff)
     EXPECT_EQ(sentNames(), std::vector<QString>{"KeyRequest"});
 }
 
+TEST_F(SendTest, ARefusedCardRecordShowsOnlyItsMaskedForm)
+{
+    ASSERT_TRUE(make());
+    form->Send(QStringLiteral("<CcAuthor RoomNum=\"1\" CreditcardNum=\"4111111111111111\"/>"), 0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].number, Comm_State);
+    EXPECT_TRUE(errors[0].action.startsWith(u"Record not sent:\r\n<CcAuthor")) << errors[0].action.toStdString();
+    EXPECT_FALSE(errors[0].action.contains(u"4111111111111111")) << errors[0].action.toStdString();
+}
+
 TEST_F(SendTest, QueuedRecordsReachTheDriverInPriorityOrder)
 {
     aliveDevice();
@@ -150,6 +160,18 @@ TEST_F(SendTest, AnAnswerInTimeTakesItsRequestOutOfTheQueue)
     driver().Received(keyAnswer(1));
     EXPECT_TRUE(hasError(Parse_ItemNotFound, QStringLiteral("Request with ActRef=\"Key*|WSNum1\" not found in moSendQ")));
     EXPECT_EQ(answerStats().size(), 2u);
+}
+
+TEST_F(SendTest, AnAnswerForWorkstationStarLeavesOtherWorkstationsRequestsWaiting)
+{
+    aliveDevice();
+    form->Send(keyRequest(3), 0);
+    loop.pump(5000);
+    driver().Received(QStringLiteral("<KeyAnswer xmlns=\"x-schema:KeyAnswerSchema_I\" AnswerStat=\"OK\" WSNum=\"*\"/>"));
+    EXPECT_EQ(queued(), 1);
+    EXPECT_TRUE(hasError(Parse_ItemNotFound, QStringLiteral("Request with ActRef=\"Key*|WSNum*\" not found in moSendQ")));
+    driver().Received(keyAnswer(3));
+    EXPECT_EQ(queued(), 0);
 }
 
 TEST_F(SendTest, AFailedSendIsAnsweredBusyAtOnceUnlessTheFramingRetries)

@@ -267,6 +267,21 @@ TEST_F(CommDefinitionsTest, PortInUseIsResetToTheDefault)
     EXPECT_EQ(createdName(), QStringLiteral("TCP/S"));
 }
 
+// The listener settings are declared empty: a site that has none listens and
+// accepts as before, and its configuration is completed without an error.
+TEST_F(CommDefinitionsTest, ListenerSettingsAreDeclaredEmpty)
+{
+    config(node(QStringLiteral("QOR1"), QStringLiteral("KOVA"), complete(QStringLiteral("TCP/S"), QStringLiteral("5001"))));
+    EXPECT_EQ(declare(QStringLiteral("QOR1")), 0);
+    for (const char *name : {"ListenAddress", "AllowedPeers"}) {
+        EXPECT_TRUE(ConfExist(comm(QStringLiteral("QOR1")), QLatin1String(name))) << name;
+        EXPECT_EQ(attr(comm(QStringLiteral("QOR1")), QLatin1String(name)), QString()) << name;
+    }
+    desc.clear();
+    EXPECT_EQ(declare(QStringLiteral("QOR1")), 0);
+    EXPECT_TRUE(desc.isEmpty()) << desc.toStdString();
+}
+
 TEST_F(CommDefinitionsTest, PortInUseWithTheRaiseFlagFails)
 {
     config(node(QStringLiteral("QOR1"), QStringLiteral("KOVA"), QStringLiteral("Layer1=\"TCP/S\" Port=\"5001\">"))
@@ -514,13 +529,31 @@ TEST_F(CommDefinitionsTest, FtpCredentialsAreKeptEnciphered)
     EXPECT_FALSE(suggestions(comm(QStringLiteral("QOR1")), QStringLiteral("Port")).join(u' ').contains(
         QStringLiteral("s3cret")));
 
-    // A second object on the same server and file is reset to the
-    // placeholder; the message never shows the password.
+    // A second object on the same server and file gets the placeholder
+    // server only: its own user and password stay; the message never shows
+    // the password.
     declare(QStringLiteral("QOR2"));
-    EXPECT_EQ(PlainCredentialPort(attr(comm(QStringLiteral("QOR2")), QStringLiteral("Port"))),
-              QStringLiteral("Ftp_Adrr|Ftp_Usr|Ftp_PW"));
+    const QString reset = attr(comm(QStringLiteral("QOR2")), QStringLiteral("Port"));
+    EXPECT_EQ(PlainCredentialPort(reset), QStringLiteral("Ftp_Adrr|hotel|s3cret"));
+    EXPECT_FALSE(reset.contains(QStringLiteral("s3cret")));
     EXPECT_TRUE(desc.contains(QStringLiteral("in use by QOR1"))) << desc.toStdString();
     EXPECT_FALSE(desc.contains(QStringLiteral("s3cret")));
+}
+
+TEST_F(CommDefinitionsTest, ACollidingHttpUrlKeepsItsCredentials)
+{
+    // A device-side object on the URL of a PMS-side one collides.
+    config(node(QStringLiteral("PMS1"), QStringLiteral("CC9"),
+                QStringLiteral("Layer1=\"HTTP\" Port=\"https://pay|u1|pw1\">"))
+           + node(QStringLiteral("QOR2"), QStringLiteral("CC9"),
+                  QStringLiteral("Layer1=\"HTTP\" Port=\"https://pay|u2|pw2\">")));
+    PortUseTable::instance().clear();
+    declare(QStringLiteral("PMS1"));
+    declare(QStringLiteral("QOR2"));
+    EXPECT_EQ(PlainCredentialPort(attr(comm(QStringLiteral("QOR2")), QStringLiteral("Port"))),
+              QStringLiteral("Https://Url|u2|pw2"));
+    EXPECT_EQ(PlainCredentialPort(attr(comm(QStringLiteral("PMS1")), QStringLiteral("Port"))),
+              QStringLiteral("https://pay|u1|pw1"));
 }
 
 TEST_F(CommDefinitionsTest, CredentialsEncipheredAsAWholeAreStoredInThePartForm)

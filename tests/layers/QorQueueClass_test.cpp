@@ -131,6 +131,10 @@ TEST(QueueRefs, LikePatternKnowsOnlyTheStar)
     EXPECT_FALSE(QorQueueClass::LikeActRef(QStringLiteral("A51"), QStringLiteral("A#1")));
     EXPECT_FALSE(QorQueueClass::LikeActRef(QStringLiteral("AB"), QStringLiteral("A?")));
     EXPECT_TRUE(QorQueueClass::LikeActRef(QStringLiteral("a[b].c"), QStringLiteral("a[*c")));
+    // After the action name a "*" is itself: a peer's WSNum "*" is no wildcard.
+    EXPECT_TRUE(QorQueueClass::LikeActRef(QStringLiteral("KeyRequest|WSNum3"), QStringLiteral("Key*|WSNum3")));
+    EXPECT_FALSE(QorQueueClass::LikeActRef(QStringLiteral("KeyRequest|WSNum3"), QStringLiteral("Key*|WSNum*")));
+    EXPECT_TRUE(QorQueueClass::LikeActRef(QStringLiteral("KeyRequest|WSNum*"), QStringLiteral("Key*|WSNum*")));
 }
 
 TEST_F(QueueTest, SingleItemPerReferenceLeavesOtherReferencesAlone)

@@ -151,7 +151,7 @@ const ValueCase ValueCases[] = {
     {"<GuestOut SwapFlag=\"N\" RoomNum=\"1\"/>", "GO|RN1|"},
     {"<CcAuthor Installments=\"\"/>", "$A|IM1|"},
     {"<CcAuthor AvsInfo=\"a;b|c\"/>", "$A|$Wa;;b;c|"},
-    {"<CcAuthor CreditcardNum=\"MorCrypt42|ab|c\" ExpyDate=\"1225\"/>", "$A|$#MorCrypt42;ab|c|$D2512|"},
+    {"<CcAuthor CreditcardNum=\"MorCrypt42|abc\" ExpyDate=\"1225\"/>", "$A|$#MorCrypt42;abc|$D2512|"},
     {"<GuestIn DepartureTime=\"1430\" StartDate=\"240101\" LocatorExpiry=\"123456\"/>", "GI|DT14:30|SD2401|LT1234|"},
     {"<KeyAnswer AnswerStat=\"CO\" GuestName=\"a;b\" GuestShareflag=\"O\"/>", "KA|ASFX|GNa;;b|GSY|"},
     {"<GuestIn GuestName=\"Ann\" GuestFormattedname=\"Ann B\"/>", "GI|GNAnn B|"},
@@ -164,6 +164,47 @@ TEST_F(ActionToKovaTest, AttributeValuesBecomeFieldValues)
     for (const ValueCase &c : ValueCases)
         EXPECT_EQ(write(QLatin1String(c.xml)), QLatin1String(c.record)) << c.xml;
     EXPECT_TRUE(sink.errors.empty());
+}
+
+// A value must never become a field or a record of its own.
+TEST_F(ActionToKovaTest, SeparatorsInAnyValueAreEscaped)
+{
+    const QString record = write(QStringLiteral("<GuestIn RoomNum=\"1\" GuestName=\"Eve||LE|DA260101|TI120000\" "
+                                                "GuestFirstname=\"a;b|c\"/>"));
+    EXPECT_EQ(record, QStringLiteral("GI|RN1|GNEve;;LE;DA260101;TI120000|GFa;;b;c|"));
+    EXPECT_EQ(record.split(QStringLiteral("||")).size(), 1);
+    EXPECT_EQ(write(QStringLiteral("<GuestIn RoomNum=\"1\" GuestName=\"a;b\"/>")), QStringLiteral("GI|RN1|GNa;b|"));
+    // The formatted name's attribute, not its name in a value, stands in for
+    // the name.
+    EXPECT_EQ(write(QStringLiteral("<GuestIn RoomNum=\"1\" GuestName=\"GuestFormattedname\"/>")),
+              QStringLiteral("GI|RN1|GNGuestFormattedname|"));
+}
+
+TEST_F(ActionToKovaTest, ValuesThatWouldBreakTheRecordRefuseIt)
+{
+    for (const char *xml : {"<GuestIn RoomNum=\"1\" GuestName=\"Eve&#x3;&#x2;LE|\"/>",
+                            "<GuestIn RoomNum=\"1\" GuestName=\"Eve&#xA;\"/>",
+                            "<CcAuthor CreditcardNum=\"4111|LE\"/>", "<CcAuthor Track2=\"MorCrypt42|ab|LE\"/>"}) {
+        try {
+            write(QLatin1String(xml));
+            ADD_FAILURE() << xml;
+        } catch (const RaisedError &error) {
+            EXPECT_EQ(error.number(), Parse_NotSupported) << xml;
+        }
+    }
+}
+
+// Field ids are two characters wide: "GN" or "PM" across two ids is neither.
+TEST_F(ActionToKovaTest, DeclaredFieldsAreTestedIdByIdNotAsText)
+{
+    const QString record =
+        write(QStringLiteral("<Schema name=\"GuestInSchema\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
+                             "<ElementType name=\"GuestIn\" model=\"closed\">"
+                             "<AttributeType name=\"GuestGroupNum\"/><attribute type=\"GuestGroupNum\"/>"
+                             "<AttributeType name=\"NoPost\"/><attribute type=\"NoPost\"/>"
+                             "<AttributeType name=\"GuestName\"/><attribute type=\"GuestName\"/>"
+                             "</ElementType></Schema>"));
+    EXPECT_EQ(record, QStringLiteral("LR|RIGI|FLGGNPGN|"));
 }
 
 TEST_F(ActionToKovaTest, UnchangedRightsAreSentEmptyOnTheDeviceSide)

@@ -110,6 +110,14 @@ TEST_F(KovaToActionTest, RoomChangeDeclarationGetsItsFixedOrder)
                                                 QStringLiteral("SuiteOldInfo")}));
 }
 
+TEST_F(KovaToActionTest, RoomChangeOrderIsTakenOnlyFromWholeFieldIds)
+{
+    // "GGSI" holds "GS" across two ids: no share flag is declared.
+    const KovaSchemaText schema(declare(QStringLiteral("LR|RIGC|FLRNGGSIRO|")));
+    EXPECT_EQ(schema.attributes(), QStringList({QStringLiteral("RoomNum"), QStringLiteral("GuestGroupNum"),
+                                                QStringLiteral("SuiteInfo"), QStringLiteral("RoomOldNum")}));
+}
+
 TEST_F(KovaToActionTest, UnknownDeclaredFieldIsReportedAndLeftOut)
 {
     const KovaSchemaText schema(declare(QStringLiteral("LR|RIGI|FLRNQQ|")));

@@ -283,7 +283,10 @@ TEST_F(KovaDriverTest, DeviceSideAuthenticatesThePeerByItsCryptogram)
     EXPECT_TRUE(sink.errors.empty());
     EXPECT_FALSE(form.property("LinkAllow").isValid());
 
-    // A proof of another stamp is refused and the link held down.
+    // A proof of another stamp is refused and the link held down; the
+    // stored key is the site's, not the peer's to destroy.
+    const QString typePath = QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX");
+    const QString storedKey = ReadConf(typePath, QStringLiteral("QorAuthKey"));
     driver.XmlLinkDescription()->LoadXml(
         ProvingDescription(driver.authCrypt(), QStringLiteral("240101"), QStringLiteral("999999"),
                            QStringLiteral("240101999999")));
@@ -293,9 +296,47 @@ TEST_F(KovaDriverTest, DeviceSideAuthenticatesThePeerByItsCryptogram)
     EXPECT_EQ(form.property("LinkAllow").toInt(), -8);
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_EQ(sink.errors[0].number, Parse_QorAuthKey);
-    EXPECT_EQ(sink.errors[0].descr, QStringLiteral("QorAuthKey is invalid"));
-    EXPECT_EQ(ReadConf(QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"), QStringLiteral("QorAuthKey")),
-              QStringLiteral("(QorAuthKey is needed)"));
+    EXPECT_TRUE(sink.errors[0].descr.startsWith(QStringLiteral("QorAuthKey is invalid"))) << sink.errors[0].descr.toStdString();
+    EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("QOR1")));
+    ASSERT_FALSE(sink.mon.empty());
+    EXPECT_TRUE(sink.mon.back().value.toString().contains(QStringLiteral("Not authentic Cryptogram received from the "
+                                                                         "peer of QOR1")));
+    EXPECT_EQ(ReadConf(typePath, QStringLiteral("QorAuthKey")), storedKey);
+
+    // The next link start tries again with the same key.
+    form.setProperty("LinkAllow", QVariant());
+    sink.errors.clear();
+    send(QStringLiteral("<LinkStart Date=\"240102\" Time=\"080000\"/>"));
+    driver.XmlLinkDescription()->LoadXml(
+        ProvingDescription(driver.authCrypt(), QStringLiteral("240102"), QStringLiteral("080000"), driver.linkStamp()));
+    send(QStringLiteral("<LinkPmsConf Date=\"240102\" Time=\"080001\"/>"));
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_FALSE(form.property("LinkAllow").isValid());
+
+    // The key only authenticates this link (its schemas carry no card
+    // data): nothing is held back for want of a session key.
+    sink.sent.clear();
+    send(QStringLiteral("<RoomEquipment RoomNum=\"5\" PrinterPort=\"1\" ClearText=\"receipt\"/>"));
+    EXPECT_EQ(sink.sent.size(), 1u);
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+TEST_F(KovaDriverTest, PeerWithAnUnreadableCryptogramLeavesTheKeyInPlace)
+{
+    conf = std::make_unique<ConfFile>(Config());
+    NewAuthKey(QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"), true);
+    start(QStringLiteral("QOR1"), QString());
+    const QString storedKey = ReadConf(QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"), QStringLiteral("QorAuthKey"));
+    send(QStringLiteral("<LinkStart Date=\"240101\" Time=\"101010\"/>"));
+    driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA_PBX\" RequestType=\"2104\" "
+                                                        "Cryptogram=\"MorCrypt52|garbage\"/>"));
+    driver.XmlLinkDescription()->AddSchemaCache(
+        qortest::XdrSchema(QStringLiteral("CcAuthorSchema_I"), QStringLiteral("CcAuthor"), {QStringLiteral("CreditcardNum")}));
+    send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101011\"/>"), 64);
+    EXPECT_TRUE(sink.sent.size() == 1u); // only the LinkStart
+    EXPECT_EQ(form.property("LinkAllow").toInt(), -8);
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_QorAuthKey}));
+    EXPECT_EQ(ReadConf(QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"), QStringLiteral("QorAuthKey")), storedKey);
 }
 
 TEST_F(KovaDriverTest, CardLinkWithoutKeySendsNoLinkDescription)
@@ -336,6 +377,38 @@ TEST_F(KovaDriverTest, DeviceSideAnswersARequestThatCouldNotBeSent)
     EXPECT_TRUE(sink.received[0].startsWith(QStringLiteral("<KeyAnswer"))) << sink.received[0].toStdString();
     EXPECT_TRUE(sink.received[0].contains(QStringLiteral("RoomNum=\"12\"")));
     EXPECT_TRUE(sink.received[0].contains(QStringLiteral("AnswerStat=\"UR\"")));
+}
+
+// A value from the other side can neither add a record nor break the frame:
+// a "|" goes out escaped, a control character refuses the record, which is
+// then answered in the peer's name.
+TEST_F(KovaDriverTest, HostileValuesNeitherAddRecordsNorBreakTheFrame)
+{
+    start(QStringLiteral("QOR1"));
+    XmlDocClass *description = driver.XmlLinkDescription();
+    description->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA_PBX\"/>"));
+    description->AddSchemaCache(QStringLiteral(
+        "<Schema name=\"KeyAnswerSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "
+        "name=\"KeyAnswer\" model=\"closed\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/>"
+        "<AttributeType name=\"AnswerStat\"/><attribute type=\"AnswerStat\"/></ElementType></Schema>"));
+    driver.XmlOut()->AddSchemaCache(QStringLiteral(
+        "<Schema name=\"KeyRequestSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "
+        "name=\"KeyRequest\" model=\"open\"><AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/>"
+        "</ElementType></Schema>"));
+    send(QStringLiteral("<KeyRequest xmlns=\"x-schema:KeyRequestSchema_O\" RoomNum=\"12\" "
+                        "GuestName=\"Eve||LE|DA260101|TI120000\"/>"));
+    ASSERT_EQ(sink.sent.size(), 1u);
+    EXPECT_FALSE(sink.sent[0].record.contains(QStringLiteral("||")));
+    EXPECT_FALSE(sink.sent[0].record.contains(QStringLiteral("|LE|")));
+
+    sink.sent.clear();
+    send(QStringLiteral("<KeyRequest xmlns=\"x-schema:KeyRequestSchema_O\" RoomNum=\"12\" "
+                        "GuestName=\"Eve&#x3;&#x2;LE|\"/>"),
+         64);
+    EXPECT_TRUE(sink.sent.empty());
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_NotSupported}));
+    ASSERT_EQ(sink.received.size(), 1);
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("AnswerStat=\"UR\""))) << sink.received[0].toStdString();
 }
 
 TEST_F(KovaDriverTest, RecordAgainstItsOwnDeclarationIsReported)
@@ -428,12 +501,51 @@ TEST_F(KovaLinkPairTest, SessionKeyIsAgreedAndCardDataTravelsEnciphered)
     EXPECT_TRUE(pmsSink.received[0].contains(QStringLiteral("CreditcardNum=\"4111111111111111\"")))
         << pmsSink.received[0].toStdString();
 
-    // LinkEnd ends the session: card data then goes out plain.
+    // LinkEnd ends the session; a link with a key then carries no card
+    // data in clear, either way, and says so.
     dev.Send(QStringLiteral("<LinkEnd Date=\"240101\" Time=\"111111\"/>"), result);
     EXPECT_EQ(dev.linkCrypt()[LinkKey_Session].CryptKind, CryptKind_None);
     devSink.sent.clear();
+    devSink.errors.clear();
+    result = 0;
     dev.Send(QStringLiteral("<CcAuthor RoomNum=\"5\" CreditcardNum=\"4111111111111111\"/>"), result);
-    EXPECT_TRUE(sent(devSink, 0).contains(QStringLiteral("4111111111111111")));
+    EXPECT_NE(result & 64, 0);
+    for (const auto &record : devSink.sent)
+        EXPECT_FALSE(record.record.contains(QStringLiteral("4111111111111111"))) << record.record.toStdString();
+    EXPECT_EQ(devSink.errorNumbers(), QList<qint32>({Parse_QorAuthKey}));
+    ASSERT_FALSE(devSink.mon.empty());
+    EXPECT_TRUE(devSink.mon.back().value.toString().startsWith(QStringLiteral("Card data not sent in clear")));
+    // Everything else still goes out.
+    devSink.sent.clear();
+    dev.Send(QStringLiteral("<LinkAlive/>"), result);
+    EXPECT_EQ(devSink.sent.size(), 1u);
+}
+
+// A peer that turns the session crypt off (an old version, or a LinkPmsConf
+// without a cryptogram) gets no card data in clear and may send none.
+TEST_F(KovaLinkPairTest, PeerThatSwitchesTheCryptOffGetsNoCardDataInClear)
+{
+    qint32 result = 0;
+    pms.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription RequestType=\"2104\"/>"));
+    pms.Received(QStringLiteral("LC|A27.11|A37.01|"));
+    EXPECT_EQ(pms.linkCrypt()[LinkKey_Session].CryptKind, CryptKind_None);
+    pmsSink.received.clear();
+    pmsSink.errors.clear();
+    pms.Received(QStringLiteral("$A|RN5|$#4111111111111111|"));
+    for (const QString &xml : pmsSink.received)
+        EXPECT_FALSE(xml.contains(QStringLiteral("4111111111111111"))) << xml.toStdString();
+    EXPECT_EQ(pmsSink.errorNumbers(), QList<qint32>({Parse_QorAuthKey}));
+    pmsSink.sent.clear();
+    pms.Send(QStringLiteral("<CcAuthor RoomNum=\"5\" CreditcardNum=\"4111111111111111\"/>"), result);
+    EXPECT_NE(result & 64, 0);
+    for (const auto &record : pmsSink.sent)
+        EXPECT_FALSE(record.record.contains(QStringLiteral("4111111111111111")));
+    // A card record without card values is no card data.
+    pmsSink.sent.clear();
+    result = 0;
+    pms.Send(QStringLiteral("<CcAuthor RoomNum=\"5\"/>"), result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(pmsSink.sent.size(), 1u);
 }
 
 } // namespace

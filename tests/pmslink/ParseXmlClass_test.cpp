@@ -411,18 +411,24 @@ TEST_F(XmlLinkPairTest, SessionKeyIsAgreedAndCardDataTravelsEnciphered)
     EXPECT_TRUE(pmsSink.received[0].contains(QStringLiteral("CreditcardNum=\"4111111111111111\"")))
         << pmsSink.received[0].toStdString();
 
-    // LinkEnd ends the session: card data then leaves plain, masked on the
-    // monitor.
+    // LinkEnd ends the session: a link with a key then sends no card data
+    // in clear and takes none; the monitor says why.
     dev.Send(QStringLiteral("<LinkEnd Date=\"240101\" Time=\"111111\"/>"), result);
     EXPECT_EQ(dev.security().linkCrypt[LinkKey_Session].CryptKind, CryptKind_None);
     devSink.sent.clear();
+    result = 0;
     dev.Send(QStringLiteral("<CcAuthor xmlns=\"x-schema:CcAuthorSchema_I\" RoomNum=\"5\" "
                             "CreditcardNum=\"4111111111111111\"/>"),
              result);
-    ASSERT_EQ(devSink.sent.size(), 1u);
-    EXPECT_TRUE(devSink.sent[0].record.contains(QStringLiteral("4111111111111111")));
-    EXPECT_FALSE(devSink.sent[0].mon.isEmpty());
-    EXPECT_FALSE(devSink.sent[0].mon.contains(QStringLiteral("4111111111111111")));
+    EXPECT_TRUE(devSink.sent.empty());
+    EXPECT_NE(result & 64, 0);
+    ASSERT_FALSE(devSink.mon.empty());
+    EXPECT_TRUE(devSink.mon.back().value.toString().startsWith(QStringLiteral("Card data not sent in clear")));
+    pms.Send(QStringLiteral("<LinkEnd Date=\"240101\" Time=\"111112\"/>"), result);
+    pmsSink.received.clear();
+    pms.Received(QStringLiteral("<CcAuthor xmlns=\"x-schema:CcAuthorSchema_I\" RoomNum=\"5\" "
+                                "CreditcardNum=\"4111111111111111\"/>"));
+    EXPECT_TRUE(pmsSink.received.isEmpty());
 }
 
 } // namespace

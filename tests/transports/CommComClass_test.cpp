@@ -457,9 +457,21 @@ TEST_F(CommComExTest, ClosingDuringUnloadReleasesTheComponent)
     EXPECT_FALSE(transport.CommAllow(CommSync)) << "no component to open";
 }
 
+// Port 1 at 9600 baud without state checks; a device, when given, in its
+// Device setting.
+void PortOneSettings(TransportObject &object, const QString &device)
+{
+    if (!device.isEmpty())
+        object.setCommChild(QStringLiteral("COM"), QStringLiteral("Device"), device);
+    object.setComm(QStringLiteral("Port"), QStringLiteral("1"));
+    object.setComm(QStringLiteral("Param"), QStringLiteral("9600,N,8,1"));
+    object.setComm(QStringLiteral("CheckState"), QStringLiteral("N"));
+}
+
 // Bytes cross a real terminal device: the transport holds the slave end of a
-// pseudo-terminal, the test the master end.
-TEST(CommComPty, BytesCrossARealDevice)
+// pseudo-terminal, the test the master end. byDevice names the slave in the
+// transport's Device setting; otherwise port 1 is mapped onto it.
+void BytesCrossAPty(bool byDevice)
 {
     int master = -1;
     int slave = -1;
@@ -470,13 +482,12 @@ TEST(CommComPty, BytesCrossARealDevice)
     cfmakeraw(&raw);
     tcsetattr(master, TCSANOW, &raw);
     const QString slaveName = QString::fromLocal8Bit(name);
-    CommPortControl::setDeviceResolver([slaveName](qint16) { return slaveName; });
+    if (!byDevice)
+        CommPortControl::setDeviceResolver([slaveName](qint16) { return slaveName; });
 
     SettingsTable table;
     TransportObject object(table, QStringLiteral("QOR1"));
-    object.setComm(QStringLiteral("Port"), QStringLiteral("1"));
-    object.setComm(QStringLiteral("Param"), QStringLiteral("9600,N,8,1"));
-    object.setComm(QStringLiteral("CheckState"), QStringLiteral("N"));
+    PortOneSettings(object, byDevice ? slaveName : QString());
     OrderedCommSink sink;
     {
         CommComClass transport;
@@ -510,6 +521,30 @@ TEST(CommComPty, BytesCrossARealDevice)
     }
     CommPortControl::setDeviceResolver({});
     ::close(master);
+}
+
+TEST(CommComPty, BytesCrossARealDevice)
+{
+    BytesCrossAPty(false);
+}
+
+// A USB adapter or a /dev/serial/by-id link is named by the Device setting.
+TEST(CommComPty, DeviceSettingNamesTheDeviceOpened)
+{
+    BytesCrossAPty(true);
+}
+
+TEST(CommComDevice, ADeviceOutsideDevFailsInit)
+{
+    SettingsTable table;
+    TransportObject object(table, QStringLiteral("QOR1"));
+    PortOneSettings(object, QStringLiteral("/etc/passwd"));
+    OrderedCommSink sink;
+    CommComClass transport;
+    transport.SetCommEvt(&sink);
+    EXPECT_FALSE(transport.Init(object.col));
+    ASSERT_FALSE(sink.errors.empty());
+    EXPECT_EQ(sink.errors[0].number, Config_InvValue_CommPort);
 }
 
 } // namespace

@@ -184,6 +184,31 @@ TEST(CommHttpConfig, TimeoutsPollItemsAndAuthorisationKey)
     EXPECT_FALSE(h.transport.Init(h.object.col)) << "a header definition that is no quoted pair";
 }
 
+// A weakened TLS setting is warned of at every Init.
+TEST(CommHttpConfig, WeakenedTlsIsWarnedOfAtEveryInit)
+{
+    SettingsTable table;
+    HttpObject h(table, QStringLiteral("https://host/x"));
+    ASSERT_TRUE(h.transport.Init(h.object.col));
+    EXPECT_TRUE(h.sink.lines(2).isEmpty());
+
+    h.setHttp("HttpsCertErrIgnore", "Y");
+    h.setHttp("HttpSecureProt", "tls");
+    for (int init = 0; init < 2; ++init) {
+        h.sink.clear();
+        ASSERT_TRUE(h.transport.Init(h.object.col));
+        const QStringList warnings = h.sink.lines(2);
+        ASSERT_EQ(warnings.size(), 2) << init;
+        EXPECT_TRUE(warnings[0].contains(QStringLiteral("HttpsCertErrIgnore")));
+        EXPECT_TRUE(warnings[1].contains(QStringLiteral("HttpSecureProt=\"tls\"")));
+    }
+    h.setHttp("HttpsCertErrIgnore", "N");
+    h.setHttp("HttpSecureProt", "tls12");
+    h.sink.clear();
+    ASSERT_TRUE(h.transport.Init(h.object.col));
+    EXPECT_TRUE(h.sink.lines(2).isEmpty());
+}
+
 TEST(CommHttpState, StateFollowsTheComponentAndTheGate)
 {
     SettingsTable table;

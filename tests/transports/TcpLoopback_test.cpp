@@ -4,6 +4,7 @@
 #include "TransportTestKit.h"
 
 #include "core/CodePage.h"
+#include "monitor/QorErrorModule.h"
 #include "transports/CommTcpClienClass.h"
 #include "transports/CommTcpNpClienClass.h"
 #include "transports/CommTcpServClass.h"
@@ -39,6 +40,14 @@ protected:
         col.set(QStringLiteral("ObjName"), name);
         col.set(QStringLiteral("ObjForm"), Variant::object(&host));
         col.set(QStringLiteral("MonMask"), 0);
+    }
+    // The interface server's object PMS1 with the multi-client server.
+    void multiClientObject(ObjPropertyCol &col, ControlHost &host)
+    {
+        object(col, host, QStringLiteral("PMS1"));
+        settings.set(QStringLiteral("./QOR5/PMS1/PARSE"), QStringLiteral("FktLogo"), QStringLiteral("SERV"));
+        settings.set(QStringLiteral("./QOR5/PMS1/COMM"), QStringLiteral("Layer1"), QStringLiteral("DBS"));
+        settings.set(QStringLiteral("./QOR5/PMS1/COMM/DBS"), QStringLiteral("MsqTcpDns"), QStringLiteral("N"));
     }
     void tcpSettings(const QString &objName, const QString &layer1, const QString &port)
     {
@@ -144,10 +153,7 @@ TEST_F(LoopbackTest, MultiClientServerFramesRecordsOfEachWorkstation)
 {
     ObjPropertyCol col;
     ControlHost host;
-    object(col, host, QStringLiteral("PMS1"));
-    settings.set(QStringLiteral("./QOR5/PMS1/PARSE"), QStringLiteral("FktLogo"), QStringLiteral("SERV"));
-    settings.set(QStringLiteral("./QOR5/PMS1/COMM"), QStringLiteral("Layer1"), QStringLiteral("DBS"));
-    settings.set(QStringLiteral("./QOR5/PMS1/COMM/DBS"), QStringLiteral("MsqTcpDns"), QStringLiteral("N"));
+    multiClientObject(col, host);
     RecordingSvrSink sink;
     CommTcpSvrClass svr;
     svr.SetCommEvt(&sink);
@@ -215,4 +221,127 @@ TEST_F(LoopbackTest, ConnectHoldClientConnectsForEachSendAndCloses)
     }
     EXPECT_TRUE(sink.errors.empty());
     client.CommAllow(CommOff);
+}
+
+namespace {
+
+// A peer from another loopback address (the hostile one).
+void connectFrom(QTcpSocket &socket, const QString &from, quint16 port)
+{
+    ASSERT_TRUE(socket.bind(QHostAddress(from), 0)) << from.toStdString();
+    socket.connectToHost(QHostAddress::LocalHost, port);
+}
+
+bool containsLine(const std::vector<MonLine> &mon, const QString &text)
+{
+    for (const MonLine &m : mon)
+        if (m.value.toString().contains(text))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A one-peer server QOR1 on a port the system chooses, listening under one
+// setting of its COMM node.
+class ListenerTest : public LoopbackTest
+{
+protected:
+    quint16 listenWith(const QString &attr, const QString &value)
+    {
+        object(col, host, QStringLiteral("QOR1"));
+        server.SetCommEvt(&sink);
+        tcpSettings(QStringLiteral("QOR1"), QStringLiteral("TCP/S"), QStringLiteral("0"));
+        settings.set(QStringLiteral("./QOR5/QOR1/COMM"), attr, value);
+        EXPECT_TRUE(server.Init(col));
+        EXPECT_TRUE(server.CommAllow(CommSync));
+        return server.hostWindow()->element(0)->localPort();
+    }
+
+    ObjPropertyCol col;
+    ControlHost host;
+    RecordingCommSink sink;
+    CommTcpServClass server;
+};
+
+TEST_F(ListenerTest, ServerRefusesPeersOutsideAllowedPeersAndKeepsTheConnectedOne)
+{
+    const quint16 port = listenWith(QStringLiteral("AllowedPeers"), QStringLiteral("10.0.0.0/8, 127.0.0.1"));
+
+    QTcpSocket allowed;
+    connectFrom(allowed, QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(waitFor([&] { return server.State() == CommSync; }));
+
+    // A newcomer from an address not allowed is closed at once and does not
+    // replace the connected peer.
+    QTcpSocket hostile;
+    connectFrom(hostile, QStringLiteral("127.0.0.2"), port);
+    ASSERT_TRUE(waitFor([&] { return hostile.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(containsLine(sink.mon, QStringLiteral("127.0.0.2"))) << "no monitor line";
+    EXPECT_TRUE(containsLine(sink.mon, QStringLiteral("refused (not in AllowedPeers)")));
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_EQ(server.State(), CommSync);
+    ASSERT_TRUE(server.Send(QStringLiteral("still here")));
+    ASSERT_TRUE(waitFor([&] { return allowed.bytesAvailable() >= 10; }));
+    EXPECT_EQ(allowed.readAll(), QByteArray("still here"));
+    server.CommAllow(CommOff);
+}
+
+TEST_F(ListenerTest, ServerListensOnlyOnItsListenAddress)
+{
+    const quint16 port = listenWith(QStringLiteral("ListenAddress"), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(server.hostWindow()->element(0)->localIp(), u"127.0.0.2");
+    QTcpSocket other;
+    other.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(waitFor([&] { return other.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(server.State(), CommAsyn);
+    server.CommAllow(CommOff);
+
+    // A ListenAddress that is no address fails CommAllow with a numbered error.
+    settings.set(QStringLiteral("./QOR5/QOR1/COMM"), QStringLiteral("ListenAddress"), QStringLiteral("every"));
+    sink.clear();
+    EXPECT_FALSE(server.CommAllow(CommSync));
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Config_InvValue);
+}
+
+TEST_F(LoopbackTest, MultiClientServerCapsItsConnectionsAndRefusesPeersNotAllowed)
+{
+    ObjPropertyCol col;
+    ControlHost host;
+    multiClientObject(col, host);
+    settings.set(QStringLiteral("./QOR5/PMS1/COMM"), QStringLiteral("MaxConnections"), QStringLiteral("2"));
+    settings.set(QStringLiteral("./QOR5/PMS1/COMM"), QStringLiteral("AllowedPeers"), QStringLiteral("127.0.0.1"));
+    RecordingSvrSink sink;
+    CommTcpSvrClass svr;
+    svr.SetCommEvt(&sink);
+    ASSERT_TRUE(svr.Init(QStringLiteral("0"), col));
+    ASSERT_EQ(svr.Connect(), CommAsyn);
+    const quint16 port = svr.hostWindow()->element(0)->localPort();
+
+    QTcpSocket hostile;
+    connectFrom(hostile, QStringLiteral("127.0.0.3"), port);
+    ASSERT_TRUE(waitFor([&] { return hostile.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(svr.hostWindow()->count(), 1);
+    EXPECT_TRUE(containsLine(sink.mon, QStringLiteral("127.0.0.3")));
+
+    QTcpSocket first, second, third;
+    first.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(waitFor([&] { return svr.hostWindow()->count() == 2 && svr.State(1) == CommSync; }));
+    second.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(waitFor([&] { return svr.hostWindow()->count() == 3 && svr.State(2) == CommSync; }));
+    third.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(waitFor([&] { return third.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(svr.hostWindow()->count(), 3);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Comm_Connect);
+    EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("MaxConnections=\"2\""))) << sink.errors[0].descr.toStdString();
+
+    // A freed connection is taken again.
+    first.disconnectFromHost();
+    ASSERT_TRUE(waitFor([&] { return svr.State(1) == CommOff; }));
+    QTcpSocket fourth;
+    fourth.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(waitFor([&] { return svr.State(1) == CommSync; }));
+    svr.Closed();
 }
