@@ -4,8 +4,8 @@
 #include "actions/ActionAttributeList.h"
 #include "actions/ActionNames.h"
 #include "core/RegionalSettings.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

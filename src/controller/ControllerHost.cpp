@@ -1,7 +1,7 @@
 // The headless stand-in for the main window.
 #include "controller/ControllerHost.h"
 
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 #include "controller/QOR5Form.h"
 
 #include "actions/ActionNames.h"
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/CommandLine.h"
 #include "core/EventLoop.h"
@@ -11,13 +11,13 @@
 #include "core/RecordFields.h"
 #include "core/RegionalSettings.h"
 #include "core/SystemInfo.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "monitor/MonClass.h"
-#include "layers/LinkStateNames.h"
+#include "monitor/LinkStateNames.h"
 #include "monitor/QorErrorClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
 
 #include <QRegularExpression>

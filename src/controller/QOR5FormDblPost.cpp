@@ -7,14 +7,14 @@
 #include "actions/ActionRecord.h"
 #include "actions/AnswerStatus.h"
 #include "actions/GuestLanguages.h"
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/RegionalSettings.h"
 #include "monitor/QorErrorClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
-#include "xml/ActionViews.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "actions/ActionViews.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 namespace qor {
 

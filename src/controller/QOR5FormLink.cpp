@@ -5,14 +5,14 @@
 
 #include "core/ByteConv.h"
 #include "core/EventLoop.h"
-#include "core/XmlConfigModule.h"
-#include "layers/LinkStateNames.h"
+#include "xml/XmlConfigModule.h"
+#include "monitor/LinkStateNames.h"
 #include "layers/RecBufferFiles.h"
 #include "monitor/QorErrorClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 namespace qor {
 

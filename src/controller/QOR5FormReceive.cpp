@@ -7,17 +7,17 @@
 #include "actions/ActionNames.h"
 #include "actions/ActionRecord.h"
 #include "actions/AnswerStatus.h"
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
-#include "core/XmlConfigModule.h"
-#include "layers/LinkStateNames.h"
+#include "xml/XmlConfigModule.h"
+#include "monitor/LinkStateNames.h"
 #include "monitor/QorErrorClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 namespace qor {
 

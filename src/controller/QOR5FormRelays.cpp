@@ -7,17 +7,17 @@
 
 #include "core/ByteConv.h"
 #include "core/CollectionRoutines.h"
-#include "core/XmlConfigModule.h"
-#include "layers/LinkStateNames.h"
+#include "xml/XmlConfigModule.h"
+#include "monitor/LinkStateNames.h"
 #include "layers/RecBufferFiles.h"
 #include "monitor/Masking.h"
 #include "monitor/MonClass.h"
 #include "monitor/QorErrorClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
-#include "xml/ActionViews.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "actions/ActionViews.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 namespace qor {
 

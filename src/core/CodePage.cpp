@@ -7,8 +7,8 @@
 #include "core/RegionalSettings.h"
 #include "core/UserPrompt.h"
 #include "core/Utf8Decoder.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QHash>
 #include <QLocale>

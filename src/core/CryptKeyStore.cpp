@@ -1,8 +1,8 @@
 // Reading of the built-in key file and of the installation's override.
 #include "core/CryptKeyStore.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QByteArray>
 #include <QFile>

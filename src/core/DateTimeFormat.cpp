@@ -2,7 +2,7 @@
 // the monotonic clock of the event loop.
 #include "core/DateTimeFormat.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/AmountFormat.h"
 #include "core/EventLoop.h"
 #include "core/RecordFields.h"

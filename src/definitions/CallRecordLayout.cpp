@@ -1,13 +1,13 @@
 // Call-record layout items of the field-position and printer-port drivers.
 #include "definitions/CallRecordLayout.h"
 
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DriverFactory.h"
 #include "definitions/DriverStems.h"
 #include "definitions/PbxOptionTable.h"
 #include "layers/ParseMainClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QHash>
 

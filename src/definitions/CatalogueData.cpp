@@ -1,8 +1,8 @@
 // Parsing of the embedded catalogue rows into the builders' slices.
 #include "definitions/CatalogueData.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // Evaluation of the framing and transport specs of the catalogue rows.
 #include "definitions/LayerLists.h"
 
-#include "core/XmlConfigModule.h"
-#include "monitor/RaisedError.h"
+#include "xml/XmlConfigModule.h"
+#include "core/RaisedError.h"
 
 #include "definitions/FktLogoCatalogue.h"
 

@@ -1,9 +1,9 @@
 // Object node and printer node definitions.
 #include "definitions/ObjectDefinitions.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/ObjPropertyCol.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/DefinitionRun.h"
 

@@ -1,7 +1,7 @@
 // Reading of checked-in tables.
 #include "definitions/TableRows.h"
 
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 // with the table's name and the line.
 #pragma once
 
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 
 #include <QString>
 #include <QStringList>

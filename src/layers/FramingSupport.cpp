@@ -12,8 +12,8 @@
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
 #include "monitor/MonHooks.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <cmath>
 

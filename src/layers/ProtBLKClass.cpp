@@ -2,7 +2,7 @@
 // and sending with the initial and inter-byte delays.
 #include "layers/ProtBLKClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/Checksum.h"
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
@@ -10,8 +10,8 @@
 #include "layers/FramingSupport.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <array>
 #include <cmath>

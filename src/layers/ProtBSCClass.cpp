@@ -2,7 +2,7 @@
 // the send with its bid, answer loop and closing EOT.
 #include "layers/ProtBSCClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/Checksum.h"
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
@@ -10,8 +10,8 @@
 #include "layers/FramingSupport.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,14 +5,14 @@
 #include "core/EventLoop.h"
 #include "core/RecordFields.h"
 #include "core/TimerControl.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
 #include "monitor/MonHooks.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <algorithm>
 

@@ -2,15 +2,15 @@
 // flow control, and the send with its ENQ polling and repetitions.
 #include "layers/ProtFDXClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/Checksum.h"
 #include "core/DateTimeFormat.h"
 #include "core/TimerControl.h"
 #include "layers/FramingSupport.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <algorithm>
 #include <climits>

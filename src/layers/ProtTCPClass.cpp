@@ -2,13 +2,13 @@
 #include "layers/ProtTCPClass.h"
 
 #include "core/TimerControl.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

@@ -2,8 +2,8 @@
 #include "layers/RecBufferFiles.h"
 
 #include "core/CodePage.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QFile>
 

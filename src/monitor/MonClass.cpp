@@ -1,7 +1,7 @@
 // The monitor of an interface object and its log file.
 #include "monitor/MonClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CodePage.h"
 #include "core/CollectionRoutines.h"
 #include "core/DateTimeFormat.h"
@@ -11,7 +11,7 @@
 #include "core/TimerControl.h"
 #include "core/UserSettings.h"
 #include "monitor/ActionTextMasking.h"
-#include "layers/LinkStateNames.h"
+#include "monitor/LinkStateNames.h"
 #include "monitor/Masking.h"
 #include "monitor/MonDateFormat.h"
 #include "monitor/MonFileDialog.h"
@@ -19,8 +19,8 @@
 #include "monitor/MonLineTags.h"
 #include "monitor/MonLogFile.h"
 #include "monitor/MonRtfLog.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,15 +5,15 @@
 #include "core/EventLoop.h"
 #include "core/ProcessRunner.h"
 #include "core/Registry.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "core/UserPrompt.h"
 #include "monitor/ErrorEMailHost.h"
 #include "monitor/ErrorEMailSettings.h"
 #include "monitor/ErrorOwnerForm.h"
 #include "monitor/MailOwnerForm.h"
 #include "monitor/MailWorker.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "actions/DataTable.h"
 #include "pmslink/KovaSchemaText.h"
-#include "xml/BuiltInSchemas.h"
+#include "actions/BuiltInSchemas.h"
 #include "xml/XmlDocClass.h"
 
 #include <QStringList>

@@ -2,12 +2,12 @@
 #include "pmslink/KovaSchemaDerivation.h"
 
 #include "actions/DataTable.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "pmslink/KovaSchemaAdaptation.h"
 #include "pmslink/KovaSchemaText.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include <QHash>
 

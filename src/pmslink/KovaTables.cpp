@@ -2,8 +2,8 @@
 #include "pmslink/KovaTables.h"
 
 #include "actions/DataTable.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,17 +1,17 @@
 // The common part of the PMS link drivers.
 #include "pmslink/ParseLinkClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/ObjPropertyCol.h"
-#include "core/XmlConfigModule.h"
-#include "layers/LinkStateNames.h"
+#include "xml/XmlConfigModule.h"
+#include "monitor/LinkStateNames.h"
 #include "monitor/Masking.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
-#include "xml/ActionViews.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "actions/ActionViews.h"
 #include "pmslink/LinkDocuments.h"
-#include "xml/BuiltInSchemas.h"
+#include "actions/BuiltInSchemas.h"
 
 namespace qor {
 

@@ -1,21 +1,21 @@
 // The Ludra XML link driver.
 #include "pmslink/ParseXML_LudraClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/AmountFormat.h"
 #include "core/CodePage.h"
 #include "core/CryptKeys.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RegionalSettings.h"
 #include "core/SystemInfo.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/FktLogoCatalogue.h"
-#include "layers/LinkStateNames.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "monitor/LinkStateNames.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "pmslink/LinkDocuments.h"
-#include "xml/ActionViews.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/ActionViews.h"
+#include "actions/XmlLogicModule.h"
 
 #include <QCoreApplication>
 

@@ -1,16 +1,16 @@
 // The XML link driver.
 #include "pmslink/ParseXmlClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CodePage.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RecordFields.h"
-#include "core/XmlConfigModule.h"
-#include "layers/LinkStateNames.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "xml/XmlConfigModule.h"
+#include "monitor/LinkStateNames.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "pmslink/LinkDocuments.h"
-#include "xml/ActionViews.h"
+#include "actions/ActionViews.h"
 #include "xml/XsdToXdr.h"
 
 #include <cmath>

@@ -1,19 +1,19 @@
 // The link security and the DataResync filter of the PMS link drivers.
 #include "pmslink/PmsLinkSecurity.h"
 
-#include "actions/ValueTests.h"
-#include "core/CardDataCrypt.h"
+#include "core/ValueTests.h"
+#include "actions/CardDataCrypt.h"
 #include "core/CollectionRoutines.h"
 #include "core/EventLoop.h"
 #include "core/ObjPropertyCol.h"
 #include "core/Waits.h"
-#include "core/XmlConfigModule.h"
-#include "layers/LinkStateNames.h"
+#include "xml/XmlConfigModule.h"
+#include "monitor/LinkStateNames.h"
 #include "layers/ParseMainClass.h"
 #include "monitor/MonHooks.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,11 +1,11 @@
 // The simulated transport.
 #include "simulator/CommSimClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/EventLoop.h"
-#include "layers/LinkStateNames.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "monitor/LinkStateNames.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 // The simulated partner driver.
 #include "simulator/ParseSimClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/DateTimeFormat.h"
 #include "core/DayCode.h"
@@ -9,16 +9,16 @@
 #include "core/ObjPropertyCol.h"
 #include "core/RecordFields.h"
 #include "core/TimerControl.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/ParseDefinitions.h"
 #include "monitor/MonHooks.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "simulator/SimUserInput.h"
-#include "xml/ActionViews.h"
-#include "xml/BuiltInSchemas.h"
-#include "xml/PaymentSchemas.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/ActionViews.h"
+#include "actions/BuiltInSchemas.h"
+#include "actions/PaymentSchemas.h"
+#include "actions/XmlLogicModule.h"
 
 #include <QRandomGenerator>
 #include <QVersionNumber>

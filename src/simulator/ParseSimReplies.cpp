@@ -4,16 +4,16 @@
 #include "simulator/ParseSimClass.h"
 
 #include "actions/ActionNames.h"
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/AmountFormat.h"
 #include "core/CollectionRoutines.h"
 #include "core/EventLoop.h"
 #include "core/RegionalSettings.h"
 #include "core/TimerControl.h"
 #include "monitor/MonHooks.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 #include "simulator/SimUserInput.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 
 #include "core/Checksum.h"
 #include "core/ObjPropertyCol.h"
-#include "core/XmlConfigModule.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "xml/XmlConfigModule.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 #include "actions/ActionAttributes.h"
 #include "core/RegionalSettings.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "actions/ActionTestKit.h"
 #include "support/Printers.h"
 

@@ -1,7 +1,7 @@
 // The device side's double-posting check on the receive road.
 #include "ControllerRig.h"
 
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "ControllerRig.h"
 
 #include "core/ControlHost.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 #include <gtest/gtest.h>
 

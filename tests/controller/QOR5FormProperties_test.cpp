@@ -3,7 +3,7 @@
 #include "ControllerRig.h"
 
 #include "core/UserPrompt.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "core/ByteConv.h"
 #include "layers/RecBufferFiles.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

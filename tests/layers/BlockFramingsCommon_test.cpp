@@ -8,8 +8,8 @@
 #include "layers/ProtBSCClass.h"
 #include "layers/ProtFDXClass.h"
 #include "layers/ProtHDXClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QPointer>
 #include <functional>

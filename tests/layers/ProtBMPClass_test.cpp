@@ -5,8 +5,8 @@
 #include "layers/ProtBMPClass.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 using namespace qor;
 using namespace qortest;

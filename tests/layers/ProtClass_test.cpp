@@ -2,13 +2,13 @@
 #include "support/LayerTestKit.h"
 #include "support/VirtualTime.h"
 
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
 #include "layers/ProtClass.h"
 #include "layers/SendResult.h"
 #include "monitor/MonHooks.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QPointer>
 

@@ -4,8 +4,8 @@
 
 #include "layers/ProtTCPClass.h"
 #include "layers/SendResult.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 using namespace qor;
 using namespace qortest;

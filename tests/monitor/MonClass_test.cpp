@@ -1,10 +1,10 @@
 #include "monitor/MonClass.h"
 
 #include "core/CollectionRoutines.h"
-#include "layers/LinkStateNames.h"
+#include "monitor/LinkStateNames.h"
 #include "monitor/Masking.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 #include "monitor/MonTestKit.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "monitor/LogArchive.h"
 #include "monitor/MailOwnerForm.h"
 #include "monitor/QorErrorClass.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 #include <QDir>
 #include <QElapsedTimer>

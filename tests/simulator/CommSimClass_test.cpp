@@ -4,7 +4,7 @@
 #include "support/VirtualTime.h"
 
 #include "core/ObjPropertyCol.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "simulator/CommSimClass.h"
 
 #include <gtest/gtest.h>

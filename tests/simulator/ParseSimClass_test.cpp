@@ -4,8 +4,8 @@
 
 #include "core/DateTimeFormat.h"
 #include "core/DayCode.h"
-#include "monitor/QorErrorModule.h"
-#include "xml/PaymentSchemas.h"
+#include "core/QorErrorModule.h"
+#include "actions/PaymentSchemas.h"
 
 #include <QVersionNumber>
 

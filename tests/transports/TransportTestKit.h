@@ -12,7 +12,7 @@
 #include "core/VirtualEventLoop.h"
 #include "layers/CommMainClass.h"
 #include "layers/CommMainSvrClass.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 #include "transports/TcpSocketPort.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/RegionalSettings.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 #include "support/Printers.h"
 
 #include <QObject>

@@ -1,8 +1,8 @@
 // Value tests and flag words.
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <cmath>
 
