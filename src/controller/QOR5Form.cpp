@@ -494,13 +494,13 @@ void QOR5Form::writeStartLines()
         + GetCommandLineText() + QStringLiteral("\"");
     if (!flags.runAsApplication)
         line += QStringLiteral(" as Qor5Service");
-    display(5, line);
+    display(MonMessLvl2, line);
 
     bool supported = true;
     bool kernel6 = false;
     const QString os = GetOsVersion(supported, kernel6);
     if (!supported)
-        display(1, QStringLiteral("Not supported Operating System detected!"));
+        display(MonErr, QStringLiteral("Not supported Operating System detected!"));
 
     line = QStringLiteral("WinOs: ") + os + QStringLiteral(" / LocalPcName:\"") + GetMachineName()
         + QStringLiteral("\" / Qor5 V") + QStringLiteral(QOR_VERSION_TEXT) + QStringLiteral(" / ServiceInfo: Inst=")
@@ -511,22 +511,22 @@ void QOR5Form::writeStartLines()
     const Variant cpuWait = GetColItem(moPropertyCol, QStringLiteral("WaitForCpuUsageSec"));
     if (cpuWait.numericForm().value_or(0) > 0)
         line += QStringLiteral(" / WaitForCpuUsage:") + cpuWait.toString() + QStringLiteral("sec");
-    display(5, line);
+    display(MonMessLvl2, line);
 
-    display(5, QStringLiteral("Regional Setting used by application: OsLang=\"") + GetLangAbbrev()
+    display(MonMessLvl2, QStringLiteral("Regional Setting used by application: OsLang=\"") + GetLangAbbrev()
                    + QStringLiteral("\" / OsCurrSymbol=\"") + GetCurrSymbol() + QStringLiteral("\" / OsCurrSep=\"")
                    + GetCurrSeparator() + QStringLiteral("\" / OsCurrDigits=\"") + GetCurrDigits()
                    + QStringLiteral("\" / OsNumSep=\"") + GetNumSeparator() + QStringLiteral("\" / OsNumDigits=\"")
                    + GetNumDigits() + QStringLiteral("\""));
     if (m_host->ConfigMode())
-        display(3, QStringLiteral("ConfigMode enabled!"));
+        display(MonMessLvl1, QStringLiteral("ConfigMode enabled!"));
 }
 
 // ---- Error display ----
 
 void QOR5Form::moError_Occurred(qint32 &, qint32 &piMsgBox)
 {
-    display(2, moError->ErrMsg());
+    display(MonErrMsg, moError->ErrMsg());
     if (piMsgBox >= 0)
         moError->AskUser(piMsgBox, QStringLiteral("Error in [QOR5/") + msObjName + QStringLiteral("]"));
 }

@@ -17,6 +17,7 @@
 #include "layers/QorQueueClass.h"
 #include "monitor/ErrorOwnerForm.h"
 #include "monitor/MailOwnerForm.h"
+#include "monitor/MonLineTags.h"
 
 #include <QPointer>
 #include <QVector>

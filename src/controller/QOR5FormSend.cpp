@@ -143,7 +143,7 @@ void QOR5Form::sendRecord(const QString &psXmlRec, qint32 piPriority)
     Variant obj, ref;
     qint32 state = 3;
     const qint32 n = moSendQ->GetQueue(obj, ref, state, 3);
-    display(17, QString::number(n));
+    display(MonRefNum, QString::number(n));
     if (n > refNumLimit())
         reportSendCountOverflow(n);
 
@@ -223,7 +223,7 @@ void QOR5Form::refreshMonitorMasking(bool withLinkDescription)
         return;
     moMon->SetMonMasking(mode);
     if (moMon->MonMasking() != 0)
-        display(6, QStringLiteral("Monitor security: \"") + GetMonMaskText(moMon->MonMasking()) + QStringLiteral("\""));
+        display(MonMessLvl3, QStringLiteral("Monitor security: \"") + GetMonMaskText(moMon->MonMasking()) + QStringLiteral("\""));
 }
 
 bool QOR5Form::prepareLinkDescription()
@@ -333,14 +333,14 @@ bool QOR5Form::preparePmsConf()
             const qint64 pms = qint64(std::nearbyint(k.value.toDouble()));
             const qint64 pct = qint64(std::nearbyint(k.pct.left(k.pct.size() - 1).toDouble()));
             k.timeOut = qint32(std::nearbyint(double(pms * pct) / 100.0));
-            display(5, QStringLiteral("Calculate %1ReqTimeOut: %2sec. * %3 = %4sec.")
+            display(MonMessLvl2, QStringLiteral("Calculate %1ReqTimeOut: %2sec. * %3 = %4sec.")
                            .arg(k.tag, k.value, k.pct, QString::number(k.timeOut)));
-            display(5, QStringLiteral("Calculate %1SendTimeOut: %1ReqTimeOut * 40% = %2sec.")
+            display(MonMessLvl2, QStringLiteral("Calculate %1SendTimeOut: %1ReqTimeOut * 40% = %2sec.")
                            .arg(k.tag, QString::number(k.timeOut * 0.4)));
         } else if (k.timeOut > 0) {
-            display(5, QStringLiteral("Static %1ReqTimeOut definition in ConfXml = %2sec.")
+            display(MonMessLvl2, QStringLiteral("Static %1ReqTimeOut definition in ConfXml = %2sec.")
                            .arg(k.tag, QString::number(k.timeOut)));
-            display(5, QStringLiteral("Calculate %1SendTimeOut: %1ReqTimeOut * 40% = %2sec.")
+            display(MonMessLvl2, QStringLiteral("Calculate %1SendTimeOut: %1ReqTimeOut * 40% = %2sec.")
                            .arg(k.tag, QString::number(k.timeOut * 0.4)));
         }
     }
@@ -360,7 +360,7 @@ bool QOR5Form::preparePmsConf()
     auto defaultTimeOut = [this](qint32 &timeOut, const QString &attr, const QString &tag) {
         timeOut = 90;
         WriteConf(msDrvOptPath, attr, false, QStringLiteral("90"));
-        display(5, QStringLiteral("%1ReqTimeOut not initialized via \"LinkPmsConf\" --> set %1ReqTimeOut=\"90\" (default)")
+        display(MonMessLvl2, QStringLiteral("%1ReqTimeOut not initialized via \"LinkPmsConf\" --> set %1ReqTimeOut=\"90\" (default)")
                        .arg(tag));
     };
     if ((flags & 2) && mlEftReqTimeOut == -1)
@@ -432,12 +432,12 @@ void QOR5Form::prepareLinkAlive(qint32 piPriority, const QString &psXmlRec)
         if (mlEftReqTimeOut == -1) {
             mlEftReqTimeOut = 90;
             WriteConf(msDrvOptPath, QStringLiteral("EFT_RequestTimeOut"), false, QStringLiteral("90"));
-            display(5, QStringLiteral("EftReqTimeOut not initialized via \"LinkPmsConf\" --> set EftReqTimeOut=\"90\" (default)"));
+            display(MonMessLvl2, QStringLiteral("EftReqTimeOut not initialized via \"LinkPmsConf\" --> set EftReqTimeOut=\"90\" (default)"));
         }
         if (mlDlsReqTimeOut == -1) {
             mlDlsReqTimeOut = 90;
             WriteConf(msDrvOptPath, QStringLiteral("Dls_RequestTimeOut"), false, QStringLiteral("90"));
-            display(5, QStringLiteral("DlsReqTimeOut not initialized via \"LinkPmsConf\" --> set DlsReqTimeOut=\"90\" (default)"));
+            display(MonMessLvl2, QStringLiteral("DlsReqTimeOut not initialized via \"LinkPmsConf\" --> set DlsReqTimeOut=\"90\" (default)"));
         }
         if (((flags & 128) && !mbDlsReqTimeOutSet) || ((flags & 2) && !mbEftReqTimeOutSet)) {
             CreateLinkXml(*moSendXml, QStringLiteral("LinkPmsConf"));
@@ -456,7 +456,7 @@ void QOR5Form::showSendCount()
 {
     Variant obj, ref;
     qint32 state = 3;
-    display(17, QString::number(moSendQ->GetQueue(obj, ref, state, 3)));
+    display(MonRefNum, QString::number(moSendQ->GetQueue(obj, ref, state, 3)));
 }
 
 void QOR5Form::moSendQ_IsActive()
@@ -473,7 +473,7 @@ void QOR5Form::moSendQ_IsActive()
         if (moSendQ->GetQueue(obj, actRef, state, 2, &t) > 0) {
             taken = true;
             const QStringList texts = entryTexts(obj);
-            display(12, texts.last());
+            display(MonXmlSend, texts.last());
             qint32 result = 0;
             if (moParse)
                 moParse->Send(texts.first(), result);
@@ -507,7 +507,7 @@ void QOR5Form::moSendQ_IsActive()
                             qint32 us = 1;
                             moSendQ->GetQueue(uo, ur, us, 2, &t2);
                             const QStringList utexts = entryTexts(uo);
-                            display(12, utexts.last());
+                            display(MonXmlSend, utexts.last());
                             qint32 uresult = 0;
                             if (moParse)
                                 moParse->Send(utexts.first(), uresult);

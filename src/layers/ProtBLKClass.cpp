@@ -82,7 +82,7 @@ bool ProtBLKClass::Init(ObjPropertyCol &poComm)
     m_buffer.clear();
     m_inRecord = false;
     m_depth = 0;
-    OnMonDisplay(FramingMon::Init, QStringLiteral("Init ProtBLKClass-->done"));
+    OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtBLKClass-->done"));
     return true;
 }
 
@@ -122,7 +122,7 @@ void ProtBLKClass::ReadChar(QChar psChar)
         m_buffer.append(psChar);
         if (!m_inRecord) {
             if (!opensRecord(m_buffer.at(0))) {
-                OnMonDisplay(FramingMon::Dropped, m_buffer);
+                OnMonDisplay(MonRecSendRepeat, m_buffer);
                 m_buffer.clear();
                 return;
             }
@@ -131,7 +131,7 @@ void ProtBLKClass::ReadChar(QChar psChar)
         RestartFramingTimer(m_readCharTimer, int(std::lround(m_readCharTimeOut * 1000)));
         if (m_buffer.size() - m_n > m_maxRecLen) {
             StopFramingTimer(m_readCharTimer);
-            OnMonDisplay(FramingMon::Dropped, m_buffer);
+            OnMonDisplay(MonRecSendRepeat, m_buffer);
             m_buffer.clear();
             m_inRecord = false;
             throw RaisedError(Prot_Frame, kOwnSource, QStringLiteral("Record not terminated or too long"));
@@ -157,8 +157,8 @@ void ProtBLKClass::moReadCharTimer_Timer()
     m_buffer.clear();
     m_inRecord = false;
     if (m_receiveOnTimeOut) {
-        OnMonDisplay(FramingMon::Dropped, partial);
-        OnMonDisplay(FramingMon::Frame, partial);
+        OnMonDisplay(MonRecSendRepeat, partial);
+        OnMonDisplay(MonRecSend, partial);
         OnReceived(partial, false);
     } else {
         ReportReadCharTimeOut(*this, partial, m_readCharTimeOut);
@@ -180,7 +180,7 @@ void ProtBLKClass::ReadRec(const QString &frameRef)
         QString shown = rest;
         if (m_checkPos != 1 && shown.endsWith(m_receiveStop))
             shown.chop(m_receiveStop.size());
-        OnMonDisplay(FramingMon::Frame, FrameMonValue(*m_col, frame, shown));
+        OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, shown));
         const QString expected = CalcChecksum(m_checkName, rest, qint16(m_n));
         if (!m_checkIgnored && expected != check)
             throw RaisedError(Prot_CheckSum, QString(), CheckSumMismatchText(expected, check));

@@ -1,6 +1,7 @@
 // The common part of the PMS link drivers.
 #include "pmslink/ParseLinkClass.h"
 
+#include "monitor/MonLineTags.h"
 #include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/ObjPropertyCol.h"
@@ -17,8 +18,6 @@ namespace qor {
 
 namespace {
 
-constexpr qint32 MonMessage = 6;
-constexpr qint32 SendRecordMonType = 10;
 // Bits of the result word set by the driver.
 constexpr qint32 ResultNotAllowed = 16;
 constexpr qint32 ResultFailed = 64;
@@ -73,7 +72,7 @@ void ParseLinkClass::initSecurity(qint16 dataResyncOption)
 
 void ParseLinkClass::reportInitDone(const QString &driverVersion)
 {
-    OnMonDisplay(MonMessage, QStringLiteral("Init ") + m_className + QStringLiteral(" (V") + driverVersion
+    OnMonDisplay(MonMessLvl3, QStringLiteral("Init ") + m_className + QStringLiteral(" (V") + driverVersion
                                  + QStringLiteral(") --> done"));
 }
 
@@ -125,7 +124,7 @@ void ParseLinkClass::reportSendFailed(const RaisedError &error, const QString &a
 
 QString ParseLinkClass::sendMonitorText(const QString &buffer) const
 {
-    if (!m_col || !IsMaskNeeded(*m_col, SendRecordMonType))
+    if (!m_col || !IsMaskNeeded(*m_col, MonRecReceived))
         return QString();
     const QString mon = GetMaskedXml(buffer);
     return mon == buffer ? QString() : mon;

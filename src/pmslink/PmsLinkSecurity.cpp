@@ -1,6 +1,7 @@
 // The link security and the DataResync filter of the PMS link drivers.
 #include "pmslink/PmsLinkSecurity.h"
 
+#include "monitor/MonLineTags.h"
 #include "core/ValueTests.h"
 #include "actions/CardDataCrypt.h"
 #include "core/CollectionRoutines.h"
@@ -27,7 +28,6 @@ const QString CrLf = QStringLiteral("\r\n");
 const QString AbortIgnoreText = QStringLiteral("Press \"Abort\" to close connection.") + CrLf
                                 + QStringLiteral("Press \"Ignore\" to continue, sensitive data will NOT BE ENCRYPTED!");
 const QString TerminatesText = QStringLiteral("Encryption of sensitive data not possible --> Qor5 will be terminated!");
-constexpr qint32 MonMessage = 6;
 constexpr qint32 ReqKovaV7 = 8;
 constexpr qint32 ResultFailed = 64;
 
@@ -146,7 +146,7 @@ bool PmsLinkSecurity::answerLinkDescription(XmlDocClass &linkDescription, XmlDoc
                                             qint32 &piResult)
 {
     if (!ReadLinkCryptogram(linkDescription, out, authCrypt, linkCrypt, cryptForm)) {
-        m_driver->OnMonDisplay(MonMessage, QStringLiteral("Incoming Cryptogram invalid or not supported"));
+        m_driver->OnMonDisplay(MonMessLvl3, QStringLiteral("Incoming Cryptogram invalid or not supported"));
         refuseAuthKey(piResult);
         return false;
     }
@@ -157,7 +157,7 @@ bool PmsLinkSecurity::answerLinkDescription(XmlDocClass &linkDescription, XmlDoc
         if (CheckCryptKind(Variant(cryptogram), authCrypt, 0))
             proof = DecryptText(cryptogram, authCrypt);
         if (proof != linkStamp) {
-            m_driver->OnMonDisplay(MonMessage, QStringLiteral("Not authentic Cryptogram received"));
+            m_driver->OnMonDisplay(MonMessLvl3, QStringLiteral("Not authentic Cryptogram received"));
             refuseAuthKey(piResult);
             return false;
         }
@@ -259,7 +259,7 @@ bool PmsLinkSecurity::ignoresDataResync(XmlDocClass &in, const QString &root) co
                          || (m_dataResyncOption == 2 && m_dataResyncUntil.isValid()
                              && m_dataResyncUntil >= EventLoop::current().now());
     if (ignored)
-        m_driver->OnMonDisplay(MonMessage, QStringLiteral("Incoming DataResync request will be ignored (XmlConfig/"
+        m_driver->OnMonDisplay(MonMessLvl3, QStringLiteral("Incoming DataResync request will be ignored (XmlConfig/"
                                                           "DataResyncOption=\"%1\")")
                                                .arg(m_dataResyncOption));
     return ignored;

@@ -1,6 +1,7 @@
 // The link controller's initialisation: the object and its layers come up
 // in their fixed order with the collection's keys, a failing layer opens the
 // editor at its node, and the controller's own settings are read.
+#include "monitor/MonLineTags.h"
 #include "ControllerRig.h"
 
 #include "core/ControlHost.h"
@@ -195,7 +196,7 @@ TEST_F(InitTest, StartLinesNameTheObjectAndTheProgram)
     std::vector<QString> lines;
     QObject::connect(form.get(), &QOR5Form::monitorLine, form.get(),
                      [&](qint32 type, const Variant &value) {
-                         if (type == 5)
+                         if (type == MonMessLvl2)
                              lines.push_back(value.toString());
                      });
     col.set(QStringLiteral("ObjName"), Variant(QStringLiteral("QOR1")));

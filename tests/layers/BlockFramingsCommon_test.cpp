@@ -1,6 +1,7 @@
 // What the block framings share, checked for each: the Init line, the timer
 // controls they put on the object's window, strict settings, and an empty
 // record that sends nothing.
+#include "monitor/MonLineTags.h"
 #include "FramingTestSupport.h"
 
 #include "layers/ProtBLKClass.h"
@@ -63,7 +64,7 @@ TEST_P(BlockFramingsCommon, InitShowsItsLineAndMakesItsTimers)
 {
     ASSERT_TRUE(layer->Init(rig.col));
     ASSERT_FALSE(rig.sink.mon.empty());
-    EXPECT_EQ(rig.sink.mon.back().type, 6);
+    EXPECT_EQ(rig.sink.mon.back().type, MonMessLvl3);
     EXPECT_EQ(rig.sink.mon.back().value.toString(),
               QStringLiteral("Init ") + QString::fromLatin1(kind->className) + QStringLiteral("-->done"));
     QStringList names = rig.host.controlNames();

@@ -1,4 +1,5 @@
 // The default character framing on a scripted line, on virtual time.
+#include "monitor/MonLineTags.h"
 #include "support/LayerTestKit.h"
 #include "support/VirtualTime.h"
 
@@ -284,7 +285,7 @@ TEST_F(ProtClassTest, NoiseBeforeARecordIsShownAndDropped)
     EXPECT_EQ(rig.sink.records(), QStringList{QStringLiteral("R1")});
     QString dropped;
     for (const auto &m : rig.sink.mon)
-        if (m.type == 9)
+        if (m.type == MonRecSendRepeat)
             dropped += m.value.toString();
     EXPECT_EQ(dropped, QStringLiteral("xyz"));
 }
