@@ -2,7 +2,7 @@
 #include "actions/PaymentSchemas.h"
 
 #include "actions/DataTable.h"
-#include "actions/EmbeddedTables.h"
+#include "embedded/PaymentSchemaTable.h"
 #include "core/RaisedError.h"
 
 #include <QStringList>

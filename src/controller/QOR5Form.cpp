@@ -20,7 +20,6 @@
 #include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 namespace qor {
@@ -29,14 +28,6 @@ namespace {
 
 const QString kClass = QStringLiteral("QOR5Form");
 const QString kCrLf = QStringLiteral("\r\n");
-
-// The number at the start of a text, blanks skipped; 0 without one.
-double leadingNumber(const QString &text)
-{
-    static const QRegularExpression rx(QStringLiteral("^\\s*([-+]?\\d*\\.?\\d+)"));
-    const QRegularExpressionMatch m = rx.match(text);
-    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
-}
 
 bool isWholeNumber(const QString &text)
 {
@@ -200,7 +191,7 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
             QString rest = GetCommandLineText().toUpper();
             rest = rest.mid(rest.indexOf(QStringLiteral("+M")));
             rest.remove(QStringLiteral("+M"));
-            const double level = leadingNumber(rest);
+            const double level = LeadingNumber(rest);
             if (level != 0)
                 miMonStbyLevel = level == 2 ? 2 : 1;
         }
@@ -349,7 +340,7 @@ void QOR5Form::readSettings()
     // 16. The framing's retry on "ENQ retries expired".
     const QString reInit = ReadConf(GetProtPath(msObjName), QStringLiteral("ReInit_On_ExpEnq"));
     miReInitOnExpEnq = reInit.startsWith(u'Y') ? 2 : reInit.startsWith(u'X') ? 1 : 0;
-    miReInitWait = toWhole(leadingNumber(reInit.mid(1)), 32767.0);
+    miReInitWait = toWhole(LeadingNumber(reInit.mid(1)), 32767.0);
 
     // 17. The transport buffer file.
     if (comBufferMode()) {

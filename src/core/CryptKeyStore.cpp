@@ -3,15 +3,11 @@
 
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "embedded/CryptKeysData.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QRegularExpression>
-
-namespace qor::data {
-extern const char CryptKeysData[];
-extern const std::size_t CryptKeysDataSize;
-} // namespace qor::data
 
 namespace qor {
 

@@ -8,13 +8,9 @@
 #include "layers/ParseMainClass.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "embedded/CallRecordLayoutTable.h"
 
 #include <QHash>
-
-namespace qor::data {
-extern const char CallRecordLayoutTable[];
-extern const std::size_t CallRecordLayoutTableSize;
-} // namespace qor::data
 
 namespace qor {
 

@@ -3,16 +3,12 @@
 
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "embedded/FktLogoRows.h"
 
 #include <QHash>
 #include <QStringList>
 
 #include <cstddef>
-
-namespace qor::data {
-extern const char FktLogoRows[];
-extern const std::size_t FktLogoRowsSize;
-} // namespace qor::data
 
 namespace qor {
 

@@ -8,15 +8,10 @@
 #include "pmslink/KovaSchemaText.h"
 #include "xml/XmlDocClass.h"
 #include "actions/XmlLogicModule.h"
+#include "embedded/KovaSchemaDerivation.h"
+#include "embedded/KovaSuppliedSchemas.h"
 
 #include <QHash>
-
-namespace qor::data {
-extern const char KovaSchemaDerivation[];
-extern const std::size_t KovaSchemaDerivationSize;
-extern const char KovaSuppliedSchemas[];
-extern const std::size_t KovaSuppliedSchemasSize;
-} // namespace qor::data
 
 namespace qor {
 

@@ -177,7 +177,9 @@ TEST_F(InitTest, StandbyLevelFromTheCommandLine)
 {
     const std::pair<const char *, qint32> cases[] = {
         {"C:\\Qor\\Qor5Config.Xml +M2", 2}, {"C:\\Qor\\Qor5Config.Xml +M7", 1},
-        {"C:\\Qor\\Qor5Config.Xml +M", 0}, {"C:\\Qor\\Qor5Config.Xml", 0}};
+        {"C:\\Qor\\Qor5Config.Xml +M", 0}, {"C:\\Qor\\Qor5Config.Xml", 0},
+        // The level is the number the switch begins with.
+        {"C:\\Qor\\Qor5Config.Xml +M2.0.1", 2}, {"C:\\Qor\\Qor5Config.Xml +M0.5.1", 1}};
     for (const auto &[line, level] : cases) {
         SetCommandLineText(QString::fromLatin1(line));
         ASSERT_TRUE(make());
