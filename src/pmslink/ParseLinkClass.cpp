@@ -116,6 +116,28 @@ void ParseLinkClass::refuseSchemaSend(qint32 state, qint32 &piResult)
                           .arg(LinkStateToStr(Variant(state))));
 }
 
+void ParseLinkClass::sendByRoot(const QString &psXmlOut, qint32 &piResult, XmlSendRoads &roads)
+{
+    BusyScope busy(this);
+    ensureDocuments();
+    try {
+        const QString root = loadXmlOut(psXmlOut);
+        if (root == QLatin1String("LinkDescription"))
+            roads.sendLinkDescription(piResult);
+        else if (root == QLatin1String("Schema"))
+            roads.sendSchema(piResult);
+        else if (root == QLatin1String("LinkPmsConf") && roads.sendLinkPmsConf(piResult))
+            return;
+        else if (root == QLatin1String("LinkStart") || root == QLatin1String("LinkEnd")
+                 || root == QLatin1String("LinkAlive"))
+            roads.sendLinkControl(root, piResult);
+        else
+            roads.sendAction(root, piResult);
+    } catch (const RaisedError &error) {
+        reportSendFailed(error, QString(), piResult);
+    }
+}
+
 void ParseLinkClass::reportSendFailed(const RaisedError &error, const QString &action, qint32 &piResult)
 {
     OnError(error.number(), m_className + QStringLiteral("/Send/") + error.source(), error.description(), action, -1);

@@ -108,28 +108,24 @@ bool ParseXML_LudraClass::Init(ObjPropertyCol &poComm)
 
 void ParseXML_LudraClass::Send(const QString &psXmlOut, qint32 &piResult)
 {
-    BusyScope busy(this);
-    ensureDocuments();
-    try {
-        const QString root = loadXmlOut(psXmlOut);
-        if (root == QLatin1String("LinkDescription")) {
-            sendLinkDescription(piResult);
-        } else if (root == QLatin1String("Schema")) {
-            sendSchema(piResult);
-        } else if (root == QLatin1String("LinkStart") || root == QLatin1String("LinkEnd")) {
-            if (root == QLatin1String("LinkEnd"))
-                m_security.endSession();
-            if (!isPmsSide())
-                m_security.takeStamp(m_xmlOut);
-            sendDocument(m_xmlOut, piResult);
-        } else if (root == QLatin1String("LinkAlive")) {
-            sendDocument(m_xmlOut, piResult);
-        } else {
-            sendAction(root, piResult);
-        }
-    } catch (const RaisedError &error) {
-        reportSendFailed(error, QString(), piResult);
+    sendByRoot(psXmlOut, piResult, *this);
+}
+
+// LinkPmsConf has no road of its own here: it goes as an action.
+bool ParseXML_LudraClass::sendLinkPmsConf(qint32 &)
+{
+    return false;
+}
+
+void ParseXML_LudraClass::sendLinkControl(const QString &root, qint32 &piResult)
+{
+    if (root != QLatin1String("LinkAlive")) {
+        if (root == QLatin1String("LinkEnd"))
+            m_security.endSession();
+        if (!isPmsSide())
+            m_security.takeStamp(m_xmlOut);
     }
+    sendDocument(m_xmlOut, piResult);
 }
 
 // Characters above 127 travel as references unless the link speaks UTF-8.

@@ -67,33 +67,32 @@ bool ParseXmlClass::Init(ObjPropertyCol &poComm)
 
 void ParseXmlClass::Send(const QString &psXmlOut, qint32 &piResult)
 {
-    BusyScope busy(this);
-    ensureDocuments();
-    try {
-        const QString root = loadXmlOut(psXmlOut);
-        if (root == QLatin1String("LinkDescription")) {
-            sendLinkDescription(piResult);
-        } else if (root == QLatin1String("Schema")) {
-            sendSchema(piResult);
-        } else if (root == QLatin1String("LinkPmsConf")) {
-            if (m_security.answerLinkDescription(m_xmlLinkDescription, m_xmlOut, GetCardDataMask(m_xmlLinkDescription),
-                                                 piResult))
-                raiseSend(m_xmlOut.Xml(true, true), piResult);
-        } else if (root == QLatin1String("LinkStart") || root == QLatin1String("LinkEnd")) {
-            if (!isPmsSide())
-                m_security.takeStamp(m_xmlOut);
-            if (root == QLatin1String("LinkEnd"))
-                m_security.endSession();
-            raiseSend(m_xmlOut.Xml(true, true), piResult);
-        } else if (root == QLatin1String("LinkAlive")) {
-            raiseSend(m_xmlOut.Xml(true, true), piResult);
-        } else {
-            m_security.encipher(m_xmlOut);
-            raiseSend(m_xmlOut.Xml(true, true), piResult);
-        }
-    } catch (const RaisedError &error) {
-        reportSendFailed(error, QString(), piResult);
+    sendByRoot(psXmlOut, piResult, *this);
+}
+
+bool ParseXmlClass::sendLinkPmsConf(qint32 &piResult)
+{
+    if (m_security.answerLinkDescription(m_xmlLinkDescription, m_xmlOut, GetCardDataMask(m_xmlLinkDescription),
+                                         piResult))
+        raiseSend(m_xmlOut.Xml(true, true), piResult);
+    return true;
+}
+
+void ParseXmlClass::sendLinkControl(const QString &root, qint32 &piResult)
+{
+    if (root != QLatin1String("LinkAlive")) {
+        if (!isPmsSide())
+            m_security.takeStamp(m_xmlOut);
+        if (root == QLatin1String("LinkEnd"))
+            m_security.endSession();
     }
+    raiseSend(m_xmlOut.Xml(true, true), piResult);
+}
+
+void ParseXmlClass::sendAction(const QString &, qint32 &piResult)
+{
+    m_security.encipher(m_xmlOut);
+    raiseSend(m_xmlOut.Xml(true, true), piResult);
 }
 
 void ParseXmlClass::sendLinkDescription(qint32 &piResult)
