@@ -178,14 +178,14 @@ MonClass *QOR5Form::Mon() const
 bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
 {
     try {
-        // 1. Names and paths.
+        // Names and paths.
         moPropertyCol = poCol;
         msObjName = GetColItem(moPropertyCol, QStringLiteral("ObjName")).toString();
         msObjType = msObjName.left(3);
         msObjPath = GetObjPath(msObjName);
         msParsePath = GetParsePath(msObjName);
 
-        // 2. Monitor standby level from "+M<n>".
+        // Monitor standby level from "+M<n>".
         miMonStbyLevel = 0;
         if (CheckCmdSwitch(CmdSwitch_Minimised)) {
             QString rest = GetCommandLineText().toUpper();
@@ -196,7 +196,7 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
                 miMonStbyLevel = level == 2 ? 2 : 1;
         }
 
-        // 3. The multi-PMS routing queue of a device object.
+        // The multi-PMS routing queue of a device object.
         const qint32 pmsNum = qint32(GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0));
         if (isDevice()) {
             if (pmsNum > 1 && !moMultiPmsQ)
@@ -204,24 +204,24 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
             miMultiPmsWait = qint16(pmsNum * 3);
         }
 
-        // 4.-6.
+        // The PMS configurations of both sides and the printers offered.
         mtPmsConf = QVector<PmsConf>(2);
         miPrnCount = qMin<qint16>(GetPrinterList(), 7);
 
-        // 7. The factory step.
+        // The factory step.
         if (!DefObjLayers(moPropertyCol, pbShowFixedErrors))
             return false;
 
-        // 8.
+        // The link starts with neither side up.
         miLinkState = LinkCommOff;
         miLinkAllow = LinkCommOff;
 
-        // 9. The working document of link records.
+        // The working document of link records.
         if (!moXml)
             moXml = std::make_unique<XmlDocClass>();
         moXml->Init(ReadConf(msObjPath + QStringLiteral("/PARSE"), QStringLiteral("XmlDecl")), true);
 
-        // 10.-11. The queues and their timers on this window.
+        // The queues and their timers on this window.
         if (!moSendQ) {
             moSendQ = new QorQueueClass(this);
             QString name = QStringLiteral("tim") + msObjName + QStringLiteral("Qor5FormSendQ");
@@ -236,12 +236,12 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
             moProtRecQ->SetEvents(m_recQEvents.get());
         }
 
-        // 12. Subscriptions.
+        // Subscriptions.
         moParse->SetParseEvt(moParseEvt.get());
         moProt->SetProtEvt(moProtEvt.get());
         moComm->SetCommEvt(moCommEvt.get());
 
-        // 13.-14. The four parts, in their fixed order.
+        // The four parts, in their fixed order.
         bool result = true;
         auto open = [this](const QString &path, const QString &caption = QString()) {
             m_host->OpenConfNode(path, moError->LastErrorNum(), caption);
@@ -275,13 +275,13 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
                 open(commPath);
         }
 
-        // 15. The caller's collection is the object's.
+        // The caller's collection is the object's.
         poCol = moPropertyCol;
 
-        // 16.-21. and 24.-26. The controller's own settings.
+        // The controller's own settings.
         readSettings();
 
-        // 22.-23.
+        // The caption and the start lines of the monitor.
         SetObjCaption();
         writeStartLines();
         return result;
@@ -337,12 +337,12 @@ void QOR5Form::readRequestTimeOut(const QString &attr, qint32 &timeOut, QString 
 
 void QOR5Form::readSettings()
 {
-    // 16. The framing's retry on "ENQ retries expired".
+    // The framing's retry on "ENQ retries expired".
     const QString reInit = ReadConf(GetProtPath(msObjName), QStringLiteral("ReInit_On_ExpEnq"));
     miReInitOnExpEnq = reInit.startsWith(u'Y') ? 2 : reInit.startsWith(u'X') ? 1 : 0;
     miReInitWait = toWhole(LeadingNumber(reInit.mid(1)), 32767.0);
 
-    // 17. The transport buffer file.
+    // The transport buffer file.
     if (comBufferMode()) {
         QString log = moMon->LogFileName(false);
         const qsizetype slash = qMax(log.lastIndexOf(u'/'), log.lastIndexOf(u'\\'));
@@ -352,12 +352,12 @@ void QOR5Form::readSettings()
             + QStringLiteral(".BUF");
     }
 
-    // 18. The driver option node.
+    // The driver option node.
     msDrvOptPath = msParsePath + QStringLiteral("/") + ReadConf(msParsePath, QStringLiteral("FktLogo"), true);
     mbSingleThread = ReadConf(msDrvOptPath, QStringLiteral("SingleThread"), true) == QStringLiteral("Y");
 
     if (isDevice()) {
-        // 19. Double-posting check.
+        // Double-posting check.
         miDblPostMode = 0;
         miDblPostSize = 0;
         miDblPostFixMode = 0;
@@ -381,14 +381,14 @@ void QOR5Form::readSettings()
             }
         }
 
-        // 20. Request time-outs of payment and door-lock requests.
+        // Request time-outs of payment and door-lock requests.
         mbEftReqTimeOutSet = false;
         readRequestTimeOut(QStringLiteral("EFT_RequestTimeout"), mlEftReqTimeOut, msEftReqTimeOutPct);
         mbDlsReqTimeOutSet = false;
         readRequestTimeOut(QStringLiteral("DLS_RequestTimeout"), mlDlsReqTimeOut, msDlsReqTimeOutPct);
     }
 
-    // 21. Cross postings.
+    // Cross postings.
     miAddXPost = 0;
     moAddXPostQ.reset();
     if (isDevice()) {
@@ -400,11 +400,11 @@ void QOR5Form::readSettings()
         }
     }
 
-    // 24. Required.
+    // Whether the object is required, and how (synchronous or not).
     const QString required = ReadConf(msObjPath, QStringLiteral("Required"));
     miRequired = required == QStringLiteral("N") ? -2 : required == QStringLiteral("ASYNC") ? -1 : 0;
 
-    // 25. An asynchronous PMS link names its in-line schema object.
+    // An asynchronous PMS link names its in-line schema object.
     if (isPms() && miRequired == -1) {
         const QString p = ReadConf(msObjPath, QStringLiteral("InLineSchema"));
         if (p.isEmpty() || !ConfExist(p, QStringLiteral("FktLogo")))
@@ -421,7 +421,7 @@ void QOR5Form::readSettings()
                                   + QStringLiteral("/> if you want connect ASYNC!"));
     }
 
-    // 26. The link-alive time-out of a device object.
+    // The link-alive time-out of a device object.
     miLaTimeOut = 3;
     if (isDevice()) {
         const QString la = ReadConf(msParsePath, QStringLiteral("LA_TimeOut"), true);

@@ -109,7 +109,7 @@ void QOR5Form::settleSendQueue()
     EventLoop &loop = EventLoop::current();
     QPointer<QorQueueClass> queue(moSendQ);
 
-    // 1. Replies still waiting are handed to the time-out at its next tick.
+    // Replies still waiting are handed to the time-out at its next tick.
     {
         Variant obj, ref;
         qint32 state = 4;
@@ -147,7 +147,7 @@ void QOR5Form::settleSendQueue()
         }
     }
 
-    // 2. Records with the driver go back to waiting.
+    // Records with the driver go back to waiting.
     for (;;) {
         if (!queue)
             return;
@@ -169,7 +169,7 @@ void QOR5Form::settleSendQueue()
             break;
     }
 
-    // 3. Records waiting are handed to the time-out handling as expired.
+    // Records waiting are handed to the time-out handling as expired.
     for (;;) {
         if (!queue)
             return;

@@ -75,14 +75,14 @@ void QOR5Form::Received(XmlDocClass &poXmlRec)
         poXmlRec.SelectRootElement();
         name = poXmlRec.GetElementName();
 
-        // 1. A PMS record carries the path id of its PMS object.
+        // A PMS record carries the path id of its PMS object.
         if (isPms()) {
             markPathId(poXmlRec);
             AddPathIdPrefix(poXmlRec);
             poXmlRec.SelectRootElement();
         }
 
-        // 2. A device's answer takes its request out of the send queue.
+        // A device's answer takes its request out of the send queue.
         if (isDevice()) {
             try {
                 matchAnswer(poXmlRec, name);
@@ -92,11 +92,11 @@ void QOR5Form::Received(XmlDocClass &poXmlRec)
             poXmlRec.SelectRootElement();
         }
 
-        // 3.
+        // Nothing is taken while the transport is down.
         if (LinkState() < LinkCommOn)
             refuseLinkState();
 
-        // 4. Link records.
+        // Link records.
         if (name == QStringLiteral("LinkEnd")) {
             receiveLinkEnd(poXmlRec);
             return;
@@ -128,14 +128,14 @@ void QOR5Form::Received(XmlDocClass &poXmlRec)
         } else if (name == QStringLiteral("LinkPmsConf")) {
             receivePmsConf(poXmlRec);
         } else {
-            // 6. Device records wait while the PMS link comes up.
+            // Device records wait while the PMS link comes up.
             if (isDevice() && !holdDeviceRecord(poXmlRec, name))
                 return;
             if (isPms() && LinkState() < LinkAlive)
                 refuseLinkState();
         }
 
-        // 7.-9. Routing.
+        // Routing.
         routeRecord(poXmlRec, name);
     } catch (const ReceiveError &e) {
         handle(e, e.action, e.msgBox);

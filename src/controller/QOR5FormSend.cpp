@@ -89,7 +89,7 @@ void QOR5Form::Send(const QString &psXmlRec, qint32 piPriority)
 
 void QOR5Form::sendRecord(const QString &psXmlRec, qint32 piPriority)
 {
-    // 1. The document.
+    // The document.
     if (!moSendXml) {
         moSendXml = std::make_unique<XmlDocClass>();
         moSendXml->Init(ReadConf(msParsePath, QStringLiteral("XmlDecl")),
@@ -102,7 +102,7 @@ void QOR5Form::sendRecord(const QString &psXmlRec, qint32 piPriority)
     moSendXml->SelectRootElement();
     const QString name = moSendXml->GetElementName();
 
-    // 2. The records the controller treats itself.
+    // The records the controller treats itself.
     if (name == QStringLiteral("LinkStart")) {
         refreshMonitorMasking(false);
     } else if (name == QStringLiteral("LinkDescription")) {
@@ -118,28 +118,28 @@ void QOR5Form::sendRecord(const QString &psXmlRec, qint32 piPriority)
             return;
     }
 
-    // 3. The link-state gate.
+    // The link-state gate.
     if (LinkState() < LinkCommOn)
         throw RefusedRecord(Comm_State,
                             QStringLiteral("Insufficient LinkState=\"%1\" for \"%2\"")
                                 .arg(LinkStateToStr(Variant(qint32(LinkState()))), name),
                             QStringLiteral("Record not sent:") + kCrLf + moSendXml->Xml(false));
 
-    // 4.-6. The request time-out of a device request.
+    // The request time-out of a device request.
     Variant timeOut;
     if (isDevice())
         timeOut = requestTimeOut();
     else if (isPms())
         RemovePathIdPrefix(*moSendXml);
 
-    // 7. Queued.
+    // Queued.
     QueueRecord(*moSendXml, piPriority, timeOut);
 
-    // 8. A posting answer completes the posting kept for the check.
+    // A posting answer completes the posting kept for the check.
     if (piPriority != PrioUrgent && miDblPostMode > 0 && name == QStringLiteral("PostAnswer"))
         registerPostAnswer(piPriority, timeOut);
 
-    // 9. The queue count.
+    // The queue count.
     Variant obj, ref;
     qint32 state = 3;
     const qint32 n = moSendQ->GetQueue(obj, ref, state, 3);
@@ -147,7 +147,7 @@ void QOR5Form::sendRecord(const QString &psXmlRec, qint32 piPriority)
     if (n > refNumLimit())
         reportSendCountOverflow(n);
 
-    // 10. Link records and own replies reach the driver before Send returns.
+    // Link records and own replies reach the driver before Send returns.
     if (piPriority == PrioLink)
         moSendQ_IsActive();
 }
@@ -296,7 +296,7 @@ bool QOR5Form::prepareSchema()
 
 bool QOR5Form::preparePmsConf()
 {
-    // 1.-2. Kept per path id; handed on only while the link is starting or up.
+    // Kept per path id; handed on only while the link is starting or up.
     const Variant pathIdValue = moSendXml->GetAttrNameVal(QStringLiteral("PathId"));
     const qint32 pathId = isNonZeroNumber(pathIdValue) ? qint32(pathIdValue.numericForm().value_or(1)) : 1;
     if (pathId < 1)
@@ -310,7 +310,7 @@ bool QOR5Form::preparePmsConf()
     }
     mtPmsConf[pathId].Done = true;
 
-    // 3.-5. The PMS's time-out values.
+    // The PMS's time-out values.
     const Variant defRef1 = moSendXml->GetAttrNameVal(QStringLiteral("DefRef1"));
     QStringList d = HasValue(defRef1) ? defRef1.toString().split(u'|') : QStringList{QString()};
     if (d.size() < 2)
@@ -345,7 +345,7 @@ bool QOR5Form::preparePmsConf()
         }
     }
 
-    // 6. Only a driver that takes configuration values gets the record.
+    // Only a driver that takes configuration values gets the record.
     XmlDocClass *desc = moParse->XmlLinkDescription();
     qint32 flags = 0;
     if (desc) {
@@ -356,7 +356,7 @@ bool QOR5Form::preparePmsConf()
     if (SetFlag(Variant(flags), 8, false) == 0)
         return false;
 
-    // 7. Percentages the PMS left without a value.
+    // Percentages the PMS left without a value.
     auto defaultTimeOut = [this](qint32 &timeOut, const QString &attr, const QString &tag) {
         timeOut = 90;
         WriteConf(msDrvOptPath, attr, false, QStringLiteral("90"));
@@ -368,7 +368,7 @@ bool QOR5Form::preparePmsConf()
     if ((flags & 128) && mlDlsReqTimeOut == -1)
         defaultTimeOut(mlDlsReqTimeOut, QStringLiteral("Dls_RequestTimeOut"), QStringLiteral("Dls"));
 
-    // 8. DefRef1 carries the time-outs the driver uses.
+    // DefRef1 carries the time-outs the driver uses.
     auto removeAttr = [this](const QString &attr) {
         moSendXml->RemoveItemSelection(QStringLiteral("./LinkPmsConf/@") + attr);
         moSendXml->SelectRootElement();
@@ -388,7 +388,7 @@ bool QOR5Form::preparePmsConf()
         removeAttr(QStringLiteral("DefRef1"));
     }
 
-    // 9. The values whose flag the driver lacks.
+    // The values whose flag the driver lacks.
     static const std::pair<qint32, const char *> kept[] = {
         {4, "DefRef2"},   {16, "DefRef3"},  {32, "DefRef4"},   {64, "DefRef5"},      {64, "DefRef6"},
         {256, "DefRef7"}, {512, "DefRef8"}, {2048, "DefRef10"}, {1, "RoomPayMethod"}, {1024, "DefRef9"}};
@@ -396,7 +396,7 @@ bool QOR5Form::preparePmsConf()
         if (!(flags & flag))
             removeAttr(QString::fromLatin1(attr));
 
-    // 10. The PMS's printers.
+    // The PMS's printers.
     if (flags & 1024) {
         QString v = moSendXml->GetAttrNameVal(QStringLiteral("DefRef9")).toString();
         const QString tag = QStringLiteral("PmsPrnConf:");
@@ -415,7 +415,7 @@ bool QOR5Form::preparePmsConf()
         moSendXml->AddAttr(QStringLiteral("DefRef9"), Variant(v));
     }
 
-    // 11.
+    // The cryptogram never goes on to the driver.
     removeAttr(QStringLiteral("Cryptogram"));
     return true;
 }

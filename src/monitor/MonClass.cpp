@@ -217,24 +217,24 @@ bool MonClass::Init(ObjPropertyCol &poCol, const MonSettings &settings)
     QString openStep;
     m_lineItemsFromConf = false;
     try {
-        // 1. The collection and the controls taken from it.
+        // The collection and the controls taken from it.
         m_col = &poCol;
         m_settings = settings;
         m_form = GetColItem(poCol, QStringLiteral("ObjForm")).objectValue();
         m_dialog = poCol.object<MonFileDialog>(QStringLiteral("CommonDialog"));
 
-        // 2. Log type, box limit and log length; 3. the cut margin.
+        // Log type, box limit and log length; the cut margin.
         m_logType = StrToLogType(settings.logFileType);
         m_logLength = settings.logLength;
         m_boxLimit = m_logType == LogTypeRtf ? settings.logLength : 100000;
         m_cutMargin = CutMargin(m_boxLimit);
 
-        // 4. Template, log folder and masking mode.
+        // Template, log folder and masking mode.
         StoreLogFileName(false, settings.logFileName);
         m_logFolder = LogFolderOf(LogFileName(false));
         SetMonMasking(MonMaskNone);
 
-        // 5. Caption and the plain-text log.
+        // Caption and the plain-text log.
         const QString current = LogFileName(false);
         openStep = QStringLiteral("OpenLogFile: \"%1\"").arg(current);
         appendCaption(QStringLiteral(" Opening \"%1\"").arg(current));
@@ -247,7 +247,7 @@ bool MonClass::Init(ObjPropertyCol &poCol, const MonSettings &settings)
         }
         openStep.clear();
 
-        // 6. to 8. Character display mode and fonts.
+        // Character display mode and fonts.
         fixCharMode();
         fixFontSizes();
         m_box.setFontCharset(GetModeCharset());
@@ -258,7 +258,7 @@ bool MonClass::Init(ObjPropertyCol &poCol, const MonSettings &settings)
         m_box.setInsertBold(false);
         m_box.setInsertColor(MonColor());
 
-        // 9. The panels.
+        // The panels.
         ShowCommState(-3);
         ShowLinkState(-4);
         ShowRefNum(QStringLiteral("0|0"));
@@ -268,13 +268,13 @@ bool MonClass::Init(ObjPropertyCol &poCol, const MonSettings &settings)
         }
         m_stateBar.setVisible(kMonState, settings.monShowState == u"Y");
 
-        // 10. The last rich-text log; 11. automatic saving.
+        // The last rich-text log; automatic saving.
         bool tooLong = false;
         bool corrupted = false;
         loadLastLog(tooLong, corrupted);
         setUpSaveTimer();
 
-        // 12. The closing line.
+        // The closing line.
         QString done = QStringLiteral("-->done");
         if (tooLong)
             done = QStringLiteral("-->done (LogFile too long, not loaded)");
