@@ -2,7 +2,7 @@
 // every device type of the catalogue, so each run writes or completes a
 // value list of well over a thousand entries.
 #include "core/ObjPropertyCol.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/ConfDeclarer.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/FktLogoBuilders.h"

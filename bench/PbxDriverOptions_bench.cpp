@@ -3,7 +3,7 @@
 // telephone-switch group with its pools and shared folders, and the
 // field-position layout with its defaults by type code.
 #include "core/ObjPropertyCol.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/CallRecordLayout.h"
 #include "definitions/ConfDeclarer.h"
 #include "definitions/DriverFactory.h"

@@ -1,5 +1,5 @@
 // HasValue sits on nearly every path: measure it on the common kinds.
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 
 #include <benchmark/benchmark.h>
 

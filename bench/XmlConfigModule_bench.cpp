@@ -1,7 +1,7 @@
 // The configuration reads of an object's start: a configuration of twenty
 // device and twenty PMS objects with forty driver options each, read option
 // by option, present and missing; and a save of the whole file.
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 
 #include "xml/XmlDocClass.h"
 

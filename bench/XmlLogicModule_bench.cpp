@@ -4,9 +4,9 @@
 // without a code page; beside them the empty document of the schema alone.
 #include "actions/ActionAttributes.h"
 #include "actions/ActionRecord.h"
-#include "xml/BuiltInSchemas.h"
+#include "actions/BuiltInSchemas.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include <benchmark/benchmark.h>
 

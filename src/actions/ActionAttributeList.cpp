@@ -2,7 +2,7 @@
 #include "actions/ActionAttributeList.h"
 
 #include "actions/DataTable.h"
-#include "actions/EmbeddedTables.h"
+#include "embedded/ActionAttributeTable.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,11 +1,12 @@
 // Attributes of action records by name, item lists and the record copy.
 #include "actions/ActionAttributes.h"
 
+#include "core/EventLoop.h"
 #include "actions/ActionAttributeList.h"
 #include "actions/ActionNames.h"
 #include "core/RegionalSettings.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -40,7 +41,7 @@ QString computedSample(const QString &sample, const QString &requestedName)
         return sample;
     const QStringList words = sample.mid(1).split(u' ');
     const QString &kind = words.first();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = EventLoop::current().now();
     const QDate today = now.date();
     if (kind == u"name_Value")
         return requestedName + QStringLiteral("_Value");

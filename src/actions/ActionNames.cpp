@@ -1,8 +1,8 @@
 // Action names, flag names and exchange kinds.
 #include "actions/ActionNames.h"
 
-#include "actions/ValueTests.h"
-#include "monitor/RaisedError.h"
+#include "core/ValueTests.h"
+#include "core/RaisedError.h"
 
 #include <QStringList>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "actions/ActionAttributeList.h"
 #include "actions/ActionNames.h"
 #include "actions/DataTable.h"
-#include "actions/EmbeddedTables.h"
+#include "embedded/ActionRecordTable.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 // Values that hold action records, item lists or plain values.
 #include "actions/ActionValue.h"
 
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

@@ -2,7 +2,7 @@
 #include "actions/AnswerStatus.h"
 
 #include "actions/DataTable.h"
-#include "actions/EmbeddedTables.h"
+#include "embedded/AnswerStatusTable.h"
 
 #include <QDebug>
 #include <QHash>

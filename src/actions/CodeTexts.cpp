@@ -2,7 +2,7 @@
 #include "actions/CodeTexts.h"
 
 #include "actions/DataTable.h"
-#include "actions/EmbeddedTables.h"
+#include "embedded/FamilyTable.h"
 
 #include <QList>
 #include <QStringList>

@@ -5,20 +5,30 @@
 
 namespace qor {
 
-QList<QStringList> ReadDataTable(const char *data, std::size_t size)
+QList<DataTableRow> ReadDataTableRows(const QString &text)
 {
-    QList<QStringList> rows;
-    const QString text = QString::fromUtf8(data, qsizetype(size));
+    QList<DataTableRow> rows;
+    int number = 0;
     for (QStringView line : QStringView(text).split(u'\n')) {
+        ++number;
         if (line.endsWith(u'\r'))
             line.chop(1);
         if (line.trimmed().isEmpty() || line.startsWith(u'#'))
             continue;
-        QStringList cells;
+        DataTableRow row;
+        row.line = number;
         for (QStringView cell : line.split(u'\t'))
-            cells.append(cell.toString());
-        rows.append(cells);
+            row.cells.append(cell.toString());
+        rows.append(row);
     }
+    return rows;
+}
+
+QList<QStringList> ReadDataTable(const char *data, std::size_t size)
+{
+    QList<QStringList> rows;
+    for (const DataTableRow &row : ReadDataTableRows(QString::fromUtf8(data, qsizetype(size))))
+        rows.append(row.cells);
     return rows;
 }
 

@@ -2,7 +2,7 @@
 #include "actions/GuestLanguages.h"
 
 #include "actions/DataTable.h"
-#include "actions/EmbeddedTables.h"
+#include "embedded/GuestLanguageTable.h"
 
 #include <QHash>
 #include <QStringList>

@@ -4,10 +4,11 @@
 // controller and the main window build on this start.
 #include "app/LinkClasses.h"
 #include "core/ConfStoreHost.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "monitor/MonHooks.h"
+#include "platform/PlatformServices.h"
 #include "xml/XmlDocClass.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,7 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     out << "Qor5 " << QCoreApplication::applicationVersion() << Qt::endl;
 
+    InstallPlatformServices();
     HeadlessConfStoreHost host;
     ScopedConfStoreHost hostScope(&host);
     InitFktLogoList();

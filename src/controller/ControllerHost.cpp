@@ -2,7 +2,7 @@
 #include "controller/ControllerHost.h"
 
 #include "controller/QOR5Form.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 #include "controller/QOR5Form.h"
 
 #include "actions/ActionNames.h"
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/CommandLine.h"
 #include "core/EventLoop.h"
@@ -11,16 +11,15 @@
 #include "core/RecordFields.h"
 #include "core/RegionalSettings.h"
 #include "core/SystemInfo.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "monitor/MonClass.h"
-#include "layers/LinkStateNames.h"
+#include "monitor/LinkStateNames.h"
 #include "monitor/QorErrorClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 namespace qor {
@@ -29,14 +28,6 @@ namespace {
 
 const QString kClass = QStringLiteral("QOR5Form");
 const QString kCrLf = QStringLiteral("\r\n");
-
-// The number at the start of a text, blanks skipped; 0 without one.
-double leadingNumber(const QString &text)
-{
-    static const QRegularExpression rx(QStringLiteral("^\\s*([-+]?\\d*\\.?\\d+)"));
-    const QRegularExpressionMatch m = rx.match(text);
-    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
-}
 
 bool isWholeNumber(const QString &text)
 {
@@ -191,25 +182,25 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
     miLinkState = LinkCommOff;
     miLinkAllow = LinkCommOff;
     try {
-        // 1. Names and paths.
+        // Names and paths.
         moPropertyCol = poCol;
         msObjName = GetColItem(moPropertyCol, QStringLiteral("ObjName")).toString();
         msObjType = msObjName.left(3);
         msObjPath = GetObjPath(msObjName);
         msParsePath = GetParsePath(msObjName);
 
-        // 2. Monitor standby level from "+M<n>".
+        // Monitor standby level from "+M<n>".
         miMonStbyLevel = 0;
         if (CheckCmdSwitch(CmdSwitch_Minimised)) {
             QString rest = GetCommandLineText().toUpper();
             rest = rest.mid(rest.indexOf(QStringLiteral("+M")));
             rest.remove(QStringLiteral("+M"));
-            const double level = leadingNumber(rest);
+            const double level = LeadingNumber(rest);
             if (level != 0)
                 miMonStbyLevel = level == 2 ? 2 : 1;
         }
 
-        // 3. The multi-PMS routing queue of a device object.
+        // The multi-PMS routing queue of a device object.
         const qint32 pmsNum = qint32(GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0));
         if (isDevice()) {
             if (pmsNum > 1 && !moMultiPmsQ)
@@ -217,24 +208,24 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
             miMultiPmsWait = qint16(pmsNum * 3);
         }
 
-        // 4.-6.
+        // The PMS configurations of both sides and the printers offered.
         mtPmsConf = QVector<PmsConf>(2);
         miPrnCount = qMin<qint16>(GetPrinterList(), 7);
 
-        // 7. The factory step.
+        // The factory step.
         if (!DefObjLayers(moPropertyCol, pbShowFixedErrors))
             return false;
 
-        // 8.
+        // The link starts with neither side up.
         miLinkState = LinkCommOff;
         miLinkAllow = LinkCommOff;
 
-        // 9. The working document of link records.
+        // The working document of link records.
         if (!moXml)
             moXml = std::make_unique<XmlDocClass>();
         moXml->Init(ReadConf(msObjPath + QStringLiteral("/PARSE"), QStringLiteral("XmlDecl")), true);
 
-        // 10.-11. The queues and their timers on this window.
+        // The queues and their timers on this window.
         if (!moSendQ) {
             moSendQ = new QorQueueClass(this);
             QString name = QStringLiteral("tim") + msObjName + QStringLiteral("Qor5FormSendQ");
@@ -249,12 +240,12 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
             moProtRecQ->SetEvents(m_recQEvents.get());
         }
 
-        // 12. Subscriptions.
+        // Subscriptions.
         moParse->SetParseEvt(moParseEvt.get());
         moProt->SetProtEvt(moProtEvt.get());
         moComm->SetCommEvt(moCommEvt.get());
 
-        // 13.-14. The four parts, in their fixed order.
+        // The four parts, in their fixed order.
         bool result = true;
         auto open = [this](const QString &path, const QString &caption = QString()) {
             m_host->OpenConfNode(path, moError->LastErrorNum(), caption);
@@ -288,13 +279,13 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
                 open(commPath);
         }
 
-        // 15. The caller's collection is the object's.
+        // The caller's collection is the object's.
         poCol = moPropertyCol;
 
-        // 16.-21. and 24.-26. The controller's own settings.
+        // The controller's own settings.
         readSettings();
 
-        // 22.-23.
+        // The caption and the start lines of the monitor.
         SetObjCaption();
         writeStartLines();
         return result;
@@ -350,12 +341,12 @@ void QOR5Form::readRequestTimeOut(const QString &attr, qint32 &timeOut, QString 
 
 void QOR5Form::readSettings()
 {
-    // 16. The framing's retry on "ENQ retries expired".
+    // The framing's retry on "ENQ retries expired".
     const QString reInit = ReadConf(GetProtPath(msObjName), QStringLiteral("ReInit_On_ExpEnq"));
     miReInitOnExpEnq = reInit.startsWith(u'Y') ? 2 : reInit.startsWith(u'X') ? 1 : 0;
-    miReInitWait = toWhole(leadingNumber(reInit.mid(1)), 32767.0);
+    miReInitWait = toWhole(LeadingNumber(reInit.mid(1)), 32767.0);
 
-    // 17. The transport buffer file.
+    // The transport buffer file.
     if (comBufferMode()) {
         QString log = moMon->LogFileName(false);
         const qsizetype slash = qMax(log.lastIndexOf(u'/'), log.lastIndexOf(u'\\'));
@@ -365,12 +356,12 @@ void QOR5Form::readSettings()
             + QStringLiteral(".BUF");
     }
 
-    // 18. The driver option node.
+    // The driver option node.
     msDrvOptPath = msParsePath + QStringLiteral("/") + ReadConf(msParsePath, QStringLiteral("FktLogo"), true);
     mbSingleThread = ReadConf(msDrvOptPath, QStringLiteral("SingleThread"), true) == QStringLiteral("Y");
 
     if (isDevice()) {
-        // 19. Double-posting check.
+        // Double-posting check.
         miDblPostMode = 0;
         miDblPostSize = 0;
         miDblPostFixMode = 0;
@@ -394,14 +385,14 @@ void QOR5Form::readSettings()
             }
         }
 
-        // 20. Request time-outs of payment and door-lock requests.
+        // Request time-outs of payment and door-lock requests.
         mbEftReqTimeOutSet = false;
         readRequestTimeOut(QStringLiteral("EFT_RequestTimeout"), mlEftReqTimeOut, msEftReqTimeOutPct);
         mbDlsReqTimeOutSet = false;
         readRequestTimeOut(QStringLiteral("DLS_RequestTimeout"), mlDlsReqTimeOut, msDlsReqTimeOutPct);
     }
 
-    // 21. Cross postings.
+    // Cross postings.
     miAddXPost = 0;
     moAddXPostQ.reset();
     if (isDevice()) {
@@ -413,11 +404,11 @@ void QOR5Form::readSettings()
         }
     }
 
-    // 24. Required.
+    // Whether the object is required, and how (synchronous or not).
     const QString required = ReadConf(msObjPath, QStringLiteral("Required"));
     miRequired = required == QStringLiteral("N") ? -2 : required == QStringLiteral("ASYNC") ? -1 : 0;
 
-    // 25. An asynchronous PMS link names its in-line schema object.
+    // An asynchronous PMS link names its in-line schema object.
     if (isPms() && miRequired == -1) {
         const QString p = ReadConf(msObjPath, QStringLiteral("InLineSchema"));
         if (p.isEmpty() || !ConfExist(p, QStringLiteral("FktLogo")))
@@ -434,7 +425,7 @@ void QOR5Form::readSettings()
                                   + QStringLiteral("/> if you want connect ASYNC!"));
     }
 
-    // 26. The link-alive time-out of a device object.
+    // The link-alive time-out of a device object.
     miLaTimeOut = 3;
     if (isDevice()) {
         const QString la = ReadConf(msParsePath, QStringLiteral("LA_TimeOut"), true);
@@ -498,13 +489,13 @@ void QOR5Form::writeStartLines()
         + GetCommandLineText() + QStringLiteral("\"");
     if (!flags.runAsApplication)
         line += QStringLiteral(" as Qor5Service");
-    display(5, line);
+    display(MonMessLvl2, line);
 
     bool supported = true;
     bool kernel6 = false;
     const QString os = GetOsVersion(supported, kernel6);
     if (!supported)
-        display(1, QStringLiteral("Not supported Operating System detected!"));
+        display(MonErr, QStringLiteral("Not supported Operating System detected!"));
 
     line = QStringLiteral("WinOs: ") + os + QStringLiteral(" / LocalPcName:\"") + GetMachineName()
         + QStringLiteral("\" / Qor5 V") + QStringLiteral(QOR_VERSION_TEXT) + QStringLiteral(" / ServiceInfo: Inst=")
@@ -515,22 +506,22 @@ void QOR5Form::writeStartLines()
     const Variant cpuWait = GetColItem(moPropertyCol, QStringLiteral("WaitForCpuUsageSec"));
     if (cpuWait.numericForm().value_or(0) > 0)
         line += QStringLiteral(" / WaitForCpuUsage:") + cpuWait.toString() + QStringLiteral("sec");
-    display(5, line);
+    display(MonMessLvl2, line);
 
-    display(5, QStringLiteral("Regional Setting used by application: OsLang=\"") + GetLangAbbrev()
+    display(MonMessLvl2, QStringLiteral("Regional Setting used by application: OsLang=\"") + GetLangAbbrev()
                    + QStringLiteral("\" / OsCurrSymbol=\"") + GetCurrSymbol() + QStringLiteral("\" / OsCurrSep=\"")
                    + GetCurrSeparator() + QStringLiteral("\" / OsCurrDigits=\"") + GetCurrDigits()
                    + QStringLiteral("\" / OsNumSep=\"") + GetNumSeparator() + QStringLiteral("\" / OsNumDigits=\"")
                    + GetNumDigits() + QStringLiteral("\""));
     if (m_host->ConfigMode())
-        display(3, QStringLiteral("ConfigMode enabled!"));
+        display(MonMessLvl1, QStringLiteral("ConfigMode enabled!"));
 }
 
 // ---- Error display ----
 
 void QOR5Form::moError_Occurred(qint32 &, qint32 &piMsgBox)
 {
-    display(2, moError->ErrMsg());
+    display(MonErrMsg, moError->ErrMsg());
     if (piMsgBox >= 0)
         moError->AskUser(piMsgBox, QStringLiteral("Error in [QOR5/") + msObjName + QStringLiteral("]"));
 }
@@ -595,7 +586,7 @@ bool QOR5Form::ProtReInitWaitFor(const QString &psTypeDescr)
 {
     auto stopAsked = [this] { return (m_host->StartStopReq() & (StopShutDown | StopRestart)) != 0; };
     if (miReInitWait > 0) {
-        moProtEvt_OnMonDisplay(6, QStringLiteral("Waiting for ") + psTypeDescr + QStringLiteral(": ProtReInitWait = ")
+        moProtEvt_OnMonDisplay(MonMessLvl3, QStringLiteral("Waiting for ") + psTypeDescr + QStringLiteral(": ProtReInitWait = ")
                                       + QString::number(miReInitWait) + QStringLiteral("sec."));
         for (qint32 i = 0; i < miReInitWait * 10; ++i) {
             EventLoop::current().pump(100);

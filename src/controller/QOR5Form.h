@@ -13,12 +13,13 @@
 #include "core/ObjPropertyCol.h"
 #include "core/Timer.h"
 #include "layers/CommMainClass.h"
-#include "layers/LinkStateNames.h"
+#include "monitor/LinkStateNames.h"
 #include "layers/ParseMainClass.h"
 #include "layers/ProtMainClass.h"
 #include "layers/QorQueueClass.h"
 #include "monitor/ErrorOwnerForm.h"
 #include "monitor/MailOwnerForm.h"
+#include "monitor/MonLineTags.h"
 
 #include <QPointer>
 #include <QVector>

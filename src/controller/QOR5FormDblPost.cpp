@@ -7,14 +7,14 @@
 #include "actions/ActionRecord.h"
 #include "actions/AnswerStatus.h"
 #include "actions/GuestLanguages.h"
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/RegionalSettings.h"
 #include "monitor/QorErrorClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
-#include "xml/ActionViews.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "actions/ActionViews.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 namespace qor {
 
@@ -98,7 +98,7 @@ qint32 QOR5Form::DblPstQueueChk(XmlDocClass &poXml, QString &psDescr, QString &p
                             const qsizetype p = sCmp.indexOf(vNew, from);
                             if (p < 0 || p >= sCmp.size() || p >= v0.size()) {
                                 parsed = true;
-                                display(5, QStringLiteral("DoublePostingType=\"ProtRec\" not possible. Maybe "
+                                display(MonMessLvl2, QStringLiteral("DoublePostingType=\"ProtRec\" not possible. Maybe "
                                                           "DoublePostingType must be change to \"ParseRec\""));
                                 break;
                             }
@@ -132,7 +132,7 @@ qint32 QOR5Form::DblPstQueueChk(XmlDocClass &poXml, QString &psDescr, QString &p
                     + QStringLiteral("\"");
 
             if (!equal) {
-                display(7, QStringLiteral("DblPstChk") + psDescr + QStringLiteral(" done"));
+                display(MonMessLvl4, QStringLiteral("DblPstChk") + psDescr + QStringLiteral(" done"));
                 continue;
             }
             if (st == PostPending && !noAnswer) {
@@ -167,7 +167,7 @@ qint32 QOR5Form::DblPstQueueChk(XmlDocClass &poXml, QString &psDescr, QString &p
                 break;
             }
             result = 1;
-            display(2, psDescr);
+            display(MonErrMsg, psDescr);
         }
 
         if (result < 2) {

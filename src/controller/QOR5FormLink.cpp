@@ -5,14 +5,14 @@
 
 #include "core/ByteConv.h"
 #include "core/EventLoop.h"
-#include "core/XmlConfigModule.h"
-#include "layers/LinkStateNames.h"
+#include "xml/XmlConfigModule.h"
+#include "monitor/LinkStateNames.h"
 #include "layers/RecBufferFiles.h"
 #include "monitor/QorErrorClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 namespace qor {
 
@@ -44,7 +44,7 @@ void QOR5Form::LetLinkState(qint32 piState)
         return;
     }
     miLinkState = piState;
-    display(16, Variant(piState));
+    display(MonLinkState, Variant(piState));
 }
 
 void QOR5Form::ChangeLinkState(qint32 piState)
@@ -84,7 +84,7 @@ void QOR5Form::ChangeLinkState(qint32 piState)
             if (moSendQ->GetQueue(obj, ref, state, 0, nullptr, nullptr, true) <= 0)
                 break;
             const QList<Variant> texts = obj.isArray() ? obj.elements() : QList<Variant>{obj};
-            display(6, QStringLiteral("Clear record from moSendQ: ") + texts.value(texts.size() - 1).toString());
+            display(MonMessLvl3, QStringLiteral("Clear record from moSendQ: ") + texts.value(texts.size() - 1).toString());
         }
     }
 
@@ -100,7 +100,7 @@ void QOR5Form::ChangeLinkState(qint32 piState)
     if (piState == LinkAlive && comBufferMode())
         replayComBuffer();
 
-    display(6, QStringLiteral("ChangeLinkState:") + stateText(piState));
+    display(MonMessLvl3, QStringLiteral("ChangeLinkState:") + stateText(piState));
     m_host->ChangeLinkState(*this, piState);
 }
 
@@ -109,7 +109,7 @@ void QOR5Form::settleSendQueue()
     EventLoop &loop = EventLoop::current();
     QPointer<QorQueueClass> queue(moSendQ);
 
-    // 1. Replies still waiting are handed to the time-out at its next tick.
+    // Replies still waiting are handed to the time-out at its next tick.
     {
         Variant obj, ref;
         qint32 state = 4;
@@ -147,7 +147,7 @@ void QOR5Form::settleSendQueue()
         }
     }
 
-    // 2. Records with the driver go back to waiting.
+    // Records with the driver go back to waiting.
     for (;;) {
         if (!queue)
             return;
@@ -169,7 +169,7 @@ void QOR5Form::settleSendQueue()
             break;
     }
 
-    // 3. Records waiting are handed to the time-out handling as expired.
+    // Records waiting are handed to the time-out handling as expired.
     for (;;) {
         if (!queue)
             return;
@@ -202,7 +202,7 @@ void QOR5Form::replayComBuffer()
     const qint32 n = ReadFileText(text, msComBufFile, true);
     if (n < 0)
         return;
-    display(6, QStringLiteral("Read records from COM_Buffer: ") + msComBufFile + QStringLiteral("(")
+    display(MonMessLvl3, QStringLiteral("Read records from COM_Buffer: ") + msComBufFile + QStringLiteral("(")
                    + QString::number(n) + QStringLiteral(")"));
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     for (const QString &line : lines) {

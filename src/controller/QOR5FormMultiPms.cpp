@@ -11,16 +11,16 @@
 #include "actions/ActionNames.h"
 #include "actions/ActionRecord.h"
 #include "actions/AnswerStatus.h"
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/EventLoop.h"
 #include "core/RecordFields.h"
-#include "core/XmlConfigModule.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
-#include "xml/ActionViews.h"
+#include "xml/XmlConfigModule.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "actions/ActionViews.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include <QRegularExpression>
 
@@ -101,7 +101,7 @@ void QOR5Form::CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend)
 
     // 2. The answer of a cross posting never reaches the device.
     if (answer && waiting > 0) {
-        display(12, poXml.Xml(false));
+        display(MonXmlSend, poXml.Xml(false));
         pbSend = false;
         const bool ok = answeredOk(poXml);
         Variant obj, ref(origin);
@@ -110,7 +110,7 @@ void QOR5Form::CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend)
         XmlDocClass cross;
         cross.Init(QStringLiteral("N"), true);
         loadStored(cross, storedText(obj));
-        display(6, QStringLiteral("AddXPost %1: PathId=\"%2\" / PaymentMethod=\"%3\"")
+        display(MonMessLvl3, QStringLiteral("AddXPost %1: PathId=\"%2\" / PaymentMethod=\"%3\"")
                        .arg(ok ? QStringLiteral("successful") : QStringLiteral("refused"), storedPath(obj),
                             RootAttrText(cross, QStringLiteral("PaymentMethod"))));
         return;
@@ -129,7 +129,7 @@ void QOR5Form::CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend)
         auto late = origin.isEmpty() ? m_lateAnswers.begin() : m_lateAnswers.find(origin);
         if (late != m_lateAnswers.end()) {
             // The device already has the merged answer of this inquiry.
-            display(6, QStringLiteral("\"%1\" for %2 came after the merged answer and is not sent")
+            display(MonMessLvl3, QStringLiteral("\"%1\" for %2 came after the merged answer and is not sent")
                            .arg(name, late->first));
             if (--late->second <= 0)
                 m_lateAnswers.erase(late);
@@ -338,7 +338,7 @@ void QOR5Form::postingAnswer(XmlDocClass &poXml, bool &pbSend, const QString &or
             SetRecAttr(record, QStringLiteral("PathId"), Variant(QString()));
             ActionTypeToXml(record, *in, CharSetArg());
             moMultiPmsQ->SetQueue(Variant(kept), Variant(dests + kKeySep + origin), true, 1);
-            display(6, QStringLiteral("\"%1\" was sent to %2 object").arg(in->GetElementName(), next));
+            display(MonMessLvl3, QStringLiteral("\"%1\" was sent to %2 object").arg(in->GetElementName(), next));
             pbSend = false;
             m_host->QorOnComm(*in, Variant(next));
             return;
@@ -396,9 +396,9 @@ void QOR5Form::crossPosting(XmlDocClass &poXml, const QString &origin)
             }
             if (made) {
                 moAddXPostQ->SetQueue(storedRecord(in->Xml(false), newPath), Variant(candOrigin), false, 2);
-                display(6, QStringLiteral("AddXPost detected: add posting to PathId=\"%1\" / PaymentMethod=\"%2\"")
+                display(MonMessLvl3, QStringLiteral("AddXPost detected: add posting to PathId=\"%1\" / PaymentMethod=\"%2\"")
                                .arg(newPath, method));
-                display(13, in->Xml(false));
+                display(MonXmlReceived, in->Xml(false));
                 m_host->QorOnComm(*in, Variant(dest));
             }
         }

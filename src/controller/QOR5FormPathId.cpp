@@ -4,7 +4,7 @@
 // that come back, so that the device side can route by them.
 #include "controller/QOR5Form.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/RecordFields.h"
 #include "xml/XdrSchema.h"

@@ -7,17 +7,17 @@
 #include "actions/ActionNames.h"
 #include "actions/ActionRecord.h"
 #include "actions/AnswerStatus.h"
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
-#include "core/XmlConfigModule.h"
-#include "layers/LinkStateNames.h"
+#include "xml/XmlConfigModule.h"
+#include "monitor/LinkStateNames.h"
 #include "monitor/QorErrorClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 namespace qor {
 
@@ -75,14 +75,14 @@ void QOR5Form::Received(XmlDocClass &poXmlRec)
         poXmlRec.SelectRootElement();
         name = poXmlRec.GetElementName();
 
-        // 1. A PMS record carries the path id of its PMS object.
+        // A PMS record carries the path id of its PMS object.
         if (isPms()) {
             markPathId(poXmlRec);
             AddPathIdPrefix(poXmlRec);
             poXmlRec.SelectRootElement();
         }
 
-        // 2. A device's answer takes its request out of the send queue.
+        // A device's answer takes its request out of the send queue.
         if (isDevice()) {
             try {
                 matchAnswer(poXmlRec, name);
@@ -92,11 +92,11 @@ void QOR5Form::Received(XmlDocClass &poXmlRec)
             poXmlRec.SelectRootElement();
         }
 
-        // 3.
+        // Nothing is taken while the transport is down.
         if (LinkState() < LinkCommOn)
             refuseLinkState();
 
-        // 4. Link records.
+        // Link records.
         if (name == QStringLiteral("LinkEnd")) {
             receiveLinkEnd(poXmlRec);
             return;
@@ -128,14 +128,14 @@ void QOR5Form::Received(XmlDocClass &poXmlRec)
         } else if (name == QStringLiteral("LinkPmsConf")) {
             receivePmsConf(poXmlRec);
         } else {
-            // 6. Device records wait while the PMS link comes up.
+            // Device records wait while the PMS link comes up.
             if (isDevice() && !holdDeviceRecord(poXmlRec, name))
                 return;
             if (isPms() && LinkState() < LinkAlive)
                 refuseLinkState();
         }
 
-        // 7.-9. Routing.
+        // Routing.
         routeRecord(poXmlRec, name);
     } catch (const ReceiveError &e) {
         handle(e, e.action, e.msgBox);
@@ -201,7 +201,7 @@ void QOR5Form::receiveLinkEnd(XmlDocClass &poXmlRec)
         // request is logged and its link ends as usual.
         const QString what = (requestType & LeRestart) ? QStringLiteral("restart") : QStringLiteral("shut down");
         if (isPms()) {
-            display(3, QStringLiteral("LinkEnd(RequestType=\"%1\") from %2: Qor5 will %3")
+            display(MonMessLvl1, QStringLiteral("LinkEnd(RequestType=\"%1\") from %2: Qor5 will %3")
                            .arg(requestType)
                            .arg(msObjName, what));
             m_host->SetStartStopReq((requestType & LeRestart) ? 29 : 27);
@@ -372,7 +372,7 @@ bool QOR5Form::holdDeviceRecord(XmlDocClass &poXmlRec, const QString &name)
                              &start, -1);
     };
     if (comingUp && msngLaDeadline == 0) {
-        display(5, QStringLiteral("Insufficient LinkState: Qor5 will try to process \"%1\" in the next %2sec. (LA_TimeOut)")
+        display(MonMessLvl2, QStringLiteral("Insufficient LinkState: Qor5 will try to process \"%1\" in the next %2sec. (LA_TimeOut)")
                        .arg(name)
                        .arg(miLaTimeOut));
         hold();
@@ -404,18 +404,18 @@ void QOR5Form::routeRecord(XmlDocClass &poXmlRec, const QString &name)
         dest = m_host->GetRouteDest(*this, poXmlRec, monText);
     } catch (const RaisedError &) {
         if (!monText.isEmpty())
-            display(5, monText);
+            display(MonMessLvl2, monText);
         throw;
     }
     if (!monText.isEmpty())
-        display(5, monText);
+        display(MonMessLvl2, monText);
     auto routeLine = [&](const QString &countKey, const Variant &d, const QString &all) {
         if (GetColItem(moPropertyCol, countKey).numericForm().value_or(0) <= 1)
             return;
         if (HasValue(d))
-            display(6, QStringLiteral("\"%1\" was sent to %2 object").arg(name, d.toString()));
+            display(MonMessLvl3, QStringLiteral("\"%1\" was sent to %2 object").arg(name, d.toString()));
         else
-            display(6, QStringLiteral("\"%1\" was sent to all %2 objects").arg(name, all));
+            display(MonMessLvl3, QStringLiteral("\"%1\" was sent to all %2 objects").arg(name, all));
     };
     if (isDevice()) {
         QList<Variant> list;
@@ -447,7 +447,7 @@ void QOR5Form::sendUnsuccessfulReply(XmlDocClass &poXmlRec)
         GetActionReqType(Variant(sName), sReply, request, poXmlRec.GetAttrNameVal(QStringLiteral("RequestType")));
     if (kind != 3 || !answerSchemaKnown(sReply))
         return;
-    display(5, QStringLiteral("Unsuccessful Reply \"%1\" will be generated by Qor5!").arg(sReply));
+    display(MonMessLvl2, QStringLiteral("Unsuccessful Reply \"%1\" will be generated by Qor5!").arg(sReply));
     std::optional<ActionRecord> record = ActionRecord::create(QStringLiteral("Qor_Gbl_Action"));
     XmlToActionType(poXmlRec, *record, CharSetArg());
     SetRecAttr(*record, QStringLiteral("ActionName"), Variant(QStringLiteral("Qor_In_Action_") + sReply));

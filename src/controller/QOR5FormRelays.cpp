@@ -7,17 +7,17 @@
 
 #include "core/ByteConv.h"
 #include "core/CollectionRoutines.h"
-#include "core/XmlConfigModule.h"
-#include "layers/LinkStateNames.h"
+#include "xml/XmlConfigModule.h"
+#include "monitor/LinkStateNames.h"
 #include "layers/RecBufferFiles.h"
 #include "monitor/Masking.h"
 #include "monitor/MonClass.h"
 #include "monitor/QorErrorClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
-#include "xml/ActionViews.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "actions/ActionViews.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 namespace qor {
 
@@ -32,7 +32,7 @@ void QOR5Form::moCommEvt_ChangeCommState(qint16 piState)
     qint32 link = LinkCommOff;
     if (piState == CommSync || (piState == CommAsyn && miRequired == -1))
         link = LinkCommOn;
-    display(6, QStringLiteral("ChangeCommState:") + CommStateToStr(Variant(qint32(piState))));
+    display(MonMessLvl3, QStringLiteral("ChangeCommState:") + CommStateToStr(Variant(qint32(piState))));
     try {
         ChangeLinkState(link);
     } catch (const RaisedError &e) {
@@ -78,7 +78,7 @@ void QOR5Form::moProtEvt_OnReceived(const QString &psBuffer, bool pbQueueEventLo
         }
         qint32 count = 0;
         if (miLinkState == LinkCommOff && comBufferMode()) {
-            display(6, QStringLiteral("Store record in COM_Buffer: ") + msComBufFile);
+            display(MonMessLvl3, QStringLiteral("Store record in COM_Buffer: ") + msComBufFile);
             const qint64 limit = comBufferLimit();
             if (!AppendBufferRecord(psBuffer, msComBufFile, limit))
                 setError(Parse_Global, kClass + QStringLiteral("/moProtEvt_OnReceived"),
@@ -95,7 +95,7 @@ void QOR5Form::moProtEvt_OnReceived(const QString &psBuffer, bool pbQueueEventLo
             qint32 state = 1;
             count = moProtRecQ->GetQueue(obj, ref, state, 1);
         }
-        display(17, QStringLiteral("|") + QString::number(count));
+        display(MonRefNum, QStringLiteral("|") + QString::number(count));
         if (count > refNumLimit())
             setError(Parse_Global, kClass + QStringLiteral("/moProtEvt_OnReceived"),
                      QStringLiteral("RefNum overflow, RefNum=\"%1\"").arg(count), QString());
@@ -143,7 +143,7 @@ void QOR5Form::moProtRecQ_IsActive()
     if (waiting <= 0 || (mbRecQBusy && priority <= miRecQPriority))
         return;
     if (mbRecQBusy)
-        display(1, QStringLiteral("Recursion detected in moProtRecQ_IsActive! Please notify your dealer."));
+        display(MonErr, QStringLiteral("Recursion detected in moProtRecQ_IsActive! Please notify your dealer."));
     else
         mbRecQBusy = true;
     const qint16 outerPriority = miRecQPriority;
@@ -171,7 +171,7 @@ void QOR5Form::moProtRecQ_IsActive()
     Variant doneObj, doneRef;
     state = 2;
     const qint16 inProgress = moProtRecQ->GetQueue(doneObj, doneRef, state, 0);
-    display(17, QStringLiteral("|") + QString::number(inProgress - 1));
+    display(MonRefNum, QStringLiteral("|") + QString::number(inProgress - 1));
     miRecQPriority = outerPriority;
     mbRecQBusy = false;
 }
@@ -198,7 +198,7 @@ void QOR5Form::moParseEvt_OnReceived(XmlDocClass *poXmlIn)
         return;
     try {
         const QString text = IsMaskNeeded(moPropertyCol, 8) ? GetMaskedXml(*poXmlIn) : poXmlIn->Xml(true);
-        display(13, text);
+        display(MonXmlReceived, text);
     } catch (const RaisedError &) {
     }
     Received(*poXmlIn);
@@ -213,10 +213,10 @@ void QOR5Form::moParseEvt_OnError(qint32 piNumber, const QString &psSource, cons
             const qint32 n = qint32(ReadConf(GetCommPath(msObjName), QStringLiteral("Param")).toDouble());
             m_host->OpenConfNode(GetGlobalDbsPath(n), moError->LastErrorNum(), psDescr);
         } else if (isDevice() && piNumber == Xml_Schema && miLinkState == LinkStartReq) {
-            display(6, QStringLiteral("Initializing a new LinkSequence via \"LinkStart\""));
+            display(MonMessLvl3, QStringLiteral("Initializing a new LinkSequence via \"LinkStart\""));
             sendLinkRecord(QStringLiteral("LinkStart"));
         } else if (isPms() && piNumber == Xml_Schema && !mbLinkDescrSent) {
-            display(6, QStringLiteral("Initializing a new LinkSequence via \"LinkEnd\""));
+            display(MonMessLvl3, QStringLiteral("Initializing a new LinkSequence via \"LinkEnd\""));
             sendLinkRecord(QStringLiteral("LinkEnd"));
         }
     } catch (const RaisedError &e) {

@@ -14,16 +14,16 @@
 #include "controller/RouteValues.h"
 
 #include "actions/ActionNames.h"
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/RecordFields.h"
-#include "core/XmlConfigModule.h"
-#include "layers/LinkStateNames.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
-#include "xml/ActionViews.h"
+#include "xml/XmlConfigModule.h"
+#include "monitor/LinkStateNames.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "actions/ActionViews.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include <QRegularExpression>
 
@@ -494,7 +494,7 @@ void QOR5Form::crossGuestCheck(XmlDocClass &poXmlRec, const QString &origin, con
         poXmlRec.SelectRootElement();
         if (named)
             poXmlRec.SetAttrNameVal(QStringLiteral("PathId"), Variant(candPath));
-        display(6, QStringLiteral("AddXGuestCheck detected: \"%1\" was sent to %2 object")
+        display(MonMessLvl3, QStringLiteral("AddXGuestCheck detected: \"%1\" was sent to %2 object")
                        .arg(poXmlRec.GetElementName(), object));
         m_host->QorOnComm(poXmlRec, Variant(object));
         poXmlRec.SelectRootElement();

@@ -10,20 +10,20 @@
 #include "actions/ActionValue.h"
 #include "actions/ActionAttributes.h"
 #include "actions/AnswerStatus.h"
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/EventLoop.h"
 #include "core/RecordFields.h"
-#include "core/XmlConfigModule.h"
-#include "layers/LinkStateNames.h"
+#include "xml/XmlConfigModule.h"
+#include "monitor/LinkStateNames.h"
 #include "monitor/Masking.h"
 #include "monitor/MonClass.h"
 #include "monitor/QorErrorClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
-#include "xml/ActionViews.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "actions/ActionViews.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -89,7 +89,7 @@ void QOR5Form::Send(const QString &psXmlRec, qint32 piPriority)
 
 void QOR5Form::sendRecord(const QString &psXmlRec, qint32 piPriority)
 {
-    // 1. The document.
+    // The document.
     if (!moSendXml) {
         moSendXml = std::make_unique<XmlDocClass>();
         moSendXml->Init(ReadConf(msParsePath, QStringLiteral("XmlDecl")),
@@ -102,7 +102,7 @@ void QOR5Form::sendRecord(const QString &psXmlRec, qint32 piPriority)
     moSendXml->SelectRootElement();
     const QString name = moSendXml->GetElementName();
 
-    // 2. The records the controller treats itself.
+    // The records the controller treats itself.
     if (name == QStringLiteral("LinkStart")) {
         refreshMonitorMasking(false);
     } else if (name == QStringLiteral("LinkDescription")) {
@@ -118,14 +118,14 @@ void QOR5Form::sendRecord(const QString &psXmlRec, qint32 piPriority)
             return;
     }
 
-    // 3. The link-state gate.
+    // The link-state gate.
     if (LinkState() < LinkCommOn)
         throw RefusedRecord(Comm_State,
                             QStringLiteral("Insufficient LinkState=\"%1\" for \"%2\"")
                                 .arg(LinkStateToStr(Variant(qint32(LinkState()))), name),
                             QStringLiteral("Record not sent:") + kCrLf + GetMaskedXml(*moSendXml));
 
-    // 4.-6. The request time-out of a device request.
+    // The request time-out of a device request.
     Variant timeOut;
     if (isDevice()) {
         bool send = true;
@@ -136,22 +136,22 @@ void QOR5Form::sendRecord(const QString &psXmlRec, qint32 piPriority)
     } else if (isPms())
         RemovePathIdPrefix(*moSendXml);
 
-    // 7. Queued.
+    // Queued.
     QueueRecord(*moSendXml, piPriority, timeOut);
 
-    // 8. A posting answer completes the posting kept for the check.
+    // A posting answer completes the posting kept for the check.
     if (piPriority != PrioUrgent && miDblPostMode > 0 && name == QStringLiteral("PostAnswer"))
         registerPostAnswer(piPriority, timeOut);
 
-    // 9. The queue count.
+    // The queue count.
     Variant obj, ref;
     qint32 state = 3;
     const qint32 n = moSendQ->GetQueue(obj, ref, state, 3);
-    display(17, QString::number(n));
+    display(MonRefNum, QString::number(n));
     if (n > refNumLimit())
         reportSendCountOverflow(n);
 
-    // 10. Link records and own replies reach the driver before Send returns.
+    // Link records and own replies reach the driver before Send returns.
     if (piPriority == PrioLink)
         moSendQ_IsActive();
 }
@@ -227,7 +227,7 @@ void QOR5Form::refreshMonitorMasking(bool withLinkDescription)
         return;
     moMon->SetMonMasking(mode);
     if (moMon->MonMasking() != 0)
-        display(6, QStringLiteral("Monitor security: \"") + GetMonMaskText(moMon->MonMasking()) + QStringLiteral("\""));
+        display(MonMessLvl3, QStringLiteral("Monitor security: \"") + GetMonMaskText(moMon->MonMasking()) + QStringLiteral("\""));
 }
 
 bool QOR5Form::prepareLinkDescription()
@@ -300,7 +300,7 @@ bool QOR5Form::prepareSchema()
 
 bool QOR5Form::preparePmsConf()
 {
-    // 1.-2. Kept per path id; handed on only while the link is starting or up.
+    // Kept per path id; handed on only while the link is starting or up.
     const Variant pathIdValue = moSendXml->GetAttrNameVal(QStringLiteral("PathId"));
     const qint32 pathId = isNonZeroNumber(pathIdValue) ? qint32(pathIdValue.numericForm().value_or(1)) : 1;
     if (pathId < 1)
@@ -321,7 +321,7 @@ bool QOR5Form::preparePmsConf()
     if (isDevice())
         SetPmsTrTab(*moSendXml);
 
-    // 3.-5. The PMS's time-out values.
+    // The PMS's time-out values.
     const Variant defRef1 = moSendXml->GetAttrNameVal(QStringLiteral("DefRef1"));
     QStringList d = HasValue(defRef1) ? defRef1.toString().split(u'|') : QStringList{QString()};
     if (d.size() < 2)
@@ -344,19 +344,19 @@ bool QOR5Form::preparePmsConf()
             const qint64 pms = qint64(std::nearbyint(k.value.toDouble()));
             const qint64 pct = qint64(std::nearbyint(k.pct.left(k.pct.size() - 1).toDouble()));
             k.timeOut = qint32(std::nearbyint(double(pms * pct) / 100.0));
-            display(5, QStringLiteral("Calculate %1ReqTimeOut: %2sec. * %3 = %4sec.")
+            display(MonMessLvl2, QStringLiteral("Calculate %1ReqTimeOut: %2sec. * %3 = %4sec.")
                            .arg(k.tag, k.value, k.pct, QString::number(k.timeOut)));
-            display(5, QStringLiteral("Calculate %1SendTimeOut: %1ReqTimeOut * 40% = %2sec.")
+            display(MonMessLvl2, QStringLiteral("Calculate %1SendTimeOut: %1ReqTimeOut * 40% = %2sec.")
                            .arg(k.tag, QString::number(k.timeOut * 0.4)));
         } else if (k.timeOut > 0) {
-            display(5, QStringLiteral("Static %1ReqTimeOut definition in ConfXml = %2sec.")
+            display(MonMessLvl2, QStringLiteral("Static %1ReqTimeOut definition in ConfXml = %2sec.")
                            .arg(k.tag, QString::number(k.timeOut)));
-            display(5, QStringLiteral("Calculate %1SendTimeOut: %1ReqTimeOut * 40% = %2sec.")
+            display(MonMessLvl2, QStringLiteral("Calculate %1SendTimeOut: %1ReqTimeOut * 40% = %2sec.")
                            .arg(k.tag, QString::number(k.timeOut * 0.4)));
         }
     }
 
-    // 6. Only a driver that takes configuration values gets the record.
+    // Only a driver that takes configuration values gets the record.
     XmlDocClass *desc = moParse->XmlLinkDescription();
     qint32 flags = 0;
     if (desc) {
@@ -367,11 +367,11 @@ bool QOR5Form::preparePmsConf()
     if (SetFlag(Variant(flags), 8, false) == 0)
         return false;
 
-    // 7. Percentages the PMS left without a value.
+    // Percentages the PMS left without a value.
     auto defaultTimeOut = [this](qint32 &timeOut, const QString &attr, const QString &tag) {
         timeOut = 90;
         WriteConf(msDrvOptPath, attr, false, QStringLiteral("90"));
-        display(5, QStringLiteral("%1ReqTimeOut not initialized via \"LinkPmsConf\" --> set %1ReqTimeOut=\"90\" (default)")
+        display(MonMessLvl2, QStringLiteral("%1ReqTimeOut not initialized via \"LinkPmsConf\" --> set %1ReqTimeOut=\"90\" (default)")
                        .arg(tag));
     };
     if ((flags & 2) && mlEftReqTimeOut == -1)
@@ -379,7 +379,7 @@ bool QOR5Form::preparePmsConf()
     if ((flags & 128) && mlDlsReqTimeOut == -1)
         defaultTimeOut(mlDlsReqTimeOut, QStringLiteral("Dls_RequestTimeOut"), QStringLiteral("Dls"));
 
-    // 8. DefRef1 carries the time-outs the driver uses.
+    // DefRef1 carries the time-outs the driver uses.
     auto removeAttr = [this](const QString &attr) {
         moSendXml->RemoveItemSelection(QStringLiteral("./LinkPmsConf/@") + attr);
         moSendXml->SelectRootElement();
@@ -399,7 +399,7 @@ bool QOR5Form::preparePmsConf()
         removeAttr(QStringLiteral("DefRef1"));
     }
 
-    // 9. The values whose flag the driver lacks.
+    // The values whose flag the driver lacks.
     static const std::pair<qint32, const char *> kept[] = {
         {4, "DefRef2"},   {16, "DefRef3"},  {32, "DefRef4"},   {64, "DefRef5"},      {64, "DefRef6"},
         {256, "DefRef7"}, {512, "DefRef8"}, {2048, "DefRef10"}, {1, "RoomPayMethod"}, {1024, "DefRef9"}};
@@ -407,7 +407,7 @@ bool QOR5Form::preparePmsConf()
         if (!(flags & flag))
             removeAttr(QString::fromLatin1(attr));
 
-    // 10. The PMS's printers.
+    // The PMS's printers.
     if (flags & 1024) {
         QString v = moSendXml->GetAttrNameVal(QStringLiteral("DefRef9")).toString();
         const QString tag = QStringLiteral("PmsPrnConf:");
@@ -426,7 +426,7 @@ bool QOR5Form::preparePmsConf()
         moSendXml->AddAttr(QStringLiteral("DefRef9"), Variant(v));
     }
 
-    // 11.
+    // The cryptogram never goes on to the driver.
     removeAttr(QStringLiteral("Cryptogram"));
     return true;
 }
@@ -443,12 +443,12 @@ void QOR5Form::prepareLinkAlive(qint32 piPriority, const QString &psXmlRec)
         if (mlEftReqTimeOut == -1) {
             mlEftReqTimeOut = 90;
             WriteConf(msDrvOptPath, QStringLiteral("EFT_RequestTimeOut"), false, QStringLiteral("90"));
-            display(5, QStringLiteral("EftReqTimeOut not initialized via \"LinkPmsConf\" --> set EftReqTimeOut=\"90\" (default)"));
+            display(MonMessLvl2, QStringLiteral("EftReqTimeOut not initialized via \"LinkPmsConf\" --> set EftReqTimeOut=\"90\" (default)"));
         }
         if (mlDlsReqTimeOut == -1) {
             mlDlsReqTimeOut = 90;
             WriteConf(msDrvOptPath, QStringLiteral("Dls_RequestTimeOut"), false, QStringLiteral("90"));
-            display(5, QStringLiteral("DlsReqTimeOut not initialized via \"LinkPmsConf\" --> set DlsReqTimeOut=\"90\" (default)"));
+            display(MonMessLvl2, QStringLiteral("DlsReqTimeOut not initialized via \"LinkPmsConf\" --> set DlsReqTimeOut=\"90\" (default)"));
         }
         if (((flags & 128) && !mbDlsReqTimeOutSet) || ((flags & 2) && !mbEftReqTimeOutSet)) {
             CreateLinkXml(*moSendXml, QStringLiteral("LinkPmsConf"));
@@ -467,7 +467,7 @@ void QOR5Form::showSendCount()
 {
     Variant obj, ref;
     qint32 state = 3;
-    display(17, QString::number(moSendQ->GetQueue(obj, ref, state, 3)));
+    display(MonRefNum, QString::number(moSendQ->GetQueue(obj, ref, state, 3)));
 }
 
 void QOR5Form::moSendQ_IsActive()
@@ -484,7 +484,7 @@ void QOR5Form::moSendQ_IsActive()
         if (moSendQ->GetQueue(obj, actRef, state, 2, &t) > 0) {
             taken = true;
             const QStringList texts = entryTexts(obj);
-            display(12, texts.last());
+            display(MonXmlSend, texts.last());
             qint32 result = 0;
             if (moParse)
                 moParse->Send(texts.first(), result);
@@ -518,7 +518,7 @@ void QOR5Form::moSendQ_IsActive()
                             qint32 us = 1;
                             moSendQ->GetQueue(uo, ur, us, 2, &t2);
                             const QStringList utexts = entryTexts(uo);
-                            display(12, utexts.last());
+                            display(MonXmlSend, utexts.last());
                             qint32 uresult = 0;
                             if (moParse)
                                 moParse->Send(utexts.first(), uresult);

@@ -7,14 +7,14 @@
 #include "controller/QOR5Form.h"
 #include "controller/RouteValues.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/RecordFields.h"
-#include "core/XmlConfigModule.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "xml/XmlConfigModule.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include <QRegularExpression>
 
@@ -151,7 +151,7 @@ void QOR5Form::SetPmsTrTab(XmlDocClass &poXml)
         // 5.
         if (anyValue && !ConfExist(msObjPath, QStringLiteral("AddXPost"))) {
             WriteConf(msObjPath, QStringLiteral("AddXPost"), true, QStringLiteral("0"));
-            display(5, QStringLiteral("Added \"AddXPost\" property in ") + conf + nodeText);
+            display(MonMessLvl2, QStringLiteral("Added \"AddXPost\" property in ") + conf + nodeText);
             changed = true;
         }
     }
@@ -191,7 +191,7 @@ void QOR5Form::SetPmsTrTab(XmlDocClass &poXml)
     if (!message.isEmpty()) {
         message += QStringLiteral(" in ") + conf + nodeText;
         WriteConf(msObjPath, attr, true, vObj);
-        display(5, message);
+        display(MonMessLvl2, message);
         refresh = true;
     } else {
         refresh = ReadConf(msObjPath, QStringLiteral("AddXPost"), true).toDouble() > 0 || changed;
@@ -237,7 +237,7 @@ void QOR5Form::SetPmsTrTab(XmlDocClass &poXml)
             }
         }
         moPmsTrTab[n] = list;
-        display(6, QStringLiteral("Receiving ExtNum(%1) TransTable for PathId=\"%2\"").arg(list.size()).arg(n_));
+        display(MonMessLvl3, QStringLiteral("Receiving ExtNum(%1) TransTable for PathId=\"%2\"").arg(list.size()).arg(n_));
     }
 
     // 7. The payment-method table as sent.
@@ -248,7 +248,7 @@ void QOR5Form::SetPmsTrTab(XmlDocClass &poXml)
             if (!item.contains(u','))
                 item += u',';
         moPmsTrPM[n] = list;
-        display(6, QStringLiteral("Receiving PayMeth(%1) TransTable for PathId=\"%2\"").arg(list.size()).arg(n_));
+        display(MonMessLvl3, QStringLiteral("Receiving PayMeth(%1) TransTable for PathId=\"%2\"").arg(list.size()).arg(n_));
     } else {
         moPmsTrPM[n] = std::nullopt;
     }

@@ -1,7 +1,7 @@
 // Record values as the routing and the multi-PMS tables read them.
 #include "controller/RouteValues.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "xml/XmlDocClass.h"
 
 #include <QRegularExpression>

@@ -3,11 +3,11 @@
 // a money amount on its way through a picture or into minor units.
 #include "core/AmountFormat.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/RecordFields.h"
 #include "core/RegionalSettings.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QList>
 #include <cmath>

@@ -2,8 +2,8 @@
 #include "core/ByteConv.h"
 
 #include "core/CodePage.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <array>
 #include <cstring>

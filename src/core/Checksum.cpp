@@ -2,8 +2,8 @@
 #include "core/Checksum.h"
 
 #include "core/CodePage.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <array>
 #include <limits>

@@ -1,6 +1,7 @@
 // Real child processes on QProcess.
 #include "core/ChildProcess.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 
 namespace qor {
@@ -58,6 +59,12 @@ public:
             delete process;
             return;
         }
+        // A process left by a thread without an event loop (the mail
+        // worker's) is handed to the application's thread, whose loop
+        // notices its end and deletes it.
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && process->thread() != app->thread())
+            process->moveToThread(app->thread());
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     }
 

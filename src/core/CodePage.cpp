@@ -7,8 +7,10 @@
 #include "core/RegionalSettings.h"
 #include "core/UserPrompt.h"
 #include "core/Utf8Decoder.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "embedded/LocaleCodePages.h"
+#include "embedded/Iso646Variants.h"
 
 #include <QHash>
 #include <QLocale>
@@ -19,13 +21,6 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
-
-namespace qor::data {
-extern const char LocaleCodePages[];
-extern const std::size_t LocaleCodePagesSize;
-extern const char Iso646Variants[];
-extern const std::size_t Iso646VariantsSize;
-} // namespace qor::data
 
 namespace qor {
 

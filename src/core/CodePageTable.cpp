@@ -1,15 +1,11 @@
 // Reads the checked-in single-byte tables once, on first use.
 #include "core/CodePageTable.h"
+#include "embedded/SingleByteCodePages.h"
 
 #include <QMap>
 
 #include <algorithm>
 #include <cstddef>
-
-namespace qor::data {
-extern const char SingleByteCodePages[];
-extern const std::size_t SingleByteCodePagesSize;
-} // namespace qor::data
 
 namespace qor {
 

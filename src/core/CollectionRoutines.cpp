@@ -2,8 +2,8 @@
 #include "core/CollectionRoutines.h"
 
 #include "core/ControlHost.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

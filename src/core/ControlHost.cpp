@@ -3,8 +3,8 @@
 
 #include "core/EventLoop.h"
 #include "core/TimerControl.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

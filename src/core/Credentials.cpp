@@ -1,7 +1,7 @@
 // The credential question on the prompt and check seams.
 #include "core/Credentials.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CredentialCheck.h"
 #include "core/CredentialPrompt.h"
 #include "core/SystemInfo.h"

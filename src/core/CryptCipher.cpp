@@ -2,8 +2,8 @@
 // described in the header and must not change.
 #include "core/CryptCipher.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

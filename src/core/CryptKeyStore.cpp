@@ -1,17 +1,13 @@
 // Reading of the built-in key file and of the installation's override.
 #include "core/CryptKeyStore.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "embedded/CryptKeysData.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QRegularExpression>
-
-namespace qor::data {
-extern const char CryptKeysData[];
-extern const std::size_t CryptKeysDataSize;
-} // namespace qor::data
 
 namespace qor {
 

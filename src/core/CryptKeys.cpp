@@ -4,8 +4,8 @@
 #include "core/ByteConv.h"
 #include "core/CryptCipher.h"
 #include "core/CryptKeyStore.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

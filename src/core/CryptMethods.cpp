@@ -9,12 +9,12 @@
 // stored with that character turned into "?".
 #include "core/CryptMethods.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/ByteConv.h"
 #include "core/CryptCipher.h"
 #include "core/CryptKeyStore.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <array>
 #include <optional>

@@ -2,7 +2,7 @@
 // the monotonic clock of the event loop.
 #include "core/DateTimeFormat.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/AmountFormat.h"
 #include "core/EventLoop.h"
 #include "core/RecordFields.h"
@@ -82,32 +82,6 @@ std::optional<QDate> recordDate(const QString &text)
     if (yearLength == 2)
         y += y <= 50 ? 2000 : 1900;
     return dateFromParts(y, *month, *day);
-}
-
-// The value of the number a text begins with, 0 when there is none: blanks
-// skipped, a sign, digits and a fraction.
-double leadingValue(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    QString number;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        number += text[i++];
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        if (text[i] >= u'0' && text[i] <= u'9') {
-            number += text[i];
-        } else if (text[i] == u'.' && !point) {
-            point = true;
-            number += u'.';
-        } else {
-            break;
-        }
-    }
-    bool ok = false;
-    const double v = number.toDouble(&ok);
-    return ok ? v : 0.0;
 }
 
 // Two digits of text at position (from 1) forming a number from 0 to high.
@@ -209,8 +183,9 @@ QDateTime AddDate(const QDateTime &date, qint16 years, qint16 months, qint16 day
 
 qint32 TimeToSec(const QString &time)
 {
-    const double seconds = leadingValue(QStringView(time).mid(0, 2)) * 3600
-                         + leadingValue(QStringView(time).mid(2, 2)) * 60 + leadingValue(QStringView(time).mid(4, 2));
+    const double seconds = LeadingNumber(QStringView(time).mid(0, 2)) * 3600
+                           + LeadingNumber(QStringView(time).mid(2, 2)) * 60
+                           + LeadingNumber(QStringView(time).mid(4, 2));
     return qint32(std::nearbyint(seconds));
 }
 

@@ -1,7 +1,7 @@
 // Day codes of posting records.
 #include "core/DayCode.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/EventLoop.h"
 
 #include <QDate>

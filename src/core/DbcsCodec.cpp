@@ -1,8 +1,8 @@
 // Double-byte code pages through cached iconv descriptors.
 #include "core/DbcsCodec.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,8 +1,8 @@
 // Exact decimal arithmetic for sums of record values.
 #include "core/Decimal.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // Version texts and the file version of program files.
 #include "core/FileVersion.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QFile>
 #include <QtEndian>

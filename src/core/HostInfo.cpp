@@ -2,8 +2,8 @@
 #include "core/HostInfo.h"
 
 #include "core/SystemInfo.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

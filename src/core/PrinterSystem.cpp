@@ -1,20 +1,27 @@
 // Selection of the print service in force.
 #include "core/PrinterSystem.h"
 
-#include "core/CupsPrinterSystem.h"
-
 namespace qor {
 
 namespace {
 PrinterSystem *installedSystem = nullptr;
+
+// Without an installed service there are no printers, as on a machine
+// without a print server.
+class NoPrinterSystem : public PrinterSystem
+{
+public:
+    QList<PrinterEntry> installedPrinters() override { return {}; }
+    std::optional<QList<PaperBin>> paperBins(const PrinterEntry &) override { return std::nullopt; }
+};
 } // namespace
 
 PrinterSystem &PrinterSystem::current()
 {
     if (installedSystem)
         return *installedSystem;
-    static CupsPrinterSystem cups;
-    return cups;
+    static NoPrinterSystem none;
+    return none;
 }
 
 PrinterSystem *PrinterSystem::install(PrinterSystem *system)

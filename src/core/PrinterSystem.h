@@ -1,6 +1,6 @@
 // The machine's print service as the program sees it: the installed printers
-// and the paper bins of each. The program asks CUPS; tests install a
-// scripted answer.
+// and the paper bins of each. The program installs the CUPS service
+// (platform/); tests install a scripted answer.
 #pragma once
 
 #include <QList>
@@ -33,9 +33,10 @@ public:
     // printer cannot be asked.
     virtual std::optional<QList<PaperBin>> paperBins(const PrinterEntry &printer) = 0;
 
-    // The print service in force: the installed one, else CUPS.
+    // The print service in force: the installed one, else one without
+    // printers.
     static PrinterSystem &current();
-    // Installs a print service (nullptr restores CUPS); returns the previous.
+    // Installs a print service (nullptr removes it); returns the previous.
     static PrinterSystem *install(PrinterSystem *system);
 };
 

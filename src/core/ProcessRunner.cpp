@@ -3,8 +3,8 @@
 
 #include "core/ChildProcess.h"
 #include "core/EventLoop.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QElapsedTimer>
 

@@ -2,8 +2,8 @@
 #include "core/RecordFields.h"
 
 #include "core/RegionalSettings.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,10 @@
 // Reading and writing numbers by the regional settings in force, the regional
 // items and the currency-code table.
 #include "core/RegionalSettings.h"
+#include "embedded/CurrencyCodes.h"
 
 #include <QHash>
 #include <QLocale>
-
-namespace qor::data {
-extern const char CurrencyCodes[];
-extern const std::size_t CurrencyCodesSize;
-} // namespace qor::data
 
 namespace qor {
 

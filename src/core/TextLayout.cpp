@@ -2,8 +2,8 @@
 #include "core/TextLayout.h"
 
 #include "core/RecordFields.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <limits>
 

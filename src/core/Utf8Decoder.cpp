@@ -1,8 +1,8 @@
 // Incremental UTF-8 decoding with well-formedness checks.
 #include "core/Utf8Decoder.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

@@ -1,8 +1,8 @@
 // Window helpers without a window toolkit.
 #include "core/WindowHelpers.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

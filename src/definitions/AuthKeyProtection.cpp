@@ -1,11 +1,11 @@
 // Authorization keys of protected links, kept enciphered.
 #include "definitions/AuthKeyProtection.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CryptKeys.h"
 #include "core/CryptMethods.h"
 #include "core/RecordFields.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/ConfRepairSink.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/LinkAuthKeys.h"

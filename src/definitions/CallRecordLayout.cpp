@@ -1,20 +1,16 @@
 // Call-record layout items of the field-position and printer-port drivers.
 #include "definitions/CallRecordLayout.h"
 
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DriverFactory.h"
 #include "definitions/DriverStems.h"
 #include "definitions/PbxOptionTable.h"
 #include "layers/ParseMainClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "embedded/CallRecordLayoutTable.h"
 
 #include <QHash>
-
-namespace qor::data {
-extern const char CallRecordLayoutTable[];
-extern const std::size_t CallRecordLayoutTableSize;
-} // namespace qor::data
 
 namespace qor {
 

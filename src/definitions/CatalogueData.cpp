@@ -1,18 +1,14 @@
 // Parsing of the embedded catalogue rows into the builders' slices.
 #include "definitions/CatalogueData.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "embedded/FktLogoRows.h"
 
 #include <QHash>
 #include <QStringList>
 
 #include <cstddef>
-
-namespace qor::data {
-extern const char FktLogoRows[];
-extern const std::size_t FktLogoRowsSize;
-} // namespace qor::data
 
 namespace qor {
 

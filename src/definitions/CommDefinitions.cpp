@@ -1,9 +1,9 @@
 // Transport node definitions.
 #include "definitions/CommDefinitions.h"
 
-#include "core/CardDataCrypt.h"
+#include "actions/CardDataCrypt.h"
 #include "core/ObjPropertyCol.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/CredentialPort.h"
 #include "definitions/DatabaseTransportItems.h"
 #include "definitions/DefinitionRun.h"
@@ -18,8 +18,8 @@
 #include "definitions/TransportFactory.h"
 #include "definitions/WebServiceTransportItems.h"
 #include "layers/CommMainClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
 
 #include <cmath>

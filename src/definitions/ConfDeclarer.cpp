@@ -3,8 +3,8 @@
 
 #include "core/ConfStoreHost.h"
 #include "core/CryptMethods.h"
-#include "core/XmlConfigModule.h"
-#include "monitor/QorErrorModule.h"
+#include "xml/XmlConfigModule.h"
+#include "core/QorErrorModule.h"
 #include "xml/XmlDocClass.h"
 
 #include <QSet>

@@ -2,7 +2,7 @@
 #include "definitions/CredentialPort.h"
 
 #include "core/CryptMethods.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 
 namespace qor {
 

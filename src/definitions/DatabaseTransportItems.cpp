@@ -1,13 +1,13 @@
 // Simulated and PMS-database transport items.
 #include "definitions/DatabaseTransportItems.h"
 
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/CommDefinitions.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/PortUseTable.h"
 #include "definitions/TcpTransportItems.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

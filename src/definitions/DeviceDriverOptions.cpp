@@ -4,23 +4,14 @@
 #include "definitions/DriverFactory.h"
 #include "definitions/DriverOptionTables.h"
 #include "definitions/PaymentDriverOptions.h"
+#include "embedded/DoorLockDriverOptions.h"
+#include "embedded/PaymentDriverOptions.h"
+#include "embedded/PosDriverOptions.h"
+#include "embedded/EnergyDriverOptions.h"
+#include "embedded/MinibarDriverOptions.h"
+#include "embedded/MessagingDriverOptions.h"
 
 #include <cstddef>
-
-namespace qor::data {
-extern const char DoorLockDriverOptions[];
-extern const std::size_t DoorLockDriverOptionsSize;
-extern const char PaymentDriverOptions[];
-extern const std::size_t PaymentDriverOptionsSize;
-extern const char PosDriverOptions[];
-extern const std::size_t PosDriverOptionsSize;
-extern const char EnergyDriverOptions[];
-extern const std::size_t EnergyDriverOptionsSize;
-extern const char MinibarDriverOptions[];
-extern const std::size_t MinibarDriverOptionsSize;
-extern const char MessagingDriverOptions[];
-extern const std::size_t MessagingDriverOptionsSize;
-} // namespace qor::data
 
 namespace qor {
 

@@ -2,12 +2,12 @@
 #include "definitions/DriverOptionItems.h"
 
 #include "core/DeclarationDefaults.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/ConfRepairSink.h"
 #include "definitions/DefinitionLists.h"
 #include "definitions/DefinitionRun.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

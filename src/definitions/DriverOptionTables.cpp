@@ -1,10 +1,10 @@
 // Declaration of driver option groups from their tables.
 #include "definitions/DriverOptionTables.h"
 
-#include "core/CardDataCrypt.h"
+#include "actions/CardDataCrypt.h"
 #include "core/CryptMethods.h"
 #include "core/DeclarationDefaults.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/DriverFactory.h"
 #include "definitions/DriverNodeDefaults.h"

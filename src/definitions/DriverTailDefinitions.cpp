@@ -1,10 +1,10 @@
 // The common tail of every driver node's declaration.
 #include "definitions/DriverTailDefinitions.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CodePage.h"
 #include "core/DeclarationDefaults.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/DriverFactory.h"

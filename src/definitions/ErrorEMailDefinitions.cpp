@@ -1,13 +1,13 @@
 // Error e-mail definitions.
 #include "definitions/ErrorEMailDefinitions.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CryptMethods.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/DefinitionRun.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 #include "definitions/FileTransportItems.h"
 
 #include "core/RecordFields.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/CommDefinitions.h"
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/DefinitionRun.h"

@@ -3,8 +3,8 @@
 // which of several matching rows answers.
 #include "definitions/FktLogoCatalogue.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <optional>
 

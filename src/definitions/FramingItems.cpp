@@ -4,15 +4,11 @@
 #include "definitions/DefinitionRun.h"
 #include "definitions/ProtDefaults.h"
 #include "definitions/TableRows.h"
+#include "embedded/FramingItemsTable.h"
 
 #include <QHash>
 
 #include <cstddef>
-
-namespace qor::data {
-extern const char FramingItemsTable[];
-extern const std::size_t FramingItemsTableSize;
-} // namespace qor::data
 
 namespace qor {
 

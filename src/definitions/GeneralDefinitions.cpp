@@ -1,8 +1,8 @@
 // General node definitions.
 #include "definitions/GeneralDefinitions.h"
 
-#include "actions/ValueTests.h"
-#include "core/XmlConfigModule.h"
+#include "core/ValueTests.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/ConfDeclarer.h"
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/DefinitionRun.h"

@@ -3,9 +3,9 @@
 
 #include "actions/GuestLanguages.h"
 #include "core/ObjPropertyCol.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionRun.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

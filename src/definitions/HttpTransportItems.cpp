@@ -2,7 +2,7 @@
 #include "definitions/HttpTransportItems.h"
 
 #include "core/RecordFields.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/CommDefinitions.h"
 #include "definitions/DefinitionRun.h"
 

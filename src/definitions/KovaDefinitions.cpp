@@ -4,14 +4,14 @@
 #include "actions/GuestLanguages.h"
 #include "core/CryptMethods.h"
 #include "core/DeclarationDefaults.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/DriverFactory.h"
 #include "definitions/DriverOptionItems.h"
 #include "definitions/GuestLanguageCodes.h"
 #include "definitions/AuthKeyProtection.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

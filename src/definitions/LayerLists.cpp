@@ -1,8 +1,8 @@
-// Evaluation of the framing and transport specs of the catalogue rows.
+// Evaluation of the framing and transport rules of the catalogue rows.
 #include "definitions/LayerLists.h"
 
-#include "core/XmlConfigModule.h"
-#include "monitor/RaisedError.h"
+#include "xml/XmlConfigModule.h"
+#include "core/RaisedError.h"
 
 #include "definitions/FktLogoCatalogue.h"
 
@@ -44,8 +44,7 @@ int layerList(const QString &fktLogo, LayerKind kind, QStringList &list, QString
     const FktLogoRow *row = FindFktLogoRow(fktLogo);
     if (!row)
         return -1;
-    return EvalLayerSpec(kind == LayerKind::Prot ? row->ProtLayers : row->CommLayers, kind, list,
-                         defaultLayer);
+    return EvalLayerRule(kind == LayerKind::Prot ? row->ProtLayers : row->CommLayers, kind, list, defaultLayer);
 }
 
 } // namespace
@@ -60,9 +59,9 @@ const QStringList &FurtherLayerNames(LayerKind kind)
     return kind == LayerKind::Prot ? FurtherProt : FurtherComm;
 }
 
-int EvalLayerSpec(const QString &spec, LayerKind kind, QStringList &list, QString &defaultLayer)
+int EvalLayerRule(const QString &rule, LayerKind kind, QStringList &list, QString &defaultLayer)
 {
-    const QStringList items = spec.split(u'|');
+    const QStringList items = rule.split(u'|');
     const QString def = items.value(0);
     const QString additions = items.value(1);
     const QString removals = items.value(2);

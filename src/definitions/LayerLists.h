@@ -1,5 +1,5 @@
-// The framings and transports an interface type allows. A type's framing spec
-// and transport spec share one grammar, "default|additions|removals":
+// The framings and transports an interface type allows. A type's framing rule
+// and transport rule share one grammar, "default|additions|removals":
 // the default is always offered and always first; additions are joined by
 // "+", where "DEF" stands for the standard set and "ALL" for every known
 // name; removals are each preceded by "-" and never remove the default.
@@ -19,10 +19,10 @@ enum class LayerKind { Prot, Comm };
 const QStringList &StdLayerNames(LayerKind kind);
 const QStringList &FurtherLayerNames(LayerKind kind);
 
-// Evaluates a spec: hands back its default and puts the offered names into
+// Evaluates a rule: hands back its default and puts the offered names into
 // `list`, default first, then the known names in their fixed order. Returns
 // the highest index of the list (the number offered minus one).
-int EvalLayerSpec(const QString &spec, LayerKind kind, QStringList &list, QString &defaultLayer);
+int EvalLayerRule(const QString &rule, LayerKind kind, QStringList &list, QString &defaultLayer);
 
 // The offered framings and transports of an interface type, by its type
 // code. An unknown code or an absent catalogue gives -1 and leaves the list

@@ -1,11 +1,11 @@
 // Authorization keys of protected PMS links.
 #include "definitions/LinkAuthKeys.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/ByteConv.h"
 #include "core/CryptKeys.h"
 #include "core/CryptMethods.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionRun.h"
 
 namespace qor {

@@ -2,7 +2,7 @@
 #include "definitions/MonitorDefinitions.h"
 
 #include "core/ObjPropertyCol.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/DefinitionRun.h"
 #include "monitor/MonLineTags.h"

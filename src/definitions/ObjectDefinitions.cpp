@@ -1,9 +1,9 @@
 // Object node and printer node definitions.
 #include "definitions/ObjectDefinitions.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/ObjPropertyCol.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/DefinitionRun.h"
 
@@ -115,7 +115,7 @@ qint32 DefQorObject(ObjPropertyCol &poObjCol, ConfDeclarer &poPropertyForm, QStr
         const bool deviceSide = objName.left(3) == QStringLiteral("QOR");
         DefinitionPlatform &platform = DefinitionPlatform::current();
 
-        // 1. The object node.
+        // The object node.
         run.folder(objName, objPath, QStringLiteral("The XML configuration for \"") + objName + QLatin1Char('"'));
         QString captionHelp = QStringLiteral(
             "Define an individual object name for the QOR5Form.Caption (max. 20 character, default=\"<ObjName>\")");
@@ -136,7 +136,7 @@ qint32 DefQorObject(ObjPropertyCol &poObjCol, ConfDeclarer &poPropertyForm, QStr
                               QStringLiteral("PathId"), Variant(), Variant(), true);
         }
 
-        // 2. and 3. Routing.
+        // Routing.
         const QStringList targets = GetRoutingTargets(objName);
         const QList<Variant> targetValues = TextValues(targets);
         QString prefix = QStringLiteral("PathId");
@@ -197,13 +197,13 @@ qint32 DefQorObject(ObjPropertyCol &poObjCol, ConfDeclarer &poPropertyForm, QStr
         result = run.item(targetValues, prefixX, objPath, 4, routingHelp(prefixX), targets.first(), Variant(),
                           Variant(), true);
 
-        // 4. Both sides.
+        // Both sides.
         result = run.item(NumberValues({10, 20, 40, 80, 160}), QStringLiteral("RefNum"), objPath, 4,
                           QStringLiteral("The maximum \"RefNum\" property --> an Error occurs if the \"Ref#\" counter "
                                          "reach this value"),
                           20, 1, 25000);
 
-        // 5. The printer node.
+        // The printer node.
         run.folder(QStringLiteral("Printer Configuration"), prnPath,
                    QStringLiteral("The printer configuration for \"") + objName + QLatin1Char('"'));
         const QStringList printers = platform.printerNames();
@@ -219,7 +219,7 @@ qint32 DefQorObject(ObjPropertyCol &poObjCol, ConfDeclarer &poPropertyForm, QStr
                                          "supported (usually unused --> default=\"\")"),
                           QString());
 
-        // 6. Printer routing.
+        // Printer routing.
         const QList<Variant> routingTargets = TextValues(QStringList{NoPrinter, StandardPrinter} + printers);
         const QString routingName = QStringLiteral("PrinterName_");
         const QString routingHelpText = QStringLiteral(

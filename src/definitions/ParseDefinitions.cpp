@@ -3,7 +3,7 @@
 
 #include "core/DeclarationDefaults.h"
 #include "core/ObjPropertyCol.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/DriverFactory.h"
 #include "definitions/DriverNodeDefaults.h"
@@ -11,8 +11,8 @@
 #include "definitions/FktLogoCatalogue.h"
 #include "definitions/DefinitionPlatform.h"
 #include "layers/ParseMainClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
 
 namespace qor {

@@ -3,7 +3,7 @@
 
 #include "core/DeclarationDefaults.h"
 #include "core/RegionalSettings.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/DriverFactory.h"
 

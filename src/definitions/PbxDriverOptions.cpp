@@ -8,13 +8,9 @@
 #include "definitions/DriverOptionItems.h"
 #include "definitions/PbxOptionTable.h"
 #include "layers/ParseMainClass.h"
+#include "embedded/PbxDriverOptionTable.h"
 
 #include <QHash>
-
-namespace qor::data {
-extern const char PbxDriverOptionTable[];
-extern const std::size_t PbxDriverOptionTableSize;
-} // namespace qor::data
 
 namespace qor {
 

@@ -1,17 +1,17 @@
 // Reading and running the drivers' option steps.
 #include "definitions/PbxOptionTable.h"
 
-#include "core/CardDataCrypt.h"
+#include "actions/CardDataCrypt.h"
 #include "core/CryptMethods.h"
 #include "core/DeclarationDefaults.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/DriverFactory.h"
 #include "definitions/DriverNodeDefaults.h"
 #include "definitions/GuestLanguageCodes.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -2,17 +2,13 @@
 #include "definitions/ProtDefaults.h"
 
 #include "definitions/TableRows.h"
+#include "embedded/ProtDefaultsTable.h"
 
 #include <QHash>
 #include <QList>
 #include <QStringList>
 
 #include <cstddef>
-
-namespace qor::data {
-extern const char ProtDefaultsTable[];
-extern const std::size_t ProtDefaultsTableSize;
-} // namespace qor::data
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 
 #include "core/Checksum.h"
 #include "core/ObjPropertyCol.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "definitions/FramingFactory.h"
@@ -12,8 +12,8 @@
 #include "definitions/ProtDefaults.h"
 #include "definitions/StaleNodes.h"
 #include "layers/ProtMainClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
 
 namespace qor {

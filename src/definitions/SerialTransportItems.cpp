@@ -1,7 +1,7 @@
 // Serial-port transport items.
 #include "definitions/SerialTransportItems.h"
 
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/CommDefinitions.h"
 #include "definitions/DefinitionRun.h"
 

@@ -1,7 +1,7 @@
 // Options of the interface server, the payment gateway and the VXC converter.
 #include "definitions/ServerLinkDefinitions.h"
 
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/DriverFactory.h"
 #include "definitions/DriverOptionItems.h"

@@ -1,7 +1,7 @@
 // Removal of stale layer nodes.
 #include "definitions/StaleNodes.h"
 
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionRun.h"
 #include "xml/XmlDocClass.h"
 

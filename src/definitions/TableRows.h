@@ -1,10 +1,10 @@
-// The rows of a checked-in table compiled into the program: lines of fields
-// separated by TAB, where empty lines and lines starting with "#" (notes)
-// are skipped. A table that does not read is an error of the build, raised
-// with the table's name and the line.
+// The rows of a checked-in table compiled into the program, read by
+// ReadDataTableRows: lines of fields separated by TAB, where blank lines and
+// lines starting with "#" (notes) are skipped. A table that does not read is
+// an error of the build, raised with the table's name and the line.
 #pragma once
 
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 
 #include <QString>
 #include <QStringList>

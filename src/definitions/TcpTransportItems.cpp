@@ -1,13 +1,13 @@
 // TCP transport items.
 #include "definitions/TcpTransportItems.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/HostInfo.h"
 #include "core/RecordFields.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/CommDefinitions.h"
 #include "definitions/DefinitionRun.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 // Payment-terminal control transport items.
 #include "definitions/TerminalTransportItems.h"
 
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/CommDefinitions.h"
 #include "definitions/DefinitionRun.h"
 

@@ -1,7 +1,7 @@
 // Options of the VXA posting link.
 #include "definitions/VxaDefinitions.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/DriverFactory.h"

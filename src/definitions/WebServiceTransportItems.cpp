@@ -3,7 +3,7 @@
 
 #include "core/HostInfo.h"
 #include "core/SystemInfo.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/CommDefinitions.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/PortUseTable.h"

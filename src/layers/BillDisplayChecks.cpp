@@ -2,10 +2,10 @@
 #include "layers/BillDisplayChecks.h"
 
 #include "actions/ActionRecord.h"
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/AmountFormat.h"
 #include "core/RegionalSettings.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 
 #include <cmath>
 #include <exception>

@@ -12,8 +12,8 @@
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
 #include "monitor/MonHooks.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <cmath>
 
@@ -146,7 +146,7 @@ FramingBasics ReadFramingBasics(const QString &protPath)
 
 void ReportReadCharTimeOut(ProtMainClass &layer, const QString &partial, double seconds)
 {
-    layer.OnMonDisplay(FramingMon::Dropped, partial);
+    layer.OnMonDisplay(MonRecSendRepeat, partial);
     layer.OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
                   QStringLiteral("RecBuffTimeOut[") + SecondsText(seconds) + QStringLiteral("sec.] in Data-$"));
 }

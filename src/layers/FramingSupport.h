@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/Variant.h"
+#include "monitor/MonLineTags.h"
 
 #include <QString>
 #include <functional>
@@ -18,14 +19,6 @@ class ObjPropertyCol;
 class ProtMainClass;
 class RaisedError;
 class TimerControl;
-
-// Monitor message types of the framing lines.
-namespace FramingMon {
-inline constexpr qint32 Message = 2; // a remark without an error
-inline constexpr qint32 Init = 6;    // the end of Init
-inline constexpr qint32 Frame = 8;   // a received frame or control character
-inline constexpr qint32 Dropped = 9; // characters thrown away, partial records
-} // namespace FramingMon
 
 // The control characters of the framings.
 namespace Ctl {

@@ -4,7 +4,7 @@
 #include "actions/ActionNames.h"
 #include "actions/ActionValue.h"
 #include "core/CryptMethods.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "monitor/ActionTextMasking.h"
 
 namespace qor {

@@ -1,11 +1,11 @@
 // Building and reading the Cryptogram of the link records.
 #include "layers/LinkCryptogram.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CryptKeys.h"
-#include "core/XmlConfigModule.h"
-#include "monitor/RaisedError.h"
-#include "xml/ActionViews.h"
+#include "xml/XmlConfigModule.h"
+#include "core/RaisedError.h"
+#include "actions/ActionViews.h"
 #include "xml/XmlDocClass.h"
 
 #include <QStringList>

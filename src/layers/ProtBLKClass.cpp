@@ -2,7 +2,7 @@
 // and sending with the initial and inter-byte delays.
 #include "layers/ProtBLKClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/Checksum.h"
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
@@ -10,8 +10,8 @@
 #include "layers/FramingSupport.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <array>
 #include <cmath>
@@ -82,7 +82,7 @@ bool ProtBLKClass::Init(ObjPropertyCol &poComm)
     m_buffer.clear();
     m_inRecord = false;
     m_depth = 0;
-    OnMonDisplay(FramingMon::Init, QStringLiteral("Init ProtBLKClass-->done"));
+    OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtBLKClass-->done"));
     return true;
 }
 
@@ -122,7 +122,7 @@ void ProtBLKClass::ReadChar(QChar psChar)
         m_buffer.append(psChar);
         if (!m_inRecord) {
             if (!opensRecord(m_buffer.at(0))) {
-                OnMonDisplay(FramingMon::Dropped, m_buffer);
+                OnMonDisplay(MonRecSendRepeat, m_buffer);
                 m_buffer.clear();
                 return;
             }
@@ -131,7 +131,7 @@ void ProtBLKClass::ReadChar(QChar psChar)
         RestartFramingTimer(m_readCharTimer, int(std::lround(m_readCharTimeOut * 1000)));
         if (m_buffer.size() - m_n > m_maxRecLen) {
             StopFramingTimer(m_readCharTimer);
-            OnMonDisplay(FramingMon::Dropped, m_buffer);
+            OnMonDisplay(MonRecSendRepeat, m_buffer);
             m_buffer.clear();
             m_inRecord = false;
             throw RaisedError(Prot_Frame, kOwnSource, QStringLiteral("Record not terminated or too long"));
@@ -157,8 +157,8 @@ void ProtBLKClass::moReadCharTimer_Timer()
     m_buffer.clear();
     m_inRecord = false;
     if (m_receiveOnTimeOut) {
-        OnMonDisplay(FramingMon::Dropped, partial);
-        OnMonDisplay(FramingMon::Frame, partial);
+        OnMonDisplay(MonRecSendRepeat, partial);
+        OnMonDisplay(MonRecSend, partial);
         OnReceived(partial, false);
     } else {
         ReportReadCharTimeOut(*this, partial, m_readCharTimeOut);
@@ -180,7 +180,7 @@ void ProtBLKClass::ReadRec(const QString &frameRef)
         QString shown = rest;
         if (m_checkPos != 1 && shown.endsWith(m_receiveStop))
             shown.chop(m_receiveStop.size());
-        OnMonDisplay(FramingMon::Frame, FrameMonValue(*m_col, frame, shown));
+        OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, shown));
         const QString expected = CalcChecksum(m_checkName, rest, qint16(m_n));
         if (!m_checkIgnored && expected != check)
             throw RaisedError(Prot_CheckSum, QString(), CheckSumMismatchText(expected, check));

@@ -2,15 +2,15 @@
 // records, and the send with its ENQ bid, repetitions and collision handling.
 #include "layers/ProtBMPClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/Checksum.h"
 #include "core/DateTimeFormat.h"
 #include "core/TimerControl.h"
 #include "layers/FramingSupport.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <cmath>
 
@@ -99,7 +99,7 @@ bool ProtBMPClass::Init(ObjPropertyCol &poComm)
     m_deliverWord = 0;
     m_depth = 0;
     m_restartWait = false;
-    OnMonDisplay(FramingMon::Init, QStringLiteral("Init ProtBMPClass-->done"));
+    OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtBMPClass-->done"));
     return true;
 }
 
@@ -209,7 +209,7 @@ void ProtBMPClass::ReadChar(QChar psChar)
             const QChar first = m_buffer.at(0);
             qint32 zero = 0;
             if (first == QChar(Ctl::ENQ)) {
-                OnMonDisplay(FramingMon::Frame, m_buffer);
+                OnMonDisplay(MonRecSend, m_buffer);
                 if (m_enqIgnoredWhileBidding && m_bidding) {
                     m_buffer.clear();
                     return;
@@ -230,14 +230,14 @@ void ProtBMPClass::ReadChar(QChar psChar)
                 return;
             }
             if (first == QChar(Ctl::NAK)) {
-                OnMonDisplay(FramingMon::Frame, m_buffer);
+                OnMonDisplay(MonRecSend, m_buffer);
                 if (!m_nakIgnored)
                     m_nakReceived = true;
                 m_buffer.clear();
                 return;
             }
             if (first == QChar(Ctl::ACK)) {
-                OnMonDisplay(FramingMon::Frame, m_buffer);
+                OnMonDisplay(MonRecSend, m_buffer);
                 m_ackReceived = true;
                 m_buffer.clear();
                 DelayWait(*this, m_postAckDelay, m_postAckStep);
@@ -249,26 +249,26 @@ void ProtBMPClass::ReadChar(QChar psChar)
                     return;
                 }
                 if (m_buffer != m_start && m_startSelector != 2) {
-                    OnMonDisplay(FramingMon::Dropped, m_buffer);
+                    OnMonDisplay(MonRecSendRepeat, m_buffer);
                     m_buffer.clear();
                     return;
                 }
                 m_inRecord = true;
             } else {
-                OnMonDisplay(FramingMon::Dropped, m_buffer);
+                OnMonDisplay(MonRecSendRepeat, m_buffer);
                 m_buffer.clear();
                 return;
             }
         }
         if (m_buffer.size() > m_maxRecLen) {
-            OnMonDisplay(FramingMon::Dropped, m_buffer);
+            OnMonDisplay(MonRecSendRepeat, m_buffer);
             receiveReset();
             throw RaisedError(Prot_Frame, kOwnSource, QStringLiteral("Record not terminated or too long"));
         }
         if (m_framedAck) {
             for (char16_t answer : {Ctl::ACK, Ctl::NAK}) {
                 if (m_buffer.startsWith(m_start + Ctl::str(answer) + m_end)) {
-                    OnMonDisplay(FramingMon::Frame, m_buffer);
+                    OnMonDisplay(MonRecSend, m_buffer);
                     receiveReset();
                     (answer == Ctl::ACK ? m_ackReceived : m_nakReceived) = true;
                     return;
@@ -326,8 +326,8 @@ void ProtBMPClass::ReadRec(const QString &frameRef)
     if (m_awaitingAck &&
         LayerSettings::read(m_bmpPath, QStringLiteral("BMP_IgnoreRecsWhileWaitForACK"), true) ==
             QLatin1String("Y")) {
-        OnMonDisplay(FramingMon::Dropped, psFrame);
-        OnMonDisplay(FramingMon::Init, QStringLiteral("Record ignored while waiting for ACK"));
+        OnMonDisplay(MonRecSendRepeat, psFrame);
+        OnMonDisplay(MonMessLvl3, QStringLiteral("Record ignored while waiting for ACK"));
         return;
     }
     const QString received = psFrame;
@@ -371,7 +371,7 @@ void ProtBMPClass::ReadRec(const QString &frameRef)
             checked.chop(m_end.size());
     }
     m_checkField = check;
-    OnMonDisplay(FramingMon::Frame, FrameMonValue(*m_col, received,
+    OnMonDisplay(MonRecSend, FrameMonValue(*m_col, received,
                                   frame.mid(m_start.size(), frame.size() - m_start.size() - m_end.size() - c)));
     try {
         RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);

@@ -2,7 +2,7 @@
 // the send with its bid, answer loop and closing EOT.
 #include "layers/ProtBSCClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/Checksum.h"
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
@@ -10,8 +10,8 @@
 #include "layers/FramingSupport.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <algorithm>
 #include <climits>
@@ -56,7 +56,7 @@ bool ProtBSCClass::Init(ObjPropertyCol &poComm)
     receiveReset();
     m_deliverWord = 0;
     m_depth = 0;
-    OnMonDisplay(FramingMon::Init, QStringLiteral("Init ProtBSCClass-->done"));
+    OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtBSCClass-->done"));
     return true;
 }
 
@@ -115,7 +115,7 @@ void ProtBSCClass::ReadChar(QChar psChar)
         if (!m_inRecord) {
             const QChar first = m_buffer.at(0);
             if (first == QChar(Ctl::ENQ)) {
-                OnMonDisplay(FramingMon::Frame, m_buffer);
+                OnMonDisplay(MonRecSend, m_buffer);
                 if (!(m_master && m_sending)) {
                     qint32 zero = 0;
                     sendAck(true, zero);
@@ -125,16 +125,16 @@ void ProtBSCClass::ReadChar(QChar psChar)
                 }
                 m_buffer.clear();
             } else if (first == QChar(Ctl::NAK)) {
-                OnMonDisplay(FramingMon::Frame, m_buffer);
+                OnMonDisplay(MonRecSend, m_buffer);
                 m_nakReceived = true;
                 m_buffer.clear();
             } else if (first == QChar(Ctl::EOT)) {
-                OnMonDisplay(FramingMon::Frame, m_buffer);
+                OnMonDisplay(MonRecSend, m_buffer);
                 m_exchangeOpen = false;
                 StopFramingTimer(m_waitingForDataTimer);
                 m_buffer.clear();
             } else if (first == QChar(Ctl::ACK)) {
-                OnMonDisplay(FramingMon::Frame, m_buffer);
+                OnMonDisplay(MonRecSend, m_buffer);
                 takeAcknowledgement(first);
                 m_buffer.clear();
             } else if (first == QChar(Ctl::DLE)) {
@@ -145,20 +145,20 @@ void ProtBSCClass::ReadChar(QChar psChar)
                 const QChar second = m_buffer.at(1);
                 if (second == u'0' || second == u'1')
                     takeAcknowledgement(second);
-                OnMonDisplay(FramingMon::Frame, m_buffer);
+                OnMonDisplay(MonRecSend, m_buffer);
                 m_buffer.clear();
                 StopFramingTimer(m_readCharTimer);
             } else if (first == QChar(Ctl::STX)) {
                 m_inRecord = true;
             } else {
-                OnMonDisplay(FramingMon::Dropped, m_buffer);
+                OnMonDisplay(MonRecSendRepeat, m_buffer);
                 m_buffer.clear();
             }
             if (!m_inRecord)
                 return;
         }
         if (m_buffer.size() - m_n > m_maxRecLen) {
-            OnMonDisplay(FramingMon::Dropped, m_buffer);
+            OnMonDisplay(MonRecSendRepeat, m_buffer);
             StopFramingTimer(m_waitingForDataTimer);
             receiveReset();
             throw RaisedError(Prot_Frame, kOwnSource, QStringLiteral("Record not terminated or too long"));
@@ -184,7 +184,7 @@ void ProtBSCClass::ReadChar(QChar psChar)
 void ProtBSCClass::moReadCharTimer_Timer()
 {
     BusyScope busy(this);
-    OnMonDisplay(FramingMon::Dropped, m_buffer);
+    OnMonDisplay(MonRecSendRepeat, m_buffer);
     OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
             QStringLiteral("RecBuffTimeOut[%1ms.] in Data-$").arg(m_readCharMs));
     receiveReset();
@@ -203,7 +203,7 @@ void ProtBSCClass::ReadRec(const QString &frameRef)
     const QString frame = frameRef;
     const QString check = frame.right(m_n);
     QString text = frame.mid(1, frame.size() - 1 - m_n);
-    OnMonDisplay(FramingMon::Frame, FrameMonValue(*m_col, frame, text.left(text.size() - 1)));
+    OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, text.left(text.size() - 1)));
     try {
         const QString expected = CalcChecksum(m_checkName, text, qint16(m_n));
         if (expected != check) {

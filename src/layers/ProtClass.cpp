@@ -5,14 +5,14 @@
 #include "core/EventLoop.h"
 #include "core/RecordFields.h"
 #include "core/TimerControl.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
 #include "monitor/MonHooks.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <algorithm>
 
@@ -61,12 +61,6 @@ const QString EmptyData25 = QString(8, u' ') + u'0' + QString(16, u' ');
 const QString EmptyData18 = QString(1, u' ') + u'0' + QString(16, u' ');
 
 const QString ReadRecSource = QStringLiteral("ProtClass/ReadRec");
-
-// Monitor lines of the framing: its initialisation, a received frame or
-// control character, characters thrown away.
-constexpr qint32 MonInitLine = MonMessLvl3;
-constexpr qint32 MonFrameIn = 8;
-constexpr qint32 MonFrameDropped = 9;
 
 } // namespace
 
@@ -151,7 +145,7 @@ bool ProtClass::Init(ObjPropertyCol &poComm)
     m_nesting = 0;
     m_sendResult = 0;
     m_lastAcceptedMs = -1;
-    OnMonDisplay(MonInitLine, QStringLiteral("Init ProtClass-->done"));
+    OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtClass-->done"));
     return true;
 }
 
@@ -248,7 +242,7 @@ void ProtClass::dropUnstartable()
         ++keepFrom;
     if (keepFrom == 0)
         return;
-    OnMonDisplay(MonFrameDropped, m_buffer.left(keepFrom));
+    OnMonDisplay(MonRecSendRepeat, m_buffer.left(keepFrom));
     m_buffer.remove(0, keepFrom);
     m_scanPos = 0;
 }
@@ -304,7 +298,7 @@ void ProtClass::receiveStep(QStringView piece)
 
 void ProtClass::showRecord(qint32 type, const QString &record, const QString &data)
 {
-    if (type == MonFrameIn && m_col && IsMaskNeeded(*m_col, MonFrameIn))
+    if (type == MonRecSend && m_col && IsMaskNeeded(*m_col, MonRecSend))
         OnMonDisplay(type, Variant::array({record, data}));
     else
         OnMonDisplay(type, record);
@@ -321,7 +315,7 @@ void ProtClass::readRec(const QString &record, qsizetype scanPos)
     try {
         if (record.startsWith(m_dleStart)) {
             if (scanPos > m_recMaxLength) {
-                OnMonDisplay(MonFrameDropped, record);
+                OnMonDisplay(MonRecSendRepeat, record);
                 fail(Prot_Frame, ReadRecSource, QStringLiteral("Record not terminated or too long"));
                 return;
             }
@@ -335,7 +329,7 @@ void ProtClass::readRec(const QString &record, qsizetype scanPos)
                 received = QString(QChar(EOT));
                 data = record.mid(1, record.size() - 4);
             }
-            showRecord(MonFrameIn, record, data);
+            showRecord(MonRecSend, record, data);
             const QString expected = CheckChars(data);
             const bool ackBeingWritten = (m_sendResult & SendAckInReceive) != 0;
             if (expected == received && m_nesting <= m_maxStackCount && !ackBeingWritten) {
@@ -354,16 +348,16 @@ void ProtClass::readRec(const QString &record, qsizetype scanPos)
                      QStringLiteral("Invalid CheckSum Expected:\"%1\"/Received:\"%2\"").arg(expected, received));
             }
         } else if (!m_enq.isEmpty() && record.startsWith(m_enq)) {
-            OnMonDisplay(MonFrameIn, record);
+            OnMonDisplay(MonRecSend, record);
             answerEnq(record);
         } else if (!m_nak.isEmpty() && record.startsWith(m_nak)) {
-            OnMonDisplay(MonFrameIn, record);
+            OnMonDisplay(MonRecSend, record);
             m_nakReceived = true;
         } else if (!m_ack.isEmpty() && record.startsWith(m_ack)) {
-            OnMonDisplay(MonFrameIn, record);
+            OnMonDisplay(MonRecSend, record);
             m_ackReceived = true;
         } else {
-            OnMonDisplay(MonFrameDropped, record);
+            OnMonDisplay(MonRecSendRepeat, record);
             fail(Prot_Global, ReadRecSource, QStringLiteral("Unexpected protocol Error"));
         }
     } catch (const RaisedError &e) {
@@ -406,7 +400,7 @@ void ProtClass::readCharTimeOut()
 {
     if (m_timer)
         m_timer->setEnabled(false);
-    OnMonDisplay(MonFrameDropped, m_buffer);
+    OnMonDisplay(MonRecSendRepeat, m_buffer);
     fail(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
          QStringLiteral("RecBuffTimeOut[%1sec.] in Data-$").arg(QString::number(m_recBuffMs / 1000.0)));
     m_buffer.clear();

@@ -2,15 +2,15 @@
 // flow control, and the send with its ENQ polling and repetitions.
 #include "layers/ProtFDXClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/Checksum.h"
 #include "core/DateTimeFormat.h"
 #include "core/TimerControl.h"
 #include "layers/FramingSupport.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <algorithm>
 #include <climits>
@@ -51,7 +51,7 @@ bool ProtFDXClass::Init(ObjPropertyCol &poComm)
     m_inRecord = false;
     m_deliverWord = 0;
     m_depth = 0;
-    OnMonDisplay(FramingMon::Init, QStringLiteral("Init ProtFDXClass-->done"));
+    OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtFDXClass-->done"));
     return true;
 }
 
@@ -93,45 +93,45 @@ void ProtFDXClass::ReadChar(QChar psChar)
             const char16_t first = m_buffer.at(0).unicode();
             switch (first) {
             case Ctl::ENQ: {
-                OnMonDisplay(FramingMon::Frame, m_buffer);
+                OnMonDisplay(MonRecSend, m_buffer);
                 m_buffer.clear();
                 qint32 zero = 0;
                 sendAck(true, zero);
                 return;
             }
             case Ctl::NAK:
-                OnMonDisplay(FramingMon::Frame, m_buffer);
+                OnMonDisplay(MonRecSend, m_buffer);
                 m_nakReceived = true;
                 m_buffer.clear();
                 return;
             case Ctl::ACK:
-                OnMonDisplay(FramingMon::Frame, m_buffer);
+                OnMonDisplay(MonRecSend, m_buffer);
                 m_ackReceived = true;
                 m_buffer.clear();
                 return;
             case Ctl::DC1:
-                OnMonDisplay(FramingMon::Frame, m_buffer);
+                OnMonDisplay(MonRecSend, m_buffer);
                 StopFramingTimer(m_xonTimer);
                 m_buffer.clear();
                 throw RaisedError(Prot_Global, kOwnSource, QStringLiteral("Received XON. Communication starts again."));
             case Ctl::DC3:
-                OnMonDisplay(FramingMon::Frame, m_buffer);
+                OnMonDisplay(MonRecSend, m_buffer);
                 RestartFramingTimer(m_xonTimer, m_xonMs);
                 m_buffer.clear();
                 throw RaisedError(Prot_Global, kOwnSource, QStringLiteral("Received XOFF. Communication stopped."));
             case Ctl::STX:
-                OnMonDisplay(FramingMon::Frame, m_buffer);
+                OnMonDisplay(MonRecSend, m_buffer);
                 m_inRecord = true;
                 break;
             default:
-                OnMonDisplay(FramingMon::Dropped, m_buffer);
+                OnMonDisplay(MonRecSendRepeat, m_buffer);
                 m_buffer.clear();
                 return;
             }
         }
         RestartFramingTimer(m_readCharTimer, int(std::lround(m_readCharTimeOut * 1000)));
         if (m_buffer.size() - m_n > m_maxRecLen) {
-            OnMonDisplay(FramingMon::Dropped, m_buffer);
+            OnMonDisplay(MonRecSendRepeat, m_buffer);
             StopFramingTimer(m_readCharTimer);
             m_buffer.clear();
             m_inRecord = false;
@@ -167,12 +167,12 @@ void ProtFDXClass::ReadRec(const QString &frameRef)
     m_inRecord = false;
     try {
         if (!frame.startsWith(QChar(Ctl::STX))) {
-            OnMonDisplay(FramingMon::Dropped, frame);
+            OnMonDisplay(MonRecSendRepeat, frame);
             throw RaisedError(Prot_Global, QString(), QStringLiteral("Unexpected protocol Error"));
         }
         const QString check = frame.right(m_n);
         QString text = frame.mid(1, frame.size() - 1 - m_n);
-        OnMonDisplay(FramingMon::Frame, FrameMonValue(*m_col, frame, text.left(text.size() - 1)));
+        OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, text.left(text.size() - 1)));
         const QString expected = CalcChecksum(m_checkName, text, qint16(m_n));
         if (expected != check) {
             qint32 zero = 0;

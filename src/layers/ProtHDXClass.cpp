@@ -3,15 +3,15 @@
 // bids, repetitions and closing EOT.
 #include "layers/ProtHDXClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/Checksum.h"
 #include "core/DateTimeFormat.h"
 #include "core/TimerControl.h"
 #include "layers/FramingSupport.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <cmath>
 
@@ -50,7 +50,7 @@ bool ProtHDXClass::Init(ObjPropertyCol &poComm)
     m_deliverWord = 0;
     m_depth = 0;
     m_replyTimeOut = 3;
-    OnMonDisplay(FramingMon::Init, QStringLiteral("Init ProtHDXClass-->done"));
+    OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtHDXClass-->done"));
     return true;
 }
 
@@ -89,8 +89,8 @@ QString ProtHDXClass::buildFrame(const QString &data, bool monitorOnly)
 
 void ProtHDXClass::strayCharacter()
 {
-    OnMonDisplay(FramingMon::Dropped, m_buffer);
-    OnMonDisplay(FramingMon::Message, QStringLiteral("received unexpected character"));
+    OnMonDisplay(MonRecSendRepeat, m_buffer);
+    OnMonDisplay(MonErrMsg, QStringLiteral("received unexpected character"));
 }
 
 void ProtHDXClass::ReadChar(QChar psChar)
@@ -103,7 +103,7 @@ void ProtHDXClass::ReadChar(QChar psChar)
             qint32 zero = 0;
             switch (m_buffer.at(0).unicode()) {
             case Ctl::ENQ:
-                OnMonDisplay(FramingMon::Frame, m_buffer);
+                OnMonDisplay(MonRecSend, m_buffer);
                 if (m_answerEnqWithNak == QLatin1String("1") && m_bidding)
                     sendCtl(Ctl::str(Ctl::NAK), zero);
                 else
@@ -112,11 +112,11 @@ void ProtHDXClass::ReadChar(QChar psChar)
                 ++m_peerBidSerial;
                 break;
             case Ctl::EOT:
-                OnMonDisplay(FramingMon::Frame, m_buffer);
+                OnMonDisplay(MonRecSend, m_buffer);
                 m_peerBid = false;
                 break;
             case Ctl::NAK:
-                OnMonDisplay(FramingMon::Frame, m_buffer);
+                OnMonDisplay(MonRecSend, m_buffer);
                 m_nakReceived = true;
                 break;
             case Ctl::DLE:
@@ -125,13 +125,13 @@ void ProtHDXClass::ReadChar(QChar psChar)
                 } else if (m_buffer.size() < 2) {
                     keep = true;
                 } else if (m_buffer.startsWith(kAck1)) {
-                    OnMonDisplay(FramingMon::Frame, m_buffer);
+                    OnMonDisplay(MonRecSend, m_buffer);
                     m_ack1Received = true;
                 } else if (m_buffer.startsWith(kAck0)) {
-                    OnMonDisplay(FramingMon::Frame, m_buffer);
+                    OnMonDisplay(MonRecSend, m_buffer);
                     m_ack0Received = true;
                 } else {
-                    OnMonDisplay(FramingMon::Dropped, m_buffer);
+                    OnMonDisplay(MonRecSendRepeat, m_buffer);
                 }
                 break;
             case Ctl::STX:
@@ -139,7 +139,7 @@ void ProtHDXClass::ReadChar(QChar psChar)
                 break;
             case Ctl::ACK:
                 if (m_ackMode == 0) {
-                    OnMonDisplay(FramingMon::Frame, m_buffer);
+                    OnMonDisplay(MonRecSend, m_buffer);
                     m_ack0Received = true;
                 } else {
                     strayCharacter();
@@ -156,7 +156,7 @@ void ProtHDXClass::ReadChar(QChar psChar)
         }
         RestartFramingTimer(m_readCharTimer, int(std::lround(m_readCharTimeOut * 1000)));
         if (m_buffer.size() - m_n > m_maxRecLen) {
-            OnMonDisplay(FramingMon::Dropped, m_buffer);
+            OnMonDisplay(MonRecSendRepeat, m_buffer);
             StopFramingTimer(m_readCharTimer);
             m_buffer.clear();
             m_inRecord = false;
@@ -192,7 +192,7 @@ void ProtHDXClass::ReadRec(const QString &frameRef)
     m_inRecord = false;
     try {
         if (!frame.startsWith(QChar(Ctl::STX))) {
-            OnMonDisplay(FramingMon::Dropped, frame);
+            OnMonDisplay(MonRecSendRepeat, frame);
             throw RaisedError(Prot_Global, QString(), QStringLiteral("Unexpected protocol Error"));
         }
         QString text = frame.mid(1);
@@ -201,7 +201,7 @@ void ProtHDXClass::ReadRec(const QString &frameRef)
         const QString check = text.right(m_n);
         text.chop(m_n);
         const QString data = m_checkPos == 1 ? text : text.left(text.size() - 1);
-        OnMonDisplay(FramingMon::Frame, FrameMonValue(*m_col, frame, data));
+        OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, data));
         const QString expected = CalcChecksum(m_checkName, text, qint16(m_n));
         if (!m_checkIgnored && expected != check) {
             qint32 zero = 0;
@@ -218,7 +218,7 @@ void ProtHDXClass::ReadRec(const QString &frameRef)
                 m_eotDeadline = GetClock() + m_enqTimeOut;
                 const auto lineBack = [this] { return readUnread([this] { return !m_peerBid; }); };
                 if (m_peerBid && !FramingWait(*this, m_enqTimeOut, lineBack, 25))
-                    OnMonDisplay(FramingMon::Dropped, QStringLiteral("Error: timeout waiting for EOT"));
+                    OnMonDisplay(MonRecSendRepeat, QStringLiteral("Error: timeout waiting for EOT"));
                 m_peerHoldsLine = false;
             });
     } catch (const RaisedError &e) {

@@ -2,19 +2,17 @@
 #include "layers/ProtTCPClass.h"
 
 #include "core/TimerControl.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 
 namespace {
-constexpr qint32 MonFrameIn = 8;
-constexpr qint32 MonFrameDropped = 9;
 constexpr char16_t VctHeader[] = {0x55, 0x55, 0x55, 0x55, 0xAA, 0xAA, 0xAA, 0xAA, 0x01, 0x00};
 } // namespace
 
@@ -64,8 +62,8 @@ void ProtTCPClass::readChar(QChar c)
         m_timer->setEnabled(false);
     m_buffer.append(c);
     if (m_buffer.size() > m_recMaxLength) {
-        if (!(m_col && IsMaskNeeded(*m_col, MonFrameIn)))
-            OnMonDisplay(MonFrameDropped, m_buffer);
+        if (!(m_col && IsMaskNeeded(*m_col, MonRecSend)))
+            OnMonDisplay(MonRecSendRepeat, m_buffer);
         m_buffer.clear();
         m_inProgress = false;
         OnError(Prot_Frame, QStringLiteral("ProtTCPClass/ReadChar/"),
@@ -97,10 +95,10 @@ void ProtTCPClass::readRec()
         m_inProgress = !m_buffer.isEmpty();
         const QString record = m_vct ? frame : frame.mid(h);
 
-        if (length > 0 && m_col && IsMaskNeeded(*m_col, MonFrameIn))
-            OnMonDisplay(MonFrameIn, Variant::array({frame, record}));
+        if (length > 0 && m_col && IsMaskNeeded(*m_col, MonRecSend))
+            OnMonDisplay(MonRecSend, Variant::array({frame, record}));
         else
-            OnMonDisplay(MonFrameIn, frame);
+            OnMonDisplay(MonRecSend, frame);
         if (length < 1)
             return;
         if (m_depth < m_maxStackCount) {
@@ -124,7 +122,7 @@ void ProtTCPClass::readCharTimeOut()
 {
     if (m_timer)
         m_timer->setEnabled(false);
-    OnMonDisplay(MonFrameDropped, m_buffer);
+    OnMonDisplay(MonRecSendRepeat, m_buffer);
     OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
             QStringLiteral("RecBuffTimeOut[%1ms] in Data-$").arg(m_recBuffMs));
     m_buffer.clear();

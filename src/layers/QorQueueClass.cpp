@@ -1,14 +1,14 @@
 // The request queue.
 #include "layers/QorQueueClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/EventLoop.h"
 #include "core/ObjPropertyCol.h"
 #include "core/TimerControl.h"
 #include "layers/LayerSettings.h"
 #include "layers/ParseMainClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QRegularExpression>
 #include <limits>

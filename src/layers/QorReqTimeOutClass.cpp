@@ -1,13 +1,13 @@
 // The request time-out watcher.
 #include "layers/QorReqTimeOutClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/EventLoop.h"
 #include "core/TimerControl.h"
 #include "layers/LayerSettings.h"
 #include "layers/QorQueueClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

@@ -5,8 +5,8 @@
 #include "core/CodePage.h"
 #include "core/CryptMethods.h"
 #include "core/Variant.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QFile>
 #include <QFileInfo>

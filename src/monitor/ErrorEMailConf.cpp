@@ -2,10 +2,10 @@
 #include "monitor/ErrorEMailConf.h"
 
 #include "core/CryptMethods.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "monitor/QorEMailModule.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

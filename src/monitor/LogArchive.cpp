@@ -1,10 +1,11 @@
 // Packing the log files of all objects into one archive.
 #include "monitor/LogArchive.h"
 
+#include "core/ChildProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 
 namespace qor {
@@ -83,26 +84,22 @@ LogArchiveResult MakeLogArchive(const QString &folder, const QStringList &files,
     result.path = QDir(folder).absoluteFilePath(LogArchiveName(tool));
     QFile::remove(result.path);
 
-    QProcess process;
-    process.setProgram(LogArchiveProgram(tool));
-    process.setArguments(LogArchiveArguments(tool, result.path, existing));
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForStarted(timeoutMs)) {
-        result.errorText = QStringLiteral("Can't start %1: %2").arg(process.program(), process.errorString());
+    // Through ChildProcess, so the program and its arguments go over as an
+    // argument vector and tests can script the archiver.
+    const QString program = LogArchiveProgram(tool);
+    const std::unique_ptr<ChildProcess> process = ChildProcess::create();
+    if (!process->start(program, LogArchiveArguments(tool, result.path, existing), QString())) {
+        result.errorText = QStringLiteral("Can't start %1: %2").arg(program, process->errorText());
         return result;
     }
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
-        result.errorText = QStringLiteral("%1 did not finish in time").arg(process.program());
+    if (process->isRunning(timeoutMs)) {
+        process->kill();
+        process->isRunning(1000);
+        result.errorText = QStringLiteral("%1 did not finish in time").arg(program);
         return result;
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !QFileInfo::exists(result.path)) {
-        result.errorText = QStringLiteral("%1 ended with exit code %2: %3")
-                               .arg(process.program())
-                               .arg(process.exitCode())
-                               .arg(QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+    if (process->exitCode() != 0 || !QFileInfo::exists(result.path)) {
+        result.errorText = QStringLiteral("%1 ended with exit code %2").arg(program).arg(process->exitCode());
         return result;
     }
     result.made = true;

@@ -1,11 +1,12 @@
 // Carrying out one error e-mail: body file, attachment, sending.
 #include "monitor/MailJob.h"
 
+#include "core/ChildProcess.h"
 #include "monitor/LogArchive.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <memory>
 
 namespace qor {
 
@@ -60,14 +61,13 @@ MailResult RunMailJob(const MailJob &job, const std::atomic<bool> *cancel)
         if (job.program.isEmpty()) {
             result.errorText = QStringLiteral("No batch job is set");
         } else {
-            QProcess process;
-            process.setProgram(job.program);
-            process.setArguments(arguments);
-            process.setStandardInputFile(QProcess::nullDevice());
-            if (process.startDetached())
+            const std::unique_ptr<ChildProcess> process = ChildProcess::create();
+            if (process->start(job.program, arguments, QString())) {
+                process->detach();
                 result.delivered = true;
-            else
-                result.errorText = QStringLiteral("Can't start \"%1\": %2").arg(job.program, process.errorString());
+            } else {
+                result.errorText = QStringLiteral("Can't start \"%1\": %2").arg(job.program, process->errorText());
+            }
         }
         return result;
     }

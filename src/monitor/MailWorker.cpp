@@ -44,6 +44,7 @@ void MailWorker::run()
             entry = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
+        emit jobStarted();
         const MailResult result = RunMailJob(entry.job, &m_cancel);
         // Posted to this object, which lives on the creating thread: a call
         // still queued when the worker goes is dropped with it.

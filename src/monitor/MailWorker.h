@@ -30,6 +30,10 @@ public:
     // event thread.
     static MailWorker &instance();
 
+signals:
+    // Emitted on the worker's own thread as it begins to carry out a job.
+    void jobStarted();
+
 private:
     struct Entry
     {

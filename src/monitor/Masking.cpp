@@ -1,7 +1,7 @@
 // Masking modes, the per-line masking decision and the mask types of values.
 #include "monitor/Masking.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RegionalSettings.h"
 #include "monitor/MonLineTags.h"

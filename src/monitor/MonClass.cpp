@@ -1,7 +1,7 @@
 // The monitor of an interface object and its log file.
 #include "monitor/MonClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CodePage.h"
 #include "core/CollectionRoutines.h"
 #include "core/DateTimeFormat.h"
@@ -11,7 +11,7 @@
 #include "core/TimerControl.h"
 #include "core/UserSettings.h"
 #include "monitor/ActionTextMasking.h"
-#include "layers/LinkStateNames.h"
+#include "monitor/LinkStateNames.h"
 #include "monitor/Masking.h"
 #include "monitor/MonDateFormat.h"
 #include "monitor/MonFileDialog.h"
@@ -19,8 +19,8 @@
 #include "monitor/MonLineTags.h"
 #include "monitor/MonLogFile.h"
 #include "monitor/MonRtfLog.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,21 +112,6 @@ bool isRecordType(qint32 messType)
     return messType >= MonRecSend && messType <= MonRecReceivedRepeat;
 }
 
-// The number a text begins with, as the configuration's number items are
-// read; 0 for a text without one.
-double leadingNumber(const QString &text)
-{
-    const QString t = text.trimmed();
-    qsizetype end = 0;
-    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
-        ++end;
-    while (end < t.size() && (t[end].isDigit() || t[end] == u'.'))
-        ++end;
-    bool ok = false;
-    const double value = t.left(end).toDouble(&ok);
-    return ok ? value : 0;
-}
-
 double rounded(double value, int decimals)
 {
     const double f = std::pow(10.0, decimals);
@@ -203,7 +188,7 @@ QString MonClass::settingsAppName() const
 
 qint32 MonClass::detailLevel() const
 {
-    return qint32(leadingNumber(m_settings.monDetail));
+    return qint32(LeadingNumber(m_settings.monDetail));
 }
 
 void MonClass::appendCaption(const QString &text)
@@ -232,24 +217,24 @@ bool MonClass::Init(ObjPropertyCol &poCol, const MonSettings &settings)
     QString openStep;
     m_lineItemsFromConf = false;
     try {
-        // 1. The collection and the controls taken from it.
+        // The collection and the controls taken from it.
         m_col = &poCol;
         m_settings = settings;
         m_form = GetColItem(poCol, QStringLiteral("ObjForm")).objectValue();
         m_dialog = poCol.object<MonFileDialog>(QStringLiteral("CommonDialog"));
 
-        // 2. Log type, box limit and log length; 3. the cut margin.
+        // Log type, box limit and log length; the cut margin.
         m_logType = StrToLogType(settings.logFileType);
         m_logLength = settings.logLength;
         m_boxLimit = m_logType == LogTypeRtf ? settings.logLength : 100000;
         m_cutMargin = CutMargin(m_boxLimit);
 
-        // 4. Template, log folder and masking mode.
+        // Template, log folder and masking mode.
         StoreLogFileName(false, settings.logFileName);
         m_logFolder = LogFolderOf(LogFileName(false));
         SetMonMasking(MonMaskNone);
 
-        // 5. Caption and the plain-text log.
+        // Caption and the plain-text log.
         const QString current = LogFileName(false);
         openStep = QStringLiteral("OpenLogFile: \"%1\"").arg(current);
         appendCaption(QStringLiteral(" Opening \"%1\"").arg(current));
@@ -262,7 +247,7 @@ bool MonClass::Init(ObjPropertyCol &poCol, const MonSettings &settings)
         }
         openStep.clear();
 
-        // 6. to 8. Character display mode and fonts.
+        // Character display mode and fonts.
         fixCharMode();
         fixFontSizes();
         m_box.setFontCharset(GetModeCharset());
@@ -273,7 +258,7 @@ bool MonClass::Init(ObjPropertyCol &poCol, const MonSettings &settings)
         m_box.setInsertBold(false);
         m_box.setInsertColor(MonColor());
 
-        // 9. The panels.
+        // The panels.
         ShowCommState(-3);
         ShowLinkState(-4);
         ShowRefNum(QStringLiteral("0|0"));
@@ -283,13 +268,13 @@ bool MonClass::Init(ObjPropertyCol &poCol, const MonSettings &settings)
         }
         m_stateBar.setVisible(kMonState, settings.monShowState == u"Y");
 
-        // 10. The last rich-text log; 11. automatic saving.
+        // The last rich-text log; automatic saving.
         bool tooLong = false;
         bool corrupted = false;
         loadLastLog(tooLong, corrupted);
         setUpSaveTimer();
 
-        // 12. The closing line.
+        // The closing line.
         QString done = QStringLiteral("-->done");
         if (tooLong)
             done = QStringLiteral("-->done (LogFile too long, not loaded)");
@@ -316,7 +301,7 @@ void MonClass::SetLineSettings(const MonSettings &settings)
 
 void MonClass::fixCharMode()
 {
-    const qint32 configured = qint32(leadingNumber(m_settings.monCharSet));
+    const qint32 configured = qint32(LeadingNumber(m_settings.monCharSet));
     if (configured == CharModeSystem || configured == CharModeSystemUnicode) {
         m_charMode = configured;
         return;
@@ -325,7 +310,7 @@ void MonClass::fixCharMode()
         m_charMode = configured;
         return;
     }
-    const qint32 cp = qint32(leadingNumber(m_settings.parseCharSet));
+    const qint32 cp = qint32(LeadingNumber(m_settings.parseCharSet));
     const bool driverPage = (cp >= CP_Iso646First && cp <= CP_Iso646Last) || (cp >= 437 && cp <= 950) || cp == 20127;
     if (driverPage)
         m_charMode = configured == CharModeDriver ? CharModeDriver : CharModeDriverUnicode;
@@ -436,7 +421,7 @@ void MonClass::setUpSaveTimer()
     timer->setEnabled(true);
     if (m_logType != LogTypeRtf && m_logLength > -1 && fileSize(LogFileName(false)) > m_logLength)
         WriteLog(QString(), kAutoSaveLog);
-    m_savPeriod = qint32(leadingNumber(m_settings.savPeriod));
+    m_savPeriod = qint32(LeadingNumber(m_settings.savPeriod));
 }
 
 // ---- Log-file name ----
@@ -627,9 +612,9 @@ void MonClass::Display(qint32 piMessType, const Variant &pvMessValue)
                     if (HasValue(Variant(refNum)))
                         ShowRefNum(refNum);
                     if (HasValue(Variant(comm)))
-                        ShowCommState(qint16(leadingNumber(comm)));
+                        ShowCommState(qint16(LeadingNumber(comm)));
                     if (HasValue(Variant(link)))
-                        ShowLinkState(qint16(leadingNumber(link)));
+                        ShowLinkState(qint16(LeadingNumber(link)));
                 } else if (value == 2) {
                     WriteMonLine(MonMessLvl2, QStringLiteral("Monitoring goes into Standby Mode\r\n...\r\n...\r\n..."));
                 }
@@ -764,7 +749,7 @@ void MonClass::ShowRefNum(const QString &value)
         const QString item = GetListItem(value, i, QStringLiteral("|"));
         if (!HasValue(Variant(item)))
             continue;
-        const qint32 n = qint32(leadingNumber(item));
+        const qint32 n = qint32(LeadingNumber(item));
         *counters[i] = n > 0 ? qint16(qMin(n, 32767)) : 0;
         if (*counters[i] > 0 && *counters[i] > m_settings.refNum)
             over = true;

@@ -2,7 +2,7 @@
 #include "monitor/MonRtfLog.h"
 
 #include "core/CodePage.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 
 #include <QHash>
 #include <QStringList>

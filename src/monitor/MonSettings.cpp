@@ -2,7 +2,7 @@
 #include "monitor/MonSettings.h"
 
 #include "core/ObjPropertyCol.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 
 #include <QFileInfo>
 

@@ -2,8 +2,8 @@
 #include "monitor/PlainLogFile.h"
 
 #include "core/CodePage.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

@@ -2,18 +2,19 @@
 // handing it to the queue and showing the outcome.
 #include "monitor/QorEMailModule.h"
 
+#include "monitor/MonLineTags.h"
 #include "core/EventLoop.h"
 #include "core/ProcessRunner.h"
 #include "core/Registry.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "core/UserPrompt.h"
 #include "monitor/ErrorEMailHost.h"
 #include "monitor/ErrorEMailSettings.h"
 #include "monitor/ErrorOwnerForm.h"
 #include "monitor/MailOwnerForm.h"
 #include "monitor/MailWorker.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -167,7 +168,7 @@ QString outlookMissingText()
 void showLine(const QPointer<QObject> &ownerForm, const QString &text)
 {
     if (MailOwnerForm *owner = qobject_cast<MailOwnerForm *>(ownerForm.data()))
-        owner->ShowMonText(EMailMonMessType, MaskPassword(text, GetEMailPassword(false)));
+        owner->ShowMonText(MonMessLvl2, MaskPassword(text, GetEMailPassword(false)));
 }
 
 // The batch job's command line as a program and its arguments; never read

@@ -23,9 +23,6 @@ inline constexpr char16_t kCdoTool[] = u"MS-CDO";
 inline constexpr char16_t kOutlookTool[] = u"OUTLOOK";
 inline constexpr char16_t kBatchJobTool[] = u"BATCHJOB";
 
-// Message type of the notification's monitor lines.
-inline constexpr qint32 EMailMonMessType = 5;
-
 // The getters read the settings anew when refresh is set or the value last
 // read is empty.
 bool IsErrorEMailOn(bool refresh);

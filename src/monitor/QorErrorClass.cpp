@@ -6,7 +6,7 @@
 #include "monitor/ErrorMailer.h"
 #include "monitor/ErrorOwnerForm.h"
 #include "monitor/ProgramStop.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 namespace qor {
 

@@ -1,7 +1,9 @@
 // Sending one mail to an SMTP server: plain SMTP, STARTTLS when asked for,
 // implicit TLS on port 465, a text body and files attached, and a time-out
 // for the whole exchange. Blocks the calling thread, so it is run on the
-// mail worker's thread and never on the event thread.
+// mail worker's thread and never on the event thread. The sender itself is
+// installed by the program (platform/CurlSmtpSender.h), so that what links
+// the monitor without sending mail needs no mail library.
 #pragma once
 
 #include <QString>
@@ -49,12 +51,33 @@ struct SmtpResult
 // commas, semicolons and blanks, each without enclosing "<>".
 QStringList SplitMailAddresses(const QString &addresses);
 
+// A header value on one line: line breaks would start header lines of their
+// own, so they become blanks.
+QString MailHeaderLine(const QString &text);
+
 // The URL that the server settings give: "smtps://" on port 465, else
 // "smtp://", host and port.
 QString SmtpUrl(const SmtpServerSettings &server);
 
-// Sends the message. Setting cancel to true from another thread ends the
-// exchange soon after.
+// What carries a mail to the server.
+class SmtpSender
+{
+public:
+    virtual ~SmtpSender() = default;
+    virtual SmtpResult send(const SmtpServerSettings &server, const SmtpMessage &message,
+                            const std::atomic<bool> *cancel) = 0;
+    // The version of the library behind it, for test reports.
+    virtual QString libraryVersion() = 0;
+
+    // The sender in force: the installed one, else one that refuses every
+    // mail.
+    static SmtpSender &current();
+    // Installs a sender (nullptr removes it); returns the previous.
+    static SmtpSender *install(SmtpSender *sender);
+};
+
+// Sends the message through the sender in force. Setting cancel to true from
+// another thread ends the exchange soon after.
 SmtpResult SendSmtpMail(const SmtpServerSettings &server, const SmtpMessage &message,
                         const std::atomic<bool> *cancel = nullptr);
 

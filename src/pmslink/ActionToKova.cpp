@@ -3,19 +3,19 @@
 
 #include "actions/AnswerStatus.h"
 #include "actions/GuestLanguages.h"
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RegionalSettings.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/GuestLanguageCodes.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "pmslink/KovaLinkContext.h"
 #include "pmslink/KovaSchemaText.h"
 #include "pmslink/KovaTables.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include <QRegularExpression>
 

@@ -3,8 +3,8 @@
 
 #include "core/CodePage.h"
 #include "layers/ParseMainClass.h"
-#include "monitor/RaisedError.h"
-#include "xml/XmlLogicModule.h"
+#include "core/RaisedError.h"
+#include "actions/XmlLogicModule.h"
 
 namespace qor {
 

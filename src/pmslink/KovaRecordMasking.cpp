@@ -2,7 +2,7 @@
 #include "pmslink/KovaRecordMasking.h"
 
 #include "monitor/Masking.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 #include "pmslink/KovaTables.h"
 
 namespace qor {

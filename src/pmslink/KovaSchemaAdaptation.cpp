@@ -3,15 +3,11 @@
 
 #include "actions/DataTable.h"
 #include "pmslink/KovaSchemaText.h"
-#include "xml/BuiltInSchemas.h"
+#include "actions/BuiltInSchemas.h"
 #include "xml/XmlDocClass.h"
+#include "embedded/KovaDefaultSchemas.h"
 
 #include <QStringList>
-
-namespace qor::data {
-extern const char KovaDefaultSchemas[];
-extern const std::size_t KovaDefaultSchemasSize;
-} // namespace qor::data
 
 namespace qor {
 

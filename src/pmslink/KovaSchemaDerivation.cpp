@@ -2,21 +2,16 @@
 #include "pmslink/KovaSchemaDerivation.h"
 
 #include "actions/DataTable.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "pmslink/KovaSchemaAdaptation.h"
 #include "pmslink/KovaSchemaText.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
+#include "embedded/KovaSchemaDerivation.h"
+#include "embedded/KovaSuppliedSchemas.h"
 
 #include <QHash>
-
-namespace qor::data {
-extern const char KovaSchemaDerivation[];
-extern const std::size_t KovaSchemaDerivationSize;
-extern const char KovaSuppliedSchemas[];
-extern const std::size_t KovaSuppliedSchemasSize;
-} // namespace qor::data
 
 namespace qor {
 

@@ -1,8 +1,8 @@
 // XDR schema texts under edit.
 #include "pmslink/KovaSchemaText.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XdrSchema.h"
 
 #include <functional>

@@ -2,18 +2,13 @@
 #include "pmslink/KovaTables.h"
 
 #include "actions/DataTable.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "embedded/KovaRecordTypes.h"
+#include "embedded/KovaFieldIds.h"
 
 #include <QList>
 #include <QStringList>
-
-namespace qor::data {
-extern const char KovaRecordTypes[];
-extern const std::size_t KovaRecordTypesSize;
-extern const char KovaFieldIds[];
-extern const std::size_t KovaFieldIdsSize;
-} // namespace qor::data
 
 namespace qor {
 

@@ -1,22 +1,22 @@
 // Kova records into action documents.
 #include "pmslink/KovaToAction.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/DateTimeFormat.h"
 #include "core/DayCode.h"
 #include "core/FileVersion.h"
 #include "core/RegionalSettings.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "layers/ParseMainClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "pmslink/KovaLinkContext.h"
 #include "pmslink/KovaRecordMasking.h"
 #include "pmslink/KovaSchemaText.h"
 #include "pmslink/KovaTables.h"
-#include "xml/ActionViews.h"
+#include "actions/ActionViews.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include <QLocale>
 #include <QRegularExpression>

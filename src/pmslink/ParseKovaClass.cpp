@@ -1,21 +1,22 @@
 // The Kova link driver.
 #include "pmslink/ParseKovaClass.h"
 
+#include "monitor/MonLineTags.h"
 #include "actions/ActionNames.h"
 #include "actions/AnswerStatus.h"
-#include "actions/ValueTests.h"
-#include "core/CardDataCrypt.h"
+#include "core/ValueTests.h"
+#include "actions/CardDataCrypt.h"
 #include "core/FileVersion.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RegionalSettings.h"
 #include "core/Waits.h"
-#include "core/XmlConfigModule.h"
-#include "layers/LinkStateNames.h"
+#include "xml/XmlConfigModule.h"
+#include "monitor/LinkStateNames.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
 #include "monitor/MonHooks.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "pmslink/ActionToKova.h"
 #include "pmslink/KovaRecordMasking.h"
 #include "pmslink/KovaSchemaAdaptation.h"
@@ -23,8 +24,8 @@
 #include "pmslink/KovaSchemaText.h"
 #include "pmslink/KovaTables.h"
 #include "pmslink/KovaToAction.h"
-#include "xml/ActionViews.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/ActionViews.h"
+#include "actions/XmlLogicModule.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -39,9 +40,6 @@ const QString OwnVersionText = QStringLiteral("KOVA:") + DriverVersion;
 const QString UpdateClientText =
     QStringLiteral("Please update the client program (e.g. QOR4.EXE version >=\"7.02\")");
 
-constexpr qint32 MonMessage = 6;
-constexpr qint32 MonWarning = 5;
-constexpr qint32 SendRecordMonType = 10;
 // Bits of a link description's RequestType.
 constexpr qint32 ReqKovaV7 = 8;
 constexpr qint32 ReqQorMainVers = 16;
@@ -116,7 +114,7 @@ void ParseKovaClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
         if (ReadConf(m_parsePath, QStringLiteral("InLineSchema")) == QLatin1String("Y")
             && ConfExist(GetObjPath(ConfObjRef(m_objName)) + QStringLiteral("/XmlSchemaDef/Schema"),
                          QStringLiteral("name"))) {
-            OnMonDisplay(MonMessage, QStringLiteral("SetSchemaCache: get the Schemas via \"") + GetConfFileName()
+            OnMonDisplay(MonMessLvl3, QStringLiteral("SetSchemaCache: get the Schemas via \"") + GetConfFileName()
                                          + QStringLiteral(" .../InLineSchema\""));
             for (qint32 index = 0;; ++index) {
                 const QString text = GetXmlSchemaDef(m_objName, index);
@@ -140,7 +138,7 @@ void ParseKovaClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
             }
             return;
         }
-        OnMonDisplay(MonMessage, QStringLiteral("SetSchemaCache: get default Schemas via internal \"GetKovaSchemaDef\" "
+        OnMonDisplay(MonMessLvl3, QStringLiteral("SetSchemaCache: get default Schemas via internal \"GetKovaSchemaDef\" "
                                                 "function"));
         GetKovaSchemaDef(*poOutXml, *poInXml);
     } catch (const RaisedError &error) {
@@ -233,7 +231,7 @@ void ParseKovaClass::sendKovaRecords(qint32 &piResult)
 {
     const QString text = XmlToKova(m_xmlOut, m_link);
     const QStringList records = text.split(QStringLiteral("||"));
-    const bool masking = m_col && IsMaskNeeded(*m_col, SendRecordMonType);
+    const bool masking = m_col && IsMaskNeeded(*m_col, MonRecReceived);
     for (qsizetype i = 0; i < records.size(); ++i) {
         // Every record but the last lost its closing "|" to the cut.
         const QString record = i + 1 < records.size() ? records.at(i) + QLatin1Char('|') : records.at(i);
@@ -435,11 +433,11 @@ bool ParseKovaClass::receiveLinkPmsConf()
                 return false;
             }
             if (CompareVersion(driverVers, QStringLiteral("7.02")) < 0) {
-                OnMonDisplay(MonWarning, QStringLiteral("Crypting disabled (not supported in Qor4 KOVA driver V%1)")
+                OnMonDisplay(MonMessLvl2, QStringLiteral("Crypting disabled (not supported in Qor4 KOVA driver V%1)")
                                              .arg(driverVers));
                 m_security.linkCrypt[LinkKey_Session].CryptKind = CryptKind_None;
                 if (!m_security.authCrypt.KeyText.isEmpty())
-                    OnMonDisplay(MonWarning, QStringLiteral("Card data will not be exchanged in clear with this peer"));
+                    OnMonDisplay(MonMessLvl2, QStringLiteral("Card data will not be exchanged in clear with this peer"));
             }
         } else if (mainVers.startsWith(QLatin1Char('7')) && hasBitBeyond(request, ReqQorDrvVers)) {
             reportReceived(Parse_NotSupported, QString(), QStringLiteral("Incompatible QOR4 version detected"),

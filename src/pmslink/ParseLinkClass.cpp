@@ -1,24 +1,23 @@
 // The common part of the PMS link drivers.
 #include "pmslink/ParseLinkClass.h"
 
-#include "actions/ValueTests.h"
+#include "monitor/MonLineTags.h"
+#include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/ObjPropertyCol.h"
-#include "core/XmlConfigModule.h"
-#include "layers/LinkStateNames.h"
+#include "xml/XmlConfigModule.h"
+#include "monitor/LinkStateNames.h"
 #include "monitor/Masking.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
-#include "xml/ActionViews.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "actions/ActionViews.h"
 #include "pmslink/LinkDocuments.h"
-#include "xml/BuiltInSchemas.h"
+#include "actions/BuiltInSchemas.h"
 
 namespace qor {
 
 namespace {
 
-constexpr qint32 MonMessage = 6;
-constexpr qint32 SendRecordMonType = 10;
 // Bits of the result word set by the driver.
 constexpr qint32 ResultNotAllowed = 16;
 constexpr qint32 ResultFailed = 64;
@@ -73,7 +72,7 @@ void ParseLinkClass::initSecurity(qint16 dataResyncOption)
 
 void ParseLinkClass::reportInitDone(const QString &driverVersion)
 {
-    OnMonDisplay(MonMessage, QStringLiteral("Init ") + m_className + QStringLiteral(" (V") + driverVersion
+    OnMonDisplay(MonMessLvl3, QStringLiteral("Init ") + m_className + QStringLiteral(" (V") + driverVersion
                                  + QStringLiteral(") --> done"));
 }
 
@@ -117,6 +116,28 @@ void ParseLinkClass::refuseSchemaSend(qint32 state, qint32 &piResult)
                           .arg(LinkStateToStr(Variant(state))));
 }
 
+void ParseLinkClass::sendByRoot(const QString &psXmlOut, qint32 &piResult, XmlSendRoads &roads)
+{
+    BusyScope busy(this);
+    ensureDocuments();
+    try {
+        const QString root = loadXmlOut(psXmlOut);
+        if (root == QLatin1String("LinkDescription"))
+            roads.sendLinkDescription(piResult);
+        else if (root == QLatin1String("Schema"))
+            roads.sendSchema(piResult);
+        else if (root == QLatin1String("LinkPmsConf") && roads.sendLinkPmsConf(piResult))
+            return;
+        else if (root == QLatin1String("LinkStart") || root == QLatin1String("LinkEnd")
+                 || root == QLatin1String("LinkAlive"))
+            roads.sendLinkControl(root, piResult);
+        else
+            roads.sendAction(root, piResult);
+    } catch (const RaisedError &error) {
+        reportSendFailed(error, QString(), piResult);
+    }
+}
+
 void ParseLinkClass::reportSendFailed(const RaisedError &error, const QString &action, qint32 &piResult)
 {
     OnError(error.number(), m_className + QStringLiteral("/Send/") + error.source(), error.description(), action, -1);
@@ -125,7 +146,7 @@ void ParseLinkClass::reportSendFailed(const RaisedError &error, const QString &a
 
 QString ParseLinkClass::sendMonitorText(const QString &buffer) const
 {
-    if (!m_col || !IsMaskNeeded(*m_col, SendRecordMonType))
+    if (!m_col || !IsMaskNeeded(*m_col, MonRecReceived))
         return QString();
     const QString mon = GetMaskedXml(buffer);
     return mon == buffer ? QString() : mon;

@@ -13,6 +13,25 @@ namespace qor {
 
 class RaisedError;
 
+// The roads a Send of an XML link takes by the root of its document; each XML
+// link gives its own.
+class XmlSendRoads
+{
+public:
+    virtual void sendLinkDescription(qint32 &piResult) = 0;
+    virtual void sendSchema(qint32 &piResult) = 0;
+    // LinkPmsConf; false when the link has no road of its own for it, and
+    // the document goes as an action.
+    virtual bool sendLinkPmsConf(qint32 &piResult) = 0;
+    // LinkStart, LinkEnd and LinkAlive.
+    virtual void sendLinkControl(const QString &root, qint32 &piResult) = 0;
+    // Every other document.
+    virtual void sendAction(const QString &root, qint32 &piResult) = 0;
+
+protected:
+    ~XmlSendRoads() = default;
+};
+
 class ParseLinkClass : public ParseMainClass
 {
     Q_OBJECT
@@ -51,6 +70,9 @@ protected:
     bool writeLinkDescription(qint32 cardDataMask, qint32 requestBits, qint32 &piResult);
     // Refuses a schema to be sent on the given link state.
     [[noreturn]] void refuseSchemaSend(qint32 state, qint32 &piResult);
+    // The Send of the XML links: loads the document and takes the road its
+    // root names; a failure on the way is reported and marks the result.
+    void sendByRoot(const QString &psXmlOut, qint32 &piResult, XmlSendRoads &roads);
     // Reports a failed Send and marks the result as failed.
     void reportSendFailed(const RaisedError &error, const QString &action, qint32 &piResult);
     // The monitor text of a record to be sent when the object masks sent

@@ -1,21 +1,21 @@
 // The Ludra XML link driver.
 #include "pmslink/ParseXML_LudraClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/AmountFormat.h"
 #include "core/CodePage.h"
 #include "core/CryptKeys.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RegionalSettings.h"
 #include "core/SystemInfo.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/FktLogoCatalogue.h"
-#include "layers/LinkStateNames.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "monitor/LinkStateNames.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "pmslink/LinkDocuments.h"
-#include "xml/ActionViews.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/ActionViews.h"
+#include "actions/XmlLogicModule.h"
 
 #include <QCoreApplication>
 
@@ -108,28 +108,24 @@ bool ParseXML_LudraClass::Init(ObjPropertyCol &poComm)
 
 void ParseXML_LudraClass::Send(const QString &psXmlOut, qint32 &piResult)
 {
-    BusyScope busy(this);
-    ensureDocuments();
-    try {
-        const QString root = loadXmlOut(psXmlOut);
-        if (root == QLatin1String("LinkDescription")) {
-            sendLinkDescription(piResult);
-        } else if (root == QLatin1String("Schema")) {
-            sendSchema(piResult);
-        } else if (root == QLatin1String("LinkStart") || root == QLatin1String("LinkEnd")) {
-            if (root == QLatin1String("LinkEnd"))
-                m_security.endSession();
-            if (!isPmsSide())
-                m_security.takeStamp(m_xmlOut);
-            sendDocument(m_xmlOut, piResult);
-        } else if (root == QLatin1String("LinkAlive")) {
-            sendDocument(m_xmlOut, piResult);
-        } else {
-            sendAction(root, piResult);
-        }
-    } catch (const RaisedError &error) {
-        reportSendFailed(error, QString(), piResult);
+    sendByRoot(psXmlOut, piResult, *this);
+}
+
+// LinkPmsConf has no road of its own here: it goes as an action.
+bool ParseXML_LudraClass::sendLinkPmsConf(qint32 &)
+{
+    return false;
+}
+
+void ParseXML_LudraClass::sendLinkControl(const QString &root, qint32 &piResult)
+{
+    if (root != QLatin1String("LinkAlive")) {
+        if (root == QLatin1String("LinkEnd"))
+            m_security.endSession();
+        if (!isPmsSide())
+            m_security.takeStamp(m_xmlOut);
     }
+    sendDocument(m_xmlOut, piResult);
 }
 
 // Characters above 127 travel as references unless the link speaks UTF-8.

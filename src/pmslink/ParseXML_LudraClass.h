@@ -15,7 +15,7 @@
 
 namespace qor {
 
-class ParseXML_LudraClass : public ParseLinkClass
+class ParseXML_LudraClass : public ParseLinkClass, private XmlSendRoads
 {
     Q_OBJECT
 public:
@@ -37,9 +37,11 @@ public:
 
 private:
     void sendDocument(XmlDocClass &doc, qint32 &piResult);
-    void sendLinkDescription(qint32 &piResult);
-    void sendSchema(qint32 &piResult);
-    void sendAction(const QString &root, qint32 &piResult);
+    void sendLinkDescription(qint32 &piResult) override;
+    void sendSchema(qint32 &piResult) override;
+    bool sendLinkPmsConf(qint32 &piResult) override;
+    void sendLinkControl(const QString &root, qint32 &piResult) override;
+    void sendAction(const QString &root, qint32 &piResult) override;
     void raiseSend(const QString &buffer, qint32 &piResult);
     void setDataResyncDefault(const XmlDocClass &doc);
     void takeSessionKey();

@@ -1,16 +1,16 @@
 // The XML link driver.
 #include "pmslink/ParseXmlClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CodePage.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RecordFields.h"
-#include "core/XmlConfigModule.h"
-#include "layers/LinkStateNames.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "xml/XmlConfigModule.h"
+#include "monitor/LinkStateNames.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "pmslink/LinkDocuments.h"
-#include "xml/ActionViews.h"
+#include "actions/ActionViews.h"
 #include "xml/XsdToXdr.h"
 
 #include <cmath>
@@ -67,33 +67,32 @@ bool ParseXmlClass::Init(ObjPropertyCol &poComm)
 
 void ParseXmlClass::Send(const QString &psXmlOut, qint32 &piResult)
 {
-    BusyScope busy(this);
-    ensureDocuments();
-    try {
-        const QString root = loadXmlOut(psXmlOut);
-        if (root == QLatin1String("LinkDescription")) {
-            sendLinkDescription(piResult);
-        } else if (root == QLatin1String("Schema")) {
-            sendSchema(piResult);
-        } else if (root == QLatin1String("LinkPmsConf")) {
-            if (m_security.answerLinkDescription(m_xmlLinkDescription, m_xmlOut, GetCardDataMask(m_xmlLinkDescription),
-                                                 piResult))
-                raiseSend(m_xmlOut.Xml(true, true), piResult);
-        } else if (root == QLatin1String("LinkStart") || root == QLatin1String("LinkEnd")) {
-            if (!isPmsSide())
-                m_security.takeStamp(m_xmlOut);
-            if (root == QLatin1String("LinkEnd"))
-                m_security.endSession();
-            raiseSend(m_xmlOut.Xml(true, true), piResult);
-        } else if (root == QLatin1String("LinkAlive")) {
-            raiseSend(m_xmlOut.Xml(true, true), piResult);
-        } else {
-            m_security.encipher(m_xmlOut);
-            raiseSend(m_xmlOut.Xml(true, true), piResult);
-        }
-    } catch (const RaisedError &error) {
-        reportSendFailed(error, QString(), piResult);
+    sendByRoot(psXmlOut, piResult, *this);
+}
+
+bool ParseXmlClass::sendLinkPmsConf(qint32 &piResult)
+{
+    if (m_security.answerLinkDescription(m_xmlLinkDescription, m_xmlOut, GetCardDataMask(m_xmlLinkDescription),
+                                         piResult))
+        raiseSend(m_xmlOut.Xml(true, true), piResult);
+    return true;
+}
+
+void ParseXmlClass::sendLinkControl(const QString &root, qint32 &piResult)
+{
+    if (root != QLatin1String("LinkAlive")) {
+        if (!isPmsSide())
+            m_security.takeStamp(m_xmlOut);
+        if (root == QLatin1String("LinkEnd"))
+            m_security.endSession();
     }
+    raiseSend(m_xmlOut.Xml(true, true), piResult);
+}
+
+void ParseXmlClass::sendAction(const QString &, qint32 &piResult)
+{
+    m_security.encipher(m_xmlOut);
+    raiseSend(m_xmlOut.Xml(true, true), piResult);
 }
 
 void ParseXmlClass::sendLinkDescription(qint32 &piResult)

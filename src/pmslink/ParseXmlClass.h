@@ -15,7 +15,7 @@
 
 namespace qor {
 
-class ParseXmlClass : public ParseLinkClass
+class ParseXmlClass : public ParseLinkClass, private XmlSendRoads
 {
     Q_OBJECT
 public:
@@ -35,8 +35,13 @@ public:
     static bool IsSchemaText(const QString &text);
 
 private:
-    void sendLinkDescription(qint32 &piResult);
-    void sendSchema(qint32 &piResult);
+    void sendLinkDescription(qint32 &piResult) override;
+    void sendSchema(qint32 &piResult) override;
+    // Answers the PMS's configuration with the link description.
+    bool sendLinkPmsConf(qint32 &piResult) override;
+    void sendLinkControl(const QString &root, qint32 &piResult) override;
+    // Enciphers what the link protects and sends the document.
+    void sendAction(const QString &root, qint32 &piResult) override;
     // Rewrites the namespaces, prepares the monitor text, raises OnSend.
     void raiseSend(const QString &buffer, qint32 &piResult);
     QString namespacesForSending(const QString &text) const;

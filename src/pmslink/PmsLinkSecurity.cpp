@@ -1,21 +1,22 @@
 // The link security and the DataResync filter of the PMS link drivers.
 #include "pmslink/PmsLinkSecurity.h"
 
-#include "actions/ValueTests.h"
-#include "core/CardDataCrypt.h"
+#include "core/ValueTests.h"
+#include "actions/CardDataCrypt.h"
 #include "core/CryptMethods.h"
 #include "core/CollectionRoutines.h"
 #include "core/EventLoop.h"
 #include "core/ObjPropertyCol.h"
 #include "core/Waits.h"
-#include "core/XmlConfigModule.h"
-#include "layers/LinkStateNames.h"
+#include "xml/XmlConfigModule.h"
+#include "monitor/LinkStateNames.h"
 #include "layers/ParseMainClass.h"
 #include "monitor/MonHooks.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "monitor/MonLineTags.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -29,7 +30,6 @@ const QString CrLf = QStringLiteral("\r\n");
 const QString AbortIgnoreText = QStringLiteral("Press \"Abort\" to close connection.") + CrLf
                                 + QStringLiteral("Press \"Ignore\" to continue, sensitive data will NOT BE ENCRYPTED!");
 const QString TerminatesText = QStringLiteral("Encryption of sensitive data not possible --> Qor5 will be terminated!");
-constexpr qint32 MonMessage = 6;
 constexpr qint32 ReqKovaV7 = 8;
 constexpr qint32 ResultFailed = 64;
 
@@ -123,7 +123,7 @@ void PmsLinkSecurity::refusePeerCryptogram(qint32 &piResult, const QString &why)
 {
     holdLinkDown();
     const QString line = QStringLiteral("%1 from the peer of %2, link held down (QorAuthKey kept)").arg(why, m_objName);
-    m_driver->OnMonDisplay(MonMessage, line);
+    m_driver->OnMonDisplay(MonMessLvl3, line);
     report(Parse_QorAuthKey, QStringLiteral("Send"), QStringLiteral("QorAuthKey is invalid: ") + line, QString(), -1);
     piResult |= ResultFailed;
 }
@@ -192,7 +192,7 @@ void PmsLinkSecurity::takeSessionKey(XmlDocClass &linkPmsConf)
     const QString cryptogram = linkPmsConf.GetAttrNameVal(QStringLiteral("Cryptogram")).toString();
     if (cryptogram.isEmpty()) {
         if (!authCrypt.KeyText.isEmpty())
-            m_driver->OnMonDisplay(MonMessage, QStringLiteral("LinkPmsConf without Cryptogram from the peer of %1: "
+            m_driver->OnMonDisplay(MonMessLvl3, QStringLiteral("LinkPmsConf without Cryptogram from the peer of %1: "
                                                               "card data will not be exchanged in clear")
                                                    .arg(m_objName));
         return;
@@ -286,7 +286,7 @@ void PmsLinkSecurity::encipher(XmlDocClass &doc, qint32 form) const
         return;
     const QString line = QStringLiteral("Card data not sent in clear (no session key agreed with the peer of %1): %2")
                              .arg(m_objName, clear.join(QLatin1Char(',')));
-    m_driver->OnMonDisplay(MonMessage, line);
+    m_driver->OnMonDisplay(MonMessLvl3, line);
     throw RaisedError(Parse_QorAuthKey, m_className + QStringLiteral("/Send"), line);
 }
 
@@ -301,7 +301,7 @@ bool PmsLinkSecurity::decipher(XmlDocClass &doc) const
         return true;
     const QString line = QStringLiteral("Card data in clear refused (no session key agreed with the peer of %1): %2")
                              .arg(m_objName, clear.join(QLatin1Char(',')));
-    m_driver->OnMonDisplay(MonMessage, line);
+    m_driver->OnMonDisplay(MonMessLvl3, line);
     report(Parse_QorAuthKey, QStringLiteral("Received"), line, QString(), -1);
     return false;
 }
@@ -317,7 +317,7 @@ bool PmsLinkSecurity::ignoresDataResync(XmlDocClass &in, const QString &root) co
                          || (m_dataResyncOption == 2 && m_dataResyncUntil.isValid()
                              && m_dataResyncUntil >= EventLoop::current().now());
     if (ignored)
-        m_driver->OnMonDisplay(MonMessage, QStringLiteral("Incoming DataResync request will be ignored (XmlConfig/"
+        m_driver->OnMonDisplay(MonMessLvl3, QStringLiteral("Incoming DataResync request will be ignored (XmlConfig/"
                                                           "DataResyncOption=\"%1\")")
                                                .arg(m_dataResyncOption));
     return ignored;

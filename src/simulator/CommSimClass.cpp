@@ -1,20 +1,18 @@
 // The simulated transport.
 #include "simulator/CommSimClass.h"
 
-#include "actions/ValueTests.h"
+#include "monitor/MonLineTags.h"
+#include "core/ValueTests.h"
 #include "core/EventLoop.h"
-#include "layers/LinkStateNames.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "monitor/LinkStateNames.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 
 namespace {
 
 const QString ClassName = QStringLiteral("CommSimClass");
-constexpr qint32 MonMessage = 6;
-constexpr qint32 MonSentRecord = 10;
-constexpr qint32 MonCommState = 15;
 constexpr qint32 ResultSendFailed = 1;
 constexpr qint32 ResultNotTaken = 256;
 
@@ -31,7 +29,7 @@ bool CommSimClass::Init(ObjPropertyCol &poComm)
         m_commState = CommOff;
         m_allowedState = CommOff;
         m_col = &poComm;
-        OnMonDisplay(MonMessage, QStringLiteral("Init CommSimClass-->done"));
+        OnMonDisplay(MonMessLvl3, QStringLiteral("Init CommSimClass-->done"));
         return true;
     } catch (const RaisedError &error) {
         OnError(error.number(), ClassName + QStringLiteral("/Init/") + error.source(), error.description(),
@@ -95,7 +93,7 @@ bool CommSimClass::Send(const QString &psBuffer, qint32 &piResult, const QString
                                       + QStringLiteral("\" to send:\"") + psMonBuffer + QLatin1Char('"'));
             piResult &= ~ResultNotTaken;
             EventLoop::current().pump(0);
-            OnMonDisplay(MonSentRecord, Variant(psMonBuffer));
+            OnMonDisplay(MonRecReceived, Variant(psMonBuffer));
             sent = true;
         }
     } catch (const RaisedError &error) {

@@ -1,7 +1,8 @@
 // The simulated partner driver.
 #include "simulator/ParseSimClass.h"
 
-#include "actions/ValueTests.h"
+#include "monitor/MonLineTags.h"
+#include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/DateTimeFormat.h"
 #include "core/DayCode.h"
@@ -9,16 +10,16 @@
 #include "core/ObjPropertyCol.h"
 #include "core/RecordFields.h"
 #include "core/TimerControl.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/ParseDefinitions.h"
 #include "monitor/MonHooks.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "simulator/SimUserInput.h"
-#include "xml/ActionViews.h"
-#include "xml/BuiltInSchemas.h"
-#include "xml/PaymentSchemas.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/ActionViews.h"
+#include "actions/BuiltInSchemas.h"
+#include "actions/PaymentSchemas.h"
+#include "actions/XmlLogicModule.h"
 
 #include <QRandomGenerator>
 #include <QVersionNumber>
@@ -33,8 +34,6 @@ namespace {
 const QString ClassName = QStringLiteral("ParseSimClass");
 const QString DriverVersion = QStringLiteral("1.14");
 
-constexpr qint32 MonMessage = 6;
-constexpr qint32 MonReceived = 8;
 constexpr qint32 ResultFailed = 64;
 constexpr qint32 LinkEndReqState = -5;
 constexpr qint32 LinkCommOffState = -8;
@@ -157,7 +156,7 @@ bool ParseSimClass::Init(ObjPropertyCol &poComm)
         initKeepingCache(m_xmlIn);
         initKeepingCache(m_xmlOut);
         initKeepingCache(m_xmlLinkDescription);
-        OnMonDisplay(MonMessage, QStringLiteral("Init ") + ClassName + QStringLiteral(" (V") + DriverVersion
+        OnMonDisplay(MonMessLvl3, QStringLiteral("Init ") + ClassName + QStringLiteral(" (V") + DriverVersion
                                      + QStringLiteral(") --> done"));
         return true;
     } catch (const RaisedError &error) {
@@ -182,7 +181,7 @@ void ParseSimClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
     XmlDocClass *forI = isPmsSide() ? poOutXml : poInXml;
     try {
         if (ReadConf(m_parsePath, QStringLiteral("InLineSchema")) != QLatin1String("N")) {
-            OnMonDisplay(MonMessage, QStringLiteral("SetSchemaCache: get the Schemas via \"") + GetConfFileName()
+            OnMonDisplay(MonMessLvl3, QStringLiteral("SetSchemaCache: get the Schemas via \"") + GetConfFileName()
                                          + QStringLiteral(" .../InLineSchema\""));
             XmlDocClass work;
             work.Init(QStringLiteral("N"), true);
@@ -218,7 +217,7 @@ void ParseSimClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
         }
         if (simulatedType || !borrowed) {
             const QString type = HasText(Variant(m_simFktLogo)) ? m_simFktLogo : m_fktLogo;
-            OnMonDisplay(MonMessage, QStringLiteral("SetSchemaCache: get the Schemas via GetServSchemaDef (maximum "
+            OnMonDisplay(MonMessLvl3, QStringLiteral("SetSchemaCache: get the Schemas via GetServSchemaDef (maximum "
                                                     "Schema definition)"));
             if (type == QLatin1String("SIM_EFT"))
                 SetEftSchemaCache(*forO, *forI);
@@ -227,14 +226,14 @@ void ParseSimClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
             return;
         }
         const QString className = QString::fromLatin1(borrowed->metaObject()->className()).section(QStringLiteral("::"), -1);
-        OnMonDisplay(MonMessage, QStringLiteral("SetSchemaCache: get the Schemas via SimFktLogo=\"") + m_simFktLogo
+        OnMonDisplay(MonMessLvl3, QStringLiteral("SetSchemaCache: get the Schemas via SimFktLogo=\"") + m_simFktLogo
                                      + QStringLiteral("\" from \"") + className + QLatin1Char('"'));
         borrowed->SetSchemaCache(forO, forI);
         // A driver that needs its own configuration to name its schemas
         // gives none when borrowed; the simulation then works with the full
         // set rather than with none.
         if (forO->SchemaItemNum() == 0 && forI->SchemaItemNum() == 0) {
-            OnMonDisplay(MonMessage, QStringLiteral("SetSchemaCache: get the Schemas via GetServSchemaDef (maximum "
+            OnMonDisplay(MonMessLvl3, QStringLiteral("SetSchemaCache: get the Schemas via GetServSchemaDef (maximum "
                                                     "Schema definition)"));
             SetStdSchemaCache(*forO, *forI);
         }
@@ -409,7 +408,7 @@ void ParseSimClass::DeliverXmlIn()
             return;
         m_xmlIn.LoadXml(text);
     }
-    OnMonDisplay(MonReceived, monitorText(m_xmlIn));
+    OnMonDisplay(MonRecSend, monitorText(m_xmlIn));
     OnReceived(&m_xmlIn);
 }
 
@@ -489,7 +488,7 @@ void ParseSimClass::ReadSimRec(qint16 &piRecNum)
     const QString text = SimUserInput::current().EditRecord(m_xmlIn.Xml(true, true));
     if (!HasValue(Variant(text)))
         return;
-    OnMonDisplay(MonReceived, GetMaskedXml(text));
+    OnMonDisplay(MonRecSend, GetMaskedXml(text));
     Received(text);
 }
 
@@ -524,7 +523,7 @@ void ParseSimClass::AutoSimStep()
         Variant requestType;
         if (CreateActionXml(m_xmlIn.GetSchemaName(m_schemaIndex), m_xmlIn, true, requestType)) {
             const QString text = m_xmlIn.Xml(true, true);
-            OnMonDisplay(MonReceived, monitorText(m_xmlIn));
+            OnMonDisplay(MonRecSend, monitorText(m_xmlIn));
             Received(text);
         }
     }

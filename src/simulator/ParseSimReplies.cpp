@@ -3,17 +3,18 @@
 // link record.
 #include "simulator/ParseSimClass.h"
 
+#include "monitor/MonLineTags.h"
 #include "actions/ActionNames.h"
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/AmountFormat.h"
 #include "core/CollectionRoutines.h"
 #include "core/EventLoop.h"
 #include "core/RegionalSettings.h"
 #include "core/TimerControl.h"
 #include "monitor/MonHooks.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 #include "simulator/SimUserInput.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include <cmath>
 
@@ -21,7 +22,6 @@ namespace qor {
 
 namespace {
 
-constexpr qint32 MonWarning = 5;
 constexpr qint32 ReqKindDeviceAnswerExpected = 3;
 constexpr qint32 ReqKindIncomingRequest = 7;
 // Pause of the swipe wait between looks at the track box.
@@ -233,7 +233,7 @@ bool ParseSimClass::buildReply(const QString &schemaName, const QStringList &fie
     if (!HasValue(requestType))
         requestType = Variant();
     if (!ensureInSchema(schemaName) || !CreateActionXml(schemaName, m_xmlIn, true, requestType)) {
-        OnMonDisplay(MonWarning, QStringLiteral("Schema: \"") + schemaName
+        OnMonDisplay(MonMessLvl2, QStringLiteral("Schema: \"") + schemaName
                                      + QStringLiteral("\" not defined. Create Reply impossible!"));
         return false;
     }

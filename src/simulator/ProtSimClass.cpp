@@ -1,18 +1,18 @@
 // The simulated block-check framing.
 #include "simulator/ProtSimClass.h"
 
+#include "monitor/MonLineTags.h"
 #include "core/Checksum.h"
 #include "core/ObjPropertyCol.h"
-#include "core/XmlConfigModule.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "xml/XmlConfigModule.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 
 namespace {
 
 const QString ClassName = QStringLiteral("ProtSimClass");
-constexpr qint32 MonMessage = 6;
 constexpr qint32 ResultFramingFailed = 8;
 
 } // namespace
@@ -37,7 +37,7 @@ bool ProtSimClass::Init(ObjPropertyCol &poComm)
         throw RaisedError(Config_InvValue, ClassName + QStringLiteral("/Init"),
                           QStringLiteral("RecMaxLength of ") + protPath + QStringLiteral(" is not a number"));
     m_checkLen = GetChecksumLen(m_checkName);
-    OnMonDisplay(MonMessage, QStringLiteral("Init ProtSimClass-->done"));
+    OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtSimClass-->done"));
     return true;
 }
 

@@ -1,15 +1,15 @@
 // The serial-port transport.
 #include "transports/CommComClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/EventLoop.h"
 #include "core/ObjPropertyCol.h"
 #include "core/TimerControl.h"
 #include "layers/LayerSettings.h"
-#include "layers/LinkStateNames.h"
+#include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "transports/CommPortControl.h"
 
 namespace qor {

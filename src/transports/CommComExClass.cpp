@@ -5,7 +5,7 @@
 #include "core/CommandLine.h"
 #include "layers/LayerSettings.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "transports/Qor5ComExClass.h"
 
 namespace qor {

@@ -1,7 +1,7 @@
 // The file-exchange transport.
 #include "transports/CommFileClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CodePage.h"
 #include "core/CommandLine.h"
 #include "core/EventLoop.h"
@@ -9,7 +9,7 @@
 #include "core/TimerControl.h"
 #include "layers/LayerSettings.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "transports/ExchangeFolder.h"
 
 namespace qor {

@@ -1,14 +1,14 @@
 // The HTTP client transport.
 #include "transports/CommHttpClienClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RecordFields.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
-#include "layers/LinkStateNames.h"
+#include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "transports/PortCredentials.h"
 #include "transports/Qor5ComExHttpClass.h"
 

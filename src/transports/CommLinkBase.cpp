@@ -6,7 +6,7 @@
 #include "core/TimerControl.h"
 #include "layers/LayerSettings.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 #include <exception>
 

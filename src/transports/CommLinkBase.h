@@ -4,7 +4,7 @@
 // window, and the cap of a state by the owner's last request.
 #pragma once
 
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 #include "layers/SendResult.h"
 #include "transports/CommTransport.h"
 

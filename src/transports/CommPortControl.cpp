@@ -3,8 +3,8 @@
 
 #include "core/CodePage.h"
 #include "core/ControlHost.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

@@ -5,8 +5,8 @@
 #include "core/ConfStoreHost.h"
 #include "layers/LayerSettings.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "transports/CommTcpClienClass.h"
 #include "transports/CommTcpServClass.h"
 

@@ -1,14 +1,14 @@
 // The TCP client transport.
 #include "transports/CommTcpClienClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CodePage.h"
 #include "core/EventLoop.h"
 #include "core/TimerControl.h"
 #include "layers/LayerSettings.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "transports/TcpClientSocket.h"
 #include "transports/TcpSettings.h"
 #include "transports/TcpSocketPort.h"

@@ -2,11 +2,11 @@
 #include "transports/CommTcpIdxClass.h"
 
 #include "core/ConfStoreHost.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
-#include "layers/LinkStateNames.h"
+#include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 // The TCP client transport with connect hold.
 #include "transports/CommTcpNpClienClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CodePage.h"
 #include "core/EventLoop.h"
 #include "core/ObjPropertyCol.h"
@@ -9,8 +9,8 @@
 #include "layers/LayerSettings.h"
 #include "layers/QorQueueClass.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "transports/TcpClientSocket.h"
 #include "transports/TcpSettings.h"
 #include "transports/TcpSocketPort.h"

@@ -1,8 +1,8 @@
 // Host window of the TCP servers' sockets.
 #include "transports/CommTcpServForm.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "transports/TcpSocketPort.h"
 
 namespace qor {

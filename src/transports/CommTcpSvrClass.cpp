@@ -5,19 +5,19 @@
 #include "core/CollectionRoutines.h"
 #include "core/HostInfo.h"
 #include "core/ObjPropertyCol.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "layers/CommMainClass.h"
 #include "layers/LayerSettings.h"
-#include "layers/LinkStateNames.h"
+#include "monitor/LinkStateNames.h"
 #include "monitor/Masking.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "transports/CommTcpServForm.h"
 #include "transports/CommTransport.h"
 #include "transports/TcpSettings.h"
 #include "transports/TcpSocketPort.h"
-#include "xml/ActionViews.h"
+#include "actions/ActionViews.h"
 
 namespace qor {
 
@@ -30,7 +30,6 @@ constexpr QChar Eot(u'\x04');
 constexpr qint32 SendWaitMs = 1000;
 constexpr qint32 CloseWaitMs = 1000;
 // Message type of the record lines that may need masking.
-constexpr qint32 MaskedSendType = 8;
 } // namespace
 
 const QString CommTcpSvrClass::EftTypeCode = QStringLiteral("XML_ZMPOS_EFT");
@@ -322,7 +321,7 @@ void CommTcpSvrClass::Send(const QString &Buffer, const Variant &piMsqIdx, bool 
         m_sendComplete = false;
         const QString framed = eft ? Stx + Buffer + Etx : Buffer + Eot;
         m_form->element(index)->sendData(DeviceStringToBytes(framed));
-        const bool mask = moCol && IsMaskNeeded(*moCol, MaskedSendType);
+        const bool mask = moCol && IsMaskNeeded(*moCol, MonRecSend);
         OnMonDisplay(MonRecReceived, ConnectionLabel(index) + (mask ? GetMaskedXml(Buffer) : Buffer));
         if (!WaitUntil([this] { return m_sendComplete; }, SendWaitMs)) {
             m_sendComplete = true;

@@ -1,14 +1,14 @@
 // The shared part of the transports.
 #include "transports/CommTransport.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/ObjPropertyCol.h"
 #include "layers/LayerSettings.h"
-#include "layers/LinkStateNames.h"
+#include "monitor/LinkStateNames.h"
 #include "layers/SendResult.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "transports/TcpSettings.h"
 
 namespace qor {

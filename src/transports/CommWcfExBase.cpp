@@ -1,16 +1,16 @@
 // The shared part of the web-service transports.
 #include "transports/CommWcfExBase.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/ComExVersion.h"
 #include "core/CommandLine.h"
 #include "core/ObjPropertyCol.h"
 #include "layers/LayerSettings.h"
-#include "layers/LinkStateNames.h"
+#include "monitor/LinkStateNames.h"
 #include "layers/SendResult.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "transports/WcfComponent.h"
 
 namespace qor {

@@ -3,11 +3,11 @@
 
 #include "core/SystemInfo.h"
 #include "core/TimerControl.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "transports/PortCredentials.h"
 #include "transports/Qor5ComExWcfClienClass.h"
 

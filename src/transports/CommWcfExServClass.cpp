@@ -4,8 +4,8 @@
 #include "core/SystemInfo.h"
 #include "layers/LayerSettings.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "transports/PortCredentials.h"
 #include "transports/Qor5ComExWcfHostClass.h"
 

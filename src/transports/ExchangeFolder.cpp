@@ -1,8 +1,8 @@
 // Reading and writing the exchange files of the file transport.
 #include "transports/ExchangeFolder.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The peers a listening transport lets in.
 #include "transports/PeerFilter.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QRegularExpression>
 

@@ -1,10 +1,10 @@
 // Credentials in the Port item and other protected transport settings.
 #include "transports/PortCredentials.h"
 
-#include "core/CardDataCrypt.h"
+#include "actions/CardDataCrypt.h"
 #include "core/CryptMethods.h"
 #include "core/RecordFields.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
 
 namespace qor {

@@ -2,8 +2,8 @@
 #include "transports/Qor5ComExClass.h"
 
 #include "core/ComExVersion.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

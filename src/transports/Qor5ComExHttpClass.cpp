@@ -4,8 +4,8 @@
 #include "core/EventLoop.h"
 #include "core/Timer.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "transports/CurlTransfer.h"
 #include "transports/PortCredentials.h"
 

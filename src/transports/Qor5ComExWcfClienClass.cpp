@@ -2,8 +2,8 @@
 #include "transports/Qor5ComExWcfClienClass.h"
 
 #include "layers/CommMainClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "transports/TcpSettings.h"
 
 #include <QNetworkRequest>

@@ -3,8 +3,8 @@
 
 #include "layers/CommMainClass.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QFile>
 #include <QHostInfo>

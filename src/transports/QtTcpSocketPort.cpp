@@ -2,7 +2,7 @@
 #include "transports/QtTcpSocketPort.h"
 
 #include "core/EventLoop.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

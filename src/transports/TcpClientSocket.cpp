@@ -4,8 +4,8 @@
 #include "core/CodePage.h"
 #include "core/CollectionRoutines.h"
 #include "layers/LayerSettings.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "transports/TcpSocketPort.h"
 
 namespace qor {

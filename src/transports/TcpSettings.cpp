@@ -4,8 +4,8 @@
 #include "core/EventLoop.h"
 #include "layers/CommMainClass.h"
 #include "layers/LayerSettings.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "transports/TcpSocketPort.h"
 
 #include <QHostAddress>

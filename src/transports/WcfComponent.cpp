@@ -4,8 +4,8 @@
 #include "core/ComExVersion.h"
 #include "layers/CommMainClass.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "transports/TcpSettings.h"
 
 #include <QTimer>

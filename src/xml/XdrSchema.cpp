@@ -1,8 +1,8 @@
 // Compilation of XDR schemas and validation of documents against them.
 #include "xml/XdrSchema.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlTextCoding.h"
 
 #include <cstring>

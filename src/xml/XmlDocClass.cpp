@@ -1,10 +1,10 @@
 // The XML document class on the pugixml tree.
 #include "xml/XmlDocClass.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/UserPrompt.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlTextCoding.h"
 #include "xml/XmlWriter.h"
 

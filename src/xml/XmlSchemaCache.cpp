@@ -1,8 +1,8 @@
 // The schema cache shared by documents.
 #include "xml/XmlSchemaCache.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 // XSD to XDR conversion of action schemas.
 #include "xml/XsdToXdr.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "xml/XdrSchema.h"
 #include "xml/XmlDocClass.h"
 

@@ -1,8 +1,8 @@
 // Compilation and evaluation of item-list queries.
 #include "xml/XslPattern.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QHash>
 

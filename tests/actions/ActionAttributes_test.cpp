@@ -1,7 +1,8 @@
 #include "actions/ActionAttributes.h"
 #include "core/RegionalSettings.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/VirtualEventLoop.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "actions/ActionTestKit.h"
 #include "support/Printers.h"
 
@@ -12,6 +13,15 @@
 using namespace qor;
 
 namespace {
+
+// The samples read the event loop's clock; this one stands still.
+struct AtWallClock
+{
+    explicit AtWallClock(const QDateTime &wall) : loop(wall), previous(EventLoop::install(&loop)) {}
+    ~AtWallClock() { EventLoop::install(previous); }
+    VirtualEventLoop loop;
+    EventLoop *previous;
+};
 
 ActionValue make(const char *type)
 {
@@ -74,7 +84,9 @@ TEST(GetActionAttrTest, SampleValuesOfTheGetDefaultsRecord)
     ActionValue global = make("Qor_Gbl_Action");
     set(global, "ActionName", Variant(u"GetDefaults"));
     set(global, "RoomNum", Variant(u"999"));
-    const QDate today = QDate::currentDate();
+    // Half an hour before the end of a leap day: tomorrow is in March, and
+    // a year on there is no 29 February.
+    const AtWallClock clock(QDateTime(QDate(2024, 2, 29), QTime(23, 30)));
     const struct
     {
         const char *name;
@@ -96,9 +108,10 @@ TEST(GetActionAttrTest, SampleValuesOfTheGetDefaultsRecord)
         {"InterfaceFamily", u"PB"_qs},
         {"Date", u"(Date)"_qs},
         {"KeyOptions", u"1                   "_qs},
-        {"GuestArrival", today.toString(u"yyMMdd"_qs)},
-        {"GuestDeparture", today.addDays(1).toString(u"yyMMdd"_qs)},
-        {"ExpyDate", QDate(today.year() + 1, today.month(), 1).addDays(today.day() - 1).toString(u"yyMM"_qs)},
+        {"GuestArrival", u"240229"_qs},
+        {"GuestDeparture", u"240301"_qs},
+        {"ExpyDate", u"2503"_qs},
+        {"LocatorExpiry", u"003000"_qs},
     };
     for (const auto &s : samples)
         EXPECT_EQ(attr(global, s.name), Variant(s.sample)) << s.name;

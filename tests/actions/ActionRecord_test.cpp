@@ -2,7 +2,7 @@
 #include "actions/ActionNames.h"
 #include "actions/ActionRecord.h"
 #include "actions/ActionRecordTypes.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 #include "actions/ActionTestKit.h"
 #include "support/Printers.h"
 

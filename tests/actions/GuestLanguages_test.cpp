@@ -1,5 +1,5 @@
 #include "actions/DataTable.h"
-#include "actions/EmbeddedTables.h"
+#include "embedded/GuestLanguageTable.h"
 #include "actions/GuestLanguages.h"
 #include "support/Printers.h"
 

@@ -11,15 +11,15 @@
 #include "controller/QOR5Form.h"
 #include "core/CommandLine.h"
 #include "core/EventLoop.h"
-#include "layers/LinkStateNames.h"
+#include "monitor/LinkStateNames.h"
 #include "monitor/MonClass.h"
 #include "monitor/MonSettings.h"
 #include "monitor/QorErrorClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
-#include "xml/BuiltInSchemas.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "actions/BuiltInSchemas.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

@@ -9,7 +9,7 @@
 
 #include "actions/ActionRecord.h"
 #include "core/CollectionRoutines.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 
 #include <map>
 

@@ -1,7 +1,8 @@
 // The device side's double-posting check on the receive road.
+#include "monitor/MonLineTags.h"
 #include "ControllerRig.h"
 
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ TEST_F(DblPostTest, WithANegativeSizeARepetitionIsOnlyReported)
     EXPECT_TRUE(errors.empty());
     bool reported = false;
     for (const MonLine &m : mon)
-        reported |= m.type == 2 && m.value.toString().startsWith(u"Re-Posting detected");
+        reported |= m.type == MonErrMsg && m.value.toString().startsWith(u"Re-Posting detected");
     EXPECT_TRUE(reported);
 }
 

@@ -1,10 +1,11 @@
 // The link controller's initialisation: the object and its layers come up
 // in their fixed order with the collection's keys, a failing layer opens the
 // editor at its node, and the controller's own settings are read.
+#include "monitor/MonLineTags.h"
 #include "ControllerRig.h"
 
 #include "core/ControlHost.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +188,9 @@ TEST_F(InitTest, StandbyLevelFromTheCommandLine)
 {
     const std::pair<const char *, qint32> cases[] = {
         {"C:\\Qor\\Qor5Config.Xml +M2", 2}, {"C:\\Qor\\Qor5Config.Xml +M7", 1},
-        {"C:\\Qor\\Qor5Config.Xml +M", 0}, {"C:\\Qor\\Qor5Config.Xml", 0}};
+        {"C:\\Qor\\Qor5Config.Xml +M", 0}, {"C:\\Qor\\Qor5Config.Xml", 0},
+        // The level is the number the switch begins with.
+        {"C:\\Qor\\Qor5Config.Xml +M2.0.1", 2}, {"C:\\Qor\\Qor5Config.Xml +M0.5.1", 1}};
     for (const auto &[line, level] : cases) {
         SetCommandLineText(QString::fromLatin1(line));
         ASSERT_TRUE(make());
@@ -206,7 +209,7 @@ TEST_F(InitTest, StartLinesNameTheObjectAndTheProgram)
     std::vector<QString> lines;
     QObject::connect(form.get(), &QOR5Form::monitorLine, form.get(),
                      [&](qint32 type, const Variant &value) {
-                         if (type == 5)
+                         if (type == MonMessLvl2)
                              lines.push_back(value.toString());
                      });
     col.set(QStringLiteral("ObjName"), Variant(QStringLiteral("QOR1")));

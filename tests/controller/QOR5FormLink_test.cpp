@@ -3,7 +3,7 @@
 // clean-up of a falling link.
 #include "ControllerRig.h"
 
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 #include <gtest/gtest.h>
 

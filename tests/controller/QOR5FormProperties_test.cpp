@@ -1,9 +1,10 @@
 // The link controller's small properties, its error display and the PMS
 // configuration values that reach the driver.
+#include "monitor/MonLineTags.h"
 #include "ControllerRig.h"
 
 #include "core/UserPrompt.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ TEST_F(PropertiesTest, AnErrorWithAMessageBoxIsShownWithTheObjectsTitle)
     EXPECT_EQ(prompt.shown[0].text, form->Error()->ErrMsg());
     bool monitorLine = false;
     for (const MonLine &m : mon)
-        monitorLine |= m.type == 2 && m.value.toString() == form->Error()->ErrMsg();
+        monitorLine |= m.type == MonErrMsg && m.value.toString() == form->Error()->ErrMsg();
     EXPECT_TRUE(monitorLine);
 }
 

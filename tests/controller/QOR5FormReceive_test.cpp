@@ -3,7 +3,7 @@
 // the other side.
 #include "ControllerRig.h"
 
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 #include <gtest/gtest.h>
 

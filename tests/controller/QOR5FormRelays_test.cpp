@@ -1,11 +1,12 @@
 // The link controller's relays of its layers' events: transport states into
 // link states, framed records through the receive queue, device records to
 // the framing under the shut-down lock, errors and monitor lines.
+#include "monitor/MonLineTags.h"
 #include "ControllerRig.h"
 
 #include "core/ByteConv.h"
 #include "layers/RecBufferFiles.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -208,12 +209,12 @@ TEST_F(RelayTest, ErrorsAndMonitorLinesOfTheLayersReachTheErrorObjectAndMonitor)
     // Every error is also a monitor line of type 2.
     int errorLines = 0;
     for (const MonLine &m : mon)
-        errorLines += m.type == 2;
+        errorLines += m.type == MonErrMsg;
     EXPECT_EQ(errorLines, 3);
 
     mon.clear();
-    framing().OnMonDisplay(10, Variant::array({Variant(QStringLiteral("frame")), Variant(QStringLiteral("data"))}));
-    driver().OnMonDisplay(6, Variant(QStringLiteral("driver line")));
+    framing().OnMonDisplay(MonRecReceived, Variant::array({Variant(QStringLiteral("frame")), Variant(QStringLiteral("data"))}));
+    driver().OnMonDisplay(MonMessLvl3, Variant(QStringLiteral("driver line")));
     ASSERT_EQ(mon.size(), 2u);
     EXPECT_EQ(mon[0].value.toString(), u"frame");
     EXPECT_EQ(mon[1].value.toString(), u"driver line");

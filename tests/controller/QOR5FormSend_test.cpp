@@ -2,7 +2,7 @@
 // priority order, and the local answers of requests that time out.
 #include "ControllerRig.h"
 
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/AmountFormat.h"
 #include "core/RegionalSettings.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>

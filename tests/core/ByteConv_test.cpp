@@ -1,6 +1,6 @@
 #include "core/ByteConv.h"
 #include "core/CodePage.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 #include "DeviceBytes.h"
 #include "support/Printers.h"
 

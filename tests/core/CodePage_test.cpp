@@ -2,8 +2,8 @@
 #include "core/CodePageTable.h"
 #include "core/UserPrompt.h"
 #include "core/Utf8Decoder.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "DeviceBytes.h"
 #include "support/Printers.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/CredentialCheck.h"
 #include "core/CredentialPrompt.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 
 #include <gtest/gtest.h>
 #include <deque>

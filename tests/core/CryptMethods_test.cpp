@@ -1,8 +1,8 @@
 #include "core/CodePage.h"
 #include "core/CryptKeys.h"
 #include "core/CryptMethods.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "support/Printers.h"
 
 #include "CryptTestEnv.h"

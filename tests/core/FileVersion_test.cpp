@@ -1,6 +1,6 @@
 #include "core/FileVersion.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "core/ControlHost.h"
 #include "core/TimerControl.h"
 #include "core/CollectionRoutines.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 #include "support/VirtualTime.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "core/CupsPrinterSystem.h"
+#include "platform/CupsPrinterSystem.h"
 #include "core/PrinterInfo.h"
 #include "core/WindowHelpers.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QMap>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "core/ChildProcess.h"
 #include "core/ProcessRunner.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "support/VirtualTime.h"
 
 #include <gtest/gtest.h>

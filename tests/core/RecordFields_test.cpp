@@ -1,5 +1,5 @@
 #include "core/RecordFields.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 #include "DeviceBytes.h"
 #include "support/Printers.h"
 

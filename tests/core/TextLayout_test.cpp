@@ -1,6 +1,6 @@
 #include "core/TextLayout.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>

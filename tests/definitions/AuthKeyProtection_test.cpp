@@ -6,7 +6,7 @@
 #include "core/ByteConv.h"
 #include "core/CryptKeys.h"
 #include "core/CryptMethods.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/AuthKeyProtection.h"
 #include "definitions/LinkAuthKeys.h"
 

@@ -5,8 +5,8 @@
 #include "core/DeclarationDefaults.h"
 #include "definitions/CallRecordLayout.h"
 #include "definitions/DriverNodeDefaults.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 using namespace qor;
 using namespace qortest;

@@ -1,7 +1,7 @@
 // Reading catalogue text into the builders' slices.
 #include "definitions/CatalogueData.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // the transport factory and the removal of stale transport nodes.
 #include "DefinitionTestKit.h"
 
-#include "core/CardDataCrypt.h"
+#include "actions/CardDataCrypt.h"
 #include "core/ObjPropertyCol.h"
 #include "definitions/CommDefinitions.h"
 #include "definitions/CredentialPort.h"
@@ -13,8 +13,8 @@
 #include "definitions/TcpTransportItems.h"
 #include "definitions/TransportFactory.h"
 #include "layers/CommMainClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <iostream>
 

@@ -3,7 +3,7 @@
 #include "DefinitionTestKit.h"
 
 #include "core/CryptMethods.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/ConfStoreHost.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/ConfDeclarer.h"
 #include "definitions/ConfRepairSink.h"
 #include "definitions/DefinitionPlatform.h"

@@ -2,7 +2,7 @@
 // messaging drivers, declared on a driver node through the driver factory.
 #include "DefinitionTestKit.h"
 
-#include "core/CardDataCrypt.h"
+#include "actions/CardDataCrypt.h"
 #include "core/CryptMethods.h"
 #include "core/DeclarationDefaults.h"
 #include "core/ObjPropertyCol.h"
@@ -14,8 +14,8 @@
 #include "definitions/ParseDefinitions.h"
 #include "definitions/PaymentDriverOptions.h"
 #include "layers/ParseMainClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 using namespace qor;
 using namespace qortest;

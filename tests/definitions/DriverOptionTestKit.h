@@ -14,7 +14,7 @@
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/ParseDefinitions.h"
 #include "layers/ParseMainClass.h"
-#include "xml/BuiltInSchemas.h"
+#include "actions/BuiltInSchemas.h"
 
 namespace qortest {
 

@@ -14,9 +14,9 @@
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/ParseDefinitions.h"
 #include "layers/ParseMainClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
-#include "xml/BuiltInSchemas.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "actions/BuiltInSchemas.h"
 
 namespace qortest {
 

@@ -3,7 +3,7 @@
 // removal of what the declaration left behind.
 #include "DriverOptionsTestKit.h"
 
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/DriverNodeDefaults.h"
 #include "definitions/DriverTailDefinitions.h"
 

@@ -289,7 +289,7 @@ TEST_F(BuiltCatalogue, KovaDescriptionsKeepTheirForm)
     }
 }
 
-TEST_F(BuiltCatalogue, LayerSpecGroupsOfTheKovaAndCallAccountingTypes)
+TEST_F(BuiltCatalogue, LayerRuleGroupsOfTheKovaAndCallAccountingTypes)
 {
     const struct {
         CatalogueSlice slice;

@@ -3,8 +3,8 @@
 #include "definitions/DriverStems.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "definitions/LayerLists.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <gtest/gtest.h>
 

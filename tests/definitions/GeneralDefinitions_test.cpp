@@ -5,8 +5,8 @@
 #include "core/CryptMethods.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "definitions/GeneralDefinitions.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 using namespace qor;
 using namespace qortest;

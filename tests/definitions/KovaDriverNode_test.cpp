@@ -11,7 +11,7 @@
 #include "definitions/LinkAuthKeys.h"
 #include "definitions/ParseDefinitions.h"
 #include "layers/ParseMainClass.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 using namespace qor;
 using namespace qortest;

@@ -29,16 +29,17 @@ TEST(LayerNames, KnownNamesInTheirFixedOrder)
     EXPECT_EQ(FurtherLayerNames(LayerKind::Comm).last(), QStringLiteral("OCX_SRP"));
 }
 
-struct SpecCase {
-    const char *spec;
+struct RuleCase
+{
+    const char *rule;
     LayerKind kind;
     const char *offered;
 };
 
-TEST(LayerSpec, DefaultAdditionsAndRemovals)
+TEST(LayerRule, DefaultAdditionsAndRemovals)
 {
     const QStringList stdProt = StdLayerNames(LayerKind::Prot);
-    const SpecCase cases[] = {
+    const RuleCase cases[] = {
         {"COM|DEF|-TCP/C", LayerKind::Comm, "COM COMEx FILE FTP TCP TCP/S TCP2"},
         {"TCP|DEF|-COM-COMEx", LayerKind::Comm, "TCP FILE FTP TCP/S TCP/C TCP2"},
         {"TCP|DEF+WCF+WCF/S+WCF/C+HTTP", LayerKind::Comm,
@@ -71,18 +72,17 @@ TEST(LayerSpec, DefaultAdditionsAndRemovals)
         QStringList list{QStringLiteral("stale")};
         QString def;
         const QStringList expected = words(c.offered);
-        EXPECT_EQ(EvalLayerSpec(QString::fromLatin1(c.spec), c.kind, list, def), expected.size() - 1)
-            << c.spec;
-        EXPECT_EQ(list, expected) << c.spec;
-        EXPECT_EQ(def, expected.first()) << c.spec;
+        EXPECT_EQ(EvalLayerRule(QString::fromLatin1(c.rule), c.kind, list, def), expected.size() - 1) << c.rule;
+        EXPECT_EQ(list, expected) << c.rule;
+        EXPECT_EQ(def, expected.first()) << c.rule;
     }
 }
 
-TEST(LayerSpec, StandardSetWithTheDefaultFirst)
+TEST(LayerRule, StandardSetWithTheDefaultFirst)
 {
     QStringList list;
     QString def;
-    ASSERT_EQ(EvalLayerSpec(QStringLiteral("LLC_BMP|DEF+LLC_SLVCDR"), LayerKind::Prot, list, def), 16);
+    ASSERT_EQ(EvalLayerRule(QStringLiteral("LLC_BMP|DEF+LLC_SLVCDR"), LayerKind::Prot, list, def), 16);
     EXPECT_EQ(def, QStringLiteral("LLC_BMP"));
     QStringList expected{QStringLiteral("LLC_BMP")};
     for (const QString &name : StdLayerNames(LayerKind::Prot)) {
@@ -92,20 +92,20 @@ TEST(LayerSpec, StandardSetWithTheDefaultFirst)
     expected.append(QStringLiteral("LLC_SLVCDR"));
     EXPECT_EQ(list, expected);
 
-    ASSERT_EQ(EvalLayerSpec(QStringLiteral("N|ALL"), LayerKind::Prot, list, def), 43);
+    ASSERT_EQ(EvalLayerRule(QStringLiteral("N|ALL"), LayerKind::Prot, list, def), 43);
     EXPECT_EQ(list.first(), QStringLiteral("N"));
     EXPECT_EQ(list.count(QStringLiteral("N")), 1);
 }
 
-TEST(LayerSpec, AnEmptySpecOffersNothingButAnEmptyDefault)
+TEST(LayerRule, AnEmptyRuleOffersNothingButAnEmptyDefault)
 {
     QStringList list{QStringLiteral("stale")};
     QString def = QStringLiteral("stale");
-    EXPECT_EQ(EvalLayerSpec(QString(), LayerKind::Comm, list, def), 0);
+    EXPECT_EQ(EvalLayerRule(QString(), LayerKind::Comm, list, def), 0);
     EXPECT_EQ(list, QStringList{QString()});
     EXPECT_EQ(def, QString());
     // The first offered name takes the element the empty default left.
-    EXPECT_EQ(EvalLayerSpec(QStringLiteral("|COM+FTP"), LayerKind::Comm, list, def), 1);
+    EXPECT_EQ(EvalLayerRule(QStringLiteral("|COM+FTP"), LayerKind::Comm, list, def), 1);
     EXPECT_EQ(list, words("COM FTP"));
 }
 

@@ -3,8 +3,8 @@
 
 #include "core/ObjPropertyCol.h"
 #include "definitions/MonitorDefinitions.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 using namespace qor;
 using namespace qortest;

@@ -4,8 +4,8 @@
 
 #include "core/ObjPropertyCol.h"
 #include "definitions/ObjectDefinitions.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 using namespace qor;
 using namespace qortest;

@@ -11,8 +11,8 @@
 #include "definitions/FktLogoCatalogue.h"
 #include "definitions/ParseDefinitions.h"
 #include "layers/ParseMainClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <iostream>
 

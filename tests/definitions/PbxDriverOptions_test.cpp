@@ -8,8 +8,8 @@
 #include "core/DeclarationDefaults.h"
 #include "definitions/DriverNodeDefaults.h"
 #include "definitions/PbxDriverOptions.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // the list and the step.
 #include "definitions/PbxOptionTable.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QJsonDocument>
 

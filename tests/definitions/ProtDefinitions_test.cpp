@@ -15,8 +15,8 @@
 #include "layers/ProtClass.h"
 #include "layers/ProtHDXClass.h"
 #include "layers/ProtTCPClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
 // Options of the link simulator.
 #include "DriverOptionsTestKit.h"
 
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/FktLogoCatalogue.h"
 
 using namespace qor;

@@ -4,7 +4,7 @@
 
 #include "core/CryptKeys.h"
 #include "core/CryptMethods.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 
 using namespace qor;
 using namespace qortest;

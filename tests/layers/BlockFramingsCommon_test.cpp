@@ -1,6 +1,7 @@
 // What the block framings share, checked for each: the Init line, the timer
 // controls they put on the object's window, strict settings, and an empty
 // record that sends nothing.
+#include "monitor/MonLineTags.h"
 #include "FramingTestSupport.h"
 
 #include "layers/ProtBLKClass.h"
@@ -8,8 +9,8 @@
 #include "layers/ProtBSCClass.h"
 #include "layers/ProtFDXClass.h"
 #include "layers/ProtHDXClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QPointer>
 #include <functional>
@@ -63,7 +64,7 @@ TEST_P(BlockFramingsCommon, InitShowsItsLineAndMakesItsTimers)
 {
     ASSERT_TRUE(layer->Init(rig.col));
     ASSERT_FALSE(rig.sink.mon.empty());
-    EXPECT_EQ(rig.sink.mon.back().type, 6);
+    EXPECT_EQ(rig.sink.mon.back().type, MonMessLvl3);
     EXPECT_EQ(rig.sink.mon.back().value.toString(),
               QStringLiteral("Init ") + QString::fromLatin1(kind->className) + QStringLiteral("-->done"));
     QStringList names = rig.host.controlNames();

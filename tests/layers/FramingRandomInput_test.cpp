@@ -2,6 +2,7 @@
 // seed makes every run the same. Whatever the line carries, the layer must
 // neither crash nor hang, must balance every held delivery with its release,
 // and must take a clean record once the line has been quiet.
+#include "monitor/MonLineTags.h"
 #include "FramingTestSupport.h"
 
 #include "layers/ProtBLKClass.h"
@@ -113,7 +114,7 @@ TEST_P(FramingRandomInput, RandomBytesInRandomSplitsLeaveTheLayerWorking)
     // The random lines did reach the frame handling, not only the noise filter.
     int frames = 0;
     for (const MonLine &m : rig.sink.mon)
-        frames += m.type == 8;
+        frames += m.type == MonRecSend;
     EXPECT_GT(frames, 100) << c.name;
     EXPECT_GT(rig.sink.records().size(), 50) << c.name;
 

@@ -4,10 +4,10 @@
 #include "support/VirtualTime.h"
 
 #include "core/ControlHost.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "layers/KeptLinkRecords.h"
 #include "layers/ProtClass.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 
 #include <QFileInfo>
 

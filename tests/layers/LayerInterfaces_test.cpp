@@ -5,7 +5,7 @@
 #include "layers/CommMainSvrClass.h"
 #include "layers/ParseMainClass.h"
 #include "layers/SendResult.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 #include <QPointer>
 

@@ -1,13 +1,13 @@
 #include "layers/LinkCryptogram.h"
 
-#include "core/CardDataCrypt.h"
-#include "core/XmlConfigModule.h"
-#include "monitor/RaisedError.h"
+#include "actions/CardDataCrypt.h"
+#include "xml/XmlConfigModule.h"
+#include "core/RaisedError.h"
 #include "support/VirtualTime.h"
-#include "xml/ActionViews.h"
-#include "xml/BuiltInSchemas.h"
+#include "actions/ActionViews.h"
+#include "actions/BuiltInSchemas.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 // The BLK framing against a scripted device on virtual time.
+#include "monitor/MonLineTags.h"
 #include "FramingTestSupport.h"
 
 #include "layers/ProtBLKClass.h"
 #include "layers/SendResult.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 using namespace qor;
 using namespace qortest;
@@ -107,7 +108,7 @@ TEST_F(BlkTest, StrayCharactersBeforeTheStartAreShownAndDropped)
 {
     init();
     blk.Received(QStringLiteral("xyz"));
-    EXPECT_EQ(monCount(9), 3);
+    EXPECT_EQ(monCount(MonRecSendRepeat), 3);
     EXPECT_TRUE(rig.sink.records().isEmpty());
 }
 
@@ -122,7 +123,7 @@ TEST_F(BlkTest, PeerThatAnswersNakIsNoHandshake)
     }
     EXPECT_EQ(rig.transport.written.size(), 3);
     EXPECT_TRUE(rig.sink.records().isEmpty());
-    EXPECT_EQ(monCount(9), 3);
+    EXPECT_EQ(monCount(MonRecSendRepeat), 3);
 }
 
 TEST_F(BlkTest, InterbyteDelaySendsCharacterByCharacterAndLetsEventsRun)

@@ -1,12 +1,13 @@
 // The BMP block framing against a scripted device on virtual time.
+#include "monitor/MonLineTags.h"
 #include "FramingTestSupport.h"
 
 #include "monitor/MonHooks.h"
 #include "layers/ProtBMPClass.h"
 #include "layers/SendResult.h"
 #include "monitor/Masking.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 using namespace qor;
 using namespace qortest;
@@ -419,7 +420,7 @@ TEST_F(BmpTest, MaskedMonitorLineCarriesFrameAndData)
     bmp.Received(FrameABC);
     bool masked = false;
     for (const MonLine &m : rig.sink.mon) {
-        if (m.type == 8 && m.value.elements().size() == 2) {
+        if (m.type == MonRecSend && m.value.elements().size() == 2) {
             masked = true;
             EXPECT_EQ(m.value.elements()[0].toString(), FrameABC);
             EXPECT_EQ(m.value.elements()[1].toString(), QStringLiteral("ABC"));

@@ -3,7 +3,7 @@
 
 #include "layers/ProtBSCClass.h"
 #include "layers/SendResult.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 using namespace qor;
 using namespace qortest;

@@ -1,14 +1,15 @@
 // The default character framing on a scripted line, on virtual time.
+#include "monitor/MonLineTags.h"
 #include "support/LayerTestKit.h"
 #include "support/VirtualTime.h"
 
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
 #include "layers/ProtClass.h"
 #include "layers/SendResult.h"
 #include "monitor/MonHooks.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <QPointer>
 
@@ -284,7 +285,7 @@ TEST_F(ProtClassTest, NoiseBeforeARecordIsShownAndDropped)
     EXPECT_EQ(rig.sink.records(), QStringList{QStringLiteral("R1")});
     QString dropped;
     for (const auto &m : rig.sink.mon)
-        if (m.type == 9)
+        if (m.type == MonRecSendRepeat)
             dropped += m.value.toString();
     EXPECT_EQ(dropped, QStringLiteral("xyz"));
 }

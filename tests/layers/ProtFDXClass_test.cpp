@@ -4,7 +4,7 @@
 #include "monitor/MonHooks.h"
 #include "layers/ProtFDXClass.h"
 #include "layers/SendResult.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 using namespace qor;
 using namespace qortest;

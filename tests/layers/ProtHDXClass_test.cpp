@@ -1,10 +1,11 @@
 // The HDX framing against a scripted device on virtual time, with the
 // settings of the MST door-lock type unless a test says otherwise.
+#include "monitor/MonLineTags.h"
 #include "FramingTestSupport.h"
 
 #include "layers/ProtHDXClass.h"
 #include "layers/SendResult.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 using namespace qor;
 using namespace qortest;
@@ -112,7 +113,7 @@ TEST_F(HdxTest, MissingEotIsShownAfterTheEnqTimeOut)
     EXPECT_GE(now(), 5000);
     bool shown = false;
     for (const MonLine &m : rig.sink.mon)
-        shown |= m.type == 9 && m.value.toString() == QStringLiteral("Error: timeout waiting for EOT");
+        shown |= m.type == MonRecSendRepeat && m.value.toString() == QStringLiteral("Error: timeout waiting for EOT");
     EXPECT_TRUE(shown);
     ASSERT_EQ(rig.sink.received.size(), 2u);
 }
@@ -147,7 +148,7 @@ TEST_F(HdxTest, ModeZeroUsesPlainAckAndTakesDleAsStray)
     EXPECT_EQ(writtenHex(), QStringList({"06", "06"}));
     bool stray = false;
     for (const MonLine &m : rig.sink.mon)
-        stray |= m.type == 2 && m.value.toString() == QStringLiteral("received unexpected character");
+        stray |= m.type == MonErrMsg && m.value.toString() == QStringLiteral("received unexpected character");
     EXPECT_TRUE(stray);
 }
 

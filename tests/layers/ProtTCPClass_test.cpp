@@ -1,11 +1,12 @@
 // The TCP framing's length-prefixed records, both ways.
+#include "monitor/MonLineTags.h"
 #include "support/LayerTestKit.h"
 #include "support/VirtualTime.h"
 
 #include "layers/ProtTCPClass.h"
 #include "layers/SendResult.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 using namespace qor;
 using namespace qortest;
@@ -72,7 +73,7 @@ TEST_F(ProtTCPTest, EmptyPayloadIsShownButNotHandedUp)
     prot.Received(Bytes({0, 0}));
     EXPECT_TRUE(rig.sink.received.empty());
     ASSERT_FALSE(rig.sink.mon.empty());
-    EXPECT_EQ(rig.sink.mon.back().type, 8);
+    EXPECT_EQ(rig.sink.mon.back().type, MonRecSend);
     EXPECT_EQ(rig.sink.mon.back().value.toString(), Bytes({0, 0}));
 }
 

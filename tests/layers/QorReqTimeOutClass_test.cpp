@@ -4,7 +4,7 @@
 #include "core/ControlHost.h"
 #include "core/ObjPropertyCol.h"
 #include "layers/QorReqTimeOutClass.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 
 using namespace qor;
 using namespace qortest;

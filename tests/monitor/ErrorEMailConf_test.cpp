@@ -4,7 +4,7 @@
 #include "core/ConfStoreHost.h"
 #include "core/CryptMethods.h"
 #include "core/UserPrompt.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "monitor/ErrorMailer.h"
 #include "monitor/QorEMailModule.h"
 

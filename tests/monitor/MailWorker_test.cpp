@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -56,9 +58,17 @@ TEST(MailWorkerTest, EndsPromptlyWhileAServerHangs)
     QElapsedTimer ending;
     {
         MailWorker worker;
+        // The worker's thread says when the first exchange has begun; the
+        // end is timed only from then on.
+        std::promise<void> started;
+        std::future<void> begun = started.get_future();
+        std::once_flag once;
+        QObject::connect(
+            &worker, &MailWorker::jobStarted, &worker,
+            [&] { std::call_once(once, [&] { started.set_value(); }); }, Qt::DirectConnection);
         worker.deliver(job, [&called](const MailResult &) { called = true; });
         worker.deliver(job, [&called](const MailResult &) { called = true; });
-        QThread::msleep(100);
+        ASSERT_EQ(begun.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         ending.start();
     }
     EXPECT_LT(ending.elapsed(), 5000) << "the hanging exchange is cancelled";

@@ -1,10 +1,10 @@
 #include "monitor/MonClass.h"
 
 #include "core/CollectionRoutines.h"
-#include "layers/LinkStateNames.h"
+#include "monitor/LinkStateNames.h"
 #include "monitor/Masking.h"
 #include "monitor/MonLineTags.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 #include "monitor/MonTestKit.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +30,20 @@ constexpr MonColor kRed{255, 0, 0};
 constexpr MonColor kBlue{0, 0, 255};
 
 const StyleCase kStyleCases[] = {
-    {1, 1, false, kRed, true},           {2, 1, false, kBlack, false},      {3, 1, false, kRed, true},
-    {4, 1, false, kBlack, false},        {5, 2, false, kBlack, false},      {6, 3, false, kBlack, false},
-    {7, 4, false, kBlack, false},        {8, -1, false, kBlue, false},      {9, -1, false, kBlue, false},
-    {10, -1, false, kRed, false},        {11, -1, false, kRed, false},      {12, 3, false, {0, 112, 112}, false},
-    {13, 3, false, {160, 0, 160}, false}, {14, 4, true, {0, 128, 0}, false},
+    {MonErr, 1, false, kRed, true},
+    {MonErrMsg, 1, false, kBlack, false},
+    {MonMessLvl1, 1, false, kRed, true},
+    {MonMessLvl1Plain, 1, false, kBlack, false},
+    {MonMessLvl2, 2, false, kBlack, false},
+    {MonMessLvl3, 3, false, kBlack, false},
+    {MonMessLvl4, 4, false, kBlack, false},
+    {MonRecSend, -1, false, kBlue, false},
+    {MonRecSendRepeat, -1, false, kBlue, false},
+    {MonRecReceived, -1, false, kRed, false},
+    {MonRecReceivedRepeat, -1, false, kRed, false},
+    {MonXmlSend, 3, false, {0, 112, 112}, false},
+    {MonXmlReceived, 3, false, {160, 0, 160}, false},
+    {MonDbAction, 4, true, {0, 128, 0}, false},
 };
 
 class MonLineStyleTest : public MonTest, public ::testing::WithParamInterface<StyleCase>
@@ -66,6 +75,18 @@ TEST_P(MonLineStyleTest, ShownByDetailLevelInItsColour)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryType, MonLineStyleTest, ::testing::ValuesIn(kStyleCases));
+
+TEST_F(MonTest, DetailLevelIsTheNumberTheSettingBeginsWith)
+{
+    settings.monDetail = QStringLiteral("2.5.1");
+    init();
+    qsizetype before = mon.box()->length();
+    mon.Display(MonMessLvl2, QStringLiteral("shown at level 2"));
+    EXPECT_GT(mon.box()->length(), before);
+    before = mon.box()->length();
+    mon.Display(MonMessLvl3, QStringLiteral("needs level 3"));
+    EXPECT_EQ(mon.box()->length(), before);
+}
 
 TEST_F(MonTest, LineIsTimeStampTagAndText)
 {

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MessTypeTag, ReceivedTypes)
 {
     for (qint32 type = -1; type <= 23; ++type)
-        EXPECT_EQ(IsReceivedMessType(type), type == 10 || type == 11 || type == 13) << type;
+        EXPECT_EQ(IsReceivedMessType(type), type == MonRecReceived || type == MonRecReceivedRepeat || type == MonXmlReceived) << type;
 }
 
 struct LogTypeCase

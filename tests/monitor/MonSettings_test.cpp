@@ -2,7 +2,7 @@
 
 #include "core/ConfStoreHost.h"
 #include "core/UserPrompt.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "monitor/MonLineTags.h"
 #include "monitor/MonTestKit.h"
 

@@ -4,6 +4,7 @@
 // server on loopback.
 #include "monitor/QorEMailModule.h"
 
+#include "monitor/MonLineTags.h"
 #include "ScriptedMailTransport.h"
 #include "SmtpTestServer.h"
 #include "core/QtEventLoop.h"
@@ -17,7 +18,7 @@
 #include "monitor/LogArchive.h"
 #include "monitor/MailOwnerForm.h"
 #include "monitor/QorErrorClass.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -435,7 +436,7 @@ TEST_F(EMailTest, SentLineOnlyWhenTheServerTookTheMail)
     ASSERT_EQ(qor1.lines.size(), 2);
     EXPECT_EQ(qor1.lines[0], "Comm_Connect Error not sent as EMail via MS-CDO: Login denied");
     EXPECT_EQ(qor1.lines[1], "Sent Comm_State Error as EMail via MS-CDO/mail.example.org to: ops@example.org");
-    EXPECT_EQ(qor1.types, (QList<qint32>{EMailMonMessType, EMailMonMessType}));
+    EXPECT_EQ(qor1.types, (QList<qint32>{MonMessLvl2, MonMessLvl2}));
 }
 
 TEST_F(EMailTest, MainWindowErrorShowsNoLine)

@@ -4,7 +4,7 @@
 #include "monitor/ErrorMailer.h"
 #include "monitor/ErrorOwnerForm.h"
 #include "monitor/ProgramStop.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "support/Printers.h"
 
 #include <QCoreApplication>

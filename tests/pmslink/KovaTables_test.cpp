@@ -1,6 +1,6 @@
 // The Kova identifier tables both ways and the field reader.
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "pmslink/KovaTables.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 
 #include "core/DateTimeFormat.h"
 #include "core/DayCode.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "pmslink/KovaSchemaText.h"
 #include "pmslink/KovaToAction.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 using namespace qor;
 using namespace qortest;

@@ -9,7 +9,7 @@
 
 #include "core/ObjPropertyCol.h"
 #include "core/Variant.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/LinkAuthKeys.h"
 
 #include <QObject>

@@ -3,9 +3,9 @@
 #include "LinkDriverFixture.h"
 
 #include "core/CryptMethods.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/LinkAuthKeys.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "pmslink/KovaSchemaText.h"
 #include "pmslink/ParseKovaClass.h"
 

@@ -5,10 +5,10 @@
 #include "core/CryptKeys.h"
 #include "core/CryptMethods.h"
 #include "core/RegionalSettings.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "pmslink/ParseXML_LudraClass.h"
 
 #include <QObject>

@@ -1,10 +1,11 @@
 // The simulated transport: it connects to nothing, follows the allowed
 // state at once and ends every sent record at the monitor.
+#include "monitor/MonLineTags.h"
 #include "simulator/SimTestKit.h"
 #include "support/VirtualTime.h"
 
 #include "core/ObjPropertyCol.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "simulator/CommSimClass.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ protected:
 
 TEST_F(CommSimTest, ANewTransportIsOffAndRefusesToSend)
 {
-    EXPECT_EQ(sink.monOf(6), QStringList{QStringLiteral("Init CommSimClass-->done")});
+    EXPECT_EQ(sink.monOf(MonMessLvl3), QStringList{QStringLiteral("Init CommSimClass-->done")});
     qint32 result = 256;
     EXPECT_FALSE(comm.Send(QStringLiteral("<GuestIn/>"), result, QStringLiteral("mon")));
     EXPECT_EQ(result & 1, 1);

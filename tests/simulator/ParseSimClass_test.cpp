@@ -1,11 +1,12 @@
 // The simulated partner's link records, schema sets, injected and automatic
 // records, on virtual time.
+#include "monitor/MonLineTags.h"
 #include "simulator/SimDriverStage.h"
 
 #include "core/DateTimeFormat.h"
 #include "core/DayCode.h"
-#include "monitor/QorErrorModule.h"
-#include "xml/PaymentSchemas.h"
+#include "core/QorErrorModule.h"
+#include "actions/PaymentSchemas.h"
 
 #include <QVersionNumber>
 
@@ -334,7 +335,7 @@ TEST_F(SimDriverTest, PaymentTypesUseThePaymentSchemaSet)
             EXPECT_EQ(out.SchemaItemNum(), expectOut.SchemaItemNum());
             EXPECT_EQ(in.SchemaItemNum(), expectIn.SchemaItemNum());
             EXPECT_EQ(out.GetSchemaNum(QStringLiteral("GuestInSchema_O")) >= 0, !c.payment);
-            EXPECT_TRUE(rec.monOf(6).contains(
+            EXPECT_TRUE(rec.monOf(MonMessLvl3).contains(
                 QStringLiteral("SetSchemaCache: get the Schemas via GetServSchemaDef (maximum Schema definition)")));
         }
     }

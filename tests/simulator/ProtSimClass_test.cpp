@@ -4,8 +4,8 @@
 
 #include "core/Checksum.h"
 #include "core/ObjPropertyCol.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "simulator/ProtSimClass.h"
 
 #include <gtest/gtest.h>

@@ -9,11 +9,11 @@
 
 #include "core/ControlHost.h"
 #include "core/ObjPropertyCol.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "simulator/ParseSimClass.h"
 #include "simulator/SimUserInput.h"
-#include "xml/BuiltInSchemas.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/BuiltInSchemas.h"
+#include "actions/XmlLogicModule.h"
 
 #include <QMap>
 

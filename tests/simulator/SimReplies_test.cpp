@@ -3,7 +3,7 @@
 #include "simulator/SimDriverStage.h"
 
 #include "core/RegionalSettings.h"
-#include "xml/PaymentSchemas.h"
+#include "actions/PaymentSchemas.h"
 
 #include <QDateTime>
 

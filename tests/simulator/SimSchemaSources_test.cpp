@@ -1,5 +1,6 @@
 // Where the simulated partner takes its schemas from: the object's inline
 // schemas, or the set of the interface type it plays; and its registration.
+#include "monitor/MonLineTags.h"
 #include "simulator/SimDriverStage.h"
 
 #include "definitions/DriverFactory.h"
@@ -8,8 +9,8 @@
 #include "definitions/TransportFactory.h"
 #include "layers/CommMainClass.h"
 #include "layers/ProtMainClass.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "pmslink/PmsLinkDrivers.h"
 #include "simulator/CommSimClass.h"
 #include "simulator/ProtSimClass.h"
@@ -101,7 +102,7 @@ TEST_F(SimDriverTest, ThePlayedTypeLendsItsDriversSchemas)
     out.Init(QStringLiteral("N"), true);
     in.Init(QStringLiteral("N"), true);
     driver.SetSchemaCache(&out, &in);
-    EXPECT_TRUE(sink.monOf(6).contains(
+    EXPECT_TRUE(sink.monOf(MonMessLvl3).contains(
         QStringLiteral("SetSchemaCache: get the Schemas via SimFktLogo=\"KOVA\" from \"ParseKovaClass\"")));
     EXPECT_GT(out.SchemaItemNum() + in.SchemaItemNum(), 0);
 }

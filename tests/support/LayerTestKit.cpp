@@ -3,7 +3,7 @@
 
 #include "core/ConfStoreHost.h"
 #include "core/EventLoop.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
 

@@ -1,5 +1,6 @@
 // Entry point of the view tests: a widget application on the offscreen
 // platform.
+#include "platform/PlatformServices.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The tests run on the machine's services, as the program does.
+    qor::InstallPlatformServices();
     qortest::TestEnvironment environment;
     return RUN_ALL_TESTS();
 }

@@ -5,7 +5,7 @@
 #include "core/CodePage.h"
 #include "core/CollectionRoutines.h"
 #include "core/VirtualEventLoop.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "support/Printers.h"
 #include "support/VirtualTime.h"
 #include "core/ComExVersion.h"

@@ -4,7 +4,7 @@
 #include "core/CommandLine.h"
 #include "support/Printers.h"
 #include "core/VirtualEventLoop.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "support/VirtualTime.h"
 #include "transports/CommFileClass.h"
 #include "transports/ExchangeTestKit.h"

@@ -6,7 +6,7 @@
 #include "core/SystemInfo.h"
 #include "core/Timer.h"
 #include "core/VirtualEventLoop.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "support/Printers.h"
 #include "transports/CommFtpClass.h"
 #include "transports/LocalServers.h"

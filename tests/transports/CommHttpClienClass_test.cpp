@@ -5,7 +5,7 @@
 #include "core/CryptMethods.h"
 #include "core/Timer.h"
 #include "core/VirtualEventLoop.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "support/Printers.h"
 #include "transports/CommHttpClienClass.h"
 #include "transports/LocalServers.h"

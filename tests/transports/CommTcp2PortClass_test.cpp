@@ -2,7 +2,7 @@
 // sending, and their two states combined into one.
 #include "TransportTestKit.h"
 
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "transports/CommTcp2PortClass.h"
 #include "transports/CommTcpClienClass.h"
 #include "transports/CommTcpServClass.h"

@@ -3,7 +3,7 @@
 #include "TransportTestKit.h"
 
 #include "core/CodePage.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "transports/CommTcpClienClass.h"
 
 #include <gtest/gtest.h>

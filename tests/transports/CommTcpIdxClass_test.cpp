@@ -3,7 +3,7 @@
 #include "TransportTestKit.h"
 
 #include "core/ConfStoreHost.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "transports/CommTcpIdxClass.h"
 
 #include <gtest/gtest.h>

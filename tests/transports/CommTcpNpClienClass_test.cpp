@@ -3,7 +3,7 @@
 #include "TransportTestKit.h"
 
 #include "layers/QorQueueClass.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "transports/CommTcpNpClienClass.h"
 
 #include <gtest/gtest.h>

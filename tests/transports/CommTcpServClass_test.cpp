@@ -3,8 +3,8 @@
 #include "TransportTestKit.h"
 
 #include "core/CodePage.h"
-#include "layers/LinkStateNames.h"
-#include "monitor/QorErrorModule.h"
+#include "monitor/LinkStateNames.h"
+#include "core/QorErrorModule.h"
 #include "transports/CommTcpServClass.h"
 #include "transports/CommTcpServForm.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/CodePage.h"
 #include "core/HostInfo.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "transports/CommTcpServForm.h"
 #include "transports/CommTcpSvrClass.h"
 

@@ -5,7 +5,7 @@
 #include "TransportTestKit.h"
 
 #include "core/CryptMethods.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "transports/CommWcfExClienClass.h"
 #include "transports/CommWcfExServClass.h"
 #include "transports/Qor5ComExWcfClienClass.h"

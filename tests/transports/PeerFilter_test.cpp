@@ -1,7 +1,7 @@
 // The peers a listening transport lets in: addresses, nets, IPv6, IPv4 seen
 // as mapped IPv6, the open empty list and entries that are no address.
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "transports/PeerFilter.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // values found in the configuration file are enciphered there on reading,
 // enciphered ones are read back in plain text, and the shown form masks them.
 #include "core/CryptMethods.h"
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 #include "support/Printers.h"
 #include "transports/PortCredentials.h"

@@ -4,7 +4,7 @@
 #include "TransportTestKit.h"
 
 #include "core/CodePage.h"
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 #include "transports/CommTcpClienClass.h"
 #include "transports/CommTcpNpClienClass.h"
 #include "transports/CommTcpServClass.h"

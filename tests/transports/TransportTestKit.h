@@ -4,6 +4,7 @@
 // object's collection, window, settings and a virtual clock.
 #pragma once
 
+#include "monitor/MonLineTags.h"
 #include "support/LayerTestKit.h"
 
 #include "core/ControlHost.h"
@@ -12,7 +13,7 @@
 #include "core/VirtualEventLoop.h"
 #include "layers/CommMainClass.h"
 #include "layers/CommMainSvrClass.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 #include "transports/TcpSocketPort.h"
 
 #include <QHash>
@@ -201,7 +202,7 @@ public:
     {
         QList<qint32> out;
         for (const MonLine &m : mon)
-            if (m.type == 15)
+            if (m.type == qor::MonCommState)
                 out << qint32(m.value.integerValue());
         return out;
     }

@@ -1,7 +1,7 @@
 // Action documents validated against the built-in schema set loaded into the
 // caches of a driver's two documents.
-#include "xml/BuiltInSchemas.h"
-#include "xml/PaymentSchemas.h"
+#include "actions/BuiltInSchemas.h"
+#include "actions/PaymentSchemas.h"
 #include "xml/XmlDocClass.h"
 
 #include <gtest/gtest.h>

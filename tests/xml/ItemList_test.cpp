@@ -1,7 +1,7 @@
 // The item list: queries in the forms that the program writes, the cursor
 // that walks repeated elements, reading and writing items, and removal.
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "support/Printers.h"
 #include "xml/XmlDocClass.h"
 #include "xml/XslPattern.h"

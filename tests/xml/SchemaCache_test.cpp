@@ -2,8 +2,8 @@
 // is loaded (closed models, required attributes, defaults, child elements),
 // validation on demand, shared caches and the schema queries and edits.
 #include "core/UserPrompt.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "support/Printers.h"
 #include "xml/XmlDocClass.h"
 

@@ -2,7 +2,7 @@
 // handed to its schema cache, and the declarations read back from a text.
 #pragma once
 
-#include "xml/BuiltInSchemas.h"
+#include "actions/BuiltInSchemas.h"
 
 #include <QList>
 #include <QRegularExpression>

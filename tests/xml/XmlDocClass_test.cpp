@@ -1,8 +1,8 @@
 // The document class: creating, loading and writing documents, attribute
 // coding, the current item and kept nodes, and the selection left after a
 // failed load.
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "support/Printers.h"
 #include "xml/XmlDocClass.h"
 #include "xml/XmlTextCoding.h"

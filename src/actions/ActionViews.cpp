@@ -1,14 +1,14 @@
 // Masked and card-data views of actions. The masking itself is that of the
 // monitor's action-text masking, so that a monitor line and a view of the
 // same action are masked alike.
-#include "xml/ActionViews.h"
+#include "actions/ActionViews.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "monitor/ActionTextMasking.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include <QRegularExpression>
 

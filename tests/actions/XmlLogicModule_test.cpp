@@ -1,14 +1,14 @@
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include "actions/ActionAttributes.h"
 #include "actions/ActionTestKit.h"
 #include "core/RegionalSettings.h"
 #include "core/Utf8Decoder.h"
-#include "core/XmlConfigModule.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "xml/XmlConfigModule.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "support/VirtualTime.h"
-#include "xml/BuiltInSchemas.h"
+#include "actions/BuiltInSchemas.h"
 #include "xml/XmlDocClass.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // Card fields of card actions and protected configuration values through the
 // one enciphering path of the crypt methods.
-#include "core/CardDataCrypt.h"
+#include "actions/CardDataCrypt.h"
 
 #include "actions/ActionRecord.h"
-#include "actions/ValueTests.h"
-#include "core/XmlConfigModule.h"
+#include "core/ValueTests.h"
+#include "xml/XmlConfigModule.h"
 #include "monitor/ActionTextMasking.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
 
 namespace qor {

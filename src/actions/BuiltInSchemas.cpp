@@ -1,10 +1,10 @@
 // The built-in schema set, generated from the action record table: lines of
 // the table with the same schema name form one schema, one element type a
 // line, the action's own element type last.
-#include "xml/BuiltInSchemas.h"
+#include "actions/BuiltInSchemas.h"
 
 #include "actions/ActionRecordTypes.h"
-#include "xml/PaymentSchemas.h"
+#include "actions/PaymentSchemas.h"
 
 namespace qor {
 

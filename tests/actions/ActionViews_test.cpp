@@ -1,11 +1,11 @@
-#include "xml/ActionViews.h"
+#include "actions/ActionViews.h"
 
 #include "actions/ActionTestKit.h"
 #include "monitor/ActionTextMasking.h"
-#include "monitor/RaisedError.h"
-#include "xml/BuiltInSchemas.h"
+#include "core/RaisedError.h"
+#include "actions/BuiltInSchemas.h"
 #include "xml/XmlDocClass.h"
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Name table of the error numbers.
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // Value tests and flag words.
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <cmath>
 
@@ -125,6 +125,30 @@ qint32 ClearFlag(qint32 word, qint32 bits)
 bool IsFlagSet(qint32 word, qint32 bits)
 {
     return (word & bits) != 0;
+}
+
+double LeadingNumber(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    QString number;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        number += text[i++];
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= u'0' && text[i] <= u'9') {
+            number += text[i];
+        } else if (text[i] == u'.' && !point) {
+            point = true;
+            number += u'.';
+        } else {
+            break;
+        }
+    }
+    bool ok = false;
+    const double v = number.toDouble(&ok);
+    return ok ? v : 0.0;
 }
 
 } // namespace qor

@@ -1,11 +1,11 @@
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 
 #include "core/CommandLine.h"
 #include "core/ConfStoreHost.h"
 #include "core/ObjPropertyCol.h"
 #include "core/UserPrompt.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
 
 #include <QCoreApplication>

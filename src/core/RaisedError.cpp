@@ -1,7 +1,7 @@
 // Numbered errors raised and passed up the chain of calls.
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 
-#include "monitor/QorErrorModule.h"
+#include "core/QorErrorModule.h"
 
 namespace qor {
 

@@ -1,11 +1,11 @@
-#include "core/CardDataCrypt.h"
+#include "actions/CardDataCrypt.h"
 
 #include "actions/ActionRecord.h"
 #include "actions/ActionTestKit.h"
 #include "core/CryptKeys.h"
-#include "core/XmlConfigModule.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "xml/XmlConfigModule.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
 
 #include <gtest/gtest.h>

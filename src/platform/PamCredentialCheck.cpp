@@ -1,9 +1,9 @@
 // The PAM conversation: the user name for echoed prompts, the password for
 // hidden ones; the password copy is wiped once the check is over.
-#include "core/PamCredentialCheck.h"
+#include "platform/PamCredentialCheck.h"
 
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 
 #include <security/pam_appl.h>
 

@@ -1,5 +1,5 @@
 // State and event texts.
-#include "layers/LinkStateNames.h"
+#include "monitor/LinkStateNames.h"
 
 #include <cmath>
 #include <optional>

@@ -33,4 +33,9 @@ qint32 ClearFlag(qint32 word, qint32 bits);
 // True when any of the bits is set.
 bool IsFlagSet(qint32 word, qint32 bits);
 
+// The number a text begins with, as the configuration's number items and
+// command-line switches are read: white space skipped, a sign, digits and
+// one decimal point ("1.2.3" is 1.2, "12 s" is 12); 0 without one.
+double LeadingNumber(QStringView text);
+
 } // namespace qor

@@ -1,5 +1,5 @@
 // Printer queries through the CUPS library.
-#include "core/CupsPrinterSystem.h"
+#include "platform/CupsPrinterSystem.h"
 
 #include <cups/cups.h>
 

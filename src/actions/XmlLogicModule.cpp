@@ -1,17 +1,17 @@
 // Action documents from action records and back, empty documents of a
 // schema, link documents, record date and time texts.
-#include "xml/XmlLogicModule.h"
+#include "actions/XmlLogicModule.h"
 
 #include "actions/ActionAttributes.h"
 #include "actions/ActionNames.h"
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/DateTimeFormat.h"
 #include "core/EventLoop.h"
 #include "core/RegionalSettings.h"
 #include "core/Utf8Decoder.h"
-#include "core/XmlConfigModule.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "xml/XmlConfigModule.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
 
 #include <QStringList>

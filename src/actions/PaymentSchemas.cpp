@@ -1,9 +1,9 @@
 // The payment schema set and the XDR text builders.
-#include "xml/PaymentSchemas.h"
+#include "actions/PaymentSchemas.h"
 
 #include "actions/DataTable.h"
-#include "actions/EmbeddedTables.h"
-#include "monitor/RaisedError.h"
+#include "embedded/PaymentSchemaTable.h"
+#include "core/RaisedError.h"
 
 #include <QStringList>
 

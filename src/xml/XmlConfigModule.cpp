@@ -1,15 +1,15 @@
 // The configuration store on the process's one configuration document.
-#include "core/XmlConfigModule.h"
+#include "xml/XmlConfigModule.h"
 
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/CodePage.h"
 #include "core/CommandLine.h"
 #include "core/ConfStoreHost.h"
 #include "core/FileNames.h"
 #include "core/ObjPropertyCol.h"
 #include "core/UserPrompt.h"
-#include "monitor/QorErrorModule.h"
-#include "monitor/RaisedError.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // State and event texts, and the record-buffer files.
-#include "layers/LinkStateNames.h"
+#include "monitor/LinkStateNames.h"
 #include "layers/RecBufferFiles.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 #include "support/Printers.h"
-#include "xml/BuiltInSchemas.h"
-#include "xml/PaymentSchemas.h"
+#include "actions/BuiltInSchemas.h"
+#include "actions/PaymentSchemas.h"
 #include "xml/SchemaTestKit.h"
 
 #include <QSet>

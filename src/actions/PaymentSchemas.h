@@ -3,7 +3,7 @@
 // XDR text builders it is made with. Every attribute of the set is optional.
 #pragma once
 
-#include "xml/BuiltInSchemas.h"
+#include "actions/BuiltInSchemas.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "actions/ValueTests.h"
+#include "core/ValueTests.h"
 #include "core/RegionalSettings.h"
-#include "monitor/RaisedError.h"
+#include "core/RaisedError.h"
 #include "support/Printers.h"
 
 #include <QObject>
@@ -200,4 +200,13 @@ TEST(VariantKinds, StringLiteralIsText)
     EXPECT_EQ(v.kind(), Variant::Kind::Text);
     EXPECT_EQ(v.toString(), QStringLiteral("abc"));
 }
+TEST(ValueTests, LeadingNumberReadsUpToTheSecondPoint)
+{
+    const std::pair<const char *, double> cases[]
+        = {{"1.2.3", 1.2}, {" 12 s", 12}, {"\t-3.5x", -3.5}, {"+.5", 0.5}, {"5.", 5},
+           {"", 0},        {"-", 0},      {"abc", 0},        {"2e3", 2},   {"007", 7}};
+    for (const auto &[text, value] : cases)
+        EXPECT_DOUBLE_EQ(LeadingNumber(QString::fromLatin1(text)), value) << text;
+}
+
 } // namespace

@@ -1,7 +1,7 @@
 #include "actions/ActionNames.h"
 #include "actions/ActionRecordTypes.h"
 #include "support/Printers.h"
-#include "xml/BuiltInSchemas.h"
+#include "actions/BuiltInSchemas.h"
 #include "xml/SchemaTestKit.h"
 
 #include <QSet>
