@@ -15,8 +15,6 @@ using namespace qortest;
 
 namespace {
 
-constexpr qint32 MonCommState = 15;
-constexpr qint32 MonSent = 10;
 
 class CommSimTest : public VirtualTimeTest
 {
@@ -72,7 +70,7 @@ TEST_F(CommSimTest, SyncTakesTheRecordToTheMonitorOnly)
     qint32 result = 256;
     EXPECT_TRUE(comm.Send(QStringLiteral("<GuestIn RoomNum=\"1\"/>"), result, QStringLiteral("shown")));
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(sink.monOf(MonSent), QStringList{QStringLiteral("shown")});
+    EXPECT_EQ(sink.monOf(MonRecReceived), QStringList{QStringLiteral("shown")});
     ASSERT_EQ(sink.sent.size(), 1u);
     EXPECT_TRUE(sink.errors.empty());
     loop.advance(10000);

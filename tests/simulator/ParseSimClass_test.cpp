@@ -15,7 +15,6 @@ using namespace qortest;
 
 namespace {
 
-constexpr qint32 MonReceived = 8;
 
 TEST_F(SimDriverTest, DeviceSideAnswersLinkStartWithDescriptionSchemasAndAlive)
 {
@@ -42,7 +41,7 @@ TEST_F(SimDriverTest, DeviceSideAnswersLinkStartWithDescriptionSchemasAndAlive)
     // The in-document's schemas come first, then the out-document's.
     EXPECT_TRUE(sink.received.at(1).contains(in.GetSchemaName(0)));
     EXPECT_TRUE(sink.received.at(1 + in.SchemaItemNum()).contains(out.GetSchemaName(0)));
-    EXPECT_EQ(sink.monOf(MonReceived).size(), roots.size());
+    EXPECT_EQ(sink.monOf(MonRecSend).size(), roots.size());
 }
 
 TEST_F(SimDriverTest, KovaDayCodeTypesAnnounceTheDayCode)

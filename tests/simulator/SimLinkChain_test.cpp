@@ -1,6 +1,7 @@
 // A simulated object's three layers wired as the link controller wires
 // them: what the driver passes down ends at the transport's monitor line,
 // with card data masked.
+#include "monitor/MonLineTags.h"
 #include "simulator/SimDriverStage.h"
 
 #include "simulator/CommSimClass.h"
@@ -11,7 +12,6 @@ using namespace qortest;
 
 namespace {
 
-constexpr qint32 MonSent = 10;
 
 // The driver's side of the controller: every record goes to the framing.
 class ForwardingDriverSink : public RecordingDriverSink
@@ -70,7 +70,7 @@ TEST_F(SimChainTest, CardDataReachesTheMonitorMasked)
                 result);
     ASSERT_EQ(commSink.sent.size(), 1u);
     EXPECT_TRUE(commSink.sent[0].buffer.contains(card));
-    const QStringList lines = commSink.monOf(MonSent);
+    const QStringList lines = commSink.monOf(MonRecReceived);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_FALSE(lines[0].isEmpty());
     EXPECT_FALSE(lines[0].contains(card));
@@ -88,7 +88,7 @@ TEST_F(SimChainTest, ARecordWithoutCardDataIsShownFramed)
     wire();
     qint32 result = 256;
     driver.Send(linkRecord(QStringLiteral("LinkAlive")), result);
-    const QStringList lines = commSink.monOf(MonSent);
+    const QStringList lines = commSink.monOf(MonRecReceived);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("<LinkAlive")));
     EXPECT_EQ(lines[0], commSink.sent[0].buffer);

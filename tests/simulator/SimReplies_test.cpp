@@ -1,5 +1,6 @@
 // The simulated partner's replies to requests, its data resynchronisation
 // and its card swipe.
+#include "monitor/MonLineTags.h"
 #include "simulator/SimDriverStage.h"
 
 #include "core/RegionalSettings.h"
@@ -14,7 +15,6 @@ using namespace qortest;
 
 namespace {
 
-constexpr qint32 MonWarning = 5;
 
 // A swipe window whose track box shows a scripted text per look; the last
 // text stays.
@@ -106,7 +106,7 @@ TEST_F(SimDriverTest, AReplyWithoutSchemaIsReportedAndNotSent)
     driver.XmlIn()->ClearSchemaCache(QStringLiteral("x-schema:KeyAnswerSchema_I"));
     send(QStringLiteral("<KeyDelete xmlns=\"x-schema:KeyDeleteSchema_O\" WSNum=\"1\" RoomNum=\"101\"/>"));
     EXPECT_TRUE(sink.received.isEmpty());
-    EXPECT_EQ(sink.monOf(MonWarning),
+    EXPECT_EQ(sink.monOf(MonMessLvl2),
               QStringList{QStringLiteral("Schema: \"KeyAnswerSchema_I\" not defined. Create Reply impossible!")});
     EXPECT_TRUE(sink.errors.empty());
 }
@@ -128,7 +128,7 @@ TEST_F(SimDriverTest, GuestMovesGetARoomAssignmentOnlyWithEquipmentStatus)
     driver.XmlIn()->ClearSchemaCache(QStringLiteral("x-schema:RoomAssignmentSchema_I"));
     send(guestIn.arg(QStringLiteral("EquipmentStatus=\"1\"")));
     EXPECT_TRUE(sink.received.isEmpty());
-    EXPECT_TRUE(sink.monOf(MonWarning).isEmpty());
+    EXPECT_TRUE(sink.monOf(MonMessLvl2).isEmpty());
 }
 
 TEST_F(SimEftTest, ACurrencyReplyConvertsTheTotal)
