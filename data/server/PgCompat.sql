@@ -60,7 +60,7 @@ CREATE OR REPLACE FUNCTION qor_compat.ts_minus_days(timestamp, numeric) RETURNS 
   LANGUAGE sql IMMUTABLE AS $$ SELECT $1 - pg_catalog.make_interval(secs => ($2 * 86400)::double precision) $$
 ;
 CREATE OR REPLACE FUNCTION qor_compat.ts_diff_days(timestamp, timestamp) RETURNS numeric
-  LANGUAGE sql IMMUTABLE AS $$ SELECT (pg_catalog.date_part('epoch', $1 - $2) / 86400)::numeric $$
+  LANGUAGE sql IMMUTABLE AS $$ SELECT (pg_catalog.date_part('epoch', $1 OPERATOR(pg_catalog.-) $2) / 86400)::numeric $$
 ;
 CREATE OR REPLACE VIEW qor_compat.col AS
   SELECT pg_catalog.upper(table_name::text) AS tname, pg_catalog.upper(column_name::text) AS cname,

@@ -219,7 +219,8 @@ bool PmsDatabase::prepareSqlite()
 
 bool PmsDatabase::preparePostgres()
 {
-    if (!exec(QStringLiteral("SELECT pg_advisory_lock(") + QLatin1String(CompatLockKey) + u')', {}, nullptr))
+    if (!exec(QStringLiteral("SET client_min_messages TO warning"), {}, nullptr)
+        || !exec(QStringLiteral("SELECT pg_advisory_lock(") + QLatin1String(CompatLockKey) + u')', {}, nullptr))
         return false;
     bool ok = true;
     for (const QString &statement :
