@@ -443,8 +443,22 @@ bool PmsDatabase::runTranslated(const TranslatedSql &sql, const QList<SqlParam> 
         }
         values.append(found->value);
     }
-    if (!exec(sql.text, values, &result))
+    // Inside a transaction a failed statement undoes only itself, as in the
+    // PMS dialect; PostgreSQL would abort the whole transaction.
+    const bool guard = m_backend == SqlBackend::Postgres && m_depth > 0;
+    if (guard && !exec(QStringLiteral("SAVEPOINT qor_statement"), {}, nullptr))
         return false;
+    if (!exec(sql.text, values, &result)) {
+        if (guard) {
+            const QString code = m_errorCode;
+            const QString error = m_error;
+            exec(QStringLiteral("ROLLBACK TO SAVEPOINT qor_statement"), {}, nullptr);
+            fail(code, error);
+        }
+        return false;
+    }
+    if (guard)
+        exec(QStringLiteral("RELEASE SAVEPOINT qor_statement"), {}, nullptr);
     if (startsWithWord(sql.text, "CREATE") || startsWithWord(sql.text, "DROP") || startsWithWord(sql.text, "ALTER")) {
         m_columns.clear();
         if (startsWithWord(sql.text, "CREATE TABLE"))

@@ -39,7 +39,7 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());
     show("Transports", transports);
-    for (const char *name : {"TCP/S", "COM", "FILE", "FTP", "HTTP", "SIM"})
+    for (const char *name : {"TCP/S", "COM", "FILE", "FTP", "HTTP", "SIM", "DBS"})
         EXPECT_FALSE(transports.contains(QString::fromLatin1(name))) << name;
 }
 
