@@ -13,10 +13,13 @@
 #include "monitor/RaisedError.h"
 #include "server/CommDbsGlobalClass.h"
 #include "server/DbsGlobalStatus.h"
+#include "server/DbsTexts.h"
 #include "server/DbsResultSet.h"
 #include "server/DbsServer.h"
 #include "server/PmsComponentVersions.h"
 #include "server/PmsMisc.h"
+#include "server/PmsPostings.h"
+#include "server/PmsQorAction.h"
 
 namespace qor {
 
@@ -30,13 +33,12 @@ const char *const InfoKeys[] = {"MorQorActionInfo", "MorDatabaseInfo", "MorPosti
 
 QString typeName(const QObject *object)
 {
-    return object ? QString::fromLatin1(object->metaObject()->className()).section(QStringLiteral("::"), -1)
-                  : QStringLiteral("Nothing");
+    return DbsTypeName(object);
 }
 
 QString quoted(const QString &text)
 {
-    return u'"' + text + u'"';
+    return DbsQuoted(text);
 }
 
 // Parameters whose values the monitor never shows: card data and secrets.
@@ -263,20 +265,20 @@ void CommDbsClass::allowSteps(qint16 state)
     }
     if (state < CommOff || !moGlobalDbs || moGlobalDbs->State() == CommOff)
         return;
-    if (!moPostings) {
-        moPostings = new QObject(this);
-        moPostings->setObjectName(QStringLiteral("MorPostings"));
-    }
-    if (!moQorAction) {
-        moQorAction = new QObject(this);
-        moQorAction->setObjectName(QStringLiteral("MorQorAction"));
-    }
+    if (!moPostings)
+        moPostings = new PmsPostings(this);
+    if (!moQorAction)
+        moQorAction = new PmsQorAction(this);
     if (!moMisc)
         moMisc = new PmsMisc(this);
     delete m_slots[0];
     m_slots[0] = new DbsResultSet(this);
     if (!moGlobalStatus || moGlobalStatus->Debug(mvDbsDebugMode) != 0)
         dbFailure(moGlobalStatus);
+    if (moPostings->Init(moGlobalStatus) != 0)
+        dbFailure(moPostings);
+    if (moQorAction->Init(moGlobalStatus) != 0)
+        dbFailure(moQorAction);
     if (moMisc->Init(moDbsServer, moGlobalStatus) != 0)
         dbFailure(moMisc);
     if (GetDbsState() != CommSync)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "layers/CommMainClass.h"
+#include "server/CommDbsGlobalClass.h"
 #include "server/DbsResultSet.h"
 
 #include <QList>
@@ -12,11 +13,16 @@
 
 namespace qor {
 
-class CommDbsGlobalClass;
-class DbsGlobalStatus;
 
-class DbsServer;
 class PmsMisc;
+class PmsPostings;
+class PmsQorAction;
+class ActionRecord;
+struct DbPostingRecord;
+
+// Copies element index of a results list into target when the list has
+// it and, with onlyWithValue, the element has a value.
+bool GetResultItem(const QList<Variant> &results, qint32 index, Variant &target, bool onlyWithValue);
 
 class CommDbsClass : public CommMainClass
 {
@@ -47,6 +53,17 @@ public:
     bool FirstRec(qint32 piQueryIdx = 0);
     qint32 RecCount(qint32 piQueryIdx = 0);
 
+    // Books one posting line through the posting component, choosing its
+    // member by the kind of posting and the component's installed version.
+    bool PostSimple(DbPostingRecord &poDb, qint32 piDbIdx, ActionRecord &poQor);
+    // Hands an action of the global record to the action component (or, for
+    // a check detail, to the posting component) and writes the answer back.
+    bool MorAction(ActionRecord &poQorAction, qint32 piRcvType, qint32 piMsgType, Variant &psMsgTxtReply,
+                   Variant &piYmesIdReply, Variant &piIcfgId);
+
+    PmsPostings *postings() const { return moPostings; }
+    PmsQorAction *qorAction() const { return moQorAction; }
+
     qsizetype slotCount() const { return m_slots.size(); }
     bool slotTaken(qint32 index) const { return index >= 0 && index < m_slots.size() && m_slots.at(index); }
 
@@ -75,8 +92,8 @@ private:
     QPointer<DbsServer> moDbsServer;
     QPointer<DbsGlobalStatus> moGlobalStatus;
     PmsMisc *moMisc = nullptr;
-    QObject *moPostings = nullptr;
-    QObject *moQorAction = nullptr;
+    PmsPostings *moPostings = nullptr;
+    PmsQorAction *moQorAction = nullptr;
     qint32 mlQorNum = 0;
     Variant mvXcedId;
     Variant mvLoginName;

@@ -5,15 +5,15 @@
 #pragma once
 
 #include "layers/CommMainClass.h"
+#include "server/DbsError.h"
+#include "server/DbsGlobalStatus.h"
+#include "server/DbsServer.h"
 
 #include <QObject>
 #include <QPointer>
 
 namespace qor {
 
-class DbsError;
-class DbsGlobalStatus;
-class DbsServer;
 
 class CommDbsGlobalClass : public QObject
 {

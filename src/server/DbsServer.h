@@ -42,6 +42,8 @@ public:
                           DbsResultSet *&resultSet);
 
     PmsDatabase &database() { return m_db; }
+    // Hands the database's last failure to the error object; returns 1.
+    qint32 noteFailure() { return failedDb(); }
 
 private:
     qint32 failed(const QString &code, const QString &text);

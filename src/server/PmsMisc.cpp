@@ -22,12 +22,17 @@ qint32 PmsMisc::NextId(const QString &table, Variant &id)
     id = Variant();
     if (!m_server)
         return 1;
+    return NextId(m_server->database(), table, id) == 0 ? 0 : m_server->noteFailure();
+}
+
+qint32 PmsMisc::NextId(PmsDatabase &db, const QString &table, Variant &id)
+{
+    id = Variant();
     // The table name becomes part of a statement: only a plain name passes.
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,29}$"));
     const QString name = table.toUpper();
     if (!plainName.match(name).hasMatch())
         return 1;
-    PmsDatabase &db = m_server->database();
     if (!db.begin())
         return 1;
     SqlResult seq;

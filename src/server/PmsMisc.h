@@ -10,6 +10,7 @@
 namespace qor {
 
 class DbsGlobalStatus;
+class PmsDatabase;
 class DbsServer;
 
 class PmsMisc : public QObject
@@ -20,6 +21,8 @@ public:
 
     qint32 Init(DbsServer *server, DbsGlobalStatus *globalStatus);
     qint32 NextId(const QString &table, Variant &id);
+    // The same on a database directly.
+    static qint32 NextId(PmsDatabase &db, const QString &table, Variant &id);
 
 private:
     QPointer<DbsServer> m_server;
