@@ -100,7 +100,7 @@ qint32 DbsServer::ExecuteWithValue(const QString &statement, const Variant &valu
 {
     TranslatedSql sql;
     try {
-        sql = SqlTranslator(m_db.backend()).translate(statement);
+        sql = m_db.translate(statement);
     } catch (const SqlTranslateError &e) {
         return failed(QString(), e.message());
     }

@@ -415,13 +415,18 @@ bool PmsDatabase::run(const QString &statement, const QList<SqlParam> &params, S
 {
     TranslatedSql sql;
     try {
-        sql = SqlTranslator(m_backend, [this](const QString &t, const QString &c) { return hasColumn(t, c); })
-                  .translate(statement);
+        sql = translate(statement);
     } catch (const SqlTranslateError &error) {
         fail(QString(), error.message());
         return false;
     }
     return runTranslated(sql, params, result);
+}
+
+TranslatedSql PmsDatabase::translate(const QString &statement)
+{
+    return SqlTranslator(m_backend, [this](const QString &t, const QString &c) { return hasColumn(t, c); })
+        .translate(statement);
 }
 
 bool PmsDatabase::runTranslated(const TranslatedSql &sql, const QList<SqlParam> &params, SqlResult &result)

@@ -74,6 +74,10 @@ public:
     bool run(const QString &statement, const QList<SqlParam> &params, SqlResult &result);
     bool run(const QString &statement, SqlResult &result) { return run(statement, {}, result); }
 
+    // The statement as this backend runs it (with this database's column
+    // catalogue for outer joins); throws SqlTranslateError.
+    TranslatedSql translate(const QString &statement);
+
     // Nested transaction scope: the outermost begin starts the transaction
     // and its commit ends it; a roll-back at any depth rolls everything back.
     bool begin();
