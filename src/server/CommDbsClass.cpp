@@ -482,7 +482,9 @@ Variant CommDbsClass::ReadField(const Variant &psField, qint32 piQueryIdx)
             value = QString();
             throw RaisedError(DataBase_Global, QStringLiteral("DbsResultSet"), morErr());
         }
-        show(MonDbAction, QStringLiteral("ReadField: ") + field + QStringLiteral(" = ") + quoted(value.toString()) +
+        // Card data and secrets read from the database are not shown.
+        const QString shown = isSecretParam(field) ? QStringLiteral("****") : value.toString();
+        show(MonDbAction, QStringLiteral("ReadField: ") + field + QStringLiteral(" = ") + quoted(shown) +
                               QStringLiteral(" (") + valueTypeName(value) + u')');
     } catch (const RaisedError &error) {
         report(error.number(), QStringLiteral("CommDbs/ReadField/") + error.source(),
@@ -576,6 +578,20 @@ qint32 CommDbsClass::RecCount(qint32 piQueryIdx)
     DbsResultSet *set = m_slots.value(piQueryIdx);
     qint32 count = 0;
     return set && set->RecordCount(count) == 0 ? count : 0;
+}
+
+bool CommDbsClass::ReadStream(const QString &psQuery, QString &psBuffer)
+{
+    QString statement = psQuery;
+    qint32 type = AddQuery;
+    qint32 index = 0;
+    Variant params;
+    psBuffer.clear();
+    const bool ran = QueryRef(statement, type, index, params);
+    DbsResultSet *set = ran ? m_slots.value(index) : nullptr;
+    const bool read = set && set->ReadStream(psBuffer) == 0;
+    Query(QString(), SubQuery, index);
+    return read;
 }
 
 bool CommDbsClass::Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer)

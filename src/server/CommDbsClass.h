@@ -52,6 +52,9 @@ public:
     bool NextRec(qint32 piQueryIdx = 0) override;
     bool FirstRec(qint32 piQueryIdx = 0);
     qint32 RecCount(qint32 piQueryIdx = 0);
+    // Runs the statement into a slot of its own and reads the first column
+    // of its first record into the buffer; the slot is given back.
+    bool ReadStream(const QString &psQuery, QString &psBuffer);
 
     // Books one posting line through the posting component, choosing its
     // member by the kind of posting and the component's installed version.

@@ -36,6 +36,7 @@ public:
     DbsServer *server() const { return m_server; }
     QString user() const { return m_user; }
     bool debugMode() const { return m_debug; }
+    bool switchedOn() const { return m_switched; }
     bool hasFlag(const QString &name) const { return m_flags.contains(name); }
 
     // The stored form of a password: hex SHA-256 of salt and password.

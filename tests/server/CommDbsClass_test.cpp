@@ -6,6 +6,7 @@
 #include "monitor/QorErrorModule.h"
 #include "monitor/RaisedError.h"
 #include "server/DbsGlobalStatus.h"
+#include "core/FileVersion.h"
 
 #include <QSettings>
 
@@ -179,6 +180,69 @@ TEST_P(CommDbsTest, AConnectFailureNamesUserAndAliasButNoPassword)
     // A reconnect without objects fails as well.
     CommDbsGlobalClass never;
     EXPECT_THROW(never.Connect(true), RaisedError);
+}
+
+TEST_P(CommDbsTest, AHotelContextTakesTheConfiguredHotelAsABoundValue)
+{
+    PmsDatabase &db = global.DbsServer_()->database();
+    SqlResult r;
+    const QString node = QStringLiteral("./QOR5/GENERAL/GlobalDbsConnect0");
+    // A database with a hotel context: the configured hotel is set, bound.
+    ASSERT_TRUE(db.run(QStringLiteral("BEGIN SEC_CTX.SET_HOTEL_ID(:H); END;"), {{QStringLiteral("H"), Variant(QStringLiteral("1"))}}, r));
+    WriteConf(node, QStringLiteral("VpdHotelId"), true, QStringLiteral("1"));
+    ASSERT_TRUE(comm.Init(col));
+    EXPECT_TRUE(col.value(QStringLiteral("IsVpd")).boolValue());
+    EXPECT_EQ(col.value(QStringLiteral("PmsHotelId")).toString(), QStringLiteral("1"));
+    EXPECT_TRUE(sink.monText().contains(QStringLiteral("Connect CommDbsClass to Hotel(VPD) \"1\"")));
+    // A hotel the PMS does not know: refused, and the setting emptied.
+    const QString hostile = QStringLiteral("9'); DELETE FROM YHOT; --");
+    WriteConf(node, QStringLiteral("VpdHotelId"), true, hostile);
+    EXPECT_FALSE(comm.Init(col));
+    EXPECT_EQ(sink.errors.back().number, Config_InvValue);
+    EXPECT_EQ(sink.errors.back().msgBox, 53);
+    EXPECT_TRUE(ReadConf(node, QStringLiteral("VpdHotelId")).isEmpty());
+    ASSERT_TRUE(db.run(QStringLiteral("SELECT COUNT(*) FROM YHOT"), r));
+    EXPECT_EQ(r.rows[0].value(0).toString(), QStringLiteral("1"));
+    // Without a hotel context a configured hotel is cleared.
+    ASSERT_TRUE(db.run(QStringLiteral("BEGIN SEC_CTX.SET_HOTEL_ID(:H); END;"), {{QStringLiteral("H"), Variant(QString())}}, r));
+    WriteConf(node, QStringLiteral("VpdHotelId"), true, QStringLiteral("1"));
+    ASSERT_TRUE(comm.Init(col));
+    EXPECT_FALSE(col.value(QStringLiteral("IsVpd")).boolValue());
+    EXPECT_TRUE(ReadConf(node, QStringLiteral("VpdHotelId")).isEmpty());
+}
+
+TEST_P(CommDbsTest, TheGlobalStatusIsSwitchedOnFromItsVersion)
+{
+    for (const char *version : {"8.7.2.1", "", "8.7.2.2", "8.10.0.0"}) {
+        SetComDllVersion(QStringLiteral("MorvaneGlobalStatus.mGlobalStatus"), QString::fromLatin1(version));
+        CommDbsGlobalClass connection;
+        ASSERT_TRUE(connection.Init(QStringLiteral("postgres"), QStringLiteral("Y6"), QString()));
+        ASSERT_EQ(connection.Connect(false), CommSync);
+        EXPECT_EQ(connection.DbsGlobalState()->switchedOn(),
+                  CompareVersion(QString::fromLatin1(version), QStringLiteral("8.7.2.2")) >= 0)
+            << version;
+        // Connected: a second Connect touches nothing.
+        DbsServer *server = connection.DbsServer_();
+        EXPECT_EQ(connection.Connect(false), CommSync);
+        EXPECT_EQ(connection.DbsServer_(), server);
+    }
+}
+
+TEST_P(CommDbsTest, ReadStreamAndCardColumnsStayOffTheMonitor)
+{
+    ASSERT_TRUE(up());
+    PmsDatabase &db = global.DbsServer_()->database();
+    SqlResult r;
+    ASSERT_TRUE(db.run(QStringLiteral("INSERT INTO ICRD (ICRD_ID, ICRD_ICFG_ID, ICRD_TRACK2) VALUES (1, 1, :T)"),
+                       {{QStringLiteral("T"), Variant(QStringLiteral("4000123412341234=2512"))}}, r));
+    ASSERT_TRUE(comm.Query(QStringLiteral("SELECT ICRD_TRACK2 FROM ICRD")));
+    EXPECT_EQ(comm.ReadField(Variant(QStringLiteral("ICRD_TRACK2"))).toString(), QStringLiteral("4000123412341234=2512"));
+    EXPECT_FALSE(sink.monText().contains(QStringLiteral("4000123412341234")));
+    QString buffer;
+    ASSERT_TRUE(comm.ReadStream(QStringLiteral("SELECT ICFG_LONGDESC FROM ICFG WHERE ICFG_ID = 1"), buffer));
+    EXPECT_EQ(buffer, QStringLiteral("Demo interface"));
+    EXPECT_EQ(comm.slotCount(), 2);
+    EXPECT_FALSE(comm.slotTaken(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CommDbsTest, BothBackends(), BackendNamer());
