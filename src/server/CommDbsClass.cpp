@@ -192,14 +192,12 @@ void CommDbsClass::initSteps(ObjPropertyCol &poComm)
     if (isVpd) {
         const QString hotelId = ReadConf(globalPath, QStringLiteral("VpdHotelId"));
         poComm.set(QStringLiteral("VpdHotelId"), Variant(hotelId));
-        // The hotel id goes to the database as a bound value, never pasted
-        // into the block's text.
-        QString statement = QStringLiteral("BEGIN SEC_CTX.SET_HOTEL_ID(:VpdHotelId); END;");
-        qint32 type = SetQuery;
-        qint32 index = 0;
-        Variant params = Variant::array({Variant::array({Variant(QStringLiteral("VpdHotelId"))}),
-                                         Variant::array({Variant(hotelId)}), Variant::array({Variant(8)})});
-        QueryRef(statement, type, index, params);
+        // The hotel id goes to the database as the kept write parameter,
+        // bound to the block's placeholder, never pasted into its text.
+        qint32 result = 0x80;
+        Send(hotelId, result, QString());
+        result = 0;
+        Send(QStringLiteral("BEGIN SEC_CTX.SET_HOTEL_ID(:Param); END;"), result, QString());
     } else if (!ReadConf(globalPath, QStringLiteral("VpdHotelId"), true).isEmpty()) {
         WriteConf(globalPath, QStringLiteral("VpdHotelId"), true, QString());
     }
