@@ -59,10 +59,12 @@ public:
     // Books one posting line through the posting component, choosing its
     // member by the kind of posting and the component's installed version.
     bool PostSimple(DbPostingRecord &poDb, qint32 piDbIdx, ActionRecord &poQor);
+    using CommMainClass::PostSimple;
     // Hands an action of the global record to the action component (or, for
     // a check detail, to the posting component) and writes the answer back.
     bool MorAction(ActionRecord &poQorAction, qint32 piRcvType, qint32 piMsgType, Variant &psMsgTxtReply,
                    Variant &piYmesIdReply, Variant &piIcfgId);
+    using CommMainClass::MorAction;
 
     PmsPostings *postings() const { return moPostings; }
     PmsQorAction *qorAction() const { return moQorAction; }

@@ -152,7 +152,6 @@ bool PmsDatabase::open(const PmsDatabaseSettings &settings, const QString &user,
         return false;
     }
     if (!fresh) {
-        SqlResult probe;
         fresh = !hasColumn(QStringLiteral("ICFG"), QStringLiteral("ICFG_ID"));
     }
     if (fresh && !createSchema()) {

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         CommDbsTest::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(up());
     }
@@ -89,31 +89,32 @@ const PostCase PostCases[] = {
 
 TEST_P(CommDbsPostActionTest, PostSimpleChoosesTheMemberByKindAndVersion)
 {
-  for (const PostCase &c : PostCases) {
-    SCOPED_TRACE(std::string(c.version) + " " + c.postType + " " + std::to_string(c.destType));
-    sink.mon.clear();
-    install("MorvanePostings.MorPostings", c.version);
-    DbPostingRecord post;
-    post.TotalAmount = Variant::array({Variant(12.5)});
-    post.ZdcoId = Variant::array({Variant(100)});
-    post.PsacId = Variant::array({Variant()});
-    post.CoversLine = Variant::array({Variant(2)});
-    post.DestId = Variant(QString::fromLatin1(c.destId));
-    post.DestType = Variant(c.destType);
-    post.PostType = Variant(QString::fromLatin1(c.postType));
-    ActionRecord qor = gbl(QStringLiteral("Qor_In_Action_PostSimple"));
-    qor.setMember(QStringLiteral("GuestNum"), Variant(5001));
-    qor.setMember(QStringLiteral("RequestType"), Variant(c.voucher ? 1024 : 0));
-    comm.postings()->calls.clear();
+    for (const PostCase &c : PostCases) {
+        SCOPED_TRACE(std::string(c.version) + " " + c.postType + " " + std::to_string(c.destType));
+        sink.mon.clear();
+        install("MorvanePostings.MorPostings", c.version);
+        DbPostingRecord post;
+        post.TotalAmount = Variant::array({Variant(12.5)});
+        post.ZdcoId = Variant::array({Variant(100)});
+        post.PsacId = Variant::array({Variant()});
+        post.CoversLine = Variant::array({Variant(2)});
+        post.DestId = Variant(QString::fromLatin1(c.destId));
+        post.DestType = Variant(c.destType);
+        post.PostType = Variant(QString::fromLatin1(c.postType));
+        ActionRecord qor = gbl(QStringLiteral("Qor_In_Action_PostSimple"));
+        qor.setMember(QStringLiteral("GuestNum"), Variant(5001));
+        qor.setMember(QStringLiteral("RequestType"), Variant(c.voucher ? 1024 : 0));
+        comm.postings()->calls.clear();
 
-    EXPECT_TRUE(comm.PostSimple(post, 0, qor)) << (sink.errors.empty() ? "" : sink.errors.back().descr.toStdString());
-    const QString call = comm.postings()->calls.isEmpty() ? QString() : comm.postings()->calls.last();
-    EXPECT_EQ(call, QString::fromLatin1(c.call));
-    EXPECT_EQ(post.AnswerStat.toString(), QString::fromLatin1(c.answer));
-    EXPECT_EQ(post.PostId.toString() != QStringLiteral("-1"), c.postIdSet) << post.PostId.toString().toStdString();
-    if (*c.monitor)
-        EXPECT_TRUE(sink.monText().contains(QString::fromLatin1(c.monitor))) << sink.monText().toStdString();
-  }
+        EXPECT_TRUE(comm.PostSimple(post, 0, qor)) << (sink.errors.empty() ? "" : sink.errors.back().descr.toStdString());
+        const QString call = comm.postings()->calls.isEmpty() ? QString() : comm.postings()->calls.last();
+        EXPECT_EQ(call, QString::fromLatin1(c.call));
+        EXPECT_EQ(post.AnswerStat.toString(), QString::fromLatin1(c.answer));
+        EXPECT_EQ(post.PostId.toString() != QStringLiteral("-1"), c.postIdSet) << post.PostId.toString().toStdString();
+        if (*c.monitor) {
+            EXPECT_TRUE(sink.monText().contains(QString::fromLatin1(c.monitor))) << sink.monText().toStdString();
+        }
+    }
 }
 
 TEST_P(CommDbsPostActionTest, PostingSimpleArgumentsFollowTheVersion)

@@ -66,7 +66,7 @@ protected:
     void SetUp() override
     {
         DbsBackendTest::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         // The alias leads to this test's database.
         const QString aliases = tempPath() + QStringLiteral("/aliases.ini");

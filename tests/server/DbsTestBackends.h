@@ -26,7 +26,15 @@ public:
         return cluster;
     }
 
-    // Starts the cluster once; false with the reason when it cannot run.
+    static QString binDir() { return QStringLiteral("/usr/lib/postgresql/15/bin"); }
+
+    // Whether the server programs are there at all.
+    static bool installed()
+    {
+        return QFile::exists(binDir() + QStringLiteral("/initdb")) && QFile::exists(binDir() + QStringLiteral("/pg_ctl"));
+    }
+
+    // Starts the cluster once; false with the reason when it does not start.
     bool start(QString &why)
     {
         if (m_started)
@@ -35,12 +43,7 @@ public:
             why = m_failure;
             return false;
         }
-        const QString bin = QStringLiteral("/usr/lib/postgresql/15/bin");
-        if (!QFile::exists(bin + QStringLiteral("/initdb")) || !QFile::exists(bin + QStringLiteral("/pg_ctl"))) {
-            why = m_failure = QStringLiteral("PostgreSQL 15 is not installed (no initdb/pg_ctl in ") + bin +
-                              QStringLiteral("): install postgresql-15 to run the PostgreSQL cases");
-            return false;
-        }
+        const QString bin = binDir();
         m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/qor5-pg-XXXXXX"));
         const QString root = m_dir->path();
         QDir(root).mkpath(QStringLiteral("sock"));
@@ -139,9 +142,15 @@ protected:
     void SetUp() override
     {
         if (GetParam() == SqlBackend::Postgres) {
+            // Skipped only where PostgreSQL is not installed; a cluster that
+            // does not start is a failure.
+            if (!PgTestCluster::installed())
+                GTEST_SKIP() << "PostgreSQL 15 is not installed (no initdb/pg_ctl in "
+                             << PgTestCluster::binDir().toStdString()
+                             << "): install postgresql-15 to run the PostgreSQL cases";
             QString why;
             if (!PgTestCluster::instance().start(why))
-                GTEST_SKIP() << why.toStdString();
+                FAIL() << "The PostgreSQL test cluster did not start: " << why.toStdString();
             m_settings = PgTestCluster::instance().newDatabase();
         } else {
             m_settings.driver = QStringLiteral("QSQLITE");

@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         DbsBackendTest::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(db.open(settings(), QStringLiteral("postgres"), QString())) << db.lastError().toStdString();
     }
