@@ -147,7 +147,10 @@ qint16 CommDbsClass::State() const
         }
     } catch (const RaisedError &error) {
         result = CommOff;
-        report(error.number(), QStringLiteral("CommDbsClass/State/") + error.source(), error.description());
+        // Inside the refresh of an error report the failure is the one just
+        // reported: shown once, not again.
+        if (!m_refreshing)
+            report(error.number(), QStringLiteral("CommDbsClass/State/") + error.source(), error.description());
     }
     result = std::min(result, miAllowState);
     SetCommState(result);

@@ -49,6 +49,9 @@ qint32 DbsServer::LogIn()
 qint32 DbsServer::IsConnected(bool &connected)
 {
     connected = m_loggedIn && m_db.isOpen();
+    // A connection that was logged in and is gone is a failure, not a state.
+    if (m_loggedIn && !connected)
+        return failed(QString(), QStringLiteral("The connection to the database was lost"));
     return 0;
 }
 

@@ -245,6 +245,20 @@ TEST_P(CommDbsTest, ReadStreamAndCardColumnsStayOffTheMonitor)
     EXPECT_FALSE(comm.slotTaken(1));
 }
 
+TEST_P(CommDbsTest, ALostConnectionIsReportedOnceAndTheStateFallsToOff)
+{
+    ASSERT_TRUE(up());
+    global.DbsServer_()->database().close();
+    sink.errors.clear();
+    // The report refreshes the state, whose failure must not report again.
+    EXPECT_EQ(comm.State(), CommOff);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].source, QStringLiteral("CommDbsClass/State/DbsServer"));
+    EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("The connection to the database was lost")));
+    EXPECT_EQ(sink.states.back(), CommOff);
+    EXPECT_EQ(global.State(), CommOff);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, CommDbsTest, BothBackends(), BackendNamer());
 
 } // namespace
