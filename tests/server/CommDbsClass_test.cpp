@@ -259,6 +259,44 @@ TEST_P(CommDbsTest, ALostConnectionIsReportedOnceAndTheStateFallsToOff)
     EXPECT_EQ(global.State(), CommOff);
 }
 
+TEST_P(CommDbsTest, EmptyStatementsPrepareOrRunNothingAndRefreshNeedsItsParameters)
+{
+    ASSERT_TRUE(up());
+    QString sql;
+    qint32 type = AddQuery;
+    qint32 index = 0;
+    Variant none;
+    ASSERT_TRUE(comm.QueryRef(sql, type, index, none));
+    EXPECT_EQ(index, 1);
+    EXPECT_TRUE(comm.slotTaken(1));
+    EXPECT_TRUE(comm.Query(QString(), SetQuery, 0));
+    EXPECT_TRUE(comm.Query(QString(), SubQuery, 7));
+    // A statement opened with parameters is refreshed only with them.
+    const Variant params = Variant::array({Variant::array({Variant(QStringLiteral("Id"))}),
+                                           Variant::array({Variant(1)}), Variant::array({Variant(3)})});
+    ASSERT_TRUE(comm.Query(QStringLiteral("SELECT ICFG_LONGDESC FROM ICFG WHERE ICFG_ID = :Id"), SetQuery, 1, params));
+    sql.clear();
+    type = RefrQuery;
+    index = 1;
+    EXPECT_FALSE(comm.QueryRef(sql, type, index, none));
+    EXPECT_TRUE(sink.errors.back().descr.startsWith(QStringLiteral("ptParamInfo is necessary but was not submitted")));
+    Variant given = params;
+    EXPECT_TRUE(comm.QueryRef(sql, type, index, given));
+    EXPECT_EQ(sql, QStringLiteral("SELECT ICFG_LONGDESC FROM ICFG WHERE ICFG_ID = :Id"));
+    EXPECT_EQ(comm.ReadField(Variant(QStringLiteral("ICFG_LONGDESC")), 1).toString(), QStringLiteral("Demo interface"));
+}
+
+TEST_P(CommDbsTest, AllowingSyncWithoutAConnectionCreatesNothing)
+{
+    ASSERT_TRUE(comm.Init(col));
+    ASSERT_TRUE(global.Closed());
+    EXPECT_TRUE(comm.CommAllow(CommSync));
+    EXPECT_EQ(comm.postings(), nullptr);
+    EXPECT_EQ(comm.State(), CommOff);
+    // The same state again calls nothing and answers True.
+    EXPECT_TRUE(comm.CommAllow(CommSync));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, CommDbsTest, BothBackends(), BackendNamer());
 
 } // namespace
