@@ -61,6 +61,7 @@ public:
                       QStringLiteral("start")}))
             return fail(why, QStringLiteral("pg_ctl start failed: ") + m_output);
         m_started = true;
+        startWatchdog();
         return true;
     }
 
@@ -93,6 +94,22 @@ public:
     }
 
 private:
+    // A test program that is killed (a time-out) or ends without running its
+    // destructors leaves no server behind: a small shell waits for it and
+    // then stops the cluster and removes its folder.
+    void startWatchdog()
+    {
+        const QString root = m_dir->path();
+        QString stop = binDir() + QStringLiteral("/pg_ctl -D '") + root + QStringLiteral("/data' -m immediate -w stop");
+        if (geteuid() == 0)
+            stop = QStringLiteral("runuser -u postgres -- ") + stop;
+        const QString script = QStringLiteral("while kill -0 ") + QString::number(getpid()) +
+                               QStringLiteral(" 2>/dev/null; do sleep 1; done; if [ -d '") + root +
+                               QStringLiteral("/data' ]; then ") + stop + QStringLiteral(" >/dev/null 2>&1; rm -rf '") +
+                               root + QStringLiteral("'; fi");
+        QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+    }
+
     bool fail(QString &why, const QString &text)
     {
         why = m_failure = text;
