@@ -4,6 +4,7 @@
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
 #include "pmslink/PmsLinkDrivers.h"
+#include "server/ServerTransportRegistration.h"
 #include "simulator/SimulatorLayers.h"
 #include "transports/TransportRegistration.h"
 
@@ -15,6 +16,7 @@ void RegisterLinkClasses()
     RegisterPmsLinkDrivers(DriverFactory::instance());
     RegisterFramings();
     RegisterTransports();
+    RegisterServerTransports();
     RegisterSimulator();
 }
 

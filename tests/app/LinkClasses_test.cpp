@@ -39,7 +39,7 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());
     show("Transports", transports);
-    for (const char *name : {"TCP/S", "COM", "FILE", "FTP", "HTTP", "SIM", "WCF/S", "WCF/C", "WCF"})
+    for (const char *name : {"TCP/S", "COM", "FILE", "FTP", "HTTP", "SIM", "WCF/S", "WCF/C", "WCF", "DBS"})
         EXPECT_FALSE(transports.contains(QString::fromLatin1(name))) << name;
 }
 
