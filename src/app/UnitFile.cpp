@@ -44,7 +44,9 @@ QString UnitFile::Text(const QString &psProgram, const QString &psConfigPath)
     t += QStringLiteral("NotifyAccess=main\n");
     t += QStringLiteral("ExecStart=") + execWord(psProgram) + QStringLiteral(" ") + execWord(psConfigPath)
         + QStringLiteral(" -I\n");
-    t += QStringLiteral("WorkingDirectory=") + execWord(QFileInfo(psConfigPath).absolutePath()) + QStringLiteral("\n");
+    QString folder = QFileInfo(psConfigPath).absolutePath();
+    folder.replace(QLatin1String("%"), QLatin1String("%%"));
+    t += QStringLiteral("WorkingDirectory=") + folder + QStringLiteral("\n");
     t += QStringLiteral("Restart=on-failure\n");
     t += QStringLiteral("TimeoutStopSec=60\n\n");
     t += QStringLiteral("[Install]\nWantedBy=multi-user.target\n");

@@ -21,6 +21,7 @@
 #include "monitor/ProgramStop.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -95,6 +96,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "qor5: Qor5 is already running on %s\n", qPrintable(confFile));
         return 3;
     }
+
+    // The objects' logs and relative paths of the configuration start in
+    // its folder.
+    QDir::setCurrent(QFileInfo(confFile).absolutePath());
 
     HeadlessConfStoreHost host;
     ScopedConfStoreHost hostScope(&host);
