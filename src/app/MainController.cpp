@@ -68,6 +68,9 @@ void MainController::reportError(qint32 number, const QString &source, const QSt
 void MainController::Load(const QString &psConfigXmlName)
 {
     msConfigXmlName = psConfigXmlName;
+    // The ticks of this level are the outermost; a tick that comes while
+    // an object waits inside its own call runs deeper.
+    miOuterDepth = EventLoop::pumpDepth();
     moStateTimer = EventLoop::current().createTimer();
     moStateTimer->setTickHandler([this] { StateTimerTick(); });
     moStateTimer->setInterval(1000);

@@ -166,6 +166,7 @@ private:
     void composeCaption();
     void refreshIcon();
     void carryOutStop(qint32 piReq, bool pbRestart);
+    void afterEvent(std::function<void()> fn);
     void handOver(std::vector<std::unique_ptr<QOR5Form>> &forms, XmlDocClass &poXml, const Variant &pvDest,
                   bool pbToPms);
     void reportError(qint32 number, const QString &source, const QString &descr, const QString &action,
@@ -201,6 +202,8 @@ private:
     qint32 miStartStopReq = 0;
     qint32 miLinkAliveTimeOutErr = 0;
     qint32 miStateTimerBusy = 0;
+    qint32 miPendingTerminations = 0;
+    int miOuterDepth = 0;
     qint64 mlInitRetryDue = 0;
     qint64 mlLastAliveMinute = 0;
     QDateTime mtLastAliveTime;

@@ -34,6 +34,24 @@ void MainController::refreshIcon()
     mbLinksUp = AllLinksAtLeast(PmsForms(), LinkAlive) && AllLinksAtLeast(QorForms(), LinkAlive);
 }
 
+void MainController::afterEvent(std::function<void()> fn)
+{
+    // A layer that reports its fall from inside its own event (a socket's
+    // disconnect) must not see its objects deleted by the waits of the
+    // termination while that event is still on the stack.
+    QPointer<MainController> self(this);
+    ++miPendingTerminations;
+    EventLoop::current().post([self, fn = std::move(fn)] {
+        if (!self)
+            return;
+        --self->miPendingTerminations;
+        if (self->mbFinalUnload || self->mbLinksTerminating)
+            return;
+        fn();
+        self->refreshIcon();
+    });
+}
+
 void MainController::ChangeLinkState(QOR5Form &poSource, qint32 piState)
 {
     if (mbLinksTerminating)
@@ -51,13 +69,17 @@ void MainController::ChangeLinkState(QOR5Form &poSource, qint32 piState)
             // Everything else is up: the failed object reconnects alone.
             poSource.SetLinkAllow(LinkCommOn);
         } else {
-            TerminateAllLinks(false, false, LinkCommOff, LinkCommOn);
-            if (piState == LinkProtFail && source)
-                source->ProtReInitWaitFor(QStringLiteral("ReInit"));
-            if (!(StartStopReq() & StopShutDown)) {
-                miInitReq = 15;
-                miStartStopReq = StopTerminateLinks | StopRestart | StopUnloadObjects | StopCloseMonitors;
-            }
+            // Ending all links waits for their answers; that runs once the
+            // failed object's own event has finished.
+            afterEvent([this, source, piState] {
+                TerminateAllLinks(false, false, LinkCommOff, LinkCommOn);
+                if (piState == LinkProtFail && source)
+                    source->ProtReInitWaitFor(QStringLiteral("ReInit"));
+                if (!(StartStopReq() & StopShutDown)) {
+                    miInitReq = 15;
+                    miStartStopReq = StopTerminateLinks | StopRestart | StopUnloadObjects | StopCloseMonitors;
+                }
+            });
         }
         break;
     case LinkCommOn:
@@ -67,9 +89,11 @@ void MainController::ChangeLinkState(QOR5Form &poSource, qint32 piState)
         if (allPms(LinkAlive) && allQor(LinkAlive)) {
             poSource.SetLinkAllow(sourceIsPms ? LinkStart : LinkCommOn);
         } else {
-            TerminateAllLinks(false, false, LinkCommOff, LinkCommOff);
-            for (QOR5Form *pms : PmsForms())
-                pms->SetLinkAllow(pms->LinkAllow() == LinkEnd ? LinkStart : LinkCommOn);
+            afterEvent([this] {
+                TerminateAllLinks(false, false, LinkCommOff, LinkCommOff);
+                for (QOR5Form *pms : PmsForms())
+                    pms->SetLinkAllow(pms->LinkAllow() == LinkEnd ? LinkStart : LinkCommOn);
+            });
         }
         break;
     case LinkStart:
@@ -196,7 +220,10 @@ void MainController::StateTimerTick()
             miStartStopReq |= StopTerminateLinks | StopShutDown | StopUnloadObjects | StopCloseMonitors;
             return;
         }
-        const bool mayGo = !IsShutDownLocked(QString()) || (req & StopForced);
+        // A restart or shut-down deletes the objects: it waits for a tick
+        // that no object's own wait holds on the stack.
+        const bool outermost = EventLoop::pumpDepth() <= miOuterDepth;
+        const bool mayGo = outermost && (!IsShutDownLocked(QString()) || (req & StopForced));
         if ((req & StopRestart) && miStateTimerBusy == 0) {
             if (mayGo)
                 carryOutStop(req, true);
@@ -208,7 +235,7 @@ void MainController::StateTimerTick()
             return;
         }
         // A build that did not complete is tried again after its pause.
-        if (mlInitRetryDue > 0 && miStateTimerBusy == 0
+        if (mlInitRetryDue > 0 && miStateTimerBusy == 0 && outermost
             && EventLoop::current().monotonicMs() >= mlInitRetryDue) {
             mlInitRetryDue = 0;
             log(QStringLiteral("Init: next try"));

@@ -123,7 +123,9 @@ protected:
         QObject::connect(controller.get(), &MainController::monitorLine, controller.get(),
                          [this](const QString &t) { lines << t; });
         QObject::connect(controller.get(), &MainController::finished, controller.get(), [this] { ++finished; });
-        controller->Load(file->path());
+        // Loaded from the loop, as the program's state timer then ticks at
+        // the level of the load.
+        loop.post([this] { controller->Load(file->path()); });
         // The links come up within the first seconds.
         loop.advance(3000);
     }
@@ -237,7 +239,7 @@ TEST_F(MainControllerTest, SupervisionSteps)
          "QOR1=0 QOR2=0 PMS1=0", 0},
         {"the PMS ends its link while all are alive: all end, the PMS link comes up again",
          [&] { of(QStringLiteral("PMS1")).driver->Received(QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>")); },
-         "QOR1=0 QOR2=0 PMS1=0", 0},
+         "QOR1=0 QOR2=0 PMS1=0", 0, 8000},
         {"a shut-down waits while an object holds its lock", [&] {
              controller->LockShutDown(QStringLiteral("QOR1"), true);
              controller->SetStartStopReq(27);

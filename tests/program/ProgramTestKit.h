@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -37,6 +38,10 @@ public:
     {
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        // The output goes to a file, so that a test busy with a peer never
+        // holds the program up on a full pipe.
+        m_outFile = m_outDir.filePath(QStringLiteral("stdout.txt"));
+        m_process.setStandardOutputFile(m_outFile);
     }
     ~Qor5Process()
     {
@@ -69,7 +74,7 @@ public:
                         return m_lines.at(m_scanned++);
                 return QString();
             }
-            m_process.waitForReadyRead(50);
+            m_process.waitForFinished(50);
             read();
         }
     }
@@ -84,9 +89,14 @@ public:
     // or crashed.
     int finish(int ms)
     {
-        if (!m_process.waitForFinished(ms))
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(ms)) {
+            read();
+            std::fprintf(stderr, "qor5 did not end within %d ms\n", ms);
             return -1;
+        }
         read();
+        if (m_process.exitStatus() != QProcess::NormalExit)
+            std::fprintf(stderr, "qor5 crashed: %s\n", qPrintable(m_process.errorString()));
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
 
@@ -97,7 +107,12 @@ public:
 private:
     void read()
     {
-        m_partial += m_process.readAllStandardOutput();
+        QFile out(m_outFile);
+        if (out.open(QIODevice::ReadOnly) && out.seek(m_outPos)) {
+            const QByteArray more = out.readAll();
+            m_outPos += more.size();
+            m_partial += more;
+        }
         qsizetype nl;
         while ((nl = m_partial.indexOf('\n')) >= 0) {
             m_lines << QString::fromLocal8Bit(m_partial.left(nl));
@@ -105,6 +120,9 @@ private:
         }
     }
 
+    QTemporaryDir m_outDir;
+    QString m_outFile;
+    qint64 m_outPos = 0;
     QProcess m_process;
     QByteArray m_partial;
     QStringList m_lines;
