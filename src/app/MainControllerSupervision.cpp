@@ -180,8 +180,18 @@ bool MainController::WriteLogAll()
 void MainController::carryOutStop(qint32 piReq, bool pbRestart)
 {
     miStateTimerBusy = pbRestart ? StopRestart : StopShutDown;
-    if (piReq & StopTerminateLinks)
+    if (piReq & StopTerminateLinks) {
+        // Each object's end waits at most its reply time; the log says how
+        // long the whole took.
+        const qint64 start = EventLoop::current().monotonicMs();
+        if (m_service)
+            m_service->Log((pbRestart ? QStringLiteral("ReStart") : QStringLiteral("ShutDown"))
+                           + QStringLiteral(": terminating all links"));
         TerminateAllLinks(piReq & StopCloseMonitors, piReq & StopUnloadObjects, LinkCommOff, LinkCommOff);
+        if (m_service)
+            m_service->Log(QStringLiteral("All links terminated after %1 ms")
+                               .arg(EventLoop::current().monotonicMs() - start));
+    }
     miStartStopReq = 0;
     if (pbRestart) {
         qint32 word = InitRebuild;

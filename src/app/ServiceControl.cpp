@@ -148,7 +148,7 @@ QString ServiceControl::LogFile() const
 
 void ServiceControl::Log(const QString &text)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || !m_serviceMode)
         return;
     QFile file(LogFile());
     if (!file.open(QIODevice::Append | QIODevice::Text))
