@@ -194,7 +194,7 @@ private:
     QString msConfigXmlName;
     QString msCaption = QStringLiteral("[QOR5 ");
     QString msPrgCaption = QStringLiteral("QOR5");
-    QString msSavedCaption;
+    QString msWaitingFor;
     QString msQorActionVer = QStringLiteral("0.0.0");
     QString msQorBusiVer;
     double mdWaitForCpuSec = 0;

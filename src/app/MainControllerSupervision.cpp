@@ -234,14 +234,20 @@ void MainController::StateTimerTick()
         // that no object's own wait holds on the stack.
         const bool outermost = EventLoop::pumpDepth() <= miOuterDepth;
         const bool mayGo = outermost && (!IsShutDownLocked(QString()) || (req & StopForced));
-        if ((req & StopRestart) && miStateTimerBusy == 0) {
-            if (mayGo)
-                carryOutStop(req, true);
-            return;
-        }
-        if ((req & StopShutDown) && miStateTimerBusy == 0) {
-            if (mayGo)
-                carryOutStop(req, false);
+        if ((req & (StopRestart | StopShutDown)) && miStateTimerBusy == 0) {
+            const bool restart = req & StopRestart;
+            if (mayGo) {
+                msWaitingFor.clear();
+                carryOutStop(req, restart);
+            } else if (outermost) {
+                // Said once per request: what waits, and for what.
+                const QString text = (restart ? QStringLiteral("Waiting for ReStart") : QStringLiteral("Waiting for ShutDown"))
+                    + QStringLiteral("... (an object holds its shut-down lock)");
+                if (text != msWaitingFor) {
+                    msWaitingFor = text;
+                    log(text);
+                }
+            }
             return;
         }
         // A build that did not complete is tried again after its pause.

@@ -11,6 +11,7 @@
 #include "xml/XmlDocClass.h"
 
 #include <QFileInfo>
+#include <QSqlDatabase>
 
 namespace qor {
 
@@ -93,7 +94,16 @@ StartUp::CheckResult StartUp::CheckComponents()
     line(QString());
     line(QStringLiteral("Get VersionInfo from Registry:"));
     line(QStringLiteral("pugixml VersionInfo=built in"));
-    // The PMS database components are not part of this build.
+    // The PMS database is reached through QtSql's PostgreSQL driver.
+    const QStringList drivers = QSqlDatabase::drivers();
+    line(QStringLiteral("QtSql drivers=") + drivers.join(u' '));
+    if (!drivers.contains(QStringLiteral("QPSQL"))) {
+        line(QStringLiteral("QPSQL is not registered"));
+        if (dbsMode)
+            r.passed = false;
+    }
+    // The interface server's own database components are not part of
+    // this build yet.
     r.dbsModeDone = false;
     line(QStringLiteral("PMS database components are not registered"));
     if (dbsMode)

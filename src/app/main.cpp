@@ -154,6 +154,7 @@ int main(int argc, char *argv[])
     QObject::connect(&controller, &MainController::monitorLine, &app,
                      [](const QString &text) { print(QStringLiteral("[QOR5MDI] ") + text); });
     QObject::connect(&controller, &MainController::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&controller, &MainController::beep, &app, [] { std::fputc('\a', stderr); });
     // A signal is a stop request that the state timer carries out; in
     // service mode it is the manager's stop, the state the timer polls.
     service.WatchSignals([&controller, &service] {

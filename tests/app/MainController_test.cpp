@@ -246,6 +246,10 @@ TEST_F(MainControllerTest, SupervisionSteps)
              loop.advance(3000);
          },
          "QOR1=0 QOR2=0 PMS1=0", 27, 0},
+        {"and says once what it waits for", [&] {
+             EXPECT_EQ(lines.count(QStringLiteral("Waiting for ShutDown... (an object holds its shut-down lock)")), 1);
+         },
+         "QOR1=0 QOR2=0 PMS1=0", 27, 1000},
         {"and is carried out once the lock goes", [&] {
              controller->LockShutDown(QStringLiteral("QOR1"), false);
              loop.advance(1000);

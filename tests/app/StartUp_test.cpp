@@ -3,6 +3,7 @@
 #include "app/StartUp.h"
 #include "app/UnitFile.h"
 #include "core/CommandLine.h"
+#include "support/LayerTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,35 @@ TEST(StartUpService, TheUnitStartsTheProgramUnattendedOnItsConfiguration)
     EXPECT_TRUE(text.contains(QStringLiteral("ExecStart=\"/opt/qor5/qor5\" \"/etc/qor5/100%%.Xml\" -I\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Description=Starts Qor5 as service via /etc/qor5/100%%.Xml\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Restart=on-failure\n")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(StartUpCheck, LinesNameWhatTheProgramUsesAndCountTheDatabaseOnlyInDatabaseMode)
+{
+    qortest::ConfFile plain(QStringLiteral("<QOR5><GENERAL/><QOR1/><PMS1/></QOR5>"));
+    StartUp::CheckResult r = StartUp::CheckComponents();
+    EXPECT_TRUE(r.text.startsWith(QStringLiteral("Get VersionInfo from DLL/TLB:\r\n")));
+    EXPECT_TRUE(r.text.contains(QStringLiteral("\r\nQtSql drivers=")));
+    EXPECT_TRUE(r.passed) << r.text.toStdString();
+    EXPECT_FALSE(r.dbsModeDone);
+
+    qortest::ConfFile dbs(QStringLiteral("<QOR5><GENERAL><GlobalDbsConnect0 User=\"u\"/></GENERAL><QOR1/><PMS1/></QOR5>"));
+    r = StartUp::CheckComponents();
+    EXPECT_FALSE(r.passed) << "the interface server's components are missing";
+}
+
+TEST(StartUpCheck, UnattendedSkipsTheCheck)
+{
+    SetCommandLineText(QStringLiteral("Qor5Config.Xml -I"));
+    bool dbsModeDone = false;
+    QStringList shown;
+    EXPECT_TRUE(StartUp::RunComponentCheck(dbsModeDone, [&](const QString &t) { shown << t; }));
+    EXPECT_TRUE(dbsModeDone);
+    EXPECT_TRUE(shown.isEmpty());
+    ClearCommandLineText();
 }
 
 } // namespace
