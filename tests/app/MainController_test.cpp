@@ -240,6 +240,13 @@ TEST_F(MainControllerTest, SupervisionSteps)
         {"the PMS ends its link while all are alive: all end, the PMS link comes up again",
          [&] { of(QStringLiteral("PMS1")).driver->Received(QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>")); },
          "QOR1=0 QOR2=0 PMS1=0", 0, 8000},
+        {"the PMS framing fails while a device is still starting: all links end and a restart is asked",
+         [&] {
+             controller->QorForm(2)->SetLinkAllow(LinkStart);
+             controller->PmsForm(1)->ChangeLinkState(LinkProtFail);
+         },
+         "", 29, 0},
+        {"and all objects come up again", [&] {}, "QOR1=0 QOR2=0 PMS1=0", 0, 8000},
         {"a shut-down waits while an object holds its lock", [&] {
              controller->LockShutDown(QStringLiteral("QOR1"), true);
              controller->SetStartStopReq(27);

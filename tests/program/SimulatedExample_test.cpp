@@ -36,6 +36,7 @@ TEST_F(SimulatedExampleTest, BothLinksComeAliveAndAServiceStopEndsInOrder)
     const QString socketPath = dir.filePath(QStringLiteral("notify"));
     NotifySocket notify(socketPath);
     env.insert(QStringLiteral("NOTIFY_SOCKET"), socketPath);
+    env.insert(QStringLiteral("WATCHDOG_USEC"), QStringLiteral("2000000"));
     Qor5Process qor5(env);
     ASSERT_TRUE(qor5.start({conf}));
 
@@ -48,6 +49,7 @@ TEST_F(SimulatedExampleTest, BothLinksComeAliveAndAServiceStopEndsInOrder)
     EXPECT_FALSE(qor5.waitFor(toDevice, 10000).isEmpty());
     EXPECT_FALSE(qor5.waitFor(toPms, 10000).isEmpty());
     EXPECT_TRUE(notify.received(QStringLiteral("READY=1")));
+    EXPECT_TRUE(notify.received(QStringLiteral("WATCHDOG=1")));
 
     QElapsedTimer stopping;
     stopping.start();
