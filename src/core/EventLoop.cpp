@@ -10,7 +10,23 @@ namespace qor {
 
 namespace {
 EventLoop *installedLoop = nullptr;
+int depth = 0;
 } // namespace
+
+int EventLoop::pumpDepth()
+{
+    return depth;
+}
+
+EventLoop::PumpScope::PumpScope()
+{
+    ++depth;
+}
+
+EventLoop::PumpScope::~PumpScope()
+{
+    --depth;
+}
 
 void EventLoop::releaseLater(QObject *object)
 {

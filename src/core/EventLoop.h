@@ -34,10 +34,26 @@ public:
     // the stack.
     void releaseLater(QObject *object);
 
+    // How many waits of pump are running now, one inside the other. Work
+    // that deletes objects waits for the outermost level, where none of
+    // their calls can be on the stack.
+    static int pumpDepth();
+
     // The loop in force: the installed one, else the process's Qt loop.
     static EventLoop &current();
     // Installs a loop (nullptr restores the Qt loop); returns the previous.
     static EventLoop *install(EventLoop *loop);
+
+protected:
+    // Counts one wait of pump for its life.
+    class PumpScope
+    {
+    public:
+        PumpScope();
+        ~PumpScope();
+        PumpScope(const PumpScope &) = delete;
+        PumpScope &operator=(const PumpScope &) = delete;
+    };
 };
 
 // Installs a loop for the life of the scope.

@@ -63,6 +63,7 @@ std::unique_ptr<Timer> QtEventLoop::createTimer()
 
 void QtEventLoop::pump(int ms)
 {
+    PumpScope scope;
     if (ms <= 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

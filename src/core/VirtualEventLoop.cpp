@@ -92,6 +92,7 @@ void VirtualEventLoop::runPosted()
 
 void VirtualEventLoop::pump(int ms)
 {
+    PumpScope scope;
     const qint64 target = m_now + qMax(0, ms);
     runPosted();
     for (;;) {

@@ -179,6 +179,13 @@ void ParseSimClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
     // "_O" documents and raises "_I" ones; the PMS side the other way round.
     XmlDocClass *forO = isPmsSide() ? poInXml : poOutXml;
     XmlDocClass *forI = isPmsSide() ? poOutXml : poInXml;
+    // Asked before Init (the definitions ask a new driver which records it
+    // delivers), the simulator knows no object yet: it answers with the
+    // full set that a simulation without its own schemas uses.
+    if (m_parsePath.isEmpty()) {
+        SetStdSchemaCache(*forO, *forI);
+        return;
+    }
     try {
         if (ReadConf(m_parsePath, QStringLiteral("InLineSchema")) != QLatin1String("N")) {
             OnMonDisplay(MonMessLvl3, QStringLiteral("SetSchemaCache: get the Schemas via \"") + GetConfFileName()

@@ -1,0 +1,90 @@
+// The hand-over between the two sides: a record that one side received goes
+// to the named object of the other side, or to all of them.
+#include "app/MainController.h"
+
+#include "core/ValueTests.h"
+#include "controller/QOR5Form.h"
+#include "monitor/LinkStateNames.h"
+#include "monitor/QorErrorClass.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "xml/XmlDocClass.h"
+
+#include <QPointer>
+
+namespace qor {
+
+Variant MainController::GetRouteDest(QOR5Form &poForm, XmlDocClass &poXml, QString &psMonText)
+{
+    // Each controller knows its own routing tables.
+    return poForm.GetRouteDest(poXml, psMonText);
+}
+
+qint32 MainController::ObjLinkState(const QString &psObjName) const
+{
+    for (const auto *forms : {&m_qorForms, &m_pmsForms}) {
+        for (const auto &form : *forms) {
+            if (form && form->ObjName().compare(psObjName, Qt::CaseInsensitive) == 0)
+                return form->LinkState();
+        }
+    }
+    return -8;
+}
+
+void MainController::handOver(std::vector<std::unique_ptr<QOR5Form>> &forms, XmlDocClass &poXml,
+                              const Variant &pvDest, bool pbToPms)
+{
+    const QString text = poXml.Xml(false, true);
+    const QString dest = HasValue(pvDest) ? pvDest.toString() : QString();
+    const QString source = QStringLiteral("QOR5MDIForm/") + (pbToPms ? QStringLiteral("QorOnComm") : QStringLiteral("PmsOnComm"));
+    const qint32 count = qint32(forms.size());
+    for (qint32 i = 1; i <= count; ++i) {
+        for (;;) {
+            QPointer<QOR5Form> form(forms[i - 1].get());
+            qint32 number = 0;
+            QString descr;
+            try {
+                if (dest.isEmpty() || form->ObjName() == dest) {
+                    form->Send(text, 0);
+                    if (!dest.isEmpty())
+                        return;
+                } else if (i == count) {
+                    number = Config_Global;
+                    descr = QStringLiteral("Invalid destination:\"") + dest + QStringLiteral("\"");
+                }
+            } catch (const RaisedError &e) {
+                number = e.number();
+                descr = e.description();
+            }
+            if (number == 0)
+                break;
+            const QString action = pbToPms ? QStringLiteral("Unable to send Record to PMS%1 object: \"%2\"").arg(i).arg(text)
+                                           : QStringLiteral("Unable to send Record to QOR%1 object").arg(i);
+            const bool alive = form && form->LinkState() == LinkAlive;
+            qint32 box = alive ? 50 : -1;
+            reportError(number, source, descr, action, box);
+            if (box == 4 && number != Config_Global)
+                continue; // Retry
+            if (box == 5 || (box == -1 && dest.isEmpty()))
+                break; // Ignore; an object not alive does not hold back the others of a broadcast
+            return;
+        }
+        if (!dest.isEmpty() && forms[i - 1] && forms[i - 1]->ObjName() == dest)
+            return;
+    }
+}
+
+void MainController::PmsOnComm(XmlDocClass &poXml, const Variant &pvDest)
+{
+    handOver(m_qorForms, poXml, pvDest, false);
+}
+
+void MainController::QorOnComm(XmlDocClass &poXml, const Variant &pvDest)
+{
+    poXml.SelectRootElement();
+    if (poXml.GetElementName() == QStringLiteral("LinkDescription"))
+        m_linkSchemaCache = poXml.SchemaCache();
+    handOver(m_pmsForms, poXml, pvDest, true);
+}
+
+} // namespace qor

@@ -1,0 +1,294 @@
+// The main window's link supervision: the ceilings that follow every change
+// of an object's link state, the end of all links, and the one-second state
+// timer that carries out the queued stop and restart requests and watches
+// how long the links have gone without coming alive.
+#include "app/MainController.h"
+
+#include "controller/QOR5Form.h"
+#include "core/CommandLine.h"
+#include "core/EventLoop.h"
+#include "monitor/LinkStateNames.h"
+#include "monitor/QorErrorClass.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+
+#include <QPointer>
+
+namespace qor {
+
+bool MainController::AllLinksAtLeast(const std::vector<QOR5Form *> &poForms, qint32 piLevel)
+{
+    bool reached = false;
+    for (QOR5Form *form : poForms) {
+        const qint32 state = form->LinkState();
+        if (state < piLevel && (form->Required() == -1 || form->Required() == 0))
+            return false;
+        if (state >= piLevel)
+            reached = true;
+    }
+    return reached;
+}
+
+void MainController::refreshIcon()
+{
+    mbLinksUp = AllLinksAtLeast(PmsForms(), LinkAlive) && AllLinksAtLeast(QorForms(), LinkAlive);
+}
+
+void MainController::afterEvent(std::function<void()> fn)
+{
+    // A layer that reports its fall from inside its own event (a socket's
+    // disconnect) must not see its objects deleted by the waits of the
+    // termination while that event is still on the stack.
+    QPointer<MainController> self(this);
+    ++miPendingTerminations;
+    EventLoop::current().post([self, fn = std::move(fn)] {
+        if (!self)
+            return;
+        --self->miPendingTerminations;
+        if (self->mbFinalUnload || self->mbLinksTerminating)
+            return;
+        fn();
+        self->refreshIcon();
+    });
+}
+
+void MainController::ChangeLinkState(QOR5Form &poSource, qint32 piState)
+{
+    if (mbLinksTerminating)
+        return;
+    const bool sourceIsPms = poSource.ObjType() == QStringLiteral("PMS");
+    auto allPms = [this](qint32 level) { return AllLinksAtLeast(PmsForms(), level); };
+    auto allQor = [this](qint32 level) { return AllLinksAtLeast(QorForms(), level); };
+    QPointer<QOR5Form> source(&poSource);
+
+    switch (piState) {
+    case LinkCommOff:
+    case LinkProtFail:
+        poSource.SetLinkAllow(LinkCommOff);
+        if (allPms(LinkAlive) && allQor(LinkAlive)) {
+            // Everything else is up: the failed object reconnects alone.
+            poSource.SetLinkAllow(LinkCommOn);
+        } else {
+            // Ending all links waits for their answers; that runs once the
+            // failed object's own event has finished.
+            afterEvent([this, source, piState] {
+                TerminateAllLinks(false, false, LinkCommOff, LinkCommOn);
+                if (piState == LinkProtFail && source)
+                    source->ProtReInitWaitFor(QStringLiteral("ReInit"));
+                if (!(StartStopReq() & StopShutDown)) {
+                    miInitReq = 15;
+                    miStartStopReq = StopTerminateLinks | StopRestart | StopUnloadObjects | StopCloseMonitors;
+                }
+            });
+        }
+        break;
+    case LinkCommOn:
+        poSource.SetLinkAllow(LinkStart);
+        break;
+    case LinkEnd:
+        if (allPms(LinkAlive) && allQor(LinkAlive)) {
+            poSource.SetLinkAllow(sourceIsPms ? LinkStart : LinkCommOn);
+        } else {
+            afterEvent([this] {
+                TerminateAllLinks(false, false, LinkCommOff, LinkCommOff);
+                for (QOR5Form *pms : PmsForms())
+                    pms->SetLinkAllow(pms->LinkAllow() == LinkEnd ? LinkStart : LinkCommOn);
+            });
+        }
+        break;
+    case LinkStart:
+        if (allPms(LinkStart) && allQor(LinkAlive)) {
+            if (poSource.LinkState() >= LinkStart)
+                poSource.SetLinkAllow(LinkAlive);
+        } else if (sourceIsPms && allPms(LinkStart)) {
+            if (poSource.LinkAllow() == LinkAlive)
+                poSource.SetLinkAllow(LinkAliveReq);
+            // The device links wait at CommOn while the PMS links start.
+            for (QOR5Form *qor : QorForms())
+                qor->SetLinkAllow(LinkCommOn);
+        } else if (!sourceIsPms && allQor(LinkStart)) {
+            for (QOR5Form *pms : PmsForms())
+                pms->SetLinkAllow(LinkAlive);
+            if (source && allPms(LinkStart) && allQor(LinkAlive))
+                source->SetLinkAllow(LinkAlive);
+        }
+        break;
+    case LinkAlive:
+        if (sourceIsPms && allPms(LinkAlive)) {
+            for (QOR5Form *qor : QorForms())
+                if (qor->LinkState() >= LinkStart)
+                    qor->SetLinkAllow(LinkAlive);
+        }
+        break;
+    default:
+        break;
+    }
+    refreshIcon();
+}
+
+void MainController::TerminateAllLinks(bool pbCloseMon, bool pbUnLoadObj, qint32 piQorLinkState,
+                                       qint32 piPmsLinkState)
+{
+    mbObjectsBuilt = !pbUnLoadObj;
+    mbLinksTerminating = true;
+    auto endSide = [&](std::vector<std::unique_ptr<QOR5Form>> &forms, qint32 ceiling) {
+        for (std::unique_ptr<QOR5Form> &form : forms) {
+            if (!form)
+                continue;
+            QPointer<QOR5Form> guard(form.get());
+            try {
+                if (form->LinkState() > LinkEnd)
+                    form->SetLinkAllow(LinkEnd);
+            } catch (const RaisedError &) {
+            }
+            try {
+                if (guard && ceiling == LinkCommOff)
+                    guard->SetLinkAllow(LinkCommOff);
+            } catch (const RaisedError &) {
+            }
+            if (guard && pbCloseMon)
+                guard->CloseMon(false);
+        }
+    };
+    // Device objects first, then the PMS objects.
+    endSide(m_qorForms, piQorLinkState);
+    endSide(m_pmsForms, piPmsLinkState);
+    if (pbUnLoadObj) {
+        // The objects (with their layers and the host windows of their TCP
+        // servers) go once no call of theirs is on the stack.
+        for (auto *forms : {&m_qorForms, &m_pmsForms})
+            for (std::unique_ptr<QOR5Form> &form : *forms)
+                EventLoop::current().releaseLater(form.release());
+        m_qorForms.clear();
+        m_pmsForms.clear();
+        m_qorLocks.clear();
+        m_pmsLocks.clear();
+    } else {
+        mbLinksTerminating = false;
+    }
+    refreshIcon();
+}
+
+bool MainController::WriteLogAll()
+{
+    for (auto *forms : {&m_qorForms, &m_pmsForms})
+        for (std::unique_ptr<QOR5Form> &form : *forms)
+            form->MonWriteLog();
+    return false;
+}
+
+void MainController::carryOutStop(qint32 piReq, bool pbRestart)
+{
+    miStateTimerBusy = pbRestart ? StopRestart : StopShutDown;
+    if (piReq & StopTerminateLinks) {
+        // Each object's end waits at most its reply time; the log says how
+        // long the whole took.
+        const qint64 start = EventLoop::current().monotonicMs();
+        if (m_service)
+            m_service->Log((pbRestart ? QStringLiteral("ReStart") : QStringLiteral("ShutDown"))
+                           + QStringLiteral(": terminating all links"));
+        TerminateAllLinks(piReq & StopCloseMonitors, piReq & StopUnloadObjects, LinkCommOff, LinkCommOff);
+        if (m_service)
+            m_service->Log(QStringLiteral("All links terminated after %1 ms")
+                               .arg(EventLoop::current().monotonicMs() - start));
+    }
+    miStartStopReq = 0;
+    if (pbRestart) {
+        qint32 word = InitRebuild;
+        if (miInitReq & InitIncomplete)
+            word = miInitReq | InitRebuild;
+        miStateTimerBusy = 0;
+        Init(word);
+        return;
+    }
+    mbFinalUnload = true;
+    miStateTimerBusy = 0;
+    if (moStateTimer)
+        moStateTimer->setEnabled(false);
+    emit finished();
+}
+
+void MainController::StateTimerTick()
+{
+    if (mbFinalUnload)
+        return;
+    try {
+        // A service asked to stop, or to shut down while it runs, stops the
+        // service first.
+        if (!m_startFlags.runAsApplication && m_service) {
+            const qint32 state = m_service->State();
+            if (state == 3 || (state == 4 && (miStartStopReq & StopShutDown)))
+                miStartStopReq |= StopService;
+        }
+        if (m_service)
+            m_service->Alive();
+        const qint32 req = miStartStopReq;
+        if (req & StopService) {
+            miStartStopReq &= ~StopService;
+            if (m_service)
+                m_service->Stop();
+            miStartStopReq |= StopTerminateLinks | StopShutDown | StopUnloadObjects | StopCloseMonitors;
+            return;
+        }
+        // A restart or shut-down deletes the objects: it waits for a tick
+        // that no object's own wait holds on the stack.
+        const bool outermost = EventLoop::pumpDepth() <= miOuterDepth;
+        const bool mayGo = outermost && (!IsShutDownLocked(QString()) || (req & StopForced));
+        if ((req & (StopRestart | StopShutDown)) && miStateTimerBusy == 0) {
+            const bool restart = req & StopRestart;
+            if (mayGo) {
+                msWaitingFor.clear();
+                carryOutStop(req, restart);
+            } else if (outermost) {
+                // Said once per request: what waits, and for what.
+                const QString text = (restart ? QStringLiteral("Waiting for ReStart") : QStringLiteral("Waiting for ShutDown"))
+                    + QStringLiteral("... (an object holds its shut-down lock)");
+                if (text != msWaitingFor) {
+                    msWaitingFor = text;
+                    log(text);
+                }
+            }
+            return;
+        }
+        // A build that did not complete is tried again after its pause.
+        if (mlInitRetryDue > 0 && miStateTimerBusy == 0 && outermost
+            && EventLoop::current().monotonicMs() >= mlInitRetryDue) {
+            mlInitRetryDue = 0;
+            log(QStringLiteral("Init: next try"));
+            miStartStopReq = StopTerminateLinks | StopRestart | StopUnloadObjects | StopCloseMonitors;
+            return;
+        }
+
+        // Alive watch.
+        if (CheckCmdSwitch(CmdSwitch_Beep))
+            emit beep();
+        const QDateTime now = EventLoop::current().now();
+        // Minute numbers, so that a tick delayed past a minute's start
+        // still counts it.
+        const qint64 minute = now.toSecsSinceEpoch() / 60;
+        if (AllLinksAtLeast(PmsForms(), LinkAlive) || AllLinksAtLeast(QorForms(), LinkAlive)) {
+            if (minute - mlLastAliveMinute >= 1) {
+                mtLastAliveTime = now;
+                mlLastAliveMinute = minute;
+            }
+        } else if (miLinkAliveTimeOutErr > 0 && minute - mlLastAliveMinute >= miLinkAliveTimeOutErr) {
+            const qint64 secs = mtLastAliveTime.secsTo(now);
+            const QString elapsed = QStringLiteral("%1:%2:%3")
+                                        .arg(secs / 3600, 2, 10, QLatin1Char('0'))
+                                        .arg((secs / 60) % 60, 2, 10, QLatin1Char('0'))
+                                        .arg(secs % 60, 2, 10, QLatin1Char('0'));
+            qint32 box = -1;
+            reportError(LinkState_AliveTimeOut, QStringLiteral("Qor5MDIForm/moStateTimer_Timer"),
+                        QStringLiteral("Interface did not go LinkAlive since ") + elapsed, QString(), box);
+            mtLastAliveTime = now;
+            mlLastAliveMinute = minute;
+        }
+        refreshIcon();
+    } catch (const RaisedError &e) {
+        qint32 box = 48;
+        reportError(e.number(), QStringLiteral("Qor5MDIForm/moStateTimer_Timer/") + e.source(), e.description(),
+                    QString(), box);
+    }
+}
+
+} // namespace qor

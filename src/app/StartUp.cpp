@@ -1,0 +1,175 @@
+// The start-up before the main window: options, component check, service
+// names.
+#include "app/StartUp.h"
+
+#include "core/CommandLine.h"
+#include "core/ComExVersion.h"
+#include "core/FileVersion.h"
+#include "core/UserPrompt.h"
+#include "xml/XmlConfigModule.h"
+#include "core/RaisedError.h"
+#include "xml/XmlDocClass.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+
+namespace qor {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kCaption = QStringLiteral("Qor5 VersionCheck");
+const QString kProgramVersion = QStringLiteral(QOR_VERSION_TEXT);
+
+bool hasGlobalDbsElement()
+{
+    XmlDocClass &doc = GetConfDoc();
+    try {
+        doc.SelectRootElement();
+        if (!doc.SelectItemList(GetGeneralPath() + QStringLiteral("/*")))
+            return false;
+    } catch (const RaisedError &) {
+        return false; // no configuration loaded
+    }
+    for (qint32 i = 0; i < doc.GetItemCount(); ++i) {
+        const QString name = doc.GetItemName(i);
+        if (name.isEmpty())
+            break;
+        if (name.startsWith(QLatin1String("GlobalDbsConnect")))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+StartOptions StartUp::ParseOptions(const QStringList &arguments)
+{
+    StartOptions o;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (a == QLatin1String("--headless"))
+            o.headless = true;
+        else if (a == QLatin1String("--service"))
+            o.service = true;
+        else if (a == QLatin1String("--write-unit"))
+            o.writeUnit = true;
+        else if (a == QLatin1String("--remove-unit"))
+            o.removeUnit = true;
+        else if (a.startsWith(QLatin1String("--unit-dir="))) {
+            o.unitDir = a.mid(11);
+        } else if (a == QLatin1String("--unit-dir")) {
+            if (i + 1 >= arguments.size())
+                o.error = QStringLiteral("--unit-dir needs a folder");
+            else
+                o.unitDir = arguments.at(++i);
+        } else {
+            o.rest.append(a);
+        }
+    }
+    return o;
+}
+
+StartUp::CheckResult StartUp::CheckComponents()
+{
+    CheckResult r;
+    const bool dbsMode = hasGlobalDbsElement();
+    auto line = [&r](const QString &text) { r.text += text + kCrLf; };
+    line(QStringLiteral("Get VersionInfo from DLL/TLB:"));
+    // The action tables are built into the program and share its version.
+    line(QStringLiteral("QorAction.Tlb VersionInfo=") + kProgramVersion);
+    // The workstation library is built from the same tree; only the
+    // interface server needs it on this machine.
+    line(QStringLiteral("QorBusi.Dll VersionInfo=") + kProgramVersion);
+    const QString comEx = GetComExVersion();
+    if (comEx.isEmpty()) {
+        line(QStringLiteral("Qor5ComEx.dll VersionInfo= is not registered (failed >=V") + ComExMinVersion
+             + QStringLiteral(" is required)"));
+        r.passed = false;
+    } else if (CompareVersion(comEx, ComExMinVersion) < 0) {
+        line(QStringLiteral("Qor5ComEx.dll VersionInfo=") + comEx + QStringLiteral(" (failed >=V") + ComExMinVersion
+             + QStringLiteral(" is required)"));
+        r.passed = false;
+    } else {
+        line(QStringLiteral("Qor5ComEx.dll VersionInfo=") + comEx);
+    }
+    line(QString());
+    line(QStringLiteral("Get VersionInfo from Registry:"));
+    line(QStringLiteral("pugixml VersionInfo=built in"));
+    // The PMS database is reached through QtSql's PostgreSQL driver.
+    const QStringList drivers = QSqlDatabase::drivers();
+    line(QStringLiteral("QtSql drivers=") + drivers.join(u' '));
+    if (!drivers.contains(QStringLiteral("QPSQL"))) {
+        line(QStringLiteral("QPSQL is not registered"));
+        if (dbsMode)
+            r.passed = false;
+    }
+    // The interface server's own database components are not part of
+    // this build yet.
+    r.dbsModeDone = false;
+    line(QStringLiteral("PMS database components are not registered"));
+    if (dbsMode)
+        r.passed = false;
+    return r;
+}
+
+bool StartUp::RunComponentCheck(bool &pbDbsModeDone, const std::function<void(const QString &)> &out)
+{
+    if (CheckCmdSwitch(CmdSwitch_Unattended)) {
+        pbDbsModeDone = true;
+        return true;
+    }
+    for (;;) {
+        const CheckResult r = CheckComponents();
+        pbDbsModeDone = r.dbsModeDone;
+        if (!r.passed) {
+            out(r.text);
+            const int answer = UserPrompt::current().messageBox(r.text, 2 + 48, kCaption + QStringLiteral(" failed"));
+            if (answer == UserPrompt::Retry)
+                continue;
+            return answer != UserPrompt::Abort;
+        }
+        if (CheckCmdSwitch(CmdSwitch_ShowCheckResult)) {
+            out(r.text);
+            const int answer = UserPrompt::current().messageBox(r.text, 1, kCaption + QStringLiteral(" successfully"));
+            return answer != UserPrompt::Cancel;
+        }
+        return true;
+    }
+}
+
+QString StartUp::ServiceName(const QString &psConfigPath)
+{
+    QString path = psConfigPath;
+    if (path.size() > 50)
+        path = QStringLiteral("...") + path.right(50);
+    path.replace(u'\\', u'_');
+    path.replace(u'/', u'_');
+    return QStringLiteral("Qor5 ") + path;
+}
+
+QString StartUp::ServiceDisplayName(const QString &psConfigPath)
+{
+    return QStringLiteral("Qor5Service (") + QFileInfo(psConfigPath).fileName() + QStringLiteral(")");
+}
+
+QString StartUp::ServiceDescription(const QString &psConfigPath)
+{
+    return QStringLiteral("Starts Qor5 as service via ") + psConfigPath;
+}
+
+QString StartUp::UnitName(const QString &psConfigPath)
+{
+    const QByteArray name = ServiceName(psConfigPath).toUtf8();
+    QString unit;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char c = name.at(i);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':'
+            || c == '_' || (c == '.' && i > 0) || c == '-';
+        if (plain)
+            unit += QLatin1Char(c);
+        else
+            unit += QStringLiteral("\\x%1").arg(quint8(c), 2, 16, QLatin1Char('0'));
+    }
+    return unit + QStringLiteral(".service");
+}
+
+} // namespace qor

@@ -1,0 +1,68 @@
+// What happens before the main window exists: the program's own long
+// options are taken off the command line (the rest is the configuration
+// path and its switches), the start delay of "+W" runs, the components the
+// program depends on are checked (skipped with "-I"), the service's name and
+// unit are derived from the configuration path, and the run mode is
+// decided: as a service when the service manager started the process or
+// "--service" is given, else as an application.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qor {
+
+struct StartOptions
+{
+    bool headless = false;
+    bool service = false;
+    bool writeUnit = false;
+    bool removeUnit = false;
+    QString unitDir;
+    // The arguments that are not options of ours, in their order.
+    QStringList rest;
+    // An option that needs a value came without one.
+    QString error;
+};
+
+class StartUp
+{
+public:
+    // Takes "--headless", "--service", "--write-unit", "--remove-unit" and
+    // "--unit-dir DIR" (also "--unit-dir=DIR") off the arguments. None of
+    // them holds a switch text once upper-cased, and they never reach the
+    // switch test.
+    static StartOptions ParseOptions(const QStringList &arguments);
+
+    // The component check: the lines of its result and whether it passed.
+    // In database mode (an element of the general node whose name begins
+    // with "GlobalDbsConnect") the database components count.
+    struct CheckResult
+    {
+        QString text;
+        bool passed = true;
+        bool dbsModeDone = false;
+    };
+    static CheckResult CheckComponents();
+
+    // The start-up check and its answer: false when the program is to end.
+    // "-I" skips the check; a failed check offers Abort, Retry and Ignore,
+    // a passed one with "+I" OK and Cancel. Without a box (headless) the
+    // result is only written out and the start goes on.
+    static bool RunComponentCheck(bool &pbDbsModeDone, const std::function<void(const QString &)> &out);
+
+    // The service's name: "Qor5 " and the configuration path (its last 50
+    // characters after "..." when longer) with every folder separator
+    // replaced by "_".
+    static QString ServiceName(const QString &psConfigPath);
+    static QString ServiceDisplayName(const QString &psConfigPath);
+    static QString ServiceDescription(const QString &psConfigPath);
+    // The systemd unit name: the service name with every character other
+    // than letters, digits, ":", "_", "." and "-" as "\x<hex>", and
+    // ".service".
+    static QString UnitName(const QString &psConfigPath);
+};
+
+} // namespace qor

@@ -1,0 +1,368 @@
+// The main controller over scripted layers on the virtual clock: the order in
+// which it builds and brings up the objects, the ceilings it sets when links
+// fail or end, the stop and restart requests of its state timer, the alive
+// watch and the hand-over between the sides.
+#include "controller/ControllerRig.h"
+
+#include "app/MainController.h"
+#include "core/CommandLine.h"
+#include "xml/XmlConfigModule.h"
+
+#include <gtest/gtest.h>
+#include <iostream>
+#include <map>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+const QString kLinkAlive = QStringLiteral("<LinkAlive Date=\"260101\" Time=\"120000\"/>");
+const QString kLinkStart = QStringLiteral("<LinkStart Date=\"260101\" Time=\"120000\"/>");
+
+// One object node: a device (CSB over COM) or a PMS (Kova over TCP); the
+// layers are scripted, only the node's settings are read.
+QString node(const QString &name, const QString &required = QStringLiteral("Y"))
+{
+    const bool pms = name.startsWith(QLatin1String("PMS"));
+    return QStringLiteral("<%1 Required=\"%2\" RefNum=\"5\" ObjCaption=\"%1\">"
+                          "<PARSE FktLogo=\"%3\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\"><%3/></PARSE>"
+                          "<PROT ReInit_On_ExpEnq=\"N\"/><COMM Layer1=\"%4\" Port=\"%5\" Param=\"\"/><MON/></%1>")
+        .arg(name, required, pms ? QStringLiteral("KOVA") : QStringLiteral("CSB"),
+             pms ? QStringLiteral("TCP") : QStringLiteral("COM"), pms ? QStringLiteral("5000") : QStringLiteral("1"));
+}
+
+QString conf(const QStringList &nodes, const QString &general = QStringLiteral("<GENERAL LinkAlive_TimeOutErr=\"2\"/>"))
+{
+    return QStringLiteral("<QOR5>") + general + nodes.join(QString()) + QStringLiteral("</QOR5>");
+}
+
+// The scripted layers of every object, by object name. The peers answer
+// as they would: a PMS starts its link after the program's LinkEnd and
+// confirms LinkAlive; a device answers LinkStart with LinkAlive.
+class ObjectLayers : public ControllerLayers
+{
+public:
+    struct Set
+    {
+        ScriptedDriver *driver = nullptr;
+        PassFraming *framing = nullptr;
+        StateTransport *transport = nullptr;
+    };
+
+    void DeclareObject(ObjPropertyCol &, QString &, bool) override {}
+    void DeclareMonitor(ObjPropertyCol &, QString &, bool) override {}
+    std::unique_ptr<ParseMainClass> CreateParse(ObjPropertyCol &col, QString &, bool) override
+    {
+        const QString name = col.value(QStringLiteral("ObjName")).toString();
+        created.push_back(name);
+        auto d = std::make_unique<ScriptedDriver>(log, name.startsWith(QLatin1String("PMS")));
+        d->initResult = !failInit.contains(name);
+        if (name.startsWith(QLatin1String("PMS"))) {
+            d->replies[QStringLiteral("LinkEnd")] = kLinkStart;
+            d->replies[QStringLiteral("LinkAlive")] = kLinkAlive;
+        } else {
+            d->replies[QStringLiteral("LinkStart")] = kLinkAlive;
+        }
+        sets[name].driver = d.get();
+        return d;
+    }
+    std::unique_ptr<ProtMainClass> CreateProt(ObjPropertyCol &col, QString &, bool) override
+    {
+        auto f = std::make_unique<PassFraming>(log);
+        sets[col.value(QStringLiteral("ObjName")).toString()].framing = f.get();
+        return f;
+    }
+    std::unique_ptr<CommMainClass> CreateComm(ObjPropertyCol &col, QString &, bool) override
+    {
+        const QString name = col.value(QStringLiteral("ObjName")).toString();
+        auto t = std::make_unique<StateTransport>(log);
+        t->connects = !offline.contains(name);
+        sets[name].transport = t.get();
+        return t;
+    }
+    bool InitMonitor(MonClass &mon, ObjPropertyCol &col) override { return mon.Init(col, monSettings); }
+
+    std::vector<QString> log;
+    std::vector<QString> created;
+    std::map<QString, Set> sets;
+    QStringList failInit;
+    QStringList offline;
+    MonSettings monSettings;
+};
+
+// The controller, recording every link-state change it is told of.
+class RecordingController : public MainController
+{
+public:
+    using MainController::MainController;
+    void ChangeLinkState(QOR5Form &poSource, qint32 piState) override
+    {
+        changes.push_back(poSource.ObjName() + QLatin1Char(':') + QString::number(piState));
+        MainController::ChangeLinkState(poSource, piState);
+    }
+    std::vector<QString> changes;
+};
+
+class MainControllerTest : public VirtualTimeTest
+{
+protected:
+    void TearDown() override
+    {
+        controller.reset();
+        loop.pump(0);
+        ClearCommandLineText();
+    }
+
+    void load(const QString &text, bool unattended = true)
+    {
+        file.emplace(text);
+        layers.monSettings.logFileName = logDir.path() + QStringLiteral("/<ObjName>.RTF");
+        controller = std::make_unique<RecordingController>(&layers);
+        controller->SetUnattended(unattended);
+        QObject::connect(controller.get(), &MainController::monitorLine, controller.get(),
+                         [this](const QString &t) { lines << t; });
+        QObject::connect(controller.get(), &MainController::finished, controller.get(), [this] { ++finished; });
+        // Loaded from the loop, as the program's state timer then ticks at
+        // the level of the load.
+        loop.post([this] { controller->Load(file->path()); });
+        // The links come up within the first seconds.
+        loop.advance(3000);
+    }
+
+    // The link state of each object, "QOR1=0 QOR2=0 PMS1=0".
+    std::string states() const
+    {
+        QStringList s;
+        for (const std::vector<QOR5Form *> &side : {controller->QorForms(), controller->PmsForms()})
+            for (QOR5Form *f : side)
+                s << f->ObjName() + QLatin1Char('=') + QString::number(f->LinkState());
+        return s.join(u' ').toStdString();
+    }
+    qsizetype firstChange(const QString &change) const
+    {
+        const auto it = std::find(controller->changes.begin(), controller->changes.end(), change);
+        return it == controller->changes.end() ? -1 : it - controller->changes.begin();
+    }
+    bool hasLine(const QString &part) const
+    {
+        for (const QString &l : lines)
+            if (l.contains(part))
+                return true;
+        return false;
+    }
+    ObjectLayers::Set &of(const QString &name) { return layers.sets[name]; }
+
+    QTemporaryDir logDir;
+    std::optional<ConfFile> file;
+    ObjectLayers layers;
+    std::unique_ptr<RecordingController> controller;
+    QStringList lines;
+    int finished = 0;
+};
+
+TEST_F(MainControllerTest, NodesAreNumberedPerSideAndDevicesAreBuiltFirst)
+{
+    load(conf({node(QStringLiteral("PMS1")), node(QStringLiteral("QOR1")), node(QStringLiteral("QOR2"))},
+              QStringLiteral("<GENERAL/>")));
+    EXPECT_EQ(controller->QorCount(), 2);
+    EXPECT_EQ(controller->PmsCount(), 1);
+    EXPECT_EQ(layers.created, (std::vector<QString>{"QOR1", "QOR2", "PMS1"}));
+    for (qint32 n = 1; n <= 2; ++n) {
+        EXPECT_EQ(controller->QorCol(n)->value(QStringLiteral("QorNum")).toString(), QStringLiteral("2"));
+        EXPECT_EQ(controller->QorCol(n)->value(QStringLiteral("PmsNum")).toString(), QStringLiteral("1"));
+    }
+    EXPECT_EQ(controller->PmsCol(1)->value(QStringLiteral("QorNum")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(controller->InitReq() & MainController::InitIncomplete, 0);
+}
+
+TEST_F(MainControllerTest, ObjectsAreNamedByTheirPlaceNotByTheDigitsOfTheirNode)
+{
+    QString text = conf({node(QStringLiteral("QOR1")), node(QStringLiteral("PMS1")), node(QStringLiteral("QOR2"))});
+    text.replace(QStringLiteral("<QOR2 "), QStringLiteral("<QOR5 ")).replace(QStringLiteral("</QOR2>"), QStringLiteral("</QOR5>"));
+    load(text);
+    ASSERT_EQ(controller->QorCount(), 2);
+    EXPECT_EQ(controller->QorForm(2)->ObjName(), QStringLiteral("QOR2"));
+    EXPECT_EQ(layers.created.front(), QStringLiteral("QOR1"));
+}
+
+TEST_F(MainControllerTest, UnattendedSwitchAddsItsBitsAndConfigModeKeepsTheLinksDown)
+{
+    SetCommandLineText(QStringLiteral("Qor5Config.Xml -I +C"));
+    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("PMS1"))}), false);
+    EXPECT_TRUE(controller->CheckInitReq(MainController::InitFixSilently | MainController::InitNoBoxes));
+    EXPECT_TRUE(controller->ConfigMode());
+    EXPECT_EQ(states(), "QOR1=-8 PMS1=-8");
+    EXPECT_TRUE(controller->Caption().endsWith(QStringLiteral(" ConfigMode!!! -> ") + controller->QorForm(1)->ObjLongDesc()));
+}
+
+// The supervision as one road of steps: each step acts as a peer, a line or
+// the clock would, and names the link states and requests that follow.
+TEST_F(MainControllerTest, SupervisionSteps)
+{
+    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("QOR2"), QStringLiteral("N")),
+               node(QStringLiteral("PMS1"))}));
+
+    // Start-up: the PMS link starts before any device transport connects,
+    // and the devices go alive after the PMS link.
+    EXPECT_EQ(states(), "QOR1=0 QOR2=0 PMS1=0");
+    EXPECT_LT(firstChange(QStringLiteral("PMS1:-2")), firstChange(QStringLiteral("QOR1:-7")));
+    EXPECT_LT(firstChange(QStringLiteral("PMS1:0")), firstChange(QStringLiteral("QOR1:0")));
+    EXPECT_TRUE(controller->LinksUp());
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        std::string states;
+        qint32 startStopReq;
+        int settleMs = 3000;
+    };
+    QOR5Form *firstQor1 = controller->QorForm(1);
+    std::vector<Step> steps = {
+        {"a device that is not required drops: it reconnects alone",
+         [&] {
+             const size_t pmsSent = of(QStringLiteral("PMS1")).driver->sent.size();
+             of(QStringLiteral("QOR2")).transport->setState(CommOff);
+             EXPECT_EQ(of(QStringLiteral("PMS1")).driver->sent.size(), pmsSent) << "the PMS link was touched";
+         },
+         "QOR1=0 QOR2=0 PMS1=0", 0},
+        {"a required device drops: all links end and a restart is asked",
+         [&] { of(QStringLiteral("QOR1")).transport->setState(CommOff); },
+         "QOR1=-8 QOR2=-8 PMS1=-5", 29, 0},
+        {"the state timer rebuilds all objects and they come up again",
+         [&] { loop.advance(1000); }, "QOR1=0 QOR2=0 PMS1=0", 0},
+        {"the restart asked by a link record rebuilds once more", [&] {
+             controller->SetStartStopReq(StopRestart);
+             loop.advance(1000);
+         },
+         "QOR1=0 QOR2=0 PMS1=0", 0},
+        {"the PMS ends its link while all are alive: all end, the PMS link comes up again",
+         [&] { of(QStringLiteral("PMS1")).driver->Received(QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>")); },
+         "QOR1=0 QOR2=0 PMS1=0", 0, 8000},
+        {"the PMS framing fails while a device is still starting: all links end and a restart is asked",
+         [&] {
+             controller->QorForm(2)->SetLinkAllow(LinkStart);
+             controller->PmsForm(1)->ChangeLinkState(LinkProtFail);
+         },
+         "", 29, 0},
+        {"and all objects come up again", [&] {}, "QOR1=0 QOR2=0 PMS1=0", 0, 8000},
+        {"a shut-down waits while an object holds its lock", [&] {
+             controller->LockShutDown(QStringLiteral("QOR1"), true);
+             controller->SetStartStopReq(27);
+             loop.advance(3000);
+         },
+         "QOR1=0 QOR2=0 PMS1=0", 27, 0},
+        {"and says once what it waits for", [&] {
+             EXPECT_EQ(lines.count(QStringLiteral("Waiting for ShutDown... (an object holds its shut-down lock)")), 1);
+         },
+         "QOR1=0 QOR2=0 PMS1=0", 27, 1000},
+        {"and is carried out once the lock goes", [&] {
+             controller->LockShutDown(QStringLiteral("QOR1"), false);
+             loop.advance(1000);
+         },
+         "", 2, 0},
+    };
+    for (Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        loop.advance(step.settleMs);
+        if (!step.states.empty())
+            EXPECT_EQ(states(), step.states);
+        EXPECT_EQ(controller->StartStopReq(), step.startStopReq);
+        if (QString::fromLatin1(step.what).startsWith(QLatin1String("the state timer rebuilds"))) {
+            EXPECT_NE(controller->QorForm(1), firstQor1) << "the objects were not rebuilt";
+            EXPECT_EQ(controller->InitReq(), 7) << "a restart after a failure runs with no boxes and silent repairs";
+        }
+    }
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(controller->FinalUnload());
+    EXPECT_EQ(controller->QorCount(), 0);
+}
+
+TEST_F(MainControllerTest, AllLinksAtLeastIgnoresObjectsThatAreNotRequired)
+{
+    layers.offline = {QStringLiteral("QOR2")};
+    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("QOR2"), QStringLiteral("N")), node(QStringLiteral("PMS1"))}));
+    EXPECT_EQ(states(), "QOR1=0 QOR2=-8 PMS1=0");
+    EXPECT_TRUE(MainController::AllLinksAtLeast(controller->QorForms(), LinkAlive));
+    EXPECT_FALSE(MainController::AllLinksAtLeast({controller->QorForm(2)}, LinkAlive));
+    EXPECT_FALSE(MainController::AllLinksAtLeast({}, LinkCommOff));
+    EXPECT_TRUE(controller->LinksUp());
+}
+
+TEST_F(MainControllerTest, AliveWatchReportsEveryTimeOutWhileNothingIsAlive)
+{
+    layers.offline = {QStringLiteral("PMS1")};
+    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("PMS1"))}));
+    EXPECT_EQ(states(), "QOR1=-8 PMS1=-8");
+    std::vector<qint32> seen;
+    QObject::connect(controller->Error(), &QorErrorClass::Occurred, controller.get(),
+                     [&](qint32 &, qint32 &) { seen.push_back(controller->Error()->LastErrorNum()); });
+    loop.advance(60 * 1000);
+    EXPECT_TRUE(seen.empty());
+    loop.advance(61 * 1000);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], LinkState_AliveTimeOut);
+    EXPECT_TRUE(controller->Error()->Description().startsWith(QStringLiteral("Interface did not go LinkAlive since 00:0")));
+    loop.advance(2 * 60 * 1000);
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(MainControllerTest, AFailedObjectInitIsTriedAgainAfterAMinute)
+{
+    layers.failInit = {QStringLiteral("QOR1")};
+    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("PMS1"))}));
+    EXPECT_TRUE(hasLine(QStringLiteral("Init of QOR1 unsuccessful --> next try at 12:01:00")));
+    EXPECT_EQ(layers.created, std::vector<QString>{QStringLiteral("QOR1")});
+    layers.failInit.clear();
+    loop.advance(56 * 1000);
+    EXPECT_EQ(layers.created.size(), 1u);
+    loop.advance(8 * 1000);
+    EXPECT_EQ(layers.created.size(), 3u);
+    EXPECT_EQ(states(), "QOR1=0 PMS1=0");
+}
+
+TEST_F(MainControllerTest, HandOverGoesToTheNamedObjectOrToAll)
+{
+    layers.offline = {QStringLiteral("QOR1")};
+    load(conf({node(QStringLiteral("QOR1"), QStringLiteral("N")), node(QStringLiteral("QOR2")), node(QStringLiteral("QOR3")),
+               node(QStringLiteral("PMS1"))}));
+    ASSERT_EQ(states(), "QOR1=-8 QOR2=0 QOR3=0 PMS1=0");
+    XmlDocClass doc;
+    doc.Init(QStringLiteral("N"), true);
+    doc.LoadXml(QStringLiteral("<GuestIn RoomNum=\"101\" GuestNum=\"4711\"/>"));
+    auto guestIns = [&](const QString &name) {
+        int n = 0;
+        for (const QString &x : of(name).driver->sent)
+            n += ElementOf(x) == QStringLiteral("GuestIn");
+        return n;
+    };
+    struct Case
+    {
+        QString dest;
+        int qor1, qor2, qor3;
+        bool invalid;
+    };
+    const Case cases[] = {
+        // QOR1 is not alive and refuses; the later objects still get it.
+        {QString(), 0, 1, 1, false},
+        {QStringLiteral("QOR2"), 0, 2, 1, false},
+        {QStringLiteral("qor2"), 0, 2, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dest.toStdString());
+        controller->PmsOnComm(doc, Variant(c.dest));
+        loop.advance(1500);
+        EXPECT_EQ(guestIns(QStringLiteral("QOR1")), c.qor1);
+        EXPECT_EQ(guestIns(QStringLiteral("QOR2")), c.qor2);
+        EXPECT_EQ(guestIns(QStringLiteral("QOR3")), c.qor3);
+        if (c.invalid) {
+            EXPECT_EQ(controller->Error()->LastErrorNum(), Config_Global);
+            EXPECT_EQ(controller->Error()->Description(), QStringLiteral("Invalid destination:\"qor2\""));
+            EXPECT_EQ(controller->Error()->Action(), QStringLiteral("Unable to send Record to QOR3 object"));
+        }
+    }
+}
+
+} // namespace
