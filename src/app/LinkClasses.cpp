@@ -3,6 +3,7 @@
 
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
+#include "drivers/pbx/PbxDrivers.h"
 #include "pmslink/PmsLinkDrivers.h"
 #include "simulator/SimulatorLayers.h"
 #include "transports/TransportRegistration.h"
@@ -13,6 +14,7 @@ void RegisterLinkClasses()
 {
     RegisterDrivers();
     RegisterPmsLinkDrivers(DriverFactory::instance());
+    RegisterPbxDrivers(DriverFactory::instance());
     RegisterFramings();
     RegisterTransports();
     RegisterSimulator();

@@ -22,7 +22,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 158;
+    constexpr qsizetype StemsStillWithoutDriver = 157;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();

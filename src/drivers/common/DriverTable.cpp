@@ -1,0 +1,58 @@
+// The checked-in table of a device driver.
+#include "drivers/common/DriverTable.h"
+
+#include "actions/DataTable.h"
+#include "definitions/TableRows.h"
+#include "xml/BuiltInSchemas.h"
+#include "xml/PaymentSchemas.h"
+
+namespace qor {
+
+QString SchemaRow::xdrText() const
+{
+    const QString crLf = QStringLiteral("\r\n");
+    QString text = QStringLiteral("<?xml version=\"1.0\"?>") + crLf + XdrSchemaHead(name);
+    for (const QString &attribute : attributes)
+        text += required.contains(attribute) ? XdrRequiredAttrDef(attribute) : XdrAttrDef(attribute);
+    return text + XdrSchemaEnd();
+}
+
+DriverTable::DriverTable(const QString &name, const char *data, std::size_t size) : m_name(name)
+{
+    int line = 0;
+    for (const QStringList &cells : ReadDataTable(data, size)) {
+        ++line;
+        const QString &kind = cells.value(0);
+        if (kind == QLatin1String("schema")) {
+            const QString schemaName = cells.value(1);
+            if (!schemaName.endsWith(QLatin1String("Schema_O")) && !schemaName.endsWith(QLatin1String("Schema_I")))
+                throw TableError(name, line, QStringLiteral("not a schema name: ") + schemaName);
+            SchemaRow row{schemaName, {}, {}};
+            for (QString attribute : cells.value(2).split(u' ', Qt::SkipEmptyParts)) {
+                const bool required = attribute.endsWith(u'*');
+                if (required)
+                    attribute.chop(1);
+                row.attributes.append(attribute);
+                if (required)
+                    row.required.append(attribute);
+            }
+            m_schemas.append(row);
+        } else if (kind == QLatin1String("in") || kind == QLatin1String("out")) {
+            m_rows.append(cells);
+        } else {
+            throw TableError(name, line, QStringLiteral("unknown kind of row: ") + kind);
+        }
+    }
+}
+
+QList<QStringList> DriverTable::rows(const QString &kind) const
+{
+    QList<QStringList> found;
+    for (const QStringList &cells : m_rows) {
+        if (cells.value(0) == kind)
+            found.append(cells.mid(1));
+    }
+    return found;
+}
+
+} // namespace qor
