@@ -3,6 +3,7 @@
 
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
+#include "drivers/minibar/MinibarDrivers.h"
 #include "drivers/pbx/PbxDrivers.h"
 #include "pmslink/PmsLinkDrivers.h"
 #include "simulator/SimulatorLayers.h"
@@ -15,6 +16,7 @@ void RegisterLinkClasses()
     RegisterDrivers();
     RegisterPmsLinkDrivers(DriverFactory::instance());
     RegisterPbxDrivers(DriverFactory::instance());
+    RegisterMinibarDrivers(DriverFactory::instance());
     RegisterFramings();
     RegisterTransports();
     RegisterSimulator();

@@ -60,16 +60,21 @@ bool DeviceDriverClass::Init(ObjPropertyCol &poComm)
 
 void DeviceDriverClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
 {
-    if (ReadConf(m_parsePath, QStringLiteral("InLineSchema")) != QLatin1String("N")) {
+    // Asked before Init (the definitions ask which schemas a driver has)
+    // there is no object whose setting could be warned about.
+    if (!m_parsePath.isEmpty() && ReadConf(m_parsePath, QStringLiteral("InLineSchema")) != QLatin1String("N")) {
         OnMonDisplay(MonMessLvl3, m_className
                                       + QStringLiteral(" SetSchemaCache-->Error: InLineSchema not allowed (set "
                                                        "InLineSchema=\"N\" in ")
                                       + GetConfFileName() + QLatin1Char(')'));
     }
+    const SchemaRow::Condition holds = [this](const QString &name) { return schemaCondition(name); };
     for (const SchemaRow &schema : m_table.schemas()) {
+        if (!schema.condition.isEmpty() && !schemaCondition(schema.condition))
+            continue;
         XmlDocClass *doc = schema.isOut() ? poOutXml : poInXml;
         if (doc)
-            doc->AddSchemaCache(schema.xdrText(), nullptr);
+            doc->AddSchemaCache(schema.xdrText(holds), nullptr);
     }
 }
 
@@ -88,7 +93,7 @@ void DeviceDriverClass::Send(const QString &psXmlOut, qint32 &piResult)
             }
         } else if (action == QLatin1String("LinkAlive")) {
             if (state < LinkStart) {
-                XmlDocClass &doc = m_profile.linkRecordsInXmlIn ? m_xmlIn : m_xmlOut;
+                XmlDocClass &doc = m_profile.linkRecordsInXmlIn || m_profile.startRequestInXmlIn ? m_xmlIn : m_xmlOut;
                 CreateLinkXml(doc, QStringLiteral("LinkStart"));
                 OnReceived(&doc);
             }
@@ -174,6 +179,27 @@ void DeviceDriverClass::Received(const QString &psBuffer)
     } catch (const RaisedError &error) {
         reportError(error, QStringLiteral("Received"));
     }
+}
+
+bool DeviceDriverClass::receiveFixed(const FixedRecordTable &table, const QString &record, qint32 width)
+{
+    const FixedRecordTable::InLayout *layout = table.match(record);
+    if (!layout)
+        return false;
+    const std::optional<QHash<QString, QString>> fields = table.read(*layout, record, width);
+    if (!fields) {
+        monitor(MonMessLvl2, m_className + QStringLiteral("/Received/ - Record too short for its layout (")
+                                 + QString::number(record.size()) + QStringLiteral(" of ")
+                                 + QString::number(layout->minLength.at(width)) + QStringLiteral(" characters):\"")
+                                 + record + u'"');
+        return true;
+    }
+    ActionRecord action = inAction(layout->action);
+    for (auto it = fields->cbegin(); it != fields->cend(); ++it)
+        action.setMember(it.key(), it.value());
+    completeFixed(*layout, action);
+    raiseAction(action);
+    return true;
 }
 
 QString DeviceDriverClass::GetMonMask(const Variant &psBuffer)

@@ -11,6 +11,7 @@
 
 #include "actions/ActionRecord.h"
 #include "drivers/common/DriverTable.h"
+#include "drivers/common/FixedRecordTable.h"
 #include "layers/ParseDriverBase.h"
 
 #include <QStringList>
@@ -31,6 +32,9 @@ struct DriverProfile
     bool dataThrough = true;
     // Init reads the DID pool types of the type node.
     bool didPoolTypes = false;
+    // The LinkStart that a LinkAlive asks for is made in XmlIn (else where
+    // the other link records are made).
+    bool startRequestInXmlIn = false;
     // Once a record of a Send was not delivered while the framing starts
     // again on an expired ENQ, the further records of that Send are dropped.
     bool guardedSend = true;
@@ -65,6 +69,22 @@ protected:
     virtual bool sendAction(const QString &action, qint32 &piResult) = 0;
     // One record from the device, not empty.
     virtual void receiveRecord(const QString &record) = 0;
+    // Whether the condition of that name of the schema table holds now.
+    virtual bool schemaCondition(const QString &name) const
+    {
+        Q_UNUSED(name);
+        return true;
+    }
+    // A record of a fixed layout: the action of the layout whose key the
+    // record carries, its fields set, completed by completeFixed and raised.
+    // False when no layout has the record's key; a record shorter than its
+    // layout is dropped with a monitor line.
+    bool receiveFixed(const FixedRecordTable &table, const QString &record, qint32 width);
+    virtual void completeFixed(const FixedRecordTable::InLayout &layout, ActionRecord &action)
+    {
+        Q_UNUSED(layout);
+        Q_UNUSED(action);
+    }
 
     // The item FktLogo & key of the type node; a missing one is an error.
     QString option(const QString &key) const;

@@ -8,12 +8,20 @@
 
 namespace qor {
 
-QString SchemaRow::xdrText() const
+QString SchemaRow::xdrText(const Condition &holds) const
 {
     const QString crLf = QStringLiteral("\r\n");
     QString text = QStringLiteral("<?xml version=\"1.0\"?>") + crLf + XdrSchemaHead(name);
-    for (const QString &attribute : attributes)
-        text += required.contains(attribute) ? XdrRequiredAttrDef(attribute) : XdrAttrDef(attribute);
+    for (const SchemaAttribute &attribute : attributes) {
+        if (!attribute.condition.isEmpty() && !(holds && holds(attribute.condition)))
+            continue;
+        if (attribute.requiredReference)
+            text += QStringLiteral("<AttributeType name=\"") + attribute.name + QStringLiteral("\" required=\"yes\"/>")
+                    + crLf + QStringLiteral("<attribute type=\"") + attribute.name
+                    + QStringLiteral("\" required=\"yes\"/>") + crLf;
+        else
+            text += attribute.required ? XdrRequiredAttrDef(attribute.name) : XdrAttrDef(attribute.name);
+    }
     return text + XdrSchemaEnd();
 }
 
@@ -24,17 +32,24 @@ DriverTable::DriverTable(const QString &name, const char *data, std::size_t size
         ++line;
         const QString &kind = cells.value(0);
         if (kind == QLatin1String("schema")) {
-            const QString schemaName = cells.value(1);
+            const QString schemaName = cells.value(1).section(u'?', 0, 0);
             if (!schemaName.endsWith(QLatin1String("Schema_O")) && !schemaName.endsWith(QLatin1String("Schema_I")))
                 throw TableError(name, line, QStringLiteral("not a schema name: ") + schemaName);
-            SchemaRow row{schemaName, {}, {}};
-            for (QString attribute : cells.value(2).split(u' ', Qt::SkipEmptyParts)) {
-                const bool required = attribute.endsWith(u'*');
-                if (required)
-                    attribute.chop(1);
+            SchemaRow row{schemaName, cells.value(1).section(u'?', 1), {}};
+            for (const QString &word : cells.value(2).split(u' ', Qt::SkipEmptyParts)) {
+                SchemaAttribute attribute;
+                attribute.name = word.section(u'?', 0, 0);
+                attribute.condition = word.section(u'?', 1);
+                if (attribute.name.endsWith(QLatin1String("**"))) {
+                    attribute.requiredReference = true;
+                    attribute.name.chop(2);
+                }
+                if (attribute.name.endsWith(u'*')) {
+                    attribute.required = true;
+                    attribute.name.chop(1);
+                }
+                attribute.required = attribute.required || attribute.requiredReference;
                 row.attributes.append(attribute);
-                if (required)
-                    row.required.append(attribute);
             }
             m_schemas.append(row);
         } else if (kind == QLatin1String("in") || kind == QLatin1String("out")) {

@@ -2,8 +2,10 @@
 // rows of TAB-separated fields whose first field names the kind of row.
 // "schema" rows give the driver's schema set in announcement order (the
 // schema name, then its attributes separated by blanks, a required one
-// marked with a trailing "*"); "in" and "out" rows give the fixed record
-// layouts of drivers that have them (DeviceRecordTable).
+// marked with a trailing "*", "**" when its reference is marked required
+// too); a schema or an attribute followed by "?" and a name is declared only
+// while the driver's condition of that name holds. "in" and "out" rows give
+// the fixed record layouts of drivers that have them (FixedRecordTable).
 #pragma once
 
 #include <QList>
@@ -11,19 +13,31 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <functional>
 
 namespace qor {
 
+struct SchemaAttribute
+{
+    QString name;
+    bool required = false;
+    bool requiredReference = false;
+    QString condition; // empty: always declared
+};
+
 struct SchemaRow
 {
+    using Condition = std::function<bool(const QString &name)>;
+
     QString name; // "<Action>Schema_O" or "<Action>Schema_I"
-    QStringList attributes;
-    QStringList required;
+    QString condition;
+    QList<SchemaAttribute> attributes;
 
     bool isOut() const { return name.endsWith(QLatin1String("_O")); }
     // The XDR text of the schema: one element type named after the action,
-    // closed, with its attributes in order, lines joined by CR LF.
-    QString xdrText() const;
+    // closed, with its attributes in order (those whose condition holds),
+    // lines joined by CR LF.
+    QString xdrText(const Condition &holds = {}) const;
 };
 
 class DriverTable

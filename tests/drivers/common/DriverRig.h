@@ -129,7 +129,7 @@ protected:
         qor::RegisterDrivers();
         registerDrivers(factory);
         const QString text = (QStringLiteral("<QOR5><GENERAL/><QOR1 Required=\"Y\"><PARSE FktLogo=\"%1\" XmlDecl=\"N\" "
-                                    "XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\"><%1 %2>%3</%1>"
+                                    "XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" ParseCharSet=\"1252\" CharPlaceHolder_Def=\"|||\"><%1 %2>%3</%1>"
                                     "<Language Lang_Default=\"EN\" Lang_EN=\"EN\" Lang_DE=\"DE\"/>"
                                     "<VIP VIP_Default=\"0\" VIP_1=\"1\"/></PARSE>"
                                     "</QOR1><PMS1/></QOR5>")
