@@ -3,6 +3,7 @@
 
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
+#include "drivers/messaging/MessagingDrivers.h"
 #include "drivers/minibar/MinibarDrivers.h"
 #include "drivers/pbx/PbxDrivers.h"
 #include "pmslink/PmsLinkDrivers.h"
@@ -17,6 +18,7 @@ void RegisterLinkClasses()
     RegisterPmsLinkDrivers(DriverFactory::instance());
     RegisterPbxDrivers(DriverFactory::instance());
     RegisterMinibarDrivers(DriverFactory::instance());
+    RegisterMessagingDrivers(DriverFactory::instance());
     RegisterFramings();
     RegisterTransports();
     RegisterSimulator();

@@ -22,7 +22,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 156;
+    constexpr qsizetype StemsStillWithoutDriver = 155;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
