@@ -3,6 +3,7 @@
 
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
+#include "drivers/doorlock/DoorLockDrivers.h"
 #include "drivers/messaging/MessagingDrivers.h"
 #include "drivers/minibar/MinibarDrivers.h"
 #include "drivers/pbx/PbxDrivers.h"
@@ -19,6 +20,7 @@ void RegisterLinkClasses()
     RegisterPbxDrivers(DriverFactory::instance());
     RegisterMinibarDrivers(DriverFactory::instance());
     RegisterMessagingDrivers(DriverFactory::instance());
+    RegisterDoorLockDrivers(DriverFactory::instance());
     RegisterFramings();
     RegisterTransports();
     RegisterSimulator();

@@ -107,7 +107,7 @@ void DeviceDriverClass::Send(const QString &psXmlOut, qint32 &piResult)
         } else {
             handled = sendAction(action, piResult);
         }
-        if (handled || m_profile.keepUnhandled)
+        if (m_profile.keepUndelivered && (handled || m_profile.keepUnhandled))
             keepUndelivered(psXmlOut, piResult);
     } catch (const RaisedError &error) {
         reportSendFailed(error, QString(), piResult);
@@ -121,6 +121,8 @@ void DeviceDriverClass::sendLinkStart(qint32 &piResult)
     doc.SetAttrNameVal(QStringLiteral("InterfaceFamily"), m_profile.interfaceFamily);
     doc.SetAttrNameVal(QStringLiteral("VerNum"), m_profile.version);
     doc.SetAttrNameVal(QStringLiteral("FktLogo"), m_profile.linkFktLogo.isEmpty() ? m_fktLogo : m_profile.linkFktLogo);
+    if (m_profile.linkRequestType != 0)
+        doc.SetAttrNameVal(QStringLiteral("RequestType"), QString::number(m_profile.linkRequestType));
     OnReceived(&doc);
     m_xmlIn.ClearSchemaCache(QString());
     m_xmlOut.ClearSchemaCache(QString());
@@ -156,7 +158,7 @@ void DeviceDriverClass::finishLinkStart(qint32 &piResult)
     // A kept record goes through before the link is reported alive. While
     // the framing starts again on an expired ENQ it is resent, a pause
     // apart, until it goes through, the link falls or a stop is asked.
-    for (;;) {
+    while (m_profile.keepUndelivered) {
         resendKeptRecord(piResult);
         DriverHost *h = host();
         if (!h || h->ProtReInitOnExpEnq() == 0 || (piResult & ResultUndelivered) == 0)
@@ -212,6 +214,11 @@ QString DeviceDriverClass::GetMonMask(const Variant &psBuffer)
 QString DeviceDriverClass::option(const QString &key) const
 {
     return ReadConf(m_driverPath, m_fktLogo + key);
+}
+
+QString DeviceDriverClass::plainOption(const QString &name) const
+{
+    return ReadConf(m_driverPath, name);
 }
 
 QString DeviceDriverClass::attr(const QString &name) const

@@ -40,6 +40,12 @@ struct DriverProfile
     bool guardedSend = true;
     // An action without a handler still runs the keep step.
     bool keepUnhandled = false;
+    // An undelivered action is kept and resent at the next link start,
+    // before the link is reported alive; without it LinkAlive follows the
+    // schemas at once.
+    bool keepUndelivered = true;
+    // RequestType of the LinkDescription; 0 adds none.
+    qint32 linkRequestType = 0;
 };
 
 class DeviceDriverClass : public ParseDriverBase
@@ -88,6 +94,8 @@ protected:
 
     // The item FktLogo & key of the type node; a missing one is an error.
     QString option(const QString &key) const;
+    // An item of the type node named without the type code.
+    QString plainOption(const QString &name) const;
     // An attribute of the action in m_xmlOut, as text.
     QString attr(const QString &name) const;
     // Hands a device record to the framing, unless an earlier record of this
