@@ -4,6 +4,7 @@
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
 #include "drivers/doorlock/DoorLockDrivers.h"
+#include "drivers/energy/EnergyDrivers.h"
 #include "drivers/messaging/MessagingDrivers.h"
 #include "drivers/minibar/MinibarDrivers.h"
 #include "drivers/pbx/PbxDrivers.h"
@@ -21,6 +22,7 @@ void RegisterLinkClasses()
     RegisterMinibarDrivers(DriverFactory::instance());
     RegisterMessagingDrivers(DriverFactory::instance());
     RegisterDoorLockDrivers(DriverFactory::instance());
+    RegisterEnergyDrivers(DriverFactory::instance());
     RegisterFramings();
     RegisterTransports();
     RegisterSimulator();

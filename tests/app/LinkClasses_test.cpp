@@ -22,7 +22,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 154;
+    constexpr qsizetype StemsStillWithoutDriver = 153;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();

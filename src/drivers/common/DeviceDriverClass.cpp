@@ -134,6 +134,7 @@ void DeviceDriverClass::sendLinkStart(qint32 &piResult)
         }
     }
     finishLinkStart(piResult);
+    linkStarted();
 }
 
 void DeviceDriverClass::keepUndelivered(const QString &psXmlOut, qint32 piResult)

@@ -116,10 +116,14 @@ protected:
     QString poolType(const QString &poolNum) const;
     // A monitor line.
     void monitor(qint32 type, const QString &text) { OnMonDisplay(type, text); }
+    // Keeps the action when the result word says it was not delivered and
+    // the object keeps none yet.
+    void keepUndelivered(const QString &psXmlOut, qint32 piResult);
+    // The link start has been reported (and LinkAlive raised).
+    virtual void linkStarted() {}
 
 private:
     void sendLinkStart(qint32 &piResult);
-    void keepUndelivered(const QString &psXmlOut, qint32 piResult);
     void resendKeptRecord(qint32 &piResult);
     void finishLinkStart(qint32 &piResult);
 

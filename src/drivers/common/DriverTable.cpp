@@ -11,7 +11,16 @@ namespace qor {
 QString SchemaRow::xdrText(const Condition &holds) const
 {
     const QString crLf = QStringLiteral("\r\n");
-    QString text = QStringLiteral("<?xml version=\"1.0\"?>") + crLf + XdrSchemaHead(name);
+    QString text = QStringLiteral("<?xml version=\"1.0\"?>") + crLf;
+    if (itemName.isEmpty()) {
+        text += XdrSchemaHead(name);
+    } else {
+        // The item's element type comes before the action's.
+        text += SchemaStartTag(name) + crLf + ElementTypeStartTag(itemName) + crLf;
+        for (const QString &attribute : itemAttributes)
+            text += XdrAttrDef(attribute);
+        text += QStringLiteral("</ElementType>") + crLf + ElementTypeStartTag(name.chopped(8)) + crLf;
+    }
     for (const SchemaAttribute &attribute : attributes) {
         if (!attribute.condition.isEmpty() && !(holds && holds(attribute.condition)))
             continue;
@@ -22,6 +31,8 @@ QString SchemaRow::xdrText(const Condition &holds) const
         else
             text += attribute.required ? XdrRequiredAttrDef(attribute.name) : XdrAttrDef(attribute.name);
     }
+    if (!itemName.isEmpty())
+        text += QStringLiteral("<element type=\"") + itemName + QStringLiteral("\" maxOccurs=\"*\"/>") + crLf;
     return text + XdrSchemaEnd();
 }
 
@@ -37,6 +48,11 @@ DriverTable::DriverTable(const QString &name, const char *data, std::size_t size
                 throw TableError(name, line, QStringLiteral("not a schema name: ") + schemaName);
             SchemaRow row{schemaName, cells.value(1).section(u'?', 1), {}};
             for (const QString &word : cells.value(2).split(u' ', Qt::SkipEmptyParts)) {
+                if (word.startsWith(u'@')) {
+                    row.itemName = word.mid(1).section(u'=', 0, 0);
+                    row.itemAttributes = word.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+                    continue;
+                }
                 SchemaAttribute attribute;
                 attribute.name = word.section(u'?', 0, 0);
                 attribute.condition = word.section(u'?', 1);

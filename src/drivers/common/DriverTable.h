@@ -3,7 +3,9 @@
 // "schema" rows give the driver's schema set in announcement order (the
 // schema name, then its attributes separated by blanks, a required one
 // marked with a trailing "*", "**" when its reference is marked required
-// too); a schema or an attribute followed by "?" and a name is declared only
+// too; "@Item=A,B" an item element of the attributes A and B that the
+// action holds any number of times); a schema or an attribute followed by
+// "?" and a name is declared only
 // while the driver's condition of that name holds. "in" and "out" rows give
 // the fixed record layouts of drivers that have them (FixedRecordTable).
 #pragma once
@@ -32,6 +34,8 @@ struct SchemaRow
     QString name; // "<Action>Schema_O" or "<Action>Schema_I"
     QString condition;
     QList<SchemaAttribute> attributes;
+    QString itemName; // empty: no item element
+    QStringList itemAttributes;
 
     bool isOut() const { return name.endsWith(QLatin1String("_O")); }
     // The XDR text of the schema: one element type named after the action,
