@@ -26,12 +26,6 @@ const DriverTable &hxqTable()
     return table;
 }
 
-const FixedRecordTable &hxqRecords()
-{
-    static const FixedRecordTable records(hxqTable());
-    return records;
-}
-
 DriverProfile hxqProfile()
 {
     DriverProfile profile;
@@ -49,6 +43,12 @@ ParseHXQClass::ParseHXQClass(QObject *parent) : DeviceDriverClass(hxqProfile(), 
 }
 
 ParseHXQClass::~ParseHXQClass() = default;
+
+const FixedRecordTable &ParseHXQClass::records()
+{
+    static const FixedRecordTable table(hxqTable());
+    return table;
+}
 
 void ParseHXQClass::initOptions()
 {
@@ -104,17 +104,17 @@ QString ParseHXQClass::departureBlock() const
 
 bool ParseHXQClass::sendAction(const QString &action, qint32 &piResult)
 {
-    const FixedRecordTable &records = hxqRecords();
+    const FixedRecordTable &layouts = records();
     if (action == QLatin1String("GuestIn")
         || (action == QLatin1String("GuestdataChange") && m_sendDeparture && m_sendName)) {
-        QString record = records.write(QStringLiteral("CheckIn"), roomValues(), m_roomLength);
+        QString record = layouts.write(QStringLiteral("CheckIn"), roomValues(), m_roomLength);
         if (m_sendDeparture)
             record += nameBlock() + departureBlock();
         sendRecord(record, piResult);
     } else if (action == QLatin1String("GuestOut")) {
         const QString share = attr(QStringLiteral("GuestShareflag"));
         if (share.isEmpty() || share == QLatin1String("N"))
-            sendRecord(records.write(QStringLiteral("CheckOut"), roomValues(), m_roomLength), piResult);
+            sendRecord(layouts.write(QStringLiteral("CheckOut"), roomValues(), m_roomLength), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
         const Variant classOfService = m_xmlOut.GetAttrNameVal(QStringLiteral("ClassofService"));
         if (HasRealValue(classOfService)) {
@@ -124,13 +124,13 @@ bool ParseHXQClass::sendAction(const QString &action, qint32 &piResult)
             if (!numeric)
                 throw RaisedError(Parse_InvAttrValue, QString(),
                                   QStringLiteral("ClassofService is no number:\"%1\"").arg(code));
-            sendRecord(records.write(value == 0 ? QStringLiteral("Lock") : QStringLiteral("Unlock"), roomValues(),
+            sendRecord(layouts.write(value == 0 ? QStringLiteral("Lock") : QStringLiteral("Unlock"), roomValues(),
                                      m_roomLength),
                        piResult);
         }
     } else if (action == QLatin1String("NightauditStart")) {
         if (m_sendNightAudit)
-            sendRecord(records.write(QStringLiteral("NightAudit"), {}, m_roomLength), piResult);
+            sendRecord(layouts.write(QStringLiteral("NightAudit"), {}, m_roomLength), piResult);
     } else {
         return false;
     }
@@ -141,7 +141,7 @@ void ParseHXQClass::receiveRecord(const QString &record)
 {
     if (record.startsWith(QLatin1String("  14 ")) && !m_allowResync)
         return;
-    if (!receiveFixed(hxqRecords(), record, m_roomLength))
+    if (!receiveFixed(records(), record, m_roomLength))
         monitor(MonMessLvl2, QStringLiteral("ParseHXQClass/Received/ - Unexpected RecordType:") + record.left(5));
 }
 

@@ -17,6 +17,9 @@ public:
     explicit ParseHXQClass(QObject *parent = nullptr);
     ~ParseHXQClass() override;
 
+    // The driver's record layouts, both ways.
+    static const FixedRecordTable &records();
+
 protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
