@@ -8,6 +8,7 @@
 #include "drivers/messaging/MessagingDrivers.h"
 #include "drivers/minibar/MinibarDrivers.h"
 #include "drivers/pbx/PbxDrivers.h"
+#include "drivers/pos/PosDrivers.h"
 #include "pmslink/PmsLinkDrivers.h"
 #include "simulator/SimulatorLayers.h"
 #include "transports/TransportRegistration.h"
@@ -23,6 +24,7 @@ void RegisterLinkClasses()
     RegisterMessagingDrivers(DriverFactory::instance());
     RegisterDoorLockDrivers(DriverFactory::instance());
     RegisterEnergyDrivers(DriverFactory::instance());
+    RegisterPosDrivers(DriverFactory::instance());
     RegisterFramings();
     RegisterTransports();
     RegisterSimulator();

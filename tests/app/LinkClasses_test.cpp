@@ -22,7 +22,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 153;
+    constexpr qsizetype StemsStillWithoutDriver = 152;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();

@@ -118,7 +118,7 @@ void DeviceDriverClass::sendLinkStart(qint32 &piResult)
 {
     XmlDocClass &doc = m_profile.linkRecordsInXmlIn ? m_xmlIn : m_xmlOut;
     CreateLinkXml(doc, QStringLiteral("LinkDescription"));
-    doc.SetAttrNameVal(QStringLiteral("InterfaceFamily"), m_profile.interfaceFamily);
+    doc.SetAttrNameVal(QStringLiteral("InterfaceFamily"), interfaceFamily());
     doc.SetAttrNameVal(QStringLiteral("VerNum"), m_profile.version);
     doc.SetAttrNameVal(QStringLiteral("FktLogo"), m_profile.linkFktLogo.isEmpty() ? m_fktLogo : m_profile.linkFktLogo);
     if (m_profile.linkRequestType != 0)
@@ -199,7 +199,7 @@ bool DeviceDriverClass::receiveFixed(const FixedRecordTable &table, const QStrin
     }
     ActionRecord action = inAction(layout->action);
     for (auto it = fields->cbegin(); it != fields->cend(); ++it)
-        action.setMember(it.key(), it.value());
+        SetRecAttr(action, it.key(), it.value());
     completeFixed(*layout, action);
     raiseAction(action);
     return true;

@@ -67,6 +67,8 @@ public:
 protected:
     DeviceDriverClass(DriverProfile profile, const DriverTable &table, QObject *parent);
 
+    const DriverProfile m_profile;
+
     // The driver's own items, read at Init after the frame's.
     virtual void initOptions() {}
     // Items read again at every Send, before the action is dispatched.
@@ -75,6 +77,9 @@ protected:
     virtual bool sendAction(const QString &action, qint32 &piResult) = 0;
     // One record from the device, not empty.
     virtual void receiveRecord(const QString &record) = 0;
+    // InterfaceFamily of the LinkDescription; the profile's unless the
+    // driver's type chooses another.
+    virtual QString interfaceFamily() const { return m_profile.interfaceFamily; }
     // Whether the condition of that name of the schema table holds now.
     virtual bool schemaCondition(const QString &name) const
     {
@@ -127,7 +132,6 @@ private:
     void resendKeptRecord(qint32 &piResult);
     void finishLinkStart(qint32 &piResult);
 
-    const DriverProfile m_profile;
     const DriverTable &m_table;
     QStringList m_langTable;
     QStringList m_poolTypes; // from index 1

@@ -8,19 +8,31 @@
 
 namespace qor {
 
-QString SchemaRow::xdrText(const Condition &holds) const
+namespace {
+
+const QString crLf = QStringLiteral("\r\n");
+
+// "Name", "Name*", "Name**", each with an optional "?Condition".
+SchemaAttribute schemaAttribute(const QString &word)
 {
-    const QString crLf = QStringLiteral("\r\n");
-    QString text = QStringLiteral("<?xml version=\"1.0\"?>") + crLf;
-    if (itemName.isEmpty()) {
-        text += XdrSchemaHead(name);
-    } else {
-        // The item's element type comes before the action's.
-        text += SchemaStartTag(name) + crLf + ElementTypeStartTag(itemName) + crLf;
-        for (const QString &attribute : itemAttributes)
-            text += XdrAttrDef(attribute);
-        text += QStringLiteral("</ElementType>") + crLf + ElementTypeStartTag(name.chopped(8)) + crLf;
+    SchemaAttribute attribute;
+    attribute.name = word.section(u'?', 0, 0);
+    attribute.condition = word.section(u'?', 1);
+    if (attribute.name.endsWith(QLatin1String("**"))) {
+        attribute.requiredReference = true;
+        attribute.name.chop(2);
     }
+    if (attribute.name.endsWith(u'*')) {
+        attribute.required = true;
+        attribute.name.chop(1);
+    }
+    attribute.required = attribute.required || attribute.requiredReference;
+    return attribute;
+}
+
+QString attributeLines(const QList<SchemaAttribute> &attributes, const SchemaRow::Condition &holds)
+{
+    QString text;
     for (const SchemaAttribute &attribute : attributes) {
         if (!attribute.condition.isEmpty() && !(holds && holds(attribute.condition)))
             continue;
@@ -31,6 +43,23 @@ QString SchemaRow::xdrText(const Condition &holds) const
         else
             text += attribute.required ? XdrRequiredAttrDef(attribute.name) : XdrAttrDef(attribute.name);
     }
+    return text;
+}
+
+} // namespace
+
+QString SchemaRow::xdrText(const Condition &holds) const
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\"?>") + crLf;
+    if (itemName.isEmpty()) {
+        text += XdrSchemaHead(name);
+    } else {
+        // The item's element type comes before the action's.
+        text += SchemaStartTag(name) + crLf + ElementTypeStartTag(itemName) + crLf
+                + attributeLines(itemAttributes, holds) + QStringLiteral("</ElementType>") + crLf
+                + ElementTypeStartTag(name.chopped(8)) + crLf;
+    }
+    text += attributeLines(attributes, holds);
     if (!itemName.isEmpty())
         text += QStringLiteral("<element type=\"") + itemName + QStringLiteral("\" maxOccurs=\"*\"/>") + crLf;
     return text + XdrSchemaEnd();
@@ -50,22 +79,11 @@ DriverTable::DriverTable(const QString &name, const char *data, std::size_t size
             for (const QString &word : cells.value(2).split(u' ', Qt::SkipEmptyParts)) {
                 if (word.startsWith(u'@')) {
                     row.itemName = word.mid(1).section(u'=', 0, 0);
-                    row.itemAttributes = word.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+                    for (const QString &item : word.section(u'=', 1).split(u',', Qt::SkipEmptyParts))
+                        row.itemAttributes.append(schemaAttribute(item));
                     continue;
                 }
-                SchemaAttribute attribute;
-                attribute.name = word.section(u'?', 0, 0);
-                attribute.condition = word.section(u'?', 1);
-                if (attribute.name.endsWith(QLatin1String("**"))) {
-                    attribute.requiredReference = true;
-                    attribute.name.chop(2);
-                }
-                if (attribute.name.endsWith(u'*')) {
-                    attribute.required = true;
-                    attribute.name.chop(1);
-                }
-                attribute.required = attribute.required || attribute.requiredReference;
-                row.attributes.append(attribute);
+                row.attributes.append(schemaAttribute(word));
             }
             m_schemas.append(row);
         } else if (kind == QLatin1String("in") || kind == QLatin1String("out")) {

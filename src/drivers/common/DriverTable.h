@@ -35,7 +35,7 @@ struct SchemaRow
     QString condition;
     QList<SchemaAttribute> attributes;
     QString itemName; // empty: no item element
-    QStringList itemAttributes;
+    QList<SchemaAttribute> itemAttributes;
 
     bool isOut() const { return name.endsWith(QLatin1String("_O")); }
     // The XDR text of the schema: one element type named after the action,
