@@ -1,5 +1,5 @@
-// The option groups of the door-lock, payment, CME, energy, minibar and
-// messaging drivers, declared on a driver node through the driver factory.
+// The option groups of the door-lock, payment, point-of-sale, energy,
+// minibar and messaging drivers, declared on a driver node through the driver factory.
 #include "DefinitionTestKit.h"
 
 #include "core/CardDataCrypt.h"
@@ -38,7 +38,8 @@ const QStringList FamilyStems = {
     // messaging
     "ParseHCZ", "ParseMCR", "ParseNRA", "ParseSRS", "ParseIFX", "ParseNHC",
     // point of sale
-    "ParseCME",
+    "ParseCME", "ParseVXA", "ParseNC1", "ParseRC2", "ParseSQL", "ParseAD9", "ParseFCP", "ParseFDS", "ParsePIT",
+    "ParseRIS", "ParseRSM", "ParseSAB", "ParseSH1", "ParseSMS",
 };
 
 const QString Parse = QStringLiteral("./QOR5/QOR1/PARSE");
@@ -143,6 +144,12 @@ TEST_F(DeviceDriverOptionsTest, FreshObjectsGetTheirDefaults)
         {"ZVT", "StatusMessages", "ZVT_StatusMessage_0E", "Please wait ...", {"-"}},
         {"ZVT", "CardTypes", "ZVT_Cardtype_08", "AX", {"VI", "AX", "DN", "XX"}},
         {"CME", "", "CME_FromNode", "PMS001", {"PMS001"}},
+        {"VXA", "", "VXA_WsNum_Length", "2", {"2", "9"}},
+        {"VXA", "", "VXA_UmlauteFlag", "", {"", "_"}},
+        {"AD9", "", "AD9_ChargeRecordFormat", "0", {"0", "1", "2"}},
+        {"RC2", "", "RC2_Version", "2", {"0", "1", "2", "3"}},
+        {"SQL", "", "SQL_NumberOfSubtotals", "8", {"8", "9"}},
+        {"NC1", "", "NC1_TotalAmount_Field", "0", {"0", "1", "2", "3", "4", "5", "6", "7", "8"}},
         {"CME", "EFT_Card_Types", "CME_Card_Type_Default", "VISA", {"VISA", "Amex", "MC"}},
         {"CME", "POS_Splitting", "CME_BinNumber_1", "Subtotal1", {}},
         {"LNG", "", "LNG_ReplyTimeout", "5000", {"5000"}},
