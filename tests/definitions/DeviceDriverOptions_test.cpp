@@ -39,7 +39,7 @@ const QStringList FamilyStems = {
     "ParseHCZ", "ParseMCR", "ParseNRA", "ParseSRS", "ParseIFX", "ParseNHC",
     // point of sale
     "ParseCME", "ParseVXA", "ParseNC1", "ParseRC2", "ParseSQL", "ParseAD9", "ParseFCP", "ParseFDS", "ParsePIT",
-    "ParseRIS", "ParseRSM", "ParseSAB", "ParseSH1", "ParseSMS",
+    "ParseRIS", "ParseRSM", "ParseSAB", "ParseSH1", "ParseSMS", "ParseRC1", "ParseSQ3",
 };
 
 const QString Parse = QStringLiteral("./QOR5/QOR1/PARSE");
@@ -150,6 +150,8 @@ TEST_F(DeviceDriverOptionsTest, FreshObjectsGetTheirDefaults)
         {"RC2", "", "RC2_Version", "2", {"0", "1", "2", "3"}},
         {"SQL", "", "SQL_NumberOfSubtotals", "8", {"8", "9"}},
         {"NC1", "", "NC1_TotalAmount_Field", "0", {"0", "1", "2", "3", "4", "5", "6", "7", "8"}},
+        {"OMR", "", "OMR_RoomPaymethod", "0", {"0"}},
+        {"SQ3", "", "SQ3_RecordFormat", "0", {"0", "1"}},
         {"CME", "EFT_Card_Types", "CME_Card_Type_Default", "VISA", {"VISA", "Amex", "MC"}},
         {"CME", "POS_Splitting", "CME_BinNumber_1", "Subtotal1", {}},
         {"LNG", "", "LNG_ReplyTimeout", "5000", {"5000"}},
@@ -185,6 +187,11 @@ TEST_F(DeviceDriverOptionsTest, FreshObjectsGetTheirDefaults)
 // Items that a type code, a stem or a stored value leaves out.
 TEST_F(DeviceDriverOptionsTest, ItemsLeftOut)
 {
+    // The room payment method of the RC1 driver is declared for OMR only.
+    object(QStringLiteral("RC1"));
+    declare();
+    EXPECT_EQ(attr(type(QStringLiteral("RC1")), QStringLiteral("RC1_TableNumForVoidPostings")), QStringLiteral("-1"));
+    EXPECT_TRUE(attr(type(QStringLiteral("RC1")), QStringLiteral("RC1_RoomPaymethod")).isEmpty());
     struct Case
     {
         const char *fktLogo;
