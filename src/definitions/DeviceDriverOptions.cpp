@@ -14,6 +14,8 @@ extern const char PaymentDriverOptions[];
 extern const std::size_t PaymentDriverOptionsSize;
 extern const char PosDriverOptions[];
 extern const std::size_t PosDriverOptionsSize;
+extern const char PayTvDriverOptions[];
+extern const std::size_t PayTvDriverOptionsSize;
 extern const char EnergyDriverOptions[];
 extern const std::size_t EnergyDriverOptionsSize;
 extern const char MinibarDriverOptions[];
@@ -46,6 +48,7 @@ QStringList RegisterDeviceDriverOptions(DriverFactory &factory)
     stems += RegisterDriverOptionTable(factory,
                                        table(data::MessagingDriverOptions, data::MessagingDriverOptionsSize));
     stems += RegisterDriverOptionTable(factory, table(data::PosDriverOptions, data::PosDriverOptionsSize));
+    stems += RegisterDriverOptionTable(factory, table(data::PayTvDriverOptions, data::PayTvDriverOptionsSize));
     return stems;
 }
 

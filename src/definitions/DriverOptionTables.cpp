@@ -4,6 +4,7 @@
 #include "core/CardDataCrypt.h"
 #include "core/CryptMethods.h"
 #include "core/DeclarationDefaults.h"
+#include "core/RegionalSettings.h"
 #include "core/XmlConfigModule.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/DriverFactory.h"
@@ -21,6 +22,8 @@ namespace qor {
 namespace {
 
 const QString FktLogoMark = QStringLiteral("{F}");
+// The monetary decimal separator of the user's locale, in suggested values.
+const QString CurrSepMark = QStringLiteral("{CurrSep}");
 
 Variant fromJson(const QJsonValue &value)
 {
@@ -38,8 +41,12 @@ Variant fromJson(const QJsonValue &value)
 QList<Variant> valuesOf(const QJsonObject &row)
 {
     QList<Variant> values;
-    for (const QJsonValue &value : row.value(QStringLiteral("values")).toArray())
-        values.append(fromJson(value));
+    for (const QJsonValue &value : row.value(QStringLiteral("values")).toArray()) {
+        if (value.isString() && value.toString().contains(CurrSepMark))
+            values.append(Variant(value.toString().replace(CurrSepMark, GetCurrSeparator())));
+        else
+            values.append(fromJson(value));
+    }
     return values;
 }
 
@@ -174,8 +181,12 @@ void GroupRun::declareRows(const QJsonArray &rows)
             continue;
         if (row.contains(QStringLiteral("folder"))) {
             const QString name = row.value(QStringLiteral("folder")).toString();
-            m_folder = m_node.typePath + QLatin1Char('/') + name;
+            const bool onParse = row.value(QStringLiteral("at")).toString() == QStringLiteral("parse");
+            const QString node = row.contains(QStringLiteral("node")) ? text(row, "node") : name;
+            m_folder = (onParse ? m_node.parsePath : m_node.typePath) + QLatin1Char('/') + node;
             m_run.folder(name, m_folder, text(row, "help"));
+        } else if (row.contains(QStringLiteral("endFolder"))) {
+            m_folder = m_node.typePath;
         } else if (row.contains(QStringLiteral("walk"))) {
             declareWalk(row);
         } else if (row.contains(QStringLiteral("languages"))) {
@@ -194,9 +205,12 @@ void GroupRun::declareRows(const QJsonArray &rows)
             const Variant defaultVal = fromJson(row.value(QStringLiteral("default")));
             const QString name = text(row, "name");
             if (row.contains(QStringLiteral("numbers"))) {
-                for (const QJsonValue &number : row.value(QStringLiteral("numbers")).toArray())
-                    declareItem(row, QString(name).replace(QStringLiteral("{n}"), QString::number(number.toInt())),
-                                path, defaultVal, use);
+                for (const QJsonValue &number : row.value(QStringLiteral("numbers")).toArray()) {
+                    const QString n = QString::number(number.toInt());
+                    QJsonObject numbered = row;
+                    numbered.insert(QStringLiteral("help"), text(row, "help").replace(QStringLiteral("{n}"), n));
+                    declareItem(numbered, QString(name).replace(QStringLiteral("{n}"), n), path, defaultVal, use);
+                }
             } else {
                 declareItem(row, name, path, defaultVal, use);
             }

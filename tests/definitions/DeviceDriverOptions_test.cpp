@@ -40,6 +40,8 @@ const QStringList FamilyStems = {
     // point of sale
     "ParseCME", "ParseVXA", "ParseNC1", "ParseRC2", "ParseSQL", "ParseAD9", "ParseFCP", "ParseFDS", "ParsePIT",
     "ParseRIS", "ParseRSM", "ParseSAB", "ParseSH1", "ParseSMS", "ParseRC1", "ParseSQ3",
+    // pay TV
+    "ParseCBC", "ParseCIS", "ParseGAS", "ParseGSV", "ParseLDG", "ParseMEN", "ParseMNE",
 };
 
 const QString Parse = QStringLiteral("./QOR5/QOR1/PARSE");
@@ -152,6 +154,11 @@ TEST_F(DeviceDriverOptionsTest, FreshObjectsGetTheirDefaults)
         {"NC1", "", "NC1_TotalAmount_Field", "0", {"0", "1", "2", "3", "4", "5", "6", "7", "8"}},
         {"OMR", "", "OMR_RoomPaymethod", "0", {"0"}},
         {"SQ3", "", "SQ3_RecordFormat", "0", {"0", "1"}},
+        {"GAS_LMC", "", "GAS_LMC_AccountNumber_Length", "6", {"6", "9"}},
+        {"GAS", "PARSE/TVRights", "TVRights_NoRights", " ", {" "}},
+        {"LDG", "PARSE/TVRights", "TVRights_9", " ", {" "}},
+        {"MNE", "", "MNE_GroupField_Option", "0", {"0", "1", "2"}},
+        {"MEN", "", "BillViewMultiply", "1", {}},
         {"CME", "EFT_Card_Types", "CME_Card_Type_Default", "VISA", {"VISA", "Amex", "MC"}},
         {"CME", "POS_Splitting", "CME_BinNumber_1", "Subtotal1", {}},
         {"LNG", "", "LNG_ReplyTimeout", "5000", {"5000"}},
@@ -171,9 +178,10 @@ TEST_F(DeviceDriverOptionsTest, FreshObjectsGetTheirDefaults)
         object(fktLogo);
         declare();
         const QString node = QString::fromLatin1(c.node);
-        const QString path = node.isEmpty() ? type(fktLogo)
-                             : node == QStringLiteral("PARSE") ? Parse
-                                                               : type(fktLogo) + QLatin1Char('/') + node;
+        const QString path = node.isEmpty()                         ? type(fktLogo)
+                             : node == QStringLiteral("PARSE")          ? Parse
+                             : node.startsWith(QStringLiteral("PARSE/")) ? Parse + node.mid(5)
+                                                                        : type(fktLogo) + QLatin1Char('/') + node;
         const QString item = QString::fromLatin1(c.item);
         SCOPED_TRACE((fktLogo + QLatin1Char(' ') + item).toStdString());
         EXPECT_NE(driver, nullptr);
@@ -182,6 +190,29 @@ TEST_F(DeviceDriverOptionsTest, FreshObjectsGetTheirDefaults)
             EXPECT_EQ(suggestions(path, item), c.suggestions);
         }
     }
+}
+
+// The pay-TV drivers offer a bill multiplier with the locale's monetary
+// separator and declare the language folder last; CIS declares nothing.
+TEST_F(DeviceDriverOptionsTest, PayTvGroups)
+{
+    const QString separator = GetCurrSeparator();
+    SetCurrSeparator(QStringLiteral(","));
+    object(QStringLiteral("MEN"));
+    declare();
+    EXPECT_EQ(suggestions(type(QStringLiteral("MEN")), QStringLiteral("BillViewMultiply")),
+              QStringList({"100", "10", "1", "0,1"}));
+    EXPECT_FALSE(attr(Parse + QStringLiteral("/Language"), QStringLiteral("Lang_Default")).isEmpty());
+    SetCurrSeparator(separator);
+    object(QStringLiteral("GAS"));
+    declare();
+    EXPECT_EQ(attr(Parse + QStringLiteral("/TVRights"), QStringLiteral("TVRights_4")), QStringLiteral(" "));
+    EXPECT_TRUE(attr(type(QStringLiteral("GAS")) + QStringLiteral("/TVRights"), QStringLiteral("GAS_AccountNumber_Length"))
+                    .isEmpty());
+    EXPECT_EQ(attr(type(QStringLiteral("GAS")), QStringLiteral("GAS_AccountNumber_Length")), QStringLiteral("6"));
+    object(QStringLiteral("CIS"));
+    declare();
+    EXPECT_TRUE(definitions(type(QStringLiteral("CIS"))).isEmpty());
 }
 
 // Items that a type code, a stem or a stored value leaves out.
