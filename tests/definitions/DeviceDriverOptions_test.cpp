@@ -41,7 +41,8 @@ const QStringList FamilyStems = {
     "ParseCME", "ParseVXA", "ParseNC1", "ParseRC2", "ParseSQL", "ParseAD9", "ParseFCP", "ParseFDS", "ParsePIT",
     "ParseRIS", "ParseRSM", "ParseSAB", "ParseSH1", "ParseSMS", "ParseRC1", "ParseSQ3",
     // pay TV
-    "ParseCBC", "ParseCIS", "ParseGAS", "ParseGSV", "ParseLDG", "ParseMEN", "ParseMNE",
+    "ParseCBC", "ParseCIS", "ParseGAS", "ParseGSV", "ParseLDG", "ParseMEN", "ParseMNE", "ParseDHS", "ParseMOV",
+    "ParseOCV", "ParseTGL", "ParsePPC", "ParseTC2", "ParseTC3", "ParseTOV", "ParseVDE", "ParseWSW",
 };
 
 const QString Parse = QStringLiteral("./QOR5/QOR1/PARSE");
@@ -159,6 +160,12 @@ TEST_F(DeviceDriverOptionsTest, FreshObjectsGetTheirDefaults)
         {"LDG", "PARSE/TVRights", "TVRights_9", " ", {" "}},
         {"MNE", "", "MNE_GroupField_Option", "0", {"0", "1", "2"}},
         {"MEN", "", "BillViewMultiply", "1", {}},
+        {"OCV_NSH", "", "OCV_NSH_GuestNum_Alignment", "R", {"R", "L"}},
+        {"TGL_OTT", "", "TGL_OTT_Additional_INFO_Fields", "0", {"0", "1"}},
+        {"CI2", "", "CI2_Wakeup_Date", "0", {"0", "1"}},
+        {"TC2", "", "TC2_Version", "3", {"0", "1", "2", "3"}},
+        {"TOV", "PARSE", "ReInit_On_LnkErr", "P", {"N", "P"}},
+        {"WSW", "", "WSW_Charge", "925", {"925"}},
         {"CME", "EFT_Card_Types", "CME_Card_Type_Default", "VISA", {"VISA", "Amex", "MC"}},
         {"CME", "POS_Splitting", "CME_BinNumber_1", "Subtotal1", {}},
         {"LNG", "", "LNG_ReplyTimeout", "5000", {"5000"}},
@@ -213,6 +220,11 @@ TEST_F(DeviceDriverOptionsTest, PayTvGroups)
     object(QStringLiteral("CIS"));
     declare();
     EXPECT_TRUE(definitions(type(QStringLiteral("CIS"))).isEmpty());
+    // One TGL type only gets the additional INFO fields.
+    object(QStringLiteral("TGL_ITV"));
+    declare();
+    EXPECT_TRUE(attr(type(QStringLiteral("TGL_ITV")), QStringLiteral("TGL_ITV_Additional_INFO_Fields")).isEmpty());
+    EXPECT_EQ(attr(type(QStringLiteral("TGL_ITV")), QStringLiteral("TGL_ITV_Send_GuestGroupNum")), QStringLiteral("N"));
 }
 
 // Items that a type code, a stem or a stored value leaves out.
