@@ -39,7 +39,8 @@ const QStringList FamilyStems = {
     "ParseHCZ", "ParseMCR", "ParseNRA", "ParseSRS", "ParseIFX", "ParseNHC",
     // point of sale
     "ParseCME", "ParseVXA", "ParseNC1", "ParseRC2", "ParseSQL", "ParseAD9", "ParseFCP", "ParseFDS", "ParsePIT",
-    "ParseRIS", "ParseRSM", "ParseSAB", "ParseSH1", "ParseSMS", "ParseRC1", "ParseSQ3",
+    "ParseRIS", "ParseRSM", "ParseSAB", "ParseSH1", "ParseSMS", "ParseRC1", "ParseSQ3", "ParseCTC", "ParseGTF",
+    "ParseHPC", "ParsePCT",
     // pay TV
     "ParseCBC", "ParseCIS", "ParseGAS", "ParseGSV", "ParseLDG", "ParseMEN", "ParseMNE", "ParseDHS", "ParseMOV",
     "ParseOCV", "ParseTGL", "ParsePPC", "ParseTC2", "ParseTC3", "ParseTOV", "ParseVDE", "ParseWSW",
@@ -154,6 +155,10 @@ TEST_F(DeviceDriverOptionsTest, FreshObjectsGetTheirDefaults)
         {"SQL", "", "SQL_NumberOfSubtotals", "8", {"8", "9"}},
         {"NC1", "", "NC1_TotalAmount_Field", "0", {"0", "1", "2", "3", "4", "5", "6", "7", "8"}},
         {"OMR", "", "OMR_RoomPaymethod", "0", {"0"}},
+        {"PCT", "POS_Splitting", "PCT_SplitNumber_1", "Subtotal1", {}},
+        {"PCT", "POS_Splitting", "PCT_SplitNumber_Default", "Subtotal1", {}},
+        {"HPC", "PathId_Translation", "HPC_PathId_Translation_Default", "1", {"1"}},
+        {"HPC", "", "HPC_Use_PathId_Translation", "Y", {"N", "Y"}},
         {"SQ3", "", "SQ3_RecordFormat", "0", {"0", "1"}},
         {"GAS_LMC", "", "GAS_LMC_AccountNumber_Length", "6", {"6", "9"}},
         {"GAS", "PARSE/TVRights", "TVRights_NoRights", " ", {" "}},
