@@ -125,6 +125,15 @@ bool GroupRun::applies(const QJsonObject &row) const
         const QJsonArray test = condition.value(QStringLiteral("storedNot")).toArray();
         return ReadConf(m_node.typePath, test.at(0).toString(), true) != test.at(1).toString();
     }
+    for (const char *key : {"storedAbove", "storedBelow"}) {
+        if (!condition.contains(QLatin1String(key)))
+            continue;
+        const QJsonArray test = condition.value(QLatin1String(key)).toArray();
+        bool numeric = false;
+        const double stored = ReadConf(m_node.typePath, test.at(0).toString(), true).trimmed().toDouble(&numeric);
+        const double limit = test.at(1).toDouble();
+        return numeric && (key[6] == 'A' ? stored > limit : stored < limit);
+    }
     qFatal("Driver option table: unknown condition");
 }
 

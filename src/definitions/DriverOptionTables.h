@@ -19,7 +19,8 @@
 //   languages    {"languages": default code, "help"}; VIP {"vip", "help"}
 //   a routine    {"routine": name}: code of the group's own
 // Any row may carry "if": {"fktLogo"}, {"fktLogoNot"}, {"stem"}, {"stemNot"}
-// or {"storedNot": [item, value]} (the type node's stored value). "{F}" in a
+// {"storedNot": [item, value]}, {"storedAbove": [item, number]} or
+// {"storedBelow": [item, number]} (the type node's stored value). "{F}" in a
 // name or help text stands for the object's type code.
 #pragma once
 

@@ -40,7 +40,7 @@ const QStringList FamilyStems = {
     // point of sale
     "ParseCME", "ParseVXA", "ParseNC1", "ParseRC2", "ParseSQL", "ParseAD9", "ParseFCP", "ParseFDS", "ParsePIT",
     "ParseRIS", "ParseRSM", "ParseSAB", "ParseSH1", "ParseSMS", "ParseRC1", "ParseSQ3", "ParseCTC", "ParseGTF",
-    "ParseHPC", "ParsePCT",
+    "ParseHPC", "ParsePCT", "ParseVXCPOS",
     // pay TV
     "ParseCBC", "ParseCIS", "ParseGAS", "ParseGSV", "ParseLDG", "ParseMEN", "ParseMNE", "ParseDHS", "ParseMOV",
     "ParseOCV", "ParseTGL", "ParsePPC", "ParseTC2", "ParseTC3", "ParseTOV", "ParseVDE", "ParseWSW",
@@ -156,6 +156,8 @@ TEST_F(DeviceDriverOptionsTest, FreshObjectsGetTheirDefaults)
         {"NC1", "", "NC1_TotalAmount_Field", "0", {"0", "1", "2", "3", "4", "5", "6", "7", "8"}},
         {"OMR", "", "OMR_RoomPaymethod", "0", {"0"}},
         {"PCT", "POS_Splitting", "PCT_SplitNumber_1", "Subtotal1", {}},
+        {"VXCPOS", "", "VXCPOS_ResQueryLine2", "Arrival        :", {"Arrival        :"}},
+        {"VXCPOS", "", "DoublePostingSize", "0", {}},
         {"PCT", "POS_Splitting", "PCT_SplitNumber_Default", "Subtotal1", {}},
         {"HPC", "PathId_Translation", "HPC_PathId_Translation_Default", "1", {"1"}},
         {"HPC", "", "HPC_Use_PathId_Translation", "Y", {"N", "Y"}},
@@ -225,6 +227,18 @@ TEST_F(DeviceDriverOptionsTest, PayTvGroups)
     object(QStringLiteral("CIS"));
     declare();
     EXPECT_TRUE(definitions(type(QStringLiteral("CIS"))).isEmpty());
+    // The double-posting items of VXCPOS follow its size: none for 0,
+    // "PostNum" offered only for a positive size.
+    object(QStringLiteral("VXCPOS"));
+    declare();
+    EXPECT_TRUE(attr(type(QStringLiteral("VXCPOS")), QStringLiteral("DoublePostingType")).isEmpty());
+    for (const auto &[size, values] : {std::pair{"2", QStringList({"", "-PostNum", "PostNum"})},
+                                       std::pair{"-2", QStringList({"", "-PostNum"})}}) {
+        object(QStringLiteral("VXCPOS"), QStringLiteral("DoublePostingSize=\"") + QLatin1String(size) + QStringLiteral("\"/>"));
+        declare();
+        EXPECT_EQ(attr(type(QStringLiteral("VXCPOS")), QStringLiteral("DoublePostingType")), QStringLiteral("ProtRec"));
+        EXPECT_EQ(suggestions(type(QStringLiteral("VXCPOS")), QStringLiteral("DoublePostingFixAttr")), values) << size;
+    }
     // One TGL type only gets the additional INFO fields.
     object(QStringLiteral("TGL_ITV"));
     declare();
