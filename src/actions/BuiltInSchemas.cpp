@@ -12,18 +12,12 @@ namespace {
 
 const QString crLf = QStringLiteral("\r\n");
 
-QString requiredAttrDef(const QString &attrName)
-{
-    return QStringLiteral("<AttributeType name=\"") + attrName + QStringLiteral("\" required=\"yes\"/>") + crLf
-           + QStringLiteral("<attribute type=\"") + attrName + QStringLiteral("\"/>") + crLf;
-}
-
 QString elementType(const ActionRecordType &type)
 {
     QString text = ElementTypeStartTag(type.elementName()) + crLf;
     for (const ActionRecordMember &member : type.members) {
         if (member.declared)
-            text += member.required ? requiredAttrDef(member.name) : XdrAttrDef(member.name);
+            text += member.required ? XdrRequiredAttrDef(member.name) : XdrAttrDef(member.name);
     }
     if (!type.itemList.isEmpty())
         text += QStringLiteral("<element type=\"") + type.itemList + QStringLiteral("\" maxOccurs=\"*\"/>") + crLf;

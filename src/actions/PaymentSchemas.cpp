@@ -24,6 +24,12 @@ QString XdrAttrDef(const QString &attrName)
            + QStringLiteral("<attribute type=\"") + attrName + QStringLiteral("\"/>") + crLf;
 }
 
+QString XdrRequiredAttrDef(const QString &attrName)
+{
+    return QStringLiteral("<AttributeType name=\"") + attrName + QStringLiteral("\" required=\"yes\"/>") + crLf
+           + QStringLiteral("<attribute type=\"") + attrName + QStringLiteral("\"/>") + crLf;
+}
+
 QString XdrAttrDefRange(const QString &attrName, qint16 first, qint16 last)
 {
     QString text;

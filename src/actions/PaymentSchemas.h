@@ -12,6 +12,8 @@ namespace qor {
 
 // <AttributeType name="<name>"/> CR LF <attribute type="<name>"/> CR LF
 QString XdrAttrDef(const QString &attrName);
+// The same for an attribute that every document must carry.
+QString XdrRequiredAttrDef(const QString &attrName);
 // XdrAttrDef of the name followed by first, first + 1, ... last; the empty
 // text when first is greater than last.
 QString XdrAttrDefRange(const QString &attrName, qint16 first, qint16 last);

@@ -3,6 +3,12 @@
 
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
+#include "drivers/doorlock/DoorLockDrivers.h"
+#include "drivers/energy/EnergyDrivers.h"
+#include "drivers/messaging/MessagingDrivers.h"
+#include "drivers/minibar/MinibarDrivers.h"
+#include "drivers/pbx/PbxDrivers.h"
+#include "drivers/pos/PosDrivers.h"
 #include "pmslink/PmsLinkDrivers.h"
 #include "server/ServerTransportRegistration.h"
 #include "simulator/SimulatorLayers.h"
@@ -14,6 +20,12 @@ void RegisterLinkClasses()
 {
     RegisterDrivers();
     RegisterPmsLinkDrivers(DriverFactory::instance());
+    RegisterPbxDrivers(DriverFactory::instance());
+    RegisterMinibarDrivers(DriverFactory::instance());
+    RegisterMessagingDrivers(DriverFactory::instance());
+    RegisterDoorLockDrivers(DriverFactory::instance());
+    RegisterEnergyDrivers(DriverFactory::instance());
+    RegisterPosDrivers(DriverFactory::instance());
     RegisterFramings();
     RegisterTransports();
     RegisterServerTransports();

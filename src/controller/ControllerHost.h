@@ -58,6 +58,8 @@ public:
     virtual Variant GetRouteDest(QOR5Form &poForm, XmlDocClass &poXml, QString &psMonText) = 0;
     // Opens the configuration editor at a node, marking the error.
     virtual void OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption) = 0;
+    // A driver rewrote a value under the node: an open editor shows it anew.
+    virtual void RefreshConfNode(const QString &psPath) { Q_UNUSED(psPath); }
     // Brings the object's window forward.
     virtual void ClickForm(QOR5Form &poForm) = 0;
     // An item of the property collection of PMS-side object i.

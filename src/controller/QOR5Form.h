@@ -14,6 +14,7 @@
 #include "core/Timer.h"
 #include "layers/CommMainClass.h"
 #include "monitor/LinkStateNames.h"
+#include "layers/DriverHost.h"
 #include "layers/ParseMainClass.h"
 #include "layers/ProtMainClass.h"
 #include "layers/QorQueueClass.h"
@@ -35,10 +36,10 @@ class QorErrorClass;
 class RaisedError;
 class XmlDocClass;
 
-class QOR5Form : public ControlHost, public ErrorOwnerForm, public MailOwnerForm
+class QOR5Form : public ControlHost, public DriverHost, public ErrorOwnerForm, public MailOwnerForm
 {
     Q_OBJECT
-    Q_INTERFACES(qor::ErrorOwnerForm qor::MailOwnerForm)
+    Q_INTERFACES(qor::DriverHost qor::ErrorOwnerForm qor::MailOwnerForm)
 public:
     // Send priorities.
     enum SendPriority : qint32 {
@@ -57,14 +58,15 @@ public:
     bool Init(ObjPropertyCol &poCol, bool pbShowFixedErrors);
 
     // ---- Link state and ceiling ----
-    qint16 LinkState() const { return qint16(miLinkState); }
-    qint32 LinkAllow() const { return miLinkAllow; }
-    void SetLinkAllow(qint32 piState);
+    qint16 LinkState() const override { return qint16(miLinkState); }
+    qint32 LinkAllow() const override { return miLinkAllow; }
+    void SetLinkAllow(qint32 piState) override;
+    void HoldLinkDown() override;
     void ChangeLinkState(qint32 piState);
     qint32 LastLinkReq() const { return miLastLinkReq; }
 
     // ---- Roads ----
-    void Send(const QString &psXmlRec, qint32 piPriority);
+    void Send(const QString &psXmlRec, qint32 piPriority) override;
     void Received(XmlDocClass &poXmlRec);
 
     // ---- Object properties ----
@@ -77,7 +79,7 @@ public:
     QorQueueClass *SendQueue() const { return moSendQ; }
     QorQueueClass *ReceiveQueue() const { return moProtRecQ; }
     QString LogFileName() const override;
-    qint32 ProtReInitOnExpEnq() const { return miReInitOnExpEnq; }
+    qint32 ProtReInitOnExpEnq() const override { return miReInitOnExpEnq; }
     qint32 ProtReInitWait() const { return miReInitWait; }
     bool ProtReInitWaitFor(const QString &psTypeDescr);
     void CloseMon(bool pbWriteLogOnly) override;
@@ -121,6 +123,8 @@ public:
     MonClass *Mon() const;
     QorErrorClass *Error() const { return moError; }
     ControllerHost &Host() const { return *m_host; }
+    ControlHost &Controls() override { return *this; }
+    void RefreshConfNode(const QString &psPath) override;
 
     // Waits, letting events run in 10 ms steps, at most piTimeOut seconds
     // (never more than 10), until the link state is one of the states.

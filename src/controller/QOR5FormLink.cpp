@@ -217,6 +217,16 @@ void QOR5Form::replayComBuffer()
     }
 }
 
+void QOR5Form::HoldLinkDown()
+{
+    SetLinkAllow(LinkCommOff);
+}
+
+void QOR5Form::RefreshConfNode(const QString &psPath)
+{
+    m_host->RefreshConfNode(psPath);
+}
+
 void QOR5Form::SetLinkAllow(qint32 piState)
 {
     if (piState == miLinkAllow)

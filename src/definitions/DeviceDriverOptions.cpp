@@ -7,6 +7,7 @@
 #include "embedded/DoorLockDriverOptions.h"
 #include "embedded/PaymentDriverOptions.h"
 #include "embedded/PosDriverOptions.h"
+#include "embedded/PayTvDriverOptions.h"
 #include "embedded/EnergyDriverOptions.h"
 #include "embedded/MinibarDriverOptions.h"
 #include "embedded/MessagingDriverOptions.h"
@@ -37,6 +38,7 @@ QStringList RegisterDeviceDriverOptions(DriverFactory &factory)
     stems += RegisterDriverOptionTable(factory,
                                        table(data::MessagingDriverOptions, data::MessagingDriverOptionsSize));
     stems += RegisterDriverOptionTable(factory, table(data::PosDriverOptions, data::PosDriverOptionsSize));
+    stems += RegisterDriverOptionTable(factory, table(data::PayTvDriverOptions, data::PayTvDriverOptionsSize));
     return stems;
 }
 

@@ -1,4 +1,4 @@
-// The option groups of the door-lock, payment, point-of-sale (CME),
+// The option groups of the door-lock, payment, point-of-sale, pay-TV,
 // energy-management, minibar and messaging drivers: each family's table is
 // compiled in, and every stem it lists gets its group in the driver factory.
 #pragma once

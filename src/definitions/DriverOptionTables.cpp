@@ -4,6 +4,7 @@
 #include "actions/CardDataCrypt.h"
 #include "core/CryptMethods.h"
 #include "core/DeclarationDefaults.h"
+#include "core/RegionalSettings.h"
 #include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/DriverFactory.h"
@@ -21,6 +22,8 @@ namespace qor {
 namespace {
 
 const QString FktLogoMark = QStringLiteral("{F}");
+// The monetary decimal separator of the user's locale, in suggested values.
+const QString CurrSepMark = QStringLiteral("{CurrSep}");
 
 Variant fromJson(const QJsonValue &value)
 {
@@ -38,8 +41,12 @@ Variant fromJson(const QJsonValue &value)
 QList<Variant> valuesOf(const QJsonObject &row)
 {
     QList<Variant> values;
-    for (const QJsonValue &value : row.value(QStringLiteral("values")).toArray())
-        values.append(fromJson(value));
+    for (const QJsonValue &value : row.value(QStringLiteral("values")).toArray()) {
+        if (value.isString() && value.toString().contains(CurrSepMark))
+            values.append(Variant(value.toString().replace(CurrSepMark, GetCurrSeparator())));
+        else
+            values.append(fromJson(value));
+    }
     return values;
 }
 
@@ -118,6 +125,15 @@ bool GroupRun::applies(const QJsonObject &row) const
         const QJsonArray test = condition.value(QStringLiteral("storedNot")).toArray();
         return ReadConf(m_node.typePath, test.at(0).toString(), true) != test.at(1).toString();
     }
+    for (const char *key : {"storedAbove", "storedBelow"}) {
+        if (!condition.contains(QLatin1String(key)))
+            continue;
+        const QJsonArray test = condition.value(QLatin1String(key)).toArray();
+        bool numeric = false;
+        const double stored = ReadConf(m_node.typePath, test.at(0).toString(), true).trimmed().toDouble(&numeric);
+        const double limit = test.at(1).toDouble();
+        return numeric && (key[6] == 'A' ? stored > limit : stored < limit);
+    }
     qFatal("Driver option table: unknown condition");
 }
 
@@ -174,8 +190,12 @@ void GroupRun::declareRows(const QJsonArray &rows)
             continue;
         if (row.contains(QStringLiteral("folder"))) {
             const QString name = row.value(QStringLiteral("folder")).toString();
-            m_folder = m_node.typePath + QLatin1Char('/') + name;
+            const bool onParse = row.value(QStringLiteral("at")).toString() == QStringLiteral("parse");
+            const QString node = row.contains(QStringLiteral("node")) ? text(row, "node") : name;
+            m_folder = (onParse ? m_node.parsePath : m_node.typePath) + QLatin1Char('/') + node;
             m_run.folder(name, m_folder, text(row, "help"));
+        } else if (row.contains(QStringLiteral("endFolder"))) {
+            m_folder = m_node.typePath;
         } else if (row.contains(QStringLiteral("walk"))) {
             declareWalk(row);
         } else if (row.contains(QStringLiteral("languages"))) {
@@ -194,9 +214,12 @@ void GroupRun::declareRows(const QJsonArray &rows)
             const Variant defaultVal = fromJson(row.value(QStringLiteral("default")));
             const QString name = text(row, "name");
             if (row.contains(QStringLiteral("numbers"))) {
-                for (const QJsonValue &number : row.value(QStringLiteral("numbers")).toArray())
-                    declareItem(row, QString(name).replace(QStringLiteral("{n}"), QString::number(number.toInt())),
-                                path, defaultVal, use);
+                for (const QJsonValue &number : row.value(QStringLiteral("numbers")).toArray()) {
+                    const QString n = QString::number(number.toInt());
+                    QJsonObject numbered = row;
+                    numbered.insert(QStringLiteral("help"), text(row, "help").replace(QStringLiteral("{n}"), n));
+                    declareItem(numbered, QString(name).replace(QStringLiteral("{n}"), n), path, defaultVal, use);
+                }
             } else {
                 declareItem(row, name, path, defaultVal, use);
             }

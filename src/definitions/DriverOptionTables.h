@@ -5,8 +5,12 @@
 //   an item      {"name", "kind", "default", "values", "only", "min", "max",
 //                 "help", "at": "parse" (on the driver node), "raise": false
 //                 (reported, never raised), "secret": true (a password),
-//                 "numbers": [...] (one item per number, "{n}" in the name)}
-//   a folder     {"folder", "help"}: the rows after it are stored in it
+//                 "numbers": [...] (one item per number, "{n}" in the name
+//                 and the help)}; "{CurrSep}" in a suggested value stands for
+//                 the monetary decimal separator
+//   a folder     {"folder", "help", "at": "parse" (below the driver node),
+//                "node" (its node's name when that is not the folder's)}:
+//                the rows after it are stored in it, up to {"endFolder"}
 //   a walk       {"walk": prefix, the entries' item fields, "start", "close"}:
 //                re-declares the folder's attributes whose names begin with
 //                the prefix; "start" is declared when the folder was empty
@@ -15,7 +19,8 @@
 //   languages    {"languages": default code, "help"}; VIP {"vip", "help"}
 //   a routine    {"routine": name}: code of the group's own
 // Any row may carry "if": {"fktLogo"}, {"fktLogoNot"}, {"stem"}, {"stemNot"}
-// or {"storedNot": [item, value]} (the type node's stored value). "{F}" in a
+// {"storedNot": [item, value]}, {"storedAbove": [item, number]} or
+// {"storedBelow": [item, number]} (the type node's stored value). "{F}" in a
 // name or help text stands for the object's type code.
 #pragma once
 

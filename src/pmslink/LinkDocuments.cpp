@@ -1,4 +1,4 @@
-// The documents of the XML links.
+// The schemas of the XML links.
 #include "pmslink/LinkDocuments.h"
 
 #include "xml/XmlDocClass.h"
@@ -6,16 +6,6 @@
 #include <QList>
 
 namespace qor {
-
-void InitLinkDocuments(std::initializer_list<XmlDocClass *> docs, const QString &xmlDecl, bool pack)
-{
-    for (XmlDocClass *doc : docs) {
-        const auto cache = doc->SchemaCache();
-        doc->Init(xmlDecl, pack);
-        if (cache)
-            doc->SetSchemaCache(cache);
-    }
-}
 
 bool IsUnsidedSchemaName(const QString &name)
 {

@@ -1,19 +1,12 @@
-// The documents of the XML links: their (re-)initialisation, which keeps the
-// schema caches that the factory filled, and the sorting of a link schema
-// into the cache that its name picks.
+// The schemas of the XML links: the sorting of a link schema into the cache
+// that its name picks.
 #pragma once
 
 #include <QString>
 
-#include <initializer_list>
-
 namespace qor {
 
 class XmlDocClass;
-
-// Init of every document with the declaration setting and the pack flag;
-// a document that has a schema cache keeps it.
-void InitLinkDocuments(std::initializer_list<XmlDocClass *> docs, const QString &xmlDecl, bool pack);
 
 // Adds a schema to the cache its name picks. A schema describes records
 // from the point of view of the end that wrote it: one of ours ending in

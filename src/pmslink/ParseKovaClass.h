@@ -7,12 +7,11 @@
 // announced and declared, LinkPmsConf with the session key and its version
 // gates, LinkStart, LinkAlive and LinkEnd.
 //
-// The link controller is reached through the collection's "ObjForm" item by
-// its properties "LinkState" (read) and "LinkAllow" (set to CommOff to hold
-// the link down); the configuration editor through "PropertyForm" by its
-// slots RefreshConfNode (node path) and OpenConfNode (node path, show,
-// error number, wait on change, caption) and its property "Visible", when
-// there is one.
+// The link controller is reached as the collection's DriverHost (link
+// state, holding the link down, refreshing a rewritten configuration node);
+// the configuration editor, while the user enters a new key, through
+// "PropertyForm" by its slot OpenConfNode (node path, show, error number,
+// wait on change, caption) and its property "Visible", when there is one.
 #pragma once
 
 #include "layers/LinkCryptogram.h"

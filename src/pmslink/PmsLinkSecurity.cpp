@@ -10,6 +10,7 @@
 #include "core/Waits.h"
 #include "xml/XmlConfigModule.h"
 #include "monitor/LinkStateNames.h"
+#include "layers/DriverHost.h"
 #include "layers/ParseMainClass.h"
 #include "monitor/MonHooks.h"
 #include "monitor/MonLineTags.h"
@@ -75,23 +76,20 @@ void PmsLinkSecurity::readAuthKey()
     }
     authCrypt.KeyText = authKey;
     WriteConf(m_driverPath, QStringLiteral("QorAuthKey"), true, EncryptText(authKey, confCrypt, 2));
-    if (QObject *editor = m_col ? m_col->value(QStringLiteral("PropertyForm")).objectValue() : nullptr)
-        QMetaObject::invokeMethod(editor, "RefreshConfNode", Q_ARG(QString, m_driverPath));
+    if (DriverHost *host = DriverHostOf(m_col))
+        host->RefreshConfNode(m_driverPath);
 }
 
 qint32 PmsLinkSecurity::linkState() const
 {
-    QObject *form = m_col ? m_col->value(QStringLiteral("ObjForm")).objectValue() : nullptr;
-    if (!form)
-        return LinkCommOff;
-    const QVariant state = form->property("LinkState");
-    return state.isValid() ? state.toInt() : LinkCommOff;
+    const DriverHost *host = DriverHostOf(m_col);
+    return host ? host->LinkState() : qint32(LinkCommOff);
 }
 
 void PmsLinkSecurity::holdLinkDown() const
 {
-    if (QObject *form = m_col ? m_col->value(QStringLiteral("ObjForm")).objectValue() : nullptr)
-        form->setProperty("LinkAllow", qint32(LinkCommOff));
+    if (DriverHost *host = DriverHostOf(m_col))
+        host->HoldLinkDown();
 }
 
 void PmsLinkSecurity::refuseAuthKey(qint32 &piResult)

@@ -12,6 +12,7 @@
 #include "core/TimerControl.h"
 #include "xml/XmlConfigModule.h"
 #include "definitions/ParseDefinitions.h"
+#include "layers/DriverHost.h"
 #include "monitor/MonHooks.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -547,11 +548,8 @@ void ParseSimClass::AutoSimStep()
 
 qint32 ParseSimClass::linkState() const
 {
-    QObject *form = m_col ? m_col->value(QStringLiteral("ObjForm")).objectValue() : nullptr;
-    if (!form)
-        return LinkCommOffState;
-    const QVariant state = form->property("LinkState");
-    return state.isValid() ? state.toInt() : LinkCommOffState;
+    const DriverHost *host = DriverHostOf(m_col);
+    return host ? host->LinkState() : qint32(LinkCommOffState);
 }
 
 QString ParseSimClass::timerName() const

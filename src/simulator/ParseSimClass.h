@@ -10,9 +10,9 @@
 // with LinkPmsConf and answers requests sent to the PMS. On either side a
 // timer can inject a sample record of every schema in turn.
 //
-// The link controller is reached through the collection's "ObjForm" item:
-// its property "LinkState" and its run-time controls (the simulation timer
-// "tim<ObjName>Sim", shared by the automatic simulation and the card swipe).
+// The link controller is reached as the collection's DriverHost: its link
+// state and its run-time controls (the simulation timer "tim<ObjName>Sim",
+// shared by the automatic simulation and the card swipe).
 // The record-entry and swipe windows are reached through SimUserInput.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include "app/LinkClasses.h"
 #include "definitions/DriverFactory.h"
 #include "definitions/FktLogoBuilders.h"
+#include "definitions/DriverStems.h"
 #include "definitions/FramingFactory.h"
 #include "definitions/TransportFactory.h"
 
@@ -22,7 +23,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 158;
+    constexpr qsizetype StemsStillWithoutDriver = 152;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -41,6 +42,23 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     show("Transports", transports);
     for (const char *name : {"TCP/S", "COM", "FILE", "FTP", "HTTP", "SIM", "WCF/S", "WCF/C", "WCF", "DBS"})
         EXPECT_FALSE(transports.contains(QString::fromLatin1(name))) << name;
+}
+
+// Every stem of the catalogue declares its options: through a group of
+// the factory, or, for the core stems, through the driver-node declaration.
+TEST(LinkClassesProgress, EveryStemHasAnOptionGroup)
+{
+    InitFktLogoList();
+    DriverFactory::instance().clear();
+    RegisterLinkClasses();
+    const QStringList core = CoreDriverStems();
+    QStringList missing;
+    for (const QString &stem : GetParserNameList()) {
+        const DriverEntry *entry = DriverFactory::instance().find(stem);
+        if (!core.contains(stem) && (!entry || !entry->declareOptions))
+            missing.append(stem);
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u' ').toStdString();
 }
 
 } // namespace

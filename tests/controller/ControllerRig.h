@@ -220,10 +220,11 @@ public:
     void DeclareMonitor(qor::ObjPropertyCol &, QString &, bool) override { log.push_back(QStringLiteral("defmon")); }
     std::unique_ptr<qor::ParseMainClass> CreateParse(qor::ObjPropertyCol &col, QString &, bool) override
     {
-        if (!makeDriver)
+        if (!createDriver)
             return nullptr;
-        auto d = std::make_unique<ScriptedDriver>(
-            log, col.value(QStringLiteral("ObjName")).toString().startsWith(QStringLiteral("PMS")));
+        const bool pmsSide = col.value(QStringLiteral("ObjName")).toString().startsWith(QStringLiteral("PMS"));
+        std::unique_ptr<ScriptedDriver> d =
+            makeDriver ? makeDriver(log, pmsSide) : std::make_unique<ScriptedDriver>(log, pmsSide);
         d->initResult = driverInit;
         driver = d.get();
         return d;
@@ -249,8 +250,11 @@ public:
     }
 
     std::vector<QString> log;
+    // Makes the driver in place of a plain ScriptedDriver when set.
+    std::function<std::unique_ptr<ScriptedDriver>(std::vector<QString> &, bool)> makeDriver;
     bool monitorInit = true, driverInit = true, framingInit = true, transportInit = true;
-    bool makeDriver = true;
+    // False: the factory step makes no driver at all.
+    bool createDriver = true;
     qor::MonSettings monSettings;
     ScriptedDriver *driver = nullptr;
     PassFraming *framing = nullptr;
@@ -290,6 +294,7 @@ public:
     {
         opened.push_back({psPath, piErrNum, psCaption});
     }
+    void RefreshConfNode(const QString &psPath) override { refreshed.push_back(psPath); }
     std::shared_ptr<qor::XmlSchemaCache> LinkSchemaCache(qor::QOR5Form &) override { return schemaCache; }
     qint32 GetServiceState() const override { return serviceState; }
     void ClickForm(qor::QOR5Form &) override { ++clicks; }
@@ -302,6 +307,7 @@ public:
     std::vector<qint32> linkStates;
     std::vector<Routed> toPms, toDevice;
     std::vector<Opened> opened;
+    std::vector<QString> refreshed;
     std::vector<bool> lockCalls;
     Variant routeDest = Variant(QString());
     QString routeMonText;

@@ -78,7 +78,7 @@ TEST_F(InitTest, AnObjectWhoseLayersCannotBeMadeIsNeverAlive)
     QOR5Form fresh(&host, &layers);
     EXPECT_EQ(fresh.LinkState(), LinkCommOff) << "before Init";
 
-    layers.makeDriver = false;
+    layers.createDriver = false;
     EXPECT_FALSE(make());
     EXPECT_EQ(form->LinkState(), LinkCommOff);
     EXPECT_EQ(form->LinkAllow(), LinkCommOff);

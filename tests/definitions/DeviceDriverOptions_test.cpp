@@ -1,5 +1,5 @@
-// The option groups of the door-lock, payment, CME, energy, minibar and
-// messaging drivers, declared on a driver node through the driver factory.
+// The option groups of the door-lock, payment, point-of-sale, energy,
+// minibar and messaging drivers, declared on a driver node through the driver factory.
 #include "DefinitionTestKit.h"
 
 #include "actions/CardDataCrypt.h"
@@ -38,7 +38,12 @@ const QStringList FamilyStems = {
     // messaging
     "ParseHCZ", "ParseMCR", "ParseNRA", "ParseSRS", "ParseIFX", "ParseNHC",
     // point of sale
-    "ParseCME",
+    "ParseCME", "ParseVXA", "ParseNC1", "ParseRC2", "ParseSQL", "ParseAD9", "ParseFCP", "ParseFDS", "ParsePIT",
+    "ParseRIS", "ParseRSM", "ParseSAB", "ParseSH1", "ParseSMS", "ParseRC1", "ParseSQ3", "ParseCTC", "ParseGTF",
+    "ParseHPC", "ParsePCT", "ParseVXCPOS",
+    // pay TV
+    "ParseCBC", "ParseCIS", "ParseGAS", "ParseGSV", "ParseLDG", "ParseMEN", "ParseMNE", "ParseDHS", "ParseMOV",
+    "ParseOCV", "ParseTGL", "ParsePPC", "ParseTC2", "ParseTC3", "ParseTOV", "ParseVDE", "ParseWSW",
 };
 
 const QString Parse = QStringLiteral("./QOR5/QOR1/PARSE");
@@ -143,6 +148,31 @@ TEST_F(DeviceDriverOptionsTest, FreshObjectsGetTheirDefaults)
         {"ZVT", "StatusMessages", "ZVT_StatusMessage_0E", "Please wait ...", {"-"}},
         {"ZVT", "CardTypes", "ZVT_Cardtype_08", "AX", {"VI", "AX", "DN", "XX"}},
         {"CME", "", "CME_FromNode", "PMS001", {"PMS001"}},
+        {"VXA", "", "VXA_WsNum_Length", "2", {"2", "9"}},
+        {"VXA", "", "VXA_UmlauteFlag", "", {"", "_"}},
+        {"AD9", "", "AD9_ChargeRecordFormat", "0", {"0", "1", "2"}},
+        {"RC2", "", "RC2_Version", "2", {"0", "1", "2", "3"}},
+        {"SQL", "", "SQL_NumberOfSubtotals", "8", {"8", "9"}},
+        {"NC1", "", "NC1_TotalAmount_Field", "0", {"0", "1", "2", "3", "4", "5", "6", "7", "8"}},
+        {"OMR", "", "OMR_RoomPaymethod", "0", {"0"}},
+        {"PCT", "POS_Splitting", "PCT_SplitNumber_1", "Subtotal1", {}},
+        {"VXCPOS", "", "VXCPOS_ResQueryLine2", "Arrival        :", {"Arrival        :"}},
+        {"VXCPOS", "", "DoublePostingSize", "0", {}},
+        {"PCT", "POS_Splitting", "PCT_SplitNumber_Default", "Subtotal1", {}},
+        {"HPC", "PathId_Translation", "HPC_PathId_Translation_Default", "1", {"1"}},
+        {"HPC", "", "HPC_Use_PathId_Translation", "Y", {"N", "Y"}},
+        {"SQ3", "", "SQ3_RecordFormat", "0", {"0", "1"}},
+        {"GAS_LMC", "", "GAS_LMC_AccountNumber_Length", "6", {"6", "9"}},
+        {"GAS", "PARSE/TVRights", "TVRights_NoRights", " ", {" "}},
+        {"LDG", "PARSE/TVRights", "TVRights_9", " ", {" "}},
+        {"MNE", "", "MNE_GroupField_Option", "0", {"0", "1", "2"}},
+        {"MEN", "", "BillViewMultiply", "1", {}},
+        {"OCV_NSH", "", "OCV_NSH_GuestNum_Alignment", "R", {"R", "L"}},
+        {"TGL_OTT", "", "TGL_OTT_Additional_INFO_Fields", "0", {"0", "1"}},
+        {"CI2", "", "CI2_Wakeup_Date", "0", {"0", "1"}},
+        {"TC2", "", "TC2_Version", "3", {"0", "1", "2", "3"}},
+        {"TOV", "PARSE", "ReInit_On_LnkErr", "P", {"N", "P"}},
+        {"WSW", "", "WSW_Charge", "925", {"925"}},
         {"CME", "EFT_Card_Types", "CME_Card_Type_Default", "VISA", {"VISA", "Amex", "MC"}},
         {"CME", "POS_Splitting", "CME_BinNumber_1", "Subtotal1", {}},
         {"LNG", "", "LNG_ReplyTimeout", "5000", {"5000"}},
@@ -162,9 +192,10 @@ TEST_F(DeviceDriverOptionsTest, FreshObjectsGetTheirDefaults)
         object(fktLogo);
         declare();
         const QString node = QString::fromLatin1(c.node);
-        const QString path = node.isEmpty() ? type(fktLogo)
-                             : node == QStringLiteral("PARSE") ? Parse
-                                                               : type(fktLogo) + QLatin1Char('/') + node;
+        const QString path = node.isEmpty()                         ? type(fktLogo)
+                             : node == QStringLiteral("PARSE")          ? Parse
+                             : node.startsWith(QStringLiteral("PARSE/")) ? Parse + node.mid(5)
+                                                                        : type(fktLogo) + QLatin1Char('/') + node;
         const QString item = QString::fromLatin1(c.item);
         SCOPED_TRACE((fktLogo + QLatin1Char(' ') + item).toStdString());
         EXPECT_NE(driver, nullptr);
@@ -175,9 +206,54 @@ TEST_F(DeviceDriverOptionsTest, FreshObjectsGetTheirDefaults)
     }
 }
 
+// The pay-TV drivers offer a bill multiplier with the locale's monetary
+// separator and declare the language folder last; CIS declares nothing.
+TEST_F(DeviceDriverOptionsTest, PayTvGroups)
+{
+    const QString separator = GetCurrSeparator();
+    SetCurrSeparator(QStringLiteral(","));
+    object(QStringLiteral("MEN"));
+    declare();
+    EXPECT_EQ(suggestions(type(QStringLiteral("MEN")), QStringLiteral("BillViewMultiply")),
+              QStringList({"100", "10", "1", "0,1"}));
+    EXPECT_FALSE(attr(Parse + QStringLiteral("/Language"), QStringLiteral("Lang_Default")).isEmpty());
+    SetCurrSeparator(separator);
+    object(QStringLiteral("GAS"));
+    declare();
+    EXPECT_EQ(attr(Parse + QStringLiteral("/TVRights"), QStringLiteral("TVRights_4")), QStringLiteral(" "));
+    EXPECT_TRUE(attr(type(QStringLiteral("GAS")) + QStringLiteral("/TVRights"), QStringLiteral("GAS_AccountNumber_Length"))
+                    .isEmpty());
+    EXPECT_EQ(attr(type(QStringLiteral("GAS")), QStringLiteral("GAS_AccountNumber_Length")), QStringLiteral("6"));
+    object(QStringLiteral("CIS"));
+    declare();
+    EXPECT_TRUE(definitions(type(QStringLiteral("CIS"))).isEmpty());
+    // The double-posting items of VXCPOS follow its size: none for 0,
+    // "PostNum" offered only for a positive size.
+    object(QStringLiteral("VXCPOS"));
+    declare();
+    EXPECT_TRUE(attr(type(QStringLiteral("VXCPOS")), QStringLiteral("DoublePostingType")).isEmpty());
+    for (const auto &[size, values] : {std::pair{"2", QStringList({"", "-PostNum", "PostNum"})},
+                                       std::pair{"-2", QStringList({"", "-PostNum"})}}) {
+        object(QStringLiteral("VXCPOS"), QStringLiteral("DoublePostingSize=\"") + QLatin1String(size) + QStringLiteral("\"/>"));
+        declare();
+        EXPECT_EQ(attr(type(QStringLiteral("VXCPOS")), QStringLiteral("DoublePostingType")), QStringLiteral("ProtRec"));
+        EXPECT_EQ(suggestions(type(QStringLiteral("VXCPOS")), QStringLiteral("DoublePostingFixAttr")), values) << size;
+    }
+    // One TGL type only gets the additional INFO fields.
+    object(QStringLiteral("TGL_ITV"));
+    declare();
+    EXPECT_TRUE(attr(type(QStringLiteral("TGL_ITV")), QStringLiteral("TGL_ITV_Additional_INFO_Fields")).isEmpty());
+    EXPECT_EQ(attr(type(QStringLiteral("TGL_ITV")), QStringLiteral("TGL_ITV_Send_GuestGroupNum")), QStringLiteral("N"));
+}
+
 // Items that a type code, a stem or a stored value leaves out.
 TEST_F(DeviceDriverOptionsTest, ItemsLeftOut)
 {
+    // The room payment method of the RC1 driver is declared for OMR only.
+    object(QStringLiteral("RC1"));
+    declare();
+    EXPECT_EQ(attr(type(QStringLiteral("RC1")), QStringLiteral("RC1_TableNumForVoidPostings")), QStringLiteral("-1"));
+    EXPECT_TRUE(attr(type(QStringLiteral("RC1")), QStringLiteral("RC1_RoomPaymethod")).isEmpty());
     struct Case
     {
         const char *fktLogo;

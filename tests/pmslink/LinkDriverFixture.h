@@ -5,6 +5,7 @@
 #pragma once
 
 #include "KovaTestKit.h"
+#include "support/FakeDriverHost.h"
 #include "support/VirtualTime.h"
 
 #include "core/ObjPropertyCol.h"
@@ -62,7 +63,7 @@ protected:
             conf = std::make_unique<ConfFile>(config);
         col.set(QStringLiteral("ObjName"), objName);
         col.set(QStringLiteral("ObjForm"), qor::Variant::object(&form));
-        form.setProperty("LinkState", qint32(-3));
+        form.linkState = -3;
         driver.SetParseEvt(&sink);
         ASSERT_TRUE(driver.Init(col));
         driver.SetSchemaCache(driver.XmlOut(), driver.XmlIn());
@@ -111,7 +112,7 @@ protected:
 
     std::unique_ptr<ConfFile> conf;
     qor::ObjPropertyCol col;
-    QObject form;
+    qortest::FakeDriverHost form;
     Driver driver;
     RecordingParseSink sink;
     ScriptedPeer peer{[this](const QString &bytes) { driver.Received(bytes); }};

@@ -47,12 +47,15 @@ TEST_F(KovaDriverTest, InitReadsTheSideAndEnciphersAPlainKey)
     const QString stored = ReadConf(QStringLiteral("./QOR5/PMS1/PARSE/KOVA"), QStringLiteral("QorAuthKey"));
     EXPECT_EQ(GetCryptTagId(Variant(stored)), 17);
     EXPECT_EQ(driver.authCrypt().KeyText, QStringLiteral("plain-key"));
+    // The rewritten node is shown anew in an open editor.
+    EXPECT_EQ(form.refreshed, QStringList{QStringLiteral("./QOR5/PMS1/PARSE/KOVA")});
     // An enciphered key is only deciphered.
     ParseKovaClass again;
     again.SetParseEvt(&sink);
     ASSERT_TRUE(again.Init(col));
     EXPECT_EQ(again.authCrypt().KeyText, QStringLiteral("plain-key"));
     EXPECT_EQ(ReadConf(QStringLiteral("./QOR5/PMS1/PARSE/KOVA"), QStringLiteral("QorAuthKey")), stored);
+    EXPECT_EQ(form.refreshed.size(), 1);
 }
 
 TEST_F(KovaDriverTest, InitFailsWithoutACharacterSet)
@@ -191,7 +194,7 @@ TEST_F(KovaDriverTest, LinkStartAliveAndEndWithAScriptedPms)
     EXPECT_TRUE(sink.errors.empty());
 
     // Alive: a GuestIn of the declared schema goes out, LinkEnd ends it.
-    form.setProperty("LinkState", 0);
+    form.linkState = 0;
     sink.sent.clear();
     send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestNum=\"4\" GuestName=\"Ann\"/>"));
     send(QStringLiteral("<LinkAlive/>"));
@@ -232,7 +235,7 @@ TEST_F(KovaDriverTest, SchemaIsSentOnlyWhileTheLinkIsAlive)
     send(QStringLiteral("<Schema name=\"GuestInSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\"/>"), 16 | 64);
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_EQ(sink.errors[0].descr, QStringLiteral("Send Schema not possible on LinkState:\"StartReq\""));
-    form.setProperty("LinkState", 0);
+    form.linkState = 0;
     send(driver.XmlOut()->GetSchemaNameXml(QStringLiteral("GuestInSchema_O")));
     EXPECT_EQ(sentRecords(), QStringList({QStringLiteral("LR|RIGI|FLDATIRN|")}));
 }
@@ -281,7 +284,7 @@ TEST_F(KovaDriverTest, DeviceSideAuthenticatesThePeerByItsCryptogram)
     send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101011\"/>"));
     EXPECT_EQ(sentRecords().last(), QStringLiteral("LC|DA240101|TI101011|"));
     EXPECT_TRUE(sink.errors.empty());
-    EXPECT_FALSE(form.property("LinkAllow").isValid());
+    EXPECT_FALSE(form.linkAllow.has_value());
 
     // A proof of another stamp is refused and the link held down; the
     // stored key is the site's, not the peer's to destroy.
@@ -293,7 +296,7 @@ TEST_F(KovaDriverTest, DeviceSideAuthenticatesThePeerByItsCryptogram)
     sink.sent.clear();
     send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101012\"/>"), 64);
     EXPECT_TRUE(sink.sent.empty());
-    EXPECT_EQ(form.property("LinkAllow").toInt(), -8);
+    EXPECT_EQ(form.linkAllow.value_or(0), -8);
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_EQ(sink.errors[0].number, Parse_QorAuthKey);
     EXPECT_TRUE(sink.errors[0].descr.startsWith(QStringLiteral("QorAuthKey is invalid"))) << sink.errors[0].descr.toStdString();
@@ -304,14 +307,14 @@ TEST_F(KovaDriverTest, DeviceSideAuthenticatesThePeerByItsCryptogram)
     EXPECT_EQ(ReadConf(typePath, QStringLiteral("QorAuthKey")), storedKey);
 
     // The next link start tries again with the same key.
-    form.setProperty("LinkAllow", QVariant());
+    form.linkAllow.reset();
     sink.errors.clear();
     send(QStringLiteral("<LinkStart Date=\"240102\" Time=\"080000\"/>"));
     driver.XmlLinkDescription()->LoadXml(
         ProvingDescription(driver.authCrypt(), QStringLiteral("240102"), QStringLiteral("080000"), driver.linkStamp()));
     send(QStringLiteral("<LinkPmsConf Date=\"240102\" Time=\"080001\"/>"));
     EXPECT_TRUE(sink.errors.empty());
-    EXPECT_FALSE(form.property("LinkAllow").isValid());
+    EXPECT_FALSE(form.linkAllow.has_value());
 
     // The key only authenticates this link (its schemas carry no card
     // data): nothing is held back for want of a session key.
@@ -334,7 +337,7 @@ TEST_F(KovaDriverTest, PeerWithAnUnreadableCryptogramLeavesTheKeyInPlace)
         qortest::XdrSchema(QStringLiteral("CcAuthorSchema_I"), QStringLiteral("CcAuthor"), {QStringLiteral("CreditcardNum")}));
     send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101011\"/>"), 64);
     EXPECT_TRUE(sink.sent.size() == 1u); // only the LinkStart
-    EXPECT_EQ(form.property("LinkAllow").toInt(), -8);
+    EXPECT_EQ(form.linkAllow.value_or(0), -8);
     EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_QorAuthKey}));
     EXPECT_EQ(ReadConf(QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"), QStringLiteral("QorAuthKey")), storedKey);
 }
@@ -350,7 +353,7 @@ TEST_F(KovaDriverTest, CardLinkWithoutKeySendsNoLinkDescription)
         "</ElementType></Schema>"));
     send(QStringLiteral("<LinkDescription Date=\"240101\" Time=\"101011\"/>"), 64);
     EXPECT_TRUE(sink.sent.empty());
-    EXPECT_EQ(form.property("LinkAllow").toInt(), -8);
+    EXPECT_EQ(form.linkAllow.value_or(0), -8);
     EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_QorAuthKey}));
 }
 
@@ -588,7 +591,6 @@ public slots:
         opened.append(path);
         visible = true;
     }
-    void RefreshConfNode(const QString &) {}
 };
 
 TEST_F(KovaDriverTest, RefusedKeyWaitsForTheUserWhileAnEditorIsOpen)

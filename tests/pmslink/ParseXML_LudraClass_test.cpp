@@ -49,7 +49,7 @@ protected:
         conf = std::make_unique<ConfFile>(config);
         col.set(QStringLiteral("ObjName"), objName);
         col.set(QStringLiteral("ObjForm"), Variant::object(&form));
-        form.setProperty("LinkState", qint32(0));
+        form.linkState = 0;
         driver = std::make_unique<ParseXML_LudraClass>();
         driver->SetParseEvt(&sink);
         ASSERT_TRUE(driver->Init(col));
@@ -85,7 +85,7 @@ protected:
     const RegionalSettings savedSettings = RegionalSettings::current();
     std::unique_ptr<ConfFile> conf;
     ObjPropertyCol col;
-    QObject form;
+    qortest::FakeDriverHost form;
     std::unique_ptr<ParseXML_LudraClass> driver;
     RecordingParseSink sink;
     ScriptedPeer peer{[this](const QString &bytes) { driver->Received(bytes); }};
@@ -346,7 +346,7 @@ TEST_F(LudraDriverTest, MalformedInputGetsNumberedErrorsAndTheLinkGoesOn)
         XdrSchema(QStringLiteral("CcAuthorSchema_I"), QStringLiteral("CcAuthor"), {QStringLiteral("CreditcardNum")}));
     sink.errors.clear();
     driver->Received(QStringLiteral("<LinkAlive/>"));
-    EXPECT_EQ(form.property("LinkAllow").toInt(), -8);
+    EXPECT_EQ(form.linkAllow.value_or(0), -8);
     EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_QorAuthKey}));
     EXPECT_EQ(sink.received.size(), 2);
 }
@@ -362,13 +362,13 @@ TEST_F(LudraDriverTest, KeyPoolLinkOffersAPoolKeyAndCardLinkWithoutKeyWaits)
     driver->XmlLinkDescription()->AddSchemaCache(card);
     EXPECT_TRUE(sendOne(QStringLiteral("<LinkDescription Date=\"240101\" Time=\"101010\" FktLogo=\"LUDRA\"/>"), 64)
                     .isEmpty());
-    EXPECT_EQ(form.property("LinkAllow").toInt(), -8);
+    EXPECT_EQ(form.linkAllow.value_or(0), -8);
     EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_QorAuthKey}));
     EXPECT_EQ(ReadConf(QStringLiteral("./QOR5/PMS1/PARSE/LUDRA"), QStringLiteral("QorAuthKey")),
               QStringLiteral("(QorAuthKey is needed)"));
 
     // With a key and the pool method the link description offers a pool key.
-    form.setProperty("LinkAllow", QVariant());
+    form.linkAllow.reset();
     sink.errors.clear();
     start(Config(QStringLiteral("QorAuthKey=\"link-key\" QorCryptMeth=\"Des3Idx_Ludra_1\"")));
     EXPECT_EQ(GetCryptTagId(Variant(ReadConf(QStringLiteral("./QOR5/PMS1/PARSE/LUDRA"), QStringLiteral("QorAuthKey")))),

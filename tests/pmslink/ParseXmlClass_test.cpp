@@ -110,7 +110,7 @@ TEST_F(XmlDriverTest, SchemaIsSentOnlyWhileTheLinkIsAlive)
     EXPECT_EQ(sink.errors[0].descr, QStringLiteral("Send Schema not possible on LinkState:\"StartReq\""));
     EXPECT_LT(driver.XmlOut()->GetSchemaNum(QStringLiteral("TestOwnSchema_I")), 0);
 
-    form.setProperty("LinkState", 0);
+    form.linkState = 0;
     send(schema);
     EXPECT_EQ(sentRoots(), QStringList({QStringLiteral("Schema")}));
     // Our own "_I" schema describes what we send.
@@ -188,7 +188,7 @@ TEST_F(XmlDriverTest, LinkStartAliveAndEndWithAScriptedPms)
     loop.advance(25);
     EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("LinkPmsConf"), QStringLiteral("LinkAlive")}));
     EXPECT_TRUE(sink.errors.empty());
-    EXPECT_FALSE(form.property("LinkAllow").isValid());
+    EXPECT_FALSE(form.linkAllow.has_value());
 
     peer.push(QStringLiteral("<LinkEnd Date=\"240101\" Time=\"121212\"/>"), 10);
     loop.advance(20);
@@ -203,7 +203,7 @@ TEST_F(XmlDriverTest, CardLinkWithoutKeySendsNoLinkDescription)
     driver.XmlLinkDescription()->AddSchemaCache(CardSchema);
     send(QStringLiteral("<LinkDescription Date=\"240101\" Time=\"101011\"/>"), 64);
     EXPECT_TRUE(sink.sent.empty());
-    EXPECT_EQ(form.property("LinkAllow").toInt(), -8);
+    EXPECT_EQ(form.linkAllow.value_or(0), -8);
     EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_QorAuthKey}));
     EXPECT_EQ(ReadConf(QStringLiteral("./QOR5/PMS1/PARSE/XML"), QStringLiteral("QorAuthKey")),
               QStringLiteral("(QorAuthKey is needed)"));
@@ -214,7 +214,7 @@ TEST_F(XmlDriverTest, CardLinkAliveWithoutSessionKeyHoldsThePmsSideDown)
     for (const char *side : {"PMS1", "QOR1"}) {
         ParseXmlClass fresh;
         sink.errors.clear();
-        form.setProperty("LinkAllow", QVariant());
+        form.linkAllow.reset();
         col.set(QStringLiteral("ObjName"), QString::fromLatin1(side));
         col.set(QStringLiteral("ObjForm"), Variant::object(&form));
         conf = std::make_unique<ConfFile>(Config());
@@ -226,13 +226,13 @@ TEST_F(XmlDriverTest, CardLinkAliveWithoutSessionKeyHoldsThePmsSideDown)
         fresh.Received(QStringLiteral("<LinkAlive/>"));
         EXPECT_EQ(sink.received.size(), 1) << side;
         if (QLatin1String(side) == QLatin1String("PMS1")) {
-            EXPECT_EQ(form.property("LinkAllow").toInt(), -8);
+            EXPECT_EQ(form.linkAllow.value_or(0), -8);
             ASSERT_EQ(sink.errors.size(), 1u);
             EXPECT_EQ(sink.errors[0].descr,
                       QStringLiteral("No valid encryption key information received in LinkPmsConf.Cryptogram"));
             EXPECT_EQ(sink.errors[0].msgBox, 48);
         } else {
-            EXPECT_FALSE(form.property("LinkAllow").isValid()) << side;
+            EXPECT_FALSE(form.linkAllow.has_value()) << side;
             EXPECT_TRUE(sink.errors.empty()) << side;
         }
     }
@@ -242,7 +242,7 @@ TEST_F(XmlDriverTest, UnusableSessionKeyHoldsTheLinkDownAndTheRecordGoesOn)
 {
     start(QStringLiteral("PMS1"));
     driver.Received(QStringLiteral("<LinkPmsConf Cryptogram=\"MorCryptXX|garbage\"/>"));
-    EXPECT_EQ(form.property("LinkAllow").toInt(), -8);
+    EXPECT_EQ(form.linkAllow.value_or(0), -8);
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_EQ(sink.errors[0].number, Parse_QorAuthKey);
     EXPECT_EQ(sink.errors[0].descr, QStringLiteral("Received unsupported Cryptogram in LinkPmsConf"));
@@ -276,7 +276,7 @@ TEST_F(XmlDriverTest, MalformedInputGetsNumberedErrorsAndTheLinkGoesOn)
     // The link stays up and takes the next good document.
     driver.Received(QStringLiteral("<RoomStatus xmlns=\"x-schema:RoomStatusSchema_I\" RoomNum=\"7\"/>"));
     EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("RoomStatus")}));
-    EXPECT_FALSE(form.property("LinkAllow").isValid());
+    EXPECT_FALSE(form.linkAllow.has_value());
     // Sending a broken document fails with its number and sends nothing.
     sink.errors.clear();
     send(QStringLiteral("<RoomStatus"), 64);
@@ -319,7 +319,7 @@ TEST_F(XmlDriverTest, DataResyncFilter)
         conf = std::make_unique<ConfFile>(Config(QString(), QStringLiteral("DataResyncOption=\"%1\"").arg(c.option)));
         col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
         col.set(QStringLiteral("ObjForm"), Variant::object(&form));
-        form.setProperty("LinkState", qint32(-3));
+        form.linkState = -3;
         fresh.SetParseEvt(&events);
         ASSERT_TRUE(fresh.Init(col));
         fresh.XmlIn()->AddSchemaCache(XdrSchema(QStringLiteral("DataResyncSchema_I"), QStringLiteral("DataResync"),
@@ -331,7 +331,7 @@ TEST_F(XmlDriverTest, DataResyncFilter)
                                                  QStringLiteral("DataresyncEnd"),
                                                  {QStringLiteral("Date"), QStringLiteral("Time")}));
         fresh.Received(QStringLiteral("<LinkAlive/>"));
-        form.setProperty("LinkState", 0);
+        form.linkState = 0;
         if (c.late)
             loop.advance(61 * 1000);
         events.received.clear();

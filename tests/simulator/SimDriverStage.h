@@ -5,6 +5,7 @@
 #pragma once
 
 #include "simulator/SimTestKit.h"
+#include "support/FakeDriverHost.h"
 #include "support/VirtualTime.h"
 
 #include "core/ControlHost.h"
@@ -79,7 +80,7 @@ protected:
     {
         col.set(QStringLiteral("ObjName"), objName);
         col.set(QStringLiteral("ObjForm"), qor::Variant::object(&form));
-        form.setProperty("LinkState", linkState);
+        form.linkState = qint16(linkState);
         driver.SetParseEvt(&sink);
         ASSERT_TRUE(driver.Init(col)) << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
         driver.SetSchemaCache(driver.XmlOut(), driver.XmlIn());
@@ -90,7 +91,7 @@ protected:
         qor::SimUserInput::install(input);
         installed = true;
     }
-    void linkState(qint32 state) { form.setProperty("LinkState", state); }
+    void linkState(qint32 state) { form.linkState = qint16(state); }
     qint32 send(const QString &xml)
     {
         qint32 result = 0;
@@ -127,7 +128,7 @@ protected:
 
     ConfFile conf;
     qor::ObjPropertyCol col;
-    qor::ControlHost form;
+    qortest::FakeDriverHost form;
     qor::ParseSimClass driver;
     RecordingDriverSink sink;
     bool installed = false;

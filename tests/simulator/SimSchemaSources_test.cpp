@@ -82,7 +82,7 @@ TEST_F(SimBadInlineTest, AnInlineSchemaWithoutDirectionEndsTheLoading)
     }
     EXPECT_EQ(driver.XmlOut()->SchemaItemNum(), 1);
     // LinkStart, which loads the schemas, reports the error through Send.
-    form.setProperty("LinkState", -3);
+    form.linkState = -3;
     col.set(QStringLiteral("ObjForm"), Variant::object(&form));
     qint32 result = 0;
     driver.Send(linkRecord(QStringLiteral("LinkStart")), result);

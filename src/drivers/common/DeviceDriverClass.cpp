@@ -1,0 +1,299 @@
+// The frame of the device drivers.
+#include "drivers/common/DeviceDriverClass.h"
+
+#include "core/CollectionRoutines.h"
+#include "core/EventLoop.h"
+#include "core/ObjPropertyCol.h"
+#include "xml/XmlConfigModule.h"
+#include "definitions/GuestLanguageCodes.h"
+#include "layers/DriverHost.h"
+#include "layers/KeptLinkRecords.h"
+#include "monitor/LinkStateNames.h"
+#include "monitor/MonHooks.h"
+#include "monitor/MonLineTags.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "actions/XmlLogicModule.h"
+
+namespace qor {
+
+namespace {
+
+// Bits of the result word: the framing or the transport did not deliver.
+constexpr qint32 ResultUndelivered = 4 | 8;
+// Bits of the main window's stop request that end a link start's resends.
+constexpr qint32 StopOrRestart = 2 | 4;
+// The pause between two resends of a kept record that did not go through.
+constexpr int ResendPauseMs = 1000;
+
+} // namespace
+
+DeviceDriverClass::DeviceDriverClass(DriverProfile profile, const DriverTable &table, QObject *parent)
+    : ParseDriverBase(profile.className, parent), m_profile(std::move(profile)), m_table(table)
+{
+    ensureDocuments();
+}
+
+DeviceDriverClass::~DeviceDriverClass() = default;
+
+bool DeviceDriverClass::Init(ObjPropertyCol &poComm)
+{
+    try {
+        initLinkObject(poComm);
+        GetLangTable(poComm, m_langTable);
+        if (m_profile.didPoolTypes) {
+            Variant pools;
+            ReadConfList(m_driverPath + QStringLiteral("/DID_PoolTypes"), pools,
+                         m_fktLogo + QStringLiteral("_TypeForPool"), QStringLiteral("0"), 1);
+            m_poolTypes.clear();
+            m_poolTypes.append(QString()); // pool numbers count from 1
+            for (const Variant &type : pools.elements())
+                m_poolTypes.append(type.toString());
+        }
+        initOptions();
+        reportInitDone(m_profile.version);
+        return true;
+    } catch (const RaisedError &error) {
+        return reportInitFailed(error);
+    }
+}
+
+void DeviceDriverClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
+{
+    // Asked before Init (the definitions ask which schemas a driver has)
+    // there is no object whose setting could be warned about.
+    if (!m_parsePath.isEmpty() && ReadConf(m_parsePath, QStringLiteral("InLineSchema")) != QLatin1String("N")) {
+        OnMonDisplay(MonMessLvl3, m_className
+                                      + QStringLiteral(" SetSchemaCache-->Error: InLineSchema not allowed (set "
+                                                       "InLineSchema=\"N\" in ")
+                                      + GetConfFileName() + QLatin1Char(')'));
+    }
+    const SchemaRow::Condition holds = [this](const QString &name) { return schemaCondition(name); };
+    for (const SchemaRow &schema : m_table.schemas()) {
+        if (!schema.condition.isEmpty() && !schemaCondition(schema.condition))
+            continue;
+        XmlDocClass *doc = schema.isOut() ? poOutXml : poInXml;
+        if (doc)
+            doc->AddSchemaCache(schema.xdrText(holds), nullptr);
+    }
+}
+
+void DeviceDriverClass::Send(const QString &psXmlOut, qint32 &piResult)
+{
+    m_dropRest = false;
+    try {
+        const QString action = loadXmlOut(psXmlOut);
+        readSendOptions();
+        const qint32 state = linkState();
+        bool handled = true;
+        if (action == QLatin1String("LinkEnd")) {
+            if (state == LinkEndReq) {
+                CreateLinkXml(m_xmlIn, QStringLiteral("LinkEnd"));
+                OnReceived(&m_xmlIn);
+            }
+        } else if (action == QLatin1String("LinkAlive")) {
+            if (state < LinkStart) {
+                XmlDocClass &doc = m_profile.linkRecordsInXmlIn || m_profile.startRequestInXmlIn ? m_xmlIn : m_xmlOut;
+                CreateLinkXml(doc, QStringLiteral("LinkStart"));
+                OnReceived(&doc);
+            }
+        } else if (action == QLatin1String("LinkStart")) {
+            if (state < LinkStart)
+                sendLinkStart(piResult);
+        } else if (action == QLatin1String("DataThrough") && m_profile.dataThrough) {
+            const QString record = attr(QStringLiteral("Cryptogram"));
+            if (!record.isEmpty())
+                sendRecord(record, piResult);
+        } else {
+            handled = sendAction(action, piResult);
+        }
+        if (m_profile.keepUndelivered && (handled || m_profile.keepUnhandled))
+            keepUndelivered(psXmlOut, piResult);
+    } catch (const RaisedError &error) {
+        reportSendFailed(error, QString(), piResult);
+    }
+}
+
+void DeviceDriverClass::sendLinkStart(qint32 &piResult)
+{
+    XmlDocClass &doc = m_profile.linkRecordsInXmlIn ? m_xmlIn : m_xmlOut;
+    CreateLinkXml(doc, QStringLiteral("LinkDescription"));
+    doc.SetAttrNameVal(QStringLiteral("InterfaceFamily"), interfaceFamily());
+    doc.SetAttrNameVal(QStringLiteral("VerNum"), m_profile.version);
+    doc.SetAttrNameVal(QStringLiteral("FktLogo"), m_profile.linkFktLogo.isEmpty() ? m_fktLogo : m_profile.linkFktLogo);
+    if (m_profile.linkRequestType != 0)
+        doc.SetAttrNameVal(QStringLiteral("RequestType"), QString::number(m_profile.linkRequestType));
+    OnReceived(&doc);
+    m_xmlIn.ClearSchemaCache(QString());
+    m_xmlOut.ClearSchemaCache(QString());
+    SetSchemaCache(&m_xmlOut, &m_xmlIn);
+    for (XmlDocClass *cache : {&m_xmlOut, &m_xmlIn}) {
+        for (qint32 i = 0; i < cache->SchemaItemNum(); ++i) {
+            cache->LoadXml(cache->GetSchemaItemXml(i));
+            OnReceived(cache);
+        }
+    }
+    finishLinkStart(piResult);
+    linkStarted();
+}
+
+void DeviceDriverClass::keepUndelivered(const QString &psXmlOut, qint32 piResult)
+{
+    if ((piResult & ResultUndelivered) != 0 && !HasLinkProtRec(m_objName))
+        SaveLinkProtRec(m_objName, psXmlOut);
+}
+
+void DeviceDriverClass::resendKeptRecord(qint32 &piResult)
+{
+    piResult &= ~ResultUndelivered;
+    QString kept;
+    if (!GetLinkProtRec(m_objName, kept) || kept.isEmpty())
+        return;
+    Send(kept, piResult);
+    if ((piResult & ResultUndelivered) == 0)
+        ClearLinkProtRec(m_objName);
+}
+
+void DeviceDriverClass::finishLinkStart(qint32 &piResult)
+{
+    // A kept record goes through before the link is reported alive. While
+    // the framing starts again on an expired ENQ it is resent, a pause
+    // apart, until it goes through, the link falls or a stop is asked.
+    while (m_profile.keepUndelivered) {
+        resendKeptRecord(piResult);
+        DriverHost *h = host();
+        if (!h || h->ProtReInitOnExpEnq() == 0 || (piResult & ResultUndelivered) == 0)
+            break;
+        if ((MonStartStopReq() & StopOrRestart) != 0 || h->ProtReInitOnExpEnq() == 2
+            || h->LinkState() <= LinkCommOn)
+            return;
+        EventLoop::current().pump(ResendPauseMs);
+    }
+    CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
+    OnReceived(&m_xmlIn);
+}
+
+void DeviceDriverClass::Received(const QString &psBuffer)
+{
+    if (psBuffer.isEmpty())
+        return;
+    try {
+        receiveRecord(psBuffer);
+    } catch (const RaisedError &error) {
+        reportError(error, QStringLiteral("Received"));
+    }
+}
+
+bool DeviceDriverClass::receiveFixed(const FixedRecordTable &table, const QString &record, qint32 width)
+{
+    const FixedRecordTable::InLayout *layout = table.match(record);
+    if (!layout)
+        return false;
+    const std::optional<QHash<QString, QString>> fields = table.read(*layout, record, width);
+    if (!fields) {
+        monitor(MonMessLvl2, m_className + QStringLiteral("/Received/ - Record too short for its layout (")
+                                 + QString::number(record.size()) + QStringLiteral(" of ")
+                                 + QString::number(layout->minLength.at(width)) + QStringLiteral(" characters):\"")
+                                 + record + u'"');
+        return true;
+    }
+    ActionRecord action = inAction(layout->action);
+    for (auto it = fields->cbegin(); it != fields->cend(); ++it)
+        SetRecAttr(action, it.key(), it.value());
+    completeFixed(*layout, action);
+    raiseAction(action);
+    return true;
+}
+
+QString DeviceDriverClass::GetMonMask(const Variant &psBuffer)
+{
+    if (psBuffer.isArray())
+        return psBuffer.elements().isEmpty() ? QString() : psBuffer.elements().first().toString();
+    return psBuffer.toString();
+}
+
+QString DeviceDriverClass::option(const QString &key) const
+{
+    return ReadConf(m_driverPath, m_fktLogo + key);
+}
+
+QString DeviceDriverClass::plainOption(const QString &name) const
+{
+    return ReadConf(m_driverPath, name);
+}
+
+QString DeviceDriverClass::attr(const QString &name) const
+{
+    return m_xmlOut.GetAttrNameVal(name).toString();
+}
+
+void DeviceDriverClass::sendRecord(const QString &record, qint32 &piResult)
+{
+    if (m_profile.guardedSend) {
+        const DriverHost *h = host();
+        if (h && h->ProtReInitOnExpEnq() != 0 && (piResult & ResultUndelivered) != 0)
+            return;
+    }
+    OnSend(record, piResult);
+}
+
+ActionRecord DeviceDriverClass::inAction(const QString &action)
+{
+    std::optional<ActionRecord> record = ActionRecord::create(QStringLiteral("Qor_In_Action_") + action);
+    if (!record)
+        throw RaisedError(Parse_Global, QString(), QStringLiteral("Error converting ActionType"));
+    return *record;
+}
+
+void DeviceDriverClass::raiseAction(const ActionRecord &record, const QString &what)
+{
+    bool converted = false;
+    try {
+        converted = ActionTypeToXml(record, m_xmlIn, CharSetArg());
+    } catch (const RaisedError &) {
+        converted = false;
+    }
+    if (!converted) {
+        QString text = QStringLiteral("Error converting ActionType");
+        if (!what.isEmpty())
+            text += QLatin1Char('"') + what + QLatin1Char('"');
+        throw RaisedError(Parse_Global, QString(), text);
+    }
+    OnReceived(&m_xmlIn);
+}
+
+void DeviceDriverClass::queueRecord(const QString &record, qint32 priority)
+{
+    monitor(MonMessLvl4, QStringLiteral("Write to send queue: ") + record);
+    try {
+        std::optional<ActionRecord> through = ActionRecord::create(QStringLiteral("Qor_Out_Action_DataThrough"));
+        if (!through || !through->setMember(QStringLiteral("Cryptogram"), record)
+            || !ActionTypeToXml(*through, m_xmlOut, CharSetArg()))
+            throw RaisedError(Parse_Global, QString(), QStringLiteral("Error converting ActionType"));
+        if (DriverHost *h = host())
+            h->Send(m_xmlOut.Xml(false), priority);
+    } catch (const RaisedError &error) {
+        reportError(error, QStringLiteral("QueueRecord"));
+    }
+}
+
+QString DeviceDriverClass::langCode(const QString &code) const
+{
+    return TransLangCode(code, m_langTable);
+}
+
+QString DeviceDriverClass::vipCode(const QString &code) const
+{
+    return TransVipCode(ConfObjRef(m_objName), code, QStringLiteral("0"));
+}
+
+QString DeviceDriverClass::poolType(const QString &poolNum) const
+{
+    bool numeric = false;
+    const int index = poolNum.trimmed().toInt(&numeric);
+    if (!numeric || index < 1 || index >= m_poolTypes.size())
+        return QStringLiteral("0");
+    return m_poolTypes.at(index);
+}
+
+} // namespace qor

@@ -1,0 +1,141 @@
+// The frame that every device driver runs: Init with the object's paths,
+// language table and (when the driver uses them) DID pool types; the schema
+// set of the driver's table turned into XDR and announced at link start;
+// Send with the link records, DataThrough and the kept undelivered record;
+// Received with its error reports; the guarded send relay and the records a
+// driver puts into its controller's send road. What differs between drivers
+// is their profile (identity, where the link records are made, which frame
+// steps they take) and their handlers: a driver is this class, a profile, a
+// table and the handlers of its own actions and records.
+#pragma once
+
+#include "actions/ActionRecord.h"
+#include "drivers/common/DriverTable.h"
+#include "drivers/common/FixedRecordTable.h"
+#include "layers/ParseDriverBase.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace qor {
+
+struct DriverProfile
+{
+    QString className;       // "ParseCSBClass"
+    QString version;         // of the Init line and VerNum
+    QString interfaceFamily; // InterfaceFamily of the LinkDescription
+    // FktLogo of the LinkDescription; empty: the object's.
+    QString linkFktLogo;
+    // The link records are made in XmlIn (else XmlOut).
+    bool linkRecordsInXmlIn = false;
+    // DataThrough carries a finished device record to the device.
+    bool dataThrough = true;
+    // Init reads the DID pool types of the type node.
+    bool didPoolTypes = false;
+    // The LinkStart that a LinkAlive asks for is made in XmlIn (else where
+    // the other link records are made).
+    bool startRequestInXmlIn = false;
+    // Once a record of a Send was not delivered while the framing starts
+    // again on an expired ENQ, the further records of that Send are dropped.
+    bool guardedSend = true;
+    // An action without a handler still runs the keep step.
+    bool keepUnhandled = false;
+    // An undelivered action is kept and resent at the next link start,
+    // before the link is reported alive; without it LinkAlive follows the
+    // schemas at once.
+    bool keepUndelivered = true;
+    // RequestType of the LinkDescription; 0 adds none.
+    qint32 linkRequestType = 0;
+};
+
+class DeviceDriverClass : public ParseDriverBase
+{
+    Q_OBJECT
+public:
+    ~DeviceDriverClass() override;
+
+    bool Init(ObjPropertyCol &poComm) override;
+    void SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml) override;
+    void Send(const QString &psXmlOut, qint32 &piResult) override;
+    void Received(const QString &psBuffer) override;
+    // The first element of an array, else the value, as text: no field of
+    // these records is masked.
+    QString GetMonMask(const Variant &psBuffer) override;
+
+    const DriverProfile &profile() const { return m_profile; }
+
+protected:
+    DeviceDriverClass(DriverProfile profile, const DriverTable &table, QObject *parent);
+
+    const DriverProfile m_profile;
+
+    // The driver's own items, read at Init after the frame's.
+    virtual void initOptions() {}
+    // Items read again at every Send, before the action is dispatched.
+    virtual void readSendOptions() {}
+    // Sends the action in m_xmlOut; false when the driver has no handler.
+    virtual bool sendAction(const QString &action, qint32 &piResult) = 0;
+    // One record from the device, not empty.
+    virtual void receiveRecord(const QString &record) = 0;
+    // InterfaceFamily of the LinkDescription; the profile's unless the
+    // driver's type chooses another.
+    virtual QString interfaceFamily() const { return m_profile.interfaceFamily; }
+    // Whether the condition of that name of the schema table holds now.
+    virtual bool schemaCondition(const QString &name) const
+    {
+        Q_UNUSED(name);
+        return true;
+    }
+    // A record of a fixed layout: the action of the layout whose key the
+    // record carries, its fields set, completed by completeFixed and raised.
+    // False when no layout has the record's key; a record shorter than its
+    // layout is dropped with a monitor line.
+    bool receiveFixed(const FixedRecordTable &table, const QString &record, qint32 width);
+    virtual void completeFixed(const FixedRecordTable::InLayout &layout, ActionRecord &action)
+    {
+        Q_UNUSED(layout);
+        Q_UNUSED(action);
+    }
+
+    // The item FktLogo & key of the type node; a missing one is an error.
+    QString option(const QString &key) const;
+    // An item of the type node named without the type code.
+    QString plainOption(const QString &name) const;
+    // An attribute of the action in m_xmlOut, as text.
+    QString attr(const QString &name) const;
+    // Hands a device record to the framing, unless an earlier record of this
+    // Send was not delivered and the guard drops the rest.
+    void sendRecord(const QString &record, qint32 &piResult);
+    // A new incoming action record of the action; raises for an unknown one.
+    static ActionRecord inAction(const QString &action);
+    // Converts the record into m_xmlIn and raises it towards the PMS side;
+    // a failed conversion raises "Error converting ActionType" with what.
+    void raiseAction(const ActionRecord &record, const QString &what = QString());
+    // Puts a record that the driver sends on its own into the controller's
+    // send road, as DataThrough.
+    void queueRecord(const QString &record, qint32 priority);
+    // The translated language and VIP codes of the object.
+    QString langCode(const QString &code) const;
+    QString vipCode(const QString &code) const;
+    // The DID pool type of the pool number; "0" for an unknown one.
+    QString poolType(const QString &poolNum) const;
+    // A monitor line.
+    void monitor(qint32 type, const QString &text) { OnMonDisplay(type, text); }
+    // Keeps the action when the result word says it was not delivered and
+    // the object keeps none yet.
+    void keepUndelivered(const QString &psXmlOut, qint32 piResult);
+    // The link start has been reported (and LinkAlive raised).
+    virtual void linkStarted() {}
+
+private:
+    void sendLinkStart(qint32 &piResult);
+    void resendKeptRecord(qint32 &piResult);
+    void finishLinkStart(qint32 &piResult);
+
+    const DriverTable &m_table;
+    QStringList m_langTable;
+    QStringList m_poolTypes; // from index 1
+    bool m_dropRest = false;
+};
+
+} // namespace qor

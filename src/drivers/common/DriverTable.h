@@ -1,0 +1,65 @@
+// The checked-in table of one device driver (data/drivers/<family>/<Code>.tsv):
+// rows of TAB-separated fields whose first field names the kind of row.
+// "schema" rows give the driver's schema set in announcement order (the
+// schema name, then its attributes separated by blanks, a required one
+// marked with a trailing "*", "**" when its reference is marked required
+// too; "@Item=A,B" an item element of the attributes A and B that the
+// action holds any number of times); a schema or an attribute followed by
+// "?" and a name is declared only
+// while the driver's condition of that name holds. "in" and "out" rows give
+// the fixed record layouts of drivers that have them (FixedRecordTable).
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <functional>
+
+namespace qor {
+
+struct SchemaAttribute
+{
+    QString name;
+    bool required = false;
+    bool requiredReference = false;
+    QString condition; // empty: always declared
+};
+
+struct SchemaRow
+{
+    using Condition = std::function<bool(const QString &name)>;
+
+    QString name; // "<Action>Schema_O" or "<Action>Schema_I"
+    QString condition;
+    QList<SchemaAttribute> attributes;
+    QString itemName; // empty: no item element
+    QList<SchemaAttribute> itemAttributes;
+
+    bool isOut() const { return name.endsWith(QLatin1String("_O")); }
+    // The XDR text of the schema: one element type named after the action,
+    // closed, with its attributes in order (those whose condition holds),
+    // lines joined by CR LF.
+    QString xdrText(const Condition &holds = {}) const;
+};
+
+class DriverTable
+{
+public:
+    // Reads the table; a row of an unknown kind or a schema row without a
+    // schema name is an error of the build, raised with the table's name.
+    DriverTable(const QString &name, const char *data, std::size_t size);
+
+    const QString &name() const { return m_name; }
+    const QList<SchemaRow> &schemas() const { return m_schemas; }
+    // The fields after the kind of every row of that kind, in order.
+    QList<QStringList> rows(const QString &kind) const;
+
+private:
+    QString m_name;
+    QList<SchemaRow> m_schemas;
+    QList<QStringList> m_rows;
+};
+
+} // namespace qor

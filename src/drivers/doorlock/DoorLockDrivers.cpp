@@ -1,0 +1,14 @@
+// Registration of the door-lock drivers.
+#include "drivers/doorlock/DoorLockDrivers.h"
+
+#include "definitions/DriverFactory.h"
+#include "drivers/doorlock/ParseTLXClass.h"
+
+namespace qor {
+
+void RegisterDoorLockDrivers(DriverFactory &factory)
+{
+    factory.setCreator(QStringLiteral("ParseTLX"), [] { return std::make_unique<ParseTLXClass>(); });
+}
+
+} // namespace qor

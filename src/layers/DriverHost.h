@@ -1,0 +1,47 @@
+// What a driver needs of the link controller that owns it: the link state
+// and its ceiling, holding the link down when the peer cannot be trusted,
+// the object's run-time controls, a record put into the controller's own
+// send road, and the refresh of a configuration node the driver rewrote.
+// The link controller declares it with Q_INTERFACES and is the collection's
+// "ObjForm" item; DriverHostOf finds it there, so drivers reach their
+// controller through typed calls only.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace qor {
+
+class ControlHost;
+class ObjPropertyCol;
+
+class DriverHost
+{
+public:
+    virtual ~DriverHost() = default;
+
+    // The link state (LinkStateEnum) at this moment.
+    virtual qint16 LinkState() const = 0;
+    // The ceiling of the link state.
+    virtual qint32 LinkAllow() const = 0;
+    virtual void SetLinkAllow(qint32 piState) = 0;
+    // Lowers the ceiling to CommOff: the link stays down until the main
+    // window lets it up again.
+    virtual void HoldLinkDown() = 0;
+    // Not 0 when an undelivered record makes the framing start again.
+    virtual qint32 ProtReInitOnExpEnq() const = 0;
+    // The object's window that keeps its run-time controls.
+    virtual ControlHost &Controls() = 0;
+    // Puts an action document into the controller's send road as if it came
+    // from the other side.
+    virtual void Send(const QString &psXmlRec, qint32 piPriority) = 0;
+    // The driver rewrote a value under the node; an open editor shows it.
+    virtual void RefreshConfNode(const QString &psPath) = 0;
+};
+
+// The host among the collection's items ("ObjForm"); nullptr without one.
+DriverHost *DriverHostOf(const ObjPropertyCol *col);
+
+} // namespace qor
+
+Q_DECLARE_INTERFACE(qor::DriverHost, "qor.DriverHost")

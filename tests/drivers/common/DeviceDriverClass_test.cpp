@@ -1,0 +1,188 @@
+// The frame every device driver runs, shown on the CSB driver: the link
+// records by link state, the schemas announced at link start, the kept
+// undelivered record, the send guard and the error reports.
+#include "drivers/common/DriverRig.h"
+
+#include "drivers/pbx/PbxDrivers.h"
+#include "layers/KeptLinkRecords.h"
+#include "monitor/LinkStateNames.h"
+#include "monitor/MonLineTags.h"
+#include "core/QorErrorModule.h"
+
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+// Actions as the controller hands them on, with their schema named.
+const QString GuestIn =
+    QStringLiteral(R"(<GuestIn xmlns="x-schema:GuestInSchema_O" RoomNum="101" GuestNum="1" GuestName="A"/>)");
+
+class FrameTest : public DriverRig
+{
+protected:
+    void SetUp() override { start(QStringLiteral("CSB"), RegisterPbxDrivers); }
+    QStringList receivedRoots() const
+    {
+        QStringList roots;
+        static const QRegularExpression root(QStringLiteral("^<(\\w+)"));
+        for (const QString &xml : sink.received)
+            roots.append(root.match(WithoutSchemaRef(xml)).captured(1));
+        return roots;
+    }
+};
+
+TEST_F(FrameTest, InitReportsTheDriverAndItsVersion)
+{
+    FakeDriverHost other;
+    ObjPropertyCol again;
+    again.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
+    again.set(QStringLiteral("ObjForm"), Variant::object(&other));
+    ASSERT_TRUE(driver->Init(again));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl3, QStringLiteral("Init ParseCSBClass (V2.5) --> done")));
+    // The declared defaults are there for the driver to read.
+    EXPECT_EQ(ReadConf(typePath(), QStringLiteral("CSB_SwapMode")), QStringLiteral("2"));
+}
+
+TEST_F(FrameTest, LinkStartAnnouncesTheDescriptionAndEverySchemaThenLinkAlive)
+{
+    host.linkState = LinkStartReq;
+    EXPECT_TRUE(send(QStringLiteral(R"(<LinkStart Date="260105" Time="120000"/>)")).isEmpty());
+    const QStringList roots = receivedRoots();
+    ASSERT_EQ(roots.size(), 1 + 8 + 3 + 1);
+    EXPECT_EQ(roots.first(), QStringLiteral("LinkDescription"));
+    EXPECT_EQ(roots.last(), QStringLiteral("LinkAlive"));
+    const QString description = ActionText(sink.received.first());
+    EXPECT_TRUE(description.contains(QStringLiteral(R"(FktLogo="CSB" InterfaceFamily="PB")"))) << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral(R"(VerNum="2.5")")));
+    // Outgoing schemas first, then incoming, each in the table's order.
+    EXPECT_TRUE(sink.received.at(1).contains(QStringLiteral("GuestInSchema_O")));
+    EXPECT_TRUE(sink.received.at(1).contains(QStringLiteral(R"(<AttributeType name="RoomNum" required="yes"/>)")));
+    EXPECT_TRUE(sink.received.at(8).contains(QStringLiteral("DataThroughSchema_O")));
+    EXPECT_TRUE(sink.received.at(9).contains(QStringLiteral("DataResyncSchema_I")));
+    EXPECT_TRUE(sink.received.at(11).contains(QStringLiteral("PostSimpleSchema_I")));
+
+    // Started, alive or asked to: a LinkStart is ignored.
+    for (qint16 state : {qint16(LinkStart), qint16(LinkAliveReq), qint16(LinkAlive)}) {
+        host.linkState = state;
+        send(QStringLiteral("<LinkStart/>"));
+        EXPECT_TRUE(sink.received.isEmpty()) << state;
+    }
+}
+
+TEST_F(FrameTest, LinkAliveAndLinkEndAreAnsweredByTheLinkState)
+{
+    struct Case
+    {
+        const char *record;
+        qint16 state;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"<LinkAlive/>", LinkAlive, nullptr},     {"<LinkAlive/>", LinkStart, nullptr},
+        {"<LinkAlive/>", LinkCommOn, "LinkStart"}, {"<LinkAlive/>", LinkStartReq, "LinkStart"},
+        {"<LinkEnd/>", LinkEndReq, "LinkEnd"},     {"<LinkEnd/>", LinkAlive, nullptr},
+    };
+    for (const Case &c : cases) {
+        host.linkState = c.state;
+        send(QString::fromUtf8(c.record));
+        EXPECT_EQ(receivedRoots(), c.answer ? QStringList{QLatin1String(c.answer)} : QStringList())
+            << c.record << " in " << c.state;
+    }
+}
+
+TEST_F(FrameTest, AnUndeliveredActionIsKeptOnceAndResentBeforeTheLinkIsAlive)
+{
+    ClearLinkProtRec(QStringLiteral("QOR1"));
+    sink.sendResultBits = 8;
+    qint32 result = 0;
+    send(GuestIn, &result);
+    EXPECT_EQ(result & 8, 8);
+    QString kept;
+    ASSERT_TRUE(GetLinkProtRec(QStringLiteral("QOR1"), kept));
+    EXPECT_EQ(kept, GuestIn);
+    // A second undelivered action does not replace the first.
+    send(QStringLiteral(R"(<GuestOut xmlns="x-schema:GuestOutSchema_O" RoomNum="102"/>)"));
+    GetLinkProtRec(QStringLiteral("QOR1"), kept);
+    EXPECT_EQ(kept, GuestIn);
+    // An action without a handler keeps nothing.
+    ClearLinkProtRec(QStringLiteral("QOR1"));
+    send(QStringLiteral(R"(<PostAnswer AnswerStat="OK"/>)"));
+    EXPECT_FALSE(HasLinkProtRec(QStringLiteral("QOR1")));
+
+    // Delivered at the next link start, before LinkAlive, and then dropped.
+    send(GuestIn);
+    sink.sendResultBits = 0;
+    host.linkState = LinkStartReq;
+    EXPECT_EQ(send(QStringLiteral("<LinkStart/>")), QStringList{QStringLiteral(R"(R101\I\NA_Mr._EN_0__00001\)")});
+    EXPECT_EQ(receivedRoots().last(), QStringLiteral("LinkAlive"));
+    EXPECT_FALSE(HasLinkProtRec(QStringLiteral("QOR1")));
+}
+
+TEST_F(FrameTest, AKeptRecordThatStillFailsHoldsTheLinkStartUntilTheLinkFalls)
+{
+    ClearLinkProtRec(QStringLiteral("QOR1"));
+    SaveLinkProtRec(QStringLiteral("QOR1"), GuestIn);
+    sink.sendResultBits = 8;
+    host.reInitOnExpEnq = 1;
+    host.linkState = LinkStartReq;
+    // The framing keeps failing; after some passes the link falls.
+    std::unique_ptr<Timer> fall = loop.createTimer();
+    fall->setTickHandler([this] { host.linkState = LinkCommOff; });
+    fall->setInterval(3500);
+    fall->setEnabled(true);
+    const QStringList sent = send(QStringLiteral("<LinkStart/>"));
+    EXPECT_GE(sent.size(), 3);
+    EXPECT_NE(receivedRoots().last(), QStringLiteral("LinkAlive"));
+    EXPECT_TRUE(HasLinkProtRec(QStringLiteral("QOR1")));
+    ClearLinkProtRec(QStringLiteral("QOR1"));
+}
+
+TEST_F(FrameTest, OnceARecordIsNotDeliveredTheRestOfTheSendIsDroppedWhenTheFramingRestarts)
+{
+    const QString barred = QStringLiteral(R"(<GuestIn RoomNum="101" GuestNum="1" GuestName="A" ClassofService="0"/>)");
+    sink.sendResultBits = 4;
+    EXPECT_EQ(send(barred).size(), 2) << "without the restart both records go";
+    host.reInitOnExpEnq = 1;
+    EXPECT_EQ(send(barred).size(), 1);
+    ClearLinkProtRec(QStringLiteral("QOR1"));
+}
+
+TEST_F(FrameTest, ABrokenDocumentIsReportedAndFailsTheSend)
+{
+    for (const char *xml : {"", "<GuestIn", "not xml"}) {
+        qint32 result = 0;
+        EXPECT_TRUE(send(QString::fromUtf8(xml), &result).isEmpty()) << xml;
+        EXPECT_EQ(result & 0x40, 0x40) << xml;
+        ASSERT_EQ(sink.errors.size(), 1u) << xml;
+        EXPECT_EQ(sink.errors[0].number, Xml_Parse);
+        EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseCSBClass/Send/")));
+        EXPECT_TRUE(sink.errors[0].descr.startsWith(QStringLiteral("Invalid or empty moXmlOut:")));
+        EXPECT_EQ(sink.errors[0].msgBox, -1);
+    }
+}
+
+TEST_F(FrameTest, AnInLineSchemaIsOnlyWarnedAbout)
+{
+    WriteConf(QStringLiteral("./QOR5/QOR1/PARSE"), QStringLiteral("InLineSchema"), false, QStringLiteral("Y"));
+    XmlDocClass out, in;
+    out.Init(QStringLiteral("N"), true);
+    in.Init(QStringLiteral("N"), true);
+    driver->SetSchemaCache(&out, &in);
+    EXPECT_EQ(out.SchemaItemNum(), 8);
+    EXPECT_EQ(in.SchemaItemNum(), 3);
+    ASSERT_EQ(sink.mon.size(), 1u);
+    EXPECT_TRUE(sink.mon[0].value.toString().startsWith(
+        QStringLiteral("ParseCSBClass SetSchemaCache-->Error: InLineSchema not allowed (set InLineSchema=\"N\" in ")));
+}
+
+TEST_F(FrameTest, TheMonitorTextIsTheFirstElementUnchanged)
+{
+    EXPECT_EQ(driver->GetMonMask(Variant::array({Variant(QStringLiteral("R101\\O\\")), Variant(QStringLiteral("x"))})),
+              QStringLiteral("R101\\O\\"));
+    EXPECT_EQ(driver->GetMonMask(Variant(QStringLiteral("R1\\"))), QStringLiteral("R1\\"));
+}
+
+} // namespace

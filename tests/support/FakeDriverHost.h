@@ -1,0 +1,45 @@
+// The link controller as a driver under test sees it: a window for run-time
+// controls whose link state the test sets, and which records what the
+// driver asks of it (the ceiling set, records put into the send road,
+// configuration nodes refreshed).
+#pragma once
+
+#include "core/ControlHost.h"
+#include "layers/DriverHost.h"
+
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace qortest {
+
+class FakeDriverHost : public qor::ControlHost, public qor::DriverHost
+{
+    Q_OBJECT
+    Q_INTERFACES(qor::DriverHost)
+public:
+    struct Queued
+    {
+        QString record;
+        qint32 priority;
+    };
+
+    qint16 LinkState() const override { return linkState; }
+    qint32 LinkAllow() const override { return linkAllow.value_or(0); }
+    void SetLinkAllow(qint32 piState) override { linkAllow = piState; }
+    // The ceiling to CommOff, as the controller does.
+    void HoldLinkDown() override { SetLinkAllow(-8); }
+    qint32 ProtReInitOnExpEnq() const override { return reInitOnExpEnq; }
+    qor::ControlHost &Controls() override { return *this; }
+    void Send(const QString &psXmlRec, qint32 piPriority) override { queued.push_back({psXmlRec, piPriority}); }
+    void RefreshConfNode(const QString &psPath) override { refreshed.append(psPath); }
+
+    qint16 linkState = -3;
+    // Unset until the driver sets a ceiling.
+    std::optional<qint32> linkAllow;
+    qint32 reInitOnExpEnq = 0;
+    std::vector<Queued> queued;
+    QStringList refreshed;
+};
+
+} // namespace qortest
