@@ -13,6 +13,7 @@
 #include "controller/QOR5Form.h"
 #include "core/CommandLine.h"
 #include "core/ConfStoreHost.h"
+#include "core/EventLoop.h"
 #include "core/Waits.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
@@ -127,52 +128,59 @@ int main(int argc, char *argv[])
         return 1;
     print(QStringLiteral("Configuration: ") + (host.configMode() ? GetTmpConfFile() + QStringLiteral(" (first start)") : confFile));
 
-    // Every object's monitor lines go to standard output as well.
-    MainController controller(nullptr, [](MainController &c) {
-        auto form = std::make_unique<QOR5Form>(&c);
-        QOR5Form *f = form.get();
-        QObject::connect(f, &QOR5Form::monitorLine, f, [f](qint32 type, const Variant &value) {
-            print(QStringLiteral("[") + f->ObjName() + QStringLiteral("] ") + QString::number(type)
-                  + QStringLiteral(" ") + value.toString());
+    int rc = 0;
+    {
+        // Every object's monitor lines go to standard output as well.
+        MainController controller(nullptr, [](MainController &c) {
+            auto form = std::make_unique<QOR5Form>(&c);
+            QOR5Form *f = form.get();
+            QObject::connect(f, &QOR5Form::monitorLine, f, [f](qint32 type, const Variant &value) {
+                print(QStringLiteral("[") + f->ObjName() + QStringLiteral("] ") + QString::number(type)
+                      + QStringLiteral(" ") + value.toString());
+            });
+            return form;
         });
-        return form;
-    });
-    // Nobody answers a box headless: errors are only written out and the
-    // configuration's missing items take their defaults.
-    controller.SetUnattended(true);
-    ServiceStartFlags flags;
-    flags.runAsApplication = !service.ServiceMode();
-    flags.startedAsService = service.ServiceMode();
-    flags.installed = service.ServiceMode();
-    flags.running = service.ServiceMode();
-    controller.SetStartFlags(flags);
-    controller.SetService(&service);
-    controller.SetDbsModeDone(dbsModeDone);
-    controller.SetQorBusiVer(QStringLiteral(QOR_VERSION_TEXT));
-    controller.SetConfigMode(host.configMode());
-    ControllerStop stop(controller);
-    ProgramStop::install(&stop);
-    SetStartStopReqHook([&controller] { return controller.StartStopReq(); });
+        // Nobody answers a box headless: errors are only written out and the
+        // configuration's missing items take their defaults.
+        controller.SetUnattended(true);
+        ServiceStartFlags flags;
+        flags.runAsApplication = !service.ServiceMode();
+        flags.startedAsService = service.ServiceMode();
+        flags.installed = service.ServiceMode();
+        flags.running = service.ServiceMode();
+        controller.SetStartFlags(flags);
+        controller.SetService(&service);
+        controller.SetDbsModeDone(dbsModeDone);
+        controller.SetQorBusiVer(QStringLiteral(QOR_VERSION_TEXT));
+        controller.SetConfigMode(host.configMode());
+        ControllerStop stop(controller);
+        ProgramStop::install(&stop);
+        SetStartStopReqHook([&controller] { return controller.StartStopReq(); });
 
-    QObject::connect(&controller, &MainController::monitorLine, &app,
-                     [](const QString &text) { print(QStringLiteral("[QOR5MDI] ") + text); });
-    QObject::connect(&controller, &MainController::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    QObject::connect(&controller, &MainController::beep, &app, [] { std::fputc('\a', stderr); });
-    // A signal is a stop request that the state timer carries out; in
-    // service mode it is the manager's stop, the state the timer polls.
-    service.WatchSignals([&controller, &service] {
-        print(QStringLiteral("[QOR5MDI] Stop signal received"));
-        if (service.ServiceMode())
-            service.StopRequested();
-        else
-            controller.SetStartStopReq(controller.StartStopReq() ? 59 : 27);
-    });
+        QObject::connect(&controller, &MainController::monitorLine, &app,
+                         [](const QString &text) { print(QStringLiteral("[QOR5MDI] ") + text); });
+        QObject::connect(&controller, &MainController::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QObject::connect(&controller, &MainController::beep, &app, [] { std::fputc('\a', stderr); });
+        // A signal is a stop request that the state timer carries out; in
+        // service mode it is the manager's stop, the state the timer polls.
+        service.WatchSignals([&controller, &service] {
+            print(QStringLiteral("[QOR5MDI] Stop signal received"));
+            if (service.ServiceMode())
+                service.StopRequested();
+            else
+                controller.SetStartStopReq(controller.StartStopReq() ? 59 : 27);
+        });
 
-    controller.Load(confFile);
+        controller.Load(confFile);
 
-    const int rc = app.exec();
-    ProgramStop::install(nullptr);
-    SetStartStopReqHook({});
+        rc = app.exec();
+        ProgramStop::install(nullptr);
+        SetStartStopReqHook({});
+    }
+    // The layers the objects released are deleted from the loop: let it run
+    // once more now that the main controller is gone.
+    EventLoop::current().pump(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (host.configMode())
         QFile::remove(GetTmpConfFile());
     print(QStringLiteral("[QOR5MDI] Program ended"));

@@ -2,11 +2,26 @@
 #include "core/ChildProcess.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QProcess>
+
+#include <vector>
 
 namespace qor {
 
 namespace {
+
+// The processes left to run by detach(), kept here until they end so that
+// nothing loses track of them (a program that exits first leaves them
+// running).
+QMutex detachedMutex;
+std::vector<QProcess *> detachedProcesses;
+
+void forgetDetached(QProcess *process)
+{
+    const QMutexLocker lock(&detachedMutex);
+    std::erase(detachedProcesses, process);
+}
 
 class RealProcess : public ChildProcess
 {
@@ -65,7 +80,14 @@ public:
         QCoreApplication *app = QCoreApplication::instance();
         if (app && process->thread() != app->thread())
             process->moveToThread(app->thread());
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        {
+            const QMutexLocker lock(&detachedMutex);
+            detachedProcesses.push_back(process);
+        }
+        QObject::connect(process, &QProcess::finished, process, [process] {
+            forgetDetached(process);
+            process->deleteLater();
+        });
     }
 
 private:

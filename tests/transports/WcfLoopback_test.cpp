@@ -6,6 +6,7 @@
 #include "TransportTestKit.h"
 
 #include "core/CryptMethods.h"
+#include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 #include "transports/CommWcfExClienClass.h"
 #include "transports/CommWcfExServClass.h"
@@ -84,7 +85,14 @@ struct TestCertificate
     QString keyFile;
 };
 
-class WcfLoopbackTest : public ::testing::Test
+// Runs the loop once more after the fixture's members are gone, so that the
+// sockets they handed to deleteLater are deleted.
+struct LoopDrainAtEnd
+{
+    ~LoopDrainAtEnd() { EventLoop::current().pump(50); }
+};
+
+class WcfLoopbackTest : public LoopDrainAtEnd, public ::testing::Test
 {
 protected:
     WcfLoopbackTest()

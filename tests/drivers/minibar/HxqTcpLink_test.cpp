@@ -9,6 +9,7 @@
 #include "app/LinkClasses.h"
 #include "controller/ControllerHost.h"
 #include "controller/ControllerLayers.h"
+#include "core/EventLoop.h"
 #include "controller/QOR5Form.h"
 #include "definitions/DriverFactory.h"
 #include "definitions/FktLogoBuilders.h"
@@ -137,6 +138,8 @@ TEST(HxqTcpLink, ACheckInReachesTheMinibarAndAConsumptionComesBackAsAPosting)
             EXPECT_TRUE(posting.contains(QLatin1String(part))) << part << " in " << posting.toStdString();
         form.SetLinkAllow(LinkCommOff);
     }
+    // The released layers are deleted from the loop.
+    EventLoop::current().pump(100);
     if (minibar.state() != QProcess::NotRunning) {
         minibar.kill();
         minibar.waitForFinished(5000);

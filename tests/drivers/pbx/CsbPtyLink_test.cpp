@@ -10,6 +10,7 @@
 #include "controller/ControllerHost.h"
 #include "controller/QOR5Form.h"
 #include "controller/ControllerLayers.h"
+#include "core/EventLoop.h"
 #include "core/ObjPropertyCol.h"
 #include "definitions/DriverFactory.h"
 #include "definitions/FktLogoBuilders.h"
@@ -186,6 +187,9 @@ TEST_F(CsbPtyLinkTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
     EXPECT_TRUE(posting.contains(QStringLiteral("DialedDigits=\"123\""))) << posting.toStdString();
     EXPECT_TRUE(posting.contains(QStringLiteral("RoomNum=\"101\""))) << posting.toStdString();
     form->SetLinkAllow(LinkCommOff);
+    // The released layers are deleted from the loop.
+    form.reset();
+    EventLoop::current().pump(100);
 }
 
 } // namespace
