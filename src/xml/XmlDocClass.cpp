@@ -150,6 +150,22 @@ int lineAt(const char *buffer, std::ptrdiff_t offset)
     return 1 + int(std::count(buffer, buffer + offset, '\n'));
 }
 
+// The parser takes a NUL for the end of the text and would keep what came
+// before it without a word: such a text is refused. The offset of the NUL
+// in UTF-8 text, or -1.
+std::ptrdiff_t nulOffset(const char *data, std::size_t size)
+{
+    const void *nul = std::memchr(data, 0, size);
+    return nul ? static_cast<const char *>(nul) - data : -1;
+}
+
+const QString NulText = QStringLiteral("The document holds a NUL character.\r\n");
+
+QString tooDeepText()
+{
+    return QStringLiteral("Elements are nested deeper than %1 levels.\r\n").arg(MaxNestingDepth);
+}
+
 bool isWithin(pugi::xml_node node, pugi::xml_node subtree, bool includingSelf)
 {
     if (!node || !subtree)
@@ -790,14 +806,16 @@ void XmlDocClass::loadBuffer(const char *data, std::size_t size, pugi::xml_encod
     // Whatever the outcome, the old tree is released: no handle may stay.
     forgetSelection();
     m_parseError = ParseError();
-    const pugi::xml_parse_result result = m_doc.load_buffer(data, size, ParseOptions, encoding);
-    if (!result) {
+    const std::ptrdiff_t nul = encoding == pugi::encoding_utf8 ? nulOffset(data, size) : -1;
+    const pugi::xml_parse_result result =
+        nul >= 0 ? pugi::xml_parse_result() : m_doc.load_buffer(data, size, ParseOptions, encoding);
+    if (nul >= 0) {
+        m_parseError = {Xml_Parse, NulText, lineAt(data, nul)};
+    } else if (!result) {
         m_parseError = {Xml_Parse, QString::fromLatin1(result.description()) + QStringLiteral("\r\n"),
                         lineAt(data, std::min<std::ptrdiff_t>(result.offset, std::ptrdiff_t(size)))};
     } else if (const pugi::xml_node deep = tooDeep(m_doc)) {
-        m_parseError = {Xml_Parse,
-                        QStringLiteral("Elements are nested deeper than %1 levels.\r\n").arg(MaxNestingDepth),
-                        lineAt(data, deep.offset_debug())};
+        m_parseError = {Xml_Parse, tooDeepText(), lineAt(data, deep.offset_debug())};
     } else {
         validateLoaded(data);
     }
@@ -961,6 +979,10 @@ qint32 XmlDocClass::AddSchemaCache(const QString &psXmlSchema, QString *ErrDesc)
     requireInit("AddSchemaCache");
     pugi::xml_document schemaDoc;
     const QByteArray text = psXmlSchema.toUtf8();
+    const std::ptrdiff_t nul = nulOffset(text.constData(), std::size_t(text.size()));
+    if (nul >= 0)
+        throw RaisedError(Xml_Parse, source("AddSchemaCache"),
+                          NulText + QStringLiteral("In Line:") + QString::number(lineAt(text.constData(), nul)));
     const pugi::xml_parse_result result =
         schemaDoc.load_buffer(text.constData(), std::size_t(text.size()), ParseOptions, pugi::encoding_utf8);
     const pugi::xml_node root = schemaDoc.document_element();
@@ -968,6 +990,11 @@ qint32 XmlDocClass::AddSchemaCache(const QString &psXmlSchema, QString *ErrDesc)
         throw RaisedError(Xml_Parse, source("AddSchemaCache"),
                           QString::fromLatin1(result.description()) + QStringLiteral("\r\nIn Line:")
                               + QString::number(lineAt(text.constData(), result.offset)));
+    // The schema is compiled and written by walks that recurse per level.
+    if (const pugi::xml_node deep = tooDeep(schemaDoc))
+        throw RaisedError(Xml_Parse, source("AddSchemaCache"),
+                          tooDeepText() + QStringLiteral("In Line:")
+                              + QString::number(lineAt(text.constData(), deep.offset_debug())));
     RaisedError failure(0, QString(), QString());
     const pugi::xml_attribute name = root.attribute("name");
     if (!name) {

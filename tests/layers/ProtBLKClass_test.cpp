@@ -107,7 +107,8 @@ TEST_F(BlkTest, StrayCharactersBeforeTheStartAreShownAndDropped)
 {
     init();
     blk.Received(QStringLiteral("xyz"));
-    EXPECT_EQ(monCount(9), 3);
+    ASSERT_EQ(monCount(9), 1);
+    EXPECT_EQ(rig.sink.mon.back().value.toString(), QStringLiteral("xyz (3 characters dropped)"));
     EXPECT_TRUE(rig.sink.records().isEmpty());
 }
 

@@ -119,6 +119,23 @@ TEST_F(KovaDriverTest, BufferOfRecordsIsRaisedInOrderAndEndsAtTheFirstFailure)
     EXPECT_TRUE(sink.received.isEmpty());
 }
 
+TEST_F(KovaDriverTest, PostingIsSplitIntoItsArticlePairsUpToTheLimit)
+{
+    start(QStringLiteral("QOR1"));
+    driver.Received(QStringLiteral("PS|RN102|M#1|MA100|M#2|MA200|M#3|MA300|"));
+    ASSERT_EQ(sink.received.size(), 3);
+    for (const QString &posting : sink.received)
+        EXPECT_TRUE(posting.contains(QStringLiteral("RoomNum=\"102\""))) << posting.toStdString();
+    EXPECT_TRUE(sink.errors.empty());
+    sink.received.clear();
+    // One long posting with a great many pairs: refused before anything is
+    // built from it.
+    driver.Received(QStringLiteral("PS|RN102|GN") + QString(60000, QLatin1Char('x')) + QStringLiteral("|")
+                    + QStringLiteral("M#1|MA1|").repeated(5000));
+    EXPECT_TRUE(sink.received.isEmpty());
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_InvRecType}));
+}
+
 TEST_F(KovaDriverTest, FullDataResyncIsAnsweredInThePeersNameWhenIgnored)
 {
     start(QStringLiteral("QOR1"), Config(QString(), QStringLiteral("DataResyncOption=\"1\"")));
