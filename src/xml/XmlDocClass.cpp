@@ -151,12 +151,25 @@ int lineAt(const char *buffer, std::ptrdiff_t offset)
 }
 
 // The parser takes a NUL for the end of the text and would keep what came
-// before it without a word: such a text is refused. The offset of the NUL
-// in UTF-8 text, or -1.
+// before it without a word; a reference to character 0 ("&#0;", "&#x0;")
+// cuts a value short the same way. Such a text is refused. The offset of
+// the NUL or of the reference in UTF-8 text, or -1.
 std::ptrdiff_t nulOffset(const char *data, std::size_t size)
 {
-    const void *nul = std::memchr(data, 0, size);
-    return nul ? static_cast<const char *>(nul) - data : -1;
+    if (const void *nul = std::memchr(data, 0, size))
+        return static_cast<const char *>(nul) - data;
+    const std::string_view text(data, size);
+    for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+        std::size_t pos = at + 2;
+        if (pos < size && (text[pos] == 'x' || text[pos] == 'X'))
+            ++pos;
+        const std::size_t digits = pos;
+        while (pos < size && text[pos] == '0')
+            ++pos;
+        if (pos > digits && pos < size && text[pos] == ';')
+            return std::ptrdiff_t(at);
+    }
+    return -1;
 }
 
 const QString NulText = QStringLiteral("The document holds a NUL character.\r\n");

@@ -382,4 +382,7 @@ TEST(XmlDocClassTest, NulInsideTheTextIsRefused)
     EXPECT_EQ(error.number(), Xml_Parse);
     EXPECT_TRUE(error.description().contains(QStringLiteral("NUL"))) << error.description().toStdString();
     EXPECT_TRUE(doc.Xml(false, false).isEmpty());
+    for (const char *reference : {"<a>x&#0;y</a>", "<a b=\"&#x000;\"/>", "<a>&#X0;</a>"})
+        EXPECT_EQ(raised([&] { doc.LoadXml(QLatin1String(reference)); }).number(), Xml_Parse) << reference;
+    EXPECT_NO_THROW(doc.LoadXml(QStringLiteral("<a b=\"&#x10;&#0010;\">&#32;</a>")));
 }
