@@ -24,8 +24,12 @@ QStringList Messages(const QString &text);
 
 // Once per run: the virtual event loop, the silent prompt and the
 // configuration of the link objects (QOR1/PMS1 Kova, QOR2/PMS2 XML, PMS3
-// Ludra) opened as the program's.
+// Ludra, and FBMP, FBSC, FFDX, FHDX, FBLK with one framing each) opened as
+// the program's.
 void Prepare();
+// Runs what is due on the virtual clock within ms, so nothing an input left
+// waits into the next input.
+void Settle(int ms);
 
 // Counts what a layer raises and keeps none of it.
 class DropSink : public qor::ParseMainEvents
@@ -66,6 +70,7 @@ void DriveLink(const QString &objName, const QStringList &messages)
             driver.Received(message.mid(1));
         }
     }
+    Settle(60000);
     driver.SetParseEvt(nullptr);
 }
 
