@@ -1,5 +1,6 @@
 // A document from a peer: loaded, walked, written both ways and loaded
-// again; what the program wrote must load and write the same once more.
+// again; what the program wrote must load, and after one way round it must
+// write the same text again.
 #include "FuzzKit.h"
 
 #include "monitor/RaisedError.h"
@@ -25,17 +26,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             (void)doc.GetElementVal();
         }
     }
-    const QString compact = doc.Xml(false, true);
-    const QString indented = doc.Xml(true, false);
-    qor::XmlDocClass again;
-    again.Init(QStringLiteral("N"), true);
-    try {
-        again.LoadXml(compact);
-    } catch (const qor::RaisedError &) {
-        __builtin_trap(); // the program cannot read what it wrote
+    // Comments and instructions may lose a CR on the first way round (the
+    // parser reads it as a line feed); from then on the text must stay.
+    (void)doc.Xml(true, false);
+    QString text = doc.Xml(false, true);
+    QString previous;
+    for (int round = 0; round < 2; ++round) {
+        qor::XmlDocClass again;
+        again.Init(QStringLiteral("N"), true);
+        try {
+            again.LoadXml(text);
+        } catch (const qor::RaisedError &) {
+            __builtin_trap(); // the program cannot read what it wrote
+        }
+        previous = text;
+        text = again.Xml(false, true);
     }
-    if (again.Xml(false, true) != compact)
+    if (text != previous)
         __builtin_trap();
-    (void)indented;
     return 0;
 }

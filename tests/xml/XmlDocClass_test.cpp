@@ -382,7 +382,16 @@ TEST(XmlDocClassTest, NulInsideTheTextIsRefused)
     EXPECT_EQ(error.number(), Xml_Parse);
     EXPECT_TRUE(error.description().contains(QStringLiteral("NUL"))) << error.description().toStdString();
     EXPECT_TRUE(doc.Xml(false, false).isEmpty());
-    for (const char *reference : {"<a>x&#0;y</a>", "<a b=\"&#x000;\"/>", "<a>&#X0;</a>"})
+    for (const char *reference : {"<a>x&#0;y</a>", "<a b=\"&#x000;\"/>", "<a>&#X0;</a>", "<a b=\"&#xD800;\"/>",
+                                  "<a>&#x110000;</a>", "<a>&#xD99999999;</a>", "<a>&#99999999999999999999;</a>"})
         EXPECT_EQ(raised([&] { doc.LoadXml(QLatin1String(reference)); }).number(), Xml_Parse) << reference;
-    EXPECT_NO_THROW(doc.LoadXml(QStringLiteral("<a b=\"&#x10;&#0010;\">&#32;</a>")));
+    EXPECT_NO_THROW(doc.LoadXml(QStringLiteral("<a b=\"&#x10;&#0010;&#x1;\">&#32;&#x10FFFF;&#xFFFD;</a>")));
+}
+
+TEST(XmlDocClassTest, CharacterDataOutsideTheRootIsRefused)
+{
+    Doc doc;
+    for (const char *text : {"<a/><![CDATA[x]]>", "<![CDATA[x]]><a/>"})
+        EXPECT_EQ(raised([&] { doc.LoadXml(QLatin1String(text)); }).number(), Xml_Parse) << text;
+    EXPECT_NO_THROW(doc.LoadXml(QStringLiteral("<!-- c -->\r\n<a><![CDATA[x]]></a>\r\n")));
 }
