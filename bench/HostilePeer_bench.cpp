@@ -92,10 +92,14 @@ void RefusedSchemas(benchmark::State &state)
 }
 BENCHMARK(RefusedSchemas)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// 5,000 boxes of 10 kB each on the headless prompt.
+void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// 5,000 boxes of 10 kB each on the headless prompt (their log lines are
+// dropped here).
 void HeadlessBoxes(benchmark::State &state)
 {
     const QString text(10000, QLatin1Char('e'));
+    const QtMessageHandler previous = qInstallMessageHandler(dropMessage);
     for (auto _ : state) {
         HeadlessPrompt prompt;
         const double before = residentMb();
@@ -103,6 +107,7 @@ void HeadlessBoxes(benchmark::State &state)
             prompt.messageBox(text, 48, QStringLiteral("Qor5"));
         state.counters["rss_growth_MB"] = residentMb() - before;
     }
+    qInstallMessageHandler(previous);
 }
 BENCHMARK(HeadlessBoxes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
