@@ -3,6 +3,7 @@
 #include "LinkDriverFixture.h"
 
 #include "core/CryptMethods.h"
+#include "core/UserPrompt.h"
 #include "core/XmlConfigModule.h"
 #include "definitions/LinkAuthKeys.h"
 #include "monitor/QorErrorModule.h"
@@ -134,6 +135,29 @@ TEST_F(KovaDriverTest, PostingIsSplitIntoItsArticlePairsUpToTheLimit)
                     + QStringLiteral("M#1|MA1|").repeated(5000));
     EXPECT_TRUE(sink.received.isEmpty());
     EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_InvRecType}));
+}
+
+TEST_F(KovaDriverTest, WaitingBillItemsAreLimitedByTheDriverSetting)
+{
+    start(QStringLiteral("PMS1"), Config(QStringLiteral("MaxWaitingBillItems=\"2\"")));
+    for (int i = 0; i < 5; ++i)
+        driver.Received(QStringLiteral("XI|BDRoom|BI1250|"));
+    EXPECT_TRUE(sink.received.isEmpty());
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_Global, Parse_Global, Parse_Global}));
+}
+
+TEST_F(KovaDriverTest, SchemaCacheIsLimitedByTheDriverSetting)
+{
+    HeadlessPrompt prompt;
+    UserPrompt *previous = UserPrompt::install(&prompt);
+    start(QStringLiteral("QOR1"), Config(QString(), QStringLiteral("MaxSchemas=\"1\"")));
+    driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\"/>"));
+    const int before = driver.XmlIn()->SchemaItemNum();
+    driver.Received(QStringLiteral("LR|RIWR|FLRNDATI|"));
+    EXPECT_EQ(driver.XmlIn()->SchemaItemNum(), before);
+    ASSERT_FALSE(prompt.shown().isEmpty());
+    EXPECT_TRUE(prompt.shown().last().contains(QStringLiteral("schema cache is full"))) << prompt.shown().last().toStdString();
+    UserPrompt::install(previous);
 }
 
 TEST_F(KovaDriverTest, FullDataResyncIsAnsweredInThePeersNameWhenIgnored)
