@@ -1,4 +1,4 @@
-// Every block framing fed the line in pieces of the input's choosing, with
+// Every framing fed the line in pieces of the input's choosing, with
 // sends of its own and a peer that answers every send with the next reply
 // of the input. The first byte chooses the framing; then chunks, each a
 // length byte and that many bytes: a chunk whose length byte is odd is
@@ -11,8 +11,10 @@
 #include "layers/ProtBLKClass.h"
 #include "layers/ProtBMPClass.h"
 #include "layers/ProtBSCClass.h"
+#include "layers/ProtClass.h"
 #include "layers/ProtFDXClass.h"
 #include "layers/ProtHDXClass.h"
+#include "layers/ProtTCPClass.h"
 
 #include <QPointer>
 
@@ -56,12 +58,17 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtFDXClass>();
     case 3:
         return std::make_unique<qor::ProtHDXClass>();
-    default:
+    case 4:
         return std::make_unique<qor::ProtBLKClass>();
+    case 9:
+        return std::make_unique<qor::ProtTCPClass>();
+    default:
+        return std::make_unique<qor::ProtClass>();
     }
 }
 
-const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK"};
+const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC", "FN", "FTCP"};
+constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace
 
@@ -70,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     qorfuzz::Prepare();
     if (size < 1)
         return 0;
-    const int kind = data[0] % 5;
+    const int kind = data[0] % Kinds;
     qor::ControlHost host;
     qor::ObjPropertyCol col;
     col.set(QStringLiteral("ObjName"), QString::fromLatin1(Objects[kind]));

@@ -87,7 +87,17 @@ const QString Framings =
                                    "BLK_ReceiveStopCharacter=\"4\" BLK_Remove_STX=\"1\" BLK_InitialDelay=\"0\" "
                                    "BLK_InterbyteDelay=\"0\" BLK_ReceiveOnTimeout=\"N\" BLK_AllowEmptyRecords=\"N\""));
 
-const QString Config = QStringLiteral("<QOR5>") + Framings + KovaObject(QStringLiteral("QOR1"), QStringLiteral("KOVA_PBX"))
+// The character framings and the TCP framing, whose own settings all have
+// defaults.
+const QString CharFramings =
+    FramingObject(QStringLiteral("FSTD"), QStringLiteral("STD"), QStringLiteral("LRC"), QString())
+    + FramingObject(QStringLiteral("FISO"), QStringLiteral("ISO"), QStringLiteral("LRC"), QString())
+    + FramingObject(QStringLiteral("FVXC"), QStringLiteral("VXCV24"), QStringLiteral("LRC"), QString())
+    + FramingObject(QStringLiteral("FN"), QStringLiteral("N"), QStringLiteral("LRC"),
+                    QStringLiteral("EnqAckHandling=\"Y\""))
+    + FramingObject(QStringLiteral("FTCP"), QStringLiteral("LLC_CAX"), QStringLiteral("LRC"), QString());
+
+const QString Config = QStringLiteral("<QOR5>") + Framings + CharFramings + KovaObject(QStringLiteral("QOR1"), QStringLiteral("KOVA_PBX"))
                        + KovaObject(QStringLiteral("PMS1"), QStringLiteral("KOVA")) + XmlObject(QStringLiteral("QOR2"))
                        + XmlObject(QStringLiteral("PMS2"))
                        + QStringLiteral("<PMS3><PARSE FktLogo=\"LUDRA\" XmlPackEmptyAttr=\"Y\" XmlDecl=\"N\">"
