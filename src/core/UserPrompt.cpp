@@ -28,6 +28,8 @@ int HeadlessPrompt::messageBox(const QString &text, int style, const QString &ti
 {
     Q_UNUSED(style);
     const QString line = title + QStringLiteral(": ") + text;
+    if (m_shown.size() >= KeptBoxes)
+        m_shown.removeFirst();
     m_shown.append(line);
     qInfo().noquote() << line;
     return NoBox;

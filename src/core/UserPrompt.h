@@ -26,7 +26,10 @@ class HeadlessPrompt : public UserPrompt
 {
 public:
     int messageBox(const QString &text, int style, const QString &title) override;
-    // The boxes asked for, as "title: text", oldest first.
+    // The last boxes asked for, as "title: text", oldest first. Only the
+    // last KeptBoxes are kept: an unattended service may be asked for boxes
+    // without end, and every one is in the log already.
+    static constexpr qsizetype KeptBoxes = 50;
     const QStringList &shown() const { return m_shown; }
 
 private:

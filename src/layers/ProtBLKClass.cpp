@@ -122,7 +122,7 @@ void ProtBLKClass::ReadChar(QChar psChar)
         m_buffer.append(psChar);
         if (!m_inRecord) {
             if (!opensRecord(m_buffer.at(0))) {
-                OnMonDisplay(MonRecSendRepeat, m_buffer);
+                DropNoise(m_buffer);
                 m_buffer.clear();
                 return;
             }

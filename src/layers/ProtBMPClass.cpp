@@ -249,13 +249,13 @@ void ProtBMPClass::ReadChar(QChar psChar)
                     return;
                 }
                 if (m_buffer != m_start && m_startSelector != 2) {
-                    OnMonDisplay(MonRecSendRepeat, m_buffer);
+                    DropNoise(m_buffer);
                     m_buffer.clear();
                     return;
                 }
                 m_inRecord = true;
             } else {
-                OnMonDisplay(MonRecSendRepeat, m_buffer);
+                DropNoise(m_buffer);
                 m_buffer.clear();
                 return;
             }

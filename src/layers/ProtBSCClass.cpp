@@ -151,7 +151,7 @@ void ProtBSCClass::ReadChar(QChar psChar)
             } else if (first == QChar(Ctl::STX)) {
                 m_inRecord = true;
             } else {
-                OnMonDisplay(MonRecSendRepeat, m_buffer);
+                DropNoise(m_buffer);
                 m_buffer.clear();
             }
             if (!m_inRecord)

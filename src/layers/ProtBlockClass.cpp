@@ -1,5 +1,6 @@
 // The shared part of the block framings.
 #include "layers/ProtBlockClass.h"
+#include "monitor/MonLineTags.h"
 
 #include "core/TimerControl.h"
 #include "layers/LayerSettings.h"
@@ -32,11 +33,51 @@ void ProtBlockClass::FeedReceived(const QString &psBuffer)
 {
     BusyScope busy(this);
     m_input.feed(psBuffer, [this](QChar c) { ReadChar(c); });
+    FlushNoise();
 }
 
 bool ProtBlockClass::readUnread(const std::function<bool()> &stop)
 {
-    return m_input.readUntil(stop, [this](QChar c) { ReadChar(c); });
+    const bool stopped = m_input.readUntil(stop, [this](QChar c) { ReadChar(c); });
+    FlushNoise();
+    return stopped;
+}
+
+void ProtBlockClass::DropNoise(const QString &chars, const QString &remark)
+{
+    // A different remark starts a run of its own.
+    if (m_noiseCount > 0 && remark != m_noiseRemark)
+        FlushNoise();
+    constexpr qsizetype Shown = 64;
+    if (m_noise.size() < Shown)
+        m_noise += chars.left(Shown - m_noise.size());
+    m_noiseCount += chars.size();
+    m_noiseRemark = remark;
+}
+
+void ProtBlockClass::FlushNoise()
+{
+    if (m_noiseCount == 0)
+        return;
+    // A lone character is shown as it came; a run with its length.
+    QString shown = m_noise;
+    if (m_noiseCount > 1)
+        shown += (m_noiseCount > m_noise.size() ? QStringLiteral("... (%1 characters dropped)")
+                                                : QStringLiteral(" (%1 characters dropped)"))
+                     .arg(m_noiseCount);
+    const QString remark = m_noiseRemark;
+    m_noise.clear();
+    m_noiseCount = 0;
+    m_noiseRemark.clear();
+    ProtMainClass::OnMonDisplay(MonRecSendRepeat, shown);
+    if (!remark.isEmpty())
+        ProtMainClass::OnMonDisplay(MonErrMsg, remark);
+}
+
+void ProtBlockClass::OnMonDisplay(qint32 piMessType, const Variant &psBuffer)
+{
+    FlushNoise();
+    ProtMainClass::OnMonDisplay(piMessType, psBuffer);
 }
 
 } // namespace qor

@@ -38,6 +38,16 @@ protected:
     bool readUnread(const std::function<bool()> &stop);
     // One received character.
     virtual void ReadChar(QChar psChar) = 0;
+
+    // Characters thrown away outside a record (line noise). A run of them
+    // is shown as one line, with its count, when the next line is shown or
+    // the received piece is read; remark, when given, follows that line.
+    void DropNoise(const QString &chars, const QString &remark = QString());
+    // Shows the noise run that is still open.
+    void FlushNoise();
+    // Hides the layer's own: an open noise run is shown first, so the lines
+    // keep the order of the line's bytes.
+    void OnMonDisplay(qint32 piMessType, const Variant &psBuffer);
     // The read-char timer ran out.
     virtual void moReadCharTimer_Timer() = 0;
 
@@ -51,6 +61,12 @@ protected:
     bool m_sendBusy = false;
     FramingInput m_input;
     QPointer<TimerControl> m_readCharTimer;
+
+private:
+    // The open noise run: its first characters, its length and its remark.
+    QString m_noise;
+    qsizetype m_noiseCount = 0;
+    QString m_noiseRemark;
 };
 
 } // namespace qor

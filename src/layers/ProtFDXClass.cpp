@@ -124,7 +124,7 @@ void ProtFDXClass::ReadChar(QChar psChar)
                 m_inRecord = true;
                 break;
             default:
-                OnMonDisplay(MonRecSendRepeat, m_buffer);
+                DropNoise(m_buffer);
                 m_buffer.clear();
                 return;
             }

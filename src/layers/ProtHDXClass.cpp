@@ -89,8 +89,7 @@ QString ProtHDXClass::buildFrame(const QString &data, bool monitorOnly)
 
 void ProtHDXClass::strayCharacter()
 {
-    OnMonDisplay(MonRecSendRepeat, m_buffer);
-    OnMonDisplay(MonErrMsg, QStringLiteral("received unexpected character"));
+    DropNoise(m_buffer, QStringLiteral("received unexpected character"));
 }
 
 void ProtHDXClass::ReadChar(QChar psChar)

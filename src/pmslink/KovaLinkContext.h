@@ -25,6 +25,11 @@ public:
     XmlDocClass *linkDescription = nullptr; // the peer's link description, may be null
     bool packReRights = false;              // device side: unchanged rights sent empty
     QString pendingBillItems;               // GuestBillItem records waiting for their bill
+    qsizetype pendingBillItemCount = 0;     // how many records pendingBillItems holds
+    // At most this many bill items wait for their bill; one more is refused
+    // with a numbered error, those waiting are kept.
+    static constexpr qsizetype DefaultMaxPendingBillItems = 1000;
+    qsizetype maxPendingBillItems = DefaultMaxPendingBillItems;
 
     // Reports an error through the driver; a source-less error gets the
     // default source given.

@@ -361,7 +361,13 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     }
     if (poXml.SchemaName().isEmpty()) {
         if (action == QLatin1String("GuestBillItem")) {
+            if (link.pendingBillItemCount >= link.maxPendingBillItems)
+                throw RaisedError(Parse_Global, QString(),
+                                  QStringLiteral("%1 bill items wait for their bill already; \"%2\" is refused")
+                                      .arg(link.pendingBillItemCount)
+                                      .arg(quotedRecord(rec)));
             link.pendingBillItems += rec;
+            ++link.pendingBillItemCount;
             return false;
         }
         throw RaisedError(Xml_Schema, QString(), QStringLiteral("LinkRecord for \"%1\" not found").arg(action));
@@ -393,6 +399,7 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     if (itemType == QLatin1String("GuestBillItem") && !link.pendingBillItems.isEmpty()) {
         rec = link.pendingBillItems;
         link.pendingBillItems.clear();
+        link.pendingBillItemCount = 0;
     }
     for (const QString &attr : schema.attributes(itemType)) {
         const QString id = fieldIdOrWarn(attr, link);
@@ -452,7 +459,12 @@ bool oneOf(const QString &name, std::initializer_list<const char *> names)
 
 } // namespace
 
-bool CheckKovaRec(QString &psRec)
+QString KovaArticleSplit::record(qsizetype k) const
+{
+    return common + QStringLiteral("M#") + articles.at(k) + QStringLiteral("|MA") + amounts.at(k) + QLatin1Char('|');
+}
+
+bool CheckKovaRec(QString &psRec, KovaArticleSplit *split)
 {
     checkForm(psRec);
     if (psRec.startsWith(QLatin1String("LD")))
@@ -466,19 +478,34 @@ bool CheckKovaRec(QString &psRec)
                 list.append(value);
         return list;
     };
-    const QStringList articles = collect(QStringLiteral("M#"));
-    const QStringList amounts = collect(QStringLiteral("MA"));
-    if (articles.size() != amounts.size() || articles.size() < 2)
+    KovaArticleSplit pairs;
+    pairs.articles = collect(QStringLiteral("M#"));
+    pairs.amounts = collect(QStringLiteral("MA"));
+    if (pairs.articles.size() != pairs.amounts.size() || pairs.articles.size() < 2)
         return false;
-    QString common = psRec;
-    for (qsizetype k = 0; k < articles.size(); ++k) {
-        common.remove(QStringLiteral("M#") + articles.at(k) + QLatin1Char('|'));
-        common.remove(QStringLiteral("MA") + amounts.at(k) + QLatin1Char('|'));
+    if (pairs.count() > KovaArticleSplit::MaxPairs) {
+        // Every pair becomes a record of its own with all the other fields:
+        // a peer's long list would otherwise multiply the record many times.
+        constexpr qsizetype Quoted = 200;
+        const QString head = psRec.size() > Quoted ? psRec.left(Quoted) + QStringLiteral("...") : psRec;
+        throw RaisedError(Parse_InvRecType, QString(),
+                          QStringLiteral("Invalid KOVA-Record: %1 article pairs, at most %2 are split:\"%3\"")
+                              .arg(pairs.count())
+                              .arg(KovaArticleSplit::MaxPairs)
+                              .arg(quotedRecord(head)));
+    }
+    pairs.common = psRec;
+    for (qsizetype k = 0; k < pairs.count(); ++k) {
+        pairs.common.remove(QStringLiteral("M#") + pairs.articles.at(k) + QLatin1Char('|'));
+        pairs.common.remove(QStringLiteral("MA") + pairs.amounts.at(k) + QLatin1Char('|'));
+    }
+    if (split) {
+        *split = std::move(pairs);
+        return true;
     }
     QStringList records;
-    for (qsizetype k = 0; k < articles.size(); ++k)
-        records.append(common + QStringLiteral("M#") + articles.at(k) + QStringLiteral("|MA") + amounts.at(k)
-                       + QLatin1Char('|'));
+    for (qsizetype k = 0; k < pairs.count(); ++k)
+        records.append(pairs.record(k));
     psRec = records.join(QLatin1Char('|'));
     return true;
 }

@@ -5,16 +5,35 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace qor {
 
 class KovaLinkContext;
 class XmlDocClass;
 
+// A posting with several article pairs, kept as the fields every record
+// shares and the pairs: record(k) builds the k-th record only when it is
+// needed, so a long posting with many pairs is never held once per pair.
+struct KovaArticleSplit
+{
+    // At most this many pairs are split; a posting with more is refused
+    // (Parse_InvRecType).
+    static constexpr qsizetype MaxPairs = 100;
+
+    QString common;
+    QStringList articles;
+    QStringList amounts;
+
+    qsizetype count() const { return articles.size(); }
+    QString record(qsizetype k) const;
+};
+
 // Checks the form of psRec (Parse_InvRecType "Invalid KOVA-Record:..."),
 // removes "FS||" from a link description and splits a posting with several
 // M#/MA pairs into one record per pair (joined by "||"); true when split.
-bool CheckKovaRec(QString &psRec);
+// With split given, the pairs go there and psRec keeps the posting whole.
+bool CheckKovaRec(QString &psRec, KovaArticleSplit *split = nullptr);
 
 // Converts one record (ending in "|") into poXml. Errors are reported
 // through the link's driver: unknown field ids and the date and time

@@ -97,6 +97,10 @@ bool ParseKovaClass::Init(ObjPropertyCol &poComm)
         m_link.col = m_col;
         m_link.parsePath = m_parsePath;
         m_link.packReRights = m_packReRights;
+        // Limits against a peer that sends without end; both optional.
+        const qint32 maxItems = leadingNumber(ReadConf(m_driverPath, QStringLiteral("MaxWaitingBillItems"), true));
+        m_link.maxPendingBillItems = maxItems > 0 ? maxItems : KovaLinkContext::DefaultMaxPendingBillItems;
+        m_maxSchemas = leadingNumber(ReadConf(m_driverPath, QStringLiteral("MaxSchemas"), true));
         reportInitDone(DriverVersion);
         return true;
     } catch (const RaisedError &error) {
@@ -301,34 +305,48 @@ void ParseKovaClass::Received(const QString &psBuffer)
 {
     BusyScope busy(this);
     ensureDocuments();
+    if (const auto cache = m_xmlIn.SchemaCache())
+        cache->setLimit(m_maxSchemas);
+    if (const auto cache = m_xmlOut.SchemaCache())
+        cache->setLimit(m_maxSchemas);
     QString buffer = psBuffer;
+    KovaArticleSplit split;
     try {
-        CheckKovaRec(buffer);
+        CheckKovaRec(buffer, &split);
     } catch (const RaisedError &error) {
         reportReceived(error.number(), error.source(), error.description(), QString(), -1);
         return;
     }
-    for (QString piece : buffer.split(QStringLiteral("||"))) {
-        if (!piece.endsWith(QLatin1Char('|')))
-            piece += QLatin1Char('|');
-        const qsizetype waiting = m_link.pendingBillItems.size();
-        if (!KovaToXml(piece, m_xmlIn, m_link)) {
-            // A bill item kept for its bill is no failure: the bill may
-            // follow in this same delivery.
-            if (m_link.pendingBillItems.size() > waiting)
-                continue;
-            return;
-        }
-        try {
-            m_xmlIn.SelectRootElement();
-            const QString root = m_xmlIn.GetElementName();
-            const bool link = root == QLatin1String("Schema") || root.startsWith(QLatin1String("Link"));
-            if (!(link ? receiveLinkRecord(root) : receiveAction(root)))
+    // A posting split into its article pairs is converted one record at a
+    // time, each built only when its turn comes.
+    const qsizetype records = split.count() > 0 ? split.count() : 1;
+    for (qsizetype k = 0; k < records; ++k) {
+        const QString record = split.count() > 0 ? split.record(k) : buffer;
+        for (QString piece : record.split(QStringLiteral("||"))) {
+            if (!receivePiece(piece))
                 return;
-        } catch (const RaisedError &error) {
-            reportReceived(error.number(), error.source(), error.description(), QString(), -1);
-            return;
         }
+    }
+}
+
+bool ParseKovaClass::receivePiece(QString &piece)
+{
+    if (!piece.endsWith(QLatin1Char('|')))
+        piece += QLatin1Char('|');
+    const qsizetype waiting = m_link.pendingBillItemCount;
+    if (!KovaToXml(piece, m_xmlIn, m_link)) {
+        // A bill item kept for its bill is no failure: the bill may follow
+        // in this same delivery.
+        return m_link.pendingBillItemCount > waiting;
+    }
+    try {
+        m_xmlIn.SelectRootElement();
+        const QString root = m_xmlIn.GetElementName();
+        const bool link = root == QLatin1String("Schema") || root.startsWith(QLatin1String("Link"));
+        return link ? receiveLinkRecord(root) : receiveAction(root);
+    } catch (const RaisedError &error) {
+        reportReceived(error.number(), error.source(), error.description(), QString(), -1);
+        return false;
     }
 }
 

@@ -56,6 +56,8 @@ private:
     bool receiveLinkPmsConf();
     bool receiveLinkAlive();
     bool receiveAction(const QString &root);
+    // Converts and hands on one record of a delivery; false ends the delivery.
+    bool receivePiece(QString &piece);
     std::unique_ptr<XmlDocClass> getKovaSchemaSet(const QString &schemaText);
 
     qint32 cardDataMask() const;
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<XmlDocClass> m_xmlSchemaSet;
     bool m_packReRights = false;
     qint32 m_postInfoFix = 0;
+    qint32 m_maxSchemas = 0; // the schema cache limit; 0: its default
     KovaLinkContext m_link;
 };
 

@@ -143,11 +143,70 @@ pugi::xml_node tooDeep(pugi::xml_node document)
     return pugi::xml_node();
 }
 
+// Character data outside the root element, which the parser lets pass and
+// a written document could not keep; none when the document has none.
+pugi::xml_node strayText(pugi::xml_node document)
+{
+    for (pugi::xml_node child = document.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_cdata || (child.type() == pugi::node_pcdata && !IsBlank(child.value())))
+            return child;
+    }
+    return pugi::xml_node();
+}
+
+const QString StrayText = QStringLiteral("Character data outside the root element.\r\n");
+
 int lineAt(const char *buffer, std::ptrdiff_t offset)
 {
     if (!buffer || offset < 0)
         return 0;
     return 1 + int(std::count(buffer, buffer + offset, '\n'));
+}
+
+// The parser takes a NUL for the end of the text and would keep what came
+// before it without a word; a reference to character 0 ("&#0;", "&#x0;")
+// cuts a value short the same way, and one to a number that is no
+// character (a surrogate, beyond U+10FFFF) leaves bytes that are no UTF-8.
+// Such a text is refused. The offset of the NUL or of the reference in
+// UTF-8 text, or -1.
+std::ptrdiff_t nulOffset(const char *data, std::size_t size)
+{
+    if (const void *nul = std::memchr(data, 0, size))
+        return static_cast<const char *>(nul) - data;
+    const std::string_view text(data, size);
+    for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+        std::size_t pos = at + 2;
+        const bool hex = pos < size && (text[pos] == 'x' || text[pos] == 'X');
+        if (hex)
+            ++pos;
+        const std::size_t digits = pos;
+        quint64 value = 0;
+        for (; pos < size; ++pos) {
+            const char c = text[pos];
+            int digit = -1;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            if (digit < 0)
+                break;
+            value = std::min<quint64>(value * (hex ? 16 : 10) + quint64(digit), 0x110000);
+        }
+        if (pos == digits || pos >= size || text[pos] != ';')
+            continue; // no reference: the parser keeps the text as it stands
+        if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+            return std::ptrdiff_t(at);
+    }
+    return -1;
+}
+
+const QString NulText = QStringLiteral("The document holds a NUL character or a reference to no character.\r\n");
+
+QString tooDeepText()
+{
+    return QStringLiteral("Elements are nested deeper than %1 levels.\r\n").arg(MaxNestingDepth);
 }
 
 bool isWithin(pugi::xml_node node, pugi::xml_node subtree, bool includingSelf)
@@ -790,14 +849,18 @@ void XmlDocClass::loadBuffer(const char *data, std::size_t size, pugi::xml_encod
     // Whatever the outcome, the old tree is released: no handle may stay.
     forgetSelection();
     m_parseError = ParseError();
-    const pugi::xml_parse_result result = m_doc.load_buffer(data, size, ParseOptions, encoding);
-    if (!result) {
+    const std::ptrdiff_t nul = encoding == pugi::encoding_utf8 ? nulOffset(data, size) : -1;
+    const pugi::xml_parse_result result =
+        nul >= 0 ? pugi::xml_parse_result() : m_doc.load_buffer(data, size, ParseOptions, encoding);
+    if (nul >= 0) {
+        m_parseError = {Xml_Parse, NulText, lineAt(data, nul)};
+    } else if (!result) {
         m_parseError = {Xml_Parse, QString::fromLatin1(result.description()) + QStringLiteral("\r\n"),
                         lineAt(data, std::min<std::ptrdiff_t>(result.offset, std::ptrdiff_t(size)))};
     } else if (const pugi::xml_node deep = tooDeep(m_doc)) {
-        m_parseError = {Xml_Parse,
-                        QStringLiteral("Elements are nested deeper than %1 levels.\r\n").arg(MaxNestingDepth),
-                        lineAt(data, deep.offset_debug())};
+        m_parseError = {Xml_Parse, tooDeepText(), lineAt(data, deep.offset_debug())};
+    } else if (const pugi::xml_node stray = strayText(m_doc)) {
+        m_parseError = {Xml_Parse, StrayText, lineAt(data, stray.offset_debug())};
     } else {
         validateLoaded(data);
     }
@@ -961,6 +1024,10 @@ qint32 XmlDocClass::AddSchemaCache(const QString &psXmlSchema, QString *ErrDesc)
     requireInit("AddSchemaCache");
     pugi::xml_document schemaDoc;
     const QByteArray text = psXmlSchema.toUtf8();
+    const std::ptrdiff_t nul = nulOffset(text.constData(), std::size_t(text.size()));
+    if (nul >= 0)
+        throw RaisedError(Xml_Parse, source("AddSchemaCache"),
+                          NulText + QStringLiteral("In Line:") + QString::number(lineAt(text.constData(), nul)));
     const pugi::xml_parse_result result =
         schemaDoc.load_buffer(text.constData(), std::size_t(text.size()), ParseOptions, pugi::encoding_utf8);
     const pugi::xml_node root = schemaDoc.document_element();
@@ -968,6 +1035,15 @@ qint32 XmlDocClass::AddSchemaCache(const QString &psXmlSchema, QString *ErrDesc)
         throw RaisedError(Xml_Parse, source("AddSchemaCache"),
                           QString::fromLatin1(result.description()) + QStringLiteral("\r\nIn Line:")
                               + QString::number(lineAt(text.constData(), result.offset)));
+    // The schema is compiled and written by walks that recurse per level.
+    if (const pugi::xml_node deep = tooDeep(schemaDoc))
+        throw RaisedError(Xml_Parse, source("AddSchemaCache"),
+                          tooDeepText() + QStringLiteral("In Line:")
+                              + QString::number(lineAt(text.constData(), deep.offset_debug())));
+    if (const pugi::xml_node stray = strayText(schemaDoc))
+        throw RaisedError(Xml_Parse, source("AddSchemaCache"),
+                          StrayText + QStringLiteral("In Line:")
+                              + QString::number(lineAt(text.constData(), stray.offset_debug())));
     RaisedError failure(0, QString(), QString());
     const pugi::xml_attribute name = root.attribute("name");
     if (!name) {

@@ -16,34 +16,35 @@ const XmlSchemaCache::Entry &XmlSchemaCache::at(int index) const
 
 int XmlSchemaCache::indexOf(const QString &nameSpace) const
 {
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].nameSpace == nameSpace)
-            return int(i);
-    }
-    return -1;
+    return m_byName.value(nameSpace, -1);
 }
 
 std::shared_ptr<const XdrSchema> XmlSchemaCache::find(std::string_view nameSpaceUtf8) const
 {
-    for (const Entry &entry : m_entries) {
-        if (entry.nameSpaceUtf8 == nameSpaceUtf8)
-            return entry.schema;
-    }
-    return nullptr;
+    const auto found = m_byUtf8.find(std::string(nameSpaceUtf8));
+    return found == m_byUtf8.end() ? nullptr : m_entries[std::size_t(found->second)].schema;
 }
 
 void XmlSchemaCache::add(const QString &nameSpace, pugi::xml_node schemaElement, const QString &xml)
 {
+    const int index = indexOf(nameSpace);
+    if (index < 0 && count() >= m_limit)
+        throw RaisedError(Xml_Schema, QStringLiteral("XmlSchemaCache/add"),
+                          QStringLiteral("The schema cache is full (%1 schemas): \"%2\" is not added")
+                              .arg(m_limit)
+                              .arg(nameSpace.mid(SchemaNamespacePrefixLength)));
     Entry entry;
     entry.nameSpace = nameSpace;
     entry.nameSpaceUtf8 = nameSpace.toStdString();
     entry.xml = xml;
     entry.schema = XdrSchema::Compile(schemaElement);
-    const int index = indexOf(nameSpace);
-    if (index >= 0)
+    if (index >= 0) {
         m_entries[std::size_t(index)] = std::move(entry);
-    else
-        m_entries.push_back(std::move(entry));
+        return;
+    }
+    m_byName.insert(entry.nameSpace, count());
+    m_byUtf8.emplace(entry.nameSpaceUtf8, count());
+    m_entries.push_back(std::move(entry));
 }
 
 bool XmlSchemaCache::remove(const QString &nameSpace)
@@ -51,13 +52,26 @@ bool XmlSchemaCache::remove(const QString &nameSpace)
     const int index = indexOf(nameSpace);
     if (index < 0)
         return false;
+    m_byName.remove(nameSpace);
+    m_byUtf8.erase(m_entries[std::size_t(index)].nameSpaceUtf8);
     m_entries.erase(m_entries.begin() + index);
+    reindex(std::size_t(index));
     return true;
+}
+
+void XmlSchemaCache::reindex(std::size_t from)
+{
+    for (std::size_t i = from; i < m_entries.size(); ++i) {
+        m_byName[m_entries[i].nameSpace] = int(i);
+        m_byUtf8[m_entries[i].nameSpaceUtf8] = int(i);
+    }
 }
 
 void XmlSchemaCache::clear()
 {
     m_entries.clear();
+    m_byName.clear();
+    m_byUtf8.clear();
 }
 
 } // namespace qor

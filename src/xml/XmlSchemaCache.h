@@ -9,11 +9,13 @@
 
 #include "xml/XdrSchema.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qor {
@@ -37,7 +39,15 @@ public:
         QString name() const { return nameSpace.mid(SchemaNamespacePrefixLength); }
     };
 
+    // How many schemas a cache holds unless told otherwise: far more than
+    // any link declares, few enough that a peer cannot fill the memory.
+    static constexpr int DefaultLimit = 2000;
+
     XmlSchemaCache() = default;
+
+    int limit() const { return m_limit; }
+    // Values below 1 restore the default.
+    void setLimit(int limit) { m_limit = limit > 0 ? limit : DefaultLimit; }
 
     int count() const { return int(m_entries.size()); }
     // Throws RaisedError (System_SubscriptOutOfRange) outside 0..count-1.
@@ -49,14 +59,21 @@ public:
 
     // Compiles the schema and files it under the namespace name, replacing
     // (in its place) an entry of that name. Throws RaisedError when the
-    // schema does not compile; the cache is then unchanged.
+    // schema does not compile, or (Xml_Schema) when a new name would pass
+    // the limit; the cache is then unchanged.
     void add(const QString &nameSpace, pugi::xml_node schemaElement, const QString &xml);
     // True when an entry was removed.
     bool remove(const QString &nameSpace);
     void clear();
 
 private:
+    void reindex(std::size_t from);
+
     std::vector<Entry> m_entries;
+    // Entry numbers by namespace name, in both forms the lookups use.
+    QHash<QString, int> m_byName;
+    std::unordered_map<std::string, int> m_byUtf8;
+    int m_limit = DefaultLimit;
 };
 
 } // namespace qor

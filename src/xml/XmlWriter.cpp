@@ -130,8 +130,12 @@ void XmlWriter::writeEscaped(const char *text, Context context)
             else
                 m_out += '"';
             break;
-        case '\n':
         case '\r':
+            // A parse turns a CR in text into a line feed: only the
+            // reference brings it back.
+            AppendCharReference(m_out, c);
+            break;
+        case '\n':
         case '\t':
             // Kept as references in attribute values, so that a parse keeps
             // them instead of turning them into blanks.

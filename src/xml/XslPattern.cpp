@@ -203,10 +203,41 @@ private:
         return false;
     }
 
+    // Filters, brackets and operators nest no deeper than this: parsing,
+    // evaluating and releasing a filter recurse once per level.
+    static constexpr int MaxNesting = 500;
+
+    // One level deeper for as long as it lives.
+    class Nested
+    {
+    public:
+        explicit Nested(Parser &parser) : m_parser(parser), m_depth(parser.m_depth)
+        {
+            if (++m_parser.m_depth > MaxNesting)
+                m_parser.fail("filter nested too deeply");
+        }
+        ~Nested() { m_parser.m_depth = m_depth; }
+        Nested(const Nested &) = delete;
+        Nested &operator=(const Nested &) = delete;
+
+        // A further operand of the same chain lies one level deeper again.
+        void deeper()
+        {
+            if (++m_parser.m_depth > MaxNesting)
+                m_parser.fail("filter nested too deeply");
+        }
+
+    private:
+        Parser &m_parser;
+        int m_depth;
+    };
+
     std::unique_ptr<Expr> parseOr()
     {
+        Nested nested(*this);
         auto left = parseAnd();
         while (takeKeyword("or")) {
+            nested.deeper();
             auto e = std::make_unique<Expr>();
             e->kind = Expr::Kind::Or;
             e->left = std::move(left);
@@ -218,8 +249,10 @@ private:
 
     std::unique_ptr<Expr> parseAnd()
     {
+        Nested nested(*this);
         auto left = parseUnary();
         while (takeKeyword("and")) {
+            nested.deeper();
             auto e = std::make_unique<Expr>();
             e->kind = Expr::Kind::And;
             e->left = std::move(left);
@@ -313,6 +346,7 @@ private:
     const QString &m_expression;
     std::string m_text;
     std::size_t m_pos = 0;
+    int m_depth = 0;
 };
 
 // ------------------------------------------------------------- evaluation

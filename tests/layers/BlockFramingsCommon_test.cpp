@@ -75,6 +75,25 @@ TEST_P(BlockFramingsCommon, InitShowsItsLineAndMakesItsTimers)
     EXPECT_EQ(loop.activeTimerCount(), 0);
 }
 
+TEST_P(BlockFramingsCommon, LineNoiseIsShownAsOneLinePerRunWithItsCount)
+{
+    ASSERT_TRUE(layer->Init(rig.col));
+    rig.sink.mon.clear();
+    layer->Received(QString(100000, QLatin1Char('x')));
+    layer->Received(QStringLiteral("y"));
+    std::vector<QString> dropped;
+    for (const MonLine &line : rig.sink.mon)
+        if (line.type == 9)
+            dropped.push_back(line.value.toString());
+    ASSERT_EQ(dropped.size(), 2u);
+    EXPECT_TRUE(dropped[0].startsWith(QStringLiteral("xxxx")));
+    EXPECT_TRUE(dropped[0].endsWith(QStringLiteral("... (100000 characters dropped)"))) << dropped[0].toStdString();
+    EXPECT_LT(dropped[0].size(), 200);
+    EXPECT_EQ(dropped[1], QStringLiteral("y"));
+    EXPECT_LE(rig.sink.mon.size(), 4u);
+    EXPECT_TRUE(rig.sink.records().isEmpty());
+}
+
 TEST_P(BlockFramingsCommon, EveryMissingKeyFailsInit)
 {
     std::vector<std::pair<QString, const char *>> keys;

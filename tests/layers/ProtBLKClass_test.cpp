@@ -108,7 +108,8 @@ TEST_F(BlkTest, StrayCharactersBeforeTheStartAreShownAndDropped)
 {
     init();
     blk.Received(QStringLiteral("xyz"));
-    EXPECT_EQ(monCount(MonRecSendRepeat), 3);
+    ASSERT_EQ(monCount(MonRecSendRepeat), 1);
+    EXPECT_EQ(rig.sink.mon.back().value.toString(), QStringLiteral("xyz (3 characters dropped)"));
     EXPECT_TRUE(rig.sink.records().isEmpty());
 }
 

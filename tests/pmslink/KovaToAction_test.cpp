@@ -228,6 +228,44 @@ TEST_F(KovaToActionTest, BillItemsWaitForTheirBill)
     EXPECT_TRUE(link.pendingBillItems.isEmpty());
 }
 
+TEST_F(KovaToActionTest, BillItemsWaitingBeyondTheLimitAreRefusedAndTheWaitingOnesKept)
+{
+    link.maxPendingBillItems = 2;
+    EXPECT_FALSE(KovaToXml(QStringLiteral("XI|BDRoom|BI1250|"), doc, link));
+    EXPECT_FALSE(KovaToXml(QStringLiteral("XI|BDBar|BI300|"), doc, link));
+    EXPECT_TRUE(sink.errors.empty());
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_FALSE(KovaToXml(QStringLiteral("XI|BDMore|BI1|"), doc, link));
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>(1000, Parse_Global));
+    EXPECT_EQ(link.pendingBillItemCount, 2);
+    EXPECT_EQ(link.pendingBillItems, QStringLiteral("XI|BDRoom|BI1250|XI|BDBar|BI300|"));
+}
+
+TEST_F(KovaToActionTest, PostingWithTooManyArticlePairsIsRefused)
+{
+    const QString pairs = QStringLiteral("M#1|MA1|").repeated(KovaArticleSplit::MaxPairs + 1);
+    QString rec = QStringLiteral("PS|RN101|") + pairs;
+    try {
+        CheckKovaRec(rec);
+        ADD_FAILURE() << "split";
+    } catch (const RaisedError &error) {
+        EXPECT_EQ(error.number(), Parse_InvRecType);
+        EXPECT_LT(error.description().size(), 400);
+    }
+    QString most = QStringLiteral("PS|RN101|") + QStringLiteral("M#1|MA1|").repeated(KovaArticleSplit::MaxPairs);
+    KovaArticleSplit split;
+    ASSERT_TRUE(CheckKovaRec(most, &split));
+    EXPECT_EQ(split.count(), KovaArticleSplit::MaxPairs);
+    EXPECT_EQ(split.common, QStringLiteral("PS|RN101|"));
+    EXPECT_EQ(split.record(3), QStringLiteral("PS|RN101|M#1|MA1|"));
+    QString joined = QStringLiteral("PS|RN101|M#12|MA2|GNx|M#13|MA1|");
+    ASSERT_TRUE(CheckKovaRec(joined));
+    QString kept = QStringLiteral("PS|RN101|M#12|MA2|GNx|M#13|MA1|");
+    ASSERT_TRUE(CheckKovaRec(kept, &split));
+    EXPECT_EQ(kept, QStringLiteral("PS|RN101|M#12|MA2|GNx|M#13|MA1|"));
+    EXPECT_EQ(split.record(0) + QLatin1Char('|') + split.record(1), joined);
+}
+
 TEST_F(KovaToActionTest, LinkRecordTakesEveryField)
 {
     ASSERT_TRUE(KovaToXml(QStringLiteral("LD|FS||IFPO|V#KOVA:4.3|A0a;b;;c|"), doc, link));

@@ -3,6 +3,7 @@
 #include "LinkDriverFixture.h"
 
 #include "core/CryptMethods.h"
+#include "core/UserPrompt.h"
 #include "xml/XmlConfigModule.h"
 #include "definitions/LinkAuthKeys.h"
 #include "core/QorErrorModule.h"
@@ -120,6 +121,46 @@ TEST_F(KovaDriverTest, BufferOfRecordsIsRaisedInOrderAndEndsAtTheFirstFailure)
     sink.received.clear();
     driver.Received(QStringLiteral("DR|RN1"));
     EXPECT_TRUE(sink.received.isEmpty());
+}
+
+TEST_F(KovaDriverTest, PostingIsSplitIntoItsArticlePairsUpToTheLimit)
+{
+    start(QStringLiteral("QOR1"));
+    driver.Received(QStringLiteral("PS|RN102|M#1|MA100|M#2|MA200|M#3|MA300|"));
+    ASSERT_EQ(sink.received.size(), 3);
+    for (const QString &posting : sink.received)
+        EXPECT_TRUE(posting.contains(QStringLiteral("RoomNum=\"102\""))) << posting.toStdString();
+    EXPECT_TRUE(sink.errors.empty());
+    sink.received.clear();
+    // One long posting with a great many pairs: refused before anything is
+    // built from it.
+    driver.Received(QStringLiteral("PS|RN102|GN") + QString(60000, QLatin1Char('x')) + QStringLiteral("|")
+                    + QStringLiteral("M#1|MA1|").repeated(5000));
+    EXPECT_TRUE(sink.received.isEmpty());
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_InvRecType}));
+}
+
+TEST_F(KovaDriverTest, WaitingBillItemsAreLimitedByTheDriverSetting)
+{
+    start(QStringLiteral("PMS1"), Config(QStringLiteral("MaxWaitingBillItems=\"2\"")));
+    for (int i = 0; i < 5; ++i)
+        driver.Received(QStringLiteral("XI|BDRoom|BI1250|"));
+    EXPECT_TRUE(sink.received.isEmpty());
+    EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_Global, Parse_Global, Parse_Global}));
+}
+
+TEST_F(KovaDriverTest, SchemaCacheIsLimitedByTheDriverSetting)
+{
+    HeadlessPrompt prompt;
+    UserPrompt *previous = UserPrompt::install(&prompt);
+    start(QStringLiteral("QOR1"), Config(QString(), QStringLiteral("MaxSchemas=\"1\"")));
+    driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\"/>"));
+    const int before = driver.XmlIn()->SchemaItemNum();
+    driver.Received(QStringLiteral("LR|RIWR|FLRNDATI|"));
+    EXPECT_EQ(driver.XmlIn()->SchemaItemNum(), before);
+    ASSERT_FALSE(prompt.shown().isEmpty());
+    EXPECT_TRUE(prompt.shown().last().contains(QStringLiteral("schema cache is full"))) << prompt.shown().last().toStdString();
+    UserPrompt::install(previous);
 }
 
 TEST_F(KovaDriverTest, FullDataResyncIsAnsweredInThePeersNameWhenIgnored)

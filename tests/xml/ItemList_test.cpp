@@ -252,3 +252,25 @@ TEST(ItemListTest, ReplacingContentDropsItemsInside)
 }
 
 } // namespace
+
+TEST(ItemListTest, FiltersNestedTooDeeplyAreRefused)
+{
+    const int n = 100000;
+    const QString brackets = QStringLiteral("./A[") + QStringLiteral("(").repeated(n) + QStringLiteral("@x")
+                             + QStringLiteral(")").repeated(n) + QStringLiteral("]");
+    const QString predicates = QStringLiteral("./A") + QStringLiteral("[B").repeated(n) + QStringLiteral("]").repeated(n);
+    const QString chain = QStringLiteral("./A[@x") + QStringLiteral(" and @x").repeated(n) + QStringLiteral("]");
+    const QString negations = QStringLiteral("./A[") + QStringLiteral("not(").repeated(n) + QStringLiteral("@x")
+                              + QStringLiteral(")").repeated(n) + QStringLiteral("]");
+    for (const QString &query : {brackets, predicates, chain, negations}) {
+        try {
+            XslPattern pattern{query};
+            ADD_FAILURE() << "accepted: " << query.left(20).toStdString();
+        } catch (const RaisedError &e) {
+            EXPECT_EQ(e.number(), Xml_Parse);
+            EXPECT_TRUE(e.description().contains(QStringLiteral("nested too deeply")));
+        }
+    }
+    Doc doc(QStringLiteral("<A x=\"1\"><B/></A>"));
+    EXPECT_TRUE(doc.SelectItemList(QStringLiteral("./A[((@x)) and not(B[C or D]) or @y]")));
+}

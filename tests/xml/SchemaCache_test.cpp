@@ -304,3 +304,46 @@ TEST_F(SchemaCacheTest, AttributeDeclarationIsAddedOnce)
 }
 
 } // namespace
+
+TEST_F(SchemaCacheTest, DeepOrNulSchemasAreRefusedWithANumberedError)
+{
+    const QString deep = QStringLiteral("<Schema name=\"DeepSchema\" xmlns=\"urn:schemas-microsoft-com:xml-data\">")
+                         + QStringLiteral("<a>").repeated(100000) + QStringLiteral("</a>").repeated(100000)
+                         + QStringLiteral("</Schema>");
+    QString withNul = OpenSchema;
+    withNul.replace(QStringLiteral("NoteSchema_I"), QStringLiteral("NulSchema_I"));
+    withNul.insert(withNul.indexOf(QStringLiteral("<ElementType")), QChar(0));
+    for (const QString &schema : {deep, withNul}) {
+        try {
+            doc.AddSchemaCache(schema);
+            ADD_FAILURE() << "added";
+        } catch (const RaisedError &e) {
+            EXPECT_EQ(e.number(), Xml_Parse);
+        }
+    }
+    EXPECT_EQ(doc.SchemaItemNum(), 3);
+    EXPECT_TRUE(doc.GetSchemaNameXml(QStringLiteral("NulSchema_I")).isEmpty());
+}
+
+TEST_F(SchemaCacheTest, AFullCacheRefusesNewNamesAndStillReplacesKnownOnes)
+{
+    doc.SchemaCache()->setLimit(4);
+    const auto named = [](int i) {
+        return QStringLiteral("<Schema name=\"S%1\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
+                              "<ElementType name=\"E%1\"/></Schema>")
+            .arg(i);
+    };
+    QString error;
+    EXPECT_EQ(doc.AddSchemaCache(named(1), &error), 0);
+    EXPECT_EQ(doc.AddSchemaCache(named(2), &error), Xml_Parse);
+    EXPECT_TRUE(error.contains(QStringLiteral("full"))) << error.toStdString();
+    EXPECT_EQ(doc.AddSchemaCache(named(1), &error), 0);
+    EXPECT_EQ(doc.SchemaItemNum(), 4);
+    // Found by name in their places, also after one before them went.
+    doc.ClearSchemaCache(QStringLiteral("x-schema:PostListSchema_O"));
+    EXPECT_EQ(doc.SchemaItemNum(), 3);
+    EXPECT_FALSE(doc.GetSchemaNameXml(QStringLiteral("S1")).isEmpty());
+    EXPECT_FALSE(doc.GetSchemaNameXml(QStringLiteral("NoteSchema_I")).isEmpty());
+    EXPECT_TRUE(doc.GetSchemaNameXml(QStringLiteral("PostListSchema_O")).isEmpty());
+    EXPECT_NO_THROW(doc.LoadXml(QStringLiteral("<E1 xmlns=\"x-schema:S1\"/>")));
+}

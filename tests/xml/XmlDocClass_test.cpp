@@ -358,3 +358,40 @@ TEST(XmlDocClassTest, SetElementValReplacesTheContent)
     EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<A><B>a&lt;b</B></A>"));
     EXPECT_EQ(raised([&] { doc.NodeAppend(); }).number(), System_ObjNothing); // it went with the content
 }
+
+TEST(XmlDocClassTest, CarriageReturnInTextReadsBackAsWritten)
+{
+    Doc doc;
+    doc.LoadXml(QStringLiteral("<a/>"));
+    doc.SetElementVal(Variant(QStringLiteral("one\r\ntwo\rthree")));
+    const QString text = doc.Xml(false, false);
+    EXPECT_TRUE(text.contains(QStringLiteral("one&#xD;\ntwo&#xD;three"))) << text.toStdString();
+    Doc again;
+    again.LoadXml(text);
+    EXPECT_EQ(again.GetElementVal().toString(), QStringLiteral("one\r\ntwo\rthree"));
+}
+
+TEST(XmlDocClassTest, NulInsideTheTextIsRefused)
+{
+    Doc doc;
+    doc.LoadXml(QStringLiteral("<kept/>"));
+    // What follows the NUL would otherwise be dropped without a word.
+    QString text = QStringLiteral("<a x=\"1\">b</a><c/>");
+    text.insert(text.indexOf(QStringLiteral("<c/>")), QChar(0));
+    const RaisedError error = raised([&] { doc.LoadXml(text); });
+    EXPECT_EQ(error.number(), Xml_Parse);
+    EXPECT_TRUE(error.description().contains(QStringLiteral("NUL"))) << error.description().toStdString();
+    EXPECT_TRUE(doc.Xml(false, false).isEmpty());
+    for (const char *reference : {"<a>x&#0;y</a>", "<a b=\"&#x000;\"/>", "<a>&#X0;</a>", "<a b=\"&#xD800;\"/>",
+                                  "<a>&#x110000;</a>", "<a>&#xD99999999;</a>", "<a>&#99999999999999999999;</a>"})
+        EXPECT_EQ(raised([&] { doc.LoadXml(QLatin1String(reference)); }).number(), Xml_Parse) << reference;
+    EXPECT_NO_THROW(doc.LoadXml(QStringLiteral("<a b=\"&#x10;&#0010;&#x1;\">&#32;&#x10FFFF;&#xFFFD;</a>")));
+}
+
+TEST(XmlDocClassTest, CharacterDataOutsideTheRootIsRefused)
+{
+    Doc doc;
+    for (const char *text : {"<a/><![CDATA[x]]>", "<![CDATA[x]]><a/>"})
+        EXPECT_EQ(raised([&] { doc.LoadXml(QLatin1String(text)); }).number(), Xml_Parse) << text;
+    EXPECT_NO_THROW(doc.LoadXml(QStringLiteral("<!-- c -->\r\n<a><![CDATA[x]]></a>\r\n")));
+}

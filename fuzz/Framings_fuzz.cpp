@@ -1,0 +1,113 @@
+// Every framing fed the line in pieces of the input's choosing, with
+// sends of its own and a peer that answers every send with the next reply
+// of the input. The first byte chooses the framing; then chunks, each a
+// length byte and that many bytes: a chunk whose length byte is odd is
+// received from the line, an even one is sent as a record. The replies are
+// the bytes after the last chunk, one byte for each send.
+#include "FuzzKit.h"
+
+#include "core/ControlHost.h"
+#include "core/EventLoop.h"
+#include "layers/ProtBLKClass.h"
+#include "layers/ProtBMPClass.h"
+#include "layers/ProtBSCClass.h"
+#include "layers/ProtClass.h"
+#include "layers/ProtFDXClass.h"
+#include "layers/ProtHDXClass.h"
+#include "layers/ProtTCPClass.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+class PeerSink : public qor::ProtMainEvents
+{
+public:
+    void OnSend(const QString &, qint32 &, const QString &) override
+    {
+        if (replies.isEmpty() || !framing)
+            return;
+        // The peer answers after the send, as a line would.
+        const QString reply = replies.left(1 + replies.at(0).unicode() % 3);
+        replies.remove(0, reply.size());
+        QPointer<qor::ProtMainClass> target = framing;
+        qor::EventLoop::current().post([target, reply] {
+            if (target)
+                target->Received(reply);
+        });
+    }
+    void OnReceived(const QString &, bool) override { ++records; }
+    void OnError(qint32, const QString &, const QString &, const QString &, qint32) override {}
+    void OnMonDisplay(qint32, const qor::Variant &) override {}
+
+    QPointer<qor::ProtMainClass> framing;
+    QString replies;
+    int records = 0;
+};
+
+std::unique_ptr<qor::ProtMainClass> make(int kind)
+{
+    switch (kind) {
+    case 0:
+        return std::make_unique<qor::ProtBMPClass>();
+    case 1:
+        return std::make_unique<qor::ProtBSCClass>();
+    case 2:
+        return std::make_unique<qor::ProtFDXClass>();
+    case 3:
+        return std::make_unique<qor::ProtHDXClass>();
+    case 4:
+        return std::make_unique<qor::ProtBLKClass>();
+    case 9:
+        return std::make_unique<qor::ProtTCPClass>();
+    default:
+        return std::make_unique<qor::ProtClass>();
+    }
+}
+
+const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC", "FN", "FTCP"};
+constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    qorfuzz::Prepare();
+    if (size < 1)
+        return 0;
+    const int kind = data[0] % Kinds;
+    qor::ControlHost host;
+    qor::ObjPropertyCol col;
+    col.set(QStringLiteral("ObjName"), QString::fromLatin1(Objects[kind]));
+    col.set(QStringLiteral("ObjForm"), qor::Variant::object(&host));
+    col.set(QStringLiteral("MonMask"), 0);
+    std::unique_ptr<qor::ProtMainClass> framing = make(kind);
+    PeerSink sink;
+    sink.framing = framing.get();
+    framing->SetProtEvt(&sink);
+    if (!framing->Init(col))
+        __builtin_trap(); // the stage itself is wrong
+    std::size_t at = 1;
+    QList<std::pair<bool, QString>> chunks;
+    while (at < size) {
+        const std::size_t length = data[at] / 2;
+        if (at + 1 + length > size)
+            break;
+        chunks.append({(data[at] & 1) != 0, qorfuzz::DeviceText(data + at + 1, length)});
+        at += 1 + length;
+    }
+    sink.replies = qorfuzz::DeviceText(data + at, size - at);
+    for (const auto &[received, bytes] : chunks) {
+        if (received) {
+            framing->Received(bytes);
+        } else {
+            qint32 result = 0;
+            framing->Send(bytes, result);
+        }
+    }
+    qorfuzz::Settle(60000);
+    framing->SetProtEvt(nullptr);
+    return 0;
+}

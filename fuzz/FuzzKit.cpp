@@ -1,0 +1,147 @@
+// The shared stage of the fuzz targets.
+#include "FuzzKit.h"
+
+#include "core/ConfStoreHost.h"
+#include "core/UserPrompt.h"
+#include "core/VirtualEventLoop.h"
+#include "xml/XmlConfigModule.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace qorfuzz {
+
+QString Utf8Text(const std::uint8_t *data, std::size_t size)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+QString DeviceText(const std::uint8_t *data, std::size_t size)
+{
+    return QString::fromLatin1(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+QStringList Messages(const QString &text)
+{
+    return text.split(QChar(0));
+}
+
+namespace {
+
+class SilentPrompt : public qor::UserPrompt
+{
+public:
+    int messageBox(const QString &, int, const QString &) override { return NoBox; }
+};
+
+QString KovaObject(const QString &obj, const QString &fktLogo)
+{
+    return QStringLiteral("<%1><PARSE FktLogo=\"%2\" ParseCharSet=\"-1\" XmlPackEmptyAttr=\"Y\" XmlDecl=\"N\" "
+                          "InLineSchema=\"N\"><%2 PackReRights=\"Y\" PostInfoFix=\"7\" DataResyncOption=\"0\"/>"
+                          "</PARSE><COMM Layer1=\"TCP_SVR\"/></%1>")
+        .arg(obj, fktLogo);
+}
+
+QString XmlObject(const QString &obj)
+{
+    return QStringLiteral("<%1><PARSE FktLogo=\"XML\" XmlPackEmptyAttr=\"Y\" XmlDecl=\"N\"><XML DataResyncOption=\"0\"/>"
+                          "</PARSE><COMM Layer1=\"TCP_SVR\"/></%1>")
+        .arg(obj);
+}
+
+// An object whose framing node holds the general defaults of one framing.
+QString FramingObject(const QString &obj, const QString &layer2, const QString &checkSum, const QString &own)
+{
+    return QStringLiteral("<%1><PROT Layer2=\"%2\" CheckSum=\"%3\" RecBuffTimeOut=\"500\" RecMaxLength=\"4000\" "
+                          "MaxStackCount=\"4\"><%2 %4/></PROT></%1>")
+        .arg(obj, layer2, checkSum, own);
+}
+
+const QString Framings =
+    FramingObject(QStringLiteral("FBMP"), QStringLiteral("LLC_BMP"), QStringLiteral("LRC"),
+                  QStringLiteral("BMP_MinimumLengthForChecksum=\"0\" BMP_UseETXforChecksum=\"Y\" "
+                                 "BMP_UseSTXforChecksum=\"N\" BMP_CheckSumPos=\"0\" BMP_IgnoreChecksum=\"N\" "
+                                 "BMP_IgnoreENQWhileSending=\"N\" BMP_SendENQ=\"1\" BMP_SendLeadingZero=\"0\" "
+                                 "BMP_SendTrailingZero=\"0\" BMP_AnswerENQWithNAK=\"0\" BMP_StartRetriesWithENQ=\"0\" "
+                                 "BMP_IgnoreNAKs=\"N\" LLC_ENQTimeOut=\"3000\" LLC_ACKTimeOut=\"3000\" "
+                                 "LLC_DataTimeOut=\"8000\" LLC_ENQRetries=\"4\" BMP_AddDLEtoCtrlChars=\"T\" "
+                                 "BMP_SupportEmbeddedACK=\"Y\" BMP_SupportACKsInRecord=\"1\" BMP_ACKAnswerDelay=\"0\" "
+                                 "BMP_PostACKDelay=\"0\" BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" "
+                                 "LLC_SendRetries=\"3\" BMP_IgnoreRecsWhileWaitForACK=\"N\""))
+    + FramingObject(QStringLiteral("FBSC"), QStringLiteral("LLC_BSC"), QStringLiteral("LRC"),
+                    QStringLiteral("LLC_AlternatingACK=\"Y\" LLC_MasterSlave=\"S\" LLC_ENQTimeOut=\"5000\" "
+                                   "LLC_ACKTimeOut=\"5000\" LLC_DataTimeOut=\"10000\" LLC_ENQRetries=\"3\" "
+                                   "BSC_SyncCharacterList=\"\""))
+    + FramingObject(QStringLiteral("FFDX"), QStringLiteral("LLC_FDX"), QStringLiteral("LRC"),
+                    QStringLiteral("LLC_ACKTimeOut=\"3000\" LLC_ENQTimeOut=\"3000\" LLC_ACKValidity=\"4000\" "
+                                   "LLC_XONTimeout=\"10000\" LLC_ENQRetries=\"3\" LLC_SendRetries=\"3\" "
+                                   "FDX_PostACKDelay=\"0\""))
+    + FramingObject(QStringLiteral("FHDX"), QStringLiteral("LLC_HDX"), QStringLiteral("CKS_XOR"),
+                    QStringLiteral("HDX_CheckSumPos=\"0\" HDX_IgnoreChecksum=\"N\" LLC_ACK_Mode=\"1\" "
+                                   "HDX_AnswerENQWithNAK=\"1\" HDX_StartRetriesWithENQ=\"1\" LLC_ENQTimeOut=\"5000\" "
+                                   "LLC_ENQRetries=\"3\""))
+    + FramingObject(QStringLiteral("FBLK"), QStringLiteral("LLC_BLK"), QStringLiteral("CKS_XOR"),
+                    QStringLiteral("BLK_CheckSumPos=\"0\" BLK_IgnoreChecksum=\"N\" BLK_SendStartCharacter=\"4\" "
+                                   "BLK_SendStopCharacter=\"4\" BLK_ReceiveStartCharacter=\"4\" "
+                                   "BLK_ReceiveStopCharacter=\"4\" BLK_Remove_STX=\"1\" BLK_InitialDelay=\"0\" "
+                                   "BLK_InterbyteDelay=\"0\" BLK_ReceiveOnTimeout=\"N\" BLK_AllowEmptyRecords=\"N\""));
+
+// The character framings and the TCP framing, whose own settings all have
+// defaults.
+const QString CharFramings =
+    FramingObject(QStringLiteral("FSTD"), QStringLiteral("STD"), QStringLiteral("LRC"), QString())
+    + FramingObject(QStringLiteral("FISO"), QStringLiteral("ISO"), QStringLiteral("LRC"), QString())
+    + FramingObject(QStringLiteral("FVXC"), QStringLiteral("VXCV24"), QStringLiteral("LRC"), QString())
+    + FramingObject(QStringLiteral("FN"), QStringLiteral("N"), QStringLiteral("LRC"),
+                    QStringLiteral("EnqAckHandling=\"Y\""))
+    + FramingObject(QStringLiteral("FTCP"), QStringLiteral("LLC_CAX"), QStringLiteral("LRC"), QString());
+
+const QString Config = QStringLiteral("<QOR5>") + Framings + CharFramings + KovaObject(QStringLiteral("QOR1"), QStringLiteral("KOVA_PBX"))
+                       + KovaObject(QStringLiteral("PMS1"), QStringLiteral("KOVA")) + XmlObject(QStringLiteral("QOR2"))
+                       + XmlObject(QStringLiteral("PMS2"))
+                       + QStringLiteral("<PMS3><PARSE FktLogo=\"LUDRA\" XmlPackEmptyAttr=\"Y\" XmlDecl=\"N\">"
+                                        "<LUDRA Enable_UTF8=\"Y\" QorNum=\"3\" CcDecSeparator=\".\" CcMerchantId=\"\" "
+                                        "MaxTrack2Length=\"-1\" QorCryptMeth=\"RsaAes|RsaPad:OAEP\"/></PARSE>"
+                                        "<COMM Layer1=\"TCP_SVR\"/></PMS3><GENERAL/></QOR5>");
+
+} // namespace
+
+namespace {
+qor::VirtualEventLoop *virtualLoop = nullptr;
+}
+
+void Settle(int ms)
+{
+    if (virtualLoop)
+        virtualLoop->advance(ms);
+}
+
+void Prepare()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    static int argc = 1;
+    static char name[] = "qor5-fuzz";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static qor::VirtualEventLoop loop;
+    static qor::ScopedEventLoop scope(&loop);
+    virtualLoop = &loop;
+    static SilentPrompt prompt;
+    qor::UserPrompt::install(&prompt);
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Qor5Config.Xml"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(Config.toUtf8());
+    file.close();
+    qor::ConfStoreHost::current().setConfigXmlName(false, path);
+    qor::OpenConf(path);
+    qor::SetConfFileName(path);
+    qor::SetConfChanged(false);
+}
+
+} // namespace qorfuzz
