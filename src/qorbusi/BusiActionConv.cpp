@@ -1,0 +1,81 @@
+// Action records to the current action and back.
+#include "qorbusi/BusiActionConv.h"
+
+#include "actions/ActionAttributes.h"
+#include "actions/ActionRecord.h"
+#include "core/QorErrorModule.h"
+#include "core/ValueTests.h"
+#include "qorbusi/BusiErrorClass.h"
+#include "qorbusi/ParseBusiClass.h"
+
+namespace qor::busi {
+
+namespace {
+
+const QString NotAccepted = QStringLiteral("Action Not Accepted");
+
+QString actionNameOf(const ActionRecord &record)
+{
+    return record.typeName().mid(15);
+}
+
+QString missingText(const QString &param, const QString &action)
+{
+    return QStringLiteral("ReqParam:\"%1\" is not set in ActionType:\"%2\"").arg(param, action);
+}
+
+} // namespace
+
+bool ActionSetToXml(const ActionRecord &record, ParseBusiClass &parse, BusiErrorClass &error)
+{
+    const QString actionName = actionNameOf(record);
+    error.SetEventOff(true);
+    const bool set = parse.ActionSet(actionName);
+    error.SetEventOff(false);
+    if (!set)
+        return false;
+    bool eot = false;
+    while (!eot) {
+        QString name;
+        bool required = false;
+        if (!parse.ParamGetNext(name, required, eot))
+            return false;
+        Variant value = GetActionAttr(ActionValue(record), Variant(name));
+        if (HasValue(value)) {
+            if (!parse.ParamSet(name, value))
+                return false;
+        } else if (required) {
+            error.SetError(Parse_InvAttrValue, QStringLiteral("ParseServ/ActionSetToXml"),
+                           missingText(name, actionName), NotAccepted);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool XmlToActionSet(ActionRecord &record, ParseBusiClass &parse, BusiErrorClass &error)
+{
+    const QString actionName = actionNameOf(record);
+    if (!parse.ParamListReset())
+        return false;
+    bool eot = false;
+    while (!eot) {
+        QString name;
+        bool required = false;
+        if (!parse.ParamGetNext(name, required, eot))
+            return false;
+        Variant value;
+        parse.ParamGetExist(name, value);
+        if (!HasValue(value) && required) {
+            error.SetError(Parse_InvAttrValue, QStringLiteral("ParseServ/XmlToActionSet"),
+                           missingText(name, actionName), NotAccepted);
+            return false;
+        }
+        if (value.isNull() || value.isEmpty())
+            value = Variant(QString::fromLatin1(""));
+        SetActionAttr(record, Variant(name), value);
+    }
+    return true;
+}
+
+} // namespace qor::busi
