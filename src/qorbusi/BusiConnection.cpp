@@ -68,8 +68,9 @@ void BusiConnection::setHostChannelState(qint32 state)
 
 void BusiConnection::hostChannelReceived(const QString &record)
 {
-    if (m_hostChannel)
-        m_hostChannel->received(record);
+    // What the host's channel delivers reaches the parser even before the
+    // link is up: the parser decides what it accepts.
+    m_parse.ReadRec(record);
 }
 
 void BusiConnection::setLogFolder(const QString &folder)

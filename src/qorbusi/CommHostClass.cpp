@@ -36,10 +36,4 @@ void CommHostClass::setHostState(qint32 state)
     State();
 }
 
-void CommHostClass::received(const QString &record)
-{
-    if (m_parse)
-        m_parse->ReadRec(record);
-}
-
 } // namespace qor::busi

@@ -1,7 +1,8 @@
 // A channel that the host program carries itself: every record the parser
 // sends is handed to the host's send function, the host reports the
 // channel's state and hands in what arrives. It serves hosts that bring
-// their own connection to the interface server, and the tests.
+// their own connection to the interface server, and the tests. What
+// arrives goes straight to the parser (BusiConnection::hostChannelReceived).
 #pragma once
 
 #include "qorbusi/CommWsMainClass.h"
@@ -27,8 +28,6 @@ public:
 
     // The host's view of the channel (0 Sync, -1 Asyn, -2 Off).
     void setHostState(qint32 state);
-    // A record from the server.
-    void received(const QString &record);
 
 private:
     SendFunction m_send;
