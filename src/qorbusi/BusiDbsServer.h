@@ -52,7 +52,8 @@ public:
     // True while the connection is open and answers.
     virtual bool connectionTest(bool &connected) = 0;
     virtual bool open(const QString &statement, const QList<BusiSqlParam> &params,
-                      std::unique_ptr<BusiResultSet> &resultSet) = 0;
+                      std::unique_ptr<BusiResultSet> &resultSet)
+        = 0;
     virtual bool begin() = 0;
     virtual bool commit() = 0;
     virtual bool rollBack() = 0;

@@ -39,8 +39,8 @@ QString BusiErrorClass::ErrMsg() const
     return text;
 }
 
-bool BusiErrorClass::SetError(qint32 piNumber, const QString &psSorce, const QString &psDescr,
-                              const QString &psAction, bool pbMsgBox)
+bool BusiErrorClass::SetError(qint32 piNumber, const QString &psSorce, const QString &psDescr, const QString &psAction,
+                              bool pbMsgBox)
 {
     m_number = piNumber;
     m_source = psSorce;

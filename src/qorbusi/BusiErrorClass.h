@@ -28,8 +28,8 @@ public:
     // The whole error as lines separated by CR LF, the later ones indented.
     QString ErrMsg() const;
     // Stores all four texts; true (and announced) only for a number not 0.
-    bool SetError(qint32 piNumber, const QString &psSorce, const QString &psDescr,
-                  const QString &psAction = QString(), bool pbMsgBox = false);
+    bool SetError(qint32 piNumber, const QString &psSorce, const QString &psDescr, const QString &psAction = QString(),
+                  bool pbMsgBox = false);
 
     void setOccurredHandler(OccurredHandler handler) { m_onOccurred = std::move(handler); }
 

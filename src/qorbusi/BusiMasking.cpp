@@ -7,14 +7,16 @@ namespace qor::busi {
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // Digit runs: single separators between digit groups belong to the run.
 // Runs of eight digits or more are masked by the kept percentages; with
 // shortRuns, runs of four to seven digits are masked too (wholly when the
 // run is only digits, else digit by digit).
-QString maskDigitRuns(const QString &value, const QString &maskChar, qint32 keepStart, qint32 keepEnd,
-                      bool shortRuns)
+QString maskDigitRuns(const QString &value, const QString &maskChar, qint32 keepStart, qint32 keepEnd, bool shortRuns)
 {
     QString out;
     QString run;
@@ -75,8 +77,8 @@ QString MaskBeforeSep(const QString &value, const QString &separators, const QSt
     return head + QString(value.size() - (p - 1), maskChar.at(0));
 }
 
-QString MaskField(const QString &value, qint32 maskType, const QString &option, QString &maskChar,
-                  qint32 &keepStart, qint32 &keepEnd)
+QString MaskField(const QString &value, qint32 maskType, const QString &option, QString &maskChar, qint32 &keepStart,
+                  qint32 &keepEnd)
 {
     if (keepStart == 0 && keepEnd == 0) {
         keepStart = 25;

@@ -11,8 +11,8 @@ namespace qor::busi {
 
 // Masks one value by its mask type; the percentages (25 and 33, for type 0
 // 25 and 25, when neither is given) and the mask character are written back.
-QString MaskField(const QString &value, qint32 maskType, const QString &option, QString &maskChar,
-                  qint32 &keepStart, qint32 &keepEnd);
+QString MaskField(const QString &value, qint32 maskType, const QString &option, QString &maskChar, qint32 &keepStart,
+                  qint32 &keepEnd);
 // The part before the first of the separator characters masked by the kept
 // percentages, the rest (the separator included) wholly masked.
 QString MaskBeforeSep(const QString &value, const QString &separators, const QString &maskChar, qint32 keepStart,

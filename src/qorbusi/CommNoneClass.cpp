@@ -13,10 +13,10 @@ bool CommNoneClass::Init(const QString &, const QString &, ParseBusiClass *poPar
     m_parse = poParse;
     m_lastState = -2;
     if (m_parse && m_parse->QorError())
-        m_parse->QorError()->SetError(Comm_Connect, QStringLiteral("CommWs/Init"),
-                                      QStringLiteral("The transport \"%1\" is not available")
-                                          .arg(MsqTypeToStr(m_msqType)),
-                                      QStringLiteral("Connect the host's channel first"));
+        m_parse->QorError()->SetError(
+            Comm_Connect, QStringLiteral("CommWs/Init"),
+            QStringLiteral("The transport \"%1\" is not available").arg(MsqTypeToStr(m_msqType)),
+            QStringLiteral("Connect the host's channel first"));
     return false;
 }
 

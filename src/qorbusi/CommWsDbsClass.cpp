@@ -13,11 +13,16 @@ namespace {
 QString kindText(qint32 kind)
 {
     switch (kind) {
-    case SetQuery: return QStringLiteral("SetQuery");
-    case AddQuery: return QStringLiteral("AddQuery");
-    case SubQuery: return QStringLiteral("SubQuery");
-    case RefrQuery: return QStringLiteral("RefrQuery");
-    default: return QStringLiteral("UnDef");
+    case SetQuery:
+        return QStringLiteral("SetQuery");
+    case AddQuery:
+        return QStringLiteral("AddQuery");
+    case SubQuery:
+        return QStringLiteral("SubQuery");
+    case RefrQuery:
+        return QStringLiteral("RefrQuery");
+    default:
+        return QStringLiteral("UnDef");
     }
 }
 
@@ -127,10 +132,9 @@ bool CommWsDbsClass::Query(QString &psQuery, qint32 &piSetQType, qint32 &piQuery
 {
     const bool beyond = piQueryIdx < 0 || std::size_t(piQueryIdx) >= m_slots.size();
     if (beyond && piSetQType == RefrQuery) {
-        m_error->SetError(DataBase_NotFoundFatal, QStringLiteral("CommDbs/Query"),
-                          QStringLiteral("%1(%2) not possible: moQuery(%2) not available")
-                              .arg(kindText(piSetQType))
-                              .arg(piQueryIdx));
+        m_error->SetError(
+            DataBase_NotFoundFatal, QStringLiteral("CommDbs/Query"),
+            QStringLiteral("%1(%2) not possible: moQuery(%2) not available").arg(kindText(piSetQType)).arg(piQueryIdx));
         return false;
     }
     if (beyond && piSetQType == SetQuery)
@@ -175,9 +179,10 @@ bool CommWsDbsClass::Query(QString &psQuery, qint32 &piSetQType, qint32 &piQuery
             return true;
         }
     } catch (const RaisedError &error) {
-        m_error->SetError(error.number(), QStringLiteral("CommDbs/Query/") + error.source(),
-                          error.description()
-                              + QStringLiteral(". By %1(%2):\"%3\"").arg(kindText(piSetQType)).arg(piQueryIdx).arg(psQuery));
+        m_error->SetError(
+            error.number(), QStringLiteral("CommDbs/Query/") + error.source(),
+            error.description()
+                + QStringLiteral(". By %1(%2):\"%3\"").arg(kindText(piSetQType)).arg(piQueryIdx).arg(psQuery));
         return false;
     }
 }
@@ -234,8 +239,7 @@ bool CommWsDbsClass::FieldExist(const Variant &psFieldInfo, qint32 piQueryIdx)
         return false;
     } catch (const RaisedError &error) {
         m_error->SetError(error.number(), QStringLiteral("CommDbs/FieldExist/") + error.source(),
-                          error.description()
-                              + QStringLiteral(". By check Field:\"%1\"").arg(psFieldInfo.toString()));
+                          error.description() + QStringLiteral(". By check Field:\"%1\"").arg(psFieldInfo.toString()));
         return false;
     }
 }

@@ -19,7 +19,8 @@ public:
     // Prepares the channel without connecting; the state becomes Off
     // without a report. False (reported) when the channel cannot be used.
     virtual bool Init(const QString &psOutName, const QString &psInName, ParseBusiClass *poParse,
-                      SysTrayForm *poSysTray) = 0;
+                      SysTrayForm *poSysTray)
+        = 0;
     // True when the state then is Sync or Asyn.
     virtual bool Connect() = 0;
     virtual bool Closed(qint32 piCommState) = 0;

@@ -20,8 +20,7 @@ const QString AllAttributes = QStringLiteral(".//@*");
 const QString CryptogramAttr = QStringLiteral("Cryptogram");
 } // namespace
 
-ParseBusiClass::ParseBusiClass()
-    : m_transport(std::make_unique<CommNoneClass>())
+ParseBusiClass::ParseBusiClass() : m_transport(std::make_unique<CommNoneClass>())
 {
     SetLinkState(LinkEnd);
     m_linkAllow = -2;
@@ -168,9 +167,10 @@ void ParseBusiClass::readRecord(const QString &text, Origin origin)
             } else if (schemaName.endsWith(u"_I")) {
                 m_xmlIn.AddSchemaCache(schemaText);
             } else {
-                m_error->SetError(Parse_Schema, ReadSource,
-                                  QStringLiteral("\"%1\" invalid schema name (without \"_I\" or \"_O\")").arg(schemaName),
-                                  QStringLiteral("the schema will add as \"Schema_I\" and \"Schema_O\""));
+                m_error->SetError(
+                    Parse_Schema, ReadSource,
+                    QStringLiteral("\"%1\" invalid schema name (without \"_I\" or \"_O\")").arg(schemaName),
+                    QStringLiteral("the schema will add as \"Schema_I\" and \"Schema_O\""));
                 m_xmlOut.AddSchemaCache(schemaText);
                 m_xmlIn.AddSchemaCache(schemaText);
             }
@@ -290,10 +290,10 @@ bool ParseBusiClass::ActionSend(const QString &psActionName)
     m_action.SelectRootElement();
     const QString current = m_action.GetElementName().toString();
     if (current != psActionName) {
-        m_error->SetError(Parse_Schema, source,
-                          QStringLiteral("Invalid ActionName:\"%1\" / The current ActionSet is:\"%2\"")
-                              .arg(psActionName, current),
-                          notSent);
+        m_error->SetError(
+            Parse_Schema, source,
+            QStringLiteral("Invalid ActionName:\"%1\" / The current ActionSet is:\"%2\"").arg(psActionName, current),
+            notSent);
         return false;
     }
     m_xmlOut.LoadXml(m_action.Xml(true));
@@ -316,8 +316,8 @@ bool ParseBusiClass::ActionSend(const QString &psActionName)
     }
     QString replyName;
     QString requestName;
-    const qint32 kind = GetActionReqType(Variant(QStringLiteral("Qor_Out_Action_") + psActionName), replyName,
-                                         requestName);
+    const qint32 kind
+        = GetActionReqType(Variant(QStringLiteral("Qor_Out_Action_") + psActionName), replyName, requestName);
     const qint32 state = CommState();
     if (kind == 8) {
         m_error->SetError(Parse_InvRecType, source, QStringLiteral("Undefined ActionType: \"%1\"").arg(psActionName),
@@ -328,10 +328,10 @@ bool ParseBusiClass::ActionSend(const QString &psActionName)
         return WriteRec(m_xmlOut.Xml(true), false);
     if ((kind == 1 || kind == 3) && state == CommSync)
         return WriteRec(m_xmlOut.Xml(true), true);
-    m_error->SetError(Comm_State, source,
-                      QStringLiteral("Insufficient CommState=\"%1\" for ActionType:\"%2\"")
-                          .arg(CommStateToStr(state), psActionName),
-                      notSent);
+    m_error->SetError(
+        Comm_State, source,
+        QStringLiteral("Insufficient CommState=\"%1\" for ActionType:\"%2\"").arg(CommStateToStr(state), psActionName),
+        notSent);
     return false;
 }
 

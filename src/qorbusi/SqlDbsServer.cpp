@@ -53,9 +53,11 @@ class SqlResultSet : public BusiResultSet
 {
 public:
     SqlResultSet(QString query, QList<BusiSqlParam> params, QStringList names, std::vector<std::vector<Variant>> rows)
-        : m_query(std::move(query)), m_params(std::move(params)), m_names(std::move(names)), m_rows(std::move(rows))
-    {
-    }
+        : m_query(std::move(query))
+        , m_params(std::move(params))
+        , m_names(std::move(names))
+        , m_rows(std::move(rows))
+    {}
 
     bool readField(const QString &column, Variant &value) const override
     {
@@ -88,10 +90,7 @@ private:
 
 } // namespace
 
-SqlDbsServer::SqlDbsServer(QString connectionName)
-    : m_connectionName(std::move(connectionName))
-{
-}
+SqlDbsServer::SqlDbsServer(QString connectionName) : m_connectionName(std::move(connectionName)) {}
 
 bool SqlDbsServer::fail(const QString &code, const QString &text)
 {

@@ -97,8 +97,8 @@ QString SysTrayForm::SafeNamePart(const QString &text)
 {
     QString out;
     for (QChar c : text) {
-        const bool keep = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
-                          || c == u'-' || c == u'_' || c == u'.';
+        const bool keep = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
+                          || c == u'_' || c == u'.';
         out += keep ? c : QChar(u'_');
     }
     while (out.startsWith(u'.'))

@@ -24,7 +24,7 @@ void XmlDocClass::report(const char *label, qint32 number, const QString &descri
                           SystemErrText(number, description));
 }
 
-template<typename Result>
+template <typename Result>
 Result XmlDocClass::guarded(const char *label, Result fallback, const std::function<Result()> &body) const
 {
     try {
@@ -114,10 +114,22 @@ bool XmlDocClass::NodeAppend()
     });
 }
 
-void XmlDocClass::SelectFirstItem() { guardedVoid("SelectFirstItem", [&] { m_doc.SelectFirstItem(); }); }
-void XmlDocClass::SelectLastItem() { guardedVoid("SelectLastItem", [&] { m_doc.SelectLastItem(); }); }
-void XmlDocClass::SelectNextItem() { guardedVoid("SelectNextItem", [&] { m_doc.SelectNextItem(); }); }
-void XmlDocClass::SelectRootElement() { guardedVoid("SelectRootElement", [&] { m_doc.SelectRootElement(); }); }
+void XmlDocClass::SelectFirstItem()
+{
+    guardedVoid("SelectFirstItem", [&] { m_doc.SelectFirstItem(); });
+}
+void XmlDocClass::SelectLastItem()
+{
+    guardedVoid("SelectLastItem", [&] { m_doc.SelectLastItem(); });
+}
+void XmlDocClass::SelectNextItem()
+{
+    guardedVoid("SelectNextItem", [&] { m_doc.SelectNextItem(); });
+}
+void XmlDocClass::SelectRootElement()
+{
+    guardedVoid("SelectRootElement", [&] { m_doc.SelectRootElement(); });
+}
 
 void XmlDocClass::SelectItem(qint32 piItemNum)
 {
@@ -284,8 +296,8 @@ void XmlDocClass::LoadXmlUrl(const QString &psXmlUrlDoc)
         try {
             m_doc.LoadXmlUrl(psXmlUrlDoc);
         } catch (const RaisedError &) {
-            UserPrompt::current().messageBox(QStringLiteral("Error:") + XmlError() + QStringLiteral("\r\nin XmlDocument--> ")
-                                                 + psXmlUrlDoc,
+            UserPrompt::current().messageBox(QStringLiteral("Error:") + XmlError()
+                                                 + QStringLiteral("\r\nin XmlDocument--> ") + psXmlUrlDoc,
                                              ExclamationBox, BoxTitle);
         }
     });

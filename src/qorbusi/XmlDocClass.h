@@ -75,7 +75,7 @@ public:
     void ClearSchemaCache(const QString &psNameSpaceUri);
 
 private:
-    template<typename Result>
+    template <typename Result>
     Result guarded(const char *label, Result fallback, const std::function<Result()> &body) const;
     void guardedVoid(const char *label, const std::function<void()> &body) const;
     void report(const char *label, qint32 number, const QString &description) const;

@@ -16,7 +16,8 @@ namespace {
 
 QString postgresBinDir()
 {
-    const QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList versions
+        = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &version : versions) {
         const QString bin = QStringLiteral("/usr/lib/postgresql/%1/bin").arg(version);
         if (QFile::exists(bin + QStringLiteral("/initdb")) && QFile::exists(bin + QStringLiteral("/pg_ctl")))
@@ -48,7 +49,8 @@ public:
         // PostgreSQL refuses to run as root: a root test runs it as postgres.
         const bool root = ::geteuid() == 0;
         if (root)
-            QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("postgres"), m_dir.path()});
+            QProcess::execute(QStringLiteral("chown"),
+                              {QStringLiteral("-R"), QStringLiteral("postgres"), m_dir.path()});
         m_user = root ? QStringLiteral("postgres") : QStringLiteral("qortest");
         if (!run(bin + QStringLiteral("/initdb"),
                  {QStringLiteral("-D"), m_data, QStringLiteral("-U"), m_user, QStringLiteral("--auth=trust"),
@@ -69,7 +71,8 @@ public:
         if (m_started) {
             QString ignored;
             run(postgresBinDir() + QStringLiteral("/pg_ctl"),
-                {QStringLiteral("-D"), m_data, QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")},
+                {QStringLiteral("-D"), m_data, QStringLiteral("-m"), QStringLiteral("immediate"),
+                 QStringLiteral("stop")},
                 ignored);
         }
     }
@@ -109,9 +112,9 @@ int nextNumber()
 } // namespace
 
 TestDatabase::TestDatabase(QString connectionName, QString failure)
-    : m_connectionName(std::move(connectionName)), m_failure(std::move(failure))
-{
-}
+    : m_connectionName(std::move(connectionName))
+    , m_failure(std::move(failure))
+{}
 
 TestDatabase::~TestDatabase()
 {

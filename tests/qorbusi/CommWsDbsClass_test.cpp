@@ -110,7 +110,8 @@ TEST_P(CommWsDbsTest, ValuesAreBoundNeverPasted)
     EXPECT_FALSE(query(QStringLiteral("SELECT 1 FROM IACT WHERE 1 = :a"), SetQuery, slot,
                        InfoOfParams({{QStringLiteral("a; --"), Variant(1), 3}})));
     EXPECT_EQ(error.Number(), DataBase_InvValue);
-    EXPECT_TRUE(dbs.FieldExist(Variant::array({Variant(QStringLiteral("IACT")), Variant(QStringLiteral("iact_data"))}), 0));
+    EXPECT_TRUE(
+        dbs.FieldExist(Variant::array({Variant(QStringLiteral("IACT")), Variant(QStringLiteral("iact_data"))}), 0));
     EXPECT_FALSE(dbs.FieldExist(
         Variant::array({Variant(QStringLiteral("IACT WHERE 1=1")), Variant(QStringLiteral("IACT_DATA"))}), 0));
     EXPECT_EQ(dbs.slotCount(), 1) << "the column test leaves no slot behind";
@@ -202,7 +203,8 @@ TEST_P(CommWsDbsTest, ConnectLoadsTheSchemaRowsOfTheInterface)
     bogus.setDatabase(std::make_unique<SqlDbsServer>(database->connectionName()));
     EXPECT_FALSE(bogus.Connect(8));
     EXPECT_EQ(bogus.QorError().Number(), DataBase_InvValue);
-    EXPECT_EQ(bogus.QorError().Description(), QStringLiteral("Invalid Value:\"Bogus\" in Table_Field:\"ISCH_NAME\", ISCH_ID:\"3\""));
+    EXPECT_EQ(bogus.QorError().Description(),
+              QStringLiteral("Invalid Value:\"Bogus\" in Table_Field:\"ISCH_NAME\", ISCH_ID:\"3\""));
     BusiConnection empty;
     empty.setDatabase(std::make_unique<SqlDbsServer>(database->connectionName()));
     EXPECT_FALSE(empty.Connect(9));

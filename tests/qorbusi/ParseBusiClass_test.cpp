@@ -73,7 +73,8 @@ TEST_F(ParseBusiTest, LinkDescriptionIsRefusedUntilTheLinkIsAllowed)
     // Allowed, the same record starts the link and empties both caches.
     bringUp();
     ASSERT_EQ(parse.moXmlOut().SchemaItemNum(), 1);
-    parse.moXmlIn().AddSchemaCache(qorbusitest::SchemaNamed(QStringLiteral("GuestInSchema_I"), QStringLiteral("GuestIn")));
+    parse.moXmlIn().AddSchemaCache(
+        qorbusitest::SchemaNamed(QStringLiteral("GuestInSchema_I"), QStringLiteral("GuestIn")));
     parse.ReadRec(QStringLiteral("<LinkDescription FktLogo=\"X\" Cryptogram=\"TABLEKEY\"/>"));
     EXPECT_EQ(parse.LinkState(), -1);
     EXPECT_EQ(parse.moXmlOut().SchemaItemNum(), 0);
@@ -114,7 +115,8 @@ TEST_F(ParseBusiTest, SchemasLandInTheCacheTheirNameSays)
     parse.SetLinkState(0);
     parse.ReadRec(qorbusitest::SchemaNamed(QStringLiteral("RoomEquipmentSchema"), QStringLiteral("RoomEquipment")));
     EXPECT_EQ(error.Number(), Parse_Schema);
-    EXPECT_EQ(error.Description(), QStringLiteral("\"RoomEquipmentSchema\" invalid schema name (without \"_I\" or \"_O\")"));
+    EXPECT_EQ(error.Description(),
+              QStringLiteral("\"RoomEquipmentSchema\" invalid schema name (without \"_I\" or \"_O\")"));
     EXPECT_EQ(parse.moXmlOut().GetSchemaNum(QStringLiteral("RoomEquipmentSchema")), 1);
     EXPECT_EQ(parse.moXmlIn().GetSchemaNum(QStringLiteral("RoomEquipmentSchema")), 1);
     EXPECT_EQ(schemaEvents, 1);

@@ -10,7 +10,8 @@
 
 namespace {
 
-QStringList runScript(const QStringList &lines, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+QStringList runScript(const QStringList &lines,
+                      const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/script.txt");
@@ -53,7 +54,8 @@ TEST(QorBusiCli, RunsAnActionAndPrintsEventsAndRecords)
     EXPECT_TRUE(out.contains(QStringLiteral("event ChangeLinkState -1")));
     EXPECT_TRUE(out.contains(QStringLiteral("ActionGetNames GuestIn")));
     EXPECT_TRUE(out.contains(QStringLiteral("ParamWalk RoomNum* GuestName")));
-    EXPECT_TRUE(out.contains(QStringLiteral("send sync=0 <GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\"/>")));
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("send sync=0 <GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\"/>")));
     EXPECT_TRUE(out.last().startsWith(QStringLiteral("Closed True")));
 }
 
@@ -62,9 +64,9 @@ TEST(QorBusiCli, ThePasswordComesFromTheEnvironmentNeverTheScript)
     QTemporaryDir dir;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QORBUSI_DB_PASSWORD"), QStringLiteral("s3cret"));
-    const QStringList out = runScript({QStringLiteral("open-database QSQLITE ") + dir.path() + QStringLiteral("/t.db"),
-                                       QStringLiteral("Connect 3")},
-                                      environment);
+    const QStringList out = runScript(
+        {QStringLiteral("open-database QSQLITE ") + dir.path() + QStringLiteral("/t.db"), QStringLiteral("Connect 3")},
+        environment);
     EXPECT_TRUE(out.contains(QStringLiteral("open-database True"))) << out.join(u'\n').toStdString();
     EXPECT_FALSE(out.join(u'\n').contains(QStringLiteral("s3cret")));
     // A database without the interface tables: the schema rows are not found.

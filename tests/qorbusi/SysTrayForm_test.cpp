@@ -60,7 +60,8 @@ TEST(SysTrayForm, LogIsOwnerOnlyAndOnlyWithWriteLog)
     tray.SysTrayMessLine(QStringLiteral("one"));
     tray.SysTrayMessLine(QStringLiteral("two"));
     EXPECT_EQ(readAll(path), QStringLiteral("one\r\ntwo\r\n"));
-    struct stat info {};
+    struct stat info
+    {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }

@@ -36,7 +36,7 @@ static void onReply(void *user, const char *name, const char *xml)
 #define CHECK(cond)                                                                                                    \
     do {                                                                                                               \
         if (!(cond)) {                                                                                                 \
-            fprintf(stderr, "%s:%d: %s failed\n", __FILE__, __LINE__, #cond);                                         \
+            fprintf(stderr, "%s:%d: %s failed\n", __FILE__, __LINE__, #cond);                                          \
             return 1;                                                                                                  \
         }                                                                                                              \
     } while (0)
@@ -68,8 +68,8 @@ int main(void)
     /* Before Connect the link is not allowed. */
     qb_channel_receive(busi, "<LinkDescription FktLogo=\"XML_SERV\"/>");
     CHECK(qb_err_number(busi) == (int32_t)0x80040065);
-    CHECK(strcmp(qb_err_description(busi),
-                 "undef. state LinkAllow=\"-2\"/LinkState=\"-2\"  for \"LinkDescription\" ") == 0);
+    CHECK(strcmp(qb_err_description(busi), "undef. state LinkAllow=\"-2\"/LinkState=\"-2\"  for \"LinkDescription\" ")
+          == 0);
 
     CHECK(qb_channel_state(busi, 0));
     CHECK(qb_connect(busi, 7));

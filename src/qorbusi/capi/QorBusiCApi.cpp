@@ -52,12 +52,18 @@ qor::Variant toVariant(const qb_value *value)
     if (!value)
         return qor::Variant();
     switch (value->kind) {
-    case QB_NULL: return qor::Variant::null();
-    case QB_BOOL: return qor::Variant(value->integer != 0);
-    case QB_INT: return qor::Variant(qint64(value->integer));
-    case QB_DOUBLE: return qor::Variant(value->number);
-    case QB_TEXT: return qor::Variant(fromUtf8(value->text));
-    default: return qor::Variant();
+    case QB_NULL:
+        return qor::Variant::null();
+    case QB_BOOL:
+        return qor::Variant(value->integer != 0);
+    case QB_INT:
+        return qor::Variant(qint64(value->integer));
+    case QB_DOUBLE:
+        return qor::Variant(value->number);
+    case QB_TEXT:
+        return qor::Variant(fromUtf8(value->text));
+    default:
+        return qor::Variant();
     }
 }
 
@@ -205,19 +211,40 @@ int qb_set_log_folder(qb_busi *busi, const char *folder)
     return 1;
 }
 
-int qb_connect(qb_busi *busi, int32_t qor_num) { return busi && busi->connection.Connect(qor_num) ? 1 : 0; }
-int qb_closed(qb_busi *busi) { return busi && busi->connection.Closed() ? 1 : 0; }
-const char *qb_get_version(qb_busi *busi) { return busi ? keep(busi, busi->connection.GetVersion()) : nullptr; }
-int16_t qb_get_link_state(qb_busi *busi) { return busi ? busi->connection.GetLinkState() : int16_t(-2); }
-int32_t qb_get_comm_state(qb_busi *busi) { return busi ? busi->connection.GetCommState() : -2; }
-int32_t qb_reply_get_count(qb_busi *busi) { return busi ? busi->connection.ReplyGetCount() : 0; }
+int qb_connect(qb_busi *busi, int32_t qor_num)
+{
+    return busi && busi->connection.Connect(qor_num) ? 1 : 0;
+}
+int qb_closed(qb_busi *busi)
+{
+    return busi && busi->connection.Closed() ? 1 : 0;
+}
+const char *qb_get_version(qb_busi *busi)
+{
+    return busi ? keep(busi, busi->connection.GetVersion()) : nullptr;
+}
+int16_t qb_get_link_state(qb_busi *busi)
+{
+    return busi ? busi->connection.GetLinkState() : int16_t(-2);
+}
+int32_t qb_get_comm_state(qb_busi *busi)
+{
+    return busi ? busi->connection.GetCommState() : -2;
+}
+int32_t qb_reply_get_count(qb_busi *busi)
+{
+    return busi ? busi->connection.ReplyGetCount() : 0;
+}
 
 const char *qb_reply_get_name(qb_busi *busi, int32_t index)
 {
     return busi ? keep(busi, busi->connection.ReplyGetName(index)) : nullptr;
 }
 
-int32_t qb_action_get_count(qb_busi *busi) { return busi ? busi->connection.ActionGetCount() : 0; }
+int32_t qb_action_get_count(qb_busi *busi)
+{
+    return busi ? busi->connection.ActionGetCount() : 0;
+}
 
 const char *qb_action_get_name(qb_busi *busi, int32_t index)
 {
@@ -250,7 +277,10 @@ const char *qb_param_get_next(qb_busi *busi, int *required, int *eot)
     return keep(busi, name);
 }
 
-int qb_param_list_reset(qb_busi *busi) { return busi && busi->connection.ParamListReset() ? 1 : 0; }
+int qb_param_list_reset(qb_busi *busi)
+{
+    return busi && busi->connection.ParamListReset() ? 1 : 0;
+}
 
 int qb_param_set(qb_busi *busi, const char *param_name, const qb_value *value)
 {
@@ -260,16 +290,28 @@ int qb_param_set(qb_busi *busi, const char *param_name, const qb_value *value)
     return busi->connection.ParamSet(fromUtf8(param_name), v) ? 1 : 0;
 }
 
-int32_t qb_err_number(qb_busi *busi) { return busi ? busi->connection.QorError().Number() : 0; }
-const char *qb_err_source(qb_busi *busi) { return busi ? keep(busi, busi->connection.QorError().Sorce()) : nullptr; }
+int32_t qb_err_number(qb_busi *busi)
+{
+    return busi ? busi->connection.QorError().Number() : 0;
+}
+const char *qb_err_source(qb_busi *busi)
+{
+    return busi ? keep(busi, busi->connection.QorError().Sorce()) : nullptr;
+}
 
 const char *qb_err_description(qb_busi *busi)
 {
     return busi ? keep(busi, busi->connection.QorError().Description()) : nullptr;
 }
 
-const char *qb_err_action(qb_busi *busi) { return busi ? keep(busi, busi->connection.QorError().Action()) : nullptr; }
-const char *qb_err_msg(qb_busi *busi) { return busi ? keep(busi, busi->connection.QorError().ErrMsg()) : nullptr; }
+const char *qb_err_action(qb_busi *busi)
+{
+    return busi ? keep(busi, busi->connection.QorError().Action()) : nullptr;
+}
+const char *qb_err_msg(qb_busi *busi)
+{
+    return busi ? keep(busi, busi->connection.QorError().ErrMsg()) : nullptr;
+}
 
 int qb_get_err_event_off(qb_busi *busi, int *event_off)
 {

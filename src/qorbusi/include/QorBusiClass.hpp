@@ -20,9 +20,8 @@ public:
         events.change_comm_state = [](void *u, int32_t s) { static_cast<QorBusiClass *>(u)->ChangeCommState(s); };
         events.change_schema = [](void *u) { static_cast<QorBusiClass *>(u)->ChangeSchema(); };
         events.qor_error = [](void *u, int32_t n) { static_cast<QorBusiClass *>(u)->QorError(n); };
-        events.get_reply = [](void *u, const char *name, const char *xml) {
-            static_cast<QorBusiClass *>(u)->GetReply(name, xml);
-        };
+        events.get_reply
+            = [](void *u, const char *name, const char *xml) { static_cast<QorBusiClass *>(u)->GetReply(name, xml); };
         qb_set_events(m_busi, &events);
     }
     virtual ~QorBusiClass() { qb_destroy(m_busi); }

@@ -22,15 +22,17 @@ typedef struct qb_busi qb_busi;
 typedef enum qb_kind { QB_EMPTY = 0, QB_NULL = 1, QB_BOOL = 2, QB_INT = 3, QB_DOUBLE = 4, QB_TEXT = 5 } qb_kind;
 
 /* A tagged value: the member named by kind holds it. */
-typedef struct qb_value {
+typedef struct qb_value
+{
     qb_kind kind;
-    int64_t integer; /* QB_BOOL (0 or 1) and QB_INT */
-    double number;   /* QB_DOUBLE */
+    int64_t integer;  /* QB_BOOL (0 or 1) and QB_INT */
+    double number;    /* QB_DOUBLE */
     const char *text; /* QB_TEXT, UTF-8 */
 } qb_value;
 
 /* The events of a connection; any callback may be null. */
-typedef struct qb_events {
+typedef struct qb_events
+{
     void *user;
     void (*change_link_state)(void *user, int16_t link_state);
     void (*change_comm_state)(void *user, int32_t comm_state);
@@ -40,14 +42,16 @@ typedef struct qb_events {
 } qb_events;
 
 /* What the host answers for the library; a missing callback denies. */
-typedef struct qb_host_services {
+typedef struct qb_host_services
+{
     void *user;
     /* The PMS terminal name (UTF-8), or null. */
     const char *(*terminal_name)(void *user);
 } qb_host_services;
 
 /* A channel that the host carries: send answers 1 when it took the record. */
-typedef struct qb_channel {
+typedef struct qb_channel
+{
     void *user;
     int (*send)(void *user, const char *record, int sync_rec);
 } qb_channel;
