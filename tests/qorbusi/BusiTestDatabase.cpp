@@ -64,6 +64,7 @@ public:
                  failure))
             return false;
         m_started = true;
+        startWatchdog(bin);
         return true;
     }
     ~Cluster()
@@ -80,6 +81,19 @@ public:
     QString user() const { return m_user; }
 
 private:
+    // A test program that is killed never runs its destructors: a detached
+    // watchdog stops the cluster and removes its folder once the program is
+    // gone.
+    void startWatchdog(const QString &bin)
+    {
+        const QString script = QStringLiteral(
+            "while kill -0 \"$1\" 2>/dev/null; do sleep 2; done; "
+            "if [ \"$(id -u)\" -eq 0 ]; then runuser -u postgres -- \"$2/pg_ctl\" -D \"$3\" -m immediate stop; "
+            "else \"$2/pg_ctl\" -D \"$3\" -m immediate stop; fi >/dev/null 2>&1; rm -rf \"$4\"");
+        QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), script, QStringLiteral("qorbusi-pg-watchdog"),
+                                                       QString::number(::getpid()), bin, m_data, m_dir.path()});
+    }
+
     bool run(const QString &program, const QStringList &arguments, QString &failure)
     {
         QProcess process;
