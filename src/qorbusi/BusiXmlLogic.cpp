@@ -1,7 +1,10 @@
 // The workstation library's action-document and list routines.
 #include "qorbusi/BusiXmlLogic.h"
 
+#include "actions/ActionRecord.h"
 #include "actions/XmlLogicModule.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "core/CryptMethods.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
@@ -64,6 +67,49 @@ void CreateLinkXml(XmlDocClass &target, const QString &actionName)
     target.CreateXml(actionName);
     target.AddAttr(QStringLiteral("Date"), qor::GetXmlDate());
     target.AddAttr(QStringLiteral("Time"), qor::GetXmlTime());
+}
+
+bool XmlToActionType(XmlDocClass &doc, ActionRecord &record)
+{
+    const QString source = QStringLiteral("XmlLogicModule/XmlToActionType/");
+    const QString typeName = record.typeName();
+    const qsizetype prefix = typeName.indexOf(QLatin1String("_Action_"));
+    const QString name = prefix < 0 ? QString() : typeName.mid(prefix + 8);
+    const QString expected = name + QStringLiteral("Schema_") + typeName.mid(4, 1);
+    const QString schemaName = doc.SchemaName();
+    if (name.isEmpty() || schemaName != expected)
+        throw RaisedError(Parse_Schema, source,
+                          QStringLiteral("Schema:\"%1\" not matching with ActionType:\"%2\"").arg(schemaName, typeName));
+    doc.SelectRootElement();
+    for (qint32 j = 0; j < doc.AttrItemNum(); ++j)
+        SetRecAttr(record, doc.GetAttrName(j).toString(), doc.GetAttrNumVal(j));
+    // Child elements: every element of one name is one item of the list of
+    // that name, in document order.
+    if (!doc.SelectItemList(QStringLiteral(".//") + name + QStringLiteral("/*")))
+        return true;
+    QStringList listNames;
+    for (qint32 i = 0; i < doc.GetItemCount(); ++i) {
+        const QString itemName = doc.GetItemName(i);
+        if (!listNames.contains(itemName))
+            listNames << itemName;
+    }
+    for (const QString &listName : listNames) {
+        if (!record.hasItemList(listName))
+            continue;
+        QList<ActionRecord> items;
+        doc.SelectItemList(QStringLiteral(".//") + name + QStringLiteral("/") + listName);
+        for (qint32 i = 0; i < doc.GetItemCount(); ++i) {
+            doc.SelectItem(i);
+            std::optional<ActionRecord> item = ActionRecord::create(record.itemTypeOf(listName));
+            if (!item)
+                break;
+            for (qint32 j = 0; j < doc.AttrItemNum(); ++j)
+                SetRecAttr(*item, doc.GetAttrName(j).toString(), doc.GetAttrNumVal(j));
+            items.append(*item);
+        }
+        record.setItemList(listName, items);
+    }
+    return true;
 }
 
 namespace {

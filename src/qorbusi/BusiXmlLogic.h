@@ -7,6 +7,10 @@
 
 #include <QString>
 
+namespace qor {
+class ActionRecord;
+}
+
 namespace qor::busi {
 
 class BusiErrorClass;
@@ -20,6 +24,12 @@ bool CreateActionXml(const QString &schemaName, XmlDocClass &target, BusiErrorCl
 // LinkStart, LinkEnd, LinkAlive or LinkDescription with today's Date and
 // Time; any other name leaves the target unchanged.
 void CreateLinkXml(XmlDocClass &target, const QString &actionName);
+// Fills the record from a received action document: the action element's
+// attributes into the record's fields (names that are no field are
+// ignored), each kind of child element into the item list of its name.
+// Raises Parse_Schema when the document's schema is not the record's
+// ("<Action>Schema_I" for an incoming, "_O" for an outgoing record).
+bool XmlToActionType(XmlDocClass &doc, ActionRecord &record);
 // The record text with the values of its card attributes masked, in every
 // element of every record; "<MASKED-DATA>" when it cannot be masked.
 QString GetMaskedXml(const Variant &recordText);

@@ -7,6 +7,8 @@
 #include "qorbusi/BusiErrorClass.h"
 #include "qorbusi/BusiXmlLogic.h"
 #include "qorbusi/XmlDocClass.h"
+#include "actions/ActionRecord.h"
+#include "core/RaisedError.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,51 @@ TEST_F(BusiXmlDocTest, CreateLinkXmlBuildsOnlyTheLinkRecords)
     CreateLinkXml(doc, QStringLiteral("LinkPmsConf"));
     CreateLinkXml(doc, QStringLiteral("GuestIn"));
     EXPECT_TRUE(doc.Xml(false).startsWith(QStringLiteral("<LinkAlive ")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BusiXmlDocTest, XmlToActionTypeFillsFieldsAndItemLists)
+{
+    doc.AddSchemaCache(qorbusitest::SchemaNamed(QStringLiteral("GuestInSchema_O"), QStringLiteral("GuestIn")));
+    doc.LoadXml(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestName=\"Ann\"/>"));
+    auto record = qor::ActionRecord::create(QStringLiteral("Qor_Out_Action_GuestIn"));
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(XmlToActionType(doc, *record));
+    EXPECT_EQ(record->member(QStringLiteral("RoomNum"))->toString(), QStringLiteral("101"));
+    EXPECT_EQ(record->member(QStringLiteral("GuestName"))->toString(), QStringLiteral("Ann"));
+
+    auto other = qor::ActionRecord::create(QStringLiteral("Qor_Out_Action_PostList"));
+    try {
+        XmlToActionType(doc, *other);
+        FAIL() << "a record of the other direction is refused";
+    } catch (const qor::RaisedError &error) {
+        EXPECT_EQ(error.number(), qor::Parse_Schema);
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("Schema:\"GuestInSchema_O\" not matching with ActionType:\"Qor_Out_Action_PostList\""));
+        EXPECT_EQ(error.source(), QStringLiteral("XmlLogicModule/XmlToActionType/"));
+    }
+}
+
+TEST_F(BusiXmlDocTest, XmlToActionTypeTakesChildElementsAsItems)
+{
+    doc.AddSchemaCache(QStringLiteral(
+        "<Schema name=\"PostListSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
+        "<AttributeType name=\"RoomNum\"/><AttributeType name=\"GuestNum\"/>"
+        "<ElementType name=\"PostListItem\" content=\"empty\"><attribute type=\"RoomNum\"/><attribute type=\"GuestNum\"/>"
+        "</ElementType><ElementType name=\"PostList\" content=\"eltOnly\"><element type=\"PostListItem\" maxOccurs=\"*\"/>"
+        "</ElementType></Schema>"));
+    doc.LoadXml(QStringLiteral("<PostList xmlns=\"x-schema:PostListSchema_O\"><PostListItem RoomNum=\"1\" GuestNum=\"11\"/>"
+                               "<PostListItem RoomNum=\"2\" GuestNum=\"12\"/></PostList>"));
+    auto record = qor::ActionRecord::create(QStringLiteral("Qor_Out_Action_PostList"));
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(XmlToActionType(doc, *record));
+    const auto items = record->itemList(QStringLiteral("PostListItem"));
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 2);
+    EXPECT_EQ(items->at(1).member(QStringLiteral("GuestNum"))->toString(), QStringLiteral("12"));
 }
 
 } // namespace
