@@ -10,6 +10,17 @@ static char sent[1024];
 static int sentSync = -1;
 static char replyName[64];
 static int linkStarts;
+static int boxes;
+
+static int hostPrompt(void *user, const char *text, int style, const char *title)
+{
+    (void)user;
+    (void)style;
+    (void)title;
+    if (strstr(text, "Error in XmlDocument:") == text)
+        ++boxes;
+    return 1;
+}
 
 static int channelSend(void *user, const char *record, int syncRec)
 {
@@ -64,6 +75,10 @@ int main(void)
     CHECK(qb_set_events(busi, &events));
     qb_channel channel = {NULL, channelSend};
     CHECK(qb_set_channel(busi, &channel));
+    qb_host_services services;
+    memset(&services, 0, sizeof services);
+    services.prompt = hostPrompt;
+    CHECK(qb_set_host_services(busi, &services));
 
     /* Before Connect the link is not allowed. */
     qb_channel_receive(busi, "<LinkDescription FktLogo=\"XML_SERV\"/>");
@@ -95,6 +110,9 @@ int main(void)
 
     qb_channel_receive(busi, "<GuestIn xmlns=\"x-schema:GuestInSchema_I\" RoomNum=\"101\"/>");
     CHECK(strcmp(replyName, "GuestIn") == 0);
+    /* A record that does not parse is shown to the host's prompt. */
+    qb_channel_receive(busi, "<GuestIn");
+    CHECK(boxes == 1);
     qb_process_events();
 
     CHECK(qb_closed(busi));

@@ -2,6 +2,7 @@
 #include "qorbusi.h"
 
 #include "core/QorErrorModule.h"
+#include "core/UserPrompt.h"
 #include "qorbusi/BusiConnection.h"
 #include "qorbusi/SqlDbsServer.h"
 
@@ -12,11 +13,37 @@
 
 #include <memory>
 
+namespace {
+
+// The library's message boxes go to the host; without its callback they are
+// answered Cancel.
+class HostPrompt : public qor::UserPrompt
+{
+public:
+    explicit HostPrompt(const qb_host_services &services) : m_services(services) {}
+    int messageBox(const QString &text, int style, const QString &title) override
+    {
+        if (!m_services.prompt)
+            return Cancel;
+        const QByteArray t = text.toUtf8();
+        const QByteArray h = title.toUtf8();
+        return m_services.prompt(m_services.user, t.constData(), style, h.constData());
+    }
+
+private:
+    const qb_host_services &m_services;
+};
+
+} // namespace
+
 struct qb_busi
 {
     qor::busi::BusiConnection connection;
     qb_events events{};
     qb_host_services services{};
+    HostPrompt prompt{services};
+    qor::UserPrompt *previousPrompt = nullptr;
+    bool promptInstalled = false;
     qb_channel channel{};
     QString connectionName;
     QByteArray text; // the last text handed out
@@ -116,6 +143,8 @@ void qb_destroy(qb_busi *busi)
     if (!busi)
         return;
     const QString name = busi->connectionName;
+    if (busi->promptInstalled && &qor::UserPrompt::current() == &busi->prompt)
+        qor::UserPrompt::install(busi->previousPrompt);
     delete busi;
     if (!name.isEmpty())
         QSqlDatabase::removeDatabase(name);
@@ -134,6 +163,12 @@ int qb_set_host_services(qb_busi *busi, const qb_host_services *services)
     if (!busi)
         return 0;
     busi->services = services ? *services : qb_host_services{};
+    if (!busi->promptInstalled) {
+        // The boxes of the library's documents are the process's own: the
+        // host that gave its services last answers them.
+        busi->previousPrompt = qor::UserPrompt::install(&busi->prompt);
+        busi->promptInstalled = true;
+    }
     return 1;
 }
 

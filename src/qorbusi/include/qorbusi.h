@@ -47,6 +47,14 @@ typedef struct qb_host_services
     void *user;
     /* The PMS terminal name (UTF-8), or null. */
     const char *(*terminal_name)(void *user);
+    /* A message box of the library: text, style bits (16 error, 48 warning,
+     * 1 OK and Cancel ...) and title; the answer (1 OK, 2 Cancel, 6 Yes,
+     * 7 No). Without it the library answers Cancel and shows nothing. */
+    int (*prompt)(void *user, const char *text, int style, const char *title);
+    /* 1 when the PMS user holds the named right; without it, denied. */
+    int (*user_right)(void *user, const char *right);
+    /* A named setting of the workstation (UTF-8), or null. */
+    const char *(*setting)(void *user, const char *name);
 } qb_host_services;
 
 /* A channel that the host carries: send answers 1 when it took the record. */
