@@ -29,9 +29,15 @@ QString missingText(const QString &param, const QString &action)
 bool ActionSetToXml(const ActionRecord &record, ParseBusiClass &parse, BusiErrorClass &error)
 {
     const QString actionName = actionNameOf(record);
-    error.SetEventOff(true);
+    // The schema test is quiet: its error stays in the error object without
+    // an event, and the host's own choice of events is kept.
+    bool wasOff = false;
+    error.GetEventOff(wasOff);
+    if (!wasOff)
+        error.SetEventOff(true);
     const bool set = parse.ActionSet(actionName);
-    error.SetEventOff(false);
+    if (!wasOff)
+        error.SetEventOff(false);
     if (!set)
         return false;
     bool eot = false;
