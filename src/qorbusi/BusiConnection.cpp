@@ -117,8 +117,10 @@ bool BusiConnection::GetIsch()
         do {
             const QString name = m_dbs.ReadField(QStringLiteral("ISCH_NAME"), slot).toString();
             const QString data = m_dbs.ReadField(QStringLiteral("ISCH_DATA"), slot).toString();
-            if (name.isEmpty())
+            if (name.isEmpty()) {
+                any = false;
                 break;
+            }
             if (name == u"LinkDescription" || name.endsWith(u"Schema_O") || name.endsWith(u"Schema_I")) {
                 m_parse.ReadTableRec(data);
                 any = true;

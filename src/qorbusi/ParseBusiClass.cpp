@@ -229,18 +229,14 @@ bool ParseBusiClass::isVisibleParam(qint32 position)
     const QString name = m_action.GetItemName(position);
     if (name == u"xmlns")
         return false;
-    XmlDocClass probe;
-    probe.Init(QStringLiteral("N"), m_error);
-    probe.LoadXml(m_actionSchema.Xml(false));
-    return !probe.SelectItemList(QStringLiteral(".//AttributeType[@name=\"%1\" and @default=\"\"]").arg(name));
+    return !m_actionSchema.SelectItemList(
+        QStringLiteral(".//AttributeType[@name=\"%1\" and @default=\"\"]").arg(name));
 }
 
 bool ParseBusiClass::isRequiredParam(const QString &name)
 {
-    XmlDocClass probe;
-    probe.Init(QStringLiteral("N"), m_error);
-    probe.LoadXml(m_actionSchema.Xml(false));
-    return probe.SelectItemList(QStringLiteral(".//AttributeType[@name=\"%1\" and @required=\"yes\"]").arg(name));
+    return m_actionSchema.SelectItemList(
+        QStringLiteral(".//AttributeType[@name=\"%1\" and @required=\"yes\"]").arg(name));
 }
 
 bool ParseBusiClass::stopAtVisible(qint32 from)
