@@ -8,6 +8,8 @@
 #include "qorbusi/BusiErrorClass.h"
 #include "qorbusi/ParseBusiClass.h"
 
+#include <functional>
+
 namespace qor::busi {
 
 namespace {
@@ -22,6 +24,20 @@ QString actionNameOf(const ActionRecord &record)
 QString missingText(const QString &param, const QString &action)
 {
     return QStringLiteral("ReqParam:\"%1\" is not set in ActionType:\"%2\"").arg(param, action);
+}
+
+// Walks the parameters of the current action; false when the walk fails or
+// the step refuses a parameter.
+bool walkParams(ParseBusiClass &parse, const std::function<bool(const QString &name, bool required)> &step)
+{
+    bool eot = false;
+    while (!eot) {
+        QString name;
+        bool required = false;
+        if (!parse.ParamGetNext(name, required, eot) || !step(name, required))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -40,23 +56,16 @@ bool ActionSetToXml(const ActionRecord &record, ParseBusiClass &parse, BusiError
         error.SetEventOff(false);
     if (!set)
         return false;
-    bool eot = false;
-    while (!eot) {
-        QString name;
-        bool required = false;
-        if (!parse.ParamGetNext(name, required, eot))
-            return false;
+    return walkParams(parse, [&](const QString &name, bool required) {
         Variant value = GetActionAttr(ActionValue(record), Variant(name));
-        if (HasValue(value)) {
-            if (!parse.ParamSet(name, value))
-                return false;
-        } else if (required) {
-            error.SetError(Parse_InvAttrValue, QStringLiteral("ParseServ/ActionSetToXml"),
-                           missingText(name, actionName), NotAccepted);
-            return false;
-        }
-    }
-    return true;
+        if (HasValue(value))
+            return parse.ParamSet(name, value);
+        if (!required)
+            return true;
+        error.SetError(Parse_InvAttrValue, QStringLiteral("ParseServ/ActionSetToXml"), missingText(name, actionName),
+                       NotAccepted);
+        return false;
+    });
 }
 
 bool XmlToActionSet(ActionRecord &record, ParseBusiClass &parse, BusiErrorClass &error)
@@ -64,12 +73,7 @@ bool XmlToActionSet(ActionRecord &record, ParseBusiClass &parse, BusiErrorClass 
     const QString actionName = actionNameOf(record);
     if (!parse.ParamListReset())
         return false;
-    bool eot = false;
-    while (!eot) {
-        QString name;
-        bool required = false;
-        if (!parse.ParamGetNext(name, required, eot))
-            return false;
+    return walkParams(parse, [&](const QString &name, bool required) {
         Variant value;
         parse.ParamGetExist(name, value);
         if (!HasValue(value) && required) {
@@ -80,8 +84,8 @@ bool XmlToActionSet(ActionRecord &record, ParseBusiClass &parse, BusiErrorClass 
         if (value.isNull() || value.isEmpty())
             value = Variant(QString::fromLatin1(""));
         SetActionAttr(record, Variant(name), value);
-    }
-    return true;
+        return true;
+    });
 }
 
 } // namespace qor::busi
