@@ -1,0 +1,101 @@
+// One interface connection of a workstation: the error object, the link
+// parser with its channel, the database access and the tray model, put
+// together as the library's public class presents them. The C interface
+// (qorbusi.h) is a thin layer over this class.
+#pragma once
+
+#include "core/Variant.h"
+#include "qorbusi/BusiErrorClass.h"
+#include "qorbusi/CommWsDbsClass.h"
+#include "qorbusi/ParseBusiClass.h"
+#include "qorbusi/SysTrayForm.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace qor::busi {
+
+class CommHostClass;
+
+class BusiConnection
+{
+public:
+    struct Events
+    {
+        std::function<void(qint16)> changeLinkState;
+        std::function<void(qint32)> changeCommState;
+        std::function<void()> changeSchema;
+        std::function<void(qint32)> qorError;
+        std::function<void(const QString &replyName, const QString &replyXml)> getReply;
+    };
+    // What the host program answers for the library; a missing answer
+    // denies or cancels.
+    struct HostServices
+    {
+        std::function<QString()> terminalName;
+    };
+
+    BusiConnection();
+    ~BusiConnection();
+
+    void setEvents(Events events) { m_events = std::move(events); }
+    void setHostServices(HostServices services) { m_services = std::move(services); }
+    // The database of the interface tables; null for none.
+    void setDatabase(std::unique_ptr<BusiDbsServer> server);
+    // The channel the host carries; every transport kind then uses it.
+    void setHostChannel(std::function<bool(const QString &, bool)> send);
+    void setHostChannelState(qint32 state);
+    void hostChannelReceived(const QString &record);
+    // The workstation log goes into this folder, named after the terminal.
+    void setLogFolder(const QString &folder);
+
+    // Opens the link of interface piQorNum: the channel, then the link
+    // description and schemas of the interface tables when there is a
+    // database.
+    bool Connect(qint32 piQorNum);
+    bool Closed();
+    // Loads the link description and the schemas of table ISCH.
+    bool GetIsch();
+
+    QString GetVersion() const;
+    qint16 GetLinkState() const { return m_parse.LinkState(); }
+    qint32 GetCommState() { return m_parse.CommState(); }
+    qint32 ReplyGetCount() { return m_parse.moXmlIn().SchemaItemNum(); }
+    QString ReplyGetName(qint32 index);
+    qint32 ActionGetCount() { return m_parse.moXmlOut().SchemaItemNum(); }
+    QString ActionGetName(qint32 index);
+    bool ActionSet(const QString &name) { return m_parse.ActionSet(name); }
+    bool ActionSend(const QString &name);
+    bool ParamGetNext(QString &param, bool &required, bool &eot) { return m_parse.ParamGetNext(param, required, eot); }
+    bool ParamListReset() { return m_parse.ParamListReset(); }
+    bool ParamSet(const QString &name, Variant &value) { return m_parse.ParamSet(name, value); }
+
+    BusiErrorClass &QorError() { return m_error; }
+    ParseBusiClass &parser() { return m_parse; }
+    SysTrayForm &tray() { return m_tray; }
+    CommWsDbsClass &CommDbs() { return m_dbs; }
+    qint32 QorNum() const { return m_qorNum; }
+
+    // "hh:nn:ss,00 (<n>) <text>" into the message window and the log.
+    void WriteMessLine(const QString &text);
+
+private:
+    void onComm(const QString &record);
+
+    Events m_events;
+    HostServices m_services;
+    BusiErrorClass m_error;
+    ParseBusiClass m_parse;
+    SysTrayForm m_tray;
+    CommWsDbsClass m_dbs;
+    std::unique_ptr<BusiDbsServer> m_server;
+    std::function<bool(const QString &, bool)> m_hostSend;
+    CommHostClass *m_hostChannel = nullptr; // owned by the parser
+    qint32 m_hostState = -2;
+    QString m_logFolder;
+    qint32 m_qorNum = 0;
+};
+
+} // namespace qor::busi

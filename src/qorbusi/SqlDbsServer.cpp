@@ -1,0 +1,195 @@
+// The workstation's PMS database on QtSql.
+#include "qorbusi/SqlDbsServer.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <vector>
+
+namespace qor::busi {
+
+bool IsSqlIdentifier(const QString &name)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
+    return identifier.match(name).hasMatch();
+}
+
+namespace {
+
+Variant fromQt(const QVariant &value)
+{
+    if (value.isNull())
+        return Variant::null();
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return Variant(value.toLongLong());
+    case QMetaType::Double:
+        return Variant(value.toDouble());
+    case QMetaType::QByteArray:
+        return Variant(QString::fromUtf8(value.toByteArray()));
+    default:
+        return Variant(value.toString());
+    }
+}
+
+QVariant toQt(const BusiSqlParam &param)
+{
+    const Variant &value = param.value;
+    if (value.isNull() || value.isEmpty())
+        return QVariant();
+    if (param.typeCode == 3 && value.numericForm())
+        return QVariant(qlonglong(*value.numericForm()));
+    return QVariant(value.toString());
+}
+
+class SqlResultSet : public BusiResultSet
+{
+public:
+    SqlResultSet(QString query, QList<BusiSqlParam> params, QStringList names, std::vector<std::vector<Variant>> rows)
+        : m_query(std::move(query))
+        , m_params(std::move(params))
+        , m_names(std::move(names))
+        , m_rows(std::move(rows))
+    {}
+
+    bool readField(const QString &column, Variant &value) const override
+    {
+        const qsizetype at = m_names.indexOf(column.toUpper());
+        if (at < 0 || atEnd())
+            return false;
+        value = m_rows[m_pos][at];
+        return true;
+    }
+    void moveFirst() override { m_pos = 0; }
+    void moveNext() override
+    {
+        if (m_pos < m_rows.size())
+            ++m_pos;
+    }
+    bool atEnd() const override { return m_pos >= m_rows.size(); }
+    qint32 fieldCount() const override { return qint32(m_names.size()); }
+    QString fieldName(qint32 column) const override { return m_names.value(column); }
+    qint32 recordCount() const override { return qint32(m_rows.size()); }
+    QString storedQuery() const override { return m_query; }
+    QList<BusiSqlParam> storedParams() const override { return m_params; }
+
+private:
+    QString m_query;
+    QList<BusiSqlParam> m_params;
+    QStringList m_names;
+    std::vector<std::vector<Variant>> m_rows;
+    std::size_t m_pos = 0;
+};
+
+} // namespace
+
+SqlDbsServer::SqlDbsServer(QString connectionName) : m_connectionName(std::move(connectionName)) {}
+
+bool SqlDbsServer::fail(const QString &code, const QString &text)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    m_lastError = {code, db.databaseName(), text, QString()};
+    return false;
+}
+
+bool SqlDbsServer::connectionTest(bool &connected)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    connected = false;
+    if (!db.isValid())
+        return fail(QStringLiteral("-1"), QStringLiteral("no database connection \"%1\"").arg(m_connectionName));
+    if (!db.isOpen())
+        return true;
+    // The connection must still answer, not only have been opened once.
+    QSqlQuery probe(db);
+    connected = probe.exec(QStringLiteral("SELECT 1")) && probe.next();
+    return true;
+}
+
+bool SqlDbsServer::open(const QString &statement, const QList<BusiSqlParam> &params,
+                        std::unique_ptr<BusiResultSet> &resultSet)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(statement))
+        return fail(query.lastError().nativeErrorCode(), query.lastError().text());
+    for (const BusiSqlParam &param : params)
+        query.bindValue(QLatin1Char(':') + param.name, toQt(param));
+    if (!query.exec())
+        return fail(query.lastError().nativeErrorCode(), query.lastError().text());
+    QStringList names;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i).toUpper();
+    std::vector<std::vector<Variant>> rows;
+    while (query.next()) {
+        std::vector<Variant> row;
+        row.reserve(std::size_t(record.count()));
+        for (int i = 0; i < record.count(); ++i)
+            row.push_back(fromQt(query.value(i)));
+        rows.push_back(std::move(row));
+    }
+    resultSet = std::make_unique<SqlResultSet>(statement, params, names, std::move(rows));
+    return true;
+}
+
+bool SqlDbsServer::begin()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    return db.transaction() || fail(db.lastError().nativeErrorCode(), db.lastError().text());
+}
+
+bool SqlDbsServer::commit()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    return db.commit() || fail(db.lastError().nativeErrorCode(), db.lastError().text());
+}
+
+bool SqlDbsServer::rollBack()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    return db.rollback() || fail(db.lastError().nativeErrorCode(), db.lastError().text());
+}
+
+bool SqlDbsServer::execute(const QString &statement, const QList<BusiSqlParam> &params)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlQuery query(db);
+    if (!query.prepare(statement))
+        return fail(query.lastError().nativeErrorCode(), query.lastError().text());
+    for (const BusiSqlParam &param : params)
+        query.bindValue(QLatin1Char(':') + param.name, toQt(param));
+    return query.exec() || fail(query.lastError().nativeErrorCode(), query.lastError().text());
+}
+
+bool SqlDbsServer::tableColumns(const QString &table, QStringList &columns)
+{
+    columns.clear();
+    if (!IsSqlIdentifier(table))
+        return fail(QStringLiteral("-1"), QStringLiteral("invalid table name \"%1\"").arg(table));
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const QSqlRecord record = db.record(db.driverName() == u"QPSQL" ? table.toLower() : table);
+    for (int i = 0; i < record.count(); ++i)
+        columns << record.fieldName(i).toUpper();
+    return true;
+}
+
+bool SqlDbsServer::nextId(const QString &table, Variant &id)
+{
+    if (!IsSqlIdentifier(table))
+        return fail(QStringLiteral("-1"), QStringLiteral("invalid table name \"%1\"").arg(table));
+    std::unique_ptr<BusiResultSet> result;
+    if (!open(QStringLiteral("SELECT COALESCE(MAX(%1_ID), 0) + 1 AS NEXT_ID FROM %1").arg(table), {}, result))
+        return false;
+    return result->readField(QStringLiteral("NEXT_ID"), id);
+}
+
+} // namespace qor::busi

@@ -1,0 +1,34 @@
+// The workstation's PMS database on QtSql (SQLite or PostgreSQL): one named
+// connection that the host opened, every value bound, result sets read
+// whole so that they can be walked again.
+#pragma once
+
+#include "qorbusi/BusiDbsServer.h"
+
+namespace qor::busi {
+
+class SqlDbsServer : public BusiDbsServer
+{
+public:
+    // The QSqlDatabase connection name; the host opens it.
+    explicit SqlDbsServer(QString connectionName);
+
+    bool connectionTest(bool &connected) override;
+    bool open(const QString &statement, const QList<BusiSqlParam> &params,
+              std::unique_ptr<BusiResultSet> &resultSet) override;
+    bool begin() override;
+    bool commit() override;
+    bool rollBack() override;
+    bool execute(const QString &statement, const QList<BusiSqlParam> &params) override;
+    bool tableColumns(const QString &table, QStringList &columns) override;
+    bool nextId(const QString &table, Variant &id) override;
+    QStringList lastError() const override { return m_lastError; }
+
+private:
+    bool fail(const QString &code, const QString &text);
+
+    QString m_connectionName;
+    QStringList m_lastError;
+};
+
+} // namespace qor::busi

@@ -1,0 +1,67 @@
+// The notification-area form of a workstation connection, held as a model:
+// the icon (number, tool tip, balloon), the settings behind its menu, the
+// message window's lines and the writer of the workstation log. A widget
+// shows it; the library never needs one.
+//
+// The message window keeps at most MaxMessageLines lines (the oldest go
+// first), and the log file is created owner-only.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qor::busi {
+
+class SysTrayForm
+{
+public:
+    static constexpr qsizetype MaxMessageLines = 2000;
+
+    // The icon of the connection: shown from AddIcon until DelIcon.
+    void AddIcon(const QString &psIconName, const QString &psToolTip, qint32 piIconNum);
+    void ModIcon(const QString &psIconName, const QString &psToolTip);
+    void SetBalIcon(qint32 piBalType, const QString &psInfo);
+    QString BalIcon(qint32 &piBalType) const;
+    void DelIcon();
+    qint32 IconNum() const { return m_iconNum; }
+    QString IconName() const { return m_iconName; }
+    QString ToolTip() const { return m_toolTip; }
+
+    // Menu settings.
+    qint32 MessLvl() const { return m_messLvl; }
+    void SetMessLvl(qint32 level) { m_messLvl = level; }
+    bool WriteLog() const { return m_writeLog; }
+    void SetWriteLog(bool on) { m_writeLog = on; }
+    bool NoBalloon() const { return m_noBalloon; }
+    void SetNoBalloon(bool on) { m_noBalloon = on; }
+
+    // One line for the message window and, with "Write Log", for the log.
+    void SysTrayMessLine(const QString &psLogTxt);
+    const QStringList &MessageLines() const { return m_lines; }
+    // Appends one line to the log file; a line that cannot be written is
+    // lost, never reported.
+    void WriteToLog(const QString &psLogTxt);
+    QString LogFileName() const { return m_logFileName; }
+    void SetLogFileName(const QString &psLogFileName) { m_logFileName = psLogFileName; }
+
+    // A name part (such as the terminal name) fit for a file name: only
+    // letters, digits, "-", "_" and "." stay, never a leading ".", at most
+    // 64 characters; "Unknown" when nothing is left.
+    static QString SafeNamePart(const QString &text);
+
+private:
+    bool appendLine(const QString &path, const QString &line) const;
+
+    qint32 m_iconNum = -1;
+    QString m_iconName;
+    QString m_toolTip;
+    QString m_balloonText;
+    qint32 m_balloonType = 0;
+    qint32 m_messLvl = 2;
+    bool m_writeLog = false;
+    bool m_noBalloon = false;
+    QStringList m_lines;
+    QString m_logFileName;
+};
+
+} // namespace qor::busi

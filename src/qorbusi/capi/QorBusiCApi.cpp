@@ -1,0 +1,373 @@
+// The C interface of the workstation library over BusiConnection.
+#include "qorbusi.h"
+
+#include "core/QorErrorModule.h"
+#include "core/UserPrompt.h"
+#include "qorbusi/BusiConnection.h"
+#include "qorbusi/SqlDbsServer.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUuid>
+
+#include <memory>
+
+namespace {
+
+// The library's message boxes go to the host; without its callback they are
+// answered Cancel.
+class HostPrompt : public qor::UserPrompt
+{
+public:
+    explicit HostPrompt(const qb_host_services &services) : m_services(services) {}
+    int messageBox(const QString &text, int style, const QString &title) override
+    {
+        if (!m_services.prompt)
+            return Cancel;
+        const QByteArray t = text.toUtf8();
+        const QByteArray h = title.toUtf8();
+        return m_services.prompt(m_services.user, t.constData(), style, h.constData());
+    }
+
+private:
+    const qb_host_services &m_services;
+};
+
+} // namespace
+
+struct qb_busi
+{
+    qor::busi::BusiConnection connection;
+    qb_events events{};
+    qb_host_services services{};
+    HostPrompt prompt{services};
+    qor::UserPrompt *previousPrompt = nullptr;
+    bool promptInstalled = false;
+    qb_channel channel{};
+    QString connectionName;
+    QByteArray text; // the last text handed out
+};
+
+namespace {
+
+const char *keep(qb_busi *busi, const QString &text)
+{
+    busi->text = text.toUtf8();
+    return busi->text.constData();
+}
+
+QString fromUtf8(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+void ensureApplication()
+{
+    // Plugins (the SQL drivers) and timers need an application object; a
+    // host without Qt gets one of the library's own.
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "qorbusi";
+        static char *argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+}
+
+qor::Variant toVariant(const qb_value *value)
+{
+    if (!value)
+        return qor::Variant();
+    switch (value->kind) {
+    case QB_NULL:
+        return qor::Variant::null();
+    case QB_BOOL:
+        return qor::Variant(value->integer != 0);
+    case QB_INT:
+        return qor::Variant(qint64(value->integer));
+    case QB_DOUBLE:
+        return qor::Variant(value->number);
+    case QB_TEXT:
+        return qor::Variant(fromUtf8(value->text));
+    default:
+        return qor::Variant();
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+qb_busi *qb_create(void)
+{
+    ensureApplication();
+    auto *busi = new qb_busi;
+    qb_busi *self = busi;
+    qor::busi::BusiConnection::Events events;
+    events.changeLinkState = [self](qint16 state) {
+        if (self->events.change_link_state)
+            self->events.change_link_state(self->events.user, state);
+    };
+    events.changeCommState = [self](qint32 state) {
+        if (self->events.change_comm_state)
+            self->events.change_comm_state(self->events.user, state);
+    };
+    events.changeSchema = [self] {
+        if (self->events.change_schema)
+            self->events.change_schema(self->events.user);
+    };
+    events.qorError = [self](qint32 number) {
+        if (self->events.qor_error)
+            self->events.qor_error(self->events.user, number);
+    };
+    events.getReply = [self](const QString &name, const QString &xml) {
+        if (self->events.get_reply) {
+            const QByteArray n = name.toUtf8();
+            const QByteArray x = xml.toUtf8();
+            self->events.get_reply(self->events.user, n.constData(), x.constData());
+        }
+    };
+    busi->connection.setEvents(std::move(events));
+    qor::busi::BusiConnection::HostServices services;
+    services.terminalName = [self]() -> QString {
+        if (!self->services.terminal_name)
+            return QString();
+        return fromUtf8(self->services.terminal_name(self->services.user));
+    };
+    busi->connection.setHostServices(std::move(services));
+    return busi;
+}
+
+void qb_destroy(qb_busi *busi)
+{
+    if (!busi)
+        return;
+    const QString name = busi->connectionName;
+    if (busi->promptInstalled && &qor::UserPrompt::current() == &busi->prompt)
+        qor::UserPrompt::install(busi->previousPrompt);
+    delete busi;
+    if (!name.isEmpty())
+        QSqlDatabase::removeDatabase(name);
+}
+
+int qb_set_events(qb_busi *busi, const qb_events *events)
+{
+    if (!busi)
+        return 0;
+    busi->events = events ? *events : qb_events{};
+    return 1;
+}
+
+int qb_set_host_services(qb_busi *busi, const qb_host_services *services)
+{
+    if (!busi)
+        return 0;
+    busi->services = services ? *services : qb_host_services{};
+    if (!busi->promptInstalled) {
+        // The boxes of the library's documents are the process's own: the
+        // host that gave its services last answers them.
+        busi->previousPrompt = qor::UserPrompt::install(&busi->prompt);
+        busi->promptInstalled = true;
+    }
+    return 1;
+}
+
+int qb_open_database(qb_busi *busi, const char *driver, const char *database, const char *password)
+{
+    if (!busi || !driver || !database)
+        return 0;
+    busi->connectionName = QStringLiteral("qorbusi-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QSqlDatabase db = QSqlDatabase::addDatabase(fromUtf8(driver), busi->connectionName);
+    if (db.driverName() == u"QPSQL") {
+        // "key=value" words; the password never comes in this text.
+        for (const QString &word : fromUtf8(database).split(u' ', Qt::SkipEmptyParts)) {
+            const QString key = word.section(u'=', 0, 0);
+            const QString value = word.section(u'=', 1);
+            if (key == u"host")
+                db.setHostName(value);
+            else if (key == u"port")
+                db.setPort(value.toInt());
+            else if (key == u"dbname")
+                db.setDatabaseName(value);
+            else if (key == u"user")
+                db.setUserName(value);
+        }
+        if (password)
+            db.setPassword(fromUtf8(password));
+    } else {
+        db.setDatabaseName(fromUtf8(database));
+    }
+    const bool opened = db.open();
+    busi->connection.setDatabase(std::make_unique<qor::busi::SqlDbsServer>(busi->connectionName));
+    if (!opened)
+        busi->connection.QorError().SetError(qor::DataBase_NotConnect, QStringLiteral("QorBusi/OpenDatabase"),
+                                             db.lastError().text(), QStringLiteral("check the database settings"));
+    return opened ? 1 : 0;
+}
+
+int qb_set_channel(qb_busi *busi, const qb_channel *channel)
+{
+    if (!busi)
+        return 0;
+    busi->channel = channel ? *channel : qb_channel{};
+    if (!busi->channel.send) {
+        busi->connection.setHostChannel(nullptr);
+        return 1;
+    }
+    qb_busi *self = busi;
+    busi->connection.setHostChannel([self](const QString &record, bool sync) {
+        const QByteArray bytes = record.toUtf8();
+        return self->channel.send(self->channel.user, bytes.constData(), sync ? 1 : 0) != 0;
+    });
+    return 1;
+}
+
+int qb_channel_state(qb_busi *busi, int32_t comm_state)
+{
+    if (!busi)
+        return 0;
+    busi->connection.setHostChannelState(comm_state);
+    return 1;
+}
+
+int qb_channel_receive(qb_busi *busi, const char *record)
+{
+    if (!busi || !record)
+        return 0;
+    busi->connection.hostChannelReceived(fromUtf8(record));
+    return 1;
+}
+
+int qb_set_log_folder(qb_busi *busi, const char *folder)
+{
+    if (!busi)
+        return 0;
+    busi->connection.setLogFolder(fromUtf8(folder));
+    return 1;
+}
+
+int qb_connect(qb_busi *busi, int32_t qor_num)
+{
+    return busi && busi->connection.Connect(qor_num) ? 1 : 0;
+}
+int qb_closed(qb_busi *busi)
+{
+    return busi && busi->connection.Closed() ? 1 : 0;
+}
+const char *qb_get_version(qb_busi *busi)
+{
+    return busi ? keep(busi, busi->connection.GetVersion()) : nullptr;
+}
+int16_t qb_get_link_state(qb_busi *busi)
+{
+    return busi ? busi->connection.GetLinkState() : int16_t(-2);
+}
+int32_t qb_get_comm_state(qb_busi *busi)
+{
+    return busi ? busi->connection.GetCommState() : -2;
+}
+int32_t qb_reply_get_count(qb_busi *busi)
+{
+    return busi ? busi->connection.ReplyGetCount() : 0;
+}
+
+const char *qb_reply_get_name(qb_busi *busi, int32_t index)
+{
+    return busi ? keep(busi, busi->connection.ReplyGetName(index)) : nullptr;
+}
+
+int32_t qb_action_get_count(qb_busi *busi)
+{
+    return busi ? busi->connection.ActionGetCount() : 0;
+}
+
+const char *qb_action_get_name(qb_busi *busi, int32_t index)
+{
+    return busi ? keep(busi, busi->connection.ActionGetName(index)) : nullptr;
+}
+
+int qb_action_set(qb_busi *busi, const char *action_name)
+{
+    return busi && busi->connection.ActionSet(fromUtf8(action_name)) ? 1 : 0;
+}
+
+int qb_action_send(qb_busi *busi, const char *action_name)
+{
+    return busi && busi->connection.ActionSend(fromUtf8(action_name)) ? 1 : 0;
+}
+
+const char *qb_param_get_next(qb_busi *busi, int *required, int *eot)
+{
+    if (!busi)
+        return nullptr;
+    QString name;
+    bool req = false;
+    bool end = eot && *eot;
+    if (!busi->connection.ParamGetNext(name, req, end))
+        return nullptr;
+    if (required)
+        *required = req ? 1 : 0;
+    if (eot)
+        *eot = end ? 1 : 0;
+    return keep(busi, name);
+}
+
+int qb_param_list_reset(qb_busi *busi)
+{
+    return busi && busi->connection.ParamListReset() ? 1 : 0;
+}
+
+int qb_param_set(qb_busi *busi, const char *param_name, const qb_value *value)
+{
+    if (!busi)
+        return 0;
+    qor::Variant v = toVariant(value);
+    return busi->connection.ParamSet(fromUtf8(param_name), v) ? 1 : 0;
+}
+
+int32_t qb_err_number(qb_busi *busi)
+{
+    return busi ? busi->connection.QorError().Number() : 0;
+}
+const char *qb_err_source(qb_busi *busi)
+{
+    return busi ? keep(busi, busi->connection.QorError().Sorce()) : nullptr;
+}
+
+const char *qb_err_description(qb_busi *busi)
+{
+    return busi ? keep(busi, busi->connection.QorError().Description()) : nullptr;
+}
+
+const char *qb_err_action(qb_busi *busi)
+{
+    return busi ? keep(busi, busi->connection.QorError().Action()) : nullptr;
+}
+const char *qb_err_msg(qb_busi *busi)
+{
+    return busi ? keep(busi, busi->connection.QorError().ErrMsg()) : nullptr;
+}
+
+int qb_get_err_event_off(qb_busi *busi, int *event_off)
+{
+    if (!busi)
+        return 0;
+    bool off = false;
+    busi->connection.QorError().GetEventOff(off);
+    if (event_off)
+        *event_off = off ? 1 : 0;
+    return 1;
+}
+
+int qb_set_err_event_off(qb_busi *busi, int event_off)
+{
+    return busi && busi->connection.QorError().SetEventOff(event_off != 0) ? 1 : 0;
+}
+
+void qb_process_events(void)
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+} // extern "C"

@@ -1,0 +1,140 @@
+// The library's socket object over loopback: a listener, a client and the
+// object that accepts the connection, datagrams, and the member errors.
+#include "support/Printers.h"
+
+#include "core/RaisedError.h"
+#include "qorbusi/WinSckApiClass.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qor;
+using qor::busi::WinSckApiClass;
+
+namespace {
+
+// Lets the loop run until the condition holds or 5 s passed.
+bool waitFor(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(5000);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+TEST(WinSckApiClass, ListenConnectAcceptAndExchange)
+{
+    WinSckApiClass listener;
+    WinSckApiClass server;
+    WinSckApiClass client;
+    qint32 request = 0;
+    WinSckApiClass::Events listening;
+    listening.onConnectionRequest = [&](qint32 id) { request = id; };
+    listener.setEvents(listening);
+    listener.Bind(0, QStringLiteral("127.0.0.1"));
+    listener.Listen();
+    EXPECT_EQ(listener.State(), WinSckApiClass::Listening);
+    ASSERT_GT(listener.LocalPort(), 0);
+
+    bool connected = false;
+    WinSckApiClass::Events clientEvents;
+    clientEvents.onConnect = [&] { connected = true; };
+    client.setEvents(clientEvents);
+    client.Connect(QStringLiteral("127.0.0.1"), listener.LocalPort());
+    EXPECT_EQ(client.State(), WinSckApiClass::Connecting);
+    ASSERT_TRUE(waitFor([&] { return connected && request != 0; }));
+    EXPECT_EQ(client.State(), WinSckApiClass::Connected);
+
+    qint32 arrived = 0;
+    bool closed = false;
+    WinSckApiClass::Events serverEvents;
+    serverEvents.onDataArrival = [&](qint32 total) { arrived = total; };
+    serverEvents.onClose = [&] { closed = true; };
+    server.setEvents(serverEvents);
+    server.Accept(request);
+    EXPECT_EQ(server.State(), WinSckApiClass::Connected);
+    EXPECT_EQ(server.RemoteHostIP(), QStringLiteral("127.0.0.1"));
+
+    client.SendData(QStringLiteral("<GuestIn/>\x04"));
+    ASSERT_TRUE(waitFor([&] { return arrived == 11; }));
+    Variant data;
+    server.PeekData(data, 4);
+    EXPECT_EQ(data.toString(), QStringLiteral("<Gue"));
+    EXPECT_EQ(server.BytesReceived(), 11);
+    server.GetData(data, 100);
+    EXPECT_EQ(data.toString(), QStringLiteral("<GuestIn/>\x04"));
+    EXPECT_EQ(server.BytesReceived(), 0);
+
+    client.CloseSocket();
+    EXPECT_NE(client.State(), WinSckApiClass::Connected);
+    ASSERT_TRUE(waitFor([&] { return closed; }));
+    EXPECT_EQ(server.State(), WinSckApiClass::Closed);
+}
+
+TEST(WinSckApiClass, DatagramsAndBroadcast)
+{
+    WinSckApiClass receiver;
+    receiver.SetProtocol(WinSckApiClass::Udp);
+    receiver.Bind(0, QStringLiteral("127.0.0.1"));
+    qint32 arrived = 0;
+    WinSckApiClass::Events events;
+    events.onDataArrival = [&](qint32 total) { arrived = total; };
+    receiver.setEvents(events);
+
+    WinSckApiClass sender;
+    sender.SetProtocol(WinSckApiClass::Udp);
+    sender.SetRemoteHost(QStringLiteral("10.0.0.255"));
+    EXPECT_TRUE(sender.Broadcast());
+    sender.SetRemoteHost(QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(sender.Broadcast());
+    sender.SetRemotePort(receiver.LocalPort());
+    sender.SendData(QStringLiteral("ping"));
+    ASSERT_TRUE(waitFor([&] { return arrived == 4; }));
+    Variant data;
+    receiver.GetData(data);
+    EXPECT_EQ(data.toString(), QStringLiteral("ping"));
+}
+
+TEST(WinSckApiClass, MemberErrorsCarryTheSocketNumbers)
+{
+    WinSckApiClass socket;
+    try {
+        socket.SendData(QStringLiteral("x"));
+        FAIL();
+    } catch (const RaisedError &error) {
+        EXPECT_EQ(error.number(), WinSckApiClass::WrongState);
+        EXPECT_EQ(error.source(), QStringLiteral("WinSckApiClass.SendData"));
+    }
+    try {
+        socket.Connect();
+        FAIL();
+    } catch (const RaisedError &error) {
+        EXPECT_EQ(error.number(), 10049);
+        EXPECT_EQ(error.description(), QStringLiteral("Cannot assign requested address."));
+    }
+    EXPECT_EQ(WinSckApiClass::GetErrorDescription(11004), QStringLiteral("Valid name, no data record of requested type."));
+    EXPECT_EQ(WinSckApiClass::GetErrorDescription(12345), QStringLiteral("Unknown error."));
+}
+
+TEST(WinSckApiClass, ARefusedConnectionIsAnErrorEvent)
+{
+    WinSckApiClass probe;
+    probe.Bind(0, QStringLiteral("127.0.0.1"));
+    probe.Listen();
+    const qint32 port = probe.LocalPort();
+    probe.CloseSocket();
+
+    WinSckApiClass client;
+    qint32 number = 0;
+    WinSckApiClass::Events events;
+    events.onError = [&](qint32 n, const QString &) { number = n; };
+    client.setEvents(events);
+    client.Connect(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(waitFor([&] { return number != 0; }));
+    EXPECT_EQ(number, 10061);
+    EXPECT_EQ(client.State(), WinSckApiClass::Error);
+}
+
+} // namespace
