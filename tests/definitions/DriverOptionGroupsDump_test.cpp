@@ -6,6 +6,7 @@
 // writes the dump anew.
 #include "DriverOptionTestKit.h"
 
+#include "core/RegionalSettings.h"
 #include "definitions/FktLogoRow.h"
 #include "xml/XmlDocClass.h"
 
@@ -19,8 +20,26 @@ using namespace qortest;
 
 namespace {
 
+// The program's definition platform reads the regional settings; here both
+// give the same currency separator, as they do there.
 class DriverOptionGroupsDump : public DriverOptionTest
-{};
+{
+protected:
+    void SetUp() override
+    {
+        DriverOptionTest::SetUp();
+        m_separator = GetCurrSeparator();
+        SetCurrSeparator(platform.regional.value(RegionalItem::CurrSeparator));
+    }
+    void TearDown() override
+    {
+        SetCurrSeparator(m_separator);
+        DriverOptionTest::TearDown();
+    }
+
+private:
+    QString m_separator;
+};
 
 const QRegularExpression Enciphered(QStringLiteral("MorCrypt[^|\"<]*\\|[^\"<]*"));
 
