@@ -1,7 +1,7 @@
 // The options of the card-payment drivers that a table cannot hold: the
 // single-thread default of the CC9 driver by its transport, and the CAX
 // driver's POS id, currency code and card-application (AID) translations.
-// The rest of the payment options are rows of their table.
+// The rest of the payment options are steps of their table.
 #pragma once
 
 #include "definitions/DriverOptionTables.h"

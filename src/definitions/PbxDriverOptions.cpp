@@ -29,10 +29,11 @@ const PbxOptionTable &optionTable()
         const QJsonObject root =
             ParseOptionTableData(data::PbxDriverOptionTable, data::PbxDriverOptionTableSize, name);
         PbxOptionTable parsed;
-        const QJsonObject stems = root.value(QStringLiteral("stems")).toObject();
-        for (auto it = stems.begin(); it != stems.end(); ++it) {
-            parsed.stems.append(it.key());
-            parsed.steps.insert(it.key(), ParseOptionSteps(it.value().toArray(), it.key()));
+        for (const OptionGroup &group : ParseOptionGroups(root, name)) {
+            for (const QString &stem : group.stems) {
+                parsed.stems.append(stem);
+                parsed.steps.insert(stem, group.steps);
+            }
         }
         return parsed;
     }();

@@ -39,13 +39,16 @@ RaisedError tableError(const QString &listName, qsizetype index, const QString &
 }
 
 // Every key a step may have; another one is a slip in the table.
-const QStringList StepKeys = {
-    QStringLiteral("defaults"), QStringLiteral("item"),   QStringLiteral("folder"),     QStringLiteral("lang"),
-    QStringLiteral("vip"),      QStringLiteral("walk"),   QStringLiteral("typeList"),   QStringLiteral("stop"),
-    QStringLiteral("name"),     QStringLiteral("node"),   QStringLiteral("sheet"),      QStringLiteral("default"),
-    QStringLiteral("min"),      QStringLiteral("max"),    QStringLiteral("items"),      QStringLiteral("only"),
-    QStringLiteral("raise"),    QStringLiteral("secret"), QStringLiteral("chargePort"), QStringLiteral("help"),
-    QStringLiteral("when"),     QStringLiteral("unless"), QStringLiteral("first")};
+const QStringList StepKeys = {QStringLiteral("defaults"),    QStringLiteral("item"),        QStringLiteral("folder"),
+                              QStringLiteral("lang"),        QStringLiteral("vip"),         QStringLiteral("walk"),
+                              QStringLiteral("typeList"),    QStringLiteral("stop"),        QStringLiteral("name"),
+                              QStringLiteral("node"),        QStringLiteral("sheet"),       QStringLiteral("default"),
+                              QStringLiteral("min"),         QStringLiteral("max"),         QStringLiteral("items"),
+                              QStringLiteral("only"),        QStringLiteral("raise"),       QStringLiteral("secret"),
+                              QStringLiteral("chargePort"),  QStringLiteral("help"),        QStringLiteral("when"),
+                              QStringLiteral("unless"),      QStringLiteral("first"),       QStringLiteral("routine"),
+                              QStringLiteral("whenStem"),    QStringLiteral("unlessStem"),  QStringLiteral("storedNot"),
+                              QStringLiteral("storedAbove"), QStringLiteral("storedBelow"), QStringLiteral("whenNone")};
 
 Variant tableValue(const QJsonValue &value)
 {
@@ -68,6 +71,7 @@ OptionStep::Kind stepKind(const QJsonObject &object)
         {"folder", OptionStep::Kind::Folder},     {"lang", OptionStep::Kind::Language},
         {"vip", OptionStep::Kind::Vip},           {"walk", OptionStep::Kind::Walk},
         {"typeList", OptionStep::Kind::TypeList}, {"stop", OptionStep::Kind::Stop},
+        {"routine", OptionStep::Kind::Routine},
     };
     for (const auto &[key, kind] : keys) {
         if (object.contains(QLatin1String(key)))
@@ -102,6 +106,26 @@ OptionStep parseStep(const QJsonObject &object)
     step.whenType = object.value(QStringLiteral("when")).toString();
     step.unlessType = object.value(QStringLiteral("unless")).toString();
     step.first = object.value(QStringLiteral("first")).toString();
+    step.whenStem = object.value(QStringLiteral("whenStem")).toString();
+    step.unlessStem = object.value(QStringLiteral("unlessStem")).toString();
+    if (object.contains(QStringLiteral("whenNone")))
+        step.whenNone = object.value(QStringLiteral("whenNone")).toString();
+    const QList<QPair<const char *, OptionStep::Stored>> storedKeys = {
+        {"storedNot", OptionStep::Stored::Not},
+        {"storedAbove", OptionStep::Stored::Above},
+        {"storedBelow", OptionStep::Stored::Below},
+    };
+    for (const auto &[key, stored] : storedKeys) {
+        if (!object.contains(QLatin1String(key)))
+            continue;
+        const QJsonArray test = object.value(QLatin1String(key)).toArray();
+        if (test.size() != 2 || !test.at(0).isString() || step.stored != OptionStep::Stored::None)
+            throw std::invalid_argument(std::string("bad condition ") + key);
+        step.stored = stored;
+        step.storedItem = test.at(0).toString();
+        step.storedValue
+            = stored == OptionStep::Stored::Not ? Variant(test.at(1).toString()) : Variant(test.at(1).toDouble());
+    }
 
     switch (step.kind) {
     case OptionStep::Kind::Defaults: {
@@ -134,6 +158,9 @@ OptionStep parseStep(const QJsonObject &object)
     case OptionStep::Kind::TypeList:
         for (const QJsonValue &type : object.value(QStringLiteral("typeList")).toArray())
             step.typeList.append(type.toString());
+        break;
+    case OptionStep::Kind::Routine:
+        step.name = object.value(QStringLiteral("routine")).toString();
         break;
     case OptionStep::Kind::Stop:
         break;
@@ -186,7 +213,37 @@ private:
     {
         if (!step.whenType.isEmpty() && m_target.fktLogo != step.whenType)
             return false;
-        return step.unlessType.isEmpty() || m_target.fktLogo != step.unlessType;
+        if (!step.unlessType.isEmpty() && m_target.fktLogo == step.unlessType)
+            return false;
+        if (!step.whenStem.isEmpty() && m_node.stem != step.whenStem)
+            return false;
+        if (!step.unlessStem.isEmpty() && m_node.stem == step.unlessStem)
+            return false;
+        if (step.whenNone) {
+            const QString prefix = itemName(*step.whenNone);
+            for (const QString &name : NodeAttributeNames(nodePath(step.node)))
+                if (name.startsWith(prefix))
+                    return false;
+        }
+        return storedApplies(step);
+    }
+    bool storedApplies(const OptionStep &step) const
+    {
+        if (step.stored == OptionStep::Stored::None)
+            return true;
+        const QString stored = ReadConf(m_target.typePath, step.storedItem, true);
+        if (step.stored == OptionStep::Stored::Not)
+            return stored != step.storedValue.toString();
+        bool numeric = false;
+        const double value = stored.trimmed().toDouble(&numeric);
+        const double limit = *step.storedValue.numericForm();
+        return numeric && (step.stored == OptionStep::Stored::Above ? value > limit : value < limit);
+    }
+    void note(qint32 result)
+    {
+        m_outcome.result = result;
+        if (result != 0)
+            m_outcome.lastFailure = result;
     }
 
     // The texts of a step with the type code and the currency separator put in.
@@ -207,6 +264,8 @@ private:
     {
         if (node == ParseNode)
             return m_node.parsePath;
+        if (node.startsWith(ParseNode + QLatin1Char('/')))
+            return m_node.parsePath + node.mid(ParseNode.size());
         return m_target.typePath + node;
     }
 
@@ -222,18 +281,21 @@ private:
             m_run.folder(expand(step.name), nodePath(step.node), expand(step.help));
             return true;
         case OptionStep::Kind::Language:
-            m_outcome.result = DefLanguageCodes(m_node.parsePath, m_node.declarer, m_node.errDesc, m_node.raise,
-                                                step.help, step.defaultValue.toString());
+            note(DefLanguageCodes(m_node.parsePath, m_node.declarer, m_node.errDesc, m_node.raise, step.help,
+                                  step.defaultValue.toString()));
             return true;
         case OptionStep::Kind::Vip:
-            m_outcome.result = DefVipCodes(m_node.parsePath, m_node.declarer, m_node.errDesc, m_node.raise,
-                                           step.help, step.defaultValue.toString());
+            note(DefVipCodes(m_node.parsePath, m_node.declarer, m_node.errDesc, m_node.raise, step.help,
+                             step.defaultValue.toString()));
             return true;
         case OptionStep::Kind::TypeList:
             m_outcome.typeList = step.typeList;
             return true;
         case OptionStep::Kind::Stop:
             return false;
+        case OptionStep::Kind::Routine:
+            note(m_target.routines.value(step.name)(m_run, m_node));
+            return true;
         case OptionStep::Kind::Walk:
             walk(step);
             return true;
@@ -296,10 +358,9 @@ private:
         }
         if (step.secret)
             encipherStored(path, name);
-        m_outcome.result = m_run.item(values, name, path, step.sheet, help, defaultValue, step.minValue,
-                                      step.maxValue, step.onlyThese,
-                                      step.raise ? ResultUse::Examined : ResultUse::Ignored,
-                                      step.secret ? ConfValueKind::Secret : ConfValueKind::Plain);
+        note(m_run.item(values, name, path, step.sheet, help, defaultValue, step.minValue, step.maxValue,
+                        step.onlyThese, step.raise ? ResultUse::Examined : ResultUse::Ignored,
+                        step.secret ? ConfValueKind::Secret : ConfValueKind::Plain));
     }
 
     // A password typed in clear is stored enciphered at once, so that the
@@ -356,6 +417,25 @@ OptionSteps ParseOptionSteps(const QJsonArray &array, const QString &listName)
         }
     }
     return steps;
+}
+
+QList<OptionGroup> ParseOptionGroups(const QJsonObject &table, const QString &tableName)
+{
+    QList<OptionGroup> groups;
+    const QJsonArray array = table.value(QStringLiteral("groups")).toArray();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QJsonObject object = array.at(i).toObject();
+        OptionGroup group;
+        for (const QJsonValue &stem : object.value(QStringLiteral("stems")).toArray())
+            group.stems.append(stem.toString());
+        if (group.stems.isEmpty())
+            throw RaisedError(Err_Global, QStringLiteral("QorDefinitionModule/PbxOptionTable/"),
+                              QStringLiteral("Option table %1, group %2: no stems").arg(tableName).arg(i));
+        group.steps = ParseOptionSteps(object.value(QStringLiteral("steps")).toArray(),
+                                       tableName + QLatin1Char('/') + group.stems.first());
+        groups.append(group);
+    }
+    return groups;
 }
 
 OptionRunResult RunOptionSteps(DriverNodeRun &node, const OptionSteps &steps, const OptionTarget &target)

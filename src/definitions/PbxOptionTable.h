@@ -1,9 +1,9 @@
-// The option tables of the telephone-switch, voicemail and call-record
-// drivers: each driver's declaration is a list of steps read from a
-// checked-in table (module defaults, items, folders, the shared language and
-// VIP folders, walks over stored attributes, conditions), and one routine
-// runs such a list on a driver node. The steps say what to declare; the
-// routine does nothing a table could not say.
+// The drivers' option tables: each driver's declaration is a list of steps
+// read from a checked-in table (module defaults, items, folders, the shared
+// language and VIP folders, walks over stored attributes, conditions, a
+// routine of the group's own), and one runner runs such a list on a driver
+// node. The steps say what to declare; the runner does nothing a table could
+// not say. A table file holds groups of driver stems that share one list.
 #pragma once
 
 #include "core/Variant.h"
@@ -12,15 +12,22 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <cstddef>
+#include <optional>
+#include <functional>
 
 namespace qor {
 
+class DefinitionRun;
 struct DriverNodeRun;
+
+// Code that a table step names. Returns the result of its last declaration.
+using DriverOptionRoutine = std::function<qint32(DefinitionRun &run, DriverNodeRun &node)>;
 
 struct OptionStep
 {
@@ -33,7 +40,10 @@ struct OptionStep
         Walk,     // the stored attributes of a folder that begin with a name
         TypeList, // the double-posting types the branch offers
         Stop,     // ends the list (for the type codes its condition names)
+        Routine,  // code of the group's own, by name
     };
+    // A condition on a value stored in the type node.
+    enum class Stored { None, Not, Above, Below };
     // Where the suggested values come from: the list, or the item's default
     // alone.
     enum class Suggest { Listed, Default };
@@ -58,6 +68,15 @@ struct OptionStep
     QString help;
     QString whenType;       // the step applies only to this type code
     QString unlessType;     // the step applies to every type code but this one
+    QString whenStem;       // the step applies only to this driver stem
+    QString unlessStem;     // the step applies to every driver stem but this one
+    Stored stored = Stored::None; // the step applies when the stored item's value
+    QString storedItem;           // is not the text, or a number above or below
+    Variant storedValue;          // the limit
+    // The step applies only when its node holds no attribute whose name
+    // begins with this key (an empty key: no attribute at all).
+    std::optional<QString> whenNone;
+    QString routine;        // routine: its name
     QString first;          // walk: the item declared when the folder holds no attribute
     QList<QPair<QString, Variant>> moduleDefaults;
     QStringList typeList;
@@ -76,18 +95,31 @@ QJsonObject ParseOptionTableData(const char *data, std::size_t size, const QStri
 // the list in the description.
 OptionSteps ParseOptionSteps(const QJsonArray &array, const QString &listName);
 
+// The driver stems that share a list of steps.
+struct OptionGroup
+{
+    QStringList stems;
+    OptionSteps steps;
+};
+
+// Reads the "groups" of a table file in their order, as ParseOptionSteps
+// does.
+QList<OptionGroup> ParseOptionGroups(const QJsonObject &table, const QString &tableName);
+
 // The type node a list runs on, with what the caller brings to it.
 struct OptionTarget
 {
     QString fktLogo;
     QString typePath;
     QHash<QString, Variant> defaults; // by item key, in place of the steps' own
+    QMap<QString, DriverOptionRoutine> routines; // by the name a routine step gives
 };
 
 // What a list of steps left behind.
 struct OptionRunResult
 {
     qint32 result = 0;       // the result of the last item declared
+    qint32 lastFailure = 0;  // the last nonzero result
     bool chargePort = false; // a charge-port item read 1: the list ended there
     QStringList typeList;    // the double-posting types set by the list
 };

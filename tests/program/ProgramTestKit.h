@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -175,6 +177,25 @@ inline QByteArray FileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes a copy of a checked-in example configuration into dir with each
+// text replaced; the copy's path, or an empty text when the example is
+// missing or does not hold a text to replace.
+inline QString CopyExample(const QTemporaryDir &dir, const QString &example,
+                           const QList<QPair<QString, QString>> &replacements)
+{
+    QString text = QString::fromUtf8(FileBytes(SourcePath(example)));
+    for (const auto &[from, to] : replacements) {
+        if (!text.contains(from))
+            return QString();
+        text.replace(from, to);
+    }
+    const QString path = dir.filePath(QStringLiteral("Qor5Config.Xml"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0)
+        return QString();
+    return path;
 }
 
 } // namespace qortest
