@@ -13,14 +13,18 @@ namespace {
 
 // The processes left to run by detach(), kept here until they end so that
 // nothing loses track of them (a program that exits first leaves them
-// running).
+// running). Never destroyed, so it still holds them when the program ends.
 QMutex detachedMutex;
-std::vector<QProcess *> detachedProcesses;
+std::vector<QProcess *> &detachedProcesses()
+{
+    static auto *processes = new std::vector<QProcess *>;
+    return *processes;
+}
 
 void forgetDetached(QProcess *process)
 {
     const QMutexLocker lock(&detachedMutex);
-    std::erase(detachedProcesses, process);
+    std::erase(detachedProcesses(), process);
 }
 
 class RealProcess : public ChildProcess
@@ -82,7 +86,7 @@ public:
             process->moveToThread(app->thread());
         {
             const QMutexLocker lock(&detachedMutex);
-            detachedProcesses.push_back(process);
+            detachedProcesses().push_back(process);
         }
         QObject::connect(process, &QProcess::finished, process, [process] {
             forgetDetached(process);
