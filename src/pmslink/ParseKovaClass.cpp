@@ -398,14 +398,6 @@ bool ParseKovaClass::receiveLinkRecord(const QString &root)
 std::unique_ptr<XmlDocClass> ParseKovaClass::getKovaSchemaSet(const QString &schemaText)
 {
     const QString fktLogo = ReadConf(m_parsePath, QStringLiteral("FktLogo"), true);
-    // "_O" schemas are those of records that travel towards the devices:
-    // on the device side this driver sends them, on the PMS side it
-    // receives them from the PMS. Filing them by travel, as the link
-    // controller files the link description, binds a record that the PMS
-    // declared for both ways to the direction it goes, so it passes the
-    // device's caches and its answer passes the PMS link's.
-    if (isPmsSide())
-        return DeriveKovaSchemas(schemaText, m_xmlIn, m_xmlOut, fktLogo);
     return DeriveKovaSchemas(schemaText, m_xmlOut, m_xmlIn, fktLogo);
 }
 

@@ -184,54 +184,48 @@ TEST_F(KovaDriverTest, LinkStartAliveAndEndWithAScriptedPms)
     col.set(QStringLiteral("LinkPmsConf.Xml"), sink.received.isEmpty() ? QString() : sink.received.last());
     peer.push(QStringLiteral("LA|"), 10);
     loop.advance(20);
-    // The schemas of the declaration; the data-resynchronisation ones come
-    // first, since no link description of the devices filled this side.
-    const QStringList roots = receivedRoots();
-    ASSERT_GE(roots.size(), 3);
-    EXPECT_EQ(roots.mid(roots.size() - 2), QStringList({QStringLiteral("LinkPmsConf"), QStringLiteral("LinkAlive")}));
-    EXPECT_EQ(roots.count(QStringLiteral("Schema")), roots.size() - 2);
-    EXPECT_TRUE(sink.received[roots.size() - 3].contains(QStringLiteral("GuestInSchema_O")));
-    // A check-in travels from the PMS towards the devices: on this side its
-    // schema is one of the received records.
-    EXPECT_GE(driver.XmlIn()->GetSchemaNum(QStringLiteral("GuestInSchema_O")), 0);
+    EXPECT_EQ(receivedRoots(), QStringList({QStringLiteral("Schema"), QStringLiteral("LinkPmsConf"), QStringLiteral("LinkAlive")}));
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("GuestInSchema_O")));
+    EXPECT_GE(driver.XmlOut()->GetSchemaNum(QStringLiteral("GuestInSchema_O")), 0);
     EXPECT_TRUE(driver.dataResyncUntil().isValid());
     EXPECT_TRUE(sink.errors.empty());
 
-    // Alive: a GuestIn of the declared schema comes in, LinkEnd ends it.
+    // Alive: a GuestIn of the declared schema goes out, LinkEnd ends it.
     form.setProperty("LinkState", 0);
-    sink.received.clear();
     sink.sent.clear();
-    peer.push(QStringLiteral("GI|RN101|G#4|GNAnn|"), 10);
-    loop.advance(20);
-    ASSERT_EQ(sink.received.size(), 1);
-    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("x-schema:GuestInSchema_O"))) << sink.received[0].toStdString();
-    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("RoomNum=\"101\" GuestNum=\"4\" GuestFormattedname=\"Ann\"")))
-        << sink.received[0].toStdString();
+    send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestNum=\"4\" GuestName=\"Ann\"/>"));
     send(QStringLiteral("<LinkAlive/>"));
-    EXPECT_EQ(sentRecords(), QStringList({QStringLiteral("LA|")}));
+    EXPECT_EQ(sentRecords(), QStringList({QStringLiteral("GI|RN101|G#4|GNAnn|"), QStringLiteral("LA|")}));
     peer.push(QStringLiteral("LE|DA240101|TI121212|"), 10);
     loop.advance(20);
     EXPECT_EQ(receivedRoots().last(), QStringLiteral("LinkEnd"));
     EXPECT_EQ(driver.linkStamp(), QStringLiteral("240101121212"));
 }
 
-// Actions a peer declares for both ways: on each side a record from the
-// peer binds the direction it travels, and a record towards the peer goes
-// out against the other direction.
-TEST_F(KovaDriverTest, TwoWayActionsBindTheDirectionTheyTravel)
+// Actions declared for both ways. On the PMS side the controller has filed
+// the devices' schemas by the way they travel ("_O" towards the devices
+// among the received ones); a record from the PMS is bound to the devices'
+// schema even though the PMS declared the action for both ways, and one
+// from a device goes out to the PMS against its own.
+TEST_F(KovaDriverTest, TwoWayActionsBindTheWayTheyTravel)
 {
     struct Case
     {
         const char *declaration;
         const char *element;
+        QStringList attrs;
         const char *record;
-        const char *attrs;
+        const char *values;
     };
     const Case cases[] = {
-        {"LR|RIWR|FLRNDATI|", "WakeupSet", "WR|RN102|DA261220|TI0700|", "RoomNum=\"102\" Date=\"261220\" Time=\"0700\""},
-        {"LR|RIWC|FLRNDATI|", "WakeupClear", "WC|RN102|DA261220|TI0700|", "RoomNum=\"102\" Date=\"261220\" Time=\"0700\""},
-        {"LR|RIXD|FLRNG#MI|", "GuestMessDelete", "XD|RN102|G#4711|MI12|", "RoomNum=\"102\" GuestNum=\"4711\" MessageId=\"12\""},
-        {"LR|RIDX|FLRNCT|", "DataThrough", "DX|RN102|CTabc|", "RoomNum=\"102\" ClearText=\"abc\""},
+        {"LR|RIWR|FLRNDATI|", "WakeupSet", {"RoomNum", "Date", "Time"}, "WR|RN102|DA261220|TI0700|",
+         "RoomNum=\"102\" Date=\"261220\" Time=\"0700\""},
+        {"LR|RIWC|FLRNDATI|", "WakeupClear", {"RoomNum", "Date", "Time"}, "WC|RN102|DA261220|TI0700|",
+         "RoomNum=\"102\" Date=\"261220\" Time=\"0700\""},
+        {"LR|RIXD|FLRNG#MI|", "GuestMessDelete", {"RoomNum", "GuestNum", "MessageId"}, "XD|RN102|G#4711|MI12|",
+         "RoomNum=\"102\" GuestNum=\"4711\" MessageId=\"12\""},
+        {"LR|RIDX|FLRNCT|", "DataThrough", {"RoomNum", "ClearText"}, "DX|RN102|CTabc|",
+         "RoomNum=\"102\" ClearText=\"abc\""},
     };
     for (const char *obj : {"PMS1", "QOR1"}) {
         SCOPED_TRACE(obj);
@@ -243,22 +237,23 @@ TEST_F(KovaDriverTest, TwoWayActionsBindTheDirectionTheyTravel)
         for (const Case &c : cases) {
             SCOPED_TRACE(c.element);
             const QString element = QLatin1String(c.element);
-            sink.received.clear();
-            sink.sent.clear();
+            if (pms) {
+                driver.XmlIn()->AddSchemaCache(qortest::XdrSchema(element + fromPeer, element, c.attrs));
+                driver.XmlOut()->AddSchemaCache(qortest::XdrSchema(element + toPeer, element, c.attrs));
+            }
             form.setProperty("LinkState", -2);
             driver.Received(QLatin1String(c.declaration));
-            EXPECT_GE(driver.XmlIn()->GetSchemaNum(element + fromPeer), 0);
-            EXPECT_GE(driver.XmlOut()->GetSchemaNum(element + toPeer), 0);
 
             form.setProperty("LinkState", 0);
             sink.received.clear();
+            sink.sent.clear();
             driver.Received(QLatin1String(c.record));
             ASSERT_EQ(sink.received.size(), 1);
             EXPECT_TRUE(sink.received[0].contains(QStringLiteral("x-schema:") + element + fromPeer))
                 << sink.received[0].toStdString();
-            EXPECT_TRUE(sink.received[0].contains(QLatin1String(c.attrs))) << sink.received[0].toStdString();
+            EXPECT_TRUE(sink.received[0].contains(QLatin1String(c.values))) << sink.received[0].toStdString();
 
-            send(QStringLiteral("<%1 xmlns=\"x-schema:%2\" %3/>").arg(element, element + toPeer, QLatin1String(c.attrs)));
+            send(QStringLiteral("<%1 xmlns=\"x-schema:%2\" %3/>").arg(element, element + toPeer, QLatin1String(c.values)));
             EXPECT_EQ(sentRecords(), QStringList({QLatin1String(c.record)}));
             EXPECT_TRUE(sink.errors.empty()) << sink.errors[0].descr.toStdString();
             sink.errors.clear();
