@@ -1,132 +1,15 @@
 // The program on the Kova-over-TCP example, reached over loopback by a Kova
 // PMS: the shipped peer script, and a peer in the test that is killed in the
 // middle and comes back.
+#include "program/KovaPeers.h"
 #include "program/ProgramTestKit.h"
 
-#include <QDateTime>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 using namespace qortest;
 
 namespace {
-
-// A port that is free now.
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
-QString stamp()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return QStringLiteral("DA") + now.toString(QStringLiteral("yyMMdd")) + QStringLiteral("|TI")
-        + now.toString(QStringLiteral("HHmmss")) + QStringLiteral("|");
-}
-
-// A Kova PMS over a blocking socket.
-class KovaPeer
-{
-public:
-    bool connectTo(quint16 port, int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            m_socket.connectToHost(QHostAddress::LocalHost, port);
-            if (m_socket.waitForConnected(500))
-                return true;
-            m_socket.abort();
-            QThread::msleep(100);
-        }
-        return false;
-    }
-    void send(const QString &record)
-    {
-        m_socket.write("\x02" + record.toLatin1() + "\x03");
-        m_socket.flush();
-    }
-    // The next record within ms, or an empty text.
-    QString next(int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        for (;;) {
-            const qsizetype start = m_buffer.indexOf('\x02');
-            const qsizetype stop = start >= 0 ? m_buffer.indexOf('\x03', start) : -1;
-            if (stop >= 0) {
-                const QString record = QString::fromLatin1(m_buffer.mid(start + 1, stop - start - 1));
-                m_buffer.remove(0, stop + 1);
-                received << record;
-                if (m_alive && record.startsWith(QLatin1String("LA|")))
-                    send(QStringLiteral("LA|"));
-                // A PMS confirms the end of its link.
-                if (m_alive && record.startsWith(QLatin1String("LE|"))) {
-                    send(QStringLiteral("LE|") + stamp());
-                    m_alive = false;
-                }
-                return record;
-            }
-            const int left = ms - int(t.elapsed());
-            if (left <= 0 || m_socket.state() != QAbstractSocket::ConnectedState)
-                return QString();
-            if (m_socket.waitForReadyRead(qMin(left, 100)))
-                m_buffer += m_socket.readAll();
-        }
-    }
-    // Link start as the peer script does it; true once LinkAlive was sent.
-    bool startLink()
-    {
-        send(QStringLiteral("LS|") + stamp());
-        bool described = false;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 15000) {
-            const QString r = next(described ? 500 : 2000);
-            if (r.isEmpty()) {
-                if (described)
-                    break;
-                continue;
-            }
-            if (r.startsWith(QLatin1String("LE|")))
-                send(QStringLiteral("LS|") + stamp());
-            else if (r.startsWith(QLatin1String("LD|")))
-                described = true;
-            else if (r.startsWith(QLatin1String("LR|")))
-                send(r);
-        }
-        if (!described)
-            return false;
-        send(QStringLiteral("LC|") + stamp() + QStringLiteral("A28.6.0.0|A38.5.0.0|"));
-        send(QStringLiteral("LA|"));
-        m_alive = true;
-        return true;
-    }
-    // Waits for a record that begins with the text.
-    QString waitFor(const QString &begin, int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            const QString r = next(ms - int(t.elapsed()));
-            if (r.startsWith(begin))
-                return r;
-        }
-        return QString();
-    }
-    void kill() { m_socket.abort(); }
-
-    QStringList received;
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_buffer;
-    bool m_alive = false;
-};
 
 class KovaExampleTest : public ::testing::Test
 {
@@ -134,7 +17,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        port = freePort();
+        port = FreePort();
         QString text = QString::fromUtf8(FileBytes(SourcePath(QStringLiteral("examples/kova-tcp/Qor5Config.Xml"))));
         ASSERT_TRUE(text.contains(QStringLiteral("Port=\"5010\"")));
         text.replace(QStringLiteral("Port=\"5010\""), QStringLiteral("Port=\"%1\"").arg(port));
@@ -181,7 +64,7 @@ TEST_F(KovaExampleTest, ThePmsLinkComesBackAfterThePeerWasKilled)
     Qor5Process qor5;
     ASSERT_TRUE(qor5.start({conf}));
 
-    KovaPeer peer;
+    KovaPmsPeer peer;
     ASSERT_TRUE(peer.connectTo(port, 10000));
     ASSERT_TRUE(peer.startLink());
     ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), 10000).isEmpty());
@@ -189,7 +72,7 @@ TEST_F(KovaExampleTest, ThePmsLinkComesBackAfterThePeerWasKilled)
     peer.send(QStringLiteral("GI|RN101|G#4711|GNSmith|GLEA|"));
     EXPECT_FALSE(qor5.waitFor(kCheckIn, 5000).isEmpty());
     peer.send(QStringLiteral("KR|KT1|WS7|RN101|G#4711|"));
-    EXPECT_EQ(peer.waitFor(QStringLiteral("KA|"), 5000), QStringLiteral("KA|WS7|"));
+    EXPECT_EQ(peer.take(QStringLiteral("KA|"), 5000), QStringLiteral("KA|WS7|"));
 
     // The PMS goes away without a word: the device link falls back with it.
     peer.kill();
@@ -197,21 +80,21 @@ TEST_F(KovaExampleTest, ThePmsLinkComesBackAfterThePeerWasKilled)
     EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] (16 -8|6 ChangeLinkState:(End|CommOff))$")), 5000).isEmpty());
 
     // It comes back: the links start again and records pass as before.
-    KovaPeer again;
+    KovaPmsPeer again;
     ASSERT_TRUE(again.connectTo(port, 15000));
     ASSERT_TRUE(again.startLink());
     ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), 15000).isEmpty());
     again.send(QStringLiteral("GI|RN201|G#4712|GNJones|GLEA|"));
     again.send(QStringLiteral("KR|KT1|WS8|RN201|G#4712|"));
     EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] 10 <GuestIn [^>]*RoomNum=\"201\" GuestNum=\"4712\"")), 5000).isEmpty());
-    EXPECT_EQ(again.waitFor(QStringLiteral("KA|"), 5000), QStringLiteral("KA|WS8|"));
+    EXPECT_EQ(again.take(QStringLiteral("KA|"), 5000), QStringLiteral("KA|WS8|"));
 
     qor5.signal(SIGTERM);
     // The PMS stays and answers while the program ends its links.
     QElapsedTimer ending;
     ending.start();
     while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < 5000) {
-        again.next(100);
+        again.pump(100);
         qor5.process().waitForFinished(10);
     }
     EXPECT_EQ(qor5.finish(1000), 0) << qor5.lines().mid(qor5.lines().size() - 30).join(u'\n').toStdString();
