@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -171,6 +172,13 @@ int main(int argc, char *argv[])
     controller.Load(confFile);
 
     const int rc = app.exec();
+    // Layers let go on the way out are deleted by calls posted to the loop,
+    // and each deletion may post the next: run them now, so that nothing
+    // the links held is left behind when the program ends.
+    for (int round = 0; round < 16; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     ProgramStop::install(nullptr);
     SetStartStopReqHook({});
     if (host.configMode())
