@@ -25,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -177,10 +178,13 @@ int main(int argc, char *argv[])
         ProgramStop::install(nullptr);
         SetStartStopReqHook({});
     }
-    // The layers the objects released are deleted from the loop: let it run
-    // once more now that the main controller is gone.
-    EventLoop::current().pump(0);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Layers let go on the way out, the main controller's among them, are
+    // deleted by calls posted to the loop, and each deletion may post the
+    // next: run them now, so that nothing the links held is left behind.
+    for (int round = 0; round < 16; ++round) {
+        EventLoop::current().pump(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     if (host.configMode())
         QFile::remove(GetTmpConfFile());
     print(QStringLiteral("[QOR5MDI] Program ended"));

@@ -296,10 +296,19 @@ void QOR5Form::SetLinkAllow(qint32 piState)
                 refuse();
             if (isPms()) {
                 if (!mbLinkDescrSent) {
+                    const QString description = GetLinkDescriptionXml();
+                    // The PMS link describes the device links: until one of
+                    // them has handed its description over there is nothing
+                    // to send, and the link stays started until it comes.
+                    if (description.isEmpty()) {
+                        display(MonMessLvl2, QStringLiteral("LinkState=\"Start\": waiting for the LinkDescription of "
+                                                            "the QOR objects before LinkAlive"));
+                        break;
+                    }
                     XmlDocClass *desc = moParse ? moParse->XmlLinkDescription() : nullptr;
                     if (desc)
                         moXml->SetSchemaCache(desc->SchemaCache());
-                    moXml->LoadXml(GetLinkDescriptionXml());
+                    moXml->LoadXml(description);
                     Send(moXml->Xml(false), PrioLink);
                 }
                 LetLinkState(LinkAliveReq);

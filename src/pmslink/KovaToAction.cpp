@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -352,7 +353,14 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     }
     const QString action = KovaToXmlRec(rec.left(2));
     poXml.CreateXml(action);
-    for (const char *suffix : {"Schema_I", "Schema_O", "Schema"}) {
+    // A record from the PMS travels towards the devices, one from a device
+    // towards the PMS: the schema of the way it travels comes first, so an
+    // action declared for both ways is bound to the devices' schema when
+    // the PMS sends it.
+    const bool fromPms = link.parsePath.startsWith(QLatin1String("./QOR5/PMS"));
+    const std::array<const char *, 3> towardsPms = {"Schema_I", "Schema_O", "Schema"};
+    const std::array<const char *, 3> towardsDevices = {"Schema_O", "Schema_I", "Schema"};
+    for (const char *suffix : fromPms ? towardsDevices : towardsPms) {
         const QString name = action + QLatin1String(suffix);
         if (!poXml.GetSchemaNameXml(name).isEmpty()) {
             poXml.SetSchemaName(name);

@@ -68,6 +68,24 @@ TEST_F(LinkTest, APmsLinkSendsItsDescriptionThenLinkAlive)
     EXPECT_EQ(form->LinkState(), LinkAlive);
 }
 
+TEST_F(LinkTest, APmsLinkWithoutADeviceDescriptionWaitsAtStartAndSaysSo)
+{
+    ASSERT_TRUE(make(QStringLiteral("PMS1")));
+    driver().hasDescription = false;
+    form->SetLinkAllow(LinkCommOn);
+    after(500, [this] { driver().Received(QStringLiteral("<LinkStart Date=\"260101\" Time=\"120000\"/>")); });
+    form->SetLinkAllow(LinkStart);
+    ASSERT_EQ(form->LinkState(), LinkStart);
+
+    form->SetLinkAllow(LinkAlive);
+    EXPECT_TRUE(driver().sent.empty()) << sentNames().front().toStdString();
+    EXPECT_EQ(form->LinkState(), LinkStart);
+    EXPECT_FALSE(form->LinkDescrSent());
+    EXPECT_TRUE(errors.empty()) << errors[0].descr.toStdString();
+    EXPECT_TRUE(hasMonText(
+        QStringLiteral("LinkState=\"Start\": waiting for the LinkDescription of the QOR objects before LinkAlive")));
+}
+
 TEST_F(LinkTest, APmsLinkWithoutAnswerToItsStartIsEnded)
 {
     ASSERT_TRUE(make(QStringLiteral("PMS1")));

@@ -246,6 +246,65 @@ TEST_F(KovaDriverTest, LinkStartAliveAndEndWithAScriptedPms)
     EXPECT_EQ(driver.linkStamp(), QStringLiteral("240101121212"));
 }
 
+// Actions declared for both ways. On the PMS side the controller has filed
+// the devices' schemas by the way they travel ("_O" towards the devices
+// among the received ones); a record from the PMS is bound to the devices'
+// schema even though the PMS declared the action for both ways, and one
+// from a device goes out to the PMS against its own.
+TEST_F(KovaDriverTest, TwoWayActionsBindTheWayTheyTravel)
+{
+    struct Case
+    {
+        const char *declaration;
+        const char *element;
+        QStringList attrs;
+        const char *record;
+        const char *values;
+    };
+    const Case cases[] = {
+        {"LR|RIWR|FLRNDATI|", "WakeupSet", {"RoomNum", "Date", "Time"}, "WR|RN102|DA261220|TI0700|",
+         "RoomNum=\"102\" Date=\"261220\" Time=\"0700\""},
+        {"LR|RIWC|FLRNDATI|", "WakeupClear", {"RoomNum", "Date", "Time"}, "WC|RN102|DA261220|TI0700|",
+         "RoomNum=\"102\" Date=\"261220\" Time=\"0700\""},
+        {"LR|RIXD|FLRNG#MI|", "GuestMessDelete", {"RoomNum", "GuestNum", "MessageId"}, "XD|RN102|G#4711|MI12|",
+         "RoomNum=\"102\" GuestNum=\"4711\" MessageId=\"12\""},
+        {"LR|RIDX|FLRNCT|", "DataThrough", {"RoomNum", "ClearText"}, "DX|RN102|CTabc|",
+         "RoomNum=\"102\" ClearText=\"abc\""},
+    };
+    for (const char *obj : {"PMS1", "QOR1"}) {
+        SCOPED_TRACE(obj);
+        start(QLatin1String(obj));
+        const bool pms = QLatin1String(obj) == QLatin1String("PMS1");
+        driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\"/>"));
+        const QString fromPeer = pms ? QStringLiteral("Schema_O") : QStringLiteral("Schema_I");
+        const QString toPeer = pms ? QStringLiteral("Schema_I") : QStringLiteral("Schema_O");
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.element);
+            const QString element = QLatin1String(c.element);
+            if (pms) {
+                driver.XmlIn()->AddSchemaCache(qortest::XdrSchema(element + fromPeer, element, c.attrs));
+                driver.XmlOut()->AddSchemaCache(qortest::XdrSchema(element + toPeer, element, c.attrs));
+            }
+            form.setProperty("LinkState", -2);
+            driver.Received(QLatin1String(c.declaration));
+
+            form.setProperty("LinkState", 0);
+            sink.received.clear();
+            sink.sent.clear();
+            driver.Received(QLatin1String(c.record));
+            ASSERT_EQ(sink.received.size(), 1);
+            EXPECT_TRUE(sink.received[0].contains(QStringLiteral("x-schema:") + element + fromPeer))
+                << sink.received[0].toStdString();
+            EXPECT_TRUE(sink.received[0].contains(QLatin1String(c.values))) << sink.received[0].toStdString();
+
+            send(QStringLiteral("<%1 xmlns=\"x-schema:%2\" %3/>").arg(element, element + toPeer, QLatin1String(c.values)));
+            EXPECT_EQ(sentRecords(), QStringList({QLatin1String(c.record)}));
+            EXPECT_TRUE(sink.errors.empty()) << sink.errors[0].descr.toStdString();
+            sink.errors.clear();
+        }
+    }
+}
+
 TEST_F(KovaDriverTest, LinkAliveBeforeAnyLinkPmsConfIsAnOldClient)
 {
     start(QStringLiteral("PMS1"));

@@ -2,7 +2,7 @@
 // a CSB call-accounting system on a pseudo-terminal pair that the test
 // plays itself. A check-in from the PMS reaches the switch as its record,
 // and the switch's call charge comes back to the PMS as a posting.
-#include "program/KovaPeer.h"
+#include "program/KovaPeers.h"
 #include "program/ProgramTestKit.h"
 
 #include <QElapsedTimer>
@@ -123,7 +123,7 @@ TEST(KovaCsbExampleTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
     ASSERT_TRUE(dir.isValid());
     CsbSwitch csb;
     ASSERT_TRUE(csb.device().startsWith(QStringLiteral("/dev/"))) << csb.device().toStdString();
-    const quint16 port = freePort();
+    const quint16 port = FreePort();
     const QString conf
         = CopyExample(dir, QStringLiteral("examples/kova-csb/Qor5Config.Xml"),
                       {{QStringLiteral("Port=\"5010\""), QStringLiteral("Port=\"%1\"").arg(port)},
@@ -132,7 +132,7 @@ TEST(KovaCsbExampleTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
 
     Qor5Process qor5;
     ASSERT_TRUE(qor5.start({conf}));
-    KovaPeer pms;
+    KovaPmsPeer pms;
     ASSERT_TRUE(pms.connectTo(port, 10000));
     ASSERT_TRUE(pms.startLink());
     // The switch's schemas reach the PMS as its link records.
@@ -154,7 +154,7 @@ TEST(KovaCsbExampleTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
     while (csb.acks == acksBefore && acked.elapsed() < 5000)
         csb.pump(50);
     EXPECT_GT(csb.acks, acksBefore) << "the program did not acknowledge the call record";
-    const QString posting = pms.waitFor(QStringLiteral("PS|"), 10000);
+    const QString posting = pms.take(QStringLiteral("PS|"), 10000);
     ASSERT_FALSE(posting.isEmpty()) << pms.received.join(u'\n').toStdString();
     const QStringList fields = posting.split(u'|');
     for (const QString &field :
@@ -167,7 +167,7 @@ TEST(KovaCsbExampleTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
     QElapsedTimer ending;
     ending.start();
     while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < 5000) {
-        pms.next(50);
+        pms.pump(50);
         csb.pump(50);
         qor5.process().waitForFinished(10);
     }

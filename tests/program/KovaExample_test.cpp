@@ -1,7 +1,7 @@
 // The program on the Kova-over-TCP example, reached over loopback by a Kova
 // PMS: the shipped peer script, and a peer in the test that is killed in the
 // middle and comes back.
-#include "program/KovaPeer.h"
+#include "program/KovaPeers.h"
 #include "program/ProgramTestKit.h"
 
 #include <QStandardPaths>
@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        port = freePort();
+        port = FreePort();
         conf = CopyExample(dir, QStringLiteral("examples/kova-tcp/Qor5Config.Xml"),
                            {{QStringLiteral("Port=\"5010\""), QStringLiteral("Port=\"%1\"").arg(port)}});
         ASSERT_FALSE(conf.isEmpty());
@@ -60,7 +60,7 @@ TEST_F(KovaExampleTest, ThePmsLinkComesBackAfterThePeerWasKilled)
     Qor5Process qor5;
     ASSERT_TRUE(qor5.start({conf}));
 
-    KovaPeer peer;
+    KovaPmsPeer peer;
     ASSERT_TRUE(peer.connectTo(port, 10000));
     ASSERT_TRUE(peer.startLink());
     ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), 10000).isEmpty());
@@ -68,7 +68,7 @@ TEST_F(KovaExampleTest, ThePmsLinkComesBackAfterThePeerWasKilled)
     peer.send(QStringLiteral("GI|RN101|G#4711|GNSmith|GLEA|"));
     EXPECT_FALSE(qor5.waitFor(kCheckIn, 5000).isEmpty());
     peer.send(QStringLiteral("KR|KT1|WS7|RN101|G#4711|"));
-    EXPECT_EQ(peer.waitFor(QStringLiteral("KA|"), 5000), QStringLiteral("KA|WS7|"));
+    EXPECT_EQ(peer.take(QStringLiteral("KA|"), 5000), QStringLiteral("KA|WS7|"));
 
     // The PMS goes away without a word: the device link falls back with it.
     peer.kill();
@@ -76,21 +76,21 @@ TEST_F(KovaExampleTest, ThePmsLinkComesBackAfterThePeerWasKilled)
     EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] (16 -8|6 ChangeLinkState:(End|CommOff))$")), 5000).isEmpty());
 
     // It comes back: the links start again and records pass as before.
-    KovaPeer again;
+    KovaPmsPeer again;
     ASSERT_TRUE(again.connectTo(port, 15000));
     ASSERT_TRUE(again.startLink());
     ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), 15000).isEmpty());
     again.send(QStringLiteral("GI|RN201|G#4712|GNJones|GLEA|"));
     again.send(QStringLiteral("KR|KT1|WS8|RN201|G#4712|"));
     EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] 10 <GuestIn [^>]*RoomNum=\"201\" GuestNum=\"4712\"")), 5000).isEmpty());
-    EXPECT_EQ(again.waitFor(QStringLiteral("KA|"), 5000), QStringLiteral("KA|WS8|"));
+    EXPECT_EQ(again.take(QStringLiteral("KA|"), 5000), QStringLiteral("KA|WS8|"));
 
     qor5.signal(SIGTERM);
     // The PMS stays and answers while the program ends its links.
     QElapsedTimer ending;
     ending.start();
     while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < 5000) {
-        again.next(100);
+        again.pump(100);
         qor5.process().waitForFinished(10);
     }
     EXPECT_EQ(qor5.finish(1000), 0) << qor5.lines().mid(qor5.lines().size() - 30).join(u'\n').toStdString();
