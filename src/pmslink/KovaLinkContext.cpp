@@ -1,16 +1,72 @@
 // The link context of the Kova conversions.
 #include "pmslink/KovaLinkContext.h"
 
-#include "core/CodePage.h"
-#include "layers/ParseMainClass.h"
-#include "core/RaisedError.h"
 #include "actions/XmlLogicModule.h"
+#include "layers/ParseMainClass.h"
+#include "xml/XmlConfigModule.h"
 
 namespace qor {
+
+namespace {
+
+QList<std::pair<QString, QString>> configItems(const QString &query)
+{
+    QList<std::pair<QString, QString>> items;
+    for (qint32 index = 0;; ++index) {
+        QString name;
+        const QString value = ReadConfItem(query, index, name);
+        if (name.isEmpty())
+            break;
+        items.append({name, value});
+    }
+    return items;
+}
+
+bool containsName(const QList<std::pair<QString, QString>> &items, const QString &name)
+{
+    for (const auto &item : items)
+        if (item.first == name)
+            return true;
+    return false;
+}
+
+} // namespace
 
 KovaLinkContext::KovaLinkContext(ParseMainClass *parse_, ObjPropertyCol *col_, const QString &parsePath_)
     : parse(parse_), col(col_), parsePath(parsePath_)
 {
+    if (!parsePath.isEmpty())
+        readSettings();
+}
+
+void KovaLinkContext::readSettings()
+{
+    const CharSetArg charSet(parsePath);
+    m_codePageError.reset();
+    m_codePage = -1;
+    try {
+        m_codePage = charSet.codePage();
+    } catch (const RaisedError &error) {
+        m_codePageError = error;
+    }
+    m_replacement = charSet.replacement();
+    m_fktLogoError.reset();
+    try {
+        m_fktLogo = ReadConf(parsePath, QStringLiteral("FktLogo"));
+    } catch (const RaisedError &error) {
+        m_fktLogoError = error;
+        m_fktLogo.clear();
+    }
+    const QString typePath = parsePath + QLatin1Char('/') + m_fktLogo;
+    m_chargeOutMultiply = ReadConf(typePath, QStringLiteral("ChargeOutMultiply"), true);
+    m_useKeyCount = ReadConf(typePath, QStringLiteral("UseKeyCount"), true);
+    const QString languagePath = parsePath + QStringLiteral("/Language");
+    m_languageItems = configItems(languagePath + QStringLiteral("/@*"));
+    m_firstLanguageNode.clear();
+    for (const auto &item : std::as_const(m_languageItems))
+        if (ConfExist(languagePath, item.first) && !containsName(m_firstLanguageNode, item.first))
+            m_firstLanguageNode.append({item.first, ReadConf(languagePath, item.first, true)});
+    m_hasVipDefault = ConfExist(parsePath + QStringLiteral("/VIP"), QStringLiteral("VIP_Default"));
 }
 
 void KovaLinkContext::report(const RaisedError &error, const QString &defaultSource, const QString &action,
@@ -24,14 +80,23 @@ void KovaLinkContext::report(const RaisedError &error, const QString &defaultSou
 
 QString KovaLinkContext::fromLink(const QString &value) const
 {
-    const CharSetArg charSet(parsePath);
-    return ConvCharSet(value, charSet.codePage(), -1, charSet.replacement());
+    if (m_codePageError)
+        throw *m_codePageError;
+    return ConvCharSet(value, m_codePage, -1, m_replacement);
 }
 
 QString KovaLinkContext::toLink(const QString &value) const
 {
-    const CharSetArg charSet(parsePath);
-    return ConvCharSet(value, -1, charSet.codePage(), charSet.replacement());
+    if (m_codePageError)
+        throw *m_codePageError;
+    return ConvCharSet(value, -1, m_codePage, m_replacement);
+}
+
+const QString &KovaLinkContext::fktLogo() const
+{
+    if (m_fktLogoError)
+        throw *m_fktLogoError;
+    return m_fktLogo;
 }
 
 } // namespace qor

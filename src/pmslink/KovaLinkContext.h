@@ -1,22 +1,30 @@
 // What the Kova conversions need of the link they serve: the driver through
 // which they report errors, the link description the peer sent, the
-// object's property collection and driver node, and the bill items that
+// object's property collection and driver node, the bill items that
 // arrived ahead of their bill (kept per link, so one link's waiting items
-// never end up in another link's bill).
+// never end up in another link's bill) and the link's settings, read from
+// the configuration once (readSettings) so that no record reads it again.
 #pragma once
 
+#include "core/CodePage.h"
+#include "core/RaisedError.h"
+
+#include <QList>
 #include <QString>
+
+#include <optional>
+#include <utility>
 
 namespace qor {
 
 class ObjPropertyCol;
 class ParseMainClass;
-class RaisedError;
 class XmlDocClass;
 
 class KovaLinkContext
 {
 public:
+    // Reads the settings when a path is given.
     KovaLinkContext(ParseMainClass *parse, ObjPropertyCol *col, const QString &parsePath);
 
     ParseMainClass *parse = nullptr;        // errors go to its OnError; none: dropped
@@ -26,6 +34,11 @@ public:
     bool packReRights = false;              // device side: unchanged rights sent empty
     QString pendingBillItems;               // GuestBillItem records waiting for their bill
 
+    // Reads the settings of parsePath from the configuration; the link
+    // calls it when it starts and whenever its configuration node changed.
+    // A setting that cannot be read raises its error where it is used.
+    void readSettings();
+
     // Reports an error through the driver; a source-less error gets the
     // default source given.
     void report(const RaisedError &error, const QString &defaultSource, const QString &action,
@@ -33,6 +46,32 @@ public:
     // A value from the link's character set into program text, and back.
     QString fromLink(const QString &value) const;
     QString toLink(const QString &value) const;
+
+    // FktLogo of the node; raises the configuration's error when it is missing.
+    const QString &fktLogo() const;
+    // FktLogo, empty when it is missing.
+    const QString &fktLogoOrEmpty() const { return m_fktLogo; }
+    // The type node's ChargeOutMultiply and UseKeyCount texts (empty: not set).
+    const QString &chargeOutMultiply() const { return m_chargeOutMultiply; }
+    const QString &useKeyCount() const { return m_useKeyCount; }
+    // The attributes (name, value) of the Language children, in order, and
+    // those of the first Language child alone.
+    const QList<std::pair<QString, QString>> &languageItems() const { return m_languageItems; }
+    const QList<std::pair<QString, QString>> &firstLanguageNode() const { return m_firstLanguageNode; }
+    // True when the VIP child holds VIP_Default.
+    bool hasVipDefault() const { return m_hasVipDefault; }
+
+private:
+    qint32 m_codePage = -1;
+    std::optional<RaisedError> m_codePageError;
+    CharReplacement m_replacement;
+    QString m_fktLogo;
+    std::optional<RaisedError> m_fktLogoError;
+    QString m_chargeOutMultiply;
+    QString m_useKeyCount;
+    QList<std::pair<QString, QString>> m_languageItems;
+    QList<std::pair<QString, QString>> m_firstLanguageNode;
+    bool m_hasVipDefault = false;
 };
 
 } // namespace qor

@@ -171,12 +171,6 @@ QString reorderPostList(const QString &rec)
     return rec.left(10) + ordered.join(QString()) + rest.join(QString()) + QLatin1Char('|');
 }
 
-QString readTypeOption(const KovaLinkContext &link, const QString &name)
-{
-    const QString fktLogo = ReadConf(link.parsePath, QStringLiteral("FktLogo"), true);
-    return ReadConf(link.parsePath + QLatin1Char('/') + fktLogo, name, true);
-}
-
 void schemaBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &link)
 {
     QString rec = recIn;
@@ -224,7 +218,7 @@ void schemaBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
             target = textHeader.contains(attr) ? last : first;
         else if (recType == QLatin1String("KR") && attr == QLatin1String("KeyCount")) {
             target = first;
-            if (readTypeOption(link, QStringLiteral("UseKeyCount")) != QLatin1String("Y"))
+            if (link.useKeyCount() != QLatin1String("Y"))
                 continue;
         }
         schema.declare(attr, target);
@@ -337,10 +331,8 @@ void linkBranch(const QString &rec, XmlDocClass &poXml, KovaLinkContext &link)
 bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &link)
 {
     QString rec = recIn;
-    const QString fktLogo = ReadConf(link.parsePath, QStringLiteral("FktLogo"));
-    const QString multiplyText =
-        ReadConf(link.parsePath + QLatin1Char('/') + fktLogo, QStringLiteral("ChargeOutMultiply"), true);
-    const double multiply = numberOf(multiplyText).value_or(100.0);
+    link.fktLogo(); // a node without FktLogo converts nothing
+    const double multiply = numberOf(link.chargeOutMultiply()).value_or(100.0);
 
     if (rec.startsWith(QLatin1String("PR"))) {
         const bool inquiry = (!field(rec, QStringLiteral("PI")).isEmpty() && field(rec, QStringLiteral("PG")).isEmpty())
@@ -450,6 +442,8 @@ bool oneOf(const QString &name, std::initializer_list<const char *> names)
     return false;
 }
 
+QString translatedLanguage(const QString &pvLangCode, const QList<std::pair<QString, QString>> &languageItems);
+
 } // namespace
 
 bool CheckKovaRec(QString &psRec)
@@ -558,7 +552,7 @@ void KovaToXmlValue(XmlDocClass &poXml, const QString &psRec, const QString &psA
         && SchemaHasAttr(poXml, poXml.SchemaName(), QStringLiteral("GuestFormattedname")))
         psValue.clear();
     if (psAttr == QLatin1String("GuestLanguage"))
-        psValue = KovaToXmlLang(psValue, link.parsePath);
+        psValue = translatedLanguage(psValue, link.languageItems());
     if (psAttr == QLatin1String("KeyOptions")) {
         if (psValue.size() > 20)
             throw RaisedError(Parse_Global, QStringLiteral("KovaLogicModule/KovaToXmlValue"),
@@ -573,7 +567,9 @@ void KovaToXmlValue(XmlDocClass &poXml, const QString &psRec, const QString &psA
         psValue = psValue.leftJustified(6, QLatin1Char('0'));
 }
 
-QString KovaToXmlLang(const QString &pvLangCode, const QString &psParsePath)
+namespace {
+
+QString translatedLanguage(const QString &pvLangCode, const QList<std::pair<QString, QString>> &languageItems)
 {
     static const struct
     {
@@ -586,16 +582,17 @@ QString KovaToXmlLang(const QString &pvLangCode, const QString &psParsePath)
             code = QLatin1String(row.code);
             break;
         }
-    const QString query = psParsePath + QStringLiteral("/Language/@*");
-    for (qint32 index = 0;; ++index) {
-        QString name;
-        const QString value = ReadConfItem(query, index, name);
-        if (name.isEmpty())
-            break;
+    for (const auto &[name, value] : languageItems)
         if (name.startsWith(QLatin1String("Lang_")) && value == code)
             return name.mid(5);
-    }
     return code;
+}
+
+} // namespace
+
+QString KovaToXmlLang(const QString &pvLangCode, const QString &psParsePath)
+{
+    return translatedLanguage(pvLangCode, KovaLinkContext(nullptr, nullptr, psParsePath).languageItems());
 }
 
 } // namespace qor

@@ -97,6 +97,7 @@ bool ParseKovaClass::Init(ObjPropertyCol &poComm)
         m_link.col = m_col;
         m_link.parsePath = m_parsePath;
         m_link.packReRights = m_packReRights;
+        m_link.readSettings();
         reportInitDone(DriverVersion);
         return true;
     } catch (const RaisedError &error) {
