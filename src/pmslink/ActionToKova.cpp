@@ -199,11 +199,12 @@ QString KovaWriter::actionRecords()
     // attribute name is followed by ="; inside a value a quote is escaped.
     static const QRegularExpression formattedName(QStringLiteral("\\sGuestFormattedname=\""));
     m_hasFormattedName = formattedName.match(m_doc.Xml(false, true)).hasMatch();
+    // Nothing below changes the elements or the item list, so the list of
+    // every element is selected once.
     m_doc.SelectItemList(QStringLiteral("//*"));
     const qint32 count = m_doc.ElementItemNum();
     QString saved;
     for (qint32 i = 0; i < count; ++i) {
-        m_doc.SelectItemList(QStringLiteral("//*"));
         m_doc.SelectItem(i);
         const QString element = m_doc.GetElementName();
         if (element == QLatin1String("GuestMessText")) {

@@ -11,6 +11,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "pmslink/KovaLinkContext.h"
+#include "pmslink/KovaRecordIndex.h"
 #include "pmslink/KovaRecordMasking.h"
 #include "pmslink/KovaSchemaText.h"
 #include "pmslink/KovaTables.h"
@@ -21,6 +22,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -270,6 +272,7 @@ void linkBranch(const QString &rec, XmlDocClass &poXml, KovaLinkContext &link)
     const QString recType = rec.left(2);
     poXml.CreateXml(KovaToXmlRec(recType));
     const bool escaped = recType == QLatin1String("LD") || recType == QLatin1String("LC");
+    const KovaRecordIndex index(rec);
     qsizetype p = 3; // 1-based position of a "|"
     while (p != rec.size() && p != 0) {
         ++p;
@@ -282,7 +285,7 @@ void linkBranch(const QString &rec, XmlDocClass &poXml, KovaLinkContext &link)
                 throw RaisedError(Parse_NotSupported, QStringLiteral("KovaLogicModule/KovaToXmlField"),
                                   QStringLiteral("Field FS=\"%1\" not supported in QOR5").arg(separator));
         } else if (!attr.isEmpty()) {
-            QString value = field(rec, id);
+            QString value = index.value(id);
             if (attr != QLatin1String("Cryptogram"))
                 value = link.fromLink(value);
             if (escaped && isLinkEscaped(attr))
@@ -334,11 +337,13 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     link.fktLogo(); // a node without FktLogo converts nothing
     const double multiply = numberOf(link.chargeOutMultiply()).value_or(100.0);
 
+    // The record type is in no value, so the index holds after the change below.
+    std::optional<KovaRecordIndex> index(std::in_place, rec);
+    const auto field = [&index](const char *id) { return index->value(QLatin1String(id)); };
     if (rec.startsWith(QLatin1String("PR"))) {
-        const bool inquiry = (!field(rec, QStringLiteral("PI")).isEmpty() && field(rec, QStringLiteral("PG")).isEmpty())
-                             || (!field(rec, QStringLiteral("$2")).isEmpty() && field(rec, QStringLiteral("TA")).isEmpty()
-                                 && field(rec, QStringLiteral("M#")).isEmpty()
-                                 && field(rec, QStringLiteral("MP")).isEmpty());
+        const bool inquiry
+            = (!field("PI").isEmpty() && field("PG").isEmpty())
+              || (!field("$2").isEmpty() && field("TA").isEmpty() && field("M#").isEmpty() && field("MP").isEmpty());
         if (inquiry)
             rec.replace(0, 2, QStringLiteral("PQ"));
     }
@@ -363,12 +368,11 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
         QString value;
         const QString id = fieldIdOrWarn(attr, link);
         if (!id.isEmpty()) {
-            qint32 next = 0;
-            value = GetKovaField(id, rec, 0, &next);
+            value = index->value(id);
             if (attr != QLatin1String("Cryptogram"))
                 value = link.fromLink(value);
             if (attr == QLatin1String("GuestShareflagOld"))
-                value = next > 0 ? link.fromLink(GetKovaField(id, rec, next)) : QString();
+                value = index->count(id) > 1 ? link.fromLink(index->value(id, 1)) : QString();
         }
         KovaToXmlValue(poXml, rec, attr, value, multiply, link);
         if (!value.isEmpty()) {
@@ -385,30 +389,39 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     if (itemType == QLatin1String("GuestBillItem") && !link.pendingBillItems.isEmpty()) {
         rec = link.pendingBillItems;
         link.pendingBillItems.clear();
+        index.emplace(rec);
     }
+    // The k-th value of an attribute goes into the k-th item (an empty value
+    // is skipped and fills no item), new items at the end: the attributes
+    // of each item are gathered first and written in one pass.
+    std::vector<std::vector<std::pair<QString, QString>>> rows(1);
     for (const QString &attr : schema.attributes(itemType)) {
         const QString id = fieldIdOrWarn(attr, link);
-        qint32 pos = 0;
-        do {
+        const qsizetype values = id.isEmpty() ? 1 : std::max<qsizetype>(1, index->count(id));
+        std::size_t filled = 0;
+        for (qsizetype k = 0; k < values; ++k) {
             QString value;
-            qint32 next = 0;
             if (!id.isEmpty()) {
-                value = GetKovaField(id, rec, pos, &next);
+                value = index->value(id, k);
                 if (attr != QLatin1String("Cryptogram"))
                     value = link.fromLink(value);
             }
-            pos = next;
             KovaToXmlValue(poXml, rec, attr, value, multiply, link);
             if (value.isEmpty())
                 continue;
-            if (!poXml.SelectItemList(QStringLiteral(".//%1[not(@%2)]").arg(itemType, attr))) {
-                poXml.SelectRootElement();
-                poXml.AddElement(itemType);
-                poXml.SelectItemList(QStringLiteral(".//%1[not(@%2)]").arg(itemType, attr));
-                poXml.SelectLastItem();
-            }
+            if (filled == rows.size())
+                rows.emplace_back();
+            rows[filled++].emplace_back(attr, value);
+        }
+    }
+    poXml.SelectRootElement();
+    for (std::size_t k = 1; k < rows.size(); ++k)
+        poXml.AddElement(itemType);
+    poXml.SelectItemList(QStringLiteral(".//") + itemType);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        poXml.SelectItem(qint32(k));
+        for (const auto &[attr, value] : rows[k])
             poXml.AddAttr(attr, value);
-        } while (pos != 0);
     }
     return true;
 }
