@@ -3,6 +3,8 @@
 
 #include "actions/XmlLogicModule.h"
 #include "layers/ParseMainClass.h"
+#include "pmslink/KovaSchemaText.h"
+#include "pmslink/KovaTables.h"
 #include "xml/XmlConfigModule.h"
 
 namespace qor {
@@ -20,6 +22,20 @@ QList<std::pair<QString, QString>> configItems(const QString &query)
         items.append({name, value});
     }
     return items;
+}
+
+// The field ids of the attributes, empty where the table has none.
+QStringList fieldIds(const QStringList &attributes)
+{
+    QStringList ids;
+    for (const QString &attr : attributes) {
+        try {
+            ids.append(XmlToKovaField(attr));
+        } catch (const RaisedError &) {
+            ids.append(QString());
+        }
+    }
+    return ids;
 }
 
 bool containsName(const QList<std::pair<QString, QString>> &items, const QString &name)
@@ -97,6 +113,29 @@ const QString &KovaLinkContext::fktLogo() const
     if (m_fktLogoError)
         throw *m_fktLogoError;
     return m_fktLogo;
+}
+
+const KovaSchemaFields &KovaLinkContext::schemaFields(const QString &schemaXml, const QString &action) const
+{
+    const QString key = action + QLatin1Char('\n') + schemaXml;
+    const auto found = m_schemaFields.constFind(key);
+    if (found != m_schemaFields.constEnd())
+        return *found;
+    // A link declares a handful of schemas; the bound only guards a peer
+    // that declares new ones without end.
+    if (m_schemaFields.size() >= 256)
+        m_schemaFields.clear();
+    const KovaSchemaText schema(schemaXml);
+    KovaSchemaFields fields;
+    fields.attributes = schema.attributes(action);
+    fields.attributeIds = fieldIds(fields.attributes);
+    const QStringList items = schema.items(action);
+    if (!items.isEmpty()) {
+        fields.itemType = items.first();
+        fields.itemAttributes = schema.attributes(fields.itemType);
+        fields.itemAttributeIds = fieldIds(fields.itemAttributes);
+    }
+    return *m_schemaFields.insert(key, fields);
 }
 
 } // namespace qor

@@ -9,8 +9,10 @@
 #include "core/CodePage.h"
 #include "core/RaisedError.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -20,6 +22,18 @@ namespace qor {
 class ObjPropertyCol;
 class ParseMainClass;
 class XmlDocClass;
+
+// What an action schema declares, as the conversion of a record reads it:
+// the attributes of the action and of its item type with their field ids
+// (empty where the attribute has none).
+struct KovaSchemaFields
+{
+    QStringList attributes;
+    QStringList attributeIds;
+    QString itemType; // empty: no items
+    QStringList itemAttributes;
+    QStringList itemAttributeIds;
+};
 
 class KovaLinkContext
 {
@@ -60,6 +74,8 @@ public:
     const QList<std::pair<QString, QString>> &firstLanguageNode() const { return m_firstLanguageNode; }
     // True when the VIP child holds VIP_Default.
     bool hasVipDefault() const { return m_hasVipDefault; }
+    // What the schema text declares for the action, read once per schema.
+    const KovaSchemaFields &schemaFields(const QString &schemaXml, const QString &action) const;
 
 private:
     qint32 m_codePage = -1;
@@ -72,6 +88,7 @@ private:
     QList<std::pair<QString, QString>> m_languageItems;
     QList<std::pair<QString, QString>> m_firstLanguageNode;
     bool m_hasVipDefault = false;
+    mutable QHash<QString, KovaSchemaFields> m_schemaFields; // by action and schema text
 };
 
 } // namespace qor

@@ -90,6 +90,23 @@ QString attrNameOrWarn(const QString &id, const KovaLinkContext &link)
     }
 }
 
+// One field value into its attribute value for the action element named.
+void convertValue(XmlDocClass &poXml, const QString &element, const QString &psRec, const QString &psAttr,
+                  QString &psValue, double pcChargeOutMultiply, const KovaLinkContext &link);
+
+QString rootElementName(XmlDocClass &poXml)
+{
+    poXml.SelectRootElement();
+    return poXml.GetElementName();
+}
+
+// The field id the schema's table gave, else the lookup again for its
+// warning (an unknown attribute is reported with every record).
+QString knownIdOrWarn(const QString &id, const QString &attr, const KovaLinkContext &link)
+{
+    return id.isEmpty() ? fieldIdOrWarn(attr, link) : id;
+}
+
 // The two-character ids of a field list that starts at 0-based position 10
 // and ends before the final "|".
 QStringList fieldListIds(const QString &rec)
@@ -363,10 +380,12 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
         }
         throw RaisedError(Xml_Schema, QString(), QStringLiteral("LinkRecord for \"%1\" not found").arg(action));
     }
-    const KovaSchemaText schema(poXml.GetSchemaNameXml(poXml.SchemaName()));
-    for (const QString &attr : schema.attributes(action)) {
+    const KovaSchemaFields &schema = link.schemaFields(poXml.GetSchemaNameXml(poXml.SchemaName()), action);
+    const QString element = rootElementName(poXml);
+    for (qsizetype a = 0; a < schema.attributes.size(); ++a) {
+        const QString &attr = schema.attributes.at(a);
         QString value;
-        const QString id = fieldIdOrWarn(attr, link);
+        const QString id = knownIdOrWarn(schema.attributeIds.at(a), attr, link);
         if (!id.isEmpty()) {
             value = index->value(id);
             if (attr != QLatin1String("Cryptogram"))
@@ -374,16 +393,15 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
             if (attr == QLatin1String("GuestShareflagOld"))
                 value = index->count(id) > 1 ? link.fromLink(index->value(id, 1)) : QString();
         }
-        KovaToXmlValue(poXml, rec, attr, value, multiply, link);
+        convertValue(poXml, element, rec, attr, value, multiply, link);
         if (!value.isEmpty()) {
             poXml.SelectRootElement();
             poXml.AddAttr(attr, value);
         }
     }
-    const QStringList items = schema.items(action);
-    if (items.isEmpty())
+    if (schema.itemType.isEmpty())
         return true;
-    const QString itemType = items.first();
+    const QString &itemType = schema.itemType;
     poXml.SelectRootElement();
     poXml.AddElement(itemType);
     if (itemType == QLatin1String("GuestBillItem") && !link.pendingBillItems.isEmpty()) {
@@ -395,8 +413,9 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     // is skipped and fills no item), new items at the end: the attributes
     // of each item are gathered first and written in one pass.
     std::vector<std::vector<std::pair<QString, QString>>> rows(1);
-    for (const QString &attr : schema.attributes(itemType)) {
-        const QString id = fieldIdOrWarn(attr, link);
+    for (qsizetype a = 0; a < schema.itemAttributes.size(); ++a) {
+        const QString &attr = schema.itemAttributes.at(a);
+        const QString id = knownIdOrWarn(schema.itemAttributeIds.at(a), attr, link);
         const qsizetype values = id.isEmpty() ? 1 : std::max<qsizetype>(1, index->count(id));
         std::size_t filled = 0;
         for (qsizetype k = 0; k < values; ++k) {
@@ -406,7 +425,7 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
                 if (attr != QLatin1String("Cryptogram"))
                     value = link.fromLink(value);
             }
-            KovaToXmlValue(poXml, rec, attr, value, multiply, link);
+            convertValue(poXml, element, rec, attr, value, multiply, link);
             if (value.isEmpty())
                 continue;
             if (filled == rows.size())
@@ -523,8 +542,14 @@ bool KovaToXml(const QString &psRec, XmlDocClass &poXml, KovaLinkContext &link)
 void KovaToXmlValue(XmlDocClass &poXml, const QString &psRec, const QString &psAttr, QString &psValue,
                     double pcChargeOutMultiply, const KovaLinkContext &link)
 {
-    poXml.SelectRootElement();
-    const QString element = poXml.GetElementName();
+    convertValue(poXml, rootElementName(poXml), psRec, psAttr, psValue, pcChargeOutMultiply, link);
+}
+
+namespace {
+
+void convertValue(XmlDocClass &poXml, const QString &element, const QString &psRec, const QString &psAttr,
+                  QString &psValue, double pcChargeOutMultiply, const KovaLinkContext &link)
+{
     const bool card = element.startsWith(QLatin1String("Cc")) || element.startsWith(QLatin1String("Cp"));
     if (card && oneOf(psAttr, {"SecondAuth", "TotalAmount", "CurrencyRate", "ForeignTotal", "Installments"}))
         psValue.replace(QLatin1Char('.'), GetNumSeparator());
@@ -579,8 +604,6 @@ void KovaToXmlValue(XmlDocClass &poXml, const QString &psRec, const QString &psA
     if (psAttr == QLatin1String("LocatorExpiry") && psValue.size() <= 5)
         psValue = psValue.leftJustified(6, QLatin1Char('0'));
 }
-
-namespace {
 
 QString translatedLanguage(const QString &pvLangCode, const QList<std::pair<QString, QString>> &languageItems)
 {
