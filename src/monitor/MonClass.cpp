@@ -676,8 +676,14 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
         text.clear();
     } else if (isRecordType(messType)) {
         if (m_charMode == CharModeDriver || m_charMode == CharModeDriverUnicode) {
-            text = ConvCharSet(valueText, -1, CP_RtfAnsiTags);
-            rich = true;
+            // Printable ASCII without RTF's own characters comes back from
+            // the rich form unchanged, so the common record skips the round.
+            if (IsPlainMonText(valueText)) {
+                text = valueText;
+            } else {
+                text = ConvCharSet(valueText, -1, CP_RtfAnsiTags);
+                rich = true;
+            }
         } else if (m_charMode == CharModeSystem || m_charMode == CharModeSystemUnicode) {
             text = ConvCharSet(valueText, -1, CP_PlainAnsiTags);
         } else {
