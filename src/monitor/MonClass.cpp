@@ -710,8 +710,14 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
         m_box.setInsertColor(style->color);
         m_box.setInsertBold(style->bold);
         AppendToBox(line);
-        const QString modeFont = GetModeFont();
         const MonCharFormat &insert = m_box.insertFormat();
+        // The insert font that already is the mode's font needs no text to
+        // tell (the usual case, every line).
+        const bool driverMode = m_charMode == CharModeDriver || m_charMode == CharModeDriverUnicode;
+        const bool systemMode = m_charMode == CharModeSystem || m_charMode == CharModeSystemUnicode;
+        const bool isModeFont = (driverMode && insert.fontName == kTerminal && insert.fontSize == m_terminalSize)
+                                || (systemMode && insert.fontName == kArial && insert.fontSize == m_arialSize);
+        const QString modeFont = isModeFont ? QString() : GetModeFont();
         if (!modeFont.isEmpty() && insert.fontName + u'|' + shortestText(insert.fontSize) != modeFont)
             m_box.setInsertFont(GetListItem(modeFont, 0, QStringLiteral("|")),
                                 m_charMode >= CharModeDriver ? m_terminalSize : m_arialSize);
