@@ -299,7 +299,10 @@ void KovaWriter::guardValue(const QString &element, const QString &name, QString
 bool KovaWriter::convertAttribute(const QString &element, QString &name, QString &value)
 {
     const bool card = element.startsWith(QLatin1String("Cc")) || element.startsWith(QLatin1String("Cp"));
-    if (name != QLatin1String("Cryptogram") && name.toUpper() != QLatin1String("XMLNS")) {
+    // No character's capital is more than one of the letters of XMLNS, so
+    // only a name of five characters can be the namespace declaration.
+    const bool namespaceDecl = name.size() == 5 && name.toUpper() == QLatin1String("XMLNS");
+    if (name != QLatin1String("Cryptogram") && !namespaceDecl) {
         try {
             value = m_link.toLink(value);
         } catch (const RaisedError &error) {

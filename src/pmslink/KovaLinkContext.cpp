@@ -94,10 +94,20 @@ void KovaLinkContext::report(const RaisedError &error, const QString &defaultSou
                    action, msgBox);
 }
 
+// The program's own text on both ends and nothing to replace: the
+// conversion gives the value back as it is.
+bool KovaLinkContext::passesUnchanged() const
+{
+    return m_codePage == -1 && !m_replacement.germanUmlauts && m_replacement.lowControl.isEmpty()
+           && m_replacement.control.isEmpty();
+}
+
 QString KovaLinkContext::fromLink(const QString &value) const
 {
     if (m_codePageError)
         throw *m_codePageError;
+    if (passesUnchanged())
+        return value;
     return ConvCharSet(value, m_codePage, -1, m_replacement);
 }
 
@@ -105,6 +115,8 @@ QString KovaLinkContext::toLink(const QString &value) const
 {
     if (m_codePageError)
         throw *m_codePageError;
+    if (passesUnchanged())
+        return value;
     return ConvCharSet(value, -1, m_codePage, m_replacement);
 }
 

@@ -78,6 +78,8 @@ public:
     const KovaSchemaFields &schemaFields(const QString &schemaXml, const QString &action) const;
 
 private:
+    bool passesUnchanged() const;
+
     qint32 m_codePage = -1;
     std::optional<RaisedError> m_codePageError;
     CharReplacement m_replacement;
