@@ -193,6 +193,34 @@ void BM_PostListToKova(benchmark::State &state)
 }
 BENCHMARK(BM_PostListToKova)->Arg(1)->Arg(17)->Arg(173)->Arg(2537)->Unit(benchmark::kMicrosecond);
 
+// A record with one value of 60 kB, both ways.
+void BM_LongValue(benchmark::State &state)
+{
+    KovaRig rig;
+    const QString record = QStringLiteral("GI|RN1204|G#884211|GN%1|GLEA|").arg(QString(60000, QLatin1Char('x')));
+    const bool toKova = state.range(0) == 1;
+    state.SetLabel(toKova ? "action to Kova" : "Kova to action");
+    KovaToXml(record, rig.doc, *rig.link);
+    const QString xml = rig.doc.Xml(false, true);
+    XmlDocClass out;
+    out.Init(QStringLiteral("N"), true);
+    out.AddSchemaCache(rig.doc.GetSchemaNameXml(rig.doc.SchemaName()));
+    for (auto _ : state) {
+        if (toKova) {
+            out.LoadXml(xml);
+            const QString text = XmlToKova(out, *rig.link);
+            benchmark::DoNotOptimize(text);
+        } else {
+            const bool ok = KovaToXml(record, rig.doc, *rig.link);
+            benchmark::DoNotOptimize(ok);
+        }
+    }
+    if (rig.sink.errors)
+        state.SkipWithError("the conversion reported errors");
+    state.SetBytesProcessed(state.iterations() * record.size());
+}
+BENCHMARK(BM_LongValue)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // What a parse of the converted document costs on its own.
 void BM_PlainPugixmlParse(benchmark::State &state)
 {
