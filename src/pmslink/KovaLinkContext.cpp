@@ -51,8 +51,9 @@ bool containsName(const QList<std::pair<QString, QString>> &items, const QString
 KovaLinkContext::KovaLinkContext(ParseMainClass *parse_, ObjPropertyCol *col_, const QString &parsePath_)
     : parse(parse_), col(col_), parsePath(parsePath_)
 {
-    if (!parsePath.isEmpty())
-        readSettings();
+    // Also without a path: a link not started yet fails on its settings as
+    // it did when they were read for every record.
+    readSettings();
 }
 
 void KovaLinkContext::readSettings()

@@ -38,7 +38,7 @@ struct KovaSchemaFields
 class KovaLinkContext
 {
 public:
-    // Reads the settings when a path is given.
+    // Reads the settings of the path.
     KovaLinkContext(ParseMainClass *parse, ObjPropertyCol *col, const QString &parsePath);
 
     ParseMainClass *parse = nullptr;        // errors go to its OnError; none: dropped
