@@ -659,8 +659,11 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
     if (!style || !isShown(*style, detail))
         return;
 
-    QString stamp = u'[' + FormatMonDate(EventLoop::current().now(), m_settings.monDateFormat) + u'/'
-                    + GetTimeStr(m_settings.monTimeFormat) + u']';
+    // Date and time of one reading, so a line never pairs a day with the
+    // next day's time.
+    const QDateTime now = EventLoop::current().now();
+    QString stamp
+        = u'[' + FormatMonDate(now, m_settings.monDateFormat) + u'/' + GetTimeStr(m_settings.monTimeFormat, now) + u']';
     const bool withRefNum = messType == MonRecSend || messType == MonRecReceived || messType == MonXmlSend
                             || messType == MonXmlReceived;
     if (withRefNum && m_settings.monRefNum == u"Y")
