@@ -188,7 +188,12 @@ QString MonClass::settingsAppName() const
 
 qint32 MonClass::detailLevel() const
 {
-    return qint32(LeadingNumber(m_settings.monDetail));
+    // Asked for every line; the setting rarely changes.
+    if (m_settings.monDetail != m_detailText || m_detailText.isNull()) {
+        m_detailText = m_settings.monDetail;
+        m_detailNumber = qint32(LeadingNumber(m_settings.monDetail));
+    }
+    return m_detailNumber;
 }
 
 void MonClass::appendCaption(const QString &text)
