@@ -58,6 +58,16 @@ KovaLinkContext::KovaLinkContext(ParseMainClass *parse_, ObjPropertyCol *col_, c
 
 void KovaLinkContext::readSettings()
 {
+    m_settingsError.reset();
+    try {
+        readEachSetting();
+    } catch (const RaisedError &error) {
+        m_settingsError = error;
+    }
+}
+
+void KovaLinkContext::readEachSetting()
+{
     const CharSetArg charSet(parsePath);
     m_codePageError.reset();
     m_codePage = -1;
@@ -105,6 +115,7 @@ bool KovaLinkContext::passesUnchanged() const
 
 QString KovaLinkContext::fromLink(const QString &value) const
 {
+    checked(m_codePage);
     if (m_codePageError)
         throw *m_codePageError;
     if (passesUnchanged())
@@ -114,6 +125,7 @@ QString KovaLinkContext::fromLink(const QString &value) const
 
 QString KovaLinkContext::toLink(const QString &value) const
 {
+    checked(m_codePage);
     if (m_codePageError)
         throw *m_codePageError;
     if (passesUnchanged())
@@ -123,6 +135,7 @@ QString KovaLinkContext::toLink(const QString &value) const
 
 const QString &KovaLinkContext::fktLogo() const
 {
+    checked(m_fktLogo);
     if (m_fktLogoError)
         throw *m_fktLogoError;
     return m_fktLogo;

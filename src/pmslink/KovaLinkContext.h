@@ -64,21 +64,32 @@ public:
     // FktLogo of the node; raises the configuration's error when it is missing.
     const QString &fktLogo() const;
     // FktLogo, empty when it is missing.
-    const QString &fktLogoOrEmpty() const { return m_fktLogo; }
+    const QString &fktLogoOrEmpty() const { return checked(m_fktLogo); }
     // The type node's ChargeOutMultiply and UseKeyCount texts (empty: not set).
-    const QString &chargeOutMultiply() const { return m_chargeOutMultiply; }
-    const QString &useKeyCount() const { return m_useKeyCount; }
+    const QString &chargeOutMultiply() const { return checked(m_chargeOutMultiply); }
+    const QString &useKeyCount() const { return checked(m_useKeyCount); }
     // The attributes (name, value) of the Language children, in order, and
     // those of the first Language child alone.
-    const QList<std::pair<QString, QString>> &languageItems() const { return m_languageItems; }
-    const QList<std::pair<QString, QString>> &firstLanguageNode() const { return m_firstLanguageNode; }
+    const QList<std::pair<QString, QString>> &languageItems() const { return checked(m_languageItems); }
+    const QList<std::pair<QString, QString>> &firstLanguageNode() const { return checked(m_firstLanguageNode); }
     // True when the VIP child holds VIP_Default.
-    bool hasVipDefault() const { return m_hasVipDefault; }
+    bool hasVipDefault() const { return checked(m_hasVipDefault); }
     // What the schema text declares for the action, read once per schema.
     const KovaSchemaFields &schemaFields(const QString &schemaXml, const QString &action) const;
 
 private:
+    void readEachSetting();
     bool passesUnchanged() const;
+    // The setting, or the error of a configuration that could not be read
+    // at all (no document yet).
+    template <typename T> const T &checked(const T &setting) const
+    {
+        if (m_settingsError)
+            throw *m_settingsError;
+        return setting;
+    }
+
+    std::optional<RaisedError> m_settingsError;
 
     qint32 m_codePage = -1;
     std::optional<RaisedError> m_codePageError;
