@@ -324,10 +324,14 @@ double GetTimeDiff(double from, double to)
 
 QString GetTimeStr(const QString &format)
 {
+    return GetTimeStr(format, EventLoop::current().now());
+}
+
+QString GetTimeStr(const QString &format, const QDateTime &now)
+{
     const qsizetype point = format.indexOf(u'.');
     const QString timePart = point < 0 ? format : format.left(point);
     const QString fractionPart = point < 0 ? QString() : format.mid(point);
-    const QDateTime now = EventLoop::current().now();
     const QTime time = now.time();
 
     QString text;
@@ -343,7 +347,12 @@ QString GetTimeStr(const QString &format)
         else if (lower == u's')
             value = time.second();
         if (value >= 0) {
-            text += doubled ? QStringLiteral("%1").arg(value, 2, 10, QChar(u'0')) : QString::number(value);
+            if (doubled) { // hours, minutes and seconds have at most two digits
+                text += QChar(u'0' + value / 10);
+                text += QChar(u'0' + value % 10);
+            } else {
+                text += QString::number(value);
+            }
             i += doubled ? 1 : 0;
         } else if (c == u':') {
             text += RegionalSettings::current().timeSeparator;

@@ -114,5 +114,7 @@ double GetTimeDiff(double from, double to);
 // from the first "." on gives fractions of a second, one a "0" ("hh:nn:ss.00"
 // gives "14:03:27.59").
 QString GetTimeStr(const QString &format);
+// The same for the reading given.
+QString GetTimeStr(const QString &format, const QDateTime &now);
 
 } // namespace qor

@@ -212,8 +212,18 @@ void ProtClass::Received(const QString &psBuffer)
     if (m_start.isEmpty() && m_end.isEmpty()) {
         receiveStep(psBuffer);
     } else {
-        for (qsizetype i = 0; i < psBuffer.size(); ++i)
-            receiveStep(QStringView(psBuffer).mid(i, 1));
+        const QStringView buffer(psBuffer);
+        for (qsizetype i = 0; i < buffer.size();) {
+            const qsizetype run = plainRun(buffer.sliced(i));
+            if (run > 0) {
+                m_buffer.append(buffer.sliced(i, run));
+                m_scanPos = m_buffer.size() - m_cksLen;
+                i += run;
+                continue;
+            }
+            receiveStep(buffer.sliced(i, 1));
+            ++i;
+        }
     }
     if (m_started && m_timer && m_recBuffMs > 0) {
         m_timer->setInterval(m_recBuffMs);
@@ -251,6 +261,32 @@ bool ProtClass::opensWithControl() const
 {
     const auto opens = [this](const QString &opener) { return !opener.isEmpty() && m_buffer.startsWith(opener); };
     return opens(m_enq) || opens(m_nak) || opens(m_ack);
+}
+
+qsizetype ProtClass::plainRun(QStringView piece) const
+{
+    // Only the middle of an open record without DLE pairs or fixed empty
+    // frames goes in runs: there a character can only end the record as the
+    // last character of the end, seen once the check characters behind it
+    // are in, or by passing the longest record.
+    if (!m_started || m_controlRecord || m_dleFraming || m_vxcTcp || m_dleEnd.isEmpty())
+        return 0;
+    const QChar endChar = m_dleEnd.back();
+    const qsizetype size = m_buffer.size();
+    // The record may end when the buffer grows to S characters where
+    // position S - cksLen - 1 holds the end character.
+    qsizetype limit = piece.size();
+    for (qsizetype p = std::max<qsizetype>(0, size - m_cksLen); p < size; ++p)
+        if (m_buffer.at(p) == endChar) {
+            limit = std::min(limit, p + m_cksLen - size);
+            break;
+        }
+    const qsizetype end = piece.left(limit).indexOf(endChar);
+    if (end >= 0)
+        limit = std::min(limit, end + m_cksLen);
+    // Never past the longest record: the step sees the size that ends it.
+    limit = std::min<qint64>(limit, m_recMaxLength + m_cksLen - size);
+    return std::max<qsizetype>(0, limit);
 }
 
 void ProtClass::receiveStep(QStringView piece)

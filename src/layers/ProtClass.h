@@ -37,6 +37,9 @@ public:
 
 private:
     void receiveStep(QStringView piece);
+    // How many characters of piece can go into the open record at once
+    // without one of them ending it; 0: one at a time.
+    qsizetype plainRun(QStringView piece) const;
     void readRec(const QString &record, qsizetype scanPos);
     void acceptRecord(const QString &data);
     void answerEnq(const QString &record);

@@ -5,9 +5,13 @@ namespace qor {
 
 QString MonBoxLineBreaks(const QString &text)
 {
+    const qsizetype from = text.indexOf(u'\r');
+    if (from < 0)
+        return text;
     QString out;
     out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    out.append(QStringView(text).left(from));
+    for (qsizetype i = from; i < text.size(); ++i) {
         if (text[i] == u'\r') {
             out += u'\n';
             if (i + 1 < text.size() && text[i + 1] == u'\n')

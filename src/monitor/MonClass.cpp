@@ -188,7 +188,12 @@ QString MonClass::settingsAppName() const
 
 qint32 MonClass::detailLevel() const
 {
-    return qint32(LeadingNumber(m_settings.monDetail));
+    // Asked for every line; the setting rarely changes.
+    if (m_settings.monDetail != m_detailText || m_detailText.isNull()) {
+        m_detailText = m_settings.monDetail;
+        m_detailNumber = qint32(LeadingNumber(m_settings.monDetail));
+    }
+    return m_detailNumber;
 }
 
 void MonClass::appendCaption(const QString &text)
@@ -659,8 +664,11 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
     if (!style || !isShown(*style, detail))
         return;
 
-    QString stamp = u'[' + FormatMonDate(EventLoop::current().now(), m_settings.monDateFormat) + u'/'
-                    + GetTimeStr(m_settings.monTimeFormat) + u']';
+    // Date and time of one reading, so a line never pairs a day with the
+    // next day's time.
+    const QDateTime now = EventLoop::current().now();
+    QString stamp
+        = u'[' + FormatMonDate(now, m_settings.monDateFormat) + u'/' + GetTimeStr(m_settings.monTimeFormat, now) + u']';
     const bool withRefNum = messType == MonRecSend || messType == MonRecReceived || messType == MonXmlSend
                             || messType == MonXmlReceived;
     if (withRefNum && m_settings.monRefNum == u"Y")
@@ -676,8 +684,14 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
         text.clear();
     } else if (isRecordType(messType)) {
         if (m_charMode == CharModeDriver || m_charMode == CharModeDriverUnicode) {
-            text = ConvCharSet(valueText, -1, CP_RtfAnsiTags);
-            rich = true;
+            // Printable ASCII without RTF's own characters comes back from
+            // the rich form unchanged, so the common record skips the round.
+            if (IsPlainMonText(valueText)) {
+                text = valueText;
+            } else {
+                text = ConvCharSet(valueText, -1, CP_RtfAnsiTags);
+                rich = true;
+            }
         } else if (m_charMode == CharModeSystem || m_charMode == CharModeSystemUnicode) {
             text = ConvCharSet(valueText, -1, CP_PlainAnsiTags);
         } else {
@@ -704,8 +718,14 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
         m_box.setInsertColor(style->color);
         m_box.setInsertBold(style->bold);
         AppendToBox(line);
-        const QString modeFont = GetModeFont();
         const MonCharFormat &insert = m_box.insertFormat();
+        // The insert font that already is the mode's font needs no text to
+        // tell (the usual case, every line).
+        const bool driverMode = m_charMode == CharModeDriver || m_charMode == CharModeDriverUnicode;
+        const bool systemMode = m_charMode == CharModeSystem || m_charMode == CharModeSystemUnicode;
+        const bool isModeFont = (driverMode && insert.fontName == kTerminal && insert.fontSize == m_terminalSize)
+                                || (systemMode && insert.fontName == kArial && insert.fontSize == m_arialSize);
+        const QString modeFont = isModeFont ? QString() : GetModeFont();
         if (!modeFont.isEmpty() && insert.fontName + u'|' + shortestText(insert.fontSize) != modeFont)
             m_box.setInsertFont(GetListItem(modeFont, 0, QStringLiteral("|")),
                                 m_charMode >= CharModeDriver ? m_terminalSize : m_arialSize);

@@ -136,6 +136,8 @@ private:
     QPointer<QObject> m_form;
     QPointer<MonFileDialog> m_dialog;
     MonSettings m_settings;
+    mutable QString m_detailText; // the detail setting detailLevel last read
+    mutable qint32 m_detailNumber = 0;
     bool m_lineItemsFromConf = false;
     MonBox m_box;
     MonStateBar m_stateBar;

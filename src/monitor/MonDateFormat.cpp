@@ -11,6 +11,10 @@ namespace {
 
 QString twoDigits(int value)
 {
+    if (value >= 0 && value < 100) { // every line: no format string
+        const QChar digits[2] = {QChar(u'0' + value / 10), QChar(u'0' + value % 10)};
+        return QString(digits, 2);
+    }
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 

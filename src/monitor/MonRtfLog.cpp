@@ -364,6 +364,16 @@ bool ReadRtfLog(const QByteArray &data, QString &text, QList<MonRun> &runs)
     return true;
 }
 
+bool IsPlainMonText(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7E || u == u'\\' || u == u'{' || u == u'}')
+            return false;
+    }
+    return true;
+}
+
 QString RtfFragmentToText(const QString &fragment)
 {
     // A line is split at its CR LF pairs, each part a paragraph of its own.

@@ -26,5 +26,8 @@ bool ReadRtfLog(const QByteArray &data, QString &text, QList<MonRun> &runs);
 // "\uN?" decoded, control words dropped, "\par", "\line" and CR LF as line
 // breaks.
 QString RtfFragmentToText(const QString &fragment);
+// True for printable ASCII without "\\", "{" and "}": such a text is its own
+// line, the rich form it would take gives it back unchanged.
+bool IsPlainMonText(const QString &text);
 
 } // namespace qor

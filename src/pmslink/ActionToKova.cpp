@@ -129,6 +129,8 @@ bool listHoldsId(const QString &record, qsizetype listStart, const char *id)
     return false;
 }
 
+QString kovaLanguage(QString &psLangCode, const QList<std::pair<QString, QString>> &languageNode);
+
 QString objectNameOf(const QString &parsePath)
 {
     return parsePath.section(QLatin1Char('/'), 2, 2);
@@ -188,22 +190,21 @@ QString KovaWriter::actionRecords()
     m_doc.SelectRootElement();
     const QString root = m_doc.GetElementName();
     if (!root.startsWith(QLatin1String("Link"))) {
-        m_fktLogo = ReadConf(m_link.parsePath, QStringLiteral("FktLogo"));
-        const QString multiply =
-            ReadConf(m_link.parsePath + QLatin1Char('/') + m_fktLogo, QStringLiteral("ChargeOutMultiply"), true);
-        m_multiply = numberOf(multiply).value_or(100.0);
+        m_fktLogo = m_link.fktLogo();
+        m_multiply = numberOf(m_link.chargeOutMultiply()).value_or(100.0);
     } else {
-        m_fktLogo = ReadConf(m_link.parsePath, QStringLiteral("FktLogo"), true);
+        m_fktLogo = m_link.fktLogoOrEmpty();
     }
     // The attribute itself, not the name somewhere in a value: a written
     // attribute name is followed by ="; inside a value a quote is escaped.
     static const QRegularExpression formattedName(QStringLiteral("\\sGuestFormattedname=\""));
     m_hasFormattedName = formattedName.match(m_doc.Xml(false, true)).hasMatch();
+    // Nothing below changes the elements or the item list, so the list of
+    // every element is selected once.
     m_doc.SelectItemList(QStringLiteral("//*"));
     const qint32 count = m_doc.ElementItemNum();
     QString saved;
     for (qint32 i = 0; i < count; ++i) {
-        m_doc.SelectItemList(QStringLiteral("//*"));
         m_doc.SelectItem(i);
         const QString element = m_doc.GetElementName();
         if (element == QLatin1String("GuestMessText")) {
@@ -298,7 +299,10 @@ void KovaWriter::guardValue(const QString &element, const QString &name, QString
 bool KovaWriter::convertAttribute(const QString &element, QString &name, QString &value)
 {
     const bool card = element.startsWith(QLatin1String("Cc")) || element.startsWith(QLatin1String("Cp"));
-    if (name != QLatin1String("Cryptogram") && name.toUpper() != QLatin1String("XMLNS")) {
+    // No character's capital is more than one of the letters of XMLNS, so
+    // only a name of five characters can be the namespace declaration.
+    const bool namespaceDecl = name.size() == 5 && name.toUpper() == QLatin1String("XMLNS");
+    if (name != QLatin1String("Cryptogram") && !namespaceDecl) {
         try {
             value = m_link.toLink(value);
         } catch (const RaisedError &error) {
@@ -323,11 +327,11 @@ bool KovaWriter::convertAttribute(const QString &element, QString &name, QString
         value.replace(AnswerStatusToStr(2), AnswerStatusToStr(1));
         value.replace(AnswerStatusToStr(13), AnswerStatusToStr(7));
     }
-    if (name == QLatin1String("GuestVip") && ConfExist(m_link.parsePath + QStringLiteral("/VIP"), QStringLiteral("VIP_Default")))
+    if (name == QLatin1String("GuestVip") && m_link.hasVipDefault())
         value = TransVipCode(ConfObjRef(objectNameOf(m_link.parsePath)), value, QStringLiteral("0"));
     if (name == QLatin1String("GuestLanguage")) {
         try {
-            value = XmlToKovaLang(value, m_link.parsePath);
+            value = kovaLanguage(value, m_link.firstLanguageNode());
         } catch (const RaisedError &error) {
             if (!isWarning(error))
                 throw;
@@ -410,12 +414,19 @@ QString XmlToKova(XmlDocClass &poXml, KovaLinkContext &link)
     return writer.actionRecords();
 }
 
-QString XmlToKovaLang(QString &psLangCode, const QString &psParsePath)
+namespace {
+
+// The language code the Kova peer reads, after the translation of the
+// driver node's first Language child (name, value).
+QString kovaLanguage(QString &psLangCode, const QList<std::pair<QString, QString>> &languageNode)
 {
-    const QString languagePath = psParsePath + QStringLiteral("/Language");
     const QString translationName = QStringLiteral("Lang_") + psLangCode;
-    if (!psLangCode.isEmpty() && ConfExist(languagePath, translationName))
-        psLangCode = ReadConf(languagePath, translationName, true);
+    if (!psLangCode.isEmpty())
+        for (const auto &[name, value] : languageNode)
+            if (name == translationName) {
+                psLangCode = value;
+                break;
+            }
     static const struct
     {
         qint32 number;
@@ -431,6 +442,13 @@ QString XmlToKovaLang(QString &psLangCode, const QString &psParsePath)
         throw RaisedError(Parse_InvAttrValue, QStringLiteral("KovaLogicModule/XmlToKovaLang"),
                           QStringLiteral("Invalid (non ISO) GuestLanguage=\"%1\" detected").arg(psLangCode));
     return psLangCode;
+}
+
+} // namespace
+
+QString XmlToKovaLang(QString &psLangCode, const QString &psParsePath)
+{
+    return kovaLanguage(psLangCode, KovaLinkContext(nullptr, nullptr, psParsePath).firstLanguageNode());
 }
 
 } // namespace qor

@@ -1,16 +1,99 @@
 // The link context of the Kova conversions.
 #include "pmslink/KovaLinkContext.h"
 
-#include "core/CodePage.h"
-#include "layers/ParseMainClass.h"
-#include "core/RaisedError.h"
 #include "actions/XmlLogicModule.h"
+#include "layers/ParseMainClass.h"
+#include "pmslink/KovaSchemaText.h"
+#include "pmslink/KovaTables.h"
+#include "xml/XmlConfigModule.h"
 
 namespace qor {
+
+namespace {
+
+QList<std::pair<QString, QString>> configItems(const QString &query)
+{
+    QList<std::pair<QString, QString>> items;
+    for (qint32 index = 0;; ++index) {
+        QString name;
+        const QString value = ReadConfItem(query, index, name);
+        if (name.isEmpty())
+            break;
+        items.append({name, value});
+    }
+    return items;
+}
+
+// The field ids of the attributes, empty where the table has none.
+QStringList fieldIds(const QStringList &attributes)
+{
+    QStringList ids;
+    for (const QString &attr : attributes) {
+        try {
+            ids.append(XmlToKovaField(attr));
+        } catch (const RaisedError &) {
+            ids.append(QString());
+        }
+    }
+    return ids;
+}
+
+bool containsName(const QList<std::pair<QString, QString>> &items, const QString &name)
+{
+    for (const auto &item : items)
+        if (item.first == name)
+            return true;
+    return false;
+}
+
+} // namespace
 
 KovaLinkContext::KovaLinkContext(ParseMainClass *parse_, ObjPropertyCol *col_, const QString &parsePath_)
     : parse(parse_), col(col_), parsePath(parsePath_)
 {
+    // Also without a path: a link not started yet fails on its settings as
+    // it did when they were read for every record.
+    readSettings();
+}
+
+void KovaLinkContext::readSettings()
+{
+    m_settingsError.reset();
+    try {
+        readEachSetting();
+    } catch (const RaisedError &error) {
+        m_settingsError = error;
+    }
+}
+
+void KovaLinkContext::readEachSetting()
+{
+    const CharSetArg charSet(parsePath);
+    m_codePageError.reset();
+    m_codePage = -1;
+    try {
+        m_codePage = charSet.codePage();
+    } catch (const RaisedError &error) {
+        m_codePageError = error;
+    }
+    m_replacement = charSet.replacement();
+    m_fktLogoError.reset();
+    try {
+        m_fktLogo = ReadConf(parsePath, QStringLiteral("FktLogo"));
+    } catch (const RaisedError &error) {
+        m_fktLogoError = error;
+        m_fktLogo.clear();
+    }
+    const QString typePath = parsePath + QLatin1Char('/') + m_fktLogo;
+    m_chargeOutMultiply = ReadConf(typePath, QStringLiteral("ChargeOutMultiply"), true);
+    m_useKeyCount = ReadConf(typePath, QStringLiteral("UseKeyCount"), true);
+    const QString languagePath = parsePath + QStringLiteral("/Language");
+    m_languageItems = configItems(languagePath + QStringLiteral("/@*"));
+    m_firstLanguageNode.clear();
+    for (const auto &item : std::as_const(m_languageItems))
+        if (ConfExist(languagePath, item.first) && !containsName(m_firstLanguageNode, item.first))
+            m_firstLanguageNode.append({item.first, ReadConf(languagePath, item.first, true)});
+    m_hasVipDefault = ConfExist(parsePath + QStringLiteral("/VIP"), QStringLiteral("VIP_Default"));
 }
 
 void KovaLinkContext::report(const RaisedError &error, const QString &defaultSource, const QString &action,
@@ -22,16 +105,63 @@ void KovaLinkContext::report(const RaisedError &error, const QString &defaultSou
                    action, msgBox);
 }
 
+// The program's own text on both ends and nothing to replace: the
+// conversion gives the value back as it is.
+bool KovaLinkContext::passesUnchanged() const
+{
+    return m_codePage == -1 && !m_replacement.germanUmlauts && m_replacement.lowControl.isEmpty()
+           && m_replacement.control.isEmpty();
+}
+
 QString KovaLinkContext::fromLink(const QString &value) const
 {
-    const CharSetArg charSet(parsePath);
-    return ConvCharSet(value, charSet.codePage(), -1, charSet.replacement());
+    checked(m_codePage);
+    if (m_codePageError)
+        throw *m_codePageError;
+    if (passesUnchanged())
+        return value;
+    return ConvCharSet(value, m_codePage, -1, m_replacement);
 }
 
 QString KovaLinkContext::toLink(const QString &value) const
 {
-    const CharSetArg charSet(parsePath);
-    return ConvCharSet(value, -1, charSet.codePage(), charSet.replacement());
+    checked(m_codePage);
+    if (m_codePageError)
+        throw *m_codePageError;
+    if (passesUnchanged())
+        return value;
+    return ConvCharSet(value, -1, m_codePage, m_replacement);
+}
+
+const QString &KovaLinkContext::fktLogo() const
+{
+    checked(m_fktLogo);
+    if (m_fktLogoError)
+        throw *m_fktLogoError;
+    return m_fktLogo;
+}
+
+const KovaSchemaFields &KovaLinkContext::schemaFields(const QString &schemaXml, const QString &action) const
+{
+    const QString key = action + QLatin1Char('\n') + schemaXml;
+    const auto found = m_schemaFields.constFind(key);
+    if (found != m_schemaFields.constEnd())
+        return *found;
+    // A link declares a handful of schemas; the bound only guards a peer
+    // that declares new ones without end.
+    if (m_schemaFields.size() >= 256)
+        m_schemaFields.clear();
+    const KovaSchemaText schema(schemaXml);
+    KovaSchemaFields fields;
+    fields.attributes = schema.attributes(action);
+    fields.attributeIds = fieldIds(fields.attributes);
+    const QStringList items = schema.items(action);
+    if (!items.isEmpty()) {
+        fields.itemType = items.first();
+        fields.itemAttributes = schema.attributes(fields.itemType);
+        fields.itemAttributeIds = fieldIds(fields.itemAttributes);
+    }
+    return *m_schemaFields.insert(key, fields);
 }
 
 } // namespace qor

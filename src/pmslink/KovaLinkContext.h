@@ -1,22 +1,44 @@
 // What the Kova conversions need of the link they serve: the driver through
 // which they report errors, the link description the peer sent, the
-// object's property collection and driver node, and the bill items that
+// object's property collection and driver node, the bill items that
 // arrived ahead of their bill (kept per link, so one link's waiting items
-// never end up in another link's bill).
+// never end up in another link's bill) and the link's settings, read from
+// the configuration once (readSettings) so that no record reads it again.
 #pragma once
 
+#include "core/CodePage.h"
+#include "core/RaisedError.h"
+
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
 
 namespace qor {
 
 class ObjPropertyCol;
 class ParseMainClass;
-class RaisedError;
 class XmlDocClass;
+
+// What an action schema declares, as the conversion of a record reads it:
+// the attributes of the action and of its item type with their field ids
+// (empty where the attribute has none).
+struct KovaSchemaFields
+{
+    QStringList attributes;
+    QStringList attributeIds;
+    QString itemType; // empty: no items
+    QStringList itemAttributes;
+    QStringList itemAttributeIds;
+};
 
 class KovaLinkContext
 {
 public:
+    // Reads the settings of the path.
     KovaLinkContext(ParseMainClass *parse, ObjPropertyCol *col, const QString &parsePath);
 
     ParseMainClass *parse = nullptr;        // errors go to its OnError; none: dropped
@@ -31,6 +53,11 @@ public:
     static constexpr qsizetype DefaultMaxPendingBillItems = 1000;
     qsizetype maxPendingBillItems = DefaultMaxPendingBillItems;
 
+    // Reads the settings of parsePath from the configuration; the link
+    // calls it when it starts and whenever its configuration node changed.
+    // A setting that cannot be read raises its error where it is used.
+    void readSettings();
+
     // Reports an error through the driver; a source-less error gets the
     // default source given.
     void report(const RaisedError &error, const QString &defaultSource, const QString &action,
@@ -38,6 +65,48 @@ public:
     // A value from the link's character set into program text, and back.
     QString fromLink(const QString &value) const;
     QString toLink(const QString &value) const;
+
+    // FktLogo of the node; raises the configuration's error when it is missing.
+    const QString &fktLogo() const;
+    // FktLogo, empty when it is missing.
+    const QString &fktLogoOrEmpty() const { return checked(m_fktLogo); }
+    // The type node's ChargeOutMultiply and UseKeyCount texts (empty: not set).
+    const QString &chargeOutMultiply() const { return checked(m_chargeOutMultiply); }
+    const QString &useKeyCount() const { return checked(m_useKeyCount); }
+    // The attributes (name, value) of the Language children, in order, and
+    // those of the first Language child alone.
+    const QList<std::pair<QString, QString>> &languageItems() const { return checked(m_languageItems); }
+    const QList<std::pair<QString, QString>> &firstLanguageNode() const { return checked(m_firstLanguageNode); }
+    // True when the VIP child holds VIP_Default.
+    bool hasVipDefault() const { return checked(m_hasVipDefault); }
+    // What the schema text declares for the action, read once per schema.
+    const KovaSchemaFields &schemaFields(const QString &schemaXml, const QString &action) const;
+
+private:
+    void readEachSetting();
+    bool passesUnchanged() const;
+    // The setting, or the error of a configuration that could not be read
+    // at all (no document yet).
+    template <typename T> const T &checked(const T &setting) const
+    {
+        if (m_settingsError)
+            throw *m_settingsError;
+        return setting;
+    }
+
+    std::optional<RaisedError> m_settingsError;
+
+    qint32 m_codePage = -1;
+    std::optional<RaisedError> m_codePageError;
+    CharReplacement m_replacement;
+    QString m_fktLogo;
+    std::optional<RaisedError> m_fktLogoError;
+    QString m_chargeOutMultiply;
+    QString m_useKeyCount;
+    QList<std::pair<QString, QString>> m_languageItems;
+    QList<std::pair<QString, QString>> m_firstLanguageNode;
+    bool m_hasVipDefault = false;
+    mutable QHash<QString, KovaSchemaFields> m_schemaFields; // by action and schema text
 };
 
 } // namespace qor

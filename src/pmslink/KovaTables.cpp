@@ -7,6 +7,7 @@
 #include "embedded/KovaRecordTypes.h"
 #include "embedded/KovaFieldIds.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -53,20 +54,37 @@ const QList<KovaRow> &fieldRows()
     return rows;
 }
 
+// A table looked up both ways; the first row of a name or id counts.
+struct RowIndex
+{
+    explicit RowIndex(const QList<KovaRow> &rows)
+    {
+        for (const KovaRow &row : rows) {
+            if (row.writes && !idByName.contains(row.name))
+                idByName.insert(row.name, row.id);
+            if (row.reads && !nameById.contains(row.id))
+                nameById.insert(row.id, row.name);
+        }
+    }
+    QHash<QString, QString> idByName;
+    QHash<QString, QString> nameById;
+};
+
+const RowIndex &indexOf(const QList<KovaRow> &rows)
+{
+    static const RowIndex fields(fieldRows());
+    static const RowIndex records(recordRows());
+    return &rows == &fieldRows() ? fields : records;
+}
+
 QString byName(const QList<KovaRow> &rows, const QString &name)
 {
-    for (const KovaRow &row : rows)
-        if (row.writes && row.name == name)
-            return row.id;
-    return QString();
+    return indexOf(rows).idByName.value(name);
 }
 
 QString byId(const QList<KovaRow> &rows, const QString &id)
 {
-    for (const KovaRow &row : rows)
-        if (row.reads && row.id == id)
-            return row.name;
-    return QString();
+    return indexOf(rows).nameById.value(id);
 }
 
 bool isDigits(const QString &text)

@@ -11,6 +11,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "pmslink/KovaLinkContext.h"
+#include "pmslink/KovaRecordIndex.h"
 #include "pmslink/KovaRecordMasking.h"
 #include "pmslink/KovaSchemaText.h"
 #include "pmslink/KovaTables.h"
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -87,6 +89,23 @@ QString attrNameOrWarn(const QString &id, const KovaLinkContext &link)
         link.report(error, DefaultSource, QString(), -1);
         return QString();
     }
+}
+
+// One field value into its attribute value for the action element named.
+void convertValue(XmlDocClass &poXml, const QString &element, const QString &psRec, const QString &psAttr,
+                  QString &psValue, double pcChargeOutMultiply, const KovaLinkContext &link);
+
+QString rootElementName(XmlDocClass &poXml)
+{
+    poXml.SelectRootElement();
+    return poXml.GetElementName();
+}
+
+// The field id the schema's table gave, else the lookup again for its
+// warning (an unknown attribute is reported with every record).
+QString knownIdOrWarn(const QString &id, const QString &attr, const KovaLinkContext &link)
+{
+    return id.isEmpty() ? fieldIdOrWarn(attr, link) : id;
 }
 
 // The two-character ids of a field list that starts at 0-based position 10
@@ -172,12 +191,6 @@ QString reorderPostList(const QString &rec)
     return rec.left(10) + ordered.join(QString()) + rest.join(QString()) + QLatin1Char('|');
 }
 
-QString readTypeOption(const KovaLinkContext &link, const QString &name)
-{
-    const QString fktLogo = ReadConf(link.parsePath, QStringLiteral("FktLogo"), true);
-    return ReadConf(link.parsePath + QLatin1Char('/') + fktLogo, name, true);
-}
-
 void schemaBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &link)
 {
     QString rec = recIn;
@@ -225,7 +238,7 @@ void schemaBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
             target = textHeader.contains(attr) ? last : first;
         else if (recType == QLatin1String("KR") && attr == QLatin1String("KeyCount")) {
             target = first;
-            if (readTypeOption(link, QStringLiteral("UseKeyCount")) != QLatin1String("Y"))
+            if (link.useKeyCount() != QLatin1String("Y"))
                 continue;
         }
         schema.declare(attr, target);
@@ -277,6 +290,7 @@ void linkBranch(const QString &rec, XmlDocClass &poXml, KovaLinkContext &link)
     const QString recType = rec.left(2);
     poXml.CreateXml(KovaToXmlRec(recType));
     const bool escaped = recType == QLatin1String("LD") || recType == QLatin1String("LC");
+    const KovaRecordIndex index(rec);
     qsizetype p = 3; // 1-based position of a "|"
     while (p != rec.size() && p != 0) {
         ++p;
@@ -289,7 +303,7 @@ void linkBranch(const QString &rec, XmlDocClass &poXml, KovaLinkContext &link)
                 throw RaisedError(Parse_NotSupported, QStringLiteral("KovaLogicModule/KovaToXmlField"),
                                   QStringLiteral("Field FS=\"%1\" not supported in QOR5").arg(separator));
         } else if (!attr.isEmpty()) {
-            QString value = field(rec, id);
+            QString value = index.value(id);
             if (attr != QLatin1String("Cryptogram"))
                 value = link.fromLink(value);
             if (escaped && isLinkEscaped(attr))
@@ -338,16 +352,16 @@ void linkBranch(const QString &rec, XmlDocClass &poXml, KovaLinkContext &link)
 bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &link)
 {
     QString rec = recIn;
-    const QString fktLogo = ReadConf(link.parsePath, QStringLiteral("FktLogo"));
-    const QString multiplyText =
-        ReadConf(link.parsePath + QLatin1Char('/') + fktLogo, QStringLiteral("ChargeOutMultiply"), true);
-    const double multiply = numberOf(multiplyText).value_or(100.0);
+    link.fktLogo(); // a node without FktLogo converts nothing
+    const double multiply = numberOf(link.chargeOutMultiply()).value_or(100.0);
 
+    // The record type is in no value, so the index holds after the change below.
+    std::optional<KovaRecordIndex> index(std::in_place, rec);
+    const auto field = [&index](const char *id) { return index->value(QLatin1String(id)); };
     if (rec.startsWith(QLatin1String("PR"))) {
-        const bool inquiry = (!field(rec, QStringLiteral("PI")).isEmpty() && field(rec, QStringLiteral("PG")).isEmpty())
-                             || (!field(rec, QStringLiteral("$2")).isEmpty() && field(rec, QStringLiteral("TA")).isEmpty()
-                                 && field(rec, QStringLiteral("M#")).isEmpty()
-                                 && field(rec, QStringLiteral("MP")).isEmpty());
+        const bool inquiry
+            = (!field("PI").isEmpty() && field("PG").isEmpty())
+              || (!field("$2").isEmpty() && field("TA").isEmpty() && field("M#").isEmpty() && field("MP").isEmpty());
         if (inquiry)
             rec.replace(0, 2, QStringLiteral("PQ"));
     }
@@ -380,58 +394,68 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
         }
         throw RaisedError(Xml_Schema, QString(), QStringLiteral("LinkRecord for \"%1\" not found").arg(action));
     }
-    const KovaSchemaText schema(poXml.GetSchemaNameXml(poXml.SchemaName()));
-    for (const QString &attr : schema.attributes(action)) {
+    const KovaSchemaFields &schema = link.schemaFields(poXml.GetSchemaNameXml(poXml.SchemaName()), action);
+    const QString element = rootElementName(poXml);
+    for (qsizetype a = 0; a < schema.attributes.size(); ++a) {
+        const QString &attr = schema.attributes.at(a);
         QString value;
-        const QString id = fieldIdOrWarn(attr, link);
+        const QString id = knownIdOrWarn(schema.attributeIds.at(a), attr, link);
         if (!id.isEmpty()) {
-            qint32 next = 0;
-            value = GetKovaField(id, rec, 0, &next);
+            value = index->value(id);
             if (attr != QLatin1String("Cryptogram"))
                 value = link.fromLink(value);
             if (attr == QLatin1String("GuestShareflagOld"))
-                value = next > 0 ? link.fromLink(GetKovaField(id, rec, next)) : QString();
+                value = index->count(id) > 1 ? link.fromLink(index->value(id, 1)) : QString();
         }
-        KovaToXmlValue(poXml, rec, attr, value, multiply, link);
+        convertValue(poXml, element, rec, attr, value, multiply, link);
         if (!value.isEmpty()) {
             poXml.SelectRootElement();
             poXml.AddAttr(attr, value);
         }
     }
-    const QStringList items = schema.items(action);
-    if (items.isEmpty())
+    if (schema.itemType.isEmpty())
         return true;
-    const QString itemType = items.first();
+    const QString &itemType = schema.itemType;
     poXml.SelectRootElement();
     poXml.AddElement(itemType);
     if (itemType == QLatin1String("GuestBillItem") && !link.pendingBillItems.isEmpty()) {
         rec = link.pendingBillItems;
         link.pendingBillItems.clear();
         link.pendingBillItemCount = 0;
+        index.emplace(rec);
     }
-    for (const QString &attr : schema.attributes(itemType)) {
-        const QString id = fieldIdOrWarn(attr, link);
-        qint32 pos = 0;
-        do {
+    // The k-th value of an attribute goes into the k-th item (an empty value
+    // is skipped and fills no item), new items at the end: the attributes
+    // of each item are gathered first and written in one pass.
+    std::vector<std::vector<std::pair<QString, QString>>> rows(1);
+    for (qsizetype a = 0; a < schema.itemAttributes.size(); ++a) {
+        const QString &attr = schema.itemAttributes.at(a);
+        const QString id = knownIdOrWarn(schema.itemAttributeIds.at(a), attr, link);
+        const qsizetype values = id.isEmpty() ? 1 : std::max<qsizetype>(1, index->count(id));
+        std::size_t filled = 0;
+        for (qsizetype k = 0; k < values; ++k) {
             QString value;
-            qint32 next = 0;
             if (!id.isEmpty()) {
-                value = GetKovaField(id, rec, pos, &next);
+                value = index->value(id, k);
                 if (attr != QLatin1String("Cryptogram"))
                     value = link.fromLink(value);
             }
-            pos = next;
-            KovaToXmlValue(poXml, rec, attr, value, multiply, link);
+            convertValue(poXml, element, rec, attr, value, multiply, link);
             if (value.isEmpty())
                 continue;
-            if (!poXml.SelectItemList(QStringLiteral(".//%1[not(@%2)]").arg(itemType, attr))) {
-                poXml.SelectRootElement();
-                poXml.AddElement(itemType);
-                poXml.SelectItemList(QStringLiteral(".//%1[not(@%2)]").arg(itemType, attr));
-                poXml.SelectLastItem();
-            }
+            if (filled == rows.size())
+                rows.emplace_back();
+            rows[filled++].emplace_back(attr, value);
+        }
+    }
+    poXml.SelectRootElement();
+    for (std::size_t k = 1; k < rows.size(); ++k)
+        poXml.AddElement(itemType);
+    poXml.SelectItemList(QStringLiteral(".//") + itemType);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        poXml.SelectItem(qint32(k));
+        for (const auto &[attr, value] : rows[k])
             poXml.AddAttr(attr, value);
-        } while (pos != 0);
     }
     return true;
 }
@@ -464,6 +488,8 @@ bool oneOf(const QString &name, std::initializer_list<const char *> names)
             return true;
     return false;
 }
+
+QString translatedLanguage(const QString &pvLangCode, const QList<std::pair<QString, QString>> &languageItems);
 
 } // namespace
 
@@ -551,8 +577,14 @@ bool KovaToXml(const QString &psRec, XmlDocClass &poXml, KovaLinkContext &link)
 void KovaToXmlValue(XmlDocClass &poXml, const QString &psRec, const QString &psAttr, QString &psValue,
                     double pcChargeOutMultiply, const KovaLinkContext &link)
 {
-    poXml.SelectRootElement();
-    const QString element = poXml.GetElementName();
+    convertValue(poXml, rootElementName(poXml), psRec, psAttr, psValue, pcChargeOutMultiply, link);
+}
+
+namespace {
+
+void convertValue(XmlDocClass &poXml, const QString &element, const QString &psRec, const QString &psAttr,
+                  QString &psValue, double pcChargeOutMultiply, const KovaLinkContext &link)
+{
     const bool card = element.startsWith(QLatin1String("Cc")) || element.startsWith(QLatin1String("Cp"));
     if (card && oneOf(psAttr, {"SecondAuth", "TotalAmount", "CurrencyRate", "ForeignTotal", "Installments"}))
         psValue.replace(QLatin1Char('.'), GetNumSeparator());
@@ -593,7 +625,7 @@ void KovaToXmlValue(XmlDocClass &poXml, const QString &psRec, const QString &psA
         && SchemaHasAttr(poXml, poXml.SchemaName(), QStringLiteral("GuestFormattedname")))
         psValue.clear();
     if (psAttr == QLatin1String("GuestLanguage"))
-        psValue = KovaToXmlLang(psValue, link.parsePath);
+        psValue = translatedLanguage(psValue, link.languageItems());
     if (psAttr == QLatin1String("KeyOptions")) {
         if (psValue.size() > 20)
             throw RaisedError(Parse_Global, QStringLiteral("KovaLogicModule/KovaToXmlValue"),
@@ -608,7 +640,7 @@ void KovaToXmlValue(XmlDocClass &poXml, const QString &psRec, const QString &psA
         psValue = psValue.leftJustified(6, QLatin1Char('0'));
 }
 
-QString KovaToXmlLang(const QString &pvLangCode, const QString &psParsePath)
+QString translatedLanguage(const QString &pvLangCode, const QList<std::pair<QString, QString>> &languageItems)
 {
     static const struct
     {
@@ -621,16 +653,17 @@ QString KovaToXmlLang(const QString &pvLangCode, const QString &psParsePath)
             code = QLatin1String(row.code);
             break;
         }
-    const QString query = psParsePath + QStringLiteral("/Language/@*");
-    for (qint32 index = 0;; ++index) {
-        QString name;
-        const QString value = ReadConfItem(query, index, name);
-        if (name.isEmpty())
-            break;
+    for (const auto &[name, value] : languageItems)
         if (name.startsWith(QLatin1String("Lang_")) && value == code)
             return name.mid(5);
-    }
     return code;
+}
+
+} // namespace
+
+QString KovaToXmlLang(const QString &pvLangCode, const QString &psParsePath)
+{
+    return translatedLanguage(pvLangCode, KovaLinkContext(nullptr, nullptr, psParsePath).languageItems());
 }
 
 } // namespace qor

@@ -97,6 +97,7 @@ bool ParseKovaClass::Init(ObjPropertyCol &poComm)
         m_link.col = m_col;
         m_link.parsePath = m_parsePath;
         m_link.packReRights = m_packReRights;
+        m_link.readSettings();
         // Limits against a peer that sends without end; both optional.
         const qint32 maxItems = leadingNumber(ReadConf(m_driverPath, QStringLiteral("MaxWaitingBillItems"), true));
         m_link.maxPendingBillItems = maxItems > 0 ? maxItems : KovaLinkContext::DefaultMaxPendingBillItems;

@@ -262,6 +262,62 @@ TEST_F(ProtClassTest, RecordsAreTheSameForEverySplitOfTheBytes)
     }
 }
 
+// Records go into the buffer in runs where nothing can end them; whatever
+// the line carries (end characters among the check characters, records past
+// the longest length, noise, controls), a line read at once must give what
+// the same line read character by character gives.
+TEST_F(ProtClassTest, LineReadAtOnceEqualsLineReadByCharacter)
+{
+    const QString alphabet = STX + ETX + ENQ + QStringLiteral("AB|1");
+    std::uint32_t seed = 20261219;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (const char *checkSum : {"CKS_XOR", "N", "CKS_CRCT"}) {
+        SCOPED_TRACE(checkSum);
+        for (int round = 0; round < 40; ++round) {
+            QString line;
+            const int pieces = 1 + int(next() % 8);
+            for (int k = 0; k < pieces; ++k) {
+                QString data;
+                const int length = int(next() % 16);
+                for (int i = 0; i < length; ++i)
+                    data += alphabet.at(qsizetype(next() % (alphabet.size() - 1)) + 1);
+                line += (next() % 3) ? STX + data + ETX + alphabet.at(qsizetype(next() % alphabet.size())) : data;
+            }
+            auto eventsOf = [&](bool byCharacter) {
+                FramingRig lineRig;
+                ProtClass framing;
+                lineRig.setProt(QStringLiteral("Layer2"), QStringLiteral("STD"));
+                lineRig.setProt(QStringLiteral("CheckSum"), QString::fromUtf8(checkSum));
+                lineRig.setProt(QStringLiteral("RecBuffTimeOut"), QStringLiteral("500"));
+                lineRig.setProt(QStringLiteral("RecMaxLength"), QStringLiteral("12"));
+                lineRig.setProt(QStringLiteral("MaxStackCount"), QStringLiteral("32"));
+                lineRig.attach(&framing);
+                EXPECT_TRUE(framing.Init(lineRig.col));
+                lineRig.sink.mon.clear();
+                if (byCharacter)
+                    for (const QChar c : line)
+                        framing.Received(QString(c));
+                else
+                    framing.Received(line);
+                QStringList events;
+                for (const auto &r : lineRig.sink.received)
+                    events << QStringLiteral("R:") + r.data;
+                for (const auto &e : lineRig.sink.errors)
+                    events << QStringLiteral("E:") + e.descr;
+                for (const auto &m : lineRig.sink.mon)
+                    events << QStringLiteral("M:%1:").arg(m.type) + m.value.toString();
+                for (const auto &w : lineRig.sink.sent)
+                    events << QStringLiteral("S:") + w.bytes;
+                return events;
+            };
+            EXPECT_EQ(eventsOf(false), eventsOf(true)) << line.toStdString();
+        }
+    }
+}
+
 TEST_F(ProtClassTest, IsoDoublesDleAndAnEscapedEndDoesNotEndTheRecord)
 {
     configure(QStringLiteral("ISO"), QStringLiteral("LRC"));

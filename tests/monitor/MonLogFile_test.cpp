@@ -1,5 +1,6 @@
 #include "monitor/MonLogFile.h"
 
+#include "core/CodePage.h"
 #include "core/ControlHost.h"
 #include "core/TimerControl.h"
 #include "core/UserSettings.h"
@@ -104,6 +105,27 @@ TEST(MonRtfLog, FragmentEscapesDecoded)
     EXPECT_EQ(RtfFragmentToText(QStringLiteral("a\\\\b\\{c\\}\\'41\\u8364?\\u-10179?\\u-8704?z")),
               QStringLiteral("a\\b{c}A\u20AC\U0001F600z"));
     EXPECT_EQ(RtfFragmentToText(QStringLiteral("one\\par two")), QStringLiteral("one\ntwo"));
+}
+
+// The monitor writes a plain text as it stands instead of taking it through
+// the rich form: that must give the same line for every plain text.
+TEST(MonRtfLog, PlainTextComesBackFromItsRichFormUnchanged)
+{
+    QString all;
+    for (char16_t c = 0x20; c < 0x7F; ++c)
+        if (IsPlainMonText(QString(QChar(c)))) {
+            all += QChar(c);
+            EXPECT_EQ(RtfFragmentToText(ConvCharSet(QString(QChar(c)), -1, CP_RtfAnsiTags)), QString(QChar(c)))
+                << char(c);
+        }
+    EXPECT_EQ(all.size(), 0x7F - 0x20 - 3);
+    for (const QString &text :
+         {all, QStringLiteral("GI|RN1234|G#5678|GNSmith John|"), QStringLiteral("a b  c "), QString()})
+        EXPECT_EQ(RtfFragmentToText(ConvCharSet(text, -1, CP_RtfAnsiTags)), text);
+    for (const QString &text :
+         {QStringLiteral("a\\b"), QStringLiteral("{"), QStringLiteral("}"), QStringLiteral("\u00FC"),
+          QString(QChar(0x02)), QStringLiteral("\r\n"), QString(QChar(0x7F))})
+        EXPECT_FALSE(IsPlainMonText(text));
 }
 
 TEST(MonRtfLog, RoundTripKeepsTextColoursBoldnessAndFonts)

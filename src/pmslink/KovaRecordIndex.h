@@ -1,0 +1,35 @@
+// A received Kova record indexed once: for every field id (compared without
+// case, as the peer may write it) the positions of its values in order, so
+// that the conversion looks a field up without scanning the record again.
+// The values are those GetKovaField gives for the same record.
+#pragma once
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace qor {
+
+class KovaRecordIndex
+{
+public:
+    explicit KovaRecordIndex(const QString &record);
+
+    // How many fields of that id the record holds.
+    qsizetype count(const QString &id) const;
+    // The value of the occurrence-th field of that id (from 0); a field that
+    // is missing reads as GetKovaField reads it.
+    QString value(const QString &id, qsizetype occurrence = 0) const;
+
+private:
+    using Entry = std::pair<quint32, qsizetype>; // id key, 0-based start of the value
+    static quint32 keyOf(QChar first, QChar second);
+    std::pair<std::vector<Entry>::const_iterator, std::vector<Entry>::const_iterator> range(const QString &id) const;
+    QString valueAt(const QString &id, qsizetype start) const;
+
+    QString m_record;
+    std::vector<Entry> m_entries; // sorted by key, in record order within a key
+};
+
+} // namespace qor
