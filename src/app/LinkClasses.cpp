@@ -4,6 +4,7 @@
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
 #include "pmslink/PmsLinkDrivers.h"
+#include "server/ServerLinkDrivers.h"
 #include "simulator/SimulatorLayers.h"
 #include "transports/TransportRegistration.h"
 
@@ -13,6 +14,7 @@ void RegisterLinkClasses()
 {
     RegisterDrivers();
     RegisterPmsLinkDrivers(DriverFactory::instance());
+    RegisterServerLinkDrivers(DriverFactory::instance());
     RegisterFramings();
     RegisterTransports();
     RegisterSimulator();

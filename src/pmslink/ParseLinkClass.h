@@ -50,6 +50,9 @@ protected:
     // className names the driver in error sources and the monitor.
     ParseLinkClass(const QString &className, QObject *parent);
 
+    // The running program's major, minor and revision numbers joined by ".".
+    static QString ProgramVersion();
+
     bool isPmsSide() const { return m_side == QLatin1String("PMS"); }
     // Documents made on first use keep the defaults until Init runs.
     void ensureDocuments();
