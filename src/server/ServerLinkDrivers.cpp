@@ -2,12 +2,14 @@
 #include "server/ServerLinkDrivers.h"
 
 #include "definitions/DriverFactory.h"
+#include "server/ParseSvrEftClass.h"
 #include "server/ParseSvrVXAClass.h"
 
 namespace qor {
 
 void RegisterServerLinkDrivers(DriverFactory &factory)
 {
+    factory.setCreator(QStringLiteral("ParseSvrEft"), [] { return std::make_unique<ParseSvrEftClass>(); });
     factory.setCreator(QStringLiteral("ParseSvrVXC"), [] { return std::make_unique<ParseSvrVXAClass>(); });
 }
 

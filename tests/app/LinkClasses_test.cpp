@@ -22,7 +22,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 157;
+    constexpr qsizetype StemsStillWithoutDriver = 156;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -32,6 +32,7 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     EXPECT_EQ(stems.size(), StemsStillWithoutDriver);
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseKOVA")));
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseSvrVXC")));
+    EXPECT_FALSE(stems.contains(QStringLiteral("ParseSvrEft")));
 
     const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
     show("Framings", framings);
