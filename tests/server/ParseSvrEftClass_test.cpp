@@ -1,8 +1,7 @@
 // The card-payment gateway with workstations on the played network and the
 // virtual clock: the workstation sets, the key exchange, card requests
 // towards the device side and replies back to the workstation that asked.
-#include "pmslink/KovaTestKit.h"
-#include "pmslink/LinkDriverFixture.h"
+#include "EftTestKit.h"
 #include "transports/TransportTestKit.h"
 
 #include "actions/CardDataCrypt.h"
@@ -25,20 +24,12 @@ namespace {
 
 const QChar Stx(u'\x02');
 const QChar Etx(u'\x03');
-const QString TypePath = QStringLiteral("./QOR5/PMS1/PARSE/XML_ZMPOS_EFT");
-const QString Card = QStringLiteral("4111111111111111");
-
-QString Config()
-{
-    return QStringLiteral("<QOR5><PMS1 RefNum=\"20\"><PARSE FktLogo=\"XML_ZMPOS_EFT\" XmlPackEmptyAttr=\"Y\" "
-                          "XmlDecl=\"N\"><XML_ZMPOS_EFT/></PARSE><COMM Layer1=\"TCP_IDX\" Port=\"5601\"/></PMS1>"
-                          "<QOR1/><GENERAL/></QOR5>");
-}
+const QString TypePath = EftTypePath;
+const QString Card = EftCard;
 
 QString AttrOf(const QString &xml, const QString &name)
 {
-    const QRegularExpression re(QStringLiteral("\\b%1=\"([^\"]*)\"").arg(name));
-    return re.match(xml).captured(1);
+    return XmlAttrOf(xml, name);
 }
 
 // A workstation on the played network: its connection and its key.
@@ -78,22 +69,7 @@ protected:
         rig.host.setProperty("LinkState", qint32(LinkAliveReq));
         driver.SetParseEvt(&sink);
         ASSERT_TRUE(driver.Init(rig.col));
-        driver.SetSchemaCache(driver.XmlIn(), driver.XmlOut());
-        // The object's own sets: the card schemas its devices speak.
-        driver.XmlOut()->AddSchemaCache(qortest::XdrSchema(QStringLiteral("CcAuthorSchema_I"),
-                                                           QStringLiteral("CcAuthor"), {QStringLiteral("AnswerStat")}));
-        driver.XmlOut()->AddSchemaCache(qortest::XdrSchema(QStringLiteral("CcUsageSchema_I"), QStringLiteral("CcUsage"),
-                                                           {QStringLiteral("AnswerStat")}));
-        driver.XmlOut()->AddSchemaCache(qortest::XdrSchema(
-            QStringLiteral("DataThroughSchema_I"), QStringLiteral("DataThrough"), {QStringLiteral("Cryptogram")}));
-        driver.XmlIn()->AddSchemaCache(
-            qortest::XdrSchema(QStringLiteral("CcAuthorSchema_O"), QStringLiteral("CcAuthor"),
-                               {QStringLiteral("WSNum"), QStringLiteral("SequenceNum"), QStringLiteral("CreditcardNum"),
-                                QStringLiteral("TotalAmount")}));
-        XmlDocClass *desc = driver.XmlLinkDescription();
-        desc->LoadXml(QStringLiteral("<LinkDescription Date=\"261219\" Time=\"080000\" RequestType=\"0\"/>"));
-        desc->AddSchemaCache(qortest::XdrSchema(QStringLiteral("CcAuthorSchema_O"), QStringLiteral("CcAuthor"),
-                                                {QStringLiteral("CreditcardNum")}));
+        SetEftSchemas(driver);
         qint32 result = 0;
         driver.Send(QStringLiteral("<LinkAlive Date=\"261219\" Time=\"080000\"/>"), result);
         rig.host.setProperty("LinkState", qint32(LinkAlive));
@@ -121,21 +97,12 @@ protected:
         ASSERT_FALSE(setup.isEmpty());
         const QString cryptogram = AttrOf(setup.first(), QStringLiteral("Cryptogram"));
         ASSERT_FALSE(cryptogram.isEmpty()) << setup.first().toStdString();
-        CryptParamRec auth{authKey, CryptKind_Des3, CryptPad_None};
-        const QString offered = DecryptText(cryptogram, auth);
-        CryptParamRec pub{ImportRsaKey(offered), CryptKind_RsaPub, CryptPad_Oaep};
-        ws.session = NewDes3Key(192);
-        const QString answer = EncryptText(ws.session.KeyText, pub, CryptForm_Base64);
-        ws.send(QStringLiteral("<LinkPmsConf Date=\"261219\" Time=\"080000\" WSNum=\"%1\" DefRef2=\"8.0.72.000\" "
-                               "Cryptogram=\"%2\"/>")
-                    .arg(wsNum, answer));
+        ws.send(WorkstationKeyAnswer(cryptogram, authKey, wsNum, ws.session));
         settle();
     }
     QString cardRequest(const Workstation &ws, const QString &wsNum, const QString &seq)
     {
-        return QStringLiteral("<CcAuthor xmlns=\"x-schema:CcAuthorSchema_O\" WSNum=\"%1\" SequenceNum=\"%2\" "
-                              "CreditcardNum=\"%3\" TotalAmount=\"1000\"/>")
-            .arg(wsNum, seq, EncryptText(Card, ws.session, CryptForm_Base64));
+        return EftCardRequest(ws.session, wsNum, seq);
     }
     void reply(const QString &attrs)
     {
@@ -151,7 +118,7 @@ protected:
     }
 
     TransportRig rig;
-    ConfFile conf{Config()};
+    ConfFile conf{EftConfig()};
     QString authKey = StripCryptTag(NewDes3Key(192).KeyText);
     ParseSvrEftClass driver;
     RecordingParseSink sink;
