@@ -39,6 +39,8 @@ class QOR5Form : public ControlHost, public ErrorOwnerForm, public MailOwnerForm
 {
     Q_OBJECT
     Q_INTERFACES(qor::ErrorOwnerForm qor::MailOwnerForm)
+    // The drivers read the link state by this name from their ObjForm.
+    Q_PROPERTY(qint16 LinkState READ LinkState)
 public:
     // Send priorities.
     enum SendPriority : qint32 {

@@ -4,6 +4,7 @@
 #include "actions/ActionAttributes.h"
 #include "actions/ActionNames.h"
 #include "actions/ActionViews.h"
+#include "actions/BuiltInSchemas.h"
 #include "actions/CardDataCrypt.h"
 #include "actions/XmlLogicModule.h"
 #include "core/CollectionRoutines.h"
@@ -153,6 +154,12 @@ void ParseSvrEftClass::Received(const QString &)
 QString ParseSvrEftClass::GetMonMask(const Variant &psBuffer)
 {
     return psBuffer.toString();
+}
+
+void ParseSvrEftClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
+{
+    if (poOutXml && poInXml)
+        SetStdSchemaCache(*poInXml, *poOutXml);
 }
 
 // ------------------------------------------------------------------ send

@@ -50,6 +50,9 @@ public:
     bool Init(ObjPropertyCol &poComm) override;
     void Send(const QString &psXmlOut, qint32 &piResult) override;
     void Received(const QString &psBuffer) override;
+    // A PMS-side layer sends the "_I" schemas (poOutXml) and produces the
+    // "_O" ones (poInXml).
+    void SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml) override;
     QString GetMonMask(const Variant &psBuffer) override;
 
     // The workstation sets built from the object's own schema sets.

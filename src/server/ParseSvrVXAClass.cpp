@@ -4,6 +4,7 @@
 #include "actions/ActionAttributes.h"
 #include "actions/ActionNames.h"
 #include "actions/AnswerStatus.h"
+#include "actions/BuiltInSchemas.h"
 #include "actions/XmlLogicModule.h"
 #include "controller/QOR5Form.h"
 #include "core/AmountFormat.h"
@@ -156,6 +157,12 @@ bool ParseSvrVXAClass::Init(ObjPropertyCol &poComm)
     } catch (const RaisedError &error) {
         return reportInitFailed(error);
     }
+}
+
+void ParseSvrVXAClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
+{
+    if (poOutXml && poInXml)
+        SetStdSchemaCache(*poInXml, *poOutXml);
 }
 
 // ------------------------------------------------------------------ send

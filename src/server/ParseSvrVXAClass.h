@@ -34,6 +34,9 @@ public:
     bool Init(ObjPropertyCol &poComm) override;
     void Send(const QString &psXmlOut, qint32 &piResult) override;
     void Received(const QString &psBuffer) override;
+    // A PMS-side layer sends the "_I" schemas (poOutXml) and produces the
+    // "_O" ones (poInXml).
+    void SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml) override;
 
     // The record text of an action document, empty when nothing is to be
     // sent; false after a reported failure or a refused request.

@@ -34,7 +34,7 @@ inline QString XmlAttrOf(const QString &xml, const QString &name)
 // data, as the controller gives them to the gateway.
 inline void SetEftSchemas(qor::ParseSvrEftClass &driver)
 {
-    driver.SetSchemaCache(driver.XmlIn(), driver.XmlOut());
+    driver.SetSchemaCache(driver.XmlOut(), driver.XmlIn());
     driver.XmlOut()->AddSchemaCache(
         XdrSchema(QStringLiteral("CcAuthorSchema_I"), QStringLiteral("CcAuthor"), {QStringLiteral("AnswerStat")}));
     driver.XmlOut()->AddSchemaCache(

@@ -54,8 +54,7 @@ protected:
         host.setProperty("LinkState", qint32(-3));
         driver.SetParseEvt(&sink);
         ASSERT_TRUE(driver.Init(col));
-        // A PMS-side layer sends the _I schemas and produces the _O ones.
-        driver.SetSchemaCache(driver.XmlIn(), driver.XmlOut());
+        driver.SetSchemaCache(driver.XmlOut(), driver.XmlIn());
         // The device side's schemas of the two requests offer more than
         // the built-in ones.
         QStringList posting = {QStringLiteral("WSNum"),         QStringLiteral("PostInformation"),
