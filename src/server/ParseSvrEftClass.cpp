@@ -119,6 +119,10 @@ bool ParseSvrEftClass::Init(ObjPropertyCol &poComm)
         m_pmsOut.Init(QStringLiteral("N"), pack);
         m_pmsIn.Init(QStringLiteral("N"), pack);
 
+        // The link has no link description of its own peer: the layer's
+        // starts as an empty one, which the controller completes and sends.
+        if (m_xmlLinkDescription.Xml(false, true).isEmpty())
+            CreateLinkXml(m_xmlLinkDescription, QStringLiteral("LinkDescription"));
         m_rows = {PmsComm{0, QStringLiteral("Internal"), ProgramVersion(), CryptParamRec(), 0}};
         if (!m_queue) {
             m_portText = ReadConf(GetCommPath(ConfObjRef(m_objName)), QStringLiteral("Port"));

@@ -151,6 +151,10 @@ bool ParseSvrVXAClass::Init(ObjPropertyCol &poComm)
         m_itemSeparator.remove(QStringLiteral("GuestName"));
         m_itemSeparator.remove(QStringLiteral("RoomNum"));
 
+        // The link has no link description of its own peer: the layer's
+        // starts as an empty one, which the controller completes and sends.
+        if (m_xmlLinkDescription.Xml(false, true).isEmpty())
+            CreateLinkXml(m_xmlLinkDescription, QStringLiteral("LinkDescription"));
         m_requests.clear();
         reportInitDone(DriverVersion);
         return true;

@@ -29,16 +29,17 @@ public:
 
 QString VxaConf()
 {
-    return QStringLiteral("<QOR5><GENERAL/>"
-                          "<QOR1 Required=\"Y\" RefNum=\"5\"><PARSE FktLogo=\"CSB\" XmlDecl=\"N\" "
-                          "XmlPackEmptyAttr=\"Y\"><CSB/></PARSE><PROT/><COMM Layer1=\"COM\" Port=\"1\"/><MON/></QOR1>"
-                          "<PMS1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"VXA\">"
-                          "<PARSE FktLogo=\"PROTEL\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\"><PROTEL PollTimer=\"60\" "
-                          "PathId=\"1\" SalesItemizerNum=\"16\" PostInfoLength=\"16\" GuestNotFoundMess=\"\" "
-                          "ChargeFormat=\"#0.00\" ChargeSeparator=\".\" PostListItemFormat=\"GuestName\" "
-                          "RoomPaymethod=\"16,1:2|116,1:2\" CcPaymethod=\"\"/></PARSE>"
-                          "<PROT ReInit_On_ExpEnq=\"N\"/><COMM Layer1=\"TCP\" Port=\"5000\" Param=\"\"/><MON/></PMS1>"
-                          "</QOR5>");
+    return QStringLiteral(
+        "<QOR5><GENERAL/>"
+        "<QOR1 Required=\"Y\" RefNum=\"5\"><PARSE FktLogo=\"CSB\" XmlDecl=\"N\" "
+        "XmlPackEmptyAttr=\"Y\"><CSB/></PARSE><PROT/><COMM Layer1=\"COM\" Port=\"1\"/><MON/></QOR1>"
+        "<PMS1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"VXA\">"
+        "<PARSE FktLogo=\"PROTEL\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\"><PROTEL PollTimer=\"60\" "
+        "PathId=\"1\" SalesItemizerNum=\"16\" PostInfoLength=\"16\" GuestNotFoundMess=\"\" "
+        "ChargeFormat=\"#0.00\" ChargeSeparator=\".\" PostListItemFormat=\"GuestName&quot; &quot;RoomNum\" "
+        "RoomPaymethod=\"16,1:2|116,1:2\" CcPaymethod=\"\"/></PARSE>"
+        "<PROT ReInit_On_ExpEnq=\"N\"/><COMM Layer1=\"TCP\" Port=\"5000\" Param=\"\"/><MON/></PMS1>"
+        "</QOR5>");
 }
 
 class VxaControllerTest : public VirtualTimeTest
