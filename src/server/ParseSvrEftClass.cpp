@@ -155,11 +155,6 @@ void ParseSvrEftClass::Received(const QString &)
                       QStringLiteral("Unexpected function call"));
 }
 
-QString ParseSvrEftClass::GetMonMask(const Variant &psBuffer)
-{
-    return psBuffer.toString();
-}
-
 void ParseSvrEftClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
 {
     if (poOutXml && poInXml)

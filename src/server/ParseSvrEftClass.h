@@ -53,7 +53,6 @@ public:
     // A PMS-side layer sends the "_I" schemas (poOutXml) and produces the
     // "_O" ones (poInXml).
     void SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml) override;
-    QString GetMonMask(const Variant &psBuffer) override;
 
     // The workstation sets built from the object's own schema sets.
     XmlDocClass *PmsOut() { return &m_pmsOut; }

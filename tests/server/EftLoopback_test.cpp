@@ -9,83 +9,18 @@
 #include "core/ObjPropertyCol.h"
 #include "monitor/LinkStateNames.h"
 #include "transports/QtTcpSocketPort.h"
-#include "transports/TcpSettings.h"
 
 #include <QTcpServer>
-#include <QTcpSocket>
 
 using namespace qor;
 using namespace qortest;
 
 namespace {
 
-constexpr int WaitMs = 10000;
-const char Stx = '\x02';
-const char Etx = '\x03';
-
-bool waitFor(const std::function<bool()> &done)
-{
-    return WaitUntil(done, WaitMs, 5);
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// A point-of-sale workstation: framed records over its own socket.
-class WorkstationPeer
-{
-public:
-    bool connectTo(quint16 port)
-    {
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        return waitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; });
-    }
-    void send(const QString &record)
-    {
-        socket.write(Stx + record.toLatin1() + Etx);
-        socket.flush();
-    }
-    // The next n whole records, or fewer when they do not come.
-    QStringList read(int n)
-    {
-        waitFor([this, n] {
-            inbox += socket.readAll();
-            return inbox.count(Etx) >= n;
-        });
-        QStringList records;
-        while (records.size() < n && inbox.contains(Etx)) {
-            const qsizetype end = inbox.indexOf(Etx);
-            QByteArray record = inbox.left(end);
-            inbox.remove(0, end + 1);
-            if (record.startsWith(Stx))
-                record.remove(0, 1);
-            records.append(QString::fromLatin1(record));
-        }
-        return records;
-    }
-    // Whatever arrives in a short while.
-    QByteArray drain()
-    {
-        WaitUntil([] { return false; }, 200, 5);
-        inbox += socket.readAll();
-        QByteArray all = inbox;
-        inbox.clear();
-        return all;
-    }
-
-    QTcpSocket socket;
-    QByteArray inbox;
-    CryptParamRec session;
-};
-
 class EftLoopbackTest : public ::testing::Test
 {
 protected:
-    EftLoopbackTest() : port(freePort()), conf(EftConfig(port))
+    EftLoopbackTest() : port(FreeLoopbackPort()), conf(EftConfig(port))
     {
         RegisterQtTcpSocketClass();
         QtTcpSocketPort::setListenAddress(QHostAddress::LocalHost);
@@ -125,7 +60,7 @@ TEST_F(EftLoopbackTest, AWorkstationExchangesKeysAndGetsItsCardReply)
     WorkstationPeer two;
     ASSERT_TRUE(one.connectTo(port));
     ASSERT_TRUE(two.connectTo(port));
-    ASSERT_TRUE(waitFor([this] { return driver.PmsCommTab().size() == 3; }));
+    ASSERT_TRUE(WaitForEft([this] { return driver.PmsCommTab().size() == 3; }));
 
     for (auto [peer, ws] : {std::pair{&one, "11"}, std::pair{&two, "12"}}) {
         peer->send(QStringLiteral("<LinkStart Date=\"261219\" Time=\"080000\"/>"));
@@ -136,14 +71,14 @@ TEST_F(EftLoopbackTest, AWorkstationExchangesKeysAndGetsItsCardReply)
         peer->drain();
         peer->send(WorkstationKeyAnswer(cryptogram, authKey, QLatin1String(ws), peer->session));
     }
-    ASSERT_TRUE(waitFor([this] {
+    ASSERT_TRUE(WaitForEft([this] {
         return driver.PmsCommTab()[1].CryptParam.CryptKind == CryptKind_Des3
                && driver.PmsCommTab()[2].CryptParam.CryptKind == CryptKind_Des3;
     }));
 
     sink.received.clear();
     one.send(EftCardRequest(one.session, QStringLiteral("11"), QStringLiteral("5")));
-    ASSERT_TRUE(waitFor([this] { return !sink.received.isEmpty(); }));
+    ASSERT_TRUE(WaitForEft([this] { return !sink.received.isEmpty(); }));
     EXPECT_EQ(XmlAttrOf(sink.received.first(), QStringLiteral("CreditcardNum")), EftCard);
 
     // The payment device's answer, as the routing hands it to the gateway.

@@ -9,7 +9,11 @@
 #include "server/ParseSvrEftClass.h"
 #include "xml/XmlDocClass.h"
 
+#include "transports/TcpSettings.h"
+
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace qortest {
 
@@ -70,5 +74,66 @@ inline QString EftCardRequest(const qor::CryptParamRec &session, const QString &
                           "CreditcardNum=\"%3\" TotalAmount=\"1000\"/>")
         .arg(wsNum, seq, qor::EncryptText(EftCard, session, qor::CryptForm_Base64));
 }
+
+constexpr int EftWaitMs = 10000;
+
+inline bool WaitForEft(const std::function<bool()> &done)
+{
+    return qor::WaitUntil(done, EftWaitMs, 5);
+}
+
+inline quint16 FreeLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// A point-of-sale workstation: framed records over its own socket.
+class WorkstationPeer
+{
+public:
+    bool connectTo(quint16 port)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return WaitForEft([this] { return socket.state() == QAbstractSocket::ConnectedState; });
+    }
+    void send(const QString &record)
+    {
+        socket.write('\x02' + record.toLatin1() + '\x03');
+        socket.flush();
+    }
+    // The next n whole records, or fewer when they do not come.
+    QStringList read(int n)
+    {
+        WaitForEft([this, n] {
+            inbox += socket.readAll();
+            return inbox.count('\x03') >= n;
+        });
+        QStringList records;
+        while (records.size() < n && inbox.contains('\x03')) {
+            const qsizetype end = inbox.indexOf('\x03');
+            QByteArray record = inbox.left(end);
+            inbox.remove(0, end + 1);
+            if (record.startsWith('\x02'))
+                record.remove(0, 1);
+            records.append(QString::fromLatin1(record));
+        }
+        return records;
+    }
+    // Whatever arrives in a short while.
+    QByteArray drain()
+    {
+        qor::WaitUntil([] { return false; }, 200, 5);
+        inbox += socket.readAll();
+        QByteArray all = inbox;
+        inbox.clear();
+        return all;
+    }
+
+    QTcpSocket socket;
+    QByteArray inbox;
+    qor::CryptParamRec session;
+};
 
 } // namespace qortest
