@@ -132,6 +132,11 @@ bool ParseSvrEftClass::Init(ObjPropertyCol &poComm)
             m_queue->Init(poComm, 1000, timerName);
         }
         m_refs = {RoutingEntry()};
+        const QString bits = ReadConf(m_driverPath, QStringLiteral("RsaKeyBits"), true).trimmed();
+        m_rsaKeyBits = bits == QLatin1String("1024") ? qint16(1024) : RsaKeyBits;
+        if (!bits.isEmpty() && bits != QLatin1String("1024") && bits != QLatin1String("2048"))
+            report(Config_InvValue, QStringLiteral("Init"),
+                   QStringLiteral("Invalid RsaKeyBits=\"%1\", 2048 is used").arg(bits));
         m_keyPair = CryptKeyPair();
 
         // The key is a protected setting, bound to this host; a key found
@@ -363,7 +368,7 @@ void ParseSvrEftClass::SetSchemas()
         m_security.holdLinkDown();
         return;
     }
-    m_keyPair = NewRsaKeyPair(RsaKeyBits);
+    m_keyPair = NewRsaKeyPair(m_rsaKeyBits);
     m_keyPair.PrivKey.PadMode = CryptPad_Oaep;
     m_keyPair.PubKey.PadMode = CryptPad_Oaep;
     const QString offered = GetCryptTag(TagRsaKey) + StripCryptTag(ExportRsaKey(m_keyPair.PubKey.KeyText));

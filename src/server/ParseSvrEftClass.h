@@ -22,7 +22,9 @@ class ParseSvrEftClass : public ParseLinkClass, private CommMainSvrEvents, priva
 {
     Q_OBJECT
 public:
-    // RSA keys between this program and its own workstation library.
+    // RSA keys between this program and its own workstation library; the
+    // option RsaKeyBits may ask for 1024 for point-of-sale systems that
+    // cannot take more.
     static constexpr qint16 RsaKeyBits = 2048;
     // A routing reference that no reply found in this time is dropped.
     static constexpr qint64 ReferenceLifeMs = 600000;
@@ -61,6 +63,7 @@ public:
     const QList<RoutingEntry> &LastQorOut() const { return m_refs; }
     CommMainSvrClass *PmsServer() const { return m_server.get(); }
     const CryptKeyPair &KeyPair() const { return m_keyPair; }
+    qint16 rsaKeyBits() const { return m_rsaKeyBits; }
 
     // Builds the workstation sets and, with card data, the Cryptogram.
     void SetSchemas();
@@ -117,6 +120,7 @@ private:
     QString m_fktLogo;
     QString m_portText;
     CryptKeyPair m_keyPair;
+    qint16 m_rsaKeyBits = RsaKeyBits;
     bool m_queueBusy = false;
 };
 

@@ -269,3 +269,22 @@ TEST_F(EftTest, UnsupportedActionsAreReported)
     EXPECT_EQ(sink.errors[0].number, Parse_InvRecType);
     EXPECT_TRUE(sink.errors[0].descr.startsWith(QStringLiteral("Unsupported Action:")));
 }
+
+TEST_F(EftTest, ThirdPartyWorkstationsMayAskForShorterKeys)
+{
+    const struct
+    {
+        const char *setting;
+        qint16 bits;
+        bool reported;
+    } cases[] = {{"", 2048, false}, {"1024", 1024, false}, {"512", 2048, true}};
+    for (const auto &c : cases) {
+        WriteConf(TypePath, QStringLiteral("RsaKeyBits"), false, QLatin1String(c.setting));
+        sink.errors.clear();
+        ParseSvrEftClass gateway;
+        gateway.SetParseEvt(&sink);
+        ASSERT_TRUE(gateway.Init(rig.col));
+        EXPECT_EQ(gateway.rsaKeyBits(), c.bits) << c.setting;
+        EXPECT_EQ(!sink.errors.empty(), c.reported) << c.setting;
+    }
+}
