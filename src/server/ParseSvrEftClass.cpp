@@ -20,7 +20,9 @@
 #include "monitor/LinkStateNames.h"
 #include "monitor/Masking.h"
 #include "monitor/MonLineTags.h"
+#include "transports/CommTcpServForm.h"
 #include "transports/CommTcpSvrClass.h"
+#include "transports/TcpSocketPort.h"
 #include "xml/XmlConfigModule.h"
 
 namespace qor {
@@ -449,10 +451,7 @@ void ParseSvrEftClass::OnReceived(const QString &psBuffer, const Variant &piOutM
         else if (m_rows[row].WsName.isEmpty() && m_server)
             m_rows[row].WsName = m_server->MsqName(idx);
         m_queue->SetQueue(Variant(psBuffer), Variant(QString::number(row)), true, 1);
-        qint32 state = 3;
-        Variant obj;
-        Variant ref;
-        const qint16 count = m_queue->GetQueue(obj, ref, state, 3);
+        const int count = queuedRecords(true);
         OnMonDisplay(MonRefNum, QString::number(count) + QLatin1Char('|'));
         const QString refNum = ReadConf(GetObjPath(ConfObjRef(m_objName)), QStringLiteral("RefNum"));
         if (refNum.toInt() < count)
@@ -460,6 +459,18 @@ void ParseSvrEftClass::OnReceived(const QString &psBuffer, const Variant &piOutM
     } catch (const RaisedError &error) {
         report(error.number(), QStringLiteral("moPmsCommEvt_OnReceived/") + error.source(), error.description());
     }
+}
+
+int ParseSvrEftClass::queuedRecords(bool withInWork) const
+{
+    // Counted without touching the entries: a count must not change the
+    // state of what it counts.
+    int count = 0;
+    for (int i = 0; i < m_queue->count(); ++i) {
+        const qint32 state = m_queue->at(i).State;
+        count += state == 1 || (withInWork && state == 2) ? 1 : 0;
+    }
+    return count;
 }
 
 void ParseSvrEftClass::IsActive()
@@ -484,10 +495,7 @@ void ParseSvrEftClass::IsActive()
             qint32 inWork = 2;
             m_queue->GetQueue(dropText, dropRef, inWork, 0);
         }
-        Variant obj;
-        Variant any;
-        qint32 waiting = 1;
-        OnMonDisplay(MonRefNum, QString::number(m_queue->GetQueue(obj, any, waiting, 1)) + QLatin1Char('|'));
+        OnMonDisplay(MonRefNum, QString::number(queuedRecords(false)) + QLatin1Char('|'));
     } catch (const RaisedError &error) {
         Variant dropText;
         Variant dropRef;
@@ -544,8 +552,15 @@ void ParseSvrEftClass::pmsCommRead(ActionRecord &record, int row)
             }
             passToQor(record, row);
         } else if (name == QLatin1String("LinkEnd")) {
-            if (m_server)
-                m_server->SetState(Variant(m_rows.at(row).Idx), CommOff);
+            if (m_server) {
+                const qint32 idx = m_rows.at(row).Idx;
+                m_server->SetState(Variant(idx), CommOff);
+                // The server reads a connection's state back from its socket,
+                // so the workstation's socket is closed here.
+                if (auto *tcp = qobject_cast<CommTcpSvrClass *>(m_server.get());
+                    tcp && tcp->hostWindow() && idx > 0 && idx < tcp->hostWindow()->count())
+                    tcp->hostWindow()->element(idx)->close();
+            }
             const qint32 request = SetFlag(GetRecAttr(record, QStringLiteral("RequestType")), 0, true);
             if (request & (ReqShutdown | ReqRestart))
                 passToQor(record, row);

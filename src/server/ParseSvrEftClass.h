@@ -79,6 +79,8 @@ private:
     // Events of the record queue.
     void ReqTimeOut(const Variant &, double, const Variant &, qint32) override {}
     void IsActive() override;
+    // The records waiting (and, with withInWork, the one in work).
+    int queuedRecords(bool withInWork) const;
 
     bool cardDataInUse();
     qint32 linkState() const { return m_security.linkState(); }

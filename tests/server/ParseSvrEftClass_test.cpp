@@ -83,7 +83,10 @@ protected:
     {
         element(0)->request(QStringLiteral("127.0.0.1"), fromPort);
         Workstation ws;
-        ws.port = element(int(driver.PmsCommTab().size()) - 1);
+        auto *window = static_cast<CommTcpSvrClass *>(driver.PmsServer())->hostWindow();
+        for (int i = 1; i < window->count(); ++i)
+            if (element(i)->remotePort() == fromPort)
+                ws.port = element(i);
         return ws;
     }
     void settle() { rig.loop.advance(20); }
@@ -287,4 +290,65 @@ TEST_F(EftTest, ThirdPartyWorkstationsMayAskForShorterKeys)
         EXPECT_EQ(gateway.rsaKeyBits(), c.bits) << c.setting;
         EXPECT_EQ(!sink.errors.empty(), c.reported) << c.setting;
     }
+}
+
+TEST_F(EftTest, WorkstationLinkRecords)
+{
+    start();
+    Workstation one = connect(40001);
+    one.send(QStringLiteral("<LinkAlive Date=\"261219\" Time=\"080000\"/>"));
+    settle();
+    const QStringList alive = one.records();
+    ASSERT_EQ(alive.size(), 1);
+    EXPECT_TRUE(alive[0].startsWith(QStringLiteral("<LinkAlive")));
+
+    // Versions below 8.0.72, or none, are reported with a message box.
+    const struct
+    {
+        const char *version;
+        bool reported;
+    } versions[] = {{"8.0.71", true}, {"8.0.72", false}, {"8.0.72.000", false}, {"", true}};
+    for (const auto &v : versions) {
+        sink.errors.clear();
+        one.send(QStringLiteral("<LinkPmsConf Date=\"261219\" Time=\"080000\" DefRef2=\"%1\"/>")
+                     .arg(QLatin1String(v.version)));
+        settle();
+        bool boxed = false;
+        for (const ErrorLine &e : sink.errors)
+            boxed |= e.number == Parse_NotSupported && e.msgBox == 50;
+        EXPECT_EQ(boxed, v.reported) << v.version;
+    }
+
+    // LinkEnd closes the connection; only shutdown and restart go on.
+    const struct
+    {
+        int requestType;
+        bool passedOn;
+    } ends[] = {{1, true}, {2, true}, {4, false}, {8, false}};
+    quint16 from = 40010;
+    for (const auto &e : ends) {
+        Workstation ws = connect(from++);
+        sink.received.clear();
+        ws.send(QStringLiteral("<LinkEnd Date=\"261219\" Time=\"080000\" RequestType=\"%1\"/>").arg(e.requestType));
+        settle();
+        EXPECT_EQ(sink.received.size(), e.passedOn ? 1 : 0) << e.requestType;
+        EXPECT_GE(ws.port->closes, 1) << e.requestType;
+    }
+}
+
+TEST_F(EftTest, ARefNumOverflowIsReported)
+{
+    WriteConf(QStringLiteral("./QOR5/PMS1"), QStringLiteral("RefNum"), false, QStringLiteral("2"));
+    start();
+    Workstation one = connect(40001);
+    sink.errors.clear();
+    // Three records in one piece: all queued before the first is worked off.
+    QByteArray three;
+    for (int i = 0; i < 3; ++i)
+        three
+            += (QString(u'\x02') + QStringLiteral("<LinkAlive Date=\"261219\" Time=\"080000\"/>") + u'\x03').toLatin1();
+    one.port->peerSends(three);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].number, Parse_Global);
+    EXPECT_EQ(sink.errors[0].descr, QStringLiteral("RefNum overflow, RefNum=\"3\""));
 }
