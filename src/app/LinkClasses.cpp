@@ -11,6 +11,7 @@
 #include "drivers/pos/PosDrivers.h"
 #include "pmslink/PmsLinkDrivers.h"
 #include "server/ServerTransportRegistration.h"
+#include "server/ServerLinkDrivers.h"
 #include "simulator/SimulatorLayers.h"
 #include "transports/TransportRegistration.h"
 
@@ -26,6 +27,7 @@ void RegisterLinkClasses()
     RegisterDoorLockDrivers(DriverFactory::instance());
     RegisterEnergyDrivers(DriverFactory::instance());
     RegisterPosDrivers(DriverFactory::instance());
+    RegisterServerLinkDrivers(DriverFactory::instance());
     RegisterFramings();
     RegisterTransports();
     RegisterServerTransports();

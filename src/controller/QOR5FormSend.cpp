@@ -222,7 +222,11 @@ void QOR5Form::refreshMonitorMasking(bool withLinkDescription)
 {
     if (!moMon)
         return;
-    const qint32 mode = GetMonMaskMode(ReadConf(msParsePath, QStringLiteral("FktLogo")), std::nullopt, MonMaskSettings());
+    // Card data in the link's schemas is masked whatever the driver.
+    std::optional<qint32> cardData;
+    if (XmlDocClass *desc = moParse ? moParse->XmlLinkDescription() : nullptr; desc && desc->SchemaItemNum() > 0)
+        cardData = GetCardDataMask(*desc);
+    const qint32 mode = GetMonMaskMode(ReadConf(msParsePath, QStringLiteral("FktLogo")), cardData, MonMaskSettings());
     if (!withLinkDescription && mode == 0)
         return;
     moMon->SetMonMasking(mode);

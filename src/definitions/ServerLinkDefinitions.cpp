@@ -104,6 +104,10 @@ qint32 DefSvrEftOptions(DriverNodeRun &node)
 {
     DefinitionRun run(node.declarer, node.errDesc, node.raise, node.objName);
     DeclareFixedCharSet(run, node.parsePath);
+    run.item(NumberValues({2048, 1024}), QStringLiteral("RsaKeyBits"), node.typePath, SpecInit,
+             QStringLiteral("Length of the RSA key offered to the workstations (default=\"2048\", \"1024\" only for "
+                            "point-of-sale systems that cannot take more)"),
+             2048, Variant(), Variant(), true);
     return DefEftAuthKey(run, node.typePath);
 }
 

@@ -15,6 +15,8 @@
 #include "actions/BuiltInSchemas.h"
 #include "layers/ParseDriverBase.h"
 
+#include <QCoreApplication>
+
 namespace qor {
 
 namespace {
@@ -28,6 +30,14 @@ ParseLinkClass::ParseLinkClass(const QString &className, QObject *parent)
 }
 
 ParseLinkClass::~ParseLinkClass() = default;
+
+QString ParseLinkClass::ProgramVersion()
+{
+    QStringList parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    while (parts.size() < 3)
+        parts.append(QStringLiteral("0"));
+    return parts.mid(0, 3).join(QLatin1Char('.'));
+}
 
 void ParseLinkClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml)
 {

@@ -45,6 +45,9 @@ protected:
     // className names the driver in error sources and the monitor.
     ParseLinkClass(const QString &className, QObject *parent);
 
+    // The running program's major, minor and revision numbers joined by ".".
+    static QString ProgramVersion();
+
     // Hands the object to the crypt state and reads its authentication key.
     void initSecurity(qint16 dataResyncOption);
     // Writes the link description in m_xmlOut through the crypt state and

@@ -17,8 +17,6 @@
 #include "actions/ActionViews.h"
 #include "actions/XmlLogicModule.h"
 
-#include <QCoreApplication>
-
 namespace qor {
 
 namespace {
@@ -41,14 +39,6 @@ constexpr qint32 ResyncWithCheckOut = 296;
 constexpr qint32 ResyncWithoutCheckOut = 44;
 
 // The program's version as major, minor and revision.
-QString programVersion()
-{
-    QStringList parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    while (parts.size() < 3)
-        parts.append(QStringLiteral("0"));
-    return parts.mid(0, 3).join(QLatin1Char('.'));
-}
-
 // A whole number of a Cryptogram's pool form; anything else is refused.
 double cryptogramNumber(const QString &text)
 {
@@ -146,7 +136,7 @@ void ParseXML_LudraClass::sendLinkDescription(qint32 &piResult)
     m_xmlOut.SelectRootElement();
     m_xmlOut.SetAttrNameVal(QStringLiteral("QorNum"), ReadConf(m_driverPath, QStringLiteral("QorNum")));
     m_xmlOut.SetAttrNameVal(QStringLiteral("ProcessId"), QString::number(GetCurrProcessId()));
-    m_xmlOut.SetAttrNameVal(QStringLiteral("VerNum"), programVersion());
+    m_xmlOut.SetAttrNameVal(QStringLiteral("VerNum"), ProgramVersion());
     m_xmlOut.SetAttrNameVal(QStringLiteral("FktLogo"),
                             ConvFktLogo(m_xmlOut.GetAttrNameVal(QStringLiteral("FktLogo")).toString(), 1, 2));
     if (!writeLinkDescription(GetCardDataMask(m_xmlLinkDescription), ReqLdPmsHotelName, piResult))
@@ -337,7 +327,7 @@ void ParseXML_LudraClass::completeDefRefs()
     if ((request & ReqFoVers) && !HasValue(m_xmlIn.GetAttrNameVal(QStringLiteral("DefRef2"))))
         m_xmlIn.SetAttrNameVal(QStringLiteral("DefRef2"), QStringLiteral("3.0"));
     if ((request & ReqQorMainVers) && !HasValue(m_xmlIn.GetAttrNameVal(QStringLiteral("DefRef3"))))
-        m_xmlIn.SetAttrNameVal(QStringLiteral("DefRef3"), QStringLiteral("8.") + programVersion());
+        m_xmlIn.SetAttrNameVal(QStringLiteral("DefRef3"), QStringLiteral("8.") + ProgramVersion());
     if (request & ReqQorDrvVers)
         m_xmlIn.SetAttrNameVal(QStringLiteral("DefRef4"), QStringLiteral("3.8"));
 }

@@ -23,7 +23,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 152;
+    constexpr qsizetype StemsStillWithoutDriver = 150;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -32,6 +32,8 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     show("Driver stems", stems);
     EXPECT_EQ(stems.size(), StemsStillWithoutDriver);
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseKOVA")));
+    EXPECT_FALSE(stems.contains(QStringLiteral("ParseSvrVXC")));
+    EXPECT_FALSE(stems.contains(QStringLiteral("ParseSvrEft")));
 
     const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
     show("Framings", framings);

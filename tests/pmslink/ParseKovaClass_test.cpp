@@ -285,10 +285,10 @@ TEST_F(KovaDriverTest, TwoWayActionsBindTheWayTheyTravel)
                 driver.XmlIn()->AddSchemaCache(qortest::XdrSchema(element + fromPeer, element, c.attrs));
                 driver.XmlOut()->AddSchemaCache(qortest::XdrSchema(element + toPeer, element, c.attrs));
             }
-            form.setProperty("LinkState", -2);
+            form.linkState = -2;
             driver.Received(QLatin1String(c.declaration));
 
-            form.setProperty("LinkState", 0);
+            form.linkState = 0;
             sink.received.clear();
             sink.sent.clear();
             driver.Received(QLatin1String(c.record));

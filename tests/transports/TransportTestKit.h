@@ -8,6 +8,7 @@
 #include "support/LayerTestKit.h"
 
 #include "core/ControlHost.h"
+#include "support/FakeDriverHost.h"
 #include "core/EventLoop.h"
 #include "core/ObjPropertyCol.h"
 #include "core/VirtualEventLoop.h"
@@ -297,7 +298,8 @@ public:
     qor::VirtualEventLoop loop;
     qor::ScopedEventLoop scope;
     qor::ObjPropertyCol col;
-    qor::ControlHost host;
+    // The object's window, also the link controller its drivers see.
+    qortest::FakeDriverHost host;
     SettingsTable settings;
 };
 

@@ -1,0 +1,12 @@
+// Registration of the drivers of the server links in the driver factory.
+#pragma once
+
+namespace qor {
+
+class DriverFactory;
+
+// Sets the creators of the stems that the server links serve
+// ("ParseSvrEft", "ParseSvrVXC"), keeping their option groups.
+void RegisterServerLinkDrivers(DriverFactory &factory);
+
+} // namespace qor
