@@ -21,6 +21,8 @@
 
 #include <openssl/crypto.h>
 
+#include <utility>
+
 namespace qor {
 
 namespace {
@@ -84,7 +86,12 @@ QSslConfiguration tlsConfiguration(const QString &certFile, const QString &keyFi
 
 Qor5ComExWcfHostClass::Qor5ComExWcfHostClass(QObject *parent) : WcfComponent(ClassName, parent) {}
 
-Qor5ComExWcfHostClass::~Qor5ComExWcfHostClass() = default;
+Qor5ComExWcfHostClass::~Qor5ComExWcfHostClass()
+{
+    delete m_upgrader;
+    m_upgrader = nullptr;
+    dropHandedOver();
+}
 
 void Qor5ComExWcfHostClass::setMaker(Maker m)
 {
@@ -155,6 +162,8 @@ bool Qor5ComExWcfHostClass::HostClose()
     m_listener = nullptr;
     delete m_upgrader;
     m_upgrader = nullptr;
+    // Peers still in their upgrade have no WebSocket to own them.
+    dropHandedOver();
     closeConnection();
     return true;
 }
@@ -225,8 +234,41 @@ void Qor5ComExWcfHostClass::upgradeRequest(QTcpSocket *socket)
     socket->setProperty(DoneMark, true);
     socket->disconnect(this);
     socket->disconnect(socket);
-    socket->setParent(nullptr);
+    // The upgrader and the WebSocket it makes never delete the socket: the
+    // host keeps it until it can give it to that WebSocket as a child.
+    m_handedOver.append(socket);
+    // One the upgrader turned away is closed by it and goes here.
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        if (m_handedOver.removeAll(socket) > 0)
+            socket->deleteLater();
+    });
     m_upgrader->handleConnection(socket);
+}
+
+void Qor5ComExWcfHostClass::adopt(QWebSocket *webSocket)
+{
+    for (qsizetype i = 0; i < m_handedOver.size(); ++i) {
+        QTcpSocket *socket = m_handedOver[i];
+        if (socket && socket->peerPort() == webSocket->peerPort() &&
+            socket->localPort() == webSocket->localPort() && socket->peerAddress() == webSocket->peerAddress()) {
+            m_handedOver.removeAt(i);
+            socket->setParent(webSocket);
+            return;
+        }
+    }
+}
+
+void Qor5ComExWcfHostClass::dropHandedOver()
+{
+    // Later, not now: a WebSocket the upgrader still held when it went may
+    // use its socket until its own deferred deletion.
+    const QList<QPointer<QTcpSocket>> sockets = std::exchange(m_handedOver, {});
+    for (const QPointer<QTcpSocket> &socket : sockets) {
+        if (socket) {
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
 }
 
 bool Qor5ComExWcfHostClass::loginMatches(const QByteArray &authorization) const
@@ -271,6 +313,7 @@ void Qor5ComExWcfHostClass::upgraded()
 {
     while (m_upgrader && m_upgrader->hasPendingConnections()) {
         QWebSocket *socket = m_upgrader->nextPendingConnection();
+        adopt(socket);
         const bool further = connected();
         if (further)
             changeState(Variant());

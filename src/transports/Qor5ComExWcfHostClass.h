@@ -12,6 +12,9 @@
 #include "transports/PeerFilter.h"
 #include "transports/WcfComponent.h"
 
+#include <QList>
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
@@ -65,9 +68,15 @@ private:
     void refuse(QTcpSocket *socket, const QByteArray &status, const QString &reason);
     void upgraded();
     bool loginMatches(const QByteArray &authorization) const;
+    // Makes the peer socket under an upgraded WebSocket that WebSocket's
+    // child, so that it goes with it.
+    void adopt(QWebSocket *webSocket);
+    void dropHandedOver();
 
     QTcpServer *m_listener = nullptr;
     QWebSocketServer *m_upgrader = nullptr;
+    // Peer sockets given to the upgrader and not yet owned by a WebSocket.
+    QList<QPointer<QTcpSocket>> m_handedOver;
 };
 
 } // namespace qor

@@ -16,6 +16,7 @@
 
 #include <QCryptographicHash>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -25,6 +26,8 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
+
+#include <algorithm>
 
 using namespace qor;
 using namespace qortest;
@@ -255,6 +258,29 @@ TEST_F(WcfLoopbackTest, ASecondClientTakesTheConnectionOverWithAReport)
     ASSERT_TRUE(host.Send(QStringLiteral("LA|"), result, QString()));
     ASSERT_TRUE(waitFor([&] { return !got.isEmpty(); }));
     EXPECT_EQ(got, QStringList{QStringLiteral("LA|")});
+}
+
+// The host owns every peer socket it took, the one of a replaced client as
+// well, and none outlives its close.
+TEST_F(WcfLoopbackTest, ThePeerSocketsOfTheHostGoWithItsClose)
+{
+    const quint16 port = openHost();
+    ASSERT_TRUE(client.Init(clientCol));
+    ASSERT_TRUE(client.CommAllow(CommSync));
+    ASSERT_TRUE(bothSync());
+    QWebSocket second;
+    second.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/Qor5ComEx/Wcf").arg(port)));
+    ASSERT_TRUE(waitFor([&] { return second.state() == QAbstractSocket::ConnectedState; }));
+    ASSERT_TRUE(waitFor([&] { return client.State() == CommAsyn; }));
+
+    QList<QPointer<QTcpSocket>> taken;
+    for (QTcpSocket *socket : host.wcf()->findChildren<QTcpSocket *>())
+        taken.append(socket);
+    ASSERT_FALSE(taken.isEmpty());
+    host.CommAllow(CommOff);
+    EXPECT_TRUE(waitFor([&] {
+        return std::all_of(taken.begin(), taken.end(), [](const QPointer<QTcpSocket> &s) { return s.isNull(); });
+    }));
 }
 
 TEST_F(WcfLoopbackTest, LoginIsCheckedAtTheUpgradeAndTheStoredPasswordIsEnciphered)
