@@ -87,6 +87,9 @@ public:
     void ShowMonText(qint32 messType, const QString &text) override;
 
     // ---- What the object's window asks ----
+    // Sends a link record (LinkStart, LinkAlive, LinkEnd) of now, made in
+    // the controller's scratch document.
+    void SendLinkRecord(const QString &psActionName) { sendLinkRecord(psActionName); }
     // False while a shut-down is asked for and the service still runs: the
     // window then stays.
     bool CanUnload() const;
