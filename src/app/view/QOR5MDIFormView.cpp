@@ -92,6 +92,8 @@ QOR5MDIFormView::QOR5MDIFormView(MainController &controller, QWidget *parent)
         m_tray->show();
     }
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
+        if (!window)
+            return;
         for (const Child &c : std::as_const(m_children))
             if (c.window == window && c.form) {
                 c.form->WindowActivated(window->isMinimized());
