@@ -1,0 +1,118 @@
+// The main window over the main controller on the virtual clock: one
+// window per object (device above, PMS below), the panels, closing as a
+// stop request, and windows that go with their objects.
+#include "support/LayerTestKit.h"
+#include "support/VirtualTime.h"
+
+#include "app/LinkClasses.h"
+#include "app/MainController.h"
+#include "app/view/QOR5MDIFormView.h"
+#include "controller/QOR5Form.h"
+#include "controller/view/QOR5FormView.h"
+#include "definitions/FktLogoBuilders.h"
+#include "definitions/FktLogoCatalogue.h"
+#include "monitor/LinkStateNames.h"
+#include "monitor/MonHooks.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+class QOR5MDIFormViewTest : public VirtualTimeTest
+{
+protected:
+    void SetUp() override
+    {
+        InitFktLogoList();
+        RegisterLinkClasses();
+        SetDefFktLogoHook([](const QString &side) { return GetDefFktLogo(side); });
+        previous = QDir::currentPath();
+        file = std::make_unique<ConfFile>(QStringLiteral(
+            "<QOR5><GENERAL/><QOR1 ObjCaption=\"Device\"><PARSE FktLogo=\"SIM\"/><PROT Layer2=\"LLC_SIM\"/>"
+            "<COMM Layer1=\"SIM\"/></QOR1><PMS1 ObjCaption=\"Pms\"><PARSE FktLogo=\"SIM\"/>"
+            "<PROT Layer2=\"LLC_SIM\"/><COMM Layer1=\"SIM\"/></PMS1></QOR5>"));
+        QDir::setCurrent(QFileInfo(file->path()).absolutePath());
+        controller = std::make_unique<MainController>();
+        controller->SetUnattended(true);
+        window = std::make_unique<QOR5MDIFormView>(*controller);
+        window->resize(800, 600);
+        window->show();
+        loop.post([&] { controller->Load(file->path()); });
+        loop.advance(5000);
+        window->Refresh();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        controller.reset();
+        loop.pump(0);
+        SetDefFktLogoHook({});
+        QDir::setCurrent(previous);
+    }
+    QMdiSubWindow *sub(const QString &name) const
+    {
+        for (QMdiSubWindow *w : window->mdiArea()->subWindowList())
+            if (w->objectName() == name)
+                return w;
+        return nullptr;
+    }
+
+    QString previous;
+    std::unique_ptr<ConfFile> file;
+    std::unique_ptr<MainController> controller;
+    std::unique_ptr<QOR5MDIFormView> window;
+};
+
+TEST_F(QOR5MDIFormViewTest, OneWindowPerObjectDeviceAbovePms)
+{
+    ASSERT_EQ(controller->QorForm(1)->LinkState(), LinkAlive);
+    ASSERT_EQ(window->mdiArea()->subWindowList().size(), 2);
+    QMdiSubWindow *device = sub(QStringLiteral("QOR1"));
+    QMdiSubWindow *pms = sub(QStringLiteral("PMS1"));
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(pms, nullptr);
+    EXPECT_TRUE(device->windowTitle().contains(QStringLiteral("Device")));
+    EXPECT_TRUE(pms->windowTitle().contains(QStringLiteral("Pms")));
+    EXPECT_EQ(device->y(), 0);
+    EXPECT_EQ(pms->y(), device->height());
+    EXPECT_EQ(device->width(), window->mdiArea()->viewport()->width());
+    EXPECT_EQ(window->formView(controller->QorForm(1))->form(), controller->QorForm(1));
+    EXPECT_EQ(window->panel(QStringLiteral("ConfigXmlName"))->text(), controller->ConfigXmlName());
+    EXPECT_TRUE(controller->LinksUp());
+}
+
+TEST_F(QOR5MDIFormViewTest, ClosingIsAStopRequestAndASecondCloseForcesIt)
+{
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(controller->StartStopReq(), 27);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(controller->StartStopReq(), 59);
+}
+
+TEST_F(QOR5MDIFormViewTest, WindowsGoWithTheirObjects)
+{
+    controller->TerminateAllLinks(true, true, LinkCommOff, LinkCommOff);
+    loop.pump(0);
+    window->Refresh();
+    EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty());
+}
+
+TEST(LinkIconTest, UpAndDownPicturesDiffer)
+{
+    const QImage up = QOR5MDIFormView::LinkIcon(true).pixmap(32).toImage();
+    const QImage down = QOR5MDIFormView::LinkIcon(false).pixmap(32).toImage();
+    const QImage family = QOR5MDIFormView::LinkIcon(true, QStringLiteral("PB")).pixmap(32).toImage();
+    EXPECT_NE(up, down);
+    EXPECT_NE(up, family);
+    EXPECT_EQ(QOR5MDIFormView::LinkIcon(true, QStringLiteral("XX")).pixmap(32).toImage(), up);
+}
+
+} // namespace
