@@ -1,18 +1,11 @@
 // The main window over the main controller on the virtual clock: one
 // window per object (device above, PMS below), the panels, closing as a
 // stop request, and windows that go with their objects.
-#include "support/LayerTestKit.h"
-#include "support/VirtualTime.h"
-
-#include "app/LinkClasses.h"
-#include "app/MainController.h"
+#include "app/SimulatedObjectsRig.h"
 #include "app/view/QOR5MDIFormView.h"
 #include "controller/QOR5Form.h"
 #include "controller/view/QOR5FormView.h"
-#include "definitions/FktLogoBuilders.h"
-#include "definitions/FktLogoCatalogue.h"
 #include "monitor/LinkStateNames.h"
-#include "monitor/MonHooks.h"
 
 #include <QDir>
 #include <QLabel>
@@ -25,36 +18,28 @@ using namespace qortest;
 
 namespace {
 
-class QOR5MDIFormViewTest : public VirtualTimeTest
+class QOR5MDIFormViewTest : public SimulatedObjectsTest
 {
 protected:
     void SetUp() override
     {
-        InitFktLogoList();
-        RegisterLinkClasses();
-        SetDefFktLogoHook([](const QString &side) { return GetDefFktLogo(side); });
-        previous = QDir::currentPath();
-        file = std::make_unique<ConfFile>(QStringLiteral(
+        SimulatedObjectsTest::SetUp();
+        // The window exists before the objects, as in the program.
+        loop.post([this] {
+            window = std::make_unique<QOR5MDIFormView>(*controller);
+            window->resize(800, 600);
+            window->show();
+        });
+        build(QStringLiteral(
             "<QOR5><GENERAL/><QOR1 ObjCaption=\"Device\"><PARSE FktLogo=\"SIM\"/><PROT Layer2=\"LLC_SIM\"/>"
             "<COMM Layer1=\"SIM\"/></QOR1><PMS1 ObjCaption=\"Pms\"><PARSE FktLogo=\"SIM\"/>"
             "<PROT Layer2=\"LLC_SIM\"/><COMM Layer1=\"SIM\"/></PMS1></QOR5>"));
-        QDir::setCurrent(QFileInfo(file->path()).absolutePath());
-        controller = std::make_unique<MainController>();
-        controller->SetUnattended(true);
-        window = std::make_unique<QOR5MDIFormView>(*controller);
-        window->resize(800, 600);
-        window->show();
-        loop.post([&] { controller->Load(file->path()); });
-        loop.advance(5000);
         window->Refresh();
     }
     void TearDown() override
     {
         window.reset();
-        controller.reset();
-        loop.pump(0);
-        SetDefFktLogoHook({});
-        QDir::setCurrent(previous);
+        SimulatedObjectsTest::TearDown();
     }
     QMdiSubWindow *sub(const QString &name) const
     {
@@ -64,9 +49,6 @@ protected:
         return nullptr;
     }
 
-    QString previous;
-    std::unique_ptr<ConfFile> file;
-    std::unique_ptr<MainController> controller;
     std::unique_ptr<QOR5MDIFormView> window;
 };
 

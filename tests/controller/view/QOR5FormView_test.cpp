@@ -1,19 +1,12 @@
 // The object window over a simulated device and a simulated PMS that come
 // alive on the virtual clock: its menu entries follow the configuration,
 // and each command reaches the controller, its driver or the main window.
-#include "support/LayerTestKit.h"
-#include "support/VirtualTime.h"
-
-#include "app/LinkClasses.h"
-#include "app/MainController.h"
+#include "app/SimulatedObjectsRig.h"
 #include "controller/QOR5Form.h"
 #include "controller/view/QOR5FormView.h"
 #include "controller/view/SwipeForm.h"
 #include "core/CommandLine.h"
-#include "definitions/FktLogoBuilders.h"
-#include "definitions/FktLogoCatalogue.h"
 #include "monitor/LinkStateNames.h"
-#include "monitor/MonHooks.h"
 #include "monitor/view/MonView.h"
 #include "simulator/view/RecForm.h"
 #include "simulator/view/SimUserInputView.h"
@@ -41,37 +34,26 @@ const char *const SimulatedPair
       "<PMS1 Required=\"Y\"><PARSE FktLogo=\"SIM\" Simulation=\"Y\"/><PROT Layer2=\"LLC_SIM\"/><COMM Layer1=\"SIM\"/>"
       "<MON/></PMS1></QOR5>";
 
-class QOR5FormViewTest : public VirtualTimeTest
+class QOR5FormViewTest : public SimulatedObjectsTest
 {
 protected:
     void SetUp() override
     {
-        InitFktLogoList();
-        RegisterLinkClasses();
-        SetDefFktLogoHook([](const QString &side) { return GetDefFktLogo(side); });
-        previous = QDir::currentPath();
+        SimulatedObjectsTest::SetUp();
         previousInput = SimUserInput::install(&input);
     }
     void TearDown() override
     {
         views.clear();
-        controller.reset();
-        loop.pump(0);
+        SimulatedObjectsTest::TearDown();
         SimUserInput::install(previousInput);
-        SetDefFktLogoHook({});
         SetCommandLineText(QString());
-        QDir::setCurrent(previous);
     }
 
     // Builds both objects from the configuration and lets them come alive.
     void start(const QString &xml = QString::fromLatin1(SimulatedPair))
     {
-        file = std::make_unique<ConfFile>(xml);
-        QDir::setCurrent(QFileInfo(file->path()).absolutePath());
-        controller = std::make_unique<MainController>();
-        controller->SetUnattended(true);
-        loop.post([&] { controller->Load(file->path()); });
-        loop.advance(5000);
+        build(xml);
         ASSERT_NE(controller->QorForm(1), nullptr);
         ASSERT_EQ(controller->QorForm(1)->LinkState(), LinkAlive);
         ASSERT_EQ(controller->PmsForm(1)->LinkState(), LinkAlive);
@@ -90,11 +72,8 @@ protected:
     // The monitor text of an object.
     static QString monText(QOR5FormView &v) { return v.monView()->textView()->toPlainText(); }
 
-    QString previous;
     SimUserInputView input;
     SimUserInput *previousInput = nullptr;
-    std::unique_ptr<ConfFile> file;
-    std::unique_ptr<MainController> controller;
     std::vector<std::unique_ptr<QOR5FormView>> views;
     int logAllCalls = 0;
 };
