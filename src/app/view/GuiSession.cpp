@@ -2,6 +2,7 @@
 #include "app/view/GuiSession.h"
 
 #include "app/view/QOR5MDIFormView.h"
+#include "app/view/QtPrintSurface.h"
 #include "app/view/WinAuthForm.h"
 #include "simulator/view/SimUserInputView.h"
 
@@ -14,7 +15,9 @@ struct GuiSession::Parts
     std::unique_ptr<QOR5MDIFormView> window;
     std::unique_ptr<SimUserInputView> simInput;
     std::unique_ptr<WinAuthPrompt> credentials;
+    std::unique_ptr<QtPrintSurface> printing;
     SimUserInput *previousSimInput = nullptr;
+    PrintSurface *previousPrinting = nullptr;
     CredentialPrompt *previousCredentials = nullptr;
 };
 
@@ -48,6 +51,8 @@ GuiSession::GuiSession(MainController &controller) : m_parts(std::make_unique<Pa
     m_parts->credentials = std::make_unique<WinAuthPrompt>(m_parts->window.get());
     m_parts->previousSimInput = SimUserInput::install(m_parts->simInput.get());
     m_parts->previousCredentials = CredentialPrompt::install(m_parts->credentials.get());
+    m_parts->printing = std::make_unique<QtPrintSurface>();
+    m_parts->previousPrinting = PrintSurface::install(m_parts->printing.get());
     m_parts->window->show();
 }
 
@@ -55,6 +60,7 @@ GuiSession::~GuiSession()
 {
     SimUserInput::install(m_parts->previousSimInput);
     CredentialPrompt::install(m_parts->previousCredentials);
+    PrintSurface::install(m_parts->previousPrinting);
 }
 
 QObject *GuiSession::mainWindow() const

@@ -2,7 +2,7 @@
 // program decides whether it runs with windows, makes its application object
 // accordingly and, with windows, opens the main window over the main
 // controller and puts the dialogs in place of the headless answers (record
-// entry, card swipe, credentials, message boxes).
+// entry, card swipe, credentials) and prints on Qt Print Support.
 #pragma once
 
 #include <QCoreApplication>
