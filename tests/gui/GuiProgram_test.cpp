@@ -38,6 +38,8 @@ TEST(GuiProgram, MainWindowShowsBothSimulatedObjectsAlive)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString config = dir.filePath(QStringLiteral("Qor5Config.Xml"));
+    // The program's per-user files (window place, host key) stay in the test.
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
     ASSERT_TRUE(QFile::copy(QStringLiteral(QOR_SOURCE_DIR "/examples/simulated/Qor5Config.Xml"), config));
 
     QStringList titles;

@@ -5,8 +5,10 @@
 #include "controller/QOR5Form.h"
 #include "controller/view/QOR5FormView.h"
 #include "core/CommandLine.h"
+#include "core/UserSettings.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonClass.h"
+#include "xml/XmlConfigModule.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -31,6 +33,16 @@ const QStringList &trayFamilies()
            QStringLiteral("EF"), QStringLiteral("VI"), QStringLiteral("DL"), QStringLiteral("PB")};
     return families;
 }
+
+// The stored window measures are twips, 15 to a pixel.
+constexpr int TwipsPerPixel = 15;
+
+QString positionApp()
+{
+    return QStringLiteral("Qor5_Settings\\") + GetConfFileName();
+}
+
+const QString PositionSection = QStringLiteral("WinPos");
 
 } // namespace
 
@@ -104,6 +116,7 @@ QOR5MDIFormView::QOR5MDIFormView(MainController &controller, QWidget *parent)
         m_mayClose = true;
         close();
     });
+    RestorePosition();
     if (CheckCmdSwitch(CmdSwitch_Minimised))
         setWindowState(windowState() | Qt::WindowMinimized);
     connect(m_timer, &QTimer::timeout, this, &QOR5MDIFormView::Refresh);
@@ -112,6 +125,38 @@ QOR5MDIFormView::QOR5MDIFormView(MainController &controller, QWidget *parent)
 }
 
 QOR5MDIFormView::~QOR5MDIFormView() = default;
+
+void QOR5MDIFormView::RestorePosition()
+{
+    QStringList items;
+    if (!ReadSettingList(positionApp(), PositionSection, items))
+        return;
+    if (items.value(4) == QStringLiteral("2")) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    bool ok[4] = {};
+    const int height = items.value(0).toInt(&ok[0]);
+    const int width = items.value(1).toInt(&ok[1]);
+    const int left = items.value(2).toInt(&ok[2]);
+    const int top = items.value(3).toInt(&ok[3]);
+    if (ok[0] && ok[1] && ok[2] && ok[3] && height >= 0 && width >= 0 && left >= 0 && top >= 0) {
+        move(left / TwipsPerPixel, top / TwipsPerPixel);
+        resize(width / TwipsPerPixel, height / TwipsPerPixel);
+    }
+}
+
+void QOR5MDIFormView::SavePosition()
+{
+    if (isMinimized())
+        showNormal();
+    const QRect frame = geometry();
+    WriteSettingItem(positionApp(), PositionSection, QString::number(frame.height() * TwipsPerPixel), 0);
+    WriteSettingItem(positionApp(), PositionSection, QString::number(frame.width() * TwipsPerPixel), 1);
+    WriteSettingItem(positionApp(), PositionSection, QString::number(frame.x() * TwipsPerPixel), 2);
+    WriteSettingItem(positionApp(), PositionSection, QString::number(frame.y() * TwipsPerPixel), 3);
+    WriteSettingItem(positionApp(), PositionSection, isMaximized() ? QStringLiteral("2") : QStringLiteral("0"), 4);
+}
 
 void QOR5MDIFormView::addPanel(const QString &key, int stretch)
 {
@@ -259,6 +304,7 @@ void QOR5MDIFormView::closeEvent(QCloseEvent *event)
 {
     // Closing is a stop request; a second close while it waits forces it.
     if (m_mayClose || m_controller.FinalUnload()) {
+        SavePosition();
         event->accept();
         return;
     }

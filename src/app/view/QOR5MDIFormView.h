@@ -44,6 +44,10 @@ public:
     void ClickForm(QOR5Form *form);
     // The device windows in the upper half, the PMS windows in the lower.
     void Arrange();
+    // The window's place of the last run on this configuration (per user),
+    // and its keeping when the program ends.
+    void RestorePosition();
+    void SavePosition();
 
     // The link-up and link-down pictures, drawn for a family code (empty:
     // the generic pair).

@@ -5,9 +5,12 @@
 #include "app/view/QOR5MDIFormView.h"
 #include "controller/QOR5Form.h"
 #include "controller/view/QOR5FormView.h"
+#include "core/UserSettings.h"
 #include "monitor/LinkStateNames.h"
+#include "xml/XmlConfigModule.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -95,6 +98,76 @@ TEST(LinkIconTest, UpAndDownPicturesDiffer)
     EXPECT_NE(up, down);
     EXPECT_NE(up, family);
     EXPECT_EQ(QOR5MDIFormView::LinkIcon(true, QStringLiteral("XX")).pixmap(32).toImage(), up);
+}
+
+} // namespace
+
+namespace {
+
+class MainWindowPlaceTest : public SimulatedObjectsTest
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedObjectsTest::SetUp();
+        SetSettingsFolder(settings.path());
+        build(QStringLiteral("<QOR5><GENERAL/>"
+                             "<QOR1><PARSE FktLogo=\"SIM\"/><PROT Layer2=\"LLC_SIM\"/><COMM Layer1=\"SIM\"/></QOR1>"
+                             "<QOR2><PARSE FktLogo=\"SIM\"/><PROT Layer2=\"LLC_SIM\"/><COMM Layer1=\"SIM\"/></QOR2>"
+                             "<PMS1><PARSE FktLogo=\"SIM\"/><PROT Layer2=\"LLC_SIM\"/><COMM Layer1=\"SIM\"/></PMS1>"
+                             "</QOR5>"));
+    }
+    void TearDown() override
+    {
+        SimulatedObjectsTest::TearDown();
+        SetSettingsFolder(QString());
+    }
+    QTemporaryDir settings;
+};
+
+TEST_F(MainWindowPlaceTest, TheWindowComesBackWhereItWas)
+{
+    const QString app = QStringLiteral("Qor5_Settings\\") + GetConfFileName();
+    for (const auto &[item, value] : std::vector<std::pair<int, const char *>>{
+             {0, "6000"}, {1, "9000"}, {2, "1500"}, {3, "750"}, {4, "0"}})
+        WriteSettingItem(app, QStringLiteral("WinPos"), QLatin1String(value), item);
+    {
+        QOR5MDIFormView window(*controller);
+        EXPECT_EQ(window.size(), QSize(600, 400));
+        EXPECT_EQ(window.pos(), QPoint(100, 50));
+        window.resize(700, 500);
+        window.SavePosition();
+    }
+    QStringList items;
+    ASSERT_TRUE(ReadSettingList(app, QStringLiteral("WinPos"), items));
+    EXPECT_EQ(items.mid(0, 2), QStringList({"7500", "10500"}));
+    EXPECT_EQ(items.value(4), QStringLiteral("0"));
+    // A stored state 2 maximizes whatever the measures say.
+    WriteSettingItem(app, QStringLiteral("WinPos"), QStringLiteral("2"), 4);
+    QOR5MDIFormView maximised(*controller);
+    EXPECT_TRUE(maximised.windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(MainWindowPlaceTest, ActivatingAWindowLaysTheOthersOfItsSideDown)
+{
+    QOR5MDIFormView window(*controller);
+    window.resize(800, 600);
+    window.show();
+    window.Refresh();
+    auto sub = [&](const char *name) {
+        for (QMdiSubWindow *w : window.mdiArea()->subWindowList())
+            if (w->objectName() == QLatin1String(name))
+                return w;
+        return static_cast<QMdiSubWindow *>(nullptr);
+    };
+    ASSERT_NE(sub("QOR2"), nullptr);
+    window.ClickForm(controller->QorForm(2));
+    EXPECT_TRUE(sub("QOR1")->isMinimized());
+    EXPECT_FALSE(sub("QOR2")->isMinimized());
+    EXPECT_FALSE(sub("PMS1")->isMinimized());
+    window.ClickForm(controller->QorForm(1));
+    EXPECT_FALSE(sub("QOR1")->isMinimized());
+    EXPECT_TRUE(sub("QOR2")->isMinimized());
 }
 
 } // namespace
