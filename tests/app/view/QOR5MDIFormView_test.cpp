@@ -128,8 +128,8 @@ protected:
 TEST_F(MainWindowPlaceTest, TheWindowComesBackWhereItWas)
 {
     const QString app = QStringLiteral("Qor5_Settings\\") + GetConfFileName();
-    for (const auto &[item, value] : std::vector<std::pair<int, const char *>>{
-             {0, "6000"}, {1, "9000"}, {2, "1500"}, {3, "750"}, {4, "0"}})
+    for (const auto &[item, value] :
+         std::vector<std::pair<int, const char *>>{{0, "6000"}, {1, "9000"}, {2, "1500"}, {3, "750"}, {4, "0"}})
         WriteSettingItem(app, QStringLiteral("WinPos"), QLatin1String(value), item);
     {
         QOR5MDIFormView window(*controller);
