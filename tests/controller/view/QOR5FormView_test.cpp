@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -270,6 +271,45 @@ TEST_F(QOR5FormViewTest, VersionBoxEndsWithOk)
     v.entry(QStringLiteral("mnuAbout"))->trigger();
     EXPECT_TRUE(shown);
     EXPECT_FALSE(SwipeForm::loaded());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QOR5FormViewTest, DataSwapFromTheDeviceTravelsToThePms)
+{
+    start();
+    QOR5Form *device = controller->QorForm(1);
+    QOR5FormView &v = view(device);
+    QOR5FormView &pms = view(controller->PmsForm(1));
+    const bool hasSchema
+        = device->Parse()->XmlIn()->SchemaCache()->indexOf(QStringLiteral("x-schema:DataResyncSchema_I")) >= 0;
+    v.RefreshPropertiesMenu();
+    EXPECT_EQ(v.entry(QStringLiteral("mnuDataResync"))->isEnabled(), hasSchema);
+    if (!hasSchema)
+        GTEST_SKIP() << "the simulated device has no data swap";
+    const qsizetype before = monText(pms).count(QStringLiteral("<DataResync"));
+    v.entry(QStringLiteral("mnuDataResync"))->trigger();
+    loop.advance(100);
+    EXPECT_GT(monText(pms).count(QStringLiteral("<DataResync")), before);
+
+    // Not alive: no swap.
+    device->ChangeLinkState(LinkCommOn);
+    v.RefreshPropertiesMenu();
+    EXPECT_FALSE(v.entry(QStringLiteral("mnuDataResync"))->isEnabled());
+}
+
+TEST_F(QOR5FormViewTest, TheMonitorBoxShowsTheSelectionAsToolTip)
+{
+    start();
+    QOR5FormView &v = view(controller->QorForm(1));
+    QPlainTextEdit *box = v.monView()->textView();
+    QTextCursor c(box->document());
+    c.movePosition(QTextCursor::Start);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    box->setTextCursor(c);
+    EXPECT_EQ(box->toolTip(), QOR5Form::MonBoxToolTip(c.selectedText()));
 }
 
 } // namespace
