@@ -16,7 +16,9 @@
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -46,6 +48,8 @@ QOR5FormView::QOR5FormView(QOR5Form *form, MainHooks hooks, QWidget *parent)
         m_monView = new MonView(form->Mon(), this);
         layout->addWidget(m_monView);
         QPlainTextEdit *box = m_monView->textView();
+        box->installEventFilter(this);
+        box->viewport()->installEventFilter(this);
         connect(box, &QPlainTextEdit::selectionChanged, box,
                 [box] { box->setToolTip(QOR5Form::MonBoxToolTip(box->textCursor().selectedText())); });
     }
@@ -133,6 +137,62 @@ QOR5FormView::~QOR5FormView() = default;
 QOR5Form *QOR5FormView::form() const
 {
     return m_form;
+}
+
+QMenu *QOR5FormView::menu(const QString &name) const
+{
+    return findChild<QMenu *>(name);
+}
+
+bool QOR5FormView::isMonitorKey(const QKeyEvent &event)
+{
+    return (event.modifiers() & Qt::ControlModifier) && (event.key() & 0x44) == 0x44 && event.key() < 0x100;
+}
+
+void QOR5FormView::popUp(QMenu *m)
+{
+    m->popup(QCursor::pos());
+}
+
+void QOR5FormView::keyPressEvent(QKeyEvent *event)
+{
+    if (!isMonitorKey(*event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The monitor menu first, the level menu once it closed.
+    QMenu *level = menu(QStringLiteral("mnuConfigMonLevel"));
+    QMenu *monitor = menu(QStringLiteral("mnuConfigMon"));
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(monitor, &QMenu::aboutToHide, this, [this, level, once] {
+        disconnect(*once);
+        QMetaObject::invokeMethod(
+            this, [this, level] { popUp(level); }, Qt::QueuedConnection);
+    });
+    popUp(monitor);
+}
+
+void QOR5FormView::mousePressEvent(QMouseEvent *event)
+{
+    setFocus();
+    if (event->button() == Qt::RightButton)
+        popUp(menu((event->modifiers() & Qt::ControlModifier) ? QStringLiteral("mnuFile")
+                                                              : QStringLiteral("mnuOptions")));
+    QWidget::mousePressEvent(event);
+}
+
+bool QOR5FormView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && isMonitorKey(*static_cast<QKeyEvent *>(event))) {
+        popUp(menu(QStringLiteral("mnuConfigMonLevel")));
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        setFocus();
+        popUp(menu(QStringLiteral("mnuOptions")));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QMenu *QOR5FormView::addMenu(QMenu *parent, const QString &name, const QString &caption)

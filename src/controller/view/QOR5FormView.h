@@ -11,7 +11,9 @@
 
 class QAction;
 class QMenu;
+class QKeyEvent;
 class QMenuBar;
+class QMouseEvent;
 
 namespace qor {
 
@@ -58,7 +60,16 @@ public:
     void ToggleConfigMode();
     void RefreshPropertiesMenu();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
+    // Ctrl with a key whose code holds the bits of "D" (0x44).
+    static bool isMonitorKey(const QKeyEvent &event);
+    void popUp(QMenu *menu);
+    QMenu *menu(const QString &name) const;
     QAction *addEntry(QMenu *menu, const QString &name, const QString &caption);
     QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
     void fillSimEntries(QList<QAction *> &entries, QAction *before, bool outgoing, bool simOn);

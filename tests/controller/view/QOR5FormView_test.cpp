@@ -13,6 +13,7 @@
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -310,6 +311,40 @@ TEST_F(QOR5FormViewTest, TheMonitorBoxShowsTheSelectionAsToolTip)
     c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     box->setTextCursor(c);
     EXPECT_EQ(box->toolTip(), QOR5Form::MonBoxToolTip(c.selectedText()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QOR5FormViewTest, CtrlDAndTheRightButtonPopUpTheirMenus)
+{
+    start();
+    QOR5FormView &v = view(controller->QorForm(1));
+    v.activateWindow();
+    auto popup = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); };
+    auto shown = [&](const char *name) { return popup() && popup()->objectName() == QLatin1String(name); };
+
+    // In the monitor box: only the level menu (Ctrl+E holds the same bits).
+    for (Qt::Key key : {Qt::Key_D, Qt::Key_E}) {
+        QTest::keyClick(v.monView()->textView(), key, Qt::ControlModifier);
+        EXPECT_TRUE(shown("mnuConfigMonLevel")) << key;
+        popup()->hide();
+    }
+    // On the window: the monitor menu, then the level menu.
+    QTest::keyClick(&v, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(shown("mnuConfigMon"));
+    popup()->hide();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown("mnuConfigMonLevel"));
+    popup()->hide();
+
+    QTest::mouseClick(v.monView()->textView()->viewport(), Qt::RightButton);
+    EXPECT_TRUE(shown("mnuOptions"));
+    popup()->hide();
+    QTest::mouseClick(&v, Qt::RightButton, Qt::ControlModifier, QPoint(5, v.height() - 5));
+    EXPECT_TRUE(shown("mnuFile"));
+    popup()->hide();
 }
 
 } // namespace
