@@ -5,6 +5,7 @@
 #include "controller/QOR5Form.h"
 #include "controller/view/QOR5FormView.h"
 #include "core/CommandLine.h"
+#include "core/ConfStoreHost.h"
 #include "core/UserSettings.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonClass.h"
@@ -220,8 +221,13 @@ void QOR5MDIFormView::Refresh()
     syncWindows();
     setWindowTitle(m_controller.Caption());
     m_panels[QStringLiteral("QorBusiVer")]->setText(QStringLiteral("QorBusi ") + QStringLiteral(QOR_VERSION_TEXT));
-    m_panels[QStringLiteral("ConfigXmlName")]->setText(m_controller.ConfigXmlName());
-    m_panels[QStringLiteral("ConfigXmlName")]->setToolTip(m_controller.ConfigXmlName());
+    // The configuration panel stands raised while there are unsaved changes.
+    bool changed = false;
+    const QString config = ConfStoreHost::current().configXmlName(&changed);
+    QLabel *configPanel = m_panels[QStringLiteral("ConfigXmlName")];
+    configPanel->setText(config.isEmpty() ? m_controller.ConfigXmlName() : config);
+    configPanel->setFrameShadow(changed ? QFrame::Raised : QFrame::Sunken);
+    configPanel->setToolTip(changed ? QStringLiteral("Click to save ConfigXml") : configPanel->text());
     m_panels[QStringLiteral("Time")]->setText(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")));
     for (const Child &c : std::as_const(m_children)) {
         if (!c.form || !c.window)

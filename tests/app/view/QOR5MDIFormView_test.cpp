@@ -73,6 +73,19 @@ TEST_F(QOR5MDIFormViewTest, OneWindowPerObjectDeviceAbovePms)
     EXPECT_TRUE(controller->LinksUp());
 }
 
+TEST_F(QOR5MDIFormViewTest, TheConfigurationPanelShowsUnsavedChanges)
+{
+    QLabel *panel = window->panel(QStringLiteral("ConfigXmlName"));
+    SetConfChanged(false);
+    window->Refresh();
+    EXPECT_EQ(panel->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(panel->toolTip(), panel->text());
+    SetConfChanged(true);
+    window->Refresh();
+    EXPECT_EQ(panel->frameShadow(), QFrame::Raised);
+    EXPECT_EQ(panel->toolTip(), QStringLiteral("Click to save ConfigXml"));
+}
+
 TEST_F(QOR5MDIFormViewTest, ClosingIsAStopRequestAndASecondCloseForcesIt)
 {
     EXPECT_FALSE(window->close());
