@@ -2,7 +2,7 @@
 // sample record and the shared small dialog for a card swipe.
 #pragma once
 
-#include "simulator/SimUserInput.h"
+#include "layers/SimUserInput.h"
 #include "simulator/view/RecForm.h"
 
 #include <QPointer>
