@@ -88,7 +88,24 @@ public:
     void SetMonInStby(bool pbMonInStby);
     void ShowMonText(qint32 messType, const QString &text) override;
 
+    // ---- Print-outs ----
+    // Prints the text on the printer that the port value and the object's
+    // printer node choose. True when it was printed; False when printing is
+    // off or belongs to the other side (the port value is then lowered for
+    // it), for an empty text and when no printer could be found (an error
+    // is reported then).
+    bool PrintOut(const Variant &psPrintMsg, Variant &piPrinterPort, const Variant &psWSNum,
+                  const QString &psMsgNameInfo);
+    // PrintOut with the record's ClearText, PrinterPort and WSNum; a
+    // document gets the port value that PrintOut left. Errors are raised
+    // again with "QOR5Form/PrintOutAction/" in front of their source.
+    bool PrintOutAction(XmlDocClass &poXml);
+    bool PrintOutAction(const ActionRecord &poAction);
+
     // ---- What the object's window asks ----
+    // Sends a link record (LinkStart, LinkAlive, LinkEnd) of now, made in
+    // the controller's scratch document.
+    void SendLinkRecord(const QString &psActionName) { sendLinkRecord(psActionName); }
     // False while a shut-down is asked for and the service still runs: the
     // window then stays.
     bool CanUnload() const;

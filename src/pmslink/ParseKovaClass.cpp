@@ -1,6 +1,8 @@
 // The Kova link driver.
 #include "pmslink/ParseKovaClass.h"
 
+#include "layers/SimUserInput.h"
+
 #include "monitor/MonLineTags.h"
 #include "actions/ActionNames.h"
 #include "actions/AnswerStatus.h"
@@ -530,6 +532,28 @@ qint32 ParseKovaClass::requestType() const
         return 0;
     description.SelectRootElement();
     return SetFlag(description.GetAttrNameVal(QStringLiteral("RequestType")), 0, true);
+}
+
+void ParseKovaClass::WriteSimRec(qint16 &piRecNum)
+{
+    ensureDocuments();
+    const QString text = SimUserInput::EditSampleRecord(m_xmlOut, piRecNum,
+                                                        [this](XmlDocClass &doc) { return XmlToKova(doc, m_link); });
+    if (text.isEmpty() || !KovaToXml(text, m_xmlOut, m_link))
+        return;
+    qint32 result = 0;
+    Send(m_xmlOut.Xml(true, true), result);
+}
+
+void ParseKovaClass::ReadSimRec(qint16 &piRecNum)
+{
+    ensureDocuments();
+    const QString text = SimUserInput::EditSampleRecord(m_xmlIn, piRecNum,
+                                                        [this](XmlDocClass &doc) { return XmlToKova(doc, m_link); });
+    if (text.isEmpty())
+        return;
+    OnMonDisplay(MonRecSend, GetMonMask(Variant(text)));
+    Received(text);
 }
 
 } // namespace qor

@@ -36,6 +36,9 @@ public:
     void Send(const QString &psXmlOut, qint32 &piResult) override;
     void Received(const QString &psBuffer) override;
     QString GetMonMask(const Variant &psBuffer) override;
+    // The simulation entries edit the sample as a Kova record.
+    void WriteSimRec(qint16 &piRecNum) override;
+    void ReadSimRec(qint16 &piRecNum) override;
 
     // The link's crypt state, for the link controller's displays and tests.
     const LinkKeySet &linkCrypt() const { return m_security.linkCrypt; }

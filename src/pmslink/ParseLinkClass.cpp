@@ -1,6 +1,8 @@
 // The common part of the PMS link drivers.
 #include "pmslink/ParseLinkClass.h"
 
+#include "layers/SimUserInput.h"
+
 #include "monitor/MonLineTags.h"
 #include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
@@ -95,6 +97,30 @@ QString ParseLinkClass::sendMonitorText(const QString &buffer) const
         return QString();
     const QString mon = GetMaskedXml(buffer);
     return mon == buffer ? QString() : mon;
+}
+
+void ParseLinkClass::WriteSimRec(qint16 &piRecNum)
+{
+    ensureDocuments();
+    const QString text = SimUserInput::EditSampleRecord(m_xmlOut, piRecNum);
+    if (text.isEmpty())
+        return;
+    m_xmlOut.LoadXml(text);
+    const QString xml = m_xmlOut.Xml(true, true);
+    if (xml.isEmpty())
+        return;
+    qint32 result = 0;
+    Send(xml, result);
+}
+
+void ParseLinkClass::ReadSimRec(qint16 &piRecNum)
+{
+    ensureDocuments();
+    const QString text = SimUserInput::EditSampleRecord(m_xmlIn, piRecNum);
+    if (text.isEmpty())
+        return;
+    OnMonDisplay(MonRecSend, GetMonMask(Variant(text)));
+    Received(text);
 }
 
 } // namespace qor

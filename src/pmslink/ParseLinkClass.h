@@ -40,6 +40,11 @@ public:
     void SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml) override;
     // The monitor text of an XML record, sensitive values masked.
     QString GetMonMask(const Variant &psBuffer) override;
+    // The simulation entries: a sample record of the chosen schema, edited
+    // in the record-entry window, is sent down the link or fed to the
+    // driver's own receive road.
+    void WriteSimRec(qint16 &piRecNum) override;
+    void ReadSimRec(qint16 &piRecNum) override;
 
 protected:
     // className names the driver in error sources and the monitor.

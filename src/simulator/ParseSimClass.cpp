@@ -16,7 +16,7 @@
 #include "monitor/MonHooks.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
-#include "simulator/SimUserInput.h"
+#include "layers/SimUserInput.h"
 #include "actions/ActionViews.h"
 #include "actions/BuiltInSchemas.h"
 #include "actions/PaymentSchemas.h"
@@ -469,13 +469,8 @@ void ParseSimClass::WriteSimRec(qint16 &piRecNum)
 {
     BusyScope busy(this);
     ensureDocuments();
-    const qint32 index = piRecNum - 1;
-    if (index < 0 || index >= m_xmlOut.SchemaItemNum())
-        return;
-    Variant requestType;
-    CreateActionXml(m_xmlOut.GetSchemaName(index), m_xmlOut, true, requestType);
-    const QString text = SimUserInput::current().EditRecord(m_xmlOut.Xml(true, true));
-    if (!HasValue(Variant(text)))
+    const QString text = SimUserInput::EditSampleRecord(m_xmlOut, piRecNum);
+    if (text.isEmpty())
         return;
     m_xmlOut.LoadXml(text);
     if (m_xmlOut.Xml(true, true).isEmpty())
@@ -488,13 +483,8 @@ void ParseSimClass::ReadSimRec(qint16 &piRecNum)
 {
     BusyScope busy(this);
     ensureDocuments();
-    const qint32 index = piRecNum - 1;
-    if (index < 0 || index >= m_xmlIn.SchemaItemNum())
-        return;
-    Variant requestType;
-    CreateActionXml(m_xmlIn.GetSchemaName(index), m_xmlIn, true, requestType);
-    const QString text = SimUserInput::current().EditRecord(m_xmlIn.Xml(true, true));
-    if (!HasValue(Variant(text)))
+    const QString text = SimUserInput::EditSampleRecord(m_xmlIn, piRecNum);
+    if (text.isEmpty())
         return;
     OnMonDisplay(MonRecSend, GetMaskedXml(text));
     Received(text);

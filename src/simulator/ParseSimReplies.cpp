@@ -13,7 +13,7 @@
 #include "core/TimerControl.h"
 #include "monitor/MonHooks.h"
 #include "core/RaisedError.h"
-#include "simulator/SimUserInput.h"
+#include "layers/SimUserInput.h"
 #include "actions/XmlLogicModule.h"
 
 #include <cmath>

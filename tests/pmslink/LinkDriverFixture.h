@@ -4,6 +4,8 @@
 // into Received), and the small builders of records the tests share.
 #pragma once
 
+#include "layers/SimUserInput.h"
+
 #include "KovaTestKit.h"
 #include "support/FakeDriverHost.h"
 #include "support/VirtualTime.h"
@@ -145,6 +147,25 @@ protected:
     Driver dev;
     RecordingParseSink pmsSink;
     RecordingParseSink devSink;
+};
+
+// The record-entry window of a simulation entry, scripted: it keeps the
+// texts it was shown and answers each with edit (unchanged without one).
+class ScriptedRecordEntry : public qor::SimUserInput
+{
+public:
+    ScriptedRecordEntry() { m_previous = install(this); }
+    ~ScriptedRecordEntry() override { install(m_previous); }
+    QString EditRecord(const QString &text) override
+    {
+        shown.append(text);
+        return edit ? edit(text) : text;
+    }
+    std::function<QString(const QString &)> edit;
+    QStringList shown;
+
+private:
+    qor::SimUserInput *m_previous = nullptr;
 };
 
 } // namespace qortest

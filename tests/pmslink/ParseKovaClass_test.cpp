@@ -779,6 +779,32 @@ TEST_F(KovaDriverTest, ReceivedLinkDescriptionGetsAVersionItCanShow)
     EXPECT_TRUE(sink.received[2].contains(QStringLiteral("VerNum=\"KOVA:4.3\"")));
 }
 
+TEST_F(KovaDriverTest, SimulationEntriesEditTheSampleAsAKovaRecord)
+{
+    start(QStringLiteral("PMS1"));
+    form.setProperty("LinkState", qint32(0));
+    ScriptedRecordEntry entry;
+    qint16 guestIn = 0;
+    for (qint32 i = 0; i < driver.XmlOut()->SchemaItemNum(); ++i)
+        if (driver.XmlOut()->GetSchemaName(i) == QStringLiteral("GuestInSchema_O"))
+            guestIn = qint16(i + 1);
+    ASSERT_GT(guestIn, 0);
+    // The user fills the room into the empty sample.
+    entry.edit = [](const QString &) { return QStringLiteral("GI|RN101|"); };
+    driver.WriteSimRec(guestIn);
+    ASSERT_EQ(entry.shown.size(), 1);
+    EXPECT_EQ(entry.shown[0], QStringLiteral("GI|"));
+    EXPECT_EQ(sentRecords(), QStringList{QStringLiteral("GI|RN101|")});
+
+    // A typed record is received as if the PMS had sent it.
+    qint16 first = 1;
+    entry.edit = [](const QString &) { return QStringLiteral("DR|RN1|"); };
+    driver.ReadSimRec(first);
+    ASSERT_EQ(entry.shown.size(), 2);
+    EXPECT_FALSE(entry.shown[1].startsWith(u'<'));
+    EXPECT_EQ(sink.received.size(), 1u);
+}
+
 } // namespace
 
 #include "ParseKovaClass_test.moc"

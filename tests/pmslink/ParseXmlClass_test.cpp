@@ -445,4 +445,34 @@ TEST_F(XmlDriverTest, MonitorTextOfARecordHasItsCardDataMasked)
     EXPECT_TRUE(shown.contains(QStringLiteral("RoomNum=\"5\"")));
 }
 
+TEST_F(XmlDriverTest, SimulationEntriesSendAndFeedTheEditedSample)
+{
+    start(QStringLiteral("PMS1"));
+    form.setProperty("LinkState", qint32(0));
+    ScriptedRecordEntry entry;
+    qint16 first = 1;
+    const QString schema = driver.XmlOut()->GetSchemaName(0);
+    driver.WriteSimRec(first);
+    ASSERT_EQ(entry.shown.size(), 1);
+    EXPECT_TRUE(entry.shown[0].contains(QStringLiteral("x-schema:") + schema)) << entry.shown[0].toStdString();
+    ASSERT_FALSE(sink.sent.empty());
+    EXPECT_EQ(RootOf(sink.sent.back().record), RootOf(entry.shown[0]));
+
+    // Cancel sends nothing; a schema past the cache shows no window.
+    const size_t sent = sink.sent.size();
+    entry.edit = [](const QString &) { return QString(); };
+    driver.WriteSimRec(first);
+    qint16 past = qint16(driver.XmlOut()->SchemaItemNum() + 1);
+    driver.WriteSimRec(past);
+    EXPECT_EQ(sink.sent.size(), sent);
+    EXPECT_EQ(entry.shown.size(), 2);
+
+    // A received sample goes up the driver's own receive road.
+    entry.edit = {};
+    driver.ReadSimRec(first);
+    ASSERT_EQ(entry.shown.size(), 3);
+    ASSERT_FALSE(sink.received.empty());
+    EXPECT_EQ(RootOf(sink.received.back()), RootOf(entry.shown[2]));
+}
+
 } // namespace

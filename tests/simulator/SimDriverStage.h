@@ -12,7 +12,7 @@
 #include "core/ObjPropertyCol.h"
 #include "xml/XmlConfigModule.h"
 #include "simulator/ParseSimClass.h"
-#include "simulator/SimUserInput.h"
+#include "layers/SimUserInput.h"
 #include "actions/BuiltInSchemas.h"
 #include "actions/XmlLogicModule.h"
 

@@ -1,13 +1,16 @@
-// What the simulated partner asks of the user: the record-entry window, in
-// which a simulated record can be edited before it goes on, and the
-// card-swipe window, into which a card reader types its track. The windowed
-// program installs its own; headless the record goes on unchanged and no
-// swipe window exists, so no card is swiped.
+// What the drivers' simulation entries and the simulated partner ask of the
+// user: the record-entry window, in which a sample record can be edited
+// before it goes on, and the card-swipe window, into which a card reader
+// types its track. The windowed program installs its own; headless the
+// record goes on unchanged and no swipe window exists, so no card is swiped.
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace qor {
+
+class XmlDocClass;
 
 class SimUserInput
 {
@@ -28,6 +31,14 @@ public:
     // The progress bar, 0 to 100.
     virtual void SetSwipeProgress(int value);
     virtual void HideSwipe();
+
+    // Builds the sample of schema recNum (from 1) of the document's cache
+    // in that document, with simulation values, and lets the user edit it:
+    // its XML text, or what toText makes of the document (a driver's own
+    // record form). The text to go on; empty for Cancel, an emptied box or
+    // no such schema.
+    static QString EditSampleRecord(XmlDocClass &doc, qint16 recNum,
+                                    const std::function<QString(XmlDocClass &)> &toText = {});
 
     // The input in force: the installed one, else the headless one.
     static SimUserInput &current();

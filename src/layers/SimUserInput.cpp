@@ -1,5 +1,9 @@
-// The headless user input of the simulated partner.
-#include "simulator/SimUserInput.h"
+// The headless user input of the simulation entries.
+#include "layers/SimUserInput.h"
+
+#include "actions/XmlLogicModule.h"
+#include "core/ValueTests.h"
+#include "xml/XmlDocClass.h"
 
 namespace qor {
 
@@ -29,6 +33,18 @@ void SimUserInput::ClearSwipeTrack() {}
 void SimUserInput::SetSwipeProgress(int) {}
 
 void SimUserInput::HideSwipe() {}
+
+QString SimUserInput::EditSampleRecord(XmlDocClass &doc, qint16 recNum,
+                                       const std::function<QString(XmlDocClass &)> &toText)
+{
+    const qint32 index = recNum - 1;
+    if (index < 0 || index >= doc.SchemaItemNum())
+        return QString();
+    Variant requestType;
+    CreateActionXml(doc.GetSchemaName(index), doc, true, requestType);
+    const QString text = current().EditRecord(toText ? toText(doc) : doc.Xml(true, true));
+    return HasValue(Variant(text)) ? text : QString();
+}
 
 SimUserInput &SimUserInput::current()
 {

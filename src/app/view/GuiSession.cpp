@@ -1,0 +1,71 @@
+// The windowed side of the program.
+#include "app/view/GuiSession.h"
+
+#include "app/view/QOR5MDIFormView.h"
+#include "app/view/QtPrintSurface.h"
+#include "app/view/WinAuthForm.h"
+#include "simulator/view/SimUserInputView.h"
+
+#include <QApplication>
+
+namespace qor {
+
+struct GuiSession::Parts
+{
+    std::unique_ptr<QOR5MDIFormView> window;
+    std::unique_ptr<SimUserInputView> simInput;
+    std::unique_ptr<WinAuthPrompt> credentials;
+    std::unique_ptr<QtPrintSurface> printing;
+    SimUserInput *previousSimInput = nullptr;
+    PrintSurface *previousPrinting = nullptr;
+    CredentialPrompt *previousCredentials = nullptr;
+};
+
+bool GuiSession::WantsWindows(bool headless, bool service)
+{
+    if (headless || service)
+        return false;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
+        return false;
+    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
+        return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+std::unique_ptr<QCoreApplication> GuiSession::CreateApplication(int &argc, char **argv, bool windows)
+{
+    if (windows) {
+        auto app = std::make_unique<QApplication>(argc, argv);
+        // The tray keeps the program; closing the window is a stop request.
+        QApplication::setQuitOnLastWindowClosed(false);
+        return app;
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+GuiSession::GuiSession(MainController &controller) : m_parts(std::make_unique<Parts>())
+{
+    m_parts->window = std::make_unique<QOR5MDIFormView>(controller);
+    m_parts->simInput = std::make_unique<SimUserInputView>();
+    m_parts->credentials = std::make_unique<WinAuthPrompt>(m_parts->window.get());
+    m_parts->previousSimInput = SimUserInput::install(m_parts->simInput.get());
+    m_parts->previousCredentials = CredentialPrompt::install(m_parts->credentials.get());
+    m_parts->printing = std::make_unique<QtPrintSurface>();
+    m_parts->previousPrinting = PrintSurface::install(m_parts->printing.get());
+    m_parts->window->show();
+}
+
+GuiSession::~GuiSession()
+{
+    SimUserInput::install(m_parts->previousSimInput);
+    CredentialPrompt::install(m_parts->previousCredentials);
+    PrintSurface::install(m_parts->previousPrinting);
+}
+
+QObject *GuiSession::mainWindow() const
+{
+    return m_parts->window.get();
+}
+
+} // namespace qor

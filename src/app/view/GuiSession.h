@@ -1,0 +1,38 @@
+// The windowed side of the program, reached without a widget header: the
+// program decides whether it runs with windows, makes its application object
+// accordingly and, with windows, opens the main window over the main
+// controller and puts the dialogs in place of the headless answers (record
+// entry, card swipe, credentials) and prints on Qt Print Support.
+#pragma once
+
+#include <QCoreApplication>
+#include <QObject>
+#include <memory>
+
+namespace qor {
+
+class MainController;
+
+class GuiSession
+{
+public:
+    // With windows unless told otherwise (headless or as a service) or no
+    // display can be reached.
+    static bool WantsWindows(bool headless, bool service);
+    // A widget application with windows, else a core application.
+    static std::unique_ptr<QCoreApplication> CreateApplication(int &argc, char **argv, bool windows);
+
+    explicit GuiSession(MainController &controller);
+    ~GuiSession();
+    GuiSession(const GuiSession &) = delete;
+    GuiSession &operator=(const GuiSession &) = delete;
+
+    // The main window (as an object, so that callers need no widget header).
+    QObject *mainWindow() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
+
+} // namespace qor

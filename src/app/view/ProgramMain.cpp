@@ -1,0 +1,214 @@
+// The interface program's run, from its command line to its exit code. It takes its own options off the
+// command line, writes or removes the service unit when asked, makes sure
+// no other qor5 runs on the same configuration, runs the start-up checks,
+// builds every configured object under the main controller and runs their
+// links on the event loop until a stop request (SIGTERM, SIGINT, a link
+// record or a fatal error) has been carried out by the state timer.
+#include "app/InstanceLock.h"
+#include "app/LinkClasses.h"
+#include "app/MainController.h"
+#include "app/ServiceControl.h"
+#include "app/StartUp.h"
+#include "app/UnitFile.h"
+#include "app/view/GuiSession.h"
+#include "app/view/ProgramMain.h"
+#include "controller/QOR5Form.h"
+#include "core/CommandLine.h"
+#include "core/ConfStoreHost.h"
+#include "core/EventLoop.h"
+#include "core/Waits.h"
+#include "definitions/FktLogoBuilders.h"
+#include "definitions/FktLogoCatalogue.h"
+#include "monitor/MonHooks.h"
+#include "monitor/ProgramStop.h"
+#include "platform/PlatformServices.h"
+#include "xml/XmlConfigModule.h"
+#include "xml/XmlDocClass.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace qor {
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+void print(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out() << t << Qt::endl;
+}
+
+// A fatal error asks the main controller for an orderly stop.
+class ControllerStop : public ProgramStop
+{
+public:
+    explicit ControllerStop(MainController &c) : m_c(c) {}
+    void requestStop(const QString &reason) override
+    {
+        print(QStringLiteral("Stop requested: ") + reason);
+        m_c.SetStartStopReq(m_c.StartStopReq() ? 59 : 27);
+    }
+
+private:
+    MainController &m_c;
+};
+
+} // namespace
+
+int RunQor5(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const StartOptions options = StartUp::ParseOptions(arguments);
+    // Windows only with a display and neither headless nor as a service;
+    // headless no widget is ever created.
+    const bool windows
+        = options.error.isEmpty() && !options.writeUnit && !options.removeUnit
+          && GuiSession::WantsWindows(options.headless, options.service || ServiceControl::StartedByServiceManager());
+    // A caller that made its application already (a test) keeps it.
+    std::unique_ptr<QCoreApplication> application;
+    if (!QCoreApplication::instance())
+        application = GuiSession::CreateApplication(argc, argv, windows);
+    QCoreApplication &app = *QCoreApplication::instance();
+    QCoreApplication::setApplicationName(QStringLiteral("Qor5"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QOR_VERSION_TEXT));
+
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "qor5: %s\n", qPrintable(options.error));
+        return 2;
+    }
+    // Only the configuration path and its switches are the command line
+    // that the switch tests read.
+    SetCommandLineText(JoinCommandLineArgs(options.rest));
+    print(QStringLiteral("Qor5 ") + QCoreApplication::applicationVersion());
+
+    const QString confFile = QFileInfo(GetConfFileName()).absoluteFilePath();
+    SetConfFileName(confFile);
+
+    if (options.writeUnit || options.removeUnit) {
+        const QString dir = options.unitDir.isEmpty() ? UnitFile::SystemUnitDir() : options.unitDir;
+        QString message;
+        const bool ok = options.writeUnit
+                            ? UnitFile::Write(dir, QCoreApplication::applicationFilePath(), confFile, message)
+                            : UnitFile::Remove(dir, confFile, message);
+        print(message);
+        return ok ? 0 : 1;
+    }
+
+    InstanceLock lock;
+    if (!lock.Acquire(confFile)) {
+        std::fprintf(stderr, "qor5: Qor5 is already running on %s\n", qPrintable(confFile));
+        return 3;
+    }
+
+    // The objects' logs and relative paths of the configuration start in
+    // its folder.
+    QDir::setCurrent(QFileInfo(confFile).absolutePath());
+
+    InstallPlatformServices();
+    HeadlessConfStoreHost host;
+    ScopedConfStoreHost hostScope(&host);
+    InitFktLogoList();
+    RegisterLinkClasses();
+    // The monitor lives below the catalogue; it learns the default types here.
+    SetDefFktLogoHook([](const QString &side) { return GetDefFktLogo(side); });
+
+    ServiceControl service;
+    service.SetServiceMode(options.service || ServiceControl::StartedByServiceManager());
+    service.SetLogFolder(GetFilePath(confFile));
+
+    host.setConfigXmlName(false, confFile);
+    if (!OpenConf(confFile)) {
+        print(QStringLiteral("Configuration ") + confFile + QStringLiteral(" cannot be used"));
+        return 1;
+    }
+    // The start delay of "+W", then the component check.
+    WaitForCmdCpuLoad();
+    bool dbsModeDone = false;
+    if (!StartUp::RunComponentCheck(dbsModeDone, print))
+        return 1;
+    print(QStringLiteral("Configuration: ")
+          + (host.configMode() ? GetTmpConfFile() + QStringLiteral(" (first start)") : confFile));
+
+    int rc = 0;
+    {
+        // Every object's monitor lines go to standard output as well.
+        MainController controller(nullptr, [](MainController &c) {
+            auto form = std::make_unique<QOR5Form>(&c);
+            QOR5Form *f = form.get();
+            QObject::connect(f, &QOR5Form::monitorLine, f, [f](qint32 type, const Variant &value) {
+                print(QStringLiteral("[") + f->ObjName() + QStringLiteral("] ") + QString::number(type)
+                      + QStringLiteral(" ") + value.toString());
+            });
+            return form;
+        });
+        // Nobody answers a box headless: errors are only written out and the
+        // configuration's missing items take their defaults. The windows do not
+        // ask either: their boxes would hold a start that nobody watches.
+        controller.SetUnattended(true);
+        ServiceStartFlags flags;
+        flags.runAsApplication = !service.ServiceMode();
+        flags.startedAsService = service.ServiceMode();
+        flags.installed = service.ServiceMode();
+        flags.running = service.ServiceMode();
+        controller.SetStartFlags(flags);
+        controller.SetService(&service);
+        controller.SetDbsModeDone(dbsModeDone);
+        controller.SetQorBusiVer(QStringLiteral(QOR_VERSION_TEXT));
+        controller.SetConfigMode(host.configMode());
+        ControllerStop stop(controller);
+        ProgramStop::install(&stop);
+        SetStartStopReqHook([&controller] { return controller.StartStopReq(); });
+
+        QObject::connect(&controller, &MainController::monitorLine, &app,
+                         [](const QString &text) { print(QStringLiteral("[QOR5MDI] ") + text); });
+        QObject::connect(&controller, &MainController::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QObject::connect(&controller, &MainController::beep, &app, [] { std::fputc('\a', stderr); });
+        // A signal is a stop request that the state timer carries out; in
+        // service mode it is the manager's stop, the state the timer polls.
+        service.WatchSignals([&controller, &service] {
+            print(QStringLiteral("[QOR5MDI] Stop signal received"));
+            if (service.ServiceMode())
+                service.StopRequested();
+            else
+                controller.SetStartStopReq(controller.StartStopReq() ? 59 : 27);
+        });
+
+        std::unique_ptr<GuiSession> gui;
+        if (windows)
+            gui = std::make_unique<GuiSession>(controller);
+        controller.Load(confFile);
+
+        rc = app.exec();
+        gui.reset();
+        ProgramStop::install(nullptr);
+        SetStartStopReqHook({});
+    }
+    // Layers let go on the way out, the main controller's among them, are
+    // deleted by calls posted to the loop, and each deletion may post the
+    // next: run them now, so that nothing the links held is left behind.
+    for (int round = 0; round < 16; ++round) {
+        EventLoop::current().pump(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (host.configMode())
+        QFile::remove(GetTmpConfFile());
+    print(QStringLiteral("[QOR5MDI] Program ended"));
+    return rc;
+}
+
+} // namespace qor
