@@ -4,6 +4,7 @@
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
 #include "pmslink/PmsLinkDrivers.h"
+#include "server/ServerDriverRegistration.h"
 #include "server/ServerTransportRegistration.h"
 #include "simulator/SimulatorLayers.h"
 #include "transports/TransportRegistration.h"
@@ -14,6 +15,7 @@ void RegisterLinkClasses()
 {
     RegisterDrivers();
     RegisterPmsLinkDrivers(DriverFactory::instance());
+    RegisterServerDrivers(DriverFactory::instance());
     RegisterFramings();
     RegisterTransports();
     RegisterServerTransports();

@@ -22,7 +22,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 158;
+    constexpr qsizetype StemsStillWithoutDriver = 157;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -31,6 +31,7 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     show("Driver stems", stems);
     EXPECT_EQ(stems.size(), StemsStillWithoutDriver);
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseKOVA")));
+    EXPECT_FALSE(stems.contains(QStringLiteral("ParseSERV")));
 
     const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
     show("Framings", framings);
