@@ -7,6 +7,7 @@
 #include "core/CryptMethods.h"
 #include "core/Variant.h"
 #include "layers/ParseMainClass.h"
+#include "server/WsEntry.h"
 #include "xml/XmlDocClass.h"
 
 #include <QList>
@@ -18,15 +19,6 @@ class CommMainClass;
 class MonClass;
 class QorErrorClass;
 class QorQueueClass;
-
-// One workstation connection; entry 0 stands for the server itself.
-struct WsEntry
-{
-    Variant MsqIdx;           // index of the connection in the server transport
-    Variant WSNum;            // the workstation number it gave, else the connection's name
-    QString BusiVer;          // version of its workstation library
-    CryptParamRec SessionKey; // session key of its card data; kind 0 before it sends one
-};
 
 class ParseSvrClass : public ParseMainClass
 {
