@@ -529,7 +529,9 @@ private:
             }
         }
         const size_t replaceEnd = whereAt < end ? whereEnd : fromEnd;
-        if (replaceEnd < end && !out.empty())
+        // A blank also when the scope ends where the statement goes on (a
+        // UNION after an outer-joined branch).
+        if (replaceEnd < seq.size() && !out.empty())
             out.push_back(space());
         size_t replaceBegin = fromAt;
         if (out.empty()) {
