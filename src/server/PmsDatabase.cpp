@@ -242,7 +242,7 @@ bool PmsDatabase::createSchema()
     // The tables, the interface server's own views as it builds them, then
     // the demo hotel.
     const QList<QStringList> scripts = {SplitScript(embedded(data::PmsSchemaSql, data::PmsSchemaSqlSize), false),
-                                        SvrViewSql::LinkStartViews() + SvrViewSql::LinkAliveViews(),
+                                        SvrViewSql::LinkStartViews(false) + SvrViewSql::LinkAliveViews(),
                                         SplitScript(embedded(data::PmsDemoHotelSql, data::PmsDemoHotelSqlSize), false)};
     for (const QStringList &script : scripts) {
         for (const QString &statement : script) {

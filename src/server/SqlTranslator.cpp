@@ -2,6 +2,8 @@
 // each SELECT scope.
 #include "server/SqlTranslator.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -325,6 +327,15 @@ private:
             Node &node = seq[i];
             if (node.kind == Kind::String && node.text == QStringLiteral("''")) {
                 node = word(QStringLiteral("NULL"));
+                continue;
+            }
+            if (node.kind == Kind::QuotedIdent && m_backend == SqlBackend::Postgres) {
+                // The dialect folds plain names to upper case, so a quoted
+                // upper-case name is the plain name; PostgreSQL folds plain
+                // names the other way.
+                static const QRegularExpression folded(QStringLiteral("^\"[A-Z][A-Z0-9_$#]*\"$"));
+                if (folded.match(node.text).hasMatch())
+                    node = word(node.text.mid(1, node.text.size() - 2));
                 continue;
             }
             if (isPunct(node, "/")) {

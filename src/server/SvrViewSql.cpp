@@ -56,6 +56,223 @@ QString dayDigit(int position)
     return QStringLiteral("TO_NUMBER(SUBSTR(ICTD_DAY, %1, 1))").arg(position);
 }
 
+
+// The 39 columns of the search views, in the order of the YSGI-based
+// reservation search and the account search.
+const char *const SearchColumns[] = {
+    "DEST_TYPE", "DEST_ID", "RESERVATIONNUMBER", "PRIMARY_GUEST", "GUESTNUMBER", "FORMATTEDNAME", "LASTNAME",
+    "UPLASTNAME", "FIRSTNAME", "TITLE", "FREETITLE", "ROOMNUMBER", "ROOMTYPE", "YCATID", "ARRIVALDATE",
+    "DEPARTUREDATE", "ARRIVALTIME", "DEPARTURETIME", "SHARENUMBER", "NOPOSTFLAG", "ADULTS", "KIDS", "LANGUAGE",
+    "GROUPID", "GROUPNAME", "GUESTRESSTATUS", "VIP", "MARKETCODE", "REMARK1", "REMARK2", "PAYMETHOD", "MESSAGES",
+    "RATECODE", "COMPANY", "TRAVELAGENTNAME", "CRS_SYSTEM", "CRS_NUMBER", "CREDITLIMIT", "ZTRA_NUMBER"};
+
+// "expression COLUMN" lines of one part, in the order of the columns; the
+// YRES-based variant puts the arrival and departure times beside their
+// dates.
+QStringList searchColumns(const QStringList &sources, bool timesBesideDates)
+{
+    QStringList names;
+    for (const char *name : SearchColumns)
+        names.append(QString::fromLatin1(name));
+    QStringList lines;
+    for (int i = 0; i < names.size(); ++i)
+        lines.append(QStringLiteral("  ") + sources.at(i) + QLatin1Char(' ') + names.at(i));
+    if (timesBesideDates) {
+        // ARRIVALDATE, ARRIVALTIME, DEPARTUREDATE, DEPARTURETIME
+        lines.swapItemsAt(15, 16);
+    }
+    for (int i = 0; i + 1 < lines.size(); ++i)
+        lines[i] += QLatin1Char(',');
+    return lines;
+}
+
+// The profile's names, titles and language, and its VIP code.
+QStringList profileSources(const QString &xcms)
+{
+    return {QStringLiteral("(SELECT XCMS.XCMS_NAME1 FROM XCMS WHERE XCMS.XCMS_ID = %1)").arg(xcms),
+            QStringLiteral("(SELECT UPPER(XCMS.XCMS_NAME1) FROM XCMS WHERE XCMS.XCMS_ID = %1)").arg(xcms),
+            QStringLiteral("(SELECT XCMS.XCMS_NAME3 FROM XCMS WHERE XCMS.XCMS_ID = %1)").arg(xcms),
+            QStringLiteral("(SELECT XCID.XCID_ADDRGREET FROM XCID WHERE XCID.XCID_ID = %1)").arg(xcms),
+            QStringLiteral("(SELECT XCID.XCID_TITLE FROM XCID WHERE XCID.XCID_ID = %1)").arg(xcms)};
+}
+
+QString languageOf(const QString &xcms)
+{
+    return QStringLiteral("(SELECT WLAN.WLAN_SHORTDESC FROM WLAN, XCMS WHERE XCMS.XCMS_WLAN_ID = WLAN.WLAN_ID AND "
+                          "XCMS.XCMS_ID = %1)")
+        .arg(xcms);
+}
+
+// A profile with two VIP rows gives one of them rather than refusing the row.
+QString vipOf(const QString &xcms)
+{
+    return QStringLiteral("(SELECT MAX(XPDA.XPDA_SHORTDESC) FROM XPAL, XPDA WHERE XPDA.XPDA_ID = XPAL.XPAL_XPDA_ID AND "
+                          "XPAL.XPAL_XPAC_ID = 11 AND XPAL.XPAL_XCMS_ID = %1)")
+        .arg(xcms);
+}
+
+QString currentDetail(const char *column)
+{
+    return QStringLiteral("(SELECT YDET.%1 FROM YDET WHERE YDET.YDET_ID = YRES.YRES_CURRENT_YDET_ID)")
+        .arg(QLatin1String(column));
+}
+
+QString linkedProfile(int category)
+{
+    return QStringLiteral("(SELECT MIN(XCMS.XCMS_NAME1 || ' ' || XCMS.XCMS_NAME2 || ' ' || XCMS.XCMS_NAME3) FROM YCLN, "
+                          "XCMS WHERE YCLN.YCLN_YDET_ID = YRES.YRES_CURRENT_YDET_ID AND XCMS.XCMS_ID = "
+                          "YCLN.YCLN_XCMS_ID AND YCLN.YCLN_XCCA_INTERNALCATEGORY = %1)")
+        .arg(category);
+}
+
+// The guest rows of the reservations.
+QStringList guestPart(bool ysgi)
+{
+    const QString bed = QStringLiteral("NVL(YRES.YRES_BED, 0) <> 0");
+    const QString notInHouse =
+        QStringLiteral("(YRES.YRES_VACANT = 1 OR YRES.YRES_ACTARRTIMENULL = 1 OR YRES.YRES_ACTDEPTIMENULL = 0)");
+    const QString bedRow = QStringLiteral("(SELECT YDRB.YDRB_YRMS_ID FROM YDRB WHERE YDRB.YDRB_YDET_ID = "
+                                          "YRES.YRES_CURRENT_YDET_ID AND YDRB.YDRB_XCAC_ID = YRPE.YRPE_XCAC_ID AND "
+                                          "YDRB.YDRB_XCACINDEX = YRPE.YRPE_XCACINDEX)");
+    const QString detailRoom = currentDetail("YDET_YRMS_ID");
+    const auto roomText = [](const QString &id) {
+        return QStringLiteral("(SELECT YRMS.YRMS_SHORTDESC FROM YRMS WHERE YRMS.YRMS_ID = %1)").arg(id);
+    };
+    const auto category = [](const char *column, const QString &id) {
+        return QStringLiteral("(SELECT YCAT.%1 FROM YCAT WHERE YCAT.YCAT_ID = %2)").arg(QLatin1String(column), id);
+    };
+    const auto roomCategory = [](const char *column) {
+        return QStringLiteral("(SELECT YCAT.%1 FROM YCAT, YRMS WHERE YCAT.YCAT_ID = YRMS.YRMS_YCAT_ID AND "
+                              "YRMS.YRMS_ID = YRES.YRES_YRMS_ID)")
+            .arg(QLatin1String(column));
+    };
+    // Without bed bookings the room and counts follow the reservation only.
+    const auto byBooking = [&](const QString &bedCase, const QString &notInHouseCase, const QString &otherCase) {
+        if (!ysgi)
+            return QStringLiteral("CASE WHEN ") + notInHouse + QStringLiteral(" THEN ") + notInHouseCase
+                   + QStringLiteral(" ELSE ") + otherCase + QStringLiteral(" END");
+        return QStringLiteral("CASE WHEN ") + bed + QStringLiteral(" THEN ") + bedCase + QStringLiteral(" WHEN ")
+               + notInHouse + QStringLiteral(" THEN ") + notInHouseCase + QStringLiteral(" ELSE ") + otherCase
+               + QStringLiteral(" END");
+    };
+    const QString arrived = ysgi ? QStringLiteral("CASE WHEN %1 THEN YRPE.YRPE_ACTARRTIME ELSE YRES.YRES_ACTARRTIME END").arg(bed)
+                                 : QStringLiteral("YRES.YRES_ACTARRTIME");
+    const QString departed = ysgi ? QStringLiteral("CASE WHEN %1 THEN YRPE.YRPE_ACTDEPTIME ELSE YRES.YRES_ACTDEPTIME END").arg(bed)
+                                  : QStringLiteral("YRES.YRES_ACTDEPTIME");
+    const QStringList profile = profileSources(QStringLiteral("YRPL.YRPL_XCMS_ID"));
+    const QString bedCategory = currentDetail("YDET_BED_YCAT_ID");
+    const QStringList sources = {
+        QStringLiteral("0"),
+        byBooking(bedRow, QStringLiteral("DECODE(%1, 0, NULL, %1)").arg(detailRoom), QStringLiteral("YRES.YRES_YRMS_ID")),
+        ysgi ? QStringLiteral("YSGI.YSGI_ID") : QStringLiteral("YRES.YRES_ID"),
+        ysgi ? QStringLiteral("CASE WHEN %1 THEN 1 ELSE DECODE(YRPL.YRPL_XCMS_ID, YRES.YRES_XCMS_ID, 1, 0) END").arg(bed)
+             : QStringLiteral("DECODE(YRPL.YRPL_XCMS_ID, YRES.YRES_XCMS_ID, 1, 0)"),
+        QStringLiteral("YRPL.YRPL_XCMS_ID"),
+        QStringLiteral("CASE WHEN NVL(YRES.YRES_XCMS_ID, 0) = 0 AND NVL(YRES.YRES_YGRP_ID, 0) <> 0 THEN (SELECT "
+                       "YGRP.YGRP_NAME FROM YGRP WHERE YGRP.YGRP_ID = YRES.YRES_YGRP_ID) ELSE (SELECT "
+                       "Y6_REP_NAME.NAME2 FROM Y6_REP_NAME WHERE Y6_REP_NAME.XCMS_ID = YRPL.YRPL_XCMS_ID) END"),
+        profile[0], profile[1], profile[2], profile[3], profile[4],
+        byBooking(roomText(bedRow), roomText(detailRoom), roomText(QStringLiteral("YRES.YRES_YRMS_ID"))),
+        byBooking(category("YCAT_SHORTDESC", bedCategory), category("YCAT_SHORTDESC", currentDetail("YDET_YCAT_ID")),
+                  roomCategory("YCAT_SHORTDESC")),
+        byBooking(bedCategory, category("YCAT_ID", currentDetail("YDET_YCAT_ID")), roomCategory("YCAT_ID")),
+        QStringLiteral("YRES.YRES_EXPARRTIME"), QStringLiteral("YRES.YRES_EXPDEPTIME"),
+        QStringLiteral("YRES.YRES_EXPARRHOUR"), QStringLiteral("YRES.YRES_EXPDEPHOUR"),
+        currentDetail("YDET_SHARENUM"), QStringLiteral("YRES.YRES_NOPOST"),
+        ysgi ? QStringLiteral("CASE WHEN %1 THEN 1 ELSE %2 END").arg(bed, currentDetail("YDET_ADULTNO"))
+             : currentDetail("YDET_ADULTNO"),
+        (ysgi ? QStringLiteral("CASE WHEN %1 THEN 0 ELSE ").arg(bed) : QString())
+            + QStringLiteral("NVL((SELECT SUM(YRGL.YRGL_NUMBER) FROM YRGL WHERE YRGL.YRGL_YDET_ID = "
+                             "YRES.YRES_CURRENT_YDET_ID), 0)")
+            + (ysgi ? QStringLiteral(" END") : QString()),
+        languageOf(ysgi ? QStringLiteral("YRPL.YRPL_XCMS_ID") : QStringLiteral("YRES.YRES_XCMS_ID")),
+        QStringLiteral("(SELECT YGRP.YGRP_ID FROM YGRP WHERE YGRP.YGRP_ID = %1)").arg(currentDetail("YDET_YGRP_ID")),
+        QStringLiteral("(SELECT YGRP.YGRP_NAME FROM YGRP WHERE YGRP.YGRP_ID = %1)").arg(currentDetail("YDET_YGRP_ID")),
+        QStringLiteral("CASE WHEN YRES.YRES_VACANT = 1 THEN 2 WHEN %1 IS NULL THEN 4 WHEN %2 IS NULL THEN 1 ELSE 0 END")
+            .arg(arrived, departed),
+        vipOf(QStringLiteral("YRES.YRES_XCMS_ID")),
+        QStringLiteral("(SELECT XCMA.XCMA_SHORTDESC FROM XCMA WHERE XCMA.XCMA_ID = %1)").arg(currentDetail("YDET_XCMA_ID")),
+        QStringLiteral("YRES.YRES_FREETEXT1"), QStringLiteral("YRES.YRES_FREETEXT2"),
+        QStringLiteral("(SELECT ZDCO.ZDCO_LONGDESC FROM ZDCO WHERE ZDCO.ZDCO_ID = YRES.YRES_DEFPAYMETH_ZDCO_ID)"),
+        QStringLiteral("CASE WHEN YRES.YRES_ID IN (SELECT YMES.YMES_YRES_ID FROM YMES WHERE YMES.YMES_RECEIVEDTYPE NOT IN "
+                       "(1, 4)) THEN 1 ELSE 0 END"),
+        QStringLiteral("(SELECT YRCH.YRCH_SHORTDESC FROM YRCH WHERE YRCH.YRCH_ID = %1)").arg(currentDetail("YDET_YRCH_ID")),
+        linkedProfile(1), linkedProfile(2), QStringLiteral("YRES.YRES_CRSSYSTEM"), QStringLiteral("YRES.YRES_CRSRESNR"),
+        QStringLiteral("YRES.YRES_CREDITLIMIT"), QStringLiteral("''")};
+
+    const QString businessDate = QStringLiteral("(SELECT * FROM MORVANEDATE)");
+    QStringList lines;
+    if (ysgi) {
+        lines << QStringLiteral("SELECT -- first part for guest reservations (based on YRES/YSGI)")
+              << searchColumns(sources, false) << QStringLiteral("From") << QStringLiteral("yres , YRPL, ysgi, yrpe")
+              << QStringLiteral("Where") << QStringLiteral("YRES_EXPDEPTIME > SYSDATE - 100")
+              << QStringLiteral("AND (YRES_ACTDEPTIMENULL = 1 OR TRUNC(YRES_ACTDEPTIME) = %1 OR yres_bed = 1)").arg(businessDate)
+              << QStringLiteral("AND (YRES_ACTARRTIMENULL = 0 OR YRES_EXPARRTIME < SYSDATE + 3 OR yres_bed = 1)")
+              << QStringLiteral("AND (yrpe_actArrTime IS NOT NULL OR YRES_EXPARRTIME < SYSDATE + 3 OR yres_bed = 0)")
+              << QStringLiteral("AND (yrpe_actDepTime IS NULL OR TRUNC(YRES_ACTDEPTIME) = %1 OR yres_bed = 0)").arg(businessDate)
+              << QStringLiteral("AND NVL(YRES_RESSTATUS, 0) <> 3") << QStringLiteral("AND YRES_ID = YRPL_YRES_ID")
+              << QStringLiteral("AND (yrpl_xcms_id = ysgi_xcms_id OR yres_bed = 0)")
+              << QStringLiteral("AND ysgi_yres_id = yres_id") << QStringLiteral("AND yrpe_id(+) = ysgi_yrpe_id");
+    } else {
+        lines << QStringLiteral("SELECT -- first part for guest reservations (based on YRES)")
+              << searchColumns(sources, true) << QStringLiteral("From") << QStringLiteral("yres , yrpl")
+              << QStringLiteral("Where") << QStringLiteral("yres.YRES_EXPDEPTIME > SYSDATE - 100") << QStringLiteral("AND")
+              << QStringLiteral("(YRES.YRES_ACTDEPTIMENULL = 1 OR TRUNC(YRES.YRES_ACTDEPTIME) = %1)").arg(businessDate)
+              << QStringLiteral("AND") << QStringLiteral("(YRES_ACTARRTIMENULL = 0 OR YRES.YRES_EXPARRTIME < SYSDATE + 3)")
+              << QStringLiteral("AND") << QStringLiteral("NVL(YRES.YRES_RESSTATUS, 0) <> 3") << QStringLiteral("AND")
+              << QStringLiteral("yres.YRES_ID = yrpl.YRPL_YRES_ID");
+    }
+    return lines;
+}
+
+// The open financial accounts, with or without transponder. The parts are
+// not put in parentheses of their own: not every database takes a
+// parenthesised member of a UNION.
+QStringList accountPart(bool transponder, bool timesBesideDates)
+{
+    const QStringList profile = profileSources(QStringLiteral("ZFAC.ZFAC_XCMS_ID"));
+    const QStringList sources = {
+        QStringLiteral("1"), QStringLiteral("ZFAC.ZFAC_ID"), QStringLiteral("ZFAC.ZFAC_ID"), QStringLiteral("1"),
+        QStringLiteral("ZFAC.ZFAC_XCMS_ID"),
+        QStringLiteral("(SELECT y6_rep_name.NAME2 FROM y6_rep_name WHERE y6_rep_name.XCMS_ID = ZFAC.ZFAC_XCMS_ID)"),
+        profile[0], profile[1], profile[2], profile[3], profile[4],
+        QStringLiteral("NVL2((SELECT ZFAN.ZFAN_LONGDESC FROM ZFAN WHERE ZFAN.ZFAN_ID = ZFAC.ZFAC_ZFAN_ID), (SELECT "
+                       "ZFAN.ZFAN_LONGDESC FROM ZFAN WHERE ZFAN.ZFAN_ID = ZFAC.ZFAC_ZFAN_ID), "
+                       "TO_CHAR(ZFAC.ZFAC_AUTONUMBER))"),
+        QStringLiteral("(SELECT ZFAG.ZFAG_SHORTDESC FROM ZFAG WHERE ZFAG.ZFAG_ID = ZFAC.ZFAC_ZFAG_ID)"),
+        transponder ? QStringLiteral("0") : QStringLiteral("NULL"),
+        QStringLiteral("ZFAC.ZFAC_EXPVALIDFROM"), QStringLiteral("ZFAC.ZFAC_EXPVALIDUNTIL"),
+        QStringLiteral("ZFAC.ZFAC_EXPVALIDFROM"), QStringLiteral("ZFAC.ZFAC_EXPVALIDUNTIL"),
+        QStringLiteral("CAST(NULL AS NUMERIC)"), QStringLiteral("NVL(ZFAC.ZFAC_NOPOST, 0)"), QStringLiteral("0"), QStringLiteral("0"),
+        languageOf(QStringLiteral("ZFAC.ZFAC_XCMS_ID")), QStringLiteral("0"), QStringLiteral("''"),
+        QStringLiteral("CASE WHEN ZFAC.ZFAC_EXPVALIDFROM IS NULL THEN 1 WHEN ZFAC.ZFAC_ACTVALIDFROM IS NULL THEN 4 WHEN "
+                       "ZFAC.ZFAC_ACTVALIDUNTIL IS NULL THEN 1 ELSE 0 END"),
+        vipOf(QStringLiteral("ZFAC.ZFAC_XCMS_ID")),
+        QStringLiteral("(SELECT XCMA.XCMA_SHORTDESC FROM XCMA WHERE XCMA.XCMA_ID = ZFAC.ZFAC_XCMA_ID)"),
+        QStringLiteral("''"), QStringLiteral("''"), QStringLiteral("''"), QStringLiteral("0"), QStringLiteral("''"),
+        QStringLiteral("''"), QStringLiteral("''"), QStringLiteral("''"), QStringLiteral("''"),
+        QStringLiteral("NVL2(ZFAC.ZFAC_ZCRL_ID, ZFAC.ZFAC_CREDITLIMIT, 999999)"),
+        transponder ? QStringLiteral("ZTRA.ZTRA_NUMBER") : QStringLiteral("''")};
+    const QString common = QStringLiteral(
+        "AND NVL((SELECT ZFAG.ZFAG_TYPE FROM ZFAG WHERE ZFAG.ZFAG_ID = ZFAC.ZFAC_ZFAG_ID), 0) IN (0, 5, 7, 8, 9, 10, 11, "
+        "13, 14) AND NVL(ZFAC_EXPVALIDUNTIL, SYSDATE) > SYSDATE - 100");
+    QStringList lines;
+    if (transponder) {
+        lines << QStringLiteral("-- second part for FAs with transponder (link via ZTRA_NUMBER)")
+              << QStringLiteral("SELECT /*+ RULE */") << searchColumns(sources, timesBesideDates)
+              << QStringLiteral("FROM ZFAC , ZTRA")
+              << QStringLiteral("WHERE ZFAC_ACTVALIDUNTILNULL = 1 AND NVL(ZFAC_ACTVALIDFROMNULL, 0) <> 1 AND "
+                                "ZTRA.ZTRA_ID = ZFAC.ZFAC_ZTRA_ID")
+              << common;
+    } else {
+        lines << QStringLiteral("-- third part for FAs without transponder") << QStringLiteral("SELECT")
+              << searchColumns(sources, timesBesideDates) << QStringLiteral("FROM ZFAC")
+              << QStringLiteral("WHERE ZFAC_ACTVALIDUNTILNULL = 1 AND ZFAC_EXPVALIDFROM < SYSDATE + 3 AND ZFAC_ZTRA_ID IS NULL")
+              << common;
+    }
+    return lines;
+}
+
 } // namespace
 
 QString SvrViewSql::GetZdcoViewSql()
@@ -229,6 +446,55 @@ QString SvrViewSql::GetPrinterViewSql()
                           " IPRN_DATA PRINTER_DATA FROM IPRN WHERE IPRN_ICFG_ID=0");
 }
 
+
+QString SvrViewSql::GetResSearchViewSql(bool ysgi)
+{
+    QStringList quoted;
+    for (const char *name : SearchColumns)
+        quoted.append(QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"'));
+    if (!ysgi)
+        quoted.swapItemsAt(15, 16);
+    const QString wrapper = QStringLiteral("select distinct ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" from (");
+    QStringList lines = {QStringLiteral("CREATE OR REPLACE VIEW Y6_QOR_RESERVATIONSEARCH"), QStringLiteral("AS")};
+    lines << guestPart(ysgi) << QStringLiteral("Union All");
+    if (ysgi) {
+        lines << wrapper;
+    } else {
+        lines << QStringLiteral("select distinct") << wrapper.mid(QStringLiteral("select distinct ").size());
+    }
+    lines << accountPart(true, !ysgi) << QStringLiteral("Union All") << accountPart(false, !ysgi);
+    // The subquery of the account rows needs a name on some databases.
+    if (ysgi)
+        lines.last() += QStringLiteral(") FA");
+    else
+        lines << QStringLiteral(") FA");
+    return lines.join(CrLf);
+}
+
+QString SvrViewSql::GetAccSearchViewSql()
+{
+    const QStringList profile = profileSources(QStringLiteral("AACC.AACC_XCMS_ID"));
+    const QStringList sources = {
+        QStringLiteral("3"), QStringLiteral("AACC.AACC_ID"), QStringLiteral("AACC.AACC_ID"), QStringLiteral("1"),
+        QStringLiteral("AACC.AACC_XCMS_ID"),
+        QStringLiteral("(SELECT Y6_REP_NAME.NAME2 FROM Y6_REP_NAME WHERE Y6_REP_NAME.XCMS_ID = AACC.AACC_XCMS_ID)"),
+        profile[0], profile[1], profile[2], profile[3], profile[4],
+        QStringLiteral("NVL(AACC.AACC_NUMBER, TO_CHAR(AACC.AACC_ID))"),
+        QStringLiteral("(SELECT ATYP.ATYP_SHORTDESC FROM ATYP WHERE ATYP.ATYP_ID = AACC.AACC_ATYP_ID)"),
+        QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("NULL"),
+        QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+        languageOf(QStringLiteral("AACC.AACC_XCMS_ID")), QStringLiteral("NULL"), QStringLiteral("''"),
+        QStringLiteral("1"), vipOf(QStringLiteral("AACC.AACC_XCMS_ID")), QStringLiteral("''"), QStringLiteral("''"),
+        QStringLiteral("''"), QStringLiteral("''"), QStringLiteral("0"), QStringLiteral("''"), QStringLiteral("''"),
+        QStringLiteral("''"), QStringLiteral("''"), QStringLiteral("''"), QStringLiteral("AACC.AACC_CREDITLIMIT"),
+        QStringLiteral("''")};
+    QStringList lines = {QStringLiteral("CREATE OR REPLACE VIEW Y6_QOR_ACCOUNTSEARCH"), QStringLiteral("AS"),
+                         QStringLiteral("SELECT")};
+    lines << searchColumns(sources, false) << QStringLiteral("FROM") << QStringLiteral("AACC")
+          << QStringLiteral("WHERE AACC.AACC_OBSOLETE = 0");
+    return lines.join(CrLf);
+}
+
 QStringList SvrViewSql::GetReViewsSql(qint32 qorNum, const Variant &cmdMsg, const Variant &cmdWak,
                                       const XmlDocClass &busiOut)
 {
@@ -307,9 +573,9 @@ QStringList SvrViewSql::GetReViewsSql(qint32 qorNum, const Variant &cmdMsg, cons
     return {roomSql, guestSql};
 }
 
-QStringList SvrViewSql::LinkStartViews()
+QStringList SvrViewSql::LinkStartViews(bool ysgi)
 {
-    return {GetZfacViewSql(), GetZdcoViewSql()};
+    return {GetResSearchViewSql(ysgi), GetAccSearchViewSql(), GetZfacViewSql(), GetZdcoViewSql()};
 }
 
 QStringList SvrViewSql::LinkAliveViews()

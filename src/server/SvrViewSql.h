@@ -29,6 +29,10 @@ public:
     static QString GetIdcoViewSql();
     static QString GetCardViewSql();
     static QString GetPrinterViewSql();
+    // The reservation search view: its reservation number is YSGI_ID with
+    // ysgi (bed bookings by person), else YRES_ID.
+    static QString GetResSearchViewSql(bool ysgi);
+    static QString GetAccSearchViewSql();
     // The RE_ROOM statement first, then RE_GUEST. busiOut holds the
     // schemas of the actions the server sends out towards the devices.
     static QStringList GetReViewsSql(qint32 qorNum, const Variant &cmdMsg, const Variant &cmdWak,
@@ -36,7 +40,7 @@ public:
 
     // The base views of the link start and the static views of the first
     // LinkAlive, each list in the order they are built.
-    static QStringList LinkStartViews();
+    static QStringList LinkStartViews(bool ysgi);
     static QStringList LinkAliveViews();
 
     // Rebuilds the two per-object views. The guest view is dropped first:

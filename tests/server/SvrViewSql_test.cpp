@@ -70,8 +70,8 @@ protected:
 
 TEST_P(SvrViewSqlTest, EveryViewIsTakenByTheDatabaseAndReadable)
 {
-    ASSERT_EQ(SvrViewSql::SendViews(comm, SvrViewSql::LinkStartViews() + SvrViewSql::LinkAliveViews()), 0);
-    for (const char *view : {"Y6_QOR_ZDCO_ID", "Y6_QOR_ZFAC_ID", "Y6_QOR_ROOM", "Y6_QOR_GUEST", "Y6_QOR_POOL",
+    ASSERT_EQ(SvrViewSql::SendViews(comm, SvrViewSql::LinkStartViews(true) + SvrViewSql::LinkStartViews(false) + SvrViewSql::LinkAliveViews()), 0);
+    for (const char *view : {"Y6_QOR_RESERVATIONSEARCH", "Y6_QOR_ACCOUNTSEARCH", "Y6_QOR_ZDCO_ID", "Y6_QOR_ZFAC_ID", "Y6_QOR_ROOM", "Y6_QOR_GUEST", "Y6_QOR_POOL",
                              "Y6_QOR_HIST", "Y6_QOR_DISC", "Y6_QOR_WAKE", "Y6_QOR_IDCO", "Y6_QOR_CARD",
                              "Y6_QOR_PRINTER"})
         EXPECT_TRUE(comm.Query(QStringLiteral("SELECT * FROM ") + QLatin1String(view))) << view;
@@ -166,6 +166,63 @@ TEST(SvrViewSqlText, WithoutOptionalColumnsTheListEndsAtItsLastFixedColumn)
     EXPECT_TRUE(sql[1].startsWith(QStringLiteral("CREATE OR REPLACE VIEW Y6_QOR_RE_GUEST_12 AS SELECT")));
     EXPECT_TRUE(sql[1].contains(QStringLiteral("IGST.IGST_CHKIN ChkIn\r\nFROM")));
     EXPECT_TRUE(sql[1].endsWith(QStringLiteral("IGST.IGST_ICFG_ID = 12")));
+}
+
+TEST_P(SvrViewSqlTest, TheReservationSearchListsCurrentGuestsAndOpenAccounts)
+{
+    // In house; departed before the business date; departed on it; arriving
+    // in five days; cancelled (status 3).
+    const struct
+    {
+        int id;
+        const char *arrival;   // actual arrival, or NULL
+        const char *departure; // actual departure, or NULL
+        const char *expectedArrival;
+        int status;
+    } reservations[] = {{7001, "SYSDATE - 2", "NULL", "SYSDATE - 2", 0},
+                        {7002, "SYSDATE - 9", "TRUNC(SYSDATE) - 3", "SYSDATE - 9", 0},
+                        {7003, "SYSDATE - 3", "TRUNC(SYSDATE) + 0.5", "SYSDATE - 3", 0},
+                        {7004, "NULL", "NULL", "SYSDATE + 5", 0},
+                        {7005, "NULL", "NULL", "SYSDATE + 1", 3}};
+    for (const auto &r : reservations) {
+        exec(QStringLiteral("INSERT INTO YRES (YRES_ID, YRES_YRMS_ID, YRES_XCMS_ID, YRES_BED, YRES_VACANT, "
+                            "YRES_ACTARRTIME, YRES_ACTDEPTIME, YRES_ACTARRTIMENULL, YRES_ACTDEPTIMENULL, YRES_EXPARRTIME, "
+                            "YRES_EXPDEPTIME, YRES_RESSTATUS) VALUES (%1, 101, 90, 0, 0, %2, %3, %4, %5, %6, SYSDATE + 4, %7)")
+                 .arg(r.id)
+                 .arg(QLatin1String(r.arrival), QLatin1String(r.departure),
+                      QLatin1String(QByteArray(r.arrival) == "NULL" ? "1" : "0"),
+                      QLatin1String(QByteArray(r.departure) == "NULL" ? "1" : "0"), QLatin1String(r.expectedArrival))
+                 .arg(r.status));
+        exec(QStringLiteral("INSERT INTO YRPL (YRPL_ID, YRPL_YRES_ID, YRPL_XCMS_ID) VALUES (%1, %1, 90)").arg(r.id));
+        exec(QStringLiteral("INSERT INTO YSGI (YSGI_ID, YSGI_YRES_ID, YSGI_XCMS_ID) VALUES (%1, %2, 90)").arg(r.id + 100).arg(r.id));
+    }
+    exec(QStringLiteral("INSERT INTO XCMS (XCMS_ID, XCMS_NAME1, XCMS_NAME3) VALUES (90, 'Miller', 'Ann')"));
+    // An open account without number row and without credit-limit rule.
+    exec(QStringLiteral("INSERT INTO ZFAC (ZFAC_ID, ZFAC_ZFAN_ID, ZFAC_ZFAG_ID, ZFAC_AUTONUMBER, ZFAC_ACTVALIDFROMNULL, "
+                        "ZFAC_ACTVALIDUNTILNULL, ZFAC_EXPVALIDFROM, ZFAC_XCMS_ID) VALUES (20, NULL, NULL, 777, 0, 1, "
+                        "SYSDATE - 1, 90)"));
+
+    const QString guests = QStringLiteral("SELECT TO_CHAR(RESERVATIONNUMBER) || ':' || TO_CHAR(GUESTRESSTATUS) || ':' || "
+                                          "LASTNAME V FROM Y6_QOR_RESERVATIONSEARCH WHERE DEST_TYPE = 0 ORDER BY 1");
+    EXPECT_EQ(column(guests), (QStringList{QStringLiteral("7001:1:Miller"), QStringLiteral("7003:0:Miller")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT ROOMNUMBER || '/' || TO_CHAR(CREDITLIMIT) || '/' || TO_CHAR(GUESTRESSTATUS) V "
+                                    "FROM Y6_QOR_RESERVATIONSEARCH WHERE DEST_TYPE = 1 AND DEST_ID = 20")),
+              QStringList{QStringLiteral("777/999999/4")});
+
+    ASSERT_EQ(SvrViewSql::SendViews(comm, {SvrViewSql::GetResSearchViewSql(true)}), 0);
+    EXPECT_EQ(column(guests), (QStringList{QStringLiteral("7101:1:Miller"), QStringLiteral("7103:0:Miller")}));
+    // The two variants order the arrival and departure times differently.
+    EXPECT_TRUE(SvrViewSql::GetResSearchViewSql(true).contains(QStringLiteral("\"DEPARTUREDATE\", \"ARRIVALTIME\"")));
+    EXPECT_TRUE(SvrViewSql::GetResSearchViewSql(false).contains(QStringLiteral("\"ARRIVALTIME\", \"DEPARTUREDATE\"")));
+}
+
+TEST_P(SvrViewSqlTest, TheAccountSearchListsTheReceivablesStillInUse)
+{
+    exec(QStringLiteral("INSERT INTO AACC (AACC_ID, AACC_NUMBER, AACC_OBSOLETE, AACC_CREDITLIMIT) VALUES (1, 'AR-1', 0, 500)"));
+    exec(QStringLiteral("INSERT INTO AACC (AACC_ID, AACC_NUMBER, AACC_OBSOLETE) VALUES (2, NULL, 0)"));
+    exec(QStringLiteral("INSERT INTO AACC (AACC_ID, AACC_NUMBER, AACC_OBSOLETE) VALUES (3, 'AR-3', 1)"));
+    EXPECT_EQ(column(QStringLiteral("SELECT ROOMNUMBER || '/' || TO_CHAR(DEST_TYPE) V FROM Y6_QOR_ACCOUNTSEARCH ORDER BY DEST_ID")),
+              (QStringList{QStringLiteral("AR-1/3"), QStringLiteral("2/3")}));
 }
 
 TEST_P(SvrViewSqlTest, ARefusedViewDoesNotStopTheOnesAfterIt)
