@@ -574,6 +574,21 @@ bool CommDbsClass::FirstRec(qint32 piQueryIdx)
     return set && set->MoveFirst() == 0;
 }
 
+bool CommDbsClass::BeginTrans()
+{
+    return moDbsServer && moDbsServer->Begin() == 0;
+}
+
+bool CommDbsClass::CommitTrans()
+{
+    return moDbsServer && moDbsServer->Commit() == 0;
+}
+
+bool CommDbsClass::RollBackTrans()
+{
+    return moDbsServer && moDbsServer->RollBack() == 0;
+}
+
 qint32 CommDbsClass::RecCount(qint32 piQueryIdx)
 {
     DbsResultSet *set = m_slots.value(piQueryIdx);

@@ -51,6 +51,11 @@ public:
     bool FieldExist(const Variant &psFieldInfo, qint32 piQueryIdx = 0) override;
     bool NextRec(qint32 piQueryIdx = 0) override;
     bool FirstRec(qint32 piQueryIdx = 0);
+    // A transaction around several writes (they nest); false when the
+    // database refuses.
+    bool BeginTrans();
+    bool CommitTrans();
+    bool RollBackTrans();
     qint32 RecCount(qint32 piQueryIdx = 0);
     // Runs the statement into a slot of its own and reads the first column
     // of its first record into the buffer; the slot is given back.

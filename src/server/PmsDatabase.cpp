@@ -19,6 +19,7 @@
 #include "embedded/PgCompatSql.h"
 #include "embedded/PmsDemoHotelSql.h"
 #include "embedded/PmsSchemaSql.h"
+#include "server/SvrViewSql.h"
 
 
 namespace qor {
@@ -238,10 +239,13 @@ bool PmsDatabase::createSchema()
 {
     if (!begin())
         return false;
-    const QStringList scripts = {embedded(data::PmsSchemaSql, data::PmsSchemaSqlSize),
-                                 embedded(data::PmsDemoHotelSql, data::PmsDemoHotelSqlSize)};
-    for (const QString &script : scripts) {
-        for (const QString &statement : SplitScript(script, false)) {
+    // The tables, the interface server's own views as it builds them, then
+    // the demo hotel.
+    const QList<QStringList> scripts = {SplitScript(embedded(data::PmsSchemaSql, data::PmsSchemaSqlSize), false),
+                                        SvrViewSql::LinkStartViews(false) + SvrViewSql::LinkAliveViews(),
+                                        SplitScript(embedded(data::PmsDemoHotelSql, data::PmsDemoHotelSqlSize), false)};
+    for (const QStringList &script : scripts) {
+        for (const QString &statement : script) {
             SqlResult result;
             if (!run(statement, {}, result)) {
                 const QString error = m_error;

@@ -6,7 +6,7 @@ namespace qor {
 class DriverFactory;
 
 // Sets the creators of the stems that the server links serve
-// ("ParseSvrEft", "ParseSvrVXC"), keeping their option groups.
+// ("ParseSERV", "ParseSvrEft", "ParseSvrVXC"), keeping their option groups.
 void RegisterServerLinkDrivers(DriverFactory &factory);
 
 } // namespace qor

@@ -2,6 +2,8 @@
 // each SELECT scope.
 #include "server/SqlTranslator.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -327,6 +329,15 @@ private:
                 node = word(QStringLiteral("NULL"));
                 continue;
             }
+            if (node.kind == Kind::QuotedIdent && m_backend == SqlBackend::Postgres) {
+                // The dialect folds plain names to upper case, so a quoted
+                // upper-case name is the plain name; PostgreSQL folds plain
+                // names the other way.
+                static const QRegularExpression folded(QStringLiteral("^\"[A-Z][A-Z0-9_$#]*\"$"));
+                if (folded.match(node.text).hasMatch())
+                    node = word(node.text.mid(1, node.text.size() - 2));
+                continue;
+            }
             if (isPunct(node, "/")) {
                 // The dialect divides whole numbers without cutting the fraction.
                 node = word(QStringLiteral("* 1.0 /"));
@@ -529,7 +540,9 @@ private:
             }
         }
         const size_t replaceEnd = whereAt < end ? whereEnd : fromEnd;
-        if (replaceEnd < end && !out.empty())
+        // A blank also when the scope ends where the statement goes on (a
+        // UNION after an outer-joined branch).
+        if (replaceEnd < seq.size() && !out.empty())
             out.push_back(space());
         size_t replaceBegin = fromAt;
         if (out.empty()) {

@@ -23,7 +23,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 150;
+    constexpr qsizetype StemsStillWithoutDriver = 149;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -34,6 +34,7 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseKOVA")));
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseSvrVXC")));
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseSvrEft")));
+    EXPECT_FALSE(stems.contains(QStringLiteral("ParseSERV")));
 
     const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
     show("Framings", framings);

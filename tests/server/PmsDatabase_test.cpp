@@ -140,6 +140,65 @@ TEST_P(PmsDatabaseTest, BindsOutsideValuesAndNeverPastesThem)
     EXPECT_EQ(firstText(QStringLiteral("SELECT SYS_CONTEXT('HT_CTX', 'HOTEL_ID') SYS_IS_VPD FROM DUAL")), hostile);
 }
 
+// The interface tables hold every column that the server's statements and
+// the workstation library name, with the kinds of value they carry.
+TEST_P(PmsDatabaseTest, HoldsTheColumnsOfTheInterfaceTables)
+{
+    const struct
+    {
+        const char *table;
+        const char *columns;
+    } tables[] = {
+        {"ICFG", "ID ACTIVE FKT_LOGO LONGDESC HOTEL_ID ZCAS_ID XCED_ID ZDCO_ID CMD_CHK CMD_RM CMD_MSG CMD_WAK CMD_VN "
+                 "CMD_CC CMD_KEY CMD_NA CMD_BIL ZERO_CRGE INT_SPLT DLS_TYP DLS_ICFG_ID STATUS VERS START_DATE TYPE"},
+        {"IDRV", "ICFG_ID WAK_RETNUM WAK_RETTIME IDCO_SELECT IHST CAS NO_POST CREDLMT VCKO ACCT_TYPE VIP_CT TR2_NUM "
+                 "DIAL_MSK FEATURES IRND_TYPE VM_NOTIFY POST_TYPE YRES_PRFX YMES_PRFX AN_PREF"},
+        {"IRMS", "ID ICFG_ID EXT_NUM EXT_TYPE IO DEST_TYPE DEST_ID SHORTDESC ST_COS ST_ML ST_DND ST_MR ST_VR ST_TV ST_RS "
+                 "AL_COS AL_ML AL_DND AL_MR AL_VR AL_TV AL_WAK ST_GR ST_WWW AL_GR AL_WWW DIAL_MSK"},
+        {"IPOL", "ID ICFG_ID EXT_TYPE POOL_INFO"},
+        {"IDCO", "ID ICFG_ID POST_TYPE EXT_TYPE SUB_TTL SAL_OUTL SERV_TIME DIAL_NUM ROUTE CALL_TYPE USER_ID WS_NUM VIP "
+                 "ZDCO_ID MULTI PSAC_ID LONGDESC"},
+        {"IACC", "ID ICFG_ID PAY_METH SAL_OUTL DEST_TYPE DEST_ID IDCO_POST_TYPE LONGDESC"},
+        {"IERR", "ID ICFG_ID ACT_TYPE ANS_STAT REQ_TYPE TXT_DEF LONGDESC"},
+        {"IDRF", "ID ICFG_ID VIEW_NAME CONDITION ALIAS_ACTION ALIAS_ATTR ALIAS_CONDITION WHERE_CONDITION AUTH USER_INFO "
+                 "VIEW_NAME_TMP LONGDESC"},
+        {"IDMP", "ID ICFG_ID PMS_WS DLS_ID LONGDESC"},
+        {"IDLR", "ID ICFG_ID XPDA_QOR_CODE KEY_CODE_POS KEY_CODE_VAL PRIORITY LONGDESC"},
+        {"ISUP", "ID ICFG_ID TYPE FIELD PREF_0 PREF_4 ATTR_0 ATTR_4"},
+        {"ICTS", "ID ICFG_ID EXT_TYPE VIP CAS_TRUNK CAS_DIAL CAS_TYPE ICTT_ID CAS_TIME CAS_GRACE PCAS_PRICE CAS_PRFX "
+                 "LONGDESC"},
+        {"ICTT", "ID ICFG_ID UNIT_0 UNIT_9 PRICE_0 PRICE_9 INT_SPLT LONGDESC"},
+        {"ICTD", "ID ICFG_ID ICTT_ID DISC DATE DAY TIME LONGDESC"},
+        {"IRND", "ID ICFG_ID EXT_TYPE POST_TYPE DIGITS PRECISION LONGDESC"},
+        {"ILAN", "ID ICFG_ID PMS QOR LONGDESC"},
+        {"IPRN", "ID ICFG_ID PMS_WS DATA ACT_TYPE PRN_NAME TRAY FRM SIZE"},
+        {"IGST", "ID ICFG_ID IRMS_ID YRES_ID XCMS_ID GN GN_FRM GL VIP CHKIN SHARE SWAP_NUM"},
+        {"IWKC", "ID ICFG_ID IRMS_ID START RETRY RESULT RESULT_DESC RES_DATE RES_USR SET_DATE SET_USR GRP_ID LANG"},
+        {"ICRD", "ID ICFG_ID ACTIVE KEYTYPE ANSWERSTAT DEST_TYPE DEST_ID YRES_ID XCMS_ID GN_FRM KEYOPTIONS SUITEINFO "
+                 "TRACK1 TRACK2 TRACK3 TRACK3_CHAR DATE SEQ_NUM USERID WSNUM"},
+        {"IHST", "ID ICFG_ID DEST_ID DEST_TYPE EXT_NUM DATE LENGTH DIAL_NUM CHARGE UNITS ZDCO_ID POST_ID ANSW_STAT "
+                 "EXT_TYPE TYPE_INFO TRUNK SUPPL_DEF CHECK_NUM DATE_POST CAS_INFO PMS_INVISIBLE"},
+        {"IMSQ", "ID ICFG_ID MQ_NAME PC_QOR PORT AUTH_SHA AUTH"},
+        {"ISCH", "ID ICFG_ID NAME DATA"},
+        {"IACT", "ID ICFG_ID DATA PRIOR DATE SRC_IP SRC_NAME"},
+    };
+    for (const auto &t : tables) {
+        const QString table = QString::fromLatin1(t.table);
+        const QStringList have = query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1 = 0")).columns;
+        for (const QString &column : QString::fromLatin1(t.columns).split(u' '))
+            EXPECT_TRUE(have.contains(table + u'_' + column)) << table.toStdString() << "_" << column.toStdString();
+    }
+    // The selector texts and the fractional values keep what they are given.
+    query(QStringLiteral("INSERT INTO IDCO (IDCO_ID, IDCO_ICFG_ID, IDCO_SUB_TTL, IDCO_MULTI) VALUES (90, 1, 'DF', 1.5)"));
+    query(QStringLiteral("INSERT INTO ICTT (ICTT_ID, ICTT_ICFG_ID, ICTT_INT_SPLT, ICTT_UNIT_0) VALUES (90, 1, 'A:50|B:50', -1)"));
+    query(QStringLiteral("INSERT INTO IRND (IRND_ID, IRND_ICFG_ID, IRND_PRECISION) VALUES (90, 1, 2.5)"));
+    EXPECT_EQ(firstText(QStringLiteral("SELECT IDCO_SUB_TTL FROM IDCO WHERE IDCO_ID = 90")), QStringLiteral("DF"));
+    EXPECT_DOUBLE_EQ(query(QStringLiteral("SELECT IDCO_MULTI FROM IDCO WHERE IDCO_ID = 90")).rows[0][0].doubleValue(), 1.5);
+    EXPECT_EQ(firstText(QStringLiteral("SELECT ICTT_INT_SPLT FROM ICTT WHERE ICTT_ID = 90")), QStringLiteral("A:50|B:50"));
+    EXPECT_DOUBLE_EQ(query(QStringLiteral("SELECT IRND_PRECISION FROM IRND WHERE IRND_ID = 90")).rows[0][0].doubleValue(),
+                     2.5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, PmsDatabaseTest, BothBackends(), BackendNamer());
 
 } // namespace

@@ -1,0 +1,20 @@
+// One workstation connection of the interface server; entry 0 of the
+// server's table stands for the server itself.
+#pragma once
+
+#include "core/CryptMethods.h"
+#include "core/Variant.h"
+
+#include <QString>
+
+namespace qor {
+
+struct WsEntry
+{
+    Variant MsqIdx;           // index of the connection in the server transport
+    Variant WSNum;            // the workstation number it gave, else the connection's name
+    QString BusiVer;          // version of its workstation library
+    CryptParamRec SessionKey; // session key of its card data; kind 0 before it sends one
+};
+
+} // namespace qor

@@ -1,0 +1,84 @@
+// The command check of workstation schemas and the room-rights source on
+// both backends.
+#include "CommDbsRig.h"
+
+#include "layers/ParseMainClass.h"
+#include "server/SvrCommandCheck.h"
+#include "server/SvrInterfaceConfig.h"
+#include "xml/XmlDocClass.h"
+
+using namespace qor;
+using namespace qor::test;
+
+namespace {
+
+class DriverEvents : public ParseMainEvents
+{
+public:
+    void OnSend(const QString &, qint32 &, const QString &) override {}
+    void OnReceived(XmlDocClass *) override {}
+    void OnError(qint32, const QString &, const QString &, const QString &, qint32) override {}
+    void OnMonDisplay(qint32 piMessType, const Variant &psBuffer) override { mon.push_back({piMessType, psBuffer}); }
+    std::vector<MonLine> mon;
+};
+
+QString Schema(const QString &action, const QString &suffix, const QStringList &attrs = {})
+{
+    QString text = QStringLiteral("<Schema name=\"%1Schema_%2\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
+                                  "<ElementType name=\"%1\" model=\"closed\">")
+                       .arg(action, suffix);
+    for (const QString &attr : attrs)
+        text += QStringLiteral("<AttributeType name=\"%1\"/><attribute type=\"%1\"/>").arg(attr);
+    return text + QStringLiteral("</ElementType></Schema>");
+}
+
+TEST(SvrCommandCheck, TheSwitchesDecideWhichActionsAreOn)
+{
+    SvrInterfaceConfig c;
+    c.mvCmdChk = Variant(qint32(4));
+    c.mvCmdMsg = Variant(qint32(1));
+    c.mvCmdBil = Variant(qint32(1));
+    const struct
+    {
+        const char *action;
+        bool active;
+    } cases[] = {{"GuestIn", true},        {"GuestdataChange", true}, {"GuestMessText", false}, {"WakeupSet", false},
+                 {"KeyRequest", false},    {"GuestBillOnline", false}, {"GuestBillItem", true}, {"GuestRemoteChko", false},
+                 {"RoomStatus", true}};
+    for (const auto &k : cases)
+        EXPECT_EQ(SvrCommandCheck::IsActionActive(QString::fromLatin1(k.action), c), k.active) << k.action;
+
+    ParseMainClass driver;
+    DriverEvents events;
+    driver.SetParseEvt(&events);
+    EXPECT_TRUE(SvrCommandCheck::CheckSchemaToCmd(Schema(QStringLiteral("GuestIn"), QStringLiteral("O")), c, driver));
+    ASSERT_EQ(events.mon.size(), 1u);
+    EXPECT_EQ(events.mon[0].type, 5);
+    EXPECT_EQ(events.mon[0].value.toString(), QStringLiteral("CheckSchemaToCmd: GuestIn_O / Active=True"));
+}
+
+class SvrRoomRightsTest : public CommDbsTest
+{
+};
+
+TEST_P(SvrRoomRightsTest, TheInterfaceWithTheMostFreeRightsSuppliesThem)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(up());
+    XmlDocClass busiIn;
+    busiIn.Init(QStringLiteral("N"), true);
+    EXPECT_EQ(SvrCommandCheck::GetRoomRightSource(comm, 1, busiIn), 1);
+    busiIn.AddSchemaCache(Schema(QStringLiteral("PostList"), QStringLiteral("O"), {QStringLiteral("MinibarRights")}));
+    qint32 result = 0;
+    ASSERT_TRUE(comm.Send(QStringLiteral("INSERT INTO ICFG (ICFG_ID, ICFG_ACTIVE) VALUES (2, 1)"), result));
+    ASSERT_TRUE(comm.Send(QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_IO, IRMS_DEST_ID, "
+                                         "IRMS_DEST_TYPE, IRMS_AL_COS, IRMS_AL_MR, IRMS_AL_ML) VALUES (50, 2, '801', 0, "
+                                         "101, 0, 5, 5, 1)"),
+                          result));
+    EXPECT_EQ(SvrCommandCheck::GetRoomRightSource(comm, 1, busiIn), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SvrRoomRightsTest, BothBackends(), BackendNamer());
+
+} // namespace
