@@ -6,13 +6,13 @@
 #include "layers/LayerSettings.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "transports/PeerFilter.h"
 #include "transports/TcpSocketPort.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <optional>
 
 namespace qor {
 
@@ -60,27 +60,6 @@ qint16 SocketToCommState(qint32 socketState)
 
 namespace {
 
-QStringList peerEntries(const QString &allowedPeers)
-{
-    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
-    return allowedPeers.split(separators, Qt::SkipEmptyParts);
-}
-
-// An address as a net of its full length, or a net; nullopt when neither.
-std::optional<QPair<QHostAddress, int>> netOf(const QString &entry)
-{
-    if (entry.contains(QLatin1Char('/'))) {
-        const QPair<QHostAddress, int> net = QHostAddress::parseSubnet(entry);
-        if (net.first.isNull())
-            return std::nullopt;
-        return net;
-    }
-    const QHostAddress address(entry);
-    if (address.isNull())
-        return std::nullopt;
-    return QPair<QHostAddress, int>(address, address.protocol() == QAbstractSocket::IPv6Protocol ? 128 : 32);
-}
-
 [[noreturn]] void invalidSetting(const QString &commPath, const QString &name, const QString &value)
 {
     throw RaisedError(Config_InvValue, QStringLiteral("ReadConf"),
@@ -100,28 +79,25 @@ QString TcpListenAddress(const QString &commPath)
 QString TcpAllowedPeers(const QString &commPath)
 {
     const QString peers = LayerSettings::read(commPath, QStringLiteral("AllowedPeers"), true);
-    for (const QString &entry : peerEntries(peers))
-        if (!netOf(entry))
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    for (const QString &entry : peers.split(separators, Qt::SkipEmptyParts)) {
+        try {
+            PeerFilter::parse(entry);
+        } catch (const RaisedError &) {
             invalidSetting(commPath, QStringLiteral("AllowedPeers"), entry);
+        }
+    }
     return peers;
 }
 
 bool TcpPeerAllowed(const QString &allowedPeers, const QString &peerIp)
 {
-    const QStringList entries = peerEntries(allowedPeers);
-    if (entries.isEmpty())
-        return true;
-    QHostAddress peer(peerIp);
-    bool v4 = false;
-    const quint32 mapped = peer.toIPv4Address(&v4);
-    if (v4)
-        peer = QHostAddress(mapped);
-    for (const QString &entry : entries) {
-        const std::optional<QPair<QHostAddress, int>> net = netOf(entry);
-        if (net && peer.isInSubnet(net->first, net->second))
-            return true;
+    try {
+        return PeerFilter::parse(allowedPeers).allows(QHostAddress(peerIp));
+    } catch (const RaisedError &) {
+        // Read through TcpAllowedPeers, the list holds only valid entries.
+        return false;
     }
-    return false;
 }
 
 bool WaitUntil(const std::function<bool()> &done, qint32 ms, qint32 pauseMs)
