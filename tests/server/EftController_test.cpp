@@ -8,6 +8,7 @@
 #include "controller/ControllerRig.h"
 
 #include "actions/BuiltInSchemas.h"
+#include "core/EventLoop.h"
 #include "actions/CardDataCrypt.h"
 #include "transports/QtTcpSocketPort.h"
 
@@ -121,6 +122,8 @@ TEST(EftControllerTest, ACardAuthorisationTravelsThroughTheControllerAndBack)
     for (const QString &line : monitor)
         EXPECT_FALSE(line.contains(EftCard)) << line.toStdString();
     form.reset();
+    // The released layers are deleted from the loop.
+    EventLoop::current().pump(100);
     for (const QFileInfo &file : QDir(logDir.path()).entryInfoList(QDir::Files)) {
         QFile log(file.absoluteFilePath());
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));

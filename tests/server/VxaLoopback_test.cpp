@@ -4,6 +4,7 @@
 #include "controller/ControllerRig.h"
 
 #include "actions/BuiltInSchemas.h"
+#include "core/EventLoop.h"
 #include "layers/ProtClass.h"
 #include "server/ParseSvrVXAClass.h"
 #include "transports/CommTcpClienClass.h"
@@ -161,4 +162,6 @@ TEST(VxaLoopbackTest, PostingsAndAnswersOverTheLoopback)
     EXPECT_EQ(AttrOf(answer, QStringLiteral("AnswerStat")), QStringLiteral("OK"));
     EXPECT_EQ(AttrOf(answer, QStringLiteral("RoomNum")), QStringLiteral("204"));
     form.reset();
+    // The released layers are deleted from the loop.
+    EventLoop::current().pump(100);
 }
