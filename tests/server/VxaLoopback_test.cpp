@@ -1,6 +1,7 @@
 // The VXA posting link inside its controller, with its real VXCTCP framing
 // and TCP client transport, against a scripted PMS peer on the loopback
 // address, on the Qt event loop. Waits are bounded.
+#include "VxaPmsPeer.h"
 #include "controller/ControllerRig.h"
 
 #include "actions/BuiltInSchemas.h"
@@ -20,9 +21,7 @@ using namespace qortest;
 namespace {
 
 constexpr int WaitMs = 10000;
-const char Soh = '\x01';
-const char Stx = '\x02';
-const char Etx = '\x03';
+constexpr char Stx = VxaPmsPeer::Stx;
 
 bool waitFor(const std::function<bool()> &done)
 {
@@ -45,43 +44,6 @@ public:
     {
         return std::make_unique<CommTcpClienClass>();
     }
-};
-
-// A PMS with a VXA posting interface: records between SOH and ETX on one
-// connection.
-class VxaPmsPeer
-{
-public:
-    VxaPmsPeer()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, [this] { socket = server.nextPendingConnection(); });
-    }
-    // The data of the next whole record (between SOH and ETX).
-    QString next()
-    {
-        waitFor([this] {
-            if (socket)
-                inbox += socket->readAll();
-            return inbox.contains(Etx);
-        });
-        const qsizetype end = inbox.indexOf(Etx);
-        if (end < 0)
-            return QString();
-        QByteArray frame = inbox.left(end);
-        inbox.remove(0, end + 1);
-        const qsizetype start = frame.indexOf(Soh);
-        return QString::fromLatin1(frame.mid(start + 1));
-    }
-    void send(const QByteArray &data)
-    {
-        socket->write(Soh + data + Etx);
-        socket->flush();
-    }
-
-    QTcpServer server;
-    QTcpSocket *socket = nullptr;
-    QByteArray inbox;
 };
 
 QString Conf(quint16 port)
@@ -107,7 +69,7 @@ QString Conf(quint16 port)
 TEST(VxaLoopbackTest, PostingsAndAnswersOverTheLoopback)
 {
     RegisterQtTcpSocketClass();
-    VxaPmsPeer pms;
+    VxaPmsPeer pms([] { EventLoop::current().pump(5); });
     ConfFile conf(Conf(pms.server.serverPort()));
     QTemporaryDir logDir;
     RecordingHost host;
