@@ -86,10 +86,13 @@ protected:
     // Both links from their start to alive.
     bool bringUp()
     {
-        if (!pms.connectTo(pmsPort, 30000))
+        // A rebuilt object whose listener cannot bind yet (the old one not
+        // gone) is built again by the state timer a minute later: the peers
+        // wait that long.
+        if (!pms.connectTo(pmsPort, 90000))
             return failed("the PMS cannot connect");
         pms.beginLink();
-        if (!device.connectTo(devicePort, 30000, {&pms}))
+        if (!device.connectTo(devicePort, 90000, {&pms}))
             return failed("the device cannot connect");
         if (!pms.completeLink({&device}))
             return failed("the PMS link did not start");
