@@ -35,6 +35,7 @@ void LayerObject::release()
     m_released = true;
     // The owner lets go: nothing more reaches its sink.
     m_events = nullptr;
+    releaseResources();
     if (m_busyDepth == 0)
         postRelease();
 }

@@ -31,6 +31,11 @@ public:
     bool isReleased() const { return m_released; }
 
 protected:
+    // Called by release(), after the sink is gone: a layer gives back at once
+    // what the next object of the same configuration needs (a listening
+    // port), before the loop deletes it.
+    virtual void releaseResources() {}
+
     // Marks a call of the layer as under way for the life of the scope.
     // Members that can wait or raise events hold one.
     class BusyScope

@@ -220,4 +220,13 @@ bool CommTcpServClass::TcpClose(bool pbForce)
     return true;
 }
 
+void CommTcpServClass::releaseResources()
+{
+    if (!m_form)
+        return;
+    for (int i = m_form->count() - 1; i >= 0; --i)
+        if (TcpSocketPort *socket = m_form->element(i))
+            socket->close();
+}
+
 } // namespace qor

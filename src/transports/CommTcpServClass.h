@@ -26,6 +26,11 @@ public:
 
     CommTcpServForm *hostWindow() const { return m_form; }
 
+protected:
+    // Closes the listener and its connections at once, so that a rebuilt
+    // object can listen on the same port before this one is deleted.
+    void releaseResources() override;
+
 private:
     void onConnectionRequest(int index, qint64 requestId);
     void onDataArrival(int index);

@@ -388,4 +388,13 @@ bool CommTcpSvrClass::Closed()
     return true;
 }
 
+void CommTcpSvrClass::releaseResources()
+{
+    if (!m_form)
+        return;
+    for (int i = m_form->count() - 1; i >= 0; --i)
+        if (TcpSocketPort *socket = m_form->element(i))
+            socket->close();
+}
+
 } // namespace qor

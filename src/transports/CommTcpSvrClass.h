@@ -44,6 +44,11 @@ public:
     QString ConnectionLabel(int index) const;
     CommTcpServForm *hostWindow() const { return m_form; }
 
+protected:
+    // Closes the listener and its connections at once, so that a rebuilt
+    // object can listen on the same port before this one is deleted.
+    void releaseResources() override;
+
 private:
     struct Connection
     {

@@ -4,6 +4,7 @@
 #include "TransportTestKit.h"
 
 #include "core/CodePage.h"
+#include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 #include "transports/CommTcpClienClass.h"
 #include "transports/CommTcpNpClienClass.h"
@@ -119,6 +120,35 @@ TEST_F(LoopbackTest, ServerAndClientTransportsCarryEveryByteBothWays)
     EXPECT_TRUE(clientSink.errors.empty());
     server.CommAllow(CommOff);
     client.CommAllow(CommOff);
+}
+
+// A rebuilt object listens on its port while the loop has not yet deleted
+// the object it replaces: releasing the old server frees the port at once.
+TEST_F(LoopbackTest, AReleasedServerFreesItsPortForTheNextObjectAtOnce)
+{
+    ObjPropertyCol oldCol, newCol;
+    ControlHost oldHost, newHost;
+    object(oldCol, oldHost, QStringLiteral("QOR1"));
+    object(newCol, newHost, QStringLiteral("QOR1"));
+    RecordingCommSink oldSink, newSink;
+    auto *old = new CommTcpServClass;
+    old->SetCommEvt(&oldSink);
+    tcpSettings(QStringLiteral("QOR1"), QStringLiteral("TCP/S"), QStringLiteral("0"));
+    ASSERT_TRUE(old->Init(oldCol));
+    ASSERT_TRUE(old->CommAllow(CommSync));
+    const quint16 port = old->hostWindow()->element(0)->localPort();
+    ASSERT_NE(port, 0);
+    old->release();
+
+    tcpSettings(QStringLiteral("QOR1"), QStringLiteral("TCP/S"), QString::number(port));
+    CommTcpServClass next;
+    next.SetCommEvt(&newSink);
+    ASSERT_TRUE(next.Init(newCol));
+    EXPECT_TRUE(next.CommAllow(CommSync));
+    EXPECT_TRUE(newSink.errors.empty());
+    EXPECT_EQ(next.hostWindow()->element(0)->localPort(), port);
+    next.CommAllow(CommOff);
+    EventLoop::current().pump(50);
 }
 
 TEST_F(LoopbackTest, ClientKeepsTryingAPortWhereNobodyListens)
