@@ -194,14 +194,11 @@ QString DelListItem(const Variant &list, const Variant &item, const QString &sep
     if (!HasValue(list))
         return QString();
     const QString text = list.toString();
-    const qint32 index = GetListItemIndex(list, item, separator);
-    if (index < 0)
-        return text;
-    const QString found = text.split(separator).at(index);
-    if (!HasValue(Variant(found)))
-        return text;
     // Remove the item as a whole list entry, never inside another item.
     QStringList items = text.split(separator);
+    const qsizetype index = items.indexOf(item.toString());
+    if (index < 0 || items.at(index).isEmpty())
+        return text;
     items.removeAt(index);
     return items.join(separator);
 }
