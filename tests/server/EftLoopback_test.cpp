@@ -64,13 +64,7 @@ TEST_F(EftLoopbackTest, AWorkstationExchangesKeysAndGetsItsCardReply)
     ASSERT_TRUE(WaitForEft([this] { return driver.PmsCommTab().size() == 3; }));
 
     for (auto [peer, ws] : {std::pair{&one, "11"}, std::pair{&two, "12"}}) {
-        peer->send(QStringLiteral("<LinkStart Date=\"261219\" Time=\"080000\"/>"));
-        const QStringList setup = peer->read(1);
-        ASSERT_EQ(setup.size(), 1);
-        const QString cryptogram = XmlAttrOf(setup.first(), QStringLiteral("Cryptogram"));
-        ASSERT_FALSE(cryptogram.isEmpty()) << setup.first().toStdString();
-        peer->drain();
-        peer->send(WorkstationKeyAnswer(cryptogram, authKey, QLatin1String(ws), peer->session));
+        ASSERT_NO_FATAL_FAILURE(peer->agreeKey(authKey, QLatin1String(ws)));
     }
     ASSERT_TRUE(WaitForEft([this] {
         return driver.PmsCommTab()[1].CryptParam.CryptKind == CryptKind_Des3

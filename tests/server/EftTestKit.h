@@ -131,6 +131,19 @@ public:
         return all;
     }
 
+    // LinkStart, then the key from the Cryptogram of the link setup; what
+    // else arrives with the setup is dropped.
+    void agreeKey(const QString &authKey, const QString &wsNum)
+    {
+        send(QStringLiteral("<LinkStart Date=\"261219\" Time=\"080000\"/>"));
+        const QStringList setup = read(1);
+        ASSERT_EQ(setup.size(), 1);
+        const QString cryptogram = XmlAttrOf(setup.first(), QStringLiteral("Cryptogram"));
+        ASSERT_FALSE(cryptogram.isEmpty()) << setup.first().toStdString();
+        drain();
+        send(WorkstationKeyAnswer(cryptogram, authKey, wsNum, session));
+    }
+
     QTcpSocket socket;
     QByteArray inbox;
     qor::CryptParamRec session;

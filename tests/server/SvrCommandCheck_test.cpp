@@ -3,6 +3,7 @@
 #include "CommDbsRig.h"
 
 #include "layers/ParseMainClass.h"
+#include "RecordingDriverEvents.h"
 #include "server/SvrCommandCheck.h"
 #include "server/SvrInterfaceConfig.h"
 #include "xml/XmlDocClass.h"
@@ -12,15 +13,7 @@ using namespace qor::test;
 
 namespace {
 
-class DriverEvents : public ParseMainEvents
-{
-public:
-    void OnSend(const QString &, qint32 &, const QString &) override {}
-    void OnReceived(XmlDocClass *) override {}
-    void OnError(qint32, const QString &, const QString &, const QString &, qint32) override {}
-    void OnMonDisplay(qint32 piMessType, const Variant &psBuffer) override { mon.push_back({piMessType, psBuffer}); }
-    std::vector<MonLine> mon;
-};
+using DriverEvents = RecordingDriverEvents;
 
 QString Schema(const QString &action, const QString &suffix, const QStringList &attrs = {})
 {

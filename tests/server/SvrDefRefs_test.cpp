@@ -6,6 +6,7 @@
 #include "actions/ActionAttributes.h"
 #include "actions/ActionRecord.h"
 #include "layers/ParseMainClass.h"
+#include "RecordingDriverEvents.h"
 #include "server/SvrDefRefs.h"
 
 using namespace qor;
@@ -13,19 +14,7 @@ using namespace qor::test;
 
 namespace {
 
-class DriverEvents : public ParseMainEvents
-{
-public:
-    void OnSend(const QString &, qint32 &, const QString &) override {}
-    void OnReceived(XmlDocClass *) override {}
-    void OnError(qint32 piNumber, const QString &psSource, const QString &psDescr, const QString &, qint32 piMsgBox) override
-    {
-        errors.push_back({piNumber, psSource, psDescr, piMsgBox});
-    }
-    void OnMonDisplay(qint32, const Variant &) override {}
-
-    std::vector<ErrorLine> errors;
-};
+using DriverEvents = RecordingDriverEvents;
 
 ActionValue Action(const char *name)
 {

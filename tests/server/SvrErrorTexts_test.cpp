@@ -9,6 +9,7 @@
 #include "core/RegionalSettings.h"
 #include "core/ValueTests.h"
 #include "layers/ParseMainClass.h"
+#include "RecordingDriverEvents.h"
 #include "server/SvrErrorTexts.h"
 
 using namespace qor;
@@ -16,20 +17,7 @@ using namespace qor::test;
 
 namespace {
 
-class DriverEvents : public ParseMainEvents
-{
-public:
-    void OnSend(const QString &, qint32 &, const QString &) override {}
-    void OnReceived(XmlDocClass *) override {}
-    void OnError(qint32 piNumber, const QString &psSource, const QString &psDescr, const QString &, qint32 piMsgBox) override
-    {
-        errors.push_back({piNumber, psSource, psDescr, piMsgBox});
-    }
-    void OnMonDisplay(qint32 piMessType, const Variant &psBuffer) override { mon.push_back({piMessType, psBuffer}); }
-
-    std::vector<ErrorLine> errors;
-    std::vector<MonLine> mon;
-};
+using DriverEvents = RecordingDriverEvents;
 
 ActionValue Answer(const char *action, const char *status, const char *clearText = "", const char *request = "")
 {

@@ -5,6 +5,7 @@
 #include "actions/ActionAttributes.h"
 #include "actions/ActionRecord.h"
 #include "layers/ParseMainClass.h"
+#include "RecordingDriverEvents.h"
 #include "server/SvrIdPrefixes.h"
 
 using namespace qor;
@@ -12,19 +13,7 @@ using namespace qor::test;
 
 namespace {
 
-class DriverEvents : public ParseMainEvents
-{
-public:
-    void OnSend(const QString &, qint32 &, const QString &) override {}
-    void OnReceived(XmlDocClass *) override {}
-    void OnError(qint32 piNumber, const QString &psSource, const QString &psDescr, const QString &, qint32 piMsgBox) override
-    {
-        errors.push_back({piNumber, psSource, psDescr, piMsgBox});
-    }
-    void OnMonDisplay(qint32, const Variant &) override {}
-
-    std::vector<ErrorLine> errors;
-};
+using DriverEvents = RecordingDriverEvents;
 
 // A prefix of 28 characters: the device keeps 2 digits.
 QString Prefix(int value)

@@ -4,6 +4,7 @@
 #include "CommDbsRig.h"
 
 #include "layers/ParseMainClass.h"
+#include "RecordingDriverEvents.h"
 #include "server/SvrInterfaceConfig.h"
 
 using namespace qor;
@@ -11,22 +12,7 @@ using namespace qor::test;
 
 namespace {
 
-class DriverErrors : public ParseMainEvents
-{
-public:
-    void OnSend(const QString &, qint32 &, const QString &) override {}
-    void OnReceived(XmlDocClass *) override {}
-    void OnError(qint32 piNumber, const QString &psSource, const QString &psDescr, const QString &psAction,
-                 qint32 piMsgBox) override
-    {
-        errors.push_back({piNumber, psSource, psDescr, piMsgBox});
-        actions.append(psAction);
-    }
-    void OnMonDisplay(qint32, const Variant &) override {}
-
-    std::vector<ErrorLine> errors;
-    QStringList actions;
-};
+using DriverErrors = RecordingDriverEvents;
 
 class SvrInterfaceConfigTest : public CommDbsTest
 {

@@ -5,6 +5,7 @@
 #include "actions/ActionRecord.h"
 #include "actions/XmlLogicModule.h"
 #include "layers/ParseMainClass.h"
+#include "RecordingDriverEvents.h"
 #include "server/SvrRoutingRefs.h"
 #include "support/LayerTestKit.h"
 #include "xml/XmlDocClass.h"
@@ -16,20 +17,7 @@ using namespace qortest;
 
 namespace {
 
-class DriverEvents : public ParseMainEvents
-{
-public:
-    void OnSend(const QString &, qint32 &, const QString &) override {}
-    void OnReceived(XmlDocClass *) override {}
-    void OnError(qint32 piNumber, const QString &psSource, const QString &psDescr, const QString &, qint32 piMsgBox) override
-    {
-        errors.push_back({piNumber, psSource, psDescr, piMsgBox});
-    }
-    void OnMonDisplay(qint32 piMessType, const Variant &psBuffer) override { mon.push_back({piMessType, psBuffer}); }
-
-    std::vector<ErrorLine> errors;
-    std::vector<MonLine> mon;
-};
+using DriverEvents = RecordingDriverEvents;
 
 ActionValue Request(const char *action, const char *wsNum, const char *seq, const char *keyCoder = "")
 {
