@@ -5,6 +5,7 @@
 // part record, and the device's call record comes back as a posting for the
 // PMS side. Skipped when socat or pyserial is missing.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/PmsSideHost.h"
 #include "transports/LocalServers.h"
 
 #include "app/LinkClasses.h"
@@ -74,14 +75,6 @@ sys.exit(1)
 
 // Longest real wait for the pty pair, the link and the device's answers.
 constexpr int WaitMs = 15000;
-
-// The main window's side of the object: records what goes to the PMS side.
-class PmsSideHost : public HeadlessControllerHost
-{
-public:
-    void QorOnComm(XmlDocClass &poXml, const Variant &) override { toPms.append(poXml.Xml(false)); }
-    QStringList toPms;
-};
 
 class CsbPtyLinkTest : public ::testing::Test
 {
