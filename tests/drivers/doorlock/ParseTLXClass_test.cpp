@@ -53,8 +53,9 @@ TEST_F(TlxTest, AKeyRequestBecomesOneEncoderRecord)
         const QStringList expected = c.record ? QStringList{QString::fromUtf8(c.record)} : QStringList();
         const QStringList sent = send(request(QString::fromUtf8(c.attrs)));
         EXPECT_EQ(sent, expected) << c.options << " " << c.attrs;
-        if (!c.record)
+        if (!c.record) {
             EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Unsupported Key Type, command cancelled")));
+        }
         EXPECT_TRUE(sink.errors.empty()) << c.attrs;
     }
     startWith(QStringLiteral(R"(Use_Track2="1")"));

@@ -4,6 +4,7 @@
 // scripted in Python. A check-in reaches the minibar as its record and the
 // minibar's consumption comes back as a posting for the PMS side.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/PmsSideHost.h"
 #include "transports/LocalServers.h"
 
 #include "app/LinkClasses.h"
@@ -69,13 +70,6 @@ while time.time() < deadline:
             conn.sendall(frame('  00 0101 310105 1520  17  2 ProductName     13050  2255      ')); sent = True
 sys.exit(1)
 )PY";
-
-class PmsSideHost : public HeadlessControllerHost
-{
-public:
-    void QorOnComm(XmlDocClass &poXml, const Variant &) override { toPms.append(poXml.Xml(false)); }
-    QStringList toPms;
-};
 
 TEST(HxqTcpLink, ACheckInReachesTheMinibarAndAConsumptionComesBackAsAPosting)
 {

@@ -5,6 +5,8 @@
 // part record, and the device's call record comes back as a posting for the
 // PMS side. Skipped when socat or pyserial is missing.
 #include "drivers/common/DriverRig.h"
+#include "drivers/common/PmsSideHost.h"
+#include "transports/LocalServers.h"
 
 #include "app/LinkClasses.h"
 #include "controller/ControllerHost.h"
@@ -19,12 +21,10 @@
 #include "xml/XmlDocClass.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -73,25 +73,8 @@ while time.time() < deadline:
 sys.exit(1)
 )PY";
 
-bool SpinUntil(const std::function<bool()> &done, int ms = 15000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// The main window's side of the object: records what goes to the PMS side.
-class PmsSideHost : public HeadlessControllerHost
-{
-public:
-    void QorOnComm(XmlDocClass &poXml, const Variant &) override { toPms.append(poXml.Xml(false)); }
-    QStringList toPms;
-};
+// Longest real wait for the pty pair, the link and the device's answers.
+constexpr int WaitMs = 15000;
 
 class CsbPtyLinkTest : public ::testing::Test
 {
@@ -99,16 +82,14 @@ protected:
     void SetUp() override
     {
         const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
-        QProcess probe;
-        probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import serial")});
-        const bool pyserial = probe.waitForFinished(10000) && probe.exitCode() == 0;
-        if (socat.isEmpty() || !pyserial)
+        python = PythonWithModule(QStringLiteral("serial"));
+        if (socat.isEmpty() || python.isEmpty())
             GTEST_SKIP() << "socat or python3-serial is not installed";
         ours = dir.filePath(QStringLiteral("qor"));
         theirs = dir.filePath(QStringLiteral("device"));
         pair.start(socat, {QStringLiteral("pty,raw,echo=0,link=") + ours,
                            QStringLiteral("pty,raw,echo=0,link=") + theirs});
-        ASSERT_TRUE(SpinUntil([this] { return QFileInfo::exists(ours) && QFileInfo::exists(theirs); }));
+        ASSERT_TRUE(SpinUntil([this] { return QFileInfo::exists(ours) && QFileInfo::exists(theirs); }, WaitMs));
         const QString device = QFileInfo(ours).canonicalFilePath();
         CommPortControl::setDeviceResolver([device](qint16) { return device; });
     }
@@ -125,7 +106,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString ours, theirs;
+    QString python, ours, theirs;
     QProcess pair, script;
     std::optional<ConfFile> conf;
     PmsSideHost host;
@@ -147,7 +128,7 @@ TEST_F(CsbPtyLinkTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
         "BMP_UseSTXforChecksum=\"N\" BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" BMP_AddDLEtoCtrlChars=\"N\"/></PROT>"
         "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
         "<PMS1/></QOR5>"));
-    script.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(DeviceScript), theirs});
+    script.start(python, {QStringLiteral("-c"), QLatin1String(DeviceScript), theirs});
     ASSERT_TRUE(script.waitForStarted(10000));
 
     form = std::make_unique<QOR5Form>(&host, &DefinitionLayers::instance());
@@ -159,7 +140,7 @@ TEST_F(CsbPtyLinkTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
     ASSERT_EQ(form->LinkState(), LinkCommOn);
     form->SetLinkAllow(LinkStart);
     form->SetLinkAllow(LinkAlive);
-    ASSERT_TRUE(SpinUntil([this] { return form->LinkState() == LinkAlive; }))
+    ASSERT_TRUE(SpinUntil([this] { return form->LinkState() == LinkAlive; }, WaitMs))
         << "link state " << form->LinkState();
 
     form->Send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestNum=\"123\" "
@@ -178,7 +159,7 @@ TEST_F(CsbPtyLinkTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
             if (xml.startsWith(QStringLiteral("<PostSimple")))
                 return true;
         return false;
-    }));
+    }, WaitMs));
     QString posting;
     for (const QString &xml : host.toPms)
         if (xml.startsWith(QStringLiteral("<PostSimple")))
