@@ -93,7 +93,6 @@ public:
     // ---- Hand-over ----
     void QorOnComm(XmlDocClass &poXml, const Variant &pvDest) override;
     void PmsOnComm(XmlDocClass &poXml, const Variant &pvDest) override;
-    Variant GetRouteDest(QOR5Form &poForm, XmlDocClass &poXml, QString &psMonText) override;
     qint32 ObjLinkState(const QString &psObjName) const override;
 
     // ---- ControllerHost ----

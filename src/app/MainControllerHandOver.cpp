@@ -14,12 +14,6 @@
 
 namespace qor {
 
-Variant MainController::GetRouteDest(QOR5Form &poForm, XmlDocClass &poXml, QString &psMonText)
-{
-    // Each controller knows its own routing tables.
-    return poForm.GetRouteDest(poXml, psMonText);
-}
-
 qint32 MainController::ObjLinkState(const QString &psObjName) const
 {
     for (const auto *forms : {&m_qorForms, &m_pmsForms}) {

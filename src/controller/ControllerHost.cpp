@@ -11,7 +11,7 @@ void HeadlessControllerHost::LockShutDown(const QString &psObjName, bool pbLock)
     m_locks.insert(psObjName, pbLock);
 }
 
-Variant HeadlessControllerHost::GetRouteDest(QOR5Form &poForm, XmlDocClass &poXml, QString &psMonText)
+Variant ControllerHost::GetRouteDest(QOR5Form &poForm, XmlDocClass &poXml, QString &psMonText)
 {
     return poForm.GetRouteDest(poXml, psMonText);
 }

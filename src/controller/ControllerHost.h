@@ -54,8 +54,9 @@ public:
     virtual void QorOnComm(XmlDocClass &poXml, const Variant &pvDest) = 0;
     virtual void PmsOnComm(XmlDocClass &poXml, const Variant &pvDest) = 0;
     // The routing step: the destinations of a received record; psMonText
-    // receives a line for the monitor when there is one to show.
-    virtual Variant GetRouteDest(QOR5Form &poForm, XmlDocClass &poXml, QString &psMonText) = 0;
+    // receives a line for the monitor when there is one to show. Each form
+    // knows its own routing tables; a test host may answer in its place.
+    virtual Variant GetRouteDest(QOR5Form &poForm, XmlDocClass &poXml, QString &psMonText);
     // Opens the configuration editor at a node, marking the error.
     virtual void OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption) = 0;
     // A driver rewrote a value under the node: an open editor shows it anew.
@@ -94,7 +95,6 @@ public:
     void QorOnComm(XmlDocClass &, const Variant &) override {}
     void PmsOnComm(XmlDocClass &, const Variant &) override {}
     // The object's own routing step.
-    Variant GetRouteDest(QOR5Form &poForm, XmlDocClass &poXml, QString &psMonText) override;
     void OpenConfNode(const QString &, qint32, const QString &) override {}
     void ClickForm(QOR5Form &) override {}
     std::shared_ptr<XmlSchemaCache> LinkSchemaCache(QOR5Form &) override { return nullptr; }

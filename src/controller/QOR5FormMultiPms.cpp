@@ -80,7 +80,7 @@ void QOR5Form::CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend)
     QString origin = GetWsAttrText(poXml);
     const bool answer = name == QStringLiteral("PostAnswer");
 
-    // 1. The cross-posting state of the origin.
+    // The cross-posting state of the origin.
     bool candidateWithoutItem = false;
     qint32 waiting = 0;
     if (miAddXPost > 0 && moAddXPostQ) {
@@ -99,7 +99,7 @@ void QOR5Form::CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend)
         waiting = moAddXPostQ->GetQueue(obj, ref, state, 2);
     }
 
-    // 2. The answer of a cross posting never reaches the device.
+    // The answer of a cross posting never reaches the device.
     if (answer && waiting > 0) {
         display(MonXmlSend, poXml.Xml(false));
         pbSend = false;
@@ -116,7 +116,7 @@ void QOR5Form::CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend)
         return;
     }
 
-    // 3. The request this answers. An answer whose schema names no
+    // The request this answers. An answer whose schema names no
     // workstation answers the request that waits.
     QString requestXml, key;
     const bool entry = moMultiPmsQ && peekOrigin(*moMultiPmsQ, origin, requestXml, key);
@@ -179,7 +179,7 @@ void QOR5Form::mergeInquiryAnswers(XmlDocClass &poXml, bool &pbSend, const QStri
     // 3.
     merge.answers << poXml.Xml(false);
 
-    // 4. Are inquiries of the origin still unanswered?
+    // Are inquiries of the origin still unanswered?
     for (qint32 k = 0;; ++k) {
         QString xml, entryKey;
         if (!peekOrigin(*moMultiPmsQ, origin, xml, entryKey, 1, k))
@@ -295,7 +295,7 @@ void QOR5Form::mergeTimedOut(const QString &origin)
 
 void QOR5Form::postingAnswer(XmlDocClass &poXml, bool &pbSend, const QString &origin)
 {
-    // 1. The posting this answers, and the PMS objects still to try.
+    // The posting this answers, and the PMS objects still to try.
     QString postingXml, key;
     if (!peekOrigin(*moMultiPmsQ, origin, postingXml, key))
         return;
@@ -305,7 +305,7 @@ void QOR5Form::postingAnswer(XmlDocClass &poXml, bool &pbSend, const QString &or
         moMultiPmsQ->GetQueue(obj, ref, state, 0);
     }
     QString dests = key.section(kKeySep, 0, 0);
-    // 2. The path numbers that answered.
+    // The path numbers that answered.
     QString paths = RootAttrText(poXml, QStringLiteral("PathId"));
     XmlDocClass posting;
     posting.Init(QStringLiteral("N"), true);
@@ -323,7 +323,7 @@ void QOR5Form::postingAnswer(XmlDocClass &poXml, bool &pbSend, const QString &or
     poXml.SelectRootElement();
     if (poXml.GetElementName() == QStringLiteral("PostList") || answeredOk(poXml))
         return;
-    // 4. Refused: the next PMS of the route is asked. The posting keeps the
+    // Refused: the next PMS of the route is asked. The posting keeps the
     // path numbers that refused it; the copy sent on carries none, so that
     // the next PMS object marks it with its own.
     if (dests.contains(u'|')) {

@@ -179,7 +179,7 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
     const QString postInformation = RootAttrText(poXmlRec, QStringLiteral("PostInformation"));
     const QString extNum = RootAttrText(poXmlRec, QStringLiteral("ExtNum"));
 
-    // 1. The record's path number, translated by the node's SetPathId<x>.
+    // The record's path number, translated by the node's SetPathId<x>.
     const QString getPathId = ReadConf(msObjPath, QStringLiteral("GetPathId"));
     QString pathId = RootAttrText(poXmlRec, QStringLiteral("PathId"));
     if (IsPlainName(getPathId)) {
@@ -200,7 +200,7 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
         }
     }
 
-    // 2. The search mode.
+    // The search mode.
     QString requestTypeText = RootAttrText(poXmlRec, QStringLiteral("RequestType"));
     if (!HasNumber(Variant(requestTypeText), true))
         requestTypeText.clear();
@@ -234,10 +234,10 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
     };
 
     if (pmsNum <= 1) {
-        // 3. One PMS.
+        // One PMS.
         dest = Variant(ReadConf(msObjPath, QStringLiteral("PathIdX")));
     } else if (isNonZeroNumber(pathId) && postListItemNum.isEmpty()) {
-        // 4. A known path number.
+        // A known path number.
         QString d;
         if (!IsPathNumber(pathId)) {
             d = badPathId(pathId);
@@ -256,7 +256,7 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
                    || !RootAttrText(poXmlRec, QStringLiteral("GuestNum")).isEmpty()
                    || !RootAttrText(poXmlRec, QStringLiteral("DefRef0")).isEmpty()
                    || !RootAttrText(poXmlRec, QStringLiteral("SequenceNum")).isEmpty())) {
-        // 5. The prefix of a reference number.
+        // The prefix of a reference number.
         const qint32 len = GetPathIdLength();
         pathId.clear();
         for (const char *attr : {"GuestNum", "DefRef0", "SequenceNum", "PostInformation"}) {
@@ -269,7 +269,7 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
         dest = Variant(IsPathNumber(pathId) ? pathIdObject(pathId) : badPathId(pathId));
     } else {
         bool decided = false;
-        // 6. The extension number.
+        // The extension number.
         if ((mode & (16 | 512)) && postListItemNum.isEmpty()) {
             const QString v = extNum.isEmpty() ? postInformation : extNum;
             if (!v.isEmpty()) {
@@ -446,7 +446,7 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
         }
     }
 
-    // 9. Completion: the path number, and the cross postings.
+    // Completion: the path number, and the cross postings.
     if (!pathId.isEmpty() && SchemaHasAttr(poXmlRec, poXmlRec.SchemaName(), QStringLiteral("PathId"))) {
         poXmlRec.SelectRootElement();
         poXmlRec.SetAttrNameVal(QStringLiteral("PathId"), Variant(pathId));

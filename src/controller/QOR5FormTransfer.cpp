@@ -47,7 +47,7 @@ void growTo(QVector<T> &v, qint32 n)
 
 void QOR5Form::SetPmsTrTab(XmlDocClass &poXml)
 {
-    // 1. The path number of the sending PMS.
+    // The path number of the sending PMS.
     const QString pathText = RootAttrText(poXml, QStringLiteral("PathId"));
     if (!HasNumber(Variant(pathText), false))
         return;
@@ -68,7 +68,7 @@ void QOR5Form::SetPmsTrTab(XmlDocClass &poXml)
     msPmsRoomPayMeth[n] = roomPayMethod;
     bool changed = false;
 
-    // 2. Payment methods and sales outlets, when the device posts with one.
+    // Payment methods and sales outlets, when the device posts with one.
     XmlDocClass *schemas = moParse->XmlLinkDescription() ? moParse->XmlLinkDescription() : moParse->XmlIn();
     QString vPay;
     if (schemas
@@ -122,7 +122,7 @@ void QOR5Form::SetPmsTrTab(XmlDocClass &poXml)
                 }
             }
         }
-        // 3. What postings of each path may be cross-posted with.
+        // What postings of each path may be cross-posted with.
         for (qint32 i = 1; i < msPayMethList.size(); ++i) {
             const QStringList methods = msPayMethList[i].split(u'|', Qt::SkipEmptyParts);
             if (i == n) {
@@ -160,7 +160,7 @@ void QOR5Form::SetPmsTrTab(XmlDocClass &poXml)
     growTo(moPmsTrTab, n);
     growTo(moPmsTrPM, n);
 
-    // 4. The PMS object that serves the path number.
+    // The PMS object that serves the path number.
     const qint32 pmsNum = qint32(GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0));
     QStringList owners;
     for (qint32 i = 1; i <= pmsNum; ++i)
@@ -175,7 +175,7 @@ void QOR5Form::SetPmsTrTab(XmlDocClass &poXml)
     }
     const QString vObj = owners.isEmpty() ? QStringLiteral("PMS1") : owners.first();
 
-    // 5. The path-number attribute of the object node.
+    // The path-number attribute of the object node.
     QString self;
     const QString known = GetPathIdList(self);
     const QString attr = QStringLiteral("PathId") + n_;
@@ -203,7 +203,7 @@ void QOR5Form::SetPmsTrTab(XmlDocClass &poXml)
         m_layers->DeclareObject(moPropertyCol, err, false);
     }
 
-    // 6. The extension numbers of the path.
+    // The extension numbers of the path.
     const QString v = RootAttrText(poXml, QStringLiteral("DefRef5"));
     if (v.isEmpty()) {
         moPmsTrTab[n] = QStringList{QString()};
@@ -240,7 +240,7 @@ void QOR5Form::SetPmsTrTab(XmlDocClass &poXml)
         display(MonMessLvl3, QStringLiteral("Receiving ExtNum(%1) TransTable for PathId=\"%2\"").arg(list.size()).arg(n_));
     }
 
-    // 7. The payment-method table as sent.
+    // The payment-method table as sent.
     const QString defRef6 = RootAttrText(poXml, QStringLiteral("DefRef6"));
     if (!defRef6.isEmpty()) {
         QStringList list = defRef6.split(u'|');
