@@ -86,6 +86,20 @@ struct KovaRig
         doc.AddSchemaCache(scratch.Xml(false, true));
     }
 
+    // An empty document knowing the schema of what doc holds now, to load
+    // the converted document into on the way back to Kova.
+    void initReply(XmlDocClass &out)
+    {
+        out.Init(QStringLiteral("N"), true);
+        out.AddSchemaCache(doc.GetSchemaNameXml(doc.SchemaName()));
+    }
+
+    void skipOnErrors(benchmark::State &state) const
+    {
+        if (sink.errors)
+            state.SkipWithError("the conversion reported errors");
+    }
+
     QTemporaryDir dir;
     ObjPropertyCol col;
     ParseMainClass driver;
@@ -120,8 +134,7 @@ void BM_KovaToAction(benchmark::State &state)
         const bool ok = KovaToXml(record, rig.doc, *rig.link);
         benchmark::DoNotOptimize(ok);
     }
-    if (rig.sink.errors)
-        state.SkipWithError("the conversion reported errors");
+    rig.skipOnErrors(state);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_KovaToAction)->DenseRange(0, 3);
@@ -134,15 +147,13 @@ void BM_ActionToKova(benchmark::State &state)
     KovaToXml(record, rig.doc, *rig.link);
     const QString xml = rig.doc.Xml(false, true);
     XmlDocClass out;
-    out.Init(QStringLiteral("N"), true);
-    out.AddSchemaCache(rig.doc.GetSchemaNameXml(rig.doc.SchemaName()));
+    rig.initReply(out);
     for (auto _ : state) {
         out.LoadXml(xml);
         const QString text = XmlToKova(out, *rig.link);
         benchmark::DoNotOptimize(text);
     }
-    if (rig.sink.errors)
-        state.SkipWithError("the conversion reported errors");
+    rig.skipOnErrors(state);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ActionToKova)->DenseRange(0, 3);
@@ -182,8 +193,7 @@ void BM_PostListToKova(benchmark::State &state)
     KovaToXml(postList(items), rig.doc, *rig.link);
     const QString xml = rig.doc.Xml(false, true);
     XmlDocClass out;
-    out.Init(QStringLiteral("N"), true);
-    out.AddSchemaCache(rig.doc.GetSchemaNameXml(rig.doc.SchemaName()));
+    rig.initReply(out);
     for (auto _ : state) {
         out.LoadXml(xml);
         const QString text = XmlToKova(out, *rig.link);
@@ -203,8 +213,7 @@ void BM_LongValue(benchmark::State &state)
     KovaToXml(record, rig.doc, *rig.link);
     const QString xml = rig.doc.Xml(false, true);
     XmlDocClass out;
-    out.Init(QStringLiteral("N"), true);
-    out.AddSchemaCache(rig.doc.GetSchemaNameXml(rig.doc.SchemaName()));
+    rig.initReply(out);
     for (auto _ : state) {
         if (toKova) {
             out.LoadXml(xml);
@@ -215,8 +224,7 @@ void BM_LongValue(benchmark::State &state)
             benchmark::DoNotOptimize(ok);
         }
     }
-    if (rig.sink.errors)
-        state.SkipWithError("the conversion reported errors");
+    rig.skipOnErrors(state);
     state.SetBytesProcessed(state.iterations() * record.size());
 }
 BENCHMARK(BM_LongValue)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

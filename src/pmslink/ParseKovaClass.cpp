@@ -52,14 +52,7 @@ constexpr qint32 ReqLdPmsHotelName = 2048;
 // not begin with one.
 qint32 leadingNumber(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    qsizetype end = 0;
-    while (end < trimmed.size() && (trimmed.at(end).isDigit() || trimmed.at(end) == QLatin1Char('.')
-                                    || (end == 0 && (trimmed.at(0) == QLatin1Char('-') || trimmed.at(0) == QLatin1Char('+')))))
-        ++end;
-    bool ok = false;
-    const double value = trimmed.left(end).toDouble(&ok);
-    return ok ? qint32(std::nearbyint(value)) : 0;
+    return qint32(std::nearbyint(LeadingNumber(text)));
 }
 
 bool hasBitBeyond(qint32 value, qint32 bit)

@@ -445,7 +445,7 @@ TEST_F(WcfClientRig, AConnectionStandsAndTheHostEndingItIsRaised)
 
 TEST_F(WcfClientRig, AFailedAttemptShowsItsNumberAndTheTextAboveDetailThree)
 {
-    for (const QString detail : {QStringLiteral("3"), QStringLiteral("4")}) {
+    for (const QString &detail : {QStringLiteral("3"), QStringLiteral("4")}) {
         rig.settings.set(QStringLiteral("./QOR5/PMS1/MON"), QStringLiteral("MonDetail"), detail);
         sink.clear();
         CommWcfExClienClass transport;
