@@ -13,19 +13,6 @@ using namespace qortest;
 
 namespace {
 
-FramingDefaults N2sDefaults()
-{
-    return {"LLC_JIS",
-            {{"CheckSum", "CKS_XOR"}, {"RecBuffTimeOut", "35000"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
-            {{"JIS_ENQ_String", "48;32;5"},
-             {"JIS_Record_Header", "48;32;15"},
-             {"JIS_AnswerRVIWithEOT", "N"},
-             {"JIS_CheckForTrailingENQs", "Y"},
-             {"JIS_IncomingRecord_RemoveHeader", "0"},
-             {"LLC_ENQTimeOut", "5000"},
-             {"LLC_ENQRetries", "60"}}};
-}
-
 // The N2S bid, and "ABC" as the N2S switch frames it.
 const QString Bid = Bytes({'0', ' ', 0x05});
 const QString N2sABC = Bytes({0x02, '0', ' ', 0x0F, 'A', 'B', 'C', 0x03, 0x5C});
@@ -33,7 +20,7 @@ const QString N2sABC = Bytes({0x02, '0', ' ', 0x0F, 'A', 'B', 'C', 0x03, 0x5C});
 class JisTest : public LayerFixture<ProtJISClass>
 {
 protected:
-    void SetUp() override { useDefaults(N2sDefaults()); }
+    void SetUp() override { useDefaults(JisN2sDefaults()); }
     ProtJISClass &jis = layer;
 };
 
