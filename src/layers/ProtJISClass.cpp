@@ -138,10 +138,13 @@ void ProtJISClass::Received(const QString &psBuffer)
         StartStateTimer();
         return;
     }
-    for (qsizetype i = 0; i < psBuffer.size() && !isReleased(); ++i) {
-        m_following = psBuffer.size() - 1 - i;
-        ReadChar(psBuffer.at(i));
-    }
+    // A delivery that arrives while an earlier one is read (from the events
+    // a hand-over lets run) joins the same queue, so the line's order holds;
+    // a bid counts as ending its delivery only when nothing is left unread.
+    m_input.feed(psBuffer, [this](QChar c) {
+        m_following = m_input.unread();
+        ReadChar(c);
+    });
     m_following = 0;
     FlushNoise();
 }

@@ -291,3 +291,26 @@ TEST_F(JisTest, EndlessBidsStopAtAStopRequest)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(JisTest, AnswerSentFromTheHandOverGetsItsAcknowledgement)
+{
+    init();
+    const QString frameXYZ = Bytes({0x02, '0', ' ', 0x0F, 'X', 'Y', 'Z', 0x03, 0x1F ^ 'X' ^ 'Y' ^ 'Z' ^ 0x03});
+    rig.peer.answer(Bid, ACK);
+    rig.peer.answer(frameXYZ, ACK);
+    bool answered = false;
+    rig.sink.onRecord = [&](const QString &record, bool) {
+        if (record == QLatin1String("ABC")) {
+            qint32 result = 0;
+            answered = jis.Send(QStringLiteral("XYZ"), result);
+        }
+    };
+    jis.Received(N2sABC + EOT);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(writtenHex(), QStringList({"06", "30 20 05", HexOf(frameXYZ), "04"}));
+    rig.sink.onRecord = {};
+}
+
+} // namespace
