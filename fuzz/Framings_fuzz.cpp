@@ -8,12 +8,15 @@
 
 #include "core/ControlHost.h"
 #include "core/EventLoop.h"
+#include "drivers/pbx/ProtACOMClass.h"
+#include "drivers/pbx/ProtDTWClass.h"
 #include "layers/ProtBLKClass.h"
 #include "layers/ProtBMPClass.h"
 #include "layers/ProtBSCClass.h"
 #include "layers/ProtClass.h"
 #include "layers/ProtFDXClass.h"
 #include "layers/ProtHDXClass.h"
+#include "layers/ProtJISClass.h"
 #include "layers/ProtTCPClass.h"
 
 #include <QPointer>
@@ -62,12 +65,19 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtBLKClass>();
     case 9:
         return std::make_unique<qor::ProtTCPClass>();
+    case 10:
+        return std::make_unique<qor::ProtJISClass>();
+    case 11:
+        return std::make_unique<qor::ProtACOMClass>();
+    case 12:
+        return std::make_unique<qor::ProtDTWClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
-const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC", "FN", "FTCP"};
+const char *const Objects[]
+    = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC", "FN", "FTCP", "FJIS", "FACOM", "FDTW"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

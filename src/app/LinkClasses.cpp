@@ -29,6 +29,7 @@ void RegisterLinkClasses()
     RegisterPosDrivers(DriverFactory::instance());
     RegisterServerLinkDrivers(DriverFactory::instance());
     RegisterFramings();
+    RegisterPbxFramings(FramingFactory::instance());
     RegisterTransports();
     RegisterServerTransports();
     RegisterSimulator();

@@ -23,7 +23,8 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 149;
+    constexpr qsizetype StemsStillWithoutDriver = 147;
+    constexpr qsizetype FramingsStillWithoutCreator = 26;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -38,6 +39,9 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
 
     const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
     show("Framings", framings);
+    EXPECT_EQ(framings.size(), FramingsStillWithoutCreator);
+    for (const char *name : {"LLC_JIS", "LLC_ACOM", "LLC_DTW"})
+        EXPECT_FALSE(framings.contains(QString::fromLatin1(name))) << name;
     EXPECT_FALSE(framings.contains(QStringLiteral("LLC_BMP")));
     EXPECT_FALSE(framings.contains(QStringLiteral("LLC_SIM")));
 

@@ -287,6 +287,41 @@ QString DeviceDriverClass::vipCode(const QString &code) const
     return TransVipCode(ConfObjRef(m_objName), code, QStringLiteral("0"));
 }
 
+QList<EquipmentEntry> DeviceDriverClass::equipmentEntries(const QString &numbers, const QString &pools,
+                                                          const QString &statuses, bool strict)
+{
+    QList<EquipmentEntry> list;
+    if (pools.trimmed().isEmpty())
+        return list;
+    const QStringList numberList = numbers.split(u'|');
+    const QStringList poolList = pools.split(u'|');
+    const QStringList statusList = statuses.split(u'|');
+    if (strict && (numberList.size() < poolList.size() || statusList.size() < poolList.size()))
+        throw RaisedError(Parse_Global, QString(),
+                          QStringLiteral("Equipment lists shorter than the pool list: \"") + pools + u'"');
+    for (qsizetype i = 0; i < poolList.size(); ++i) {
+        bool numeric = false;
+        const qint32 status = statusList.value(i).trimmed().toInt(&numeric);
+        if (strict && !numeric)
+            throw RaisedError(Parse_Global, QString(),
+                              QStringLiteral("Equipment status is no number: \"") + statusList.value(i) + u'"');
+        list.append({numberList.value(i).trimmed(), poolList.at(i), numeric ? status : -1});
+    }
+    return list;
+}
+
+qint32 DeviceDriverClass::numberOption(const QString &key, std::optional<qint32> fallback) const
+{
+    const QString text = option(key);
+    bool numeric = false;
+    const qint32 value = text.trimmed().toInt(&numeric);
+    if (numeric)
+        return value;
+    if (fallback)
+        return *fallback;
+    throw RaisedError(Parse_Global, QString(), m_fktLogo + key + QStringLiteral(" is no number: \"") + text + u'"');
+}
+
 QString DeviceDriverClass::poolType(const QString &poolNum) const
 {
     bool numeric = false;

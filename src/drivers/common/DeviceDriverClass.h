@@ -48,6 +48,16 @@ struct DriverProfile
     qint32 linkRequestType = 0;
 };
 
+// One direct-dial entry of a room: the "|"-separated lists EquipmentNumber,
+// EquipmentPoolId and EquipmentStatus (or their "Old" forms) taken together
+// by position.
+struct EquipmentEntry
+{
+    QString number; // trimmed
+    QString pool;
+    qint32 status = -1; // -1: no number
+};
+
 class DeviceDriverClass : public ParseDriverBase
 {
     Q_OBJECT
@@ -117,6 +127,15 @@ protected:
     // The translated language and VIP codes of the object.
     QString langCode(const QString &code) const;
     QString vipCode(const QString &code) const;
+    // The direct-dial entries of the three lists; the pool list gives their
+    // count, and a pool list without text none. With strict, a number or
+    // status list shorter than the pool list, or a status that is no number,
+    // raises a numbered error.
+    static QList<EquipmentEntry> equipmentEntries(const QString &numbers, const QString &pools, const QString &statuses,
+                                                  bool strict = false);
+    // The item as a whole number; text that is none gives fallback, or raises
+    // a numbered error when there is no fallback.
+    qint32 numberOption(const QString &key, std::optional<qint32> fallback) const;
     // The DID pool type of the pool number; "0" for an unknown one.
     QString poolType(const QString &poolNum) const;
     // A monitor line.

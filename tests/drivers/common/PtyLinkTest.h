@@ -1,0 +1,131 @@
+// The stage of the end-to-end tests of the serial drivers: a pseudo-terminal
+// pair made by socat, one end opened by the object's serial transport, the
+// other by a device scripted in Python with pyserial, and the real link
+// controller of QOR1 with the layers the definitions create, on the Qt
+// event loop. Skipped when socat or pyserial is missing.
+#pragma once
+
+#include "drivers/common/DriverRig.h"
+#include "drivers/common/PmsSideHost.h"
+#include "transports/LocalServers.h"
+
+#include "app/LinkClasses.h"
+#include "controller/ControllerLayers.h"
+#include "controller/QOR5Form.h"
+#include "core/EventLoop.h"
+#include "core/ObjPropertyCol.h"
+#include "definitions/DriverFactory.h"
+#include "definitions/FktLogoBuilders.h"
+#include "monitor/LinkStateNames.h"
+#include "transports/CommPortControl.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qortest {
+
+class PtyLinkTest : public ::testing::Test
+{
+protected:
+    // Longest real wait for the pty pair, the link and the device's answers.
+    static constexpr int WaitMs = 15000;
+
+    void SetUp() override
+    {
+        const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
+        python = PythonWithModule(QStringLiteral("serial"));
+        if (socat.isEmpty() || python.isEmpty())
+            GTEST_SKIP() << "socat or python3-serial is not installed";
+        ours = dir.filePath(QStringLiteral("qor"));
+        theirs = dir.filePath(QStringLiteral("device"));
+        pair.start(socat,
+                   {QStringLiteral("pty,raw,echo=0,link=") + ours, QStringLiteral("pty,raw,echo=0,link=") + theirs});
+        ASSERT_TRUE(SpinUntil([this] { return QFileInfo::exists(ours) && QFileInfo::exists(theirs); }, WaitMs));
+        const QString device = QFileInfo(ours).canonicalFilePath();
+        qor::CommPortControl::setDeviceResolver([device](qint16) { return device; });
+    }
+    void TearDown() override
+    {
+        form.reset();
+        qor::CommPortControl::setDeviceResolver({});
+        for (QProcess *p : {&script, &pair}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    // Writes the configuration, starts the device script on its end of the
+    // pair and brings QOR1's link up to Alive.
+    void startLink(const QString &configXml, const char *deviceScript)
+    {
+        qor::InitFktLogoList();
+        qor::DriverFactory::instance().clear();
+        qor::RegisterLinkClasses();
+        conf.emplace(configXml);
+        script.start(python, {QStringLiteral("-c"), QLatin1String(deviceScript), theirs});
+        ASSERT_TRUE(script.waitForStarted(10000));
+        form = std::make_unique<qor::QOR5Form>(&host, &qor::DefinitionLayers::instance());
+        col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
+        col.set(QStringLiteral("PmsNum"), qor::Variant(1));
+        col.set(QStringLiteral("QorNum"), qor::Variant(1));
+        ASSERT_TRUE(form->Init(col, false));
+        form->SetLinkAllow(qor::LinkCommOn);
+        ASSERT_EQ(form->LinkState(), qor::LinkCommOn);
+        form->SetLinkAllow(qor::LinkStart);
+        form->SetLinkAllow(qor::LinkAlive);
+        ASSERT_TRUE(SpinUntil([this] { return form->LinkState() == qor::LinkAlive; }, WaitMs))
+            << "link state " << form->LinkState();
+    }
+    // What the device printed until it printed the end mark or ended.
+    QString deviceOutput(const QString &endMark)
+    {
+        SpinUntil(
+            [&] {
+                output += QString::fromLatin1(script.readAllStandardOutput());
+                return output.contains(endMark) || script.state() == QProcess::NotRunning;
+            },
+            20000);
+        output += QString::fromLatin1(script.readAllStandardOutput());
+        return output;
+    }
+    // The first action of that name that went to the PMS side, in the
+    // tables' form; empty when none came within the wait.
+    QString toPms(const QString &action)
+    {
+        QString found;
+        SpinUntil(
+            [&] {
+                for (const QString &xml : host.toPms)
+                    if (xml.startsWith(QLatin1Char('<') + action + QLatin1Char(' '))) {
+                        found = ActionText(xml);
+                        return true;
+                    }
+                return false;
+            },
+            WaitMs);
+        return found;
+    }
+    void endLink()
+    {
+        form->SetLinkAllow(qor::LinkCommOff);
+        // The released layers are deleted from the loop.
+        form.reset();
+        qor::EventLoop::current().pump(100);
+    }
+
+    QTemporaryDir dir;
+    QString python, ours, theirs, output;
+    QProcess pair, script;
+    std::optional<ConfFile> conf;
+    PmsSideHost host;
+    qor::ObjPropertyCol col;
+    std::unique_ptr<qor::QOR5Form> form;
+};
+
+} // namespace qortest
