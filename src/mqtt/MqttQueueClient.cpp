@@ -17,6 +17,8 @@ namespace qor {
 namespace {
 
 constexpr int kQos = 1;
+// Messages a link that is still connecting holds at most.
+constexpr qsizetype kOutboxLimit = 1000;
 // How long the broker keeps the own queue's session while it is closed.
 constexpr int kSessionExpirySeconds = 7 * 24 * 3600;
 
@@ -52,6 +54,16 @@ QHash<QString, QString> userProperties(const mosquitto_property *props)
 
 } // namespace
 
+// A publication as it goes to the broker.
+struct MqttQueueClient::OutMessage
+{
+    QByteArray topic;
+    QByteArray payload;
+    QList<std::pair<QByteArray, QByteArray>> user;
+    int expirySeconds = 0;
+    QString id; // tracked for its receipts when set
+};
+
 // One connection to one broker; its callbacks run on the network thread.
 struct MqttQueueClient::Link
 {
@@ -64,6 +76,11 @@ struct MqttQueueClient::Link
     std::condition_variable changed;
     int connack = -1;
     int suback = -1;
+
+    // Owner thread only: a link that only sends connects in the background
+    // and holds what is sent meanwhile.
+    bool ready = false;
+    QList<OutMessage> outbox;
 
     ~Link()
     {
@@ -141,6 +158,10 @@ MqttQueueClient::Link *MqttQueueClient::linkFor(const QString &host, QString &er
             l->connack = rc;
         }
         l->changed.notify_all();
+        MqttQueueClient *client = l->owner;
+        const QString host = l->host;
+        QMetaObject::invokeMethod(client, [client, host, rc] { client->linkConnected(host, rc); },
+                                  Qt::QueuedConnection);
     });
     mosquitto_subscribe_v5_callback_set(
         link->mosq, [](mosquitto *, void *obj, int, int count, const int *granted, const mosquitto_property *) {
@@ -193,9 +214,29 @@ MqttQueueClient::Link *MqttQueueClient::linkFor(const QString &host, QString &er
             Qt::QueuedConnection);
     });
 
+    if (!own) {
+        // Connected in the background: a broker that is slow or away holds
+        // up nothing here; what is sent waits in the link's outbox, and the
+        // deadlines tell the senders when it did not get through.
+        const int rc = mosquitto_connect_bind_async(link->mosq, host.toUtf8().constData(), m_settings.port,
+                                                    m_settings.keepAliveSeconds, nullptr);
+        if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_ERRNO) {
+            error = QStringLiteral("The broker on %1:%2 cannot be reached: %3").arg(host).arg(m_settings.port).arg(mosqError(rc));
+            return nullptr;
+        }
+        if (mosquitto_loop_start(link->mosq) != MOSQ_ERR_SUCCESS) {
+            error = QStringLiteral("The MQTT network thread did not start");
+            return nullptr;
+        }
+        link->started = true;
+        Link *raw = link.get();
+        std::shared_ptr<Link> shared(link.release());
+        m_links.insert(host.toUpper(), shared);
+        return raw;
+    }
+
     mosquitto_property *props = nullptr;
-    if (own)
-        mosquitto_property_add_int32(&props, MQTT_PROP_SESSION_EXPIRY_INTERVAL, kSessionExpirySeconds);
+    mosquitto_property_add_int32(&props, MQTT_PROP_SESSION_EXPIRY_INTERVAL, kSessionExpirySeconds);
     const int rc = mosquitto_connect_bind_v5(link->mosq, host.toUtf8().constData(), m_settings.port,
                                              m_settings.keepAliveSeconds, nullptr, props);
     mosquitto_property_free_all(&props);
@@ -220,13 +261,53 @@ MqttQueueClient::Link *MqttQueueClient::linkFor(const QString &host, QString &er
                     .arg(QString::fromUtf8(mosquitto_reason_string(raw->connack)));
         return nullptr;
     }
-    if (own) {
-        m_ownLink = std::move(link);
-        return raw;
-    }
-    std::shared_ptr<Link> shared(link.release());
-    m_links.insert(host.toUpper(), shared);
+    raw->ready = true;
+    m_ownLink = std::move(link);
     return raw;
+}
+
+void MqttQueueClient::linkConnected(const QString &host, int rc)
+{
+    Link *link = findLink(host);
+    if (!link || link == m_ownLink.get())
+        return;
+    if (rc != 0) {
+        // The broker refused this computer's login: nothing waiting gets
+        // through.
+        const QList<OutMessage> waiting = std::exchange(link->outbox, {});
+        for (const OutMessage &out : waiting)
+            if (!out.id.isEmpty())
+                failPending(out.id, QueueMessage::NackBadDestination);
+        return;
+    }
+    link->ready = true;
+    const QList<OutMessage> waiting = std::exchange(link->outbox, {});
+    for (const OutMessage &out : waiting)
+        publish(link, out);
+}
+
+bool MqttQueueClient::publish(Link *link, const OutMessage &out)
+{
+    if (!link->ready) {
+        if (link->outbox.size() >= kOutboxLimit)
+            return false;
+        link->outbox.append(out);
+        return true;
+    }
+    mosquitto_property *props = nullptr;
+    for (const auto &[name, value] : out.user)
+        mosquitto_property_add_string_pair(&props, MQTT_PROP_USER_PROPERTY, name.constData(), value.constData());
+    if (out.expirySeconds > 0)
+        mosquitto_property_add_int32(&props, MQTT_PROP_MESSAGE_EXPIRY_INTERVAL, uint32_t(out.expirySeconds));
+    int mid = 0;
+    const int rc = mosquitto_publish_v5(link->mosq, &mid, out.topic.constData(), int(out.payload.size()),
+                                        out.payload.constData(), kQos, false, props);
+    mosquitto_property_free_all(&props);
+    if (rc != MOSQ_ERR_SUCCESS)
+        return false;
+    if (!out.id.isEmpty())
+        m_midToId.insert(link->host.toUpper() + u'#' + QString::number(mid), out.id);
+    return true;
 }
 
 bool MqttQueueClient::open(const QString &ownPathName, QString &error)
@@ -286,29 +367,18 @@ bool MqttQueueClient::send(const QString &destination, QueueMessage message, QSt
     message.adminQueue = m_own.formatName();
     message.msgClass = QueueMessage::Ordinary;
 
-    mosquitto_property *props = nullptr;
-    const auto add = [&props](const char *name, const QString &value) {
-        mosquitto_property_add_string_pair(&props, MQTT_PROP_USER_PROPERTY, name, value.toUtf8().constData());
-    };
-    add("label", message.label);
-    add("class", QString::number(message.msgClass));
-    add("admin", message.adminQueue);
-    add("id", message.id);
-    add("receipt", message.wantsReceipt ? QStringLiteral("1") : QStringLiteral("0"));
-    add("recoverable", message.recoverable ? QStringLiteral("1") : QStringLiteral("0"));
-    if (message.maxReceiveMs > 0)
-        mosquitto_property_add_int32(&props, MQTT_PROP_MESSAGE_EXPIRY_INTERVAL,
-                                     uint32_t((message.maxReceiveMs + 999) / 1000));
-    const QByteArray topic = to.topic().toUtf8();
-    const QByteArray payload = message.body.toUtf8();
-    int mid = 0;
-    const int rc = mosquitto_publish_v5(link->mosq, &mid, topic.constData(), int(payload.size()), payload.constData(),
-                                        kQos, false, props);
-    mosquitto_property_free_all(&props);
-    if (rc != MOSQ_ERR_SUCCESS) {
-        error = QStringLiteral("The message could not be sent to \"%1\": %2").arg(to.name, mosqError(rc));
-        return false;
-    }
+    OutMessage out;
+    out.topic = to.topic().toUtf8();
+    out.payload = message.body.toUtf8();
+    out.user = {{"label", message.label.toUtf8()},
+                {"class", QByteArray::number(message.msgClass)},
+                {"admin", message.adminQueue.toUtf8()},
+                {"id", message.id.toUtf8()},
+                {"receipt", message.wantsReceipt ? "1" : "0"},
+                {"recoverable", message.recoverable ? "1" : "0"}};
+    // The broker drops a timed message nobody took in its time.
+    out.expirySeconds = message.maxReceiveMs > 0 ? (message.maxReceiveMs + 999) / 1000 : 0;
+    out.id = message.id;
 
     auto pending = std::make_shared<Pending>();
     pending->destination = to.formatName();
@@ -321,7 +391,11 @@ bool MqttQueueClient::send(const QString &destination, QueueMessage message, QSt
         pending->deadline->setEnabled(true);
     }
     m_pending.insert(message.id, pending);
-    m_midToId.insert(link->host.toUpper() + u'#' + QString::number(mid), message.id);
+    if (!publish(link, out)) {
+        m_pending.remove(message.id);
+        error = QStringLiteral("The message could not be sent to \"%1\"").arg(to.name);
+        return false;
+    }
     return true;
 }
 
@@ -413,17 +487,13 @@ void MqttQueueClient::sendReceipt(const QueueMessage &taken)
     Link *link = linkFor(sender.host, error);
     if (!link)
         return;
-    mosquitto_property *props = nullptr;
-    const auto add = [&props](const char *name, const QString &value) {
-        mosquitto_property_add_string_pair(&props, MQTT_PROP_USER_PROPERTY, name, value.toUtf8().constData());
-    };
-    add("label", taken.label);
-    add("class", QString::number(QueueMessage::AckReceive));
-    add("response", m_own.formatName());
-    add("id", taken.id);
-    const QByteArray topic = sender.receiptTopic().toUtf8();
-    mosquitto_publish_v5(link->mosq, nullptr, topic.constData(), 0, nullptr, kQos, false, props);
-    mosquitto_property_free_all(&props);
+    OutMessage out;
+    out.topic = sender.receiptTopic().toUtf8();
+    out.user = {{"label", taken.label.toUtf8()},
+                {"class", QByteArray::number(QueueMessage::AckReceive)},
+                {"response", m_own.formatName().toUtf8()},
+                {"id", taken.id.toUtf8()}};
+    publish(link, out);
 }
 
 void MqttQueueClient::deliver(const QueueMessage &message)

@@ -67,6 +67,7 @@ public:
 
 private:
     struct Link;
+    struct OutMessage;
     struct Pending
     {
         QString destination; // format name
@@ -77,6 +78,8 @@ private:
 
     Link *linkFor(const QString &host, QString &error);
     Link *findLink(const QString &host) const;
+    void linkConnected(const QString &host, int rc);
+    bool publish(Link *link, const OutMessage &out);
     void handleMessage(const QString &topic, const QByteArray &payload, const QHash<QString, QString> &props);
     void handlePublished(Link *link, int mid, int reasonCode);
     void sendReceipt(const QueueMessage &taken);

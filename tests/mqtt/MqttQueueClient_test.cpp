@@ -161,6 +161,25 @@ TEST_F(MqttQueueTest, ATimedMessageNobodyTakesIsReportedAtItsDeadline)
     EXPECT_EQ(atStation[0].responseQueue, QStringLiteral("DIRECT=OS:127.0.0.1\\private$\\QOR_T"));
 }
 
+TEST_F(MqttQueueTest, AComputerWhoseBrokerIsAwayHoldsNothingUpAndIsReportedAtTheDeadline)
+{
+    QString error;
+    ASSERT_TRUE(server->open(serverQueue, error));
+    // Nothing listens on this loopback address: the connection is tried in
+    // the background and the send returns at once.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_TRUE(server->send(QStringLiteral("DIRECT=OS:127.0.0.2\\private$\\PMS_T"),
+                             data(QStringLiteral("SyncData"), QStringLiteral("<LinkAlive/>"), 3000), error))
+        << error.toStdString();
+    EXPECT_LT(elapsed.elapsed(), 1000);
+    settle(300);
+    loop.advance(3000);
+    ASSERT_EQ(atServer.size(), 1);
+    EXPECT_EQ(atServer[0].msgClass, QueueMessage::NackReachQueueTimeout);
+    EXPECT_EQ(atServer[0].responseQueue, QStringLiteral("DIRECT=OS:127.0.0.2\\private$\\PMS_T"));
+}
+
 TEST_F(MqttQueueTest, AClosedQueueKeepsWhatCameMeanwhile)
 {
     QString error;
