@@ -100,8 +100,7 @@ struct MqttQueueClient::Link
     }
 };
 
-MqttQueueClient::MqttQueueClient(const MqttSettings &settings, QObject *parent)
-    : QObject(parent), m_settings(settings)
+MqttQueueClient::MqttQueueClient(const MqttSettings &settings, QObject *parent) : QObject(parent), m_settings(settings)
 {
     libraryInit();
 }
@@ -160,8 +159,8 @@ MqttQueueClient::Link *MqttQueueClient::linkFor(const QString &host, QString &er
         l->changed.notify_all();
         MqttQueueClient *client = l->owner;
         const QString host = l->host;
-        QMetaObject::invokeMethod(client, [client, host, rc] { client->linkConnected(host, rc); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            client, [client, host, rc] { client->linkConnected(host, rc); }, Qt::QueuedConnection);
     });
     mosquitto_subscribe_v5_callback_set(
         link->mosq, [](mosquitto *, void *obj, int, int count, const int *granted, const mosquitto_property *) {
@@ -186,18 +185,15 @@ MqttQueueClient::Link *MqttQueueClient::linkFor(const QString &host, QString &er
                 client, [client, topic, payload, values] { client->handleMessage(topic, payload, values); },
                 Qt::QueuedConnection);
         });
-    mosquitto_publish_v5_callback_set(link->mosq,
-                                      [](mosquitto *, void *obj, int mid, int reason, const mosquitto_property *) {
-                                          auto *l = static_cast<Link *>(obj);
-                                          MqttQueueClient *client = l->owner;
-                                          const QString host = l->host;
-                                          QMetaObject::invokeMethod(
-                                              client,
-                                              [client, host, mid, reason] {
-                                                  client->handlePublished(client->findLink(host), mid, reason);
-                                              },
-                                              Qt::QueuedConnection);
-                                      });
+    mosquitto_publish_v5_callback_set(
+        link->mosq, [](mosquitto *, void *obj, int mid, int reason, const mosquitto_property *) {
+            auto *l = static_cast<Link *>(obj);
+            MqttQueueClient *client = l->owner;
+            const QString host = l->host;
+            QMetaObject::invokeMethod(
+                client, [client, host, mid, reason] { client->handlePublished(client->findLink(host), mid, reason); },
+                Qt::QueuedConnection);
+        });
     mosquitto_disconnect_v5_callback_set(link->mosq, [](mosquitto *, void *obj, int rc, const mosquitto_property *) {
         auto *l = static_cast<Link *>(obj);
         MqttQueueClient *client = l->owner;
@@ -208,8 +204,8 @@ MqttQueueClient::Link *MqttQueueClient::linkFor(const QString &host, QString &er
             client,
             [client, host, rc] {
                 if (client->m_ownLink && client->m_ownLink->host == host && client->onArrivedError)
-                    client->onArrivedError(rc, QStringLiteral("The connection to the broker on %1 was lost: %2")
-                                                   .arg(host, mosqError(rc)));
+                    client->onArrivedError(
+                        rc, QStringLiteral("The connection to the broker on %1 was lost: %2").arg(host, mosqError(rc)));
             },
             Qt::QueuedConnection);
     });
@@ -221,7 +217,10 @@ MqttQueueClient::Link *MqttQueueClient::linkFor(const QString &host, QString &er
         const int rc = mosquitto_connect_bind_async(link->mosq, host.toUtf8().constData(), m_settings.port,
                                                     m_settings.keepAliveSeconds, nullptr);
         if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_ERRNO) {
-            error = QStringLiteral("The broker on %1:%2 cannot be reached: %3").arg(host).arg(m_settings.port).arg(mosqError(rc));
+            error = QStringLiteral("The broker on %1:%2 cannot be reached: %3")
+                        .arg(host)
+                        .arg(m_settings.port)
+                        .arg(mosqError(rc));
             return nullptr;
         }
         if (mosquitto_loop_start(link->mosq) != MOSQ_ERR_SUCCESS) {
@@ -241,7 +240,10 @@ MqttQueueClient::Link *MqttQueueClient::linkFor(const QString &host, QString &er
                                              m_settings.keepAliveSeconds, nullptr, props);
     mosquitto_property_free_all(&props);
     if (rc != MOSQ_ERR_SUCCESS) {
-        error = QStringLiteral("The broker on %1:%2 cannot be reached: %3").arg(host).arg(m_settings.port).arg(mosqError(rc));
+        error = QStringLiteral("The broker on %1:%2 cannot be reached: %3")
+                    .arg(host)
+                    .arg(m_settings.port)
+                    .arg(mosqError(rc));
         return nullptr;
     }
     if (mosquitto_loop_start(link->mosq) != MOSQ_ERR_SUCCESS) {
@@ -327,8 +329,7 @@ bool MqttQueueClient::open(const QString &ownPathName, QString &error)
     const QByteArray receipts = m_own.receiptTopic().toUtf8();
     char *topics[] = {const_cast<char *>(queue.constData()), const_cast<char *>(receipts.constData())};
     const int rc = mosquitto_subscribe_multiple(link->mosq, nullptr, 2, topics, kQos, 0, nullptr);
-    if (rc != MOSQ_ERR_SUCCESS
-        || !link->waitFor(m_settings.connectWaitMs, [link] { return link->suback >= 0; })) {
+    if (rc != MOSQ_ERR_SUCCESS || !link->waitFor(m_settings.connectWaitMs, [link] { return link->suback >= 0; })) {
         error = QStringLiteral("The queue \"%1\" could not be subscribed: %2").arg(m_own.name, mosqError(rc));
         m_ownLink.reset();
         return false;
@@ -409,7 +410,7 @@ void MqttQueueClient::handlePublished(Link *link, int mid, int reasonCode)
         return;
     if (reasonCode >= 0x80 || reasonCode == MQTT_RC_NO_MATCHING_SUBSCRIBERS) {
         failPending(id, reasonCode == MQTT_RC_QUOTA_EXCEEDED ? QueueMessage::NackQueueExceedQuota
-                                                              : QueueMessage::NackBadDestination);
+                                                             : QueueMessage::NackBadDestination);
         return;
     }
     (*it)->brokerTook = true;

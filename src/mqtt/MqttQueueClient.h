@@ -90,9 +90,9 @@ private:
     MqttSettings m_settings;
     QueueAddress m_own;
     std::unique_ptr<Link> m_ownLink;
-    QHash<QString, std::shared_ptr<Link>> m_links; // other computers' brokers
+    QHash<QString, std::shared_ptr<Link>> m_links;      // other computers' brokers
     QHash<QString, std::shared_ptr<Pending>> m_pending; // by message id
-    QHash<QString, QString> m_midToId;              // "<host>#<mid>" to message id
+    QHash<QString, QString> m_midToId;                  // "<host>#<mid>" to message id
 };
 
 } // namespace qor

@@ -11,8 +11,8 @@ namespace qor {
 
 struct QueueAddress
 {
-    QString host;  // the computer whose broker holds the queue
-    QString name;  // the queue's name, upper case
+    QString host; // the computer whose broker holds the queue
+    QString name; // the queue's name, upper case
 
     bool isValid() const { return !host.isEmpty() && !name.isEmpty(); }
     // The topic the queue's messages travel on, and the one that carries

@@ -18,7 +18,7 @@ struct QueueMessage
         NackReachQueueTimeout = 0x8002, // the broker did not take it in time
         NackQueueExceedQuota = 0x8003,  // the queue is full
         NackQueueDeleted = 0xC000,
-        NackReceiveTimeout = 0xC002,    // not taken in time by the receiving program
+        NackReceiveTimeout = 0xC002, // not taken in time by the receiving program
     };
 
     QString label;

@@ -296,8 +296,8 @@ void CommMsqSvrClass::raiseState(qint16 state, int index)
     QString name = index == 0 ? QueueAddress::parse(msInName).formatName() : MsqName(Variant(qint32(index)));
     if (name.contains(QStringLiteral("OS:")))
         name = wsText(name);
-    OnMonDisplay(MonMessLvl2, QStringLiteral("MSMQ(Idx:") + QString::number(index) + name
-                                  + QStringLiteral(") / State=") + CommStateToStr(Variant(qint32(state))));
+    OnMonDisplay(MonMessLvl2, QStringLiteral("MSMQ(Idx:") + QString::number(index) + name + QStringLiteral(") / State=")
+                                  + CommStateToStr(Variant(qint32(state))));
     ChangeCommState(state, Variant(qint32(index)));
 }
 

@@ -53,7 +53,7 @@ private:
     QString msInName;
     MqttSettings m_settings;
     std::unique_ptr<MqttQueueClient> m_client;
-    QList<QString> m_outNames;  // format names of indexes 1..n, upper case
+    QList<QString> m_outNames;     // format names of indexes 1..n, upper case
     mutable QList<qint16> m_state; // 0..n
     int mvMsqIdx = 0;
     // After Init and Closed: the next message starts the table anew.

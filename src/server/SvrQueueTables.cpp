@@ -125,7 +125,8 @@ void SvrQueueTables::CheckIMSQ(CommDbsClass &comm, qint32 qorNum, const QString 
             QMetaObject::invokeMethod(
                 propertyForm, "OpenConfNode", Q_ARG(QString, dbsNode(objName)), Q_ARG(bool, true),
                 Q_ARG(qint32, lastErrorNum), Q_ARG(bool, false),
-                Q_ARG(QString, QStringLiteral("Found duplicates in IMSQ_PORT, check the \"MsqTcpPort\" configuration!")));
+                Q_ARG(QString,
+                      QStringLiteral("Found duplicates in IMSQ_PORT, check the \"MsqTcpPort\" configuration!")));
     } catch (const RaisedError &error) {
         driver.OnError(error.number(), source + u'/' + error.source(), error.description(), QString(), 0);
     }
@@ -152,10 +153,11 @@ void SvrQueueTables::WriteIsch(CommDbsClass &comm, qint32 qorNum, XmlDocClass &l
     const auto insert = [&](const QString &name, const QString &data) {
         Variant id;
         comm.GetNextId(QStringLiteral("ISCH"), id);
-        sendWithParam(comm, data,
-                      QStringLiteral("INSERT INTO ISCH ( ISCH_ID, ISCH_ICFG_ID, ISCH_NAME, ISCH_DATA ) VALUES ( %1, %2, "
-                                     "%3, :Param )")
-                          .arg(id.toString(), n, Literal(name)));
+        sendWithParam(
+            comm, data,
+            QStringLiteral("INSERT INTO ISCH ( ISCH_ID, ISCH_ICFG_ID, ISCH_NAME, ISCH_DATA ) VALUES ( %1, %2, "
+                           "%3, :Param )")
+                .arg(id.toString(), n, Literal(name)));
     };
     insert(QStringLiteral("LinkDescription"), linkDesc.Xml(true, true));
     for (const auto &[set, reference] :
@@ -185,8 +187,8 @@ int SvrQueueTables::GetIact(CommDbsClass &comm, qint32 qorNum, const std::functi
     };
     QList<Row> rows;
     try {
-        if (!comm.Query(QStringLiteral("SELECT * FROM IACT WHERE IACT_ICFG_ID = %1 ORDER BY IACT_PRIOR, IACT_DATE")
-                            .arg(qorNum))
+        if (!comm.Query(
+                QStringLiteral("SELECT * FROM IACT WHERE IACT_ICFG_ID = %1 ORDER BY IACT_PRIOR, IACT_DATE").arg(qorNum))
             || comm.RecCount(0) == 0 || !HasValue(comm.ReadField(Variant(QStringLiteral("IACT_ID")))))
             return 0;
         do {

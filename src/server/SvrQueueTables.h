@@ -27,8 +27,8 @@ public:
     // The server's workstation channel as published.
     struct Channel
     {
-        qint32 port = 0;  // 0 message queues, else the TCP port
-        QString name;     // the own queue's path, or the published host
+        qint32 port = 0; // 0 message queues, else the TCP port
+        QString name;    // the own queue's path, or the published host
     };
 
     // Works out the channel from MsqTcpPort and MsqTcpDns of the object's

@@ -65,10 +65,7 @@ const BuiltInDef kBuiltIns[] = {
     {"WakeupClearSchema_O", "WakeupClear", false, {{"RoomNum", "required", "yes"}, {"UserID"}, {"Date"}, {"Time"}}},
     {"NightauditStartSchema_O", "NightauditStart", false, {{"Date"}, {"Time"}}},
     {"NightauditEndSchema_O", "NightauditEnd", false, {{"Date"}, {"Time"}}},
-    {"KeyRequestSchema_O",
-     "KeyRequest",
-     false,
-     {{"RoomNum"}, {"GuestNum"}, {"KeyCoder"}, {"WSNum"}, {"UserID"}}},
+    {"KeyRequestSchema_O", "KeyRequest", false, {{"RoomNum"}, {"GuestNum"}, {"KeyCoder"}, {"WSNum"}, {"UserID"}}},
     {"KeyDeleteSchema_O", "KeyDelete", false, {{"RoomNum"}, {"KeyCoder"}, {"WSNum"}, {"UserID"}}},
     {"KeyAnswerSchema_I",
      "KeyAnswer",
@@ -84,10 +81,7 @@ public:
     SchemaRules(XmlDocClass &out, XmlDocClass &in, ParseMainClass &driver) : out(out), in(in), driver(driver) {}
 
     static bool present(const XmlDocClass &set, const QString &s) { return set.GetSchemaNum(s) >= 0; }
-    static bool carries(const XmlDocClass &set, const QString &s, const QString &a)
-    {
-        return SchemaHasAttr(set, s, a);
-    }
+    static bool carries(const XmlDocClass &set, const QString &s, const QString &a) { return SchemaHasAttr(set, s, a); }
 
     bool add(XmlDocClass &set, const QString &s, const QString &a)
     {
@@ -113,10 +107,10 @@ public:
     {
         QString ignored;
         set.AddSchemaCache(SvrSchemaLogic::BuiltInSchema(s, withOldEquipment), &ignored);
-        driver.OnMonDisplay(MonMessLvl2, QStringLiteral("CheckSchemaToLogic: Schema \"") + SvrSchemaLogic::ShortName(s)
-                                             + QStringLiteral("\" added in ")
-                                             + (&set == &out ? QStringLiteral("poXmlBusiOut.")
-                                                             : QStringLiteral("poXmlBusiIn.")));
+        driver.OnMonDisplay(MonMessLvl2,
+                            QStringLiteral("CheckSchemaToLogic: Schema \"") + SvrSchemaLogic::ShortName(s)
+                                + QStringLiteral("\" added in ")
+                                + (&set == &out ? QStringLiteral("poXmlBusiOut.") : QStringLiteral("poXmlBusiIn.")));
     }
     // Runs one rule; a failure inside it is reported and the next rule runs.
     void guarded(const std::function<void()> &rule)
@@ -199,7 +193,8 @@ bool SvrSchemaLogic::CheckSchemaToLogic(const XmlDocClass &xmlOut, const XmlDocC
     XmlDocClass &out = busiOut;
     XmlDocClass &in = busiIn;
     const auto S = [](const char *name) { return QString::fromLatin1(name); };
-    const auto present = [](const XmlDocClass &set, const char *s) { return SchemaRules::present(set, QLatin1String(s)); };
+    const auto present
+        = [](const XmlDocClass &set, const char *s) { return SchemaRules::present(set, QLatin1String(s)); };
     const auto carries = [](const XmlDocClass &set, const char *s, const char *a) {
         return SchemaRules::carries(set, QLatin1String(s), QLatin1String(a));
     };
@@ -323,8 +318,8 @@ bool SvrSchemaLogic::CheckSchemaToLogic(const XmlDocClass &xmlOut, const XmlDocC
             && !(carries(out, "WakeupSetSchema_I", "RoomNum") && carries(out, "WakeupSetSchema_I", "Time")))
             r.warn(QStringLiteral("Attributes \"RoomNum\" and \"Time\" must exist in \"WakeupSetSchema_I\"."), wake);
         if (present(out, "WakeupResultSchema_I")) {
-            const bool dateTime =
-                carries(out, "WakeupResultSchema_I", "Time") && carries(out, "WakeupResultSchema_I", "Date");
+            const bool dateTime
+                = carries(out, "WakeupResultSchema_I", "Time") && carries(out, "WakeupResultSchema_I", "Date");
             if (!carries(out, "WakeupResultSchema_I", "RoomNum") || !carries(out, "WakeupResultSchema_I", "AnswerStat")
                 || (wak2 && !dateTime)) {
                 if (wak2)
@@ -362,7 +357,8 @@ bool SvrSchemaLogic::CheckSchemaToLogic(const XmlDocClass &xmlOut, const XmlDocC
         const QString re = QStringLiteral("RoomEquipment handling might not be possible.");
         if (present(in, "RoomEquipmentSchema_O") && !carries(in, "RoomEquipmentSchema_O", "RoomNum")
             && !carries(in, "RoomEquipmentSchema_O", "GuestNum"))
-            r.warn(QStringLiteral("Attributes \"RoomNum\" or \"GuestNum\" must exist in \"RoomEquipmentSchema_O\"."), re);
+            r.warn(QStringLiteral("Attributes \"RoomNum\" or \"GuestNum\" must exist in \"RoomEquipmentSchema_O\"."),
+                   re);
         if (present(out, "RoomEquipmentSchema_I") && !carries(out, "RoomEquipmentSchema_I", "RoomNum")
             && !carries(out, "RoomEquipmentSchema_I", "GuestNum")
             && !(carries(out, "RoomEquipmentSchema_I", "PrinterPort")
@@ -417,8 +413,9 @@ bool SvrSchemaLogic::CheckSchemaToLogic(const XmlDocClass &xmlOut, const XmlDocC
         else if (remove && !request)
             r.addBuiltIn(in, S("KeyRequestSchema_O"));
         if (present(in, "KeyRequestSchema_O"))
-            r.complete(in, S("KeyRequestSchema_O"),
-                       {S("WSNum"), S("UserID"), S("Date"), S("Time"), S("GuestNum"), S("DefRef0"), S("GuestShareflag")});
+            r.complete(
+                in, S("KeyRequestSchema_O"),
+                {S("WSNum"), S("UserID"), S("Date"), S("Time"), S("GuestNum"), S("DefRef0"), S("GuestShareflag")});
         if (present(in, "KeydataChangeSchema_O"))
             r.complete(in, S("KeydataChangeSchema_O"),
                        {S("WSNum"), S("UserID"), S("Date"), S("Time"), S("GuestNum"), S("DefRef0")});
@@ -442,7 +439,8 @@ bool SvrSchemaLogic::CheckSchemaToLogic(const XmlDocClass &xmlOut, const XmlDocC
                 return QString();
             QStringList wanted = {QStringLiteral("WSNum"), QStringLiteral("SequenceNum")};
             const QString rest = name.mid(2);
-            if (withCardAndAmount && (rest == QLatin1String("AuthorSchema_I") || rest == QLatin1String("SettlSchema_I")))
+            if (withCardAndAmount
+                && (rest == QLatin1String("AuthorSchema_I") || rest == QLatin1String("SettlSchema_I")))
                 wanted += {QStringLiteral("CreditcardNum"), QStringLiteral("TotalAmount")};
             for (const QString &attr : wanted)
                 if (!SchemaRules::carries(set, name, attr))

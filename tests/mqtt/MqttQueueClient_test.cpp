@@ -49,13 +49,16 @@ protected:
         if (!MosquittoBroker::installed())
             GTEST_SKIP() << "mosquitto is not installed: install mosquitto to run the queue tests";
         QString why;
-        ASSERT_TRUE(broker.start({{QStringLiteral("srv"), QStringLiteral("s-secret"),
-                                   {QStringLiteral("topic read qor5/q/QOR_T"), QStringLiteral("topic read qor5/r/QOR_T"),
-                                    QStringLiteral("topic write qor5/q/#"), QStringLiteral("topic write qor5/r/#")}},
-                                  {QStringLiteral("ws"), QStringLiteral("w-secret"),
-                                   {QStringLiteral("topic read qor5/q/PMS_T"), QStringLiteral("topic read qor5/r/PMS_T"),
-                                    QStringLiteral("topic write qor5/q/QOR_T"), QStringLiteral("topic write qor5/r/QOR_T")}}},
-                                 why))
+        ASSERT_TRUE(
+            broker.start({{QStringLiteral("srv"),
+                           QStringLiteral("s-secret"),
+                           {QStringLiteral("topic read qor5/q/QOR_T"), QStringLiteral("topic read qor5/r/QOR_T"),
+                            QStringLiteral("topic write qor5/q/#"), QStringLiteral("topic write qor5/r/#")}},
+                          {QStringLiteral("ws"),
+                           QStringLiteral("w-secret"),
+                           {QStringLiteral("topic read qor5/q/PMS_T"), QStringLiteral("topic read qor5/r/PMS_T"),
+                            QStringLiteral("topic write qor5/q/QOR_T"), QStringLiteral("topic write qor5/r/QOR_T")}}},
+                         why))
             << why.toStdString();
         server = make(QStringLiteral("srv"), QStringLiteral("s-secret"));
         station = make(QStringLiteral("ws"), QStringLiteral("w-secret"));
@@ -116,9 +119,9 @@ TEST_F(MqttQueueTest, AMessageArrivesWithItsSenderAndTheSenderGetsItsReceipt)
     QString error;
     ASSERT_TRUE(server->open(serverQueue, error)) << error.toStdString();
     ASSERT_TRUE(station->open(stationQueue, error)) << error.toStdString();
-    ASSERT_TRUE(station->send(QStringLiteral("DIRECT=OS:") + serverQueue,
-                              data(QStringLiteral("SyncData"), QStringLiteral("<LinkPmsConf DefRef3=\"13.14.0\"/>"), 3000),
-                              error))
+    ASSERT_TRUE(station->send(
+        QStringLiteral("DIRECT=OS:") + serverQueue,
+        data(QStringLiteral("SyncData"), QStringLiteral("<LinkPmsConf DefRef3=\"13.14.0\"/>"), 3000), error))
         << error.toStdString();
     ASSERT_TRUE(waitUntil([&] { return !atServer.isEmpty() && !atStation.isEmpty(); }));
     EXPECT_EQ(atServer[0].msgClass, QueueMessage::Ordinary);
@@ -130,8 +133,8 @@ TEST_F(MqttQueueTest, AMessageArrivesWithItsSenderAndTheSenderGetsItsReceipt)
 
     // The answer goes back to the queue the message named; the receipt
     // came in time, so the deadline raises nothing.
-    ASSERT_TRUE(server->send(atServer[0].adminQueue, data(QStringLiteral("AsyncData"), QStringLiteral("<LinkAlive/>"), 0),
-                             error));
+    ASSERT_TRUE(server->send(atServer[0].adminQueue,
+                             data(QStringLiteral("AsyncData"), QStringLiteral("<LinkAlive/>"), 0), error));
     ASSERT_TRUE(waitUntil([&] { return atStation.size() >= 1 && atServer.size() >= 2; }));
     loop.advance(5000);
     QCoreApplication::processEvents();

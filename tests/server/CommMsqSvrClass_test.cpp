@@ -60,15 +60,16 @@ protected:
         if (!MosquittoBroker::installed())
             GTEST_SKIP() << "mosquitto is not installed: install mosquitto to run the queue tests";
         QString why;
-        ASSERT_TRUE(broker.start({{QStringLiteral("srv"), QStringLiteral("s-secret"),
-                                   {QStringLiteral("topic read qor5/q/QOR_SERV1_H"),
-                                    QStringLiteral("topic read qor5/r/QOR_SERV1_H"), QStringLiteral("topic write qor5/#")}},
-                                  {QStringLiteral("ws"), QStringLiteral("w-secret"),
-                                   {QStringLiteral("topic read qor5/q/PMS_SERV1_H"),
-                                    QStringLiteral("topic read qor5/r/PMS_SERV1_H"),
-                                    QStringLiteral("topic write qor5/q/QOR_SERV1_H"),
-                                    QStringLiteral("topic write qor5/r/QOR_SERV1_H")}}},
-                                 why))
+        ASSERT_TRUE(broker.start(
+            {{QStringLiteral("srv"),
+              QStringLiteral("s-secret"),
+              {QStringLiteral("topic read qor5/q/QOR_SERV1_H"), QStringLiteral("topic read qor5/r/QOR_SERV1_H"),
+               QStringLiteral("topic write qor5/#")}},
+             {QStringLiteral("ws"),
+              QStringLiteral("w-secret"),
+              {QStringLiteral("topic read qor5/q/PMS_SERV1_H"), QStringLiteral("topic read qor5/r/PMS_SERV1_H"),
+               QStringLiteral("topic write qor5/q/QOR_SERV1_H"), QStringLiteral("topic write qor5/r/QOR_SERV1_H")}}},
+            why))
             << why.toStdString();
         conf = std::make_unique<ConfFile>(
             QStringLiteral("<QOR5><QOR1/><PMS1><COMM Layer1=\"DBS\"><DBS MsqBrokerPort=\"%1\" MsqBrokerUser=\"srv\" "
@@ -198,7 +199,8 @@ TEST_F(CommMsqSvrTest, ASynchronousSendNobodyTakesMakesTheStationAsynAtItsDeadli
     EXPECT_EQ(svr.State(Variant(qint32(1))), 0);
     loop.advance(1);
     EXPECT_EQ(svr.State(Variant(qint32(1))), -1);
-    EXPECT_TRUE(sink.monText().contains(QStringLiteral("(MSQ:1/WS:127.0.0.1) MsqNak [MQMSG_CLASS_NACK_RECEIVE_TIMEOUT]")));
+    EXPECT_TRUE(
+        sink.monText().contains(QStringLiteral("(MSQ:1/WS:127.0.0.1) MsqNak [MQMSG_CLASS_NACK_RECEIVE_TIMEOUT]")));
 }
 
 TEST_F(CommMsqSvrTest, TheTableKeepsItsQueuesThroughStrayReceiptsAndRestartsAfterClosing)

@@ -145,7 +145,8 @@ TEST_P(SvrQueueTablesTest, AnotherActiveInterfaceOnTheSamePortIsReported)
     EXPECT_EQ(events.errors[0].number, qint32(0x80040052u));
     EXPECT_EQ(events.errors[0].source, QStringLiteral("ParseSvrClass/CheckIMSQ"));
     EXPECT_EQ(events.errors[0].descr, QStringLiteral("Found duplicates in IMSQ_PORT for: \"Telephone\""));
-    EXPECT_EQ(events.actions[0], QStringLiteral("Please check the \"PMS1/Physical Layer/DBS/MsqTcpPort\" configuration!"));
+    EXPECT_EQ(events.actions[0],
+              QStringLiteral("Please check the \"PMS1/Physical Layer/DBS/MsqTcpPort\" configuration!"));
     ASSERT_EQ(editor.opened.size(), 1);
     EXPECT_TRUE(editor.opened[0].endsWith(
         QStringLiteral("|Found duplicates in IMSQ_PORT, check the \"MsqTcpPort\" configuration!")));
@@ -166,9 +167,9 @@ TEST_P(SvrQueueTablesTest, SchemaRowsAreRewrittenWithTheLogicsAdditionsMarked)
 
     for (int run = 0; run < 2; ++run)
         SvrQueueTables::WriteIsch(comm, 1, linkDesc, xmlOut, xmlIn, busiOut, busiIn, config, resync, keys, driver);
-    EXPECT_EQ(column(QStringLiteral("SELECT ISCH_NAME V FROM ISCH WHERE ISCH_ICFG_ID = 1 ORDER BY ISCH_ID")),
-              (QStringList{"LinkDescription", "RoomEquipmentSchema_O", "NightauditStartSchema_O",
-                           "NightauditEndSchema_O"}));
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT ISCH_NAME V FROM ISCH WHERE ISCH_ICFG_ID = 1 ORDER BY ISCH_ID")),
+        (QStringList{"LinkDescription", "RoomEquipmentSchema_O", "NightauditStartSchema_O", "NightauditEndSchema_O"}));
     const QStringList data = column(QStringLiteral("SELECT ISCH_DATA V FROM ISCH ORDER BY ISCH_ID"));
     ASSERT_EQ(data.size(), 4);
     EXPECT_FALSE(data[1].startsWith(QStringLiteral("<!--")));
@@ -189,8 +190,8 @@ TEST_P(SvrQueueTablesTest, CardDataGetsAFreshOaepKeyOfFullLength)
     for (XmlDocClass *doc : {&linkDesc, &xmlOut, &xmlIn, &busiOut, &busiIn})
         doc->Init(QStringLiteral("N"), true);
     linkDesc.CreateXml(QStringLiteral("LinkDescription"));
-    linkDesc.AddSchemaCache(Schema(QStringLiteral("CcAuthorSchema_O"),
-                                   {QStringLiteral("CreditcardNum"), QStringLiteral("TotalAmount")}));
+    linkDesc.AddSchemaCache(
+        Schema(QStringLiteral("CcAuthorSchema_O"), {QStringLiteral("CreditcardNum"), QStringLiteral("TotalAmount")}));
     ASSERT_NE(GetCardDataMask(linkDesc), 0);
     SvrInterfaceConfig config;
     qint32 resync = 0;

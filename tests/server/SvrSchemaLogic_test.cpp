@@ -88,7 +88,8 @@ TEST_F(SvrSchemaLogicTest, EmptySetsGainOnlyTheNightAudit)
 {
     run();
     EXPECT_TRUE(names(busiOut).isEmpty());
-    EXPECT_EQ(names(busiIn), (QStringList{QStringLiteral("NightauditStartSchema_O"), QStringLiteral("NightauditEndSchema_O")}));
+    EXPECT_EQ(names(busiIn),
+              (QStringList{QStringLiteral("NightauditStartSchema_O"), QStringLiteral("NightauditEndSchema_O")}));
     EXPECT_EQ(attrs(busiIn, QStringLiteral("NightauditEndSchema_O")), (QStringList{"Date", "Time"}));
     EXPECT_TRUE(events.errors.empty());
     EXPECT_EQ(resync, 0);
@@ -171,7 +172,8 @@ TEST_F(SvrSchemaLogicTest, GuestNumberWarningsNameWhatIsMissing)
 
 TEST_F(SvrSchemaLogicTest, WakeupResultWarningDependsOnTheWakeupSwitch)
 {
-    out(QStringLiteral("WakeupResultSchema_I"), {QStringLiteral("RoomNum"), QStringLiteral("AnswerStat"), QStringLiteral("Time")});
+    out(QStringLiteral("WakeupResultSchema_I"),
+        {QStringLiteral("RoomNum"), QStringLiteral("AnswerStat"), QStringLiteral("Time")});
     config.mvCmdWak = Variant(qint32(2));
     run();
     ASSERT_EQ(events.errors.size(), 1u);
@@ -192,7 +194,8 @@ TEST_F(SvrSchemaLogicTest, KeyCardsGetTheirPairAndAnswer)
                            "GuestShareflag"}));
     EXPECT_EQ(attrs(busiOut, QStringLiteral("KeyAnswerSchema_I")),
               (QStringList{"AnswerStat", "ClearText", "RoomNum", "KeyCoder", "WSNum"}));
-    EXPECT_TRUE(busiOut.GetSchemaNameXml(QStringLiteral("KeyAnswerSchema_I")).contains(QStringLiteral("default=\"OK\"")));
+    EXPECT_TRUE(
+        busiOut.GetSchemaNameXml(QStringLiteral("KeyAnswerSchema_I")).contains(QStringLiteral("default=\"OK\"")));
 }
 
 TEST_F(SvrSchemaLogicTest, RoomAssignmentIsAddedAndCompletedForEquipment)

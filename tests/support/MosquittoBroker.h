@@ -71,8 +71,8 @@ public:
         QFile::setPermissions(root + QStringLiteral("/passwd"), QFile::ReadOwner | QFile::WriteOwner);
         QFile::setPermissions(root + QStringLiteral("/acl"), QFile::ReadOwner | QFile::WriteOwner);
 
-        const QString program =
-            QStandardPaths::findExecutable(QStringLiteral("mosquitto"), {QStringLiteral("/usr/sbin")});
+        const QString program
+            = QStandardPaths::findExecutable(QStringLiteral("mosquitto"), {QStringLiteral("/usr/sbin")});
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(program, {QStringLiteral("-c"), root + QStringLiteral("/mosquitto.conf")});
         if (!m_process.waitForStarted(5000)) {
