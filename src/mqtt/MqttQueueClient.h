@@ -8,6 +8,14 @@
 // deadline. Receipts arrive like messages, with their class, through the
 // same arrival event. Broker callbacks run on the client library's network
 // thread and are carried over to the thread that owns the client.
+//
+// On the wire a message is its body as UTF-8 with the MQTT 5 user
+// properties "label", "class" (decimal, 0 for a message), "admin" (the
+// sender's queue as a format name), "id", "receipt" ("1" when receipts are
+// wanted) and "recoverable"; a timed message also carries its message-expiry
+// interval. A receipt is an empty publication on the sender's receipt topic
+// with "label", "class", "id" (of the receipted message) and "response" (the
+// queue that took it).
 #pragma once
 
 #include "mqtt/QueueAddress.h"

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -160,6 +161,42 @@ TEST_F(CommMsqSvrTest, AWorkstationRecordComesInAndItsAnswerGoesBack)
     EXPECT_EQ(sink.sent, QStringList{QStringLiteral("<LinkAlive UserID=\"y6user\"/>")});
     // The workstation's receipt comes back in time: the deadline passes
     // without a word.
+    ASSERT_TRUE(waitUntil([&] { return sink.monText().contains(QStringLiteral("(MSQ:1/WS:127.0.0.1) MsqAck")); }));
+    loop.advance(4000);
+    EXPECT_EQ(svr.State(Variant(qint32(1))), 0);
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+TEST_F(CommMsqSvrTest, AWorkstationSpeakingPlainMqttIsServed)
+{
+    QString python;
+    for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        QProcess probe;
+        probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import paho.mqtt.client")});
+        if (probe.waitForFinished(10000) && probe.exitCode() == 0) {
+            python = candidate;
+            break;
+        }
+    }
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 with paho-mqtt is not installed (Debian python3-paho-mqtt)";
+    up();
+    station->close();
+    QProcess peer;
+    peer.start(python, {QStringLiteral(QOR_MQTT_PEER), QString::number(broker.port()), QStringLiteral("ws"),
+                        QStringLiteral("w-secret"), QStringLiteral("127.0.0.1"), QStringLiteral("QOR_SERV1_H"),
+                        QStringLiteral("PMS_SERV1_H")});
+    ASSERT_TRUE(peer.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return !sink.received.isEmpty(); })) << peer.readAllStandardError().toStdString();
+    EXPECT_EQ(sink.received[0], QStringLiteral("<LinkPmsConf DefRef3=\"13.14.0\"/>"));
+    EXPECT_EQ(svr.State(Variant(qint32(1))), 0);
+    svr.Send(QStringLiteral("<LinkAlive UserID=\"y6user\"/>"), Variant(qint32(1)), true);
+    ASSERT_TRUE(waitUntil([&] { return peer.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(peer.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("RECEIPT 16384 DIRECT=OS:127.0.0.1\\private$\\QOR_SERV1_H"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("DATA SyncData <LinkAlive UserID=\"y6user\"/>"))) << out.toStdString();
+    // The peer's receipt of the answer confirms its queue.
     ASSERT_TRUE(waitUntil([&] { return sink.monText().contains(QStringLiteral("(MSQ:1/WS:127.0.0.1) MsqAck")); }));
     loop.advance(4000);
     EXPECT_EQ(svr.State(Variant(qint32(1))), 0);
