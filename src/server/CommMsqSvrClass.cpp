@@ -71,6 +71,7 @@ bool CommMsqSvrClass::Init(const QString &psInName, ObjPropertyCol &poCol)
                 QStringLiteral("Program terminates!"), 48);
     m_state = {StateOff};
     m_outNames.clear();
+    m_indexOf.clear();
     mvMsqIdx = 0;
     m_tableEmpty = true;
     // The queue was only tried; the broker keeps it until Connect.
@@ -112,11 +113,7 @@ int CommMsqSvrClass::ackIndex(const QueueMessage &message) const
 {
     if (message.responseQueue.isEmpty() || m_tableEmpty)
         return 0;
-    const QString key = QueueAddress::parse(message.responseQueue).formatName().toUpper();
-    for (int i = 0; i < m_outNames.size(); ++i)
-        if (m_outNames[i] == key)
-            return i + 1;
-    return 0;
+    return m_indexOf.value(QueueAddress::parse(message.responseQueue).formatName().toUpper(), 0);
 }
 
 void CommMsqSvrClass::arrived(const QueueMessage &message)
@@ -133,16 +130,24 @@ void CommMsqSvrClass::arrived(const QueueMessage &message)
                 return;
             }
             const QString key = sender.formatName().toUpper();
-            int index = 0;
-            if (!m_tableEmpty)
-                index = int(m_outNames.indexOf(key)) + 1;
+            int index = m_tableEmpty ? 0 : m_indexOf.value(key, 0);
             if (index == 0) {
                 if (m_tableEmpty) {
                     m_outNames.clear();
+                    m_indexOf.clear();
                     m_state = m_state.mid(0, 1);
                     m_tableEmpty = false;
                 }
+                if (m_outNames.size() >= MaxIndex) {
+                    OnError(Comm_State, Cls + QStringLiteral("/moInMsqEvent_Arrived"),
+                            QStringLiteral("The queue table is full (%1 queues): the message of %2 is not taken")
+                                .arg(MaxIndex)
+                                .arg(key),
+                            QString(), -1);
+                    return;
+                }
                 m_outNames.append(key);
+                m_indexOf.insert(key, int(m_outNames.size()));
                 m_state.append(StateOff);
                 index = int(m_outNames.size());
             }

@@ -11,6 +11,7 @@
 #include "layers/CommMainSvrClass.h"
 #include "mqtt/MqttQueueClient.h"
 
+#include <QHash>
 #include <QList>
 #include <memory>
 
@@ -20,6 +21,10 @@ class CommMsqSvrClass : public CommMainSvrClass
 {
     Q_OBJECT
 public:
+    // The most workstation queues the table holds, as the TCP server holds
+    // connections: a message from one more is refused, not taken in.
+    static constexpr int MaxIndex = 32767;
+
     explicit CommMsqSvrClass(QObject *parent = nullptr);
     ~CommMsqSvrClass() override;
 
@@ -54,6 +59,7 @@ private:
     MqttSettings m_settings;
     std::unique_ptr<MqttQueueClient> m_client;
     QList<QString> m_outNames;     // format names of indexes 1..n, upper case
+    QHash<QString, int> m_indexOf; // the same names to their index
     mutable QList<qint16> m_state; // 0..n
     int mvMsqIdx = 0;
     // After Init and Closed: the next message starts the table anew.

@@ -283,6 +283,27 @@ TEST_F(CommMsqSvrTest, TheTableKeepsItsQueuesThroughStrayReceiptsAndRestartsAfte
     EXPECT_EQ(svr.queueCount(), 1);
 }
 
+TEST_F(CommMsqSvrTest, AFullTableRefusesOneMoreQueueAndKeepsServingTheOthers)
+{
+    up();
+    QueueMessage m;
+    m.label = QStringLiteral("AsyncData");
+    for (int i = 1; i <= CommMsqSvrClass::MaxIndex; ++i) {
+        m.adminQueue = QStringLiteral("DIRECT=OS:w%1\\private$\\PMS_X").arg(i);
+        svr.client()->onArrived(m);
+    }
+    EXPECT_EQ(svr.queueCount(), CommMsqSvrClass::MaxIndex);
+    EXPECT_TRUE(sink.errors.empty());
+    m.adminQueue = QStringLiteral("DIRECT=OS:one-more\\private$\\PMS_X");
+    svr.client()->onArrived(m);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_TRUE(sink.errors[0].descr.startsWith(QStringLiteral("The queue table is full")));
+    EXPECT_EQ(svr.queueCount(), CommMsqSvrClass::MaxIndex);
+    m.adminQueue = QStringLiteral("DIRECT=OS:w7\\private$\\PMS_X");
+    svr.client()->onArrived(m);
+    EXPECT_EQ(sink.receivedAt.last(), QStringLiteral("7|(MSQ:7/WS:w7)"));
+}
+
 TEST_F(CommMsqSvrTest, AQueueTheBrokerRefusesIsReported)
 {
     WriteConf(GetCommPath(ConfObjRef(QStringLiteral("PMS1"))) + QStringLiteral("/DBS"), QStringLiteral("MsqBrokerPwd"),
