@@ -41,30 +41,21 @@ ParseCISClass::ParseCISClass(QObject *parent)
 
 ParseCISClass::~ParseCISClass() = default;
 
-ActionRecord ParseCISClass::outRecord(const QString &action, bool withCodePage)
-{
-    std::optional<ActionRecord> record = ActionRecord::create(QStringLiteral("Qor_Out_Action_") + action);
-    if (!record || !XmlToActionType(m_xmlOut, *record, withCodePage ? CharSetArg(m_parsePath) : CharSetArg()))
-        throw RaisedError(Parse_Global, QString(), QStringLiteral("Error converting ActionType"));
-    m_xmlOut.SelectRootElement();
-    return *record;
-}
-
 bool ParseCISClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outRecord(action, true);
+        const ActionRecord guest = outAction(action, true);
         const QString tvright = GetRecAttr(guest, QStringLiteral("Tvright")).toString();
         sendTvRight(PayTvRightOn(tvright.isEmpty() ? QStringLiteral("3") : tvright),
                     GetRecAttr(guest, QStringLiteral("RoomNum")).toString(), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outRecord(action, false);
+        const ActionRecord guest = outAction(action, false);
         const QString share
             = DefaultIfEmpty(GetRecAttr(guest, QStringLiteral("GuestShareflag")).toString(), QStringLiteral("N"));
         if (share == QLatin1String("N"))
             sendTvRight(false, GetRecAttr(guest, QStringLiteral("RoomNum")).toString(), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord room = outRecord(action, false);
+        const ActionRecord room = outAction(action, false);
         const Variant tvright = GetRecAttr(room, QStringLiteral("Tvright"));
         if (HasRealValue(tvright))
             sendTvRight(PayTvRightOn(tvright.toString()), GetRecAttr(room, QStringLiteral("RoomNum")).toString(),

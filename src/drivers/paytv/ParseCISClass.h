@@ -26,9 +26,6 @@ protected:
 
 private:
     void sendTvRight(bool on, const QString &room, qint32 &piResult);
-    // The action in XmlOut as its record, converted with the code page
-    // when asked.
-    ActionRecord outRecord(const QString &action, bool withCodePage);
 };
 
 } // namespace qor
