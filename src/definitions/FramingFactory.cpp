@@ -10,6 +10,7 @@
 #include "layers/ProtFDXClass.h"
 #include "layers/ProtHDXClass.h"
 #include "layers/ProtTCPClass.h"
+#include "layers/ProtUNIClass.h"
 
 namespace qor {
 
@@ -64,6 +65,7 @@ void RegisterFramings(FramingFactory &factory)
     factory.add(QStringLiteral("LLC_FDX"), creatorOf<ProtFDXClass>());
     factory.add(QStringLiteral("LLC_HDX"), creatorOf<ProtHDXClass>());
     factory.add(QStringLiteral("LLC_BLK"), creatorOf<ProtBLKClass>());
+    factory.add(QStringLiteral("LLC_UNI"), creatorOf<ProtUNIClass>());
 }
 
 void RegisterFramings()

@@ -24,6 +24,7 @@ void show(const char *what, const QStringList &missing)
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
     constexpr qsizetype StemsStillWithoutDriver = 146;
+    constexpr qsizetype FramingsStillWithoutCreator = 28;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -38,8 +39,10 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
 
     const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
     show("Framings", framings);
+    EXPECT_EQ(framings.size(), FramingsStillWithoutCreator);
     EXPECT_FALSE(framings.contains(QStringLiteral("LLC_BMP")));
     EXPECT_FALSE(framings.contains(QStringLiteral("LLC_SIM")));
+    EXPECT_FALSE(framings.contains(QStringLiteral("LLC_UNI")));
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());
     show("Transports", transports);
