@@ -139,7 +139,8 @@ void DeviceDriverClass::sendLinkStart(qint32 &piResult)
 
 void DeviceDriverClass::keepUndelivered(const QString &psXmlOut, qint32 piResult)
 {
-    if ((piResult & ResultUndelivered) != 0 && !HasLinkProtRec(m_objName))
+    if ((piResult & ResultUndelivered) != 0 && !HasLinkProtRec(m_objName)
+        && (!m_profile.keepNoticesOnly || IsKeptLinkRecKind(m_objName, psXmlOut)))
         SaveLinkProtRec(m_objName, psXmlOut);
 }
 

@@ -44,6 +44,9 @@ struct DriverProfile
     // before the link is reported alive; without it LinkAlive follows the
     // schemas at once.
     bool keepUndelivered = true;
+    // Only notices and orders of the PMS (the kinds a device-side object
+    // keeps) are kept when undelivered, never answers.
+    bool keepNoticesOnly = false;
     // RequestType of the LinkDescription; 0 adds none.
     qint32 linkRequestType = 0;
     // The actions raised towards the PMS side are converted with the code

@@ -15,6 +15,7 @@ DriverProfile PayTvProfile(const QString &className, const QString &version, boo
     // The keep step runs after every Send that did not fail, the actions
     // the driver sends nothing for included.
     profile.keepUnhandled = keepsUndelivered;
+    profile.keepNoticesOnly = true;
     return profile;
 }
 

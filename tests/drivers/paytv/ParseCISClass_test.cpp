@@ -130,6 +130,15 @@ TEST_F(CisTest, ALinkStartAnnouncesTheSchemasAndResendsTheKeptAction)
     EXPECT_TRUE(sink.received[7].startsWith(QStringLiteral("<LinkAlive")));
     EXPECT_FALSE(HasLinkProtRec(QStringLiteral("QOR1")));
 
+    // Only a notice of the PMS is kept, never an answer that failed before.
+    qint32 failed = 4;
+    driver->Send(Out(R"(<PostAnswer RoomNum="12" AnswerStat="OK"/>)"), failed);
+    EXPECT_FALSE(HasLinkProtRec(QStringLiteral("QOR1")));
+    failed = 4;
+    driver->Send(Out(R"(<GuestOut RoomNum="12" GuestShareflag="Y"/>)"), failed);
+    EXPECT_TRUE(HasLinkProtRec(QStringLiteral("QOR1"))) << "kept after every Send, also one that sent nothing";
+    ClearLinkProtRec(QStringLiteral("QOR1"));
+
     // Once the link is up a LinkStart has no effect.
     host.linkState = LinkAlive;
     EXPECT_TRUE(send(QStringLiteral("<LinkStart/>")).isEmpty());
@@ -152,6 +161,31 @@ TEST_F(CisTest, ABrokenDocumentFailsTheSendAndAMissingCodePageFailsACheckIn)
     EXPECT_EQ(sink.errors.size(), 1u);
     // A check-out converts without the code page.
     EXPECT_EQ(send(Out(R"(<GuestOut RoomNum="12"/>)")), QStringList{QStringLiteral("209900012")});
+}
+
+} // namespace
+
+namespace {
+
+struct RestartCase
+{
+    qint32 reInitOnExpEnq;
+    bool alive;
+};
+
+TEST_F(CisTest, AKeptActionThatFailsAgainReportsTheLinkAliveOnlyWithoutReInitialisation)
+{
+    const RestartCase cases[] = {{0, true}, {2, false}};
+    for (const RestartCase &c : cases) {
+        SaveLinkProtRec(QStringLiteral("QOR1"), Out(R"(<GuestIn RoomNum="12" Tvright="1"/>)"));
+        sink.sendResultBits = 8;
+        host.reInitOnExpEnq = c.reInitOnExpEnq;
+        host.linkState = LinkStartReq;
+        EXPECT_EQ(send(QStringLiteral("<LinkStart/>")), QStringList{QStringLiteral("219900012")}) << c.reInitOnExpEnq;
+        EXPECT_EQ(sink.received.last().startsWith(QStringLiteral("<LinkAlive")), c.alive) << c.reInitOnExpEnq;
+        EXPECT_TRUE(HasLinkProtRec(QStringLiteral("QOR1"))) << "still kept";
+        ClearLinkProtRec(QStringLiteral("QOR1"));
+    }
 }
 
 } // namespace
