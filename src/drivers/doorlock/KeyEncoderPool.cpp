@@ -9,6 +9,11 @@
 
 namespace qor {
 
+namespace {
+// The pause before a turn the driver could not take is offered again.
+constexpr int RetryMs = 50;
+} // namespace
+
 KeyEncoderPool::KeyEncoderPool(Release release)
     : m_release(std::move(release))
     , m_releaseTimer(EventLoop::current().createTimer())
@@ -106,6 +111,7 @@ void KeyEncoderPool::free(const QString &slot)
 void KeyEncoderPool::releaseDue()
 {
     m_releaseTimer->setEnabled(false);
+    m_releaseTimer->setInterval(1);
     const QStringList due = std::exchange(m_due, {});
     for (const QString &slot : due) {
         const auto it = m_waiting.find(slot);
@@ -113,9 +119,18 @@ void KeyEncoderPool::releaseDue()
             continue;
         const Request next = it->front();
         it->pop_front();
+        // Busy before it is sent, so that an answer the send lets in finds it.
         occupy(slot, next);
-        if (m_release)
-            m_release(next);
+        if (m_release && !m_release(next)) {
+            m_outstanding->take(slot);
+            m_busyEncoder.remove(slot);
+            m_waiting[slot].push_front(next);
+            m_due.append(slot);
+        }
+    }
+    if (!m_due.isEmpty()) {
+        m_releaseTimer->setInterval(RetryMs);
+        m_releaseTimer->setEnabled(true);
     }
 }
 

@@ -35,8 +35,10 @@ public:
     };
     enum class Take { SendNow, Queued, PoolFull, QueueFull };
     enum class Answer { Found, Unknown, NotOutstanding };
-    // A waiting request's turn has come: the driver sends it now.
-    using Release = std::function<void(const Request &request)>;
+    // A waiting request's turn has come: the driver sends it now, or gives
+    // false while it cannot (inside a send of its own that still waits for
+    // the line), and the turn is offered again a little later.
+    using Release = std::function<bool(const Request &request)>;
 
     static constexpr qsizetype DefaultMaxEncoders = 256;
     static constexpr qsizetype DefaultMaxWaiting = 16;

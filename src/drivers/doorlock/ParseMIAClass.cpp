@@ -61,7 +61,7 @@ std::pair<QString, QString> ReplyOf(const QString &type, const QString &code)
 
 ParseMIAClass::ParseMIAClass(QObject *parent)
     : DeviceDriverClass(miaProfile(), miaTable(), parent)
-    , m_pool([this](const KeyEncoderPool::Request &request) { sendWaiting(request); })
+    , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
 {}
 
 ParseMIAClass::~ParseMIAClass() = default;
@@ -154,8 +154,17 @@ void ParseMIAClass::keyRequest(qint32 &piResult)
     }
 }
 
-void ParseMIAClass::sendWaiting(const KeyEncoderPool::Request &request)
+void ParseMIAClass::Send(const QString &psXmlOut, qint32 &piResult)
 {
+    ++m_sendDepth;
+    DeviceDriverClass::Send(psXmlOut, piResult);
+    --m_sendDepth;
+}
+
+bool ParseMIAClass::sendWaiting(const KeyEncoderPool::Request &request)
+{
+    if (m_sendDepth > 0)
+        return false;
     qint32 result = 0;
     try {
         m_xmlOut.LoadXml(request.document);
@@ -164,6 +173,7 @@ void ParseMIAClass::sendWaiting(const KeyEncoderPool::Request &request)
     } catch (const RaisedError &error) {
         reportError(error, QStringLiteral("Send"));
     }
+    return true;
 }
 
 void ParseMIAClass::sendKey(qint32 &piResult)

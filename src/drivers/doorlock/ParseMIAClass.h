@@ -20,6 +20,9 @@ public:
     ~ParseMIAClass() override;
 
     const KeyEncoderPool &pool() const { return m_pool; }
+    // Counted, so that a waiting request never goes while a send of the
+    // driver still waits for the line.
+    void Send(const QString &psXmlOut, qint32 &piResult) override;
 
 protected:
     void initOptions() override;
@@ -35,12 +38,14 @@ private:
     void takePmsConf();
     // Builds the encoder record of the KeyRequest in m_xmlOut and sends it.
     void sendKey(qint32 &piResult);
-    // The turn of a request that waited for its encoder.
-    void sendWaiting(const KeyEncoderPool::Request &request);
+    // The turn of a request that waited for its encoder; false while a
+    // send of the driver is under way.
+    bool sendWaiting(const KeyEncoderPool::Request &request);
     // Answers the KeyRequest in m_xmlOut towards the PMS.
     void answer(const QString &status, const QString &text);
 
     KeyEncoderPool m_pool;
+    int m_sendDepth = 0;
     QString m_category = QStringLiteral("GA");
 };
 

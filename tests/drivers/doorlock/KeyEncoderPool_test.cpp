@@ -20,7 +20,16 @@ using Answer = KeyEncoderPool::Answer;
 class PoolTest : public VirtualTimeTest
 {
 protected:
-    PoolTest() : pool([this](const KeyEncoderPool::Request &r) { released.append(r.document); }) {}
+    PoolTest()
+        : pool([this](const KeyEncoderPool::Request &r) {
+            if (refuseTurns > 0) {
+                --refuseTurns;
+                return false;
+            }
+            released.append(r.document);
+            return true;
+        })
+    {}
 
     Take take(const char *encoder, const char *doc) { return pool.take({QLatin1String(encoder), QLatin1String(doc)}); }
     // The request the answer finds, or "-" with the outcome.
@@ -35,6 +44,7 @@ protected:
 
     KeyEncoderPool pool;
     QStringList released;
+    int refuseTurns = 0;
 };
 
 TEST_F(PoolTest, ABusyEncodersRequestsWaitInArrivalOrderAndGoFromTheLoop)
@@ -63,6 +73,22 @@ TEST_F(PoolTest, ABusyEncodersRequestsWaitInArrivalOrderAndGoFromTheLoop)
     EXPECT_FALSE(pool.knows(QStringLiteral("07"))) << "neither adds an encoder";
 }
 
+TEST_F(PoolTest, ATurnTheDriverCannotTakeYetIsOfferedAgainAndTheEncoderWaitsFree)
+{
+    EXPECT_EQ(take("01", "a1"), Take::SendNow);
+    EXPECT_EQ(take("01", "a2"), Take::Queued);
+    refuseTurns = 2;
+    EXPECT_EQ(answer("01"), QStringLiteral("a1"));
+    loop.advance(5);
+    EXPECT_TRUE(released.isEmpty());
+    EXPECT_FALSE(pool.busy(QStringLiteral("01")));
+    EXPECT_EQ(pool.waiting(QStringLiteral("01")), 1);
+    loop.advance(200);
+    EXPECT_EQ(released, QStringList{QStringLiteral("a2")});
+    EXPECT_TRUE(pool.busy(QStringLiteral("01")));
+    EXPECT_EQ(pool.waiting(QStringLiteral("01")), 0);
+}
+
 TEST_F(PoolTest, InSingleThreadModeOneRequestIsOnTheLineAndTheAnswerMustNameItsEncoder)
 {
     pool.setSingleThread(true);
@@ -89,7 +115,10 @@ TEST_F(PoolTest, ATimeOutOfAnyLengthFreesTheEncoderAtItsDeadlineAndALateAnswerFi
     const TimeOutCase cases[]
         = {{10, 9999}, {25, 24999}, {3601, 3600 * 1000}, {7200, 7199 * 1000}, {86400, 86399 * 1000}};
     for (const TimeOutCase &c : cases) {
-        KeyEncoderPool fresh([this](const KeyEncoderPool::Request &r) { released.append(r.document); });
+        KeyEncoderPool fresh([this](const KeyEncoderPool::Request &r) {
+            released.append(r.document);
+            return true;
+        });
         released.clear();
         fresh.setTimeOutSeconds(c.seconds);
         ASSERT_EQ(fresh.take({QStringLiteral("01"), QStringLiteral("a1")}), Take::SendNow);

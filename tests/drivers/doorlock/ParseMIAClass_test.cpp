@@ -6,6 +6,7 @@
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
+#include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,42 @@ TEST_F(MiaTest, ALinkStartDescribesTheDoorLockFamilyWithRequestType128)
     send(QStringLiteral("<LinkStart/>"));
     ASSERT_EQ(sink.received.size(), 5);
     EXPECT_FALSE(sink.received[1].contains(QStringLiteral("Track2")));
+}
+
+} // namespace
+
+namespace {
+
+// A line whose send lets events run, as a framing waiting for its ACK does.
+class PumpingSink : public DriverSink
+{
+public:
+    void OnSend(const QString &psBuffer, qint32 &piResult, const QString &mon) override
+    {
+        sent.append(inSend ? QStringLiteral("NESTED ") + psBuffer : psBuffer);
+        inSend = true;
+        EventLoop::current().pump(300);
+        inSend = false;
+        Q_UNUSED(piResult);
+        Q_UNUSED(mon);
+    }
+    bool inSend = false;
+};
+
+TEST_F(MiaTest, AWaitingRequestNeverGoesInsideASendThatStillWaitsForTheLine)
+{
+    EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="D")"))).size(), 1);
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N")"))).isEmpty());
+    receive(QStringLiteral("PI 010"));
+    PumpingSink line;
+    driver->SetParseEvt(&line);
+    qint32 result = 0;
+    driver->Send(request(QStringLiteral(R"(KeyCoder="2" KeyType="D")")), result);
+    loop.advance(500);
+    ASSERT_EQ(line.sent.size(), 2);
+    EXPECT_EQ(line.sent[0].mid(3, 3), QStringLiteral("023"));
+    EXPECT_EQ(line.sent[1].mid(3, 3), QStringLiteral("011")) << "after the first send, not inside it";
+    driver->SetParseEvt(&sink);
 }
 
 } // namespace
