@@ -4,6 +4,7 @@
 #include "drivers/common/DriverRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
+#include "drivers/doorlock/KeyEncoderPool.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
 #include "core/EventLoop.h"
@@ -247,6 +248,27 @@ TEST_F(MiaTest, AWaitingRequestNeverGoesInsideASendThatStillWaitsForTheLine)
     EXPECT_EQ(line.sent[0].mid(3, 3), QStringLiteral("023"));
     EXPECT_EQ(line.sent[1].mid(3, 3), QStringLiteral("011")) << "after the first send, not inside it";
     driver->SetParseEvt(&sink);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MiaTest, BeyondThePoolOrAFullQueueARequestIsRefusedWithUR)
+{
+    start(QStringLiteral("MIA"), RegisterDoorLockDrivers, QStringLiteral(R"(KeyEncoderPoolSize="2")"));
+    EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="D")"))).size(), 1);
+    EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="D")"))).size(), 1);
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="D")"))).isEmpty());
+    ASSERT_EQ(sink.received.size(), 1);
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="UR")")));
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("Error determining KeyEncoder-Index")));
+    for (qsizetype i = 0; i < KeyEncoderPool::DefaultMaxWaiting; ++i)
+        EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N")"))).isEmpty());
+    EXPECT_TRUE(sink.received.isEmpty()) << "waiting requests are not answered yet";
+    send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N")")));
+    ASSERT_EQ(sink.received.size(), 1);
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("Key encoder 01 busy, too many requests waiting")));
 }
 
 } // namespace
