@@ -18,6 +18,7 @@
 #include "layers/ProtHDXClass.h"
 #include "layers/ProtJISClass.h"
 #include "layers/ProtTCPClass.h"
+#include "layers/ProtUNIClass.h"
 
 #include <QPointer>
 
@@ -71,13 +72,15 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtACOMClass>();
     case 12:
         return std::make_unique<qor::ProtDTWClass>();
+    case 13:
+        return std::make_unique<qor::ProtUNIClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
 const char *const Objects[]
-    = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC", "FN", "FTCP", "FJIS", "FACOM", "FDTW"};
+    = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC", "FN", "FTCP", "FJIS", "FACOM", "FDTW", "FUNI"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

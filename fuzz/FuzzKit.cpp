@@ -95,7 +95,16 @@ const QString Framings
       + FramingObject(QStringLiteral("FACOM"), QStringLiteral("LLC_ACOM"), QStringLiteral("CKS_DTW"),
                       QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"5000\" LLC_SendRetries=\"3\" "
                                      "ACOM_StartupMode=\"0\" ACOM_XOFF_ACK=\"0\""))
-      + FramingObject(QStringLiteral("FDTW"), QStringLiteral("LLC_DTW"), QStringLiteral("CKS_DTW"), QString());
+      + FramingObject(QStringLiteral("FDTW"), QStringLiteral("LLC_DTW"), QStringLiteral("CKS_DTW"), QString())
+      + FramingObject(
+          QStringLiteral("FUNI"), QStringLiteral("LLC_UNI"), QStringLiteral("CKS_XOR"),
+          QStringLiteral("UNI_StartCharacter=\"2\" UNI_StartCharList=\"\" UNI_StopCharacter=\"3\" "
+                         "UNI_RecordLength=\"-1\" UNI_SendStartCharList=\"2\" UNI_SendStopCharList=\"3\" "
+                         "UNI_CheckSumPos=\"0\" LLC_IgnoreChecksum=\"Y\" UNI_EnablePolling=\"L\" "
+                         "UNI_PollingSequence=\"5\" UNI_PollingTimeout=\"2000\" UNI_AnswerENQWithACK=\"Y\" "
+                         "UNI_AnswerRecordWithACK=\"Y\" UNI_UseACKDefinition=\"N\" UNI_ENQ_ACKDefinition=\"6\" "
+                         "UNI_Record_ACKDefinition=\"6\" LLC_TimeOutWaitingForACK=\"3000\" "
+                         "UNI_ACKAnswerDelay=\"20\" UNI_Remove_STX_ETX=\"3\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

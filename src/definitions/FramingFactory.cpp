@@ -11,6 +11,7 @@
 #include "layers/ProtHDXClass.h"
 #include "layers/ProtJISClass.h"
 #include "layers/ProtTCPClass.h"
+#include "layers/ProtUNIClass.h"
 
 namespace qor {
 
@@ -66,6 +67,7 @@ void RegisterFramings(FramingFactory &factory)
     factory.add(QStringLiteral("LLC_HDX"), creatorOf<ProtHDXClass>());
     factory.add(QStringLiteral("LLC_BLK"), creatorOf<ProtBLKClass>());
     factory.add(QStringLiteral("LLC_JIS"), creatorOf<ProtJISClass>());
+    factory.add(QStringLiteral("LLC_UNI"), creatorOf<ProtUNIClass>());
 }
 
 void RegisterFramings()

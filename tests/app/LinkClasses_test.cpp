@@ -23,8 +23,8 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 147;
-    constexpr qsizetype FramingsStillWithoutCreator = 26;
+    constexpr qsizetype StemsStillWithoutDriver = 144;
+    constexpr qsizetype FramingsStillWithoutCreator = 25;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -44,6 +44,7 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
         EXPECT_FALSE(framings.contains(QString::fromLatin1(name))) << name;
     EXPECT_FALSE(framings.contains(QStringLiteral("LLC_BMP")));
     EXPECT_FALSE(framings.contains(QStringLiteral("LLC_SIM")));
+    EXPECT_FALSE(framings.contains(QStringLiteral("LLC_UNI")));
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());
     show("Transports", transports);

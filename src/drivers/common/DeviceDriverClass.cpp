@@ -139,7 +139,8 @@ void DeviceDriverClass::sendLinkStart(qint32 &piResult)
 
 void DeviceDriverClass::keepUndelivered(const QString &psXmlOut, qint32 piResult)
 {
-    if ((piResult & ResultUndelivered) != 0 && !HasLinkProtRec(m_objName))
+    if ((piResult & ResultUndelivered) != 0 && !HasLinkProtRec(m_objName)
+        && (!m_profile.keepNoticesOnly || IsKeptLinkRecKind(m_objName, psXmlOut)))
         SaveLinkProtRec(m_objName, psXmlOut);
 }
 
@@ -245,11 +246,21 @@ ActionRecord DeviceDriverClass::inAction(const QString &action)
     return *record;
 }
 
+ActionRecord DeviceDriverClass::outAction(const QString &action, bool withCodePage)
+{
+    std::optional<ActionRecord> record = ActionRecord::create(QStringLiteral("Qor_Out_Action_") + action);
+    if (!record || !XmlToActionType(m_xmlOut, *record, withCodePage ? CharSetArg(m_parsePath) : CharSetArg()))
+        throw RaisedError(Parse_Global, QString(), QStringLiteral("Error converting ActionType"));
+    m_xmlOut.SelectRootElement();
+    return *record;
+}
+
 void DeviceDriverClass::raiseAction(const ActionRecord &record, const QString &what)
 {
     bool converted = false;
     try {
-        converted = ActionTypeToXml(record, m_xmlIn, CharSetArg());
+        converted
+            = ActionTypeToXml(record, m_xmlIn, m_profile.codePageConversion ? CharSetArg(m_parsePath) : CharSetArg());
     } catch (const RaisedError &) {
         converted = false;
     }

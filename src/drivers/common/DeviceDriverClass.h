@@ -44,8 +44,14 @@ struct DriverProfile
     // before the link is reported alive; without it LinkAlive follows the
     // schemas at once.
     bool keepUndelivered = true;
+    // Only notices and orders of the PMS (the kinds a device-side object
+    // keeps) are kept when undelivered, never answers.
+    bool keepNoticesOnly = false;
     // RequestType of the LinkDescription; 0 adds none.
     qint32 linkRequestType = 0;
+    // The actions raised towards the PMS side are converted with the code
+    // page of the driver node (its ParseCharSet).
+    bool codePageConversion = false;
 };
 
 // One direct-dial entry of a room: the "|"-separated lists EquipmentNumber,
@@ -118,6 +124,10 @@ protected:
     void sendRecord(const QString &record, qint32 &piResult);
     // A new incoming action record of the action; raises for an unknown one.
     static ActionRecord inAction(const QString &action);
+    // The action in m_xmlOut as its outgoing action record, converted with
+    // the driver node's code page when asked; raises "Error converting
+    // ActionType" when it does not convert.
+    ActionRecord outAction(const QString &action, bool withCodePage);
     // Converts the record into m_xmlIn and raises it towards the PMS side;
     // a failed conversion raises "Error converting ActionType" with what.
     void raiseAction(const ActionRecord &record, const QString &what = QString());
