@@ -112,6 +112,7 @@ void ParseSvrClass::initSteps(ObjPropertyCol &poComm)
         }
         moMsqQ = queue;
     }
+    bindQueueEvents();
 
     const bool pack = ReadConf(parsePath, QStringLiteral("XmlPackEmptyAttr")) != QLatin1String("N");
     const QString xmlDecl = ReadConf(parsePath, QStringLiteral("XmlDecl"));
@@ -123,6 +124,7 @@ void ParseSvrClass::initSteps(ObjPropertyCol &poComm)
 
     moPostInquiry = {Variant()};
     moLastQorOut = {Variant()};
+    m_routing.Clear();
     mtCryptKeys = CryptKeyPair();
 }
 
