@@ -313,9 +313,12 @@ void ParseSvrClass::connectWorkstationSide()
         return;
     }
     QString family;
-    moXmlBusiOut.LoadXml(moXmlLinkDescription.Xml(true, true));
-    moXmlBusiOut.SelectRootElement();
-    family = moXmlBusiOut.GetAttrNameVal(QStringLiteral("InterfaceFamily")).toString();
+    const QString description = moXmlLinkDescription.Xml(true, true);
+    if (!description.trimmed().isEmpty()) {
+        moXmlBusiOut.LoadXml(description);
+        moXmlBusiOut.SelectRootElement();
+        family = moXmlBusiOut.GetAttrNameVal(QStringLiteral("InterfaceFamily")).toString();
+    }
     if (moComm)
         SvrInterfaceConfig::SetIcfgStatus(*moComm, mlQorNum, LinkAlive, true, Variant(family));
 }

@@ -142,8 +142,9 @@ void ParseSvrClass::MsqReceived(const QString &psBuffer, const Variant &piOutMsq
                         GetActionReqType(Variant(name), reply, request);
                         answerRequestItself(answer, reply.isEmpty() ? GetActionName(answer) : reply, qint32(at));
                     }
-                } catch (const RaisedError &) {
-                    // Nothing can be answered to a message that does not read.
+                } catch (const RaisedError &error) {
+                    OnError(error.number(), kClass + QStringLiteral("/moMsqEvt_OnReceived/") + error.source(),
+                            error.description(), QString(), -1);
                 }
             }
             throw RaisedError(Parse_Global, QString(),
