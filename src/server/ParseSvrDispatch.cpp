@@ -153,15 +153,19 @@ void ParseSvrClass::linkDescriptionRoad(ActionValue &rec)
     const qint32 bits = qint32(*requestType.numericForm());
     SetAttr(rec, QStringLiteral("ActionName"), Variant(QStringLiteral("LinkPmsConf")));
     SetAttr(rec, QStringLiteral("RequestType"), Variant(bits));
-    if ((bits & 1) && moComm
-        && moComm->Query(QStringLiteral("SELECT IACC_PAY_METH FROM IACC WHERE IACC_ICFG_ID = ") + QString::number(mlQorNum)
-                         + QStringLiteral(" AND IACC_DEST_TYPE = 0"))) {
+    if (bits & 1) {
         QString methods;
-        do {
+        for (bool row = moComm
+                        && SvrInterfaceLists::QueryRows(
+                            *moComm,
+                            QStringLiteral("SELECT IACC_PAY_METH, IACC_ID FROM IACC WHERE IACC_ICFG_ID = ")
+                                + QString::number(mlQorNum) + QStringLiteral(" AND IACC_DEST_TYPE = 0"),
+                            QStringLiteral("IACC_ID"));
+             row; row = moComm->NextRec()) {
             const Variant method = moComm->ReadField(Variant(QStringLiteral("IACC_PAY_METH")));
             if (HasValue(method))
                 methods = AddListItem(methods, method.toString(), QStringLiteral(","));
-        } while (moComm->NextRec());
+        }
         SetAttr(rec, QStringLiteral("RoomPayMethod"), Variant(methods));
     }
     if (bits & 16)
@@ -228,7 +232,8 @@ void ParseSvrClass::linkStartEndRoad(ActionValue &rec)
                 msArPayMeth += SvrInterfaceLists::GetArPayMethods(*moComm, mlQorNum);
             SvrInterfaceConfig::SetIcfgStatus(*moComm, mlQorNum, LinkStart, false, Variant());
             mvDefLang = Variant();
-            if (moComm->Query(QStringLiteral("SELECT * FROM ILAN WHERE ILAN.ILAN_PMS IS NULL"))) {
+            if (SvrInterfaceLists::QueryRows(*moComm, QStringLiteral("SELECT * FROM ILAN WHERE ILAN.ILAN_PMS IS NULL"),
+                                             QStringLiteral("ILAN_ID"))) {
                 const Variant lang = moComm->ReadField(Variant(QStringLiteral("ILAN_QOR")));
                 if (HasValue(lang))
                     mvDefLang = Variant(lang.toString().trimmed());
