@@ -54,7 +54,10 @@ class ParseSvrClass::MsqEvents : public CommMainSvrEvents
 {
 public:
     explicit MsqEvents(ParseSvrClass &server) : m_server(server) {}
-    void ChangeCommState(qint16 piState, const Variant &piMsqIdx) override { m_server.ChangeMsqState(piState, piMsqIdx); }
+    void ChangeCommState(qint16 piState, const Variant &piMsqIdx) override
+    {
+        m_server.ChangeMsqState(piState, piMsqIdx);
+    }
     void OnReceived(const QString &psBuffer, const Variant &piOutMsqIdx) override
     {
         m_server.MsqReceived(psBuffer, piOutMsqIdx);
@@ -65,7 +68,10 @@ public:
     {
         m_server.OnError(piNumber, psSource, psDescr, psAction, piMsgBox);
     }
-    void OnMonDisplay(qint32 piMessType, const Variant &psBuffer) override { m_server.OnMonDisplay(piMessType, psBuffer); }
+    void OnMonDisplay(qint32 piMessType, const Variant &psBuffer) override
+    {
+        m_server.OnMonDisplay(piMessType, psBuffer);
+    }
 
 private:
     ParseSvrClass &m_server;
@@ -127,8 +133,7 @@ void ParseSvrClass::Send(const QString &psXmlOut, qint32 &)
         else
             deviceActionRoad(rec);
     } catch (const RaisedError &error) {
-        OnError(error.number(), kClass + QStringLiteral("/Send/") + error.source(), error.description(), QString(),
-                -1);
+        OnError(error.number(), kClass + QStringLiteral("/Send/") + error.source(), error.description(), QString(), -1);
     }
 }
 
@@ -202,9 +207,9 @@ void ParseSvrClass::linkDescriptionRoad(ActionValue &rec)
     }
     if (bits & 1024) {
         QString features = Attr(rec, QStringLiteral("DefRef9")).toString();
-        for (const QString &item : {QStringLiteral("PosGfnInPI:") + QString::number(m_config.mlPosGfnInPI),
-                                    QStringLiteral("PmsPrnConf:0"), QStringLiteral("EftDonate:0"),
-                                    QStringLiteral("EftSurcharge:0")})
+        for (const QString &item :
+             {QStringLiteral("PosGfnInPI:") + QString::number(m_config.mlPosGfnInPI), QStringLiteral("PmsPrnConf:0"),
+              QStringLiteral("EftDonate:0"), QStringLiteral("EftSurcharge:0")})
             features = AddListItem(features, item, QStringLiteral("|"));
         SetAttr(rec, QStringLiteral("DefRef9"), Variant(features));
     }
@@ -246,8 +251,9 @@ void ParseSvrClass::linkStartEndRoad(ActionValue &rec)
                 mbYsgiViews = false;
             }
             if (SvrInterfaceConfig::BuildViews()) {
-                OnMonDisplay(MonMessLvl3, mbYsgiViews ? QStringLiteral("Updating some relevant PMS views (based on YSGI_ID)")
-                                                      : QStringLiteral("Updating some relevant PMS views (based on YRES_ID)"));
+                OnMonDisplay(MonMessLvl3, mbYsgiViews
+                                              ? QStringLiteral("Updating some relevant PMS views (based on YSGI_ID)")
+                                              : QStringLiteral("Updating some relevant PMS views (based on YRES_ID)"));
                 SvrViewSql::SendViews(*moComm, SvrViewSql::LinkStartViews(mbYsgiViews));
             }
         }
@@ -351,7 +357,8 @@ void ParseSvrClass::answerUnhandledDeviceAction(ActionValue &rec)
     const qint32 kind = GetActionReqType(Variant(name), reply, request, Attr(rec, QStringLiteral("RequestType")));
     if (kind == ReqKind_NoActionType)
         throw RaisedError(Parse_InvRecType, QString(), QStringLiteral("Unknown Action:\"%1\"").arg(name));
-    OnMonDisplay(MonMessLvl3, QStringLiteral("\"") + bare + QStringLiteral("\" not carried out (no handler), answered UR"));
+    OnMonDisplay(MonMessLvl3,
+                 QStringLiteral("\"") + bare + QStringLiteral("\" not carried out (no handler), answered UR"));
     SetAttr(rec, QStringLiteral("AnswerStat"), Variant(QStringLiteral("UR")));
     if (kind == ReqKind_DeviceAnswer) {
         // The answer goes back to the workstation that asked.
@@ -360,9 +367,9 @@ void ParseSvrClass::answerUnhandledDeviceAction(ActionValue &rec)
         const Variant sequenceNum = keyAnswer ? Variant() : Attr(rec, QStringLiteral("SequenceNum"));
         const Variant wsNum = bare == QLatin1String("KeyRead") ? Variant() : Attr(rec, QStringLiteral("WSNum"));
         bool found = false;
-        const RoutingRef ref = m_routing.GetLastQorOut(pattern, GetRecSchemaName(rec.record()),
-                                                       Attr(rec, QStringLiteral("KeyCoder")), sequenceNum, wsNum,
-                                                       moXmlOut, *this, found);
+        const RoutingRef ref
+            = m_routing.GetLastQorOut(pattern, GetRecSchemaName(rec.record()), Attr(rec, QStringLiteral("KeyCoder")),
+                                      sequenceNum, wsNum, moXmlOut, *this, found);
         SendReplyToMsq(rec, found ? ref.MsqIdx : Variant(), Attr(rec, QStringLiteral("WSNum")), true);
     } else if (kind == ReqKind_DeviceRequest) {
         // The device that asked gets its answer.

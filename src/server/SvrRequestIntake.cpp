@@ -159,8 +159,8 @@ void ParseSvrClass::MsqReceived(const QString &psBuffer, const Variant &piOutMsq
         if (!refNumError.isEmpty())
             throw RaisedError(Config_InvValue, QString(), refNumError);
     } catch (const RaisedError &error) {
-        OnError(error.number(), kClass + QStringLiteral("/moMsqEvt_OnReceived/") + error.source(),
-                error.description(), QString(), -1);
+        OnError(error.number(), kClass + QStringLiteral("/moMsqEvt_OnReceived/") + error.source(), error.description(),
+                QString(), -1);
     }
 }
 

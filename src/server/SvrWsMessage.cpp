@@ -71,9 +71,10 @@ const QStringList kForwarded = {
     QStringLiteral("CancelRequest"),
 };
 const QStringList kCardRequests = {
-    QStringLiteral("CcUsage"), QStringLiteral("CpUsage"),   QStringLiteral("CcAuthor"),   QStringLiteral("CpAuthor"),
-    QStringLiteral("CcSettl"), QStringLiteral("CpSettl"),   QStringLiteral("CcPayOnly"),  QStringLiteral("CpPayOnly"),
-    QStringLiteral("CcCurrency"), QStringLiteral("CcCourtesy"),
+    QStringLiteral("CcUsage"),    QStringLiteral("CpUsage"),   QStringLiteral("CcAuthor"),
+    QStringLiteral("CpAuthor"),   QStringLiteral("CcSettl"),   QStringLiteral("CpSettl"),
+    QStringLiteral("CcPayOnly"),  QStringLiteral("CpPayOnly"), QStringLiteral("CcCurrency"),
+    QStringLiteral("CcCourtesy"),
 };
 const QStringList kNightAudit = {QStringLiteral("NightauditEnd"), QStringLiteral("DataresyncStart"),
                                  QStringLiteral("DataresyncEnd"), QStringLiteral("DataThrough")};
@@ -205,11 +206,12 @@ void ParseSvrClass::MsqRead(const ActionValue &ptRec, qint32 &piWsIdx)
             mtWsList[piWsIdx].LoggedIn = false;
             // A workstation may end its own link, never the program.
             if (WsExchange::LinkEndPassesOn(Flags(rec, QStringLiteral("RequestType"))))
-                OnError(Parse_NotSupported, kClass + QStringLiteral("/MsqRead"),
-                        QStringLiteral("LinkEnd of Idx:%1 asking to shut down or restart Qor5 refused (RequestType=\"%2\")")
-                            .arg(piWsIdx)
-                            .arg(Attr(rec, QStringLiteral("RequestType")).toString()),
-                        QString(), -1);
+                OnError(
+                    Parse_NotSupported, kClass + QStringLiteral("/MsqRead"),
+                    QStringLiteral("LinkEnd of Idx:%1 asking to shut down or restart Qor5 refused (RequestType=\"%2\")")
+                        .arg(piWsIdx)
+                        .arg(Attr(rec, QStringLiteral("RequestType")).toString()),
+                    QString(), -1);
             return;
         }
         if (!name.startsWith(ActionOutPrefix))
@@ -245,7 +247,8 @@ void ParseSvrClass::MsqRead(const ActionValue &ptRec, qint32 &piWsIdx)
             const QString stat = Attr(copy, QStringLiteral("AnswerStat")).toString();
             if (stat == QLatin1String("UR") || stat == QLatin1String("DN") || stat == QLatin1String("DE")
                 || moXmlOut.GetSchemaNum(QStringLiteral("KeyAnswerSchema_I")) < 0
-                || (bare == QLatin1String("KeyDelete") && moXmlIn.GetSchemaNum(QStringLiteral("KeyDeleteSchema_O")) < 0))
+                || (bare == QLatin1String("KeyDelete")
+                    && moXmlIn.GetSchemaNum(QStringLiteral("KeyDeleteSchema_O")) < 0))
                 answerRequestItself(copy, QStringLiteral("KeyAnswer"), piWsIdx);
         } else if (bare == QLatin1String("KeyRead")) {
             if (runRequestHandler(QStringLiteral("KeyRead_O"), copy))

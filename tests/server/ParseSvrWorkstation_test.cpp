@@ -6,6 +6,8 @@
 #include "support/LayerTestKit.h"
 #include "support/VirtualTime.h"
 
+#include "ScriptedMsqServer.h"
+
 #include "actions/BuiltInSchemas.h"
 #include "actions/XmlLogicModule.h"
 #include "core/ControlHost.h"
@@ -28,57 +30,9 @@
 
 using namespace qor;
 using namespace qortest;
+using qor::test::ScriptedMsqServer;
 
 namespace {
-
-class ScriptedMsqServer : public CommMainSvrClass
-{
-public:
-    struct Sent
-    {
-        QString text;
-        qint32 idx;
-        bool sync;
-    };
-    bool Init(const QString &, ObjPropertyCol &) override { return true; }
-    qint16 Connect() override { return CommSync; }
-    bool Closed() override
-    {
-        ++closed;
-        return true;
-    }
-    void Send(const QString &Buffer, const Variant &piMsqIdx, bool pbSync) override
-    {
-        sent.push_back({Buffer, qint32(piMsqIdx.integerValue()), pbSync});
-    }
-    QString MsqName(const Variant &piMsqIdx) const override
-    {
-        return QStringLiteral("10.0.0.%1").arg(piMsqIdx.integerValue());
-    }
-    qint16 State(const Variant &piMsqIdx) const override
-    {
-        return states.value(qint32(piMsqIdx.integerValue()), CommOff);
-    }
-    // The connection comes up (or changes) and its owner hears of it.
-    void bring(qint32 idx, qint16 state)
-    {
-        states[idx] = state;
-        ChangeCommState(state, Variant(idx));
-    }
-    void receive(qint32 idx, const QString &text) { OnReceived(text, Variant(idx)); }
-    std::vector<Sent> to(qint32 idx) const
-    {
-        std::vector<Sent> out;
-        for (const Sent &s : sent)
-            if (s.idx == idx)
-                out.push_back(s);
-        return out;
-    }
-
-    QMap<qint32, qint16> states;
-    std::vector<Sent> sent;
-    int closed = 0;
-};
 
 class SvrSink : public ParseMainEvents
 {
@@ -109,10 +63,11 @@ public:
 
 QString Config(int refNum)
 {
-    return QStringLiteral("<QOR5><QOR1/><GENERAL><GlobalDbsConnect1 User=\"y6user\"/></GENERAL>"
-                          "<PMS1 RefNum=\"%1\"><PARSE FktLogo=\"SERV\" XmlPackEmptyAttr=\"Y\" XmlDecl=\"N\">"
-                          "<SERV QorNum=\"7\"/></PARSE>"
-                          "<COMM Layer1=\"DBS\" Port=\"GlobalDbsConnect\" Param=\"1\" MsqTcpPort=\"5111\"/></PMS1></QOR5>")
+    return QStringLiteral(
+               "<QOR5><QOR1/><GENERAL><GlobalDbsConnect1 User=\"y6user\"/></GENERAL>"
+               "<PMS1 RefNum=\"%1\"><PARSE FktLogo=\"SERV\" XmlPackEmptyAttr=\"Y\" XmlDecl=\"N\">"
+               "<SERV QorNum=\"7\"/></PARSE>"
+               "<COMM Layer1=\"DBS\" Port=\"GlobalDbsConnect\" Param=\"1\" MsqTcpPort=\"5111\"/></PMS1></QOR5>")
         .arg(refNum);
 }
 
@@ -357,8 +312,9 @@ TEST_F(ParseSvrWorkstationTest, BeyondRefNumAMessageIsAnsweredUrAndNotQueued)
     logIn(1);
     msq->sent.clear();
     for (int i = 1; i <= 6; ++i)
-        msq->receive(1, Action(QStringLiteral("KeyRequestSchema_O"), {{QStringLiteral("WSNum"), QStringLiteral("12")},
-                                                                     {QStringLiteral("RoomNum"), QString::number(100 + i)}}));
+        msq->receive(
+            1, Action(QStringLiteral("KeyRequestSchema_O"), {{QStringLiteral("WSNum"), QStringLiteral("12")},
+                                                             {QStringLiteral("RoomNum"), QString::number(100 + i)}}));
     ASSERT_TRUE(sink.hasError(QStringLiteral("RefNum overflow, RefNum=\"6\"")));
     // The sixth was answered at once; the five queued ones after reading.
     ASSERT_EQ(msq->to(1).size(), 1u);
@@ -402,16 +358,17 @@ TEST_F(ParseSvrWorkstationTest, ADeviceAnswerGoesBackToTheWorkstationThatAsked)
     logIn(2);
     msq->sent.clear();
     sink.up.clear();
-    msq->receive(1, Action(QStringLiteral("CancelRequestSchema_O"), {{QStringLiteral("WSNum"), QStringLiteral("11")},
-                                                             {QStringLiteral("SequenceNum"), QStringLiteral("41")}}));
+    msq->receive(
+        1, Action(QStringLiteral("CancelRequestSchema_O"), {{QStringLiteral("WSNum"), QStringLiteral("11")},
+                                                            {QStringLiteral("SequenceNum"), QStringLiteral("41")}}));
     loop.advance(20);
     ASSERT_EQ(sink.up.size(), 1u) << "the request goes on to the device side";
     EXPECT_EQ(Root(sink.up.front()), QStringLiteral("CancelRequest"));
 
     qint32 result = 0;
     driver.Send(Action(QStringLiteral("CancelReplySchema_I"), {{QStringLiteral("WSNum"), QStringLiteral("11")},
-                                                           {QStringLiteral("SequenceNum"), QStringLiteral("41")},
-                                                           {QStringLiteral("AnswerStat"), QStringLiteral("OK")}}),
+                                                               {QStringLiteral("SequenceNum"), QStringLiteral("41")},
+                                                               {QStringLiteral("AnswerStat"), QStringLiteral("OK")}}),
                 result);
     EXPECT_TRUE(msq->to(2).empty());
     ASSERT_EQ(msq->to(1).size(), 1u);
@@ -425,8 +382,7 @@ TEST_F(ParseSvrWorkstationTest, ADeviceRequestWithoutHandlerIsAnsweredUrToTheDev
     goAlive();
     sink.up.clear();
     qint32 result = 0;
-    driver.Send(Action(QStringLiteral("PostSimpleSchema_I")),
-                result);
+    driver.Send(Action(QStringLiteral("PostSimpleSchema_I")), result);
     ASSERT_EQ(sink.up.size(), 1u);
     EXPECT_EQ(Root(sink.up.front()), QStringLiteral("PostAnswer"));
     EXPECT_EQ(Attr(sink.up.front(), QStringLiteral("AnswerStat")), QStringLiteral("UR"));
@@ -446,7 +402,7 @@ TEST_F(ParseSvrWorkstationTest, CardAnswersWithoutTheirWorkstationGoToNone)
     msq->sent.clear();
     qint32 result = 0;
     driver.Send(Action(QStringLiteral("CcAuthorSchema_I"), {{QStringLiteral("WSNum"), QStringLiteral("99")},
-                                                        {QStringLiteral("AnswerStat"), QStringLiteral("OK")}}),
+                                                            {QStringLiteral("AnswerStat"), QStringLiteral("OK")}}),
                 result);
     EXPECT_TRUE(msq->sent.empty());
     EXPECT_TRUE(sink.hasError(QStringLiteral("card answers are not sent to all workstations")));
@@ -483,8 +439,9 @@ TEST_F(ParseSvrWorkstationTest, LinkEndForgetsTheWorkstationsAndTheirReferences)
 {
     goAlive();
     logIn(1);
-    msq->receive(1, Action(QStringLiteral("CancelRequestSchema_O"), {{QStringLiteral("WSNum"), QStringLiteral("11")},
-                                                             {QStringLiteral("SequenceNum"), QStringLiteral("41")}}));
+    msq->receive(
+        1, Action(QStringLiteral("CancelRequestSchema_O"), {{QStringLiteral("WSNum"), QStringLiteral("11")},
+                                                            {QStringLiteral("SequenceNum"), QStringLiteral("41")}}));
     loop.advance(20);
     ASSERT_GT(driver.routingRefs().count(), 1);
     qint32 result = 0;
@@ -504,8 +461,9 @@ TEST_F(ParseSvrWorkstationTest, AFullReferenceTableAnswersTheRequestUr)
     sink.up.clear();
     msq->sent.clear();
     for (int i = 1; i <= 3; ++i)
-        msq->receive(1, Action(QStringLiteral("CancelRequestSchema_O"), {{QStringLiteral("WSNum"), QStringLiteral("11")},
-                                                                 {QStringLiteral("SequenceNum"), QString::number(i)}}));
+        msq->receive(
+            1, Action(QStringLiteral("CancelRequestSchema_O"), {{QStringLiteral("WSNum"), QStringLiteral("11")},
+                                                                {QStringLiteral("SequenceNum"), QString::number(i)}}));
     loop.advance(50);
     EXPECT_EQ(sink.up.size(), 2u);
     ASSERT_EQ(msq->to(1).size(), 1u);
