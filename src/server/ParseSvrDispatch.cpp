@@ -19,6 +19,7 @@
 #include "layers/QorQueueClass.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
+#include "server/CommDbsClass.h"
 #include "server/SvrCommandCheck.h"
 #include "server/SvrIdPrefixes.h"
 #include "server/SvrInterfaceLists.h"
@@ -172,6 +173,15 @@ void ParseSvrClass::linkDescriptionRoad(ActionValue &rec)
                 methods = AddListItem(methods, method.toString(), QStringLiteral(","));
         }
         SetAttr(rec, QStringLiteral("RoomPayMethod"), Variant(methods));
+    }
+    if ((bits & (2 | 4 | 128)) && rec.isRecord()) {
+        // The PMS's own component fills what it knows.
+        if (auto *dbs = qobject_cast<CommDbsClass *>(moComm.data())) {
+            Variant reply = Variant(QString());
+            Variant replyId = Variant(qint32(0));
+            Variant icfg;
+            dbs->MorAction(rec.record(), 3, 0, reply, replyId, icfg);
+        }
     }
     if (bits & 16)
         SetAttr(rec, QStringLiteral("DefRef3"), Variant(OwnBusiVersion(QStringLiteral(QOR_VERSION_TEXT))));
