@@ -322,8 +322,11 @@ void ParseSvrClass::connectWorkstationSide()
             throw RaisedError(Config_InvValue, QString(),
                               QStringLiteral("No workstation channel: MsqTcpPort of <%1> is 0").arg(comm));
         auto tcp = std::make_unique<CommTcpSvrClass>();
-        // A single-host installation serves its own workstations only.
+        // Without settings of its own the channel serves the workstations
+        // of this computer only: PMS requests reach the database unchecked
+        // otherwise.
         tcp->setDefaultListenAddress(QStringLiteral("127.0.0.1"));
+        tcp->setDefaultAllowedPeers(QStringLiteral("127.0.0.1, ::1"));
         setMsqServer(std::move(tcp), port);
         m_msqSvr->Init(msMsqInName, *moCol);
     }

@@ -74,6 +74,8 @@ bool CommTcpSvrClass::Init(const QString &psInName, ObjPropertyCol &poCol)
         if (m_listenAddress.isEmpty())
             m_listenAddress = m_defaultListenAddress;
         m_allowedPeers = TcpAllowedPeers(comm);
+        if (m_allowedPeers.trimmed().isEmpty())
+            m_allowedPeers = m_defaultAllowedPeers;
         const QString maxConnections = LayerSettings::read(comm, QStringLiteral("MaxConnections"), true).trimmed();
         m_maxConnections = DefaultMaxConnections;
         if (!maxConnections.isEmpty()) {

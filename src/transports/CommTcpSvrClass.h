@@ -43,6 +43,9 @@ public:
     // The address listened on when the transport node names none; empty
     // listens on every address.
     void setDefaultListenAddress(const QString &address) { m_defaultListenAddress = address; }
+    // The peers let in when the transport node has no AllowedPeers; empty
+    // lets every peer in.
+    void setDefaultAllowedPeers(const QString &peers) { m_defaultAllowedPeers = peers; }
 
     // "TCP(Idx:2/WS:host[port])".
     QString ConnectionLabel(int index) const;
@@ -76,6 +79,7 @@ private:
     quint16 mlPort = 0;
     QString m_listenAddress;
     QString m_defaultListenAddress;
+    QString m_defaultAllowedPeers;
     QString m_allowedPeers;
     int m_maxConnections = DefaultMaxConnections;
     ObjPropertyCol *moCol = nullptr;
