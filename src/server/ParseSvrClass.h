@@ -63,6 +63,8 @@ public:
     XmlDocClass &xmlBusiOut() { return moXmlBusiOut; }
     XmlDocClass &xmlBusiIn() { return moXmlBusiIn; }
     const CryptKeyPair &cryptKeys() const { return mtCryptKeys; }
+    // The key pair whose second key the link description publishes.
+    void setCryptKeys(const CryptKeyPair &keys) { mtCryptKeys = keys; }
     const QList<Variant> &lastQorOut() const { return moLastQorOut; }
 
     // The controller's link state (LinkStateEnum); LinkCommOff without one.

@@ -5,12 +5,15 @@
 // workstation that asked.
 #include "support/LayerTestKit.h"
 #include "support/VirtualTime.h"
+#include "pmslink/LinkDriverFixture.h"
 
 #include "ScriptedMsqServer.h"
 
 #include "actions/BuiltInSchemas.h"
 #include "actions/XmlLogicModule.h"
 #include "core/ControlHost.h"
+#include "core/CryptKeys.h"
+#include "core/CryptMethods.h"
 #include "core/ObjPropertyCol.h"
 #include "core/QorErrorModule.h"
 #include "layers/CommMainClass.h"
@@ -73,12 +76,9 @@ QString Config(int refNum)
 
 QString Attr(const QString &xml, const QString &name)
 {
-    XmlDocClass doc;
-    doc.Init(QStringLiteral("N"), true);
-    SetStdSchemaCache(doc, doc);
-    doc.LoadXml(xml);
-    doc.SelectRootElement();
-    return doc.GetAttrNameVal(name).toString();
+    const QRegularExpressionMatch m
+        = QRegularExpression(u' ' + name + QStringLiteral("=\"([^\"]*)\"")).match(xml);
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 QString Root(const QString &xml)
@@ -470,6 +470,133 @@ TEST_F(ParseSvrWorkstationTest, AFullReferenceTableAnswersTheRequestUr)
     EXPECT_EQ(Root(msq->to(1).front().text), QStringLiteral("CancelReply"));
     EXPECT_EQ(Attr(msq->to(1).front().text, QStringLiteral("AnswerStat")), QStringLiteral("UR"));
     EXPECT_TRUE(sink.hasError(QStringLiteral("Too many outstanding requests")));
+}
+
+} // namespace
+
+namespace {
+
+// Card data in use: the link description's schemas carry card numbers, and
+// a workstation must send its session key under the server's public key.
+class ParseSvrCardKeyTest : public ParseSvrWorkstationTest
+{
+protected:
+    void SetUp() override
+    {
+        ParseSvrWorkstationTest::SetUp();
+        static const CryptKeyPair keys = NewRsaKeyPair(2048);
+        driver.setCryptKeys(keys);
+        SetStdSchemaCache(*driver.XmlLinkDescription(), *driver.XmlLinkDescription());
+        goAlive();
+        msq->bring(1, CommSync);
+        msq->sent.clear();
+        sink.errors.clear();
+    }
+
+    QString announce(const QString &attrs)
+    {
+        msq->sent.clear();
+        msq->receive(1, QStringLiteral("<LinkPmsConf %1/>").arg(attrs));
+        loop.advance(20);
+        return msq->to(1).empty() ? QString() : msq->to(1).back().text;
+    }
+
+    QString cryptogram(const CryptParamRec &session) const
+    {
+        return EncryptText(session.KeyText, driver.cryptKeys().PubKey, CryptForm_Base64);
+    }
+};
+
+TEST_F(ParseSvrCardKeyTest, AnAcceptedSessionKeyTellsItsKindAndLetsTheWorkstationIn)
+{
+    struct Case
+    {
+        CryptParamRec session;
+        qint32 kind;
+    };
+    const Case cases[] = {{NewDes3Key(192), CryptKind_Des3}, {NewAesKey(256), CryptKind_Aes}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString reply = announce(QStringLiteral("DefRef3=\"13.14.0\" Cryptogram=\"%1\"").arg(cryptogram(c.session)));
+        EXPECT_EQ(Attr(reply, QStringLiteral("UserID")), QStringLiteral("y6user"));
+        EXPECT_EQ(driver.wsList().at(1).SessionKey.CryptKind, c.kind);
+        EXPECT_EQ(driver.wsList().at(1).SessionKey.KeyText, c.session.KeyText);
+        EXPECT_TRUE(driver.wsList().at(1).LoggedIn);
+    }
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front().descr.toStdString();
+}
+
+TEST_F(ParseSvrCardKeyTest, AMissingOrForeignKeyAndAnOldLibraryAreRefused)
+{
+    struct Case
+    {
+        QString attrs;
+        const char *userSuffix;
+        const char *error;
+    };
+    const CryptKeyPair foreign = NewRsaKeyPair(1024);
+    const Case cases[] = {
+        {QStringLiteral("DefRef3=\"13.14.0\""), " (Invalid CryptKey)", "Invalid CryptKey received from Idx:1"},
+        {QStringLiteral("DefRef3=\"13.14.0\" Cryptogram=\"%1\"")
+             .arg(EncryptText(NewDes3Key(192).KeyText, foreign.PubKey, CryptForm_Base64)),
+         " (Invalid CryptKey)", "Invalid CryptKey received from Idx:1"},
+        {QStringLiteral("DefRef3=\"7.9.3\""), " (Insufficient BusiVers)", "Insufficient QorBusi version < 8.8.0.0 detected"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.error);
+        sink.errors.clear();
+        const QString reply = announce(c.attrs);
+        EXPECT_EQ(Root(reply), QStringLiteral("LinkAlive"));
+        EXPECT_EQ(Attr(reply, QStringLiteral("UserID")), QStringLiteral("y6user") + QLatin1String(c.userSuffix));
+        ASSERT_FALSE(sink.errors.empty());
+        EXPECT_EQ(sink.errors.back().descr, QLatin1String(c.error));
+        EXPECT_FALSE(driver.wsList().at(1).LoggedIn);
+        EXPECT_EQ(driver.wsList().at(1).SessionKey.CryptKind, CryptKind_None);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ParseSvrWorkstationTest, AGuestMessageWithoutKindIsSentOnAsATextMessage)
+{
+    driver.XmlIn()->AddSchemaCache(qortest::XdrSchema(QStringLiteral("GuestMessSchema_O"), QStringLiteral("GuestMess"),
+                                             {QStringLiteral("RoomNum"), QStringLiteral("RequestType")}));
+    goAlive();
+    logIn(1);
+    struct Case
+    {
+        const char *requestType;
+        const char *forwarded;
+    };
+    const Case cases[] = {{nullptr, "8"}, {"2", "2"}, {"16", "24"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.requestType ? c.requestType : "(none)");
+        sink.up.clear();
+        msq->receive(1, QStringLiteral("<GuestMess xmlns=\"x-schema:GuestMessSchema_O\" RoomNum=\"101\"%1/>")
+                            .arg(c.requestType ? QStringLiteral(" RequestType=\"%1\"").arg(QLatin1String(c.requestType))
+                                               : QString()));
+        loop.advance(20);
+        ASSERT_EQ(sink.up.size(), 1u);
+        EXPECT_EQ(Attr(sink.up.front(), QStringLiteral("RequestType")), QLatin1String(c.forwarded));
+    }
+}
+
+TEST_F(ParseSvrWorkstationTest, AnActionTheServerDoesNotTakeIsReportedWithItsFullName)
+{
+    driver.XmlIn()->AddSchemaCache(
+        qortest::XdrSchema(QStringLiteral("HousekeepingSchema_O"), QStringLiteral("Housekeeping"), {QStringLiteral("RoomNum")}));
+    goAlive();
+    logIn(1);
+    sink.errors.clear();
+    sink.up.clear();
+    msq->receive(1, QStringLiteral("<Housekeeping xmlns=\"x-schema:HousekeepingSchema_O\" RoomNum=\"101\"/>"));
+    loop.advance(20);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors.front().number, Parse_InvRecType);
+    EXPECT_EQ(sink.errors.front().descr, QStringLiteral("Unsupported Action:\"Qor_Out_Action_Housekeeping\""));
+    EXPECT_TRUE(sink.up.empty());
 }
 
 } // namespace
