@@ -128,24 +128,27 @@ void ParseSvrClass::MsqReceived(const QString &psBuffer, const Variant &piOutMsq
         if (waiting >= limit) {
             // Beyond the limit the message is answered instead of queued,
             // so a flood of requests cannot grow the queue without end.
-            ActionRecord record = *ActionRecord::create(GlobalActionType);
-            moXmlBusiIn.LoadXml(psBuffer);
-            if (moXmlBusiIn.XmlError().isEmpty()) {
-                moXmlBusiIn.SelectRootElement();
-                try {
-                    XmlToActionType(moXmlBusiIn, record, CharSetArg(-1));
-                    ActionValue answer(record);
-                    const QString name = GetActionAttr(answer, Variant(QStringLiteral("ActionName"))).toString();
-                    if (name.startsWith(ActionOutPrefix) && entry.LoggedIn) {
-                        QString reply;
-                        QString request;
-                        GetActionReqType(Variant(name), reply, request);
-                        answerRequestItself(answer, reply.isEmpty() ? GetActionName(answer) : reply, qint32(at));
-                    }
-                } catch (const RaisedError &error) {
-                    OnError(error.number(), kClass + QStringLiteral("/moMsqEvt_OnReceived/") + error.source(),
-                            error.description(), QString(), -1);
+            try {
+                // The message may arrive while another is being read: it is
+                // read in a document of its own.
+                XmlDocClass message;
+                message.Init(QStringLiteral("N"), true);
+                message.SetSchemaCache(moXmlBusiIn.SchemaCache());
+                message.LoadXml(psBuffer);
+                message.SelectRootElement();
+                ActionRecord record = *ActionRecord::create(GlobalActionType);
+                XmlToActionType(message, record, CharSetArg(-1));
+                ActionValue answer(record);
+                const QString name = GetActionAttr(answer, Variant(QStringLiteral("ActionName"))).toString();
+                if (name.startsWith(ActionOutPrefix) && entry.LoggedIn) {
+                    QString reply;
+                    QString request;
+                    GetActionReqType(Variant(name), reply, request);
+                    answerRequestItself(answer, reply.isEmpty() ? GetActionName(answer) : reply, qint32(at));
                 }
+            } catch (const RaisedError &error) {
+                OnError(error.number(), kClass + QStringLiteral("/moMsqEvt_OnReceived/") + error.source(),
+                        error.description(), QString(), -1);
             }
             throw RaisedError(Parse_Global, QString(),
                               QStringLiteral("RefNum overflow, RefNum=\"%1\": message of %2 answered UR, not queued")
