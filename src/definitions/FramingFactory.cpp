@@ -9,6 +9,7 @@
 #include "layers/ProtClass.h"
 #include "layers/ProtFDXClass.h"
 #include "layers/ProtHDXClass.h"
+#include "layers/ProtNKTClass.h"
 #include "layers/ProtTCPClass.h"
 
 namespace qor {
@@ -64,6 +65,7 @@ void RegisterFramings(FramingFactory &factory)
     factory.add(QStringLiteral("LLC_FDX"), creatorOf<ProtFDXClass>());
     factory.add(QStringLiteral("LLC_HDX"), creatorOf<ProtHDXClass>());
     factory.add(QStringLiteral("LLC_BLK"), creatorOf<ProtBLKClass>());
+    factory.add(QStringLiteral("LLC_NKT"), creatorOf<ProtNKTClass>());
 }
 
 void RegisterFramings()

@@ -15,6 +15,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qor {
@@ -63,16 +64,18 @@ bool FramingWait(const LayerObject &layer, double seconds, const std::function<b
                  bool *restart)
 {
     EventLoop &loop = EventLoop::current();
-    double start = GetClock();
+    // On the monotonic clock in milliseconds: a window of any length holds.
+    const qint64 windowMs = seconds > 0 ? qint64(std::llround(std::min(seconds, 1e9) * 1000)) : 0;
+    qint64 start = loop.monotonicMs();
     for (;;) {
         loop.pump(0);
         if (restart && *restart) {
-            start = GetClock();
+            start = loop.monotonicMs();
             *restart = false;
         }
         if (done())
             return true;
-        if (layer.isReleased() || CheckTimeOutMax(start + seconds, 3600))
+        if (layer.isReleased() || loop.monotonicMs() - start >= windowMs)
             return false;
         loop.pump(stepMs);
     }
