@@ -23,7 +23,8 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 149;
+    constexpr qsizetype StemsStillWithoutDriver = 147;
+    constexpr qsizetype FramingsStillWithoutCreator = 28;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -35,10 +36,14 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseSvrVXC")));
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseSvrEft")));
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseSERV")));
+    EXPECT_FALSE(stems.contains(QStringLiteral("ParseA4L")));
+    EXPECT_FALSE(stems.contains(QStringLiteral("ParseDP3")));
 
     const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
     show("Framings", framings);
+    EXPECT_EQ(framings.size(), FramingsStillWithoutCreator);
     EXPECT_FALSE(framings.contains(QStringLiteral("LLC_BMP")));
+    EXPECT_FALSE(framings.contains(QStringLiteral("LLC_NKT")));
     EXPECT_FALSE(framings.contains(QStringLiteral("LLC_SIM")));
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());
