@@ -1,0 +1,128 @@
+// The stage of a switch driver's end-to-end test: the real link controller
+// with the layers the definitions create on the Qt event loop, its serial
+// transport on one end of a pseudo-terminal pair made by socat, and a device
+// scripted in Python with pyserial on the other end. The test gives the
+// object's configuration and the device's script, brings the link up and
+// then watches what the device prints and what goes to the PMS side.
+// Skipped when socat or pyserial is missing.
+#pragma once
+
+#include "drivers/common/DriverRig.h"
+#include "drivers/common/PmsSideHost.h"
+#include "transports/LocalServers.h"
+
+#include "app/LinkClasses.h"
+#include "controller/ControllerLayers.h"
+#include "controller/QOR5Form.h"
+#include "core/EventLoop.h"
+#include "core/ObjPropertyCol.h"
+#include "definitions/DriverFactory.h"
+#include "definitions/FktLogoBuilders.h"
+#include "monitor/LinkStateNames.h"
+#include "transports/CommPortControl.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qortest {
+
+class PtyLinkRig : public ::testing::Test
+{
+protected:
+    // Longest real wait for the pty pair, the link and the device's answers.
+    static constexpr int WaitMs = 15000;
+
+    void SetUp() override
+    {
+        const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
+        python = PythonWithModule(QStringLiteral("serial"));
+        if (socat.isEmpty() || python.isEmpty())
+            GTEST_SKIP() << "socat or python3-serial is not installed";
+        ours = dir.filePath(QStringLiteral("qor"));
+        theirs = dir.filePath(QStringLiteral("device"));
+        pair.start(socat,
+                   {QStringLiteral("pty,raw,echo=0,link=") + ours, QStringLiteral("pty,raw,echo=0,link=") + theirs});
+        ASSERT_TRUE(SpinUntil([this] { return QFileInfo::exists(ours) && QFileInfo::exists(theirs); }, WaitMs));
+        const QString device = QFileInfo(ours).canonicalFilePath();
+        qor::CommPortControl::setDeviceResolver([device](qint16) { return device; });
+    }
+    void TearDown() override
+    {
+        if (form) {
+            form->SetLinkAllow(qor::LinkCommOff);
+            // The released layers are deleted from the loop.
+            form.reset();
+            qor::EventLoop::current().pump(100);
+        }
+        qor::CommPortControl::setDeviceResolver({});
+        for (QProcess *p : {&script, &pair}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    // Starts the device's script on its end, builds the object QOR1 of the
+    // configuration (a whole Qor5Config text) and brings its link alive.
+    void startLink(const QString &config, const char *deviceScript)
+    {
+        qor::InitFktLogoList();
+        qor::DriverFactory::instance().clear();
+        qor::RegisterLinkClasses();
+        conf.emplace(config);
+        script.start(python, {QStringLiteral("-c"), QLatin1String(deviceScript), theirs});
+        ASSERT_TRUE(script.waitForStarted(10000));
+        form = std::make_unique<qor::QOR5Form>(&host, &qor::DefinitionLayers::instance());
+        col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
+        col.set(QStringLiteral("PmsNum"), qor::Variant(1));
+        col.set(QStringLiteral("QorNum"), qor::Variant(1));
+        ASSERT_TRUE(form->Init(col, false));
+        form->SetLinkAllow(qor::LinkCommOn);
+        ASSERT_EQ(form->LinkState(), qor::LinkCommOn);
+        form->SetLinkAllow(qor::LinkStart);
+        form->SetLinkAllow(qor::LinkAlive);
+        ASSERT_TRUE(SpinUntil([this] { return form->LinkState() == qor::LinkAlive; }, WaitMs))
+            << "link state " << form->LinkState();
+    }
+    // Waits until the device printed the text (or ended); what it printed.
+    QString deviceOutputUntil(const QString &text, int ms = 20000)
+    {
+        SpinUntil(
+            [&] {
+                output += QString::fromLatin1(script.readAllStandardOutput());
+                return output.contains(text) || script.state() == QProcess::NotRunning;
+            },
+            ms);
+        return output;
+    }
+    // The first action of that name that went to the PMS side, in the form
+    // of ActionText; empty when none came within WaitMs.
+    QString toPms(const QString &action)
+    {
+        QString found;
+        SpinUntil(
+            [&] {
+                for (const QString &xml : host.toPms)
+                    if (xml.startsWith(QLatin1Char('<') + action + QLatin1Char(' ')))
+                        found = ActionText(xml);
+                return !found.isEmpty();
+            },
+            WaitMs);
+        return found;
+    }
+
+    QTemporaryDir dir;
+    QString python, ours, theirs, output;
+    QProcess pair, script;
+    std::optional<ConfFile> conf;
+    PmsSideHost host;
+    qor::ObjPropertyCol col;
+    std::unique_ptr<qor::QOR5Form> form;
+};
+
+} // namespace qortest
