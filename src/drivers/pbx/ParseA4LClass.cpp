@@ -32,14 +32,6 @@ DriverProfile a4lProfile()
     return profile;
 }
 
-QString withoutLeadingZeros(const QString &text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i) == u'0')
-        ++i;
-    return text.mid(i);
-}
-
 // A value that must be compared as a number; a text that is none fails the
 // send, so that no record with a guessed state goes out.
 qint64 numberOf(const QString &name, const QString &value)
@@ -84,7 +76,7 @@ QString ParseA4LClass::ConvertA4LDuration(const QString &psTime)
 
 QString ParseA4LClass::AmountInMinorUnits(const QString &field)
 {
-    QString amount = withoutLeadingZeros(field.trimmed()).trimmed();
+    QString amount = TrimLeadZeros(field.trimmed()).trimmed();
     if (amount.isEmpty())
         return QStringLiteral("0");
     amount.replace(u',', u'.');
@@ -93,7 +85,7 @@ QString ParseA4LClass::AmountInMinorUnits(const QString &field)
         amount = (amount.left(dot) + amount.mid(dot + 1) + QStringLiteral("000")).left(dot + 2);
     else
         amount += QStringLiteral("00");
-    amount = withoutLeadingZeros(amount);
+    amount = TrimLeadZeros(amount);
     return amount.isEmpty() ? QStringLiteral("0") : amount;
 }
 
@@ -106,7 +98,7 @@ QString ParseA4LClass::UnitsOf(const QString &field)
         if (c.isDigit())
             units += c;
     }
-    units = withoutLeadingZeros(units);
+    units = TrimLeadZeros(units);
     return units.isEmpty() ? QStringLiteral("0") : units;
 }
 

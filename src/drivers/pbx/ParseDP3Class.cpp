@@ -2,6 +2,7 @@
 #include "drivers/pbx/ParseDP3Class.h"
 
 #include "actions/XmlLogicModule.h"
+#include "core/AmountFormat.h"
 #include "core/DateTimeFormat.h"
 #include "embedded/Dp3DriverTable.h"
 #include "monitor/MonLineTags.h"
@@ -31,14 +32,6 @@ DriverProfile dp3Profile()
 QString withoutStar(const QString &value)
 {
     return StripStar(Variant(value)).toString();
-}
-
-// A two-digit field as a number, 0 when it is none.
-qint32 twoDigits(const QString &text)
-{
-    bool ok = false;
-    const qint32 value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
 }
 
 } // namespace
@@ -121,7 +114,7 @@ void ParseDP3Class::completeFixed(const FixedRecordTable::InLayout &layout, Acti
         return;
     const QString length = GetRecAttr(action, QStringLiteral("Duration")).toString();
     SetRecAttr(action, QStringLiteral("Duration"),
-               SecToTime(twoDigits(length.left(2)) * 60 + twoDigits(length.mid(2, 2)), false));
+               SecToTime(StrToLong(length.left(2), 0) * 60 + StrToLong(length.mid(2, 2), 0), false));
     SetRecAttr(action, QStringLiteral("PostType"), QStringLiteral("C"));
 }
 

@@ -30,6 +30,48 @@
 
 namespace qortest {
 
+// The switch: answers ENQ and every framed record (STX data ETX xor) with
+// ACK and prints the record; once a record that begins with the trigger
+// (argv[2]) has come it sends its reply record (argv[3]) in the same frame,
+// and ends once that is acknowledged, printing ACKED.
+inline const char *const AcknowledgingSwitch = R"PY(
+import sys, time, serial
+STX, ETX, ACK, ENQ = 2, 3, 6, 5
+port = serial.Serial(sys.argv[1], 9600, timeout=0.05)
+trigger, reply = sys.argv[2].encode('latin-1'), sys.argv[3]
+def frame(text):
+    body = text.encode('latin-1') + bytes([ETX])
+    check = 0
+    for b in body:
+        check ^= b
+    return bytes([STX]) + body + bytes([check])
+buf = b''
+sent = False
+deadline = time.time() + 30
+while time.time() < deadline:
+    buf += port.read(256)
+    while buf:
+        if buf[0] == ENQ:
+            port.write(bytes([ACK])); buf = buf[1:]; continue
+        if buf[0] == ACK:
+            buf = buf[1:]
+            if sent:
+                print('ACKED', flush=True); sys.exit(0)
+            continue
+        if buf[0] != STX:
+            buf = buf[1:]; continue
+        end = buf.find(bytes([ETX]))
+        if end < 0 or len(buf) < end + 2:
+            break
+        data = buf[1:end]; buf = buf[end + 2:]
+        port.write(bytes([ACK]))
+        print('REC ' + data.decode('latin-1'), flush=True)
+        if data.startswith(trigger) and not sent:
+            time.sleep(0.2)
+            port.write(frame(reply)); sent = True
+sys.exit(1)
+)PY";
+
 class PtyLinkRig : public ::testing::Test
 {
 protected:
@@ -67,15 +109,16 @@ protected:
         }
     }
 
-    // Starts the device's script on its end, builds the object QOR1 of the
-    // configuration (a whole Qor5Config text) and brings its link alive.
-    void startLink(const QString &config, const char *deviceScript)
+    // Starts the acknowledging switch on its end with its trigger and reply,
+    // builds the object QOR1 of the configuration (a whole Qor5Config text)
+    // and brings its link alive.
+    void startLink(const QString &config, const QString &trigger, const QString &reply)
     {
         qor::InitFktLogoList();
         qor::DriverFactory::instance().clear();
         qor::RegisterLinkClasses();
         conf.emplace(config);
-        script.start(python, {QStringLiteral("-c"), QLatin1String(deviceScript), theirs});
+        script.start(python, {QStringLiteral("-c"), QLatin1String(AcknowledgingSwitch), theirs, trigger, reply});
         ASSERT_TRUE(script.waitForStarted(10000));
         form = std::make_unique<qor::QOR5Form>(&host, &qor::DefinitionLayers::instance());
         col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));

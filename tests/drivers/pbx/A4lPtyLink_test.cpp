@@ -11,46 +11,9 @@ using namespace qortest;
 
 namespace {
 
-// The switch: answers every framed record (STX data ETX xor) with ACK and
-// prints it; after the room move it sends one call charge and ends once
-// that is acknowledged.
-const char *const SwitchScript = R"PY(
-import sys, time, serial
-STX, ETX, ACK, ENQ = 2, 3, 6, 5
-port = serial.Serial(sys.argv[1], 9600, timeout=0.05)
-def frame(text):
-    body = text.encode('latin-1') + bytes([ETX])
-    check = 0
-    for b in body:
-        check ^= b
-    return bytes([STX]) + body + bytes([check])
-call = 'J    ' + '  2101' + ' ' * 10 + '050126' + '1615' + ' ' + '12530' + '00002.00' + '   ' + '0049301234'.ljust(20)
-buf = b''
-sent = False
-deadline = time.time() + 30
-while time.time() < deadline:
-    buf += port.read(256)
-    while buf:
-        if buf[0] == ENQ:
-            port.write(bytes([ACK])); buf = buf[1:]; continue
-        if buf[0] == ACK:
-            buf = buf[1:]
-            if sent:
-                print('ACKED', flush=True); sys.exit(0)
-            continue
-        if buf[0] != STX:
-            buf = buf[1:]; continue
-        end = buf.find(bytes([ETX]))
-        if end < 0 or len(buf) < end + 2:
-            break
-        data = buf[1:end]; buf = buf[end + 2:]
-        port.write(bytes([ACK]))
-        print('REC ' + data.decode('latin-1'), flush=True)
-        if data.startswith(b'Y') and not sent:
-            time.sleep(0.2)
-            port.write(frame(call)); sent = True
-sys.exit(1)
-)PY";
+// A call charge of extension 2101: 5 January 2026 at 16:15, 125 minutes 30
+// seconds, 2.00, to 0049301234.
+const QString Call = QStringLiteral("J      2101          0501261615 1253000002.00   0049301234          ");
 
 class A4lPtyLinkTest : public PtyLinkRig
 {};
@@ -68,7 +31,7 @@ TEST_F(A4lPtyLinkTest, ACheckInAndAMoveReachTheSwitchAndACallComesBackAsAPosting
                   "BMP_ETXSelector=\"0\" BMP_AddDLEtoCtrlChars=\"N\"/></PROT>"
                   "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
                   "<PMS1/></QOR5>"),
-              SwitchScript);
+              QStringLiteral("Y"), Call);
     if (HasFatalFailure())
         return;
 
