@@ -14,6 +14,7 @@
 #include "layers/ProtClass.h"
 #include "layers/ProtFDXClass.h"
 #include "layers/ProtHDXClass.h"
+#include "layers/ProtNKTClass.h"
 #include "layers/ProtTCPClass.h"
 
 #include <QPointer>
@@ -62,12 +63,14 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtBLKClass>();
     case 9:
         return std::make_unique<qor::ProtTCPClass>();
+    case 10:
+        return std::make_unique<qor::ProtNKTClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
-const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC", "FN", "FTCP"};
+const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC", "FN", "FTCP", "FNKT"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace
