@@ -87,6 +87,24 @@ const QString Framings
                                      "BLK_SendStopCharacter=\"4\" BLK_ReceiveStartCharacter=\"4\" "
                                      "BLK_ReceiveStopCharacter=\"4\" BLK_Remove_STX=\"1\" BLK_InitialDelay=\"0\" "
                                      "BLK_InterbyteDelay=\"0\" BLK_ReceiveOnTimeout=\"N\" BLK_AllowEmptyRecords=\"N\""))
+      + FramingObject(QStringLiteral("FJIS"), QStringLiteral("LLC_JIS"), QStringLiteral("CKS_XOR"),
+                      QStringLiteral("JIS_ENQ_String=\"48;32;5\" JIS_Record_Header=\"48;32;15\" "
+                                     "JIS_AnswerRVIWithEOT=\"Y\" JIS_CheckForTrailingENQs=\"Y\" "
+                                     "JIS_IncomingRecord_RemoveHeader=\"0\" LLC_ENQTimeOut=\"5000\" "
+                                     "LLC_ENQRetries=\"3\""))
+      + FramingObject(QStringLiteral("FACOM"), QStringLiteral("LLC_ACOM"), QStringLiteral("CKS_DTW"),
+                      QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"5000\" LLC_SendRetries=\"3\" "
+                                     "ACOM_StartupMode=\"0\" ACOM_XOFF_ACK=\"0\""))
+      + FramingObject(QStringLiteral("FDTW"), QStringLiteral("LLC_DTW"), QStringLiteral("CKS_DTW"), QString())
+      + FramingObject(
+          QStringLiteral("FUNI"), QStringLiteral("LLC_UNI"), QStringLiteral("CKS_XOR"),
+          QStringLiteral("UNI_StartCharacter=\"2\" UNI_StartCharList=\"\" UNI_StopCharacter=\"3\" "
+                         "UNI_RecordLength=\"-1\" UNI_SendStartCharList=\"2\" UNI_SendStopCharList=\"3\" "
+                         "UNI_CheckSumPos=\"0\" LLC_IgnoreChecksum=\"Y\" UNI_EnablePolling=\"L\" "
+                         "UNI_PollingSequence=\"5\" UNI_PollingTimeout=\"2000\" UNI_AnswerENQWithACK=\"Y\" "
+                         "UNI_AnswerRecordWithACK=\"Y\" UNI_UseACKDefinition=\"N\" UNI_ENQ_ACKDefinition=\"6\" "
+                         "UNI_Record_ACKDefinition=\"6\" LLC_TimeOutWaitingForACK=\"3000\" "
+                         "UNI_ACKAnswerDelay=\"20\" UNI_Remove_STX_ETX=\"3\""))
       + FramingObject(QStringLiteral("FNKT"), QStringLiteral("LLC_NKT"), QStringLiteral("CKS_XOR"),
                       QStringLiteral("NKT_IgnoreChecksum=\"N\" NKT_PollingTimeout=\"1000\" LLC_SendRetries=\"3\" "
                                      "LLC_ACKTimeOut=\"3000\" NKT_SendENQ=\"1\" LLC_ENQRetries=\"3\" "

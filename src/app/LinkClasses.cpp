@@ -7,6 +7,7 @@
 #include "drivers/energy/EnergyDrivers.h"
 #include "drivers/messaging/MessagingDrivers.h"
 #include "drivers/minibar/MinibarDrivers.h"
+#include "drivers/paytv/PayTvDrivers.h"
 #include "drivers/pbx/PbxDrivers.h"
 #include "drivers/pos/PosDrivers.h"
 #include "pmslink/PmsLinkDrivers.h"
@@ -27,8 +28,10 @@ void RegisterLinkClasses()
     RegisterDoorLockDrivers(DriverFactory::instance());
     RegisterEnergyDrivers(DriverFactory::instance());
     RegisterPosDrivers(DriverFactory::instance());
+    RegisterPayTvDrivers(DriverFactory::instance());
     RegisterServerLinkDrivers(DriverFactory::instance());
     RegisterFramings();
+    RegisterPbxFramings(FramingFactory::instance());
     RegisterTransports();
     RegisterServerTransports();
     RegisterSimulator();

@@ -140,6 +140,8 @@ public:
     // Hands unread characters to read, one at a time, until stop() holds or
     // none is left; the result is stop().
     bool readUntil(const std::function<bool()> &stop, const std::function<void(QChar)> &read);
+    // The characters not read yet (behind the one being read).
+    qsizetype unread() const { return m_text.size() - m_pos; }
 
 private:
     QString m_text;

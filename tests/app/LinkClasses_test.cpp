@@ -23,8 +23,8 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 147;
-    constexpr qsizetype FramingsStillWithoutCreator = 28;
+    constexpr qsizetype StemsStillWithoutDriver = 142;
+    constexpr qsizetype FramingsStillWithoutCreator = 24;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -42,9 +42,8 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
     show("Framings", framings);
     EXPECT_EQ(framings.size(), FramingsStillWithoutCreator);
-    EXPECT_FALSE(framings.contains(QStringLiteral("LLC_BMP")));
-    EXPECT_FALSE(framings.contains(QStringLiteral("LLC_NKT")));
-    EXPECT_FALSE(framings.contains(QStringLiteral("LLC_SIM")));
+    for (const char *name : {"LLC_BMP", "LLC_SIM", "LLC_JIS", "LLC_ACOM", "LLC_DTW", "LLC_UNI", "LLC_NKT"})
+        EXPECT_FALSE(framings.contains(QString::fromLatin1(name))) << name;
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());
     show("Transports", transports);

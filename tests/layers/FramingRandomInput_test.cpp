@@ -10,6 +10,7 @@
 #include "layers/ProtBSCClass.h"
 #include "layers/ProtFDXClass.h"
 #include "layers/ProtHDXClass.h"
+#include "layers/ProtJISClass.h"
 #include "layers/ProtNKTClass.h"
 
 #include <functional>
@@ -60,6 +61,19 @@ std::vector<RandomCase> Cases()
         {"FDX", FdxDefaults, {}, [] { return new ProtFDXClass; }, CleanFrame, "OK"},
         {"NKT", NktDefaults, {}, [] { return new ProtNKTClass; }, CleanFrame, "OK"},
         {"HDX", HdxDefaults, {}, [] { return new ProtHDXClass; }, enq + CleanFrame + eot, "OK"},
+        // A partial element lasts its read time-out: 35 s for N2S, longer
+        // than the quiet time before the clean record.
+        {"JIS",
+         [] {
+             FramingDefaults d = JisN2sDefaults();
+             d.prot[1] = {"RecBuffTimeOut", "500"};
+             return d;
+         },
+         {{"JIS_AnswerRVIWithEOT", "Y"}},
+         [] { return new ProtJISClass; },
+         Bytes({0x02, '0', ' ', 0x0F, 'O', 'K', 0x03, 0x30 ^ 0x20 ^ 0x0F ^ 'O' ^ 'K' ^ 0x03, 0x04}),
+         "OK",
+         false},
         {"BLK", BlkDefaults, {{"BLK_Remove_STX", "1"}}, [] { return new ProtBLKClass; }, blkFrame, "OK", false},
         {"BLK on time-out",
          BlkDefaults,

@@ -7,6 +7,7 @@
 #include "definitions/GuestLanguageCodes.h"
 #include "drivers/common/LinkRecordParking.h"
 #include "layers/DriverHost.h"
+#include "layers/KeptLinkRecords.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
@@ -126,6 +127,8 @@ void DeviceDriverClass::sendLinkStart(qint32 &piResult)
 
 void DeviceDriverClass::keepUndelivered(const QString &psXmlOut, qint32 piResult)
 {
+    if (m_profile.keepNoticesOnly && !IsKeptLinkRecKind(m_objName, psXmlOut))
+        return;
     LinkRecordParking::park(m_objName, psXmlOut, piResult);
 }
 
@@ -221,11 +224,21 @@ ActionRecord DeviceDriverClass::inAction(const QString &action)
     return *record;
 }
 
+ActionRecord DeviceDriverClass::outAction(const QString &action, bool withCodePage)
+{
+    std::optional<ActionRecord> record = ActionRecord::create(QStringLiteral("Qor_Out_Action_") + action);
+    if (!record || !XmlToActionType(m_xmlOut, *record, withCodePage ? CharSetArg(m_parsePath) : CharSetArg()))
+        throw RaisedError(Parse_Global, QString(), QStringLiteral("Error converting ActionType"));
+    m_xmlOut.SelectRootElement();
+    return *record;
+}
+
 void DeviceDriverClass::raiseAction(const ActionRecord &record, const QString &what)
 {
     bool converted = false;
     try {
-        converted = ActionTypeToXml(record, m_xmlIn, CharSetArg());
+        converted
+            = ActionTypeToXml(record, m_xmlIn, m_profile.codePageConversion ? CharSetArg(m_parsePath) : CharSetArg());
     } catch (const RaisedError &) {
         converted = false;
     }
@@ -261,6 +274,41 @@ QString DeviceDriverClass::langCode(const QString &code) const
 QString DeviceDriverClass::vipCode(const QString &code) const
 {
     return TransVipCode(ConfObjRef(m_objName), code, QStringLiteral("0"));
+}
+
+QList<EquipmentEntry> DeviceDriverClass::equipmentEntries(const QString &numbers, const QString &pools,
+                                                          const QString &statuses, bool strict)
+{
+    QList<EquipmentEntry> list;
+    if (pools.trimmed().isEmpty())
+        return list;
+    const QStringList numberList = numbers.split(u'|');
+    const QStringList poolList = pools.split(u'|');
+    const QStringList statusList = statuses.split(u'|');
+    if (strict && (numberList.size() < poolList.size() || statusList.size() < poolList.size()))
+        throw RaisedError(Parse_Global, QString(),
+                          QStringLiteral("Equipment lists shorter than the pool list: \"") + pools + u'"');
+    for (qsizetype i = 0; i < poolList.size(); ++i) {
+        bool numeric = false;
+        const qint32 status = statusList.value(i).trimmed().toInt(&numeric);
+        if (strict && !numeric)
+            throw RaisedError(Parse_Global, QString(),
+                              QStringLiteral("Equipment status is no number: \"") + statusList.value(i) + u'"');
+        list.append({numberList.value(i).trimmed(), poolList.at(i), numeric ? status : -1});
+    }
+    return list;
+}
+
+qint32 DeviceDriverClass::numberOption(const QString &key, std::optional<qint32> fallback) const
+{
+    const QString text = option(key);
+    bool numeric = false;
+    const qint32 value = text.trimmed().toInt(&numeric);
+    if (numeric)
+        return value;
+    if (fallback)
+        return *fallback;
+    throw RaisedError(Parse_Global, QString(), m_fktLogo + key + QStringLiteral(" is no number: \"") + text + u'"');
 }
 
 QString DeviceDriverClass::poolType(const QString &poolNum) const

@@ -2,6 +2,7 @@
 #include "drivers/pos/PosDrivers.h"
 
 #include "definitions/DriverFactory.h"
+#include "drivers/pos/ParseGTFClass.h"
 #include "drivers/pos/ParseVXAClass.h"
 
 namespace qor {
@@ -9,6 +10,7 @@ namespace qor {
 void RegisterPosDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseVXA"), [] { return std::make_unique<ParseVXAClass>(); });
+    factory.setCreator(QStringLiteral("ParseGTF"), [] { return std::make_unique<ParseGTFClass>(); });
 }
 
 } // namespace qor

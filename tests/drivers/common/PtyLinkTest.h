@@ -1,10 +1,10 @@
-// The stage of a switch driver's end-to-end test: the real link controller
-// with the layers the definitions create on the Qt event loop, its serial
-// transport on one end of a pseudo-terminal pair made by socat, and a device
-// scripted in Python with pyserial on the other end. The test gives the
-// object's configuration and the device's script, brings the link up and
-// then watches what the device prints and what goes to the PMS side.
-// Skipped when socat or pyserial is missing.
+// The stage of the end-to-end tests of the serial drivers: a pseudo-terminal
+// pair made by socat, one end opened by the object's serial transport, the
+// other by a device scripted in Python with pyserial, and the real link
+// controller of QOR1 with the layers the definitions create, on the Qt
+// event loop. The test gives the object's configuration and the device's
+// script, brings the link up and then watches what the device prints and
+// what goes to the PMS side. Skipped when socat or pyserial is missing.
 #pragma once
 
 #include "drivers/common/DriverRig.h"
@@ -72,7 +72,7 @@ while time.time() < deadline:
 sys.exit(1)
 )PY";
 
-class PtyLinkRig : public ::testing::Test
+class PtyLinkTest : public ::testing::Test
 {
 protected:
     // Longest real wait for the pty pair, the link and the device's answers.
@@ -94,12 +94,7 @@ protected:
     }
     void TearDown() override
     {
-        if (form) {
-            form->SetLinkAllow(qor::LinkCommOff);
-            // The released layers are deleted from the loop.
-            form.reset();
-            qor::EventLoop::current().pump(100);
-        }
+        endLink();
         qor::CommPortControl::setDeviceResolver({});
         for (QProcess *p : {&script, &pair}) {
             if (p->state() != QProcess::NotRunning) {
@@ -109,16 +104,15 @@ protected:
         }
     }
 
-    // Starts the acknowledging switch on its end with its trigger and reply,
-    // builds the object QOR1 of the configuration (a whole Qor5Config text)
-    // and brings its link alive.
-    void startLink(const QString &config, const QString &trigger, const QString &reply)
+    // Writes the configuration, starts the device script on its end of the
+    // pair (its arguments after the port) and brings QOR1's link up to Alive.
+    void startLink(const QString &configXml, const char *deviceScript, const QStringList &scriptArgs = {})
     {
         qor::InitFktLogoList();
         qor::DriverFactory::instance().clear();
         qor::RegisterLinkClasses();
-        conf.emplace(config);
-        script.start(python, {QStringLiteral("-c"), QLatin1String(AcknowledgingSwitch), theirs, trigger, reply});
+        conf.emplace(configXml);
+        script.start(python, QStringList{QStringLiteral("-c"), QLatin1String(deviceScript), theirs} + scriptArgs);
         ASSERT_TRUE(script.waitForStarted(10000));
         form = std::make_unique<qor::QOR5Form>(&host, &qor::DefinitionLayers::instance());
         col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
@@ -132,31 +126,44 @@ protected:
         ASSERT_TRUE(SpinUntil([this] { return form->LinkState() == qor::LinkAlive; }, WaitMs))
             << "link state " << form->LinkState();
     }
-    // Waits until the device printed the text (or ended); what it printed.
-    QString deviceOutputUntil(const QString &text, int ms = 20000)
+    // What the device printed until it printed the end mark or ended.
+    QString deviceOutput(const QString &endMark)
     {
         SpinUntil(
             [&] {
                 output += QString::fromLatin1(script.readAllStandardOutput());
-                return output.contains(text) || script.state() == QProcess::NotRunning;
+                return output.contains(endMark) || script.state() == QProcess::NotRunning;
             },
-            ms);
+            20000);
+        output += QString::fromLatin1(script.readAllStandardOutput());
         return output;
     }
-    // The first action of that name that went to the PMS side, in the form
-    // of ActionText; empty when none came within WaitMs.
+    // The first action of that name that went to the PMS side, in the
+    // tables' form; empty when none came within the wait.
     QString toPms(const QString &action)
     {
         QString found;
         SpinUntil(
             [&] {
                 for (const QString &xml : host.toPms)
-                    if (xml.startsWith(QLatin1Char('<') + action + QLatin1Char(' ')))
+                    if (xml.startsWith(QLatin1Char('<') + action + QLatin1Char(' '))) {
                         found = ActionText(xml);
-                return !found.isEmpty();
+                        return true;
+                    }
+                return false;
             },
             WaitMs);
         return found;
+    }
+    // Takes the link down and deletes the controller; nothing when it is gone.
+    void endLink()
+    {
+        if (!form)
+            return;
+        form->SetLinkAllow(qor::LinkCommOff);
+        // The released layers are deleted from the loop.
+        form.reset();
+        qor::EventLoop::current().pump(100);
     }
 
     QTemporaryDir dir;
