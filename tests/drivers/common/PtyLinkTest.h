@@ -30,21 +30,27 @@
 
 namespace qortest {
 
-// The switch: answers ENQ and every framed record (STX data ETX xor) with
-// ACK and prints the record; once a record that begins with the trigger
-// (argv[2]) has come it sends its reply record (argv[3]) in the same frame,
-// and ends once that is acknowledged, printing ACKED.
-inline const char *const AcknowledgingSwitch = R"PY(
+// What every device script starts with (startLink puts it in front): its
+// end of the pair (argv[1]) opened as port, the control characters, and
+// frame(text), the record as STX, data, ETX and the XOR of data and ETX.
+inline const char *const DeviceScriptStart = R"PY(
 import sys, time, serial
-STX, ETX, ACK, ENQ = 2, 3, 6, 5
+STX, ETX, EOT, ENQ, ACK = 2, 3, 4, 5, 6
 port = serial.Serial(sys.argv[1], 9600, timeout=0.05)
-trigger, reply = sys.argv[2].encode('latin-1'), sys.argv[3]
 def frame(text):
     body = text.encode('latin-1') + bytes([ETX])
     check = 0
     for b in body:
         check ^= b
     return bytes([STX]) + body + bytes([check])
+)PY";
+
+// The switch: answers ENQ and every framed record (STX data ETX xor) with
+// ACK and prints the record; once a record that begins with the trigger
+// (argv[2]) has come it sends its reply record (argv[3]) in the same frame,
+// and ends once that is acknowledged, printing ACKED.
+inline const char *const AcknowledgingSwitch = R"PY(
+trigger, reply = sys.argv[2].encode('latin-1'), sys.argv[3]
 buf = b''
 sent = False
 deadline = time.time() + 30
@@ -104,15 +110,17 @@ protected:
         }
     }
 
-    // Writes the configuration, starts the device script on its end of the
-    // pair (its arguments after the port) and brings QOR1's link up to Alive.
+    // Writes the configuration, starts the device script (after
+    // DeviceScriptStart) on its end of the pair, its arguments after the
+    // port, and brings QOR1's link up to Alive.
     void startLink(const QString &configXml, const char *deviceScript, const QStringList &scriptArgs = {})
     {
         qor::InitFktLogoList();
         qor::DriverFactory::instance().clear();
         qor::RegisterLinkClasses();
         conf.emplace(configXml);
-        script.start(python, QStringList{QStringLiteral("-c"), QLatin1String(deviceScript), theirs} + scriptArgs);
+        const QString code = QLatin1String(DeviceScriptStart) + QLatin1String(deviceScript);
+        script.start(python, QStringList{QStringLiteral("-c"), code, theirs} + scriptArgs);
         ASSERT_TRUE(script.waitForStarted(10000));
         form = std::make_unique<qor::QOR5Form>(&host, &qor::DefinitionLayers::instance());
         col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));

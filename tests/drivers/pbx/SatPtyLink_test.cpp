@@ -15,15 +15,6 @@ namespace {
 // room 101 is closed with EOT it bids itself, sends one call charge, and
 // ends when that is acknowledged.
 const char *const SwitchScript = R"PY(
-import sys, time, serial
-STX, ETX, EOT, ENQ, ACK = 2, 3, 4, 5, 6
-port = serial.Serial(sys.argv[1], 9600, timeout=0.05)
-def frame(text):
-    body = text.encode('latin-1') + bytes([ETX])
-    check = 0
-    for b in body:
-        check ^= b
-    return bytes([STX]) + body + bytes([check])
 def wait_for(byte, seconds=5):
     end = time.time() + seconds
     while time.time() < end:
