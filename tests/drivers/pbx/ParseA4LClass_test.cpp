@@ -142,9 +142,11 @@ TEST_F(A4lTest, ActionsBecomeFixedRecords)
         reinit();
         const QStringList sent = send(QString::fromUtf8(c.action));
         EXPECT_EQ(sent, QStringList(c.records.begin(), c.records.end())) << c.action;
-        for (const QString &record : sent)
-            if (record.startsWith(u'M'))
+        for (const QString &record : sent) {
+            if (record.startsWith(u'M')) {
                 EXPECT_EQ(record.size(), 56) << c.action;
+            }
+        }
         EXPECT_TRUE(sink.errors.empty()) << c.action;
     }
 }
@@ -223,8 +225,9 @@ TEST_F(A4lTest, RecordsItDoesNotTakeAreShownAndDropped)
         EXPECT_TRUE(receive(c.record).isEmpty()) << c.record.toStdString();
         ASSERT_EQ(sink.mon.size(), 1u) << c.record.toStdString();
         EXPECT_EQ(sink.mon[0].type, c.type) << c.record.toStdString();
-        if (!c.line.isEmpty())
+        if (!c.line.isEmpty()) {
             EXPECT_EQ(sink.mon[0].value.toString(), c.line);
+        }
     }
     // A units setting that is no number loses the call with an error.
     setPlain(QStringLiteral("UseUnits"), QStringLiteral("x"));
