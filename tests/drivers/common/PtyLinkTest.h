@@ -31,8 +31,12 @@
 namespace qortest {
 
 // What every device script starts with (startLink puts it in front): its
-// end of the pair (argv[1]) opened as port, the control characters, and
-// frame(text), the record as STX, data, ETX and the XOR of data and ETX.
+// end of the pair (argv[1]) opened as port, the control characters,
+// frame(text), the record as STX, data, ETX and the XOR of data and ETX, and
+// next_record(on_control), which reads the line, answers ENQ with ACK, hands
+// any other byte outside a frame to on_control, and acknowledges, prints
+// ("REC " and its data) and gives the data of the next whole framed record;
+// None while none is whole.
 inline const char *const DeviceScriptStart = R"PY(
 import sys, time, serial
 STX, ETX, EOT, ENQ, ACK = 2, 3, 4, 5, 6
@@ -43,6 +47,26 @@ def frame(text):
     for b in body:
         check ^= b
     return bytes([STX]) + body + bytes([check])
+buf = b''
+def next_record(on_control=lambda byte: None):
+    global buf
+    buf += port.read(256)
+    while buf:
+        byte = buf[0]
+        if byte == STX:
+            end = buf.find(bytes([ETX]))
+            if end < 0 or len(buf) < end + 2:
+                return None
+            data = buf[1:end]; buf = buf[end + 2:]
+            port.write(bytes([ACK]))
+            print('REC ' + data.decode('latin-1'), flush=True)
+            return data
+        buf = buf[1:]
+        if byte == ENQ:
+            port.write(bytes([ACK]))
+        else:
+            on_control(byte)
+    return None
 )PY";
 
 // The switch: answers ENQ and every framed record (STX data ETX xor) with
@@ -51,30 +75,16 @@ def frame(text):
 // and ends once that is acknowledged, printing ACKED.
 inline const char *const AcknowledgingSwitch = R"PY(
 trigger, reply = sys.argv[2].encode('latin-1'), sys.argv[3]
-buf = b''
 sent = False
+def on_control(byte):
+    if byte == ACK and sent:
+        print('ACKED', flush=True); sys.exit(0)
 deadline = time.time() + 30
 while time.time() < deadline:
-    buf += port.read(256)
-    while buf:
-        if buf[0] == ENQ:
-            port.write(bytes([ACK])); buf = buf[1:]; continue
-        if buf[0] == ACK:
-            buf = buf[1:]
-            if sent:
-                print('ACKED', flush=True); sys.exit(0)
-            continue
-        if buf[0] != STX:
-            buf = buf[1:]; continue
-        end = buf.find(bytes([ETX]))
-        if end < 0 or len(buf) < end + 2:
-            break
-        data = buf[1:end]; buf = buf[end + 2:]
-        port.write(bytes([ACK]))
-        print('REC ' + data.decode('latin-1'), flush=True)
-        if data.startswith(trigger) and not sent:
-            time.sleep(0.2)
-            port.write(frame(reply)); sent = True
+    data = next_record(on_control)
+    if data is not None and data.startswith(trigger) and not sent:
+        time.sleep(0.2)
+        port.write(frame(reply)); sent = True
 sys.exit(1)
 )PY";
 

@@ -15,27 +15,14 @@ namespace {
 // prints it; it asks for the guests of room 101 every two seconds until an
 // answer comes, and ends once its answer is acknowledged.
 const char *const RegisterScript = R"PY(
-buf = b''; answered = False; asked = 0; deadline = time.time() + 30
+asked = 0
+deadline = time.time() + 30
 while time.time() < deadline:
-    if not answered and time.time() - asked > 2:
+    if time.time() - asked > 2:
         port.write(frame('ANF200605141944250101010004000000002505015000100255037')); asked = time.time()
-    buf += port.read(256)
-    while buf:
-        if buf[0] == ENQ:
-            port.write(bytes([ACK])); buf = buf[1:]; continue
-        if buf[0] == ACK:
-            buf = buf[1:]; continue
-        if buf[0] != STX:
-            buf = buf[1:]; continue
-        end = buf.find(bytes([ETX]))
-        if end < 0 or len(buf) < end + 2:
-            break
-        data = buf[1:end]; buf = buf[end + 2:]
-        port.write(bytes([ACK]))
-        print('REC ' + data.decode('latin-1'), flush=True)
-        if data.startswith(b'ANT'):
-            answered = True
-            time.sleep(0.2); print('DONE', flush=True); sys.exit(0)
+    data = next_record()
+    if data is not None and data.startswith(b'ANT'):
+        time.sleep(0.2); print('DONE', flush=True); sys.exit(0)
 sys.exit(1)
 )PY";
 
