@@ -17,6 +17,7 @@
 #include "layers/ProtFDXClass.h"
 #include "layers/ProtHDXClass.h"
 #include "layers/ProtJISClass.h"
+#include "layers/ProtNKTClass.h"
 #include "layers/ProtTCPClass.h"
 #include "layers/ProtUNIClass.h"
 
@@ -74,13 +75,15 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtDTWClass>();
     case 13:
         return std::make_unique<qor::ProtUNIClass>();
+    case 14:
+        return std::make_unique<qor::ProtNKTClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
-const char *const Objects[]
-    = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC", "FN", "FTCP", "FJIS", "FACOM", "FDTW", "FUNI"};
+const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX",  "FBLK", "FSTD", "FISO", "FVXC",
+                               "FN",   "FTCP", "FJIS", "FACOM", "FDTW", "FUNI", "FNKT"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

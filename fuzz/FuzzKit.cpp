@@ -104,7 +104,11 @@ const QString Framings
                          "UNI_PollingSequence=\"5\" UNI_PollingTimeout=\"2000\" UNI_AnswerENQWithACK=\"Y\" "
                          "UNI_AnswerRecordWithACK=\"Y\" UNI_UseACKDefinition=\"N\" UNI_ENQ_ACKDefinition=\"6\" "
                          "UNI_Record_ACKDefinition=\"6\" LLC_TimeOutWaitingForACK=\"3000\" "
-                         "UNI_ACKAnswerDelay=\"20\" UNI_Remove_STX_ETX=\"3\""));
+                         "UNI_ACKAnswerDelay=\"20\" UNI_Remove_STX_ETX=\"3\""))
+      + FramingObject(QStringLiteral("FNKT"), QStringLiteral("LLC_NKT"), QStringLiteral("CKS_XOR"),
+                      QStringLiteral("NKT_IgnoreChecksum=\"N\" NKT_PollingTimeout=\"1000\" LLC_SendRetries=\"3\" "
+                                     "LLC_ACKTimeOut=\"3000\" NKT_SendENQ=\"1\" LLC_ENQRetries=\"3\" "
+                                     "LLC_ENQTimeOut=\"3000\" NKT_Use_EOT_like_ACK=\"1\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

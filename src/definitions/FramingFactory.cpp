@@ -10,6 +10,7 @@
 #include "layers/ProtFDXClass.h"
 #include "layers/ProtHDXClass.h"
 #include "layers/ProtJISClass.h"
+#include "layers/ProtNKTClass.h"
 #include "layers/ProtTCPClass.h"
 #include "layers/ProtUNIClass.h"
 
@@ -68,6 +69,7 @@ void RegisterFramings(FramingFactory &factory)
     factory.add(QStringLiteral("LLC_BLK"), creatorOf<ProtBLKClass>());
     factory.add(QStringLiteral("LLC_JIS"), creatorOf<ProtJISClass>());
     factory.add(QStringLiteral("LLC_UNI"), creatorOf<ProtUNIClass>());
+    factory.add(QStringLiteral("LLC_NKT"), creatorOf<ProtNKTClass>());
 }
 
 void RegisterFramings()

@@ -155,10 +155,13 @@ protected:
     void keepUndelivered(const QString &psXmlOut, qint32 piResult);
     // The link start has been reported (and LinkAlive raised).
     virtual void linkStarted() {}
+    // A driver that keeps no undelivered actions may name a record that it
+    // sends at link start, after the schemas: the link is reported alive
+    // once that record went through (LinkRecordParking::startLoop).
+    virtual QString linkStartProbe() const { return QString(); }
 
 private:
     void sendLinkStart(qint32 &piResult);
-    void resendKeptRecord(qint32 &piResult);
     void finishLinkStart(qint32 &piResult);
 
     const DriverTable &m_table;
