@@ -19,6 +19,7 @@
 #include <QTcpServer>
 
 #include <algorithm>
+#include <tuple>
 
 using namespace qor;
 using namespace qor::test;
@@ -206,6 +207,30 @@ TEST_P(ParseSvrChannelTest, ATcpPortGivesTheTcpChannelWhichTakesOverTheStoredReq
     send(LinkAliveReq, QStringLiteral("<LinkAlive Date=\"261219\" Time=\"101013\"/>"));
     EXPECT_EQ(driver.msqServer(), channel);
     EXPECT_EQ(text(QStringLiteral("SELECT IMSQ_PORT V FROM IMSQ WHERE IMSQ_ICFG_ID = 1")), QStringLiteral("1"));
+    driver.msqServer()->Closed();
+}
+
+TEST_P(ParseSvrChannelTest, LinkDescriptionAndSchemaRepublishTheSchemasOnlyWhileAlive)
+{
+    const quint16 port = [] {
+        QTcpServer probe;
+        return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : quint16(0);
+    }();
+    ASSERT_NE(port, 0);
+    comeAlive(QString::number(port));
+    const QString rows = QStringLiteral("SELECT COUNT(*) V FROM ISCH WHERE ISCH_ICFG_ID = 1");
+    const QString published = text(rows);
+    qint32 result = 0;
+    const QString clear = QStringLiteral("DELETE FROM ISCH WHERE ISCH_ICFG_ID = 1");
+    for (const auto &[state, record, expected] :
+         {std::tuple{LinkStartReq, QStringLiteral("<Schema/>"), QStringLiteral("0")},
+          std::tuple{LinkStartReq, QStringLiteral("<LinkDescription/>"), QStringLiteral("0")},
+          std::tuple{LinkAlive, QStringLiteral("<Schema/>"), published},
+          std::tuple{LinkAlive, QStringLiteral("<LinkDescription/>"), published}}) {
+        ASSERT_TRUE(comm.Send(clear, result));
+        send(state, record);
+        EXPECT_EQ(text(rows), expected) << record.toStdString() << " at " << state;
+    }
     driver.msqServer()->Closed();
 }
 
