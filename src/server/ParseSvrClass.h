@@ -119,8 +119,9 @@ private:
     void linkAliveRoad(ActionValue &rec);
     void deviceActionRoad(ActionValue &rec);
     void answerUnhandledDeviceAction(ActionValue &rec);
-    // Fills the two workstation schema sets from the server's own.
-    void refreshWorkstationSchemas();
+    // Rebuilds the two workstation schema sets from the server's own and
+    // publishes them with the link description in the database.
+    void writeIsch();
     void connectWorkstationSide();
     // The request handler of that name; without one the copy is marked "UR".
     bool runRequestHandler(const QString &handler, ActionValue &copy);
@@ -175,6 +176,7 @@ private:
     QStringList msArPayMeth;
     Variant mvDefLang;
     bool mbYsgiViews = false;
+    qint32 mlDataResyncDef = 0; // default selection of the data resynchronisation
     qint32 mlRoomRights = 0;
     QString msActionText; // action text of the error being raised while reading
 };

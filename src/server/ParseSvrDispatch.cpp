@@ -18,14 +18,17 @@
 #include "layers/CommMainSvrClass.h"
 #include "layers/QorQueueClass.h"
 #include "monitor/LinkStateNames.h"
+#include "monitor/QorErrorClass.h"
 #include "monitor/MonLineTags.h"
 #include "server/CommDbsClass.h"
+#include "server/CommMsqSvrClass.h"
+#include "server/SvrQueueTables.h"
+#include "server/SvrSchemaLogic.h"
 #include "server/SvrCommandCheck.h"
 #include "server/SvrIdPrefixes.h"
 #include "server/SvrInterfaceLists.h"
 #include "server/SvrViewSql.h"
 #include "transports/CommTcpSvrClass.h"
-#include "transports/TcpSettings.h"
 #include "xml/XmlConfigModule.h"
 
 namespace qor {
@@ -138,20 +141,26 @@ void ParseSvrClass::Send(const QString &psXmlOut, qint32 &)
     }
 }
 
-void ParseSvrClass::refreshWorkstationSchemas()
+void ParseSvrClass::writeIsch()
 {
-    // The workstation sets start as copies of the server's own sets.
-    for (auto [from, to] : {std::pair{&moXmlOut, &moXmlBusiOut}, std::pair{&moXmlIn, &moXmlBusiIn}}) {
-        to->ClearSchemaCache(QString());
-        for (qint32 i = 0; i < from->SchemaItemNum(); ++i)
-            to->AddSchemaCache(from->GetSchemaItemXml(i));
+    moXmlBusiOut.ClearSchemaCache(QString());
+    moXmlBusiIn.ClearSchemaCache(QString());
+    if (auto *dbs = qobject_cast<CommDbsClass *>(moComm.data())) {
+        SvrQueueTables::WriteIsch(*dbs, mlQorNum, moXmlLinkDescription, moXmlOut, moXmlIn, moXmlBusiOut, moXmlBusiIn,
+                                  m_config, mlDataResyncDef, mtCryptKeys, *this);
+        return;
     }
+    // Without the PMS database there are no rows to publish, but the
+    // workstations still get the sets the logic works with.
+    SvrSchemaLogic::CheckSchemaToLogic(moXmlOut, moXmlIn, moXmlBusiOut, moXmlBusiIn, m_config, mlDataResyncDef, *this);
 }
 
 void ParseSvrClass::linkDescriptionRoad(ActionValue &rec)
 {
-    if (GetLinkState() == LinkAlive)
-        refreshWorkstationSchemas();
+    if (GetLinkState() == LinkAlive) {
+        writeIsch();
+        SvrSchemaLogic::CheckBusiSchemasToCmd(moXmlBusiOut, moXmlBusiIn, m_config, *this);
+    }
     moXmlLinkDescription.SelectRootElement();
     const Variant requestType = moXmlLinkDescription.GetAttrNameVal(QStringLiteral("RequestType"));
     if (!HasNumber(requestType))
@@ -232,7 +241,7 @@ void ParseSvrClass::schemaRoad()
 {
     if (GetLinkState() != LinkAlive)
         return;
-    refreshWorkstationSchemas();
+    writeIsch();
     SendLinkToAllMsq(moXmlBusiOut, moXmlBusiIn);
 }
 
@@ -260,12 +269,7 @@ void ParseSvrClass::linkStartEndRoad(ActionValue &rec)
             } catch (const RaisedError &) {
                 mbYsgiViews = false;
             }
-            if (SvrInterfaceConfig::BuildViews()) {
-                OnMonDisplay(MonMessLvl3, mbYsgiViews
-                                              ? QStringLiteral("Updating some relevant PMS views (based on YSGI_ID)")
-                                              : QStringLiteral("Updating some relevant PMS views (based on YRES_ID)"));
-                SvrViewSql::SendViews(*moComm, SvrViewSql::LinkStartViews(mbYsgiViews));
-            }
+            SvrViewSql::BuildLinkStartViews(*moComm, *this, mbYsgiViews);
         }
     } else {
         if (moComm)
@@ -285,11 +289,9 @@ void ParseSvrClass::linkAliveRoad(ActionValue &rec)
 {
     if (GetLinkState() >= LinkAlive)
         return;
-    if (moComm && SvrInterfaceConfig::BuildViews()) {
-        OnMonDisplay(MonMessLvl3, QStringLiteral("Building static QOR5 views and packing IHST/IWKC/ICRD"));
-        SvrViewSql::SendViews(*moComm, SvrViewSql::LinkAliveViews());
-    }
-    refreshWorkstationSchemas();
+    if (moComm)
+        SvrViewSql::BuildLinkAliveViews(*moComm, *this);
+    writeIsch();
     if (moComm) {
         m_defRefs.GetIDRF(*moComm, mlQorNum, m_config.mvHotelId, m_config.miTr2Mode,
                           SvrInterfaceLists::HasArPayMethods(msArPayMeth), *this);
@@ -305,8 +307,10 @@ void ParseSvrClass::linkAliveRoad(ActionValue &rec)
         }
         if (withTexts)
             m_errorTexts.GetIERR(*moComm, mlQorNum, *this);
-        mlRoomRights = SvrCommandCheck::GetRoomRightSource(*moComm, mlQorNum, moXmlBusiIn);
     }
+    SvrSchemaLogic::CheckBusiSchemasToCmd(moXmlBusiOut, moXmlBusiIn, m_config, *this);
+    if (moComm)
+        mlRoomRights = SvrCommandCheck::GetRoomRightSource(*moComm, mlQorNum, moXmlBusiIn);
     SetAttr(rec, QStringLiteral("ActionName"), Variant(QStringLiteral("LinkAlive")));
     ForwardWsAction(rec, Variant());
     connectWorkstationSide();
@@ -315,25 +319,44 @@ void ParseSvrClass::linkAliveRoad(ActionValue &rec)
 void ParseSvrClass::connectWorkstationSide()
 {
     if (!m_msqSvr) {
-        const QString comm = GetCommPath(ConfObjRef(msObjName));
-        const QString portText = ReadConf(comm, QStringLiteral("MsqTcpPort")).trimmed();
-        const qint32 port = portText.isEmpty() ? 0 : qint32(TcpPortNumber(portText));
-        if (port == 0)
-            throw RaisedError(Config_InvValue, QString(),
-                              QStringLiteral("No workstation channel: MsqTcpPort of <%1> is 0").arg(comm));
-        auto tcp = std::make_unique<CommTcpSvrClass>();
-        // Without settings of its own the channel serves the workstations
-        // of this computer only: PMS requests reach the database unchecked
-        // otherwise.
-        tcp->setDefaultListenAddress(QStringLiteral("127.0.0.1"));
-        tcp->setDefaultAllowedPeers(QStringLiteral("127.0.0.1, ::1"));
-        setMsqServer(std::move(tcp), port);
+        auto *dbs = qobject_cast<CommDbsClass *>(moComm.data());
+        if (!dbs)
+            throw RaisedError(Comm_Connect, QString(),
+                              QStringLiteral("No workstation channel without the PMS database transport"));
+        SvrQueueTables::Channel channel;
+        QObject *propertyForm = moCol ? moCol->value(QStringLiteral("PropertyForm")).objectValue() : nullptr;
+        SvrQueueTables::WriteImsq(*dbs, mlQorNum, msObjName, channel, *this, propertyForm,
+                                  moError ? moError->LastErrorNum() : 0);
+        if (channel.port != 0) {
+            auto tcp = std::make_unique<CommTcpSvrClass>();
+            // Without settings of its own the channel serves the workstations
+            // of this computer only: PMS requests reach the database unchecked
+            // otherwise.
+            tcp->setDefaultListenAddress(QStringLiteral("127.0.0.1"));
+            tcp->setDefaultAllowedPeers(QStringLiteral("127.0.0.1, ::1"));
+            setMsqServer(std::move(tcp), channel.port);
+        } else {
+            setMsqServer(std::make_unique<CommMsqSvrClass>(), 0);
+            msMsqInName = channel.name;
+        }
         m_msqSvr->Init(msMsqInName, *moCol);
+        // Requests workstations left in the database while no channel
+        // listened; the queues keep theirs on the broker.
+        if (channel.port != 0)
+            SvrQueueTables::GetIact(
+                *dbs, mlQorNum, [this](const QString &request) { MsqReceived(request, Variant(qint32(0))); },
+                [this] { return GetLinkState() == LinkAlive; }, *this);
     }
-    const qint16 state = m_msqSvr->Connect();
+    qint16 state = CommOff;
+    QString why;
+    try {
+        state = m_msqSvr->Connect();
+    } catch (const RaisedError &error) {
+        why = QStringLiteral(": ") + error.description();
+    }
     if (state < CommAsyn) {
         OnError(Comm_Connect, kClass + QStringLiteral("/Send/LinkAlive"),
-                QStringLiteral("The workstation channel %1 did not open").arg(msMsqInName), QString(), -1);
+                QStringLiteral("The workstation channel %1 did not open").arg(msMsqInName) + why, QString(), -1);
         return;
     }
     QString family;

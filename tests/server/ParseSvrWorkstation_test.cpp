@@ -70,7 +70,7 @@ QString Config(int refNum)
                "<QOR5><QOR1/><GENERAL><GlobalDbsConnect1 User=\"y6user\"/></GENERAL>"
                "<PMS1 RefNum=\"%1\"><PARSE FktLogo=\"SERV\" XmlPackEmptyAttr=\"Y\" XmlDecl=\"N\">"
                "<SERV QorNum=\"7\"/></PARSE>"
-               "<COMM Layer1=\"DBS\" Port=\"GlobalDbsConnect\" Param=\"1\" MsqTcpPort=\"5111\"/></PMS1></QOR5>")
+               "<COMM Layer1=\"DBS\" Port=\"GlobalDbsConnect\" Param=\"1\"><DBS MsqTcpPort=\"5111\"/></COMM></PMS1></QOR5>")
         .arg(refNum);
 }
 
