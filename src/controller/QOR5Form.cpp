@@ -1,6 +1,7 @@
 // The link controller: creation, initialisation, the object's settings, its
 // caption and start lines, the small properties and the monitor commands.
 #include "controller/QOR5Form.h"
+#include "controller/SettingValues.h"
 
 #include "actions/ActionNames.h"
 #include "core/ValueTests.h"
@@ -20,8 +21,6 @@
 #include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
 
-#include <cmath>
-
 namespace qor {
 
 namespace {
@@ -34,16 +33,6 @@ bool isWholeNumber(const QString &text)
     bool ok = false;
     text.trimmed().toLongLong(&ok);
     return ok;
-}
-
-// Halves to even, and a value beyond the width of the member is an
-// overflow, as a conversion to a whole number of that width reports it.
-qint32 toWhole(double value, double limit)
-{
-    const double r = std::nearbyint(value);
-    if (std::fabs(r) > limit)
-        throw RaisedError(System_Overflow, QString(), QStringLiteral("Overflow"));
-    return qint32(r);
 }
 
 QString boolText(bool value)
@@ -269,7 +258,7 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
             bool server = ReadConf(msParsePath, QStringLiteral("FktLogo")) == QStringLiteral("SERV");
             qint32 dbsNum = 0;
             if (server) {
-                dbsNum = toWhole(ReadConf(commPath, QStringLiteral("Param")).toDouble(), 2147483647.0);
+                dbsNum = WholeSetting(ReadConf(commPath, QStringLiteral("Param")).toDouble(), 2147483647.0);
                 hotelIdMissing = GetColItem(moPropertyCol, QStringLiteral("IsVpd")).boolValue()
                     && !HasValue(Variant(ReadConf(GetGlobalDbsPath(dbsNum), QStringLiteral("VpdHotelId"), true)));
             }
@@ -326,7 +315,7 @@ void QOR5Form::readRequestTimeOut(const QString &attr, qint32 &timeOut, QString 
 {
     const QString v = ReadConf(msDrvOptPath, attr, true);
     if (HasNumber(Variant(v), true)) {
-        timeOut = toWhole(v.toDouble(), 2147483647.0);
+        timeOut = WholeSetting(v.toDouble(), 2147483647.0);
         return;
     }
     if (v.indexOf(u'%') >= 1) {
@@ -344,7 +333,7 @@ void QOR5Form::readSettings()
     // The framing's retry on "ENQ retries expired".
     const QString reInit = ReadConf(GetProtPath(msObjName), QStringLiteral("ReInit_On_ExpEnq"));
     miReInitOnExpEnq = reInit.startsWith(u'Y') ? 2 : reInit.startsWith(u'X') ? 1 : 0;
-    miReInitWait = toWhole(LeadingNumber(reInit.mid(1)), 32767.0);
+    miReInitWait = WholeSetting(LeadingNumber(reInit.mid(1)), 32767.0);
 
     // The transport buffer file.
     if (comBufferMode()) {
@@ -361,29 +350,7 @@ void QOR5Form::readSettings()
     mbSingleThread = ReadConf(msDrvOptPath, QStringLiteral("SingleThread"), true) == QStringLiteral("Y");
 
     if (isDevice()) {
-        // Double-posting check.
-        miDblPostMode = 0;
-        miDblPostSize = 0;
-        miDblPostFixMode = 0;
-        msDblPostFixAttr.clear();
-        mbDblPostAction = true;
-        const QString size = ReadConf(msDrvOptPath, QStringLiteral("DoublePostingSize"), true);
-        if (HasNumber(Variant(size), false)) {
-            const double n = size.toDouble();
-            miDblPostSize = toWhole(std::fabs(n), 32767.0);
-            miDblPostMode = n < 0 ? 1 : 2;
-            if (ReadConf(msDrvOptPath, QStringLiteral("DoublePostingType"), true) == QStringLiteral("ProtRec"))
-                mbDblPostAction = false;
-            const QString fix = ReadConf(msDrvOptPath, QStringLiteral("DoublePostingFixAttr"), true);
-            if (HasValue(Variant(fix))) {
-                msDblPostFixAttr = fix;
-                miDblPostFixMode = 2;
-                if (fix.startsWith(u'-')) {
-                    msDblPostFixAttr = fix.mid(1);
-                    miDblPostFixMode = 1;
-                }
-            }
-        }
+        m_dblPost.ReadSettings(msDrvOptPath);
 
         // Request time-outs of payment and door-lock requests.
         mbEftReqTimeOutSet = false;
@@ -398,7 +365,7 @@ void QOR5Form::readSettings()
     if (isDevice()) {
         const QString addX = ReadConf(msObjPath, QStringLiteral("AddXPost"), true);
         if (HasNumber(Variant(addX), false)) {
-            miAddXPost = toWhole(addX.toDouble(), 2147483647.0);
+            miAddXPost = WholeSetting(addX.toDouble(), 2147483647.0);
             if (miAddXPost > 0)
                 moAddXPostQ = std::make_unique<QorQueueClass>();
         }
@@ -430,7 +397,7 @@ void QOR5Form::readSettings()
     if (isDevice()) {
         const QString la = ReadConf(msParsePath, QStringLiteral("LA_TimeOut"), true);
         if (HasNumber(Variant(la), true))
-            miLaTimeOut = toWhole(la.toDouble() / 1000.0, 32767.0);
+            miLaTimeOut = WholeSetting(la.toDouble() / 1000.0, 32767.0);
     }
 }
 
@@ -648,6 +615,17 @@ void QOR5Form::setError(qint32 number, const QString &source, const QString &des
                         qint32 msgBox)
 {
     moError->SetError(number, source, descr, action, msgBox);
+}
+
+void QOR5Form::ReportError(qint32 number, const QString &source, const QString &descr, const QString &action,
+                           qint32 msgBox)
+{
+    setError(number, source, descr, action, msgBox);
+}
+
+XmlDocClass *QOR5Form::DriverXmlOut() const
+{
+    return moParse ? moParse->XmlOut() : nullptr;
 }
 
 void QOR5Form::setError(const RaisedError &e, const QString &source, const QString &action)

@@ -9,6 +9,8 @@
 
 #include "controller/ControllerHost.h"
 #include "controller/ControllerLayers.h"
+#include "controller/ControllerPartOwner.h"
+#include "controller/DoublePostingCheck.h"
 #include "core/ControlHost.h"
 #include "core/ObjPropertyCol.h"
 #include "core/Timer.h"
@@ -36,17 +38,19 @@ class QorErrorClass;
 class RaisedError;
 class XmlDocClass;
 
-class QOR5Form : public ControlHost, public DriverHost, public ErrorOwnerForm, public MailOwnerForm
+class QOR5Form : public ControlHost,
+                 public DriverHost,
+                 public ErrorOwnerForm,
+                 public MailOwnerForm,
+                 public ControllerPartOwner
 {
     Q_OBJECT
     Q_INTERFACES(qor::DriverHost qor::ErrorOwnerForm qor::MailOwnerForm)
 public:
-    // Send priorities.
-    enum SendPriority : qint32 {
-        PrioRouted = 0, // sent by the queue's activation timer
-        PrioLink = 1,   // link records and own replies: processed before Send returns
-        PrioUrgent = 4, // cancel requests and own posting answers: taken first
-    };
+    using ControllerPartOwner::PrioLink;
+    using ControllerPartOwner::PrioRouted;
+    using ControllerPartOwner::PrioUrgent;
+    using ControllerPartOwner::SendPriority;
 
     explicit QOR5Form(ControllerHost *host = nullptr, ControllerLayers *layers = nullptr,
                       QObject *parent = nullptr);
@@ -77,7 +81,7 @@ public:
     QString ObjInterfaceFamily() const;
     qint32 Required() const { return miRequired; }
     QorQueueClass *SendQueue() const { return moSendQ; }
-    QorQueueClass *ReceiveQueue() const { return moProtRecQ; }
+    QorQueueClass *ReceiveQueue() const override { return moProtRecQ; }
     QString LogFileName() const override;
     qint32 ProtReInitOnExpEnq() const override { return miReInitOnExpEnq; }
     qint32 ProtReInitWait() const { return miReInitWait; }
@@ -122,11 +126,11 @@ public:
     QString EftReqTimeOutPct() const { return msEftReqTimeOutPct; }
     qint32 DlsReqTimeOut() const { return mlDlsReqTimeOut; }
     QString DlsReqTimeOutPct() const { return msDlsReqTimeOutPct; }
-    qint32 DblPostMode() const { return miDblPostMode; }
-    qint32 DblPostSize() const { return miDblPostSize; }
-    QString DblPostFixAttr() const { return msDblPostFixAttr; }
-    qint32 DblPostFixMode() const { return miDblPostFixMode; }
-    bool DblPostAction() const { return mbDblPostAction; }
+    qint32 DblPostMode() const { return m_dblPost.Mode(); }
+    qint32 DblPostSize() const { return m_dblPost.Size(); }
+    QString DblPostFixAttr() const { return m_dblPost.FixAttr(); }
+    qint32 DblPostFixMode() const { return m_dblPost.FixMode(); }
+    bool DblPostAction() const { return m_dblPost.ComparesParsed(); }
     qint32 AddXPost() const { return miAddXPost; }
     QString ComBufFile() const { return msComBufFile; }
     QString Caption() const { return msCaption; }
@@ -243,12 +247,6 @@ private:
     void reportSendCountOverflow(qint32 count);
     void refreshMonitorMasking(bool withLinkDescription);
 
-    // Double-posting check: 0 new, 1 a re-posting only reported, 2 a
-    // double posting not to pass on (psDescr and psAction say why).
-    qint32 DblPstQueueChk(XmlDocClass &poXml, QString &psDescr, QString &psAction);
-    // A PostAnswer to the device completes its stored posting.
-    void registerPostAnswer(qint32 piPriority, const Variant &vTimeOut);
-
     // Multi-PMS: answers of several PMS, cross postings, data
     // resynchronisation and the transfer tables of the PMS configurations.
     void CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend);
@@ -299,6 +297,12 @@ private:
     void feedLocalAnswer(const ActionRecord &request, const QString &answerName, qint32 status,
                          const QString &clearText, bool clearCpUsage);
 
+    // What the parts ask of their owner.
+    void ReportError(qint32 number, const QString &source, const QString &descr, const QString &action,
+                     qint32 msgBox = -1) override;
+    XmlDocClass *DriverXmlOut() const override;
+    XmlDocClass &ScratchXml() override { return *moXml; }
+
     // Helpers.
     void display(qint32 piMessType, const Variant &value);
     void setError(qint32 number, const QString &source, const QString &descr, const QString &action,
@@ -348,11 +352,7 @@ private:
     qint32 mlDlsReqTimeOut = 0;
     QString msDlsReqTimeOutPct;
     bool mbDlsReqTimeOutSet = false;
-    qint32 miDblPostMode = 0;
-    qint32 miDblPostSize = 0;
-    QString msDblPostFixAttr;
-    qint32 miDblPostFixMode = 0;
-    bool mbDblPostAction = true;
+    DoublePostingCheck m_dblPost{*this};
     ObjPropertyCol moPropertyCol;
     std::unique_ptr<XmlDocClass> moXml;
     std::unique_ptr<XmlDocClass> moSendXml;

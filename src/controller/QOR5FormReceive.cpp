@@ -395,7 +395,7 @@ void QOR5Form::routeRecord(XmlDocClass &poXmlRec, const QString &name)
     // for the answers of several PMS or a cross posting.
     if (isDevice() && (name == QStringLiteral("PostSimple") || name == QStringLiteral("PostRequest"))) {
         QString descr, action;
-        if (DblPstQueueChk(poXmlRec, descr, action) == 2)
+        if (m_dblPost.Check(poXmlRec, descr, action) == DoublePostingCheck::RepostingRefused)
             throw ReceiveError(Parse_DblPost, descr, action);
     }
     QString monText;

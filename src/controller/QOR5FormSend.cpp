@@ -140,8 +140,8 @@ void QOR5Form::sendRecord(const QString &psXmlRec, qint32 piPriority)
     QueueRecord(*moSendXml, piPriority, timeOut);
 
     // A posting answer completes the posting kept for the check.
-    if (piPriority != PrioUrgent && miDblPostMode > 0 && name == QStringLiteral("PostAnswer"))
-        registerPostAnswer(piPriority, timeOut);
+    if (piPriority != PrioUrgent && m_dblPost.Mode() > 0 && name == QStringLiteral("PostAnswer"))
+        m_dblPost.AnswerSent(*moSendXml, [&](XmlDocClass &answer) { QueueRecord(answer, piPriority, timeOut); });
 
     // The queue count.
     Variant obj, ref;
