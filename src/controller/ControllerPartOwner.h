@@ -1,14 +1,17 @@
 // What the parts of a link controller that keep state of their own (the
 // double-posting check, the PMS configurations) ask of the controller that
 // owns them: its monitor, its error object, its send road, the driver's
-// outgoing document, the receive queue and a scratch document. The link
-// controller implements it; a part's tests fake it.
+// documents, the receive queue, a scratch document, the object's collection
+// and node, and the main window. The link controller implements it; a part's
+// tests fake it.
 #pragma once
 
 #include <QString>
 
 namespace qor {
 
+class ControllerHost;
+class ObjPropertyCol;
 class QorQueueClass;
 class XmlDocClass;
 
@@ -34,11 +37,25 @@ public:
     virtual void Send(const QString &psXmlRec, qint32 piPriority) = 0;
     // The driver's document towards the device; null without a driver.
     virtual XmlDocClass *DriverXmlOut() const = 0;
+    // The driver's document from the device and its link description; null
+    // without a driver.
+    virtual XmlDocClass *DriverXmlIn() const = 0;
+    virtual XmlDocClass *DriverLinkDescription() const = 0;
     // The queue of received records, which also keeps the postings the
     // double-posting check compares with; null before Init.
     virtual QorQueueClass *ReceiveQueue() const = 0;
     // A document a part may load and change during one call.
     virtual XmlDocClass &ScratchXml() = 0;
+    // The object's collection.
+    virtual ObjPropertyCol &PropertyCol() = 0;
+    // The main window.
+    virtual ControllerHost &Host() const = 0;
+    // The path numbers n of the object node's "PathId<n>" attributes; an
+    // empty name means this object and is set to its name.
+    virtual QString GetPathIdList(QString &psObjName) const = 0;
+    // The object node's items declared again, so that an editor offers what
+    // the object has learnt.
+    virtual void RedeclareObject() = 0;
 };
 
 } // namespace qor

@@ -28,13 +28,6 @@ namespace {
 const QString kClass = QStringLiteral("QOR5Form");
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool isWholeNumber(const QString &text)
-{
-    bool ok = false;
-    text.trimmed().toLongLong(&ok);
-    return ok;
-}
-
 QString boolText(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");
@@ -198,8 +191,7 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
         }
 
         // The PMS configurations of both sides and the printers offered.
-        mtPmsConf = QVector<PmsConf>(2);
-        miPrnCount = qMin<qint16>(GetPrinterList(), 7);
+        m_pmsConf.Reset(qMin<qint16>(GetPrinterList(), 7));
 
         // The factory step.
         if (!DefObjLayers(moPropertyCol, pbShowFixedErrors))
@@ -311,23 +303,6 @@ bool QOR5Form::DefObjLayers(ObjPropertyCol &poCol, bool pbShowFixedErrors)
     return moParse && moProt && moComm;
 }
 
-void QOR5Form::readRequestTimeOut(const QString &attr, qint32 &timeOut, QString &pct)
-{
-    const QString v = ReadConf(msDrvOptPath, attr, true);
-    if (HasNumber(Variant(v), true)) {
-        timeOut = WholeSetting(v.toDouble(), 2147483647.0);
-        return;
-    }
-    if (v.indexOf(u'%') >= 1) {
-        if (!isWholeNumber(v.left(v.size() - 1)))
-            throw RaisedError(System_IncompatibleType, QString(), QStringLiteral("Type mismatch"));
-        timeOut = -1;
-        pct = v;
-        return;
-    }
-    pct.clear();
-}
-
 void QOR5Form::readSettings()
 {
     // The framing's retry on "ENQ retries expired".
@@ -348,15 +323,13 @@ void QOR5Form::readSettings()
     // The driver option node.
     msDrvOptPath = msParsePath + QStringLiteral("/") + ReadConf(msParsePath, QStringLiteral("FktLogo"), true);
     mbSingleThread = ReadConf(msDrvOptPath, QStringLiteral("SingleThread"), true) == QStringLiteral("Y");
+    m_pmsConf.SetPaths(msObjPath, msDrvOptPath);
 
     if (isDevice()) {
         m_dblPost.ReadSettings(msDrvOptPath);
 
         // Request time-outs of payment and door-lock requests.
-        mbEftReqTimeOutSet = false;
-        readRequestTimeOut(QStringLiteral("EFT_RequestTimeout"), mlEftReqTimeOut, msEftReqTimeOutPct);
-        mbDlsReqTimeOutSet = false;
-        readRequestTimeOut(QStringLiteral("DLS_RequestTimeout"), mlDlsReqTimeOut, msDlsReqTimeOutPct);
+        m_pmsConf.ReadRequestTimeOuts();
     }
 
     // Cross postings.
@@ -626,6 +599,22 @@ void QOR5Form::ReportError(qint32 number, const QString &source, const QString &
 XmlDocClass *QOR5Form::DriverXmlOut() const
 {
     return moParse ? moParse->XmlOut() : nullptr;
+}
+
+XmlDocClass *QOR5Form::DriverXmlIn() const
+{
+    return moParse ? moParse->XmlIn() : nullptr;
+}
+
+XmlDocClass *QOR5Form::DriverLinkDescription() const
+{
+    return moParse ? moParse->XmlLinkDescription() : nullptr;
+}
+
+void QOR5Form::RedeclareObject()
+{
+    QString err;
+    m_layers->DeclareObject(moPropertyCol, err, false);
 }
 
 void QOR5Form::setError(const RaisedError &e, const QString &source, const QString &action)

@@ -11,6 +11,7 @@
 #include "controller/ControllerLayers.h"
 #include "controller/ControllerPartOwner.h"
 #include "controller/DoublePostingCheck.h"
+#include "controller/PmsConfiguration.h"
 #include "core/ControlHost.h"
 #include "core/ObjPropertyCol.h"
 #include "core/Timer.h"
@@ -122,10 +123,10 @@ public:
     qint32 MonStbyLevel() const { return miMonStbyLevel; }
     qint32 LaTimeOut() const { return miLaTimeOut; }
     bool SingleThread() const { return mbSingleThread; }
-    qint32 EftReqTimeOut() const { return mlEftReqTimeOut; }
-    QString EftReqTimeOutPct() const { return msEftReqTimeOutPct; }
-    qint32 DlsReqTimeOut() const { return mlDlsReqTimeOut; }
-    QString DlsReqTimeOutPct() const { return msDlsReqTimeOutPct; }
+    qint32 EftReqTimeOut() const { return m_pmsConf.EftReqTimeOut(); }
+    QString EftReqTimeOutPct() const { return m_pmsConf.EftReqTimeOutPct(); }
+    qint32 DlsReqTimeOut() const { return m_pmsConf.DlsReqTimeOut(); }
+    QString DlsReqTimeOutPct() const { return m_pmsConf.DlsReqTimeOutPct(); }
     qint32 DblPostMode() const { return m_dblPost.Mode(); }
     qint32 DblPostSize() const { return m_dblPost.Size(); }
     QString DblPostFixAttr() const { return m_dblPost.FixAttr(); }
@@ -134,16 +135,16 @@ public:
     qint32 AddXPost() const { return miAddXPost; }
     QString ComBufFile() const { return msComBufFile; }
     QString Caption() const { return msCaption; }
-    qint16 PrnCount() const { return miPrnCount; }
+    qint16 PrnCount() const { return m_pmsConf.PrnCount(); }
     bool LinkDescrSent() const { return mbLinkDescrSent; }
 
-    ObjPropertyCol &PropertyCol() { return moPropertyCol; }
+    ObjPropertyCol &PropertyCol() override { return moPropertyCol; }
     ParseMainClass *Parse() const { return moParse; }
     ProtMainClass *Prot() const { return moProt; }
     CommMainClass *Comm() const { return moComm; }
     MonClass *Mon() const;
     QorErrorClass *Error() const { return moError; }
-    ControllerHost &Host() const { return *m_host; }
+    ControllerHost &Host() const override { return *m_host; }
     ControlHost &Controls() override { return *this; }
     void RefreshConfNode(const QString &psPath) override;
 
@@ -185,7 +186,7 @@ public:
     qint32 GetObjLinkState(const QString &psObjName) const;
     // The path numbers n of the object node's "PathId<n>" attributes, in
     // node order; an empty name means this object and is set to its name.
-    QString GetPathIdList(QString &psObjName) const;
+    QString GetPathIdList(QString &psObjName) const override;
     // How long the answers of several PMS to one inquiry are waited for.
     static constexpr qint32 MultiPmsMergeWaitMs = 30000;
 
@@ -224,7 +225,6 @@ private:
     bool DefObjLayers(ObjPropertyCol &poCol, bool pbShowFixedErrors);
     void initParts();
     void readSettings();
-    void readRequestTimeOut(const QString &attr, qint32 &timeOut, QString &pct);
     void SetObjCaption();
     void writeStartLines();
     void releaseLayers();
@@ -239,7 +239,6 @@ private:
     void sendRecord(const QString &psXmlRec, qint32 piPriority);
     bool prepareLinkDescription();
     bool prepareSchema();
-    bool preparePmsConf();
     void prepareLinkAlive(qint32 piPriority, const QString &psXmlRec);
     void QueueRecord(XmlDocClass &poXml, qint32 piPriority, const Variant &vTimeOut);
     Variant requestTimeOut();
@@ -247,10 +246,9 @@ private:
     void reportSendCountOverflow(qint32 count);
     void refreshMonitorMasking(bool withLinkDescription);
 
-    // Multi-PMS: answers of several PMS, cross postings, data
-    // resynchronisation and the transfer tables of the PMS configurations.
+    // Multi-PMS: answers of several PMS, cross postings and data
+    // resynchronisation.
     void CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend);
-    void SetPmsTrTab(XmlDocClass &poXml);
     void mergeInquiryAnswers(XmlDocClass &poXml, bool &pbSend, const QString &origin, const QString &requestXml);
     void finishMerge(const QString &origin, XmlDocClass &poXml);
     void mergeTimedOut(const QString &origin);
@@ -301,6 +299,9 @@ private:
     void ReportError(qint32 number, const QString &source, const QString &descr, const QString &action,
                      qint32 msgBox = -1) override;
     XmlDocClass *DriverXmlOut() const override;
+    XmlDocClass *DriverXmlIn() const override;
+    XmlDocClass *DriverLinkDescription() const override;
+    void RedeclareObject() override;
     XmlDocClass &ScratchXml() override { return *moXml; }
 
     // Helpers.
@@ -329,29 +330,17 @@ private:
     qint32 miRequired = 0;
     QString msComBufFile;
     bool mbSingleThread = false;
-    qint16 miPrnCount = 0;
     // Not initialised (CommOff) until Init has made the layers.
     qint32 miLinkState = LinkCommOff;
     qint32 miLinkAllow = LinkCommOff;
     qint32 miLastLinkReq = 0;
     qint32 miLaTimeOut = 3;
     bool mbLinkDescrSent = false;
-    struct PmsConf
-    {
-        QString Xml;
-        bool Done = false;
-    };
-    QVector<PmsConf> mtPmsConf; // index 0 unused: path ids count from 1
     std::unique_ptr<QorQueueClass> moMultiPmsQ;
     qint32 miMultiPmsWait = 0;
     qint32 miAddXPost = 0;
     std::unique_ptr<QorQueueClass> moAddXPostQ;
-    qint32 mlEftReqTimeOut = 0;
-    QString msEftReqTimeOutPct;
-    bool mbEftReqTimeOutSet = false;
-    qint32 mlDlsReqTimeOut = 0;
-    QString msDlsReqTimeOutPct;
-    bool mbDlsReqTimeOutSet = false;
+    PmsConfiguration m_pmsConf{*this};
     DoublePostingCheck m_dblPost{*this};
     ObjPropertyCol moPropertyCol;
     std::unique_ptr<XmlDocClass> moXml;
@@ -381,12 +370,6 @@ private:
     // Receive path: the link-alive deadline, seconds on the deadline clock.
     double msngLaDeadline = 0;
 
-    // Multi-PMS transfer tables, indexed by path number (index 0 unused).
-    QVector<QString> msPayMethList;     // "|" payment methods routed to the path
-    QVector<QString> msSalesOutletList; // "|" sales outlets, "*" for all, or empty
-    QVector<QStringList> moPmsTrTab;    // extension numbers of the path
-    QVector<std::optional<QStringList>> moPmsTrPM; // payment-method table as sent
-    QVector<QString> msPmsRoomPayMeth;  // "," room payment methods the PMS sent
     qint32 miResyncCount = 0;
     // Answers of several PMS to one inquiry, by origin, until all are in.
     struct PendingMerge

@@ -93,8 +93,7 @@ void QOR5Form::ChangeLinkState(qint32 piState)
     if (miLinkState < LinkStart) {
         mbLinkDescrSent = false;
         if (isDevice())
-            for (PmsConf &conf : mtPmsConf)
-                conf.Done = false;
+            m_pmsConf.MarkUnsent();
     }
 
     if (piState == LinkAlive && comBufferMode())
@@ -314,9 +313,10 @@ void QOR5Form::SetLinkAllow(qint32 piState)
                 LetLinkState(LinkAliveReq);
                 sendLinkRecord(QStringLiteral("LinkAlive"));
             } else {
-                for (int i = 1; i < mtPmsConf.size(); ++i) {
-                    if (!mtPmsConf[i].Xml.isEmpty() && !mtPmsConf[i].Done) {
-                        moXml->LoadXml(mtPmsConf[i].Xml);
+                for (qint32 i = 1; i < m_pmsConf.PathCount(); ++i) {
+                    const QString unsent = m_pmsConf.Unsent(i);
+                    if (!unsent.isEmpty()) {
+                        moXml->LoadXml(unsent);
                         Send(moXml->Xml(false), PrioLink);
                     }
                 }

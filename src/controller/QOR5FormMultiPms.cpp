@@ -381,8 +381,9 @@ void QOR5Form::crossPosting(XmlDocClass &poXml, const QString &origin)
         for (const char *attr : {"PostListItemNum", "PostInformation", "RoomNum", "GuestNum", "GuestName", "PathId"})
             SetRecAttr(record, QString::fromLatin1(attr), Variant(QString()));
         QString newPath;
-        for (qint32 i = 1; i < msSalesOutletList.size() && newPath.isEmpty(); ++i)
-            if (msSalesOutletList[i] == QStringLiteral("*") || HasListItem(msSalesOutletList[i], outlet, kSep))
+        for (qint32 i = 1; i < m_pmsConf.SalesOutlets().size() && newPath.isEmpty(); ++i)
+            if (m_pmsConf.SalesOutlets()[i] == QStringLiteral("*")
+                || HasListItem(m_pmsConf.SalesOutlets()[i], outlet, kSep))
                 newPath = QString::number(i);
         if (!method.isEmpty() && !newPath.isEmpty()) {
             SetRecAttr(record, QStringLiteral("PathId"), Variant(newPath));

@@ -341,25 +341,7 @@ void QOR5Form::receivePmsConf(XmlDocClass &poXmlRec)
         throw ReceiveError(Parse_InvRecType);
     if (LinkState() < LinkStart)
         refuseLinkState();
-    poXmlRec.SelectRootElement();
-    const QString pathId = poXmlRec.GetAttrNameVal(QStringLiteral("PathId")).toString();
-    const QString list = GetColItem(moPropertyCol, QStringLiteral("PmsPathId")).toString();
-    if (!pathId.isEmpty() && !HasListItem(list, pathId, QStringLiteral("|")))
-        SetColItem(moPropertyCol, Variant(AddListItem(list, pathId, QStringLiteral("|"))), QStringLiteral("PmsPathId"));
-    SetColItem(moPropertyCol, Variant(poXmlRec.Xml(false)), QStringLiteral("LinkPmsConf.Xml"));
-    SetColItem(moPropertyCol, poXmlRec.GetAttrNameVal(QStringLiteral("DefRef2")), QStringLiteral("LinkPmsFoVers"));
-    SetColItem(moPropertyCol, poXmlRec.GetAttrNameVal(QStringLiteral("DefRef3")), QStringLiteral("LinkPmsMainVers"));
-    SetColItem(moPropertyCol, poXmlRec.GetAttrNameVal(QStringLiteral("DefRef4")), QStringLiteral("LinkPmsDriverVers"));
-    const QString defRef9 = poXmlRec.GetAttrNameVal(QStringLiteral("DefRef9")).toString();
-    const QString tag = QStringLiteral("PmsPrnConf:");
-    const qsizetype at = defRef9.indexOf(tag);
-    if (at >= 0) {
-        const QString rest = defRef9.mid(at + tag.size());
-        qsizetype len = 0;
-        while (len < rest.size() && rest.at(len).isDigit())
-            ++len;
-        miPrnCount = qint16(qMin<qint64>(miPrnCount + rest.left(len).toLongLong(), 7));
-    }
+    m_pmsConf.Received(poXmlRec);
 }
 
 bool QOR5Form::holdDeviceRecord(XmlDocClass &poXmlRec, const QString &name)

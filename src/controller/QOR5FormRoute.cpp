@@ -273,8 +273,8 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
         if ((mode & (16 | 512)) && postListItemNum.isEmpty()) {
             const QString v = extNum.isEmpty() ? postInformation : extNum;
             if (!v.isEmpty()) {
-                for (qint32 n = 1; n < moPmsTrTab.size() && !decided; ++n) {
-                    if (moPmsTrTab[n].contains(v)) {
+                for (qint32 n = 1; n < m_pmsConf.Extensions().size() && !decided; ++n) {
+                    if (m_pmsConf.Extensions()[n].contains(v)) {
                         pathId = QString::number(n);
                         dest = Variant(pathIdObject(pathId));
                         decided = true;
@@ -303,19 +303,19 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
         // 7.
         if (!decided) {
             bool anyPm = false;
-            for (const std::optional<QStringList> &pm : moPmsTrPM)
+            for (const std::optional<QStringList> &pm : m_pmsConf.PayMethodTables())
                 anyPm = anyPm || pm.has_value();
             if (posting && postListItemNum.isEmpty() && !paymentMethod.isEmpty() && anyPm) {
                 // a. Payment method and sales outlet.
                 const QString outlet = RootAttrText(poXmlRec, QStringLiteral("SalesOutlet"));
                 QString list;
                 // A path number that no PMS has named yet has no object.
-                for (qint32 n = 1; n < moPmsTrPM.size(); ++n) {
+                for (qint32 n = 1; n < m_pmsConf.PayMethodTables().size(); ++n) {
                     const QString candidate = pathIdObject(QString::number(n), false);
                     if (candidate.isEmpty() || GetObjLinkState(candidate) < 0 || HasListItem(list, candidate, kSep))
                         continue;
-                    if (moPmsTrPM[n].has_value()) {
-                        for (const QString &entry : *moPmsTrPM[n]) {
+                    if (m_pmsConf.PayMethodTables()[n].has_value()) {
+                        for (const QString &entry : *m_pmsConf.PayMethodTables()[n]) {
                             const QString m = entry.section(u',', 0, 0);
                             const QString o = entry.section(u',', 1, 1);
                             if (m == paymentMethod
@@ -326,17 +326,19 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
                         }
                     } else {
                         bool roomMethod = false;
-                        for (const QString &l : msPayMethList)
+                        for (const QString &l : m_pmsConf.PayMethods())
                             roomMethod = roomMethod || HasListItem(l, paymentMethod, kSep);
                         if (!roomMethod)
                             list = AddListItem(list, candidate, kSep);
                     }
                 }
                 if (list.isEmpty()) {
-                    psErrAction = QStringLiteral("\"PathId\" for PaymentMethod=\"%1\" not found in moPmsTrPM, send "
-                                                 "record to all PMS objects")
-                                      .arg(paymentMethod);
-                    for (qint32 n = 1; n < moPmsTrPM.size(); ++n) {
+                    psErrAction
+                        = QStringLiteral(
+                              "\"PathId\" for PaymentMethod=\"%1\" not found in m_pmsConf.PayMethodTables(), send "
+                              "record to all PMS objects")
+                              .arg(paymentMethod);
+                    for (qint32 n = 1; n < m_pmsConf.PayMethodTables().size(); ++n) {
                         const QString candidate = pathIdObject(QString::number(n), false);
                         if (!candidate.isEmpty() && GetObjLinkState(candidate) == LinkAlive
                             && !HasListItem(list, candidate, kSep))
@@ -454,8 +456,9 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
     if (miAddXPost >= 1 && !pathId.isEmpty() && moAddXPostQ
         && (name == QStringLiteral("PostSimple") || name == QStringLiteral("PostRequest"))) {
         const qint32 n = IsPathNumber(pathId) ? pathId.toInt() : 0;
-        const QString roomPayMeth = n > 0 && n < msPmsRoomPayMeth.size() ? msPmsRoomPayMeth[n] : QString();
-        const QString outlets = n > 0 && n < msSalesOutletList.size() ? msSalesOutletList[n] : QString();
+        const QString roomPayMeth
+            = n > 0 && n < m_pmsConf.RoomPayMethods().size() ? m_pmsConf.RoomPayMethods()[n] : QString();
+        const QString outlets = n > 0 && n < m_pmsConf.SalesOutlets().size() ? m_pmsConf.SalesOutlets()[n] : QString();
         const QString outlet = RootAttrText(poXmlRec, QStringLiteral("SalesOutlet"));
         if (n > 0 && HasListItem(roomPayMeth, paymentMethod, QStringLiteral(","))
             && !ReadConf(msObjPath, QStringLiteral("AddXPostPM_") + pathId).isEmpty()

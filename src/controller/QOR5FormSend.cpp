@@ -109,7 +109,7 @@ void QOR5Form::sendRecord(const QString &psXmlRec, qint32 piPriority)
         if (!prepareLinkDescription())
             return;
     } else if (name == QStringLiteral("LinkPmsConf")) {
-        if (!preparePmsConf())
+        if (!m_pmsConf.PrepareForDriver(*moSendXml, LinkState() >= LinkStart, isDevice()))
             return;
     } else if (name == QStringLiteral("LinkAlive")) {
         prepareLinkAlive(piPriority, psXmlRec);
@@ -194,9 +194,7 @@ Variant QOR5Form::requestTimeOut()
     }
     // A time-out that is not a positive number of seconds (a percentage
     // still without the PMS's value) sends the request without one.
-    const qint32 seconds = (answer.startsWith(QStringLiteral("Cc")) || answer.startsWith(QStringLiteral("Cp")))
-        ? mlEftReqTimeOut
-        : mlDlsReqTimeOut;
+    const qint32 seconds = m_pmsConf.RequestTimeOutFor(answer);
     return seconds > 0 ? Variant(seconds) : Variant();
 }
 
@@ -302,164 +300,14 @@ bool QOR5Form::prepareSchema()
     return true;
 }
 
-bool QOR5Form::preparePmsConf()
-{
-    // Kept per path id; handed on only while the link is starting or up.
-    const Variant pathIdValue = moSendXml->GetAttrNameVal(QStringLiteral("PathId"));
-    const qint32 pathId = isNonZeroNumber(pathIdValue) ? qint32(pathIdValue.numericForm().value_or(1)) : 1;
-    if (pathId < 1)
-        return false;
-    // The kept records are indexed by the path number: a peer's value must
-    // not make the table huge.
-    if (pathId > 9999)
-        throw RaisedError(Parse_InvAttrValue, QString(),
-                          QStringLiteral("Invalid PathId=\"%1\" in \"LinkPmsConf\"").arg(pathIdValue.toString()));
-    if (pathId >= mtPmsConf.size())
-        mtPmsConf.resize(pathId + 1);
-    mtPmsConf[pathId].Xml = moSendXml->Xml(false);
-    if (LinkState() < LinkStart) {
-        mtPmsConf[pathId].Done = false;
-        return false;
-    }
-    mtPmsConf[pathId].Done = true;
-    if (isDevice())
-        SetPmsTrTab(*moSendXml);
-
-    // The PMS's time-out values.
-    const Variant defRef1 = moSendXml->GetAttrNameVal(QStringLiteral("DefRef1"));
-    QStringList d = HasValue(defRef1) ? defRef1.toString().split(u'|') : QStringList{QString()};
-    if (d.size() < 2)
-        d = {d.value(0), d.value(0)};
-    struct TimeOutKind
-    {
-        QString value;
-        QString &pct;
-        qint32 &timeOut;
-        QString attr;
-        QString tag;
-    };
-    TimeOutKind kinds[] = {{d.value(0), msEftReqTimeOutPct, mlEftReqTimeOut, QStringLiteral("EFT_RequestTimeout"),
-                            QStringLiteral("Eft")},
-                           {d.value(1), msDlsReqTimeOutPct, mlDlsReqTimeOut, QStringLiteral("DLS_RequestTimeout"),
-                            QStringLiteral("Dls")}};
-    for (TimeOutKind &k : kinds) {
-        if (HasNumber(Variant(k.value), true) && HasValue(Variant(k.pct))) {
-            WriteConf(msDrvOptPath, k.attr, false, k.pct);
-            const qint64 pms = qint64(std::nearbyint(k.value.toDouble()));
-            const qint64 pct = qint64(std::nearbyint(k.pct.left(k.pct.size() - 1).toDouble()));
-            k.timeOut = qint32(std::nearbyint(double(pms * pct) / 100.0));
-            display(MonMessLvl2, QStringLiteral("Calculate %1ReqTimeOut: %2sec. * %3 = %4sec.")
-                           .arg(k.tag, k.value, k.pct, QString::number(k.timeOut)));
-            display(MonMessLvl2, QStringLiteral("Calculate %1SendTimeOut: %1ReqTimeOut * 40% = %2sec.")
-                           .arg(k.tag, QString::number(k.timeOut * 0.4)));
-        } else if (k.timeOut > 0) {
-            display(MonMessLvl2, QStringLiteral("Static %1ReqTimeOut definition in ConfXml = %2sec.")
-                           .arg(k.tag, QString::number(k.timeOut)));
-            display(MonMessLvl2, QStringLiteral("Calculate %1SendTimeOut: %1ReqTimeOut * 40% = %2sec.")
-                           .arg(k.tag, QString::number(k.timeOut * 0.4)));
-        }
-    }
-
-    // Only a driver that takes configuration values gets the record.
-    XmlDocClass *desc = moParse->XmlLinkDescription();
-    qint32 flags = 0;
-    if (desc) {
-        desc->SelectRootElement();
-        flags = qint32(desc->GetAttrNameVal(QStringLiteral("RequestType")).numericForm().value_or(0));
-    }
-    moSendXml->SelectRootElement();
-    if (SetFlag(Variant(flags), 8, false) == 0)
-        return false;
-
-    // Percentages the PMS left without a value.
-    auto defaultTimeOut = [this](qint32 &timeOut, const QString &attr, const QString &tag) {
-        timeOut = 90;
-        WriteConf(msDrvOptPath, attr, false, QStringLiteral("90"));
-        display(MonMessLvl2, QStringLiteral("%1ReqTimeOut not initialized via \"LinkPmsConf\" --> set %1ReqTimeOut=\"90\" (default)")
-                       .arg(tag));
-    };
-    if ((flags & 2) && mlEftReqTimeOut == -1)
-        defaultTimeOut(mlEftReqTimeOut, QStringLiteral("EFT_RequestTimeOut"), QStringLiteral("Eft"));
-    if ((flags & 128) && mlDlsReqTimeOut == -1)
-        defaultTimeOut(mlDlsReqTimeOut, QStringLiteral("Dls_RequestTimeOut"), QStringLiteral("Dls"));
-
-    // DefRef1 carries the time-outs the driver uses.
-    auto removeAttr = [this](const QString &attr) {
-        moSendXml->RemoveItemSelection(QStringLiteral("./LinkPmsConf/@") + attr);
-        moSendXml->SelectRootElement();
-    };
-    if ((flags & 2) && (flags & 128)) {
-        moSendXml->SetAttrNameVal(QStringLiteral("DefRef1"),
-                                  Variant(QString::number(mlEftReqTimeOut) + QStringLiteral("|")
-                                          + QString::number(mlDlsReqTimeOut)));
-        mbEftReqTimeOutSet = mbDlsReqTimeOutSet = true;
-    } else if (flags & 2) {
-        moSendXml->SetAttrNameVal(QStringLiteral("DefRef1"), Variant(QString::number(mlEftReqTimeOut)));
-        mbEftReqTimeOutSet = true;
-    } else if (flags & 128) {
-        moSendXml->SetAttrNameVal(QStringLiteral("DefRef1"), Variant(QString::number(mlDlsReqTimeOut)));
-        mbDlsReqTimeOutSet = true;
-    } else {
-        removeAttr(QStringLiteral("DefRef1"));
-    }
-
-    // The values whose flag the driver lacks.
-    static const std::pair<qint32, const char *> kept[] = {
-        {4, "DefRef2"},   {16, "DefRef3"},  {32, "DefRef4"},   {64, "DefRef5"},      {64, "DefRef6"},
-        {256, "DefRef7"}, {512, "DefRef8"}, {2048, "DefRef10"}, {1, "RoomPayMethod"}, {1024, "DefRef9"}};
-    for (const auto &[flag, attr] : kept)
-        if (!(flags & flag))
-            removeAttr(QString::fromLatin1(attr));
-
-    // The PMS's printers.
-    if (flags & 1024) {
-        QString v = moSendXml->GetAttrNameVal(QStringLiteral("DefRef9")).toString();
-        const QString tag = QStringLiteral("PmsPrnConf:");
-        const qsizetype at = v.indexOf(tag);
-        if (at >= 0) {
-            const QString rest = v.mid(at + tag.size());
-            qsizetype len = 0;
-            while (len < rest.size() && rest.at(len).isDigit())
-                ++len;
-            miPrnCount = qint16(qMin<qint64>(miPrnCount + rest.left(len).toLongLong(), 7));
-            static const QRegularExpression rx(QStringLiteral("PmsPrnConf:\\d*"));
-            v.replace(rx, tag + QString::number(miPrnCount));
-        } else {
-            v = AddListItem(v, tag + QString::number(miPrnCount), QStringLiteral("|"));
-        }
-        moSendXml->AddAttr(QStringLiteral("DefRef9"), Variant(v));
-    }
-
-    // The cryptogram never goes on to the driver.
-    removeAttr(QStringLiteral("Cryptogram"));
-    return true;
-}
-
 void QOR5Form::prepareLinkAlive(qint32 piPriority, const QString &psXmlRec)
 {
-    if (isDevice()) {
-        XmlDocClass *desc = moParse ? moParse->XmlLinkDescription() : nullptr;
-        qint32 flags = 0;
-        if (desc) {
-            desc->SelectRootElement();
-            flags = qint32(desc->GetAttrNameVal(QStringLiteral("RequestType")).numericForm().value_or(0));
-        }
-        if (mlEftReqTimeOut == -1) {
-            mlEftReqTimeOut = 90;
-            WriteConf(msDrvOptPath, QStringLiteral("EFT_RequestTimeOut"), false, QStringLiteral("90"));
-            display(MonMessLvl2, QStringLiteral("EftReqTimeOut not initialized via \"LinkPmsConf\" --> set EftReqTimeOut=\"90\" (default)"));
-        }
-        if (mlDlsReqTimeOut == -1) {
-            mlDlsReqTimeOut = 90;
-            WriteConf(msDrvOptPath, QStringLiteral("Dls_RequestTimeOut"), false, QStringLiteral("90"));
-            display(MonMessLvl2, QStringLiteral("DlsReqTimeOut not initialized via \"LinkPmsConf\" --> set DlsReqTimeOut=\"90\" (default)"));
-        }
-        if (((flags & 128) && !mbDlsReqTimeOutSet) || ((flags & 2) && !mbEftReqTimeOutSet)) {
-            CreateLinkXml(*moSendXml, QStringLiteral("LinkPmsConf"));
-            Send(moSendXml->Xml(false), piPriority);
-            moSendXml->LoadXml(psXmlRec);
-            moSendXml->SelectRootElement();
-        }
+    // A driver that takes the PMS's time-outs gets them before LinkAlive.
+    if (isDevice() && m_pmsConf.BeforeLinkAlive()) {
+        CreateLinkXml(*moSendXml, QStringLiteral("LinkPmsConf"));
+        Send(moSendXml->Xml(false), piPriority);
+        moSendXml->LoadXml(psXmlRec);
+        moSendXml->SelectRootElement();
     }
     refreshMonitorMasking(true);
     moSendXml->SelectRootElement();

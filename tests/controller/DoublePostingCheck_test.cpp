@@ -34,12 +34,19 @@ public:
     XmlDocClass *DriverXmlOut() const override { return const_cast<XmlDocClass *>(&out); }
     QorQueueClass *ReceiveQueue() const override { return const_cast<QorQueueClass *>(&queue); }
     XmlDocClass &ScratchXml() override { return scratch; }
+    XmlDocClass *DriverXmlIn() const override { return const_cast<XmlDocClass *>(&in); }
+    XmlDocClass *DriverLinkDescription() const override { return nullptr; }
+    ObjPropertyCol &PropertyCol() override { return col; }
+    ControllerHost &Host() const override { return HeadlessControllerHost::instance(); }
+    QString GetPathIdList(QString &) const override { return QString(); }
+    void RedeclareObject() override {}
 
     std::vector<std::pair<qint32, QString>> lines;
     std::vector<ErrorSeen> errors;
     std::vector<std::pair<QString, qint32>> sent;
     XmlDocClass in, out, scratch;
     QorQueueClass queue;
+    ObjPropertyCol col;
 };
 
 class DoublePostingCheckTest : public VirtualTimeTest
