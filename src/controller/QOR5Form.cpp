@@ -161,8 +161,7 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
 {
     // Not initialised until the layers are made: an object whose Init fails
     // half-way must never count as alive.
-    miLinkState = LinkCommOff;
-    miLinkAllow = LinkCommOff;
+    m_link.Reset();
     try {
         // Names and paths.
         moPropertyCol = poCol;
@@ -198,8 +197,7 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
             return false;
 
         // The link starts with neither side up.
-        miLinkState = LinkCommOff;
-        miLinkAllow = LinkCommOff;
+        m_link.Reset();
 
         // The working document of link records.
         if (!moXml)
@@ -617,6 +615,11 @@ void QOR5Form::RedeclareObject()
     m_layers->DeclareObject(moPropertyCol, err, false);
 }
 
+void QOR5Form::RefreshConfNode(const QString &psPath)
+{
+    m_host->RefreshConfNode(psPath);
+}
+
 void QOR5Form::setError(const RaisedError &e, const QString &source, const QString &action)
 {
     setError(e.number(), source + e.source(), e.description(), action);
@@ -642,19 +645,6 @@ qint64 QOR5Form::comBufferLimit() const
     constexpr qint64 MiB = 1024 * 1024;
     const std::optional<double> mb = GetColItem(moPropertyCol, QStringLiteral("COM_BufferMaxMB")).numericForm();
     return mb && *mb >= 1 ? qint64(*mb) * MiB : 64 * MiB;
-}
-
-bool QOR5Form::WaitForLinkState(qint32 piTimeOut, std::initializer_list<qint32> states)
-{
-    const qint64 end = EventLoop::current().monotonicMs() + qint64(qBound(0, piTimeOut, 10)) * 1000;
-    for (;;) {
-        for (qint32 s : states)
-            if (miLinkState == s)
-                return true;
-        if (EventLoop::current().monotonicMs() >= end)
-            return false;
-        EventLoop::current().pump(10);
-    }
 }
 
 bool QOR5Form::WaitForQueue(qint32 piTimeOut, QorQueueClass &poQueue, qint32 piCount, qint32 piState)

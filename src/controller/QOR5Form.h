@@ -9,6 +9,7 @@
 
 #include "controller/ControllerHost.h"
 #include "controller/ControllerLayers.h"
+#include "controller/ControllerLinkState.h"
 #include "controller/ControllerPartOwner.h"
 #include "controller/DoublePostingCheck.h"
 #include "controller/PmsConfiguration.h"
@@ -63,12 +64,12 @@ public:
     bool Init(ObjPropertyCol &poCol, bool pbShowFixedErrors);
 
     // ---- Link state and ceiling ----
-    qint16 LinkState() const override { return qint16(miLinkState); }
-    qint32 LinkAllow() const override { return miLinkAllow; }
-    void SetLinkAllow(qint32 piState) override;
-    void HoldLinkDown() override;
-    void ChangeLinkState(qint32 piState);
-    qint32 LastLinkReq() const { return miLastLinkReq; }
+    qint16 LinkState() const override { return qint16(m_link.State()); }
+    qint32 LinkAllow() const override { return m_link.Allow(); }
+    void SetLinkAllow(qint32 piState) override { m_link.SetAllow(piState); }
+    void HoldLinkDown() override { SetLinkAllow(LinkCommOff); }
+    void ChangeLinkState(qint32 piState) { m_link.Change(piState); }
+    qint32 LastLinkReq() const { return m_link.LastRequest(); }
 
     // ---- Roads ----
     void Send(const QString &psXmlRec, qint32 piPriority) override;
@@ -136,7 +137,7 @@ public:
     QString ComBufFile() const { return msComBufFile; }
     QString Caption() const { return msCaption; }
     qint16 PrnCount() const { return m_pmsConf.PrnCount(); }
-    bool LinkDescrSent() const { return mbLinkDescrSent; }
+    bool LinkDescrSent() const { return m_link.DescriptionSent(); }
 
     ObjPropertyCol &PropertyCol() override { return moPropertyCol; }
     ParseMainClass *Parse() const { return moParse; }
@@ -150,7 +151,10 @@ public:
 
     // Waits, letting events run in 10 ms steps, at most piTimeOut seconds
     // (never more than 10), until the link state is one of the states.
-    bool WaitForLinkState(qint32 piTimeOut, std::initializer_list<qint32> states);
+    bool WaitForLinkState(qint32 piTimeOut, std::initializer_list<qint32> states)
+    {
+        return m_link.WaitFor(piTimeOut, states);
+    }
     // The same until the queue holds piCount entries in piState.
     bool WaitForQueue(qint32 piTimeOut, QorQueueClass &poQueue, qint32 piCount, qint32 piState);
     // The XML text of the driver's link description; empty when that fails.
@@ -195,6 +199,7 @@ signals:
     void monitorLine(qint32 messType, const qor::Variant &value);
 
 private:
+    friend class ControllerLinkState;
     class CommRelay;
     class ProtRelay;
     class ParseRelay;
@@ -229,10 +234,7 @@ private:
     void writeStartLines();
     void releaseLayers();
 
-    // Link state.
-    void LetLinkState(qint32 piState);
-    void settleSendQueue();
-    void replayComBuffer();
+    // Link records.
     void sendLinkRecord(const QString &psActionName);
 
     // Send path.
@@ -330,12 +332,8 @@ private:
     qint32 miRequired = 0;
     QString msComBufFile;
     bool mbSingleThread = false;
-    // Not initialised (CommOff) until Init has made the layers.
-    qint32 miLinkState = LinkCommOff;
-    qint32 miLinkAllow = LinkCommOff;
-    qint32 miLastLinkReq = 0;
+    ControllerLinkState m_link{*this};
     qint32 miLaTimeOut = 3;
-    bool mbLinkDescrSent = false;
     std::unique_ptr<QorQueueClass> moMultiPmsQ;
     qint32 miMultiPmsWait = 0;
     qint32 miAddXPost = 0;

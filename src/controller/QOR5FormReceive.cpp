@@ -67,7 +67,7 @@ void QOR5Form::Received(XmlDocClass &poXmlRec)
             if (act.isEmpty())
                 act = QStringLiteral("Processing impossible");
             descr = QStringLiteral("Insufficient state LinkAllow=\"%1\"/LinkState=\"%2\" for \"%3\"")
-                        .arg(LinkStateToStr(Variant(miLinkAllow)), LinkStateToStr(Variant(miLinkState)), name);
+                        .arg(LinkStateToStr(Variant(m_link.Allow())), LinkStateToStr(Variant(m_link.State())), name);
         }
         setError(e.number(), kSource, descr, act, msgBox);
     };
@@ -110,7 +110,7 @@ void QOR5Form::Received(XmlDocClass &poXmlRec)
             return;
         }
         if (name == QStringLiteral("LinkDescription")) {
-            if (miLinkAllow < LinkStart)
+            if (m_link.Allow() < LinkStart)
                 refuseLinkState();
             // A description while alive is taken all the same; the link
             // goes back to AliveReq to be made alive again.
@@ -231,7 +231,7 @@ void QOR5Form::receiveLinkEnd(XmlDocClass &poXmlRec)
 
 void QOR5Form::receiveLinkStart()
 {
-    if (miLinkAllow < LinkStart)
+    if (m_link.Allow() < LinkStart)
         refuseLinkState();
     const qint32 L = LinkState();
     if (isPms()) {
@@ -249,9 +249,9 @@ void QOR5Form::receiveLinkStart()
 
 void QOR5Form::receiveLinkAlive()
 {
-    if ((isPms() && miLinkAllow < LinkAlive) || (isDevice() && miLinkAllow < LinkStart))
+    if ((isPms() && m_link.Allow() < LinkAlive) || (isDevice() && m_link.Allow() < LinkStart))
         refuseLinkState();
-    if ((isDevice() && miLinkAllow == LinkAlive) || isPms()) {
+    if ((isDevice() && m_link.Allow() == LinkAlive) || isPms()) {
         ChangeLinkState(LinkAlive);
         return;
     }
@@ -323,7 +323,7 @@ void QOR5Form::receiveLinkDescription(XmlDocClass &poXmlRec)
 
 bool QOR5Form::receiveSchema(XmlDocClass &poXmlRec)
 {
-    if (miLinkAllow < LinkStart)
+    if (m_link.Allow() < LinkStart)
         refuseLinkState();
     XmlDocClass *desc = moParse->XmlLinkDescription();
     if (!desc)

@@ -77,7 +77,7 @@ void QOR5Form::moProtEvt_OnReceived(const QString &psBuffer, bool pbQueueEventLo
             return;
         }
         qint32 count = 0;
-        if (miLinkState == LinkCommOff && comBufferMode()) {
+        if (m_link.State() == LinkCommOff && comBufferMode()) {
             display(MonMessLvl3, QStringLiteral("Store record in COM_Buffer: ") + msComBufFile);
             const qint64 limit = comBufferLimit();
             if (!AppendBufferRecord(psBuffer, msComBufFile, limit))
@@ -110,7 +110,7 @@ void QOR5Form::moProtEvt_OnError(qint32 piNumber, const QString &psSource, const
     setError(piNumber, QStringLiteral("ProtClass/") + psSource, psDescr, psAction, piMsgBox);
     try {
         const qint32 s = moComm ? qint32(moComm->State()) : qint32(CommOff);
-        const qint32 l = miLinkState;
+        const qint32 l = m_link.State();
         if (piNumber == Prot_ExpEnq
             && ((miReInitOnExpEnq == 2 && s == CommSync) || (miReInitOnExpEnq == 1 && l == LinkAlive)))
             ChangeLinkState(LinkProtFail);
@@ -212,10 +212,10 @@ void QOR5Form::moParseEvt_OnError(qint32 piNumber, const QString &psSource, cons
         if (piNumber == DataBase_NotFoundFatal) {
             const qint32 n = qint32(ReadConf(GetCommPath(msObjName), QStringLiteral("Param")).toDouble());
             m_host->OpenConfNode(GetGlobalDbsPath(n), moError->LastErrorNum(), psDescr);
-        } else if (isDevice() && piNumber == Xml_Schema && miLinkState == LinkStartReq) {
+        } else if (isDevice() && piNumber == Xml_Schema && m_link.State() == LinkStartReq) {
             display(MonMessLvl3, QStringLiteral("Initializing a new LinkSequence via \"LinkStart\""));
             sendLinkRecord(QStringLiteral("LinkStart"));
-        } else if (isPms() && piNumber == Xml_Schema && !mbLinkDescrSent) {
+        } else if (isPms() && piNumber == Xml_Schema && !m_link.DescriptionSent()) {
             display(MonMessLvl3, QStringLiteral("Initializing a new LinkSequence via \"LinkEnd\""));
             sendLinkRecord(QStringLiteral("LinkEnd"));
         }

@@ -234,7 +234,7 @@ void QOR5Form::refreshMonitorMasking(bool withLinkDescription)
 
 bool QOR5Form::prepareLinkDescription()
 {
-    if (LinkState() >= LinkAliveReq && mbLinkDescrSent)
+    if (LinkState() >= LinkAliveReq && m_link.DescriptionSent())
         return false;
     XmlDocClass *in = moParse->XmlIn();
     XmlDocClass *out = moParse->XmlOut();
@@ -272,11 +272,11 @@ bool QOR5Form::prepareLinkDescription()
         }
     }
     if (LinkState() < LinkCommOn) {
-        mbLinkDescrSent = false;
+        m_link.SetDescriptionSent(false);
         return false;
     }
     moSendXml->LoadXml(GetLinkDescriptionXml());
-    mbLinkDescrSent = true;
+    m_link.SetDescriptionSent(true);
     return true;
 }
 
@@ -505,7 +505,7 @@ void QOR5Form::moSendQ_ReqTimeOut(const Variant &poQueueObj, double ptStartTime,
             if (!alive)
                 return;
             if (out->GetSchemaNum(QStringLiteral("CancelRequestSchema_O")) >= 0
-                && answerName != QStringLiteral("CancelReply") && miLastLinkReq == LinkAlive) {
+                && answerName != QStringLiteral("CancelReply") && m_link.LastRequest() == LinkAlive) {
                 std::optional<ActionRecord> cancel = ActionRecord::create(QStringLiteral("Qor_Out_Action_CancelRequest"));
                 ActionValue target(*cancel);
                 CopyActionRec(ActionValue(*request), target);
