@@ -219,7 +219,7 @@ void ControllerLinkState::expireWaitingRecords()
             break;
         const QueueEntry entry = q.moSendQ->at(found);
         const qint32 before = q.moSendQ->count();
-        q.moSendQ_ReqTimeOut(entry.QueueObj, entry.StartTime, entry.ActRef, 1);
+        q.m_send.ReqTimeOut(entry.QueueObj, entry.StartTime, entry.ActRef, 1);
         // The handling takes the entry out of state 1; one that stays would
         // hold this loop for ever.
         if (queue && found < q.moSendQ->count() && q.moSendQ->count() == before && q.moSendQ->at(found).State == 1) {

@@ -87,9 +87,9 @@ public:
     explicit SendQRelay(QOR5Form &form) : f(form) {}
     void ReqTimeOut(const Variant &o, double t, const Variant &r, qint32 s) override
     {
-        f.moSendQ_ReqTimeOut(o, t, r, s);
+        f.m_send.ReqTimeOut(o, t, r, s);
     }
-    void IsActive() override { f.moSendQ_IsActive(); }
+    void IsActive() override { f.m_send.IsActive(); }
     QOR5Form &f;
 };
 

@@ -11,6 +11,7 @@
 #include "controller/ControllerLayers.h"
 #include "controller/ControllerLinkState.h"
 #include "controller/ControllerPartOwner.h"
+#include "controller/ControllerSendRoad.h"
 #include "controller/DoublePostingCheck.h"
 #include "controller/PmsConfiguration.h"
 #include "core/ControlHost.h"
@@ -72,7 +73,7 @@ public:
     qint32 LastLinkReq() const { return m_link.LastRequest(); }
 
     // ---- Roads ----
-    void Send(const QString &psXmlRec, qint32 piPriority) override;
+    void Send(const QString &psXmlRec, qint32 piPriority) override { m_send.Send(psXmlRec, piPriority); }
     void Received(XmlDocClass &poXmlRec);
 
     // ---- Object properties ----
@@ -200,6 +201,7 @@ signals:
 
 private:
     friend class ControllerLinkState;
+    friend class ControllerSendRoad;
     class CommRelay;
     class ProtRelay;
     class ParseRelay;
@@ -221,9 +223,6 @@ private:
     void moParseEvt_OnError(qint32 piNumber, const QString &psSource, const QString &psDescr,
                             const QString &psAction, qint32 piMsgBox);
     void moProtRecQ_IsActive();
-    void moSendQ_IsActive();
-    void moSendQ_ReqTimeOut(const Variant &poQueueObj, double ptStartTime, const Variant &psActRef,
-                            qint32 piState);
     void moError_Occurred(qint32 &number, qint32 &piMsgBox);
 
     // Init's parts.
@@ -236,17 +235,6 @@ private:
 
     // Link records.
     void sendLinkRecord(const QString &psActionName);
-
-    // Send path.
-    void sendRecord(const QString &psXmlRec, qint32 piPriority);
-    bool prepareLinkDescription();
-    bool prepareSchema();
-    void prepareLinkAlive(qint32 piPriority, const QString &psXmlRec);
-    void QueueRecord(XmlDocClass &poXml, qint32 piPriority, const Variant &vTimeOut);
-    Variant requestTimeOut();
-    void showSendCount();
-    void reportSendCountOverflow(qint32 count);
-    void refreshMonitorMasking(bool withLinkDescription);
 
     // Multi-PMS: answers of several PMS, cross postings and data
     // resynchronisation.
@@ -289,14 +277,6 @@ private:
     void routeRecord(XmlDocClass &poXmlRec, const QString &name);
     void sendUnsuccessfulReply(XmlDocClass &poXmlRec);
 
-    // Local answers.
-    bool answerSchemaKnown(const QString &answerName) const;
-    // The unsuccessful answer of a request, fed into the receive road as if
-    // the driver had parsed it; CardUsage becomes 0 for CcUsage, and for
-    // CpUsage when clearCpUsage is set.
-    void feedLocalAnswer(const ActionRecord &request, const QString &answerName, qint32 status,
-                         const QString &clearText, bool clearCpUsage);
-
     // What the parts ask of their owner.
     void ReportError(qint32 number, const QString &source, const QString &descr, const QString &action,
                      qint32 msgBox = -1) override;
@@ -333,6 +313,7 @@ private:
     QString msComBufFile;
     bool mbSingleThread = false;
     ControllerLinkState m_link{*this};
+    ControllerSendRoad m_send{*this};
     qint32 miLaTimeOut = 3;
     std::unique_ptr<QorQueueClass> moMultiPmsQ;
     qint32 miMultiPmsWait = 0;
@@ -342,7 +323,6 @@ private:
     DoublePostingCheck m_dblPost{*this};
     ObjPropertyCol moPropertyCol;
     std::unique_ptr<XmlDocClass> moXml;
-    std::unique_ptr<XmlDocClass> moSendXml;
     QPointer<ParseMainClass> moParse;
     QPointer<ProtMainClass> moProt;
     QPointer<CommMainClass> moComm;
@@ -363,8 +343,6 @@ private:
     // Receive-queue handler.
     bool mbRecQBusy = false;
     qint16 miRecQPriority = 0;
-    // Send-queue handler.
-    bool mbSendQBusy = false;
     // Receive path: the link-alive deadline, seconds on the deadline clock.
     double msngLaDeadline = 0;
 
