@@ -98,7 +98,7 @@ class QOR5Form::RecQRelay : public QorQueueEvents
 public:
     explicit RecQRelay(QOR5Form &form) : f(form) {}
     void ReqTimeOut(const Variant &, double, const Variant &, qint32) override {}
-    void IsActive() override { f.moProtRecQ_IsActive(); }
+    void IsActive() override { f.m_receive.QueueActive(); }
     QOR5Form &f;
 };
 

@@ -11,6 +11,7 @@
 #include "controller/ControllerLayers.h"
 #include "controller/ControllerLinkState.h"
 #include "controller/ControllerPartOwner.h"
+#include "controller/ControllerReceiveRoad.h"
 #include "controller/ControllerSendRoad.h"
 #include "controller/DoublePostingCheck.h"
 #include "controller/PmsConfiguration.h"
@@ -74,7 +75,7 @@ public:
 
     // ---- Roads ----
     void Send(const QString &psXmlRec, qint32 piPriority) override { m_send.Send(psXmlRec, piPriority); }
-    void Received(XmlDocClass &poXmlRec);
+    void Received(XmlDocClass &poXmlRec) { m_receive.Received(poXmlRec); }
 
     // ---- Object properties ----
     QString ObjName() const override { return msObjName; }
@@ -164,7 +165,7 @@ public:
     // cache, no cryptogram, and the request-type bits of percentage
     // time-outs (2, 128), several PMS objects (64) and postings with a
     // payment method (1).
-    bool BuildLinkDescription(XmlDocClass &poXml);
+    bool BuildLinkDescription(XmlDocClass &poXml) { return m_receive.BuildLinkDescription(poXml); }
 
     // ---- Path-id prefixes of a PMS object among several ----
     bool UsesPathIdPrefix() const;
@@ -201,6 +202,7 @@ signals:
 
 private:
     friend class ControllerLinkState;
+    friend class ControllerReceiveRoad;
     friend class ControllerSendRoad;
     class CommRelay;
     class ProtRelay;
@@ -220,9 +222,8 @@ private:
     void moProtEvt_OnMonDisplay(qint32 piMessType, const Variant &psBuffer);
     void moParseEvt_OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer);
     void moParseEvt_OnReceived(XmlDocClass *poXmlIn);
-    void moParseEvt_OnError(qint32 piNumber, const QString &psSource, const QString &psDescr,
-                            const QString &psAction, qint32 piMsgBox);
-    void moProtRecQ_IsActive();
+    void moParseEvt_OnError(qint32 piNumber, const QString &psSource, const QString &psDescr, const QString &psAction,
+                            qint32 piMsgBox);
     void moError_Occurred(qint32 &number, qint32 &piMsgBox);
 
     // Init's parts.
@@ -263,20 +264,6 @@ private:
     static QString storedText(const Variant &pvEntry);
     static QString storedPath(const Variant &pvEntry);
 
-    // Receive path.
-    void receiveRecord(XmlDocClass &poXmlRec, const QString &name, bool &goOn, qint32 &step);
-    void markPathId(XmlDocClass &poXmlRec);
-    void matchAnswer(XmlDocClass &poXmlRec, const QString &name);
-    void receiveLinkEnd(XmlDocClass &poXmlRec);
-    void receiveLinkStart();
-    void receiveLinkAlive();
-    void receiveLinkDescription(XmlDocClass &poXmlRec);
-    bool receiveSchema(XmlDocClass &poXmlRec);
-    void receivePmsConf(XmlDocClass &poXmlRec);
-    bool holdDeviceRecord(XmlDocClass &poXmlRec, const QString &name);
-    void routeRecord(XmlDocClass &poXmlRec, const QString &name);
-    void sendUnsuccessfulReply(XmlDocClass &poXmlRec);
-
     // What the parts ask of their owner.
     void ReportError(qint32 number, const QString &source, const QString &descr, const QString &action,
                      qint32 msgBox = -1) override;
@@ -314,6 +301,7 @@ private:
     bool mbSingleThread = false;
     ControllerLinkState m_link{*this};
     ControllerSendRoad m_send{*this};
+    ControllerReceiveRoad m_receive{*this};
     qint32 miLaTimeOut = 3;
     std::unique_ptr<QorQueueClass> moMultiPmsQ;
     qint32 miMultiPmsWait = 0;
@@ -339,12 +327,6 @@ private:
     std::unique_ptr<ParseRelay> moParseEvt;
     std::unique_ptr<SendQRelay> m_sendQEvents;
     std::unique_ptr<RecQRelay> m_recQEvents;
-
-    // Receive-queue handler.
-    bool mbRecQBusy = false;
-    qint16 miRecQPriority = 0;
-    // Receive path: the link-alive deadline, seconds on the deadline clock.
-    double msngLaDeadline = 0;
 
     qint32 miResyncCount = 0;
     // Answers of several PMS to one inquiry, by origin, until all are in.

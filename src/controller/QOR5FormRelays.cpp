@@ -132,50 +132,6 @@ void QOR5Form::moProtEvt_OnMonDisplay(qint32 piMessType, const Variant &psBuffer
     display(piMessType, shown);
 }
 
-// ---- Receive queue ----
-
-void QOR5Form::moProtRecQ_IsActive()
-{
-    Variant obj, ref;
-    qint32 state = 1;
-    qint16 priority = 0;
-    const qint16 waiting = moProtRecQ->GetQueue(obj, ref, state, 1, nullptr, nullptr, false, &priority);
-    if (waiting <= 0 || (mbRecQBusy && priority <= miRecQPriority))
-        return;
-    if (mbRecQBusy)
-        display(MonErr, QStringLiteral("Recursion detected in moProtRecQ_IsActive! Please notify your dealer."));
-    else
-        mbRecQBusy = true;
-    const qint16 outerPriority = miRecQPriority;
-    QPointer<QOR5Form> alive(this);
-    try {
-        state = 1;
-        ref = Variant();
-        moProtRecQ->GetQueue(obj, ref, state, 2, nullptr, nullptr, false, &priority);
-        miRecQPriority = priority;
-        if (ref.toString() == QStringLiteral("Parsed")) {
-            XmlDocClass *in = moParse ? moParse->XmlIn() : nullptr;
-            if (in) {
-                in->LoadXml(obj.toString());
-                Received(*in);
-            }
-        } else if (moParse) {
-            moParse->Received(obj.toString());
-        }
-    } catch (const RaisedError &e) {
-        if (alive)
-            setError(e, kClass + QStringLiteral("/moProtRecQ_IsActive/"));
-    }
-    if (!alive)
-        return;
-    Variant doneObj, doneRef;
-    state = 2;
-    const qint16 inProgress = moProtRecQ->GetQueue(doneObj, doneRef, state, 0);
-    display(MonRefNum, QStringLiteral("|") + QString::number(inProgress - 1));
-    miRecQPriority = outerPriority;
-    mbRecQBusy = false;
-}
-
 // ---- Driver ----
 
 void QOR5Form::moParseEvt_OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer)
