@@ -133,7 +133,7 @@ void ControllerSendRoad::sendRecord(const QString &psXmlRec, qint32 piPriority)
     Variant timeOut;
     if (q.isDevice()) {
         bool send = true;
-        q.CheckMultiPmsRecord(*m_doc, send);
+        q.m_multiPms.Check(*m_doc, send);
         if (!send)
             return;
         timeOut = requestTimeOut();

@@ -183,11 +183,8 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
 
         // The multi-PMS routing queue of a device object.
         const qint32 pmsNum = qint32(GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0));
-        if (isDevice()) {
-            if (pmsNum > 1 && !moMultiPmsQ)
-                moMultiPmsQ = std::make_unique<QorQueueClass>();
-            miMultiPmsWait = qint16(pmsNum * 3);
-        }
+        if (isDevice())
+            m_multiPms.Setup(pmsNum);
 
         // The PMS configurations of both sides and the printers offered.
         m_pmsConf.Reset(qMin<qint16>(GetPrinterList(), 7));
@@ -331,16 +328,7 @@ void QOR5Form::readSettings()
     }
 
     // Cross postings.
-    miAddXPost = 0;
-    moAddXPostQ.reset();
-    if (isDevice()) {
-        const QString addX = ReadConf(msObjPath, QStringLiteral("AddXPost"), true);
-        if (HasNumber(Variant(addX), false)) {
-            miAddXPost = WholeSetting(addX.toDouble(), 2147483647.0);
-            if (miAddXPost > 0)
-                moAddXPostQ = std::make_unique<QorQueueClass>();
-        }
-    }
+    m_multiPms.ReadCrossPosting(msObjPath, isDevice());
 
     // Whether the object is required, and how (synchronous or not).
     const QString required = ReadConf(msObjPath, QStringLiteral("Required"));

@@ -13,6 +13,7 @@
 #include "controller/ControllerPartOwner.h"
 #include "controller/ControllerReceiveRoad.h"
 #include "controller/ControllerSendRoad.h"
+#include "controller/MultiPmsAnswers.h"
 #include "controller/DoublePostingCheck.h"
 #include "controller/PmsConfiguration.h"
 #include "core/ControlHost.h"
@@ -135,7 +136,7 @@ public:
     QString DblPostFixAttr() const { return m_dblPost.FixAttr(); }
     qint32 DblPostFixMode() const { return m_dblPost.FixMode(); }
     bool DblPostAction() const { return m_dblPost.ComparesParsed(); }
-    qint32 AddXPost() const { return miAddXPost; }
+    qint32 AddXPost() const { return m_multiPms.AddXPost(); }
     QString ComBufFile() const { return msComBufFile; }
     QString Caption() const { return msCaption; }
     qint16 PrnCount() const { return m_pmsConf.PrnCount(); }
@@ -204,6 +205,7 @@ private:
     friend class ControllerLinkState;
     friend class ControllerReceiveRoad;
     friend class ControllerSendRoad;
+    friend class MultiPmsAnswers;
     class CommRelay;
     class ProtRelay;
     class ParseRelay;
@@ -228,7 +230,6 @@ private:
 
     // Init's parts.
     bool DefObjLayers(ObjPropertyCol &poCol, bool pbShowFixedErrors);
-    void initParts();
     void readSettings();
     void SetObjCaption();
     void writeStartLines();
@@ -237,32 +238,11 @@ private:
     // Link records.
     void sendLinkRecord(const QString &psActionName);
 
-    // Multi-PMS: answers of several PMS, cross postings and data
-    // resynchronisation.
-    void CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend);
-    void mergeInquiryAnswers(XmlDocClass &poXml, bool &pbSend, const QString &origin, const QString &requestXml);
-    void finishMerge(const QString &origin, XmlDocClass &poXml);
-    void mergeTimedOut(const QString &origin);
-    void postingAnswer(XmlDocClass &poXml, bool &pbSend, const QString &origin);
-    void crossPosting(XmlDocClass &poXml, const QString &origin);
-    void crossGuestCheck(XmlDocClass &poXml, const QString &origin, const QString &pathId);
+    // Routing.
     Variant routeDevice(XmlDocClass &poXmlRec, QString &psErrAction);
     Variant routePms(XmlDocClass &poXmlRec, QString &psErrAction);
     QString pathIdObject(const QString &psPathId, bool pbMustExist = true) const;
     QString alivePmsList() const;
-    // Entries of a queue by the origin of their records.
-    void clearOrigin(QorQueueClass &poQueue, const QString &psOrigin);
-    bool peekOrigin(QorQueueClass &poQueue, const QString &psOrigin, QString &psXml, QString &psKey,
-                    qint32 piState = 1, qint32 piOrdinal = 0);
-    // A stored record's text loaded into doc with the cache of its direction.
-    void loadStored(XmlDocClass &doc, const QString &psXml) const;
-    // The action name of a stored record's text.
-    static QString storedAction(const QString &psXml);
-    // A cross-posting entry: the record's text and its path number, which
-    // the record's schema need not declare.
-    static Variant storedRecord(const QString &psXml, const QString &psPathId);
-    static QString storedText(const Variant &pvEntry);
-    static QString storedPath(const Variant &pvEntry);
 
     // What the parts ask of their owner.
     void ReportError(qint32 number, const QString &source, const QString &descr, const QString &action,
@@ -302,11 +282,8 @@ private:
     ControllerLinkState m_link{*this};
     ControllerSendRoad m_send{*this};
     ControllerReceiveRoad m_receive{*this};
+    MultiPmsAnswers m_multiPms{*this};
     qint32 miLaTimeOut = 3;
-    std::unique_ptr<QorQueueClass> moMultiPmsQ;
-    qint32 miMultiPmsWait = 0;
-    qint32 miAddXPost = 0;
-    std::unique_ptr<QorQueueClass> moAddXPostQ;
     PmsConfiguration m_pmsConf{*this};
     DoublePostingCheck m_dblPost{*this};
     ObjPropertyCol moPropertyCol;
@@ -327,20 +304,6 @@ private:
     std::unique_ptr<ParseRelay> moParseEvt;
     std::unique_ptr<SendQRelay> m_sendQEvents;
     std::unique_ptr<RecQRelay> m_recQEvents;
-
-    qint32 miResyncCount = 0;
-    // Answers of several PMS to one inquiry, by origin, until all are in.
-    struct PendingMerge
-    {
-        QStringList answers;
-        qint32 limit = 0;
-        std::unique_ptr<Timer> timer;
-    };
-    std::map<QString, PendingMerge> m_merges;
-    bool mbMergedSend = false;
-    // Answers still owed by PMS objects that a merge gave up on, by origin:
-    // they come too late and are not passed on.
-    std::map<QString, qint32> m_lateAnswers;
 };
 
 } // namespace qor

@@ -11,6 +11,7 @@
 // "<RouteBy><value>") are checked to be plain numbers or names first: a bad
 // one is reported and the record still gets an answer.
 #include "controller/QOR5Form.h"
+#include "controller/MultiPmsAnswers.h"
 #include "controller/RouteValues.h"
 
 #include "actions/ActionNames.h"
@@ -92,70 +93,6 @@ QString QOR5Form::alivePmsList() const
     return list;
 }
 
-void QOR5Form::clearOrigin(QorQueueClass &poQueue, const QString &psOrigin)
-{
-    const QString pattern = QStringLiteral("*") + psOrigin + QStringLiteral("*");
-    for (;;) {
-        Variant obj, ref(pattern);
-        qint32 state = 0x7fffffff;
-        if (poQueue.GetQueue(obj, ref, state, 0, nullptr, nullptr, true) <= 0)
-            break;
-    }
-    // Answers held for a merge go with their inquiries.
-    if (&poQueue == moMultiPmsQ.get()) {
-        for (auto it = m_merges.begin(); it != m_merges.end();)
-            it = it->first.contains(psOrigin) ? m_merges.erase(it) : std::next(it);
-        for (auto it = m_lateAnswers.begin(); it != m_lateAnswers.end();)
-            it = it->first.contains(psOrigin) ? m_lateAnswers.erase(it) : std::next(it);
-    }
-}
-
-bool QOR5Form::peekOrigin(QorQueueClass &poQueue, const QString &psOrigin, QString &psXml, QString &psKey,
-                          qint32 piState, qint32 piOrdinal)
-{
-    Variant obj;
-    Variant ref = Variant::array({Variant(QStringLiteral("*") + psOrigin), Variant(piOrdinal)});
-    qint32 state = piState;
-    if (poQueue.GetQueue(obj, ref, state, piState, nullptr, nullptr, true) <= piOrdinal)
-        return false;
-    psXml = obj.toString();
-    psKey = ref.elements().value(0).toString();
-    return true;
-}
-
-void QOR5Form::loadStored(XmlDocClass &doc, const QString &psXml) const
-{
-    XmlDocClass *carrier = ActionTypeOfXmlText(psXml).startsWith(ActionInPrefix) ? moParse->XmlIn() : moParse->XmlOut();
-    if (!doc.SchemaCache() || doc.SchemaCache() != carrier->SchemaCache())
-        doc.SetSchemaCache(carrier->SchemaCache());
-    doc.LoadXml(psXml);
-    doc.SelectRootElement();
-}
-
-QString QOR5Form::storedAction(const QString &psXml)
-{
-    QString type = ActionTypeOfXmlText(psXml);
-    for (const QString &prefix : {ActionInPrefix, ActionOutPrefix})
-        if (type.startsWith(prefix))
-            return type.mid(prefix.size());
-    return type;
-}
-
-Variant QOR5Form::storedRecord(const QString &psXml, const QString &psPathId)
-{
-    return Variant::array({Variant(psXml), Variant(psPathId)});
-}
-
-QString QOR5Form::storedText(const Variant &pvEntry)
-{
-    return pvEntry.isArray() ? pvEntry.elements().value(0).toString() : pvEntry.toString();
-}
-
-QString QOR5Form::storedPath(const Variant &pvEntry)
-{
-    return pvEntry.isArray() ? pvEntry.elements().value(1).toString() : QString();
-}
-
 Variant QOR5Form::GetRouteDest(XmlDocClass &poXmlRec, QString &psErrAction)
 {
     psErrAction.clear();
@@ -218,10 +155,10 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
     Variant dest;
     const qint32 pmsNum = qint32(GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0));
     auto rememberInquiry = [&](const QString &d) {
-        if (name != QStringLiteral("PostInquiry") || !moMultiPmsQ || d.isEmpty())
+        if (name != QStringLiteral("PostInquiry") || !m_multiPms.InquiryQueue() || d.isEmpty())
             return;
-        clearOrigin(*moMultiPmsQ, origin);
-        moMultiPmsQ->SetQueue(Variant(poXmlRec.Xml(false)), Variant(d + kKeySep + origin), true, 1);
+        m_multiPms.ClearOrigin(*m_multiPms.InquiryQueue(), origin);
+        m_multiPms.InquiryQueue()->SetQueue(Variant(poXmlRec.Xml(false)), Variant(d + kKeySep + origin), true, 1);
     };
     // A path number from a record value that cannot name an attribute: the
     // record goes to the default object, so that it is still answered.
@@ -348,19 +285,20 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
                 dest = Variant(list);
                 if (name == QStringLiteral("PostRequest") || name == QStringLiteral("PostInquiry")) {
                     QString xml, key;
-                    if (moMultiPmsQ && peekOrigin(*moMultiPmsQ, origin, xml, key)
-                        && storedAction(xml) == QStringLiteral("PostInquiry"))
+                    if (m_multiPms.InquiryQueue()
+                        && MultiPmsAnswers::PeekOrigin(*m_multiPms.InquiryQueue(), origin, xml, key)
+                        && MultiPmsAnswers::StoredAction(xml) == QStringLiteral("PostInquiry"))
                         psErrAction = QStringLiteral("Last PostInquiry for RouteDest=\"%1\" failed, new %2 will be "
                                                      "started for %3.")
                                           .arg(key, name, origin);
-                    if (moMultiPmsQ)
-                        clearOrigin(*moMultiPmsQ, origin);
-                    if (list.contains(u'|') && moMultiPmsQ) {
+                    if (m_multiPms.InquiryQueue())
+                        m_multiPms.ClearOrigin(*m_multiPms.InquiryQueue(), origin);
+                    if (list.contains(u'|') && m_multiPms.InquiryQueue()) {
                         if (name == QStringLiteral("PostInquiry")) {
                             QList<Variant> objects;
                             for (const QString &o : list.split(u'|')) {
-                                moMultiPmsQ->SetQueue(Variant(poXmlRec.Xml(false)), Variant(o + kKeySep + origin),
-                                                      true, 1);
+                                m_multiPms.InquiryQueue()->SetQueue(Variant(poXmlRec.Xml(false)),
+                                                                    Variant(o + kKeySep + origin), true, 1);
                                 objects << Variant(o);
                             }
                             dest = Variant::array(objects);
@@ -368,8 +306,8 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
                             psErrAction = QStringLiteral("MultiPMS Outlet configuration(IACC) for PaymentMethod=\"%1\" "
                                                          "is invalid, MultiPMS cross posting is not working properly.")
                                               .arg(paymentMethod);
-                            moMultiPmsQ->SetQueue(Variant(poXmlRec.Xml(false)), Variant(list + kKeySep + origin),
-                                                  true, 1);
+                            m_multiPms.InquiryQueue()->SetQueue(Variant(poXmlRec.Xml(false)),
+                                                                Variant(list + kKeySep + origin), true, 1);
                         }
                     }
                 } else {
@@ -382,11 +320,13 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
                 QString xml, key;
                 bool routed = false;
                 bool isList = false;
-                if (moMultiPmsQ && peekOrigin(*moMultiPmsQ, origin, xml, key) && storedAction(xml) == QStringLiteral("PostList")) {
+                if (m_multiPms.InquiryQueue()
+                    && MultiPmsAnswers::PeekOrigin(*m_multiPms.InquiryQueue(), origin, xml, key)
+                    && MultiPmsAnswers::StoredAction(xml) == QStringLiteral("PostList")) {
                     isList = true;
                     XmlDocClass list;
                     list.Init(QStringLiteral("N"), true);
-                    loadStored(list, xml);
+                    m_multiPms.LoadStored(list, xml);
                     const QString listInfo = RootAttrText(list, QStringLiteral("PostInformation"));
                     QStringList itemPaths;
                     if (list.SelectItemList(QStringLiteral("/PostList/PostListItem"))) {
@@ -416,29 +356,32 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
                     psErrAction = QStringLiteral("PostListItemNum=\"%1\" for PosRef=\"%2\" and PostInformation=\"%3\" "
                                                  "not found in moPmsTrPL, Qor5 will accept the first successful reply")
                                       .arg(postListItemNum, origin, postInformation);
-                    if (isList && moMultiPmsQ)
-                        clearOrigin(*moMultiPmsQ, origin);
+                    if (isList && m_multiPms.InquiryQueue())
+                        m_multiPms.ClearOrigin(*m_multiPms.InquiryQueue(), origin);
                     const QString list = alivePmsList();
                     dest = Variant(list);
-                    if (moMultiPmsQ)
-                        moMultiPmsQ->SetQueue(Variant(poXmlRec.Xml(false)), Variant(list + kKeySep + origin), true, 1);
+                    if (m_multiPms.InquiryQueue())
+                        m_multiPms.InquiryQueue()->SetQueue(Variant(poXmlRec.Xml(false)),
+                                                            Variant(list + kKeySep + origin), true, 1);
                 }
             } else if (posting) {
                 // c. Any other posting goes to every PMS that is alive.
-                if (moMultiPmsQ)
-                    clearOrigin(*moMultiPmsQ, origin);
+                if (m_multiPms.InquiryQueue())
+                    m_multiPms.ClearOrigin(*m_multiPms.InquiryQueue(), origin);
                 const QString list = alivePmsList();
                 dest = Variant(list);
-                if (moMultiPmsQ) {
+                if (m_multiPms.InquiryQueue()) {
                     if (name == QStringLiteral("PostInquiry")) {
                         QList<Variant> objects;
                         for (const QString &o : list.split(u'|', Qt::SkipEmptyParts)) {
-                            moMultiPmsQ->SetQueue(Variant(poXmlRec.Xml(false)), Variant(o + kKeySep + origin), true, 1);
+                            m_multiPms.InquiryQueue()->SetQueue(Variant(poXmlRec.Xml(false)),
+                                                                Variant(o + kKeySep + origin), true, 1);
                             objects << Variant(o);
                         }
                         dest = Variant::array(objects);
                     } else {
-                        moMultiPmsQ->SetQueue(Variant(poXmlRec.Xml(false)), Variant(list + kKeySep + origin), true, 1);
+                        m_multiPms.InquiryQueue()->SetQueue(Variant(poXmlRec.Xml(false)),
+                                                            Variant(list + kKeySep + origin), true, 1);
                     }
                 }
             } else {
@@ -453,7 +396,7 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
         poXmlRec.SelectRootElement();
         poXmlRec.SetAttrNameVal(QStringLiteral("PathId"), Variant(pathId));
     }
-    if (miAddXPost >= 1 && !pathId.isEmpty() && moAddXPostQ
+    if (m_multiPms.AddXPost() >= 1 && !pathId.isEmpty() && m_multiPms.CrossPostQueue()
         && (name == QStringLiteral("PostSimple") || name == QStringLiteral("PostRequest"))) {
         const qint32 n = IsPathNumber(pathId) ? pathId.toInt() : 0;
         const QString roomPayMeth
@@ -463,51 +406,15 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
         if (n > 0 && HasListItem(roomPayMeth, paymentMethod, QStringLiteral(","))
             && !ReadConf(msObjPath, QStringLiteral("AddXPostPM_") + pathId).isEmpty()
             && (outlets == QStringLiteral("*") || !HasListItem(outlets, outlet, kSep))) {
-            clearOrigin(*moAddXPostQ, origin);
-            moAddXPostQ->SetQueue(storedRecord(poXmlRec.Xml(false), pathId), Variant(origin), true, 1);
+            m_multiPms.ClearOrigin(*m_multiPms.CrossPostQueue(), origin);
+            m_multiPms.CrossPostQueue()->SetQueue(MultiPmsAnswers::StoredRecord(poXmlRec.Xml(false), pathId),
+                                                  Variant(origin), true, 1);
         }
-    } else if (miAddXPost == 2 && !pathId.isEmpty() && moAddXPostQ && name == QStringLiteral("GuestCheckdetail")) {
-        crossGuestCheck(poXmlRec, origin, pathId);
+    } else if (m_multiPms.AddXPost() == 2 && !pathId.isEmpty() && m_multiPms.CrossPostQueue()
+               && name == QStringLiteral("GuestCheckdetail")) {
+        m_multiPms.CrossGuestCheck(poXmlRec, origin, pathId);
     }
     return dest;
-}
-
-void QOR5Form::crossGuestCheck(XmlDocClass &poXmlRec, const QString &origin, const QString &pathId)
-{
-    const QString checkNum = RootAttrText(poXmlRec, QStringLiteral("CheckNum"));
-    Variant obj, ref(origin);
-    qint32 state = 2 | 8;
-    const qint32 n = moAddXPostQ->GetQueue(obj, ref, state, state);
-    XmlDocClass cand;
-    cand.Init(QStringLiteral("N"), true);
-    for (qint32 k = 0; k < n; ++k) {
-        Variant o, r = Variant::array({Variant(origin), Variant(k)});
-        qint32 s = k == 0 ? (2 | 8) : 8;
-        if (moAddXPostQ->GetQueue(o, r, s, s) <= k)
-            continue;
-        loadStored(cand, storedText(o));
-        const QString candPath = storedPath(o);
-        if (RootAttrText(cand, QStringLiteral("CheckNum")) != checkNum || candPath == RootAttrText(poXmlRec, QStringLiteral("PathId")))
-            continue;
-        if (!IsPathNumber(candPath))
-            continue;
-        const QString object = pathIdObject(candPath);
-        // The record names the other path only where its schema has room.
-        const bool named = SchemaHasAttr(poXmlRec, poXmlRec.SchemaName(), QStringLiteral("PathId"));
-        poXmlRec.SelectRootElement();
-        if (named)
-            poXmlRec.SetAttrNameVal(QStringLiteral("PathId"), Variant(candPath));
-        display(MonMessLvl3, QStringLiteral("AddXGuestCheck detected: \"%1\" was sent to %2 object")
-                       .arg(poXmlRec.GetElementName(), object));
-        m_host->QorOnComm(poXmlRec, Variant(object));
-        poXmlRec.SelectRootElement();
-        if (named)
-            poXmlRec.SetAttrNameVal(QStringLiteral("PathId"), Variant(pathId));
-        Variant ro, rr = Variant::array({Variant(origin), Variant(k)});
-        qint32 rs = 8;
-        moAddXPostQ->GetQueue(ro, rr, rs, 0);
-        break;
-    }
 }
 
 Variant QOR5Form::routePms(XmlDocClass &poXmlRec, QString &psErrAction)
