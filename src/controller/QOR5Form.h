@@ -239,7 +239,18 @@ private:
     void sendLinkRecord(const QString &psActionName);
 
     // Routing.
+    struct DeviceRoute;
     Variant routeDevice(XmlDocClass &poXmlRec, QString &psErrAction);
+    DeviceRoute deviceRouteOf(XmlDocClass &poXmlRec);
+    void rememberInquiry(DeviceRoute &r, XmlDocClass &poXmlRec, const QString &dest);
+    QString badPathId(DeviceRoute &r, const QString &value);
+    QString routeByPathNumber(DeviceRoute &r, XmlDocClass &poXmlRec, QString &psErrAction);
+    Variant routeByReference(DeviceRoute &r, XmlDocClass &poXmlRec);
+    bool routeByExtension(DeviceRoute &r, XmlDocClass &poXmlRec, Variant &dest, QString &psErrAction);
+    Variant routeByPaymentMethod(DeviceRoute &r, XmlDocClass &poXmlRec, QString &psErrAction);
+    Variant routeByGuestList(DeviceRoute &r, XmlDocClass &poXmlRec, QString &psErrAction);
+    Variant routeToAlivePms(DeviceRoute &r, XmlDocClass &poXmlRec);
+    void completeDeviceRoute(DeviceRoute &r, XmlDocClass &poXmlRec);
     Variant routePms(XmlDocClass &poXmlRec, QString &psErrAction);
     QString pathIdObject(const QString &psPathId, bool pbMustExist = true) const;
     QString alivePmsList() const;
