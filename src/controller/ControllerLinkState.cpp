@@ -41,17 +41,23 @@ void ControllerLinkState::Reset()
     m_allow = LinkCommOff;
 }
 
+// True when the ceiling allows the state; otherwise an error of source.
+bool ControllerLinkState::allows(qint32 piState, const QString &source, const QString &action) const
+{
+    if (m_allow >= piState)
+        return true;
+    q.setError(Parse_LinkState, source,
+               QStringLiteral("Insufficient LinkAllow=\"%1\" for LinkState=\"%2\"")
+                   .arg(stateText(m_allow), stateText(piState)),
+               action);
+    return false;
+}
+
 void ControllerLinkState::Let(qint32 piState)
 {
-    if (piState == m_state)
+    if (piState == m_state
+        || !allows(piState, QStringLiteral("Qor5Form/LetLinkState"), QStringLiteral("LinkState impossible")))
         return;
-    if (m_allow < piState) {
-        q.setError(Parse_LinkState, QStringLiteral("Qor5Form/LetLinkState"),
-                   QStringLiteral("Insufficient LinkAllow=\"%1\" for LinkState=\"%2\"")
-                       .arg(stateText(m_allow), stateText(piState)),
-                   QStringLiteral("LinkState impossible"));
-        return;
-    }
     m_state = piState;
     q.display(MonLinkState, Variant(piState));
 }
@@ -59,15 +65,9 @@ void ControllerLinkState::Let(qint32 piState)
 void ControllerLinkState::Change(qint32 piState)
 {
     m_lastRequest = piState;
-    if (piState == m_state)
+    if (piState == m_state
+        || !allows(piState, QStringLiteral("Qor5Form/ChangeLinkState"), QStringLiteral("ChangeLinkState impossible")))
         return;
-    if (m_allow < piState) {
-        q.setError(Parse_LinkState, QStringLiteral("Qor5Form/ChangeLinkState"),
-                   QStringLiteral("Insufficient LinkAllow=\"%1\" for LinkState=\"%2\"")
-                       .arg(stateText(m_allow), stateText(piState)),
-                   QStringLiteral("ChangeLinkState impossible"));
-        return;
-    }
 
     if (piState == LinkCommOff && m_state >= LinkEndReq && q.moProtRecQ)
         drainReceiveQueue();

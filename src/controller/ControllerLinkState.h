@@ -7,7 +7,7 @@
 
 #include "monitor/LinkStateNames.h"
 
-#include <QtGlobal>
+#include <QString>
 #include <initializer_list>
 
 namespace qor {
@@ -44,6 +44,7 @@ public:
     bool WaitFor(qint32 piTimeOut, std::initializer_list<qint32> states);
 
 private:
+    bool allows(qint32 piState, const QString &source, const QString &action) const;
     void drainReceiveQueue();
     void settleSendQueue();
     void handOverReplies();
