@@ -5,6 +5,12 @@
 // the main window only through its ControllerHost. It holds no widget: it is
 // the object's window for run-time controls (the queues' and layers' timers),
 // and a view shows its monitor.
+//
+// Its work is done by parts with state of their own: the link state
+// (ControllerLinkState), the send road (ControllerSendRoad), the receive road
+// (ControllerReceiveRoad), the double-posting check (DoublePostingCheck), the
+// PMS configurations (PmsConfiguration) and the multi-PMS answers
+// (MultiPmsAnswers). The members other code calls stay here and forward.
 #pragma once
 
 #include "controller/ControllerHost.h"
