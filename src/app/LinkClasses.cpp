@@ -7,6 +7,7 @@
 #include "drivers/energy/EnergyDrivers.h"
 #include "drivers/messaging/MessagingDrivers.h"
 #include "drivers/minibar/MinibarDrivers.h"
+#include "drivers/payment/PaymentDrivers.h"
 #include "drivers/pbx/PbxDrivers.h"
 #include "drivers/pos/PosDrivers.h"
 #include "pmslink/PmsLinkDrivers.h"
@@ -27,6 +28,7 @@ void RegisterLinkClasses()
     RegisterDoorLockDrivers(DriverFactory::instance());
     RegisterEnergyDrivers(DriverFactory::instance());
     RegisterPosDrivers(DriverFactory::instance());
+    RegisterPaymentDrivers(DriverFactory::instance());
     RegisterServerLinkDrivers(DriverFactory::instance());
     RegisterFramings();
     RegisterTransports();

@@ -23,7 +23,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 149;
+    constexpr qsizetype StemsStillWithoutDriver = 148;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();

@@ -169,6 +169,12 @@ void DeviceDriverClass::finishLinkStart(qint32 &piResult)
             return;
         EventLoop::current().pump(ResendPauseMs);
     }
+    closeLinkStart(piResult);
+}
+
+void DeviceDriverClass::closeLinkStart(qint32 &piResult)
+{
+    Q_UNUSED(piResult);
     CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
     OnReceived(&m_xmlIn);
 }

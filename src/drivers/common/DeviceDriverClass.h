@@ -124,6 +124,10 @@ protected:
     // Keeps the action when the result word says it was not delivered and
     // the object keeps none yet.
     void keepUndelivered(const QString &psXmlOut, qint32 piResult);
+    // The last step of a link start, after the schemas (and a kept record):
+    // LinkAlive is raised. A driver that first opens its device's session
+    // sends that here instead and reports the link alive when it is open.
+    virtual void closeLinkStart(qint32 &piResult);
     // The link start has been reported (and LinkAlive raised).
     virtual void linkStarted() {}
 
