@@ -110,7 +110,7 @@ QString ParseZVTClass::AmountDigits(const QString &amount)
 
 void ParseZVTClass::initOptions()
 {
-    m_reInit = plainOption(QStringLiteral("ReInit_On_LnkErr"));
+    m_reInit = ReadConf(m_parsePath, QStringLiteral("ReInit_On_LnkErr"));
     m_receiptHandling = option(QStringLiteral("_ReceiptPrintoutHandling"));
     bool numeric = false;
     m_lineWidth = option(QStringLiteral("_ReceiptLineWidth")).trimmed().toShort(&numeric);
@@ -873,11 +873,14 @@ QString ParseZVTClass::GetMonMask(const Variant &psBuffer)
         line = record = psBuffer.toString();
     }
     const QString masked = ZvtCodec::deviceText(ZvtCodec::maskRecord(ZvtCodec::bytesOf(record)));
+    // The framing shows the record with its DLE characters doubled.
     QString searched = record;
     searched.replace(QChar(Dle), QString(2, QChar(Dle)));
     QString shown = line;
-    if (!searched.isEmpty() && shown.contains(searched))
-        return shown.replace(searched, masked);
+    for (const QString &form : {searched, record}) {
+        if (!form.isEmpty() && shown.contains(form))
+            return shown.replace(form, masked);
+    }
     if (masked != record)
         return QStringLiteral("XXX") + masked + QStringLiteral("XXX");
     return line;
