@@ -3,12 +3,14 @@
 
 #include "definitions/DriverFactory.h"
 #include "drivers/pos/ParseVXAClass.h"
+#include "drivers/pos/ParseXML_POSClass.h"
 
 namespace qor {
 
 void RegisterPosDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseVXA"), [] { return std::make_unique<ParseVXAClass>(); });
+    factory.setCreator(QStringLiteral("ParseXML_Pos"), [] { return std::make_unique<ParseXML_POSClass>(); });
 }
 
 } // namespace qor
