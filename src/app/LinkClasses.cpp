@@ -7,6 +7,7 @@
 #include "drivers/energy/EnergyDrivers.h"
 #include "drivers/messaging/MessagingDrivers.h"
 #include "drivers/minibar/MinibarDrivers.h"
+#include "definitions/TransportFactory.h"
 #include "drivers/payment/PaymentDrivers.h"
 #include "drivers/pbx/PbxDrivers.h"
 #include "drivers/pos/PosDrivers.h"
@@ -29,6 +30,7 @@ void RegisterLinkClasses()
     RegisterEnergyDrivers(DriverFactory::instance());
     RegisterPosDrivers(DriverFactory::instance());
     RegisterPaymentDrivers(DriverFactory::instance());
+    RegisterPaymentTransports(TransportFactory::instance());
     RegisterServerLinkDrivers(DriverFactory::instance());
     RegisterFramings();
     RegisterTransports();

@@ -2,6 +2,9 @@
 #include "drivers/payment/PaymentDrivers.h"
 
 #include "definitions/DriverFactory.h"
+#include "definitions/TransportFactory.h"
+#include "drivers/payment/CommOCX_SRPClass.h"
+#include "drivers/payment/ParseSRPClass.h"
 #include "drivers/payment/ParseCC9Class.h"
 #include "drivers/payment/ParseZVTClass.h"
 
@@ -10,7 +13,14 @@ namespace qor {
 void RegisterPaymentDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseCC9"), [] { return std::make_unique<ParseCC9Class>(); });
+    factory.setCreator(QStringLiteral("ParseSRP"), [] { return std::make_unique<ParseSRPClass>(); });
     factory.setCreator(QStringLiteral("ParseZVT"), [] { return std::make_unique<ParseZVTClass>(); });
+}
+
+void RegisterPaymentTransports(TransportFactory &factory)
+{
+    factory.add(QStringLiteral("OCX_SRP"),
+                [] { return std::unique_ptr<CommMainClass>(std::make_unique<CommOCX_SRPClass>()); });
 }
 
 } // namespace qor
