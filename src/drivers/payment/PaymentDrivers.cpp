@@ -6,12 +6,14 @@
 #include "drivers/payment/CommOCX_SRPClass.h"
 #include "drivers/payment/ParseSRPClass.h"
 #include "drivers/payment/ParseCC9Class.h"
+#include "drivers/payment/ParseCCCClass.h"
 #include "drivers/payment/ParseZVTClass.h"
 
 namespace qor {
 
 void RegisterPaymentDrivers(DriverFactory &factory)
 {
+    factory.setCreator(QStringLiteral("ParseCCC"), [] { return std::make_unique<ParseCCCClass>(); });
     factory.setCreator(QStringLiteral("ParseCC9"), [] { return std::make_unique<ParseCC9Class>(); });
     factory.setCreator(QStringLiteral("ParseSRP"), [] { return std::make_unique<ParseSRPClass>(); });
     factory.setCreator(QStringLiteral("ParseZVT"), [] { return std::make_unique<ParseZVTClass>(); });
