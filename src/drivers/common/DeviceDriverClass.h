@@ -130,6 +130,14 @@ protected:
     virtual void closeLinkStart(qint32 &piResult);
     // The link start has been reported (and LinkAlive raised).
     virtual void linkStarted() {}
+    // The PMS side ended the link (whatever the link state).
+    virtual void linkEnded() {}
+    // Raises LinkAlive while the link is below Start: a device session that
+    // opens after the link start brings the link up.
+    void raiseLinkAliveWhileStarting();
+    // The monitor line and the record of a GetMonMask value: an array's
+    // first and last element, else the value for both.
+    static std::pair<QString, QString> monitorLineAndRecord(const Variant &psBuffer);
 
 private:
     void sendLinkStart(qint32 &piResult);

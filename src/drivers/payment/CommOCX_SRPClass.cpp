@@ -11,6 +11,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/payment/PaymentReplies.h"
 #include "drivers/payment/TerminalControl.h"
 #include "embedded/SrpAdminTable.h"
 #include "embedded/SrpResultTable.h"
@@ -51,21 +52,6 @@ const QHash<QString, AdminCommand> &adminCommands()
     return table;
 }
 
-ActionRecord globalRecord()
-{
-    return *ActionRecord::create(QStringLiteral("Qor_Gbl_Action"));
-}
-
-ActionRecord replyOf(const ActionRecord &source, const QString &action)
-{
-    std::optional<ActionRecord> target = ActionRecord::create(QStringLiteral("Qor_In_Action_") + action);
-    if (!target)
-        throw RaisedError(Comm_Global, QString(), QStringLiteral("Error converting ActionType"));
-    ActionValue to(*target);
-    CopyActionRec(ActionValue(source), to);
-    return to.record();
-}
-
 QString textOf(const ActionRecord &record, const QString &name)
 {
     return GetRecAttr(record, name).toString();
@@ -73,7 +59,7 @@ QString textOf(const ActionRecord &record, const QString &name)
 
 } // namespace
 
-CommOCX_SRPClass::CommOCX_SRPClass(QObject *parent) : CommMainClass(parent), m_pendingRecord(globalRecord())
+CommOCX_SRPClass::CommOCX_SRPClass(QObject *parent) : CommMainClass(parent), m_pendingRecord(GlobalActionRecord())
 {
     m_xmlOut.Init(QStringLiteral("N"), true);
     m_xmlIn.Init(QStringLiteral("N"), true);
@@ -419,7 +405,7 @@ bool CommOCX_SRPClass::Send(const QString &psBuffer, qint32 &piResult, const QSt
 void CommOCX_SRPClass::cardRequest(const QString &action, qint32 &piResult)
 {
     Q_UNUSED(piResult);
-    ActionRecord request = globalRecord();
+    ActionRecord request = GlobalActionRecord();
     XmlToActionType(m_xmlOut, request, CharSetArg(m_parsePath));
     const QString total = textOf(request, QStringLiteral("TotalAmount"));
     if (!HasNumber(Variant(total), true))
@@ -464,7 +450,7 @@ void CommOCX_SRPClass::cardRequest(const QString &action, qint32 &piResult)
 void CommOCX_SRPClass::adminRequest(qint32 &piResult, bool &raiseSend)
 {
     Q_UNUSED(piResult);
-    ActionRecord request = globalRecord();
+    ActionRecord request = GlobalActionRecord();
     XmlToActionType(m_xmlOut, request, CharSetArg(m_parsePath));
     QString values;
     for (int i = 1; i <= 5; ++i)
@@ -496,7 +482,7 @@ void CommOCX_SRPClass::adminRequest(qint32 &piResult, bool &raiseSend)
 void CommOCX_SRPClass::answerAtOnce(const ActionRecord &request, const QString &action, const QString &status,
                                     const QString &text)
 {
-    ActionRecord reply = replyOf(request, action);
+    ActionRecord reply = ReplyFromRequest(request, action);
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     SetRecAttr(reply, QStringLiteral("ClearText"), text);
     raiseReply(reply);
@@ -541,7 +527,7 @@ void CommOCX_SRPClass::processResult()
                 m_lastConnStatus = -1;
             }
         } else if (n == QLatin1String("CpAuthor") || n == QLatin1String("CpSettl") || n == QLatin1String("CpPayOnly")) {
-            ActionRecord reply = replyOf(m_pendingRecord, n);
+            ActionRecord reply = ReplyFromRequest(m_pendingRecord, n);
             auto set
                 = [&](const char *name, const QString &value) { SetRecAttr(reply, QString::fromLatin1(name), value); };
             if (result == ResultDone) {
@@ -572,7 +558,7 @@ void CommOCX_SRPClass::processResult()
             }
             raiseReply(reply);
         } else if (n == QLatin1String("DataThrough")) {
-            ActionRecord reply = replyOf(m_pendingRecord, n);
+            ActionRecord reply = ReplyFromRequest(m_pendingRecord, n);
             if (result == ResultDone)
                 SetRecAttr(reply, QStringLiteral("ClearText"), receipt);
             else if (result == ResultRejected)

@@ -11,6 +11,7 @@
 #include "core/RecordFields.h"
 #include "core/RegionalSettings.h"
 #include "core/ValueTests.h"
+#include "drivers/payment/PaymentReplies.h"
 #include "embedded/Cc9DriverTable.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/Masking.h"
@@ -43,9 +44,17 @@ DriverProfile cc9Profile()
     return profile;
 }
 
+// A value as a field may carry it: the separator inside a value would end
+// the field there and open one of the value's making ("X|AD+9999.00").
+QString safe(const QString &value)
+{
+    QString text = value;
+    return text.replace(Sep, u'/');
+}
+
 QString field(const QString &tag, const QString &value)
 {
-    return tag + value.trimmed() + Sep;
+    return tag + safe(value.trimmed()) + Sep;
 }
 
 QString timeStamp(const QString &date, const QString &time)
@@ -152,16 +161,6 @@ QString signedAmountOf(const QString &record, const QString &tag)
     return HasText(Variant(minus)) ? QStringLiteral("-") + minus : QString();
 }
 
-ActionRecord copiedInto(const ActionRecord &source, const QString &action)
-{
-    std::optional<ActionRecord> target = ActionRecord::create(QStringLiteral("Qor_In_Action_") + action);
-    if (!target)
-        throw RaisedError(Parse_Global, QString(), QStringLiteral("Error converting ActionType"));
-    ActionValue to(*target);
-    CopyActionRec(ActionValue(source), to);
-    return to.record();
-}
-
 } // namespace
 
 ParseCC9Class::ParseCC9Class(QObject *parent) : DeviceDriverClass(cc9Profile(), cc9Table(), parent)
@@ -201,13 +200,9 @@ bool ParseCC9Class::schemaCondition(const QString &name) const
 
 // ------------------------------------------------------------- link records
 
-void ParseCC9Class::Send(const QString &psXmlOut, qint32 &piResult)
+void ParseCC9Class::linkEnded()
 {
-    DeviceDriverClass::Send(psXmlOut, piResult);
-    if (!m_timer)
-        return;
-    m_xmlOut.SelectRootElement();
-    if (m_xmlOut.GetElementName() == QLatin1String("LinkEnd"))
+    if (m_timer)
         m_timer->setEnabled(false);
 }
 
@@ -215,17 +210,9 @@ void ParseCC9Class::closeLinkStart(qint32 &piResult)
 {
     sendPeriodStart(QString(), piResult);
     if (m_reInit == QLatin1String("N"))
-        raiseLinkAlive();
+        raiseLinkAliveWhileStarting();
     if (m_timer)
         m_timer->setEnabled(true);
-}
-
-void ParseCC9Class::raiseLinkAlive()
-{
-    if (linkState() < LinkStart) {
-        CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
-        OnReceived(&m_xmlIn);
-    }
 }
 
 // ------------------------------------------------------ record building
@@ -272,10 +259,10 @@ QString ParseCC9Class::cardBlock(bool entryMode) const
     QString block;
     if (entryMode)
         block += QStringLiteral("CE") + (swiped ? u'A' : u'M') + Sep;
-    block
-        += QStringLiteral("CP") + request(QStringLiteral("CreditcardNum")) + Sep + QStringLiteral("CX") + expiry + Sep;
+    block += QStringLiteral("CP") + safe(request(QStringLiteral("CreditcardNum"))) + Sep + QStringLiteral("CX")
+             + safe(expiry) + Sep;
     if (swiped)
-        block += QStringLiteral("CT") + FormatTrack2(track2, QString(), QString(), QStringLiteral("D")) + Sep;
+        block += QStringLiteral("CT") + safe(FormatTrack2(track2, QString(), QString(), QStringLiteral("D"))) + Sep;
     return block;
 }
 
@@ -358,7 +345,7 @@ void ParseCC9Class::sendPayment(const QString &action, qint32 &piResult)
     const QString guest = field(QStringLiteral("ET"), request(QStringLiteral("KeyCoder")))
                           + (HasText(Variant(name)) ? field(QStringLiteral("NT"), name) : QString());
     const QString cardId = HasText(Variant(request(QStringLiteral("CardId"))))
-                               ? QStringLiteral("CTK") + request(QStringLiteral("CardId")) + Sep
+                               ? QStringLiteral("CTK") + safe(request(QStringLiteral("CardId"))) + Sep
                                : QString();
     const QString stamp = timeStamp(request(QStringLiteral("Date")), request(QStringLiteral("Time")));
     const QString total = request(QStringLiteral("TotalAmount"));
@@ -515,11 +502,11 @@ bool ParseCC9Class::rejectTopUp()
 void ParseCC9Class::answerRefused(const QString &status, const QString &text)
 {
     const QString action = m_xmlOut.GetElementName();
-    ActionRecord request = *ActionRecord::create(QStringLiteral("Qor_Gbl_Action"));
+    ActionRecord request = GlobalActionRecord();
     XmlToActionType(m_xmlOut, request, CharSetArg());
     SetRecAttr(request, QStringLiteral("AnswerStat"), status);
     SetRecAttr(request, QStringLiteral("ClearText"), text);
-    ActionRecord reply = copiedInto(request, action);
+    ActionRecord reply = ReplyFromRequest(request, action);
     if (action == QLatin1String("CcUsage") || action == QLatin1String("CcCurrency"))
         SetRecAttr(reply, QStringLiteral("CardType"), QStringLiteral("0"));
     raiseAction(reply);
@@ -536,9 +523,9 @@ void ParseCC9Class::receiveRecord(const QString &record)
         monitor(MonMessLvl2,
                 QStringLiteral("CC9 Status: ") + status
                     + (status == QLatin1String("A") ? QString() : FieldValue(record, QStringLiteral("["))));
-        raiseLinkAlive();
+        raiseLinkAliveWhileStarting();
     } else if (code == QLatin1String("3007") || code == QLatin1String("3011")) {
-        raiseLinkAlive();
+        raiseLinkAliveWhileStarting();
     } else if (code == QLatin1String("3009")) {
         queueCommand(QStringLiteral("SendPeriodStart"), 2);
     } else if (code == QLatin1String("5001") || code == QLatin1String("8311")) {
@@ -554,7 +541,7 @@ void ParseCC9Class::answer(const QString &code, const QString &record)
 {
     auto value = [&](const char *tag) { return FieldValue(record, QString::fromLatin1(tag)); };
     const QString status = value("!");
-    ActionRecord reply = *ActionRecord::create(QStringLiteral("Qor_Gbl_Action"));
+    ActionRecord reply = GlobalActionRecord();
     const QString q = value("Q");
     QString card = value("CP");
     if (card.startsWith(u'T') || card.startsWith(u'M'))
@@ -579,7 +566,7 @@ void ParseCC9Class::answer(const QString &code, const QString &record)
         SetRecAttr(reply, QStringLiteral("AnswerStat"), error ? QStringLiteral("UR") : QString());
         if (!error)
             SetRecAttr(reply, QStringLiteral("RequestType"), QStringLiteral("64"));
-        raiseAction(copiedInto(reply, action));
+        raiseAction(ReplyFromRequest(reply, action));
         return;
     }
     const bool approved = status == QLatin1String("A");
@@ -596,7 +583,8 @@ void ParseCC9Class::answer(const QString &code, const QString &record)
     if (action == QLatin1String("CpAuthor") || action == QLatin1String("CpPayOnly"))
         SetRecAttr(reply, QStringLiteral("ExpyDate"), value("CX"));
     if (action == QLatin1String("CcUsage") && approved)
-        SetRecAttr(reply, QStringLiteral("CardUsage"), cardUsage(value("CU")));
+        SetRecAttr(reply, QStringLiteral("CardUsage"),
+                   CardUsageOfLetter(value("CU").isEmpty() ? QChar() : value("CU").at(0), QStringLiteral("1")));
     if (action == QLatin1String("CcAuthor")) {
         SetRecAttr(reply, QStringLiteral("AuthNum"), QStringLiteral("A") + value("#A"));
     } else if (action == QLatin1String("CpAuthor")) {
@@ -661,7 +649,7 @@ void ParseCC9Class::answer(const QString &code, const QString &record)
     else if (action.endsWith(QLatin1String("Settl")) || action.endsWith(QLatin1String("PayOnly")))
         due = replyStatus == QLatin1String("OK") || printOption == QLatin1String("A")
               || printOption == QLatin1String("B") || printOption == QLatin1String("U");
-    const ActionRecord out = copiedInto(reply, action);
+    const ActionRecord out = ReplyFromRequest(reply, action);
     if (due) {
         const QString receipt = receiptText(record);
         // The pages go to the PMS side, which prints them at the
@@ -839,20 +827,8 @@ QString ParseCC9Class::MaskRecord(const QString &record)
 
 QString ParseCC9Class::GetMonMask(const Variant &psBuffer)
 {
-    QString line;
-    QString record;
-    if (psBuffer.isArray()) {
-        const auto &elements = psBuffer.elements();
-        if (elements.isEmpty())
-            return QString();
-        line = elements.first().toString();
-        record = elements.last().toString();
-    } else {
-        line = record = psBuffer.toString();
-    }
-    if (record.isEmpty())
-        return line;
-    return line.replace(record, MaskRecord(record));
+    auto [line, record] = monitorLineAndRecord(psBuffer);
+    return record.isEmpty() ? line : line.replace(record, MaskRecord(record));
 }
 
 } // namespace qor

@@ -23,7 +23,6 @@ public:
     explicit ParseCC9Class(QObject *parent = nullptr);
     ~ParseCC9Class() override;
 
-    void Send(const QString &psXmlOut, qint32 &piResult) override;
     // The record with its card data masked, in the monitor line.
     QString GetMonMask(const Variant &psBuffer) override;
 
@@ -41,6 +40,7 @@ protected:
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
     void closeLinkStart(qint32 &piResult) override;
+    void linkEnded() override;
 
 private:
     // Building the service's records.
@@ -74,7 +74,6 @@ private:
     static QString text(const ActionRecord &record, const char *name);
     void tick();
     void queueCommand(const QString &command, qint32 priority);
-    void raiseLinkAlive();
 
     QString m_reInit = QStringLiteral("Y");
     QString m_chipAndPinOnly = QStringLiteral("Y");

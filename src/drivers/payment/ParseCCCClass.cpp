@@ -10,6 +10,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/payment/PaymentReplies.h"
 #include "embedded/CccDriverTable.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/Masking.h"
@@ -44,9 +45,14 @@ DriverProfile cccProfile()
     return profile;
 }
 
+// A request value as the record may carry it: its field separators "~"
+// and "^" would end the field inside the value and open one of its making.
 QString text(const ActionRecord &record, const char *name)
 {
-    return GetRecAttr(record, QString::fromLatin1(name)).toString();
+    QString value = GetRecAttr(record, QString::fromLatin1(name)).toString();
+    value.replace(u'~', u'-');
+    value.replace(u'^', u'-');
+    return value;
 }
 
 bool isPayment(const QString &action)
@@ -98,7 +104,7 @@ QString refusedText(QChar result)
 
 ParseCCCClass::ParseCCCClass(QObject *parent)
     : DeviceDriverClass(cccProfile(), cccTable(), parent)
-    , m_pendingRequest(*ActionRecord::create(QStringLiteral("Qor_Gbl_Action")))
+    , m_pendingRequest(GlobalActionRecord())
 {
     m_fktLogo = QStringLiteral("CCC");
 }
@@ -162,15 +168,7 @@ QString ParseCCCClass::MaskCardData(const QString &record)
 
 QString ParseCCCClass::GetMonMask(const Variant &psBuffer)
 {
-    QString line, record;
-    if (psBuffer.isArray()) {
-        if (psBuffer.elements().isEmpty())
-            return QString();
-        line = psBuffer.elements().first().toString();
-        record = psBuffer.elements().last().toString();
-    } else {
-        line = record = psBuffer.toString();
-    }
+    auto [line, record] = monitorLineAndRecord(psBuffer);
     return record.isEmpty() ? line : line.replace(record, MaskCardData(record));
 }
 
@@ -226,10 +224,7 @@ void ParseCCCClass::reply(const ActionRecord &request, const QString &action, co
         monitor(MonErrMsg, QStringLiteral("Error: unexpected request type in reply to F/O: ") + action);
         return;
     }
-    ActionRecord answer = inAction(action);
-    ActionValue to(answer);
-    CopyActionRec(ActionValue(request), to);
-    answer = to.record();
+    ActionRecord answer = ReplyFromRequest(request, action);
     SetRecAttr(answer, QStringLiteral("AnswerStat"), status);
     SetRecAttr(answer, QStringLiteral("ClearText"), textOut);
     if (action == QLatin1String("CcUsage"))
@@ -239,13 +234,9 @@ void ParseCCCClass::reply(const ActionRecord &request, const QString &action, co
 
 // ---------------------------------------------------- requests of the PMS
 
-void ParseCCCClass::Send(const QString &psXmlOut, qint32 &piResult)
+void ParseCCCClass::linkEnded()
 {
-    DeviceDriverClass::Send(psXmlOut, piResult);
-    if (!m_timer)
-        return;
-    m_xmlOut.SelectRootElement();
-    if (m_xmlOut.GetElementName() == QLatin1String("LinkEnd"))
+    if (m_timer)
         m_timer->setEnabled(false);
 }
 
@@ -254,18 +245,10 @@ void ParseCCCClass::closeLinkStart(qint32 &piResult)
     sendRecord(QStringLiteral("NightauditEnd"), QStringLiteral("3006") + Header + QStringLiteral("27N") + stamp(),
                piResult, false);
     if (m_reInit == QLatin1String("N"))
-        reportLinkAlive();
+        raiseLinkAliveWhileStarting();
     m_lastAliveMs = nowMs();
     if (m_timer)
         m_timer->setEnabled(true);
-}
-
-void ParseCCCClass::reportLinkAlive()
-{
-    if (linkState() < LinkStart) {
-        CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
-        OnReceived(&m_xmlIn);
-    }
 }
 
 bool ParseCCCClass::waitsForPending(const QString &action) const
@@ -295,7 +278,7 @@ bool ParseCCCClass::sendAction(const QString &action, qint32 &piResult)
     if (!known)
         return false;
     if (isPayment(action) && m_notResponding) {
-        ActionRecord request = *ActionRecord::create(QStringLiteral("Qor_Gbl_Action"));
+        ActionRecord request = GlobalActionRecord();
         XmlToActionType(m_xmlOut, request, CharSetArg());
         reply(request, action, QStringLiteral("RY"),
               QStringLiteral("Request unsuccessfull: CCC currently not responding"));
@@ -305,7 +288,7 @@ bool ParseCCCClass::sendAction(const QString &action, qint32 &piResult)
     if (m_pending && waitsForPending(action)) {
         if (m_waiting.size() >= WaitingLimit) {
             if (isPayment(action)) {
-                ActionRecord request = *ActionRecord::create(QStringLiteral("Qor_Gbl_Action"));
+                ActionRecord request = GlobalActionRecord();
                 XmlToActionType(m_xmlOut, request, CharSetArg());
                 reply(request, action, QStringLiteral("RY"),
                       QStringLiteral("Request unsuccessfull: CCC is currently busy"));
@@ -348,7 +331,7 @@ bool ParseCCCClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseCCCClass::payment(const QString &action, qint32 &piResult)
 {
-    ActionRecord request = *ActionRecord::create(QStringLiteral("Qor_Gbl_Action"));
+    ActionRecord request = GlobalActionRecord();
     XmlToActionType(m_xmlOut, request, CharSetArg());
     const bool check = action == QLatin1String("CcUsage");
     const QString card = text(request, "CreditcardNum");
@@ -435,12 +418,12 @@ void ParseCCCClass::receiveRecord(const QString &record)
     } else if (code == QLatin1String("0001")) {
         m_pending = false;
         monitor(MonMessLvl2, QStringLiteral("CCC Status: ") + record.mid(11, 4));
-        reportLinkAlive();
+        raiseLinkAliveWhileStarting();
     } else if (code == QLatin1String("0006")) {
-        reportLinkAlive();
+        raiseLinkAliveWhileStarting();
     } else if (code == QLatin1String("3007")) {
         m_pending = false;
-        reportLinkAlive();
+        raiseLinkAliveWhileStarting();
     } else if (code == QLatin1String("3009")) {
         m_pending = false;
         queueCommand(QStringLiteral("SendPeriodStart"), 2);
@@ -485,15 +468,12 @@ void ParseCCCClass::transactionAnswer(const QString &record)
             monitor(MonErrMsg, QStringLiteral("Error: unexpected request type in OK-reply to F/O: ") + m_pendingAction);
             return;
         }
-        ActionRecord answer = inAction(m_pendingAction);
-        ActionValue to(answer);
-        CopyActionRec(ActionValue(m_pendingRequest), to);
-        answer = to.record();
+        ActionRecord answer = ReplyFromRequest(m_pendingRequest, m_pendingAction);
         SetRecAttr(answer, QStringLiteral("AnswerStat"), QStringLiteral("OK"));
         if (m_pendingAction == QLatin1String("CcUsage")) {
             const QString cardField = field("~C");
             SetRecAttr(answer, QStringLiteral("CardUsage"),
-                       usageOfAnswer(cardField.isEmpty() ? QChar() : cardField.at(0)));
+                       CardUsageOfLetter(cardField.isEmpty() ? QChar() : cardField.at(0), QStringLiteral("0")));
             SetRecAttr(answer, QStringLiteral("CardType"), field("~(").left(2));
         } else {
             SetRecAttr(answer, QStringLiteral("ClearText"), QString());

@@ -24,7 +24,6 @@ public:
     explicit ParseCCCClass(QObject *parent = nullptr);
     ~ParseCCCClass() override;
 
-    void Send(const QString &psXmlOut, qint32 &piResult) override;
     // The record with the card data of its card field masked.
     QString GetMonMask(const Variant &psBuffer) override;
 
@@ -41,6 +40,7 @@ protected:
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
     void closeLinkStart(qint32 &piResult) override;
+    void linkEnded() override;
 
 private:
     // Whether an action must wait for the pending record.
@@ -54,7 +54,6 @@ private:
     QString deviceId(const QString &requestType) const;
     QString cardData(const ActionRecord &request, bool cardCheck) const;
     void queueCommand(const QString &command, qint32 priority);
-    void reportLinkAlive();
     void tick();
     qint64 nowMs() const;
     QString stamp() const;

@@ -10,6 +10,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/payment/PaymentReplies.h"
 #include "drivers/payment/ZvtTexts.h"
 #include "embedded/ZvtDriverTable.h"
 #include "layers/DriverHost.h"
@@ -66,23 +67,11 @@ QString text(const ActionRecord &record, const QString &name)
     return GetRecAttr(record, name).toString();
 }
 
-ActionRecord globalRecord()
-{
-    return *ActionRecord::create(QStringLiteral("Qor_Gbl_Action"));
-}
-
-ActionRecord copied(const ActionRecord &source, ActionRecord target)
-{
-    ActionValue to(target);
-    CopyActionRec(ActionValue(source), to);
-    return to.record();
-}
-
 } // namespace
 
 ParseZVTClass::ParseZVTClass(QObject *parent)
     : DeviceDriverClass(zvtProfile(), zvtTable(), parent)
-    , m_saved(globalRecord())
+    , m_saved(GlobalActionRecord())
     , m_waiting(WaitingLimit, [this](const OutstandingRequests::Request &request, OutstandingRequests::End) {
         waitingEnded(request);
     })
@@ -149,13 +138,9 @@ void ParseZVTClass::initOptions()
 
 // ------------------------------------------------------------ link records
 
-void ParseZVTClass::Send(const QString &psXmlOut, qint32 &piResult)
+void ParseZVTClass::linkEnded()
 {
-    DeviceDriverClass::Send(psXmlOut, piResult);
-    if (!m_sendTimeout)
-        return;
-    m_xmlOut.SelectRootElement();
-    if (m_xmlOut.GetElementName() == QLatin1String("LinkEnd"))
+    if (m_sendTimeout)
         m_sendTimeout->setEnabled(false);
 }
 
@@ -171,15 +156,7 @@ void ParseZVTClass::closeLinkStart(qint32 &piResult)
         sendRegistration(piResult);
     }
     if (m_reInit == QLatin1String("N"))
-        raiseLinkAlive();
-}
-
-void ParseZVTClass::raiseLinkAlive()
-{
-    if (linkState() < LinkStart) {
-        CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
-        OnReceived(&m_xmlIn);
-    }
+        raiseLinkAliveWhileStarting();
 }
 
 // ------------------------------------------------------ commands to the PT
@@ -361,7 +338,7 @@ void ParseZVTClass::startWaiting()
             if (action == QLatin1String("CpPayOnly")) {
                 startPayment(result);
             } else if (action == QLatin1String("NightauditEnd")) {
-                ActionRecord request = globalRecord();
+                ActionRecord request = GlobalActionRecord();
                 XmlToActionType(m_xmlOut, request, CharSetArg());
                 m_saved = request;
                 m_receipt.clear();
@@ -372,7 +349,7 @@ void ParseZVTClass::startWaiting()
                 const QString command = attr(QStringLiteral("DefRef3"));
                 if (command != QLatin1String("INITIALIZATION") && command != QLatin1String("SELFTEST")
                     && command != QLatin1String("SET_TERMINAL_ID")) {
-                    ActionRecord request = globalRecord();
+                    ActionRecord request = GlobalActionRecord();
                     XmlToActionType(m_xmlOut, request, CharSetArg());
                     m_saved = request;
                 }
@@ -406,7 +383,7 @@ void ParseZVTClass::waitingEnded(const OutstandingRequests::Request &request)
 
 void ParseZVTClass::startPayment(qint32 &piResult)
 {
-    ActionRecord request = globalRecord();
+    ActionRecord request = GlobalActionRecord();
     XmlToActionType(m_xmlOut, request, CharSetArg(m_parsePath));
     m_receipt.clear();
     m_fields.clearBmp();
@@ -480,7 +457,7 @@ void ParseZVTClass::completion()
     if (n == QLatin1String("Registration")) {
         sendAck();
         resetTransaction();
-        raiseLinkAlive();
+        raiseLinkAliveWhileStarting();
     } else if (n == QLatin1String("Selftest") || n == QLatin1String("SetTerminalId")
                || n == QLatin1String("Initialization")) {
         sendAck();
@@ -547,7 +524,7 @@ void ParseZVTClass::intermediateStatus(const ZvtCodec::Apdu &apdu)
     if (m_command == QLatin1String("Registration") || m_command == QLatin1String("NightauditEnd")) {
         monitor(MonMessLvl3, QStringLiteral("Status: ") + status);
     } else if (m_command == QLatin1String("CpPayOnly")) {
-        ActionRecord answer = copied(m_saved, inAction(QStringLiteral("CpPayOnly")));
+        ActionRecord answer = ReplyFromRequest(m_saved, QStringLiteral("CpPayOnly"));
         SetRecAttr(answer, QStringLiteral("AnswerStat"), QString());
         SetRecAttr(answer, QStringLiteral("RequestType"), QStringLiteral("64"));
         SetRecAttr(answer, QStringLiteral("ClearText"), status);
@@ -564,7 +541,7 @@ void ParseZVTClass::errorReply(const QString &code)
     if (n == QLatin1String("Registration")) {
         if (code == QLatin1String("1E")) {
             resetTransaction();
-            raiseLinkAlive();
+            raiseLinkAliveWhileStarting();
         }
     } else if (n == QLatin1String("CpPayOnly")) {
         if (m_inDoubt) {
@@ -622,7 +599,7 @@ void ParseZVTClass::reportLate(const QString &outcome)
 
 ActionRecord ParseZVTClass::paymentAnswer()
 {
-    ActionRecord answer = copied(m_saved, inAction(QStringLiteral("CpPayOnly")));
+    ActionRecord answer = ReplyFromRequest(m_saved, QStringLiteral("CpPayOnly"));
     fillFromFields(answer);
     return answer;
 }
@@ -680,11 +657,11 @@ void ParseZVTClass::fillFromFields(ActionRecord &answer)
 
 void ParseZVTClass::answerRefused(const QString &status, const QString &textOut)
 {
-    ActionRecord request = globalRecord();
+    ActionRecord request = GlobalActionRecord();
     XmlToActionType(m_xmlOut, request, CharSetArg());
     SetRecAttr(request, QStringLiteral("AnswerStat"), status);
     SetRecAttr(request, QStringLiteral("ClearText"), textOut);
-    raiseAction(copied(request, inAction(QStringLiteral("CpPayOnly"))));
+    raiseAction(ReplyFromRequest(request, QStringLiteral("CpPayOnly")));
 }
 
 bool ParseZVTClass::checkAmount(const QString &amount)
@@ -710,10 +687,9 @@ bool ParseZVTClass::checkAmount(const QString &amount)
     return false;
 }
 
-QString ParseZVTClass::statusText(const QString &code) const
+QString ParseZVTClass::configuredText(const QString &node, const QString &key) const
 {
-    const QString node = m_driverPath + QStringLiteral("/StatusMessages");
-    const QString key = m_fktLogo + QStringLiteral("_StatusMessage_") + code.left(2);
+    // A configured text replaces the built-in one unless it is blank.
     try {
         if (ConfExist(node, key)) {
             const QString configured = ReadConf(node, key);
@@ -722,22 +698,21 @@ QString ParseZVTClass::statusText(const QString &code) const
         }
     } catch (const RaisedError &) {
     }
-    return ZvtTexts::status(code);
+    return QString();
+}
+
+QString ParseZVTClass::statusText(const QString &code) const
+{
+    const QString configured = configuredText(m_driverPath + QStringLiteral("/StatusMessages"),
+                                              m_fktLogo + QStringLiteral("_StatusMessage_") + code.left(2));
+    return configured.isEmpty() ? ZvtTexts::status(code) : configured;
 }
 
 QString ParseZVTClass::errorText(const QString &code) const
 {
-    const QString node = m_driverPath + QStringLiteral("/ErrorMessages");
-    const QString key = m_fktLogo + QStringLiteral("_ErrorMessage_") + code;
-    try {
-        if (ConfExist(node, key)) {
-            const QString configured = ReadConf(node, key);
-            if (!configured.trimmed().isEmpty())
-                return configured;
-        }
-    } catch (const RaisedError &) {
-    }
-    return ZvtTexts::result(code);
+    const QString configured = configuredText(m_driverPath + QStringLiteral("/ErrorMessages"),
+                                              m_fktLogo + QStringLiteral("_ErrorMessage_") + code);
+    return configured.isEmpty() ? ZvtTexts::result(code) : configured;
 }
 
 QString ParseZVTClass::cardType(const QString &zvtType) const
@@ -798,7 +773,7 @@ void ParseZVTClass::sendReceiptToPms()
             monitor(MonMessLvl2, QStringLiteral("Warning: print request for unexpected command: ") + m_command);
             continue;
         }
-        raiseAction(copied(m_saved, inAction(QStringLiteral("CpPayOnly"))));
+        raiseAction(ReplyFromRequest(m_saved, QStringLiteral("CpPayOnly")));
     }
 }
 
@@ -861,17 +836,7 @@ void ParseZVTClass::timeoutTick()
 
 QString ParseZVTClass::GetMonMask(const Variant &psBuffer)
 {
-    QString line;
-    QString record;
-    if (psBuffer.isArray()) {
-        const auto &elements = psBuffer.elements();
-        if (elements.isEmpty())
-            return QString();
-        line = elements.first().toString();
-        record = elements.last().toString();
-    } else {
-        line = record = psBuffer.toString();
-    }
+    const auto [line, record] = monitorLineAndRecord(psBuffer);
     const QString masked = ZvtCodec::deviceText(ZvtCodec::maskRecord(ZvtCodec::bytesOf(record)));
     // The framing shows the record with its DLE characters doubled.
     QString searched = record;

@@ -33,7 +33,6 @@ public:
     explicit ParseZVTClass(QObject *parent = nullptr);
     ~ParseZVTClass() override;
 
-    void Send(const QString &psXmlOut, qint32 &piResult) override;
     // The record with its card data masked, in the monitor line.
     QString GetMonMask(const Variant &psBuffer) override;
 
@@ -45,6 +44,7 @@ protected:
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
     void closeLinkStart(qint32 &piResult) override;
+    void linkEnded() override;
 
 private:
     enum class Kind { Payment, Admin };
@@ -82,6 +82,7 @@ private:
     void fillFromFields(ActionRecord &answer);
     void answerRefused(const QString &status, const QString &text);
     bool checkAmount(const QString &amount);
+    QString configuredText(const QString &node, const QString &key) const;
     QString statusText(const QString &code) const;
     QString errorText(const QString &code) const;
     QString cardType(const QString &zvtType) const;
@@ -93,7 +94,6 @@ private:
     // Supervision.
     void resetTransaction();
     void timeoutTick();
-    void raiseLinkAlive();
     void reportLate(const QString &outcome);
     bool isAdmin(const QString &command) const;
     qint64 nowMs() const;

@@ -82,6 +82,10 @@ TEST_F(Cc9Test, RequestsBecomeTheirServiceRecords)
     };
     for (const auto &c : cases)
         EXPECT_EQ(one(c.xml), QString::fromLatin1(c.record)) << c.xml.toStdString();
+    // A separator inside a value never opens a field of the value's making.
+    EXPECT_EQ(one(QStringLiteral("<CpPayOnly %1TotalAmount=\"5\" GuestName=\"X|AD+9999.00\"/>").arg(Who)),
+              QStringLiteral(
+                  "9500|T10|OM2|S260105120000|@CP_PayOnly|OD1|HI1|W12|QPMS4711|NI0815|ET|NTX/AD+9999.00|AL+5.00|"));
     EXPECT_TRUE(send(QStringLiteral("<DataThrough Cryptogram=\"Other\"/>")).isEmpty());
     EXPECT_TRUE(send(QStringLiteral("<GuestIn RoomNum=\"1\"/>")).isEmpty());
 }

@@ -90,6 +90,10 @@ TEST_F(CccTest, PaymentsBecomeTransactionRecords)
              R"(<CcSettl CreditcardNum="4111111111111111" ExpyDate="2612" TotalAmount="-20" AuthNum="A12345" %1/>)")
              .arg(Who),
          "7000MORV27N^TRONL~CCM4111111111111111D2612~-2000~S260105120000~"},
+        // Separators inside a value stay inside its field.
+        {QStringLiteral(R"(<CcAuthor CreditcardNum="4111" ExpyDate="26~+9" TotalAmount="1" IssueNumber="1^2" %1/>)")
+             .arg(Who),
+         "7000MORV27N^TOFL~CCM4111D26-+9~+100~I1-2~"},
     };
     for (const auto &c : cases) {
         online();
