@@ -2,6 +2,7 @@
 #include "drivers/payment/ZvtCodec.h"
 
 #include "actions/DataTable.h"
+#include "core/CodePage.h"
 #include "core/RecordFields.h"
 #include "embedded/ZvtFieldTable.h"
 #include "monitor/Masking.h"
@@ -373,18 +374,24 @@ QByteArray ZvtCodec::fromHex(const QString &digits)
     return QByteArray::fromHex(even.toLatin1());
 }
 
+// Device text holds each byte as the character of that code in the
+// system's code page, as the framings and transports carry it.
 QByteArray ZvtCodec::bytesOf(const QString &deviceText)
 {
     QByteArray bytes;
     bytes.reserve(deviceText.size());
     for (QChar c : deviceText)
-        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(ByteOfChar(c)));
     return bytes;
 }
 
 QString ZvtCodec::deviceText(const QByteArray &bytes)
 {
-    return QString::fromLatin1(bytes);
+    QString text;
+    text.reserve(bytes.size());
+    for (char b : bytes)
+        text.append(CharOfByte(quint8(b)));
+    return text;
 }
 
 QByteArray ZvtCodec::encodeLength(qsizetype n)
