@@ -13,6 +13,7 @@
 #include "core/ValueTests.h"
 #include "drivers/payment/PaymentReplies.h"
 #include "embedded/Cc9DriverTable.h"
+#include "layers/DriverHost.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/Masking.h"
 #include "monitor/MonLineTags.h"
@@ -650,13 +651,16 @@ void ParseCC9Class::answer(const QString &code, const QString &record)
         due = replyStatus == QLatin1String("OK") || printOption == QLatin1String("A")
               || printOption == QLatin1String("B") || printOption == QLatin1String("U");
     const ActionRecord out = ReplyFromRequest(reply, action);
-    if (due) {
-        const QString receipt = receiptText(record);
-        // The pages go to the PMS side, which prints them at the
-        // workstation; this program has no printer of its own for them.
+    // Without a printer of the object the pages go to the PMS side before
+    // the reply; with one they are printed after it.
+    const QString printer = ReadConf(GetPrnPath(ConfObjRef(m_objName)), QStringLiteral("PrinterName"), true);
+    const bool printerConfigured = !printer.isEmpty() && printer != QLatin1String("\\No Printer\\");
+    const QString receipt = due ? receiptText(record) : QString();
+    if (due && !printerConfigured)
         sendReceiptToPms(receipt, out);
-    }
     raiseAction(out);
+    if (due && printerConfigured)
+        printReceipt(receipt, text(out, "WSNum"), receiptTitle(action));
 }
 
 QString ParseCC9Class::text(const ActionRecord &record, const char *name)
@@ -754,6 +758,29 @@ QString ParseCC9Class::receiptText(const QString &record) const
         receipt += prefix + line;
     }
     return receipt;
+}
+
+QString ParseCC9Class::receiptTitle(const QString &action)
+{
+    QString name = action;
+    if (name.endsWith(QLatin1String("Author")))
+        name.chop(2); // CcAuth, CpAuth
+    return QStringLiteral("Receipt for EFT-Transaction (") + name + u')';
+}
+
+void ParseCC9Class::printReceipt(const QString &receipt, const QString &wsNum, const QString &title)
+{
+    if (!HasText(Variant(receipt))) {
+        monitor(MonMessLvl2, QStringLiteral("Warning: print request for empty page"));
+        return;
+    }
+    DriverHost *h = host();
+    for (const QString &part : receipt.split(QChar(12))) {
+        if (!HasText(Variant(part)))
+            monitor(MonMessLvl2, QStringLiteral("Warning: print request for empty page (ignored)"));
+        else if (h)
+            h->PrintReceipt(part, wsNum, title);
+    }
 }
 
 void ParseCC9Class::sendReceiptToPms(const QString &receipt, const ActionRecord &reply)

@@ -70,6 +70,8 @@ private:
     QString hotelToPath(const QString &hotelId);
     QString receiptText(const QString &record) const;
     void sendReceiptToPms(const QString &receipt, const ActionRecord &reply);
+    void printReceipt(const QString &receipt, const QString &wsNum, const QString &title);
+    static QString receiptTitle(const QString &action);
 
     static QString text(const ActionRecord &record, const char *name);
     void tick();

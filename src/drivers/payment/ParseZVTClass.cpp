@@ -463,13 +463,18 @@ void ParseZVTClass::completion()
         sendAck();
         resetTransaction();
     } else if (n == QLatin1String("CpPayOnly")) {
+        const QString receipt = m_receipt;
         finishPayment(QString());
+        const QString wsNum = text(m_saved, QStringLiteral("WSNum"));
         sendAck();
         resetTransaction();
+        if (m_receiptHandling == QLatin1String("D"))
+            printReceipt(receipt, wsNum);
     } else if (n == QLatin1String("NightauditEnd") || n == QLatin1String("Diagnosis")) {
         sendAck();
         if (m_receiptHandling == QLatin1String("D") || m_receiptHandling == QLatin1String("N"))
-            m_receipt.clear(); // no printer for receipts here: see the report line at start
+            printReceipt(m_receipt, text(m_saved, QStringLiteral("WSNum")));
+        m_receipt.clear();
         resetTransaction();
     } else {
         sendAck();
@@ -774,6 +779,21 @@ void ParseZVTClass::sendReceiptToPms()
             continue;
         }
         raiseAction(ReplyFromRequest(m_saved, QStringLiteral("CpPayOnly")));
+    }
+}
+
+void ParseZVTClass::printReceipt(const QString &receipt, const QString &wsNum)
+{
+    if (!HasText(Variant(receipt))) {
+        monitor(MonMessLvl2, QStringLiteral("Warning: print request for empty page"));
+        return;
+    }
+    DriverHost *h = host();
+    for (const QString &page : receipt.split(QChar(12))) {
+        if (!HasText(Variant(page)))
+            monitor(MonMessLvl2, QStringLiteral("Warning: print request for empty page (ignored)"));
+        else if (h)
+            h->PrintReceipt(page, wsNum, ReceiptTitle);
     }
 }
 

@@ -90,6 +90,7 @@ private:
     // Receipts.
     void addReceiptLine(const QByteArray &data);
     void sendReceiptToPms();
+    void printReceipt(const QString &receipt, const QString &wsNum);
 
     // Supervision.
     void resetTransaction();

@@ -8,6 +8,7 @@
 #include "drivers/payment/PaymentDrivers.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
+#include "xml/XmlConfigModule.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,17 @@ TEST_F(Cc9Test, ApprovedSalesHandTheirReceiptToThePmsBeforeTheReply)
     EXPECT_TRUE(actions[2].contains(QStringLiteral("AnswerStat=\"OK\"")));
     // Authorisations print under "S" never.
     EXPECT_EQ(receive(QStringLiteral("8201|W1|QPMS9|HI1|!A|[Approved|PD01^X|")).size(), 1);
+}
+
+TEST_F(Cc9Test, WithAPrinterTheReceiptIsPrintedAfterTheReply)
+{
+    startWith();
+    WriteConf(GetPrnPath(ConfObjRef(QStringLiteral("QOR1"))), QStringLiteral("PrinterName"), false,
+              QStringLiteral("Office"));
+    const QStringList actions = receive(QStringLiteral("8401|W5|QPMS9|HI1|!A|[Approved|R1|PD01^Line one|PD02FF^Copy|"));
+    ASSERT_EQ(actions.size(), 1);
+    ASSERT_EQ(host.printed.size(), 2);
+    EXPECT_EQ(host.printed[0], QStringLiteral("5|Receipt for EFT-Transaction (CcSettl)|Line one"));
 }
 
 TEST_F(Cc9Test, LinkStartOpensAPeriodAndTheAnswerBringsTheLinkUp)

@@ -297,6 +297,20 @@ TEST_F(ZvtTest, ReceiptLinesGoToThePmsAsPagesBeforeTheAnswer)
     EXPECT_FALSE(answerOf({actions[2]}, "OK").isEmpty());
 }
 
+TEST_F(ZvtTest, WithPrintingByTheProgramTheReceiptIsPrintedAfterTheAnswer)
+{
+    startWith(QStringLiteral(R"(ZVT_Password="123456" ZVT_ReceiptPrintoutHandling="D")"));
+    pay();
+    fromTerminal(terminal("06D1 03 81 4F4B"));
+    fromTerminal(approvedStatus());
+    const QStringList actions = fromTerminal(terminal("060F00"));
+    ASSERT_EQ(actions.size(), 1) << "no receipt pages to the PMS";
+    EXPECT_FALSE(answerOf(actions, "OK").isEmpty());
+    ASSERT_EQ(host.printed.size(), 1);
+    EXPECT_TRUE(host.printed[0].startsWith(QStringLiteral("2|Receipt for EFT-Transaction|OK")))
+        << host.printed[0].toStdString();
+}
+
 TEST_F(ZvtTest, MenuCommandsBecomeTheirTerminalCommands)
 {
     const std::pair<const char *, const char *> cases[] = {
