@@ -3,11 +3,13 @@
 
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
+#include "definitions/TransportFactory.h"
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "drivers/energy/EnergyDrivers.h"
 #include "drivers/messaging/MessagingDrivers.h"
 #include "drivers/minibar/MinibarDrivers.h"
 #include "drivers/paytv/PayTvDrivers.h"
+#include "drivers/payment/PaymentDrivers.h"
 #include "drivers/pbx/PbxDrivers.h"
 #include "drivers/pos/PosDrivers.h"
 #include "pmslink/PmsLinkDrivers.h"
@@ -29,6 +31,8 @@ void RegisterLinkClasses()
     RegisterEnergyDrivers(DriverFactory::instance());
     RegisterPosDrivers(DriverFactory::instance());
     RegisterPayTvDrivers(DriverFactory::instance());
+    RegisterPaymentDrivers(DriverFactory::instance());
+    RegisterPaymentTransports(TransportFactory::instance());
     RegisterServerLinkDrivers(DriverFactory::instance());
     RegisterFramings();
     RegisterPbxFramings(FramingFactory::instance());

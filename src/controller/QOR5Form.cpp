@@ -603,6 +603,12 @@ void QOR5Form::RedeclareObject()
     m_layers->DeclareObject(moPropertyCol, err, false);
 }
 
+bool QOR5Form::PrintReceipt(const QString &psText, const QString &psWSNum, const QString &psTitle)
+{
+    Variant port(qint32(0));
+    return PrintOut(Variant(psText), port, Variant(psWSNum), psTitle);
+}
+
 void QOR5Form::RefreshConfNode(const QString &psPath)
 {
     m_host->RefreshConfNode(psPath);

@@ -157,6 +157,7 @@ public:
     ControllerHost &Host() const override { return *m_host; }
     ControlHost &Controls() override { return *this; }
     void RefreshConfNode(const QString &psPath) override;
+    bool PrintReceipt(const QString &psText, const QString &psWSNum, const QString &psTitle) override;
 
     // Waits, letting events run in 10 ms steps, at most piTimeOut seconds
     // (never more than 10), until the link state is one of the states.

@@ -75,6 +75,7 @@ void DeviceDriverClass::Send(const QString &psXmlOut, qint32 &piResult)
         const qint32 state = linkState();
         bool handled = true;
         if (action == QLatin1String("LinkEnd")) {
+            linkEnded();
             if (state == LinkEndReq) {
                 CreateLinkXml(m_xmlIn, QStringLiteral("LinkEnd"));
                 OnReceived(&m_xmlIn);
@@ -151,6 +152,12 @@ void DeviceDriverClass::finishLinkStart(qint32 &piResult)
     }
     if (step && !LinkRecordParking::startLoop(host(), step, piResult))
         return;
+    closeLinkStart(piResult);
+}
+
+void DeviceDriverClass::closeLinkStart(qint32 &piResult)
+{
+    Q_UNUSED(piResult);
     CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
     OnReceived(&m_xmlIn);
 }
@@ -192,6 +199,24 @@ QString DeviceDriverClass::GetMonMask(const Variant &psBuffer)
     if (psBuffer.isArray())
         return psBuffer.elements().isEmpty() ? QString() : psBuffer.elements().first().toString();
     return psBuffer.toString();
+}
+
+void DeviceDriverClass::raiseLinkAliveWhileStarting()
+{
+    if (linkState() < LinkStart) {
+        CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
+        OnReceived(&m_xmlIn);
+    }
+}
+
+std::pair<QString, QString> DeviceDriverClass::monitorLineAndRecord(const Variant &psBuffer)
+{
+    if (!psBuffer.isArray())
+        return {psBuffer.toString(), psBuffer.toString()};
+    const QList<Variant> &elements = psBuffer.elements();
+    if (elements.isEmpty())
+        return {};
+    return {elements.first().toString(), elements.last().toString()};
 }
 
 QString DeviceDriverClass::option(const QString &key) const

@@ -153,12 +153,24 @@ protected:
     // Keeps the action when the result word says it was not delivered and
     // the object keeps none yet.
     void keepUndelivered(const QString &psXmlOut, qint32 piResult);
+    // The last step of a link start, after the schemas (and a kept record):
+    // LinkAlive is raised. A driver that first opens its device's session
+    // sends that here instead and reports the link alive when it is open.
+    virtual void closeLinkStart(qint32 &piResult);
     // The link start has been reported (and LinkAlive raised).
     virtual void linkStarted() {}
     // A driver that keeps no undelivered actions may name a record that it
     // sends at link start, after the schemas: the link is reported alive
     // once that record went through (LinkRecordParking::startLoop).
     virtual QString linkStartProbe() const { return QString(); }
+    // The PMS side ended the link (whatever the link state).
+    virtual void linkEnded() {}
+    // Raises LinkAlive while the link is below Start: a device session that
+    // opens after the link start brings the link up.
+    void raiseLinkAliveWhileStarting();
+    // The monitor line and the record of a GetMonMask value: an array's
+    // first and last element, else the value for both.
+    static std::pair<QString, QString> monitorLineAndRecord(const Variant &psBuffer);
 
 private:
     void sendLinkStart(qint32 &piResult);
