@@ -194,12 +194,14 @@ QString ParseProdacClass::FormatDepDate(const QString &departure)
     return d.mid(4, 2) + u'.' + d.mid(2, 2) + QStringLiteral(".20") + d.left(2);
 }
 
+// Actions with names and texts are read in the device's code page, so that
+// the records carry the device's characters.
 bool ParseProdacClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        sendGuestRecord(QStringLiteral("21"), outAction(action, false), piResult);
+        sendGuestRecord(QStringLiteral("21"), outAction(action, true), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action, true);
         if (HasText(GetRecAttr(guest, QStringLiteral("RoomOldNum"))))
             sendRecord(QStringLiteral("22") + Right(Text(guest, "RoomOldNum"), 4) + Right(Text(guest, "GuestNum"), 7)
                            + Right(Text(guest, "RoomNum"), 4),
@@ -221,9 +223,9 @@ bool ParseProdacClass::sendAction(const QString &action, qint32 &piResult)
                        piResult);
         }
     } else if (action == QLatin1String("GuestBillBalance")) {
-        return sendBill(outAction(action, false), piResult);
+        return sendBill(outAction(action, true), piResult);
     } else if (action == QLatin1String("GuestMess")) {
-        const ActionRecord message = outAction(action, false);
+        const ActionRecord message = outAction(action, true);
         const QString text = Text(message, "MessageText");
         if (!text.isEmpty())
             sendMessageLines(text, Text(message, "Time"),
@@ -232,7 +234,7 @@ bool ParseProdacClass::sendAction(const QString &action, qint32 &piResult)
                              piResult);
     } else if (action == QLatin1String("GuestMessText")) {
         if (m_variant == PLabor)
-            sendMessText(outAction(action, false), piResult);
+            sendMessText(outAction(action, true), piResult);
     } else if (action == QLatin1String("WakeupSet")) {
         sendWakeup(outAction(action, false), piResult);
     } else if (action == QLatin1String("DataresyncStart")) {
