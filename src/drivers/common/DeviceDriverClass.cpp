@@ -75,6 +75,7 @@ void DeviceDriverClass::Send(const QString &psXmlOut, qint32 &piResult)
         const qint32 state = linkState();
         bool handled = true;
         if (action == QLatin1String("LinkEnd")) {
+            linkEnding();
             if (state == LinkEndReq) {
                 CreateLinkXml(m_xmlIn, QStringLiteral("LinkEnd"));
                 OnReceived(&m_xmlIn);

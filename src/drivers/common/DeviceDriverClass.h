@@ -155,6 +155,8 @@ protected:
     void keepUndelivered(const QString &psXmlOut, qint32 piResult);
     // The link start has been reported (and LinkAlive raised).
     virtual void linkStarted() {}
+    // A LinkEnd came from the PMS side, in whatever link state.
+    virtual void linkEnding() {}
     // A driver that keeps no undelivered actions may name a record that it
     // sends at link start, after the schemas: the link is reported alive
     // once that record went through (LinkRecordParking::startLoop).
