@@ -199,3 +199,27 @@ TEST_F(SaeTest, AFrameOfTheDeviceIsNotInterleavedWithOurs)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaeTest, AFrameThatArrivesWhileOneIsHandedUpIsDroppedWithoutAnAnswer)
+{
+    init();
+    bool fed = false;
+    rig.sink.onRecord = [&](const QString &data, bool lock) {
+        if (lock && data == QLatin1String("E0123") && !fed) {
+            fed = true;
+            sae.Received(QStringLiteral("V00000"));
+        }
+    };
+    FeedInPieces(sae, FrameE0123, {});
+    EXPECT_EQ(rig.sink.records(), QStringList({"E0123"}));
+    // Only the first frame is answered; the device repeats the second.
+    EXPECT_EQ(rig.transport.written, QStringList({ACK}));
+    EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>({Prot_Global}));
+    rig.sink.onRecord = nullptr;
+    FeedInPieces(sae, QStringLiteral("V00000"), {});
+    EXPECT_EQ(rig.sink.records(), QStringList({"V0000"}));
+}
+
+} // namespace
