@@ -96,6 +96,7 @@ const QString Framings
                       QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"5000\" LLC_SendRetries=\"3\" "
                                      "ACOM_StartupMode=\"0\" ACOM_XOFF_ACK=\"0\""))
       + FramingObject(QStringLiteral("FDTW"), QStringLiteral("LLC_DTW"), QStringLiteral("CKS_DTW"), QString())
+      + FramingObject(QStringLiteral("FSLVCDR"), QStringLiteral("LLC_SLVCDR"), QStringLiteral("CKS_XOR"), QString())
       + FramingObject(
           QStringLiteral("FUNI"), QStringLiteral("LLC_UNI"), QStringLiteral("CKS_XOR"),
           QStringLiteral("UNI_StartCharacter=\"2\" UNI_StartCharList=\"\" UNI_StopCharacter=\"3\" "
