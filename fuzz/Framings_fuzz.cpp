@@ -10,6 +10,7 @@
 #include "core/EventLoop.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
+#include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 #include "layers/ProtBLKClass.h"
 #include "layers/ProtBMPClass.h"
@@ -77,13 +78,15 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtUNIClass>();
     case 14:
         return std::make_unique<qor::ProtSLVCDRClass>();
+    case 15:
+        return std::make_unique<qor::ProtSLBClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
 const char *const Objects[]
-    = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC", "FN", "FTCP", "FJIS", "FACOM", "FDTW", "FUNI", "FSLVCDR"};
+    = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC", "FN", "FTCP", "FJIS", "FACOM", "FDTW", "FUNI", "FSLVCDR", "FSLB"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

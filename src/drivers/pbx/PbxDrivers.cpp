@@ -9,6 +9,7 @@
 #include "drivers/pbx/ParseSLVClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
+#include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 
 namespace qor {
@@ -27,6 +28,8 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtACOMClass>()); });
     factory.add(QStringLiteral("LLC_DTW"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtDTWClass>()); });
+    factory.add(QStringLiteral("LLC_SLB"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLBClass>()); });
     factory.add(QStringLiteral("LLC_SLVCDR"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
 }
