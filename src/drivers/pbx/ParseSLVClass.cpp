@@ -17,7 +17,6 @@ namespace qor {
 
 namespace {
 
-const QString kFreeTrunk = QStringLiteral("|");
 constexpr qint32 PortPmsi = 1;
 constexpr qint32 PortCdr = 2;
 
@@ -84,10 +83,7 @@ void overlay(QString &target, qsizetype at, const QString &line, qint32 position
 
 } // namespace
 
-ParseSLVClass::ParseSLVClass(QObject *parent) : DeviceDriverClass(slvProfile(), slvTable(), parent)
-{
-    m_trunks.append({kFreeTrunk, QString(), QString()});
-}
+ParseSLVClass::ParseSLVClass(QObject *parent) : DeviceDriverClass(slvProfile(), slvTable(), parent) {}
 
 ParseSLVClass::~ParseSLVClass() = default;
 
@@ -517,42 +513,23 @@ bool ParseSLVClass::receiveMinibar(const QString &record, const QString &dialled
 
 void ParseSLVClass::keepFirstPart()
 {
-    const QString kept = QStringLiteral(" DD:") + m_digits + QStringLiteral(" DU:") + m_duration;
-    for (TrunkSlot &slot : m_trunks) {
-        monitor(7, QStringLiteral("Trunk check (1):") + m_trunk + u' ' + slot.trunk);
-        if (slot.trunk == m_trunk) {
-            monitor(7, QStringLiteral("Trunk check (1) found:") + m_trunk + kept);
-            slot = {m_trunk, m_digits, m_duration};
-            return;
-        }
-    }
-    for (TrunkSlot &slot : m_trunks) {
-        monitor(7, QStringLiteral("Add trunk (check):") + slot.trunk);
-        if (slot.trunk == kFreeTrunk) {
-            monitor(7, QStringLiteral("Add trunk (reuse):") + m_trunk + kept);
-            slot = {m_trunk, m_digits, m_duration};
-            return;
-        }
-    }
-    m_trunks.append({m_trunk, m_digits, m_duration});
-    monitor(7, QStringLiteral("Added trunk (new):") + m_trunk + kept);
+    m_trunks.keep({m_trunk, m_digits, m_duration}, [this](const QString &line) { monitor(7, line); },
+                  QStringLiteral("Added trunk (new):"));
 }
 
 void ParseSLVClass::completeSecondPart()
 {
     m_digits.clear();
-    for (TrunkSlot &slot : m_trunks) {
-        monitor(7, QStringLiteral("Trunk check (2):") + slot.trunk);
-        if (slot.trunk == m_trunk) {
-            m_digits = slot.digits;
-            if (!m_ownDuration)
-                m_duration = AddTime(m_duration, slot.duration);
-            monitor(7, QStringLiteral("Found trunk:") + slot.trunk + QStringLiteral(" DD:") + slot.digits
-                           + QStringLiteral(" DU:") + slot.duration);
-            slot.trunk = kFreeTrunk;
-            return;
-        }
-    }
+    const auto checkLine = [](const TrunkTable::Slot &slot) { return QStringLiteral("Trunk check (2):") + slot.trunk; };
+    const std::optional<TrunkTable::Slot> first
+        = m_trunks.take(m_trunk, checkLine, [this](const QString &line) { monitor(7, line); });
+    if (!first)
+        return;
+    m_digits = first->digits;
+    if (!m_ownDuration)
+        m_duration = AddTime(m_duration, first->duration);
+    monitor(7, QStringLiteral("Found trunk:") + first->trunk + QStringLiteral(" DD:") + first->digits
+                   + QStringLiteral(" DU:") + first->duration);
 }
 
 void ParseSLVClass::receiveSecondLine(const QString &record)
@@ -582,7 +559,7 @@ void ParseSLVClass::receiveSecondLine(const QString &record)
     action.setMember(QStringLiteral("DialedDigits"), m_digits);
     action.setMember(QStringLiteral("Duration"), m_duration);
     action.setMember(QStringLiteral("PostRoute"),
-                     m_trunk == QLatin1String("_") || m_trunk == kFreeTrunk ? QString() : m_trunk);
+                     m_trunk == QLatin1String("_") || m_trunk == TrunkTable::FreeMark ? QString() : m_trunk);
     action.setMember(QStringLiteral("MeterPulse"), DefaultIfEmpty(TrimLeadZeros(pulses), QStringLiteral("0")));
     action.setMember(QStringLiteral("PostType"), QStringLiteral("T"));
     raiseAction(action);

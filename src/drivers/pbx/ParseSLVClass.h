@@ -8,6 +8,7 @@
 #pragma once
 
 #include "drivers/common/DeviceDriverClass.h"
+#include "drivers/pbx/TrunkTable.h"
 
 #include <QList>
 
@@ -22,14 +23,7 @@ public:
     explicit ParseSLVClass(QObject *parent = nullptr);
     ~ParseSLVClass() override;
 
-    // One kept first part of a transferred call; trunk "|" marks a free slot.
-    struct TrunkSlot
-    {
-        QString trunk;
-        QString digits;
-        QString duration;
-    };
-    const QList<TrunkSlot> &trunkTable() const { return m_trunks; }
+    const TrunkTable &trunkTable() const { return m_trunks; }
 
 protected:
     void initOptions() override;
@@ -104,7 +98,7 @@ private:
     bool m_firstPartPending = false;
     // 0 a call to post, 1 an internal call, 2 a first part not to be posted.
     qint32 m_callState = 0;
-    QList<TrunkSlot> m_trunks;
+    TrunkTable m_trunks;
 };
 
 } // namespace qor

@@ -407,15 +407,15 @@ TEST_F(SlvTest, CallRecordMonitorLinesAndTheTrunkTable)
         driver->Received(FirstLine("S ", "200", trunk, "03/04", "07:15", "00:01:00", "0041"));
         driver->Received(SecondLine("1"));
     }
-    ASSERT_EQ(slv->trunkTable().size(), 2);
-    EXPECT_EQ(slv->trunkTable()[0].trunk, QStringLiteral("T01"));
+    ASSERT_EQ(slv->trunkTable().entries().size(), 2);
+    EXPECT_EQ(slv->trunkTable().entries()[0].trunk, QStringLiteral("T01"));
     EXPECT_TRUE(sink.hasMon(7, QStringLiteral("Trunk check (1) found:T01 DD:0041 DU:000100")));
     receive(FirstLine("X ", "101", "T01", "03/04", "07:20", "00:02:00", ""));
     EXPECT_TRUE(sink.hasMon(7, QStringLiteral("Found trunk:T01 DD:0041 DU:000100")));
-    EXPECT_EQ(slv->trunkTable()[0].trunk, QStringLiteral("|"));
+    EXPECT_EQ(slv->trunkTable().entries()[0].trunk, QStringLiteral("|"));
     receive(FirstLine("S ", "200", "T03", "03/04", "07:15", "00:01:00", "0041"));
     EXPECT_TRUE(sink.hasMon(7, QStringLiteral("Add trunk (reuse):T03 DD:0041 DU:000100")));
-    EXPECT_EQ(slv->trunkTable().size(), 2);
+    EXPECT_EQ(slv->trunkTable().entries().size(), 2);
 
     setChargeOption(QStringLiteral("_TransferredCall_Mode"), QStringLiteral("1"));
     useCallRecords();
