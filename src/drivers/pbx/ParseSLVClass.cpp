@@ -8,6 +8,7 @@
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
 #include "xml/XmlConfigModule.h"
+#include "drivers/pbx/SlRecordParts.h"
 #include "embedded/SlvDriverTable.h"
 
 #include <QHash>
@@ -70,15 +71,6 @@ bool isOne(const QString &value)
 {
     bool numeric = false;
     return withoutStar(value).trimmed().toInt(&numeric) == 1 && numeric;
-}
-
-// The two characters at the 1-based position put over the target's
-// characters from index at; a line too short leaves them as they are.
-void overlay(QString &target, qsizetype at, const QString &line, qint32 position)
-{
-    if (position < 1 || line.size() < position + 1)
-        return;
-    target.replace(at, 2, line.mid(position - 1, 2));
 }
 
 } // namespace
@@ -345,24 +337,11 @@ void ParseSLVClass::sendEquipmentList(const QString &room, const QString &status
 {
     if (statuses.isEmpty() || numbers.isEmpty() || room.isEmpty())
         return;
-    const QStringList statusList = statuses.split(u'|');
-    const QStringList numberList = numbers.split(u'|');
-    for (qsizetype i = 0; i < numberList.size(); ++i) {
-        if (i >= statusList.size())
-            throw RaisedError(Parse_Global, QString(),
-                              QStringLiteral("EquipmentStatus has no status for the number \"") + numberList[i] + u'"');
-        const QString status = statusList[i].trimmed();
-        const QString number = numberList[i].trimmed();
-        if (status.isEmpty() || number.isEmpty())
-            continue;
-        const bool on = status == QLatin1String("1") || status == QLatin1String("2")
-                        || (status == QLatin1String("3") && !remove);
-        const bool off = status == QLatin1String("0") || (status == QLatin1String("3") && remove);
-        if (on)
-            sendRecord(QStringLiteral("SE ST ") + room6(room) + QStringLiteral(" FD ") + number, piResult);
-        else if (off)
-            sendRecord(QStringLiteral("SE ST ") + room6(room) + QStringLiteral(" FD OF"), piResult);
-    }
+    ForEachEquipmentSwitch(statuses, numbers, remove, [&](const EquipmentSwitch &change) {
+        sendRecord(QStringLiteral("SE ST ") + room6(room)
+                       + (change.on ? QStringLiteral(" FD ") + change.number : QStringLiteral(" FD OF")),
+                   piResult);
+    });
 }
 
 // ---- Records from the switch ----
@@ -448,15 +427,15 @@ void ParseSLVClass::receiveFirstLine(const QString &record)
     m_trunk = DefaultIfEmpty(record.mid(l.trunkStart - 1, l.trunkLength).trimmed(), QStringLiteral("_"));
     m_ext = roomText(record, l.extStart, l.extLength);
     m_duration = QStringLiteral("000100");
-    overlay(m_duration, 0, record, l.lengthHours);
-    overlay(m_duration, 2, record, l.lengthMinutes);
-    overlay(m_duration, 4, record, l.lengthSeconds);
+    OverlayTwoChars(m_duration, 0, record, l.lengthHours);
+    OverlayTwoChars(m_duration, 2, record, l.lengthMinutes);
+    OverlayTwoChars(m_duration, 4, record, l.lengthSeconds);
     m_date = GetDateYymmdd();
-    overlay(m_date, 2, record, l.month);
-    overlay(m_date, 4, record, l.day);
+    OverlayTwoChars(m_date, 2, record, l.month);
+    OverlayTwoChars(m_date, 4, record, l.day);
     m_time = GetTimeHhnnss();
-    overlay(m_time, 0, record, l.hour);
-    overlay(m_time, 2, record, l.minute);
+    OverlayTwoChars(m_time, 0, record, l.hour);
+    OverlayTwoChars(m_time, 2, record, l.minute);
     m_time.replace(4, 2, QStringLiteral("00"));
     const QString dialled = record.mid(l.callStart - 1, l.callLength);
     m_digits = GetLeadDigits(dialled.trimmed());
