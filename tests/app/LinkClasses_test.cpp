@@ -23,7 +23,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 143;
+    constexpr qsizetype StemsStillWithoutDriver = 142;
     constexpr qsizetype FramingsStillWithoutCreator = 23;
     InitFktLogoList();
     DriverFactory::instance().clear();

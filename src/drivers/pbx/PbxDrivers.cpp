@@ -6,6 +6,7 @@
 #include "drivers/pbx/ParseCSBClass.h"
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseSATClass.h"
+#include "drivers/pbx/ParseSLBClass.h"
 #include "drivers/pbx/ParseSLVClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
@@ -19,6 +20,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseCSB"), [] { return std::make_unique<ParseCSBClass>(); });
     factory.setCreator(QStringLiteral("ParseSAT"), [] { return std::make_unique<ParseSATClass>(); });
     factory.setCreator(QStringLiteral("ParseHCX"), [] { return std::make_unique<ParseHCXClass>(); });
+    factory.setCreator(QStringLiteral("ParseSLB"), [] { return std::make_unique<ParseSLBClass>(); });
     factory.setCreator(QStringLiteral("ParseSLV"), [] { return std::make_unique<ParseSLVClass>(); });
 }
 
