@@ -186,7 +186,8 @@ bool ParseSLBClass::sendAction(const QString &action, qint32 &piResult)
                    piResult);
     } else if (action == QLatin1String("WakeupClear")) {
         const ActionRecord wakeup = outAction(action, false);
-        sendRecord(QStringLiteral("70SE WA ") + room5(text(wakeup, QStringLiteral("RoomNum"))) + QStringLiteral(" TI OF"),
+        sendRecord(QStringLiteral("70SE WA ") + room5(text(wakeup, QStringLiteral("RoomNum")))
+                       + QStringLiteral(" TI OF"),
                    piResult);
     } else if (action != QLatin1String("PostAnswer")) {
         return false;
@@ -225,27 +226,25 @@ void ParseSLBClass::sendGuestdataChange(const ActionRecord &guest, qint32 &piRes
     }
 }
 
-void ParseSLBClass::sendNameDisplay(const QString &room, const QString &name, const QString &language,
-                                    qint32 &piResult)
+void ParseSLBClass::sendNameDisplay(const QString &room, const QString &name, const QString &language, qint32 &piResult)
 {
     if (!m_useNameDisplay) {
         sendClassOfService(room, QStringLiteral("3"), piResult);
         return;
     }
-    QString record = QStringLiteral("50SE CP ") + room5(room) + u' ' + quotedName(name) + u' '
-                     + QString::number(m_nameLength);
+    QString record
+        = QStringLiteral("50SE CP ") + room5(room) + u' ' + quotedName(name) + u' ' + QString::number(m_nameLength);
     if (m_sendLanguage)
         record += QStringLiteral(" LA ") + AlignLeft(langCode(language), QStringLiteral(" "), 2);
     sendRecord(record + QStringLiteral(" CH IN"), piResult);
 }
 
-void ParseSLBClass::sendNameChange(const QString &room, const QString &name, const QString &language,
-                                   qint32 &piResult)
+void ParseSLBClass::sendNameChange(const QString &room, const QString &name, const QString &language, qint32 &piResult)
 {
     if (!m_useNameDisplay || !m_sendChange)
         return;
-    QString record = QStringLiteral("50SE CP ") + room5(room) + u' ' + quotedName(name) + u' '
-                     + QString::number(m_nameLength);
+    QString record
+        = QStringLiteral("50SE CP ") + room5(room) + u' ' + quotedName(name) + u' ' + QString::number(m_nameLength);
     if (m_sendLanguage)
         record += QStringLiteral(" LA ") + AlignLeft(langCode(language), QStringLiteral(" "), 2);
     sendRecord(record, piResult);
@@ -277,8 +276,8 @@ void ParseSLBClass::sendClassOfService(const QString &room, const QString &cos, 
                codes.value(StripStar(Variant(cos)).toString().trimmed(), QStringLiteral(" CO OF")), piResult);
 }
 
-void ParseSLBClass::sendEquipmentList(const QString &room, const QString &statuses, const QString &numbers,
-                                      bool remove, qint32 &piResult)
+void ParseSLBClass::sendEquipmentList(const QString &room, const QString &statuses, const QString &numbers, bool remove,
+                                      qint32 &piResult)
 {
     if (statuses.isEmpty() || numbers.isEmpty() || room.isEmpty())
         return;
@@ -395,7 +394,8 @@ void ParseSLBClass::receiveWakeup(const QString &record)
         action.setMember(QStringLiteral("RoomNum"), room);
         action.setMember(QStringLiteral("Time"), time);
         action.setMember(QStringLiteral("Date"),
-                         tomorrow ? EventLoop::current().now().date().addDays(1).toString(QStringLiteral("yyMMdd")) : GetDateYymmdd());
+                         tomorrow ? EventLoop::current().now().date().addDays(1).toString(QStringLiteral("yyMMdd"))
+                                  : GetDateYymmdd());
         raiseAction(action);
     } else {
         monitor(7, QStringLiteral("W/Up record not supported."));

@@ -52,8 +52,7 @@ qint32 cosNumber(const QString &value)
     bool numeric = false;
     const qint32 number = trimmed.toInt(&numeric);
     if (!numeric)
-        throw RaisedError(Parse_Global, QString(),
-                          QStringLiteral("ClassofService is no number: \"") + value + u'"');
+        throw RaisedError(Parse_Global, QString(), QStringLiteral("ClassofService is no number: \"") + value + u'"');
     return number;
 }
 
@@ -255,11 +254,13 @@ void ParseSLVClass::sendRoomEquipment(const ActionRecord &equipment, qint32 &piR
         sendClassOfService(room, cosNumber(withoutStar(cos)), piResult);
     const QString dnd = text(equipment, QStringLiteral("DoNotdisturb"));
     if (realValue(dnd))
-        sendRecord(QStringLiteral("SE ST ") + room6(room) + (isOne(dnd) ? QStringLiteral(" DN ON") : QStringLiteral(" DN OF")),
+        sendRecord(QStringLiteral("SE ST ") + room6(room)
+                       + (isOne(dnd) ? QStringLiteral(" DN ON") : QStringLiteral(" DN OF")),
                    piResult);
     const QString lamp = text(equipment, QStringLiteral("MessageLightstatus"));
     if (realValue(lamp))
-        sendRecord(QStringLiteral("SE ST ") + room6(room) + (isOne(lamp) ? QStringLiteral(" MW ON") : QStringLiteral(" MW OF")),
+        sendRecord(QStringLiteral("SE ST ") + room6(room)
+                       + (isOne(lamp) ? QStringLiteral(" MW ON") : QStringLiteral(" MW OF")),
                    piResult);
 }
 
@@ -279,8 +280,8 @@ void ParseSLVClass::sendNameDisplay(const ActionRecord &guest, bool checkIn, qin
     QString record = QStringLiteral("SE CP ") + room6(text(guest, QStringLiteral("RoomNum"))) + QStringLiteral(" \"")
                      + nameField(name) + QStringLiteral("\" ") + QString::number(m_nameLength);
     if (m_sendLanguage)
-        record += QStringLiteral(" LA ") + AlignLeft(langCode(text(guest, QStringLiteral("GuestLanguage"))),
-                                                     QStringLiteral(" "), 2);
+        record += QStringLiteral(" LA ")
+                  + AlignLeft(langCode(text(guest, QStringLiteral("GuestLanguage"))), QStringLiteral(" "), 2);
     if (checkIn)
         record += QStringLiteral(" CH IN");
     sendRecord(record, piResult);
@@ -332,8 +333,8 @@ void ParseSLVClass::sendRoomClear(const QString &room, qint32 &piResult)
     sendVipStatus(room, QStringLiteral("0"), piResult);
 }
 
-void ParseSLVClass::sendEquipmentList(const QString &room, const QString &statuses, const QString &numbers,
-                                      bool remove, qint32 &piResult)
+void ParseSLVClass::sendEquipmentList(const QString &room, const QString &statuses, const QString &numbers, bool remove,
+                                      qint32 &piResult)
 {
     if (statuses.isEmpty() || numbers.isEmpty() || room.isEmpty())
         return;
@@ -492,8 +493,9 @@ bool ParseSLVClass::receiveMinibar(const QString &record, const QString &dialled
 
 void ParseSLVClass::keepFirstPart()
 {
-    m_trunks.keep({m_trunk, m_digits, m_duration}, [this](const QString &line) { monitor(7, line); },
-                  QStringLiteral("Added trunk (new):"));
+    m_trunks.keep(
+        {m_trunk, m_digits, m_duration}, [this](const QString &line) { monitor(7, line); },
+        QStringLiteral("Added trunk (new):"));
 }
 
 void ParseSLVClass::completeSecondPart()
@@ -524,13 +526,13 @@ void ParseSLVClass::receiveSecondLine(const QString &record)
         return;
     }
     if (m_callState == 2) {
-        monitor(6, QStringLiteral("Received charge details of an transferred call (first part). Records will be ignored."));
+        monitor(
+            6, QStringLiteral("Received charge details of an transferred call (first part). Records will be ignored."));
         m_callState = 0;
         return;
     }
-    const QString pulses = m_layout.unitStart > 0
-                               ? record.mid(m_layout.unitStart - 1, m_layout.unitLength).trimmed()
-                               : ExtractChars(record, QStringLiteral("0123456789"), true);
+    const QString pulses = m_layout.unitStart > 0 ? record.mid(m_layout.unitStart - 1, m_layout.unitLength).trimmed()
+                                                  : ExtractChars(record, QStringLiteral("0123456789"), true);
     ActionRecord action = inAction(QStringLiteral("PostSimple"));
     action.setMember(QStringLiteral("RoomNum"), m_ext);
     action.setMember(QStringLiteral("Date"), m_date);

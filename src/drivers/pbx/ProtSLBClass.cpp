@@ -133,8 +133,7 @@ void ProtSLBClass::ReadRec(const QString &frame)
         const qint32 seq = StrToInt(body.left(2), -1);
         const qint32 opCode = StrToInt(body.mid(2, 2), -1);
         if (opCode < 0 || opCode > 99)
-            throw RaisedError(Prot_CheckSum, ownSource,
-                              QStringLiteral("Invalid OP-Code: \"") + body.mid(2, 2) + u'"');
+            throw RaisedError(Prot_CheckSum, ownSource, QStringLiteral("Invalid OP-Code: \"") + body.mid(2, 2) + u'"');
         const QString expected = CalcChecksum(m_checkName, body, qint16(m_n));
         if (expected != received && !m_ignoreChecksum) {
             OnMonDisplay(MonMessLvl4, QStringLiteral("Detected invalid checksum."));
@@ -200,8 +199,8 @@ void ProtSLBClass::readDataRecord(qint32 seq, qint32 opCode, const QString &body
         const qint32 before = m_expectedSeq;
         m_expectedSeq = previousSeq(m_expectedSeq);
         OnMonDisplay(MonErrMsg, QStringLiteral("Invalid Record Counter, recv.:") + QString::number(seq)
-                                     + QStringLiteral(", exp.:") + QString::number(before) + QStringLiteral(", next:")
-                                     + QString::number(m_expectedSeq));
+                                    + QStringLiteral(", exp.:") + QString::number(before) + QStringLiteral(", next:")
+                                    + QString::number(m_expectedSeq));
         sendAnswer(seq, opCode, false);
         return;
     }

@@ -33,9 +33,8 @@ void TrunkTable::keep(const Slot &call, const Monitor &monitor, const QString &n
     monitor(newText + kept);
 }
 
-std::optional<TrunkTable::Slot> TrunkTable::take(const QString &trunk,
-                                                 const std::function<QString(const Slot &)> &checkLine,
-                                                 const Monitor &monitor)
+std::optional<TrunkTable::Slot>
+TrunkTable::take(const QString &trunk, const std::function<QString(const Slot &)> &checkLine, const Monitor &monitor)
 {
     for (Slot &slot : m_slots) {
         monitor(checkLine(slot));

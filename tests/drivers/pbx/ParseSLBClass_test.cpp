@@ -85,22 +85,28 @@ TEST_F(SlbDriverTest, ActionsBecomeOpCodedMessages)
          R"(<GuestIn RoomNum="101" GuestVip="1" SwapFlag="Y" EquipmentNumber="4711|4712|4713" EquipmentStatus="1|0|3"/>)",
          {"60SE ST   101 PR", "60SE ST   101 CO OF", "60SE ST   101 VI ON", "80IS QV   101", "60SE ST   101 FD 4711",
           "60SE ST   101 FD OF", "60SE ST   101 FD 4713"}},
-        {{}, R"(<GuestOut RoomNum="101" GuestShareflag="Y" EquipmentNumber="4711|4712|4713" EquipmentStatus="1|0|3"/>)",
+        {{},
+         R"(<GuestOut RoomNum="101" GuestShareflag="Y" EquipmentNumber="4711|4712|4713" EquipmentStatus="1|0|3"/>)",
          {"60SE ST   101 FD 4711", "60SE ST   101 FD OF", "60SE ST   101 FD OF"}},
-        {{{"_Checkout_NameFieldContent", "1"}}, R"(<GuestOut RoomNum="101"/>)",
+        {{{"_Checkout_NameFieldContent", "1"}},
+         R"(<GuestOut RoomNum="101"/>)",
          {"50SE CP   101 \"Room Vacant      \" CH OU"}},
-        {{{"_Use_Call_Party_Name_Display", "N"}, {"_Send_VIPCode", "Y"}}, R"(<GuestOut RoomNum="101"/>)",
+        {{{"_Use_Call_Party_Name_Display", "N"}, {"_Send_VIPCode", "Y"}},
+         R"(<GuestOut RoomNum="101"/>)",
          {"60SE ST   101 CO ON", "60SE ST   101 VI OF"}},
-        {{{"_Send_LanguageCode", "N"}}, R"(<GuestdataChange RoomNum="101" GuestName="Alpha" GuestFirstname="Bert"/>)",
+        {{{"_Send_LanguageCode", "N"}},
+         R"(<GuestdataChange RoomNum="101" GuestName="Alpha" GuestFirstname="Bert"/>)",
          {"50SE CP   101 " + name17}},
         {{{"_Send_GuestdataChange", "N"}}, R"(<GuestdataChange RoomNum="101" GuestName="Alpha"/>)", {}},
         {vip,
          R"(<GuestdataChange RoomNum="102" RoomOldNum="101" GuestName="Alpha" EquipmentOldNumber="4711" EquipmentOldStatus="3"/>)",
          {"60SE ST   101 FD OF", "50SE CP   102 \"Alpha            \" 17 LA EN CH IN", "60SE ST   102 VI OF",
           "60IS CM AL 101 102", "50SE CP   101 \"                 \" CH OU", "60SE ST   101 VI OF"}},
-        {{}, R"(<GuestdataChange RoomNum="102" RoomOldNum="101" GuestShareflag="Y" GuestShareflagOld="Y"/>)",
+        {{},
+         R"(<GuestdataChange RoomNum="102" RoomOldNum="101" GuestShareflag="Y" GuestShareflagOld="Y"/>)",
          {"50SE CP   102 \"                 \" 17 LA EN CH IN", "60IS CM VM 101 102"}},
-        {{}, R"(<RoomEquipment RoomNum="101" ClassofService="1" DoNotdisturb="01" MessageLightstatus="0"/>)",
+        {{},
+         R"(<RoomEquipment RoomNum="101" ClassofService="1" DoNotdisturb="01" MessageLightstatus="0"/>)",
          {"60SE ST   101 E1 ON", "82SE ST   101 DN ON", "80SE ST   101 MW OF"}},
         {{}, R"(<RoomEquipment RoomNum="101" ClassofService="*1" DoNotdisturb="*1" MessageLightstatus="*1"/>)", {}},
         {{}, R"(<RoomEquipment RoomNum="101" ClassofService="7"/>)", {"60SE ST   101 CO OF"}},
@@ -148,7 +154,9 @@ TEST_F(SlbDriverTest, RecordsFromTheBoxBecomeActions)
         {"10IS VC 101 X1 3", {}, "Invalid unread field (2). Processing aborted."},
         {"10IS VC 12345678 1 3", {}, "Invalid extension. Processing aborted."},
         {"10IS QV   101", {}, "Received voicemail record: QV"},
-        {"20ST     101 PR MI       0", {R"(<RoomEquipment RoomNum="101" RoomStatus="2"/>)"}, "Received roomstatus record."},
+        {"20ST     101 PR MI       0",
+         {R"(<RoomEquipment RoomNum="101" RoomStatus="2"/>)"},
+         "Received roomstatus record."},
         {"20ST     101 NS", {}, nullptr},
         {"20ST-C   101 PR", {}, nullptr},
         {"10 &   00012", {}, "Received part of charge record. Processing aborted."},
@@ -178,8 +186,8 @@ TEST_F(SlbDriverTest, RecordsFromTheBoxBecomeActions)
               QStringList({R"(<WakeupSet Date="260106" RoomNum="101" Time="063000"/>)"}));
     EXPECT_EQ(receive(wa("EN", QStringLiteral("         13:30"))),
               QStringList({R"(<WakeupSet Date="260105" RoomNum="101" Time="133000"/>)"}));
-    QString cleared = wakeup.left(25) + QStringLiteral("TERM ") + QStringLiteral(" C") + QString(10, u' ')
-                      + QStringLiteral("NONE");
+    QString cleared
+        = wakeup.left(25) + QStringLiteral("TERM ") + QStringLiteral(" C") + QString(10, u' ') + QStringLiteral("NONE");
     EXPECT_EQ(receive(cleared), QStringList({R"(<WakeupClear RoomNum="101"/>)"}));
     cleared.replace(42, 4, QStringLiteral("SOME"));
     EXPECT_TRUE(receive(cleared).isEmpty());
@@ -189,28 +197,38 @@ TEST_F(SlbDriverTest, RecordsFromTheBoxBecomeActions)
 
 TEST_F(SlbDriverTest, CallRecordsBecomePostings)
 {
-    EXPECT_EQ(receive(CallRecord("N ", "0101", "003", "07:15", "00:02:30", "0041223", "00012")),
-              QStringList({R"(<PostSimple Date="260304" DialedDigits="0041223" Duration="000230" MeterPulse="12" PostRoute="003" PostType="T" RoomNum="0101" Time="071500"/>)"}));
+    EXPECT_EQ(
+        receive(CallRecord("N ", "0101", "003", "07:15", "00:02:30", "0041223", "00012")),
+        QStringList(
+            {R"(<PostSimple Date="260304" DialedDigits="0041223" Duration="000230" MeterPulse="12" PostRoute="003" PostType="T" RoomNum="0101" Time="071500"/>)"}));
     // A start record is posted and kept; its end record takes its digits
     // and both durations, and frees the slot for the next start.
     EXPECT_EQ(receive(CallRecord("S ", "200", "003", "07:15", "00:01:10", "0041555", "2")).size(), 1);
-    EXPECT_EQ(receive(CallRecord("X ", "101", "003", "07:20", "00:02:00", "", "")),
-              QStringList({R"(<PostSimple Date="260304" DialedDigits="0041555" Duration="000310" MeterPulse="0" PostRoute="003" PostType="T" RoomNum="101" Time="072000"/>)"}));
+    EXPECT_EQ(
+        receive(CallRecord("X ", "101", "003", "07:20", "00:02:00", "", "")),
+        QStringList(
+            {R"(<PostSimple Date="260304" DialedDigits="0041555" Duration="000310" MeterPulse="0" PostRoute="003" PostType="T" RoomNum="101" Time="072000"/>)"}));
     EXPECT_TRUE(sink.hasMon(7, QStringLiteral("Trunk check (2) found:003 DD:0041555 DU:000310")));
     auto *slb = dynamic_cast<ParseSLBClass *>(driver.get());
     ASSERT_NE(slb, nullptr);
     EXPECT_EQ(slb->trunkTable().entries()[0].trunk, QStringLiteral("|"));
     receive(CallRecord("S ", "200", "004", "07:15", "00:01:10", "0041555", "2"));
     EXPECT_TRUE(sink.hasMon(7, QStringLiteral("Add trunk (reuse):004 DD:0041555 DU:000110")));
-    EXPECT_EQ(receive(CallRecord("E ", "101", "009", "07:20", "00:02:00", "77", "1")),
-              QStringList({R"(<PostSimple Date="260304" Duration="000200" MeterPulse="1" PostRoute="009" PostType="T" RoomNum="101" Time="072000"/>)"}));
+    EXPECT_EQ(
+        receive(CallRecord("E ", "101", "009", "07:20", "00:02:00", "77", "1")),
+        QStringList(
+            {R"(<PostSimple Date="260304" Duration="000200" MeterPulse="1" PostRoute="009" PostType="T" RoomNum="101" Time="072000"/>)"}));
 
     setOption(QStringLiteral("_Minibar_Access_Code"), QStringLiteral("88"));
     ASSERT_TRUE(driver->Init(col));
-    EXPECT_EQ(receive(CallRecord("N ", "101", "003", "07:15", "00:00:05", "881012", "")),
-              QStringList({R"(<PostSimple Date="260304" DialedDigits="881012" PostRoute="003" PostType="C" RoomNum="101" SalesOutlet="1" Time="071500" TotalAmount="12"/>)"}));
-    EXPECT_EQ(receive(CallRecord("N ", "101", "", "07:15", "00:00:05", "889312", "")),
-              QStringList({R"(<PostSimple Date="260304" DialedDigits="889312" MinibarArtNum="3" MinibarArticle="12" PostRoute="_" PostType="M" RoomNum="101" SalesOutlet="9" Time="071500"/>)"}));
+    EXPECT_EQ(
+        receive(CallRecord("N ", "101", "003", "07:15", "00:00:05", "881012", "")),
+        QStringList(
+            {R"(<PostSimple Date="260304" DialedDigits="881012" PostRoute="003" PostType="C" RoomNum="101" SalesOutlet="1" Time="071500" TotalAmount="12"/>)"}));
+    EXPECT_EQ(
+        receive(CallRecord("N ", "101", "", "07:15", "00:00:05", "889312", "")),
+        QStringList(
+            {R"(<PostSimple Date="260304" DialedDigits="889312" MinibarArtNum="3" MinibarArticle="12" PostRoute="_" PostType="M" RoomNum="101" SalesOutlet="9" Time="071500"/>)"}));
     EXPECT_TRUE(receive(CallRecord("N ", "101", "003", "07:15", "00:00:05", "88X", "")).isEmpty());
     EXPECT_TRUE(sink.hasMon(2, QStringLiteral("Minibar: Invalid charge format.")));
     setOption(QStringLiteral("_Minibar_Trunk_Code"), QStringLiteral("MB"));

@@ -117,21 +117,23 @@ TEST_F(SlvTest, ActionsBecomeMessages)
     const Options noName{{"_Use_Call_Party_Name_Display", "N"}};
     const Options noNameCos1{{"_Use_Call_Party_Name_Display", "N"}, {"_ClassOfService_Mode", "1"}};
     const std::vector<SendCase> cases = {
-        {{},
-         R"(<WakeupSet RoomNum="101" Time="063000"/>)",
-         {"SE WA    101 TI 0630"}},
+        {{}, R"(<WakeupSet RoomNum="101" Time="063000"/>)", {"SE WA    101 TI 0630"}},
         {{}, R"(<WakeupClear RoomNum="1234567" Time="063000"/>)", {"SE WA 234567 TI OF"}},
         {{},
          R"(<GuestIn RoomNum="101" GuestName="Alpha" GuestFirstname="Bert" GuestTitle="Dr" GuestLanguage="DE" ClassofService="1"/>)",
          {"SE CP    101 " + Alpha + " LA DE CH IN", "SE ST    101 E1 ON"}},
-        {{}, R"(<GuestIn RoomNum="101" GuestName="Alpha" ClassofService="3"/>)",
+        {{},
+         R"(<GuestIn RoomNum="101" GuestName="Alpha" ClassofService="3"/>)",
          {"SE CP    101 \"Alpha                  \" 23 LA EN CH IN"}},
-        {{}, R"(<GuestIn RoomNum="101" GuestName="Alpha" ClassofService="*3"/>)",
+        {{},
+         R"(<GuestIn RoomNum="101" GuestName="Alpha" ClassofService="*3"/>)",
          {"SE CP    101 \"Alpha                  \" 23 LA EN CH IN"}},
         {{{"_Send_LanguageCode", "N"}, {"_NameFieldLength", "17"}},
          R"(<GuestIn RoomNum="101" GuestFormattedname="Mr #Long: Formatted*Name" GuestName="x"/>)",
          {"SE CP    101 \"Mr  Long  Formatt\" 17 CH IN", "SE ST    101 CO ON"}},
-        {{}, R"(<GuestIn RoomNum="101"/>)", {"SE CP    101 \"                       \" 23 LA EN CH IN", "SE ST    101 CO ON"}},
+        {{},
+         R"(<GuestIn RoomNum="101"/>)",
+         {"SE CP    101 \"                       \" 23 LA EN CH IN", "SE ST    101 CO ON"}},
         {noName, R"(<GuestIn RoomNum="101" ClassofService="2"/>)", {"SE ST    101 E2 ON"}},
         {noName, R"(<GuestIn RoomNum="101" ClassofService="7"/>)", {"SE ST    101 CO OF"}},
         {noNameCos1, R"(<GuestIn RoomNum="101"/>)", {"SE ST    101 CO OF"}},
@@ -146,9 +148,11 @@ TEST_F(SlvTest, ActionsBecomeMessages)
          R"(<GuestIn RoomNum="101" GuestVip="1" EquipmentNumber="5101||5103" EquipmentStatus="|1|9"/>)",
          {"SE ST    101 CO ON"}},
         // Same room: the name change, a class of service only when given.
-        {{}, R"(<GuestdataChange RoomNum="101" GuestName="Alpha" ClassofService="*1"/>)",
+        {{},
+         R"(<GuestdataChange RoomNum="101" GuestName="Alpha" ClassofService="*1"/>)",
          {"SE CP    101 \"Alpha                  \" 23 LA EN"}},
-        {vip, R"(<GuestdataChange RoomNum="101" GuestName="Alpha" ClassofService="2"/>)",
+        {vip,
+         R"(<GuestdataChange RoomNum="101" GuestName="Alpha" ClassofService="2"/>)",
          {"SE CP    101 \"Alpha                  \" 23 LA EN", "SE ST    101 E2 ON", "SE ST    101 VI OF"}},
         {{{"_Send_GuestdataChange", "N"}}, R"(<GuestdataChange RoomNum="101" GuestName="Alpha"/>)", {}},
         // A room move of the last guest, then of a sharer to a shared room.
@@ -157,21 +161,27 @@ TEST_F(SlvTest, ActionsBecomeMessages)
          {"SE ST    101 FD OF", "SE CP    102 \"Alpha                  \" 23 LA EN CH IN", "SE ST    102 CO ON",
           "SE ST    102 VI OF", "SE ST    102 FD 5102", "IS CM AL 101 102",
           "SE CP    101 \"                       \" 23 CH OU", "SE ST    101 VI OF"}},
-        {noName, R"(<GuestdataChange RoomNum="102" RoomOldNum="101" GuestShareflag="Y" GuestShareflagOld="Y"/>)",
+        {noName,
+         R"(<GuestdataChange RoomNum="102" RoomOldNum="101" GuestShareflag="Y" GuestShareflagOld="Y"/>)",
          {"SE ST    102 CO ON", "IS CM VM 101 102"}},
-        {{{"_Checkout_NameFieldContent", "1"}}, R"(<GuestOut RoomNum="101" EquipmentNumber="5101" EquipmentStatus="3"/>)",
+        {{{"_Checkout_NameFieldContent", "1"}},
+         R"(<GuestOut RoomNum="101" EquipmentNumber="5101" EquipmentStatus="3"/>)",
          {"SE CP    101 \"Room Vacant            \" 23 CH OU", "SE ST    101 FD OF"}},
-        {vip, R"(<GuestOut RoomNum="101" GuestShareflag="Y" EquipmentNumber="5101" EquipmentStatus="1"/>)",
+        {vip,
+         R"(<GuestOut RoomNum="101" GuestShareflag="Y" EquipmentNumber="5101" EquipmentStatus="1"/>)",
          {"SE ST    101 FD 5101"}},
         {{{"_Send_VIPCode", "Y"}, {"_Use_Call_Party_Name_Display", "N"}},
          R"(<GuestOut RoomNum="101" GuestShareflag="Y" SwapFlag="Y"/>)",
          {"SE ST    101 CO ON", "SE ST    101 VI OF"}},
-        {{}, R"(<RoomEquipment RoomNum="101" DoNotdisturb="1" MessageLightstatus="0"/>)",
+        {{},
+         R"(<RoomEquipment RoomNum="101" DoNotdisturb="1" MessageLightstatus="0"/>)",
          {"SE ST    101 DN ON", "SE ST    101 MW OF"}},
         {{}, R"(<RoomEquipment RoomNum="101" DoNotdisturb="*1" MessageLightstatus="*1"/>)", {}},
-        {{{"_ClassOfService_Mode", "1"}}, R"(<RoomEquipment RoomNum="101" ClassofService="*2" MessageLightstatus="1"/>)",
+        {{{"_ClassOfService_Mode", "1"}},
+         R"(<RoomEquipment RoomNum="101" ClassofService="*2" MessageLightstatus="1"/>)",
          {"SE ST    101 MW ON"}},
-        {{{"_ClassOfService_Mode", "1"}}, R"(<RoomEquipment RoomNum="101" ClassofService="2" DoNotdisturb="0"/>)",
+        {{{"_ClassOfService_Mode", "1"}},
+         R"(<RoomEquipment RoomNum="101" ClassofService="2" DoNotdisturb="0"/>)",
          {"SE ST    101 E2 ON", "SE ST    101 DN OF"}},
         {{{"_PMSI_or_CDR_port", "3"}}, R"(<PostAnswer RoomNum="101" AnswerStat="OK"/>)", {}},
     };
@@ -216,9 +226,12 @@ TEST_F(SlvTest, BadListsAndNumbersEndTheActionWithAnError)
 
 TEST_F(SlvTest, ANonNumericOptionFailsInit)
 {
-    const Options sound{{"_NameFieldLength", "23"}, {"_PMSI_or_CDR_port", "1"}, {"_Ext_RemoveLeadingZeros", "1"},
+    const Options sound{{"_NameFieldLength", "23"},
+                        {"_PMSI_or_CDR_port", "1"},
+                        {"_Ext_RemoveLeadingZeros", "1"},
                         {"_ClassOfService_Mode", "0"}};
-    for (const char *key : {"_NameFieldLength", "_PMSI_or_CDR_port", "_Ext_RemoveLeadingZeros", "_ClassOfService_Mode"}) {
+    for (const char *key :
+         {"_NameFieldLength", "_PMSI_or_CDR_port", "_Ext_RemoveLeadingZeros", "_ClassOfService_Mode"}) {
         restart(sound);
         setOption(QString::fromLatin1(key), QStringLiteral("many"));
         sink.clear();
@@ -236,8 +249,9 @@ TEST_F(SlvTest, ANonNumericOptionFailsInit)
 
 TEST_F(SlvTest, SchemasFollowThePortAndTheClassOfServiceMode)
 {
-    const QStringList pmsi = {"GuestInSchema_O", "GuestdataChangeSchema_O", "GuestOutSchema_O", "RoomEquipmentSchema_O",
-                              "WakeupSetSchema_O", "WakeupClearSchema_O", "RoomEquipmentSchema_I", "DataResyncSchema_I"};
+    const QStringList pmsi
+        = {"GuestInSchema_O",   "GuestdataChangeSchema_O", "GuestOutSchema_O",      "RoomEquipmentSchema_O",
+           "WakeupSetSchema_O", "WakeupClearSchema_O",     "RoomEquipmentSchema_I", "DataResyncSchema_I"};
     EXPECT_EQ(schemaNames(), pmsi);
     restart({{"_PMSI_or_CDR_port", "2"}});
     EXPECT_EQ(schemaNames(), QStringList({"PostAnswerSchema_O", "PostSimpleSchema_I"}));
@@ -280,8 +294,7 @@ TEST_F(SlvTest, PmsiMessagesBecomeActions)
         {"0", "IS VC 0101 1 ", {R"(<RoomEquipment RoomNum="101" VoiceMail="Y"/>)"}},
         {"2", "IS VC 0101 1 ", {R"(<RoomEquipment RoomNum="101" VoiceMail="Y"/>)"}},
         {"1", "ST     101 PR MI 000004", {R"(<RoomEquipment RoomNum="101" RoomStatus="2"/>)"}},
-        {"1", "ST     101 PR MI 0000042",
-         {R"(<RoomEquipment RoomNum="101" RoomStatus="2" UserID="0000042"/>)"}},
+        {"1", "ST     101 PR MI 0000042", {R"(<RoomEquipment RoomNum="101" RoomStatus="2" UserID="0000042"/>)"}},
         {"0", "ST    0101 SK", {R"(<RoomEquipment RoomNum="101" RoomStatus="9"/>)"}},
         {"1", "ST     101 XX", {}},
         {"1", "ST-C   101 PR", {}},
@@ -329,7 +342,9 @@ TEST_F(SlvTest, CallRecordsBecomePostings)
         {{},
          {FirstLine("N ", "101", "", "03/04", "07:15", "00:00:05", "A1234"), SecondLine("1")},
          {R"(<PostSimple RoomNum="101" Date="260304" Time="071500" Duration="000005" MeterPulse="1" PostType="T"/>)"}},
-        {{{"CR_InternalCall_Mode", "0"}}, {FirstLine("L ", "101", "", "03/04", "07:15", "00:00:05", "200"), SecondLine("1")}, {}},
+        {{{"CR_InternalCall_Mode", "0"}},
+         {FirstLine("L ", "101", "", "03/04", "07:15", "00:00:05", "200"), SecondLine("1")},
+         {}},
         {{{"CR_InternalCall_Mode", "1"}},
          {FirstLine("L ", "101", "", "03/04", "07:15", "00:00:05", "200"), SecondLine("1")},
          {R"(<PostSimple RoomNum="101" Date="260304" Time="071500" DialedDigits="200" Duration="000005" MeterPulse="1" PostType="T"/>)"}},
@@ -360,7 +375,9 @@ TEST_F(SlvTest, CallRecordsBecomePostings)
         {{{"CR_Minibar_Access_Code", "85"}, {"CR_Minibar_Trunk_Code", "MB"}},
          {FirstLine("N ", "101", "T12", "03/04", "07:15", "00:00:05", "853120")},
          {}},
-        {{{"CR_Minibar_Access_Code", "*8"}}, {FirstLine("N ", "101", "T12", "03/04", "07:15", "00:00:05", "*83120")}, {}},
+        {{{"CR_Minibar_Access_Code", "*8"}},
+         {FirstLine("N ", "101", "T12", "03/04", "07:15", "00:00:05", "*83120")},
+         {}},
     };
     for (const CallCase &c : cases) {
         SCOPED_TRACE(c.lines.first().toStdString());
@@ -395,7 +412,8 @@ TEST_F(SlvTest, CallRecordMonitorLinesAndTheTrunkTable)
     receive(FirstLine("L ", "101", "", "03/04", "07:15", "00:00:05", "200"));
     EXPECT_TRUE(sink.hasMon(7, QStringLiteral("Received first part of internal call, no processing required.")));
     receive(SecondLine("1"));
-    EXPECT_TRUE(sink.hasMon(6, QStringLiteral("Received charge details of an internal call. Records will be ignored.")));
+    EXPECT_TRUE(
+        sink.hasMon(6, QStringLiteral("Received charge details of an internal call. Records will be ignored.")));
 
     auto *slv = dynamic_cast<ParseSLVClass *>(driver.get());
     ASSERT_NE(slv, nullptr);

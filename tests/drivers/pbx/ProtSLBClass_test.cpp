@@ -7,6 +7,7 @@
 #include "core/Checksum.h"
 #include "core/QorErrorModule.h"
 #include "drivers/pbx/ProtSLBClass.h"
+#include "monitor/MonHooks.h"
 #include "monitor/MonLineTags.h"
 #include "support/FakeDriverHost.h"
 
@@ -214,6 +215,28 @@ TEST_F(SlbTest, ASendBeforeTheLinkIsSynchronisedIsBounded)
     EXPECT_EQ(result & 4, 4);
     EXPECT_TRUE(rig.transport.written.isEmpty());
     EXPECT_LE(now(), 4 * 3000 + 1000);
+}
+
+TEST_F(SlbTest, AStopRequestEndsTheRepeats)
+{
+    initSynced();
+    at(4000, [] { SetStartStopReqHook([] { return 1; }); });
+    qint32 result = 0;
+    EXPECT_FALSE(slb.Send(QStringLiteral("60X"), result));
+    SetStartStopReqHook({});
+    EXPECT_EQ(count(Frame(QStringLiteral("0160X"))), 2);
+    EXPECT_LT(now(), 7000);
+    EXPECT_EQ(slb.sendState(), ProtSLBClass::SlbIdle);
+}
+
+TEST_F(SlbTest, TheAnswerTimeOutIsInWholeSeconds)
+{
+    const std::pair<const char *, int> cases[] = {{"2500", 2}, {"3000", 3}, {"3500", 4}, {"500", 0}};
+    for (const auto &[ms, seconds] : cases) {
+        set("LLC_TimeOutWaitingForACK", QString::fromLatin1(ms));
+        init();
+        EXPECT_EQ(slb.ReplyTimeOut(), seconds) << ms;
+    }
 }
 
 } // namespace
