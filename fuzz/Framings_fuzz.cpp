@@ -11,6 +11,8 @@
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/energy/ProtSAEClass.h"
+#include "drivers/pbx/ProtSLBClass.h"
+#include "drivers/pbx/ProtSLVCDRClass.h"
 #include "layers/ProtBLKClass.h"
 #include "layers/ProtBMPClass.h"
 #include "layers/ProtBSCClass.h"
@@ -80,13 +82,17 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtNKTClass>();
     case 15:
         return std::make_unique<qor::ProtSAEClass>();
+    case 16:
+        return std::make_unique<qor::ProtSLVCDRClass>();
+    case 17:
+        return std::make_unique<qor::ProtSLBClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
-const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX",  "FBLK", "FSTD", "FISO", "FVXC",
-                               "FN",   "FTCP", "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE"};
+const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO",    "FVXC", "FN",
+                               "FTCP", "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

@@ -54,7 +54,7 @@ QString XmlObject(const QString &obj)
 QString FramingObject(const QString &obj, const QString &layer2, const QString &checkSum, const QString &own)
 {
     return QStringLiteral("<%1><PROT Layer2=\"%2\" CheckSum=\"%3\" RecBuffTimeOut=\"500\" RecMaxLength=\"4000\" "
-                          "MaxStackCount=\"4\"><%2 %4/></PROT></%1>")
+                          "MaxStackCount=\"4\" ReInit_On_ExpEnq=\"N\"><%2 %4/></PROT></%1>")
         .arg(obj, layer2, checkSum, own);
 }
 
@@ -96,6 +96,9 @@ const QString Framings
                       QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"5000\" LLC_SendRetries=\"3\" "
                                      "ACOM_StartupMode=\"0\" ACOM_XOFF_ACK=\"0\""))
       + FramingObject(QStringLiteral("FDTW"), QStringLiteral("LLC_DTW"), QStringLiteral("CKS_DTW"), QString())
+      + FramingObject(QStringLiteral("FSLVCDR"), QStringLiteral("LLC_SLVCDR"), QStringLiteral("CKS_XOR"), QString())
+      + FramingObject(QStringLiteral("FSLB"), QStringLiteral("LLC_SLB"), QStringLiteral("CKS_DTW"),
+                      QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_TimeOutWaitingForACK=\"1000\" LLC_SendRetries=\"2\""))
       + FramingObject(
           QStringLiteral("FUNI"), QStringLiteral("LLC_UNI"), QStringLiteral("CKS_XOR"),
           QStringLiteral("UNI_StartCharacter=\"2\" UNI_StartCharList=\"\" UNI_StopCharacter=\"3\" "

@@ -23,7 +23,8 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 131;
+    constexpr qsizetype StemsStillWithoutDriver = 129;
+    constexpr qsizetype FramingsStillWithoutCreator = 21;
     constexpr qsizetype FramingsStillWithoutCreator = 23;
     InitFktLogoList();
     DriverFactory::instance().clear();
@@ -43,7 +44,8 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
     show("Framings", framings);
     EXPECT_EQ(framings.size(), FramingsStillWithoutCreator);
-    for (const char *name : {"LLC_BMP", "LLC_SIM", "LLC_JIS", "LLC_ACOM", "LLC_DTW", "LLC_UNI", "LLC_NKT", "LLC_SAE"})
+    constexpr qsizetype StemsStillWithoutDriver = 129;
+    constexpr qsizetype FramingsStillWithoutCreator = 21;
         EXPECT_FALSE(framings.contains(QString::fromLatin1(name))) << name;
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());

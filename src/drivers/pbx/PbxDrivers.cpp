@@ -8,8 +8,12 @@
 #include "drivers/pbx/ParseDP3Class.h"
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseSATClass.h"
+#include "drivers/pbx/ParseSLBClass.h"
+#include "drivers/pbx/ParseSLVClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
+#include "drivers/pbx/ProtSLBClass.h"
+#include "drivers/pbx/ProtSLVCDRClass.h"
 
 namespace qor {
 
@@ -20,6 +24,8 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseDP3"), [] { return std::make_unique<ParseDP3Class>(); });
     factory.setCreator(QStringLiteral("ParseSAT"), [] { return std::make_unique<ParseSATClass>(); });
     factory.setCreator(QStringLiteral("ParseHCX"), [] { return std::make_unique<ParseHCXClass>(); });
+    factory.setCreator(QStringLiteral("ParseSLB"), [] { return std::make_unique<ParseSLBClass>(); });
+    factory.setCreator(QStringLiteral("ParseSLV"), [] { return std::make_unique<ParseSLVClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
@@ -28,6 +34,10 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtACOMClass>()); });
     factory.add(QStringLiteral("LLC_DTW"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtDTWClass>()); });
+    factory.add(QStringLiteral("LLC_SLB"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLBClass>()); });
+    factory.add(QStringLiteral("LLC_SLVCDR"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
 }
 
 } // namespace qor

@@ -1,0 +1,137 @@
+// The SLV call-record framing: cutting lines, handing them up and ending the
+// records sent.
+#include "drivers/pbx/ProtSLVCDRClass.h"
+
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "core/TimerControl.h"
+#include "core/ValueTests.h"
+#include "layers/LayerSettings.h"
+
+namespace qor {
+
+namespace {
+const QString kClass = QStringLiteral("ProtSLVCDRClass");
+const QString kOwnSource = QStringLiteral("LLC_SLVCDR/");
+// The characters a call-record line can begin with.
+const QString kStartChars = QStringLiteral(" NSXEITAL");
+constexpr char16_t LineEnd = u'\n';
+
+bool isLineEnd(QChar c)
+{
+    return c == u'\r' || c == LineEnd;
+}
+} // namespace
+
+ProtSLVCDRClass::ProtSLVCDRClass(QObject *parent) : ProtBlockClass(parent) {}
+
+ProtSLVCDRClass::~ProtSLVCDRClass() = default;
+
+bool ProtSLVCDRClass::Init(ObjPropertyCol &poComm)
+{
+    const QString initSource = kClass + QStringLiteral("/Init/");
+    const FramingBasics basics = BeginInit(poComm, QStringLiteral("Prot"), initSource);
+    m_readCharMs = basics.readCharMs;
+    m_buffer.clear();
+    m_inRecord = false;
+    m_depth = 0;
+    OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtSLVCDRClass-->done"));
+    return true;
+}
+
+qint16 ProtSLVCDRClass::ReplyTimeOut() const
+{
+    return 3;
+}
+
+void ProtSLVCDRClass::Received(const QString &psBuffer)
+{
+    FeedReceived(psBuffer);
+}
+
+void ProtSLVCDRClass::ReadChar(QChar psChar)
+{
+    try {
+        StopFramingTimer(m_readCharTimer);
+        m_buffer.append(psChar);
+        if (!m_inRecord) {
+            if (!kStartChars.contains(m_buffer.at(0))) {
+                // The line ends between records are no noise.
+                if (!isLineEnd(m_buffer.at(0)))
+                    DropNoise(m_buffer);
+                m_buffer.clear();
+                return;
+            }
+            m_inRecord = true;
+        }
+        RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
+        if (m_buffer.size() > m_maxRecLen) {
+            OnMonDisplay(MonRecSendRepeat, FrameMonValue(*m_col, m_buffer, m_buffer));
+            StopFramingTimer(m_readCharTimer);
+            m_buffer.clear();
+            m_inRecord = false;
+            throw RaisedError(Prot_Frame, QString(), QStringLiteral("Record not terminated or too long"));
+        }
+        if (m_buffer.endsWith(QChar(LineEnd))) {
+            StopFramingTimer(m_readCharTimer);
+            ReadRec(m_buffer);
+        }
+    } catch (const RaisedError &e) {
+        OnError(e.number(), kClass + QStringLiteral("/ReadChar/") + e.source(), e.description());
+    }
+}
+
+void ProtSLVCDRClass::ReadRec(const QString &record)
+{
+    const QString line = record;
+    m_buffer.clear();
+    m_inRecord = false;
+    try {
+        OnMonDisplay(MonRecSend, FrameMonValue(*m_col, line, line));
+        if (m_depth >= m_maxDepth)
+            throw RaisedError(Prot_Stack, QString(), QStringLiteral("Internal stack overflow, record ignored"));
+        ++m_depth;
+        try {
+            OnReceived(line, false);
+        } catch (...) {
+            m_depth = qMax<qint64>(0, m_depth - 1);
+            throw;
+        }
+        m_depth = qMax<qint64>(0, m_depth - 1);
+    } catch (const RaisedError &e) {
+        ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
+    }
+}
+
+void ProtSLVCDRClass::moReadCharTimer_Timer()
+{
+    BusyScope busy(this);
+    StopFramingTimer(m_readCharTimer);
+    OnMonDisplay(MonRecSendRepeat, m_buffer);
+    OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
+            QStringLiteral("RecBuffTimeOut[") + QString::number(m_readCharMs) + QStringLiteral("ms] in Data-$"));
+    m_buffer.clear();
+    m_inRecord = false;
+}
+
+bool ProtSLVCDRClass::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
+{
+    BusyScope busy(this);
+    if (Buffer.isEmpty())
+        return true;
+    try {
+        // A line being received ends at its line feed or its read time-out;
+        // one without a time-out is dropped after 10 s.
+        WaitForFreeLine(
+            *this, [this] { return m_inRecord; }, 25, Buffer, kOwnSource,
+            m_readCharMs > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
+        const QString framed = Buffer + QChar(LineEnd);
+        OnSend(framed, piResult, HasValue(Variant(psMonBuffer)) ? psMonBuffer + QChar(LineEnd) : framed);
+        return true;
+    } catch (const RaisedError &e) {
+        ReportSendError(*this, kClass, e, piResult);
+        return false;
+    }
+}
+
+} // namespace qor
