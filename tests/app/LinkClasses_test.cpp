@@ -25,7 +25,6 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
 {
     constexpr qsizetype StemsStillWithoutDriver = 129;
     constexpr qsizetype FramingsStillWithoutCreator = 21;
-    constexpr qsizetype FramingsStillWithoutCreator = 23;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -44,8 +43,8 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
     show("Framings", framings);
     EXPECT_EQ(framings.size(), FramingsStillWithoutCreator);
-    constexpr qsizetype StemsStillWithoutDriver = 129;
-    constexpr qsizetype FramingsStillWithoutCreator = 21;
+    for (const char *name :
+         {"LLC_BMP", "LLC_SIM", "LLC_JIS", "LLC_ACOM", "LLC_DTW", "LLC_UNI", "LLC_NKT", "LLC_SAE", "LLC_SLVCDR", "LLC_SLB"})
         EXPECT_FALSE(framings.contains(QString::fromLatin1(name))) << name;
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());
