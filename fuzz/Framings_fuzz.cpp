@@ -10,6 +10,7 @@
 #include "core/EventLoop.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
+#include "drivers/pbx/ProtEBPClass.h"
 #include "layers/ProtBLKClass.h"
 #include "layers/ProtBMPClass.h"
 #include "layers/ProtBSCClass.h"
@@ -71,13 +72,15 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtACOMClass>();
     case 12:
         return std::make_unique<qor::ProtDTWClass>();
+    case 13:
+        return std::make_unique<qor::ProtEBPClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
 const char *const Objects[]
-    = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC", "FN", "FTCP", "FJIS", "FACOM", "FDTW"};
+    = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC", "FN", "FTCP", "FJIS", "FACOM", "FDTW", "FEBP"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

@@ -95,7 +95,10 @@ const QString Framings
       + FramingObject(QStringLiteral("FACOM"), QStringLiteral("LLC_ACOM"), QStringLiteral("CKS_DTW"),
                       QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"5000\" LLC_SendRetries=\"3\" "
                                      "ACOM_StartupMode=\"0\" ACOM_XOFF_ACK=\"0\""))
-      + FramingObject(QStringLiteral("FDTW"), QStringLiteral("LLC_DTW"), QStringLiteral("CKS_DTW"), QString());
+      + FramingObject(QStringLiteral("FDTW"), QStringLiteral("LLC_DTW"), QStringLiteral("CKS_DTW"), QString())
+      + FramingObject(QStringLiteral("FEBP"), QStringLiteral("LLC_EBP"), QStringLiteral("CKS_XOR"),
+                      QStringLiteral("EBP_CheckSumPos=\"1\" EBP_AnswerENQWithNAK=\"1\" LLC_ENQTimeOut=\"3000\" "
+                                     "LLC_ENQRetries=\"2\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

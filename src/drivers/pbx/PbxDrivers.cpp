@@ -8,6 +8,7 @@
 #include "drivers/pbx/ParseSATClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
+#include "drivers/pbx/ProtEBPClass.h"
 
 namespace qor {
 
@@ -24,6 +25,8 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtACOMClass>()); });
     factory.add(QStringLiteral("LLC_DTW"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtDTWClass>()); });
+    factory.add(QStringLiteral("LLC_EBP"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtEBPClass>()); });
 }
 
 } // namespace qor
