@@ -4,6 +4,7 @@
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
 #include "drivers/pbx/ParseCSBClass.h"
+#include "drivers/pbx/ParseEBPClass.h"
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseSATClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
@@ -17,6 +18,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseCSB"), [] { return std::make_unique<ParseCSBClass>(); });
     factory.setCreator(QStringLiteral("ParseSAT"), [] { return std::make_unique<ParseSATClass>(); });
     factory.setCreator(QStringLiteral("ParseHCX"), [] { return std::make_unique<ParseHCXClass>(); });
+    factory.setCreator(QStringLiteral("ParseEBP"), [] { return std::make_unique<ParseEBPClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
