@@ -41,10 +41,9 @@ DriverProfile ebpProfile()
 // The record types of the switch that carry nothing for the PMS.
 const QStringList &ignoredTypes()
 {
-    static const QStringList types = {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),
-                                      QStringLiteral("31"), QStringLiteral("32"), QStringLiteral("43"),
-                                      QStringLiteral("44"), QStringLiteral("45"), QStringLiteral("51"),
-                                      QStringLiteral("52")};
+    static const QStringList types = {
+        QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("31"), QStringLiteral("32"),
+        QStringLiteral("43"), QStringLiteral("44"), QStringLiteral("45"), QStringLiteral("51"), QStringLiteral("52")};
     return types;
 }
 
@@ -151,12 +150,12 @@ void ParseEBPClass::sendGuest(const QString &type, bool checkOut, qint32 &piResu
         if (!HasValue(Variant(departure)))
             departure = yymmdd(today.addDays(7));
         const QString vip = vipCode(attr(QStringLiteral("GuestVip"))).trimmed();
-        values = {{QStringLiteral("Name"), name},
-                  {QStringLiteral("Arrival"), arrival},
-                  {QStringLiteral("Departure"), departure},
-                  {QStringLiteral("Lang"), langCode(attr(QStringLiteral("GuestLanguage"))).trimmed()},
-                  {QStringLiteral("Vip"), !vip.isEmpty() && vip.at(0) > u'0' ? QStringLiteral("1")
-                                                                             : QStringLiteral("0")}};
+        values
+            = {{QStringLiteral("Name"), name},
+               {QStringLiteral("Arrival"), arrival},
+               {QStringLiteral("Departure"), departure},
+               {QStringLiteral("Lang"), langCode(attr(QStringLiteral("GuestLanguage"))).trimmed()},
+               {QStringLiteral("Vip"), !vip.isEmpty() && vip.at(0) > u'0' ? QStringLiteral("1") : QStringLiteral("0")}};
     }
     sendRecord(head(type, attr(QStringLiteral("RoomNum"))) + ebpRecords().write(QStringLiteral("Guest"), values, 0),
                piResult);
@@ -168,23 +167,23 @@ void ParseEBPClass::sendRoomEquipment(qint32 &piResult)
     const QString service = attr(QStringLiteral("ClassofService"));
     if (realValue(service))
         sendRecord(head(starredNumber(QStringLiteral("ClassofService"), service) == 0 ? QStringLiteral("67")
-                                                                                       : QStringLiteral("68"),
+                                                                                      : QStringLiteral("68"),
                         room),
                    piResult);
     const QString lamp = attr(QStringLiteral("MessageLightstatus"));
     if (realValue(lamp))
         sendRecord(head(starredNumber(QStringLiteral("MessageLightstatus"), lamp) == 1 ? QStringLiteral("63")
-                                                                                        : QStringLiteral("64"),
+                                                                                       : QStringLiteral("64"),
                         room),
                    piResult);
     const QString dnd = attr(QStringLiteral("DoNotdisturb"));
     if (realValue(dnd)) {
         const bool off = starredNumber(QStringLiteral("DoNotdisturb"), dnd) == 0;
-        sendRecord(head(QStringLiteral("69"), room)
-                       + ebpRecords().write(QStringLiteral("DoNotDisturb"),
-                                            {{QStringLiteral("Dnd"), off ? QStringLiteral("11") : QStringLiteral("10")}},
-                                            0),
-                   piResult);
+        sendRecord(
+            head(QStringLiteral("69"), room)
+                + ebpRecords().write(QStringLiteral("DoNotDisturb"),
+                                     {{QStringLiteral("Dnd"), off ? QStringLiteral("11") : QStringLiteral("10")}}, 0),
+            piResult);
     }
 }
 
@@ -192,10 +191,9 @@ void ParseEBPClass::sendWakeup(const QString &type, qint32 &piResult)
 {
     const QString time = attr(QStringLiteral("Time"));
     sendRecord(head(type, attr(QStringLiteral("RoomNum")))
-                   + ebpRecords().write(QStringLiteral("Wakeup"),
-                                        {{QStringLiteral("Hour"), time.mid(0, 2)},
-                                         {QStringLiteral("Minute"), time.mid(2, 2)}},
-                                        0),
+                   + ebpRecords().write(
+                       QStringLiteral("Wakeup"),
+                       {{QStringLiteral("Hour"), time.mid(0, 2)}, {QStringLiteral("Minute"), time.mid(2, 2)}}, 0),
                piResult);
 }
 
@@ -247,8 +245,8 @@ void ParseEBPClass::receiveCharge(const QString &record)
     const qint32 chargeEnd = cil3 ? 106 : 102;
     if (record.size() < chargeEnd) {
         monitor(MonMessLvl2, QStringLiteral("ParseEBPClass/Received/ - Charge record too short (")
-                                 + QString::number(record.size()) + QStringLiteral(" of ")
-                                 + QString::number(chargeEnd) + QStringLiteral(" characters):\"") + record + u'"');
+                                 + QString::number(record.size()) + QStringLiteral(" of ") + QString::number(chargeEnd)
+                                 + QStringLiteral(" characters):\"") + record + u'"');
         return;
     }
     QString room = at(record, 20, 4).trimmed();

@@ -44,17 +44,36 @@ QString GuestTail(const char *name, const char *arrival, const char *departure, 
 // A charge record of the CIL2 layout.
 QString Cil2(const char *callType, const char *charge, const char *account = "")
 {
-    return Place(110, {{1, "00"}, {4, "004"}, {8, "260104"}, {15, "2359"}, {20, "101"}, {25, "12345"},
-                       {31, "0007"}, {41, "0049301234567"}, {62, callType}, {64, account}, {92, charge},
+    return Place(110, {{1, "00"},
+                       {4, "004"},
+                       {8, "260104"},
+                       {15, "2359"},
+                       {20, "101"},
+                       {25, "12345"},
+                       {31, "0007"},
+                       {41, "0049301234567"},
+                       {62, callType},
+                       {64, account},
+                       {92, charge},
                        {106, "701"}});
 }
 
 // A charge record of the CIL3/4 layout, 170 characters.
 QString Cil3(const char *mark, const char *account)
 {
-    return Place(170, {{1, "00"}, {4, "004"}, {8, "260104"}, {15, "0815"}, {20, "101"}, {25, "  123"},
-                       {31, "0000"}, {41, "0049301234567890"}, {66, "a"}, {94, mark}, {103, "0.10"},
-                       {110, "701"}, {145, account}});
+    return Place(170, {{1, "00"},
+                       {4, "004"},
+                       {8, "260104"},
+                       {15, "0815"},
+                       {20, "101"},
+                       {25, "  123"},
+                       {31, "0000"},
+                       {41, "0049301234567890"},
+                       {66, "a"},
+                       {94, mark},
+                       {103, "0.10"},
+                       {110, "701"},
+                       {145, account}});
 }
 
 class EbpDriverTest : public DriverRig
@@ -125,12 +144,15 @@ TEST_F(EbpDriverTest, ChargeRecordsBecomePostings)
         QString record;
         std::vector<const char *> actions;
     };
-    const char *cil2Post = R"(<PostSimple RoomNum="101" Date="260104" Time="235900" Duration="012345" MeterPulse="7" DialedDigits="0049301234567" PostRoute="701" TotalAmount="1234" PostType="T"/>)";
+    const char *cil2Post
+        = R"(<PostSimple RoomNum="101" Date="260104" Time="235900" Duration="012345" MeterPulse="7" DialedDigits="0049301234567" PostRoute="701" TotalAmount="1234" PostType="T"/>)";
     const std::vector<Case> cases = {
         {"0", "0", Cil2("a", "12.345"), {cil2Post}},
         {"0", "0", Cil2("8", "0012.345"), {cil2Post}},
         // Account codes post to the account in CIL2 when asked to.
-        {"0", "1", Cil2("l", "12.345", "4711"),
+        {"0",
+         "1",
+         Cil2("l", "12.345", "4711"),
          {R"(<PostSimple RoomNum="4711" Date="260104" Time="235900" Duration="012345" MeterPulse="7" DialedDigits="0049301234567" PostRoute="701" TotalAmount="1234" PostType="T"/>)"}},
         {"0", "1", Cil2("l", "12.345"), {cil2Post}},
         {"0", "0", Cil2("l", "12.345", "4711"), {cil2Post}},
@@ -138,9 +160,13 @@ TEST_F(EbpDriverTest, ChargeRecordsBecomePostings)
         {"0", "0", Cil2("m", "12.345"), {}},
         {"0", "0", Cil2("9", "12.345"), {}},
         {"0", "0", Cil2(" ", "12.345"), {}},
-        {"1", "0", Cil3(" ", "ACC1"),
+        {"1",
+         "0",
+         Cil3(" ", "ACC1"),
          {R"(<PostSimple RoomNum="101" Date="260104" Time="081500" MeterPulse="0" DialedDigits="0049301234567890" PostRoute="701" TotalAmount="10" PostType="T"/>)"}},
-        {"1", "1", Cil3("n", "ACC1"),
+        {"1",
+         "1",
+         Cil3("n", "ACC1"),
          {R"(<PostSimple RoomNum="ACC1" Date="260104" Time="081500" MeterPulse="0" DialedDigits="0049301234567890" PostRoute="701" TotalAmount="10" PostType="T"/>)"}},
     };
     for (const Case &c : cases) {
@@ -188,24 +214,32 @@ TEST_F(EbpDriverTest, WakeupAndRoomRecordsBecomeActions)
     };
     // The rig's clock stands at 12:00.
     const std::vector<Case> cases = {
-        {"1", Place(93, {{1, "40"}, {4, "999"}, {20, "101"}, {88, "1300"}, {93, "0"}}),
+        {"1",
+         Place(93, {{1, "40"}, {4, "999"}, {20, "101"}, {88, "1300"}, {93, "0"}}),
          {R"(<WakeupSet RoomNum="101" Date="260105" Time="130000"/>)"}},
-        {"1", Place(93, {{1, "40"}, {20, "101"}, {88, "0700"}, {93, "0"}}),
+        {"1",
+         Place(93, {{1, "40"}, {20, "101"}, {88, "0700"}, {93, "0"}}),
          {R"(<WakeupSet RoomNum="101" Date="260106" Time="070000"/>)"}},
         {"1", Place(93, {{1, "40"}, {20, "101"}, {88, "0700"}, {93, "1"}}), {}},
-        {"2", Place(93, {{1, "40"}, {20, "101"}, {88, "0700"}, {93, "1"}}),
+        {"2",
+         Place(93, {{1, "40"}, {20, "101"}, {88, "0700"}, {93, "1"}}),
          {R"(<WakeupSet RoomNum="101" Date="260106" Time="070000"/>)"}},
-        {"3", Place(93, {{1, "40"}, {20, "101"}, {88, "0700"}, {93, "0"}}),
+        {"3",
+         Place(93, {{1, "40"}, {20, "101"}, {88, "0700"}, {93, "0"}}),
          {R"(<WakeupSet RoomNum="101" Date="260106" Time="070000"/>)"}},
         {"0", Place(93, {{1, "40"}, {20, "101"}, {88, "0700"}, {93, "0"}}), {}},
         {"3", Place(92, {{1, "40"}, {20, "101"}, {88, "0700"}}), {}},
-        {"1", Place(93, {{1, "41"}, {8, "260105"}, {20, "101"}, {88, "0815"}, {93, "1"}}),
+        {"1",
+         Place(93, {{1, "41"}, {8, "260105"}, {20, "101"}, {88, "0815"}, {93, "1"}}),
          {R"(<WakeupResult RoomNum="101" Date="260105" Time="081500" AnswerStat="OK"/>)"}},
-        {"1", Place(93, {{1, "41"}, {8, "260105"}, {20, "101"}, {88, "0815"}, {93, "2"}}),
+        {"1",
+         Place(93, {{1, "41"}, {8, "260105"}, {20, "101"}, {88, "0815"}, {93, "2"}}),
          {R"(<WakeupResult RoomNum="101" Date="260105" Time="081500" AnswerStat="NR"/>)"}},
-        {"1", Place(92, {{1, "42"}, {20, "101"}, {88, "1215"}}),
+        {"1",
+         Place(92, {{1, "42"}, {20, "101"}, {88, "1215"}}),
          {R"(<WakeupClear RoomNum="101" Date="260105" Time="121500"/>)"}},
-        {"1", Place(90, {{1, "50"}, {20, "101"}, {83, "0002"}}),
+        {"1",
+         Place(90, {{1, "50"}, {20, "101"}, {83, "0002"}}),
          {R"(<RoomEquipment RoomNum="101" RoomStatus="0002"/>)"}},
         {"1", QStringLiteral("30 001"), {}},
         {"1", QStringLiteral("45"), {}},
@@ -215,8 +249,7 @@ TEST_F(EbpDriverTest, WakeupAndRoomRecordsBecomeActions)
         EXPECT_EQ(receive(c.record), ActionTexts(c.actions)) << c.record.toStdString();
         EXPECT_TRUE(sink.errors.empty());
         const bool ignoredOrder = c.record.startsWith(QLatin1String("40")) && c.actions.empty();
-        EXPECT_EQ(sink.hasMon(MonMessLvl3, QStringLiteral("Wakeup order from telephone system ignored.")),
-                  ignoredOrder)
+        EXPECT_EQ(sink.hasMon(MonMessLvl3, QStringLiteral("Wakeup order from telephone system ignored.")), ignoredOrder)
             << c.record.toStdString();
         EXPECT_FALSE(sink.hasMon(MonMessLvl3, QStringLiteral("Record not supported.")));
     }
