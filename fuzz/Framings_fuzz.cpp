@@ -11,6 +11,7 @@
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
+#include "drivers/pbx/ProtSLVCDRClass.h"
 #include "layers/ProtBLKClass.h"
 #include "layers/ProtBMPClass.h"
 #include "layers/ProtBSCClass.h"
@@ -74,13 +75,15 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtDTWClass>();
     case 13:
         return std::make_unique<qor::ProtEBPClass>();
+    case 14:
+        return std::make_unique<qor::ProtSLVCDRClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
-const char *const Objects[]
-    = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC", "FN", "FTCP", "FJIS", "FACOM", "FDTW", "FEBP"};
+const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX",  "FBLK", "FSTD", "FISO", "FVXC",
+                               "FN",   "FTCP", "FJIS", "FACOM", "FDTW", "FEBP", "FSLV"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

@@ -98,7 +98,8 @@ const QString Framings
       + FramingObject(QStringLiteral("FDTW"), QStringLiteral("LLC_DTW"), QStringLiteral("CKS_DTW"), QString())
       + FramingObject(QStringLiteral("FEBP"), QStringLiteral("LLC_EBP"), QStringLiteral("CKS_XOR"),
                       QStringLiteral("EBP_CheckSumPos=\"1\" EBP_AnswerENQWithNAK=\"1\" LLC_ENQTimeOut=\"3000\" "
-                                     "LLC_ENQRetries=\"2\""));
+                                     "LLC_ENQRetries=\"2\""))
+      + FramingObject(QStringLiteral("FSLV"), QStringLiteral("LLC_SLVCDR"), QStringLiteral("CKS_XOR"), QString());
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

@@ -24,7 +24,7 @@ void show(const char *what, const QStringList &missing)
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
     constexpr qsizetype StemsStillWithoutDriver = 146;
-    constexpr qsizetype FramingsStillWithoutCreator = 25;
+    constexpr qsizetype FramingsStillWithoutCreator = 24;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -40,7 +40,7 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
     show("Framings", framings);
     EXPECT_EQ(framings.size(), FramingsStillWithoutCreator);
-    for (const char *name : {"LLC_JIS", "LLC_ACOM", "LLC_DTW", "LLC_EBP"})
+    for (const char *name : {"LLC_JIS", "LLC_ACOM", "LLC_DTW", "LLC_EBP", "LLC_SLVCDR"})
         EXPECT_FALSE(framings.contains(QString::fromLatin1(name))) << name;
     EXPECT_FALSE(framings.contains(QStringLiteral("LLC_BMP")));
     EXPECT_FALSE(framings.contains(QStringLiteral("LLC_SIM")));

@@ -10,6 +10,7 @@
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
+#include "drivers/pbx/ProtSLVCDRClass.h"
 
 namespace qor {
 
@@ -29,6 +30,8 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtDTWClass>()); });
     factory.add(QStringLiteral("LLC_EBP"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtEBPClass>()); });
+    factory.add(QStringLiteral("LLC_SLVCDR"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
 }
 
 } // namespace qor
