@@ -142,13 +142,16 @@ protected:
     void monitor(qint32 type, const QString &text) { OnMonDisplay(type, text); }
     // Keeps the action when the result word says it was not delivered and
     // the object keeps none yet.
-    void keepUndelivered(const QString &psXmlOut, qint32 piResult);
+    virtual void keepUndelivered(const QString &psXmlOut, qint32 piResult);
+    // The step of a link start before the link is reported alive: resends
+    // the kept record. The link start repeats it while the framing starts
+    // again on an expired ENQ and the result word says it was not delivered.
+    virtual void resendKeptRecord(qint32 &piResult);
     // The link start has been reported (and LinkAlive raised).
     virtual void linkStarted() {}
 
 private:
     void sendLinkStart(qint32 &piResult);
-    void resendKeptRecord(qint32 &piResult);
     void finishLinkStart(qint32 &piResult);
 
     const DriverTable &m_table;

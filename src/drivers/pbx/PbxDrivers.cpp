@@ -6,6 +6,7 @@
 #include "drivers/pbx/ParseCSBClass.h"
 #include "drivers/pbx/ParseEBPClass.h"
 #include "drivers/pbx/ParseHCXClass.h"
+#include "drivers/pbx/ParseM2KClass.h"
 #include "drivers/pbx/ParseSATClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
@@ -20,6 +21,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseSAT"), [] { return std::make_unique<ParseSATClass>(); });
     factory.setCreator(QStringLiteral("ParseHCX"), [] { return std::make_unique<ParseHCXClass>(); });
     factory.setCreator(QStringLiteral("ParseEBP"), [] { return std::make_unique<ParseEBPClass>(); });
+    factory.setCreator(QStringLiteral("ParseM2K"), [] { return std::make_unique<ParseM2KClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
