@@ -262,9 +262,10 @@ void DeviceDriverClass::raiseAction(const ActionRecord &record, const QString &w
     OnReceived(&m_xmlIn);
 }
 
-void DeviceDriverClass::queueRecord(const QString &record, qint32 priority)
+bool DeviceDriverClass::queueRecord(const QString &record, qint32 priority, bool showLine)
 {
-    monitor(MonMessLvl4, QStringLiteral("Write to send queue: ") + record);
+    if (showLine)
+        monitor(MonMessLvl4, QStringLiteral("Write to send queue: ") + record);
     try {
         std::optional<ActionRecord> through = ActionRecord::create(QStringLiteral("Qor_Out_Action_DataThrough"));
         if (!through || !through->setMember(QStringLiteral("Cryptogram"), record)
@@ -272,8 +273,10 @@ void DeviceDriverClass::queueRecord(const QString &record, qint32 priority)
             throw RaisedError(Parse_Global, QString(), QStringLiteral("Error converting ActionType"));
         if (DriverHost *h = host())
             h->Send(m_xmlOut.Xml(false), priority);
+        return true;
     } catch (const RaisedError &error) {
         reportError(error, QStringLiteral("QueueRecord"));
+        return false;
     }
 }
 

@@ -122,8 +122,9 @@ protected:
     // a failed conversion raises "Error converting ActionType" with what.
     void raiseAction(const ActionRecord &record, const QString &what = QString());
     // Puts a record that the driver sends on its own into the controller's
-    // send road, as DataThrough.
-    void queueRecord(const QString &record, qint32 priority);
+    // send road, as DataThrough; showLine shows it on the monitor first.
+    // False when the record could not be written.
+    bool queueRecord(const QString &record, qint32 priority, bool showLine = true);
     // The translated language and VIP codes of the object.
     QString langCode(const QString &code) const;
     QString vipCode(const QString &code) const;

@@ -8,6 +8,7 @@
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseM2KClass.h"
 #include "drivers/pbx/ParseSATClass.h"
+#include "drivers/pbx/ParseSCVClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
@@ -22,6 +23,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseHCX"), [] { return std::make_unique<ParseHCXClass>(); });
     factory.setCreator(QStringLiteral("ParseEBP"), [] { return std::make_unique<ParseEBPClass>(); });
     factory.setCreator(QStringLiteral("ParseM2K"), [] { return std::make_unique<ParseM2KClass>(); });
+    factory.setCreator(QStringLiteral("ParseSCV"), [] { return std::make_unique<ParseSCVClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
