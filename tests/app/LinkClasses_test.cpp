@@ -23,7 +23,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 144;
+    constexpr qsizetype StemsStillWithoutDriver = 143;
     constexpr qsizetype FramingsStillWithoutCreator = 24;
     InitFktLogoList();
     DriverFactory::instance().clear();

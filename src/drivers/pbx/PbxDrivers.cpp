@@ -3,6 +3,7 @@
 
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
+#include "drivers/pbx/ParseA44Class.h"
 #include "drivers/pbx/ParseCSBClass.h"
 #include "drivers/pbx/ParseEBPClass.h"
 #include "drivers/pbx/ParseHCXClass.h"
@@ -24,6 +25,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseEBP"), [] { return std::make_unique<ParseEBPClass>(); });
     factory.setCreator(QStringLiteral("ParseM2K"), [] { return std::make_unique<ParseM2KClass>(); });
     factory.setCreator(QStringLiteral("ParseSCV"), [] { return std::make_unique<ParseSCVClass>(); });
+    factory.setCreator(QStringLiteral("ParseA44"), [] { return std::make_unique<ParseA44Class>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
