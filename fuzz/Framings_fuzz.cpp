@@ -19,7 +19,9 @@
 #include "layers/ProtFDXClass.h"
 #include "layers/ProtHDXClass.h"
 #include "layers/ProtJISClass.h"
+#include "layers/ProtNKTClass.h"
 #include "layers/ProtTCPClass.h"
+#include "layers/ProtUNIClass.h"
 
 #include <QPointer>
 
@@ -74,8 +76,12 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
     case 12:
         return std::make_unique<qor::ProtDTWClass>();
     case 13:
-        return std::make_unique<qor::ProtEBPClass>();
+        return std::make_unique<qor::ProtUNIClass>();
     case 14:
+        return std::make_unique<qor::ProtNKTClass>();
+    case 15:
+        return std::make_unique<qor::ProtEBPClass>();
+    case 16:
         return std::make_unique<qor::ProtSLVCDRClass>();
     default:
         return std::make_unique<qor::ProtClass>();
@@ -83,7 +89,7 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
 }
 
 const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX",  "FBLK", "FSTD", "FISO", "FVXC",
-                               "FN",   "FTCP", "FJIS", "FACOM", "FDTW", "FEBP", "FSLV"};
+                               "FN",   "FTCP", "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FEBP", "FSLV"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

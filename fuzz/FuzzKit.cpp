@@ -96,6 +96,19 @@ const QString Framings
                       QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"5000\" LLC_SendRetries=\"3\" "
                                      "ACOM_StartupMode=\"0\" ACOM_XOFF_ACK=\"0\""))
       + FramingObject(QStringLiteral("FDTW"), QStringLiteral("LLC_DTW"), QStringLiteral("CKS_DTW"), QString())
+      + FramingObject(
+          QStringLiteral("FUNI"), QStringLiteral("LLC_UNI"), QStringLiteral("CKS_XOR"),
+          QStringLiteral("UNI_StartCharacter=\"2\" UNI_StartCharList=\"\" UNI_StopCharacter=\"3\" "
+                         "UNI_RecordLength=\"-1\" UNI_SendStartCharList=\"2\" UNI_SendStopCharList=\"3\" "
+                         "UNI_CheckSumPos=\"0\" LLC_IgnoreChecksum=\"Y\" UNI_EnablePolling=\"L\" "
+                         "UNI_PollingSequence=\"5\" UNI_PollingTimeout=\"2000\" UNI_AnswerENQWithACK=\"Y\" "
+                         "UNI_AnswerRecordWithACK=\"Y\" UNI_UseACKDefinition=\"N\" UNI_ENQ_ACKDefinition=\"6\" "
+                         "UNI_Record_ACKDefinition=\"6\" LLC_TimeOutWaitingForACK=\"3000\" "
+                         "UNI_ACKAnswerDelay=\"20\" UNI_Remove_STX_ETX=\"3\""))
+      + FramingObject(QStringLiteral("FNKT"), QStringLiteral("LLC_NKT"), QStringLiteral("CKS_XOR"),
+                      QStringLiteral("NKT_IgnoreChecksum=\"N\" NKT_PollingTimeout=\"1000\" LLC_SendRetries=\"3\" "
+                                     "LLC_ACKTimeOut=\"3000\" NKT_SendENQ=\"1\" LLC_ENQRetries=\"3\" "
+                                     "LLC_ENQTimeOut=\"3000\" NKT_Use_EOT_like_ACK=\"1\""))
       + FramingObject(QStringLiteral("FEBP"), QStringLiteral("LLC_EBP"), QStringLiteral("CKS_XOR"),
                       QStringLiteral("EBP_CheckSumPos=\"1\" EBP_AnswerENQWithNAK=\"1\" LLC_ENQTimeOut=\"3000\" "
                                      "LLC_ENQRetries=\"2\""))

@@ -15,6 +15,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qor {
@@ -65,7 +66,8 @@ bool FramingWait(const LayerObject &layer, double seconds, const std::function<b
     // The deadline is on the monotonic clock: a wait of any length (an ENQ
     // window beyond 10 s, one across midnight) lasts what it was given.
     EventLoop &loop = EventLoop::current();
-    const qint64 lengthMs = qint64(std::llround(qMax(0.0, seconds) * 1000.0));
+    // Bounded so that an absurd or infinite length cannot overflow the count.
+    const qint64 windowMs = seconds > 0 ? qint64(std::llround(std::min(seconds, 1e9) * 1000)) : 0;
     qint64 start = loop.monotonicMs();
     for (;;) {
         loop.pump(0);
@@ -75,7 +77,7 @@ bool FramingWait(const LayerObject &layer, double seconds, const std::function<b
         }
         if (done())
             return true;
-        if (layer.isReleased() || loop.monotonicMs() - start >= lengthMs)
+        if (layer.isReleased() || loop.monotonicMs() - start >= windowMs)
             return false;
         loop.pump(stepMs);
     }

@@ -42,8 +42,8 @@ bool FramingTimerRunning(const TimerControl *timer);
 
 // Lets events run for ms milliseconds, in steps of stepMs.
 void FramingSleep(int ms, int stepMs);
-// Lets events run until done() or seconds have passed on the deadline clock
-// (the monotonic clock), polling every stepMs; a layer
+// Lets events run until done() or seconds have passed on the monotonic
+// clock (a window of any length), polling every stepMs; a layer
 // released meanwhile (its link ended) ends the wait at once. True when
 // done() ended the wait. restart, when given and found set, starts the clock
 // afresh and is cleared.

@@ -23,8 +23,8 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 143;
-    constexpr qsizetype FramingsStillWithoutCreator = 24;
+    constexpr qsizetype StemsStillWithoutDriver = 133;
+    constexpr qsizetype FramingsStillWithoutCreator = 22;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -36,14 +36,15 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseSvrVXC")));
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseSvrEft")));
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseSERV")));
+    EXPECT_FALSE(stems.contains(QStringLiteral("ParseA4L")));
+    EXPECT_FALSE(stems.contains(QStringLiteral("ParseDP3")));
 
     const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
     show("Framings", framings);
     EXPECT_EQ(framings.size(), FramingsStillWithoutCreator);
-    for (const char *name : {"LLC_JIS", "LLC_ACOM", "LLC_DTW", "LLC_EBP", "LLC_SLVCDR"})
+    for (const char *name : {"LLC_BMP", "LLC_SIM", "LLC_JIS", "LLC_ACOM", "LLC_DTW", "LLC_UNI", "LLC_NKT", "LLC_EBP",
+                             "LLC_SLVCDR"})
         EXPECT_FALSE(framings.contains(QString::fromLatin1(name))) << name;
-    EXPECT_FALSE(framings.contains(QStringLiteral("LLC_BMP")));
-    EXPECT_FALSE(framings.contains(QStringLiteral("LLC_SIM")));
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());
     show("Transports", transports);

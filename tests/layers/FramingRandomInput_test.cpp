@@ -11,6 +11,7 @@
 #include "layers/ProtFDXClass.h"
 #include "layers/ProtHDXClass.h"
 #include "layers/ProtJISClass.h"
+#include "layers/ProtNKTClass.h"
 
 #include <functional>
 #include <random>
@@ -58,6 +59,7 @@ std::vector<RandomCase> Cases()
          enq + CleanFrame + eot,
          "OK"},
         {"FDX", FdxDefaults, {}, [] { return new ProtFDXClass; }, CleanFrame, "OK"},
+        {"NKT", NktDefaults, {}, [] { return new ProtNKTClass; }, CleanFrame, "OK"},
         {"HDX", HdxDefaults, {}, [] { return new ProtHDXClass; }, enq + CleanFrame + eot, "OK"},
         // A partial element lasts its read time-out: 35 s for N2S, longer
         // than the quiet time before the clean record.

@@ -82,6 +82,22 @@ inline FramingDefaults BlkDefaults()
              {"BLK_InterbyteDelay", "0"}, {"BLK_ReceiveOnTimeout", "N"}, {"BLK_AllowEmptyRecords", "N"}}};
 }
 
+// The NKT defaults with the polling ENQ off, so that only the tests of
+// polling see it.
+inline FramingDefaults NktDefaults()
+{
+    return {"LLC_NKT",
+            {{"CheckSum", "CKS_NONE"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
+            {{"NKT_IgnoreChecksum", "N"},
+             {"NKT_PollingTimeout", "0"},
+             {"LLC_SendRetries", "3"},
+             {"LLC_ACKTimeOut", "3000"},
+             {"NKT_SendENQ", "0"},
+             {"LLC_ENQRetries", "3"},
+             {"LLC_ENQTimeOut", "3000"},
+             {"NKT_Use_EOT_like_ACK", "0"}}};
+}
+
 // The JIS framing with the settings of the N2S type.
 inline FramingDefaults JisN2sDefaults()
 {

@@ -44,8 +44,14 @@ struct DriverProfile
     // before the link is reported alive; without it LinkAlive follows the
     // schemas at once.
     bool keepUndelivered = true;
+    // Only notices and orders of the PMS (the kinds a device-side object
+    // keeps) are kept when undelivered, never answers.
+    bool keepNoticesOnly = false;
     // RequestType of the LinkDescription; 0 adds none.
     qint32 linkRequestType = 0;
+    // The actions raised towards the PMS side are converted with the code
+    // page of the driver node (its ParseCharSet).
+    bool codePageConversion = false;
 };
 
 // One direct-dial entry of a room: the "|"-separated lists EquipmentNumber,
@@ -118,6 +124,10 @@ protected:
     void sendRecord(const QString &record, qint32 &piResult);
     // A new incoming action record of the action; raises for an unknown one.
     static ActionRecord inAction(const QString &action);
+    // The action in m_xmlOut as its outgoing action record, converted with
+    // the driver node's code page when asked; raises "Error converting
+    // ActionType" when it does not convert.
+    ActionRecord outAction(const QString &action, bool withCodePage);
     // Converts the record into m_xmlIn and raises it towards the PMS side;
     // a failed conversion raises "Error converting ActionType" with what.
     void raiseAction(const ActionRecord &record, const QString &what = QString());
@@ -144,12 +154,25 @@ protected:
     // Keeps the action when the result word says it was not delivered and
     // the object keeps none yet.
     virtual void keepUndelivered(const QString &psXmlOut, qint32 piResult);
-    // The step of a link start before the link is reported alive: resends
-    // the kept record. The link start repeats it while the framing starts
-    // again on an expired ENQ and the result word says it was not delivered.
-    virtual void resendKeptRecord(qint32 &piResult);
+    // The last step of a link start, after the schemas (and a kept record):
+    // LinkAlive is raised. A driver that first opens its device's session
+    // sends that here instead and reports the link alive when it is open.
+    virtual void closeLinkStart(qint32 &piResult);
     // The link start has been reported (and LinkAlive raised).
     virtual void linkStarted() {}
+    // A driver may name a record that it sends at link start, after the
+    // schemas, instead of resending a kept action: the link is reported
+    // alive once that record went through (LinkRecordParking::startLoop).
+    // While it names one, no undelivered action is kept.
+    virtual QString linkStartProbe() const { return QString(); }
+    // The PMS side ended the link (whatever the link state).
+    virtual void linkEnded() {}
+    // Raises LinkAlive while the link is below Start: a device session that
+    // opens after the link start brings the link up.
+    void raiseLinkAliveWhileStarting();
+    // The monitor line and the record of a GetMonMask value: an array's
+    // first and last element, else the value for both.
+    static std::pair<QString, QString> monitorLineAndRecord(const Variant &psBuffer);
 
 private:
     void sendLinkStart(qint32 &piResult);

@@ -8,6 +8,7 @@
 #include "core/RecordFields.h"
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
+#include "drivers/common/LinkRecordParking.h"
 #include "embedded/M2kDriverTable.h"
 #include "layers/DriverHost.h"
 #include "layers/FramingSupport.h"
@@ -19,7 +20,6 @@ namespace qor {
 namespace {
 
 constexpr int AliveMs = 10000;
-constexpr qint32 ResultUndelivered = 4 | 8;
 // The DataResync request types of a swap with and without room equipment.
 constexpr qint32 SwapRequestType = 0x118;
 constexpr qint32 SwapWithRoomsRequestType = 0x138;
@@ -185,8 +185,7 @@ void ParseM2KClass::sendDataThrough(qint32 &piResult)
     // for the next tick instead of cutting in.
     if (!record.isEmpty() && !m_busy)
         raise(record, piResult);
-    const DriverHost *h = host();
-    if (!(h && h->ProtReInitOnExpEnq() != 0 && (piResult & ResultUndelivered) != 0))
+    if (!LinkRecordParking::holdsBack(host(), piResult))
         RestartFramingTimer(m_sendTimer, AliveMs);
 }
 
@@ -266,22 +265,13 @@ void ParseM2KClass::sendRoomEquipment(qint32 &piResult)
         raise((starredNumber(dnd) == 1 ? QStringLiteral("DND1 ") : QStringLiteral("DND0 ")) + roomField, piResult);
 }
 
-void ParseM2KClass::keepUndelivered(const QString &psXmlOut, qint32 piResult)
+QString ParseM2KClass::linkStartProbe() const
 {
     // Only MS2 without alive records resends what did not go through; the
     // others start every link with the alive record instead.
     if (isMs2() && m_aliveRecord == QLatin1String("0"))
-        DeviceDriverClass::keepUndelivered(psXmlOut, piResult);
-}
-
-void ParseM2KClass::resendKeptRecord(qint32 &piResult)
-{
-    if (!isMs2() || m_aliveRecord != QLatin1String("0")) {
-        piResult &= ~ResultUndelivered;
-        raise(AliveRecordText, piResult);
-        return;
-    }
-    DeviceDriverClass::resendKeptRecord(piResult);
+        return QString();
+    return AliveRecordText;
 }
 
 void ParseM2KClass::linkStarted()

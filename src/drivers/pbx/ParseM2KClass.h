@@ -32,8 +32,7 @@ protected:
     bool schemaCondition(const QString &name) const override;
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
-    void keepUndelivered(const QString &psXmlOut, qint32 piResult) override;
-    void resendKeptRecord(qint32 &piResult) override;
+    QString linkStartProbe() const override;
     void linkStarted() override;
 
 private:

@@ -9,6 +9,7 @@
 #include "core/RecordFields.h"
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
+#include "drivers/common/LinkRecordParking.h"
 #include "embedded/ScvDriverTable.h"
 #include "layers/DriverHost.h"
 #include "layers/FramingSupport.h"
@@ -21,7 +22,6 @@ namespace qor {
 
 namespace {
 
-constexpr qint32 ResultUndelivered = 4 | 8;
 constexpr int SendTimerMs = 100;
 constexpr int ArticleSwapMs = 1000;
 constexpr qint32 ExtNum = 16;
@@ -163,7 +163,7 @@ void ParseSCVClass::raise(const QString &record, qint32 &piResult)
 {
     // After the first record of an action that did not go through, the
     // rest of the action is not sent.
-    if ((piResult & ResultUndelivered) != 0)
+    if (LinkRecordParking::undelivered(piResult))
         return;
     sendRecord(record, piResult);
 }
@@ -383,8 +383,7 @@ void ParseSCVClass::sendDataThrough(qint32 &piResult)
 {
     const QString record = attr(QStringLiteral("Cryptogram"));
     OnSend(record, piResult);
-    const DriverHost *h = host();
-    const bool failed = h && h->ProtReInitOnExpEnq() != 0 && (piResult & ResultUndelivered) != 0;
+    const bool failed = LinkRecordParking::holdsBack(host(), piResult);
     // Each article that went through brings on the next one a second later.
     if (!failed && record.startsWith(QLatin1String("241")))
         RestartFramingTimer(m_articleSwapTimer, ArticleSwapMs);
@@ -392,20 +391,17 @@ void ParseSCVClass::sendDataThrough(qint32 &piResult)
 
 void ParseSCVClass::keepUndelivered(const QString &psXmlOut, qint32 piResult)
 {
-    // With the bind at every start the switch takes up again by itself.
-    if (m_sendBindOnStartup != QLatin1String("1") && !m_ended)
+    // An action whose processing was aborted is not kept.
+    if (!m_ended)
         DeviceDriverClass::keepUndelivered(psXmlOut, piResult);
     m_ended = false;
 }
 
-void ParseSCVClass::resendKeptRecord(qint32 &piResult)
+QString ParseSCVClass::linkStartProbe() const
 {
-    if (m_sendBindOnStartup == QLatin1String("1")) {
-        piResult &= ~ResultUndelivered;
-        OnSend(BindRecord, piResult);
-        return;
-    }
-    DeviceDriverClass::resendKeptRecord(piResult);
+    // With the bind at every start the switch takes up again by itself, so
+    // nothing undelivered is kept.
+    return m_sendBindOnStartup == QLatin1String("1") ? BindRecord : QString();
 }
 
 void ParseSCVClass::linkStarted()

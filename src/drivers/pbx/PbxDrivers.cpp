@@ -4,7 +4,9 @@
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
 #include "drivers/pbx/ParseA44Class.h"
+#include "drivers/pbx/ParseA4LClass.h"
 #include "drivers/pbx/ParseCSBClass.h"
+#include "drivers/pbx/ParseDP3Class.h"
 #include "drivers/pbx/ParseEBPClass.h"
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseM2KClass.h"
@@ -20,6 +22,8 @@ namespace qor {
 void RegisterPbxDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseCSB"), [] { return std::make_unique<ParseCSBClass>(); });
+    factory.setCreator(QStringLiteral("ParseA4L"), [] { return std::make_unique<ParseA4LClass>(); });
+    factory.setCreator(QStringLiteral("ParseDP3"), [] { return std::make_unique<ParseDP3Class>(); });
     factory.setCreator(QStringLiteral("ParseSAT"), [] { return std::make_unique<ParseSATClass>(); });
     factory.setCreator(QStringLiteral("ParseHCX"), [] { return std::make_unique<ParseHCXClass>(); });
     factory.setCreator(QStringLiteral("ParseEBP"), [] { return std::make_unique<ParseEBPClass>(); });

@@ -10,46 +10,6 @@ using namespace qortest;
 
 namespace {
 
-// The device: answers every framed record (STX data ETX xor) with ACK and
-// prints it; after the check-in of room 101 it sends one call record and
-// ends once that is acknowledged.
-const char *const DeviceScript = R"PY(
-import sys, time, serial
-STX, ETX, ACK, ENQ = 2, 3, 6, 5
-port = serial.Serial(sys.argv[1], 9600, timeout=0.05)
-def frame(text):
-    body = text.encode('latin-1') + bytes([ETX])
-    check = 0
-    for b in body:
-        check ^= b
-    return bytes([STX]) + body + bytes([check])
-buf = b''
-sent = False
-deadline = time.time() + 30
-while time.time() < deadline:
-    buf += port.read(256)
-    while buf:
-        if buf[0] == ENQ:
-            port.write(bytes([ACK])); buf = buf[1:]; continue
-        if buf[0] == ACK:
-            buf = buf[1:]
-            if sent:
-                print('ACKED', flush=True); sys.exit(0)
-            continue
-        if buf[0] != STX:
-            buf = buf[1:]; continue
-        end = buf.find(bytes([ETX]))
-        if end < 0 or len(buf) < end + 2:
-            break
-        data = buf[1:end]; buf = buf[end + 2:]
-        port.write(bytes([ACK]))
-        print('REC ' + data.decode('latin-1'), flush=True)
-        if data.startswith(b'R101\\I\\') and not sent:
-            time.sleep(0.2)
-            port.write(frame('R101\\G0012_1615_10_123_3\\')); sent = True
-sys.exit(1)
-)PY";
-
 using CsbPtyLinkTest = PtyLinkTest;
 
 TEST_F(CsbPtyLinkTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
@@ -65,7 +25,7 @@ TEST_F(CsbPtyLinkTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
             "BMP_AddDLEtoCtrlChars=\"N\"/></PROT>"
             "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
             "<PMS1/></QOR5>"),
-        DeviceScript));
+        AcknowledgingSwitch, {QStringLiteral("R101\\I\\"), QStringLiteral("R101\\G0012_1615_10_123_3\\")}));
     form->Send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestNum=\"123\" "
                               "GuestName=\"Alpha\" GuestTitle=\"Dr.\"/>"),
                QOR5Form::PrioLink);

@@ -15,15 +15,6 @@ namespace {
 // room 101 is closed with EOT it bids itself, sends one call charge, and
 // ends when that is acknowledged.
 const char *const SwitchScript = R"PY(
-import sys, time, serial
-STX, ETX, EOT, ENQ, ACK = 2, 3, 4, 5, 6
-port = serial.Serial(sys.argv[1], 9600, timeout=0.05)
-def frame(text):
-    body = text.encode('latin-1') + bytes([ETX])
-    check = 0
-    for b in body:
-        check ^= b
-    return bytes([STX]) + body + bytes([check])
 def wait_for(byte, seconds=5):
     end = time.time() + seconds
     while time.time() < end:
@@ -32,35 +23,21 @@ def wait_for(byte, seconds=5):
             return True
     return False
 charge = '00101  0001' + '0049301234'.ljust(16) + '24/03/11' + '14:05' + '    12' + '00000399'
-buf = b''
 checked_in = False
+def on_control(byte):
+    if byte == EOT and checked_in:
+        time.sleep(0.2)
+        port.write(bytes([ENQ]))
+        if not wait_for(ACK): sys.exit(2)
+        port.write(frame(charge))
+        if not wait_for(ACK): sys.exit(3)
+        port.write(bytes([EOT]))
+        print('ACKED', flush=True); sys.exit(0)
 deadline = time.time() + 30
 while time.time() < deadline:
-    buf += port.read(256)
-    while buf:
-        if buf[0] == ENQ:
-            port.write(bytes([ACK])); buf = buf[1:]; continue
-        if buf[0] == EOT:
-            buf = buf[1:]
-            if checked_in:
-                time.sleep(0.2)
-                port.write(bytes([ENQ]))
-                if not wait_for(ACK): sys.exit(2)
-                port.write(frame(charge))
-                if not wait_for(ACK): sys.exit(3)
-                port.write(bytes([EOT]))
-                print('ACKED', flush=True); sys.exit(0)
-            continue
-        if buf[0] != STX:
-            buf = buf[1:]; continue
-        end = buf.find(bytes([ETX]))
-        if end < 0 or len(buf) < end + 2:
-            break
-        data = buf[1:end]; buf = buf[end + 2:]
-        port.write(bytes([ACK]))
-        print('REC ' + data.decode('latin-1'), flush=True)
-        if data.startswith(b'03101'):
-            checked_in = True
+    data = next_record(on_control)
+    if data is not None and data.startswith(b'03101'):
+        checked_in = True
 sys.exit(1)
 )PY";
 

@@ -1,12 +1,15 @@
 // What a device object that serves several PMS objects does with the records
 // that come back from the PMS side before they reach its device: the answers
 // of several PMS to one guest inquiry are merged into one (waiting at most
-// MultiPmsMergeWaitMs for the missing ones), a posting that one PMS refuses
+// QOR5Form::MultiPmsMergeWaitMs for the missing ones), a posting that one PMS refuses
 // is offered to the next PMS of its route, cross postings are made and
 // tracked, and of the PMS objects' data resynchronisations the device sees
 // only the first start and the last end.
+#include "controller/MultiPmsAnswers.h"
+
 #include "controller/QOR5Form.h"
 #include "controller/RouteValues.h"
+#include "controller/SettingValues.h"
 
 #include "actions/ActionNames.h"
 #include "actions/ActionRecord.h"
@@ -50,27 +53,52 @@ ActionRecord recordOf(XmlDocClass &doc)
 
 } // namespace
 
-void QOR5Form::CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend)
+MultiPmsAnswers::MultiPmsAnswers(QOR5Form &owner) : q(owner) {}
+
+MultiPmsAnswers::~MultiPmsAnswers() = default;
+
+void MultiPmsAnswers::Setup(qint32 pmsNum)
+{
+    if (pmsNum > 1 && !m_inquiries)
+        m_inquiries = std::make_unique<QorQueueClass>();
+    m_mergeLimit = qint16(pmsNum * 3);
+}
+
+void MultiPmsAnswers::ReadCrossPosting(const QString &objPath, bool device)
+{
+    m_addXPost = 0;
+    m_crossPosts.reset();
+    if (!device)
+        return;
+    const QString addX = ReadConf(objPath, QStringLiteral("AddXPost"), true);
+    if (HasNumber(Variant(addX), false)) {
+        m_addXPost = WholeSetting(addX.toDouble(), 2147483647.0);
+        if (m_addXPost > 0)
+            m_crossPosts = std::make_unique<QorQueueClass>();
+    }
+}
+
+void MultiPmsAnswers::Check(XmlDocClass &poXml, bool &pbSend)
 {
     pbSend = true;
-    if (mbMergedSend)
+    if (m_mergedSend)
         return;
-    const qint32 pmsNum = qint32(GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0));
+    const qint32 pmsNum = qint32(GetColItem(q.moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0));
     if (pmsNum <= 1)
         return;
     poXml.SelectRootElement();
     const QString name = poXml.GetElementName();
 
     if (name == QStringLiteral("DataresyncStart")) {
-        if (miResyncCount > 0)
+        if (m_resyncCount > 0)
             pbSend = false;
         else
-            miResyncCount = pmsNum;
+            m_resyncCount = pmsNum;
         return;
     }
     if (name == QStringLiteral("DataresyncEnd")) {
-        --miResyncCount;
-        if (miResyncCount > 0)
+        --m_resyncCount;
+        if (m_resyncCount > 0)
             pbSend = false;
         return;
     }
@@ -83,54 +111,55 @@ void QOR5Form::CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend)
     // The cross-posting state of the origin.
     bool candidateWithoutItem = false;
     qint32 waiting = 0;
-    if (miAddXPost > 0 && moAddXPostQ) {
+    if (m_addXPost > 0 && m_crossPosts) {
         if (answer) {
             Variant obj, ref(origin);
             qint32 state = 1;
-            if (moAddXPostQ->GetQueue(obj, ref, state, 1) > 0) {
+            if (m_crossPosts->GetQueue(obj, ref, state, 1) > 0) {
                 XmlDocClass cand;
                 cand.Init(QStringLiteral("N"), true);
-                loadStored(cand, storedText(obj));
+                LoadStored(cand, StoredText(obj));
                 candidateWithoutItem = RootAttrText(cand, QStringLiteral("PostListItemNum")).isEmpty();
             }
         }
         Variant obj, ref(origin);
         qint32 state = 2;
-        waiting = moAddXPostQ->GetQueue(obj, ref, state, 2);
+        waiting = m_crossPosts->GetQueue(obj, ref, state, 2);
     }
 
     // The answer of a cross posting never reaches the device.
     if (answer && waiting > 0) {
-        display(MonXmlSend, poXml.Xml(false));
+        q.display(MonXmlSend, poXml.Xml(false));
         pbSend = false;
         const bool ok = answeredOk(poXml);
         Variant obj, ref(origin);
         qint32 state = 2;
-        moAddXPostQ->GetQueue(obj, ref, state, (miAddXPost == 2 && ok) ? 8 : 0);
+        m_crossPosts->GetQueue(obj, ref, state, (m_addXPost == 2 && ok) ? 8 : 0);
         XmlDocClass cross;
         cross.Init(QStringLiteral("N"), true);
-        loadStored(cross, storedText(obj));
-        display(MonMessLvl3, QStringLiteral("AddXPost %1: PathId=\"%2\" / PaymentMethod=\"%3\"")
-                       .arg(ok ? QStringLiteral("successful") : QStringLiteral("refused"), storedPath(obj),
-                            RootAttrText(cross, QStringLiteral("PaymentMethod"))));
+        LoadStored(cross, StoredText(obj));
+        q.display(MonMessLvl3, QStringLiteral("AddXPost %1: PathId=\"%2\" / PaymentMethod=\"%3\"")
+                                   .arg(ok ? QStringLiteral("successful") : QStringLiteral("refused"), StoredPath(obj),
+                                        RootAttrText(cross, QStringLiteral("PaymentMethod"))));
         return;
     }
 
     // The request this answers. An answer whose schema names no
     // workstation answers the request that waits.
     QString requestXml, key;
-    const bool entry = moMultiPmsQ && peekOrigin(*moMultiPmsQ, origin, requestXml, key);
+    const bool entry = m_inquiries && PeekOrigin(*m_inquiries, origin, requestXml, key);
     if (entry && origin.isEmpty())
         origin = key.contains(kKeySep) ? key.section(kKeySep, 1) : key;
     // Only the merged list of the last inquiry, or nothing, waits for the
     // origin: an answer of a PMS given up on is late.
-    const bool requestWaits = entry && storedAction(requestXml) != QStringLiteral("PostList");
+    const bool requestWaits = entry && StoredAction(requestXml) != QStringLiteral("PostList");
     if (!requestWaits && !m_lateAnswers.empty()) {
         auto late = origin.isEmpty() ? m_lateAnswers.begin() : m_lateAnswers.find(origin);
         if (late != m_lateAnswers.end()) {
             // The device already has the merged answer of this inquiry.
-            display(MonMessLvl3, QStringLiteral("\"%1\" for %2 came after the merged answer and is not sent")
-                           .arg(name, late->first));
+            q.display(
+                MonMessLvl3,
+                QStringLiteral("\"%1\" for %2 came after the merged answer and is not sent").arg(name, late->first));
             if (--late->second <= 0)
                 m_lateAnswers.erase(late);
             pbSend = false;
@@ -139,33 +168,34 @@ void QOR5Form::CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend)
     }
     if (!entry && !candidateWithoutItem)
         return;
-    const QString request = entry ? storedAction(requestXml) : QString();
+    const QString request = entry ? StoredAction(requestXml) : QString();
     if (request == QStringLiteral("PostInquiry"))
         mergeInquiryAnswers(poXml, pbSend, origin, requestXml);
     else if (request == QStringLiteral("PostSimple") || request == QStringLiteral("PostRequest"))
         postingAnswer(poXml, pbSend, origin);
-    if (pbSend && answer && poXml.GetElementName() == QStringLiteral("PostAnswer") && miAddXPost > 0 && moAddXPostQ)
+    if (pbSend && answer && poXml.GetElementName() == QStringLiteral("PostAnswer") && m_addXPost > 0 && m_crossPosts)
         crossPosting(poXml, origin);
 }
 
-void QOR5Form::mergeInquiryAnswers(XmlDocClass &poXml, bool &pbSend, const QString &origin, const QString &requestXml)
+void MultiPmsAnswers::mergeInquiryAnswers(XmlDocClass &poXml, bool &pbSend, const QString &origin,
+                                          const QString &requestXml)
 {
     Q_UNUSED(requestXml);
-    // 1.-2. The inquiry this PMS answers is done.
+    // The inquiry this PMS answers is done.
     QString key = origin;
     const QString pathId = RootAttrText(poXml, QStringLiteral("PathId"));
     if (!pathId.isEmpty() && IsPathNumber(pathId))
-        key = pathIdObject(pathId) + kKeySep + origin;
+        key = q.pathIdObject(pathId) + kKeySep + origin;
     // An answer without a path number answers one of the inquiries.
     Variant obj, ref(QStringLiteral("*") + key);
     qint32 state = 1;
     PendingMerge &merge = m_merges[origin];
-    if (moMultiPmsQ->GetQueue(obj, ref, state, 0, nullptr, nullptr, true) > 0) {
+    if (m_inquiries->GetQueue(obj, ref, state, 0, nullptr, nullptr, true) > 0) {
         XmlDocClass inquiry;
         inquiry.Init(QStringLiteral("N"), true);
-        loadStored(inquiry, obj.toString());
+        LoadStored(inquiry, obj.toString());
         const QString max = RootAttrText(inquiry, QStringLiteral("MaximumGuestsNum"));
-        merge.limit = HasNumber(Variant(max), false) ? qint32(max.toDouble()) : miMultiPmsWait;
+        merge.limit = HasNumber(Variant(max), false) ? qint32(max.toDouble()) : m_mergeLimit;
         if (RootAttrText(poXml, QStringLiteral("PostInformation")).isEmpty()) {
             const QString info = RootAttrText(inquiry, QStringLiteral("PostInformation"));
             if (!info.isEmpty() && SchemaHasAttr(poXml, poXml.SchemaName(), QStringLiteral("PostInformation"))) {
@@ -174,38 +204,38 @@ void QOR5Form::mergeInquiryAnswers(XmlDocClass &poXml, bool &pbSend, const QStri
             }
         }
     } else if (merge.limit == 0) {
-        merge.limit = miMultiPmsWait;
+        merge.limit = m_mergeLimit;
     }
-    // 3.
+    // The answer waits for the merge.
     merge.answers << poXml.Xml(false);
 
     // Are inquiries of the origin still unanswered?
     for (qint32 k = 0;; ++k) {
         QString xml, entryKey;
-        if (!peekOrigin(*moMultiPmsQ, origin, xml, entryKey, 1, k))
+        if (!PeekOrigin(*m_inquiries, origin, xml, entryKey, 1, k))
             break;
-        if (storedAction(xml) == QStringLiteral("PostInquiry")) {
+        if (StoredAction(xml) == QStringLiteral("PostInquiry")) {
             pbSend = false;
             if (!merge.timer) {
                 merge.timer = EventLoop::current().createTimer();
                 Timer *t = merge.timer.get();
-                QPointer<QOR5Form> alive(this);
+                QPointer<QOR5Form> alive(&q);
                 t->setTickHandler([alive, t, origin] {
                     t->setEnabled(false);
                     if (alive)
-                        alive->mergeTimedOut(origin);
+                        alive->m_multiPms.mergeTimedOut(origin);
                 });
-                t->setInterval(MultiPmsMergeWaitMs);
+                t->setInterval(QOR5Form::MultiPmsMergeWaitMs);
                 t->setEnabled(true);
             }
             return;
         }
     }
-    // 5.-6. All answers are in.
+    // All answers are in.
     finishMerge(origin, poXml);
 }
 
-void QOR5Form::finishMerge(const QString &origin, XmlDocClass &poXml)
+void MultiPmsAnswers::finishMerge(const QString &origin, XmlDocClass &poXml)
 {
     auto found = m_merges.find(origin);
     if (found == m_merges.end())
@@ -219,12 +249,12 @@ void QOR5Form::finishMerge(const QString &origin, XmlDocClass &poXml)
 
     XmlDocClass doc;
     doc.Init(QStringLiteral("N"), true);
-    loadStored(doc, merge.answers.first());
+    LoadStored(doc, merge.answers.first());
     bool resultIsList = doc.GetElementName() == QStringLiteral("PostList");
     QString paths = RootAttrText(doc, QStringLiteral("PathId"));
     ActionRecord result = recordOf(doc);
     for (qsizetype i = 1; i < merge.answers.size(); ++i) {
-        loadStored(doc, merge.answers[i]);
+        LoadStored(doc, merge.answers[i]);
         const QString kind = doc.GetElementName();
         const QString p = RootAttrText(doc, QStringLiteral("PathId"));
         if (kind == QStringLiteral("PostAnswer")) {
@@ -256,24 +286,24 @@ void QOR5Form::finishMerge(const QString &origin, XmlDocClass &poXml)
     ActionTypeToXml(result, poXml, CharSetArg());
     poXml.SelectRootElement();
     if (resultIsList)
-        moMultiPmsQ->SetQueue(Variant(poXml.Xml(false)), Variant(origin), true, 1);
+        m_inquiries->SetQueue(Variant(poXml.Xml(false)), Variant(origin), true, 1);
 }
 
-void QOR5Form::mergeTimedOut(const QString &origin)
+void MultiPmsAnswers::mergeTimedOut(const QString &origin)
 {
-    if (m_merges.find(origin) == m_merges.end() || !moMultiPmsQ || !moParse)
+    if (m_merges.find(origin) == m_merges.end() || !m_inquiries || !q.moParse)
         return;
     // The PMS objects that did not answer in time are given up.
     QStringList missing;
     for (;;) {
         QString xml, key;
         bool removed = false;
-        for (qint32 k = 0; peekOrigin(*moMultiPmsQ, origin, xml, key, 1, k); ++k) {
-            if (storedAction(xml) != QStringLiteral("PostInquiry"))
+        for (qint32 k = 0; PeekOrigin(*m_inquiries, origin, xml, key, 1, k); ++k) {
+            if (StoredAction(xml) != QStringLiteral("PostInquiry"))
                 continue;
             Variant obj, ref(key);
             qint32 state = 1;
-            moMultiPmsQ->GetQueue(obj, ref, state, 0);
+            m_inquiries->GetQueue(obj, ref, state, 0);
             missing << key.section(kKeySep, 0, 0);
             removed = true;
             break;
@@ -283,26 +313,26 @@ void QOR5Form::mergeTimedOut(const QString &origin)
     }
     if (!missing.isEmpty())
         m_lateAnswers[origin] += qint32(missing.size());
-    setError(Parse_ReqTimeOut, QStringLiteral("QOR5Form/CheckMultiPmsRecord"),
-             QStringLiteral("PostInquiry for %1 not answered by %2 in time").arg(origin, missing.join(u'/')),
-             QStringLiteral("The answers received are sent"));
-    XmlDocClass *out = moParse->XmlOut();
+    q.setError(Parse_ReqTimeOut, QStringLiteral("QOR5Form/CheckMultiPmsRecord"),
+               QStringLiteral("PostInquiry for %1 not answered by %2 in time").arg(origin, missing.join(u'/')),
+               QStringLiteral("The answers received are sent"));
+    XmlDocClass *out = q.moParse->XmlOut();
     finishMerge(origin, *out);
-    mbMergedSend = true;
-    Send(out->Xml(false), PrioRouted);
-    mbMergedSend = false;
+    m_mergedSend = true;
+    q.Send(out->Xml(false), q.PrioRouted);
+    m_mergedSend = false;
 }
 
-void QOR5Form::postingAnswer(XmlDocClass &poXml, bool &pbSend, const QString &origin)
+void MultiPmsAnswers::postingAnswer(XmlDocClass &poXml, bool &pbSend, const QString &origin)
 {
     // The posting this answers, and the PMS objects still to try.
     QString postingXml, key;
-    if (!peekOrigin(*moMultiPmsQ, origin, postingXml, key))
+    if (!PeekOrigin(*m_inquiries, origin, postingXml, key))
         return;
     {
         Variant obj, ref(key);
         qint32 state = 1;
-        moMultiPmsQ->GetQueue(obj, ref, state, 0);
+        m_inquiries->GetQueue(obj, ref, state, 0);
     }
     QString dests = key.section(kKeySep, 0, 0);
     // The path numbers that answered.
@@ -311,7 +341,7 @@ void QOR5Form::postingAnswer(XmlDocClass &poXml, bool &pbSend, const QString &or
     posting.Init(QStringLiteral("N"), true);
     bool loaded = false;
     try {
-        loadStored(posting, postingXml);
+        LoadStored(posting, postingXml);
         loaded = true;
         const QString earlier = RootAttrText(posting, QStringLiteral("PathId"));
         if (!earlier.isEmpty())
@@ -319,7 +349,7 @@ void QOR5Form::postingAnswer(XmlDocClass &poXml, bool &pbSend, const QString &or
     } catch (const RaisedError &) {
         dests.clear(); // reported below, when the refusal goes to the device
     }
-    // 3.
+    // A list or an accepted posting goes to the device.
     poXml.SelectRootElement();
     if (poXml.GetElementName() == QStringLiteral("PostList") || answeredOk(poXml))
         return;
@@ -330,28 +360,28 @@ void QOR5Form::postingAnswer(XmlDocClass &poXml, bool &pbSend, const QString &or
         dests = dests.section(u'|', 1);
         const QString next = dests.section(u'|', 0, 0);
         try {
-            XmlDocClass *in = moParse->XmlIn();
+            XmlDocClass *in = q.moParse->XmlIn();
             ActionRecord record = recordOf(posting);
             SetRecAttr(record, QStringLiteral("PathId"), Variant(paths));
             ActionTypeToXml(record, *in, CharSetArg());
             const QString kept = in->Xml(false);
             SetRecAttr(record, QStringLiteral("PathId"), Variant(QString()));
             ActionTypeToXml(record, *in, CharSetArg());
-            moMultiPmsQ->SetQueue(Variant(kept), Variant(dests + kKeySep + origin), true, 1);
-            display(MonMessLvl3, QStringLiteral("\"%1\" was sent to %2 object").arg(in->GetElementName(), next));
+            m_inquiries->SetQueue(Variant(kept), Variant(dests + kKeySep + origin), true, 1);
+            q.display(MonMessLvl3, QStringLiteral("\"%1\" was sent to %2 object").arg(in->GetElementName(), next));
             pbSend = false;
-            m_host->QorOnComm(*in, Variant(next));
+            q.m_host->QorOnComm(*in, Variant(next));
             return;
         } catch (const RaisedError &e) {
             // A posting that cannot go on is answered with the refusal.
-            setError(e.number(), QStringLiteral("QOR5Form/CheckMultiPmsRecord/") + e.source(), e.description(),
-                     QStringLiteral("Refusal sent to the device"));
+            q.setError(e.number(), QStringLiteral("QOR5Form/CheckMultiPmsRecord/") + e.source(), e.description(),
+                       QStringLiteral("Refusal sent to the device"));
             pbSend = true;
         }
     } else if (!loaded) {
-        setError(Parse_ItemNotFound, QStringLiteral("QOR5Form/CheckMultiPmsRecord"),
-                 QStringLiteral("Posting for %1 can not be offered to a further PMS object").arg(origin),
-                 QStringLiteral("Refusal sent to the device"));
+        q.setError(Parse_ItemNotFound, QStringLiteral("QOR5Form/CheckMultiPmsRecord"),
+                   QStringLiteral("Posting for %1 can not be offered to a further PMS object").arg(origin),
+                   QStringLiteral("Refusal sent to the device"));
     }
     if (!paths.isEmpty() && SchemaHasAttr(poXml, poXml.SchemaName(), QStringLiteral("PathId"))) {
         poXml.SelectRootElement();
@@ -359,56 +389,162 @@ void QOR5Form::postingAnswer(XmlDocClass &poXml, bool &pbSend, const QString &or
     }
 }
 
-void QOR5Form::crossPosting(XmlDocClass &poXml, const QString &origin)
+void MultiPmsAnswers::crossPosting(XmlDocClass &poXml, const QString &origin)
 {
     Variant obj, ref(origin);
     qint32 state = 1;
-    if (moAddXPostQ->GetQueue(obj, ref, state, 2) <= 0)
+    if (m_crossPosts->GetQueue(obj, ref, state, 2) <= 0)
         return;
     const QString candOrigin = ref.toString();
     bool made = false;
     if (answeredOk(poXml)) {
         XmlDocClass cand;
         cand.Init(QStringLiteral("N"), true);
-        loadStored(cand, storedText(obj));
-        const QString candPath = storedPath(obj);
+        LoadStored(cand, StoredText(obj));
+        const QString candPath = StoredPath(obj);
         const QString outlet = RootAttrText(cand, QStringLiteral("SalesOutlet"));
         ActionRecord record = recordOf(cand);
-        const QString method =
-            IsPathNumber(candPath) ? ReadConf(msObjPath, QStringLiteral("AddXPostPM_") + candPath) : QString();
+        const QString method
+            = IsPathNumber(candPath) ? ReadConf(q.msObjPath, QStringLiteral("AddXPostPM_") + candPath) : QString();
         SetRecAttr(record, QStringLiteral("PaymentMethod"), Variant(method));
         SetRecAttr(record, QStringLiteral("RequestType"), Variant(1));
         for (const char *attr : {"PostListItemNum", "PostInformation", "RoomNum", "GuestNum", "GuestName", "PathId"})
             SetRecAttr(record, QString::fromLatin1(attr), Variant(QString()));
         QString newPath;
-        for (qint32 i = 1; i < msSalesOutletList.size() && newPath.isEmpty(); ++i)
-            if (msSalesOutletList[i] == QStringLiteral("*") || HasListItem(msSalesOutletList[i], outlet, kSep))
+        for (qint32 i = 1; i < q.m_pmsConf.SalesOutlets().size() && newPath.isEmpty(); ++i)
+            if (q.m_pmsConf.SalesOutlets()[i] == QStringLiteral("*")
+                || HasListItem(q.m_pmsConf.SalesOutlets()[i], outlet, kSep))
                 newPath = QString::number(i);
         if (!method.isEmpty() && !newPath.isEmpty()) {
             SetRecAttr(record, QStringLiteral("PathId"), Variant(newPath));
-            const QString dest = pathIdObject(newPath);
-            XmlDocClass *in = moParse->XmlIn();
+            const QString dest = q.pathIdObject(newPath);
+            XmlDocClass *in = q.moParse->XmlIn();
             try {
                 ActionTypeToXml(record, *in, CharSetArg());
                 made = true;
             } catch (const RaisedError &e) {
-                setError(e, QStringLiteral("QOR5Form/CheckMultiPmsRecord/"), QStringLiteral("No AddXPost made"));
+                q.setError(e, QStringLiteral("QOR5Form/CheckMultiPmsRecord/"), QStringLiteral("No AddXPost made"));
             }
             if (made) {
-                moAddXPostQ->SetQueue(storedRecord(in->Xml(false), newPath), Variant(candOrigin), false, 2);
-                display(MonMessLvl3, QStringLiteral("AddXPost detected: add posting to PathId=\"%1\" / PaymentMethod=\"%2\"")
-                               .arg(newPath, method));
-                display(MonXmlReceived, in->Xml(false));
-                m_host->QorOnComm(*in, Variant(dest));
+                m_crossPosts->SetQueue(StoredRecord(in->Xml(false), newPath), Variant(candOrigin), false, 2);
+                q.display(MonMessLvl3,
+                          QStringLiteral("AddXPost detected: add posting to PathId=\"%1\" / PaymentMethod=\"%2\"")
+                              .arg(newPath, method));
+                q.display(MonXmlReceived, in->Xml(false));
+                q.m_host->QorOnComm(*in, Variant(dest));
             }
         }
     }
     if (!made) {
         Variant o, r(candOrigin);
         qint32 s = 2;
-        moAddXPostQ->GetQueue(o, r, s, 0);
+        m_crossPosts->GetQueue(o, r, s, 0);
     }
     poXml.SelectRootElement();
+}
+
+void MultiPmsAnswers::ClearOrigin(QorQueueClass &poQueue, const QString &psOrigin)
+{
+    const QString pattern = QStringLiteral("*") + psOrigin + QStringLiteral("*");
+    for (;;) {
+        Variant obj, ref(pattern);
+        qint32 state = 0x7fffffff;
+        if (poQueue.GetQueue(obj, ref, state, 0, nullptr, nullptr, true) <= 0)
+            break;
+    }
+    // Answers held for a merge go with their inquiries.
+    if (&poQueue == m_inquiries.get()) {
+        for (auto it = m_merges.begin(); it != m_merges.end();)
+            it = it->first.contains(psOrigin) ? m_merges.erase(it) : std::next(it);
+        for (auto it = m_lateAnswers.begin(); it != m_lateAnswers.end();)
+            it = it->first.contains(psOrigin) ? m_lateAnswers.erase(it) : std::next(it);
+    }
+}
+
+bool MultiPmsAnswers::PeekOrigin(QorQueueClass &poQueue, const QString &psOrigin, QString &psXml, QString &psKey,
+                                 qint32 piState, qint32 piOrdinal)
+{
+    Variant obj;
+    Variant ref = Variant::array({Variant(QStringLiteral("*") + psOrigin), Variant(piOrdinal)});
+    qint32 state = piState;
+    if (poQueue.GetQueue(obj, ref, state, piState, nullptr, nullptr, true) <= piOrdinal)
+        return false;
+    psXml = obj.toString();
+    psKey = ref.elements().value(0).toString();
+    return true;
+}
+
+void MultiPmsAnswers::LoadStored(XmlDocClass &doc, const QString &psXml) const
+{
+    XmlDocClass *carrier
+        = ActionTypeOfXmlText(psXml).startsWith(ActionInPrefix) ? q.moParse->XmlIn() : q.moParse->XmlOut();
+    if (!doc.SchemaCache() || doc.SchemaCache() != carrier->SchemaCache())
+        doc.SetSchemaCache(carrier->SchemaCache());
+    doc.LoadXml(psXml);
+    doc.SelectRootElement();
+}
+
+QString MultiPmsAnswers::StoredAction(const QString &psXml)
+{
+    QString type = ActionTypeOfXmlText(psXml);
+    for (const QString &prefix : {ActionInPrefix, ActionOutPrefix})
+        if (type.startsWith(prefix))
+            return type.mid(prefix.size());
+    return type;
+}
+
+Variant MultiPmsAnswers::StoredRecord(const QString &psXml, const QString &psPathId)
+{
+    return Variant::array({Variant(psXml), Variant(psPathId)});
+}
+
+QString MultiPmsAnswers::StoredText(const Variant &pvEntry)
+{
+    return pvEntry.isArray() ? pvEntry.elements().value(0).toString() : pvEntry.toString();
+}
+
+QString MultiPmsAnswers::StoredPath(const Variant &pvEntry)
+{
+    return pvEntry.isArray() ? pvEntry.elements().value(1).toString() : QString();
+}
+
+void MultiPmsAnswers::CrossGuestCheck(XmlDocClass &poXmlRec, const QString &origin, const QString &pathId)
+{
+    const QString checkNum = RootAttrText(poXmlRec, QStringLiteral("CheckNum"));
+    Variant obj, ref(origin);
+    qint32 state = 2 | 8;
+    const qint32 n = m_crossPosts->GetQueue(obj, ref, state, state);
+    XmlDocClass cand;
+    cand.Init(QStringLiteral("N"), true);
+    for (qint32 k = 0; k < n; ++k) {
+        Variant o, r = Variant::array({Variant(origin), Variant(k)});
+        qint32 s = k == 0 ? (2 | 8) : 8;
+        if (m_crossPosts->GetQueue(o, r, s, s) <= k)
+            continue;
+        LoadStored(cand, StoredText(o));
+        const QString candPath = StoredPath(o);
+        if (RootAttrText(cand, QStringLiteral("CheckNum")) != checkNum
+            || candPath == RootAttrText(poXmlRec, QStringLiteral("PathId")))
+            continue;
+        if (!IsPathNumber(candPath))
+            continue;
+        const QString object = q.pathIdObject(candPath);
+        // The record names the other path only where its schema has room.
+        const bool named = SchemaHasAttr(poXmlRec, poXmlRec.SchemaName(), QStringLiteral("PathId"));
+        poXmlRec.SelectRootElement();
+        if (named)
+            poXmlRec.SetAttrNameVal(QStringLiteral("PathId"), Variant(candPath));
+        q.display(MonMessLvl3, QStringLiteral("AddXGuestCheck detected: \"%1\" was sent to %2 object")
+                                   .arg(poXmlRec.GetElementName(), object));
+        q.m_host->QorOnComm(poXmlRec, Variant(object));
+        poXmlRec.SelectRootElement();
+        if (named)
+            poXmlRec.SetAttrNameVal(QStringLiteral("PathId"), Variant(pathId));
+        Variant ro, rr = Variant::array({Variant(origin), Variant(k)});
+        qint32 rs = 8;
+        m_crossPosts->GetQueue(ro, rr, rs, 0);
+        break;
+    }
 }
 
 } // namespace qor
