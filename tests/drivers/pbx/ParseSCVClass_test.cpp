@@ -357,6 +357,12 @@ TEST_F(ScvTest, LinkStartBindsOrResendsTheKeptRecord)
     EXPECT_EQ(send(QStringLiteral("<LinkStart/>")), QStringList({"0A100000000000000001"}));
     EXPECT_TRUE(sink.received.first().contains(QStringLiteral("RequestType=\"512\"")));
     EXPECT_TRUE(sink.received.last().startsWith(QStringLiteral("<LinkAlive")));
+    // With the bind a failed check-in is not kept.
+    ClearLinkProtRec(QStringLiteral("QOR1"));
+    sink.sendResultBits = 8;
+    send(QStringLiteral(R"(<GuestIn xmlns="x-schema:GuestInSchema_O" RoomNum="101" GuestName="Alpha"/>)"));
+    EXPECT_FALSE(HasLinkProtRec(QStringLiteral("QOR1")));
+    sink.sendResultBits = 0;
 
     // Without the bind a failed check-in is kept, once, and resent.
     setOption(QStringLiteral("_SendBindOnStartup"), QStringLiteral("0"));
