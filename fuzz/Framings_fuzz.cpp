@@ -12,6 +12,7 @@
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/energy/ProtSAEClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
+#include "drivers/pbx/ProtEBPClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 #include "layers/ProtBLKClass.h"
 #include "layers/ProtBMPClass.h"
@@ -86,13 +87,15 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtSLVCDRClass>();
     case 17:
         return std::make_unique<qor::ProtSLBClass>();
+    case 18:
+        return std::make_unique<qor::ProtEBPClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
-const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO",    "FVXC", "FN",
-                               "FTCP", "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB"};
+const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC",    "FN",   "FTCP",
+                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

@@ -113,7 +113,10 @@ const QString Framings
                                      "LLC_ACKTimeOut=\"3000\" NKT_SendENQ=\"1\" LLC_ENQRetries=\"3\" "
                                      "LLC_ENQTimeOut=\"3000\" NKT_Use_EOT_like_ACK=\"1\""))
       + FramingObject(QStringLiteral("FSAE"), QStringLiteral("LLC_SAE"), QStringLiteral("CKS_SAE"),
-                      QStringLiteral("SAE_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"3000\" LLC_SendRetries=\"3\""));
+                      QStringLiteral("SAE_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"3000\" LLC_SendRetries=\"3\""))
+      + FramingObject(QStringLiteral("FEBP"), QStringLiteral("LLC_EBP"), QStringLiteral("CKS_XOR"),
+                      QStringLiteral("EBP_CheckSumPos=\"1\" EBP_AnswerENQWithNAK=\"1\" LLC_ENQTimeOut=\"3000\" "
+                                     "LLC_ENQRetries=\"2\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

@@ -23,8 +23,8 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 129;
-    constexpr qsizetype FramingsStillWithoutCreator = 21;
+    constexpr qsizetype StemsStillWithoutDriver = 125;
+    constexpr qsizetype FramingsStillWithoutCreator = 20;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -43,8 +43,8 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
     show("Framings", framings);
     EXPECT_EQ(framings.size(), FramingsStillWithoutCreator);
-    for (const char *name :
-         {"LLC_BMP", "LLC_SIM", "LLC_JIS", "LLC_ACOM", "LLC_DTW", "LLC_UNI", "LLC_NKT", "LLC_SAE", "LLC_SLVCDR", "LLC_SLB"})
+    for (const char *name : {"LLC_BMP", "LLC_SIM", "LLC_JIS", "LLC_ACOM", "LLC_DTW", "LLC_UNI", "LLC_NKT", "LLC_SAE",
+                             "LLC_SLVCDR", "LLC_SLB", "LLC_EBP"})
         EXPECT_FALSE(framings.contains(QString::fromLatin1(name))) << name;
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());

@@ -128,7 +128,7 @@ void DeviceDriverClass::sendLinkStart(qint32 &piResult)
 
 void DeviceDriverClass::keepUndelivered(const QString &psXmlOut, qint32 piResult)
 {
-    if (m_profile.keepNoticesOnly && !IsKeptLinkRecKind(m_objName, psXmlOut))
+    if ((m_profile.keepNoticesOnly && !IsKeptLinkRecKind(m_objName, psXmlOut)) || !linkStartProbe().isEmpty())
         return;
     LinkRecordParking::park(m_objName, psXmlOut, piResult);
 }
@@ -136,18 +136,18 @@ void DeviceDriverClass::keepUndelivered(const QString &psXmlOut, qint32 piResult
 void DeviceDriverClass::finishLinkStart(qint32 &piResult)
 {
     // A kept record goes through before the link is reported alive; a
-    // driver without parking may probe the device the same way instead.
+    // driver may probe the device the same way instead.
     LinkRecordParking::StartStep step;
-    const QString probe = m_profile.keepUndelivered ? QString() : linkStartProbe();
-    if (m_profile.keepUndelivered) {
-        step = [this](qint32 &result) {
-            LinkRecordParking::resend(
-                m_objName, [this](const QString &xml, qint32 &word) { Send(xml, word); }, result);
-        };
-    } else if (!probe.isEmpty()) {
+    const QString probe = linkStartProbe();
+    if (!probe.isEmpty()) {
         step = [this, probe](qint32 &result) {
             result &= ~LinkRecordParking::Undelivered;
             OnSend(probe, result);
+        };
+    } else if (m_profile.keepUndelivered) {
+        step = [this](qint32 &result) {
+            LinkRecordParking::resend(
+                m_objName, [this](const QString &xml, qint32 &word) { Send(xml, word); }, result);
         };
     }
     if (step && !LinkRecordParking::startLoop(host(), step, piResult))
@@ -276,9 +276,10 @@ void DeviceDriverClass::raiseAction(const ActionRecord &record, const QString &w
     OnReceived(&m_xmlIn);
 }
 
-void DeviceDriverClass::queueRecord(const QString &record, qint32 priority)
+bool DeviceDriverClass::queueRecord(const QString &record, qint32 priority, bool showLine)
 {
-    monitor(MonMessLvl4, QStringLiteral("Write to send queue: ") + record);
+    if (showLine)
+        monitor(MonMessLvl4, QStringLiteral("Write to send queue: ") + record);
     try {
         std::optional<ActionRecord> through = ActionRecord::create(QStringLiteral("Qor_Out_Action_DataThrough"));
         if (!through || !through->setMember(QStringLiteral("Cryptogram"), record)
@@ -286,8 +287,10 @@ void DeviceDriverClass::queueRecord(const QString &record, qint32 priority)
             throw RaisedError(Parse_Global, QString(), QStringLiteral("Error converting ActionType"));
         if (DriverHost *h = host())
             h->Send(m_xmlOut.Xml(false), priority);
+        return true;
     } catch (const RaisedError &error) {
         reportError(error, QStringLiteral("QueueRecord"));
+        return false;
     }
 }
 

@@ -132,8 +132,9 @@ protected:
     // a failed conversion raises "Error converting ActionType" with what.
     void raiseAction(const ActionRecord &record, const QString &what = QString());
     // Puts a record that the driver sends on its own into the controller's
-    // send road, as DataThrough.
-    void queueRecord(const QString &record, qint32 priority);
+    // send road, as DataThrough; showLine shows it on the monitor first.
+    // False when the record could not be written.
+    bool queueRecord(const QString &record, qint32 priority, bool showLine = true);
     // The translated language and VIP codes of the object.
     QString langCode(const QString &code) const;
     QString vipCode(const QString &code) const;
@@ -152,16 +153,17 @@ protected:
     void monitor(qint32 type, const QString &text) { OnMonDisplay(type, text); }
     // Keeps the action when the result word says it was not delivered and
     // the object keeps none yet.
-    void keepUndelivered(const QString &psXmlOut, qint32 piResult);
+    virtual void keepUndelivered(const QString &psXmlOut, qint32 piResult);
     // The last step of a link start, after the schemas (and a kept record):
     // LinkAlive is raised. A driver that first opens its device's session
     // sends that here instead and reports the link alive when it is open.
     virtual void closeLinkStart(qint32 &piResult);
     // The link start has been reported (and LinkAlive raised).
     virtual void linkStarted() {}
-    // A driver that keeps no undelivered actions may name a record that it
-    // sends at link start, after the schemas: the link is reported alive
-    // once that record went through (LinkRecordParking::startLoop).
+    // A driver may name a record that it sends at link start, after the
+    // schemas, instead of resending a kept action: the link is reported
+    // alive once that record went through (LinkRecordParking::startLoop).
+    // While it names one, no undelivered action is kept.
     virtual QString linkStartProbe() const { return QString(); }
     // The PMS side ended the link (whatever the link state).
     virtual void linkEnded() {}

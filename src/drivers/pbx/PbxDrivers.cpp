@@ -3,15 +3,20 @@
 
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
+#include "drivers/pbx/ParseA44Class.h"
 #include "drivers/pbx/ParseA4LClass.h"
 #include "drivers/pbx/ParseCSBClass.h"
 #include "drivers/pbx/ParseDP3Class.h"
+#include "drivers/pbx/ParseEBPClass.h"
 #include "drivers/pbx/ParseHCXClass.h"
+#include "drivers/pbx/ParseM2KClass.h"
 #include "drivers/pbx/ParseSATClass.h"
+#include "drivers/pbx/ParseSCVClass.h"
 #include "drivers/pbx/ParseSLBClass.h"
 #include "drivers/pbx/ParseSLVClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
+#include "drivers/pbx/ProtEBPClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 
@@ -26,6 +31,10 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseHCX"), [] { return std::make_unique<ParseHCXClass>(); });
     factory.setCreator(QStringLiteral("ParseSLB"), [] { return std::make_unique<ParseSLBClass>(); });
     factory.setCreator(QStringLiteral("ParseSLV"), [] { return std::make_unique<ParseSLVClass>(); });
+    factory.setCreator(QStringLiteral("ParseEBP"), [] { return std::make_unique<ParseEBPClass>(); });
+    factory.setCreator(QStringLiteral("ParseM2K"), [] { return std::make_unique<ParseM2KClass>(); });
+    factory.setCreator(QStringLiteral("ParseSCV"), [] { return std::make_unique<ParseSCVClass>(); });
+    factory.setCreator(QStringLiteral("ParseA44"), [] { return std::make_unique<ParseA44Class>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
@@ -36,6 +45,8 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtDTWClass>()); });
     factory.add(QStringLiteral("LLC_SLB"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLBClass>()); });
+    factory.add(QStringLiteral("LLC_EBP"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtEBPClass>()); });
     factory.add(QStringLiteral("LLC_SLVCDR"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
 }

@@ -1,0 +1,298 @@
+// The EBP framing: the receive side (control characters, frames with their
+// check, the held hand-over and its ACK), the idle-line poll with its answer
+// window, and the send with its ENQ bids and transmissions.
+#include "drivers/pbx/ProtEBPClass.h"
+
+#include "core/Checksum.h"
+#include "core/ObjPropertyCol.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "core/TimerControl.h"
+#include "core/ValueTests.h"
+#include "layers/DriverHost.h"
+#include "layers/LayerSettings.h"
+#include "layers/SendResult.h"
+#include "monitor/LinkStateNames.h"
+
+namespace qor {
+
+namespace {
+const QString kClass = QStringLiteral("ProtEBPClass");
+const QString kOwnSource = QStringLiteral("LLC_EBP/");
+constexpr int PollMs = 5000;
+constexpr int PollAnswerMs = 2000;
+constexpr int Transmissions = 4;
+constexpr int ReplySeconds = 3;
+} // namespace
+
+ProtEBPClass::ProtEBPClass(QObject *parent) : ProtBlockClass(parent)
+{
+    m_checkName = QStringLiteral("LRC");
+    m_maxDepth = 30;
+}
+
+ProtEBPClass::~ProtEBPClass() = default;
+
+bool ProtEBPClass::Init(ObjPropertyCol &poComm)
+{
+    const QString initSource = kClass + QStringLiteral("/Init/");
+    const FramingBasics basics = BeginInit(poComm, QStringLiteral("Prot"), initSource);
+    m_pollTimer = FramingTimer(poComm, QStringLiteral("ProtPoll"), this, initSource, [this] { moPollTimer_Timer(); });
+    m_pollAnswerTimer = FramingTimer(poComm, QStringLiteral("ProtPollAnswer"), this, initSource,
+                                     [this] { moPollAnswerTimer_Timer(); });
+    m_readCharMs = basics.readCharMs;
+    const QString ebp = LayerProtPath(poComm) + QStringLiteral("/LLC_EBP");
+    m_checkPos = int(FramingWhole(ebp, QStringLiteral("EBP_CheckSumPos")));
+    if (m_checkName.trimmed().toUpper() == QLatin1String("N") || m_n == 0)
+        m_checkPos = 0;
+    m_answerEnqWithNak = FramingText(ebp, QStringLiteral("EBP_AnswerENQWithNAK")).trimmed() == QLatin1String("1");
+    m_enqTimeOut = double(FramingWhole(ebp, QStringLiteral("LLC_ENQTimeOut"))) / 1000.0;
+    const qint64 retries = FramingWhole(ebp, QStringLiteral("LLC_ENQRetries"));
+    m_enqRetries = 4;
+    m_enqEndless = true;
+    if (retries < 0) {
+        m_enqRetries = int(qMin<qint64>(-retries, 1000000));
+    } else if (retries > 0) {
+        m_enqRetries = int(qMin<qint64>(retries, 1000000));
+        m_enqEndless = false;
+    }
+    m_buffer.clear();
+    m_inRecord = m_bidding = m_sending = m_ackReceived = m_nakReceived = false;
+    m_deliverWord = 0;
+    m_depth = 0;
+    StopFramingTimer(m_pollAnswerTimer);
+    RestartFramingTimer(m_pollTimer, PollMs);
+    OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtEBPClass-->done"));
+    return true;
+}
+
+qint16 ProtEBPClass::ReplyTimeOut() const
+{
+    return ReplySeconds;
+}
+
+bool ProtEBPClass::pollWindowOpen() const
+{
+    return FramingTimerRunning(m_pollAnswerTimer);
+}
+
+QString ProtEBPClass::BuildFrame(const QString &data, bool keepCheck)
+{
+    const QString etx = Ctl::str(Ctl::ETX);
+    const QString covered = m_checkPos == 1 ? data : data + etx;
+    if (!keepCheck)
+        m_lastCheck = CalcChecksum(m_checkName, covered, qint16(m_n));
+    return Ctl::str(Ctl::STX) + covered + m_lastCheck + (m_checkPos == 1 ? etx : QString());
+}
+
+void ProtEBPClass::sendCtl(char16_t c, qint32 &result)
+{
+    OnSend(Ctl::str(c), result, QString());
+}
+
+void ProtEBPClass::Received(const QString &psBuffer)
+{
+    FeedReceived(psBuffer);
+}
+
+void ProtEBPClass::ReadChar(QChar psChar)
+{
+    try {
+        StopFramingTimer(m_readCharTimer);
+        m_buffer.append(psChar);
+        if (!m_inRecord) {
+            qint32 zero = 0;
+            switch (m_buffer.at(0).unicode()) {
+            case Ctl::ENQ:
+                OnMonDisplay(MonRecSend, m_buffer);
+                sendCtl(m_answerEnqWithNak && m_bidding ? Ctl::NAK : Ctl::ACK, zero);
+                break;
+            case Ctl::NAK:
+                OnMonDisplay(MonRecSend, m_buffer);
+                m_nakReceived = true;
+                break;
+            case Ctl::ACK:
+                OnMonDisplay(MonRecSend, m_buffer);
+                m_ackReceived = true;
+                break;
+            case Ctl::STX:
+                m_inRecord = true;
+                break;
+            default:
+                DropNoise(m_buffer);
+                break;
+            }
+            if (!m_inRecord) {
+                m_buffer.clear();
+                return;
+            }
+        }
+        RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
+        if (m_buffer.size() - m_n > m_maxRecLen) {
+            OnMonDisplay(MonRecSendRepeat, m_buffer);
+            StopFramingTimer(m_readCharTimer);
+            m_buffer.clear();
+            m_inRecord = false;
+            throw RaisedError(Prot_Frame, kOwnSource, QStringLiteral("Record not terminated or too long"));
+        }
+        const qsizetype etxAt = m_buffer.size() - 1 - m_n;
+        const bool complete = (etxAt >= 1 && m_buffer.at(etxAt) == QChar(Ctl::ETX))
+                              || (m_checkPos == 1 && m_buffer.size() >= 2 && m_buffer.endsWith(QChar(Ctl::ETX)));
+        if (complete) {
+            StopFramingTimer(m_readCharTimer);
+            const QString frame = m_buffer;
+            ReadRec(frame);
+        }
+    } catch (const RaisedError &e) {
+        OnError(e.number(), kClass + QStringLiteral("/ReadChar/") + e.source(), e.description());
+    }
+}
+
+void ProtEBPClass::ReadRec(const QString &frame)
+{
+    m_buffer.clear();
+    m_inRecord = false;
+    const QString ownSource = kClass + QStringLiteral("/ReadRec");
+    try {
+        if (!frame.startsWith(QChar(Ctl::STX))) {
+            OnMonDisplay(MonRecSendRepeat, frame);
+            throw RaisedError(Prot_Global, ownSource, QStringLiteral("Unexpected protocol Error"));
+        }
+        QString covered = frame.mid(1);
+        if (m_checkPos == 1)
+            covered.chop(1);
+        // A frame of STX and ETX alone is shorter than its check: it has
+        // neither check nor data and is dropped as noise.
+        if (covered.size() < m_n) {
+            DropNoise(frame, QStringLiteral("frame shorter than its check"));
+            return;
+        }
+        const QString received = covered.right(m_n);
+        covered.chop(m_n);
+        m_lastCheck = received;
+        const QString data = m_checkPos == 1 ? covered : covered.left(covered.size() - 1);
+        OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, data));
+        const QString expected = CalcChecksum(m_checkName, covered, qint16(m_n));
+        if (expected != received) {
+            qint32 zero = 0;
+            sendCtl(Ctl::NAK, zero);
+            throw RaisedError(Prot_CheckSum, ownSource, CheckSumMismatchText(expected, received));
+        }
+        try {
+            RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);
+        } catch (const RaisedError &e) {
+            throw RaisedError(e.number(), ownSource, e.description());
+        }
+        DeliverHeld(*this, kClass, data, m_depth, m_deliverWord, [this] { sendCtl(Ctl::ACK, m_deliverWord); });
+        // The switch answered the poll.
+        StopFramingTimer(m_pollAnswerTimer);
+    } catch (const RaisedError &e) {
+        ReportReceiveError(*this, ownSource, e);
+    }
+}
+
+void ProtEBPClass::moReadCharTimer_Timer()
+{
+    BusyScope busy(this);
+    StopFramingTimer(m_readCharTimer);
+    OnMonDisplay(MonRecSendRepeat, m_buffer);
+    OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
+            QStringLiteral("RecBuffTimeOut[") + QString::number(m_readCharMs) + QStringLiteral("ms] in Data-$"));
+    m_buffer.clear();
+    m_inRecord = false;
+}
+
+void ProtEBPClass::moPollTimer_Timer()
+{
+    BusyScope busy(this);
+    const DriverHost *host = DriverHostOf(m_col);
+    const qint32 state = host ? host->LinkState() : qint32(LinkCommOff);
+    if (state == LinkCommOff || m_inRecord || m_sending)
+        return;
+    RestartFramingTimer(m_pollAnswerTimer, PollAnswerMs);
+    qint32 zero = 0;
+    sendCtl(Ctl::NAK, zero);
+}
+
+void ProtEBPClass::moPollAnswerTimer_Timer()
+{
+    StopFramingTimer(m_pollAnswerTimer);
+}
+
+void ProtEBPClass::awaitAnswer(double seconds)
+{
+    FramingWait(
+        *this, seconds, [this] { return m_ackReceived || m_nakReceived; }, 25);
+}
+
+bool ProtEBPClass::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
+{
+    BusyScope busy(this);
+    if (Buffer.isEmpty())
+        return true;
+    FramingSendGuard guard(m_sendBusy);
+    if (guard.refused())
+        return guard.refuse(*this, kClass, Buffer, piResult);
+    try {
+        // Both ends of the wait are bounded: the read-char timer ends a
+        // frame that stalls, the answer window closes after 2 s.
+        WaitForFreeLine(
+            *this, [this] { return m_inRecord || pollWindowOpen(); }, 25, Buffer, kOwnSource);
+        m_sending = true;
+        m_bidding = m_ackReceived = m_nakReceived = false;
+        const QString frame = BuildFrame(Buffer, false);
+        const QString monFrame = HasValue(Variant(psMonBuffer)) ? BuildFrame(psMonBuffer, true) : frame;
+        bool commFailed = false;
+        for (int sent = 0; sent < Transmissions && !commFailed;) {
+            m_bidding = true;
+            int enqCount = 0;
+            for (;;) {
+                sendCtl(Ctl::ENQ, piResult);
+                if (piResult & SendCommFailed) {
+                    commFailed = true;
+                    break;
+                }
+                m_nakReceived = false;
+                awaitAnswer(m_enqTimeOut);
+                ++enqCount;
+                if (FramingStopping(*this) || m_ackReceived)
+                    break;
+                if (!m_enqEndless && enqCount >= m_enqRetries)
+                    break;
+            }
+            if (!m_ackReceived) {
+                if (FramingStopping(*this) && !m_nakReceived)
+                    RaiseShutDownWhileSending(kOwnSource, frame);
+                if (!m_nakReceived)
+                    throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired"));
+                m_nakReceived = false;
+                throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
+            }
+            m_ackReceived = m_nakReceived = m_bidding = false;
+            OnSend(frame, piResult, monFrame);
+            if (piResult & SendCommFailed)
+                break;
+            awaitAnswer(ReplySeconds);
+            ++sent;
+            if (FramingStopping(*this) || m_ackReceived)
+                break;
+        }
+        if (m_nakReceived && !m_ackReceived) {
+            m_nakReceived = false;
+            throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
+        }
+        if (!m_ackReceived) {
+            if (FramingStopping(*this))
+                RaiseShutDownWhileSending(kOwnSource, frame);
+            throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("Send retries expired"));
+        }
+        m_sending = false;
+        return true;
+    } catch (const RaisedError &e) {
+        ReportSendError(*this, kClass, e, piResult);
+        m_bidding = m_sending = false;
+        return false;
+    }
+}
+
+} // namespace qor
