@@ -2,6 +2,8 @@
 // caption and start lines, the small properties and the monitor commands.
 #include "controller/QOR5Form.h"
 
+#include "layers/KeptPostings.h"
+
 #include "actions/ActionNames.h"
 #include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
@@ -366,6 +368,7 @@ void QOR5Form::readSettings()
         miDblPostSize = 0;
         miDblPostFixMode = 0;
         msDblPostFixAttr.clear();
+        msDblPostFile.clear();
         mbDblPostAction = true;
         const QString size = ReadConf(msDrvOptPath, QStringLiteral("DoublePostingSize"), true);
         if (HasNumber(Variant(size), false)) {
@@ -382,6 +385,21 @@ void QOR5Form::readSettings()
                     msDblPostFixAttr = fix.mid(1);
                     miDblPostFixMode = 1;
                 }
+            }
+            // The postings stored before the objects were built again, or
+            // before the program ended, come back.
+            if (!GetConfFileName().isEmpty())
+                msDblPostFile = KeptPostingsFile(GetConfFileName(), msObjName);
+            if (!msDblPostFile.isEmpty() && moProtRecQ
+                && KeptPostingsOf(*moProtRecQ, QStringLiteral("DblPstChk_")).isEmpty()) {
+                int skipped = 0;
+                RestoreKeptPostings(*moProtRecQ, LoadKeptPostings(msDblPostFile, &skipped));
+                if (skipped > 0)
+                    setError(Parse_DblPost, QStringLiteral("QOR5Form/Init"),
+                             QStringLiteral("%1 stored posting(s) in \"%2\" could not be read")
+                                 .arg(skipped)
+                                 .arg(msDblPostFile),
+                             QStringLiteral("DblPstChk may not be possible"));
             }
         }
 

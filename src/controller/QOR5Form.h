@@ -248,6 +248,9 @@ private:
     qint32 DblPstQueueChk(XmlDocClass &poXml, QString &psDescr, QString &psAction);
     // A PostAnswer to the device completes its stored posting.
     void registerPostAnswer(qint32 piPriority, const Variant &vTimeOut);
+    // Writes the stored postings to their file, before the posting or its
+    // answer goes on, so that a rebuild or a restart still knows them.
+    void keepPostings();
 
     // Multi-PMS: answers of several PMS, cross postings, data
     // resynchronisation and the transfer tables of the PMS configurations.
@@ -324,6 +327,7 @@ private:
     QString msCaption;
     qint32 miRequired = 0;
     QString msComBufFile;
+    QString msDblPostFile; // the stored postings of the double-posting check
     bool mbSingleThread = false;
     qint16 miPrnCount = 0;
     // Not initialised (CommOff) until Init has made the layers.

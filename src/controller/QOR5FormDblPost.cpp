@@ -15,6 +15,7 @@
 #include "actions/ActionViews.h"
 #include "xml/XmlDocClass.h"
 #include "actions/XmlLogicModule.h"
+#include "layers/KeptPostings.h"
 
 namespace qor {
 
@@ -34,6 +35,34 @@ QString attrText(XmlDocClass &doc, const QString &name)
 QList<Variant> listOf(const Variant &v)
 {
     return v.isArray() ? v.elements() : QList<Variant>{v};
+}
+
+// True when a stored posting agrees with an answer on every field both
+// carry, the answer's own fields aside: only then is it the posting the
+// answer is for. A terminal's postings that wait at the same time (one
+// refused on the way, a later one answered) are told apart so.
+bool AnswersPosting(XmlDocClass &answer, const QString &postingXml)
+{
+    static const QStringList answerOwn
+        = {QStringLiteral("AnswerStat"), QStringLiteral("ClearText"), QStringLiteral("Date"), QStringLiteral("Time")};
+    XmlDocClass posting;
+    try {
+        posting.Init(QString(), true);
+        posting.LoadXml(postingXml);
+    } catch (const RaisedError &) {
+        return false;
+    }
+    posting.SelectRootElement();
+    answer.SelectRootElement();
+    for (qint32 i = 0; i < answer.AttrItemNum(); ++i) {
+        const QString name = answer.GetAttrName(i);
+        if (answerOwn.contains(name))
+            continue;
+        const Variant value = posting.GetAttrNameVal(name);
+        if (HasValue(value) && value.toString() != answer.GetAttrNumVal(i).toString())
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -181,6 +210,7 @@ qint32 QOR5Form::DblPstQueueChk(XmlDocClass &poXml, QString &psDescr, QString &p
             }
             moProtRecQ->SetQueue(Variant::array({Variant(sRaw), Variant(poXml.Xml(false))}), Variant(key), true,
                                  noAnswer ? PostDone : PostPending, Variant(), &tStart, -1);
+            keepPostings();
         } else if (owed) {
             Variant o, r = Variant::array({Variant(key), Variant(n)});
             qint32 s = PostPending;
@@ -189,6 +219,7 @@ qint32 QOR5Form::DblPstQueueChk(XmlDocClass &poXml, QString &psDescr, QString &p
                 QList<Variant> list = listOf(o);
                 list << Variant(vNew);
                 moProtRecQ->SetQueue(Variant::array(list), Variant(key), true, PostPending, Variant(), &start, -1);
+                keepPostings();
             }
         }
         return result;
@@ -204,7 +235,18 @@ void QOR5Form::registerPostAnswer(qint32 piPriority, const Variant &vTimeOut)
     const QString key = kKeyPrefix + GetWsAttrText(*moSendXml);
     Variant stored, ref(key);
     qint32 state = PostPending;
-    const qint16 n = moProtRecQ->GetQueue(stored, ref, state, 0);
+    const qint16 pending = moProtRecQ->GetQueue(stored, ref, state, state);
+    qint16 n = 0;
+    for (qint16 i = 0; i < pending && n == 0; ++i) {
+        Variant look, lookRef = Variant::array({Variant(key), Variant(qint32(i))});
+        state = PostPending;
+        moProtRecQ->GetQueue(look, lookRef, state, state);
+        if (!AnswersPosting(*moSendXml, listOf(look).value(1).toString()))
+            continue;
+        ref = Variant::array({Variant(key), Variant(qint32(i))});
+        state = PostPending;
+        n = moProtRecQ->GetQueue(stored, ref, state, 0);
+    }
     const bool ok = attrText(*moSendXml, QStringLiteral("AnswerStat")) == AnswerStatusToStr(0);
     if (n > 0 && stored.isArray()) {
         const QList<Variant> list = stored.elements();
@@ -221,11 +263,23 @@ void QOR5Form::registerPostAnswer(qint32 piPriority, const Variant &vTimeOut)
         if (ok)
             moProtRecQ->SetQueue(Variant::array({list.value(0), list.value(1), Variant(answer)}), Variant(key), true,
                                  PostDone, Variant(), nullptr, -1);
+        keepPostings();
     } else if (ok) {
         setError(Parse_DblPost, QStringLiteral("QOR5Form/Send"),
                  QStringLiteral("PostRequest/PostSimple for PostAnswer with PosRef=\"%1\" not found").arg(key),
                  QStringLiteral("DblPstChk may not be possible"));
     }
+}
+
+void QOR5Form::keepPostings()
+{
+    if (msDblPostFile.isEmpty())
+        return;
+    QString why;
+    if (!SaveKeptPostings(msDblPostFile, KeptPostingsOf(*moProtRecQ, kKeyPrefix), &why))
+        setError(Parse_DblPost, QStringLiteral("QOR5Form/DblPstQueueChk"),
+                 QStringLiteral("Stored postings not written: %1").arg(why),
+                 QStringLiteral("DblPstChk may not be possible after a restart"));
 }
 
 } // namespace qor
