@@ -251,6 +251,8 @@ private:
     // Writes the stored postings to their file, before the posting or its
     // answer goes on, so that a rebuild or a restart still knows them.
     void keepPostings();
+    // Appends a received record to the buffer file; the records it holds.
+    qint32 bufferRecord(const QString &record);
 
     // Multi-PMS: answers of several PMS, cross postings, data
     // resynchronisation and the transfer tables of the PMS configurations.
