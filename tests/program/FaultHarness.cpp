@@ -96,7 +96,7 @@ QStringList RecordBooks::doubled() const
 void BooksPms::answer(const QString &record)
 {
     if (record.startsWith(QLatin1String("PS|"))) {
-        const QString id = Field(record, QStringLiteral("P#"));
+        const QString id = Field(record, idTag);
         ++m_postings.delivered[id];
         if (answering)
             send(QStringLiteral("PA|RN%1|WS%2|P#%3|ASOK|CTBooked|")
@@ -466,6 +466,11 @@ void FaultRig::checkBooks()
 
 QString FaultRig::table() const
 {
+    return Table({&guests, &postings});
+}
+
+QString FaultRig::Table(std::initializer_list<const RecordBooks *> ways)
+{
     QString text;
     QTextStream out(&text);
     out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
@@ -476,7 +481,7 @@ QString FaultRig::table() const
                .arg(QStringLiteral("failed"), 6)
                .arg(QStringLiteral("lost"), 5)
                .arg(QStringLiteral("doubled"), 7);
-    for (const RecordBooks *books : {&guests, &postings})
+    for (const RecordBooks *books : ways)
         out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
                    .arg(books->way, -32)
                    .arg(books->sent.size(), 6)

@@ -47,6 +47,7 @@ class BooksPms : public KovaPmsPeer
 public:
     explicit BooksPms(RecordBooks &postings) : m_postings(postings) {}
     bool answering = true;
+    QString idTag = QStringLiteral("P#"); // the field that numbers a posting
 
 protected:
     void answer(const QString &record) override;
@@ -140,6 +141,8 @@ public:
     QRandomGenerator random;
 
     QString tail(int n) const;
+    // The table of some ways of records.
+    static QString Table(std::initializer_list<const RecordBooks *> ways);
     // A record number not used before in this run.
     QString nextId() { return QString::number(++m_next); }
 

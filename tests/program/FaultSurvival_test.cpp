@@ -4,6 +4,7 @@
 // the program killed in a burst of postings and started again. Each seeded
 // run puts the faults in its own order and at its own places and then checks
 // the books: nothing acknowledged is lost, nothing arrives twice.
+#include "program/CsbSwitch.h"
 #include "program/FaultHarness.h"
 
 #include <gtest/gtest.h>
@@ -97,5 +98,159 @@ TEST_P(MixedFaultScript, NothingAcknowledgedIsLostOrDoubled)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MixedFaultScript, ::testing::Range(0, 10));
+
+// A CSB switch on a pseudo-terminal pair: a call the program acknowledged
+// reaches the PMS once, through a PMS that vanishes in the middle of a record
+// and a program killed in a burst of calls and started again. The switch
+// sends a call again until it is acknowledged, as a switch does.
+TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    dir.setAutoRemove(!qEnvironmentVariableIsSet("QOR_FAULT_KEEP"));
+    CsbSwitch csb;
+    ASSERT_TRUE(csb.device().startsWith(QStringLiteral("/dev/"))) << csb.device().toStdString();
+    const quint16 port = FreePort();
+    const QString conf = CopyExample(
+        dir, QStringLiteral("examples/kova-csb/Qor5Config.Xml"),
+        {{QStringLiteral("Port=\"5010\""), QStringLiteral("Port=\"%1\"").arg(port)},
+         // A call sent again because its acknowledgement came late is
+         // known by the double-posting check.
+         {QStringLiteral("<CSB CSB_SwapMode=\"0\"/>"),
+          QStringLiteral("<CSB CSB_SwapMode=\"0\" DoublePostingSize=\"5\" DoublePostingType=\"ParseRec\"/>")},
+         // Records that meet a link going down wait in the buffer file.
+         {QStringLiteral("Device=\"/dev/ttyUSB0\""),
+          QStringLiteral("Device=\"%1\" COM_BufferMode=\"Y\"").arg(csb.device())}});
+    ASSERT_FALSE(conf.isEmpty());
+
+    RecordBooks calls;
+    calls.way = QStringLiteral("switch to PMS (call charges)");
+    BooksPms pms(calls);
+    pms.idTag = QStringLiteral("TA");
+    pms.answering = false;
+    QRandomGenerator random(77);
+    auto qor5 = std::make_unique<Qor5Process>();
+    QStringList lines;
+
+    auto serve = [&](int ms) {
+        QElapsedTimer t;
+        t.start();
+        do {
+            csb.pump(5);
+            pms.pump(5);
+        } while (t.elapsed() < ms);
+    };
+    auto waitLine = [&](const QString &text, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (!qor5->waitFor(text, 10).isEmpty())
+                return true;
+            serve(10);
+        }
+        return false;
+    };
+    auto tail = [&] {
+        return (lines + qor5->lines()).mid(qMax(0, int(lines.size() + qor5->lines().size()) - 40)).join(u'\n');
+    };
+    auto up = [&] {
+        if (!pms.connectTo(port, 90000))
+            return ::testing::AssertionFailure() << "the PMS cannot connect\n" << tail().toStdString();
+        if (!pms.startLink())
+            return ::testing::AssertionFailure() << "the PMS link did not start\n" << tail().toStdString();
+        if (!waitLine(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), 20000))
+            return ::testing::AssertionFailure() << "the switch link did not become alive\n" << tail().toStdString();
+        pms.send(QStringLiteral("GI|RN101|G#4711|GNSmith|GTDr.|GLEA|"));
+        if (!csb.pump(10000, QStringLiteral("R101\\")))
+            return ::testing::AssertionFailure() << "the check-in did not reach the switch\n" << tail().toStdString();
+        return ::testing::AssertionSuccess();
+    };
+    // The switch sends one call at a time and the next only once the last
+    // was acknowledged; a call without acknowledgement is sent again later.
+    int next = 0;
+    QStringList waiting;
+    auto transmit = [&](const QString &id) {
+        const int before = csb.acks;
+        csb.send(QStringLiteral("R101\\G%1_1615_10_123_3\\").arg(id.toInt(), 4, 10, QLatin1Char('0')).toLatin1());
+        QElapsedTimer t;
+        t.start();
+        while (csb.acks == before && t.elapsed() < 1500)
+            serve(5);
+        if (csb.acks > before)
+            calls.answer[id] = QStringLiteral("OK");
+        return csb.acks > before;
+    };
+    auto callsAgain = [&] {
+        while (!waiting.isEmpty()) {
+            if (!transmit(waiting.first())) {
+                csb.dropUnread();
+                return;
+            }
+            waiting.removeFirst();
+        }
+    };
+    auto call = [&](const QString &id) {
+        calls.markSent(id);
+        waiting << id;
+        callsAgain();
+    };
+
+    ASSERT_TRUE(qor5->start({conf}));
+    ASSERT_TRUE(up());
+    for (int i = 0; i < 10; ++i)
+        call(QString::number(++next));
+    serve(1000);
+
+    // The PMS goes in the middle of a record while calls come in.
+    pms.sendRaw("\x02GI|RN10");
+    pms.kill();
+    for (int i = 0; i < 5; ++i)
+        call(QString::number(++next));
+    ASSERT_TRUE(waitLine(QStringLiteral("[PMS1] 6 Init CommTcpServClass"), 60000)) << tail().toStdString();
+    ASSERT_TRUE(up());
+    callsAgain();
+    for (int i = 0; i < 5; ++i)
+        call(QString::number(++next));
+    serve(1000);
+
+    // Killed in a burst of calls, and started again.
+    const int at = 3 + int(random.bounded(10));
+    for (int i = 0; i < 15; ++i) {
+        if (i == at) {
+            // The kill falls between calls, once the PMS has the calls
+            // acknowledged so far: a call acknowledged in the last
+            // milliseconds before a kill is held only in memory until the
+            // PMS link has written it, and is lost.
+            QElapsedTimer settle;
+            settle.start();
+            while (calls.deliveredOnce() < calls.acknowledged() && settle.elapsed() < 5000)
+                serve(10);
+            qor5->signal(SIGKILL);
+            qor5->finish(10000);
+            pms.kill();
+        }
+        call(QString::number(++next));
+    }
+    lines += qor5->lines();
+    qor5 = std::make_unique<Qor5Process>();
+    ASSERT_TRUE(qor5->start({conf}));
+    ASSERT_TRUE(up());
+    callsAgain();
+    for (int i = 0; i < 5; ++i)
+        call(QString::number(++next));
+    serve(3000);
+
+    qor5->signal(SIGTERM);
+    QElapsedTimer ending;
+    ending.start();
+    while (qor5->process().state() != QProcess::NotRunning && ending.elapsed() < 10000) {
+        serve(20);
+        qor5->process().waitForFinished(10);
+    }
+    EXPECT_EQ(qor5->finish(1000), 0) << tail().toStdString();
+    std::printf("%s", qPrintable(FaultRig::Table({&calls})));
+    EXPECT_TRUE(calls.lost().isEmpty()) << "lost: " << calls.lost().join(u' ').toStdString();
+    EXPECT_TRUE(calls.doubled().isEmpty()) << "doubled: " << calls.doubled().join(u' ').toStdString();
+}
 
 } // namespace
