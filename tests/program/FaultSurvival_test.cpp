@@ -7,11 +7,13 @@
 #include "program/CsbSwitch.h"
 #include "program/FaultHarness.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sys/mount.h>
 
 using namespace qortest;
 
@@ -251,6 +253,51 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
     std::printf("%s", qPrintable(FaultRig::Table({&calls})));
     EXPECT_TRUE(calls.lost().isEmpty()) << "lost: " << calls.lost().join(u' ').toStdString();
     EXPECT_TRUE(calls.doubled().isEmpty()) << "doubled: " << calls.doubled().join(u' ').toStdString();
+}
+
+// The log folder's file system runs full while records flow: the records
+// go on, the program ends in order, and the logs hold whole lines up to
+// the moment the space ran out. Where no small file system can be mounted
+// for the folder, the logs are pointed at /dev/full, whose every write fails.
+TEST(LogFolderFull, RecordsGoOnAndTheLogsStayReadable)
+{
+    FaultRig rig(4242);
+    ASSERT_TRUE(rig.valid());
+    const QByteArray folder = QFile::encodeName(rig.logFolder());
+    const bool mounted = ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=256k") == 0;
+    if (!mounted) {
+        for (const char *name : {"KOVA_QOR1.TXT", "KOVA_PMS1.TXT"})
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), rig.logFolder() + u'/' + QLatin1String(name)));
+    }
+    auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(folder.constData(), MNT_DETACH);
+    });
+    ASSERT_TRUE(rig.startProgram());
+    ASSERT_TRUE(rig.bringUp()) << rig.tail(60).toStdString();
+    ASSERT_TRUE(rig.passGuest(rig.nextId()));
+    ASSERT_TRUE(rig.passPosting(rig.nextId()));
+
+    if (mounted) {
+        // All but a few lines' worth of the space taken.
+        QFile filler(rig.logFolder() + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        filler.resize(qMax<qint64>(0, filler.size() - 2048));
+    }
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(rig.passGuest(rig.nextId())) << rig.tail(20).toStdString();
+        EXPECT_TRUE(rig.passPosting(rig.nextId())) << rig.tail(20).toStdString();
+    }
+    EXPECT_EQ(rig.stopProgram(), 0) << rig.tail(30).toStdString();
+    std::printf("log folder %s\n%s", mounted ? "on a full tmpfs" : "on /dev/full", qPrintable(rig.table()));
+    if (mounted)
+        rig.checkBooks();
+    else
+        EXPECT_TRUE(rig.postings.lost().isEmpty() && rig.postings.doubled().isEmpty()) << qPrintable(rig.table());
 }
 
 } // namespace
