@@ -199,6 +199,7 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
 
     ASSERT_TRUE(qor5->start({conf}));
     ASSERT_TRUE(up());
+    const QByteArray confAfterStart = FileBytes(conf);
     for (int i = 0; i < 10; ++i)
         call(QString::number(++next));
     serve(1000);
@@ -253,6 +254,12 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
     std::printf("%s", qPrintable(FaultRig::Table({&calls})));
     EXPECT_TRUE(calls.lost().isEmpty()) << "lost: " << calls.lost().join(u' ').toStdString();
     EXPECT_TRUE(calls.doubled().isEmpty()) << "doubled: " << calls.doubled().join(u' ').toStdString();
+    EXPECT_EQ(FileBytes(conf), confAfterStart) << "the configuration file changed";
+    // The rich-text logs were each written whole, killed or not.
+    for (const QString &log : QDir(dir.path()).entryList({QStringLiteral("*.RTF")}, QDir::Files)) {
+        const QByteArray bytes = FileBytes(dir.filePath(log));
+        EXPECT_TRUE(bytes.startsWith("{\\rtf1") && bytes.trimmed().endsWith('}')) << log.toStdString();
+    }
 }
 
 // The log folder's file system runs full while records flow: the records
