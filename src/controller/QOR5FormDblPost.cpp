@@ -56,7 +56,8 @@ bool AnswersPosting(XmlDocClass &answer, const QString &postingXml)
     answer.SelectRootElement();
     for (qint32 i = 0; i < answer.AttrItemNum(); ++i) {
         const QString name = answer.GetAttrName(i);
-        if (answerOwn.contains(name))
+        // The schema binding names the document's own schema, not a field.
+        if (answerOwn.contains(name) || name == QLatin1String("xmlns") || name.startsWith(QLatin1String("xmlns:")))
             continue;
         const Variant value = posting.GetAttrNameVal(name);
         if (HasValue(value) && value.toString() != answer.GetAttrNumVal(i).toString())
