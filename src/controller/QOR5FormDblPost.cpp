@@ -17,6 +17,8 @@
 #include "actions/XmlLogicModule.h"
 #include "layers/KeptPostings.h"
 
+#include <QRegularExpression>
+
 namespace qor {
 
 namespace {
@@ -45,10 +47,13 @@ bool AnswersPosting(XmlDocClass &answer, const QString &postingXml)
 {
     static const QStringList answerOwn
         = {QStringLiteral("AnswerStat"), QStringLiteral("ClearText"), QStringLiteral("Date"), QStringLiteral("Time")};
+    // Read as plain fields: the stored text names the schema of the way it
+    // came, which this document does not hold.
+    static const QRegularExpression binding(QStringLiteral("\\sxmlns(:\\w+)?=\"[^\"]*\""));
     XmlDocClass posting;
     try {
         posting.Init(QString(), true);
-        posting.LoadXml(postingXml);
+        posting.LoadXml(QString(postingXml).remove(binding));
     } catch (const RaisedError &) {
         return false;
     }

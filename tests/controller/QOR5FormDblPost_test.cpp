@@ -115,27 +115,32 @@ TEST_F(DblPostTest, OnlyTheLastPostingsOfAnOriginAreKept)
 TEST_F(DblPostTest, AnAnswerCompletesOnlyThePostingItAnswers)
 {
     aliveWith("3");
-    driver().Received(QStringLiteral("<PostSimple RoomNum=\"101\" WSNum=\"3\" PostNum=\"1\" PostType=\"1\"/>"));
-    driver().Received(QStringLiteral("<PostSimple RoomNum=\"102\" WSNum=\"3\" PostNum=\"2\" PostType=\"1\"/>"));
-    form->Send(QStringLiteral("<PostAnswer AnswerStat=\"OK\" RoomNum=\"102\" WSNum=\"3\" PostNum=\"2\" "
+    driver().Received(QStringLiteral(
+        "<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" RoomNum=\"101\" TotalAmount=\"100\" PostType=\"1\"/>"));
+    driver().Received(QStringLiteral(
+        "<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" RoomNum=\"102\" TotalAmount=\"200\" PostType=\"1\"/>"));
+    // Answers and postings carry their schema binding, as from a driver.
+    form->Send(QStringLiteral("<PostAnswer xmlns=\"x-schema:PostAnswerSchema_O\" AnswerStat=\"OK\" RoomNum=\"102\" "
                               "Date=\"261219\" Time=\"101501\"/>"),
                0);
     loop.pump(100);
     driver().sent.clear();
     errors.clear();
 
-    driver().Received(QStringLiteral("<PostSimple RoomNum=\"101\" WSNum=\"3\" PostNum=\"1\" PostType=\"1\"/>"));
+    driver().Received(QStringLiteral(
+        "<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" RoomNum=\"101\" TotalAmount=\"100\" PostType=\"1\"/>"));
     loop.pump(100);
     EXPECT_TRUE(driver().sent.empty()) << "the PMS never answered the first posting";
     ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors[0].descr, u"Re-Posting detected for WSNum=\"3\"/ ParseRec(0), (PostAnswer pending)");
+    EXPECT_EQ(errors[0].descr, u"Re-Posting detected for / ParseRec(0), (PostAnswer pending)");
 
-    // The answered one sent again gets the answer of the PMS again.
+    // The answered one is known as answered.
     errors.clear();
-    driver().Received(QStringLiteral("<PostSimple RoomNum=\"102\" WSNum=\"3\" PostNum=\"2\" PostType=\"1\"/>"));
+    driver().Received(QStringLiteral(
+        "<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" RoomNum=\"102\" TotalAmount=\"200\" PostType=\"1\"/>"));
     loop.pump(100);
-    ASSERT_EQ(sentNames(), std::vector<QString>{"PostAnswer"});
-    EXPECT_EQ(AttrOf(driver().sent[0], QStringLiteral("AnswerStat")), u"OK");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_TRUE(errors[0].descr.endsWith(u", (PostAnswer done)")) << errors[0].descr.toStdString();
     EXPECT_EQ(routedPostings(), 2u);
 }
 
