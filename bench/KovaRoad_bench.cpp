@@ -9,6 +9,7 @@
 #include "controller/QOR5Form.h"
 #include "core/ConfStoreHost.h"
 #include "core/VirtualEventLoop.h"
+#include "definitions/ConfDeclarer.h"
 #include "xml/XmlConfigModule.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
@@ -130,6 +131,8 @@ void KovaRoad(benchmark::State &state)
         InitFktLogoList();
         RegisterLinkClasses();
         SetDefFktLogoHook([](const QString &side) { return GetDefFktLogo(side); });
+        // As the program runs its links.
+        ConfDeclarer::SetDefinitionsRecorded(false);
         registered = true;
     }
     TransportFactory::instance().add(QStringLiteral("TCP/C"), [] {

@@ -8,13 +8,18 @@
 
 #include "core/ControlHost.h"
 #include "core/EventLoop.h"
+#include "drivers/pbx/ProtACOMClass.h"
+#include "drivers/pbx/ProtDTWClass.h"
 #include "layers/ProtBLKClass.h"
 #include "layers/ProtBMPClass.h"
 #include "layers/ProtBSCClass.h"
 #include "layers/ProtClass.h"
 #include "layers/ProtFDXClass.h"
 #include "layers/ProtHDXClass.h"
+#include "layers/ProtJISClass.h"
+#include "layers/ProtNKTClass.h"
 #include "layers/ProtTCPClass.h"
+#include "layers/ProtUNIClass.h"
 
 #include <QPointer>
 
@@ -62,12 +67,23 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtBLKClass>();
     case 9:
         return std::make_unique<qor::ProtTCPClass>();
+    case 10:
+        return std::make_unique<qor::ProtJISClass>();
+    case 11:
+        return std::make_unique<qor::ProtACOMClass>();
+    case 12:
+        return std::make_unique<qor::ProtDTWClass>();
+    case 13:
+        return std::make_unique<qor::ProtUNIClass>();
+    case 14:
+        return std::make_unique<qor::ProtNKTClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
-const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC", "FN", "FTCP"};
+const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX",  "FBLK", "FSTD", "FISO", "FVXC",
+                               "FN",   "FTCP", "FJIS", "FACOM", "FDTW", "FUNI", "FNKT"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

@@ -58,34 +58,57 @@ QString FramingObject(const QString &obj, const QString &layer2, const QString &
         .arg(obj, layer2, checkSum, own);
 }
 
-const QString Framings =
-    FramingObject(QStringLiteral("FBMP"), QStringLiteral("LLC_BMP"), QStringLiteral("LRC"),
-                  QStringLiteral("BMP_MinimumLengthForChecksum=\"0\" BMP_UseETXforChecksum=\"Y\" "
-                                 "BMP_UseSTXforChecksum=\"N\" BMP_CheckSumPos=\"0\" BMP_IgnoreChecksum=\"N\" "
-                                 "BMP_IgnoreENQWhileSending=\"N\" BMP_SendENQ=\"1\" BMP_SendLeadingZero=\"0\" "
-                                 "BMP_SendTrailingZero=\"0\" BMP_AnswerENQWithNAK=\"0\" BMP_StartRetriesWithENQ=\"0\" "
-                                 "BMP_IgnoreNAKs=\"N\" LLC_ENQTimeOut=\"3000\" LLC_ACKTimeOut=\"3000\" "
-                                 "LLC_DataTimeOut=\"8000\" LLC_ENQRetries=\"4\" BMP_AddDLEtoCtrlChars=\"T\" "
-                                 "BMP_SupportEmbeddedACK=\"Y\" BMP_SupportACKsInRecord=\"1\" BMP_ACKAnswerDelay=\"0\" "
-                                 "BMP_PostACKDelay=\"0\" BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" "
-                                 "LLC_SendRetries=\"3\" BMP_IgnoreRecsWhileWaitForACK=\"N\""))
-    + FramingObject(QStringLiteral("FBSC"), QStringLiteral("LLC_BSC"), QStringLiteral("LRC"),
-                    QStringLiteral("LLC_AlternatingACK=\"Y\" LLC_MasterSlave=\"S\" LLC_ENQTimeOut=\"5000\" "
-                                   "LLC_ACKTimeOut=\"5000\" LLC_DataTimeOut=\"10000\" LLC_ENQRetries=\"3\" "
-                                   "BSC_SyncCharacterList=\"\""))
-    + FramingObject(QStringLiteral("FFDX"), QStringLiteral("LLC_FDX"), QStringLiteral("LRC"),
-                    QStringLiteral("LLC_ACKTimeOut=\"3000\" LLC_ENQTimeOut=\"3000\" LLC_ACKValidity=\"4000\" "
-                                   "LLC_XONTimeout=\"10000\" LLC_ENQRetries=\"3\" LLC_SendRetries=\"3\" "
-                                   "FDX_PostACKDelay=\"0\""))
-    + FramingObject(QStringLiteral("FHDX"), QStringLiteral("LLC_HDX"), QStringLiteral("CKS_XOR"),
-                    QStringLiteral("HDX_CheckSumPos=\"0\" HDX_IgnoreChecksum=\"N\" LLC_ACK_Mode=\"1\" "
-                                   "HDX_AnswerENQWithNAK=\"1\" HDX_StartRetriesWithENQ=\"1\" LLC_ENQTimeOut=\"5000\" "
-                                   "LLC_ENQRetries=\"3\""))
-    + FramingObject(QStringLiteral("FBLK"), QStringLiteral("LLC_BLK"), QStringLiteral("CKS_XOR"),
-                    QStringLiteral("BLK_CheckSumPos=\"0\" BLK_IgnoreChecksum=\"N\" BLK_SendStartCharacter=\"4\" "
-                                   "BLK_SendStopCharacter=\"4\" BLK_ReceiveStartCharacter=\"4\" "
-                                   "BLK_ReceiveStopCharacter=\"4\" BLK_Remove_STX=\"1\" BLK_InitialDelay=\"0\" "
-                                   "BLK_InterbyteDelay=\"0\" BLK_ReceiveOnTimeout=\"N\" BLK_AllowEmptyRecords=\"N\""));
+const QString Framings
+    = FramingObject(
+          QStringLiteral("FBMP"), QStringLiteral("LLC_BMP"), QStringLiteral("LRC"),
+          QStringLiteral("BMP_MinimumLengthForChecksum=\"0\" BMP_UseETXforChecksum=\"Y\" "
+                         "BMP_UseSTXforChecksum=\"N\" BMP_CheckSumPos=\"0\" BMP_IgnoreChecksum=\"N\" "
+                         "BMP_IgnoreENQWhileSending=\"N\" BMP_SendENQ=\"1\" BMP_SendLeadingZero=\"0\" "
+                         "BMP_SendTrailingZero=\"0\" BMP_AnswerENQWithNAK=\"0\" BMP_StartRetriesWithENQ=\"0\" "
+                         "BMP_IgnoreNAKs=\"N\" LLC_ENQTimeOut=\"3000\" LLC_ACKTimeOut=\"3000\" "
+                         "LLC_DataTimeOut=\"8000\" LLC_ENQRetries=\"4\" BMP_AddDLEtoCtrlChars=\"T\" "
+                         "BMP_SupportEmbeddedACK=\"Y\" BMP_SupportACKsInRecord=\"1\" BMP_ACKAnswerDelay=\"0\" "
+                         "BMP_PostACKDelay=\"0\" BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" "
+                         "LLC_SendRetries=\"3\" BMP_IgnoreRecsWhileWaitForACK=\"N\""))
+      + FramingObject(QStringLiteral("FBSC"), QStringLiteral("LLC_BSC"), QStringLiteral("LRC"),
+                      QStringLiteral("LLC_AlternatingACK=\"Y\" LLC_MasterSlave=\"S\" LLC_ENQTimeOut=\"5000\" "
+                                     "LLC_ACKTimeOut=\"5000\" LLC_DataTimeOut=\"10000\" LLC_ENQRetries=\"3\" "
+                                     "BSC_SyncCharacterList=\"\""))
+      + FramingObject(QStringLiteral("FFDX"), QStringLiteral("LLC_FDX"), QStringLiteral("LRC"),
+                      QStringLiteral("LLC_ACKTimeOut=\"3000\" LLC_ENQTimeOut=\"3000\" LLC_ACKValidity=\"4000\" "
+                                     "LLC_XONTimeout=\"10000\" LLC_ENQRetries=\"3\" LLC_SendRetries=\"3\" "
+                                     "FDX_PostACKDelay=\"0\""))
+      + FramingObject(QStringLiteral("FHDX"), QStringLiteral("LLC_HDX"), QStringLiteral("CKS_XOR"),
+                      QStringLiteral("HDX_CheckSumPos=\"0\" HDX_IgnoreChecksum=\"N\" LLC_ACK_Mode=\"1\" "
+                                     "HDX_AnswerENQWithNAK=\"1\" HDX_StartRetriesWithENQ=\"1\" LLC_ENQTimeOut=\"5000\" "
+                                     "LLC_ENQRetries=\"3\""))
+      + FramingObject(QStringLiteral("FBLK"), QStringLiteral("LLC_BLK"), QStringLiteral("CKS_XOR"),
+                      QStringLiteral("BLK_CheckSumPos=\"0\" BLK_IgnoreChecksum=\"N\" BLK_SendStartCharacter=\"4\" "
+                                     "BLK_SendStopCharacter=\"4\" BLK_ReceiveStartCharacter=\"4\" "
+                                     "BLK_ReceiveStopCharacter=\"4\" BLK_Remove_STX=\"1\" BLK_InitialDelay=\"0\" "
+                                     "BLK_InterbyteDelay=\"0\" BLK_ReceiveOnTimeout=\"N\" BLK_AllowEmptyRecords=\"N\""))
+      + FramingObject(QStringLiteral("FJIS"), QStringLiteral("LLC_JIS"), QStringLiteral("CKS_XOR"),
+                      QStringLiteral("JIS_ENQ_String=\"48;32;5\" JIS_Record_Header=\"48;32;15\" "
+                                     "JIS_AnswerRVIWithEOT=\"Y\" JIS_CheckForTrailingENQs=\"Y\" "
+                                     "JIS_IncomingRecord_RemoveHeader=\"0\" LLC_ENQTimeOut=\"5000\" "
+                                     "LLC_ENQRetries=\"3\""))
+      + FramingObject(QStringLiteral("FACOM"), QStringLiteral("LLC_ACOM"), QStringLiteral("CKS_DTW"),
+                      QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"5000\" LLC_SendRetries=\"3\" "
+                                     "ACOM_StartupMode=\"0\" ACOM_XOFF_ACK=\"0\""))
+      + FramingObject(QStringLiteral("FDTW"), QStringLiteral("LLC_DTW"), QStringLiteral("CKS_DTW"), QString())
+      + FramingObject(
+          QStringLiteral("FUNI"), QStringLiteral("LLC_UNI"), QStringLiteral("CKS_XOR"),
+          QStringLiteral("UNI_StartCharacter=\"2\" UNI_StartCharList=\"\" UNI_StopCharacter=\"3\" "
+                         "UNI_RecordLength=\"-1\" UNI_SendStartCharList=\"2\" UNI_SendStopCharList=\"3\" "
+                         "UNI_CheckSumPos=\"0\" LLC_IgnoreChecksum=\"Y\" UNI_EnablePolling=\"L\" "
+                         "UNI_PollingSequence=\"5\" UNI_PollingTimeout=\"2000\" UNI_AnswerENQWithACK=\"Y\" "
+                         "UNI_AnswerRecordWithACK=\"Y\" UNI_UseACKDefinition=\"N\" UNI_ENQ_ACKDefinition=\"6\" "
+                         "UNI_Record_ACKDefinition=\"6\" LLC_TimeOutWaitingForACK=\"3000\" "
+                         "UNI_ACKAnswerDelay=\"20\" UNI_Remove_STX_ETX=\"3\""))
+      + FramingObject(QStringLiteral("FNKT"), QStringLiteral("LLC_NKT"), QStringLiteral("CKS_XOR"),
+                      QStringLiteral("NKT_IgnoreChecksum=\"N\" NKT_PollingTimeout=\"1000\" LLC_SendRetries=\"3\" "
+                                     "LLC_ACKTimeOut=\"3000\" NKT_SendENQ=\"1\" LLC_ENQRetries=\"3\" "
+                                     "LLC_ENQTimeOut=\"3000\" NKT_Use_EOT_like_ACK=\"1\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

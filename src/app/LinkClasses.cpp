@@ -3,10 +3,13 @@
 
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
+#include "definitions/TransportFactory.h"
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "drivers/energy/EnergyDrivers.h"
 #include "drivers/messaging/MessagingDrivers.h"
 #include "drivers/minibar/MinibarDrivers.h"
+#include "drivers/paytv/PayTvDrivers.h"
+#include "drivers/payment/PaymentDrivers.h"
 #include "drivers/pbx/PbxDrivers.h"
 #include "drivers/pos/PosDrivers.h"
 #include "pmslink/PmsLinkDrivers.h"
@@ -27,8 +30,12 @@ void RegisterLinkClasses()
     RegisterDoorLockDrivers(DriverFactory::instance());
     RegisterEnergyDrivers(DriverFactory::instance());
     RegisterPosDrivers(DriverFactory::instance());
+    RegisterPayTvDrivers(DriverFactory::instance());
+    RegisterPaymentDrivers(DriverFactory::instance());
+    RegisterPaymentTransports(TransportFactory::instance());
     RegisterServerLinkDrivers(DriverFactory::instance());
     RegisterFramings();
+    RegisterPbxFramings(FramingFactory::instance());
     RegisterTransports();
     RegisterServerTransports();
     RegisterSimulator();

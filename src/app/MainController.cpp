@@ -17,6 +17,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
+#include "server/CommDbsGlobalClass.h"
 
 namespace qor {
 
@@ -138,6 +139,26 @@ void MainController::setDbsMode(bool &pbOn)
     if (!mbDbsModeDone)
         pbOn = false;
     mbDbsMode = pbOn;
+}
+
+void MainController::connectGlobalDatabases()
+{
+    GlobalDbsList &list = GlobalDbsList::instance();
+    for (qint32 n = qint32(list.size());; ++n) {
+        const QString node = GetGeneralPath() + QStringLiteral("/GlobalDbsConnect") + QString::number(n);
+        if (!ConfExist(node, QStringLiteral("User")))
+            break;
+        auto *connection = new CommDbsGlobalClass(this);
+        connection->Init(ReadConf(node, QStringLiteral("User")), ReadConf(node, QStringLiteral("Alias")),
+                         ReadConf(node, QStringLiteral("Pwd"), true));
+        try {
+            connection->Connect(false);
+        } catch (...) {
+            delete connection;
+            throw;
+        }
+        list.append(connection);
+    }
 }
 
 void MainController::applyRegionalSettings()
@@ -385,6 +406,10 @@ void MainController::Init(std::optional<qint32> piInitReq)
         DefGeneralObject(*m_declarer, !CheckInitReq(InitFixSilently));
     });
     step([&] { applyRegionalSettings(); });
+    step([&] {
+        if (mbDbsMode)
+            connectGlobalDatabases();
+    });
     step([&] {
         if (!CheckInitReq(InitRebuild) && CheckCmdSwitch(CmdSwitch_ConfigMode))
             mbConfigMode = true;

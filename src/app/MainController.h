@@ -163,6 +163,9 @@ private:
     void noteIncompleteBuild(const QString &psWhy);
     void setDbsMode(bool &pbOn);
     void applyRegionalSettings();
+    // Opens the program's global database connections (the nodes
+    // GlobalDbsConnect<n> of GENERAL) that are not open yet.
+    void connectGlobalDatabases();
     void composeCaption();
     void refreshIcon();
     void carryOutStop(qint32 piReq, bool pbRestart);

@@ -97,17 +97,16 @@ StartUp::CheckResult StartUp::CheckComponents()
     // The PMS database is reached through QtSql's PostgreSQL driver.
     const QStringList drivers = QSqlDatabase::drivers();
     line(QStringLiteral("QtSql drivers=") + drivers.join(u' '));
-    if (!drivers.contains(QStringLiteral("QPSQL"))) {
+    if (!drivers.contains(QStringLiteral("QPSQL")))
         line(QStringLiteral("QPSQL is not registered"));
+    // The interface server reaches the PMS database through QtSql: its
+    // embedded SQLite file or a PostgreSQL server.
+    r.dbsModeDone = drivers.contains(QStringLiteral("QSQLITE")) || drivers.contains(QStringLiteral("QPSQL"));
+    if (!r.dbsModeDone) {
+        line(QStringLiteral("PMS database components are not registered"));
         if (dbsMode)
             r.passed = false;
     }
-    // The interface server's own database components are not part of
-    // this build yet.
-    r.dbsModeDone = false;
-    line(QStringLiteral("PMS database components are not registered"));
-    if (dbsMode)
-        r.passed = false;
     return r;
 }
 

@@ -1,6 +1,7 @@
 // The link controller: creation, initialisation, the object's settings, its
 // caption and start lines, the small properties and the monitor commands.
 #include "controller/QOR5Form.h"
+#include "controller/SettingValues.h"
 
 #include "layers/KeptPostings.h"
 
@@ -22,31 +23,12 @@
 #include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
 
-#include <cmath>
-
 namespace qor {
 
 namespace {
 
 const QString kClass = QStringLiteral("QOR5Form");
 const QString kCrLf = QStringLiteral("\r\n");
-
-bool isWholeNumber(const QString &text)
-{
-    bool ok = false;
-    text.trimmed().toLongLong(&ok);
-    return ok;
-}
-
-// Halves to even, and a value beyond the width of the member is an
-// overflow, as a conversion to a whole number of that width reports it.
-qint32 toWhole(double value, double limit)
-{
-    const double r = std::nearbyint(value);
-    if (std::fabs(r) > limit)
-        throw RaisedError(System_Overflow, QString(), QStringLiteral("Overflow"));
-    return qint32(r);
-}
 
 QString boolText(bool value)
 {
@@ -107,9 +89,9 @@ public:
     explicit SendQRelay(QOR5Form &form) : f(form) {}
     void ReqTimeOut(const Variant &o, double t, const Variant &r, qint32 s) override
     {
-        f.moSendQ_ReqTimeOut(o, t, r, s);
+        f.m_send.ReqTimeOut(o, t, r, s);
     }
-    void IsActive() override { f.moSendQ_IsActive(); }
+    void IsActive() override { f.m_send.IsActive(); }
     QOR5Form &f;
 };
 
@@ -118,7 +100,7 @@ class QOR5Form::RecQRelay : public QorQueueEvents
 public:
     explicit RecQRelay(QOR5Form &form) : f(form) {}
     void ReqTimeOut(const Variant &, double, const Variant &, qint32) override {}
-    void IsActive() override { f.moProtRecQ_IsActive(); }
+    void IsActive() override { f.m_receive.QueueActive(); }
     QOR5Form &f;
 };
 
@@ -181,8 +163,7 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
 {
     // Not initialised until the layers are made: an object whose Init fails
     // half-way must never count as alive.
-    miLinkState = LinkCommOff;
-    miLinkAllow = LinkCommOff;
+    m_link.Reset();
     try {
         // Names and paths.
         moPropertyCol = poCol;
@@ -204,23 +185,18 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
 
         // The multi-PMS routing queue of a device object.
         const qint32 pmsNum = qint32(GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0));
-        if (isDevice()) {
-            if (pmsNum > 1 && !moMultiPmsQ)
-                moMultiPmsQ = std::make_unique<QorQueueClass>();
-            miMultiPmsWait = qint16(pmsNum * 3);
-        }
+        if (isDevice())
+            m_multiPms.Setup(pmsNum);
 
         // The PMS configurations of both sides and the printers offered.
-        mtPmsConf = QVector<PmsConf>(2);
-        miPrnCount = qMin<qint16>(GetPrinterList(), 7);
+        m_pmsConf.Reset(qMin<qint16>(GetPrinterList(), 7));
 
         // The factory step.
         if (!DefObjLayers(moPropertyCol, pbShowFixedErrors))
             return false;
 
         // The link starts with neither side up.
-        miLinkState = LinkCommOff;
-        miLinkAllow = LinkCommOff;
+        m_link.Reset();
 
         // The working document of link records.
         if (!moXml)
@@ -271,7 +247,7 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
             bool server = ReadConf(msParsePath, QStringLiteral("FktLogo")) == QStringLiteral("SERV");
             qint32 dbsNum = 0;
             if (server) {
-                dbsNum = toWhole(ReadConf(commPath, QStringLiteral("Param")).toDouble(), 2147483647.0);
+                dbsNum = WholeSetting(ReadConf(commPath, QStringLiteral("Param")).toDouble(), 2147483647.0);
                 hotelIdMissing = GetColItem(moPropertyCol, QStringLiteral("IsVpd")).boolValue()
                     && !HasValue(Variant(ReadConf(GetGlobalDbsPath(dbsNum), QStringLiteral("VpdHotelId"), true)));
             }
@@ -324,29 +300,12 @@ bool QOR5Form::DefObjLayers(ObjPropertyCol &poCol, bool pbShowFixedErrors)
     return moParse && moProt && moComm;
 }
 
-void QOR5Form::readRequestTimeOut(const QString &attr, qint32 &timeOut, QString &pct)
-{
-    const QString v = ReadConf(msDrvOptPath, attr, true);
-    if (HasNumber(Variant(v), true)) {
-        timeOut = toWhole(v.toDouble(), 2147483647.0);
-        return;
-    }
-    if (v.indexOf(u'%') >= 1) {
-        if (!isWholeNumber(v.left(v.size() - 1)))
-            throw RaisedError(System_IncompatibleType, QString(), QStringLiteral("Type mismatch"));
-        timeOut = -1;
-        pct = v;
-        return;
-    }
-    pct.clear();
-}
-
 void QOR5Form::readSettings()
 {
     // The framing's retry on "ENQ retries expired".
     const QString reInit = ReadConf(GetProtPath(msObjName), QStringLiteral("ReInit_On_ExpEnq"));
     miReInitOnExpEnq = reInit.startsWith(u'Y') ? 2 : reInit.startsWith(u'X') ? 1 : 0;
-    miReInitWait = toWhole(LeadingNumber(reInit.mid(1)), 32767.0);
+    miReInitWait = WholeSetting(LeadingNumber(reInit.mid(1)), 32767.0);
 
     // The transport buffer file.
     if (comBufferMode()) {
@@ -361,66 +320,20 @@ void QOR5Form::readSettings()
     // The driver option node.
     msDrvOptPath = msParsePath + QStringLiteral("/") + ReadConf(msParsePath, QStringLiteral("FktLogo"), true);
     mbSingleThread = ReadConf(msDrvOptPath, QStringLiteral("SingleThread"), true) == QStringLiteral("Y");
+    m_pmsConf.SetPaths(msObjPath, msDrvOptPath);
 
     if (isDevice()) {
-        // Double-posting check.
-        miDblPostMode = 0;
-        miDblPostSize = 0;
-        miDblPostFixMode = 0;
-        msDblPostFixAttr.clear();
-        msDblPostFile.clear();
-        mbDblPostAction = true;
-        const QString size = ReadConf(msDrvOptPath, QStringLiteral("DoublePostingSize"), true);
-        if (HasNumber(Variant(size), false)) {
-            const double n = size.toDouble();
-            miDblPostSize = toWhole(std::fabs(n), 32767.0);
-            miDblPostMode = n < 0 ? 1 : 2;
-            if (ReadConf(msDrvOptPath, QStringLiteral("DoublePostingType"), true) == QStringLiteral("ProtRec"))
-                mbDblPostAction = false;
-            const QString fix = ReadConf(msDrvOptPath, QStringLiteral("DoublePostingFixAttr"), true);
-            if (HasValue(Variant(fix))) {
-                msDblPostFixAttr = fix;
-                miDblPostFixMode = 2;
-                if (fix.startsWith(u'-')) {
-                    msDblPostFixAttr = fix.mid(1);
-                    miDblPostFixMode = 1;
-                }
-            }
-            // The postings stored before the objects were built again, or
-            // before the program ended, come back.
-            if (!GetConfFileName().isEmpty())
-                msDblPostFile = KeptPostingsFile(GetConfFileName(), msObjName);
-            if (!msDblPostFile.isEmpty() && moProtRecQ
-                && KeptPostingsOf(*moProtRecQ, QStringLiteral("DblPstChk_")).isEmpty()) {
-                int skipped = 0;
-                RestoreKeptPostings(*moProtRecQ, LoadKeptPostings(msDblPostFile, &skipped));
-                if (skipped > 0)
-                    setError(Parse_DblPost, QStringLiteral("QOR5Form/Init"),
-                             QStringLiteral("%1 stored posting(s) in \"%2\" could not be read")
-                                 .arg(skipped)
-                                 .arg(msDblPostFile),
-                             QStringLiteral("DblPstChk may not be possible"));
-            }
-        }
+        // The check's postings are kept beside the configuration, so that
+        // a rebuild or a restart still knows them.
+        const QString conf = GetConfFileName();
+        m_dblPost.ReadSettings(msDrvOptPath, conf.isEmpty() ? QString() : KeptPostingsFile(conf, msObjName));
 
         // Request time-outs of payment and door-lock requests.
-        mbEftReqTimeOutSet = false;
-        readRequestTimeOut(QStringLiteral("EFT_RequestTimeout"), mlEftReqTimeOut, msEftReqTimeOutPct);
-        mbDlsReqTimeOutSet = false;
-        readRequestTimeOut(QStringLiteral("DLS_RequestTimeout"), mlDlsReqTimeOut, msDlsReqTimeOutPct);
+        m_pmsConf.ReadRequestTimeOuts();
     }
 
     // Cross postings.
-    miAddXPost = 0;
-    moAddXPostQ.reset();
-    if (isDevice()) {
-        const QString addX = ReadConf(msObjPath, QStringLiteral("AddXPost"), true);
-        if (HasNumber(Variant(addX), false)) {
-            miAddXPost = toWhole(addX.toDouble(), 2147483647.0);
-            if (miAddXPost > 0)
-                moAddXPostQ = std::make_unique<QorQueueClass>();
-        }
-    }
+    m_multiPms.ReadCrossPosting(msObjPath, isDevice());
 
     // Whether the object is required, and how (synchronous or not).
     const QString required = ReadConf(msObjPath, QStringLiteral("Required"));
@@ -448,7 +361,7 @@ void QOR5Form::readSettings()
     if (isDevice()) {
         const QString la = ReadConf(msParsePath, QStringLiteral("LA_TimeOut"), true);
         if (HasNumber(Variant(la), true))
-            miLaTimeOut = toWhole(la.toDouble() / 1000.0, 32767.0);
+            miLaTimeOut = WholeSetting(la.toDouble() / 1000.0, 32767.0);
     }
 }
 
@@ -668,6 +581,44 @@ void QOR5Form::setError(qint32 number, const QString &source, const QString &des
     moError->SetError(number, source, descr, action, msgBox);
 }
 
+void QOR5Form::ReportError(qint32 number, const QString &source, const QString &descr, const QString &action,
+                           qint32 msgBox)
+{
+    setError(number, source, descr, action, msgBox);
+}
+
+XmlDocClass *QOR5Form::DriverXmlOut() const
+{
+    return moParse ? moParse->XmlOut() : nullptr;
+}
+
+XmlDocClass *QOR5Form::DriverXmlIn() const
+{
+    return moParse ? moParse->XmlIn() : nullptr;
+}
+
+XmlDocClass *QOR5Form::DriverLinkDescription() const
+{
+    return moParse ? moParse->XmlLinkDescription() : nullptr;
+}
+
+void QOR5Form::RedeclareObject()
+{
+    QString err;
+    m_layers->DeclareObject(moPropertyCol, err, false);
+}
+
+bool QOR5Form::PrintReceipt(const QString &psText, const QString &psWSNum, const QString &psTitle)
+{
+    Variant port(qint32(0));
+    return PrintOut(Variant(psText), port, Variant(psWSNum), psTitle);
+}
+
+void QOR5Form::RefreshConfNode(const QString &psPath)
+{
+    m_host->RefreshConfNode(psPath);
+}
+
 void QOR5Form::setError(const RaisedError &e, const QString &source, const QString &action)
 {
     setError(e.number(), source + e.source(), e.description(), action);
@@ -693,19 +644,6 @@ qint64 QOR5Form::comBufferLimit() const
     constexpr qint64 MiB = 1024 * 1024;
     const std::optional<double> mb = GetColItem(moPropertyCol, QStringLiteral("COM_BufferMaxMB")).numericForm();
     return mb && *mb >= 1 ? qint64(*mb) * MiB : 64 * MiB;
-}
-
-bool QOR5Form::WaitForLinkState(qint32 piTimeOut, std::initializer_list<qint32> states)
-{
-    const qint64 end = EventLoop::current().monotonicMs() + qint64(qBound(0, piTimeOut, 10)) * 1000;
-    for (;;) {
-        for (qint32 s : states)
-            if (miLinkState == s)
-                return true;
-        if (EventLoop::current().monotonicMs() >= end)
-            return false;
-        EventLoop::current().pump(10);
-    }
 }
 
 bool QOR5Form::WaitForQueue(qint32 piTimeOut, QorQueueClass &poQueue, qint32 piCount, qint32 piState)

@@ -5,10 +5,23 @@
 // the main window only through its ControllerHost. It holds no widget: it is
 // the object's window for run-time controls (the queues' and layers' timers),
 // and a view shows its monitor.
+//
+// Its work is done by parts with state of their own: the link state
+// (ControllerLinkState), the send road (ControllerSendRoad), the receive road
+// (ControllerReceiveRoad), the double-posting check (DoublePostingCheck), the
+// PMS configurations (PmsConfiguration) and the multi-PMS answers
+// (MultiPmsAnswers). The members other code calls stay here and forward.
 #pragma once
 
 #include "controller/ControllerHost.h"
 #include "controller/ControllerLayers.h"
+#include "controller/ControllerLinkState.h"
+#include "controller/ControllerPartOwner.h"
+#include "controller/ControllerReceiveRoad.h"
+#include "controller/ControllerSendRoad.h"
+#include "controller/MultiPmsAnswers.h"
+#include "controller/DoublePostingCheck.h"
+#include "controller/PmsConfiguration.h"
 #include "core/ControlHost.h"
 #include "core/ObjPropertyCol.h"
 #include "core/Timer.h"
@@ -36,17 +49,19 @@ class QorErrorClass;
 class RaisedError;
 class XmlDocClass;
 
-class QOR5Form : public ControlHost, public DriverHost, public ErrorOwnerForm, public MailOwnerForm
+class QOR5Form : public ControlHost,
+                 public DriverHost,
+                 public ErrorOwnerForm,
+                 public MailOwnerForm,
+                 public ControllerPartOwner
 {
     Q_OBJECT
     Q_INTERFACES(qor::DriverHost qor::ErrorOwnerForm qor::MailOwnerForm)
 public:
-    // Send priorities.
-    enum SendPriority : qint32 {
-        PrioRouted = 0, // sent by the queue's activation timer
-        PrioLink = 1,   // link records and own replies: processed before Send returns
-        PrioUrgent = 4, // cancel requests and own posting answers: taken first
-    };
+    using ControllerPartOwner::PrioLink;
+    using ControllerPartOwner::PrioRouted;
+    using ControllerPartOwner::PrioUrgent;
+    using ControllerPartOwner::SendPriority;
 
     explicit QOR5Form(ControllerHost *host = nullptr, ControllerLayers *layers = nullptr,
                       QObject *parent = nullptr);
@@ -58,16 +73,16 @@ public:
     bool Init(ObjPropertyCol &poCol, bool pbShowFixedErrors);
 
     // ---- Link state and ceiling ----
-    qint16 LinkState() const override { return qint16(miLinkState); }
-    qint32 LinkAllow() const override { return miLinkAllow; }
-    void SetLinkAllow(qint32 piState) override;
-    void HoldLinkDown() override;
-    void ChangeLinkState(qint32 piState);
-    qint32 LastLinkReq() const { return miLastLinkReq; }
+    qint16 LinkState() const override { return qint16(m_link.State()); }
+    qint32 LinkAllow() const override { return m_link.Allow(); }
+    void SetLinkAllow(qint32 piState) override { m_link.SetAllow(piState); }
+    void HoldLinkDown() override { SetLinkAllow(LinkCommOff); }
+    void ChangeLinkState(qint32 piState) { m_link.Change(piState); }
+    qint32 LastLinkReq() const { return m_link.LastRequest(); }
 
     // ---- Roads ----
-    void Send(const QString &psXmlRec, qint32 piPriority) override;
-    void Received(XmlDocClass &poXmlRec);
+    void Send(const QString &psXmlRec, qint32 piPriority) override { m_send.Send(psXmlRec, piPriority); }
+    void Received(XmlDocClass &poXmlRec) { m_receive.Received(poXmlRec); }
 
     // ---- Object properties ----
     QString ObjName() const override { return msObjName; }
@@ -77,7 +92,7 @@ public:
     QString ObjInterfaceFamily() const;
     qint32 Required() const { return miRequired; }
     QorQueueClass *SendQueue() const { return moSendQ; }
-    QorQueueClass *ReceiveQueue() const { return moProtRecQ; }
+    QorQueueClass *ReceiveQueue() const override { return moProtRecQ; }
     QString LogFileName() const override;
     qint32 ProtReInitOnExpEnq() const override { return miReInitOnExpEnq; }
     qint32 ProtReInitWait() const { return miReInitWait; }
@@ -118,34 +133,38 @@ public:
     qint32 MonStbyLevel() const { return miMonStbyLevel; }
     qint32 LaTimeOut() const { return miLaTimeOut; }
     bool SingleThread() const { return mbSingleThread; }
-    qint32 EftReqTimeOut() const { return mlEftReqTimeOut; }
-    QString EftReqTimeOutPct() const { return msEftReqTimeOutPct; }
-    qint32 DlsReqTimeOut() const { return mlDlsReqTimeOut; }
-    QString DlsReqTimeOutPct() const { return msDlsReqTimeOutPct; }
-    qint32 DblPostMode() const { return miDblPostMode; }
-    qint32 DblPostSize() const { return miDblPostSize; }
-    QString DblPostFixAttr() const { return msDblPostFixAttr; }
-    qint32 DblPostFixMode() const { return miDblPostFixMode; }
-    bool DblPostAction() const { return mbDblPostAction; }
-    qint32 AddXPost() const { return miAddXPost; }
+    qint32 EftReqTimeOut() const { return m_pmsConf.EftReqTimeOut(); }
+    QString EftReqTimeOutPct() const { return m_pmsConf.EftReqTimeOutPct(); }
+    qint32 DlsReqTimeOut() const { return m_pmsConf.DlsReqTimeOut(); }
+    QString DlsReqTimeOutPct() const { return m_pmsConf.DlsReqTimeOutPct(); }
+    qint32 DblPostMode() const { return m_dblPost.Mode(); }
+    qint32 DblPostSize() const { return m_dblPost.Size(); }
+    QString DblPostFixAttr() const { return m_dblPost.FixAttr(); }
+    qint32 DblPostFixMode() const { return m_dblPost.FixMode(); }
+    bool DblPostAction() const { return m_dblPost.ComparesParsed(); }
+    qint32 AddXPost() const { return m_multiPms.AddXPost(); }
     QString ComBufFile() const { return msComBufFile; }
     QString Caption() const { return msCaption; }
-    qint16 PrnCount() const { return miPrnCount; }
-    bool LinkDescrSent() const { return mbLinkDescrSent; }
+    qint16 PrnCount() const { return m_pmsConf.PrnCount(); }
+    bool LinkDescrSent() const { return m_link.DescriptionSent(); }
 
-    ObjPropertyCol &PropertyCol() { return moPropertyCol; }
+    ObjPropertyCol &PropertyCol() override { return moPropertyCol; }
     ParseMainClass *Parse() const { return moParse; }
     ProtMainClass *Prot() const { return moProt; }
     CommMainClass *Comm() const { return moComm; }
     MonClass *Mon() const;
     QorErrorClass *Error() const { return moError; }
-    ControllerHost &Host() const { return *m_host; }
+    ControllerHost &Host() const override { return *m_host; }
     ControlHost &Controls() override { return *this; }
     void RefreshConfNode(const QString &psPath) override;
+    bool PrintReceipt(const QString &psText, const QString &psWSNum, const QString &psTitle) override;
 
     // Waits, letting events run in 10 ms steps, at most piTimeOut seconds
     // (never more than 10), until the link state is one of the states.
-    bool WaitForLinkState(qint32 piTimeOut, std::initializer_list<qint32> states);
+    bool WaitForLinkState(qint32 piTimeOut, std::initializer_list<qint32> states)
+    {
+        return m_link.WaitFor(piTimeOut, states);
+    }
     // The same until the queue holds piCount entries in piState.
     bool WaitForQueue(qint32 piTimeOut, QorQueueClass &poQueue, qint32 piCount, qint32 piState);
     // The XML text of the driver's link description; empty when that fails.
@@ -154,7 +173,7 @@ public:
     // cache, no cryptogram, and the request-type bits of percentage
     // time-outs (2, 128), several PMS objects (64) and postings with a
     // payment method (1).
-    bool BuildLinkDescription(XmlDocClass &poXml);
+    bool BuildLinkDescription(XmlDocClass &poXml) { return m_receive.BuildLinkDescription(poXml); }
 
     // ---- Path-id prefixes of a PMS object among several ----
     bool UsesPathIdPrefix() const;
@@ -181,7 +200,7 @@ public:
     qint32 GetObjLinkState(const QString &psObjName) const;
     // The path numbers n of the object node's "PathId<n>" attributes, in
     // node order; an empty name means this object and is set to its name.
-    QString GetPathIdList(QString &psObjName) const;
+    QString GetPathIdList(QString &psObjName) const override;
     // How long the answers of several PMS to one inquiry are waited for.
     static constexpr qint32 MultiPmsMergeWaitMs = 30000;
 
@@ -190,6 +209,10 @@ signals:
     void monitorLine(qint32 messType, const qor::Variant &value);
 
 private:
+    friend class ControllerLinkState;
+    friend class ControllerReceiveRoad;
+    friend class ControllerSendRoad;
+    friend class MultiPmsAnswers;
     class CommRelay;
     class ProtRelay;
     class ParseRelay;
@@ -208,101 +231,45 @@ private:
     void moProtEvt_OnMonDisplay(qint32 piMessType, const Variant &psBuffer);
     void moParseEvt_OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer);
     void moParseEvt_OnReceived(XmlDocClass *poXmlIn);
-    void moParseEvt_OnError(qint32 piNumber, const QString &psSource, const QString &psDescr,
-                            const QString &psAction, qint32 piMsgBox);
-    void moProtRecQ_IsActive();
-    void moSendQ_IsActive();
-    void moSendQ_ReqTimeOut(const Variant &poQueueObj, double ptStartTime, const Variant &psActRef,
-                            qint32 piState);
+    void moParseEvt_OnError(qint32 piNumber, const QString &psSource, const QString &psDescr, const QString &psAction,
+                            qint32 piMsgBox);
     void moError_Occurred(qint32 &number, qint32 &piMsgBox);
 
     // Init's parts.
     bool DefObjLayers(ObjPropertyCol &poCol, bool pbShowFixedErrors);
-    void initParts();
     void readSettings();
-    void readRequestTimeOut(const QString &attr, qint32 &timeOut, QString &pct);
     void SetObjCaption();
     void writeStartLines();
     void releaseLayers();
 
-    // Link state.
-    void LetLinkState(qint32 piState);
-    void settleSendQueue();
-    void replayComBuffer();
+    // Link records.
     void sendLinkRecord(const QString &psActionName);
 
-    // Send path.
-    void sendRecord(const QString &psXmlRec, qint32 piPriority);
-    bool prepareLinkDescription();
-    bool prepareSchema();
-    bool preparePmsConf();
-    void prepareLinkAlive(qint32 piPriority, const QString &psXmlRec);
-    void QueueRecord(XmlDocClass &poXml, qint32 piPriority, const Variant &vTimeOut);
-    Variant requestTimeOut();
-    void showSendCount();
-    void reportSendCountOverflow(qint32 count);
-    void refreshMonitorMasking(bool withLinkDescription);
-
-    // Double-posting check: 0 new, 1 a re-posting only reported, 2 a
-    // double posting not to pass on (psDescr and psAction say why).
-    qint32 DblPstQueueChk(XmlDocClass &poXml, QString &psDescr, QString &psAction);
-    // A PostAnswer to the device completes its stored posting.
-    void registerPostAnswer(qint32 piPriority, const Variant &vTimeOut);
-    // Writes the stored postings to their file, before the posting or its
-    // answer goes on, so that a rebuild or a restart still knows them.
-    void keepPostings();
-    // Appends a received record to the buffer file; the records it holds.
-    qint32 bufferRecord(const QString &record);
-
-    // Multi-PMS: answers of several PMS, cross postings, data
-    // resynchronisation and the transfer tables of the PMS configurations.
-    void CheckMultiPmsRecord(XmlDocClass &poXml, bool &pbSend);
-    void SetPmsTrTab(XmlDocClass &poXml);
-    void mergeInquiryAnswers(XmlDocClass &poXml, bool &pbSend, const QString &origin, const QString &requestXml);
-    void finishMerge(const QString &origin, XmlDocClass &poXml);
-    void mergeTimedOut(const QString &origin);
-    void postingAnswer(XmlDocClass &poXml, bool &pbSend, const QString &origin);
-    void crossPosting(XmlDocClass &poXml, const QString &origin);
-    void crossGuestCheck(XmlDocClass &poXml, const QString &origin, const QString &pathId);
+    // Routing.
+    struct DeviceRoute;
     Variant routeDevice(XmlDocClass &poXmlRec, QString &psErrAction);
+    DeviceRoute deviceRouteOf(XmlDocClass &poXmlRec);
+    void rememberInquiry(DeviceRoute &r, XmlDocClass &poXmlRec, const QString &dest);
+    QString badPathId(DeviceRoute &r, const QString &value);
+    QString routeByPathNumber(DeviceRoute &r, XmlDocClass &poXmlRec, QString &psErrAction);
+    Variant routeByReference(DeviceRoute &r, XmlDocClass &poXmlRec);
+    bool routeByExtension(DeviceRoute &r, XmlDocClass &poXmlRec, Variant &dest, QString &psErrAction);
+    Variant routeByPaymentMethod(DeviceRoute &r, XmlDocClass &poXmlRec, QString &psErrAction);
+    Variant routeByGuestList(DeviceRoute &r, XmlDocClass &poXmlRec, QString &psErrAction);
+    Variant routeToAlivePms(DeviceRoute &r, XmlDocClass &poXmlRec);
+    void completeDeviceRoute(DeviceRoute &r, XmlDocClass &poXmlRec);
     Variant routePms(XmlDocClass &poXmlRec, QString &psErrAction);
     QString pathIdObject(const QString &psPathId, bool pbMustExist = true) const;
     QString alivePmsList() const;
-    // Entries of a queue by the origin of their records.
-    void clearOrigin(QorQueueClass &poQueue, const QString &psOrigin);
-    bool peekOrigin(QorQueueClass &poQueue, const QString &psOrigin, QString &psXml, QString &psKey,
-                    qint32 piState = 1, qint32 piOrdinal = 0);
-    // A stored record's text loaded into doc with the cache of its direction.
-    void loadStored(XmlDocClass &doc, const QString &psXml) const;
-    // The action name of a stored record's text.
-    static QString storedAction(const QString &psXml);
-    // A cross-posting entry: the record's text and its path number, which
-    // the record's schema need not declare.
-    static Variant storedRecord(const QString &psXml, const QString &psPathId);
-    static QString storedText(const Variant &pvEntry);
-    static QString storedPath(const Variant &pvEntry);
 
-    // Receive path.
-    void receiveRecord(XmlDocClass &poXmlRec, const QString &name, bool &goOn, qint32 &step);
-    void markPathId(XmlDocClass &poXmlRec);
-    void matchAnswer(XmlDocClass &poXmlRec, const QString &name);
-    void receiveLinkEnd(XmlDocClass &poXmlRec);
-    void receiveLinkStart();
-    void receiveLinkAlive();
-    void receiveLinkDescription(XmlDocClass &poXmlRec);
-    bool receiveSchema(XmlDocClass &poXmlRec);
-    void receivePmsConf(XmlDocClass &poXmlRec);
-    bool holdDeviceRecord(XmlDocClass &poXmlRec, const QString &name);
-    void routeRecord(XmlDocClass &poXmlRec, const QString &name);
-    void sendUnsuccessfulReply(XmlDocClass &poXmlRec);
-
-    // Local answers.
-    bool answerSchemaKnown(const QString &answerName) const;
-    // The unsuccessful answer of a request, fed into the receive road as if
-    // the driver had parsed it; CardUsage becomes 0 for CcUsage, and for
-    // CpUsage when clearCpUsage is set.
-    void feedLocalAnswer(const ActionRecord &request, const QString &answerName, qint32 status,
-                         const QString &clearText, bool clearCpUsage);
+    // What the parts ask of their owner.
+    void ReportError(qint32 number, const QString &source, const QString &descr, const QString &action,
+                     qint32 msgBox = -1) override;
+    XmlDocClass *DriverXmlOut() const override;
+    XmlDocClass *DriverXmlIn() const override;
+    XmlDocClass *DriverLinkDescription() const override;
+    void RedeclareObject() override;
+    XmlDocClass &ScratchXml() override { return *moXml; }
 
     // Helpers.
     void display(qint32 piMessType, const Variant &value);
@@ -317,6 +284,8 @@ private:
     // The size the buffer file may reach, in bytes (COM_BufferMaxMB, 64 MiB
     // unless set).
     qint64 comBufferLimit() const;
+    // Appends a received record to the buffer file; the records it holds.
+    qint32 bufferRecord(const QString &record);
 
     ControllerHost *m_host;
     ControllerLayers *m_layers;
@@ -329,39 +298,16 @@ private:
     QString msCaption;
     qint32 miRequired = 0;
     QString msComBufFile;
-    QString msDblPostFile; // the stored postings of the double-posting check
     bool mbSingleThread = false;
-    qint16 miPrnCount = 0;
-    // Not initialised (CommOff) until Init has made the layers.
-    qint32 miLinkState = LinkCommOff;
-    qint32 miLinkAllow = LinkCommOff;
-    qint32 miLastLinkReq = 0;
+    ControllerLinkState m_link{*this};
+    ControllerSendRoad m_send{*this};
+    ControllerReceiveRoad m_receive{*this};
+    MultiPmsAnswers m_multiPms{*this};
     qint32 miLaTimeOut = 3;
-    bool mbLinkDescrSent = false;
-    struct PmsConf
-    {
-        QString Xml;
-        bool Done = false;
-    };
-    QVector<PmsConf> mtPmsConf; // index 0 unused: path ids count from 1
-    std::unique_ptr<QorQueueClass> moMultiPmsQ;
-    qint32 miMultiPmsWait = 0;
-    qint32 miAddXPost = 0;
-    std::unique_ptr<QorQueueClass> moAddXPostQ;
-    qint32 mlEftReqTimeOut = 0;
-    QString msEftReqTimeOutPct;
-    bool mbEftReqTimeOutSet = false;
-    qint32 mlDlsReqTimeOut = 0;
-    QString msDlsReqTimeOutPct;
-    bool mbDlsReqTimeOutSet = false;
-    qint32 miDblPostMode = 0;
-    qint32 miDblPostSize = 0;
-    QString msDblPostFixAttr;
-    qint32 miDblPostFixMode = 0;
-    bool mbDblPostAction = true;
+    PmsConfiguration m_pmsConf{*this};
+    DoublePostingCheck m_dblPost{*this};
     ObjPropertyCol moPropertyCol;
     std::unique_ptr<XmlDocClass> moXml;
-    std::unique_ptr<XmlDocClass> moSendXml;
     QPointer<ParseMainClass> moParse;
     QPointer<ProtMainClass> moProt;
     QPointer<CommMainClass> moComm;
@@ -378,34 +324,6 @@ private:
     std::unique_ptr<ParseRelay> moParseEvt;
     std::unique_ptr<SendQRelay> m_sendQEvents;
     std::unique_ptr<RecQRelay> m_recQEvents;
-
-    // Receive-queue handler.
-    bool mbRecQBusy = false;
-    qint16 miRecQPriority = 0;
-    // Send-queue handler.
-    bool mbSendQBusy = false;
-    // Receive path: the link-alive deadline, seconds on the deadline clock.
-    double msngLaDeadline = 0;
-
-    // Multi-PMS transfer tables, indexed by path number (index 0 unused).
-    QVector<QString> msPayMethList;     // "|" payment methods routed to the path
-    QVector<QString> msSalesOutletList; // "|" sales outlets, "*" for all, or empty
-    QVector<QStringList> moPmsTrTab;    // extension numbers of the path
-    QVector<std::optional<QStringList>> moPmsTrPM; // payment-method table as sent
-    QVector<QString> msPmsRoomPayMeth;  // "," room payment methods the PMS sent
-    qint32 miResyncCount = 0;
-    // Answers of several PMS to one inquiry, by origin, until all are in.
-    struct PendingMerge
-    {
-        QStringList answers;
-        qint32 limit = 0;
-        std::unique_ptr<Timer> timer;
-    };
-    std::map<QString, PendingMerge> m_merges;
-    bool mbMergedSend = false;
-    // Answers still owed by PMS objects that a merge gave up on, by origin:
-    // they come too late and are not passed on.
-    std::map<QString, qint32> m_lateAnswers;
 };
 
 } // namespace qor

@@ -97,7 +97,7 @@ bool QOR5Form::PrintOut(const Variant &psPrintMsg, Variant &piPrinterPort, const
         const qint32 index = f & PortIndexMask;
         bool paperSettings = false;
         QString reason;
-        if (index >= 1 && index > miPrnCount) {
+        if (index >= 1 && index > PrnCount()) {
             reason = QStringLiteral("Invalid PrnIdx=\"%1\" in attribute \"PrinterPort\"").arg(index);
             p = InvalidPrinter;
         } else if (index >= 1 && index > installed) {

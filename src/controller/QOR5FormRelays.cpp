@@ -77,7 +77,7 @@ void QOR5Form::moProtEvt_OnReceived(const QString &psBuffer, bool pbQueueEventLo
             return;
         }
         qint32 count = 0;
-        if (miLinkState == LinkCommOff && comBufferMode()) {
+        if (m_link.State() == LinkCommOff && comBufferMode()) {
             count = bufferRecord(psBuffer);
         } else {
             moProtRecQ->ActiveEvent(!pbQueueEventLock);
@@ -115,7 +115,7 @@ void QOR5Form::moProtEvt_OnError(qint32 piNumber, const QString &psSource, const
     setError(piNumber, QStringLiteral("ProtClass/") + psSource, psDescr, psAction, piMsgBox);
     try {
         const qint32 s = moComm ? qint32(moComm->State()) : qint32(CommOff);
-        const qint32 l = miLinkState;
+        const qint32 l = m_link.State();
         if (piNumber == Prot_ExpEnq
             && ((miReInitOnExpEnq == 2 && s == CommSync) || (miReInitOnExpEnq == 1 && l == LinkAlive)))
             ChangeLinkState(LinkProtFail);
@@ -135,55 +135,6 @@ void QOR5Form::moProtEvt_OnMonDisplay(qint32 piMessType, const Variant &psBuffer
             shown = psBuffer.elements().value(0);
     }
     display(piMessType, shown);
-}
-
-// ---- Receive queue ----
-
-void QOR5Form::moProtRecQ_IsActive()
-{
-    Variant obj, ref;
-    qint32 state = 1;
-    qint16 priority = 0;
-    const qint16 waiting = moProtRecQ->GetQueue(obj, ref, state, 1, nullptr, nullptr, false, &priority);
-    if (waiting <= 0 || (mbRecQBusy && priority <= miRecQPriority))
-        return;
-    if (mbRecQBusy)
-        display(MonErr, QStringLiteral("Recursion detected in moProtRecQ_IsActive! Please notify your dealer."));
-    else
-        mbRecQBusy = true;
-    const qint16 outerPriority = miRecQPriority;
-    QPointer<QOR5Form> alive(this);
-    try {
-        state = 1;
-        ref = Variant();
-        moProtRecQ->GetQueue(obj, ref, state, 2, nullptr, nullptr, false, &priority);
-        miRecQPriority = priority;
-        if (ref.toString() != QStringLiteral("Parsed") && LinkState() < LinkStart && comBufferMode()) {
-            // Taken in (and acknowledged) while the link was up, but the
-            // link fell before its turn came: it waits in the buffer for
-            // the link to come back instead of being refused.
-            bufferRecord(obj.toString());
-        } else if (ref.toString() == QStringLiteral("Parsed")) {
-            XmlDocClass *in = moParse ? moParse->XmlIn() : nullptr;
-            if (in) {
-                in->LoadXml(obj.toString());
-                Received(*in);
-            }
-        } else if (moParse) {
-            moParse->Received(obj.toString());
-        }
-    } catch (const RaisedError &e) {
-        if (alive)
-            setError(e, kClass + QStringLiteral("/moProtRecQ_IsActive/"));
-    }
-    if (!alive)
-        return;
-    Variant doneObj, doneRef;
-    state = 2;
-    const qint16 inProgress = moProtRecQ->GetQueue(doneObj, doneRef, state, 0);
-    display(MonRefNum, QStringLiteral("|") + QString::number(inProgress - 1));
-    miRecQPriority = outerPriority;
-    mbRecQBusy = false;
 }
 
 // ---- Driver ----
@@ -222,10 +173,10 @@ void QOR5Form::moParseEvt_OnError(qint32 piNumber, const QString &psSource, cons
         if (piNumber == DataBase_NotFoundFatal) {
             const qint32 n = qint32(ReadConf(GetCommPath(msObjName), QStringLiteral("Param")).toDouble());
             m_host->OpenConfNode(GetGlobalDbsPath(n), moError->LastErrorNum(), psDescr);
-        } else if (isDevice() && piNumber == Xml_Schema && miLinkState == LinkStartReq) {
+        } else if (isDevice() && piNumber == Xml_Schema && m_link.State() == LinkStartReq) {
             display(MonMessLvl3, QStringLiteral("Initializing a new LinkSequence via \"LinkStart\""));
             sendLinkRecord(QStringLiteral("LinkStart"));
-        } else if (isPms() && piNumber == Xml_Schema && !mbLinkDescrSent) {
+        } else if (isPms() && piNumber == Xml_Schema && !m_link.DescriptionSent()) {
             display(MonMessLvl3, QStringLiteral("Initializing a new LinkSequence via \"LinkEnd\""));
             sendLinkRecord(QStringLiteral("LinkEnd"));
         }

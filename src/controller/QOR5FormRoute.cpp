@@ -11,6 +11,7 @@
 // "<RouteBy><value>") are checked to be plain numbers or names first: a bad
 // one is reported and the record still gets an answer.
 #include "controller/QOR5Form.h"
+#include "controller/MultiPmsAnswers.h"
 #include "controller/RouteValues.h"
 
 #include "actions/ActionNames.h"
@@ -92,70 +93,6 @@ QString QOR5Form::alivePmsList() const
     return list;
 }
 
-void QOR5Form::clearOrigin(QorQueueClass &poQueue, const QString &psOrigin)
-{
-    const QString pattern = QStringLiteral("*") + psOrigin + QStringLiteral("*");
-    for (;;) {
-        Variant obj, ref(pattern);
-        qint32 state = 0x7fffffff;
-        if (poQueue.GetQueue(obj, ref, state, 0, nullptr, nullptr, true) <= 0)
-            break;
-    }
-    // Answers held for a merge go with their inquiries.
-    if (&poQueue == moMultiPmsQ.get()) {
-        for (auto it = m_merges.begin(); it != m_merges.end();)
-            it = it->first.contains(psOrigin) ? m_merges.erase(it) : std::next(it);
-        for (auto it = m_lateAnswers.begin(); it != m_lateAnswers.end();)
-            it = it->first.contains(psOrigin) ? m_lateAnswers.erase(it) : std::next(it);
-    }
-}
-
-bool QOR5Form::peekOrigin(QorQueueClass &poQueue, const QString &psOrigin, QString &psXml, QString &psKey,
-                          qint32 piState, qint32 piOrdinal)
-{
-    Variant obj;
-    Variant ref = Variant::array({Variant(QStringLiteral("*") + psOrigin), Variant(piOrdinal)});
-    qint32 state = piState;
-    if (poQueue.GetQueue(obj, ref, state, piState, nullptr, nullptr, true) <= piOrdinal)
-        return false;
-    psXml = obj.toString();
-    psKey = ref.elements().value(0).toString();
-    return true;
-}
-
-void QOR5Form::loadStored(XmlDocClass &doc, const QString &psXml) const
-{
-    XmlDocClass *carrier = ActionTypeOfXmlText(psXml).startsWith(ActionInPrefix) ? moParse->XmlIn() : moParse->XmlOut();
-    if (!doc.SchemaCache() || doc.SchemaCache() != carrier->SchemaCache())
-        doc.SetSchemaCache(carrier->SchemaCache());
-    doc.LoadXml(psXml);
-    doc.SelectRootElement();
-}
-
-QString QOR5Form::storedAction(const QString &psXml)
-{
-    QString type = ActionTypeOfXmlText(psXml);
-    for (const QString &prefix : {ActionInPrefix, ActionOutPrefix})
-        if (type.startsWith(prefix))
-            return type.mid(prefix.size());
-    return type;
-}
-
-Variant QOR5Form::storedRecord(const QString &psXml, const QString &psPathId)
-{
-    return Variant::array({Variant(psXml), Variant(psPathId)});
-}
-
-QString QOR5Form::storedText(const Variant &pvEntry)
-{
-    return pvEntry.isArray() ? pvEntry.elements().value(0).toString() : pvEntry.toString();
-}
-
-QString QOR5Form::storedPath(const Variant &pvEntry)
-{
-    return pvEntry.isArray() ? pvEntry.elements().value(1).toString() : QString();
-}
-
 Variant QOR5Form::GetRouteDest(XmlDocClass &poXmlRec, QString &psErrAction)
 {
     psErrAction.clear();
@@ -167,343 +104,370 @@ Variant QOR5Form::GetRouteDest(XmlDocClass &poXmlRec, QString &psErrAction)
     return Variant();
 }
 
-Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
+// The values of a device record that its routing reads.
+struct QOR5Form::DeviceRoute
 {
-    const QString name = poXmlRec.GetElementName();
-    const QString conf = m_host->ConfigXmlName();
-    const QString nodeText = QStringLiteral(" XmlPath:<") + msObjPath + QStringLiteral("/>");
-    const bool posting = name.startsWith(QStringLiteral("Post"));
-    const QString origin = GetWsAttrText(poXmlRec);
-    QString postListItemNum = RootAttrText(poXmlRec, QStringLiteral("PostListItemNum"));
-    const QString paymentMethod = RootAttrText(poXmlRec, QStringLiteral("PaymentMethod"));
-    const QString postInformation = RootAttrText(poXmlRec, QStringLiteral("PostInformation"));
-    const QString extNum = RootAttrText(poXmlRec, QStringLiteral("ExtNum"));
+    QString name;
+    bool posting = false;
+    QString origin;
+    QString postListItemNum;
+    QString paymentMethod;
+    QString postInformation;
+    QString extNum;
+    // The record's path number, translated by the node's SetPathId<x>; the
+    // routing may set or clear it.
+    QString pathId;
+    QString requestTypeText;
+    // The search mode: the bits of the record's request type a posting
+    // routes by (15 for all), 16 | 512 for an extension.
+    qint32 mode = 0;
+};
 
-    // The record's path number, translated by the node's SetPathId<x>.
+QOR5Form::DeviceRoute QOR5Form::deviceRouteOf(XmlDocClass &poXmlRec)
+{
+    DeviceRoute r;
+    r.name = poXmlRec.GetElementName();
+    r.posting = r.name.startsWith(QStringLiteral("Post"));
+    r.origin = GetWsAttrText(poXmlRec);
+    r.postListItemNum = RootAttrText(poXmlRec, QStringLiteral("PostListItemNum"));
+    r.paymentMethod = RootAttrText(poXmlRec, QStringLiteral("PaymentMethod"));
+    r.postInformation = RootAttrText(poXmlRec, QStringLiteral("PostInformation"));
+    r.extNum = RootAttrText(poXmlRec, QStringLiteral("ExtNum"));
+
     const QString getPathId = ReadConf(msObjPath, QStringLiteral("GetPathId"));
-    QString pathId = RootAttrText(poXmlRec, QStringLiteral("PathId"));
+    r.pathId = RootAttrText(poXmlRec, QStringLiteral("PathId"));
     if (IsPlainName(getPathId)) {
         const QString v = RootAttrText(poXmlRec, getPathId);
         if (!v.isEmpty())
-            pathId = v;
+            r.pathId = v;
     }
-    if (!pathId.isEmpty()) {
+    if (!r.pathId.isEmpty()) {
         for (qint32 i = 0;; ++i) {
             QString attr;
             const QString value = ReadConfItem(msObjPath + QStringLiteral("/@*"), i, attr);
             if (attr.isEmpty() || value.isEmpty())
                 break;
-            if (attr.startsWith(QStringLiteral("SetPathId")) && value == pathId) {
-                pathId = attr.mid(9);
+            if (attr.startsWith(QStringLiteral("SetPathId")) && value == r.pathId) {
+                r.pathId = attr.mid(9);
                 break;
             }
         }
     }
 
-    // The search mode.
-    QString requestTypeText = RootAttrText(poXmlRec, QStringLiteral("RequestType"));
-    if (!HasNumber(Variant(requestTypeText), true))
-        requestTypeText.clear();
-    const qint32 requestType = requestTypeText.isEmpty() ? 0 : qint32(requestTypeText.toDouble());
-    qint32 mode = 0;
-    if (posting
-        && ((requestType & 2) || !paymentMethod.isEmpty() || !postListItemNum.isEmpty() || !postInformation.isEmpty())) {
-        mode = requestType & ~(64 | 128 | 256);
-        if (mode == 0)
-            mode = 15;
-    } else if (!extNum.isEmpty()) {
-        mode = 16 | 512;
+    r.requestTypeText = RootAttrText(poXmlRec, QStringLiteral("RequestType"));
+    if (!HasNumber(Variant(r.requestTypeText), true))
+        r.requestTypeText.clear();
+    const qint32 requestType = r.requestTypeText.isEmpty() ? 0 : qint32(r.requestTypeText.toDouble());
+    if (r.posting
+        && ((requestType & 2) || !r.paymentMethod.isEmpty() || !r.postListItemNum.isEmpty()
+            || !r.postInformation.isEmpty())) {
+        r.mode = requestType & ~(64 | 128 | 256);
+        if (r.mode == 0)
+            r.mode = 15;
+    } else if (!r.extNum.isEmpty()) {
+        r.mode = 16 | 512;
     }
+    return r;
+}
 
+// An inquiry routed to one PMS is remembered for its answer.
+void QOR5Form::rememberInquiry(DeviceRoute &r, XmlDocClass &poXmlRec, const QString &dest)
+{
+    QorQueueClass *inquiries = m_multiPms.InquiryQueue();
+    if (r.name != QStringLiteral("PostInquiry") || !inquiries || dest.isEmpty())
+        return;
+    m_multiPms.ClearOrigin(*inquiries, r.origin);
+    inquiries->SetQueue(Variant(poXmlRec.Xml(false)), Variant(dest + kKeySep + r.origin), true, 1);
+}
+
+// A path number from a record value that cannot name an attribute: the
+// record goes to the default object, so that it is still answered.
+QString QOR5Form::badPathId(DeviceRoute &r, const QString &value)
+{
+    setError(Parse_InvAttrValue, kSource,
+             QStringLiteral("Invalid PathId=\"%1\" for \"%2\": no plain path number").arg(value, r.name),
+             QStringLiteral("Send record to default object PathIdX"));
+    r.pathId.clear();
+    return ReadConf(msObjPath, QStringLiteral("PathIdX"));
+}
+
+Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
+{
+    DeviceRoute r = deviceRouteOf(poXmlRec);
     Variant dest;
     const qint32 pmsNum = qint32(GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0));
-    auto rememberInquiry = [&](const QString &d) {
-        if (name != QStringLiteral("PostInquiry") || !moMultiPmsQ || d.isEmpty())
-            return;
-        clearOrigin(*moMultiPmsQ, origin);
-        moMultiPmsQ->SetQueue(Variant(poXmlRec.Xml(false)), Variant(d + kKeySep + origin), true, 1);
-    };
-    // A path number from a record value that cannot name an attribute: the
-    // record goes to the default object, so that it is still answered.
-    auto badPathId = [&](const QString &value) {
-        setError(Parse_InvAttrValue, kSource,
-                 QStringLiteral("Invalid PathId=\"%1\" for \"%2\": no plain path number").arg(value, name),
-                 QStringLiteral("Send record to default object PathIdX"));
-        pathId.clear();
-        return ReadConf(msObjPath, QStringLiteral("PathIdX"));
-    };
-
     if (pmsNum <= 1) {
         // One PMS.
         dest = Variant(ReadConf(msObjPath, QStringLiteral("PathIdX")));
-    } else if (isNonZeroNumber(pathId) && postListItemNum.isEmpty()) {
-        // A known path number.
-        QString d;
-        if (!IsPathNumber(pathId)) {
-            d = badPathId(pathId);
-        } else if (ConfExist(msObjPath, QStringLiteral("PathId") + pathId)) {
-            d = pathIdObject(pathId);
-        } else {
-            d = ReadConf(msObjPath, QStringLiteral("PathIdX"));
-            psErrAction = QStringLiteral("No valid \"PathId%1\"-Attribute in %2%3 Send record to default object "
-                                         "QorReq.PathIdX=\"%4\"")
-                              .arg(pathId, conf, nodeText, d);
-        }
-        dest = Variant(d);
-        rememberInquiry(d);
-    } else if (postListItemNum.isEmpty()
-               && (((mode & 32) && isNonZeroNumber(postInformation))
+    } else if (isNonZeroNumber(r.pathId) && r.postListItemNum.isEmpty()) {
+        dest = Variant(routeByPathNumber(r, poXmlRec, psErrAction));
+    } else if (r.postListItemNum.isEmpty()
+               && (((r.mode & 32) && isNonZeroNumber(r.postInformation))
                    || !RootAttrText(poXmlRec, QStringLiteral("GuestNum")).isEmpty()
                    || !RootAttrText(poXmlRec, QStringLiteral("DefRef0")).isEmpty()
                    || !RootAttrText(poXmlRec, QStringLiteral("SequenceNum")).isEmpty())) {
-        // The prefix of a reference number.
-        const qint32 len = GetPathIdLength();
-        pathId.clear();
-        for (const char *attr : {"GuestNum", "DefRef0", "SequenceNum", "PostInformation"}) {
-            const QString v = RootAttrText(poXmlRec, QString::fromLatin1(attr));
-            if (!v.isEmpty()) {
-                pathId = v.left(len);
-                break;
-            }
-        }
-        dest = Variant(IsPathNumber(pathId) ? pathIdObject(pathId) : badPathId(pathId));
-    } else {
-        bool decided = false;
-        // The extension number.
-        if ((mode & (16 | 512)) && postListItemNum.isEmpty()) {
-            const QString v = extNum.isEmpty() ? postInformation : extNum;
-            if (!v.isEmpty()) {
-                for (qint32 n = 1; n < moPmsTrTab.size() && !decided; ++n) {
-                    if (moPmsTrTab[n].contains(v)) {
-                        pathId = QString::number(n);
-                        dest = Variant(pathIdObject(pathId));
-                        decided = true;
-                    }
-                }
-                if (!decided && (mode & ~(16 | 512)) == 0) {
-                    psErrAction = QStringLiteral("\"PathId\" for ExtNum=\"%1\" not found in PmsTrTab").arg(v);
-                    QString reply, request;
-                    QString type = ActionTypeOfDocument(poXmlRec.SchemaName(), name);
-                    if (type.isEmpty())
-                        type = ActionInPrefix + name;
-                    const qint32 kind = GetActionReqType(Variant(type), reply, request, Variant(requestTypeText));
-                    if (kind == 5 || kind == 6) {
-                        psErrAction += QStringLiteral(", send record to all PMS objects");
-                    } else {
-                        const QString d = ReadConf(msObjPath, QStringLiteral("PathIdX"));
-                        psErrAction += QStringLiteral(", sending record to default object PathIdX=\"%1\"").arg(d);
-                        dest = Variant(d);
-                    }
-                    decided = true;
-                }
-                if (decided)
-                    rememberInquiry(dest.toString());
-            }
-        }
-        // 7.
-        if (!decided) {
-            bool anyPm = false;
-            for (const std::optional<QStringList> &pm : moPmsTrPM)
-                anyPm = anyPm || pm.has_value();
-            if (posting && postListItemNum.isEmpty() && !paymentMethod.isEmpty() && anyPm) {
-                // a. Payment method and sales outlet.
-                const QString outlet = RootAttrText(poXmlRec, QStringLiteral("SalesOutlet"));
-                QString list;
-                // A path number that no PMS has named yet has no object.
-                for (qint32 n = 1; n < moPmsTrPM.size(); ++n) {
-                    const QString candidate = pathIdObject(QString::number(n), false);
-                    if (candidate.isEmpty() || GetObjLinkState(candidate) < 0 || HasListItem(list, candidate, kSep))
-                        continue;
-                    if (moPmsTrPM[n].has_value()) {
-                        for (const QString &entry : *moPmsTrPM[n]) {
-                            const QString m = entry.section(u',', 0, 0);
-                            const QString o = entry.section(u',', 1, 1);
-                            if (m == paymentMethod
-                                && (o.isEmpty() || outlet.isEmpty() || o.split(u':').contains(outlet))) {
-                                list = AddListItem(list, candidate, kSep);
-                                break;
-                            }
-                        }
-                    } else {
-                        bool roomMethod = false;
-                        for (const QString &l : msPayMethList)
-                            roomMethod = roomMethod || HasListItem(l, paymentMethod, kSep);
-                        if (!roomMethod)
-                            list = AddListItem(list, candidate, kSep);
-                    }
-                }
-                if (list.isEmpty()) {
-                    psErrAction = QStringLiteral("\"PathId\" for PaymentMethod=\"%1\" not found in moPmsTrPM, send "
-                                                 "record to all PMS objects")
-                                      .arg(paymentMethod);
-                    for (qint32 n = 1; n < moPmsTrPM.size(); ++n) {
-                        const QString candidate = pathIdObject(QString::number(n), false);
-                        if (!candidate.isEmpty() && GetObjLinkState(candidate) == LinkAlive
-                            && !HasListItem(list, candidate, kSep))
-                            list = AddListItem(list, candidate, kSep);
-                    }
-                }
-                dest = Variant(list);
-                if (name == QStringLiteral("PostRequest") || name == QStringLiteral("PostInquiry")) {
-                    QString xml, key;
-                    if (moMultiPmsQ && peekOrigin(*moMultiPmsQ, origin, xml, key)
-                        && storedAction(xml) == QStringLiteral("PostInquiry"))
-                        psErrAction = QStringLiteral("Last PostInquiry for RouteDest=\"%1\" failed, new %2 will be "
-                                                     "started for %3.")
-                                          .arg(key, name, origin);
-                    if (moMultiPmsQ)
-                        clearOrigin(*moMultiPmsQ, origin);
-                    if (list.contains(u'|') && moMultiPmsQ) {
-                        if (name == QStringLiteral("PostInquiry")) {
-                            QList<Variant> objects;
-                            for (const QString &o : list.split(u'|')) {
-                                moMultiPmsQ->SetQueue(Variant(poXmlRec.Xml(false)), Variant(o + kKeySep + origin),
-                                                      true, 1);
-                                objects << Variant(o);
-                            }
-                            dest = Variant::array(objects);
-                        } else {
-                            psErrAction = QStringLiteral("MultiPMS Outlet configuration(IACC) for PaymentMethod=\"%1\" "
-                                                         "is invalid, MultiPMS cross posting is not working properly.")
-                                              .arg(paymentMethod);
-                            moMultiPmsQ->SetQueue(Variant(poXmlRec.Xml(false)), Variant(list + kKeySep + origin),
-                                                  true, 1);
-                        }
-                    }
-                } else {
-                    psErrAction = QStringLiteral("Unexpected action (%1) for GetRouteDest received, MultiPMS cross "
-                                                 "posting will not work properly.")
-                                      .arg(name);
-                }
-            } else if (posting && !postListItemNum.isEmpty()) {
-                // b. A guest of the list an earlier inquiry returned.
-                QString xml, key;
-                bool routed = false;
-                bool isList = false;
-                if (moMultiPmsQ && peekOrigin(*moMultiPmsQ, origin, xml, key) && storedAction(xml) == QStringLiteral("PostList")) {
-                    isList = true;
-                    XmlDocClass list;
-                    list.Init(QStringLiteral("N"), true);
-                    loadStored(list, xml);
-                    const QString listInfo = RootAttrText(list, QStringLiteral("PostInformation"));
-                    QStringList itemPaths;
-                    if (list.SelectItemList(QStringLiteral("/PostList/PostListItem"))) {
-                        for (qint32 i = 0; i < list.GetItemCount(); ++i) {
-                            const Variant v = list.GetAttrNameVal(QStringLiteral("PathId"));
-                            itemPaths << (HasValue(v) ? v.toString() : QString());
-                            list.SelectNextItem();
-                        }
-                    }
-                    const qint32 index = isNonZeroNumber(postListItemNum) ? qint32(postListItemNum.toDouble()) - 1 : -1;
-                    // A list whose guests carry no path number cannot route.
-                    if ((postInformation.isEmpty() || postInformation == listInfo) && index >= 0
-                        && index < itemPaths.size() && !itemPaths[index].isEmpty()) {
-                        pathId = itemPaths[index];
-                        qint32 position = 0;
-                        for (qint32 i = 0; i <= index; ++i)
-                            if (itemPaths[i] == pathId)
-                                ++position;
-                        poXmlRec.SelectRootElement();
-                        poXmlRec.SetAttrNameVal(QStringLiteral("PostListItemNum"), Variant(QString::number(position)));
-                        postListItemNum = QString::number(position);
-                        dest = Variant(IsPathNumber(pathId) ? pathIdObject(pathId) : badPathId(pathId));
-                        routed = true;
-                    }
-                }
-                if (!routed) {
-                    psErrAction = QStringLiteral("PostListItemNum=\"%1\" for PosRef=\"%2\" and PostInformation=\"%3\" "
-                                                 "not found in moPmsTrPL, Qor5 will accept the first successful reply")
-                                      .arg(postListItemNum, origin, postInformation);
-                    if (isList && moMultiPmsQ)
-                        clearOrigin(*moMultiPmsQ, origin);
-                    const QString list = alivePmsList();
-                    dest = Variant(list);
-                    if (moMultiPmsQ)
-                        moMultiPmsQ->SetQueue(Variant(poXmlRec.Xml(false)), Variant(list + kKeySep + origin), true, 1);
-                }
-            } else if (posting) {
-                // c. Any other posting goes to every PMS that is alive.
-                if (moMultiPmsQ)
-                    clearOrigin(*moMultiPmsQ, origin);
-                const QString list = alivePmsList();
-                dest = Variant(list);
-                if (moMultiPmsQ) {
-                    if (name == QStringLiteral("PostInquiry")) {
-                        QList<Variant> objects;
-                        for (const QString &o : list.split(u'|', Qt::SkipEmptyParts)) {
-                            moMultiPmsQ->SetQueue(Variant(poXmlRec.Xml(false)), Variant(o + kKeySep + origin), true, 1);
-                            objects << Variant(o);
-                        }
-                        dest = Variant::array(objects);
-                    } else {
-                        moMultiPmsQ->SetQueue(Variant(poXmlRec.Xml(false)), Variant(list + kKeySep + origin), true, 1);
-                    }
-                }
-            } else {
-                // d.
-                psErrAction = QStringLiteral("No routing possible, sending the record to all PMS objects");
-            }
-        }
+        dest = routeByReference(r, poXmlRec);
+    } else if (!routeByExtension(r, poXmlRec, dest, psErrAction)) {
+        bool anyPm = false;
+        for (const std::optional<QStringList> &pm : m_pmsConf.PayMethodTables())
+            anyPm = anyPm || pm.has_value();
+        if (r.posting && r.postListItemNum.isEmpty() && !r.paymentMethod.isEmpty() && anyPm)
+            dest = routeByPaymentMethod(r, poXmlRec, psErrAction);
+        else if (r.posting && !r.postListItemNum.isEmpty())
+            dest = routeByGuestList(r, poXmlRec, psErrAction);
+        else if (r.posting)
+            dest = routeToAlivePms(r, poXmlRec);
+        else
+            psErrAction = QStringLiteral("No routing possible, sending the record to all PMS objects");
     }
-
-    // Completion: the path number, and the cross postings.
-    if (!pathId.isEmpty() && SchemaHasAttr(poXmlRec, poXmlRec.SchemaName(), QStringLiteral("PathId"))) {
-        poXmlRec.SelectRootElement();
-        poXmlRec.SetAttrNameVal(QStringLiteral("PathId"), Variant(pathId));
-    }
-    if (miAddXPost >= 1 && !pathId.isEmpty() && moAddXPostQ
-        && (name == QStringLiteral("PostSimple") || name == QStringLiteral("PostRequest"))) {
-        const qint32 n = IsPathNumber(pathId) ? pathId.toInt() : 0;
-        const QString roomPayMeth = n > 0 && n < msPmsRoomPayMeth.size() ? msPmsRoomPayMeth[n] : QString();
-        const QString outlets = n > 0 && n < msSalesOutletList.size() ? msSalesOutletList[n] : QString();
-        const QString outlet = RootAttrText(poXmlRec, QStringLiteral("SalesOutlet"));
-        if (n > 0 && HasListItem(roomPayMeth, paymentMethod, QStringLiteral(","))
-            && !ReadConf(msObjPath, QStringLiteral("AddXPostPM_") + pathId).isEmpty()
-            && (outlets == QStringLiteral("*") || !HasListItem(outlets, outlet, kSep))) {
-            clearOrigin(*moAddXPostQ, origin);
-            moAddXPostQ->SetQueue(storedRecord(poXmlRec.Xml(false), pathId), Variant(origin), true, 1);
-        }
-    } else if (miAddXPost == 2 && !pathId.isEmpty() && moAddXPostQ && name == QStringLiteral("GuestCheckdetail")) {
-        crossGuestCheck(poXmlRec, origin, pathId);
-    }
+    completeDeviceRoute(r, poXmlRec);
     return dest;
 }
 
-void QOR5Form::crossGuestCheck(XmlDocClass &poXmlRec, const QString &origin, const QString &pathId)
+// A known path number names its object; one the node lacks goes to the
+// default object.
+QString QOR5Form::routeByPathNumber(DeviceRoute &r, XmlDocClass &poXmlRec, QString &psErrAction)
 {
-    const QString checkNum = RootAttrText(poXmlRec, QStringLiteral("CheckNum"));
-    Variant obj, ref(origin);
-    qint32 state = 2 | 8;
-    const qint32 n = moAddXPostQ->GetQueue(obj, ref, state, state);
-    XmlDocClass cand;
-    cand.Init(QStringLiteral("N"), true);
-    for (qint32 k = 0; k < n; ++k) {
-        Variant o, r = Variant::array({Variant(origin), Variant(k)});
-        qint32 s = k == 0 ? (2 | 8) : 8;
-        if (moAddXPostQ->GetQueue(o, r, s, s) <= k)
+    QString d;
+    if (!IsPathNumber(r.pathId)) {
+        d = badPathId(r, r.pathId);
+    } else if (ConfExist(msObjPath, QStringLiteral("PathId") + r.pathId)) {
+        d = pathIdObject(r.pathId);
+    } else {
+        d = ReadConf(msObjPath, QStringLiteral("PathIdX"));
+        psErrAction = QStringLiteral("No valid \"PathId%1\"-Attribute in %2%3 Send record to default object "
+                                     "QorReq.PathIdX=\"%4\"")
+                          .arg(r.pathId, m_host->ConfigXmlName(),
+                               QStringLiteral(" XmlPath:<") + msObjPath + QStringLiteral("/>"), d);
+    }
+    rememberInquiry(r, poXmlRec, d);
+    return d;
+}
+
+// The prefix of a reference number names the path.
+Variant QOR5Form::routeByReference(DeviceRoute &r, XmlDocClass &poXmlRec)
+{
+    const qint32 len = GetPathIdLength();
+    r.pathId.clear();
+    for (const char *attr : {"GuestNum", "DefRef0", "SequenceNum", "PostInformation"}) {
+        const QString v = RootAttrText(poXmlRec, QString::fromLatin1(attr));
+        if (!v.isEmpty()) {
+            r.pathId = v.left(len);
+            break;
+        }
+    }
+    return Variant(IsPathNumber(r.pathId) ? pathIdObject(r.pathId) : badPathId(r, r.pathId));
+}
+
+// The extension number, by the PMS's extension tables; True when it
+// decided (dest may stay empty: all PMS objects).
+bool QOR5Form::routeByExtension(DeviceRoute &r, XmlDocClass &poXmlRec, Variant &dest, QString &psErrAction)
+{
+    if (!(r.mode & (16 | 512)) || !r.postListItemNum.isEmpty())
+        return false;
+    const QString v = r.extNum.isEmpty() ? r.postInformation : r.extNum;
+    if (v.isEmpty())
+        return false;
+    bool decided = false;
+    const QVector<QStringList> &extensions = m_pmsConf.Extensions();
+    for (qint32 n = 1; n < extensions.size() && !decided; ++n) {
+        if (extensions[n].contains(v)) {
+            r.pathId = QString::number(n);
+            dest = Variant(pathIdObject(r.pathId));
+            decided = true;
+        }
+    }
+    if (!decided && (r.mode & ~(16 | 512)) == 0) {
+        psErrAction = QStringLiteral("\"PathId\" for ExtNum=\"%1\" not found in PmsTrTab").arg(v);
+        QString reply, request;
+        QString type = ActionTypeOfDocument(poXmlRec.SchemaName(), r.name);
+        if (type.isEmpty())
+            type = ActionInPrefix + r.name;
+        const qint32 kind = GetActionReqType(Variant(type), reply, request, Variant(r.requestTypeText));
+        if (kind == 5 || kind == 6) {
+            psErrAction += QStringLiteral(", send record to all PMS objects");
+        } else {
+            const QString d = ReadConf(msObjPath, QStringLiteral("PathIdX"));
+            psErrAction += QStringLiteral(", sending record to default object PathIdX=\"%1\"").arg(d);
+            dest = Variant(d);
+        }
+        decided = true;
+    }
+    if (decided)
+        rememberInquiry(r, poXmlRec, dest.toString());
+    return decided;
+}
+
+// A posting with a payment method goes to the PMS objects that take the
+// method at its sales outlet (all alive ones when none does); an inquiry to
+// several is remembered for each of them.
+Variant QOR5Form::routeByPaymentMethod(DeviceRoute &r, XmlDocClass &poXmlRec, QString &psErrAction)
+{
+    const QVector<std::optional<QStringList>> &tables = m_pmsConf.PayMethodTables();
+    const QString outlet = RootAttrText(poXmlRec, QStringLiteral("SalesOutlet"));
+    QString list;
+    // A path number that no PMS has named yet has no object.
+    for (qint32 n = 1; n < tables.size(); ++n) {
+        const QString candidate = pathIdObject(QString::number(n), false);
+        if (candidate.isEmpty() || GetObjLinkState(candidate) < 0 || HasListItem(list, candidate, kSep))
             continue;
-        loadStored(cand, storedText(o));
-        const QString candPath = storedPath(o);
-        if (RootAttrText(cand, QStringLiteral("CheckNum")) != checkNum || candPath == RootAttrText(poXmlRec, QStringLiteral("PathId")))
-            continue;
-        if (!IsPathNumber(candPath))
-            continue;
-        const QString object = pathIdObject(candPath);
-        // The record names the other path only where its schema has room.
-        const bool named = SchemaHasAttr(poXmlRec, poXmlRec.SchemaName(), QStringLiteral("PathId"));
+        if (tables[n].has_value()) {
+            for (const QString &entry : *tables[n]) {
+                const QString m = entry.section(u',', 0, 0);
+                const QString o = entry.section(u',', 1, 1);
+                if (m == r.paymentMethod && (o.isEmpty() || outlet.isEmpty() || o.split(u':').contains(outlet))) {
+                    list = AddListItem(list, candidate, kSep);
+                    break;
+                }
+            }
+        } else {
+            bool roomMethod = false;
+            for (const QString &l : m_pmsConf.PayMethods())
+                roomMethod = roomMethod || HasListItem(l, r.paymentMethod, kSep);
+            if (!roomMethod)
+                list = AddListItem(list, candidate, kSep);
+        }
+    }
+    if (list.isEmpty()) {
+        psErrAction = QStringLiteral("\"PathId\" for PaymentMethod=\"%1\" not found in moPmsTrPM, send "
+                                     "record to all PMS objects")
+                          .arg(r.paymentMethod);
+        for (qint32 n = 1; n < tables.size(); ++n) {
+            const QString candidate = pathIdObject(QString::number(n), false);
+            if (!candidate.isEmpty() && GetObjLinkState(candidate) == LinkAlive && !HasListItem(list, candidate, kSep))
+                list = AddListItem(list, candidate, kSep);
+        }
+    }
+    Variant dest(list);
+    if (r.name != QStringLiteral("PostRequest") && r.name != QStringLiteral("PostInquiry")) {
+        psErrAction = QStringLiteral("Unexpected action (%1) for GetRouteDest received, MultiPMS cross "
+                                     "posting will not work properly.")
+                          .arg(r.name);
+        return dest;
+    }
+    QorQueueClass *inquiries = m_multiPms.InquiryQueue();
+    QString xml, key;
+    if (inquiries && MultiPmsAnswers::PeekOrigin(*inquiries, r.origin, xml, key)
+        && MultiPmsAnswers::StoredAction(xml) == QStringLiteral("PostInquiry"))
+        psErrAction = QStringLiteral("Last PostInquiry for RouteDest=\"%1\" failed, new %2 will be "
+                                     "started for %3.")
+                          .arg(key, r.name, r.origin);
+    if (inquiries)
+        m_multiPms.ClearOrigin(*inquiries, r.origin);
+    if (!list.contains(u'|') || !inquiries)
+        return dest;
+    if (r.name == QStringLiteral("PostInquiry")) {
+        QList<Variant> objects;
+        for (const QString &o : list.split(u'|')) {
+            inquiries->SetQueue(Variant(poXmlRec.Xml(false)), Variant(o + kKeySep + r.origin), true, 1);
+            objects << Variant(o);
+        }
+        return Variant::array(objects);
+    }
+    psErrAction = QStringLiteral("MultiPMS Outlet configuration(IACC) for PaymentMethod=\"%1\" "
+                                 "is invalid, MultiPMS cross posting is not working properly.")
+                      .arg(r.paymentMethod);
+    inquiries->SetQueue(Variant(poXmlRec.Xml(false)), Variant(list + kKeySep + r.origin), true, 1);
+    return dest;
+}
+
+// A guest of the list an earlier inquiry returned goes to the PMS of that
+// guest, its number within that PMS's part of the list; without the list
+// the posting goes to every PMS alive.
+Variant QOR5Form::routeByGuestList(DeviceRoute &r, XmlDocClass &poXmlRec, QString &psErrAction)
+{
+    QorQueueClass *inquiries = m_multiPms.InquiryQueue();
+    QString xml, key;
+    bool isList = false;
+    if (inquiries && MultiPmsAnswers::PeekOrigin(*inquiries, r.origin, xml, key)
+        && MultiPmsAnswers::StoredAction(xml) == QStringLiteral("PostList")) {
+        isList = true;
+        XmlDocClass list;
+        list.Init(QStringLiteral("N"), true);
+        m_multiPms.LoadStored(list, xml);
+        const QString listInfo = RootAttrText(list, QStringLiteral("PostInformation"));
+        QStringList itemPaths;
+        if (list.SelectItemList(QStringLiteral("/PostList/PostListItem"))) {
+            for (qint32 i = 0; i < list.GetItemCount(); ++i) {
+                const Variant v = list.GetAttrNameVal(QStringLiteral("PathId"));
+                itemPaths << (HasValue(v) ? v.toString() : QString());
+                list.SelectNextItem();
+            }
+        }
+        const qint32 index = isNonZeroNumber(r.postListItemNum) ? qint32(r.postListItemNum.toDouble()) - 1 : -1;
+        // A list whose guests carry no path number cannot route.
+        if ((r.postInformation.isEmpty() || r.postInformation == listInfo) && index >= 0 && index < itemPaths.size()
+            && !itemPaths[index].isEmpty()) {
+            r.pathId = itemPaths[index];
+            qint32 position = 0;
+            for (qint32 i = 0; i <= index; ++i)
+                if (itemPaths[i] == r.pathId)
+                    ++position;
+            poXmlRec.SelectRootElement();
+            poXmlRec.SetAttrNameVal(QStringLiteral("PostListItemNum"), Variant(QString::number(position)));
+            r.postListItemNum = QString::number(position);
+            return Variant(IsPathNumber(r.pathId) ? pathIdObject(r.pathId) : badPathId(r, r.pathId));
+        }
+    }
+    psErrAction = QStringLiteral("PostListItemNum=\"%1\" for PosRef=\"%2\" and PostInformation=\"%3\" "
+                                 "not found in moPmsTrPL, Qor5 will accept the first successful reply")
+                      .arg(r.postListItemNum, r.origin, r.postInformation);
+    if (isList && inquiries)
+        m_multiPms.ClearOrigin(*inquiries, r.origin);
+    const QString list = alivePmsList();
+    if (inquiries)
+        inquiries->SetQueue(Variant(poXmlRec.Xml(false)), Variant(list + kKeySep + r.origin), true, 1);
+    return Variant(list);
+}
+
+// Any other posting goes to every PMS that is alive.
+Variant QOR5Form::routeToAlivePms(DeviceRoute &r, XmlDocClass &poXmlRec)
+{
+    QorQueueClass *inquiries = m_multiPms.InquiryQueue();
+    if (inquiries)
+        m_multiPms.ClearOrigin(*inquiries, r.origin);
+    const QString list = alivePmsList();
+    if (!inquiries)
+        return Variant(list);
+    if (r.name == QStringLiteral("PostInquiry")) {
+        QList<Variant> objects;
+        for (const QString &o : list.split(u'|', Qt::SkipEmptyParts)) {
+            inquiries->SetQueue(Variant(poXmlRec.Xml(false)), Variant(o + kKeySep + r.origin), true, 1);
+            objects << Variant(o);
+        }
+        return Variant::array(objects);
+    }
+    inquiries->SetQueue(Variant(poXmlRec.Xml(false)), Variant(list + kKeySep + r.origin), true, 1);
+    return Variant(list);
+}
+
+// The record gets its path number, and a posting that may be cross-posted
+// (or a guest check of one) is kept or sent on.
+void QOR5Form::completeDeviceRoute(DeviceRoute &r, XmlDocClass &poXmlRec)
+{
+    if (!r.pathId.isEmpty() && SchemaHasAttr(poXmlRec, poXmlRec.SchemaName(), QStringLiteral("PathId"))) {
         poXmlRec.SelectRootElement();
-        if (named)
-            poXmlRec.SetAttrNameVal(QStringLiteral("PathId"), Variant(candPath));
-        display(MonMessLvl3, QStringLiteral("AddXGuestCheck detected: \"%1\" was sent to %2 object")
-                       .arg(poXmlRec.GetElementName(), object));
-        m_host->QorOnComm(poXmlRec, Variant(object));
-        poXmlRec.SelectRootElement();
-        if (named)
-            poXmlRec.SetAttrNameVal(QStringLiteral("PathId"), Variant(pathId));
-        Variant ro, rr = Variant::array({Variant(origin), Variant(k)});
-        qint32 rs = 8;
-        moAddXPostQ->GetQueue(ro, rr, rs, 0);
-        break;
+        poXmlRec.SetAttrNameVal(QStringLiteral("PathId"), Variant(r.pathId));
+    }
+    QorQueueClass *crossPosts = m_multiPms.CrossPostQueue();
+    if (m_multiPms.AddXPost() >= 1 && !r.pathId.isEmpty() && crossPosts
+        && (r.name == QStringLiteral("PostSimple") || r.name == QStringLiteral("PostRequest"))) {
+        const qint32 n = IsPathNumber(r.pathId) ? r.pathId.toInt() : 0;
+        const QVector<QString> &roomPayMethods = m_pmsConf.RoomPayMethods();
+        const QVector<QString> &salesOutlets = m_pmsConf.SalesOutlets();
+        const QString roomPayMeth = n > 0 && n < roomPayMethods.size() ? roomPayMethods[n] : QString();
+        const QString outlets = n > 0 && n < salesOutlets.size() ? salesOutlets[n] : QString();
+        const QString outlet = RootAttrText(poXmlRec, QStringLiteral("SalesOutlet"));
+        if (n > 0 && HasListItem(roomPayMeth, r.paymentMethod, QStringLiteral(","))
+            && !ReadConf(msObjPath, QStringLiteral("AddXPostPM_") + r.pathId).isEmpty()
+            && (outlets == QStringLiteral("*") || !HasListItem(outlets, outlet, kSep))) {
+            m_multiPms.ClearOrigin(*crossPosts, r.origin);
+            crossPosts->SetQueue(MultiPmsAnswers::StoredRecord(poXmlRec.Xml(false), r.pathId), Variant(r.origin), true,
+                                 1);
+        }
+    } else if (m_multiPms.AddXPost() == 2 && !r.pathId.isEmpty() && crossPosts
+               && r.name == QStringLiteral("GuestCheckdetail")) {
+        m_multiPms.CrossGuestCheck(poXmlRec, r.origin, r.pathId);
     }
 }
 

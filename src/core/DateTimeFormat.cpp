@@ -329,10 +329,14 @@ QString GetTimeStr(const QString &format)
 
 QString GetTimeStr(const QString &format, const QDateTime &now)
 {
+    return GetTimeStr(format, now.time());
+}
+
+QString GetTimeStr(const QString &format, QTime time)
+{
     const qsizetype point = format.indexOf(u'.');
     const QString timePart = point < 0 ? format : format.left(point);
     const QString fractionPart = point < 0 ? QString() : format.mid(point);
-    const QTime time = now.time();
 
     QString text;
     for (qsizetype i = 0; i < timePart.size(); ++i) {

@@ -116,5 +116,6 @@ double GetTimeDiff(double from, double to);
 QString GetTimeStr(const QString &format);
 // The same for the reading given.
 QString GetTimeStr(const QString &format, const QDateTime &now);
+QString GetTimeStr(const QString &format, QTime time);
 
 } // namespace qor

@@ -29,6 +29,9 @@ public:
     virtual qint64 monotonicMs() const = 0;
     // Local wall-clock time.
     virtual QDateTime now() const = 0;
+    // The same wall clock as milliseconds since 1970 (UTC): no time-zone
+    // work, for stamps taken many times a second.
+    virtual qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
 
     // Deletes an object from the loop, never while its own call is still on
     // the stack.

@@ -95,4 +95,9 @@ QDateTime QtEventLoop::now() const
     return QDateTime::currentDateTime();
 }
 
+qint64 QtEventLoop::nowMs() const
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
 } // namespace qor

@@ -17,6 +17,7 @@ public:
     void post(std::function<void()> fn) override;
     qint64 monotonicMs() const override;
     QDateTime now() const override;
+    qint64 nowMs() const override;
 
 private:
     QElapsedTimer m_clock;

@@ -46,7 +46,10 @@ private:
     bool m_enabled = false;
 };
 
-VirtualEventLoop::VirtualEventLoop(const QDateTime &wallStart) : m_wallStart(wallStart) {}
+VirtualEventLoop::VirtualEventLoop(const QDateTime &wallStart)
+    : m_wallStart(wallStart), m_wallStartMs(wallStart.toMSecsSinceEpoch())
+{
+}
 
 VirtualEventLoop::~VirtualEventLoop()
 {
@@ -137,6 +140,10 @@ void VirtualEventLoop::post(std::function<void()> fn)
 
 QDateTime VirtualEventLoop::now() const
 {
+    // From the instant rather than by adding to the start: the same local
+    // time without a calendar round per reading.
+    if (m_wallStart.timeSpec() == Qt::LocalTime)
+        return QDateTime::fromMSecsSinceEpoch(nowMs());
     return m_wallStart.addMSecs(m_now + m_wallOffsetMs);
 }
 

@@ -25,6 +25,7 @@ public:
     void post(std::function<void()> fn) override;
     qint64 monotonicMs() const override { return m_now; }
     QDateTime now() const override;
+    qint64 nowMs() const override { return m_wallStartMs + m_now + m_wallOffsetMs; }
 
     // Same as pump: reads better in tests.
     void advance(int ms) { pump(ms); }
@@ -53,6 +54,7 @@ private:
     qint64 m_now = 0;
     qint64 m_wallOffsetMs = 0;
     QDateTime m_wallStart;
+    qint64 m_wallStartMs = 0;
     quint64 m_nextId = 1;
     quint64 m_nextSeq = 1;
     std::map<quint64, TimerState> m_timers;

@@ -163,11 +163,33 @@ qint32 ConfDeclarer::declareItem(const QList<Variant> &items, const QString &nam
     return result;
 }
 
+namespace {
+bool definitionsRecorded = true;
+}
+
+void ConfDeclarer::SetDefinitionsRecorded(bool recorded)
+{
+    definitionsRecorded = recorded;
+}
+
+bool ConfDeclarer::DefinitionsRecorded()
+{
+    return definitionsRecorded;
+}
+
 void ConfDeclarer::recordDefinition(const QString &path, const QString &name, qint32 kind, const QString &toolTip,
                                     const QList<QString> &values)
 {
     XmlDocClass &doc = GetConfDoc();
     const QString configPath = path + QLatin1Char('/') + ConfigName;
+    if (!definitionsRecorded) {
+        // The node is still marked declared.
+        if (!doc.SelectItemList(configPath)) {
+            doc.SelectItemList(path);
+            doc.AddElement(ConfigName);
+        }
+        return;
+    }
     const QString definitionPath = configPath + QLatin1Char('/') + name;
 
     // The values already listed are read once, so a long list (the type

@@ -68,6 +68,15 @@ public:
     // How a secret value is shown.
     static QString MaskedValue();
 
+    // Whether items leave their definitions (sheet, help text, suggested
+    // values) in the document. The running program turns this off: it only
+    // needs the values and the folders' CONFIG marks (which tell declared
+    // nodes from stale ones), and the definitions of hundreds of objects
+    // cost more memory than the objects themselves. The editor and the
+    // configuration library declare with it on (the default).
+    static void SetDefinitionsRecorded(bool recorded);
+    static bool DefinitionsRecorded();
+
 private:
     qint32 declareFolder(const QList<Variant> &items, const QString &name, const QString &path, QString &errDesc,
                          const QString &toolTip);

@@ -82,6 +82,18 @@ void declareWorkstationChannel(CommNodeRun &node)
              Variant(defaultPort), 0, 65535, false, ResultUse::Ignored);
     CheckNodePorts(node, QStringLiteral("TCP") + ReadConf(path, QStringLiteral("MsqTcpPort")),
                    QString::number(defaultPort), false, path, QStringLiteral("MsqTcpPort"));
+
+    // The message queues live on the broker of each computer; this
+    // computer's login there decides which queues it may read and write.
+    if (ReadConf(path, QStringLiteral("MsqTcpPort"), true).trimmed() == QLatin1String("0")) {
+        run.item({Variant(1883)}, QStringLiteral("MsqBrokerPort"), path, 0x12,
+                 QStringLiteral("The TcpIP-PortNumber of the message-queue broker on every computer (usual 1883)"),
+                 Variant(1883), 1, 65535, false, ResultUse::Ignored);
+        run.item(TextValues({QString()}), QStringLiteral("MsqBrokerUser"), path, 0x12,
+                 QStringLiteral("The login of this computer on the message-queue brokers"), QString());
+        DeclareSecretItem(run, QString(), QStringLiteral("MsqBrokerPwd"), path, 0x12,
+                          QStringLiteral("The password of this computer on the message-queue brokers"));
+    }
 }
 
 } // namespace

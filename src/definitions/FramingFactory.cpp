@@ -9,7 +9,10 @@
 #include "layers/ProtClass.h"
 #include "layers/ProtFDXClass.h"
 #include "layers/ProtHDXClass.h"
+#include "layers/ProtJISClass.h"
+#include "layers/ProtNKTClass.h"
 #include "layers/ProtTCPClass.h"
+#include "layers/ProtUNIClass.h"
 
 namespace qor {
 
@@ -64,6 +67,9 @@ void RegisterFramings(FramingFactory &factory)
     factory.add(QStringLiteral("LLC_FDX"), creatorOf<ProtFDXClass>());
     factory.add(QStringLiteral("LLC_HDX"), creatorOf<ProtHDXClass>());
     factory.add(QStringLiteral("LLC_BLK"), creatorOf<ProtBLKClass>());
+    factory.add(QStringLiteral("LLC_JIS"), creatorOf<ProtJISClass>());
+    factory.add(QStringLiteral("LLC_UNI"), creatorOf<ProtUNIClass>());
+    factory.add(QStringLiteral("LLC_NKT"), creatorOf<ProtNKTClass>());
 }
 
 void RegisterFramings()

@@ -4,6 +4,7 @@
 #include "core/DeclarationDefaults.h"
 #include "core/ObjPropertyCol.h"
 #include "xml/XmlConfigModule.h"
+#include "definitions/ConfDeclarer.h"
 #include "definitions/DefinitionRun.h"
 #include "definitions/DriverFactory.h"
 #include "definitions/DriverNodeDefaults.h"
@@ -76,7 +77,7 @@ qint32 DefParseCommonItems(DriverNodeRun &node)
     // The double-posting items stand first in the type node's list; the
     // type folder's declaration has just emptied its definitions.
     XmlDocClass &doc = GetConfDoc();
-    if (doc.SelectItemList(node.typePath + QStringLiteral("/CONFIG"))) {
+    if (ConfDeclarer::DefinitionsRecorded() && doc.SelectItemList(node.typePath + QStringLiteral("/CONFIG"))) {
         doc.AddElement(QStringLiteral("DoublePostingSize"));
         doc.AddElement(QStringLiteral("DoublePostingType"));
         doc.AddElement(QStringLiteral("DoublePostingFixAttr"));

@@ -37,6 +37,15 @@ public:
     virtual void Send(const QString &psXmlRec, qint32 piPriority) = 0;
     // The driver rewrote a value under the node; an open editor shows it.
     virtual void RefreshConfNode(const QString &psPath) = 0;
+    // Prints a receipt page on the printer that the object's printer node
+    // names for the workstation; false when nothing was printed.
+    virtual bool PrintReceipt(const QString &psText, const QString &psWSNum, const QString &psTitle)
+    {
+        Q_UNUSED(psText);
+        Q_UNUSED(psWSNum);
+        Q_UNUSED(psTitle);
+        return false;
+    }
 };
 
 // The host among the collection's items ("ObjForm"); nullptr without one.

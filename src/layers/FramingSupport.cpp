@@ -15,6 +15,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qor {
@@ -62,17 +63,21 @@ void FramingSleep(int ms, int stepMs)
 bool FramingWait(const LayerObject &layer, double seconds, const std::function<bool()> &done, int stepMs,
                  bool *restart)
 {
+    // The deadline is on the monotonic clock: a wait of any length (an ENQ
+    // window beyond 10 s, one across midnight) lasts what it was given.
     EventLoop &loop = EventLoop::current();
-    double start = GetClock();
+    // Bounded so that an absurd or infinite length cannot overflow the count.
+    const qint64 windowMs = seconds > 0 ? qint64(std::llround(std::min(seconds, 1e9) * 1000)) : 0;
+    qint64 start = loop.monotonicMs();
     for (;;) {
         loop.pump(0);
         if (restart && *restart) {
-            start = GetClock();
+            start = loop.monotonicMs();
             *restart = false;
         }
         if (done())
             return true;
-        if (layer.isReleased() || CheckTimeOutMax(start + seconds, 3600))
+        if (layer.isReleased() || loop.monotonicMs() - start >= windowMs)
             return false;
         loop.pump(stepMs);
     }
@@ -86,10 +91,10 @@ bool FramingStopping(const LayerObject &layer)
 void WaitForFreeLine(const LayerObject &layer, const std::function<bool()> &lineBusy, int stepMs,
                      const QString &record, const QString &ownSource, const std::function<void()> &dropStaleRecord)
 {
-    const double called = GetClock();
+    const qint64 called = EventLoop::current().monotonicMs();
     while (lineBusy()) {
         FramingSleep(stepMs, stepMs);
-        const bool waitedLong = CheckTimeOutMax(called + 10, 3600);
+        const bool waitedLong = EventLoop::current().monotonicMs() - called >= 10000;
         if (!waitedLong && !layer.isReleased())
             continue;
         if (FramingStopping(layer))

@@ -42,8 +42,8 @@ bool FramingTimerRunning(const TimerControl *timer);
 
 // Lets events run for ms milliseconds, in steps of stepMs.
 void FramingSleep(int ms, int stepMs);
-// Lets events run until done() or seconds have passed on the deadline clock
-// (CheckTimeOutMax with a window of an hour), polling every stepMs; a layer
+// Lets events run until done() or seconds have passed on the monotonic
+// clock (a window of any length), polling every stepMs; a layer
 // released meanwhile (its link ended) ends the wait at once. True when
 // done() ended the wait. restart, when given and found set, starts the clock
 // afresh and is cleared.
@@ -140,6 +140,8 @@ public:
     // Hands unread characters to read, one at a time, until stop() holds or
     // none is left; the result is stop().
     bool readUntil(const std::function<bool()> &stop, const std::function<void(QChar)> &read);
+    // The characters not read yet (behind the one being read).
+    qsizetype unread() const { return m_text.size() - m_pos; }
 
 private:
     QString m_text;

@@ -666,9 +666,9 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
 
     // Date and time of one reading, so a line never pairs a day with the
     // next day's time.
-    const QDateTime now = EventLoop::current().now();
-    QString stamp
-        = u'[' + FormatMonDate(now, m_settings.monDateFormat) + u'/' + GetTimeStr(m_settings.monTimeFormat, now) + u']';
+    const LocalClock::Reading now = m_clock.at(EventLoop::current().nowMs());
+    QString stamp = u'[' + FormatMonDate(now.date, now.time, m_settings.monDateFormat) + u'/'
+                    + GetTimeStr(m_settings.monTimeFormat, now.time) + u']';
     const bool withRefNum = messType == MonRecSend || messType == MonRecReceived || messType == MonXmlSend
                             || messType == MonXmlReceived;
     if (withRefNum && m_settings.monRefNum == u"Y")

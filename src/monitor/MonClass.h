@@ -7,6 +7,7 @@
 // attaches to its box and status bar and mirrors them.
 #pragma once
 
+#include "core/LocalClock.h"
 #include "core/Variant.h"
 #include "monitor/MonBox.h"
 #include "monitor/MonSettings.h"
@@ -137,6 +138,7 @@ private:
     QPointer<MonFileDialog> m_dialog;
     MonSettings m_settings;
     mutable QString m_detailText; // the detail setting detailLevel last read
+    LocalClock m_clock;
     mutable qint32 m_detailNumber = 0;
     bool m_lineItemsFromConf = false;
     MonBox m_box;

@@ -27,8 +27,11 @@ QString number(int value, qsizetype run)
 
 QString FormatMonDate(const QDateTime &dateTime, const QString &format)
 {
-    const QDate date = dateTime.date();
-    const QTime time = dateTime.time();
+    return FormatMonDate(dateTime.date(), dateTime.time(), format);
+}
+
+QString FormatMonDate(QDate date, QTime time, const QString &format)
+{
     const QLocale locale;
     QString out;
     bool afterHour = false;

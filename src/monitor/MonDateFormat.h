@@ -14,5 +14,7 @@
 namespace qor {
 
 QString FormatMonDate(const QDateTime &dateTime, const QString &format);
+// The same for a date and time of day already taken apart.
+QString FormatMonDate(QDate date, QTime time, const QString &format);
 
 } // namespace qor

@@ -7,6 +7,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "layers/CommMainClass.h"
+#include "layers/DriverHost.h"
 #include "layers/QorQueueClass.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonClass.h"
@@ -112,6 +113,7 @@ void ParseSvrClass::initSteps(ObjPropertyCol &poComm)
         }
         moMsqQ = queue;
     }
+    bindQueueEvents();
 
     const bool pack = ReadConf(parsePath, QStringLiteral("XmlPackEmptyAttr")) != QLatin1String("N");
     const QString xmlDecl = ReadConf(parsePath, QStringLiteral("XmlDecl"));
@@ -123,6 +125,7 @@ void ParseSvrClass::initSteps(ObjPropertyCol &poComm)
 
     moPostInquiry = {Variant()};
     moLastQorOut = {Variant()};
+    m_routing.Clear();
     mtCryptKeys = CryptKeyPair();
 }
 
@@ -170,6 +173,11 @@ QString ParseSvrClass::GetMonMask(const Variant &psBuffer)
 
 qint32 ParseSvrClass::GetLinkState() const
 {
+    // The controller answers through its driver host; a bare window
+    // object (the tests') carries the state as a property.
+    if (moCol)
+        if (const DriverHost *host = DriverHostOf(moCol))
+            return host->LinkState();
     if (!moObjForm)
         return LinkCommOff;
     const QVariant state = moObjForm->property("LinkState");

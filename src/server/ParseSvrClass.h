@@ -4,14 +4,24 @@
 // their connections and a queue of their received messages.
 #pragma once
 
+#include "actions/ActionValue.h"
 #include "core/CryptMethods.h"
 #include "core/Variant.h"
+#include "layers/CommMainSvrClass.h"
 #include "layers/ParseMainClass.h"
+#include "server/SvrDefRefs.h"
+#include "server/SvrErrorTexts.h"
+#include "server/SvrHandlerTable.h"
+#include "server/SvrInterfaceConfig.h"
+#include "server/SvrRoutingRefs.h"
 #include "server/WsEntry.h"
 #include "xml/XmlDocClass.h"
 
 #include <QList>
 #include <QPointer>
+#include <QStringList>
+
+#include <memory>
 
 namespace qor {
 
@@ -53,12 +63,77 @@ public:
     XmlDocClass &xmlBusiOut() { return moXmlBusiOut; }
     XmlDocClass &xmlBusiIn() { return moXmlBusiIn; }
     const CryptKeyPair &cryptKeys() const { return mtCryptKeys; }
+    // The key pair whose second key the link description publishes.
+    void setCryptKeys(const CryptKeyPair &keys) { mtCryptKeys = keys; }
     const QList<Variant> &lastQorOut() const { return moLastQorOut; }
 
     // The controller's link state (LinkStateEnum); LinkCommOff without one.
     qint32 GetLinkState() const;
 
+    // Every record the controller hands to the server: link records are
+    // answered here, device actions go to their handler.
+    void Send(const QString &psXmlOut, qint32 &piResult) override;
+
+    // The handlers that carry out device actions ("Qor_In_Action_<name>")
+    // and workstation requests (by handler name, "GuestIn_O" ...). An
+    // action without a handler is answered "UR".
+    SvrHandlerTable &deviceHandlers() { return m_deviceHandlers; }
+    SvrHandlerTable &requestHandlers() { return m_requestHandlers; }
+
+    // The workstation side, for the controller's displays and the tests.
+    CommMainSvrClass *msqServer() const { return m_msqSvr.get(); }
+    // Takes a transport made outside (the tests' scripted one) in place of
+    // the one the first LinkAlive would create.
+    void setMsqServer(std::unique_ptr<CommMainSvrClass> server, qint32 port);
+    SvrRoutingRefs &routingRefs() { return m_routing; }
+    const SvrInterfaceConfig &interfaceConfig() const { return m_config; }
+    // The most workstation messages queued or in work before more are
+    // refused ("RefNum" of the object node, capped by MaxQueuedRequests).
+    static constexpr qint32 MaxQueuedRequests = 1000;
+
+    // Reading of one workstation message, given as a global action record,
+    // as coming from entry wsIdx of the workstation table.
+    void MsqRead(const ActionValue &ptRec, qint32 &piWsIdx);
+    // One record up to the device side; wsIdx empty for link records.
+    void ForwardWsAction(ActionValue &ptRec, const Variant &pvWsIdx);
+    // One answer to a workstation: by index, else by WSNum, else to every
+    // workstation in step.
+    void SendReplyToMsq(ActionValue &ptRec, const Variant &pvWsIdx, const Variant &pvWSNum, bool pbSync);
+    // The link description and both workstation schema sets to every
+    // workstation, ended by LinkAlive.
+    void SendLinkToAllMsq(XmlDocClass &poXmlBusiOut, XmlDocClass &poXmlBusiIn);
+
+    // Events of the workstation transport and of the message queue.
+    void ChangeMsqState(qint16 piState, const Variant &piMsqIdx);
+    void MsqReceived(const QString &psBuffer, const Variant &piOutMsqIdx);
+    void MsqQueueActive();
+
 private:
+    class MsqEvents;
+    class QueueEvents;
+
+    // The roads of the dispatch.
+    void linkDescriptionRoad(ActionValue &rec);
+    void schemaRoad();
+    void linkStartEndRoad(ActionValue &rec);
+    void linkAliveRoad(ActionValue &rec);
+    void deviceActionRoad(ActionValue &rec);
+    void answerUnhandledDeviceAction(ActionValue &rec);
+    // Rebuilds the two workstation schema sets from the server's own and
+    // publishes them with the link description in the database.
+    void writeIsch();
+    void connectWorkstationSide();
+    // The request handler of that name; without one the copy is marked "UR".
+    bool runRequestHandler(const QString &handler, ActionValue &copy);
+    void answerRequestItself(ActionValue &copy, const QString &answerName, qint32 wsIdx);
+    void checkLinkPmsConf(ActionValue &rec, qint32 wsIdx);
+    [[noreturn]] void refuse(const QString &actionName, const QString &userIdSuffix, qint32 wsIdx,
+                             const QString &description, const QString &actionText);
+    qint16 msqState(const Variant &msqIdx) const;
+    void sendToEntry(XmlDocClass &doc, const WsEntry &entry, bool sync);
+    qint32 refNumLimit() const;
+    void bindQueueEvents();
+
     void initSteps(ObjPropertyCol &poComm);
     static XmlDocClass *ensured(XmlDocClass &doc);
 
@@ -83,6 +158,27 @@ private:
     CryptKeyPair mtCryptKeys;
     QList<Variant> moPostInquiry;
     QList<Variant> moLastQorOut;
+
+    // The workstation side and what the link start and alive load.
+    // The sinks outlive the transport that raises into them.
+    std::shared_ptr<MsqEvents> m_msqEvents;
+    std::shared_ptr<QueueEvents> m_queueEvents;
+    std::unique_ptr<CommMainSvrClass> m_msqSvr;
+    qint32 mlMsqTcpPort = 0;
+    QString msMsqInName;
+    QString msMsqMonPrefix;
+    SvrInterfaceConfig m_config;
+    SvrDefRefs m_defRefs;
+    SvrErrorTexts m_errorTexts;
+    SvrRoutingRefs m_routing;
+    SvrHandlerTable m_deviceHandlers;
+    SvrHandlerTable m_requestHandlers;
+    QStringList msArPayMeth;
+    Variant mvDefLang;
+    bool mbYsgiViews = false;
+    qint32 mlDataResyncDef = 0; // default selection of the data resynchronisation
+    qint32 mlRoomRights = 0;
+    QString msActionText; // action text of the error being raised while reading
 };
 
 } // namespace qor

@@ -18,11 +18,7 @@ const QString Bar = QStringLiteral("|");
 // column has a value.
 bool queryRows(CommMainClass &comm, const QString &statement, const QString &idColumn)
 {
-    if (!comm.Query(statement))
-        return false;
-    if (auto *dbs = qobject_cast<CommDbsClass *>(&comm); dbs && dbs->RecCount(0) == 0)
-        return false;
-    return HasValue(comm.ReadField(Variant(idColumn)));
+    return SvrInterfaceLists::QueryRows(comm, statement, idColumn);
 }
 
 QStringList columnOf(CommMainClass &comm, const QString &column)
@@ -136,6 +132,15 @@ bool SvrInterfaceLists::GetZartList(CommMainClass &comm, QString &defRef8)
 {
     return codeList(comm, QStringLiteral("SELECT * FROM Y6_QOR_ZART_ID ORDER BY ZART_NUMERICDESC"), "ZART_ID",
                     "ZART_NUMERICDESC", "ZART_LONGDESC", defRef8);
+}
+
+bool SvrInterfaceLists::QueryRows(CommMainClass &comm, const QString &statement, const QString &idColumn)
+{
+    if (!comm.Query(statement))
+        return false;
+    if (auto *dbs = qobject_cast<CommDbsClass *>(&comm); dbs && dbs->RecCount(0) == 0)
+        return false;
+    return HasValue(comm.ReadField(Variant(idColumn)));
 }
 
 QStringList SvrInterfaceLists::GetArPayMethods(CommMainClass &comm, qint32 qorNum)

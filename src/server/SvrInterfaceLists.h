@@ -20,6 +20,9 @@ public:
     // Extension numbers then DID numbers (when cmdVn > 0) into defRef5;
     // payment methods (when acctType > 0) into defRef6. True when one of
     // the lists queried had rows.
+    // Runs the query; true when it returned a row whose idColumn has a
+    // value (a query without rows reads no field).
+    static bool QueryRows(CommMainClass &comm, const QString &statement, const QString &idColumn);
     static bool GetIrmsIaccList(CommMainClass &comm, qint32 qorNum, qint32 cmdVn, qint32 acctType, QString &defRef5,
                                 QString &defRef6);
     // The active department codes ("number=description|...").

@@ -4,6 +4,9 @@
 #include "actions/XmlLogicModule.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
+#include "layers/LayerObject.h"
+#include "monitor/MonLineTags.h"
+#include "server/SvrInterfaceConfig.h"
 #include "xml/XmlDocClass.h"
 
 namespace qor {
@@ -582,6 +585,23 @@ QStringList SvrViewSql::LinkAliveViews()
 {
     return {GetRoomViewSql(), GetGuestViewSql(), GetPoolViewSql(),  GetHistViewSql(),   GetDiscViewSql(),
             GetWakeViewSql(), GetIdcoViewSql(),  GetCardViewSql(), GetPrinterViewSql()};
+}
+
+int SvrViewSql::BuildLinkStartViews(CommMainClass &comm, LayerObject &driver, bool ysgi)
+{
+    if (!SvrInterfaceConfig::BuildViews())
+        return 0;
+    driver.OnMonDisplay(MonMessLvl3, ysgi ? QStringLiteral("Updating some relevant PMS views (based on YSGI_ID)")
+                                          : QStringLiteral("Updating some relevant PMS views (based on YRES_ID)"));
+    return SendViews(comm, LinkStartViews(ysgi));
+}
+
+int SvrViewSql::BuildLinkAliveViews(CommMainClass &comm, LayerObject &driver)
+{
+    if (!SvrInterfaceConfig::BuildViews())
+        return 0;
+    driver.OnMonDisplay(MonMessLvl3, QStringLiteral("Building static QOR5 views and packing IHST/IWKC/ICRD"));
+    return SendViews(comm, LinkAliveViews());
 }
 
 int SvrViewSql::BuildReViews(CommMainClass &comm, qint32 qorNum, const Variant &cmdMsg, const Variant &cmdWak,

@@ -13,6 +13,7 @@
 namespace qor {
 
 class CommMainClass;
+class LayerObject;
 class XmlDocClass;
 
 class SvrViewSql
@@ -48,6 +49,12 @@ public:
     // database may not change the columns of a view another one reads.
     static int BuildReViews(CommMainClass &comm, qint32 qorNum, const Variant &cmdMsg, const Variant &cmdWak,
                             const XmlDocClass &busiOut);
+
+    // The views of a link start and of the first LinkAlive, each set
+    // announced on the driver's monitor first; both send nothing unless
+    // the process's view-build flag is set. The number refused.
+    static int BuildLinkStartViews(CommMainClass &comm, LayerObject &driver, bool ysgi);
+    static int BuildLinkAliveViews(CommMainClass &comm, LayerObject &driver);
 
     // Sends each statement as a write; a refused one is reported by the
     // transport and does not stop the ones after it. The number refused.

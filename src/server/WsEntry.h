@@ -15,6 +15,8 @@ struct WsEntry
     Variant WSNum;            // the workstation number it gave, else the connection's name
     QString BusiVer;          // version of its workstation library
     CryptParamRec SessionKey; // session key of its card data; kind 0 before it sends one
+    qint32 SessionKeyForm = 0; // transfer form of its card data (0 text, 1 hex, 2 Base64)
+    bool LoggedIn = false;     // its LinkPmsConf was accepted since the connection came up
 };
 
 } // namespace qor

@@ -71,7 +71,11 @@ bool CommTcpSvrClass::Init(const QString &psInName, ObjPropertyCol &poCol)
         const QString comm = LayerCommPath(poCol);
         const QString layer1 = LayerSettings::read(comm, QStringLiteral("Layer1"));
         m_listenAddress = TcpListenAddress(comm);
+        if (m_listenAddress.isEmpty())
+            m_listenAddress = m_defaultListenAddress;
         m_allowedPeers = TcpAllowedPeers(comm);
+        if (m_allowedPeers.trimmed().isEmpty())
+            m_allowedPeers = m_defaultAllowedPeers;
         const QString maxConnections = LayerSettings::read(comm, QStringLiteral("MaxConnections"), true).trimmed();
         m_maxConnections = DefaultMaxConnections;
         if (!maxConnections.isEmpty()) {

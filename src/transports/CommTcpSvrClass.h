@@ -40,6 +40,13 @@ public:
     qint16 State(const Variant &piMsqIdx = 0) const override;
     void SetState(const Variant &piMsqIdx, qint16 piState) override;
 
+    // The address listened on when the transport node names none; empty
+    // listens on every address.
+    void setDefaultListenAddress(const QString &address) { m_defaultListenAddress = address; }
+    // The peers let in when the transport node has no AllowedPeers; empty
+    // lets every peer in.
+    void setDefaultAllowedPeers(const QString &peers) { m_defaultAllowedPeers = peers; }
+
     // "TCP(Idx:2/WS:host[port])".
     QString ConnectionLabel(int index) const;
     CommTcpServForm *hostWindow() const { return m_form; }
@@ -71,6 +78,8 @@ private:
     QList<Connection> m_connections;
     quint16 mlPort = 0;
     QString m_listenAddress;
+    QString m_defaultListenAddress;
+    QString m_defaultAllowedPeers;
     QString m_allowedPeers;
     int m_maxConnections = DefaultMaxConnections;
     ObjPropertyCol *moCol = nullptr;

@@ -10,6 +10,7 @@
 #include "core/UserPrompt.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include <QHash>
 #include "xml/XmlDocClass.h"
 
 #include <QCoreApplication>
@@ -32,12 +33,23 @@ const QString BoxTitle = QStringLiteral("Qor5");
 constexpr int OkBox = 0;
 constexpr int WarningBox = 48;
 
+// Values read since the document last changed. Links read their settings
+// for every record; walking a configuration of many objects each time made
+// a record's cost grow with the number of objects.
+struct ConfReadCache
+{
+    static constexpr qsizetype MaxEntries = 20000;
+    quint64 revision = ~quint64(0);
+    QHash<QString, Variant> values;
+};
+
 struct ConfState
 {
     ConfState() { doc.Init(QStringLiteral("N"), true); }
     XmlDocClass doc;
     QString fileName;
     bool changed = false;
+    ConfReadCache reads;
 };
 
 ConfState &state()
@@ -319,10 +331,20 @@ void SetConfChanged(bool pbChanged)
 
 Variant GetConfAttrVal(const QString &psXmlPath, const QString &psAttrName)
 {
-    XmlDocClass &doc = state().doc;
-    if (!doc.SelectItemList(psXmlPath))
-        return Variant();
-    return doc.GetAttrNameVal(psAttrName);
+    ConfState &s = state();
+    ConfReadCache &cache = s.reads;
+    if (cache.revision != s.doc.revision()) {
+        cache.values.clear();
+        cache.revision = s.doc.revision();
+    }
+    const QString key = psXmlPath + QChar(u'\x1f') + psAttrName;
+    if (const auto hit = cache.values.constFind(key); hit != cache.values.constEnd())
+        return *hit;
+    const Variant value = s.doc.SelectItemList(psXmlPath) ? s.doc.GetAttrNameVal(psAttrName) : Variant();
+    if (cache.values.size() >= ConfReadCache::MaxEntries)
+        cache.values.clear();
+    cache.values.insert(key, value);
+    return value;
 }
 
 bool ConfExist(const QString &psXmlPath, const QString &psAttrName)

@@ -265,6 +265,7 @@ XmlDocClass::~XmlDocClass() = default;
 
 bool XmlDocClass::Init(const QString &psXmlDecl, bool pbPackEmptyAttr)
 {
+    ++m_revision;
     m_packEmptyAttr = pbPackEmptyAttr;
     m_xmlDecl = psXmlDecl == QLatin1String("N") ? QString() : QString::fromLatin1(XmlDeclaration);
     m_cache = std::make_shared<XmlSchemaCache>();
@@ -323,6 +324,7 @@ void XmlDocClass::forgetSelection()
 // Drops the handles to nodes inside a subtree that is about to be removed.
 void XmlDocClass::forgetNodesWithin(pugi::xml_node subtree, bool includingSelf)
 {
+    ++m_revision;
     if (isWithin(m_current, subtree, includingSelf))
         m_current = pugi::xml_node();
     if (isWithin(m_root, subtree, includingSelf))
@@ -412,6 +414,7 @@ void XmlDocClass::NodeClone(bool pbWithChilds)
 
 void XmlDocClass::NodeAppend()
 {
+    ++m_revision;
     pugi::xml_node current = currentItem("NodeAppend");
     if (!m_kept)
         raiseNothing("NodeAppend", QStringLiteral("There is no kept node"));
@@ -429,6 +432,7 @@ void XmlDocClass::NodeAppend()
 
 void XmlDocClass::NodeAppend(const XmlNode &poNode)
 {
+    ++m_revision;
     if (poNode.isNull()) {
         NodeAppend();
         return;
@@ -572,6 +576,7 @@ Variant XmlDocClass::GetItemNameVal(const QString &psItemName) const
 
 void XmlDocClass::replaceContent(pugi::xml_node element, const QString &text)
 {
+    ++m_revision;
     forgetNodesWithin(element, false);
     while (element.first_child())
         element.remove_child(element.first_child());
@@ -581,6 +586,7 @@ void XmlDocClass::replaceContent(pugi::xml_node element, const QString &text)
 
 void XmlDocClass::setItemValue(const XmlItem &item, const Variant &value)
 {
+    ++m_revision;
     const QByteArray coded = ToCodedUtf8(value.toString());
     if (item.attr) {
         pugi::xml_attribute(item.attr).set_value(coded.constData());
@@ -655,6 +661,7 @@ bool XmlDocClass::SelectItemList(const QString &psXPath)
 
 bool XmlDocClass::RemoveItemSelection(const QString &psXPath)
 {
+    ++m_revision;
     if (!SelectItemList(psXPath))
         return false;
     // Nodes inside an element that goes as well are not removed twice.
@@ -764,6 +771,7 @@ QString XmlDocClass::GetElementXml() const
 
 void XmlDocClass::AddElement(const QString &psElementName, const Variant &pvElementValue)
 {
+    ++m_revision;
     pugi::xml_node current = currentItem("AddElement");
     if (!isXmlName(psElementName))
         raiseBadName("AddElement", psElementName);
@@ -777,6 +785,7 @@ void XmlDocClass::AddElement(const QString &psElementName, const Variant &pvElem
 // Sets (creating it when absent) an attribute of the current item, coded.
 void XmlDocClass::setAttribute(const QString &name, const Variant &value, const char *member)
 {
+    ++m_revision;
     pugi::xml_node current = currentItem(member);
     pugi::xml_attribute attr = findAttribute(current, name);
     if (!attr) {
@@ -803,6 +812,7 @@ void XmlDocClass::SetAttrNumVal(qint32 piAttrNum, const Variant &pvValue)
     if (!attr)
         raiseNothing("SetAttrNumVal", QStringLiteral("There is no attribute number %1").arg(piAttrNum));
     attr.set_value(ToCodedUtf8(pvValue.toString()).constData());
+    ++m_revision;
 }
 
 void XmlDocClass::SetElementVal(const Variant &pvElementValue)
@@ -812,6 +822,7 @@ void XmlDocClass::SetElementVal(const Variant &pvElementValue)
 
 void XmlDocClass::AddAttr(const QString &psAttrName, const Variant &pvValue)
 {
+    ++m_revision;
     requireInit("AddAttr");
     if (!isEmptyOrNull(pvValue) && !psAttrName.isEmpty())
         setAttribute(psAttrName, pvValue, "AddAttr");
@@ -846,6 +857,7 @@ void XmlDocClass::validateLoaded(const char *buffer)
 
 void XmlDocClass::loadBuffer(const char *data, std::size_t size, pugi::xml_encoding encoding, const char *member)
 {
+    ++m_revision;
     // Whatever the outcome, the old tree is released: no handle may stay.
     forgetSelection();
     m_parseError = ParseError();
@@ -881,6 +893,7 @@ void XmlDocClass::LoadXml(const QString &psXmlDoc)
 
 void XmlDocClass::LoadXmlUrl(const QString &psXmlUrlDoc)
 {
+    ++m_revision;
     requireInit("LoadXmlUrl");
     QString path = psXmlUrlDoc;
     const QUrl url(psXmlUrlDoc);
@@ -940,6 +953,7 @@ void XmlDocClass::SaveXmlUrl(const QString &psXmlUrlDoc) const
 
 void XmlDocClass::CreateXml(const QString &psXmlName)
 {
+    ++m_revision;
     requireInit("CreateXml");
     if (psXmlName.isEmpty())
         return;
@@ -982,6 +996,7 @@ QString XmlDocClass::XmlError()
     m_parseError.line = writer.markerLine();
     forgetSelection();
     m_doc.reset();
+    ++m_revision;
     return errorText();
 }
 

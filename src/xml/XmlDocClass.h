@@ -78,6 +78,9 @@ public:
     qint32 AttrItemNum() const;     // attributes of the current item
     qint32 SchemaItemNum() const;   // schemas in the cache; 0 without one
     bool PackEmptyAttr() const { return m_packEmptyAttr; }
+    // Counts the changes of the document's content (never goes back), so a
+    // reader may keep what it read until the number moves.
+    quint64 revision() const { return m_revision; }
 
     // Keeps a copy of the current item (with its descendants or with its
     // attributes only).
@@ -212,6 +215,7 @@ private:
     QString m_xmlDecl;
     bool m_packEmptyAttr = true;
     pugi::xml_document m_doc;
+    quint64 m_revision = 0;
     ItemList m_list;
     pugi::xml_node m_root;
     pugi::xml_node m_current;

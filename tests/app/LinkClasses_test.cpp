@@ -23,7 +23,8 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 149;
+    constexpr qsizetype StemsStillWithoutDriver = 137;
+    constexpr qsizetype FramingsStillWithoutCreator = 24;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -35,11 +36,14 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseSvrVXC")));
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseSvrEft")));
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseSERV")));
+    EXPECT_FALSE(stems.contains(QStringLiteral("ParseA4L")));
+    EXPECT_FALSE(stems.contains(QStringLiteral("ParseDP3")));
 
     const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
     show("Framings", framings);
-    EXPECT_FALSE(framings.contains(QStringLiteral("LLC_BMP")));
-    EXPECT_FALSE(framings.contains(QStringLiteral("LLC_SIM")));
+    EXPECT_EQ(framings.size(), FramingsStillWithoutCreator);
+    for (const char *name : {"LLC_BMP", "LLC_SIM", "LLC_JIS", "LLC_ACOM", "LLC_DTW", "LLC_UNI", "LLC_NKT"})
+        EXPECT_FALSE(framings.contains(QString::fromLatin1(name))) << name;
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());
     show("Transports", transports);

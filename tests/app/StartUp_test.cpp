@@ -81,11 +81,13 @@ TEST(StartUpCheck, LinesNameWhatTheProgramUsesAndCountTheDatabaseOnlyInDatabaseM
     EXPECT_TRUE(r.text.startsWith(QStringLiteral("Get VersionInfo from DLL/TLB:\r\n")));
     EXPECT_TRUE(r.text.contains(QStringLiteral("\r\nQtSql drivers=")));
     EXPECT_TRUE(r.passed) << r.text.toStdString();
-    EXPECT_FALSE(r.dbsModeDone);
+    // The database is reached through QtSql's SQLite driver at least.
+    EXPECT_TRUE(r.dbsModeDone) << r.text.toStdString();
 
     qortest::ConfFile dbs(QStringLiteral("<QOR5><GENERAL><GlobalDbsConnect0 User=\"u\"/></GENERAL><QOR1/><PMS1/></QOR5>"));
     r = StartUp::CheckComponents();
-    EXPECT_FALSE(r.passed) << "the interface server's components are missing";
+    EXPECT_TRUE(r.passed) << r.text.toStdString();
+    EXPECT_FALSE(r.text.contains(QStringLiteral("not registered\r\nQ"))) << r.text.toStdString();
 }
 
 TEST(StartUpCheck, UnattendedSkipsTheCheck)

@@ -6,6 +6,7 @@
 #include "core/CryptMethods.h"
 #include "core/DeclarationDefaults.h"
 #include "core/ObjPropertyCol.h"
+#include "definitions/ConfDeclarer.h"
 #include "definitions/DriverFactory.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/LinkAuthKeys.h"
@@ -131,3 +132,25 @@ TEST_F(KovaLinkDefinitionsTest, DeviceSideItems)
 }
 
 } // namespace
+
+// The running program declares without the editor's definitions: the same
+// values, the declared nodes still marked (so none is taken for stale on the
+// next declaration), and no item definitions.
+TEST_F(KovaLinkDefinitionsTest, DeclaringWithoutDefinitionsGivesTheSameValues)
+{
+    const QString fresh = QStringLiteral("<QOR5><QOR1><PARSE FktLogo=\"KOVA_PBX\"/></QOR1><PMS1/><GENERAL/></QOR5>");
+    auto declaredValues = [&](bool recorded) {
+        ConfDeclarer::SetDefinitionsRecorded(recorded);
+        load(fresh);
+        declare(QStringLiteral("QOR1"));
+        declare(QStringLiteral("QOR1"));
+        ConfDeclarer::SetDefinitionsRecorded(true);
+        return StripConfNodes(GetConfDoc());
+    };
+    const QString withDefinitions = declaredValues(true);
+    const QString without = declaredValues(false);
+    EXPECT_EQ(without, withDefinitions);
+    EXPECT_TRUE(GetConfDoc().SelectItemList(QorType + QStringLiteral("/CONFIG")));
+    EXPECT_TRUE(definitions(QorType).isEmpty());
+    EXPECT_TRUE(GetConfDoc().SelectItemList(QorParse + QStringLiteral("/Language/CONFIG")));
+}

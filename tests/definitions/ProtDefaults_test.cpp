@@ -34,6 +34,14 @@ const DefaultCase Cases[] = {
     {"LLC_SAE", "sae_100", "COM", 0, "COMMON", "CheckSum", "N"},
     {"LLC_BMP", "TGL_ABC", "COM", 0, "LLC_BMP", "BMP_SendENQ", "0"},
     {"LLC_BMP", "TGL_abc", "COM", 0, "LLC_BMP", "BMP_SendENQ", "1"},
+    // The N2S settings of the JIS framing that its tests use.
+    {"LLC_JIS", "N2S", "COM", 0, "COMMON", "CheckSum", "CKS_XOR"},
+    {"LLC_JIS", "N2S", "COM", 0, "COMMON", "RecBuffTimeOut", 35000},
+    {"LLC_JIS", "N2S", "COM", 0, "LLC_JIS", "JIS_ENQ_String", "48;32;5"},
+    {"LLC_JIS", "N2S", "COM", 0, "LLC_JIS", "JIS_Record_Header", "48;32;15"},
+    {"LLC_JIS", "N2S", "COM", 0, "LLC_JIS", "JIS_AnswerRVIWithEOT", "N"},
+    {"LLC_JIS", "N2S", "COM", 0, "LLC_JIS", "LLC_ENQRetries", "60"},
+    {"LLC_JIS", "N2S", "COM", 0, "LLC_JIS", "LLC_ENQTimeOut", "5000"},
     // Door lock MIA: the transport decides the time-outs.
     {"LLC_BMP", "MIA", "COM", 0, "LLC_BMP", "LLC_ENQTimeOut", "5000"},
     {"LLC_BMP", "MIA", "COM", 0, "LLC_BMP", "LLC_DataTimeOut", 5000},

@@ -423,10 +423,10 @@ TEST(FramingFactory, FramingsOfTheCatalogueWithoutClass)
     const QStringList missing = FramingNamesWithoutCreator(factory);
     std::cout << "Framings without a class yet: " << missing.join(u' ').toStdString() << '\n';
     for (const char *built : {"N", "STD", "VXCTCP", "LLC_BMP", "LLC_BSC", "LLC_FDX", "LLC_HDX", "LLC_BLK", "LLC_VCT",
-                              "LLC_CAX", "LLC_HPC"})
+                              "LLC_CAX", "LLC_HPC", "LLC_UNI"})
         EXPECT_FALSE(missing.contains(QString::fromLatin1(built))) << built;
     EXPECT_TRUE(missing.contains(QStringLiteral("LLC_SIM")));
-    EXPECT_TRUE(missing.contains(QStringLiteral("LLC_UNI")));
+    EXPECT_TRUE(missing.contains(QStringLiteral("LLC_PRN")));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "layers/ProtBSCClass.h"
 #include "layers/ProtFDXClass.h"
 #include "layers/ProtHDXClass.h"
+#include "layers/ProtNKTClass.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 
@@ -31,13 +32,21 @@ struct FramingKind
 const std::vector<FramingKind> &Kinds()
 {
     static const std::vector<FramingKind> kinds = {
-        {"ProtBMPClass", BmpDefaults, [] { return new ProtBMPClass; },
+        {"ProtBMPClass",
+         BmpDefaults,
+         [] { return new ProtBMPClass; },
          {"timQOR1ProtReadChar", "timQOR1ProtBlockedByENQ"}},
-        {"ProtBSCClass", BscDefaults, [] { return new ProtBSCClass; },
+        {"ProtBSCClass",
+         BscDefaults,
+         [] { return new ProtBSCClass; },
          {"timQOR1ProtReadChar", "timQOR1ProtWaitForData"}},
         {"ProtFDXClass", FdxDefaults, [] { return new ProtFDXClass; }, {"timQOR1Prot", "timQOR1XonProt"}},
         {"ProtHDXClass", HdxDefaults, [] { return new ProtHDXClass; }, {"timQOR1Prot"}},
         {"ProtBLKClass", BlkDefaults, [] { return new ProtBLKClass; }, {"timQOR1Prot"}},
+        {"ProtNKTClass",
+         NktDefaults,
+         [] { return new ProtNKTClass; },
+         {"timQOR1Prot", "timQOR1PollProt", "timQOR1PollAnswerProt"}},
     };
     return kinds;
 }
@@ -100,8 +109,9 @@ TEST_P(BlockFramingsCommon, EveryMissingKeyFailsInit)
     for (const auto &[k, v] : defaults.prot)
         keys.push_back({rig.protPath(), k});
     for (const auto &[k, v] : defaults.own) {
-        // BMP reads it at every send, not in Init.
-        if (QByteArray(k) == "LLC_SendRetries" && QByteArray(kind->className) == "ProtBMPClass")
+        // BMP and NKT read it at every send, not in Init.
+        if (QByteArray(k) == "LLC_SendRetries"
+            && (QByteArray(kind->className) == "ProtBMPClass" || QByteArray(kind->className) == "ProtNKTClass"))
             continue;
         keys.push_back({rig.protPath() + QLatin1Char('/') + QString::fromLatin1(defaults.layer2), k});
     }

@@ -10,6 +10,8 @@
 #include "layers/ProtBSCClass.h"
 #include "layers/ProtFDXClass.h"
 #include "layers/ProtHDXClass.h"
+#include "layers/ProtJISClass.h"
+#include "layers/ProtNKTClass.h"
 
 #include <functional>
 #include <random>
@@ -40,18 +42,46 @@ std::vector<RandomCase> Cases()
     const QString enq = Bytes({0x05}), eot = Bytes({0x04});
     return {
         {"BMP", BmpDefaults, {}, [] { return new ProtBMPClass; }, CleanFrame, "OK"},
-        {"BMP with DLE pairs and in-record answers", BmpDefaults,
-         {{"BMP_AddDLEtoCtrlChars", "T"}, {"BMP_SupportACKsInRecord", "1"}, {"BMP_SupportEmbeddedACK", "Y"},
-          {"BMP_STXSelector", "2"}, {"BMP_ETXSelector", "1"}},
+        {"BMP with DLE pairs and in-record answers",
+         BmpDefaults,
+         {{"BMP_AddDLEtoCtrlChars", "T"},
+          {"BMP_SupportACKsInRecord", "1"},
+          {"BMP_SupportEmbeddedACK", "Y"},
+          {"BMP_STXSelector", "2"},
+          {"BMP_ETXSelector", "1"}},
          [] { return new ProtBMPClass; },
-         Bytes({0x01, 0x01, '0', '0', '0', '1', 0x02, 'O', 'K', 0x10, 0x03, 'O' ^ 'K' ^ 0x10 ^ 0x03}), "OK"},
-        {"BSC", BscDefaults, {{"LLC_AlternatingACK", "Y"}}, [] { return new ProtBSCClass; }, enq + CleanFrame + eot,
+         Bytes({0x01, 0x01, '0', '0', '0', '1', 0x02, 'O', 'K', 0x10, 0x03, 'O' ^ 'K' ^ 0x10 ^ 0x03}),
+         "OK"},
+        {"BSC",
+         BscDefaults,
+         {{"LLC_AlternatingACK", "Y"}},
+         [] { return new ProtBSCClass; },
+         enq + CleanFrame + eot,
          "OK"},
         {"FDX", FdxDefaults, {}, [] { return new ProtFDXClass; }, CleanFrame, "OK"},
+        {"NKT", NktDefaults, {}, [] { return new ProtNKTClass; }, CleanFrame, "OK"},
         {"HDX", HdxDefaults, {}, [] { return new ProtHDXClass; }, enq + CleanFrame + eot, "OK"},
+        // A partial element lasts its read time-out: 35 s for N2S, longer
+        // than the quiet time before the clean record.
+        {"JIS",
+         [] {
+             FramingDefaults d = JisN2sDefaults();
+             d.prot[1] = {"RecBuffTimeOut", "500"};
+             return d;
+         },
+         {{"JIS_AnswerRVIWithEOT", "Y"}},
+         [] { return new ProtJISClass; },
+         Bytes({0x02, '0', ' ', 0x0F, 'O', 'K', 0x03, 0x30 ^ 0x20 ^ 0x0F ^ 'O' ^ 'K' ^ 0x03, 0x04}),
+         "OK",
+         false},
         {"BLK", BlkDefaults, {{"BLK_Remove_STX", "1"}}, [] { return new ProtBLKClass; }, blkFrame, "OK", false},
-        {"BLK on time-out", BlkDefaults, {{"BLK_ReceiveOnTimeout", "Y"}, {"BLK_ReceiveStartCharacter", "0"}},
-         [] { return new ProtBLKClass; }, blkFrame, blkFrame.left(3), false},
+        {"BLK on time-out",
+         BlkDefaults,
+         {{"BLK_ReceiveOnTimeout", "Y"}, {"BLK_ReceiveStartCharacter", "0"}},
+         [] { return new ProtBLKClass; },
+         blkFrame,
+         blkFrame.left(3),
+         false},
     };
 }
 

@@ -82,6 +82,36 @@ inline FramingDefaults BlkDefaults()
              {"BLK_InterbyteDelay", "0"}, {"BLK_ReceiveOnTimeout", "N"}, {"BLK_AllowEmptyRecords", "N"}}};
 }
 
+// The NKT defaults with the polling ENQ off, so that only the tests of
+// polling see it.
+inline FramingDefaults NktDefaults()
+{
+    return {"LLC_NKT",
+            {{"CheckSum", "CKS_NONE"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
+            {{"NKT_IgnoreChecksum", "N"},
+             {"NKT_PollingTimeout", "0"},
+             {"LLC_SendRetries", "3"},
+             {"LLC_ACKTimeOut", "3000"},
+             {"NKT_SendENQ", "0"},
+             {"LLC_ENQRetries", "3"},
+             {"LLC_ENQTimeOut", "3000"},
+             {"NKT_Use_EOT_like_ACK", "0"}}};
+}
+
+// The JIS framing with the settings of the N2S type.
+inline FramingDefaults JisN2sDefaults()
+{
+    return {"LLC_JIS",
+            {{"CheckSum", "CKS_XOR"}, {"RecBuffTimeOut", "35000"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
+            {{"JIS_ENQ_String", "48;32;5"},
+             {"JIS_Record_Header", "48;32;15"},
+             {"JIS_AnswerRVIWithEOT", "N"},
+             {"JIS_CheckForTrailingENQs", "Y"},
+             {"JIS_IncomingRecord_RemoveHeader", "0"},
+             {"LLC_ENQTimeOut", "5000"},
+             {"LLC_ENQRetries", "60"}}};
+}
+
 // Control characters of the byte tables, and "ABC" framed as STX, data, ETX
 // and the XOR of data and ETX (the LRC and CKS_XOR check of most tables).
 inline const QString ENQ = Bytes({0x05}), ACK = Bytes({0x06}), NAK = Bytes({0x15}), EOT = Bytes({0x04});

@@ -4,6 +4,9 @@
 // switches ask for.
 #include "CommDbsRig.h"
 
+#include "RecordingDriverEvents.h"
+#include "layers/ParseMainClass.h"
+#include "server/SvrInterfaceConfig.h"
 #include "server/SvrViewSql.h"
 #include "xml/XmlDocClass.h"
 
@@ -236,6 +239,36 @@ TEST_P(SvrViewSqlTest, ARefusedViewDoesNotStopTheOnesAfterIt)
     EXPECT_TRUE(comm.Query(QStringLiteral("SELECT * FROM Y6_QOR_PRINTER")));
     // The older room view stays in place.
     EXPECT_TRUE(comm.Query(QStringLiteral("SELECT ROOMNUM FROM Y6_QOR_ROOM")));
+}
+
+TEST_P(SvrViewSqlTest, LinkStartAndAliveBuildTheirViewsOnlyWhenAskedTo)
+{
+    ParseMainClass driver;
+    RecordingDriverEvents mon;
+    driver.SetParseEvt(&mon);
+    const bool before = SvrInterfaceConfig::BuildViews();
+
+    SvrInterfaceConfig::SetBuildViews(false);
+    const size_t sent = sink.sent.size();
+    EXPECT_EQ(SvrViewSql::BuildLinkStartViews(comm, driver, true), 0);
+    EXPECT_EQ(SvrViewSql::BuildLinkAliveViews(comm, driver), 0);
+    EXPECT_EQ(sink.sent.size(), sent);
+    EXPECT_TRUE(mon.mon.empty());
+
+    SvrInterfaceConfig::SetBuildViews(true);
+    EXPECT_EQ(SvrViewSql::BuildLinkStartViews(comm, driver, true), 0);
+    EXPECT_EQ(SvrViewSql::BuildLinkAliveViews(comm, driver), 0);
+    SvrInterfaceConfig::SetBuildViews(before);
+    ASSERT_EQ(sink.sent.size(), sent + 4 + 9);
+    EXPECT_TRUE(sink.sent[sent].first.contains(QStringLiteral("Y6_QOR_RESERVATIONSEARCH")));
+    EXPECT_TRUE(sink.sent[sent + 3].first.contains(QStringLiteral("Y6_QOR_ZDCO_ID")));
+    EXPECT_TRUE(sink.sent[sent + 4].first.contains(QStringLiteral("VIEW Y6_QOR_ROOM")));
+    EXPECT_TRUE(sink.sent.back().first.contains(QStringLiteral("Y6_QOR_PRINTER")));
+    ASSERT_EQ(mon.mon.size(), 2u);
+    EXPECT_EQ(mon.mon[0].type, 6);
+    EXPECT_EQ(mon.mon[0].value.toString(), QStringLiteral("Updating some relevant PMS views (based on YSGI_ID)"));
+    EXPECT_EQ(mon.mon[1].value.toString(), QStringLiteral("Building static QOR5 views and packing IHST/IWKC/ICRD"));
+    driver.SetParseEvt(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SvrViewSqlTest, BothBackends(), BackendNamer());

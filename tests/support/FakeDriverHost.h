@@ -33,6 +33,11 @@ public:
     qor::ControlHost &Controls() override { return *this; }
     void Send(const QString &psXmlRec, qint32 piPriority) override { queued.push_back({psXmlRec, piPriority}); }
     void RefreshConfNode(const QString &psPath) override { refreshed.append(psPath); }
+    bool PrintReceipt(const QString &psText, const QString &psWSNum, const QString &psTitle) override
+    {
+        printed.append(psWSNum + u'|' + psTitle + u'|' + psText);
+        return true;
+    }
 
     qint16 linkState = -3;
     // Unset until the driver sets a ceiling.
@@ -40,6 +45,8 @@ public:
     qint32 reInitOnExpEnq = 0;
     std::vector<Queued> queued;
     QStringList refreshed;
+    // "WSNum|title|text" of every receipt page printed.
+    QStringList printed;
 };
 
 } // namespace qortest

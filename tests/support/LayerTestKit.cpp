@@ -144,6 +144,12 @@ ScriptedPeer::ScriptedPeer(std::function<void(const QString &)> deliver) : m_del
 
 ScriptedPeer::~ScriptedPeer() = default;
 
+void ScriptedPeer::forget()
+{
+    m_rules.clear();
+    m_timers.clear();
+}
+
 void ScriptedPeer::answer(const QString &what, const QString &reply, int delayMs, int times)
 {
     m_rules.push_back({what, reply, delayMs, times});

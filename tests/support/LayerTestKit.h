@@ -134,6 +134,8 @@ public:
     void answer(const QString &what, const QString &reply, int delayMs = 10, int times = -1);
     // Sends bytes on its own after delayMs.
     void push(const QString &bytes, int delayMs = 0);
+    // Forgets every rule and every reply not yet given.
+    void forget();
     void written(const QString &bytes);
 
     QStringList heard;

@@ -375,3 +375,40 @@ TEST_F(LoopbackTest, MultiClientServerCapsItsConnectionsAndRefusesPeersNotAllowe
     ASSERT_TRUE(waitFor([&] { return svr.State(1) == CommSync; }));
     svr.Closed();
 }
+
+TEST_F(LoopbackTest, MultiClientServerTakesItsOwnersDefaultAddressWhenTheNodeNamesNone)
+{
+    ObjPropertyCol col;
+    ControlHost host;
+    multiClientObject(col, host);
+    RecordingSvrSink sink;
+    for (const char *setting : {"", "127.0.0.1"}) {
+        SCOPED_TRACE(setting);
+        settings.set(QStringLiteral("./QOR5/PMS1/COMM"), QStringLiteral("ListenAddress"), QString::fromLatin1(setting));
+        CommTcpSvrClass svr;
+        svr.SetCommEvt(&sink);
+        svr.setDefaultListenAddress(QStringLiteral("127.0.0.2"));
+        ASSERT_TRUE(svr.Init(QStringLiteral("0"), col));
+        ASSERT_EQ(svr.Connect(), CommAsyn);
+        EXPECT_EQ(svr.hostWindow()->element(0)->localIp(), *setting ? u"127.0.0.1" : u"127.0.0.2");
+        svr.Closed();
+    }
+
+    // Without AllowedPeers of its own the owner's default list decides.
+    settings.set(QStringLiteral("./QOR5/PMS1/COMM"), QStringLiteral("ListenAddress"), QString());
+    CommTcpSvrClass svr;
+    svr.SetCommEvt(&sink);
+    svr.setDefaultListenAddress(QString());
+    svr.setDefaultAllowedPeers(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(svr.Init(QStringLiteral("0"), col));
+    ASSERT_EQ(svr.Connect(), CommAsyn);
+    const quint16 port = svr.hostWindow()->element(0)->localPort();
+    QTcpSocket hostile;
+    connectFrom(hostile, QStringLiteral("127.0.0.3"), port);
+    ASSERT_TRUE(waitFor([&] { return hostile.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(containsLine(sink.mon, QStringLiteral("refused (not in AllowedPeers)")));
+    QTcpSocket local;
+    local.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(waitFor([&] { return svr.hostWindow()->count() == 2 && svr.State(1) == CommSync; }));
+    svr.Closed();
+}

@@ -211,6 +211,34 @@ TEST_F(ConfStoreTest, EmptyAttributeExistsAndReadsEmpty)
     EXPECT_TRUE(GetConfAttrVal(GetParsePath("QOR1"), "Z").isNull());
 }
 
+// Reads are kept until the document changes, whatever way it changes: the
+// module's own writes, edits straight on the document, or a new document.
+TEST_F(ConfStoreTest, ReadsFollowEveryChangeOfTheDocument)
+{
+    openText(Sample);
+    const QString parse = GetParsePath("QOR1");
+    EXPECT_EQ(ReadConf(parse, "A", true), QStringLiteral("1"));
+    EXPECT_EQ(ReadConf(parse, "New", true), QString());
+
+    WriteConf(parse, "A", false, QStringLiteral("2"));
+    EXPECT_EQ(ReadConf(parse, "A", true), QStringLiteral("2"));
+
+    XmlDocClass &doc = GetConfDoc();
+    ASSERT_TRUE(doc.SelectItemList(parse));
+    doc.AddAttr(QStringLiteral("New"), Variant(QStringLiteral("n")));
+    EXPECT_EQ(ReadConf(parse, "New", true), QStringLiteral("n"));
+
+    ASSERT_TRUE(doc.SelectItemList(parse + QStringLiteral("/@A")));
+    doc.RemoveItemSelection(parse + QStringLiteral("/@A"));
+    EXPECT_FALSE(ConfExist(parse, "A"));
+
+    DeleteConf(parse, "New");
+    EXPECT_FALSE(ConfExist(parse, "New"));
+
+    openText(QString(Sample).replace(QStringLiteral("A=\"1\""), QStringLiteral("A=\"9\"")));
+    EXPECT_EQ(ReadConf(parse, "A", true), QStringLiteral("9"));
+}
+
 // ---------------------------------------------------------------- writing
 
 TEST_F(ConfStoreTest, WriteCreatesMissingChildUnderExistingObject)

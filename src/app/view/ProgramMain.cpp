@@ -17,6 +17,7 @@
 #include "core/ConfStoreHost.h"
 #include "core/EventLoop.h"
 #include "core/Waits.h"
+#include "definitions/ConfDeclarer.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "monitor/MonHooks.h"
@@ -118,6 +119,9 @@ int RunQor5(int argc, char *argv[])
     // The objects' logs and relative paths of the configuration start in
     // its folder.
     QDir::setCurrent(QFileInfo(confFile).absolutePath());
+    // The running links need the declared values, not the editor's
+    // definitions of every item.
+    ConfDeclarer::SetDefinitionsRecorded(false);
 
     InstallPlatformServices();
     HeadlessConfStoreHost host;

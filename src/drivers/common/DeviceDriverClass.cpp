@@ -2,31 +2,19 @@
 #include "drivers/common/DeviceDriverClass.h"
 
 #include "core/CollectionRoutines.h"
-#include "core/EventLoop.h"
 #include "core/ObjPropertyCol.h"
 #include "xml/XmlConfigModule.h"
 #include "definitions/GuestLanguageCodes.h"
+#include "drivers/common/LinkRecordParking.h"
 #include "layers/DriverHost.h"
 #include "layers/KeptLinkRecords.h"
 #include "monitor/LinkStateNames.h"
-#include "monitor/MonHooks.h"
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "actions/XmlLogicModule.h"
 
 namespace qor {
-
-namespace {
-
-// Bits of the result word: the framing or the transport did not deliver.
-constexpr qint32 ResultUndelivered = 4 | 8;
-// Bits of the main window's stop request that end a link start's resends.
-constexpr qint32 StopOrRestart = 2 | 4;
-// The pause between two resends of a kept record that did not go through.
-constexpr int ResendPauseMs = 1000;
-
-} // namespace
 
 DeviceDriverClass::DeviceDriverClass(DriverProfile profile, const DriverTable &table, QObject *parent)
     : ParseDriverBase(profile.className, parent), m_profile(std::move(profile)), m_table(table)
@@ -87,6 +75,7 @@ void DeviceDriverClass::Send(const QString &psXmlOut, qint32 &piResult)
         const qint32 state = linkState();
         bool handled = true;
         if (action == QLatin1String("LinkEnd")) {
+            linkEnded();
             if (state == LinkEndReq) {
                 CreateLinkXml(m_xmlIn, QStringLiteral("LinkEnd"));
                 OnReceived(&m_xmlIn);
@@ -139,36 +128,36 @@ void DeviceDriverClass::sendLinkStart(qint32 &piResult)
 
 void DeviceDriverClass::keepUndelivered(const QString &psXmlOut, qint32 piResult)
 {
-    if ((piResult & ResultUndelivered) != 0 && !HasLinkProtRec(m_objName))
-        SaveLinkProtRec(m_objName, psXmlOut);
-}
-
-void DeviceDriverClass::resendKeptRecord(qint32 &piResult)
-{
-    piResult &= ~ResultUndelivered;
-    QString kept;
-    if (!GetLinkProtRec(m_objName, kept) || kept.isEmpty())
+    if (m_profile.keepNoticesOnly && !IsKeptLinkRecKind(m_objName, psXmlOut))
         return;
-    Send(kept, piResult);
-    if ((piResult & ResultUndelivered) == 0)
-        ClearLinkProtRec(m_objName);
+    LinkRecordParking::park(m_objName, psXmlOut, piResult);
 }
 
 void DeviceDriverClass::finishLinkStart(qint32 &piResult)
 {
-    // A kept record goes through before the link is reported alive. While
-    // the framing starts again on an expired ENQ it is resent, a pause
-    // apart, until it goes through, the link falls or a stop is asked.
-    while (m_profile.keepUndelivered) {
-        resendKeptRecord(piResult);
-        DriverHost *h = host();
-        if (!h || h->ProtReInitOnExpEnq() == 0 || (piResult & ResultUndelivered) == 0)
-            break;
-        if ((MonStartStopReq() & StopOrRestart) != 0 || h->ProtReInitOnExpEnq() == 2
-            || h->LinkState() <= LinkCommOn)
-            return;
-        EventLoop::current().pump(ResendPauseMs);
+    // A kept record goes through before the link is reported alive; a
+    // driver without parking may probe the device the same way instead.
+    LinkRecordParking::StartStep step;
+    const QString probe = m_profile.keepUndelivered ? QString() : linkStartProbe();
+    if (m_profile.keepUndelivered) {
+        step = [this](qint32 &result) {
+            LinkRecordParking::resend(
+                m_objName, [this](const QString &xml, qint32 &word) { Send(xml, word); }, result);
+        };
+    } else if (!probe.isEmpty()) {
+        step = [this, probe](qint32 &result) {
+            result &= ~LinkRecordParking::Undelivered;
+            OnSend(probe, result);
+        };
     }
+    if (step && !LinkRecordParking::startLoop(host(), step, piResult))
+        return;
+    closeLinkStart(piResult);
+}
+
+void DeviceDriverClass::closeLinkStart(qint32 &piResult)
+{
+    Q_UNUSED(piResult);
     CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
     OnReceived(&m_xmlIn);
 }
@@ -212,6 +201,24 @@ QString DeviceDriverClass::GetMonMask(const Variant &psBuffer)
     return psBuffer.toString();
 }
 
+void DeviceDriverClass::raiseLinkAliveWhileStarting()
+{
+    if (linkState() < LinkStart) {
+        CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
+        OnReceived(&m_xmlIn);
+    }
+}
+
+std::pair<QString, QString> DeviceDriverClass::monitorLineAndRecord(const Variant &psBuffer)
+{
+    if (!psBuffer.isArray())
+        return {psBuffer.toString(), psBuffer.toString()};
+    const QList<Variant> &elements = psBuffer.elements();
+    if (elements.isEmpty())
+        return {};
+    return {elements.first().toString(), elements.last().toString()};
+}
+
 QString DeviceDriverClass::option(const QString &key) const
 {
     return ReadConf(m_driverPath, m_fktLogo + key);
@@ -229,11 +236,8 @@ QString DeviceDriverClass::attr(const QString &name) const
 
 void DeviceDriverClass::sendRecord(const QString &record, qint32 &piResult)
 {
-    if (m_profile.guardedSend) {
-        const DriverHost *h = host();
-        if (h && h->ProtReInitOnExpEnq() != 0 && (piResult & ResultUndelivered) != 0)
-            return;
-    }
+    if (m_profile.guardedSend && LinkRecordParking::holdsBack(host(), piResult))
+        return;
     OnSend(record, piResult);
 }
 
@@ -245,11 +249,21 @@ ActionRecord DeviceDriverClass::inAction(const QString &action)
     return *record;
 }
 
+ActionRecord DeviceDriverClass::outAction(const QString &action, bool withCodePage)
+{
+    std::optional<ActionRecord> record = ActionRecord::create(QStringLiteral("Qor_Out_Action_") + action);
+    if (!record || !XmlToActionType(m_xmlOut, *record, withCodePage ? CharSetArg(m_parsePath) : CharSetArg()))
+        throw RaisedError(Parse_Global, QString(), QStringLiteral("Error converting ActionType"));
+    m_xmlOut.SelectRootElement();
+    return *record;
+}
+
 void DeviceDriverClass::raiseAction(const ActionRecord &record, const QString &what)
 {
     bool converted = false;
     try {
-        converted = ActionTypeToXml(record, m_xmlIn, CharSetArg());
+        converted
+            = ActionTypeToXml(record, m_xmlIn, m_profile.codePageConversion ? CharSetArg(m_parsePath) : CharSetArg());
     } catch (const RaisedError &) {
         converted = false;
     }
@@ -285,6 +299,41 @@ QString DeviceDriverClass::langCode(const QString &code) const
 QString DeviceDriverClass::vipCode(const QString &code) const
 {
     return TransVipCode(ConfObjRef(m_objName), code, QStringLiteral("0"));
+}
+
+QList<EquipmentEntry> DeviceDriverClass::equipmentEntries(const QString &numbers, const QString &pools,
+                                                          const QString &statuses, bool strict)
+{
+    QList<EquipmentEntry> list;
+    if (pools.trimmed().isEmpty())
+        return list;
+    const QStringList numberList = numbers.split(u'|');
+    const QStringList poolList = pools.split(u'|');
+    const QStringList statusList = statuses.split(u'|');
+    if (strict && (numberList.size() < poolList.size() || statusList.size() < poolList.size()))
+        throw RaisedError(Parse_Global, QString(),
+                          QStringLiteral("Equipment lists shorter than the pool list: \"") + pools + u'"');
+    for (qsizetype i = 0; i < poolList.size(); ++i) {
+        bool numeric = false;
+        const qint32 status = statusList.value(i).trimmed().toInt(&numeric);
+        if (strict && !numeric)
+            throw RaisedError(Parse_Global, QString(),
+                              QStringLiteral("Equipment status is no number: \"") + statusList.value(i) + u'"');
+        list.append({numberList.value(i).trimmed(), poolList.at(i), numeric ? status : -1});
+    }
+    return list;
+}
+
+qint32 DeviceDriverClass::numberOption(const QString &key, std::optional<qint32> fallback) const
+{
+    const QString text = option(key);
+    bool numeric = false;
+    const qint32 value = text.trimmed().toInt(&numeric);
+    if (numeric)
+        return value;
+    if (fallback)
+        return *fallback;
+    throw RaisedError(Parse_Global, QString(), m_fktLogo + key + QStringLiteral(" is no number: \"") + text + u'"');
 }
 
 QString DeviceDriverClass::poolType(const QString &poolNum) const

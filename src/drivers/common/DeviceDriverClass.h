@@ -44,8 +44,24 @@ struct DriverProfile
     // before the link is reported alive; without it LinkAlive follows the
     // schemas at once.
     bool keepUndelivered = true;
+    // Only notices and orders of the PMS (the kinds a device-side object
+    // keeps) are kept when undelivered, never answers.
+    bool keepNoticesOnly = false;
     // RequestType of the LinkDescription; 0 adds none.
     qint32 linkRequestType = 0;
+    // The actions raised towards the PMS side are converted with the code
+    // page of the driver node (its ParseCharSet).
+    bool codePageConversion = false;
+};
+
+// One direct-dial entry of a room: the "|"-separated lists EquipmentNumber,
+// EquipmentPoolId and EquipmentStatus (or their "Old" forms) taken together
+// by position.
+struct EquipmentEntry
+{
+    QString number; // trimmed
+    QString pool;
+    qint32 status = -1; // -1: no number
 };
 
 class DeviceDriverClass : public ParseDriverBase
@@ -108,6 +124,10 @@ protected:
     void sendRecord(const QString &record, qint32 &piResult);
     // A new incoming action record of the action; raises for an unknown one.
     static ActionRecord inAction(const QString &action);
+    // The action in m_xmlOut as its outgoing action record, converted with
+    // the driver node's code page when asked; raises "Error converting
+    // ActionType" when it does not convert.
+    ActionRecord outAction(const QString &action, bool withCodePage);
     // Converts the record into m_xmlIn and raises it towards the PMS side;
     // a failed conversion raises "Error converting ActionType" with what.
     void raiseAction(const ActionRecord &record, const QString &what = QString());
@@ -117,6 +137,15 @@ protected:
     // The translated language and VIP codes of the object.
     QString langCode(const QString &code) const;
     QString vipCode(const QString &code) const;
+    // The direct-dial entries of the three lists; the pool list gives their
+    // count, and a pool list without text none. With strict, a number or
+    // status list shorter than the pool list, or a status that is no number,
+    // raises a numbered error.
+    static QList<EquipmentEntry> equipmentEntries(const QString &numbers, const QString &pools, const QString &statuses,
+                                                  bool strict = false);
+    // The item as a whole number; text that is none gives fallback, or raises
+    // a numbered error when there is no fallback.
+    qint32 numberOption(const QString &key, std::optional<qint32> fallback) const;
     // The DID pool type of the pool number; "0" for an unknown one.
     QString poolType(const QString &poolNum) const;
     // A monitor line.
@@ -124,12 +153,27 @@ protected:
     // Keeps the action when the result word says it was not delivered and
     // the object keeps none yet.
     void keepUndelivered(const QString &psXmlOut, qint32 piResult);
+    // The last step of a link start, after the schemas (and a kept record):
+    // LinkAlive is raised. A driver that first opens its device's session
+    // sends that here instead and reports the link alive when it is open.
+    virtual void closeLinkStart(qint32 &piResult);
     // The link start has been reported (and LinkAlive raised).
     virtual void linkStarted() {}
+    // A driver that keeps no undelivered actions may name a record that it
+    // sends at link start, after the schemas: the link is reported alive
+    // once that record went through (LinkRecordParking::startLoop).
+    virtual QString linkStartProbe() const { return QString(); }
+    // The PMS side ended the link (whatever the link state).
+    virtual void linkEnded() {}
+    // Raises LinkAlive while the link is below Start: a device session that
+    // opens after the link start brings the link up.
+    void raiseLinkAliveWhileStarting();
+    // The monitor line and the record of a GetMonMask value: an array's
+    // first and last element, else the value for both.
+    static std::pair<QString, QString> monitorLineAndRecord(const Variant &psBuffer);
 
 private:
     void sendLinkStart(qint32 &piResult);
-    void resendKeptRecord(qint32 &piResult);
     void finishLinkStart(qint32 &piResult);
 
     const DriverTable &m_table;

@@ -7,7 +7,9 @@
 // action holds any number of times); a schema or an attribute followed by
 // "?" and a name is declared only
 // while the driver's condition of that name holds. "in" and "out" rows give
-// the fixed record layouts of drivers that have them (FixedRecordTable).
+// the fixed record layouts of drivers that have them (FixedRecordTable);
+// "text" rows the device's result codes with their answer and text, as
+// the driver reads them.
 #pragma once
 
 #include <QList>

@@ -153,6 +153,8 @@ QString FixedRecordTable::write(const QString &layout, const QHash<QString, QStr
             const QString value = values.value(field.name).trimmed();
             if (field.rule == QLatin1String("right0"))
                 record += AlignRight(value, QStringLiteral("0"), length);
+            else if (field.rule == QLatin1String("right"))
+                record += AlignRight(value, QStringLiteral(" "), length);
             else
                 record += AlignLeft(value, QStringLiteral(" "), length);
         }

@@ -10,8 +10,9 @@
 // date) and "hhmm" (a time read as hhnnss).
 // An "out" row: the layout's name, then its fields in order as
 // Name=length,rule with the rules "left" (trimmed, blanks on the right,
-// the first characters kept) and "right0" (trimmed, zeros on the left, the
-// last characters kept), or a literal in double quotes.
+// the first characters kept), "right0" (trimmed, zeros on the left, the
+// last characters kept) and "right" (the same with blanks), or a literal in
+// double quotes.
 #pragma once
 
 #include "drivers/common/DriverTable.h"

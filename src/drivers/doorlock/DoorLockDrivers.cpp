@@ -2,6 +2,7 @@
 #include "drivers/doorlock/DoorLockDrivers.h"
 
 #include "definitions/DriverFactory.h"
+#include "drivers/doorlock/ParseMIAClass.h"
 #include "drivers/doorlock/ParseTLXClass.h"
 
 namespace qor {
@@ -9,6 +10,7 @@ namespace qor {
 void RegisterDoorLockDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseTLX"), [] { return std::make_unique<ParseTLXClass>(); });
+    factory.setCreator(QStringLiteral("ParseMIA"), [] { return std::make_unique<ParseMIAClass>(); });
 }
 
 } // namespace qor

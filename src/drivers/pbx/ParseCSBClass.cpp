@@ -127,18 +127,7 @@ bool ParseCSBClass::sendAction(const QString &action, qint32 &piResult)
 QList<ParseCSBClass::Did> ParseCSBClass::dids(const QString &numbers, const QString &pools,
                                               const QString &statuses) const
 {
-    QList<Did> list;
-    if (pools.trimmed().isEmpty())
-        return list;
-    const QStringList numberList = numbers.split(u'|');
-    const QStringList poolList = pools.split(u'|');
-    const QStringList statusList = statuses.split(u'|');
-    for (qsizetype i = 0; i < poolList.size(); ++i) {
-        bool numeric = false;
-        const qint32 status = statusList.value(i).trimmed().toInt(&numeric);
-        list.append({numberList.value(i).trimmed(), poolList.at(i), numeric ? status : -1});
-    }
-    return list;
+    return equipmentEntries(numbers, pools, statuses);
 }
 
 QString ParseCSBClass::didPart(const QString &sign, const Did &did) const

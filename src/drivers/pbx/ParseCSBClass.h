@@ -34,12 +34,7 @@ protected:
     void receiveRecord(const QString &record) override;
 
 private:
-    struct Did
-    {
-        QString number;
-        QString pool;
-        qint32 status;
-    };
+    using Did = EquipmentEntry;
     QList<Did> dids(const QString &numbers, const QString &pools, const QString &statuses) const;
     QString didPart(const QString &sign, const Did &did) const;
     QString guestName() const;

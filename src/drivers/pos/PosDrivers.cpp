@@ -2,13 +2,17 @@
 #include "drivers/pos/PosDrivers.h"
 
 #include "definitions/DriverFactory.h"
+#include "drivers/pos/ParseGTFClass.h"
 #include "drivers/pos/ParseVXAClass.h"
+#include "drivers/pos/ParseXML_POSClass.h"
 
 namespace qor {
 
 void RegisterPosDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseVXA"), [] { return std::make_unique<ParseVXAClass>(); });
+    factory.setCreator(QStringLiteral("ParseGTF"), [] { return std::make_unique<ParseGTFClass>(); });
+    factory.setCreator(QStringLiteral("ParseXML_Pos"), [] { return std::make_unique<ParseXML_POSClass>(); });
 }
 
 } // namespace qor

@@ -3,6 +3,7 @@
 // undelivered record, the send guard and the error reports.
 #include "drivers/common/DriverRig.h"
 
+#include "drivers/common/DeviceDriverClass.h"
 #include "drivers/pbx/PbxDrivers.h"
 #include "layers/KeptLinkRecords.h"
 #include "monitor/LinkStateNames.h"
@@ -183,6 +184,67 @@ TEST_F(FrameTest, TheMonitorTextIsTheFirstElementUnchanged)
     EXPECT_EQ(driver->GetMonMask(Variant::array({Variant(QStringLiteral("R101\\O\\")), Variant(QStringLiteral("x"))})),
               QStringLiteral("R101\\O\\"));
     EXPECT_EQ(driver->GetMonMask(Variant(QStringLiteral("R1\\"))), QStringLiteral("R1\\"));
+}
+
+// A driver without parking that probes its device at link start.
+class ProbingDriver : public DeviceDriverClass
+{
+public:
+    ProbingDriver() : DeviceDriverClass(profile(), table(), nullptr) {}
+
+protected:
+    bool sendAction(const QString &, qint32 &) override { return false; }
+    void receiveRecord(const QString &) override {}
+    QString linkStartProbe() const override { return QStringLiteral("PROBE"); }
+
+private:
+    static DriverProfile profile()
+    {
+        DriverProfile p;
+        p.className = QStringLiteral("ProbingDriver");
+        p.version = QStringLiteral("1.0");
+        p.interfaceFamily = QStringLiteral("PB");
+        p.keepUndelivered = false;
+        return p;
+    }
+    static const DriverTable &table()
+    {
+        static const char rows[] = "schema\tRoomEquipmentSchema_O\tRoomNum*\n";
+        static const DriverTable t(QStringLiteral("Probe"), rows, sizeof rows - 1);
+        return t;
+    }
+};
+
+TEST_F(FrameTest, ADriverWithoutParkingReportsTheLinkAliveOnceItsProbeWentThrough)
+{
+    ProbingDriver probing;
+    probing.SetParseEvt(&sink);
+    ASSERT_TRUE(probing.Init(col));
+    host.linkState = LinkStartReq;
+    host.reInitOnExpEnq = 1;
+    // The first two probes are not delivered: the loop tries again.
+    int failures = 2;
+    sink.sendResultBits = 4;
+    std::unique_ptr<Timer> answer = loop.createTimer();
+    answer->setTickHandler([&] {
+        if (--failures == 0)
+            sink.sendResultBits = 0;
+    });
+    answer->setInterval(900);
+    answer->setEnabled(true);
+    sink.clear();
+    qint32 result = 0;
+    probing.Send(QStringLiteral("<LinkStart/>"), result);
+    EXPECT_EQ(sink.sent, QStringList(3, QStringLiteral("PROBE")));
+    EXPECT_EQ(receivedRoots().last(), QStringLiteral("LinkAlive"));
+    // With the setting that restarts always a failed probe ends the start.
+    host.reInitOnExpEnq = 2;
+    sink.sendResultBits = 4;
+    sink.clear();
+    probing.Send(QStringLiteral("<LinkStart/>"), result);
+    EXPECT_EQ(sink.sent, QStringList{QStringLiteral("PROBE")});
+    EXPECT_NE(receivedRoots().last(), QStringLiteral("LinkAlive"));
+    probing.SetParseEvt(nullptr);
 }
 
 } // namespace

@@ -1,176 +1,43 @@
 // The CSB driver end to end: the real link controller with the layers the
-// definitions create (CSB driver, BMP framing, serial transport) on the Qt
-// event loop, over a pseudo-terminal pair made by socat, against a device
-// scripted in Python with pyserial. A check-in reaches the device as its
-// part record, and the device's call record comes back as a posting for the
-// PMS side. Skipped when socat or pyserial is missing.
-#include "drivers/common/DriverRig.h"
-#include "drivers/common/PmsSideHost.h"
-#include "transports/LocalServers.h"
-
-#include "app/LinkClasses.h"
-#include "controller/ControllerHost.h"
-#include "controller/QOR5Form.h"
-#include "controller/ControllerLayers.h"
-#include "core/EventLoop.h"
-#include "core/ObjPropertyCol.h"
-#include "definitions/DriverFactory.h"
-#include "definitions/FktLogoBuilders.h"
-#include "monitor/LinkStateNames.h"
-#include "transports/CommPortControl.h"
-#include "xml/XmlDocClass.h"
-
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+// definitions create (CSB driver, BMP framing, serial transport) over a
+// pseudo-terminal pair, against a device scripted in Python with pyserial.
+// A check-in reaches the device as its part record, and the device's call
+// record comes back as a posting for the PMS side.
+#include "drivers/common/PtyLinkTest.h"
 
 using namespace qor;
 using namespace qortest;
 
 namespace {
 
-// The device: answers every framed record (STX data ETX xor) with ACK and
-// prints it; after the check-in of room 101 it sends one call record and
-// ends once that is acknowledged.
-const char *const DeviceScript = R"PY(
-import sys, time, serial
-STX, ETX, ACK, ENQ = 2, 3, 6, 5
-port = serial.Serial(sys.argv[1], 9600, timeout=0.05)
-def frame(text):
-    body = text.encode('latin-1') + bytes([ETX])
-    check = 0
-    for b in body:
-        check ^= b
-    return bytes([STX]) + body + bytes([check])
-buf = b''
-sent = False
-deadline = time.time() + 30
-while time.time() < deadline:
-    buf += port.read(256)
-    while buf:
-        if buf[0] == ENQ:
-            port.write(bytes([ACK])); buf = buf[1:]; continue
-        if buf[0] == ACK:
-            buf = buf[1:]
-            if sent:
-                print('ACKED', flush=True); sys.exit(0)
-            continue
-        if buf[0] != STX:
-            buf = buf[1:]; continue
-        end = buf.find(bytes([ETX]))
-        if end < 0 or len(buf) < end + 2:
-            break
-        data = buf[1:end]; buf = buf[end + 2:]
-        port.write(bytes([ACK]))
-        print('REC ' + data.decode('latin-1'), flush=True)
-        if data.startswith(b'R101\\I\\') and not sent:
-            time.sleep(0.2)
-            port.write(frame('R101\\G0012_1615_10_123_3\\')); sent = True
-sys.exit(1)
-)PY";
-
-// Longest real wait for the pty pair, the link and the device's answers.
-constexpr int WaitMs = 15000;
-
-class CsbPtyLinkTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
-        python = PythonWithModule(QStringLiteral("serial"));
-        if (socat.isEmpty() || python.isEmpty())
-            GTEST_SKIP() << "socat or python3-serial is not installed";
-        ours = dir.filePath(QStringLiteral("qor"));
-        theirs = dir.filePath(QStringLiteral("device"));
-        pair.start(socat, {QStringLiteral("pty,raw,echo=0,link=") + ours,
-                           QStringLiteral("pty,raw,echo=0,link=") + theirs});
-        ASSERT_TRUE(SpinUntil([this] { return QFileInfo::exists(ours) && QFileInfo::exists(theirs); }, WaitMs));
-        const QString device = QFileInfo(ours).canonicalFilePath();
-        CommPortControl::setDeviceResolver([device](qint16) { return device; });
-    }
-    void TearDown() override
-    {
-        form.reset();
-        CommPortControl::setDeviceResolver({});
-        for (QProcess *p : {&script, &pair}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        }
-    }
-
-    QTemporaryDir dir;
-    QString python, ours, theirs;
-    QProcess pair, script;
-    std::optional<ConfFile> conf;
-    PmsSideHost host;
-    ObjPropertyCol col;
-    std::unique_ptr<QOR5Form> form;
-};
+using CsbPtyLinkTest = PtyLinkTest;
 
 TEST_F(CsbPtyLinkTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
 {
-    InitFktLogoList();
-    DriverFactory::instance().clear();
-    RegisterLinkClasses();
-    conf.emplace(QStringLiteral(
-        "<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Switch\">"
-        "<PARSE FktLogo=\"CSB\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" Simulation=\"N\">"
-        "<CSB CSB_SwapMode=\"0\"/><Language Lang_Default=\"EN\"/></PARSE>"
-        "<PROT Layer2=\"LLC_BMP\" CheckSum=\"CKS_XOR\" ReInit_On_ExpEnq=\"N\"><LLC_BMP BMP_SendENQ=\"0\" "
-        "BMP_SendLeadingZero=\"0\" BMP_SendTrailingZero=\"0\" BMP_CheckSumPos=\"0\" BMP_UseETXforChecksum=\"Y\" "
-        "BMP_UseSTXforChecksum=\"N\" BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" BMP_AddDLEtoCtrlChars=\"N\"/></PROT>"
-        "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
-        "<PMS1/></QOR5>"));
-    script.start(python, {QStringLiteral("-c"), QLatin1String(DeviceScript), theirs});
-    ASSERT_TRUE(script.waitForStarted(10000));
-
-    form = std::make_unique<QOR5Form>(&host, &DefinitionLayers::instance());
-    col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
-    col.set(QStringLiteral("PmsNum"), Variant(1));
-    col.set(QStringLiteral("QorNum"), Variant(1));
-    ASSERT_TRUE(form->Init(col, false));
-    form->SetLinkAllow(LinkCommOn);
-    ASSERT_EQ(form->LinkState(), LinkCommOn);
-    form->SetLinkAllow(LinkStart);
-    form->SetLinkAllow(LinkAlive);
-    ASSERT_TRUE(SpinUntil([this] { return form->LinkState() == LinkAlive; }, WaitMs))
-        << "link state " << form->LinkState();
-
+    ASSERT_NO_FATAL_FAILURE(startLink(
+        QStringLiteral(
+            "<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Switch\">"
+            "<PARSE FktLogo=\"CSB\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" Simulation=\"N\">"
+            "<CSB CSB_SwapMode=\"0\"/><Language Lang_Default=\"EN\"/></PARSE>"
+            "<PROT Layer2=\"LLC_BMP\" CheckSum=\"CKS_XOR\" ReInit_On_ExpEnq=\"N\"><LLC_BMP BMP_SendENQ=\"0\" "
+            "BMP_SendLeadingZero=\"0\" BMP_SendTrailingZero=\"0\" BMP_CheckSumPos=\"0\" BMP_UseETXforChecksum=\"Y\" "
+            "BMP_UseSTXforChecksum=\"N\" BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" "
+            "BMP_AddDLEtoCtrlChars=\"N\"/></PROT>"
+            "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
+            "<PMS1/></QOR5>"),
+        AcknowledgingSwitch, {QStringLiteral("R101\\I\\"), QStringLiteral("R101\\G0012_1615_10_123_3\\")}));
     form->Send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestNum=\"123\" "
                               "GuestName=\"Alpha\" GuestTitle=\"Dr.\"/>"),
                QOR5Form::PrioLink);
-    QString output;
-    ASSERT_TRUE(SpinUntil([&] {
-        output += QString::fromLatin1(script.readAllStandardOutput());
-        return output.contains(QStringLiteral("ACKED")) || script.state() == QProcess::NotRunning;
-    }, 20000)) << output.toStdString();
+    const QString output = deviceOutput(QStringLiteral("ACKED"));
     EXPECT_TRUE(output.contains(QStringLiteral("REC R101\\I\\NAlpha_Dr._EN_0__00123\\"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("ACKED"))) << output.toStdString();
 
-    ASSERT_TRUE(SpinUntil([this] {
-        for (const QString &xml : host.toPms)
-            if (xml.startsWith(QStringLiteral("<PostSimple")))
-                return true;
-        return false;
-    }, WaitMs));
-    QString posting;
-    for (const QString &xml : host.toPms)
-        if (xml.startsWith(QStringLiteral("<PostSimple")))
-            posting = ActionText(xml);
+    const QString posting = toPms(QStringLiteral("PostSimple"));
     EXPECT_TRUE(posting.contains(QStringLiteral("TotalAmount=\"12\""))) << posting.toStdString();
     EXPECT_TRUE(posting.contains(QStringLiteral("DialedDigits=\"123\""))) << posting.toStdString();
     EXPECT_TRUE(posting.contains(QStringLiteral("RoomNum=\"101\""))) << posting.toStdString();
-    form->SetLinkAllow(LinkCommOff);
-    // The released layers are deleted from the loop.
-    form.reset();
-    EventLoop::current().pump(100);
+    endLink();
 }
 
 } // namespace

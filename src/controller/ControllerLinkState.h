@@ -1,0 +1,70 @@
+// The state of a link controller's link under the ceiling that the main
+// window sets: the checked store of a state, the full change with its queue
+// clean-up and buffer replay, the transitions that a new ceiling starts, and
+// whether the link description of the current sequence went out. It works
+// on its controller's queues and layers.
+#pragma once
+
+#include "monitor/LinkStateNames.h"
+
+#include <QString>
+#include <initializer_list>
+
+namespace qor {
+
+class QOR5Form;
+
+class ControllerLinkState
+{
+public:
+    explicit ControllerLinkState(QOR5Form &owner);
+
+    qint32 State() const { return m_state; }
+    qint32 Allow() const { return m_allow; }
+    // The state last asked for through Change.
+    qint32 LastRequest() const { return m_lastRequest; }
+    // Whether the link description of this sequence was sent.
+    bool DescriptionSent() const { return m_descriptionSent; }
+    void SetDescriptionSent(bool sent) { m_descriptionSent = sent; }
+
+    // Neither side up, before the layers exist.
+    void Reset();
+    // Stores the state when the ceiling allows it (else an error), and shows
+    // it.
+    void Let(qint32 piState);
+    // Changes the state with what goes with it: the receive queue drained
+    // and link records dropped when the transport goes, the send queue
+    // settled when the link falls from alive, the buffer replayed when it
+    // comes alive; the main window is told.
+    void Change(qint32 piState);
+    // Sets the ceiling and starts its transition.
+    void SetAllow(qint32 piState);
+    // Waits, letting events run in 10 ms steps, at most piTimeOut seconds
+    // (never more than 10), until the state is one of the states.
+    bool WaitFor(qint32 piTimeOut, std::initializer_list<qint32> states);
+
+private:
+    bool allows(qint32 piState, const QString &source, const QString &action) const;
+    void drainReceiveQueue();
+    void settleSendQueue();
+    void handOverReplies();
+    void returnRecordsWithDriver();
+    void expireWaitingRecords();
+    void dropLinkRecords();
+    void replayComBuffer();
+
+    void allowCommOn();
+    void allowEnd();
+    void allowStart();
+    void allowAlive();
+    void requireState(qint32 needed, qint32 piState) const;
+
+    QOR5Form &q;
+    // Not initialised (CommOff) until Init has made the layers.
+    qint32 m_state = LinkCommOff;
+    qint32 m_allow = LinkCommOff;
+    qint32 m_lastRequest = 0;
+    bool m_descriptionSent = false;
+};
+
+} // namespace qor

@@ -1,0 +1,69 @@
+// The link controller's send road: Send prepares an action document, treats
+// the link records and the PMS configuration, gates it by the link state,
+// gives a request its time-out and queues it; the send queue's handlers hand
+// the records to the driver in priority order, wait on single-threaded
+// links, and answer requests that time out with a local unsuccessful reply.
+// It works on its controller's send queue and driver.
+#pragma once
+
+#include "core/Variant.h"
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+namespace qor {
+
+class ActionRecord;
+class QOR5Form;
+class XmlDocClass;
+
+class ControllerSendRoad
+{
+public:
+    explicit ControllerSendRoad(QOR5Form &owner);
+    ~ControllerSendRoad();
+
+    // A record into the send road; errors go to the object's error object.
+    void Send(const QString &psXmlRec, qint32 piPriority);
+    // The send queue's handlers: the next record to the driver, and a
+    // request whose time-out expired in the given state (1 waiting, 2 with
+    // the driver, 4 waiting for its reply).
+    void IsActive();
+    void ReqTimeOut(const Variant &poQueueObj, double ptStartTime, const Variant &psActRef, qint32 piState);
+    // Puts a document into the send queue, with its masked form when the
+    // monitor masks.
+    void QueueRecord(XmlDocClass &poXml, qint32 piPriority, const Variant &vTimeOut);
+    // Shows the number of records in the send queue.
+    void ShowSendCount();
+    // Whether the link description declares the answer's schema.
+    bool AnswerSchemaKnown(const QString &answerName) const;
+
+private:
+    void sendRecord(const QString &psXmlRec, qint32 piPriority);
+    bool prepareLinkDescription();
+    bool prepareSchema();
+    void prepareLinkAlive(qint32 piPriority, const QString &psXmlRec);
+    Variant requestTimeOut();
+    void reportSendCountOverflow(qint32 count);
+    void refreshMonitorMasking(bool withLinkDescription);
+
+    qint32 handToDriver(const Variant &entry);
+    bool requestSent(const Variant &actRef, qint32 result, const QPointer<QOR5Form> &alive);
+    bool waitForReply(const Variant &actRef, const QPointer<QOR5Form> &alive);
+    bool sendUrgentWhileWaiting(Variant &waited, const QPointer<QOR5Form> &alive);
+    void sendFailed(const Variant &actRef, const Variant &timeOut);
+    // The unsuccessful answer of a request, fed into the receive road as if
+    // the driver had parsed it; CardUsage becomes 0 for CcUsage, and for
+    // CpUsage when clearCpUsage is set.
+    void feedLocalAnswer(const ActionRecord &request, const QString &answerName, qint32 status,
+                         const QString &clearText, bool clearCpUsage);
+
+    QOR5Form &q;
+    // The document a record is prepared in.
+    std::unique_ptr<XmlDocClass> m_doc;
+    // The queue's handler is running.
+    bool m_busy = false;
+};
+
+} // namespace qor

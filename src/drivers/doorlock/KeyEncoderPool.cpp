@@ -1,0 +1,137 @@
+// The key-encoder pool of the door-lock drivers.
+#include "drivers/doorlock/KeyEncoderPool.h"
+
+#include "core/EventLoop.h"
+#include "core/Timer.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace qor {
+
+namespace {
+// The pause before a turn the driver could not take is offered again.
+constexpr int RetryMs = 50;
+} // namespace
+
+KeyEncoderPool::KeyEncoderPool(Release release)
+    : m_release(std::move(release))
+    , m_releaseTimer(EventLoop::current().createTimer())
+{
+    // Every slot is one outstanding request; the pool's own bound is the
+    // number of encoders, checked in take.
+    m_outstanding = std::make_unique<OutstandingRequests>(
+        std::numeric_limits<qsizetype>::max(), [this](const OutstandingRequests::Request &r, OutstandingRequests::End) {
+            m_busyEncoder.remove(r.key);
+            free(r.key);
+        });
+    m_releaseTimer->setInterval(1);
+    m_releaseTimer->setTickHandler([this] { releaseDue(); });
+}
+
+KeyEncoderPool::~KeyEncoderPool() = default;
+
+KeyEncoderPool::Take KeyEncoderPool::take(const Request &request)
+{
+    if (!m_known.contains(request.encoder)) {
+        if (m_known.size() >= m_maxEncoders)
+            return Take::PoolFull;
+        m_known.insert(request.encoder);
+    }
+    const QString slot = slotOf(request.encoder);
+    if (!m_outstanding->contains(slot) && !m_due.contains(slot)) {
+        occupy(slot, request);
+        return Take::SendNow;
+    }
+    std::deque<Request> &queue = m_waiting[slot];
+    if (qsizetype(queue.size()) >= m_maxWaiting)
+        return Take::QueueFull;
+    queue.push_back(request);
+    return Take::Queued;
+}
+
+KeyEncoderPool::Answer KeyEncoderPool::answer(const QString &encoder, Request &request)
+{
+    if (!m_known.contains(encoder))
+        return Answer::Unknown;
+    const QString slot = slotOf(encoder);
+    if (m_busyEncoder.value(slot, QString()) != encoder || !m_outstanding->contains(slot))
+        return Answer::NotOutstanding;
+    const std::optional<OutstandingRequests::Request> taken = m_outstanding->take(slot);
+    request = {encoder, taken->record};
+    m_busyEncoder.remove(slot);
+    free(slot);
+    return Answer::Found;
+}
+
+bool KeyEncoderPool::cancel(const QString &encoder)
+{
+    if (!m_known.contains(encoder))
+        return false;
+    const QString slot = slotOf(encoder);
+    // In single-thread mode a cancel frees the line only for the encoder
+    // that holds it.
+    if (m_busyEncoder.value(slot, QString()) == encoder && m_outstanding->take(slot)) {
+        m_busyEncoder.remove(slot);
+        free(slot);
+    }
+    return true;
+}
+
+bool KeyEncoderPool::busy(const QString &encoder) const
+{
+    return m_busyEncoder.value(slotOf(encoder), QString()) == encoder;
+}
+
+qsizetype KeyEncoderPool::waiting(const QString &encoder) const
+{
+    const auto it = m_waiting.constFind(slotOf(encoder));
+    return it == m_waiting.constEnd() ? 0 : qsizetype(it->size());
+}
+
+void KeyEncoderPool::occupy(const QString &slot, const Request &request)
+{
+    m_busyEncoder.insert(slot, request.encoder);
+    const qint64 ms = std::clamp<qint64>(m_timeOutMs, 0, std::numeric_limits<int>::max());
+    m_outstanding->add(slot, request.document, int(ms));
+}
+
+void KeyEncoderPool::free(const QString &slot)
+{
+    const auto it = m_waiting.find(slot);
+    if (it == m_waiting.end() || it->empty())
+        return;
+    // The next request goes from the event loop, never inside the answer
+    // or the cancel that freed the slot.
+    if (!m_due.contains(slot))
+        m_due.append(slot);
+    m_releaseTimer->setEnabled(true);
+}
+
+void KeyEncoderPool::releaseDue()
+{
+    m_releaseTimer->setEnabled(false);
+    m_releaseTimer->setInterval(1);
+    const QStringList due = std::exchange(m_due, {});
+    for (const QString &slot : due) {
+        const auto it = m_waiting.find(slot);
+        if (it == m_waiting.end() || it->empty() || m_outstanding->contains(slot))
+            continue;
+        const Request next = it->front();
+        it->pop_front();
+        // Busy before it is sent, so that an answer the send lets in finds it.
+        occupy(slot, next);
+        if (m_release && !m_release(next)) {
+            m_outstanding->take(slot);
+            m_busyEncoder.remove(slot);
+            m_waiting[slot].push_front(next);
+            m_due.append(slot);
+        }
+    }
+    if (!m_due.isEmpty()) {
+        m_releaseTimer->setInterval(RetryMs);
+        m_releaseTimer->setEnabled(true);
+    }
+}
+
+} // namespace qor

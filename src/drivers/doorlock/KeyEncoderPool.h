@@ -1,0 +1,87 @@
+// The key encoders behind one door-lock line, each serving one key request
+// at a time. A request for a free encoder takes it and goes to the device at
+// once; a request for a busy encoder waits in that encoder's bounded
+// first-in first-out queue and gets its turn, from the event loop, when the
+// encoder is answered, cancelled or its time-out passes. The time-out is a
+// deadline on the monotonic clock, however long. An answer takes the
+// request outstanding on the encoder it names; once the time-out has freed
+// the encoder the controller has answered the PMS itself, so a late answer
+// finds nothing. In single-thread mode all encoders share one slot (one
+// request on the line at a time), and an answer still has to name the
+// encoder of the request it answers. The pool holds at most a set number
+// of encoders; a request for one more is refused.
+#pragma once
+
+#include "drivers/common/OutstandingRequests.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace qor {
+
+class Timer;
+
+class KeyEncoderPool
+{
+public:
+    struct Request
+    {
+        QString encoder;  // as the driver normalised it
+        QString document; // the request as the PMS sent it
+    };
+    enum class Take { SendNow, Queued, PoolFull, QueueFull };
+    enum class Answer { Found, Unknown, NotOutstanding };
+    // A waiting request's turn has come: the driver sends it now, or gives
+    // false while it cannot (inside a send of its own that still waits for
+    // the line), and the turn is offered again a little later.
+    using Release = std::function<bool(const Request &request)>;
+
+    static constexpr qsizetype DefaultMaxEncoders = 256;
+    static constexpr qsizetype DefaultMaxWaiting = 16;
+
+    explicit KeyEncoderPool(Release release);
+    ~KeyEncoderPool();
+
+    void setSingleThread(bool on) { m_singleThread = on; }
+    void setTimeOutSeconds(qint32 seconds) { m_timeOutMs = qint64(seconds) * 1000; }
+    qint32 timeOutSeconds() const { return qint32(m_timeOutMs / 1000); }
+    void setMaxEncoders(qsizetype most) { m_maxEncoders = most; }
+    void setMaxWaiting(qsizetype most) { m_maxWaiting = most; }
+
+    // SendNow: the encoder was free and is now busy with the request.
+    Take take(const Request &request);
+    // The request outstanding on the encoder, which is then free.
+    Answer answer(const QString &encoder, Request &request);
+    // Frees the encoder; false when the pool does not know it.
+    bool cancel(const QString &encoder);
+    bool knows(const QString &encoder) const { return m_known.contains(encoder); }
+    bool busy(const QString &encoder) const;
+    qsizetype waiting(const QString &encoder) const;
+    qsizetype encoders() const { return m_known.size(); }
+
+private:
+    QString slotOf(const QString &encoder) const { return m_singleThread ? QString() : encoder; }
+    void occupy(const QString &slot, const Request &request);
+    void free(const QString &slot);
+    void releaseDue();
+
+    Release m_release;
+    bool m_singleThread = false;
+    qint64 m_timeOutMs = 10000;
+    qsizetype m_maxEncoders = DefaultMaxEncoders;
+    qsizetype m_maxWaiting = DefaultMaxWaiting;
+    QSet<QString> m_known;
+    // The busy slots: their requests by slot, with their deadlines.
+    std::unique_ptr<OutstandingRequests> m_outstanding;
+    QHash<QString, QString> m_busyEncoder;
+    QHash<QString, std::deque<Request>> m_waiting;
+    // Slots freed whose next request is to go from the event loop.
+    QStringList m_due;
+    std::unique_ptr<Timer> m_releaseTimer;
+};
+
+} // namespace qor

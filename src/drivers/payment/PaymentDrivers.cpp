@@ -1,0 +1,28 @@
+// Registration of the payment drivers.
+#include "drivers/payment/PaymentDrivers.h"
+
+#include "definitions/DriverFactory.h"
+#include "definitions/TransportFactory.h"
+#include "drivers/payment/CommOCX_SRPClass.h"
+#include "drivers/payment/ParseSRPClass.h"
+#include "drivers/payment/ParseCC9Class.h"
+#include "drivers/payment/ParseCCCClass.h"
+#include "drivers/payment/ParseZVTClass.h"
+
+namespace qor {
+
+void RegisterPaymentDrivers(DriverFactory &factory)
+{
+    factory.setCreator(QStringLiteral("ParseCCC"), [] { return std::make_unique<ParseCCCClass>(); });
+    factory.setCreator(QStringLiteral("ParseCC9"), [] { return std::make_unique<ParseCC9Class>(); });
+    factory.setCreator(QStringLiteral("ParseSRP"), [] { return std::make_unique<ParseSRPClass>(); });
+    factory.setCreator(QStringLiteral("ParseZVT"), [] { return std::make_unique<ParseZVTClass>(); });
+}
+
+void RegisterPaymentTransports(TransportFactory &factory)
+{
+    factory.add(QStringLiteral("OCX_SRP"),
+                [] { return std::unique_ptr<CommMainClass>(std::make_unique<CommOCX_SRPClass>()); });
+}
+
+} // namespace qor

@@ -1,0 +1,51 @@
+// The shared reply helpers of the payment drivers.
+#include "drivers/payment/PaymentReplies.h"
+
+#include "actions/ActionAttributes.h"
+#include "actions/ActionValue.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+
+namespace qor {
+
+ActionRecord GlobalActionRecord()
+{
+    return *ActionRecord::create(QStringLiteral("Qor_Gbl_Action"));
+}
+
+ActionRecord ReplyFromRequest(const ActionRecord &request, const QString &action)
+{
+    std::optional<ActionRecord> reply = ActionRecord::create(QStringLiteral("Qor_In_Action_") + action);
+    if (!reply)
+        throw RaisedError(Parse_Global, QString(), QStringLiteral("Error converting ActionType"));
+    ActionValue to(*reply);
+    CopyActionRec(ActionValue(request), to);
+    return to.record();
+}
+
+QString CardUsageOfLetter(QChar letter, const QString &otherwise)
+{
+    switch (letter.unicode()) {
+    case u'B':
+        return QStringLiteral("5");
+    case u'C':
+    case u'D':
+        return QStringLiteral("1");
+    case u'K':
+        return QStringLiteral("3");
+    case u'Y':
+        return QStringLiteral("0");
+    case u'F':
+        return QStringLiteral("7");
+    case u'L':
+        return QStringLiteral("4");
+    case u'H':
+        return QStringLiteral("6");
+    case u'G':
+        return QStringLiteral("2");
+    default:
+        return otherwise;
+    }
+}
+
+} // namespace qor

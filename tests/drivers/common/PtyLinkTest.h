@@ -1,0 +1,196 @@
+// The stage of the end-to-end tests of the serial drivers: a pseudo-terminal
+// pair made by socat, one end opened by the object's serial transport, the
+// other by a device scripted in Python with pyserial, and the real link
+// controller of QOR1 with the layers the definitions create, on the Qt
+// event loop. The test gives the object's configuration and the device's
+// script, brings the link up and then watches what the device prints and
+// what goes to the PMS side. Skipped when socat or pyserial is missing.
+#pragma once
+
+#include "drivers/common/DriverRig.h"
+#include "drivers/common/PmsSideHost.h"
+#include "transports/LocalServers.h"
+
+#include "app/LinkClasses.h"
+#include "controller/ControllerLayers.h"
+#include "controller/QOR5Form.h"
+#include "core/EventLoop.h"
+#include "core/ObjPropertyCol.h"
+#include "definitions/DriverFactory.h"
+#include "definitions/FktLogoBuilders.h"
+#include "monitor/LinkStateNames.h"
+#include "transports/CommPortControl.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qortest {
+
+// What every device script starts with (startLink puts it in front): its
+// end of the pair (argv[1]) opened as port, the control characters,
+// frame(text), the record as STX, data, ETX and the XOR of data and ETX, and
+// next_record(on_control), which reads the line, answers ENQ with ACK, hands
+// any other byte outside a frame to on_control, and acknowledges, prints
+// ("REC " and its data) and gives the data of the next whole framed record;
+// None while none is whole.
+inline const char *const DeviceScriptStart = R"PY(
+import sys, time, serial
+STX, ETX, EOT, ENQ, ACK = 2, 3, 4, 5, 6
+port = serial.Serial(sys.argv[1], 9600, timeout=0.05)
+def frame(text):
+    body = text.encode('latin-1') + bytes([ETX])
+    check = 0
+    for b in body:
+        check ^= b
+    return bytes([STX]) + body + bytes([check])
+buf = b''
+def next_record(on_control=lambda byte: None):
+    global buf
+    buf += port.read(256)
+    while buf:
+        byte = buf[0]
+        if byte == STX:
+            end = buf.find(bytes([ETX]))
+            if end < 0 or len(buf) < end + 2:
+                return None
+            data = buf[1:end]; buf = buf[end + 2:]
+            port.write(bytes([ACK]))
+            print('REC ' + data.decode('latin-1'), flush=True)
+            return data
+        buf = buf[1:]
+        if byte == ENQ:
+            port.write(bytes([ACK]))
+        else:
+            on_control(byte)
+    return None
+)PY";
+
+// The switch: answers ENQ and every framed record (STX data ETX xor) with
+// ACK and prints the record; once a record that begins with the trigger
+// (argv[2]) has come it sends its reply record (argv[3]) in the same frame,
+// and ends once that is acknowledged, printing ACKED.
+inline const char *const AcknowledgingSwitch = R"PY(
+trigger, reply = sys.argv[2].encode('latin-1'), sys.argv[3]
+sent = False
+def on_control(byte):
+    if byte == ACK and sent:
+        print('ACKED', flush=True); sys.exit(0)
+deadline = time.time() + 30
+while time.time() < deadline:
+    data = next_record(on_control)
+    if data is not None and data.startswith(trigger) and not sent:
+        time.sleep(0.2)
+        port.write(frame(reply)); sent = True
+sys.exit(1)
+)PY";
+
+class PtyLinkTest : public ::testing::Test
+{
+protected:
+    // Longest real wait for the pty pair, the link and the device's answers.
+    static constexpr int WaitMs = 15000;
+
+    void SetUp() override
+    {
+        const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
+        python = PythonWithModule(QStringLiteral("serial"));
+        if (socat.isEmpty() || python.isEmpty())
+            GTEST_SKIP() << "socat or python3-serial is not installed";
+        ours = dir.filePath(QStringLiteral("qor"));
+        theirs = dir.filePath(QStringLiteral("device"));
+        pair.start(socat,
+                   {QStringLiteral("pty,raw,echo=0,link=") + ours, QStringLiteral("pty,raw,echo=0,link=") + theirs});
+        ASSERT_TRUE(SpinUntil([this] { return QFileInfo::exists(ours) && QFileInfo::exists(theirs); }, WaitMs));
+        const QString device = QFileInfo(ours).canonicalFilePath();
+        qor::CommPortControl::setDeviceResolver([device](qint16) { return device; });
+    }
+    void TearDown() override
+    {
+        endLink();
+        qor::CommPortControl::setDeviceResolver({});
+        for (QProcess *p : {&script, &pair}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    // Writes the configuration, starts the device script (after
+    // DeviceScriptStart) on its end of the pair, its arguments after the
+    // port, and brings QOR1's link up to Alive.
+    void startLink(const QString &configXml, const char *deviceScript, const QStringList &scriptArgs = {})
+    {
+        qor::InitFktLogoList();
+        qor::DriverFactory::instance().clear();
+        qor::RegisterLinkClasses();
+        conf.emplace(configXml);
+        const QString code = QLatin1String(DeviceScriptStart) + QLatin1String(deviceScript);
+        script.start(python, QStringList{QStringLiteral("-c"), code, theirs} + scriptArgs);
+        ASSERT_TRUE(script.waitForStarted(10000));
+        form = std::make_unique<qor::QOR5Form>(&host, &qor::DefinitionLayers::instance());
+        col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
+        col.set(QStringLiteral("PmsNum"), qor::Variant(1));
+        col.set(QStringLiteral("QorNum"), qor::Variant(1));
+        ASSERT_TRUE(form->Init(col, false));
+        form->SetLinkAllow(qor::LinkCommOn);
+        ASSERT_EQ(form->LinkState(), qor::LinkCommOn);
+        form->SetLinkAllow(qor::LinkStart);
+        form->SetLinkAllow(qor::LinkAlive);
+        ASSERT_TRUE(SpinUntil([this] { return form->LinkState() == qor::LinkAlive; }, WaitMs))
+            << "link state " << form->LinkState();
+    }
+    // What the device printed until it printed the end mark or ended.
+    QString deviceOutput(const QString &endMark)
+    {
+        SpinUntil(
+            [&] {
+                output += QString::fromLatin1(script.readAllStandardOutput());
+                return output.contains(endMark) || script.state() == QProcess::NotRunning;
+            },
+            20000);
+        output += QString::fromLatin1(script.readAllStandardOutput());
+        return output;
+    }
+    // The first action of that name that went to the PMS side, in the
+    // tables' form; empty when none came within the wait.
+    QString toPms(const QString &action)
+    {
+        QString found;
+        SpinUntil(
+            [&] {
+                for (const QString &xml : host.toPms)
+                    if (xml.startsWith(QLatin1Char('<') + action + QLatin1Char(' '))) {
+                        found = ActionText(xml);
+                        return true;
+                    }
+                return false;
+            },
+            WaitMs);
+        return found;
+    }
+    // Takes the link down and deletes the controller; nothing when it is gone.
+    void endLink()
+    {
+        if (!form)
+            return;
+        form->SetLinkAllow(qor::LinkCommOff);
+        // The released layers are deleted from the loop.
+        form.reset();
+        qor::EventLoop::current().pump(100);
+    }
+
+    QTemporaryDir dir;
+    QString python, ours, theirs, output;
+    QProcess pair, script;
+    std::optional<ConfFile> conf;
+    PmsSideHost host;
+    qor::ObjPropertyCol col;
+    std::unique_ptr<qor::QOR5Form> form;
+};
+
+} // namespace qortest

@@ -1,0 +1,152 @@
+// The key-encoder pool on the virtual clock: one request per encoder, the
+// first-in first-out wait for a busy one, answers that must name the
+// encoder of their request, time-outs of any length, and the bounds.
+#include "support/VirtualTime.h"
+
+#include "core/EventLoop.h"
+#include "core/VirtualEventLoop.h"
+#include "drivers/doorlock/KeyEncoderPool.h"
+
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+using Take = KeyEncoderPool::Take;
+using Answer = KeyEncoderPool::Answer;
+
+class PoolTest : public VirtualTimeTest
+{
+protected:
+    PoolTest()
+        : pool([this](const KeyEncoderPool::Request &r) {
+            if (refuseTurns > 0) {
+                --refuseTurns;
+                return false;
+            }
+            released.append(r.document);
+            return true;
+        })
+    {}
+
+    Take take(const char *encoder, const char *doc) { return pool.take({QLatin1String(encoder), QLatin1String(doc)}); }
+    // The request the answer finds, or "-" with the outcome.
+    QString answer(const char *encoder)
+    {
+        KeyEncoderPool::Request request;
+        const Answer found = pool.answer(QLatin1String(encoder), request);
+        if (found == Answer::Found)
+            return request.document;
+        return found == Answer::Unknown ? QStringLiteral("-unknown") : QStringLiteral("-none");
+    }
+
+    KeyEncoderPool pool;
+    QStringList released;
+    int refuseTurns = 0;
+};
+
+TEST_F(PoolTest, ABusyEncodersRequestsWaitInArrivalOrderAndGoFromTheLoop)
+{
+    EXPECT_EQ(take("01", "a1"), Take::SendNow);
+    EXPECT_EQ(take("01", "a2"), Take::Queued);
+    EXPECT_EQ(take("01", "a3"), Take::Queued);
+    EXPECT_EQ(take("02", "b1"), Take::SendNow) << "another encoder goes at once";
+    EXPECT_EQ(pool.waiting(QStringLiteral("01")), 2);
+
+    EXPECT_EQ(answer("01"), QStringLiteral("a1"));
+    EXPECT_TRUE(released.isEmpty()) << "not inside the answer";
+    // A request arriving before the turn was given still queues behind.
+    EXPECT_EQ(take("01", "a4"), Take::Queued);
+    loop.advance(5);
+    EXPECT_EQ(released, QStringList{QStringLiteral("a2")});
+    EXPECT_EQ(answer("01"), QStringLiteral("a2"));
+    loop.advance(5);
+    EXPECT_TRUE(pool.cancel(QStringLiteral("01")));
+    loop.advance(5);
+    EXPECT_EQ(released, (QStringList{QStringLiteral("a2"), QStringLiteral("a3"), QStringLiteral("a4")}));
+    EXPECT_EQ(answer("02"), QStringLiteral("b1"));
+    EXPECT_EQ(answer("02"), QStringLiteral("-none")) << "answered once only";
+    EXPECT_EQ(answer("07"), QStringLiteral("-unknown"));
+    EXPECT_FALSE(pool.cancel(QStringLiteral("07")));
+    EXPECT_FALSE(pool.knows(QStringLiteral("07"))) << "neither adds an encoder";
+}
+
+TEST_F(PoolTest, ATurnTheDriverCannotTakeYetIsOfferedAgainAndTheEncoderWaitsFree)
+{
+    EXPECT_EQ(take("01", "a1"), Take::SendNow);
+    EXPECT_EQ(take("01", "a2"), Take::Queued);
+    refuseTurns = 2;
+    EXPECT_EQ(answer("01"), QStringLiteral("a1"));
+    loop.advance(5);
+    EXPECT_TRUE(released.isEmpty());
+    EXPECT_FALSE(pool.busy(QStringLiteral("01")));
+    EXPECT_EQ(pool.waiting(QStringLiteral("01")), 1);
+    loop.advance(200);
+    EXPECT_EQ(released, QStringList{QStringLiteral("a2")});
+    EXPECT_TRUE(pool.busy(QStringLiteral("01")));
+    EXPECT_EQ(pool.waiting(QStringLiteral("01")), 0);
+}
+
+TEST_F(PoolTest, InSingleThreadModeOneRequestIsOnTheLineAndTheAnswerMustNameItsEncoder)
+{
+    pool.setSingleThread(true);
+    EXPECT_EQ(take("01", "a1"), Take::SendNow);
+    EXPECT_EQ(take("02", "b1"), Take::Queued);
+    EXPECT_EQ(answer("02"), QStringLiteral("-none"));
+    EXPECT_TRUE(pool.cancel(QStringLiteral("02")));
+    EXPECT_TRUE(pool.busy(QStringLiteral("01"))) << "a cancel of another encoder leaves the line taken";
+    EXPECT_EQ(answer("01"), QStringLiteral("a1"));
+    loop.advance(5);
+    EXPECT_EQ(released, QStringList{QStringLiteral("b1")});
+    EXPECT_EQ(answer("01"), QStringLiteral("-none"));
+    EXPECT_EQ(answer("02"), QStringLiteral("b1"));
+}
+
+struct TimeOutCase
+{
+    qint32 seconds;
+    int stillBusyAtMs;
+};
+
+TEST_F(PoolTest, ATimeOutOfAnyLengthFreesTheEncoderAtItsDeadlineAndALateAnswerFindsNothing)
+{
+    const TimeOutCase cases[]
+        = {{10, 9999}, {25, 24999}, {3601, 3600 * 1000}, {7200, 7199 * 1000}, {86400, 86399 * 1000}};
+    for (const TimeOutCase &c : cases) {
+        KeyEncoderPool fresh([this](const KeyEncoderPool::Request &r) {
+            released.append(r.document);
+            return true;
+        });
+        released.clear();
+        fresh.setTimeOutSeconds(c.seconds);
+        ASSERT_EQ(fresh.take({QStringLiteral("01"), QStringLiteral("a1")}), Take::SendNow);
+        ASSERT_EQ(fresh.take({QStringLiteral("01"), QStringLiteral("a2")}), Take::Queued);
+        loop.advance(c.stillBusyAtMs);
+        EXPECT_TRUE(fresh.busy(QStringLiteral("01"))) << c.seconds;
+        EXPECT_TRUE(released.isEmpty()) << c.seconds;
+        loop.advance(c.seconds * 1000 - c.stillBusyAtMs + 5);
+        EXPECT_EQ(released, QStringList{QStringLiteral("a2")}) << c.seconds << ": the waiting request's turn";
+        KeyEncoderPool::Request request;
+        EXPECT_EQ(fresh.answer(QStringLiteral("01"), request), Answer::Found);
+        EXPECT_EQ(request.document, QStringLiteral("a2")) << "the expired request is not answered again";
+    }
+}
+
+TEST_F(PoolTest, ThePoolAndEachQueueAreBounded)
+{
+    pool.setMaxEncoders(2);
+    pool.setMaxWaiting(2);
+    EXPECT_EQ(take("01", "a1"), Take::SendNow);
+    EXPECT_EQ(take("02", "b1"), Take::SendNow);
+    EXPECT_EQ(take("03", "c1"), Take::PoolFull);
+    EXPECT_FALSE(pool.knows(QStringLiteral("03")));
+    EXPECT_EQ(take("01", "a2"), Take::Queued);
+    EXPECT_EQ(take("01", "a3"), Take::Queued);
+    EXPECT_EQ(take("01", "a4"), Take::QueueFull);
+    EXPECT_EQ(pool.encoders(), 2);
+    EXPECT_EQ(KeyEncoderPool::DefaultMaxEncoders, 256);
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// The program as the interface server of a PMS on the embedded SQLite
+// database, beside a simulated device: two scripted workstations log in
+// over loopback TCP, one sends a request, and its answer comes back to it
+// and to no other workstation.
+#include "program/KovaPeers.h"
+#include "program/ProgramTestKit.h"
+
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using namespace qortest;
+
+namespace {
+
+// A workstation library as the server sees it: one TCP connection whose
+// records are XML documents ended by U+0004.
+class ScriptedWorkstation
+{
+public:
+    bool connectTo(quint16 port, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            m_socket.connectToHost(QHostAddress::LocalHost, port);
+            if (m_socket.waitForConnected(500))
+                return true;
+            m_socket.abort();
+            QThread::msleep(100);
+        }
+        return false;
+    }
+    void send(const QString &document)
+    {
+        m_socket.write(document.toLatin1() + '\x04');
+        m_socket.waitForBytesWritten(1000);
+    }
+    // The next record, or an empty text after ms.
+    QString next(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            const qsizetype end = m_buffer.indexOf('\x04');
+            if (end >= 0) {
+                const QString record = QString::fromLatin1(m_buffer.left(end));
+                m_buffer.remove(0, end + 1);
+                return record;
+            }
+            const qint64 left = ms - t.elapsed();
+            if (left <= 0)
+                return QString();
+            if (m_socket.waitForReadyRead(int(qMin<qint64>(left, 200))))
+                m_buffer += m_socket.readAll();
+        }
+    }
+    // The next record whose element is root, skipping others.
+    QString take(const QString &root, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            const QString record = next(int(ms - t.elapsed()));
+            if (record.startsWith(u'<' + root + u' ') || record.startsWith(u'<' + root + u'/'))
+                return record;
+        }
+        return QString();
+    }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+};
+
+QString AttrOf(const QString &record, const QString &name)
+{
+    const QRegularExpression rx(u' ' + name + QStringLiteral("=\"([^\"]*)\""));
+    const QRegularExpressionMatch m = rx.match(record);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString Stamp()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return QStringLiteral("Date=\"%1\" Time=\"%2\"")
+        .arg(now.toString(QStringLiteral("yyMMdd")), now.toString(QStringLiteral("HHmmss")));
+}
+
+class InterfaceServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        port = FreePort();
+        conf = CopyExample(dir, QStringLiteral("examples/interface-server/Qor5Config.Xml"),
+                           {{QStringLiteral("MsqTcpPort=\"5020\""), QStringLiteral("MsqTcpPort=\"%1\"").arg(port)}});
+        ASSERT_FALSE(conf.isEmpty());
+    }
+
+    QString tail(int n)
+    {
+        qor5->waitFor(QStringLiteral("\x01"), 0);
+        return qor5->lines().mid(qMax(0, int(qor5->lines().size()) - n)).join(u'\n');
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // The embedded database lives in the test's own folder.
+        env.insert(QStringLiteral("QOR5_DBS_DIR"), dir.filePath(QStringLiteral("db")));
+        env.insert(QStringLiteral("QOR5_DBS_ALIASES"), dir.filePath(QStringLiteral("no-aliases.ini")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return env;
+    }
+
+    QTemporaryDir dir;
+    QString conf;
+    quint16 port = 0;
+    std::unique_ptr<Qor5Process> qor5;
+};
+
+TEST_F(InterfaceServerTest, AnAnswerGoesBackToTheWorkstationThatAskedAlone)
+{
+    qor5 = std::make_unique<Qor5Process>(environment());
+    ASSERT_TRUE(qor5->start({conf}));
+    ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 30000).isEmpty())
+        << tail(60).toStdString();
+
+    ScriptedWorkstation first;
+    ScriptedWorkstation second;
+    ASSERT_TRUE(first.connectTo(port, 10000)) << tail(40).toStdString();
+    ASSERT_TRUE(second.connectTo(port, 10000)) << tail(40).toStdString();
+
+    // Both announce themselves and are let in under the database user.
+    for (ScriptedWorkstation *ws : {&first, &second}) {
+        ws->send(QStringLiteral("<LinkPmsConf %1 DefRef3=\"13.14.0\"/>").arg(Stamp()));
+        const QString alive = ws->take(QStringLiteral("LinkAlive"), 10000);
+        ASSERT_FALSE(alive.isEmpty()) << tail(40).toStdString();
+        EXPECT_EQ(AttrOf(alive, QStringLiteral("UserID")), QStringLiteral("QORIF")) << alive.toStdString();
+    }
+
+    // The first asks the device side to cancel; the simulated device's
+    // reply comes back to it, marked as not carried out on the database.
+    first.send(QStringLiteral("<CancelRequest xmlns=\"x-schema:CancelRequestSchema_O\" WSNum=\"11\" PathId=\"1\" "
+                              "SequenceNum=\"4711\"/>"));
+    const QString reply = first.take(QStringLiteral("CancelReply"), 15000);
+    ASSERT_FALSE(reply.isEmpty()) << tail(60).toStdString();
+    EXPECT_EQ(AttrOf(reply, QStringLiteral("WSNum")), QStringLiteral("11")) << reply.toStdString();
+    EXPECT_EQ(AttrOf(reply, QStringLiteral("SequenceNum")), QStringLiteral("4711")) << reply.toStdString();
+    EXPECT_EQ(AttrOf(reply, QStringLiteral("AnswerStat")), QStringLiteral("UR")) << reply.toStdString();
+    // It went by the device: the device object took the request and gave
+    // the reply.
+    EXPECT_FALSE(
+        qor5->waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] \\d+ <CancelRequest .*SequenceNum=\"4711\"")), 0)
+            .isEmpty())
+        << tail(60).toStdString();
+    // The second gets nothing of it.
+    EXPECT_TRUE(second.next(1500).isEmpty());
+
+    // An old library is refused its requests.
+    ScriptedWorkstation old;
+    ASSERT_TRUE(old.connectTo(port, 10000));
+    old.send(QStringLiteral("<LinkPmsConf %1 DefRef3=\"3.2.1\"/>").arg(Stamp()));
+    ASSERT_FALSE(old.take(QStringLiteral("LinkAlive"), 10000).isEmpty());
+    old.send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" GuestNum=\"5001\" DefRef0=\"5001\" "
+                            "RoomNum=\"101\"/>"));
+    const QString refusal = old.take(QStringLiteral("LinkPmsConf"), 10000);
+    EXPECT_TRUE(AttrOf(refusal, QStringLiteral("UserID")).endsWith(QStringLiteral(" (Insufficient BusiVers)")))
+        << refusal.toStdString() << tail(30).toStdString();
+    EXPECT_TRUE(first.next(500).isEmpty());
+
+    qor5->signal(SIGTERM);
+    EXPECT_EQ(qor5->finish(15000), 0) << tail(30).toStdString();
+}
+
+} // namespace
