@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -153,6 +154,8 @@ void KovaRoad(benchmark::State &state)
     OpenConf(conf);
 
     const long before = rssKiB();
+    QElapsedTimer startUp;
+    startUp.start();
     auto controller = std::make_unique<MainController>();
     controller->SetUnattended(true);
     loop.post([&] { controller->Load(conf); });
@@ -163,6 +166,7 @@ void KovaRoad(benchmark::State &state)
     for (int i = 0; i < 60 && !(controller->QorForm(devices) && controller->QorForm(devices)->LinkState() == LinkAlive); ++i)
         loop.advance(1000);
     const long after = rssKiB();
+    const qint64 startUpMs = startUp.elapsed();
     if (!controller->QorForm(devices) || controller->QorForm(devices)->LinkState() != LinkAlive) {
         state.SkipWithError("the links did not come up");
         return;
@@ -179,6 +183,7 @@ void KovaRoad(benchmark::State &state)
     }
     state.counters["answers/s"] = benchmark::Counter(double(counters.answers), benchmark::Counter::kIsRate);
     state.counters["RSS_KiB/object"] = double(after - before) / double(devices + 1);
+    state.counters["start-up_ms"] = double(startUpMs);
     controller.reset();
     loop.pump(0);
 }

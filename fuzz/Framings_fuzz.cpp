@@ -10,6 +10,7 @@
 #include "core/EventLoop.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
+#include "drivers/energy/ProtSAEClass.h"
 #include "layers/ProtBLKClass.h"
 #include "layers/ProtBMPClass.h"
 #include "layers/ProtBSCClass.h"
@@ -77,13 +78,15 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtUNIClass>();
     case 14:
         return std::make_unique<qor::ProtNKTClass>();
+    case 15:
+        return std::make_unique<qor::ProtSAEClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
 const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX",  "FBLK", "FSTD", "FISO", "FVXC",
-                               "FN",   "FTCP", "FJIS", "FACOM", "FDTW", "FUNI", "FNKT"};
+                               "FN",   "FTCP", "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

@@ -108,7 +108,9 @@ const QString Framings
       + FramingObject(QStringLiteral("FNKT"), QStringLiteral("LLC_NKT"), QStringLiteral("CKS_XOR"),
                       QStringLiteral("NKT_IgnoreChecksum=\"N\" NKT_PollingTimeout=\"1000\" LLC_SendRetries=\"3\" "
                                      "LLC_ACKTimeOut=\"3000\" NKT_SendENQ=\"1\" LLC_ENQRetries=\"3\" "
-                                     "LLC_ENQTimeOut=\"3000\" NKT_Use_EOT_like_ACK=\"1\""));
+                                     "LLC_ENQTimeOut=\"3000\" NKT_Use_EOT_like_ACK=\"1\""))
+      + FramingObject(QStringLiteral("FSAE"), QStringLiteral("LLC_SAE"), QStringLiteral("CKS_SAE"),
+                      QStringLiteral("SAE_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"3000\" LLC_SendRetries=\"3\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

@@ -36,6 +36,7 @@ void RegisterLinkClasses()
     RegisterServerLinkDrivers(DriverFactory::instance());
     RegisterFramings();
     RegisterPbxFramings(FramingFactory::instance());
+    RegisterEnergyFramings(FramingFactory::instance());
     RegisterTransports();
     RegisterServerTransports();
     RegisterSimulator();

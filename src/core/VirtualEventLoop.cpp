@@ -68,19 +68,26 @@ std::unique_ptr<Timer> VirtualEventLoop::createTimer()
 void VirtualEventLoop::arm(quint64 id)
 {
     TimerState &state = m_timers.at(id);
+    if (state.armed)
+        m_queue.erase({state.due, state.armedSeq, id});
     state.due = m_now + state.timer->interval();
     state.armedSeq = m_nextSeq++;
-    m_armed.insert(id);
+    state.armed = true;
+    m_queue.insert({state.due, state.armedSeq, id});
 }
 
 void VirtualEventLoop::disarm(quint64 id)
 {
-    m_armed.erase(id);
+    const auto it = m_timers.find(id);
+    if (it == m_timers.end() || !it->second.armed)
+        return;
+    m_queue.erase({it->second.due, it->second.armedSeq, id});
+    it->second.armed = false;
 }
 
 void VirtualEventLoop::unregister(quint64 id)
 {
-    m_armed.erase(id);
+    disarm(id);
     m_timers.erase(id);
 }
 
@@ -99,28 +106,29 @@ void VirtualEventLoop::pump(int ms)
     const qint64 target = m_now + qMax(0, ms);
     runPosted();
     for (;;) {
-        // The earliest due timer that is not running its own tick.
+        // The earliest due timer that is not running its own tick (the
+        // queue is ordered by due time, then by the order of arming).
         quint64 nextId = 0;
-        const TimerState *next = nullptr;
-        for (quint64 id : m_armed) {
-            const TimerState &s = m_timers.at(id);
-            if (s.running || s.due > target)
-                continue;
-            if (!next || s.due < next->due || (s.due == next->due && s.armedSeq < next->armedSeq)) {
-                next = &s;
+        for (const auto &[due, seq, id] : m_queue) {
+            if (due > target)
+                break;
+            if (!m_timers.at(id).running) {
                 nextId = id;
+                break;
             }
         }
-        if (!next)
+        if (nextId == 0)
             break;
-        m_now = qMax(m_now, next->due);
         TimerState &state = m_timers.at(nextId);
+        m_now = qMax(m_now, state.due);
+        m_queue.erase({state.due, state.armedSeq, nextId});
         // Like Qt's precise timers: keep the rhythm, but a timer that fell
         // behind fires once and counts its next interval from now.
         state.due += state.timer->interval();
         if (state.due < m_now)
             state.due = m_now + state.timer->interval();
         state.armedSeq = m_nextSeq++;
+        m_queue.insert({state.due, state.armedSeq, nextId});
         state.running = true;
         VirtualTimer *timer = state.timer;
         timer->fire();
@@ -154,7 +162,7 @@ void VirtualEventLoop::setWallClock(const QDateTime &wall)
 
 int VirtualEventLoop::activeTimerCount() const
 {
-    return int(m_armed.size());
+    return int(m_queue.size());
 }
 
 } // namespace qor

@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace qor {
 
@@ -44,6 +45,7 @@ private:
         qint64 due = 0;
         quint64 armedSeq = 0;
         bool running = false;
+        bool armed = false;
     };
 
     void arm(quint64 id);
@@ -58,7 +60,8 @@ private:
     quint64 m_nextId = 1;
     quint64 m_nextSeq = 1;
     std::map<quint64, TimerState> m_timers;
-    std::set<quint64> m_armed;
+    // Armed timers by due time, order of arming and id.
+    std::set<std::tuple<qint64, quint64, quint64>> m_queue;
     std::deque<std::function<void()>> m_posted;
 };
 

@@ -45,7 +45,11 @@ struct ConfReadCache
 
 struct ConfState
 {
-    ConfState() { doc.Init(QStringLiteral("N"), true); }
+    ConfState()
+    {
+        doc.Init(QStringLiteral("N"), true);
+        doc.setKeepsSelections(true);
+    }
     XmlDocClass doc;
     QString fileName;
     bool changed = false;

@@ -265,7 +265,7 @@ XmlDocClass::~XmlDocClass() = default;
 
 bool XmlDocClass::Init(const QString &psXmlDecl, bool pbPackEmptyAttr)
 {
-    ++m_revision;
+    noteChange(true);
     m_packEmptyAttr = pbPackEmptyAttr;
     m_xmlDecl = psXmlDecl == QLatin1String("N") ? QString() : QString::fromLatin1(XmlDeclaration);
     m_cache = std::make_shared<XmlSchemaCache>();
@@ -324,7 +324,7 @@ void XmlDocClass::forgetSelection()
 // Drops the handles to nodes inside a subtree that is about to be removed.
 void XmlDocClass::forgetNodesWithin(pugi::xml_node subtree, bool includingSelf)
 {
-    ++m_revision;
+    noteChange(true);
     if (isWithin(m_current, subtree, includingSelf))
         m_current = pugi::xml_node();
     if (isWithin(m_root, subtree, includingSelf))
@@ -414,7 +414,7 @@ void XmlDocClass::NodeClone(bool pbWithChilds)
 
 void XmlDocClass::NodeAppend()
 {
-    ++m_revision;
+    noteChange(true);
     pugi::xml_node current = currentItem("NodeAppend");
     if (!m_kept)
         raiseNothing("NodeAppend", QStringLiteral("There is no kept node"));
@@ -432,7 +432,7 @@ void XmlDocClass::NodeAppend()
 
 void XmlDocClass::NodeAppend(const XmlNode &poNode)
 {
-    ++m_revision;
+    noteChange(true);
     if (poNode.isNull()) {
         NodeAppend();
         return;
@@ -576,7 +576,7 @@ Variant XmlDocClass::GetItemNameVal(const QString &psItemName) const
 
 void XmlDocClass::replaceContent(pugi::xml_node element, const QString &text)
 {
-    ++m_revision;
+    noteChange(true);
     forgetNodesWithin(element, false);
     while (element.first_child())
         element.remove_child(element.first_child());
@@ -586,7 +586,7 @@ void XmlDocClass::replaceContent(pugi::xml_node element, const QString &text)
 
 void XmlDocClass::setItemValue(const XmlItem &item, const Variant &value)
 {
-    ++m_revision;
+    noteChange(false);
     const QByteArray coded = ToCodedUtf8(value.toString());
     if (item.attr) {
         pugi::xml_attribute(item.attr).set_value(coded.constData());
@@ -640,12 +640,43 @@ qint32 XmlDocClass::GetItemType(qint32 piElementItemNum) const
     }
 }
 
+void XmlDocClass::noteChange(bool structure)
+{
+    ++m_revision;
+    if (structure)
+        ++m_structure;
+}
+
+// Element paths without predicates, wildcards or attributes select the same
+// elements until an element is added or removed, so their results are kept
+// until then: the configuration of many objects is walked by such paths
+// thousands of times while its values are declared.
+std::vector<XmlItem> XmlDocClass::selectCached(const QString &psXPath)
+{
+    const bool plainPath = std::all_of(psXPath.cbegin(), psXPath.cend(), [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_' || c == u'/' || c == u'.' || c == u'-';
+    });
+    if (!m_keepsSelections || !plainPath)
+        return XslPattern::Compiled(psXPath)->select(m_doc);
+    if (m_selectionsAt != m_structure) {
+        m_selections.clear();
+        m_selectionsAt = m_structure;
+    }
+    if (const auto hit = m_selections.constFind(psXPath); hit != m_selections.constEnd())
+        return *hit;
+    std::vector<XmlItem> items = XslPattern::Compiled(psXPath)->select(m_doc);
+    if (m_selections.size() >= MaxKeptSelections)
+        m_selections.clear();
+    m_selections.insert(psXPath, items);
+    return items;
+}
+
 bool XmlDocClass::SelectItemList(const QString &psXPath)
 {
     if (!m_initialised || !m_list.exists)
         return false;
     try {
-        std::vector<XmlItem> items = XslPattern::Compiled(psXPath)->select(m_doc);
+        std::vector<XmlItem> items = selectCached(psXPath);
         if (items.empty())
             return false; // the previous query and its items stay
         m_list.items = std::move(items);
@@ -661,7 +692,7 @@ bool XmlDocClass::SelectItemList(const QString &psXPath)
 
 bool XmlDocClass::RemoveItemSelection(const QString &psXPath)
 {
-    ++m_revision;
+    noteChange(true);
     if (!SelectItemList(psXPath))
         return false;
     // Nodes inside an element that goes as well are not removed twice.
@@ -771,7 +802,7 @@ QString XmlDocClass::GetElementXml() const
 
 void XmlDocClass::AddElement(const QString &psElementName, const Variant &pvElementValue)
 {
-    ++m_revision;
+    noteChange(true);
     pugi::xml_node current = currentItem("AddElement");
     if (!isXmlName(psElementName))
         raiseBadName("AddElement", psElementName);
@@ -785,7 +816,7 @@ void XmlDocClass::AddElement(const QString &psElementName, const Variant &pvElem
 // Sets (creating it when absent) an attribute of the current item, coded.
 void XmlDocClass::setAttribute(const QString &name, const Variant &value, const char *member)
 {
-    ++m_revision;
+    noteChange(false);
     pugi::xml_node current = currentItem(member);
     pugi::xml_attribute attr = findAttribute(current, name);
     if (!attr) {
@@ -812,7 +843,7 @@ void XmlDocClass::SetAttrNumVal(qint32 piAttrNum, const Variant &pvValue)
     if (!attr)
         raiseNothing("SetAttrNumVal", QStringLiteral("There is no attribute number %1").arg(piAttrNum));
     attr.set_value(ToCodedUtf8(pvValue.toString()).constData());
-    ++m_revision;
+    noteChange(false);
 }
 
 void XmlDocClass::SetElementVal(const Variant &pvElementValue)
@@ -822,7 +853,7 @@ void XmlDocClass::SetElementVal(const Variant &pvElementValue)
 
 void XmlDocClass::AddAttr(const QString &psAttrName, const Variant &pvValue)
 {
-    ++m_revision;
+    noteChange(false);
     requireInit("AddAttr");
     if (!isEmptyOrNull(pvValue) && !psAttrName.isEmpty())
         setAttribute(psAttrName, pvValue, "AddAttr");
@@ -857,7 +888,7 @@ void XmlDocClass::validateLoaded(const char *buffer)
 
 void XmlDocClass::loadBuffer(const char *data, std::size_t size, pugi::xml_encoding encoding, const char *member)
 {
-    ++m_revision;
+    noteChange(true);
     // Whatever the outcome, the old tree is released: no handle may stay.
     forgetSelection();
     m_parseError = ParseError();
@@ -893,7 +924,7 @@ void XmlDocClass::LoadXml(const QString &psXmlDoc)
 
 void XmlDocClass::LoadXmlUrl(const QString &psXmlUrlDoc)
 {
-    ++m_revision;
+    noteChange(true);
     requireInit("LoadXmlUrl");
     QString path = psXmlUrlDoc;
     const QUrl url(psXmlUrlDoc);
@@ -953,7 +984,7 @@ void XmlDocClass::SaveXmlUrl(const QString &psXmlUrlDoc) const
 
 void XmlDocClass::CreateXml(const QString &psXmlName)
 {
-    ++m_revision;
+    noteChange(true);
     requireInit("CreateXml");
     if (psXmlName.isEmpty())
         return;
@@ -996,7 +1027,7 @@ QString XmlDocClass::XmlError()
     m_parseError.line = writer.markerLine();
     forgetSelection();
     m_doc.reset();
-    ++m_revision;
+    noteChange(true);
     return errorText();
 }
 

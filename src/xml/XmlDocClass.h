@@ -21,6 +21,7 @@
 
 #include <pugixml.hpp>
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -81,6 +82,10 @@ public:
     // Counts the changes of the document's content (never goes back), so a
     // reader may keep what it read until the number moves.
     quint64 revision() const { return m_revision; }
+    // Keeps the results of plain element paths (no predicate, wildcard or
+    // attribute) until an element is added or removed: for a large document
+    // that is read far more often than its elements change.
+    void setKeepsSelections(bool keeps) { m_keepsSelections = keeps; }
 
     // Keeps a copy of the current item (with its descendants or with its
     // attributes only).
@@ -194,6 +199,8 @@ private:
 
     void requireInit(const char *member) const;
     pugi::xml_node currentItem(const char *member) const;
+    void noteChange(bool structure);
+    std::vector<XmlItem> selectCached(const QString &psXPath);
     const ItemList &itemList(const char *member) const;
     const XmlItem *itemAt(qint32 index, const char *member) const;
     pugi::xml_attribute findAttribute(pugi::xml_node element, const QString &name) const;
@@ -216,6 +223,11 @@ private:
     bool m_packEmptyAttr = true;
     pugi::xml_document m_doc;
     quint64 m_revision = 0;
+    quint64 m_structure = 0; // counts added and removed nodes only
+    static constexpr qsizetype MaxKeptSelections = 20000;
+    QHash<QString, std::vector<XmlItem>> m_selections;
+    quint64 m_selectionsAt = ~quint64(0);
+    bool m_keepsSelections = false;
     ItemList m_list;
     pugi::xml_node m_root;
     pugi::xml_node m_current;

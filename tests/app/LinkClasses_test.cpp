@@ -23,8 +23,8 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 137;
-    constexpr qsizetype FramingsStillWithoutCreator = 24;
+    constexpr qsizetype StemsStillWithoutDriver = 131;
+    constexpr qsizetype FramingsStillWithoutCreator = 23;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -38,11 +38,12 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseSERV")));
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseA4L")));
     EXPECT_FALSE(stems.contains(QStringLiteral("ParseDP3")));
+    EXPECT_FALSE(stems.contains(QStringLiteral("ParseHON")));
 
     const QStringList framings = FramingNamesWithoutCreator(FramingFactory::instance());
     show("Framings", framings);
     EXPECT_EQ(framings.size(), FramingsStillWithoutCreator);
-    for (const char *name : {"LLC_BMP", "LLC_SIM", "LLC_JIS", "LLC_ACOM", "LLC_DTW", "LLC_UNI", "LLC_NKT"})
+    for (const char *name : {"LLC_BMP", "LLC_SIM", "LLC_JIS", "LLC_ACOM", "LLC_DTW", "LLC_UNI", "LLC_NKT", "LLC_SAE"})
         EXPECT_FALSE(framings.contains(QString::fromLatin1(name))) << name;
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());

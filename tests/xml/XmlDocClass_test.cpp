@@ -395,3 +395,32 @@ TEST(XmlDocClassTest, CharacterDataOutsideTheRootIsRefused)
         EXPECT_EQ(raised([&] { doc.LoadXml(QLatin1String(text)); }).number(), Xml_Parse) << text;
     EXPECT_NO_THROW(doc.LoadXml(QStringLiteral("<!-- c -->\r\n<a><![CDATA[x]]></a>\r\n")));
 }
+
+// A document that keeps its selections still sees every added and removed
+// element, and paths with predicates always look at the values.
+TEST(XmlDocClassTest, KeptSelectionsFollowAddedAndRemovedElements)
+{
+    Doc doc;
+    doc.setKeepsSelections(true);
+    doc.LoadXml(QStringLiteral("<R><A N=\"1\"/><A N=\"2\"/></R>"));
+    ASSERT_TRUE(doc.SelectItemList(QStringLiteral("/R/A")));
+    EXPECT_EQ(doc.GetItemCount(), 2);
+
+    ASSERT_TRUE(doc.SelectItemList(QStringLiteral("/R")));
+    doc.AddElement(QStringLiteral("A"));
+    ASSERT_TRUE(doc.SelectItemList(QStringLiteral("/R/A")));
+    EXPECT_EQ(doc.GetItemCount(), 3);
+
+    doc.RemoveItemSelection(QStringLiteral("/R/A[@N='1']"));
+    ASSERT_TRUE(doc.SelectItemList(QStringLiteral("/R/A")));
+    EXPECT_EQ(doc.GetItemCount(), 2);
+    EXPECT_EQ(doc.GetAttrNameVal(QStringLiteral("N")).toString(), QStringLiteral("2"));
+
+    doc.SetAttrNameVal(QStringLiteral("N"), QStringLiteral("7"));
+    EXPECT_TRUE(doc.SelectItemList(QStringLiteral("/R/A[@N='7']")));
+    EXPECT_FALSE(doc.SelectItemList(QStringLiteral("/R/A[@N='2']")));
+
+    doc.LoadXml(QStringLiteral("<R><B/></R>"));
+    EXPECT_FALSE(doc.SelectItemList(QStringLiteral("/R/A")));
+    EXPECT_TRUE(doc.SelectItemList(QStringLiteral("/R/B")));
+}

@@ -2,13 +2,31 @@
 #include "drivers/energy/EnergyDrivers.h"
 
 #include "definitions/DriverFactory.h"
+#include "definitions/FramingFactory.h"
+#include "drivers/energy/ParseHONClass.h"
 #include "drivers/energy/ParseKPGClass.h"
+#include "drivers/energy/ParseLNGClass.h"
+#include "drivers/energy/ParseRSEClass.h"
+#include "drivers/energy/ParseSAUClass.h"
+#include "drivers/energy/ParseSSEClass.h"
+#include "drivers/energy/ProtSAEClass.h"
 
 namespace qor {
 
 void RegisterEnergyDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseKPG"), [] { return std::make_unique<ParseKPGClass>(); });
+    factory.setCreator(QStringLiteral("ParseLNG"), [] { return std::make_unique<ParseLNGClass>(); });
+    factory.setCreator(QStringLiteral("ParseHON"), [] { return std::make_unique<ParseHONClass>(); });
+    factory.setCreator(QStringLiteral("ParseSAU"), [] { return std::make_unique<ParseSAUClass>(); });
+    factory.setCreator(QStringLiteral("ParseSSE"), [] { return std::make_unique<ParseSSEClass>(); });
+    factory.setCreator(QStringLiteral("ParseRSE"), [] { return std::make_unique<ParseRSEClass>(); });
+}
+
+void RegisterEnergyFramings(FramingFactory &factory)
+{
+    factory.add(QStringLiteral("LLC_SAE"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSAEClass>()); });
 }
 
 } // namespace qor

@@ -5,6 +5,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "actions/XmlLogicModule.h"
+#include "drivers/energy/RoomOccupancy.h"
 #include "embedded/KpgDriverTable.h"
 
 namespace qor {
@@ -93,15 +94,8 @@ bool ParseKPGClass::sendAction(const QString &action, qint32 &piResult)
             return sendSwitch(room, false, piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
         const Variant classOfService = m_xmlOut.GetAttrNameVal(QStringLiteral("ClassofService"));
-        if (HasRealValue(classOfService)) {
-            const QString code = StripStar(classOfService).toString();
-            bool numeric = false;
-            const double value = code.toDouble(&numeric);
-            if (!numeric)
-                throw RaisedError(Parse_InvAttrValue, QString(),
-                                  QStringLiteral("ClassofService is no number:\"%1\"").arg(code));
-            return sendSwitch(room, value != 0, piResult);
-        }
+        if (HasRealValue(classOfService))
+            return sendSwitch(room, ClassOfServiceLet(classOfService), piResult);
     } else if (action == QLatin1String("PostList")) {
         std::optional<ActionRecord> list = ActionRecord::create(QStringLiteral("Qor_Out_Action_PostList"));
         if (!list || !XmlToActionType(m_xmlOut, *list, CharSetArg()))
