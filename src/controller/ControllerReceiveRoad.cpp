@@ -486,7 +486,12 @@ void ControllerReceiveRoad::QueueActive()
         ref = Variant();
         q.moProtRecQ->GetQueue(obj, ref, state, 2, nullptr, nullptr, false, &priority);
         m_queuePriority = priority;
-        if (ref.toString() == QStringLiteral("Parsed")) {
+        if (ref.toString() != QStringLiteral("Parsed") && q.m_link.State() < LinkStart && q.comBufferMode()) {
+            // Taken in (and acknowledged) while the link was up, but the
+            // link fell before its turn came: it waits in the buffer for
+            // the link to come back instead of being refused.
+            q.bufferRecord(obj.toString());
+        } else if (ref.toString() == QStringLiteral("Parsed")) {
             XmlDocClass *in = q.moParse ? q.moParse->XmlIn() : nullptr;
             if (in) {
                 in->LoadXml(obj.toString());

@@ -16,10 +16,13 @@
 #include "core/RaisedError.h"
 #include "core/RegionalSettings.h"
 #include "core/ValueTests.h"
+#include "layers/KeptPostings.h"
 #include "layers/QorQueueClass.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
+
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -41,6 +44,38 @@ QString attrText(XmlDocClass &doc, const QString &name)
 QList<Variant> listOf(const Variant &v)
 {
     return v.isArray() ? v.elements() : QList<Variant>{v};
+}
+
+// True when a kept posting agrees with an answer on every field both
+// carry, the answer's own fields aside: only then is it the posting the
+// answer is for. A terminal's postings that wait at the same time (one
+// refused on the way, a later one answered) are told apart so.
+bool AnswersPosting(XmlDocClass &answer, const QString &postingXml)
+{
+    static const QStringList answerOwn
+        = {QStringLiteral("AnswerStat"), QStringLiteral("ClearText"), QStringLiteral("Date"), QStringLiteral("Time")};
+    // Read as plain fields: the kept text names the schema of the way it
+    // came, which this document does not hold.
+    static const QRegularExpression binding(QStringLiteral("\\sxmlns(:\\w+)?=\"[^\"]*\""));
+    XmlDocClass posting;
+    try {
+        posting.Init(QString(), true);
+        posting.LoadXml(QString(postingXml).remove(binding));
+    } catch (const RaisedError &) {
+        return false;
+    }
+    posting.SelectRootElement();
+    answer.SelectRootElement();
+    for (qint32 i = 0; i < answer.AttrItemNum(); ++i) {
+        const QString name = answer.GetAttrName(i);
+        // The schema binding names the document's own schema, not a field.
+        if (answerOwn.contains(name) || name == QLatin1String("xmlns") || name.startsWith(QLatin1String("xmlns:")))
+            continue;
+        const Variant value = posting.GetAttrNameVal(name);
+        if (HasValue(value) && value.toString() != answer.GetAttrNumVal(i).toString())
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -73,9 +108,10 @@ void DoublePostingCheck::Clear()
     m_fixMode = 0;
     m_fixAttr.clear();
     m_comparesParsed = true;
+    m_keptFile.clear();
 }
 
-void DoublePostingCheck::ReadSettings(const QString &drvOptPath)
+void DoublePostingCheck::ReadSettings(const QString &drvOptPath, const QString &keptFile)
 {
     Clear();
     const QString size = ReadConf(drvOptPath, QStringLiteral("DoublePostingSize"), true);
@@ -95,6 +131,37 @@ void DoublePostingCheck::ReadSettings(const QString &drvOptPath)
             m_fixMode = 1;
         }
     }
+    m_keptFile = keptFile;
+    restoreKept();
+}
+
+// The postings kept before the objects were built again, or before the
+// program ended, come back, unless the receive queue still holds its own.
+void DoublePostingCheck::restoreKept()
+{
+    QorQueueClass *queue = m_owner.ReceiveQueue();
+    if (m_keptFile.isEmpty() || !queue || !KeptPostingsOf(*queue, kKeyPrefix).isEmpty())
+        return;
+    int skipped = 0;
+    RestoreKeptPostings(*queue, LoadKeptPostings(m_keptFile, &skipped));
+    if (skipped > 0)
+        m_owner.ReportError(Parse_DblPost, QStringLiteral("QOR5Form/Init"),
+                            QStringLiteral("%1 stored posting(s) in \"%2\" could not be read").arg(skipped).arg(m_keptFile),
+                            QStringLiteral("DblPstChk may not be possible"));
+}
+
+// The kept postings written to their file, before the posting or its answer
+// goes on, so that a rebuild or a restart still knows them.
+void DoublePostingCheck::writeKept()
+{
+    QorQueueClass *queue = m_owner.ReceiveQueue();
+    if (m_keptFile.isEmpty() || !queue)
+        return;
+    QString why;
+    if (!SaveKeptPostings(m_keptFile, KeptPostingsOf(*queue, kKeyPrefix), &why))
+        m_owner.ReportError(Parse_DblPost, QStringLiteral("QOR5Form/DblPstQueueChk"),
+                            QStringLiteral("Stored postings not written: %1").arg(why),
+                            QStringLiteral("DblPstChk may not be possible after a restart"));
 }
 
 DoublePostingCheck::Framed DoublePostingCheck::framedRecord(QorQueueClass &queue) const
@@ -281,6 +348,7 @@ void DoublePostingCheck::keep(QorQueueClass &queue, XmlDocClass &poXml, const QS
     double start = framed.start;
     queue.SetQueue(Variant::array({Variant(framed.raw), Variant(poXml.Xml(false))}), Variant(key), true,
                    noAnswer ? PostDone : PostPending, Variant(), &start, -1);
+    writeKept();
 }
 
 // The pending posting is promised one answer more, with the new fix value.
@@ -293,6 +361,7 @@ void DoublePostingCheck::promiseAnswer(QorQueueClass &queue, const QString &key,
         QList<Variant> list = listOf(o);
         list << Variant(newFix);
         queue.SetQueue(Variant::array(list), Variant(key), true, PostPending, Variant(), &start, -1);
+        writeKept();
     }
 }
 
@@ -302,7 +371,20 @@ void DoublePostingCheck::AnswerSent(XmlDocClass &answer, const std::function<voi
     const QString key = kKeyPrefix + GetWsAttrText(answer);
     Variant stored, ref(key);
     qint32 state = PostPending;
-    const qint16 n = queue.GetQueue(stored, ref, state, 0);
+    // Of the origin's pending postings, the first the answer is for is
+    // taken out.
+    const qint16 pending = queue.GetQueue(stored, ref, state, state);
+    qint16 n = 0;
+    for (qint16 i = 0; i < pending && n == 0; ++i) {
+        Variant look, lookRef = Variant::array({Variant(key), Variant(qint32(i))});
+        state = PostPending;
+        queue.GetQueue(look, lookRef, state, state);
+        if (!AnswersPosting(answer, listOf(look).value(1).toString()))
+            continue;
+        ref = Variant::array({Variant(key), Variant(qint32(i))});
+        state = PostPending;
+        n = queue.GetQueue(stored, ref, state, 0);
+    }
     const bool ok = attrText(answer, QStringLiteral("AnswerStat")) == AnswerStatusToStr(0);
     if (n > 0 && stored.isArray()) {
         const QList<Variant> list = stored.elements();
@@ -319,6 +401,7 @@ void DoublePostingCheck::AnswerSent(XmlDocClass &answer, const std::function<voi
         if (ok)
             queue.SetQueue(Variant::array({list.value(0), list.value(1), Variant(text)}), Variant(key), true, PostDone,
                            Variant(), nullptr, -1);
+        writeKept();
     } else if (ok) {
         m_owner.ReportError(
             Parse_DblPost, QStringLiteral("QOR5Form/Send"),

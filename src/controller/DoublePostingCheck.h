@@ -28,14 +28,18 @@ public:
     explicit DoublePostingCheck(ControllerPartOwner &owner);
 
     // Reads DoublePostingSize, DoublePostingType and DoublePostingFixAttr of
-    // the driver option node; Clear turns the check off.
-    void ReadSettings(const QString &drvOptPath);
+    // the driver option node; Clear turns the check off. With a keptFile the
+    // postings are written to it on every change and, when the receive queue
+    // holds none, read back from it (the objects built again, or the program
+    // started again).
+    void ReadSettings(const QString &drvOptPath, const QString &keptFile = QString());
     void Clear();
 
     // Checks the posting; psDescr and psAction say why when it is refused.
     // Errors are reported and count as a new posting.
     qint32 Check(XmlDocClass &poXml, QString &psDescr, QString &psAction);
-    // A PostAnswer going to the device completes its kept posting; each
+    // A PostAnswer going to the device completes the kept posting it answers
+    // (the one that agrees with it on every field both carry); each
     // answer promised to a repetition is put into queueAnswer first (the
     // document then holds that repetition's fix value).
     void AnswerSent(XmlDocClass &answer, const std::function<void(XmlDocClass &)> &queueAnswer);
@@ -48,6 +52,8 @@ public:
     qint32 FixMode() const { return m_fixMode; }
     // True when parsed records are compared, False for the framed ones.
     bool ComparesParsed() const { return m_comparesParsed; }
+    // The file the postings are kept in; empty when they are not.
+    QString KeptFile() const { return m_keptFile; }
 
 private:
     struct Framed;
@@ -59,6 +65,8 @@ private:
     bool answerLocally(XmlDocClass &poXml, XmlDocClass &out);
     void keep(QorQueueClass &queue, XmlDocClass &poXml, const QString &key, const Framed &framed, bool noAnswer);
     void promiseAnswer(QorQueueClass &queue, const QString &key, qint32 ordinal, const QString &newFix);
+    void restoreKept();
+    void writeKept();
 
     ControllerPartOwner &m_owner;
     qint32 m_mode = 0;
@@ -66,6 +74,7 @@ private:
     QString m_fixAttr;
     qint32 m_fixMode = 0;
     bool m_comparesParsed = true;
+    QString m_keptFile;
 };
 
 } // namespace qor

@@ -3,6 +3,8 @@
 #include "controller/QOR5Form.h"
 #include "controller/SettingValues.h"
 
+#include "layers/KeptPostings.h"
+
 #include "actions/ActionNames.h"
 #include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
@@ -321,7 +323,10 @@ void QOR5Form::readSettings()
     m_pmsConf.SetPaths(msObjPath, msDrvOptPath);
 
     if (isDevice()) {
-        m_dblPost.ReadSettings(msDrvOptPath);
+        // The check's postings are kept beside the configuration, so that
+        // a rebuild or a restart still knows them.
+        const QString conf = GetConfFileName();
+        m_dblPost.ReadSettings(msDrvOptPath, conf.isEmpty() ? QString() : KeptPostingsFile(conf, msObjName));
 
         // Request time-outs of payment and door-lock requests.
         m_pmsConf.ReadRequestTimeOuts();

@@ -284,6 +284,8 @@ private:
     // The size the buffer file may reach, in bytes (COM_BufferMaxMB, 64 MiB
     // unless set).
     qint64 comBufferLimit() const;
+    // Appends a received record to the buffer file; the records it holds.
+    qint32 bufferRecord(const QString &record);
 
     ControllerHost *m_host;
     ControllerLayers *m_layers;

@@ -78,16 +78,7 @@ void QOR5Form::moProtEvt_OnReceived(const QString &psBuffer, bool pbQueueEventLo
         }
         qint32 count = 0;
         if (m_link.State() == LinkCommOff && comBufferMode()) {
-            display(MonMessLvl3, QStringLiteral("Store record in COM_Buffer: ") + msComBufFile);
-            const qint64 limit = comBufferLimit();
-            if (!AppendBufferRecord(psBuffer, msComBufFile, limit))
-                setError(Parse_Global, kClass + QStringLiteral("/moProtEvt_OnReceived"),
-                         QStringLiteral("COM_Buffer full (COM_BufferMaxMB=\"%1\"), received record dropped: %2")
-                             .arg(limit / (1024 * 1024))
-                             .arg(msComBufFile),
-                         QString());
-            QString text;
-            count = ReadFileText(text, msComBufFile, false);
+            count = bufferRecord(psBuffer);
         } else {
             moProtRecQ->ActiveEvent(!pbQueueEventLock);
             moProtRecQ->SetQueue(Variant(psBuffer), Variant(QString()), true, 1, Variant(), nullptr, 0);
@@ -102,6 +93,20 @@ void QOR5Form::moProtEvt_OnReceived(const QString &psBuffer, bool pbQueueEventLo
     } catch (const RaisedError &e) {
         setError(e.number(), kClass + QStringLiteral("/moProtEvt_OnReceived"), e.description(), QString());
     }
+}
+
+qint32 QOR5Form::bufferRecord(const QString &record)
+{
+    display(MonMessLvl3, QStringLiteral("Store record in COM_Buffer: ") + msComBufFile);
+    const qint64 limit = comBufferLimit();
+    if (!AppendBufferRecord(record, msComBufFile, limit))
+        setError(Parse_Global, kClass + QStringLiteral("/moProtEvt_OnReceived"),
+                 QStringLiteral("COM_Buffer full (COM_BufferMaxMB=\"%1\"), received record dropped: %2")
+                     .arg(limit / (1024 * 1024))
+                     .arg(msComBufFile),
+                 QString());
+    QString text;
+    return ReadFileText(text, msComBufFile, false);
 }
 
 void QOR5Form::moProtEvt_OnError(qint32 piNumber, const QString &psSource, const QString &psDescr,

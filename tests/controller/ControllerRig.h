@@ -393,6 +393,13 @@ protected:
     bool make(const QString &objName = QStringLiteral("QOR1"), const QString &conf = ObjectConf())
     {
         confFile.emplace(conf);
+        return rebuild(objName);
+    }
+    // The object made anew on the configuration it has, as when all objects
+    // are built again or the program is started again.
+    bool rebuild(const QString &objName = QStringLiteral("QOR1"))
+    {
+        form.reset();
         layers.monSettings.logFileName = logDir.path() + QStringLiteral("/<ObjName>.RTF");
         form = std::make_unique<qor::QOR5Form>(&host, &layers);
         QObject::connect(form.get(), &qor::QOR5Form::monitorLine, form.get(),

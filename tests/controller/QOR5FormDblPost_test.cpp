@@ -109,4 +109,71 @@ TEST_F(DblPostTest, OnlyTheLastPostingsOfAnOriginAreKept)
     EXPECT_EQ(routedPostings(), 5u);
 }
 
+// A till whose first posting got lost on the way and whose next one was
+// answered: the answer completes only the posting it is for, so the lost
+// one sent again is not answered "OK" by the program without the PMS.
+TEST_F(DblPostTest, AnAnswerCompletesOnlyThePostingItAnswers)
+{
+    aliveWith("3");
+    driver().Received(QStringLiteral(
+        "<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" RoomNum=\"101\" TotalAmount=\"100\" PostType=\"1\"/>"));
+    driver().Received(QStringLiteral(
+        "<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" RoomNum=\"102\" TotalAmount=\"200\" PostType=\"1\"/>"));
+    // Answers and postings carry their schema binding, as from a driver.
+    form->Send(QStringLiteral("<PostAnswer xmlns=\"x-schema:PostAnswerSchema_O\" AnswerStat=\"OK\" RoomNum=\"102\" "
+                              "Date=\"261219\" Time=\"101501\"/>"),
+               0);
+    loop.pump(100);
+    driver().sent.clear();
+    errors.clear();
+
+    driver().Received(QStringLiteral(
+        "<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" RoomNum=\"101\" TotalAmount=\"100\" PostType=\"1\"/>"));
+    loop.pump(100);
+    EXPECT_TRUE(driver().sent.empty()) << "the PMS never answered the first posting";
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].descr, u"Re-Posting detected for / ParseRec(0), (PostAnswer pending)");
+
+    // The answered one is known as answered.
+    errors.clear();
+    driver().Received(QStringLiteral(
+        "<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" RoomNum=\"102\" TotalAmount=\"200\" PostType=\"1\"/>"));
+    loop.pump(100);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_TRUE(errors[0].descr.endsWith(u", (PostAnswer done)")) << errors[0].descr.toStdString();
+    EXPECT_EQ(routedPostings(), 2u);
+}
+
+// The stored postings outlive the object: built again (all objects
+// restarted, or the program killed and started again), it still knows a
+// posting that reached the PMS and does not pass it on a second time.
+TEST_F(DblPostTest, StoredPostingsOutliveTheObject)
+{
+    aliveWith("3");
+    driver().Received(kPosting);
+    driver().Received(QStringLiteral("<PostSimple RoomNum=\"102\" TotalAmount=\"7\" PostType=\"1\"/>"));
+    form->Send(QStringLiteral("<PostAnswer AnswerStat=\"OK\" RoomNum=\"102\"/>"), 0);
+    loop.pump(100);
+    EXPECT_EQ(routedPostings(), 2u);
+
+    ASSERT_TRUE(rebuild());
+    bringAlive();
+    host.toPms.clear();
+    driver().sent.clear();
+    errors.clear();
+
+    // Still waiting for its answer: not passed on again.
+    driver().Received(kPosting);
+    EXPECT_EQ(routedPostings(), 0u);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].descr.toStdString(), "Re-Posting detected for / ParseRec(0), (PostAnswer pending)");
+    // Answered before: the program answers it as the PMS did.
+    errors.clear();
+    driver().Received(QStringLiteral("<PostSimple RoomNum=\"102\" TotalAmount=\"7\" PostType=\"1\"/>"));
+    loop.pump(100);
+    EXPECT_EQ(routedPostings(), 0u);
+    ASSERT_EQ(sentNames(), std::vector<QString>{"PostAnswer"});
+    EXPECT_EQ(AttrOf(driver().sent[0], QStringLiteral("AnswerStat")), u"OK");
+}
+
 } // namespace

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace qor;
 using namespace qortest;
 
@@ -127,6 +129,29 @@ TEST_F(RelayTest, RecordsOfALinkThatIsOffGoToTheBufferFileAndComeBackWhenItIsAli
         if (r.size() == 4)
             replayed.push_back(r);
     EXPECT_EQ(replayed, (std::vector<QString>{"<A/>", "<B/>", "<C/>"}));
+}
+
+// A record taken in while the link was alive (the device has its
+// acknowledgement) whose turn comes only after the link fell is kept in the
+// buffer, not refused, and reaches the driver when the link is back.
+TEST_F(RelayTest, ARecordWhoseLinkFellBeforeItsTurnWaitsInTheBuffer)
+{
+    extraCol.push_back({QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))});
+    ASSERT_TRUE(make());
+    bringAlive();
+    driver().received.clear();
+    framing().Received(QStringLiteral("<CALL/>"));
+    form->SetLinkAllow(qor::LinkCommOff);
+    loop.pump(100);
+    ASSERT_LT(form->LinkState(), qor::LinkStart);
+    EXPECT_TRUE(QFile::exists(form->ComBufFile()));
+    for (const ErrorSeen &e : errors)
+        EXPECT_NE(e.descr.left(18), u"Insufficient state") << e.descr.toStdString();
+
+    form->SetLinkAllow(qor::LinkCommOn);
+    bringAlive();
+    loop.pump(100);
+    EXPECT_EQ(std::count(driver().received.begin(), driver().received.end(), QStringLiteral("<CALL/>")), 1);
 }
 
 TEST_F(RelayTest, TheBufferFileIsTheOwnersAloneAndHoldsNoRecordInClear)

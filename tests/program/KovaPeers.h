@@ -63,6 +63,17 @@ public:
         m_socket.write("\x02" + record.toLatin1() + "\x03");
         m_socket.flush();
     }
+    // Bytes as they stand, each write its own TCP segment where the stack
+    // allows (no coalescing), for records cut at chosen places.
+    void sendRaw(const QByteArray &bytes)
+    {
+        if (!connected())
+            return;
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_socket.write(bytes);
+        m_socket.flush();
+        m_socket.waitForBytesWritten(100);
+    }
     // Gone without a word, as a peer that crashed or lost its cable.
     void kill()
     {
