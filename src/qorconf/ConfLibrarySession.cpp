@@ -11,6 +11,7 @@
 #include "definitions/MonitorDefinitions.h"
 #include "definitions/ObjectDefinitions.h"
 #include "definitions/ParseDefinitions.h"
+#include "definitions/PortUseTable.h"
 #include "definitions/ProtDefinitions.h"
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "drivers/energy/EnergyDrivers.h"
@@ -95,8 +96,13 @@ QString documentText()
 class DocumentTurn
 {
 public:
-    explicit DocumentTurn(QString &sessionDoc) : m_sessionDoc(sessionDoc), m_guard(storeLock())
+    DocumentTurn(QString &sessionDoc, PortUseTable &sessionPorts)
+        : m_sessionDoc(sessionDoc)
+        , m_sessionPorts(sessionPorts)
+        , m_guard(storeLock())
     {
+        // The ports in use belong to the objects of this document only.
+        PortUseTable::instance() = sessionPorts;
         XmlDocClass &doc = GetConfDoc();
         doc.Init(QStringLiteral("N"), true);
         // The session's text is one this library wrote, so it loads.
@@ -105,6 +111,7 @@ public:
     }
     ~DocumentTurn()
     {
+        m_sessionPorts = PortUseTable::instance();
         try {
             m_sessionDoc = documentText();
         } catch (...) {
@@ -116,6 +123,7 @@ public:
 
 private:
     QString &m_sessionDoc;
+    PortUseTable &m_sessionPorts;
     std::lock_guard<std::mutex> m_guard;
 };
 
@@ -200,7 +208,7 @@ bool ConfLibrarySession::ConfGblNode(QString &psConfXml, bool pbShowFixedErrors)
     static const QString Member = QStringLiteral("ConfGblNode");
     bool result = false;
     {
-        DocumentTurn turn(m_doc);
+        DocumentTurn turn(m_doc, m_ports);
         try {
             openConf(psConfXml);
             m_declarer.Init();
@@ -259,7 +267,7 @@ bool ConfLibrarySession::runNode(Node node, QString &psConfXml, const QString &p
     const QString &member = Members[int(node)];
     bool result = false;
     {
-        DocumentTurn turn(m_doc);
+        DocumentTurn turn(m_doc, m_ports);
         try {
             m_objCol.set(QStringLiteral("ObjName"), Variant(psObjName));
             m_declarer.Init();

@@ -8,12 +8,14 @@
 //
 // Each session keeps its own document: the definitions work on the store's
 // one document, so a call loads the session's text into it, runs, and takes
-// the text back, all under one process-wide lock. Two sessions (or two
+// the text back, all under one process-wide lock; the ports that its
+// objects' transports occupy are kept the same way. Two sessions (or two
 // threads) therefore never see each other's document.
 #pragma once
 
 #include "core/ObjPropertyCol.h"
 #include "definitions/ConfDeclarer.h"
+#include "definitions/PortUseTable.h"
 #include "monitor/QorErrorClass.h"
 
 #include <QString>
@@ -65,6 +67,7 @@ private:
     void record(qint32 number, const QString &member, const QString &source, const QString &description);
 
     QString m_doc;
+    PortUseTable m_ports; // the transports' ports of this document's objects
     QorErrorClass m_error;
     ObjPropertyCol m_objCol;
     ConfDeclarer m_declarer{DeclarePolicy::Library};

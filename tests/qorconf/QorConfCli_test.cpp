@@ -7,6 +7,7 @@
 #include "core/ObjPropertyCol.h"
 #include "definitions/ConfDeclarer.h"
 #include "definitions/GeneralDefinitions.h"
+#include "definitions/PortUseTable.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
 #include "layers/ProtMainClass.h"
@@ -152,6 +153,32 @@ TEST(ConfLibrarySession, SessionsKeepTheirOwnDocuments)
     EXPECT_TRUE(other.contains(QStringLiteral("Caption=\"first\"")));
     ASSERT_TRUE(second.ConfObjNode(other, QStringLiteral("QOR1"), false));
     EXPECT_FALSE(other.contains(QStringLiteral("Caption=\"first\"")));
+}
+
+TEST(ConfLibrarySession, PortsInUseBelongToTheSessionsDocument)
+{
+    ConfLibrarySession first;
+    QString text = QStringLiteral("<QOR5><QOR1/><PMS1/><PMS2><COMM Layer1=\"TCP\" Port=\"6001\"/></PMS2>"
+                                  "<GENERAL/></QOR5>");
+    ASSERT_TRUE(first.ConfGblNode(text, false));
+    ASSERT_TRUE(first.ConfParseNode(text, QStringLiteral("PMS2"), false));
+    ASSERT_TRUE(first.ConfCommNode(text, QStringLiteral("PMS2"), false)) << first.LastErrDescription().toStdString();
+
+    // The same port in another document collides with nothing.
+    ConfLibrarySession second;
+    QString other = QStringLiteral("<QOR5><QOR1/><PMS1/><PMS3><COMM Layer1=\"TCP\" Port=\"6001\"/></PMS3>"
+                                   "<GENERAL/></QOR5>");
+    ASSERT_TRUE(second.ConfGblNode(other, false));
+    ASSERT_TRUE(second.ConfParseNode(other, QStringLiteral("PMS3"), false));
+    EXPECT_TRUE(second.ConfCommNode(other, QStringLiteral("PMS3"), false)) << second.LastErrDescription().toStdString();
+
+    // The table the definitions saw in the second session has no entry of
+    // the first session's PMS2; the first session gets its own back.
+    const qint32 pms2 = PortUseTable::SlotOf(QStringLiteral("PMS"), 2);
+    EXPECT_TRUE(PortUseTable::instance().key(pms2).isEmpty()) << PortUseTable::instance().key(pms2).toStdString();
+    ASSERT_TRUE(first.ConfObjNode(text, QStringLiteral("QOR1"), false));
+    EXPECT_TRUE(PortUseTable::instance().key(pms2).contains(QStringLiteral("6001")))
+        << PortUseTable::instance().key(pms2).toStdString();
 }
 
 TEST(ConfLibrarySession, NonAsciiComesBackAsCharacterReferences)
