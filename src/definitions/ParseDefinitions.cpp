@@ -121,6 +121,10 @@ qint32 DefParseObject(std::unique_ptr<ParseMainClass> &poParse, ObjPropertyCol &
         run.folder(QStringLiteral("Application Layer"), node.parsePath, QStringLiteral("The Application layer setup"));
         QStringList types;
         GetFktLogoList(node.side, types);
+        // The configuration-definition library only declares: the driver it
+        // may create is only asked what it delivers and then dropped, and a
+        // driver it does not carry is no error.
+        const bool declareOnly = poPropertyForm->policy() == DeclarePolicy::Library;
         const QString defaultType = GetDefFktLogo(node.side, DefinitionPlatform::current().dbsMode());
         result = run.item(TextValues(types), QStringLiteral("FktLogo"), node.parsePath, 24,
                           QStringLiteral("The ParserClass --> set this to one of the suggested values"), defaultType,
@@ -133,7 +137,7 @@ qint32 DefParseObject(std::unique_ptr<ParseMainClass> &poParse, ObjPropertyCol &
 
         result = DefParseCommonItems(node);
 
-        const bool built = createDriver(node.stem, poParse);
+        const bool built = createDriver(node.stem, poParse) || declareOnly;
         const DriverFactory &factory = DriverFactory::instance();
         if (const DriverEntry *entry = factory.find(node.stem); entry && entry->declareOptions)
             result = entry->declareOptions(node);
@@ -142,7 +146,9 @@ qint32 DefParseObject(std::unique_ptr<ParseMainClass> &poParse, ObjPropertyCol &
         // An option group may hand the object to another driver (a charge
         // port goes to the field-position driver): only an object left
         // without any driver is an error.
-        if (!built && !poParse) {
+        if (declareOnly)
+            poParse.reset();
+        else if (!built && !poParse) {
             // This error is the call's own: the text of an earlier repair
             // must not stand in for it.
             const RaisedError error = notBuilt(node.stem, node.fktLogo);

@@ -78,10 +78,22 @@ QString configName()
     return ConfStoreHost::current().configXmlName();
 }
 
-QString attrNotFound(const QString &path, const QString &attr)
+bool namedByDocument = false;
+
+// Where a message says the value was looked for: the configuration file, or
+// for the configuration-definition library, which holds no file, the
+// document ("ConfigXml" when read, "XmlConfig" when checked).
+QString lookedIn(const char *documentName)
 {
-    return QStringLiteral("Attribute not found in ") + quoted(configName()) + QStringLiteral(" XmlPath:<") + path
-        + QLatin1Char('/') + attr + QLatin1Char('>');
+    if (namedByDocument)
+        return QString::fromLatin1(documentName) + QStringLiteral(" - XmlPath:<");
+    return quoted(configName()) + QStringLiteral(" XmlPath:<");
+}
+
+QString attrNotFound(const QString &path, const QString &attr, const char *documentName)
+{
+    return QStringLiteral("Attribute not found in ") + lookedIn(documentName) + path + QLatin1Char('/') + attr
+           + QLatin1Char('>');
 }
 
 void showNoWriteAccess(const QString &fileName)
@@ -263,6 +275,11 @@ QString GetTmpConfFile()
         + QStringLiteral(".Xml");
 }
 
+void SetConfNamedByDocument(bool pbByDocument)
+{
+    namedByDocument = pbByDocument;
+}
+
 XmlDocClass &GetConfDoc()
 {
     return state().doc;
@@ -366,7 +383,7 @@ QString ReadConf(const QString &psXmlPath, const QString &psAttrName, bool pbNoE
             return value.toString();
         if (pbNoError)
             return QString(); // the most frequent miss: an option left at its default
-        throw RaisedError(Xml_Parse, QString(), attrNotFound(psXmlPath, psAttrName));
+        throw RaisedError(Xml_Parse, QString(), attrNotFound(psXmlPath, psAttrName, "ConfigXml"));
     } catch (const RaisedError &error) {
         if (pbNoError)
             return QString();
@@ -409,7 +426,7 @@ qint32 CheckConf(const QString &psXmlPath, const QString &psAttrName, bool pbNum
         const Variant raw = GetConfAttrVal(psXmlPath, psAttrName);
         if (!exists(raw)) {
             result = Config_AttrNotFound;
-            description = attrNotFound(psXmlPath, psAttrName);
+            description = attrNotFound(psXmlPath, psAttrName, "XmlConfig");
         } else {
             Variant value = raw.toString();
             bool valid = true;
@@ -431,11 +448,11 @@ qint32 CheckConf(const QString &psXmlPath, const QString &psAttrName, bool pbNum
             }
             if (!valid) {
                 result = Config_InvValue;
-                description = QStringLiteral("Invalid value in ") + quoted(configName()) + QStringLiteral(" XmlPath:<")
-                    + psXmlPath + QLatin1Char('/') + psAttrName + QLatin1Char('>') + QLatin1Char('=')
-                    + quoted(value.toString()) + QStringLiteral(" (valid value") + QStringLiteral(" is ")
-                    + (pbNumeric ? QStringLiteral("Numeric") : QStringLiteral("String"))
-                    + validValueTail(pvMin, pvMax, pvValidValues);
+                description = QStringLiteral("Invalid value in ") + lookedIn("XmlConfig") + psXmlPath + QLatin1Char('/')
+                              + psAttrName + QLatin1Char('>') + QLatin1Char('=') + quoted(value.toString())
+                              + QStringLiteral(" (valid value") + QStringLiteral(" is ")
+                              + (pbNumeric ? QStringLiteral("Numeric") : QStringLiteral("String"))
+                              + validValueTail(pvMin, pvMax, pvValidValues);
             }
         }
     } catch (const RaisedError &error) {

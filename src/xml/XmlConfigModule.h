@@ -61,6 +61,11 @@ bool GetConfChanged();
 // Stores the flag and hands it to the main window's changed mark.
 void SetConfChanged(bool pbChanged);
 
+// Whether messages about missing and invalid values name the document
+// instead of the configuration file: the configuration-definition library
+// works on a caller's text and has no file to name.
+void SetConfNamedByDocument(bool pbByDocument);
+
 // ---- Attributes ----
 
 // The attribute's value. Missing element or attribute: with pbNoError the
