@@ -57,7 +57,8 @@ bool FramingStopping(const LayerObject &layer);
 // ShutDown while ReceivingData & sending: " with the record; a release of the
 // layer raises it at once. A layer without read-char time-out passes
 // dropStaleRecord: nothing else would end an unfinished record, so after
-// 10 s it is dropped as a time-out.
+// 10 s it is dropped as a time-out. A line still busy after 30 s raises
+// Prot_Global "Line busy for 30 s, record not sent: " with the record.
 void WaitForFreeLine(const LayerObject &layer, const std::function<bool()> &lineBusy, int stepMs,
                      const QString &record, const QString &ownSource,
                      const std::function<void()> &dropStaleRecord = {});
