@@ -131,28 +131,6 @@ QString actionOfType(const QString &type, bool chipOnly)
     return card.value(type);
 }
 
-QString cardUsage(const QString &usage)
-{
-    switch (usage.isEmpty() ? u' ' : usage.at(0).unicode()) {
-    case u'B':
-        return QStringLiteral("5");
-    case u'K':
-        return QStringLiteral("3");
-    case u'Y':
-        return QStringLiteral("0");
-    case u'F':
-        return QStringLiteral("7");
-    case u'L':
-        return QStringLiteral("4");
-    case u'H':
-        return QStringLiteral("6");
-    case u'G':
-        return QStringLiteral("2");
-    default:
-        return QStringLiteral("1");
-    }
-}
-
 QString signedAmountOf(const QString &record, const QString &tag)
 {
     const QString plus = ParseCC9Class::FieldValue(record, tag + u'+');

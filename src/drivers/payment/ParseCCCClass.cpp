@@ -61,29 +61,6 @@ bool isPayment(const QString &action)
            || action == QLatin1String("CcSettl");
 }
 
-QString usageOfAnswer(QChar c)
-{
-    switch (c.unicode()) {
-    case u'B':
-        return QStringLiteral("5");
-    case u'C':
-    case u'D':
-        return QStringLiteral("1");
-    case u'K':
-        return QStringLiteral("3");
-    case u'F':
-        return QStringLiteral("7");
-    case u'L':
-        return QStringLiteral("4");
-    case u'H':
-        return QStringLiteral("6");
-    case u'G':
-        return QStringLiteral("2");
-    default:
-        return QStringLiteral("0");
-    }
-}
-
 QString refusedText(QChar result)
 {
     switch (result.unicode()) {
