@@ -298,6 +298,9 @@ TEST_F(PaymentGatewayTest, ACardAuthorisationReachesOnlyItsWorkstationAndNoLogHo
         everything += bytes;
     }
     EXPECT_TRUE(everything.contains("XXXXXXXXXXXX1111"));
+    // The authorisation key entered in clear was stored enciphered.
+    EXPECT_FALSE(everything.contains(authKey.toLatin1()));
+    EXPECT_TRUE(FileBytes(conf).contains("QorAuthKey=\"MorCrypt")) << FileBytes(conf).toStdString();
 }
 
 } // namespace
