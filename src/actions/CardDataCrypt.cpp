@@ -154,7 +154,11 @@ QString ReadConfProtected(const QString &xmlPath, const QString &attrName, bool 
             return stored;
         const CryptParamRec defaults = GetDefCryptParam();
         if (!IsCrypted(Variant(stored))) {
+            // The clear text must not stay on disk; only this attribute is
+            // written there, other edits pending in memory stay the user's
+            // to save.
             WriteConfProtected(xmlPath, attrName, stored);
+            StoreConfOnDisk(xmlPath, attrName, stored, ReadConf(xmlPath, attrName, true));
             return stored;
         }
         if (GetCryptTagId(Variant(stored)) == EarlierConfTagId) {

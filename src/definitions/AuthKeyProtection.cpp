@@ -87,6 +87,9 @@ QString ProtectStoredAuthKey(DefinitionRun &run, const QString &psPath)
         return stored;
     const QString protectedKey = protect(stored);
     WriteConf(psPath, KeyName, true, protectedKey);
+    // The key must not stay in clear on disk until the configuration is
+    // saved, nor when it never is.
+    StoreConfOnDisk(psPath, KeyName, stored, protectedKey);
     run.corrected(psPath, KeyName, ConfDeclarer::MaskedValue());
     return protectedKey;
 }

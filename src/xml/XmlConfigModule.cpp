@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -404,6 +405,27 @@ void WriteConf(const QString &psXmlPath, const QString &psAttrName, bool pbMarkC
         }
     } catch (const RaisedError &error) {
         throw error.withSource(QStringLiteral("XmlConfigModule/WriteConf/"));
+    }
+}
+
+bool StoreConfOnDisk(const QString &psXmlPath, const QString &psAttrName, const QString &psOldValue,
+                     const QString &psValue)
+{
+    const QString fileName = GetConfFileName();
+    QFile file(LocalFileName(fileName));
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        XmlDocClass disk;
+        disk.Init(QStringLiteral("N"), true);
+        disk.LoadXml(QString::fromUtf8(file.readAll()));
+        file.close();
+        if (!disk.SelectItemList(psXmlPath) || disk.GetAttrNameVal(psAttrName).toString() != psOldValue)
+            return false;
+        disk.SetAttrNameVal(psAttrName, psValue);
+        return writeWhole(fileName, StripConfNodes(disk).toUtf8(), nullptr);
+    } catch (const RaisedError &) {
+        return false;
     }
 }
 

@@ -77,6 +77,11 @@ QString ReadConf(const QString &psXmlPath, const QString &psAttrName, bool pbNoE
 // pbMarkChanged sets the changed flag. Errors carry
 // "XmlConfigModule/WriteConf/" in front of their source.
 void WriteConf(const QString &psXmlPath, const QString &psAttrName, bool pbMarkChanged, const QString &psValue);
+// Sets the attribute in the configuration file on disk alone, where it
+// holds psOldValue there, leaving other edits pending in memory unsaved;
+// false when the file has no such attribute or cannot be written.
+bool StoreConfOnDisk(const QString &psXmlPath, const QString &psAttrName, const QString &psOldValue,
+                     const QString &psValue);
 // Removes the attribute when it exists and then sets the changed flag.
 void DeleteConf(const QString &psXmlPath, const QString &psAttrName);
 // True when both are given and the attribute exists (also with an empty value).

@@ -2,6 +2,7 @@
 
 #include "actions/ActionRecord.h"
 #include "actions/ActionTestKit.h"
+#include "support/LayerTestKit.h"
 #include "core/CryptKeys.h"
 #include "xml/XmlConfigModule.h"
 #include "core/QorErrorModule.h"
@@ -220,3 +221,26 @@ TEST_F(CardDataCryptTest, ProtectedOptionsAreStoredEnciphered)
 }
 
 } // namespace
+
+// An option found in clear must not stay in clear on disk: it is written
+// there at once, alone; other edits pending in memory are not.
+TEST_F(CardDataCryptTest, AnOptionFoundInClearIsStoredProtectedOnDisk)
+{
+    const QString path = QStringLiteral("./QOR5/QOR1/PARSE");
+    const QString key = QStringLiteral("QorAuthKey");
+    {
+        qortest::ConfFile file(QStringLiteral("<QOR5><QOR1><PARSE QorAuthKey=\"s3cretKeyText\"/></QOR1><PMS1/><GENERAL/></QOR5>"));
+        EXPECT_EQ(ReadConfProtected(path, key), u"s3cretKeyText");
+        EXPECT_FALSE(file.bytes().contains("s3cretKeyText")) << file.bytes().toStdString();
+        EXPECT_TRUE(file.bytes().contains("QorAuthKey=\"MorCryptPB|")) << file.bytes().toStdString();
+    }
+    {
+        qortest::ConfFile file(QStringLiteral("<QOR5><QOR1><PARSE QorAuthKey=\"s3cretKeyText\"/></QOR1><PMS1/><GENERAL/></QOR5>"));
+        WriteConf(path, QStringLiteral("Edited"), true, QStringLiteral("Y"));
+        EXPECT_EQ(ReadConfProtected(path, key), u"s3cretKeyText");
+        EXPECT_FALSE(file.bytes().contains("Edited")) << file.bytes().toStdString();
+        EXPECT_FALSE(file.bytes().contains("s3cretKeyText")) << file.bytes().toStdString();
+        EXPECT_TRUE(GetConfChanged());
+        EXPECT_TRUE(ReadConf(path, key).startsWith(u"MorCryptPB|"));
+    }
+}

@@ -9,6 +9,7 @@
 #include "xml/XmlConfigModule.h"
 #include "definitions/AuthKeyProtection.h"
 #include "definitions/LinkAuthKeys.h"
+#include "support/LayerTestKit.h"
 
 using namespace qor;
 using namespace qortest;
@@ -165,7 +166,14 @@ TEST_F(AuthKeyProtectionTest, KeyStoredInClearIsEncipheredAndKept)
     // Keys written in clear by earlier versions: the Base64 key text.
     const QString clear = NewAesKey(128).KeyText;
     pms(QStringLiteral("QorAuthKey=\"%1\"").arg(clear));
+    // The same configuration as a file: the key leaves the disk in clear
+    // at once, the configuration not being saved otherwise.
+    ConfFile file(QStringLiteral("<QOR5><PMS1><PARSE FktLogo=\"KOVA\"><KOVA QorAuthKey=\"%1\"/></PARSE></PMS1>"
+                                 "<QOR1/><GENERAL/></QOR5>")
+                      .arg(clear));
     declare();
+    EXPECT_FALSE(file.bytes().contains(clear.toLatin1())) << file.bytes().toStdString();
+    EXPECT_TRUE(file.bytes().contains(("QorAuthKey=\"" + key() + "\"").toLatin1())) << file.bytes().toStdString();
     EXPECT_EQ(GetCryptTagId(key()), 17);
     EXPECT_EQ(DecryptText(key(), GetDefCryptParam()), clear);
     EXPECT_TRUE(typeItems().contains(QStringLiteral("QorCryptMeth")));
