@@ -412,14 +412,14 @@ bool StoreConfOnDisk(const QString &psXmlPath, const QString &psAttrName, const 
                      const QString &psValue)
 {
     const QString fileName = GetConfFileName();
-    QFile file(LocalFileName(fileName));
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (fileName.isEmpty() || !QFileInfo(LocalFileName(fileName)).isFile())
         return false;
     try {
+        // Read as the configuration is opened, so a file declared in a
+        // Latin code page keeps its characters.
         XmlDocClass disk;
         disk.Init(QStringLiteral("N"), true);
-        disk.LoadXml(QString::fromUtf8(file.readAll()));
-        file.close();
+        disk.LoadXmlUrl(LocalFileName(fileName));
         if (!disk.SelectItemList(psXmlPath) || disk.GetAttrNameVal(psAttrName).toString() != psOldValue)
             return false;
         disk.SetAttrNameVal(psAttrName, psValue);

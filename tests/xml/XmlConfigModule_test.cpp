@@ -239,6 +239,23 @@ TEST_F(ConfStoreTest, ReadsFollowEveryChangeOfTheDocument)
     EXPECT_EQ(ReadConf(parse, "A", true), QStringLiteral("9"));
 }
 
+// One protected value is written into the file as it stands on disk; the
+// rest of the file, also in a Latin code page, is kept as it was.
+TEST_F(ConfStoreTest, StoringOneValueOnDiskKeepsTheRestOfTheFile)
+{
+    const QString name = file(QStringLiteral("Hotel.xml"));
+    writeBytes(name, QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+                                "<QOR5><QOR1 Name=\"M\xfcller\" K=\"clear\"/><PMS1/><GENERAL/></QOR5>"));
+    host.setConfigXmlName(false, name);
+    ASSERT_TRUE(OpenConf(name));
+    SetConfFileName(name);
+    EXPECT_FALSE(StoreConfOnDisk(GetObjPath("QOR1"), "K", QStringLiteral("other"), QStringLiteral("secret")));
+    ASSERT_TRUE(StoreConfOnDisk(GetObjPath("QOR1"), "K", QStringLiteral("clear"), QStringLiteral("secret")));
+    ASSERT_TRUE(OpenConf(name));
+    EXPECT_EQ(ReadConf(GetObjPath("QOR1"), "K", true), QStringLiteral("secret"));
+    EXPECT_EQ(ReadConf(GetObjPath("QOR1"), "Name", true), QStringLiteral("M\u00FCller"));
+}
+
 // ---------------------------------------------------------------- writing
 
 TEST_F(ConfStoreTest, WriteCreatesMissingChildUnderExistingObject)
