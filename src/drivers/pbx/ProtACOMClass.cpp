@@ -4,6 +4,7 @@
 #include "drivers/pbx/ProtACOMClass.h"
 
 #include "core/Checksum.h"
+#include "core/EventLoop.h"
 #include "core/ObjPropertyCol.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -23,6 +24,7 @@ const QString kLastRecItem = QStringLiteral("ProtOff_LastRec");
 constexpr char16_t DC2 = 0x12;
 // How long a send held by XOFF waits for XON.
 constexpr double XonWaitSeconds = 5;
+constexpr qint64 kIncomingLimitMs = 30000;
 constexpr int InitTimerMs = 1000;
 } // namespace
 
@@ -287,6 +289,7 @@ bool ProtACOMClass::Send(const QString &Buffer, qint32 &piResult, const QString 
         qint64 enqCount = 0;
         const qint64 retries = m_sendRetries;
         bool commFailed = false;
+        qint64 incomingSince = -1;
         while (!commFailed) {
             if (sendCount <= retries) {
                 switch (m_state) {
@@ -333,10 +336,18 @@ bool ProtACOMClass::Send(const QString &Buffer, qint32 &piResult, const QString 
                     ++enqCount;
                     break;
                 }
-                default:
-                    // A record of the switch is coming in: let it finish.
+                default: {
+                    // A record of the switch is coming in: let it finish, but
+                    // not for ever (a switch that stops in the middle).
+                    const qint64 now = EventLoop::current().monotonicMs();
+                    if (incomingSince < 0)
+                        incomingSince = now;
+                    else if (now - incomingSince >= kIncomingLimitMs)
+                        throw RaisedError(Prot_Global, kOwnSource,
+                                          QuotedRecord(QStringLiteral("Line busy for 30 s, record not sent: "), Buffer));
                     FramingSleep(25, 25);
                     break;
+                }
                 }
             }
             if (FramingStopping(*this) || enqCount > retries || sendCount > retries || m_state == AcomAckRecv)
