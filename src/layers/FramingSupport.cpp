@@ -203,6 +203,20 @@ void DeliverHeld(ProtMainClass &layer, const QString &className, const QString &
     }
 }
 
+QString CheckBeforeEtxFrame(const QString &checkName, int checkLen, const QString &data, bool keepCheck,
+                            QString &lastCheck)
+{
+    if (!keepCheck)
+        lastCheck = CalcChecksum(checkName, data, qint16(checkLen));
+    return Ctl::str(Ctl::STX) + data + lastCheck + Ctl::str(Ctl::ETX);
+}
+
+CheckedFrameParts SplitCheckBeforeEtx(const QString &frame, int checkLen)
+{
+    const QString inner = frame.mid(1, frame.size() - 2);
+    return {inner.left(qMax<qsizetype>(0, inner.size() - checkLen)), inner.right(checkLen)};
+}
+
 Variant FrameMonValue(const ObjPropertyCol &col, const QString &frame, const QString &data)
 {
     if (IsMaskNeeded(col, 8))

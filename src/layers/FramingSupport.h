@@ -107,6 +107,18 @@ void DeliverHeld(ProtMainClass &layer, const QString &className, const QString &
                  qint32 &deliverWord, const std::function<void()> &acknowledge,
                  const std::function<void()> &awaitEnd = {});
 
+// A frame of STX, data, check and ETX. The check of data is computed
+// afresh into lastCheck, or lastCheck is used again when keepCheck is set.
+QString CheckBeforeEtxFrame(const QString &checkName, int checkLen, const QString &data, bool keepCheck,
+                            QString &lastCheck);
+// The data and the check (its last checkLen characters) of such a frame.
+struct CheckedFrameParts
+{
+    QString data;
+    QString check;
+};
+CheckedFrameParts SplitCheckBeforeEtx(const QString &frame, int checkLen);
+
 // The monitor value of a received frame: the two-element list (frame, data)
 // when lines of type 8 must be masked for the object, else the frame.
 Variant FrameMonValue(const ObjPropertyCol &col, const QString &frame, const QString &data);

@@ -2,6 +2,8 @@
 #include "layers/ProtBlockClass.h"
 #include "monitor/MonLineTags.h"
 
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "core/TimerControl.h"
 #include "layers/LayerSettings.h"
 
@@ -72,6 +74,57 @@ void ProtBlockClass::FlushNoise()
     ProtMainClass::OnMonDisplay(MonRecSendRepeat, shown);
     if (!remark.isEmpty())
         ProtMainClass::OnMonDisplay(MonErrMsg, remark);
+}
+
+bool ProtBlockClass::TakeRecordChar(QChar c, qint64 readCharMs, const std::function<bool(QChar)> &startsRecord,
+                                    const std::function<bool(QChar)> &quiet)
+{
+    StopFramingTimer(m_readCharTimer);
+    m_buffer.append(c);
+    if (!m_inRecord) {
+        if (!startsRecord(m_buffer.at(0))) {
+            if (!quiet || !quiet(m_buffer.at(0)))
+                DropNoise(m_buffer);
+            m_buffer.clear();
+            return false;
+        }
+        m_inRecord = true;
+    }
+    RestartFramingTimer(m_readCharTimer, int(readCharMs));
+    return true;
+}
+
+void ProtBlockClass::DropOverlongRecord(const Variant &shown, const QString &source)
+{
+    OnMonDisplay(MonRecSendRepeat, shown);
+    StopFramingTimer(m_readCharTimer);
+    m_buffer.clear();
+    m_inRecord = false;
+    throw RaisedError(Prot_Frame, source, QStringLiteral("Record not terminated or too long"));
+}
+
+void ProtBlockClass::DropTimedOutRecordMs(qint64 readCharMs)
+{
+    StopFramingTimer(m_readCharTimer);
+    OnMonDisplay(MonRecSendRepeat, m_buffer);
+    OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
+            QStringLiteral("RecBuffTimeOut[") + QString::number(readCharMs) + QStringLiteral("ms] in Data-$"));
+    m_buffer.clear();
+    m_inRecord = false;
+}
+
+void ProtBlockClass::DeliverUnheld(const QString &data)
+{
+    if (m_depth >= m_maxDepth)
+        throw RaisedError(Prot_Stack, QString(), QStringLiteral("Internal stack overflow, record ignored"));
+    ++m_depth;
+    try {
+        OnReceived(data, false);
+    } catch (...) {
+        m_depth = qMax<qint64>(0, m_depth - 1);
+        throw;
+    }
+    m_depth = qMax<qint64>(0, m_depth - 1);
 }
 
 void ProtBlockClass::OnMonDisplay(qint32 piMessType, const Variant &psBuffer)

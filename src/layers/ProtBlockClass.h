@@ -51,6 +51,26 @@ protected:
     // The read-char timer ran out.
     virtual void moReadCharTimer_Timer() = 0;
 
+    // The first steps of ReadChar where a record begins with a character
+    // startsRecord accepts: stops the read-char timer and appends c. Outside
+    // a record a character that begins none is dropped, as noise unless
+    // quiet accepts it, and the result is false; otherwise the timer is
+    // started afresh with readCharMs and the result is true.
+    bool TakeRecordChar(QChar c, qint64 readCharMs, const std::function<bool(QChar)> &startsRecord,
+                        const std::function<bool(QChar)> &quiet = {});
+    // A record grown beyond its maximum length: shows it as shown, stops
+    // the read-char timer, drops it and raises Prot_Frame "Record not
+    // terminated or too long" under source.
+    [[noreturn]] void DropOverlongRecord(const Variant &shown, const QString &source);
+    // The read-char time-out where the framing keeps it in milliseconds:
+    // stops the timer, shows the partial record, reports "RecBuffTimeOut["
+    // readCharMs "ms] in Data-$" and drops the record.
+    void DropTimedOutRecordMs(qint64 readCharMs);
+    // Hands a record up without holding the owner's queue: refused
+    // (Prot_Stack) beyond the maximum delivery depth; the depth is restored
+    // whatever the owner's handlers do.
+    void DeliverUnheld(const QString &data);
+
     ObjPropertyCol *m_col = nullptr;
     QString m_checkName;
     int m_n = 0;

@@ -130,13 +130,8 @@ void ProtFDXClass::ReadChar(QChar psChar)
             }
         }
         RestartFramingTimer(m_readCharTimer, int(std::lround(m_readCharTimeOut * 1000)));
-        if (m_buffer.size() - m_n > m_maxRecLen) {
-            OnMonDisplay(MonRecSendRepeat, m_buffer);
-            StopFramingTimer(m_readCharTimer);
-            m_buffer.clear();
-            m_inRecord = false;
-            throw RaisedError(Prot_Frame, kOwnSource, QStringLiteral("Record not terminated or too long"));
-        }
+        if (m_buffer.size() - m_n > m_maxRecLen)
+            DropOverlongRecord(m_buffer, kOwnSource);
         const qsizetype etxAt = m_buffer.size() - 1 - m_n;
         if (etxAt >= 1 && m_buffer.at(etxAt) == QChar(Ctl::ETX)) {
             StopFramingTimer(m_readCharTimer);

@@ -164,12 +164,7 @@ void ProtNKTClass::ReadRec(const QString &frameRef)
 void ProtNKTClass::moReadCharTimer_Timer()
 {
     BusyScope busy(this);
-    StopFramingTimer(m_readCharTimer);
-    OnMonDisplay(MonRecSendRepeat, m_buffer);
-    OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
-            QStringLiteral("RecBuffTimeOut[%1ms] in Data-$").arg(m_readCharMs));
-    m_buffer.clear();
-    m_inRecord = false;
+    DropTimedOutRecordMs(m_readCharMs);
 }
 
 void ProtNKTClass::moPollTimer_Timer()

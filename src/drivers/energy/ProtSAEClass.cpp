@@ -91,13 +91,8 @@ void ProtSAEClass::ReadChar(QChar psChar)
             }
             m_inRecord = true;
         }
-        if (m_buffer.size() - m_n > m_maxRecLen) {
-            OnMonDisplay(MonRecSendRepeat, m_buffer);
-            StopFramingTimer(m_readCharTimer);
-            m_buffer.clear();
-            m_inRecord = false;
-            throw RaisedError(Prot_Frame, kOwnSource, QStringLiteral("Record not terminated or too long"));
-        }
+        if (m_buffer.size() - m_n > m_maxRecLen)
+            DropOverlongRecord(m_buffer, kOwnSource);
         if (m_buffer.size() < FrameLength) {
             RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
             return;

@@ -46,9 +46,7 @@ qint16 ProtDTWClass::ReplyTimeOut() const
 
 QString ProtDTWClass::BuildFrame(const QString &data, bool keepCheck)
 {
-    if (!keepCheck)
-        m_lastCheck = CalcChecksum(m_checkName, data, qint16(m_n));
-    return Ctl::str(Ctl::STX) + data + m_lastCheck + Ctl::str(Ctl::ETX);
+    return CheckBeforeEtxFrame(m_checkName, m_n, data, keepCheck, m_lastCheck);
 }
 
 void ProtDTWClass::Received(const QString &psBuffer)
@@ -59,24 +57,10 @@ void ProtDTWClass::Received(const QString &psBuffer)
 void ProtDTWClass::ReadChar(QChar psChar)
 {
     try {
-        StopFramingTimer(m_readCharTimer);
-        m_buffer.append(psChar);
-        if (!m_inRecord) {
-            if (m_buffer.at(0) != QChar(Ctl::STX)) {
-                DropNoise(m_buffer);
-                m_buffer.clear();
-                return;
-            }
-            m_inRecord = true;
-        }
-        RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
-        if (m_buffer.size() - m_n > m_maxRecLen) {
-            OnMonDisplay(MonRecSendRepeat, m_buffer);
-            StopFramingTimer(m_readCharTimer);
-            m_buffer.clear();
-            m_inRecord = false;
-            throw RaisedError(Prot_Frame, kOwnSource, QStringLiteral("Record not terminated or too long"));
-        }
+        if (!TakeRecordChar(psChar, m_readCharMs, [](QChar c) { return c == QChar(Ctl::STX); }))
+            return;
+        if (m_buffer.size() - m_n > m_maxRecLen)
+            DropOverlongRecord(m_buffer, kOwnSource);
         if (m_buffer.size() > 1 && m_buffer.endsWith(QChar(Ctl::ETX))) {
             StopFramingTimer(m_readCharTimer);
             const QString frame = m_buffer;
@@ -92,9 +76,7 @@ void ProtDTWClass::ReadRec(const QString &frame)
     m_buffer.clear();
     m_inRecord = false;
     try {
-        const QString inner = frame.mid(1, frame.size() - 2);
-        const QString received = inner.right(m_n);
-        const QString data = inner.left(qMax<qsizetype>(0, inner.size() - m_n));
+        const auto [data, received] = SplitCheckBeforeEtx(frame, m_n);
         m_lastCheck = received;
         OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, data));
         const QString expected = CalcChecksum(m_checkName, data, qint16(m_n));
@@ -102,16 +84,7 @@ void ProtDTWClass::ReadRec(const QString &frame)
             RestartFramingTimer(m_pollTimer, OfflineWarningMs);
         else
             OnMonDisplay(MonRecSendRepeat, CheckSumMismatchText(expected, received));
-        if (m_depth >= m_maxDepth)
-            throw RaisedError(Prot_Stack, QString(), QStringLiteral("Internal stack overflow, record ignored"));
-        ++m_depth;
-        try {
-            OnReceived(data, false);
-        } catch (...) {
-            m_depth = qMax<qint64>(0, m_depth - 1);
-            throw;
-        }
-        m_depth = qMax<qint64>(0, m_depth - 1);
+        DeliverUnheld(data);
     } catch (const RaisedError &e) {
         ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
     }
@@ -120,12 +93,7 @@ void ProtDTWClass::ReadRec(const QString &frame)
 void ProtDTWClass::moReadCharTimer_Timer()
 {
     BusyScope busy(this);
-    StopFramingTimer(m_readCharTimer);
-    OnMonDisplay(MonRecSendRepeat, m_buffer);
-    OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
-            QStringLiteral("RecBuffTimeOut[") + QString::number(m_readCharMs) + QStringLiteral("ms] in Data-$"));
-    m_buffer.clear();
-    m_inRecord = false;
+    DropTimedOutRecordMs(m_readCharMs);
 }
 
 void ProtDTWClass::moPollTimer_Timer()

@@ -128,13 +128,8 @@ void ProtEBPClass::ReadChar(QChar psChar)
             }
         }
         RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
-        if (m_buffer.size() - m_n > m_maxRecLen) {
-            OnMonDisplay(MonRecSendRepeat, m_buffer);
-            StopFramingTimer(m_readCharTimer);
-            m_buffer.clear();
-            m_inRecord = false;
-            throw RaisedError(Prot_Frame, kOwnSource, QStringLiteral("Record not terminated or too long"));
-        }
+        if (m_buffer.size() - m_n > m_maxRecLen)
+            DropOverlongRecord(m_buffer, kOwnSource);
         const qsizetype etxAt = m_buffer.size() - 1 - m_n;
         const bool complete = (etxAt >= 1 && m_buffer.at(etxAt) == QChar(Ctl::ETX))
                               || (m_checkPos == 1 && m_buffer.size() >= 2 && m_buffer.endsWith(QChar(Ctl::ETX)));
@@ -194,12 +189,7 @@ void ProtEBPClass::ReadRec(const QString &frame)
 void ProtEBPClass::moReadCharTimer_Timer()
 {
     BusyScope busy(this);
-    StopFramingTimer(m_readCharTimer);
-    OnMonDisplay(MonRecSendRepeat, m_buffer);
-    OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
-            QStringLiteral("RecBuffTimeOut[") + QString::number(m_readCharMs) + QStringLiteral("ms] in Data-$"));
-    m_buffer.clear();
-    m_inRecord = false;
+    DropTimedOutRecordMs(m_readCharMs);
 }
 
 void ProtEBPClass::moPollTimer_Timer()

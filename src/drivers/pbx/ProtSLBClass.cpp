@@ -78,9 +78,7 @@ qint16 ProtSLBClass::ReplyTimeOut() const
 
 QString ProtSLBClass::BuildFrame(const QString &body, bool keepCheck)
 {
-    if (!keepCheck)
-        m_lastCheck = CalcChecksum(m_checkName, body, qint16(m_n));
-    return Ctl::str(Ctl::STX) + body + m_lastCheck + Ctl::str(Ctl::ETX);
+    return CheckBeforeEtxFrame(m_checkName, m_n, body, keepCheck, m_lastCheck);
 }
 
 void ProtSLBClass::Received(const QString &psBuffer)
@@ -91,24 +89,10 @@ void ProtSLBClass::Received(const QString &psBuffer)
 void ProtSLBClass::ReadChar(QChar psChar)
 {
     try {
-        StopFramingTimer(m_readCharTimer);
-        m_buffer.append(psChar);
-        if (!m_inRecord) {
-            if (m_buffer.at(0) != QChar(Ctl::STX)) {
-                DropNoise(m_buffer);
-                m_buffer.clear();
-                return;
-            }
-            m_inRecord = true;
-        }
-        RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
-        if (m_buffer.size() - m_n > m_maxRecLen) {
-            OnMonDisplay(MonRecSendRepeat, FrameMonValue(*m_col, m_buffer, m_buffer));
-            StopFramingTimer(m_readCharTimer);
-            m_buffer.clear();
-            m_inRecord = false;
-            throw RaisedError(Prot_Frame, QString(), QStringLiteral("Record not terminated or too long"));
-        }
+        if (!TakeRecordChar(psChar, m_readCharMs, [](QChar c) { return c == QChar(Ctl::STX); }))
+            return;
+        if (m_buffer.size() - m_n > m_maxRecLen)
+            DropOverlongRecord(FrameMonValue(*m_col, m_buffer, m_buffer), QString());
         if (m_buffer.size() > 1 && m_buffer.endsWith(QChar(Ctl::ETX))) {
             StopFramingTimer(m_readCharTimer);
             const QString frame = m_buffer;
@@ -125,9 +109,7 @@ void ProtSLBClass::ReadRec(const QString &frame)
     m_inRecord = false;
     const QString ownSource = kClass + QStringLiteral("/ReadRec");
     try {
-        const QString inner = frame.mid(1, frame.size() - 2);
-        const QString received = inner.right(m_n);
-        const QString body = inner.left(qMax<qsizetype>(0, inner.size() - m_n));
+        const auto [body, received] = SplitCheckBeforeEtx(frame, m_n);
         m_lastCheck = received;
         OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, body.mid(2)));
         const qint32 seq = StrToInt(body.left(2), -1);
@@ -239,12 +221,7 @@ void ProtSLBClass::waitForAnswer()
 void ProtSLBClass::moReadCharTimer_Timer()
 {
     BusyScope busy(this);
-    StopFramingTimer(m_readCharTimer);
-    OnMonDisplay(MonRecSendRepeat, m_buffer);
-    OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
-            QStringLiteral("RecBuffTimeOut[") + QString::number(m_readCharMs) + QStringLiteral("ms] in Data-$"));
-    m_buffer.clear();
-    m_inRecord = false;
+    DropTimedOutRecordMs(m_readCharMs);
 }
 
 void ProtSLBClass::moInitTimer_Timer()

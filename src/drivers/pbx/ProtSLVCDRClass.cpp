@@ -52,26 +52,12 @@ void ProtSLVCDRClass::Received(const QString &psBuffer)
 void ProtSLVCDRClass::ReadChar(QChar psChar)
 {
     try {
-        StopFramingTimer(m_readCharTimer);
-        m_buffer.append(psChar);
-        if (!m_inRecord) {
-            if (!kStartChars.contains(m_buffer.at(0))) {
-                // The line ends between records are no noise.
-                if (!isLineEnd(m_buffer.at(0)))
-                    DropNoise(m_buffer);
-                m_buffer.clear();
-                return;
-            }
-            m_inRecord = true;
-        }
-        RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
-        if (m_buffer.size() > m_maxRecLen) {
-            OnMonDisplay(MonRecSendRepeat, FrameMonValue(*m_col, m_buffer, m_buffer));
-            StopFramingTimer(m_readCharTimer);
-            m_buffer.clear();
-            m_inRecord = false;
-            throw RaisedError(Prot_Frame, QString(), QStringLiteral("Record not terminated or too long"));
-        }
+        // The line ends between records are no noise.
+        if (!TakeRecordChar(
+                psChar, m_readCharMs, [](QChar c) { return kStartChars.contains(c); }, isLineEnd))
+            return;
+        if (m_buffer.size() > m_maxRecLen)
+            DropOverlongRecord(FrameMonValue(*m_col, m_buffer, m_buffer), QString());
         if (m_buffer.endsWith(QChar(LineEnd))) {
             StopFramingTimer(m_readCharTimer);
             ReadRec(m_buffer);
@@ -88,16 +74,7 @@ void ProtSLVCDRClass::ReadRec(const QString &record)
     m_inRecord = false;
     try {
         OnMonDisplay(MonRecSend, FrameMonValue(*m_col, line, line));
-        if (m_depth >= m_maxDepth)
-            throw RaisedError(Prot_Stack, QString(), QStringLiteral("Internal stack overflow, record ignored"));
-        ++m_depth;
-        try {
-            OnReceived(line, false);
-        } catch (...) {
-            m_depth = qMax<qint64>(0, m_depth - 1);
-            throw;
-        }
-        m_depth = qMax<qint64>(0, m_depth - 1);
+        DeliverUnheld(line);
     } catch (const RaisedError &e) {
         ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
     }
@@ -106,12 +83,7 @@ void ProtSLVCDRClass::ReadRec(const QString &record)
 void ProtSLVCDRClass::moReadCharTimer_Timer()
 {
     BusyScope busy(this);
-    StopFramingTimer(m_readCharTimer);
-    OnMonDisplay(MonRecSendRepeat, m_buffer);
-    OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
-            QStringLiteral("RecBuffTimeOut[") + QString::number(m_readCharMs) + QStringLiteral("ms] in Data-$"));
-    m_buffer.clear();
-    m_inRecord = false;
+    DropTimedOutRecordMs(m_readCharMs);
 }
 
 bool ProtSLVCDRClass::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)

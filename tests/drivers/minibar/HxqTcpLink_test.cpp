@@ -3,141 +3,47 @@
 // transport on Qt sockets) on the Qt event loop, against a minibar system
 // scripted in Python. A check-in reaches the minibar as its record and the
 // minibar's consumption comes back as a posting for the PMS side.
-#include "drivers/common/DriverRig.h"
-#include "drivers/common/PmsSideHost.h"
-#include "transports/LocalServers.h"
-
-#include "app/LinkClasses.h"
-#include "controller/ControllerHost.h"
-#include "controller/ControllerLayers.h"
-#include "core/EventLoop.h"
-#include "controller/QOR5Form.h"
-#include "definitions/DriverFactory.h"
-#include "definitions/FktLogoBuilders.h"
-#include "monitor/LinkStateNames.h"
-#include "transports/TcpSocketPort.h"
-
-#include <QProcess>
-#include <gtest/gtest.h>
+#include "drivers/common/TcpLinkTest.h"
 
 using namespace qor;
 using namespace qortest;
 
 namespace {
 
-// The minibar system: a TCP server that answers every framed record (STX
-// data ETX xor) with ACK; after the check-in of room 101 it sends one
-// consumption record and ends once that is acknowledged.
+// The minibar system: acknowledges every framed record (STX data ETX xor);
+// after the check-in of room 101 it sends one consumption record and ends
+// once that is acknowledged.
 const char *const MinibarScript = R"PY(
-import socket, sys, time
-STX, ETX, ACK = 2, 3, 6
-server = socket.socket(); server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-server.bind(('127.0.0.1', int(sys.argv[1]))); server.listen(1)
-print('LISTENING', flush=True)
-server.settimeout(30)
-conn, _ = server.accept(); conn.settimeout(0.05)
-def frame(text):
-    body = text.encode('latin-1') + bytes([ETX])
-    check = 0
-    for b in body:
-        check ^= b
-    return bytes([STX]) + body + bytes([check])
-buf = b''; sent = False; deadline = time.time() + 30
-while time.time() < deadline:
-    try:
-        data = conn.recv(256)
-        if not data:
-            break
-        buf += data
-    except socket.timeout:
-        pass
-    while buf:
-        if buf[0] == ACK:
-            buf = buf[1:]
-            if sent:
-                print('ACKED', flush=True); sys.exit(0)
-            continue
-        if buf[0] != STX:
-            buf = buf[1:]; continue
-        end = buf.find(bytes([ETX]))
-        if end < 0 or len(buf) < end + 2:
-            break
-        record = buf[1:end]; buf = buf[end + 2:]
-        conn.sendall(bytes([ACK]))
-        print('REC ' + record.decode('latin-1'), flush=True)
-        if record == b'320101' and not sent:
-            time.sleep(0.2)
-            conn.sendall(frame('  00 0101 310105 1520  17  2 ProductName     13050  2255      ')); sent = True
-sys.exit(1)
+def answer(record):
+    print('REC ' + record.decode('latin-1'), flush=True)
+    if record == b'320101':
+        return '  00 0101 310105 1520  17  2 ProductName     13050  2255      '
+    return None
+serve(answer)
 )PY";
 
-TEST(HxqTcpLink, ACheckInReachesTheMinibarAndAConsumptionComesBackAsAPosting)
-{
-    const QString python = PythonWithModule(QStringLiteral("socket"));
-    if (python.isEmpty())
-        GTEST_SKIP() << "no python3";
-    RegisterQtTcpSocketClass();
-    InitFktLogoList();
-    DriverFactory::instance().clear();
-    RegisterLinkClasses();
-    const quint16 port = FreeLoopbackPort();
-    QProcess minibar;
-    minibar.start(python, {QStringLiteral("-c"), QLatin1String(MinibarScript), QString::number(port)});
-    ASSERT_TRUE(minibar.waitForStarted(10000));
-    QString output;
-    ASSERT_TRUE(SpinUntil([&] {
-        output += QString::fromLatin1(minibar.readAllStandardOutput());
-        return output.contains(QStringLiteral("LISTENING"));
-    }));
-    ConfFile conf(QStringLiteral(
-        "<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Minibar\">"
-        "<PARSE FktLogo=\"HXQ\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" Simulation=\"N\"><HXQ/></PARSE>"
-        "<PROT Layer2=\"LLC_BMP\" CheckSum=\"CKS_XOR\" ReInit_On_ExpEnq=\"N\"><LLC_BMP BMP_SendENQ=\"0\" "
-        "BMP_SendLeadingZero=\"0\" BMP_SendTrailingZero=\"0\" BMP_CheckSumPos=\"0\" BMP_UseETXforChecksum=\"Y\" "
-        "BMP_UseSTXforChecksum=\"N\" BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" BMP_AddDLEtoCtrlChars=\"N\"/></PROT>"
-        "<COMM Layer1=\"TCP/C\" Port=\"%1\" Param=\"127.0.0.1\"/><MON/></QOR1><PMS1/></QOR5>")
-                      .arg(port));
-    PmsSideHost host;
-    ObjPropertyCol col;
-    col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
-    col.set(QStringLiteral("PmsNum"), Variant(1));
-    col.set(QStringLiteral("QorNum"), Variant(1));
-    {
-        QOR5Form form(&host, &DefinitionLayers::instance());
-        ASSERT_TRUE(form.Init(col, false));
-        form.SetLinkAllow(LinkCommOn);
-        ASSERT_TRUE(SpinUntil([&] { return form.LinkState() >= LinkCommOn; })) << form.LinkState();
-        form.SetLinkAllow(LinkStart);
-        form.SetLinkAllow(LinkAlive);
-        ASSERT_TRUE(SpinUntil([&] { return form.LinkState() == LinkAlive; })) << form.LinkState();
+using HxqTcpLink = TcpLinkTest;
 
-        form.Send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\"/>"), QOR5Form::PrioLink);
-        ASSERT_TRUE(SpinUntil([&] {
-            output += QString::fromLatin1(minibar.readAllStandardOutput());
-            return output.contains(QStringLiteral("ACKED")) || minibar.state() == QProcess::NotRunning;
-        }, 20000)) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("REC 320101"))) << output.toStdString();
-        ASSERT_TRUE(SpinUntil([&] {
-            for (const QString &xml : host.toPms)
-                if (xml.startsWith(QStringLiteral("<PostSimple")))
-                    return true;
-            return false;
-        }));
-        QString posting;
-        for (const QString &xml : host.toPms)
-            if (xml.startsWith(QStringLiteral("<PostSimple")))
-                posting = ActionText(xml);
-        for (const char *part : {R"(RoomNum="101")", R"(TotalAmount="13050")", R"(CheckNum="2255")",
-                                 R"(ClearText="ProductName")", R"(PostType="C")"})
-            EXPECT_TRUE(posting.contains(QLatin1String(part))) << part << " in " << posting.toStdString();
-        form.SetLinkAllow(LinkCommOff);
-    }
-    // The released layers are deleted from the loop.
-    EventLoop::current().pump(100);
-    if (minibar.state() != QProcess::NotRunning) {
-        minibar.kill();
-        minibar.waitForFinished(5000);
-    }
+TEST_F(HxqTcpLink, ACheckInReachesTheMinibarAndAConsumptionComesBackAsAPosting)
+{
+    ASSERT_NO_FATAL_FAILURE(startLink(
+        QStringLiteral(
+            "<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Minibar\">"
+            "<PARSE FktLogo=\"HXQ\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" Simulation=\"N\"><HXQ/></PARSE>"
+            "<PROT Layer2=\"LLC_BMP\" CheckSum=\"CKS_XOR\" ReInit_On_ExpEnq=\"N\"><LLC_BMP BMP_SendENQ=\"0\" "
+            "BMP_SendLeadingZero=\"0\" BMP_SendTrailingZero=\"0\" BMP_CheckSumPos=\"0\" BMP_UseETXforChecksum=\"Y\" "
+            "BMP_UseSTXforChecksum=\"N\" BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" BMP_AddDLEtoCtrlChars=\"N\"/></PROT>"
+            "<COMM Layer1=\"TCP/C\" Port=\"%1\" Param=\"127.0.0.1\"/><MON/></QOR1><PMS1/></QOR5>"),
+        MinibarScript));
+
+    form->Send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\"/>"), QOR5Form::PrioLink);
+    ASSERT_TRUE(waitForDevice(QStringLiteral("ACKED"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("REC 320101"))) << output.toStdString();
+    const QString posting = toPms(QStringLiteral("PostSimple"));
+    ASSERT_FALSE(posting.isEmpty());
+    for (const char *part : {R"(RoomNum="101")", R"(TotalAmount="13050")", R"(CheckNum="2255")",
+                             R"(ClearText="ProductName")", R"(PostType="C")"})
+        EXPECT_TRUE(posting.contains(QLatin1String(part))) << part << " in " << posting.toStdString();
 }
 
 } // namespace
