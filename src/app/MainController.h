@@ -75,7 +75,7 @@ public:
     void Load(const QString &psConfigXmlName);
     // The object builder; a given word replaces InitReq.
     void Init(std::optional<qint32> piInitReq = std::nullopt);
-    bool CheckInitReq(qint32 piInitReq) const { return (miInitReq & piInitReq) == piInitReq; }
+    bool CheckInitReq(qint32 piInitReq) const override { return (miInitReq & piInitReq) == piInitReq; }
     qint32 InitReq() const { return miInitReq; }
 
     // ---- Supervision ----

@@ -44,6 +44,13 @@ public:
 
     virtual qint32 StartStopReq() const = 0;
     virtual void SetStartStopReq(qint32 piReq) = 0;
+    // Whether every bit of piInitReq is among the main window's pending
+    // initialisation requests.
+    virtual bool CheckInitReq(qint32 piInitReq) const
+    {
+        Q_UNUSED(piInitReq);
+        return false;
+    }
     // Set while the object hands a record to its framing layer; a stop that
     // is not forced waits while any object holds it.
     virtual void LockShutDown(const QString &psObjName, bool pbLock) = 0;

@@ -614,6 +614,14 @@ bool QOR5Form::PrintReceipt(const QString &psText, const QString &psWSNum, const
     return PrintOut(Variant(psText), port, Variant(psWSNum), psTitle);
 }
 
+void QOR5Form::TransportDidNotOpen(const QString &psCommPath, qint32 piErrNum)
+{
+    if (m_host->CheckInitReq(1))
+        m_host->SetStartStopReq(29);
+    else
+        m_host->OpenConfNode(psCommPath, piErrNum, QString());
+}
+
 void QOR5Form::RefreshConfNode(const QString &psPath)
 {
     m_host->RefreshConfNode(psPath);

@@ -158,6 +158,7 @@ public:
     ControlHost &Controls() override { return *this; }
     void RefreshConfNode(const QString &psPath) override;
     bool PrintReceipt(const QString &psText, const QString &psWSNum, const QString &psTitle) override;
+    void TransportDidNotOpen(const QString &psCommPath, qint32 piErrNum) override;
 
     // Waits, letting events run in 10 ms steps, at most piTimeOut seconds
     // (never more than 10), until the link state is one of the states.

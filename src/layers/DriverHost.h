@@ -46,6 +46,15 @@ public:
         Q_UNUSED(psTitle);
         return false;
     }
+    // A transport of the driver that does not come up: the main window
+    // restarts the links when its initialisation request 1 is pending,
+    // else the configuration editor opens at the transport's node for the
+    // error.
+    virtual void TransportDidNotOpen(const QString &psCommPath, qint32 piErrNum)
+    {
+        Q_UNUSED(psCommPath);
+        Q_UNUSED(piErrNum);
+    }
 };
 
 // The host among the collection's items ("ObjForm"); nullptr without one.

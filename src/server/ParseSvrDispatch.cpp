@@ -16,6 +16,7 @@
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/CommMainSvrClass.h"
+#include "layers/DriverHost.h"
 #include "layers/QorQueueClass.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/QorErrorClass.h"
@@ -357,6 +358,8 @@ void ParseSvrClass::connectWorkstationSide()
     if (state < CommAsyn) {
         OnError(Comm_Connect, kClass + QStringLiteral("/Send/LinkAlive"),
                 QStringLiteral("The workstation channel %1 did not open").arg(msMsqInName) + why, QString(), -1);
+        if (DriverHost *host = DriverHostOf(moCol))
+            host->TransportDidNotOpen(GetCommPath(ConfObjRef(msObjName)), Comm_Connect);
         return;
     }
     QString family;

@@ -295,6 +295,7 @@ public:
         opened.push_back({psPath, piErrNum, psCaption});
     }
     void RefreshConfNode(const QString &psPath) override { refreshed.push_back(psPath); }
+    bool CheckInitReq(qint32 piInitReq) const override { return (initReq & piInitReq) == piInitReq; }
     std::shared_ptr<qor::XmlSchemaCache> LinkSchemaCache(qor::QOR5Form &) override { return schemaCache; }
     qint32 GetServiceState() const override { return serviceState; }
     void ClickForm(qor::QOR5Form &) override { ++clicks; }
@@ -308,6 +309,7 @@ public:
     std::vector<Routed> toPms, toDevice;
     std::vector<Opened> opened;
     std::vector<QString> refreshed;
+    qint32 initReq = 0;
     std::vector<bool> lockCalls;
     Variant routeDest = Variant(QString());
     QString routeMonText;

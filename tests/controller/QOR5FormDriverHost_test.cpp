@@ -95,3 +95,24 @@ TEST_F(DriverHostTest, ARefusedKeyHoldsTheLinkDown)
 }
 
 } // namespace
+
+// A driver's transport that does not come up: the links are restarted when
+// the main window's first initialisation is still pending, else the editor
+// opens at the transport's node.
+TEST_F(DriverHostTest, ATransportThatDoesNotOpenRestartsOrOpensTheEditor)
+{
+    ASSERT_TRUE(make(QStringLiteral("PMS1"), ObjectConf()));
+    DriverHost *driverHost = DriverHostOf(&form->PropertyCol());
+    ASSERT_NE(driverHost, nullptr);
+
+    driverHost->TransportDidNotOpen(QStringLiteral("./QOR5/PMS1/COMM"), Comm_Connect);
+    EXPECT_EQ(host.StartStopReq(), 0);
+    ASSERT_EQ(host.opened.size(), 1u);
+    EXPECT_EQ(host.opened[0].path, QStringLiteral("./QOR5/PMS1/COMM"));
+    EXPECT_EQ(host.opened[0].number, Comm_Connect);
+
+    host.initReq = 1;
+    driverHost->TransportDidNotOpen(QStringLiteral("./QOR5/PMS1/COMM"), Comm_Connect);
+    EXPECT_EQ(host.StartStopReq(), 29);
+    EXPECT_EQ(host.opened.size(), 1u);
+}

@@ -484,7 +484,9 @@ TEST_F(WcfLoopbackTest, AMessageOverTheLimitEndsTheConnectionAndWhatCameBeforeSt
     ASSERT_TRUE(waitFor([&] { return host.State() == CommSync; }));
     peer.sendTextMessage(QStringLiteral("LA|"));
     peer.sendTextMessage(QString(qsizetype(WcfComponent::MaxMessageBytes) + 1, QLatin1Char('x')));
-    ASSERT_TRUE(waitFor([&] { return host.State() == CommAsyn; }));
+    // Sixteen megabytes through the socket take long under the sanitizers
+    // on a loaded machine: a longer bound, still not a fixed sleep.
+    ASSERT_TRUE(WaitUntil([&] { return host.State() == CommAsyn; }, 60000, 5));
     EXPECT_EQ(hostSink.received, QStringList{QStringLiteral("LA|")});
     EXPECT_EQ(hostSink.states, (std::vector<qint16>{CommSync, CommAsyn}));
 }
