@@ -88,18 +88,21 @@ bool FramingStopping(const LayerObject &layer)
     return MonStartStopReq() != 0 || layer.isReleased();
 }
 
-constexpr qint64 kLineBusyLimitMs = 30000;
+void RaiseIfLineBusyTooLong(qint64 sinceMs, const QString &ownSource, const QString &record)
+{
+    // A device that never frees the line must not hold the send (and with
+    // it the object) for ever: the record fails and is kept.
+    if (EventLoop::current().monotonicMs() - sinceMs >= LineBusyLimitMs)
+        throw RaisedError(Prot_Global, ownSource,
+                          QuotedRecord(QStringLiteral("Line busy for 30 s, record not sent: "), record));
+}
 
 void WaitForFreeLine(const LayerObject &layer, const std::function<bool()> &lineBusy, int stepMs,
                      const QString &record, const QString &ownSource, const std::function<void()> &dropStaleRecord)
 {
     const qint64 called = EventLoop::current().monotonicMs();
     while (lineBusy()) {
-        // A device that never frees the line must not hold the send (and
-        // with it the object) for ever: the record fails and is kept.
-        if (EventLoop::current().monotonicMs() - called >= kLineBusyLimitMs)
-            throw RaisedError(Prot_Global, ownSource,
-                              QuotedRecord(QStringLiteral("Line busy for 30 s, record not sent: "), record));
+        RaiseIfLineBusyTooLong(called, ownSource, record);
         FramingSleep(stepMs, stepMs);
         const qint64 waited = EventLoop::current().monotonicMs() - called;
         const bool waitedLong = waited >= 10000;

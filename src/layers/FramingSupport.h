@@ -59,6 +59,11 @@ bool FramingStopping(const LayerObject &layer);
 // dropStaleRecord: nothing else would end an unfinished record, so after
 // 10 s it is dropped as a time-out. A line still busy after 30 s raises
 // Prot_Global "Line busy for 30 s, record not sent: " with the record.
+// How long a send waits at most for the line; past it (counted from
+// sinceMs on the monotonic clock) Prot_Global "Line busy for 30 s, record
+// not sent: " is raised with the record.
+constexpr qint64 LineBusyLimitMs = 30000;
+void RaiseIfLineBusyTooLong(qint64 sinceMs, const QString &ownSource, const QString &record);
 void WaitForFreeLine(const LayerObject &layer, const std::function<bool()> &lineBusy, int stepMs,
                      const QString &record, const QString &ownSource,
                      const std::function<void()> &dropStaleRecord = {});

@@ -24,7 +24,6 @@ const QString kLastRecItem = QStringLiteral("ProtOff_LastRec");
 constexpr char16_t DC2 = 0x12;
 // How long a send held by XOFF waits for XON.
 constexpr double XonWaitSeconds = 5;
-constexpr qint64 kIncomingLimitMs = 30000;
 constexpr int InitTimerMs = 1000;
 } // namespace
 
@@ -339,12 +338,9 @@ bool ProtACOMClass::Send(const QString &Buffer, qint32 &piResult, const QString 
                 default: {
                     // A record of the switch is coming in: let it finish, but
                     // not for ever (a switch that stops in the middle).
-                    const qint64 now = EventLoop::current().monotonicMs();
                     if (incomingSince < 0)
-                        incomingSince = now;
-                    else if (now - incomingSince >= kIncomingLimitMs)
-                        throw RaisedError(Prot_Global, kOwnSource,
-                                          QuotedRecord(QStringLiteral("Line busy for 30 s, record not sent: "), Buffer));
+                        incomingSince = EventLoop::current().monotonicMs();
+                    RaiseIfLineBusyTooLong(incomingSince, kOwnSource, Buffer);
                     FramingSleep(25, 25);
                     break;
                 }
