@@ -7,8 +7,7 @@
 // what goes to the PMS side. Skipped when socat or pyserial is missing.
 #pragma once
 
-#include "drivers/common/DriverRig.h"
-#include "drivers/common/PmsSideHost.h"
+#include "drivers/common/DeviceLinkStage.h"
 #include "transports/LocalServers.h"
 
 #include "app/LinkClasses.h"
@@ -88,12 +87,9 @@ while time.time() < deadline:
 sys.exit(1)
 )PY";
 
-class PtyLinkTest : public ::testing::Test
+class PtyLinkTest : public DeviceLinkStage
 {
 protected:
-    // Longest real wait for the pty pair, the link and the device's answers.
-    static constexpr int WaitMs = 15000;
-
     void SetUp() override
     {
         const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
@@ -128,32 +124,16 @@ protected:
         qor::InitFktLogoList();
         qor::DriverFactory::instance().clear();
         qor::RegisterLinkClasses();
-        conf.emplace(configXml);
         const QString code = QLatin1String(DeviceScriptStart) + QLatin1String(deviceScript);
         script.start(python, QStringList{QStringLiteral("-c"), code, theirs} + scriptArgs);
         ASSERT_TRUE(script.waitForStarted(10000));
-        form = std::make_unique<qor::QOR5Form>(&host, &qor::DefinitionLayers::instance());
-        col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
-        col.set(QStringLiteral("PmsNum"), qor::Variant(1));
-        col.set(QStringLiteral("QorNum"), qor::Variant(1));
-        ASSERT_TRUE(form->Init(col, false));
-        form->SetLinkAllow(qor::LinkCommOn);
-        ASSERT_EQ(form->LinkState(), qor::LinkCommOn);
-        form->SetLinkAllow(qor::LinkStart);
-        form->SetLinkAllow(qor::LinkAlive);
-        ASSERT_TRUE(SpinUntil([this] { return form->LinkState() == qor::LinkAlive; }, WaitMs))
-            << "link state " << form->LinkState();
+        ASSERT_NO_FATAL_FAILURE(commOn(configXml));
+        ASSERT_NO_FATAL_FAILURE(comeAlive());
     }
     // What the device printed until it printed the end mark or ended.
     QString deviceOutput(const QString &endMark)
     {
-        SpinUntil(
-            [&] {
-                output += QString::fromLatin1(script.readAllStandardOutput());
-                return output.contains(endMark) || script.state() == QProcess::NotRunning;
-            },
-            20000);
-        output += QString::fromLatin1(script.readAllStandardOutput());
+        readDevice(script, endMark, 20000);
         return output;
     }
     // The first action of that name that went to the PMS side, in the
@@ -173,24 +153,9 @@ protected:
             WaitMs);
         return found;
     }
-    // Takes the link down and deletes the controller; nothing when it is gone.
-    void endLink()
-    {
-        if (!form)
-            return;
-        form->SetLinkAllow(qor::LinkCommOff);
-        // The released layers are deleted from the loop.
-        form.reset();
-        qor::EventLoop::current().pump(100);
-    }
-
     QTemporaryDir dir;
-    QString python, ours, theirs, output;
+    QString python, ours, theirs;
     QProcess pair, script;
-    std::optional<ConfFile> conf;
-    PmsSideHost host;
-    qor::ObjPropertyCol col;
-    std::unique_ptr<qor::QOR5Form> form;
 };
 
 } // namespace qortest

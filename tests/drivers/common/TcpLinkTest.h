@@ -7,8 +7,7 @@
 // Skipped when python3 is missing.
 #pragma once
 
-#include "drivers/common/DriverRig.h"
-#include "drivers/common/PmsSideHost.h"
+#include "drivers/common/DeviceLinkStage.h"
 #include "transports/LocalServers.h"
 
 #include "app/LinkClasses.h"
@@ -98,7 +97,7 @@ def serve(answer):
     sys.exit(1)
 )PY";
 
-class TcpLinkTest : public ::testing::Test
+class TcpLinkTest : public DeviceLinkStage
 {
 protected:
     // Longest real wait for the device's answers.
@@ -138,37 +137,17 @@ protected:
     }
     // Writes the configuration (the port put in for %1), makes QOR1's
     // controller and brings its link to CommOn.
-    void commOn(const QString &configXml)
-    {
-        conf.emplace(configXml.arg(port));
-        form = std::make_unique<qor::QOR5Form>(&host, &qor::DefinitionLayers::instance());
-        col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
-        col.set(QStringLiteral("PmsNum"), qor::Variant(1));
-        col.set(QStringLiteral("QorNum"), qor::Variant(1));
-        ASSERT_TRUE(form->Init(col, false));
-        form->SetLinkAllow(qor::LinkCommOn);
-        ASSERT_TRUE(SpinUntil([this] { return form->LinkState() >= qor::LinkCommOn; })) << form->LinkState();
-    }
+    void commOn(const QString &configXml) { DeviceLinkStage::commOn(configXml.arg(port)); }
     // Starts the device, then brings the link up to Alive.
     void startLink(const QString &configXml, const char *deviceScript)
     {
         ASSERT_NO_FATAL_FAILURE(startDevice(deviceScript));
         ASSERT_NO_FATAL_FAILURE(commOn(configXml));
-        form->SetLinkAllow(qor::LinkStart);
-        form->SetLinkAllow(qor::LinkAlive);
-        ASSERT_TRUE(SpinUntil([this] { return form->LinkState() == qor::LinkAlive; })) << form->LinkState();
+        ASSERT_NO_FATAL_FAILURE(comeAlive());
     }
     // Collects what the device prints until it printed the end mark or
     // ended; false when neither came within the wait.
-    bool waitForDevice(const QString &endMark)
-    {
-        return SpinUntil(
-            [&] {
-                output += QString::fromLatin1(device.readAllStandardOutput());
-                return output.contains(endMark) || device.state() == QProcess::NotRunning;
-            },
-            DeviceWaitMs);
-    }
+    bool waitForDevice(const QString &endMark) { return readDevice(device, endMark, DeviceWaitMs); }
     // Once an action of that name has gone to the PMS side, the last one so
     // far in the tables' form; empty when none came within the wait.
     QString toPms(const QString &action, int ms = 10000)
@@ -185,24 +164,9 @@ protected:
             ms);
         return found;
     }
-    // Takes the link down and deletes the controller; nothing when it is gone.
-    void endLink()
-    {
-        if (!form)
-            return;
-        form->SetLinkAllow(qor::LinkCommOff);
-        // The released layers are deleted from the loop.
-        form.reset();
-        qor::EventLoop::current().pump(100);
-    }
-
-    QString python, output;
+    QString python;
     quint16 port = 0;
     QProcess device;
-    std::optional<ConfFile> conf;
-    PmsSideHost host;
-    qor::ObjPropertyCol col;
-    std::unique_ptr<qor::QOR5Form> form;
 };
 
 } // namespace qortest
