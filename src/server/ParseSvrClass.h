@@ -13,6 +13,7 @@
 #include "server/SvrErrorTexts.h"
 #include "server/SvrHandlerTable.h"
 #include "server/SvrInterfaceConfig.h"
+#include "server/SvrLookupContext.h"
 #include "server/SvrRoutingRefs.h"
 #include "server/WsEntry.h"
 #include "xml/XmlDocClass.h"
@@ -87,6 +88,9 @@ public:
     void setMsqServer(std::unique_ptr<CommMainSvrClass> server, qint32 port);
     SvrRoutingRefs &routingRefs() { return m_routing; }
     const SvrInterfaceConfig &interfaceConfig() const { return m_config; }
+    // What the lookups and handlers need of the server; raises when the
+    // object has no database transport.
+    SvrLookupContext lookupContext();
     // The most workstation messages queued or in work before more are
     // refused ("RefNum" of the object node, capped by MaxQueuedRequests).
     static constexpr qint32 MaxQueuedRequests = 1000;
