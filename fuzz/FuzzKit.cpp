@@ -116,7 +116,8 @@ const QString Framings
                       QStringLiteral("SAE_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"3000\" LLC_SendRetries=\"3\""))
       + FramingObject(QStringLiteral("FEBP"), QStringLiteral("LLC_EBP"), QStringLiteral("CKS_XOR"),
                       QStringLiteral("EBP_CheckSumPos=\"1\" EBP_AnswerENQWithNAK=\"1\" LLC_ENQTimeOut=\"3000\" "
-                                     "LLC_ENQRetries=\"2\""));
+                                     "LLC_ENQRetries=\"2\""))
+      + FramingObject(QStringLiteral("FS20"), QStringLiteral("LLC_S20"), QStringLiteral("CKS_NONE"), QString());
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

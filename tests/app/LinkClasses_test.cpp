@@ -23,8 +23,8 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 124;
-    constexpr qsizetype FramingsStillWithoutCreator = 20;
+    constexpr qsizetype StemsStillWithoutDriver = 123;
+    constexpr qsizetype FramingsStillWithoutCreator = 19;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();

@@ -11,6 +11,7 @@
 #include "drivers/pbx/ParseEBPClass.h"
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseM2KClass.h"
+#include "drivers/pbx/ParseS20Class.h"
 #include "drivers/pbx/ParseSATClass.h"
 #include "drivers/pbx/ParseSCVClass.h"
 #include "drivers/pbx/ParseSLBClass.h"
@@ -18,6 +19,7 @@
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
+#include "drivers/pbx/ProtS20Class.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 
@@ -37,6 +39,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseSCV"), [] { return std::make_unique<ParseSCVClass>(); });
     factory.setCreator(QStringLiteral("ParseA44"), [] { return std::make_unique<ParseA44Class>(); });
     factory.setCreator(QStringLiteral("ParseDTW"), [] { return std::make_unique<ParseDTWClass>(); });
+    factory.setCreator(QStringLiteral("ParseS20"), [] { return std::make_unique<ParseS20Class>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
@@ -49,6 +52,8 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLBClass>()); });
     factory.add(QStringLiteral("LLC_EBP"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtEBPClass>()); });
+    factory.add(QStringLiteral("LLC_S20"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtS20Class>()); });
     factory.add(QStringLiteral("LLC_SLVCDR"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
 }

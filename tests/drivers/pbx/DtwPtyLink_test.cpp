@@ -17,9 +17,6 @@ namespace {
 // name record of room 101 is in, it sends one call charge and ends when the
 // driver's answer to it ("10" + the next five characters + "1") arrives.
 const char *const SwitchScript = R"PY(
-import sys, time, serial
-STX, ETX = 2, 3
-port = serial.Serial(sys.argv[1], 9600, timeout=0.05)
 def check(data):
     return ('%02X' % ((-sum(data)) & 0xFF)).encode()
 def frame(text):
@@ -31,6 +28,7 @@ charge = ' ' * 75
 for position, text in ((1, '10'), (3, '00017'), (9, '0101'), (14, '1'), (16, '26'), (18, '01'), (20, '04'),
                        (23, '23'), (26, '59'), (29, '00H01M05S'), (48, '0049301234'), (69, '0000003')):
     charge = field(charge, position, text)
+print('READY', flush=True)
 buf = b''
 deadline = time.time() + 30
 while time.time() < deadline:
@@ -70,6 +68,8 @@ TEST_F(DtwPtyLinkTest, ACheckInReachesTheSwitchAndItsCallIsPostedAndAnswered)
             "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
             "<PMS1/></QOR5>"),
         SwitchScript));
+    // Records written before the switch opened its end would be lost.
+    ASSERT_TRUE(deviceOutput(QStringLiteral("READY")).contains(QStringLiteral("READY")));
 
     form->Send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestName=\"Alpha\"/>"),
                QOR5Form::PrioLink);
