@@ -9,6 +9,7 @@
 #include "core/ControlHost.h"
 #include "core/EventLoop.h"
 #include "drivers/pbx/ProtACOMClass.h"
+#include "drivers/pbx/ProtDASClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/energy/ProtSAEClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
@@ -92,13 +93,15 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtEBPClass>();
     case 19:
         return std::make_unique<qor::ProtS20Class>();
+    case 20:
+        return std::make_unique<qor::ProtDASClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
 const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC",    "FN",   "FTCP",
-                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20"};
+                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

@@ -117,7 +117,9 @@ const QString Framings
       + FramingObject(QStringLiteral("FEBP"), QStringLiteral("LLC_EBP"), QStringLiteral("CKS_XOR"),
                       QStringLiteral("EBP_CheckSumPos=\"1\" EBP_AnswerENQWithNAK=\"1\" LLC_ENQTimeOut=\"3000\" "
                                      "LLC_ENQRetries=\"2\""))
-      + FramingObject(QStringLiteral("FS20"), QStringLiteral("LLC_S20"), QStringLiteral("CKS_NONE"), QString());
+      + FramingObject(QStringLiteral("FS20"), QStringLiteral("LLC_S20"), QStringLiteral("CKS_NONE"), QString())
+      + FramingObject(QStringLiteral("FDAS"), QStringLiteral("LLC_DAS"), QStringLiteral("CKS_DAS"),
+                      QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_TimeOutWaitingForACK=\"1000\" LLC_ENQRetries=\"2\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

@@ -23,8 +23,8 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 123;
-    constexpr qsizetype FramingsStillWithoutCreator = 19;
+    constexpr qsizetype StemsStillWithoutDriver = 122;
+    constexpr qsizetype FramingsStillWithoutCreator = 18;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();

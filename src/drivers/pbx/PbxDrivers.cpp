@@ -6,6 +6,7 @@
 #include "drivers/pbx/ParseA44Class.h"
 #include "drivers/pbx/ParseA4LClass.h"
 #include "drivers/pbx/ParseCSBClass.h"
+#include "drivers/pbx/ParseDASClass.h"
 #include "drivers/pbx/ParseDP3Class.h"
 #include "drivers/pbx/ParseDTWClass.h"
 #include "drivers/pbx/ParseEBPClass.h"
@@ -17,6 +18,7 @@
 #include "drivers/pbx/ParseSLBClass.h"
 #include "drivers/pbx/ParseSLVClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
+#include "drivers/pbx/ProtDASClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
 #include "drivers/pbx/ProtS20Class.h"
@@ -40,12 +42,15 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseA44"), [] { return std::make_unique<ParseA44Class>(); });
     factory.setCreator(QStringLiteral("ParseDTW"), [] { return std::make_unique<ParseDTWClass>(); });
     factory.setCreator(QStringLiteral("ParseS20"), [] { return std::make_unique<ParseS20Class>(); });
+    factory.setCreator(QStringLiteral("ParseDAS"), [] { return std::make_unique<ParseDASClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
 {
     factory.add(QStringLiteral("LLC_ACOM"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtACOMClass>()); });
+    factory.add(QStringLiteral("LLC_DAS"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtDASClass>()); });
     factory.add(QStringLiteral("LLC_DTW"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtDTWClass>()); });
     factory.add(QStringLiteral("LLC_SLB"),
