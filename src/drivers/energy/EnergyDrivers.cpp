@@ -6,6 +6,7 @@
 #include "drivers/energy/ParseHONClass.h"
 #include "drivers/energy/ParseKPGClass.h"
 #include "drivers/energy/ParseLNGClass.h"
+#include "drivers/energy/ParseORIClass.h"
 #include "drivers/energy/ParseRSEClass.h"
 #include "drivers/energy/ParseSAUClass.h"
 #include "drivers/energy/ParseSSEClass.h"
@@ -21,6 +22,7 @@ void RegisterEnergyDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseSAU"), [] { return std::make_unique<ParseSAUClass>(); });
     factory.setCreator(QStringLiteral("ParseSSE"), [] { return std::make_unique<ParseSSEClass>(); });
     factory.setCreator(QStringLiteral("ParseRSE"), [] { return std::make_unique<ParseRSEClass>(); });
+    factory.setCreator(QStringLiteral("ParseORI"), [] { return std::make_unique<ParseORIClass>(); });
 }
 
 void RegisterEnergyFramings(FramingFactory &factory)
