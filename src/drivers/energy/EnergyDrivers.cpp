@@ -10,6 +10,7 @@
 #include "drivers/energy/ParseRSEClass.h"
 #include "drivers/energy/ParseSAUClass.h"
 #include "drivers/energy/ParseSSEClass.h"
+#include "drivers/energy/ParseTECClass.h"
 #include "drivers/energy/ProtSAEClass.h"
 
 namespace qor {
@@ -23,6 +24,7 @@ void RegisterEnergyDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseSSE"), [] { return std::make_unique<ParseSSEClass>(); });
     factory.setCreator(QStringLiteral("ParseRSE"), [] { return std::make_unique<ParseRSEClass>(); });
     factory.setCreator(QStringLiteral("ParseORI"), [] { return std::make_unique<ParseORIClass>(); });
+    factory.setCreator(QStringLiteral("ParseTEC"), [] { return std::make_unique<ParseTECClass>(); });
 }
 
 void RegisterEnergyFramings(FramingFactory &factory)
