@@ -6,6 +6,7 @@
 #include "drivers/energy/ParseHONClass.h"
 #include "drivers/energy/ParseKPGClass.h"
 #include "drivers/energy/ParseLNGClass.h"
+#include "drivers/energy/ParseNRGClass.h"
 #include "drivers/energy/ParseORIClass.h"
 #include "drivers/energy/ParseRSEClass.h"
 #include "drivers/energy/ParseSAUClass.h"
@@ -25,6 +26,7 @@ void RegisterEnergyDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseRSE"), [] { return std::make_unique<ParseRSEClass>(); });
     factory.setCreator(QStringLiteral("ParseORI"), [] { return std::make_unique<ParseORIClass>(); });
     factory.setCreator(QStringLiteral("ParseTEC"), [] { return std::make_unique<ParseTECClass>(); });
+    factory.setCreator(QStringLiteral("ParseNRG"), [] { return std::make_unique<ParseNRGClass>(); });
 }
 
 void RegisterEnergyFramings(FramingFactory &factory)
