@@ -1,14 +1,42 @@
 // One workstation interface connection.
 #include "qorbusi/BusiConnection.h"
 
+#include "actions/CardDataCrypt.h"
+#include "core/CryptKeys.h"
 #include "core/QorErrorModule.h"
+#include "core/UserPrompt.h"
+#include "core/ValueTests.h"
+#include "qorbusi/BusiCrypt.h"
 #include "qorbusi/BusiStateTexts.h"
 #include "qorbusi/BusiXmlLogic.h"
 #include "qorbusi/CommHostClass.h"
+#include "qorbusi/CommMsqDbsClass.h"
+#include "qorbusi/CommTcpClass.h"
 
+#include <QDateTime>
 #include <QTime>
 
 namespace qor::busi {
+
+namespace {
+
+// Replies that reach the host as they are, and those that bring a receipt.
+const QStringList PlainReplies = {
+    QStringLiteral("KeyAnswer"),    QStringLiteral("KeyRead"),        QStringLiteral("WakeupResult"),
+    QStringLiteral("CcUsage"),      QStringLiteral("CpUsage"),        QStringLiteral("CcCourtesy"),
+    QStringLiteral("CcCurrency"),   QStringLiteral("CcBatchEntered"), QStringLiteral("CancelReply"),
+    QStringLiteral("RoomAssignment"),
+};
+const QStringList ReceiptReplies = {
+    QStringLiteral("CcPayOnly"), QStringLiteral("CpPayOnly"), QStringLiteral("CcAuthor"),
+    QStringLiteral("CpAuthor"),  QStringLiteral("CcSettl"),   QStringLiteral("CpSettl"),
+};
+const QStringList CardParams = {
+    QStringLiteral("CreditcardNum"), QStringLiteral("AvsInfo"), QStringLiteral("CvvNum"), QStringLiteral("ExpyDate"),
+    QStringLiteral("Track1"),        QStringLiteral("Track2"),  QStringLiteral("Track3"),
+};
+
+} // namespace
 
 BusiConnection::BusiConnection()
 {
@@ -19,27 +47,49 @@ BusiConnection::BusiConnection()
     });
     ParseBusiClass::Events events;
     events.changeLinkState = [this](qint16 state) {
-        WriteMessLine(QStringLiteral("Link: ") + LinkStateToStr(state));
+        WriteMessLine(QStringLiteral("ChangeLinkState Event=\"") + LinkStateToStr(state) + u'"');
         if (m_events.changeLinkState)
             m_events.changeLinkState(state);
+        if (state == LinkAlive && m_events.changeSchema)
+            m_events.changeSchema();
     };
-    events.changeCommState = [this](qint32 state) {
-        WriteMessLine(QStringLiteral("Comm: ") + CommStateToStr(state));
-        if (m_events.changeCommState)
-            m_events.changeCommState(state);
-    };
+    events.changeCommState = [this](qint32 state) { onCommState(state); };
     events.changeSchema = [this] {
         if (m_events.changeSchema)
             m_events.changeSchema();
     };
     events.onComm = [this](const QString &record) { onComm(record); };
     m_parse.Init(&m_error, std::move(events));
-    m_parse.setTransportMaker([this](qint32) -> std::unique_ptr<CommWsMainClass> {
-        if (!m_hostSend)
-            return nullptr;
-        auto channel = std::make_unique<CommHostClass>(m_hostSend, m_hostState);
-        m_hostChannel = channel.get();
-        return channel;
+    m_parse.setTransportMaker([this](qint32 kind) -> std::unique_ptr<CommWsMainClass> {
+        if (m_hostSend) {
+            auto channel = std::make_unique<CommHostClass>(m_hostSend, m_hostState);
+            m_hostChannel = channel.get();
+            return channel;
+        }
+        BusiLinkServices services;
+        services.dbs = &m_dbs;
+        services.qorNum = [this] { return m_qorNum; };
+        services.activeQorPos = [] { return 1; };
+        services.busiFeature = [this](const QString &name) {
+            m_config.Read();
+            return m_config.GetBusiFeature(name);
+        };
+        services.icfgStatus = [this] { return m_config.GetIcfgStatus(true); };
+        services.writeMessLine = [this](const QString &line) { m_tray.SysTrayMessLine(line); };
+        services.doEventOff = [this] { return !m_config.GetBusiFeature(QStringLiteral("EvtOff")).isEmpty(); };
+        if (kind == MsqTypeDbs)
+            return std::make_unique<CommMsqDbsClass>(std::move(services));
+        if (kind == MsqTypeMsMq)
+            return nullptr; // no message queues on this platform
+        return std::make_unique<CommTcpClass>(std::move(services));
+    });
+    m_config.setHost({
+        [this](const QString &right) { return m_services.userRight && m_services.userRight(right); },
+        [this](const QString &name) { return m_services.setting ? m_services.setting(name) : QString(); },
+        [](const QString &text, bool question, bool error) {
+            const int style = question ? 1 + 48 + 256 : (error ? 16 : 48);
+            return UserPrompt::current().messageBox(text, style, QStringLiteral("QorBusi")) == UserPrompt::Ok;
+        },
     });
 }
 
@@ -94,12 +144,40 @@ bool BusiConnection::Connect(qint32 piQorNum)
                               + QLatin1Char('_') + QString::number(piQorNum) + QStringLiteral(".log"));
         m_tray.SetWriteLog(true);
     }
+    WriteMessLine(QStringLiteral("Connect Started"));
     m_parse.SetLinkAllow(0);
     m_hostChannel = nullptr;
-    const bool connected = m_parse.Connect(QString(), QString(), MsqTypeTcp, &m_tray);
-    if (!m_server)
-        return connected;
-    return GetIsch() && connected;
+    m_commState = CommOff;
+    m_config.setQorNum(piQorNum);
+    if (m_server)
+        m_config.setDbid(m_server->databaseId());
+    if (m_hostSend) {
+        // The host carries the channel: the interface tables, when there
+        // are any, give only the link description and the schemas.
+        const bool connected = m_parse.Connect(QString(), QString(), MsqTypeTcp, &m_tray);
+        if (!m_server)
+            return connected;
+        m_config.Read();
+        return GetIsch() && connected;
+    }
+    if (!m_server) {
+        m_error.SetError(DataBase_NotConnect, QStringLiteral("QorBusi/Connect/"), QStringLiteral("Database not connect"));
+        return false;
+    }
+    if (!m_config.Read()) {
+        m_error.SetError(DataBase_NotFound, QStringLiteral("QorBusi/Connect/"),
+                         QStringLiteral("Interface ICFG_ID=%1 not found in ICFG-Table").arg(piQorNum));
+        return false;
+    }
+    BusiInterfaceConfig::Channel channel;
+    if (!m_config.GetImsq(channel, false))
+        return false;
+    m_msqType = channel.kind;
+    WriteMessLine(QStringLiteral("Connect.GetImsq MsqType=\"%1\" Out=\"%2\" In=\"%3\"")
+                      .arg(MsqTypeToStr(channel.kind), channel.outName, channel.inName));
+    if (!GetIsch())
+        return false;
+    return m_parse.Connect(channel.outName, channel.inName, channel.kind, &m_tray);
 }
 
 bool BusiConnection::GetIsch()
@@ -153,9 +231,16 @@ bool BusiConnection::Closed()
     return closed;
 }
 
+QString BusiConnection::Version()
+{
+    // The interface server serves libraries from 4.0 on and agrees session
+    // keys with those from 8.0 on.
+    return QStringLiteral("9.0.0");
+}
+
 QString BusiConnection::GetVersion() const
 {
-    return QStringLiteral("3.0.0");
+    return Version();
 }
 
 QString BusiConnection::ReplyGetName(qint32 index)
@@ -170,31 +255,210 @@ QString BusiConnection::ActionGetName(qint32 index)
     return name.size() >= 8 ? name.chopped(8) : QString();
 }
 
+bool BusiConnection::isCardAction(const QString &name) const
+{
+    return name.startsWith(u"Cc") || name.startsWith(u"Cp");
+}
+
+bool BusiConnection::refuseCardAction(const QString &name, const QString &source)
+{
+    if (HasSessionKey())
+        return false;
+    // Card data never travels in clear: until the server and this
+    // workstation have agreed a session key there is no card action.
+    m_error.SetError(Parse_InvRecType, source,
+                     QStringLiteral("ActionType \"%1\" not possible without a session key agreed with the "
+                                    "Qor_Server")
+                         .arg(name),
+                     name + QStringLiteral(" not possible"));
+    return true;
+}
+
+bool BusiConnection::ParamSet(const QString &name, Variant &value)
+{
+    const QString action = m_parse.ActionName();
+    bool encipher = isCardAction(action);
+    if (action == u"CancelRequest") {
+        Variant requested;
+        encipher = m_parse.ParamGetExist(QStringLiteral("ActionNameReq"), requested) && HasValue(requested)
+                   && isCardAction(requested.toString());
+    }
+    Variant stored = value;
+    if (encipher && CardParams.contains(name) && HasValue(value)) {
+        if (refuseCardAction(action, QStringLiteral("QorBusi/ParamSet")))
+            return false;
+        stored = Variant(EncryptText(value.toString(), m_sessionKey, m_sessionForm));
+    }
+    const bool done = m_parse.ParamSet(name, stored);
+    WriteMessLine(QStringLiteral("moParse.ParamSet.%1:\"%2\"=%3")
+                      .arg(name, CardParams.contains(name) || name == u"ClearText" || name == u"Cryptogram"
+                                     ? QStringLiteral("***")
+                                     : value.toString(),
+                           done ? QStringLiteral("True") : QStringLiteral("False")));
+    return done;
+}
+
 bool BusiConnection::ActionSend(const QString &name)
 {
+    WriteMessLine(QStringLiteral("ActionSend(%1) Started").arg(name));
+    if (isCardAction(name) && refuseCardAction(name, QStringLiteral("QorBusi/ActionSend")))
+        return false;
     const bool sent = m_parse.ActionSend(name);
     if (sent)
         WriteMessLine(QStringLiteral("--> ") + m_parse.moXmlOut().Xml(false));
+    WriteMessLine(QStringLiteral("ActionSend(%1)=%2").arg(name, sent ? QStringLiteral("True") : QStringLiteral("False")));
     return sent;
+}
+
+QString BusiConnection::LinkPmsConfXml()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QString xml = QStringLiteral("<LinkPmsConf Date=\"%1\" Time=\"%2\" DefRef3=\"%3\"")
+                      .arg(now.toString(QStringLiteral("yyMMdd")), now.toString(QStringLiteral("HHmmss")), Version());
+    XmlDocClass &link = m_parse.moLinkDescription();
+    link.SelectRootElement();
+    const Variant cryptogram = link.GetAttrNameVal(QStringLiteral("Cryptogram"));
+    if (HasValue(cryptogram)) {
+        qint32 form = 2;
+        qint32 kind = 0;
+        const QString payload = SplitCryptValue(cryptogram.toString(), form, kind);
+        Q_UNUSED(payload);
+        CryptParamRec serverKey;
+        serverKey.KeyText = ImportRsaKey(cryptogram.toString());
+        serverKey.CryptKind = CryptKind_RsaPub;
+        serverKey.PadMode = CryptPad_Oaep;
+        if (!serverKey.KeyText.isEmpty()) {
+            const CryptParamRec session = NewAesKey(128);
+            const QString enciphered = EncryptText(session.KeyText, serverKey, form);
+            if (!enciphered.isEmpty()) {
+                m_sessionKey = session;
+                m_sessionForm = form;
+                xml += QStringLiteral(" Cryptogram=\"%1\"").arg(enciphered);
+                WriteMessLine(QStringLiteral("ChangeCommState.CryptKey done"));
+            }
+        }
+    }
+    return xml + QStringLiteral("/>");
+}
+
+void BusiConnection::onCommState(qint32 state)
+{
+    if (state == CommSync) {
+        m_linkAliveReceived = false;
+        if (m_server && !m_hostSend) {
+            // A changed configuration of the server takes effect here.
+            GetIsch();
+            m_config.Read();
+        }
+        m_parse.WriteRec(LinkPmsConfXml(), true);
+    }
+    if (state != m_commState) {
+        m_commState = state;
+        WriteMessLine(QStringLiteral("ChangeCommState Event=\"") + CommStateToStr(state) + u'"');
+        if (m_events.changeCommState)
+            m_events.changeCommState(state);
+    }
+}
+
+void BusiConnection::checkLinkAlive()
+{
+    XmlDocClass &in = m_parse.moXmlIn();
+    in.SelectRootElement();
+    Variant user = in.GetAttrNameVal(QStringLiteral("UserID"));
+    if (!HasValue(user))
+        user = in.GetAttrNameVal(QStringLiteral("UserId"));
+    const QString serverUser = HasValue(user) ? user.toString() : QString();
+    const QString ownUser = m_server ? m_server->sessionUser() : QString();
+    if (!ownUser.isEmpty() && serverUser.toUpper() == ownUser.toUpper()) {
+        m_linkAliveReceived = true;
+        return;
+    }
+    if (m_msqType == MsqTypeTcp || m_msqType == MsqTypeDbs)
+        m_parse.Closed();
+    onCommState(CommOff);
+    m_error.SetError(Parse_InvRecType, QStringLiteral("QorBusi/OnComm"),
+                     QStringLiteral("Connected to Qor_Server(%1) with different DbUser:\"%2\"")
+                         .arg(m_config.imsqMqName().toString(), serverUser),
+                     QStringLiteral("Changed CommState to \"%1\".").arg(CommStateToStr(m_parse.CommState())));
+}
+
+void BusiConnection::decryptCardFields()
+{
+    if (!HasSessionKey())
+        return;
+    XmlDocClass &in = m_parse.moXmlIn();
+    in.SelectRootElement();
+    for (const QString &field : CardFieldNames()) {
+        const Variant value = in.GetAttrNameVal(field);
+        if (IsCrypted(value))
+            in.SetAttrNameVal(field, Variant(DecryptText(value.toString(), m_sessionKey)));
+    }
+}
+
+bool BusiConnection::PrintOut(const QString &actionName, const QString &clearText, const Variant &printerPort)
+{
+    if (!HasNumber(printerPort, true) || clearText.isEmpty())
+        return false;
+    const QString source = QStringLiteral("QorBusi/PrintOut");
+    const QString workstation = m_services.terminalName ? m_services.terminalName() : QString();
+    QString query = QStringLiteral("SELECT * FROM IPRN WHERE IPRN_ICFG_ID = :QorNum AND IPRN_PMS_WS = :Ws AND "
+                                   "(IPRN_ACT_TYPE = :Act OR IPRN_ACT_TYPE IS NULL OR IPRN_ACT_TYPE = '') "
+                                   "ORDER BY IPRN_ACT_TYPE DESC");
+    qint32 kind = SetQuery;
+    qint32 slot = 3;
+    Variant params = InfoOfParams({{QStringLiteral("QorNum"), Variant(m_qorNum), 3},
+                                   {QStringLiteral("Ws"), Variant(workstation), 5},
+                                   {QStringLiteral("Act"), Variant(actionName), 5}});
+    const bool found = m_dbs.Query(query, kind, slot, params) && m_dbs.RecCount(slot) > 0
+                       && HasValue(m_dbs.ReadField(Variant(QStringLiteral("IPRN_PRN_NAME")), slot));
+    if (!found) {
+        m_error.SetError(DataBase_NotFoundFatal, source,
+                         QStringLiteral("Printer configuration not found in IPRN for IPRN_PMS_WS=\"%1\"").arg(workstation));
+        return false;
+    }
+    const QString printer = m_dbs.ReadField(Variant(QStringLiteral("IPRN_PRN_NAME")), slot).toString();
+    if (!m_services.printReceipt || !m_services.printReceipt(clearText, printer, actionName)) {
+        m_error.SetError(DataBase_NotFoundFatal, source,
+                         QStringLiteral("Invalid Printer configuration for \"%1\" IPRN_PRN_NAME=\"%2\" for "
+                                        "IPRN_PMS_WS=\"%3\"")
+                             .arg(actionName, printer, workstation));
+        return false;
+    }
+    WriteMessLine(QStringLiteral("PrintOut.%1 to %2 Done").arg(actionName, printer));
+    return true;
 }
 
 void BusiConnection::onComm(const QString &record)
 {
+    Q_UNUSED(record);
     XmlDocClass &in = m_parse.moXmlIn();
+    in.SelectRootElement();
     const QString name = in.GetElementName().toString();
-    WriteMessLine(QStringLiteral("<-- ") + record);
+    WriteMessLine(QStringLiteral("GetReply Event: ") + GetMaskedXml(Variant(in.Xml(true))));
     if (name == u"LinkAlive") {
-        // The server's alive check is answered at once.
-        XmlDocClass alive;
-        alive.Init(QStringLiteral("N"), &m_error);
-        CreateLinkXml(alive, QStringLiteral("LinkAlive"));
-        m_parse.WriteRec(alive.Xml(true), false);
+        checkLinkAlive();
         return;
     }
-    if (name == u"LinkStart" || name == u"LinkEnd")
+    if (name == u"LinkStart" || name == u"LinkEnd" || name == u"DataresyncEnd" || name == u"CcBlackList")
         return;
+    decryptCardFields();
+    in.SelectRootElement();
+    const bool receipt = ReceiptReplies.contains(name) || name == u"RoomEquipment";
+    if (!receipt && !PlainReplies.contains(name)) {
+        m_error.SetError(Parse_InvRecType, QStringLiteral("QorBusi/OnComm"),
+                         QStringLiteral("Receiving invalid record type:\"%1\"").arg(name));
+        return;
+    }
+    if (receipt) {
+        const Variant text = in.GetAttrNameVal(QStringLiteral("ClearText"));
+        const bool printed = PrintOut(name, HasValue(text) ? text.toString() : QString(),
+                                      in.GetAttrNameVal(QStringLiteral("PrinterPort")));
+        if (printed && name == u"RoomEquipment")
+            return;
+    }
+    in.SelectRootElement();
     if (m_events.getReply)
-        m_events.getReply(name, record);
+        m_events.getReply(name, in.Xml(true));
 }
 
 } // namespace qor::busi
