@@ -288,6 +288,10 @@ int qb_connect(qb_busi *busi, int32_t qor_num)
 {
     return busi && busi->connection.Connect(qor_num) ? 1 : 0;
 }
+int qb_link_alive_received(qb_busi *busi)
+{
+    return busi && busi->connection.LinkAliveReceived() ? 1 : 0;
+}
 int qb_closed(qb_busi *busi)
 {
     return busi && busi->connection.Closed() ? 1 : 0;

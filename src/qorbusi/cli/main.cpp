@@ -5,7 +5,8 @@
 // itself: "receive" lines are records from the server, "channel-state" sets
 // the channel's state. After "own-channel" the library opens the channel
 // that the interface tables name (TCP, the IACT table); "wait-for" lets
-// its events run until a line with the given text was printed.
+// its events run until a line with the given text was printed, and
+// "wait-logged-in" until the server has let the workstation in.
 //
 // Host answers: "terminal" names the PMS terminal, "user-right" grants a
 // right, "prompt-answer" is the answer to the library's questions (Cancel
@@ -258,6 +259,18 @@ int main(int argc, char **argv)
             int16_t state = 0;
             busi.GetLinkState(state);
             emit(member + " " + std::to_string(state));
+        } else if (member == "wait-logged-in") {
+            // Until the server's LinkAlive named this workstation's user.
+            int ms = 0;
+            words >> ms;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (!qb_link_alive_received(busi.handle()) && std::chrono::steady_clock::now() < until) {
+                qb_process_events();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            result(member, qb_link_alive_received(busi.handle()) != 0);
+        } else if (member == "LinkAliveReceived") {
+            result(member, qb_link_alive_received(busi.handle()) != 0);
         } else if (member == "GetCommState") {
             int32_t state = 0;
             busi.GetCommState(state);

@@ -97,6 +97,9 @@ int qb_closed(qb_busi *busi);
 const char *qb_get_version(qb_busi *busi);
 int16_t qb_get_link_state(qb_busi *busi);
 int32_t qb_get_comm_state(qb_busi *busi);
+/* 1 once a LinkAlive of the interface server named this workstation's
+ * database user (the workstation is logged in), 0 before. */
+int qb_link_alive_received(qb_busi *busi);
 int32_t qb_reply_get_count(qb_busi *busi);
 const char *qb_reply_get_name(qb_busi *busi, int32_t index);
 int32_t qb_action_get_count(qb_busi *busi);
