@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QSignalBlocker>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTime>
@@ -181,7 +182,11 @@ bool CommTcpClass::Closed(qint32 piCommState)
     }
     if (m_socket->state() == QAbstractSocket::UnconnectedState)
         return true;
-    closeSocket(1000);
+    {
+        // The owner is told the given state, not what the closing passes.
+        const QSignalBlocker quiet(m_socket.data());
+        closeSocket(1000);
+    }
     m_lastState = piCommState;
     return true;
 }
