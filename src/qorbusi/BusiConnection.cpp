@@ -4,6 +4,7 @@
 #include "actions/CardDataCrypt.h"
 #include "core/CryptKeys.h"
 #include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "core/UserPrompt.h"
 #include "core/ValueTests.h"
 #include "qorbusi/BusiCrypt.h"
@@ -322,21 +323,32 @@ QString BusiConnection::LinkPmsConfXml()
         qint32 form = 2;
         qint32 kind = 0;
         const QString payload = SplitCryptValue(cryptogram.toString(), form, kind);
-        Q_UNUSED(payload);
         CryptParamRec serverKey;
-        serverKey.KeyText = ImportRsaKey(cryptogram.toString());
         serverKey.CryptKind = CryptKind_RsaPub;
         serverKey.PadMode = CryptPad_Oaep;
-        if (!serverKey.KeyText.isEmpty()) {
-            const CryptParamRec session = NewAesKey(128);
-            const QString enciphered = EncryptText(session.KeyText, serverKey, form);
-            if (!enciphered.isEmpty()) {
-                m_sessionKey = session;
-                m_sessionForm = form;
-                xml += QStringLiteral(" Cryptogram=\"%1\"").arg(enciphered);
-                WriteMessLine(QStringLiteral("ChangeCommState.CryptKey done"));
+        QString enciphered;
+        CryptParamRec session;
+        try {
+            serverKey.KeyText = ImportRsaKey(payload);
+            if (!serverKey.KeyText.isEmpty()) {
+                session = NewAesKey(128);
+                enciphered = EncryptText(session.KeyText, serverKey, form);
             }
+        } catch (const RaisedError &) {
+            enciphered.clear();
         }
+        if (enciphered.isEmpty()) {
+            // Without a session key card data could not travel: the link
+            // does not come up from this synchronous state.
+            m_error.SetError(Parse_NotSupported, QStringLiteral("QorBusi/ChangeCommState"),
+                             QStringLiteral("The Cryptogram of the server's LinkDescription holds no usable key"),
+                             QStringLiteral("Connection not possible"));
+            return QString();
+        }
+        m_sessionKey = session;
+        m_sessionForm = form;
+        xml += QStringLiteral(" Cryptogram=\"%1\"").arg(enciphered);
+        WriteMessLine(QStringLiteral("ChangeCommState.CryptKey done"));
     }
     return xml + QStringLiteral("/>");
 }
@@ -350,7 +362,10 @@ void BusiConnection::onCommState(qint32 state)
             GetIsch();
             m_config.Read();
         }
-        m_parse.WriteRec(LinkPmsConfXml(), true);
+        const QString announcement = LinkPmsConfXml();
+        if (announcement.isEmpty())
+            return;
+        m_parse.WriteRec(announcement, true);
     }
     if (state != m_commState) {
         m_commState = state;
