@@ -299,16 +299,97 @@ bool BusiConnection::ParamSet(const QString &name, Variant &value)
     return done;
 }
 
+QString BusiConnection::gateOf(const QString &name) const
+{
+    if (name == u"WakeupSet" || name == u"WakeupClear")
+        return QStringLiteral("WAK");
+    if (name == u"KeyRequest" || name == u"KeyDelete" || name == u"KeyRead" || name == u"KeydataChange")
+        return QStringLiteral("KEY");
+    if (name == u"GuestIn" || name == u"GuestOut" || name == u"GuestdataChange")
+        return QStringLiteral("CHK");
+    if (name == u"GuestMess" || name == u"GuestMessDelete")
+        return QStringLiteral("MSG");
+    if (name == u"PostAnswer")
+        return QStringLiteral("IHST");
+    if (isCardAction(name))
+        return QStringLiteral("CC");
+    return QString();
+}
+
+bool BusiConnection::gateOpen(const QString &name) const
+{
+    // Without the interface's ICFG row (a channel the host carries without
+    // interface tables) there are no flags to gate on.
+    if (!m_config.HasRow())
+        return true;
+    const QString gate = gateOf(name);
+    if (gate.isEmpty())
+        return true;
+    if (gate == u"IHST")
+        return m_config.IdrvIhst() > 0;
+    if (gate == u"MSG")
+        return (m_config.GetIcfgCmd(gate) & 2) == 2;
+    return m_config.GetIcfgCmd(gate) > 0;
+}
+
+bool BusiConnection::ActionSet(const QString &name)
+{
+    // The wake-up clear and the card actions are gated when they are sent.
+    const bool passes = name == u"WakeupClear" || isCardAction(name) || name == u"GuestMess"
+                        || name == u"GuestMessDelete" || gateOpen(name);
+    const bool done = passes && m_parse.ActionSet(name);
+    WriteMessLine(QStringLiteral("ActionSet(%1)=%2").arg(name, done ? QStringLiteral("True") : QStringLiteral("False")));
+    return done;
+}
+
 bool BusiConnection::ActionSend(const QString &name)
 {
+    static const QStringList sent = {
+        QStringLiteral("NightauditStart"), QStringLiteral("NightauditEnd"), QStringLiteral("DataThrough"),
+        QStringLiteral("CancelRequest"),
+    };
+    // Carried out by the library's own handlers, which check and complete
+    // them against the PMS tables; until those are built they go to the
+    // server as the host composed them.
+    static const QStringList handled = {
+        QStringLiteral("GuestIn"),    QStringLiteral("GuestOut"),      QStringLiteral("GuestdataChange"),
+        QStringLiteral("RoomEquipment"), QStringLiteral("KeyRequest"), QStringLiteral("KeydataChange"),
+        QStringLiteral("KeyDelete"),  QStringLiteral("KeyRead"),       QStringLiteral("WakeupSet"),
+        QStringLiteral("WakeupClear"), QStringLiteral("GuestMess"),    QStringLiteral("GuestMessDelete"),
+        QStringLiteral("PostAnswer"),
+    };
+    static const QStringList nothing = {
+        QStringLiteral("DataresyncStart"), QStringLiteral("DataresyncEnd"),   QStringLiteral("GuestBillOnline"),
+        QStringLiteral("GuestBillItem"),   QStringLiteral("GuestBillBalance"), QStringLiteral("GuestMessText"),
+        QStringLiteral("PostList"),
+    };
+    static const QStringList cards = {
+        QStringLiteral("CcUsage"),    QStringLiteral("CpUsage"),     QStringLiteral("CcAuthor"),
+        QStringLiteral("CpAuthor"),   QStringLiteral("CcSettl"),     QStringLiteral("CpSettl"),
+        QStringLiteral("CcPayOnly"),  QStringLiteral("CpPayOnly"),   QStringLiteral("CcCurrency"),
+        QStringLiteral("CcBlackList"), QStringLiteral("CcCourtesy"), QStringLiteral("CcBatchStart"),
+        QStringLiteral("CcBatchEnd"),
+    };
+    const QString source = QStringLiteral("QorBusi/ActionSend");
     WriteMessLine(QStringLiteral("ActionSend(%1) Started").arg(name));
-    if (isCardAction(name) && refuseCardAction(name, QStringLiteral("QorBusi/ActionSend")))
+    if (nothing.contains(name))
         return false;
-    const bool sent = m_parse.ActionSend(name);
-    if (sent)
+    bool sendIt = sent.contains(name) || handled.contains(name) || cards.contains(name);
+    if (!sendIt) {
+        m_error.SetError(Parse_InvRecType, source, QStringLiteral("Unsupported ActionType \"%1\"").arg(name),
+                         name + QStringLiteral(" not possible"));
+    } else if (!gateOpen(name)) {
+        m_error.SetError(Parse_InvRecType, source, QStringLiteral("ActionType \"%1\" not active").arg(name),
+                         name + QStringLiteral(" not possible"));
+        sendIt = false;
+    } else if (cards.contains(name) && refuseCardAction(name, source)) {
+        sendIt = false;
+    }
+    const bool done = sendIt && m_parse.ActionSend(name);
+    if (done)
         WriteMessLine(QStringLiteral("--> ") + m_parse.moXmlOut().Xml(false));
-    WriteMessLine(QStringLiteral("ActionSend(%1)=%2").arg(name, sent ? QStringLiteral("True") : QStringLiteral("False")));
-    return sent;
+    WriteMessLine(QStringLiteral("ActionSend(%1)=%2").arg(name, done ? QStringLiteral("True") : QStringLiteral("False")));
+    return done;
 }
 
 QString BusiConnection::LinkPmsConfXml()

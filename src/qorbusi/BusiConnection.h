@@ -76,7 +76,7 @@ public:
     QString ReplyGetName(qint32 index);
     qint32 ActionGetCount() { return m_parse.moXmlOut().SchemaItemNum(); }
     QString ActionGetName(qint32 index);
-    bool ActionSet(const QString &name) { return m_parse.ActionSet(name); }
+    bool ActionSet(const QString &name);
     bool ActionSend(const QString &name);
     bool ParamGetNext(QString &param, bool &required, bool &eot) { return m_parse.ParamGetNext(param, required, eot); }
     bool ParamListReset() { return m_parse.ParamListReset(); }
@@ -109,6 +109,9 @@ private:
     void onCommState(qint32 state);
     void checkLinkAlive();
     bool isCardAction(const QString &name) const;
+    // The command flag that an action needs, or empty for none.
+    QString gateOf(const QString &name) const;
+    bool gateOpen(const QString &name) const;
     bool refuseCardAction(const QString &name, const QString &source);
     void decryptCardFields();
 

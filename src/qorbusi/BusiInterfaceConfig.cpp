@@ -39,8 +39,11 @@ bool BusiInterfaceConfig::Read()
     m_cmd.clear();
     m_longDesc.clear();
     m_status = Variant();
+    m_hasRow = false;
+    m_ihst = 0;
     if (!m_dbs.Query(query, kind, slot, params) || m_dbs.RecCount(slot) == 0)
         return false;
+    m_hasRow = true;
     Variant count;
     m_dbs.GetFieldCount(count, slot);
     for (qint32 i = 0; i < qint32(count.integerValue()); ++i) {
@@ -52,15 +55,23 @@ bool BusiInterfaceConfig::Read()
             m_cmd[column.mid(9)] = HasNumber(value, true) ? qint32(value.integerValue()) : 0;
         }
     }
+    // A check-in flag of 8 alone is a setting of the server only.
+    if (auto chk = m_cmd.find(QStringLiteral("CHK")); chk != m_cmd.end() && (chk->second & 9) == 8)
+        chk->second -= 8;
     m_longDesc = m_dbs.ReadField(Variant(QStringLiteral("ICFG_LONGDESC")), slot).toString();
     m_status = m_dbs.ReadField(Variant(QStringLiteral("ICFG_STATUS")), slot);
 
-    query = QStringLiteral("SELECT IDRV_FEATURES FROM IDRV WHERE IDRV_ICFG_ID = :QorNum");
+    query = QStringLiteral("SELECT * FROM IDRV WHERE IDRV_ICFG_ID = :QorNum");
     params = InfoOfParams({{QStringLiteral("QorNum"), Variant(m_qorNum), 3}});
     slot = 1;
     m_features.clear();
-    if (m_dbs.Query(query, kind, slot, params) && m_dbs.RecCount(slot) > 0)
+    if (m_dbs.Query(query, kind, slot, params) && m_dbs.RecCount(slot) > 0) {
         m_features = m_dbs.ReadField(Variant(QStringLiteral("IDRV_FEATURES")), slot).toString();
+        if (m_dbs.FieldExist(Variant(QStringLiteral("IDRV_IHST")), slot)) {
+            const Variant ihst = m_dbs.ReadField(Variant(QStringLiteral("IDRV_IHST")), slot);
+            m_ihst = HasNumber(ihst, true) ? qint32(ihst.integerValue()) : 0;
+        }
+    }
     return true;
 }
 

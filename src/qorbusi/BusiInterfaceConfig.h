@@ -62,6 +62,11 @@ public:
     // ICFG_STATUS as a channel state: 0 running, -1 starting, -2 other.
     qint32 GetIcfgStatus(bool refresh);
     QString LongDescription() const { return m_longDesc; }
+    // True once an ICFG row was read: the command flags then gate the
+    // actions.
+    bool HasRow() const { return m_hasRow; }
+    // IDRV_IHST: answers to postings are kept in table IHST.
+    qint32 IdrvIhst() const { return m_ihst; }
     // The library's feature item ("Busi_..." of IDRV_FEATURES) when name is
     // empty, else its first word that begins with name.
     QString GetBusiFeature(const QString &name) const;
@@ -94,6 +99,8 @@ private:
     std::map<QString, qint32> m_cmd;
     QString m_longDesc;
     QString m_features;
+    bool m_hasRow = false;
+    qint32 m_ihst = 0;
     Variant m_status;
     Variant m_imsqPort;
     Variant m_imsqMqName;

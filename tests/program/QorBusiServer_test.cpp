@@ -9,6 +9,9 @@
 
 #include <QNetworkInterface>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,7 @@ protected:
             ini.write(QStringLiteral("[Y6]\nDriver=QPSQL\nDatabase=%1\nHost=%2\n").arg(pg.database, pg.host).toUtf8());
             database = {QStringLiteral("QPSQL"),
                         QStringLiteral("host=%1 dbname=%2 user=postgres").arg(pg.host, pg.database)};
+            pmsSettings = pg;
         } else {
             env.insert(QStringLiteral("QOR5_DBS_DIR"), dir.filePath(QStringLiteral("db")));
             database = {QStringLiteral("QSQLITE"),
@@ -138,10 +142,43 @@ protected:
         return -1;
     }
 
+    // The PMS side of the configuration: the interface takes check-ins and
+    // wake-up calls.
+    void enableGuestAndWakeupCommands()
+    {
+        const QString name = QStringLiteral("qorbusi-server-test");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(database.first, name);
+            if (database.first == u"QPSQL") {
+                db.setHostName(pmsSettings.host);
+                db.setDatabaseName(pmsSettings.database);
+                db.setUserName(QStringLiteral("postgres"));
+            } else {
+                db.setDatabaseName(dir.filePath(QStringLiteral("db/Y6.sqlite")));
+            }
+            ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_CHK = 1, ICFG_CMD_WAK = 1 WHERE ICFG_ID = 1")))
+                << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
     // The program up, then the workstation's whole script: it logs in,
     // sends a cancel request, a check-in and a wake-up, and closes.
     void runExchange()
     {
+        qor5 = std::make_unique<Qor5Process>(env);
+        ASSERT_TRUE(qor5->start({conf}));
+        ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 60000).isEmpty())
+            << tail(60).toStdString();
+        // The first start made the interface tables; the server reads the
+        // interface's commands when it starts.
+        enableGuestAndWakeupCommands();
+        if (HasFatalFailure())
+            return;
+        qor5->signal(SIGTERM);
+        ASSERT_EQ(qor5->finish(15000), 0) << tail(30).toStdString();
         qor5 = std::make_unique<Qor5Process>(env);
         ASSERT_TRUE(qor5->start({conf}));
         ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 60000).isEmpty())
@@ -180,6 +217,7 @@ protected:
     QTemporaryDir dir;
     QProcessEnvironment env;
     QPair<QString, QString> database;
+    qor::PmsDatabaseSettings pmsSettings;
     QString conf;
     quint16 port = 0;
     std::unique_ptr<Qor5Process> qor5;

@@ -274,6 +274,38 @@ TEST_F(CardConnectionTest, ReceiptsGoToThePrinterOfTheWorkstationsRow)
     EXPECT_EQ(replies.size(), 3);
 }
 
+TEST_F(CardConnectionTest, TheInterfacesCommandsGateTheActions)
+{
+    ischRow(5, QStringLiteral("WakeupSetSchema_O"), qorbusitest::SchemaNamed(QStringLiteral("WakeupSetSchema_O"), QStringLiteral("WakeupSet")));
+    ischRow(6, QStringLiteral("WakeupClearSchema_O"),
+            qorbusitest::SchemaNamed(QStringLiteral("WakeupClearSchema_O"), QStringLiteral("WakeupClear")));
+    connect(false);
+    const qsizetype before = sent.size();
+    // ICFG_CMD_WAK is empty: the wake-up is refused silently...
+    ASSERT_TRUE(connection.ActionSet(QStringLiteral("CcAuthor")));
+    connection.QorError().SetError(0, QString(), QString());
+    EXPECT_FALSE(connection.ActionSet(QStringLiteral("WakeupSet")));
+    EXPECT_EQ(connection.QorError().Number(), 0);
+    EXPECT_EQ(connection.parser().ActionName(), QStringLiteral("CcAuthor"));
+    // ...the clear is taken, and refused when it is sent.
+    ASSERT_TRUE(connection.ActionSet(QStringLiteral("WakeupClear")));
+    EXPECT_FALSE(connection.ActionSend(QStringLiteral("WakeupClear")));
+    EXPECT_EQ(connection.QorError().Number(), qint32(0x80040067u));
+    EXPECT_EQ(connection.QorError().Description(), QStringLiteral("ActionType \"WakeupClear\" not active"));
+    EXPECT_EQ(connection.QorError().Action(), QStringLiteral("WakeupClear not possible"));
+    EXPECT_FALSE(connection.ActionSend(QStringLiteral("Teleport")));
+    EXPECT_EQ(connection.QorError().Description(), QStringLiteral("Unsupported ActionType \"Teleport\""));
+    connection.QorError().SetError(0, QString(), QString());
+    EXPECT_FALSE(connection.ActionSend(QStringLiteral("PostList")));
+    EXPECT_EQ(connection.QorError().Number(), 0);
+    EXPECT_EQ(sent.size(), before);
+
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_CC = 0"));
+    connection.config().Read();
+    EXPECT_FALSE(connection.ActionSend(QStringLiteral("CcAuthor")));
+    EXPECT_EQ(connection.QorError().Description(), QStringLiteral("ActionType \"CcAuthor\" not active"));
+}
+
 TEST(BusiConnection, AnOlderLogFileIsMadeOwnerOnly)
 {
     QTemporaryDir dir;
