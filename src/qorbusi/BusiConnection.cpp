@@ -23,9 +23,9 @@ namespace {
 
 // Replies that reach the host as they are, and those that bring a receipt.
 const QStringList PlainReplies = {
-    QStringLiteral("KeyAnswer"),    QStringLiteral("KeyRead"),        QStringLiteral("WakeupResult"),
-    QStringLiteral("CcUsage"),      QStringLiteral("CpUsage"),        QStringLiteral("CcCourtesy"),
-    QStringLiteral("CcCurrency"),   QStringLiteral("CcBatchEntered"), QStringLiteral("CancelReply"),
+    QStringLiteral("KeyAnswer"),      QStringLiteral("KeyRead"),        QStringLiteral("WakeupResult"),
+    QStringLiteral("CcUsage"),        QStringLiteral("CpUsage"),        QStringLiteral("CcCourtesy"),
+    QStringLiteral("CcCurrency"),     QStringLiteral("CcBatchEntered"), QStringLiteral("CancelReply"),
     QStringLiteral("RoomAssignment"),
 };
 const QStringList ReceiptReplies = {
@@ -162,7 +162,8 @@ bool BusiConnection::Connect(qint32 piQorNum)
         return GetIsch() && connected;
     }
     if (!m_server) {
-        m_error.SetError(DataBase_NotConnect, QStringLiteral("QorBusi/Connect/"), QStringLiteral("Database not connect"));
+        m_error.SetError(DataBase_NotConnect, QStringLiteral("QorBusi/Connect/"),
+                         QStringLiteral("Database not connect"));
         return false;
     }
     if (!m_config.Read()) {
@@ -292,9 +293,10 @@ bool BusiConnection::ParamSet(const QString &name, Variant &value)
     }
     const bool done = m_parse.ParamSet(name, stored);
     WriteMessLine(QStringLiteral("moParse.ParamSet.%1:\"%2\"=%3")
-                      .arg(name, CardParams.contains(name) || name == u"ClearText" || name == u"Cryptogram"
-                                     ? QStringLiteral("***")
-                                     : value.toString(),
+                      .arg(name,
+                           CardParams.contains(name) || name == u"ClearText" || name == u"Cryptogram"
+                               ? QStringLiteral("***")
+                               : value.toString(),
                            done ? QStringLiteral("True") : QStringLiteral("False")));
     return done;
 }
@@ -338,35 +340,38 @@ bool BusiConnection::ActionSet(const QString &name)
     const bool passes = name == u"WakeupClear" || isCardAction(name) || name == u"GuestMess"
                         || name == u"GuestMessDelete" || gateOpen(name);
     const bool done = passes && m_parse.ActionSet(name);
-    WriteMessLine(QStringLiteral("ActionSet(%1)=%2").arg(name, done ? QStringLiteral("True") : QStringLiteral("False")));
+    WriteMessLine(
+        QStringLiteral("ActionSet(%1)=%2").arg(name, done ? QStringLiteral("True") : QStringLiteral("False")));
     return done;
 }
 
 bool BusiConnection::ActionSend(const QString &name)
 {
     static const QStringList sent = {
-        QStringLiteral("NightauditStart"), QStringLiteral("NightauditEnd"), QStringLiteral("DataThrough"),
+        QStringLiteral("NightauditStart"),
+        QStringLiteral("NightauditEnd"),
+        QStringLiteral("DataThrough"),
         QStringLiteral("CancelRequest"),
     };
     // Carried out by the library's own handlers, which check and complete
     // them against the PMS tables; until those are built they go to the
     // server as the host composed them.
     static const QStringList handled = {
-        QStringLiteral("GuestIn"),    QStringLiteral("GuestOut"),      QStringLiteral("GuestdataChange"),
+        QStringLiteral("GuestIn"),       QStringLiteral("GuestOut"),   QStringLiteral("GuestdataChange"),
         QStringLiteral("RoomEquipment"), QStringLiteral("KeyRequest"), QStringLiteral("KeydataChange"),
-        QStringLiteral("KeyDelete"),  QStringLiteral("KeyRead"),       QStringLiteral("WakeupSet"),
-        QStringLiteral("WakeupClear"), QStringLiteral("GuestMess"),    QStringLiteral("GuestMessDelete"),
+        QStringLiteral("KeyDelete"),     QStringLiteral("KeyRead"),    QStringLiteral("WakeupSet"),
+        QStringLiteral("WakeupClear"),   QStringLiteral("GuestMess"),  QStringLiteral("GuestMessDelete"),
         QStringLiteral("PostAnswer"),
     };
     static const QStringList nothing = {
-        QStringLiteral("DataresyncStart"), QStringLiteral("DataresyncEnd"),   QStringLiteral("GuestBillOnline"),
+        QStringLiteral("DataresyncStart"), QStringLiteral("DataresyncEnd"),    QStringLiteral("GuestBillOnline"),
         QStringLiteral("GuestBillItem"),   QStringLiteral("GuestBillBalance"), QStringLiteral("GuestMessText"),
         QStringLiteral("PostList"),
     };
     static const QStringList cards = {
-        QStringLiteral("CcUsage"),    QStringLiteral("CpUsage"),     QStringLiteral("CcAuthor"),
-        QStringLiteral("CpAuthor"),   QStringLiteral("CcSettl"),     QStringLiteral("CpSettl"),
-        QStringLiteral("CcPayOnly"),  QStringLiteral("CpPayOnly"),   QStringLiteral("CcCurrency"),
+        QStringLiteral("CcUsage"),     QStringLiteral("CpUsage"),    QStringLiteral("CcAuthor"),
+        QStringLiteral("CpAuthor"),    QStringLiteral("CcSettl"),    QStringLiteral("CpSettl"),
+        QStringLiteral("CcPayOnly"),   QStringLiteral("CpPayOnly"),  QStringLiteral("CcCurrency"),
         QStringLiteral("CcBlackList"), QStringLiteral("CcCourtesy"), QStringLiteral("CcBatchStart"),
         QStringLiteral("CcBatchEnd"),
     };
@@ -388,7 +393,8 @@ bool BusiConnection::ActionSend(const QString &name)
     const bool done = sendIt && m_parse.ActionSend(name);
     if (done)
         WriteMessLine(QStringLiteral("--> ") + m_parse.moXmlOut().Xml(false));
-    WriteMessLine(QStringLiteral("ActionSend(%1)=%2").arg(name, done ? QStringLiteral("True") : QStringLiteral("False")));
+    WriteMessLine(
+        QStringLiteral("ActionSend(%1)=%2").arg(name, done ? QStringLiteral("True") : QStringLiteral("False")));
     return done;
 }
 
@@ -508,8 +514,9 @@ bool BusiConnection::PrintOut(const QString &actionName, const QString &clearTex
     const bool found = m_dbs.Query(query, kind, slot, params) && m_dbs.RecCount(slot) > 0
                        && HasValue(m_dbs.ReadField(Variant(QStringLiteral("IPRN_PRN_NAME")), slot));
     if (!found) {
-        m_error.SetError(DataBase_NotFoundFatal, source,
-                         QStringLiteral("Printer configuration not found in IPRN for IPRN_PMS_WS=\"%1\"").arg(workstation));
+        m_error.SetError(
+            DataBase_NotFoundFatal, source,
+            QStringLiteral("Printer configuration not found in IPRN for IPRN_PMS_WS=\"%1\"").arg(workstation));
         return false;
     }
     const QString printer = m_dbs.ReadField(Variant(QStringLiteral("IPRN_PRN_NAME")), slot).toString();

@@ -176,7 +176,8 @@ QByteArray BusiInterfaceConfig::siteKey(QString &problem) const
 
 bool BusiInterfaceConfig::refuse(const QString &description)
 {
-    m_error.SetError(Parse_QorAuthKey, ImsqSource, description, QStringLiteral("Qor_Server communication is deactivated!"));
+    m_error.SetError(Parse_QorAuthKey, ImsqSource, description,
+                     QStringLiteral("Qor_Server communication is deactivated!"));
     return false;
 }
 
@@ -195,17 +196,14 @@ bool BusiInterfaceConfig::GetImsq(Channel &channel, bool forcedDbsQueue)
     }
     const Variant imsqId = m_dbs.ReadField(Variant(QStringLiteral("IMSQ_ID")), slot);
     const bool oldTable = !m_dbs.FieldExist(Variant(QStringLiteral("IMSQ_AUTH_SHA")), slot);
-    const Variant storedSha
-        = oldTable ? Variant() : m_dbs.ReadField(Variant(QStringLiteral("IMSQ_AUTH_SHA")), slot);
-    const Variant storedOld
-        = m_dbs.FieldExist(Variant(QStringLiteral("IMSQ_AUTH")), slot)
-              ? m_dbs.ReadField(Variant(QStringLiteral("IMSQ_AUTH")), slot)
-              : Variant();
+    const Variant storedSha = oldTable ? Variant() : m_dbs.ReadField(Variant(QStringLiteral("IMSQ_AUTH_SHA")), slot);
+    const Variant storedOld = m_dbs.FieldExist(Variant(QStringLiteral("IMSQ_AUTH")), slot)
+                                  ? m_dbs.ReadField(Variant(QStringLiteral("IMSQ_AUTH")), slot)
+                                  : Variant();
     m_imsqPort = m_dbs.ReadField(Variant(QStringLiteral("IMSQ_PORT")), slot);
     m_imsqMqName = m_dbs.ReadField(Variant(QStringLiteral("IMSQ_MQ_NAME")), slot);
     const qint32 port = HasNumber(m_imsqPort, true) ? qint32(m_imsqPort.integerValue()) : 0;
-    channel = ChooseChannel(m_imsqMqName.toString(), port, pcQor.toString(), GetHostName(QString()),
-                            forcedDbsQueue);
+    channel = ChooseChannel(m_imsqMqName.toString(), port, pcQor.toString(), GetHostName(QString()), forcedDbsQueue);
     if (channel.kind == 2)
         return true;
     if (GetIcfgCmd(QStringLiteral("CC")) == 0)
@@ -256,7 +254,8 @@ bool BusiInterfaceConfig::GetImsq(Channel &channel, bool forcedDbsQueue)
                                      true, false);
     if (!ok) {
         if (m_host.prompt)
-            m_host.prompt(QStringLiteral("Interface communication to %1 is deactivated!").arg(description), false, true);
+            m_host.prompt(QStringLiteral("Interface communication to %1 is deactivated!").arg(description), false,
+                          true);
         return refuse(QStringLiteral("GetImsq failed: This Qor_Server connection is not authorized"));
     }
     return m_dbs.ExecuteBound(QStringLiteral("UPDATE IMSQ SET %1 = :Digest WHERE IMSQ_ID = :Id").arg(column),

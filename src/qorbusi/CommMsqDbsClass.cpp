@@ -66,8 +66,7 @@ bool CommMsqDbsClass::send(const QString &Buffer, bool pbSyncRec)
     return InsertIactRow(*m_dbs, m_services.qorNum ? m_services.qorNum() : 0, GetLocalIpAddr(0), Buffer);
 }
 
-bool CommMsqDbsClass::InsertIactRow(CommWsDbsClass &dbs, qint32 qorNum, const QString &sourceIp,
-                                    const QString &record)
+bool CommMsqDbsClass::InsertIactRow(CommWsDbsClass &dbs, qint32 qorNum, const QString &sourceIp, const QString &record)
 {
     Variant id;
     if (!dbs.GetNextId(QStringLiteral("IACT"), id))

@@ -25,8 +25,7 @@ public:
     qint32 State() override;
 
     // One IACT row for the record, every value bound; true when written.
-    static bool InsertIactRow(CommWsDbsClass &dbs, qint32 qorNum, const QString &sourceIp,
-                              const QString &record);
+    static bool InsertIactRow(CommWsDbsClass &dbs, qint32 qorNum, const QString &sourceIp, const QString &record);
 
 private:
     BusiLinkServices m_services;

@@ -175,8 +175,9 @@ bool CommTcpClass::Closed(qint32 piCommState)
     // A pending attempt gets at most one timer period; a connection that
     // does not close gets a second.
     const QDeadlineTimer pending(qMin(m_options.timerMs, 10000));
-    while (!pending.hasExpired() && (m_socket->state() == QAbstractSocket::HostLookupState
-                                     || m_socket->state() == QAbstractSocket::ConnectingState)) {
+    while (!pending.hasExpired()
+           && (m_socket->state() == QAbstractSocket::HostLookupState
+               || m_socket->state() == QAbstractSocket::ConnectingState)) {
         m_socket->abort();
         letEventsRun(10);
     }
@@ -217,9 +218,9 @@ bool CommTcpClass::send(const QString &Buffer, bool pbSyncRec)
     }
     state = State();
     if (state == CommAsyn)
-        return m_dbs && CommMsqDbsClass::InsertIactRow(*m_dbs, m_services.qorNum ? m_services.qorNum() : 0,
-                                                       m_socket ? m_socket->localAddress().toString() : QString(),
-                                                       Buffer);
+        return m_dbs
+               && CommMsqDbsClass::InsertIactRow(*m_dbs, m_services.qorNum ? m_services.qorNum() : 0,
+                                                 m_socket ? m_socket->localAddress().toString() : QString(), Buffer);
     if (state != CommSync)
         return false;
     // The library writes pure ASCII; the wire takes one byte a character.
@@ -273,7 +274,8 @@ void CommTcpClass::onBytesWritten()
         m_sendComplete = true;
         return;
     }
-    messLine(QStringLiteral("-->") + timeText() + QStringLiteral("TCP_SendComplete Event delayed (after SEND_TIMEOUT)"));
+    messLine(QStringLiteral("-->") + timeText()
+             + QStringLiteral("TCP_SendComplete Event delayed (after SEND_TIMEOUT)"));
 }
 
 void CommTcpClass::onReadyRead()

@@ -38,12 +38,10 @@ struct OptionCase
 TEST(CommTcpOptions, TheFeatureItemSetsTimerReportAndTolerance)
 {
     const OptionCase cases[] = {
-        {"TCP/1/5/2", 3000, 5000, 2},     // 1 s is below the least period
-        {"TCP/10/5", 10000, 20000, 3},    // a report period below the timer's is not taken
-        {"TCP/0/0/0", 3000, 20000, 3},    // zeros do not count
-        {"TCP/30/90/100", 30000, 90000, 100},
-        {"TCP/31/91/101", 3000, 20000, 3},
-        {"", 3000, 20000, 3},
+        {"TCP/1/5/2", 3000, 5000, 2},  // 1 s is below the least period
+        {"TCP/10/5", 10000, 20000, 3}, // a report period below the timer's is not taken
+        {"TCP/0/0/0", 3000, 20000, 3}, // zeros do not count
+        {"TCP/30/90/100", 30000, 90000, 100}, {"TCP/31/91/101", 3000, 20000, 3}, {"", 3000, 20000, 3},
         {"TCP/x/y/z", 3000, 20000, 3},
     };
     for (const OptionCase &c : cases) {
@@ -58,7 +56,10 @@ TEST(CommTcpSplitter, RecordsEndAtU0004AcrossArrivals)
 {
     CommTcpClass::Splitter splitter;
     bool dropped = false;
-    EXPECT_EQ(splitter.feed(QByteArray("A\x04" "B"), dropped), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(splitter.feed(QByteArray("A\x04"
+                                       "B"),
+                            dropped),
+              QStringList{QStringLiteral("A")});
     EXPECT_EQ(splitter.feed(QByteArray("C\x04"), dropped), QStringList{QStringLiteral("BC")});
     EXPECT_EQ(splitter.feed(QByteArray("\x04\x04"), dropped), (QStringList{QString(), QString()}));
     EXPECT_FALSE(dropped);
@@ -124,8 +125,7 @@ protected:
     }
 
     // Lets events run until the condition holds, at most ms.
-    template<typename F>
-    bool until(F condition, int ms)
+    template <typename F> bool until(F condition, int ms)
     {
         const QDeadlineTimer deadline(ms);
         while (!condition() && !deadline.hasExpired())
@@ -191,10 +191,12 @@ TEST_F(ChannelTest, TheTcpChannelFramesRecordsAndFallsBackToTheTable)
     // Out: the record and U+0004.
     ASSERT_TRUE(channel.send(QStringLiteral("<CcAuthor xmlns=\"x-schema:CcAuthorSchema_O\"/>"), true));
     QByteArray got;
-    ASSERT_TRUE(until([&] {
-        got += peer->readAll();
-        return got.endsWith('\x04');
-    }, 5000));
+    ASSERT_TRUE(until(
+        [&] {
+            got += peer->readAll();
+            return got.endsWith('\x04');
+        },
+        5000));
     EXPECT_EQ(got, QByteArray("<CcAuthor xmlns=\"x-schema:CcAuthorSchema_O\"/>\x04"));
 
     // In: cut at U+0004 across arrivals, handed to the parser.
@@ -211,8 +213,8 @@ TEST_F(ChannelTest, TheTcpChannelFramesRecordsAndFallsBackToTheTable)
     const std::size_t reports = states.size();
     EXPECT_TRUE(channel.Closed(-1));
     EXPECT_EQ(states.size(), reports);
-    ASSERT_TRUE(until([&] { return peer->state() != QAbstractSocket::ConnectedState || !peer->waitForReadyRead(0); },
-                      3000));
+    ASSERT_TRUE(
+        until([&] { return peer->state() != QAbstractSocket::ConnectedState || !peer->waitForReadyRead(0); }, 3000));
 }
 
 TEST_F(ChannelTest, AnAddressThatIsNoPortIsReported)

@@ -72,7 +72,8 @@ TEST(BusiConnection, ASyncChannelAnnouncesTheLibraryAndOnlyServerRepliesReachThe
     connection.hostChannelReceived(QStringLiteral("<LinkDescription/>"));
     for (const QString &name : {QStringLiteral("GuestIn"), QStringLiteral("CancelReply")})
         connection.hostChannelReceived(qorbusitest::SchemaNamed(name + QStringLiteral("Schema_I"), name));
-    connection.hostChannelReceived(QStringLiteral("<CancelReply xmlns=\"x-schema:CancelReplySchema_I\" RoomNum=\"1\"/>"));
+    connection.hostChannelReceived(
+        QStringLiteral("<CancelReply xmlns=\"x-schema:CancelReplySchema_I\" RoomNum=\"1\"/>"));
     EXPECT_EQ(replies, QStringList{QStringLiteral("CancelReply")});
     EXPECT_EQ(connection.ReplyGetCount(), 2);
     // A GuestIn is nothing the server answers with.
@@ -170,8 +171,10 @@ protected:
         ischRow(1, QStringLiteral("LinkDescription"),
                 withKey ? QStringLiteral("<LinkDescription FktLogo=\"EFT\" Cryptogram=\"%1\"/>").arg(key)
                         : QStringLiteral("<LinkDescription FktLogo=\"EFT\"/>"));
-        ischRow(2, QStringLiteral("CcAuthorSchema_O"), cardSchema(QStringLiteral("CcAuthorSchema_O"), QStringLiteral("CcAuthor")));
-        ischRow(3, QStringLiteral("CcAuthorSchema_I"), cardSchema(QStringLiteral("CcAuthorSchema_I"), QStringLiteral("CcAuthor")));
+        ischRow(2, QStringLiteral("CcAuthorSchema_O"),
+                cardSchema(QStringLiteral("CcAuthorSchema_O"), QStringLiteral("CcAuthor")));
+        ischRow(3, QStringLiteral("CcAuthorSchema_I"),
+                cardSchema(QStringLiteral("CcAuthorSchema_I"), QStringLiteral("CcAuthor")));
         ischRow(4, QStringLiteral("RoomEquipmentSchema_I"),
                 cardSchema(QStringLiteral("RoomEquipmentSchema_I"), QStringLiteral("RoomEquipment")));
         connection.setDatabase(std::make_unique<SqlDbsServer>(database->connectionName()));
@@ -225,8 +228,7 @@ TEST_F(CardConnectionTest, TheServersKeyCarriesANewSessionKeyThatEnciphersCardDa
 {
     connect(true);
     ASSERT_EQ(sent.size(), 1);
-    const QRegularExpressionMatch m
-        = QRegularExpression(QStringLiteral("Cryptogram=\"([^\"]+)\"")).match(sent[0]);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Cryptogram=\"([^\"]+)\"")).match(sent[0]);
     ASSERT_TRUE(m.hasMatch()) << sent[0].toStdString();
     ASSERT_TRUE(connection.HasSessionKey());
     // Only the server's private key opens the session key.
@@ -249,8 +251,8 @@ TEST_F(CardConnectionTest, TheServersKeyCarriesANewSessionKeyThatEnciphersCardDa
 TEST_F(CardConnectionTest, ReceiptsGoToThePrinterOfTheWorkstationsRow)
 {
     connect(false);
-    const QString reply
-        = QStringLiteral("<CcAuthor xmlns=\"x-schema:CcAuthorSchema_I\" ClearText=\"Paid&#10;Thank you\" PrinterPort=\"0\"/>");
+    const QString reply = QStringLiteral(
+        "<CcAuthor xmlns=\"x-schema:CcAuthorSchema_I\" ClearText=\"Paid&#10;Thank you\" PrinterPort=\"0\"/>");
     // Without a printer row the receipt is reported, the reply still
     // reaches the host.
     connection.hostChannelReceived(reply);
@@ -264,8 +266,8 @@ TEST_F(CardConnectionTest, ReceiptsGoToThePrinterOfTheWorkstationsRow)
     EXPECT_EQ(printed, QStringList{QStringLiteral("Receipts|CcAuthor|Paid\nThank you")});
     EXPECT_EQ(replies.size(), 2);
     // A printed room-equipment receipt is finished there.
-    connection.hostChannelReceived(
-        QStringLiteral("<RoomEquipment xmlns=\"x-schema:RoomEquipmentSchema_I\" ClearText=\"Minibar\" PrinterPort=\"0\"/>"));
+    connection.hostChannelReceived(QStringLiteral(
+        "<RoomEquipment xmlns=\"x-schema:RoomEquipmentSchema_I\" ClearText=\"Minibar\" PrinterPort=\"0\"/>"));
     EXPECT_EQ(printed.size(), 2);
     EXPECT_EQ(replies.size(), 2);
     // Without a printer port it is no receipt.
@@ -276,7 +278,8 @@ TEST_F(CardConnectionTest, ReceiptsGoToThePrinterOfTheWorkstationsRow)
 
 TEST_F(CardConnectionTest, TheInterfacesCommandsGateTheActions)
 {
-    ischRow(5, QStringLiteral("WakeupSetSchema_O"), qorbusitest::SchemaNamed(QStringLiteral("WakeupSetSchema_O"), QStringLiteral("WakeupSet")));
+    ischRow(5, QStringLiteral("WakeupSetSchema_O"),
+            qorbusitest::SchemaNamed(QStringLiteral("WakeupSetSchema_O"), QStringLiteral("WakeupSet")));
     ischRow(6, QStringLiteral("WakeupClearSchema_O"),
             qorbusitest::SchemaNamed(QStringLiteral("WakeupClearSchema_O"), QStringLiteral("WakeupClear")));
     connect(false);
@@ -320,8 +323,7 @@ TEST(BusiConnection, AnOlderLogFileIsMadeOwnerOnly)
     }
     connection.Connect(5);
     connection.WriteMessLine(QStringLiteral("line"));
-    EXPECT_EQ(QFile(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
-              QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QFile(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace

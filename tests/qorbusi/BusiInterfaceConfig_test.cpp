@@ -126,7 +126,10 @@ protected:
         return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
     }
 
-    void protectSiteKey(const QString &key) { settings[BusiInterfaceConfig::SiteKeySetting] = EncryptText(key, GetDefCryptParam(), 2); }
+    void protectSiteKey(const QString &key)
+    {
+        settings[BusiInterfaceConfig::SiteKeySetting] = EncryptText(key, GetDefCryptParam(), 2);
+    }
 
     bool getImsq()
     {
@@ -250,7 +253,8 @@ TEST_F(ImsqTest, TheTableQueueNeedsNoAuthorisationAndAMissingRowIsReported)
 TEST_F(ImsqTest, TheStatusReadsAsAChannelState)
 {
     imsqTable(true);
-    const std::pair<const char *, qint32> cases[] = {{"0", 0}, {"-1", -1}, {"-2", -1}, {"-3", -2}, {"3", -2}, {"NULL", -2}};
+    const std::pair<const char *, qint32> cases[]
+        = {{"0", 0}, {"-1", -1}, {"-2", -1}, {"-3", -2}, {"3", -2}, {"NULL", -2}};
     for (const auto &[value, state] : cases) {
         exec(QStringLiteral("UPDATE ICFG SET ICFG_STATUS = %1").arg(QString::fromLatin1(value)));
         EXPECT_EQ(config.GetIcfgStatus(true), state) << value;
