@@ -7,6 +7,7 @@
 #include "core/RaisedError.h"
 #include "core/UserPrompt.h"
 #include "core/ValueTests.h"
+#include "qorbusi/BusiConfigChecks.h"
 #include "qorbusi/BusiCrypt.h"
 #include "qorbusi/BusiStateTexts.h"
 #include "qorbusi/BusiXmlLogic.h"
@@ -453,6 +454,8 @@ void BusiConnection::onCommState(qint32 state)
         if (announcement.isEmpty())
             return;
         m_parse.WriteRec(announcement, true);
+        if (m_server && !m_hostSend)
+            runConfigChecks();
     }
     if (state != m_commState) {
         m_commState = state;
@@ -460,6 +463,40 @@ void BusiConnection::onCommState(qint32 state)
         if (m_events.changeCommState)
             m_events.changeCommState(state);
     }
+}
+
+void BusiConnection::runConfigChecks()
+{
+    BusiConfigChecks checks(m_dbs, m_qorNum);
+    const std::pair<const char *, std::function<QString()>> steps[] = {
+        {"GetIdcoErr", [&] { return checks.GetIdcoErr(); }},
+        {"GetIrmsErr", [&] { return checks.GetIrmsErr(); }},
+        {"GetImsqErr", [&] { return checks.GetImsqErr(); }},
+    };
+    QString balloon;
+    for (const auto &[name, run] : steps) {
+        const QString found = run();
+        const QString step = QString::fromLatin1(name);
+        if (found.isEmpty()) {
+            WriteMessLine(QStringLiteral("ChangeCommState.") + step + QStringLiteral(" done"));
+            continue;
+        }
+        QString computer;
+        QString query = QStringLiteral("SELECT IMSQ_PC_QOR FROM IMSQ WHERE IMSQ_ICFG_ID = :QorNum");
+        qint32 kind = SetQuery;
+        qint32 slot = 0;
+        Variant params = InfoOfParams({{QStringLiteral("QorNum"), Variant(m_qorNum), 3}});
+        if (m_dbs.Query(query, kind, slot, params) && m_dbs.RecCount(slot) > 0)
+            computer = m_dbs.ReadField(Variant(QStringLiteral("IMSQ_PC_QOR")), slot).toString();
+        const QString full = QStringLiteral("Warning: Qor_Server(%1) ").arg(computer) + found;
+        // The balloon shows the first line and the second.
+        const QStringList lines = full.split(QStringLiteral("\r\n"));
+        const QString part = lines.value(0).section(u'\t', 0, 0) + QStringLiteral("\r\n") + lines.value(1);
+        balloon = balloon.isEmpty() ? part : part.section(u'\t', 0, 0) + balloon;
+        WriteMessLine(step + QStringLiteral(" Event= ") + full);
+    }
+    if (!balloon.isEmpty())
+        m_tray.SetBalIcon(2, balloon);
 }
 
 void BusiConnection::checkLinkAlive()

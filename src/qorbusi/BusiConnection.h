@@ -108,6 +108,8 @@ private:
     void onComm(const QString &record);
     void onCommState(qint32 state);
     void checkLinkAlive();
+    // The interface-table checks, shown when the channel comes up.
+    void runConfigChecks();
     bool isCardAction(const QString &name) const;
     // The command flag that an action needs, or empty for none.
     QString gateOf(const QString &name) const;

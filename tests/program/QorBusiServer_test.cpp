@@ -233,6 +233,13 @@ TEST_P(QorBusiServerTest, AWorkstationLogsInSendsItsRequestsAndHearsTheAnswers)
     // (the interface has no card flag), the channel came up and the server
     // let the workstation in under the database's user.
     EXPECT_EQ(indexOf(out, QStringLiteral("prompt ")), -1) << all.toStdString();
+    // Nothing on the way is reported as a fault; on the embedded database
+    // the workstation's own connection lacks the server's SQL functions
+    // that its facility view uses, so that check's query fails there.
+    for (const QString &line : out)
+        if (line.startsWith(QStringLiteral("event QorError ")))
+            EXPECT_TRUE(GetParam() == SqlBackend::Sqlite && line.contains(QStringLiteral("no such function: TO_CHAR")))
+                << line.toStdString();
     const qsizetype connected = indexOf(out, QStringLiteral("Connect True"));
     ASSERT_GE(connected, 0) << all.toStdString() << tail(40).toStdString();
     EXPECT_GE(indexOf(out, QStringLiteral("event ChangeLinkState 0")), 0) << all.toStdString();
