@@ -71,7 +71,7 @@ BusiConnection::BusiConnection()
         BusiLinkServices services;
         services.dbs = &m_dbs;
         services.qorNum = [this] { return m_qorNum; };
-        services.activeQorPos = [] { return 1; };
+        services.activeQorPos = [this] { return m_config.ActiveQorPos(); };
         services.busiFeature = [this](const QString &name) {
             m_config.Read();
             return m_config.GetBusiFeature(name);

@@ -75,6 +75,24 @@ bool BusiInterfaceConfig::Read()
     return true;
 }
 
+qint32 BusiInterfaceConfig::ActiveQorPos()
+{
+    QString query = QStringLiteral("SELECT ICFG_ID FROM ICFG WHERE ICFG_ACTIVE = 1 ORDER BY ICFG_ID");
+    qint32 kind = SetQuery;
+    qint32 slot = 2;
+    Variant params;
+    if (!m_dbs.Query(query, kind, slot, params) || m_dbs.RecCount(slot) == 0)
+        return 1;
+    qint32 pos = 0;
+    m_dbs.FirstRec(slot);
+    do {
+        ++pos;
+        if (m_dbs.ReadField(Variant(QStringLiteral("ICFG_ID")), slot).integerValue() == m_qorNum)
+            return pos;
+    } while (m_dbs.NextRec(slot));
+    return pos + 1;
+}
+
 qint32 BusiInterfaceConfig::GetIcfgCmd(const QString &name) const
 {
     const auto it = m_cmd.find(name.toUpper());

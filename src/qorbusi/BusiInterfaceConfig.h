@@ -57,6 +57,9 @@ public:
     // Reads the ICFG row (command flags, status, long description) and the
     // IDRV feature field; false when the interface has no ICFG row.
     bool Read();
+    // 1-based position of the interface among the active ones (ascending
+    // ICFG_ID); their count plus 1 when it is not active.
+    qint32 ActiveQorPos();
     // The flag ICFG_CMD_<name>; 0 when it has no value.
     qint32 GetIcfgCmd(const QString &name) const;
     // ICFG_STATUS as a channel state: 0 running, -1 starting, -2 other.

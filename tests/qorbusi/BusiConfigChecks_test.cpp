@@ -5,6 +5,7 @@
 
 #include "qorbusi/BusiConfigChecks.h"
 #include "qorbusi/BusiErrorClass.h"
+#include "qorbusi/BusiInterfaceConfig.h"
 #include "qorbusi/CommWsDbsClass.h"
 #include "qorbusi/SqlDbsServer.h"
 
@@ -99,6 +100,16 @@ TEST_F(ConfigChecksTest, EachFaultIsNamed)
                              "dealer!\r\n\tFound duplicate IMSQ_PORT definitions in IMSQ for: \"Second phone\""));
     exec(QStringLiteral("UPDATE ICFG SET ICFG_ZDCO_ID = 2 WHERE ICFG_ID = 1"));
     EXPECT_TRUE(checks.GetIdcoErr().contains(QStringLiteral("Found invalid ICFG_ZDCO_ID=\"2\"")));
+}
+
+TEST_F(ConfigChecksTest, AnInterfacesPositionAmongTheActiveOnesSpacesItsFirstAttempt)
+{
+    BusiInterfaceConfig config(dbs, error);
+    const std::pair<qint32, qint32> cases[] = {{1, 1}, {2, 2}, {3, 3}, {9, 3}};
+    for (const auto &[qorNum, pos] : cases) {
+        config.setQorNum(qorNum);
+        EXPECT_EQ(config.ActiveQorPos(), pos) << qorNum;
+    }
 }
 
 } // namespace
