@@ -457,11 +457,50 @@ void BusiConnection::onCommState(qint32 state)
         if (m_server && !m_hostSend)
             runConfigChecks();
     }
+    QString balloon;
+    if (state == CommAsyn && m_server) {
+        // The server's own view of the interface tells why the channel is
+        // not synchronous.
+        const qint32 lastStatus = m_lastIcfgStatus;
+        m_lastIcfgStatus = m_config.GetIcfgStatus(true);
+        if (m_lastIcfgStatus == 0) {
+            QString computer;
+            Variant port;
+            Variant mqName;
+            QString query = QStringLiteral("SELECT * FROM IMSQ WHERE IMSQ_ICFG_ID = :QorNum");
+            qint32 kind = SetQuery;
+            qint32 slot = 0;
+            Variant params = InfoOfParams({{QStringLiteral("QorNum"), Variant(m_qorNum), 3}});
+            if (m_dbs.Query(query, kind, slot, params) && m_dbs.RecCount(slot) > 0) {
+                computer = m_dbs.ReadField(Variant(QStringLiteral("IMSQ_PC_QOR")), slot).toString();
+                port = m_dbs.ReadField(Variant(QStringLiteral("IMSQ_PORT")), slot);
+                mqName = m_dbs.ReadField(Variant(QStringLiteral("IMSQ_MQ_NAME")), slot);
+            }
+            if (m_commState == CommSync) {
+                balloon
+                    = QStringLiteral("Error: Qor_Server(%1) connection is lost!\r\n\tPlease check the Interface-PC!")
+                          .arg(computer);
+            } else if (m_commState == CommAsyn && lastStatus == 0) {
+                if (port.toString() == m_config.imsqPort().toString()
+                    && mqName.toString() == m_config.imsqMqName().toString())
+                    balloon = QStringLiteral("Error: Qor_Server(%1) is started but not reachable!").arg(computer);
+                else
+                    balloon = QStringLiteral("Warning: Qor_Server(%1) configuration has changed!\r\n\tPlease restart "
+                                             "the Terpa6 to reconnect!")
+                                  .arg(computer);
+            }
+        }
+    }
     if (state != m_commState) {
         m_commState = state;
         WriteMessLine(QStringLiteral("ChangeCommState Event=\"") + CommStateToStr(state) + u'"');
         if (m_events.changeCommState)
             m_events.changeCommState(state);
+    }
+    qint32 shownType = 0;
+    if (!balloon.isEmpty() && balloon != m_tray.BalIcon(shownType)) {
+        WriteMessLine(QStringLiteral("ChangeCommState Event=\"") + balloon + u'"');
+        m_tray.SetBalIcon(balloon.startsWith(u"Error") ? 3 : 2, balloon);
     }
 }
 

@@ -132,6 +132,7 @@ private:
     BusiInterfaceConfig m_config{m_dbs, m_error};
     qint32 m_msqType = 1;
     qint32 m_commState = -2;
+    qint32 m_lastIcfgStatus = -2;
     bool m_linkAliveReceived = false;
     CryptParamRec m_sessionKey;
     qint32 m_sessionForm = 2;

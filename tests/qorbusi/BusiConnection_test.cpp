@@ -309,6 +309,25 @@ TEST_F(CardConnectionTest, TheInterfacesCommandsGateTheActions)
     EXPECT_EQ(connection.QorError().Description(), QStringLiteral("ActionType \"CcAuthor\" not active"));
 }
 
+TEST_F(CardConnectionTest, ALostChannelIsExplainedWhileTheServerRunsTheInterface)
+{
+    exec(QStringLiteral("CREATE TABLE IMSQ (IMSQ_ID INTEGER, IMSQ_ICFG_ID INTEGER, IMSQ_PC_QOR VARCHAR(80), IMSQ_PORT "
+                        "INTEGER, IMSQ_MQ_NAME VARCHAR(80))"));
+    exec(QStringLiteral("INSERT INTO IMSQ VALUES (1, 2, 'SRV1', 5020, '10.0.0.5')"));
+    connect(false);
+    qint32 type = 0;
+    connection.setHostChannelState(-1);
+    EXPECT_EQ(connection.tray().BalIcon(type),
+              QStringLiteral("Error: Qor_Server(SRV1) connection is lost!\r\n\tPlease check the Interface-PC!"));
+    EXPECT_EQ(type, 3);
+    // While the server does not run the interface, nothing is explained.
+    connection.tray().SetBalIcon(0, QString());
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_STATUS = -1"));
+    connection.setHostChannelState(0);
+    connection.setHostChannelState(-1);
+    EXPECT_EQ(connection.tray().BalIcon(type), QString());
+}
+
 TEST(BusiConnection, AnOlderLogFileIsMadeOwnerOnly)
 {
     QTemporaryDir dir;
