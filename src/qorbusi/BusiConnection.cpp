@@ -1,14 +1,44 @@
 // One workstation interface connection.
 #include "qorbusi/BusiConnection.h"
 
+#include "actions/CardDataCrypt.h"
+#include "core/CryptKeys.h"
 #include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "core/UserPrompt.h"
+#include "core/ValueTests.h"
+#include "qorbusi/BusiConfigChecks.h"
+#include "qorbusi/BusiCrypt.h"
 #include "qorbusi/BusiStateTexts.h"
 #include "qorbusi/BusiXmlLogic.h"
 #include "qorbusi/CommHostClass.h"
+#include "qorbusi/CommMsqDbsClass.h"
+#include "qorbusi/CommTcpClass.h"
 
+#include <QDateTime>
 #include <QTime>
 
 namespace qor::busi {
+
+namespace {
+
+// Replies that reach the host as they are, and those that bring a receipt.
+const QStringList PlainReplies = {
+    QStringLiteral("KeyAnswer"),      QStringLiteral("KeyRead"),        QStringLiteral("WakeupResult"),
+    QStringLiteral("CcUsage"),        QStringLiteral("CpUsage"),        QStringLiteral("CcCourtesy"),
+    QStringLiteral("CcCurrency"),     QStringLiteral("CcBatchEntered"), QStringLiteral("CancelReply"),
+    QStringLiteral("RoomAssignment"),
+};
+const QStringList ReceiptReplies = {
+    QStringLiteral("CcPayOnly"), QStringLiteral("CpPayOnly"), QStringLiteral("CcAuthor"),
+    QStringLiteral("CpAuthor"),  QStringLiteral("CcSettl"),   QStringLiteral("CpSettl"),
+};
+const QStringList CardParams = {
+    QStringLiteral("CreditcardNum"), QStringLiteral("AvsInfo"), QStringLiteral("CvvNum"), QStringLiteral("ExpyDate"),
+    QStringLiteral("Track1"),        QStringLiteral("Track2"),  QStringLiteral("Track3"),
+};
+
+} // namespace
 
 BusiConnection::BusiConnection()
 {
@@ -19,27 +49,49 @@ BusiConnection::BusiConnection()
     });
     ParseBusiClass::Events events;
     events.changeLinkState = [this](qint16 state) {
-        WriteMessLine(QStringLiteral("Link: ") + LinkStateToStr(state));
+        WriteMessLine(QStringLiteral("ChangeLinkState Event=\"") + LinkStateToStr(state) + u'"');
         if (m_events.changeLinkState)
             m_events.changeLinkState(state);
+        if (state == LinkAlive && m_events.changeSchema)
+            m_events.changeSchema();
     };
-    events.changeCommState = [this](qint32 state) {
-        WriteMessLine(QStringLiteral("Comm: ") + CommStateToStr(state));
-        if (m_events.changeCommState)
-            m_events.changeCommState(state);
-    };
+    events.changeCommState = [this](qint32 state) { onCommState(state); };
     events.changeSchema = [this] {
         if (m_events.changeSchema)
             m_events.changeSchema();
     };
     events.onComm = [this](const QString &record) { onComm(record); };
     m_parse.Init(&m_error, std::move(events));
-    m_parse.setTransportMaker([this](qint32) -> std::unique_ptr<CommWsMainClass> {
-        if (!m_hostSend)
-            return nullptr;
-        auto channel = std::make_unique<CommHostClass>(m_hostSend, m_hostState);
-        m_hostChannel = channel.get();
-        return channel;
+    m_parse.setTransportMaker([this](qint32 kind) -> std::unique_ptr<CommWsMainClass> {
+        if (m_hostSend) {
+            auto channel = std::make_unique<CommHostClass>(m_hostSend, m_hostState);
+            m_hostChannel = channel.get();
+            return channel;
+        }
+        BusiLinkServices services;
+        services.dbs = &m_dbs;
+        services.qorNum = [this] { return m_qorNum; };
+        services.activeQorPos = [this] { return m_config.ActiveQorPos(); };
+        services.busiFeature = [this](const QString &name) {
+            m_config.Read();
+            return m_config.GetBusiFeature(name);
+        };
+        services.icfgStatus = [this] { return m_config.GetIcfgStatus(true); };
+        services.writeMessLine = [this](const QString &line) { m_tray.SysTrayMessLine(line); };
+        services.doEventOff = [this] { return !m_config.GetBusiFeature(QStringLiteral("EvtOff")).isEmpty(); };
+        if (kind == MsqTypeDbs)
+            return std::make_unique<CommMsqDbsClass>(std::move(services));
+        if (kind == MsqTypeMsMq)
+            return nullptr; // no message queues on this platform
+        return std::make_unique<CommTcpClass>(std::move(services));
+    });
+    m_config.setHost({
+        [this](const QString &right) { return m_services.userRight && m_services.userRight(right); },
+        [this](const QString &name) { return m_services.setting ? m_services.setting(name) : QString(); },
+        [](const QString &text, bool question, bool error) {
+            const int style = question ? 1 + 48 + 256 : (error ? 16 : 48);
+            return UserPrompt::current().messageBox(text, style, QStringLiteral("QorBusi")) == UserPrompt::Ok;
+        },
     });
 }
 
@@ -94,12 +146,41 @@ bool BusiConnection::Connect(qint32 piQorNum)
                               + QLatin1Char('_') + QString::number(piQorNum) + QStringLiteral(".log"));
         m_tray.SetWriteLog(true);
     }
+    WriteMessLine(QStringLiteral("Connect Started"));
     m_parse.SetLinkAllow(0);
     m_hostChannel = nullptr;
-    const bool connected = m_parse.Connect(QString(), QString(), MsqTypeTcp, &m_tray);
-    if (!m_server)
-        return connected;
-    return GetIsch() && connected;
+    m_commState = CommOff;
+    m_config.setQorNum(piQorNum);
+    if (m_server)
+        m_config.setDbid(m_server->databaseId());
+    if (m_hostSend) {
+        // The host carries the channel: the interface tables, when there
+        // are any, give only the link description and the schemas.
+        const bool connected = m_parse.Connect(QString(), QString(), MsqTypeTcp, &m_tray);
+        if (!m_server)
+            return connected;
+        m_config.Read();
+        return GetIsch() && connected;
+    }
+    if (!m_server) {
+        m_error.SetError(DataBase_NotConnect, QStringLiteral("QorBusi/Connect/"),
+                         QStringLiteral("Database not connect"));
+        return false;
+    }
+    if (!m_config.Read()) {
+        m_error.SetError(DataBase_NotFound, QStringLiteral("QorBusi/Connect/"),
+                         QStringLiteral("Interface ICFG_ID=%1 not found in ICFG-Table").arg(piQorNum));
+        return false;
+    }
+    BusiInterfaceConfig::Channel channel;
+    if (!m_config.GetImsq(channel, false))
+        return false;
+    m_msqType = channel.kind;
+    WriteMessLine(QStringLiteral("Connect.GetImsq MsqType=\"%1\" Out=\"%2\" In=\"%3\"")
+                      .arg(MsqTypeToStr(channel.kind), channel.outName, channel.inName));
+    if (!GetIsch())
+        return false;
+    return m_parse.Connect(channel.outName, channel.inName, channel.kind, &m_tray);
 }
 
 bool BusiConnection::GetIsch()
@@ -153,9 +234,16 @@ bool BusiConnection::Closed()
     return closed;
 }
 
+QString BusiConnection::Version()
+{
+    // The interface server serves libraries from 4.0 on and agrees session
+    // keys with those from 8.0 on.
+    return QStringLiteral("9.0.0");
+}
+
 QString BusiConnection::GetVersion() const
 {
-    return QStringLiteral("3.0.0");
+    return Version();
 }
 
 QString BusiConnection::ReplyGetName(qint32 index)
@@ -170,31 +258,386 @@ QString BusiConnection::ActionGetName(qint32 index)
     return name.size() >= 8 ? name.chopped(8) : QString();
 }
 
+bool BusiConnection::isCardAction(const QString &name) const
+{
+    return name.startsWith(u"Cc") || name.startsWith(u"Cp");
+}
+
+bool BusiConnection::refuseCardAction(const QString &name, const QString &source)
+{
+    if (HasSessionKey())
+        return false;
+    // Card data never travels in clear: until the server and this
+    // workstation have agreed a session key there is no card action.
+    m_error.SetError(Parse_InvRecType, source,
+                     QStringLiteral("ActionType \"%1\" not possible without a session key agreed with the "
+                                    "Qor_Server")
+                         .arg(name),
+                     name + QStringLiteral(" not possible"));
+    return true;
+}
+
+bool BusiConnection::ParamSet(const QString &name, Variant &value)
+{
+    const QString action = m_parse.ActionName();
+    bool encipher = isCardAction(action);
+    if (action == u"CancelRequest") {
+        Variant requested;
+        encipher = m_parse.ParamGetExist(QStringLiteral("ActionNameReq"), requested) && HasValue(requested)
+                   && isCardAction(requested.toString());
+    }
+    Variant stored = value;
+    if (encipher && CardParams.contains(name) && HasValue(value)) {
+        if (refuseCardAction(action, QStringLiteral("QorBusi/ParamSet")))
+            return false;
+        stored = Variant(EncryptText(value.toString(), m_sessionKey, m_sessionForm));
+    }
+    const bool done = m_parse.ParamSet(name, stored);
+    WriteMessLine(QStringLiteral("moParse.ParamSet.%1:\"%2\"=%3")
+                      .arg(name,
+                           CardParams.contains(name) || name == u"ClearText" || name == u"Cryptogram"
+                               ? QStringLiteral("***")
+                               : value.toString(),
+                           done ? QStringLiteral("True") : QStringLiteral("False")));
+    return done;
+}
+
+QString BusiConnection::gateOf(const QString &name) const
+{
+    if (name == u"WakeupSet" || name == u"WakeupClear")
+        return QStringLiteral("WAK");
+    if (name == u"KeyRequest" || name == u"KeyDelete" || name == u"KeyRead" || name == u"KeydataChange")
+        return QStringLiteral("KEY");
+    if (name == u"GuestIn" || name == u"GuestOut" || name == u"GuestdataChange")
+        return QStringLiteral("CHK");
+    if (name == u"GuestMess" || name == u"GuestMessDelete")
+        return QStringLiteral("MSG");
+    if (name == u"PostAnswer")
+        return QStringLiteral("IHST");
+    if (isCardAction(name))
+        return QStringLiteral("CC");
+    return QString();
+}
+
+bool BusiConnection::gateOpen(const QString &name) const
+{
+    // Without the interface's ICFG row (a channel the host carries without
+    // interface tables) there are no flags to gate on.
+    if (!m_config.HasRow())
+        return true;
+    const QString gate = gateOf(name);
+    if (gate.isEmpty())
+        return true;
+    if (gate == u"IHST")
+        return m_config.IdrvIhst() > 0;
+    if (gate == u"MSG")
+        return (m_config.GetIcfgCmd(gate) & 2) == 2;
+    return m_config.GetIcfgCmd(gate) > 0;
+}
+
+bool BusiConnection::ActionSet(const QString &name)
+{
+    // The wake-up clear and the card actions are gated when they are sent.
+    const bool passes = name == u"WakeupClear" || isCardAction(name) || name == u"GuestMess"
+                        || name == u"GuestMessDelete" || gateOpen(name);
+    const bool done = passes && m_parse.ActionSet(name);
+    WriteMessLine(
+        QStringLiteral("ActionSet(%1)=%2").arg(name, done ? QStringLiteral("True") : QStringLiteral("False")));
+    return done;
+}
+
 bool BusiConnection::ActionSend(const QString &name)
 {
-    const bool sent = m_parse.ActionSend(name);
-    if (sent)
+    static const QStringList sent = {
+        QStringLiteral("NightauditStart"),
+        QStringLiteral("NightauditEnd"),
+        QStringLiteral("DataThrough"),
+        QStringLiteral("CancelRequest"),
+    };
+    // Carried out by the library's own handlers, which check and complete
+    // them against the PMS tables; until those are built they go to the
+    // server as the host composed them.
+    static const QStringList handled = {
+        QStringLiteral("GuestIn"),       QStringLiteral("GuestOut"),   QStringLiteral("GuestdataChange"),
+        QStringLiteral("RoomEquipment"), QStringLiteral("KeyRequest"), QStringLiteral("KeydataChange"),
+        QStringLiteral("KeyDelete"),     QStringLiteral("KeyRead"),    QStringLiteral("WakeupSet"),
+        QStringLiteral("WakeupClear"),   QStringLiteral("GuestMess"),  QStringLiteral("GuestMessDelete"),
+        QStringLiteral("PostAnswer"),
+    };
+    static const QStringList nothing = {
+        QStringLiteral("DataresyncStart"), QStringLiteral("DataresyncEnd"),    QStringLiteral("GuestBillOnline"),
+        QStringLiteral("GuestBillItem"),   QStringLiteral("GuestBillBalance"), QStringLiteral("GuestMessText"),
+        QStringLiteral("PostList"),
+    };
+    static const QStringList cards = {
+        QStringLiteral("CcUsage"),     QStringLiteral("CpUsage"),    QStringLiteral("CcAuthor"),
+        QStringLiteral("CpAuthor"),    QStringLiteral("CcSettl"),    QStringLiteral("CpSettl"),
+        QStringLiteral("CcPayOnly"),   QStringLiteral("CpPayOnly"),  QStringLiteral("CcCurrency"),
+        QStringLiteral("CcBlackList"), QStringLiteral("CcCourtesy"), QStringLiteral("CcBatchStart"),
+        QStringLiteral("CcBatchEnd"),
+    };
+    const QString source = QStringLiteral("QorBusi/ActionSend");
+    WriteMessLine(QStringLiteral("ActionSend(%1) Started").arg(name));
+    if (nothing.contains(name))
+        return false;
+    bool sendIt = sent.contains(name) || handled.contains(name) || cards.contains(name);
+    if (!sendIt) {
+        m_error.SetError(Parse_InvRecType, source, QStringLiteral("Unsupported ActionType \"%1\"").arg(name),
+                         name + QStringLiteral(" not possible"));
+    } else if (!gateOpen(name)) {
+        m_error.SetError(Parse_InvRecType, source, QStringLiteral("ActionType \"%1\" not active").arg(name),
+                         name + QStringLiteral(" not possible"));
+        sendIt = false;
+    } else if (cards.contains(name) && refuseCardAction(name, source)) {
+        sendIt = false;
+    }
+    const bool done = sendIt && m_parse.ActionSend(name);
+    if (done)
         WriteMessLine(QStringLiteral("--> ") + m_parse.moXmlOut().Xml(false));
-    return sent;
+    WriteMessLine(
+        QStringLiteral("ActionSend(%1)=%2").arg(name, done ? QStringLiteral("True") : QStringLiteral("False")));
+    return done;
+}
+
+QString BusiConnection::LinkPmsConfXml()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QString xml = QStringLiteral("<LinkPmsConf Date=\"%1\" Time=\"%2\" DefRef3=\"%3\"")
+                      .arg(now.toString(QStringLiteral("yyMMdd")), now.toString(QStringLiteral("HHmmss")), Version());
+    XmlDocClass &link = m_parse.moLinkDescription();
+    link.SelectRootElement();
+    const Variant cryptogram = link.GetAttrNameVal(QStringLiteral("Cryptogram"));
+    if (HasValue(cryptogram)) {
+        qint32 form = 2;
+        qint32 kind = 0;
+        const QString payload = SplitCryptValue(cryptogram.toString(), form, kind);
+        CryptParamRec serverKey;
+        serverKey.CryptKind = CryptKind_RsaPub;
+        serverKey.PadMode = CryptPad_Oaep;
+        QString enciphered;
+        CryptParamRec session;
+        try {
+            serverKey.KeyText = ImportRsaKey(payload);
+            if (!serverKey.KeyText.isEmpty()) {
+                session = NewAesKey(128);
+                enciphered = EncryptText(session.KeyText, serverKey, form);
+            }
+        } catch (const RaisedError &) {
+            enciphered.clear();
+        }
+        if (enciphered.isEmpty()) {
+            // Without a session key card data could not travel: the link
+            // does not come up from this synchronous state.
+            m_error.SetError(Parse_NotSupported, QStringLiteral("QorBusi/ChangeCommState"),
+                             QStringLiteral("The Cryptogram of the server's LinkDescription holds no usable key"),
+                             QStringLiteral("Connection not possible"));
+            return QString();
+        }
+        m_sessionKey = session;
+        m_sessionForm = form;
+        xml += QStringLiteral(" Cryptogram=\"%1\"").arg(enciphered);
+        WriteMessLine(QStringLiteral("ChangeCommState.CryptKey done"));
+    }
+    return xml + QStringLiteral("/>");
+}
+
+void BusiConnection::onCommState(qint32 state)
+{
+    if (state == CommSync) {
+        m_linkAliveReceived = false;
+        if (m_server && !m_hostSend) {
+            // A changed configuration of the server takes effect here.
+            GetIsch();
+            m_config.Read();
+        }
+        const QString announcement = LinkPmsConfXml();
+        if (announcement.isEmpty())
+            return;
+        m_parse.WriteRec(announcement, true);
+        if (m_server && !m_hostSend)
+            runConfigChecks();
+    }
+    QString balloon;
+    if (state == CommAsyn && m_server) {
+        // The server's own view of the interface tells why the channel is
+        // not synchronous.
+        const qint32 lastStatus = m_lastIcfgStatus;
+        m_lastIcfgStatus = m_config.GetIcfgStatus(true);
+        if (m_lastIcfgStatus == 0) {
+            QString computer;
+            Variant port;
+            Variant mqName;
+            QString query = QStringLiteral("SELECT * FROM IMSQ WHERE IMSQ_ICFG_ID = :QorNum");
+            qint32 kind = SetQuery;
+            qint32 slot = 0;
+            Variant params = InfoOfParams({{QStringLiteral("QorNum"), Variant(m_qorNum), 3}});
+            if (m_dbs.Query(query, kind, slot, params) && m_dbs.RecCount(slot) > 0) {
+                computer = m_dbs.ReadField(Variant(QStringLiteral("IMSQ_PC_QOR")), slot).toString();
+                port = m_dbs.ReadField(Variant(QStringLiteral("IMSQ_PORT")), slot);
+                mqName = m_dbs.ReadField(Variant(QStringLiteral("IMSQ_MQ_NAME")), slot);
+            }
+            if (m_commState == CommSync) {
+                balloon
+                    = QStringLiteral("Error: Qor_Server(%1) connection is lost!\r\n\tPlease check the Interface-PC!")
+                          .arg(computer);
+            } else if (m_commState == CommAsyn && lastStatus == 0) {
+                if (port.toString() == m_config.imsqPort().toString()
+                    && mqName.toString() == m_config.imsqMqName().toString())
+                    balloon = QStringLiteral("Error: Qor_Server(%1) is started but not reachable!").arg(computer);
+                else
+                    balloon = QStringLiteral("Warning: Qor_Server(%1) configuration has changed!\r\n\tPlease restart "
+                                             "the Terpa6 to reconnect!")
+                                  .arg(computer);
+            }
+        }
+    }
+    if (state != m_commState) {
+        m_commState = state;
+        WriteMessLine(QStringLiteral("ChangeCommState Event=\"") + CommStateToStr(state) + u'"');
+        if (m_events.changeCommState)
+            m_events.changeCommState(state);
+    }
+    qint32 shownType = 0;
+    if (!balloon.isEmpty() && balloon != m_tray.BalIcon(shownType)) {
+        WriteMessLine(QStringLiteral("ChangeCommState Event=\"") + balloon + u'"');
+        m_tray.SetBalIcon(balloon.startsWith(u"Error") ? 3 : 2, balloon);
+    }
+}
+
+void BusiConnection::runConfigChecks()
+{
+    BusiConfigChecks checks(m_dbs, m_qorNum);
+    const std::pair<const char *, std::function<QString()>> steps[] = {
+        {"GetIdcoErr", [&] { return checks.GetIdcoErr(); }},
+        {"GetIrmsErr", [&] { return checks.GetIrmsErr(); }},
+        {"GetImsqErr", [&] { return checks.GetImsqErr(); }},
+    };
+    QString balloon;
+    for (const auto &[name, run] : steps) {
+        const QString found = run();
+        const QString step = QString::fromLatin1(name);
+        if (found.isEmpty()) {
+            WriteMessLine(QStringLiteral("ChangeCommState.") + step + QStringLiteral(" done"));
+            continue;
+        }
+        QString computer;
+        QString query = QStringLiteral("SELECT IMSQ_PC_QOR FROM IMSQ WHERE IMSQ_ICFG_ID = :QorNum");
+        qint32 kind = SetQuery;
+        qint32 slot = 0;
+        Variant params = InfoOfParams({{QStringLiteral("QorNum"), Variant(m_qorNum), 3}});
+        if (m_dbs.Query(query, kind, slot, params) && m_dbs.RecCount(slot) > 0)
+            computer = m_dbs.ReadField(Variant(QStringLiteral("IMSQ_PC_QOR")), slot).toString();
+        const QString full = QStringLiteral("Warning: Qor_Server(%1) ").arg(computer) + found;
+        // The balloon shows the first line and the second.
+        const QStringList lines = full.split(QStringLiteral("\r\n"));
+        const QString part = lines.value(0).section(u'\t', 0, 0) + QStringLiteral("\r\n") + lines.value(1);
+        balloon = balloon.isEmpty() ? part : part.section(u'\t', 0, 0) + balloon;
+        WriteMessLine(step + QStringLiteral(" Event= ") + full);
+    }
+    if (!balloon.isEmpty())
+        m_tray.SetBalIcon(2, balloon);
+}
+
+void BusiConnection::checkLinkAlive()
+{
+    XmlDocClass &in = m_parse.moXmlIn();
+    in.SelectRootElement();
+    Variant user = in.GetAttrNameVal(QStringLiteral("UserID"));
+    if (!HasValue(user))
+        user = in.GetAttrNameVal(QStringLiteral("UserId"));
+    const QString serverUser = HasValue(user) ? user.toString() : QString();
+    const QString ownUser = m_server ? m_server->sessionUser() : QString();
+    if (!ownUser.isEmpty() && serverUser.toUpper() == ownUser.toUpper()) {
+        m_linkAliveReceived = true;
+        return;
+    }
+    if (m_msqType == MsqTypeTcp || m_msqType == MsqTypeDbs)
+        m_parse.Closed();
+    onCommState(CommOff);
+    m_error.SetError(Parse_InvRecType, QStringLiteral("QorBusi/OnComm"),
+                     QStringLiteral("Connected to Qor_Server(%1) with different DbUser:\"%2\"")
+                         .arg(m_config.imsqMqName().toString(), serverUser),
+                     QStringLiteral("Changed CommState to \"%1\".").arg(CommStateToStr(m_parse.CommState())));
+}
+
+void BusiConnection::decryptCardFields()
+{
+    if (!HasSessionKey())
+        return;
+    XmlDocClass &in = m_parse.moXmlIn();
+    in.SelectRootElement();
+    for (const QString &field : CardFieldNames()) {
+        const Variant value = in.GetAttrNameVal(field);
+        if (IsCrypted(value))
+            in.SetAttrNameVal(field, Variant(DecryptText(value.toString(), m_sessionKey)));
+    }
+}
+
+bool BusiConnection::PrintOut(const QString &actionName, const QString &clearText, const Variant &printerPort)
+{
+    if (!HasNumber(printerPort, true) || clearText.isEmpty())
+        return false;
+    const QString source = QStringLiteral("QorBusi/PrintOut");
+    const QString workstation = m_services.terminalName ? m_services.terminalName() : QString();
+    QString query = QStringLiteral("SELECT * FROM IPRN WHERE IPRN_ICFG_ID = :QorNum AND IPRN_PMS_WS = :Ws AND "
+                                   "(IPRN_ACT_TYPE = :Act OR IPRN_ACT_TYPE IS NULL OR IPRN_ACT_TYPE = '') "
+                                   "ORDER BY IPRN_ACT_TYPE DESC");
+    qint32 kind = SetQuery;
+    qint32 slot = 3;
+    Variant params = InfoOfParams({{QStringLiteral("QorNum"), Variant(m_qorNum), 3},
+                                   {QStringLiteral("Ws"), Variant(workstation), 5},
+                                   {QStringLiteral("Act"), Variant(actionName), 5}});
+    const bool found = m_dbs.Query(query, kind, slot, params) && m_dbs.RecCount(slot) > 0
+                       && HasValue(m_dbs.ReadField(Variant(QStringLiteral("IPRN_PRN_NAME")), slot));
+    if (!found) {
+        m_error.SetError(
+            DataBase_NotFoundFatal, source,
+            QStringLiteral("Printer configuration not found in IPRN for IPRN_PMS_WS=\"%1\"").arg(workstation));
+        return false;
+    }
+    const QString printer = m_dbs.ReadField(Variant(QStringLiteral("IPRN_PRN_NAME")), slot).toString();
+    if (!m_services.printReceipt || !m_services.printReceipt(clearText, printer, actionName)) {
+        m_error.SetError(DataBase_NotFoundFatal, source,
+                         QStringLiteral("Invalid Printer configuration for \"%1\" IPRN_PRN_NAME=\"%2\" for "
+                                        "IPRN_PMS_WS=\"%3\"")
+                             .arg(actionName, printer, workstation));
+        return false;
+    }
+    WriteMessLine(QStringLiteral("PrintOut.%1 to %2 Done").arg(actionName, printer));
+    return true;
 }
 
 void BusiConnection::onComm(const QString &record)
 {
+    Q_UNUSED(record);
     XmlDocClass &in = m_parse.moXmlIn();
+    in.SelectRootElement();
     const QString name = in.GetElementName().toString();
-    WriteMessLine(QStringLiteral("<-- ") + record);
+    WriteMessLine(QStringLiteral("GetReply Event: ") + GetMaskedXml(Variant(in.Xml(true))));
     if (name == u"LinkAlive") {
-        // The server's alive check is answered at once.
-        XmlDocClass alive;
-        alive.Init(QStringLiteral("N"), &m_error);
-        CreateLinkXml(alive, QStringLiteral("LinkAlive"));
-        m_parse.WriteRec(alive.Xml(true), false);
+        checkLinkAlive();
         return;
     }
-    if (name == u"LinkStart" || name == u"LinkEnd")
+    if (name == u"LinkStart" || name == u"LinkEnd" || name == u"DataresyncEnd" || name == u"CcBlackList")
         return;
+    decryptCardFields();
+    in.SelectRootElement();
+    const bool receipt = ReceiptReplies.contains(name) || name == u"RoomEquipment";
+    if (!receipt && !PlainReplies.contains(name)) {
+        m_error.SetError(Parse_InvRecType, QStringLiteral("QorBusi/OnComm"),
+                         QStringLiteral("Receiving invalid record type:\"%1\"").arg(name));
+        return;
+    }
+    if (receipt) {
+        const Variant text = in.GetAttrNameVal(QStringLiteral("ClearText"));
+        const bool printed = PrintOut(name, HasValue(text) ? text.toString() : QString(),
+                                      in.GetAttrNameVal(QStringLiteral("PrinterPort")));
+        if (printed && name == u"RoomEquipment")
+            return;
+    }
+    in.SelectRootElement();
     if (m_events.getReply)
-        m_events.getReply(name, record);
+        m_events.getReply(name, in.Xml(true));
 }
 
 } // namespace qor::busi

@@ -4,8 +4,10 @@
 // (qorbusi.h) is a thin layer over this class.
 #pragma once
 
+#include "core/CryptMethods.h"
 #include "core/Variant.h"
 #include "qorbusi/BusiErrorClass.h"
+#include "qorbusi/BusiInterfaceConfig.h"
 #include "qorbusi/CommWsDbsClass.h"
 #include "qorbusi/ParseBusiClass.h"
 #include "qorbusi/SysTrayForm.h"
@@ -35,6 +37,14 @@ public:
     struct HostServices
     {
         std::function<QString()> terminalName;
+        // True when the PMS user holds the right; without it nobody is
+        // entitled.
+        std::function<bool(const QString &right)> userRight;
+        // A named workstation setting (protected values come tagged).
+        std::function<QString(const QString &name)> setting;
+        // Prints a receipt on the named printer; false when nothing was
+        // printed. Without it no receipt is printed.
+        std::function<bool(const QString &text, const QString &printer, const QString &title)> printReceipt;
     };
 
     BusiConnection();
@@ -66,23 +76,46 @@ public:
     QString ReplyGetName(qint32 index);
     qint32 ActionGetCount() { return m_parse.moXmlOut().SchemaItemNum(); }
     QString ActionGetName(qint32 index);
-    bool ActionSet(const QString &name) { return m_parse.ActionSet(name); }
+    bool ActionSet(const QString &name);
     bool ActionSend(const QString &name);
     bool ParamGetNext(QString &param, bool &required, bool &eot) { return m_parse.ParamGetNext(param, required, eot); }
     bool ParamListReset() { return m_parse.ParamListReset(); }
-    bool ParamSet(const QString &name, Variant &value) { return m_parse.ParamSet(name, value); }
+    bool ParamSet(const QString &name, Variant &value);
 
     BusiErrorClass &QorError() { return m_error; }
     ParseBusiClass &parser() { return m_parse; }
     SysTrayForm &tray() { return m_tray; }
     CommWsDbsClass &CommDbs() { return m_dbs; }
     qint32 QorNum() const { return m_qorNum; }
+    BusiInterfaceConfig &config() { return m_config; }
+    // The transport kind chosen at the last Connect.
+    qint32 MsqType() const { return m_msqType; }
+    // True once a LinkAlive of the server named this workstation's user.
+    bool LinkAliveReceived() const { return m_linkAliveReceived; }
+    // True while a session key has been agreed with the server.
+    bool HasSessionKey() const { return m_sessionKey.CryptKind != CryptKind_None; }
+    // The library's version as the server reads it.
+    static QString Version();
+    // The link record that answers the server's link description.
+    QString LinkPmsConfXml();
+    // Prints the receipt of a reply through the IPRN row of its action.
+    bool PrintOut(const QString &actionName, const QString &clearText, const Variant &printerPort);
 
     // "hh:nn:ss,00 (<n>) <text>" into the message window and the log.
     void WriteMessLine(const QString &text);
 
 private:
     void onComm(const QString &record);
+    void onCommState(qint32 state);
+    void checkLinkAlive();
+    // The interface-table checks, shown when the channel comes up.
+    void runConfigChecks();
+    bool isCardAction(const QString &name) const;
+    // The command flag that an action needs, or empty for none.
+    QString gateOf(const QString &name) const;
+    bool gateOpen(const QString &name) const;
+    bool refuseCardAction(const QString &name, const QString &source);
+    void decryptCardFields();
 
     Events m_events;
     HostServices m_services;
@@ -96,6 +129,13 @@ private:
     qint32 m_hostState = -2;
     QString m_logFolder;
     qint32 m_qorNum = 0;
+    BusiInterfaceConfig m_config{m_dbs, m_error};
+    qint32 m_msqType = 1;
+    qint32 m_commState = -2;
+    qint32 m_lastIcfgStatus = -2;
+    bool m_linkAliveReceived = false;
+    CryptParamRec m_sessionKey;
+    qint32 m_sessionForm = 2;
 };
 
 } // namespace qor::busi

@@ -64,6 +64,11 @@ public:
     virtual bool nextId(const QString &table, Variant &id) = 0;
     // Code, database name, description and detail of the last failure.
     virtual QStringList lastError() const = 0;
+    // The user name of the open session; empty when the database has none.
+    virtual QString sessionUser() const { return QString(); }
+    // What names this database among others (part of a channel's
+    // authorisation).
+    virtual QString databaseId() const { return QString(); }
 };
 
 // True for a plain SQL identifier (letters, digits, "_", not starting with

@@ -310,23 +310,25 @@ bool CommWsDbsClass::WriteQ(const QString &psBuffer, bool pbSyncRec)
         m_queryParam = Variant(psBuffer);
         return true;
     }
-    const QString action = QStringLiteral("by Query:\"%1\"").arg(psBuffer);
+    QList<BusiSqlParam> params;
+    if (HasValue(m_queryParam))
+        params.append({QStringLiteral("Param"), m_queryParam, 8});
+    m_queryParam = Variant::null();
+    return ExecuteBound(psBuffer, params);
+}
+
+bool CommWsDbsClass::ExecuteBound(const QString &psStatement, const QList<BusiSqlParam> &params)
+{
+    const QString action = QStringLiteral("by Query:\"%1\"").arg(psStatement);
     if (!m_server) {
         componentFailure(QStringLiteral("WriteQ"), action);
         return false;
     }
     bool ok = m_server->begin();
     if (ok) {
-        QList<BusiSqlParam> params;
-        if (HasValue(m_queryParam))
-            params.append({QStringLiteral("Param"), m_queryParam, 8});
-        m_queryParam = Variant::null();
-        ok = m_server->execute(psBuffer, params) && m_server->commit();
-        if (!ok) {
-            const QStringList failure = m_server->lastError();
+        ok = m_server->execute(psStatement, params) && m_server->commit();
+        if (!ok)
             m_server->rollBack();
-            Q_UNUSED(failure);
-        }
     }
     if (!ok)
         componentFailure(QStringLiteral("WriteQ"), action);

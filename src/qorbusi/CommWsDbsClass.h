@@ -45,6 +45,9 @@ public:
     // runs the statement (with that parameter bound to ":Param") in a
     // transaction of its own.
     bool WriteQ(const QString &psBuffer, bool pbSyncRec);
+    // Runs the statement with its bound parameters in a transaction of its
+    // own; failures are reported as WriteQ's.
+    bool ExecuteBound(const QString &psStatement, const QList<BusiSqlParam> &params);
     // 0 connected and answering, -2 not.
     qint16 State();
     bool Sync() { return State() != 0; }

@@ -192,4 +192,15 @@ bool SqlDbsServer::nextId(const QString &table, Variant &id)
     return result->readField(QStringLiteral("NEXT_ID"), id);
 }
 
+QString SqlDbsServer::sessionUser() const
+{
+    return QSqlDatabase::database(m_connectionName, false).userName();
+}
+
+QString SqlDbsServer::databaseId() const
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    return db.hostName() + u'/' + db.databaseName();
+}
+
 } // namespace qor::busi

@@ -23,6 +23,8 @@ public:
     bool tableColumns(const QString &table, QStringList &columns) override;
     bool nextId(const QString &table, Variant &id) override;
     QStringList lastError() const override { return m_lastError; }
+    QString sessionUser() const override;
+    QString databaseId() const override;
 
 private:
     bool fail(const QString &code, const QString &text);

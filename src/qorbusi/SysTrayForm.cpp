@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qor::busi {
@@ -63,6 +64,8 @@ bool SysTrayForm::appendLine(const QString &path, const QString &line) const
     const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
+    // A log that was there before keeps no wider rights than a new one.
+    ::fchmod(fd, 0600);
     const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
     const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
     ::close(fd);

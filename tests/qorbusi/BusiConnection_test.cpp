@@ -1,16 +1,24 @@
 // One workstation connection put together: its message lines and log, and
 // the records and replies that travel over the host's channel.
 #include "BusiTestKit.h"
+#include "BusiTestDatabase.h"
 #include "support/Printers.h"
 
+#include "core/CryptKeys.h"
+#include "core/CryptMethods.h"
 #include "qorbusi/BusiConnection.h"
+#include "qorbusi/SqlDbsServer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+using namespace qor;
 using namespace qor;
 using namespace qor::busi;
 
@@ -20,7 +28,7 @@ TEST(BusiConnection, LogLinesAreMaskedAndTheLogIsNamedSafely)
 {
     QTemporaryDir dir;
     BusiConnection connection;
-    connection.setHostServices({[] { return QStringLiteral("../../FRONT 1"); }});
+    connection.setHostServices({[] { return QStringLiteral("../../FRONT 1"); }, nullptr, nullptr, nullptr});
     connection.setLogFolder(dir.path());
     connection.Connect(4);
     connection.WriteMessLine(QStringLiteral("<?xml version=\"1.0\"?><CcAuth CreditcardNum=\"4111111111111111\"/>"));
@@ -35,39 +43,306 @@ TEST(BusiConnection, LogLinesAreMaskedAndTheLogIsNamedSafely)
     EXPECT_TRUE(connection.tray().MessageLines().last().contains(QStringLiteral("4111XXXXXXXX1111")));
 }
 
-TEST(BusiConnection, RepliesReachTheHostAndAliveChecksAreAnswered)
+TEST(BusiConnection, ASyncChannelAnnouncesTheLibraryAndOnlyServerRepliesReachTheHost)
 {
     BusiConnection connection;
     std::vector<QString> sent;
     QStringList replies;
-    connection.setHostChannel([&](const QString &record, bool) {
-        sent.push_back(record);
+    std::vector<qint32> commStates;
+    connection.setHostChannel([&](const QString &record, bool sync) {
+        sent.push_back(record + (sync ? QStringLiteral(" [sync]") : QString()));
         return true;
     });
     BusiConnection::Events events;
     events.getReply = [&](const QString &name, const QString &) { replies << name; };
+    events.changeCommState = [&](qint32 state) { commStates.push_back(state); };
+    connection.setEvents(events);
+    connection.setHostChannelState(0);
+    ASSERT_TRUE(connection.Connect(2));
+    // The server hears the library's version at once, as a record that
+    // waits for its answer; no key is offered without a server key.
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^<LinkPmsConf Date=\"\\d{6}\" Time=\"\\d{6}\" "
+                                                  "DefRef3=\"9\\.0\\.0\"/> \\[sync\\]$"))
+                    .match(sent[0])
+                    .hasMatch())
+        << sent[0].toStdString();
+    EXPECT_EQ(commStates, std::vector<qint32>{0});
+
+    connection.hostChannelReceived(QStringLiteral("<LinkDescription/>"));
+    for (const QString &name : {QStringLiteral("GuestIn"), QStringLiteral("CancelReply")})
+        connection.hostChannelReceived(qorbusitest::SchemaNamed(name + QStringLiteral("Schema_I"), name));
+    connection.hostChannelReceived(
+        QStringLiteral("<CancelReply xmlns=\"x-schema:CancelReplySchema_I\" RoomNum=\"1\"/>"));
+    EXPECT_EQ(replies, QStringList{QStringLiteral("CancelReply")});
+    EXPECT_EQ(connection.ReplyGetCount(), 2);
+    // A GuestIn is nothing the server answers with.
+    connection.hostChannelReceived(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_I\" RoomNum=\"1\"/>"));
+    EXPECT_EQ(replies.size(), 1);
+    EXPECT_EQ(connection.QorError().Number(), qint32(0x80040067u));
+    EXPECT_TRUE(connection.QorError().Description().contains(QStringLiteral("\"GuestIn\"")));
+}
+
+TEST(BusiConnection, ALinkAliveOfAnotherDatabaseUserTakesTheChannelDown)
+{
+    BusiConnection connection;
+    std::vector<qint32> commStates;
+    connection.setHostChannel([&](const QString &, bool) { return true; });
+    BusiConnection::Events events;
+    events.changeCommState = [&](qint32 state) { commStates.push_back(state); };
     connection.setEvents(events);
     connection.setHostChannelState(0);
     ASSERT_TRUE(connection.Connect(2));
     connection.hostChannelReceived(QStringLiteral("<LinkDescription/>"));
-    connection.hostChannelReceived(
-        qorbusitest::SchemaNamed(QStringLiteral("GuestInSchema_I"), QStringLiteral("GuestIn")));
-    connection.hostChannelReceived(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_I\" RoomNum=\"1\"/>"));
-    EXPECT_EQ(replies, QStringList{QStringLiteral("GuestIn")});
-    EXPECT_EQ(connection.ReplyGetCount(), 1);
-    EXPECT_EQ(connection.ReplyGetName(0), QStringLiteral("GuestIn"));
-    connection.hostChannelReceived(QStringLiteral("<LinkAlive Date=\"261219\" Time=\"120000\"/>"));
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_TRUE(sent[0].startsWith(QStringLiteral("<LinkAlive ")));
-    EXPECT_EQ(replies.size(), 1);
+    // Without a database there is no user of its own: no server user
+    // matches, and the workstation never counts as logged in.
+    connection.hostChannelReceived(QStringLiteral("<LinkAlive Date=\"261219\" Time=\"120000\" UserID=\"QORIF\"/>"));
+    EXPECT_FALSE(connection.LinkAliveReceived());
+    EXPECT_EQ(commStates, (std::vector<qint32>{0, -2}));
+    EXPECT_TRUE(connection.QorError().Description().contains(QStringLiteral("with different DbUser:\"QORIF\"")));
 }
 
-TEST(BusiConnection, WithoutAChannelConnectIsRefused)
+TEST(BusiConnection, WithoutAChannelOrDatabaseConnectIsRefused)
 {
     BusiConnection connection;
     EXPECT_FALSE(connection.Connect(1));
-    EXPECT_EQ(connection.QorError().Number(), qint32(0x800400A1u));
+    EXPECT_EQ(connection.QorError().Number(), qint32(0x80040029u));
     EXPECT_EQ(connection.GetCommState(), -2);
+}
+
+} // namespace
+
+namespace {
+
+// A card-payment interface on a database: its link description (with the
+// server's key when asked) and schemas in ISCH, and a printer row in IPRN.
+class CardConnectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        database = qorbusitest::OpenTestDatabase(QStringLiteral("QSQLITE"));
+        ASSERT_TRUE(database && database->ok());
+        exec(QStringLiteral("CREATE TABLE ICFG (ICFG_ID INTEGER PRIMARY KEY, ICFG_LONGDESC VARCHAR(80), "
+                            "ICFG_STATUS INTEGER, ICFG_CMD_CC INTEGER)"));
+        exec(QStringLiteral("INSERT INTO ICFG VALUES (2, 'Payment', 0, 1)"));
+        exec(QStringLiteral("CREATE TABLE IDRV (IDRV_ICFG_ID INTEGER PRIMARY KEY, IDRV_FEATURES VARCHAR(400))"));
+        exec(QStringLiteral("CREATE TABLE ISCH (ISCH_ID INTEGER PRIMARY KEY, ISCH_ICFG_ID INTEGER, "
+                            "ISCH_NAME VARCHAR(80), ISCH_DATA TEXT)"));
+        exec(QStringLiteral("CREATE TABLE IPRN (IPRN_ID INTEGER PRIMARY KEY, IPRN_ICFG_ID INTEGER, IPRN_PMS_WS "
+                            "VARCHAR(40), IPRN_DATA VARCHAR(400), IPRN_ACT_TYPE VARCHAR(40), IPRN_PRN_NAME "
+                            "VARCHAR(200), IPRN_TRAY VARCHAR(40), IPRN_FRM VARCHAR(40), IPRN_SIZE VARCHAR(40))"));
+        keys = NewRsaKeyPair(2048);
+        keys.PrivKey.PadMode = keys.PubKey.PadMode = CryptPad_Oaep;
+    }
+
+    void exec(const QString &statement, const QVariantList &values = {})
+    {
+        QSqlQuery q(QSqlDatabase::database(database->connectionName()));
+        ASSERT_TRUE(q.prepare(statement)) << statement.toStdString();
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << statement.toStdString();
+    }
+
+    void ischRow(int id, const QString &name, const QString &data)
+    {
+        exec(QStringLiteral("INSERT INTO ISCH VALUES (?, 2, ?, ?)"), {id, name, data});
+    }
+
+    static QString cardSchema(const QString &name, const QString &element)
+    {
+        return QStringLiteral("<Schema name=\"%1\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
+                              "<AttributeType name=\"TotalAmount\"/><AttributeType name=\"CreditcardNum\"/>"
+                              "<AttributeType name=\"ClearText\"/><AttributeType name=\"PrinterPort\"/>"
+                              "<ElementType name=\"%2\" content=\"empty\" model=\"closed\">"
+                              "<attribute type=\"TotalAmount\"/><attribute type=\"CreditcardNum\"/>"
+                              "<attribute type=\"ClearText\"/><attribute type=\"PrinterPort\"/>"
+                              "</ElementType></Schema>")
+            .arg(name, element);
+    }
+
+    // Connects interface 2 over a host channel; the server's link
+    // description carries its key when withKey.
+    void connect(bool withKey)
+    {
+        // The server's key as it writes it: a Base64 RSA key (tag 6).
+        const QString key = AddCryptTag(ExportRsaKey(keys.PubKey.KeyText), 6);
+        ischRow(1, QStringLiteral("LinkDescription"),
+                withKey ? QStringLiteral("<LinkDescription FktLogo=\"EFT\" Cryptogram=\"%1\"/>").arg(key)
+                        : QStringLiteral("<LinkDescription FktLogo=\"EFT\"/>"));
+        ischRow(2, QStringLiteral("CcAuthorSchema_O"),
+                cardSchema(QStringLiteral("CcAuthorSchema_O"), QStringLiteral("CcAuthor")));
+        ischRow(3, QStringLiteral("CcAuthorSchema_I"),
+                cardSchema(QStringLiteral("CcAuthorSchema_I"), QStringLiteral("CcAuthor")));
+        ischRow(4, QStringLiteral("RoomEquipmentSchema_I"),
+                cardSchema(QStringLiteral("RoomEquipmentSchema_I"), QStringLiteral("RoomEquipment")));
+        connection.setDatabase(std::make_unique<SqlDbsServer>(database->connectionName()));
+        BusiConnection::HostServices services;
+        services.terminalName = [] { return QStringLiteral("FRONT1"); };
+        services.printReceipt = [this](const QString &text, const QString &printer, const QString &title) {
+            printed << printer + u'|' + title + u'|' + text;
+            return true;
+        };
+        connection.setHostServices(services);
+        connection.setHostChannel([this](const QString &record, bool) {
+            sent << record;
+            return true;
+        });
+        BusiConnection::Events events;
+        events.getReply = [this](const QString &name, const QString &) { replies << name; };
+        connection.setEvents(events);
+        connection.setHostChannelState(-1);
+        ASSERT_TRUE(connection.Connect(2)) << connection.QorError().Description().toStdString();
+        connection.setHostChannelState(0);
+    }
+
+    std::unique_ptr<qorbusitest::TestDatabase> database;
+    CryptKeyPair keys;
+    BusiConnection connection;
+    QStringList sent;
+    QStringList printed;
+    QStringList replies;
+};
+
+TEST_F(CardConnectionTest, CardDataWaitsForTheSessionKey)
+{
+    connect(false);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_FALSE(sent[0].contains(QStringLiteral("Cryptogram")));
+    EXPECT_FALSE(connection.HasSessionKey());
+    ASSERT_TRUE(connection.ActionSet(QStringLiteral("CcAuthor")));
+    Variant amount(QStringLiteral("1000"));
+    EXPECT_TRUE(connection.ParamSet(QStringLiteral("TotalAmount"), amount));
+    // No card number goes in clear.
+    Variant card(QStringLiteral("4111111111111111"));
+    EXPECT_FALSE(connection.ParamSet(QStringLiteral("CreditcardNum"), card));
+    EXPECT_EQ(connection.QorError().Number(), qint32(0x80040067u));
+    EXPECT_FALSE(connection.ActionSend(QStringLiteral("CcAuthor")));
+    EXPECT_EQ(sent.size(), 1);
+    for (const QString &line : connection.tray().MessageLines())
+        EXPECT_FALSE(line.contains(QStringLiteral("4111111111111111")));
+}
+
+TEST_F(CardConnectionTest, TheServersKeyCarriesANewSessionKeyThatEnciphersCardData)
+{
+    connect(true);
+    ASSERT_EQ(sent.size(), 1);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Cryptogram=\"([^\"]+)\"")).match(sent[0]);
+    ASSERT_TRUE(m.hasMatch()) << sent[0].toStdString();
+    ASSERT_TRUE(connection.HasSessionKey());
+    // Only the server's private key opens the session key.
+    CryptParamRec session;
+    session.KeyText = DecryptText(m.captured(1), keys.PrivKey);
+    session.CryptKind = CryptKind_Aes;
+    ASSERT_FALSE(session.KeyText.isEmpty());
+
+    ASSERT_TRUE(connection.ActionSet(QStringLiteral("CcAuthor")));
+    Variant card(QStringLiteral("4111111111111111"));
+    ASSERT_TRUE(connection.ParamSet(QStringLiteral("CreditcardNum"), card));
+    ASSERT_TRUE(connection.ActionSend(QStringLiteral("CcAuthor")));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_FALSE(sent[1].contains(QStringLiteral("4111111111111111"))) << sent[1].toStdString();
+    const QRegularExpressionMatch c = QRegularExpression(QStringLiteral("CreditcardNum=\"([^\"]+)\"")).match(sent[1]);
+    ASSERT_TRUE(c.hasMatch());
+    EXPECT_EQ(DecryptText(c.captured(1), session), QStringLiteral("4111111111111111"));
+}
+
+TEST_F(CardConnectionTest, ReceiptsGoToThePrinterOfTheWorkstationsRow)
+{
+    connect(false);
+    const QString reply = QStringLiteral(
+        "<CcAuthor xmlns=\"x-schema:CcAuthorSchema_I\" ClearText=\"Paid&#10;Thank you\" PrinterPort=\"0\"/>");
+    // Without a printer row the receipt is reported, the reply still
+    // reaches the host.
+    connection.hostChannelReceived(reply);
+    EXPECT_EQ(connection.QorError().Number(), qint32(0x8004002Cu));
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_EQ(replies, QStringList{QStringLiteral("CcAuthor")});
+
+    exec(QStringLiteral("INSERT INTO IPRN (IPRN_ID, IPRN_ICFG_ID, IPRN_PMS_WS, IPRN_PRN_NAME) VALUES (1, 2, "
+                        "'FRONT1', 'Receipts')"));
+    connection.hostChannelReceived(reply);
+    EXPECT_EQ(printed, QStringList{QStringLiteral("Receipts|CcAuthor|Paid\nThank you")});
+    EXPECT_EQ(replies.size(), 2);
+    // A printed room-equipment receipt is finished there.
+    connection.hostChannelReceived(QStringLiteral(
+        "<RoomEquipment xmlns=\"x-schema:RoomEquipmentSchema_I\" ClearText=\"Minibar\" PrinterPort=\"0\"/>"));
+    EXPECT_EQ(printed.size(), 2);
+    EXPECT_EQ(replies.size(), 2);
+    // Without a printer port it is no receipt.
+    connection.hostChannelReceived(QStringLiteral("<CcAuthor xmlns=\"x-schema:CcAuthorSchema_I\" ClearText=\"x\"/>"));
+    EXPECT_EQ(printed.size(), 2);
+    EXPECT_EQ(replies.size(), 3);
+}
+
+TEST_F(CardConnectionTest, TheInterfacesCommandsGateTheActions)
+{
+    ischRow(5, QStringLiteral("WakeupSetSchema_O"),
+            qorbusitest::SchemaNamed(QStringLiteral("WakeupSetSchema_O"), QStringLiteral("WakeupSet")));
+    ischRow(6, QStringLiteral("WakeupClearSchema_O"),
+            qorbusitest::SchemaNamed(QStringLiteral("WakeupClearSchema_O"), QStringLiteral("WakeupClear")));
+    connect(false);
+    const qsizetype before = sent.size();
+    // ICFG_CMD_WAK is empty: the wake-up is refused silently...
+    ASSERT_TRUE(connection.ActionSet(QStringLiteral("CcAuthor")));
+    connection.QorError().SetError(0, QString(), QString());
+    EXPECT_FALSE(connection.ActionSet(QStringLiteral("WakeupSet")));
+    EXPECT_EQ(connection.QorError().Number(), 0);
+    EXPECT_EQ(connection.parser().ActionName(), QStringLiteral("CcAuthor"));
+    // ...the clear is taken, and refused when it is sent.
+    ASSERT_TRUE(connection.ActionSet(QStringLiteral("WakeupClear")));
+    EXPECT_FALSE(connection.ActionSend(QStringLiteral("WakeupClear")));
+    EXPECT_EQ(connection.QorError().Number(), qint32(0x80040067u));
+    EXPECT_EQ(connection.QorError().Description(), QStringLiteral("ActionType \"WakeupClear\" not active"));
+    EXPECT_EQ(connection.QorError().Action(), QStringLiteral("WakeupClear not possible"));
+    EXPECT_FALSE(connection.ActionSend(QStringLiteral("Teleport")));
+    EXPECT_EQ(connection.QorError().Description(), QStringLiteral("Unsupported ActionType \"Teleport\""));
+    connection.QorError().SetError(0, QString(), QString());
+    EXPECT_FALSE(connection.ActionSend(QStringLiteral("PostList")));
+    EXPECT_EQ(connection.QorError().Number(), 0);
+    EXPECT_EQ(sent.size(), before);
+
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_CC = 0"));
+    connection.config().Read();
+    EXPECT_FALSE(connection.ActionSend(QStringLiteral("CcAuthor")));
+    EXPECT_EQ(connection.QorError().Description(), QStringLiteral("ActionType \"CcAuthor\" not active"));
+}
+
+TEST_F(CardConnectionTest, ALostChannelIsExplainedWhileTheServerRunsTheInterface)
+{
+    exec(QStringLiteral("CREATE TABLE IMSQ (IMSQ_ID INTEGER, IMSQ_ICFG_ID INTEGER, IMSQ_PC_QOR VARCHAR(80), IMSQ_PORT "
+                        "INTEGER, IMSQ_MQ_NAME VARCHAR(80))"));
+    exec(QStringLiteral("INSERT INTO IMSQ VALUES (1, 2, 'SRV1', 5020, '10.0.0.5')"));
+    connect(false);
+    qint32 type = 0;
+    connection.setHostChannelState(-1);
+    EXPECT_EQ(connection.tray().BalIcon(type),
+              QStringLiteral("Error: Qor_Server(SRV1) connection is lost!\r\n\tPlease check the Interface-PC!"));
+    EXPECT_EQ(type, 3);
+    // While the server does not run the interface, nothing is explained.
+    connection.tray().SetBalIcon(0, QString());
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_STATUS = -1"));
+    connection.setHostChannelState(0);
+    connection.setHostChannelState(-1);
+    EXPECT_EQ(connection.tray().BalIcon(type), QString());
+}
+
+TEST(BusiConnection, AnOlderLogFileIsMadeOwnerOnly)
+{
+    QTemporaryDir dir;
+    BusiConnection connection;
+    connection.setHostServices({[] { return QStringLiteral("FRONT1"); }, nullptr, nullptr, nullptr});
+    connection.setLogFolder(dir.path());
+    const QString path = dir.filePath(QStringLiteral("QorBusi_FRONT1_5.log"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    connection.Connect(5);
+    connection.WriteMessLine(QStringLiteral("line"));
+    EXPECT_EQ(QFile(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace

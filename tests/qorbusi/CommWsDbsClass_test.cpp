@@ -196,16 +196,20 @@ TEST_P(CommWsDbsTest, ConnectLoadsTheSchemaRowsOfTheInterface)
     Variant room(QStringLiteral("12"));
     ASSERT_TRUE(connection.ParamSet(QStringLiteral("RoomNum"), room));
     ASSERT_TRUE(connection.ActionSend(QStringLiteral("GuestIn")));
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_TRUE(sent[0].contains(QStringLiteral("RoomNum=\"12\"")));
+    // The channel was up at once: the library announced itself first.
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(sent[0].startsWith(QStringLiteral("<LinkPmsConf ")));
+    EXPECT_TRUE(sent[1].contains(QStringLiteral("RoomNum=\"12\"")));
 
     BusiConnection bogus;
+    bogus.setHostChannel([](const QString &, bool) { return true; });
     bogus.setDatabase(std::make_unique<SqlDbsServer>(database->connectionName()));
     EXPECT_FALSE(bogus.Connect(8));
     EXPECT_EQ(bogus.QorError().Number(), DataBase_InvValue);
     EXPECT_EQ(bogus.QorError().Description(),
               QStringLiteral("Invalid Value:\"Bogus\" in Table_Field:\"ISCH_NAME\", ISCH_ID:\"3\""));
     BusiConnection empty;
+    empty.setHostChannel([](const QString &, bool) { return true; });
     empty.setDatabase(std::make_unique<SqlDbsServer>(database->connectionName()));
     EXPECT_FALSE(empty.Connect(9));
     EXPECT_EQ(empty.QorError().Number(), DataBase_NotFound);

@@ -108,8 +108,10 @@ int main(void)
     CHECK(strcmp(sent, "<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestName=\"42\"/>") == 0);
     CHECK(sentSync == 0);
 
+    /* A GuestIn is no reply the server sends: it is reported, not raised. */
     qb_channel_receive(busi, "<GuestIn xmlns=\"x-schema:GuestInSchema_I\" RoomNum=\"101\"/>");
-    CHECK(strcmp(replyName, "GuestIn") == 0);
+    CHECK(replyName[0] == '\0');
+    CHECK(qb_err_number(busi) == (int32_t)0x80040067);
     /* A record that does not parse is shown to the host's prompt. */
     qb_channel_receive(busi, "<GuestIn");
     CHECK(boxes == 1);

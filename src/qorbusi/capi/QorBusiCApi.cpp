@@ -45,6 +45,7 @@ struct qb_busi
     qor::UserPrompt *previousPrompt = nullptr;
     bool promptInstalled = false;
     qb_channel channel{};
+    qb_printer printer{};
     QString connectionName;
     QByteArray text; // the last text handed out
 };
@@ -134,6 +135,26 @@ qb_busi *qb_create(void)
             return QString();
         return fromUtf8(self->services.terminal_name(self->services.user));
     };
+    services.userRight = [self](const QString &right) {
+        if (!self->services.user_right)
+            return false;
+        const QByteArray r = right.toUtf8();
+        return self->services.user_right(self->services.user, r.constData()) != 0;
+    };
+    services.setting = [self](const QString &name) -> QString {
+        if (!self->services.setting)
+            return QString();
+        const QByteArray n = name.toUtf8();
+        return fromUtf8(self->services.setting(self->services.user, n.constData()));
+    };
+    services.printReceipt = [self](const QString &text, const QString &printer, const QString &title) {
+        if (!self->printer.print_receipt)
+            return false;
+        const QByteArray t = text.toUtf8();
+        const QByteArray p = printer.toUtf8();
+        const QByteArray h = title.toUtf8();
+        return self->printer.print_receipt(self->printer.user, t.constData(), p.constData(), h.constData()) != 0;
+    };
     busi->connection.setHostServices(std::move(services));
     return busi;
 }
@@ -195,7 +216,16 @@ int qb_open_database(qb_busi *busi, const char *driver, const char *database, co
         if (password)
             db.setPassword(fromUtf8(password));
     } else {
-        db.setDatabaseName(fromUtf8(database));
+        // The file, then optionally " user=<name>": the database user the
+        // interface server works as, which an embedded database does not
+        // know itself.
+        QString file = fromUtf8(database);
+        const qsizetype userAt = file.lastIndexOf(QStringLiteral(" user="));
+        if (userAt >= 0) {
+            db.setUserName(file.mid(userAt + 6).trimmed());
+            file.truncate(userAt);
+        }
+        db.setDatabaseName(file);
     }
     const bool opened = db.open();
     busi->connection.setDatabase(std::make_unique<qor::busi::SqlDbsServer>(busi->connectionName));
@@ -219,6 +249,14 @@ int qb_set_channel(qb_busi *busi, const qb_channel *channel)
         const QByteArray bytes = record.toUtf8();
         return self->channel.send(self->channel.user, bytes.constData(), sync ? 1 : 0) != 0;
     });
+    return 1;
+}
+
+int qb_set_printer(qb_busi *busi, const qb_printer *printer)
+{
+    if (!busi)
+        return 0;
+    busi->printer = printer ? *printer : qb_printer{};
     return 1;
 }
 
@@ -249,6 +287,10 @@ int qb_set_log_folder(qb_busi *busi, const char *folder)
 int qb_connect(qb_busi *busi, int32_t qor_num)
 {
     return busi && busi->connection.Connect(qor_num) ? 1 : 0;
+}
+int qb_link_alive_received(qb_busi *busi)
+{
+    return busi && busi->connection.LinkAliveReceived() ? 1 : 0;
 }
 int qb_closed(qb_busi *busi)
 {

@@ -3,37 +3,87 @@
 // from standard input), and prints one line per result, event, error and
 // record that the library hands to its channel. The channel is the script
 // itself: "receive" lines are records from the server, "channel-state" sets
-// the channel's state.
+// the channel's state. After "own-channel" the library opens the channel
+// that the interface tables name (TCP, the IACT table); "wait-for" lets
+// its events run until a line with the given text was printed, and
+// "wait-logged-in" until the server has let the workstation in.
+//
+// Host answers: "terminal" names the PMS terminal, "user-right" grants a
+// right, "prompt-answer" is the answer to the library's questions (Cancel
+// unless set); workstation settings are read from the "name=value" lines
+// of the file QORBUSI_SETTINGS_FILE. Receipts are printed as "print" lines.
 //
 // Secrets never come from the arguments or the script: the database
 // password is read from QORBUSI_DB_PASSWORD_FILE (a file) or
 // QORBUSI_DB_PASSWORD.
 #include "QorBusiClass.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
+
+// Every line printed, so that "wait-for" can look for one.
+std::vector<std::string> printed;
+
+void emit(const std::string &line)
+{
+    std::cout << line << "\n" << std::flush;
+    printed.push_back(line);
+}
+
+struct HostAnswers
+{
+    std::string terminal;
+    std::set<std::string> rights;
+    int promptAnswer = 2;
+    std::map<std::string, std::string> settings;
+    std::string text; // the last text handed out
+};
+HostAnswers host;
+
+void readSettings()
+{
+    const char *file = std::getenv("QORBUSI_SETTINGS_FILE");
+    if (!file)
+        return;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos && !line.empty() && line[0] != '#')
+            host.settings[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+}
 
 class CliWorkstation : public QorBusiClass
 {
 protected:
-    void ChangeLinkState(int16_t state) override { std::cout << "event ChangeLinkState " << state << "\n"; }
-    void ChangeCommState(int32_t state) override { std::cout << "event ChangeCommState " << state << "\n"; }
-    void ChangeSchema() override { std::cout << "event ChangeSchema\n"; }
+    void ChangeLinkState(int16_t state) override { emit("event ChangeLinkState " + std::to_string(state)); }
+    void ChangeCommState(int32_t state) override { emit("event ChangeCommState " + std::to_string(state)); }
+    void ChangeSchema() override { emit("event ChangeSchema"); }
     void QorError(int32_t number) override
     {
         char hex[16];
         std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(number));
-        std::cout << "event QorError " << hex << " " << ErrSorce() << " " << ErrDescr() << "\n";
+        emit(std::string("event QorError ") + hex + " " + ErrSorce() + " " + ErrDescr());
     }
     void GetReply(const std::string &name, const std::string &xml) override
     {
-        std::cout << "event GetReply " << name << " " << xml << "\n";
+        std::string flat = xml;
+        for (char &c : flat)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        emit("event GetReply " + name + " " + flat);
     }
 };
 
@@ -60,13 +110,70 @@ std::string rest(std::istringstream &words)
 
 void result(const std::string &member, bool done)
 {
-    std::cout << member << " " << (done ? "True" : "False") << "\n";
+    emit(member + " " + (done ? "True" : "False"));
 }
 
 int sendToScript(void *, const char *record, int syncRec)
 {
-    std::cout << "send sync=" << syncRec << " " << record << "\n";
+    emit("send sync=" + std::to_string(syncRec) + " " + record);
     return 1;
+}
+
+const char *terminalName(void *)
+{
+    return host.terminal.c_str();
+}
+
+int userRight(void *, const char *right)
+{
+    return host.rights.count(right) ? 1 : 0;
+}
+
+const char *setting(void *, const char *name)
+{
+    const auto it = host.settings.find(name);
+    if (it == host.settings.end())
+        return nullptr;
+    host.text = it->second;
+    return host.text.c_str();
+}
+
+int prompt(void *, const char *text, int style, const char *)
+{
+    std::string flat = text;
+    for (char &c : flat)
+        if (c == '\r' || c == '\n' || c == '\t')
+            c = ' ';
+    emit("prompt style=" + std::to_string(style) + " " + flat);
+    return (style & 15) == 1 ? host.promptAnswer : 1;
+}
+
+int printReceipt(void *, const char *text, const char *printer, const char *title)
+{
+    std::string flat = text;
+    for (char &c : flat)
+        if (c == '\r' || c == '\n')
+            c = '|';
+    emit(std::string("print ") + printer + " " + title + " " + flat);
+    return 1;
+}
+
+// Lets the library's events run until a line printed after mark holds the
+// text, or ms have passed.
+bool waitFor(const std::string &text, int ms, std::size_t &mark)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        for (; mark < printed.size(); ++mark)
+            if (printed[mark].find(text) != std::string::npos) {
+                ++mark;
+                return true;
+            }
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        qb_process_events();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 } // namespace
@@ -86,6 +193,17 @@ int main(int argc, char **argv)
     qb_channel channel{};
     channel.send = sendToScript;
     qb_set_channel(busi.handle(), &channel);
+    readSettings();
+    qb_host_services services{};
+    services.terminal_name = terminalName;
+    services.user_right = userRight;
+    services.setting = setting;
+    services.prompt = prompt;
+    qb_set_host_services(busi.handle(), &services);
+    qb_printer printer{};
+    printer.print_receipt = printReceipt;
+    qb_set_printer(busi.handle(), &printer);
+    std::size_t mark = 0;
 
     std::string line;
     while (std::getline(script, line)) {
@@ -101,6 +219,24 @@ int main(int argc, char **argv)
             words >> driver;
             const std::string password = readPassword();
             result(member, busi.Init(driver, rest(words), password.empty() ? nullptr : password.c_str()));
+        } else if (member == "own-channel") {
+            result(member, qb_set_channel(busi.handle(), nullptr) != 0);
+        } else if (member == "terminal") {
+            host.terminal = rest(words);
+            result(member, true);
+        } else if (member == "user-right") {
+            host.rights.insert(rest(words));
+            result(member, true);
+        } else if (member == "prompt-answer") {
+            words >> host.promptAnswer;
+            result(member, true);
+        } else if (member == "wait-for") {
+            // "wait-for <ms> <text>"
+            int ms = 0;
+            words >> ms;
+            const std::string text = rest(words);
+            const bool found = waitFor(text, ms, mark);
+            emit("wait-for " + text + " " + (found ? "True" : "False"));
         } else if (member == "log-folder") {
             result(member, qb_set_log_folder(busi.handle(), rest(words).c_str()) != 0);
         } else if (member == "channel-state") {
@@ -118,26 +254,38 @@ int main(int argc, char **argv)
         } else if (member == "GetVersion") {
             std::string version;
             busi.GetVersion(version);
-            std::cout << member << " " << version << "\n";
+            emit(member + " " + version);
         } else if (member == "GetLinkState") {
             int16_t state = 0;
             busi.GetLinkState(state);
-            std::cout << member << " " << state << "\n";
+            emit(member + " " + std::to_string(state));
+        } else if (member == "wait-logged-in") {
+            // Until the server's LinkAlive named this workstation's user.
+            int ms = 0;
+            words >> ms;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (!qb_link_alive_received(busi.handle()) && std::chrono::steady_clock::now() < until) {
+                qb_process_events();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            result(member, qb_link_alive_received(busi.handle()) != 0);
+        } else if (member == "LinkAliveReceived") {
+            result(member, qb_link_alive_received(busi.handle()) != 0);
         } else if (member == "GetCommState") {
             int32_t state = 0;
             busi.GetCommState(state);
-            std::cout << member << " " << state << "\n";
+            emit(member + " " + std::to_string(state));
         } else if (member == "ActionGetNames" || member == "ReplyGetNames") {
             const bool actions = member == "ActionGetNames";
             int32_t count = 0;
             actions ? busi.ActionGetCount(count) : busi.ReplyGetCount(count);
-            std::cout << member;
+            std::string line = member;
             for (int32_t i = 0; i < count; ++i) {
                 std::string name;
                 actions ? busi.ActionGetName(i, name) : busi.ReplyGetName(i, name);
-                std::cout << " " << name;
+                line += " " + name;
             }
-            std::cout << "\n";
+            emit(line);
         } else if (member == "ActionSet") {
             result(member, busi.ActionSet(rest(words)));
         } else if (member == "ActionSend") {
@@ -147,15 +295,15 @@ int main(int argc, char **argv)
         } else if (member == "ParamWalk") {
             // Every parameter of the current action: name and "*" if required.
             bool eot = false;
-            std::cout << member;
+            std::string line = member;
             while (!eot) {
                 std::string name;
                 bool required = false;
                 if (!busi.ParamGetNext(name, required, eot))
                     break;
-                std::cout << " " << name << (required ? "*" : "");
+                line += " " + name + (required ? "*" : "");
             }
-            std::cout << "\n";
+            emit(line);
         } else if (member == "ParamSet") {
             std::string name;
             words >> name;
@@ -165,9 +313,9 @@ int main(int argc, char **argv)
             words >> off;
             result(member, busi.SetErrEventOff(off != 0));
         } else if (member == "ErrMsg") {
-            std::cout << member << " " << busi.ErrMsg() << "\n";
+            emit(member + " " + busi.ErrMsg());
         } else {
-            std::cout << "unknown " << member << "\n";
+            emit("unknown " + member);
         }
         qb_process_events();
     }

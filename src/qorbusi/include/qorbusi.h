@@ -64,15 +64,28 @@ typedef struct qb_channel
     int (*send)(void *user, const char *record, int sync_rec);
 } qb_channel;
 
+/* The workstation's printing of receipts: text, the printer that the
+ * interface's IPRN row names, and a title; 1 when printed. */
+typedef struct qb_printer
+{
+    void *user;
+    int (*print_receipt)(void *user, const char *text, const char *printer, const char *title);
+} qb_printer;
+
 qb_busi *qb_create(void);
 void qb_destroy(qb_busi *busi);
 int qb_set_events(qb_busi *busi, const qb_events *events);
 int qb_set_host_services(qb_busi *busi, const qb_host_services *services);
-/* The database of the interface tables: driver "QSQLITE" (database = file)
- * or "QPSQL" (database = connection options "host=... dbname=... user=..."
- * with the password taken from password, which may be null). */
+/* The database of the interface tables: driver "QSQLITE" (database = the
+ * file, optionally followed by " user=<name>", the database user that the
+ * interface server works as) or "QPSQL" (database = connection options
+ * "host=... dbname=... user=..." with the password taken from password,
+ * which may be null). */
 int qb_open_database(qb_busi *busi, const char *driver, const char *database, const char *password);
 int qb_set_channel(qb_busi *busi, const qb_channel *channel);
+/* Receipts of card-payment and room-equipment replies go to the printer;
+ * without one they are reported as not printed. */
+int qb_set_printer(qb_busi *busi, const qb_printer *printer);
 /* The state of the host's channel: 0 Sync, -1 Asyn, -2 Off. */
 int qb_channel_state(qb_busi *busi, int32_t comm_state);
 /* One record that arrived from the interface server. */
@@ -84,6 +97,9 @@ int qb_closed(qb_busi *busi);
 const char *qb_get_version(qb_busi *busi);
 int16_t qb_get_link_state(qb_busi *busi);
 int32_t qb_get_comm_state(qb_busi *busi);
+/* 1 once a LinkAlive of the interface server named this workstation's
+ * database user (the workstation is logged in), 0 before. */
+int qb_link_alive_received(qb_busi *busi);
 int32_t qb_reply_get_count(qb_busi *busi);
 const char *qb_reply_get_name(qb_busi *busi, int32_t index);
 int32_t qb_action_get_count(qb_busi *busi);

@@ -1,0 +1,283 @@
+// The interface's rows that a workstation reads, and the authorisation of
+// its channel.
+#include "qorbusi/BusiInterfaceConfig.h"
+
+#include "core/CryptMethods.h"
+#include "core/HostInfo.h"
+#include "core/QorErrorModule.h"
+#include "core/ValueTests.h"
+#include "qorbusi/BusiCrypt.h"
+#include "qorbusi/BusiErrorClass.h"
+#include "qorbusi/CommWsDbsClass.h"
+
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+
+namespace qor::busi {
+
+const QString BusiInterfaceConfig::SiteKeySetting = QStringLiteral("QorBusiAuthKey");
+const QString BusiInterfaceConfig::LegacyAuthSetting = QStringLiteral("QorBusiLegacyAuth");
+const QString BusiInterfaceConfig::UserRight = QStringLiteral("Configuration>Cashiering");
+
+namespace {
+
+const QString ImsqSource = QStringLiteral("QorBusi/GetImsq");
+
+QString quoted(const QString &text)
+{
+    return u'"' + text + u'"';
+}
+
+} // namespace
+
+bool BusiInterfaceConfig::Read()
+{
+    QString query = QStringLiteral("SELECT * FROM ICFG WHERE ICFG_ID = :QorNum");
+    qint32 kind = SetQuery;
+    qint32 slot = 0;
+    Variant params = InfoOfParams({{QStringLiteral("QorNum"), Variant(m_qorNum), 3}});
+    m_cmd.clear();
+    m_longDesc.clear();
+    m_status = Variant();
+    m_hasRow = false;
+    m_ihst = 0;
+    if (!m_dbs.Query(query, kind, slot, params) || m_dbs.RecCount(slot) == 0)
+        return false;
+    m_hasRow = true;
+    Variant count;
+    m_dbs.GetFieldCount(count, slot);
+    for (qint32 i = 0; i < qint32(count.integerValue()); ++i) {
+        Variant name;
+        m_dbs.GetFieldName(Variant(i), name, slot);
+        const QString column = name.toString().toUpper();
+        if (column.startsWith(u"ICFG_CMD_")) {
+            const Variant value = m_dbs.ReadField(Variant(column), slot);
+            m_cmd[column.mid(9)] = HasNumber(value, true) ? qint32(value.integerValue()) : 0;
+        }
+    }
+    // A check-in flag of 8 alone is a setting of the server only.
+    if (auto chk = m_cmd.find(QStringLiteral("CHK")); chk != m_cmd.end() && (chk->second & 9) == 8)
+        chk->second -= 8;
+    m_longDesc = m_dbs.ReadField(Variant(QStringLiteral("ICFG_LONGDESC")), slot).toString();
+    m_status = m_dbs.ReadField(Variant(QStringLiteral("ICFG_STATUS")), slot);
+
+    query = QStringLiteral("SELECT * FROM IDRV WHERE IDRV_ICFG_ID = :QorNum");
+    params = InfoOfParams({{QStringLiteral("QorNum"), Variant(m_qorNum), 3}});
+    slot = 1;
+    m_features.clear();
+    if (m_dbs.Query(query, kind, slot, params) && m_dbs.RecCount(slot) > 0) {
+        m_features = m_dbs.ReadField(Variant(QStringLiteral("IDRV_FEATURES")), slot).toString();
+        if (m_dbs.FieldExist(Variant(QStringLiteral("IDRV_IHST")), slot)) {
+            const Variant ihst = m_dbs.ReadField(Variant(QStringLiteral("IDRV_IHST")), slot);
+            m_ihst = HasNumber(ihst, true) ? qint32(ihst.integerValue()) : 0;
+        }
+    }
+    return true;
+}
+
+qint32 BusiInterfaceConfig::ActiveQorPos()
+{
+    QString query = QStringLiteral("SELECT ICFG_ID FROM ICFG WHERE ICFG_ACTIVE = 1 ORDER BY ICFG_ID");
+    qint32 kind = SetQuery;
+    qint32 slot = 2;
+    Variant params;
+    if (!m_dbs.Query(query, kind, slot, params) || m_dbs.RecCount(slot) == 0)
+        return 1;
+    qint32 pos = 0;
+    m_dbs.FirstRec(slot);
+    do {
+        ++pos;
+        if (m_dbs.ReadField(Variant(QStringLiteral("ICFG_ID")), slot).integerValue() == m_qorNum)
+            return pos;
+    } while (m_dbs.NextRec(slot));
+    return pos + 1;
+}
+
+qint32 BusiInterfaceConfig::GetIcfgCmd(const QString &name) const
+{
+    const auto it = m_cmd.find(name.toUpper());
+    return it == m_cmd.end() ? 0 : it->second;
+}
+
+qint32 BusiInterfaceConfig::GetIcfgStatus(bool refresh)
+{
+    if (refresh) {
+        QString query = QStringLiteral("SELECT ICFG_STATUS FROM ICFG WHERE ICFG_ID = :QorNum");
+        qint32 kind = SetQuery;
+        qint32 slot = 2;
+        Variant params = InfoOfParams({{QStringLiteral("QorNum"), Variant(m_qorNum), 3}});
+        if (m_dbs.Query(query, kind, slot, params) && m_dbs.RecCount(slot) > 0)
+            m_status = m_dbs.ReadField(Variant(QStringLiteral("ICFG_STATUS")), slot);
+        else
+            m_status = Variant();
+    }
+    if (!HasNumber(m_status, true))
+        return -2;
+    const qint32 status = qint32(m_status.integerValue());
+    if (status == 0)
+        return 0;
+    return status >= -2 && status < 0 ? -1 : -2;
+}
+
+QString BusiInterfaceConfig::BusiFeatureOf(const QString &features, const QString &name)
+{
+    for (const QString &item : features.split(u'|')) {
+        if (!item.startsWith(u"Busi_"))
+            continue;
+        if (name.isEmpty())
+            return item;
+        for (const QString &word : item.mid(5).split(u'_'))
+            if (word.startsWith(name))
+                return word;
+        return QString();
+    }
+    return QString();
+}
+
+QString BusiInterfaceConfig::GetBusiFeature(const QString &name) const
+{
+    return BusiFeatureOf(m_features, name);
+}
+
+BusiInterfaceConfig::Channel BusiInterfaceConfig::ChooseChannel(const QString &mqName, qint32 port,
+                                                                const QString &serverComputer,
+                                                                const QString &workstation, bool forcedDbsQueue)
+{
+    Channel channel;
+    if (mqName == u"IACT" || forcedDbsQueue) {
+        channel.kind = 2;
+        channel.outName = QStringLiteral("IACT");
+        channel.inName = QStringLiteral("IACR");
+    } else if (port > 0) {
+        channel.kind = 1;
+        channel.outName = mqName;
+        channel.inName = QString::number(port);
+    } else {
+        channel.kind = 0;
+        channel.outName = serverComputer + QStringLiteral("\\private$\\QOR_") + mqName;
+        channel.inName = workstation + QStringLiteral("\\private$\\PMS_") + mqName;
+    }
+    return channel;
+}
+
+QString BusiInterfaceConfig::AuthDigest(const QString &authText, const QByteArray &siteKey)
+{
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(authText.toUtf8(), siteKey, QCryptographicHash::Sha512).toBase64());
+}
+
+QString BusiInterfaceConfig::LegacyAuthDigest(const QString &authText)
+{
+    return HashText(authText, 2, 1);
+}
+
+QByteArray BusiInterfaceConfig::siteKey(QString &problem) const
+{
+    const QString stored = m_host.setting ? m_host.setting(SiteKeySetting) : QString();
+    if (stored.isEmpty()) {
+        problem = QStringLiteral("the workstation setting \"%1\" is missing").arg(SiteKeySetting);
+        return QByteArray();
+    }
+    // Only a protected value counts: a key kept in clear beside the
+    // workstation would be no better than the table itself.
+    if (!stored.startsWith(u"MorCryptPB|")) {
+        problem = QStringLiteral("the workstation setting \"%1\" is not protected").arg(SiteKeySetting);
+        return QByteArray();
+    }
+    const QString key = ConfDecryptText(stored, GetDefCryptParam());
+    if (key.isEmpty() || key == stored) {
+        problem = QStringLiteral("the workstation setting \"%1\" cannot be read on this host").arg(SiteKeySetting);
+        return QByteArray();
+    }
+    return key.toUtf8();
+}
+
+bool BusiInterfaceConfig::refuse(const QString &description)
+{
+    m_error.SetError(Parse_QorAuthKey, ImsqSource, description,
+                     QStringLiteral("Qor_Server communication is deactivated!"));
+    return false;
+}
+
+bool BusiInterfaceConfig::GetImsq(Channel &channel, bool forcedDbsQueue)
+{
+    QString query = QStringLiteral("SELECT * FROM IMSQ WHERE IMSQ_ICFG_ID = :QorNum");
+    qint32 kind = SetQuery;
+    qint32 slot = 0;
+    Variant params = InfoOfParams({{QStringLiteral("QorNum"), Variant(m_qorNum), 3}});
+    const bool ran = m_dbs.Query(query, kind, slot, params) && m_dbs.RecCount(slot) > 0;
+    const Variant pcQor = ran ? m_dbs.ReadField(Variant(QStringLiteral("IMSQ_PC_QOR")), slot) : Variant();
+    if (!HasValue(pcQor)) {
+        m_error.SetError(DataBase_NotFound, ImsqSource, QStringLiteral("No valid Msq connect to Qor_Server"),
+                         QStringLiteral("Qor_Server must restart!"));
+        return false;
+    }
+    const Variant imsqId = m_dbs.ReadField(Variant(QStringLiteral("IMSQ_ID")), slot);
+    const bool oldTable = !m_dbs.FieldExist(Variant(QStringLiteral("IMSQ_AUTH_SHA")), slot);
+    const Variant storedSha = oldTable ? Variant() : m_dbs.ReadField(Variant(QStringLiteral("IMSQ_AUTH_SHA")), slot);
+    const Variant storedOld = m_dbs.FieldExist(Variant(QStringLiteral("IMSQ_AUTH")), slot)
+                                  ? m_dbs.ReadField(Variant(QStringLiteral("IMSQ_AUTH")), slot)
+                                  : Variant();
+    m_imsqPort = m_dbs.ReadField(Variant(QStringLiteral("IMSQ_PORT")), slot);
+    m_imsqMqName = m_dbs.ReadField(Variant(QStringLiteral("IMSQ_MQ_NAME")), slot);
+    const qint32 port = HasNumber(m_imsqPort, true) ? qint32(m_imsqPort.integerValue()) : 0;
+    channel = ChooseChannel(m_imsqMqName.toString(), port, pcQor.toString(), GetHostName(QString()), forcedDbsQueue);
+    if (channel.kind == 2)
+        return true;
+    if (GetIcfgCmd(QStringLiteral("CC")) == 0)
+        return true;
+
+    const QString authText = channel.inName + u'|' + channel.outName + u'|' + m_dbid;
+    const QString description = quoted(m_longDesc);
+    const bool legacyAllowed = m_host.setting && m_host.setting(LegacyAuthSetting) == u"1";
+    const auto textOf = [](const Variant &v) { return HasValue(v) ? v.toString() : QString(); };
+    QString column;
+    QString digest;
+    if (oldTable) {
+        if (!legacyAllowed)
+            return refuse(QStringLiteral("GetImsq failed: field IMSQ_AUTH_SHA is missing in table IMSQ; an update "
+                                         "of the table structure is required"));
+        if (LegacyAuthDigest(authText) == textOf(storedOld))
+            return true;
+        column = QStringLiteral("IMSQ_AUTH");
+        digest = LegacyAuthDigest(authText);
+    } else {
+        QString problem;
+        const QByteArray key = siteKey(problem);
+        if (key.isEmpty())
+            return refuse(QStringLiteral("GetImsq failed: the connection cannot be authorised, ") + problem);
+        digest = AuthDigest(authText, key);
+        if (digest == textOf(storedSha))
+            return true;
+        column = QStringLiteral("IMSQ_AUTH_SHA");
+    }
+    // Without the host's answer nobody is entitled.
+    const bool entitled = m_host.userRight && m_host.userRight(UserRight);
+    if (!entitled) {
+        if (m_host.prompt)
+            m_host.prompt(QStringLiteral("The Qor_Server connection to %1 has changed.\r\nPlease inform your "
+                                         "Supervisor/Manager to check the authorization for this connection\r\nYour "
+                                         "user rights are not sufficient to authorize this connection (this "
+                                         "requires \"Configuration->Cashiering\" rights)\r\nInterface communication "
+                                         "to %1 is deactivated!")
+                              .arg(description),
+                          false, true);
+        return refuse(QStringLiteral("GetImsq failed: This Qor_Server connection is not authorized"));
+    }
+    const bool ok = m_host.prompt
+                    && m_host.prompt(QStringLiteral("The Qor_Server connection to %1 has changed.\r\nPlease check the "
+                                                    "authorization for this connection:\r\nQor5_Port: \t\"%2\"\r\n"
+                                                    "Qor5_PC_ID: \t\"%3\"")
+                                         .arg(description, channel.inName, channel.outName),
+                                     true, false);
+    if (!ok) {
+        if (m_host.prompt)
+            m_host.prompt(QStringLiteral("Interface communication to %1 is deactivated!").arg(description), false,
+                          true);
+        return refuse(QStringLiteral("GetImsq failed: This Qor_Server connection is not authorized"));
+    }
+    return m_dbs.ExecuteBound(QStringLiteral("UPDATE IMSQ SET %1 = :Digest WHERE IMSQ_ID = :Id").arg(column),
+                              {{QStringLiteral("Digest"), Variant(digest), 5}, {QStringLiteral("Id"), imsqId, 3}});
+}
+
+} // namespace qor::busi

@@ -1,0 +1,227 @@
+// The workstation's own channels to the interface server: the TCP channel
+// against a scripted server on loopback (its framing both ways, its timing
+// options, the receive cap, its state and its fallback into table IACT)
+// and the table channel IACT, which has no way back.
+#include "BusiTestDatabase.h"
+#include "support/Printers.h"
+
+#include "core/QorErrorModule.h"
+#include "qorbusi/BusiErrorClass.h"
+#include "qorbusi/CommMsqDbsClass.h"
+#include "qorbusi/CommTcpClass.h"
+#include "qorbusi/CommWsDbsClass.h"
+#include "qorbusi/ParseBusiClass.h"
+#include "qorbusi/SqlDbsServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qor::busi;
+
+namespace {
+
+struct OptionCase
+{
+    const char *item;
+    qint32 timerMs;
+    qint32 reportMs;
+    qint16 tolerance;
+};
+
+TEST(CommTcpOptions, TheFeatureItemSetsTimerReportAndTolerance)
+{
+    const OptionCase cases[] = {
+        {"TCP/1/5/2", 3000, 5000, 2},  // 1 s is below the least period
+        {"TCP/10/5", 10000, 20000, 3}, // a report period below the timer's is not taken
+        {"TCP/0/0/0", 3000, 20000, 3}, // zeros do not count
+        {"TCP/30/90/100", 30000, 90000, 100}, {"TCP/31/91/101", 3000, 20000, 3}, {"", 3000, 20000, 3},
+        {"TCP/x/y/z", 3000, 20000, 3},
+    };
+    for (const OptionCase &c : cases) {
+        const CommTcpClass::Options o = CommTcpClass::ReadOptions(QString::fromLatin1(c.item));
+        EXPECT_EQ(o.timerMs, c.timerMs) << c.item;
+        EXPECT_EQ(o.reportMs, c.reportMs) << c.item;
+        EXPECT_EQ(o.tolerance, c.tolerance) << c.item;
+    }
+}
+
+TEST(CommTcpSplitter, RecordsEndAtU0004AcrossArrivals)
+{
+    CommTcpClass::Splitter splitter;
+    bool dropped = false;
+    EXPECT_EQ(splitter.feed(QByteArray("A\x04"
+                                       "B"),
+                            dropped),
+              QStringList{QStringLiteral("A")});
+    EXPECT_EQ(splitter.feed(QByteArray("C\x04"), dropped), QStringList{QStringLiteral("BC")});
+    EXPECT_EQ(splitter.feed(QByteArray("\x04\x04"), dropped), (QStringList{QString(), QString()}));
+    EXPECT_FALSE(dropped);
+    EXPECT_EQ(splitter.pending(), 0);
+}
+
+TEST(CommTcpSplitter, ARecordPastTheCapIsDroppedAndTheStreamGoesOn)
+{
+    CommTcpClass::Splitter splitter;
+    bool dropped = false;
+    const QByteArray half(CommTcpClass::Splitter::MaxRecordBytes / 2 + 1, 'x');
+    EXPECT_TRUE(splitter.feed(half, dropped).isEmpty());
+    EXPECT_FALSE(dropped);
+    EXPECT_TRUE(splitter.feed(half, dropped).isEmpty());
+    EXPECT_TRUE(dropped);
+    // Nothing of the long record is kept while its end has not come.
+    EXPECT_EQ(splitter.pending(), 0);
+    EXPECT_TRUE(splitter.feed(half, dropped).isEmpty());
+    EXPECT_FALSE(dropped);
+    EXPECT_EQ(splitter.pending(), 0);
+    // Its end closes it; the next record is whole.
+    EXPECT_EQ(splitter.feed(QByteArray("tail\x04<Next/>\x04"), dropped), QStringList{QStringLiteral("<Next/>")});
+    // A record of exactly the cap is still a record.
+    const QByteArray full(CommTcpClass::Splitter::MaxRecordBytes, 'y');
+    EXPECT_EQ(splitter.feed(full + '\x04', dropped).size(), 1);
+    EXPECT_FALSE(dropped);
+}
+
+// A parser and database for a channel under test.
+class ChannelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        database = qorbusitest::OpenTestDatabase(QStringLiteral("QSQLITE"));
+        ASSERT_TRUE(database && database->ok());
+        QSqlQuery q(QSqlDatabase::database(database->connectionName()));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE IACT (IACT_ID INTEGER PRIMARY KEY, IACT_ICFG_ID INTEGER, "
+                                          "IACT_PRIOR INTEGER, IACT_DATE TIMESTAMP, IACT_DATA TEXT, "
+                                          "IACT_SRC_IP VARCHAR(64), IACT_SRC_NAME VARCHAR(80))")));
+        server = std::make_unique<SqlDbsServer>(database->connectionName());
+        dbs.Init(server.get(), &error);
+        ParseBusiClass::Events events;
+        events.changeCommState = [this](qint32 s) { states.push_back(s); };
+        events.onComm = [this](const QString &r) { records << r; };
+        parse.Init(&error, events);
+        parse.SetLinkAllow(0);
+        services.dbs = &dbs;
+        services.qorNum = [] { return 7; };
+        services.activeQorPos = [] { return 1; };
+        services.icfgStatus = [] { return 0; };
+        services.busiFeature = [this](const QString &) { return feature; };
+    }
+
+    QStringList iactRows()
+    {
+        QSqlQuery q(QSqlDatabase::database(database->connectionName()));
+        q.exec(QStringLiteral("SELECT IACT_ID, IACT_ICFG_ID, IACT_DATA, IACT_DATE FROM IACT ORDER BY IACT_ID"));
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
+        return rows;
+    }
+
+    // Lets events run until the condition holds, at most ms.
+    template <typename F> bool until(F condition, int ms)
+    {
+        const QDeadlineTimer deadline(ms);
+        while (!condition() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return condition();
+    }
+
+    std::unique_ptr<qorbusitest::TestDatabase> database;
+    std::unique_ptr<SqlDbsServer> server;
+    BusiErrorClass error;
+    CommWsDbsClass dbs;
+    ParseBusiClass parse;
+    BusiLinkServices services;
+    QString feature;
+    std::vector<qint32> states;
+    QStringList records;
+};
+
+TEST_F(ChannelTest, TheTableChannelRefusesRequestsThatWaitForAnAnswer)
+{
+    CommMsqDbsClass channel(services);
+    ASSERT_TRUE(channel.Init(QStringLiteral("IACT"), QStringLiteral("IACR"), &parse, nullptr));
+    ASSERT_TRUE(channel.Connect());
+    EXPECT_EQ(states, (std::vector<qint32>{-1, 0}));
+
+    // No answer ever comes back through the table.
+    EXPECT_FALSE(channel.send(QStringLiteral("<CcAuthor/>"), true));
+    EXPECT_EQ(error.Number(), qint32(Comm_State));
+    EXPECT_TRUE(iactRows().isEmpty());
+
+    // A notice goes in unchanged, quotes and line breaks included.
+    const QString record = QStringLiteral("<GuestIn GuestName=\"O'Neil\r\nJr\"/>");
+    ASSERT_TRUE(channel.send(record, false));
+    ASSERT_TRUE(channel.send(QStringLiteral("<GuestOut/>"), false));
+    EXPECT_EQ(iactRows(), (QStringList{QStringLiteral("1|7|") + record, QStringLiteral("2|7|<GuestOut/>")}));
+    EXPECT_FALSE(channel.send(QString(), false));
+}
+
+TEST_F(ChannelTest, TheTcpChannelFramesRecordsAndFallsBackToTheTable)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    feature = QStringLiteral("TCP/2/2/1");
+    CommTcpClass channel(services);
+    ASSERT_TRUE(channel.Init(QStringLiteral("127.0.0.1"), QString::number(listener.serverPort()), &parse, nullptr));
+    EXPECT_EQ(channel.options().timerMs, 2000);
+    // The database answers, the connection is not yet there: Asyn, and a
+    // notice goes into the table with the interface's number.
+    ASSERT_TRUE(channel.Connect());
+    EXPECT_EQ(channel.State(), -1);
+    EXPECT_FALSE(channel.send(QStringLiteral("<CcAuthor/>"), true));
+    EXPECT_TRUE(error.Description().endsWith(QStringLiteral("Insufficient TcpState:Asyn")));
+    ASSERT_TRUE(channel.send(QStringLiteral("<GuestIn/>"), false));
+    EXPECT_EQ(iactRows(), QStringList{QStringLiteral("1|7|<GuestIn/>")});
+
+    // The first tick connects.
+    ASSERT_TRUE(until([&] { return listener.hasPendingConnections() || listener.waitForNewConnection(0); }, 5000));
+    QTcpSocket *peer = listener.nextPendingConnection();
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(until([&] { return channel.State() == 0; }, 5000));
+    EXPECT_EQ(states.back(), 0);
+
+    // Out: the record and U+0004.
+    ASSERT_TRUE(channel.send(QStringLiteral("<CcAuthor xmlns=\"x-schema:CcAuthorSchema_O\"/>"), true));
+    QByteArray got;
+    ASSERT_TRUE(until(
+        [&] {
+            got += peer->readAll();
+            return got.endsWith('\x04');
+        },
+        5000));
+    EXPECT_EQ(got, QByteArray("<CcAuthor xmlns=\"x-schema:CcAuthorSchema_O\"/>\x04"));
+
+    // In: cut at U+0004 across arrivals, handed to the parser.
+    peer->write("<LinkAlive/>\x04<Link");
+    peer->flush();
+    ASSERT_TRUE(until([&] { return records.size() == 1; }, 5000));
+    peer->write("Alive UserID=\"X\"/>\x04");
+    peer->flush();
+    ASSERT_TRUE(until([&] { return records.size() == 2; }, 5000));
+    EXPECT_TRUE(records.at(1).contains(QStringLiteral("UserID=\"X\"")));
+
+    // Closing a connected channel leaves the given state as its last one
+    // without a report.
+    const std::size_t reports = states.size();
+    EXPECT_TRUE(channel.Closed(-1));
+    EXPECT_EQ(states.size(), reports);
+    ASSERT_TRUE(
+        until([&] { return peer->state() != QAbstractSocket::ConnectedState || !peer->waitForReadyRead(0); }, 3000));
+}
+
+TEST_F(ChannelTest, AnAddressThatIsNoPortIsReported)
+{
+    CommTcpClass channel(services);
+    EXPECT_FALSE(channel.Init(QStringLiteral("127.0.0.1"), QStringLiteral("50x"), &parse, nullptr));
+    EXPECT_EQ(error.Number(), qint32(Comm_Connect));
+}
+
+} // namespace
