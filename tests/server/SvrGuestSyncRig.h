@@ -75,6 +75,18 @@ public:
         return false;
     }
 
+    // The errors and the handlers' own monitor lines, for a failure text.
+    std::string dump() const
+    {
+        QString all;
+        for (const ErrorLine &e : errors)
+            all += QStringLiteral("ERR ") + e.source + u' ' + e.descr + u'\n';
+        for (const MonLine &line : mon)
+            if (line.type >= 5 && line.type <= 7 && !line.value.toString().startsWith(QLatin1String("CheckSchema")))
+                all += QStringLiteral("MON ") + line.value.toString() + u'\n';
+        return all.toStdString();
+    }
+
     std::vector<QString> up;
     std::vector<ErrorLine> errors;
     std::vector<MonLine> mon;
@@ -100,7 +112,7 @@ protected:
         conf = std::make_unique<ConfFile>(QString::fromUtf8(GuestSyncConf));
         ASSERT_TRUE(up());
         exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = 1, ICFG_CMD_CHK = 1, ICFG_CMD_MSG = 0 WHERE ICFG_ID = 1"));
-        exec(QStringLiteral("UPDATE IRMS SET IRMS_AL_WAK = 5, IRMS_AL_COS = 5, IRMS_ST_COS = '*2', IRMS_AL_DND = 1"
+        exec(QStringLiteral("UPDATE IRMS SET IRMS_AL_WAK = 5, IRMS_AL_TV = 5, IRMS_ST_TV = '*2', IRMS_AL_MR = 1"
                             " WHERE IRMS_ID = 1"));
         exec(QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_EXT_TYPE, IRMS_IO,"
                             " IRMS_DEST_ID, IRMS_DEST_TYPE, IRMS_AL_WAK, IRMS_AL_COS) VALUES (4, 1, '103', 'R', 0,"
