@@ -45,6 +45,12 @@ bool SvrForwarding::SendToBusi(const NotifyIcfgRow &target, const ActionValue &r
                                        + QStringLiteral(" (no workstation library)"));
         return false;
     }
+    // The library is closed whatever happens; an error goes on to the caller.
+    struct CloseAtEnd
+    {
+        BusiForwarder &busi;
+        ~CloseAtEnd() { busi.Closed(); }
+    } closeAtEnd{*busi};
     EventLoop &loop = EventLoop::current();
     bool result = false;
     busi->ClearError();
@@ -65,8 +71,8 @@ bool SvrForwarding::SendToBusi(const NotifyIcfgRow &target, const ActionValue &r
                 alive = busi->GetLinkState(QStringLiteral("LinkAlive_Received"));
             }
         }
-        const QString tail = QStringLiteral("/") + CommStateToStr(Variant(qint32(state))) + QStringLiteral("/LinkAlive=")
-                             + TrueFalse(alive);
+        const QString tail = QStringLiteral("/") + CommStateToStr(Variant(qint32(state)))
+                             + QStringLiteral("/LinkAlive=") + TrueFalse(alive);
         const QString action = GetActionName(record);
         busi->ClearError();
         if (busi->ActionSet(action)) {
@@ -90,7 +96,6 @@ bool SvrForwarding::SendToBusi(const NotifyIcfgRow &target, const ActionValue &r
         m_ctx.monitor(MonMessLvl3, text + QStringLiteral("False/") + CommStateToStr(Variant(qint32(-3)))
                                        + QStringLiteral(" (Busi.Connect=False)"));
     }
-    busi->Closed();
     return result;
 }
 

@@ -51,10 +51,10 @@ bool SvrFrontOfficeNotes::forward(const QString &actionName, const ActionValue &
     for (const auto &[name, value] : changes)
         Ctx::setAttr(out, name, value);
     // A lamp goes as RoomEquipment; the line names what it carries.
-    const QString label = actionName == QLatin1String("RoomEquipment") ? QStringLiteral("MessageLightstatus") : actionName;
-    return m_forwarding.SendToBusi(target, out,
-                                   text + label + QStringLiteral(" to ") + Quoted(target.Longdesc)
-                                       + QStringLiteral(" Result:"));
+    const QString label
+        = actionName == QLatin1String("RoomEquipment") ? QStringLiteral("MessageLightstatus") : actionName;
+    return m_forwarding.SendToBusi(
+        target, out, text + label + QStringLiteral(" to ") + Quoted(target.Longdesc) + QStringLiteral(" Result:"));
 }
 
 bool SvrFrontOfficeNotes::FoNotify(const ActionValue &record)
@@ -97,10 +97,10 @@ bool SvrFrontOfficeNotes::FoNotify(const ActionValue &record)
                                  {{QStringLiteral("MessageLightstatus"), Variant(qint32(1))}}, viaVm)
                          || result;
             if (off && (flags & 2))
-                result = forward(QStringLiteral("GuestMessDelete"), copy, target,
-                                 {{QStringLiteral("MessageId"), messageId},
-                                  {QStringLiteral("RequestType"), Variant(qint32(4))}},
-                                 viaVm);
+                result = forward(
+                    QStringLiteral("GuestMessDelete"), copy, target,
+                    {{QStringLiteral("MessageId"), messageId}, {QStringLiteral("RequestType"), Variant(qint32(4))}},
+                    viaVm);
             if (off && (flags & 1) && lamp == QLatin1String("0"))
                 result = forward(QStringLiteral("RoomEquipment"), copy, target, {}, viaVm) || result;
         }
@@ -150,8 +150,8 @@ bool SvrFrontOfficeNotes::FoNotify(const ActionValue &record)
     return false;
 }
 
-bool SvrFrontOfficeNotes::SetFoResQuery(const ActionValue &record, Variant &destType, Variant &destId,
-                                        qint32 direction, bool raise, qint32 statusSet)
+bool SvrFrontOfficeNotes::SetFoResQuery(const ActionValue &record, Variant &destType, Variant &destId, qint32 direction,
+                                        bool raise, qint32 statusSet)
 {
     const Variant roomNum = Ctx::attr(record, QStringLiteral("RoomNum"));
     const Variant guestNum = Ctx::attr(record, QStringLiteral("GuestNum"));

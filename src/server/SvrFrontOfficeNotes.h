@@ -21,9 +21,9 @@ class SvrFrontOfficeNotes
 {
 public:
     SvrFrontOfficeNotes(SvrHandlerContext &context, SvrForwarding &forwarding)
-        : m_ctx(context), m_forwarding(forwarding)
-    {
-    }
+        : m_ctx(context)
+        , m_forwarding(forwarding)
+    {}
 
     // True when at least one forwarding went through (the PMS's own answer
     // is not the result).

@@ -54,9 +54,12 @@ ActionValue Working(const ActionValue &record, const QString &action)
 const QList<SvrGuestChanges::RightColumn> &SvrGuestChanges::rights()
 {
     static const QList<RightColumn> list = {
-        {"ClassofService", "IRMS_ST_COS", "COS"}, {"DoNotdisturb", "IRMS_ST_DND", "DND"},
-        {"MessageLightstatus", "IRMS_ST_ML", "ML"}, {"MinibarRights", "IRMS_ST_MR", "MR"},
-        {"Tvright", "IRMS_ST_TV", "TV"},           {"VideoRight", "IRMS_ST_VR", "VR"},
+        {"ClassofService", "IRMS_ST_COS", "COS"},
+        {"DoNotdisturb", "IRMS_ST_DND", "DND"},
+        {"MessageLightstatus", "IRMS_ST_ML", "ML"},
+        {"MinibarRights", "IRMS_ST_MR", "MR"},
+        {"Tvright", "IRMS_ST_TV", "TV"},
+        {"VideoRight", "IRMS_ST_VR", "VR"},
     };
     return list;
 }
@@ -71,8 +74,8 @@ QList<ActionValue> SvrGuestChanges::takeDeferred()
 Variant SvrGuestChanges::GetQorLanguage(const Variant &pmsCode) const
 {
     const QString code = pmsCode.toString().trimmed();
-    const QString where = code.isEmpty() ? QStringLiteral(" WHERE ILAN_PMS IS NULL")
-                                         : QStringLiteral(" WHERE ILAN_PMS = :PmsCode");
+    const QString where
+        = code.isEmpty() ? QStringLiteral(" WHERE ILAN_PMS IS NULL") : QStringLiteral(" WHERE ILAN_PMS = :PmsCode");
     const Variant params = code.isEmpty() ? Variant() : AddSqlParam(QStringLiteral("PmsCode"), Variant(code), 5);
     if (m_ctx.select(QStringLiteral("SELECT ILAN_ID, ILAN_QOR FROM ILAN") + where + QStringLiteral(" ORDER BY ILAN_ID"),
                      QStringLiteral("ILAN_ID"), params)) {
@@ -101,8 +104,8 @@ QList<Variant> SvrGuestChanges::statesOfRow(bool viewColumns) const
 {
     QList<Variant> states;
     for (const RightColumn &right : rights()) {
-        const QString column = viewColumns ? QStringLiteral("ST_") + QLatin1String(right.code)
-                                           : QString::fromLatin1(right.column);
+        const QString column
+            = viewColumns ? QStringLiteral("ST_") + QLatin1String(right.code) : QString::fromLatin1(right.column);
         states << StripStar(m_ctx.comm().ReadField(Variant(column)));
     }
     return states;
@@ -126,9 +129,9 @@ void SvrGuestChanges::fillRoomRights(ActionValue &working) const
     // the room: free use (5) gives the room's state, a fixed right (1) its
     // standard value, a blocked one (2) 0.
     CommMainClass &db = m_ctx.comm();
-    static const QHash<QString, qint32> granted = {{QStringLiteral("COS"), 3}, {QStringLiteral("MR"), 2},
-                                                   {QStringLiteral("VR"), 2},  {QStringLiteral("TV"), 3},
-                                                   {QStringLiteral("DND"), 1}, {QStringLiteral("ML"), 1}};
+    static const QHash<QString, qint32> granted
+        = {{QStringLiteral("COS"), 3}, {QStringLiteral("MR"), 2},  {QStringLiteral("VR"), 2},
+           {QStringLiteral("TV"), 3},  {QStringLiteral("DND"), 1}, {QStringLiteral("ML"), 1}};
     const QString schema = GetRecSchemaName(working.record());
     for (const RightColumn &right : rights()) {
         const QString attribute = QString::fromLatin1(right.attribute);
@@ -156,8 +159,9 @@ void SvrGuestChanges::updateRoomStates(const Variant &irmsId, const QList<Varian
     }
     if (sets.isEmpty())
         return;
-    m_ctx.exec(QStringLiteral("UPDATE IRMS SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE IRMS_ICFG_ID = ")
-               + QString::number(m_ctx.qorNum()) + QStringLiteral(" AND (IRMS_IO = 0 OR IRMS_IO = 2) AND IRMS_ID = ")
+    m_ctx.exec(QStringLiteral("UPDATE IRMS SET ") + sets.join(QStringLiteral(", "))
+               + QStringLiteral(" WHERE IRMS_ICFG_ID = ") + QString::number(m_ctx.qorNum())
+               + QStringLiteral(" AND (IRMS_IO = 0 OR IRMS_IO = 2) AND IRMS_ID = ")
                + Ctx::number(irmsId, QStringLiteral("IRMS_ID")));
 }
 
@@ -245,15 +249,17 @@ bool SvrGuestChanges::GuestdataChange_O(ActionValue &record)
             detail.irmsIdOld = m_ctx.comm().ReadField(Variant(QStringLiteral("IRMS_ID")));
             detail.oldStates = statesOfRow(true);
         } else {
-            m_ctx.monitor(MonMessLvl3, QStringLiteral("Guest with ") + guestText(working) + QStringLiteral("RoomOldNum=\"")
-                                           + oldRoom.toString() + QStringLiteral("\" not found in IGST/IRMS"));
+            m_ctx.monitor(MonMessLvl3, QStringLiteral("Guest with ") + guestText(working)
+                                           + QStringLiteral("RoomOldNum=\"") + oldRoom.toString()
+                                           + QStringLiteral("\" not found in IGST/IRMS"));
         }
     }
     const bool moved = HasValue(detail.irmsIdOld);
     if (moved && HasNumber(m_ctx.config().mvCmdWak, true) && *m_ctx.config().mvCmdWak.numericForm() == 1
         && detail.share.toString().trimmed() == QLatin1String("N"))
-        m_ctx.exec(QStringLiteral("UPDATE IWKC SET IWKC_IRMS_ID = ") + Ctx::number(detail.irmsId, QStringLiteral("IRMS_ID"))
-                   + QStringLiteral(" WHERE IWKC_ICFG_ID = ") + QString::number(m_ctx.qorNum())
+        m_ctx.exec(QStringLiteral("UPDATE IWKC SET IWKC_IRMS_ID = ")
+                   + Ctx::number(detail.irmsId, QStringLiteral("IRMS_ID")) + QStringLiteral(" WHERE IWKC_ICFG_ID = ")
+                   + QString::number(m_ctx.qorNum())
                    + QStringLiteral(" AND IWKC_RETRY >= 0 AND IWKC_RESULT IS NULL AND IWKC_IRMS_ID = ")
                    + Ctx::number(detail.irmsIdOld, QStringLiteral("IRMS_ID_OLD")));
     if (moved)
@@ -368,7 +374,8 @@ bool SvrGuestChanges::findIgst(const Variant &roomNum, const Variant &guestNum, 
 
 qint32 SvrGuestChanges::deleteIgst(const Detail &detail, const Variant &swapFlag) const
 {
-    const QString room = QStringLiteral(" WHERE IGST_IRMS_ID = ") + Ctx::number(detail.irmsId, QStringLiteral("IRMS_ID"))
+    const QString room = QStringLiteral(" WHERE IGST_IRMS_ID = ")
+                         + Ctx::number(detail.irmsId, QStringLiteral("IRMS_ID"))
                          + QStringLiteral(" AND IGST_ICFG_ID = ") + QString::number(m_ctx.qorNum());
     qint32 swapNum = -1;
     if (swapFlag.toString().trimmed() == QLatin1String("Y")) {
@@ -377,12 +384,14 @@ qint32 SvrGuestChanges::deleteIgst(const Detail &detail, const Variant &swapFlag
             guest += QStringLiteral(" AND IGST_XCMS_ID = ") + Ctx::number(detail.defRef0, QStringLiteral("DefRef0"));
         } else {
             if (HasValue(detail.guestNum))
-                guest += QStringLiteral(" AND IGST_YRES_ID = ") + Ctx::number(detail.guestNum, QStringLiteral("GuestNum"));
+                guest += QStringLiteral(" AND IGST_YRES_ID = ")
+                         + Ctx::number(detail.guestNum, QStringLiteral("GuestNum"));
             if (HasValue(detail.name))
                 guest += QStringLiteral(" AND IGST_GN LIKE ") + Like(detail.name);
         }
         swapNum = 0;
-        if (m_ctx.select(QStringLiteral("SELECT IGST_ID, IGST_SWAP_NUM FROM IGST") + guest, QStringLiteral("IGST_ID"))) {
+        if (m_ctx.select(QStringLiteral("SELECT IGST_ID, IGST_SWAP_NUM FROM IGST") + guest,
+                         QStringLiteral("IGST_ID"))) {
             const Variant stored = m_ctx.comm().ReadField(Variant(QStringLiteral("IGST_SWAP_NUM")));
             swapNum = HasNumber(stored, true) ? qint32(*stored.numericForm()) : 0;
         }
@@ -404,8 +413,8 @@ void SvrGuestChanges::insertIgst(const Detail &detail, const ActionValue &guest,
     const Variant id = m_ctx.nextId(QStringLiteral("IGST"));
     QStringList columns = {QStringLiteral("IGST_CHKIN"), QStringLiteral("IGST_ID"), QStringLiteral("IGST_ICFG_ID"),
                            QStringLiteral("IGST_SWAP_NUM")};
-    QStringList values = {QStringLiteral("1"), Ctx::number(id, QStringLiteral("IGST_ID")), QString::number(m_ctx.qorNum()),
-                          Ctx::text(Variant(QString::number(swapNum)))};
+    QStringList values = {QStringLiteral("1"), Ctx::number(id, QStringLiteral("IGST_ID")),
+                          QString::number(m_ctx.qorNum()), Ctx::text(Variant(QString::number(swapNum)))};
     const auto add = [&](const char *column, const QString &value) {
         columns << QString::fromLatin1(column);
         values << value;
@@ -451,8 +460,9 @@ void SvrGuestChanges::updateIgstChange(const Detail &detail, const ActionValue &
     };
     const bool moved = HasValue(detail.irmsIdOld);
     if (moved)
-        m_ctx.exec(QStringLiteral("UPDATE IGST SET IGST_IRMS_ID = ") + Ctx::number(detail.irmsId, QStringLiteral("IRMS_ID"))
-                   + QStringLiteral(" WHERE IGST_IRMS_ID = ") + Ctx::number(detail.irmsIdOld, QStringLiteral("IRMS_ID_OLD"))
+        m_ctx.exec(QStringLiteral("UPDATE IGST SET IGST_IRMS_ID = ")
+                   + Ctx::number(detail.irmsId, QStringLiteral("IRMS_ID")) + QStringLiteral(" WHERE IGST_IRMS_ID = ")
+                   + Ctx::number(detail.irmsIdOld, QStringLiteral("IRMS_ID_OLD"))
                    + QStringLiteral(" AND IGST_ICFG_ID = ") + n + guest(true));
     QStringList sets;
     if (HasValue(detail.language))
@@ -469,9 +479,9 @@ void SvrGuestChanges::updateIgstChange(const Detail &detail, const ActionValue &
         sets << QStringLiteral("IGST_SWAP_NUM = ") + QStringLiteral("TO_NUMBER(NVL(IGST_SWAP_NUM, '0')) + 1");
     if (sets.isEmpty())
         return;
-    m_ctx.exec(QStringLiteral("UPDATE IGST SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE IGST_IRMS_ID = ")
-               + Ctx::number(detail.irmsId, QStringLiteral("IRMS_ID")) + QStringLiteral(" AND IGST_ICFG_ID = ") + n
-               + guest(moved));
+    m_ctx.exec(QStringLiteral("UPDATE IGST SET ") + sets.join(QStringLiteral(", "))
+               + QStringLiteral(" WHERE IGST_IRMS_ID = ") + Ctx::number(detail.irmsId, QStringLiteral("IRMS_ID"))
+               + QStringLiteral(" AND IGST_ICFG_ID = ") + n + guest(moved));
 }
 
 void SvrGuestChanges::updateIgstOut(const Detail &detail, const ActionValue &data) const
@@ -482,7 +492,8 @@ void SvrGuestChanges::updateIgstOut(const Detail &detail, const ActionValue &dat
     QString where = QStringLiteral(" WHERE IGST_ICFG_ID = ") + QString::number(m_ctx.qorNum())
                     + QStringLiteral(" AND IGST_IRMS_ID = ") + Ctx::number(detail.irmsId, QStringLiteral("IRMS_ID"));
     if (HasValue(Ctx::attr(data, kGuestNum)))
-        where += QStringLiteral(" AND IGST_YRES_ID = ") + Ctx::number(Ctx::attr(data, kGuestNum), QStringLiteral("GuestNum"));
+        where += QStringLiteral(" AND IGST_YRES_ID = ")
+                 + Ctx::number(Ctx::attr(data, kGuestNum), QStringLiteral("GuestNum"));
     if (HasValue(Ctx::attr(data, kGuestName)))
         where += QStringLiteral(" AND IGST_GN LIKE ") + Like(Ctx::attr(data, kGuestName));
     if (HasValue(Ctx::attr(data, kFormatted)))

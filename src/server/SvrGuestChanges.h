@@ -21,9 +21,10 @@ class SvrGuestChanges
 {
 public:
     SvrGuestChanges(SvrHandlerContext &context, SvrFrontOfficeNotes &notes, SvrWakeupHandlers &wakeups)
-        : m_ctx(context), m_notes(notes), m_wakeups(wakeups)
-    {
-    }
+        : m_ctx(context)
+        , m_notes(notes)
+        , m_wakeups(wakeups)
+    {}
 
     bool RoomEquipment_O(ActionValue &record);
     bool GuestIn_O(ActionValue &record);

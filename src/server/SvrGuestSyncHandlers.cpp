@@ -22,11 +22,15 @@ QString StatusOf(const RaisedError &error)
 } // namespace
 
 SvrGuestSyncHandlers::SvrGuestSyncHandlers(ParseSvrClass &server)
-    : m_server(server), m_context(server), m_numbers(m_context), m_forwarding(m_context),
-      m_notes(m_context, m_forwarding), m_wakeups(m_context, m_numbers), m_guests(m_context, m_notes, m_wakeups),
-      m_resync(m_context, m_guests, m_numbers)
-{
-}
+    : m_server(server)
+    , m_context(server)
+    , m_numbers(m_context)
+    , m_forwarding(m_context)
+    , m_notes(m_context, m_forwarding)
+    , m_wakeups(m_context, m_numbers)
+    , m_guests(m_context, m_notes, m_wakeups)
+    , m_resync(m_context, m_guests, m_numbers)
+{}
 
 void SvrGuestSyncHandlers::plug()
 {
@@ -122,7 +126,8 @@ void SvrGuestSyncHandlers::answerDevice(ActionValue &record, const RaisedError &
     // to get, its error is reported above.
     const QString name = Ctx::attr(record, QStringLiteral("ActionName")).toString();
     QString reply, requestName;
-    const qint32 kind = GetActionReqType(Variant(name), reply, requestName, Ctx::attr(record, QStringLiteral("RequestType")));
+    const qint32 kind
+        = GetActionReqType(Variant(name), reply, requestName, Ctx::attr(record, QStringLiteral("RequestType")));
     if (kind != ReqKind_DeviceRequest)
         return;
     ActionValue answer = record;

@@ -49,7 +49,9 @@ bool Present(const ActionValue &record)
 } // namespace
 
 SvrResync::SvrResync(SvrHandlerContext &context, SvrGuestChanges &guests, SvrVirtualNumbers &numbers)
-    : m_ctx(context), m_guests(guests), m_numbers(numbers)
+    : m_ctx(context)
+    , m_guests(guests)
+    , m_numbers(numbers)
 {
     m_timer = EventLoop::current().createTimer();
     m_timer->setInterval(1);
@@ -94,15 +96,18 @@ bool SvrResync::ResyncQuery(const ActionValue &request, qint32 &slot)
     } else {
         const QString res = QStringLiteral("Y6_QOR_RES_") + n;
         sql = QStringLiteral("SELECT ") + res + QStringLiteral(".*, Y6_QOR_ROOM.*");
-        if (SchemaHasAttr(m_ctx.towardsDevices(), QStringLiteral("RoomEquipmentSchema_O"), QStringLiteral("RoomStatus")))
-            sql += QStringLiteral(", (SELECT MIN(YFVT_QOR_CODE) FROM YRMS, YFVT WHERE YRMS_SHORTDESC = Y6_QOR_ROOM.ROOMNUM"
-                                  " AND YRMS_YHKS_ID = YFVT_YHKS_ID) PMS_ST_RS");
+        if (SchemaHasAttr(m_ctx.towardsDevices(), QStringLiteral("RoomEquipmentSchema_O"),
+                          QStringLiteral("RoomStatus")))
+            sql += QStringLiteral(
+                ", (SELECT MIN(YFVT_QOR_CODE) FROM YRMS, YFVT WHERE YRMS_SHORTDESC = Y6_QOR_ROOM.ROOMNUM"
+                " AND YRMS_YHKS_ID = YFVT_YHKS_ID) PMS_ST_RS");
         sql += QStringLiteral(" FROM ") + res + QStringLiteral(", Y6_QOR_ROOM WHERE Y6_QOR_ROOM.ICFG_ID = ") + n
                + QStringLiteral(" AND ") + res + QStringLiteral(".ROOMNUMBER(+) = Y6_QOR_ROOM.ROOMNUM AND");
         if (HasValue(Ctx::attr(request, QStringLiteral("GuestNum")))) {
             sql += QStringLiteral(" ") + res + QStringLiteral(".RESERVATIONNUMBER = :GuestNum AND");
-            params = AddSqlParam(QStringLiteral("GuestNum"),
-                                 Variant(Ctx::attr(request, QStringLiteral("GuestNum")).toString().trimmed()), 3, params);
+            params
+                = AddSqlParam(QStringLiteral("GuestNum"),
+                              Variant(Ctx::attr(request, QStringLiteral("GuestNum")).toString().trimmed()), 3, params);
         }
         if (m_ctx.comm().FieldExist(Variant::array({Variant(res), Variant(QStringLiteral("PRIMARY_GUEST"))})))
             sql += QStringLiteral(" ") + res + QStringLiteral(".PRIMARY_GUEST(+) = 1 AND");
@@ -133,13 +138,13 @@ SvrResync::Row SvrResync::ReadResyncRow(qint32 slot) const
 
 void SvrResync::SetRoomRight(const QString &code, qint32 fallback, bool hard, ActionValue &record, qint32 slot) const
 {
-    static const QHash<QString, QPair<QString, qint32>> table = {
-        {QStringLiteral("COS"), {QStringLiteral("ClassofService"), 3}},
-        {QStringLiteral("MR"), {QStringLiteral("MinibarRights"), 2}},
-        {QStringLiteral("VR"), {QStringLiteral("VideoRight"), 2}},
-        {QStringLiteral("TV"), {QStringLiteral("Tvright"), 3}},
-        {QStringLiteral("DND"), {QStringLiteral("DoNotdisturb"), 1}},
-        {QStringLiteral("ML"), {QStringLiteral("MessageLightstatus"), 1}}};
+    static const QHash<QString, QPair<QString, qint32>> table
+        = {{QStringLiteral("COS"), {QStringLiteral("ClassofService"), 3}},
+           {QStringLiteral("MR"), {QStringLiteral("MinibarRights"), 2}},
+           {QStringLiteral("VR"), {QStringLiteral("VideoRight"), 2}},
+           {QStringLiteral("TV"), {QStringLiteral("Tvright"), 3}},
+           {QStringLiteral("DND"), {QStringLiteral("DoNotdisturb"), 1}},
+           {QStringLiteral("ML"), {QStringLiteral("MessageLightstatus"), 1}}};
     const auto it = table.constFind(code);
     if (it == table.constEnd())
         return;
@@ -220,9 +225,8 @@ void SvrResync::walk()
 {
     const SvrInterfaceConfig &config = m_ctx.config();
     XmlDocClass &published = m_ctx.published();
-    const auto isPublished = [&published](const char *schema) {
-        return published.GetSchemaNum(QString::fromLatin1(schema)) >= 0;
-    };
+    const auto isPublished
+        = [&published](const char *schema) { return published.GetSchemaNum(QString::fromLatin1(schema)) >= 0; };
     ActionValue &request = m_pending;
     const QString kRequestType = QStringLiteral("RequestType");
 
@@ -260,17 +264,20 @@ void SvrResync::walk()
         hard = false;
         messages = false;
     }
-    if (HasValue(Ctx::attr(request, QStringLiteral("RoomNum"))) || HasValue(Ctx::attr(request, QStringLiteral("GuestNum"))))
+    if (HasValue(Ctx::attr(request, QStringLiteral("RoomNum")))
+        || HasValue(Ctx::attr(request, QStringLiteral("GuestNum"))))
         hard = false;
     XmlDocClass &devices = m_ctx.towardsDevices();
     const QString guestInSchema = QStringLiteral("GuestInSchema_O");
     bool identity = false;
     for (const char *name : {"GuestNum", "DefRef0", "GuestName", "GuestFormattedname"})
         identity = identity || SchemaHasAttr(devices, guestInSchema, QString::fromLatin1(name));
-    const bool roomStatus = SchemaHasAttr(devices, QStringLiteral("RoomEquipmentSchema_O"), QStringLiteral("RoomStatus"));
+    const bool roomStatus
+        = SchemaHasAttr(devices, QStringLiteral("RoomEquipmentSchema_O"), QStringLiteral("RoomStatus"));
 
     if (!ResyncQuery(request, m_slot))
-        throw RaisedError(DataBase_Global, QStringLiteral("ResyncQuery"), QStringLiteral("The resynchronisation query failed"));
+        throw RaisedError(DataBase_Global, QStringLiteral("ResyncQuery"),
+                          QStringLiteral("The resynchronisation query failed"));
 
     // The rows, read into the four lists.
     Lists lists;
@@ -349,10 +356,12 @@ void SvrResync::walk()
                 Ctx::setAttr(g, QStringLiteral("SwapFlag"), Variant(QStringLiteral("Y")));
                 Ctx::setAttr(g, QStringLiteral("GuestShareflag"),
                              Variant(HasValue(column("ShareNumber")) ? QStringLiteral("Y") : QStringLiteral("N")));
-                for (const auto &[code, fallback] :
-                     QList<QPair<QString, qint32>>{{QStringLiteral("MR"), 2}, {QStringLiteral("VR"), 2},
-                                                   {QStringLiteral("TV"), 3}, {QStringLiteral("COS"), 3},
-                                                   {QStringLiteral("DND"), 0}, {QStringLiteral("ML"), 0}})
+                for (const auto &[code, fallback] : QList<QPair<QString, qint32>>{{QStringLiteral("MR"), 2},
+                                                                                  {QStringLiteral("VR"), 2},
+                                                                                  {QStringLiteral("TV"), 3},
+                                                                                  {QStringLiteral("COS"), 3},
+                                                                                  {QStringLiteral("DND"), 0},
+                                                                                  {QStringLiteral("ML"), 0}})
                     SetRoomRight(code, fallback, hard, g, m_slot);
                 if (IntOf(Ctx::attr(g, QStringLiteral("NoPost"))) == 1 && config.miNoPost != 0) {
                     if (HasValue(Ctx::attr(g, QStringLiteral("ClassofService"))))
@@ -414,10 +423,12 @@ void SvrResync::walk()
             Ctx::setAttr(e, QStringLiteral("RoomNum"), Variant(current.ext));
             Ctx::setAttr(e, QStringLiteral("GuestNum"), Variant(current.reservation));
             const bool in = current.status == 1;
-            for (const auto &[code, fallback] :
-                 QList<QPair<QString, qint32>>{{QStringLiteral("COS"), in ? 3 : 0}, {QStringLiteral("MR"), in ? 2 : 0},
-                                               {QStringLiteral("VR"), in ? 2 : 0}, {QStringLiteral("TV"), in ? 3 : 0},
-                                               {QStringLiteral("DND"), 0}, {QStringLiteral("ML"), 0}})
+            for (const auto &[code, fallback] : QList<QPair<QString, qint32>>{{QStringLiteral("COS"), in ? 3 : 0},
+                                                                              {QStringLiteral("MR"), in ? 2 : 0},
+                                                                              {QStringLiteral("VR"), in ? 2 : 0},
+                                                                              {QStringLiteral("TV"), in ? 3 : 0},
+                                                                              {QStringLiteral("DND"), 0},
+                                                                              {QStringLiteral("ML"), 0}})
                 SetRoomRight(code, fallback, hard, e, m_slot);
             if (roomStatus)
                 Ctx::setAttr(e, QStringLiteral("RoomStatus"), (f & 128) ? column("ST_RS") : column("PMS_ST_RS"));
@@ -437,9 +448,10 @@ void SvrResync::walk()
 
     // The rows the walk does not renew are purged at the end (hard).
     Variant lastOldId;
-    if (hard && m_ctx.select(QStringLiteral("SELECT MAX(IGST_ID) IGST_ID FROM IGST WHERE IGST_ICFG_ID = ")
-                                 + QString::number(m_ctx.qorNum()),
-                             QStringLiteral("IGST_ID")))
+    if (hard
+        && m_ctx.select(QStringLiteral("SELECT MAX(IGST_ID) IGST_ID FROM IGST WHERE IGST_ICFG_ID = ")
+                            + QString::number(m_ctx.qorNum()),
+                        QStringLiteral("IGST_ID")))
         lastOldId = db.ReadField(Variant(QStringLiteral("IGST_ID")));
 
     const qint32 cmdVn = IntOf(config.mvCmdVn);
@@ -495,8 +507,8 @@ void SvrResync::walk()
         completed = !linkGone();
     }
     if (!completed) {
-        m_ctx.monitor(MonMessLvl2, QStringLiteral("DataResync ended early: the link went down, ")
-                                       + QString::number(n) + QStringLiteral(" rooms not all sent"));
+        m_ctx.monitor(MonMessLvl2, QStringLiteral("DataResync ended early: the link went down, ") + QString::number(n)
+                                       + QStringLiteral(" rooms not all sent"));
         return;
     }
     if (cmdVn > 0) {

@@ -79,9 +79,9 @@ QString MonthDayTime(const QDateTime &at)
 } // namespace
 
 SvrWakeupHandlers::SvrWakeupHandlers(SvrHandlerContext &context, SvrVirtualNumbers &numbers)
-    : m_ctx(context), m_numbers(numbers)
-{
-}
+    : m_ctx(context)
+    , m_numbers(numbers)
+{}
 
 SvrWakeupHandlers::~SvrWakeupHandlers() = default;
 
@@ -140,7 +140,8 @@ bool SvrWakeupHandlers::rowTransient(qint32 number) const
 {
     // The database or the road to the devices failed: the row is tried
     // again at the next check. Anything else is the row's own fault.
-    return number == DataBase_Global || number == DataBase_NotConnect || (number >= Comm_Global && number < Comm_Global + 0x20);
+    return number == DataBase_Global || number == DataBase_NotConnect
+           || (number >= Comm_Global && number < Comm_Global + 0x20);
 }
 
 bool SvrWakeupHandlers::IwkcChk()
@@ -155,8 +156,7 @@ bool SvrWakeupHandlers::IwkcChk()
     QString text = QStringLiteral("Check stored wake-up calls for due:\r\n");
     if (mode == 1)
         text += QStringLiteral("Starts -> IWKC_START <= '") + MonthDayTime(limit) + QStringLiteral("'\r\n");
-    text += QStringLiteral("Results -> IWKC_START >= '") + MonthDayTime(now.addSecs(-(count + 1) * interval))
-            + u'\'';
+    text += QStringLiteral("Results -> IWKC_START >= '") + MonthDayTime(now.addSecs(-(count + 1) * interval)) + u'\'';
     m_ctx.monitor(MonMessLvl3, text);
 
     const QString n = QString::number(m_ctx.qorNum());
@@ -197,11 +197,11 @@ bool SvrWakeupHandlers::IwkcChk()
     } while (db.NextRec());
 
     for (Row &row : rows)
-        evaluate(row, limit);
+        evaluate(row);
     return true;
 }
 
-void SvrWakeupHandlers::evaluate(Row &row, const QDateTime &)
+void SvrWakeupHandlers::evaluate(Row &row)
 {
     const qint32 count = retryCount();
     const qint64 interval = retrySeconds();
@@ -224,13 +224,13 @@ void SvrWakeupHandlers::evaluate(Row &row, const QDateTime &)
     if (valid) {
         // Wake-up mode 2: the devices keep the calls, a stored one is due
         // at once.
-        next = wakeMode() == 2 ? start.addYears(-1000)
-                               : start.addSecs((count - r) * interval).addSecs(-offsetSeconds());
+        next
+            = wakeMode() == 2 ? start.addYears(-1000) : start.addSecs((count - r) * interval).addSecs(-offsetSeconds());
     } else {
-        report(RaisedError(Parse_InvAttrValue, QStringLiteral("SystemInternal"),
-                           QStringLiteral("Invalid date format in Iwkc.StartNext=")
-                               + Quoted(Ctx::attr(row.record, kDate).toString()
-                                        + Ctx::attr(row.record, kTime).toString())));
+        report(RaisedError(
+            Parse_InvAttrValue, QStringLiteral("SystemInternal"),
+            QStringLiteral("Invalid date format in Iwkc.StartNext=")
+                + Quoted(Ctx::attr(row.record, kDate).toString() + Ctx::attr(row.record, kTime).toString())));
         result = writeBack ? QStringLiteral("UR") : QStringLiteral("NG");
         retry = -1;
     }
@@ -407,14 +407,13 @@ bool SvrWakeupHandlers::InsertIwkc(ActionValue &record, const Variant &irmsId, c
     const Variant group = Ctx::attr(record, QStringLiteral("GuestGroupNum"));
     QString columns = QStringLiteral("IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_LANG, IWKC_SET_DATE, IWKC_SET_USR,"
                                      " IWKC_RESULT, IWKC_RETRY, IWKC_START");
-    QString values = Ctx::number(id, QStringLiteral("IWKC_ID")) + QStringLiteral(", ")
-                     + QString::number(m_ctx.qorNum()) + QStringLiteral(", ")
-                     + Ctx::number(irmsId, QStringLiteral("IRMS_ID")) + QStringLiteral(", ")
+    QString values = Ctx::number(id, QStringLiteral("IWKC_ID")) + QStringLiteral(", ") + QString::number(m_ctx.qorNum())
+                     + QStringLiteral(", ") + Ctx::number(irmsId, QStringLiteral("IRMS_ID")) + QStringLiteral(", ")
                      + Ctx::text(Ctx::attr(record, QStringLiteral("GuestLanguage"))) + QStringLiteral(", ")
                      + Ctx::dateTime(now) + QStringLiteral(", ")
                      + Ctx::text(Ctx::attr(record, QStringLiteral("UserID"))) + QStringLiteral(", ")
-                     + Ctx::text(Variant(result)) + QStringLiteral(", ") + QString::number(retry)
-                     + QStringLiteral(", ") + Ctx::dateTime(start);
+                     + Ctx::text(Variant(result)) + QStringLiteral(", ") + QString::number(retry) + QStringLiteral(", ")
+                     + Ctx::dateTime(start);
     if (HasValue(group)) {
         columns += QStringLiteral(", IWKC_GRP_ID");
         values += QStringLiteral(", ") + Ctx::number(group, QStringLiteral("GuestGroupNum"));
@@ -437,8 +436,8 @@ void SvrWakeupHandlers::dropReports()
     m_reports.clear();
 }
 
-bool SvrWakeupHandlers::deviceStart(ActionValue &own, const ActionValue &global, const QString &type,
-                                    bool defaultDate, Variant &irmsId)
+bool SvrWakeupHandlers::deviceStart(ActionValue &own, const ActionValue &global, const QString &type, bool defaultDate,
+                                    Variant &irmsId)
 {
     own = Ctx::newRecord(QStringLiteral("Qor_In_Action_") + type);
     CopyActionRec(global, own);
@@ -515,11 +514,11 @@ bool SvrWakeupHandlers::WakeupResult_I(ActionValue &record)
         if (config.mbWakFixTi) {
             const QDateTime upper = wakeMode() == 2 ? now.addSecs(180) : now.addSecs(offsetSeconds());
             const qint64 span = (IntOf(config.mvWakRetNum) + 1) * retrySeconds();
-            found = m_ctx.select(base + (config.mbWakFixRy ? QString() : QStringLiteral(" AND IWKC_RETRY >= 0")) + room
-                                     + QStringLiteral(" AND IWKC_START <= ") + Ctx::dateTime(upper)
-                                     + QStringLiteral(" AND IWKC_START >= ") + Ctx::dateTime(now.addSecs(-span))
-                                     + order,
-                                 key);
+            found
+                = m_ctx.select(base + (config.mbWakFixRy ? QString() : QStringLiteral(" AND IWKC_RETRY >= 0")) + room
+                                   + QStringLiteral(" AND IWKC_START <= ") + Ctx::dateTime(upper)
+                                   + QStringLiteral(" AND IWKC_START >= ") + Ctx::dateTime(now.addSecs(-span)) + order,
+                               key);
             if (found) {
                 CommMainClass &db = m_ctx.comm();
                 const QDateTime stored = Ctx::readDateTime(db.ReadField(Variant(QStringLiteral("IWKC_START"))));

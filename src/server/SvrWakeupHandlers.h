@@ -24,10 +24,10 @@ class SvrWakeupHandlers
 public:
     // Which stored results a write concerns, beside the pending rule.
     enum class ResultFilter {
-        Open,     // any result
-        NotOk,    // a result other than "OK" (no result does not match)
+        Open,  // any result
+        NotOk, // a result other than "OK" (no result does not match)
         NotOkOrNone,
-        Equal,    // the result given as filterValue
+        Equal, // the result given as filterValue
     };
 
     SvrWakeupHandlers(SvrHandlerContext &context, SvrVirtualNumbers &numbers);
@@ -50,8 +50,7 @@ public:
     // "DE" are kept for the workstations (flushReports). times and dates
     // receive the starts of the rows when the record has no Date or Time.
     bool SetIwkcResult(ActionValue &record, const Variant &irmsId, ResultFilter filter, const QString &filterValue,
-                       const QString &result, qint32 retry, QStringList *times = nullptr,
-                       QStringList *dates = nullptr);
+                       const QString &result, qint32 retry, QStringList *times = nullptr, QStringList *dates = nullptr);
     // Stores a call, or renews a stored one that has a result.
     bool InsertIwkc(ActionValue &record, const Variant &irmsId, const QString &result, qint32 retry);
 
@@ -78,7 +77,7 @@ private:
     // the service.
     bool deviceStart(ActionValue &own, const ActionValue &global, const QString &type, bool defaultDate,
                      Variant &irmsId);
-    void evaluate(Row &row, const QDateTime &limit);
+    void evaluate(Row &row);
     bool rowTransient(qint32 number) const;
 
     SvrHandlerContext &m_ctx;

@@ -99,17 +99,35 @@ TEST_P(SvrForwardingTest, SendToBusiReportsWhatTheLibraryDid)
     };
     const QString text = QStringLiteral("Sent GuestMess notification with GuestMess to \"Voicemail\" Result:");
     const Case cases[] = {
-        {"old library", {true, QStringLiteral("7.1.19"), 0, true, true, true, 0}, true, MonMessLvl2,
+        {"old library",
+         {true, QStringLiteral("7.1.19"), 0, true, true, true, 0},
+         true,
+         MonMessLvl2,
          "Result:True/Sync/LinkAlive=False"},
-        {"alive at once", {true, QStringLiteral("7.1.20"), 0, true, true, true, 0}, true, MonMessLvl2,
+        {"alive at once",
+         {true, QStringLiteral("7.1.20"), 0, true, true, true, 0},
+         true,
+         MonMessLvl2,
          "Result:True/Sync/LinkAlive=True"},
-        {"late channel", {true, QStringLiteral("7.1.20"), 5000, true, true, true, 0}, true, MonMessLvl2,
+        {"late channel",
+         {true, QStringLiteral("7.1.20"), 5000, true, true, true, 0},
+         true,
+         MonMessLvl2,
          "/LinkAlive=False"},
-        {"no connect", {false, QStringLiteral("7.1.20"), 0, true, true, true, 0}, false, MonMessLvl3,
+        {"no connect",
+         {false, QStringLiteral("7.1.20"), 0, true, true, true, 0},
+         false,
+         MonMessLvl3,
          "Result:False/Disbl (Busi.Connect=False)"},
-        {"not sent", {true, QStringLiteral("7.1.20"), 0, true, true, false, 0}, false, MonMessLvl2,
+        {"not sent",
+         {true, QStringLiteral("7.1.20"), 0, true, true, false, 0},
+         false,
+         MonMessLvl2,
          " (Action not supported by interface/ExtNum)"},
-        {"not offered", {true, QStringLiteral("7.1.20"), 0, true, false, true, 0}, false, MonMessLvl3,
+        {"not offered",
+         {true, QStringLiteral("7.1.20"), 0, true, false, true, 0},
+         false,
+         MonMessLvl3,
          " (Action not supported by interface)"},
     };
     NotifyIcfgRow target{Variant(qint32(2)), Variant(QStringLiteral("Voicemail")), Variant(qint32(3))};
@@ -133,8 +151,9 @@ TEST_P(SvrForwardingTest, SendToBusiReportsWhatTheLibraryDid)
 TEST_P(SvrForwardingTest, AGuestMessageTheFrontOfficeTookGoesToTheMessageInterfaces)
 {
     // Interface 2 shows messages and lamps.
-    exec(QStringLiteral("INSERT INTO ICFG (ICFG_ID, ICFG_XCED_ID, ICFG_LONGDESC, ICFG_HOTEL_ID, ICFG_ACTIVE, ICFG_STATUS,"
-                        " ICFG_CMD_MSG) VALUES (2, 1, 'Voicemail', '1', 1, 0, 3)"));
+    exec(QStringLiteral(
+        "INSERT INTO ICFG (ICFG_ID, ICFG_XCED_ID, ICFG_LONGDESC, ICFG_HOTEL_ID, ICFG_ACTIVE, ICFG_STATUS,"
+        " ICFG_CMD_MSG) VALUES (2, 1, 'Voicemail', '1', 1, 0, 3)"));
     exec(QStringLiteral("INSERT INTO IDRV (IDRV_ICFG_ID) VALUES (2)"));
     goAlive();
     FakeBusi &busi = install({});

@@ -67,7 +67,8 @@ TEST_P(SvrGuestChangesTest, CheckInMoveAndCheckOutReachTheDevicesAndKeepTheTable
     EXPECT_EQ(value(QStringLiteral("SELECT IWKC_RESULT V FROM IWKC WHERE IWKC_ID = 50")), QStringLiteral("DE"));
     EXPECT_EQ(value(QStringLiteral("SELECT IWKC_RETRY V FROM IWKC WHERE IWKC_ID = 50")), QStringLiteral("-1"));
     ASSERT_EQ(devices.of(QStringLiteral("WakeupClear")).size(), 1u);
-    EXPECT_EQ(AttrOf(devices.of(QStringLiteral("WakeupClear")).front(), QStringLiteral("Time")), QStringLiteral("070000"));
+    EXPECT_EQ(AttrOf(devices.of(QStringLiteral("WakeupClear")).front(), QStringLiteral("Time")),
+              QStringLiteral("070000"));
 }
 
 TEST_P(SvrGuestChangesTest, AnUnknownRoomOrAFailureHalfWayChangesNothing)

@@ -21,8 +21,8 @@ protected:
         exec(QStringLiteral("INSERT INTO Y6_QOR_PROFILESEARCH (GUEST_XCMS_ID, GUEST_NAME) VALUES (7, 'Smith')"));
         exec(QStringLiteral("INSERT INTO Y6_QOR_PROFILESEARCH (GUEST_XCMS_ID, GUEST_NAME) VALUES (8, 'Jones')"));
         const char *rows[] = {
-            "'8001', 1, 1, 1, NULL, 7, 'WS1', '101'", "'8002', 2, 1, 1, NULL, 7, 'WS1', '101'",
-            "'8003', 1, 1, 1, NULL, 7, 'WS1', '101'", "'8004', 1, 1, 1, NULL, 8, 'WS2|SWAP', '102'",
+            "'8001', 1, 1, 1, NULL, 7, 'WS1', '101'",  "'8002', 2, 1, 1, NULL, 7, 'WS1', '101'",
+            "'8003', 1, 1, 1, NULL, 7, 'WS1', '101'",  "'8004', 1, 1, 1, NULL, 8, 'WS2|SWAP', '102'",
             "'8005', 3, 0, 0, NULL, NULL, NULL, NULL", "'8006', 3, 0, 0, NULL, NULL, NULL, NULL",
         };
         for (const char *row : rows)

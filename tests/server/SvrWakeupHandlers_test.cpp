@@ -107,7 +107,8 @@ TEST_P(SvrWakeupTest, ADeleteMarkClearsTheCallAtTheDeviceWithoutAResult)
     goAlive();
     loop.advance(60000);
     ASSERT_EQ(devices.of(QStringLiteral("WakeupClear")).size(), 1u);
-    EXPECT_EQ(AttrOf(devices.of(QStringLiteral("WakeupClear")).front(), QStringLiteral("Time")), QStringLiteral("060000"));
+    EXPECT_EQ(AttrOf(devices.of(QStringLiteral("WakeupClear")).front(), QStringLiteral("Time")),
+              QStringLiteral("060000"));
     EXPECT_EQ(retryOf(1), QStringLiteral("-1"));
     EXPECT_TRUE(toWorkstation(QStringLiteral("WakeupResult")).empty());
 }
@@ -128,7 +129,7 @@ TEST_P(SvrWakeupTest, TheDevicesWakeupSetIsStoredForItsNextOccurrence)
         fromDevice(QStringLiteral("<WakeupSet xmlns=\"x-schema:WakeupSetSchema_I\" RoomNum=\"101\" Time=\"063000\"/>"));
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC WHERE IWKC_IRMS_ID = 1 AND IWKC_START = "
                                        "TO_Date('%1 06:30:00', 'DD.MM.YYYY HH24:MI:SS') AND IWKC_RESULT IS NULL")
-                              .arg(QLatin1String(c.date))),
+                            .arg(QLatin1String(c.date))),
                   QStringLiteral("1"))
             << sink.monText().toStdString();
         ++id;
@@ -155,7 +156,8 @@ TEST_P(SvrWakeupTest, TheDevicesResultEndsOrCountsDownTheStoredCall)
         SCOPED_TRACE(c.answer);
         exec(QStringLiteral("DELETE FROM IWKC"));
         storeCall(1, QStringLiteral("06:30"), QStringLiteral("SV"), 2);
-        fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" Date=\"261219\" Time=\"063000\" AnswerStat=\"%1\"/>")
+        fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" "
+                                  "Date=\"261219\" Time=\"063000\" AnswerStat=\"%1\"/>")
                        .arg(QLatin1String(c.answer)));
         EXPECT_EQ(resultOf(1), QLatin1String(c.answer));
         EXPECT_EQ(retryOf(1), QLatin1String(c.retry));
@@ -163,7 +165,8 @@ TEST_P(SvrWakeupTest, TheDevicesResultEndsOrCountsDownTheStoredCall)
     // A result for a call nobody stored is kept as a finished row, with
     // the hint at the features that would have matched it.
     exec(QStringLiteral("DELETE FROM IWKC"));
-    fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" Date=\"261219\" Time=\"064500\" AnswerStat=\"BY\"/>"));
+    fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" Date=\"261219\" "
+                              "Time=\"064500\" AnswerStat=\"BY\"/>"));
     EXPECT_EQ(value(QStringLiteral("SELECT IWKC_RESULT V FROM IWKC WHERE IWKC_START = "
                                    "TO_Date('19.12.2026 06:45:00', 'DD.MM.YYYY HH24:MI:SS')")),
               QStringLiteral("BY"));
