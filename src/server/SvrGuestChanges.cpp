@@ -208,18 +208,26 @@ bool SvrGuestChanges::RoomEquipment_O(ActionValue &record)
     return true;
 }
 
-bool SvrGuestChanges::GuestIn_O(ActionValue &record)
+bool SvrGuestChanges::startGuest(ActionValue &record, const QString &action, ActionValue &working, Detail &detail)
 {
-    ActionValue working = Working(record, QStringLiteral("GuestIn"));
+    working = Working(record, action);
     translateLanguage(working);
     if (!m_ctx.findRoom(Ctx::attr(working, kRoomNum), 2, false)) {
         Ctx::setAttr(record, QStringLiteral("AnswerStat"), Variant(QStringLiteral("NG")));
         return false;
     }
-    Detail detail;
     fillDetail(detail, working);
     fillRoomRights(working);
-    completeFromReservation(working, record, QStringLiteral("GuestInSchema_O"));
+    completeFromReservation(working, record, action + QStringLiteral("Schema_O"));
+    return true;
+}
+
+bool SvrGuestChanges::GuestIn_O(ActionValue &record)
+{
+    ActionValue working;
+    Detail detail;
+    if (!startGuest(record, QStringLiteral("GuestIn"), working, detail))
+        return false;
     updateRoomStates(detail.irmsId, detail.states, false);
     const qint32 previous = deleteIgst(detail, Ctx::attr(working, kSwap));
     insertIgst(detail, working, previous + 1);
@@ -229,16 +237,10 @@ bool SvrGuestChanges::GuestIn_O(ActionValue &record)
 
 bool SvrGuestChanges::GuestdataChange_O(ActionValue &record)
 {
-    ActionValue working = Working(record, QStringLiteral("GuestdataChange"));
-    translateLanguage(working);
-    if (!m_ctx.findRoom(Ctx::attr(working, kRoomNum), 2, false)) {
-        Ctx::setAttr(record, QStringLiteral("AnswerStat"), Variant(QStringLiteral("NG")));
-        return false;
-    }
+    ActionValue working;
     Detail detail;
-    fillDetail(detail, working);
-    fillRoomRights(working);
-    completeFromReservation(working, record, QStringLiteral("GuestdataChangeSchema_O"));
+    if (!startGuest(record, QStringLiteral("GuestdataChange"), working, detail))
+        return false;
 
     const Variant oldRoom = Ctx::attr(working, QStringLiteral("RoomOldNum"));
     if (HasValue(oldRoom)) {

@@ -65,6 +65,9 @@ private:
         QList<Variant> oldStates;
     };
 
+    // The common start of a check-in and a guest data change: the working
+    // record, the language, the room (false without one) and the detail.
+    bool startGuest(ActionValue &record, const QString &action, ActionValue &working, Detail &detail);
     void translateLanguage(ActionValue &working) const;
     void fillDetail(Detail &detail, const ActionValue &working) const;
     void completeFromReservation(ActionValue &working, const ActionValue &received, const QString &schema);
