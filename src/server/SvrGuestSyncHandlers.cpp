@@ -92,8 +92,7 @@ bool SvrGuestSyncHandlers::device(const QString &label, ActionValue &record, con
     } catch (const RaisedError &error) {
         m_guests.takeDeferred();
         m_wakeups.dropReports();
-        m_context.error(error.number(), QStringLiteral("/") + label + QStringLiteral("/") + error.source(),
-                        error.description());
+        m_context.error(error.number(), label + QStringLiteral("/") + error.source(), error.description());
         answerDevice(record, error);
         return false;
     }
@@ -110,8 +109,7 @@ bool SvrGuestSyncHandlers::request(const QString &label, ActionValue &record, co
     } catch (const RaisedError &error) {
         m_guests.takeDeferred();
         m_wakeups.dropReports();
-        m_context.error(error.number(), QStringLiteral("/") + label + QStringLiteral("/") + error.source(),
-                        error.description());
+        m_context.error(error.number(), label + QStringLiteral("/") + error.source(), error.description());
         Ctx::setAttr(record, QStringLiteral("AnswerStat"), Variant(StatusOf(error)));
         return false;
     }
@@ -137,7 +135,7 @@ void SvrGuestSyncHandlers::answerDevice(ActionValue &record, const RaisedError &
     try {
         m_context.passToQor(answer);
     } catch (const RaisedError &again) {
-        m_context.error(again.number(), QStringLiteral("/AnswerDevice/") + again.source(), again.description());
+        m_context.error(again.number(), QStringLiteral("AnswerDevice/") + again.source(), again.description());
     }
 }
 

@@ -110,6 +110,17 @@ TEST_P(SvrResyncTest, AHardResyncPurgesTheTableOnlyWhenEveryRecordWentOut)
     }
 }
 
+TEST_P(SvrResyncTest, ATableUpdateRebuildsTheGuestTableWithoutSendingAnything)
+{
+    goAliveWithReservations();
+    exec(QStringLiteral("DELETE FROM IGST"));
+    resync(1024 + 8 + 256);
+    EXPECT_TRUE(devices.up.empty()) << devices.dump();
+    EXPECT_EQ(value(QStringLiteral("SELECT IGST_GN V FROM IGST WHERE IGST_IRMS_ID = 1 AND IGST_YRES_ID = 5001")),
+              QStringLiteral("Smith"));
+    EXPECT_EQ(value(QStringLiteral("SELECT IGST_CHKIN V FROM IGST WHERE IGST_IRMS_ID = 1")), QStringLiteral("1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SvrResyncTest, BothBackends(), BackendNamer());
 
 } // namespace

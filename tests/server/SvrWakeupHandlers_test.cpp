@@ -174,6 +174,31 @@ TEST_P(SvrWakeupTest, TheDevicesResultEndsOrCountsDownTheStoredCall)
     EXPECT_TRUE(devices.monHas(QStringLiteral("maybe this could be fixed by IDRV_FEATURES=\"WakFixTi\"")));
 }
 
+TEST_P(SvrWakeupTest, WithWakFixTiAResultForANearbyTimeCorrectsTheStoredCall)
+{
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'WakFixTi' WHERE IDRV_ICFG_ID = 1"));
+    storeCall(1, QStringLiteral("06:00"), QStringLiteral("SV"), 0);
+    goAlive();
+    fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" Date=\"261219\" "
+                              "Time=\"060100\" AnswerStat=\"OK\"/>"));
+    EXPECT_EQ(resultOf(1), QStringLiteral("OK"));
+    EXPECT_EQ(retryOf(1), QStringLiteral("-1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC")), QStringLiteral("1"));
+    EXPECT_TRUE(devices.monHas(QStringLiteral("is active --> correction of WakeTime=\"19.12.2026 06:00:00\"")))
+        << devices.dump();
+}
+
+TEST_P(SvrWakeupTest, WithoutWakeupHandlingTheTimerOnlyChecksTheDatabase)
+{
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = 0 WHERE ICFG_ID = 1"));
+    storeCall(1, QStringLiteral("06:00"), QString(), 0);
+    goAlive();
+    loop.advance(60000);
+    EXPECT_TRUE(devices.monHas(QStringLiteral("Check DbsConnect done")));
+    EXPECT_TRUE(devices.of(QStringLiteral("WakeupSet")).empty());
+    EXPECT_EQ(resultOf(1), QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SvrWakeupTest, BothBackends(), BackendNamer());
 
 } // namespace
