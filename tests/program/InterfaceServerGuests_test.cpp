@@ -53,9 +53,11 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(Config(port, switchPort).toUtf8());
         f.close();
-        // The switch takes check-ins, room moves and check-outs.
+        // The switch takes check-ins, room moves and check-outs, and asks
+        // for its data again.
         pbx.layouts = {QStringLiteral("LR|RIGI|FLRNG#GNGLGV|"), QStringLiteral("LR|RIGC|FLRNROG#GSGN|"),
-                       QStringLiteral("LR|RIGO|FLRNG#|")};
+                       QStringLiteral("LR|RIGO|FLRNG#|"),       QStringLiteral("LR|RIDR|FLRNG#DATI|"),
+                       QStringLiteral("LR|RIDS|FLDATI|"),       QStringLiteral("LR|RIDE|FLDATI|")};
     }
 
     QProcessEnvironment environment() const
@@ -110,7 +112,7 @@ protected:
     KovaDevicePeer pbx;
 };
 
-TEST_F(InterfaceServerGuestsTest, ACheckInAtTheWorkstationReachesTheSwitch)
+TEST_F(InterfaceServerGuestsTest, CheckInMoveCheckOutAndResyncReachTheSwitch)
 {
     qor5 = std::make_unique<Qor5Process>(environment());
     ASSERT_TRUE(qor5->start({conf}));
@@ -135,6 +137,28 @@ TEST_F(InterfaceServerGuestsTest, ACheckInAtTheWorkstationReachesTheSwitch)
     // The guest's row was written before the record went out.
     qor5->waitFor(QStringLiteral("\x01"), 0);
     EXPECT_FALSE(qor5->lines().filter(QStringLiteral("INSERT INTO IGST")).isEmpty()) << tail(80).toStdString();
+
+    // The room move and the check-out follow the guest.
+    ws.send(QStringLiteral("<GuestdataChange xmlns=\"x-schema:GuestdataChangeSchema_O\" RoomNum=\"999\" "
+                           "RoomOldNum=\"101\" GuestNum=\"5001\" GuestName=\"Smith\" GuestShareflag=\"N\"/>"));
+    const QString move = pbx.take(QStringLiteral("GC|"), 15000);
+    EXPECT_TRUE(move.contains(QStringLiteral("|RN999|")) && move.contains(QStringLiteral("|RO101|")))
+        << move.toStdString() << tail(60).toStdString();
+    ws.send(QStringLiteral("<GuestOut xmlns=\"x-schema:GuestOutSchema_O\" RoomNum=\"999\" GuestNum=\"5001\" "
+                           "GuestShareflag=\"N\"/>"));
+    const QString out = pbx.take(QStringLiteral("GO|"), 15000);
+    EXPECT_TRUE(out.contains(QStringLiteral("|RN999|"))) << out.toStdString() << tail(60).toStdString();
+
+    // The switch asks for its data again: the replay is framed by its start
+    // and its end.
+    pbx.skipReceived();
+    pbx.send(QStringLiteral("DR|") + KovaStamp());
+    EXPECT_FALSE(pbx.take(QStringLiteral("DS|"), 15000).isEmpty()) << tail(80).toStdString();
+    EXPECT_FALSE(pbx.take(QStringLiteral("DE|"), 15000).isEmpty()) << tail(80).toStdString();
+    // (The demo interface has no check-in command, so its default selection
+    // replays no guests; the replay itself is tested on the database.)
+    const QString replay = pbx.received.join(u' ');
+    EXPECT_LT(replay.indexOf(QStringLiteral("DS|")), replay.indexOf(QStringLiteral("DE|"))) << replay.toStdString();
 
     qor5->signal(SIGTERM);
     EXPECT_EQ(qor5->finish(15000), 0) << tail(30).toStdString();
