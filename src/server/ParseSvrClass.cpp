@@ -1,6 +1,7 @@
 // The interface server driver: its parts, its initialisation and the members
 // of the driver interface that do not carry actions.
 #include "server/ParseSvrClass.h"
+#include "server/SvrGuestSyncHandlers.h"
 
 #include "actions/BuiltInSchemas.h"
 #include "core/ObjPropertyCol.h"
@@ -130,6 +131,9 @@ void ParseSvrClass::initSteps(ObjPropertyCol &poComm)
     moXmlBusiOut.Init(QStringLiteral("N"), pack);
     moXmlBusiIn.Init(QStringLiteral("N"), pack);
 
+    if (!m_guestSync)
+        (m_guestSync = std::make_unique<SvrGuestSyncHandlers>(*this))->plug();
+
     moPostInquiry = {Variant()};
     moLastQorOut = {Variant()};
     m_routing.Clear();
@@ -176,6 +180,11 @@ QString ParseSvrClass::GetMonMask(const Variant &psBuffer)
         return items.isEmpty() ? QString() : items.first().toString();
     }
     return psBuffer.toString();
+}
+
+CommMainClass *ParseSvrClass::comm() const
+{
+    return moComm.data();
 }
 
 qint32 ParseSvrClass::GetLinkState() const

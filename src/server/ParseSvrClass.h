@@ -30,6 +30,7 @@ class CommMainClass;
 class MonClass;
 class QorErrorClass;
 class QorQueueClass;
+class SvrGuestSyncHandlers;
 
 class ParseSvrClass : public ParseMainClass
 {
@@ -91,6 +92,14 @@ public:
     // What the lookups and handlers need of the server; raises when the
     // object has no database transport.
     SvrLookupContext lookupContext();
+    // What the guest, wake-up and resynchronisation handlers work with.
+    CommMainClass *comm() const;
+    ObjPropertyCol *collection() const { return moCol; }
+    const Variant &defaultLanguage() const { return mvDefLang; }
+    const SvrErrorTexts &errorTexts() const { return m_errorTexts; }
+    const SvrDefRefs &defRefs() const { return m_defRefs; }
+    qint32 dataResyncDefault() const { return mlDataResyncDef; }
+    SvrGuestSyncHandlers *guestSync() const { return m_guestSync.get(); }
     // The most workstation messages queued or in work before more are
     // refused ("RefNum" of the object node, capped by MaxQueuedRequests).
     static constexpr qint32 MaxQueuedRequests = 1000;
@@ -183,6 +192,7 @@ private:
     qint32 mlDataResyncDef = 0; // default selection of the data resynchronisation
     qint32 mlRoomRights = 0;
     QString msActionText; // action text of the error being raised while reading
+    std::unique_ptr<SvrGuestSyncHandlers> m_guestSync;
 };
 
 } // namespace qor

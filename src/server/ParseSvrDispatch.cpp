@@ -26,6 +26,7 @@
 #include "server/SvrQueueTables.h"
 #include "server/SvrSchemaLogic.h"
 #include "server/SvrCommandCheck.h"
+#include "server/SvrGuestSyncHandlers.h"
 #include "server/SvrIdPrefixes.h"
 #include "server/SvrInterfaceLists.h"
 #include "server/SvrViewSql.h"
@@ -272,6 +273,8 @@ void ParseSvrClass::linkStartEndRoad(ActionValue &rec)
             }
             SvrViewSql::BuildLinkStartViews(*moComm, *this, mbYsgiViews);
         }
+        if (m_guestSync)
+            m_guestSync->linkStarted();
     } else {
         if (moComm)
             SvrInterfaceConfig::SetIcfgStatus(*moComm, mlQorNum, LinkEnd, false, Variant());

@@ -1,0 +1,248 @@
+// The shared means of the guest, wake-up and resynchronisation handlers.
+#include "server/SvrHandlerContext.h"
+
+#include "actions/ActionAttributes.h"
+#include "actions/ActionNames.h"
+#include "core/EventLoop.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "core/ValueTests.h"
+#include "layers/CommMainClass.h"
+#include "layers/DriverHost.h"
+#include "monitor/LinkStateNames.h"
+#include "server/CommDbsClass.h"
+#include "server/ParseSvrClass.h"
+#include "server/SqlParamList.h"
+#include "server/SvrInterfaceConfig.h"
+
+namespace qor {
+
+CommMainClass &SvrHandlerContext::comm() const
+{
+    CommMainClass *comm = m_server.comm();
+    if (!comm)
+        throw RaisedError(DataBase_NotConnect, QString(), QStringLiteral("No PMS database transport"));
+    return *comm;
+}
+
+qint32 SvrHandlerContext::qorNum() const
+{
+    return m_server.qorNum();
+}
+
+const SvrInterfaceConfig &SvrHandlerContext::config() const
+{
+    return m_server.interfaceConfig();
+}
+
+XmlDocClass &SvrHandlerContext::published() const
+{
+    return m_server.xmlBusiIn();
+}
+
+XmlDocClass &SvrHandlerContext::toWorkstations() const
+{
+    return m_server.xmlBusiOut();
+}
+
+XmlDocClass &SvrHandlerContext::towardsDevices() const
+{
+    return *m_server.XmlIn();
+}
+
+Variant SvrHandlerContext::defaultLanguage() const
+{
+    return m_server.defaultLanguage();
+}
+
+QString SvrHandlerContext::longDesc() const
+{
+    return config().mvIcfgLongdesc.toString();
+}
+
+qint32 SvrHandlerContext::linkAllow() const
+{
+    if (const DriverHost *host = DriverHostOf(m_server.collection()))
+        return host->LinkAllow();
+    return LinkAlive;
+}
+
+QDateTime SvrHandlerContext::now() const
+{
+    // Whole seconds: the database keeps its times to the second.
+    const QDateTime now = EventLoop::current().now();
+    return now.addMSecs(-now.time().msec());
+}
+
+void SvrHandlerContext::passToQor(ActionValue &record) const
+{
+    m_server.ForwardWsAction(record, Variant());
+}
+
+void SvrHandlerContext::sendToWorkstations(ActionValue &record) const
+{
+    m_server.SendReplyToMsq(record, Variant(), Variant(), true);
+}
+
+void SvrHandlerContext::monitor(qint32 type, const QString &text) const
+{
+    m_server.OnMonDisplay(type, Variant(text));
+}
+
+void SvrHandlerContext::error(qint32 number, const QString &source, const QString &description,
+                              const QString &action) const
+{
+    m_server.OnError(number, QStringLiteral("ParseSvrClass/") + source, description, action, -1);
+}
+
+QString SvrHandlerContext::text(const Variant &value)
+{
+    if (!HasValue(value))
+        return QStringLiteral("NULL");
+    return u'\'' + value.toString().replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+QString SvrHandlerContext::number(const Variant &value, const QString &what)
+{
+    if (!HasValue(value))
+        return QStringLiteral("NULL");
+    if (!HasNumber(value, true))
+        throw RaisedError(DataBase_InvValue, QString(),
+                          QStringLiteral("Invalid number for %1: \"%2\"").arg(what, value.toString()));
+    const double n = *value.numericForm();
+    if (n == double(qint64(n)))
+        return QString::number(qint64(n));
+    return QString::number(n, 'f', 6);
+}
+
+QString SvrHandlerContext::dateTime(const QDateTime &value)
+{
+    return QStringLiteral("TO_Date('") + value.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+           + QStringLiteral("', 'DD.MM.YYYY HH24:MI:SS')");
+}
+
+QDateTime SvrHandlerContext::readDateTime(const Variant &value)
+{
+    if (!HasValue(value))
+        return QDateTime();
+    QDateTime read = value.toDateTime();
+    if (read.isValid())
+        return read;
+    const QString text = value.toString().trimmed();
+    for (const QString &format : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+                                  QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("dd.MM.yyyy HH:mm:ss"),
+                                  QStringLiteral("yyyy-MM-dd")}) {
+        read = QDateTime::fromString(text, format);
+        if (read.isValid())
+            return read;
+    }
+    return QDateTime();
+}
+
+void SvrHandlerContext::exec(const QString &statement) const
+{
+    qint32 result = 0;
+    if (!comm().Send(statement, result))
+        throw RaisedError(DataBase_Global, QStringLiteral("Send"), QStringLiteral("The database refused a write"));
+}
+
+bool SvrHandlerContext::select(const QString &statement, const QString &keyColumn, const Variant &params) const
+{
+    CommMainClass &db = comm();
+    if (!db.Query(statement, SetQuery, 0, params))
+        throw RaisedError(DataBase_Global, QStringLiteral("Query"), QStringLiteral("The database refused a query"));
+    return HasValue(db.ReadField(Variant(keyColumn)));
+}
+
+bool SvrHandlerContext::query(const QString &statement, qint32 &slot, const Variant &params) const
+{
+    CommMainClass &db = comm();
+    auto *dbs = qobject_cast<CommDbsClass *>(&db);
+    if (!dbs)
+        return db.Query(statement, SetQuery, slot, params);
+    QString text = statement;
+    qint32 type = slot == 0 ? qint32(AddQuery) : qint32(SetQuery);
+    Variant bound = params;
+    return dbs->QueryRef(text, type, slot, bound);
+}
+
+Variant SvrHandlerContext::nextId(const QString &table) const
+{
+    Variant id;
+    if (!comm().GetNextId(table, id) || !HasValue(id))
+        throw RaisedError(DataBase_Global, QStringLiteral("GetNextId"),
+                          QStringLiteral("No new id for table \"%1\"").arg(table));
+    return id;
+}
+
+bool SvrHandlerContext::findRoom(const Variant &roomNum, qint32 direction, bool raise) const
+{
+    if (!HasValue(roomNum)) {
+        if (raise)
+            throw RaisedError(DataBase_NotFound, QStringLiteral("FindRoom"), QStringLiteral("No RoomNum given"));
+        return false;
+    }
+    const QString statement
+        = QStringLiteral("SELECT IRMS_ID, IRMS_EXT_NUM ExtNum, IRMS_EXT_TYPE ExtType, IRMS_DEST_TYPE DEST_TYPE,"
+                         " IRMS_DEST_ID DEST_ID, IRMS_AL_COS AL_COS, IRMS_ST_COS ST_COS, IRMS_AL_ML AL_ML,"
+                         " IRMS_ST_ML ST_ML, IRMS_AL_DND AL_DND, IRMS_ST_DND ST_DND, IRMS_AL_MR AL_MR,"
+                         " IRMS_ST_MR ST_MR, IRMS_AL_VR AL_VR, IRMS_ST_VR ST_VR, IRMS_AL_TV AL_TV, IRMS_ST_TV ST_TV,"
+                         " IRMS_AL_WAK AL_WAK, IRMS_ST_RS ST_RS FROM IRMS WHERE IRMS_ICFG_ID = ")
+          + QString::number(qorNum()) + QStringLiteral(" AND (IRMS_IO = 0 OR IRMS_IO = ") + QString::number(direction)
+          + QStringLiteral(") AND IRMS_EXT_NUM = :RoomNum ORDER BY IRMS_ID");
+    if (select(statement, QStringLiteral("IRMS_ID"),
+               AddSqlParam(QStringLiteral("RoomNum"), Variant(roomNum.toString().trimmed()), 5)))
+        return true;
+    if (raise)
+        throw RaisedError(DataBase_NotFound, QStringLiteral("FindRoom"),
+                          QStringLiteral("RoomNum=\"%1\" not found in IRMS").arg(roomNum.toString()));
+    return false;
+}
+
+Variant SvrHandlerContext::attr(const ActionValue &record, const QString &name)
+{
+    return GetActionAttr(record, Variant(name));
+}
+
+void SvrHandlerContext::setAttr(ActionValue &record, const QString &name, const Variant &value)
+{
+    Variant copy = value;
+    SetActionAttr(record, Variant(name), copy);
+}
+
+qint32 SvrHandlerContext::flags(const ActionValue &record, const QString &name)
+{
+    const Variant value = attr(record, name);
+    return HasNumber(value, true) ? qint32(*value.numericForm()) : 0;
+}
+
+ActionValue SvrHandlerContext::newRecord(const QString &actionName)
+{
+    ActionValue record(*ActionRecord::create(GlobalActionType));
+    setAttr(record, QStringLiteral("ActionName"), Variant(actionName));
+    return record;
+}
+
+void SvrHandlerContext::begin() const
+{
+    if (auto *dbs = qobject_cast<CommDbsClass *>(m_server.comm()))
+        if (!dbs->BeginTrans())
+            throw RaisedError(DataBase_Global, QStringLiteral("BeginTrans"),
+                              QStringLiteral("The database refused to begin a transaction"));
+}
+
+void SvrHandlerContext::commit() const
+{
+    if (auto *dbs = qobject_cast<CommDbsClass *>(m_server.comm()))
+        if (!dbs->CommitTrans())
+            throw RaisedError(DataBase_Global, QStringLiteral("CommitTrans"),
+                              QStringLiteral("The database refused to commit the transaction"));
+}
+
+void SvrHandlerContext::rollBack() const
+{
+    if (auto *dbs = qobject_cast<CommDbsClass *>(m_server.comm()))
+        dbs->RollBackTrans();
+}
+
+} // namespace qor

@@ -1,0 +1,564 @@
+// The wake-up calls of the interface in IWKC. Every row is written in one
+// transaction with its sending: the write goes first, the record then goes
+// to the devices, and only when both went through is the row committed, so
+// a call counts as sent only once the device side took it. A database or
+// link failure leaves the row as it was for the next tick.
+#include "server/SvrWakeupHandlers.h"
+
+#include "actions/ActionAttributes.h"
+#include "actions/AnswerStatus.h"
+#include "actions/XmlLogicModule.h"
+#include "core/EventLoop.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "core/ValueTests.h"
+#include "layers/CommMainClass.h"
+#include "monitor/LinkStateNames.h"
+#include "monitor/MonLineTags.h"
+#include "server/ParseSvrClass.h"
+#include "server/SvrHandlerContext.h"
+#include "server/SvrInterfaceConfig.h"
+#include "server/SvrVirtualNumbers.h"
+#include "xml/XmlDocClass.h"
+
+#include <cmath>
+
+namespace qor {
+
+namespace {
+
+using Ctx = SvrHandlerContext;
+
+const QString kDate = QStringLiteral("Date");
+const QString kTime = QStringLiteral("Time");
+const QString kRoomNum = QStringLiteral("RoomNum");
+
+qint32 IntOf(const Variant &value, qint32 fallback = 0)
+{
+    return HasNumber(value, true) ? qint32(*value.numericForm()) : fallback;
+}
+
+// The call's start from yymmdd and hhnnss; a missing date is today's.
+QDateTime StartOf(const QString &date, const QString &time, const QDateTime &now)
+{
+    QDate day = now.date();
+    const QString d = date.trimmed();
+    if (d.size() == 6) {
+        day = QDate(2000 + d.left(2).toInt(), d.mid(2, 2).toInt(), d.right(2).toInt());
+    } else if (!d.isEmpty()) {
+        return QDateTime();
+    }
+    const QString t = time.trimmed().leftJustified(6, u'0');
+    bool okH = false, okM = false, okS = false;
+    const int h = t.left(2).toInt(&okH), m = t.mid(2, 2).toInt(&okM), s = t.mid(4, 2).toInt(&okS);
+    if (!day.isValid() || !okH || !okM || !okS || h > 23 || m > 59 || s > 59)
+        return QDateTime();
+    return QDateTime(day, QTime(h, m, s));
+}
+
+QString YyMmDd(const QDateTime &at)
+{
+    return at.toString(QStringLiteral("yyMMdd"));
+}
+
+QString HhNnSs(const QDateTime &at)
+{
+    return at.toString(QStringLiteral("HHmmss"));
+}
+
+QString Quoted(const QString &text)
+{
+    return u'"' + text + u'"';
+}
+
+QString MonthDayTime(const QDateTime &at)
+{
+    return at.toString(QStringLiteral("MM.dd/HH:mm:ss"));
+}
+
+} // namespace
+
+SvrWakeupHandlers::SvrWakeupHandlers(SvrHandlerContext &context, SvrVirtualNumbers &numbers)
+    : m_ctx(context)
+    , m_numbers(numbers)
+{}
+
+SvrWakeupHandlers::~SvrWakeupHandlers() = default;
+
+qint32 SvrWakeupHandlers::wakeMode() const
+{
+    return IntOf(m_ctx.config().mvCmdWak);
+}
+
+qint32 SvrWakeupHandlers::retryCount() const
+{
+    return wakeMode() == 2 ? 0 : std::max(0, IntOf(m_ctx.config().mvWakRetNum));
+}
+
+qint64 SvrWakeupHandlers::retrySeconds() const
+{
+    const Variant span = m_ctx.config().mvWakRetTime;
+    return HasNumber(span, true) ? qint64(std::llround(*span.numericForm() * 86400.0)) : 180;
+}
+
+qint64 SvrWakeupHandlers::offsetSeconds() const
+{
+    const Variant span = m_ctx.config().mvWakDelay;
+    return HasNumber(span, true) ? qint64(std::llround(*span.numericForm() * 86400.0)) : 0;
+}
+
+void SvrWakeupHandlers::startTimer()
+{
+    if (m_timer)
+        return;
+    m_timer = EventLoop::current().createTimer();
+    m_timer->setInterval(60000);
+    m_timer->setTickHandler([this] { WakeTimer_Timer(); });
+    m_timer->setEnabled(true);
+}
+
+void SvrWakeupHandlers::WakeTimer_Timer()
+{
+    if (m_ctx.linkAllow() <= LinkCommOff)
+        return;
+    try {
+        if (wakeMode() != 0) {
+            IwkcChk();
+            return;
+        }
+        if (m_ctx.comm().State() < 0)
+            m_ctx.error(DataBase_NotConnect, QStringLiteral("WakeTimer_Timer"),
+                        QStringLiteral("Database disconnect detected"), QStringLiteral("QOR5 will be restarted"));
+        else
+            m_ctx.monitor(MonMessLvl3, QStringLiteral("Check DbsConnect done"));
+    } catch (const RaisedError &error) {
+        m_ctx.error(error.number(), QStringLiteral("WakeTimer_Timer/") + error.source(), error.description());
+    }
+}
+
+bool SvrWakeupHandlers::rowTransient(qint32 number) const
+{
+    // The database or the road to the devices failed: the row is tried
+    // again at the next check. Anything else is the row's own fault.
+    return number == DataBase_Global || number == DataBase_NotConnect
+           || (number >= Comm_Global && number < Comm_Global + 0x20);
+}
+
+bool SvrWakeupHandlers::IwkcChk()
+{
+    const qint32 mode = wakeMode();
+    const qint32 count = retryCount();
+    const qint64 interval = retrySeconds();
+    const qint64 offset = offsetSeconds();
+    const QDateTime now = m_ctx.now();
+    const QDateTime limit = now.addSecs(offset);
+
+    QString text = QStringLiteral("Check stored wake-up calls for due:\r\n");
+    if (mode == 1)
+        text += QStringLiteral("Starts -> IWKC_START <= '") + MonthDayTime(limit) + QStringLiteral("'\r\n");
+    text += QStringLiteral("Results -> IWKC_START >= '") + MonthDayTime(now.addSecs(-(count + 1) * interval)) + u'\'';
+    m_ctx.monitor(MonMessLvl3, text);
+
+    const QString n = QString::number(m_ctx.qorNum());
+    // One row per call: a room with two guests gives its first reservation.
+    QString select
+        = QStringLiteral("SELECT IWKC_ID, IWKC_IRMS_ID, IWKC_GRP_ID, IWKC_LANG, IWKC_START, IWKC_RESULT, IWKC_RETRY,"
+                         " IRMS_EXT_NUM, (SELECT MIN(IGST_YRES_ID) FROM IGST WHERE IGST_ICFG_ID = ")
+          + n + QStringLiteral(" AND IGST_IRMS_ID = IRMS_ID) IGST_YRES_ID FROM IWKC, IRMS WHERE IRMS_ICFG_ID = ") + n
+          + QStringLiteral(" AND IWKC_ICFG_ID = ") + n
+          + QStringLiteral(" AND IWKC_RETRY >= 0 AND IRMS_ID = IWKC_IRMS_ID"
+                           " AND (IWKC_RESULT IS NULL OR IWKC_RESULT <> 'OK')");
+    // Wake-up mode 2: the devices keep the calls; every pending row counts.
+    if (mode != 2)
+        select += QStringLiteral(" AND IWKC_START <= ") + Ctx::dateTime(limit);
+    select += QStringLiteral(" ORDER BY IWKC_START, IWKC_ID");
+
+    CommMainClass &db = m_ctx.comm();
+    if (!db.Query(select) || !HasValue(db.ReadField(Variant(QStringLiteral("IWKC_ID")))))
+        return false;
+
+    QList<Row> rows;
+    do {
+        Row row;
+        row.roomId = db.ReadField(Variant(QStringLiteral("IWKC_IRMS_ID")));
+        row.result = StripStar(db.ReadField(Variant(QStringLiteral("IWKC_RESULT")))).toString().trimmed();
+        row.retry = IntOf(db.ReadField(Variant(QStringLiteral("IWKC_RETRY"))));
+        row.record = Ctx::newRecord(QStringLiteral("Qor_Out_Action_WakeupSet"));
+        const QDateTime start = Ctx::readDateTime(db.ReadField(Variant(QStringLiteral("IWKC_START"))));
+        Ctx::setAttr(row.record, kDate, Variant(start.isValid() ? YyMmDd(start) : QString()));
+        Ctx::setAttr(row.record, kTime, Variant(start.isValid() ? HhNnSs(start) : QString()));
+        Ctx::setAttr(row.record, QStringLiteral("GuestGroupNum"), db.ReadField(Variant(QStringLiteral("IWKC_GRP_ID"))));
+        Ctx::setAttr(row.record, QStringLiteral("GuestLanguage"), db.ReadField(Variant(QStringLiteral("IWKC_LANG"))));
+        Ctx::setAttr(row.record, QStringLiteral("GuestNum"), db.ReadField(Variant(QStringLiteral("IGST_YRES_ID"))));
+        Ctx::setAttr(row.record, kRoomNum,
+                     Variant(db.ReadField(Variant(QStringLiteral("IRMS_EXT_NUM"))).toString().trimmed()));
+        Ctx::setAttr(row.record, QStringLiteral("UserID"), Variant(u'\'' + m_ctx.longDesc() + u'\''));
+        rows.append(row);
+    } while (db.NextRec());
+
+    for (Row &row : rows)
+        evaluate(row);
+    return true;
+}
+
+void SvrWakeupHandlers::evaluate(Row &row)
+{
+    const qint32 count = retryCount();
+    const qint64 interval = retrySeconds();
+    const qint32 r = row.retry;
+    const auto clock = [this] { return m_ctx.now(); };
+    const auto report = [&](const RaisedError &error) {
+        m_ctx.error(error.number(), QStringLiteral("IwkcChk/") + error.source(),
+                    error.description() + QStringLiteral(" (Cannot create Wakeup for IRMS_ID=")
+                        + Quoted(row.roomId.toString()) + u')');
+    };
+
+    const QDateTime start
+        = StartOf(Ctx::attr(row.record, kDate).toString(), Ctx::attr(row.record, kTime).toString(), clock());
+    QString result = row.result;
+    qint32 retry = r;
+    bool valid = start.isValid();
+    bool send = valid;
+    bool writeBack = HasValue(row.roomId);
+    QDateTime next;
+    if (valid) {
+        // Wake-up mode 2: the devices keep the calls, a stored one is due
+        // at once.
+        next
+            = wakeMode() == 2 ? start.addYears(-1000) : start.addSecs((count - r) * interval).addSecs(-offsetSeconds());
+    } else {
+        report(RaisedError(
+            Parse_InvAttrValue, QStringLiteral("SystemInternal"),
+            QStringLiteral("Invalid date format in Iwkc.StartNext=")
+                + Quoted(Ctx::attr(row.record, kDate).toString() + Ctx::attr(row.record, kTime).toString())));
+        result = writeBack ? QStringLiteral("UR") : QStringLiteral("NG");
+        retry = -1;
+    }
+    const QDateTime windowEnd = valid ? start.addSecs((count + 1) * interval) : QDateTime();
+
+    if (valid && clock() > windowEnd) {
+        if (result.isEmpty())
+            result = QStringLiteral("UR");
+        if (result == QLatin1String("SV"))
+            result = QStringLiteral("NR");
+        retry = -1;
+        send = false;
+    } else if (valid && result.isEmpty() && clock() > next) {
+        result = QStringLiteral("SV");
+        send = true;
+    } else if (valid && result == QLatin1String("DE")) {
+        retry = -1;
+        Ctx::setAttr(row.record, QStringLiteral("ActionName"), Variant(QStringLiteral("Qor_Out_Action_WakeupClear")));
+        send = true;
+    } else if (r > 0 && valid && clock() > next) {
+        if (result == QLatin1String("SV") || result == QLatin1String("NR")) {
+            next = next.addSecs(interval);
+            if (clock() < next) {
+                send = false;
+            } else {
+                result = QStringLiteral("NR");
+                retry = r - 1;
+                send = true;
+            }
+        } else {
+            retry = r - 1;
+            send = true;
+        }
+    } else if (r == 0 && valid && clock() < windowEnd) {
+        send = false;
+        writeBack = false;
+    } else if (valid) {
+        // Waiting for the next attempt: nothing is sent or written.
+        send = false;
+        writeBack = false;
+    }
+    if (!send && !writeBack)
+        return;
+
+    try {
+        m_ctx.inTransaction([&] {
+            if (writeBack)
+                SetIwkcResult(row.record, row.roomId, ResultFilter::Open, QString(), result, retry);
+            if (send) {
+                const QString schema = GetRecSchemaName(row.record.record());
+                if (SchemaHasAttr(m_ctx.published(), schema, QStringLiteral("EquipmentNumber"))
+                    && IntOf(m_ctx.config().mvCmdVn) > 0)
+                    m_numbers.FillDidAssignments(row.record, m_slot);
+                m_ctx.passToQor(row.record);
+            }
+        });
+        flushReports();
+    } catch (const RaisedError &error) {
+        dropReports();
+        report(error);
+        if (rowTransient(error.number()) || !writeBack)
+            return;
+        // The row's own fault ends the call.
+        try {
+            m_ctx.inTransaction([&] {
+                SetIwkcResult(row.record, row.roomId, ResultFilter::Open, QString(), QStringLiteral("UR"), -1);
+            });
+            flushReports();
+        } catch (const RaisedError &again) {
+            dropReports();
+            report(again);
+        }
+    }
+}
+
+bool SvrWakeupHandlers::SetIwkcResult(ActionValue &record, const Variant &irmsId, ResultFilter filter,
+                                      const QString &filterValue, const QString &result, qint32 retry,
+                                      QStringList *times, QStringList *dates)
+{
+    const QDateTime now = m_ctx.now();
+    QString where = QStringLiteral(" WHERE IWKC_ICFG_ID = ") + QString::number(m_ctx.qorNum());
+    if (!(m_ctx.config().mbWakFixRy && retry < -1))
+        where += QStringLiteral(" AND IWKC_RETRY >= 0");
+    switch (filter) {
+    case ResultFilter::Open:
+        break;
+    case ResultFilter::NotOk:
+        where += QStringLiteral(" AND IWKC_RESULT <> 'OK'");
+        break;
+    case ResultFilter::NotOkOrNone:
+        where += QStringLiteral(" AND (IWKC_RESULT <> 'OK' OR IWKC_RESULT IS NULL)");
+        break;
+    case ResultFilter::Equal:
+        where += QStringLiteral(" AND IWKC_RESULT = ") + Ctx::text(Variant(filterValue));
+        break;
+    }
+    const Variant group = Ctx::attr(record, QStringLiteral("GuestGroupNum"));
+    if (HasValue(group))
+        where += QStringLiteral(" AND IWKC_GRP_ID = ") + Ctx::number(group, QStringLiteral("GuestGroupNum"));
+    else
+        where += QStringLiteral(" AND IWKC_IRMS_ID = ") + Ctx::number(irmsId, QStringLiteral("IRMS_ID"));
+    const QString date = Ctx::attr(record, kDate).toString();
+    const QString time = Ctx::attr(record, kTime).toString();
+    const bool timed = !date.trimmed().isEmpty() && !time.trimmed().isEmpty();
+    if (timed) {
+        const QDateTime start = StartOf(date, time, now);
+        if (!start.isValid())
+            throw RaisedError(Parse_InvAttrValue, QStringLiteral("SetIwkcResult"),
+                              QStringLiteral("Invalid wake-up time Date=\"%1\"/Time=\"%2\"").arg(date, time));
+        where += QStringLiteral(" AND IWKC_START = ") + Ctx::dateTime(start);
+    }
+
+    if (!m_ctx.select(QStringLiteral("SELECT * FROM IWKC") + where + QStringLiteral(" ORDER BY IWKC_START, IWKC_ID"),
+                      QStringLiteral("IWKC_ID")))
+        return false;
+
+    ActionValue answer = Ctx::newRecord(QStringLiteral("Qor_In_Action_WakeupResult"));
+    CopyActionRec(record, answer);
+    Ctx::setAttr(answer, QStringLiteral("ActionName"), Variant(QStringLiteral("Qor_In_Action_WakeupResult")));
+    Ctx::setAttr(answer, QStringLiteral("AnswerStat"), Variant(result));
+    Ctx::setAttr(answer, QStringLiteral("ClearText"), Variant());
+    m_ctx.server().errorTexts().SetIerrText(answer, m_ctx.server());
+    QString clear = Ctx::attr(answer, QStringLiteral("ClearText")).toString().left(64);
+    if (result != QLatin1String("SV") && retry > -1)
+        clear.prepend(QStringLiteral("Retrying: "));
+    Ctx::setAttr(answer, QStringLiteral("ClearText"), Variant(clear));
+
+    if (!timed && (times || dates)
+        && (SchemaHasAttr(m_ctx.published(), QStringLiteral("WakeupSetSchema_O"), kTime)
+            || SchemaHasAttr(m_ctx.published(), QStringLiteral("WakeupSetSchema_O"), kDate))) {
+        CommMainClass &db = m_ctx.comm();
+        do {
+            const QDateTime start = Ctx::readDateTime(db.ReadField(Variant(QStringLiteral("IWKC_START"))));
+            if (times)
+                times->append(HhNnSs(start));
+            if (dates)
+                dates->append(YyMmDd(start));
+        } while (db.NextRec());
+    }
+
+    m_ctx.exec(QStringLiteral("UPDATE IWKC SET IWKC_RESULT = ") + Ctx::text(Variant(result))
+               + QStringLiteral(", IWKC_RESULT_DESC = ") + Ctx::text(Variant(clear))
+               + QStringLiteral(", IWKC_RES_DATE = ") + Ctx::dateTime(now) + QStringLiteral(", IWKC_RES_USR = ")
+               + Ctx::text(Variant(m_ctx.longDesc())) + QStringLiteral(", IWKC_RETRY = ") + QString::number(retry)
+               + where);
+
+    if ((retry < 0 || result == QLatin1String("OK")) && result != QLatin1String("DE")
+        && m_ctx.toWorkstations().GetSchemaNum(QStringLiteral("WakeupResultSchema_I")) >= 0) {
+        if (result != QLatin1String("OK"))
+            m_ctx.monitor(MonMessLvl2, QStringLiteral("Unsuccessful Wakeup detected for ExtNum=")
+                                           + Quoted(Ctx::attr(record, kRoomNum).toString()));
+        m_reports.append(answer);
+    }
+    return true;
+}
+
+bool SvrWakeupHandlers::InsertIwkc(ActionValue &record, const Variant &irmsId, const QString &result, qint32 retry)
+{
+    if (!HasValue(Ctx::attr(record, QStringLiteral("GuestLanguage"))))
+        Ctx::setAttr(record, QStringLiteral("GuestLanguage"), m_ctx.defaultLanguage());
+    if (!HasValue(Ctx::attr(record, QStringLiteral("UserID"))))
+        Ctx::setAttr(record, QStringLiteral("UserID"), Variant(m_ctx.longDesc()));
+    ActionValue set = Ctx::newRecord(QStringLiteral("Qor_Out_Action_WakeupSet"));
+    CopyActionRec(record, set);
+    if (SetIwkcResult(record, irmsId, ResultFilter::NotOk, QString(), result, retry))
+        return true;
+    const QDateTime now = m_ctx.now();
+    const QDateTime start = StartOf(Ctx::attr(record, kDate).toString(), Ctx::attr(record, kTime).toString(), now);
+    if (!start.isValid())
+        throw RaisedError(Parse_InvAttrValue, QStringLiteral("InsertIwkc"),
+                          QStringLiteral("Invalid wake-up time Date=\"%1\"/Time=\"%2\"")
+                              .arg(Ctx::attr(record, kDate).toString(), Ctx::attr(record, kTime).toString()));
+    const Variant id = m_ctx.nextId(QStringLiteral("IWKC"));
+    const Variant group = Ctx::attr(record, QStringLiteral("GuestGroupNum"));
+    QString columns = QStringLiteral("IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_LANG, IWKC_SET_DATE, IWKC_SET_USR,"
+                                     " IWKC_RESULT, IWKC_RETRY, IWKC_START");
+    QString values = Ctx::number(id, QStringLiteral("IWKC_ID")) + QStringLiteral(", ") + QString::number(m_ctx.qorNum())
+                     + QStringLiteral(", ") + Ctx::number(irmsId, QStringLiteral("IRMS_ID")) + QStringLiteral(", ")
+                     + Ctx::text(Ctx::attr(record, QStringLiteral("GuestLanguage"))) + QStringLiteral(", ")
+                     + Ctx::dateTime(now) + QStringLiteral(", ")
+                     + Ctx::text(Ctx::attr(record, QStringLiteral("UserID"))) + QStringLiteral(", ")
+                     + Ctx::text(Variant(result)) + QStringLiteral(", ") + QString::number(retry) + QStringLiteral(", ")
+                     + Ctx::dateTime(start);
+    if (HasValue(group)) {
+        columns += QStringLiteral(", IWKC_GRP_ID");
+        values += QStringLiteral(", ") + Ctx::number(group, QStringLiteral("GuestGroupNum"));
+    }
+    m_ctx.exec(QStringLiteral("INSERT INTO IWKC (") + columns + QStringLiteral(") VALUES (") + values
+               + QStringLiteral(")"));
+    return true;
+}
+
+void SvrWakeupHandlers::flushReports()
+{
+    QList<ActionValue> reports;
+    reports.swap(m_reports);
+    for (ActionValue &report : reports)
+        m_ctx.sendToWorkstations(report);
+}
+
+void SvrWakeupHandlers::dropReports()
+{
+    m_reports.clear();
+}
+
+bool SvrWakeupHandlers::deviceStart(ActionValue &own, const ActionValue &global, const QString &type, bool defaultDate,
+                                    Variant &irmsId)
+{
+    own = Ctx::newRecord(QStringLiteral("Qor_In_Action_") + type);
+    CopyActionRec(global, own);
+    Ctx::setAttr(own, QStringLiteral("ActionName"), Variant(QStringLiteral("Qor_In_Action_") + type));
+    Ctx::setAttr(own, kRoomNum, Variant(m_numbers.GetExtByDidNum(global)));
+    Ctx::setAttr(own, QStringLiteral("RequestType"),
+                 Variant(qint32(Ctx::flags(own, QStringLiteral("RequestType")) & ~512)));
+    if (defaultDate && !HasValue(Ctx::attr(own, kDate))) {
+        const QDateTime now = m_ctx.now();
+        const QDateTime today = StartOf(QString(), Ctx::attr(own, kTime).toString(), now);
+        Ctx::setAttr(own, kDate, Variant(YyMmDd(today.isValid() && today > now ? today : now.addDays(1))));
+    }
+    m_ctx.findRoom(Ctx::attr(own, kRoomNum), 1, true);
+    CommMainClass &db = m_ctx.comm();
+    if (IntOf(db.ReadField(Variant(QStringLiteral("AL_WAK")))) != 5)
+        return false;
+    irmsId = db.ReadField(Variant(QStringLiteral("IRMS_ID")));
+    return true;
+}
+
+bool SvrWakeupHandlers::WakeupSet_I(ActionValue &record)
+{
+    ActionValue own;
+    Variant irmsId;
+    if (!deviceStart(own, record, QStringLiteral("WakeupSet"), true, irmsId))
+        return false;
+    const QString result = wakeMode() == 2 ? AnswerStatusToStr(15) : QString();
+    return InsertIwkc(own, irmsId, result, IntOf(m_ctx.config().mvWakRetNum));
+}
+
+bool SvrWakeupHandlers::WakeupClear_I(ActionValue &record)
+{
+    ActionValue own;
+    Variant irmsId;
+    if (!deviceStart(own, record, QStringLiteral("WakeupClear"), true, irmsId))
+        return false;
+    SetIwkcResult(own, irmsId, ResultFilter::NotOkOrNone, QString(), QStringLiteral("DE"), -1);
+    return false;
+}
+
+bool SvrWakeupHandlers::WakeupResult_I(ActionValue &record)
+{
+    ActionValue own;
+    Variant irmsId;
+    if (!deviceStart(own, record, QStringLiteral("WakeupResult"), false, irmsId))
+        return false;
+    const auto &config = m_ctx.config();
+    const QDateTime now = m_ctx.now();
+    const QString answerStat = Ctx::attr(own, QStringLiteral("AnswerStat")).toString().trimmed();
+    const QDateTime wake = StartOf(Ctx::attr(own, kDate).toString(), Ctx::attr(own, kTime).toString(), now);
+    if (!wake.isValid())
+        throw RaisedError(Parse_InvAttrValue, QStringLiteral("WakeupResult_I"),
+                          QStringLiteral("Invalid wake-up time Date=\"%1\"/Time=\"%2\"")
+                              .arg(Ctx::attr(own, kDate).toString(), Ctx::attr(own, kTime).toString()));
+    const QString base = QStringLiteral("SELECT * FROM IWKC WHERE IWKC_ICFG_ID = ") + QString::number(m_ctx.qorNum());
+    const QString room = QStringLiteral(" AND IWKC_IRMS_ID = ") + Ctx::number(irmsId, QStringLiteral("IRMS_ID"))
+                         + QStringLiteral(" AND (IWKC_RESULT IS NULL OR IWKC_RESULT <> 'OK')");
+    const QString atWake = QStringLiteral(" AND IWKC_START = ") + Ctx::dateTime(wake);
+    const QString order = QStringLiteral(" ORDER BY IWKC_START, IWKC_ID");
+    const QString key = QStringLiteral("IWKC_ID");
+
+    QString notice;
+    const QString created = QStringLiteral(", Qor5 creates an additional record in IWKC");
+    const auto overwrite = [&] {
+        return QStringLiteral(", IDRV_FEATURES=") + Quoted(QStringLiteral("WakFixRy"))
+               + QStringLiteral(" is active --> found WakeupResult IWKC_RESULT=")
+               + Quoted(m_ctx.comm().ReadField(Variant(QStringLiteral("IWKC_RESULT"))).toString().trimmed())
+               + QStringLiteral(" overwrite with ") + Quoted(answerStat);
+    };
+    bool found = m_ctx.select(base + QStringLiteral(" AND IWKC_RETRY >= 0") + room + atWake + order, key);
+    if (!found) {
+        notice = QStringLiteral("No active WakeUp found for RoomNum=") + Quoted(Ctx::attr(own, kRoomNum).toString())
+                 + QStringLiteral("/Time=") + Quoted(wake.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+        if (config.mbWakFixTi) {
+            const QDateTime upper = wakeMode() == 2 ? now.addSecs(180) : now.addSecs(offsetSeconds());
+            const qint64 span = (IntOf(config.mvWakRetNum) + 1) * retrySeconds();
+            found
+                = m_ctx.select(base + (config.mbWakFixRy ? QString() : QStringLiteral(" AND IWKC_RETRY >= 0")) + room
+                                   + QStringLiteral(" AND IWKC_START <= ") + Ctx::dateTime(upper)
+                                   + QStringLiteral(" AND IWKC_START >= ") + Ctx::dateTime(now.addSecs(-span)) + order,
+                               key);
+            if (found) {
+                CommMainClass &db = m_ctx.comm();
+                const QDateTime stored = Ctx::readDateTime(db.ReadField(Variant(QStringLiteral("IWKC_START"))));
+                if (stored.isValid() && stored != wake) {
+                    Ctx::setAttr(own, kDate, Variant(YyMmDd(stored)));
+                    Ctx::setAttr(own, kTime, Variant(HhNnSs(stored)));
+                    notice += QStringLiteral(", IDRV_FEATURES=") + Quoted(QStringLiteral("WakFixTi"))
+                              + QStringLiteral(" is active --> correction of WakeTime=")
+                              + Quoted(stored.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+                }
+                if (IntOf(db.ReadField(Variant(QStringLiteral("IWKC_RETRY")))) < 0)
+                    notice += overwrite();
+            } else {
+                notice += created;
+            }
+        } else if (config.mbWakFixRy) {
+            found = m_ctx.select(base + room + atWake + order, key);
+            notice += found ? overwrite() : created;
+        } else {
+            notice += created + QStringLiteral(" (maybe this could be fixed by IDRV_FEATURES=")
+                      + Quoted(QStringLiteral("WakFixTi")) + QStringLiteral(" or ") + Quoted(QStringLiteral("WakFixRy"))
+                      + u')';
+        }
+    }
+    if (found) {
+        qint32 retry = IntOf(m_ctx.comm().ReadField(Variant(QStringLiteral("IWKC_RETRY")))) - 1;
+        if (answerStat == QLatin1String("OK") && retry > -1)
+            retry = -1;
+        // The row found may hold no result yet: it is written all the same.
+        SetIwkcResult(own, irmsId, ResultFilter::NotOkOrNone, QString(), answerStat, retry);
+    } else {
+        ActionValue set = Ctx::newRecord(QStringLiteral("Qor_Out_Action_WakeupSet"));
+        CopyActionRec(own, set);
+        Ctx::setAttr(set, QStringLiteral("ActionName"), Variant(QStringLiteral("Qor_Out_Action_WakeupSet")));
+        InsertIwkc(set, irmsId, answerStat, 0);
+        SetIwkcResult(own, irmsId, ResultFilter::Equal, answerStat, answerStat, -1);
+    }
+    if (!notice.isEmpty())
+        m_ctx.monitor(MonMessLvl3, notice);
+    return false;
+}
+
+} // namespace qor

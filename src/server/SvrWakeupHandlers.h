@@ -1,0 +1,90 @@
+// The wake-up calls of the interface: the table IWKC, driven by the wake
+// timer once a minute to a final result (due calls go to the devices as
+// WakeupSet, cleared ones as WakeupClear, final results to the workstations
+// as WakeupResult), and the devices' own WakeupSet, WakeupClear and
+// WakeupResult recorded in it.
+#pragma once
+
+#include "actions/ActionValue.h"
+#include "core/Timer.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+
+namespace qor {
+
+class SvrHandlerContext;
+class SvrVirtualNumbers;
+
+class SvrWakeupHandlers
+{
+public:
+    // Which stored results a write concerns, beside the pending rule.
+    enum class ResultFilter {
+        Open,  // any result
+        NotOk, // a result other than "OK" (no result does not match)
+        NotOkOrNone,
+        Equal, // the result given as filterValue
+    };
+
+    SvrWakeupHandlers(SvrHandlerContext &context, SvrVirtualNumbers &numbers);
+    ~SvrWakeupHandlers();
+
+    // The device's actions (global records); true when recorded.
+    bool WakeupSet_I(ActionValue &record);
+    bool WakeupClear_I(ActionValue &record);
+    bool WakeupResult_I(ActionValue &record);
+
+    // Makes the wake timer (60 s, enabled) once the link starts.
+    void startTimer();
+    Timer *timer() const { return m_timer.get(); }
+    void WakeTimer_Timer();
+
+    // The check of stored calls: true when pending rows were selected.
+    bool IwkcChk();
+
+    // Writes a result into the matching rows; final results other than
+    // "DE" are kept for the workstations (flushReports). times and dates
+    // receive the starts of the rows when the record has no Date or Time.
+    bool SetIwkcResult(ActionValue &record, const Variant &irmsId, ResultFilter filter, const QString &filterValue,
+                       const QString &result, qint32 retry, QStringList *times = nullptr, QStringList *dates = nullptr);
+    // Stores a call, or renews a stored one that has a result.
+    bool InsertIwkc(ActionValue &record, const Variant &irmsId, const QString &result, qint32 retry);
+
+    // Sends the WakeupResult records kept since the last flush, once the
+    // writes that produced them are committed; dropReports forgets them.
+    void flushReports();
+    void dropReports();
+
+    // Times of the settings in seconds.
+    qint32 retryCount() const;
+    qint64 retrySeconds() const;
+    qint64 offsetSeconds() const;
+    qint32 wakeMode() const;
+
+private:
+    struct Row
+    {
+        Variant roomId;
+        QString result;
+        qint32 retry = 0;
+        ActionValue record;
+    };
+    // Common start of the device handlers: false when the room may not use
+    // the service.
+    bool deviceStart(ActionValue &own, const ActionValue &global, const QString &type, bool defaultDate,
+                     Variant &irmsId);
+    void evaluate(Row &row);
+    bool rowTransient(qint32 number) const;
+
+    SvrHandlerContext &m_ctx;
+    SvrVirtualNumbers &m_numbers;
+    std::unique_ptr<Timer> m_timer;
+    QList<ActionValue> m_reports;
+    qint32 m_slot = 0;
+};
+
+} // namespace qor

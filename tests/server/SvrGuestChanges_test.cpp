@@ -1,0 +1,116 @@
+// Check-in, room move and check-out from a workstation on their way to the
+// devices, on both database backends: the guest table, the room states and
+// the wake-up calls follow, the devices get the completed records, and a
+// failure half-way leaves the tables as they were.
+#include "SvrGuestSyncRig.h"
+
+#include "core/QorErrorModule.h"
+
+using namespace qor;
+using namespace qor::test;
+
+namespace {
+
+class SvrGuestChangesTest : public GuestSyncTest
+{
+protected:
+    static QString checkIn(const QString &attrs)
+    {
+        return QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" %1/>").arg(attrs);
+    }
+    QString igst(const QString &column, const QString &where)
+    {
+        return value(QStringLiteral("SELECT %1 V FROM IGST WHERE IGST_ICFG_ID = 1 AND %2").arg(column, where));
+    }
+};
+
+TEST_P(SvrGuestChangesTest, CheckInMoveAndCheckOutReachTheDevicesAndKeepTheTablesInStep)
+{
+    goAlive();
+    fromWorkstation(checkIn(QStringLiteral("RoomNum=\"101\" GuestNum=\"5001\" DefRef0=\"77\" GuestName=\"O'Brien\" "
+                                           "GuestShareflag=\"N\" GuestLanguage=\"D\" VideoRight=\"*1\"")));
+    ASSERT_EQ(devices.of(QStringLiteral("GuestIn")).size(), 1u) << sink.monText().toStdString();
+    const QString in = devices.of(QStringLiteral("GuestIn")).front();
+    EXPECT_EQ(AttrOf(in, QStringLiteral("RoomNum")), QStringLiteral("101"));
+    EXPECT_EQ(AttrOf(in, QStringLiteral("GuestLanguage")), QStringLiteral("DE"));
+    // The rights the workstation left out come from the room.
+    EXPECT_EQ(AttrOf(in, QStringLiteral("Tvright")), QStringLiteral("2")) << in.toStdString();
+    EXPECT_EQ(AttrOf(in, QStringLiteral("MinibarRights")), QStringLiteral("2")) << in.toStdString();
+    // The guest's row replaces the room's earlier one; the state is stored
+    // without its pending mark.
+    EXPECT_EQ(igst(QStringLiteral("COUNT(*)"), QStringLiteral("IGST_IRMS_ID = 1")), QStringLiteral("1"));
+    EXPECT_EQ(igst(QStringLiteral("IGST_GN"), QStringLiteral("IGST_YRES_ID = 5001")), QStringLiteral("O'Brien"));
+    EXPECT_EQ(igst(QStringLiteral("IGST_GL"), QStringLiteral("IGST_YRES_ID = 5001")), QStringLiteral("DE"));
+    EXPECT_EQ(igst(QStringLiteral("IGST_CHKIN"), QStringLiteral("IGST_YRES_ID = 5001")), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT IRMS_ST_VR V FROM IRMS WHERE IRMS_ID = 1")), QStringLiteral("1"));
+
+    // The room move takes the guest's row and the pending wake-up call
+    // along; the old room keeps its states without the mark.
+    exec(QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_START, IWKC_RETRY) VALUES"
+                        " (50, 1, 1, TO_Date('19.12.2026 07:00:00', 'DD.MM.YYYY HH24:MI:SS'), 0)"));
+    fromWorkstation(QStringLiteral("<GuestdataChange xmlns=\"x-schema:GuestdataChangeSchema_O\" RoomNum=\"103\" "
+                                   "RoomOldNum=\"101\" GuestNum=\"5001\" DefRef0=\"77\" GuestName=\"O'Brien\" "
+                                   "GuestShareflag=\"N\"/>"));
+    ASSERT_EQ(devices.of(QStringLiteral("GuestdataChange")).size(), 1u) << sink.monText().toStdString();
+    EXPECT_EQ(AttrOf(devices.of(QStringLiteral("GuestdataChange")).front(), QStringLiteral("RoomNum")),
+              QStringLiteral("103"));
+    EXPECT_EQ(igst(QStringLiteral("IGST_IRMS_ID"), QStringLiteral("IGST_YRES_ID = 5001")), QStringLiteral("4"));
+    EXPECT_EQ(value(QStringLiteral("SELECT IWKC_IRMS_ID V FROM IWKC WHERE IWKC_ID = 50")), QStringLiteral("4"));
+
+    // The check-out closes the row and the room's calls, which the devices
+    // are told to clear after the check-out's writes are in.
+    exec(QStringLiteral("UPDATE IWKC SET IWKC_RESULT = 'SV' WHERE IWKC_ID = 50"));
+    fromWorkstation(QStringLiteral("<GuestOut xmlns=\"x-schema:GuestOutSchema_O\" RoomNum=\"103\" GuestNum=\"5001\" "
+                                   "GuestShareflag=\"N\"/>"));
+    ASSERT_EQ(devices.of(QStringLiteral("GuestOut")).size(), 1u) << sink.monText().toStdString();
+    EXPECT_EQ(igst(QStringLiteral("IGST_CHKIN"), QStringLiteral("IGST_YRES_ID = 5001")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT IWKC_RESULT V FROM IWKC WHERE IWKC_ID = 50")), QStringLiteral("DE"));
+    EXPECT_EQ(value(QStringLiteral("SELECT IWKC_RETRY V FROM IWKC WHERE IWKC_ID = 50")), QStringLiteral("-1"));
+    ASSERT_EQ(devices.of(QStringLiteral("WakeupClear")).size(), 1u);
+    EXPECT_EQ(AttrOf(devices.of(QStringLiteral("WakeupClear")).front(), QStringLiteral("Time")),
+              QStringLiteral("070000"));
+}
+
+TEST_P(SvrGuestChangesTest, AnUnknownRoomOrAFailureHalfWayChangesNothing)
+{
+    goAlive();
+    const QString before = value(QStringLiteral("SELECT IRMS_ST_VR V FROM IRMS WHERE IRMS_ID = 1"));
+    struct Case
+    {
+        const char *attrs;
+        const char *error;
+    };
+    for (const Case &c : {Case{"RoomNum=\"555\" GuestNum=\"5001\" DefRef0=\"77\" GuestShareflag=\"N\"", nullptr},
+                          // The room states are written before the profile
+                          // number is found unusable: both roll back.
+                          Case{"RoomNum=\"101\" GuestNum=\"5001\" DefRef0=\"x1\" GuestShareflag=\"Y\" VideoRight=\"3\"",
+                               "Invalid number for DefRef0"}}) {
+        SCOPED_TRACE(c.attrs);
+        msq->sent.clear();
+        devices.up.clear();
+        fromWorkstation(checkIn(QLatin1String(c.attrs)));
+        EXPECT_TRUE(devices.of(QStringLiteral("GuestIn")).empty());
+        EXPECT_EQ(value(QStringLiteral("SELECT IRMS_ST_VR V FROM IRMS WHERE IRMS_ID = 1")), before);
+        EXPECT_EQ(igst(QStringLiteral("COUNT(*)"), QStringLiteral("IGST_IRMS_ID = 1")), QStringLiteral("1"));
+        // A check-in has no answer to the workstation; the error is reported.
+        if (c.error) {
+            EXPECT_TRUE(devices.errorHas(QLatin1String(c.error))) << devices.dump();
+        }
+    }
+}
+
+TEST_P(SvrGuestChangesTest, RoomEquipmentWritesOnlyRealStatesAndGoesOnOnlyWithOne)
+{
+    goAlive();
+    fromWorkstation(QStringLiteral("<RoomEquipment xmlns=\"x-schema:RoomEquipmentSchema_O\" RoomNum=\"101\" "
+                                   "ClassofService=\"*\"/>"));
+    EXPECT_TRUE(devices.of(QStringLiteral("RoomEquipment")).empty());
+    fromWorkstation(QStringLiteral("<RoomEquipment xmlns=\"x-schema:RoomEquipmentSchema_O\" RoomNum=\"101\" "
+                                   "ClassofService=\"*1\"/>"));
+    EXPECT_EQ(devices.of(QStringLiteral("RoomEquipment")).size(), 1u) << devices.dump();
+    EXPECT_EQ(value(QStringLiteral("SELECT IRMS_ST_COS V FROM IRMS WHERE IRMS_ID = 1")), QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SvrGuestChangesTest, BothBackends(), BackendNamer());
+
+} // namespace

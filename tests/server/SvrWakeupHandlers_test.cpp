@@ -1,0 +1,204 @@
+// Wake-up calls in IWKC on the virtual clock, on both database backends:
+// due calls go to the device and become "SV", calls whose window passed
+// end with their final result reported to the workstations, a call the
+// device side did not take stays due, and the device's own wake-up events
+// are recorded.
+#include "SvrGuestSyncRig.h"
+
+#include "core/QorErrorModule.h"
+
+using namespace qor;
+using namespace qor::test;
+
+namespace {
+
+class SvrWakeupTest : public GuestSyncTest
+{
+protected:
+    // A stored call of room 101 (IRMS_ID 1) at hh:mm today.
+    void storeCall(int id, const QString &hhmm, const QString &result, int retry)
+    {
+        exec(QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_START, IWKC_RETRY,"
+                            " IWKC_RESULT) VALUES (%1, 1, 1, TO_Date('19.12.2026 %2:00', 'DD.MM.YYYY HH24:MI:SS'),"
+                            " %3, %4)")
+                 .arg(id)
+                 .arg(hhmm)
+                 .arg(retry)
+                 .arg(result.isEmpty() ? QStringLiteral("NULL") : u'\'' + result + u'\''));
+    }
+    QString resultOf(int id)
+    {
+        return value(QStringLiteral("SELECT IWKC_RESULT V FROM IWKC WHERE IWKC_ID = %1").arg(id));
+    }
+    QString retryOf(int id)
+    {
+        return value(QStringLiteral("SELECT IWKC_RETRY V FROM IWKC WHERE IWKC_ID = %1").arg(id));
+    }
+};
+
+TEST_P(SvrWakeupTest, ADueCallGoesToTheDeviceAndEndsWhenItsWindowPasses)
+{
+    storeCall(1, QStringLiteral("06:00"), QString(), 0);
+    goAlive();
+    // The first tick, a minute after the link start, finds it due.
+    loop.advance(60000);
+    ASSERT_EQ(devices.of(QStringLiteral("WakeupSet")).size(), 1u) << sink.monText().toStdString();
+    const QString set = devices.of(QStringLiteral("WakeupSet")).front();
+    EXPECT_EQ(AttrOf(set, QStringLiteral("RoomNum")), QStringLiteral("101"));
+    EXPECT_EQ(AttrOf(set, QStringLiteral("Date")), QStringLiteral("261219"));
+    EXPECT_EQ(AttrOf(set, QStringLiteral("Time")), QStringLiteral("060000"));
+    EXPECT_EQ(resultOf(1), QStringLiteral("SV"));
+    EXPECT_EQ(retryOf(1), QStringLiteral("0"));
+    EXPECT_TRUE(toWorkstation(QStringLiteral("<WakeupResult")).empty());
+
+    // Within its window nothing more happens; after it (180 s) the call
+    // that stayed unanswered ends as "NR" and the workstations learn it.
+    loop.advance(120000);
+    EXPECT_EQ(devices.of(QStringLiteral("WakeupSet")).size(), 1u);
+    EXPECT_EQ(resultOf(1), QStringLiteral("SV"));
+    loop.advance(60000);
+    EXPECT_EQ(resultOf(1), QStringLiteral("NR"));
+    EXPECT_EQ(retryOf(1), QStringLiteral("-1"));
+    const auto results = toWorkstation(QStringLiteral("WakeupResult"));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(AttrOf(results.front(), QStringLiteral("AnswerStat")), QStringLiteral("NR"));
+    EXPECT_TRUE(devices.monHas(QStringLiteral("Unsuccessful Wakeup detected for ExtNum=\"101\"")));
+}
+
+TEST_P(SvrWakeupTest, ACallNeverStartedInItsWindowEndsAsUnprocessible)
+{
+    storeCall(1, QStringLiteral("05:00"), QString(), 0);
+    goAlive();
+    loop.advance(60000);
+    EXPECT_TRUE(devices.of(QStringLiteral("WakeupSet")).empty());
+    EXPECT_EQ(resultOf(1), QStringLiteral("UR"));
+    EXPECT_EQ(retryOf(1), QStringLiteral("-1"));
+    const auto results = toWorkstation(QStringLiteral("WakeupResult"));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(AttrOf(results.front(), QStringLiteral("AnswerStat")), QStringLiteral("UR"));
+    EXPECT_EQ(AttrOf(results.front(), QStringLiteral("RoomNum")), QStringLiteral("101"));
+    // A final row is never taken up again.
+    loop.advance(60000);
+    EXPECT_EQ(toWorkstation(QStringLiteral("WakeupResult")).size(), 1u);
+}
+
+TEST_P(SvrWakeupTest, ACallTheDeviceSideDidNotTakeStaysDueForTheNextTick)
+{
+    storeCall(1, QStringLiteral("06:00"), QString(), 0);
+    goAlive();
+    int refusals = 1;
+    devices.onRecord = [&refusals](const QString &xml) {
+        if (xml.startsWith(QStringLiteral("<WakeupSet")) && refusals-- > 0)
+            throw RaisedError(Comm_Global, QStringLiteral("Device"), QStringLiteral("link down"));
+    };
+    loop.advance(60000);
+    EXPECT_TRUE(devices.of(QStringLiteral("WakeupSet")).empty());
+    EXPECT_EQ(resultOf(1), QString()) << "a call the device did not take is not marked";
+    EXPECT_EQ(retryOf(1), QStringLiteral("0"));
+    EXPECT_TRUE(devices.errorHas(QStringLiteral("Cannot create Wakeup for IRMS_ID=\"1\"")));
+    loop.advance(60000);
+    EXPECT_EQ(devices.of(QStringLiteral("WakeupSet")).size(), 1u);
+    EXPECT_EQ(resultOf(1), QStringLiteral("SV"));
+}
+
+TEST_P(SvrWakeupTest, ADeleteMarkClearsTheCallAtTheDeviceWithoutAResult)
+{
+    storeCall(1, QStringLiteral("06:00"), QStringLiteral("DE"), 0);
+    goAlive();
+    loop.advance(60000);
+    ASSERT_EQ(devices.of(QStringLiteral("WakeupClear")).size(), 1u);
+    EXPECT_EQ(AttrOf(devices.of(QStringLiteral("WakeupClear")).front(), QStringLiteral("Time")),
+              QStringLiteral("060000"));
+    EXPECT_EQ(retryOf(1), QStringLiteral("-1"));
+    EXPECT_TRUE(toWorkstation(QStringLiteral("WakeupResult")).empty());
+}
+
+TEST_P(SvrWakeupTest, TheDevicesWakeupSetIsStoredForItsNextOccurrence)
+{
+    goAlive();
+    struct Case
+    {
+        QTime now;
+        const char *date;
+    };
+    int id = 0;
+    for (const Case &c : {Case{QTime(5, 0), "19.12.2026"}, Case{QTime(23, 0), "20.12.2026"}}) {
+        SCOPED_TRACE(c.date);
+        loop.setWallClock(QDateTime(QDate(2026, 12, 19), c.now));
+        exec(QStringLiteral("DELETE FROM IWKC"));
+        fromDevice(QStringLiteral("<WakeupSet xmlns=\"x-schema:WakeupSetSchema_I\" RoomNum=\"101\" Time=\"063000\"/>"));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC WHERE IWKC_IRMS_ID = 1 AND IWKC_START = "
+                                       "TO_Date('%1 06:30:00', 'DD.MM.YYYY HH24:MI:SS') AND IWKC_RESULT IS NULL")
+                            .arg(QLatin1String(c.date))),
+                  QStringLiteral("1"))
+            << sink.monText().toStdString();
+        ++id;
+    }
+    // A room without the wake-up right stores nothing; an unknown room is
+    // an error of its own.
+    exec(QStringLiteral("DELETE FROM IWKC"));
+    exec(QStringLiteral("UPDATE IRMS SET IRMS_AL_WAK = 0 WHERE IRMS_ID = 1"));
+    fromDevice(QStringLiteral("<WakeupSet xmlns=\"x-schema:WakeupSetSchema_I\" RoomNum=\"101\" Time=\"063000\"/>"));
+    fromDevice(QStringLiteral("<WakeupSet xmlns=\"x-schema:WakeupSetSchema_I\" RoomNum=\"777\" Time=\"063000\"/>"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC")), QStringLiteral("0"));
+    EXPECT_TRUE(devices.errorHas(QStringLiteral("RoomNum=\"777\" not found")));
+}
+
+TEST_P(SvrWakeupTest, TheDevicesResultEndsOrCountsDownTheStoredCall)
+{
+    goAlive();
+    struct Case
+    {
+        const char *answer;
+        const char *retry;
+    };
+    for (const Case &c : {Case{"OK", "-1"}, Case{"NA", "1"}}) {
+        SCOPED_TRACE(c.answer);
+        exec(QStringLiteral("DELETE FROM IWKC"));
+        storeCall(1, QStringLiteral("06:30"), QStringLiteral("SV"), 2);
+        fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" "
+                                  "Date=\"261219\" Time=\"063000\" AnswerStat=\"%1\"/>")
+                       .arg(QLatin1String(c.answer)));
+        EXPECT_EQ(resultOf(1), QLatin1String(c.answer));
+        EXPECT_EQ(retryOf(1), QLatin1String(c.retry));
+    }
+    // A result for a call nobody stored is kept as a finished row, with
+    // the hint at the features that would have matched it.
+    exec(QStringLiteral("DELETE FROM IWKC"));
+    fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" Date=\"261219\" "
+                              "Time=\"064500\" AnswerStat=\"BY\"/>"));
+    EXPECT_EQ(value(QStringLiteral("SELECT IWKC_RESULT V FROM IWKC WHERE IWKC_START = "
+                                   "TO_Date('19.12.2026 06:45:00', 'DD.MM.YYYY HH24:MI:SS')")),
+              QStringLiteral("BY"));
+    EXPECT_EQ(value(QStringLiteral("SELECT IWKC_RETRY V FROM IWKC")), QStringLiteral("-1"));
+    EXPECT_TRUE(devices.monHas(QStringLiteral("maybe this could be fixed by IDRV_FEATURES=\"WakFixTi\"")));
+}
+
+TEST_P(SvrWakeupTest, WithWakFixTiAResultForANearbyTimeCorrectsTheStoredCall)
+{
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'WakFixTi' WHERE IDRV_ICFG_ID = 1"));
+    storeCall(1, QStringLiteral("06:00"), QStringLiteral("SV"), 0);
+    goAlive();
+    fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" Date=\"261219\" "
+                              "Time=\"060100\" AnswerStat=\"OK\"/>"));
+    EXPECT_EQ(resultOf(1), QStringLiteral("OK"));
+    EXPECT_EQ(retryOf(1), QStringLiteral("-1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC")), QStringLiteral("1"));
+    EXPECT_TRUE(devices.monHas(QStringLiteral("is active --> correction of WakeTime=\"19.12.2026 06:00:00\"")))
+        << devices.dump();
+}
+
+TEST_P(SvrWakeupTest, WithoutWakeupHandlingTheTimerOnlyChecksTheDatabase)
+{
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = 0 WHERE ICFG_ID = 1"));
+    storeCall(1, QStringLiteral("06:00"), QString(), 0);
+    goAlive();
+    loop.advance(60000);
+    EXPECT_TRUE(devices.monHas(QStringLiteral("Check DbsConnect done")));
+    EXPECT_TRUE(devices.of(QStringLiteral("WakeupSet")).empty());
+    EXPECT_EQ(resultOf(1), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SvrWakeupTest, BothBackends(), BackendNamer());
+
+} // namespace
