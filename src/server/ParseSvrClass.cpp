@@ -13,6 +13,7 @@
 #include "monitor/MonClass.h"
 #include "monitor/MonLineTags.h"
 #include "monitor/QorErrorClass.h"
+#include "server/SvrPostingHandlers.h"
 #include "xml/XmlConfigModule.h"
 
 #include <QVersionNumber>
@@ -46,7 +47,10 @@ qint32 RequiredNumber(const QString &text, const QString &attr)
 
 } // namespace
 
-ParseSvrClass::ParseSvrClass(QObject *parent) : ParseMainClass(parent) {}
+ParseSvrClass::ParseSvrClass(QObject *parent) : ParseMainClass(parent)
+{
+    RegisterPostingHandlers(*this);
+}
 
 ParseSvrClass::~ParseSvrClass() = default;
 
