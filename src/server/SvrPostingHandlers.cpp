@@ -20,6 +20,7 @@
 #include "server/SvrHandlerLookups.h"
 #include "server/SvrHistory.h"
 #include "server/SvrInterfaceConfig.h"
+#include "server/SvrPostInquiry.h"
 #include "server/SvrPostType.h"
 #include "server/SvrRounding.h"
 #include "server/SvrRows.h"
@@ -496,62 +497,71 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
             return true;
         }
         // Destination.
+        bool lostPosting = false;
         if (HasValue(attr(copy, "PostListItemNum"))) {
-            ctx.driver.OnError(Parse_NotSupported, QStringLiteral("ParseSvrClass/PostSimple_I"),
-                               QStringLiteral("Posting by post-list item (PostListItemNum=%1) is not supported")
-                                   .arg(quoted(attr(copy, "PostListItemNum"))),
-                               QStringLiteral("Cannot process ") + quoted(name), -1);
-            return refuse("UR");
-        }
-        if (!HasValue(attr(copy, "PaymentMethod")) && cfg.miAcctType > 0
-            && !SvrAccounts::GetIaccPayMeth(ctx, 3).isEmpty()) {
-            ctx.driver.OnError(Parse_InvAttrValue, QStringLiteral("PostSimple_I"),
-                               name
-                                   + QStringLiteral(".PaymentMethod is not available --> distinction if Room or A/R "
-                                                    "posting is attempted is not possible"),
-                               QStringLiteral("Processing of A/R postings are not possible, please check the IACC "
-                                              "configuration"),
-                               -1);
-            return refuse("IA");
-        }
-        if (!GetPostDest(ctx, copy, split, answer))
-            return finish();
-        // No-post and credit-limit checks of a request, on the destination row.
-        if (request && cfg.miNoPost == 1 && ctx.comm.FieldExist(Variant(QStringLiteral("NOPOSTFLAG")))
-            && field(ctx.comm, "NOPOSTFLAG").integerValue() == 1 && HasNumber(field(ctx.comm, "NOPOSTFLAG"))) {
-            ctx.driver.OnMonDisplay(5, QStringLiteral("NoPost check failed --> Posting will be refused"));
-            return refuse("NP");
-        }
-        if (request && cfg.miCredLmt == 1) {
-            double limit = NoLimit;
-            if (ctx.comm.FieldExist(Variant(QStringLiteral("CreditLimit")))) {
-                const Variant value = field(ctx.comm, "CreditLimit");
-                if (HasNumber(value, true))
-                    limit = value.doubleValue() == -1 ? NoLimit : value.doubleValue();
+            if (!m_inquiry) {
+                ctx.driver.OnError(Parse_NotSupported, QStringLiteral("ParseSvrClass/PostSimple_I"),
+                                   QStringLiteral("Posting by post-list item (PostListItemNum=%1) is not supported")
+                                       .arg(quoted(attr(copy, "PostListItemNum"))),
+                                   QStringLiteral("Cannot process ") + quoted(name), -1);
+                return refuse("UR");
             }
-            const qint64 destType = split.DestType.integerValue();
-            if (limit < NoLimit && HasNumber(split.DestType, true) && destType >= 0 && destType <= 2) {
-                const QString sql = destType == 0
-                                        ? QStringLiteral("SELECT SUM(ItemAmount) FROM Y6_QOR_GETBILLITEMYRES WHERE "
-                                                         "RESERVATION_ID = :BillId")
-                                        : QStringLiteral("SELECT SUM(ItemAmount) FROM Y6_QOR_GETBILLITEMZFAC WHERE "
-                                                         "FINANCIALACC_ID = :BillId");
-                const Variant billId = destType == 1 ? split.DestId : attr(copy, "GuestNum");
-                const bool ran = ctx.comm.Query(
-                    sql, SetQuery, 0,
-                    AddSqlParam(QStringLiteral("BillId"), Variant(qint32(billId.integerValue())), ParamInteger));
-                if (ran) {
-                    const Variant sum = field(ctx.comm, "SUM(ItemAmount)");
-                    if (HasNumber(sum, true))
-                        limit -= sum.doubleValue();
-                    // Amounts of the PMS are in major units, those of devices in minor units.
-                    const double diff = limit * 100.0 - amountOf(attr(copy, "TotalAmount"));
-                    const QString override = attr(copy, "CreditlimitOverride").toString();
-                    if (diff < 0 && override != QLatin1String("Y")) {
-                        ctx.driver.OnMonDisplay(5, QStringLiteral("CreditLimit check failed, Difference=%1 --> Posting "
-                                                                  "will be refused")
-                                                       .arg(quoted(Variant(diff))));
-                        return refuse(override == QLatin1String("N") ? "CO" : "FX");
+            if (!m_inquiry->GetPostListDest(ctx, copy, split, answer))
+                return HasValue(split.SplitAnswerStat) ? finish() : refuse("UR");
+            lostPosting = split.DestType.integerValue() == -2;
+        } else {
+            if (!HasValue(attr(copy, "PaymentMethod")) && cfg.miAcctType > 0
+                && !SvrAccounts::GetIaccPayMeth(ctx, 3).isEmpty()) {
+                ctx.driver.OnError(
+                    Parse_InvAttrValue, QStringLiteral("PostSimple_I"),
+                    name
+                        + QStringLiteral(".PaymentMethod is not available --> distinction if Room or A/R "
+                                         "posting is attempted is not possible"),
+                    QStringLiteral("Processing of A/R postings are not possible, please check the IACC "
+                                   "configuration"),
+                    -1);
+                return refuse("IA");
+            }
+            if (!GetPostDest(ctx, copy, split, answer))
+                return finish();
+            // No-post and credit-limit checks of a request, on the destination row.
+            if (request && cfg.miNoPost == 1 && ctx.comm.FieldExist(Variant(QStringLiteral("NOPOSTFLAG")))
+                && field(ctx.comm, "NOPOSTFLAG").integerValue() == 1 && HasNumber(field(ctx.comm, "NOPOSTFLAG"))) {
+                ctx.driver.OnMonDisplay(5, QStringLiteral("NoPost check failed --> Posting will be refused"));
+                return refuse("NP");
+            }
+            if (request && cfg.miCredLmt == 1) {
+                double limit = NoLimit;
+                if (ctx.comm.FieldExist(Variant(QStringLiteral("CreditLimit")))) {
+                    const Variant value = field(ctx.comm, "CreditLimit");
+                    if (HasNumber(value, true))
+                        limit = value.doubleValue() == -1 ? NoLimit : value.doubleValue();
+                }
+                const qint64 destType = split.DestType.integerValue();
+                if (limit < NoLimit && HasNumber(split.DestType, true) && destType >= 0 && destType <= 2) {
+                    const QString sql = destType == 0
+                                            ? QStringLiteral("SELECT SUM(ItemAmount) FROM Y6_QOR_GETBILLITEMYRES WHERE "
+                                                             "RESERVATION_ID = :BillId")
+                                            : QStringLiteral("SELECT SUM(ItemAmount) FROM Y6_QOR_GETBILLITEMZFAC WHERE "
+                                                             "FINANCIALACC_ID = :BillId");
+                    const Variant billId = destType == 1 ? split.DestId : attr(copy, "GuestNum");
+                    const bool ran = ctx.comm.Query(
+                        sql, SetQuery, 0,
+                        AddSqlParam(QStringLiteral("BillId"), Variant(qint32(billId.integerValue())), ParamInteger));
+                    if (ran) {
+                        const Variant sum = field(ctx.comm, "SUM(ItemAmount)");
+                        if (HasNumber(sum, true))
+                            limit -= sum.doubleValue();
+                        // Amounts of the PMS are in major units, those of devices in minor units.
+                        const double diff = limit * 100.0 - amountOf(attr(copy, "TotalAmount"));
+                        const QString override = attr(copy, "CreditlimitOverride").toString();
+                        if (diff < 0 && override != QLatin1String("Y")) {
+                            ctx.driver.OnMonDisplay(
+                                5, QStringLiteral("CreditLimit check failed, Difference=%1 --> Posting "
+                                                  "will be refused")
+                                       .arg(quoted(Variant(diff))));
+                            return refuse(override == QLatin1String("N") ? "CO" : "FX");
+                        }
                     }
                 }
             }
@@ -684,7 +694,15 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
         } else {
             split.PostedSum = split.LineAmount.at(0);
         }
-        if (!book(ctx, copy, split, startLine, difference, key, clearText))
+        const bool booked = book(ctx, copy, split, startLine, difference, key, clearText);
+        if (booked && lostPosting && !cfg.mbFillIhst) {
+            // A posting nobody could be found for stays traceable.
+            SvrInterfaceConfig withHistory = cfg;
+            withHistory.mbFillIhst = true;
+            const SvrLookupContext traced{ctx.comm, withHistory, ctx.qorNum, ctx.driver, ctx.defRefs};
+            SvrHistory::WriteIhst(traced, copy, split, 0);
+        }
+        if (!booked)
             ctx.driver.OnError(DataBase_Global, QStringLiteral("ParseSvrClass/PostSimple_I"),
                                QStringLiteral("The posting was not booked (AnswerStat=%1), nothing of it is kept")
                                    .arg(quoted(split.SplitAnswerStat)),
@@ -702,16 +720,20 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
 
 void RegisterPostingHandlers(ParseSvrClass &server)
 {
-    auto handlers = std::make_shared<SvrPostingHandlers>([&server] { return server.lookupContext(); },
-                                                         [&server](ActionValue &answer) {
-                                                             qint32 idx = 0;
-                                                             server.MsqRead(answer, idx);
-                                                         },
-                                                         server.XmlOut());
+    const auto context = [&server] { return server.lookupContext(); };
+    const auto answer = [&server](ActionValue &reply) {
+        qint32 idx = 0;
+        server.MsqRead(reply, idx);
+    };
+    auto inquiry = std::make_shared<SvrPostInquiry>(context, answer, server.XmlIn(), server.XmlOut());
+    auto handlers = std::make_shared<SvrPostingHandlers>(context, answer, server.XmlOut());
+    handlers->setPostInquiry(inquiry.get());
     server.deviceHandlers().plug(QStringLiteral("Qor_In_Action_PostSimple"),
-                                 [handlers](ActionValue &rec) { return handlers->PostSimple_I(rec); });
+                                 [handlers, inquiry](ActionValue &rec) { return handlers->PostSimple_I(rec); });
     server.deviceHandlers().plug(QStringLiteral("Qor_In_Action_PostRequest"),
-                                 [handlers](ActionValue &rec) { return handlers->PostRequest_I(rec); });
+                                 [handlers, inquiry](ActionValue &rec) { return handlers->PostRequest_I(rec); });
+    server.deviceHandlers().plug(QStringLiteral("Qor_In_Action_PostInquiry"),
+                                 [inquiry](ActionValue &rec) { return inquiry->PostInquiry_I(rec, false); });
 }
 
 } // namespace qor

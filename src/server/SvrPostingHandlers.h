@@ -15,6 +15,7 @@
 namespace qor {
 
 class ParseSvrClass;
+class SvrPostInquiry;
 class XmlDocClass;
 
 class SvrPostingHandlers
@@ -26,6 +27,10 @@ public:
     using AnswerSink = std::function<void(ActionValue &answer)>;
 
     SvrPostingHandlers(ContextSource context, AnswerSink answer, XmlDocClass *outSchemas = nullptr);
+
+    // The inquiry whose post lists postings by item number are matched
+    // against; without one such postings are refused.
+    void setPostInquiry(SvrPostInquiry *inquiry) { m_inquiry = inquiry; }
 
     bool PostSimple_I(ActionValue &rec);
     bool PostRequest_I(ActionValue &rec);
@@ -48,6 +53,7 @@ private:
     AnswerSink m_answer;
     XmlDocClass *m_outSchemas = nullptr;
     bool m_keyTableChecked = false;
+    SvrPostInquiry *m_inquiry = nullptr;
 };
 
 // Plugs the posting handlers into the server's device handlers.
