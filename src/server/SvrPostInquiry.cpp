@@ -177,18 +177,18 @@ void SvrPostInquiry::completePostList(const SvrLookupContext &ctx, PostListSlot 
         }
         QString sql;
         if (!reservations.isEmpty())
-            sql = QStringLiteral("SELECT Reservation_ID, Sum(ItemAmount) FROM Y6_QOR_GETBILLITEMYRES WHERE")
+            sql = QStringLiteral("SELECT Reservation_ID, Sum(ItemAmount) BILLSUM FROM Y6_QOR_GETBILLITEMYRES WHERE")
                   + reservations.join(QStringLiteral(" OR")) + QStringLiteral(" Group By Reservation_ID");
         if (!accounts.isEmpty())
             sql += (sql.isEmpty() ? QString() : QStringLiteral(" UNION "))
                    + QStringLiteral(
-                       "SELECT FinancialAcc_ID Reservation_ID, Sum(ItemAmount) FROM Y6_QOR_GETBILLITEMZFAC "
+                       "SELECT FinancialAcc_ID Reservation_ID, Sum(ItemAmount) BILLSUM FROM Y6_QOR_GETBILLITEMZFAC "
                        "WHERE")
                    + accounts.join(QStringLiteral(" OR")) + QStringLiteral(" Group By FinancialAcc_ID");
         if (!sql.isEmpty() && ctx.comm.Query(sql, SetQuery, 0, params) && HasValue(field(ctx.comm, "Reservation_ID"))) {
             do {
                 const qint64 id = field(ctx.comm, "Reservation_ID").integerValue();
-                const Variant sum = field(ctx.comm, "SUM(ItemAmount)");
+                const Variant sum = field(ctx.comm, "BILLSUM");
                 for (ActionValue &item : slot.Items) {
                     if (attr(item, "GuestNum").integerValue() != id)
                         continue;

@@ -539,17 +539,19 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
                 }
                 const qint64 destType = split.DestType.integerValue();
                 if (limit < NoLimit && HasNumber(split.DestType, true) && destType >= 0 && destType <= 2) {
-                    const QString sql = destType == 0
-                                            ? QStringLiteral("SELECT SUM(ItemAmount) FROM Y6_QOR_GETBILLITEMYRES WHERE "
-                                                             "RESERVATION_ID = :BillId")
-                                            : QStringLiteral("SELECT SUM(ItemAmount) FROM Y6_QOR_GETBILLITEMZFAC WHERE "
-                                                             "FINANCIALACC_ID = :BillId");
+                    const QString sql
+                        = destType == 0
+                              ? QStringLiteral("SELECT SUM(ItemAmount) BILLSUM FROM Y6_QOR_GETBILLITEMYRES WHERE "
+                                               "RESERVATION_ID = :BillId")
+                              : QStringLiteral("SELECT SUM(ItemAmount) BILLSUM FROM Y6_QOR_GETBILLITEMZFAC WHERE "
+                                               "FINANCIALACC_ID = :BillId");
                     const Variant billId = destType == 1 ? split.DestId : attr(copy, "GuestNum");
                     const bool ran = ctx.comm.Query(
                         sql, SetQuery, 0,
                         AddSqlParam(QStringLiteral("BillId"), Variant(qint32(billId.integerValue())), ParamInteger));
                     if (ran) {
-                        const Variant sum = field(ctx.comm, "SUM(ItemAmount)");
+                        // Named, as the backends name an aggregate column each their own way.
+                        const Variant sum = field(ctx.comm, "BILLSUM");
                         if (HasNumber(sum, true))
                             limit -= sum.doubleValue();
                         // Amounts of the PMS are in major units, those of devices in minor units.

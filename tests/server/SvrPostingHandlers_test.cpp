@@ -237,6 +237,63 @@ TEST_P(SvrPostingHandlersTest, DiscountLinesCarryMinusTheMultipliedDiscount)
     EXPECT_EQ(split.lineCount(), 1);
 }
 
+TEST_P(SvrPostingHandlersTest, ACreditLimitRefusesARequestButNeverASimplePosting)
+{
+    config.miCredLmt = 1;
+    exec(QStringLiteral("UPDATE YRES SET YRES_CREDITLIMIT = 10000 WHERE YRES_ID = 8001"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8001, 9000)"));
+    refs.GetIDRF(comm, 1, Variant(qint32(1)), 0, false, driver);
+    SvrPostingHandlers h = handlers();
+    const struct
+    {
+        const char *action;
+        const char *override;
+        const char *status;
+    } cases[] = {{"Qor_In_Action_PostRequest", "", "FX"},
+                 {"Qor_In_Action_PostRequest", "N", "CO"},
+                 {"Qor_In_Action_PostRequest", "Y", "OK"},
+                 {"Qor_In_Action_PostSimple", "", "OK"}};
+    qint32 booked = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.action) + "/" + c.override);
+        answers.clear();
+        ActionValue rec = posting(c.action, {{"GuestNum", Variant(QStringLiteral("8001"))},
+                                             {"RequestType", Variant(qint32(32))},
+                                             {"PostType", Variant(QStringLiteral("C"))},
+                                             {"TotalAmount", Variant(QStringLiteral("150000"))},
+                                             {"CreditlimitOverride", Variant(QString::fromLatin1(c.override))}});
+        if (QByteArray(c.action).endsWith("PostSimple")) {
+            PutAttr(rec, "RoomNum", Variant(QStringLiteral("101")));
+            PutAttr(rec, "RequestType", Variant(qint32(16)));
+        }
+        h.PostSimple_I(rec);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(answerStat(0), QString::fromLatin1(c.status));
+        if (answerStat(0) == QLatin1String("OK"))
+            ++booked;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST")), booked);
+    }
+    bool shown = false;
+    for (const auto &line : events.mon)
+        shown = shown
+                || line.value.toString()
+                       == QStringLiteral("CreditLimit check failed, Difference=\"-50000\" --> Posting will be refused");
+    EXPECT_TRUE(shown);
+}
+
+TEST_P(SvrPostingHandlersTest, TheLastDialledDigitsAreMasked)
+{
+    config.miDialMsk = 3;
+    SvrPostingHandlers h = handlers();
+    ActionValue rec = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
+                                                           {"RequestType", Variant(qint32(16))},
+                                                           {"PostType", Variant(QStringLiteral("C"))},
+                                                           {"TotalAmount", Variant(QStringLiteral("80"))},
+                                                           {"DialedDigits", Variant(QStringLiteral("0049301234"))}});
+    h.PostSimple_I(rec);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IHST WHERE IHST_DIAL_NUM = '0049301XXX'")), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SvrPostingHandlersTest, BothBackends(), BackendNamer());
 
 } // namespace
