@@ -58,7 +58,7 @@ SvrLookupContext ParseSvrClass::lookupContext()
 {
     if (!moComm)
         throw RaisedError(Comm_Global, kClass, QStringLiteral("No database transport"));
-    return SvrLookupContext{*moComm, m_config, mlQorNum, *this, &m_defRefs};
+    return SvrLookupContext{*moComm, m_config, mlQorNum, *this, &m_defRefs, mlRoomRights};
 }
 
 QString ParseSvrClass::OwnBusiVersion(const QString &programVersion)

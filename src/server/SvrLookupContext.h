@@ -21,6 +21,9 @@ struct SvrLookupContext
     // The definable references of the interface; nullptr when none are
     // loaded (Track2 definitions are then not found).
     const SvrDefRefs *defRefs = nullptr;
+    // The interface whose room-rights view serves all interfaces; 0 for
+    // this one.
+    qint32 rightsIcfgId = 0;
 };
 
 } // namespace qor

@@ -154,7 +154,7 @@ void SvrPostInquiry::fillPostListItem(const SvrLookupContext &ctx, PostListSlot 
     setAttr(item, "BalanceAmount", Variant(qint32(0)));
 }
 
-void SvrPostInquiry::completePostList(const SvrLookupContext &ctx, PostListSlot &slot, bool ar)
+void SvrPostInquiry::completePostList(const SvrLookupContext &ctx, PostListSlot &slot, bool ar, qint32 requestType)
 {
     if ((published("BalanceAmount") || published("CreditLimit") || ctx.config.miCredLmt == 1) && !ar) {
         QStringList reservations;
@@ -197,6 +197,62 @@ void SvrPostInquiry::completePostList(const SvrLookupContext &ctx, PostListSlot 
                         const Variant limit = attr(item, "CreditLimit");
                         if (HasValue(limit))
                             setAttr(item, "CreditLimit", Variant(limit.numericForm().value_or(0) - sum.doubleValue()));
+                    }
+                    break;
+                }
+            } while (ctx.comm.NextRec());
+        }
+    }
+    const char *const rights[][2] = {{"MESSAGELIGHTSTATUS", "MessageLightstatus"},
+                                     {"MINIBARRIGHTS", "MinibarRights"},
+                                     {"TVRIGHT", "Tvright"},
+                                     {"VIDEORIGHT", "VideoRight"}};
+    if ((published("Tvright") || published("MinibarRights") || published("MessageLightstatus")
+         || published("VideoRight"))
+        && !ar && !slot.Items.isEmpty()) {
+        const QString key = (requestType & 16) ? QStringLiteral("ExtNum") : QStringLiteral("RoomNum");
+        const qint32 rightsOf = (requestType & 128) || ctx.rightsIcfgId <= 0 ? ctx.qorNum : ctx.rightsIcfgId;
+        QStringList conditions;
+        Variant params;
+        for (qsizetype i = 0; i < slot.Items.size(); ++i) {
+            ActionValue &item = slot.Items[i];
+            for (const auto &right : rights)
+                setAttr(item, right[1], Variant(qint32(0)));
+            const Variant guestNum = attr(item, "GuestNum");
+            const Variant profile = attr(item, "DefRef0");
+            conditions.append(QStringLiteral(" (%1 = :R%2 AND (RESNUM = :G%2 OR RESNUM IS NULL) AND (XCMS_ID = :X%2 OR "
+                                             "XCMS_ID IS NULL))")
+                                  .arg(key)
+                                  .arg(i));
+            params = AddSqlParam(QStringLiteral("R%1").arg(i), Variant(attr(item, "RoomNum").toString()), ParamText,
+                                 params);
+            params = AddSqlParam(QStringLiteral("G%1").arg(i),
+                                 HasNumber(guestNum, true) ? Variant(guestNum.integerValue()) : Variant::null(),
+                                 ParamInteger, params);
+            params = AddSqlParam(QStringLiteral("X%1").arg(i),
+                                 HasNumber(profile, true) ? Variant(profile.integerValue()) : Variant::null(),
+                                 ParamInteger, params);
+        }
+        const QString sql = QStringLiteral("SELECT * FROM Y6_QOR_RE_ROOM_%1 WHERE").arg(rightsOf)
+                            + conditions.join(QStringLiteral(" OR")) + QStringLiteral(" ORDER BY %1 ASC").arg(key);
+        if (ctx.comm.Query(sql, SetQuery, 0, params) && HasValue(ctx.comm.ReadField(Variant(key)))) {
+            bool allowed[4];
+            for (int r = 0; r < 4; ++r)
+                allowed[r]
+                    = ctx.comm.FieldExist(Variant(QString::fromLatin1(rights[r][0]) + QStringLiteral("ALLOWED")));
+            do {
+                const QString room = ctx.comm.ReadField(Variant(key)).toString();
+                const Variant resNum = field(ctx.comm, "RESNUM");
+                const Variant profile = field(ctx.comm, "XCMS_ID");
+                for (ActionValue &item : slot.Items) {
+                    if (attr(item, "RoomNum").toString() != room
+                        || (HasValue(resNum) && resNum.integerValue() != attr(item, "GuestNum").integerValue())
+                        || (HasValue(profile) && profile.integerValue() != attr(item, "DefRef0").integerValue()))
+                        continue;
+                    for (int r = 0; r < 4; ++r) {
+                        const Variant value = ctx.comm.ReadField(Variant(QString::fromLatin1(rights[r][0])));
+                        if (allowed[r] && HasValue(value))
+                            setAttr(item, rights[r][1], StripStar(value));
                     }
                     break;
                 }
@@ -424,7 +480,7 @@ bool SvrPostInquiry::PostInquiry_I(ActionValue &rec, bool rerun)
             }
         } while (slot.Items.size() < MaxItems && (cfg.mbPosPagePl || slot.Items.size() < pageSize)
                  && ctx.comm.NextRec());
-        completePostList(ctx, slot, ar);
+        completePostList(ctx, slot, ar, request);
     }
     // The page.
     ActionValue reply = inquiry;

@@ -61,7 +61,7 @@ public:
 private:
     bool published(const char *attribute) const;
     void fillPostListItem(const SvrLookupContext &ctx, PostListSlot &slot, ActionValue &item, qint32 requestType);
-    void completePostList(const SvrLookupContext &ctx, PostListSlot &slot, bool ar);
+    void completePostList(const SvrLookupContext &ctx, PostListSlot &slot, bool ar, qint32 requestType);
     qsizetype slotFor(const QString &origin, bool rerun);
 
     ContextSource m_context;

@@ -6,6 +6,8 @@
 
 #include "server/SvrPostInquiry.h"
 #include "server/SvrPostingHandlers.h"
+#include "pmslink/LinkDriverFixture.h"
+#include "xml/XmlDocClass.h"
 
 using namespace qor;
 using namespace qor::test;
@@ -186,6 +188,44 @@ TEST_P(SvrPostInquiryTest, ThePostListMemoryStaysBoundedAndEveryInquiryIsAnswere
     EXPECT_LE(pi.postLists().size(), SvrPostInquiry::MaxSlots + 1);
     for (const ActionValue &a : answers)
         EXPECT_EQ(AttrText(a, "ActionName"), QStringLiteral("Qor_Out_Action_PostList"));
+}
+
+TEST_P(SvrPostInquiryTest, ItemsCarryBalanceCreditAndRoomRights)
+{
+    XmlDocClass schemas;
+    schemas.Init(QStringLiteral("N"), true);
+    schemas.AddSchemaCache(qortest::XdrSchema(QStringLiteral("PostListSchema_O"), QStringLiteral("PostList"),
+                                              {QStringLiteral("BalanceAmount"), QStringLiteral("CreditLimit"),
+                                               QStringLiteral("Tvright"), QStringLiteral("MinibarRights")}));
+    exec(QStringLiteral("UPDATE YRES SET YRES_CREDITLIMIT = 500 WHERE YRES_ID = 8001"));
+    exec(QStringLiteral("UPDATE YRES SET YRES_CREDITLIMIT = -1 WHERE YRES_ID = 8002"));
+    refs.GetIDRF(comm, 1, Variant(qint32(1)), 0, false, driver);
+    exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8001, 100)"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8001, 20)"));
+    // The room rights: television allowed for room 101, minibar rights
+    // without their ALLOWED column.
+    exec(QStringLiteral("CREATE TABLE Y6_QOR_RE_ROOM_1 (ROOMNUM VARCHAR(20), EXTNUM VARCHAR(20), RESNUM INTEGER, "
+                        "XCMS_ID INTEGER, TVRIGHT VARCHAR(10), TVRIGHTALLOWED INTEGER, MINIBARRIGHTS VARCHAR(10))"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_RE_ROOM_1 VALUES ('101', '101', NULL, NULL, '*2', 1, '3')"));
+    SvrPostInquiry pi([this] { return ctx(&refs); }, [this](ActionValue &a) { answers.append(a); }, &schemas);
+    ActionValue room = ask("101");
+    ASSERT_TRUE(pi.PostInquiry_I(room));
+    const QList<ActionRecord> items = GetItemList(answers.last(), QStringLiteral("PostListItem")).items();
+    ASSERT_EQ(items.size(), 1);
+    const auto member = [](const ActionRecord &r, const char *name) {
+        return r.member(QString::fromLatin1(name)).value_or(Variant());
+    };
+    EXPECT_DOUBLE_EQ(member(items[0], "BalanceAmount").numericForm().value_or(-1), 120);
+    EXPECT_DOUBLE_EQ(member(items[0], "CreditLimit").numericForm().value_or(-1), 380);
+    EXPECT_EQ(member(items[0], "Tvright").toString(), QStringLiteral("2"));
+    EXPECT_EQ(member(items[0], "MinibarRights").toString(), QStringLiteral("0"));
+    ActionValue miller = ask("Mil", "2");
+    ASSERT_TRUE(pi.PostInquiry_I(miller));
+    const QList<ActionRecord> second = GetItemList(answers.last(), QStringLiteral("PostListItem")).items();
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_DOUBLE_EQ(member(second[0], "CreditLimit").numericForm().value_or(-1), 9900000000.0);
+    EXPECT_DOUBLE_EQ(member(second[0], "BalanceAmount").numericForm().value_or(-1), 0);
+    EXPECT_EQ(member(second[0], "Tvright").toString(), QStringLiteral("0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SvrPostInquiryTest, BothBackends(), BackendNamer());
