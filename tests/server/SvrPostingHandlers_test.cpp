@@ -294,6 +294,31 @@ TEST_P(SvrPostingHandlersTest, TheLastDialledDigitsAreMasked)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IHST WHERE IHST_DIAL_NUM = '0049301XXX'")), 1);
 }
 
+TEST_P(SvrPostingHandlersTest, ACardsTrackFindsTheGuest)
+{
+    config.miTr2Mode = 1;
+    config.miTr2Num = 1;
+    config.miTr2MinLen = 16;
+    config.mvHotelId = Variant(qint32(1));
+    SvrPostingHandlers h = handlers();
+    const struct
+    {
+        const char *track;
+        const char *status;
+    } cases[] = {{"1000010100008001", "OK"}, {"1000010200008001", "NG"}, {"10000101ABCDEFGH", "NG"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.track);
+        answers.clear();
+        ActionValue rec = posting("Qor_In_Action_PostSimple", {{"Track2", Variant(QString::fromLatin1(c.track))},
+                                                               {"PostType", Variant(QStringLiteral("C"))},
+                                                               {"TotalAmount", Variant(QStringLiteral("60"))}});
+        h.PostSimple_I(rec);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(answerStat(0), QString::fromLatin1(c.status));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST WHERE YPST_DEST_ID = '101'")), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SvrPostingHandlersTest, BothBackends(), BackendNamer());
 
 } // namespace
