@@ -228,6 +228,27 @@ TEST_P(SvrPostInquiryTest, ItemsCarryBalanceCreditAndRoomRights)
     EXPECT_EQ(member(second[0], "Tvright").toString(), QStringLiteral("0"));
 }
 
+TEST_P(SvrPostInquiryTest, LongListsAreAnsweredPageByPage)
+{
+    guest(8003, 103, 92, "Mills");
+    refs.GetIDRF(comm, 1, Variant(qint32(1)), 0, false, driver);
+    config.mbPosPagePl = true;
+    SvrPostInquiry pi = inquiry();
+    QStringList seen;
+    for (int i = 0; i < 3; ++i) {
+        ActionValue rec = ask(i == 1 ? "." : "mil");
+        PutAttr(rec, "MaximumGuestsNum", Variant(qint32(1)));
+        ASSERT_TRUE(pi.PostInquiry_I(rec));
+        const QStringList page = names(answers.last());
+        ASSERT_EQ(page.size(), 1);
+        seen.append(page.first());
+    }
+    // The third inquiry comes after the last page: the search runs again.
+    EXPECT_EQ(seen.at(0), seen.at(2));
+    EXPECT_NE(seen.at(0), seen.at(1));
+    EXPECT_TRUE(QStringList({QStringLiteral("Miller"), QStringLiteral("Mills")}).contains(seen.at(1)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SvrPostInquiryTest, BothBackends(), BackendNamer());
 
 } // namespace
