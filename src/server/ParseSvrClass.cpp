@@ -6,6 +6,7 @@
 #include "core/ObjPropertyCol.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/DriverHost.h"
 #include "layers/QorQueueClass.h"
@@ -58,7 +59,13 @@ SvrLookupContext ParseSvrClass::lookupContext()
 {
     if (!moComm)
         throw RaisedError(Comm_Global, kClass, QStringLiteral("No database transport"));
-    return SvrLookupContext{*moComm, m_config, mlQorNum, *this, &m_defRefs, mlRoomRights};
+    return SvrLookupContext{*moComm,
+                            m_config,
+                            mlQorNum,
+                            *this,
+                            &m_defRefs,
+                            mlRoomRights,
+                            HasValue(mvDefLang) ? mvDefLang.toString() : QStringLiteral("en")};
 }
 
 QString ParseSvrClass::OwnBusiVersion(const QString &programVersion)

@@ -3,7 +3,7 @@
 // start, the interface number (ICFG_ID) and the driver that reports errors.
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 namespace qor {
 
@@ -24,6 +24,8 @@ struct SvrLookupContext
     // The interface whose room-rights view serves all interfaces; 0 for
     // this one.
     qint32 rightsIcfgId = 0;
+    // The interface's language where the PMS's has no mapping.
+    QString defaultLanguage = QStringLiteral("en");
 };
 
 } // namespace qor

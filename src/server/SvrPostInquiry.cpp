@@ -262,7 +262,7 @@ void SvrPostInquiry::completePostList(const SvrLookupContext &ctx, PostListSlot 
     if (published("GuestLanguage"))
         for (ActionValue &item : slot.Items)
             setAttr(item, "GuestLanguage",
-                    Variant(SvrHistory::GetQorLanguage(ctx, attr(item, "GuestLanguage"), QStringLiteral("en"))));
+                    Variant(SvrHistory::GetQorLanguage(ctx, attr(item, "GuestLanguage"), ctx.defaultLanguage)));
 }
 
 bool SvrPostInquiry::PostInquiry_I(ActionValue &rec, bool rerun)
