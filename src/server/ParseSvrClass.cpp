@@ -7,6 +7,7 @@
 #include "core/ObjPropertyCol.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/DriverHost.h"
 #include "layers/QorQueueClass.h"
@@ -14,6 +15,7 @@
 #include "monitor/MonClass.h"
 #include "monitor/MonLineTags.h"
 #include "monitor/QorErrorClass.h"
+#include "server/SvrPostingHandlers.h"
 #include "xml/XmlConfigModule.h"
 
 #include <QVersionNumber>
@@ -47,7 +49,10 @@ qint32 RequiredNumber(const QString &text, const QString &attr)
 
 } // namespace
 
-ParseSvrClass::ParseSvrClass(QObject *parent) : ParseMainClass(parent) {}
+ParseSvrClass::ParseSvrClass(QObject *parent) : ParseMainClass(parent)
+{
+    RegisterPostingHandlers(*this);
+}
 
 ParseSvrClass::~ParseSvrClass() = default;
 
@@ -55,7 +60,13 @@ SvrLookupContext ParseSvrClass::lookupContext()
 {
     if (!moComm)
         throw RaisedError(Comm_Global, kClass, QStringLiteral("No database transport"));
-    return SvrLookupContext{*moComm, m_config, mlQorNum, *this, &m_defRefs};
+    return SvrLookupContext{*moComm,
+                            m_config,
+                            mlQorNum,
+                            *this,
+                            &m_defRefs,
+                            mlRoomRights,
+                            HasValue(mvDefLang) ? mvDefLang.toString() : QStringLiteral("en")};
 }
 
 QString ParseSvrClass::OwnBusiVersion(const QString &programVersion)

@@ -3,7 +3,7 @@
 // start, the interface number (ICFG_ID) and the driver that reports errors.
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 namespace qor {
 
@@ -21,6 +21,11 @@ struct SvrLookupContext
     // The definable references of the interface; nullptr when none are
     // loaded (Track2 definitions are then not found).
     const SvrDefRefs *defRefs = nullptr;
+    // The interface whose room-rights view serves all interfaces; 0 for
+    // this one.
+    qint32 rightsIcfgId = 0;
+    // The interface's language where the PMS's has no mapping.
+    QString defaultLanguage = QStringLiteral("en");
 };
 
 } // namespace qor

@@ -1,0 +1,147 @@
+// The program as the interface server of a PMS on the embedded SQLite
+// database beside a Kova device over loopback TCP: the device's charge to
+// an occupied room's extension is booked in the PMS ledger and written to
+// the call history, the device gets its answer, and the same charge sent
+// again after a lost answer is answered alike but booked only once.
+#include "program/KovaPeers.h"
+#include "program/ProgramTestKit.h"
+
+#include <QSqlDatabase>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace qortest;
+
+namespace {
+
+QString Config(quint16 devicePort, quint16 wsPort)
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<QOR5>\n"
+               "  <GENERAL PrgCaption=\"&quot;Qor5&quot;|&quot;Interface server postings&quot;\" "
+               "LinkAlive_TimeOutErr=\"0\">\n"
+               "    <GlobalDbsConnect0 User=\"QORIF\" Alias=\"Y6\" Pwd=\"\" VpdHotelId=\"\"/>\n"
+               "  </GENERAL>\n"
+               "  <QOR1 Required=\"Y\" ObjCaption=\"Kova device\">\n"
+               "    <PARSE FktLogo=\"KOVA\"/><PROT Layer2=\"N\"/>\n"
+               "    <COMM Layer1=\"TCP/S\" Port=\"%1\" Param=\"\"/><MON/>\n"
+               "  </QOR1>\n"
+               "  <PMS1 Required=\"Y\" RefNum=\"50\" ObjCaption=\"Interface server\">\n"
+               "    <PARSE FktLogo=\"SERV\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\"><SERV QorNum=\"1\"/></PARSE>\n"
+               "    <PROT Layer2=\"N\"/>\n"
+               "    <COMM Layer1=\"DBS\" Port=\"GlobalDbsConnect\" Param=\"0\" ListenAddress=\"127.0.0.1\" "
+               "AllowedPeers=\"127.0.0.1\">\n"
+               "      <DBS DbsDebugMode=\"N\" PmsUserPwd=\"\" MsqTcpPort=\"%2\" MsqTcpDns=\"N\"/>\n"
+               "    </COMM>\n"
+               "    <MON/>\n"
+               "  </PMS1>\n"
+               "</QOR5>\n")
+        .arg(devicePort)
+        .arg(wsPort);
+}
+
+class InterfaceServerPostingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        devicePort = FreePort();
+        wsPort = FreePort();
+        while (wsPort == devicePort)
+            wsPort = FreePort();
+        conf = dir.filePath(QStringLiteral("Qor5Config.Xml"));
+        QFile f(conf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Config(devicePort, wsPort).toUtf8());
+        f.close();
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QOR5_DBS_DIR"), dir.filePath(QStringLiteral("db")));
+        env.insert(QStringLiteral("QOR5_DBS_ALIASES"), dir.filePath(QStringLiteral("no-aliases.ini")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return env;
+    }
+
+    QString tail(int n) const
+    {
+        return qor5 ? qor5->lines().mid(qMax(0, int(qor5->lines().size()) - n)).join(u'\n') : QString();
+    }
+
+    // A count read from the program's database file beside the running
+    // program.
+    qint64 count(const QString &sql)
+    {
+        qint64 n = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            db.setDatabaseName(dir.filePath(QStringLiteral("db/Y6.sqlite")));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (db.open()) {
+                QSqlQuery query(db);
+                if (query.exec(sql) && query.next())
+                    n = query.value(0).toLongLong();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        return n;
+    }
+
+    QTemporaryDir dir;
+    QString conf;
+    quint16 devicePort = 0;
+    quint16 wsPort = 0;
+    std::unique_ptr<Qor5Process> qor5;
+};
+
+TEST_F(InterfaceServerPostingsTest, ADevicesChargeIsBookedOnceAndAnswered)
+{
+    qor5 = std::make_unique<Qor5Process>(environment());
+    ASSERT_TRUE(qor5->start({conf}));
+    KovaDevicePeer device;
+    device.layouts = {QStringLiteral("LR|RIPS|FLRNPTTAWSDATIP#|"), QStringLiteral("LR|RIPA|FLRNWSP#ASCTDATI|")};
+    ASSERT_TRUE(device.connectTo(devicePort, 10000)) << tail(40).toStdString();
+    // Both links come alive, the device's while it is served.
+    QElapsedTimer t;
+    t.start();
+    const QRegularExpression aliveLine(QStringLiteral("^\\[(QOR1|PMS1)\\] 6 ChangeLinkState:Alive"));
+    QSet<QString> up;
+    bool alive = false;
+    while (!alive && t.elapsed() < 30000) {
+        device.pump(50);
+        for (QString line = qor5->waitFor(aliveLine, 0); !line.isEmpty(); line = qor5->waitFor(aliveLine, 0))
+            up.insert(line.mid(1, 4));
+        alive = up.size() == 2;
+    }
+    ASSERT_TRUE(alive) << tail(60).toStdString();
+
+    // Extension 101 rings room 101, where the demo hotel's guest is in house.
+    const QString charge = QStringLiteral("PS|RN101|PTC|TA1250|WS1|DA261219|TI101500|P#77|");
+    device.send(charge);
+    const QString answer = device.take(QStringLiteral("PA|"), 15000);
+    ASSERT_FALSE(answer.isEmpty()) << tail(60).toStdString();
+    EXPECT_TRUE(answer.contains(QStringLiteral("|ASOK|"))) << answer.toStdString() << tail(40).toStdString();
+    EXPECT_TRUE(answer.contains(QStringLiteral("|RN101|"))) << answer.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM YPST WHERE YPST_DEST_ID = '101' AND YPST_AMOUNT = 1250")), 1)
+        << tail(60).toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IHST WHERE IHST_EXT_NUM = '101' AND IHST_CHARGE = 1250")), 1);
+
+    // The device did not get its answer and sends the charge again.
+    device.send(charge);
+    const QString again = device.take(QStringLiteral("PA|"), 15000);
+    ASSERT_FALSE(again.isEmpty()) << tail(60).toStdString();
+    EXPECT_EQ(again.toStdString(), answer.toStdString());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM YPST")), 1);
+
+    qor5->signal(SIGTERM);
+    EXPECT_EQ(qor5->finish(15000), 0) << tail(30).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+// Posting inquiries on both backends: the guests a search text finds (names
+// as they stand, wildcards of the text taken literally), the answer without
+// a list, postings by post-list item, the lost-posting account, and the
+// post-list memory that stays bounded.
+#include "SvrLookupRig.h"
+
+#include "server/SvrPostInquiry.h"
+#include "server/SvrPostingHandlers.h"
+#include "pmslink/LinkDriverFixture.h"
+#include "xml/XmlDocClass.h"
+
+using namespace qor;
+using namespace qor::test;
+
+namespace {
+
+class SvrPostInquiryTest : public SvrLookupTest
+{
+protected:
+    void SetUp() override
+    {
+        SvrLookupTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        guest(8001, 101, 90, "O'Brien");
+        guest(8002, 102, 91, "Miller");
+        exec(QStringLiteral("UPDATE YRMS SET YRMS_SHORTDESC = YRMS_NUMBER"));
+        refs.GetIDRF(comm, 1, Variant(qint32(1)), 0, false, driver);
+        config.mvZdcoId = Variant(qint32(100));
+        config.mbFillIhst = false;
+    }
+
+    void guest(int res, int room, int profile, const char *name)
+    {
+        exec(
+            QStringLiteral("INSERT INTO YRES (YRES_ID, YRES_YRMS_ID, YRES_XCMS_ID, YRES_BED, YRES_VACANT, "
+                           "YRES_ACTARRTIME, YRES_ACTARRTIMENULL, YRES_ACTDEPTIMENULL, YRES_EXPARRTIME, "
+                           "YRES_EXPDEPTIME, YRES_RESSTATUS) VALUES (%1, %2, %3, 0, 0, SYSDATE - 1, 0, 1, SYSDATE - 1, "
+                           "SYSDATE + 2, 0)")
+                .arg(res)
+                .arg(room)
+                .arg(profile));
+        exec(QStringLiteral("INSERT INTO YRPL (YRPL_ID, YRPL_YRES_ID, YRPL_XCMS_ID) VALUES (%1, %1, %2)")
+                 .arg(res)
+                 .arg(profile));
+        exec(QStringLiteral("INSERT INTO XCMS (XCMS_ID, XCMS_NAME1) VALUES (%1, '%2')")
+                 .arg(profile)
+                 .arg(QString::fromLatin1(name).replace(u'\'', QStringLiteral("''"))));
+    }
+
+    SvrPostInquiry inquiry()
+    {
+        return SvrPostInquiry([this] { return ctx(&refs); }, [this](ActionValue &a) { answers.append(a); });
+    }
+
+    ActionValue ask(const char *info, const char *ws = "1", Variant requestType = Variant())
+    {
+        ActionValue rec = GlobalAction(QStringLiteral("Qor_In_Action_PostInquiry"));
+        PutAttr(rec, "PostInformation", Variant(QString::fromUtf8(info)));
+        PutAttr(rec, "WSNum", Variant(QString::fromLatin1(ws)));
+        PutAttr(rec, "RequestType", requestType);
+        PutAttr(rec, "MaximumGuestsNum", Variant(qint32(3)));
+        return rec;
+    }
+
+    QStringList names(const ActionValue &reply) const
+    {
+        QStringList list;
+        for (const ActionRecord &item : GetItemList(reply, QStringLiteral("PostListItem")).items())
+            list.append(item.member(QStringLiteral("GuestName")).value_or(Variant()).toString());
+        return list;
+    }
+
+    qint32 count(const QString &sql)
+    {
+        EXPECT_TRUE(comm.Query(sql)) << sql.toStdString();
+        return qint32(comm.ReadField(Variant(QStringLiteral("N"))).integerValue());
+    }
+
+    SvrDefRefs refs;
+    QList<ActionValue> answers;
+};
+
+TEST_P(SvrPostInquiryTest, ASearchTextFindsRoomsAndNamesAsTheyStand)
+{
+    SvrPostInquiry pi = inquiry();
+    const struct
+    {
+        const char *info;
+        bool found;
+        const char *name; // the one item found
+        const char *status;
+    } cases[] = {
+        {"101", true, "O'Brien", ""}, {"o'b", true, "O'Brien", ""}, {"O'Brien", true, "O'Brien", ""},
+        {"%mil", true, "Miller", ""}, {"M_ller", false, "", "NG"},  {"Mi%", false, "", "NG"},
+        {"999", false, "", "NG"},     {"%_", false, "", "UR"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.info);
+        answers.clear();
+        ActionValue rec = ask(c.info);
+        EXPECT_EQ(pi.PostInquiry_I(rec), c.found);
+        ASSERT_EQ(answers.size(), 1);
+        if (c.found) {
+            EXPECT_EQ(AttrText(answers[0], "ActionName"), QStringLiteral("Qor_Out_Action_PostList"));
+            EXPECT_EQ(names(answers[0]), QStringList{QString::fromLatin1(c.name)});
+        } else {
+            EXPECT_EQ(AttrText(answers[0], "ActionName"), QStringLiteral("Qor_Out_Action_PostAnswer"));
+            EXPECT_EQ(AttrText(answers[0], "AnswerStat"), QString::fromLatin1(c.status));
+        }
+    }
+}
+
+TEST_P(SvrPostInquiryTest, APostingByItemGoesToTheGuestOfThatItem)
+{
+    SvrPostInquiry pi = inquiry();
+    SvrPostingHandlers h([this] { return ctx(&refs); }, [this](ActionValue &a) { answers.append(a); });
+    h.setPostInquiry(&pi);
+    ActionValue rec = ask("mil");
+    ASSERT_TRUE(pi.PostInquiry_I(rec));
+    ActionValue post = GlobalAction(QStringLiteral("Qor_In_Action_PostRequest"));
+    PutAttr(post, "PostListItemNum", Variant(qint32(1)));
+    PutAttr(post, "WSNum", Variant(QStringLiteral("1")));
+    PutAttr(post, "PostType", Variant(QStringLiteral("C")));
+    PutAttr(post, "TotalAmount", Variant(QStringLiteral("700")));
+    h.PostRequest_I(post);
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_EQ(AttrText(answers[1], "AnswerStat"), QStringLiteral("OK"));
+    EXPECT_EQ(AttrText(answers[1], "GuestName"), QStringLiteral("Miller"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST WHERE YPST_DEST_ID = '102' AND YPST_AMOUNT = 700")), 1);
+
+    // Another workstation has no list: refused.
+    ActionValue other = post;
+    PutAttr(other, "WSNum", Variant(QStringLiteral("2")));
+    h.PostRequest_I(other);
+    ASSERT_EQ(answers.size(), 3);
+    EXPECT_EQ(AttrText(answers[2], "AnswerStat"), QStringLiteral("NG"));
+}
+
+TEST_P(SvrPostInquiryTest, APostingNobodyFitsGoesToTheLostPostingAccountAndIsRecorded)
+{
+    SvrPostInquiry pi = inquiry();
+    SvrPostingHandlers h([this] { return ctx(&refs); }, [this](ActionValue &a) { answers.append(a); });
+    h.setPostInquiry(&pi);
+    ActionValue rec = ask("mil");
+    ASSERT_TRUE(pi.PostInquiry_I(rec));
+    const auto post = [&](const char *name) {
+        ActionValue p = GlobalAction(QStringLiteral("Qor_In_Action_PostSimple"));
+        PutAttr(p, "PostListItemNum", Variant(qint32(1)));
+        PutAttr(p, "WSNum", Variant(QStringLiteral("1")));
+        PutAttr(p, "PostType", Variant(QStringLiteral("C")));
+        PutAttr(p, "PostInformation", Variant(QStringLiteral("mil")));
+        PutAttr(p, "GuestName", Variant(QString::fromLatin1(name)));
+        PutAttr(p, "TotalAmount", Variant(QStringLiteral("700")));
+        return p;
+    };
+    // The cashier's item names another guest than the posting does.
+    ActionValue lost = post("Zebra");
+    h.PostSimple_I(lost);
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_EQ(AttrText(answers[1], "AnswerStat"), QStringLiteral("OK"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST WHERE YPST_DEST_TYPE = -2")), 1);
+    // Reported, and kept in the history although the history is off.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IHST WHERE IHST_DEST_TYPE = -2")), 1);
+    bool reported = false;
+    for (const auto &e : events.errors)
+        reported = reported || e.descr.startsWith(QStringLiteral("PostSimple not processible"));
+    EXPECT_TRUE(reported);
+
+    // A guest who left in between is not found again: refused.
+    exec(QStringLiteral("UPDATE YRES SET YRES_ACTDEPTIME = SYSDATE, YRES_ACTDEPTIMENULL = 0 WHERE YRES_ID = 8002"));
+    ActionValue gone = post("Miller");
+    h.PostSimple_I(gone);
+    ASSERT_EQ(answers.size(), 3);
+    EXPECT_EQ(AttrText(answers[2], "AnswerStat"), QStringLiteral("NG"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST")), 1);
+}
+
+TEST_P(SvrPostInquiryTest, ThePostListMemoryStaysBoundedAndEveryInquiryIsAnswered)
+{
+    SvrPostInquiry pi = inquiry();
+    const qsizetype origins = SvrPostInquiry::MaxSlots + 20;
+    for (qsizetype i = 0; i < origins; ++i) {
+        ActionValue rec = ask("101", QByteArray::number(qlonglong(i + 1)).constData());
+        pi.PostInquiry_I(rec);
+    }
+    EXPECT_EQ(answers.size(), origins);
+    EXPECT_LE(pi.postLists().size(), SvrPostInquiry::MaxSlots + 1);
+    for (const ActionValue &a : answers)
+        EXPECT_EQ(AttrText(a, "ActionName"), QStringLiteral("Qor_Out_Action_PostList"));
+}
+
+TEST_P(SvrPostInquiryTest, ItemsCarryBalanceCreditAndRoomRights)
+{
+    XmlDocClass schemas;
+    schemas.Init(QStringLiteral("N"), true);
+    schemas.AddSchemaCache(qortest::XdrSchema(QStringLiteral("PostListSchema_O"), QStringLiteral("PostList"),
+                                              {QStringLiteral("BalanceAmount"), QStringLiteral("CreditLimit"),
+                                               QStringLiteral("Tvright"), QStringLiteral("MinibarRights")}));
+    exec(QStringLiteral("UPDATE YRES SET YRES_CREDITLIMIT = 500 WHERE YRES_ID = 8001"));
+    exec(QStringLiteral("UPDATE YRES SET YRES_CREDITLIMIT = -1 WHERE YRES_ID = 8002"));
+    refs.GetIDRF(comm, 1, Variant(qint32(1)), 0, false, driver);
+    exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8001, 100)"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8001, 20)"));
+    // The room rights: television allowed for room 101, minibar rights
+    // without their ALLOWED column.
+    exec(QStringLiteral("CREATE TABLE Y6_QOR_RE_ROOM_1 (ROOMNUM VARCHAR(20), EXTNUM VARCHAR(20), RESNUM INTEGER, "
+                        "XCMS_ID INTEGER, TVRIGHT VARCHAR(10), TVRIGHTALLOWED INTEGER, MINIBARRIGHTS VARCHAR(10))"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_RE_ROOM_1 VALUES ('101', '101', NULL, NULL, '*2', 1, '3')"));
+    SvrPostInquiry pi([this] { return ctx(&refs); }, [this](ActionValue &a) { answers.append(a); }, &schemas);
+    ActionValue room = ask("101");
+    ASSERT_TRUE(pi.PostInquiry_I(room));
+    const QList<ActionRecord> items = GetItemList(answers.last(), QStringLiteral("PostListItem")).items();
+    ASSERT_EQ(items.size(), 1);
+    const auto member = [](const ActionRecord &r, const char *name) {
+        return r.member(QString::fromLatin1(name)).value_or(Variant());
+    };
+    EXPECT_DOUBLE_EQ(member(items[0], "BalanceAmount").numericForm().value_or(-1), 120);
+    EXPECT_DOUBLE_EQ(member(items[0], "CreditLimit").numericForm().value_or(-1), 380);
+    EXPECT_EQ(member(items[0], "Tvright").toString(), QStringLiteral("2"));
+    EXPECT_EQ(member(items[0], "MinibarRights").toString(), QStringLiteral("0"));
+    ActionValue miller = ask("Mil", "2");
+    ASSERT_TRUE(pi.PostInquiry_I(miller));
+    const QList<ActionRecord> second = GetItemList(answers.last(), QStringLiteral("PostListItem")).items();
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_DOUBLE_EQ(member(second[0], "CreditLimit").numericForm().value_or(-1), 9900000000.0);
+    EXPECT_DOUBLE_EQ(member(second[0], "BalanceAmount").numericForm().value_or(-1), 0);
+    EXPECT_EQ(member(second[0], "Tvright").toString(), QStringLiteral("0"));
+}
+
+TEST_P(SvrPostInquiryTest, LongListsAreAnsweredPageByPage)
+{
+    guest(8003, 103, 92, "Mills");
+    refs.GetIDRF(comm, 1, Variant(qint32(1)), 0, false, driver);
+    config.mbPosPagePl = true;
+    SvrPostInquiry pi = inquiry();
+    QStringList seen;
+    for (int i = 0; i < 3; ++i) {
+        ActionValue rec = ask(i == 1 ? "." : "mil");
+        PutAttr(rec, "MaximumGuestsNum", Variant(qint32(1)));
+        ASSERT_TRUE(pi.PostInquiry_I(rec));
+        const QStringList page = names(answers.last());
+        ASSERT_EQ(page.size(), 1);
+        seen.append(page.first());
+    }
+    // The third inquiry comes after the last page: the search runs again.
+    EXPECT_EQ(seen.at(0), seen.at(2));
+    EXPECT_NE(seen.at(0), seen.at(1));
+    EXPECT_TRUE(QStringList({QStringLiteral("Miller"), QStringLiteral("Mills")}).contains(seen.at(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SvrPostInquiryTest, BothBackends(), BackendNamer());
+
+} // namespace

@@ -1,0 +1,324 @@
+// Charges from devices on both backends: a posting to an occupied room's
+// extension is booked and written to the history, a request to a guest
+// who may not be charged is refused, a split posting is booked whole or not
+// at all, and a repeated posting is booked once.
+#include "SvrLookupRig.h"
+
+#include "server/SvrDepartmentCodes.h"
+#include "server/SvrPostingHandlers.h"
+
+using namespace qor;
+using namespace qor::test;
+
+namespace {
+
+class SvrPostingHandlersTest : public SvrLookupTest
+{
+protected:
+    void SetUp() override
+    {
+        SvrLookupTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // A guest in house in room 101, extension 101.
+        exec(
+            QStringLiteral("INSERT INTO YRES (YRES_ID, YRES_YRMS_ID, YRES_XCMS_ID, YRES_BED, YRES_VACANT, "
+                           "YRES_ACTARRTIME, YRES_ACTARRTIMENULL, YRES_ACTDEPTIMENULL, YRES_EXPARRTIME, "
+                           "YRES_EXPDEPTIME, YRES_RESSTATUS, YRES_NOPOST) VALUES (8001, 101, 90, 0, 0, SYSDATE - 1, 0, "
+                           "1, SYSDATE - 1, SYSDATE + 2, 0, 1)"));
+        exec(QStringLiteral("INSERT INTO YRPL (YRPL_ID, YRPL_YRES_ID, YRPL_XCMS_ID) VALUES (1, 8001, 90)"));
+        exec(QStringLiteral("INSERT INTO XCMS (XCMS_ID, XCMS_NAME1) VALUES (90, 'Miller')"));
+        exec(QStringLiteral("UPDATE YRMS SET YRMS_SHORTDESC = YRMS_NUMBER"));
+        refs.GetIDRF(comm, 1, Variant(qint32(1)), 0, false, driver);
+        config.mvZdcoId = Variant(qint32(100));
+        config.mbFillIhst = true;
+        config.mlIhstDays = 90;
+    }
+
+    SvrPostingHandlers handlers()
+    {
+        return SvrPostingHandlers([this] { return ctx(&refs); },
+                                  [this](ActionValue &answer) { answers.append(answer); });
+    }
+
+    ActionValue posting(const char *action, const QList<std::pair<const char *, Variant>> &attrs)
+    {
+        ActionValue rec = GlobalAction(QString::fromLatin1(action));
+        for (const auto &[name, value] : attrs)
+            PutAttr(rec, name, value);
+        return rec;
+    }
+
+    qint32 count(const QString &sql)
+    {
+        EXPECT_TRUE(comm.Query(sql)) << sql.toStdString();
+        return qint32(comm.ReadField(Variant(QStringLiteral("N"))).integerValue());
+    }
+
+    QString answerStat(int index) const { return AttrText(answers.at(index), "AnswerStat"); }
+
+    SvrDefRefs refs;
+    QList<ActionValue> answers;
+};
+
+TEST_P(SvrPostingHandlersTest, APostingToAnOccupiedRoomsExtensionIsBookedAndRecorded)
+{
+    SvrPostingHandlers h = handlers();
+    ActionValue rec = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
+                                                           {"RequestType", Variant(qint32(16))},
+                                                           {"PostType", Variant(QStringLiteral("C"))},
+                                                           {"TotalAmount", Variant(QStringLiteral("250"))},
+                                                           {"DialedDigits", Variant(QStringLiteral("0049301234"))},
+                                                           {"Date", Variant(QStringLiteral("260512"))},
+                                                           {"Time", Variant(QStringLiteral("101500"))}});
+    EXPECT_TRUE(h.PostSimple_I(rec));
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answerStat(0), QStringLiteral("OK"));
+    EXPECT_EQ(AttrText(answers[0], "ActionName"), QStringLiteral("Qor_Out_Action_PostAnswer"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST WHERE YPST_DEST_ID = '101' AND YPST_AMOUNT = 250 AND "
+                                   "YPST_ZDCO_ID = 100")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IHST WHERE IHST_ICFG_ID = 1 AND IHST_EXT_NUM = '101' AND "
+                                   "IHST_CHARGE = 250 AND IHST_ANSW_STAT = 'OK' AND IHST_TYPE_INFO = 'C->C' AND "
+                                   "IHST_DIAL_NUM = '0049301234'")),
+              1);
+}
+
+TEST_P(SvrPostingHandlersTest, AnExtensionWithoutGuestIsOnlyRecorded)
+{
+    SvrPostingHandlers h = handlers();
+    ActionValue rec = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("4711"))},
+                                                           {"RequestType", Variant(qint32(16))},
+                                                           {"PostType", Variant(QStringLiteral("C"))},
+                                                           {"TotalAmount", Variant(QStringLiteral("99"))}});
+    EXPECT_TRUE(h.PostSimple_I(rec));
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answerStat(0), QStringLiteral("OK"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IHST WHERE IHST_EXT_TYPE = 'H' AND IHST_DEST_TYPE = -1")),
+              1);
+}
+
+TEST_P(SvrPostingHandlersTest, ARequestToAGuestWhoMayNotBeChargedIsRefused)
+{
+    config.miNoPost = 1;
+    SvrPostingHandlers h = handlers();
+    const auto request = [&](const char *action) {
+        return posting(action, {{"GuestNum", Variant(QStringLiteral("8001"))},
+                                {"RequestType", Variant(qint32(32))},
+                                {"PostType", Variant(QStringLiteral("C"))},
+                                {"TotalAmount", Variant(QStringLiteral("500"))}});
+    };
+    ActionValue rec = request("Qor_In_Action_PostRequest");
+    EXPECT_TRUE(h.PostRequest_I(rec));
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answerStat(0), QStringLiteral("NP"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IHST")), 0);
+
+    // A guest number that is not in house: NG.
+    ActionValue unknown = request("Qor_In_Action_PostRequest");
+    PutAttr(unknown, "GuestNum", Variant(QStringLiteral("9999")));
+    h.PostRequest_I(unknown);
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_EQ(answerStat(1), QStringLiteral("NG"));
+
+    // Without the check the same guest is charged.
+    config.miNoPost = 0;
+    ActionValue again = request("Qor_In_Action_PostRequest");
+    h.PostRequest_I(again);
+    ASSERT_EQ(answers.size(), 3);
+    EXPECT_EQ(answerStat(2), QStringLiteral("OK"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST WHERE YPST_DEST_ID = '101'")), 1);
+}
+
+TEST_P(SvrPostingHandlersTest, ASplitPostingIsBookedWholeOrNotAtAll)
+{
+    config.msIdcoSelect = QStringLiteral("I");
+    exec(QStringLiteral(
+        "INSERT INTO IDCO (IDCO_ID, IDCO_ICFG_ID, IDCO_ZDCO_ID, IDCO_SUB_TTL) VALUES (1, 1, 100, 'S1')"));
+    exec(
+        QStringLiteral("INSERT INTO IDCO (IDCO_ID, IDCO_ICFG_ID, IDCO_ZDCO_ID, IDCO_SUB_TTL) VALUES (2, 1, 200, 'S')"));
+    const auto split = [&]() {
+        return posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
+                                                    {"RequestType", Variant(qint32(16))},
+                                                    {"PostType", Variant(QStringLiteral("C"))},
+                                                    {"TotalAmount", Variant(QStringLiteral("1000"))},
+                                                    {"Subtotal1", Variant(QStringLiteral("300"))},
+                                                    {"Subtotal2", Variant(QStringLiteral("700"))},
+                                                    {"CheckNum", Variant(QStringLiteral("A-17"))}});
+    };
+    // The ledger refuses the second line: a row of that amount is there
+    // already and amounts must be unique.
+    exec(QStringLiteral("INSERT INTO YPST (YPST_ID, YPST_AMOUNT) VALUES (9999, 700)"));
+    exec(QStringLiteral("CREATE UNIQUE INDEX YPST_ONE_AMOUNT ON YPST (YPST_AMOUNT)"));
+    SvrPostingHandlers h = handlers();
+    ActionValue rec = split();
+    EXPECT_TRUE(h.PostSimple_I(rec));
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answerStat(0), QStringLiteral("UR"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST WHERE YPST_ID <> 9999")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IHST")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IPKY")), 0);
+
+    // Once the ledger takes both lines, the posting is booked line by line.
+    exec(QStringLiteral("DELETE FROM YPST"));
+    ActionValue second = split();
+    h.PostSimple_I(second);
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_EQ(answerStat(1), QStringLiteral("OK"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST WHERE YPST_ZDCO_ID = 100 AND YPST_AMOUNT = 300")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST WHERE YPST_ZDCO_ID = 200 AND YPST_AMOUNT = 700")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IHST")), 2);
+}
+
+TEST_P(SvrPostingHandlersTest, ARepeatedPostingIsBookedOnceAndAnsweredAlike)
+{
+    const auto charge = [&]() {
+        return posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
+                                                    {"RequestType", Variant(qint32(16))},
+                                                    {"PostType", Variant(QStringLiteral("C"))},
+                                                    {"TotalAmount", Variant(QStringLiteral("120"))},
+                                                    {"Date", Variant(QStringLiteral("260512"))},
+                                                    {"Time", Variant(QStringLiteral("101500"))}});
+    };
+    {
+        SvrPostingHandlers h = handlers();
+        ActionValue first = charge();
+        h.PostSimple_I(first);
+    }
+    // A handler made anew (the program started again) still knows it.
+    SvrPostingHandlers h = handlers();
+    ActionValue repeated = charge();
+    h.PostSimple_I(repeated);
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_EQ(answerStat(0), QStringLiteral("OK"));
+    EXPECT_EQ(answerStat(1), answerStat(0));
+    EXPECT_EQ(AttrText(answers[1], "ClearText"), AttrText(answers[0], "ClearText"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IHST")), 1);
+
+    // Another time of day is another posting.
+    ActionValue later = charge();
+    PutAttr(later, "Time", Variant(QStringLiteral("101501")));
+    h.PostSimple_I(later);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST")), 2);
+}
+
+TEST_P(SvrPostingHandlersTest, DiscountLinesCarryMinusTheMultipliedDiscount)
+{
+    config.msIdcoSelect = QStringLiteral("I");
+    const struct
+    {
+        const char *multi;
+        double line;
+    } cases[] = {{"-1", 500}, {"1", -500}, {"NULL", -500}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.multi);
+        exec(QStringLiteral("DELETE FROM IDCO"));
+        exec(QStringLiteral("INSERT INTO IDCO (IDCO_ID, IDCO_ICFG_ID, IDCO_ZDCO_ID, IDCO_SUB_TTL, IDCO_MULTI) VALUES "
+                            "(1, 1, 200, 'D', %1)")
+                 .arg(QLatin1String(c.multi)));
+        ActionValue rec = posting("Qor_In_Action_PostSimple", {{"Discount1", Variant(QStringLiteral("500"))}});
+        SvrPostSplit split;
+        split.addLine(Variant(qint32(0)), config.mvZdcoId);
+        SvrDepartmentCodes::GetIdco(ctx(), rec, split, QStringLiteral("D"), Variant(qint32(0)));
+        ASSERT_EQ(split.lineCount(), 2);
+        EXPECT_DOUBLE_EQ(split.LineAmount[1].doubleValue(), c.line);
+        EXPECT_EQ(split.ZdcoId[1].integerValue(), 200);
+    }
+    // A multiplier of 0 makes a line of 0, which is not booked.
+    exec(QStringLiteral("UPDATE IDCO SET IDCO_MULTI = 0"));
+    ActionValue rec = posting("Qor_In_Action_PostSimple", {{"Discount1", Variant(QStringLiteral("500"))}});
+    SvrPostSplit split;
+    split.addLine(Variant(qint32(0)), config.mvZdcoId);
+    SvrDepartmentCodes::GetIdco(ctx(), rec, split, QStringLiteral("D"), Variant(qint32(0)));
+    EXPECT_EQ(split.lineCount(), 1);
+}
+
+TEST_P(SvrPostingHandlersTest, ACreditLimitRefusesARequestButNeverASimplePosting)
+{
+    config.miCredLmt = 1;
+    exec(QStringLiteral("UPDATE YRES SET YRES_CREDITLIMIT = 10000 WHERE YRES_ID = 8001"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8001, 9000)"));
+    refs.GetIDRF(comm, 1, Variant(qint32(1)), 0, false, driver);
+    SvrPostingHandlers h = handlers();
+    const struct
+    {
+        const char *action;
+        const char *override;
+        const char *status;
+    } cases[] = {{"Qor_In_Action_PostRequest", "", "FX"},
+                 {"Qor_In_Action_PostRequest", "N", "CO"},
+                 {"Qor_In_Action_PostRequest", "Y", "OK"},
+                 {"Qor_In_Action_PostSimple", "", "OK"}};
+    qint32 booked = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.action) + "/" + c.override);
+        answers.clear();
+        ActionValue rec = posting(c.action, {{"GuestNum", Variant(QStringLiteral("8001"))},
+                                             {"RequestType", Variant(qint32(32))},
+                                             {"PostType", Variant(QStringLiteral("C"))},
+                                             {"TotalAmount", Variant(QStringLiteral("150000"))},
+                                             {"CreditlimitOverride", Variant(QString::fromLatin1(c.override))}});
+        if (QByteArray(c.action).endsWith("PostSimple")) {
+            PutAttr(rec, "RoomNum", Variant(QStringLiteral("101")));
+            PutAttr(rec, "RequestType", Variant(qint32(16)));
+        }
+        h.PostSimple_I(rec);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(answerStat(0), QString::fromLatin1(c.status));
+        if (answerStat(0) == QLatin1String("OK"))
+            ++booked;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST")), booked);
+    }
+    bool shown = false;
+    for (const auto &line : events.mon)
+        shown = shown
+                || line.value.toString()
+                       == QStringLiteral("CreditLimit check failed, Difference=\"-50000\" --> Posting will be refused");
+    EXPECT_TRUE(shown);
+}
+
+TEST_P(SvrPostingHandlersTest, TheLastDialledDigitsAreMasked)
+{
+    config.miDialMsk = 3;
+    SvrPostingHandlers h = handlers();
+    ActionValue rec = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
+                                                           {"RequestType", Variant(qint32(16))},
+                                                           {"PostType", Variant(QStringLiteral("C"))},
+                                                           {"TotalAmount", Variant(QStringLiteral("80"))},
+                                                           {"DialedDigits", Variant(QStringLiteral("0049301234"))}});
+    h.PostSimple_I(rec);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM IHST WHERE IHST_DIAL_NUM = '0049301XXX'")), 1);
+}
+
+TEST_P(SvrPostingHandlersTest, ACardsTrackFindsTheGuest)
+{
+    config.miTr2Mode = 1;
+    config.miTr2Num = 1;
+    config.miTr2MinLen = 16;
+    config.mvHotelId = Variant(qint32(1));
+    SvrPostingHandlers h = handlers();
+    const struct
+    {
+        const char *track;
+        const char *status;
+    } cases[] = {{"1000010100008001", "OK"}, {"1000010200008001", "NG"}, {"10000101ABCDEFGH", "NG"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.track);
+        answers.clear();
+        ActionValue rec = posting("Qor_In_Action_PostSimple", {{"Track2", Variant(QString::fromLatin1(c.track))},
+                                                               {"PostType", Variant(QStringLiteral("C"))},
+                                                               {"TotalAmount", Variant(QStringLiteral("60"))}});
+        h.PostSimple_I(rec);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(answerStat(0), QString::fromLatin1(c.status));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) N FROM YPST WHERE YPST_DEST_ID = '101'")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SvrPostingHandlersTest, BothBackends(), BackendNamer());
+
+} // namespace

@@ -1,0 +1,163 @@
+// The posting rules as tables of cases: rounding by step and type, tariff
+// steps, call-accounting units, discount windows and rounding, and the
+// internal split of a priced call.
+#include "server/SvrRounding.h"
+#include "server/SvrTariffs.h"
+
+#include "core/RaisedError.h"
+
+#include <gtest/gtest.h>
+
+using namespace qor;
+
+namespace {
+
+TEST(SvrPostingRules, RoundingByStepAndType)
+{
+    const struct
+    {
+        double amount;
+        qint32 type;
+        Variant digits;
+        Variant precision;
+        double expected;
+    } cases[] = {
+        // step 50
+        {1234, 1, Variant(1), Variant(5), 1200},
+        {1234, 2, Variant(1), Variant(5), 1250},
+        {1234, 3, Variant(1), Variant(5), 1250},
+        {1234, 4, Variant(1), Variant(5), 1250},
+        {1234, 5, Variant(1), Variant(5), 1250},
+        {1225, 3, Variant(1), Variant(5), 1200},
+        {1225, 4, Variant(1), Variant(5), 1250},
+        {1225, 5, Variant(1), Variant(5), 1200},
+        {1275, 5, Variant(1), Variant(5), 1300},
+        {-1234, 1, Variant(1), Variant(5), -1200},
+        {-1234, 2, Variant(1), Variant(5), -1250},
+        {1250, 1, Variant(1), Variant(5), 1250},
+        {1250, 2, Variant(1), Variant(5), 1250},
+        {0, 2, Variant(1), Variant(5), 0},
+        // no digits and no precision: step 1
+        {1234, 2, Variant(), Variant(), 1234},
+        {12.5, 2, Variant(), Variant(), 13},
+        {12.5, 5, Variant(), Variant(), 12},
+        {13.5, 5, Variant(), Variant(), 14},
+        // step 100, type 0 does nothing
+        {1234, 0, Variant(2), Variant(1), 1234},
+        {1251, 3, Variant(2), Variant(1), 1300},
+        // no usable step
+        {1234, 2, Variant(1), Variant(0), 1234},
+        {1234, 2, Variant(-1), Variant(5), 1234},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.amount << " type " << c.type << " digits "
+                                        << c.digits.toString().toStdString() << " precision "
+                                        << c.precision.toString().toStdString());
+        EXPECT_DOUBLE_EQ(SvrRounding::RoundAmount(c.amount, c.type, c.digits, c.precision), c.expected);
+    }
+}
+
+TEST(SvrPostingRules, TariffStepsPriceTheUnits)
+{
+    const QList<SvrTariffStep> steps = {{3, 50}, {-1, 20}};
+    const struct
+    {
+        qint32 units;
+        double total;
+    } cases[] = {{10, 290}, {2, 100}, {3, 150}, {4, 170}, {0, 0}};
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(SvrTariffs::PriceUnits(steps, c.units), c.total) << c.units;
+    EXPECT_THROW(SvrTariffs::PriceUnits(steps, 40000), RaisedError);
+    // A table that never ends in a final step is refused, not run past.
+    EXPECT_THROW(SvrTariffs::PriceUnits({{1, 10}, {1, 10}}, 5), RaisedError);
+}
+
+TEST(SvrPostingRules, CallAccountingUnits)
+{
+    const struct
+    {
+        qint32 seconds;
+        qint32 grace;
+        qint32 units;
+    } cases[] = {
+        {9, 10, 0}, {10, 10, 1}, {61, 10, 2}, {9, -10, 0}, {70, -10, 1}, {71, -10, 2}, {0, 0, 0}, {60, 0, 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SvrTariffs::UnitsOf(SvrTariffs::ChargedSeconds(c.seconds, c.grace), 60), c.units)
+            << c.seconds << "s grace " << c.grace;
+}
+
+TEST(SvrPostingRules, DiscountSharesRoundHalvesToEven)
+{
+    const struct
+    {
+        qint64 amount;
+        qint64 percent;
+        qint64 share;
+    } cases[] = {{25, 50, 12}, {35, 50, 18}, {999, 80, 799}, {999, 20, 200}, {5, 50, 2}};
+    for (const auto &c : cases)
+        EXPECT_EQ(SvrTariffs::Share(c.amount, c.percent), c.share) << c.amount << "*" << c.percent;
+}
+
+TEST(SvrPostingRules, InternalSplitAddsUpToTheAmount)
+{
+    const struct
+    {
+        const char *list;
+        qint64 amount;
+        QList<std::pair<QString, qint64>> shares;
+    } cases[] = {
+        {"S1:80|T1:20", 999, {{"S1", 799}, {"T1", 200}}},
+        {"S1:50|T1:50", 5, {{"S1", 2}, {"T1", 3}}},
+        {"S1:50|Q9:25|T1:25", 100, {{"S1", 50}, {"Q9", 25}, {"T1", 50}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SvrTariffs::SplitShares(QString::fromLatin1(c.list), c.amount), c.shares) << c.list;
+    EXPECT_THROW(SvrTariffs::SplitShares(QStringLiteral("S1:x"), 10), RaisedError);
+}
+
+TEST(SvrPostingRules, DiscountWindows)
+{
+    const int year = 2026;
+    const auto window
+        = [year](int m1, int d1, int m2, int d2, int dayStart, int dayDiff, const char *t1, const char *t2) {
+              SvrDiscountWindow w;
+              w.dateStart = QDate(year, m1, d1);
+              w.dateStop = QDate(year, m2, d2);
+              if (w.dateStop < w.dateStart)
+                  w.dateStop = w.dateStop.addMonths(12);
+              w.dayStart = dayStart;
+              w.dayDiff = dayDiff;
+              w.timeStart = QString::fromLatin1(t1);
+              w.timeStop = QString::fromLatin1(t2);
+              return w;
+          };
+    const SvrDiscountWindow allYear = window(1, 1, 12, 31, 1, 6, "0000", "2359");
+    const SvrDiscountWindow fridayToMonday = window(1, 1, 12, 31, 5, 3, "0000", "2359");
+    const SvrDiscountWindow night = window(1, 1, 12, 31, 1, 6, "2200", "0600");
+    const SvrDiscountWindow yearEnd = window(12, 20, 1, 10, 1, 6, "0000", "2359");
+    const SvrDiscountWindow empty = window(1, 1, 12, 31, 1, 6, "1200", "1200");
+    const struct
+    {
+        const SvrDiscountWindow *window;
+        QDateTime when;
+        bool in;
+    } cases[] = {
+        {&allYear, QDateTime(QDate(year, 5, 6), QTime(12, 0)), true},
+        {&fridayToMonday, QDateTime(QDate(year, 5, 8), QTime(12, 0)), true},   // Friday
+        {&fridayToMonday, QDateTime(QDate(year, 5, 11), QTime(12, 0)), true},  // Monday
+        {&fridayToMonday, QDateTime(QDate(year, 5, 12), QTime(12, 0)), false}, // Tuesday
+        {&night, QDateTime(QDate(year, 5, 6), QTime(23, 0)), true},
+        {&night, QDateTime(QDate(year, 5, 6), QTime(5, 0)), true},
+        {&night, QDateTime(QDate(year, 5, 6), QTime(7, 0)), false},
+        {&night, QDateTime(QDate(year, 5, 6), QTime(21, 0)), false},
+        {&yearEnd, QDateTime(QDate(year + 1, 1, 5), QTime(12, 0)), true},
+        {&yearEnd, QDateTime(QDate(year, 12, 24), QTime(12, 0)), true},
+        {&yearEnd, QDateTime(QDate(year, 2, 5), QTime(12, 0)), false},
+        {&empty, QDateTime(QDate(year, 5, 6), QTime(12, 0)), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SvrTariffs::InWindow(*c.window, c.when), c.in) << c.when.toString().toStdString();
+}
+
+} // namespace
