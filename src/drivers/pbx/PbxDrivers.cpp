@@ -14,6 +14,7 @@
 #include "drivers/pbx/ParseSCVClass.h"
 #include "drivers/pbx/ParseSLBClass.h"
 #include "drivers/pbx/ParseSLVClass.h"
+#include "drivers/pbx/ParseSOPClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
@@ -35,6 +36,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseM2K"), [] { return std::make_unique<ParseM2KClass>(); });
     factory.setCreator(QStringLiteral("ParseSCV"), [] { return std::make_unique<ParseSCVClass>(); });
     factory.setCreator(QStringLiteral("ParseA44"), [] { return std::make_unique<ParseA44Class>(); });
+    factory.setCreator(QStringLiteral("ParseSOP"), [] { return std::make_unique<ParseSOPClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
