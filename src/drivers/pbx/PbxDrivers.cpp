@@ -5,6 +5,7 @@
 #include "definitions/FramingFactory.h"
 #include "drivers/pbx/ParseA44Class.h"
 #include "drivers/pbx/ParseA4LClass.h"
+#include "drivers/pbx/ParseATDClass.h"
 #include "drivers/pbx/ParseCSBClass.h"
 #include "drivers/pbx/ParseDP3Class.h"
 #include "drivers/pbx/ParseEBPClass.h"
@@ -39,6 +40,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseA44"), [] { return std::make_unique<ParseA44Class>(); });
     factory.setCreator(QStringLiteral("ParseSOP"), [] { return std::make_unique<ParseSOPClass>(); });
     factory.setCreator(QStringLiteral("ParseTNS"), [] { return std::make_unique<ParseTNSClass>(); });
+    factory.setCreator(QStringLiteral("ParseATD"), [] { return std::make_unique<ParseATDClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
