@@ -10,6 +10,7 @@
 #include "drivers/pbx/ParseDP3Class.h"
 #include "drivers/pbx/ParseEBPClass.h"
 #include "drivers/pbx/ParseHCXClass.h"
+#include "drivers/pbx/ParseHISClass.h"
 #include "drivers/pbx/ParseM2KClass.h"
 #include "drivers/pbx/ParseSATClass.h"
 #include "drivers/pbx/ParseSCVClass.h"
@@ -41,6 +42,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseSOP"), [] { return std::make_unique<ParseSOPClass>(); });
     factory.setCreator(QStringLiteral("ParseTNS"), [] { return std::make_unique<ParseTNSClass>(); });
     factory.setCreator(QStringLiteral("ParseATD"), [] { return std::make_unique<ParseATDClass>(); });
+    factory.setCreator(QStringLiteral("ParseHIS"), [] { return std::make_unique<ParseHISClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
