@@ -21,6 +21,7 @@
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
+#include "drivers/pbx/ProtHSKClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 
@@ -55,6 +56,8 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLBClass>()); });
     factory.add(QStringLiteral("LLC_EBP"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtEBPClass>()); });
+    factory.add(QStringLiteral("LLC_HSK"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtHSKClass>()); });
     factory.add(QStringLiteral("LLC_SLVCDR"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
 }
