@@ -9,6 +9,7 @@
 #include "drivers/pbx/ParseCSBClass.h"
 #include "drivers/pbx/ParseDP3Class.h"
 #include "drivers/pbx/ParseEBPClass.h"
+#include "drivers/pbx/ParseHC3Class.h"
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseHISClass.h"
 #include "drivers/pbx/ParseM2KClass.h"
@@ -44,6 +45,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseTNS"), [] { return std::make_unique<ParseTNSClass>(); });
     factory.setCreator(QStringLiteral("ParseATD"), [] { return std::make_unique<ParseATDClass>(); });
     factory.setCreator(QStringLiteral("ParseHIS"), [] { return std::make_unique<ParseHISClass>(); });
+    factory.setCreator(QStringLiteral("ParseHC3"), [] { return std::make_unique<ParseHC3Class>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
