@@ -6,6 +6,7 @@
 #include "drivers/pbx/ParseA44Class.h"
 #include "drivers/pbx/ParseA4LClass.h"
 #include "drivers/pbx/ParseATDClass.h"
+#include "drivers/pbx/ParseCORClass.h"
 #include "drivers/pbx/ParseCSBClass.h"
 #include "drivers/pbx/ParseDP3Class.h"
 #include "drivers/pbx/ParseEBPClass.h"
@@ -46,6 +47,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseATD"), [] { return std::make_unique<ParseATDClass>(); });
     factory.setCreator(QStringLiteral("ParseHIS"), [] { return std::make_unique<ParseHISClass>(); });
     factory.setCreator(QStringLiteral("ParseHC3"), [] { return std::make_unique<ParseHC3Class>(); });
+    factory.setCreator(QStringLiteral("ParseCOR"), [] { return std::make_unique<ParseCORClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
