@@ -10,6 +10,7 @@
 #include "drivers/pbx/ParseCSBClass.h"
 #include "drivers/pbx/ParseDP3Class.h"
 #include "drivers/pbx/ParseEBPClass.h"
+#include "drivers/pbx/ParseGFXClass.h"
 #include "drivers/pbx/ParseHC3Class.h"
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseHISClass.h"
@@ -48,6 +49,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseHIS"), [] { return std::make_unique<ParseHISClass>(); });
     factory.setCreator(QStringLiteral("ParseHC3"), [] { return std::make_unique<ParseHC3Class>(); });
     factory.setCreator(QStringLiteral("ParseCOR"), [] { return std::make_unique<ParseCORClass>(); });
+    factory.setCreator(QStringLiteral("ParseGFX"), [] { return std::make_unique<ParseGFXClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
