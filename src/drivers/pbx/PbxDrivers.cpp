@@ -16,6 +16,7 @@
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseHISClass.h"
 #include "drivers/pbx/ParseM2KClass.h"
+#include "drivers/pbx/ParseO18Class.h"
 #include "drivers/pbx/ParseSATClass.h"
 #include "drivers/pbx/ParseSCVClass.h"
 #include "drivers/pbx/ParseSLBClass.h"
@@ -54,6 +55,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseGFX"), [] { return std::make_unique<ParseGFXClass>(); });
     factory.setCreator(QStringLiteral("ParseTIG"), [] { return std::make_unique<ParseTIGClass>(); });
     factory.setCreator(QStringLiteral("ParseABC"), [] { return std::make_unique<ParseABCClass>(); });
+    factory.setCreator(QStringLiteral("ParseO18"), [] { return std::make_unique<ParseO18Class>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
