@@ -11,6 +11,7 @@
 #include "drivers/pbx/ParseCSBClass.h"
 #include "drivers/pbx/ParseDP3Class.h"
 #include "drivers/pbx/ParseEBPClass.h"
+#include "drivers/pbx/ParseFCSClass.h"
 #include "drivers/pbx/ParseGFXClass.h"
 #include "drivers/pbx/ParseHC3Class.h"
 #include "drivers/pbx/ParseHCXClass.h"
@@ -56,6 +57,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseTIG"), [] { return std::make_unique<ParseTIGClass>(); });
     factory.setCreator(QStringLiteral("ParseABC"), [] { return std::make_unique<ParseABCClass>(); });
     factory.setCreator(QStringLiteral("ParseO18"), [] { return std::make_unique<ParseO18Class>(); });
+    factory.setCreator(QStringLiteral("ParseFCS"), [] { return std::make_unique<ParseFCSClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
