@@ -97,8 +97,9 @@ const QString Framings
                                      "ACOM_StartupMode=\"0\" ACOM_XOFF_ACK=\"0\""))
       + FramingObject(QStringLiteral("FDTW"), QStringLiteral("LLC_DTW"), QStringLiteral("CKS_DTW"), QString())
       + FramingObject(QStringLiteral("FSLVCDR"), QStringLiteral("LLC_SLVCDR"), QStringLiteral("CKS_XOR"), QString())
-      + FramingObject(QStringLiteral("FSLB"), QStringLiteral("LLC_SLB"), QStringLiteral("CKS_DTW"),
-                      QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_TimeOutWaitingForACK=\"1000\" LLC_SendRetries=\"2\""))
+      + FramingObject(
+          QStringLiteral("FSLB"), QStringLiteral("LLC_SLB"), QStringLiteral("CKS_DTW"),
+          QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_TimeOutWaitingForACK=\"1000\" LLC_SendRetries=\"2\""))
       + FramingObject(
           QStringLiteral("FUNI"), QStringLiteral("LLC_UNI"), QStringLiteral("CKS_XOR"),
           QStringLiteral("UNI_StartCharacter=\"2\" UNI_StartCharList=\"\" UNI_StopCharacter=\"3\" "
@@ -119,7 +120,9 @@ const QString Framings
                                      "LLC_ENQRetries=\"2\""))
       + FramingObject(QStringLiteral("FS20"), QStringLiteral("LLC_S20"), QStringLiteral("CKS_NONE"), QString())
       + FramingObject(QStringLiteral("FDAS"), QStringLiteral("LLC_DAS"), QStringLiteral("CKS_DAS"),
-                      QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_TimeOutWaitingForACK=\"1000\" LLC_ENQRetries=\"2\""));
+                      QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_TimeOutWaitingForACK=\"1000\" LLC_ENQRetries=\"2\""))
+      + FramingObject(QStringLiteral("FHSK"), QStringLiteral("LLC_HSK"), QStringLiteral("CKS_NONE"),
+                      QStringLiteral("LLC_SendRetries=\"3\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

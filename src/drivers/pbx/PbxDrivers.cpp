@@ -4,24 +4,36 @@
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
 #include "drivers/pbx/ParseA44Class.h"
+#include "drivers/pbx/ParseABCClass.h"
 #include "drivers/pbx/ParseA4LClass.h"
+#include "drivers/pbx/ParseATDClass.h"
+#include "drivers/pbx/ParseCORClass.h"
 #include "drivers/pbx/ParseCSBClass.h"
 #include "drivers/pbx/ParseDASClass.h"
 #include "drivers/pbx/ParseDP3Class.h"
 #include "drivers/pbx/ParseDTWClass.h"
 #include "drivers/pbx/ParseEBPClass.h"
+#include "drivers/pbx/ParseFCSClass.h"
+#include "drivers/pbx/ParseGFXClass.h"
+#include "drivers/pbx/ParseHC3Class.h"
 #include "drivers/pbx/ParseHCXClass.h"
+#include "drivers/pbx/ParseHISClass.h"
 #include "drivers/pbx/ParseM2KClass.h"
 #include "drivers/pbx/ParseS20Class.h"
+#include "drivers/pbx/ParseO18Class.h"
 #include "drivers/pbx/ParseSATClass.h"
 #include "drivers/pbx/ParseSCVClass.h"
 #include "drivers/pbx/ParseSLBClass.h"
 #include "drivers/pbx/ParseSLVClass.h"
+#include "drivers/pbx/ParseSOPClass.h"
+#include "drivers/pbx/ParseTIGClass.h"
+#include "drivers/pbx/ParseTNSClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDASClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
 #include "drivers/pbx/ProtS20Class.h"
+#include "drivers/pbx/ProtHSKClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 
@@ -43,6 +55,17 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseDTW"), [] { return std::make_unique<ParseDTWClass>(); });
     factory.setCreator(QStringLiteral("ParseS20"), [] { return std::make_unique<ParseS20Class>(); });
     factory.setCreator(QStringLiteral("ParseDAS"), [] { return std::make_unique<ParseDASClass>(); });
+    factory.setCreator(QStringLiteral("ParseSOP"), [] { return std::make_unique<ParseSOPClass>(); });
+    factory.setCreator(QStringLiteral("ParseTNS"), [] { return std::make_unique<ParseTNSClass>(); });
+    factory.setCreator(QStringLiteral("ParseATD"), [] { return std::make_unique<ParseATDClass>(); });
+    factory.setCreator(QStringLiteral("ParseHIS"), [] { return std::make_unique<ParseHISClass>(); });
+    factory.setCreator(QStringLiteral("ParseHC3"), [] { return std::make_unique<ParseHC3Class>(); });
+    factory.setCreator(QStringLiteral("ParseCOR"), [] { return std::make_unique<ParseCORClass>(); });
+    factory.setCreator(QStringLiteral("ParseGFX"), [] { return std::make_unique<ParseGFXClass>(); });
+    factory.setCreator(QStringLiteral("ParseTIG"), [] { return std::make_unique<ParseTIGClass>(); });
+    factory.setCreator(QStringLiteral("ParseABC"), [] { return std::make_unique<ParseABCClass>(); });
+    factory.setCreator(QStringLiteral("ParseO18"), [] { return std::make_unique<ParseO18Class>(); });
+    factory.setCreator(QStringLiteral("ParseFCS"), [] { return std::make_unique<ParseFCSClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
@@ -59,6 +82,8 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtEBPClass>()); });
     factory.add(QStringLiteral("LLC_S20"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtS20Class>()); });
+    factory.add(QStringLiteral("LLC_HSK"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtHSKClass>()); });
     factory.add(QStringLiteral("LLC_SLVCDR"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
 }
