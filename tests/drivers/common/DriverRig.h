@@ -35,9 +35,10 @@ namespace qortest {
 class DriverSink : public qor::ParseMainEvents
 {
 public:
-    void OnSend(const QString &psBuffer, qint32 &piResult, const QString &) override
+    void OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer) override
     {
         sent.append(psBuffer);
+        shown.append(psMonBuffer.isEmpty() ? psBuffer : psMonBuffer);
         piResult |= sendResultBits;
     }
     void OnReceived(qor::XmlDocClass *poXmlIn) override { received.append(poXmlIn->Xml(false, true)); }
@@ -60,12 +61,15 @@ public:
     void clear()
     {
         sent.clear();
+        shown.clear();
         received.clear();
         errors.clear();
         mon.clear();
     }
 
     QStringList sent;
+    // What the framing shows of each sent record.
+    QStringList shown;
     QStringList received;
     std::vector<ErrorLine> errors;
     std::vector<MonLine> mon;
