@@ -4,6 +4,7 @@
 #include "definitions/DriverFactory.h"
 #include "drivers/doorlock/ParseMIAClass.h"
 #include "drivers/doorlock/ParseTLXClass.h"
+#include "drivers/doorlock/ParseVC2Class.h"
 #include "drivers/doorlock/ParseVC3Class.h"
 
 namespace qor {
@@ -13,6 +14,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseTLX"), [] { return std::make_unique<ParseTLXClass>(); });
     factory.setCreator(QStringLiteral("ParseMIA"), [] { return std::make_unique<ParseMIAClass>(); });
     factory.setCreator(QStringLiteral("ParseVC3"), [] { return std::make_unique<ParseVC3Class>(); });
+    factory.setCreator(QStringLiteral("ParseVC2"), [] { return std::make_unique<ParseVC2Class>(); });
 }
 
 } // namespace qor

@@ -64,6 +64,9 @@ protected:
     // (kind, code, answer, text; "*" any other code, "%1" the code).
     std::pair<QString, QString> statusText(const QString &kind, const QString &code) const;
 
+    // A send of the driver is under way.
+    bool sending() const { return m_sendDepth > 0; }
+
     KeyEncoderPool m_pool;
 
 private:
