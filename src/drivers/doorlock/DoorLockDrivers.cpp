@@ -2,6 +2,7 @@
 #include "drivers/doorlock/DoorLockDrivers.h"
 
 #include "definitions/DriverFactory.h"
+#include "drivers/doorlock/ParseHT24Class.h"
 #include "drivers/doorlock/ParseMIAClass.h"
 #include "drivers/doorlock/ParseTLXClass.h"
 #include "drivers/doorlock/ParseVC2Class.h"
@@ -15,6 +16,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseMIA"), [] { return std::make_unique<ParseMIAClass>(); });
     factory.setCreator(QStringLiteral("ParseVC3"), [] { return std::make_unique<ParseVC3Class>(); });
     factory.setCreator(QStringLiteral("ParseVC2"), [] { return std::make_unique<ParseVC2Class>(); });
+    factory.setCreator(QStringLiteral("ParseHT24"), [] { return std::make_unique<ParseHT24Class>(); });
 }
 
 } // namespace qor

@@ -172,13 +172,15 @@ void EncoderLockDriver::sendKeyRecord(const QString &record, const QList<std::pa
     sendRecord(record, piResult, shown == record ? QString() : shown);
 }
 
-std::pair<QString, QString> EncoderLockDriver::statusText(const QString &kind, const QString &code) const
+std::pair<QString, QString> EncoderLockDriver::statusText(const QString &kind, const QString &code,
+                                                          const QString &shown) const
 {
     const QList<QStringList> rows = m_lockTable.rows(QStringLiteral("text"));
     for (const QString &match : {code, QStringLiteral("*")}) {
         for (const QStringList &row : rows) {
             if (row.value(0) == kind && row.value(1) == match)
-                return {row.value(2), QString(row.value(3)).replace(QStringLiteral("%1"), code)};
+                return {row.value(2),
+                        QString(row.value(3)).replace(QStringLiteral("%1"), shown.isEmpty() ? code : shown)};
         }
     }
     return {};

@@ -61,8 +61,10 @@ protected:
     // characters are left).
     static QString maskedRecord(const QString &record, const QList<std::pair<QString, QString>> &keyValues);
     // The answer and text of a device status from the driver's "text" rows
-    // (kind, code, answer, text; "*" any other code, "%1" the code).
-    std::pair<QString, QString> statusText(const QString &kind, const QString &code) const;
+    // (kind, code, answer, text; "*" any other code, "%1" the code, or
+    // shown when given).
+    std::pair<QString, QString> statusText(const QString &kind, const QString &code,
+                                           const QString &shown = QString()) const;
 
     // A send of the driver is under way.
     bool sending() const { return m_sendDepth > 0; }
