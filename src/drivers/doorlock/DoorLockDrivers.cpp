@@ -3,6 +3,7 @@
 
 #include "definitions/DriverFactory.h"
 #include "drivers/doorlock/ParseHT24Class.h"
+#include "drivers/doorlock/ParseIHVClass.h"
 #include "drivers/doorlock/ParseMIAClass.h"
 #include "drivers/doorlock/ParseTLXClass.h"
 #include "drivers/doorlock/ParseVC2Class.h"
@@ -17,6 +18,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseVC3"), [] { return std::make_unique<ParseVC3Class>(); });
     factory.setCreator(QStringLiteral("ParseVC2"), [] { return std::make_unique<ParseVC2Class>(); });
     factory.setCreator(QStringLiteral("ParseHT24"), [] { return std::make_unique<ParseHT24Class>(); });
+    factory.setCreator(QStringLiteral("ParseIHV"), [] { return std::make_unique<ParseIHVClass>(); });
 }
 
 } // namespace qor
