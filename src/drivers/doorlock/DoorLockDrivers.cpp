@@ -5,6 +5,7 @@
 #include "drivers/doorlock/ParseHT24Class.h"
 #include "drivers/doorlock/ParseIHVClass.h"
 #include "drivers/doorlock/ParseMIAClass.h"
+#include "drivers/doorlock/ParseSLKClass.h"
 #include "drivers/doorlock/ParseTLXClass.h"
 #include "drivers/doorlock/ParseVC2Class.h"
 #include "drivers/doorlock/ParseVC3Class.h"
@@ -19,6 +20,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseVC2"), [] { return std::make_unique<ParseVC2Class>(); });
     factory.setCreator(QStringLiteral("ParseHT24"), [] { return std::make_unique<ParseHT24Class>(); });
     factory.setCreator(QStringLiteral("ParseIHV"), [] { return std::make_unique<ParseIHVClass>(); });
+    factory.setCreator(QStringLiteral("ParseSLK"), [] { return std::make_unique<ParseSLKClass>(); });
 }
 
 } // namespace qor

@@ -52,17 +52,17 @@ void EncoderLockDriver::takePmsConf()
     m_pool.setTimeOutSeconds(qint32(std::lround(seconds)));
 }
 
-void EncoderLockDriver::cancelEncoder(const QString &encoder)
+void EncoderLockDriver::cancelEncoder(const QString &encoder, qint32 monType)
 {
     if (!m_pool.cancel(encoder))
-        monitor(MonErrMsg, EncoderIndexError());
+        monitor(monType, EncoderIndexError());
 }
 
 bool EncoderLockDriver::takeEncoder(const QString &encoder, const QString &answerAction, bool refuseBusy)
 {
     if (refuseBusy && m_pool.knows(encoder) && m_pool.busy(encoder)) {
         const QString text = QStringLiteral("Encoder currently in use");
-        monitor(MonErrMsg, text);
+        monitor(MonMessLvl2, text);
         answerRequest(answerAction, QStringLiteral("BY"), text);
         return false;
     }
@@ -131,14 +131,22 @@ ActionRecord EncoderLockDriver::replyTo(const QString &answerAction, const QStri
                                         bool withCodePage)
 {
     m_xmlOut.SelectRootElement();
-    const ActionRecord request = outAction(m_xmlOut.GetElementName(), withCodePage);
     ActionRecord reply = inAction(answerAction);
+    std::optional<ActionRecord> request;
+    // A request whose schema was not announced is answered from its
+    // attributes as they stand.
+    if (!m_xmlOut.GetAttrNameVal(QStringLiteral("xmlns")).toString().isEmpty())
+        request = outAction(m_xmlOut.GetElementName(), withCodePage);
     for (const QString &name : reply.memberNames()) {
         // The key data the PMS sent is not echoed: answers are shown unmasked.
-        if (IsKeyData(name) || !request.hasMember(name))
+        if (IsKeyData(name) || name == QLatin1String("AnswerStat") || name == QLatin1String("ClearText"))
             continue;
-        if (const std::optional<Variant> value = request.member(name))
-            reply.setMember(name, *value);
+        if (request) {
+            if (const std::optional<Variant> value = request->hasMember(name) ? request->member(name) : std::nullopt)
+                reply.setMember(name, *value);
+        } else if (const Variant value = m_xmlOut.GetAttrNameVal(name); !value.toString().isEmpty()) {
+            reply.setMember(name, value);
+        }
     }
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     SetRecAttr(reply, QStringLiteral("ClearText"), text);

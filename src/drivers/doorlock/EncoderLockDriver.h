@@ -8,6 +8,7 @@
 
 #include "drivers/common/DeviceDriverClass.h"
 #include "drivers/doorlock/KeyEncoderPool.h"
+#include "monitor/MonLineTags.h"
 
 #include <utility>
 
@@ -34,7 +35,7 @@ protected:
     void takePmsConf();
     // Frees the encoder; "Error determining KeyEncoder-Index" for one the
     // pool does not know.
-    void cancelEncoder(const QString &encoder);
+    void cancelEncoder(const QString &encoder, qint32 monType = MonErrMsg);
     // Takes the encoder for the request in m_xmlOut: true when the caller
     // sends it now. A busy encoder refuses it with "BY" when refuseBusy,
     // else it waits its turn; a full pool or queue refuses it with "UR".

@@ -181,9 +181,9 @@ void ParseHT24Class::receiveRecord(const QString &record)
     if (type == QLatin1String("WN") || type == QLatin1String("WF")) {
         charge(record);
     } else if (type == QLatin1String("WR")) {
-        monitor(MonErrMsg, QStringLiteral("Warning - Charge retransmission "));
+        monitor(MonMessLvl2, QStringLiteral("Warning - Charge retransmission "));
     } else if (type == QLatin1String("WI")) {
-        monitor(MonErrMsg, QStringLiteral("Warning - Encoder offline: ") + second);
+        monitor(MonMessLvl2, QStringLiteral("Warning - Encoder offline: ") + second);
     } else if (type == QLatin1String("WE") || type == QLatin1String("WO") || type == QLatin1String("P2")
                || type == QLatin1String("CO")) {
     } else if (type == QLatin1String("EX")) {
@@ -200,11 +200,12 @@ void ParseHT24Class::cardData(const QString &type, const QString &data)
 {
     const QString encoder = QStringLiteral("0");
     if (!m_pool.knows(encoder)) {
-        monitor(MonErrMsg, QStringLiteral("Warning: Received command for unexpected encoder"));
+        monitor(MonMessLvl2, QStringLiteral("Warning: Received command for unexpected encoder"));
         return;
     }
     if (!m_pool.busy(encoder)) {
-        monitor(MonErrMsg, QStringLiteral("Warning: Received ") + type + QStringLiteral("-Record for unused encoder"));
+        monitor(MonMessLvl2,
+                QStringLiteral("Warning: Received ") + type + QStringLiteral("-Record for unused encoder"));
         return;
     }
     if (takeAnswered(encoder) != KeyEncoderPool::Answer::Found)

@@ -102,7 +102,7 @@ void ParseVC2Class::takeTimeOut()
         return;
     if (seconds > MostTimeOut) {
         m_timeOut = MostTimeOut;
-        monitor(MonErrMsg, QStringLiteral("Maximum of DlsReqTimeout exceeded, set to 65 sec."));
+        monitor(MonMessLvl2, QStringLiteral("Maximum of DlsReqTimeout exceeded, set to 65 sec."));
     } else if (seconds >= 1) {
         m_timeOut = qint32(std::lround(seconds));
     }
@@ -171,7 +171,7 @@ void ParseVC2Class::keyAfterDeletion()
         return;
     }
     if (!m_aheadAnswered)
-        monitor(MonErrMsg, QStringLiteral("Error during key creation/deletion: No reply from Encoder"));
+        monitor(MonMessLvl2, QStringLiteral("Error during key creation/deletion: No reply from Encoder"));
     m_aheadAnswered = true;
     qint32 result = 0;
     try {
@@ -210,7 +210,7 @@ void ParseVC2Class::receiveRecord(const QString &record)
     const QString encoder = record.mid(2, 2).trimmed();
     const auto [answer, text] = statusText(QStringLiteral("status"), record.mid(4, 1));
     if (!text.isEmpty())
-        monitor(MonErrMsg, text);
+        monitor(MonMessLvl2, text);
     if (m_step == Step::DeleteAhead) {
         // Its answer is not passed on; the key goes from the event loop.
         m_aheadAnswered = true;
@@ -221,7 +221,7 @@ void ParseVC2Class::receiveRecord(const QString &record)
     // A deletion the PMS asked for takes any answer.
     const QString holder = m_step == Step::Delete ? DeleteEncoder : encoder;
     if (takeAnswered(holder, true) != KeyEncoderPool::Answer::Found) {
-        monitor(MonErrMsg, QStringLiteral("Warning: Encoder not matching, record ignored"));
+        monitor(MonMessLvl2, QStringLiteral("Warning: Encoder not matching, record ignored"));
         return;
     }
     m_step = Step::Idle;

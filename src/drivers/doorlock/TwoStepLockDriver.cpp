@@ -72,11 +72,11 @@ void TwoStepLockDriver::sendTaken(qint32 &piResult)
 void TwoStepLockDriver::encoderAnnounced(const QString &encoder, const QString &unusedWarning)
 {
     if (!m_pool.knows(encoder)) {
-        monitor(MonErrMsg, QStringLiteral("Warning: Received command for unexpected encoder"));
+        monitor(MonMessLvl2, QStringLiteral("Warning: Received command for unexpected encoder"));
         return;
     }
     if (!m_pool.busy(encoder) || m_operatorWaits->contains(encoder) || !m_pending.contains(encoder)) {
-        monitor(MonErrMsg, unusedWarning);
+        monitor(MonMessLvl2, unusedWarning);
         return;
     }
     m_xmlOut.LoadXml(m_pending.value(encoder));
@@ -93,11 +93,12 @@ void TwoStepLockDriver::encoderAnswered(const QString &encoder, const QString &t
                                         const QString &text)
 {
     if (!m_pool.knows(encoder)) {
-        monitor(MonErrMsg, QStringLiteral("Warning: Received command for unexpected encoder"));
+        monitor(MonMessLvl2, QStringLiteral("Warning: Received command for unexpected encoder"));
         return;
     }
     if (!m_pool.busy(encoder) || m_operatorWaits->contains(encoder)) {
-        monitor(MonErrMsg, QStringLiteral("Warning: Received ") + type + QStringLiteral("-Record for unused encoder"));
+        monitor(MonMessLvl2,
+                QStringLiteral("Warning: Received ") + type + QStringLiteral("-Record for unused encoder"));
         return;
     }
     const QString statusAndText = status + u'\t' + text;
@@ -116,7 +117,7 @@ void TwoStepLockDriver::answerAfterWait(const QString &encoder, const QString &s
         if (takeAnswered(encoder) != KeyEncoderPool::Answer::Found)
             return;
         if (!text.isEmpty())
-            monitor(MonErrMsg, text);
+            monitor(MonMessLvl2, text);
         answerRequest(QStringLiteral("KeyAnswer"), status, QString());
     } catch (const RaisedError &error) {
         reportError(error, QStringLiteral("Received"));

@@ -103,7 +103,7 @@ TEST_F(Ht24Test, InCardDataModeTheKeyGoesAtOnceAndTheCardAnswers)
             << type;
     }
     EXPECT_TRUE(receive(Rec({"51", "X"})).isEmpty());
-    EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Warning: Received 51-Record for unused encoder")));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received 51-Record for unused encoder")));
 }
 
 struct AnswerCase
@@ -135,7 +135,7 @@ TEST_F(Ht24Test, TheAnswerGoesAfterTheOperatorWait)
                       .arg(QLatin1String(c.status)))
             << c.type;
         if (*c.text) {
-            EXPECT_TRUE(sink.hasMon(MonErrMsg, QLatin1String(c.text))) << c.type;
+            EXPECT_TRUE(sink.hasMon(MonMessLvl2, QLatin1String(c.text))) << c.type;
         }
     }
     // Without an operator wait the answer goes at once; a wait that is no
@@ -155,23 +155,23 @@ TEST_F(Ht24Test, TheAnswerGoesAfterTheOperatorWait)
 TEST_F(Ht24Test, RecordsForUnknownOrIdleEncodersAreOnlyShown)
 {
     EXPECT_TRUE(receive(Rec({"CN1", "3"})).isEmpty());
-    EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Warning: Received command for unexpected encoder")));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received command for unexpected encoder")));
     send(request(QStringLiteral(R"(KeyCoder="3" KeyType="N")")));
     send(
         QStringLiteral(R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" WSNum="3" PathId="1" KeyCoder="3"/>)"));
     EXPECT_TRUE(receive(Rec({"EX", "3"})).isEmpty());
-    EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Warning: Received EX-Record for unused encoder")));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received EX-Record for unused encoder")));
     EXPECT_TRUE(receive(Rec({"CN1", "3"})).isEmpty());
-    EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Warning: Received CN1-Record for unused encoder")));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received CN1-Record for unused encoder")));
     send(
         QStringLiteral(R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" WSNum="3" PathId="1" KeyCoder="9"/>)"));
     EXPECT_TRUE(sink.hasMon(MonRecReceived, QStringLiteral("Error determining KeyEncoder-Index")));
     for (const char *type : {"WE", "WO", "P2", "CO"})
         EXPECT_TRUE(receive(Rec({QString::fromLatin1(type), "3"})).isEmpty() && sink.mon.empty()) << type;
     receive(Rec({"WR", "3"}));
-    EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Warning - Charge retransmission ")));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning - Charge retransmission ")));
     receive(Rec({"WI", "3"}));
-    EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Warning - Encoder offline: 3")));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning - Encoder offline: 3")));
 }
 
 TEST_F(Ht24Test, TwoEncodersServeInParallelAndABusyOneQueues)

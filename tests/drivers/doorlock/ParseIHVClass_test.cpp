@@ -104,7 +104,7 @@ TEST_F(IhvTest, EachAnswerCodeAnswersTheKey)
                       .arg(QLatin1String(c.status)))
             << c.type;
         if (*c.text) {
-            EXPECT_TRUE(sink.hasMon(MonErrMsg, QLatin1String(c.text))) << c.type;
+            EXPECT_TRUE(sink.hasMon(MonMessLvl2, QLatin1String(c.text))) << c.type;
         }
     }
 }
@@ -114,7 +114,7 @@ TEST_F(IhvTest, WrongRecordsAndIdleEncodersAreShown)
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="O")"))).isEmpty());
     EXPECT_TRUE(sink.received.value(0).contains(QStringLiteral(R"(AnswerStat="UR")")));
     EXPECT_TRUE(receive(Rec({"4", "EX"})).isEmpty());
-    EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Warning: Received command for unexpected encoder")));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received command for unexpected encoder")));
     send(request(QStringLiteral(R"(KeyCoder="3" KeyType="N")")));
     // A record of one field is an answer with an empty type.
     receive(Rec({"3"}));
@@ -123,9 +123,9 @@ TEST_F(IhvTest, WrongRecordsAndIdleEncodersAreShown)
     ASSERT_EQ(sink.received.size(), 1);
     EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="RY")")));
     EXPECT_TRUE(receive(Rec({"3", "EX"})).isEmpty());
-    EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Warning: Received EX-Record for unexpected encoder")));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received EX-Record for unexpected encoder")));
     receive(Rec({"3", "CI"}));
-    EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Warning: Received CI-Record for unused encoder")));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received CI-Record for unused encoder")));
 }
 
 TEST_F(IhvTest, AKeyDeleteIsAnsweredAndChecksTheRoomOut)

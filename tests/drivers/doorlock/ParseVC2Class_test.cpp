@@ -99,7 +99,7 @@ TEST_F(Vc2Test, ANewKeyFirstDeletesTheRoomsKeys)
     loop.advance(200);
     ASSERT_EQ(sink.sent.size(), 1);
     EXPECT_TRUE(sink.sent[0].startsWith(QStringLiteral("0301A")));
-    EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Error during key creation/deletion: No reply from Encoder")));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Error during key creation/deletion: No reply from Encoder")));
 }
 
 TEST_F(Vc2Test, AnUnsupportedKeyTypeIsOnlyShown)
@@ -140,7 +140,7 @@ TEST_F(Vc2Test, EachStatusAnswersTheKey)
     // An answer from another encoder is ignored; the right one still answers.
     ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="D")"))).size(), 1);
     EXPECT_TRUE(receive(QStringLiteral("00040")).isEmpty());
-    EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Warning: Encoder not matching, record ignored")));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Encoder not matching, record ignored")));
     EXPECT_EQ(receive(QStringLiteral("00030")).size(), 1);
 }
 
@@ -182,7 +182,7 @@ TEST_F(Vc2Test, RequestsWhileTheLineIsBusyWaitTheirTurn)
 TEST_F(Vc2Test, ThePmsSetsTheRequestTimeOutUpTo65Seconds)
 {
     send(QStringLiteral(R"(<LinkPmsConf DefRef1="90"/>)"));
-    EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Maximum of DlsReqTimeout exceeded, set to 65 sec.")));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Maximum of DlsReqTimeout exceeded, set to 65 sec.")));
     ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="D")"))).size(), 1);
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="4" KeyType="D")"))).isEmpty());
     loop.advance(64000);

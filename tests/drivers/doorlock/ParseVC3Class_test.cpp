@@ -211,7 +211,7 @@ TEST_F(Vc3Test, ABusyEncoderAnswersBYAndAnotherEncoderGoesAtOnce)
     EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="D" GuestName="A")"))).size(), 1);
     send(
         QStringLiteral(R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" WSNum="3" PathId="1" KeyCoder="7"/>)"));
-    EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Error determining KeyEncoder-Index")));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Error determining KeyEncoder-Index")));
 }
 
 TEST_F(Vc3Test, WithTheLoopOptionARequestWaitsItsTurnInABoundedQueue)
