@@ -2,6 +2,7 @@
 #include "drivers/doorlock/DoorLockDrivers.h"
 
 #include "definitions/DriverFactory.h"
+#include "drivers/doorlock/ParseCKSClass.h"
 #include "drivers/doorlock/ParseHT24Class.h"
 #include "drivers/doorlock/ParseIHVClass.h"
 #include "drivers/doorlock/ParseMIAClass.h"
@@ -21,6 +22,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseHT24"), [] { return std::make_unique<ParseHT24Class>(); });
     factory.setCreator(QStringLiteral("ParseIHV"), [] { return std::make_unique<ParseIHVClass>(); });
     factory.setCreator(QStringLiteral("ParseSLK"), [] { return std::make_unique<ParseSLKClass>(); });
+    factory.setCreator(QStringLiteral("ParseCKS"), [] { return std::make_unique<ParseCKSClass>(); });
 }
 
 } // namespace qor
