@@ -6,6 +6,7 @@
 #include "drivers/doorlock/ParseHT24Class.h"
 #include "drivers/doorlock/ParseIHVClass.h"
 #include "drivers/doorlock/ParseMIAClass.h"
+#include "drivers/doorlock/ParseMSTClass.h"
 #include "drivers/doorlock/ParseSLKClass.h"
 #include "drivers/doorlock/ParseTLXClass.h"
 #include "drivers/doorlock/ParseVC2Class.h"
@@ -23,6 +24,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseIHV"), [] { return std::make_unique<ParseIHVClass>(); });
     factory.setCreator(QStringLiteral("ParseSLK"), [] { return std::make_unique<ParseSLKClass>(); });
     factory.setCreator(QStringLiteral("ParseCKS"), [] { return std::make_unique<ParseCKSClass>(); });
+    factory.setCreator(QStringLiteral("ParseMST"), [] { return std::make_unique<ParseMSTClass>(); });
 }
 
 } // namespace qor
