@@ -11,6 +11,7 @@
 #include "drivers/doorlock/ParseTLXClass.h"
 #include "drivers/doorlock/ParseVC2Class.h"
 #include "drivers/doorlock/ParseVC3Class.h"
+#include "drivers/doorlock/ParseYALClass.h"
 
 namespace qor {
 
@@ -25,6 +26,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseSLK"), [] { return std::make_unique<ParseSLKClass>(); });
     factory.setCreator(QStringLiteral("ParseCKS"), [] { return std::make_unique<ParseCKSClass>(); });
     factory.setCreator(QStringLiteral("ParseMST"), [] { return std::make_unique<ParseMSTClass>(); });
+    factory.setCreator(QStringLiteral("ParseYAL"), [] { return std::make_unique<ParseYALClass>(); });
 }
 
 } // namespace qor
