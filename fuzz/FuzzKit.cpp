@@ -97,8 +97,9 @@ const QString Framings
                                      "ACOM_StartupMode=\"0\" ACOM_XOFF_ACK=\"0\""))
       + FramingObject(QStringLiteral("FDTW"), QStringLiteral("LLC_DTW"), QStringLiteral("CKS_DTW"), QString())
       + FramingObject(QStringLiteral("FSLVCDR"), QStringLiteral("LLC_SLVCDR"), QStringLiteral("CKS_XOR"), QString())
-      + FramingObject(QStringLiteral("FSLB"), QStringLiteral("LLC_SLB"), QStringLiteral("CKS_DTW"),
-                      QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_TimeOutWaitingForACK=\"1000\" LLC_SendRetries=\"2\""))
+      + FramingObject(
+          QStringLiteral("FSLB"), QStringLiteral("LLC_SLB"), QStringLiteral("CKS_DTW"),
+          QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_TimeOutWaitingForACK=\"1000\" LLC_SendRetries=\"2\""))
       + FramingObject(
           QStringLiteral("FUNI"), QStringLiteral("LLC_UNI"), QStringLiteral("CKS_XOR"),
           QStringLiteral("UNI_StartCharacter=\"2\" UNI_StartCharList=\"\" UNI_StopCharacter=\"3\" "
@@ -116,7 +117,9 @@ const QString Framings
                       QStringLiteral("SAE_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"3000\" LLC_SendRetries=\"3\""))
       + FramingObject(QStringLiteral("FEBP"), QStringLiteral("LLC_EBP"), QStringLiteral("CKS_XOR"),
                       QStringLiteral("EBP_CheckSumPos=\"1\" EBP_AnswerENQWithNAK=\"1\" LLC_ENQTimeOut=\"3000\" "
-                                     "LLC_ENQRetries=\"2\""));
+                                     "LLC_ENQRetries=\"2\""))
+      + FramingObject(QStringLiteral("FRC2"), QStringLiteral("LLC_RC2"), QStringLiteral("CKS_XOR"),
+                      QStringLiteral("LLC_EOTENQTimeOut=\"2000\" LLC_AlternatingACK=\"Y\" LLC_ENQRetries=\"2\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

@@ -24,7 +24,7 @@ void show(const char *what, const QStringList &missing)
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
     constexpr qsizetype StemsStillWithoutDriver = 116;
-    constexpr qsizetype FramingsStillWithoutCreator = 20;
+    constexpr qsizetype FramingsStillWithoutCreator = 19;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
