@@ -24,7 +24,7 @@ QStringList Messages(const QString &text);
 
 // Once per run: the virtual event loop, the silent prompt and the
 // configuration of the link objects (QOR1/PMS1 Kova, QOR2/PMS2 XML, PMS3
-// Ludra, and FBMP, FBSC, FFDX, FHDX, FBLK, FSTD, FISO, FVXC, FN, FTCP and FNKT
+// Ludra, and FBMP, FBSC, FFDX, FHDX, FBLK, FSTD, FISO, FVXC, FN, FTCP, FNKT and FRC2
 // with one framing each) opened as
 // the program's.
 void Prepare();

@@ -23,8 +23,8 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 108;
-    constexpr qsizetype FramingsStillWithoutCreator = 17;
+    constexpr qsizetype StemsStillWithoutDriver = 98;
+    constexpr qsizetype FramingsStillWithoutCreator = 16;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();

@@ -234,11 +234,11 @@ QString DeviceDriverClass::attr(const QString &name) const
     return m_xmlOut.GetAttrNameVal(name).toString();
 }
 
-void DeviceDriverClass::sendRecord(const QString &record, qint32 &piResult)
+void DeviceDriverClass::sendRecord(const QString &record, qint32 &piResult, const QString &monText)
 {
     if (m_profile.guardedSend && LinkRecordParking::holdsBack(host(), piResult))
         return;
-    OnSend(record, piResult);
+    OnSend(record, piResult, monText);
 }
 
 ActionRecord DeviceDriverClass::inAction(const QString &action)

@@ -120,8 +120,9 @@ protected:
     // An attribute of the action in m_xmlOut, as text.
     QString attr(const QString &name) const;
     // Hands a device record to the framing, unless an earlier record of this
-    // Send was not delivered and the guard drops the rest.
-    void sendRecord(const QString &record, qint32 &piResult);
+    // Send was not delivered and the guard drops the rest. A monitor text
+    // shows in the record's place on the monitor (key data masked).
+    void sendRecord(const QString &record, qint32 &piResult, const QString &monText = QString());
     // A new incoming action record of the action; raises for an unknown one.
     static ActionRecord inAction(const QString &action);
     // The action in m_xmlOut as its outgoing action record, converted with

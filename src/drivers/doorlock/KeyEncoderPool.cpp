@@ -23,6 +23,7 @@ KeyEncoderPool::KeyEncoderPool(Release release)
     m_outstanding = std::make_unique<OutstandingRequests>(
         std::numeric_limits<qsizetype>::max(), [this](const OutstandingRequests::Request &r, OutstandingRequests::End) {
             m_busyEncoder.remove(r.key);
+            m_held.remove(r.key);
             free(r.key);
         });
     m_releaseTimer->setInterval(1);
@@ -71,11 +72,25 @@ bool KeyEncoderPool::cancel(const QString &encoder)
     const QString slot = slotOf(encoder);
     // In single-thread mode a cancel frees the line only for the encoder
     // that holds it.
-    if (m_busyEncoder.value(slot, QString()) == encoder && m_outstanding->take(slot)) {
+    if ((m_busyEncoder.value(slot, QString()) == encoder || m_held.contains(slot)) && m_outstanding->take(slot)) {
         m_busyEncoder.remove(slot);
+        m_held.remove(slot);
         free(slot);
     }
     return true;
+}
+
+void KeyEncoderPool::hold(const QString &encoder, int ms)
+{
+    const QString slot = slotOf(encoder);
+    if (ms <= 0 || m_outstanding->contains(slot))
+        return;
+    // Its next request goes when the pause has passed, not now.
+    m_due.removeAll(slot);
+    // Held by no request: an answer meanwhile finds nothing.
+    m_busyEncoder.insert(slot, QString());
+    m_held.insert(slot);
+    m_outstanding->add(slot, QString(), ms);
 }
 
 bool KeyEncoderPool::busy(const QString &encoder) const

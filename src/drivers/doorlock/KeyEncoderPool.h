@@ -58,6 +58,10 @@ public:
     Answer answer(const QString &encoder, Request &request);
     // Frees the encoder; false when the pool does not know it.
     bool cancel(const QString &encoder);
+    // Keeps the free slot of the encoder busy for ms more (an encoder that
+    // needs a pause after each answer): the next request waits that long.
+    // A cancel for the encoder ends the pause.
+    void hold(const QString &encoder, int ms);
     bool knows(const QString &encoder) const { return m_known.contains(encoder); }
     bool busy(const QString &encoder) const;
     qsizetype waiting(const QString &encoder) const;
@@ -78,6 +82,8 @@ private:
     // The busy slots: their requests by slot, with their deadlines.
     std::unique_ptr<OutstandingRequests> m_outstanding;
     QHash<QString, QString> m_busyEncoder;
+    // The slots paused after an answer.
+    QSet<QString> m_held;
     QHash<QString, std::deque<Request>> m_waiting;
     // Slots freed whose next request is to go from the event loop.
     QStringList m_due;

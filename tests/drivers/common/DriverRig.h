@@ -35,9 +35,10 @@ namespace qortest {
 class DriverSink : public qor::ParseMainEvents
 {
 public:
-    void OnSend(const QString &psBuffer, qint32 &piResult, const QString &) override
+    void OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer) override
     {
         sent.append(psBuffer);
+        shown.append(psMonBuffer.isEmpty() ? psBuffer : psMonBuffer);
         piResult |= sendResultBits;
     }
     void OnReceived(qor::XmlDocClass *poXmlIn) override { received.append(poXmlIn->Xml(false, true)); }
@@ -60,12 +61,15 @@ public:
     void clear()
     {
         sent.clear();
+        shown.clear();
         received.clear();
         errors.clear();
         mon.clear();
     }
 
     QStringList sent;
+    // What the framing shows of each sent record.
+    QStringList shown;
     QStringList received;
     std::vector<ErrorLine> errors;
     std::vector<MonLine> mon;
@@ -128,22 +132,25 @@ protected:
         factory.clear();
         qor::RegisterDrivers();
         registerDrivers(factory);
-        const QString text = (QStringLiteral("<QOR5><GENERAL/><QOR1 Required=\"Y\"><PARSE FktLogo=\"%1\" XmlDecl=\"N\" "
-                                    "XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" ParseCharSet=\"1252\" CharPlaceHolder_Def=\"|||\"><%1 %2>%3</%1>"
-                                    "<Language Lang_Default=\"EN\" Lang_EN=\"EN\" Lang_DE=\"DE\"/>"
-                                    "<VIP VIP_Default=\"0\" VIP_1=\"1\"/></PARSE>"
-                                    "</QOR1><PMS1/></QOR5>")
-                         .arg(fktLogo, typeAttrs, typeChildren));
+        const QString other
+            = objName.startsWith(QLatin1String("PMS")) ? QStringLiteral("QOR1") : QStringLiteral("PMS1");
+        const QString text = (QStringLiteral("<QOR5><GENERAL/><%4 Required=\"Y\"><PARSE FktLogo=\"%1\" XmlDecl=\"N\" "
+                                             "XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" ParseCharSet=\"1252\" "
+                                             "CharPlaceHolder_Def=\"|||\"><%1 %2>%3</%1>"
+                                             "<Language Lang_Default=\"EN\" Lang_EN=\"EN\" Lang_DE=\"DE\"/>"
+                                             "<VIP VIP_Default=\"0\" VIP_1=\"1\"/></PARSE>"
+                                             "</%4><%5/></QOR5>")
+                                  .arg(fktLogo, typeAttrs, typeChildren, objName, other));
         conf.emplace(text);
         m_fktLogo = fktLogo;
         qor::ConfDeclarer declarer;
         declarer.Init();
         qor::ObjPropertyCol objects;
-        objects.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
+        objects.set(QStringLiteral("ObjName"), objName);
         QString desc;
         qor::DefParseObject(driver, objects, &declarer, desc, false);
         ASSERT_TRUE(driver) << desc.toStdString();
-        col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
+        col.set(QStringLiteral("ObjName"), objName);
         col.set(QStringLiteral("ObjForm"), qor::Variant::object(&host));
         driver->SetParseEvt(&sink);
         ASSERT_TRUE(driver->Init(col)) << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
@@ -151,7 +158,7 @@ protected:
         sink.clear();
     }
 
-    QString typePath() const { return QStringLiteral("./QOR5/QOR1/PARSE/") + m_fktLogo; }
+    QString typePath() const { return QStringLiteral("./QOR5/") + objName + QStringLiteral("/PARSE/") + m_fktLogo; }
     // Sets an item of the driver's type node (named FktLogo & key).
     void setOption(const QString &key, const QString &value)
     {
@@ -192,6 +199,9 @@ protected:
         return records;
     }
 
+    // The object whose driver start declares: QOR1 (the device side) unless
+    // a test sets a PMS-side object.
+    QString objName = QStringLiteral("QOR1");
     std::optional<ConfFile> conf;
     FakeDriverHost host;
     qor::ObjPropertyCol col;

@@ -150,3 +150,27 @@ TEST_F(PoolTest, ThePoolAndEachQueueAreBounded)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PoolTest, AHoldAfterTheAnswerPausesTheNextRequestUnlessCancelled)
+{
+    pool.setSingleThread(true);
+    EXPECT_EQ(take("03", "a"), Take::SendNow);
+    EXPECT_EQ(take("03", "b"), Take::Queued);
+    EXPECT_EQ(answer("03"), QStringLiteral("a"));
+    pool.hold(QStringLiteral("03"), 2000);
+    EXPECT_EQ(take("04", "c"), Take::Queued) << "a new request waits the pause too";
+    loop.advance(1900);
+    EXPECT_TRUE(released.isEmpty());
+    EXPECT_EQ(answer("03"), QStringLiteral("-none")) << "nothing is outstanding in the pause";
+    loop.advance(200);
+    EXPECT_EQ(released, QStringList{QStringLiteral("b")});
+    EXPECT_EQ(answer("03"), QStringLiteral("b"));
+    pool.hold(QStringLiteral("03"), 2000);
+    EXPECT_TRUE(pool.cancel(QStringLiteral("03")));
+    loop.advance(5);
+    EXPECT_EQ(released.size(), 2) << "the cancel ended the pause";
+}
+
+} // namespace

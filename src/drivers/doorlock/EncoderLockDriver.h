@@ -1,0 +1,89 @@
+// The frame of the door-lock drivers whose key encoders each serve one
+// request at a time: the key-encoder pool with its options (SingleThread,
+// KeyEncoderPoolSize, the encoder time-out from DefRef1 of the PMS's
+// LinkPmsConf), the turn of a request that waited for its encoder, the
+// answers a driver gives itself from a copy of the request, and the
+// encoder records shown on the monitor with their key data masked.
+#pragma once
+
+#include "drivers/common/DeviceDriverClass.h"
+#include "drivers/doorlock/KeyEncoderPool.h"
+#include "monitor/MonLineTags.h"
+
+#include <utility>
+
+namespace qor {
+
+class EncoderLockDriver : public DeviceDriverClass
+{
+    Q_OBJECT
+public:
+    ~EncoderLockDriver() override;
+
+    const KeyEncoderPool &pool() const { return m_pool; }
+    // Counted, so that a waiting request never goes while a send of the
+    // driver still waits for the line.
+    void Send(const QString &psXmlOut, qint32 &piResult) override;
+
+protected:
+    EncoderLockDriver(DriverProfile profile, const DriverTable &table, QObject *parent);
+
+    // SingleThread and KeyEncoderPoolSize of the type node.
+    void readPoolOptions();
+    // DefRef1 of the LinkPmsConf in m_xmlOut, when numeric, becomes the
+    // encoders' time-out in seconds.
+    void takePmsConf();
+    // Frees the encoder; "Error determining KeyEncoder-Index" for one the
+    // pool does not know.
+    void cancelEncoder(const QString &encoder, qint32 monType = MonErrMsg);
+    // Takes the encoder for the request in m_xmlOut: true when the caller
+    // sends it now. A busy encoder refuses it with "BY" when refuseBusy,
+    // else it waits its turn; a full pool or queue refuses it with "UR".
+    // The refusals are answered as answerAction.
+    bool takeEncoder(const QString &encoder, const QString &answerAction, bool refuseBusy);
+    // Sends the request in m_xmlOut that waited for its encoder.
+    virtual void sendTaken(qint32 &piResult) = 0;
+    // Loads the request the encoder was busy with into m_xmlOut and frees
+    // the encoder; Unknown and NotOutstanding are shown on the monitor
+    // unless quiet.
+    KeyEncoderPool::Answer takeAnswered(const QString &encoder, bool quiet = false);
+    // The reply to the request in m_xmlOut: an incoming record of
+    // answerAction with every attribute the request has too (key data
+    // left out), AnswerStat and ClearText set.
+    ActionRecord replyTo(const QString &answerAction, const QString &status, const QString &text,
+                         bool withCodePage = false);
+    // Raises the reply to the request in m_xmlOut.
+    void answerRequest(const QString &answerAction, const QString &status, const QString &text,
+                       bool withCodePage = false);
+    // Sends a record whose monitor line shows each of the key values
+    // masked as card data.
+    void sendKeyRecord(const QString &record, const QList<std::pair<QString, QString>> &keyValues, qint32 &piResult);
+    // The record with every key value masked (values shorter than four
+    // characters are left).
+    static QString maskedRecord(const QString &record, const QList<std::pair<QString, QString>> &keyValues);
+    // The answer and text of a device status from the driver's "text" rows
+    // (kind, code, answer, text; "*" any other code, "%1" the code, or
+    // shown when given).
+    std::pair<QString, QString> statusText(const QString &kind, const QString &code,
+                                           const QString &shown = QString()) const;
+
+    // A send of the driver is under way.
+    bool sending() const { return m_sendDepth > 0; }
+
+    KeyEncoderPool m_pool;
+
+private:
+    bool sendWaiting(const KeyEncoderPool::Request &request);
+
+    const DriverTable &m_lockTable;
+    int m_sendDepth = 0;
+};
+
+// The message of a negative encoder index.
+inline const QString &EncoderIndexError()
+{
+    static const QString text = QStringLiteral("Error determining KeyEncoder-Index");
+    return text;
+}
+
+} // namespace qor

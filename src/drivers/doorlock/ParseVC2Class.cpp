@@ -1,0 +1,231 @@
+// The VC2 door-lock driver.
+#include "drivers/doorlock/ParseVC2Class.h"
+
+#include "actions/XmlLogicModule.h"
+#include "core/DateTimeFormat.h"
+#include "core/EventLoop.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "core/RecordFields.h"
+#include "core/Timer.h"
+#include "core/ValueTests.h"
+#include "embedded/Vc2DriverTable.h"
+#include "monitor/MonLineTags.h"
+#include "xml/XmlConfigModule.h"
+
+#include <cmath>
+
+namespace qor {
+
+namespace {
+
+const DriverTable &vc2Table()
+{
+    static const DriverTable table(QStringLiteral("VC2"), data::Vc2DriverTable, data::Vc2DriverTableSize);
+    return table;
+}
+
+DriverProfile vc2Profile()
+{
+    DriverProfile profile;
+    profile.className = QStringLiteral("ParseVC2Class");
+    profile.version = QStringLiteral("1.6");
+    profile.interfaceFamily = QStringLiteral("DL");
+    profile.linkFktLogo = QStringLiteral("VC2");
+    profile.dataThrough = false;
+    profile.keepUndelivered = false;
+    profile.linkRequestType = 128;
+    return profile;
+}
+
+const QChar Separator(0x1E);
+constexpr qint32 MostTimeOut = 65;
+// The encoder name of the deletions.
+const QString DeleteEncoder = QStringLiteral("00");
+
+} // namespace
+
+ParseVC2Class::ParseVC2Class(QObject *parent)
+    : EncoderLockDriver(vc2Profile(), vc2Table(), parent)
+    , m_aheadTimer(EventLoop::current().createTimer())
+{
+    // One request on the line at a time, whatever its encoder.
+    m_pool.setSingleThread(true);
+    m_pool.setTimeOutSeconds(m_timeOut);
+    m_aheadTimer->setTickHandler([this] { keyAfterDeletion(); });
+}
+
+ParseVC2Class::~ParseVC2Class() = default;
+
+void ParseVC2Class::initOptions()
+{
+    m_coTime = plainOption(QStringLiteral("CO_Time_Default"));
+    m_timeOut = 20;
+    m_pool.setTimeOutSeconds(m_timeOut);
+    m_sendKeyDelete = option(QStringLiteral("_SendKeyDelete")) == QLatin1String("Y");
+    m_ignorePmsDelete = option(QStringLiteral("_Ignore_PMS_KeyDelete")) == QLatin1String("Y");
+    m_userGroup = option(QStringLiteral("_UserGroup_Default"));
+    ReadConfList(m_driverPath + QStringLiteral("/UserGroups"), m_userGroups, m_fktLogo + QStringLiteral("_UserGroup"),
+                 m_userGroup, 0);
+}
+
+QString ParseVC2Class::encoderOf(const QString &keyCoder)
+{
+    return AlignRight(keyCoder, QStringLiteral("0"), 2, true);
+}
+
+bool ParseVC2Class::sendAction(const QString &action, qint32 &piResult)
+{
+    if (action == QLatin1String("KeyRequest")) {
+        keyRequest(piResult);
+    } else if (action == QLatin1String("KeyDelete")) {
+        keyDelete(piResult);
+    } else if (action == QLatin1String("CancelRequest")) {
+        outAction(action, false);
+        // The line is free again, whichever request held it.
+        for (const QString &encoder : {encoderOf(attr(QStringLiteral("KeyCoder"))), DeleteEncoder})
+            m_pool.cancel(encoder);
+        m_aheadTimer->setEnabled(false);
+        m_step = Step::Idle;
+    } else if (action == QLatin1String("LinkPmsConf")) {
+        takeTimeOut();
+    }
+    return true;
+}
+
+void ParseVC2Class::takeTimeOut()
+{
+    const QString value = attr(QStringLiteral("DefRef1")).trimmed();
+    bool numeric = false;
+    const double seconds = value.toDouble(&numeric);
+    if (!numeric)
+        return;
+    if (seconds > MostTimeOut) {
+        m_timeOut = MostTimeOut;
+        monitor(MonMessLvl2, QStringLiteral("Maximum of DlsReqTimeout exceeded, set to 65 sec."));
+    } else if (seconds >= 1) {
+        m_timeOut = qint32(std::lround(seconds));
+    }
+    // A time-out of none would leave the line busy until a cancel: the
+    // last one stays.
+    m_pool.setTimeOutSeconds(m_timeOut);
+}
+
+void ParseVC2Class::keyRequest(qint32 &piResult)
+{
+    outAction(QStringLiteral("KeyRequest"), false);
+    const QString keyType = attr(QStringLiteral("KeyType"));
+    if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
+        // The controller answers it when its time is up.
+        monitor(MonRecReceived, QStringLiteral("Unsupported Key Type, command cancelled"));
+        return;
+    }
+    if (takeEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), QStringLiteral("KeyAnswer"), false))
+        sendTaken(piResult);
+}
+
+void ParseVC2Class::keyDelete(qint32 &piResult)
+{
+    outAction(QStringLiteral("KeyDelete"), false);
+    const QString share = attr(QStringLiteral("GuestShareflag"));
+    if ((!share.isEmpty() && share != QLatin1String("N")) || m_ignorePmsDelete) {
+        answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("OK"), QString());
+        return;
+    }
+    if (takeEncoder(DeleteEncoder, QStringLiteral("KeyAnswer"), false))
+        sendTaken(piResult);
+}
+
+void ParseVC2Class::sendTaken(qint32 &piResult)
+{
+    m_xmlOut.SelectRootElement();
+    const QString room = QString(Separator) + u'R' + attr(QStringLiteral("RoomNum")).trimmed();
+    if (m_xmlOut.GetElementName() == QLatin1String("KeyDelete")) {
+        m_step = Step::Delete;
+        sendRecord(DeleteEncoder + QStringLiteral("01B") + room, piResult);
+        return;
+    }
+    const QString share = attr(QStringLiteral("GuestShareflag"));
+    if ((share.isEmpty() || share == QLatin1String("N")) && m_sendKeyDelete
+        && attr(QStringLiteral("KeyType")) == QLatin1String("N")) {
+        m_step = Step::DeleteAhead;
+        m_aheadAnswered = false;
+        m_pendingKey = m_xmlOut.Xml(false);
+        m_aheadTimer->setInterval(m_timeOut * 500);
+        m_aheadTimer->setEnabled(true);
+        sendRecord(DeleteEncoder + QStringLiteral("01B") + room, piResult);
+        return;
+    }
+    writeKey(piResult);
+}
+
+void ParseVC2Class::keyAfterDeletion()
+{
+    m_aheadTimer->setEnabled(false);
+    if (m_step != Step::DeleteAhead)
+        return;
+    if (sending()) {
+        // Never inside a send that still waits for the line.
+        m_aheadTimer->setInterval(50);
+        m_aheadTimer->setEnabled(true);
+        return;
+    }
+    if (!m_aheadAnswered)
+        monitor(MonMessLvl2, QStringLiteral("Error during key creation/deletion: No reply from Encoder"));
+    m_aheadAnswered = true;
+    qint32 result = 0;
+    try {
+        m_xmlOut.LoadXml(m_pendingKey);
+        m_xmlOut.SelectRootElement();
+        // The request may have run out while the deletion was waiting.
+        if (!m_pool.busy(encoderOf(attr(QStringLiteral("KeyCoder"))))) {
+            m_step = Step::Idle;
+            return;
+        }
+        writeKey(result);
+    } catch (const RaisedError &error) {
+        reportError(error, QStringLiteral("moSendTimeout_Timer"));
+    }
+}
+
+void ParseVC2Class::writeKey(qint32 &piResult)
+{
+    m_step = Step::Key;
+    const QString encoder = encoderOf(attr(QStringLiteral("KeyCoder")));
+    const QString departure = attr(QStringLiteral("GuestDeparture"));
+    const QString departureTime = attr(QStringLiteral("DepartureTime"));
+    const QString date = departure.isEmpty() ? GetDateYyyymmdd() : GetDateYyyymmdd().left(2) + departure;
+    const QString keyOptions = attr(QStringLiteral("KeyOptions"));
+    const QString group
+        = keyOptions.isEmpty() ? m_userGroup : GetArrayValue(keyOptions.left(1), m_userGroups, m_userGroup);
+    const QString record = encoder + QStringLiteral("01A") + Separator + u'R'
+                           + attr(QStringLiteral("RoomNum")).trimmed() + Separator + u'O' + date
+                           + AlignLeft(departureTime.isEmpty() ? m_coTime : departureTime, QStringLiteral("0"), 4, true)
+                           + Separator + u'U' + group.trimmed();
+    sendRecord(record, piResult);
+}
+
+void ParseVC2Class::receiveRecord(const QString &record)
+{
+    const QString encoder = record.mid(2, 2).trimmed();
+    const auto [answer, text] = statusText(QStringLiteral("status"), record.mid(4, 1));
+    if (!text.isEmpty())
+        monitor(MonMessLvl2, text);
+    if (m_step == Step::DeleteAhead) {
+        // Its answer is not passed on; the key goes from the event loop.
+        m_aheadAnswered = true;
+        m_aheadTimer->setInterval(1);
+        m_aheadTimer->setEnabled(true);
+        return;
+    }
+    // A deletion the PMS asked for takes any answer.
+    const QString holder = m_step == Step::Delete ? DeleteEncoder : encoder;
+    if (takeAnswered(holder, true) != KeyEncoderPool::Answer::Found) {
+        monitor(MonMessLvl2, QStringLiteral("Warning: Encoder not matching, record ignored"));
+        return;
+    }
+    m_step = Step::Idle;
+    answerRequest(QStringLiteral("KeyAnswer"), answer, text);
+}
+
+} // namespace qor

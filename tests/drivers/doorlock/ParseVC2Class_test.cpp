@@ -1,0 +1,212 @@
+// The VC2 door-lock driver on the rig: the key deletion ahead of a new
+// key, key and delete records, answers, one request on the line at a time
+// with the rest waiting their turn, and the request time-out.
+#include "drivers/common/DriverRig.h"
+
+#include "drivers/doorlock/DoorLockDrivers.h"
+#include "monitor/LinkStateNames.h"
+#include "monitor/MonLineTags.h"
+
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+QString Tagged(const QString &head, const QStringList &fields)
+{
+    QString record = head;
+    for (const QString &field : fields)
+        record += QChar(0x1E) + field;
+    return record;
+}
+
+class Vc2Test : public DriverRig
+{
+protected:
+    void SetUp() override { start(QStringLiteral("VC2"), RegisterDoorLockDrivers); }
+    static QString request(const QString &attrs)
+    {
+        return QStringLiteral(R"(<KeyRequest xmlns="x-schema:KeyRequestSchema_O" RoomNum="101" WSNum="3" PathId="1" )")
+               + attrs + QStringLiteral("/>");
+    }
+    static QString keyDelete(const QString &attrs = QString())
+    {
+        return QStringLiteral(R"(<KeyDelete xmlns="x-schema:KeyDeleteSchema_O" RoomNum="101" WSNum="3" PathId="1" )")
+               + attrs + QStringLiteral("/>");
+    }
+};
+
+struct KeyCase
+{
+    const char *options;
+    const char *attrs;
+    QString record;
+};
+
+TEST_F(Vc2Test, ADuplicateOrSharedKeyIsWrittenAtOnce)
+{
+    const KeyCase cases[] = {
+        {"", R"(KeyCoder="3" KeyType="D")", Tagged("0301A", {"R101", "O202601051200", "U"})},
+        {"", R"(KeyCoder="3" KeyType="N" GuestShareflag="Y" GuestDeparture="260110" DepartureTime="93")",
+         Tagged("0301A", {"R101", "O202601109300", "U"})},
+        {R"(VC2_SendKeyDelete="N" VC2_UserGroup_Default="2")", R"(KeyCoder="3" KeyType="N")",
+         Tagged("0301A", {"R101", "O202601051200", "U2"})},
+    };
+    for (const KeyCase &c : cases) {
+        start(QStringLiteral("VC2"), RegisterDoorLockDrivers, QString::fromUtf8(c.options));
+        EXPECT_EQ(send(request(QString::fromUtf8(c.attrs))), QStringList{c.record}) << c.attrs;
+        EXPECT_TRUE(sink.errors.empty()) << c.attrs;
+    }
+}
+
+TEST_F(Vc2Test, KeyOptionsPickTheUserGroupByIndex)
+{
+    start(QStringLiteral("VC2"), RegisterDoorLockDrivers, QStringLiteral(R"(VC2_UserGroup_Default="1")"),
+          QStringLiteral(
+              R"(<UserGroups VC2_UserGroup_0="A" VC2_UserGroup_1="B" VC2_UserGroup_2="C" VC2_UserGroup_3="D"/>)"));
+    const struct
+    {
+        const char *options;
+        const char *group;
+    } cases[] = {{"2", "C"}, {"0", "A"}, {"7", "1"}, {"x", "1"}};
+    for (const auto &c : cases) {
+        const QStringList sent = send(
+            request(QStringLiteral(R"(KeyCoder="1" KeyType="D" KeyOptions="%1")").arg(QLatin1String(c.options))));
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_TRUE(sent[0].endsWith(QChar(0x1E) + QStringLiteral("U") + QLatin1String(c.group))) << c.options;
+        receive(QStringLiteral("00010"));
+    }
+}
+
+TEST_F(Vc2Test, ANewKeyFirstDeletesTheRoomsKeys)
+{
+    EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="N")"))), QStringList{Tagged("0001B", {"R101"})});
+    // The answer to the deletion is not passed on; the key goes after it.
+    EXPECT_TRUE(receive(QStringLiteral("00010")).isEmpty());
+    loop.advance(5);
+    EXPECT_EQ(sink.sent, QStringList{Tagged("0301A", {"R101", "O202601051200", "U"})});
+    EXPECT_EQ(
+        receive(QStringLiteral("00030")),
+        QStringList{QStringLiteral(R"(<KeyAnswer AnswerStat="OK" KeyCoder="3" PathId="1" RoomNum="101" WSNum="3"/>)")});
+
+    // Without an answer the key goes after half the request time-out.
+    EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="N")"))).size(), 1);
+    sink.clear();
+    loop.advance(9900);
+    EXPECT_TRUE(sink.sent.isEmpty());
+    loop.advance(200);
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_TRUE(sink.sent[0].startsWith(QStringLiteral("0301A")));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Error during key creation/deletion: No reply from Encoder")));
+}
+
+TEST_F(Vc2Test, AnUnsupportedKeyTypeIsOnlyShown)
+{
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="X")"))).isEmpty());
+    EXPECT_TRUE(sink.received.isEmpty());
+    EXPECT_TRUE(sink.hasMon(MonRecReceived, QStringLiteral("Unsupported Key Type, command cancelled")));
+}
+
+struct AnswerCase
+{
+    const char *status;
+    const char *answer;
+    const char *text;
+};
+
+TEST_F(Vc2Test, EachStatusAnswersTheKey)
+{
+    const AnswerCase cases[] = {
+        {"0", "OK", ""},
+        {"R", "UR", "Error during key creation: Invalid Room"},
+        {"G", "UR", "Error during key creation: Invalid User Group"},
+        {"O", "UR", "Error during key creation: Invalid Checkout Date"},
+        {"1", "RY", "Error during key creation: unspecified error"},
+        {"5", "RY", "Error during key creation: Encoder busy"},
+        {"8", "RY", "Error during key creation: Encoder timeout"},
+        {"9", "RY", ""},
+    };
+    for (const AnswerCase &c : cases) {
+        ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="D")"))).size(), 1);
+        const QString text = *c.text ? QStringLiteral(R"( ClearText="%1")").arg(QLatin1String(c.text)) : QString();
+        EXPECT_EQ(receive(QStringLiteral("0003") + QLatin1String(c.status)),
+                  QStringList{QStringLiteral(
+                                  R"(<KeyAnswer AnswerStat="%1"%2 KeyCoder="3" PathId="1" RoomNum="101" WSNum="3"/>)")
+                                  .arg(QLatin1String(c.answer), text)})
+            << c.status;
+    }
+    // An answer from another encoder is ignored; the right one still answers.
+    ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="D")"))).size(), 1);
+    EXPECT_TRUE(receive(QStringLiteral("00040")).isEmpty());
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Encoder not matching, record ignored")));
+    EXPECT_EQ(receive(QStringLiteral("00030")).size(), 1);
+}
+
+TEST_F(Vc2Test, AKeyDeleteIsWrittenUnlessSharedOrIgnored)
+{
+    EXPECT_EQ(send(keyDelete()), QStringList{Tagged("0001B", {"R101"})});
+    // Any answer ends a deletion the PMS asked for.
+    EXPECT_EQ(receive(QStringLiteral("00010")),
+              QStringList{QStringLiteral(R"(<KeyAnswer AnswerStat="OK" PathId="1" RoomNum="101" WSNum="3"/>)")});
+    EXPECT_TRUE(send(keyDelete(QStringLiteral(R"(GuestShareflag="Y")"))).isEmpty());
+    EXPECT_EQ(ActionText(sink.received.value(0)),
+              QStringLiteral(R"(<KeyAnswer AnswerStat="OK" PathId="1" RoomNum="101" WSNum="3"/>)"));
+    start(QStringLiteral("VC2"), RegisterDoorLockDrivers, QStringLiteral(R"(VC2_Ignore_PMS_KeyDelete="Y")"));
+    EXPECT_TRUE(send(keyDelete()).isEmpty());
+    EXPECT_EQ(sink.received.size(), 1);
+}
+
+TEST_F(Vc2Test, RequestsWhileTheLineIsBusyWaitTheirTurn)
+{
+    ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="D")"))).size(), 1);
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="4" KeyType="D")"))).isEmpty());
+    EXPECT_TRUE(send(keyDelete()).isEmpty());
+    EXPECT_TRUE(sink.received.isEmpty());
+    receive(QStringLiteral("00030"));
+    loop.advance(5);
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_TRUE(sink.sent[0].startsWith(QStringLiteral("0401A")));
+    // Not answered in time: the line is free after the request time-out.
+    sink.clear();
+    loop.advance(19000);
+    EXPECT_TRUE(sink.sent.isEmpty());
+    loop.advance(1100);
+    EXPECT_EQ(sink.sent, QStringList{Tagged("0001B", {"R101"})});
+    EXPECT_TRUE(sink.received.isEmpty()) << "the controller answers the expired request";
+    // A late answer for the expired key is ignored; the deletion takes its own.
+    EXPECT_EQ(receive(QStringLiteral("00000")).size(), 1);
+}
+
+TEST_F(Vc2Test, ThePmsSetsTheRequestTimeOutUpTo65Seconds)
+{
+    send(QStringLiteral(R"(<LinkPmsConf DefRef1="90"/>)"));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Maximum of DlsReqTimeout exceeded, set to 65 sec.")));
+    ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="D")"))).size(), 1);
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="4" KeyType="D")"))).isEmpty());
+    loop.advance(64000);
+    EXPECT_TRUE(sink.sent.isEmpty());
+    loop.advance(1100);
+    EXPECT_EQ(sink.sent.size(), 1);
+    send(QStringLiteral(R"(<LinkPmsConf DefRef1="30"/>)"));
+    EXPECT_TRUE(sink.mon.empty());
+    // A cancel frees the line at once.
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="5" KeyType="D")"))).isEmpty());
+    send(
+        QStringLiteral(R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" WSNum="3" PathId="1" KeyCoder="4"/>)"));
+    loop.advance(5);
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_TRUE(sink.sent[0].startsWith(QStringLiteral("0501A")));
+}
+
+TEST_F(Vc2Test, ALinkStartNamesVC2)
+{
+    host.linkState = LinkStartReq;
+    send(QStringLiteral("<LinkStart/>"));
+    ASSERT_EQ(sink.received.size(), 6);
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(FktLogo="VC2")")));
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(VerNum="1.6")")));
+}
+
+} // namespace

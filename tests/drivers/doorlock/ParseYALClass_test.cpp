@@ -1,0 +1,155 @@
+// The YAL door-lock driver on the rig: the 29-character key record, the
+// one-letter answers, the operator's pause after an answer, user names by
+// translation, and requests waiting for a busy encoder.
+#include "drivers/common/DriverRig.h"
+
+#include "drivers/doorlock/DoorLockDrivers.h"
+#include "monitor/LinkStateNames.h"
+#include "monitor/MonLineTags.h"
+
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+class YalTest : public DriverRig
+{
+protected:
+    void SetUp() override { start(QStringLiteral("YAL"), RegisterDoorLockDrivers); }
+    static QString request(const QString &attrs)
+    {
+        return QStringLiteral(R"(<KeyRequest xmlns="x-schema:KeyRequestSchema_O" RoomNum="0101" WSNum="3" PathId="1" )")
+               + attrs + QStringLiteral("/>");
+    }
+};
+
+struct KeyCase
+{
+    const char *options;
+    const char *attrs;
+    const char *record;
+};
+
+TEST_F(YalTest, AKeyRequestBecomesThe29CharacterRecord)
+{
+    const KeyCase cases[] = {
+        {"", R"(KeyCoder="2" KeyType="N" UserID="nobody" GuestDeparture="260108" GuestNum="1234")",
+         "222ZUNDA101  G0100300"
+         "00001234"},
+        {"", R"(KeyCoder="2" KeyType="O" GuestDeparture="260108" GuestNum="1234")",
+         "222ZUNDA101  O0100100"
+         "00001234"},
+        {"", R"(KeyCoder="2" KeyType="D")",
+         "223ZUNDA101  G0199900"
+         "00000000"},
+        {"", R"(KeyType="N" GuestDeparture="260101")",
+         "112ZUNDA101  G0100000"
+         "00000000"},
+        {R"(YAL_DefaultValidity="Y")", R"(KeyCoder="2" KeyType="O" GuestDeparture="260108")",
+         "222ZUNDA101  O0199900"
+         "00000000"},
+        {R"(YAL_UserName="CLERK")", R"(KeyCoder="12" KeyType="N" GuestNum="123456789")",
+         "112CLERK101  G0199900"
+         "23456789"},
+    };
+    for (const KeyCase &c : cases) {
+        start(QStringLiteral("YAL"), RegisterDoorLockDrivers, QString::fromUtf8(c.options));
+        EXPECT_EQ(send(request(QString::fromUtf8(c.attrs))), QStringList{QLatin1String(c.record)}) << c.attrs;
+        EXPECT_TRUE(sink.errors.empty()) << c.attrs;
+    }
+    start(QStringLiteral("YAL"), RegisterDoorLockDrivers, QString(),
+          QStringLiteral(R"(<UserNames YAL_UserID_ab12C="MIKE"/>)"));
+    EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="D" UserID="ab.12-C")"))).value(0).mid(3, 5),
+              QStringLiteral("MIKE "));
+}
+
+TEST_F(YalTest, AnUnsupportedKeyTypeOrADeleteIsAnsweredAtOnce)
+{
+    for (const char *type : {"X", ""}) {
+        EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="%1")").arg(QLatin1String(type)))).isEmpty());
+        EXPECT_EQ(ActionText(sink.received.value(0)),
+                  QStringLiteral(R"(<KeyAnswer AnswerStat="UR" KeyCoder="2" PathId="1" RoomNum="0101" WSNum="3"/>)"));
+    }
+    EXPECT_TRUE(
+        send(QStringLiteral(R"(<KeyDelete xmlns="x-schema:KeyDeleteSchema_O" RoomNum="101" WSNum="3"/>)")).isEmpty());
+    EXPECT_EQ(ActionText(sink.received.value(0)),
+              QStringLiteral(R"(<KeyAnswer AnswerStat="OK" RoomNum="101" WSNum="3"/>)"));
+}
+
+struct AnswerCase
+{
+    const char *status;
+    const char *answer;
+    const char *text;
+};
+
+TEST_F(YalTest, EachStatusLetterAnswersTheRequestOfItsEncoder)
+{
+    start(QStringLiteral("YAL"), RegisterDoorLockDrivers, QStringLiteral(R"(YAL_WaitForOperatorTimeout="0")"));
+    const AnswerCase cases[] = {
+        {"A", "OK", ""},
+        {"B", "OK", ""},
+        {"C", "RY", "Error: invalid command"},
+        {"E", "RY", "Error: invalid user type"},
+        {"K", "RY", "Error: invalid key type"},
+        {"M", "RY", "Error: too many keys"},
+        {"P", "RY", "Error: invalid checksum"},
+        {"Q", "RY", "Error: cannot access room"},
+        {"S", "RY", "Error: invalid room"},
+        {"T", "RY", "Error: invalid checkout date"},
+        {"V", "RY", "Error: encoder timeout"},
+        {"W", "RY", "Error: command on encoder aborted"},
+        {"X", "RY", "Status: keymaker idle"},
+        {"Y", "RY", "Status: keymaker busy"},
+        {"Z", "RY", "Status: keymaker offline"},
+    };
+    for (const AnswerCase &c : cases) {
+        ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N" GuestNum="4711")"))).size(), 1);
+        const QString track = *c.text ? QString() : QStringLiteral(R"( Track2="990000000004711")");
+        EXPECT_EQ(receive(QStringLiteral("42") + QLatin1String(c.status) + QStringLiteral("00")),
+                  QStringList{QStringLiteral(R"(<KeyAnswer AnswerStat="%1" GuestNum="4711" KeyCoder="2" PathId="1" )"
+                                             R"(RoomNum="0101"%2 WSNum="3"/>)")
+                                  .arg(QLatin1String(c.answer), track)})
+            << c.status;
+        if (*c.text) {
+            EXPECT_TRUE(sink.hasMon(MonErrMsg, QLatin1String(c.text))) << c.status;
+        }
+    }
+    for (const char *record : {"42d00", "42a00", "42"})
+        EXPECT_TRUE(receive(QLatin1String(record)).isEmpty() && sink.mon.empty()) << record;
+    EXPECT_TRUE(receive(QStringLiteral("43A00")).isEmpty());
+    EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Warning: Received command for unexpected encoder")));
+    // A check-out key answers without a track.
+    send(request(QStringLiteral(R"(KeyCoder="2" KeyType="O" GuestNum="4711")")));
+    EXPECT_FALSE(receive(QStringLiteral("42A00")).value(0).contains(QStringLiteral("Track2")));
+}
+
+TEST_F(YalTest, TheEncoderPausesForTheOperatorAndABusyOneQueues)
+{
+    ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")"))).size(), 1);
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="D")"))).isEmpty());
+    EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="D")"))).size(), 1) << "another encoder at once";
+    EXPECT_EQ(receive(QStringLiteral("42A00")).size(), 1);
+    loop.advance(2900);
+    EXPECT_TRUE(sink.sent.isEmpty()) << "the operator takes the card out";
+    loop.advance(200);
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_EQ(sink.sent[0].left(3), QStringLiteral("223"));
+    // No answer: the request time-out (10 s, then as the PMS sets it) frees
+    // the encoder.
+    send(QStringLiteral(R"(<LinkPmsConf DefRef1="30"/>)"));
+    send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")")));
+    loop.advance(10100);
+    ASSERT_EQ(sink.sent.size(), 1);
+    send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")")));
+    loop.advance(10100);
+    EXPECT_TRUE(sink.sent.isEmpty()) << "the PMS set 30 s";
+    send(
+        QStringLiteral(R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" WSNum="3" PathId="1" KeyCoder="2"/>)"));
+    loop.advance(5);
+    EXPECT_EQ(sink.sent.size(), 1) << "the cancel freed encoder 2";
+}
+
+} // namespace
