@@ -238,6 +238,16 @@ bool namesCardAction(const QString &name)
     return name.startsWith(QLatin1String("Cc")) || name.startsWith(QLatin1String("Cp"));
 }
 
+bool namesKeyAction(const QString &name)
+{
+    return name.startsWith(QLatin1String("Key"));
+}
+
+bool isTrackField(const QString &name)
+{
+    return name == QLatin1String("Track1") || name == QLatin1String("Track2") || name == QLatin1String("Track3");
+}
+
 bool isCardActionTag(const QString &text, const StartTag &root)
 {
     if (namesCardAction(root.name))
@@ -290,7 +300,12 @@ QString MaskCardActionText(const QString &actionText)
     TagResult result = reader.next(tag);
     if (result == TagResult::Malformed)
         return QString::fromUtf16(kMaskedActionText);
-    if (result == TagResult::EndOfText || !isCardActionTag(actionText, tag))
+    if (result == TagResult::EndOfText)
+        return actionText;
+    // Key cards carry the guest's track data too: of a key action only the
+    // tracks are masked (its texts and numbers stay readable).
+    const bool cardAction = isCardActionTag(actionText, tag);
+    if (!cardAction && !namesKeyAction(tag.name))
         return actionText;
 
     struct Replacement
@@ -301,7 +316,7 @@ QString MaskCardActionText(const QString &actionText)
     QList<Replacement> replacements;
     for (; result == TagResult::Found; result = reader.next(tag)) {
         for (const Attribute &attribute : tag.attributes) {
-            if (!IsCardField(attribute.name))
+            if (!IsCardField(attribute.name) || (!cardAction && !isTrackField(attribute.name)))
                 continue;
             const QString value = attributeValue(actionText, attribute);
             if (!value.isEmpty())

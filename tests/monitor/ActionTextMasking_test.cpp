@@ -72,7 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"unclosed value", R"(<CcAuthor CreditcardNum="4111111111111111/>)", "<MASKED-DATA>"},
         TextCase{"unclosed item", R"(<CcAuthor CvvNum="1"><PostListItem CreditcardNum="4111)", "<MASKED-DATA>"},
         TextCase{"unclosed declaration", R"(<?xml version="1.0")", "<MASKED-DATA>"},
-        TextCase{"no element", "just text", "just text"}));
+        TextCase{"no element", "just text", "just text"},
+        TextCase{"key actions mask their tracks only",
+                 R"(<KeyAnswer RoomNum="101" Track2="4111111111111111=2512101" ClearText="Key 1 of 2" Cryptogram="AB12"/>)",
+                 R"(<KeyAnswer RoomNum="101" Track2="XXXXXXXXXXXX1111XXXXXXXX" ClearText="Key 1 of 2" Cryptogram="AB12"/>)"},
+        TextCase{"key request from the PMS",
+                 R"(<KeyRequest KeyCoder="A21" Track1="B4111111111111111^DOE/J^2512"/>)",
+                 R"(<KeyRequest KeyCoder="A21" Track1="B411111XXXXXXXXXXXXOE/J^2512"/>)"}));
 
 TEST(IsCardActionText, FirstElementDecides)
 {
