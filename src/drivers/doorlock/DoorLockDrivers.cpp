@@ -4,6 +4,7 @@
 #include "definitions/DriverFactory.h"
 #include "drivers/doorlock/ParseMIAClass.h"
 #include "drivers/doorlock/ParseTLXClass.h"
+#include "drivers/doorlock/ParseVCTClass.h"
 
 namespace qor {
 
@@ -11,6 +12,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseTLX"), [] { return std::make_unique<ParseTLXClass>(); });
     factory.setCreator(QStringLiteral("ParseMIA"), [] { return std::make_unique<ParseMIAClass>(); });
+    factory.setCreator(QStringLiteral("ParseVCT"), [] { return std::make_unique<ParseVCTClass>(); });
 }
 
 } // namespace qor

@@ -83,6 +83,12 @@ bool KeyEncoderPool::busy(const QString &encoder) const
     return m_busyEncoder.value(slotOf(encoder), QString()) == encoder;
 }
 
+bool KeyEncoderPool::slotBusy(const QString &encoder) const
+{
+    const QString slot = slotOf(encoder);
+    return m_outstanding->contains(slot) || m_due.contains(slot);
+}
+
 qsizetype KeyEncoderPool::waiting(const QString &encoder) const
 {
     const auto it = m_waiting.constFind(slotOf(encoder));

@@ -60,6 +60,9 @@ public:
     bool cancel(const QString &encoder);
     bool knows(const QString &encoder) const { return m_known.contains(encoder); }
     bool busy(const QString &encoder) const;
+    // Whether a request for the encoder would have to wait: its slot (the
+    // one slot in single-thread mode) holds a request or is about to.
+    bool slotBusy(const QString &encoder) const;
     qsizetype waiting(const QString &encoder) const;
     qsizetype encoders() const { return m_known.size(); }
 
