@@ -3,6 +3,7 @@
 
 #include "definitions/DriverFactory.h"
 #include "drivers/doorlock/ParseMIAClass.h"
+#include "drivers/doorlock/ParseTLPClass.h"
 #include "drivers/doorlock/ParseTLXClass.h"
 #include "drivers/doorlock/ParseVCTClass.h"
 
@@ -13,6 +14,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseTLX"), [] { return std::make_unique<ParseTLXClass>(); });
     factory.setCreator(QStringLiteral("ParseMIA"), [] { return std::make_unique<ParseMIAClass>(); });
     factory.setCreator(QStringLiteral("ParseVCT"), [] { return std::make_unique<ParseVCTClass>(); });
+    factory.setCreator(QStringLiteral("ParseTLP"), [] { return std::make_unique<ParseTLPClass>(); });
 }
 
 } // namespace qor
