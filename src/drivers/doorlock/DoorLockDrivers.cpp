@@ -6,6 +6,7 @@
 #include "drivers/doorlock/ParseTLPClass.h"
 #include "drivers/doorlock/ParseTLXClass.h"
 #include "drivers/doorlock/ParseVCTClass.h"
+#include "drivers/doorlock/ParseXML_DLSClass.h"
 
 namespace qor {
 
@@ -15,6 +16,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseMIA"), [] { return std::make_unique<ParseMIAClass>(); });
     factory.setCreator(QStringLiteral("ParseVCT"), [] { return std::make_unique<ParseVCTClass>(); });
     factory.setCreator(QStringLiteral("ParseTLP"), [] { return std::make_unique<ParseTLPClass>(); });
+    factory.setCreator(QStringLiteral("ParseXML_Dls"), [] { return std::make_unique<ParseXML_DLSClass>(); });
 }
 
 } // namespace qor
