@@ -3,6 +3,7 @@
 
 #include "definitions/DriverFactory.h"
 #include "drivers/doorlock/ParseMIAClass.h"
+#include "drivers/doorlock/ParseMLKClass.h"
 #include "drivers/doorlock/ParseTLPClass.h"
 #include "drivers/doorlock/ParseTLXClass.h"
 #include "drivers/doorlock/ParseVCTClass.h"
@@ -17,6 +18,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseVCT"), [] { return std::make_unique<ParseVCTClass>(); });
     factory.setCreator(QStringLiteral("ParseTLP"), [] { return std::make_unique<ParseTLPClass>(); });
     factory.setCreator(QStringLiteral("ParseXML_Dls"), [] { return std::make_unique<ParseXML_DLSClass>(); });
+    factory.setCreator(QStringLiteral("ParseMLK"), [] { return std::make_unique<ParseMLKClass>(); });
 }
 
 } // namespace qor
