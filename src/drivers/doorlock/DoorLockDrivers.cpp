@@ -6,6 +6,7 @@
 #include "drivers/doorlock/ParseMLKClass.h"
 #include "drivers/doorlock/ParseTLPClass.h"
 #include "drivers/doorlock/ParseTLXClass.h"
+#include "drivers/doorlock/ParseUQYClass.h"
 #include "drivers/doorlock/ParseVCTClass.h"
 #include "drivers/doorlock/ParseXML_DLSClass.h"
 
@@ -19,6 +20,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseTLP"), [] { return std::make_unique<ParseTLPClass>(); });
     factory.setCreator(QStringLiteral("ParseXML_Dls"), [] { return std::make_unique<ParseXML_DLSClass>(); });
     factory.setCreator(QStringLiteral("ParseMLK"), [] { return std::make_unique<ParseMLKClass>(); });
+    factory.setCreator(QStringLiteral("ParseUQY"), [] { return std::make_unique<ParseUQYClass>(); });
 }
 
 } // namespace qor
