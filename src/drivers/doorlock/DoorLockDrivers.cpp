@@ -4,6 +4,7 @@
 #include "definitions/DriverFactory.h"
 #include "drivers/doorlock/ParseMIAClass.h"
 #include "drivers/doorlock/ParseMLKClass.h"
+#include "drivers/doorlock/ParseTESClass.h"
 #include "drivers/doorlock/ParseTLPClass.h"
 #include "drivers/doorlock/ParseTLXClass.h"
 #include "drivers/doorlock/ParseUQYClass.h"
@@ -21,6 +22,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseXML_Dls"), [] { return std::make_unique<ParseXML_DLSClass>(); });
     factory.setCreator(QStringLiteral("ParseMLK"), [] { return std::make_unique<ParseMLKClass>(); });
     factory.setCreator(QStringLiteral("ParseUQY"), [] { return std::make_unique<ParseUQYClass>(); });
+    factory.setCreator(QStringLiteral("ParseTES"), [] { return std::make_unique<ParseTESClass>(); });
 }
 
 } // namespace qor
