@@ -2,6 +2,7 @@
 #include "drivers/doorlock/DoorLockDrivers.h"
 
 #include "definitions/DriverFactory.h"
+#include "drivers/doorlock/ParseFNTClass.h"
 #include "drivers/doorlock/ParseMIAClass.h"
 #include "drivers/doorlock/ParseMLKClass.h"
 #include "drivers/doorlock/ParseTESClass.h"
@@ -23,6 +24,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseMLK"), [] { return std::make_unique<ParseMLKClass>(); });
     factory.setCreator(QStringLiteral("ParseUQY"), [] { return std::make_unique<ParseUQYClass>(); });
     factory.setCreator(QStringLiteral("ParseTES"), [] { return std::make_unique<ParseTESClass>(); });
+    factory.setCreator(QStringLiteral("ParseFNT"), [] { return std::make_unique<ParseFNTClass>(); });
 }
 
 } // namespace qor
