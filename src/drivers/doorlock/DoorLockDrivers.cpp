@@ -4,6 +4,7 @@
 #include "definitions/DriverFactory.h"
 #include "drivers/doorlock/ParseFNTClass.h"
 #include "drivers/doorlock/ParseMIAClass.h"
+#include "drivers/doorlock/ParseMIWClass.h"
 #include "drivers/doorlock/ParseMLKClass.h"
 #include "drivers/doorlock/ParseTESClass.h"
 #include "drivers/doorlock/ParseTLPClass.h"
@@ -25,6 +26,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseUQY"), [] { return std::make_unique<ParseUQYClass>(); });
     factory.setCreator(QStringLiteral("ParseTES"), [] { return std::make_unique<ParseTESClass>(); });
     factory.setCreator(QStringLiteral("ParseFNT"), [] { return std::make_unique<ParseFNTClass>(); });
+    factory.setCreator(QStringLiteral("ParseMIW"), [] { return std::make_unique<ParseMIWClass>(); });
 }
 
 } // namespace qor
