@@ -5,6 +5,7 @@
 #include "drivers/doorlock/ParseFNTClass.h"
 #include "drivers/doorlock/ParseMIAClass.h"
 #include "drivers/doorlock/ParseMIWClass.h"
+#include "drivers/doorlock/ParseNM9Class.h"
 #include "drivers/doorlock/ParseMLKClass.h"
 #include "drivers/doorlock/ParseTESClass.h"
 #include "drivers/doorlock/ParseTLPClass.h"
@@ -27,6 +28,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseTES"), [] { return std::make_unique<ParseTESClass>(); });
     factory.setCreator(QStringLiteral("ParseFNT"), [] { return std::make_unique<ParseFNTClass>(); });
     factory.setCreator(QStringLiteral("ParseMIW"), [] { return std::make_unique<ParseMIWClass>(); });
+    factory.setCreator(QStringLiteral("ParseNM9"), [] { return std::make_unique<ParseNM9Class>(); });
 }
 
 } // namespace qor
