@@ -3,6 +3,7 @@
 
 #include "definitions/DriverFactory.h"
 #include "drivers/doorlock/ParseFNTClass.h"
+#include "drivers/doorlock/ParseILUClass.h"
 #include "drivers/doorlock/ParseMIAClass.h"
 #include "drivers/doorlock/ParseMIWClass.h"
 #include "drivers/doorlock/ParseNM9Class.h"
@@ -29,6 +30,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseFNT"), [] { return std::make_unique<ParseFNTClass>(); });
     factory.setCreator(QStringLiteral("ParseMIW"), [] { return std::make_unique<ParseMIWClass>(); });
     factory.setCreator(QStringLiteral("ParseNM9"), [] { return std::make_unique<ParseNM9Class>(); });
+    factory.setCreator(QStringLiteral("ParseILU"), [] { return std::make_unique<ParseILUClass>(); });
 }
 
 } // namespace qor
