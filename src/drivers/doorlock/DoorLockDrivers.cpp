@@ -12,6 +12,7 @@
 #include "drivers/doorlock/ParseTLPClass.h"
 #include "drivers/doorlock/ParseTLXClass.h"
 #include "drivers/doorlock/ParseUQYClass.h"
+#include "drivers/doorlock/ParseVC1Class.h"
 #include "drivers/doorlock/ParseVCTClass.h"
 #include "drivers/doorlock/ParseXML_DLSClass.h"
 
@@ -31,6 +32,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseMIW"), [] { return std::make_unique<ParseMIWClass>(); });
     factory.setCreator(QStringLiteral("ParseNM9"), [] { return std::make_unique<ParseNM9Class>(); });
     factory.setCreator(QStringLiteral("ParseILU"), [] { return std::make_unique<ParseILUClass>(); });
+    factory.setCreator(QStringLiteral("ParseVC1"), [] { return std::make_unique<ParseVC1Class>(); });
 }
 
 } // namespace qor
