@@ -3,6 +3,7 @@
 
 #include "definitions/DriverFactory.h"
 #include "drivers/doorlock/ParseFNTClass.h"
+#include "drivers/doorlock/ParseHLSClass.h"
 #include "drivers/doorlock/ParseILUClass.h"
 #include "drivers/doorlock/ParseMIAClass.h"
 #include "drivers/doorlock/ParseMIWClass.h"
@@ -33,6 +34,7 @@ void RegisterDoorLockDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseNM9"), [] { return std::make_unique<ParseNM9Class>(); });
     factory.setCreator(QStringLiteral("ParseILU"), [] { return std::make_unique<ParseILUClass>(); });
     factory.setCreator(QStringLiteral("ParseVC1"), [] { return std::make_unique<ParseVC1Class>(); });
+    factory.setCreator(QStringLiteral("ParseHLS"), [] { return std::make_unique<ParseHLSClass>(); });
 }
 
 } // namespace qor
