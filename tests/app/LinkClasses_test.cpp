@@ -23,7 +23,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 98;
+    constexpr qsizetype StemsStillWithoutDriver = 86;
     constexpr qsizetype FramingsStillWithoutCreator = 16;
     InitFktLogoList();
     DriverFactory::instance().clear();

@@ -86,7 +86,8 @@ DriverTable::DriverTable(const QString &name, const char *data, std::size_t size
                 row.attributes.append(schemaAttribute(word));
             }
             m_schemas.append(row);
-        } else if (kind == QLatin1String("in") || kind == QLatin1String("out") || kind == QLatin1String("text")) {
+        } else if (kind == QLatin1String("in") || kind == QLatin1String("out") || kind == QLatin1String("text")
+                   || kind == QLatin1String("name")) {
             m_rows.append(cells);
         } else {
             throw TableError(name, line, QStringLiteral("unknown kind of row: ") + kind);

@@ -9,7 +9,8 @@
 // while the driver's condition of that name holds. "in" and "out" rows give
 // the fixed record layouts of drivers that have them (FixedRecordTable);
 // "text" rows the device's result codes with their answer and text, as
-// the driver reads them.
+// the driver reads them; "name" rows an attribute's name in the action
+// documents and in the device's own documents.
 #pragma once
 
 #include <QList>

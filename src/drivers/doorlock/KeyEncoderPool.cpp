@@ -22,6 +22,9 @@ KeyEncoderPool::KeyEncoderPool(Release release)
     // number of encoders, checked in take.
     m_outstanding = std::make_unique<OutstandingRequests>(
         std::numeric_limits<qsizetype>::max(), [this](const OutstandingRequests::Request &r, OutstandingRequests::End) {
+            const int more = m_expired ? m_expired({m_busyEncoder.value(r.key), r.record}) : 0;
+            if (more > 0 && m_outstanding->add(r.key, r.record, more))
+                return;
             m_busyEncoder.remove(r.key);
             m_held.remove(r.key);
             free(r.key);
@@ -93,9 +96,24 @@ void KeyEncoderPool::hold(const QString &encoder, int ms)
     m_outstanding->add(slot, QString(), ms);
 }
 
+bool KeyEncoderPool::extendRequest(const QString &encoder, int ms)
+{
+    const QString slot = slotOf(encoder);
+    if (m_busyEncoder.value(slot, QString()) != encoder)
+        return false;
+    const std::optional<OutstandingRequests::Request> request = m_outstanding->take(slot);
+    return request && m_outstanding->add(slot, request->record, ms);
+}
+
 bool KeyEncoderPool::busy(const QString &encoder) const
 {
     return m_busyEncoder.value(slotOf(encoder), QString()) == encoder;
+}
+
+bool KeyEncoderPool::slotBusy(const QString &encoder) const
+{
+    const QString slot = slotOf(encoder);
+    return m_outstanding->contains(slot) || m_due.contains(slot);
 }
 
 qsizetype KeyEncoderPool::waiting(const QString &encoder) const

@@ -39,6 +39,10 @@ public:
     // false while it cannot (inside a send of its own that still waits for
     // the line), and the turn is offered again a little later.
     using Release = std::function<bool(const Request &request)>;
+    // A request's time-out has passed: the driver may keep the encoder busy
+    // a while longer (it cancels the request at the encoder) by giving the
+    // milliseconds to wait; 0 frees it.
+    using Expired = std::function<int(const Request &request)>;
 
     static constexpr qsizetype DefaultMaxEncoders = 256;
     static constexpr qsizetype DefaultMaxWaiting = 16;
@@ -51,6 +55,7 @@ public:
     qint32 timeOutSeconds() const { return qint32(m_timeOutMs / 1000); }
     void setMaxEncoders(qsizetype most) { m_maxEncoders = most; }
     void setMaxWaiting(qsizetype most) { m_maxWaiting = most; }
+    void setExpired(Expired expired) { m_expired = std::move(expired); }
 
     // SendNow: the encoder was free and is now busy with the request.
     Take take(const Request &request);
@@ -62,8 +67,14 @@ public:
     // needs a pause after each answer): the next request waits that long.
     // A cancel for the encoder ends the pause.
     void hold(const QString &encoder, int ms);
+    // Keeps the encoder busy with its request for ms from now instead of
+    // the request's own time-out; false when the encoder holds none.
+    bool extendRequest(const QString &encoder, int ms);
     bool knows(const QString &encoder) const { return m_known.contains(encoder); }
     bool busy(const QString &encoder) const;
+    // Whether a request for the encoder would have to wait: its slot (the
+    // one slot in single-thread mode) holds a request or is about to.
+    bool slotBusy(const QString &encoder) const;
     qsizetype waiting(const QString &encoder) const;
     qsizetype encoders() const { return m_known.size(); }
 
@@ -74,6 +85,7 @@ private:
     void releaseDue();
 
     Release m_release;
+    Expired m_expired;
     bool m_singleThread = false;
     qint64 m_timeOutMs = 10000;
     qsizetype m_maxEncoders = DefaultMaxEncoders;

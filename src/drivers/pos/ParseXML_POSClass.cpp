@@ -7,6 +7,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/ValueTests.h"
+#include "drivers/common/PeerDocuments.h"
 #include "embedded/XmlPosDriverTable.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/Masking.h"
@@ -214,64 +215,21 @@ bool ParseXML_POSClass::convertFromVendor(XmlDocClass &vendor, XmlDocClass &acti
 {
     vendor.SelectRootElement();
     const QString schemaName = vendor.GetElementName() + QStringLiteral("Schema_I");
-    Variant requestType;
-    if (!CreateActionXml(schemaName, action, false, requestType))
-        return false;
-    action.SelectRootElement();
-    QStringList names;
-    for (qint32 i = 0; i < action.AttrItemNum(); ++i)
-        names.append(action.GetAttrName(i));
-    for (const QString &name : names) {
-        if (name.toUpper() == QLatin1String("XMLNS"))
-            continue;
+    return ConvertFromPeer(vendor, action, pack, [&](const QString &name) {
         const QString vendorName = VendorAttrName(name, schemaName);
         Variant value = vendor.GetAttrNameVal(vendorName);
         if (vendorName == QLatin1String("CreditlimitOverride") && !HasValue(value)
             && schemaName == QLatin1String("PostRequestSchema_I"))
             value = vendor.GetAttrNameVal(QStringLiteral("CreditLimitOverride"));
-        action.SelectRootElement();
-        if (pack && !HasValue(value)) {
-            action.RemoveItemSelection(QStringLiteral(".//*[@") + name + QStringLiteral("=\"\"]/@") + name);
-            action.SelectRootElement();
-        } else if (!value.isNull()) {
-            action.SetAttrNameVal(name, value);
-        }
-    }
-    action.SelectRootElement();
-    return true;
+        return value;
+    });
 }
 
 bool ParseXML_POSClass::convertToVendor(XmlDocClass &action, XmlDocClass &vendor, bool pack)
 {
     action.SelectRootElement();
-    const QString root = action.GetElementName();
     const QString schemaName = action.SchemaName();
-    vendor.CreateXml(root);
-    vendor.SelectRootElement();
-    for (qint32 i = 0; i < action.AttrItemNum(); ++i) {
-        const QString name = action.GetAttrName(i);
-        const Variant value = action.GetAttrNumVal(i);
-        if (name.toUpper() != QLatin1String("XMLNS") && (HasValue(value) || !pack))
-            vendor.AddAttr(VendorAttrName(name, schemaName), value);
-    }
-    if (!action.SelectItemList(QStringLiteral("/") + root + QStringLiteral("/*")))
-        return true;
-    const qint32 count = action.ElementItemNum();
-    for (qint32 c = 0; c < count; ++c) {
-        action.SelectItem(c);
-        vendor.SelectRootElement();
-        vendor.AddElement(action.GetElementName());
-        vendor.SelectItemList(QStringLiteral("/") + root + QStringLiteral("/*"));
-        vendor.SelectLastItem();
-        for (qint32 i = 0; i < action.AttrItemNum(); ++i) {
-            const Variant value = action.GetAttrNumVal(i);
-            if (HasValue(value) || !pack)
-                vendor.AddAttr(VendorAttrName(action.GetAttrName(i), schemaName), value);
-        }
-    }
-    vendor.SelectRootElement();
-    action.SelectRootElement();
-    return true;
+    return ConvertToPeer(action, vendor, pack, [&](const QString &name) { return VendorAttrName(name, schemaName); });
 }
 
 } // namespace qor

@@ -171,6 +171,31 @@ TEST_F(PoolTest, AHoldAfterTheAnswerPausesTheNextRequestUnlessCancelled)
     EXPECT_TRUE(pool.cancel(QStringLiteral("03")));
     loop.advance(5);
     EXPECT_EQ(released.size(), 2) << "the cancel ended the pause";
+TEST_F(PoolTest, AnExpiredRequestMayHoldItsEncoderWhileTheDriverCancelsIt)
+{
+    QStringList expired;
+    pool.setExpired([&](const KeyEncoderPool::Request &r) {
+        expired.append(r.encoder + u':' + r.document);
+        return expired.size() == 1 ? 5000 : 0;
+    });
+    pool.setTimeOutSeconds(10);
+    EXPECT_EQ(take("1", "a"), Take::SendNow);
+    EXPECT_EQ(take("1", "b"), Take::Queued);
+    loop.advance(10100);
+    EXPECT_EQ(expired, QStringList{QStringLiteral("1:a")});
+    EXPECT_TRUE(pool.busy(QStringLiteral("1"))) << "held for the cancel";
+    EXPECT_TRUE(released.isEmpty());
+    loop.advance(5100);
+    EXPECT_EQ(expired.size(), 2);
+    EXPECT_EQ(released, QStringList{QStringLiteral("b")});
+
+    // A hold gives the request a new deadline; an encoder that holds none
+    // cannot be held.
+    EXPECT_TRUE(pool.extendRequest(QStringLiteral("1"), 2000));
+    loop.advance(2100);
+    EXPECT_EQ(expired.size(), 3);
+    EXPECT_FALSE(pool.busy(QStringLiteral("1")));
+    EXPECT_FALSE(pool.extendRequest(QStringLiteral("1"), 2000));
 }
 
 } // namespace

@@ -1,0 +1,73 @@
+// The renamed documents of XML peers.
+#include "drivers/common/PeerDocuments.h"
+
+#include "actions/XmlLogicModule.h"
+#include "core/ValueTests.h"
+#include "xml/XmlDocClass.h"
+
+#include <QStringList>
+
+namespace qor {
+
+bool ConvertFromPeer(XmlDocClass &peer, XmlDocClass &action, bool pack,
+                     const std::function<Variant(const QString &name)> &valueOf)
+{
+    peer.SelectRootElement();
+    const QString schemaName = peer.GetElementName() + QStringLiteral("Schema_I");
+    Variant requestType;
+    if (!CreateActionXml(schemaName, action, false, requestType))
+        return false;
+    action.SelectRootElement();
+    QStringList names;
+    for (qint32 i = 0; i < action.AttrItemNum(); ++i)
+        names.append(action.GetAttrName(i));
+    for (const QString &name : names) {
+        if (name.toUpper() == QLatin1String("XMLNS"))
+            continue;
+        const Variant value = valueOf(name);
+        action.SelectRootElement();
+        if (pack && !HasValue(value)) {
+            action.RemoveItemSelection(QStringLiteral(".//*[@") + name + QStringLiteral("=\"\"]/@") + name);
+            action.SelectRootElement();
+        } else if (!value.isNull()) {
+            action.SetAttrNameVal(name, value);
+        }
+    }
+    action.SelectRootElement();
+    return true;
+}
+
+bool ConvertToPeer(XmlDocClass &action, XmlDocClass &peer, bool pack,
+                   const std::function<QString(const QString &name)> &peerName)
+{
+    action.SelectRootElement();
+    const QString root = action.GetElementName();
+    peer.CreateXml(root);
+    peer.SelectRootElement();
+    for (qint32 i = 0; i < action.AttrItemNum(); ++i) {
+        const QString name = action.GetAttrName(i);
+        const Variant value = action.GetAttrNumVal(i);
+        if (name.toUpper() != QLatin1String("XMLNS") && (HasValue(value) || !pack))
+            peer.AddAttr(peerName(name), value);
+    }
+    if (!action.SelectItemList(QStringLiteral("/") + root + QStringLiteral("/*")))
+        return true;
+    const qint32 count = action.ElementItemNum();
+    for (qint32 c = 0; c < count; ++c) {
+        action.SelectItem(c);
+        peer.SelectRootElement();
+        peer.AddElement(action.GetElementName());
+        peer.SelectItemList(QStringLiteral("/") + root + QStringLiteral("/*"));
+        peer.SelectLastItem();
+        for (qint32 i = 0; i < action.AttrItemNum(); ++i) {
+            const Variant value = action.GetAttrNumVal(i);
+            if (HasValue(value) || !pack)
+                peer.AddAttr(peerName(action.GetAttrName(i)), value);
+        }
+    }
+    peer.SelectRootElement();
+    action.SelectRootElement();
+    return true;
+}
+
+} // namespace qor

@@ -1,0 +1,28 @@
+// The documents of a peer that speaks the program's action documents as XML
+// with names of its own for some attributes: an action document turned into
+// the peer's form (same elements, attributes renamed) and a peer's document
+// into the action document of its incoming schema.
+#pragma once
+
+#include "core/Variant.h"
+
+#include <QString>
+#include <functional>
+
+namespace qor {
+
+class XmlDocClass;
+
+// The peer's form of the action in action (root and item elements), each
+// attribute under peerName of its name; with pack, empty ones are left out,
+// and the root's "xmlns" never goes. The peer document is left at its root.
+bool ConvertToPeer(XmlDocClass &action, XmlDocClass &peer, bool pack,
+                   const std::function<QString(const QString &name)> &peerName);
+// The action document of the schema "<root>Schema_I" in action, every
+// attribute the schema declares taken by valueOf from the peer's document;
+// with pack an empty one is removed. False when action's cache has no such
+// schema.
+bool ConvertFromPeer(XmlDocClass &peer, XmlDocClass &action, bool pack,
+                     const std::function<Variant(const QString &name)> &valueOf);
+
+} // namespace qor

@@ -1,0 +1,261 @@
+// The HLS door-lock driver.
+#include "drivers/doorlock/ParseHLSClass.h"
+
+#include "actions/XmlLogicModule.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "core/RecordFields.h"
+#include "core/ValueTests.h"
+#include "drivers/doorlock/KeyReplies.h"
+#include "embedded/HlsDriverTable.h"
+#include "monitor/MonLineTags.h"
+#include "xml/XmlConfigModule.h"
+
+namespace qor {
+
+namespace {
+
+const DriverTable &hlsTable()
+{
+    static const DriverTable table(QStringLiteral("HLS"), data::HlsDriverTable, data::HlsDriverTableSize);
+    return table;
+}
+
+DriverProfile hlsProfile()
+{
+    DriverProfile profile;
+    profile.className = QStringLiteral("ParseHLSClass");
+    profile.version = QStringLiteral("1.3");
+    profile.interfaceFamily = QStringLiteral("DL");
+    profile.dataThrough = false;
+    profile.startRequestInXmlIn = true;
+    profile.keepUndelivered = true;
+    profile.keepNoticesOnly = true;
+    profile.linkRequestType = 128;
+    return profile;
+}
+
+constexpr qint32 DefaultTimeOutSeconds = 30;
+const QString TrackError = QStringLiteral("Key error: unable to build track2 (1)");
+
+// The value of the first field of the tag.
+bool TagValue(const QString &fields, const QString &tag, QString &value)
+{
+    for (const QString &field : fields.split(u'|')) {
+        if (!field.isEmpty() && field.left(2) == tag) {
+            value = field.mid(2);
+            return true;
+        }
+    }
+    value.clear();
+    return false;
+}
+
+} // namespace
+
+ParseHLSClass::ParseHLSClass(QObject *parent)
+    : DeviceDriverClass(hlsProfile(), hlsTable(), parent)
+    , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
+{
+    m_pool.setTimeOutSeconds(DefaultTimeOutSeconds);
+}
+
+ParseHLSClass::~ParseHLSClass() = default;
+
+void ParseHLSClass::initOptions()
+{
+    m_parking = m_fktLogo == QLatin1String("HLS_CAP");
+    m_coTime = plainOption(QStringLiteral("CO_Time_Default"));
+    m_pool.setSingleThread(plainOption(QStringLiteral("SingleThread")) == QLatin1String("Y"));
+    bool numeric = false;
+    const qsizetype most
+        = ReadConf(m_driverPath, QStringLiteral("KeyEncoderPoolSize"), true).trimmed().toLongLong(&numeric);
+    m_pool.setMaxEncoders(numeric && most > 0 ? most : KeyEncoderPool::DefaultMaxEncoders);
+}
+
+bool ParseHLSClass::schemaCondition(const QString &name) const
+{
+    if (name == QLatin1String("Keys"))
+        return m_fktLogo != QLatin1String("HLS_CAP");
+    return true;
+}
+
+void ParseHLSClass::Send(const QString &psXmlOut, qint32 &piResult)
+{
+    ++m_sendDepth;
+    DeviceDriverClass::Send(psXmlOut, piResult);
+    --m_sendDepth;
+}
+
+QString ParseHLSClass::BuildTrack2(const QString &pathId, const QString &roomNum, const QString &guestNum)
+{
+    return AlignLeft(pathId, QStringLiteral(" "), 1, true) + AlignRight(roomNum, QStringLiteral("0"), 7, true)
+           + AlignRight(guestNum, QStringLiteral("0"), 8, true);
+}
+
+QString ParseHLSClass::guestRecord(const QString &action) const
+{
+    const auto has = [this](const char *name) { return HasValue(m_xmlOut.GetAttrNameVal(QString::fromLatin1(name))); };
+    const auto hasText
+        = [this](const char *name) { return HasText(m_xmlOut.GetAttrNameVal(QString::fromLatin1(name))); };
+    const auto value = [this](const char *name) { return attr(QString::fromLatin1(name)); };
+    const QString room = QStringLiteral("RN") + value("RoomNum").trimmed();
+    const QString guest = QStringLiteral("G#") + value("GuestNum").trimmed();
+    if (action == QLatin1String("GuestOut")) {
+        const QString share = has("GuestShareflag") ? value("GuestShareflag") : QStringLiteral("N");
+        return QStringLiteral("GO|") + room + (share != QLatin1String("N") ? u'|' + guest : QString());
+    }
+    QStringList fields;
+    if (action == QLatin1String("GuestIn")) {
+        const QString path = has("PathId") ? value("PathId") : QStringLiteral("1");
+        const QString share = value("GuestShareflag") == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
+        fields = {QStringLiteral("GI"), room, guest, QStringLiteral("KGR"),
+                  QStringLiteral("$2") + BuildTrack2(path, value("RoomNum"), value("GuestNum"))};
+        if (hasText("KeyOptions"))
+            fields.append(QStringLiteral("KO") + value("KeyOptions").trimmed());
+        fields.append(QStringLiteral("GS") + share);
+    } else {
+        fields = {QStringLiteral("GC"), room, guest};
+        if (hasText("KeyOptions"))
+            fields.append(QStringLiteral("KO") + value("KeyOptions").trimmed());
+    }
+    const QString name = has("GuestFormattedname") ? value("GuestFormattedname")
+                         : has("GuestName")        ? value("GuestName")
+                                                   : QStringLiteral(" ");
+    qsizetype end = name.size();
+    while (end > 0 && name.at(end - 1) == u' ')
+        --end;
+    if (HasText(Variant(name)))
+        fields.append(QStringLiteral("GN") + name.left(end));
+    if (hasText("GuestDeparture"))
+        fields.append(QStringLiteral("GD") + AlignLeft(value("GuestDeparture"), QStringLiteral("0"), 6, true)
+                      + (HasText(Variant(m_coTime)) ? AlignLeft(m_coTime, QStringLiteral("0"), 4, true) : QString()));
+    return fields.join(u'|');
+}
+
+QString ParseHLSClass::keyRecord() const
+{
+    return QStringLiteral("KR|KC") + attr(QStringLiteral("KeyCoder")) + QStringLiteral("|WS")
+           + attr(QStringLiteral("WSNum")) + QStringLiteral("|K#1|$2")
+           + BuildTrack2(attr(QStringLiteral("PathId")), attr(QStringLiteral("RoomNum")),
+                         attr(QStringLiteral("GuestNum")));
+}
+
+void ParseHLSClass::refuse(const QString &text)
+{
+    monitor(MonErrMsg, text);
+    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest"), false), QStringLiteral("KeyAnswer"));
+    SetRecAttr(reply, QStringLiteral("AnswerStat"), QStringLiteral("UR"));
+    raiseAction(reply);
+}
+
+bool ParseHLSClass::sendAction(const QString &action, qint32 &piResult)
+{
+    if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestdataChange")
+        || action == QLatin1String("GuestOut")) {
+        sendRecord(guestRecord(action), piResult);
+    } else if (action == QLatin1String("KeyRequest") && !m_parking) {
+        const QString keyType = attr(QStringLiteral("KeyType"));
+        if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
+            refuse(QStringLiteral("Unsupported Key Type, command cancelled"));
+            return true;
+        }
+        const QString slot = attr(QStringLiteral("KeyCoder"));
+        const bool known = m_pool.knows(slot);
+        switch (m_pool.take({slot, m_xmlOut.Xml(false)})) {
+        case KeyEncoderPool::Take::SendNow:
+            if (!known)
+                monitor(MonMessLvl2,
+                        QStringLiteral("Added encoder %1 to array: 0/%2").arg(slot).arg(m_pool.encoders()));
+            sendRecord(keyRecord(), piResult);
+            break;
+        case KeyEncoderPool::Take::Queued:
+            monitor(MonMessLvl4, QStringLiteral("Key encoder %1 busy, the request waits its turn").arg(slot));
+            break;
+        case KeyEncoderPool::Take::PoolFull:
+            refuse(QStringLiteral("Error determining KeyEncoder-Index"));
+            break;
+        case KeyEncoderPool::Take::QueueFull:
+            refuse(QStringLiteral("Key encoder %1 busy, too many requests waiting").arg(slot));
+            break;
+        }
+    } else if (action == QLatin1String("CancelRequest") && !m_parking) {
+        if (!m_pool.cancel(attr(QStringLiteral("KeyCoder"))))
+            monitor(MonErrMsg, QStringLiteral("Error determining KeyEncoder-Index"));
+    } else if (action == QLatin1String("LinkPmsConf")) {
+        bool numeric = false;
+        const double seconds = attr(QStringLiteral("DefRef1")).trimmed().toDouble(&numeric);
+        if (numeric && seconds >= 0 && seconds <= 32767)
+            m_pool.setTimeOutSeconds(qint32(seconds));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ParseHLSClass::sendWaiting(const KeyEncoderPool::Request &request)
+{
+    if (m_sendDepth > 0)
+        return false;
+    qint32 result = 0;
+    try {
+        loadXmlOut(request.document);
+        sendRecord(keyRecord(), result);
+    } catch (const RaisedError &error) {
+        reportError(error, QStringLiteral("Send"));
+    }
+    return true;
+}
+
+void ParseHLSClass::receiveRecord(const QString &record)
+{
+    const QString type = record.left(2);
+    const QString fields = record.mid(3);
+    QString first;
+    QString second;
+    if (type == QLatin1String("KA")) {
+        const bool hasCoder = TagValue(fields, QStringLiteral("KC"), first);
+        const bool hasStatus = TagValue(fields, QStringLiteral("AS"), second);
+        if (!hasCoder) {
+            monitor(MonMessLvl2, QStringLiteral("Warning: Received record without encoder information"));
+            return;
+        }
+        if (!hasStatus) {
+            monitor(MonMessLvl2, QStringLiteral("Warning: Received record without answer status"));
+            return;
+        }
+        if (!m_pool.knows(first)) {
+            monitor(MonMessLvl2, QStringLiteral("Warning: Received record for undefined encoder"));
+            return;
+        }
+        KeyEncoderPool::Request request;
+        if (m_pool.answer(first, request) != KeyEncoderPool::Answer::Found) {
+            monitor(MonMessLvl2, QStringLiteral("Warning: Received record for unused encoder"));
+            return;
+        }
+        loadXmlOut(request.document);
+        ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest"), false), QStringLiteral("KeyAnswer"));
+        SetRecAttr(reply, QStringLiteral("Track2"),
+                   BuildTrack2(attr(QStringLiteral("PathId")), attr(QStringLiteral("RoomNum")),
+                               attr(QStringLiteral("GuestNum"))));
+        SetRecAttr(reply, QStringLiteral("AnswerStat"), second);
+        raiseAction(reply);
+    } else if (type == QLatin1String("RE")) {
+        if (!TagValue(fields, QStringLiteral("RN"), first)) {
+            monitor(MonMessLvl2, QStringLiteral("Warning: Received RE record without room number"));
+            return;
+        }
+        if (!TagValue(fields, QStringLiteral("RS"), second)) {
+            monitor(MonMessLvl2, QStringLiteral("Warning: Received RE record without room status"));
+            return;
+        }
+        ActionRecord equipment = inAction(QStringLiteral("RoomEquipment"));
+        SetRecAttr(equipment, QStringLiteral("RoomNum"), first);
+        SetRecAttr(equipment, QStringLiteral("RoomStatus"), second);
+        raiseAction(equipment);
+    } else {
+        monitor(MonMessLvl4, QStringLiteral("Warning: Received unexpected record type"));
+    }
+}
+
+} // namespace qor

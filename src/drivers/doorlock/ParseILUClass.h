@@ -1,0 +1,42 @@
+// The driver of the Ilco key-card encoders on a serial line: a key command
+// of FS-ended fields per key request and the encoder's key result as the
+// KeyAnswer. Connected directly, one request is on the line at a time;
+// behind a gateway every record carries its encoder's two digits and the
+// encoders work side by side. A request for a busy encoder waits its turn
+// in the key-encoder pool.
+#pragma once
+
+#include "drivers/common/DeviceDriverClass.h"
+#include "drivers/doorlock/KeyEncoderPool.h"
+
+namespace qor {
+
+class ParseILUClass : public DeviceDriverClass
+{
+    Q_OBJECT
+public:
+    explicit ParseILUClass(QObject *parent = nullptr);
+    ~ParseILUClass() override;
+
+    const KeyEncoderPool &pool() const { return m_pool; }
+    void Send(const QString &psXmlOut, qint32 &piResult) override;
+
+protected:
+    void initOptions() override;
+    bool sendAction(const QString &action, qint32 &piResult) override;
+    void receiveRecord(const QString &record) override;
+
+private:
+    // The pool's name of the encoder of the request in m_xmlOut: its two
+    // digits behind a gateway, the one line otherwise.
+    QString slotName() const;
+    QString keyRecord() const;
+    bool sendWaiting(const KeyEncoderPool::Request &request);
+    void answer(const QString &status, const QString &text);
+
+    KeyEncoderPool m_pool;
+    int m_sendDepth = 0;
+    bool m_gateway = false;
+};
+
+} // namespace qor
