@@ -171,6 +171,8 @@ TEST_F(PoolTest, AHoldAfterTheAnswerPausesTheNextRequestUnlessCancelled)
     EXPECT_TRUE(pool.cancel(QStringLiteral("03")));
     loop.advance(5);
     EXPECT_EQ(released.size(), 2) << "the cancel ended the pause";
+}
+
 TEST_F(PoolTest, AnExpiredRequestMayHoldItsEncoderWhileTheDriverCancelsIt)
 {
     QStringList expired;
