@@ -14,6 +14,7 @@
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
+#include "drivers/pos/ProtCMEClass.h"
 #include "layers/ProtBLKClass.h"
 #include "layers/ProtBMPClass.h"
 #include "layers/ProtBSCClass.h"
@@ -89,13 +90,15 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtSLBClass>();
     case 18:
         return std::make_unique<qor::ProtEBPClass>();
+    case 19:
+        return std::make_unique<qor::ProtCMEClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
-const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC",    "FN",   "FTCP",
-                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP"};
+const char *const Objects[] = {"FBMP", "FBSC",  "FFDX", "FHDX", "FBLK", "FSTD", "FISO",    "FVXC", "FN",   "FTCP",
+                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FCME"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

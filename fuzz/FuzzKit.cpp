@@ -97,8 +97,9 @@ const QString Framings
                                      "ACOM_StartupMode=\"0\" ACOM_XOFF_ACK=\"0\""))
       + FramingObject(QStringLiteral("FDTW"), QStringLiteral("LLC_DTW"), QStringLiteral("CKS_DTW"), QString())
       + FramingObject(QStringLiteral("FSLVCDR"), QStringLiteral("LLC_SLVCDR"), QStringLiteral("CKS_XOR"), QString())
-      + FramingObject(QStringLiteral("FSLB"), QStringLiteral("LLC_SLB"), QStringLiteral("CKS_DTW"),
-                      QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_TimeOutWaitingForACK=\"1000\" LLC_SendRetries=\"2\""))
+      + FramingObject(
+          QStringLiteral("FSLB"), QStringLiteral("LLC_SLB"), QStringLiteral("CKS_DTW"),
+          QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_TimeOutWaitingForACK=\"1000\" LLC_SendRetries=\"2\""))
       + FramingObject(
           QStringLiteral("FUNI"), QStringLiteral("LLC_UNI"), QStringLiteral("CKS_XOR"),
           QStringLiteral("UNI_StartCharacter=\"2\" UNI_StartCharList=\"\" UNI_StopCharacter=\"3\" "
@@ -116,7 +117,13 @@ const QString Framings
                       QStringLiteral("SAE_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"3000\" LLC_SendRetries=\"3\""))
       + FramingObject(QStringLiteral("FEBP"), QStringLiteral("LLC_EBP"), QStringLiteral("CKS_XOR"),
                       QStringLiteral("EBP_CheckSumPos=\"1\" EBP_AnswerENQWithNAK=\"1\" LLC_ENQTimeOut=\"3000\" "
-                                     "LLC_ENQRetries=\"2\""));
+                                     "LLC_ENQRetries=\"2\""))
+      // The CME framing reads the type of the object's driver node: CME
+      // takes XML records.
+      + FramingObject(QStringLiteral("FCME"), QStringLiteral("LLC_CME"), QStringLiteral("CKS_NONE"),
+                      QStringLiteral("LLC_ENQTimeOut=\"3000\" LLC_ACKTimeOut=\"3000\" LLC_ENQRetries=\"2\" "
+                                     "CME_ENQPollingTime=\"5\" LLC_SendRetries=\"2\""))
+            .replace(QStringLiteral("<PROT "), QStringLiteral("<PARSE FktLogo=\"CME\"/><PROT "));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

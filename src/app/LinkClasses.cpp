@@ -37,6 +37,7 @@ void RegisterLinkClasses()
     RegisterFramings();
     RegisterPbxFramings(FramingFactory::instance());
     RegisterEnergyFramings(FramingFactory::instance());
+    RegisterPosFramings(FramingFactory::instance());
     RegisterTransports();
     RegisterServerTransports();
     RegisterSimulator();

@@ -2,10 +2,12 @@
 #include "drivers/pos/PosDrivers.h"
 
 #include "definitions/DriverFactory.h"
+#include "definitions/FramingFactory.h"
 #include "drivers/pos/ParseGTFClass.h"
 #include "drivers/pos/ParseHPCClass.h"
 #include "drivers/pos/ParseVXAClass.h"
 #include "drivers/pos/ParseXML_POSClass.h"
+#include "drivers/pos/ProtCMEClass.h"
 
 namespace qor {
 
@@ -15,6 +17,12 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseGTF"), [] { return std::make_unique<ParseGTFClass>(); });
     factory.setCreator(QStringLiteral("ParseXML_Pos"), [] { return std::make_unique<ParseXML_POSClass>(); });
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
+}
+
+void RegisterPosFramings(FramingFactory &factory)
+{
+    factory.add(QStringLiteral("LLC_CME"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtCMEClass>()); });
 }
 
 } // namespace qor
