@@ -3,6 +3,7 @@
 
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
+#include "drivers/pos/ParseCMEClass.h"
 #include "drivers/pos/ParseGTFClass.h"
 #include "drivers/pos/ParseHPCClass.h"
 #include "drivers/pos/ParseVXAClass.h"
@@ -16,6 +17,7 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseVXA"), [] { return std::make_unique<ParseVXAClass>(); });
     factory.setCreator(QStringLiteral("ParseGTF"), [] { return std::make_unique<ParseGTFClass>(); });
     factory.setCreator(QStringLiteral("ParseXML_Pos"), [] { return std::make_unique<ParseXML_POSClass>(); });
+    factory.setCreator(QStringLiteral("ParseCME"), [] { return std::make_unique<ParseCMEClass>(); });
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
 }
 
