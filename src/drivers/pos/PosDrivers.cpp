@@ -6,6 +6,7 @@
 #include "drivers/pos/ParseCMEClass.h"
 #include "drivers/pos/ParseGTFClass.h"
 #include "drivers/pos/ParseHPCClass.h"
+#include "drivers/pos/ParseSquirrelClass.h"
 #include "drivers/pos/ParseVXAClass.h"
 #include "drivers/pos/ParseXML_POSClass.h"
 #include "drivers/pos/ProtCMEClass.h"
@@ -18,6 +19,7 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseGTF"), [] { return std::make_unique<ParseGTFClass>(); });
     factory.setCreator(QStringLiteral("ParseXML_Pos"), [] { return std::make_unique<ParseXML_POSClass>(); });
     factory.setCreator(QStringLiteral("ParseCME"), [] { return std::make_unique<ParseCMEClass>(); });
+    factory.setCreator(QStringLiteral("ParseSQL"), [] { return std::make_unique<ParseSquirrelClass>(); });
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
 }
 
