@@ -7,6 +7,7 @@
 #include "drivers/pos/ParseGTFClass.h"
 #include "drivers/pos/ParseHPCClass.h"
 #include "drivers/pos/ParseNC1Class.h"
+#include "drivers/pos/ParsePCTClass.h"
 #include "drivers/pos/ParseSquirrelClass.h"
 #include "drivers/pos/ParseVXAClass.h"
 #include "drivers/pos/ParseXML_POSClass.h"
@@ -22,6 +23,7 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseCME"), [] { return std::make_unique<ParseCMEClass>(); });
     factory.setCreator(QStringLiteral("ParseSQL"), [] { return std::make_unique<ParseSquirrelClass>(); });
     factory.setCreator(QStringLiteral("ParseNC1"), [] { return std::make_unique<ParseNC1Class>(); });
+    factory.setCreator(QStringLiteral("ParsePCT"), [] { return std::make_unique<ParsePCTClass>(); });
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
 }
 
