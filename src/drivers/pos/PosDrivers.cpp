@@ -3,6 +3,7 @@
 
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
+#include "drivers/pos/ParseAD9Class.h"
 #include "drivers/pos/ParseCMEClass.h"
 #include "drivers/pos/ParseGTFClass.h"
 #include "drivers/pos/ParseHPCClass.h"
@@ -24,6 +25,7 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseSQL"), [] { return std::make_unique<ParseSquirrelClass>(); });
     factory.setCreator(QStringLiteral("ParseNC1"), [] { return std::make_unique<ParseNC1Class>(); });
     factory.setCreator(QStringLiteral("ParsePCT"), [] { return std::make_unique<ParsePCTClass>(); });
+    factory.setCreator(QStringLiteral("ParseAD9"), [] { return std::make_unique<ParseAD9Class>(); });
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
 }
 
