@@ -9,6 +9,7 @@
 #include "drivers/pos/ParseHPCClass.h"
 #include "drivers/pos/ParseNC1Class.h"
 #include "drivers/pos/ParsePCTClass.h"
+#include "drivers/pos/ParsePITClass.h"
 #include "drivers/pos/ParseSquirrelClass.h"
 #include "drivers/pos/ParseVXAClass.h"
 #include "drivers/pos/ParseXML_POSClass.h"
@@ -26,6 +27,7 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseNC1"), [] { return std::make_unique<ParseNC1Class>(); });
     factory.setCreator(QStringLiteral("ParsePCT"), [] { return std::make_unique<ParsePCTClass>(); });
     factory.setCreator(QStringLiteral("ParseAD9"), [] { return std::make_unique<ParseAD9Class>(); });
+    factory.setCreator(QStringLiteral("ParsePIT"), [] { return std::make_unique<ParsePITClass>(); });
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
 }
 
