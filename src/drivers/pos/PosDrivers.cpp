@@ -5,6 +5,7 @@
 #include "definitions/FramingFactory.h"
 #include "drivers/pos/ParseAD9Class.h"
 #include "drivers/pos/ParseCMEClass.h"
+#include "drivers/pos/ParseFDSClass.h"
 #include "drivers/pos/ParseGTFClass.h"
 #include "drivers/pos/ParseHPCClass.h"
 #include "drivers/pos/ParseNC1Class.h"
@@ -28,6 +29,7 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParsePCT"), [] { return std::make_unique<ParsePCTClass>(); });
     factory.setCreator(QStringLiteral("ParseAD9"), [] { return std::make_unique<ParseAD9Class>(); });
     factory.setCreator(QStringLiteral("ParsePIT"), [] { return std::make_unique<ParsePITClass>(); });
+    factory.setCreator(QStringLiteral("ParseFDS"), [] { return std::make_unique<ParseFDSClass>(); });
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
 }
 
