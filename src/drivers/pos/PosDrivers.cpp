@@ -11,6 +11,7 @@
 #include "drivers/pos/ParseNC1Class.h"
 #include "drivers/pos/ParsePCTClass.h"
 #include "drivers/pos/ParsePITClass.h"
+#include "drivers/pos/ParseRISClass.h"
 #include "drivers/pos/ParseSquirrelClass.h"
 #include "drivers/pos/ParseVXAClass.h"
 #include "drivers/pos/ParseXML_POSClass.h"
@@ -30,6 +31,7 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseAD9"), [] { return std::make_unique<ParseAD9Class>(); });
     factory.setCreator(QStringLiteral("ParsePIT"), [] { return std::make_unique<ParsePITClass>(); });
     factory.setCreator(QStringLiteral("ParseFDS"), [] { return std::make_unique<ParseFDSClass>(); });
+    factory.setCreator(QStringLiteral("ParseRIS"), [] { return std::make_unique<ParseRISClass>(); });
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
 }
 
