@@ -5,6 +5,7 @@
 #include "definitions/FramingFactory.h"
 #include "drivers/pos/ParseAD9Class.h"
 #include "drivers/pos/ParseCMEClass.h"
+#include "drivers/pos/ParseCTCClass.h"
 #include "drivers/pos/ParseFDSClass.h"
 #include "drivers/pos/ParseGTFClass.h"
 #include "drivers/pos/ParseHPCClass.h"
@@ -32,6 +33,7 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParsePIT"), [] { return std::make_unique<ParsePITClass>(); });
     factory.setCreator(QStringLiteral("ParseFDS"), [] { return std::make_unique<ParseFDSClass>(); });
     factory.setCreator(QStringLiteral("ParseRIS"), [] { return std::make_unique<ParseRISClass>(); });
+    factory.setCreator(QStringLiteral("ParseCTC"), [] { return std::make_unique<ParseCTCClass>(); });
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
 }
 
