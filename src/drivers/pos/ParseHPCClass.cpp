@@ -37,10 +37,8 @@ const DriverTable &hpcTable()
 
 DriverProfile hpcProfile()
 {
-    // The network replies go through the send road as DataThrough; the
-    // driver takes them back itself, since they travel as hexadecimal digits
-    // (an XML attribute cannot hold every byte value).
-    DriverProfile profile = PosProfile(QStringLiteral("ParseHPCClass"), QStringLiteral("1.4"), false);
+    // The network replies go through the send road as DataThrough.
+    DriverProfile profile = PosProfile(QStringLiteral("ParseHPCClass"), QStringLiteral("1.4"), true);
     profile.codePageConversion = true;
     return profile;
 }
@@ -248,24 +246,14 @@ void ParseHPCClass::queueMessage(quint16 type, const QMap<qint32, QString> &elem
 {
     const QString message
         = HypercomMessage::write(type, elements, [this](const QString &line) { monitor(MonErrMsg, line); });
-    if (queueRecord(HypercomMessage::hex(message), 0, false))
+    if (queueRecord(message, 0, false))
         monitor(MonMessLvl4, QStringLiteral("Wrote record to queue: ") + HypercomMessage::hex(message));
 }
 
 bool ParseHPCClass::sendAction(const QString &action, qint32 &piResult)
 {
-    if (action == QLatin1String("PostAnswer")) {
+    if (action == QLatin1String("PostAnswer"))
         answerPosting(piResult);
-    } else if (action == QLatin1String("DataThrough")) {
-        const QString digits = attr(QStringLiteral("Cryptogram"));
-        if (digits.isEmpty())
-            return true;
-        const std::optional<QString> message = HypercomMessage::fromHex(digits);
-        if (!message)
-            throw RaisedError(Parse_Global, QString(),
-                              QStringLiteral("DataThrough: Cryptogram is no terminal message"));
-        sendRecord(*message, piResult);
-    }
     return true;
 }
 

@@ -68,8 +68,8 @@ protected:
     QStringList queuedMessages() const
     {
         QStringList shown;
-        for (const QString &digits : queued())
-            shown.append(Shown(HypercomMessage::fromHex(digits).value_or(QString())));
+        for (const QString &message : queued())
+            shown.append(Shown(message));
         return shown;
     }
     bool monShows(const QString &part) const
@@ -204,8 +204,7 @@ TEST_F(HpcTest, NetworkMessagesAreAnsweredThroughTheSendRoad)
     // 62 goes back with its two length bytes.
     host.queued.clear();
     receive(cases[0].message);
-    EXPECT_TRUE(
-        queued().value(0).endsWith(QStringLiteral("3030") + QStringLiteral("0005") + HypercomMessage::hex(T("HELLO"))));
+    EXPECT_TRUE(queued().value(0).endsWith(T("00") + H("0005") + T("HELLO")));
     for (const char *code : {"910000", "940000", "990000"}) {
         host.queued.clear();
         receive(H("0800 2020010000800000") + H(code) + H("000010 0001") + T("TERM0001"));
@@ -221,9 +220,6 @@ TEST_F(HpcTest, NetworkMessagesAreAnsweredThroughTheSendRoad)
     const QStringList sent = send(WithoutSchemaRef(host.queued[0].record));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(Shown(sent[0]), QString::fromLatin1(cases[0].reply));
-    qint32 result = 0;
-    EXPECT_TRUE(send(QStringLiteral(R"(<DataThrough Cryptogram="0810XYZ"/>)"), &result).isEmpty());
-    EXPECT_EQ(result & 0x40, 0x40);
 }
 
 TEST_F(HpcTest, CardDataNeverShowsInTheClear)
