@@ -13,6 +13,7 @@
 #include "drivers/pos/ParsePCTClass.h"
 #include "drivers/pos/ParsePITClass.h"
 #include "drivers/pos/ParseRISClass.h"
+#include "drivers/pos/ParseSABClass.h"
 #include "drivers/pos/ParseSquirrelClass.h"
 #include "drivers/pos/ParseVXAClass.h"
 #include "drivers/pos/ParseXML_POSClass.h"
@@ -34,6 +35,7 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseFDS"), [] { return std::make_unique<ParseFDSClass>(); });
     factory.setCreator(QStringLiteral("ParseRIS"), [] { return std::make_unique<ParseRISClass>(); });
     factory.setCreator(QStringLiteral("ParseCTC"), [] { return std::make_unique<ParseCTCClass>(); });
+    factory.setCreator(QStringLiteral("ParseSAB"), [] { return std::make_unique<ParseSABClass>(); });
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
 }
 
