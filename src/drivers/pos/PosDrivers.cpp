@@ -6,6 +6,7 @@
 #include "drivers/pos/ParseAD9Class.h"
 #include "drivers/pos/ParseCMEClass.h"
 #include "drivers/pos/ParseCTCClass.h"
+#include "drivers/pos/ParseFCPClass.h"
 #include "drivers/pos/ParseFDSClass.h"
 #include "drivers/pos/ParseGTFClass.h"
 #include "drivers/pos/ParseHPCClass.h"
@@ -36,6 +37,7 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseRIS"), [] { return std::make_unique<ParseRISClass>(); });
     factory.setCreator(QStringLiteral("ParseCTC"), [] { return std::make_unique<ParseCTCClass>(); });
     factory.setCreator(QStringLiteral("ParseSAB"), [] { return std::make_unique<ParseSABClass>(); });
+    factory.setCreator(QStringLiteral("ParseFCP"), [] { return std::make_unique<ParseFCPClass>(); });
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
 }
 
