@@ -15,6 +15,7 @@
 #include "drivers/pos/ParsePITClass.h"
 #include "drivers/pos/ParseRISClass.h"
 #include "drivers/pos/ParseSABClass.h"
+#include "drivers/pos/ParseSMSClass.h"
 #include "drivers/pos/ParseSquirrelClass.h"
 #include "drivers/pos/ParseVXAClass.h"
 #include "drivers/pos/ParseXML_POSClass.h"
@@ -38,6 +39,7 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseCTC"), [] { return std::make_unique<ParseCTCClass>(); });
     factory.setCreator(QStringLiteral("ParseSAB"), [] { return std::make_unique<ParseSABClass>(); });
     factory.setCreator(QStringLiteral("ParseFCP"), [] { return std::make_unique<ParseFCPClass>(); });
+    factory.setCreator(QStringLiteral("ParseSMS"), [] { return std::make_unique<ParseSMSClass>(); });
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
 }
 
