@@ -13,6 +13,7 @@
 #include "drivers/pos/ParseNC1Class.h"
 #include "drivers/pos/ParsePCTClass.h"
 #include "drivers/pos/ParsePITClass.h"
+#include "drivers/pos/ParseRC1Class.h"
 #include "drivers/pos/ParseRISClass.h"
 #include "drivers/pos/ParseSABClass.h"
 #include "drivers/pos/ParseSMSClass.h"
@@ -40,6 +41,7 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseSAB"), [] { return std::make_unique<ParseSABClass>(); });
     factory.setCreator(QStringLiteral("ParseFCP"), [] { return std::make_unique<ParseFCPClass>(); });
     factory.setCreator(QStringLiteral("ParseSMS"), [] { return std::make_unique<ParseSMSClass>(); });
+    factory.setCreator(QStringLiteral("ParseRC1"), [] { return std::make_unique<ParseRC1Class>(); });
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
 }
 
