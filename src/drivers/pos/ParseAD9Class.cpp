@@ -32,12 +32,6 @@ DriverProfile ad9Profile()
     return profile;
 }
 
-QString text(const ActionRecord &record, const char *name)
-{
-    const Variant value = GetRecAttr(record, QString::fromLatin1(name));
-    return HasValue(value) ? value.toString() : QString();
-}
-
 } // namespace
 
 ParseAD9Class::ParseAD9Class(QObject *parent) : DeviceDriverClass(ad9Profile(), ad9Table(), parent) {}
@@ -150,7 +144,7 @@ void ParseAD9Class::sendReply(const QString &request, const QString &code, const
 void ParseAD9Class::answerList(qint32 &piResult)
 {
     const ActionRecord list = outAction(QStringLiteral("PostList"), true);
-    const QString request = text(list, "PostNum");
+    const QString request = PosText(list, "PostNum");
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     const QString g = request.mid(21, 1);
     bool numeric = false;
@@ -161,9 +155,9 @@ void ParseAD9Class::answerList(qint32 &piResult)
         return;
     }
     const ActionRecord &item = items.at(index);
-    QString name = text(item, "GuestFormattedname");
+    QString name = PosText(item, "GuestFormattedname");
     if (name.isEmpty())
-        name = text(item, "GuestName");
+        name = PosText(item, "GuestName");
     if (name.isEmpty())
         name = QStringLiteral("-");
     // Asked for the room as a whole: the first guest and how many more.
@@ -176,21 +170,21 @@ void ParseAD9Class::answerList(qint32 &piResult)
 void ParseAD9Class::answerPosting(qint32 &piResult)
 {
     const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
-    const QString request = text(answer, "PostNum");
+    const QString request = PosText(answer, "PostNum");
     const QString type = request.mid(14, 2);
-    const bool accepted = text(answer, "AnswerStat") == QLatin1String("OK");
+    const bool accepted = PosText(answer, "AnswerStat") == QLatin1String("OK");
     if (type == QLatin1String("08")) {
         if (!accepted)
-            sendReply(request, QStringLiteral("03"), text(answer, "ClearText"), piResult);
+            sendReply(request, QStringLiteral("03"), PosText(answer, "ClearText"), piResult);
     } else if (type == QLatin1String("09")) {
         // A charge the PMS refuses is refused to the terminal.
         if (!accepted) {
-            sendReply(request, QStringLiteral("03"), text(answer, "ClearText"), piResult);
+            sendReply(request, QStringLiteral("03"), PosText(answer, "ClearText"), piResult);
             return;
         }
-        QString name = text(answer, "GuestName");
+        QString name = PosText(answer, "GuestName");
         if (name.isEmpty())
-            name = text(answer, "RoomNum");
+            name = PosText(answer, "RoomNum");
         if (name.isEmpty())
             name = QStringLiteral("-");
         sendReply(request, QStringLiteral("05"), name, piResult);

@@ -57,12 +57,6 @@ const std::array<QString, 24> &amountFields()
     return fields;
 }
 
-QString text(const ActionRecord &record, const char *name)
-{
-    const Variant value = GetRecAttr(record, QString::fromLatin1(name));
-    return HasValue(value) ? value.toString() : QString();
-}
-
 // A yymmdd date as the CME writes it: mm/dd/20yy.
 QString cmeDate(const QString &yymmdd)
 {
@@ -71,16 +65,16 @@ QString cmeDate(const QString &yymmdd)
 
 QString chargeCode(const ActionRecord &record)
 {
-    return text(record, "NoPost").trimmed() == QLatin1String("1") ? QStringLiteral("N") : QStringLiteral("Y");
+    return PosText(record, "NoPost").trimmed() == QLatin1String("1") ? QStringLiteral("N") : QStringLiteral("Y");
 }
 
 QString displayName(const ActionRecord &item)
 {
-    const QString formatted = text(item, "GuestFormattedname");
+    const QString formatted = PosText(item, "GuestFormattedname");
     if (!formatted.isEmpty())
         return formatted;
-    const QString name = text(item, "GuestName");
-    const QString first = text(item, "GuestFirstname");
+    const QString name = PosText(item, "GuestName");
+    const QString first = PosText(item, "GuestFirstname");
     if (!name.isEmpty() && !first.isEmpty())
         return name + QStringLiteral(", ") + first;
     return name;
@@ -267,16 +261,16 @@ bool ParseCMEClass::sendAction(const QString &action, qint32 &piResult)
 void ParseCMEClass::sendReservation(bool in, qint32 &piResult)
 {
     const ActionRecord guest = outAction(in ? QStringLiteral("GuestIn") : QStringLiteral("GuestOut"), true);
-    const QString guestNum = text(guest, "GuestNum");
+    const QString guestNum = PosText(guest, "GuestNum");
     QString message = QStringLiteral("<Reservation>") + header()
                       + element(QStringLiteral("MsgSeqNum"), QString::number(m_msgSeqNum));
     if (in) {
-        const QString arrival = text(guest, "GuestArrival");
-        const QString departure = text(guest, "GuestDeparture");
-        message += element(QStringLiteral("Property"), text(guest, "PathId").left(5))
+        const QString arrival = PosText(guest, "GuestArrival");
+        const QString departure = PosText(guest, "GuestDeparture");
+        message += element(QStringLiteral("Property"), PosText(guest, "PathId").left(5))
                    + element(QStringLiteral("Resno"), guestNum.left(15))
                    + element(QStringLiteral("ResStatus"), QStringLiteral("N"))
-                   + element(QStringLiteral("RoomNum"), text(guest, "RoomNum").left(15))
+                   + element(QStringLiteral("RoomNum"), PosText(guest, "RoomNum").left(15))
                    + element(QStringLiteral("RoomChargeCode"), chargeCode(guest));
         if (!arrival.isEmpty())
             message += element(QStringLiteral("ArrivalDate"), cmeDate(arrival));
@@ -284,18 +278,18 @@ void ParseCMEClass::sendReservation(bool in, qint32 &piResult)
             message += element(QStringLiteral("DepartureDate"), cmeDate(departure));
         message += element(QStringLiteral("PersonNumber"), QStringLiteral("1"))
                    + element(QStringLiteral("GuestAccount"), guestNum.left(15))
-                   + element(QStringLiteral("LastName"), text(guest, "GuestName").left(25))
-                   + element(QStringLiteral("FirstName"), text(guest, "GuestFirstname").left(25));
+                   + element(QStringLiteral("LastName"), PosText(guest, "GuestName").left(25))
+                   + element(QStringLiteral("FirstName"), PosText(guest, "GuestFirstname").left(25));
     } else {
         message
-            += element(QStringLiteral("Property"), text(guest, "PathId")) + element(QStringLiteral("Resno"), guestNum)
-               + element(QStringLiteral("ResStatus"), QStringLiteral("C"))
-               + element(QStringLiteral("RoomNum"), text(guest, "RoomNum"))
+            += element(QStringLiteral("Property"), PosText(guest, "PathId"))
+               + element(QStringLiteral("Resno"), guestNum) + element(QStringLiteral("ResStatus"), QStringLiteral("C"))
+               + element(QStringLiteral("RoomNum"), PosText(guest, "RoomNum"))
                + element(QStringLiteral("RoomChargeCode"), QStringLiteral("Y"))
                + element(QStringLiteral("ArrivalDate"), QString()) + element(QStringLiteral("DepartureDate"), QString())
                + element(QStringLiteral("PersonNumber"), QStringLiteral("1"))
                + element(QStringLiteral("GuestAccount"), guestNum)
-               + element(QStringLiteral("LastName"), text(guest, "GuestName"))
+               + element(QStringLiteral("LastName"), PosText(guest, "GuestName"))
                + element(QStringLiteral("FirstName"), QString());
     }
     sendRecord(message + QStringLiteral("</Reservation>"), piResult);
@@ -305,9 +299,9 @@ void ParseCMEClass::sendReservation(bool in, qint32 &piResult)
 void ParseCMEClass::askForRoomGuests()
 {
     const ActionRecord change = outAction(QStringLiteral("GuestdataChange"), false);
-    const QString wsNum = text(change, "WSNum");
+    const QString wsNum = PosText(change, "WSNum");
     ActionRecord inquiry = inAction(QStringLiteral("PostInquiry"));
-    SetRecAttr(inquiry, QStringLiteral("PostInformation"), text(change, "RoomNum"));
+    SetRecAttr(inquiry, QStringLiteral("PostInformation"), PosText(change, "RoomNum"));
     SetRecAttr(inquiry, QStringLiteral("RequestType"), Variant(qint32(4)));
     SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), Variant(qint16(4)));
     SetRecAttr(inquiry, QStringLiteral("WSNum"), wsNum);
@@ -318,7 +312,7 @@ void ParseCMEClass::askForRoomGuests()
 void ParseCMEClass::answerList(qint32 &piResult)
 {
     const ActionRecord list = outAction(QStringLiteral("PostList"), true);
-    const std::optional<QString> waiting = takeWaiting(text(list, "WSNum"));
+    const std::optional<QString> waiting = takeWaiting(PosText(list, "WSNum"));
     if (!waiting)
         return;
     const QString kind = GetRootName(*waiting).toLower();
@@ -327,14 +321,14 @@ void ParseCMEClass::answerList(qint32 &piResult)
     if (kind == QLatin1String("guestdatachange")) {
         message
             = QStringLiteral("<RoomUpdate>") + header() + QStringLiteral("<GuestProperty >")
-              + text(list, "PathId").left(5).toHtmlEscaped() + QStringLiteral("</GuestProperty >")
+              + PosText(list, "PathId").left(5).toHtmlEscaped() + QStringLiteral("</GuestProperty >")
               + element(QStringLiteral("MsgSeqNum"), QString::number(m_msgSeqNum))
-              + element(QStringLiteral("GuestRoomNum"), items.isEmpty() ? QString() : text(items.first(), "RoomNum"))
+              + element(QStringLiteral("GuestRoomNum"), items.isEmpty() ? QString() : PosText(items.first(), "RoomNum"))
               + element(QStringLiteral("RoomStatus"), QStringLiteral("N"));
         for (qsizetype i = 0; i < items.size(); ++i)
             message += QStringLiteral("<Guest>") + element(QStringLiteral("PersonNumber"), QString::number(i + 1))
                        + element(QStringLiteral("GuestName"), displayName(items[i]).left(50))
-                       + element(QStringLiteral("Reservation"), text(items[i], "GuestNum").left(15))
+                       + element(QStringLiteral("Reservation"), PosText(items[i], "GuestNum").left(15))
                        + element(QStringLiteral("RoomChargeCode"), chargeCode(items[i])) + QStringLiteral("</Guest>");
         message
             += element(QStringLiteral("NumGuests"), QString::number(items.size())) + QStringLiteral("</RoomUpdate>");
@@ -347,7 +341,7 @@ void ParseCMEClass::answerList(qint32 &piResult)
         for (qsizetype i = 0; i < items.size(); ++i)
             guests += QStringLiteral("<Guest>") + element(QStringLiteral("PersonNum"), QString::number(i + 1))
                       + element(QStringLiteral("GuestName"), displayName(items[i]).left(40))
-                      + element(QStringLiteral("Reservation"), text(items[i], "GuestNum").left(15))
+                      + element(QStringLiteral("Reservation"), PosText(items[i], "GuestNum").left(15))
                       + element(QStringLiteral("RoomChargeCode"), chargeCode(items[i])) + QStringLiteral("</Guest>");
         message
             = QStringLiteral("<RoomResponse>") + header()
@@ -377,11 +371,11 @@ void ParseCMEClass::answerList(qint32 &piResult)
 void ParseCMEClass::answerPosting(qint32 &piResult)
 {
     const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), false);
-    const std::optional<QString> waiting = takeWaiting(text(answer, "WSNum"));
+    const std::optional<QString> waiting = takeWaiting(PosText(answer, "WSNum"));
     if (!waiting)
         return;
     const QString kind = GetRootName(*waiting).toLower();
-    const QString status = text(answer, "AnswerStat");
+    const QString status = PosText(answer, "AnswerStat");
     if (kind == QLatin1String("guestdatachange"))
         throw RaisedError(Parse_Global, QString(),
                           QStringLiteral("Error: could not find guest data from previous GuestdataChange."));
@@ -565,9 +559,9 @@ void ParseCMEClass::failCardRequest(const ActionRecord &request, const QString &
 void ParseCMEClass::sendCardRequest(const QString &action, qint32 &piResult)
 {
     const ActionRecord request = outAction(action, true);
-    const QString card = text(request, "CreditcardNum");
-    const QString amount = text(request, "TotalAmount");
-    const QString track2 = text(request, "Track2");
+    const QString card = PosText(request, "CreditcardNum");
+    const QString amount = PosText(request, "TotalAmount");
+    const QString track2 = PosText(request, "Track2");
     if (card.isEmpty() || amount.isEmpty()) {
         failCardRequest(request, action, QStringLiteral("Request unsuccessfull: Invalid request data"));
         return;
@@ -580,19 +574,19 @@ void ParseCMEClass::sendCardRequest(const QString &action, qint32 &piResult)
     CopyActionRec(ActionValue(request), copy);
     const QString seqNum = QString::number(m_msgSeqNum);
     const QString tranAmount = CmeAmount(amount);
-    const QString arrival = text(request, "GuestArrival");
-    const QString departure = text(request, "GuestDeparture");
+    const QString arrival = PosText(request, "GuestArrival");
+    const QString departure = PosText(request, "GuestDeparture");
     QString message;
     if (action == QLatin1String("CcAuthor")) {
-        const QString second = text(request, "SecondAuth");
-        const QString pmsType = text(request, "CardType");
+        const QString second = PosText(request, "SecondAuth");
+        const QString pmsType = PosText(request, "CardType");
         message = QStringLiteral("<CCAuthRequest>") + header() + element(QStringLiteral("MsgSeqNum"), seqNum)
-                  + element(QStringLiteral("Property"), text(request, "PathId"))
-                  + element(QStringLiteral("CheckNum"), text(request, "AuthNum").left(15))
-                  + element(QStringLiteral("Terminal"), text(request, "WSNum"))
+                  + element(QStringLiteral("Property"), PosText(request, "PathId"))
+                  + element(QStringLiteral("CheckNum"), PosText(request, "AuthNum").left(15))
+                  + element(QStringLiteral("Terminal"), PosText(request, "WSNum"))
                   + element(QStringLiteral("TranDate"), nowText())
                   + element(QStringLiteral("AccountNum"), card.left(16))
-                  + element(QStringLiteral("AccountExp"), expiry(text(request, "ExpyDate")))
+                  + element(QStringLiteral("AccountExp"), expiry(PosText(request, "ExpyDate")))
                   + element(QStringLiteral("EntryMode"), track2.isEmpty() ? QStringLiteral("1") : QStringLiteral("2"));
         if (!track2.isEmpty())
             message += element(QStringLiteral("TrackData2"), track2.left(40));
@@ -601,7 +595,7 @@ void ParseCMEClass::sendCardRequest(const QString &action, qint32 &piResult)
                + element(QStringLiteral("PurchaseAmt"), second.isEmpty() ? tranAmount : CmeAmount(second))
                + element(QStringLiteral("TranCode"),
                          amount.startsWith(u'-') ? QStringLiteral("06") : QStringLiteral("05"))
-               + element(QStringLiteral("MerchantID"), text(request, "MerchantId").left(16))
+               + element(QStringLiteral("MerchantID"), PosText(request, "MerchantId").left(16))
                + element(QStringLiteral("CardType"), (pmsType.isEmpty() ? m_cardDefault : cardType(pmsType)).left(5));
         if (!arrival.isEmpty())
             message += element(QStringLiteral("ArrivalDate"), cmeDate(arrival));
@@ -609,34 +603,35 @@ void ParseCMEClass::sendCardRequest(const QString &action, qint32 &piResult)
             message += element(QStringLiteral("DepartureDate"), cmeDate(departure));
         message += element(QStringLiteral("CardPresent"), QStringLiteral("Y")) + QStringLiteral("</CCAuthRequest>");
     } else {
-        QString billName = text(request, "GuestFormattedname");
+        QString billName = PosText(request, "GuestFormattedname");
         if (billName.isEmpty())
-            billName = text(request, "GuestName");
+            billName = PosText(request, "GuestName");
         if (billName.isEmpty())
             billName = QStringLiteral(" ");
         // The settlement names the check by the request's audit trail
         // number; the request carries no cashier.
-        message
-            = QStringLiteral("<Settlement>") + header() + element(QStringLiteral("Property"), text(request, "PathId"))
-              + element(QStringLiteral("MsgSeqNum"), seqNum)
-              + element(QStringLiteral("Terminal"), text(request, "WSNum"))
-              + element(QStringLiteral("CheckNum"), text(request, "AudittrialNum"))
-              + element(QStringLiteral("TranDate"), nowText()) + element(QStringLiteral("TranAmount"), tranAmount)
-              + element(QStringLiteral("CCAuthAmount"), tranAmount) + element(QStringLiteral("CashierNum"), QString())
-              + element(QStringLiteral("TenderType"), QStringLiteral("CC"))
-              + element(QStringLiteral("SettlementType"), QStringLiteral("CC"))
-              + element(QStringLiteral("SettlementStat"), QStringLiteral("F"))
-              + element(QStringLiteral("BillName"), billName.left(50));
+        message = QStringLiteral("<Settlement>") + header()
+                  + element(QStringLiteral("Property"), PosText(request, "PathId"))
+                  + element(QStringLiteral("MsgSeqNum"), seqNum)
+                  + element(QStringLiteral("Terminal"), PosText(request, "WSNum"))
+                  + element(QStringLiteral("CheckNum"), PosText(request, "AudittrialNum"))
+                  + element(QStringLiteral("TranDate"), nowText()) + element(QStringLiteral("TranAmount"), tranAmount)
+                  + element(QStringLiteral("CCAuthAmount"), tranAmount)
+                  + element(QStringLiteral("CashierNum"), QString())
+                  + element(QStringLiteral("TenderType"), QStringLiteral("CC"))
+                  + element(QStringLiteral("SettlementType"), QStringLiteral("CC"))
+                  + element(QStringLiteral("SettlementStat"), QStringLiteral("F"))
+                  + element(QStringLiteral("BillName"), billName.left(50));
         if (!arrival.isEmpty())
             message += element(QStringLiteral("ArrivalDate"), cmeDate(arrival));
         if (!departure.isEmpty())
             message += element(QStringLiteral("DepartureDate"), cmeDate(departure));
         message
             += element(QStringLiteral("Duration"), GetDayCount(arrival, departure, false))
-               + element(QStringLiteral("MerchantID"), text(request, "MerchantId").left(16))
+               + element(QStringLiteral("MerchantID"), PosText(request, "MerchantId").left(16))
                + element(QStringLiteral("CCNum"), card.left(16))
-               + element(QStringLiteral("CCExpDate"), expiry(text(request, "ExpyDate")))
-               + element(QStringLiteral("CCAuthCode"), text(request, "AuthNum").left(6))
+               + element(QStringLiteral("CCExpDate"), expiry(PosText(request, "ExpyDate")))
+               + element(QStringLiteral("CCAuthCode"), PosText(request, "AuthNum").left(6))
                + element(QStringLiteral("CCAuthMeth"), track2.isEmpty() ? QStringLiteral("M") : QStringLiteral("E"));
         if (!track2.isEmpty())
             message += element(QStringLiteral("TrackData2"), track2.left(80));

@@ -26,12 +26,6 @@ DriverProfile ctcProfile()
     return profile;
 }
 
-QString text(const ActionRecord &record, const char *name)
-{
-    const Variant value = GetRecAttr(record, QString::fromLatin1(name));
-    return HasValue(value) ? value.toString() : QString();
-}
-
 QString trimmed(const QString &m, qint32 position, qint32 length)
 {
     return GetFieldEx(m, position, length, false, false);
@@ -128,13 +122,13 @@ void ParseCTCClass::sendReply(const QString &request, const QString &body, qint3
 void ParseCTCClass::answerList(qint32 &piResult)
 {
     const ActionRecord list = outAction(QStringLiteral("PostList"), true);
-    const QString request = text(list, "PostNum");
+    const QString request = PosText(list, "PostNum");
     QString body = QStringLiteral("32") + request.mid(10, 4);
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     for (qsizetype i = 0; i < items.size(); ++i) {
-        QString name = text(items.at(i), "GuestFormattedname");
+        QString name = PosText(items.at(i), "GuestFormattedname");
         if (name.isEmpty())
-            name = text(items.at(i), "GuestName");
+            name = PosText(items.at(i), "GuestName");
         body += AlignLeft(name.toUpper(), QStringLiteral(" "), 16)
                 + AlignRight(QString::number(i + 1), QStringLiteral(" "), 2, true);
     }
@@ -144,9 +138,9 @@ void ParseCTCClass::answerList(qint32 &piResult)
 void ParseCTCClass::answerPosting(qint32 &piResult)
 {
     const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
-    const QString request = text(answer, "PostNum");
+    const QString request = PosText(answer, "PostNum");
     const QString type = request.mid(8, 2);
-    const QString status = text(answer, "AnswerStat");
+    const QString status = PosText(answer, "AnswerStat");
     QString reply;
     if (type == QLatin1String("11")) {
         if (status == QLatin1String("OK")) {

@@ -29,12 +29,6 @@ DriverProfile fcpProfile()
     return profile;
 }
 
-QString text(const ActionRecord &record, const char *name)
-{
-    const Variant value = GetRecAttr(record, QString::fromLatin1(name));
-    return HasValue(value) ? value.toString() : QString();
-}
-
 bool isNumber(const QString &value)
 {
     bool numeric = false;
@@ -105,13 +99,7 @@ void ParseFCPClass::post(const QString &record, const QString &information)
 bool ParseFCPClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("LinkPmsConf")) {
-        const QString flags = attr(QStringLiteral("DefRef9"));
-        if (!flags.isEmpty()) {
-            if (HasListItem(flags, QStringLiteral("PosGfnInPI:1"), QStringLiteral("|")))
-                m_formattedNames = true;
-            else if (HasListItem(flags, QStringLiteral("PosGfnInPI:0"), QStringLiteral("|")))
-                m_formattedNames = false;
-        }
+        FollowFormattedNameFlag(attr(QStringLiteral("DefRef9")), m_formattedNames);
     } else if (action == QLatin1String("PostList")) {
         answerList(piResult);
     } else if (action == QLatin1String("PostAnswer")) {
@@ -128,7 +116,7 @@ void ParseFCPClass::answerList(qint32 &piResult)
     // wrote them: where they differ, the device shows a changed name.
     const ActionRecord list = outAction(QStringLiteral("PostList"), true);
     const ActionRecord plain = outAction(QStringLiteral("PostList"), false);
-    const QString header = AlignLeft(text(list, "PostNum").mid(1, 8), QStringLiteral(" "), 8);
+    const QString header = AlignLeft(PosText(list, "PostNum").mid(1, 8), QStringLiteral(" "), 8);
     const bool byName = !isNumber(header);
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     const QList<ActionRecord> plainItems
@@ -141,11 +129,11 @@ void ParseFCPClass::answerList(qint32 &piResult)
         }
         const ActionRecord &item = items.at(k);
         const ActionRecord &original = plainItems.value(k, item);
-        QString name = byName ? text(item, "RoomNum") + u'/' : QString();
+        QString name = byName ? PosText(item, "RoomNum") + u'/' : QString();
         const char *field
-            = m_formattedNames && !text(item, "GuestFormattedname").isEmpty() ? "GuestFormattedname" : "GuestName";
-        const QString converted = text(item, field);
-        const QString unconverted = text(original, field);
+            = m_formattedNames && !PosText(item, "GuestFormattedname").isEmpty() ? "GuestFormattedname" : "GuestName";
+        const QString converted = PosText(item, field);
+        const QString unconverted = PosText(original, field);
         name += converted;
         const bool marked
             = m_umlautFlag != u' ' && !converted.isEmpty() && (converted != unconverted || unconverted.isEmpty());
@@ -159,8 +147,8 @@ void ParseFCPClass::answerList(qint32 &piResult)
 void ParseFCPClass::answerPosting(qint32 &piResult)
 {
     const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
-    const QString postNum = text(answer, "PostNum");
-    const bool accepted = text(answer, "AnswerStat") == QLatin1String("OK");
+    const QString postNum = PosText(answer, "PostNum");
+    const bool accepted = PosText(answer, "AnswerStat") == QLatin1String("OK");
     if (postNum.startsWith(u'A')) {
         if (!accepted)
             sendRecord(AlignLeft(postNum.mid(1, 8), QStringLiteral(" "), 8) + QString(100, u' ') + u'0', piResult);

@@ -26,17 +26,11 @@ DriverProfile fdsProfile()
     return profile;
 }
 
-QString text(const ActionRecord &record, const char *name)
-{
-    const Variant value = GetRecAttr(record, QString::fromLatin1(name));
-    return HasValue(value) ? value.toString() : QString();
-}
-
 QString guestName(const ActionRecord &item)
 {
-    QString name = text(item, "GuestFormattedname");
+    QString name = PosText(item, "GuestFormattedname");
     if (name.isEmpty())
-        name = text(item, "GuestName");
+        name = PosText(item, "GuestName");
     return name.isEmpty() ? QStringLiteral("-") : name;
 }
 
@@ -163,22 +157,22 @@ void ParseFDSClass::answerPosting(qint32 &piResult)
 {
     const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
     const QString type = m_request.left(2);
-    const bool accepted = text(answer, "AnswerStat") == QLatin1String("OK");
+    const bool accepted = PosText(answer, "AnswerStat") == QLatin1String("OK");
     if (type == QLatin1String("12")) {
         if (!accepted)
-            sendDeviceRecord(QStringLiteral("24"), text(answer, "ClearText"), piResult);
+            sendDeviceRecord(QStringLiteral("24"), PosText(answer, "ClearText"), piResult);
     } else if (type == QLatin1String("11") || type == QLatin1String("14")) {
         if (accepted) {
-            const QString room = text(answer, "RoomNum");
-            const QString name = text(answer, "GuestName");
+            const QString room = PosText(answer, "RoomNum");
+            const QString name = PosText(answer, "GuestName");
             sendDeviceRecord(QStringLiteral("21"),
                              (room.isEmpty() ? QStringLiteral(" ") : room) + u'/'
                                  + (name.isEmpty() ? QStringLiteral(" ") : name) + u' '
-                                 + text(answer, "ClearText").trimmed(),
+                                 + PosText(answer, "ClearText").trimmed(),
                              piResult);
         } else {
             // A charge the PMS refuses is refused to the terminal.
-            sendDeviceRecord(QStringLiteral("22"), text(answer, "ClearText"), piResult);
+            sendDeviceRecord(QStringLiteral("22"), PosText(answer, "ClearText"), piResult);
         }
     } else {
         monitor(MonMessLvl3, QStringLiteral("Error: unable to parse PostAnswer."));

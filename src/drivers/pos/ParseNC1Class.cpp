@@ -53,12 +53,6 @@ DriverProfile nc1Profile()
     return profile;
 }
 
-QString text(const ActionRecord &record, const char *name)
-{
-    const Variant value = GetRecAttr(record, QString::fromLatin1(name));
-    return HasValue(value) ? value.toString() : QString();
-}
-
 void putAt(QString &reply, qint32 position, const QString &text)
 {
     if (reply.size() < position - 1 + text.size())
@@ -365,7 +359,7 @@ bool ParseNC1Class::sendAction(const QString &action, qint32 &piResult)
 void ParseNC1Class::answerList(qint32 &piResult)
 {
     const ActionRecord list = outAction(QStringLiteral("PostList"), true);
-    const QString r = text(list, "PostNum");
+    const QString r = PosText(list, "PostNum");
     const QChar type = r.size() >= 11 ? r.at(10) : QChar();
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     const qsizetype n = items.size();
@@ -392,9 +386,9 @@ void ParseNC1Class::answerList(qint32 &piResult)
         if (type == u'(' && i != selected)
             continue;
         const ActionRecord &item = items.at(i - 1);
-        QString name = text(item, "GuestFormattedname");
+        QString name = PosText(item, "GuestFormattedname");
         if (name.isEmpty())
-            name = text(item, "GuestName");
+            name = PosText(item, "GuestName");
         QString line = replyTo(r);
         putAt(line, 11, QStringLiteral("3"));
         putAt(line, 19, type == u'(' || i == n ? QStringLiteral("102") : QStringLiteral("000"));
@@ -406,13 +400,13 @@ void ParseNC1Class::answerList(qint32 &piResult)
 void ParseNC1Class::answerPosting(qint32 &piResult)
 {
     const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
-    const QString r = text(answer, "PostNum");
+    const QString r = PosText(answer, "PostNum");
     const QChar type = r.size() >= 11 ? r.at(10) : QChar();
     if (!QStringLiteral("'()*+,-").contains(type) || type.isNull()) {
         monitor(MonErrMsg, m_className + QStringLiteral("/Send/ Parser - error parsing send record"));
         return;
     }
-    const QString status = text(answer, "AnswerStat");
+    const QString status = PosText(answer, "AnswerStat");
     QString reply = replyTo(r);
     putAt(reply, 19, QStringLiteral("1"));
     if (status != QLatin1String("OK")) {
@@ -431,9 +425,9 @@ void ParseNC1Class::answerPosting(qint32 &piResult)
     putAt(reply, 11, QStringLiteral("0"));
     putAt(reply, 20, QStringLiteral("01"));
     putAt(reply, 22, QStringLiteral("000000000000"));
-    QString name = text(answer, "RoomNum").trimmed().isEmpty() ? QString() : text(answer, "RoomNum");
-    const QString formatted = text(answer, "GuestFormattedname");
-    const QString guest = text(answer, "GuestName");
+    QString name = PosText(answer, "RoomNum").trimmed().isEmpty() ? QString() : PosText(answer, "RoomNum");
+    const QString formatted = PosText(answer, "GuestFormattedname");
+    const QString guest = PosText(answer, "GuestName");
     if (!formatted.trimmed().isEmpty())
         name += u'/' + formatted;
     else if (!guest.trimmed().isEmpty())

@@ -28,12 +28,6 @@ DriverProfile pitProfile()
     return profile;
 }
 
-QString text(const ActionRecord &record, const char *name)
-{
-    const Variant value = GetRecAttr(record, QString::fromLatin1(name));
-    return HasValue(value) ? value.toString() : QString();
-}
-
 QString trimmed(const QString &record, qint32 position, qint32 length)
 {
     return record.mid(position - 1, length).trimmed();
@@ -147,13 +141,7 @@ bool ParsePITClass::sendAction(const QString &action, qint32 &piResult)
             m_roomPayList = methods.split(u',');
             m_roomPayKnown = true;
         }
-        const QString flags = attr(QStringLiteral("DefRef9"));
-        if (!flags.isEmpty()) {
-            if (HasListItem(flags, QStringLiteral("PosGfnInPI:1"), QStringLiteral("|")))
-                m_formattedNames = true;
-            else if (HasListItem(flags, QStringLiteral("PosGfnInPI:0"), QStringLiteral("|")))
-                m_formattedNames = false;
-        }
+        FollowFormattedNameFlag(attr(QStringLiteral("DefRef9")), m_formattedNames);
     } else if (action == QLatin1String("PostList")) {
         answerList(piResult);
     } else if (action == QLatin1String("PostAnswer")) {
@@ -167,11 +155,11 @@ bool ParsePITClass::sendAction(const QString &action, qint32 &piResult)
 void ParsePITClass::answerList(qint32 &piResult)
 {
     const ActionRecord list = outAction(QStringLiteral("PostList"), true);
-    QString reply = QStringLiteral("01") + text(list, "PostNum").mid(2, 2) + QStringLiteral("01");
+    QString reply = QStringLiteral("01") + PosText(list, "PostNum").mid(2, 2) + QStringLiteral("01");
     for (const ActionRecord &item : list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>())) {
-        QString name = m_formattedNames ? text(item, "GuestFormattedname") : QString();
+        QString name = m_formattedNames ? PosText(item, "GuestFormattedname") : QString();
         if (name.isEmpty())
-            name = text(item, "GuestName");
+            name = PosText(item, "GuestName");
         if (option(QStringLiteral("_SendNameUppercase")) == QLatin1String("Y"))
             name = name.toUpper();
         reply += field20(name) + QStringLiteral("01");
@@ -182,14 +170,14 @@ void ParsePITClass::answerList(qint32 &piResult)
 void ParsePITClass::answerPosting(qint32 &piResult)
 {
     const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
-    const QString postNum = text(answer, "PostNum");
+    const QString postNum = PosText(answer, "PostNum");
     const QString terminal = postNum.mid(2, 2);
     const QString type = postNum.left(2);
-    const bool accepted = text(answer, "AnswerStat") == QLatin1String("OK");
+    const bool accepted = PosText(answer, "AnswerStat") == QLatin1String("OK");
     if (type == QLatin1String("01")) {
         if (accepted)
             return;
-        QString refusal = field20(text(answer, "ClearText"));
+        QString refusal = field20(PosText(answer, "ClearText"));
         if (option(QStringLiteral("_SendNameUppercase")) == QLatin1String("Y"))
             refusal = refusal.toUpper();
         sendRecord(QStringLiteral("01") + terminal + QStringLiteral("02") + refusal + QStringLiteral("02"), piResult);
@@ -197,7 +185,7 @@ void ParsePITClass::answerPosting(qint32 &piResult)
         // A posting the PMS refuses is refused to the terminal.
         sendRecord(accepted ? QStringLiteral("02") + terminal + QStringLiteral("01") + QString(20, u' ')
                             : QStringLiteral("02") + terminal + QStringLiteral("02")
-                                  + field20(text(answer, "ClearText")) + QStringLiteral("02"),
+                                  + field20(PosText(answer, "ClearText")) + QStringLiteral("02"),
                    piResult);
     } else {
         monitor(MonErrMsg, m_className + QStringLiteral("/Send/ Parser - error parsing send record"));

@@ -28,12 +28,6 @@ DriverProfile rc1Profile()
     return profile;
 }
 
-QString text(const ActionRecord &record, const char *name)
-{
-    const Variant value = GetRecAttr(record, QString::fromLatin1(name));
-    return HasValue(value) ? value.toString() : QString();
-}
-
 bool isNumber(const QString &value)
 {
     bool numeric = false;
@@ -227,13 +221,7 @@ bool ParseRC1Class::sendAction(const QString &action, qint32 &piResult)
             m_roomPayList = methods.split(u',');
             m_roomPayKnown = true;
         }
-        const QString flags = attr(QStringLiteral("DefRef9"));
-        if (!flags.isEmpty()) {
-            if (HasListItem(flags, QStringLiteral("PosGfnInPI:1"), QStringLiteral("|")))
-                m_formattedNames = true;
-            else if (HasListItem(flags, QStringLiteral("PosGfnInPI:0"), QStringLiteral("|")))
-                m_formattedNames = false;
-        }
+        FollowFormattedNameFlag(attr(QStringLiteral("DefRef9")), m_formattedNames);
     } else if (action == QLatin1String("PostList")) {
         answerList(piResult);
     } else if (action == QLatin1String("PostAnswer")) {
@@ -253,21 +241,21 @@ void ParseRC1Class::answerList(qint32 &piResult)
         = plain.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     if (items.isEmpty())
         throw RaisedError(Parse_Global, QString(), QStringLiteral("PostList without PostListItem"));
-    const QString information = text(list, "PostNum").mid(2);
+    const QString information = PosText(list, "PostNum").mid(2);
     const bool byName = !isNumber(information);
     QString answer = QStringLiteral("52") + information + u'*';
     for (qsizetype i = 0; i < items.size(); ++i) {
         const ActionRecord &item = items.at(i);
         const ActionRecord &original = plainItems.value(i, item);
-        QString name = byName ? text(item, "RoomNum") + u'/' : QString();
+        QString name = byName ? PosText(item, "RoomNum") + u'/' : QString();
         bool marked = false;
-        const char *field = m_formattedNames && !text(item, "GuestFormattedname").isEmpty() ? "GuestFormattedname"
-                            : !text(item, "GuestName").isEmpty()                            ? "GuestName"
-                                                                                            : nullptr;
+        const char *field = m_formattedNames && !PosText(item, "GuestFormattedname").isEmpty() ? "GuestFormattedname"
+                            : !PosText(item, "GuestName").isEmpty()                            ? "GuestName"
+                                                                                               : nullptr;
         if (field) {
-            name += text(item, field);
-            const QString unconverted = text(original, field);
-            marked = m_umlautFlag != u' ' && (unconverted.isEmpty() || unconverted != text(item, field));
+            name += PosText(item, field);
+            const QString unconverted = PosText(original, field);
+            marked = m_umlautFlag != u' ' && (unconverted.isEmpty() || unconverted != PosText(item, field));
         } else {
             name = QStringLiteral(" ");
         }
@@ -282,11 +270,11 @@ void ParseRC1Class::answerList(qint32 &piResult)
 void ParseRC1Class::answerPosting(qint32 &piResult)
 {
     const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
-    const QString postNum = text(answer, "PostNum");
-    if (text(answer, "AnswerStat") != QLatin1String("OK")) {
+    const QString postNum = PosText(answer, "PostNum");
+    if (PosText(answer, "AnswerStat") != QLatin1String("OK")) {
         // A refusal of the PMS, also of a posting, is refused to the system.
-        sendRecord(QStringLiteral("51") + AlignLeft(text(answer, "ClearText").toUpper(), QStringLiteral(" "), 15, true)
-                       + u'*',
+        sendRecord(QStringLiteral("51")
+                       + AlignLeft(PosText(answer, "ClearText").toUpper(), QStringLiteral(" "), 15, true) + u'*',
                    piResult);
     } else if (postNum.startsWith(QLatin1String("03")) || postNum.startsWith(QLatin1String("04"))) {
         sendRecord(QStringLiteral("53") + postNum.mid(2), piResult);

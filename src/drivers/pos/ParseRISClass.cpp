@@ -29,12 +29,6 @@ DriverProfile risProfile()
     return profile;
 }
 
-QString text(const ActionRecord &record, const char *name)
-{
-    const Variant value = GetRecAttr(record, QString::fromLatin1(name));
-    return HasValue(value) ? value.toString() : QString();
-}
-
 QString slot(const QString &name)
 {
     return AlignLeft(name, QStringLiteral(" "), 16, true);
@@ -135,12 +129,12 @@ void ParseRISClass::answerList(qint32 &piResult)
             continue;
         }
         const ActionRecord &item = items.at(k);
-        QString name = text(item, "GuestFormattedname");
+        QString name = PosText(item, "GuestFormattedname");
         if (name.isEmpty())
-            name = text(item, "GuestName");
+            name = PosText(item, "GuestName");
         names.append(name.isEmpty() ? QStringLiteral(" ") : name);
         bool chargeable = true;
-        const QString noPost = text(item, "NoPost");
+        const QString noPost = PosText(item, "NoPost");
         if (m_checkNoPost && (noPost == QLatin1String("1") || noPost == QLatin1String("Y")))
             chargeable = false;
         const Variant limit = GetRecAttr(item, QStringLiteral("CreditLimit"));
@@ -148,15 +142,15 @@ void ParseRISClass::answerList(qint32 &piResult)
             chargeable = false;
         flags += chargeable ? u'1' : u'0';
     }
-    sendRecord(guestRecord(text(list, "PostNum"), names, flags), piResult);
+    sendRecord(guestRecord(PosText(list, "PostNum"), names, flags), piResult);
 }
 
 void ParseRISClass::answerPosting(qint32 &piResult)
 {
     const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
-    const QString postNum = text(answer, "PostNum");
-    if (postNum.startsWith(u'1') && text(answer, "AnswerStat") != QLatin1String("OK"))
-        sendRecord(guestRecord(postNum, {text(answer, "ClearText")}, QString(Slots, u'0')), piResult);
+    const QString postNum = PosText(answer, "PostNum");
+    if (postNum.startsWith(u'1') && PosText(answer, "AnswerStat") != QLatin1String("OK"))
+        sendRecord(guestRecord(postNum, {PosText(answer, "ClearText")}, QString(Slots, u'0')), piResult);
 }
 
 } // namespace qor

@@ -27,12 +27,6 @@ DriverProfile sabProfile()
     return profile;
 }
 
-QString text(const ActionRecord &record, const char *name)
-{
-    const Variant value = GetRecAttr(record, QString::fromLatin1(name));
-    return HasValue(value) ? value.toString() : QString();
-}
-
 QString withoutInvoicePrefix(const QString &value)
 {
     const QString trimmed = value.trimmed();
@@ -147,7 +141,7 @@ QString ParseSABClass::creditLimitField(const ActionRecord &item)
 void ParseSABClass::answerList(qint32 &piResult)
 {
     const ActionRecord list = outAction(QStringLiteral("PostList"), true);
-    const QString postNum = text(list, "PostNum");
+    const QString postNum = PosText(list, "PostNum");
     const bool b = postNum.startsWith(u'B');
     const qint32 infoLength = b ? 12 : 8;
     QString answer = (b ? QStringLiteral("D") : QStringLiteral("C"))
@@ -157,9 +151,9 @@ void ParseSABClass::answerList(qint32 &piResult)
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     for (qsizetype i = 0; i < items.size(); ++i) {
         const ActionRecord &item = items.at(i);
-        QString name = numeric ? QString() : text(item, "RoomNum") + u'/';
-        const QString formatted = text(item, "GuestFormattedname");
-        const QString guest = text(item, "GuestName");
+        QString name = numeric ? QString() : PosText(item, "RoomNum") + u'/';
+        const QString formatted = PosText(item, "GuestFormattedname");
+        const QString guest = PosText(item, "GuestName");
         if (!formatted.isEmpty())
             name += formatted;
         else if (!guest.isEmpty())
@@ -167,7 +161,7 @@ void ParseSABClass::answerList(qint32 &piResult)
         else
             name = QStringLiteral(" ");
         answer += creditLimitField(item) + upperField(name, 29) + u'$'
-                  + AlignLeft(b && i == 0 ? text(item, "RoomNum") : QString(), QStringLiteral(" "), 10, true);
+                  + AlignLeft(b && i == 0 ? PosText(item, "RoomNum") : QString(), QStringLiteral(" "), 10, true);
     }
     sendRecord(answer, piResult);
 }
@@ -175,18 +169,18 @@ void ParseSABClass::answerList(qint32 &piResult)
 void ParseSABClass::answerPosting(qint32 &piResult)
 {
     const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
-    const QString postNum = text(answer, "PostNum");
+    const QString postNum = PosText(answer, "PostNum");
     const QString sequence = postNum.mid(1, 1);
-    const bool accepted = text(answer, "AnswerStat") == QLatin1String("OK");
+    const bool accepted = PosText(answer, "AnswerStat") == QLatin1String("OK");
     const QChar type = postNum.isEmpty() ? QChar() : postNum.at(0);
     if (type == u'A' || type == u'B') {
         if (!accepted)
-            sendRecord(u'E' + sequence + upperField(text(answer, "ClearText"), 20), piResult);
+            sendRecord(u'E' + sequence + upperField(PosText(answer, "ClearText"), 20), piResult);
     } else if (type == u'F' || type == u'G') {
         // A posting the PMS refuses is refused to the system.
-        const QString shown = accepted
-                                  ? text(answer, "RoomNum") + QStringLiteral("/CHECK # ") + text(answer, "CheckNum")
-                                  : text(answer, "ClearText");
+        const QString shown
+            = accepted ? PosText(answer, "RoomNum") + QStringLiteral("/CHECK # ") + PosText(answer, "CheckNum")
+                       : PosText(answer, "ClearText");
         sendRecord(u'O' + sequence + (accepted ? u'1' : u'0') + upperField(shown, 20), piResult);
     }
 }

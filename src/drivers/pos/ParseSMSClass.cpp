@@ -30,12 +30,6 @@ DriverProfile smsProfile()
     return profile;
 }
 
-QString text(const ActionRecord &record, const char *name)
-{
-    const Variant value = GetRecAttr(record, QString::fromLatin1(name));
-    return HasValue(value) ? value.toString() : QString();
-}
-
 const QString PollingReply = QStringLiteral("090") + QStringLiteral("POLLING").leftJustified(30)
                              + QStringLiteral("00000") + QStringLiteral("00") + QStringLiteral("D") + QString(11, u'0')
                              + QStringLiteral("00000") + QStringLiteral("0000") + QStringLiteral("0000")
@@ -142,13 +136,7 @@ void ParseSMSClass::post(const QString &record)
 bool ParseSMSClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("LinkPmsConf")) {
-        const QString flags = attr(QStringLiteral("DefRef9"));
-        if (!flags.isEmpty()) {
-            if (HasListItem(flags, QStringLiteral("PosGfnInPI:1"), QStringLiteral("|")))
-                m_formattedNames = true;
-            else if (HasListItem(flags, QStringLiteral("PosGfnInPI:0"), QStringLiteral("|")))
-                m_formattedNames = false;
-        }
+        FollowFormattedNameFlag(attr(QStringLiteral("DefRef9")), m_formattedNames);
     } else if (action == QLatin1String("PostList")) {
         answerList(piResult);
     } else if (action == QLatin1String("PostAnswer")) {
@@ -169,7 +157,7 @@ void ParseSMSClass::answerList(qint32 &piResult)
         = plain.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     if (items.isEmpty())
         throw RaisedError(Parse_Global, QString(), QStringLiteral("PostList without PostListItem"));
-    const QString request = text(list, "PostNum");
+    const QString request = PosText(list, "PostNum");
     const QString workstation = field(request, l.workstation, l.workstationWidth);
     const QString information = field(request, l.information, l.informationWidth);
     const QString step = field(request, l.step, 2);
@@ -185,14 +173,14 @@ void ParseSMSClass::answerList(qint32 &piResult)
     QString name;
     bool marked = false;
     const auto markedName = [&](const char *attr) {
-        const QString unconverted = text(original, attr);
-        return m_umlautFlag != u' ' && (unconverted.isEmpty() || unconverted != text(item, attr));
+        const QString unconverted = PosText(original, attr);
+        return m_umlautFlag != u' ' && (unconverted.isEmpty() || unconverted != PosText(item, attr));
     };
-    if (m_formattedNames && !text(item, "GuestFormattedname").isEmpty()) {
-        name = text(item, "GuestFormattedname");
+    if (m_formattedNames && !PosText(item, "GuestFormattedname").isEmpty()) {
+        name = PosText(item, "GuestFormattedname");
         marked = markedName("GuestFormattedname");
-    } else if (!text(item, "GuestName").isEmpty()) {
-        name = text(item, "GuestName");
+    } else if (!PosText(item, "GuestName").isEmpty()) {
+        name = PosText(item, "GuestName");
         marked = markedName("GuestName");
     }
     name = AlignLeft(name, QStringLiteral(" "), 20);
@@ -209,9 +197,9 @@ void ParseSMSClass::answerPosting(qint32 &piResult)
 {
     const Layout &l = layout();
     const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
-    const QString request = text(answer, "PostNum");
+    const QString request = PosText(answer, "PostNum");
     const QString type = request.left(3);
-    const bool accepted = text(answer, "AnswerStat") == QLatin1String("OK");
+    const bool accepted = PosText(answer, "AnswerStat") == QLatin1String("OK");
     QString code;
     QString shown;
     if (type == QLatin1String("001")) {
@@ -221,13 +209,13 @@ void ParseSMSClass::answerPosting(qint32 &piResult)
             return;
         }
         code = m_fktLogo == QLatin1String("KDR") ? QStringLiteral("030") : QStringLiteral("010");
-        shown = text(answer, "ClearText");
+        shown = PosText(answer, "ClearText");
     } else if (type == QLatin1String("002")) {
         // A posting the PMS refuses is refused to the system.
         code = accepted ? QStringLiteral("020") : QStringLiteral("030");
-        shown = accepted ? text(answer, "GuestFormattedname") : text(answer, "ClearText");
+        shown = accepted ? PosText(answer, "GuestFormattedname") : PosText(answer, "ClearText");
         if (accepted && shown.isEmpty())
-            shown = text(answer, "GuestName");
+            shown = PosText(answer, "GuestName");
     } else {
         monitor(MonErrMsg, QStringLiteral("SMS-Parser - error parsing send record"));
         return;

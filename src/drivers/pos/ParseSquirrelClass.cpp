@@ -41,12 +41,6 @@ const char *const PartFields[]
 constexpr int GuestSlots = 9;
 constexpr int FilledSlots = 4;
 
-QString text(const ActionRecord &record, const char *name)
-{
-    const Variant value = GetRecAttr(record, QString::fromLatin1(name));
-    return HasValue(value) ? value.toString() : QString();
-}
-
 // An amount of the register: digits without a point; "0" for none.
 QString amountOf(const QString &field)
 {
@@ -137,7 +131,7 @@ void ParseSquirrelClass::post(const QString &record)
         qint64 sum = 0;
         for (const char *name : PartFields) {
             bool numeric = false;
-            const qint64 part = text(posting, name).toLongLong(&numeric);
+            const qint64 part = PosText(posting, name).toLongLong(&numeric);
             if (numeric)
                 sum += part;
         }
@@ -178,7 +172,7 @@ bool ParseSquirrelClass::sendAction(const QString &action, qint32 &piResult)
 void ParseSquirrelClass::answerList(qint32 &piResult)
 {
     const ActionRecord list = outAction(QStringLiteral("PostList"), true);
-    const QString postNum = text(list, "PostNum");
+    const QString postNum = PosText(list, "PostNum");
     const QChar kind = postNum.isEmpty() ? QChar() : postNum.at(0);
     if (kind != u'C' && kind != u'D') {
         monitor(MonErrMsg, m_className + QStringLiteral("/Send/ Error parsing send record"));
@@ -191,7 +185,7 @@ void ParseSquirrelClass::answerList(qint32 &piResult)
         QHash<QString, QString> values{{QStringLiteral("CreditLimit"), noLimit}};
         if (slot < FilledSlots && slot < items.size()) {
             const ActionRecord &item = items.at(slot);
-            const QString limit = text(item, "CreditLimit");
+            const QString limit = PosText(item, "CreditLimit");
             // Without the option the register is given the highest limit.
             if (m_sendCreditLimit && !limit.isEmpty()) {
                 QString digits;
@@ -203,9 +197,9 @@ void ParseSquirrelClass::answerList(qint32 &piResult)
                 else
                     monitor(MonMessLvl3, QStringLiteral("Invalid credit limit amount."));
             }
-            QString name = text(item, "GuestFormattedname");
+            QString name = PosText(item, "GuestFormattedname");
             if (name.isEmpty())
-                name = text(item, "GuestName");
+                name = PosText(item, "GuestName");
             values[QStringLiteral("Name")] = name;
         }
         answer += sqlRecords().write(QStringLiteral("GuestSlot"), values, 0);
@@ -216,14 +210,14 @@ void ParseSquirrelClass::answerList(qint32 &piResult)
 void ParseSquirrelClass::answerPosting(qint32 &piResult)
 {
     const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
-    const QString postNum = text(answer, "PostNum");
+    const QString postNum = PosText(answer, "PostNum");
     const QChar kind = postNum.isEmpty() ? QChar() : postNum.at(0);
-    const bool accepted = text(answer, "AnswerStat") == QLatin1String("OK");
+    const bool accepted = PosText(answer, "AnswerStat") == QLatin1String("OK");
     if (kind == u'C' || kind == u'D') {
         if (!accepted)
             sendRecord(sqlRecords().write(QStringLiteral("Refusal"),
                                           {{QStringLiteral("Head"), postNum.left(2)},
-                                           {QStringLiteral("Text"), text(answer, "ClearText")}},
+                                           {QStringLiteral("Text"), PosText(answer, "ClearText")}},
                                           0),
                        piResult);
         return;
@@ -232,10 +226,10 @@ void ParseSquirrelClass::answerPosting(qint32 &piResult)
         monitor(MonErrMsg, m_className + QStringLiteral("/Send/ Error parsing send record"));
         return;
     }
-    QString shown = text(answer, "ClearText");
+    QString shown = PosText(answer, "ClearText");
     if (accepted) {
-        const QString room = text(answer, "RoomNum");
-        const QString guest = text(answer, "GuestName");
+        const QString room = PosText(answer, "RoomNum");
+        const QString guest = PosText(answer, "GuestName");
         shown = (room.isEmpty() ? QStringLiteral("-") : room) + u'/' + (guest.isEmpty() ? QStringLiteral("-") : guest);
     }
     sendRecord(sqlRecords().write(QStringLiteral("PostingAnswer"),
