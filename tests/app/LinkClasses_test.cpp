@@ -23,7 +23,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 111;
+    constexpr qsizetype StemsStillWithoutDriver = 110;
     constexpr qsizetype FramingsStillWithoutCreator = 19;
     InitFktLogoList();
     DriverFactory::instance().clear();

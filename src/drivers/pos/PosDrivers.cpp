@@ -17,6 +17,7 @@
 #include "drivers/pos/ParseRISClass.h"
 #include "drivers/pos/ParseSABClass.h"
 #include "drivers/pos/ParseSMSClass.h"
+#include "drivers/pos/ParseSQ3Class.h"
 #include "drivers/pos/ParseSquirrelClass.h"
 #include "drivers/pos/ParseVXAClass.h"
 #include "drivers/pos/ParseXML_POSClass.h"
@@ -42,6 +43,7 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseFCP"), [] { return std::make_unique<ParseFCPClass>(); });
     factory.setCreator(QStringLiteral("ParseSMS"), [] { return std::make_unique<ParseSMSClass>(); });
     factory.setCreator(QStringLiteral("ParseRC1"), [] { return std::make_unique<ParseRC1Class>(); });
+    factory.setCreator(QStringLiteral("ParseSQ3"), [] { return std::make_unique<ParseSQ3Class>(); });
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
 }
 
