@@ -17,6 +17,7 @@
 #include "drivers/pbx/ProtS20Class.h"
 #include "drivers/pbx/ProtHSKClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
+#include "drivers/pos/ProtCMEClass.h"
 #include "drivers/pos/ProtRemancoVisionClass.h"
 #include "layers/ProtBLKClass.h"
 #include "layers/ProtBMPClass.h"
@@ -101,13 +102,15 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtHSKClass>();
     case 22:
         return std::make_unique<qor::ProtRemancoVisionClass>();
+    case 23:
+        return std::make_unique<qor::ProtCMEClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
 const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC",    "FN",   "FTCP",
-                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK", "FRC2"};
+                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK", "FRC2", "FCME"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

@@ -124,7 +124,13 @@ const QString Framings
       + FramingObject(QStringLiteral("FHSK"), QStringLiteral("LLC_HSK"), QStringLiteral("CKS_NONE"),
                       QStringLiteral("LLC_SendRetries=\"3\""))
       + FramingObject(QStringLiteral("FRC2"), QStringLiteral("LLC_RC2"), QStringLiteral("CKS_XOR"),
-                      QStringLiteral("LLC_EOTENQTimeOut=\"2000\" LLC_AlternatingACK=\"Y\" LLC_ENQRetries=\"2\""));
+                      QStringLiteral("LLC_EOTENQTimeOut=\"2000\" LLC_AlternatingACK=\"Y\" LLC_ENQRetries=\"2\""))
+      // The CME framing reads the type of the object's driver node: CME
+      // takes XML records.
+      + FramingObject(QStringLiteral("FCME"), QStringLiteral("LLC_CME"), QStringLiteral("CKS_NONE"),
+                      QStringLiteral("LLC_ENQTimeOut=\"3000\" LLC_ACKTimeOut=\"3000\" LLC_ENQRetries=\"2\" "
+                                     "CME_ENQPollingTime=\"5\" LLC_SendRetries=\"2\""))
+            .replace(QStringLiteral("<PROT "), QStringLiteral("<PARSE FktLogo=\"CME\"/><PROT "));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

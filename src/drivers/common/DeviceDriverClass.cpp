@@ -110,8 +110,8 @@ void DeviceDriverClass::sendLinkStart(qint32 &piResult)
     doc.SetAttrNameVal(QStringLiteral("InterfaceFamily"), interfaceFamily());
     doc.SetAttrNameVal(QStringLiteral("VerNum"), m_profile.version);
     doc.SetAttrNameVal(QStringLiteral("FktLogo"), m_profile.linkFktLogo.isEmpty() ? m_fktLogo : m_profile.linkFktLogo);
-    if (m_profile.linkRequestType != 0)
-        doc.SetAttrNameVal(QStringLiteral("RequestType"), QString::number(m_profile.linkRequestType));
+    if (const qint32 requestType = linkRequestType(); requestType != 0)
+        doc.SetAttrNameVal(QStringLiteral("RequestType"), QString::number(requestType));
     OnReceived(&doc);
     m_xmlIn.ClearSchemaCache(QString());
     m_xmlOut.ClearSchemaCache(QString());

@@ -96,6 +96,9 @@ protected:
     // InterfaceFamily of the LinkDescription; the profile's unless the
     // driver's type chooses another.
     virtual QString interfaceFamily() const { return m_profile.interfaceFamily; }
+    // RequestType of the LinkDescription (0 adds none); the profile's unless
+    // the driver's type asks for more.
+    virtual qint32 linkRequestType() const { return m_profile.linkRequestType; }
     // Whether the condition of that name of the schema table holds now.
     virtual bool schemaCondition(const QString &name) const
     {

@@ -8,7 +8,7 @@ class FramingFactory;
 
 // Enters the creators of the point-of-sale drivers built so far.
 void RegisterPosDrivers(DriverFactory &factory);
-// Enters the framings only the point-of-sale drivers use (LLC_RC2).
+// Enters the framings that only point-of-sale drivers use (LLC_RC2, LLC_CME).
 void RegisterPosFramings(FramingFactory &factory);
 
 } // namespace qor

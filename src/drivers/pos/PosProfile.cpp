@@ -1,6 +1,10 @@
 // The profile of the point-of-sale drivers.
 #include "drivers/pos/PosProfile.h"
 
+#include "actions/XmlLogicModule.h"
+#include "core/RecordFields.h"
+#include "core/ValueTests.h"
+
 namespace qor {
 
 DriverProfile PosProfile(const QString &className, const QString &version, bool queuesRecords)
@@ -13,6 +17,22 @@ DriverProfile PosProfile(const QString &className, const QString &version, bool 
     profile.dataThrough = queuesRecords;
     profile.keepUndelivered = false;
     return profile;
+}
+
+QString PosText(const ActionRecord &record, const char *name)
+{
+    const Variant value = GetRecAttr(record, QString::fromLatin1(name));
+    return HasValue(value) ? value.toString() : QString();
+}
+
+void FollowFormattedNameFlag(const QString &flags, bool &formattedNames)
+{
+    if (flags.isEmpty())
+        return;
+    if (HasListItem(flags, QStringLiteral("PosGfnInPI:1"), QStringLiteral("|")))
+        formattedNames = true;
+    else if (HasListItem(flags, QStringLiteral("PosGfnInPI:0"), QStringLiteral("|")))
+        formattedNames = false;
 }
 
 } // namespace qor
