@@ -5,6 +5,7 @@
 #include "core/CryptKeys.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/SystemInfo.h"
 #include "core/UserPrompt.h"
 #include "core/ValueTests.h"
 #include "qorbusi/BusiConfigChecks.h"
@@ -151,6 +152,12 @@ bool BusiConnection::Connect(qint32 piQorNum)
     m_hostChannel = nullptr;
     m_commState = CommOff;
     m_config.setQorNum(piQorNum);
+    BusiRoomActions::Context actionContext;
+    actionContext.qorNum = piQorNum;
+    actionContext.wakeRetry = [this] { return m_config.WakeRetry(); };
+    actionContext.clientName = [] { return GetClientName(true); };
+    actionContext.messLine = [this](const QString &text) { WriteMessLine(text); };
+    m_roomActions.setContext(std::move(actionContext));
     if (m_server)
         m_config.setDbid(m_server->databaseId());
     if (m_hostSend) {
@@ -391,7 +398,16 @@ bool BusiConnection::ActionSend(const QString &name)
     } else if (cards.contains(name) && refuseCardAction(name, source)) {
         sendIt = false;
     }
-    const bool done = sendIt && m_parse.ActionSend(name);
+    bool done = false;
+    const bool ownHandling = m_roomActions.Handles(name) && (m_server || name.startsWith(u"Key"));
+    if (sendIt && ownHandling) {
+        // The library checks and completes these (against the PMS tables
+        // where it has them) and sends them itself; a posting answer goes
+        // only into IHST.
+        done = m_roomActions.Run(name);
+    } else {
+        done = sendIt && m_parse.ActionSend(name);
+    }
     if (done)
         WriteMessLine(QStringLiteral("--> ") + m_parse.moXmlOut().Xml(false));
     WriteMessLine(

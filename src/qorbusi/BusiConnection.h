@@ -10,6 +10,7 @@
 #include "qorbusi/BusiInterfaceConfig.h"
 #include "qorbusi/CommWsDbsClass.h"
 #include "qorbusi/ParseBusiClass.h"
+#include "qorbusi/BusiRoomActions.h"
 #include "qorbusi/SysTrayForm.h"
 
 #include <QString>
@@ -88,6 +89,7 @@ public:
     CommWsDbsClass &CommDbs() { return m_dbs; }
     qint32 QorNum() const { return m_qorNum; }
     BusiInterfaceConfig &config() { return m_config; }
+    BusiRoomActions &roomActions() { return m_roomActions; }
     // The transport kind chosen at the last Connect.
     qint32 MsqType() const { return m_msqType; }
     // True once a LinkAlive of the server named this workstation's user.
@@ -130,6 +132,7 @@ private:
     QString m_logFolder;
     qint32 m_qorNum = 0;
     BusiInterfaceConfig m_config{m_dbs, m_error};
+    BusiRoomActions m_roomActions{m_parse, m_error, m_dbs};
     qint32 m_msqType = 1;
     qint32 m_commState = -2;
     qint32 m_lastIcfgStatus = -2;

@@ -65,13 +65,22 @@ bool BusiInterfaceConfig::Read()
     params = InfoOfParams({{QStringLiteral("QorNum"), Variant(m_qorNum), 3}});
     slot = 1;
     m_features.clear();
+    m_wakeRetry = 3;
     if (m_dbs.Query(query, kind, slot, params) && m_dbs.RecCount(slot) > 0) {
         m_features = m_dbs.ReadField(Variant(QStringLiteral("IDRV_FEATURES")), slot).toString();
         if (m_dbs.FieldExist(Variant(QStringLiteral("IDRV_IHST")), slot)) {
             const Variant ihst = m_dbs.ReadField(Variant(QStringLiteral("IDRV_IHST")), slot);
             m_ihst = HasNumber(ihst, true) ? qint32(ihst.integerValue()) : 0;
         }
+        if (m_dbs.FieldExist(Variant(QStringLiteral("IDRV_WAK_RETNUM")), slot)) {
+            const Variant retry = m_dbs.ReadField(Variant(QStringLiteral("IDRV_WAK_RETNUM")), slot);
+            if (HasNumber(retry, true))
+                m_wakeRetry = qint32(retry.integerValue());
+        }
     }
+    // A wake-up flag of 2 leaves the repeats to the device.
+    if (GetIcfgCmd(QStringLiteral("WAK")) == 2)
+        m_wakeRetry = 0;
     return true;
 }
 

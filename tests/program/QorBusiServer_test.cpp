@@ -160,6 +160,9 @@ protected:
             QSqlQuery q(db);
             ASSERT_TRUE(q.exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_CHK = 1, ICFG_CMD_WAK = 1 WHERE ICFG_ID = 1")))
                 << q.lastError().text().toStdString();
+            // The workstation checks the room's wake-up right itself.
+            ASSERT_TRUE(q.exec(QStringLiteral("UPDATE IRMS SET IRMS_AL_WAK = 5 WHERE IRMS_ICFG_ID = 1")))
+                << q.lastError().text().toStdString();
         }
         QSqlDatabase::removeDatabase(name);
     }
