@@ -1,0 +1,16 @@
+// Registration of the voicemail drivers.
+#include "drivers/voicemail/VoicemailDrivers.h"
+
+#include "definitions/DriverFactory.h"
+#include "drivers/voicemail/ParseAVCClass.h"
+#include "drivers/voicemail/ParseIPXClass.h"
+
+namespace qor {
+
+void RegisterVoicemailDrivers(DriverFactory &factory)
+{
+    factory.setCreator(QStringLiteral("ParseAVC"), [] { return std::make_unique<ParseAVCClass>(); });
+    factory.setCreator(QStringLiteral("ParseIPX"), [] { return std::make_unique<ParseIPXClass>(); });
+}
+
+} // namespace qor
