@@ -2,6 +2,7 @@
 #include "drivers/voicemail/VoicemailDrivers.h"
 
 #include "definitions/DriverFactory.h"
+#include "drivers/voicemail/ParseATVClass.h"
 #include "drivers/voicemail/ParseAVCClass.h"
 #include "drivers/voicemail/ParseIPXClass.h"
 
@@ -10,6 +11,7 @@ namespace qor {
 void RegisterVoicemailDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseAVC"), [] { return std::make_unique<ParseAVCClass>(); });
+    factory.setCreator(QStringLiteral("ParseATV"), [] { return std::make_unique<ParseATVClass>(); });
     factory.setCreator(QStringLiteral("ParseIPX"), [] { return std::make_unique<ParseIPXClass>(); });
 }
 
