@@ -23,7 +23,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 115;
+    constexpr qsizetype StemsStillWithoutDriver = 114;
     constexpr qsizetype FramingsStillWithoutCreator = 18;
     InitFktLogoList();
     DriverFactory::instance().clear();
