@@ -12,6 +12,7 @@
 #include "drivers/payment/PaymentDrivers.h"
 #include "drivers/pbx/PbxDrivers.h"
 #include "drivers/pos/PosDrivers.h"
+#include "drivers/voicemail/VoicemailDrivers.h"
 #include "pmslink/PmsLinkDrivers.h"
 #include "server/ServerTransportRegistration.h"
 #include "server/ServerLinkDrivers.h"
@@ -29,6 +30,7 @@ void RegisterLinkClasses()
     RegisterMessagingDrivers(DriverFactory::instance());
     RegisterDoorLockDrivers(DriverFactory::instance());
     RegisterEnergyDrivers(DriverFactory::instance());
+    RegisterVoicemailDrivers(DriverFactory::instance());
     RegisterPosDrivers(DriverFactory::instance());
     RegisterPayTvDrivers(DriverFactory::instance());
     RegisterPaymentDrivers(DriverFactory::instance());

@@ -8,6 +8,7 @@
 #include "drivers/energy/ParseLNGClass.h"
 #include "drivers/energy/ParseNRGClass.h"
 #include "drivers/energy/ParseORIClass.h"
+#include "drivers/energy/ParsePEGClass.h"
 #include "drivers/energy/ParseRSEClass.h"
 #include "drivers/energy/ParseSAUClass.h"
 #include "drivers/energy/ParseSSEClass.h"
@@ -27,6 +28,7 @@ void RegisterEnergyDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseORI"), [] { return std::make_unique<ParseORIClass>(); });
     factory.setCreator(QStringLiteral("ParseTEC"), [] { return std::make_unique<ParseTECClass>(); });
     factory.setCreator(QStringLiteral("ParseNRG"), [] { return std::make_unique<ParseNRGClass>(); });
+    factory.setCreator(QStringLiteral("ParsePEG"), [] { return std::make_unique<ParsePEGClass>(); });
 }
 
 void RegisterEnergyFramings(FramingFactory &factory)

@@ -34,13 +34,13 @@ protected:
     }
 
     // Starts the link and checks the link description it raised first.
-    QStringList linkStart(const QString &fktLogo, const QString &version)
+    QStringList linkStart(const QString &fktLogo, const QString &version, const QString &family = QStringLiteral("EM"))
     {
         host.linkState = qor::LinkStartReq;
         const QStringList records = send(QStringLiteral("<LinkStart/>"));
         const QString description = sink.received.isEmpty() ? QString() : ActionText(sink.received.first());
         for (const QString &field :
-             {QStringLiteral("FktLogo=\"%1\"").arg(fktLogo), QStringLiteral("InterfaceFamily=\"EM\""),
+             {QStringLiteral("FktLogo=\"%1\"").arg(fktLogo), QStringLiteral("InterfaceFamily=\"%1\"").arg(family),
               QStringLiteral("VerNum=\"%1\"").arg(version)})
             EXPECT_TRUE(description.contains(field)) << description.toStdString();
         return records;

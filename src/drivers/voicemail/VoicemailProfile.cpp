@@ -1,0 +1,28 @@
+// What the voicemail drivers share.
+#include "drivers/voicemail/VoicemailProfile.h"
+
+namespace qor {
+
+DriverProfile VoicemailProfile(const QString &className, const QString &version)
+{
+    DriverProfile profile;
+    profile.className = className;
+    profile.version = version;
+    profile.interfaceFamily = QStringLiteral("VM");
+    profile.linkRecordsInXmlIn = true;
+    profile.dataThrough = false;
+    return profile;
+}
+
+qint32 LeadingNumber(const QString &field)
+{
+    qsizetype i = 0;
+    while (i < field.size() && field.at(i) == u' ')
+        ++i;
+    qint32 value = 0;
+    for (; i < field.size() && field.at(i).isDigit() && field.at(i).unicode() < 128; ++i)
+        value = value * 10 + (field.at(i).unicode() - '0');
+    return value;
+}
+
+} // namespace qor
