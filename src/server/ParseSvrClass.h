@@ -87,6 +87,7 @@ public:
     void setMsqServer(std::unique_ptr<CommMainSvrClass> server, qint32 port);
     SvrRoutingRefs &routingRefs() { return m_routing; }
     const SvrInterfaceConfig &interfaceConfig() const { return m_config; }
+    const SvrDefRefs &defRefs() const { return m_defRefs; }
     // The most workstation messages queued or in work before more are
     // refused ("RefNum" of the object node, capped by MaxQueuedRequests).
     static constexpr qint32 MaxQueuedRequests = 1000;

@@ -1,0 +1,447 @@
+// The interface server's handlers of device requests and of the
+// workstations' card requests, on both database backends: card replies go
+// back to the workstation that asked and to no other, courtesy cards and
+// messages reach the PMS, every refusal of a waiting device is answered,
+// and room equipment lands in the interface's rooms in one transaction.
+#include "CommDbsRig.h"
+#include "ScriptedMsqServer.h"
+
+#include "actions/ActionAttributes.h"
+#include "actions/ActionNames.h"
+#include "actions/BuiltInSchemas.h"
+#include "actions/XmlLogicModule.h"
+#include "core/ControlHost.h"
+#include "core/ValueTests.h"
+#include "monitor/LinkStateNames.h"
+#include "monitor/MonClass.h"
+#include "monitor/QorErrorClass.h"
+#include "server/ParseSvrClass.h"
+#include "server/SqlParamList.h"
+#include "server/SvrCardHandlers.h"
+#include "server/SvrDeviceRequests.h"
+#include "server/SvrHandlerLookups.h"
+#include "server/SvrInterfaceConfig.h"
+#include "server/SvrRoomEquipment.h"
+
+#include <QRegularExpression>
+
+using namespace qor;
+using namespace qor::test;
+
+namespace {
+
+const char *const ServerConf
+    = R"(<QOR5><QOR1/><GENERAL><GlobalDbsConnect0 User="postgres" Alias="Y6" Pwd="" VpdHotelId=""/></GENERAL>
+<PMS1 RefNum="5"><PARSE FktLogo="SERV" XmlDecl="N" XmlPackEmptyAttr="Y"><SERV QorNum="1"/></PARSE>
+<COMM Layer1="DBS" Port="GlobalDbsConnect" Param="0"><DBS DbsDebugMode="N" PmsUserPwd="" MsqTcpPort="5021" MsqTcpDns="N"/></COMM></PMS1></QOR5>)";
+
+class Sink : public ParseMainEvents
+{
+public:
+    void OnSend(const QString &, qint32 &, const QString &) override {}
+    void OnReceived(XmlDocClass *poXmlIn) override
+    {
+        up.push_back(poXmlIn->Xml(false, true));
+        if (host && up.back().startsWith(QStringLiteral("<LinkAlive")))
+            host->setProperty("LinkState", LinkAlive);
+    }
+    void OnError(qint32 n, const QString &source, const QString &descr, const QString &action, qint32) override
+    {
+        errors.push_back({n, source, descr, -1});
+        actions.push_back(action);
+    }
+    void OnMonDisplay(qint32, const Variant &text) override { mon.push_back(text.toString()); }
+
+    // What went to the device side, link records left out.
+    std::vector<QString> toDevice() const
+    {
+        std::vector<QString> out;
+        for (const QString &x : up)
+            if (!x.startsWith(QStringLiteral("<Link")))
+                out.push_back(x);
+        return out;
+    }
+    bool hasError(const QString &part) const
+    {
+        for (const ErrorLine &e : errors)
+            if (e.descr.contains(part) || e.source.contains(part))
+                return true;
+        return false;
+    }
+
+    std::vector<QString> up;
+    std::vector<ErrorLine> errors;
+    std::vector<QString> actions;
+    std::vector<QString> mon;
+    QObject *host = nullptr;
+};
+
+QString AttrOf(const QString &xml, const QString &name)
+{
+    const QRegularExpressionMatch m = QRegularExpression(u' ' + name + QStringLiteral("=\"([^\"]*)\"")).match(xml);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString RootOf(const QString &xml)
+{
+    const qsizetype end = xml.indexOf(QRegularExpression(QStringLiteral("[ />]")), 1);
+    return xml.mid(1, end - 1);
+}
+
+// The lookups the handlers share with the other handler families, played
+// over the interface's own rooms and guests.
+class TableLookups : public SvrHandlerLookups
+{
+public:
+    explicit TableLookups(CommMainClass &comm) : m_comm(comm) {}
+
+    Variant GetExtByDidNum(ActionValue &rec) override
+    {
+        const QString room = GetActionAttr(rec, Variant(QStringLiteral("RoomNum"))).toString();
+        return Variant(room == QLatin1String("9001") ? QStringLiteral("101") : room);
+    }
+    bool SetRoomQuery(Variant &, Variant &, qint32, Variant &roomText, bool raise, bool) override
+    {
+        m_comm.Query(QStringLiteral("SELECT IRMS_DEST_TYPE DEST_TYPE, IRMS_DEST_ID DEST_ID, IRMS_EXT_NUM EXTNUM FROM IRMS "
+                                    "WHERE IRMS_ICFG_ID = 1 AND IRMS_EXT_NUM = :ExtNum"),
+                     0, 0, AddSqlParam(QStringLiteral("ExtNum"), roomText, 5));
+        const bool found = HasValue(m_comm.ReadField(Variant(QStringLiteral("EXTNUM"))));
+        if (!found && raise)
+            throw RaisedError(DataBase_NotFound, QStringLiteral("SetRoomQuery"), QStringLiteral("Room not found"));
+        return found;
+    }
+    bool SetFoResQuery(ActionValue &rec, Variant &, Variant &, qint32, bool raise, qint32) override
+    {
+        const Variant guest = GetActionAttr(rec, Variant(QStringLiteral("GuestNum")));
+        const Variant room = GetActionAttr(rec, Variant(QStringLiteral("RoomNum")));
+        if (!HasValue(guest) && !HasValue(room)) {
+            if (raise)
+                throw RaisedError(DataBase_NotFound, QStringLiteral("SetFoResQuery"),
+                                  QStringLiteral("No valid RoomNum or GuestNum found in QorAction"));
+            return false;
+        }
+        const QString by = HasValue(guest) ? QStringLiteral("IGST_YRES_ID = :Guest") : QStringLiteral("IRMS_EXT_NUM = :Room");
+        m_comm.Query(QStringLiteral("SELECT IRMS_DEST_TYPE DEST_TYPE, IRMS_DEST_ID DEST_ID, IGST_YRES_ID RESERVATIONNUMBER, "
+                                    "IGST_GN LASTNAME FROM IGST, IRMS WHERE IGST_IRMS_ID = IRMS_ID AND ")
+                         + by,
+                     0, 0,
+                     HasValue(guest) ? AddSqlParam(QStringLiteral("Guest"), guest, 3)
+                                     : AddSqlParam(QStringLiteral("Room"), room, 5));
+        const bool found = HasValue(m_comm.ReadField(Variant(QStringLiteral("RESERVATIONNUMBER"))));
+        if (!found && raise)
+            throw RaisedError(DataBase_NotFound, QStringLiteral("FoResQuery"), QStringLiteral("Guest not found"));
+        return found;
+    }
+    bool FoNotify(ActionValue &rec) override
+    {
+        notified.push_back(rec);
+        return true;
+    }
+    bool GetIDMP(ActionValue &rec) override
+    {
+        const bool out = GetActionAttr(rec, Variant(QStringLiteral("ActionName"))).toString().startsWith(ActionOutPrefix);
+        if (out) {
+            if (GetActionAttr(rec, Variant(QStringLiteral("WSNum"))).toString() != QLatin1String("ws1"))
+                throw RaisedError(DataBase_NotFound, QStringLiteral("GetIDMP"),
+                                  QStringLiteral("Invalid IDMP configuration, IDMP_PMS_WS not found."));
+            Variant coder(QStringLiteral("E1"));
+            SetActionAttr(rec, Variant(QStringLiteral("KeyCoder")), coder);
+        } else if (GetActionAttr(rec, Variant(QStringLiteral("KeyCoder"))).toString() == QLatin1String("E1")) {
+            Variant ws(QStringLiteral("ws1"));
+            SetActionAttr(rec, Variant(QStringLiteral("WSNum")), ws);
+        }
+        return true;
+    }
+
+    std::vector<ActionValue> notified;
+
+private:
+    CommMainClass &m_comm;
+};
+
+class SvrDeviceRequestsTest : public CommDbsTest
+{
+protected:
+    void SetUp() override
+    {
+        CommDbsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        conf = std::make_unique<ConfFile>(QString::fromUtf8(ServerConf));
+        ASSERT_TRUE(up());
+        SvrInterfaceConfig::SetBuildViews(false);
+        col.set(QStringLiteral("ObjForm"), Variant::object(&host));
+        col.set(QStringLiteral("QorError"), Variant::object(&error));
+        col.set(QStringLiteral("MonClass"), Variant::object(&mon));
+        col.set(QStringLiteral("CommClass"), Variant::object(&comm));
+        events.host = &host;
+        driver.SetParseEvt(&events);
+        ASSERT_TRUE(driver.Init(col));
+        SetStdSchemaCache(*driver.XmlIn(), *driver.XmlOut());
+        auto owned = std::make_unique<ScriptedMsqServer>();
+        msq = owned.get();
+        driver.setMsqServer(std::move(owned), 5021);
+        lookups = std::make_shared<TableLookups>(comm);
+        SvrDeviceRequests::SetLookups(driver, lookups);
+    }
+
+    void TearDown() override
+    {
+        // What the server reported tells why a case failed.
+        if (HasFailure())
+            for (const ErrorLine &e : events.errors)
+                ADD_FAILURE() << "reported: " << e.source.toStdString() << ": " << e.descr.toStdString();
+        CommDbsTest::TearDown();
+    }
+
+    // The interface settings, then the link comes alive.
+    void goAlive(const QString &icfgSets = QString())
+    {
+        if (!icfgSets.isEmpty()) {
+            qint32 result = 0;
+            ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ICFG SET ") + icfgSets + QStringLiteral(" WHERE ICFG_ID = 1"),
+                                  result));
+        }
+        fromDevice(LinkStartReq, QStringLiteral("<LinkStart Date=\"261219\" Time=\"101010\"/>"));
+        fromDevice(LinkAliveReq, QStringLiteral("<LinkAlive Date=\"261219\" Time=\"101011\"/>"));
+        ASSERT_EQ(host.property("LinkState").toInt(), LinkAlive);
+    }
+
+    void fromDevice(qint32 state, const QString &xml)
+    {
+        host.setProperty("LinkState", state);
+        qint32 result = 0;
+        driver.Send(xml, result);
+    }
+    void fromDevice(const QString &xml) { fromDevice(LinkAlive, xml); }
+
+    static ActionValue Global(const QString &actionName, const QList<QPair<QString, QString>> &attrs)
+    {
+        ActionValue rec(*ActionRecord::create(GlobalActionType));
+        Variant name(actionName);
+        SetActionAttr(rec, Variant(QStringLiteral("ActionName")), name);
+        for (const auto &[k, v] : attrs) {
+            Variant value(v);
+            SetActionAttr(rec, Variant(k), value);
+        }
+        return rec;
+    }
+
+    // A workstation on connection idx announces itself and is let in.
+    void logIn(qint32 idx, const QString &wsNum)
+    {
+        msq->bring(idx, CommSync);
+        qint32 at = qint32(driver.wsList().size() - 1);
+        driver.MsqRead(Global(QStringLiteral("LinkPmsConf"), {{QStringLiteral("DefRef3"), QStringLiteral("13.14.0")},
+                                                              {QStringLiteral("WSNum"), wsNum}}),
+                       at);
+        msq->sent.clear();
+        m_wsIdx[idx] = at;
+    }
+
+    void request(qint32 idx, const ActionValue &rec)
+    {
+        qint32 at = m_wsIdx.value(idx);
+        driver.MsqRead(rec, at);
+    }
+
+    QString text(const QString &sql)
+    {
+        EXPECT_TRUE(comm.Query(sql)) << sql.toStdString();
+        return comm.ReadField(Variant(QStringLiteral("V"))).toString();
+    }
+
+    ControlHost host;
+    QorErrorClass error;
+    MonClass mon;
+    Sink events;
+    ParseSvrClass driver;
+    ScriptedMsqServer *msq = nullptr;
+    std::shared_ptr<TableLookups> lookups;
+    QMap<qint32, qint32> m_wsIdx;
+};
+
+TEST_P(SvrDeviceRequestsTest, ACardReplyGoesToTheWorkstationThatAskedAndToNoOther)
+{
+    goAlive();
+    logIn(1, QStringLiteral("ws1"));
+    logIn(2, QStringLiteral("ws2"));
+    request(1, Global(ActionOutPrefix + QStringLiteral("CcAuthor"),
+                      {{QStringLiteral("WSNum"), QStringLiteral("ws1")}, {QStringLiteral("SequenceNum"), QStringLiteral("77")},
+                       {QStringLiteral("TotalAmount"), QStringLiteral("1250")}, {QStringLiteral("PathId"), QStringLiteral("1")}}));
+    ASSERT_EQ(events.toDevice().size(), 1u);
+    EXPECT_EQ(RootOf(events.toDevice().front()), QStringLiteral("CcAuthor")) << events.toDevice().front().toStdString();
+
+    // The device answers without WSNum: it is taken from the request
+    // its encoder and sequence number find.
+    fromDevice(QStringLiteral("<CcAuthor xmlns=\"x-schema:CcAuthorSchema_I\" AnswerStat=\"OK\" SequenceNum=\"77\" KeyCoder=\"E1\"/>"));
+    ASSERT_EQ(msq->to(1).size(), 1u) << (events.errors.empty() ? "" : events.errors.front().descr.toStdString());
+    EXPECT_EQ(RootOf(msq->to(1).front().text), QStringLiteral("CcAuthor"));
+    EXPECT_EQ(AttrOf(msq->to(1).front().text, QStringLiteral("WSNum")), QStringLiteral("ws1"));
+    EXPECT_EQ(AttrOf(msq->to(1).front().text, QStringLiteral("AnswerStat")), QStringLiteral("OK"));
+    EXPECT_TRUE(msq->to(2).empty());
+
+    // A second reply finds no request any more and names no workstation:
+    // it goes to nobody rather than to everybody.
+    msq->sent.clear();
+    fromDevice(QStringLiteral("<CcAuthor xmlns=\"x-schema:CcAuthorSchema_I\" AnswerStat=\"OK\" SequenceNum=\"77\" KeyCoder=\"E1\"/>"));
+    EXPECT_TRUE(msq->sent.empty());
+    EXPECT_TRUE(events.hasError(QStringLiteral("card answers are not sent to all workstations")));
+}
+
+TEST_P(SvrDeviceRequestsTest, ACardRequestThatCannotBePreparedIsAnsweredUrToItsWorkstationOnly)
+{
+    goAlive();
+    logIn(1, QStringLiteral("ws9"));
+    logIn(2, QStringLiteral("ws2"));
+    // The published CcAuthor carries KeyCoder; ws9 has no encoder.
+    ASSERT_TRUE(SchemaHasAttr(driver.xmlBusiIn(), QStringLiteral("CcAuthorSchema_O"), QStringLiteral("KeyCoder")));
+    request(1, Global(ActionOutPrefix + QStringLiteral("CcAuthor"),
+                      {{QStringLiteral("WSNum"), QStringLiteral("ws9")}, {QStringLiteral("SequenceNum"), QStringLiteral("5")},
+                       {QStringLiteral("PathId"), QStringLiteral("1")}}));
+    EXPECT_TRUE(events.toDevice().empty());
+    ASSERT_EQ(msq->to(1).size(), 1u);
+    EXPECT_EQ(AttrOf(msq->to(1).front().text, QStringLiteral("AnswerStat")), QStringLiteral("UR"));
+    EXPECT_TRUE(msq->to(2).empty());
+    EXPECT_TRUE(events.hasError(QStringLiteral("ParseSvrClass/CcCp_O")));
+}
+
+TEST_P(SvrDeviceRequestsTest, TheTrack2DateSeparatorReplacesTheFirstNonDigitOnly)
+{
+    struct Case
+    {
+        const char *track2, *sep, *expected;
+    };
+    const Case cases[] = {{"1234D5678", "=", "1234=5678"}, {"1234D56D78", "=", "1234=56D78"},
+                          {"12345678", "=", "12345678"},   {"1234D5678", "", "1234D5678"},
+                          {"", "=", ""}};
+    for (const Case &c : cases)
+        EXPECT_EQ(SvrCardHandlers::WithDateSeparator(QLatin1String(c.track2), QLatin1String(c.sep)),
+                  QLatin1String(c.expected))
+            << c.track2;
+}
+
+TEST_P(SvrDeviceRequestsTest, CourtesyCardRequestsToAddACardGoToThePmsAndTheRestAreRefused)
+{
+    goAlive();
+    // The published request carries no card reference: the PMS takes no
+    // card; the device still gets its reply.
+    fromDevice(QStringLiteral("<CcCourtesy xmlns=\"x-schema:CcCourtesySchema_I\" AnswerStat=\"OK\" RequestType=\"1\"/>"));
+    ASSERT_EQ(events.toDevice().size(), 1u);
+    EXPECT_EQ(RootOf(events.toDevice().front()), QStringLiteral("CcCourtesy"));
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM YMBC")), QStringLiteral("0"));
+    EXPECT_TRUE(events.hasError(QStringLiteral("CommDbs/MorAction")) || !events.mon.empty());
+
+    // Another request cannot be answered with a status the device's schema
+    // lacks: refused with the reason; an answer kind is refused outright.
+    fromDevice(QStringLiteral("<CcCourtesy xmlns=\"x-schema:CcCourtesySchema_I\" AnswerStat=\"OK\" RequestType=\"2\"/>"));
+    EXPECT_TRUE(events.hasError(QStringLiteral("automatic reply not possible")));
+    for (const char *type : {"4", "16", "0"}) {
+        fromDevice(QStringLiteral("<CcCourtesy xmlns=\"x-schema:CcCourtesySchema_I\" AnswerStat=\"OK\" RequestType=\"%1\"/>")
+                       .arg(QLatin1String(type)));
+        EXPECT_EQ(events.toDevice().size(), 1u) << type;
+    }
+    EXPECT_TRUE(events.hasError(QStringLiteral("as ActType=QorReply is currently not supported")));
+}
+
+TEST_P(SvrDeviceRequestsTest, AMessageRequestIsAlwaysAnswered)
+{
+    struct Case
+    {
+        const char *name;
+        const char *cmdMsg;
+        const char *guest;
+        bool textFromPms;
+    };
+    const Case cases[] = {{"feature off", "8", "5001", false},
+                          {"guest unknown", "2", "4711", false},
+                          {"guest in house", "2", "5001", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qint32 result = 0;
+        ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ICFG SET ICFG_CMD_MSG = %1 WHERE ICFG_ID = 1").arg(QLatin1String(c.cmdMsg)),
+                              result));
+        goAlive();
+        events.up.clear();
+        fromDevice(QStringLiteral("<GuestMessRequest xmlns=\"x-schema:GuestMessRequestSchema_I\" GuestNum=\"%1\" MessageId=\"12\"/>")
+                       .arg(QLatin1String(c.guest)));
+        const std::vector<QString> out = events.toDevice();
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(RootOf(out.front()), QStringLiteral("GuestMessText")) << out.front().toStdString();
+        EXPECT_TRUE(out.front().contains(QStringLiteral("MessageId=\"12\""))) << out.front().toStdString();
+        fromDevice(LinkAlive, QStringLiteral("<LinkEnd Date=\"261219\" Time=\"101012\"/>"));
+    }
+}
+
+TEST_P(SvrDeviceRequestsTest, AGuestMessageGoesToTheReservationsDestinationWhenTheRoomIsUnknown)
+{
+    goAlive(QStringLiteral("ICFG_CMD_MSG = 8"));
+    fromDevice(QStringLiteral("<GuestMess xmlns=\"x-schema:GuestMessSchema_I\" GuestNum=\"5001\" RoomNum=\"555\" MessageText=\"Call home\"/>"));
+    ASSERT_EQ(lookups->notified.size(), 1u);
+    EXPECT_EQ(GetActionAttr(lookups->notified.front(), Variant(QStringLiteral("RoomNum"))).toString(),
+              QStringLiteral("0|101"));
+
+    // Without the feature the message is refused with its reason.
+    qint32 result = 0;
+    ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ICFG SET ICFG_CMD_MSG = 2 WHERE ICFG_ID = 1"), result));
+    goAlive();
+    fromDevice(QStringLiteral("<GuestMess xmlns=\"x-schema:GuestMessSchema_I\" GuestNum=\"5001\" RoomNum=\"101\"/>"));
+    EXPECT_EQ(lookups->notified.size(), 1u);
+    EXPECT_TRUE(events.hasError(QStringLiteral("GuestMessage feature not active in ICFG_CMD_MSG")));
+}
+
+TEST_P(SvrDeviceRequestsTest, ALocatorRequestForAnUnknownGuestIsAnsweredNg)
+{
+    goAlive();
+    fromDevice(QStringLiteral("<LocatorRetrieve xmlns=\"x-schema:LocatorRetrieveSchema_I\" GuestNum=\"4711\"/>"));
+    const std::vector<QString> out = events.toDevice();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(RootOf(out.front()), QStringLiteral("LocatorRetrieve"));
+    EXPECT_EQ(AttrOf(out.front(), QStringLiteral("AnswerStat")), QStringLiteral("NG"));
+}
+
+TEST_P(SvrDeviceRequestsTest, RoomEquipmentSetsTheStatesTheRoomAllowsInOneUpdate)
+{
+    qint32 result = 0;
+    ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE IRMS SET IRMS_AL_COS = 4, IRMS_AL_DND = 5 WHERE IRMS_ID = 1"), result));
+    ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE IRMS SET IRMS_AL_COS = 5, IRMS_AL_DND = 5 WHERE IRMS_ID = 2"), result));
+    goAlive();
+    // Room 101 allows do-not-disturb alone.
+    fromDevice(QStringLiteral("<RoomEquipment xmlns=\"x-schema:RoomEquipmentSchema_I\" RoomNum=\"101\" ClassofService=\"2\" DoNotdisturb=\"1\"/>"));
+    EXPECT_EQ(text(QStringLiteral("SELECT IRMS_ST_DND V FROM IRMS WHERE IRMS_ID = 1")), QStringLiteral("1"));
+    EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(IRMS_ST_COS, 'none') V FROM IRMS WHERE IRMS_ID = 1")),
+              QStringLiteral("none"));
+    fromDevice(QStringLiteral("<RoomEquipment xmlns=\"x-schema:RoomEquipmentSchema_I\" RoomNum=\"102\" ClassofService=\"3\" RoomStatus=\"2\"/>"));
+    EXPECT_EQ(text(QStringLiteral("SELECT IRMS_ST_COS V FROM IRMS WHERE IRMS_ID = 2")), QStringLiteral("3"));
+    EXPECT_EQ(text(QStringLiteral("SELECT YEQP_STATE V FROM YEQP WHERE YEQP_ROOM = '0|102'")).left(1), QStringLiteral("2"));
+
+    // A value that does not fit its column fails the update: nothing of the
+    // record stays and the error is reported.
+    const QString longValue(40, u'x');
+    fromDevice(QStringLiteral("<RoomEquipment xmlns=\"x-schema:RoomEquipmentSchema_I\" RoomNum=\"102\" ClassofService=\"%1\" DoNotdisturb=\"0\"/>")
+                   .arg(longValue));
+    if (GetParam() == SqlBackend::Postgres) {
+        EXPECT_EQ(text(QStringLiteral("SELECT IRMS_ST_COS V FROM IRMS WHERE IRMS_ID = 2")), QStringLiteral("3"));
+        EXPECT_EQ(text(QStringLiteral("SELECT IRMS_ST_DND V FROM IRMS WHERE IRMS_ID = 2")), QStringLiteral(""));
+    }
+
+    // Neither room, guest nor printer: refused with its reason.
+    fromDevice(QStringLiteral("<RoomEquipment xmlns=\"x-schema:RoomEquipmentSchema_I\" ClassofService=\"1\"/>"));
+    EXPECT_TRUE(events.hasError(QStringLiteral("RoomNum, GuestNum or PrinterPort does not found in Action")));
+}
+
+TEST_P(SvrDeviceRequestsTest, VoiceMailStatesAreNormalised)
+{
+    struct Case
+    {
+        const char *in, *out;
+    };
+    const Case cases[] = {{"3|1", "3|1"}, {"0301", "3|1"}, {"y", "Y"}, {"N", "N"}, {"7", "7"}, {"abc", "1"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(SvrRoomEquipment::NormaliseVoiceMail(Variant(QLatin1String(c.in))).toString(), QLatin1String(c.out))
+            << c.in;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SvrDeviceRequestsTest, BothBackends(), BackendNamer());
+
+} // namespace
