@@ -92,11 +92,15 @@ void SvrCardHandlers::routeBack(ActionValue &rec, bool cardData, bool byEncoder)
             m_context.error(error.number(), source, error.description());
         }
     };
+    // The request is found under its own name: a CancelReply answers a
+    // CancelRequest.
+    QString replyName, requestName;
+    GetActionReqType(Ctx::attr(rec, QStringLiteral("ActionName")), replyName, requestName);
     bool found = false;
     RoutingRef ref;
     step([&] {
         ref = m_context.server().routingRefs().GetLastQorOut(
-            GetActionName(rec), rec.isRecord() ? GetRecSchemaName(rec.record()) : QString(),
+            requestName.isEmpty() ? GetActionName(rec) : requestName, rec.isRecord() ? GetRecSchemaName(rec.record()) : QString(),
             Ctx::attr(rec, QStringLiteral("KeyCoder")), Ctx::attr(rec, QStringLiteral("SequenceNum")),
             Ctx::attr(rec, QStringLiteral("WSNum")), m_context.fromDevices(), m_context.server(), found);
     });
@@ -111,6 +115,10 @@ void SvrCardHandlers::routeBack(ActionValue &rec, bool cardData, bool byEncoder)
                     Ctx::setAttr(rec, name, Ctx::attr(ref.ActionRec, name));
             });
     }
+    // A reply without a status is no success: the workstation learns that
+    // it was not carried out.
+    if (!Ctx::has(rec, QStringLiteral("AnswerStat")))
+        Ctx::setAttr(rec, QStringLiteral("AnswerStat"), Variant(QStringLiteral("UR")));
     // An answer whose request is gone never borrows another workstation's
     // connection: then only its WSNum (or its encoder's) leads back.
     const Variant index = found ? ref.MsqIdx : Variant();

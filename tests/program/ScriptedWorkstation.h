@@ -1,0 +1,72 @@
+// A PMS workstation as the interface server sees it, played by a program
+// test: one TCP connection whose records are XML documents ended by U+0004.
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QString>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace qortest {
+
+class ScriptedWorkstation
+{
+public:
+    bool connectTo(quint16 port, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            m_socket.connectToHost(QHostAddress::LocalHost, port);
+            if (m_socket.waitForConnected(500))
+                return true;
+            m_socket.abort();
+            QThread::msleep(100);
+        }
+        return false;
+    }
+    void send(const QString &document)
+    {
+        m_socket.write(document.toLatin1() + '\x04');
+        m_socket.waitForBytesWritten(1000);
+    }
+    // The next record, or an empty text after ms.
+    QString next(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            const qsizetype end = m_buffer.indexOf('\x04');
+            if (end >= 0) {
+                const QString record = QString::fromLatin1(m_buffer.left(end));
+                m_buffer.remove(0, end + 1);
+                return record;
+            }
+            const qint64 left = ms - t.elapsed();
+            if (left <= 0)
+                return QString();
+            if (m_socket.waitForReadyRead(int(qMin<qint64>(left, 200))))
+                m_buffer += m_socket.readAll();
+        }
+    }
+    // The next record whose element is root, skipping others.
+    QString take(const QString &root, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            const QString record = next(int(ms - t.elapsed()));
+            if (record.startsWith(u'<' + root + u' ') || record.startsWith(u'<' + root + u'/'))
+                return record;
+        }
+        return QString();
+    }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+};
+
+} // namespace qortest
