@@ -5,6 +5,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "server/ParseSvrClass.h"
+#include "server/SvrBillView.h"
 #include "server/SvrCardHandlers.h"
 #include "server/SvrHandlerContext.h"
 #include "server/SvrHandlerLookups.h"
@@ -17,7 +18,10 @@ namespace {
 
 struct Handlers
 {
-    explicit Handlers(SvrHandlerContext &context) : cards(context), messages(context), rooms(context) {}
+    explicit Handlers(SvrHandlerContext &context) : bills(context), cards(context), messages(context), rooms(context)
+    {
+    }
+    SvrBillView bills;
     SvrCardHandlers cards;
     SvrMessageHandlers messages;
     SvrRoomEquipment rooms;
@@ -48,6 +52,9 @@ void SvrDeviceRequests::Plug(ParseSvrClass &server, ObjPropertyCol &col)
          [](Handlers &h, ActionValue &r) { return h.messages.GuestMessRequest_I(r); });
     for (const char *name : {"LocatorRetrieve", "LocatorOn", "LocatorOff"})
         plug(QLatin1String(name), [](Handlers &h, ActionValue &r) { return h.messages.Locator_I(r); });
+    plug(QStringLiteral("GuestBillRequest"),
+         [](Handlers &h, ActionValue &r) { return h.bills.GuestBillRequest_I(r); });
+    plug(QStringLiteral("GuestRemoteChko"), [](Handlers &h, ActionValue &r) { return h.bills.GuestRemoteChko_I(r); });
     plug(QStringLiteral("RoomEquipment"), [](Handlers &h, ActionValue &r) { return h.rooms.RoomEquipment_I(r); });
 
     server.requestHandlers().plug(QStringLiteral("CcCp_O"),

@@ -1,6 +1,6 @@
 // Plugs the interface server's handlers of device requests (card payments
 // and courtesy cards, guest messages, check details and the locator, room
-// equipment) and of the workstations' card requests into the server's
+// equipment, the bill view and the remote check-out) and of the workstations' card requests into the server's
 // handler tables. Each device handler runs to an answer: an error it
 // raises is reported and, where the device waits, answered with a status.
 #pragma once

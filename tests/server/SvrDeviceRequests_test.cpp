@@ -122,7 +122,7 @@ public:
         }
         const QString by = HasValue(guest) ? QStringLiteral("IGST_YRES_ID = :Guest") : QStringLiteral("IRMS_EXT_NUM = :Room");
         m_comm.Query(QStringLiteral("SELECT IRMS_DEST_TYPE DEST_TYPE, IRMS_DEST_ID DEST_ID, IGST_YRES_ID RESERVATIONNUMBER, "
-                                    "IGST_GN LASTNAME FROM IGST, IRMS WHERE IGST_IRMS_ID = IRMS_ID AND ")
+                                    "IGST_GN LASTNAME, IRMS_EXT_NUM ROOMNUMBER FROM IGST, IRMS WHERE IGST_IRMS_ID = IRMS_ID AND ")
                          + by,
                      0, 0,
                      HasValue(guest) ? AddSqlParam(QStringLiteral("Guest"), guest, 3)
@@ -440,6 +440,95 @@ TEST_P(SvrDeviceRequestsTest, VoiceMailStatesAreNormalised)
     for (const Case &c : cases)
         EXPECT_EQ(SvrRoomEquipment::NormaliseVoiceMail(Variant(QLatin1String(c.in))).toString(), QLatin1String(c.out))
             << c.in;
+}
+
+// A device's remote check-out: the PMS side knows no schema of it, the
+// device declares its own.
+const char *const ChkoSchemas[] = {
+    R"(<Schema name="GuestRemoteChkoSchema_I" xmlns="urn:schemas-microsoft-com:xml-data"><ElementType name="GuestRemoteChko" model="closed"><AttributeType name="RoomNum"/><attribute type="RoomNum"/><AttributeType name="GuestNum"/><attribute type="GuestNum"/><AttributeType name="BalanceAmount"/><attribute type="BalanceAmount"/></ElementType></Schema>)",
+    R"(<Schema name="GuestRemoteChkoSchema_O" xmlns="urn:schemas-microsoft-com:xml-data"><ElementType name="GuestRemoteChko" model="closed"><AttributeType name="RoomNum"/><attribute type="RoomNum"/><AttributeType name="GuestNum"/><attribute type="GuestNum"/><AttributeType name="BalanceAmount"/><attribute type="BalanceAmount"/><AttributeType name="AnswerStat"/><attribute type="AnswerStat"/></ElementType></Schema>)"};
+
+TEST_P(SvrDeviceRequestsTest, TheBillViewListsTheGuestsItemsAndTheirBalance)
+{
+    qint32 result = 0;
+    for (const char *row : {"(5001, '101', 10.00, NULL)", "(5001, '101', 2.50, NULL)", "(5002, '102', 99, NULL)"})
+        ASSERT_TRUE(comm.Send(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ROOMNUMBER, ITEMAMOUNT, "
+                                             "POSTDATE) VALUES ")
+                                  + QLatin1String(row),
+                              result));
+    struct Case
+    {
+        const char *name;
+        const char *cmdBil;
+        const char *guest;
+        const char *status;
+        const char *balance;
+        int items;
+    };
+    const Case cases[] = {{"feature off", "0", "5001", "NF", "0", 0},
+                          {"guest in house", "1", "5001", "OK", "12.50", 2},
+                          {"guest unknown", "1", "4711", "NG", "0", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ICFG SET ICFG_CMD_BIL = %1 WHERE ICFG_ID = 1").arg(QLatin1String(c.cmdBil)),
+                              result));
+        goAlive();
+        events.up.clear();
+        fromDevice(QStringLiteral("<GuestBillRequest xmlns=\"x-schema:GuestBillRequestSchema_I\" GuestNum=\"%1\"/>")
+                       .arg(QLatin1String(c.guest)));
+        const std::vector<QString> out = events.toDevice();
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(RootOf(out.front()), QStringLiteral("GuestBillBalance")) << out.front().toStdString();
+        EXPECT_EQ(AttrOf(out.front(), QStringLiteral("AnswerStat")), QLatin1String(c.status)) << out.front().toStdString();
+        EXPECT_EQ(AttrOf(out.front(), QStringLiteral("BalanceAmount")).replace(u',', u'.'), QLatin1String(c.balance))
+            << out.front().toStdString();
+        // No items show as one empty item element.
+        EXPECT_EQ(out.front().count(QStringLiteral("<GuestBillItem ")), c.items) << out.front().toStdString();
+        fromDevice(LinkAlive, QStringLiteral("<LinkEnd Date=\"261219\" Time=\"101012\"/>"));
+    }
+}
+
+TEST_P(SvrDeviceRequestsTest, ARemoteCheckOutSumsTheBillAndAnswersWithThePmsStatus)
+{
+    qint32 result = 0;
+    ASSERT_TRUE(comm.Send(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ROOMNUMBER, ITEMAMOUNT) "
+                                         "VALUES (5001, '101', 7.25)"),
+                          result));
+    for (const char *schema : ChkoSchemas) {
+        const QString text = QString::fromUtf8(schema);
+        ASSERT_GE((text.contains(QLatin1String("_I")) ? driver.XmlOut() : driver.XmlIn())->AddSchemaCache(text), 0);
+    }
+    struct Case
+    {
+        const char *name;
+        const char *cmdBil;
+        const char *guest;
+        const char *status;
+    };
+    const Case cases[] = {{"feature off", "0", "5001", "NF"}, {"guest in house", "16", "5001", "OK"},
+                          {"guest unknown", "16", "4711", "NG"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ICFG SET ICFG_CMD_BIL = %1 WHERE ICFG_ID = 1").arg(QLatin1String(c.cmdBil)),
+                              result));
+        goAlive();
+        events.up.clear();
+        events.mon.clear();
+        fromDevice(QStringLiteral("<GuestRemoteChko xmlns=\"x-schema:GuestRemoteChkoSchema_I\" GuestNum=\"%1\"/>")
+                       .arg(QLatin1String(c.guest)));
+        const std::vector<QString> out = events.toDevice();
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(RootOf(out.front()), QStringLiteral("GuestRemoteChko"));
+        EXPECT_EQ(AttrOf(out.front(), QStringLiteral("AnswerStat")), QLatin1String(c.status)) << out.front().toStdString();
+        if (QLatin1String(c.status) == QLatin1String("OK")) {
+            bool summed = false;
+            for (const QString &line : events.mon)
+                summed = summed || line.contains(QStringLiteral("Get BalanceAmount=\"7.25\""))
+                         || line.contains(QStringLiteral("Get BalanceAmount=\"7,25\""));
+            EXPECT_TRUE(summed);
+        }
+        fromDevice(LinkAlive, QStringLiteral("<LinkEnd Date=\"261219\" Time=\"101012\"/>"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SvrDeviceRequestsTest, BothBackends(), BackendNamer());
