@@ -44,7 +44,9 @@ private:
     void receivePmsConf(XmlDocClass &poXmlRec);
     bool holdDeviceRecord(XmlDocClass &poXmlRec, const QString &name);
     void routeRecord(XmlDocClass &poXmlRec, const QString &name);
-    void sendUnsuccessfulReply(XmlDocClass &poXmlRec);
+    // Answers a request back to its own peer with the given status, when
+    // the peer declares the answer.
+    void sendUnsuccessfulReply(XmlDocClass &poXmlRec, qint32 status);
 
     QOR5Form &q;
     // The link-alive deadline of a held device record, seconds on the

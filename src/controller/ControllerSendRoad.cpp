@@ -469,10 +469,10 @@ void ControllerSendRoad::sendFailed(const Variant &actRef, const Variant &timeOu
     }
 }
 
-bool ControllerSendRoad::AnswerSchemaKnown(const QString &answerName) const
+bool ControllerSendRoad::AnswerSchemaKnown(const QString &answerName, const QString &direction) const
 {
     XmlDocClass *desc = q.moParse ? q.moParse->XmlLinkDescription() : nullptr;
-    return desc && !answerName.isEmpty() && desc->GetSchemaNum(answerName + QStringLiteral("Schema_I")) >= 0;
+    return desc && !answerName.isEmpty() && desc->GetSchemaNum(answerName + QStringLiteral("Schema") + direction) >= 0;
 }
 
 void ControllerSendRoad::feedLocalAnswer(const ActionRecord &request, const QString &answerName, qint32 status,

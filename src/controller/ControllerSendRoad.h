@@ -36,8 +36,9 @@ public:
     void QueueRecord(XmlDocClass &poXml, qint32 piPriority, const Variant &vTimeOut);
     // Shows the number of records in the send queue.
     void ShowSendCount();
-    // Whether the link description declares the answer's schema.
-    bool AnswerSchemaKnown(const QString &answerName) const;
+    // Whether the link description declares the answer's schema in the
+    // direction given ("_I" into the program, "_O" out of it).
+    bool AnswerSchemaKnown(const QString &answerName, const QString &direction = QStringLiteral("_I")) const;
 
 private:
     void sendRecord(const QString &psXmlRec, qint32 piPriority);

@@ -278,8 +278,20 @@ bool QOR5Form::DefObjLayers(ObjPropertyCol &poCol, bool pbShowFixedErrors)
     SetColItem(poCol, Variant::object(this), QStringLiteral("ObjForm"));
     SetColItem(poCol, Variant::object(moError), QStringLiteral("QorError"));
     m_layers->DeclareObject(poCol, errDesc, pbShowFixedErrors);
-    if (!moMon)
+    if (!moMon) {
         moMon = new MonClass(this);
+        // A log that stops taking lines (a full disk) is an error of the
+        // object, reported after the line being written, not inside it.
+        moMon->setLogFailureHandler([this](const QString &descr) {
+            QPointer<QOR5Form> alive(this);
+            EventLoop::current().post([alive, descr] {
+                if (alive)
+                    alive->setError(Err_Global, kClass + QStringLiteral("/MonClass/WriteLog"), descr,
+                                    QStringLiteral("Lines are shown in the monitor only until the log file can be "
+                                                   "written again"));
+            });
+        });
+    }
     SetColItem(poCol, Variant::object(moMon), QStringLiteral("MonClass"));
     SetColItem(poCol, Variant::object(moMon->stateBar()), QStringLiteral("MonStateBar"));
     SetColItem(poCol, Variant::object(moMon->box()), QStringLiteral("MonBox"));

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 namespace qor {
 
@@ -736,7 +737,29 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
         }
     }
     if (m_logType != LogTypeRtf)
-        m_plainLog.appendLine(line);
+        writePlainLogLine(line);
+}
+
+void MonClass::writePlainLogLine(const QString &line)
+{
+    if (m_plainLog.appendLine(line)) {
+        if (m_unwrittenLines > 0) {
+            const QString note = QStringLiteral("%1 line(s) could not be written to this log file before this one")
+                                     .arg(std::exchange(m_unwrittenLines, 0));
+            AppendToBox(note);
+            m_plainLog.appendLine(note);
+        }
+        return;
+    }
+    // Reported once per run of refused lines; the report's own line comes
+    // back here and only counts.
+    if (m_unwrittenLines++ > 0)
+        return;
+    const QString descr
+        = QStringLiteral("Cannot write the log file \"%1\": %2").arg(m_plainLog.path(), m_plainLog.errorString());
+    AppendToBox(descr);
+    if (m_onLogFailure)
+        m_onLogFailure(descr);
 }
 
 void MonClass::AppendToBox(const QString &line)

@@ -17,6 +17,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 namespace qor {
 
 class MonFileDialog;
@@ -110,7 +112,12 @@ public:
     // limit.
     static qint32 CutMargin(qint32 boxLimit);
 
+    // Told once when the plain-text log stops taking lines (a full disk),
+    // with the reason; lines go on into the box meanwhile.
+    void setLogFailureHandler(std::function<void(const QString &)> handler) { m_onLogFailure = std::move(handler); }
+
 private:
+    void writePlainLogLine(const QString &line);
     void WriteMonLine(qint32 messType, const Variant &value);
     void AppendToBox(const QString &line);
     void ShowCommState(qint32 value);
@@ -144,6 +151,9 @@ private:
     MonBox m_box;
     MonStateBar m_stateBar;
     PlainLogFile m_plainLog;
+    // Lines the plain-text log refused since it last took one.
+    qint64 m_unwrittenLines = 0;
+    std::function<void(const QString &)> m_onLogFailure;
     QPointer<TimerControl> m_savLogTimer;
     QMetaObject::Connection m_timerConnection;
 

@@ -11,7 +11,9 @@ void PlainLogFile::open(const QString &path)
 {
     close();
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Unbuffered: a line goes to the system at once, and a line the system
+    // refuses is not kept back to come out later in the middle of another.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw RaisedError(Err_Global, QStringLiteral("PlainLogFile/open/"),
                           QStringLiteral("Cannot open the log file \"%1\": %2").arg(path, m_file.errorString()));
 }
@@ -22,14 +24,13 @@ void PlainLogFile::close()
         m_file.close();
 }
 
-void PlainLogFile::appendLine(const QString &line)
+bool PlainLogFile::appendLine(const QString &line)
 {
     if (!m_file.isOpen())
-        return;
+        return true;
     QByteArray bytes = EncodeInCodePage(line, -1);
     bytes += "\r\n";
-    m_file.write(bytes);
-    m_file.flush();
+    return m_file.write(bytes) == bytes.size();
 }
 
 } // namespace qor

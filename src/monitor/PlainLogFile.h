@@ -17,8 +17,10 @@ public:
     void close();
     bool isOpen() const { return m_file.isOpen(); }
     QString path() const { return m_file.fileName(); }
-    // Appends the line and CR LF; a line that cannot be written is dropped.
-    void appendLine(const QString &line);
+    // Appends the line and CR LF; false when it could not be written whole
+    // (a full disk): the caller reports it, the line is not kept.
+    bool appendLine(const QString &line);
+    QString errorString() const { return m_file.errorString(); }
 
 private:
     QFile m_file;

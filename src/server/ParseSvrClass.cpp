@@ -51,6 +51,13 @@ ParseSvrClass::ParseSvrClass(QObject *parent) : ParseMainClass(parent) {}
 
 ParseSvrClass::~ParseSvrClass() = default;
 
+SvrLookupContext ParseSvrClass::lookupContext()
+{
+    if (!moComm)
+        throw RaisedError(Comm_Global, kClass, QStringLiteral("No database transport"));
+    return SvrLookupContext{*moComm, m_config, mlQorNum, *this, &m_defRefs};
+}
+
 QString ParseSvrClass::OwnBusiVersion(const QString &programVersion)
 {
     const QVersionNumber version = QVersionNumber::fromString(programVersion);

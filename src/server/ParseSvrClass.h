@@ -13,6 +13,7 @@
 #include "server/SvrErrorTexts.h"
 #include "server/SvrHandlerTable.h"
 #include "server/SvrInterfaceConfig.h"
+#include "server/SvrLookupContext.h"
 #include "server/SvrRoutingRefs.h"
 #include "server/WsEntry.h"
 #include "xml/XmlDocClass.h"
@@ -88,6 +89,9 @@ public:
     SvrRoutingRefs &routingRefs() { return m_routing; }
     const SvrInterfaceConfig &interfaceConfig() const { return m_config; }
     const SvrDefRefs &defRefs() const { return m_defRefs; }
+    // What the lookups and handlers need of the server; raises when the
+    // object has no database transport.
+    SvrLookupContext lookupContext();
     // The most workstation messages queued or in work before more are
     // refused ("RefNum" of the object node, capped by MaxQueuedRequests).
     static constexpr qint32 MaxQueuedRequests = 1000;

@@ -433,6 +433,22 @@ TEST_F(MonTest, InitFailureOpeningThePlainLogNamesTheStep)
     }
 }
 
+TEST_F(MonTest, ALogThatStopsTakingLinesIsReportedOnceAndTheBoxGoesOn)
+{
+    // The log file on a device that is always full.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), QStringLiteral("SIM_QOR1.TXT")));
+    settings = plainText(-1);
+    QStringList reports;
+    mon.setLogFailureHandler([&](const QString &descr) { reports << descr; });
+    init();
+    for (int i = 0; i < 3; ++i)
+        mon.Display(MonRecSend, QStringLiteral("record %1").arg(i));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Cannot write the log file \""))) << reports[0].toStdString();
+    EXPECT_TRUE(mon.box()->text().contains(reports[0]));
+    EXPECT_TRUE(lastLine().endsWith(QStringLiteral("record 2")));
+}
+
 TEST_F(MonTest, InitWithoutWindowFailsOnTheTimer)
 {
     col.remove(QStringLiteral("ObjForm"));

@@ -300,6 +300,8 @@ TEST(LogFolderFull, RecordsGoOnAndTheLogsStayReadable)
         EXPECT_TRUE(rig.passPosting(rig.nextId())) << rig.tail(20).toStdString();
     }
     EXPECT_EQ(rig.stopProgram(), 0) << rig.tail(30).toStdString();
+    // The full disk is reported, not passed over in silence.
+    EXPECT_TRUE(rig.tail(100000).contains(QStringLiteral("Cannot write the log file"))) << rig.tail(30).toStdString();
     std::printf("log folder %s\n%s", mounted ? "on a full tmpfs" : "on /dev/full", qPrintable(rig.table()));
     if (mounted)
         rig.checkBooks();
