@@ -9,6 +9,7 @@
 #include "server/SvrCardHandlers.h"
 #include "server/SvrHandlerContext.h"
 #include "server/SvrHandlerLookups.h"
+#include "server/SvrKeyHandlers.h"
 #include "server/SvrMessageHandlers.h"
 #include "server/SvrRoomEquipment.h"
 
@@ -18,11 +19,13 @@ namespace {
 
 struct Handlers
 {
-    explicit Handlers(SvrHandlerContext &context) : bills(context), cards(context), messages(context), rooms(context)
+    explicit Handlers(SvrHandlerContext &context)
+        : bills(context), cards(context), keys(context), messages(context), rooms(context)
     {
     }
     SvrBillView bills;
     SvrCardHandlers cards;
+    SvrKeyHandlers keys;
     SvrMessageHandlers messages;
     SvrRoomEquipment rooms;
 };
@@ -57,8 +60,14 @@ void SvrDeviceRequests::Plug(ParseSvrClass &server, ObjPropertyCol &col)
     plug(QStringLiteral("GuestRemoteChko"), [](Handlers &h, ActionValue &r) { return h.bills.GuestRemoteChko_I(r); });
     plug(QStringLiteral("RoomEquipment"), [](Handlers &h, ActionValue &r) { return h.rooms.RoomEquipment_I(r); });
 
-    server.requestHandlers().plug(QStringLiteral("CcCp_O"),
-                                  [handlers](ActionValue &rec) { return handlers->cards.CcCp_O(rec); });
+    plug(QStringLiteral("KeyAnswer"), [](Handlers &h, ActionValue &r) { return h.keys.KeyAnswer_I(r); });
+    plug(QStringLiteral("KeyRead"), [](Handlers &h, ActionValue &r) { return h.keys.KeyRead_I(r); });
+
+    SvrHandlerTable &requests = server.requestHandlers();
+    requests.plug(QStringLiteral("CcCp_O"), [handlers](ActionValue &rec) { return handlers->cards.CcCp_O(rec); });
+    requests.plug(QStringLiteral("KeyRequest_O"), [handlers](ActionValue &rec) { return handlers->keys.KeyRequest_O(rec); });
+    requests.plug(QStringLiteral("KeyDelete_O"), [handlers](ActionValue &rec) { return handlers->keys.KeyDelete_O(rec); });
+    requests.plug(QStringLiteral("KeyRead_O"), [handlers](ActionValue &rec) { return handlers->keys.KeyRead_O(rec); });
 }
 
 void SvrDeviceRequests::SetLookups(ParseSvrClass &server, std::shared_ptr<SvrHandlerLookups> lookups)

@@ -11,6 +11,7 @@
 #include "server/CommDbsClass.h"
 #include "server/ParseSvrClass.h"
 #include "server/SvrHandlerLookups.h"
+#include "server/SvrKeyCoders.h"
 #include "layers/CommMainClass.h"
 
 namespace qor {
@@ -18,10 +19,11 @@ namespace qor {
 namespace {
 
 // Until the shared lookups are plugged, a handler that needs one fails with
-// a numbered error and answers with a status.
+// a numbered error and answers with a status; the encoders are there.
 class MissingLookups : public SvrHandlerLookups
 {
 public:
+    explicit MissingLookups(ParseSvrClass &server) : m_server(server) {}
     Variant GetExtByDidNum(ActionValue &) override { missing(QStringLiteral("GetExtByDidNum")); }
     bool SetRoomQuery(Variant &, Variant &, qint32, Variant &, bool, bool) override
     {
@@ -32,9 +34,10 @@ public:
         missing(QStringLiteral("SetFoResQuery"));
     }
     bool FoNotify(ActionValue &) override { missing(QStringLiteral("FoNotify")); }
-    bool GetIDMP(ActionValue &) override { missing(QStringLiteral("GetIDMP")); }
+    bool GetIDMP(ActionValue &rec) override { return SvrKeyCoders::GetIDMP(m_server.lookupContext(), rec); }
 
 private:
+    ParseSvrClass &m_server;
     [[noreturn]] static void missing(const QString &name)
     {
         throw RaisedError(Parse_NotSupported, name,
@@ -47,7 +50,7 @@ const QString kContextName = QStringLiteral("SvrHandlerContext");
 } // namespace
 
 SvrHandlerContext::SvrHandlerContext(ParseSvrClass &server, ObjPropertyCol &col)
-    : QObject(&server), m_server(server), m_col(&col), m_lookups(std::make_shared<MissingLookups>())
+    : QObject(&server), m_server(server), m_col(&col), m_lookups(std::make_shared<MissingLookups>(server))
 {
     setObjectName(kContextName);
 }
@@ -103,7 +106,7 @@ XmlDocClass &SvrHandlerContext::fromDevices() const
 
 void SvrHandlerContext::setLookups(std::shared_ptr<SvrHandlerLookups> lookups)
 {
-    m_lookups = lookups ? std::move(lookups) : std::make_shared<MissingLookups>();
+    m_lookups = lookups ? std::move(lookups) : std::make_shared<MissingLookups>(m_server);
 }
 
 Variant SvrHandlerContext::attr(const ActionValue &rec, const QString &name)

@@ -21,6 +21,7 @@
 #include "server/SvrDeviceRequests.h"
 #include "server/SvrHandlerLookups.h"
 #include "server/SvrInterfaceConfig.h"
+#include "server/SvrKeyHandlers.h"
 #include "server/SvrRoomEquipment.h"
 
 #include <QRegularExpression>
@@ -102,7 +103,7 @@ public:
     }
     bool SetRoomQuery(Variant &, Variant &, qint32, Variant &roomText, bool raise, bool) override
     {
-        m_comm.Query(QStringLiteral("SELECT IRMS_DEST_TYPE DEST_TYPE, IRMS_DEST_ID DEST_ID, IRMS_EXT_NUM EXTNUM FROM IRMS "
+        m_comm.Query(QStringLiteral("SELECT IRMS_DEST_TYPE DEST_TYPE, IRMS_DEST_ID DEST_ID, IRMS_EXT_NUM EXTNUM, IRMS_EXT_NUM ROOMNUM FROM IRMS "
                                     "WHERE IRMS_ICFG_ID = 1 AND IRMS_EXT_NUM = :ExtNum"),
                      0, 0, AddSqlParam(QStringLiteral("ExtNum"), roomText, 5));
         const bool found = HasValue(m_comm.ReadField(Variant(QStringLiteral("EXTNUM"))));
@@ -532,5 +533,130 @@ TEST_P(SvrDeviceRequestsTest, ARemoteCheckOutSumsTheBillAndAnswersWithThePmsStat
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SvrDeviceRequestsTest, BothBackends(), BackendNamer());
+
+class SvrKeyRequestsTest : public SvrDeviceRequestsTest
+{
+protected:
+    void SetUp() override
+    {
+        SvrDeviceRequestsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        qint32 result = 0;
+        ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE IDRV SET IDRV_TR2_NUM = 1 WHERE IDRV_ICFG_ID = 1"), result));
+        // The card view comes with the link's views.
+        SvrInterfaceConfig::SetBuildViews(true);
+        goAlive(QStringLiteral("ICFG_CMD_KEY = 1"));
+        logIn(1, QStringLiteral("ws1"));
+        logIn(2, QStringLiteral("ws2"));
+        events.up.clear();
+    }
+    void TearDown() override
+    {
+        SvrInterfaceConfig::SetBuildViews(false);
+        SvrDeviceRequestsTest::TearDown();
+    }
+
+    void keyRequest()
+    {
+        request(1, Global(ActionOutPrefix + QStringLiteral("KeyRequest"),
+                          {{QStringLiteral("RoomNum"), QStringLiteral("101")}, {QStringLiteral("GuestNum"), QStringLiteral("5001")},
+                           {QStringLiteral("KeyType"), QStringLiteral("N")}, {QStringLiteral("KeyCount"), QStringLiteral("1")},
+                           {QStringLiteral("WSNum"), QStringLiteral("ws1")}, {QStringLiteral("UserID"), QStringLiteral("anna")}}));
+    }
+};
+
+TEST_P(SvrKeyRequestsTest, AKeyRequestReachesTheLockSideAndItsAnswerOnlyTheWorkstationThatAsked)
+{
+    keyRequest();
+    const std::vector<QString> out = events.toDevice();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(RootOf(out.front()), QStringLiteral("KeyRequest"));
+    EXPECT_EQ(AttrOf(out.front(), QStringLiteral("KeyCoder")), QStringLiteral("E1"));
+    EXPECT_EQ(AttrOf(out.front(), QStringLiteral("Track2")), QStringLiteral("1000010100005001")) << out.front().toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT ICRD_ANSWERSTAT || '/' || ICRD_KEYTYPE || '/' || ICRD_SEQ_NUM V FROM ICRD")),
+              QStringLiteral("SV/N/0"));
+    EXPECT_TRUE(msq->to(1).empty());
+
+    fromDevice(QStringLiteral("<KeyAnswer xmlns=\"x-schema:KeyAnswerSchema_I\" AnswerStat=\"OK\" KeyCoder=\"E1\" WSNum=\"ws1\"/>"));
+    ASSERT_EQ(msq->to(1).size(), 1u);
+    EXPECT_EQ(RootOf(msq->to(1).front().text), QStringLiteral("KeyAnswer"));
+    EXPECT_EQ(AttrOf(msq->to(1).front().text, QStringLiteral("AnswerStat")), QStringLiteral("OK"));
+    EXPECT_TRUE(msq->to(2).empty());
+    EXPECT_EQ(text(QStringLiteral("SELECT ICRD_ANSWERSTAT || '/' || ICRD_ACTIVE V FROM ICRD")), QStringLiteral("OK/1"));
+}
+
+TEST_P(SvrKeyRequestsTest, AKeyAnswerWhoseRoomIsGoneStillReachesItsWorkstationWithItsStatus)
+{
+    keyRequest();
+    ASSERT_EQ(events.toDevice().size(), 1u);
+    qint32 result = 0;
+    ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE IRMS SET IRMS_EXT_NUM = 'gone' WHERE IRMS_ID = 1"), result));
+    fromDevice(QStringLiteral("<KeyAnswer xmlns=\"x-schema:KeyAnswerSchema_I\" AnswerStat=\"NG\" KeyCoder=\"E1\" WSNum=\"ws1\"/>"));
+    ASSERT_EQ(msq->to(1).size(), 1u);
+    EXPECT_EQ(AttrOf(msq->to(1).front().text, QStringLiteral("AnswerStat")), QStringLiteral("NG"));
+    EXPECT_TRUE(msq->to(2).empty());
+    EXPECT_EQ(text(QStringLiteral("SELECT ICRD_ANSWERSTAT V FROM ICRD")), QStringLiteral("SV"));
+    EXPECT_TRUE(events.hasError(QStringLiteral("ParseSvrClass/KeyAnswer_I/")));
+    events.errors.clear();
+}
+
+TEST_P(SvrKeyRequestsTest, AKeyRequestWithTheFeatureOffIsAnsweredUrAtOnce)
+{
+    qint32 result = 0;
+    ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ICFG SET ICFG_CMD_KEY = 0 WHERE ICFG_ID = 1"), result));
+    fromDevice(LinkAlive, QStringLiteral("<LinkEnd Date=\"261219\" Time=\"101012\"/>"));
+    goAlive();
+    logIn(1, QStringLiteral("ws1"));
+    events.up.clear();
+    keyRequest();
+    EXPECT_TRUE(events.toDevice().empty());
+    ASSERT_EQ(msq->to(1).size(), 1u);
+    EXPECT_EQ(RootOf(msq->to(1).front().text), QStringLiteral("KeyAnswer"));
+    EXPECT_EQ(AttrOf(msq->to(1).front().text, QStringLiteral("AnswerStat")), QStringLiteral("UR"));
+    EXPECT_TRUE(events.hasError(QStringLiteral("KeyRequest not supported (ICFG_CMD_KEY=\"0\")")));
+    events.errors.clear();
+}
+
+TEST_P(SvrKeyRequestsTest, AKeyReadLooksTheCardUpByItsBoundTrack2)
+{
+    // A stored, confirmed card of the guest in house.
+    keyRequest();
+    fromDevice(QStringLiteral("<KeyAnswer xmlns=\"x-schema:KeyAnswerSchema_I\" AnswerStat=\"OK\" KeyCoder=\"E1\" WSNum=\"ws1\"/>"));
+    msq->sent.clear();
+    struct Case
+    {
+        const char *track2;
+        const char *status;
+    };
+    // The stored card is found by its track (the demo hotel's reservation
+    // view holds no guest for it: "NG"); a track with a quote is data, not
+    // statement text, and finds no card ("DE").
+    const Case cases[] = {{"1000010100005001", "NG"}, {"99'; DELETE FROM ICRD; --", "DE"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.track2);
+        msq->sent.clear();
+        request(1, Global(ActionOutPrefix + QStringLiteral("KeyRead"),
+                          {{QStringLiteral("RequestType"), QStringLiteral("2")}, {QStringLiteral("WSNum"), QStringLiteral("ws1")}}));
+        fromDevice(QStringLiteral("<KeyRead xmlns=\"x-schema:KeyReadSchema_I\" AnswerStat=\"OK\" KeyCoder=\"E1\" "
+                                  "WSNum=\"ws1\" Track2=\"%1\"/>")
+                       .arg(QLatin1String(c.track2)));
+        ASSERT_EQ(msq->to(1).size(), 1u);
+        EXPECT_EQ(AttrOf(msq->to(1).front().text, QStringLiteral("AnswerStat")), QLatin1String(c.status))
+            << msq->to(1).front().text.toStdString();
+        EXPECT_TRUE(msq->to(2).empty());
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM ICRD")), QStringLiteral("1"));
+}
+
+TEST_P(SvrKeyRequestsTest, TheStandardTrack2IsSixteenCharacters)
+{
+    EXPECT_EQ(SvrKeyHandlers::StandardTrack2(QStringLiteral("1"), QStringLiteral("101"), QStringLiteral("12345")),
+              QStringLiteral("1000010100012345"));
+    EXPECT_EQ(SvrKeyHandlers::StandardTrack2(QStringLiteral("27"), QStringLiteral("A123456789"), QStringLiteral("1234567890")),
+              QStringLiteral("73456789") + QStringLiteral("34567890"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SvrKeyRequestsTest, BothBackends(), BackendNamer());
 
 } // namespace
