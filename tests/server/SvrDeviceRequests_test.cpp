@@ -657,6 +657,46 @@ TEST_P(SvrKeyRequestsTest, TheStandardTrack2IsSixteenCharacters)
               QStringLiteral("73456789") + QStringLiteral("34567890"));
 }
 
+TEST_P(SvrKeyRequestsTest, CardsAreNumberedPerRoomAndADeletionKeepsOnlyTheHighestActive)
+{
+    // Three cards in one request: the first of its key type, the others
+    // duplicates, numbered on from the room's highest active card.
+    request(1, Global(ActionOutPrefix + QStringLiteral("KeyRequest"),
+                      {{QStringLiteral("RoomNum"), QStringLiteral("101")}, {QStringLiteral("GuestNum"), QStringLiteral("5001")},
+                       {QStringLiteral("KeyType"), QStringLiteral("N")}, {QStringLiteral("KeyCount"), QStringLiteral("3")},
+                       {QStringLiteral("WSNum"), QStringLiteral("ws1")}}));
+    const QString cards = QStringLiteral("SELECT ICRD_SEQ_NUM || ICRD_KEYTYPE || ICRD_ANSWERSTAT || ICRD_ACTIVE V FROM ICRD "
+                                         "WHERE ICRD_SEQ_NUM = %1");
+    EXPECT_EQ(text(cards.arg(0)), QStringLiteral("0NSV1"));
+    EXPECT_EQ(text(cards.arg(1)), QStringLiteral("1DSV1"));
+    EXPECT_EQ(text(cards.arg(2)), QStringLiteral("2DSV1"));
+    fromDevice(QStringLiteral("<KeyAnswer xmlns=\"x-schema:KeyAnswerSchema_I\" AnswerStat=\"OK\" KeyCoder=\"E1\" WSNum=\"ws1\"/>"));
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM ICRD WHERE ICRD_ANSWERSTAT = 'OK' AND ICRD_ACTIVE = 1")),
+              QStringLiteral("3"));
+
+    msq->sent.clear();
+    events.up.clear();
+    request(1, Global(ActionOutPrefix + QStringLiteral("KeyDelete"),
+                      {{QStringLiteral("RoomNum"), QStringLiteral("101")}, {QStringLiteral("WSNum"), QStringLiteral("ws1")},
+                       {QStringLiteral("UserID"), QStringLiteral("bob")}}));
+    ASSERT_EQ(events.toDevice().size(), 1u);
+    EXPECT_EQ(RootOf(events.toDevice().front()), QStringLiteral("KeyDelete"));
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM ICRD WHERE ICRD_ANSWERSTAT = 'DE' AND ICRD_USERID = 'bob'")),
+              QStringLiteral("3"));
+    EXPECT_EQ(text(QStringLiteral("SELECT MAX(ICRD_SEQ_NUM) V FROM ICRD WHERE ICRD_ACTIVE = 1")), QStringLiteral("2"));
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM ICRD WHERE ICRD_ACTIVE = 1")), QStringLiteral("1"));
+
+    // Nothing left to delete: answered "DE" at once, nothing to the lock.
+    msq->sent.clear();
+    events.up.clear();
+    request(1, Global(ActionOutPrefix + QStringLiteral("KeyDelete"),
+                      {{QStringLiteral("RoomNum"), QStringLiteral("101")}, {QStringLiteral("WSNum"), QStringLiteral("ws1")}}));
+    EXPECT_TRUE(events.toDevice().empty());
+    ASSERT_EQ(msq->to(1).size(), 1u);
+    EXPECT_EQ(AttrOf(msq->to(1).front().text, QStringLiteral("AnswerStat")), QStringLiteral("DE"));
+    EXPECT_TRUE(msq->to(2).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SvrKeyRequestsTest, BothBackends(), BackendNamer());
 
 } // namespace
