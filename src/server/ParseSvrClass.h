@@ -89,6 +89,7 @@ public:
     SvrRoutingRefs &routingRefs() { return m_routing; }
     const SvrInterfaceConfig &interfaceConfig() const { return m_config; }
     const SvrDefRefs &defRefs() const { return m_defRefs; }
+    const SvrErrorTexts &errorTexts() const { return m_errorTexts; }
     // What the lookups and handlers need of the server; raises when the
     // object has no database transport.
     SvrLookupContext lookupContext();

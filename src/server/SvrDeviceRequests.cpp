@@ -11,6 +11,7 @@
 #include "server/SvrHandlerLookups.h"
 #include "server/SvrKeyHandlers.h"
 #include "server/SvrMessageHandlers.h"
+#include "server/SvrRoomAssignments.h"
 #include "server/SvrRoomEquipment.h"
 
 namespace qor {
@@ -20,9 +21,10 @@ namespace {
 struct Handlers
 {
     explicit Handlers(SvrHandlerContext &context)
-        : bills(context), cards(context), keys(context), messages(context), rooms(context)
+        : assignments(context), bills(context), cards(context), keys(context), messages(context), rooms(context)
     {
     }
+    SvrRoomAssignments assignments;
     SvrBillView bills;
     SvrCardHandlers cards;
     SvrKeyHandlers keys;
@@ -62,12 +64,16 @@ void SvrDeviceRequests::Plug(ParseSvrClass &server, ObjPropertyCol &col)
 
     plug(QStringLiteral("KeyAnswer"), [](Handlers &h, ActionValue &r) { return h.keys.KeyAnswer_I(r); });
     plug(QStringLiteral("KeyRead"), [](Handlers &h, ActionValue &r) { return h.keys.KeyRead_I(r); });
+    plug(QStringLiteral("RoomAssignment"),
+         [](Handlers &h, ActionValue &r) { return h.assignments.RoomAssignment_I(r); });
 
     SvrHandlerTable &requests = server.requestHandlers();
     requests.plug(QStringLiteral("CcCp_O"), [handlers](ActionValue &rec) { return handlers->cards.CcCp_O(rec); });
     requests.plug(QStringLiteral("KeyRequest_O"), [handlers](ActionValue &rec) { return handlers->keys.KeyRequest_O(rec); });
     requests.plug(QStringLiteral("KeyDelete_O"), [handlers](ActionValue &rec) { return handlers->keys.KeyDelete_O(rec); });
     requests.plug(QStringLiteral("KeyRead_O"), [handlers](ActionValue &rec) { return handlers->keys.KeyRead_O(rec); });
+    requests.plug(QStringLiteral("RoomAssignmentToPms"),
+                  [handlers](ActionValue &rec) { return handlers->assignments.RoomAssignmentToPms(rec); });
 }
 
 void SvrDeviceRequests::SetLookups(ParseSvrClass &server, std::shared_ptr<SvrHandlerLookups> lookups)

@@ -35,6 +35,7 @@ public:
     }
     bool FoNotify(ActionValue &) override { missing(QStringLiteral("FoNotify")); }
     bool GetIDMP(ActionValue &rec) override { return SvrKeyCoders::GetIDMP(m_server.lookupContext(), rec); }
+    bool FillDidAssignments(ActionValue &, qint32) override { missing(QStringLiteral("FillDidAssignments")); }
 
 private:
     ParseSvrClass &m_server;

@@ -1,7 +1,7 @@
 // The lookups that the device-request handlers share with the posting and
 // front-office handlers: the extension of a virtual number, the room and
-// reservation searches, the front-office notification and the encoder of a
-// workstation. They are built beside those handlers; the device-request
+// reservation searches, the front-office notification, the encoder of a
+// workstation and the virtual-number assignments. They are built beside those handlers; the device-request
 // handlers reach them only through this interface, so either side can be
 // tested with the other stood in.
 #pragma once
@@ -35,6 +35,9 @@ public:
     // Fills KeyCoder (a request towards the device) or WSNum (an answer from
     // it) from the workstation-encoder mapping; raises when none fits.
     virtual bool GetIDMP(ActionValue &rec) = 0;
+    // Completes the record from the PMS's virtual-number assignments of its
+    // number, using query slot; false when none was found.
+    virtual bool FillDidAssignments(ActionValue &rec, qint32 slot) = 0;
 };
 
 } // namespace qor

@@ -154,7 +154,14 @@ public:
         return true;
     }
 
+    bool FillDidAssignments(ActionValue &rec, qint32) override
+    {
+        filled.push_back(rec);
+        return true;
+    }
+
     std::vector<ActionValue> notified;
+    std::vector<ActionValue> filled;
 
 private:
     CommMainClass &m_comm;
@@ -530,6 +537,40 @@ TEST_P(SvrDeviceRequestsTest, ARemoteCheckOutSumsTheBillAndAnswersWithThePmsStat
         }
         fromDevice(LinkAlive, QStringLiteral("<LinkEnd Date=\"261219\" Time=\"101012\"/>"));
     }
+}
+
+TEST_P(SvrDeviceRequestsTest, AGuestsVirtualNumbersGoToThePmsOneByOne)
+{
+    goAlive(QStringLiteral("ICFG_CMD_VN = 3"));
+    const SvrHandlerTable::Handler *toPms = driver.requestHandlers().find(QStringLiteral("RoomAssignmentToPms"));
+    ASSERT_NE(toPms, nullptr);
+    ActionValue guest = Global(ActionOutPrefix + QStringLiteral("GuestIn"),
+                               {{QStringLiteral("RoomNum"), QStringLiteral("101")}, {QStringLiteral("GuestNum"), QStringLiteral("5001")},
+                                {QStringLiteral("EquipmentStatus"), QStringLiteral("1|0")},
+                                {QStringLiteral("EquipmentNumber"), QStringLiteral("7001|7002")},
+                                {QStringLiteral("EquipmentPoolId"), QStringLiteral("1|1")}});
+    EXPECT_TRUE((*toPms)(guest));
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM YRMA")), QStringLiteral("2"));
+    EXPECT_EQ(text(QStringLiteral("SELECT YRMA_ROOM V FROM YRMA WHERE YRMA_EQUIP_NUM = '7001'")), QStringLiteral("101"));
+    EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(YRMA_ROOM, '') V FROM YRMA WHERE YRMA_EQUIP_NUM = '7002'")), QString());
+
+    // A swap or an interface without virtual numbers has nothing to do.
+    ActionValue swap = guest;
+    Variant yes(QStringLiteral("Y"));
+    SetActionAttr(swap, Variant(QStringLiteral("SwapFlag")), yes);
+    EXPECT_TRUE((*toPms)(swap));
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM YRMA")), QStringLiteral("2"));
+}
+
+TEST_P(SvrDeviceRequestsTest, ADevicesRoomAssignmentsGoToThePmsInListOrder)
+{
+    goAlive(QStringLiteral("ICFG_CMD_VN = 3"));
+    fromDevice(QStringLiteral("<RoomAssignment xmlns=\"x-schema:RoomAssignmentSchema_I\" GuestNum=\"5001\" RoomNum=\"101\" "
+                              "EquipmentNumber=\"7001|7002\" AnswerStat=\"OK\" ClearText=\"\"/>"));
+    ASSERT_EQ(lookups->filled.size(), 2u);
+    EXPECT_EQ(GetActionAttr(lookups->filled.at(0), Variant(QStringLiteral("EquipmentNumber"))).toString(), QStringLiteral("7001"));
+    EXPECT_EQ(GetActionAttr(lookups->filled.at(1), Variant(QStringLiteral("EquipmentNumber"))).toString(), QStringLiteral("7002"));
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM YRMA")), QStringLiteral("2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SvrDeviceRequestsTest, BothBackends(), BackendNamer());
