@@ -70,6 +70,8 @@ void SvrDeviceRequests::Plug(ParseSvrClass &server, ObjPropertyCol &col)
     SvrHandlerTable &requests = server.requestHandlers();
     requests.plug(QStringLiteral("CcCp_O"), [handlers](ActionValue &rec) { return handlers->cards.CcCp_O(rec); });
     requests.plug(QStringLiteral("KeyRequest_O"), [handlers](ActionValue &rec) { return handlers->keys.KeyRequest_O(rec); });
+    requests.plug(QStringLiteral("KeydataChange_O"),
+                  [handlers](ActionValue &rec) { return handlers->keys.KeydataChange_O(rec); });
     requests.plug(QStringLiteral("KeyDelete_O"), [handlers](ActionValue &rec) { return handlers->keys.KeyDelete_O(rec); });
     requests.plug(QStringLiteral("KeyRead_O"), [handlers](ActionValue &rec) { return handlers->keys.KeyRead_O(rec); });
     requests.plug(QStringLiteral("RoomAssignmentToPms"),

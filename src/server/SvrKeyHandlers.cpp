@@ -65,9 +65,10 @@ void SvrKeyHandlers::checkSwitch(const QString &action) const
         throw RaisedError(DataBase_InvValue, QString(), action + QStringLiteral(" not supported (ICFG_CMD_KEY=\"0\")"));
 }
 
-void SvrKeyHandlers::room(ActionValue &rec, Variant &destType, Variant &destId, QString *roomNumber) const
+void SvrKeyHandlers::room(ActionValue &rec, Variant &destType, Variant &destId, QString *roomNumber,
+                          const QString &attr) const
 {
-    Variant roomText = Ctx::attr(rec, QStringLiteral("RoomNum"));
+    Variant roomText = Ctx::attr(rec, attr);
     const bool written = roomText.toString().mid(1, 1) == QLatin1String("|");
     m_context.lookups().SetRoomQuery(destType, destId, 2, roomText, true, false);
     if (!written) {
@@ -273,6 +274,162 @@ bool SvrKeyHandlers::KeyRequest_O(ActionValue &rec)
     return false;
 }
 
+void SvrKeyHandlers::profileNames(ActionValue &rec, const QString &schema) const
+{
+    const QString profiles = Ctx::attr(rec, QStringLiteral("DefRef0")).toString();
+    XmlDocClass &published = m_context.published();
+    if (GetListCount(profiles, QStringLiteral("|")) <= 1
+        || !(SchemaHasAttr(published, schema, QStringLiteral("GuestName"))
+             || SchemaHasAttr(published, schema, QStringLiteral("GuestFirstname"))))
+        return;
+    CommMainClass &comm = *m_context.comm();
+    for (qint32 i = 0; i < GetListCount(profiles, QStringLiteral("|")); ++i) {
+        if (!comm.Query(QStringLiteral("SELECT GUEST_NAME, GUEST_FIRSTNAME FROM Y6_QOR_PROFILESEARCH WHERE GUEST_XCMS_ID = "
+                                       ":Profile"),
+                        0, 0, AddSqlParam(QStringLiteral("Profile"), Variant(GetListItem(profiles, i, QStringLiteral("|"))), 3))
+            || !HasValue(comm.ReadField(Variant(QStringLiteral("GUEST_NAME")))))
+            continue;
+        if (i == 0) {
+            Ctx::setAttr(rec, QStringLiteral("GuestName"), Variant(QString()));
+            Ctx::setAttr(rec, QStringLiteral("GuestFirstname"), Variant(QString()));
+        }
+        for (const auto &[attr, column] : {std::pair{"GuestName", "GUEST_NAME"}, std::pair{"GuestFirstname", "GUEST_FIRSTNAME"}})
+            Ctx::setAttr(rec, QString::fromLatin1(attr),
+                         Variant(AddListItem(Ctx::attr(rec, QString::fromLatin1(attr)).toString(),
+                                             comm.ReadField(Variant(QString::fromLatin1(column))).toString(),
+                                             QStringLiteral("|"))));
+    }
+}
+
+bool SvrKeyHandlers::KeydataChange_O(ActionValue &rec)
+{
+    const QString cannot = QStringLiteral("Cannot process \"KeydataChange\".");
+    try {
+        SvrHandlerTransaction transaction(m_context);
+        checkSwitch(QStringLiteral("KeydataChange"));
+        Variant destType, destId, oldType, oldId;
+        room(rec, destType, destId, nullptr);
+        const bool moved = Ctx::has(rec, QStringLiteral("RoomOldNum"));
+        if (moved)
+            room(rec, oldType, oldId, nullptr, QStringLiteral("RoomOldNum"));
+        SvrKeyCoders::GetIDLR(m_context.server().lookupContext(), rec);
+        const QString given = Ctx::attr(rec, QStringLiteral("KeyOptions")).toString();
+        const QString schema = QStringLiteral("KeydataChangeSchema_O");
+        XmlDocClass &published = m_context.published();
+        CommMainClass &comm = *m_context.comm();
+        const bool wantTrack1 = SchemaHasAttr(published, schema, QStringLiteral("Track1"));
+        const bool wantTrack3 = SchemaHasAttr(published, schema, QStringLiteral("Track3"));
+        const bool givenTrack2 = Ctx::has(rec, QStringLiteral("Track2"));
+        if (SchemaHasAttr(published, schema, QStringLiteral("Track2"))
+            || SchemaHasAttr(published, schema, QStringLiteral("GuestFormattedname"))) {
+            QString columns = QStringLiteral("ICRD_ACTIVE, GUESTFORMATTEDNAME, XCMS_ID, ICRD_KEYOPTIONS, ICRD_TRACK2");
+            if (wantTrack3)
+                columns += QStringLiteral(", ICRD_TRACK3");
+            if (wantTrack1)
+                columns += QStringLiteral(", ICRD_TRACK1");
+            QString sql = QStringLiteral("SELECT ") + (wantTrack3 ? QString() : QStringLiteral("DISTINCT ")) + columns
+                          + QStringLiteral(", PRIMARY_GUEST FROM Y6_QOR_CARD WHERE ICFG_ID = ")
+                          + QString::number(m_context.qorNum())
+                          + QStringLiteral(" AND DEST_TYPE = :DestType AND DEST_ID = :DestId AND ICRD_ACTIVE = 1 AND "
+                                           "ICRD_ANSWERSTAT = 'OK'");
+            Variant params = AddSqlParam(QStringLiteral("DestType"), moved ? oldType : destType, 3);
+            params = AddSqlParam(QStringLiteral("DestId"), moved ? oldId : destId, 3, params);
+            for (const auto &[attr, column, code] : {std::tuple{"GuestNum", "YRES_ID", 3},
+                                                     std::tuple{"DefRef0", "XCMS_ID", 3},
+                                                     std::tuple{"Track2", "ICRD_TRACK2", 5}}) {
+                const Variant value = Ctx::attr(rec, QString::fromLatin1(attr));
+                if (HasValue(value)) {
+                    sql += QStringLiteral(" AND %1 = :%2").arg(QString::fromLatin1(column), QString::fromLatin1(attr));
+                    params = AddSqlParam(QString::fromLatin1(attr), value, code, params);
+                }
+            }
+            if (!comm.Query(sql + QStringLiteral(" ORDER BY PRIMARY_GUEST DESC"), 0, 0, params)
+                || !HasValue(comm.ReadField(Variant(QStringLiteral("ICRD_ACTIVE")))))
+                throw KeyError(DataBase_NotFound, QStringLiteral("Track2 data not found in Y6_QOR_CARD"), cannot);
+            const auto read = [&comm](const char *column) { return comm.ReadField(Variant(QString::fromLatin1(column))); };
+            Ctx::setAttr(rec, QStringLiteral("GuestFormattedname"), read("GUESTFORMATTEDNAME"));
+            if (!Ctx::has(rec, QStringLiteral("DefRef0")))
+                Ctx::setAttr(rec, QStringLiteral("DefRef0"), read("XCMS_ID"));
+            if (!givenTrack2)
+                Ctx::setAttr(rec, QStringLiteral("Track2"), read("ICRD_TRACK2"));
+            if (wantTrack1 && !Ctx::has(rec, QStringLiteral("Track1")))
+                Ctx::setAttr(rec, QStringLiteral("Track1"), read("ICRD_TRACK1"));
+            if (wantTrack3 && !Ctx::has(rec, QStringLiteral("Track3")))
+                Ctx::setAttr(rec, QStringLiteral("Track3"), read("ICRD_TRACK3"));
+            if (given.isEmpty())
+                Ctx::setAttr(rec, QStringLiteral("KeyOptions"), read("ICRD_KEYOPTIONS"));
+            while (!givenTrack2 && comm.NextRec(0)) {
+                const auto append = [&](const char *attr, const Variant &value) {
+                    Ctx::setAttr(rec, QString::fromLatin1(attr),
+                                 Variant(AddListItem(Ctx::attr(rec, QString::fromLatin1(attr)).toString(), value.toString(),
+                                                     QStringLiteral("|"))));
+                };
+                append("GuestFormattedname", read("GUESTFORMATTEDNAME"));
+                append("DefRef0", read("XCMS_ID"));
+                append("Track2", read("ICRD_TRACK2"));
+                if (wantTrack1)
+                    append("Track1", read("ICRD_TRACK1"));
+                if (wantTrack3)
+                    append("Track3", read("ICRD_TRACK3"));
+                append("KeyOptions", given.isEmpty() ? read("ICRD_KEYOPTIONS") : Variant(given));
+            }
+        }
+        if (SchemaHasAttr(published, schema, QStringLiteral("DefRef[1-6]"))) {
+            const QString profiles = Ctx::attr(rec, QStringLiteral("DefRef0")).toString();
+            bool first = true;
+            for (qint32 i = 0; i < qMax(1, GetListCount(profiles, QStringLiteral("|"))); ++i) {
+                Ctx::setAttr(rec, QStringLiteral("DefRef0"), Variant(GetListItem(profiles, i, QStringLiteral("|"))));
+                Variant type = destType, id = destId;
+                if (m_context.lookups().SetFoResQuery(rec, type, id, 2, false, 1 | 4)) {
+                    if (first) {
+                        Ctx::setAttr(rec, QStringLiteral("GuestName"), Variant(QString()));
+                        Ctx::setAttr(rec, QStringLiteral("GuestFirstname"), Variant(QString()));
+                        first = false;
+                    }
+                    m_context.server().defRefs().GetDefRef(rec, comm, 0, Variant(qint32(1)), m_context.server());
+                    for (const auto &[attr, column] : {std::pair{"GuestName", "LASTNAME"}, std::pair{"GuestFirstname", "FIRSTNAME"}})
+                        Ctx::setAttr(rec, QString::fromLatin1(attr),
+                                     Variant(AddListItem(Ctx::attr(rec, QString::fromLatin1(attr)).toString(),
+                                                         comm.ReadField(Variant(QString::fromLatin1(column))).toString(),
+                                                         QStringLiteral("|"))));
+                } else if (SchemaHasAttr(m_context.toDevices(), schema, QStringLiteral("DefRef"))) {
+                    m_context.mon(MonMessLvl2, QStringLiteral("Guest not found in Y6_QOR_RES_") + QString::number(m_context.qorNum())
+                                                   + QStringLiteral(" (setting of DefRef1..63 may not be possible)"));
+                }
+            }
+            Ctx::setAttr(rec, QStringLiteral("DefRef0"), Variant(profiles));
+        } else {
+            profileNames(rec, schema);
+        }
+        if (m_context.config().miTr2Mode > 0) {
+            const Variant collected = Ctx::attr(rec, QStringLiteral("KeyOptions"));
+            Ctx::setAttr(rec, QStringLiteral("KeyOptions"), Variant(given));
+            m_cards.UpdateIcrd(rec, destType, destId, 1, QStringLiteral("SV"), moved ? oldType : Variant(),
+                               moved ? oldId : Variant(), givenTrack2);
+            Ctx::setAttr(rec, QStringLiteral("KeyOptions"), collected);
+        }
+        Ctx::setAttr(rec, QStringLiteral("GuestShareflag"),
+                     Variant(shareFlag(destType, destId, Ctx::attr(rec, QStringLiteral("GuestNum")), nullptr)));
+        if (moved) {
+            qint32 rows = 0;
+            shareFlag(oldType, oldId, Variant(), &rows);
+            Ctx::setAttr(rec, QStringLiteral("GuestShareflagOld"),
+                         Variant(rows == 0 ? QStringLiteral("N") : rows == 1 ? QStringLiteral("O") : QStringLiteral("Y")));
+        }
+        const bool goesOn = encoder(rec, schema);
+        if (!transaction.commit())
+            throw RaisedError(DataBase_InvValue, QString(), QStringLiteral("The key cards were not updated"));
+        return goesOn;
+    } catch (const KeyError &error) {
+        m_context.error(error.number(), kClass + QStringLiteral("/KeydataChange"), error.description(), error.action());
+    } catch (const RaisedError &error) {
+        m_context.error(error.number(), kClass + QStringLiteral("/KeydataChange"), error.description());
+    }
+    if (!Ctx::has(rec, QStringLiteral("AnswerStat")))
+        Ctx::setAttr(rec, QStringLiteral("AnswerStat"), Variant(QStringLiteral("UR")));
+    return false;
+}
+
 bool SvrKeyHandlers::KeyDelete_O(ActionValue &rec)
 {
     try {
@@ -333,6 +490,7 @@ bool SvrKeyHandlers::KeyDelete_O(ActionValue &rec)
                                QStringLiteral("Cannot process \"KeyDelete\". To resolve this problem activate the ICRD "
                                               "storing via IDRV_TR2_NUM"));
         }
+        profileNames(rec, schema);
         QString share = Ctx::attr(rec, QStringLiteral("GuestShareflag")).toString();
         if (storage) {
             m_cards.UpdateIcrd(rec, destType, destId, 0, QStringLiteral("DE"), Variant(), Variant(), givenTrack2);

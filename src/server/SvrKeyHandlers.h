@@ -20,6 +20,7 @@ public:
     // Workstation requests: true when the request goes on to the lock side;
     // false with the reason in AnswerStat ("UR", "DE").
     bool KeyRequest_O(ActionValue &rec);
+    bool KeydataChange_O(ActionValue &rec);
     bool KeyDelete_O(ActionValue &rec);
     bool KeyRead_O(ActionValue &rec);
     // Lock-system answers, always answered to the workstation that asked.
@@ -34,7 +35,10 @@ private:
     void checkSwitch(const QString &action) const;
     // The destination of the record's RoomNum towards the devices; raises
     // when no room is found.
-    void room(ActionValue &rec, Variant &destType, Variant &destId, QString *roomNumber) const;
+    void room(ActionValue &rec, Variant &destType, Variant &destId, QString *roomNumber,
+              const QString &attr = QStringLiteral("RoomNum")) const;
+    // The names of the listed profiles from the profile search.
+    void profileNames(ActionValue &rec, const QString &schema) const;
     // The encoder of the sending workstation when the request wants one.
     bool encoder(ActionValue &rec, const QString &schema) const;
     // "O" this guest alone holds the active cards, "Y" others too, "N" none.

@@ -738,6 +738,29 @@ TEST_P(SvrKeyRequestsTest, CardsAreNumberedPerRoomAndADeletionKeepsOnlyTheHighes
     EXPECT_TRUE(msq->to(2).empty());
 }
 
+TEST_P(SvrKeyRequestsTest, AKeyDataChangeOnARoomMoveMovesTheCardsOnceTheLockConfirms)
+{
+    keyRequest();
+    fromDevice(QStringLiteral("<KeyAnswer xmlns=\"x-schema:KeyAnswerSchema_I\" AnswerStat=\"OK\" KeyCoder=\"E1\" WSNum=\"ws1\"/>"));
+    msq->sent.clear();
+    events.up.clear();
+    request(1, Global(ActionOutPrefix + QStringLiteral("KeydataChange"),
+                      {{QStringLiteral("RoomNum"), QStringLiteral("102")}, {QStringLiteral("RoomOldNum"), QStringLiteral("101")},
+                       {QStringLiteral("GuestNum"), QStringLiteral("5001")}, {QStringLiteral("WSNum"), QStringLiteral("ws1")}}));
+    ASSERT_EQ(events.toDevice().size(), 1u);
+    EXPECT_EQ(RootOf(events.toDevice().front()), QStringLiteral("KeydataChange"));
+    EXPECT_EQ(AttrOf(events.toDevice().front(), QStringLiteral("Track2")), QStringLiteral("1000010100005001"))
+        << events.toDevice().front().toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT ICRD_ANSWERSTAT || '/' || ICRD_DEST_ID V FROM ICRD")), QStringLiteral("SV/102"));
+
+    fromDevice(QStringLiteral("<KeyAnswer xmlns=\"x-schema:KeyAnswerSchema_I\" AnswerStat=\"OK\" KeyCoder=\"E1\" WSNum=\"ws1\"/>"));
+    ASSERT_EQ(msq->to(1).size(), 1u);
+    EXPECT_EQ(AttrOf(msq->to(1).front().text, QStringLiteral("AnswerStat")), QStringLiteral("OK"));
+    EXPECT_TRUE(msq->to(2).empty());
+    EXPECT_EQ(text(QStringLiteral("SELECT ICRD_ANSWERSTAT || '/' || ICRD_ACTIVE || '/' || ICRD_DEST_ID V FROM ICRD")),
+              QStringLiteral("OK/1/102"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SvrKeyRequestsTest, BothBackends(), BackendNamer());
 
 } // namespace
