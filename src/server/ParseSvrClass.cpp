@@ -14,6 +14,7 @@
 #include "monitor/MonClass.h"
 #include "monitor/MonLineTags.h"
 #include "monitor/QorErrorClass.h"
+#include "server/SvrDeviceRequests.h"
 #include "xml/XmlConfigModule.h"
 
 #include <QVersionNumber>
@@ -138,6 +139,7 @@ void ParseSvrClass::initSteps(ObjPropertyCol &poComm)
     moLastQorOut = {Variant()};
     m_routing.Clear();
     mtCryptKeys = CryptKeyPair();
+    SvrDeviceRequests::Plug(*this);
 }
 
 XmlDocClass *ParseSvrClass::ensured(XmlDocClass &doc)

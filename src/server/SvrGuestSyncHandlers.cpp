@@ -23,7 +23,7 @@ QString StatusOf(const RaisedError &error)
 
 SvrGuestSyncHandlers::SvrGuestSyncHandlers(ParseSvrClass &server)
     : m_server(server)
-    , m_context(server)
+    , m_context(SvrHandlerContext::attach(server))
     , m_numbers(m_context)
     , m_forwarding(m_context)
     , m_notes(m_context, m_forwarding)
