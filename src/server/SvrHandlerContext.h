@@ -64,6 +64,7 @@ public:
     // The lookups shared with the posting and front-office handlers;
     // nullptr goes back to the stand-in that refuses with a numbered error.
     SvrHandlerLookups &lookups() const { return *m_lookups; }
+    std::shared_ptr<SvrHandlerLookups> sharedLookups() const { return m_lookups; }
     void setLookups(std::shared_ptr<SvrHandlerLookups> lookups);
 
     // The record on to the device objects.
