@@ -8,7 +8,7 @@
 #include "core/ValueTests.h"
 #include "server/ParseSvrClass.h"
 #include "server/SvrHandlerContext.h"
-#include "server/SvrHandlerLookups.h"
+#include "server/SvrDeviceLookups.h"
 #include "server/SvrHandlerTransaction.h"
 #include "server/SvrInterfaceConfig.h"
 

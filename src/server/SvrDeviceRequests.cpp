@@ -8,7 +8,7 @@
 #include "server/SvrBillView.h"
 #include "server/SvrCardHandlers.h"
 #include "server/SvrHandlerContext.h"
-#include "server/SvrHandlerLookups.h"
+#include "server/SvrDeviceLookups.h"
 #include "server/SvrKeyHandlers.h"
 #include "server/SvrMessageHandlers.h"
 #include "server/SvrRoomAssignments.h"
@@ -78,7 +78,7 @@ void SvrDeviceRequests::Plug(ParseSvrClass &server)
                   [handlers](ActionValue &rec) { return handlers->assignments.RoomAssignmentToPms(rec); });
 }
 
-void SvrDeviceRequests::SetLookups(ParseSvrClass &server, std::shared_ptr<SvrHandlerLookups> lookups)
+void SvrDeviceRequests::SetLookups(ParseSvrClass &server, std::shared_ptr<SvrDeviceLookups> lookups)
 {
     if (SvrHandlerContext *context = SvrHandlerContext::of(server))
         context->setLookups(std::move(lookups));

@@ -10,14 +10,14 @@
 namespace qor {
 
 class ParseSvrClass;
-class SvrHandlerLookups;
+class SvrDeviceLookups;
 
 class SvrDeviceRequests
 {
 public:
     static void Plug(ParseSvrClass &server);
     // The shared lookups; nullptr goes back to the stand-in that refuses.
-    static void SetLookups(ParseSvrClass &server, std::shared_ptr<SvrHandlerLookups> lookups);
+    static void SetLookups(ParseSvrClass &server, std::shared_ptr<SvrDeviceLookups> lookups);
 };
 
 } // namespace qor

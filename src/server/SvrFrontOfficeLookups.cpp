@@ -10,7 +10,7 @@
 namespace qor {
 
 SvrFrontOfficeLookups::SvrFrontOfficeLookups(SvrFrontOfficeNotes &notes, SvrVirtualNumbers &numbers,
-                                             std::shared_ptr<SvrHandlerLookups> rest)
+                                             std::shared_ptr<SvrDeviceLookups> rest)
     : m_notes(notes), m_numbers(numbers), m_rest(std::move(rest))
 {}
 

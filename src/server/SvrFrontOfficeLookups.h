@@ -5,7 +5,7 @@
 // lookups that were plugged before.
 #pragma once
 
-#include "server/SvrHandlerLookups.h"
+#include "server/SvrDeviceLookups.h"
 
 #include <memory>
 
@@ -14,11 +14,11 @@ namespace qor {
 class SvrFrontOfficeNotes;
 class SvrVirtualNumbers;
 
-class SvrFrontOfficeLookups : public SvrHandlerLookups
+class SvrFrontOfficeLookups : public SvrDeviceLookups
 {
 public:
     SvrFrontOfficeLookups(SvrFrontOfficeNotes &notes, SvrVirtualNumbers &numbers,
-                          std::shared_ptr<SvrHandlerLookups> rest);
+                          std::shared_ptr<SvrDeviceLookups> rest);
 
     Variant GetExtByDidNum(ActionValue &rec) override;
     bool SetRoomQuery(Variant &destType, Variant &destId, qint32 direction, Variant &roomText, bool raise,
@@ -32,7 +32,7 @@ public:
 private:
     SvrFrontOfficeNotes &m_notes;
     SvrVirtualNumbers &m_numbers;
-    std::shared_ptr<SvrHandlerLookups> m_rest;
+    std::shared_ptr<SvrDeviceLookups> m_rest;
 };
 
 } // namespace qor

@@ -14,7 +14,7 @@
 #include "server/ParseSvrClass.h"
 #include "monitor/MonLineTags.h"
 #include "server/SqlParamList.h"
-#include "server/SvrHandlerLookups.h"
+#include "server/SvrDeviceLookups.h"
 #include "server/SvrHandlerTransaction.h"
 #include "server/SvrInterfaceConfig.h"
 #include "server/SvrKeyCoders.h"
@@ -25,7 +25,7 @@ namespace {
 
 // Until the shared lookups are plugged, a handler that needs one fails with
 // a numbered error and answers with a status; the encoders are there.
-class MissingLookups : public SvrHandlerLookups
+class MissingLookups : public SvrDeviceLookups
 {
 public:
     explicit MissingLookups(ParseSvrClass &server) : m_server(server) {}
@@ -145,7 +145,7 @@ QDateTime SvrHandlerContext::now() const
     return now.addMSecs(-now.time().msec());
 }
 
-void SvrHandlerContext::setLookups(std::shared_ptr<SvrHandlerLookups> lookups)
+void SvrHandlerContext::setLookups(std::shared_ptr<SvrDeviceLookups> lookups)
 {
     m_lookups = lookups ? std::move(lookups) : std::make_shared<MissingLookups>(m_server);
 }

@@ -23,7 +23,7 @@ class CommDbsClass;
 class CommMainClass;
 class ParseSvrClass;
 class RaisedError;
-class SvrHandlerLookups;
+class SvrDeviceLookups;
 class SvrInterfaceConfig;
 class XmlDocClass;
 
@@ -63,9 +63,9 @@ public:
 
     // The lookups shared with the posting and front-office handlers;
     // nullptr goes back to the stand-in that refuses with a numbered error.
-    SvrHandlerLookups &lookups() const { return *m_lookups; }
-    std::shared_ptr<SvrHandlerLookups> sharedLookups() const { return m_lookups; }
-    void setLookups(std::shared_ptr<SvrHandlerLookups> lookups);
+    SvrDeviceLookups &lookups() const { return *m_lookups; }
+    std::shared_ptr<SvrDeviceLookups> sharedLookups() const { return m_lookups; }
+    void setLookups(std::shared_ptr<SvrDeviceLookups> lookups);
 
     // The record on to the device objects.
     void passToQor(ActionValue &record) const;
@@ -140,7 +140,7 @@ private:
     explicit SvrHandlerContext(ParseSvrClass &server);
 
     ParseSvrClass &m_server;
-    std::shared_ptr<SvrHandlerLookups> m_lookups;
+    std::shared_ptr<SvrDeviceLookups> m_lookups;
 };
 
 } // namespace qor

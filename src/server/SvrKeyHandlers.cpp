@@ -14,7 +14,7 @@
 #include "server/ParseSvrClass.h"
 #include "server/SqlParamList.h"
 #include "server/SvrHandlerContext.h"
-#include "server/SvrHandlerLookups.h"
+#include "server/SvrDeviceLookups.h"
 #include "server/SvrHandlerTransaction.h"
 #include "server/SvrInterfaceConfig.h"
 #include "server/SvrKeyCoders.h"

@@ -12,7 +12,7 @@
 #include "monitor/MonLineTags.h"
 #include "server/ParseSvrClass.h"
 #include "server/SvrHandlerContext.h"
-#include "server/SvrHandlerLookups.h"
+#include "server/SvrDeviceLookups.h"
 #include "server/SvrHandlerTransaction.h"
 #include "server/SvrInterfaceConfig.h"
 
@@ -41,7 +41,7 @@ void SvrMessageHandlers::checkFeature(qint32 mask, const QString &source) const
 
 bool SvrMessageHandlers::destination(ActionValue &rec, bool keepDeviceRoom, QString *deviceRoom)
 {
-    SvrHandlerLookups &lookups = m_context.lookups();
+    SvrDeviceLookups &lookups = m_context.lookups();
     Variant destType, destId;
     bool found = false;
     if (Ctx::has(rec, kGuestNum) && Ctx::has(rec, kRoomNum)) {

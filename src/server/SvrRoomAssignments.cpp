@@ -8,7 +8,7 @@
 #include "server/ParseSvrClass.h"
 #include "server/SvrErrorTexts.h"
 #include "server/SvrHandlerContext.h"
-#include "server/SvrHandlerLookups.h"
+#include "server/SvrDeviceLookups.h"
 #include "server/SvrHandlerTransaction.h"
 #include "server/SvrInterfaceConfig.h"
 #include "xml/XmlDocClass.h"

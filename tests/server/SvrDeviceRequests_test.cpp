@@ -19,7 +19,7 @@
 #include "server/SqlParamList.h"
 #include "server/SvrCardHandlers.h"
 #include "server/SvrDeviceRequests.h"
-#include "server/SvrHandlerLookups.h"
+#include "server/SvrDeviceLookups.h"
 #include "server/SvrInterfaceConfig.h"
 #include "server/SvrKeyHandlers.h"
 #include "server/SvrRoomEquipment.h"
@@ -91,7 +91,7 @@ QString RootOf(const QString &xml)
 
 // The lookups the handlers share with the other handler families, played
 // over the interface's own rooms and guests.
-class TableLookups : public SvrHandlerLookups
+class TableLookups : public SvrDeviceLookups
 {
 public:
     explicit TableLookups(CommMainClass &comm) : m_comm(comm) {}

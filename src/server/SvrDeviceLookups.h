@@ -11,10 +11,10 @@
 
 namespace qor {
 
-class SvrHandlerLookups
+class SvrDeviceLookups
 {
 public:
-    virtual ~SvrHandlerLookups() = default;
+    virtual ~SvrDeviceLookups() = default;
 
     // The extension to use for the record's RoomNum (a virtual number
     // resolved); empty when the record has no RoomNum.
