@@ -16,6 +16,7 @@
 #include "monitor/MonLineTags.h"
 #include "monitor/QorErrorClass.h"
 #include "server/SvrPostingHandlers.h"
+#include "server/SvrDeviceRequests.h"
 #include "xml/XmlConfigModule.h"
 
 #include <QVersionNumber>
@@ -149,6 +150,7 @@ void ParseSvrClass::initSteps(ObjPropertyCol &poComm)
     moLastQorOut = {Variant()};
     m_routing.Clear();
     mtCryptKeys = CryptKeyPair();
+    SvrDeviceRequests::Plug(*this);
 }
 
 XmlDocClass *ParseSvrClass::ensured(XmlDocClass &doc)

@@ -7,6 +7,7 @@
 #include "core/RaisedError.h"
 #include "core/ValueTests.h"
 #include "server/ParseSvrClass.h"
+#include "server/SvrFrontOfficeLookups.h"
 
 namespace qor {
 
@@ -23,7 +24,7 @@ QString StatusOf(const RaisedError &error)
 
 SvrGuestSyncHandlers::SvrGuestSyncHandlers(ParseSvrClass &server)
     : m_server(server)
-    , m_context(server)
+    , m_context(SvrHandlerContext::attach(server))
     , m_numbers(m_context)
     , m_forwarding(m_context)
     , m_notes(m_context, m_forwarding)
@@ -66,6 +67,9 @@ void SvrGuestSyncHandlers::plug()
             return false;
         }
     });
+    // The device-request handlers find reservations, notify the front office
+    // and resolve virtual numbers through these handlers.
+    m_context.setLookups(std::make_shared<SvrFrontOfficeLookups>(m_notes, m_numbers, m_context.sharedLookups()));
     // The guest records go on to the devices after the room assignments;
     // where no handler of those is plugged they go on unchanged.
     if (!requests.has(QStringLiteral("RoomAssignmentToPms")))

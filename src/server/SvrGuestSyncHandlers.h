@@ -48,7 +48,7 @@ private:
     void sendDeferred();
 
     ParseSvrClass &m_server;
-    SvrHandlerContext m_context;
+    SvrHandlerContext &m_context;
     SvrVirtualNumbers m_numbers;
     SvrForwarding m_forwarding;
     SvrFrontOfficeNotes m_notes;

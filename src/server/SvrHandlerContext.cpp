@@ -1,4 +1,4 @@
-// The shared means of the guest, wake-up and resynchronisation handlers.
+// The shared means of the interface server's handlers.
 #include "server/SvrHandlerContext.h"
 
 #include "actions/ActionAttributes.h"
@@ -12,17 +12,83 @@
 #include "monitor/LinkStateNames.h"
 #include "server/CommDbsClass.h"
 #include "server/ParseSvrClass.h"
+#include "monitor/MonLineTags.h"
 #include "server/SqlParamList.h"
+#include "server/SvrDeviceLookups.h"
+#include "server/SvrHandlerTransaction.h"
 #include "server/SvrInterfaceConfig.h"
+#include "server/SvrKeyCoders.h"
 
 namespace qor {
 
+namespace {
+
+// Until the shared lookups are plugged, a handler that needs one fails with
+// a numbered error and answers with a status; the encoders are there.
+class MissingLookups : public SvrDeviceLookups
+{
+public:
+    explicit MissingLookups(ParseSvrClass &server) : m_server(server) {}
+    Variant GetExtByDidNum(ActionValue &) override { missing(QStringLiteral("GetExtByDidNum")); }
+    bool SetRoomQuery(Variant &, Variant &, qint32, Variant &, bool, bool) override
+    {
+        missing(QStringLiteral("SetRoomQuery"));
+    }
+    bool SetFoResQuery(ActionValue &, Variant &, Variant &, qint32, bool, qint32) override
+    {
+        missing(QStringLiteral("SetFoResQuery"));
+    }
+    bool FoNotify(ActionValue &) override { missing(QStringLiteral("FoNotify")); }
+    bool GetIDMP(ActionValue &rec) override { return SvrKeyCoders::GetIDMP(m_server.lookupContext(), rec); }
+    bool FillDidAssignments(ActionValue &, qint32) override { missing(QStringLiteral("FillDidAssignments")); }
+
+private:
+    ParseSvrClass &m_server;
+    [[noreturn]] static void missing(const QString &name)
+    {
+        throw RaisedError(Parse_NotSupported, name,
+                          QStringLiteral("The lookup \"%1\" is not available in this build").arg(name));
+    }
+};
+
+const QString kContextName = QStringLiteral("SvrHandlerContext");
+
+} // namespace
+
+SvrHandlerContext::SvrHandlerContext(ParseSvrClass &server)
+    : QObject(&server), m_server(server), m_lookups(std::make_shared<MissingLookups>(server))
+{
+    setObjectName(kContextName);
+}
+
+SvrHandlerContext &SvrHandlerContext::attach(ParseSvrClass &server)
+{
+    if (SvrHandlerContext *context = of(server))
+        return *context;
+    return *new SvrHandlerContext(server);
+}
+
+SvrHandlerContext *SvrHandlerContext::of(ParseSvrClass &server)
+{
+    return server.findChild<SvrHandlerContext *>(kContextName, Qt::FindDirectChildrenOnly);
+}
+
 CommMainClass &SvrHandlerContext::comm() const
 {
-    CommMainClass *comm = m_server.comm();
+    CommMainClass *comm = transport();
     if (!comm)
         throw RaisedError(DataBase_NotConnect, QString(), QStringLiteral("No PMS database transport"));
     return *comm;
+}
+
+CommMainClass *SvrHandlerContext::transport() const
+{
+    return m_server.comm();
+}
+
+CommDbsClass *SvrHandlerContext::dbs() const
+{
+    return qobject_cast<CommDbsClass *>(transport());
 }
 
 qint32 SvrHandlerContext::qorNum() const
@@ -50,6 +116,11 @@ XmlDocClass &SvrHandlerContext::towardsDevices() const
     return *m_server.XmlIn();
 }
 
+XmlDocClass &SvrHandlerContext::fromDevices() const
+{
+    return *m_server.XmlOut();
+}
+
 Variant SvrHandlerContext::defaultLanguage() const
 {
     return m_server.defaultLanguage();
@@ -74,6 +145,11 @@ QDateTime SvrHandlerContext::now() const
     return now.addMSecs(-now.time().msec());
 }
 
+void SvrHandlerContext::setLookups(std::shared_ptr<SvrDeviceLookups> lookups)
+{
+    m_lookups = lookups ? std::move(lookups) : std::make_shared<MissingLookups>(m_server);
+}
+
 void SvrHandlerContext::passToQor(ActionValue &record) const
 {
     m_server.ForwardWsAction(record, Variant());
@@ -84,15 +160,42 @@ void SvrHandlerContext::sendToWorkstations(ActionValue &record) const
     m_server.SendReplyToMsq(record, Variant(), Variant(), true);
 }
 
+bool SvrHandlerContext::morAction(ActionValue &record) const
+{
+    CommDbsClass *db = dbs();
+    if (!db || !record.isRecord())
+        return false;
+    Variant reply = Variant(QString());
+    Variant replyId = Variant(qint32(0));
+    Variant icfg;
+    return db->MorAction(record.record(), 3, 0, reply, replyId, icfg);
+}
+
+void SvrHandlerContext::toDevice(const ActionValue &record) const
+{
+    qint32 own = 0;
+    m_server.MsqRead(record, own);
+}
+
 void SvrHandlerContext::monitor(qint32 type, const QString &text) const
 {
     m_server.OnMonDisplay(type, Variant(text));
+}
+
+void SvrHandlerContext::trace(const QString &startMark, const QString &text, qint32 type) const
+{
+    monitor(type, FormatElapsed(startMark, text, 0));
 }
 
 void SvrHandlerContext::error(qint32 number, const QString &source, const QString &description,
                               const QString &action) const
 {
     m_server.OnError(number, QStringLiteral("ParseSvrClass/") + source, description, action, -1);
+}
+
+void SvrHandlerContext::error(const RaisedError &raised, const QString &sourcePrefix, const QString &action) const
+{
+    error(raised.number(), sourcePrefix + raised.source(), raised.description(), action);
 }
 
 QString SvrHandlerContext::text(const Variant &value)
@@ -166,6 +269,12 @@ bool SvrHandlerContext::query(const QString &statement, qint32 &slot, const Vari
     return dbs->QueryRef(text, type, slot, bound);
 }
 
+Variant SvrHandlerContext::field(const QString &column) const
+{
+    CommMainClass *c = transport();
+    return c ? c->ReadField(Variant(column)) : Variant();
+}
+
 Variant SvrHandlerContext::nextId(const QString &table) const
 {
     Variant id;
@@ -210,9 +319,18 @@ void SvrHandlerContext::setAttr(ActionValue &record, const QString &name, const 
     SetActionAttr(record, Variant(name), copy);
 }
 
+bool SvrHandlerContext::has(const ActionValue &record, const QString &name)
+{
+    return HasValue(attr(record, name));
+}
+
 qint32 SvrHandlerContext::flags(const ActionValue &record, const QString &name)
 {
-    const Variant value = attr(record, name);
+    return whole(attr(record, name));
+}
+
+qint32 SvrHandlerContext::whole(const Variant &value)
+{
     return HasNumber(value, true) ? qint32(*value.numericForm()) : 0;
 }
 
@@ -223,26 +341,24 @@ ActionValue SvrHandlerContext::newRecord(const QString &actionName)
     return record;
 }
 
-void SvrHandlerContext::begin() const
+ActionValue SvrHandlerContext::globalCopy(const ActionValue &record, const QString &actionName)
 {
-    if (auto *dbs = qobject_cast<CommDbsClass *>(m_server.comm()))
-        if (!dbs->BeginTrans())
-            throw RaisedError(DataBase_Global, QStringLiteral("BeginTrans"),
-                              QStringLiteral("The database refused to begin a transaction"));
+    ActionValue copy(*ActionRecord::create(GlobalActionType));
+    CopyActionRec(record, copy);
+    setAttr(copy, QStringLiteral("ActionName"), Variant(actionName));
+    return copy;
 }
 
-void SvrHandlerContext::commit() const
+void SvrHandlerContext::inTransaction(const std::function<void()> &work) const
 {
-    if (auto *dbs = qobject_cast<CommDbsClass *>(m_server.comm()))
-        if (!dbs->CommitTrans())
-            throw RaisedError(DataBase_Global, QStringLiteral("CommitTrans"),
-                              QStringLiteral("The database refused to commit the transaction"));
-}
-
-void SvrHandlerContext::rollBack() const
-{
-    if (auto *dbs = qobject_cast<CommDbsClass *>(m_server.comm()))
-        dbs->RollBackTrans();
+    SvrHandlerTransaction transaction(*this);
+    if (transaction.refused())
+        throw RaisedError(DataBase_Global, QStringLiteral("BeginTrans"),
+                          QStringLiteral("The database refused to begin a transaction"));
+    work(); // an error leaves the transaction to roll back
+    if (!transaction.commit())
+        throw RaisedError(DataBase_Global, QStringLiteral("CommitTrans"),
+                          QStringLiteral("The database refused to commit the transaction"));
 }
 
 } // namespace qor

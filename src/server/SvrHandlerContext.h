@@ -1,40 +1,58 @@
-// What the guest, wake-up and resynchronisation handlers of the interface
-// server share: the server's database transport and settings, its schema
-// sets, the two roads out (to the device objects, to the workstations), the
-// wall clock of the event loop, safely formed SQL values and the room lookup
-// towards the devices. One transaction per handler is taken here too.
+// What every handler of the interface server works with: the server, its
+// database transport and settings, its schema sets, the roads out (to the
+// device objects, to the PMS action component, to the workstations), the
+// wall clock of the event loop, safely formed SQL values, the room lookup
+// towards the devices, the shared lookups and the error and trace lines.
+// One context per server, its child; one transaction per handler is taken
+// through it.
 #pragma once
 
 #include "actions/ActionValue.h"
 #include "core/Variant.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 namespace qor {
 
 class CommDbsClass;
 class CommMainClass;
 class ParseSvrClass;
+class RaisedError;
+class SvrDeviceLookups;
 class SvrInterfaceConfig;
 class XmlDocClass;
 
-class SvrHandlerContext
+class SvrHandlerContext : public QObject
 {
+    Q_OBJECT
 public:
-    explicit SvrHandlerContext(ParseSvrClass &server) : m_server(server) {}
+    // The context of the server, made as its child on the first call.
+    static SvrHandlerContext &attach(ParseSvrClass &server);
+    // The context of the server, or nullptr before attach.
+    static SvrHandlerContext *of(ParseSvrClass &server);
 
     ParseSvrClass &server() const { return m_server; }
     // The database transport; raises DataBase_NotConnect without one.
     CommMainClass &comm() const;
+    // The database transport, or nullptr without one.
+    CommMainClass *transport() const;
+    // The transport as the PMS database, or nullptr.
+    CommDbsClass *dbs() const;
     qint32 qorNum() const;
     const SvrInterfaceConfig &config() const;
     // The workstations' out actions ("..Schema_O"), as published.
     XmlDocClass &published() const;
     // The schemas of the documents sent to the workstations ("..Schema_I").
     XmlDocClass &toWorkstations() const;
-    // The schemas against which actions are raised towards the devices.
+    // The schemas against which actions are raised towards the devices, and
+    // those of the records from them.
     XmlDocClass &towardsDevices() const;
+    XmlDocClass &fromDevices() const;
     Variant defaultLanguage() const;
     // The interface's long description (user of written results).
     QString longDesc() const;
@@ -43,14 +61,32 @@ public:
 
     QDateTime now() const;
 
+    // The lookups shared with the posting and front-office handlers;
+    // nullptr goes back to the stand-in that refuses with a numbered error.
+    SvrDeviceLookups &lookups() const { return *m_lookups; }
+    std::shared_ptr<SvrDeviceLookups> sharedLookups() const { return m_lookups; }
+    void setLookups(std::shared_ptr<SvrDeviceLookups> lookups);
+
     // The record on to the device objects.
     void passToQor(ActionValue &record) const;
     // The record to every workstation whose channel is in step.
     void sendToWorkstations(ActionValue &record) const;
+    // The record to the PMS action component: receive type 3, message type
+    // 0, no reply text or id, this interface. False without a database or
+    // when the component refuses (the transport reported it).
+    bool morAction(ActionValue &record) const;
+    // An answer the server produced to the device side, as if the server's
+    // own workstation entry had sent it.
+    void toDevice(const ActionValue &record) const;
 
     void monitor(qint32 type, const QString &text) const;
+    // A handler's timed progress line: "text (n.nnsec)".
+    void trace(const QString &startMark, const QString &text, qint32 type) const;
+    // An error of the server; the source is the handler's (the server's
+    // class name is put in front).
     void error(qint32 number, const QString &source, const QString &description,
                const QString &action = QString()) const;
+    void error(const RaisedError &raised, const QString &sourcePrefix, const QString &action = QString()) const;
 
     // A text as an SQL literal, single quotes doubled; NULL without a value.
     static QString text(const Variant &value);
@@ -71,6 +107,9 @@ public:
     // A query on a slot of the caller's; slot 0 takes a new slot of its own
     // and hands it back. The transport's answer.
     bool query(const QString &statement, qint32 &slot, const Variant &params = Variant()) const;
+    // The column of the current row of query slot 0 (empty without a
+    // database).
+    Variant field(const QString &column) const;
     // The next id of a table; raises when there is none.
     Variant nextId(const QString &table) const;
 
@@ -83,30 +122,25 @@ public:
     // The record's attribute, and setting one.
     static Variant attr(const ActionValue &record, const QString &name);
     static void setAttr(ActionValue &record, const QString &name, const Variant &value);
+    static bool has(const ActionValue &record, const QString &name);
+    // A whole number of the record (0 when it is none).
     static qint32 flags(const ActionValue &record, const QString &name);
+    static qint32 whole(const Variant &value);
     // A fresh global record of the action (full record-type name).
     static ActionValue newRecord(const QString &actionName);
+    // A new global record with the attributes of record and the given name.
+    static ActionValue globalCopy(const ActionValue &record, const QString &actionName);
 
     // Runs work in one transaction of the database transport: committed
-    // when it returns, rolled back when it raises (the error goes on).
-    template <typename Work> void inTransaction(Work &&work) const
-    {
-        begin();
-        try {
-            work();
-        } catch (...) {
-            rollBack();
-            throw;
-        }
-        commit();
-    }
+    // when it returns, rolled back when it raises (the error goes on). A
+    // refused begin or commit raises DataBase_Global.
+    void inTransaction(const std::function<void()> &work) const;
 
 private:
-    void begin() const;
-    void commit() const;
-    void rollBack() const;
+    explicit SvrHandlerContext(ParseSvrClass &server);
 
     ParseSvrClass &m_server;
+    std::shared_ptr<SvrDeviceLookups> m_lookups;
 };
 
 } // namespace qor

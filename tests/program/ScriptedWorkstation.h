@@ -1,5 +1,6 @@
-// A PMS workstation as the interface server sees it over loopback TCP: one
-// connection whose records are XML documents ended by U+0004.
+// A PMS workstation as the interface server sees it, played by the program
+// tests: one TCP connection whose records are XML documents ended by U+0004,
+// and the attribute and time-stamp helpers of the records they write.
 #pragma once
 
 #include <QDateTime>
@@ -11,8 +12,6 @@
 
 namespace qortest {
 
-// A workstation library as the server sees it: one TCP connection whose
-// records are XML documents ended by U+0004.
 class ScriptedWorkstation
 {
 public:

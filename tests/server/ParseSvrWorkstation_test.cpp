@@ -373,8 +373,8 @@ TEST_F(ParseSvrWorkstationTest, ADeviceAnswerGoesBackToTheWorkstationThatAsked)
     EXPECT_TRUE(msq->to(2).empty());
     ASSERT_EQ(msq->to(1).size(), 1u);
     EXPECT_EQ(Root(msq->to(1).front().text), QStringLiteral("CancelReply"));
-    // The server could not carry it out on the PMS database.
-    EXPECT_EQ(Attr(msq->to(1).front().text, QStringLiteral("AnswerStat")), QStringLiteral("UR"));
+    // The device's own status reaches the workstation.
+    EXPECT_EQ(Attr(msq->to(1).front().text, QStringLiteral("AnswerStat")), QStringLiteral("OK"));
 }
 
 TEST_F(ParseSvrWorkstationTest, ADeviceRequestWithoutHandlerIsAnsweredUrToTheDeviceSide)
