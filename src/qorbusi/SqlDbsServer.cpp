@@ -144,6 +144,14 @@ bool SqlDbsServer::open(const QString &statement, const QList<BusiSqlParam> &par
 bool SqlDbsServer::begin()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    // On SQLite the write lock is taken at once, so that a transaction
+    // waits for the interface server's writes to the same file instead of
+    // failing "database is locked" when it later writes.
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        QSqlQuery immediate(db);
+        return immediate.exec(QStringLiteral("BEGIN IMMEDIATE"))
+               || fail(immediate.lastError().nativeErrorCode(), immediate.lastError().text());
+    }
     return db.transaction() || fail(db.lastError().nativeErrorCode(), db.lastError().text());
 }
 

@@ -517,9 +517,26 @@ bool PmsDatabase::begin()
 {
     if (m_depth == 0) {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        if (!db.isOpen() || !db.transaction()) {
-            fail(db.lastError().nativeErrorCode(),
-                 db.isOpen() ? db.lastError().text() : QStringLiteral("The database is not connected"));
+        if (!db.isOpen()) {
+            fail(QString(), QStringLiteral("The database is not connected"));
+            return false;
+        }
+        // An SQLite transaction takes its write lock at once: a deferred one
+        // that reads first cannot wait for the lock it later needs when a
+        // workstation library writes the same file, and fails "database is
+        // locked" at once; this one waits for the other's commit instead.
+        bool begun = false;
+        QSqlError error;
+        if (m_backend == SqlBackend::Sqlite) {
+            QSqlQuery immediate(db);
+            begun = immediate.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            error = immediate.lastError();
+        } else {
+            begun = db.transaction();
+            error = db.lastError();
+        }
+        if (!begun) {
+            fail(error.nativeErrorCode(), error.text());
             return false;
         }
     }

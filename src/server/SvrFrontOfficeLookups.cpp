@@ -3,15 +3,17 @@
 #include "server/SvrFrontOfficeLookups.h"
 
 #include "core/ValueTests.h"
+#include "server/ParseSvrClass.h"
+#include "server/SvrHandlerLookups.h"
 #include "server/SvrFrontOfficeNotes.h"
 #include "server/SvrHandlerContext.h"
 #include "server/SvrVirtualNumbers.h"
 
 namespace qor {
 
-SvrFrontOfficeLookups::SvrFrontOfficeLookups(SvrFrontOfficeNotes &notes, SvrVirtualNumbers &numbers,
-                                             std::shared_ptr<SvrDeviceLookups> rest)
-    : m_notes(notes), m_numbers(numbers), m_rest(std::move(rest))
+SvrFrontOfficeLookups::SvrFrontOfficeLookups(ParseSvrClass &server, SvrFrontOfficeNotes &notes,
+                                             SvrVirtualNumbers &numbers, std::shared_ptr<SvrDeviceLookups> rest)
+    : m_server(server), m_notes(notes), m_numbers(numbers), m_rest(std::move(rest))
 {}
 
 Variant SvrFrontOfficeLookups::GetExtByDidNum(ActionValue &rec)
@@ -24,7 +26,8 @@ Variant SvrFrontOfficeLookups::GetExtByDidNum(ActionValue &rec)
 bool SvrFrontOfficeLookups::SetRoomQuery(Variant &destType, Variant &destId, qint32 direction, Variant &roomText,
                                          bool raise, bool pmsRoomFallback)
 {
-    return m_rest->SetRoomQuery(destType, destId, direction, roomText, raise, pmsRoomFallback);
+    return SvrHandlerLookups::SetRoomQuery(m_server.lookupContext(), destType, destId, direction, roomText, raise,
+                                           pmsRoomFallback);
 }
 
 bool SvrFrontOfficeLookups::SetFoResQuery(ActionValue &rec, Variant &destType, Variant &destId, qint32 direction,

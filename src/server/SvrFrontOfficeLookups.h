@@ -1,5 +1,5 @@
 // The shared lookups of the device-request handlers as the server's own
-// front-office and virtual-number handlers answer them: the reservation
+// handlers answer them: the room search of the postings, the reservation
 // search, the front-office notification, a virtual number's extension and
 // its assignments. What those handlers do not answer goes on to the
 // lookups that were plugged before.
@@ -11,13 +11,14 @@
 
 namespace qor {
 
+class ParseSvrClass;
 class SvrFrontOfficeNotes;
 class SvrVirtualNumbers;
 
 class SvrFrontOfficeLookups : public SvrDeviceLookups
 {
 public:
-    SvrFrontOfficeLookups(SvrFrontOfficeNotes &notes, SvrVirtualNumbers &numbers,
+    SvrFrontOfficeLookups(ParseSvrClass &server, SvrFrontOfficeNotes &notes, SvrVirtualNumbers &numbers,
                           std::shared_ptr<SvrDeviceLookups> rest);
 
     Variant GetExtByDidNum(ActionValue &rec) override;
@@ -30,6 +31,7 @@ public:
     bool FillDidAssignments(ActionValue &rec, qint32 slot) override;
 
 private:
+    ParseSvrClass &m_server;
     SvrFrontOfficeNotes &m_notes;
     SvrVirtualNumbers &m_numbers;
     std::shared_ptr<SvrDeviceLookups> m_rest;

@@ -67,9 +67,10 @@ void SvrGuestSyncHandlers::plug()
             return false;
         }
     });
-    // The device-request handlers find reservations, notify the front office
-    // and resolve virtual numbers through these handlers.
-    m_context.setLookups(std::make_shared<SvrFrontOfficeLookups>(m_notes, m_numbers, m_context.sharedLookups()));
+    // The device-request handlers find rooms (the postings' search) and
+    // reservations, notify the front office and resolve virtual numbers
+    // through these handlers.
+    m_context.setLookups(std::make_shared<SvrFrontOfficeLookups>(m_server, m_notes, m_numbers, m_context.sharedLookups()));
     // The guest records go on to the devices after the room assignments;
     // where no handler of those is plugged they go on unchanged.
     if (!requests.has(QStringLiteral("RoomAssignmentToPms")))

@@ -2,6 +2,9 @@
 // hotel, the dialect's behaviour, views, transactions and bound values.
 #include "DbsTestBackends.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 using namespace qor;
 using namespace qor::test;
 
@@ -124,6 +127,30 @@ TEST_P(PmsDatabaseTest, SpansATransactionOverSeveralCalls)
     query(QStringLiteral("INSERT INTO YHOT (YHOT_ID, YHOT_NAME) VALUES ('2', 'B')"));
     ASSERT_TRUE(db.commit());
     EXPECT_EQ(firstText(QStringLiteral("SELECT COUNT(*) FROM YHOT")), QStringLiteral("2"));
+}
+
+TEST_P(PmsDatabaseTest, AnSqliteTransactionHoldsTheWriteLockFromItsStart)
+{
+    // Another process on the same file (a workstation library) must wait
+    // for the transaction, not meet a lock it cannot wait for later.
+    if (GetParam() != SqlBackend::Sqlite)
+        GTEST_SKIP() << "a file lock of the embedded database";
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other_writer"));
+    other.setDatabaseName(settings().database);
+    other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    ASSERT_TRUE(other.open());
+    {
+        QSqlQuery attempt(other);
+        ASSERT_TRUE(db.begin());
+        firstText(QStringLiteral("SELECT COUNT(*) FROM YHOT"));
+        EXPECT_FALSE(attempt.exec(QStringLiteral("BEGIN IMMEDIATE"))) << "the lock is taken at the start";
+        ASSERT_TRUE(db.commit());
+        EXPECT_TRUE(attempt.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        EXPECT_TRUE(attempt.exec(QStringLiteral("ROLLBACK")));
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other_writer"));
 }
 
 TEST_P(PmsDatabaseTest, BindsOutsideValuesAndNeverPastesThem)

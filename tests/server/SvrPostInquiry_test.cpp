@@ -66,7 +66,10 @@ protected:
     QStringList names(const ActionValue &reply) const
     {
         QStringList list;
-        for (const ActionRecord &item : GetItemList(reply, QStringLiteral("PostListItem")).items())
+        // The item list is kept: a loop over the items of a temporary would
+        // read them after it is gone.
+        const auto itemList = GetItemList(reply, QStringLiteral("PostListItem"));
+        for (const ActionRecord &item : itemList.items())
             list.append(item.member(QStringLiteral("GuestName")).value_or(Variant()).toString());
         return list;
     }
