@@ -100,8 +100,7 @@ bool EncoderLockDriver::sendWaiting(const KeyEncoderPool::Request &request)
     qint32 result = 0;
     ++m_sendDepth;
     try {
-        m_xmlOut.LoadXml(request.document);
-        m_xmlOut.SelectRootElement();
+        loadXmlOut(request.document);
         sendTaken(result);
     } catch (const RaisedError &error) {
         reportError(error, QStringLiteral("Send"));

@@ -46,8 +46,7 @@ QString First(const QString &list)
 } // namespace
 
 ParseFNTClass::ParseFNTClass(QObject *parent)
-    : DeviceDriverClass(fntProfile(), fntTable(), parent)
-    , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
+    : EncoderLockDriver(fntProfile(), fntTable(), parent)
 {
     m_pool.setTimeOutSeconds(DefaultTimeOutSeconds);
 }
@@ -56,11 +55,7 @@ ParseFNTClass::~ParseFNTClass() = default;
 
 void ParseFNTClass::initOptions()
 {
-    m_pool.setSingleThread(plainOption(QStringLiteral("SingleThread")) == QLatin1String("Y"));
-    bool numeric = false;
-    const qsizetype most
-        = ReadConf(m_driverPath, QStringLiteral("KeyEncoderPoolSize"), true).trimmed().toLongLong(&numeric);
-    m_pool.setMaxEncoders(numeric && most > 0 ? most : KeyEncoderPool::DefaultMaxEncoders);
+    readPoolOptions();
     m_duplicateKeys = numberOption(QStringLiteral("_DuplicateKeys_Option"), std::nullopt);
 }
 
@@ -73,12 +68,6 @@ bool ParseFNTClass::schemaCondition(const QString &name) const
     return true;
 }
 
-void ParseFNTClass::Send(const QString &psXmlOut, qint32 &piResult)
-{
-    ++m_sendDepth;
-    DeviceDriverClass::Send(psXmlOut, piResult);
-    --m_sendDepth;
-}
 
 QString ParseFNTClass::encoder() const
 {
@@ -195,17 +184,9 @@ void ParseFNTClass::take(const QString &action, qint32 &piResult)
     }
 }
 
-bool ParseFNTClass::sendWaiting(const KeyEncoderPool::Request &request)
+void ParseFNTClass::sendTaken(qint32 &piResult)
 {
-    if (m_sendDepth > 0)
-        return false;
-    qint32 result = 0;
-    try {
-        sendRecord(keyRecord(loadXmlOut(request.document) == QLatin1String("KeydataChange")), result);
-    } catch (const RaisedError &error) {
-        reportError(error, QStringLiteral("Send"));
-    }
-    return true;
+    sendRecord(keyRecord(m_xmlOut.GetElementName() == QLatin1String("KeydataChange")), piResult);
 }
 
 void ParseFNTClass::answer(const QString &action, const QString &status)

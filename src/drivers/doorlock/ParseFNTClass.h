@@ -5,25 +5,23 @@
 // A request for a busy encoder waits its turn in the key-encoder pool.
 #pragma once
 
-#include "drivers/common/DeviceDriverClass.h"
-#include "drivers/doorlock/KeyEncoderPool.h"
+#include "drivers/doorlock/EncoderLockDriver.h"
 
 namespace qor {
 
-class ParseFNTClass : public DeviceDriverClass
+class ParseFNTClass : public EncoderLockDriver
 {
     Q_OBJECT
 public:
     explicit ParseFNTClass(QObject *parent = nullptr);
     ~ParseFNTClass() override;
 
-    const KeyEncoderPool &pool() const { return m_pool; }
-    void Send(const QString &psXmlOut, qint32 &piResult) override;
 
 protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
+    void sendTaken(qint32 &piResult) override;
     bool schemaCondition(const QString &name) const override;
 
 private:
@@ -31,11 +29,8 @@ private:
     QString encoder() const;
     QString keyRecord(bool change) const;
     void take(const QString &action, qint32 &piResult);
-    bool sendWaiting(const KeyEncoderPool::Request &request);
     void answer(const QString &action, const QString &status);
 
-    KeyEncoderPool m_pool;
-    int m_sendDepth = 0;
     qint32 m_duplicateKeys = 0;
 };
 

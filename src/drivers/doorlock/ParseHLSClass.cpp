@@ -54,8 +54,7 @@ bool TagValue(const QString &fields, const QString &tag, QString &value)
 } // namespace
 
 ParseHLSClass::ParseHLSClass(QObject *parent)
-    : DeviceDriverClass(hlsProfile(), hlsTable(), parent)
-    , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
+    : EncoderLockDriver(hlsProfile(), hlsTable(), parent)
 {
     m_pool.setTimeOutSeconds(DefaultTimeOutSeconds);
 }
@@ -66,11 +65,7 @@ void ParseHLSClass::initOptions()
 {
     m_parking = m_fktLogo == QLatin1String("HLS_CAP");
     m_coTime = plainOption(QStringLiteral("CO_Time_Default"));
-    m_pool.setSingleThread(plainOption(QStringLiteral("SingleThread")) == QLatin1String("Y"));
-    bool numeric = false;
-    const qsizetype most
-        = ReadConf(m_driverPath, QStringLiteral("KeyEncoderPoolSize"), true).trimmed().toLongLong(&numeric);
-    m_pool.setMaxEncoders(numeric && most > 0 ? most : KeyEncoderPool::DefaultMaxEncoders);
+    readPoolOptions();
 }
 
 bool ParseHLSClass::schemaCondition(const QString &name) const
@@ -80,12 +75,6 @@ bool ParseHLSClass::schemaCondition(const QString &name) const
     return true;
 }
 
-void ParseHLSClass::Send(const QString &psXmlOut, qint32 &piResult)
-{
-    ++m_sendDepth;
-    DeviceDriverClass::Send(psXmlOut, piResult);
-    --m_sendDepth;
-}
 
 QString ParseHLSClass::BuildTrack2(const QString &pathId, const QString &roomNum, const QString &guestNum)
 {
@@ -193,18 +182,9 @@ bool ParseHLSClass::sendAction(const QString &action, qint32 &piResult)
     return true;
 }
 
-bool ParseHLSClass::sendWaiting(const KeyEncoderPool::Request &request)
+void ParseHLSClass::sendTaken(qint32 &piResult)
 {
-    if (m_sendDepth > 0)
-        return false;
-    qint32 result = 0;
-    try {
-        loadXmlOut(request.document);
-        sendRecord(keyRecord(), result);
-    } catch (const RaisedError &error) {
-        reportError(error, QStringLiteral("Send"));
-    }
-    return true;
+    sendRecord(keyRecord(), piResult);
 }
 
 void ParseHLSClass::receiveRecord(const QString &record)

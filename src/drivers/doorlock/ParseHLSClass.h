@@ -7,20 +7,17 @@
 // the next link start.
 #pragma once
 
-#include "drivers/common/DeviceDriverClass.h"
-#include "drivers/doorlock/KeyEncoderPool.h"
+#include "drivers/doorlock/EncoderLockDriver.h"
 
 namespace qor {
 
-class ParseHLSClass : public DeviceDriverClass
+class ParseHLSClass : public EncoderLockDriver
 {
     Q_OBJECT
 public:
     explicit ParseHLSClass(QObject *parent = nullptr);
     ~ParseHLSClass() override;
 
-    const KeyEncoderPool &pool() const { return m_pool; }
-    void Send(const QString &psXmlOut, qint32 &piResult) override;
 
     // The 16 characters of a card's track: path, room and guest number.
     static QString BuildTrack2(const QString &pathId, const QString &roomNum, const QString &guestNum);
@@ -29,16 +26,14 @@ protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
+    void sendTaken(qint32 &piResult) override;
     bool schemaCondition(const QString &name) const override;
 
 private:
     QString guestRecord(const QString &action) const;
     QString keyRecord() const;
-    bool sendWaiting(const KeyEncoderPool::Request &request);
     void refuse(const QString &text);
 
-    KeyEncoderPool m_pool;
-    int m_sendDepth = 0;
     bool m_parking = false;
     QString m_coTime = QStringLiteral("12");
 };

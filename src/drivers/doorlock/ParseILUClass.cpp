@@ -43,8 +43,7 @@ const QString DirectLine = QStringLiteral("0");
 } // namespace
 
 ParseILUClass::ParseILUClass(QObject *parent)
-    : DeviceDriverClass(iluProfile(), iluTable(), parent)
-    , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
+    : EncoderLockDriver(iluProfile(), iluTable(), parent)
 {
     m_pool.setTimeOutSeconds(DefaultTimeOutSeconds);
 }
@@ -54,20 +53,12 @@ ParseILUClass::~ParseILUClass() = default;
 void ParseILUClass::initOptions()
 {
     m_gateway = option(QStringLiteral("_VendorConfiguration")) == QLatin1String("G");
-    const bool single = plainOption(QStringLiteral("SingleThread")) == QLatin1String("Y");
-    m_pool.setSingleThread(m_gateway && single);
-    bool numeric = false;
-    const qsizetype most
-        = ReadConf(m_driverPath, QStringLiteral("KeyEncoderPoolSize"), true).trimmed().toLongLong(&numeric);
-    m_pool.setMaxEncoders(numeric && most > 0 ? most : KeyEncoderPool::DefaultMaxEncoders);
+    readPoolOptions();
+    // Directly connected, the one line is the one encoder whatever the item.
+    if (!m_gateway)
+        m_pool.setSingleThread(false);
 }
 
-void ParseILUClass::Send(const QString &psXmlOut, qint32 &piResult)
-{
-    ++m_sendDepth;
-    DeviceDriverClass::Send(psXmlOut, piResult);
-    --m_sendDepth;
-}
 
 QString ParseILUClass::slotName() const
 {
@@ -176,18 +167,9 @@ bool ParseILUClass::sendAction(const QString &action, qint32 &piResult)
     return true;
 }
 
-bool ParseILUClass::sendWaiting(const KeyEncoderPool::Request &request)
+void ParseILUClass::sendTaken(qint32 &piResult)
 {
-    if (m_sendDepth > 0)
-        return false;
-    qint32 result = 0;
-    try {
-        loadXmlOut(request.document);
-        sendRecord(keyRecord(), result);
-    } catch (const RaisedError &error) {
-        reportError(error, QStringLiteral("Send"));
-    }
-    return true;
+    sendRecord(keyRecord(), piResult);
 }
 
 void ParseILUClass::answer(const QString &status, const QString &text)

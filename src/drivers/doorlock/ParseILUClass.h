@@ -6,36 +6,31 @@
 // in the key-encoder pool.
 #pragma once
 
-#include "drivers/common/DeviceDriverClass.h"
-#include "drivers/doorlock/KeyEncoderPool.h"
+#include "drivers/doorlock/EncoderLockDriver.h"
 
 namespace qor {
 
-class ParseILUClass : public DeviceDriverClass
+class ParseILUClass : public EncoderLockDriver
 {
     Q_OBJECT
 public:
     explicit ParseILUClass(QObject *parent = nullptr);
     ~ParseILUClass() override;
 
-    const KeyEncoderPool &pool() const { return m_pool; }
-    void Send(const QString &psXmlOut, qint32 &piResult) override;
 
 protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
+    void sendTaken(qint32 &piResult) override;
 
 private:
     // The pool's name of the encoder of the request in m_xmlOut: its two
     // digits behind a gateway, the one line otherwise.
     QString slotName() const;
     QString keyRecord() const;
-    bool sendWaiting(const KeyEncoderPool::Request &request);
     void answer(const QString &status, const QString &text);
 
-    KeyEncoderPool m_pool;
-    int m_sendDepth = 0;
     bool m_gateway = false;
 };
 

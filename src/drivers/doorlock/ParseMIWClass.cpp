@@ -42,8 +42,7 @@ const QString SequenceSection = QStringLiteral("SequenceNumber");
 } // namespace
 
 ParseMIWClass::ParseMIWClass(QObject *parent)
-    : DeviceDriverClass(miwProfile(), miwTable(), parent)
-    , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
+    : EncoderLockDriver(miwProfile(), miwTable(), parent)
 {
     m_pool.setTimeOutSeconds(DefaultTimeOutSeconds);
 }
@@ -52,11 +51,7 @@ ParseMIWClass::~ParseMIWClass() = default;
 
 void ParseMIWClass::initOptions()
 {
-    m_pool.setSingleThread(plainOption(QStringLiteral("SingleThread")) == QLatin1String("Y"));
-    bool numeric = false;
-    const qsizetype most
-        = ReadConf(m_driverPath, QStringLiteral("KeyEncoderPoolSize"), true).trimmed().toLongLong(&numeric);
-    m_pool.setMaxEncoders(numeric && most > 0 ? most : KeyEncoderPool::DefaultMaxEncoders);
+    readPoolOptions();
     // One counter per serial port.
     QString port
         = ReadConf(QStringLiteral("./QOR5/") + m_objName + QStringLiteral("/COMM"), QStringLiteral("Port"), true);
@@ -66,6 +61,7 @@ void ParseMIWClass::initOptions()
     m_sequence = 0;
     QStringList stored;
     if (ReadSettingList(m_settingsName, SequenceSection, stored, true) && !stored.isEmpty()) {
+        bool numeric = false;
         const qint32 value = stored.first().trimmed().toInt(&numeric);
         if (numeric)
             m_sequence = value;
@@ -81,12 +77,6 @@ bool ParseMIWClass::schemaCondition(const QString &name) const
     return true;
 }
 
-void ParseMIWClass::Send(const QString &psXmlOut, qint32 &piResult)
-{
-    ++m_sendDepth;
-    DeviceDriverClass::Send(psXmlOut, piResult);
-    --m_sendDepth;
-}
 
 QString ParseMIWClass::encoder() const
 {
@@ -131,18 +121,9 @@ bool ParseMIWClass::sendAction(const QString &action, qint32 &piResult)
     return true;
 }
 
-bool ParseMIWClass::sendWaiting(const KeyEncoderPool::Request &request)
+void ParseMIWClass::sendTaken(qint32 &piResult)
 {
-    if (m_sendDepth > 0)
-        return false;
-    qint32 result = 0;
-    try {
-        loadXmlOut(request.document);
-        sendKey(result);
-    } catch (const RaisedError &error) {
-        reportError(error, QStringLiteral("Send"));
-    }
-    return true;
+    sendKey(piResult);
 }
 
 void ParseMIWClass::storeSequenceNumber() const

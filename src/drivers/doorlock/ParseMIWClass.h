@@ -5,39 +5,34 @@
 // request for a busy encoder waits its turn in the key-encoder pool.
 #pragma once
 
-#include "drivers/common/DeviceDriverClass.h"
-#include "drivers/doorlock/KeyEncoderPool.h"
+#include "drivers/doorlock/EncoderLockDriver.h"
 
 #include <QHash>
 
 namespace qor {
 
-class ParseMIWClass : public DeviceDriverClass
+class ParseMIWClass : public EncoderLockDriver
 {
     Q_OBJECT
 public:
     explicit ParseMIWClass(QObject *parent = nullptr);
     ~ParseMIWClass() override;
 
-    const KeyEncoderPool &pool() const { return m_pool; }
-    void Send(const QString &psXmlOut, qint32 &piResult) override;
 
 protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
+    void sendTaken(qint32 &piResult) override;
     bool schemaCondition(const QString &name) const override;
 
 private:
     // The two-digit encoder of the KeyCoder in m_xmlOut.
     QString encoder() const;
     void sendKey(qint32 &piResult);
-    bool sendWaiting(const KeyEncoderPool::Request &request);
     void answer(const QString &status, const QString &text);
     void storeSequenceNumber() const;
 
-    KeyEncoderPool m_pool;
-    int m_sendDepth = 0;
     qint32 m_sequence = 0;
     QString m_settingsName = QStringLiteral("Qor5_Settings\\MIW\\1");
     // The sequence number sent to each busy encoder.

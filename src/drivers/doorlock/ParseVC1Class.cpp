@@ -40,8 +40,7 @@ constexpr qint32 DefaultTimeOutSeconds = 10;
 } // namespace
 
 ParseVC1Class::ParseVC1Class(QObject *parent)
-    : DeviceDriverClass(vc1Profile(), vc1Table(), parent)
-    , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
+    : EncoderLockDriver(vc1Profile(), vc1Table(), parent)
 {
     m_pool.setTimeOutSeconds(DefaultTimeOutSeconds);
 }
@@ -51,19 +50,9 @@ ParseVC1Class::~ParseVC1Class() = default;
 void ParseVC1Class::initOptions()
 {
     m_vc8 = m_fktLogo == QLatin1String("VC8");
-    m_pool.setSingleThread(plainOption(QStringLiteral("SingleThread")) == QLatin1String("Y"));
-    bool numeric = false;
-    const qsizetype most
-        = ReadConf(m_driverPath, QStringLiteral("KeyEncoderPoolSize"), true).trimmed().toLongLong(&numeric);
-    m_pool.setMaxEncoders(numeric && most > 0 ? most : KeyEncoderPool::DefaultMaxEncoders);
+    readPoolOptions();
 }
 
-void ParseVC1Class::Send(const QString &psXmlOut, qint32 &piResult)
-{
-    ++m_sendDepth;
-    DeviceDriverClass::Send(psXmlOut, piResult);
-    --m_sendDepth;
-}
 
 QString ParseVC1Class::encoder() const
 {
@@ -147,18 +136,9 @@ bool ParseVC1Class::sendAction(const QString &action, qint32 &piResult)
     return true;
 }
 
-bool ParseVC1Class::sendWaiting(const KeyEncoderPool::Request &request)
+void ParseVC1Class::sendTaken(qint32 &piResult)
 {
-    if (m_sendDepth > 0)
-        return false;
-    qint32 result = 0;
-    try {
-        loadXmlOut(request.document);
-        sendRecord(command(), result);
-    } catch (const RaisedError &error) {
-        reportError(error, QStringLiteral("Send"));
-    }
-    return true;
+    sendRecord(command(), piResult);
 }
 
 void ParseVC1Class::answer(const QString &status, const QString &text)

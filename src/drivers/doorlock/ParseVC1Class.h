@@ -5,35 +5,30 @@
 // pool.
 #pragma once
 
-#include "drivers/common/DeviceDriverClass.h"
-#include "drivers/doorlock/KeyEncoderPool.h"
+#include "drivers/doorlock/EncoderLockDriver.h"
 
 namespace qor {
 
-class ParseVC1Class : public DeviceDriverClass
+class ParseVC1Class : public EncoderLockDriver
 {
     Q_OBJECT
 public:
     explicit ParseVC1Class(QObject *parent = nullptr);
     ~ParseVC1Class() override;
 
-    const KeyEncoderPool &pool() const { return m_pool; }
-    void Send(const QString &psXmlOut, qint32 &piResult) override;
 
 protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
+    void sendTaken(qint32 &piResult) override;
 
 private:
     // The encoder character of the request in m_xmlOut.
     QString encoder() const;
     QString command() const;
-    bool sendWaiting(const KeyEncoderPool::Request &request);
     void answer(const QString &status, const QString &text);
 
-    KeyEncoderPool m_pool;
-    int m_sendDepth = 0;
     bool m_vc8 = false;
 };
 
