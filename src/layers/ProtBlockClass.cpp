@@ -5,6 +5,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/TimerControl.h"
+#include "core/ValueTests.h"
 #include "layers/LayerSettings.h"
 
 namespace qor {
@@ -131,6 +132,25 @@ void ProtBlockClass::OnMonDisplay(qint32 piMessType, const Variant &psBuffer)
 {
     FlushNoise();
     ProtMainClass::OnMonDisplay(piMessType, psBuffer);
+}
+
+bool ProtBlockClass::SendLine(const QString &Buffer, const QString &end, qint32 &piResult, const QString &psMonBuffer,
+                              qint64 readCharMs, const QString &className, const QString &ownSource)
+{
+    BusyScope busy(this);
+    if (Buffer.isEmpty())
+        return true;
+    try {
+        WaitForFreeLine(
+            *this, [this] { return m_inRecord; }, 25, Buffer, ownSource,
+            readCharMs > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
+        const QString framed = Buffer + end;
+        OnSend(framed, piResult, HasValue(Variant(psMonBuffer)) ? psMonBuffer + end : framed);
+        return true;
+    } catch (const RaisedError &e) {
+        ReportSendError(*this, className, e, piResult);
+        return false;
+    }
 }
 
 } // namespace qor

@@ -70,6 +70,13 @@ protected:
     // (Prot_Stack) beyond the maximum delivery depth; the depth is restored
     // whatever the owner's handlers do.
     void DeliverUnheld(const QString &data);
+    // The Send of a framing whose records are lines: once the line is free
+    // (a record being received ends at its end or its read time-out of
+    // readCharMs; without one it is dropped after 10 s) the record and its
+    // end go down, the monitor copy likewise. A failure is reported under
+    // className with its send bits and gives false.
+    bool SendLine(const QString &Buffer, const QString &end, qint32 &piResult, const QString &psMonBuffer,
+                  qint64 readCharMs, const QString &className, const QString &ownSource);
 
     ObjPropertyCol *m_col = nullptr;
     QString m_checkName;

@@ -30,11 +30,6 @@ bool ProtS20Class::BeginsRecord(QChar c)
     return starts.contains(c);
 }
 
-QString ProtS20Class::BuildFrame(const QString &record)
-{
-    return record + RecordEnd;
-}
-
 bool ProtS20Class::Init(ObjPropertyCol &poComm)
 {
     const QString initSource = kClass + QStringLiteral("/Init/");
@@ -90,8 +85,7 @@ void ProtS20Class::ReadChar(QChar psChar)
 void ProtS20Class::ReadRec(const QString &record)
 {
     try {
-        OnMonDisplay(MonRecSend, IsMaskNeeded(*m_col, MonRecSend) ? Variant::array({Variant(record), Variant(record)})
-                                                                   : Variant(record));
+        OnMonDisplay(MonRecSend, FrameMonValue(*m_col, record, record));
         DeliverUnheld(record);
     } catch (const RaisedError &e) {
         ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
@@ -106,22 +100,7 @@ void ProtS20Class::moReadCharTimer_Timer()
 
 bool ProtS20Class::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
 {
-    BusyScope busy(this);
-    if (Buffer.isEmpty())
-        return true;
-    try {
-        // A line being received ends at its carriage return or its read
-        // time-out; the wait is bounded all the same.
-        WaitForFreeLine(
-            *this, [this] { return m_inRecord; }, 25, Buffer, QStringLiteral("LLC_S20/"),
-            m_readCharMs > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
-        const QString frame = BuildFrame(Buffer);
-        OnSend(frame, piResult, HasValue(Variant(psMonBuffer)) ? BuildFrame(psMonBuffer) : frame);
-        return true;
-    } catch (const RaisedError &e) {
-        ReportSendError(*this, kClass, e, piResult);
-        return false;
-    }
+    return SendLine(Buffer, QString(RecordEnd), piResult, psMonBuffer, m_readCharMs, kClass, QStringLiteral("LLC_S20/"));
 }
 
 } // namespace qor

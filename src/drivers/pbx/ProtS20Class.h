@@ -20,8 +20,6 @@ public:
     void Received(const QString &psBuffer) override;
     bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
 
-    // The record and its carriage return.
-    static QString BuildFrame(const QString &record);
     // Whether the character can begin a record of these switches.
     static bool BeginsRecord(QChar c);
 

@@ -88,22 +88,7 @@ void ProtSLVCDRClass::moReadCharTimer_Timer()
 
 bool ProtSLVCDRClass::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
 {
-    BusyScope busy(this);
-    if (Buffer.isEmpty())
-        return true;
-    try {
-        // A line being received ends at its line feed or its read time-out;
-        // one without a time-out is dropped after 10 s.
-        WaitForFreeLine(
-            *this, [this] { return m_inRecord; }, 25, Buffer, kOwnSource,
-            m_readCharMs > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
-        const QString framed = Buffer + QChar(LineEnd);
-        OnSend(framed, piResult, HasValue(Variant(psMonBuffer)) ? psMonBuffer + QChar(LineEnd) : framed);
-        return true;
-    } catch (const RaisedError &e) {
-        ReportSendError(*this, kClass, e, piResult);
-        return false;
-    }
+    return SendLine(Buffer, QString(QChar(LineEnd)), piResult, psMonBuffer, m_readCharMs, kClass, kOwnSource);
 }
 
 } // namespace qor

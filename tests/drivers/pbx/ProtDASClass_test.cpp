@@ -100,8 +100,9 @@ TEST_F(DasTest, RefusalsRepeatsAndDiscardEndTheSendAsTheyShould)
         EXPECT_EQ(int(written().count(QStringLiteral("$13#"))), c.announcements);
         EXPECT_FALSE(written().contains(QStringLiteral("F101FFFFFFFFF101#"))) << "no data without a taken announcement";
         EXPECT_EQ(das.exchangeState(), ProtDASClass::Idle);
-        if (c.announcements == 6)
+        if (c.announcements == 6) {
             EXPECT_GE(now() - start, 6 * 3000);
+        }
     }
     EXPECT_TRUE(shown(QStringLiteral("Received discard")));
 }
