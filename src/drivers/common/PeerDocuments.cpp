@@ -1,8 +1,11 @@
 // The renamed documents of XML peers.
 #include "drivers/common/PeerDocuments.h"
 
+#include "actions/ActionViews.h"
 #include "actions/XmlLogicModule.h"
 #include "core/ValueTests.h"
+#include "monitor/Masking.h"
+#include "monitor/MonLineTags.h"
 #include "xml/XmlDocClass.h"
 
 #include <QStringList>
@@ -68,6 +71,21 @@ bool ConvertToPeer(XmlDocClass &action, XmlDocClass &peer, bool pack,
     peer.SelectRootElement();
     action.SelectRootElement();
     return true;
+}
+
+QString PeerMonitorCopy(const ObjPropertyCol *col, const QString &record)
+{
+    if (!col || !IsMaskNeeded(*col, MonRecReceived))
+        return QString();
+    const QString shown = GetMaskedXml(record);
+    return shown == record ? QString() : shown;
+}
+
+QString MaskedPeerDocument(const Variant &psBuffer)
+{
+    if (psBuffer.isArray())
+        return psBuffer.elements().isEmpty() ? QString() : GetMaskedXml(psBuffer.elements().first().toString());
+    return GetMaskedXml(psBuffer.toString());
 }
 
 } // namespace qor

@@ -11,6 +11,7 @@
 
 namespace qor {
 
+class ObjPropertyCol;
 class XmlDocClass;
 
 // The peer's form of the action in action (root and item elements), each
@@ -24,5 +25,13 @@ bool ConvertToPeer(XmlDocClass &action, XmlDocClass &peer, bool pack,
 // schema.
 bool ConvertFromPeer(XmlDocClass &peer, XmlDocClass &action, bool pack,
                      const std::function<Variant(const QString &name)> &valueOf);
+
+// The monitor copy of a document sent to the peer: its masked form where the
+// object masks sent records and the mask changes it, else empty (the record
+// itself is shown).
+QString PeerMonitorCopy(const ObjPropertyCol *col, const QString &record);
+// The masked document of a monitor value (its first element when it is a
+// list).
+QString MaskedPeerDocument(const Variant &psBuffer);
 
 } // namespace qor

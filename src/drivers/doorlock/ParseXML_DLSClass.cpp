@@ -130,20 +130,12 @@ void ParseXML_DLSClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInX
 
 void ParseXML_DLSClass::sendToPeer(const QString &record, qint32 &piResult)
 {
-    QString shown;
-    if (m_col && IsMaskNeeded(*m_col, MonRecReceived)) {
-        shown = GetMaskedXml(record);
-        if (shown == record)
-            shown.clear();
-    }
-    OnSend(record, piResult, shown);
+    OnSend(record, piResult, PeerMonitorCopy(m_col, record));
 }
 
 QString ParseXML_DLSClass::GetMonMask(const Variant &psBuffer)
 {
-    if (psBuffer.isArray())
-        return psBuffer.elements().isEmpty() ? QString() : GetMaskedXml(psBuffer.elements().first().toString());
-    return GetMaskedXml(psBuffer.toString());
+    return MaskedPeerDocument(psBuffer);
 }
 
 void ParseXML_DLSClass::Send(const QString &psXmlOut, qint32 &piResult)
