@@ -157,7 +157,21 @@ bool BusiConnection::Connect(qint32 piQorNum)
     actionContext.wakeRetry = [this] { return m_config.WakeRetry(); };
     actionContext.clientName = [] { return GetClientName(true); };
     actionContext.messLine = [this](const QString &text) { WriteMessLine(text); };
+    actionContext.icfgCmd = [this](const QString &name) { return m_config.GetIcfgCmd(name); };
     m_roomActions.setContext(std::move(actionContext));
+    BusiGuestRights::Settings rightSettings;
+    rightSettings.qorNum = piQorNum;
+    rightSettings.icfgCmd = [this](const QString &name) { return m_config.GetIcfgCmd(name); };
+    rightSettings.noPost = [this] { return m_config.IdrvNoPost(); };
+    rightSettings.messLine = [this](const QString &text) { WriteMessLine(text); };
+    m_guestRights.setSettings(std::move(rightSettings));
+    BusiGuestActions::Settings guestSettings;
+    guestSettings.qorNum = piQorNum;
+    guestSettings.icfgCmd = [this](const QString &name) { return m_config.GetIcfgCmd(name); };
+    // No PMS interface component is registered on this platform: the
+    // library works out the share flag of a room left itself.
+    guestSettings.componentVersion = QString();
+    m_guestActions.setSettings(std::move(guestSettings));
     if (m_server)
         m_config.setDbid(m_server->databaseId());
     if (m_hostSend) {
@@ -362,8 +376,8 @@ bool BusiConnection::ActionSend(const QString &name)
         QStringLiteral("CancelRequest"),
     };
     // Carried out by the library's own handlers, which check and complete
-    // them against the PMS tables; until those are built they go to the
-    // server as the host composed them.
+    // them against the PMS tables (without a database they go to the
+    // server as the host composed them).
     static const QStringList handled = {
         QStringLiteral("GuestIn"),       QStringLiteral("GuestOut"),   QStringLiteral("GuestdataChange"),
         QStringLiteral("RoomEquipment"), QStringLiteral("KeyRequest"), QStringLiteral("KeydataChange"),
@@ -400,7 +414,11 @@ bool BusiConnection::ActionSend(const QString &name)
     }
     bool done = false;
     const bool ownHandling = m_roomActions.Handles(name) && (m_server || name.startsWith(u"Key"));
-    if (sendIt && ownHandling) {
+    if (sendIt && m_server && m_config.HasRow() && m_guestActions.Handles(name)) {
+        // Resolved to the room's extensions, with the rights of each from
+        // the room table (an interface without its rows has no room table).
+        done = m_guestActions.Run(name);
+    } else if (sendIt && ownHandling) {
         // The library checks and completes these (against the PMS tables
         // where it has them) and sends them itself; a posting answer goes
         // only into IHST.

@@ -10,6 +10,8 @@
 #include "qorbusi/BusiInterfaceConfig.h"
 #include "qorbusi/CommWsDbsClass.h"
 #include "qorbusi/ParseBusiClass.h"
+#include "qorbusi/BusiGuestActions.h"
+#include "qorbusi/BusiGuestRights.h"
 #include "qorbusi/BusiRoomActions.h"
 #include "qorbusi/SysTrayForm.h"
 
@@ -90,6 +92,7 @@ public:
     qint32 QorNum() const { return m_qorNum; }
     BusiInterfaceConfig &config() { return m_config; }
     BusiRoomActions &roomActions() { return m_roomActions; }
+    BusiGuestRights &guestRights() { return m_guestRights; }
     // The transport kind chosen at the last Connect.
     qint32 MsqType() const { return m_msqType; }
     // True once a LinkAlive of the server named this workstation's user.
@@ -133,6 +136,8 @@ private:
     qint32 m_qorNum = 0;
     BusiInterfaceConfig m_config{m_dbs, m_error};
     BusiRoomActions m_roomActions{m_parse, m_error, m_dbs};
+    BusiGuestRights m_guestRights{m_parse, m_error, m_dbs};
+    BusiGuestActions m_guestActions{m_parse, m_error, m_dbs, m_roomActions, m_guestRights};
     qint32 m_msqType = 1;
     qint32 m_commState = -2;
     qint32 m_lastIcfgStatus = -2;

@@ -41,6 +41,7 @@ bool BusiInterfaceConfig::Read()
     m_status = Variant();
     m_hasRow = false;
     m_ihst = 0;
+    m_noPost = 0;
     if (!m_dbs.Query(query, kind, slot, params) || m_dbs.RecCount(slot) == 0)
         return false;
     m_hasRow = true;
@@ -71,6 +72,10 @@ bool BusiInterfaceConfig::Read()
         if (m_dbs.FieldExist(Variant(QStringLiteral("IDRV_IHST")), slot)) {
             const Variant ihst = m_dbs.ReadField(Variant(QStringLiteral("IDRV_IHST")), slot);
             m_ihst = HasNumber(ihst, true) ? qint32(ihst.integerValue()) : 0;
+        }
+        if (m_dbs.FieldExist(Variant(QStringLiteral("IDRV_NO_POST")), slot)) {
+            const Variant noPost = m_dbs.ReadField(Variant(QStringLiteral("IDRV_NO_POST")), slot);
+            m_noPost = HasNumber(noPost, true) ? qint32(noPost.integerValue()) : 0;
         }
         if (m_dbs.FieldExist(Variant(QStringLiteral("IDRV_WAK_RETNUM")), slot)) {
             const Variant retry = m_dbs.ReadField(Variant(QStringLiteral("IDRV_WAK_RETNUM")), slot);

@@ -70,6 +70,8 @@ public:
     bool HasRow() const { return m_hasRow; }
     // IDRV_IHST: answers to postings are kept in table IHST.
     qint32 IdrvIhst() const { return m_ihst; }
+    // IDRV_NO_POST: 1 gives a guest without posting rights reduced rights.
+    qint32 IdrvNoPost() const { return m_noPost; }
     // IDRV_WAK_RETNUM: how often a wake-up call is repeated; 3 when empty.
     qint32 WakeRetry() const { return m_wakeRetry; }
     // The library's feature item ("Busi_..." of IDRV_FEATURES) when name is
@@ -106,6 +108,7 @@ private:
     QString m_features;
     bool m_hasRow = false;
     qint32 m_ihst = 0;
+    qint32 m_noPost = 0;
     qint32 m_wakeRetry = 3;
     Variant m_status;
     Variant m_imsqPort;

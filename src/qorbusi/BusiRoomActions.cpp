@@ -477,4 +477,154 @@ bool BusiRoomActions::postAnswer(ActionRecord &record)
                                {QStringLiteral("IhstId"), Variant(key), 3}});
 }
 
+bool BusiRoomActions::SetResQuery(const Variant &room, qint32 set, const Variant &reservation, const Variant &guest)
+{
+    qint32 destType = 0;
+    Variant destId;
+    if (room.toString().contains(u'|')) {
+        GetDest(room, destType, destId);
+    } else {
+        if (!query(QStringLiteral("SELECT IRMS_DEST_TYPE, IRMS_DEST_ID FROM IRMS WHERE IRMS_EXT_NUM = :FoRoomNum AND "
+                                  "IRMS_IO <> 1 AND IRMS_ICFG_ID = :QorNum"),
+                   {{QStringLiteral("FoRoomNum"), Variant(room.toString()), 5},
+                    {QStringLiteral("QorNum"), Variant(m_context.qorNum), 3}},
+                   set))
+            return false;
+        // A room number without row has no destination to convert: that is
+        // the caller's failure to report.
+        if (!toInt32(field(QStringLiteral("IRMS_DEST_TYPE"), set), destType))
+            throw RaisedError(13, QStringLiteral("SetResQuery"),
+                              QStringLiteral("no destination in IRMS for the room \"%1\"").arg(room.toString()));
+        const QString id = field(QStringLiteral("IRMS_DEST_ID"), set);
+        if (!id.isEmpty())
+            destId = Variant(id);
+    }
+    if (!HasValue(destId))
+        return false;
+    const QString view = QStringLiteral("Y6_QOR_RES_") + QString::number(m_context.qorNum);
+    const bool assignments = m_context.icfgCmd && m_context.icfgCmd(QStringLiteral("VN")) > 0;
+    QString statement = QStringLiteral("SELECT R.*");
+    QList<BusiSqlParam> params;
+    if (assignments) {
+        statement += QStringLiteral(", D.EQUIPMENT_NUMBER, D.POOLID FROM %1 R LEFT OUTER JOIN Y6_QOR_DID_ASSIGNMENTS D "
+                                    "ON D.ICFG_ID = :QorNum AND D.INUSE = 1 AND D.RESERVATIONNUMBER = "
+                                    "R.RESERVATIONNUMBER AND D.XCMS_ID = R.GUESTNUMBER")
+                         .arg(view);
+        params.append({QStringLiteral("QorNum"), Variant(m_context.qorNum), 3});
+    } else {
+        statement += QStringLiteral(" FROM %1 R").arg(view);
+    }
+    statement += QStringLiteral(" WHERE R.GUESTRESSTATUS = 1");
+    if (destType == 2) {
+        statement += QStringLiteral(" AND R.DEST_TYPE = :DestType AND R.ROOMNUMBER = :DestId");
+        params.append({QStringLiteral("DestType"), Variant(1), 3});
+        params.append({QStringLiteral("DestId"), Variant(destId.toString()), 5});
+    } else {
+        statement += QStringLiteral(" AND R.DEST_TYPE = :DestType AND R.DEST_ID = :DestId");
+        params.append({QStringLiteral("DestType"), Variant(destType), 3});
+        params.append({QStringLiteral("DestId"), destId, 3});
+    }
+    if (HasValue(reservation)) {
+        statement += QStringLiteral(" AND R.RESERVATIONNUMBER = :YresId");
+        params.append({QStringLiteral("YresId"), reservation, 3});
+    }
+    if (HasValue(guest)) {
+        statement += QStringLiteral(" AND R.GUESTNUMBER = :XcmsId");
+        params.append({QStringLiteral("XcmsId"), guest, 3});
+    }
+    // The rows of one guest follow each other: the share flag and the
+    // equipment lists of a guest walk them so.
+    statement += QStringLiteral(" ORDER BY R.GUESTNUMBER, R.RESERVATIONNUMBER");
+    if (!query(statement, params, set))
+        return false;
+    return !field(QStringLiteral("RESERVATIONNUMBER"), set).isEmpty();
+}
+
+bool BusiRoomActions::GetShareFlag(ActionRecord &record, const Variant &room, qint32 set, bool store, QString *flag)
+{
+    QString share = QStringLiteral("N");
+    const bool found = SetResQuery(room, set);
+    if (found) {
+        share = QStringLiteral("O");
+        for (;;) {
+            const QString guest = field(QStringLiteral("GUESTNUMBER"), set);
+            if (!m_dbs.NextRec(set))
+                break;
+            if (field(QStringLiteral("GUESTNUMBER"), set) != guest) {
+                share = QStringLiteral("Y");
+                break;
+            }
+        }
+    }
+    if (store) {
+        if (record.typeName() == u"Qor_Out_Action_GuestdataChange")
+            setAttr(record, QStringLiteral("GuestShareflagOld"), share);
+        else if (record.typeName() == u"Qor_Out_Action_GuestOut")
+            setAttr(record, QStringLiteral("GuestShareflag"), share);
+    }
+    if (flag)
+        *flag = share;
+    return found;
+}
+
+void BusiRoomActions::GetResDetails(ActionRecord &record, qint32 set)
+{
+    struct Column
+    {
+        const char *column;
+        const char *attribute;
+        bool date;
+    };
+    static const Column columns[] = {
+        {"GUESTNUMBER", "DefRef0", false},       {"ARRIVALDATE", "GuestArrival", true},
+        {"DEPARTUREDATE", "GuestDeparture", true}, {"FIRSTNAME", "GuestFirstname", false},
+        {"GROUPID", "GuestGroupNum", false},     {"LANGUAGE", "GuestLanguage", false},
+        {"LASTNAME", "GuestName", false},        {"RESERVATIONNUMBER", "GuestNum", false},
+        {"TITLE", "GuestTitle", false},          {"VIP", "GuestVip", false},
+        {"NOPOSTFLAG", "NoPost", false},
+    };
+    for (const Column &c : columns) {
+        const QString name = QString::fromLatin1(c.column);
+        Variant value = m_dbs.RecCount(set) > 0 ? m_dbs.ReadField(Variant(name), set) : Variant();
+        if (c.date)
+            value = Variant(DateToXml(value));
+        SetActionAttr(record, Variant(QString::fromLatin1(c.attribute)), value);
+    }
+    if (!HasValue(attr(record, QStringLiteral("GuestVip"))))
+        setAttr(record, QStringLiteral("GuestVip"), QStringLiteral("0"));
+}
+
+namespace {
+
+// A date value, or a text in one of the forms the databases give dates.
+QDateTime readDateTime(const Variant &value)
+{
+    if (value.kind() == Variant::Kind::Date)
+        return value.toDateTime();
+    if (!value.isText())
+        return QDateTime();
+    const QString text = value.toString().trimmed();
+    for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd"}) {
+        const QDateTime read = QDateTime::fromString(text, QString::fromLatin1(format));
+        if (read.isValid())
+            return read;
+    }
+    const QDateTime iso = QDateTime::fromString(text, Qt::ISODateWithMs);
+    return iso;
+}
+
+} // namespace
+
+QString BusiRoomActions::DateToXml(const Variant &value)
+{
+    const QDateTime read = readDateTime(value);
+    return read.isValid() ? read.toString(QStringLiteral("yyMMdd")) : QString();
+}
+
+QString BusiRoomActions::TimeToXml(const Variant &value)
+{
+    const QDateTime read = readDateTime(value);
+    return read.isValid() ? read.toString(QStringLiteral("HHmmss")) : QString();
+}
+
 } // namespace qor::busi

@@ -34,6 +34,8 @@ public:
         // The workstation's name for WSNum and UserID.
         std::function<QString()> clientName;
         std::function<void(const QString &)> messLine;
+        // An ICFG_CMD_ setting of the interface ("VN", "CHK" ...).
+        std::function<qint32(const QString &name)> icfgCmd;
     };
 
     BusiRoomActions(ParseBusiClass &parse, BusiErrorClass &error, CommWsDbsClass &dbs)
@@ -61,6 +63,30 @@ public:
     static QString DbDateText(const QDateTime &value);
     QString GetInterfaceLanguage(const Variant &pmsLanguage);
 
+    // The reservations in the room (optionally of one reservation and one
+    // guest) from the interface's reservation view into the result set;
+    // true when its first row carries a reservation number. A room number
+    // without IRMS row raises.
+    bool SetResQuery(const Variant &room, qint32 set, const Variant &reservation = Variant(),
+                     const Variant &guest = Variant());
+    // "N" nobody in the room, "O" one guest, "Y" several: written into the
+    // GuestShareflagOld of a data change or the GuestShareflag of a
+    // check-out when store is true. The result is that of SetResQuery.
+    bool GetShareFlag(ActionRecord &record, const Variant &room, qint32 set, bool store, QString *flag = nullptr);
+    // The guest of the set's current reservation row into the record.
+    void GetResDetails(ActionRecord &record, qint32 set);
+    // "yymmdd" / "hhmmss" of a date value or a text that reads as one;
+    // empty otherwise.
+    static QString DateToXml(const Variant &value);
+    static QString TimeToXml(const Variant &value);
+
+    // Shared with the guest actions: the action converted and handed to the
+    // server (nothing goes out when the conversion fails), a bound query
+    // into a result set, and a trimmed field of its current row.
+    bool send(const QString &name, const ActionRecord &record);
+    bool query(const QString &statement, const QList<BusiSqlParam> &params, qint32 slot = 0);
+    QString field(const QString &name, qint32 slot = 0);
+
 private:
     bool keyAction(const QString &name, ActionRecord &record);
     bool wakeupSet(ActionRecord &record);
@@ -71,9 +97,6 @@ private:
     // Checks the first room row of a wake-up; false (reported) when it has
     // no extension or no wake-up right.
     bool wakeRoomRow(const QString &name, const Variant &room);
-    bool send(const QString &name, const ActionRecord &record);
-    bool query(const QString &statement, const QList<BusiSqlParam> &params, qint32 slot = 0);
-    QString field(const QString &name, qint32 slot = 0);
     QDateTime now() const;
 
     ParseBusiClass &m_parse;
