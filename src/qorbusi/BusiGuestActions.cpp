@@ -157,6 +157,22 @@ BusiGuestActions::Sent BusiGuestActions::sendOut(const QString &name, const Acti
     return m_parse.ActionSend(name) ? Sent::Accepted : Sent::Refused;
 }
 
+bool BusiGuestActions::forEachExtension(const std::function<void(const QString &extension)> &visit)
+{
+    // Rows without an extension number are passed over.
+    bool counted = false;
+    if (m_dbs.RecCount(0) <= 0)
+        return false;
+    do {
+        const QString extension = m_rooms.field(QStringLiteral("IRMS_EXT_NUM"));
+        if (extension.isEmpty())
+            continue;
+        counted = true;
+        visit(extension);
+    } while (m_dbs.NextRec(0));
+    return counted;
+}
+
 void BusiGuestActions::notFound(const QString &procedure, const QString &description)
 {
     m_error.SetError(DataBase_NotFound, QStringLiteral("ParseServ/") + procedure, description, NotAccepted);
@@ -183,28 +199,21 @@ bool BusiGuestActions::RoomEquipment(ActionRecord &action)
     if (!m_rooms.SetDestQuery(room, 2))
         return false;
     m_result = true;
-    bool counted = false;
-    if (m_dbs.RecCount(0) > 0) {
-        do {
-            const QString extension = m_rooms.field(QStringLiteral("IRMS_EXT_NUM"));
-            if (extension.isEmpty())
-                continue;
-            counted = true;
-            BusiDbRecord db(action);
-            m_rights.GetDbDetails(db, action);
-            ActionRecord out = copyOf(name, action);
-            db.copyOver(out);
-            setAttr(out, QStringLiteral("RoomNum"), Variant(extension));
-            m_rights.SetActionRights(db, out, false);
-            if (!rightsGiven(out, true))
-                continue;
-            // The room table follows what the server took, never ahead of it.
-            const Sent sent = sendOut(name, out);
-            if (sent == Sent::Accepted)
-                m_rights.SetIrmsGuestRights(db);
-            m_result = m_result && sent != Sent::Refused;
-        } while (m_dbs.NextRec(0));
-    }
+    const bool counted = forEachExtension([&](const QString &extension) {
+        BusiDbRecord db(action);
+        m_rights.GetDbDetails(db, action);
+        ActionRecord out = copyOf(name, action);
+        db.copyOver(out);
+        setAttr(out, QStringLiteral("RoomNum"), Variant(extension));
+        m_rights.SetActionRights(db, out, false);
+        if (!rightsGiven(out, true))
+            return;
+        // The room table follows what the server took, never ahead of it.
+        const Sent sent = sendOut(name, out);
+        if (sent == Sent::Accepted)
+            m_rights.SetIrmsGuestRights(db);
+        m_result = m_result && sent != Sent::Refused;
+    });
     if (!counted) {
         notFound(name, QStringLiteral("Extension number for RoomNum=\"%1\" not found in IRMS").arg(room.toString()));
         return false;
@@ -223,42 +232,35 @@ bool BusiGuestActions::GuestIn(ActionRecord &action)
     const bool assignOnly = requestType(action) & 2;
     const qint32 chk = cmd("CHK");
     m_result = true;
-    bool counted = false;
-    if (m_dbs.RecCount(0) > 0) {
-        do {
-            const QString extension = m_rooms.field(QStringLiteral("IRMS_EXT_NUM"));
-            if (extension.isEmpty())
-                continue;
-            counted = true;
-            BusiDbRecord db(action);
-            db.set(QStringLiteral("RoomNum"), Variant(extension));
-            m_rights.GetDbDetails(db, action);
-            ActionRecord out = copyOf(name, action);
-            db.copyOver(out);
-            m_rights.SetActionRights(db, out, false);
-            assignments(m_rights, out, db.value(QStringLiteral("PoolInfo")), false);
-            Sent sent = Sent::Accepted;
-            if (!text(out, QStringLiteral("EquipmentStatus")).isEmpty() || !assignOnly)
-                sent = sendOut(name, out);
-            m_result = m_result && sent != Sent::Refused;
-            // Rights of a check-in the server never took are not the room's.
-            if (sent != Sent::Accepted)
-                continue;
+    const bool counted = forEachExtension([&](const QString &extension) {
+        BusiDbRecord db(action);
+        db.set(QStringLiteral("RoomNum"), Variant(extension));
+        m_rights.GetDbDetails(db, action);
+        ActionRecord out = copyOf(name, action);
+        db.copyOver(out);
+        m_rights.SetActionRights(db, out, false);
+        assignments(m_rights, out, db.value(QStringLiteral("PoolInfo")), false);
+        Sent sent = Sent::Accepted;
+        if (!text(out, QStringLiteral("EquipmentStatus")).isEmpty() || !assignOnly)
+            sent = sendOut(name, out);
+        m_result = m_result && sent != Sent::Refused;
+        // Rights of a check-in the server never took are not the room's.
+        if (sent != Sent::Accepted)
+            return;
+        m_rights.SetIrmsGuestRights(db);
+        if (!(chk & 2))
+            return;
+        const Variant wanted = attr(action, QStringLiteral("ClassofService"));
+        if ((chk & 8) && HasValue(wanted)
+            && wanted.toString() != StripStar(db.value(QStringLiteral("ClassofService"))).toString()) {
+            db.set(QStringLiteral("ClassofService"), wanted);
             m_rights.SetIrmsGuestRights(db);
-            if (!(chk & 2))
-                continue;
-            const Variant wanted = attr(action, QStringLiteral("ClassofService"));
-            if ((chk & 8) && HasValue(wanted)
-                && wanted.toString() != StripStar(db.value(QStringLiteral("ClassofService"))).toString()) {
-                db.set(QStringLiteral("ClassofService"), wanted);
-                m_rights.SetIrmsGuestRights(db);
-            }
-            const ActionRecord equipment = followUp(db, false);
-            if (rightsGiven(equipment, false) && !assignOnly) {
-                m_result = sendOut(QStringLiteral("RoomEquipment"), equipment) != Sent::Refused && m_result;
-            }
-        } while (m_dbs.NextRec(0));
-    }
+        }
+        const ActionRecord equipment = followUp(db, false);
+        if (rightsGiven(equipment, false) && !assignOnly) {
+            m_result = sendOut(QStringLiteral("RoomEquipment"), equipment) != Sent::Refused && m_result;
+        }
+    });
     if (!counted) {
         notFound(name, QStringLiteral("Extension number for RoomNum(DEST_TYPE|DEST_ID)=\"%1\" not found in IRMS")
                            .arg(room.toString()));
@@ -329,38 +331,31 @@ bool BusiGuestActions::GuestOut(ActionRecord &action)
     const bool assignOnly = requestType(action) & 2;
     const qint32 chk = cmd("CHK");
     m_result = true;
-    bool counted = false;
-    if (m_dbs.RecCount(0) > 0) {
-        do {
-            const QString extension = m_rooms.field(QStringLiteral("IRMS_EXT_NUM"));
-            if (extension.isEmpty())
-                continue;
-            counted = true;
-            BusiDbRecord db(action);
-            db.set(QStringLiteral("RoomNum"), Variant(extension));
-            m_rights.GetDbDetails(db, action);
-            if (chk & 2) {
-                const ActionRecord equipment = followUp(db, false);
-                if (rightsGiven(equipment, false) && !assignOnly)
-                    m_result = sendOut(QStringLiteral("RoomEquipment"), equipment) != Sent::Refused && m_result;
-            }
-            ActionRecord out = copyOf(name, action);
-            db.copyOver(out);
-            m_rights.SetActionRights(db, out, false);
-            assignments(m_rights, out, db.value(QStringLiteral("PoolInfo")), false);
-            Sent sent = Sent::Accepted;
-            if (!text(out, QStringLiteral("EquipmentStatus")).isEmpty() || !assignOnly)
-                sent = sendOut(name, out);
-            m_result = m_result && sent != Sent::Refused;
-            if (sent == Sent::Accepted)
-                m_rights.SetIrmsGuestRights(db);
-            if ((chk & 4) && m_resSet >= 0) {
-                ActionRecord base = copyOf(QStringLiteral("GuestdataChange"), action);
-                db.copyOver(base);
-                m_result = mateChanges(base, db, false, db.value(QStringLiteral("PoolInfo"))) && m_result;
-            }
-        } while (m_dbs.NextRec(0));
-    }
+    const bool counted = forEachExtension([&](const QString &extension) {
+        BusiDbRecord db(action);
+        db.set(QStringLiteral("RoomNum"), Variant(extension));
+        m_rights.GetDbDetails(db, action);
+        if (chk & 2) {
+            const ActionRecord equipment = followUp(db, false);
+            if (rightsGiven(equipment, false) && !assignOnly)
+                m_result = sendOut(QStringLiteral("RoomEquipment"), equipment) != Sent::Refused && m_result;
+        }
+        ActionRecord out = copyOf(name, action);
+        db.copyOver(out);
+        m_rights.SetActionRights(db, out, false);
+        assignments(m_rights, out, db.value(QStringLiteral("PoolInfo")), false);
+        Sent sent = Sent::Accepted;
+        if (!text(out, QStringLiteral("EquipmentStatus")).isEmpty() || !assignOnly)
+            sent = sendOut(name, out);
+        m_result = m_result && sent != Sent::Refused;
+        if (sent == Sent::Accepted)
+            m_rights.SetIrmsGuestRights(db);
+        if ((chk & 4) && m_resSet >= 0) {
+            ActionRecord base = copyOf(QStringLiteral("GuestdataChange"), action);
+            db.copyOver(base);
+            m_result = mateChanges(base, db, false, db.value(QStringLiteral("PoolInfo"))) && m_result;
+        }
+    });
     if (!counted) {
         notFound(name, QStringLiteral("Extension number for RoomNum(DEST_TYPE|DEST_ID)=\"%1\" not found in IRMS")
                            .arg(room.toString()));
@@ -408,30 +403,23 @@ bool BusiGuestActions::GuestdataChange(ActionRecord &action)
         QString destination = roomOld.toString();
         if (!destination.contains(u'|'))
             destination = m_rooms.field(QStringLiteral("IRMS_DEST_TYPE")) + u'|' + m_rooms.field(QStringLiteral("IRMS_DEST_ID"));
-        bool counted = false;
-        if (m_dbs.RecCount(0) > 0) {
-            do {
-                const QString extension = m_rooms.field(QStringLiteral("IRMS_EXT_NUM"));
-                if (extension.isEmpty())
-                    continue;
-                counted = true;
-                BusiDbRecord left(action);
-                left.set(QStringLiteral("RoomNum"), Variant());
-                left.set(QStringLiteral("IRMS_ID_OLD"), Variant(m_rooms.field(QStringLiteral("IRMS_ID"))));
-                left.set(QStringLiteral("RoomOldNum"), Variant(extension));
-                left.set(QStringLiteral("IRMS_EXT_TYPE"), Variant(m_rooms.field(QStringLiteral("IRMS_EXT_TYPE"))));
-                left.set(QStringLiteral("PoolInfo_Old"), Variant(m_rooms.field(QStringLiteral("IPOL_POOL_INFO"))));
-                for (const BusiGuestRights::Right &right : BusiGuestRights::Rights()) {
-                    const QString rightName = QString::fromLatin1(right.name);
-                    const QString code = m_rooms.field(QStringLiteral("IRMS_AL_") + QString::fromLatin1(right.column));
-                    left.set(rightName + QStringLiteral("Allowed_Old"), Variant(code));
-                    if (code.toInt() == 5)
-                        left.set(rightName + QStringLiteral("_Old"),
-                                 StripStar(Variant(m_rooms.field(QStringLiteral("IRMS_ST_") + QString::fromLatin1(right.column)))));
-                }
-                records.append(left);
-            } while (m_dbs.NextRec(0));
-        }
+        const bool counted = forEachExtension([&](const QString &extension) {
+            BusiDbRecord left(action);
+            left.set(QStringLiteral("RoomNum"), Variant());
+            left.set(QStringLiteral("IRMS_ID_OLD"), Variant(m_rooms.field(QStringLiteral("IRMS_ID"))));
+            left.set(QStringLiteral("RoomOldNum"), Variant(extension));
+            left.set(QStringLiteral("IRMS_EXT_TYPE"), Variant(m_rooms.field(QStringLiteral("IRMS_EXT_TYPE"))));
+            left.set(QStringLiteral("PoolInfo_Old"), Variant(m_rooms.field(QStringLiteral("IPOL_POOL_INFO"))));
+            for (const BusiGuestRights::Right &right : BusiGuestRights::Rights()) {
+                const QString rightName = QString::fromLatin1(right.name);
+                const QString code = m_rooms.field(QStringLiteral("IRMS_AL_") + QString::fromLatin1(right.column));
+                left.set(rightName + QStringLiteral("Allowed_Old"), Variant(code));
+                if (code.toInt() == 5)
+                    left.set(rightName + QStringLiteral("_Old"),
+                             StripStar(Variant(m_rooms.field(QStringLiteral("IRMS_ST_") + QString::fromLatin1(right.column)))));
+            }
+            records.append(left);
+        });
         if (!counted)
             notFound(name, QStringLiteral("Extension number for RoomOld(DEST_TYPE|DEST_ID)=\"%1\" not found in IRMS")
                                .arg(destination));
@@ -443,35 +431,28 @@ bool BusiGuestActions::GuestdataChange(ActionRecord &action)
     QString destination = room.toString();
     if (!destination.contains(u'|'))
         destination = m_rooms.field(QStringLiteral("IRMS_DEST_TYPE")) + u'|' + m_rooms.field(QStringLiteral("IRMS_DEST_ID"));
-    bool counted = false;
-    if (m_dbs.RecCount(0) > 0) {
-        do {
-            const QString extension = m_rooms.field(QStringLiteral("IRMS_EXT_NUM"));
-            if (extension.isEmpty())
-                continue;
-            counted = true;
-            BusiDbRecord *paired = nullptr;
-            if (move) {
-                const QString type = m_rooms.field(QStringLiteral("IRMS_EXT_TYPE"));
-                for (BusiDbRecord &record : records) {
-                    if (!record.has(QStringLiteral("IRMS_ID")) && record.value(QStringLiteral("IRMS_EXT_TYPE")).toString() == type) {
-                        paired = &record;
-                        break;
-                    }
+    const bool counted = forEachExtension([&](const QString &extension) {
+        BusiDbRecord *paired = nullptr;
+        if (move) {
+            const QString type = m_rooms.field(QStringLiteral("IRMS_EXT_TYPE"));
+            for (BusiDbRecord &record : records) {
+                if (!record.has(QStringLiteral("IRMS_ID")) && record.value(QStringLiteral("IRMS_EXT_TYPE")).toString() == type) {
+                    paired = &record;
+                    break;
                 }
             }
-            if (paired) {
-                paired->set(QStringLiteral("RoomNum"), Variant(extension));
-                m_rights.GetDbDetails(*paired, action);
-            } else {
-                BusiDbRecord entered(action);
-                entered.set(QStringLiteral("RoomNum"), Variant(extension));
-                entered.set(QStringLiteral("RoomOldNum"), Variant());
-                m_rights.GetDbDetails(entered, action);
-                records.append(entered);
-            }
-        } while (m_dbs.NextRec(0));
-    }
+        }
+        if (paired) {
+            paired->set(QStringLiteral("RoomNum"), Variant(extension));
+            m_rights.GetDbDetails(*paired, action);
+        } else {
+            BusiDbRecord entered(action);
+            entered.set(QStringLiteral("RoomNum"), Variant(extension));
+            entered.set(QStringLiteral("RoomOldNum"), Variant());
+            m_rights.GetDbDetails(entered, action);
+            records.append(entered);
+        }
+    });
     if (!counted) {
         notFound(name, QStringLiteral("Extension number for RoomNum=\"%1\" not found in IRMS").arg(destination));
         if (records.isEmpty())

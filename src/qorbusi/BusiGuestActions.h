@@ -56,6 +56,9 @@ private:
     enum class Sent { NotConverted, Accepted, Refused };
     Sent sendOut(const QString &name, const ActionRecord &record);
     qint32 cmd(const char *name) const;
+    // Each row of result set 0 that has an extension number, in order; false
+    // when there was none.
+    bool forEachExtension(const std::function<void(const QString &extension)> &visit);
     void notFound(const QString &procedure, const QString &description);
     // The rights of a room-equipment follow-up made from the database record.
     ActionRecord followUp(const BusiDbRecord &db, bool useOld);

@@ -4,6 +4,7 @@
 // codes, written back once the server took them, and the follow-ups of a
 // shared room and of a move.
 #include "BusiTestDatabase.h"
+#include "BusiTestKit.h"
 #include "support/Printers.h"
 
 #include "actions/ActionRecord.h"
@@ -28,17 +29,6 @@ const QStringList Rights = {QStringLiteral("ClassofService"), QStringLiteral("Me
                             QStringLiteral("DoNotdisturb"),   QStringLiteral("MinibarRights"),
                             QStringLiteral("Tvright"),        QStringLiteral("VideoRight")};
 
-QString schemaOf(const QString &action, const QStringList &attributes)
-{
-    QString types, refs;
-    for (const QString &name : attributes) {
-        types += QStringLiteral("<AttributeType name=\"%1\"/>").arg(name);
-        refs += QStringLiteral("<attribute type=\"%1\"/>").arg(name);
-    }
-    return QStringLiteral("<Schema name=\"%1Schema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">%2"
-                          "<ElementType name=\"%1\" content=\"empty\" model=\"closed\">%3</ElementType></Schema>")
-        .arg(action, types, refs);
-}
 
 // The value of an attribute in a sent record, or "-" when it has none.
 QString valueIn(const QString &record, const QString &name)
@@ -112,13 +102,13 @@ protected:
         QStringList equipment = {QStringLiteral("RoomNum"), QStringLiteral("GuestNum"), QStringLiteral("RoomStatus")};
         int id = 1;
         ischRow(id++, QStringLiteral("LinkDescription"), QStringLiteral("<LinkDescription/>"));
-        ischRow(id++, QStringLiteral("GuestInSchema_O"), schemaOf(QStringLiteral("GuestIn"), guest + Rights));
+        ischRow(id++, QStringLiteral("GuestInSchema_O"), qorbusitest::OutgoingSchema(QStringLiteral("GuestIn"), guest + Rights));
         ischRow(id++, QStringLiteral("GuestOutSchema_O"),
-                schemaOf(QStringLiteral("GuestOut"),
+                qorbusitest::OutgoingSchema(QStringLiteral("GuestOut"),
                          guest + QStringList{QStringLiteral("ClassofService"), QStringLiteral("DoNotdisturb")}));
         ischRow(id++, QStringLiteral("GuestdataChangeSchema_O"),
-                schemaOf(QStringLiteral("GuestdataChange"), change + Rights));
-        ischRow(id++, QStringLiteral("RoomEquipmentSchema_O"), schemaOf(QStringLiteral("RoomEquipment"), equipment + Rights));
+                qorbusitest::OutgoingSchema(QStringLiteral("GuestdataChange"), change + Rights));
+        ischRow(id++, QStringLiteral("RoomEquipmentSchema_O"), qorbusitest::OutgoingSchema(QStringLiteral("RoomEquipment"), equipment + Rights));
         configure(1, 0, 0);
     }
 

@@ -2,6 +2,7 @@
 // handling on a real SQLite database of interface tables, over a host
 // channel that records what reaches the server.
 #include "BusiTestDatabase.h"
+#include "BusiTestKit.h"
 #include "support/Printers.h"
 
 #include "core/SystemInfo.h"
@@ -18,18 +19,6 @@ using namespace qor;
 using namespace qor::busi;
 
 namespace {
-
-QString schemaOf(const QString &action, const QStringList &attributes)
-{
-    QString types, refs;
-    for (const QString &name : attributes) {
-        types += QStringLiteral("<AttributeType name=\"%1\"/>").arg(name);
-        refs += QStringLiteral("<attribute type=\"%1\"/>").arg(name);
-    }
-    return QStringLiteral("<Schema name=\"%1Schema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">%2"
-                          "<ElementType name=\"%1\" content=\"empty\" model=\"closed\">%3</ElementType></Schema>")
-        .arg(action, types, refs);
-}
 
 class BusiRoomActionsTest : public ::testing::Test
 {
@@ -87,7 +76,7 @@ protected:
             {QStringLiteral("PostAnswer"), {QStringLiteral("AnswerStat")}},
         };
         for (const auto &[action, attributes] : schemas)
-            ischRow(id++, action + QStringLiteral("Schema_O"), schemaOf(action, attributes));
+            ischRow(id++, action + QStringLiteral("Schema_O"), qorbusitest::OutgoingSchema(action, attributes));
 
         connection.setDatabase(std::make_unique<SqlDbsServer>(database->connectionName()));
         connection.setHostChannel([this](const QString &record, bool) {

@@ -20,6 +20,18 @@ QString GuestInSchemaO()
     return SchemaNamed(QStringLiteral("GuestInSchema_O"), QStringLiteral("GuestIn"));
 }
 
+QString OutgoingSchema(const QString &action, const QStringList &attributes)
+{
+    QString types, refs;
+    for (const QString &name : attributes) {
+        types += QStringLiteral("<AttributeType name=\"%1\"/>").arg(name);
+        refs += QStringLiteral("<attribute type=\"%1\"/>").arg(name);
+    }
+    return QStringLiteral("<Schema name=\"%1Schema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">%2"
+                          "<ElementType name=\"%1\" content=\"empty\" model=\"closed\">%3</ElementType></Schema>")
+        .arg(action, types, refs);
+}
+
 QString ThreeElementSchema()
 {
     return QStringLiteral("<Schema name=\"TripleSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"

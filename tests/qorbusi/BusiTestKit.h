@@ -60,6 +60,9 @@ public:
 QString GuestInSchemaO();
 // The same schema under another name and element.
 QString SchemaNamed(const QString &schemaName, const QString &elementName);
+// The outgoing schema "<action>Schema_O" of one closed, empty element with
+// the attributes, none required.
+QString OutgoingSchema(const QString &action, const QStringList &attributes);
 // A schema of three element types A (first), B and C (last).
 QString ThreeElementSchema();
 
