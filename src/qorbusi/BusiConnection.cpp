@@ -13,6 +13,7 @@
 #include "qorbusi/BusiStateTexts.h"
 #include "qorbusi/BusiXmlLogic.h"
 #include "qorbusi/CommHostClass.h"
+#include "qorbusi/CommMsqClass.h"
 #include "qorbusi/CommMsqDbsClass.h"
 #include "qorbusi/CommTcpClass.h"
 
@@ -82,8 +83,27 @@ BusiConnection::BusiConnection()
         services.doEventOff = [this] { return !m_config.GetBusiFeature(QStringLiteral("EvtOff")).isEmpty(); };
         if (kind == MsqTypeDbs)
             return std::make_unique<CommMsqDbsClass>(std::move(services));
-        if (kind == MsqTypeMsMq)
-            return nullptr; // no message queues on this platform
+        if (kind == MsqTypeMsMq) {
+            // The brokers let each computer write only its own queues: the
+            // credentials are the workstation's, the password kept protected.
+            const auto setting = [this](const QString &name) {
+                return m_services.setting ? m_services.setting(name) : QString();
+            };
+            MqttSettings broker;
+            bool portOk = false;
+            const int port = setting(QStringLiteral("MsqBrokerPort")).toInt(&portOk);
+            if (portOk && port > 0 && port <= 65535)
+                broker.port = port;
+            broker.user = setting(QStringLiteral("MsqBrokerUser"));
+            QString refusal;
+            if (!broker.user.isEmpty()) {
+                QString problem;
+                broker.password = BusiInterfaceConfig::ProtectedSetting(setting, QStringLiteral("MsqBrokerPwd"), problem);
+                if (broker.password.isEmpty())
+                    refusal = QStringLiteral("The broker password cannot be used: ") + problem;
+            }
+            return std::make_unique<CommMsqClass>(std::move(services), std::move(broker), refusal);
+        }
         return std::make_unique<CommTcpClass>(std::move(services));
     });
     m_config.setHost({

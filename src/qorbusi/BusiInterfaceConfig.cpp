@@ -185,25 +185,31 @@ QString BusiInterfaceConfig::LegacyAuthDigest(const QString &authText)
     return HashText(authText, 2, 1);
 }
 
+QString BusiInterfaceConfig::ProtectedSetting(const std::function<QString(const QString &)> &setting,
+                                              const QString &name, QString &problem)
+{
+    const QString stored = setting ? setting(name) : QString();
+    if (stored.isEmpty()) {
+        problem = QStringLiteral("the workstation setting \"%1\" is missing").arg(name);
+        return QString();
+    }
+    // Only a protected value counts: a secret kept in clear beside the
+    // workstation would be no better than none.
+    if (!stored.startsWith(u"MorCryptPB|")) {
+        problem = QStringLiteral("the workstation setting \"%1\" is not protected").arg(name);
+        return QString();
+    }
+    const QString value = ConfDecryptText(stored, GetDefCryptParam());
+    if (value.isEmpty() || value == stored) {
+        problem = QStringLiteral("the workstation setting \"%1\" cannot be read on this host").arg(name);
+        return QString();
+    }
+    return value;
+}
+
 QByteArray BusiInterfaceConfig::siteKey(QString &problem) const
 {
-    const QString stored = m_host.setting ? m_host.setting(SiteKeySetting) : QString();
-    if (stored.isEmpty()) {
-        problem = QStringLiteral("the workstation setting \"%1\" is missing").arg(SiteKeySetting);
-        return QByteArray();
-    }
-    // Only a protected value counts: a key kept in clear beside the
-    // workstation would be no better than the table itself.
-    if (!stored.startsWith(u"MorCryptPB|")) {
-        problem = QStringLiteral("the workstation setting \"%1\" is not protected").arg(SiteKeySetting);
-        return QByteArray();
-    }
-    const QString key = ConfDecryptText(stored, GetDefCryptParam());
-    if (key.isEmpty() || key == stored) {
-        problem = QStringLiteral("the workstation setting \"%1\" cannot be read on this host").arg(SiteKeySetting);
-        return QByteArray();
-    }
-    return key.toUtf8();
+    return ProtectedSetting(m_host.setting, SiteKeySetting, problem).toUtf8();
 }
 
 bool BusiInterfaceConfig::refuse(const QString &description)

@@ -89,6 +89,10 @@ public:
     static QString AuthDigest(const QString &authText, const QByteArray &siteKey);
     // The unkeyed digest of older tables.
     static QString LegacyAuthDigest(const QString &authText);
+    // A secret of the workstation's settings, kept protected; empty with the
+    // reason when it is missing, kept in clear or unreadable here.
+    static QString ProtectedSetting(const std::function<QString(const QString &)> &setting, const QString &name,
+                                    QString &problem);
 
     const Variant &imsqPort() const { return m_imsqPort; }
     const Variant &imsqMqName() const { return m_imsqMqName; }

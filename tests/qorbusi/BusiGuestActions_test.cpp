@@ -224,8 +224,9 @@ TEST_F(BusiGuestActionsTest, RightsFollowTheAllowedCodesAndMarkWhatTheRoomAlread
     for (const Case &c : cases) {
         const Variant result = BusiGuestRights::CalcRight(c.current, c.newValue, Variant(0), Variant(3), c.allowed);
         EXPECT_EQ(result.toString(), c.expected) << c.current.toString().toStdString() << " code " << c.allowed;
-        if (!c.expected.isEmpty() && !c.expected.startsWith(u'*'))
+        if (!c.expected.isEmpty() && !c.expected.startsWith(u'*')) {
             EXPECT_EQ(result.isText(), c.allowed == 5) << c.allowed;
+        }
     }
     EXPECT_FALSE(BusiGuestRights::CheckEquipmentStat(Variant(QStringLiteral("2|2"))));
     EXPECT_TRUE(BusiGuestRights::CheckEquipmentStat(Variant(QStringLiteral("2|1"))));
@@ -434,8 +435,9 @@ TEST_F(BusiGuestActionsTest, ARoomMovePairsExtensionsByTypeOrSendsCheckOutAndChe
         // The telephone of the room left pairs with the one of the room
         // entered; the TV outlet has no counterpart and is checked in.
         EXPECT_EQ(actions(), c.actions) << c.chk << "/" << c.rm;
-        if (c.chk == 1 && c.rm == 1)
+        if (c.chk == 1 && c.rm == 1) {
             EXPECT_EQ(valueIn(sent[0], QStringLiteral("RoomOldNum")), QStringLiteral("4103"));
+        }
     }
     // The room left keeps no guest: its free rights go back to 0.
     EXPECT_EQ(states(14), QStringLiteral("*0 *0 *0 *0 *0 *0"));

@@ -1,0 +1,191 @@
+// The workstation's message-queue channel to the interface server.
+#include "qorbusi/CommMsqClass.h"
+
+#include "core/EventLoop.h"
+#include "core/QorErrorModule.h"
+#include "core/Timer.h"
+#include "mqtt/QueueAddress.h"
+#include "qorbusi/BusiErrorClass.h"
+#include "qorbusi/BusiStateTexts.h"
+#include "qorbusi/ParseBusiClass.h"
+
+namespace qor::busi {
+
+namespace {
+
+const QString SyncData = QStringLiteral("SyncData");
+const QString AsyncData = QStringLiteral("AsyncData");
+const QString SyncCheck = QStringLiteral("SyncCheck");
+
+} // namespace
+
+CommMsqClass::CommMsqClass(BusiLinkServices services, MqttSettings settings, QString refusal)
+    : m_services(std::move(services)), m_settings(std::move(settings)), m_refusal(std::move(refusal))
+{
+}
+
+CommMsqClass::~CommMsqClass() = default;
+
+void CommMsqClass::report(qint32 number, const QString &source, const QString &text)
+{
+    if (m_parse && m_parse->QorError())
+        m_parse->QorError()->SetError(number, source, text);
+    if (m_services.writeMessLine)
+        m_services.writeMessLine(source + QStringLiteral(": ") + text);
+}
+
+bool CommMsqClass::Init(const QString &psOutName, const QString &psInName, ParseBusiClass *poParse, SysTrayForm *)
+{
+    m_parse = poParse;
+    m_lastState = CommOff;
+    m_opened = false;
+    m_sync = false;
+    if (!m_refusal.isEmpty()) {
+        report(Comm_Connect, QStringLiteral("CommMsq/Init/Credentials"), m_refusal);
+        return false;
+    }
+    // Both names are "<computer>\private$\<queue>": the computer is the one
+    // whose broker holds the queue.
+    if (!psOutName.contains(u'\\') || !QueueAddress::parse(psOutName).isValid()) {
+        report(Comm_Connect, QStringLiteral("CommMsq/Init/QueueAddress"),
+               QStringLiteral("The queue name \"%1\" names no computer and queue").arg(psOutName));
+        return false;
+    }
+    if (!QueueAddress::parse(psInName).isValid()) {
+        report(Comm_Connect, QStringLiteral("CommMsq/CreateQueue"),
+               QStringLiteral("Can't open MessageQueue \"%1\" / MsqError:(0) not a queue name").arg(psInName));
+        return false;
+    }
+    m_outName = psOutName;
+    m_inName = psInName;
+    m_client = std::make_unique<MqttQueueClient>(m_settings);
+    m_client->onArrived = [this](const QueueMessage &message) { arrived(message); };
+    m_client->onArrivedError = [this](int code, const QString &text) { arrivedError(code, text); };
+    m_timer = EventLoop::current().createTimer();
+    m_timer->setTickHandler([this] { onTick(); });
+    return true;
+}
+
+bool CommMsqClass::Connect()
+{
+    if (!m_client)
+        return false;
+    QString error;
+    if (!m_client->isOpen() && !m_client->open(m_inName, error)) {
+        report(Comm_Connect, QStringLiteral("CommMsq/CreateQueue"),
+               QStringLiteral("Can't open MessageQueue \"%1\" / MsqError:(%2) %3")
+                   .arg(m_inName)
+                   .arg(Comm_Connect)
+                   .arg(error));
+        return false;
+    }
+    m_opened = true;
+    const qint32 state = State();
+    m_asynMs = 0;
+    m_timer->setInterval(FirstProbeMs);
+    m_timer->setEnabled(true);
+    return state == CommSync || state == CommAsyn;
+}
+
+qint32 CommMsqClass::State()
+{
+    if (!m_opened || !m_client || !m_client->isOpen())
+        return m_opened ? reportState(CommOff) : CommOff;
+    return reportState(m_sync ? CommSync : CommAsyn);
+}
+
+void CommMsqClass::onTick()
+{
+    m_timer->setInterval(ProbeMs);
+    sendMessage(SyncCheck, QString(), ProbeWaitMs, false);
+    if (m_lastState == CommAsyn) {
+        if (m_asynMs >= RepeatAsynMs) {
+            m_asynMs = 0;
+            const qint32 state = State();
+            // Told again even when unchanged, so the owner sees it lasts.
+            if (state == CommAsyn && m_parse)
+                m_parse->OnChangeCommState(state);
+        } else {
+            m_asynMs += ProbeMs;
+        }
+    } else {
+        m_asynMs = 0;
+    }
+}
+
+void CommMsqClass::arrived(const QueueMessage &message)
+{
+    if (message.msgClass == QueueMessage::Ordinary) {
+        if (message.label == SyncData || message.label == SyncCheck) {
+            m_sync = true;
+            State();
+        }
+        if (message.label.endsWith(u"Data")) {
+            if (message.body.size() > MaxRecordChars) {
+                report(Comm_Connect, QStringLiteral("CommMsq/Arrived"),
+                       QStringLiteral("A record of %1 characters from \"%2\" was dropped (at most %3)")
+                           .arg(message.body.size())
+                           .arg(m_outName)
+                           .arg(MaxRecordChars));
+                return;
+            }
+            if (m_parse)
+                m_parse->ReadRec(message.body);
+        }
+        return;
+    }
+    m_sync = message.msgClass == QueueMessage::AckReceive;
+    State();
+}
+
+void CommMsqClass::arrivedError(int code, const QString &text)
+{
+    // The own queue's broker went away: nothing comes in until it is back.
+    m_sync = false;
+    report(Comm_Connect, QStringLiteral("CommMsq/Arrived"), QStringLiteral("(%1) %2").arg(code).arg(text));
+    State();
+}
+
+bool CommMsqClass::sendMessage(const QString &label, const QString &body, int maxReceiveMs, bool recoverable)
+{
+    if (!m_client)
+        return false;
+    QueueMessage message;
+    message.label = label;
+    message.body = body;
+    message.maxReceiveMs = maxReceiveMs;
+    message.recoverable = recoverable;
+    QString error;
+    if (m_client->send(m_outName, message, error))
+        return true;
+    report(Comm_Connect, QStringLiteral("CommMsq/Send"), error);
+    return false;
+}
+
+bool CommMsqClass::send(const QString &Buffer, bool pbSyncRec)
+{
+    if (Buffer.isEmpty())
+        return false;
+    const qint32 state = State();
+    if (!(state == CommSync || (!pbSyncRec && state == CommAsyn))) {
+        report(Comm_State, QStringLiteral("CommMsq/Send"), QStringLiteral("Insufficient MsqState:") + CommStateToStr(state));
+        return false;
+    }
+    return sendMessage(pbSyncRec ? SyncData : AsyncData, Buffer, pbSyncRec ? ProbeWaitMs : 0, true);
+}
+
+bool CommMsqClass::Closed(qint32)
+{
+    if (!m_opened)
+        return true;
+    if (m_timer)
+        m_timer->setEnabled(false);
+    if (m_client)
+        m_client->close();
+    m_opened = false;
+    m_sync = false;
+    m_lastState = CommOff;
+    return true;
+}
+
+} // namespace qor::busi

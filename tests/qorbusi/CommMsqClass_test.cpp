@@ -1,0 +1,206 @@
+// The workstation's message-queue channel on a real, private Mosquitto
+// broker, the server's side played by a plain queue client: the probe and
+// its receipt raise the channel to Sync, a server that stops reading lowers
+// it to Asyn at the probe's deadline (virtual clock), synchronous records
+// are then refused and asynchronous ones wait in the server's queue.
+#include "support/MosquittoBroker.h"
+#include "support/Printers.h"
+#include "support/VirtualTime.h"
+
+#include "core/QorErrorModule.h"
+#include "qorbusi/BusiErrorClass.h"
+#include "qorbusi/BusiStateTexts.h"
+#include "qorbusi/CommMsqClass.h"
+#include "qorbusi/ParseBusiClass.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using namespace qor;
+using namespace qor::busi;
+using namespace qortest;
+
+namespace {
+
+class CommMsqTest : public VirtualTimeTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!MosquittoBroker::installed())
+            GTEST_SKIP() << "mosquitto is not installed: install mosquitto to run the queue tests";
+        QString why;
+        ASSERT_TRUE(
+            broker.start({{QStringLiteral("srv"),
+                           QStringLiteral("s-secret"),
+                           {QStringLiteral("topic read qor5/q/QOR_T"), QStringLiteral("topic read qor5/r/QOR_T"),
+                            QStringLiteral("topic write qor5/q/#"), QStringLiteral("topic write qor5/r/#")}},
+                          {QStringLiteral("ws"),
+                           QStringLiteral("w-secret"),
+                           {QStringLiteral("topic read qor5/q/PMS_T"), QStringLiteral("topic read qor5/r/PMS_T"),
+                            QStringLiteral("topic write qor5/q/QOR_T"), QStringLiteral("topic write qor5/r/QOR_T")}}},
+                         why))
+            << why.toStdString();
+        MqttSettings settings;
+        settings.port = broker.port();
+        settings.user = QStringLiteral("srv");
+        settings.password = QStringLiteral("s-secret");
+        server = std::make_unique<MqttQueueClient>(settings);
+        server->onArrived = [this](const QueueMessage &m) {
+            if (m.msgClass == QueueMessage::Ordinary)
+                atServer.append(m);
+        };
+        QString error;
+        ASSERT_TRUE(server->open(serverQueue, error)) << error.toStdString();
+
+        ParseBusiClass::Events events;
+        events.changeCommState = [this](qint32 state) { states.append(state); };
+        events.onComm = [this](const QString &record) { records.append(record); };
+        parse.Init(&error_, std::move(events));
+        settings.user = QStringLiteral("ws");
+        settings.password = QStringLiteral("w-secret");
+        channel = std::make_unique<CommMsqClass>(BusiLinkServices(), settings);
+    }
+
+    template <typename Pred> bool waitUntil(Pred pred)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!pred() && elapsed.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        QCoreApplication::processEvents();
+        return pred();
+    }
+    void settle(int ms)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // The channel connected and raised to Sync by its first probe.
+    void connectInSync()
+    {
+        ASSERT_TRUE(channel->Init(serverQueue, stationQueue, &parse, nullptr));
+        ASSERT_TRUE(channel->Connect());
+        EXPECT_EQ(channel->State(), CommAsyn);
+        loop.advance(CommMsqClass::FirstProbeMs);
+        ASSERT_TRUE(waitUntil([&] { return channel->State() == CommSync; }));
+        ASSERT_FALSE(atServer.isEmpty());
+        EXPECT_EQ(atServer.last().label, QStringLiteral("SyncCheck"));
+    }
+
+    const QString serverQueue = QStringLiteral("127.0.0.1\\private$\\QOR_T");
+    const QString stationQueue = QStringLiteral("127.0.0.1\\private$\\PMS_T");
+    MosquittoBroker broker;
+    std::unique_ptr<MqttQueueClient> server;
+    QList<QueueMessage> atServer;
+    BusiErrorClass error_;
+    ParseBusiClass parse;
+    std::unique_ptr<CommMsqClass> channel;
+    QList<qint32> states;
+    QStringList records;
+};
+
+TEST_F(CommMsqTest, TheProbesReceiptRaisesTheChannelAndRecordsGoBothWays)
+{
+    connectInSync();
+    EXPECT_EQ(states, (QList<qint32>{CommAsyn, CommSync}));
+    ASSERT_TRUE(channel->send(QStringLiteral("<LinkPmsConf/>"), true));
+    ASSERT_TRUE(waitUntil([&] { return atServer.size() >= 2; }));
+    EXPECT_EQ(atServer.last().label, QStringLiteral("SyncData"));
+    EXPECT_EQ(atServer.last().body, QStringLiteral("<LinkPmsConf/>"));
+
+    // The server's records arrive on the own queue and go to the parser.
+    QString error;
+    QueueMessage answer;
+    answer.label = QStringLiteral("AsyncData");
+    answer.body = QStringLiteral("<LinkAlive/>");
+    ASSERT_TRUE(server->send(atServer.last().adminQueue, answer, error)) << error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !records.isEmpty(); }));
+    EXPECT_EQ(records.last(), QStringLiteral("<LinkAlive/>"));
+    EXPECT_TRUE(channel->Closed(CommOff));
+    EXPECT_EQ(channel->State(), CommOff);
+}
+
+TEST_F(CommMsqTest, AServerThatStopsReadingLowersTheChannelAndWhatWaitsIsTakenLater)
+{
+    connectInSync();
+    server->close();
+    // The next probe is not taken within its 3 s.
+    loop.advance(CommMsqClass::ProbeMs);
+    settle(300);
+    loop.advance(CommMsqClass::ProbeWaitMs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(channel->State(), CommAsyn);
+
+    EXPECT_FALSE(channel->send(QStringLiteral("<GuestIn RoomNum=\"1\"/>"), true));
+    EXPECT_EQ(error_.Number(), qint32(0x800400A2u));
+    EXPECT_EQ(error_.Sorce(), QStringLiteral("CommMsq/Send"));
+    EXPECT_EQ(error_.Description(), QStringLiteral("Insufficient MsqState:") + CommStateToStr(CommAsyn));
+    EXPECT_TRUE(channel->send(QStringLiteral("<GuestIn RoomNum=\"2\"/>"), false));
+    settle(300);
+
+    // Back: the record that waited is taken, and the next probe raises the
+    // channel again.
+    atServer.clear();
+    QString error;
+    ASSERT_TRUE(server->open(serverQueue, error)) << error.toStdString();
+    const auto waited = [&] {
+        for (const QueueMessage &m : atServer) {
+            if (m.label == u"AsyncData")
+                return m.body;
+        }
+        return QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return !waited().isEmpty(); }));
+    EXPECT_EQ(waited(), QStringLiteral("<GuestIn RoomNum=\"2\"/>"));
+    loop.advance(CommMsqClass::ProbeMs);
+    ASSERT_TRUE(waitUntil([&] { return channel->State() == CommSync; }));
+}
+
+TEST_F(CommMsqTest, AsynIsToldAgainWhileItLasts)
+{
+    connectInSync();
+    server->close();
+    loop.advance(CommMsqClass::ProbeMs);
+    settle(300);
+    loop.advance(CommMsqClass::ProbeWaitMs);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(states.last(), CommAsyn);
+    const qsizetype before = states.size();
+    // Every sixth tick repeats it: 24 s after the first, not before.
+    for (int tick = 0; tick < 5; ++tick)
+        loop.advance(CommMsqClass::ProbeMs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(states.size(), before);
+    loop.advance(CommMsqClass::ProbeMs);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(states.size(), before + 1);
+    EXPECT_EQ(states.last(), CommAsyn);
+}
+
+TEST_F(CommMsqTest, QueueNamesAndCredentialsThatCannotBeUsedFailInit)
+{
+    EXPECT_FALSE(channel->Init(QStringLiteral("QOR_T"), stationQueue, &parse, nullptr));
+    EXPECT_EQ(error_.Number(), qint32(0x800400A1u));
+    EXPECT_TRUE(error_.Sorce().startsWith(QStringLiteral("CommMsq/Init/")));
+    CommMsqClass refused(BusiLinkServices(), MqttSettings(), QStringLiteral("no protected password"));
+    EXPECT_FALSE(refused.Init(serverQueue, stationQueue, &parse, nullptr));
+    EXPECT_EQ(error_.Description(), QStringLiteral("no protected password"));
+    // A record past the cap is dropped and reported, the channel goes on.
+    connectInSync();
+    QString error;
+    QueueMessage huge;
+    huge.label = QStringLiteral("AsyncData");
+    huge.body = QString(CommMsqClass::MaxRecordChars + 1, u'x');
+    ASSERT_TRUE(server->send(atServer.last().adminQueue, huge, error));
+    ASSERT_TRUE(waitUntil([&] { return error_.Sorce() == u"CommMsq/Arrived"; }));
+    EXPECT_TRUE(records.isEmpty());
+    EXPECT_EQ(channel->State(), CommSync);
+}
+
+} // namespace
