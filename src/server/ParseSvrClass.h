@@ -103,6 +103,8 @@ public:
     // The most workstation messages queued or in work before more are
     // refused ("RefNum" of the object node, capped by MaxQueuedRequests).
     static constexpr qint32 MaxQueuedRequests = 1000;
+    // The most messages a queue connection may have waiting for its login.
+    static constexpr qsizetype MaxHeldForLogin = 256;
 
     // Reading of one workstation message, given as a global action record,
     // as coming from entry wsIdx of the workstation table.
@@ -145,6 +147,12 @@ private:
     qint16 msqState(const Variant &msqIdx) const;
     void sendToEntry(XmlDocClass &doc, const WsEntry &entry, bool sync);
     qint32 refNumLimit() const;
+    // A message of a queue connection without entry is kept until its
+    // workstation logs in (the queue kept it while the program was down);
+    // true when kept.
+    bool holdForLogin(const QString &psBuffer, const Variant &msqIdx, const QString &label);
+    // One message of the queue read as coming from that entry.
+    void readMessage(const QString &text, qint32 wsIdx);
     void bindQueueEvents();
 
     void initSteps(ObjPropertyCol &poComm);
@@ -166,6 +174,7 @@ private:
     XmlDocClass moXmlLinkDescription;
 
     QList<WsEntry> mtWsList;
+    QHash<qint64, QStringList> m_heldForLogin; // by queue connection
     QorQueueClass *moMsqQ = nullptr;
     bool mbMsqQBusy = false;
     CryptKeyPair mtCryptKeys;

@@ -27,6 +27,22 @@ const QString kClass = QStringLiteral("ParseSvrClass");
 // Message type of the reference-number panel of the monitor.
 constexpr qint32 MonRefNumPanel = 17;
 
+// The name of a message's first element, past any declaration.
+QString RootName(const QString &text)
+{
+    qsizetype at = 0;
+    while ((at = text.indexOf(u'<', at)) >= 0) {
+        if (at + 1 < text.size() && text.at(at + 1) != u'?' && text.at(at + 1) != u'!') {
+            qsizetype end = at + 1;
+            while (end < text.size() && (text.at(end).isLetterOrNumber() || text.at(end) == u'_'))
+                ++end;
+            return text.mid(at + 1, end - at - 1);
+        }
+        ++at;
+    }
+    return QString();
+}
+
 bool SameIndex(const Variant &a, const Variant &b)
 {
     const std::optional<double> x = a.numericForm();
@@ -104,6 +120,10 @@ void ParseSvrClass::MsqReceived(const QString &psBuffer, const Variant &piOutMsq
         for (qsizetype i = 0; i < mtWsList.size() && at < 0; ++i)
             if (SameIndex(mtWsList.at(i).MsqIdx, index))
                 at = i;
+        // A queue that is not in step yet (its messages waited while the
+        // program was down) is heard once its workstation has logged in.
+        if (at < 0 && holdForLogin(psBuffer, index, label))
+            return;
         if (at < 0)
             // A connection the table does not know cannot be answered.
             throw RaisedError(Parse_ItemNotFound, QString(),
@@ -167,6 +187,46 @@ void ParseSvrClass::MsqReceived(const QString &psBuffer, const Variant &piOutMsq
     }
 }
 
+bool ParseSvrClass::holdForLogin(const QString &psBuffer, const Variant &msqIdx, const QString &label)
+{
+    if (!HasNumber(msqIdx))
+        return false;
+    const QString root = RootName(psBuffer);
+    // Link records speak for themselves; card actions are never kept: their
+    // fields are enciphered under a session key the login replaces, so they
+    // are refused as before.
+    if (root.startsWith(QLatin1String("Link")) || root.startsWith(QLatin1String("Cc"))
+        || root.startsWith(QLatin1String("Cp")))
+        return false;
+    QStringList &held = m_heldForLogin[msqIdx.integerValue()];
+    if (held.size() >= MaxHeldForLogin)
+        throw RaisedError(Parse_Global, QString(),
+                          QStringLiteral("%1 message dropped: %2 messages already wait for the connection's login")
+                              .arg(label)
+                              .arg(MaxHeldForLogin));
+    held.append(psBuffer);
+    OnMonDisplay(MonMessLvl4, label + QStringLiteral(" kept until the workstation has logged in"));
+    return true;
+}
+
+void ParseSvrClass::readMessage(const QString &text, qint32 wsIdx)
+{
+    try {
+        moXmlBusiIn.LoadXml(text);
+        if (!moXmlBusiIn.XmlError().isEmpty())
+            return;
+        moXmlBusiIn.SelectRootElement();
+        ActionRecord record = *ActionRecord::create(GlobalActionType);
+        // A message that does not turn into a record is not read: half a
+        // request is no request.
+        if (XmlToActionType(moXmlBusiIn, record, CharSetArg(-1)))
+            MsqRead(ActionValue(record), wsIdx);
+    } catch (const RaisedError &error) {
+        OnError(error.number(), kClass + QStringLiteral("/moMsqQ_IsActive/") + error.source(), error.description(),
+                QString(), -1);
+    }
+}
+
 void ParseSvrClass::MsqQueueActive()
 {
     if (mbMsqQBusy || !moMsqQ)
@@ -186,20 +246,15 @@ void ParseSvrClass::MsqQueueActive()
         report(error);
     }
     if (found > 0) {
-        try {
-            moXmlBusiIn.LoadXml(text.toString());
-            if (moXmlBusiIn.XmlError().isEmpty()) {
-                moXmlBusiIn.SelectRootElement();
-                ActionRecord record = *ActionRecord::create(GlobalActionType);
-                // A message that does not turn into a record is not read:
-                // half a request is no request.
-                if (XmlToActionType(moXmlBusiIn, record, CharSetArg(-1))) {
-                    qint32 wsIdx = qint32(ref.integerValue());
-                    MsqRead(ActionValue(record), wsIdx);
-                }
-            }
-        } catch (const RaisedError &error) {
-            report(error);
+        const qint32 wsIdx = qint32(ref.integerValue());
+        readMessage(text.toString(), wsIdx);
+        // A login lets in, before anything else, what the connection sent
+        // before it.
+        if (wsIdx > 0 && wsIdx < mtWsList.size() && mtWsList.at(wsIdx).LoggedIn
+            && HasNumber(mtWsList.at(wsIdx).MsqIdx)) {
+            const QStringList held = m_heldForLogin.take(mtWsList.at(wsIdx).MsqIdx.integerValue());
+            for (const QString &message : held)
+                readMessage(message, wsIdx);
         }
         try {
             Variant gone, goneRef;

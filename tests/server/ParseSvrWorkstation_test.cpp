@@ -237,6 +237,35 @@ TEST_F(ParseSvrWorkstationTest, RequestsBeforeAnAcceptedLinkPmsConfAreRefused)
     EXPECT_EQ(Root(msq->to(1).front().text), QStringLiteral("LinkPmsConf"));
 }
 
+TEST_F(ParseSvrWorkstationTest, WhatAQueueKeptWhileTheProgramWasDownIsReadOnceItsWorkstationLogsIn)
+{
+    goAlive();
+    const QString request = Action(QStringLiteral("CancelRequestSchema_O"), {{QStringLiteral("WSNum"), QStringLiteral("31")},
+                                                                            {QStringLiteral("SequenceNum"), QStringLiteral("7")}});
+    // The queue hands over what waited in it before its connection is in
+    // step: kept, neither read nor dropped.
+    sink.up.clear();
+    msq->receive(3, request);
+    loop.advance(20);
+    EXPECT_TRUE(sink.up.empty());
+    EXPECT_FALSE(sink.hasError(QStringLiteral("without workstation entry dropped")));
+    // The login lets it in.
+    logIn(3);
+    ASSERT_EQ(sink.up.size(), 1u);
+    EXPECT_EQ(Root(sink.up.front()), QStringLiteral("CancelRequest"));
+    // Link records of a connection without entry are not kept.
+    msq->receive(4, QStringLiteral("<LinkEnd/>"));
+    loop.advance(20);
+    EXPECT_TRUE(sink.hasError(QStringLiteral("without workstation entry dropped")));
+
+    // A flood is capped.
+    sink.errors.clear();
+    for (qsizetype i = 0; i <= ParseSvrClass::MaxHeldForLogin; ++i)
+        msq->receive(5, request);
+    loop.advance(20);
+    EXPECT_TRUE(sink.hasError(QStringLiteral("messages already wait for the connection's login")));
+}
+
 TEST_F(ParseSvrWorkstationTest, AWorkstationCannotShutDownOrRestartTheProgram)
 {
     goAlive();
