@@ -159,6 +159,9 @@ bool CommMsqClass::sendMessage(const QString &label, const QString &body, int ma
     if (m_client->send(m_outName, message, error))
         return true;
     report(Comm_Connect, QStringLiteral("CommMsq/Send"), error);
+    // The server's queue cannot be reached now: no longer in step.
+    m_sync = false;
+    State();
     return false;
 }
 

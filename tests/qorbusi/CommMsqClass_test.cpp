@@ -203,4 +203,57 @@ TEST_F(CommMsqTest, QueueNamesAndCredentialsThatCannotBeUsedFailInit)
     EXPECT_EQ(channel->State(), CommSync);
 }
 
+TEST_F(CommMsqTest, TheServersQueueOnAnotherComputersBroker)
+{
+    // 127.0.0.2 stands for the server's computer, with a broker of its own
+    // on the same port; each side writes into the other's broker.
+    MosquittoBroker other;
+    QString why;
+    if (!other.start({{QStringLiteral("srv"),
+                       QStringLiteral("s-secret"),
+                       {QStringLiteral("topic read qor5/q/QOR_T"), QStringLiteral("topic read qor5/r/QOR_T"),
+                        QStringLiteral("topic write qor5/#")}},
+                      {QStringLiteral("ws"),
+                       QStringLiteral("w-secret"),
+                       {QStringLiteral("topic write qor5/q/QOR_T"), QStringLiteral("topic write qor5/r/QOR_T")}}},
+                     why, QStringLiteral("127.0.0.2"), broker.port()))
+        GTEST_SKIP() << "no second loopback broker: " << why.toStdString();
+    server->close();
+    MqttSettings settings;
+    settings.port = broker.port();
+    settings.user = QStringLiteral("srv");
+    settings.password = QStringLiteral("s-secret");
+    MqttQueueClient remote(settings);
+    QList<QueueMessage> atRemote;
+    remote.onArrived = [&](const QueueMessage &m) {
+        if (m.msgClass == QueueMessage::Ordinary)
+            atRemote.append(m);
+    };
+    const QString remoteQueue = QStringLiteral("127.0.0.2\\private$\\QOR_T");
+    QString error;
+    ASSERT_TRUE(remote.open(remoteQueue, error)) << error.toStdString();
+
+    ASSERT_TRUE(channel->Init(remoteQueue, stationQueue, &parse, nullptr));
+    ASSERT_TRUE(channel->Connect());
+    loop.advance(CommMsqClass::FirstProbeMs);
+    ASSERT_TRUE(waitUntil([&] { return channel->State() == CommSync; }));
+    ASSERT_TRUE(channel->send(QStringLiteral("<LinkPmsConf/>"), true));
+    ASSERT_TRUE(waitUntil([&] { return atRemote.size() >= 2; }));
+    EXPECT_EQ(atRemote.last().body, QStringLiteral("<LinkPmsConf/>"));
+    QueueMessage answer;
+    answer.label = QStringLiteral("SyncData");
+    answer.body = QStringLiteral("<LinkAlive/>");
+    ASSERT_TRUE(remote.send(atRemote.last().adminQueue, answer, error)) << error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !records.isEmpty(); }));
+
+    // The server's computer goes away: its probe is not taken in time.
+    other.stop();
+    loop.advance(CommMsqClass::ProbeMs);
+    settle(300);
+    loop.advance(CommMsqClass::ProbeWaitMs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(channel->State(), CommAsyn);
+    EXPECT_FALSE(channel->send(QStringLiteral("<LinkPmsConf/>"), true));
+}
+
 } // namespace

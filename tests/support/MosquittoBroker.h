@@ -36,15 +36,20 @@ public:
 
     ~MosquittoBroker() { stop(); }
 
-    // Starts the broker; false with the reason when it does not come up
-    // within five seconds.
-    bool start(const QList<User> &users, QString &why)
+    // Starts the broker on a loopback address (another one stands for
+    // another computer) and a port, a free one when 0; false with the
+    // reason when it does not come up within five seconds.
+    bool start(const QList<User> &users, QString &why, const QString &address = QStringLiteral("127.0.0.1"),
+               int port = 0)
     {
         const QString root = m_dir.path();
-        {
+        m_address = QHostAddress(address);
+        if (port > 0) {
+            m_port = port;
+        } else {
             QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, 0)) {
-                why = QStringLiteral("no free loopback port");
+            if (!probe.listen(m_address, 0)) {
+                why = QStringLiteral("no free port on ") + address;
                 return false;
             }
             m_port = probe.serverPort();
@@ -61,10 +66,10 @@ public:
             acl += QStringLiteral("user ") + user.name + u'\n' + user.access.join(u'\n') + u'\n';
         }
         writeFile(root + QStringLiteral("/acl"), acl);
-        QString conf = QStringLiteral("listener %1 127.0.0.1\nallow_anonymous false\npassword_file %2/passwd\n"
+        QString conf = QStringLiteral("listener %1 %3\nallow_anonymous false\npassword_file %2/passwd\n"
                                       "acl_file %2/acl\npersistence false\nlog_dest stderr\n")
                            .arg(m_port)
-                           .arg(root);
+                           .arg(root, m_address.toString());
         if (geteuid() == 0)
             conf += QStringLiteral("user root\n");
         writeFile(root + QStringLiteral("/mosquitto.conf"), conf);
@@ -81,7 +86,7 @@ public:
         }
         for (int i = 0; i < 50; ++i) {
             QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, m_port);
+            socket.connectToHost(m_address, m_port);
             if (socket.waitForConnected(100))
                 return true;
             if (m_process.state() != QProcess::Running)
@@ -116,6 +121,7 @@ private:
 
     QTemporaryDir m_dir;
     QProcess m_process;
+    QHostAddress m_address{QHostAddress::LocalHost};
     int m_port = 0;
 };
 
