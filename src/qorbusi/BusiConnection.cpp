@@ -155,11 +155,121 @@ void BusiConnection::WriteMessLine(const QString &text)
 {
     const QString line = QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(",00 (")
                          + QString::number(m_qorNum) + QStringLiteral(") ") + GetMaskedXml(Variant(text));
-    m_tray.SysTrayMessLine(line);
+    // The level is 1 + the dots outside double quotes: the deeper a step,
+    // the more dots its text has.
+    qint32 level = 1;
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u'.' && !quoted)
+            ++level;
+    }
+    if (level > GetMessLvl())
+        return;
+    m_tray.SysTrayMessLine(QString(level - 1, u'\t') + line);
+}
+
+void BusiConnection::SetMessLvl(qint32 level)
+{
+    m_tray.SetMessLvl(level == 3 || level == 1 ? level : 2);
+    WriteMessLine(QStringLiteral("MessLvl=") + QString::number(level));
+}
+
+void BusiConnection::GetIDRV(bool connecting)
+{
+    WriteMessLine(QStringLiteral("Connect.GetIDRV Started"));
+    m_config.Read();
+    const QString item = m_config.GetBusiFeature(QString());
+    const auto has = [&](const char *word) { return !BusiFeatureItem::WordOf(item, QString::fromLatin1(word)).isEmpty(); };
+    if (has("EvtOff")) {
+        m_modes.eventOff = true;
+        WriteMessLine(QStringLiteral("Connect.GetIDRV CommDoEventOff=ON"));
+    }
+    if (has("WaitS")) {
+        m_modes.waitOnIdle = true;
+        WriteMessLine(QStringLiteral("Connect.GetIDRV SendWaitOnIdle=ON"));
+    }
+    if (has("LogOn") && !m_tray.LogFileName().isEmpty()) {
+        m_tray.SetWriteLog(true);
+        WriteMessLine(QStringLiteral("Connect.GetIDRV WriteLog=ON"));
+    }
+    // These are only ever switched on within one instance.
+    if (has("NoIcon") || m_modes.noIcon) {
+        if (!m_modes.noIcon)
+            m_tray.DelIcon();
+        m_modes.noIcon = m_modes.noBalloon = true;
+        m_tray.SetNoBalloon(true);
+        WriteMessLine(QStringLiteral("Connect.GetIDRV NoSysTrayIconMode=ON"));
+    } else if (has("NoBal") || m_modes.noBalloon) {
+        m_modes.noBalloon = true;
+        m_tray.SetNoBalloon(true);
+        WriteMessLine(QStringLiteral("Connect.GetIDRV NoBalloonMode=ON"));
+    }
+    if (has("NoIprn") || m_modes.noIprn) {
+        m_modes.noIprn = true;
+        m_tray.SetNoIprn(true);
+        WriteMessLine(QStringLiteral("Connect.GetIDRV NoIprnMode=ON"));
+    }
+    if (connecting)
+        SetMessLvl(BusiFeatureItem::LevelOf(item));
+    WriteMessLine(QStringLiteral("Connect.GetIDRV Done"));
+}
+
+bool BusiConnection::SetIdrvBusiFeatures()
+{
+    QString query = QStringLiteral("SELECT IDRV_FEATURES FROM IDRV WHERE IDRV_ICFG_ID = :QorNum");
+    qint32 kind = SetQuery;
+    qint32 slot = 0;
+    Variant params = InfoOfParams({{QStringLiteral("QorNum"), Variant(m_qorNum), 3}});
+    if (!m_dbs.Query(query, kind, slot, params) || m_dbs.RecCount(slot) <= 0)
+        return false;
+    const QString features = m_dbs.ReadField(Variant(QStringLiteral("IDRV_FEATURES")), slot).toString();
+    BusiFeatureItem::Settings settings;
+    settings.messLvl = GetMessLvl();
+    settings.logOn = m_tray.WriteLog();
+    settings.eventOff = m_modes.eventOff;
+    settings.waitOnIdle = m_modes.waitOnIdle;
+    settings.noIcon = m_modes.noIcon;
+    settings.noBalloon = m_tray.NoBalloon();
+    settings.noIprn = m_tray.NoIprn();
+    settings.tcpWord = BusiFeatureItem::WordOf(BusiFeatureItem::ItemOf(features), QStringLiteral("TCP/"));
+    const QString list = BusiFeatureItem::Replace(features, BusiFeatureItem::Build(settings));
+    WriteMessLine(QStringLiteral("SetIdrvBusiFeatures IDRV_FEATURES=\"") + list + u'"');
+    m_dbs.ExecuteBound(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = :Features WHERE IDRV_ICFG_ID = :QorNum"),
+                       {{QStringLiteral("Features"), Variant(list), 5}, {QStringLiteral("QorNum"), Variant(m_qorNum), 3}});
+    // Callers look at nothing but the table.
+    return false;
+}
+
+void BusiConnection::SetTrayIcon(qint32 commState)
+{
+    static const QStringList families = {QStringLiteral("PO"), QStringLiteral("PB"), QStringLiteral("DL"),
+                                         QStringLiteral("VI"), QStringLiteral("EF"), QStringLiteral("EM"),
+                                         QStringLiteral("WW"), QStringLiteral("VM"), QStringLiteral("MB")};
+    XmlDocClass &description = m_parse.moLinkDescription();
+    if (!description.Xml(true).isEmpty()) {
+        const QString family = description.GetAttrNameVal(QStringLiteral("InterfaceFamily")).toString();
+        const QString base = QStringLiteral("imgTray") + (families.contains(family) ? family : QString());
+        m_tray.SetStatePictures(base + QStringLiteral("Sync"), base + QStringLiteral("Asyn"), base + QStringLiteral("Off"));
+    }
+    if (m_modes.noIcon)
+        return;
+    QString shortName = description.GetAttrNameVal(QStringLiteral("FktLogo")).toString();
+    if (!m_server || shortName.isEmpty())
+        shortName = QStringLiteral("Unknown FktLogo");
+    const QString tip = QStringLiteral("QorBusi.Dll: V") + GetVersion() + QStringLiteral(" / ") + shortName
+                        + QStringLiteral(" / ") + MsqTypeToStr(m_msqType) + u':'
+                        + CommStateToStr(commState);
+    if (m_tray.IconNum() < 0)
+        m_tray.AddIcon(m_tray.StatePicture(commState), tip, m_qorNum);
+    else
+        m_tray.ModIcon(m_tray.StatePicture(commState), tip);
 }
 
 bool BusiConnection::Connect(qint32 piQorNum)
 {
+    m_idleWait.setMessLine([this](const QString &line) { WriteMessLine(line); });
     m_qorNum = piQorNum;
     if (!m_logFolder.isEmpty()) {
         const QString terminal = m_services.terminalName ? m_services.terminalName() : QString();
@@ -200,8 +310,10 @@ bool BusiConnection::Connect(qint32 piQorNum)
         const bool connected = m_parse.Connect(QString(), QString(), MsqTypeTcp, &m_tray);
         if (!m_server)
             return connected;
-        m_config.Read();
-        return GetIsch() && connected;
+        GetIDRV(true);
+        const bool loaded = GetIsch();
+        SetTrayIcon(m_parse.CommState());
+        return loaded && connected;
     }
     if (!m_server) {
         m_error.SetError(DataBase_NotConnect, QStringLiteral("QorBusi/Connect/"),
@@ -213,14 +325,17 @@ bool BusiConnection::Connect(qint32 piQorNum)
                          QStringLiteral("Interface ICFG_ID=%1 not found in ICFG-Table").arg(piQorNum));
         return false;
     }
+    SetTrayIcon(CommOff);
     BusiInterfaceConfig::Channel channel;
     if (!m_config.GetImsq(channel, false))
         return false;
+    GetIDRV(true);
     m_msqType = channel.kind;
     WriteMessLine(QStringLiteral("Connect.GetImsq MsqType=\"%1\" Out=\"%2\" In=\"%3\"")
                       .arg(MsqTypeToStr(channel.kind), channel.outName, channel.inName));
     if (!GetIsch())
         return false;
+    SetTrayIcon(CommOff);
     return m_parse.Connect(channel.outName, channel.inName, channel.kind, &m_tray);
 }
 
@@ -419,6 +534,15 @@ bool BusiConnection::ActionSend(const QString &name)
     };
     const QString source = QStringLiteral("QorBusi/ActionSend");
     WriteMessLine(QStringLiteral("ActionSend(%1) Started").arg(name));
+    if (m_modes.waitOnIdle)
+        m_idleWait.WaitForIdle(QStringLiteral("ActionSend"), 1.9);
+    // What the PMS wrote before the action must be in the tables the
+    // action's handling reads, and must not be undone with what follows.
+    if (m_server && m_server->transactionOpen()) {
+        WriteMessLine(QStringLiteral("ActionSend CommitDB by PMS not done"));
+        if (m_server->commit())
+            WriteMessLine(QStringLiteral("ActionSend CommitDB by QorBusi Done"));
+    }
     if (nothing.contains(name))
         return false;
     bool sendIt = sent.contains(name) || handled.contains(name) || cards.contains(name);
@@ -502,7 +626,7 @@ void BusiConnection::onCommState(qint32 state)
         if (m_server && !m_hostSend) {
             // A changed configuration of the server takes effect here.
             GetIsch();
-            m_config.Read();
+            GetIDRV(false);
         }
         const QString announcement = LinkPmsConfXml();
         if (announcement.isEmpty())
@@ -548,11 +672,13 @@ void BusiConnection::onCommState(qint32 state)
     if (state != m_commState) {
         m_commState = state;
         WriteMessLine(QStringLiteral("ChangeCommState Event=\"") + CommStateToStr(state) + u'"');
+        if (m_tray.CurrentPicture() != m_tray.StatePicture(state))
+            SetTrayIcon(state);
         if (m_events.changeCommState)
             m_events.changeCommState(state);
     }
     qint32 shownType = 0;
-    if (!balloon.isEmpty() && balloon != m_tray.BalIcon(shownType)) {
+    if (!balloon.isEmpty() && !m_tray.NoBalloon() && balloon != m_tray.BalIcon(shownType)) {
         WriteMessLine(QStringLiteral("ChangeCommState Event=\"") + balloon + u'"');
         m_tray.SetBalIcon(balloon.startsWith(u"Error") ? 3 : 2, balloon);
     }
@@ -588,7 +714,7 @@ void BusiConnection::runConfigChecks()
         balloon = balloon.isEmpty() ? part : part.section(u'\t', 0, 0) + balloon;
         WriteMessLine(step + QStringLiteral(" Event= ") + full);
     }
-    if (!balloon.isEmpty())
+    if (!balloon.isEmpty() && !m_tray.NoBalloon())
         m_tray.SetBalIcon(2, balloon);
 }
 
@@ -627,7 +753,16 @@ void BusiConnection::decryptCardFields()
     }
 }
 
-bool BusiConnection::PrintOut(const QString &actionName, const QString &clearText, const Variant &printerPort)
+bool BusiConnection::RePrintReceipt(qint32 index)
+{
+    if (index < 1 || index > m_receipts.size())
+        return false;
+    const Receipt receipt = m_receipts.at(index - 1);
+    return PrintOut(receipt.action, receipt.clearText, receipt.printerPort, true);
+}
+
+bool BusiConnection::PrintOut(const QString &actionName, const QString &clearText, const Variant &printerPort,
+                              bool rePrint)
 {
     if (!HasNumber(printerPort, true) || clearText.isEmpty())
         return false;
@@ -650,6 +785,15 @@ bool BusiConnection::PrintOut(const QString &actionName, const QString &clearTex
         return false;
     }
     const QString printer = m_dbs.ReadField(Variant(QStringLiteral("IPRN_PRN_NAME")), slot).toString();
+    if (!rePrint) {
+        // The history keeps the receipt even when its print fails.
+        m_receipts.prepend({actionName, clearText, printerPort, QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))});
+        if (m_receipts.size() > 3)
+            m_receipts.removeLast();
+        m_tray.SetPrintMenuVisible(true);
+        for (qsizetype i = 0; i < m_receipts.size(); ++i)
+            m_tray.SetRePrintCaption(i + 1, QStringLiteral("Receipt (") + m_receipts.at(i).time + u')');
+    }
     if (!m_services.printReceipt || !m_services.printReceipt(clearText, printer, actionName)) {
         m_error.SetError(DataBase_NotFoundFatal, source,
                          QStringLiteral("Invalid Printer configuration for \"%1\" IPRN_PRN_NAME=\"%2\" for "

@@ -10,8 +10,10 @@
 #include "qorbusi/BusiInterfaceConfig.h"
 #include "qorbusi/CommWsDbsClass.h"
 #include "qorbusi/ParseBusiClass.h"
+#include "qorbusi/BusiFeatureItem.h"
 #include "qorbusi/BusiGuestActions.h"
 #include "qorbusi/BusiGuestRights.h"
+#include "qorbusi/BusiIdleWait.h"
 #include "qorbusi/BusiRoomActions.h"
 #include "qorbusi/SysTrayForm.h"
 
@@ -103,13 +105,46 @@ public:
     static QString Version();
     // The link record that answers the server's link description.
     QString LinkPmsConfXml();
-    // Prints the receipt of a reply through the IPRN row of its action.
-    bool PrintOut(const QString &actionName, const QString &clearText, const Variant &printerPort);
+    // Prints the receipt of a reply through the IPRN row of its action and,
+    // unless it is a reprint, keeps it as the newest of the last three.
+    bool PrintOut(const QString &actionName, const QString &clearText, const Variant &printerPort,
+                  bool rePrint = false);
+    // Prints kept receipt 1 (newest) to 3 again.
+    bool RePrintReceipt(qint32 index);
+
+    // The message level of the tray menu (1 to 3): a progress line shows
+    // when its level (1 + its dots outside double quotes) is not above it.
+    qint32 GetMessLvl() const { return m_tray.MessLvl(); }
+    void SetMessLvl(qint32 level);
+    // Writes the tray menu's settings into the interface's IDRV_FEATURES.
+    bool SetIdrvBusiFeatures();
+    // The wait for an idle host before sends ("WaitS"), and its idle wait.
+    bool SendWaitOnIdle() const { return m_modes.waitOnIdle; }
+    BusiIdleWait &idleWait() { return m_idleWait; }
 
     // "hh:nn:ss,00 (<n>) <text>" into the message window and the log.
     void WriteMessLine(const QString &text);
 
 private:
+    struct Modes
+    {
+        bool eventOff = false;
+        bool waitOnIdle = false;
+        bool noIcon = false;
+        bool noBalloon = false;
+        bool noIprn = false;
+    };
+    struct Receipt
+    {
+        QString action;
+        QString clearText;
+        Variant printerPort;
+        QString time;
+    };
+    // The interface's IDRV values and the library's feature words.
+    void GetIDRV(bool connecting);
+    // The pictures of the interface's device family, and the icon.
+    void SetTrayIcon(qint32 commState);
     void onComm(const QString &record);
     void onCommState(qint32 state);
     void checkLinkAlive();
@@ -144,6 +179,9 @@ private:
     bool m_linkAliveReceived = false;
     CryptParamRec m_sessionKey;
     qint32 m_sessionForm = 2;
+    Modes m_modes;
+    QList<Receipt> m_receipts; // newest first, at most three
+    BusiIdleWait m_idleWait;
 };
 
 } // namespace qor::busi

@@ -55,6 +55,9 @@ public:
                       std::unique_ptr<BusiResultSet> &resultSet)
         = 0;
     virtual bool begin() = 0;
+    // True while a transaction begun on this connection is neither
+    // committed nor rolled back.
+    virtual bool transactionOpen() const { return false; }
     virtual bool commit() = 0;
     virtual bool rollBack() = 0;
     virtual bool execute(const QString &statement, const QList<BusiSqlParam> &params) = 0;

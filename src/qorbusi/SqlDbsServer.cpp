@@ -149,21 +149,24 @@ bool SqlDbsServer::begin()
     // failing "database is locked" when it later writes.
     if (db.driverName() == QLatin1String("QSQLITE")) {
         QSqlQuery immediate(db);
-        return immediate.exec(QStringLiteral("BEGIN IMMEDIATE"))
-               || fail(immediate.lastError().nativeErrorCode(), immediate.lastError().text());
+        m_open = immediate.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        return m_open || fail(immediate.lastError().nativeErrorCode(), immediate.lastError().text());
     }
-    return db.transaction() || fail(db.lastError().nativeErrorCode(), db.lastError().text());
+    m_open = db.transaction();
+    return m_open || fail(db.lastError().nativeErrorCode(), db.lastError().text());
 }
 
 bool SqlDbsServer::commit()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    m_open = false;
     return db.commit() || fail(db.lastError().nativeErrorCode(), db.lastError().text());
 }
 
 bool SqlDbsServer::rollBack()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    m_open = false;
     return db.rollback() || fail(db.lastError().nativeErrorCode(), db.lastError().text());
 }
 

@@ -18,6 +18,7 @@ public:
               std::unique_ptr<BusiResultSet> &resultSet) override;
     bool begin() override;
     bool commit() override;
+    bool transactionOpen() const override { return m_open; }
     bool rollBack() override;
     bool execute(const QString &statement, const QList<BusiSqlParam> &params) override;
     bool tableColumns(const QString &table, QStringList &columns) override;
@@ -31,6 +32,7 @@ private:
 
     QString m_connectionName;
     QStringList m_lastError;
+    bool m_open = false;
 };
 
 } // namespace qor::busi

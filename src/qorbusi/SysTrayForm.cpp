@@ -110,4 +110,26 @@ QString SysTrayForm::SafeNamePart(const QString &text)
     return out.isEmpty() ? QStringLiteral("Unknown") : out;
 }
 
+void SysTrayForm::SetStatePictures(const QString &sync, const QString &asyn, const QString &off)
+{
+    m_pictures[0] = sync;
+    m_pictures[1] = asyn;
+    m_pictures[2] = off;
+}
+
+QString SysTrayForm::StatePicture(qint32 commState) const
+{
+    // Sync 0, Asyn -1, anything else Off.
+    return m_pictures[commState == 0 ? 0 : commState == -1 ? 1 : 2];
+}
+
+void SysTrayForm::SetRePrintCaption(qsizetype index, const QString &caption)
+{
+    if (index < 1 || index > 3)
+        return;
+    while (m_rePrint.size() < index)
+        m_rePrint.append(QString());
+    m_rePrint[index - 1] = caption;
+}
+
 } // namespace qor::busi

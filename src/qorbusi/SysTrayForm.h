@@ -34,6 +34,21 @@ public:
     void SetWriteLog(bool on) { m_writeLog = on; }
     bool NoBalloon() const { return m_noBalloon; }
     void SetNoBalloon(bool on) { m_noBalloon = on; }
+    bool NoIprn() const { return m_noIprn; }
+    void SetNoIprn(bool on) { m_noIprn = on; }
+
+    // The three pictures of the connection's states (Sync, Asyn, Off), by
+    // name, and the one shown last.
+    void SetStatePictures(const QString &sync, const QString &asyn, const QString &off);
+    QString StatePicture(qint32 commState) const;
+    QString CurrentPicture() const { return m_iconName; }
+
+    // The "RePrint" menu: hidden until the first receipt; one caption per
+    // kept receipt, newest first.
+    bool PrintMenuVisible() const { return m_printMenu; }
+    void SetPrintMenuVisible(bool on) { m_printMenu = on; }
+    QStringList RePrintCaptions() const { return m_rePrint; }
+    void SetRePrintCaption(qsizetype index, const QString &caption);
 
     // One line for the message window and, with "Write Log", for the log.
     void SysTrayMessLine(const QString &psLogTxt);
@@ -60,6 +75,10 @@ private:
     qint32 m_messLvl = 2;
     bool m_writeLog = false;
     bool m_noBalloon = false;
+    bool m_noIprn = false;
+    bool m_printMenu = false;
+    QStringList m_rePrint{QStringLiteral("ActionName(hh:nn:ss)")};
+    QString m_pictures[3] = {QStringLiteral("imgTraySync"), QStringLiteral("imgTrayAsyn"), QStringLiteral("imgTrayOff")};
     QStringList m_lines;
     QString m_logFileName;
 };

@@ -292,6 +292,27 @@ int qb_link_alive_received(qb_busi *busi)
 {
     return busi && busi->connection.LinkAliveReceived() ? 1 : 0;
 }
+int qb_set_mess_lvl(qb_busi *busi, int16_t level)
+{
+    if (!busi)
+        return 0;
+    busi->connection.SetMessLvl(level);
+    return 1;
+}
+
+int qb_save_config(qb_busi *busi)
+{
+    if (!busi)
+        return 0;
+    busi->connection.SetIdrvBusiFeatures();
+    return 1;
+}
+
+int qb_reprint_receipt(qb_busi *busi, int16_t index)
+{
+    return busi && busi->connection.RePrintReceipt(index) ? 1 : 0;
+}
+
 int qb_closed(qb_busi *busi)
 {
     return busi && busi->connection.Closed() ? 1 : 0;

@@ -8,6 +8,8 @@
 // its events run until a line with the given text was printed, and
 // "wait-logged-in" until the server has let the workstation in.
 //
+// Tray menu: "SetMessLvl <n>", "SaveConfig", "RePrintReceipt <n>".
+//
 // Host answers: "terminal" names the PMS terminal, "user-right" grants a
 // right, "prompt-answer" is the answer to the library's questions (Cancel
 // unless set); workstation settings are read from the "name=value" lines
@@ -271,6 +273,16 @@ int main(int argc, char **argv)
             result(member, qb_link_alive_received(busi.handle()) != 0);
         } else if (member == "LinkAliveReceived") {
             result(member, qb_link_alive_received(busi.handle()) != 0);
+        } else if (member == "SetMessLvl") {
+            int level = 2;
+            words >> level;
+            result(member, qb_set_mess_lvl(busi.handle(), int16_t(level)) != 0);
+        } else if (member == "SaveConfig") {
+            result(member, qb_save_config(busi.handle()) != 0);
+        } else if (member == "RePrintReceipt") {
+            int index = 1;
+            words >> index;
+            result(member, qb_reprint_receipt(busi.handle(), int16_t(index)) != 0);
         } else if (member == "GetCommState") {
             int32_t state = 0;
             busi.GetCommState(state);

@@ -100,6 +100,12 @@ int32_t qb_get_comm_state(qb_busi *busi);
 /* 1 once a LinkAlive of the interface server named this workstation's
  * database user (the workstation is logged in), 0 before. */
 int qb_link_alive_received(qb_busi *busi);
+/* The tray menu: the message level (1 to 3), "Save Config" (the settings
+ * into the interface's feature field) and the reprint of kept receipt 1
+ * (newest) to 3; 1 when done. */
+int qb_set_mess_lvl(qb_busi *busi, int16_t level);
+int qb_save_config(qb_busi *busi);
+int qb_reprint_receipt(qb_busi *busi, int16_t index);
 int32_t qb_reply_get_count(qb_busi *busi);
 const char *qb_reply_get_name(qb_busi *busi, int32_t index);
 int32_t qb_action_get_count(qb_busi *busi);
