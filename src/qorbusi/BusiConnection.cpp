@@ -17,7 +17,10 @@
 #include "qorbusi/CommMsqDbsClass.h"
 #include "qorbusi/CommTcpClass.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTime>
 
 namespace qor::busi {
@@ -216,6 +219,114 @@ void BusiConnection::GetIDRV(bool connecting)
     WriteMessLine(QStringLiteral("Connect.GetIDRV Done"));
 }
 
+void BusiConnection::SetInitOptions(const QString &options)
+{
+    if (options == u"0" || options == u"1") {
+        m_modes.noBalloon = m_modes.noIprn = options == u"1";
+    } else {
+        const QStringList words = options.split(u'|');
+        m_modes.webMode = words.contains(QStringLiteral("WebMode"));
+        if (words.contains(QStringLiteral("NoIcon")))
+            m_modes.noIcon = m_modes.noBalloon = true;
+        else if (words.contains(QStringLiteral("NoBal")))
+            m_modes.noBalloon = true;
+        if (words.contains(QStringLiteral("NoIprn")))
+            m_modes.noIprn = true;
+    }
+    m_tray.SetNoBalloon(m_modes.noBalloon);
+    m_tray.SetNoIprn(m_modes.noIprn);
+    if (m_modes.noIcon)
+        m_tray.SetStatePictures(QString(), QString(), QString());
+}
+
+QString BusiConnection::workstationName() const
+{
+    const QString terminal = m_services.terminalName ? m_services.terminalName() : QString();
+    return terminal.isEmpty() ? GetClientName(true) : terminal;
+}
+
+namespace {
+const QString IprnTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+}
+
+void BusiConnection::checkPrinters()
+{
+    WriteMessLine(QStringLiteral("Init.SetIPRN Started"));
+    if (m_modes.noIprn) {
+        WriteMessLine(QStringLiteral("Init.SetIPRN disabled"));
+        return;
+    }
+    QString query = QStringLiteral("SELECT IPRN_ACT_TYPE, IPRN_DATA FROM IPRN WHERE IPRN_ICFG_ID = 0 AND IPRN_PMS_WS = :Ws");
+    qint32 kind = SetQuery;
+    qint32 slot = 0;
+    Variant params = InfoOfParams({{QStringLiteral("Ws"), Variant(workstationName()), 5}});
+    if (!m_dbs.Query(query, kind, slot, params))
+        return;
+    const QDateTime last = m_dbs.RecCount(slot) > 0
+                               ? QDateTime::fromString(m_dbs.ReadField(Variant(QStringLiteral("IPRN_ACT_TYPE")), slot)
+                                                           .toString()
+                                                           .trimmed(),
+                                                       IprnTimeFormat)
+                               : QDateTime();
+    if (last.isValid() && last.secsTo(QDateTime::currentDateTime()) < 60) {
+        WriteMessLine(QStringLiteral("Init.SetIPRN already done (IPRN is still up to date)"));
+        return;
+    }
+    WriteMessLine(SetIPRN() ? QStringLiteral("Init.SetIPRN=True (IPRN is rebuilded)")
+                            : QStringLiteral("Init.SetIPRN already done (printer config not changed)"));
+}
+
+bool BusiConnection::SetIPRN()
+{
+    const QString ws = workstationName();
+    QStringList oldPrinters;
+    if (m_dbs.RecCount(0) > 0) {
+        const Variant data = m_dbs.ReadField(Variant(QStringLiteral("IPRN_DATA")), 0);
+        if (HasValue(data)) {
+            for (const QString &line : data.toString().split(QStringLiteral("\r\n")))
+                if (!line.startsWith(u'\t'))
+                    oldPrinters << line;
+        }
+    }
+    // The host knows the printers; lines of bins follow their printer.
+    QStringList lines;
+    if (m_services.printerInventory) {
+        for (const QString &line : m_services.printerInventory().split(u'\n')) {
+            const QString clean = line.endsWith(u'\r') ? line.chopped(1) : line;
+            if (!clean.trimmed().isEmpty())
+                lines << clean;
+        }
+    }
+    QStringList printers;
+    for (const QString &line : lines)
+        if (!line.startsWith(u'\t'))
+            printers << line;
+    const QString now = QDateTime::currentDateTime().toString(IprnTimeFormat);
+    if (!printers.isEmpty()) {
+        WriteMessLine(QStringLiteral("Init.SetIPRN.GetPrinters=") + QString::number(printers.size()));
+        if (oldPrinters == printers) {
+            // The bins are not compared: the list of printers decides.
+            m_dbs.ExecuteBound(QStringLiteral("UPDATE IPRN SET IPRN_ACT_TYPE = :Now WHERE IPRN_ICFG_ID = 0 AND "
+                                              "IPRN_PMS_WS = :Ws"),
+                               {{QStringLiteral("Now"), Variant(now), 5}, {QStringLiteral("Ws"), Variant(ws), 5}});
+            return false;
+        }
+    }
+    const QString inventory = printers.isEmpty() ? QStringLiteral(" ") : lines.join(QStringLiteral("\r\n"));
+    Variant id;
+    if (!m_dbs.ExecuteBound(QStringLiteral("DELETE FROM IPRN WHERE IPRN_ICFG_ID = 0 AND IPRN_PMS_WS = :Ws"),
+                            {{QStringLiteral("Ws"), Variant(ws), 5}})
+        || !m_dbs.GetNextId(QStringLiteral("IPRN"), id))
+        return false;
+    m_dbs.ExecuteBound(QStringLiteral("INSERT INTO IPRN (IPRN_ID, IPRN_ICFG_ID, IPRN_PMS_WS, IPRN_ACT_TYPE, IPRN_DATA) "
+                                      "VALUES (:Id, 0, :Ws, :Now, :Data)"),
+                       {{QStringLiteral("Id"), id, 3},
+                        {QStringLiteral("Ws"), Variant(ws), 5},
+                        {QStringLiteral("Now"), Variant(now), 5},
+                        {QStringLiteral("Data"), Variant(inventory), 8}});
+    return true;
+}
+
 bool BusiConnection::SetIdrvBusiFeatures()
 {
     QString query = QStringLiteral("SELECT IDRV_FEATURES FROM IDRV WHERE IDRV_ICFG_ID = :QorNum");
@@ -311,6 +422,7 @@ bool BusiConnection::Connect(qint32 piQorNum)
         if (!m_server)
             return connected;
         GetIDRV(true);
+        checkPrinters();
         const bool loaded = GetIsch();
         SetTrayIcon(m_parse.CommState());
         return loaded && connected;
@@ -330,13 +442,25 @@ bool BusiConnection::Connect(qint32 piQorNum)
     if (!m_config.GetImsq(channel, false))
         return false;
     GetIDRV(true);
+    checkPrinters();
     m_msqType = channel.kind;
     WriteMessLine(QStringLiteral("Connect.GetImsq MsqType=\"%1\" Out=\"%2\" In=\"%3\"")
                       .arg(MsqTypeToStr(channel.kind), channel.outName, channel.inName));
     if (!GetIsch())
         return false;
     SetTrayIcon(CommOff);
-    return m_parse.Connect(channel.outName, channel.inName, channel.kind, &m_tray);
+    const bool connected = m_parse.Connect(channel.outName, channel.inName, channel.kind, &m_tray);
+    if (m_modes.webMode) {
+        // A web host sends at once: give the channel up to 3 s to come up.
+        QElapsedTimer waited;
+        waited.start();
+        while (m_parse.CommState() != CommSync && waited.elapsed() < 3000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(10);
+        }
+        WriteMessLine(QStringLiteral("WebMode - Wait for CommSync: CommState=") + QString::number(m_parse.CommState()));
+    }
+    return connected;
 }
 
 bool BusiConnection::GetIsch()
@@ -767,7 +891,7 @@ bool BusiConnection::PrintOut(const QString &actionName, const QString &clearTex
     if (!HasNumber(printerPort, true) || clearText.isEmpty())
         return false;
     const QString source = QStringLiteral("QorBusi/PrintOut");
-    const QString workstation = m_services.terminalName ? m_services.terminalName() : QString();
+    const QString workstation = workstationName();
     QString query = QStringLiteral("SELECT * FROM IPRN WHERE IPRN_ICFG_ID = :QorNum AND IPRN_PMS_WS = :Ws AND "
                                    "(IPRN_ACT_TYPE = :Act OR IPRN_ACT_TYPE IS NULL OR IPRN_ACT_TYPE = '') "
                                    "ORDER BY IPRN_ACT_TYPE DESC");

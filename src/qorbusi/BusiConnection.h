@@ -50,6 +50,9 @@ public:
         // Prints a receipt on the named printer; false when nothing was
         // printed. Without it no receipt is printed.
         std::function<bool(const QString &text, const QString &printer, const QString &title)> printReceipt;
+        // The installed printers, one line per printer (its device name)
+        // followed by a line per paper bin: a tab, "(<bin>) <name>".
+        std::function<QString()> printerInventory;
     };
 
     BusiConnection();
@@ -112,6 +115,14 @@ public:
     // Prints kept receipt 1 (newest) to 3 again.
     bool RePrintReceipt(qint32 index);
 
+    // The options the host starts the library with: "0"/"1" (no balloons
+    // and no printer inventory, or both on), else words separated by "|":
+    // WebMode (Connect waits up to 3 s for Sync), NoIcon, NoBal, NoIprn.
+    void SetInitOptions(const QString &options);
+    // The workstation's printers into IPRN; true when the row was rebuilt,
+    // false when only its time was renewed.
+    bool SetIPRN();
+
     // The message level of the tray menu (1 to 3): a progress line shows
     // when its level (1 + its dots outside double quotes) is not above it.
     qint32 GetMessLvl() const { return m_tray.MessLvl(); }
@@ -133,6 +144,7 @@ private:
         bool noIcon = false;
         bool noBalloon = false;
         bool noIprn = false;
+        bool webMode = false;
     };
     struct Receipt
     {
@@ -145,6 +157,9 @@ private:
     void GetIDRV(bool connecting);
     // The pictures of the interface's device family, and the icon.
     void SetTrayIcon(qint32 commState);
+    // The printer inventory step of Connect, at most once a minute.
+    void checkPrinters();
+    QString workstationName() const;
     void onComm(const QString &record);
     void onCommState(qint32 state);
     void checkLinkAlive();

@@ -28,7 +28,7 @@ TEST(BusiConnection, LogLinesAreMaskedAndTheLogIsNamedSafely)
 {
     QTemporaryDir dir;
     BusiConnection connection;
-    connection.setHostServices({[] { return QStringLiteral("../../FRONT 1"); }, nullptr, nullptr, nullptr});
+    connection.setHostServices({[] { return QStringLiteral("../../FRONT 1"); }, nullptr, nullptr, nullptr, nullptr});
     connection.setLogFolder(dir.path());
     connection.Connect(4);
     connection.WriteMessLine(QStringLiteral("<?xml version=\"1.0\"?><CcAuth CreditcardNum=\"4111111111111111\"/>"));
@@ -260,7 +260,7 @@ TEST_F(CardConnectionTest, ReceiptsGoToThePrinterOfTheWorkstationsRow)
     EXPECT_TRUE(printed.isEmpty());
     EXPECT_EQ(replies, QStringList{QStringLiteral("CcAuthor")});
 
-    exec(QStringLiteral("INSERT INTO IPRN (IPRN_ID, IPRN_ICFG_ID, IPRN_PMS_WS, IPRN_PRN_NAME) VALUES (1, 2, "
+    exec(QStringLiteral("INSERT INTO IPRN (IPRN_ID, IPRN_ICFG_ID, IPRN_PMS_WS, IPRN_PRN_NAME) VALUES (100, 2, "
                         "'FRONT1', 'Receipts')"));
     connection.hostChannelReceived(reply);
     EXPECT_EQ(printed, QStringList{QStringLiteral("Receipts|CcAuthor|Paid\nThank you")});
@@ -332,7 +332,7 @@ TEST(BusiConnection, AnOlderLogFileIsMadeOwnerOnly)
 {
     QTemporaryDir dir;
     BusiConnection connection;
-    connection.setHostServices({[] { return QStringLiteral("FRONT1"); }, nullptr, nullptr, nullptr});
+    connection.setHostServices({[] { return QStringLiteral("FRONT1"); }, nullptr, nullptr, nullptr, nullptr});
     connection.setLogFolder(dir.path());
     const QString path = dir.filePath(QStringLiteral("QorBusi_FRONT1_5.log"));
     {

@@ -127,14 +127,15 @@ protected:
         exec(QStringLiteral("INSERT INTO ISCH VALUES (2, 2, 'KeyReadSchema_O', ?)"),
              {qorbusitest::OutgoingSchema(QStringLiteral("KeyRead"), {QStringLiteral("WSNum")})});
         exec(QStringLiteral("CREATE TABLE IPRN (IPRN_ID INTEGER PRIMARY KEY, IPRN_ICFG_ID INTEGER, IPRN_PMS_WS "
-                            "VARCHAR(40), IPRN_ACT_TYPE VARCHAR(40), IPRN_PRN_NAME VARCHAR(80))"));
-        exec(QStringLiteral("INSERT INTO IPRN VALUES (1, 2, 'FRONT1', NULL, 'Receipts')"));
+                            "VARCHAR(40), IPRN_ACT_TYPE VARCHAR(40), IPRN_PRN_NAME VARCHAR(80), IPRN_DATA TEXT)"));
+        exec(QStringLiteral("INSERT INTO IPRN VALUES (1, 2, 'FRONT1', NULL, 'Receipts', NULL)"));
 
         auto server = std::make_unique<SqlDbsServer>(database->connectionName());
         dbs = server.get();
         connection.setDatabase(std::move(server));
         BusiConnection::HostServices services;
         services.terminalName = [] { return QStringLiteral("FRONT1"); };
+        services.printerInventory = [this] { return inventory; };
         services.printReceipt = [this](const QString &text, const QString &printer, const QString &title) {
             printed << title + u'@' + printer + u':' + text;
             return true;
@@ -169,6 +170,7 @@ protected:
     BusiConnection connection;
     QStringList sent;
     QStringList printed;
+    QString inventory;
 };
 
 TEST_F(BusiWorkstationSettingsTest, ProgressLinesShowUpToTheChosenLevelIndentedByTheirDepth)
@@ -201,7 +203,7 @@ TEST_F(BusiWorkstationSettingsTest, SavingTheTrayMenuWritesTheLibrarysItemBack)
 TEST_F(BusiWorkstationSettingsTest, AnOpenPmsTransactionIsCommittedBeforeTheAction)
 {
     ASSERT_TRUE(dbs->begin());
-    exec(QStringLiteral("INSERT INTO IPRN VALUES (9, 2, 'FRONT9', NULL, 'Other')"));
+    exec(QStringLiteral("INSERT INTO IPRN VALUES (9, 2, 'FRONT9', NULL, 'Other', NULL)"));
     ASSERT_TRUE(dbs->transactionOpen());
     EXPECT_TRUE(connection.ActionSet(QStringLiteral("KeyRead")));
     connection.ActionSend(QStringLiteral("KeyRead"));
@@ -247,6 +249,51 @@ TEST_F(BusiWorkstationSettingsTest, TheTrayShowsThePicturesOfTheDeviceFamily)
     EXPECT_EQ(connection.tray().StatePicture(-1), QStringLiteral("imgTrayWWAsyn"));
     EXPECT_EQ(connection.tray().StatePicture(-2), QStringLiteral("imgTrayWWOff"));
     EXPECT_TRUE(connection.tray().ToolTip().contains(QStringLiteral("XML_SERV"))) << connection.tray().ToolTip().toStdString();
+}
+
+TEST_F(BusiWorkstationSettingsTest, ThePrinterInventoryIsRebuiltOnlyWhenThePrintersChange)
+{
+    const auto row = [&] {
+        QSqlQuery q(QSqlDatabase::database(database->connectionName()));
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT IPRN_ID, IPRN_DATA FROM IPRN WHERE IPRN_ICFG_ID = 0 AND "
+                                          "IPRN_PMS_WS = 'FRONT1'")));
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + u'=' + q.value(1).toString();
+        return rows;
+    };
+    const auto reconnect = [&] {
+        // The last check is more than a minute ago.
+        exec(QStringLiteral("UPDATE IPRN SET IPRN_ACT_TYPE = '2026-01-01 00:00:00' WHERE IPRN_ICFG_ID = 0"));
+        ASSERT_TRUE(connection.Connect(2));
+    };
+    // The first Connect found no printers: a single blank.
+    ASSERT_EQ(row().size(), 1);
+    EXPECT_TRUE(row().first().endsWith(QStringLiteral("= ")));
+
+    inventory = QStringLiteral("Front desk\n\t(1) Upper tray\n\t(4) Manual feed\nBack office\n\t(7) standard only");
+    reconnect();
+    const QStringList first = row();
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_TRUE(first.first().endsWith(
+        QStringLiteral("=Front desk\r\n\t(1) Upper tray\r\n\t(4) Manual feed\r\nBack office\r\n\t(7) standard only")));
+    // A bin more, same printers: only the time is renewed.
+    inventory += QStringLiteral("\n\t(8) Envelopes");
+    reconnect();
+    EXPECT_EQ(row(), first);
+    // Reordered: rebuilt.
+    inventory = QStringLiteral("Back office\nFront desk");
+    reconnect();
+    EXPECT_TRUE(row().first().endsWith(QStringLiteral("=Back office\r\nFront desk")));
+    // Checked within the minute: nothing is asked.
+    inventory = QStringLiteral("Elsewhere");
+    ASSERT_TRUE(connection.Connect(2));
+    EXPECT_TRUE(row().first().endsWith(QStringLiteral("=Back office\r\nFront desk")));
+    // Switched off by the start options.
+    connection.SetInitOptions(QStringLiteral("NoBal|NoIprn"));
+    EXPECT_TRUE(connection.tray().NoBalloon());
+    reconnect();
+    EXPECT_TRUE(row().first().endsWith(QStringLiteral("=Back office\r\nFront desk")));
 }
 
 } // namespace

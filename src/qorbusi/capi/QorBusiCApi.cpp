@@ -46,6 +46,7 @@ struct qb_busi
     bool promptInstalled = false;
     qb_channel channel{};
     qb_printer printer{};
+    QString printerInventory;
     QString connectionName;
     QByteArray text; // the last text handed out
 };
@@ -155,6 +156,7 @@ qb_busi *qb_create(void)
         const QByteArray h = title.toUtf8();
         return self->printer.print_receipt(self->printer.user, t.constData(), p.constData(), h.constData()) != 0;
     };
+    services.printerInventory = [self] { return self->printerInventory; };
     busi->connection.setHostServices(std::move(services));
     return busi;
 }
@@ -297,6 +299,22 @@ int qb_set_mess_lvl(qb_busi *busi, int16_t level)
     if (!busi)
         return 0;
     busi->connection.SetMessLvl(level);
+    return 1;
+}
+
+int qb_set_init_options(qb_busi *busi, const char *options)
+{
+    if (!busi)
+        return 0;
+    busi->connection.SetInitOptions(QString::fromUtf8(options ? options : ""));
+    return 1;
+}
+
+int qb_set_printer_inventory(qb_busi *busi, const char *inventory)
+{
+    if (!busi)
+        return 0;
+    busi->printerInventory = QString::fromUtf8(inventory ? inventory : "");
     return 1;
 }
 

@@ -8,7 +8,9 @@
 // its events run until a line with the given text was printed, and
 // "wait-logged-in" until the server has let the workstation in.
 //
-// Tray menu: "SetMessLvl <n>", "SaveConfig", "RePrintReceipt <n>".
+// Tray menu: "SetMessLvl <n>", "SaveConfig", "RePrintReceipt <n>"; start
+// options "init-options <text>", the installed printers "printers <lines
+// joined by |>".
 //
 // Host answers: "terminal" names the PMS terminal, "user-right" grants a
 // right, "prompt-answer" is the answer to the library's questions (Cancel
@@ -277,6 +279,15 @@ int main(int argc, char **argv)
             int level = 2;
             words >> level;
             result(member, qb_set_mess_lvl(busi.handle(), int16_t(level)) != 0);
+        } else if (member == "init-options") {
+            result(member, qb_set_init_options(busi.handle(), rest(words).c_str()) != 0);
+        } else if (member == "printers") {
+            // Printer lines joined by "|", bins as "\t(<n>) <name>" items.
+            std::string text = rest(words);
+            for (char &c : text)
+                if (c == '|')
+                    c = '\n';
+            result(member, qb_set_printer_inventory(busi.handle(), text.c_str()) != 0);
         } else if (member == "SaveConfig") {
             result(member, qb_save_config(busi.handle()) != 0);
         } else if (member == "RePrintReceipt") {

@@ -104,6 +104,13 @@ int qb_link_alive_received(qb_busi *busi);
  * into the interface's feature field) and the reprint of kept receipt 1
  * (newest) to 3; 1 when done. */
 int qb_set_mess_lvl(qb_busi *busi, int16_t level);
+/* Start options before qb_connect: "0"/"1" or words joined by "|"
+ * (WebMode, NoIcon, NoBal, NoIprn). */
+int qb_set_init_options(qb_busi *busi, const char *options);
+/* The installed printers for the printer inventory: one line per printer
+ * (its device name), each followed by a line per paper bin, a tab and
+ * "(<bin>) <name>". */
+int qb_set_printer_inventory(qb_busi *busi, const char *inventory);
 int qb_save_config(qb_busi *busi);
 int qb_reprint_receipt(qb_busi *busi, int16_t index);
 int32_t qb_reply_get_count(qb_busi *busi);
