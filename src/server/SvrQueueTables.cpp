@@ -13,8 +13,11 @@
 #include "server/SvrInterfaceConfig.h"
 #include "server/SvrSchemaLogic.h"
 #include "server/SvrViewSql.h"
+#include "transports/TcpSettings.h"
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
+
+#include <QHostAddress>
 
 namespace qor {
 
@@ -73,6 +76,18 @@ void SvrQueueTables::WriteImsq(CommDbsClass &comm, qint32 qorNum, const QString 
         }
         if (channel.name.isEmpty())
             channel.name = GetLocalIpAddr(0);
+        // A channel that listens on one address is found there only: the
+        // workstations get that address, whatever the name option says.
+        // Without an address of its own it listens on loopback.
+        if (channel.port > 0) {
+            QString listen = TcpListenAddress(GetCommPath(ConfObjRef(objName)));
+            if (listen.isEmpty())
+                listen = QStringLiteral("127.0.0.1");
+            const QHostAddress address(listen);
+            if (address != QHostAddress(QHostAddress::Any) && address != QHostAddress(QHostAddress::AnyIPv4)
+                && address != QHostAddress(QHostAddress::AnyIPv6))
+                channel.name = address.toString();
+        }
     } else {
         channel.name = QStringLiteral("SERV") + QString::number(qorNum) + u'_' + computer;
     }

@@ -106,9 +106,17 @@ TEST_P(SvrQueueTablesTest, TheChannelIsInsertedOnceAndUpdatedAfter)
     EXPECT_EQ(column(QStringLiteral("SELECT IMSQ_MQ_NAME V FROM IMSQ WHERE IMSQ_ICFG_ID = 1")),
               QStringList{QStringLiteral("SERV1_") + computer});
 
+    // A TCP channel on its default listens on loopback: that is where the
+    // workstations must look for it.
     setPort(QStringLiteral("5501"), QStringLiteral("Y"));
     channel = writeImsq();
     EXPECT_EQ(channel.port, 5501);
+    EXPECT_EQ(channel.name, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(column(QStringLiteral("SELECT IMSQ_MQ_NAME V FROM IMSQ")), QStringList{QStringLiteral("127.0.0.1")});
+    // Listening everywhere, the name option decides.
+    WriteConf(GetCommPath(ConfObjRef(QStringLiteral("PMS1"))), QStringLiteral("ListenAddress"), false,
+              QStringLiteral("0.0.0.0"));
+    channel = writeImsq();
     EXPECT_EQ(channel.name, GetHostName(QString()));
     EXPECT_EQ(column(QStringLiteral("SELECT IMSQ_PORT V FROM IMSQ")), QStringList{QStringLiteral("5501")});
 
