@@ -1,8 +1,11 @@
 // The workstation's PMS database on QtSql.
 #include "qorbusi/SqlDbsServer.h"
 
+#include "sqlite/SqliteFunctions.h"
+
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -90,7 +93,20 @@ private:
 
 } // namespace
 
-SqlDbsServer::SqlDbsServer(QString connectionName) : m_connectionName(std::move(connectionName)) {}
+SqlDbsServer::SqlDbsServer(QString connectionName) : m_connectionName(std::move(connectionName))
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.isOpen() || db.driverName() != QLatin1String("QSQLITE") || !db.driver())
+        return;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    m_session = std::make_unique<SqliteSession>();
+    if (sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData()))
+        RegisterSqliteFunctions(h, m_session.get());
+}
+
+SqlDbsServer::~SqlDbsServer() = default;
 
 bool SqlDbsServer::fail(const QString &code, const QString &text)
 {

@@ -5,13 +5,22 @@
 
 #include "qorbusi/BusiDbsServer.h"
 
+#include <memory>
+
+namespace qor {
+struct SqliteSession;
+}
+
 namespace qor::busi {
 
 class SqlDbsServer : public BusiDbsServer
 {
 public:
     // The QSqlDatabase connection name; the host opens it.
+    // On SQLite the functions of the PMS dialect the interface tables' views
+    // and checks use are registered on the connection.
     explicit SqlDbsServer(QString connectionName);
+    ~SqlDbsServer() override;
 
     bool connectionTest(bool &connected) override;
     bool open(const QString &statement, const QList<BusiSqlParam> &params,
@@ -32,6 +41,7 @@ private:
 
     QString m_connectionName;
     QStringList m_lastError;
+    std::unique_ptr<SqliteSession> m_session;
     bool m_open = false;
 };
 

@@ -1,7 +1,7 @@
 // The PMS database connection on QtSql.
 #include "server/PmsDatabase.h"
 
-#include "server/SqliteFunctions.h"
+#include "sqlite/SqliteFunctions.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,5 +1,5 @@
 // The dialect's functions on SQLite.
-#include "server/SqliteFunctions.h"
+#include "sqlite/SqliteFunctions.h"
 
 #include "core/Variant.h"
 
