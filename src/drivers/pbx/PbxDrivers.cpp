@@ -28,6 +28,7 @@
 #include "drivers/pbx/ParseSLVClass.h"
 #include "drivers/pbx/ParseSOPClass.h"
 #include "drivers/pbx/ParseTIGClass.h"
+#include "drivers/pbx/ParseTNUClass.h"
 #include "drivers/pbx/ParseTNSClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDASClass.h"
@@ -68,6 +69,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseO18"), [] { return std::make_unique<ParseO18Class>(); });
     factory.setCreator(QStringLiteral("ParseFCS"), [] { return std::make_unique<ParseFCSClass>(); });
     factory.setCreator(QStringLiteral("ParseNKT"), [] { return std::make_unique<ParseNKTClass>(); });
+    factory.setCreator(QStringLiteral("ParseTNU"), [] { return std::make_unique<ParseTNUClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
