@@ -3,6 +3,7 @@
 
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
+#include "drivers/pbx/ParseA26Class.h"
 #include "drivers/pbx/ParseA44Class.h"
 #include "drivers/pbx/ParseABCClass.h"
 #include "drivers/pbx/ParseA4LClass.h"
@@ -70,6 +71,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseFCS"), [] { return std::make_unique<ParseFCSClass>(); });
     factory.setCreator(QStringLiteral("ParseNKT"), [] { return std::make_unique<ParseNKTClass>(); });
     factory.setCreator(QStringLiteral("ParseTNU"), [] { return std::make_unique<ParseTNUClass>(); });
+    factory.setCreator(QStringLiteral("ParseA26"), [] { return std::make_unique<ParseA26Class>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
