@@ -13,6 +13,7 @@
 #include "drivers/pbx/ParseCSBClass.h"
 #include "drivers/pbx/ParseDASClass.h"
 #include "drivers/pbx/ParseDP3Class.h"
+#include "drivers/pbx/ParseDPSClass.h"
 #include "drivers/pbx/ParseDTWClass.h"
 #include "drivers/pbx/ParseEBPClass.h"
 #include "drivers/pbx/ParseFCSClass.h"
@@ -74,6 +75,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseTNU"), [] { return std::make_unique<ParseTNUClass>(); });
     factory.setCreator(QStringLiteral("ParseA26"), [] { return std::make_unique<ParseA26Class>(); });
     factory.setCreator(QStringLiteral("ParseA15"), [] { return std::make_unique<ParseA15Class>(); });
+    factory.setCreator(QStringLiteral("ParseDPS"), [] { return std::make_unique<ParseDPSClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
