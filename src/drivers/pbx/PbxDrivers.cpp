@@ -9,6 +9,7 @@
 #include "drivers/pbx/ParseABCClass.h"
 #include "drivers/pbx/ParseA4LClass.h"
 #include "drivers/pbx/ParseATDClass.h"
+#include "drivers/pbx/ParseCBXClass.h"
 #include "drivers/pbx/ParseCORClass.h"
 #include "drivers/pbx/ParseCSBClass.h"
 #include "drivers/pbx/ParseDASClass.h"
@@ -76,6 +77,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseA26"), [] { return std::make_unique<ParseA26Class>(); });
     factory.setCreator(QStringLiteral("ParseA15"), [] { return std::make_unique<ParseA15Class>(); });
     factory.setCreator(QStringLiteral("ParseDPS"), [] { return std::make_unique<ParseDPSClass>(); });
+    factory.setCreator(QStringLiteral("ParseCBX"), [] { return std::make_unique<ParseCBXClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
