@@ -23,6 +23,7 @@
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseHISClass.h"
 #include "drivers/pbx/ParseM2KClass.h"
+#include "drivers/pbx/ParseN2AClass.h"
 #include "drivers/pbx/ParseNKTClass.h"
 #include "drivers/pbx/ParseS20Class.h"
 #include "drivers/pbx/ParseO18Class.h"
@@ -78,6 +79,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseA15"), [] { return std::make_unique<ParseA15Class>(); });
     factory.setCreator(QStringLiteral("ParseDPS"), [] { return std::make_unique<ParseDPSClass>(); });
     factory.setCreator(QStringLiteral("ParseCBX"), [] { return std::make_unique<ParseCBXClass>(); });
+    factory.setCreator(QStringLiteral("ParseN2A"), [] { return std::make_unique<ParseN2AClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
