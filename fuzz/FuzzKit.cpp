@@ -119,6 +119,7 @@ const QString Framings
                       QStringLiteral("EBP_CheckSumPos=\"1\" EBP_AnswerENQWithNAK=\"1\" LLC_ENQTimeOut=\"3000\" "
                                      "LLC_ENQRetries=\"2\""))
       + FramingObject(QStringLiteral("FS20"), QStringLiteral("LLC_S20"), QStringLiteral("CKS_NONE"), QString())
+      + FramingObject(QStringLiteral("FBGT"), QStringLiteral("LLC_BGT"), QStringLiteral("CKS_NONE"), QString())
       + FramingObject(QStringLiteral("FDAS"), QStringLiteral("LLC_DAS"), QStringLiteral("CKS_DAS"),
                       QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_TimeOutWaitingForACK=\"1000\" LLC_ENQRetries=\"2\""))
       + FramingObject(QStringLiteral("FHSK"), QStringLiteral("LLC_HSK"), QStringLiteral("CKS_NONE"),

@@ -36,6 +36,7 @@
 #include "drivers/pbx/ParseTNUClass.h"
 #include "drivers/pbx/ParseTNSClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
+#include "drivers/pbx/ProtBGTClass.h"
 #include "drivers/pbx/ProtDASClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
@@ -98,6 +99,8 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtS20Class>()); });
     factory.add(QStringLiteral("LLC_HSK"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtHSKClass>()); });
+    factory.add(QStringLiteral("LLC_BGT"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtBGTClass>()); });
     factory.add(QStringLiteral("LLC_SLVCDR"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
 }
