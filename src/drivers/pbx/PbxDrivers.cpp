@@ -4,6 +4,7 @@
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
 #include "drivers/pbx/ParseA15Class.h"
+#include "drivers/pbx/ParseA24Class.h"
 #include "drivers/pbx/ParseA26Class.h"
 #include "drivers/pbx/ParseA44Class.h"
 #include "drivers/pbx/ParseABCClass.h"
@@ -81,6 +82,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseDPS"), [] { return std::make_unique<ParseDPSClass>(); });
     factory.setCreator(QStringLiteral("ParseCBX"), [] { return std::make_unique<ParseCBXClass>(); });
     factory.setCreator(QStringLiteral("ParseN2A"), [] { return std::make_unique<ParseN2AClass>(); });
+    factory.setCreator(QStringLiteral("ParseA24"), [] { return std::make_unique<ParseA24Class>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
