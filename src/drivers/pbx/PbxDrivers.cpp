@@ -27,6 +27,7 @@
 #include "drivers/pbx/ParseN2AClass.h"
 #include "drivers/pbx/ParseNKTClass.h"
 #include "drivers/pbx/ParseS20Class.h"
+#include "drivers/pbx/ParseS25Class.h"
 #include "drivers/pbx/ParseO18Class.h"
 #include "drivers/pbx/ParseSATClass.h"
 #include "drivers/pbx/ParseSCVClass.h"
@@ -83,6 +84,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseCBX"), [] { return std::make_unique<ParseCBXClass>(); });
     factory.setCreator(QStringLiteral("ParseN2A"), [] { return std::make_unique<ParseN2AClass>(); });
     factory.setCreator(QStringLiteral("ParseA24"), [] { return std::make_unique<ParseA24Class>(); });
+    factory.setCreator(QStringLiteral("ParseS25"), [] { return std::make_unique<ParseS25Class>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
