@@ -15,6 +15,7 @@
 #include "drivers/energy/ProtSAEClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
+#include "drivers/pbx/ProtERIClass.h"
 #include "drivers/pbx/ProtS20Class.h"
 #include "drivers/pbx/ProtHSKClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
@@ -107,13 +108,15 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtCMEClass>();
     case 27:
         return std::make_unique<qor::ProtBGTClass>();
+    case 28:
+        return std::make_unique<qor::ProtERIClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
 const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC",    "FN",   "FTCP",
-                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK", "FRC2", "FCME", "FSTD", "FSTD", "FSTD", "FBGT"};
+                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK", "FRC2", "FCME", "FSTD", "FSTD", "FSTD", "FBGT", "FERI"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

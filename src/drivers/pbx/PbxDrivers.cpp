@@ -42,6 +42,7 @@
 #include "drivers/pbx/ProtDASClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
+#include "drivers/pbx/ProtERIClass.h"
 #include "drivers/pbx/ProtS20Class.h"
 #include "drivers/pbx/ProtHSKClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
@@ -105,6 +106,8 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtHSKClass>()); });
     factory.add(QStringLiteral("LLC_BGT"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtBGTClass>()); });
+    factory.add(QStringLiteral("LLC_ERI"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtERIClass>()); });
     factory.add(QStringLiteral("LLC_SLVCDR"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
 }
