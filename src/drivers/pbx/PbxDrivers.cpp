@@ -18,6 +18,7 @@
 #include "drivers/pbx/ParseDPSClass.h"
 #include "drivers/pbx/ParseDTWClass.h"
 #include "drivers/pbx/ParseEBPClass.h"
+#include "drivers/pbx/ParseER1Class.h"
 #include "drivers/pbx/ParseFCSClass.h"
 #include "drivers/pbx/ParseGFXClass.h"
 #include "drivers/pbx/ParseHC3Class.h"
@@ -86,6 +87,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseN2A"), [] { return std::make_unique<ParseN2AClass>(); });
     factory.setCreator(QStringLiteral("ParseA24"), [] { return std::make_unique<ParseA24Class>(); });
     factory.setCreator(QStringLiteral("ParseS25"), [] { return std::make_unique<ParseS25Class>(); });
+    factory.setCreator(QStringLiteral("ParseER1"), [] { return std::make_unique<ParseER1Class>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
