@@ -106,12 +106,14 @@ void ParseA15Class::sendGuest(const ActionRecord &action, bool checkIn, qint32 &
         name = QStringLiteral(" ");
     for (const QChar c : {u'*', u'#', u'/', u'\\'})
         name.replace(c, u' ');
-    const QString language = AlignRight(langCode(text(action, QStringLiteral("GuestLanguage"))), QStringLiteral("0"), 3, true);
+    const QString language
+        = AlignRight(langCode(text(action, QStringLiteral("GuestLanguage"))), QStringLiteral("0"), 3, true);
     QString vip = vipCode(text(action, QStringLiteral("GuestVip"))).left(1);
     if (vip.isEmpty())
         vip = QStringLiteral("0");
-    sendRecord((checkIn ? QStringLiteral("61 ") : QStringLiteral("62 ")) + room4(text(action, QStringLiteral("RoomNum")))
-                   + QString(4, u' ') + AlignLeft(name, QStringLiteral(" "), 35, true) + u' ' + language + u' ' + vip
+    sendRecord((checkIn ? QStringLiteral("61 ") : QStringLiteral("62 "))
+                   + room4(text(action, QStringLiteral("RoomNum"))) + QString(4, u' ')
+                   + AlignLeft(name, QStringLiteral(" "), 35, true) + u' ' + language + u' ' + vip
                    + QStringLiteral(" 0 "),
                piResult);
 }

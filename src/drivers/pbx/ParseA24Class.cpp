@@ -70,8 +70,9 @@ QString ParseA24Class::guestRecord(const ActionRecord &action, const QString &ro
         name = text(action, QStringLiteral("GuestName"));
     if (!HasValue(Variant(name)))
         name = QStringLiteral(" ");
-    return QStringLiteral("MAN NFR=") + room + QStringLiteral(",NOM=\"") + AlignLeft(name, QStringLiteral(" "), 17, true)
-           + u',' + AlignLeft(langCode(text(action, QStringLiteral("GuestLanguage"))), QStringLiteral(" "), 1, true)
+    return QStringLiteral("MAN NFR=") + room + QStringLiteral(",NOM=\"")
+           + AlignLeft(name, QStringLiteral(" "), 17, true) + u','
+           + AlignLeft(langCode(text(action, QStringLiteral("GuestLanguage"))), QStringLiteral(" "), 1, true)
            + QStringLiteral(".\"") + LineEnd;
 }
 

@@ -36,8 +36,8 @@ protected:
 
 private:
     // One session: login when needed, then the two records after prompts.
-    void SendDataWithLogin(const QString &classRecord, const QString &secondRecord, const QString &room,
-                           bool checkOut, qint32 &piResult);
+    void SendDataWithLogin(const QString &classRecord, const QString &secondRecord, const QString &room, bool checkOut,
+                           qint32 &piResult);
     QString guestRecord(const ActionRecord &action, const QString &room) const;
 
     QString m_password;

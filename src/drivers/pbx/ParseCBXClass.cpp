@@ -161,8 +161,7 @@ bool ParseCBXClass::sendAction(const QString &action, qint32 &piResult)
         const Variant service = GetRecAttr(equipment, QStringLiteral("ClassofService"));
         if (HasRealValue(service))
             sendRoomRecord(QStringLiteral("15"), QStringLiteral("1"), roomNum,
-                           number(service, "ClassofService") == 0 ? QStringLiteral("01????")
-                                                                   : QStringLiteral("00????"),
+                           number(service, "ClassofService") == 0 ? QStringLiteral("01????") : QStringLiteral("00????"),
                            piResult);
         const Variant lamp = GetRecAttr(equipment, QStringLiteral("MessageLightstatus"));
         if (HasRealValue(lamp))

@@ -147,10 +147,11 @@ void ParseDPSClass::sendCheckout(const QString &roomNum, qint32 &piResult)
 
 void ParseDPSClass::sendSwap(const ActionRecord &action, bool checkedIn, qint32 &piResult)
 {
-    const QString lamp
-        = checkedIn && StripStar(GetRecAttr(action, QStringLiteral("MessageLightstatus"))).toString() == QLatin1String("1")
-              ? QStringLiteral("N")
-              : QStringLiteral("F");
+    const QString lamp = checkedIn
+                                 && StripStar(GetRecAttr(action, QStringLiteral("MessageLightstatus"))).toString()
+                                        == QLatin1String("1")
+                             ? QStringLiteral("N")
+                             : QStringLiteral("F");
     const QString name = checkedIn ? name30(action) : QString(30, u' ');
     const QString vip = checkedIn ? vipFlag(action) : QStringLiteral("00");
     const QString language
@@ -191,12 +192,9 @@ void ParseDPSClass::sendGuestdataChange(const ActionRecord &action, qint32 &piRe
 void ParseDPSClass::sendRoomEquipment(const ActionRecord &action, qint32 &piResult)
 {
     const QString room = u' ' + room5(text(action, QStringLiteral("RoomNum")));
-    const auto value = [&action](const char *name) {
-        return GetRecAttr(action, QLatin1String(name));
-    };
-    const auto is = [](const Variant &v, const char *what) {
-        return StripStar(v).toString().trimmed() == QLatin1String(what);
-    };
+    const auto value = [&action](const char *name) { return GetRecAttr(action, QLatin1String(name)); };
+    const auto is
+        = [](const Variant &v, const char *what) { return StripStar(v).toString().trimmed() == QLatin1String(what); };
     if (const Variant v = value("ClassofService"); HasRealValue(v))
         sendRecord(header(is(v, "0") ? u'H' : u'K') + room, piResult);
     if (const Variant v = value("DoNotdisturb"); HasRealValue(v))
@@ -254,10 +252,10 @@ void ParseDPSClass::receiveRecord(const QString &record)
             return;
         ActionRecord action = inAction(QStringLiteral("RoomEquipment"));
         action.setMember(QStringLiteral("RoomNum"), roomNum);
-        action.setMember(QStringLiteral("VoiceMail"),
-                         record.size() > 24 ? QString::number(StrToLong(record.mid(22, 2), 0))
-                         : type == u'Q'     ? QStringLiteral("Y")
-                                            : QStringLiteral("N"));
+        action.setMember(QStringLiteral("VoiceMail"), record.size() > 24
+                                                          ? QString::number(StrToLong(record.mid(22, 2), 0))
+                                                      : type == u'Q' ? QStringLiteral("Y")
+                                                                     : QStringLiteral("N"));
         raiseAction(action);
     } else if (type == u'B') {
         if (!pmsPort() || m_swapMode != QLatin1String("1"))

@@ -89,7 +89,8 @@ bool ParseER1Class::sendAction(const QString &action, qint32 &piResult)
         return true;
     }
     if (action == QLatin1String("GuestIn")) {
-        SendSwitchRecord(QStringLiteral("61"), QStringLiteral("0"), attr(QStringLiteral("RoomNum")), QString(), piResult, 0);
+        SendSwitchRecord(QStringLiteral("61"), QStringLiteral("0"), attr(QStringLiteral("RoomNum")), QString(),
+                         piResult, 0);
     } else if (action == QLatin1String("GuestOut")) {
         if (DefaultIfEmpty(attr(QStringLiteral("GuestShareflag")), QStringLiteral("N")) == QLatin1String("N"))
             SendSwitchRecord(QStringLiteral("62"), QStringLiteral("0"), attr(QStringLiteral("RoomNum")), QString(),
@@ -99,7 +100,7 @@ bool ParseER1Class::sendAction(const QString &action, qint32 &piResult)
         const Variant service = m_xmlOut.GetAttrNameVal(QStringLiteral("ClassofService"));
         if (HasRealValue(service))
             SendSwitchRecord(StripStar(service).toString() == QLatin1String("0") ? QStringLiteral("62")
-                                                                                  : QStringLiteral("61"),
+                                                                                 : QStringLiteral("61"),
                              QStringLiteral("0"), room, QString(), piResult, 0);
         const Variant lamp = m_xmlOut.GetAttrNameVal(QStringLiteral("MessageLightstatus"));
         if (HasRealValue(lamp))

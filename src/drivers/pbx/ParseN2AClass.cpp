@@ -114,8 +114,7 @@ bool ParseN2AClass::sendAction(const QString &action, qint32 &piResult)
                        piResult);
         const Variant lamp = GetRecAttr(equipment, QStringLiteral("MessageLightstatus"));
         if (HasRealValue(lamp)) {
-            const qint32 digit
-                = StripStar(lamp).toString() == QLatin1String("1") ? m_lampOn : std::abs(m_lampOn - 1);
+            const qint32 digit = StripStar(lamp).toString() == QLatin1String("1") ? m_lampOn : std::abs(m_lampOn - 1);
             sendRecord(QStringLiteral("MW") + roomNum + QString::number(digit) + GetTimeHhnnss().left(4), piResult);
         }
     } else {
@@ -129,7 +128,8 @@ void ParseN2AClass::sendCheckin(const ActionRecord &action, qint32 &piResult)
     const bool swap = flag(action, QStringLiteral("SwapFlag")) == QLatin1String("Y");
     sendRecord((swap ? QStringLiteral("SR") : QStringLiteral("CI")) + room6(text(action, QStringLiteral("RoomNum")))
                    + AlignRight(text(action, QStringLiteral("GuestGroupNum")), QStringLiteral("0"), 6)
-                   + (swap ? QStringLiteral("1") : QString()) + c1(langCode(text(action, QStringLiteral("GuestLanguage"))))
+                   + (swap ? QStringLiteral("1") : QString())
+                   + c1(langCode(text(action, QStringLiteral("GuestLanguage"))))
                    + c1(vipCode(text(action, QStringLiteral("GuestVip")))) + name15(action),
                piResult);
 }

@@ -142,8 +142,7 @@ bool ParseNKTClass::sendAction(const QString &action, qint32 &piResult)
         const ActionRecord out = outAction(action, false);
         const QString time = text(out, QStringLiteral("Time"));
         raise((action == QLatin1String("WakeupSet") ? QStringLiteral("WAK1 ") : QStringLiteral("WAK2 "))
-                  + room(text(out, QStringLiteral("RoomNum")))
-                  + AlignRight(time.mid(0, 2), QStringLiteral(" "), 2)
+                  + room(text(out, QStringLiteral("RoomNum"))) + AlignRight(time.mid(0, 2), QStringLiteral(" "), 2)
                   + AlignRight(time.mid(2, 2), QStringLiteral(" "), 2),
               piResult);
     } else if (action == QLatin1String("DataresyncStart")) {
@@ -181,8 +180,8 @@ void ParseNKTClass::sendGuest(const QString &action, const QString &code, qint32
     const QString field1 = HasValue(Variant(formatted)) ? formatted : last;
     const QString field2 = HasText(Variant(last)) ? last : QStringLiteral("..");
     const QString field3 = HasText(Variant(first)) ? first : QStringLiteral("..");
-    raise(code + room(text(out, QStringLiteral("RoomNum"))) + nameField(field1) + nameField(field2)
-              + nameField(field3) + QString(63, u' '),
+    raise(code + room(text(out, QStringLiteral("RoomNum"))) + nameField(field1) + nameField(field2) + nameField(field3)
+              + QString(63, u' '),
           piResult);
 }
 
@@ -200,8 +199,7 @@ void ParseNKTClass::sendRoomEquipment(qint32 &piResult)
     }
     const Variant dnd = GetRecAttr(out, QStringLiteral("DoNotdisturb"));
     if (HasRealValue(dnd))
-        raise(QStringLiteral("DND") + (dnd.toString().trimmed() == QLatin1String("1") ? u'1' : u'0') + u' '
-                  + roomField,
+        raise(QStringLiteral("DND") + (dnd.toString().trimmed() == QLatin1String("1") ? u'1' : u'0') + u' ' + roomField,
               piResult);
     const Variant lamp = GetRecAttr(out, QStringLiteral("MessageLightstatus"));
     if (HasRealValue(lamp)) {

@@ -63,7 +63,8 @@ bool ParseS25Class::sendAction(const QString &action, qint32 &piResult)
         bool numeric = service.isEmpty();
         const double number = numeric ? 0 : service.toDouble(&numeric);
         if (!numeric)
-            throw RaisedError(Parse_Global, QString(), QStringLiteral("ClassofService is no number: \"") + service + u'"');
+            throw RaisedError(Parse_Global, QString(),
+                              QStringLiteral("ClassofService is no number: \"") + service + u'"');
         SendDataWithLogin(text(in, QStringLiteral("RoomNum")), number == 0 ? m_cosBar : m_cosUnbar, piResult);
     } else if (action == QLatin1String("GuestOut")) {
         const ActionRecord out = outAction(action, false);

@@ -67,8 +67,8 @@ ParseTNUClass::~ParseTNUClass() = default;
 void ParseTNUClass::initOptions()
 {
     m_periods = Variant();
-    ReadConfList(m_driverPath + QStringLiteral("/VM_TimePeriod"), m_periods, m_fktLogo + QStringLiteral("_VM_TimePeriod"),
-                 QStringLiteral(" "), 0);
+    ReadConfList(m_driverPath + QStringLiteral("/VM_TimePeriod"), m_periods,
+                 m_fktLogo + QStringLiteral("_VM_TimePeriod"), QStringLiteral(" "), 0);
 }
 
 QString ParseTNUClass::selection(const QString &keyOptions, const QString &fallback) const

@@ -74,7 +74,8 @@ bool ProtERIClass::Init(ObjPropertyCol &poComm)
     m_pollMs = cut(FramingWhole(m_llcPath, QStringLiteral("ERI_PollingTimeout")), 65535);
     const QString source = kClass + QStringLiteral("/Init/");
     m_pollTimer = FramingTimer(poComm, QStringLiteral("Prot"), this, source, [this] { moPollTimer_Timer(); });
-    m_readCharTimer = FramingTimer(poComm, QStringLiteral("ProtRead"), this, source, [this] { moReadCharTimer_Timer(); });
+    m_readCharTimer
+        = FramingTimer(poComm, QStringLiteral("ProtRead"), this, source, [this] { moReadCharTimer_Timer(); });
     m_deliverWord = 0;
     m_depth = 0;
     m_sequence = m_lastSequence = 15;
@@ -204,8 +205,7 @@ void ProtERIClass::ReadRec(const QString &frame)
         }
         const QString record = body.left(body.size() - 1).mid(4);
         SetState(ReceivingWaitForEot, m_pollMs);
-        DeliverHeld(*this, kClass, record, m_depth, m_deliverWord,
-                    [this] { sendControl(Ctl::ACK, m_deliverWord); });
+        DeliverHeld(*this, kClass, record, m_depth, m_deliverWord, [this] { sendControl(Ctl::ACK, m_deliverWord); });
     } catch (const RaisedError &e) {
         ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
     }
@@ -214,8 +214,8 @@ void ProtERIClass::ReadRec(const QString &frame)
 QString ProtERIClass::BuildFrame(const QString &text, bool monitorCopy)
 {
     const qint32 sequence = monitorCopy ? m_lastSequence : m_sequence;
-    const QString covered = Ctl::str(Ctl::SOH) + QChar(0) + QChar(char16_t(sequence)) + QChar(0x82) + text
-                            + Ctl::str(Ctl::ETX);
+    const QString covered
+        = Ctl::str(Ctl::SOH) + QChar(0) + QChar(char16_t(sequence)) + QChar(0x82) + text + Ctl::str(Ctl::ETX);
     if (!monitorCopy) {
         m_check = CalcChecksum(m_checkName, covered, m_checkLen);
         m_lastSequence = m_sequence;

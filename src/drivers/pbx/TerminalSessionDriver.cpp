@@ -27,7 +27,8 @@ constexpr qint32 StartStopRestart = 4;
 
 TerminalSessionDriver::TerminalSessionDriver(DriverProfile profile, const DriverTable &table, SessionStates states,
                                              QObject *parent)
-    : DeviceDriverClass(std::move(profile), table, parent), m_states(states)
+    : DeviceDriverClass(std::move(profile), table, parent)
+    , m_states(states)
 {}
 
 TerminalSessionDriver::~TerminalSessionDriver()

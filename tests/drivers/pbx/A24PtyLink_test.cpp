@@ -64,7 +64,8 @@ TEST_F(A24PtyLinkTest, ACheckInLogsInAndTypesItsCommandsAfterThePrompts)
     form->Send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestName=\"Lee\"/>"),
                QOR5Form::PrioLink);
     const QString output = deviceOutput(QStringLiteral("DONE"));
-    const QStringList steps = {"REC FIN", "REC EM", "REC secret7", "REC T 101,CS1=8", "REC MAN NFR=101,NOM=\"Lee", "DONE"};
+    const QStringList steps
+        = {"REC FIN", "REC EM", "REC secret7", "REC T 101,CS1=8", "REC MAN NFR=101,NOM=\"Lee", "DONE"};
     qsizetype at = 0;
     for (const QString &step : steps) {
         const qsizetype found = output.indexOf(step, at);

@@ -88,8 +88,11 @@ TEST_F(A15Test, RoomAndCallRecordsByThePortSelection)
         const char *field; // nullptr: no posting
     };
     const Case cases[] = {
-        {28, "X", nullptr},          {28, " ", "PostCalltype=\" \""}, {28, "L", "PostCalltype=\"L\""},
-        {23, "0000", "Duration=\"000000\""}, {35, "0000", "MeterPulse=\"0\""},
+        {28, "X", nullptr},
+        {28, " ", "PostCalltype=\" \""},
+        {28, "L", "PostCalltype=\"L\""},
+        {23, "0000", "Duration=\"000000\""},
+        {35, "0000", "MeterPulse=\"0\""},
         {13, "12", "Date=\"251214\""},
     };
     for (const Case &c : cases) {

@@ -43,7 +43,7 @@ public:
             answer = QStringLiteral("\r\nMOT DE PASSE? >");
         else if (psBuffer == Dc2 || psBuffer.endsWith(Dc2))
             answer = psBuffer.startsWith(QLatin1String("T ")) ? psBuffer.chopped(1) + QStringLiteral("\r\n>")
-                                                                : QStringLiteral("\r\n>");
+                                                              : QStringLiteral("\r\n>");
         if (answer.isEmpty())
             return;
         auto timer = loop->createTimer();
@@ -76,8 +76,7 @@ protected:
     }
     void setReInit(const char *value)
     {
-        WriteConf(QStringLiteral("./QOR5/QOR1/PARSE"), QStringLiteral("ReInit_On_LnkErr"), false,
-                  QLatin1String(value));
+        WriteConf(QStringLiteral("./QOR5/QOR1/PARSE"), QStringLiteral("ReInit_On_LnkErr"), false, QLatin1String(value));
         ASSERT_TRUE(driver->Init(col));
     }
     QStringList sendAction(const QString &xml, qint32 *result = nullptr)
@@ -109,8 +108,8 @@ TEST_F(A24Test, ACheckInLogsInThenTypesItsTwoCommands)
 {
     startWith();
     host.linkState = LinkAlive;
-    const QStringList sent
-        = sendAction(OutDoc(R"(<GuestIn RoomNum=" 101 " GuestFormattedname="Abcd Efgh" GuestName="X" GuestLanguage="EN"/>)"));
+    const QStringList sent = sendAction(
+        OutDoc(R"(<GuestIn RoomNum=" 101 " GuestFormattedname="Abcd Efgh" GuestName="X" GuestLanguage="EN"/>)"));
     const QString name = QStringLiteral("Abcd Efgh") + QString(8, u' ');
     EXPECT_EQ(sent, Login("k9") + QStringList({Dc2, "T 101,CS1=8" + Dc2, "MAN NFR=101,NOM=\"" + name + ",E.\"" + Dc2}));
     // The password is masked where the monitor shows it.
@@ -133,7 +132,8 @@ TEST_F(A24Test, ACheckInLogsInThenTypesItsTwoCommands)
         {R"(<GuestdataChange RoomNum="101"/>)",
          {Dc2, "T 101,CS1=16" + Dc2, "MAN NFR=101,NOM=\"" + QString(17, u' ') + ",E.\"" + Dc2}},
         {R"(<GuestOut RoomNum="101" GuestShareflag="Y" SwapFlag="N"/>)", {}},
-        {R"(<GuestOut RoomNum="101" GuestShareflag="Y" SwapFlag="Y"/>)", {Dc2, "T 101,CS1=16" + Dc2, "MAN NFR=-101" + Dc2}},
+        {R"(<GuestOut RoomNum="101" GuestShareflag="Y" SwapFlag="Y"/>)",
+         {Dc2, "T 101,CS1=16" + Dc2, "MAN NFR=-101" + Dc2}},
         {R"(<GuestOut RoomNum="101"/>)", {Dc2, "T 101,CS1=16" + Dc2, "MAN NFR=-101" + Dc2}},
     };
     for (const Case &c : cases) {
@@ -220,10 +220,12 @@ TEST_F(A24Test, ThePasswordIsEncipheredAndThePlaceholderCountsAsNone)
 
     startWith(QStringLiteral("[Jsuzo Lmitxepe]"));
     ASSERT_TRUE(driver->Init(col));
-    EXPECT_TRUE(terminal.hasMon(MonErrMsg, QStringLiteral("Error: the login password (A24_Login_Password) is not configured")));
+    EXPECT_TRUE(
+        terminal.hasMon(MonErrMsg, QStringLiteral("Error: the login password (A24_Login_Password) is not configured")));
     host.linkState = LinkAlive;
     qint32 result = 0;
-    EXPECT_TRUE(sendAction(OutDoc(R"(<GuestIn RoomNum="101"/>)"), &result).isEmpty()) << "the placeholder is never typed";
+    EXPECT_TRUE(sendAction(OutDoc(R"(<GuestIn RoomNum="101"/>)"), &result).isEmpty())
+        << "the placeholder is never typed";
     EXPECT_EQ(result & 0x20, 0x20);
 }
 

@@ -66,8 +66,7 @@ protected:
     }
     void setReInit(const char *value)
     {
-        WriteConf(QStringLiteral("./QOR5/QOR1/PARSE"), QStringLiteral("ReInit_On_LnkErr"), false,
-                  QLatin1String(value));
+        WriteConf(QStringLiteral("./QOR5/QOR1/PARSE"), QStringLiteral("ReInit_On_LnkErr"), false, QLatin1String(value));
         ASSERT_TRUE(driver->Init(col));
     }
     QStringList sendAction(const QString &xml, qint32 *result = nullptr)
@@ -148,9 +147,8 @@ TEST_F(A26Test, AnUnansweredCommandIsWrittenTwiceThenGivenUp)
     EXPECT_LT(before.msecsTo(loop.now()), 5000);
     // Without the link-error handling the further commands go all the same.
     setReInit("N");
-    EXPECT_EQ(sendAction(OutDoc(R"(<RoomEquipment RoomNum="101" ClassofService="1" DoNotdisturb="0"/>)"), &result)
-                  .size(),
-              4);
+    EXPECT_EQ(
+        sendAction(OutDoc(R"(<RoomEquipment RoomNum="101" ClassofService="1" DoNotdisturb="0"/>)"), &result).size(), 4);
 }
 
 TEST_F(A26Test, TheSessionAtLinkStartFollowsTheLinkErrorHandling)
@@ -233,7 +231,8 @@ TEST_F(A26Test, WithoutAPasswordThePromptIsNotAnswered)
     EXPECT_EQ(ReadConf(typePath(), QStringLiteral("A26_Login_Password")), QString());
     driver->Received(QStringLiteral("MOT DE PASSE?>"));
     EXPECT_TRUE(host.queued.empty());
-    EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Error: the login password (A26_Login_Password) is not configured")));
+    EXPECT_TRUE(
+        sink.hasMon(MonErrMsg, QStringLiteral("Error: the login password (A26_Login_Password) is not configured")));
     EXPECT_TRUE(send(OutDoc(R"(<DataThrough Cryptogram="SendStartOK"/>)")).isEmpty());
 }
 
@@ -246,8 +245,10 @@ TEST_F(A26Test, TheChargePortReadsCallChargesAndWritesNothing)
     record = record.leftJustified(32, u' ') + QStringLiteral("004930123456789012");
     record = record.leftJustified(55, u' ') + QStringLiteral("00123") + QStringLiteral("0039");
     record = record.leftJustified(79, u' ') + QStringLiteral("193559");
-    EXPECT_EQ(receiveText(record),
-              ActionTexts({R"(<PostSimple RoomNum="00101" DialedDigits="004930123456789012" Duration="000203" MeterPulse="39" Time="193559" Date="260105" PostType="T"/>)"}));
+    EXPECT_EQ(
+        receiveText(record),
+        ActionTexts(
+            {R"(<PostSimple RoomNum="00101" DialedDigits="004930123456789012" Duration="000203" MeterPulse="39" Time="193559" Date="260105" PostType="T"/>)"}));
     record[1] = u'2';
     EXPECT_TRUE(receiveText(record).isEmpty());
     EXPECT_TRUE(sendAction(OutDoc(R"(<GuestIn RoomNum="101"/>)")).isEmpty());

@@ -58,10 +58,8 @@ TEST_F(CbxTest, ActionsBecomePackedRecordsWithTheSequenceDigit)
         {R"(<GuestOut RoomNum="123"/>)", {"16122301??"}},
         {R"(<GuestOut RoomNum="123" GuestShareflag="Y"/>)", {}},
         {R"(<GuestOut RoomNum="123" GuestShareflag="Y" SwapFlag="Y"/>)", {"16222301??"}},
-        {R"(<RoomEquipment RoomNum="123" ClassofService="0" MessageLightstatus="1"/>)",
-         {"1531230101????", "13412301"}},
-        {R"(<RoomEquipment RoomNum="123" ClassofService="2" MessageLightstatus="0"/>)",
-         {"1551230100????", "13622301"}},
+        {R"(<RoomEquipment RoomNum="123" ClassofService="0" MessageLightstatus="1"/>)", {"1531230101????", "13412301"}},
+        {R"(<RoomEquipment RoomNum="123" ClassofService="2" MessageLightstatus="0"/>)", {"1551230100????", "13622301"}},
         {R"(<RoomEquipment RoomNum="123" ClassofService="*1" MessageLightstatus="*1"/>)", {}},
         {R"(<DataresyncStart/>)", {"7073??"}},
         {R"(<DataThrough Cryptogram="SendDbSwapEnd"/>)", {"7084??"}},
@@ -82,7 +80,8 @@ TEST_F(CbxTest, ActionsBecomePackedRecordsWithTheSequenceDigit)
 TEST_F(CbxTest, EightDigitRoomsAndFailures)
 {
     startLength("8");
-    EXPECT_EQ(sendDigits(R"(<GuestIn RoomNum="1234"/>)"), QStringList{QStringLiteral("160134120000??").replace(u'?', QChar(0x0f))});
+    EXPECT_EQ(sendDigits(R"(<GuestIn RoomNum="1234"/>)"),
+              QStringList{QStringLiteral("160134120000??").replace(u'?', QChar(0x0f))});
     EXPECT_EQ(receiveDigits(QStringLiteral("110234120000000000")),
               ActionTexts({R"(<RoomEquipment RoomNum="1234" RoomStatus="2"/>)"}));
     qint32 result = 0;
@@ -127,8 +126,10 @@ TEST_F(CbxTest, MinibarPostingsAreCollectedPerRoom)
     EXPECT_EQ(cbx().collections(), 1);
     const QStringList postings = receiveDigits(part('7', "2301", "3302"));
     const auto posting = [](const char *article, const char *count) {
-        return ActionText(QStringLiteral(R"(<PostSimple RoomNum="123" PostType="M" Date="260105" Time="120000" UserID="4711" MinibarArticle="%1" MinibarArtNum="%2"/>)")
-                              .arg(QLatin1String(article), QLatin1String(count)));
+        return ActionText(
+            QStringLiteral(
+                R"(<PostSimple RoomNum="123" PostType="M" Date="260105" Time="120000" UserID="4711" MinibarArticle="%1" MinibarArtNum="%2"/>)")
+                .arg(QLatin1String(article), QLatin1String(count)));
     };
     // The filling of the first record ends the groups there.
     EXPECT_EQ(postings, QStringList{posting("12", "3")});
@@ -155,10 +156,14 @@ TEST_F(CbxTest, CallChargesAndTheSwitchsLinkRecord)
         return QStringLiteral("2400") + QStringLiteral("2301") + ReverseChunks(QStringLiteral("0049301234"), 2)
                + QStringLiteral("5823") + ReverseChunks(counts, 2);
     };
-    EXPECT_EQ(receiveDigits(call("002")),
-              ActionTexts({R"(<PostSimple RoomNum="123" DialedDigits="0049301234" Time="235800" Duration="000200" Date="260105" MeterPulse="12" PostType="T"/>)"}));
-    EXPECT_EQ(receiveDigits(call("003")),
-              ActionTexts({R"(<PostSimple RoomNum="123" DialedDigits="0049301234" Time="235800" Duration="000300" Date="260104" MeterPulse="12" PostType="T"/>)"}));
+    EXPECT_EQ(
+        receiveDigits(call("002")),
+        ActionTexts(
+            {R"(<PostSimple RoomNum="123" DialedDigits="0049301234" Time="235800" Duration="000200" Date="260105" MeterPulse="12" PostType="T"/>)"}));
+    EXPECT_EQ(
+        receiveDigits(call("003")),
+        ActionTexts(
+            {R"(<PostSimple RoomNum="123" DialedDigits="0049301234" Time="235800" Duration="000300" Date="260104" MeterPulse="12" PostType="T"/>)"}));
     EXPECT_TRUE(host.queued.empty()) << "calls are not acknowledged";
 
     host.linkState = LinkAlive;

@@ -28,8 +28,8 @@ QString P(const char *text, int width)
 }
 QString Guest(char type, const char *room, const char *name, const char *vip, const char *lang)
 {
-    return H(type) + u' ' + P(room, 5) + u' ' + P(name, 30) + u' ' + QString(4, u' ') + u' ' + QLatin1String(vip)
-           + u' ' + P(lang, 2) + QStringLiteral(" N 00");
+    return H(type) + u' ' + P(room, 5) + u' ' + P(name, 30) + u' ' + QString(4, u' ') + u' ' + QLatin1String(vip) + u' '
+           + P(lang, 2) + QStringLiteral(" N 00");
 }
 QString Out(const char *room)
 {
@@ -51,30 +51,42 @@ TEST_F(DpsTest, ActionsBecomeRecords)
         QStringList records;
     };
     const Case cases[] = {
-        {"00", R"(<GuestIn RoomNum="101" GuestName="Smith" GuestLanguage="DE" GuestVip="1"/>)",
+        {"00",
+         R"(<GuestIn RoomNum="101" GuestName="Smith" GuestLanguage="DE" GuestVip="1"/>)",
          {Guest('I', "101", "Smith", "01", "DE")}},
-        {"00", R"(<GuestIn RoomNum="101" GuestFormattedname="Abcdefghijklmnopqrstuvwxyz0123456" GuestShareflag="Y"/>)",
+        {"00",
+         R"(<GuestIn RoomNum="101" GuestFormattedname="Abcdefghijklmnopqrstuvwxyz0123456" GuestShareflag="Y"/>)",
          {Guest('G', "101", "Abcdefghijklmnopqrstuvwxyz0123", "00", "EN")}},
         {"10", R"(<GuestIn RoomNum="101" GuestName="Smith" GuestShareflag="Y"/>)", {}},
-        {"00", R"(<GuestIn RoomNum="101" GuestName="Smith" MessageLightstatus="1" SwapFlag="Y"/>)",
+        {"00",
+         R"(<GuestIn RoomNum="101" GuestName="Smith" MessageLightstatus="1" SwapFlag="Y"/>)",
          {H('D') + " 101   " + P("Smith", 30) + " N O       00 EN N 00"}},
-        {"00", R"(<GuestOut RoomNum="101" SwapFlag="Y"/>)", {H('D') + " 101   " + QString(30, u' ') + " F V       00    N 00"}},
+        {"00",
+         R"(<GuestOut RoomNum="101" SwapFlag="Y"/>)",
+         {H('D') + " 101   " + QString(30, u' ') + " F V       00    N 00"}},
         {"00", R"(<GuestOut RoomNum="101"/>)", {Out("101")}},
         {"00", R"(<GuestOut RoomNum="101" GuestShareflag="Y"/>)", {}},
         {"00", R"(<GuestdataChange RoomNum="102" RoomOldNum="101"/>)", {H('S') + " 101   102  "}},
-        {"00", R"(<GuestdataChange RoomNum="102" RoomOldNum="101" GuestShareflagOld="Y" GuestName="Lee"/>)",
+        {"00",
+         R"(<GuestdataChange RoomNum="102" RoomOldNum="101" GuestShareflagOld="Y" GuestName="Lee"/>)",
          {Guest('I', "102", "Lee", "00", "EN")}},
-        {"00", R"(<GuestdataChange RoomNum="102" RoomOldNum="101" GuestShareflag="Y" GuestName="Lee"/>)",
+        {"00",
+         R"(<GuestdataChange RoomNum="102" RoomOldNum="101" GuestShareflag="Y" GuestName="Lee"/>)",
          {Out("101"), Guest('G', "102", "Lee", "00", "EN")}},
         {"10", R"(<GuestdataChange RoomNum="102" RoomOldNum="101" GuestShareflag="Y" GuestName="Lee"/>)", {Out("101")}},
-        {"00", R"(<GuestdataChange RoomNum="102" RoomOldNum="101" GuestShareflag="Y" GuestShareflagOld="Y"/>)",
+        {"00",
+         R"(<GuestdataChange RoomNum="102" RoomOldNum="101" GuestShareflag="Y" GuestShareflagOld="Y"/>)",
          {Guest('G', "102", "", "00", "EN")}},
-        {"00", R"(<GuestdataChange RoomNum="101" GuestShareflag="Y" GuestName="Lee"/>)", {Guest('G', "101", "Lee", "00", "EN")}},
+        {"00",
+         R"(<GuestdataChange RoomNum="101" GuestShareflag="Y" GuestName="Lee"/>)",
+         {Guest('G', "101", "Lee", "00", "EN")}},
         {"10", R"(<GuestdataChange RoomNum="101" GuestShareflag="Y" GuestName="Lee"/>)", {}},
         {"10", R"(<GuestdataChange RoomNum="101" GuestName="Lee"/>)", {Guest('G', "101", "Lee", "00", "EN")}},
-        {"00", R"(<RoomEquipment RoomNum="101" ClassofService="0" DoNotdisturb="1" MessageLightstatus="0"/>)",
+        {"00",
+         R"(<RoomEquipment RoomNum="101" ClassofService="0" DoNotdisturb="1" MessageLightstatus="0"/>)",
          {H('H') + " 101  ", H('A') + " 101  ", H('F') + " 101  "}},
-        {"00", R"(<RoomEquipment RoomNum="101" ClassofService="*0" DoNotdisturb="0" MessageLightstatus="1"/>)",
+        {"00",
+         R"(<RoomEquipment RoomNum="101" ClassofService="*0" DoNotdisturb="0" MessageLightstatus="1"/>)",
          {H('Z') + " 101  ", H('N') + " 101  "}},
         {"00", R"(<WakeupSet RoomNum="101" Time="0730"/>)", {H('W') + " 101   0730"}},
         {"01", R"(<WakeupSet RoomNum="101" Date="2601" Time="0730"/>)", {H('W') + " 101   0730 260100"}},
@@ -114,7 +126,8 @@ TEST_F(DpsTest, DeviceRecordsBecomeActions)
     const Case cases[] = {
         {"1", call, {post1545.constData()}},
         {"1.5", call, {post2318.constData()}},
-        {"1.5", QStringLiteral("M 251231 235900 101   00015.45 B9  "),
+        {"1.5",
+         QStringLiteral("M 251231 235900 101   00015.45 B9  "),
          {R"(<PostSimple RoomNum="101" Date="251231" Time="235900" PostType="C" TotalAmount="1545" UserID="B9"/>)"}},
         {"1", QStringLiteral("R 260105 110000 101   3"), {R"(<RoomEquipment RoomNum="101" RoomStatus="3"/>)"}},
         {"1", QStringLiteral("Q 260105 110000 101    "), {R"(<RoomEquipment RoomNum="101" VoiceMail="Y"/>)"}},

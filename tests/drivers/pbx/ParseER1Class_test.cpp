@@ -65,8 +65,10 @@ TEST_F(Er1Test, SwitchRecordsBecomeActions)
     startType("ER1");
     //                          4 6  9  12 14   19        28             44
     const QString call = QStringLiteral("01 1146 0026 0074 A        00493012345678 0829");
-    EXPECT_EQ(receive(call),
-              ActionTexts({R"(<PostSimple PostType="T" PostCalltype="A" Date="260105" Time="114600" Duration="000236" MeterPulse="74" DialedDigits="00493012345678" RoomNum="829"/>)"}));
+    EXPECT_EQ(
+        receive(call),
+        ActionTexts(
+            {R"(<PostSimple PostType="T" PostCalltype="A" Date="260105" Time="114600" Duration="000236" MeterPulse="74" DialedDigits="00493012345678" RoomNum="829"/>)"}));
     QString other = call;
     other[18] = u'B';
     EXPECT_TRUE(receive(other).isEmpty());

@@ -91,8 +91,7 @@ TEST_F(NktDriverTest, ALampThatIsNoNumberFailsAfterTheRecordsBeforeIt)
 {
     startPort("1");
     qint32 result = 0;
-    EXPECT_EQ(send(OutDoc(R"(<RoomEquipment RoomNum="101" DoNotdisturb="1" MessageLightstatus="on"/>)"),
-                   &result),
+    EXPECT_EQ(send(OutDoc(R"(<RoomEquipment RoomNum="101" DoNotdisturb="1" MessageLightstatus="on"/>)"), &result),
               QStringList{QStringLiteral("DND1 101     ")});
     EXPECT_EQ(result & 0x40, 0x40);
     ASSERT_EQ(sink.errors.size(), 1u);
@@ -153,12 +152,12 @@ TEST_F(NktDriverTest, ChargePortReadsEveryRecordAsACallCharge)
     // Month at 10, day at 13, the room at 17 in 8, hour and minute at 26 and
     // 29, the minutes at 32 in 5, the amount at 38 in 6, the number at 45 in
     // 12 and the call type at 58; what lies between is the switch's.
-    const auto charge = [](const char *lead, const char *month, const char *day, const char *roomNum,
-                           const char *hour, const char *minute, const char *minutes, const char *amount,
-                           const char *number, const char *type) {
-        return Pad(lead, 9) + month + u' ' + day + QStringLiteral("  ") + Pad(roomNum, 8) + u' ' + hour + u':'
-               + minute + u' ' + minutes + u' ' + amount + u' ' + Pad(number, 12) + u' ' + type;
-    };
+    const auto charge
+        = [](const char *lead, const char *month, const char *day, const char *roomNum, const char *hour,
+             const char *minute, const char *minutes, const char *amount, const char *number, const char *type) {
+              return Pad(lead, 9) + month + u' ' + day + QStringLiteral("  ") + Pad(roomNum, 8) + u' ' + hour + u':'
+                     + minute + u' ' + minutes + u' ' + amount + u' ' + Pad(number, 12) + u' ' + type;
+          };
     const QString records[] = {
         charge("xxxxxxxxx", "01", "04", "101", "09", "15", "00005", "012.50", "0049301234", "2"),
         charge("STS", "12", "31", "2201", "23", "59", "00075", "000125", "112", "1"),
@@ -177,11 +176,11 @@ TEST_F(NktDriverTest, ChargePortReadsEveryRecordAsACallCharge)
 
 TEST_F(NktDriverTest, EachPortAnnouncesItsSchemas)
 {
-    const QStringList pms = {"GuestInSchema_O",         "GuestdataChangeSchema_O", "GuestOutSchema_O",
-                             "RoomEquipmentSchema_O",   "WakeupSetSchema_O",       "WakeupClearSchema_O",
-                             "DataresyncStartSchema_O", "DataresyncEndSchema_O",   "DataThroughSchema_O",
-                             "RoomEquipmentSchema_I",   "WakeupSetSchema_I",       "WakeupClearSchema_I",
-                             "WakeupResultSchema_I",    "DataResyncSchema_I"};
+    const QStringList pms
+        = {"GuestInSchema_O",      "GuestdataChangeSchema_O", "GuestOutSchema_O",        "RoomEquipmentSchema_O",
+           "WakeupSetSchema_O",    "WakeupClearSchema_O",     "DataresyncStartSchema_O", "DataresyncEndSchema_O",
+           "DataThroughSchema_O",  "RoomEquipmentSchema_I",   "WakeupSetSchema_I",       "WakeupClearSchema_I",
+           "WakeupResultSchema_I", "DataResyncSchema_I"};
     const QStringList charge = {"PostAnswerSchema_O", "PostSimpleSchema_I"};
     for (const auto &[port, expected] : {std::pair{"1", pms}, std::pair{"2", charge}}) {
         startPort(port);

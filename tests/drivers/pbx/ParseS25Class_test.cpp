@@ -35,7 +35,8 @@ public:
         if (psBuffer == Soh || psBuffer == Si)
             answer = QStringLiteral("\r\n>");
         else if (psBuffer.startsWith(QLatin1String(",BG=")))
-            answer = echoOnce ? room + QStringLiteral(" OK\r\n>") : room + QStringLiteral(" ") + room + QStringLiteral(" OK\r\n>");
+            answer = echoOnce ? room + QStringLiteral(" OK\r\n>")
+                              : room + QStringLiteral(" ") + room + QStringLiteral(" OK\r\n>");
         if (answer.isEmpty())
             return;
         auto timer = loop->createTimer();

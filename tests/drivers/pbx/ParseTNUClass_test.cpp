@@ -43,10 +43,12 @@ TEST_F(TnuTest, ActionsBecomeDigitRecords)
         QStringList records;
     };
     const Case cases[] = {
-        {"N", R"(<GuestIn RoomNum="101" GuestName="Smith" GuestFormattedname="Mr J. Smith" KeyOptions="2"/>)",
+        {"N",
+         R"(<GuestIn RoomNum="101" GuestName="Smith" GuestFormattedname="Mr J. Smith" KeyOptions="2"/>)",
          {Checkin("010010101", "Mr J. Smith")}},
         {"N", R"(<GuestIn RoomNum="101"/>)", {Checkin("010010101", "00101")}},
-        {"N", R"(<GuestIn RoomNum="101" GuestName="Abcdefghijklmnopqrstuvw"/>)",
+        {"N",
+         R"(<GuestIn RoomNum="101" GuestName="Abcdefghijklmnopqrstuvw"/>)",
          {Checkin("010010101", "Abcdefghijklmnopqr")}},
         {"Y", R"(<GuestIn RoomNum="101" GuestName="Smith" KeyOptions="2"/>)", {Checkin("01001010409002200", "Smith")}},
         {"Y", R"(<GuestIn RoomNum="101" GuestName="Smith" KeyOptions="3"/>)", {Checkin("01001010408000000", "Smith")}},
@@ -54,11 +56,15 @@ TEST_F(TnuTest, ActionsBecomeDigitRecords)
         {"Y", R"(<GuestIn RoomNum="101" GuestName="Smith" KeyOptions="0"/>)", {Checkin("010010101", "Smith")}},
         {"Y", R"(<GuestIn RoomNum="101" GuestName="Smith" KeyOptions="7"/>)", {Checkin("010010101", "Smith")}},
         {"Y", R"(<GuestIn RoomNum="101" GuestName="Smith" KeyOptions="x"/>)", {Checkin("010010101", "Smith")}},
-        {"Y", R"(<GuestdataChange RoomNum="101" GuestName="Smith" KeyOptions="2"/>)",
-         {Checkin("01001010409002200", "Smith"), "010010105" "09002200"}},
-        {"N", R"(<GuestdataChange RoomNum="101" GuestName="Smith" KeyOptions="2"/>)",
+        {"Y",
+         R"(<GuestdataChange RoomNum="101" GuestName="Smith" KeyOptions="2"/>)",
+         {Checkin("01001010409002200", "Smith"), "010010105"
+                                                 "09002200"}},
+        {"N",
+         R"(<GuestdataChange RoomNum="101" GuestName="Smith" KeyOptions="2"/>)",
          {Checkin("010010101", "Smith"), "010010106"}},
-        {"N", R"(<GuestdataChange RoomNum="101" GuestName="Smith" KeyOptions="1"/>)",
+        {"N",
+         R"(<GuestdataChange RoomNum="101" GuestName="Smith" KeyOptions="1"/>)",
          {Checkin("010010101", "Smith"), "010010107"}},
         {"Y", R"(<GuestdataChange RoomNum="101" GuestName="Smith" KeyOptions="0"/>)", {Checkin("010010101", "Smith")}},
         {"Y", R"(<GuestdataChange RoomNum="101" GuestName="Smith"/>)", {Checkin("010010101", "Smith")}},
@@ -125,8 +131,8 @@ TEST_F(TnuTest, LocalCallsFollowTheFixedChargeRule)
         const char *postType; // nullptr: not posted
     };
     const Case cases[] = {
-        {"N", "12345", "00003", "T"},  {"Y", "12345", "00003", "C"},   {"Y", "123456", "00003", "T"},
-        {"", "12345", "00003", "C"},   {"n", "12345", "00003", "C"},   {"Y", "12345", "00002", nullptr},
+        {"N", "12345", "00003", "T"},  {"Y", "12345", "00003", "C"}, {"Y", "123456", "00003", "T"},
+        {"", "12345", "00003", "C"},   {"n", "12345", "00003", "C"}, {"Y", "12345", "00002", nullptr},
         {"Y", "123456", "00002", "T"},
     };
     setOption(QStringLiteral("_LocalCalls_MinUnits"), QStringLiteral("3"));

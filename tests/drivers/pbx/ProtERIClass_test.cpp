@@ -32,11 +32,14 @@ class EriFramingTest : public LayerFixture<ProtERIClass>
 protected:
     void SetUp() override
     {
-        useDefaults({"LLC_ERI",
-                     {{"CheckSum", "CKS_XOR"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"},
-                      {"MaxStackCount", "32"}},
-                     {{"ERI_IgnoreChecksum", "N"}, {"ERI_PollingTimeout", "5000"}, {"LLC_SendRetries", "3"},
-                      {"LLC_ACKTimeOut", "3000"}, {"LLC_ENQTimeOut", "3000"}}});
+        useDefaults(
+            {"LLC_ERI",
+             {{"CheckSum", "CKS_XOR"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "64000"}, {"MaxStackCount", "32"}},
+             {{"ERI_IgnoreChecksum", "N"},
+              {"ERI_PollingTimeout", "5000"},
+              {"LLC_SendRetries", "3"},
+              {"LLC_ACKTimeOut", "3000"},
+              {"LLC_ENQTimeOut", "3000"}}});
     }
 };
 
