@@ -1,6 +1,7 @@
 // The A15 driver.
 #include "drivers/pbx/ParseA15Class.h"
 
+#include "drivers/pbx/GuestRecordFields.h"
 #include "actions/XmlLogicModule.h"
 #include "core/AmountFormat.h"
 #include "core/DateTimeFormat.h"
@@ -33,11 +34,6 @@ DriverProfile a15Profile()
     return profile;
 }
 
-QString text(const ActionRecord &action, const QString &name)
-{
-    return GetRecAttr(action, name).toString();
-}
-
 QString room4(const QString &roomNum)
 {
     return AlignRight(roomNum, QStringLiteral(" "), 4, true);
@@ -59,18 +55,18 @@ bool ParseA15Class::sendAction(const QString &action, qint32 &piResult)
     if (action == QLatin1String("GuestIn")) {
         const ActionRecord in = outAction(action, true);
         sendGuest(in, true, piResult);
-        sendShort(QStringLiteral("68"), text(in, QStringLiteral("RoomNum")), piResult);
+        sendShort(QStringLiteral("68"), RecText(in, QStringLiteral("RoomNum")), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
         sendGuest(outAction(action, true), false, piResult);
     } else if (action == QLatin1String("GuestOut")) {
         const ActionRecord out = outAction(action, false);
-        if (DefaultIfEmpty(text(out, QStringLiteral("GuestShareflag")), QStringLiteral("N")) == QLatin1String("N")) {
-            sendShort(QStringLiteral("60"), text(out, QStringLiteral("RoomNum")), piResult);
-            sendShort(QStringLiteral("67"), text(out, QStringLiteral("RoomNum")), piResult);
+        if (DefaultIfEmpty(RecText(out, QStringLiteral("GuestShareflag")), QStringLiteral("N")) == QLatin1String("N")) {
+            sendShort(QStringLiteral("60"), RecText(out, QStringLiteral("RoomNum")), piResult);
+            sendShort(QStringLiteral("67"), RecText(out, QStringLiteral("RoomNum")), piResult);
         }
     } else if (action == QLatin1String("RoomEquipment")) {
         const ActionRecord equipment = outAction(action, false);
-        const QString roomNum = text(equipment, QStringLiteral("RoomNum"));
+        const QString roomNum = RecText(equipment, QStringLiteral("RoomNum"));
         const Variant service = GetRecAttr(equipment, QStringLiteral("ClassofService"));
         if (HasRealValue(service))
             sendShort(StripStar(service).toString() == QLatin1String("0") ? QStringLiteral("67") : QStringLiteral("68"),
@@ -81,16 +77,16 @@ bool ParseA15Class::sendAction(const QString &action, qint32 &piResult)
                       roomNum, piResult);
     } else if (action == QLatin1String("WakeupSet")) {
         const ActionRecord wakeup = outAction(action, false);
-        const QString time = text(wakeup, QStringLiteral("Time"));
+        const QString time = RecText(wakeup, QStringLiteral("Time"));
         if (!HasText(Variant(time))) {
             monitor(MonMessLvl2, QStringLiteral("Error: invalid wakeup time - record will not be sent."));
             return true;
         }
-        sendRecord(QStringLiteral("65 ") + room4(text(wakeup, QStringLiteral("RoomNum"))) + u' '
+        sendRecord(QStringLiteral("65 ") + room4(RecText(wakeup, QStringLiteral("RoomNum"))) + u' '
                        + AlignLeft(time.trimmed().left(4), QStringLiteral("0"), 4) + u' ',
                    piResult);
     } else if (action == QLatin1String("WakeupClear")) {
-        sendShort(QStringLiteral("66"), text(outAction(action, false), QStringLiteral("RoomNum")), piResult);
+        sendShort(QStringLiteral("66"), RecText(outAction(action, false), QStringLiteral("RoomNum")), piResult);
     } else {
         return false;
     }
@@ -99,20 +95,16 @@ bool ParseA15Class::sendAction(const QString &action, qint32 &piResult)
 
 void ParseA15Class::sendGuest(const ActionRecord &action, bool checkIn, qint32 &piResult)
 {
-    QString name = text(action, QStringLiteral("GuestFormattedname"));
-    if (!HasValue(Variant(name)))
-        name = text(action, QStringLiteral("GuestName"));
-    if (!HasValue(Variant(name)))
-        name = QStringLiteral(" ");
+    QString name = GuestNameOrElse(action, QStringLiteral(" "));
     for (const QChar c : {u'*', u'#', u'/', u'\\'})
         name.replace(c, u' ');
     const QString language
-        = AlignRight(langCode(text(action, QStringLiteral("GuestLanguage"))), QStringLiteral("0"), 3, true);
-    QString vip = vipCode(text(action, QStringLiteral("GuestVip"))).left(1);
+        = AlignRight(langCode(RecText(action, QStringLiteral("GuestLanguage"))), QStringLiteral("0"), 3, true);
+    QString vip = vipCode(RecText(action, QStringLiteral("GuestVip"))).left(1);
     if (vip.isEmpty())
         vip = QStringLiteral("0");
     sendRecord((checkIn ? QStringLiteral("61 ") : QStringLiteral("62 "))
-                   + room4(text(action, QStringLiteral("RoomNum"))) + QString(4, u' ')
+                   + room4(RecText(action, QStringLiteral("RoomNum"))) + QString(4, u' ')
                    + AlignLeft(name, QStringLiteral(" "), 35, true) + u' ' + language + u' ' + vip
                    + QStringLiteral(" 0 "),
                piResult);

@@ -1,6 +1,7 @@
 // The A24 driver.
 #include "drivers/pbx/ParseA24Class.h"
 
+#include "drivers/pbx/GuestRecordFields.h"
 #include "actions/XmlLogicModule.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -38,11 +39,6 @@ DriverProfile a24Profile()
     return profile;
 }
 
-QString text(const ActionRecord &action, const QString &name)
-{
-    return GetRecAttr(action, name).toString();
-}
-
 } // namespace
 
 ParseA24Class::ParseA24Class(QObject *parent)
@@ -65,14 +61,10 @@ void ParseA24Class::initOptions()
 
 QString ParseA24Class::guestRecord(const ActionRecord &action, const QString &room) const
 {
-    QString name = text(action, QStringLiteral("GuestFormattedname"));
-    if (!HasValue(Variant(name)))
-        name = text(action, QStringLiteral("GuestName"));
-    if (!HasValue(Variant(name)))
-        name = QStringLiteral(" ");
+    const QString name = GuestNameOrElse(action, QStringLiteral(" "));
     return QStringLiteral("MAN NFR=") + room + QStringLiteral(",NOM=\"")
            + AlignLeft(name, QStringLiteral(" "), 17, true) + u','
-           + AlignLeft(langCode(text(action, QStringLiteral("GuestLanguage"))), QStringLiteral(" "), 1, true)
+           + AlignLeft(langCode(RecText(action, QStringLiteral("GuestLanguage"))), QStringLiteral(" "), 1, true)
            + QStringLiteral(".\"") + LineEnd;
 }
 
@@ -85,7 +77,7 @@ bool ParseA24Class::sendAction(const QString &action, qint32 &piResult)
         const ActionRecord guest = outAction(action, true);
         // The switch echoes the room without blanks: the trimmed room is
         // what the session waits for.
-        const QString room = text(guest, QStringLiteral("RoomNum")).trimmed();
+        const QString room = RecText(guest, QStringLiteral("RoomNum")).trimmed();
         const char *value = "8";
         if (action == QLatin1String("GuestdataChange")) {
             const QString service = StripStar(GetRecAttr(guest, QStringLiteral("ClassofService"))).toString().trimmed();
@@ -99,10 +91,10 @@ bool ParseA24Class::sendAction(const QString &action, qint32 &piResult)
         SendDataWithLogin(classRecord(room, value), guestRecord(guest, room), room, false, piResult);
     } else if (action == QLatin1String("GuestOut")) {
         const ActionRecord out = outAction(action, false);
-        const QString share = DefaultIfEmpty(text(out, QStringLiteral("GuestShareflag")), QStringLiteral("N"));
-        const QString swap = DefaultIfEmpty(text(out, QStringLiteral("SwapFlag")), QStringLiteral("N"));
+        const QString share = DefaultIfEmpty(RecText(out, QStringLiteral("GuestShareflag")), QStringLiteral("N"));
+        const QString swap = DefaultIfEmpty(RecText(out, QStringLiteral("SwapFlag")), QStringLiteral("N"));
         if (share == QLatin1String("N") || swap != QLatin1String("N")) {
-            const QString room = text(out, QStringLiteral("RoomNum")).trimmed();
+            const QString room = RecText(out, QStringLiteral("RoomNum")).trimmed();
             SendDataWithLogin(classRecord(room, "16"), QStringLiteral("MAN NFR=-") + room + LineEnd, room, true,
                               piResult);
         }

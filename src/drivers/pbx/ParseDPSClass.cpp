@@ -1,6 +1,7 @@
 // The DPS driver.
 #include "drivers/pbx/ParseDPSClass.h"
 
+#include "drivers/pbx/GuestRecordFields.h"
 #include "actions/XmlLogicModule.h"
 #include "core/AmountFormat.h"
 #include "core/DateTimeFormat.h"
@@ -32,16 +33,6 @@ DriverProfile dpsProfile()
     return profile;
 }
 
-QString text(const ActionRecord &action, const QString &name)
-{
-    return GetRecAttr(action, name).toString();
-}
-
-QString flag(const ActionRecord &action, const QString &name)
-{
-    return DefaultIfEmpty(text(action, name), QStringLiteral("N"));
-}
-
 QString room5(const QString &roomNum)
 {
     return AlignLeft(roomNum, QStringLiteral(" "), 5, true);
@@ -49,10 +40,7 @@ QString room5(const QString &roomNum)
 
 QString name30(const ActionRecord &action)
 {
-    QString name = text(action, QStringLiteral("GuestFormattedname"));
-    if (!HasValue(Variant(name)))
-        name = text(action, QStringLiteral("GuestName"));
-    return AlignLeft(name, QStringLiteral(" "), 30, true);
+    return AlignLeft(GuestNameOrElse(action, QString()), QStringLiteral(" "), 30, true);
 }
 
 // An amount field as hundredths.
@@ -97,7 +85,7 @@ QString ParseDPSClass::header(QChar type)
 
 QString ParseDPSClass::vipFlag(const ActionRecord &action) const
 {
-    const QString vip = vipCode(text(action, QStringLiteral("GuestVip"))).trimmed();
+    const QString vip = vipCode(RecText(action, QStringLiteral("GuestVip"))).trimmed();
     return vip.left(1) > QLatin1String("0") ? QStringLiteral("01") : QStringLiteral("00");
 }
 
@@ -105,9 +93,9 @@ bool ParseDPSClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
         const ActionRecord in = outAction(action, true);
-        if (flag(in, QStringLiteral("SwapFlag")) == QLatin1String("Y"))
+        if (RecFlag(in, QStringLiteral("SwapFlag")) == QLatin1String("Y"))
             sendSwap(in, true, piResult);
-        else if (flag(in, QStringLiteral("GuestShareflag")) == QLatin1String("N"))
+        else if (RecFlag(in, QStringLiteral("GuestShareflag")) == QLatin1String("N"))
             sendGuest(in, u'I', piResult);
         else if (m_sharerHandling == QLatin1String("0"))
             sendGuest(in, u'G', piResult);
@@ -115,10 +103,10 @@ bool ParseDPSClass::sendAction(const QString &action, qint32 &piResult)
         sendGuestdataChange(outAction(action, true), piResult);
     } else if (action == QLatin1String("GuestOut")) {
         const ActionRecord out = outAction(action, false);
-        if (flag(out, QStringLiteral("SwapFlag")) == QLatin1String("Y"))
+        if (RecFlag(out, QStringLiteral("SwapFlag")) == QLatin1String("Y"))
             sendSwap(out, false, piResult);
-        else if (flag(out, QStringLiteral("GuestShareflag")) == QLatin1String("N"))
-            sendCheckout(text(out, QStringLiteral("RoomNum")), piResult);
+        else if (RecFlag(out, QStringLiteral("GuestShareflag")) == QLatin1String("N"))
+            sendCheckout(RecText(out, QStringLiteral("RoomNum")), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
         sendRoomEquipment(outAction(action, false), piResult);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
@@ -133,9 +121,9 @@ bool ParseDPSClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseDPSClass::sendGuest(const ActionRecord &action, QChar type, qint32 &piResult)
 {
-    sendRecord(header(type) + u' ' + room5(text(action, QStringLiteral("RoomNum"))) + u' ' + name30(action) + u' '
+    sendRecord(header(type) + u' ' + room5(RecText(action, QStringLiteral("RoomNum"))) + u' ' + name30(action) + u' '
                    + QString(4, u' ') + u' ' + vipFlag(action) + u' '
-                   + AlignLeft(langCode(text(action, QStringLiteral("GuestLanguage"))), QStringLiteral(" "), 2)
+                   + AlignLeft(langCode(RecText(action, QStringLiteral("GuestLanguage"))), QStringLiteral(" "), 2)
                    + QStringLiteral(" N 00"),
                piResult);
 }
@@ -155,27 +143,27 @@ void ParseDPSClass::sendSwap(const ActionRecord &action, bool checkedIn, qint32 
     const QString name = checkedIn ? name30(action) : QString(30, u' ');
     const QString vip = checkedIn ? vipFlag(action) : QStringLiteral("00");
     const QString language
-        = checkedIn ? AlignLeft(langCode(text(action, QStringLiteral("GuestLanguage"))), QStringLiteral(" "), 2)
+        = checkedIn ? AlignLeft(langCode(RecText(action, QStringLiteral("GuestLanguage"))), QStringLiteral(" "), 2)
                     : QStringLiteral("  ");
-    sendRecord(header(u'D') + u' ' + room5(text(action, QStringLiteral("RoomNum"))) + u' ' + name + u' ' + lamp + u' '
-                   + (checkedIn ? u'O' : u'V') + u' ' + QString(4, u' ') + QString(2, u' ') + vip + u' ' + language
-                   + QStringLiteral(" N 00"),
+    sendRecord(header(u'D') + u' ' + room5(RecText(action, QStringLiteral("RoomNum"))) + u' ' + name + u' ' + lamp
+                   + u' ' + (checkedIn ? u'O' : u'V') + u' ' + QString(4, u' ') + QString(2, u' ') + vip + u' '
+                   + language + QStringLiteral(" N 00"),
                piResult);
 }
 
 void ParseDPSClass::sendGuestdataChange(const ActionRecord &action, qint32 &piResult)
 {
-    const bool sharer = flag(action, QStringLiteral("GuestShareflag")) != QLatin1String("N");
+    const bool sharer = RecFlag(action, QStringLiteral("GuestShareflag")) != QLatin1String("N");
     const bool sharerNames = m_sharerHandling == QLatin1String("0");
-    const QString oldRoom = text(action, QStringLiteral("RoomOldNum"));
+    const QString oldRoom = RecText(action, QStringLiteral("RoomOldNum"));
     if (!HasText(Variant(oldRoom))) {
         if (!sharer || sharerNames)
             sendGuest(action, u'G', piResult);
         return;
     }
-    const bool wasSharer = flag(action, QStringLiteral("GuestShareflagOld")) != QLatin1String("N");
+    const bool wasSharer = RecFlag(action, QStringLiteral("GuestShareflagOld")) != QLatin1String("N");
     if (!sharer && !wasSharer) {
-        sendRecord(header(u'S') + u' ' + room5(oldRoom) + u' ' + room5(text(action, QStringLiteral("RoomNum"))),
+        sendRecord(header(u'S') + u' ' + room5(oldRoom) + u' ' + room5(RecText(action, QStringLiteral("RoomNum"))),
                    piResult);
     } else if (!sharer) {
         sendGuest(action, u'I', piResult);
@@ -191,7 +179,7 @@ void ParseDPSClass::sendGuestdataChange(const ActionRecord &action, qint32 &piRe
 
 void ParseDPSClass::sendRoomEquipment(const ActionRecord &action, qint32 &piResult)
 {
-    const QString room = u' ' + room5(text(action, QStringLiteral("RoomNum")));
+    const QString room = u' ' + room5(RecText(action, QStringLiteral("RoomNum")));
     const auto value = [&action](const char *name) { return GetRecAttr(action, QLatin1String(name)); };
     const auto is
         = [](const Variant &v, const char *what) { return StripStar(v).toString().trimmed() == QLatin1String(what); };
@@ -206,11 +194,11 @@ void ParseDPSClass::sendRoomEquipment(const ActionRecord &action, qint32 &piResu
 void ParseDPSClass::sendWakeup(const ActionRecord &action, bool set, qint32 &piResult)
 {
     const bool withDate = m_wakeupCallHandling == QLatin1String("1");
-    const QString time = text(action, QStringLiteral("Time"));
+    const QString time = RecText(action, QStringLiteral("Time"));
     const QString hhmm = u' ' + AlignRight(time.mid(0, 2), QStringLiteral(" "), 2)
                          + AlignRight(time.mid(2, 2), QStringLiteral(" "), 2);
-    const QString date = u' ' + AlignLeft(text(action, QStringLiteral("Date")), QStringLiteral("0"), 6);
-    QString record = header(set ? u'W' : u'X') + u' ' + room5(text(action, QStringLiteral("RoomNum")));
+    const QString date = u' ' + AlignLeft(RecText(action, QStringLiteral("Date")), QStringLiteral("0"), 6);
+    QString record = header(set ? u'W' : u'X') + u' ' + room5(RecText(action, QStringLiteral("RoomNum")));
     if (set)
         record += hhmm + (withDate ? date : QString());
     else if (withDate)

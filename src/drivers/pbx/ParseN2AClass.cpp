@@ -1,6 +1,7 @@
 // The N2A driver.
 #include "drivers/pbx/ParseN2AClass.h"
 
+#include "drivers/pbx/GuestRecordFields.h"
 #include "actions/XmlLogicModule.h"
 #include "core/AmountFormat.h"
 #include "core/DateTimeFormat.h"
@@ -35,16 +36,6 @@ DriverProfile n2aProfile()
     return profile;
 }
 
-QString text(const ActionRecord &action, const QString &name)
-{
-    return GetRecAttr(action, name).toString();
-}
-
-QString flag(const ActionRecord &action, const QString &name)
-{
-    return DefaultIfEmpty(text(action, name), QStringLiteral("N"));
-}
-
 QString room6(const QString &roomNum)
 {
     return AlignRight(roomNum, QStringLiteral("0"), 6, true);
@@ -52,11 +43,7 @@ QString room6(const QString &roomNum)
 
 QString name15(const ActionRecord &action)
 {
-    QString name = text(action, QStringLiteral("GuestFormattedname"));
-    if (!HasValue(Variant(name)))
-        name = text(action, QStringLiteral("GuestName"));
-    if (!HasValue(Variant(name)))
-        name = QStringLiteral(" ");
+    const QString name = GuestNameOrElse(action, QStringLiteral(" "));
     return AlignLeft(name, QStringLiteral(" "), 15);
 }
 
@@ -99,14 +86,14 @@ bool ParseN2AClass::sendAction(const QString &action, qint32 &piResult)
         sendGuestdataChange(outAction(action, true), piResult);
     } else if (action == QLatin1String("GuestOut")) {
         const ActionRecord out = outAction(action, false);
-        const QString roomNum = text(out, QStringLiteral("RoomNum"));
-        if (flag(out, QStringLiteral("SwapFlag")) == QLatin1String("Y"))
+        const QString roomNum = RecText(out, QStringLiteral("RoomNum"));
+        if (RecFlag(out, QStringLiteral("SwapFlag")) == QLatin1String("Y"))
             sendRecord(QStringLiteral("SR") + room6(roomNum) + QString(6, u' ') + u'3' + QString(17, u' '), piResult);
-        else if (flag(out, QStringLiteral("GuestShareflag")) == QLatin1String("N"))
+        else if (RecFlag(out, QStringLiteral("GuestShareflag")) == QLatin1String("N"))
             sendRecord(QStringLiteral("CO") + room6(roomNum), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
         const ActionRecord equipment = outAction(action, false);
-        const QString roomNum = room6(text(equipment, QStringLiteral("RoomNum")));
+        const QString roomNum = room6(RecText(equipment, QStringLiteral("RoomNum")));
         const Variant service = GetRecAttr(equipment, QStringLiteral("ClassofService"));
         if (HasRealValue(service))
             sendRecord(QStringLiteral("SA") + roomNum + QString(6, u' ')
@@ -125,25 +112,25 @@ bool ParseN2AClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseN2AClass::sendCheckin(const ActionRecord &action, qint32 &piResult)
 {
-    const bool swap = flag(action, QStringLiteral("SwapFlag")) == QLatin1String("Y");
-    sendRecord((swap ? QStringLiteral("SR") : QStringLiteral("CI")) + room6(text(action, QStringLiteral("RoomNum")))
-                   + AlignRight(text(action, QStringLiteral("GuestGroupNum")), QStringLiteral("0"), 6)
+    const bool swap = RecFlag(action, QStringLiteral("SwapFlag")) == QLatin1String("Y");
+    sendRecord((swap ? QStringLiteral("SR") : QStringLiteral("CI")) + room6(RecText(action, QStringLiteral("RoomNum")))
+                   + AlignRight(RecText(action, QStringLiteral("GuestGroupNum")), QStringLiteral("0"), 6)
                    + (swap ? QStringLiteral("1") : QString())
-                   + c1(langCode(text(action, QStringLiteral("GuestLanguage"))))
-                   + c1(vipCode(text(action, QStringLiteral("GuestVip")))) + name15(action),
+                   + c1(langCode(RecText(action, QStringLiteral("GuestLanguage"))))
+                   + c1(vipCode(RecText(action, QStringLiteral("GuestVip")))) + name15(action),
                piResult);
 }
 
 void ParseN2AClass::sendGuestdataChange(const ActionRecord &action, qint32 &piResult)
 {
-    const QString roomNum = text(action, QStringLiteral("RoomNum"));
-    const QString oldRoom = text(action, QStringLiteral("RoomOldNum"));
+    const QString roomNum = RecText(action, QStringLiteral("RoomNum"));
+    const QString oldRoom = RecText(action, QStringLiteral("RoomOldNum"));
     if (!HasText(Variant(oldRoom))) {
         sendRecord(QStringLiteral("GN") + room6(roomNum) + name15(action), piResult);
         return;
     }
-    const bool sharer = flag(action, QStringLiteral("GuestShareflag")) != QLatin1String("N");
-    const bool wasSharer = flag(action, QStringLiteral("GuestShareflagOld")) != QLatin1String("N");
+    const bool sharer = RecFlag(action, QStringLiteral("GuestShareflag")) != QLatin1String("N");
+    const bool wasSharer = RecFlag(action, QStringLiteral("GuestShareflagOld")) != QLatin1String("N");
     if (wasSharer) {
         if (!sharer)
             sendCheckin(action, piResult);

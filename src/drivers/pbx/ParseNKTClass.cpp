@@ -1,6 +1,7 @@
 // The NKT driver.
 #include "drivers/pbx/ParseNKTClass.h"
 
+#include "drivers/pbx/GuestRecordFields.h"
 #include "actions/XmlLogicModule.h"
 #include "core/AmountFormat.h"
 #include "core/DateTimeFormat.h"
@@ -50,11 +51,6 @@ QString room(const QString &roomNum)
 QString nameField(const QString &value)
 {
     return AlignLeft(value, QStringLiteral(" "), 20, true);
-}
-
-QString text(const ActionRecord &action, const QString &name)
-{
-    return GetRecAttr(action, name).toString();
 }
 
 } // namespace
@@ -131,18 +127,18 @@ bool ParseNKTClass::sendAction(const QString &action, qint32 &piResult)
         sendGuest(action, QStringLiteral("EDT1 "), piResult);
     } else if (action == QLatin1String("GuestOut")) {
         const ActionRecord out = outAction(action, false);
-        QString share = text(out, QStringLiteral("GuestShareflag"));
+        QString share = RecText(out, QStringLiteral("GuestShareflag"));
         if (share.isEmpty())
             share = QStringLiteral("N");
         if (share == QLatin1String("N"))
-            raise(QStringLiteral("CHK0 ") + room(text(out, QStringLiteral("RoomNum"))), piResult);
+            raise(QStringLiteral("CHK0 ") + room(RecText(out, QStringLiteral("RoomNum"))), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
         sendRoomEquipment(piResult);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
         const ActionRecord out = outAction(action, false);
-        const QString time = text(out, QStringLiteral("Time"));
+        const QString time = RecText(out, QStringLiteral("Time"));
         raise((action == QLatin1String("WakeupSet") ? QStringLiteral("WAK1 ") : QStringLiteral("WAK2 "))
-                  + room(text(out, QStringLiteral("RoomNum"))) + AlignRight(time.mid(0, 2), QStringLiteral(" "), 2)
+                  + room(RecText(out, QStringLiteral("RoomNum"))) + AlignRight(time.mid(0, 2), QStringLiteral(" "), 2)
                   + AlignRight(time.mid(2, 2), QStringLiteral(" "), 2),
               piResult);
     } else if (action == QLatin1String("DataresyncStart")) {
@@ -159,7 +155,7 @@ void ParseNKTClass::sendDataThrough(qint32 &piResult)
 {
     const ActionRecord out = outAction(QStringLiteral("DataThrough"), false);
     StopFramingTimer(m_sendTimer);
-    const QString record = text(out, QStringLiteral("Cryptogram"));
+    const QString record = RecText(out, QStringLiteral("Cryptogram"));
     // An alive record that comes while another record is on its way is not
     // cut in; the next tick sends one again.
     if (HasValue(Variant(record)) && !m_busy)
@@ -172,23 +168,23 @@ void ParseNKTClass::sendGuest(const QString &action, const QString &code, qint32
 {
     // The names go to the switch in the code page of the driver node.
     const ActionRecord out = outAction(action, true);
-    const QString formatted = text(out, QStringLiteral("GuestFormattedname"));
-    const QString last = text(out, QStringLiteral("GuestName"));
-    QString first = text(out, QStringLiteral("GuestFirstname"));
+    const QString formatted = RecText(out, QStringLiteral("GuestFormattedname"));
+    const QString last = RecText(out, QStringLiteral("GuestName"));
+    QString first = RecText(out, QStringLiteral("GuestFirstname"));
     if (!HasText(Variant(first)))
-        first = text(out, QStringLiteral("GuestTitle"));
+        first = RecText(out, QStringLiteral("GuestTitle"));
     const QString field1 = HasValue(Variant(formatted)) ? formatted : last;
     const QString field2 = HasText(Variant(last)) ? last : QStringLiteral("..");
     const QString field3 = HasText(Variant(first)) ? first : QStringLiteral("..");
-    raise(code + room(text(out, QStringLiteral("RoomNum"))) + nameField(field1) + nameField(field2) + nameField(field3)
-              + QString(63, u' '),
+    raise(code + room(RecText(out, QStringLiteral("RoomNum"))) + nameField(field1) + nameField(field2)
+              + nameField(field3) + QString(63, u' '),
           piResult);
 }
 
 void ParseNKTClass::sendRoomEquipment(qint32 &piResult)
 {
     const ActionRecord out = outAction(QStringLiteral("RoomEquipment"), false);
-    const QString roomField = room(text(out, QStringLiteral("RoomNum")));
+    const QString roomField = room(RecText(out, QStringLiteral("RoomNum")));
     const Variant service = GetRecAttr(out, QStringLiteral("ClassofService"));
     if (HasRealValue(service)) {
         const QString cos = StripStar(service).toString().trimmed();

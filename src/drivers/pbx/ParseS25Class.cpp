@@ -1,6 +1,7 @@
 // The S25 driver.
 #include "drivers/pbx/ParseS25Class.h"
 
+#include "drivers/pbx/GuestRecordFields.h"
 #include "actions/XmlLogicModule.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -27,11 +28,6 @@ DriverProfile s25Profile()
     profile.dataThrough = false;
     profile.keepUndelivered = false;
     return profile;
-}
-
-QString text(const ActionRecord &action, const QString &name)
-{
-    return GetRecAttr(action, name).toString();
 }
 
 // The switch's pause between the steps of its terminal.
@@ -65,13 +61,13 @@ bool ParseS25Class::sendAction(const QString &action, qint32 &piResult)
         if (!numeric)
             throw RaisedError(Parse_Global, QString(),
                               QStringLiteral("ClassofService is no number: \"") + service + u'"');
-        SendDataWithLogin(text(in, QStringLiteral("RoomNum")), number == 0 ? m_cosBar : m_cosUnbar, piResult);
+        SendDataWithLogin(RecText(in, QStringLiteral("RoomNum")), number == 0 ? m_cosBar : m_cosUnbar, piResult);
     } else if (action == QLatin1String("GuestOut")) {
         const ActionRecord out = outAction(action, false);
-        const QString share = DefaultIfEmpty(text(out, QStringLiteral("GuestShareflag")), QStringLiteral("N"));
-        const QString swap = DefaultIfEmpty(text(out, QStringLiteral("SwapFlag")), QStringLiteral("N"));
+        const QString share = DefaultIfEmpty(RecText(out, QStringLiteral("GuestShareflag")), QStringLiteral("N"));
+        const QString swap = DefaultIfEmpty(RecText(out, QStringLiteral("SwapFlag")), QStringLiteral("N"));
         if (share == QLatin1String("N") || swap != QLatin1String("N"))
-            SendDataWithLogin(text(out, QStringLiteral("RoomNum")), m_cosBar, piResult);
+            SendDataWithLogin(RecText(out, QStringLiteral("RoomNum")), m_cosBar, piResult);
     } else {
         return false;
     }

@@ -1,6 +1,7 @@
 // The TNU driver.
 #include "drivers/pbx/ParseTNUClass.h"
 
+#include "drivers/pbx/GuestRecordFields.h"
 #include "actions/CodeTexts.h"
 #include "actions/XmlLogicModule.h"
 #include "core/AmountFormat.h"
@@ -35,11 +36,6 @@ DriverProfile tnuProfile()
     profile.linkRecordsInXmlIn = true;
     profile.dataThrough = false;
     return profile;
-}
-
-QString text(const ActionRecord &action, const QString &name)
-{
-    return GetRecAttr(action, name).toString();
 }
 
 QString room5(const QString &roomNum)
@@ -84,12 +80,12 @@ bool ParseTNUClass::sendAction(const QString &action, qint32 &piResult)
         sendCheckin(outAction(action, true), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
         const ActionRecord change = outAction(action, true);
-        const QString roomNum = text(change, QStringLiteral("RoomNum"));
+        const QString roomNum = RecText(change, QStringLiteral("RoomNum"));
         if (StripStar(GetRecAttr(change, QStringLiteral("ClassofService"))).toString() == QLatin1String("0"))
             sendCheckout(roomNum, piResult);
         else
             sendCheckin(change, piResult);
-        const QString choice = selection(text(change, QStringLiteral("KeyOptions")), QString());
+        const QString choice = selection(RecText(change, QStringLiteral("KeyOptions")), QString());
         if (first(choice) == u'T') {
             if (option(QStringLiteral("_SendVoicemailTimePeriod")) == QLatin1String("Y"))
                 sendRecord(QStringLiteral("01") + room5(roomNum) + QStringLiteral("05") + period(choice), piResult);
@@ -100,16 +96,16 @@ bool ParseTNUClass::sendAction(const QString &action, qint32 &piResult)
         }
     } else if (action == QLatin1String("GuestOut")) {
         const ActionRecord out = outAction(action, false);
-        const QString share = DefaultIfEmpty(text(out, QStringLiteral("GuestShareflag")), QStringLiteral("N"));
-        const QString swap = DefaultIfEmpty(text(out, QStringLiteral("SwapFlag")), QStringLiteral("N"));
+        const QString share = DefaultIfEmpty(RecText(out, QStringLiteral("GuestShareflag")), QStringLiteral("N"));
+        const QString swap = DefaultIfEmpty(RecText(out, QStringLiteral("SwapFlag")), QStringLiteral("N"));
         if (share == QLatin1String("N") || swap == QLatin1String("Y"))
-            sendCheckout(text(out, QStringLiteral("RoomNum")), piResult);
+            sendCheckout(RecText(out, QStringLiteral("RoomNum")), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
         const ActionRecord equipment = outAction(action, false);
         const Variant lamp = GetRecAttr(equipment, QStringLiteral("MessageLightstatus"));
         if (HasRealValue(lamp) && StripStar(lamp).toString() == QLatin1String("1"))
-            sendRecord(QStringLiteral("09") + room5(text(equipment, QStringLiteral("RoomNum"))) + QStringLiteral("01")
-                           + GetDateYymmdd() + GetTimeHhnnss().left(4),
+            sendRecord(QStringLiteral("09") + room5(RecText(equipment, QStringLiteral("RoomNum")))
+                           + QStringLiteral("01") + GetDateYymmdd() + GetTimeHhnnss().left(4),
                        piResult);
     } else {
         return false;
@@ -119,20 +115,16 @@ bool ParseTNUClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseTNUClass::sendCheckin(const ActionRecord &action, qint32 &piResult)
 {
-    const QString roomField = room5(text(action, QStringLiteral("RoomNum")));
+    const QString roomField = room5(RecText(action, QStringLiteral("RoomNum")));
     QString code = QStringLiteral("01");
     if (option(QStringLiteral("_SendVoicemailTimePeriod")) == QLatin1String("Y")) {
-        const QString choice = selection(text(action, QStringLiteral("KeyOptions")), QStringLiteral(" "));
+        const QString choice = selection(RecText(action, QStringLiteral("KeyOptions")), QStringLiteral(" "));
         if (first(choice) == u'T')
             code = QStringLiteral("04") + period(choice);
         else if (first(choice) == u'N')
             code = QStringLiteral("02");
     }
-    QString name = text(action, QStringLiteral("GuestFormattedname"));
-    if (!HasValue(Variant(name)))
-        name = text(action, QStringLiteral("GuestName"));
-    if (!HasValue(Variant(name)))
-        name = roomField;
+    const QString name = GuestNameOrElse(action, roomField);
     sendRecord(QStringLiteral("01") + roomField + code + AlignLeft(name, QStringLiteral(" "), 18) + QString(22, u' '),
                piResult);
 }
