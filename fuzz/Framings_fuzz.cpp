@@ -9,11 +9,13 @@
 #include "core/ControlHost.h"
 #include "core/EventLoop.h"
 #include "drivers/pbx/ProtACOMClass.h"
+#include "drivers/pbx/ProtBGTClass.h"
 #include "drivers/pbx/ProtDASClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/energy/ProtSAEClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
+#include "drivers/pbx/ProtERIClass.h"
 #include "drivers/pbx/ProtS20Class.h"
 #include "drivers/pbx/ProtHSKClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
@@ -104,13 +106,17 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtRemancoVisionClass>();
     case 23:
         return std::make_unique<qor::ProtCMEClass>();
+    case 27:
+        return std::make_unique<qor::ProtBGTClass>();
+    case 28:
+        return std::make_unique<qor::ProtERIClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
 const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC",    "FN",   "FTCP",
-                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK", "FRC2", "FCME"};
+                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK", "FRC2", "FCME", "FSTD", "FSTD", "FSTD", "FBGT", "FERI"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

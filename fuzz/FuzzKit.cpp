@@ -119,6 +119,10 @@ const QString Framings
                       QStringLiteral("EBP_CheckSumPos=\"1\" EBP_AnswerENQWithNAK=\"1\" LLC_ENQTimeOut=\"3000\" "
                                      "LLC_ENQRetries=\"2\""))
       + FramingObject(QStringLiteral("FS20"), QStringLiteral("LLC_S20"), QStringLiteral("CKS_NONE"), QString())
+      + FramingObject(QStringLiteral("FBGT"), QStringLiteral("LLC_BGT"), QStringLiteral("CKS_NONE"), QString())
+      + FramingObject(QStringLiteral("FERI"), QStringLiteral("LLC_ERI"), QStringLiteral("CKS_XOR"),
+                      QStringLiteral("ERI_IgnoreChecksum=\"N\" ERI_PollingTimeout=\"2000\" LLC_SendRetries=\"2\" "
+                                     "LLC_ACKTimeOut=\"1000\" LLC_ENQTimeOut=\"1000\""))
       + FramingObject(QStringLiteral("FDAS"), QStringLiteral("LLC_DAS"), QStringLiteral("CKS_DAS"),
                       QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_TimeOutWaitingForACK=\"1000\" LLC_ENQRetries=\"2\""))
       + FramingObject(QStringLiteral("FHSK"), QStringLiteral("LLC_HSK"), QStringLiteral("CKS_NONE"),

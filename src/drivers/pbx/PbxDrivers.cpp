@@ -3,23 +3,32 @@
 
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
+#include "drivers/pbx/ParseA15Class.h"
+#include "drivers/pbx/ParseA24Class.h"
+#include "drivers/pbx/ParseA26Class.h"
 #include "drivers/pbx/ParseA44Class.h"
 #include "drivers/pbx/ParseABCClass.h"
 #include "drivers/pbx/ParseA4LClass.h"
 #include "drivers/pbx/ParseATDClass.h"
+#include "drivers/pbx/ParseCBXClass.h"
 #include "drivers/pbx/ParseCORClass.h"
 #include "drivers/pbx/ParseCSBClass.h"
 #include "drivers/pbx/ParseDASClass.h"
 #include "drivers/pbx/ParseDP3Class.h"
+#include "drivers/pbx/ParseDPSClass.h"
 #include "drivers/pbx/ParseDTWClass.h"
 #include "drivers/pbx/ParseEBPClass.h"
+#include "drivers/pbx/ParseER1Class.h"
 #include "drivers/pbx/ParseFCSClass.h"
 #include "drivers/pbx/ParseGFXClass.h"
 #include "drivers/pbx/ParseHC3Class.h"
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseHISClass.h"
 #include "drivers/pbx/ParseM2KClass.h"
+#include "drivers/pbx/ParseN2AClass.h"
+#include "drivers/pbx/ParseNKTClass.h"
 #include "drivers/pbx/ParseS20Class.h"
+#include "drivers/pbx/ParseS25Class.h"
 #include "drivers/pbx/ParseO18Class.h"
 #include "drivers/pbx/ParseSATClass.h"
 #include "drivers/pbx/ParseSCVClass.h"
@@ -27,11 +36,14 @@
 #include "drivers/pbx/ParseSLVClass.h"
 #include "drivers/pbx/ParseSOPClass.h"
 #include "drivers/pbx/ParseTIGClass.h"
+#include "drivers/pbx/ParseTNUClass.h"
 #include "drivers/pbx/ParseTNSClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
+#include "drivers/pbx/ProtBGTClass.h"
 #include "drivers/pbx/ProtDASClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
+#include "drivers/pbx/ProtERIClass.h"
 #include "drivers/pbx/ProtS20Class.h"
 #include "drivers/pbx/ProtHSKClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
@@ -66,6 +78,16 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseABC"), [] { return std::make_unique<ParseABCClass>(); });
     factory.setCreator(QStringLiteral("ParseO18"), [] { return std::make_unique<ParseO18Class>(); });
     factory.setCreator(QStringLiteral("ParseFCS"), [] { return std::make_unique<ParseFCSClass>(); });
+    factory.setCreator(QStringLiteral("ParseNKT"), [] { return std::make_unique<ParseNKTClass>(); });
+    factory.setCreator(QStringLiteral("ParseTNU"), [] { return std::make_unique<ParseTNUClass>(); });
+    factory.setCreator(QStringLiteral("ParseA26"), [] { return std::make_unique<ParseA26Class>(); });
+    factory.setCreator(QStringLiteral("ParseA15"), [] { return std::make_unique<ParseA15Class>(); });
+    factory.setCreator(QStringLiteral("ParseDPS"), [] { return std::make_unique<ParseDPSClass>(); });
+    factory.setCreator(QStringLiteral("ParseCBX"), [] { return std::make_unique<ParseCBXClass>(); });
+    factory.setCreator(QStringLiteral("ParseN2A"), [] { return std::make_unique<ParseN2AClass>(); });
+    factory.setCreator(QStringLiteral("ParseA24"), [] { return std::make_unique<ParseA24Class>(); });
+    factory.setCreator(QStringLiteral("ParseS25"), [] { return std::make_unique<ParseS25Class>(); });
+    factory.setCreator(QStringLiteral("ParseER1"), [] { return std::make_unique<ParseER1Class>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
@@ -84,6 +106,10 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtS20Class>()); });
     factory.add(QStringLiteral("LLC_HSK"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtHSKClass>()); });
+    factory.add(QStringLiteral("LLC_BGT"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtBGTClass>()); });
+    factory.add(QStringLiteral("LLC_ERI"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtERIClass>()); });
     factory.add(QStringLiteral("LLC_SLVCDR"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
 }
