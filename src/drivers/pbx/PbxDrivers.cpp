@@ -19,6 +19,7 @@
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseHISClass.h"
 #include "drivers/pbx/ParseM2KClass.h"
+#include "drivers/pbx/ParseNK1Class.h"
 #include "drivers/pbx/ParseS20Class.h"
 #include "drivers/pbx/ParseO18Class.h"
 #include "drivers/pbx/ParseSATClass.h"
@@ -66,6 +67,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseABC"), [] { return std::make_unique<ParseABCClass>(); });
     factory.setCreator(QStringLiteral("ParseO18"), [] { return std::make_unique<ParseO18Class>(); });
     factory.setCreator(QStringLiteral("ParseFCS"), [] { return std::make_unique<ParseFCSClass>(); });
+    factory.setCreator(QStringLiteral("ParseNK1"), [] { return std::make_unique<ParseNK1Class>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
