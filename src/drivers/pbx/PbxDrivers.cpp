@@ -27,6 +27,7 @@
 #include "drivers/pbx/ParseSLBClass.h"
 #include "drivers/pbx/ParseSLVClass.h"
 #include "drivers/pbx/ParseSOPClass.h"
+#include "drivers/pbx/ParseTEBClass.h"
 #include "drivers/pbx/ParseTIGClass.h"
 #include "drivers/pbx/ParseTNSClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
@@ -68,6 +69,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseO18"), [] { return std::make_unique<ParseO18Class>(); });
     factory.setCreator(QStringLiteral("ParseFCS"), [] { return std::make_unique<ParseFCSClass>(); });
     factory.setCreator(QStringLiteral("ParseNK1"), [] { return std::make_unique<ParseNK1Class>(); });
+    factory.setCreator(QStringLiteral("ParseTEB"), [] { return std::make_unique<ParseTEBClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
