@@ -36,6 +36,7 @@
 #include "drivers/pbx/ProtEBPClass.h"
 #include "drivers/pbx/ProtS20Class.h"
 #include "drivers/pbx/ProtHSKClass.h"
+#include "drivers/pbx/ProtMTXClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 
@@ -90,6 +91,8 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtHSKClass>()); });
     factory.add(QStringLiteral("LLC_SLVCDR"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
+    factory.add(QStringLiteral("LLC_MTX"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtMTXClass>()); });
 }
 
 } // namespace qor
