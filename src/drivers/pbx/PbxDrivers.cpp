@@ -19,6 +19,7 @@
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseHISClass.h"
 #include "drivers/pbx/ParseM2KClass.h"
+#include "drivers/pbx/ParseMTXClass.h"
 #include "drivers/pbx/ParseNK1Class.h"
 #include "drivers/pbx/ParseS20Class.h"
 #include "drivers/pbx/ParseO18Class.h"
@@ -71,6 +72,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseFCS"), [] { return std::make_unique<ParseFCSClass>(); });
     factory.setCreator(QStringLiteral("ParseNK1"), [] { return std::make_unique<ParseNK1Class>(); });
     factory.setCreator(QStringLiteral("ParseTEB"), [] { return std::make_unique<ParseTEBClass>(); });
+    factory.setCreator(QStringLiteral("ParseMTX"), [] { return std::make_unique<ParseMTXClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)

@@ -45,33 +45,11 @@ while time.time() < deadline:
 sys.exit(1)
 )PY";
 
-// The link goes to Start only once the login is through: the stage waits
-// for Start before it allows Alive.
-class Nk1PtyLinkTest : public PtyLinkTest
-{
-protected:
-    void startNk1Link(const QString &configXml, const QString &password)
-    {
-        qor::InitFktLogoList();
-        qor::DriverFactory::instance().clear();
-        qor::RegisterLinkClasses();
-        const QString code = QLatin1String(DeviceScriptStart) + QLatin1String(MmiScript);
-        script.start(python, QStringList{QStringLiteral("-c"), code, theirs, password});
-        ASSERT_TRUE(script.waitForStarted(10000));
-        ASSERT_TRUE(deviceOutput(QStringLiteral("READY")).contains(QStringLiteral("READY")));
-        ASSERT_NO_FATAL_FAILURE(commOn(configXml));
-        form->SetLinkAllow(qor::LinkStart);
-        ASSERT_TRUE(SpinUntil([this] { return form->LinkState() == qor::LinkStart; }, WaitMs))
-            << "link state " << form->LinkState();
-        form->SetLinkAllow(qor::LinkAlive);
-        ASSERT_TRUE(SpinUntil([this] { return form->LinkState() == qor::LinkAlive; }, WaitMs))
-            << "link state " << form->LinkState();
-    }
-};
+using Nk1PtyLinkTest = PtyLinkTest;
 
 TEST_F(Nk1PtyLinkTest, TheLoginAnswersThePromptAndACheckInFollows)
 {
-    ASSERT_NO_FATAL_FAILURE(startNk1Link(
+    ASSERT_NO_FATAL_FAILURE(startLinkInSteps(
         QStringLiteral("<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Switch\">"
                        "<PARSE FktLogo=\"NK1\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" "
                        "Simulation=\"N\"><NK1 NK1_PortSelection=\"0\" NK1_RoomNumLenght=\"4\" "
@@ -83,7 +61,7 @@ TEST_F(Nk1PtyLinkTest, TheLoginAnswersThePromptAndACheckInFollows)
                        "BLK_InitialDelay=\"0\" BLK_InterbyteDelay=\"0\"/></PROT>"
                        "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
                        "<PMS1/></QOR5>"),
-        QStringLiteral("pw4711")));
+        MmiScript, {QStringLiteral("pw4711")}));
     ASSERT_TRUE(deviceOutput(QStringLiteral("LOGGED IN")).contains(QStringLiteral("LOGGED IN")))
         << output.toStdString();
     const QString stored = ReadConf(QStringLiteral("./QOR5/QOR1/PARSE/NK1"), QStringLiteral("NK1_Password"));
