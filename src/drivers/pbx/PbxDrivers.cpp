@@ -20,6 +20,7 @@
 #include "drivers/pbx/ParseHISClass.h"
 #include "drivers/pbx/ParseM2KClass.h"
 #include "drivers/pbx/ParseMTXClass.h"
+#include "drivers/pbx/ParseN7MClass.h"
 #include "drivers/pbx/ParseNK1Class.h"
 #include "drivers/pbx/ParseS20Class.h"
 #include "drivers/pbx/ParseO18Class.h"
@@ -73,6 +74,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseNK1"), [] { return std::make_unique<ParseNK1Class>(); });
     factory.setCreator(QStringLiteral("ParseTEB"), [] { return std::make_unique<ParseTEBClass>(); });
     factory.setCreator(QStringLiteral("ParseMTX"), [] { return std::make_unique<ParseMTXClass>(); });
+    factory.setCreator(QStringLiteral("ParseN7M"), [] { return std::make_unique<ParseN7MClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
