@@ -18,6 +18,7 @@
 #include "drivers/pbx/ProtHSKClass.h"
 #include "drivers/pbx/ProtMTXClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
+#include "drivers/pbx/ProtTP2Class.h"
 #include "drivers/pos/ProtCMEClass.h"
 #include "drivers/pos/ProtRemancoVisionClass.h"
 #include "layers/ProtBLKClass.h"
@@ -105,6 +106,8 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtRemancoVisionClass>();
     case 23:
         return std::make_unique<qor::ProtCMEClass>();
+    case 29:
+        return std::make_unique<qor::ProtTP2Class>();
     case 30:
         return std::make_unique<qor::ProtMTXClass>();
     default:

@@ -41,6 +41,7 @@
 #include "drivers/pbx/ProtMTXClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
+#include "drivers/pbx/ProtTP2Class.h"
 
 namespace qor {
 
@@ -97,6 +98,8 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
     factory.add(QStringLiteral("LLC_MTX"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtMTXClass>()); });
+    factory.add(QStringLiteral("LLC_TP2"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtTP2Class>()); });
 }
 
 } // namespace qor
