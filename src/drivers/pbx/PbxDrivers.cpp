@@ -31,6 +31,7 @@
 #include "drivers/pbx/ParseSOPClass.h"
 #include "drivers/pbx/ParseTEBClass.h"
 #include "drivers/pbx/ParseTIGClass.h"
+#include "drivers/pbx/ParseTP2Class.h"
 #include "drivers/pbx/ParseTNSClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtDASClass.h"
@@ -76,6 +77,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseTEB"), [] { return std::make_unique<ParseTEBClass>(); });
     factory.setCreator(QStringLiteral("ParseMTX"), [] { return std::make_unique<ParseMTXClass>(); });
     factory.setCreator(QStringLiteral("ParseN7M"), [] { return std::make_unique<ParseN7MClass>(); });
+    factory.setCreator(QStringLiteral("ParseTP2"), [] { return std::make_unique<ParseTP2Class>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
