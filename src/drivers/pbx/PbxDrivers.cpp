@@ -10,6 +10,7 @@
 #include "drivers/pbx/ParseCORClass.h"
 #include "drivers/pbx/ParseCSBClass.h"
 #include "drivers/pbx/ParseDASClass.h"
+#include "drivers/pbx/ParseDISClass.h"
 #include "drivers/pbx/ParseDP3Class.h"
 #include "drivers/pbx/ParseDTWClass.h"
 #include "drivers/pbx/ParseEBPClass.h"
@@ -78,6 +79,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseMTX"), [] { return std::make_unique<ParseMTXClass>(); });
     factory.setCreator(QStringLiteral("ParseN7M"), [] { return std::make_unique<ParseN7MClass>(); });
     factory.setCreator(QStringLiteral("ParseTP2"), [] { return std::make_unique<ParseTP2Class>(); });
+    factory.setCreator(QStringLiteral("ParseDIS"), [] { return std::make_unique<ParseDISClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
