@@ -7,7 +7,6 @@
 #include "core/AmountFormat.h"
 #include "core/Checksum.h"
 #include "core/DateTimeFormat.h"
-#include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
@@ -528,9 +527,7 @@ void ParseDISClass::dataInput(const QString &recId, QChar c)
         return;
     }
     const QString time = digits + QStringLiteral("00");
-    const QString date = time < GetTimeHhnnss()
-                             ? EventLoop::current().now().date().addDays(1).toString(QStringLiteral("yyMMdd"))
-                             : GetDateYymmdd();
+    const QString date = NextDateOfTime(time);
     ActionRecord action = inAction(QStringLiteral("WakeupSet"));
     SetRecAttr(action, QStringLiteral("RoomNum"), room);
     SetRecAttr(action, QStringLiteral("Time"), time);

@@ -4,7 +4,6 @@
 #include "actions/CodeTexts.h"
 #include "actions/XmlLogicModule.h"
 #include "core/DateTimeFormat.h"
-#include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
@@ -274,9 +273,7 @@ void ParseN7MClass::receiveWakeup(const QString &record)
     if (state != QLatin1String("1") && state != QLatin1String("3"))
         return;
     const QString time = record.mid(9, 2) + record.mid(11, 2) + QStringLiteral("00");
-    const bool tomorrow = time < GetTimeHhnnss();
-    const QString date
-        = tomorrow ? EventLoop::current().now().date().addDays(1).toString(QStringLiteral("yyMMdd")) : GetDateYymmdd();
+    const QString date = NextDateOfTime(time);
     ActionRecord action = inAction(QStringLiteral("WakeupSet"));
     SetRecAttr(action, QStringLiteral("RoomNum"), roomNum);
     SetRecAttr(action, QStringLiteral("Time"), time);

@@ -79,12 +79,6 @@ QString orNo(const QString &flag)
     return flag.isEmpty() ? QStringLiteral("N") : flag;
 }
 
-QString dateFor(const QString &time)
-{
-    return time < GetTimeHhnnss() ? EventLoop::current().now().date().addDays(1).toString(QStringLiteral("yyMMdd"))
-                                  : GetDateYymmdd();
-}
-
 } // namespace
 
 ParseTP2Class::ParseTP2Class(QObject *parent) : DeviceDriverClass(tp2Profile(), tp2Table(), parent) {}
@@ -463,7 +457,7 @@ void ParseTP2Class::receiveChargeLine(const QString &line)
             SetRecAttr(action, QStringLiteral("RoomNum"), roomNum);
             SetRecAttr(action, QStringLiteral("RequestType"), QString::number(WakeupRequestType));
             SetRecAttr(action, QStringLiteral("Time"), time);
-            SetRecAttr(action, QStringLiteral("Date"), dateFor(time));
+            SetRecAttr(action, QStringLiteral("Date"), NextDateOfTime(time));
             raiseAction(action);
         } else if (matches(m_minibarCode)) {
             const QString data = line.mid(24 + m_minibarCode.size(), m_minibarLength);

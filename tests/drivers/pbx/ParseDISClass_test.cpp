@@ -18,14 +18,6 @@ using namespace qortest;
 
 namespace {
 
-QString WithSchemaRef(const QString &xml)
-{
-    QString text = xml;
-    const qsizetype end = text.indexOf(u' ');
-    const QString name = text.mid(1, end - 1);
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + name + QStringLiteral("Schema_O\""));
-}
-
 // A record of the switch: length, its addresses, the id, the message.
 QString FromSwitch(const QString &recId, const QString &message)
 {
@@ -65,7 +57,7 @@ protected:
     QStringList bodies(const QString &xml)
     {
         QStringList out;
-        for (const QString &record : send(WithSchemaRef(xml)))
+        for (const QString &record : send(WithOutSchemaRef(xml)))
             out.append(record.mid(7, record.size() - 9));
         return out;
     }
@@ -87,7 +79,7 @@ TEST_F(DisTest, RecordsCarryLengthAddressesIdAndBlockCheck)
     EXPECT_EQ(dis->BuildRecord(QStringLiteral("001"), QStringLiteral("1")), QStringLiteral("003000100100189"));
     EXPECT_EQ(dis->BuildRecord(QStringLiteral("12801101   A"), QStringLiteral("2")),
               QStringLiteral("012000100212801101   A") + QChar(0x3E) + QChar(0x3A));
-    EXPECT_EQ(send(WithSchemaRef(QStringLiteral("<GuestIn RoomNum=\"101\" ClassofService=\"1\"/>"))),
+    EXPECT_EQ(send(WithOutSchemaRef(QStringLiteral("<GuestIn RoomNum=\"101\" ClassofService=\"1\"/>"))),
               QStringList{QStringLiteral("012000100112801101   A") + CksDis(QStringLiteral("012000100112801101   A"))});
 }
 

@@ -17,14 +17,6 @@ using namespace qortest;
 
 namespace {
 
-QString WithSchemaRef(const QString &xml)
-{
-    QString text = xml;
-    const qsizetype end = text.indexOf(u' ');
-    const QString name = text.mid(1, end - 1);
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + name + QStringLiteral("Schema_O\""));
-}
-
 // "mmddhhnn" of the rig's clock, 2026-01-05 12:00.
 const QString Stamp = QStringLiteral("01051200");
 
@@ -40,18 +32,11 @@ protected:
     QStringList bodies(const char *xml)
     {
         QStringList out;
-        for (const QString &record : send(WithSchemaRef(QString::fromUtf8(xml))))
+        for (const QString &record : send(WithOutSchemaRef(QString::fromUtf8(xml))))
             out.append(record.mid(4));
         return out;
     }
-    QStringList roots() const
-    {
-        QStringList names;
-        static const QRegularExpression root(QStringLiteral("^<(\\w+)"));
-        for (const QString &xml : sink.received)
-            names.append(root.match(xml).captured(1));
-        return names;
-    }
+    QStringList roots() const { return RootNames(sink.received); }
 };
 
 struct RecordCase
@@ -99,10 +84,10 @@ TEST_F(MtxTest, ActionsBecomeTheirNumberedRecords)
 
 TEST_F(MtxTest, NumbersRunOnAndTheEnableRecordStartsThemAgain)
 {
-    const QString lamp = WithSchemaRef(QStringLiteral("<RoomEquipment RoomNum=\"1\" MessageLightstatus=\"1\"/>"));
+    const QString lamp = WithOutSchemaRef(QStringLiteral("<RoomEquipment RoomNum=\"1\" MessageLightstatus=\"1\"/>"));
     EXPECT_EQ(send(lamp).value(0).left(4), QStringLiteral("0001"));
     EXPECT_EQ(send(lamp).value(0).left(4), QStringLiteral("0002"));
-    EXPECT_EQ(send(WithSchemaRef(QStringLiteral("<DataThrough Cryptogram=\"X\"/>"))), QStringList{"X"})
+    EXPECT_EQ(send(WithOutSchemaRef(QStringLiteral("<DataThrough Cryptogram=\"X\"/>"))), QStringList{"X"})
         << "a record passed through takes no number";
     EXPECT_EQ(send(lamp).value(0).left(4), QStringLiteral("0003"));
 

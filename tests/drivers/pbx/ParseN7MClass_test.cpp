@@ -15,14 +15,6 @@ using namespace qortest;
 
 namespace {
 
-QString WithSchemaRef(const QString &xml)
-{
-    QString text = xml;
-    const qsizetype end = text.indexOf(u' ');
-    const QString name = text.mid(1, end - 1);
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + name + QStringLiteral("Schema_O\""));
-}
-
 QString Blanks(int n)
 {
     return QString(n, u' ');
@@ -44,15 +36,8 @@ protected:
         start(QStringLiteral("N7M"), RegisterPbxDrivers);
         host.linkState = LinkAlive;
     }
-    QStringList out(const QString &xml) { return send(WithSchemaRef(xml)); }
-    QStringList roots() const
-    {
-        QStringList names;
-        static const QRegularExpression root(QStringLiteral("^<(\\w+)"));
-        for (const QString &xml : sink.received)
-            names.append(root.match(xml).captured(1));
-        return names;
-    }
+    QStringList out(const QString &xml) { return send(WithOutSchemaRef(xml)); }
+    QStringList roots() const { return RootNames(sink.received); }
 };
 
 struct RecordCase
@@ -114,8 +99,8 @@ TEST_F(N7mTest, ABrokenEquipmentListIsANumberedError)
 {
     qint32 result = 0;
     const QStringList sent
-        = send(WithSchemaRef(QStringLiteral("<GuestIn RoomNum=\"101\" EquipmentPoolId=\"1|2\" EquipmentStatus=\"1\" "
-                                            "EquipmentNumber=\"4711|4712\"/>")),
+        = send(WithOutSchemaRef(QStringLiteral("<GuestIn RoomNum=\"101\" EquipmentPoolId=\"1|2\" EquipmentStatus=\"1\" "
+                                               "EquipmentNumber=\"4711|4712\"/>")),
                &result);
     EXPECT_EQ(sent.size(), 1) << "the check-in went before the list was read";
     EXPECT_EQ(result & 0x40, 0x40);

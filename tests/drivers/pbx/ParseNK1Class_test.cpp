@@ -68,20 +68,10 @@ protected:
         mmi.answer = true;
         mmi.clear();
     }
-    // The action with its schema reference, as the controller hands it on.
-    static QString withSchemaRef(const QString &xml)
-    {
-        QString text = xml;
-        const qsizetype end = text.indexOf(u' ');
-        if (end < 0)
-            return text;
-        const QString name = text.mid(1, end - 1);
-        return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + name + QStringLiteral("Schema_O\""));
-    }
     QStringList commands(const QString &xml)
     {
         mmi.clear();
-        sendNow(withSchemaRef(xml));
+        sendNow(WithOutSchemaRef(xml));
         loop.advance(500);
         return mmi.sent;
     }
@@ -263,7 +253,7 @@ TEST_F(Nk1Test, ACommandWaitsForTheLoginAndForTheSwitchsAnswer)
         prompted = true;
     });
     const qint64 before = loop.monotonicMs();
-    sendNow(withSchemaRef(QStringLiteral("<WakeupClear RoomNum=\"12\"/>")));
+    sendNow(WithOutSchemaRef(QStringLiteral("<WakeupClear RoomNum=\"12\"/>")));
     EXPECT_TRUE(prompted);
     EXPECT_EQ(mmi.sent, QStringList{QStringLiteral("CWU  12  ")});
     // 30 s for the login (the watch restarted by the prompt), 30 s for the
@@ -300,7 +290,7 @@ TEST_F(Nk1Test, BadActionsAndSettingsAreNumberedErrors)
     begin();
     ASSERT_NO_FATAL_FAILURE(login());
     const qint32 word
-        = sendNow(withSchemaRef(QStringLiteral("<RoomEquipment RoomNum=\"1\" MessageLightstatus=\"on\"/>")));
+        = sendNow(WithOutSchemaRef(QStringLiteral("<RoomEquipment RoomNum=\"1\" MessageLightstatus=\"on\"/>")));
     EXPECT_TRUE(word & 0x40);
     ASSERT_EQ(mmi.errors.size(), 1u);
     EXPECT_TRUE(mmi.errors[0].source.startsWith(QLatin1String("ParseNK1Class/Send")));

@@ -17,14 +17,6 @@ using namespace qortest;
 
 namespace {
 
-QString WithSchemaRef(const char *xml)
-{
-    QString text = QString::fromUtf8(xml);
-    const qsizetype end = text.indexOf(u' ');
-    const QString name = text.mid(1, end - 1);
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + name + QStringLiteral("Schema_O\""));
-}
-
 class TebTest : public DriverRig
 {
 protected:
@@ -35,14 +27,7 @@ protected:
         host.linkState = LinkAlive;
     }
     void TearDown() override { ClearLinkProtRec(QStringLiteral("QOR1")); }
-    QStringList roots() const
-    {
-        QStringList names;
-        static const QRegularExpression root(QStringLiteral("^<(\\w+)"));
-        for (const QString &xml : sink.received)
-            names.append(root.match(xml).captured(1));
-        return names;
-    }
+    QStringList roots() const { return RootNames(sink.received); }
 };
 
 struct RecordCase
@@ -71,7 +56,7 @@ TEST_F(TebTest, ActionsBarOrReleaseTheRoomsTelephone)
         {"<DataThrough Cryptogram=\"030101\"/>", {}},
     };
     for (const RecordCase &c : cases) {
-        EXPECT_EQ(send(WithSchemaRef(c.action)), c.records) << c.action;
+        EXPECT_EQ(send(WithOutSchemaRef(c.action)), c.records) << c.action;
         EXPECT_TRUE(sink.errors.empty()) << c.action;
     }
 }
@@ -161,13 +146,13 @@ TEST_F(TebTest, AQuietLineGetsTheAliveRecord)
 
 TEST_F(TebTest, AnUndeliveredActionIsKeptAndSentFirstAtTheNextLinkStart)
 {
-    const QString checkIn = WithSchemaRef("<GuestIn RoomNum=\"101\" ClassofService=\"0\"/>");
+    const QString checkIn = WithOutSchemaRef("<GuestIn RoomNum=\"101\" ClassofService=\"0\"/>");
     sink.sendResultBits = 4;
     send(checkIn);
     QString kept;
     ASSERT_TRUE(GetLinkProtRec(QStringLiteral("QOR1"), kept));
     EXPECT_EQ(kept, checkIn);
-    send(WithSchemaRef("<GuestOut RoomNum=\"102\"/>"));
+    send(WithOutSchemaRef("<GuestOut RoomNum=\"102\"/>"));
     GetLinkProtRec(QStringLiteral("QOR1"), kept);
     EXPECT_EQ(kept, checkIn) << "a kept action is not replaced";
 

@@ -23,14 +23,6 @@ namespace {
 const QString Etx = QString(QChar(0x03));
 const QString PasswordRequest = QStringLiteral("P            PASSWORD:>");
 
-QString WithSchemaRef(const QString &xml)
-{
-    QString text = xml;
-    const qsizetype end = text.indexOf(u' ');
-    const QString name = text.mid(1, end - 1);
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + name + QStringLiteral("Schema_O\""));
-}
-
 // The switch's command interface: the login request is answered with the
 // password request, the password, the command and the logout with a
 // prompt; silent stays quiet.
@@ -78,17 +70,10 @@ protected:
     }
     QStringList commands(const QString &xml)
     {
-        sendNow(WithSchemaRef(xml));
+        sendNow(WithOutSchemaRef(xml));
         return switchSink.sent.filter(QRegularExpression(QStringLiteral("^CHA ")));
     }
-    QStringList roots() const
-    {
-        QStringList names;
-        static const QRegularExpression root(QStringLiteral("^<(\\w+)"));
-        for (const QString &xml : switchSink.received)
-            names.append(root.match(xml).captured(1));
-        return names;
-    }
+    QStringList roots() const { return RootNames(switchSink.received); }
     ParseTP2Class *tp2() const { return static_cast<ParseTP2Class *>(driver.get()); }
     // The actions raised for a line of the switch.
     QStringList line(const QString &text)
@@ -146,7 +131,7 @@ TEST_F(Tp2Test, ActionsBecomeTheirCommands)
 TEST_F(Tp2Test, OneDialoguePerCommandWithThePasswordMasked)
 {
     begin();
-    sendNow(WithSchemaRef(QStringLiteral("<WakeupClear RoomNum=\"205\"/>")));
+    sendNow(WithOutSchemaRef(QStringLiteral("<WakeupClear RoomNum=\"205\"/>")));
     EXPECT_EQ(switchSink.sent, QStringList({Etx, QStringLiteral("geheim\r"),
                                             QStringLiteral("CHA ALMDATA:WFEA=Y,WUNU=205,ENDI=D;\r"), Etx}));
     EXPECT_EQ(switchSink.shown.value(1), QStringLiteral("**********\r"));
@@ -166,7 +151,7 @@ TEST_F(Tp2Test, ASilentSwitchEndsTheDialogueAfterTwoLoginRequestsAndTheCommandIs
 {
     begin();
     switchSink.silent = true;
-    const QString checkIn = WithSchemaRef(QStringLiteral("<GuestIn RoomNum=\"101\"/>"));
+    const QString checkIn = WithOutSchemaRef(QStringLiteral("<GuestIn RoomNum=\"101\"/>"));
     const qint64 before = loop.monotonicMs();
     const qint32 word = sendNow(checkIn);
     EXPECT_EQ(switchSink.sent, QStringList({Etx, Etx}));
@@ -189,7 +174,7 @@ TEST_F(Tp2Test, ASilentSwitchEndsTheDialogueAfterTwoLoginRequestsAndTheCommandIs
 TEST_F(Tp2Test, ThePlaceholderIsNeverSentAsPassword)
 {
     begin(QStringLiteral("1"), QStringLiteral("[Jsuzo Lmitxepe]"));
-    const qint32 word = sendNow(WithSchemaRef(QStringLiteral("<GuestIn RoomNum=\"101\"/>")));
+    const qint32 word = sendNow(WithOutSchemaRef(QStringLiteral("<GuestIn RoomNum=\"101\"/>")));
     EXPECT_EQ(switchSink.sent, QStringList{Etx});
     EXPECT_TRUE(HasParseRecFlag(word));
     EXPECT_TRUE(
@@ -199,8 +184,8 @@ TEST_F(Tp2Test, ThePlaceholderIsNeverSentAsPassword)
 TEST_F(Tp2Test, ACommandThatComesDuringADialogueGoesAfterIt)
 {
     begin();
-    const QString first = WithSchemaRef(QStringLiteral("<WakeupClear RoomNum=\"1\"/>"));
-    const QString second = WithSchemaRef(QStringLiteral("<WakeupClear RoomNum=\"2\"/>"));
+    const QString first = WithOutSchemaRef(QStringLiteral("<WakeupClear RoomNum=\"1\"/>"));
+    const QString second = WithOutSchemaRef(QStringLiteral("<WakeupClear RoomNum=\"2\"/>"));
     bool posted = false;
     EventLoop::current().post([&] {
         qint32 word = 0;
