@@ -83,6 +83,19 @@ TEST_F(DisTest, RecordsCarryLengthAddressesIdAndBlockCheck)
               QStringList{QStringLiteral("012000100112801101   A") + CksDis(QStringLiteral("012000100112801101   A"))});
 }
 
+TEST_F(DisTest, RecordIdsRunFrom1To999AndStartAgainAtInit)
+{
+    begin();
+    const QString lamp = WithOutSchemaRef(QStringLiteral("<RoomEquipment RoomNum=\"1\" MessageLightstatus=\"1\"/>"));
+    QString last;
+    for (int i = 0; i < 1000; ++i)
+        last = send(lamp).value(0).mid(7, 3);
+    EXPECT_EQ(last, QStringLiteral("001")) << "the id after 999";
+    ASSERT_TRUE(driver->Init(col));
+    EXPECT_EQ(send(lamp).value(0).mid(7, 3), QStringLiteral("001"));
+    EXPECT_TRUE(sink.errors.empty());
+}
+
 struct ActionCase
 {
     const char *action;
