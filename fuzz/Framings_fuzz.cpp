@@ -18,7 +18,9 @@
 #include "drivers/pbx/ProtERIClass.h"
 #include "drivers/pbx/ProtS20Class.h"
 #include "drivers/pbx/ProtHSKClass.h"
+#include "drivers/pbx/ProtMTXClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
+#include "drivers/pbx/ProtTP2Class.h"
 #include "drivers/pos/ProtCMEClass.h"
 #include "drivers/pos/ProtRemancoVisionClass.h"
 #include "layers/ProtBLKClass.h"
@@ -110,13 +112,19 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtBGTClass>();
     case 28:
         return std::make_unique<qor::ProtERIClass>();
+    case 29:
+        return std::make_unique<qor::ProtTP2Class>();
+    case 30:
+        return std::make_unique<qor::ProtMTXClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
-const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC",    "FN",   "FTCP",
-                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK", "FRC2", "FCME", "FSTD", "FSTD", "FSTD", "FBGT", "FERI"};
+const char *const Objects[]
+    = {"FBMP",  "FBSC", "FFDX", "FHDX", "FBLK", "FSTD",    "FISO", "FVXC", "FN",   "FTCP", "FJIS",
+       "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK",
+       "FRC2",  "FCME", "FSTD", "FSTD", "FSTD", "FBGT",    "FERI", "FTP2", "FMTX"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

@@ -103,6 +103,12 @@ QString GetDateYymmdd()
     return nowText(QStringLiteral("yyMMdd"), "101231");
 }
 
+QString NextDateOfTime(const QString &timeHhnnss)
+{
+    const QDate day = timeHhnnss < GetTimeHhnnss() ? today().addDays(1) : today();
+    return day.toString(QStringLiteral("yyMMdd"));
+}
+
 QString GetDateYyyymmdd()
 {
     return nowText(QStringLiteral("yyyyMMdd"), "20101231");

@@ -21,6 +21,10 @@ namespace qor {
 QString GetTimeHhnnss();
 // Today as yymmdd; "101231" when the clock cannot be read.
 QString GetDateYymmdd();
+// The date (yymmdd) of the next time of day hhnnss: tomorrow's when the
+// time is earlier than now, else today's (a wake-up call keyed or set for
+// a time already past today).
+QString NextDateOfTime(const QString &timeHhnnss);
 // Today as yyyymmdd; "20101231" when the clock cannot be read.
 QString GetDateYyyymmdd();
 // The year, four digits; "2010" when the clock cannot be read.

@@ -14,6 +14,7 @@
 #include "drivers/pbx/ParseCORClass.h"
 #include "drivers/pbx/ParseCSBClass.h"
 #include "drivers/pbx/ParseDASClass.h"
+#include "drivers/pbx/ParseDISClass.h"
 #include "drivers/pbx/ParseDP3Class.h"
 #include "drivers/pbx/ParseDPSClass.h"
 #include "drivers/pbx/ParseDTWClass.h"
@@ -27,6 +28,9 @@
 #include "drivers/pbx/ParseM2KClass.h"
 #include "drivers/pbx/ParseN2AClass.h"
 #include "drivers/pbx/ParseNKTClass.h"
+#include "drivers/pbx/ParseMTXClass.h"
+#include "drivers/pbx/ParseN7MClass.h"
+#include "drivers/pbx/ParseNK1Class.h"
 #include "drivers/pbx/ParseS20Class.h"
 #include "drivers/pbx/ParseS25Class.h"
 #include "drivers/pbx/ParseO18Class.h"
@@ -35,8 +39,10 @@
 #include "drivers/pbx/ParseSLBClass.h"
 #include "drivers/pbx/ParseSLVClass.h"
 #include "drivers/pbx/ParseSOPClass.h"
+#include "drivers/pbx/ParseTEBClass.h"
 #include "drivers/pbx/ParseTIGClass.h"
 #include "drivers/pbx/ParseTNUClass.h"
+#include "drivers/pbx/ParseTP2Class.h"
 #include "drivers/pbx/ParseTNSClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtBGTClass.h"
@@ -46,8 +52,10 @@
 #include "drivers/pbx/ProtERIClass.h"
 #include "drivers/pbx/ProtS20Class.h"
 #include "drivers/pbx/ProtHSKClass.h"
+#include "drivers/pbx/ProtMTXClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
+#include "drivers/pbx/ProtTP2Class.h"
 
 namespace qor {
 
@@ -88,6 +96,12 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseA24"), [] { return std::make_unique<ParseA24Class>(); });
     factory.setCreator(QStringLiteral("ParseS25"), [] { return std::make_unique<ParseS25Class>(); });
     factory.setCreator(QStringLiteral("ParseER1"), [] { return std::make_unique<ParseER1Class>(); });
+    factory.setCreator(QStringLiteral("ParseNK1"), [] { return std::make_unique<ParseNK1Class>(); });
+    factory.setCreator(QStringLiteral("ParseTEB"), [] { return std::make_unique<ParseTEBClass>(); });
+    factory.setCreator(QStringLiteral("ParseMTX"), [] { return std::make_unique<ParseMTXClass>(); });
+    factory.setCreator(QStringLiteral("ParseN7M"), [] { return std::make_unique<ParseN7MClass>(); });
+    factory.setCreator(QStringLiteral("ParseTP2"), [] { return std::make_unique<ParseTP2Class>(); });
+    factory.setCreator(QStringLiteral("ParseDIS"), [] { return std::make_unique<ParseDISClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
@@ -112,6 +126,10 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtERIClass>()); });
     factory.add(QStringLiteral("LLC_SLVCDR"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
+    factory.add(QStringLiteral("LLC_MTX"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtMTXClass>()); });
+    factory.add(QStringLiteral("LLC_TP2"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtTP2Class>()); });
 }
 
 } // namespace qor

@@ -102,6 +102,28 @@ inline QString ActionText(const QString &xml)
            + attrs.join(u' ') + QStringLiteral("/>");
 }
 
+// The action document as the controller hands it to a driver: with the
+// reference to the out schema of its action.
+inline QString WithOutSchemaRef(const QString &xml)
+{
+    QString text = xml;
+    const qsizetype end = text.indexOf(u' ');
+    if (end < 0)
+        return text;
+    const QString name = text.mid(1, end - 1);
+    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + name + QStringLiteral("Schema_O\""));
+}
+
+// The root names of raised documents, in order.
+inline QStringList RootNames(const QStringList &xmls)
+{
+    static const QRegularExpression root(QStringLiteral("^<(\\w+)"));
+    QStringList names;
+    for (const QString &xml : xmls)
+        names.append(root.match(xml).captured(1));
+    return names;
+}
+
 // The actions of a table row in that form.
 inline QStringList ActionTexts(const std::vector<const char *> &xmls)
 {
