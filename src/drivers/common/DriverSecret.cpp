@@ -9,13 +9,14 @@
 namespace qor {
 
 const QString DriverSecretMask = QStringLiteral("***MASKED-DATA***");
+const QString DriverSecretPlaceholder = QStringLiteral("[Jsuzo Lmitxepe]");
 
 QString ReadDriverSecret(const QString &path, const QString &name, const QString &placeholder, DriverHost *host)
 {
     const QString stored = ReadConf(path, name);
     const bool crypted = IsCrypted(Variant(stored));
     const QString plain = crypted ? DecryptText(stored, GetDefCryptParam()) : stored;
-    if (plain.isEmpty() || (!placeholder.isEmpty() && plain == placeholder))
+    if (plain.trimmed().isEmpty() || (!placeholder.isEmpty() && plain == placeholder))
         return QString();
     if (!crypted) {
         WriteConf(path, name, true, EncryptText(plain, GetDefCryptParam(), 2));

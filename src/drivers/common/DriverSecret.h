@@ -11,6 +11,8 @@ class DriverHost;
 
 // What a monitor line shows in place of a secret.
 extern const QString DriverSecretMask;
+// The text the definitions declare for a secret until the site sets its own.
+extern const QString DriverSecretPlaceholder;
 
 // The plain text of the item name of the node path. A value in clear is
 // written back enciphered (and the host's view of the node refreshed). An

@@ -18,7 +18,6 @@ namespace qor {
 namespace {
 
 // The item's declared default, which asks for the password to be entered.
-const QString PasswordPlaceholder = QStringLiteral("[Jsuzo Lmitxepe]");
 const QString LineEnd = QString(QChar(0x12));
 const QString SessionAnswer = QString(QChar(0x19));
 
@@ -53,7 +52,7 @@ void ParseA24Class::initOptions()
     // The password is kept enciphered in the file and shown nowhere; the
     // declared placeholder counts as not configured.
     m_password
-        = ReadDriverSecret(m_driverPath, m_fktLogo + QStringLiteral("_Login_Password"), PasswordPlaceholder, host());
+        = ReadDriverSecret(m_driverPath, m_fktLogo + QStringLiteral("_Login_Password"), DriverSecretPlaceholder, host());
     if (m_password.isEmpty())
         monitor(MonErrMsg, QStringLiteral("Error: the login password (") + m_fktLogo
                                + QStringLiteral("_Login_Password) is not configured"));

@@ -7,7 +7,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
-#include "drivers/common/SecretOption.h"
+#include "drivers/common/DriverSecret.h"
 #include "layers/FramingSupport.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonHooks.h"
@@ -78,7 +78,7 @@ void ParseNK1Class::initOptions()
         throw RaisedError(Config_InvValue, QString(),
                           QStringLiteral("Invalid value of %1:\"%2\"").arg(lengthKey, lengthText));
     m_roomNumLen = qint16(length);
-    m_password = ReadSecretOption(m_driverPath, m_fktLogo + QStringLiteral("_Password"), host());
+    m_password = ReadDriverSecret(m_driverPath, m_fktLogo + QStringLiteral("_Password"), DriverSecretPlaceholder, host());
     m_missingPasswordShown = false;
     if (m_col) {
         const QString source = m_className + QStringLiteral("/Init/");
@@ -227,7 +227,7 @@ void ParseNK1Class::SendPassword(qint32 &piResult)
     if (m_password.isEmpty())
         return;
     // The password never shows on the monitor or in the log.
-    sendRecord(m_password, piResult, MaskedSecretText);
+    sendRecord(m_password, piResult, DriverSecretMask);
 }
 
 void ParseNK1Class::Received(const QString &psBuffer)

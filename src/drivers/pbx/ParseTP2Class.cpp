@@ -9,7 +9,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
-#include "drivers/common/SecretOption.h"
+#include "drivers/common/DriverSecret.h"
 #include "layers/FramingSupport.h"
 #include "layers/KeptLinkRecords.h"
 #include "layers/SendResult.h"
@@ -108,7 +108,7 @@ void ParseTP2Class::initOptions()
         throw RaisedError(Config_InvValue, QString(),
                           m_fktLogo + QStringLiteral("_PortSelection is no 16-bit number: ") + QString::number(port));
     m_portSelection = qint16(port);
-    m_password = ReadSecretOption(m_driverPath, m_fktLogo + QStringLiteral("_Password"), host());
+    m_password = ReadDriverSecret(m_driverPath, m_fktLogo + QStringLiteral("_Password"), DriverSecretPlaceholder, host());
     m_checkinCos = option(QStringLiteral("_Checkin_COS"));
     m_checkoutCos = option(QStringLiteral("_Checkout_COS"));
     m_minibarCode = option(QStringLiteral("_MinibarAccessCode"));
