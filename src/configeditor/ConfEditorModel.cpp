@@ -1,0 +1,1108 @@
+// The configuration editor's rules, without widgets (see the header).
+#include "configeditor/ConfEditorModel.h"
+
+#include "core/CryptMethods.h"
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
+#include "core/UserPrompt.h"
+#include "definitions/DefinitionLists.h"
+#include "definitions/FktLogoCatalogue.h"
+#include "xml/XmlConfigModule.h"
+#include "xml/XmlDocClass.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace qor {
+
+const QString ConfEditorModel::RootKey = QStringLiteral("QOR5_ROOT");
+const QString ConfEditorModel::LockedMark = QStringLiteral(" (Node not accessible)");
+const QString ConfEditorModel::ApplyToolTipLong = QStringLiteral("LeftClick to apply, RightClick to store values");
+const QString ConfEditorModel::ApplyToolTipShort = QStringLiteral("LeftClick to apply");
+
+namespace {
+
+constexpr int OkCancelBox = 1;
+constexpr int ExclamationBox = 48;
+
+const QString Cloned = QStringLiteral("(Cloned)");
+const QString Renamed = QStringLiteral("(Renamed)");
+const QString Added = QStringLiteral("(Added)");
+const QString Deleted = QStringLiteral("(Deleted)");
+const QString ConfigName = QStringLiteral("CONFIG");
+
+QString boxTitle(const QString &what)
+{
+    QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    if (program.isEmpty())
+        program = QStringLiteral("Qor5");
+    return what.isEmpty() ? program : program + QStringLiteral(": ") + what;
+}
+
+bool hasMark(const QString &name)
+{
+    return name.contains(Renamed) || name.contains(Cloned) || name.contains(Added);
+}
+
+QString withoutAll(QString text, const QString &mark)
+{
+    return text.remove(mark);
+}
+
+QString withoutFirst(QString text, const QString &mark)
+{
+    const qsizetype at = text.indexOf(mark);
+    if (at >= 0)
+        text.remove(at, mark.size());
+    return text;
+}
+
+// The names of the elements a query selects, in document order.
+QStringList elementNames(const QString &xpath)
+{
+    XmlDocClass &doc = GetConfDoc();
+    QStringList names;
+    if (!doc.SelectItemList(xpath))
+        return names;
+    const qint32 count = doc.GetItemCount();
+    for (qint32 i = 0; i < count; ++i)
+        names.append(doc.GetItemName(i));
+    return names;
+}
+
+bool nodeExists(const QString &xpath)
+{
+    return GetConfDoc().SelectItemList(xpath) && GetConfDoc().GetItemCount() > 0;
+}
+
+ConfValueKind definitionKind(const QString &definitionPath)
+{
+    const QString kind = ReadConf(definitionPath, QStringLiteral("ValueKind"), true);
+    if (kind == QStringLiteral("Secret"))
+        return ConfValueKind::Secret;
+    if (kind == QStringLiteral("Masked"))
+        return ConfValueKind::Masked;
+    return ConfValueKind::Plain;
+}
+
+bool wildMatch(const QString &text, const QString &pattern)
+{
+    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(
+                                  pattern, QRegularExpression::UnanchoredWildcardConversion))
+        .match(text)
+        .hasMatch();
+}
+
+} // namespace
+
+ConfEditorModel::ConfEditorModel(ConfEditorHost *host, QObject *parent)
+    : QObject(parent), m_host(host ? host : &m_ownHost), m_applyToolTip(ApplyToolTipLong)
+{
+}
+
+ConfEditorModel::~ConfEditorModel() = default;
+
+bool ConfEditorModel::Init()
+{
+    if (!m_declarer.Init())
+        return false;
+    m_root = std::make_unique<ConfTreeNode>();
+    m_root->key = RootKey;
+    m_root->text = QStringLiteral("XML Configuration");
+    m_root->image = QStringLiteral("FolderClosed");
+    m_root->expandedImage = QStringLiteral("FolderOpen");
+    m_root->tag = GetRootPath();
+    m_selected = m_root.get();
+    QString error;
+    m_declarer.AddConfNode({Variant(QStringLiteral("FolderClosed")), Variant(QStringLiteral("FolderOpen"))},
+                           QStringLiteral("XML Configuration"), GetRootPath(), ConfFolder, error,
+                           QStringLiteral("The XmlConfig setup"), QString(), Variant(), Variant(), true);
+    m_caption = FormCaption();
+    emit changed();
+    return true;
+}
+
+// ---- Tree ----
+
+void ConfEditorModel::forEachNode(ConfTreeNode *node, const std::function<void(ConfTreeNode *)> &fn)
+{
+    if (!node)
+        return;
+    fn(node);
+    for (const auto &child : node->children)
+        forEachNode(child.get(), fn);
+}
+
+ConfTreeNode *ConfEditorModel::findNode(const QString &key) const
+{
+    ConfTreeNode *found = nullptr;
+    const_cast<ConfEditorModel *>(this)->forEachNode(m_root.get(), [&](ConfTreeNode *n) {
+        if (!found && n->key == key)
+            found = n;
+    });
+    return found;
+}
+
+QString ConfEditorModel::FormCaption() const
+{
+    const QString general = GetGeneralPath();
+    QString caption = ConfExist(general, QStringLiteral("PrgCaption"))
+        ? ReadConf(general, QStringLiteral("PrgCaption"), true)
+        : QStringLiteral("Qor5 ");
+    const QString separator = QStringLiteral("\"|\"");
+    const qsizetype cut = caption.indexOf(separator);
+    auto trimQuotes = [](QString part) {
+        while (part.startsWith(QLatin1Char('"')))
+            part.remove(0, 1);
+        while (part.endsWith(QLatin1Char('"')))
+            part.chop(1);
+        return part;
+    };
+    const QString part0 = trimQuotes(cut < 0 ? caption : caption.left(cut));
+    const QString part1 = cut < 0 ? QString() : trimQuotes(caption.mid(cut + separator.size()));
+    QString text = part0 + QStringLiteral(" Setup");
+    if (!part1.isEmpty())
+        return part1 + QStringLiteral(" -> ") + text;
+    const QString fktLogo = ReadConf(GetParsePath(QStringLiteral("QOR1")), QStringLiteral("FktLogo"), true);
+    if (!fktLogo.isEmpty())
+        return GetFktLogoDesc(fktLogo) + QStringLiteral(" -> ") + text;
+    return text;
+}
+
+void ConfEditorModel::removeChildren(ConfTreeNode *node)
+{
+    bool selectedGone = false;
+    bool currentGone = false;
+    forEachNode(node, [&](ConfTreeNode *n) {
+        selectedGone = selectedGone || (n != node && n == m_selected);
+        currentGone = currentGone || (n != node && n == m_curNode);
+    });
+    node->children.clear();
+    if (selectedGone)
+        m_selected = node;
+    if (currentGone)
+        m_curNode = node;
+}
+
+void ConfEditorModel::Collapse(ConfTreeNode *node)
+{
+    if (!node)
+        return;
+    removeChildren(node);
+    node->expanded = false;
+}
+
+void ConfEditorModel::clearRows()
+{
+    m_rows.clear();
+    m_selectedRow = -1;
+}
+
+bool ConfEditorModel::pendingEdits() const
+{
+    if (m_nameEditor || (m_valueEditor && editorChanged()))
+        return true;
+    for (const ConfItemRow &row : m_rows) {
+        if (row.ghosted || hasMark(row.name) || row.text != ReadConf(row.tag, row.key, true))
+            return true;
+    }
+    return false;
+}
+
+bool ConfEditorModel::NodeClick(ConfTreeNode *node, int button)
+{
+    if (!node)
+        return false;
+    // A click would drop what has not been applied: the user decides.
+    if (button != 2 && pendingEdits()) {
+        const int answer = UserPrompt::current().messageBox(
+            QStringLiteral("The changes in the list are not applied yet and will be lost. Continue?"),
+            OkCancelBox + ExclamationBox, boxTitle(QStringLiteral("XmlConfig")));
+        if (answer != UserPrompt::Ok)
+            return false;
+    }
+    m_cloneItem = false;
+    m_valueEditor = false;
+    m_nameEditor = false;
+    m_selected = node;
+    if (button == 2) {
+        emit changed();
+        return true;
+    }
+    RefreshItemState();
+    clearRows();
+    try {
+        // Only the clicked node's branch stays open.
+        std::vector<ConfTreeNode *> open;
+        forEachNode(m_root.get(), [&](ConfTreeNode *n) {
+            if (n->expanded && !node->tag.contains(n->tag))
+                open.push_back(n);
+        });
+        for (ConfTreeNode *n : open) {
+            // A node inside an already collapsed branch is gone.
+            bool alive = false;
+            forEachNode(m_root.get(), [&](ConfTreeNode *x) { alive = alive || x == n; });
+            if (alive)
+                Collapse(n);
+        }
+        if (node->locked()) {
+            m_caption = FormCaption() + LockedMark;
+            emit changed();
+            return true;
+        }
+        m_caption = FormCaption();
+        if (node->expanded) {
+            Collapse(node);
+        } else {
+            buildChildren(node);
+            node->expanded = true;
+            fillRows(node);
+        }
+    } catch (const RaisedError &e) {
+        report(e.description());
+    }
+    emit changed();
+    return true;
+}
+
+void ConfEditorModel::buildChildren(ConfTreeNode *node)
+{
+    for (const QString &name : elementNames(node->tag + QStringLiteral("/*"))) {
+        if (name == ConfigName || name == QStringLiteral("XmlSchemaDef"))
+            continue;
+        auto child = std::make_unique<ConfTreeNode>();
+        child->key = name;
+        child->tag = node->tag + QLatin1Char('/') + name;
+        child->parent = node;
+        const QString definition = child->tag + QLatin1Char('/') + ConfigName;
+        if (nodeExists(definition)) {
+            child->text = ReadConf(definition, QStringLiteral("Name"), true);
+            child->image = ReadConf(definition, QStringLiteral("Image"), true);
+            child->expandedImage = ReadConf(definition, QStringLiteral("ExpandedImage"), true);
+        } else {
+            child->text = name;
+            child->image = QStringLiteral("FolderLocked");
+        }
+        m_curNode = child.get();
+        node->children.push_back(std::move(child));
+    }
+}
+
+void ConfEditorModel::fillRows(ConfTreeNode *node)
+{
+    const QString config = node->tag + QLatin1Char('/') + ConfigName;
+    for (const QString &name : elementNames(config + QStringLiteral("/*"))) {
+        const QString definition = config + QLatin1Char('/') + name;
+        const QString image = ReadConf(definition, QStringLiteral("Image"), true);
+        if (image.isEmpty())
+            continue;
+        ConfItemRow row;
+        row.key = name;
+        row.nameKey = name;
+        row.name = name;
+        row.image = image;
+        row.tag = node->tag;
+        row.toolTip = ReadConf(definition, QStringLiteral("ToolTip"), true);
+        row.kind = definitionKind(definition);
+        // A declared item whose attribute is missing ends the filling.
+        row.text = ReadConf(node->tag, name);
+        m_rows.push_back(row);
+    }
+    if (!m_rows.empty())
+        m_selectedRow = 0;
+}
+
+void ConfEditorModel::TreeKey(int key)
+{
+    if ((key == 13 || key == 40) && m_selected && m_selected->text == m_root->text)
+        NodeClick(m_selected);
+}
+
+void ConfEditorModel::OpenConfNode(const QString &psXPath, bool pbShow, qint32 piErrNum, bool pbWaitOnChange,
+                                   const QString &psCaption)
+{
+    Q_UNUSED(pbWaitOnChange);
+    if (!m_root)
+        Init();
+    if (!m_visible && pbShow)
+        m_visible = true;
+    // Opening from outside is the program's own road (a failing layer, a
+    // store, Undo): the list is read anew without asking.
+    m_valueEditor = false;
+    m_nameEditor = false;
+    m_rows.clear();
+    NodeClick(m_root.get());
+    QString rest = psXPath;
+    if (rest.startsWith(QStringLiteral("./")))
+        rest.remove(0, 2);
+    rest += QLatin1Char('/');
+    const qsizetype at = rest.indexOf(QStringLiteral("QOR5/"));
+    if (at >= 0)
+        rest.replace(at, 5, RootKey + QLatin1Char('/'));
+    while (!rest.isEmpty()) {
+        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+        const QString key = rest.left(slash);
+        ConfTreeNode *node = findNode(key);
+        if (!node)
+            throw RaisedError(Config_ElementNotFound, QStringLiteral("PropertyForm/OpenConfNode"),
+                              QStringLiteral("Element not found: ") + key);
+        m_curNode = node;
+        m_selected = node;
+        if (!node->expanded)
+            NodeClick(node);
+        rest.remove(0, slash + 1);
+    }
+    if (!psCaption.isEmpty() && piErrNum != qint32(0x8004002Cu)) {
+        m_caption = psCaption;
+        emit focusRequested();
+    } else if (piErrNum != 0) {
+        m_openedOnError = true;
+        const qint32 shown = piErrNum <= qint32(0x800400BBu) && piErrNum < 0 ? piErrNum - qint32(0x80040000u) : 187;
+        m_caption = GetErrName(piErrNum) + QLatin1Char('(') + QString::number(shown) + QLatin1Char(')')
+            + QStringLiteral(" Error occured, verify incorrect settings in \"") + m_selected->text
+            + QLatin1Char('"');
+        emit focusRequested();
+    }
+    emit changed();
+}
+
+void ConfEditorModel::RefreshConfNode(const QString &psXPath)
+{
+    if (!m_selected || m_selected->tag != psXPath || !m_selected->expanded)
+        return;
+    ConfTreeNode *node = m_selected;
+    m_rows.clear();
+    NodeClick(node);
+    NodeClick(node);
+}
+
+// ---- Item list ----
+
+void ConfEditorModel::selectRow(int index)
+{
+    if (index < 0 || index >= int(m_rows.size()))
+        return;
+    if (index != m_selectedRow) {
+        m_valueEditor = false;
+        m_nameEditor = false;
+    }
+    m_selectedRow = index;
+    emit changed();
+}
+
+int ConfEditorModel::rowIndex(const QString &key) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].key == key)
+            return int(i);
+    return -1;
+}
+
+QString ConfEditorModel::shownValue(const ConfItemRow &row)
+{
+    if (row.kind != ConfValueKind::Plain && !row.text.isEmpty() && row.text != Deleted)
+        return ConfDeclarer::MaskedValue();
+    return row.text;
+}
+
+bool ConfEditorModel::confAllowed() const
+{
+    return ReadConf(GetGeneralPath(), QStringLiteral("ConfAllowed"), true) == QStringLiteral("Y");
+}
+
+QString ConfEditorModel::valueHeader() const
+{
+    return confAllowed() ? QStringLiteral("Value") : QStringLiteral("Value (not changable)");
+}
+
+bool ConfEditorModel::ItemHasChanged(const QString &psItemName) const
+{
+    if (!psItemName.isEmpty()) {
+        const int i = rowIndex(psItemName);
+        return i >= 0 && m_rows[size_t(i)].ghosted;
+    }
+    for (const ConfItemRow &row : m_rows)
+        if (row.ghosted)
+            return true;
+    return false;
+}
+
+bool ConfEditorModel::ItemExist(const QString &psItemName) const
+{
+    return !psItemName.isEmpty() && rowIndex(psItemName) >= 0;
+}
+
+bool ConfEditorModel::EditItem(int index)
+{
+    if (index < 0 || index >= int(m_rows.size()))
+        return false;
+    const ConfItemRow &row = m_rows[size_t(index)];
+    if (!confAllowed() && row.key != QStringLiteral("ConfAllowed"))
+        return false;
+    // The database sheet's items open their own tools, not a value.
+    if (row.image.left(8) == QStringLiteral("SheetDbs"))
+        return false;
+    m_selectedRow = index;
+    m_nameEditor = false;
+    m_valueEditor = true;
+    m_editorValues.clear();
+    if (row.kind == ConfValueKind::Plain) {
+        m_editorText = row.text;
+        XmlDocClass &doc = GetConfDoc();
+        if (doc.SelectItemList(row.tag + QLatin1Char('/') + ConfigName + QLatin1Char('/') + row.key
+                               + QStringLiteral("/VALUE"))) {
+            const qint32 count = doc.GetItemCount();
+            for (qint32 i = 0; i < count; ++i)
+                m_editorValues.append(doc.GetItemNumVal(i).toString());
+        }
+    } else {
+        // A secret is typed anew; neither it nor its stored form is offered.
+        m_editorText.clear();
+    }
+    // While an editor is open nothing may be stored or undone.
+    m_applyEnabled = false;
+    m_saveEnabled = false;
+    m_undoEnabled = false;
+    emit changed();
+    return true;
+}
+
+bool ConfEditorModel::editorChanged() const
+{
+    if (!m_valueEditor || m_selectedRow < 0)
+        return false;
+    const ConfItemRow &row = m_rows[size_t(m_selectedRow)];
+    if (row.kind != ConfValueKind::Plain)
+        return !m_editorText.isEmpty();
+    return m_editorText != row.text;
+}
+
+void ConfEditorModel::CommitValue()
+{
+    if (!m_valueEditor)
+        return;
+    if (m_selectedRow >= 0 && editorChanged())
+        m_rows[size_t(m_selectedRow)].text = m_editorText;
+    m_valueEditor = false;
+    RefreshItemState();
+}
+
+void ConfEditorModel::CancelValue()
+{
+    m_valueEditor = false;
+    RefreshItemState();
+}
+
+void ConfEditorModel::EditItemName(int index, bool clone)
+{
+    if (index < 0 || index >= int(m_rows.size()))
+        return;
+    m_cloneItem = clone;
+    int current = index;
+    if (clone) {
+        const ConfItemRow source = m_rows[size_t(index)];
+        ConfItemRow row = source;
+        row.key = source.key + Cloned;
+        row.nameKey = row.key;
+        row.name = row.key;
+        row.text = ReadConf(source.tag, source.key);
+        row.image = ReadConf(source.tag + QLatin1Char('/') + ConfigName + QLatin1Char('/') + source.key,
+                             QStringLiteral("Image"), true);
+        row.ghosted = false;
+        m_rows.push_back(row);
+        current = int(m_rows.size()) - 1;
+    }
+    m_selectedRow = current;
+    QString text = m_rows[size_t(current)].name;
+    text = withoutFirst(text, Renamed);
+    text = withoutFirst(text, Cloned);
+    text = withoutFirst(text, Added);
+    m_nameText = text;
+    m_valueEditor = false;
+    m_nameEditor = true;
+    m_applyEnabled = false;
+    m_saveEnabled = false;
+    m_undoEnabled = false;
+    emit changed();
+}
+
+bool ConfEditorModel::ApplyItemName()
+{
+    if (!m_nameEditor || m_selectedRow < 0)
+        return false;
+    ConfItemRow &row = m_rows[size_t(m_selectedRow)];
+    for (const ConfItemRow &other : m_rows) {
+        if (other.nameKey == m_nameText && other.key != row.key) {
+            if (row.key.contains(Cloned) && m_cloneItem) {
+                m_rows.erase(m_rows.begin() + m_selectedRow);
+                m_selectedRow = m_rows.empty() ? -1 : 0;
+                m_nameEditor = false;
+                m_cloneItem = false;
+            }
+            report(QStringLiteral("Key is not explicit"));
+            emit changed();
+            return false;
+        }
+    }
+    m_nameEditor = false;
+    if (m_nameText != row.nameKey) {
+        if (row.key.contains(Cloned) || m_cloneItem)
+            row.name = m_nameText + Cloned;
+        else if (!row.key.contains(Added))
+            row.name = m_nameText + Renamed;
+        else
+            row.name = m_nameText + Added;
+    } else {
+        row.name = m_nameText;
+    }
+    RefreshItemState();
+    return true;
+}
+
+void ConfEditorModel::CancelName()
+{
+    if (m_selectedRow >= 0 && m_cloneItem && m_rows[size_t(m_selectedRow)].key.contains(Cloned)) {
+        m_rows.erase(m_rows.begin() + m_selectedRow);
+        m_selectedRow = m_rows.empty() ? -1 : 0;
+    }
+    m_cloneItem = false;
+    m_nameEditor = false;
+    RefreshItemState();
+}
+
+void ConfEditorModel::DeleteItem(int index)
+{
+    if (index < 0 || index >= int(m_rows.size()))
+        return;
+    m_rows[size_t(index)].text = Deleted;
+    RefreshItemState();
+}
+
+// ---- Buttons ----
+
+void ConfEditorModel::RefreshItemState()
+{
+    m_okEnabled = true;
+    m_applyEnabled = m_applyRed;
+    m_saveEnabled = true;
+    m_undoEnabled = false;
+    bool found = false;
+    bool mainFound = false;
+    for (ConfItemRow &row : m_rows) {
+        if (!m_cloneItem && row.ghosted) {
+            m_applyEnabled = true;
+            continue;
+        }
+        bool rowChanged = hasMark(row.name);
+        if (!rowChanged) {
+            try {
+                rowChanged = row.text != ReadConf(row.tag, row.key);
+            } catch (const RaisedError &) {
+                rowChanged = true;
+            }
+        }
+        row.ghosted = rowChanged;
+        if (rowChanged) {
+            found = true;
+            if (row.image.contains(QStringLiteral("Main")) || row.image.isEmpty())
+                mainFound = true;
+        }
+    }
+    if (found) {
+        m_applyEnabled = true;
+        m_saveEnabled = false;
+        m_undoEnabled = true;
+        if (mainFound && m_applyToolTip == ApplyToolTipLong)
+            m_applyToolTip = ApplyToolTipShort;
+    }
+    emit changed();
+}
+
+void ConfEditorModel::Ok()
+{
+    if (m_nameEditor) {
+        ApplyItemName();
+        return;
+    }
+    if (m_valueEditor) {
+        CommitValue();
+        return;
+    }
+    if (m_host->mainWindowVisible())
+        m_visible = false;
+    if (m_applyEnabled)
+        StoreItemValues(1);
+    emit changed();
+}
+
+void ConfEditorModel::Apply()
+{
+    StoreItemValues(1);
+}
+
+void ConfEditorModel::ApplyRightClick()
+{
+    if (m_applyToolTip == ApplyToolTipLong)
+        StoreItemValues(2);
+}
+
+void ConfEditorModel::Undo()
+{
+    if (m_selected)
+        OpenConfNode(m_selected->tag, m_visible, 0, false);
+    m_applyToolTip = ApplyToolTipLong;
+    emit changed();
+}
+
+bool ConfEditorModel::Save()
+{
+    return SaveConfAs();
+}
+
+bool ConfEditorModel::IsProtectedItem(const ConfItemRow &row)
+{
+    if (row.kind == ConfValueKind::Secret)
+        return true;
+    const QString general = GetGeneralPath();
+    const QString &t = row.tag;
+    const QString &k = row.key;
+    if (k == QStringLiteral("Pwd") && t.startsWith(general + QStringLiteral("/GlobalDbsConnect")))
+        return true;
+    if (k == QStringLiteral("PassWord") && t == general + QStringLiteral("/ErrorEMail"))
+        return true;
+    struct Rule { const char *pattern; const char *key; };
+    static const Rule rules[] = {
+        {"*/PARSE/NK1*", "NK1_Password"}, {"*/PARSE/SL4*", "SL4_Password"}, {"*/PARSE/SL6*", "SL6_Password"},
+        {"*/PARSE/SLK*", "SLK_Password"}, {"*/PARSE/TP2*", "TP2_Password"}, {"*/PARSE/VCT*", "VCT_LicenseCode"},
+        {"*/PARSE/ZVT*", "ZVT_Password"}, {"*/COMM/WCF*", "HostPwd"},
+    };
+    for (const Rule &rule : rules)
+        if (k == QLatin1String(rule.key) && wildMatch(t, QLatin1String(rule.pattern)))
+            return true;
+    return k == QStringLiteral("QorAuthKey") && wildMatch(t, QStringLiteral("*/PARSE/*"));
+}
+
+bool ConfEditorModel::SaveTmpConf()
+{
+    const QString file = GetTmpConfFile();
+    // The working copy holds enciphered secrets: it is made readable by its
+    // owner only before anything is written into it, and the whole-file
+    // write keeps an existing file's permissions.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFileInfo::exists(file)) {
+        QFile create(file);
+        if (create.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+            create.close();
+    }
+    QFile::setPermissions(file, ownerOnly);
+    const bool saved = SaveConf(file);
+    QFile::setPermissions(file, ownerOnly);
+    return saved;
+}
+
+bool ConfEditorModel::StoreItemValues(int piMode)
+{
+    // A store either happens whole or not at all: the document is kept as
+    // it was and put back when a step fails, so nothing half-stored is
+    // saved later, and the user learns why.
+    XmlDocClass &doc = GetConfDoc();
+    const QString before = doc.Xml(false, false);
+    const bool changedBefore = GetConfChanged();
+    try {
+        storeRows(piMode);
+    } catch (const RaisedError &e) {
+        doc.LoadXml(before);
+        SetConfChanged(changedBefore);
+        report(QStringLiteral("Nothing was stored: ") + e.description());
+        RefreshItemState();
+        return false;
+    }
+    emit changed();
+    return true;
+}
+
+void ConfEditorModel::storeRows(int piMode)
+{
+    m_caption = FormCaption();
+    QString objName;
+    QString fktLogo;
+    QString parserName;
+    if (m_selectedRow >= 0) {
+        objName = GetObjNameOfPath(m_rows[size_t(m_selectedRow)].tag);
+        if (objName.startsWith(QStringLiteral("QOR"))) {
+            fktLogo = ReadConf(GetParsePath(objName), QStringLiteral("FktLogo"), true);
+            parserName = GetParserName(fktLogo);
+        }
+    }
+    // Added and cloned rows first.
+    for (ConfItemRow &row : m_rows) {
+        const QString &n = row.name;
+        if (!n.contains(Cloned) && !n.contains(Added))
+            continue;
+        QString oldName;
+        QString newName;
+        if (n.contains(Cloned)) {
+            oldName = withoutAll(row.key, Cloned);
+            newName = withoutAll(n, Cloned);
+        } else {
+            newName = withoutAll(n, Added);
+        }
+        QString value = row.text;
+        if (IsProtectedItem(row) && !value.isEmpty() && !IsCrypted(value))
+            value = EncryptText(value, GetDefCryptParam(), CryptForm_Base64);
+        WriteConf(row.tag, newName, true, value);
+        CopyConfDef(row, oldName, newName);
+        row.key = newName;
+        row.name = newName;
+        row.nameKey = newName;
+        row.ghosted = true;
+    }
+    bool mainChange = false, initChange = false, commChange = false, protChange = false, parseChange = false,
+         portChange = false;
+    for (ConfItemRow &row : m_rows) {
+        if (row.name.contains(Renamed)) {
+            const QString oldName = row.key;
+            const QString newName = withoutAll(row.name, Renamed);
+            WriteConf(row.tag, newName, true, row.text);
+            DeleteConf(row.tag, oldName);
+            CopyConfDef(row, oldName, newName);
+            GetConfDoc().RemoveItemSelection(row.tag + QLatin1Char('/') + ConfigName + QLatin1Char('/') + oldName);
+            row.name = newName;
+            row.key = newName;
+            row.nameKey = newName;
+        }
+        if (row.text != ReadConf(row.tag, row.key)) {
+            if (row.text == Deleted) {
+                GetConfDoc().RemoveItemSelection(row.tag + QLatin1Char('/') + ConfigName + QLatin1Char('/')
+                                                 + row.key);
+                DeleteConf(row.tag, row.key);
+            } else if (row.image.contains(QStringLiteral("Dbs"))) {
+                // The database editor's own value is not written here.
+            } else if (IsProtectedItem(row) && !IsCrypted(row.text)
+                       && !(row.key == QStringLiteral("QorAuthKey") && row.text.isEmpty())) {
+                WriteConf(row.tag, row.key, true, EncryptText(row.text, GetDefCryptParam(), CryptForm_Base64));
+            } else {
+                WriteConf(row.tag, row.key, true, row.text);
+            }
+        }
+        if (row.ghosted) {
+            mainChange = mainChange || row.image.contains(QStringLiteral("Main"));
+            initChange = initChange || row.image.contains(QStringLiteral("Init"));
+            const QString t = row.tag + QLatin1Char('/');
+            commChange = commChange || t.contains(QStringLiteral("/COMM/"));
+            protChange = protChange || t.contains(QStringLiteral("/PROT/"));
+            parseChange = parseChange || t.contains(QStringLiteral("/PARSE/"));
+            if (!parserName.isEmpty() && HasRecFormat(parserName)
+                && row.key == fktLogo + QStringLiteral("_PortSelection"))
+                portChange = true;
+        }
+    }
+    bool reopen = true;
+    if (m_applyRed || m_openedOnError || initChange || mainChange) {
+        if (m_applyRed)
+            initChange = true;
+        m_openedOnError = false;
+        XmlDocClass &doc = GetConfDoc();
+        if (piMode == 1)
+            doc.RemoveItemSelection(QStringLiteral(".//CONFIG"));
+        const QString obj = m_rows.empty() ? QString() : GetObjNameOfPath(m_rows.front().tag);
+        auto clearNode = [&doc](const QString &path) {
+            doc.RemoveItemSelection(path + QStringLiteral("/*"));
+            doc.RemoveItemSelection(path + QStringLiteral("/@*"));
+        };
+        if (mainChange && !obj.isEmpty()) {
+            if (parseChange) {
+                const QString v = ReadConf(GetParsePath(obj), QStringLiteral("FktLogo"));
+                clearNode(GetParsePath(obj));
+                WriteConf(GetParsePath(obj), QStringLiteral("FktLogo"), true, v);
+                clearNode(GetProtPath(obj));
+                doc.RemoveItemSelection(GetMonPath(obj) + QStringLiteral("/@MonCharSet"));
+            } else if (protChange) {
+                const QString v = ReadConf(GetProtPath(obj), QStringLiteral("Layer2"));
+                clearNode(GetProtPath(obj));
+                WriteConf(GetProtPath(obj), QStringLiteral("Layer2"), true, v);
+            } else if (commChange) {
+                const QString v = ReadConf(GetCommPath(obj), QStringLiteral("Layer1"));
+                clearNode(GetCommPath(obj));
+                WriteConf(GetCommPath(obj), QStringLiteral("Layer1"), true, v);
+            }
+        } else if (portChange && !objName.isEmpty()) {
+            clearNode(GetProtPath(objName));
+            const QString options = GetParsePath(objName) + QLatin1Char('/') + fktLogo;
+            const QString key = fktLogo + QStringLiteral("_PortSelection");
+            const QString v = ReadConf(options, key);
+            doc.RemoveItemSelection(GetParsePath(objName) + QStringLiteral("/*"));
+            WriteConf(options, key, true, v);
+        }
+        if (GetConfChanged())
+            SaveTmpConf();
+        if (piMode == 1) {
+            m_host->setStartStopReq(initChange ? 29 : 5);
+            reopen = false;
+        }
+    }
+    if (reopen && m_selected)
+        OpenConfNode(m_selected->tag, m_visible, 0, false);
+    if (piMode == 2 && (m_applyRed || initChange)) {
+        m_applyEnabled = true;
+        m_applyRed = true;
+    } else {
+        m_applyRed = false;
+        m_applyToolTip = ApplyToolTipLong;
+    }
+    m_saveEnabled = true;
+    m_undoEnabled = false;
+    m_cloneItem = false;
+}
+
+// ---- Node commands ----
+
+ConfEditorModel::NodeMenu ConfEditorModel::NodeMenuState(const ConfTreeNode *node) const
+{
+    NodeMenu menu;
+    if (!node)
+        return menu;
+    if (node->tag == GetRootPath() || node->tag == GetGeneralPath()) {
+        menu.insertNode = true;
+    } else {
+        const QString last = node->tag.mid(node->tag.lastIndexOf(QLatin1Char('/')) + 1);
+        if (last.startsWith(QStringLiteral("QOR")) || last.startsWith(QStringLiteral("PMS"))
+            || last.startsWith(QStringLiteral("GlobalDbsConnect"))) {
+            menu.deleteNode = true;
+            menu.cloneNode = true;
+        } else if (last == QStringLiteral("SimAttrDef")) {
+            menu.deleteNode = true;
+        }
+    }
+    if (node->image == QStringLiteral("FolderLocked"))
+        menu.deleteNode = true;
+    return menu;
+}
+
+bool ConfEditorModel::DeleteNode()
+{
+    ConfTreeNode *node = m_selected;
+    if (!node || !NodeMenuState(node).deleteNode)
+        return false;
+    const int answer = UserPrompt::current().messageBox(
+        QStringLiteral("Be sure to delete \"") + node->text + QStringLiteral("\"?"), OkCancelBox + ExclamationBox,
+        boxTitle(QStringLiteral("Delete XmlConfig Node")));
+    if (answer != UserPrompt::Ok)
+        return false;
+    m_host->terminateAllLinks();
+    const QString tag = node->tag;
+    GetConfDoc().RemoveItemSelection(tag);
+    SetConfChanged(true);
+    OpenConfNode(GetRootPath(), true, 0, false);
+    SaveTmpConf();
+    m_host->setStartStopReq(4);
+    return true;
+}
+
+bool ConfEditorModel::CloneNode()
+{
+    ConfTreeNode *node = m_selected;
+    if (!node || !node->parent || !NodeMenuState(node).cloneNode)
+        return false;
+    const QString last = node->key;
+    QString base;
+    if (last.startsWith(QStringLiteral("QOR")) || last.startsWith(QStringLiteral("PMS")))
+        base = last.left(3);
+    else if (last.startsWith(QStringLiteral("GlobalDbsConnect")))
+        base = QStringLiteral("GlobalDbsConnect");
+    else
+        return false;
+    const QString parentTag = node->parent->tag;
+    const qint32 number = GetNextNodeNum(parentTag + QStringLiteral("/*"), base);
+    QString newName = base + QString::number(number < 0 ? 0 : number);
+
+    XmlDocClass &doc = GetConfDoc();
+    doc.LoadXml(StripConfNodes(doc));
+    if (!doc.SelectItemList(node->tag) || doc.GetItemCount() == 0)
+        return false;
+    XmlNode copy = doc.NodeGet(true);
+    XmlDocClass renamed;
+    renamed.Init(QStringLiteral("N"), true);
+    QString text = copy.xml();
+    // The copy's start and end tags carry the new name.
+    text.replace(0, 1 + last.size(), QLatin1Char('<') + newName);
+    const QString endTag = QStringLiteral("</") + last + QLatin1Char('>');
+    if (text.trimmed().endsWith(endTag)) {
+        text = text.trimmed();
+        text.chop(endTag.size());
+        text += QStringLiteral("</") + newName + QLatin1Char('>');
+    }
+    renamed.LoadXml(text);
+    renamed.SelectRootElement();
+    const XmlNode element = renamed.NodeGet(true);
+    doc.SelectItemList(parentTag);
+    doc.NodeAppend(element);
+    const QString newTag = parentTag + QLatin1Char('/') + newName;
+    if (!ReadConf(newTag, QStringLiteral("ObjCaption"), true).isEmpty())
+        WriteConf(newTag, QStringLiteral("ObjCaption"), true, newName);
+    SetConfChanged(true);
+    // The tree's nodes below the root were made from the old document.
+    Collapse(m_root.get());
+    m_selected = m_root.get();
+    clearRows();
+    SaveTmpConf();
+    m_host->setStartStopReq(29);
+    emit changed();
+    return true;
+}
+
+QString ConfEditorModel::InsertNode()
+{
+    ConfTreeNode *node = m_selected;
+    if (!node || !NodeMenuState(node).insertNode)
+        return QString();
+    OpenConfNode(node->tag, true, 0, false);
+    node = m_selected;
+    QString proposal;
+    if (node->tag == GetRootPath()) {
+        const qint32 n = GetNextNodeNum(GetRootPath() + QStringLiteral("/*"), QStringLiteral("QOR"));
+        proposal = QStringLiteral("QOR") + QString::number(n < 0 ? 1 : n);
+    } else {
+        const qint32 n =
+            GetNextNodeNum(GetGeneralPath() + QStringLiteral("/*"), QStringLiteral("GlobalDbsConnect"));
+        proposal = QStringLiteral("GlobalDbsConnect") + QString::number(n < 0 ? 0 : n);
+    }
+    auto child = std::make_unique<ConfTreeNode>();
+    child->key = proposal;
+    child->text = proposal;
+    child->image = QStringLiteral("FolderClosed");
+    child->expandedImage = QStringLiteral("FolderOpen");
+    child->tag = node->tag + QLatin1Char('/') + proposal;
+    child->parent = node;
+    m_selected = child.get();
+    node->children.push_back(std::move(child));
+    emit changed();
+    return proposal;
+}
+
+bool ConfEditorModel::FinishInsert(const QString &psName)
+{
+    ConfTreeNode *node = m_selected;
+    if (!node || !node->parent)
+        return false;
+    ConfTreeNode *parent = node->parent;
+    auto drop = [&](const QString &why) {
+        for (auto it = parent->children.begin(); it != parent->children.end(); ++it) {
+            if (it->get() == node) {
+                parent->children.erase(it);
+                break;
+            }
+        }
+        m_selected = parent;
+        report(why);
+        emit changed();
+        return false;
+    };
+    static const QRegularExpression elementName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.-]*$"));
+    if (!elementName.match(psName).hasMatch())
+        return drop(QStringLiteral("Invalid node name: \"") + psName + QLatin1Char('"'));
+    bool taken = false;
+    forEachNode(m_root.get(), [&](ConfTreeNode *n) { taken = taken || (n != node && n->key == psName); });
+    if (taken || nodeExists(parent->tag + QLatin1Char('/') + psName))
+        return drop(QStringLiteral("Key is not unique in collection: \"") + psName + QLatin1Char('"'));
+    if (!nodeExists(parent->tag))
+        return drop(QStringLiteral("Element not found: ") + parent->tag);
+    node->key = psName;
+    node->text = psName;
+    XmlDocClass &doc = GetConfDoc();
+    doc.SelectItemList(parent->tag);
+    doc.AddElement(psName);
+    SetConfChanged(true);
+    SaveTmpConf();
+    m_host->setStartStopReq(29);
+    emit changed();
+    return true;
+}
+
+qint32 ConfEditorModel::GetNextNodeNum(const QString &psXPath, const QString &psBase)
+{
+    qint32 next = -1;
+    QString name;
+    for (qint32 i = 0;; ++i) {
+        ReadConfItem(psXPath, i, name);
+        if (name.isEmpty())
+            break;
+        if (!name.startsWith(psBase) || name.size() == psBase.size())
+            continue;
+        bool ok = false;
+        const qint32 number = name.mid(psBase.size()).toInt(&ok);
+        if (ok && number >= 0 && number + 1 > next)
+            next = number + 1;
+    }
+    return next;
+}
+
+QString ConfEditorModel::GetObjNameOfPath(const QString &psPath)
+{
+    QString text = psPath;
+    text.remove(GetRootPath());
+    const qsizetype first = text.indexOf(QLatin1Char('/'));
+    if (first >= 0)
+        text.remove(first, 1);
+    const qsizetype cut = text.indexOf(QLatin1Char('/'), 1);
+    if (cut >= 1)
+        text.truncate(cut);
+    return text;
+}
+
+void ConfEditorModel::CopyConfDef(const ConfItemRow &row, const QString &psFromName, const QString &psNewName)
+{
+    XmlDocClass &doc = GetConfDoc();
+    const QString config = row.tag + QLatin1Char('/') + ConfigName;
+    if (!nodeExists(config)) {
+        doc.SelectItemList(row.tag);
+            doc.AddElement(ConfigName);
+    }
+    doc.SelectItemList(config);
+    doc.AddElement(psNewName);
+    const QString target = config + QLatin1Char('/') + psNewName;
+    const QString source = config + QLatin1Char('/') + psFromName;
+    const bool from = !psFromName.isEmpty();
+    WriteConf(target, QStringLiteral("Image"), true, from ? ReadConf(source, QStringLiteral("Image")) : row.image);
+    WriteConf(target, QStringLiteral("ToolTip"), true,
+              from ? ReadConf(source, QStringLiteral("ToolTip"), true).replace(psFromName, psNewName) : row.toolTip);
+    QString type;
+    if (from)
+        type = ReadConf(source, QStringLiteral("XmlConfAttrType"), true);
+    else if (row.image.startsWith(QStringLiteral("Sheet")))
+        type = QStringLiteral("4");
+    else if (row.image.startsWith(QStringLiteral("Folder")))
+        type = QStringLiteral("1");
+    else
+        type = QStringLiteral("32");
+    WriteConf(target, QStringLiteral("XmlConfAttrType"), true, type);
+    if (from && row.kind != ConfValueKind::Plain)
+        WriteConf(target, QStringLiteral("ValueKind"), true,
+                  row.kind == ConfValueKind::Secret ? QStringLiteral("Secret") : QStringLiteral("Masked"));
+    QStringList values;
+    if (from && doc.SelectItemList(source + QStringLiteral("/VALUE"))) {
+        const qint32 count = doc.GetItemCount();
+        for (qint32 i = 0; i < count; ++i)
+            values.append(doc.GetItemNumVal(i).toString());
+    }
+    if (!from || values.isEmpty())
+        values = QStringList{row.text};
+    // The new definition offers the row's value, first when it is not
+    // among the values taken over.
+    if (!values.contains(row.text))
+        values[0] = row.text;
+    doc.SelectItemList(target);
+    for (const QString &value : values) {
+        doc.SelectItemList(target);
+            doc.AddElement(QStringLiteral("VALUE"), value);
+    }
+}
+
+void ConfEditorModel::report(const QString &text) const
+{
+    UserPrompt::current().messageBox(text, ExclamationBox, boxTitle(QString()));
+}
+
+} // namespace qor
