@@ -4,7 +4,8 @@
 // one the editor keeps the last request for whoever asks.
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
+#include <optional>
 
 namespace qor {
 
@@ -18,6 +19,22 @@ public:
     virtual void setStartStopReq(qint32 piReq) = 0;
     // Ends every link, with the monitors closed and the objects unloaded.
     virtual void terminateAllLinks() = 0;
+    // The main window's open dialog; nothing when it was cancelled.
+    virtual std::optional<QString> askOpenFileName(const QString &title, const QString &initialFolder,
+                                                   const QString &filter, const QString &fileName)
+    {
+        Q_UNUSED(title);
+        Q_UNUSED(initialFolder);
+        Q_UNUSED(filter);
+        Q_UNUSED(fileName);
+        return std::nullopt;
+    }
+    // The program's system service: whether it is installed, and its
+    // installation (cancelled: the user gave up in the dialog) and removal,
+    // each reporting its outcome itself.
+    virtual bool serviceInstalled() const { return false; }
+    virtual void installService(bool &cancelled) { cancelled = true; }
+    virtual void uninstallService() {}
 };
 
 // The host of a program without a main window, and of the tests.
@@ -27,8 +44,40 @@ public:
     bool mainWindowVisible() const override { return visible; }
     void setStartStopReq(qint32 piReq) override { startStopReq = piReq; }
     void terminateAllLinks() override { ++terminations; }
+    std::optional<QString> askOpenFileName(const QString &title, const QString &initialFolder,
+                                           const QString &filter, const QString &fileName) override
+    {
+        Q_UNUSED(initialFolder);
+        Q_UNUSED(filter);
+        lastDialogTitle = title;
+        lastDialogFileName = fileName;
+        return openAnswer;
+    }
+    bool serviceInstalled() const override { return installed; }
+    void installService(bool &cancelled) override
+    {
+        ++installs;
+        cancelled = installCancels;
+        if (!cancelled)
+            installed = installWorks;
+    }
+    void uninstallService() override
+    {
+        ++uninstalls;
+        if (uninstallWorks)
+            installed = false;
+    }
 
     bool visible = true;
+    std::optional<QString> openAnswer;
+    QString lastDialogTitle;
+    QString lastDialogFileName;
+    bool installed = false;
+    bool installWorks = true;
+    bool installCancels = false;
+    bool uninstallWorks = true;
+    int installs = 0;
+    int uninstalls = 0;
     qint32 startStopReq = 0;
     int terminations = 0;
 };

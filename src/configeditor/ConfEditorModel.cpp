@@ -7,6 +7,7 @@
 #include "core/UserPrompt.h"
 #include "definitions/DefinitionLists.h"
 #include "definitions/FktLogoCatalogue.h"
+#include "monitor/QorEMailModule.h"
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 
@@ -320,10 +321,13 @@ void ConfEditorModel::TreeKey(int key)
         NodeClick(m_selected);
 }
 
-void ConfEditorModel::OpenConfNode(const QString &psXPath, bool pbShow, qint32 piErrNum, bool pbWaitOnChange,
-                                   const QString &psCaption)
+void ConfEditorModel::OpenConfNode(const QString &psXPathIn, bool pbShow, qint32 piErrNum, bool pbWaitOnChange,
+                                   const QString &psCaptionIn)
 {
     Q_UNUSED(pbWaitOnChange);
+    // Callers pass a node's own tag: the walk below removes that node.
+    const QString psXPath = psXPathIn;
+    const QString psCaption = psCaptionIn;
     if (!m_root)
         Init();
     if (!m_visible && pbShow)
@@ -442,8 +446,11 @@ bool ConfEditorModel::EditItem(int index)
     if (!confAllowed() && row.key != QStringLiteral("ConfAllowed"))
         return false;
     // The database sheet's items open their own tools, not a value.
-    if (row.image.left(8) == QStringLiteral("SheetDbs"))
+    if (row.image.left(8) == QStringLiteral("SheetDbs")) {
+        m_selectedRow = index;
+        specialItem(index);
         return false;
+    }
     m_selectedRow = index;
     m_nameEditor = false;
     m_valueEditor = true;
@@ -580,10 +587,79 @@ void ConfEditorModel::DeleteItem(int index)
     RefreshItemState();
 }
 
+// ---- Special items ----
+
+void ConfEditorModel::specialItem(int index)
+{
+    ConfItemRow &row = m_rows[size_t(index)];
+    const QString general = GetGeneralPath();
+    if (row.text == QStringLiteral("InLineSchemaConfig") || row.text == QStringLiteral("GetParseConfig"))
+        return; // the schema editor and the import have no window here yet
+    if (row.tag == general + QStringLiteral("/ErrorEMail")) {
+        if (row.key == QStringLiteral("EMailZipLog")) {
+            const QString stored = ReadConf(row.tag, row.key, true);
+            const std::optional<QString> chosen = m_host->askOpenFileName(
+                QStringLiteral("Select the ZIP-Tool (only WinZip32 or WinRar is supported)"), QString(),
+                QStringLiteral("ZipTools (WinZip32/WinRar)|WinZip32.exe;WinRar.exe"),
+                stored == QStringLiteral("N") ? QString() : stored);
+            row.text = chosen && QFileInfo(*chosen).isFile() ? QFileInfo(*chosen).absoluteFilePath()
+                                                             : QStringLiteral("N");
+            WriteConf(row.tag, row.key, true, row.text);
+            RefreshItemState();
+        } else if (row.key == QStringLiteral("EMailTest")) {
+            m_caption = ReadConf(general, QStringLiteral("ErrorEMail"), true).toUpper() == QStringLiteral("BATCHJOB")
+                ? QStringLiteral("Set the batch job command line for testing of the ErrorEMail feature")
+                : QStringLiteral("Set the EMail-Adress for testing of the ErrorEMail feature");
+            m_textMode = TextMode::EMailTest;
+            m_textContent = row.text;
+            m_undoCaption = QStringLiteral("Cancel");
+            m_undoEnabled = true;
+            m_applyVisible = false;
+            m_saveVisible = false;
+            m_okCaption = QStringLiteral("OK");
+            emit changed();
+        }
+        return;
+    }
+    if (row.tag == general && row.key == QStringLiteral("ServiceInst")) {
+        if (m_host->serviceInstalled()) {
+            m_host->uninstallService();
+            if (!m_host->serviceInstalled()) {
+                row.text = QStringLiteral("N");
+                WriteConf(general, row.key, true, row.text);
+            }
+        } else {
+            bool cancelled = false;
+            m_host->installService(cancelled);
+            if (m_host->serviceInstalled()) {
+                row.text = QStringLiteral("Y");
+                WriteConf(general, row.key, true, row.text);
+            } else if (!cancelled) {
+                // What a failed installation may have left goes again.
+                m_host->uninstallService();
+            }
+        }
+        RefreshItemState();
+    }
+}
+
+void ConfEditorModel::endTextMode()
+{
+    m_textMode = TextMode::None;
+    m_textContent.clear();
+    m_valueEditor = false;
+    m_caption = FormCaption();
+    RefreshItemState();
+}
+
 // ---- Buttons ----
 
 void ConfEditorModel::RefreshItemState()
 {
+    m_okCaption = QStringLiteral("OK");
+    m_undoCaption = QStringLiteral("Undo");
+    m_applyVisible = true;
+    m_saveVisible = true;
     m_okEnabled = true;
     m_applyEnabled = m_applyRed;
     m_saveEnabled = true;
@@ -622,6 +698,19 @@ void ConfEditorModel::RefreshItemState()
 
 void ConfEditorModel::Ok()
 {
+    if (m_textMode == TextMode::EMailTest) {
+        if (m_okCaption.toUpper() == QStringLiteral("OK") && m_selectedRow >= 0) {
+            // The tested recipient stays in the row only: the database
+            // sheet's rows are not written by storing.
+            m_rows[size_t(m_selectedRow)].text = m_textContent;
+            m_textContent = SendTestEMail(m_textContent);
+            m_okCaption = QStringLiteral("Close");
+            emit changed();
+        } else {
+            endTextMode();
+        }
+        return;
+    }
     if (m_nameEditor) {
         ApplyItemName();
         return;
@@ -650,6 +739,10 @@ void ConfEditorModel::ApplyRightClick()
 
 void ConfEditorModel::Undo()
 {
+    if (m_textMode != TextMode::None) {
+        endTextMode();
+        return;
+    }
     if (m_selected)
         OpenConfNode(m_selected->tag, m_visible, 0, false);
     m_applyToolTip = ApplyToolTipLong;

@@ -131,7 +131,18 @@ public:
     // ---- Item commands ----
     void DeleteItem(int index);
 
+    // ---- Special items (the database sheet) ----
+    // The full-window text entry: the test recipient of the error e-mail.
+    enum class TextMode { None, EMailTest };
+    TextMode textMode() const { return m_textMode; }
+    QString textContent() const { return m_textContent; }
+    void setTextContent(const QString &text) { m_textContent = text; }
+
     // ---- Buttons ----
+    QString okCaption() const { return m_okCaption; }
+    QString undoCaption() const { return m_undoCaption; }
+    bool applyVisible() const { return m_applyVisible; }
+    bool saveVisible() const { return m_saveVisible; }
     bool okEnabled() const { return m_okEnabled; }
     bool applyEnabled() const { return m_applyEnabled; }
     bool saveEnabled() const { return m_saveEnabled; }
@@ -193,6 +204,8 @@ private:
     bool confAllowed() const;
     void report(const QString &text) const;
     void storeRows(int piMode);
+    void specialItem(int index);
+    void endTextMode();
     void forEachNode(ConfTreeNode *node, const std::function<void(ConfTreeNode *)> &fn);
 
     ConfEditorHost *m_host;
@@ -214,6 +227,12 @@ private:
     bool m_nameEditor = false;
     QString m_nameText;
 
+    TextMode m_textMode = TextMode::None;
+    QString m_textContent;
+    QString m_okCaption = QStringLiteral("OK");
+    QString m_undoCaption = QStringLiteral("Undo");
+    bool m_applyVisible = true;
+    bool m_saveVisible = true;
     bool m_okEnabled = true;
     bool m_applyEnabled = false;
     bool m_saveEnabled = true;

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -71,6 +72,7 @@ PropertyForm::PropertyForm(ConfEditorModel &model, QWidget *parent)
       m_apply(new QPushButton(QStringLiteral("Apply"), this)),
       m_save(new QPushButton(QStringLiteral("Save"), this)),
       m_scroll(new QScrollBar(Qt::Vertical, this)),
+      m_rtf(new QPlainTextEdit(this)),
       m_nodeMenu(new QMenu(QStringLiteral("Xml&NodeConfig"), this)),
       m_itemMenu(new QMenu(QStringLiteral("Xml&ItemConfig"), this)),
       m_prompt(std::make_unique<WidgetPrompt>(this))
@@ -146,6 +148,21 @@ PropertyForm::PropertyForm(ConfEditorModel &model, QWidget *parent)
             return;
         m_model.selectRow(value - 1);
         m_list->setFocus();
+    });
+
+    m_rtf->setObjectName(QStringLiteral("rtfFile"));
+    m_rtf->setGeometry(0, 0, width(), m_ok->geometry().top() - 100 / 15);
+    m_rtf->hide();
+    connect(m_rtf, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_refreshing)
+            m_model.setTextContent(m_rtf->toPlainText());
+    });
+    connect(m_ok, &QPushButton::pressed, this, [this] {
+        // The value typed so far counts as the editor's text.
+        if (m_model.valueEditorOpen())
+            m_model.setEditorText(m_cbo->currentText());
+        if (m_model.nameEditorOpen())
+            m_model.setNameEditorText(m_txt->text());
     });
 
     QAction *del = m_nodeMenu->addAction(QStringLiteral("&Delete Node"));
@@ -261,6 +278,21 @@ void PropertyForm::refresh()
     m_save->setEnabled(m_model.saveEnabled());
     m_undo->setEnabled(m_model.undoEnabled());
     m_apply->setToolTip(m_model.applyToolTip());
+    m_ok->setText(m_model.okCaption());
+    m_undo->setText(m_model.undoCaption());
+    m_apply->setVisible(m_model.applyVisible());
+    m_save->setVisible(m_model.saveVisible());
+    const bool textMode = m_model.textMode() != ConfEditorModel::TextMode::None;
+    if (textMode && m_rtf->toPlainText() != m_model.textContent())
+        m_rtf->setPlainText(m_model.textContent());
+    if (textMode && !m_rtf->isVisible()) {
+        m_rtf->show();
+        m_rtf->raise();
+        m_rtf->setFocus();
+    } else if (!textMode) {
+        m_rtf->clear();
+        m_rtf->hide();
+    }
     m_apply->setStyleSheet(m_model.applyRed() ? QStringLiteral("background-color: rgb(255, 0, 0);") : QString());
 
     m_cbo->setVisible(m_model.valueEditorOpen());

@@ -14,6 +14,7 @@
 class QComboBox;
 class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
 class QTreeWidget;
@@ -42,6 +43,8 @@ public:
     QPushButton *applyButton() const { return m_apply; }
     QPushButton *saveButton() const { return m_save; }
     QScrollBar *rowScroller() const { return m_scroll; }
+    // The full-window text entry (the e-mail test's recipient and report).
+    QPlainTextEdit *textPane() const { return m_rtf; }
     QMenu *nodeMenu() const { return m_nodeMenu; }
     QMenu *itemMenu() const { return m_itemMenu; }
     // The tree item that shows a node (nullptr while the node is closed).
@@ -78,6 +81,7 @@ private:
     QPushButton *m_apply;
     QPushButton *m_save;
     QScrollBar *m_scroll;
+    QPlainTextEdit *m_rtf;
     QMenu *m_nodeMenu;
     QMenu *m_itemMenu;
     QHash<QTreeWidgetItem *, ConfTreeNode *> m_nodes;
