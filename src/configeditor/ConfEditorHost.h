@@ -5,9 +5,12 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace qor {
+
+class XmlDocClass;
 
 class ConfEditorHost
 {
@@ -32,6 +35,14 @@ public:
     // The program's system service: whether it is installed, and its
     // installation (cancelled: the user gave up in the dialog) and removal,
     // each reporting its outcome itself.
+    // The schemas of the first PMS-side object's driver, outgoing and
+    // incoming, put into the two documents' caches; false without one.
+    virtual bool pmsSchemas(XmlDocClass &out, XmlDocClass &in)
+    {
+        Q_UNUSED(out);
+        Q_UNUSED(in);
+        return false;
+    }
     virtual bool serviceInstalled() const { return false; }
     virtual void installService(bool &cancelled) { cancelled = true; }
     virtual void uninstallService() {}
@@ -53,6 +64,7 @@ public:
         lastDialogFileName = fileName;
         return openAnswer;
     }
+    bool pmsSchemas(XmlDocClass &out, XmlDocClass &in) override { return schemas ? schemas(out, in) : false; }
     bool serviceInstalled() const override { return installed; }
     void installService(bool &cancelled) override
     {
@@ -69,6 +81,7 @@ public:
     }
 
     bool visible = true;
+    std::function<bool(XmlDocClass &, XmlDocClass &)> schemas;
     std::optional<QString> openAnswer;
     QString lastDialogTitle;
     QString lastDialogFileName;

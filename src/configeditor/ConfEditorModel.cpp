@@ -1,12 +1,17 @@
 // The configuration editor's rules, without widgets (see the header).
 #include "configeditor/ConfEditorModel.h"
 
+#include "actions/ActionAttributes.h"
+#include "actions/ActionNames.h"
+#include "actions/ActionRecord.h"
+#include "actions/XmlLogicModule.h"
 #include "core/CryptMethods.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/UserPrompt.h"
 #include "definitions/DefinitionLists.h"
 #include "definitions/FktLogoCatalogue.h"
+#include "definitions/GuestLanguageCodes.h"
 #include "monitor/QorEMailModule.h"
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
@@ -26,6 +31,7 @@ const QString ConfEditorModel::ApplyToolTipShort = QStringLiteral("LeftClick to 
 namespace {
 
 constexpr int OkCancelBox = 1;
+constexpr int CriticalBox = 16;
 constexpr int ExclamationBox = 48;
 
 const QString Cloned = QStringLiteral("(Cloned)");
@@ -198,6 +204,7 @@ void ConfEditorModel::Collapse(ConfTreeNode *node)
 void ConfEditorModel::clearRows()
 {
     m_rows.clear();
+    m_sort = SortColumn::None;
     m_selectedRow = -1;
 }
 
@@ -305,7 +312,7 @@ void ConfEditorModel::fillRows(ConfTreeNode *node)
         row.name = name;
         row.image = image;
         row.tag = node->tag;
-        row.toolTip = ReadConf(definition, QStringLiteral("ToolTip"), true);
+        row.toolTip = GetLangToolTip(node->tag, name);
         row.kind = definitionKind(definition);
         // A declared item whose attribute is missing ends the filling.
         row.text = ReadConf(node->tag, name);
@@ -581,10 +588,186 @@ void ConfEditorModel::CancelName()
 
 void ConfEditorModel::DeleteItem(int index)
 {
-    if (index < 0 || index >= int(m_rows.size()))
+    if (index < 0 || index >= int(m_rows.size()) || !nodeExists(m_rows[size_t(index)].tag))
         return;
     m_rows[size_t(index)].text = Deleted;
     RefreshItemState();
+}
+
+ConfEditorModel::ItemMenu ConfEditorModel::ItemMenuState(int index) const
+{
+    ItemMenu menu;
+    menu.edit = menu.del = menu.rename = menu.clone = true;
+    menu.sortParamChecked = m_sort == SortColumn::Param;
+    menu.sortValueChecked = m_sort == SortColumn::Value;
+    const QString tag = m_selected ? m_selected->tag : QString();
+    menu.simAttrs = tag == GetSimAttrPath();
+    if (index < 0 || index >= int(m_rows.size())) {
+        menu.edit = menu.del = menu.rename = menu.clone = false;
+        return menu;
+    }
+    const ConfItemRow &row = m_rows[size_t(index)];
+    if (row.ghosted && hasMark(row.name))
+        menu.clone = menu.del = false;
+    const QString obj = GetObjNameOfPath(tag);
+    // Declared items of the general node, of the objects and of their
+    // layer nodes keep their names; options and sample values do not.
+    const bool fixed = (obj == QStringLiteral("GENERAL") && tag != GetSimAttrPath())
+        || tag == GetObjPath(obj) || tag == GetParsePath(obj) || tag == GetProtPath(obj) || tag == GetCommPath(obj)
+        || tag == GetMonPath(obj) || row.image.startsWith(QStringLiteral("SheetDbs"));
+    if (!row.image.startsWith(QStringLiteral("SheetSpec")) && fixed)
+        menu.rename = menu.del = false;
+    return menu;
+}
+
+void ConfEditorModel::RenameItem(int index)
+{
+    if (index < 0 || index >= int(m_rows.size()) || !nodeExists(m_rows[size_t(index)].tag))
+        return;
+    EditItemName(index, false);
+}
+
+void ConfEditorModel::CloneItem(int index)
+{
+    if (index < 0 || index >= int(m_rows.size()) || !nodeExists(m_rows[size_t(index)].tag))
+        return;
+    if (ItemExist(m_rows[size_t(index)].key + Cloned)) {
+        report(QStringLiteral("Item cannot be cloned twice before applying the change"));
+        return;
+    }
+    try {
+        EditItemName(index, true);
+    } catch (const RaisedError &e) {
+        m_cloneItem = false;
+        report(e.description());
+    }
+}
+
+void ConfEditorModel::CreateSimAttrs()
+{
+    std::optional<ActionRecord> global = ActionRecord::create(GlobalActionType);
+    if (!global)
+        return;
+    for (const ConfItemRow &row : m_rows) {
+        Variant set(QStringLiteral("AlreadySet"));
+        SetActionAttr(*global, Variant(row.key), set);
+    }
+    XmlDocClass out;
+    XmlDocClass in;
+    out.Init(QStringLiteral("N"), true);
+    in.Init(QStringLiteral("N"), true);
+    if (!m_host->pmsSchemas(out, in))
+        return;
+    if (m_selected)
+        OpenConfNode(m_selected->tag, true, 0, false);
+    AddDefaultSimAttrs(out, *global);
+    AddDefaultSimAttrs(in, *global);
+    RefreshItemState();
+}
+
+void ConfEditorModel::AddDefaultSimAttrs(XmlDocClass &poSchemas, ActionRecord &poGlobal)
+{
+    const QString title = boxTitle(QString());
+    const qint32 count = poSchemas.SchemaItemNum();
+    for (qint32 i = 0; i < count; ++i) {
+        const QString name = poSchemas.GetSchemaName(i);
+        QString shortName = name;
+        shortName.replace(QStringLiteral("Schema_"), QStringLiteral("_"));
+        const QString action = shortName.left(shortName.size() - 2);
+        const QString type = (shortName.endsWith(QStringLiteral("_O")) ? QStringLiteral("Qor_Out_Action_")
+                                                                       : QStringLiteral("Qor_In_Action_"))
+            + action;
+        QString reply;
+        QString request;
+        if (GetActionReqType(Variant(type), reply, request) == 8)
+            UserPrompt::current().messageBox(QStringLiteral("SchemaError: detect unknown Schema/name=\"") + name
+                                                 + QStringLiteral("\" definition"),
+                                             CriticalBox, title);
+        XmlDocClass doc;
+        doc.Init(QStringLiteral("N"), true);
+        doc.SetSchemaCache(poSchemas.SchemaCache());
+        Variant requestType;
+        if (!CreateActionXml(name, doc, false, requestType))
+            continue;
+        doc.SelectRootElement();
+        if (doc.GetElementName() != action)
+            UserPrompt::current().messageBox(QStringLiteral("SchemaError: detect invalid ElementType/name=\"")
+                                                 + doc.GetElementName() + QStringLiteral("\" definition in \"")
+                                                 + name + QLatin1Char('"'),
+                                             CriticalBox, title);
+        QStringList attributes;
+        if (doc.SelectItemList(QStringLiteral(".//@*"))) {
+            const qint32 n = doc.GetItemCount();
+            for (qint32 a = 0; a < n; ++a)
+                attributes << doc.GetItemName(a);
+        }
+        for (const QString &attribute : attributes) {
+            Variant value;
+            {
+                Variant lookup(QStringLiteral("Gbl_Action_O"));
+                SetActionAttr(poGlobal, Variant(QStringLiteral("ActionName")), lookup);
+                value = GetActionAttr(ActionValue(poGlobal), Variant(attribute));
+            }
+            if (value.isNull()) {
+                UserPrompt::current().messageBox(QStringLiteral("SchemaError: detect unknown AttributeName=\"")
+                                                     + attribute + QStringLiteral("\" definition in \"") + name
+                                                     + QLatin1Char('"'),
+                                                 ExclamationBox, title);
+                continue;
+            }
+            if (!value.toString().isEmpty() || attribute.toUpper() == QStringLiteral("XMLNS"))
+                continue;
+            Variant defaults(QStringLiteral("GetDefaults"));
+            SetActionAttr(poGlobal, Variant(QStringLiteral("ActionName")), defaults);
+            Variant sample = GetActionAttr(ActionValue(poGlobal), Variant(attribute));
+            if (sample.toString().isEmpty())
+                continue;
+            SetActionAttr(poGlobal, Variant(attribute), sample);
+            ConfItemRow row;
+            row.key = attribute + Added;
+            row.nameKey = row.key;
+            row.name = row.key;
+            row.text = sample.toString();
+            row.image = QStringLiteral("SheetStd");
+            row.tag = GetSimAttrPath();
+            row.toolTip = QStringLiteral("The default simulation mode value for \"") + attribute + QStringLiteral("\" ");
+            m_rows.push_back(row);
+        }
+    }
+}
+
+// ---- Sorting and help texts ----
+
+void ConfEditorModel::SortItemList(SortColumn column)
+{
+    m_sort = column;
+    if (column == SortColumn::None) {
+        if (m_selectedRow >= 0)
+            OpenConfNode(m_rows[size_t(m_selectedRow)].tag, true, 0, false);
+        emit changed();
+        return;
+    }
+    const QString selectedKey = m_selectedRow >= 0 ? m_rows[size_t(m_selectedRow)].key : QString();
+    std::stable_sort(m_rows.begin(), m_rows.end(), [column](const ConfItemRow &a, const ConfItemRow &b) {
+        return column == SortColumn::Param ? a.name < b.name : shownValue(a) < shownValue(b);
+    });
+    m_selectedRow = selectedKey.isEmpty() ? -1 : rowIndex(selectedKey);
+    emit changed();
+}
+
+void ConfEditorModel::ColumnClick(SortColumn column)
+{
+    SortItemList(m_sort == column ? SortColumn::None : column);
+}
+
+QString ConfEditorModel::NodeToolTip(const ConfTreeNode *node)
+{
+    return node ? GetNodeToolTip(node->tag) : QString();
+}
+
+QString ConfEditorModel::RowToolTip(const ConfItemRow &row)
+{
+    return GetLangToolTip(row.tag, row.key);
 }
 
 // ---- Special items ----

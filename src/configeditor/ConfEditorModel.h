@@ -22,6 +22,9 @@
 
 namespace qor {
 
+class ActionRecord;
+class XmlDocClass;
+
 // One node of the configuration tree. Children exist only while the node
 // is open; a later click reads them again from the document.
 struct ConfTreeNode
@@ -129,7 +132,35 @@ public:
     void CancelName();
 
     // ---- Item commands ----
+    struct ItemMenu
+    {
+        bool edit = false;
+        bool del = false;
+        bool rename = false;
+        bool clone = false;
+        bool sortParamChecked = false;
+        bool sortValueChecked = false;
+        bool simAttrs = false; // offered on the simulation node only
+    };
+    ItemMenu ItemMenuState(int index) const;
     void DeleteItem(int index);
+    void RenameItem(int index);
+    // A second clone of a row before storing is refused with a box.
+    void CloneItem(int index);
+    // Proposes a row with its sample value for every attribute that the
+    // first PMS object's schemas use and the simulation node lacks.
+    void CreateSimAttrs();
+    void AddDefaultSimAttrs(XmlDocClass &poSchemas, ActionRecord &poGlobal);
+
+    // ---- Sorting and help texts ----
+    enum class SortColumn { None, Param, Value };
+    SortColumn sortColumn() const { return m_sort; }
+    // Sorts by the column, or with None returns to the document's order.
+    void SortItemList(SortColumn column);
+    // A header click: sorts by it, or ends the sort on the sort column.
+    void ColumnClick(SortColumn column);
+    static QString NodeToolTip(const ConfTreeNode *node);
+    static QString RowToolTip(const ConfItemRow &row);
 
     // ---- Special items (the database sheet) ----
     // The full-window text entry: the test recipient of the error e-mail.
@@ -227,6 +258,7 @@ private:
     bool m_nameEditor = false;
     QString m_nameText;
 
+    SortColumn m_sort = SortColumn::None;
     TextMode m_textMode = TextMode::None;
     QString m_textContent;
     QString m_okCaption = QStringLiteral("OK");

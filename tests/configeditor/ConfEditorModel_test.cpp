@@ -388,3 +388,100 @@ TEST_F(ConfEditorModelTest, RefreshReReadsOnlyTheNodeOnShow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConfEditorModelTest, ItemMenuKeepsDeclaredNamesAndRefusesASecondClone)
+{
+    struct Case { const char *path; const char *key; bool rename; };
+    const Case cases[] = {{"./QOR5/GENERAL", "ConfAllowed", false},
+                          {"./QOR5/QOR1", "ObjCaption", false},
+                          {"./QOR5/QOR1/PARSE", "FktLogo", false},
+                          {"./QOR5/QOR1/PARSE/KOV", "KOV_Rooms", true},
+                          {"./QOR5/GENERAL/GlobalDbsConnect1", "Dsn", false}};
+    for (const Case &c : cases) {
+        model.OpenConfNode(QString::fromLatin1(c.path), true, 0, false);
+        const auto menu = model.ItemMenuState(model.rowIndex(QString::fromLatin1(c.key)));
+        EXPECT_TRUE(menu.edit) << c.key;
+        EXPECT_EQ(menu.rename, c.rename) << c.key;
+        EXPECT_EQ(menu.del, c.rename) << c.key;
+    }
+    const auto none = model.ItemMenuState(-1);
+    EXPECT_FALSE(none.edit || none.del || none.rename || none.clone);
+
+    model.OpenConfNode(Kov, true, 0, false);
+    model.CloneItem(0);
+    model.setNameEditorText(QStringLiteral("KOV_Beds"));
+    ASSERT_TRUE(model.ApplyItemName());
+    // A row with a pending new name may not be cloned or deleted.
+    const auto pending = model.ItemMenuState(model.rowIndex(QStringLiteral("KOV_Rooms(Cloned)")));
+    EXPECT_FALSE(pending.clone);
+    EXPECT_FALSE(pending.del);
+    EXPECT_TRUE(pending.rename);
+    prompt.shown.clear();
+    model.CloneItem(0);
+    EXPECT_EQ(prompt.shown, QStringList({"Item cannot be cloned twice before applying the change"}));
+    EXPECT_EQ(model.rows().size(), 3u);
+}
+
+TEST_F(ConfEditorModelTest, SortingByEitherColumnAndBack)
+{
+    model.OpenConfNode(Kov, true, 0, false);
+    model.ColumnClick(ConfEditorModel::SortColumn::Param);
+    EXPECT_EQ(rowKeys(), QStringList({"KOV_Mode", "KOV_Rooms"}));
+    EXPECT_TRUE(model.ItemMenuState(0).sortParamChecked);
+    model.ColumnClick(ConfEditorModel::SortColumn::Value);
+    EXPECT_EQ(rowKeys(), QStringList({"KOV_Rooms", "KOV_Mode"})); // "10" before "A"
+    EXPECT_TRUE(model.ItemMenuState(0).sortValueChecked);
+    model.ColumnClick(ConfEditorModel::SortColumn::Value);
+    EXPECT_EQ(model.sortColumn(), ConfEditorModel::SortColumn::None);
+    EXPECT_EQ(rowKeys(), QStringList({"KOV_Rooms", "KOV_Mode"}));
+}
+
+// A guest check-in schema of the PMS link: two attributes with sample
+// values, the namespace, and one the action records do not know.
+const char *const GuestInSchema =
+    "<Schema name=\"GuestInSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
+    "<ElementType name=\"GuestIn\" model=\"closed\">"
+    "<AttributeType name=\"RoomNum\" required=\"yes\"/><attribute type=\"RoomNum\"/>"
+    "<AttributeType name=\"GuestName\"/><attribute type=\"GuestName\"/>"
+    "<AttributeType name=\"NoSuchThing\"/><attribute type=\"NoSuchThing\"/>"
+    "</ElementType></Schema>";
+
+TEST_F(ConfEditorModelTest, DefaultSimAttrsAreProposedOnceAndStoredWithDefinitions)
+{
+    GetConfDoc().LoadXml(QStringLiteral("<QOR5><GENERAL ConfAllowed=\"Y\"><SimAttrDef GuestName=\"Smith\"/>"
+                                        "</GENERAL></QOR5>"));
+    ConfDeclarer d(DeclarePolicy::Editor);
+    QString e;
+    const QList<Variant> folder{Variant(QStringLiteral("FolderClosed")), Variant(QStringLiteral("FolderOpen"))};
+    d.AddConfNode(folder, QStringLiteral("General"), GetGeneralPath(), ConfFolder, e, QString(), QString(), Variant(),
+                  Variant(), false);
+    d.AddConfNode(folder, QStringLiteral("Simulation"), GetSimAttrPath(), ConfFolder, e, QString(), QString(),
+                  Variant(), Variant(), false);
+    d.AddConfNode({Variant(QStringLiteral("Smith"))}, QStringLiteral("GuestName"), GetSimAttrPath(), ConfSheetStd, e,
+                  QString(), QStringLiteral("Smith"), Variant(), Variant(), false);
+    editorHost.schemas = [](XmlDocClass &out, XmlDocClass &in) {
+        QString error;
+        EXPECT_EQ(out.AddSchemaCache(QString::fromLatin1(GuestInSchema), &error), 0) << error.toStdString();
+        EXPECT_EQ(in.AddSchemaCache(QString::fromLatin1(GuestInSchema), &error), 0) << error.toStdString();
+        return true;
+    };
+    model.OpenConfNode(GetSimAttrPath(), true, 0, false);
+    EXPECT_TRUE(model.ItemMenuState(0).simAttrs);
+    prompt.shown.clear();
+    model.CreateSimAttrs();
+    // RoomNum once (both sets use it), GuestName not (the node has it).
+    EXPECT_EQ(rowKeys(), QStringList({"GuestName", "RoomNum(Added)"}));
+    EXPECT_EQ(prompt.shown.filter(QStringLiteral("NoSuchThing")).size(), 2) << prompt.shown.join(u'|').toStdString();
+    EXPECT_TRUE(model.applyEnabled());
+    const QString sample = model.rows()[1].text;
+    EXPECT_FALSE(sample.isEmpty());
+    ASSERT_TRUE(model.StoreItemValues(2));
+    EXPECT_EQ(attr(GetSimAttrPath(), QStringLiteral("RoomNum")), sample);
+    EXPECT_EQ(attr(GetSimAttrPath() + QStringLiteral("/CONFIG/RoomNum"), QStringLiteral("XmlConfAttrType")),
+              QStringLiteral("4"));
+    EXPECT_EQ(rowKeys(), QStringList({"GuestName", "RoomNum"}));
+}
+
+} // namespace

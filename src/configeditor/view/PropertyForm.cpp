@@ -202,14 +202,34 @@ PropertyForm::PropertyForm(ConfEditorModel &model, QWidget *parent)
     QAction *ren = m_itemMenu->addAction(QStringLiteral("&Rename Item"));
     ren->setObjectName(QStringLiteral("mnuRenItem"));
     connect(ren, &QAction::triggered, this, [this] {
-        m_model.EditItemName(m_model.selectedRow(), false);
-        m_txt->setFocus();
+        m_model.RenameItem(m_model.selectedRow());
+        if (m_model.nameEditorOpen())
+            m_txt->setFocus();
     });
     QAction *cloneItem = m_itemMenu->addAction(QStringLiteral("&Clone && Rename Item"));
     cloneItem->setObjectName(QStringLiteral("mnuCloneItem"));
     connect(cloneItem, &QAction::triggered, this, [this] {
-        m_model.EditItemName(m_model.selectedRow(), true);
-        m_txt->setFocus();
+        m_model.CloneItem(m_model.selectedRow());
+        if (m_model.nameEditorOpen())
+            m_txt->setFocus();
+    });
+    m_itemMenu->addSeparator()->setObjectName(QStringLiteral("Bar1"));
+    QAction *sortParam = m_itemMenu->addAction(QStringLiteral("Sort by &Parameter"));
+    sortParam->setObjectName(QStringLiteral("mnuItemSortParam"));
+    sortParam->setCheckable(true);
+    connect(sortParam, &QAction::triggered, this, [this] { m_model.ColumnClick(ConfEditorModel::SortColumn::Param); });
+    QAction *sortValue = m_itemMenu->addAction(QStringLiteral("Sort by &Value"));
+    sortValue->setObjectName(QStringLiteral("mnuItemSortValue"));
+    sortValue->setCheckable(true);
+    connect(sortValue, &QAction::triggered, this, [this] { m_model.ColumnClick(ConfEditorModel::SortColumn::Value); });
+    m_itemMenu->addSeparator()->setObjectName(QStringLiteral("Bar2"));
+    QAction *simAttrs = m_itemMenu->addAction(QStringLiteral("Add default &SimAttrs"));
+    simAttrs->setObjectName(QStringLiteral("mnuItemCreateSimAttrs"));
+    connect(simAttrs, &QAction::triggered, this, [this] { m_model.CreateSimAttrs(); });
+    m_list->header()->setSectionsClickable(true);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+        m_model.ColumnClick(section == ParamColumn ? ConfEditorModel::SortColumn::Param
+                                                   : ConfEditorModel::SortColumn::Value);
     });
 
     connect(&m_model, &ConfEditorModel::changed, this, &PropertyForm::refresh);
@@ -235,7 +255,7 @@ void PropertyForm::fillTree(QTreeWidgetItem *item, const ConfTreeNode *node)
 {
     item->setText(0, node->text);
     item->setData(0, Qt::UserRole, node->key);
-    item->setToolTip(0, node->tag);
+    item->setToolTip(0, ConfEditorModel::NodeToolTip(node));
     m_nodes.insert(item, const_cast<ConfTreeNode *>(node));
     for (const auto &child : node->children)
         fillTree(new QTreeWidgetItem(item), child.get());
@@ -256,6 +276,11 @@ void PropertyForm::refresh()
     }
     m_list->clear();
     m_list->headerItem()->setText(ValueColumn, m_model.valueHeader());
+    // The sort column's header carries the down mark.
+    const ConfEditorModel::SortColumn sort = m_model.sortColumn();
+    m_list->header()->setSortIndicatorShown(sort != ConfEditorModel::SortColumn::None);
+    m_list->header()->setSortIndicator(sort == ConfEditorModel::SortColumn::Value ? ValueColumn : ParamColumn,
+                                       Qt::AscendingOrder);
     const auto &rows = m_model.rows();
     for (size_t i = 0; i < rows.size(); ++i) {
         const ConfItemRow &row = rows[i];
@@ -263,6 +288,7 @@ void PropertyForm::refresh()
         item->setText(ParamColumn, row.name);
         item->setText(ValueColumn, ConfEditorModel::shownValue(row));
         item->setToolTip(ParamColumn, row.toolTip);
+        item->setToolTip(ValueColumn, row.toolTip);
         item->setData(ParamColumn, Qt::UserRole, row.key);
         item->setData(ValueColumn, Qt::UserRole, row.image);
         item->setDisabled(row.ghosted); // drawn dimmed while changed
@@ -334,11 +360,18 @@ void PropertyForm::popNodeMenu(const QPoint &globalPos)
     m_nodeMenu->popup(globalPos);
 }
 
-void PropertyForm::popItemMenu(const QPoint &globalPos)
+void PropertyForm::popItemMenu(const QPoint &globalPos, int row)
 {
-    const bool row = m_model.selectedRow() >= 0;
-    for (QAction *action : m_itemMenu->actions())
-        action->setEnabled(row);
+    const ConfEditorModel::ItemMenu state = m_model.ItemMenuState(row);
+    auto action = [this](const char *name) { return m_itemMenu->findChild<QAction *>(QLatin1String(name)); };
+    action("mnuEditItem")->setEnabled(state.edit);
+    action("mnuDelItem")->setEnabled(state.del);
+    action("mnuRenItem")->setEnabled(state.rename);
+    action("mnuCloneItem")->setEnabled(state.clone);
+    action("mnuItemSortParam")->setChecked(state.sortParamChecked);
+    action("mnuItemSortValue")->setChecked(state.sortValueChecked);
+    action("Bar2")->setVisible(state.simAttrs);
+    action("mnuItemCreateSimAttrs")->setVisible(state.simAttrs);
     m_itemMenu->popup(globalPos);
 }
 
@@ -371,15 +404,24 @@ void PropertyForm::listPress(QMouseEvent *event)
     if (event->button() == Qt::RightButton) {
         if (index >= 0)
             m_model.selectRow(index);
-        popItemMenu(event->globalPosition().toPoint());
+        popItemMenu(event->globalPosition().toPoint(), index >= 0 ? index : m_model.selectedRow());
         return;
     }
     if (event->button() != Qt::LeftButton || index < 0)
         return;
-    m_model.selectRow(index);
     if (pos.x() > m_list->header()->sectionSize(ParamColumn)) {
+        m_model.selectRow(index);
         if (m_model.EditItem(index))
             m_cbo->setFocus();
+        return;
+    }
+    // A click on the name of the selected row renames it where allowed.
+    const bool wasSelected = index == m_model.selectedRow();
+    m_model.selectRow(index);
+    if (wasSelected && m_model.ItemMenuState(index).rename) {
+        m_model.RenameItem(index);
+        if (m_model.nameEditorOpen())
+            m_txt->setFocus();
     }
 }
 
@@ -458,7 +500,8 @@ bool PropertyForm::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             if (key->key() == Qt::Key_Delete && row >= 0) {
-                m_model.DeleteItem(row);
+                if (m_model.ItemMenuState(row).del)
+                    m_model.DeleteItem(row);
                 return true;
             }
             if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && row >= 0) {

@@ -67,7 +67,7 @@ private:
     bool nameEditorKey(QKeyEvent *event);
     void placeEditors();
     void popNodeMenu(const QPoint &globalPos);
-    void popItemMenu(const QPoint &globalPos);
+    void popItemMenu(const QPoint &globalPos, int row);
     // Asks a question and reports to this window while it is on show.
     class WidgetPrompt;
 

@@ -168,15 +168,50 @@ TEST_F(PropertyFormTest, RightClicksOfferTheNodeAndItemMenus)
     clickNode(QStringLiteral("QOR1"));
     clickValue(QStringLiteral("ObjCaption"), Qt::RightButton);
     ASSERT_TRUE(form->itemMenu()->isVisible());
-    QAction *rename = form->itemMenu()->findChild<QAction *>(QStringLiteral("mnuRenItem"));
-    ASSERT_TRUE(rename);
+    auto action = [this](const char *name) {
+        return form->itemMenu()->findChild<QAction *>(QLatin1String(name));
+    };
+    // An object's declared items keep their names.
+    EXPECT_TRUE(action("mnuEditItem")->isEnabled());
+    EXPECT_FALSE(action("mnuRenItem")->isEnabled());
+    EXPECT_FALSE(action("mnuDelItem")->isEnabled());
+    EXPECT_FALSE(action("mnuItemCreateSimAttrs")->isVisible());
     form->itemMenu()->hide();
-    rename->trigger();
+
+    clickNode(QStringLiteral("PARSE"));
+    clickNode(QStringLiteral("KOV"));
+    clickValue(QStringLiteral("KOV_Mode"), Qt::RightButton);
+    ASSERT_TRUE(form->itemMenu()->isVisible());
+    ASSERT_TRUE(action("mnuRenItem")->isEnabled());
+    form->itemMenu()->hide();
+    action("mnuRenItem")->trigger();
     ASSERT_TRUE(form->nameEditor()->isVisible());
     form->nameEditor()->selectAll();
-    QTest::keyClicks(form->nameEditor(), QStringLiteral("Caption"));
+    QTest::keyClicks(form->nameEditor(), QStringLiteral("KOV_Style"));
     QTest::keyClick(form->nameEditor(), Qt::Key_Return);
-    EXPECT_EQ(form->list()->topLevelItem(0)->text(0), QStringLiteral("Caption(Renamed)"));
+    EXPECT_EQ(form->list()->topLevelItem(1)->text(0), QStringLiteral("KOV_Style(Renamed)"));
+}
+
+TEST_F(PropertyFormTest, HeaderClicksSortAndReturnToTheDocumentOrder)
+{
+    openKov();
+    auto names = [this] {
+        QStringList n;
+        for (int i = 0; i < form->list()->topLevelItemCount(); ++i)
+            n << form->list()->topLevelItem(i)->text(0);
+        return n;
+    };
+    EXPECT_EQ(names(), QStringList({"KOV_Rooms", "KOV_Mode"}));
+    QHeaderView *header = form->list()->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionPosition(0) + 10, header->height() / 2));
+    EXPECT_EQ(names(), QStringList({"KOV_Mode", "KOV_Rooms"}));
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionPosition(0) + 10, header->height() / 2));
+    EXPECT_EQ(names(), QStringList({"KOV_Rooms", "KOV_Mode"}));
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    EXPECT_EQ(form->list()->topLevelItem(0)->toolTip(0), QStringLiteral("The KOV_Rooms count"));
 }
 
 TEST_F(PropertyFormTest, TheRowScrollerAppearsFromEighteenRows)
