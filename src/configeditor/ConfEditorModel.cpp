@@ -736,6 +736,101 @@ void ConfEditorModel::AddDefaultSimAttrs(XmlDocClass &poSchemas, ActionRecord &p
     }
 }
 
+bool ConfEditorModel::ImportParseConfig(const QString &psFileName)
+{
+    if (psFileName.isEmpty() || m_selectedRow < 0)
+        return false;
+    const QString quotedFile = QLatin1Char('"') + psFileName + QLatin1Char('"');
+    try {
+        XmlDocClass source;
+        XmlDocClass work;
+        source.Init(QStringLiteral("N"), true);
+        work.Init(QStringLiteral("N"), true);
+        source.LoadXmlUrl(psFileName);
+        if (!source.XmlError().isEmpty())
+            throw RaisedError(Xml_Parse, QStringLiteral("PropertyForm/ImportParseConfig"), source.XmlError());
+        QStringList types;
+        if (source.SelectItemList(GetRootPath() + QStringLiteral("/*/PARSE/@FktLogo"))) {
+            const qint32 n = source.GetItemCount();
+            for (qint32 i = 0; i < n; ++i)
+                types << source.GetItemNumVal(i).toString();
+        }
+        if (types.isEmpty()) {
+            report(QStringLiteral("ParseConfig not found in ") + quotedFile);
+            return false;
+        }
+        const QString type = ReadConf(m_rows[size_t(m_selectedRow)].tag, QStringLiteral("FktLogo"), true);
+        const bool typeFound = types.contains(type);
+        // Every element below a driver node, with its attributes; the type
+        // is compared with each driver's own, never put into a query.
+        struct Element
+        {
+            QString path;
+            QString name;
+            QHash<QString, QString> attributes;
+        };
+        QList<Element> elements;
+        const QString below = GetRootPath() + QStringLiteral("/*/PARSE//*");
+        if (typeFound && source.SelectItemList(below)) {
+            const qint32 n = source.GetItemCount();
+            for (qint32 i = 0; i < n; ++i) {
+                source.SelectItemList(below);
+                Element e;
+                e.path = source.GetItemPath(i);
+                e.name = source.GetItemName(i);
+                source.SelectItem(i);
+                const qint32 attrs = source.AttrItemNum();
+                for (qint32 a = 0; a < attrs; ++a)
+                    e.attributes.insert(source.GetAttrName(a), source.GetAttrNumVal(a).toString());
+                elements << e;
+            }
+        }
+        QHash<QString, QString> driverTypes; // "QOR5/QOR1/PARSE" -> its FktLogo
+        QList<Element> ofType;
+        for (const Element &e : elements) {
+            const QString driver = e.path.section(QLatin1Char('/'), 0, 2);
+            if (!driverTypes.contains(driver)) {
+                source.SelectItemList(QStringLiteral("./") + driver);
+                driverTypes.insert(driver, source.GetItemCount() > 0
+                                               ? source.GetAttrNameVal(QStringLiteral("FktLogo")).toString()
+                                               : QString());
+            }
+            if (driverTypes.value(driver) == type)
+                ofType << e;
+        }
+        if (!typeFound || ofType.isEmpty()) {
+            report(QStringLiteral("No valid ParseConfig found for \"") + type + QStringLiteral("\" in ") + quotedFile);
+            return false;
+        }
+        work.LoadXml(GetConfDoc().Xml(false, true));
+        for (const Element &e : ofType) {
+            if (!work.SelectItemList(QStringLiteral("./") + e.path + QLatin1Char('/') + e.name + QStringLiteral("/@*")))
+                continue;
+            const qint32 n = work.GetItemCount();
+            for (qint32 j = 0; j < n; ++j) {
+                const QString name = work.GetItemName(j);
+                if (e.attributes.contains(name))
+                    work.SetItemNumVal(j, Variant(e.attributes.value(name)));
+            }
+        }
+        if (!work.XmlError().isEmpty()) {
+            report(QStringLiteral("Invalid ParseConfig detected in ") + quotedFile);
+            return false;
+        }
+        GetConfDoc().LoadXml(work.Xml(false, true));
+    } catch (const RaisedError &e) {
+        report(QStringLiteral("Error on open file: \"") + e.description() + QLatin1Char('"'));
+        return false;
+    }
+    SetConfChanged(true);
+    m_applyRed = true;
+    m_applyEnabled = true;
+    m_saveEnabled = true;
+    m_undoEnabled = false;
+    emit changed();
+    return true;
+}
+
 // ---- Sorting and help texts ----
 
 void ConfEditorModel::SortItemList(SortColumn column)
@@ -776,8 +871,16 @@ void ConfEditorModel::specialItem(int index)
 {
     ConfItemRow &row = m_rows[size_t(index)];
     const QString general = GetGeneralPath();
-    if (row.text == QStringLiteral("InLineSchemaConfig") || row.text == QStringLiteral("GetParseConfig"))
-        return; // the schema editor and the import have no window here yet
+    if (row.text == QStringLiteral("InLineSchemaConfig"))
+        return; // the schema editor has no window here yet
+    if (row.text == QStringLiteral("GetParseConfig")) {
+        const std::optional<QString> chosen = m_host->askOpenFileName(
+            QStringLiteral("Open an Qor5Conf.Xml with valid UNI configuration"), QString(),
+            QStringLiteral("QOR5 LogFile (*.xml)|*.xml"), QString());
+        if (chosen)
+            ImportParseConfig(*chosen);
+        return;
+    }
     if (row.tag == general + QStringLiteral("/ErrorEMail")) {
         if (row.key == QStringLiteral("EMailZipLog")) {
             const QString stored = ReadConf(row.tag, row.key, true);

@@ -152,6 +152,10 @@ public:
     void CreateSimAttrs();
     void AddDefaultSimAttrs(XmlDocClass &poSchemas, ActionRecord &poGlobal);
 
+    // Takes the options of the open driver's type from another
+    // configuration file: values of attributes that both have, nothing new.
+    bool ImportParseConfig(const QString &psFileName);
+
     // ---- Sorting and help texts ----
     enum class SortColumn { None, Param, Value };
     SortColumn sortColumn() const { return m_sort; }

@@ -485,3 +485,68 @@ TEST_F(ConfEditorModelTest, DefaultSimAttrsAreProposedOnceAndStoredWithDefinitio
 }
 
 } // namespace
+
+namespace {
+
+class ParseConfigImport : public ConfEditorModelTest
+{
+protected:
+    QString source(const QString &xml)
+    {
+        const QString file = dir.filePath(QStringLiteral("Other.Xml"));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(xml.toUtf8());
+        return file;
+    }
+    void openDriver()
+    {
+        model.OpenConfNode(QStringLiteral("./QOR5/QOR1/PARSE"), true, 0, false);
+        model.selectRow(model.rowIndex(QStringLiteral("FktLogo")));
+    }
+};
+
+TEST_F(ParseConfigImport, TakesValuesOfTheSameTypeWhereBothHaveThem)
+{
+    openDriver();
+    const QString file = source(QStringLiteral(
+        "<QOR5><QOR1><PARSE FktLogo=\"KOV\" Other=\"x\"><KOV KOV_Rooms=\"77\" KOV_New=\"1\"/><Extra A=\"1\"/>"
+        "</PARSE></QOR1><QOR2><PARSE FktLogo=\"KOV\"><KOV KOV_Mode=\"B\"/></PARSE></QOR2>"
+        "<QOR3><PARSE FktLogo=\"CSB\"><KOV KOV_Mode=\"C\"/></PARSE></QOR3></QOR5>"));
+    ASSERT_TRUE(model.ImportParseConfig(file));
+    EXPECT_EQ(attr(Kov, QStringLiteral("KOV_Rooms")), QStringLiteral("77"));
+    // Only what both have: no new attribute, no new element, and QOR2's
+    // values belong to a QOR2 this file does not have.
+    EXPECT_FALSE(ConfExist(Kov, QStringLiteral("KOV_New")));
+    EXPECT_FALSE(GetConfDoc().SelectItemList(QStringLiteral("./QOR5/QOR1/PARSE/Extra")));
+    EXPECT_EQ(attr(Kov, QStringLiteral("KOV_Mode")), QStringLiteral("A"));
+    EXPECT_FALSE(ConfExist(QStringLiteral("./QOR5/QOR1/PARSE"), QStringLiteral("Other")));
+    EXPECT_TRUE(GetConfChanged());
+    EXPECT_TRUE(model.applyRed());
+    EXPECT_TRUE(model.applyEnabled());
+    EXPECT_FALSE(model.undoEnabled());
+}
+
+TEST_F(ParseConfigImport, ReportsASourceWithoutAUsableDriver)
+{
+    openDriver();
+    struct Case { const char *xml; const char *message; };
+    const Case cases[] = {
+        {"<QOR5><QOR1><PARSE/></QOR1></QOR5>", "ParseConfig not found in "},
+        {"<QOR5><QOR1><PARSE FktLogo=\"CSB\"><CSB A=\"1\"/></PARSE></QOR1></QOR5>",
+         "No valid ParseConfig found for \"KOV\" in "},
+        {"<QOR5><QOR1><PARSE FktLogo=\"KOV\"/></QOR1></QOR5>", "No valid ParseConfig found for \"KOV\" in "},
+        {"<QOR5><QOR1>", "Error on open file: "},
+    };
+    const QString before = GetConfDoc().Xml(false, false);
+    for (const Case &c : cases) {
+        prompt.shown.clear();
+        EXPECT_FALSE(model.ImportParseConfig(source(QString::fromLatin1(c.xml)))) << c.xml;
+        ASSERT_EQ(prompt.shown.size(), 1) << c.xml;
+        EXPECT_TRUE(prompt.shown.first().startsWith(QString::fromLatin1(c.message)))
+            << prompt.shown.first().toStdString();
+    }
+    EXPECT_EQ(GetConfDoc().Xml(false, false), before);
+}
+
+} // namespace
