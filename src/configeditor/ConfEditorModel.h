@@ -168,13 +168,34 @@ public:
 
     // ---- Special items (the database sheet) ----
     // The full-window text entry: the test recipient of the error e-mail.
-    enum class TextMode { None, EMailTest };
+    // Also the schema definition editor: a log's schema part is selected,
+    // then the definition edited and stored into the object's node.
+    enum class TextMode { None, EMailTest, SchemaSelect, SchemaEdit };
     TextMode textMode() const { return m_textMode; }
     QString textContent() const { return m_textContent; }
     void setTextContent(const QString &text) { m_textContent = text; }
+    int textSelStart() const { return m_textSelStart; }
+    int textSelLength() const { return m_textSelLength; }
+    void setTextSelection(int start, int length)
+    {
+        m_textSelStart = start;
+        m_textSelLength = length;
+    }
+    // The interface-type picker of the schema editor.
+    static const QString PickerPrompt;
+    bool pickerOpen() const { return m_pickerOpen; }
+    const QStringList &pickerValues() const { return m_pickerValues; }
+    // Empty text: the object's stored definition.
+    void EditSchemaDef(QString psXml);
+    bool SelectLogSchemaPart(const QString &psFileName);
+    // The schema elements of the selection as a definition text.
+    bool AssembleSchemaDef(QString &psXml);
+    // The outgoing and then the incoming schemas of a type's driver.
+    void PickSchemaType(const QString &psFktLogo);
 
     // ---- Buttons ----
     QString okCaption() const { return m_okCaption; }
+    QString applyCaption() const { return m_applyCaption; }
     QString undoCaption() const { return m_undoCaption; }
     bool applyVisible() const { return m_applyVisible; }
     bool saveVisible() const { return m_saveVisible; }
@@ -241,6 +262,7 @@ private:
     void storeRows(int piMode);
     void specialItem(int index);
     void endTextMode();
+    void storeSchemaDef();
     void forEachNode(ConfTreeNode *node, const std::function<void(ConfTreeNode *)> &fn);
 
     ConfEditorHost *m_host;
@@ -265,6 +287,11 @@ private:
     SortColumn m_sort = SortColumn::None;
     TextMode m_textMode = TextMode::None;
     QString m_textContent;
+    int m_textSelStart = 0;
+    int m_textSelLength = 0;
+    bool m_pickerOpen = false;
+    QStringList m_pickerValues;
+    QString m_applyCaption = QStringLiteral("Apply");
     QString m_okCaption = QStringLiteral("OK");
     QString m_undoCaption = QStringLiteral("Undo");
     bool m_applyVisible = true;

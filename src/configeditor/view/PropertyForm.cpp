@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTreeWidget>
 
 namespace qor {
@@ -73,6 +74,7 @@ PropertyForm::PropertyForm(ConfEditorModel &model, QWidget *parent)
       m_save(new QPushButton(QStringLiteral("Save"), this)),
       m_scroll(new QScrollBar(Qt::Vertical, this)),
       m_rtf(new QPlainTextEdit(this)),
+      m_picker(new QComboBox(this)),
       m_nodeMenu(new QMenu(QStringLiteral("Xml&NodeConfig"), this)),
       m_itemMenu(new QMenu(QStringLiteral("Xml&ItemConfig"), this)),
       m_prompt(std::make_unique<WidgetPrompt>(this))
@@ -157,7 +159,19 @@ PropertyForm::PropertyForm(ConfEditorModel &model, QWidget *parent)
         if (!m_refreshing)
             m_model.setTextContent(m_rtf->toPlainText());
     });
+    m_picker->setObjectName(QStringLiteral("cboPicker"));
+    m_picker->setGeometry(m_save->geometry());
+    m_picker->setStyleSheet(QString::fromLatin1(EditorStyle));
+    m_picker->setToolTip(QStringLiteral("Build the InLineSchema by FktLogo"));
+    m_picker->hide();
+    connect(m_picker, &QComboBox::textActivated, this, [this](const QString &code) {
+        if (!m_refreshing)
+            m_model.PickSchemaType(code);
+    });
     connect(m_ok, &QPushButton::pressed, this, [this] {
+        // What is selected in the text pane is the schema part to take.
+        const QTextCursor cursor = m_rtf->textCursor();
+        m_model.setTextSelection(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
         // The value typed so far counts as the editor's text.
         if (m_model.valueEditorOpen())
             m_model.setEditorText(m_cbo->currentText());
@@ -305,12 +319,28 @@ void PropertyForm::refresh()
     m_undo->setEnabled(m_model.undoEnabled());
     m_apply->setToolTip(m_model.applyToolTip());
     m_ok->setText(m_model.okCaption());
+    m_apply->setText(m_model.applyCaption());
     m_undo->setText(m_model.undoCaption());
     m_apply->setVisible(m_model.applyVisible());
     m_save->setVisible(m_model.saveVisible());
     const bool textMode = m_model.textMode() != ConfEditorModel::TextMode::None;
-    if (textMode && m_rtf->toPlainText() != m_model.textContent())
+    if (textMode && m_rtf->toPlainText() != m_model.textContent()) {
         m_rtf->setPlainText(m_model.textContent());
+        QTextCursor cursor = m_rtf->textCursor();
+        cursor.setPosition(m_model.textSelStart());
+        cursor.setPosition(m_model.textSelStart() + m_model.textSelLength(), QTextCursor::KeepAnchor);
+        m_rtf->setTextCursor(cursor);
+    }
+    m_picker->setVisible(m_model.pickerOpen());
+    if (m_model.pickerOpen()) {
+        if (m_picker->count() != m_model.pickerValues().size() + 1) {
+            m_picker->clear();
+            m_picker->addItem(ConfEditorModel::PickerPrompt);
+            m_picker->addItems(m_model.pickerValues());
+        }
+        m_picker->setCurrentText(m_model.editorText());
+        m_picker->raise();
+    }
     if (textMode && !m_rtf->isVisible()) {
         m_rtf->show();
         m_rtf->raise();

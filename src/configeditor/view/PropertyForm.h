@@ -45,6 +45,8 @@ public:
     QScrollBar *rowScroller() const { return m_scroll; }
     // The full-window text entry (the e-mail test's recipient and report).
     QPlainTextEdit *textPane() const { return m_rtf; }
+    // The interface-type picker of the schema editor.
+    QComboBox *typePicker() const { return m_picker; }
     QMenu *nodeMenu() const { return m_nodeMenu; }
     QMenu *itemMenu() const { return m_itemMenu; }
     // The tree item that shows a node (nullptr while the node is closed).
@@ -82,6 +84,7 @@ private:
     QPushButton *m_save;
     QScrollBar *m_scroll;
     QPlainTextEdit *m_rtf;
+    QComboBox *m_picker;
     QMenu *m_nodeMenu;
     QMenu *m_itemMenu;
     QHash<QTreeWidgetItem *, ConfTreeNode *> m_nodes;
