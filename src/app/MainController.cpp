@@ -508,6 +508,10 @@ bool MainController::IsShutDownLocked(const QString &psObjName) const
 
 void MainController::OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption)
 {
+    if (m_confNodeOpener) {
+        m_confNodeOpener(psPath, piErrNum, psCaption);
+        return;
+    }
     // Without an editor the node is named on the monitor.
     QString text = QStringLiteral("Configuration node to check: ") + psPath;
     if (piErrNum != 0 && piErrNum != qint32(0x80040000u))

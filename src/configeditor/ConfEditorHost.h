@@ -20,6 +20,12 @@ public:
     // Replaces the main window's request word (1 terminate, 4 restart, 8
     // unload the objects, 16 close the monitors).
     virtual void setStartStopReq(qint32 piReq) = 0;
+    virtual qint32 startStopReq() const = 0;
+    // The main window's state timer, which carries out the requests; off
+    // while a caller waits for the user's change.
+    virtual void setStateTimerEnable(bool pbEnable) { Q_UNUSED(pbEnable); }
+    // Whether "-I" (unattended) was given on the command line.
+    virtual bool unattended() const { return false; }
     // Ends every link, with the monitors closed and the objects unloaded.
     virtual void terminateAllLinks() = 0;
     // The main window's open dialog; nothing when it was cancelled.
@@ -53,7 +59,10 @@ class HeadlessEditorHost : public ConfEditorHost
 {
 public:
     bool mainWindowVisible() const override { return visible; }
-    void setStartStopReq(qint32 piReq) override { startStopReq = piReq; }
+    void setStartStopReq(qint32 piReq) override { request = piReq; }
+    qint32 startStopReq() const override { return request; }
+    void setStateTimerEnable(bool pbEnable) override { stateTimer = pbEnable; }
+    bool unattended() const override { return unattendedRun; }
     void terminateAllLinks() override { ++terminations; }
     std::optional<QString> askOpenFileName(const QString &title, const QString &initialFolder,
                                            const QString &filter, const QString &fileName) override
@@ -91,7 +100,9 @@ public:
     bool uninstallWorks = true;
     int installs = 0;
     int uninstalls = 0;
-    qint32 startStopReq = 0;
+    qint32 request = 0;
+    bool stateTimer = true;
+    bool unattendedRun = false;
     int terminations = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "actions/ActionRecord.h"
 #include "actions/XmlLogicModule.h"
 #include "core/CryptMethods.h"
+#include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/UserPrompt.h"
@@ -340,7 +341,6 @@ void ConfEditorModel::TreeKey(int key)
 void ConfEditorModel::OpenConfNode(const QString &psXPathIn, bool pbShow, qint32 piErrNum, bool pbWaitOnChange,
                                    const QString &psCaptionIn)
 {
-    Q_UNUSED(pbWaitOnChange);
     // Callers pass a node's own tag: the walk below removes that node.
     const QString psXPath = psXPathIn;
     const QString psCaption = psCaptionIn;
@@ -386,6 +386,47 @@ void ConfEditorModel::OpenConfNode(const QString &psXPathIn, bool pbShow, qint32
         emit focusRequested();
     }
     emit changed();
+    if (pbWaitOnChange)
+        waitForChange();
+}
+
+void ConfEditorModel::waitForChange()
+{
+    // The caller's object waits with its start-up while the window and
+    // every other event go on; the state timer rests meanwhile.
+    m_waitOnChange = true;
+    m_okPressed = false;
+    m_applyPressed = false;
+    m_host->setStateTimerEnable(false);
+    auto shutDown = [this] { return (m_host->startStopReq() & 2) != 0; };
+    while (!m_applyEnabled && !m_applyPressed && m_visible && !m_okPressed && !shutDown())
+        EventLoop::current().pump(100);
+    // A window closed without a change has nothing more to wait for.
+    while (!m_applyPressed && !m_okPressed && !shutDown() && m_visible)
+        EventLoop::current().pump(100);
+    m_host->setStateTimerEnable(true);
+    m_waitOnChange = false;
+}
+
+bool ConfEditorModel::QueryUnload(int unloadMode)
+{
+    if (m_textMode != TextMode::None)
+        endTextMode();
+    bool cancel = false;
+    if (unloadMode == 0) {
+        cancel = true;
+    } else if (!m_host->mainWindowVisible()) {
+        cancel = true;
+    } else if (GetConfChanged()) {
+        if (m_host->unattended())
+            SaveConf(GetConfFileName());
+        else
+            Save();
+    }
+    if (m_host->mainWindowVisible() && !m_waitOnChange)
+        m_visible = false;
+    emit changed();
+    return cancel;
 }
 
 void ConfEditorModel::RefreshConfNode(const QString &psXPath)
@@ -1273,8 +1314,8 @@ void ConfEditorModel::Ok()
         CommitValue();
         return;
     }
-    if (m_host->mainWindowVisible())
-        m_visible = false;
+    m_okPressed = true;
+    QueryUnload(0);
     if (m_applyEnabled)
         StoreItemValues(1);
     emit changed();
@@ -1289,11 +1330,13 @@ void ConfEditorModel::Apply()
             SelectLogSchemaPart(*log);
         return;
     }
+    m_applyPressed = true;
     StoreItemValues(1);
 }
 
 void ConfEditorModel::ApplyRightClick()
 {
+    m_applyPressed = true;
     if (m_applyToolTip == ApplyToolTipLong)
         StoreItemValues(2);
 }

@@ -90,6 +90,13 @@ public:
     void OpenConfNode(const QString &psXPath, bool pbShow, qint32 piErrNum, bool pbWaitOnChange,
                       const QString &psCaption = QString());
     void RefreshConfNode(const QString &psXPath);
+    bool waitingOnChange() const { return m_waitOnChange; }
+    // Edits in the list or an open editor that are not applied yet.
+    bool hasPendingEdits() const { return pendingEdits(); }
+
+    // The window's close: mode 0 is the close box. True when the window
+    // stays (the close is cancelled); the window is hidden when it may go.
+    bool QueryUnload(int unloadMode);
 
     QString caption() const { return m_caption; }
     QString FormCaption() const;
@@ -261,6 +268,7 @@ private:
     void report(const QString &text) const;
     void storeRows(int piMode);
     void specialItem(int index);
+    void waitForChange();
     void endTextMode();
     void storeSchemaDef();
     void forEachNode(ConfTreeNode *node, const std::function<void(ConfTreeNode *)> &fn);
@@ -277,6 +285,9 @@ private:
     bool m_visible = false;
     bool m_openedOnError = false;
     bool m_cloneItem = false;
+    bool m_waitOnChange = false;
+    bool m_okPressed = false;
+    bool m_applyPressed = false;
 
     bool m_valueEditor = false;
     QString m_editorText;

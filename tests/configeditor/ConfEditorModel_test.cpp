@@ -7,6 +7,7 @@
 #include "core/CryptMethods.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/VirtualEventLoop.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -169,7 +170,7 @@ TEST_F(ConfEditorModelTest, ApplyStoresUndoDiscardsAndSaveWritesNoDefinitions)
     EXPECT_EQ(attr(Kov, QStringLiteral("KOV_Mode")), QStringLiteral("B"));
     EXPECT_TRUE(GetConfChanged());
     // A standard-sheet change restarts nothing and re-reads the node.
-    EXPECT_EQ(editorHost.startStopReq, 0);
+    EXPECT_EQ(editorHost.request, 0);
     EXPECT_FALSE(model.ItemHasChanged(QString()));
     EXPECT_EQ(model.applyToolTip(), ConfEditorModel::ApplyToolTipLong);
 
@@ -196,7 +197,7 @@ TEST_F(ConfEditorModelTest, AMainSheetChangeRestartsWithFreshDefinitionsInAnOwne
     model.ApplyRightClick(); // not allowed after a main-sheet change
     EXPECT_EQ(attr(QStringLiteral("./QOR5/QOR1/PARSE"), QStringLiteral("FktLogo")), QStringLiteral("KOV"));
     ASSERT_TRUE(model.StoreItemValues(1));
-    EXPECT_EQ(editorHost.startStopReq, 29);
+    EXPECT_EQ(editorHost.request, 29);
     // Only the new type is left of the driver node; the definitions go.
     EXPECT_EQ(attr(QStringLiteral("./QOR5/QOR1/PARSE"), QStringLiteral("FktLogo")), QStringLiteral("CSB"));
     EXPECT_FALSE(GetConfDoc().SelectItemList(Kov));
@@ -349,7 +350,7 @@ TEST_F(ConfEditorModelTest, NodeCommandsInsertCloneAndDelete)
     EXPECT_EQ(model.InsertNode(), QStringLiteral("QOR2"));
     ASSERT_TRUE(model.FinishInsert(QStringLiteral("QOR2")));
     EXPECT_TRUE(GetConfDoc().SelectItemList(QStringLiteral("./QOR5/QOR2")));
-    EXPECT_EQ(editorHost.startStopReq, 29);
+    EXPECT_EQ(editorHost.request, 29);
     // A name that is taken is refused and the new node leaves the tree.
     model.OpenConfNode(GetRootPath(), true, 0, false);
     model.InsertNode();
@@ -357,9 +358,9 @@ TEST_F(ConfEditorModelTest, NodeCommandsInsertCloneAndDelete)
     EXPECT_EQ(model.selectedNode(), model.root());
 
     model.OpenConfNode(QStringLiteral("./QOR5/QOR1"), true, 0, false);
-    editorHost.startStopReq = 0;
+    editorHost.request = 0;
     ASSERT_TRUE(model.CloneNode());
-    EXPECT_EQ(editorHost.startStopReq, 29);
+    EXPECT_EQ(editorHost.request, 29);
     EXPECT_EQ(attr(QStringLiteral("./QOR5/QOR3/PARSE/KOV"), QStringLiteral("KOV_Rooms")), QStringLiteral("10"));
     EXPECT_FALSE(GetConfDoc().SelectItemList(QStringLiteral(".//CONFIG")));
 
@@ -371,7 +372,7 @@ TEST_F(ConfEditorModelTest, NodeCommandsInsertCloneAndDelete)
     prompt.answers = {UserPrompt::Ok};
     ASSERT_TRUE(model.DeleteNode());
     EXPECT_EQ(editorHost.terminations, 1);
-    EXPECT_EQ(editorHost.startStopReq, 4);
+    EXPECT_EQ(editorHost.request, 4);
     EXPECT_FALSE(GetConfDoc().SelectItemList(QStringLiteral("./QOR5/PMS1")));
     QFile::remove(GetTmpConfFile());
 }
@@ -547,6 +548,87 @@ TEST_F(ParseConfigImport, ReportsASourceWithoutAUsableDriver)
             << prompt.shown.first().toStdString();
     }
     EXPECT_EQ(GetConfDoc().Xml(false, false), before);
+}
+
+} // namespace
+
+namespace {
+
+// Waiting for the user's change runs on the virtual clock: the user's steps
+// are posted to the loop the wait lets run.
+class WaitOnChangeTest : public ConfEditorModelTest
+{
+protected:
+    VirtualEventLoop loop;
+    ScopedEventLoop scope{&loop};
+};
+
+TEST_F(WaitOnChangeTest, OkWithoutAChangeEndsTheWaitAndTheStateTimerRunsAgain)
+{
+    bool timerDuringWait = true;
+    loop.post([&] {
+        timerDuringWait = editorHost.stateTimer;
+        EXPECT_TRUE(model.waitingOnChange());
+        model.Ok();
+    });
+    model.OpenConfNode(Kov, true, 0, true, QStringLiteral("Check the rooms"));
+    EXPECT_FALSE(timerDuringWait);
+    EXPECT_TRUE(editorHost.stateTimer);
+    EXPECT_FALSE(model.waitingOnChange());
+}
+
+TEST_F(WaitOnChangeTest, AChangeIsWaitedForUntilApplied)
+{
+    int step = 0;
+    std::function<void()> user = [&] {
+        ++step;
+        if (step == 1) {
+            model.EditItem(model.rowIndex(QStringLiteral("KOV_Rooms")));
+            model.setEditorText(QStringLiteral("20"));
+            model.CommitValue();
+        } else if (step == 3) {
+            model.Apply();
+        }
+        if (step < 3)
+            loop.post(user);
+    };
+    loop.post(user);
+    model.OpenConfNode(Kov, true, 0, true);
+    EXPECT_EQ(step, 3);
+    EXPECT_EQ(attr(Kov, QStringLiteral("KOV_Rooms")), QStringLiteral("20"));
+}
+
+TEST_F(WaitOnChangeTest, AShutDownRequestOrAClosedWindowEndsTheWait)
+{
+    loop.post([&] { editorHost.request = 2; });
+    model.OpenConfNode(Kov, true, 0, true);
+    EXPECT_FALSE(model.waitingOnChange());
+    editorHost.request = 0;
+    loop.post([&] { model.setVisible(false); });
+    model.OpenConfNode(Kov, true, 0, true);
+    EXPECT_FALSE(model.waitingOnChange());
+}
+
+TEST_F(ConfEditorModelTest, ClosingHidesTheWindowAndSavesWhatChanged)
+{
+    model.OpenConfNode(Kov, true, 0, false);
+    // The close box only hides the window.
+    EXPECT_TRUE(model.QueryUnload(0));
+    EXPECT_FALSE(model.visible());
+    // Without a main window on show nothing closes.
+    model.setVisible(true);
+    editorHost.visible = false;
+    EXPECT_TRUE(model.QueryUnload(1));
+    EXPECT_TRUE(model.visible());
+    // The program ending unattended saves the changed configuration.
+    editorHost.visible = true;
+    editorHost.unattendedRun = true;
+    WriteConf(Kov, QStringLiteral("KOV_Rooms"), true, QStringLiteral("30"));
+    EXPECT_FALSE(model.QueryUnload(1));
+    QFile file(confFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("KOV_Rooms=\"30\""));
+    EXPECT_FALSE(GetConfChanged());
 }
 
 } // namespace

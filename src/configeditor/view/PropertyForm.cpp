@@ -561,9 +561,12 @@ void PropertyForm::hideEvent(QHideEvent *event)
 
 void PropertyForm::closeEvent(QCloseEvent *event)
 {
-    // The close box hides the window; it stays loaded with its tree.
+    // The close box hides the window (not while a caller waits for the
+    // user); it stays loaded with its tree.
     event->ignore();
-    hide();
+    m_model.QueryUnload(0);
+    if (!m_model.visible())
+        hide();
 }
 
 } // namespace qor
