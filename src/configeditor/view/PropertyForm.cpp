@@ -200,8 +200,11 @@ PropertyForm::PropertyForm(ConfEditorModel &model, QWidget *parent)
     connect(clone, &QAction::triggered, this, [this] { m_model.CloneNode(); });
     connect(m_tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
         QTreeWidgetItem *item = m_tree->currentItem();
-        if (item && (item->flags() & Qt::ItemIsEditable))
-            m_model.FinishInsert(item->text(0));
+        if (!item || !(item->flags() & Qt::ItemIsEditable))
+            return;
+        // The tree is rebuilt by the insert: not while its editor closes.
+        const QString name = item->text(0);
+        QMetaObject::invokeMethod(this, [this, name] { m_model.FinishInsert(name); }, Qt::QueuedConnection);
     });
 
     QAction *edit = m_itemMenu->addAction(QStringLiteral("&EditItem"));

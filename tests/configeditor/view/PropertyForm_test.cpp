@@ -3,6 +3,7 @@
 #include "configeditor/EditorTestKit.h"
 #include "configeditor/view/PropertyForm.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -212,6 +213,28 @@ TEST_F(PropertyFormTest, HeaderClicksSortAndReturnToTheDocumentOrder)
     EXPECT_EQ(names(), QStringList({"KOV_Rooms", "KOV_Mode"}));
     EXPECT_FALSE(header->isSortIndicatorShown());
     EXPECT_EQ(form->list()->topLevelItem(0)->toolTip(0), QStringLiteral("The KOV_Rooms count"));
+}
+
+TEST_F(PropertyFormTest, InsertNodeProposesTheNextNameAndTakesTheTypedOne)
+{
+    clickNode(ConfEditorModel::RootKey);
+    clickNode(ConfEditorModel::RootKey, Qt::RightButton);
+    ASSERT_TRUE(form->nodeMenu()->isVisible());
+    QAction *insert = form->nodeMenu()->findChild<QAction *>(QStringLiteral("mnuAddNode"));
+    ASSERT_TRUE(insert && insert->isEnabled());
+    form->nodeMenu()->hide();
+    insert->trigger();
+    auto *label = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("QOR2"));
+    label->selectAll();
+    QTest::keyClicks(label, QStringLiteral("QOR7"));
+    QTest::keyClick(label, Qt::Key_Return);
+    // The label editor closes on a posted call, and the insert follows it.
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(GetConfDoc().SelectItemList(QStringLiteral("./QOR5/QOR7"))) << prompt.shown.join(u'|').toStdString();
+    EXPECT_EQ(editorHost.request, 29);
 }
 
 TEST_F(PropertyFormTest, TheRowScrollerAppearsFromEighteenRows)
