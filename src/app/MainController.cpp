@@ -521,6 +521,12 @@ void MainController::OpenConfNode(const QString &psPath, qint32 piErrNum, const 
     emit monitorLine(text);
 }
 
+void MainController::RefreshConfNode(const QString &psPath)
+{
+    if (m_confNodeRefresher)
+        m_confNodeRefresher(psPath);
+}
+
 Variant MainController::PmsColItem(qint32 piPmsNum, const QString &psKey) const
 {
     QOR5Form *form = PmsForm(piPmsNum);

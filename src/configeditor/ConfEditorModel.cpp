@@ -222,8 +222,10 @@ bool ConfEditorModel::pendingEdits() const
 {
     if (m_nameEditor || (m_valueEditor && editorChanged()))
         return true;
+    // Every edit ends with the rows marked; a row that differs from the
+    // document only because a driver wrote to it is no edit.
     for (const ConfItemRow &row : m_rows) {
-        if (row.ghosted || hasMark(row.name) || row.text != ReadConf(row.tag, row.key, true))
+        if (row.ghosted || hasMark(row.name))
             return true;
     }
     return false;
@@ -1169,6 +1171,17 @@ void ConfEditorModel::PickSchemaType(const QString &psFktLogo)
         // The text stays as it was.
         report(e.description());
     }
+    emit changed();
+}
+
+void ConfEditorModel::PickerEscape()
+{
+    if (!m_pickerOpen)
+        return;
+    if (m_editorText != PickerPrompt)
+        m_editorText = PickerPrompt;
+    else
+        m_pickerOpen = false;
     emit changed();
 }
 

@@ -199,6 +199,8 @@ public:
     bool AssembleSchemaDef(QString &psXml);
     // The outgoing and then the incoming schemas of a type's driver.
     void PickSchemaType(const QString &psFktLogo);
+    // Escape in the picker: back to the prompt, and from the prompt closed.
+    void PickerEscape();
 
     // ---- Buttons ----
     QString okCaption() const { return m_okCaption; }

@@ -291,3 +291,22 @@ TEST_F(SchemaEditorTest, ABrokenDefinitionKeepsTheEditorOpenAndTheDocumentAsItWa
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SchemaEditorTest, EscapeInThePickerFirstReturnsToThePromptThenClosesIt)
+{
+    model.EditItem(model.rowIndex(QStringLiteral("GetInLineSchema")));
+    model.PickSchemaType(QStringLiteral("CSB"));
+    EXPECT_EQ(model.editorText(), QStringLiteral("CSB"));
+    model.PickerEscape();
+    EXPECT_EQ(model.editorText(), ConfEditorModel::PickerPrompt);
+    EXPECT_TRUE(model.pickerOpen());
+    model.PickerEscape();
+    EXPECT_FALSE(model.pickerOpen());
+    // The row still reads as the schema item.
+    EXPECT_EQ(model.rows()[size_t(model.rowIndex(QStringLiteral("GetInLineSchema")))].text,
+              QStringLiteral("InLineSchemaConfig"));
+}
+
+} // namespace

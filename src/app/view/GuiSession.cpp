@@ -64,12 +64,14 @@ GuiSession::GuiSession(MainController &controller) : m_parts(std::make_unique<Pa
     controller.SetConfNodeOpener([editor](const QString &path, qint32 number, const QString &caption) {
         editor->OpenConfNode(path, number, caption);
     });
+    controller.SetConfNodeRefresher([editor](const QString &path) { editor->RefreshConfNode(path); });
     m_parts->window->show();
 }
 
 GuiSession::~GuiSession()
 {
     m_parts->controller->SetConfNodeOpener({});
+    m_parts->controller->SetConfNodeRefresher({});
     SimUserInput::install(m_parts->previousSimInput);
     CredentialPrompt::install(m_parts->previousCredentials);
     PrintSurface::install(m_parts->previousPrinting);

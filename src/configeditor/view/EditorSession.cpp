@@ -86,6 +86,16 @@ void EditorSession::OpenConfNode(const QString &psPath, qint32 piErrNum, const Q
     m_form->activateWindow();
 }
 
+void EditorSession::RefreshConfNode(const QString &psPath)
+{
+    if (m_controller.GetServiceState() != 0 || !m_form->isVisible())
+        return;
+    // What the user is typing in the list stays.
+    if (m_model->hasPendingEdits())
+        return;
+    m_model->RefreshConfNode(psPath);
+}
+
 bool EditorSession::mainWindowVisible() const
 {
     return m_mainWindow && m_mainWindow->isVisible() && !m_mainWindow->isMinimized();

@@ -32,6 +32,9 @@ public:
 
     // Shows the editor at the node, with the error's caption.
     void OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption);
+    // Reads the node's items anew when it is the one on show; nothing while
+    // the program runs as a service.
+    void RefreshConfNode(const QString &psPath);
     // Declares the general node and every object with their definitions.
     static void DeclareForEditing();
 

@@ -164,6 +164,7 @@ PropertyForm::PropertyForm(ConfEditorModel &model, QWidget *parent)
     m_picker->setStyleSheet(QString::fromLatin1(EditorStyle));
     m_picker->setToolTip(QStringLiteral("Build the InLineSchema by FktLogo"));
     m_picker->hide();
+    m_picker->installEventFilter(this);
     connect(m_picker, &QComboBox::textActivated, this, [this](const QString &code) {
         if (!m_refreshing)
             m_model.PickSchemaType(code);
@@ -518,6 +519,10 @@ bool PropertyForm::eventFilter(QObject *watched, QEvent *event)
             return valueEditorKey(key);
         if (watched == m_txt)
             return nameEditorKey(key);
+        if (watched == m_picker && key->key() == Qt::Key_Escape) {
+            m_model.PickerEscape();
+            return true;
+        }
         if (watched == m_tree && !m_tree->isPersistentEditorOpen(m_tree->currentItem())) {
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
                 m_model.TreeKey(13);
