@@ -508,6 +508,10 @@ bool MainController::IsShutDownLocked(const QString &psObjName) const
 
 void MainController::OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption)
 {
+    if (m_confNodeOpener) {
+        m_confNodeOpener(psPath, piErrNum, psCaption);
+        return;
+    }
     // Without an editor the node is named on the monitor.
     QString text = QStringLiteral("Configuration node to check: ") + psPath;
     if (piErrNum != 0 && piErrNum != qint32(0x80040000u))
@@ -515,6 +519,12 @@ void MainController::OpenConfNode(const QString &psPath, qint32 piErrNum, const 
     if (!psCaption.isEmpty())
         text += QStringLiteral(" ") + psCaption;
     emit monitorLine(text);
+}
+
+void MainController::RefreshConfNode(const QString &psPath)
+{
+    if (m_confNodeRefresher)
+        m_confNodeRefresher(psPath);
 }
 
 Variant MainController::PmsColItem(qint32 piPmsNum, const QString &psKey) const

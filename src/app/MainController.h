@@ -101,6 +101,16 @@ public:
     void LockShutDown(const QString &psObjName, bool pbLock) override;
     bool IsShutDownLocked(const QString &psObjName) const;
     void OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption) override;
+    // Where OpenConfNode goes when the program has a configuration editor
+    // (empty: the node is named on the monitor).
+    using ConfNodeOpener = std::function<void(const QString &, qint32, const QString &)>;
+    void SetConfNodeOpener(ConfNodeOpener opener) { m_confNodeOpener = std::move(opener); }
+    // The editor shows a node anew that a driver wrote to (no editor: nothing).
+    void RefreshConfNode(const QString &psPath) override;
+    void SetConfNodeRefresher(std::function<void(const QString &)> refresher)
+    {
+        m_confNodeRefresher = std::move(refresher);
+    }
     void ClickForm(QOR5Form &) override {}
     Variant PmsColItem(qint32 piPmsNum, const QString &psKey) const override;
     std::shared_ptr<XmlSchemaCache> LinkSchemaCache(QOR5Form &poForm) override;
@@ -203,6 +213,8 @@ private:
     double mdWaitForCpuSec = 0;
     qint32 miInitReq = 0;
     qint32 miStartStopReq = 0;
+    ConfNodeOpener m_confNodeOpener;
+    std::function<void(const QString &)> m_confNodeRefresher;
     qint32 miLinkAliveTimeOutErr = 0;
     qint32 miStateTimerBusy = 0;
     qint32 miPendingTerminations = 0;

@@ -159,7 +159,7 @@ qint32 ConfDeclarer::declareItem(const QList<Variant> &items, const QString &nam
         for (const Variant &item : items)
             values.append(item.toString());
     }
-    recordDefinition(path, name, kind, toolTip, values);
+    recordDefinition(path, name, kind, toolTip, values, valueKind);
     return result;
 }
 
@@ -178,7 +178,7 @@ bool ConfDeclarer::DefinitionsRecorded()
 }
 
 void ConfDeclarer::recordDefinition(const QString &path, const QString &name, qint32 kind, const QString &toolTip,
-                                    const QList<QString> &values)
+                                    const QList<QString> &values, ConfValueKind valueKind)
 {
     XmlDocClass &doc = GetConfDoc();
     const QString configPath = path + QLatin1Char('/') + ConfigName;
@@ -214,6 +214,10 @@ void ConfDeclarer::recordDefinition(const QString &path, const QString &name, qi
     doc.SetAttrNameVal(QStringLiteral("Image"), SheetImage(kind));
     doc.SetAttrNameVal(QStringLiteral("ToolTip"), toolTip);
     doc.SetAttrNameVal(QStringLiteral("XmlConfAttrType"), QString::number(kind));
+    // The editor shows such items masked and stores a secret enciphered.
+    if (valueKind != ConfValueKind::Plain)
+        doc.SetAttrNameVal(QStringLiteral("ValueKind"),
+                           valueKind == ConfValueKind::Secret ? QStringLiteral("Secret") : QStringLiteral("Masked"));
     for (const QString &value : values) {
         if (existed) {
             if (listed.contains(value))

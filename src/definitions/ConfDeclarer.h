@@ -86,7 +86,7 @@ private:
     // Selects the node, or creates it below its parent and reports it missing.
     bool selectOrCreateNode(const QString &path, QString &errDesc);
     void recordDefinition(const QString &path, const QString &name, qint32 kind, const QString &toolTip,
-                          const QList<QString> &values);
+                          const QList<QString> &values, ConfValueKind valueKind);
 
     DeclarePolicy m_policy;
 };

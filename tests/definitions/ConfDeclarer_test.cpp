@@ -141,6 +141,8 @@ TEST_F(ConfDeclarerTest, SecretDefaultIsStoredEncipheredAndNeverSuggestedInClear
     EXPECT_TRUE(stored.startsWith(QStringLiteral("MorCryptPB|"))) << stored.toStdString();
     EXPECT_EQ(DecryptText(stored, GetDefCryptParam()), plain);
     EXPECT_EQ(suggestions(Node, QStringLiteral("Pwd")), QStringList({stored}));
+    // The editor learns from the definition to mask and encipher it.
+    EXPECT_EQ(attr(Node + QStringLiteral("/CONFIG/Pwd"), QStringLiteral("ValueKind")), QStringLiteral("Secret"));
     // A second run keeps the stored value and its single suggestion.
     EXPECT_EQ(editor.AddConfNode({Variant(plain)}, QStringLiteral("Pwd"), Node, 20, desc, QString(), plain, Variant(),
                                  Variant(), false, ConfValueKind::Secret),

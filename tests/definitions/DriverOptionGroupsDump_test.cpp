@@ -42,6 +42,9 @@ private:
 };
 
 const QRegularExpression Enciphered(QStringLiteral("MorCrypt[^|\"<]*\\|[^\"<]*"));
+// How the editor shows and stores an item (masked, enciphered) is not part
+// of what an option group declares.
+const QRegularExpression ValueKindMark(QStringLiteral(" ValueKind=\"[A-Za-z]*\""));
 
 TEST_F(DriverOptionGroupsDump, EveryTypeCodeDeclaresWhatItDidBefore)
 {
@@ -56,7 +59,10 @@ TEST_F(DriverOptionGroupsDump, EveryTypeCodeDeclaresWhatItDidBefore)
         declare();
         declare();
         // An enciphered password differs at each run by its salt.
-        const QString xml = GetConfDoc().Xml(true, false).replace(Enciphered, QStringLiteral("MorCrypt"));
+        const QString xml = GetConfDoc()
+                                .Xml(true, false)
+                                .replace(Enciphered, QStringLiteral("MorCrypt"))
+                                .replace(ValueKindMark, QString());
         const QByteArray digest = QCryptographicHash::hash(xml.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
         lines << QStringLiteral("%1 %2 %3 %4")
                      .arg(row.FktLogo, row.ParseClassName)

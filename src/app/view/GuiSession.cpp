@@ -4,6 +4,8 @@
 #include "app/view/QOR5MDIFormView.h"
 #include "app/view/QtPrintSurface.h"
 #include "app/view/WinAuthForm.h"
+#include "app/MainController.h"
+#include "configeditor/view/EditorSession.h"
 #include "simulator/view/SimUserInputView.h"
 
 #include <QApplication>
@@ -16,6 +18,8 @@ struct GuiSession::Parts
     std::unique_ptr<SimUserInputView> simInput;
     std::unique_ptr<WinAuthPrompt> credentials;
     std::unique_ptr<QtPrintSurface> printing;
+    std::unique_ptr<EditorSession> editor;
+    MainController *controller = nullptr;
     SimUserInput *previousSimInput = nullptr;
     PrintSurface *previousPrinting = nullptr;
     CredentialPrompt *previousCredentials = nullptr;
@@ -53,11 +57,21 @@ GuiSession::GuiSession(MainController &controller) : m_parts(std::make_unique<Pa
     m_parts->previousCredentials = CredentialPrompt::install(m_parts->credentials.get());
     m_parts->printing = std::make_unique<QtPrintSurface>();
     m_parts->previousPrinting = PrintSurface::install(m_parts->printing.get());
+    // A failing layer opens the configuration editor at its node.
+    m_parts->controller = &controller;
+    m_parts->editor = std::make_unique<EditorSession>(controller, m_parts->window.get());
+    EditorSession *editor = m_parts->editor.get();
+    controller.SetConfNodeOpener([editor](const QString &path, qint32 number, const QString &caption) {
+        editor->OpenConfNode(path, number, caption);
+    });
+    controller.SetConfNodeRefresher([editor](const QString &path) { editor->RefreshConfNode(path); });
     m_parts->window->show();
 }
 
 GuiSession::~GuiSession()
 {
+    m_parts->controller->SetConfNodeOpener({});
+    m_parts->controller->SetConfNodeRefresher({});
     SimUserInput::install(m_parts->previousSimInput);
     CredentialPrompt::install(m_parts->previousCredentials);
     PrintSurface::install(m_parts->previousPrinting);

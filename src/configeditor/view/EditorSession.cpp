@@ -1,0 +1,154 @@
+// The configuration editor in the windowed program (see the header).
+#include "configeditor/view/EditorSession.h"
+
+#include "app/MainController.h"
+#include "configeditor/ConfEditorModel.h"
+#include "configeditor/view/PropertyForm.h"
+#include "controller/ControllerLayers.h"
+#include "controller/QOR5Form.h"
+#include "core/CollectionRoutines.h"
+#include "core/CommandLine.h"
+#include "core/ObjPropertyCol.h"
+#include "core/RaisedError.h"
+#include "definitions/GeneralDefinitions.h"
+#include "layers/CommMainClass.h"
+#include "layers/ParseMainClass.h"
+#include "layers/ProtMainClass.h"
+#include "monitor/LinkStateNames.h"
+#include "xml/XmlConfigModule.h"
+#include "xml/XmlDocClass.h"
+
+#include <QFileDialog>
+#include <QWidget>
+
+namespace qor {
+
+EditorSession::EditorSession(MainController &controller, QWidget *mainWindow)
+    : m_controller(controller),
+      m_mainWindow(mainWindow),
+      m_model(std::make_unique<ConfEditorModel>(this)),
+      m_form(std::make_unique<PropertyForm>(*m_model, mainWindow))
+{
+}
+
+EditorSession::~EditorSession() = default;
+
+void EditorSession::DeclareForEditing()
+{
+    const bool recorded = ConfDeclarer::DefinitionsRecorded();
+    ConfDeclarer::SetDefinitionsRecorded(true);
+    ConfDeclarer declarer(DeclarePolicy::Editor);
+    declarer.Init();
+    DefGeneralObject(declarer, false);
+    XmlDocClass &doc = GetConfDoc();
+    QStringList objects;
+    if (doc.SelectItemList(GetRootPath() + QStringLiteral("/*"))) {
+        for (qint32 i = 0; i < doc.GetItemCount(); ++i) {
+            const QString name = doc.GetItemName(i);
+            if (name.startsWith(QStringLiteral("QOR")) || name.startsWith(QStringLiteral("PMS")))
+                objects << name;
+        }
+    }
+    DefinitionLayers &layers = DefinitionLayers::instance();
+    for (const QString &name : objects) {
+        ObjPropertyCol col;
+        SetColItem(col, Variant(name), QStringLiteral("ObjName"));
+        QString errDesc;
+        try {
+            layers.DeclareObject(col, errDesc, false);
+            layers.DeclareMonitor(col, errDesc, false);
+            layers.CreateParse(col, errDesc, false);
+            layers.CreateProt(col, errDesc, false);
+            layers.CreateComm(col, errDesc, false);
+        } catch (const RaisedError &) {
+            // A node that cannot be declared shows as it is.
+        }
+    }
+    ConfDeclarer::SetDefinitionsRecorded(recorded);
+}
+
+void EditorSession::OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption)
+{
+    // A link that keeps failing asks again and again; what the user is
+    // typing meanwhile is not thrown away for it.
+    if (m_form->isVisible() && m_model->hasPendingEdits()) {
+        m_form->raise();
+        return;
+    }
+    DeclareForEditing();
+    try {
+        m_model->OpenConfNode(psPath, true, piErrNum, false, psCaption);
+    } catch (const RaisedError &) {
+        m_model->OpenConfNode(GetRootPath(), true, 0, false);
+    }
+    m_form->show();
+    m_form->raise();
+    m_form->activateWindow();
+}
+
+void EditorSession::RefreshConfNode(const QString &psPath)
+{
+    if (m_controller.GetServiceState() != 0 || !m_form->isVisible())
+        return;
+    // What the user is typing in the list stays.
+    if (m_model->hasPendingEdits())
+        return;
+    m_model->RefreshConfNode(psPath);
+}
+
+bool EditorSession::mainWindowVisible() const
+{
+    return m_mainWindow && m_mainWindow->isVisible() && !m_mainWindow->isMinimized();
+}
+
+void EditorSession::setStartStopReq(qint32 piReq)
+{
+    m_controller.SetStartStopReq(piReq);
+}
+
+qint32 EditorSession::startStopReq() const
+{
+    return m_controller.StartStopReq();
+}
+
+void EditorSession::terminateAllLinks()
+{
+    m_controller.TerminateAllLinks(true, true, LinkCommOff, LinkCommOff);
+}
+
+void EditorSession::setStateTimerEnable(bool pbEnable)
+{
+    m_controller.SetStateTimerEnable(pbEnable);
+}
+
+bool EditorSession::unattended() const
+{
+    return CheckCmdSwitch(CmdSwitch_Unattended);
+}
+
+std::optional<QString> EditorSession::askOpenFileName(const QString &title, const QString &initialFolder,
+                                                      const QString &filter, const QString &fileName)
+{
+    // "Description|pattern;pattern" as the dialog's "Description (pattern pattern)".
+    const QString description = filter.section(QLatin1Char('|'), 0, 0);
+    const QString patterns = filter.section(QLatin1Char('|'), 1).replace(QLatin1Char(';'), QLatin1Char(' '));
+    const QString start = fileName.isEmpty() ? initialFolder : fileName;
+    const QString chosen = QFileDialog::getOpenFileName(m_form.get(), title, start,
+                                                        description + QStringLiteral(" (") + patterns
+                                                            + QLatin1Char(')'));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+bool EditorSession::pmsSchemas(XmlDocClass &out, XmlDocClass &in)
+{
+    QOR5Form *pms = m_controller.PmsForm(1);
+    ParseMainClass *driver = pms ? pms->Parse() : nullptr;
+    if (!driver)
+        return false;
+    driver->SetSchemaCache(&out, &in);
+    return true;
+}
+
+} // namespace qor

@@ -1,0 +1,58 @@
+// The configuration editor in the windowed program: its model and window
+// over the main controller (its request word, its links, its first PMS
+// object's schemas) and the main window (its visibility, its dialogs). The
+// link controller's requests to open a node reach the editor through it;
+// before the editor shows a node, the configuration's items are declared
+// with the definitions the editor needs, which the running links go without.
+#pragma once
+
+#include "configeditor/ConfEditorHost.h"
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+namespace qor {
+
+class ConfEditorModel;
+class MainController;
+class PropertyForm;
+
+class EditorSession : public ConfEditorHost
+{
+public:
+    EditorSession(MainController &controller, QWidget *mainWindow);
+    ~EditorSession() override;
+    EditorSession(const EditorSession &) = delete;
+    EditorSession &operator=(const EditorSession &) = delete;
+
+    ConfEditorModel &model() const { return *m_model; }
+    PropertyForm &form() const { return *m_form; }
+
+    // Shows the editor at the node, with the error's caption.
+    void OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption);
+    // Reads the node's items anew when it is the one on show; nothing while
+    // the program runs as a service.
+    void RefreshConfNode(const QString &psPath);
+    // Declares the general node and every object with their definitions.
+    static void DeclareForEditing();
+
+    bool mainWindowVisible() const override;
+    void setStartStopReq(qint32 piReq) override;
+    qint32 startStopReq() const override;
+    void terminateAllLinks() override;
+    void setStateTimerEnable(bool pbEnable) override;
+    bool unattended() const override;
+    std::optional<QString> askOpenFileName(const QString &title, const QString &initialFolder, const QString &filter,
+                                           const QString &fileName) override;
+    bool pmsSchemas(XmlDocClass &out, XmlDocClass &in) override;
+
+private:
+    MainController &m_controller;
+    QWidget *m_mainWindow;
+    std::unique_ptr<ConfEditorModel> m_model;
+    std::unique_ptr<PropertyForm> m_form;
+};
+
+} // namespace qor
