@@ -258,12 +258,12 @@ ActionRecord DeviceDriverClass::outAction(const QString &action, bool withCodePa
     return *record;
 }
 
-void DeviceDriverClass::raiseAction(const ActionRecord &record, const QString &what)
+void DeviceDriverClass::raiseAction(const ActionRecord &record, const QString &what, bool withCodePage)
 {
     bool converted = false;
     try {
-        converted
-            = ActionTypeToXml(record, m_xmlIn, m_profile.codePageConversion ? CharSetArg(m_parsePath) : CharSetArg());
+        converted = ActionTypeToXml(record, m_xmlIn,
+                                    m_profile.codePageConversion || withCodePage ? CharSetArg(m_parsePath) : CharSetArg());
     } catch (const RaisedError &) {
         converted = false;
     }

@@ -134,7 +134,9 @@ protected:
     ActionRecord outAction(const QString &action, bool withCodePage);
     // Converts the record into m_xmlIn and raises it towards the PMS side;
     // a failed conversion raises "Error converting ActionType" with what.
-    void raiseAction(const ActionRecord &record, const QString &what = QString());
+    // withCodePage converts this record with the driver node's code page
+    // whatever the profile says.
+    void raiseAction(const ActionRecord &record, const QString &what = QString(), bool withCodePage = false);
     // Puts a record that the driver sends on its own into the controller's
     // send road, as DataThrough; showLine shows it on the monitor first.
     // False when the record could not be written.
