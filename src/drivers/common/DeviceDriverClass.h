@@ -157,6 +157,10 @@ protected:
     QString poolType(const QString &poolNum) const;
     // A monitor line.
     void monitor(qint32 type, const QString &text) { OnMonDisplay(type, text); }
+    // A record's "yymmdd" date or "hhnnss" time when it is six digits or
+    // more; otherwise the system's, with a warning line.
+    QString checkedDate(const QString &date);
+    QString checkedTime(const QString &time);
     // Keeps the action when the result word says it was not delivered and
     // the object keeps none yet.
     virtual void keepUndelivered(const QString &psXmlOut, qint32 piResult);

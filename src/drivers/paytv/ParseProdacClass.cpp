@@ -459,7 +459,7 @@ void ParseProdacClass::receiveCharge(const QString &record, const QString &guest
 {
     Q_UNUSED(guest);
     ActionRecord posting = inAction(QStringLiteral("PostSimple"));
-    QString date = DeviceDateYymmdd(record, 3);
+    const QString date = DeviceDateYymmdd(record, 3);
     QString time;
     if (record.startsWith(QLatin1String("53"))) {
         const qint32 width = m_variant == Ciscom ? 9 : 8;
@@ -484,16 +484,8 @@ void ParseProdacClass::receiveCharge(const QString &record, const QString &guest
         SetRecAttr(posting, QStringLiteral("TotalAmount"), AmountToDigits(record.mid(58, 9), 2));
         SetRecAttr(posting, QStringLiteral("PostType"), QStringLiteral("C"));
     }
-    if (date.size() < 6 || !IsDigitsText(date)) {
-        monitor(MonMessLvl2, QStringLiteral("Error in date: \"") + date + QStringLiteral("\", using system date"));
-        date = GetDateYymmdd();
-    }
-    if (time.size() < 6 || !IsDigitsText(time)) {
-        monitor(MonMessLvl2, QStringLiteral("Error in time: \"") + time + QStringLiteral("\", using system time"));
-        time = GetTimeHhnnss();
-    }
-    SetRecAttr(posting, QStringLiteral("Date"), date);
-    SetRecAttr(posting, QStringLiteral("Time"), time);
+    SetRecAttr(posting, QStringLiteral("Date"), checkedDate(date));
+    SetRecAttr(posting, QStringLiteral("Time"), checkedTime(time));
     raiseAction(posting);
 }
 
