@@ -2,13 +2,19 @@
 #include "drivers/minibar/MinibarDrivers.h"
 
 #include "definitions/DriverFactory.h"
+#include "drivers/minibar/ParseBUTClass.h"
 #include "drivers/minibar/ParseHXQClass.h"
+#include "drivers/minibar/ParseROBClass.h"
+#include "drivers/minibar/ParseSCBClass.h"
 
 namespace qor {
 
 void RegisterMinibarDrivers(DriverFactory &factory)
 {
+    factory.setCreator(QStringLiteral("ParseBUT"), [] { return std::make_unique<ParseBUTClass>(); });
     factory.setCreator(QStringLiteral("ParseHXQ"), [] { return std::make_unique<ParseHXQClass>(); });
+    factory.setCreator(QStringLiteral("ParseROB"), [] { return std::make_unique<ParseROBClass>(); });
+    factory.setCreator(QStringLiteral("ParseSCB"), [] { return std::make_unique<ParseSCBClass>(); });
 }
 
 } // namespace qor

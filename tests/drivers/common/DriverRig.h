@@ -139,7 +139,7 @@ protected:
                                              "CharPlaceHolder_Def=\"|||\"><%1 %2>%3</%1>"
                                              "<Language Lang_Default=\"EN\" Lang_EN=\"EN\" Lang_DE=\"DE\"/>"
                                              "<VIP VIP_Default=\"0\" VIP_1=\"1\"/></PARSE>"
-                                             "</%4><%5/></QOR5>")
+                                             "<COMM Port=\"1\"/></%4><%5/></QOR5>")
                                   .arg(fktLogo, typeAttrs, typeChildren, objName, other));
         conf.emplace(text);
         m_fktLogo = fktLogo;
