@@ -6,6 +6,7 @@
 #include "drivers/minibar/ParseHXQClass.h"
 #include "drivers/minibar/ParseROBClass.h"
 #include "drivers/minibar/ParseSCBClass.h"
+#include "drivers/minibar/ParseSVTClass.h"
 
 namespace qor {
 
@@ -15,6 +16,7 @@ void RegisterMinibarDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseHXQ"), [] { return std::make_unique<ParseHXQClass>(); });
     factory.setCreator(QStringLiteral("ParseROB"), [] { return std::make_unique<ParseROBClass>(); });
     factory.setCreator(QStringLiteral("ParseSCB"), [] { return std::make_unique<ParseSCBClass>(); });
+    factory.setCreator(QStringLiteral("ParseSVT"), [] { return std::make_unique<ParseSVTClass>(); });
 }
 
 } // namespace qor
