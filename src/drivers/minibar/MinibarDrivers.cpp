@@ -7,6 +7,7 @@
 #include "drivers/minibar/ParseROBClass.h"
 #include "drivers/minibar/ParseSCBClass.h"
 #include "drivers/minibar/ParseSVTClass.h"
+#include "drivers/minibar/ParseYAVClass.h"
 
 namespace qor {
 
@@ -17,6 +18,7 @@ void RegisterMinibarDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseROB"), [] { return std::make_unique<ParseROBClass>(); });
     factory.setCreator(QStringLiteral("ParseSCB"), [] { return std::make_unique<ParseSCBClass>(); });
     factory.setCreator(QStringLiteral("ParseSVT"), [] { return std::make_unique<ParseSVTClass>(); });
+    factory.setCreator(QStringLiteral("ParseYAV"), [] { return std::make_unique<ParseYAVClass>(); });
 }
 
 } // namespace qor

@@ -35,7 +35,10 @@ namespace qortest {
 // next_record(on_control), which reads the line, answers ENQ with ACK, hands
 // any other byte outside a frame to on_control, and acknowledges, prints
 // ("REC " and its data) and gives the data of the next whole framed record;
-// None while none is whole.
+// None while none is whole; wait_byte(byte), send_bid(text), which bids with
+// ENQ and sends the framed record once acknowledged, ending with EOT, and
+// wait_record(prefix), which ends the script when no record that begins so
+// comes within its wait.
 inline const char *const DeviceScriptStart = R"PY(
 import sys, time, serial
 STX, ETX, EOT, ENQ, ACK = 2, 3, 4, 5, 6
@@ -66,6 +69,32 @@ def next_record(on_control=lambda byte: None):
         else:
             on_control(byte)
     return None
+def wait_byte(byte, seconds=5):
+    global buf
+    end = time.time() + seconds
+    while time.time() < end:
+        i = buf.find(bytes([byte]))
+        if i >= 0:
+            buf = buf[i + 1:]
+            return True
+        buf += port.read(64)
+    return False
+def send_bid(text):
+    port.write(bytes([ENQ]))
+    if not wait_byte(ACK):
+        print('NOENQACK', flush=True); sys.exit(2)
+    port.write(frame(text))
+    if not wait_byte(ACK):
+        print('NOACK ' + text, flush=True); sys.exit(3)
+    port.write(bytes([EOT]))
+def wait_record(prefix, seconds=15):
+    end = time.time() + seconds
+    while time.time() < end:
+        data = next_record()
+        if data is not None and data.decode('latin-1').startswith(prefix):
+            return data.decode('latin-1')
+    print('MISSING ' + prefix, flush=True)
+    sys.exit(1)
 )PY";
 
 // The switch: answers ENQ and every framed record (STX data ETX xor) with

@@ -14,14 +14,6 @@ using namespace qortest;
 namespace {
 
 const char *const Minibar = R"PY(
-def wait_record(prefix, seconds=15):
-    end = time.time() + seconds
-    while time.time() < end:
-        data = next_record()
-        if data is not None and data.decode('latin-1').startswith(prefix):
-            return data.decode('latin-1')
-    print('MISSING ' + prefix, flush=True)
-    sys.exit(1)
 print('READY', flush=True)
 time.sleep(0.3)
 port.write(frame('*'))

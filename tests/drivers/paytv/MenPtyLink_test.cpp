@@ -12,38 +12,12 @@ using namespace qortest;
 namespace {
 
 const char *const VideoSystem = R"PY(
-def wait_byte(byte, seconds=5):
-    global buf
-    end = time.time() + seconds
-    while time.time() < end:
-        i = buf.find(bytes([byte]))
-        if i >= 0:
-            buf = buf[i + 1:]
-            return True
-        buf += port.read(64)
-    return False
-def send_record(text):
-    port.write(bytes([ENQ]))
-    if not wait_byte(ACK):
-        print('NOENQACK', flush=True); sys.exit(2)
-    port.write(frame(text))
-    if not wait_byte(ACK):
-        print('NOACK ' + text, flush=True); sys.exit(3)
-    port.write(bytes([EOT]))
-def wait_record(prefix, seconds=15):
-    end = time.time() + seconds
-    while time.time() < end:
-        data = next_record()
-        if data is not None and data.decode('latin-1').startswith(prefix):
-            return data.decode('latin-1')
-    print('MISSING ' + prefix, flush=True)
-    sys.exit(1)
 print('READY', flush=True)
 time.sleep(0.3)
-send_record('01')
+send_bid('01')
 answer = wait_record('02')
 print('ANSWER %d' % len(answer), flush=True)
-send_record('30101  28.01.9710:21:01-0001000017.900')
+send_bid('30101  28.01.9710:21:01-0001000017.900')
 wait_record('10101  ')
 print('DONE', flush=True)
 time.sleep(0.5)

@@ -13,14 +13,6 @@ using namespace qortest;
 namespace {
 
 const char *const TvSystem = R"PY(
-def wait_record(prefix, seconds=15):
-    end = time.time() + seconds
-    while time.time() < end:
-        data = next_record()
-        if data is not None and data.decode('latin-1').startswith(prefix):
-            return True
-    print('MISSING ' + prefix, flush=True)
-    sys.exit(1)
 wait_record('00009999STRT')
 print('READY', flush=True)
 time.sleep(0.3)
