@@ -12,6 +12,7 @@
 #include "drivers/pbx/ProtDASClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/energy/ProtSAEClass.h"
+#include "drivers/minibar/ProtNCSClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
 #include "drivers/pbx/ProtS20Class.h"
@@ -104,13 +105,16 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtRemancoVisionClass>();
     case 23:
         return std::make_unique<qor::ProtCMEClass>();
+    case 32:
+        return std::make_unique<qor::ProtNCSClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
 const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC",    "FN",   "FTCP",
-                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK", "FRC2", "FCME"};
+                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK", "FRC2", "FCME",
+                               "FSTD", "FSTD", "FSTD", "FSTD", "FSTD", "FSTD", "FSTD", "FSTD", "FNCS"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace
