@@ -5,6 +5,7 @@
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/minibar/MinibarProfile.h"
 #include "embedded/NcsDriverTable.h"
 #include "monitor/MonLineTags.h"
 
@@ -23,13 +24,9 @@ const DriverTable &ncsTable()
 
 DriverProfile ncsProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseNCSClass");
-    profile.version = QStringLiteral("1.0");
-    profile.interfaceFamily = QStringLiteral("MB");
-    profile.dataThrough = false;
+    DriverProfile profile = MinibarProfile(QStringLiteral("ParseNCSClass"), QStringLiteral("1.0"), true);
+    // Every action but the link's runs the keep step.
     profile.keepUnhandled = true;
-    profile.keepNoticesOnly = true;
     return profile;
 }
 

@@ -9,6 +9,7 @@
 #include "core/RecordFields.h"
 #include "core/UserSettings.h"
 #include "core/ValueTests.h"
+#include "drivers/minibar/MinibarProfile.h"
 #include "embedded/RobDriverTable.h"
 #include "layers/FramingSupport.h"
 #include "monitor/LinkStateNames.h"
@@ -53,17 +54,13 @@ QString TypeCode(ParseROBClass::Kind kind)
 
 DriverProfile robProfile(ParseROBClass::Kind kind)
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("Parse") + TypeCode(kind) + QStringLiteral("Class");
-    profile.version = kind == ParseROBClass::Robobar      ? QStringLiteral("1.8")
-                      : kind == ParseROBClass::HeadButler ? QStringLiteral("1.2")
-                                                          : QStringLiteral("1.0");
-    profile.interfaceFamily = QStringLiteral("MB");
     // DataThrough is the driver's own: the HeadButler restarts its timer
     // around every record that passes.
-    profile.dataThrough = false;
-    profile.keepUndelivered = kind != ParseROBClass::HeadButler;
-    profile.keepNoticesOnly = true;
+    DriverProfile profile = MinibarProfile(QStringLiteral("Parse") + TypeCode(kind) + QStringLiteral("Class"),
+                                           kind == ParseROBClass::Robobar      ? QStringLiteral("1.8")
+                                           : kind == ParseROBClass::HeadButler ? QStringLiteral("1.2")
+                                                                               : QStringLiteral("1.0"),
+                                           kind != ParseROBClass::HeadButler);
     // The HeadButler hands every record on, whatever went before.
     profile.guardedSend = kind != ParseROBClass::HeadButler;
     return profile;

@@ -4,6 +4,7 @@
 #include "actions/XmlLogicModule.h"
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
+#include "drivers/minibar/MinibarProfile.h"
 #include "embedded/SvtDriverTable.h"
 #include "monitor/MonLineTags.h"
 
@@ -19,13 +20,8 @@ const DriverTable &svtTable()
 
 DriverProfile svtProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseSVTClass");
-    profile.version = QStringLiteral("1.0");
-    profile.interfaceFamily = QStringLiteral("MB");
+    DriverProfile profile = MinibarProfile(QStringLiteral("ParseSVTClass"), QStringLiteral("1.0"), false);
     profile.linkRecordsInXmlIn = true;
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
     return profile;
 }
 

@@ -6,6 +6,7 @@
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/minibar/MinibarProfile.h"
 #include "embedded/YavDriverTable.h"
 #include "monitor/MonLineTags.h"
 
@@ -27,13 +28,8 @@ const DriverTable &yavTable()
 
 DriverProfile yavProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseYAVClass");
-    profile.version = QStringLiteral("1.0");
-    profile.interfaceFamily = QStringLiteral("MB");
+    DriverProfile profile = MinibarProfile(QStringLiteral("ParseYAVClass"), QStringLiteral("1.0"), false);
     profile.linkRecordsInXmlIn = true;
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
     return profile;
 }
 

@@ -28,16 +28,6 @@ const DriverTable &menTable()
     return table;
 }
 
-DriverProfile menProfile()
-{
-    DriverProfile profile = PayTvProfile(QStringLiteral("ParseMENClass"), QStringLiteral("1.4"), true);
-    // The driver's answers come back through the send road as DataThrough;
-    // an action it sends nothing for is not kept.
-    profile.dataThrough = true;
-    profile.keepUnhandled = false;
-    return profile;
-}
-
 QString Text(const ActionRecord &record, const char *name)
 {
     return GetRecAttr(record, QString::fromLatin1(name)).toString();
@@ -73,7 +63,9 @@ QString Unstarred(const ActionRecord &record, const char *name)
 
 } // namespace
 
-ParseMENClass::ParseMENClass(QObject *parent) : DeviceDriverClass(menProfile(), menTable(), parent) {}
+ParseMENClass::ParseMENClass(QObject *parent)
+    : DeviceDriverClass(PayTvAnsweringProfile(QStringLiteral("ParseMENClass"), QStringLiteral("1.4")), menTable(), parent)
+{}
 
 ParseMENClass::~ParseMENClass() = default;
 

@@ -35,12 +35,7 @@ const DriverTable &ppcTable()
 
 DriverProfile prodacProfile()
 {
-    DriverProfile profile = PayTvProfile(QStringLiteral("ParseProdacClass"), QStringLiteral("2.8"), true);
-    // The driver's own answers come back through the send road as
-    // DataThrough; an unknown action or an answer is never kept.
-    profile.dataThrough = true;
-    profile.keepUnhandled = false;
-    return profile;
+    return PayTvAnsweringProfile(QStringLiteral("ParseProdacClass"), QStringLiteral("2.8"));
 }
 
 // Today as the device writes dates, "dd.mm.yyyy".

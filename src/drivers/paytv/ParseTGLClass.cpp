@@ -406,7 +406,12 @@ void ParseTGLClass::sendPostAnswer(qint32 &piResult)
         if (!ok)
             sendDeviceRec(ErrBody(QStringLiteral("4")), recNum, LastMark, piResult);
     } else if (type == QLatin1String("POST")) {
-        sendDeviceRec(QStringLiteral("VER "), recNum, LastMark, piResult);
+        // A charge the program could not book ("RY": try again) is not
+        // acknowledged as taken, or it would be gone; one the PMS refused is.
+        if (status == QLatin1String("RY"))
+            sendDeviceRec(ErrBody(QStringLiteral("0")), recNum, LastMark, piResult);
+        else
+            sendDeviceRec(QStringLiteral("VER "), recNum, LastMark, piResult);
         if (!ok)
             monitor(MonErrMsg, m_className + QStringLiteral("/Send/ - Unsuccessfull Posting"));
     } else {

@@ -85,6 +85,26 @@ inline QString WithoutSchemaRef(const QString &xml)
     return text.remove(ns).trimmed();
 }
 
+// The action document with the reference to its outgoing schema (the
+// schema named after its root element).
+inline QString OutDoc(const QString &xml)
+{
+    QString text = xml;
+    const qsizetype blank = text.indexOf(u' ');
+    const qsizetype slash = text.indexOf(u'/');
+    const qsizetype close = text.indexOf(u'>');
+    qsizetype end = blank > 0 ? blank : slash;
+    if (close > 0 && close < end)
+        end = close;
+    const QString root = text.mid(1, end - 1);
+    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:%1Schema_O\"").arg(root));
+}
+
+inline QString OutDoc(const char *xml)
+{
+    return OutDoc(QString::fromUtf8(xml));
+}
+
 // A one-element action document in one form: its name and its attributes
 // sorted by name, so that tables can list attributes in any order.
 inline QString ActionText(const QString &xml)

@@ -116,6 +116,26 @@ while time.time() < deadline:
 sys.exit(1)
 )PY";
 
+// The BMP framing with the XOR check over data and ETX and no ENQ bid, as
+// the scripted devices' frame() speaks it.
+inline const char *const BmpWithoutEnq
+    = "<PROT Layer2=\"LLC_BMP\" CheckSum=\"CKS_XOR\" ReInit_On_ExpEnq=\"N\"><LLC_BMP BMP_SendENQ=\"0\" "
+      "BMP_SendLeadingZero=\"0\" BMP_SendTrailingZero=\"0\" BMP_CheckSumPos=\"0\" BMP_UseETXforChecksum=\"Y\" "
+      "BMP_UseSTXforChecksum=\"N\" BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" BMP_AddDLEtoCtrlChars=\"N\"/></PROT>";
+
+// The configuration of a device object QOR1 of the type on the serial port:
+// the driver node's own children (parseChildren), the framing node (prot)
+// and the PMS object PMS1.
+inline QString SerialDeviceConfig(const QString &fktLogo, const QString &parseChildren, const QString &prot)
+{
+    return QStringLiteral("<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Device\">"
+                          "<PARSE FktLogo=\"%1\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" "
+                          "Simulation=\"N\" ParseCharSet=\"1252\">%2</PARSE>%3"
+                          "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
+                          "<PMS1/></QOR5>")
+        .arg(fktLogo, parseChildren, prot);
+}
+
 class PtyLinkTest : public DeviceLinkStage
 {
 protected:

@@ -52,11 +52,7 @@ using NcsPtyLink = PtyLinkTest;
 TEST_F(NcsPtyLink, TheSystemsTransactionIsPostedAndACheckInOpensTheAccount)
 {
     ASSERT_NO_FATAL_FAILURE(startLink(
-        QStringLiteral("<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Cashless\">"
-                       "<PARSE FktLogo=\"NCS\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" "
-                       "Simulation=\"N\" ParseCharSet=\"1252\"/><PROT Layer2=\"LLC_NCS\" ReInit_On_ExpEnq=\"N\"/>"
-                       "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
-                       "<PMS1/></QOR5>"),
+        SerialDeviceConfig(QStringLiteral("NCS"), QString(), QStringLiteral("<PROT Layer2=\"LLC_NCS\" ReInit_On_ExpEnq=\"N\"/>")),
         CashlessSystem));
     ASSERT_TRUE(deviceOutput(QStringLiteral("TACKED")).contains(QStringLiteral("ENQACKED"))) << output.toStdString();
     const QString posting = toPms(QStringLiteral("PostSimple"));

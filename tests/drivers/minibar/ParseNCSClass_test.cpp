@@ -17,14 +17,6 @@ using namespace qortest;
 
 namespace {
 
-QString Out(const char *xml)
-{
-    QString text = QString::fromUtf8(xml);
-    const qsizetype blank = text.indexOf(u' ');
-    const QString root = text.mid(1, blank - 1);
-    return text.insert(blank, QStringLiteral(" xmlns=\"x-schema:%1Schema_O\"").arg(root));
-}
-
 class NcsDriverTest : public DriverRig
 {
 protected:
@@ -90,7 +82,7 @@ TEST_F(NcsDriverTest, EachGuestActionOpensChangesOrClosesTheAccountsOfItsMode)
     };
     for (const auto &c : cases) {
         startNcs(c.mode);
-        EXPECT_EQ(send(Out(c.xml)), c.records) << c.mode << " " << c.xml;
+        EXPECT_EQ(send(OutDoc(c.xml)), c.records) << c.mode << " " << c.xml;
         EXPECT_TRUE(sink.errors.empty()) << c.xml;
     }
 }
@@ -118,7 +110,7 @@ TEST_F(NcsDriverTest, AnUndeliveredCheckInIsKeptAndTheSecondRecordOfAPairHeldBac
     startNcs("1");
     host.reInitOnExpEnq = 1;
     sink.sendResultBits = 4;
-    const QString checkIn = Out(R"(<GuestIn RoomNum="101" GuestNum="12"/>)");
+    const QString checkIn = OutDoc(R"(<GuestIn RoomNum="101" GuestNum="12"/>)");
     EXPECT_EQ(send(checkIn), QStringList{QStringLiteral("I000000120100001010-00000")});
     QString kept;
     ASSERT_TRUE(GetLinkProtRec(QStringLiteral("QOR1"), kept));

@@ -21,16 +21,6 @@ using namespace qortest;
 
 namespace {
 
-QString Out(const char *xml)
-{
-    QString text = QString::fromUtf8(xml);
-    const qsizetype blank = text.indexOf(u' ');
-    const qsizetype slash = text.indexOf(u'/');
-    const qsizetype end = blank > 0 ? blank : slash;
-    const QString root = text.mid(1, end - 1);
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:%1Schema_O\"").arg(root));
-}
-
 QString Pad(const QString &text, qint32 width)
 {
     return text.leftJustified(width, u' ', true);
@@ -187,7 +177,7 @@ TEST_F(MinibarTest, AGuestRecordWaitsForTheMinibarsAnswerWhenTheLinkIsAliveEarly
     answer->setInterval(15000);
     answer->setEnabled(true);
     const qint64 before = loop.monotonicMs();
-    EXPECT_EQ(send(Out(R"(<GuestIn RoomNum="101"/>)")), QStringList{QStringLiteral("C0101I")});
+    EXPECT_EQ(send(OutDoc(R"(<GuestIn RoomNum="101"/>)")), QStringList{QStringLiteral("C0101I")});
     EXPECT_GE(loop.monotonicMs() - before, 15000);
 }
 
@@ -316,7 +306,7 @@ TEST_F(MinibarTest, GuestAndRoomActionsBecomeTheirRecords)
         startAs(QString::fromLatin1(c.fktLogo), QString::fromLatin1(c.typeAttrs));
         QStringList sent;
         for (const char *xml : c.xmls)
-            sent += send(Out(xml));
+            sent += send(OutDoc(xml));
         EXPECT_EQ(sent, c.records) << c.fktLogo << " " << c.xmls.back();
         EXPECT_TRUE(sink.errors.empty()) << c.xmls.back();
     }
@@ -324,12 +314,12 @@ TEST_F(MinibarTest, GuestAndRoomActionsBecomeTheirRecords)
     for (const char *xml : {R"(<RoomEquipment RoomNum="101" ClassofService="x"/>)"}) {
         startAs(QStringLiteral("ROB"));
         qint32 result = 0;
-        EXPECT_TRUE(send(Out(xml), &result).isEmpty());
+        EXPECT_TRUE(send(OutDoc(xml), &result).isEmpty());
         EXPECT_EQ(result & 0x40, 0x40);
     }
     startAs(QStringLiteral("SCB"));
     qint32 result = 0;
-    EXPECT_TRUE(send(Out(R"(<GuestIn RoomNum="101"/>)"), &result).isEmpty());
+    EXPECT_TRUE(send(OutDoc(R"(<GuestIn RoomNum="101"/>)"), &result).isEmpty());
     EXPECT_EQ(result & 0x40, 0x40);
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseSCBClass/Send/")));
@@ -409,11 +399,11 @@ TEST_F(MinibarTest, AnUndeliveredCheckInIsKeptOnlyWithoutRestartRecords)
 {
     startAs(QStringLiteral("ROB"));
     sink.sendResultBits = 4;
-    send(Out(R"(<GuestIn RoomNum="101"/>)"));
+    send(OutDoc(R"(<GuestIn RoomNum="101"/>)"));
     EXPECT_TRUE(HasLinkProtRec(QStringLiteral("QOR1")));
     startAs(QStringLiteral("ROB"), QStringLiteral("ROB_Send_Restart=\"Y\""));
     sink.sendResultBits = 4;
-    send(Out(R"(<GuestIn RoomNum="101"/>)"));
+    send(OutDoc(R"(<GuestIn RoomNum="101"/>)"));
     EXPECT_FALSE(HasLinkProtRec(QStringLiteral("QOR1")));
 }
 

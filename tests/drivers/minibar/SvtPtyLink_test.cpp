@@ -27,15 +27,7 @@ using SvtPtyLink = PtyLinkTest;
 TEST_F(SvtPtyLink, AConsumptionIsPosted)
 {
     ASSERT_NO_FATAL_FAILURE(startLink(
-        QStringLiteral(
-            "<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Minibar\">"
-            "<PARSE FktLogo=\"SVT\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" Simulation=\"N\"/>"
-            "<PROT Layer2=\"LLC_BMP\" CheckSum=\"CKS_XOR\" ReInit_On_ExpEnq=\"N\"><LLC_BMP BMP_SendENQ=\"0\" "
-            "BMP_SendLeadingZero=\"0\" BMP_SendTrailingZero=\"0\" BMP_CheckSumPos=\"0\" BMP_UseETXforChecksum=\"Y\" "
-            "BMP_UseSTXforChecksum=\"N\" BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" "
-            "BMP_AddDLEtoCtrlChars=\"N\"/></PROT>"
-            "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
-            "<PMS1/></QOR5>"),
+        SerialDeviceConfig(QStringLiteral("SVT"), QString(), QLatin1String(BmpWithoutEnq)),
         Minibar));
     EXPECT_TRUE(deviceOutput(QStringLiteral("ACKED")).contains(QStringLiteral("ACKED"))) << output.toStdString();
     const QString posting = toPms(QStringLiteral("PostSimple"));

@@ -26,12 +26,8 @@ using YavPtyLink = PtyLinkTest;
 TEST_F(YavPtyLink, AnInquiryIsAnsweredFromTheGuestListAndTheSalePosted)
 {
     ASSERT_NO_FATAL_FAILURE(startLink(
-        QStringLiteral("<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Vending\">"
-                       "<PARSE FktLogo=\"YAV\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" "
-                       "Simulation=\"N\"/><PROT Layer2=\"LLC_BSC\" ReInit_On_ExpEnq=\"N\">"
-                       "<LLC_BSC LLC_AlternatingACK=\"N\"/></PROT>"
-                       "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
-                       "<PMS1/></QOR5>"),
+        SerialDeviceConfig(QStringLiteral("YAV"), QString(),
+                           QStringLiteral("<PROT Layer2=\"LLC_BSC\" ReInit_On_ExpEnq=\"N\"><LLC_BSC LLC_AlternatingACK=\"N\"/></PROT>")),
         Machine));
     const QString inquiry = toPms(QStringLiteral("PostInquiry"));
     EXPECT_TRUE(inquiry.contains(QStringLiteral("PostInformation=\"123456789012345\""))) << inquiry.toStdString();

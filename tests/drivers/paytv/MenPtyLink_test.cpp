@@ -28,12 +28,7 @@ using MenPtyLink = PtyLinkTest;
 TEST_F(MenPtyLink, TheDateRequestIsAnsweredAChargePostedAndACheckInSent)
 {
     ASSERT_NO_FATAL_FAILURE(startLink(
-        QStringLiteral("<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Video\">"
-                       "<PARSE FktLogo=\"MEN\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" "
-                       "Simulation=\"N\" ParseCharSet=\"1252\"/>"
-                       "<PROT Layer2=\"LLC_BSC\" ReInit_On_ExpEnq=\"N\"/>"
-                       "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
-                       "<PMS1/></QOR5>"),
+        SerialDeviceConfig(QStringLiteral("MEN"), QString(), QStringLiteral("<PROT Layer2=\"LLC_BSC\" ReInit_On_ExpEnq=\"N\"/>")),
         VideoSystem));
     ASSERT_TRUE(deviceOutput(QStringLiteral("READY")).contains(QStringLiteral("READY")));
     ASSERT_TRUE(deviceOutput(QStringLiteral("ANSWER")).contains(QStringLiteral("ANSWER 18"))) << output.toStdString();

@@ -17,16 +17,6 @@ using namespace qortest;
 
 namespace {
 
-QString Out(const char *xml)
-{
-    QString text = QString::fromUtf8(xml);
-    const qsizetype blank = text.indexOf(u' ');
-    const qsizetype slash = text.indexOf(u'/');
-    qsizetype end = blank > 0 ? blank : slash;
-    const QString root = text.mid(1, end - 1);
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:%1Schema_O\"").arg(root));
-}
-
 QString Pad(const QString &text, qint32 width)
 {
     return text.leftJustified(width, u' ', true);
@@ -122,7 +112,7 @@ TEST_F(MenTest, EachActionBecomesItsRecords)
     };
     for (const SendCase &c : cases) {
         startMen();
-        const QStringList sent = send(Out(c.xml));
+        const QStringList sent = send(OutDoc(c.xml));
         EXPECT_EQ(sent, c.records) << c.xml;
         for (const QString &r : sent) {
             if (r.startsWith(QStringLiteral("10"))) {
@@ -210,9 +200,9 @@ TEST_F(MenTest, AnUndeliveredCheckOutIsKeptButARoomMoveIsNot)
 {
     startMen();
     sink.sendResultBits = 4;
-    send(Out(R"(<GuestOut RoomNum="101" SwapFlag="Y"/>)"));
+    send(OutDoc(R"(<GuestOut RoomNum="101" SwapFlag="Y"/>)"));
     EXPECT_FALSE(HasLinkProtRec(QStringLiteral("QOR1")));
-    const QString checkOut = Out(R"(<GuestOut RoomNum="101"/>)");
+    const QString checkOut = OutDoc(R"(<GuestOut RoomNum="101"/>)");
     send(checkOut);
     QString kept;
     ASSERT_TRUE(GetLinkProtRec(QStringLiteral("QOR1"), kept));

@@ -18,25 +18,6 @@ using namespace qortest;
 
 namespace {
 
-// The action document with the reference to its outgoing schema.
-QString Out(const QString &xml)
-{
-    QString text = xml;
-    const qsizetype blank = text.indexOf(u' ');
-    const qsizetype slash = text.indexOf(u'/');
-    const qsizetype close = text.indexOf(u'>');
-    qsizetype end = blank > 0 ? blank : slash;
-    if (close > 0 && close < end)
-        end = close;
-    const QString root = text.mid(1, end - 1);
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:%1Schema_O\"").arg(root));
-}
-
-QString Out(const char *xml)
-{
-    return Out(QString::fromUtf8(xml));
-}
-
 QString Pad(const QString &text, qint32 width)
 {
     return text.leftJustified(width, u' ', true);
@@ -187,7 +168,7 @@ TEST_F(GuestlinkTest, ALinkStartSendsTheStartRecordAndDeclaresTheTypesSchemas)
                   grundig);
     }
     // The next record the driver starts carries the next number.
-    EXPECT_EQ(send(Out(R"(<GuestIn RoomNum="101"/>)")), QStringList{QStringLiteral("00019999CHKI101   ")});
+    EXPECT_EQ(send(OutDoc(R"(<GuestIn RoomNum="101"/>)")), QStringList{QStringLiteral("00019999CHKI101   ")});
 }
 
 struct SendCase
@@ -227,7 +208,7 @@ TEST_F(GuestlinkTest, TheRecordsTheDriverStartsItself)
     };
     for (const SendCase &c : cases) {
         startAs(QString::fromLatin1(c.fktLogo));
-        const QStringList sent = send(Out(c.xml));
+        const QStringList sent = send(OutDoc(c.xml));
         QStringList expected;
         for (const QString &r : c.records)
             expected.append(QStringLiteral("0000") + r);
@@ -243,14 +224,14 @@ TEST_F(GuestlinkTest, TheRecordsTheDriverStartsItself)
     EXPECT_TRUE(sink.errors.empty());
     // The wake-up record fixes "O" at position 29.
     startAs(QStringLiteral("TGL"));
-    EXPECT_EQ(send(Out(R"(<WakeupSet RoomNum="12" Date="240315" Time="0630"/>)"))[0].mid(28),
+    EXPECT_EQ(send(OutDoc(R"(<WakeupSet RoomNum="12" Date="240315" Time="0630"/>)"))[0].mid(28),
               QStringLiteral("O"));
 }
 
 TEST_F(GuestlinkTest, TheRecordNumberWrapsAfter9999)
 {
     startAs(QStringLiteral("TGL"));
-    const QString checkOut = Out(R"(<GuestOut RoomNum="1"/>)");
+    const QString checkOut = OutDoc(R"(<GuestOut RoomNum="1"/>)");
     for (int i = 0; i < 9999; ++i)
         send(checkOut);
     EXPECT_EQ(send(checkOut)[0].left(4), QStringLiteral("9999"));
@@ -264,7 +245,7 @@ TEST_F(GuestlinkTest, AGuestListAnswersEachRequestTypeWithItsRecords)
         "<PostListItem RoomNum=\"101\" GuestNum=\"12\" GuestFormattedname=\"Mrs. Jones\" GuestName=\"Jones\"/>"
         "<PostListItem RoomNum=\"101\" GuestNum=\"3\"/>");
     auto list = [&](const char *postNum, const QString &items) {
-        return Out(QStringLiteral("<PostList PostNum=\"%1\">%2</PostList>").arg(QLatin1String(postNum), items));
+        return OutDoc(QStringLiteral("<PostList PostNum=\"%1\">%2</PostList>").arg(QLatin1String(postNum), items));
     };
     startAs(QStringLiteral("TGL"));
     EXPECT_EQ(send(list("S6069999STAT101   ", three)).size(), 3);
@@ -339,7 +320,7 @@ TEST_F(GuestlinkTest, TheGuestDetailsCarryLampGroupVideoLanguageWelcomeAndTvRigh
         for (const auto &r : rights)
             WriteConf(rightsPath(), QString::fromLatin1(r.name), false, QString::fromLatin1(r.value));
         ASSERT_TRUE(driver->Init(col));
-        const QStringList sent = send(Out(
+        const QStringList sent = send(OutDoc(
             QStringLiteral("<PostList PostNum=\"S6069999STAT101   \"><PostListItem RoomNum=\"101\" %1/></PostList>")
                 .arg(QString::fromUtf8(c.item))));
         ASSERT_EQ(sent.size(), 1) << c.item;
@@ -349,13 +330,13 @@ TEST_F(GuestlinkTest, TheGuestDetailsCarryLampGroupVideoLanguageWelcomeAndTvRigh
 
     // The OTRUM system adds DefRef2; Grundig sends its group width in zeros.
     startAs(QStringLiteral("TGL_OTT"), QStringLiteral("TGL_OTT_Additional_INFO_Fields=\"1\""));
-    QStringList sent = send(Out(
+    QStringList sent = send(OutDoc(
         R"(<PostList PostNum="S6069999STAT101   "><PostListItem RoomNum="101" GuestNum="1" DefRef2="AB"/></PostList>)"));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].size(), 60);
     EXPECT_EQ(sent[0].mid(57), QStringLiteral("AB "));
     startAs(QStringLiteral("GAS"), QStringLiteral("GAS_GroupName_Length=\"8\""));
-    sent = send(Out(
+    sent = send(OutDoc(
         R"(<PostList PostNum="S6069999STAT101   "><PostListItem RoomNum="101" GuestNum="1" GuestGroupNum="55"/></PostList>)"));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].mid(18), QStringLiteral("     1") + Pad(QString(), 20) + QStringLiteral("N00000000") + Pad(QString(), 7));
@@ -373,6 +354,7 @@ TEST_F(GuestlinkTest, PostingAndRemoteCheckoutAnswersCarryTheRequestsNumber)
     const AnswerCase cases[] = {
         {"TGL", R"(<PostAnswer PostNum="S0019999POST101   " AnswerStat="OK"/>)", {"S0019999VER "}},
         {"TGL", R"(<PostAnswer PostNum="S0019999POST101   " AnswerStat="NG"/>)", {"S0019999VER "}},
+        {"GAS", R"(<PostAnswer PostNum="S0019999POST101   " AnswerStat="RY"/>)", {"S0019999ERR  0"}},
         {"TGL", R"(<PostAnswer PostNum="S6069999STAT101   " AnswerStat="OK"/>)", {}},
         {"TGL", R"(<PostAnswer PostNum="S6069999STAT101   " AnswerStat="IA"/>)", {"S6069999ERR  2"}},
         {"TGL", R"(<PostAnswer PostNum="S6069999LOOK101   " AnswerStat="NG"/>)", {"S6069999ERR  3"}},
@@ -391,16 +373,16 @@ TEST_F(GuestlinkTest, PostingAndRemoteCheckoutAnswersCarryTheRequestsNumber)
     };
     for (const AnswerCase &c : cases) {
         startAs(QString::fromLatin1(c.fktLogo));
-        EXPECT_EQ(send(Out(c.xml)), c.records) << c.fktLogo << " " << c.xml;
+        EXPECT_EQ(send(OutDoc(c.xml)), c.records) << c.fktLogo << " " << c.xml;
         EXPECT_TRUE(sink.errors.empty()) << c.xml;
     }
     startAs(QStringLiteral("TGL"));
-    send(Out(R"(<PostAnswer PostNum="S0019999POST101   " AnswerStat="NG"/>)"));
+    send(OutDoc(R"(<PostAnswer PostNum="S0019999POST101   " AnswerStat="NG"/>)"));
     EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("ParseTGLClass/Send/ - Unsuccessfull Posting")));
-    send(Out(R"(<PostAnswer PostNum="S6179999HSKP101   " AnswerStat="NG"/>)"));
+    send(OutDoc(R"(<PostAnswer PostNum="S6179999HSKP101   " AnswerStat="NG"/>)"));
     EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("ParseTGLClass/Send/ - Unexpected PostAnswer")));
     // Answers do not take a number of the driver's own.
-    EXPECT_EQ(send(Out(R"(<GuestOut RoomNum="1"/>)")), QStringList{QStringLiteral("00009999CHKO1     ")});
+    EXPECT_EQ(send(OutDoc(R"(<GuestOut RoomNum="1"/>)")), QStringList{QStringLiteral("00009999CHKO1     ")});
 }
 
 TEST_F(GuestlinkTest, ABillShowsItsShownItemsAndTheirSum)
@@ -414,32 +396,32 @@ TEST_F(GuestlinkTest, ABillShowsItsShownItemsAndTheirSum)
         "<GuestBillItem ItemDescription=\"Refund\" DepartmentCode=\"RF\" ItemAmount=\"-2.00\" ItemdisplayFlag=\"1\" "
         "Date=\"2601\"/></GuestBillBalance>");
     startAs(QStringLiteral("TGL"));
-    EXPECT_EQ(send(Out(bill.arg(QString()))),
+    EXPECT_EQ(send(OutDoc(bill.arg(QString()))),
               (QStringList{QStringLiteral("S6170001ITEM0104") + Pad(QStringLiteral("Movie night"), 12)
                                + QStringLiteral("     1250"),
                            QStringLiteral("S6170002ITEM0100") + Pad(QStringLiteral("Refund"), 12)
                                + QStringLiteral("CR    200"),
                            QStringLiteral("S6179999BAL     1050")}));
     startAs(QStringLiteral("GAS"), QStringLiteral("GAS_Bill_Display_Use_DC=\"Y\""));
-    EXPECT_EQ(send(Out(bill.arg(QStringLiteral(" AnswerStat=\"OK\"")))),
+    EXPECT_EQ(send(OutDoc(bill.arg(QStringLiteral(" AnswerStat=\"OK\"")))),
               (QStringList{QStringLiteral("S6170001ITEM0104") + Pad(QStringLiteral("TV"), 12)
                                + QStringLiteral("  0001250"),
                            QStringLiteral("S6170002ITEM0100") + Pad(QStringLiteral("RF"), 12)
                                + QStringLiteral("CR0000200"),
                            QStringLiteral("S6179999BAL 00001050")}));
     // Grundig takes a missing answer status as a refusal; both refuse "NG".
-    EXPECT_EQ(send(Out(bill.arg(QString()))), QStringList{QStringLiteral("S6179999ERR  4")});
+    EXPECT_EQ(send(OutDoc(bill.arg(QString()))), QStringList{QStringLiteral("S6179999ERR  4")});
     startAs(QStringLiteral("TGL"));
-    EXPECT_EQ(send(Out(bill.arg(QStringLiteral(" AnswerStat=\"NG\"")))), QStringList{QStringLiteral("S6179999ERR  4")});
+    EXPECT_EQ(send(OutDoc(bill.arg(QStringLiteral(" AnswerStat=\"NG\"")))), QStringList{QStringLiteral("S6179999ERR  4")});
 
     // A negative sum in Grundig's form; an amount too wide is refused.
     startAs(QStringLiteral("GAS"));
-    EXPECT_EQ(send(Out(R"(<GuestBillBalance RoomNum="1" GuestNum="1" PostNum="S1" BalanceAmount="0" AnswerStat="OK"><GuestBillItem ItemDescription="R" ItemAmount="-3" ItemdisplayFlag="1" Date="260104"/></GuestBillBalance>)")),
+    EXPECT_EQ(send(OutDoc(R"(<GuestBillBalance RoomNum="1" GuestNum="1" PostNum="S1" BalanceAmount="0" AnswerStat="OK"><GuestBillItem ItemDescription="R" ItemAmount="-3" ItemdisplayFlag="1" Date="260104"/></GuestBillBalance>)")),
               (QStringList{QStringLiteral("00S10001ITEM0104") + Pad(QStringLiteral("R"), 12)
                                + QStringLiteral("CR0000300"),
                            QStringLiteral("00S19999BAL -0000300")}));
     startAs(QStringLiteral("TGL"), QStringLiteral("BillViewMultiply=\"100\""));
-    EXPECT_EQ(send(Out(R"(<GuestBillBalance RoomNum="1" GuestNum="1" PostNum="S617" BalanceAmount="0"><GuestBillItem ItemDescription="Big" ItemAmount="123456" ItemdisplayFlag="1" Date="260104"/></GuestBillBalance>)")),
+    EXPECT_EQ(send(OutDoc(R"(<GuestBillBalance RoomNum="1" GuestNum="1" PostNum="S617" BalanceAmount="0"><GuestBillItem ItemDescription="Big" ItemAmount="123456" ItemdisplayFlag="1" Date="260104"/></GuestBillBalance>)")),
               QStringList{QStringLiteral("S6179999ERR  0")});
     EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Bill display not possible - maximum amount exceeded.")));
 }
@@ -455,7 +437,7 @@ TEST_F(GuestlinkTest, MessagesBecomeHeadersAndTextBlocks)
     const QString first = hundred.left(36) + hundred.mid(36, 28);
     const QString second = hundred.mid(64, 8) + Pad(hundred.mid(72), 36);
     startAs(QStringLiteral("TGL"));
-    EXPECT_EQ(send(Out(messages)),
+    EXPECT_EQ(send(OutDoc(messages)),
               (QStringList{
                   QStringLiteral("S6170000MHDR004711    77010426093000") + Pad(QStringLiteral("Smith"), 24)
                       + QStringLiteral("NNNNNN"),
@@ -468,7 +450,7 @@ TEST_F(GuestlinkTest, MessagesBecomeHeadersAndTextBlocks)
                   QStringLiteral("S6179999MTXT    78") + Pad(Pad(QStringLiteral("Hi"), 36), 64),
               }));
     startAs(QStringLiteral("GAS"), QStringLiteral("GAS_MessageNumber_Length=\"8\""));
-    const QStringList grundig = send(Out(messages));
+    const QStringList grundig = send(OutDoc(messages));
     ASSERT_EQ(grundig.size(), 5);
     EXPECT_EQ(grundig[0], QStringLiteral("S6170000MHDR  4711      77010426093000") + Pad(QStringLiteral("Smith"), 24)
                               + QStringLiteral("NNNNNN"));
@@ -478,11 +460,11 @@ TEST_F(GuestlinkTest, MessagesBecomeHeadersAndTextBlocks)
 
     // No message, and the most blocks a page holds.
     startAs(QStringLiteral("TGL"));
-    EXPECT_EQ(send(Out(R"(<GuestMessText RoomNum="1" GuestNum="1" PostNum="S617"><GuestMessTextItem MessageText=""/></GuestMessText>)")),
+    EXPECT_EQ(send(OutDoc(R"(<GuestMessText RoomNum="1" GuestNum="1" PostNum="S617"><GuestMessTextItem MessageText=""/></GuestMessText>)")),
               QStringList{QStringLiteral("S6179999ERR 11")});
-    EXPECT_EQ(send(Out(R"(<GuestMessText RoomNum="1" GuestNum="1" PostNum="S617"/>)")),
+    EXPECT_EQ(send(OutDoc(R"(<GuestMessText RoomNum="1" GuestNum="1" PostNum="S617"/>)")),
               QStringList{QStringLiteral("S6179999ERR 11")});
-    EXPECT_EQ(send(Out(QStringLiteral("<GuestMessText RoomNum=\"1\" GuestNum=\"1\" PostNum=\"S617\"><GuestMessTextItem "
+    EXPECT_EQ(send(OutDoc(QStringLiteral("<GuestMessText RoomNum=\"1\" GuestNum=\"1\" PostNum=\"S617\"><GuestMessTextItem "
                                       "MessageText=\"%1\"/></GuestMessText>")
                            .arg(QString(1000, u'y'))))
                   .size(),

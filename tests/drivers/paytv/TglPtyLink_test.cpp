@@ -30,16 +30,7 @@ using TglPtyLink = PtyLinkTest;
 TEST_F(TglPtyLink, AChargeIsPostedAndAnsweredAndACheckInReachesTheSystem)
 {
     ASSERT_NO_FATAL_FAILURE(startLink(
-        QStringLiteral(
-            "<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Pay-TV\">"
-            "<PARSE FktLogo=\"TGL\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" Simulation=\"N\" "
-            "ParseCharSet=\"1252\"><TGL TGL_DBSwap_Option=\"0\"/></PARSE>"
-            "<PROT Layer2=\"LLC_BMP\" CheckSum=\"CKS_XOR\" ReInit_On_ExpEnq=\"N\"><LLC_BMP BMP_SendENQ=\"0\" "
-            "BMP_SendLeadingZero=\"0\" BMP_SendTrailingZero=\"0\" BMP_CheckSumPos=\"0\" BMP_UseETXforChecksum=\"Y\" "
-            "BMP_UseSTXforChecksum=\"N\" BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" "
-            "BMP_AddDLEtoCtrlChars=\"N\"/></PROT>"
-            "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
-            "<PMS1/></QOR5>"),
+        SerialDeviceConfig(QStringLiteral("TGL"), QStringLiteral("<TGL TGL_DBSwap_Option=\"0\"/>"), QLatin1String(BmpWithoutEnq)),
         TvSystem));
     ASSERT_TRUE(deviceOutput(QStringLiteral("READY")).contains(QStringLiteral("READY"))) << output.toStdString();
 
