@@ -40,6 +40,7 @@ void RegisterLinkClasses()
     RegisterPbxFramings(FramingFactory::instance());
     RegisterEnergyFramings(FramingFactory::instance());
     RegisterPosFramings(FramingFactory::instance());
+    RegisterMinibarFramings(FramingFactory::instance());
     RegisterTransports();
     RegisterServerTransports();
     RegisterSimulator();

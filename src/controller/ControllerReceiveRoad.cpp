@@ -369,7 +369,9 @@ void ControllerReceiveRoad::receivePmsConf(XmlDocClass &poXmlRec)
 bool ControllerReceiveRoad::holdDeviceRecord(XmlDocClass &poXmlRec, const QString &name)
 {
     const qint32 L = q.LinkState();
-    const bool comingUp = L == LinkStart || L == LinkAliveReq;
+    // A link start under way (the driver still waiting for the device's
+    // answer to it) counts as coming up: the device's record waits as well.
+    const bool comingUp = L == LinkStartReq || L == LinkStart || L == LinkAliveReq;
     auto hold = [&] {
         double start = 0;
         q.moProtRecQ->SetQueue(Variant(poXmlRec.Xml(false)), Variant(QStringLiteral("Parsed")), true, 1, Variant(),

@@ -225,6 +225,32 @@ TEST_F(ReceiveTest, DeviceRecordsWaitWhileThePmsLinkComesUp)
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(ReceiveTest, ADeviceRecordWaitsWhileTheDeviceLinkStartIsUnderWay)
+{
+    // The driver has been asked for its link start and still waits for the
+    // device's answer to it when the device sends a charge.
+    ASSERT_TRUE(make(QStringLiteral("QOR1"), ObjectConf({{"PARSE", "LA_TimeOut", "3000"}})));
+    form->SetLinkAllow(LinkCommOn);
+    form->SetLinkAllow(LinkStart);
+    ASSERT_EQ(form->LinkState(), LinkStartReq);
+    host.toPms.clear();
+    driver().sent.clear();
+    driver().Received(QStringLiteral("<PostSimple xmlns=\"x-schema:PostSimpleSchema_I\" PostType=\"C\" RoomNum=\"7\" "
+                                     "TotalAmount=\"250\"/>"));
+    EXPECT_TRUE(hasMonText(QStringLiteral(
+        "Insufficient LinkState: Qor5 will try to process \"PostSimple\" in the next 3sec. (LA_TimeOut)")));
+    EXPECT_TRUE(host.toPms.empty());
+    driver().Received(QStringLiteral("<LinkAlive/>"));
+    form->SetLinkAllow(LinkAlive);
+    loop.pump(100);
+    std::vector<QString> rooms;
+    for (const RecordingHost::Routed &r : host.toPms)
+        if (r.xml.startsWith(QStringLiteral("<PostSimple")))
+            rooms.push_back(AttrOf(r.xml, QStringLiteral("RoomNum")));
+    EXPECT_EQ(rooms, (std::vector<QString>{"7"}));
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(ReceiveTest, DeviceRecordsAfterTheWaitAreRefused)
 {
     ASSERT_TRUE(make(QStringLiteral("QOR1"), ObjectConf({{"PARSE", "LA_TimeOut", "3000"}})));

@@ -2,6 +2,7 @@
 #include "drivers/common/DeviceDriverClass.h"
 
 #include "core/CollectionRoutines.h"
+#include "core/DateTimeFormat.h"
 #include "core/ObjPropertyCol.h"
 #include "xml/XmlConfigModule.h"
 #include "definitions/GuestLanguageCodes.h"
@@ -258,12 +259,12 @@ ActionRecord DeviceDriverClass::outAction(const QString &action, bool withCodePa
     return *record;
 }
 
-void DeviceDriverClass::raiseAction(const ActionRecord &record, const QString &what)
+void DeviceDriverClass::raiseAction(const ActionRecord &record, const QString &what, bool withCodePage)
 {
     bool converted = false;
     try {
-        converted
-            = ActionTypeToXml(record, m_xmlIn, m_profile.codePageConversion ? CharSetArg(m_parsePath) : CharSetArg());
+        converted = ActionTypeToXml(record, m_xmlIn,
+                                    m_profile.codePageConversion || withCodePage ? CharSetArg(m_parsePath) : CharSetArg());
     } catch (const RaisedError &) {
         converted = false;
     }
@@ -292,6 +293,36 @@ bool DeviceDriverClass::queueRecord(const QString &record, qint32 priority, bool
         reportError(error, QStringLiteral("QueueRecord"));
         return false;
     }
+}
+
+namespace {
+
+bool SixDigitsOrMore(const QString &text)
+{
+    if (text.size() < 6)
+        return false;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString DeviceDriverClass::checkedDate(const QString &date)
+{
+    if (SixDigitsOrMore(date))
+        return date;
+    monitor(MonMessLvl2, QStringLiteral("Error in date: \"") + date + QStringLiteral("\", using system date"));
+    return GetDateYymmdd();
+}
+
+QString DeviceDriverClass::checkedTime(const QString &time)
+{
+    if (SixDigitsOrMore(time))
+        return time;
+    monitor(MonMessLvl2, QStringLiteral("Error in time: \"") + time + QStringLiteral("\", using system time"));
+    return GetTimeHhnnss();
 }
 
 QString DeviceDriverClass::langCode(const QString &code) const

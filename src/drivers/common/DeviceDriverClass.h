@@ -134,7 +134,9 @@ protected:
     ActionRecord outAction(const QString &action, bool withCodePage);
     // Converts the record into m_xmlIn and raises it towards the PMS side;
     // a failed conversion raises "Error converting ActionType" with what.
-    void raiseAction(const ActionRecord &record, const QString &what = QString());
+    // withCodePage converts this record with the driver node's code page
+    // whatever the profile says.
+    void raiseAction(const ActionRecord &record, const QString &what = QString(), bool withCodePage = false);
     // Puts a record that the driver sends on its own into the controller's
     // send road, as DataThrough; showLine shows it on the monitor first.
     // False when the record could not be written.
@@ -155,6 +157,10 @@ protected:
     QString poolType(const QString &poolNum) const;
     // A monitor line.
     void monitor(qint32 type, const QString &text) { OnMonDisplay(type, text); }
+    // A record's "yymmdd" date or "hhnnss" time when it is six digits or
+    // more; otherwise the system's, with a warning line.
+    QString checkedDate(const QString &date);
+    QString checkedTime(const QString &time);
     // Keeps the action when the result word says it was not delivered and
     // the object keeps none yet.
     virtual void keepUndelivered(const QString &psXmlOut, qint32 piResult);

@@ -35,12 +35,7 @@ const DriverTable &ppcTable()
 
 DriverProfile prodacProfile()
 {
-    DriverProfile profile = PayTvProfile(QStringLiteral("ParseProdacClass"), QStringLiteral("2.8"), true);
-    // The driver's own answers come back through the send road as
-    // DataThrough; an unknown action or an answer is never kept.
-    profile.dataThrough = true;
-    profile.keepUnhandled = false;
-    return profile;
+    return PayTvAnsweringProfile(QStringLiteral("ParseProdacClass"), QStringLiteral("2.8"));
 }
 
 // Today as the device writes dates, "dd.mm.yyyy".
@@ -459,7 +454,7 @@ void ParseProdacClass::receiveCharge(const QString &record, const QString &guest
 {
     Q_UNUSED(guest);
     ActionRecord posting = inAction(QStringLiteral("PostSimple"));
-    QString date = DeviceDateYymmdd(record, 3);
+    const QString date = DeviceDateYymmdd(record, 3);
     QString time;
     if (record.startsWith(QLatin1String("53"))) {
         const qint32 width = m_variant == Ciscom ? 9 : 8;
@@ -484,16 +479,8 @@ void ParseProdacClass::receiveCharge(const QString &record, const QString &guest
         SetRecAttr(posting, QStringLiteral("TotalAmount"), AmountToDigits(record.mid(58, 9), 2));
         SetRecAttr(posting, QStringLiteral("PostType"), QStringLiteral("C"));
     }
-    if (date.size() < 6 || !IsDigitsText(date)) {
-        monitor(MonMessLvl2, QStringLiteral("Error in date: \"") + date + QStringLiteral("\", using system date"));
-        date = GetDateYymmdd();
-    }
-    if (time.size() < 6 || !IsDigitsText(time)) {
-        monitor(MonMessLvl2, QStringLiteral("Error in time: \"") + time + QStringLiteral("\", using system time"));
-        time = GetTimeHhnnss();
-    }
-    SetRecAttr(posting, QStringLiteral("Date"), date);
-    SetRecAttr(posting, QStringLiteral("Time"), time);
+    SetRecAttr(posting, QStringLiteral("Date"), checkedDate(date));
+    SetRecAttr(posting, QStringLiteral("Time"), checkedTime(time));
     raiseAction(posting);
 }
 

@@ -19,6 +19,14 @@ DriverProfile PayTvProfile(const QString &className, const QString &version, boo
     return profile;
 }
 
+DriverProfile PayTvAnsweringProfile(const QString &className, const QString &version)
+{
+    DriverProfile profile = PayTvProfile(className, version, true);
+    profile.dataThrough = true;
+    profile.keepUnhandled = false;
+    return profile;
+}
+
 bool PayTvRightOn(const QString &tvright)
 {
     QString value = tvright.trimmed();

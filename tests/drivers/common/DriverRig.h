@@ -85,6 +85,26 @@ inline QString WithoutSchemaRef(const QString &xml)
     return text.remove(ns).trimmed();
 }
 
+// The action document with the reference to its outgoing schema (the
+// schema named after its root element).
+inline QString OutDoc(const QString &xml)
+{
+    QString text = xml;
+    const qsizetype blank = text.indexOf(u' ');
+    const qsizetype slash = text.indexOf(u'/');
+    const qsizetype close = text.indexOf(u'>');
+    qsizetype end = blank > 0 ? blank : slash;
+    if (close > 0 && close < end)
+        end = close;
+    const QString root = text.mid(1, end - 1);
+    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:%1Schema_O\"").arg(root));
+}
+
+inline QString OutDoc(const char *xml)
+{
+    return OutDoc(QString::fromUtf8(xml));
+}
+
 // A one-element action document in one form: its name and its attributes
 // sorted by name, so that tables can list attributes in any order.
 inline QString ActionText(const QString &xml)
@@ -161,7 +181,7 @@ protected:
                                              "CharPlaceHolder_Def=\"|||\"><%1 %2>%3</%1>"
                                              "<Language Lang_Default=\"EN\" Lang_EN=\"EN\" Lang_DE=\"DE\"/>"
                                              "<VIP VIP_Default=\"0\" VIP_1=\"1\"/></PARSE>"
-                                             "</%4><%5/></QOR5>")
+                                             "<COMM Port=\"1\"/></%4><%5/></QOR5>")
                                   .arg(fktLogo, typeAttrs, typeChildren, objName, other));
         conf.emplace(text);
         m_fktLogo = fktLogo;

@@ -35,7 +35,10 @@ namespace qortest {
 // next_record(on_control), which reads the line, answers ENQ with ACK, hands
 // any other byte outside a frame to on_control, and acknowledges, prints
 // ("REC " and its data) and gives the data of the next whole framed record;
-// None while none is whole.
+// None while none is whole; wait_byte(byte), send_bid(text), which bids with
+// ENQ and sends the framed record once acknowledged, ending with EOT, and
+// wait_record(prefix), which ends the script when no record that begins so
+// comes within its wait.
 inline const char *const DeviceScriptStart = R"PY(
 import sys, time, serial
 STX, ETX, EOT, ENQ, ACK = 2, 3, 4, 5, 6
@@ -66,6 +69,32 @@ def next_record(on_control=lambda byte: None):
         else:
             on_control(byte)
     return None
+def wait_byte(byte, seconds=5):
+    global buf
+    end = time.time() + seconds
+    while time.time() < end:
+        i = buf.find(bytes([byte]))
+        if i >= 0:
+            buf = buf[i + 1:]
+            return True
+        buf += port.read(64)
+    return False
+def send_bid(text):
+    port.write(bytes([ENQ]))
+    if not wait_byte(ACK):
+        print('NOENQACK', flush=True); sys.exit(2)
+    port.write(frame(text))
+    if not wait_byte(ACK):
+        print('NOACK ' + text, flush=True); sys.exit(3)
+    port.write(bytes([EOT]))
+def wait_record(prefix, seconds=15):
+    end = time.time() + seconds
+    while time.time() < end:
+        data = next_record()
+        if data is not None and data.decode('latin-1').startswith(prefix):
+            return data.decode('latin-1')
+    print('MISSING ' + prefix, flush=True)
+    sys.exit(1)
 )PY";
 
 // The switch: answers ENQ and every framed record (STX data ETX xor) with
@@ -86,6 +115,26 @@ while time.time() < deadline:
         port.write(frame(reply)); sent = True
 sys.exit(1)
 )PY";
+
+// The BMP framing with the XOR check over data and ETX and no ENQ bid, as
+// the scripted devices' frame() speaks it.
+inline const char *const BmpWithoutEnq
+    = "<PROT Layer2=\"LLC_BMP\" CheckSum=\"CKS_XOR\" ReInit_On_ExpEnq=\"N\"><LLC_BMP BMP_SendENQ=\"0\" "
+      "BMP_SendLeadingZero=\"0\" BMP_SendTrailingZero=\"0\" BMP_CheckSumPos=\"0\" BMP_UseETXforChecksum=\"Y\" "
+      "BMP_UseSTXforChecksum=\"N\" BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" BMP_AddDLEtoCtrlChars=\"N\"/></PROT>";
+
+// The configuration of a device object QOR1 of the type on the serial port:
+// the driver node's own children (parseChildren), the framing node (prot)
+// and the PMS object PMS1.
+inline QString SerialDeviceConfig(const QString &fktLogo, const QString &parseChildren, const QString &prot)
+{
+    return QStringLiteral("<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Device\">"
+                          "<PARSE FktLogo=\"%1\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" "
+                          "Simulation=\"N\" ParseCharSet=\"1252\">%2</PARSE>%3"
+                          "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
+                          "<PMS1/></QOR5>")
+        .arg(fktLogo, parseChildren, prot);
+}
 
 class PtyLinkTest : public DeviceLinkStage
 {

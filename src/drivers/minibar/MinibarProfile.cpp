@@ -1,0 +1,18 @@
+// The profile of the minibar drivers.
+#include "drivers/minibar/MinibarProfile.h"
+
+namespace qor {
+
+DriverProfile MinibarProfile(const QString &className, const QString &version, bool keepsUndelivered)
+{
+    DriverProfile profile;
+    profile.className = className;
+    profile.version = version;
+    profile.interfaceFamily = QStringLiteral("MB");
+    profile.dataThrough = false;
+    profile.keepUndelivered = keepsUndelivered;
+    profile.keepNoticesOnly = true;
+    return profile;
+}
+
+} // namespace qor
