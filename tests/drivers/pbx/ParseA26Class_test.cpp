@@ -6,7 +6,6 @@
 #include "drivers/common/DriverRig.h"
 
 #include "core/CryptMethods.h"
-#include "drivers/pbx/OutDocument.h"
 #include "drivers/pbx/ParseA26Class.h"
 #include "drivers/pbx/PbxDrivers.h"
 #include "monitor/LinkStateNames.h"

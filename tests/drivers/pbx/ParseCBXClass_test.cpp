@@ -5,7 +5,6 @@
 #include "drivers/common/DriverRig.h"
 
 #include "core/RecordFields.h"
-#include "drivers/pbx/OutDocument.h"
 #include "drivers/pbx/ParseCBXClass.h"
 #include "drivers/pbx/PbxDrivers.h"
 #include "monitor/LinkStateNames.h"

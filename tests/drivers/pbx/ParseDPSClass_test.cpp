@@ -4,7 +4,6 @@
 // parked action resent at link start.
 #include "drivers/common/DriverRig.h"
 
-#include "drivers/pbx/OutDocument.h"
 #include "drivers/pbx/PbxDrivers.h"
 #include "layers/KeptLinkRecords.h"
 #include "monitor/LinkStateNames.h"

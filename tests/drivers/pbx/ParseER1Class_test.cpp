@@ -4,7 +4,6 @@
 // sendings in all, freed by the confirmation.
 #include "drivers/common/DriverRig.h"
 
-#include "drivers/pbx/OutDocument.h"
 #include "drivers/pbx/ParseER1Class.h"
 #include "drivers/pbx/PbxDrivers.h"
 #include "layers/KeptLinkRecords.h"

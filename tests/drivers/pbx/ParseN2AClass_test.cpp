@@ -4,7 +4,6 @@
 // repeated while the framing restarts, "BS0" at link end.
 #include "drivers/common/DriverRig.h"
 
-#include "drivers/pbx/OutDocument.h"
 #include "drivers/pbx/PbxDrivers.h"
 #include "layers/KeptLinkRecords.h"
 #include "monitor/LinkStateNames.h"

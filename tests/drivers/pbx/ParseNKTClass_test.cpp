@@ -3,7 +3,6 @@
 // start and on its timer, and the schema sets of the two ports.
 #include "drivers/common/DriverRig.h"
 
-#include "drivers/pbx/OutDocument.h"
 #include "drivers/pbx/ParseNKTClass.h"
 #include "drivers/pbx/PbxDrivers.h"
 #include "layers/KeptLinkRecords.h"

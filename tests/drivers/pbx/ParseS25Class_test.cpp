@@ -4,7 +4,6 @@
 // echo starting the session again with a login.
 #include "drivers/common/DriverRig.h"
 
-#include "drivers/pbx/OutDocument.h"
 #include "drivers/pbx/ParseS25Class.h"
 #include "drivers/pbx/PbxDrivers.h"
 #include "layers/KeptLinkRecords.h"
