@@ -121,6 +121,11 @@ public:
     void MsqReceived(const QString &psBuffer, const Variant &piOutMsqIdx);
     void MsqQueueActive();
 
+    // Answers a device action that was not carried out (why says so on the
+    // monitor) with "UR": a device's request back to the device, a device's
+    // answer to the workstation that asked.
+    void answerDeviceAction(ActionValue &rec, const QString &why);
+
 private:
     class MsqEvents;
     class QueueEvents;
@@ -131,7 +136,7 @@ private:
     void linkStartEndRoad(ActionValue &rec);
     void linkAliveRoad(ActionValue &rec);
     void deviceActionRoad(ActionValue &rec);
-    void answerUnhandledDeviceAction(ActionValue &rec);
+
     // Rebuilds the two workstation schema sets from the server's own and
     // publishes them with the link description in the database.
     void writeIsch();

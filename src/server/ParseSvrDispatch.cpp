@@ -387,10 +387,10 @@ void ParseSvrClass::deviceActionRoad(ActionValue &rec)
         (*handler)(rec);
         return;
     }
-    answerUnhandledDeviceAction(rec);
+    answerDeviceAction(rec, QStringLiteral("no handler"));
 }
 
-void ParseSvrClass::answerUnhandledDeviceAction(ActionValue &rec)
+void ParseSvrClass::answerDeviceAction(ActionValue &rec, const QString &why)
 {
     const QString name = Attr(rec, QStringLiteral("ActionName")).toString();
     const QString bare = GetActionName(rec);
@@ -400,7 +400,7 @@ void ParseSvrClass::answerUnhandledDeviceAction(ActionValue &rec)
     if (kind == ReqKind_NoActionType)
         throw RaisedError(Parse_InvRecType, QString(), QStringLiteral("Unknown Action:\"%1\"").arg(name));
     OnMonDisplay(MonMessLvl3,
-                 QStringLiteral("\"") + bare + QStringLiteral("\" not carried out (no handler), answered UR"));
+                 QStringLiteral("\"") + bare + QStringLiteral("\" not carried out (") + why + QStringLiteral("), answered UR"));
     SetAttr(rec, QStringLiteral("AnswerStat"), Variant(QStringLiteral("UR")));
     if (kind == ReqKind_DeviceAnswer) {
         // The answer goes back to the workstation that asked.

@@ -6,7 +6,6 @@
 #include "program/KovaPeers.h"
 #include "program/ProgramTestKit.h"
 
-#include <QNetworkInterface>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -17,17 +16,6 @@
 using namespace qortest;
 
 namespace {
-
-// Every IPv4 address of this host: a server publishes its own LAN address
-// to the workstations, so it listens and admits there.
-QString LocalAddresses()
-{
-    QStringList list;
-    for (const QHostAddress &a : QNetworkInterface::allAddresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            list << a.toString();
-    return list.join(u',');
-}
 
 // The device and the server of interface n, its device on devicePort and
 // its workstations on wsPort.
@@ -109,14 +97,7 @@ protected:
     }
 
     // Both programs share the one database file.
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QOR5_DBS_DIR"), dir.filePath(QStringLiteral("db")));
-        env.insert(QStringLiteral("QOR5_DBS_ALIASES"), dir.filePath(QStringLiteral("no-aliases.ini")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        return env;
-    }
+    QProcessEnvironment environment() const { return EmbeddedDatabaseEnvironment(dir); }
 
     std::string tails() const { return first.tail(80) + "\n----\n" + second.tail(80); }
 

@@ -7,7 +7,6 @@
 #include "program/ProgramTestKit.h"
 #include "server/DbsTestBackends.h"
 
-#include <QNetworkInterface>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -38,17 +37,6 @@ const QString WakeupSchemas
                      "<AttributeType name=\"ClearText\"/><attribute type=\"ClearText\"/>"
                      "</ElementType></Schema>"
                      "</XmlSchemaDef>");
-
-// Every address of this host: the server publishes its own LAN address to
-// the workstations, so it listens and admits there.
-QString LocalAddresses()
-{
-    QStringList list;
-    for (const QHostAddress &a : QNetworkInterface::allAddresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            list << a.toString();
-    return list.join(u',');
-}
 
 class QorBusiServerTest : public testing::TestWithParam<SqlBackend>
 {

@@ -352,6 +352,35 @@ TEST_P(SvrDeviceRequestsTest, CourtesyCardRequestsToAddACardGoToThePmsAndTheRest
     EXPECT_TRUE(events.hasError(QStringLiteral("as ActType=QorReply is currently not supported")));
 }
 
+TEST_P(SvrDeviceRequestsTest, AHandlerWhoseTransactionIsRefusedStillAnswersWithAStatus)
+{
+    qint32 result = 0;
+    ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ICFG SET ICFG_CMD_MSG = 2 WHERE ICFG_ID = 1"), result));
+    goAlive();
+    // The database goes away: no transaction can begin.
+    comm.dbsServer()->database().close();
+    struct Case
+    {
+        const char *request;
+        const char *answer;
+    };
+    for (const Case &c : {Case{"<CcCourtesy xmlns=\"x-schema:CcCourtesySchema_I\" AnswerStat=\"OK\" RequestType=\"1\"/>",
+                               "CcCourtesy"},
+                          Case{"<GuestMessRequest xmlns=\"x-schema:GuestMessRequestSchema_I\" GuestNum=\"5001\" "
+                               "MessageId=\"12\"/>",
+                               "GuestMessText"}}) {
+        SCOPED_TRACE(c.request);
+        events.up.clear();
+        events.errors.clear();
+        fromDevice(QString::fromLatin1(c.request));
+        const std::vector<QString> out = events.toDevice();
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(RootOf(out.front()), QLatin1String(c.answer)) << out.front().toStdString();
+        EXPECT_TRUE(events.hasError(QStringLiteral("refused to begin a transaction")));
+    }
+    events.errors.clear();
+}
+
 TEST_P(SvrDeviceRequestsTest, AMessageRequestIsAlwaysAnswered)
 {
     struct Case
