@@ -136,6 +136,8 @@ private:
     void linkStartEndRoad(ActionValue &rec);
     void linkAliveRoad(ActionValue &rec);
     void deviceActionRoad(ActionValue &rec);
+    // Deletes the interface's old call history, wake-up calls and key cards.
+    void packTables();
 
     // Rebuilds the two workstation schema sets from the server's own and
     // publishes them with the link description in the database.
