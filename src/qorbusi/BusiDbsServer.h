@@ -19,7 +19,8 @@
 namespace qor::busi {
 
 // One bound parameter: the name without ":", the value and a type code
-// (3 whole number, 5 text, 8 long text).
+// (3 whole number, 5 text, 7 point in time as a date value or its text
+// "yyyy-MM-dd HH:mm:ss", 8 long text).
 struct BusiSqlParam
 {
     QString name;

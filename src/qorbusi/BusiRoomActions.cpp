@@ -331,11 +331,11 @@ bool BusiRoomActions::wakeupSet(ActionRecord &record)
         {QStringLiteral("QorNum"), Variant(m_context.qorNum), 3},
         {QStringLiteral("IrmsId"), Variant(irmsId), 3},
         {QStringLiteral("Lang"), Variant(language), 5},
-        {QStringLiteral("SetDate"), Variant(DbDateText(current)), 5},
+        {QStringLiteral("SetDate"), Variant(DbDateText(current)), 7},
         {QStringLiteral("SetUsr"), attr(record, QStringLiteral("UserID")), 5},
         {QStringLiteral("Retry"), Variant(m_context.wakeRetry ? m_context.wakeRetry() : 3), 3},
         {QStringLiteral("Start"),
-         Variant(DbDateText(XmlToDbDate(attr(record, QStringLiteral("Date")), wakeTime, current))), 5},
+         Variant(DbDateText(XmlToDbDate(attr(record, QStringLiteral("Date")), wakeTime, current))), 7},
     };
     if (HasValue(group)) {
         columns += QStringLiteral(", IWKC_GRP_ID");
@@ -371,7 +371,7 @@ bool BusiRoomActions::wakeupClear(ActionRecord &record)
     const Variant time = attr(record, QStringLiteral("Time"));
     if (HasValue(date) && HasValue(time)) {
         condition += QStringLiteral(" AND IWKC_START = :Start");
-        params.append({QStringLiteral("Start"), Variant(DbDateText(XmlToDbDate(date, time, current))), 5});
+        params.append({QStringLiteral("Start"), Variant(DbDateText(XmlToDbDate(date, time, current))), 7});
     }
     const Variant group = attr(record, QStringLiteral("GuestGroupNum"));
     if (HasValue(group)) {

@@ -42,13 +42,23 @@ Variant fromQt(const QVariant &value)
     }
 }
 
-QVariant toQt(const BusiSqlParam &param)
+// A point in time goes to SQLite as the automation date the PMS keeps
+// there, so that the interface server compares it with its own dates; to
+// PostgreSQL as a timestamp.
+QVariant toQt(const BusiSqlParam &param, bool sqlite)
 {
     const Variant &value = param.value;
     if (value.isNull() || value.isEmpty())
         return QVariant();
     if (param.typeCode == 3 && value.numericForm())
         return QVariant(qlonglong(*value.numericForm()));
+    if (param.typeCode == 7) {
+        const QDateTime at = value.kind() == Variant::Kind::Date
+                                 ? AutomationDateToDateTime(*value.numericForm())
+                                 : QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (at.isValid())
+            return sqlite ? QVariant(DateTimeToAutomationDate(at)) : QVariant(at);
+    }
     return QVariant(value.toString());
 }
 
@@ -138,7 +148,7 @@ bool SqlDbsServer::open(const QString &statement, const QList<BusiSqlParam> &par
     if (!query.prepare(statement))
         return fail(query.lastError().nativeErrorCode(), query.lastError().text());
     for (const BusiSqlParam &param : params)
-        query.bindValue(QLatin1Char(':') + param.name, toQt(param));
+        query.bindValue(QLatin1Char(':') + param.name, toQt(param, db.driverName() == QLatin1String("QSQLITE")));
     if (!query.exec())
         return fail(query.lastError().nativeErrorCode(), query.lastError().text());
     QStringList names;
@@ -193,7 +203,7 @@ bool SqlDbsServer::execute(const QString &statement, const QList<BusiSqlParam> &
     if (!query.prepare(statement))
         return fail(query.lastError().nativeErrorCode(), query.lastError().text());
     for (const BusiSqlParam &param : params)
-        query.bindValue(QLatin1Char(':') + param.name, toQt(param));
+        query.bindValue(QLatin1Char(':') + param.name, toQt(param, db.driverName() == QLatin1String("QSQLITE")));
     return query.exec() || fail(query.lastError().nativeErrorCode(), query.lastError().text());
 }
 

@@ -31,6 +31,10 @@ public:
     explicit CommDbsClass(QObject *parent = nullptr);
     ~CommDbsClass() override;
 
+    // The database server of the global connection; nullptr before the
+    // connection is made.
+    DbsServer *dbsServer() const { return moDbsServer; }
+
     bool Init(ObjPropertyCol &poComm) override;
     bool CommAllow(qint16 piState) override;
     // Bit 0x80 of piResult keeps the text as the value of the next write's

@@ -67,7 +67,8 @@ SvrLookupContext ParseSvrClass::lookupContext()
                             *this,
                             &m_defRefs,
                             mlRoomRights,
-                            HasValue(mvDefLang) ? mvDefLang.toString() : QStringLiteral("en")};
+                            HasValue(mvDefLang) ? mvDefLang.toString() : QStringLiteral("en"),
+                            msArPayMeth};
 }
 
 QString ParseSvrClass::OwnBusiVersion(const QString &programVersion)

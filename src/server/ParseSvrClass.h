@@ -123,6 +123,11 @@ public:
     void MsqReceived(const QString &psBuffer, const Variant &piOutMsqIdx);
     void MsqQueueActive();
 
+    // Answers a device action that was not carried out (why says so on the
+    // monitor) with "UR": a device's request back to the device, a device's
+    // answer to the workstation that asked.
+    void answerDeviceAction(ActionValue &rec, const QString &why);
+
 private:
     class MsqEvents;
     class QueueEvents;
@@ -133,7 +138,9 @@ private:
     void linkStartEndRoad(ActionValue &rec);
     void linkAliveRoad(ActionValue &rec);
     void deviceActionRoad(ActionValue &rec);
-    void answerUnhandledDeviceAction(ActionValue &rec);
+    // Deletes the interface's old call history, wake-up calls and key cards.
+    void packTables();
+
     // Rebuilds the two workstation schema sets from the server's own and
     // publishes them with the link description in the database.
     void writeIsch();

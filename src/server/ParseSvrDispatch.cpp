@@ -26,9 +26,13 @@
 #include "server/SvrQueueTables.h"
 #include "server/SvrSchemaLogic.h"
 #include "server/SvrCommandCheck.h"
+#include "server/SvrDepartmentCodes.h"
 #include "server/SvrGuestSyncHandlers.h"
+#include "server/SvrHistory.h"
 #include "server/SvrIdPrefixes.h"
+#include "server/SvrInterfaceConfig.h"
 #include "server/SvrInterfaceLists.h"
+#include "server/SvrRounding.h"
 #include "server/SvrViewSql.h"
 #include "transports/CommTcpSvrClass.h"
 #include "xml/XmlConfigModule.h"
@@ -275,6 +279,12 @@ void ParseSvrClass::linkStartEndRoad(ActionValue &rec)
         }
         if (m_guestSync)
             m_guestSync->linkStarted();
+        if (moComm) {
+            // Configuration faults are reported now; the link starts anyway.
+            const SvrLookupContext ctx = lookupContext();
+            SvrDepartmentCodes::CheckIDCO(ctx);
+            SvrRounding::CheckIRMS(ctx);
+        }
     } else {
         if (moComm)
             SvrInterfaceConfig::SetIcfgStatus(*moComm, mlQorNum, LinkEnd, false, Variant());
@@ -289,12 +299,23 @@ void ParseSvrClass::linkStartEndRoad(ActionValue &rec)
         m_msqSvr->Closed();
 }
 
+void ParseSvrClass::packTables()
+{
+    const SvrLookupContext ctx = lookupContext();
+    SvrHistory::PackIHST(ctx, m_config.mlIhstDays);
+    SvrHistory::PackIWKC(ctx, m_config.mlIwkcDays);
+    SvrHistory::PackICRD(ctx, 0);
+}
+
 void ParseSvrClass::linkAliveRoad(ActionValue &rec)
 {
     if (GetLinkState() >= LinkAlive)
         return;
-    if (moComm)
+    if (moComm) {
         SvrViewSql::BuildLinkAliveViews(*moComm, *this);
+        if (SvrInterfaceConfig::BuildViews())
+            packTables();
+    }
     writeIsch();
     if (moComm) {
         m_defRefs.GetIDRF(*moComm, mlQorNum, m_config.mvHotelId, m_config.miTr2Mode,
@@ -387,10 +408,10 @@ void ParseSvrClass::deviceActionRoad(ActionValue &rec)
         (*handler)(rec);
         return;
     }
-    answerUnhandledDeviceAction(rec);
+    answerDeviceAction(rec, QStringLiteral("no handler"));
 }
 
-void ParseSvrClass::answerUnhandledDeviceAction(ActionValue &rec)
+void ParseSvrClass::answerDeviceAction(ActionValue &rec, const QString &why)
 {
     const QString name = Attr(rec, QStringLiteral("ActionName")).toString();
     const QString bare = GetActionName(rec);
@@ -400,7 +421,7 @@ void ParseSvrClass::answerUnhandledDeviceAction(ActionValue &rec)
     if (kind == ReqKind_NoActionType)
         throw RaisedError(Parse_InvRecType, QString(), QStringLiteral("Unknown Action:\"%1\"").arg(name));
     OnMonDisplay(MonMessLvl3,
-                 QStringLiteral("\"") + bare + QStringLiteral("\" not carried out (no handler), answered UR"));
+                 QStringLiteral("\"") + bare + QStringLiteral("\" not carried out (") + why + QStringLiteral("), answered UR"));
     SetAttr(rec, QStringLiteral("AnswerStat"), Variant(QStringLiteral("UR")));
     if (kind == ReqKind_DeviceAnswer) {
         // The answer goes back to the workstation that asked.

@@ -117,6 +117,7 @@ bool PmsDatabase::open(const PmsDatabaseSettings &settings, const QString &user,
                                                                                   : QStringLiteral("QSQLITE"),
                                                 m_connection);
     m_name = settings.database;
+    m_user = user;
     bool fresh = false;
     if (m_backend == SqlBackend::Sqlite) {
         const QFileInfo info(settings.database);

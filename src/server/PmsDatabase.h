@@ -69,6 +69,10 @@ public:
     SqlBackend backend() const { return m_backend; }
     // The database's name as the monitor shows it (file or database name).
     QString name() const { return m_name; }
+    // The QtSql connection's name, and the database user it logged in as
+    // (kept for an embedded file too, which knows no users itself).
+    QString connectionName() const { return m_connection; }
+    QString user() const { return m_user; }
 
     // Runs one statement of the dialect. Rows of a query come back in full.
     bool run(const QString &statement, const QList<SqlParam> &params, SqlResult &result);
@@ -110,6 +114,7 @@ private:
 
     QString m_connection;
     QString m_name;
+    QString m_user;
     SqlBackend m_backend = SqlBackend::Sqlite;
     int m_depth = 0;
     QString m_errorCode;

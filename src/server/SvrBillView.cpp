@@ -207,6 +207,7 @@ bool SvrBillView::GuestRemoteChko_I(ActionValue &rec)
     Guest guest;
     try {
         SvrHandlerTransaction transaction(m_context);
+        transaction.raiseIfRefused();
         if ((Ctx::whole(m_context.config().mvCmdBil) & 16) != 16) {
             Ctx::setAttr(answer, QStringLiteral("AnswerStat"), Variant(QStringLiteral("NF")));
             throw RaisedError(Config_Global, QStringLiteral("GuestRemoteChko_I"),

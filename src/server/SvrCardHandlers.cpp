@@ -56,6 +56,12 @@ bool SvrCardHandlers::CcCourtesy_I(ActionValue &rec)
     bool result = false;
     if (requestType & 1) {
         SvrHandlerTransaction transaction(m_context);
+        if (transaction.refused()) {
+            m_context.reportRefused(QStringLiteral("CcCourtesy_I"));
+            Ctx::setAttr(answer, QStringLiteral("AnswerStat"), Variant(QStringLiteral("UR")));
+            m_context.toDevice(answer);
+            return false;
+        }
         result = m_context.morAction(answer);
         if (!result && !HasValue(Ctx::attr(answer, QStringLiteral("AnswerStat"))))
             Ctx::setAttr(answer, QStringLiteral("AnswerStat"), Variant(QStringLiteral("UR")));

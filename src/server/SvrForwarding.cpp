@@ -29,7 +29,18 @@ bool AtLeast(const QString &version, const QString &limit)
     }
 }
 
+SvrForwarding::ForwarderFactory &Factory()
+{
+    static SvrForwarding::ForwarderFactory factory;
+    return factory;
+}
+
 } // namespace
+
+void SvrForwarding::SetForwarderFactory(ForwarderFactory factory)
+{
+    Factory() = std::move(factory);
+}
 
 void SvrForwarding::libraryError(BusiForwarder &busi) const
 {
@@ -39,6 +50,11 @@ void SvrForwarding::libraryError(BusiForwarder &busi) const
 
 bool SvrForwarding::SendToBusi(const NotifyIcfgRow &target, const ActionValue &record, const QString &text)
 {
+    if (!m_madeOnce) {
+        m_madeOnce = true;
+        if (Factory())
+            m_forwarder = Factory()(m_ctx);
+    }
     BusiForwarder *busi = m_forwarder.get();
     if (!busi) {
         m_ctx.monitor(MonMessLvl3, text + QStringLiteral("False/") + CommStateToStr(Variant(qint32(-3)))

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace qor {
@@ -43,10 +44,20 @@ public:
 class SvrForwarding
 {
 public:
+    // Makes the library of a server on its first forwarding; nullptr when
+    // there is none to be had (the notification then says so).
+    using ForwarderFactory = std::function<std::unique_ptr<BusiForwarder>(SvrHandlerContext &)>;
+    // The program installs the real library here once at start.
+    static void SetForwarderFactory(ForwarderFactory factory);
+
     explicit SvrForwarding(SvrHandlerContext &context) : m_ctx(context) {}
 
     // The library the notifications go through; none: nothing is forwarded.
-    void setForwarder(std::unique_ptr<BusiForwarder> forwarder) { m_forwarder = std::move(forwarder); }
+    void setForwarder(std::unique_ptr<BusiForwarder> forwarder)
+    {
+        m_forwarder = std::move(forwarder);
+        m_madeOnce = true;
+    }
     BusiForwarder *forwarder() const { return m_forwarder.get(); }
 
     // Forwards the record to the target; text begins the monitor line of
@@ -62,6 +73,8 @@ private:
 
     SvrHandlerContext &m_ctx;
     std::unique_ptr<BusiForwarder> m_forwarder;
+    // The factory is asked once per server, whatever it answered.
+    bool m_madeOnce = false;
 };
 
 } // namespace qor

@@ -12,6 +12,7 @@
 #include "server/SqlParamList.h"
 #include "server/SvrForwarding.h"
 #include "server/SvrHandlerContext.h"
+#include "server/SvrHandlerLookups.h"
 #include "server/SvrInterfaceConfig.h"
 
 namespace qor {
@@ -156,45 +157,27 @@ bool SvrFrontOfficeNotes::SetFoResQuery(const ActionValue &record, Variant &dest
     const Variant roomNum = Ctx::attr(record, QStringLiteral("RoomNum"));
     const Variant guestNum = Ctx::attr(record, QStringLiteral("GuestNum"));
     CommMainClass &db = m_ctx.comm();
+    const SvrLookupContext lookups = m_ctx.server().lookupContext();
     if ((!HasValue(destType) || !HasValue(destId)) && HasValue(roomNum)) {
-        if (m_ctx.findRoom(roomNum, direction, raise && !HasValue(guestNum))) {
+        Variant room(roomNum.toString().trimmed());
+        // A destination written as "type|id" is taken as it stands; an
+        // extension leaves its room row current.
+        const bool written = room.toString().size() > 1 && room.toString().at(1) == u'|';
+        if (SvrHandlerLookups::SetRoomQuery(lookups, destType, destId, direction, room, raise && !HasValue(guestNum),
+                                            false)
+            && !written) {
             destType = db.ReadField(Variant(QStringLiteral("DEST_TYPE")));
             destId = db.ReadField(Variant(QStringLiteral("DEST_ID")));
         }
     }
     if ((HasValue(destType) && HasValue(destId)) || HasValue(guestNum)) {
-        // The reservation of the destination (or of the guest number) in
-        // the states asked for, the primary guest first.
-        QStringList states;
-        for (qint32 bit : {1, 2, 4})
-            if (statusSet & bit)
-                states << QString::number(bit);
-        QString where = QStringLiteral(" WHERE 1 = 1");
-        Variant params;
-        if (HasValue(destType) && HasValue(destId)) {
-            where += QStringLiteral(" AND DEST_TYPE = :DestType AND DEST_ID = :DestId");
-            params = AddSqlParam(QStringLiteral("DestType"), Variant(destType.toString().trimmed()), 3, params);
-            params = AddSqlParam(QStringLiteral("DestId"), Variant(destId.toString().trimmed()), 3, params);
-        }
-        if (HasValue(guestNum)) {
-            where += QStringLiteral(" AND RESERVATIONNUMBER = :GuestNum");
-            params = AddSqlParam(QStringLiteral("GuestNum"), Variant(guestNum.toString().trimmed()), 3, params);
-        }
-        if (!states.isEmpty())
-            where += QStringLiteral(" AND GUESTRESSTATUS IN (") + states.join(QStringLiteral(", ")) + u')';
-        const bool found = m_ctx.select(QStringLiteral("SELECT * FROM Y6_QOR_RES_") + QString::number(m_ctx.qorNum())
-                                            + where + QStringLiteral(" ORDER BY PRIMARY_GUEST DESC, RESERVATIONNUMBER"),
-                                        QStringLiteral("RESERVATIONNUMBER"), params);
-        if (found) {
-            if (!HasValue(destType))
-                destType = db.ReadField(Variant(QStringLiteral("DEST_TYPE")));
-            if (!HasValue(destId))
-                destId = db.ReadField(Variant(QStringLiteral("DEST_ID")));
-        } else if (raise) {
+        // The reservation search of the postings, which fills what is
+        // missing of the destination.
+        const bool found = SvrHandlerLookups::FoResQuery(lookups, record, destType, destId, false, statusSet);
+        if (!found && raise)
             throw RaisedError(DataBase_NotFound, QStringLiteral("SetFoResQuery"),
                               QStringLiteral("No reservation found for RoomNum=") + Quoted(roomNum)
                                   + QStringLiteral("/GuestNum=") + Quoted(guestNum));
-        }
         return found;
     }
     if (raise)

@@ -12,7 +12,9 @@
 #include "server/SqlParamList.h"
 #include "server/SvrDefRefs.h"
 #include "server/SvrFrontOfficeNotes.h"
+#include "server/SvrGuestTable.h"
 #include "server/SvrHandlerContext.h"
+#include "server/SvrHistory.h"
 #include "server/SvrInterfaceConfig.h"
 #include "server/SvrWakeupHandlers.h"
 #include "xml/XmlDocClass.h"
@@ -30,17 +32,6 @@ const QString kGuestName = QStringLiteral("GuestName");
 const QString kFormatted = QStringLiteral("GuestFormattedname");
 const QString kShare = QStringLiteral("GuestShareflag");
 const QString kSwap = QStringLiteral("SwapFlag");
-
-// A share flag "O" is stored as "N".
-Variant ShareStored(const Variant &share)
-{
-    return share.toString().trimmed() == QLatin1String("O") ? Variant(QStringLiteral("N")) : share;
-}
-
-QString Like(const Variant &value)
-{
-    return Ctx::text(Variant(value.toString() + u'%'));
-}
 
 ActionValue Working(const ActionValue &record, const QString &action)
 {
@@ -74,16 +65,8 @@ QList<ActionValue> SvrGuestChanges::takeDeferred()
 Variant SvrGuestChanges::GetQorLanguage(const Variant &pmsCode) const
 {
     const QString code = pmsCode.toString().trimmed();
-    const QString where
-        = code.isEmpty() ? QStringLiteral(" WHERE ILAN_PMS IS NULL") : QStringLiteral(" WHERE ILAN_PMS = :PmsCode");
-    const Variant params = code.isEmpty() ? Variant() : AddSqlParam(QStringLiteral("PmsCode"), Variant(code), 5);
-    if (m_ctx.select(QStringLiteral("SELECT ILAN_ID, ILAN_QOR FROM ILAN") + where + QStringLiteral(" ORDER BY ILAN_ID"),
-                     QStringLiteral("ILAN_ID"), params)) {
-        const QString qor = m_ctx.comm().ReadField(Variant(QStringLiteral("ILAN_QOR"))).toString().trimmed();
-        if (!qor.isEmpty())
-            return Variant(qor);
-    }
-    return m_ctx.defaultLanguage();
+    return Variant(SvrHistory::GetQorLanguage(m_ctx.server().lookupContext(), code.isEmpty() ? Variant() : Variant(code),
+                                              m_ctx.defaultLanguage().toString()));
 }
 
 void SvrGuestChanges::translateLanguage(ActionValue &working) const
@@ -355,152 +338,45 @@ QString SvrGuestChanges::guestText(const ActionValue &record)
 
 // The guest table ---------------------------------------------------------
 
+SvrGuestDetail SvrGuestChanges::tableDetail(const Detail &detail)
+{
+    SvrGuestDetail d;
+    d.IRMS_ID = detail.irmsId;
+    d.IRMS_ID_OLD = detail.irmsIdOld;
+    d.GuestNum = detail.guestNum;
+    d.DefRef0 = detail.defRef0;
+    d.GuestLanguage = detail.language;
+    d.GuestName = detail.name;
+    d.GuestShareflag = Variant(detail.share.toString().trimmed());
+    d.GuestVip = detail.vip;
+    return d;
+}
+
 bool SvrGuestChanges::findIgst(const Variant &roomNum, const Variant &guestNum, const Variant &profile) const
 {
-    const QString n = QString::number(m_ctx.qorNum());
-    QString statement = QStringLiteral("SELECT IGST.*, IRMS.* FROM IGST, IRMS WHERE IRMS_ICFG_ID = ") + n
-                        + QStringLiteral(" AND IGST_ICFG_ID = ") + n
-                        + QStringLiteral(" AND (IRMS_IO = 0 OR IRMS_IO = 2) AND IRMS_EXT_NUM = :RoomNum"
-                                         " AND IGST_IRMS_ID = IRMS_ID");
-    Variant params = AddSqlParam(QStringLiteral("RoomNum"), Variant(roomNum.toString().trimmed()), 5);
-    if (HasValue(guestNum)) {
-        statement += QStringLiteral(" AND IGST_YRES_ID = :GuestNum");
-        params = AddSqlParam(QStringLiteral("GuestNum"), Variant(guestNum.toString().trimmed()), 3, params);
-    }
-    if (HasValue(profile)) {
-        statement += QStringLiteral(" AND IGST_XCMS_ID = :ProfileNum");
-        params = AddSqlParam(QStringLiteral("ProfileNum"), Variant(profile.toString().trimmed()), 3, params);
-    }
-    return m_ctx.select(statement + QStringLiteral(" ORDER BY IGST_ID"), QStringLiteral("IGST_ID"), params);
+    return SvrGuestTable::FindIgst(m_ctx.server().lookupContext(), Variant(roomNum.toString().trimmed()), guestNum,
+                                   profile);
 }
 
 qint32 SvrGuestChanges::deleteIgst(const Detail &detail, const Variant &swapFlag) const
 {
-    const QString room = QStringLiteral(" WHERE IGST_IRMS_ID = ")
-                         + Ctx::number(detail.irmsId, QStringLiteral("IRMS_ID"))
-                         + QStringLiteral(" AND IGST_ICFG_ID = ") + QString::number(m_ctx.qorNum());
-    qint32 swapNum = -1;
-    if (swapFlag.toString().trimmed() == QLatin1String("Y")) {
-        QString guest = room;
-        if (HasValue(detail.defRef0)) {
-            guest += QStringLiteral(" AND IGST_XCMS_ID = ") + Ctx::number(detail.defRef0, QStringLiteral("DefRef0"));
-        } else {
-            if (HasValue(detail.guestNum))
-                guest += QStringLiteral(" AND IGST_YRES_ID = ")
-                         + Ctx::number(detail.guestNum, QStringLiteral("GuestNum"));
-            if (HasValue(detail.name))
-                guest += QStringLiteral(" AND IGST_GN LIKE ") + Like(detail.name);
-        }
-        swapNum = 0;
-        if (m_ctx.select(QStringLiteral("SELECT IGST_ID, IGST_SWAP_NUM FROM IGST") + guest,
-                         QStringLiteral("IGST_ID"))) {
-            const Variant stored = m_ctx.comm().ReadField(Variant(QStringLiteral("IGST_SWAP_NUM")));
-            swapNum = HasNumber(stored, true) ? qint32(*stored.numericForm()) : 0;
-        }
-    }
-    QString remove = room;
-    if (detail.share.toString().trimmed() != QLatin1String("N")) {
-        if (HasValue(detail.guestNum))
-            remove += QStringLiteral(" AND IGST_YRES_ID = ") + Ctx::number(detail.guestNum, QStringLiteral("GuestNum"));
-        if (HasValue(detail.defRef0))
-            remove += QStringLiteral(" AND (IGST_XCMS_ID = ") + Ctx::number(detail.defRef0, QStringLiteral("DefRef0"))
-                      + QStringLiteral(" OR IGST_XCMS_ID IS NULL)");
-    }
-    m_ctx.exec(QStringLiteral("DELETE FROM IGST") + remove);
-    return swapNum;
+    return SvrGuestTable::DeleteIgst(m_ctx.server().lookupContext(), tableDetail(detail),
+                                     Variant(swapFlag.toString().trimmed()));
 }
 
 void SvrGuestChanges::insertIgst(const Detail &detail, const ActionValue &guest, qint32 swapNum) const
 {
-    const Variant id = m_ctx.nextId(QStringLiteral("IGST"));
-    QStringList columns = {QStringLiteral("IGST_CHKIN"), QStringLiteral("IGST_ID"), QStringLiteral("IGST_ICFG_ID"),
-                           QStringLiteral("IGST_SWAP_NUM")};
-    QStringList values = {QStringLiteral("1"), Ctx::number(id, QStringLiteral("IGST_ID")),
-                          QString::number(m_ctx.qorNum()), Ctx::text(Variant(QString::number(swapNum)))};
-    const auto add = [&](const char *column, const QString &value) {
-        columns << QString::fromLatin1(column);
-        values << value;
-    };
-    if (HasValue(detail.irmsId))
-        add("IGST_IRMS_ID", Ctx::number(detail.irmsId, QStringLiteral("IRMS_ID")));
-    if (HasValue(detail.guestNum))
-        add("IGST_YRES_ID", Ctx::number(detail.guestNum, QStringLiteral("GuestNum")));
-    if (HasValue(detail.defRef0))
-        add("IGST_XCMS_ID", Ctx::number(detail.defRef0, QStringLiteral("DefRef0")));
-    if (HasValue(detail.vip))
-        add("IGST_VIP", Ctx::text(detail.vip));
-    if (HasValue(detail.name))
-        add("IGST_GN", Ctx::text(detail.name));
-    if (HasValue(Ctx::attr(guest, kFormatted)))
-        add("IGST_GN_FRM", Ctx::text(Ctx::attr(guest, kFormatted)));
-    if (HasValue(detail.language))
-        add("IGST_GL", Ctx::text(detail.language));
-    if (HasValue(detail.share))
-        add("IGST_SHARE", Ctx::text(ShareStored(detail.share)));
-    m_ctx.exec(QStringLiteral("INSERT INTO IGST (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-               + values.join(QStringLiteral(", ")) + u')');
+    SvrGuestTable::InsertIgst(m_ctx.server().lookupContext(), tableDetail(detail), guest, swapNum);
 }
 
 void SvrGuestChanges::updateIgstChange(const Detail &detail, const ActionValue &data) const
 {
-    const QString n = QString::number(m_ctx.qorNum());
-    const Variant defRef0 = Ctx::attr(data, kDefRef0);
-    const Variant guestNum = Ctx::attr(data, kGuestNum);
-    const Variant name = Ctx::attr(data, kGuestName);
-    const Variant formatted = Ctx::attr(data, kFormatted);
-    const auto guest = [&](bool byName) {
-        if (HasValue(defRef0))
-            return QStringLiteral(" AND IGST_XCMS_ID = ") + Ctx::number(defRef0, QStringLiteral("DefRef0"));
-        QString condition;
-        if (HasValue(guestNum))
-            condition += QStringLiteral(" AND IGST_YRES_ID = ") + Ctx::number(guestNum, QStringLiteral("GuestNum"));
-        if (byName && HasValue(name))
-            condition += QStringLiteral(" AND IGST_GN LIKE ") + Like(name);
-        if (byName && HasValue(formatted))
-            condition += QStringLiteral(" AND IGST_GN_FRM LIKE ") + Like(formatted);
-        return condition;
-    };
-    const bool moved = HasValue(detail.irmsIdOld);
-    if (moved)
-        m_ctx.exec(QStringLiteral("UPDATE IGST SET IGST_IRMS_ID = ")
-                   + Ctx::number(detail.irmsId, QStringLiteral("IRMS_ID")) + QStringLiteral(" WHERE IGST_IRMS_ID = ")
-                   + Ctx::number(detail.irmsIdOld, QStringLiteral("IRMS_ID_OLD"))
-                   + QStringLiteral(" AND IGST_ICFG_ID = ") + n + guest(true));
-    QStringList sets;
-    if (HasValue(detail.language))
-        sets << QStringLiteral("IGST_GL = ") + Ctx::text(detail.language);
-    if (HasValue(detail.name))
-        sets << QStringLiteral("IGST_GN = ") + Ctx::text(detail.name);
-    if (HasValue(formatted))
-        sets << QStringLiteral("IGST_GN_FRM = ") + Ctx::text(formatted);
-    if (HasValue(detail.share))
-        sets << QStringLiteral("IGST_SHARE = ") + Ctx::text(ShareStored(detail.share));
-    if (HasValue(detail.vip))
-        sets << QStringLiteral("IGST_VIP = ") + Ctx::text(detail.vip);
-    if (Ctx::attr(data, kSwap).toString().trimmed() == QLatin1String("Y"))
-        sets << QStringLiteral("IGST_SWAP_NUM = ") + QStringLiteral("TO_NUMBER(NVL(IGST_SWAP_NUM, '0')) + 1");
-    if (sets.isEmpty())
-        return;
-    m_ctx.exec(QStringLiteral("UPDATE IGST SET ") + sets.join(QStringLiteral(", "))
-               + QStringLiteral(" WHERE IGST_IRMS_ID = ") + Ctx::number(detail.irmsId, QStringLiteral("IRMS_ID"))
-               + QStringLiteral(" AND IGST_ICFG_ID = ") + n + guest(moved));
+    SvrGuestTable::UpdateIgstGuestdataChange(m_ctx.server().lookupContext(), tableDetail(detail), data);
 }
 
 void SvrGuestChanges::updateIgstOut(const Detail &detail, const ActionValue &data) const
 {
-    QString sets = QStringLiteral("IGST_CHKIN = 0");
-    if (Ctx::attr(data, kSwap).toString().trimmed() == QLatin1String("Y"))
-        sets += QStringLiteral(", IGST_SWAP_NUM = TO_NUMBER(NVL(IGST_SWAP_NUM, '0')) + 1");
-    QString where = QStringLiteral(" WHERE IGST_ICFG_ID = ") + QString::number(m_ctx.qorNum())
-                    + QStringLiteral(" AND IGST_IRMS_ID = ") + Ctx::number(detail.irmsId, QStringLiteral("IRMS_ID"));
-    if (HasValue(Ctx::attr(data, kGuestNum)))
-        where += QStringLiteral(" AND IGST_YRES_ID = ")
-                 + Ctx::number(Ctx::attr(data, kGuestNum), QStringLiteral("GuestNum"));
-    if (HasValue(Ctx::attr(data, kGuestName)))
-        where += QStringLiteral(" AND IGST_GN LIKE ") + Like(Ctx::attr(data, kGuestName));
-    if (HasValue(Ctx::attr(data, kFormatted)))
-        where += QStringLiteral(" AND IGST_GN_FRM LIKE ") + Like(Ctx::attr(data, kFormatted));
-    m_ctx.exec(QStringLiteral("UPDATE IGST SET ") + sets + where);
+    SvrGuestTable::UpdateIgstGuestOut(m_ctx.server().lookupContext(), tableDetail(detail), data);
 }
 
 } // namespace qor

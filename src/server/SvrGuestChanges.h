@@ -8,6 +8,7 @@
 
 #include "actions/ActionValue.h"
 #include "core/Variant.h"
+#include "server/SvrGuestTable.h"
 
 #include <QList>
 
@@ -79,6 +80,7 @@ private:
     QList<Variant> statesOfRow(bool viewColumns) const;
 
     // The guest table, as far as these handlers need it.
+    static SvrGuestDetail tableDetail(const Detail &detail);
     bool findIgst(const Variant &roomNum, const Variant &guestNum, const Variant &profile) const;
     qint32 deleteIgst(const Detail &detail, const Variant &swapFlag) const;
     void insertIgst(const Detail &detail, const ActionValue &guest, qint32 swapNum) const;

@@ -291,6 +291,9 @@ bool SvrHandlerContext::findRoom(const Variant &roomNum, qint32 direction, bool 
             throw RaisedError(DataBase_NotFound, QStringLiteral("FindRoom"), QStringLiteral("No RoomNum given"));
         return false;
     }
+    // The interface's own room row, whether or not the PMS knows the room:
+    // unlike the postings' room search (the room view holds only rooms of
+    // the PMS), a device's extension of an unknown room is still found.
     const QString statement
         = QStringLiteral("SELECT IRMS_ID, IRMS_EXT_NUM ExtNum, IRMS_EXT_TYPE ExtType, IRMS_DEST_TYPE DEST_TYPE,"
                          " IRMS_DEST_ID DEST_ID, IRMS_AL_COS AL_COS, IRMS_ST_COS ST_COS, IRMS_AL_ML AL_ML,"
@@ -349,12 +352,22 @@ ActionValue SvrHandlerContext::globalCopy(const ActionValue &record, const QStri
     return copy;
 }
 
+void SvrHandlerContext::reportRefused(const QString &source) const
+{
+    error(DataBase_Global, source, QStringLiteral("The database refused to begin a transaction"));
+}
+
+bool SvrHandlerContext::answerRefused(ActionValue &record, const QString &source) const
+{
+    reportRefused(source);
+    m_server.answerDeviceAction(record, QStringLiteral("the database refused its transaction"));
+    return false;
+}
+
 void SvrHandlerContext::inTransaction(const std::function<void()> &work) const
 {
     SvrHandlerTransaction transaction(*this);
-    if (transaction.refused())
-        throw RaisedError(DataBase_Global, QStringLiteral("BeginTrans"),
-                          QStringLiteral("The database refused to begin a transaction"));
+    transaction.raiseIfRefused();
     work(); // an error leaves the transaction to roll back
     if (!transaction.commit())
         throw RaisedError(DataBase_Global, QStringLiteral("CommitTrans"),

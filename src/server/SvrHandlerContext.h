@@ -131,6 +131,12 @@ public:
     // A new global record with the attributes of record and the given name.
     static ActionValue globalCopy(const ActionValue &record, const QString &actionName);
 
+    // The database refused to begin the handler's transaction.
+    void reportRefused(const QString &source) const;
+    // A device action whose transaction the database refused: reported,
+    // and answered "UR" where the action has an answer. False.
+    bool answerRefused(ActionValue &record, const QString &source) const;
+
     // Runs work in one transaction of the database transport: committed
     // when it returns, rolled back when it raises (the error goes on). A
     // refused begin or commit raises DataBase_Global.

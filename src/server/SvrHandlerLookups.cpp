@@ -211,6 +211,8 @@ bool SvrHandlerLookups::FoResQuery(const SvrLookupContext &ctx, const ActionValu
         sql += QStringLiteral(" AND GUESTNUMBER=:GuestNum");
         params = AddSqlParam(QStringLiteral("GuestNum"), integerOrNull(defRef0), ParamInteger, params);
     }
+    // The primary guest of a shared room first.
+    sql += QStringLiteral(" ORDER BY PRIMARY_GUEST DESC, RESERVATIONNUMBER");
     ctx.comm.Query(sql, SetQuery, 0, params);
     const bool found = HasValue(field(ctx.comm, "RESERVATIONNUMBER"));
     if (found) {

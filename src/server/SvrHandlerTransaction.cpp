@@ -1,6 +1,8 @@
 // The transaction of one handler.
 #include "server/SvrHandlerTransaction.h"
 
+#include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "server/CommDbsClass.h"
 #include "server/SvrHandlerContext.h"
 
@@ -18,6 +20,13 @@ SvrHandlerTransaction::~SvrHandlerTransaction()
 {
     if (m_open && m_dbs)
         m_dbs->RollBackTrans();
+}
+
+void SvrHandlerTransaction::raiseIfRefused() const
+{
+    if (m_refused)
+        throw RaisedError(DataBase_Global, QStringLiteral("BeginTrans"),
+                          QStringLiteral("The database refused to begin a transaction"));
 }
 
 bool SvrHandlerTransaction::commit()

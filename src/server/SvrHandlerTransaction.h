@@ -20,6 +20,9 @@ public:
     SvrHandlerTransaction &operator=(const SvrHandlerTransaction &) = delete;
     // True when the PMS database refused to begin the transaction.
     bool refused() const { return m_refused; }
+    // Raises DataBase_Global when the database refused to begin it, so
+    // that the handler answers with its error status.
+    void raiseIfRefused() const;
     // False (and rolled back) when the database refuses the commit.
     bool commit();
 

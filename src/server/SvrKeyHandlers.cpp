@@ -134,6 +134,7 @@ bool SvrKeyHandlers::KeyRequest_O(ActionValue &rec)
     const QString cannot = QStringLiteral("Cannot process \"KeyRequest\".");
     try {
         SvrHandlerTransaction transaction(m_context);
+        transaction.raiseIfRefused();
         checkSwitch(QStringLiteral("KeyRequest"));
         XmlDocClass &toDevices = m_context.towardsDevices();
         const QString lockSchema = QStringLiteral("KeyRequestSchema_O");
@@ -299,6 +300,7 @@ bool SvrKeyHandlers::KeydataChange_O(ActionValue &rec)
     const QString cannot = QStringLiteral("Cannot process \"KeydataChange\".");
     try {
         SvrHandlerTransaction transaction(m_context);
+        transaction.raiseIfRefused();
         checkSwitch(QStringLiteral("KeydataChange"));
         Variant destType, destId, oldType, oldId;
         room(rec, destType, destId, nullptr);
@@ -427,6 +429,7 @@ bool SvrKeyHandlers::KeyDelete_O(ActionValue &rec)
 {
     try {
         SvrHandlerTransaction transaction(m_context);
+        transaction.raiseIfRefused();
         checkSwitch(QStringLiteral("KeyDelete"));
         Variant destType, destId;
         room(rec, destType, destId, nullptr);
@@ -557,6 +560,7 @@ bool SvrKeyHandlers::KeyAnswer_I(ActionValue &rec)
         // answer keeps the lock system's own status.
         try {
             SvrHandlerTransaction transaction(m_context);
+            transaction.raiseIfRefused();
             ActionValue stored = Ctx::globalCopy(request, Ctx::attr(request, QStringLiteral("ActionName")).toString());
             for (const char *name : {"Track1", "Track2", "Track3"})
                 if (Ctx::has(answer, QString::fromLatin1(name)))

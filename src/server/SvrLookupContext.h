@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace qor {
 
@@ -26,6 +27,8 @@ struct SvrLookupContext
     qint32 rightsIcfgId = 0;
     // The interface's language where the PMS's has no mapping.
     QString defaultLanguage = QStringLiteral("en");
+    // The payment methods that book to accounts receivable.
+    QStringList arPayMethods;
 };
 
 } // namespace qor

@@ -90,6 +90,8 @@ bool SvrMessageHandlers::GuestCheckdetail_I(ActionValue &rec)
         return false;
     const QString start = GetTimeStr(QStringLiteral("ss.00"));
     SvrHandlerTransaction transaction(m_context);
+    if (transaction.refused())
+        return m_context.answerRefused(rec, QStringLiteral("GuestCheckdetail_I"));
     const bool result = m_context.morAction(rec) && transaction.commit();
     m_context.trace(start, QStringLiteral("GuestCheckdetail_I done"), MonMessLvl2);
     return result;
@@ -99,6 +101,8 @@ bool SvrMessageHandlers::GuestMess_I(ActionValue &rec)
 {
     checkFeature(8, QStringLiteral("GuestMess_I"));
     SvrHandlerTransaction transaction(m_context);
+    if (transaction.refused())
+        return m_context.answerRefused(rec, QStringLiteral("GuestMess_I"));
     if (!destination(rec, false, nullptr))
         return false;
     const bool served = m_context.lookups().FoNotify(rec);
@@ -110,6 +114,8 @@ bool SvrMessageHandlers::GuestMessDelete_I(ActionValue &rec)
 {
     checkFeature(2 | 8, QStringLiteral("GuestMessDelete_I"));
     SvrHandlerTransaction transaction(m_context);
+    if (transaction.refused())
+        return m_context.answerRefused(rec, QStringLiteral("GuestMessDelete_I"));
     if (!destination(rec, false, nullptr))
         return false;
     const bool served = m_context.lookups().FoNotify(rec);
@@ -131,6 +137,7 @@ bool SvrMessageHandlers::GuestMessRequest_I(ActionValue &rec)
             Ctx::setAttr(rec, QStringLiteral("RequestType"), Variant(requestType));
         }
         SvrHandlerTransaction transaction(m_context);
+        transaction.raiseIfRefused();
         ActionValue answer = emptyMessText(rec);
         Variant destType, destId;
         if (!m_context.lookups().SetFoResQuery(answer, destType, destId, 1, true, 1)) {
@@ -183,6 +190,8 @@ bool SvrMessageHandlers::Locator_I(ActionValue &rec)
     const bool retrieve = GetActionName(rec) == QLatin1String("LocatorRetrieve");
     try {
         SvrHandlerTransaction transaction(m_context);
+        if (transaction.refused())
+            return m_context.answerRefused(rec, QStringLiteral("Locator_I"));
         QString kept;
         if (!destination(rec, true, &kept)) {
             if (retrieve)

@@ -11,12 +11,15 @@
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
+#include "monitor/MonLineTags.h"
 #include "server/SqlParamList.h"
 #include "server/SvrAccounts.h"
 #include "server/SvrDefRefs.h"
+#include "server/SvrGuestTable.h"
 #include "server/SvrHandlerLookups.h"
 #include "server/SvrHistory.h"
 #include "server/SvrInterfaceConfig.h"
+#include "server/SvrInterfaceLists.h"
 #include "server/SvrTrack2.h"
 #include "xml/XmlDocClass.h"
 
@@ -493,6 +496,10 @@ bool SvrPostInquiry::PostInquiry_I(ActionValue &rec, bool rerun)
     if (reply.isRecord() && reply.record().hasItemList(QStringLiteral("PostListItem")))
         SetItemList(reply, QStringLiteral("PostListItem"),
                     ActionValue::itemList(QStringLiteral("Qor_Out_Action_PostListItem"), page));
+    // An inquiry for a resynchronisation brings the guest table up to date
+    // with every guest of the list.
+    if (HasNumber(attr(inquiry, "RequestType")) && (attr(inquiry, "RequestType").integerValue() & 64))
+        SvrGuestTable::UpdateIgstPostList(ctx, slot.Items, m_published);
     slot.PageDeadline = QDeadlineTimer(8000);
     slot.PageFirstItem = first;
     slot.NextItem = last;
@@ -572,6 +579,16 @@ bool SvrPostInquiry::GetPostListDest(const SvrLookupContext &ctx, ActionValue &r
     }
     if (usable) {
         const PostListSlot &slot = m_slots.at(index);
+        // An account-receivable list names its payment method; a posting
+        // without one books with it.
+        const Variant listPayment = attr(slot.PostList, "PaymentMethod");
+        if (!HasValue(attr(rec, "PaymentMethod")) && SvrInterfaceLists::IsArPayMethod(ctx.arPayMethods, listPayment)) {
+            setAttr(rec, "PaymentMethod", listPayment);
+            ctx.driver.OnMonDisplay(
+                MonMessLvl3, QStringLiteral("PostListCrossCheck not possible if A/R posting is enabled and %1.PaymentMethod "
+                                            "is not available --> restoring PaymentMethod from PostInquiry")
+                                 .arg(GetActionName(rec)));
+        }
         const ActionValue &item = slot.Items.at(itemIndex);
         const QString name = attr(rec, "GuestName").toString();
         const auto begins
@@ -616,6 +633,8 @@ bool SvrPostInquiry::GetPostListDest(const SvrLookupContext &ctx, ActionValue &r
     ActionValue again = rec;
     if (HasValue(itemNum))
         setAttr(again, "MaximumGuestsNum", itemNum);
+    else if (!HasValue(attr(again, "MaximumGuestsNum")) && index > 0 && m_slots.at(index).NextItem > 0)
+        setAttr(again, "MaximumGuestsNum", Variant(m_slots.at(index).NextItem));
     PostInquiry_I(again, true);
     const PostListSlot &rerun = m_slots.at(0);
     setAttr(answer, "RequestType", Variant(rerun.RequestType));

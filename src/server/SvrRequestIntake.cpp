@@ -68,8 +68,11 @@ void ParseSvrClass::ChangeMsqState(qint16 piState, const Variant &piMsqIdx)
             mtWsList.append(entry);
             at = mtWsList.size() - 1;
         }
-        // The workstation announces its version and key again after every
-        // change of its connection.
+        // The workstation announces its version and key again on every new
+        // connection. A connection that ends keeps them until then: what it
+        // sent before it ended still waits in the queue and is carried out.
+        if (piState != CommSync)
+            return;
         WsEntry &entry = mtWsList[at];
         entry.WSNum = Variant(QString());
         entry.BusiVer.clear();

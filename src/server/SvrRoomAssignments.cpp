@@ -35,6 +35,13 @@ bool SvrRoomAssignments::RoomAssignment_I(ActionValue &rec)
     for (qint32 i = 0; i < qMax(1, GetListCount(numbers, kSep)); ++i) {
         SvrHandlerTransaction transaction(m_context);
         Ctx::setAttr(rec, QStringLiteral("EquipmentNumber"), Variant(GetListItem(numbers, i, kSep)));
+        if (transaction.refused()) {
+            m_context.reportRefused(QStringLiteral("RoomAssignment_I"));
+            Ctx::setAttr(rec, QStringLiteral("AnswerStat"), Variant(QStringLiteral("UR")));
+            server.SendReplyToMsq(rec, Variant(), Ctx::attr(rec, QStringLiteral("WSNum")), true);
+            result = false;
+            continue;
+        }
         Ctx::setAttr(rec, QStringLiteral("EquipmentStatus"), Variant(QString()));
         Ctx::setAttr(rec, QStringLiteral("EquipmentPoolId"), Variant(QString()));
         const Variant devicePin = Ctx::attr(rec, QStringLiteral("GuestPin"));
@@ -92,7 +99,9 @@ bool SvrRoomAssignments::RoomAssignmentToPms(ActionValue &rec)
             Ctx::setAttr(assignment, QStringLiteral("AnswerStat"), Variant(stat));
             server.errorTexts().SetIerrText(assignment, server);
             SvrHandlerTransaction transaction(m_context);
-            result = m_context.morAction(assignment) && transaction.commit();
+            if (transaction.refused())
+                m_context.reportRefused(QStringLiteral("RoomAssignmentToPms"));
+            result = !transaction.refused() && m_context.morAction(assignment) && transaction.commit();
             if (!result) {
                 Ctx::setAttr(assignment, QStringLiteral("ClearText"), Variant(QString()));
                 server.errorTexts().SetIerrText(assignment, server);

@@ -134,6 +134,8 @@ bool SvrRoomEquipment::RoomEquipment_I(ActionValue &rec)
 
     bool result = false;
     SvrHandlerTransaction transaction(m_context);
+    if (transaction.refused())
+        return m_context.answerRefused(rec, QStringLiteral("RoomEquipment_I"));
     if (sql.isEmpty()) {
         result = printout;
     } else {

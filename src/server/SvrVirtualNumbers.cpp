@@ -4,8 +4,10 @@
 #include "core/SystemInfo.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
+#include "server/ParseSvrClass.h"
 #include "server/SqlParamList.h"
 #include "server/SvrHandlerContext.h"
+#include "server/SvrHandlerLookups.h"
 
 namespace qor {
 
@@ -165,14 +167,13 @@ bool SvrVirtualNumbers::byExtension(ActionValue &record, qint32 &slot)
 
 QString SvrVirtualNumbers::GetExtByDidNum(const ActionValue &record) const
 {
-    const QString roomNum = Ctx::attr(record, QStringLiteral("RoomNum")).toString().trimmed();
-    if (roomNum.isEmpty() || !(Ctx::flags(record, QStringLiteral("RequestType")) & 512))
-        return roomNum;
-    if (m_ctx.select(QStringLiteral("SELECT EXT_NUM FROM Y6_QOR_DID_ASSIGNMENTS WHERE ICFG_ID = ")
-                         + QString::number(m_ctx.qorNum()) + QStringLiteral(" AND EQUIPMENT_NUMBER = :RoomNum"),
-                     QStringLiteral("EXT_NUM"), AddSqlParam(QStringLiteral("RoomNum"), Variant(roomNum), 5)))
-        return m_ctx.comm().ReadField(Variant(QStringLiteral("EXT_NUM"))).toString().trimmed();
-    return roomNum;
+    // The postings' resolution, on a copy: the caller's record keeps its
+    // RequestType.
+    ActionValue copy = record;
+    Variant destType, destId, extType, poolId;
+    return SvrHandlerLookups::GetExtByDidNum(m_ctx.server().lookupContext(), copy, destType, destId, extType, poolId)
+        .toString()
+        .trimmed();
 }
 
 } // namespace qor

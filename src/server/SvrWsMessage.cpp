@@ -220,6 +220,10 @@ void ParseSvrClass::MsqRead(const ActionValue &ptRec, qint32 &piWsIdx)
         const bool nightAudit = HasNumber(m_config.mvCmdNa) && *m_config.mvCmdNa.numericForm() == 1;
         ActionValue copy = rec;
         if (bare == QLatin1String("NightauditStart") || kNightAudit.contains(bare)) {
+            // The night audit is when the old history, wake-up calls and
+            // key cards go.
+            if (bare == QLatin1String("NightauditStart") && moComm)
+                packTables();
             if (nightAudit)
                 ForwardWsAction(rec, wsIdx);
         } else if (bare == QLatin1String("GuestIn") || bare == QLatin1String("GuestOut")

@@ -60,14 +60,7 @@ protected:
                        QStringLiteral("LR|RIDS|FLDATI|"),       QStringLiteral("LR|RIDE|FLDATI|")};
     }
 
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QOR5_DBS_DIR"), dir.filePath(QStringLiteral("db")));
-        env.insert(QStringLiteral("QOR5_DBS_ALIASES"), dir.filePath(QStringLiteral("no-aliases.ini")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        return env;
-    }
+    QProcessEnvironment environment() const { return EmbeddedDatabaseEnvironment(dir); }
 
     // A line of the program's output, the switch served meanwhile.
     QString waitLine(const QString &text, int ms)

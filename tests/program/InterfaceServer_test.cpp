@@ -30,15 +30,7 @@ protected:
         return qor5->lines().mid(qMax(0, int(qor5->lines().size()) - n)).join(u'\n');
     }
 
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // The embedded database lives in the test's own folder.
-        env.insert(QStringLiteral("QOR5_DBS_DIR"), dir.filePath(QStringLiteral("db")));
-        env.insert(QStringLiteral("QOR5_DBS_ALIASES"), dir.filePath(QStringLiteral("no-aliases.ini")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        return env;
-    }
+    QProcessEnvironment environment() const { return EmbeddedDatabaseEnvironment(dir); }
 
     QTemporaryDir dir;
     QString conf;

@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QList>
+#include <QNetworkInterface>
 #include <QPair>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -172,6 +175,28 @@ private:
     int m_fd = -1;
     QStringList m_messages;
 };
+
+// The environment of a program on the embedded database in the test's own
+// folder, without database aliases and without a display.
+inline QProcessEnvironment EmbeddedDatabaseEnvironment(const QTemporaryDir &dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QOR5_DBS_DIR"), dir.filePath(QStringLiteral("db")));
+    env.insert(QStringLiteral("QOR5_DBS_ALIASES"), dir.filePath(QStringLiteral("no-aliases.ini")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// Every IPv4 address of this host, separated by ",": a server publishes its
+// own LAN address to the workstations, so it listens and admits there.
+inline QString LocalAddresses()
+{
+    QStringList list;
+    for (const QHostAddress &a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol)
+            list << a.toString();
+    return list.join(u',');
+}
 
 inline QByteArray FileBytes(const QString &path)
 {

@@ -7,7 +7,6 @@
 #include "program/ProgramTestKit.h"
 #include "server/DbsTestBackends.h"
 
-#include <QNetworkInterface>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -38,17 +37,6 @@ const QString WakeupSchemas
                      "<AttributeType name=\"ClearText\"/><attribute type=\"ClearText\"/>"
                      "</ElementType></Schema>"
                      "</XmlSchemaDef>");
-
-// Every address of this host: the server publishes its own LAN address to
-// the workstations, so it listens and admits there.
-QString LocalAddresses()
-{
-    QStringList list;
-    for (const QHostAddress &a : QNetworkInterface::allAddresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            list << a.toString();
-    return list.join(u',');
-}
 
 class QorBusiServerTest : public testing::TestWithParam<SqlBackend>
 {
@@ -142,11 +130,12 @@ protected:
         return -1;
     }
 
-    // The PMS side of the configuration: the interface takes check-ins and
-    // wake-up calls.
-    void enableGuestAndWakeupCommands()
+    // Runs statements on the program's database beside it; the first column
+    // of the last one's first row, or "-" without a row.
+    QString onDatabase(const QStringList &statements)
     {
         const QString name = QStringLiteral("qorbusi-server-test");
+        QString value = QStringLiteral("-");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(database.first, name);
             if (database.first == u"QPSQL") {
@@ -156,15 +145,25 @@ protected:
             } else {
                 db.setDatabaseName(dir.filePath(QStringLiteral("db/Y6.sqlite")));
             }
-            ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+            EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
             QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_CHK = 1, ICFG_CMD_WAK = 1 WHERE ICFG_ID = 1")))
-                << q.lastError().text().toStdString();
-            // The workstation checks the room's wake-up right itself.
-            ASSERT_TRUE(q.exec(QStringLiteral("UPDATE IRMS SET IRMS_AL_WAK = 5 WHERE IRMS_ICFG_ID = 1")))
-                << q.lastError().text().toStdString();
+            for (const QString &sql : statements) {
+                EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+                if (q.isSelect() && q.next())
+                    value = q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString();
+            }
         }
         QSqlDatabase::removeDatabase(name);
+        return value;
+    }
+
+    // The PMS side of the configuration: the interface takes check-ins and
+    // wake-up calls, and the workstation checks the room's wake-up right
+    // itself.
+    void enableGuestAndWakeupCommands()
+    {
+        onDatabase({QStringLiteral("UPDATE ICFG SET ICFG_CMD_CHK = 1, ICFG_CMD_WAK = 1 WHERE ICFG_ID = 1"),
+                    QStringLiteral("UPDATE IRMS SET IRMS_AL_WAK = 5 WHERE IRMS_ICFG_ID = 1")});
     }
 
     // The program up, then the workstation's whole script: it logs in,
@@ -187,7 +186,9 @@ protected:
         ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 60000).isEmpty())
             << tail(60).toStdString();
 
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+        // A call due now, and one whose window passed hours ago.
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime past = now.addSecs(-3 * 3600);
         out = runWorkstation(QStringLiteral("open-database %1 %2\n"
                                             "own-channel\n"
                                             "Connect 1\n"
@@ -207,16 +208,25 @@ protected:
                                             "ActionSet WakeupSet\n"
                                             "ParamSet RoomNum 101\n"
                                             "ParamSet Date %3\n"
-                                            "ParamSet Time 0630\n"
+                                            "ParamSet Time %4\n"
                                             "ActionSend WakeupSet\n"
-                                            "wait-for 5000 event GetReply WakeupResult\n"
+                                            "ActionSet WakeupSet\n"
+                                            "ParamSet RoomNum 101\n"
+                                            "ParamSet Date %5\n"
+                                            "ParamSet Time %6\n"
+                                            "ActionSend WakeupSet\n"
+                                            "wait-for 15000 event GetReply WakeupResult\n"
                                             "Closed\n")
-                                 .arg(database.first, database.second, today));
+                                 .arg(database.first, database.second, now.toString(QStringLiteral("yyMMdd")),
+                                      now.toString(QStringLiteral("HHmm")), past.toString(QStringLiteral("yyMMdd")),
+                                      past.toString(QStringLiteral("HHmm"))));
+        duePast = past;
         all = out.join(u'\n');
     }
 
     QStringList out;
     QString all;
+    QDateTime duePast;
     QTemporaryDir dir;
     QProcessEnvironment env;
     QPair<QString, QString> database;
@@ -274,33 +284,38 @@ TEST_P(QorBusiServerTest, AWorkstationLogsInSendsItsRequestsAndHearsTheAnswers)
 }
 
 // What needs the server's handlers: the check-in goes on to the switch
-// through its guest-change handler, the wake-up is answered through its
-// wake-up handler. What the exchange cannot show is skipped, with why.
+// through its guest-change handler; the workstation's wake-up calls are
+// rows of the wake-up table that the server's check sends or ends.
 TEST_P(QorBusiServerTest, TheCheckInReachesTheSwitchAndTheWakeUpIsAnswered)
 {
     runExchange();
     if (HasFatalFailure())
         return;
-    QStringList unchecked;
-    if (seen(QStringLiteral("\"GuestIn\" not carried out \\(no handler")))
-        unchecked << QStringLiteral("the GuestIn at the simulated switch (no guest-change handler)");
-    else
-        EXPECT_TRUE(seen(QStringLiteral("^\\[QOR1\\] \\d+ <GuestIn .*RoomNum=\"101\""))) << tail(60).toStdString();
-    // The workstation's WakeupSet only starts the server's check of the due
-    // calls: the call itself is the PMS's row in the wake-up table, which
-    // this script does not write. Without a due row nothing goes to the
-    // switch and no WakeupResult can come back.
-    if (seen(QStringLiteral("\"WakeupSet\" not carried out \\(no handler")))
-        unchecked << QStringLiteral("the WakeupResult of the wake-up (no wake-up handler)");
-    else if (!seen(QStringLiteral("^\\[QOR1\\] \\d+ <WakeupSet ")))
-        unchecked << QStringLiteral("the WakeupResult of the wake-up (no due wake-up row for the check to send)");
-    else
-        EXPECT_GE(indexOf(out, QStringLiteral("event GetReply WakeupResult ")), 0) << all.toStdString() << tail(80).toStdString();
+    EXPECT_TRUE(seen(QStringLiteral("^\\[QOR1\\] \\d+ <GuestIn .*RoomNum=\"101\""))) << tail(60).toStdString();
+    // The call due now went to the switch and was marked sent; a switch
+    // that does not answer has it retried ("NR") at the next check.
+    const QString sentToSwitch = QStringLiteral("^\\[QOR1\\] \\d+ <WakeupSet .*RoomNum=\"101\" .*Time=\"")
+                                 + duePast.addSecs(3 * 3600).toString(QStringLiteral("HHmm"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!seen(sentToSwitch) && waited.elapsed() < 15000)
+        qor5->waitFor(QStringLiteral("\x01"), 200);
+    EXPECT_TRUE(seen(sentToSwitch)) << tail(80).toStdString();
+    EXPECT_EQ(onDatabase({QStringLiteral("SELECT COUNT(*) FROM IWKC WHERE IWKC_RESULT IN ('SV', 'NR') AND IWKC_RETRY >= 0")}),
+              QStringLiteral("1"))
+        << tail(80).toStdString();
+    // The one whose window had passed ended unreached, and the workstation
+    // heard of it.
+    EXPECT_EQ(onDatabase({QStringLiteral("SELECT COUNT(*) FROM IWKC WHERE IWKC_RESULT = 'UR' AND IWKC_RETRY = -1")}),
+              QStringLiteral("1"))
+        << tail(80).toStdString();
+    const qsizetype result = indexOf(out, QStringLiteral("event GetReply WakeupResult "));
+    ASSERT_GE(result, 0) << all.toStdString() << tail(80).toStdString();
+    EXPECT_TRUE(out.at(result).contains(QStringLiteral("AnswerStat=\"UR\""))) << out.at(result).toStdString();
+    EXPECT_TRUE(out.at(result).contains(QStringLiteral("Time=\"") + duePast.toString(QStringLiteral("HHmm"))))
+        << out.at(result).toStdString();
     qor5->signal(SIGTERM);
     EXPECT_EQ(qor5->finish(15000), 0) << tail(30).toStdString();
-    if (!unchecked.isEmpty())
-        GTEST_SKIP() << "Not checked: "
-                     << unchecked.join(QStringLiteral("; ")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QorBusiServerTest, qor::test::BothBackends(), qor::test::BackendNamer());

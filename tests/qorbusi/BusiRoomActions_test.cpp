@@ -41,8 +41,8 @@ protected:
         exec(QStringLiteral("CREATE TABLE IPOL (IPOL_ICFG_ID INTEGER, IPOL_EXT_TYPE VARCHAR(10), "
                             "IPOL_POOL_INFO VARCHAR(40))"));
         exec(QStringLiteral("CREATE TABLE IWKC (IWKC_ID INTEGER PRIMARY KEY, IWKC_ICFG_ID INTEGER, IWKC_IRMS_ID "
-                            "INTEGER, IWKC_LANG VARCHAR(4), IWKC_SET_DATE VARCHAR(20), IWKC_SET_USR VARCHAR(40), "
-                            "IWKC_RETRY INTEGER, IWKC_START VARCHAR(20), IWKC_GRP_ID INTEGER, IWKC_RESULT "
+                            "INTEGER, IWKC_LANG VARCHAR(4), IWKC_SET_DATE REAL, IWKC_SET_USR VARCHAR(40), "
+                            "IWKC_RETRY INTEGER, IWKC_START REAL, IWKC_GRP_ID INTEGER, IWKC_RESULT "
                             "VARCHAR(2), IWKC_RES_DATE VARCHAR(20), IWKC_RES_USR VARCHAR(40))"));
         exec(QStringLiteral("CREATE TABLE IHST (IHST_ID INTEGER PRIMARY KEY, IHST_POST_ID INTEGER, "
                             "IHST_ANSW_STAT VARCHAR(2))"));
@@ -105,6 +105,14 @@ protected:
         exec(QStringLiteral("INSERT INTO ISCH VALUES (?, 2, ?, ?)"), {id, name, data});
     }
     // The rows of a query, columns joined by "|".
+    // A point in time as the embedded PMS database keeps it: an automation
+    // date.
+    static QString At(const char *iso)
+    {
+        return QString::number(
+            DateTimeToAutomationDate(QDateTime::fromString(QLatin1String(iso), QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
+            'g', QLocale::FloatingPointShortest);
+    }
     QStringList rows(const QString &statement)
     {
         QStringList result;
@@ -231,9 +239,10 @@ TEST_F(BusiRoomActionsTest, AWakeupWithoutDateTakesTheNextOccasionAndIsWrittenBe
     EXPECT_TRUE(sent[1].contains(QStringLiteral("Date=\"261219\""))) << sent[1].toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_LANG, IWKC_SET_DATE, "
                                   "IWKC_SET_USR, IWKC_RETRY, IWKC_START, IWKC_GRP_ID, IWKC_RESULT FROM IWKC")),
-              (QStringList{QStringLiteral("1|2|11|DE|2026-12-19 07:00:00|ANNA|4|2026-12-20 06:30:00|NULL|NULL"),
-                           QStringLiteral("2|2|11|EN|2026-12-19 06:00:00|%1|4|2026-12-19 06:30:00|77|NULL")
-                               .arg(GetClientName(true))}));
+              (QStringList{QStringLiteral("1|2|11|DE|%1|ANNA|4|%2|NULL|NULL")
+                               .arg(At("2026-12-19 07:00:00"), At("2026-12-20 06:30:00")),
+                           QStringLiteral("2|2|11|EN|%1|%2|4|%3|77|NULL")
+                               .arg(At("2026-12-19 06:00:00"), GetClientName(true), At("2026-12-19 06:30:00"))}));
 }
 
 TEST_F(BusiRoomActionsTest, AWakeupThatCannotBeDeliveredLeavesNoRow)
@@ -256,10 +265,12 @@ TEST_F(BusiRoomActionsTest, AWakeupThatCannotBeDeliveredLeavesNoRow)
 
 TEST_F(BusiRoomActionsTest, ClearingMarksThePendingCallsAndARefusedClearLeavesThemPending)
 {
+    const QString day1 = At("2026-12-20 06:30:00");
+    const QString day2 = At("2026-12-21 06:30:00");
     exec(QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_START, IWKC_GRP_ID, IWKC_RESULT) "
-                        "VALUES (1, 2, 11, '2026-12-20 06:30:00', NULL, NULL), (2, 2, 11, '2026-12-21 06:30:00', "
-                        "NULL, 'SV'), (3, 2, 13, '2026-12-20 06:30:00', 77, ''), (4, 2, 11, '2026-12-20 06:30:00', "
-                        "NULL, 'OK'), (5, 3, 11, '2026-12-20 06:30:00', NULL, NULL)"));
+                        "VALUES (1, 2, 11, %1, NULL, NULL), (2, 2, 11, %2, NULL, 'SV'), (3, 2, 13, %1, 77, ''), "
+                        "(4, 2, 11, %1, NULL, 'OK'), (5, 3, 11, %1, NULL, NULL)")
+             .arg(day1, day2));
     const QString state = QStringLiteral("SELECT IWKC_ID, IWKC_RESULT, IWKC_RES_USR FROM IWKC ORDER BY IWKC_ID");
     const QStringList before = rows(state);
     accepting = false;

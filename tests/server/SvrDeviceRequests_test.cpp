@@ -352,6 +352,57 @@ TEST_P(SvrDeviceRequestsTest, CourtesyCardRequestsToAddACardGoToThePmsAndTheRest
     EXPECT_TRUE(events.hasError(QStringLiteral("as ActType=QorReply is currently not supported")));
 }
 
+TEST_P(SvrDeviceRequestsTest, AHandlerWhoseTransactionIsRefusedStillAnswersWithAStatus)
+{
+    qint32 result = 0;
+    ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ICFG SET ICFG_CMD_MSG = 2 WHERE ICFG_ID = 1"), result));
+    goAlive();
+    // The database goes away: no transaction can begin.
+    comm.dbsServer()->database().close();
+    struct Case
+    {
+        const char *request;
+        const char *answer;
+    };
+    for (const Case &c : {Case{"<CcCourtesy xmlns=\"x-schema:CcCourtesySchema_I\" AnswerStat=\"OK\" RequestType=\"1\"/>",
+                               "CcCourtesy"},
+                          Case{"<GuestMessRequest xmlns=\"x-schema:GuestMessRequestSchema_I\" GuestNum=\"5001\" "
+                               "MessageId=\"12\"/>",
+                               "GuestMessText"}}) {
+        SCOPED_TRACE(c.request);
+        events.up.clear();
+        events.errors.clear();
+        fromDevice(QString::fromLatin1(c.request));
+        const std::vector<QString> out = events.toDevice();
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(RootOf(out.front()), QLatin1String(c.answer)) << out.front().toStdString();
+        EXPECT_TRUE(events.hasError(QStringLiteral("refused to begin a transaction")));
+    }
+    events.errors.clear();
+}
+
+TEST_P(SvrDeviceRequestsTest, TheLinkStartReportsConfigurationFaultsAndTheNightAuditPacksTheTables)
+{
+    qint32 result = 0;
+    for (const char *sql :
+         {"UPDATE ICFG SET ICFG_ZDCO_ID = 4711 WHERE ICFG_ID = 1",
+          "INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_EXT_TYPE, IRMS_IO, IRMS_DEST_ID, IRMS_DEST_TYPE)"
+          " VALUES (50, 1, '101', 'R', 0, 101, 0)",
+          "INSERT INTO IHST (IHST_ID, IHST_ICFG_ID, IHST_DATE) VALUES (900, 1, TO_DATE('01.01.2020', 'DD.MM.YYYY'))",
+          "INSERT INTO IHST (IHST_ID, IHST_ICFG_ID, IHST_DATE) VALUES (901, 1, SYSDATE)"})
+        ASSERT_TRUE(comm.Send(QString::fromLatin1(sql), result)) << sql;
+    goAlive();
+    // Reported, and the link came up all the same.
+    EXPECT_TRUE(events.hasError(QStringLiteral("Found invalid ICFG_ZDCO_ID=\"4711\"")));
+    EXPECT_TRUE(events.hasError(QStringLiteral("Found duplicates in IRMS")));
+    events.errors.clear();
+
+    logIn(1, QStringLiteral("ws1"));
+    request(1, Global(ActionOutPrefix + QStringLiteral("NightauditStart"), {}));
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM IHST WHERE IHST_ID = 900")), QStringLiteral("0"));
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM IHST WHERE IHST_ID = 901")), QStringLiteral("1"));
+}
+
 TEST_P(SvrDeviceRequestsTest, AMessageRequestIsAlwaysAnswered)
 {
     struct Case

@@ -84,7 +84,7 @@ TEST_P(SvrGuestChangesTest, AnUnknownRoomOrAFailureHalfWayChangesNothing)
                           // The room states are written before the profile
                           // number is found unusable: both roll back.
                           Case{"RoomNum=\"101\" GuestNum=\"5001\" DefRef0=\"x1\" GuestShareflag=\"Y\" VideoRight=\"3\"",
-                               "Invalid number for DefRef0"}}) {
+                               "\"x1\" is no number for IGST_XCMS_ID"}}) {
         SCOPED_TRACE(c.attrs);
         msq->sent.clear();
         devices.up.clear();

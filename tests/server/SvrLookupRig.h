@@ -51,11 +51,16 @@ protected:
         ASSERT_TRUE(comm.Send(sql, result)) << sql.toStdString();
     }
 
-    SvrLookupContext ctx(const SvrDefRefs *refs = nullptr) { return SvrLookupContext{comm, config, 1, driver, refs}; }
+    SvrLookupContext ctx(const SvrDefRefs *refs = nullptr)
+    {
+        return SvrLookupContext{comm, config, 1, driver, refs, 0, QStringLiteral("en"), arPayMethods};
+    }
 
     ParseMainClass driver;
     qortest::RecordingDriverEvents events;
     SvrInterfaceConfig config;
+    // The payment methods that book to accounts receivable.
+    QStringList arPayMethods;
 };
 
 } // namespace qor::test

@@ -140,6 +140,39 @@ TEST_P(SvrPostInquiryTest, APostingByItemGoesToTheGuestOfThatItem)
     EXPECT_EQ(AttrText(answers[2], "AnswerStat"), QStringLiteral("NG"));
 }
 
+TEST_P(SvrPostInquiryTest, AnInquiryForAResynchronisationCountsUpTheGuestsOfItsList)
+{
+    exec(QStringLiteral("INSERT INTO IGST (IGST_ID, IGST_ICFG_ID, IGST_IRMS_ID, IGST_YRES_ID, IGST_GN, IGST_SWAP_NUM)"
+                        " VALUES (70, 1, 2, 8002, 'Miller', 0)"));
+    SvrPostInquiry pi = inquiry();
+    ActionValue plain = ask("mil");
+    ASSERT_TRUE(pi.PostInquiry_I(plain));
+    EXPECT_EQ(count(QStringLiteral("SELECT IGST_SWAP_NUM N FROM IGST WHERE IGST_ID = 70")), 0);
+    ActionValue resync = ask("mil", "1", Variant(qint32(64)));
+    ASSERT_TRUE(pi.PostInquiry_I(resync));
+    EXPECT_EQ(count(QStringLiteral("SELECT IGST_SWAP_NUM N FROM IGST WHERE IGST_ID = 70")), 1);
+}
+
+TEST_P(SvrPostInquiryTest, APostingByItemWithoutPaymentMethodTakesTheAccountsReceivableMethodOfItsList)
+{
+    arPayMethods = {QStringLiteral("AR1")};
+    SvrPostInquiry pi = inquiry();
+    ActionValue rec = ask("mil");
+    PutAttr(rec, "PaymentMethod", Variant(QStringLiteral("AR1")));
+    pi.PostInquiry_I(rec);
+    ActionValue post = GlobalAction(QStringLiteral("Qor_In_Action_PostSimple"));
+    PutAttr(post, "PostListItemNum", Variant(qint32(1)));
+    PutAttr(post, "WSNum", Variant(QStringLiteral("1")));
+    SvrPostSplit split;
+    ActionValue answer = GlobalAction(QStringLiteral("Qor_Out_Action_PostAnswer"));
+    pi.GetPostListDest(ctx(&refs), post, split, answer);
+    EXPECT_EQ(AttrText(post, "PaymentMethod"), QStringLiteral("AR1"));
+    bool shown = false;
+    for (const auto &line : events.mon)
+        shown = shown || line.value.toString().contains(QStringLiteral("restoring PaymentMethod from PostInquiry"));
+    EXPECT_TRUE(shown);
+}
+
 TEST_P(SvrPostInquiryTest, APostingNobodyFitsGoesToTheLostPostingAccountAndIsRecorded)
 {
     SvrPostInquiry pi = inquiry();

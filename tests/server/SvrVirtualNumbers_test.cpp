@@ -38,6 +38,9 @@ protected:
 
 TEST_P(SvrVirtualNumbersTest, TheFourCasesFillTheListsInStep)
 {
+    // The interface works with virtual numbers.
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_VN = 1 WHERE ICFG_ID = 1"));
+    goAlive();
     SvrVirtualNumbers &numbers = handlers().numbers();
     qint32 slot = 0;
     ActionValue permanent = Ctx::newRecord(QStringLiteral("Qor_Out_Action_GuestdataChange"));

@@ -7,6 +7,7 @@
 #include "app/InstanceLock.h"
 #include "app/LinkClasses.h"
 #include "app/MainController.h"
+#include "app/QorBusiForwarder.h"
 #include "app/ServiceControl.h"
 #include "app/StartUp.h"
 #include "app/UnitFile.h"
@@ -128,6 +129,9 @@ int RunQor5(int argc, char *argv[])
     ScopedConfStoreHost hostScope(&host);
     InitFktLogoList();
     RegisterLinkClasses();
+    // The interface servers forward to other interfaces through the
+    // workstation library.
+    QorBusiForwarder::Install();
     // The monitor lives below the catalogue; it learns the default types here.
     SetDefFktLogoHook([](const QString &side) { return GetDefFktLogo(side); });
 
