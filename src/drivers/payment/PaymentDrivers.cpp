@@ -7,6 +7,7 @@
 #include "drivers/payment/ParseSRPClass.h"
 #include "drivers/payment/ParseCC9Class.h"
 #include "drivers/payment/ParseCCCClass.h"
+#include "drivers/payment/ParseDIBClass.h"
 #include "drivers/payment/ParseZVTClass.h"
 
 namespace qor {
@@ -15,6 +16,7 @@ void RegisterPaymentDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseCCC"), [] { return std::make_unique<ParseCCCClass>(); });
     factory.setCreator(QStringLiteral("ParseCC9"), [] { return std::make_unique<ParseCC9Class>(); });
+    factory.setCreator(QStringLiteral("ParseDIB"), [] { return std::make_unique<ParseDIBClass>(); });
     factory.setCreator(QStringLiteral("ParseSRP"), [] { return std::make_unique<ParseSRPClass>(); });
     factory.setCreator(QStringLiteral("ParseZVT"), [] { return std::make_unique<ParseZVTClass>(); });
 }
