@@ -24,8 +24,6 @@ namespace {
 
 constexpr int SendTickMs = 1000;
 constexpr int PollingTickMs = 3000;
-// Requests that may wait for the outstanding one at a time.
-constexpr qsizetype WaitingLimit = 100;
 const QString CcAuthor = QStringLiteral("CcAuthor");
 const QString CcSettl = QStringLiteral("CcSettl");
 const QString StatusRequest = QStringLiteral("StatusRequest");
@@ -54,11 +52,6 @@ DriverProfile dibProfile()
     return profile;
 }
 
-QString text(const ActionRecord &record, const char *name)
-{
-    return GetRecAttr(record, QString::fromLatin1(name)).toString();
-}
-
 bool isPayment(const QString &action)
 {
     return action == CcAuthor || action == CcSettl;
@@ -67,18 +60,13 @@ bool isPayment(const QString &action)
 } // namespace
 
 ParseDIBClass::ParseDIBClass(QObject *parent)
-    : DeviceDriverClass(dibProfile(), dibTable(), parent)
+    : CardPaymentDriver(dibProfile(), dibTable(), QStringLiteral("Request unsuccessfull: DIB is currently busy"), parent)
     , m_request(GlobalActionRecord())
 {
     m_fktLogo = QStringLiteral("DIB");
 }
 
 ParseDIBClass::~ParseDIBClass() = default;
-
-qint64 ParseDIBClass::nowMs() const
-{
-    return EventLoop::current().monotonicMs();
-}
 
 void ParseDIBClass::initOptions()
 {
@@ -91,15 +79,12 @@ void ParseDIBClass::initOptions()
         if (m_col)
             m_col->set(key, m_terminalIds.last());
     }
+    initWaiting();
     if (!m_sendTimeout) {
         m_sendTimeout = EventLoop::current().createTimer();
         m_sendTimeout->setTickHandler([this] { sendTimeoutTick(); });
         m_polling = EventLoop::current().createTimer();
         m_polling->setTickHandler([this] { pollingTick(); });
-        m_waiting = std::make_unique<OutstandingRequests>(
-            WaitingLimit, [this](const OutstandingRequests::Request &request, OutstandingRequests::End) {
-                waitExpired(request);
-            });
     }
     m_sendTimeout->setInterval(SendTickMs);
     m_polling->setInterval(PollingTickMs);
@@ -197,13 +182,8 @@ QString ParseDIBClass::GetMonMask(const Variant &psBuffer)
 
 bool ParseDIBClass::sendAction(const QString &action, qint32 &piResult)
 {
-    if (action == QLatin1String("LinkPmsConf")) {
-        bool numeric = false;
-        const qint32 seconds = attr(QStringLiteral("DefRef1")).trimmed().toInt(&numeric);
-        if (numeric)
-            m_sendTimeoutS = seconds;
+    if (takePmsConf(action))
         return true;
-    }
     if (action == QLatin1String("CancelRequest")) {
         sendCancel(piResult);
         return true;
@@ -226,23 +206,9 @@ bool ParseDIBClass::sendAction(const QString &action, qint32 &piResult)
     return true;
 }
 
-void ParseDIBClass::answer(const ActionRecord &request, const QString &action, const QString &status,
-                           const QString &textOut)
-{
-    if (!isPayment(action)) {
-        monitor(MonErrMsg, QStringLiteral("Error: unexpected request type in reply to F/O: ") + action);
-        return;
-    }
-    ActionRecord reply = ReplyFromRequest(request, action);
-    SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
-    SetRecAttr(reply, QStringLiteral("ClearText"), textOut);
-    raiseAction(reply);
-}
-
 void ParseDIBClass::payment(const QString &action, qint32 &piResult)
 {
-    ActionRecord request = GlobalActionRecord();
-    XmlToActionType(m_xmlOut, request, CharSetArg());
+    ActionRecord request = requestRecord();
     const QString card = text(request, "CreditcardNum").trimmed();
     if (card.isEmpty() || !IsSingleWord(card) || !HasValue(Variant(text(request, "TotalAmount"))))
         return answer(request, action, QStringLiteral("RY"), QStringLiteral("Request unsuccessfull: Invalid request data"));
@@ -263,11 +229,8 @@ void ParseDIBClass::payment(const QString &action, qint32 &piResult)
         return answer(request, action, QStringLiteral("OK"),
                       QStringLiteral("Amount 0 settled locally: nothing was settled by the payment system"));
     }
-    if (m_busy || (m_waiting->size() > 0 && !m_takingWaiting)) {
-        if (!m_waiting->add(QString::number(++m_waitSerial), m_xmlOut.Xml(false), m_sendTimeoutS * 1000))
-            answer(request, action, QStringLiteral("UR"), QStringLiteral("Request unsuccessfull: DIB is currently busy"));
+    if (waits(request, action))
         return;
-    }
     m_request = request;
     m_pendingAction = action;
     m_dibTransNum.clear();
@@ -377,39 +340,7 @@ void ParseDIBClass::endRequest()
 {
     m_busy = false;
     m_polling->setEnabled(false);
-    takeNextWaiting();
-}
-
-void ParseDIBClass::takeNextWaiting()
-{
-    if (m_takePosted || m_waiting->size() == 0)
-        return;
-    // From the loop: a request never starts inside the handling of an answer.
-    m_takePosted = true;
-    EventLoop::current().post([this] {
-        m_takePosted = false;
-        while (!m_busy && m_waiting->size() > 0) {
-            const std::optional<OutstandingRequests::Request> next = m_waiting->takeOldest();
-            if (!next)
-                break;
-            qint32 result = 0;
-            m_takingWaiting = true;
-            DeviceDriverClass::Send(next->record, result);
-            m_takingWaiting = false;
-        }
-    });
-}
-
-void ParseDIBClass::waitExpired(const OutstandingRequests::Request &request)
-{
-    try {
-        const QString action = loadXmlOut(request.record);
-        ActionRecord waiting = GlobalActionRecord();
-        XmlToActionType(m_xmlOut, waiting, CharSetArg());
-        answer(waiting, action, QStringLiteral("UR"), QStringLiteral("Request unsuccessfull: DIB is currently busy"));
-    } catch (const RaisedError &error) {
-        reportError(error, QStringLiteral("Send"));
-    }
+    driverFree();
 }
 
 // ------------------------------------------------------ the system's answers

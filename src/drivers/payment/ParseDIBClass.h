@@ -8,8 +8,7 @@
 // the send time-out, and are then answered as busy.
 #pragma once
 
-#include "drivers/common/DeviceDriverClass.h"
-#include "drivers/common/OutstandingRequests.h"
+#include "drivers/payment/CardPaymentDriver.h"
 
 #include <memory>
 
@@ -17,7 +16,7 @@ namespace qor {
 
 class Timer;
 
-class ParseDIBClass : public DeviceDriverClass
+class ParseDIBClass : public CardPaymentDriver
 {
     Q_OBJECT
 public:
@@ -34,6 +33,7 @@ public:
     static std::optional<qint32> RequestBits(const QString &requestType);
 
 protected:
+    bool busy() const override { return m_busy; }
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
@@ -44,19 +44,14 @@ private:
     void sendRequest(const QString &kind, const QString &record, qint32 &piResult);
     void sendCancel(qint32 &piResult);
     void sendPoll(qint32 &piResult);
-    void answer(const ActionRecord &request, const QString &action, const QString &status, const QString &text);
     void approved(const QString &record);
     void endRequest();
-    void takeNextWaiting();
     void queueOrder(const QString &order);
-    void waitExpired(const OutstandingRequests::Request &request);
     void sendTimeoutTick();
     void pollingTick();
     QString terminalId(const QString &requestType) const;
     QString presentFlag(const QString &requestType) const;
-    qint64 nowMs() const;
 
-    qint32 m_sendTimeoutS = 10;
     QString m_terminalSelector = QStringLiteral("0");
     QStringList m_terminalIds; // default, AR, CN, CO, DP, OT
     QString m_requestKind;
@@ -68,13 +63,9 @@ private:
     qint64 m_sentMs = 0;
     // Counts the requests sent, so that a queued order names its request.
     qint32 m_requestSerial = 0;
-    qint32 m_waitSerial = 0;
     ActionRecord m_request;
     std::unique_ptr<Timer> m_sendTimeout;
     std::unique_ptr<Timer> m_polling;
-    std::unique_ptr<OutstandingRequests> m_waiting;
-    bool m_takePosted = false;
-    bool m_takingWaiting = false; // a waiting request is being sent
 };
 
 } // namespace qor

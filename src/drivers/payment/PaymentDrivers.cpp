@@ -5,6 +5,7 @@
 #include "definitions/TransportFactory.h"
 #include "drivers/payment/CommOCX_SRPClass.h"
 #include "drivers/payment/ParseSRPClass.h"
+#include "drivers/payment/ParseBOCClass.h"
 #include "drivers/payment/ParseCC9Class.h"
 #include "drivers/payment/ParseCCCClass.h"
 #include "drivers/payment/ParseDIBClass.h"
@@ -16,6 +17,7 @@ void RegisterPaymentDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseCCC"), [] { return std::make_unique<ParseCCCClass>(); });
     factory.setCreator(QStringLiteral("ParseCC9"), [] { return std::make_unique<ParseCC9Class>(); });
+    factory.setCreator(QStringLiteral("ParseBOC"), [] { return std::make_unique<ParseBOCClass>(); });
     factory.setCreator(QStringLiteral("ParseDIB"), [] { return std::make_unique<ParseDIBClass>(); });
     factory.setCreator(QStringLiteral("ParseSRP"), [] { return std::make_unique<ParseSRPClass>(); });
     factory.setCreator(QStringLiteral("ParseZVT"), [] { return std::make_unique<ParseZVTClass>(); });
