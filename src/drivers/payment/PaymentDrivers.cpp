@@ -6,6 +6,7 @@
 #include "drivers/payment/CommOCX_SRPClass.h"
 #include "drivers/payment/ParseSRPClass.h"
 #include "drivers/payment/ParseBOCClass.h"
+#include "drivers/payment/ParseCAXClass.h"
 #include "drivers/payment/ParseCC9Class.h"
 #include "drivers/payment/ParseCCCClass.h"
 #include "drivers/payment/ParseDIBClass.h"
@@ -18,6 +19,7 @@ void RegisterPaymentDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseCCC"), [] { return std::make_unique<ParseCCCClass>(); });
     factory.setCreator(QStringLiteral("ParseCC9"), [] { return std::make_unique<ParseCC9Class>(); });
     factory.setCreator(QStringLiteral("ParseBOC"), [] { return std::make_unique<ParseBOCClass>(); });
+    factory.setCreator(QStringLiteral("ParseCAX"), [] { return std::make_unique<ParseCAXClass>(); });
     factory.setCreator(QStringLiteral("ParseDIB"), [] { return std::make_unique<ParseDIBClass>(); });
     factory.setCreator(QStringLiteral("ParseSRP"), [] { return std::make_unique<ParseSRPClass>(); });
     factory.setCreator(QStringLiteral("ParseZVT"), [] { return std::make_unique<ParseZVTClass>(); });
