@@ -18,6 +18,7 @@
 #include "drivers/pbx/ProtHSKClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 #include "drivers/pos/ProtCMEClass.h"
+#include "drivers/payment/ProtMNSClass.h"
 #include "drivers/pos/ProtRemancoVisionClass.h"
 #include "layers/ProtBLKClass.h"
 #include "layers/ProtBMPClass.h"
@@ -104,13 +105,16 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtRemancoVisionClass>();
     case 23:
         return std::make_unique<qor::ProtCMEClass>();
+    case 31:
+        return std::make_unique<qor::ProtMNSClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
 const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC",    "FN",   "FTCP",
-                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK", "FRC2", "FCME"};
+                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK", "FRC2", "FCME",
+                               "FSTD", "FSTD", "FSTD", "FSTD", "FSTD", "FSTD", "FSTD", "FMNS"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

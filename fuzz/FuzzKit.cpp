@@ -130,7 +130,9 @@ const QString Framings
       + FramingObject(QStringLiteral("FCME"), QStringLiteral("LLC_CME"), QStringLiteral("CKS_NONE"),
                       QStringLiteral("LLC_ENQTimeOut=\"3000\" LLC_ACKTimeOut=\"3000\" LLC_ENQRetries=\"2\" "
                                      "CME_ENQPollingTime=\"5\" LLC_SendRetries=\"2\""))
-            .replace(QStringLiteral("<PROT "), QStringLiteral("<PARSE FktLogo=\"CME\"/><PROT "));
+            .replace(QStringLiteral("<PROT "), QStringLiteral("<PARSE FktLogo=\"CME\"/><PROT "))
+      + FramingObject(QStringLiteral("FMNS"), QStringLiteral("LLC_MNS"), QStringLiteral("CKS_NONE"),
+                      QStringLiteral("MNS_POS_Interface_ID=\"23555\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

@@ -40,6 +40,7 @@ void RegisterLinkClasses()
     RegisterPbxFramings(FramingFactory::instance());
     RegisterEnergyFramings(FramingFactory::instance());
     RegisterPosFramings(FramingFactory::instance());
+    RegisterPaymentFramings(FramingFactory::instance());
     RegisterTransports();
     RegisterServerTransports();
     RegisterSimulator();

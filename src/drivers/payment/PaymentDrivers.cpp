@@ -2,6 +2,7 @@
 #include "drivers/payment/PaymentDrivers.h"
 
 #include "definitions/DriverFactory.h"
+#include "definitions/FramingFactory.h"
 #include "definitions/TransportFactory.h"
 #include "drivers/payment/CommOCX_SRPClass.h"
 #include "drivers/payment/ParseSRPClass.h"
@@ -12,6 +13,7 @@
 #include "drivers/payment/ParseDIBClass.h"
 #include "drivers/payment/ParseNWSClass.h"
 #include "drivers/payment/ParseZVTClass.h"
+#include "drivers/payment/ProtMNSClass.h"
 
 namespace qor {
 
@@ -31,6 +33,12 @@ void RegisterPaymentTransports(TransportFactory &factory)
 {
     factory.add(QStringLiteral("OCX_SRP"),
                 [] { return std::unique_ptr<CommMainClass>(std::make_unique<CommOCX_SRPClass>()); });
+}
+
+void RegisterPaymentFramings(FramingFactory &factory)
+{
+    factory.add(QStringLiteral("LLC_MNS"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtMNSClass>()); });
 }
 
 } // namespace qor
