@@ -24,17 +24,31 @@ qint64 CardPaymentDriver::nowMs() const
     return EventLoop::current().monotonicMs();
 }
 
-void CardPaymentDriver::initWaiting()
+void CardPaymentDriver::initCardPayment()
 {
-    if (m_waiting)
-        return;
-    m_waiting = std::make_unique<WaitingPayments>(
-        [this] { return busy(); },
-        [this](const QString &document) {
-            qint32 result = 0;
-            DeviceDriverClass::Send(document, result);
-        },
-        [this](const QString &document) { waitExpired(document); });
+    if (!m_waiting) {
+        m_waiting = std::make_unique<WaitingPayments>(
+            [this] { return busy(); },
+            [this](const QString &document) {
+                qint32 result = 0;
+                DeviceDriverClass::Send(document, result);
+            },
+            [this](const QString &document) { waitExpired(document); });
+        m_sendTimeout = EventLoop::current().createTimer();
+        m_sendTimeout->setTickHandler([this] { tick(); });
+    }
+    m_sendTimeout->setInterval(1000);
+    m_sendTimeout->setEnabled(true);
+}
+
+void CardPaymentDriver::tick()
+{
+    try {
+        if (busy() && nowMs() >= m_sentMs + qint64(m_sendTimeoutS) * 1000)
+            sendTimeoutPassed();
+    } catch (const RaisedError &error) {
+        reportError(error, QStringLiteral("moSendTimeout_Timer"));
+    }
 }
 
 bool CardPaymentDriver::takePmsConf(const QString &action)

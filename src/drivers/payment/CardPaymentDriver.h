@@ -1,8 +1,10 @@
 // What the card-payment drivers that keep one request outstanding at their
-// payment system share: the send time-out that a LinkPmsConf sets, the
-// replies built from a copy of the request, and the requests that wait for
-// the outstanding one, each at most the send time-out, after which the PMS
-// is answered that the system is busy.
+// payment system share: the send time-out that a LinkPmsConf sets and the
+// one-second timer that watches it (from Init on, so that nothing waits
+// without end even before the first link start), the replies built from a
+// copy of the request, and the requests that wait for the outstanding one,
+// each at most the send time-out, after which the PMS is answered that the
+// system is busy.
 #pragma once
 
 #include "drivers/common/DeviceDriverClass.h"
@@ -11,6 +13,8 @@
 #include <memory>
 
 namespace qor {
+
+class Timer;
 
 class CardPaymentDriver : public DeviceDriverClass
 {
@@ -24,8 +28,14 @@ protected:
 
     // A request is outstanding at the payment system.
     virtual bool busy() const = 0;
-    // Makes the store of waiting requests; from initOptions.
-    void initWaiting();
+    // Makes the store of waiting requests and starts the send time-out
+    // timer; from initOptions.
+    void initCardPayment();
+    // The outstanding request was sent now: its send time-out starts.
+    void markSent() { m_sentMs = nowMs(); }
+    // The send time-out of the outstanding request passed (checked every
+    // second while busy).
+    virtual void sendTimeoutPassed() = 0;
     // Takes the send time-out from a LinkPmsConf (a numeric DefRef1); false
     // for any other action.
     bool takePmsConf(const QString &action);
@@ -46,9 +56,12 @@ protected:
 
 private:
     void waitExpired(const QString &document);
+    void tick();
 
     const QString m_busyText;
     std::unique_ptr<WaitingPayments> m_waiting;
+    std::unique_ptr<Timer> m_sendTimeout;
+    qint64 m_sentMs = 0;
 };
 
 } // namespace qor

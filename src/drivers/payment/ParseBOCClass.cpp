@@ -20,7 +20,6 @@ namespace qor {
 
 namespace {
 
-constexpr int TickMs = 1000;
 // Cards marked as debit cards that the driver remembers.
 constexpr std::size_t IssuedLimit = 1000;
 const QString CcAuthor = QStringLiteral("CcAuthor");
@@ -64,15 +63,8 @@ ParseBOCClass::~ParseBOCClass() = default;
 
 void ParseBOCClass::initOptions()
 {
-    initWaiting();
-    if (!m_timer) {
-        m_timer = EventLoop::current().createTimer();
-        m_timer->setTickHandler([this] { tick(); });
-    }
-    m_timer->setInterval(TickMs);
-    // From the start: a request must be released even before the link ever
-    // came up.
-    m_timer->setEnabled(true);
+    // The PMS gets the controller's own reply to a request that times out.
+    initCardPayment();
 }
 
 // ------------------------------------------------------------- records
@@ -292,7 +284,7 @@ void ParseBOCClass::settlement(qint32 &piResult)
 
 void ParseBOCClass::sendRequest(const QString &action, const QString &record, qint32 sequence, qint32 &piResult)
 {
-    m_sentMs = nowMs();
+    markSent();
     m_busy = true;
     m_pendingAction = action;
     m_sentSeq = sequence;
@@ -359,13 +351,6 @@ void ParseBOCClass::receiveRecord(const QString &record)
     }
     endRequest();
     raiseAction(reply);
-}
-
-void ParseBOCClass::tick()
-{
-    // The PMS gets the controller's own time-out reply.
-    if (m_busy && nowMs() >= m_sentMs + qint64(m_sendTimeoutS) * 1000)
-        endRequest();
 }
 
 } // namespace qor

@@ -16,8 +16,6 @@
 
 namespace qor {
 
-class Timer;
-
 class ParseBOCClass : public CardPaymentDriver
 {
     Q_OBJECT
@@ -57,17 +55,15 @@ private:
     void markIssued(const QString &card);
     bool wasIssued(const QString &card) const;
     void endRequest();
-    void tick();
+    void sendTimeoutPassed() override { endRequest(); }
 
     qint32 m_seqNum = 0;
     qint32 m_sentSeq = -1;
     QString m_pendingAction;
     bool m_busy = false;
-    qint64 m_sentMs = 0;
     ActionRecord m_request;
     // Digests of the cards this driver marked "*cds!", oldest first.
     std::deque<QByteArray> m_issued;
-    std::unique_ptr<Timer> m_timer;
 };
 
 } // namespace qor

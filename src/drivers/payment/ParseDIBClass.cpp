@@ -22,7 +22,6 @@ namespace qor {
 
 namespace {
 
-constexpr int SendTickMs = 1000;
 constexpr int PollingTickMs = 3000;
 const QString CcAuthor = QStringLiteral("CcAuthor");
 const QString CcSettl = QStringLiteral("CcSettl");
@@ -79,19 +78,15 @@ void ParseDIBClass::initOptions()
         if (m_col)
             m_col->set(key, m_terminalIds.last());
     }
-    initWaiting();
-    if (!m_sendTimeout) {
-        m_sendTimeout = EventLoop::current().createTimer();
-        m_sendTimeout->setTickHandler([this] { sendTimeoutTick(); });
+    // From the start, not only from the first link start: an outstanding
+    // request must end even while the link has never come up.
+    initCardPayment();
+    if (!m_polling) {
         m_polling = EventLoop::current().createTimer();
         m_polling->setTickHandler([this] { pollingTick(); });
     }
-    m_sendTimeout->setInterval(SendTickMs);
     m_polling->setInterval(PollingTickMs);
     m_polling->setEnabled(false);
-    // From the start, not only from the first link start: an outstanding
-    // request must end even while the link has never come up.
-    m_sendTimeout->setEnabled(true);
 }
 
 // ------------------------------------------------------------- fields
@@ -309,7 +304,7 @@ QString ParseDIBClass::transactionRecord(const QString &action, const ActionReco
 
 void ParseDIBClass::sendRequest(const QString &kind, const QString &record, qint32 &piResult)
 {
-    m_sentMs = nowMs();
+    markSent();
     m_busy = true;
     m_requestKind = kind;
     ++m_requestSerial;
@@ -429,20 +424,14 @@ void ParseDIBClass::queueOrder(const QString &order)
     queueRecord(order + u'|' + QString::number(m_requestSerial), 4, false);
 }
 
-void ParseDIBClass::sendTimeoutTick()
+void ParseDIBClass::sendTimeoutPassed()
 {
-    try {
-        if (!m_busy || nowMs() < m_sentMs + qint64(m_sendTimeoutS) * 1000)
-            return;
-        // The PMS gets the controller's own time-out reply; the system is
-        // told to drop the transaction.
-        if (isPayment(m_pendingAction))
-            queueOrder(CancelOrder);
-        else if (m_pendingAction != CancelKind)
-            endRequest();
-    } catch (const RaisedError &error) {
-        reportError(error, QStringLiteral("moSendTimeout_Timer"));
-    }
+    // The PMS gets the controller's own time-out reply; the system is told
+    // to drop the transaction.
+    if (isPayment(m_pendingAction))
+        queueOrder(CancelOrder);
+    else if (m_pendingAction != CancelKind)
+        endRequest();
 }
 
 void ParseDIBClass::pollingTick()

@@ -47,7 +47,7 @@ private:
     void approved(const QString &record);
     void endRequest();
     void queueOrder(const QString &order);
-    void sendTimeoutTick();
+    void sendTimeoutPassed() override;
     void pollingTick();
     QString terminalId(const QString &requestType) const;
     QString presentFlag(const QString &requestType) const;
@@ -60,11 +60,9 @@ private:
     QString m_invoiceNum;
     bool m_busy = false;
     qint32 m_pollCount = 0;
-    qint64 m_sentMs = 0;
     // Counts the requests sent, so that a queued order names its request.
     qint32 m_requestSerial = 0;
     ActionRecord m_request;
-    std::unique_ptr<Timer> m_sendTimeout;
     std::unique_ptr<Timer> m_polling;
 };
 

@@ -17,7 +17,6 @@ namespace qor {
 
 namespace {
 
-constexpr int TickMs = 1000;
 const QString CcAuthor = QStringLiteral("CcAuthor");
 const QString CcSettl = QStringLiteral("CcSettl");
 
@@ -81,15 +80,9 @@ ParseNWSClass::~ParseNWSClass() = default;
 
 void ParseNWSClass::initOptions()
 {
-    initWaiting();
-    if (!m_timer) {
-        m_timer = EventLoop::current().createTimer();
-        m_timer->setTickHandler([this] { tick(); });
-    }
-    m_timer->setInterval(TickMs);
     // From the start and across link ends: an unanswered request is always
-    // released, so nothing waits for it without end.
-    m_timer->setEnabled(true);
+    // released; the PMS gets the controller's own time-out reply.
+    initCardPayment();
 }
 
 QString ParseNWSClass::MaskCardFields(const QString &record)
@@ -161,7 +154,7 @@ void ParseNWSClass::request(const QString &action, qint32 &piResult)
     if (waits(request, action))
         return;
     m_request = request;
-    m_sentMs = nowMs();
+    markSent();
     m_busy = true;
     m_pendingAction = action;
     sendRecord(record, piResult, MaskCardFields(record));
@@ -343,13 +336,10 @@ void ParseNWSClass::receiveRecord(const QString &record)
     answer(reply, m_pendingAction, answerStat, clearText);
 }
 
-void ParseNWSClass::tick()
+void ParseNWSClass::sendTimeoutPassed()
 {
-    // The PMS gets the controller's own time-out reply.
-    if (m_busy && nowMs() >= m_sentMs + qint64(m_sendTimeoutS) * 1000) {
-        m_busy = false;
-        driverFree();
-    }
+    m_busy = false;
+    driverFree();
 }
 
 } // namespace qor

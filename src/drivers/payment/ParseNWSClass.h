@@ -13,8 +13,6 @@
 
 namespace qor {
 
-class Timer;
-
 class ParseNWSClass : public CardPaymentDriver
 {
     Q_OBJECT
@@ -46,13 +44,11 @@ private:
     // Whether the answer's number may be used; false refuses the answer.
     bool checkField(const QString &optionKey, const QString &received, const QString &expected,
                     const QString &warning);
-    void tick();
+    void sendTimeoutPassed() override;
 
     QString m_pendingAction;
     bool m_busy = false;
-    qint64 m_sentMs = 0;
     ActionRecord m_request;
-    std::unique_ptr<Timer> m_timer;
 };
 
 } // namespace qor
