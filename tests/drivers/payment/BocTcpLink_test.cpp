@@ -6,6 +6,7 @@
 // next request; and a request that waits while the one before is
 // outstanding.
 #include "drivers/common/TcpLinkTest.h"
+#include "drivers/payment/PaymentLinkParts.h"
 
 using namespace qor;
 using namespace qortest;
@@ -67,23 +68,12 @@ TEST_F(BocTcpLink, ApprovalRefusalTimeOutLateAnswerAndBusy)
     // The PMS's time-out of 4 seconds: 80% gives 3 seconds.
     form->Send(QStringLiteral("<LinkPmsConf PathId=\"1\" DefRef1=\"4\"/>"), QOR5Form::PrioLink);
 
-    auto replies = [&] {
-        QStringList found;
-        for (const QString &xml : host.toPms)
-            if (xml.startsWith(QStringLiteral("<CcAuthor ")))
-                found.append(ActionText(xml));
-        return found;
-    };
+    auto replies = [&] { return RepliesOf(host.toPms, QStringLiteral("CcAuthor")); };
     auto request = [&](const QString &sequence) {
-        form->Send(QStringLiteral("<CcAuthor xmlns=\"x-schema:CcAuthorSchema_O\" CreditcardNum=\"4111111111111111\" "
-                                  "ExpyDate=\"2612\" TotalAmount=\"150.00\" GuestNum=\"0815\" SequenceNum=\"%1\" "
-                                  "WSNum=\"12\" PathId=\"1\"/>")
-                       .arg(sequence),
+        form->Send(CardRequest(QStringLiteral("CcAuthor"), QStringLiteral("4111111111111111"), sequence),
                    QOR5Form::PrioLink);
     };
-    auto waitFor = [&](qsizetype n) {
-        return SpinUntil([&] { return replies().size() >= n; }, WaitMs);
-    };
+    auto waitFor = [&](qsizetype n) { return SpinUntil([&] { return replies().size() >= n; }, WaitMs); };
 
     request(QStringLiteral("1"));
     ASSERT_TRUE(waitFor(1)) << host.toPms.join(u'\n').toStdString();

@@ -6,6 +6,7 @@
 // late approval completes nothing and is rolled back; and two requests in
 // a row, of which only the answer to the later one is taken.
 #include "drivers/common/TcpLinkTest.h"
+#include "drivers/payment/PaymentLinkParts.h"
 
 using namespace qor;
 using namespace qortest;
@@ -66,13 +67,14 @@ using CaxTcpLink = TcpLinkTest;
 TEST_F(CaxTcpLink, ApprovalRefusalTimeOutLateAnswerAndBusy)
 {
     ASSERT_NO_FATAL_FAILURE(startDevice(PaymentServer));
-    ASSERT_NO_FATAL_FAILURE(commOn(QStringLiteral(
-        "<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Payment\">"
-        "<PARSE FktLogo=\"CAX\" ParseCharSet=\"-1\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" Simulation=\"N\">"
-        "<CAX CAX_PosId=\"1001\" CurrencyCode=\"978\" LinkEndOnNightAudit=\"N\" ReceiptPrn=\"C|N\" "
-        "ReceiptMask=\"Y\" AuthFilter=\"??\" EFT_RequestTimeout=\"80%\"/></PARSE>"
-        "<PROT Layer2=\"LLC_CAX\"/>"
-        "<COMM Layer1=\"TCP/C\" Port=\"%1\" Param=\"127.0.0.1\"/><MON/></QOR1><PMS1/></QOR5>")));
+    ASSERT_NO_FATAL_FAILURE(commOn(
+        QStringLiteral("<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Payment\">"
+                       "<PARSE FktLogo=\"CAX\" ParseCharSet=\"-1\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" "
+                       "InLineSchema=\"N\" Simulation=\"N\">"
+                       "<CAX CAX_PosId=\"1001\" CurrencyCode=\"978\" LinkEndOnNightAudit=\"N\" ReceiptPrn=\"C|N\" "
+                       "ReceiptMask=\"Y\" AuthFilter=\"??\" EFT_RequestTimeout=\"80%\"/></PARSE>"
+                       "<PROT Layer2=\"LLC_CAX\"/>"
+                       "<COMM Layer1=\"TCP/C\" Port=\"%1\" Param=\"127.0.0.1\"/><MON/></QOR1><PMS1/></QOR5>")));
     // The link is started once the server acknowledged the activation.
     form->SetLinkAllow(LinkStart);
     ASSERT_TRUE(SpinUntil([&] { return form->LinkState() == LinkStart; }, WaitMs)) << form->LinkState();
@@ -82,18 +84,10 @@ TEST_F(CaxTcpLink, ApprovalRefusalTimeOutLateAnswerAndBusy)
         << host.toPms.join(u'\n').toStdString();
     form->Send(QStringLiteral("<LinkPmsConf PathId=\"1\" DefRef1=\"4\"/>"), QOR5Form::PrioLink);
 
-    auto replies = [&] {
-        QStringList found;
-        for (const QString &xml : host.toPms)
-            if (xml.startsWith(QStringLiteral("<CpAuthor ")))
-                found.append(ActionText(xml));
-        return found;
-    };
+    auto replies = [&] { return RepliesOf(host.toPms, QStringLiteral("CpAuthor")); };
     auto request = [&](const QString &sequence) {
-        form->Send(QStringLiteral("<CpAuthor xmlns=\"x-schema:CpAuthorSchema_O\" CreditcardNum=\"4111111111111111\" "
-                                  "ExpyDate=\"2612\" TotalAmount=\"150.00\" GuestNum=\"0815\" SequenceNum=\"%1\" "
-                                  "WSNum=\"12\" KeyCoder=\"1\" PathId=\"1\"/>")
-                       .arg(sequence),
+        form->Send(CardRequest(QStringLiteral("CpAuthor"), QStringLiteral("4111111111111111"), sequence,
+                               QStringLiteral("KeyCoder=\"1\"")),
                    QOR5Form::PrioLink);
     };
     auto waitFor = [&](qsizetype n) { return SpinUntil([&] { return replies().size() >= n; }, WaitMs); };
@@ -120,7 +114,8 @@ TEST_F(CaxTcpLink, ApprovalRefusalTimeOutLateAnswerAndBusy)
     EXPECT_TRUE(output.contains(QStringLiteral("COMMIT 1=1\nCOMMIT 3=0\nCOMMIT 4=1\nCOMMIT 5=0\nCOMMIT 6=1")))
         << output.toStdString();
     ASSERT_TRUE(waitFor(6)) << host.toPms.join(u'\n').toStdString();
-    EXPECT_TRUE(replies()[5].contains(QStringLiteral(R"(AuthNum="X444")")) || replies()[4].contains(QStringLiteral(R"(AuthNum="X444")")))
+    EXPECT_TRUE(replies()[5].contains(QStringLiteral(R"(AuthNum="X444")"))
+                || replies()[4].contains(QStringLiteral(R"(AuthNum="X444")")))
         << replies().join(u'\n').toStdString();
     for (const QString &reply : replies())
         for (const char *never : {"X999", "X333"})

@@ -6,6 +6,7 @@
 // driver cancels it, whose late approval completes nothing; and a
 // settlement that waits while the one before it is outstanding.
 #include "drivers/common/PtyLinkTest.h"
+#include "drivers/payment/PaymentLinkParts.h"
 
 using namespace qor;
 using namespace qortest;
@@ -74,31 +75,18 @@ TEST_F(DibPtyLinkTest, ApprovalRefusalTimeOutLateAnswerAndBusy)
             "<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Payment\">"
             "<PARSE FktLogo=\"DIB\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" Simulation=\"N\">"
             "<DIB DIB_TerminalID_Selector=\"0\" DIB_Auth_DepartureDate=\"N\" DIB_AR_PresentFlag=\"N\" "
-            "DIB_ZeroAmount_LocalApproval=\"N\" EFT_RequestTimeout=\"80%\"/></PARSE>"
-            "<PROT Layer2=\"LLC_BMP\" CheckSum=\"CKS_XOR\" ReInit_On_ExpEnq=\"N\"><LLC_BMP BMP_SendENQ=\"0\" "
-            "BMP_SendLeadingZero=\"0\" BMP_SendTrailingZero=\"0\" BMP_CheckSumPos=\"0\" BMP_UseETXforChecksum=\"Y\" "
-            "BMP_UseSTXforChecksum=\"N\" BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" "
-            "BMP_AddDLEtoCtrlChars=\"N\"/></PROT>"
-            "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
-            "<PMS1/></QOR5>"),
+            "DIB_ZeroAmount_LocalApproval=\"N\" EFT_RequestTimeout=\"80%\"/></PARSE>")
+            + QLatin1String(BmpFramingNode)
+            + QStringLiteral("<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
+                             "<PMS1/></QOR5>"),
         PaymentSystem));
     ASSERT_TRUE(deviceOutput(QStringLiteral("READY")).contains(QStringLiteral("READY")));
     // The PMS's time-out of 10 seconds: 80% gives the driver 8 seconds.
     form->Send(QStringLiteral("<LinkPmsConf PathId=\"1\" DefRef1=\"10\"/>"), QOR5Form::PrioLink);
 
-    auto replies = [&](const QString &action) {
-        QStringList found;
-        for (const QString &xml : host.toPms)
-            if (xml.startsWith(QLatin1Char('<') + action + QLatin1Char(' ')))
-                found.append(ActionText(xml));
-        return found;
-    };
+    auto replies = [&](const QString &action) { return RepliesOf(host.toPms, action); };
     auto request = [&](const QString &action, const QString &card, const QString &sequence) {
-        form->Send(QStringLiteral("<%1 xmlns=\"x-schema:%1Schema_O\" CreditcardNum=\"%2\" ExpyDate=\"2612\" "
-                                  "TotalAmount=\"150.00\" GuestNum=\"0815\" MerchantId=\"M42\" SequenceNum=\"%3\" "
-                                  "WSNum=\"12\" PathId=\"1\"/>")
-                       .arg(action, card, sequence),
-                   QOR5Form::PrioLink);
+        form->Send(CardRequest(action, card, sequence, QStringLiteral("MerchantId=\"M42\"")), QOR5Form::PrioLink);
     };
 
     request(QStringLiteral("CcAuthor"), QStringLiteral("4111111111111111"), QStringLiteral("1"));
