@@ -13,14 +13,7 @@ using namespace qortest;
 
 namespace {
 
-const char *const PaymentSystem = R"PY(
-def wait_record(seconds=10):
-    end = time.time() + seconds
-    while time.time() < end:
-        data = next_record()
-        if data is not None:
-            return data.decode('latin-1')
-    print('NOTHING', flush=True); sys.exit(2)
+const std::string PaymentSystem = std::string(SerialPaymentScriptStart) + R"PY(
 def answer(func, trans, invoice, status, approval=''):
     r = '160' + func + 'N000000000 ' + trans.ljust(6) + '010526120000' + invoice + '12345'
     r += ' ' * 44 + 'VI' + status + approval.ljust(6)
@@ -79,7 +72,7 @@ TEST_F(DibPtyLinkTest, ApprovalRefusalTimeOutLateAnswerAndBusy)
             + QLatin1String(BmpFramingNode)
             + QStringLiteral("<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
                              "<PMS1/></QOR5>"),
-        PaymentSystem));
+        PaymentSystem.c_str()));
     ASSERT_TRUE(deviceOutput(QStringLiteral("READY")).contains(QStringLiteral("READY")));
     // The PMS's time-out of 10 seconds: 80% gives the driver 8 seconds.
     form->Send(QStringLiteral("<LinkPmsConf PathId=\"1\" DefRef1=\"10\"/>"), QOR5Form::PrioLink);

@@ -12,14 +12,7 @@ using namespace qortest;
 
 namespace {
 
-const char *const PaymentApplication = R"PY(
-def wait_record(seconds=10):
-    end = time.time() + seconds
-    while time.time() < end:
-        data = next_record()
-        if data is not None:
-            return data.decode('latin-1')
-    print('NOTHING', flush=True); sys.exit(2)
+const std::string PaymentApplication = std::string(SerialPaymentScriptStart) + R"PY(
 def answer(request, status, text, card=None):
     r = list(' ' * 220)
     def put(pos, v):
@@ -60,7 +53,7 @@ TEST_F(NwsPtyLinkTest, ApprovalRefusalTimeOutLateAnswerAndBusy)
             + QLatin1String(BmpFramingNode)
             + QStringLiteral("<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
                              "<PMS1/></QOR5>"),
-        PaymentApplication));
+        PaymentApplication.c_str()));
     ASSERT_TRUE(deviceOutput(QStringLiteral("READY")).contains(QStringLiteral("READY")));
     // The PMS's time-out of 4 seconds: 80% gives 3 seconds.
     form->Send(QStringLiteral("<LinkPmsConf PathId=\"1\" DefRef1=\"4\"/>"), QOR5Form::PrioLink);

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
 
 namespace qortest {
 
@@ -16,6 +17,19 @@ inline const char *const BmpFramingNode
       "BMP_SendLeadingZero=\"0\" BMP_SendTrailingZero=\"0\" BMP_CheckSumPos=\"0\" BMP_UseETXforChecksum=\"Y\" "
       "BMP_UseSTXforChecksum=\"N\" BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" "
       "BMP_AddDLEtoCtrlChars=\"N\"/></PROT>";
+
+// What the scripted serial payment systems start with (after the pty
+// stage's own start): wait_record(seconds), the text of the next framed
+// record, ending the script (failed) when none comes.
+inline const char *const SerialPaymentScriptStart = R"PY(
+def wait_record(seconds=10):
+    end = time.time() + seconds
+    while time.time() < end:
+        data = next_record()
+        if data is not None:
+            return data.decode('latin-1')
+    print('NOTHING', flush=True); sys.exit(2)
+)PY";
 
 // A card request of workstation 12 and guest 0815 over 150.00.
 inline QString CardRequest(const QString &action, const QString &card, const QString &sequence,
