@@ -23,6 +23,7 @@
 #include "drivers/pbx/ProtSLVCDRClass.h"
 #include "drivers/pbx/ProtTP2Class.h"
 #include "drivers/pos/ProtCMEClass.h"
+#include "drivers/payment/ProtMNSClass.h"
 #include "drivers/pos/ProtRemancoVisionClass.h"
 #include "layers/ProtBLKClass.h"
 #include "layers/ProtBMPClass.h"
@@ -119,6 +120,8 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtMTXClass>();
     case 32:
         return std::make_unique<qor::ProtNCSClass>();
+    case 31:
+        return std::make_unique<qor::ProtMNSClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
@@ -127,7 +130,7 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
 const char *const Objects[]
     = {"FBMP",  "FBSC", "FFDX", "FHDX", "FBLK", "FSTD",    "FISO", "FVXC", "FN",   "FTCP", "FJIS",
        "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK",
-       "FRC2",  "FCME", "FSTD", "FSTD", "FSTD", "FBGT",    "FERI", "FTP2", "FMTX", "FSTD", "FNCS"};
+       "FRC2",  "FCME", "FSTD", "FSTD", "FSTD", "FBGT",    "FERI", "FTP2", "FMTX", "FMNS", "FNCS"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

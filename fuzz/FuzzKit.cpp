@@ -141,6 +141,8 @@ const QString Framings
       + FramingObject(QStringLiteral("FNCS"), QStringLiteral("LLC_NCS"), QStringLiteral("CKS_NCS"),
                       QStringLiteral("LLC_ACKTimeOut=\"1000\" LLC_ENQTimeOut=\"1000\" LLC_ENQRetries=\"2\" "
                                      "LLC_SendRetries=\"2\""));
+      + FramingObject(QStringLiteral("FMNS"), QStringLiteral("LLC_MNS"), QStringLiteral("CKS_NONE"),
+                      QStringLiteral("MNS_POS_Interface_ID=\"23555\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

@@ -41,6 +41,7 @@ void RegisterLinkClasses()
     RegisterEnergyFramings(FramingFactory::instance());
     RegisterPosFramings(FramingFactory::instance());
     RegisterMinibarFramings(FramingFactory::instance());
+    RegisterPaymentFramings(FramingFactory::instance());
     RegisterTransports();
     RegisterServerTransports();
     RegisterSimulator();

@@ -1,6 +1,7 @@
 // The TCP framing.
 #include "layers/ProtTCPClass.h"
 
+#include "core/CodePage.h"
 #include "core/TimerControl.h"
 #include "xml/XmlConfigModule.h"
 #include "layers/LayerSettings.h"
@@ -84,10 +85,11 @@ void ProtTCPClass::readRec()
         const qsizetype h = headerLength();
         if (m_buffer.size() < h)
             return;
-        const qsizetype length = m_vct ? qsizetype(m_buffer.at(14).unicode() & 0xFF)
-                                             + 256 * qsizetype(m_buffer.at(15).unicode() & 0xFF)
-                                       : 256 * qsizetype(m_buffer.at(0).unicode() & 0xFF)
-                                             + qsizetype(m_buffer.at(1).unicode() & 0xFF);
+        // The length bytes arrive as characters of the device code page.
+        const qsizetype length = m_vct ? qsizetype(ByteOfChar(m_buffer.at(14)))
+                                             + 256 * qsizetype(ByteOfChar(m_buffer.at(15)))
+                                       : 256 * qsizetype(ByteOfChar(m_buffer.at(0)))
+                                             + qsizetype(ByteOfChar(m_buffer.at(1)));
         if (m_buffer.size() < h + length)
             return;
         const QString frame = m_buffer.left(h + length);
@@ -142,13 +144,15 @@ QString ProtTCPClass::BuildRec(const QString &record) const
         const QChar first = record.isEmpty() ? QChar() : record.at(0);
         frame.append(QChar(char16_t(first.isDigit() && first.unicode() < 128 ? first.unicode() - u'0' : 0)));
         frame.append(QString(3, QChar(0)));
-        frame.append(QChar(char16_t(payload % 256)));
-        frame.append(QChar(char16_t(payload / 256)));
+        frame.append(CharOfByte(quint8(payload % 256)));
+        frame.append(CharOfByte(quint8(payload / 256)));
         frame.append(QString(2, QChar(0)));
         frame.append(QStringView(record).mid(qMin<qsizetype>(1, record.size())));
     } else {
-        frame.append(QChar(char16_t(payload / 256)));
-        frame.append(QChar(char16_t(payload % 256)));
+        // As characters of the device code page, so that every byte value
+        // reaches the line unchanged.
+        frame.append(CharOfByte(quint8(payload / 256)));
+        frame.append(CharOfByte(quint8(payload % 256)));
         frame.append(record);
     }
     return frame;

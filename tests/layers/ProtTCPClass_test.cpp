@@ -5,6 +5,7 @@
 
 #include "layers/ProtTCPClass.h"
 #include "layers/SendResult.h"
+#include "core/CodePage.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 
@@ -49,6 +50,18 @@ TEST_F(ProtTCPTest, CaxLengthIsHighByteFirst)
     prot.Received(Bytes({0x00, 0x03}) + QStringLiteral("abc"));
     EXPECT_EQ(rig.sink.records(), QStringList{QStringLiteral("abc")});
     EXPECT_FALSE(rig.sink.received[0].lock);
+}
+
+TEST_F(ProtTCPTest, LengthBytesAboveAsciiReachTheLineUnchanged)
+{
+    init(QStringLiteral("LLC_CAX"));
+    // 144 = 0x90 and 133 = 0x85: byte values the ANSI code page maps to
+    // other characters or to none.
+    const QString record(144, u'x');
+    EXPECT_EQ(DeviceStringToBytes(sendOne(record)).left(2), QByteArray("\x00\x90", 2));
+    const QString in(133, u'y');
+    prot.Received(BytesToDeviceString(QByteArray("\x00\x85", 2)) + in);
+    EXPECT_EQ(rig.sink.records(), QStringList{in});
 }
 
 TEST_F(ProtTCPTest, VctHeaderCarriesCommandAndLowByteFirstLength)

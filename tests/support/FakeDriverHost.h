@@ -35,6 +35,8 @@ public:
     void RefreshConfNode(const QString &psPath) override { refreshed.append(psPath); }
     bool PrintReceipt(const QString &psText, const QString &psWSNum, const QString &psTitle) override
     {
+        if (!printing)
+            return false;
         printed.append(psWSNum + u'|' + psTitle + u'|' + psText);
         return true;
     }
@@ -47,6 +49,8 @@ public:
     QStringList refreshed;
     // "WSNum|title|text" of every receipt page printed.
     QStringList printed;
+    // False: no receipt can be printed.
+    bool printing = true;
 };
 
 } // namespace qortest

@@ -1,0 +1,115 @@
+// The shared part of the card-payment drivers.
+#include "drivers/payment/CardPaymentDriver.h"
+
+#include "actions/ActionAttributes.h"
+#include "actions/XmlLogicModule.h"
+#include "core/EventLoop.h"
+#include "core/RaisedError.h"
+#include "drivers/payment/PaymentReplies.h"
+#include "monitor/MonLineTags.h"
+
+namespace qor {
+
+CardPaymentDriver::CardPaymentDriver(DriverProfile profile, const DriverTable &table, const QString &busyText,
+                                     QObject *parent)
+    : DeviceDriverClass(std::move(profile), table, parent)
+    , m_busyText(busyText)
+{
+}
+
+CardPaymentDriver::~CardPaymentDriver() = default;
+
+qint64 CardPaymentDriver::nowMs() const
+{
+    return EventLoop::current().monotonicMs();
+}
+
+void CardPaymentDriver::initCardPayment()
+{
+    if (!m_waiting) {
+        m_waiting = std::make_unique<WaitingPayments>(
+            [this] { return busy(); },
+            [this](const QString &document) {
+                qint32 result = 0;
+                DeviceDriverClass::Send(document, result);
+            },
+            [this](const QString &document) { waitExpired(document); });
+        m_sendTimeout = EventLoop::current().createTimer();
+        m_sendTimeout->setTickHandler([this] { tick(); });
+    }
+    m_sendTimeout->setInterval(1000);
+    m_sendTimeout->setEnabled(true);
+}
+
+void CardPaymentDriver::tick()
+{
+    try {
+        if (busy() && nowMs() >= m_sentMs + qint64(m_sendTimeoutS) * 1000)
+            sendTimeoutPassed();
+    } catch (const RaisedError &error) {
+        reportError(error, QStringLiteral("moSendTimeout_Timer"));
+    }
+}
+
+bool CardPaymentDriver::takePmsConf(const QString &action)
+{
+    if (action != QLatin1String("LinkPmsConf"))
+        return false;
+    bool numeric = false;
+    const qint32 seconds = attr(QStringLiteral("DefRef1")).trimmed().toInt(&numeric);
+    if (numeric)
+        m_sendTimeoutS = seconds;
+    return true;
+}
+
+ActionRecord CardPaymentDriver::requestRecord()
+{
+    ActionRecord request = GlobalActionRecord();
+    XmlToActionType(m_xmlOut, request, CharSetArg());
+    return request;
+}
+
+QString CardPaymentDriver::text(const ActionRecord &record, const char *name)
+{
+    return GetRecAttr(record, QString::fromLatin1(name)).toString();
+}
+
+void CardPaymentDriver::answer(const ActionRecord &request, const QString &action, const QString &status,
+                               const QString &clearText)
+{
+    if (action != QLatin1String("CcAuthor") && action != QLatin1String("CcSettl")
+        && action != QLatin1String("CcUsage")) {
+        monitor(MonErrMsg, QStringLiteral("Error: unexpected request type in reply to F/O: ") + action);
+        return;
+    }
+    ActionRecord reply = ReplyFromRequest(request, action);
+    SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
+    SetRecAttr(reply, QStringLiteral("ClearText"), clearText);
+    raiseAction(reply);
+}
+
+bool CardPaymentDriver::waits(const ActionRecord &request, const QString &action)
+{
+    if (!m_waiting->mustWait())
+        return false;
+    if (!m_waiting->add(m_xmlOut.Xml(false), m_sendTimeoutS * 1000))
+        answer(request, action, QStringLiteral("UR"), m_busyText);
+    return true;
+}
+
+void CardPaymentDriver::driverFree()
+{
+    m_waiting->driverFree();
+}
+
+void CardPaymentDriver::waitExpired(const QString &document)
+{
+    try {
+        const QString action = loadXmlOut(document);
+        answer(requestRecord(), action, QStringLiteral("UR"), m_busyText);
+    } catch (const RaisedError &error) {
+        reportError(error, QStringLiteral("Send"));
+    }
+}
+
+} // namespace qor

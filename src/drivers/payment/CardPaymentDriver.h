@@ -1,0 +1,67 @@
+// What the card-payment drivers that keep one request outstanding at their
+// payment system share: the send time-out that a LinkPmsConf sets and the
+// one-second timer that watches it (from Init on, so that nothing waits
+// without end even before the first link start), the replies built from a
+// copy of the request, and the requests that wait for the outstanding one,
+// each at most the send time-out, after which the PMS is answered that the
+// system is busy.
+#pragma once
+
+#include "drivers/common/DeviceDriverClass.h"
+#include "drivers/payment/WaitingPayments.h"
+
+#include <memory>
+
+namespace qor {
+
+class Timer;
+
+class CardPaymentDriver : public DeviceDriverClass
+{
+    Q_OBJECT
+public:
+    ~CardPaymentDriver() override;
+
+protected:
+    // busyText is the ClearText of a request that waited too long.
+    CardPaymentDriver(DriverProfile profile, const DriverTable &table, const QString &busyText, QObject *parent);
+
+    // A request is outstanding at the payment system.
+    virtual bool busy() const = 0;
+    // Makes the store of waiting requests and starts the send time-out
+    // timer; from initOptions.
+    void initCardPayment();
+    // The outstanding request was sent now: its send time-out starts.
+    void markSent() { m_sentMs = nowMs(); }
+    // The send time-out of the outstanding request passed (checked every
+    // second while busy).
+    virtual void sendTimeoutPassed() = 0;
+    // Takes the send time-out from a LinkPmsConf (a numeric DefRef1); false
+    // for any other action.
+    bool takePmsConf(const QString &action);
+    // The action in m_xmlOut as a record with every attribute.
+    ActionRecord requestRecord();
+    static QString text(const ActionRecord &record, const char *name);
+    // The reply of the request with its status and text; every other
+    // attribute comes from the request.
+    void answer(const ActionRecord &request, const QString &action, const QString &status, const QString &clearText);
+    // Whether the request in m_xmlOut must wait for the outstanding one; it
+    // is then kept, or answered busy when too many wait.
+    bool waits(const ActionRecord &request, const QString &action);
+    // The outstanding request ended: the waiting ones go out in turn.
+    void driverFree();
+    qint64 nowMs() const;
+
+    qint32 m_sendTimeoutS = 10;
+
+private:
+    void waitExpired(const QString &document);
+    void tick();
+
+    const QString m_busyText;
+    std::unique_ptr<WaitingPayments> m_waiting;
+    std::unique_ptr<Timer> m_sendTimeout;
+    qint64 m_sentMs = 0;
+};
+
+} // namespace qor
