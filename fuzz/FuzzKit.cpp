@@ -140,7 +140,7 @@ const QString Framings
             .replace(QStringLiteral("<PROT "), QStringLiteral("<PARSE FktLogo=\"CME\"/><PROT "))
       + FramingObject(QStringLiteral("FNCS"), QStringLiteral("LLC_NCS"), QStringLiteral("CKS_NCS"),
                       QStringLiteral("LLC_ACKTimeOut=\"1000\" LLC_ENQTimeOut=\"1000\" LLC_ENQRetries=\"2\" "
-                                     "LLC_SendRetries=\"2\""));
+                                     "LLC_SendRetries=\"2\""))
       + FramingObject(QStringLiteral("FMNS"), QStringLiteral("LLC_MNS"), QStringLiteral("CKS_NONE"),
                       QStringLiteral("MNS_POS_Interface_ID=\"23555\""));
 
