@@ -12,6 +12,7 @@
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/ValueTests.h"
 #include "actions/XmlLogicModule.h"
 
 namespace qor {
@@ -292,6 +293,23 @@ bool DeviceDriverClass::queueRecord(const QString &record, qint32 priority, bool
         reportError(error, QStringLiteral("QueueRecord"));
         return false;
     }
+}
+
+QString DeviceDriverClass::guestShownName(const QString &formatted, const QString &name)
+{
+    if (HasValue(Variant(formatted)))
+        return formatted;
+    return HasValue(Variant(name)) ? name : QStringLiteral(" ");
+}
+
+qint32 DeviceDriverClass::realNumber(const QString &value, const QString &attribute)
+{
+    bool numeric = false;
+    const double number = StripStar(Variant(value)).toString().trimmed().toDouble(&numeric);
+    if (!numeric)
+        throw RaisedError(Parse_Global, QString(),
+                          attribute + QStringLiteral(" is no number: \"") + value + QLatin1Char('"'));
+    return qint32(number);
 }
 
 QString DeviceDriverClass::langCode(const QString &code) const

@@ -19,6 +19,8 @@
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseHISClass.h"
 #include "drivers/pbx/ParseM2KClass.h"
+#include "drivers/pbx/ParseN24Class.h"
+#include "drivers/pbx/ParseN2SClass.h"
 #include "drivers/pbx/ParseS20Class.h"
 #include "drivers/pbx/ParseO18Class.h"
 #include "drivers/pbx/ParseSATClass.h"
@@ -66,6 +68,8 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseABC"), [] { return std::make_unique<ParseABCClass>(); });
     factory.setCreator(QStringLiteral("ParseO18"), [] { return std::make_unique<ParseO18Class>(); });
     factory.setCreator(QStringLiteral("ParseFCS"), [] { return std::make_unique<ParseFCSClass>(); });
+    factory.setCreator(QStringLiteral("ParseN2S"), [] { return std::make_unique<ParseN2SClass>(); });
+    factory.setCreator(QStringLiteral("ParseN24"), [] { return std::make_unique<ParseN24Class>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
