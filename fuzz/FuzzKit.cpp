@@ -130,7 +130,9 @@ const QString Framings
       + FramingObject(QStringLiteral("FCME"), QStringLiteral("LLC_CME"), QStringLiteral("CKS_NONE"),
                       QStringLiteral("LLC_ENQTimeOut=\"3000\" LLC_ACKTimeOut=\"3000\" LLC_ENQRetries=\"2\" "
                                      "CME_ENQPollingTime=\"5\" LLC_SendRetries=\"2\""))
-            .replace(QStringLiteral("<PROT "), QStringLiteral("<PARSE FktLogo=\"CME\"/><PROT "));
+            .replace(QStringLiteral("<PROT "), QStringLiteral("<PARSE FktLogo=\"CME\"/><PROT "))
+      + FramingObject(QStringLiteral("FAOM"), QStringLiteral("LLC_AOM"), QStringLiteral("CKS_AXOR"),
+                      QStringLiteral("AOM_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"1000\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

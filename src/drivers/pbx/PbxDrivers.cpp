@@ -31,6 +31,7 @@
 #include "drivers/pbx/ParseTIGClass.h"
 #include "drivers/pbx/ParseTNSClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
+#include "drivers/pbx/ProtAOMClass.h"
 #include "drivers/pbx/ProtDASClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
@@ -76,6 +77,8 @@ void RegisterPbxFramings(FramingFactory &factory)
 {
     factory.add(QStringLiteral("LLC_ACOM"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtACOMClass>()); });
+    factory.add(QStringLiteral("LLC_AOM"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtAOMClass>()); });
     factory.add(QStringLiteral("LLC_DAS"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtDASClass>()); });
     factory.add(QStringLiteral("LLC_DTW"),
