@@ -6,6 +6,7 @@
 #include "drivers/pbx/ParseA44Class.h"
 #include "drivers/pbx/ParseABCClass.h"
 #include "drivers/pbx/ParseA4LClass.h"
+#include "drivers/pbx/ParseAOMClass.h"
 #include "drivers/pbx/ParseATDClass.h"
 #include "drivers/pbx/ParseCORClass.h"
 #include "drivers/pbx/ParseCSBClass.h"
@@ -71,6 +72,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseFCS"), [] { return std::make_unique<ParseFCSClass>(); });
     factory.setCreator(QStringLiteral("ParseN2S"), [] { return std::make_unique<ParseN2SClass>(); });
     factory.setCreator(QStringLiteral("ParseN24"), [] { return std::make_unique<ParseN24Class>(); });
+    factory.setCreator(QStringLiteral("ParseAOM"), [] { return std::make_unique<ParseAOMClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
