@@ -30,6 +30,7 @@
 #include "drivers/pbx/ParseSLVClass.h"
 #include "drivers/pbx/ParseSOPClass.h"
 #include "drivers/pbx/ParseTIGClass.h"
+#include "drivers/pbx/ParseTNAClass.h"
 #include "drivers/pbx/ParseTNSClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtAOMClass.h"
@@ -73,6 +74,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseN2S"), [] { return std::make_unique<ParseN2SClass>(); });
     factory.setCreator(QStringLiteral("ParseN24"), [] { return std::make_unique<ParseN24Class>(); });
     factory.setCreator(QStringLiteral("ParseAOM"), [] { return std::make_unique<ParseAOMClass>(); });
+    factory.setCreator(QStringLiteral("ParseTNA"), [] { return std::make_unique<ParseTNAClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
