@@ -23,7 +23,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 62;
+    constexpr qsizetype StemsStillWithoutDriver = 61;
     constexpr qsizetype FramingsStillWithoutCreator = 14;
     InitFktLogoList();
     DriverFactory::instance().clear();

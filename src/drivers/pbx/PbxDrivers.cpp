@@ -31,6 +31,7 @@
 #include "drivers/pbx/ParseSOPClass.h"
 #include "drivers/pbx/ParseTIGClass.h"
 #include "drivers/pbx/ParseTNAClass.h"
+#include "drivers/pbx/ParseTNMClass.h"
 #include "drivers/pbx/ParseTNSClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtAOMClass.h"
@@ -75,6 +76,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseN24"), [] { return std::make_unique<ParseN24Class>(); });
     factory.setCreator(QStringLiteral("ParseAOM"), [] { return std::make_unique<ParseAOMClass>(); });
     factory.setCreator(QStringLiteral("ParseTNA"), [] { return std::make_unique<ParseTNAClass>(); });
+    factory.setCreator(QStringLiteral("ParseTNM"), [] { return std::make_unique<ParseTNMClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
