@@ -15,14 +15,6 @@ using namespace qortest;
 
 namespace {
 
-QString Doc(const char *xml)
-{
-    QString text = QString::fromUtf8(xml);
-    const qsizetype end = text.indexOf(u' ');
-    const QString name = text.mid(1, end - 1);
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + name + QStringLiteral("Schema_O\""));
-}
-
 QString Blanks(int n)
 {
     return QString(n, u' ');
@@ -86,7 +78,7 @@ TEST_F(AomDriverTest, ActionsBecomeColumnRecords)
     };
     for (const auto &c : cases) {
         qint32 result = 0;
-        EXPECT_EQ(send(Doc(c.action), &result), c.records) << c.action;
+        EXPECT_EQ(send(SchemaDoc(c.action), &result), c.records) << c.action;
         for (const QString &r : sink.sent)
             EXPECT_TRUE(r.size() == 57 || r.size() == 9 || r.startsWith(u'$')) << c.action;
         EXPECT_EQ(result, 0) << c.action;
@@ -98,17 +90,17 @@ TEST_F(AomDriverTest, ActionsBecomeColumnRecords)
 TEST_F(AomDriverTest, AMoveWaitsTheSwapDelayAndAWakeupCanBeAnsweredAtOnce)
 {
     const qint64 before = loop.monotonicMs();
-    send(Doc(R"(<GuestOut RoomNum="101" SwapFlag="Y"/>)"));
+    send(SchemaDoc(R"(<GuestOut RoomNum="101" SwapFlag="Y"/>)"));
     EXPECT_GE(loop.monotonicMs() - before, 5000);
     setOption(QStringLiteral("_SwapDelay"), QStringLiteral("soon"));
     reinit();
     const qint64 later = loop.monotonicMs();
-    send(Doc(R"(<GuestOut RoomNum="101" SwapFlag="Y"/>)"));
+    send(SchemaDoc(R"(<GuestOut RoomNum="101" SwapFlag="Y"/>)"));
     EXPECT_LT(loop.monotonicMs() - later, 1000);
 
     setOption(QStringLiteral("_ReplyWakeupResult"), QStringLiteral("1"));
     reinit();
-    EXPECT_EQ(send(Doc(R"(<WakeupSet RoomNum="101" Time="071500" Date="260106"/>)")).size(), 1);
+    EXPECT_EQ(send(SchemaDoc(R"(<WakeupSet RoomNum="101" Time="071500" Date="260106"/>)")).size(), 1);
     ASSERT_EQ(sink.received.size(), 1u);
     EXPECT_EQ(ActionText(sink.received[0]),
               ActionText(QStringLiteral(R"(<WakeupResult RoomNum="101" Time="071500" Date="260106" AnswerStat="OK"/>)")));
@@ -197,7 +189,7 @@ TEST_F(AomDriverTest, LinkStartPollsAndTheSwitchsAnswerBringsTheLinkUp)
     loop.advance(90000);
     EXPECT_EQ(host.queued.size(), 1u);
     // Each "$" record sent moves the poll 30 seconds on.
-    send(Doc(R"(<DataThrough Cryptogram="$FFFF"/>)"));
+    send(SchemaDoc(R"(<DataThrough Cryptogram="$FFFF"/>)"));
     loop.advance(25000);
     EXPECT_EQ(host.queued.size(), 1u);
     loop.advance(6000);

@@ -17,23 +17,6 @@ using namespace qortest;
 
 namespace {
 
-QString Doc(const QString &xml)
-{
-    QString text = xml;
-    const qsizetype end = text.indexOf(u' ') < 0 ? text.indexOf(u'/') : text.indexOf(u' ');
-    const QString name = text.mid(1, end - 1);
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + name + QStringLiteral("Schema_O\""));
-}
-
-QString At(std::initializer_list<std::pair<int, const char *>> fields, int length)
-{
-    QString record(length, u' ');
-    for (const auto &[position, text] : fields) {
-        const QString value = QString::fromUtf8(text);
-        record.replace(position - 1, value.size(), value);
-    }
-    return record;
-}
 
 QString Pad(const char *text, int width)
 {
@@ -59,7 +42,7 @@ protected:
         host.queued.clear();
     }
     ParseN24Class &n24() { return static_cast<ParseN24Class &>(*driver); }
-    QStringList sendAll(const QString &xml, qint32 *result = nullptr) { return send(Doc(xml), result); }
+    QStringList sendAll(const QString &xml, qint32 *result = nullptr) { return send(SchemaDoc(xml), result); }
     bool hasSchema(const char *name)
     {
         for (qint32 i = 0; i < driver->XmlOut()->SchemaItemNum(); ++i)
@@ -179,7 +162,7 @@ TEST_F(N24Test, ChargesAndMinibarPostingsFromTheSwitch)
         receive(QStringLiteral("14502101   001003094141600       09154700452000013")),
         ActionTexts(
             {R"(<PostSimple RoomNum="101" PostRoute="001003" DialedDigits="094141600" Time="091547" Duration="000732" MeterPulse="1" Date="260105" PostType="T"/>)"}));
-    const QString minibar = At({{1, "14502101"}, {12, "001003"}, {18, "31232012"}, {34, "091547"}}, 50);
+    const QString minibar = FixedRecord({{1, "14502101"}, {12, "001003"}, {18, "31232012"}, {34, "091547"}}, 50);
     setOption(QStringLiteral("_Charge_Multiplier"), QStringLiteral("1.5"));
     reinit();
     EXPECT_EQ(
@@ -187,15 +170,15 @@ TEST_F(N24Test, ChargesAndMinibarPostingsFromTheSwitch)
         ActionTexts(
             {R"(<PostSimple RoomNum="101" SalesOutlet="2" TotalAmount="18" Date="260105" Time="091547" PostType="M"/>)"}));
     EXPECT_EQ(
-        receive(At({{1, "14502101"}, {18, "31239305"}, {34, "091547"}}, 50)),
+        receive(FixedRecord({{1, "14502101"}, {18, "31239305"}, {34, "091547"}}, 50)),
         ActionTexts(
             {R"(<PostSimple RoomNum="101" MinibarArtNum="3" MinibarArticle="05" Date="260105" Time="091547" PostType="M"/>)"}));
-    EXPECT_TRUE(receive(At({{1, "14502101"}, {18, "31232x1z"}, {34, "091547"}}, 50)).isEmpty());
+    EXPECT_TRUE(receive(FixedRecord({{1, "14502101"}, {18, "31232x1z"}, {34, "091547"}}, 50)).isEmpty());
     EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Posting error: minibar posting with invalid amount")));
     // A kind outside the list posts the bare record.
-    EXPECT_EQ(receive(At({{1, "14502101"}, {18, "31237000"}, {34, "091547"}}, 50)),
+    EXPECT_EQ(receive(FixedRecord({{1, "14502101"}, {18, "31237000"}, {34, "091547"}}, 50)),
               ActionTexts({R"(<PostSimple RoomNum="101" Date="260105" Time="091547"/>)"}));
-    const QString badDuration = At({{1, "14502101"}, {18, "0301"}, {34, "091547"}, {40, "ab"}, {45, "00000"}}, 50);
+    const QString badDuration = FixedRecord({{1, "14502101"}, {18, "0301"}, {34, "091547"}, {40, "ab"}, {45, "00000"}}, 50);
     const QStringList charged = receive(badDuration);
     EXPECT_TRUE(charged.value(0).contains(QLatin1String("Duration=\"000100\"")));
     EXPECT_TRUE(charged.value(0).contains(QLatin1String("MeterPulse=\"0\"")));
@@ -292,7 +275,7 @@ TEST_F(N24Test, OneAliveRecordAtATimeAndNoneOnceTheLinkIsLost)
     // The first one has not left the queue: no second one behind it.
     loop.advance(60000);
     EXPECT_EQ(host.queued.size(), 1u);
-    EXPECT_EQ(send(Doc(QStringLiteral(R"(<DataThrough Cryptogram="7007F  "/>)"))), QStringList({"7007F  "}));
+    EXPECT_EQ(send(SchemaDoc(QStringLiteral(R"(<DataThrough Cryptogram="7007F  "/>)"))), QStringList({"7007F  "}));
     loop.advance(20000);
     EXPECT_EQ(host.queued.size(), 2u);
     // A lost link ends the polling; what waits in the queue stays there.
@@ -394,7 +377,7 @@ TEST_F(N2ITest, LetterWakeupsIpCallsAndTheAnsweredPoll)
               ActionTexts({R"(<WakeupClear RoomNum="101" RequestType="16"/>)"}));
     EXPECT_EQ(receive(QStringLiteral("1950D101       2")),
               ActionTexts({R"(<WakeupResult RoomNum="101" RequestType="16" AnswerStat="BY"/>)"}));
-    const QString call = At({{1, "54901"},
+    const QString call = FixedRecord({{1, "54901"},
                              {6, "101"},
                              {12, "T07"},
                              {18, "12"},

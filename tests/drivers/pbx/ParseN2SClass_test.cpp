@@ -15,14 +15,6 @@ using namespace qortest;
 
 namespace {
 
-QString Doc(const char *xml)
-{
-    QString text = QString::fromUtf8(xml);
-    const qsizetype end = text.indexOf(u' ');
-    const QString name = text.mid(1, end - 1);
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + name + QStringLiteral("Schema_O\""));
-}
-
 class N2STest : public DriverRig
 {
 protected:
@@ -64,7 +56,7 @@ TEST_F(N2STest, ActionsBecomeFunctionAndNameRecords)
     };
     for (const auto &c : cases) {
         qint32 result = 0;
-        EXPECT_EQ(send(Doc(c.action), &result), c.records) << c.action;
+        EXPECT_EQ(send(SchemaDoc(c.action), &result), c.records) << c.action;
         EXPECT_EQ(result, 0) << c.action;
         EXPECT_TRUE(sink.errors.empty()) << c.action;
     }
@@ -73,7 +65,7 @@ TEST_F(N2STest, ActionsBecomeFunctionAndNameRecords)
 TEST_F(N2STest, AValueThatIsNoNumberFailsTheSend)
 {
     qint32 result = 0;
-    EXPECT_EQ(send(Doc(R"(<RoomEquipment RoomNum="101" ClassofService="x" DoNotdisturb="1"/>)"), &result),
+    EXPECT_EQ(send(SchemaDoc(R"(<RoomEquipment RoomNum="101" ClassofService="x" DoNotdisturb="1"/>)"), &result),
               QStringList());
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_EQ(sink.errors[0].number, Parse_Global);
@@ -118,11 +110,11 @@ TEST_F(N2STest, LinkStartAnnouncesTheSchemasAndResendsTheKeptAction)
     ClearLinkProtRec(QStringLiteral("QOR1"));
     sink.sendResultBits = 8;
     qint32 result = 0;
-    send(Doc(R"(<WakeupClear RoomNum="101"/>)"), &result);
+    send(SchemaDoc(R"(<WakeupClear RoomNum="101"/>)"), &result);
     EXPECT_EQ(result & 8, 8);
     EXPECT_TRUE(HasLinkProtRec(QStringLiteral("QOR1")));
     // A second failure while one is kept keeps no other.
-    send(Doc(R"(<WakeupSet RoomNum="102" Time="070000"/>)"));
+    send(SchemaDoc(R"(<WakeupSet RoomNum="102" Time="070000"/>)"));
     QString kept;
     ASSERT_TRUE(GetLinkProtRec(QStringLiteral("QOR1"), kept));
     EXPECT_TRUE(kept.contains(QLatin1String("WakeupClear")));

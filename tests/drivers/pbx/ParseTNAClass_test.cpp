@@ -16,23 +16,6 @@ using namespace qortest;
 
 namespace {
 
-QString Doc(const char *xml)
-{
-    QString text = QString::fromUtf8(xml);
-    const qsizetype end = text.indexOf(u' ');
-    const QString name = text.mid(1, end - 1);
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + name + QStringLiteral("Schema_O\""));
-}
-
-QString At(std::initializer_list<std::pair<int, const char *>> fields, int length)
-{
-    QString record(length, u' ');
-    for (const auto &[position, text] : fields) {
-        const QString value = QString::fromUtf8(text);
-        record.replace(position - 1, value.size(), value);
-    }
-    return record;
-}
 
 class TnaTest : public DriverRig
 {
@@ -66,12 +49,12 @@ TEST_F(TnaTest, RecordsToTheSwitch)
         {R"(<PostAnswer RoomNum="101" AnswerStat="OK"/>)", {}, {}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(send(Doc(c.action)), c.nine) << c.action;
+        EXPECT_EQ(send(SchemaDoc(c.action)), c.nine) << c.action;
     reinit("_SendLength", "10");
     for (const auto &c : cases)
-        EXPECT_EQ(send(Doc(c.action)), c.ten) << c.action;
+        EXPECT_EQ(send(SchemaDoc(c.action)), c.ten) << c.action;
     reinit("_SendLength", "11");
-    EXPECT_EQ(send(Doc(R"(<GuestIn RoomNum="101"/>)")), QStringList({"010010101"}));
+    EXPECT_EQ(send(SchemaDoc(R"(<GuestIn RoomNum="101"/>)")), QStringList({"010010101"}));
     EXPECT_TRUE(sink.errors.empty());
 }
 
@@ -80,7 +63,7 @@ TEST_F(TnaTest, AFailedFirstRecordHoldsBackTheSecondAndTheActionIsKept)
     ClearLinkProtRec(QStringLiteral("QOR1"));
     sink.sendResultBits = 4;
     qint32 result = 0;
-    EXPECT_EQ(send(Doc(R"(<RoomEquipment RoomNum="101" ClassofService="0" DoNotdisturb="1"/>)"), &result),
+    EXPECT_EQ(send(SchemaDoc(R"(<RoomEquipment RoomNum="101" ClassofService="0" DoNotdisturb="1"/>)"), &result),
               QStringList({"010010102"}));
     EXPECT_TRUE(HasLinkProtRec(QStringLiteral("QOR1")));
     sink.sendResultBits = 0;
@@ -95,7 +78,7 @@ TEST_F(TnaTest, AFailedFirstRecordHoldsBackTheSecondAndTheActionIsKept)
 TEST_F(TnaTest, ANonNumberFailsTheSendAfterWhatWasSent)
 {
     qint32 result = 0;
-    EXPECT_EQ(send(Doc(R"(<RoomEquipment RoomNum="101" ClassofService="0" DoNotdisturb="x"/>)"), &result),
+    EXPECT_EQ(send(SchemaDoc(R"(<RoomEquipment RoomNum="101" ClassofService="0" DoNotdisturb="x"/>)"), &result),
               QStringList({"010010102"}));
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_TRUE(sink.errors[0].source.startsWith(QLatin1String("ParseTNAClass/Send/")));
@@ -115,7 +98,7 @@ TEST_F(TnaTest, ChargeRecordsByFormat)
         EXPECT_EQ(sink.errors[0].descr, QStringLiteral("Invalid length of charge record"));
         EXPECT_TRUE(sink.errors[0].source.startsWith(QLatin1String("ParseTNAClass/Received/")));
     }
-    const QString noDuration = At({{1, "0200 00101012345999888       0002xx75"}}, 37);
+    const QString noDuration = FixedRecord({{1, "0200 00101012345999888       0002xx75"}}, 37);
     const QStringList undated = receive(noDuration);
     ASSERT_EQ(undated.size(), 1);
     EXPECT_FALSE(undated[0].contains(QLatin1String("Duration")));
@@ -125,15 +108,15 @@ TEST_F(TnaTest, ChargeRecordsByFormat)
         QString record;
         std::vector<const char *> actions;
     } cases[] = {
-        {"1", At({{1, "02"}, {6, "00101"}, {11, "0049"}, {34, "0003"}, {38, "0060"}}, 41),
+        {"1", FixedRecord({{1, "02"}, {6, "00101"}, {11, "0049"}, {34, "0003"}, {38, "0060"}}, 41),
          {R"(<PostSimple RoomNum="101" DialedDigits="0049" MeterPulse="3" Duration="000100" Date="260105" Time="120000" PostType="T"/>)"}},
-        {"2", At({{6, "00101"}, {11, "0049"}, {37, "0000"}, {41, "0001"}}, 44),
+        {"2", FixedRecord({{6, "00101"}, {11, "0049"}, {37, "0000"}, {41, "0001"}}, 44),
          {R"(<PostSimple RoomNum="101" DialedDigits="0049" MeterPulse="0" Duration="000001" Date="260105" Time="120000" PostType="T"/>)"}},
-        {"3", At({{1, "02"}, {5, "00102"}, {10, "0049"}, {29, "0012"}, {33, "3600"}}, 36),
+        {"3", FixedRecord({{1, "02"}, {5, "00102"}, {10, "0049"}, {29, "0012"}, {33, "3600"}}, 36),
          {R"(<PostSimple RoomNum="102" DialedDigits="0049" MeterPulse="12" Duration="010000" Date="260105" Time="120000" PostType="T"/>)"}},
-        {"6", At({{1, "99"}, {5, "00101"}, {14, "0049"}, {33, "0005"}}, 36),
+        {"6", FixedRecord({{1, "99"}, {5, "00101"}, {14, "0049"}, {33, "0005"}}, 36),
          {R"(<PostSimple RoomNum="101" DialedDigits="0049" MeterPulse="5" Date="260105" Time="120000" PostType="T"/>)"}},
-        {"7", At({{1, "02"}, {5, "00101"}, {10, "0049"}, {34, "0001"}, {38, "0010"}, {42, "251231"}, {48, "2359"}}, 51),
+        {"7", FixedRecord({{1, "02"}, {5, "00101"}, {10, "0049"}, {34, "0001"}, {38, "0010"}, {42, "251231"}, {48, "2359"}}, 51),
          {R"(<PostSimple RoomNum="101" DialedDigits="0049" MeterPulse="1" Duration="000010" Date="251231" Time="235900" PostType="T"/>)"}},
         {"3", QStringLiteral("040010101"), {R"(<RoomEquipment RoomNum="101" RoomStatus="1"/>)"}},
         {"7", QStringLiteral("040010100"), {R"(<RoomEquipment RoomNum="101" RoomStatus="0"/>)"}},
@@ -148,7 +131,7 @@ TEST_F(TnaTest, ChargeRecordsByFormat)
     }
     EXPECT_FALSE(sink.hasMon(MonMessLvl2, QStringLiteral("Record type not supported")));
     // A charge without its room reaches no room.
-    EXPECT_TRUE(receive(At({{1, "02"}, {5, "00000"}, {29, "0012"}}, 36)).isEmpty());
+    EXPECT_TRUE(receive(FixedRecord({{1, "02"}, {5, "00000"}, {29, "0012"}}, 36)).isEmpty());
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_EQ(sink.errors[0].number, Parse_Global);
     reinit("_ChargeFormat", "3");
@@ -161,12 +144,12 @@ TEST_F(TnaTest, PortModes)
     reinit("_PortMode", "1");
     for (const char *action : {R"(<GuestIn RoomNum="101"/>)", R"(<GuestOut RoomNum="101"/>)",
                                R"(<RoomEquipment RoomNum="101" ClassofService="0"/>)"})
-        EXPECT_TRUE(send(Doc(action)).isEmpty()) << action;
+        EXPECT_TRUE(send(SchemaDoc(action)).isEmpty()) << action;
     EXPECT_EQ(receive(QStringLiteral("0200 00101012345999888       00020075")).size(), 1);
     reinit("_PortMode", "2");
     EXPECT_TRUE(receive(QStringLiteral("0200 00101012345999888       00020075")).isEmpty());
     EXPECT_TRUE(sink.mon.empty());
-    EXPECT_EQ(send(Doc(R"(<GuestIn RoomNum="101"/>)")), QStringList({"010010101"}));
+    EXPECT_EQ(send(SchemaDoc(R"(<GuestIn RoomNum="101"/>)")), QStringList({"010010101"}));
 }
 
 } // namespace

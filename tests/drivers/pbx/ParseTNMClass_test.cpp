@@ -15,23 +15,6 @@ using namespace qortest;
 
 namespace {
 
-QString Doc(const char *xml)
-{
-    QString text = QString::fromUtf8(xml);
-    const qsizetype end = text.indexOf(u' ');
-    const QString name = text.mid(1, end - 1);
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + name + QStringLiteral("Schema_O\""));
-}
-
-QString At(std::initializer_list<std::pair<int, const char *>> fields, int length)
-{
-    QString record(length, u' ');
-    for (const auto &[position, text] : fields) {
-        const QString value = QString::fromUtf8(text);
-        record.replace(position - 1, value.size(), value);
-    }
-    return record;
-}
 
 QString Name(const char *name)
 {
@@ -77,17 +60,17 @@ TEST_F(TnmTest, RecordsToTheSwitch)
         {R"(<PostAnswer RoomNum="101" AnswerStat="OK"/>)", {}},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(send(Doc(c.action)), c.records) << c.action;
+        EXPECT_EQ(send(SchemaDoc(c.action)), c.records) << c.action;
         EXPECT_TRUE(sink.errors.empty()) << c.action << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
         EXPECT_TRUE(sink.received.isEmpty()) << c.action;
     }
-    EXPECT_EQ(send(Doc(R"(<GuestIn RoomNum="101" GuestName="Abcdef"/>)")).value(0).size(), 64);
-    EXPECT_EQ(send(Doc(R"(<WakeupSet RoomNum="101" Time="063000"/>)")).value(0).size(), 22);
+    EXPECT_EQ(send(SchemaDoc(R"(<GuestIn RoomNum="101" GuestName="Abcdef"/>)")).value(0).size(), 64);
+    EXPECT_EQ(send(SchemaDoc(R"(<WakeupSet RoomNum="101" Time="063000"/>)")).value(0).size(), 22);
 }
 
 TEST_F(TnmTest, AWakeupWithoutTimeIsAnsweredUnsuccessful)
 {
-    EXPECT_TRUE(send(Doc(R"(<WakeupSet RoomNum="101" Date="260106"/>)")).isEmpty());
+    EXPECT_TRUE(send(SchemaDoc(R"(<WakeupSet RoomNum="101" Date="260106"/>)")).isEmpty());
     ASSERT_EQ(sink.received.size(), 1u) << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
     EXPECT_EQ(ActionText(sink.received[0]),
               ActionText(QStringLiteral(
@@ -96,7 +79,7 @@ TEST_F(TnmTest, AWakeupWithoutTimeIsAnsweredUnsuccessful)
 
 TEST_F(TnmTest, ANonNumberEndsTheSendAfterTheRecordsBefore)
 {
-    EXPECT_EQ(send(Doc(R"(<RoomEquipment RoomNum="101" MessageLightstatus="1" DoNotdisturb="on"/>)")),
+    EXPECT_EQ(send(SchemaDoc(R"(<RoomEquipment RoomNum="101" MessageLightstatus="1" DoNotdisturb="on"/>)")),
               QStringList({"C10010100  0000000-"}));
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_TRUE(sink.errors[0].source.startsWith(QLatin1String("ParseTNMClass/Send/")));
@@ -106,13 +89,13 @@ TEST_F(TnmTest, AFailedRecordHoldsBackTheNextAndIsKeptUnlessTheLinkIsUnchecked)
 {
     ClearLinkProtRec(QStringLiteral("QOR1"));
     sink.sendResultBits = 8;
-    EXPECT_EQ(send(Doc(R"(<RoomEquipment RoomNum="101" MessageLightstatus="1" DoNotdisturb="1"/>)")),
+    EXPECT_EQ(send(SchemaDoc(R"(<RoomEquipment RoomNum="101" MessageLightstatus="1" DoNotdisturb="1"/>)")),
               QStringList({"C10010100  0000000-"}));
     EXPECT_TRUE(HasLinkProtRec(QStringLiteral("QOR1")));
     ClearLinkProtRec(QStringLiteral("QOR1"));
     WriteConf(QStringLiteral("./QOR5/QOR1/PARSE"), QStringLiteral("ReInit_On_LnkErr"), false, QStringLiteral("N"));
     reinit();
-    send(Doc(R"(<GuestOut RoomNum="101"/>)"));
+    send(SchemaDoc(R"(<GuestOut RoomNum="101"/>)"));
     EXPECT_FALSE(HasLinkProtRec(QStringLiteral("QOR1")));
 }
 
@@ -120,7 +103,7 @@ TEST_F(TnmTest, RecordsFromTheSwitch)
 {
     // 5 January 2026 on the rig's clock: December belongs to 2025.
     const QString charge
-        = At({{1, "Z000"}, {5, "0101"}, {9, "0049301234"}, {25, "0012"}, {29, "3"}, {39, "0312"}, {43, "23500010"}},
+        = FixedRecord({{1, "Z000"}, {5, "0101"}, {9, "0049301234"}, {25, "0012"}, {29, "3"}, {39, "0312"}, {43, "23500010"}},
              50);
     EXPECT_EQ(
         receive(charge),
@@ -130,15 +113,15 @@ TEST_F(TnmTest, RecordsFromTheSwitch)
     reinit();
     EXPECT_TRUE(receive(charge).value(0).contains(QLatin1String("Date=\"260312\"")));
     EXPECT_EQ(
-        receive(At({{1, "M026"}, {5, "00101"}, {10, "2601051130"}, {20, "051"}}, 26)),
+        receive(FixedRecord({{1, "M026"}, {5, "00101"}, {10, "2601051130"}, {20, "051"}}, 26)),
         ActionTexts(
             {R"(<PostSimple RoomNum="101" PostType="M" Date="260105" Time="113000" MinibarArticle="5" MinibarArtNum="1"/>)"}));
     EXPECT_EQ(
-        receive(At({{1, "M029"}, {5, "00101"}, {10, "2601051130"}, {20, "051122"}}, 29)),
+        receive(FixedRecord({{1, "M029"}, {5, "00101"}, {10, "2601051130"}, {20, "051122"}}, 29)),
         ActionTexts(
             {R"(<PostSimple RoomNum="101" PostType="M" Date="260105" Time="113000" MinibarArticle="5" MinibarArtNum="1"/>)",
              R"(<PostSimple RoomNum="101" PostType="M" Date="260105" Time="113000" MinibarArticle="12" MinibarArtNum="2"/>)"}));
-    EXPECT_TRUE(receive(At({{1, "Mxx9"}, {5, "00101"}, {20, "051"}}, 29)).isEmpty());
+    EXPECT_TRUE(receive(FixedRecord({{1, "Mxx9"}, {5, "00101"}, {20, "051"}}, 29)).isEmpty());
     EXPECT_EQ(receive(QStringLiteral("R0010102")), ActionTexts({R"(<RoomEquipment RoomNum="101" RoomStatus="2"/>)"}));
     EXPECT_TRUE(receive(QStringLiteral("X0010102")).isEmpty());
     EXPECT_TRUE(sink.mon.empty());
@@ -159,7 +142,7 @@ TEST_F(TnmTest, InitRecordsFiveMinutesAfterTheLinkStartAndThenWhileTheSwitchTake
     ASSERT_EQ(queued(), QStringList({"0501;0502;0503"}));
     EXPECT_EQ(host.queued[0].priority, 4);
     EXPECT_FALSE(tnm().countdownRunning());
-    EXPECT_EQ(send(Doc(R"(<DataThrough Cryptogram="0501;0502;0503"/>)")), QStringList({"0501", "0502", "0503"}));
+    EXPECT_EQ(send(SchemaDoc(R"(<DataThrough Cryptogram="0501;0502;0503"/>)")), QStringList({"0501", "0502", "0503"}));
     EXPECT_TRUE(tnm().countdownRunning());
     // A link that is off does not count.
     host.linkState = LinkCommOff;
@@ -170,7 +153,7 @@ TEST_F(TnmTest, InitRecordsFiveMinutesAfterTheLinkStartAndThenWhileTheSwitchTake
     EXPECT_EQ(host.queued.size(), 2u);
     // Init records the switch does not take stop the repetition.
     sink.sendResultBits = 4;
-    send(Doc(R"(<DataThrough Cryptogram="0501;0502;0503"/>)"));
+    send(SchemaDoc(R"(<DataThrough Cryptogram="0501;0502;0503"/>)"));
     EXPECT_FALSE(tnm().countdownRunning());
 }
 
