@@ -185,6 +185,16 @@ protected:
         sink.clear();
     }
 
+    // Runs Init again (after a test changed an item), reloads the schemas
+    // and forgets what was recorded so far.
+    void reinit()
+    {
+        ASSERT_TRUE(driver->Init(col)) << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
+        driver->SetSchemaCache(driver->XmlOut(), driver->XmlIn());
+        sink.clear();
+        host.queued.clear();
+    }
+
     QString typePath() const { return QStringLiteral("./QOR5/") + objName + QStringLiteral("/PARSE/") + m_fktLogo; }
     // Sets an item of the driver's type node (named FktLogo & key).
     void setOption(const QString &key, const QString &value)

@@ -30,13 +30,6 @@ protected:
                   QStringLiteral("1"));
         reinit();
     }
-    void reinit()
-    {
-        ASSERT_TRUE(driver->Init(col));
-        driver->SetSchemaCache(driver->XmlOut(), driver->XmlIn());
-        sink.clear();
-        host.queued.clear();
-    }
     ParseAOMClass &aom() { return static_cast<ParseAOMClass &>(*driver); }
 };
 

@@ -34,13 +34,6 @@ protected:
                   QStringLiteral("1"));
         reinit();
     }
-    void reinit()
-    {
-        ASSERT_TRUE(driver->Init(col));
-        driver->SetSchemaCache(driver->XmlOut(), driver->XmlIn());
-        sink.clear();
-        host.queued.clear();
-    }
     ParseN24Class &n24() { return static_cast<ParseN24Class &>(*driver); }
     QStringList sendAll(const QString &xml, qint32 *result = nullptr) { return send(SchemaDoc(xml), result); }
     bool hasSchema(const char *name)

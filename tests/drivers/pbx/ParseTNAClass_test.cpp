@@ -24,8 +24,7 @@ protected:
     void reinit(const char *key, const char *value)
     {
         setOption(QString::fromLatin1(key), QString::fromLatin1(value));
-        ASSERT_TRUE(driver->Init(col));
-        sink.clear();
+        DriverRig::reinit();
     }
 };
 

@@ -25,12 +25,6 @@ class TnmTest : public DriverRig
 {
 protected:
     void SetUp() override { start(QStringLiteral("TNM"), RegisterPbxDrivers); }
-    void reinit()
-    {
-        ASSERT_TRUE(driver->Init(col));
-        sink.clear();
-        host.queued.clear();
-    }
     ParseTNMClass &tnm() { return static_cast<ParseTNMClass &>(*driver); }
 };
 
