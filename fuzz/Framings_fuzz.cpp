@@ -10,6 +10,7 @@
 #include "core/EventLoop.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtBGTClass.h"
+#include "drivers/pbx/ProtAOMClass.h"
 #include "drivers/pbx/ProtDASClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/energy/ProtSAEClass.h"
@@ -122,6 +123,8 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtNCSClass>();
     case 31:
         return std::make_unique<qor::ProtMNSClass>();
+    case 24:
+        return std::make_unique<qor::ProtAOMClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
@@ -130,7 +133,7 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
 const char *const Objects[]
     = {"FBMP",  "FBSC", "FFDX", "FHDX", "FBLK", "FSTD",    "FISO", "FVXC", "FN",   "FTCP", "FJIS",
        "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK",
-       "FRC2",  "FCME", "FSTD", "FSTD", "FSTD", "FBGT",    "FERI", "FTP2", "FMTX", "FMNS", "FNCS"};
+       "FRC2",  "FCME", "FAOM", "FSTD", "FSTD", "FBGT",    "FERI", "FTP2", "FMTX", "FMNS", "FNCS"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

@@ -142,7 +142,9 @@ const QString Framings
                       QStringLiteral("LLC_ACKTimeOut=\"1000\" LLC_ENQTimeOut=\"1000\" LLC_ENQRetries=\"2\" "
                                      "LLC_SendRetries=\"2\""))
       + FramingObject(QStringLiteral("FMNS"), QStringLiteral("LLC_MNS"), QStringLiteral("CKS_NONE"),
-                      QStringLiteral("MNS_POS_Interface_ID=\"23555\""));
+                      QStringLiteral("MNS_POS_Interface_ID=\"23555\""))
+      + FramingObject(QStringLiteral("FAOM"), QStringLiteral("LLC_AOM"), QStringLiteral("CKS_AXOR"),
+                      QStringLiteral("AOM_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"1000\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

@@ -13,6 +13,7 @@
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/ValueTests.h"
 #include "actions/XmlLogicModule.h"
 
 namespace qor {
@@ -323,6 +324,23 @@ QString DeviceDriverClass::checkedTime(const QString &time)
         return time;
     monitor(MonMessLvl2, QStringLiteral("Error in time: \"") + time + QStringLiteral("\", using system time"));
     return GetTimeHhnnss();
+}
+
+QString DeviceDriverClass::guestShownName(const QString &formatted, const QString &name)
+{
+    if (HasValue(Variant(formatted)))
+        return formatted;
+    return HasValue(Variant(name)) ? name : QStringLiteral(" ");
+}
+
+qint32 DeviceDriverClass::realNumber(const QString &value, const QString &attribute)
+{
+    bool numeric = false;
+    const double number = StripStar(Variant(value)).toString().trimmed().toDouble(&numeric);
+    if (!numeric)
+        throw RaisedError(Parse_Global, QString(),
+                          attribute + QStringLiteral(" is no number: \"") + value + QLatin1Char('"'));
+    return qint32(number);
 }
 
 QString DeviceDriverClass::langCode(const QString &code) const

@@ -141,6 +141,12 @@ protected:
     // send road, as DataThrough; showLine shows it on the monitor first.
     // False when the record could not be written.
     bool queueRecord(const QString &record, qint32 priority, bool showLine = true);
+    // The name a guest record shows: the formatted name when it has a value,
+    // else the name, else one blank.
+    static QString guestShownName(const QString &formatted, const QString &name);
+    // A value of the PMS without its leading "*" as a whole number; text
+    // that is no number raises a numbered error naming the attribute.
+    static qint32 realNumber(const QString &value, const QString &attribute);
     // The translated language and VIP codes of the object.
     QString langCode(const QString &code) const;
     QString vipCode(const QString &code) const;

@@ -8,8 +8,9 @@
 // "?" and a name is declared only
 // while the driver's condition of that name holds. "in" and "out" rows give
 // the fixed record layouts of drivers that have them (FixedRecordTable);
-// "text" rows the device's result codes with their answer and text, as
-// the driver reads them; "name" rows an attribute's name in the action
+// "layout" rows the field positions of a record by the option value that
+// chooses them, as the driver reads them; "text" rows the device's result
+// codes with their answer and text, as the driver reads them; "name" rows an attribute's name in the action
 // documents and in the device's own documents.
 #pragma once
 

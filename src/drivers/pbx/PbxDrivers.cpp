@@ -9,6 +9,7 @@
 #include "drivers/pbx/ParseA44Class.h"
 #include "drivers/pbx/ParseABCClass.h"
 #include "drivers/pbx/ParseA4LClass.h"
+#include "drivers/pbx/ParseAOMClass.h"
 #include "drivers/pbx/ParseATDClass.h"
 #include "drivers/pbx/ParseCBXClass.h"
 #include "drivers/pbx/ParseCORClass.h"
@@ -31,6 +32,8 @@
 #include "drivers/pbx/ParseMTXClass.h"
 #include "drivers/pbx/ParseN7MClass.h"
 #include "drivers/pbx/ParseNK1Class.h"
+#include "drivers/pbx/ParseN24Class.h"
+#include "drivers/pbx/ParseN2SClass.h"
 #include "drivers/pbx/ParseS20Class.h"
 #include "drivers/pbx/ParseS25Class.h"
 #include "drivers/pbx/ParseO18Class.h"
@@ -46,6 +49,11 @@
 #include "drivers/pbx/ParseTNSClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtBGTClass.h"
+#include "drivers/pbx/ParseTNAClass.h"
+#include "drivers/pbx/ParseTNMClass.h"
+#include "drivers/pbx/ParseTNSClass.h"
+#include "drivers/pbx/ProtACOMClass.h"
+#include "drivers/pbx/ProtAOMClass.h"
 #include "drivers/pbx/ProtDASClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
@@ -102,12 +110,19 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseN7M"), [] { return std::make_unique<ParseN7MClass>(); });
     factory.setCreator(QStringLiteral("ParseTP2"), [] { return std::make_unique<ParseTP2Class>(); });
     factory.setCreator(QStringLiteral("ParseDIS"), [] { return std::make_unique<ParseDISClass>(); });
+    factory.setCreator(QStringLiteral("ParseN2S"), [] { return std::make_unique<ParseN2SClass>(); });
+    factory.setCreator(QStringLiteral("ParseN24"), [] { return std::make_unique<ParseN24Class>(); });
+    factory.setCreator(QStringLiteral("ParseAOM"), [] { return std::make_unique<ParseAOMClass>(); });
+    factory.setCreator(QStringLiteral("ParseTNA"), [] { return std::make_unique<ParseTNAClass>(); });
+    factory.setCreator(QStringLiteral("ParseTNM"), [] { return std::make_unique<ParseTNMClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
 {
     factory.add(QStringLiteral("LLC_ACOM"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtACOMClass>()); });
+    factory.add(QStringLiteral("LLC_AOM"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtAOMClass>()); });
     factory.add(QStringLiteral("LLC_DAS"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtDASClass>()); });
     factory.add(QStringLiteral("LLC_DTW"),

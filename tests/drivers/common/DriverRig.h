@@ -153,6 +153,33 @@ inline QStringList ActionTexts(const std::vector<const char *> &xmls)
     return texts;
 }
 
+// An action document of the PMS side that names its outbound schema, as
+// the controller hands it to a driver: "<GuestIn RoomNum=.../>" gets
+// xmlns="x-schema:GuestInSchema_O".
+inline QString SchemaDoc(const QString &xml)
+{
+    QString text = xml;
+    const qsizetype space = text.indexOf(u' ');
+    const qsizetype end = space < 0 ? text.indexOf(u'/') : space;
+    const QString name = text.mid(1, end - 1);
+    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + name + QStringLiteral("Schema_O\""));
+}
+inline QString SchemaDoc(const char *xml)
+{
+    return SchemaDoc(QString::fromUtf8(xml));
+}
+
+// A fixed-width record of blanks with the texts at their 1-based positions.
+inline QString FixedRecord(std::initializer_list<std::pair<int, const char *>> fields, int length)
+{
+    QString record(length, u' ');
+    for (const auto &[position, text] : fields) {
+        const QString value = QString::fromUtf8(text);
+        record.replace(position - 1, value.size(), value);
+    }
+    return record;
+}
+
 class DriverRig : public VirtualTimeTest
 {
 protected:
@@ -198,6 +225,16 @@ protected:
         ASSERT_TRUE(driver->Init(col)) << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
         driver->SetSchemaCache(driver->XmlOut(), driver->XmlIn());
         sink.clear();
+    }
+
+    // Runs Init again (after a test changed an item), reloads the schemas
+    // and forgets what was recorded so far.
+    void reinit()
+    {
+        ASSERT_TRUE(driver->Init(col)) << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
+        driver->SetSchemaCache(driver->XmlOut(), driver->XmlIn());
+        sink.clear();
+        host.queued.clear();
     }
 
     QString typePath() const { return QStringLiteral("./QOR5/") + objName + QStringLiteral("/PARSE/") + m_fktLogo; }
