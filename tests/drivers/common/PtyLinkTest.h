@@ -130,6 +130,24 @@ protected:
         ASSERT_NO_FATAL_FAILURE(commOn(configXml));
         ASSERT_NO_FATAL_FAILURE(comeAlive());
     }
+    // As startLink, for a device whose answer to the link start brings the
+    // link to Start some time later: Alive is allowed once Start is reached.
+    void startLinkOnAnswer(const QString &configXml, const char *deviceScript, const QStringList &scriptArgs = {})
+    {
+        qor::InitFktLogoList();
+        qor::DriverFactory::instance().clear();
+        qor::RegisterLinkClasses();
+        const QString code = QLatin1String(DeviceScriptStart) + QLatin1String(deviceScript);
+        script.start(python, QStringList{QStringLiteral("-c"), code, theirs} + scriptArgs);
+        ASSERT_TRUE(script.waitForStarted(10000));
+        ASSERT_NO_FATAL_FAILURE(commOn(configXml));
+        form->SetLinkAllow(qor::LinkStart);
+        ASSERT_TRUE(SpinUntil([this] { return form->LinkState() == qor::LinkStart; }, WaitMs))
+            << "link state " << form->LinkState();
+        form->SetLinkAllow(qor::LinkAlive);
+        ASSERT_TRUE(SpinUntil([this] { return form->LinkState() == qor::LinkAlive; }, WaitMs))
+            << "link state " << form->LinkState();
+    }
     // What the device printed until it printed the end mark or ended.
     QString deviceOutput(const QString &endMark)
     {
