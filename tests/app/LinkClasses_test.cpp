@@ -23,7 +23,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 65;
+    constexpr qsizetype StemsStillWithoutDriver = 64;
     constexpr qsizetype FramingsStillWithoutCreator = 15;
     InitFktLogoList();
     DriverFactory::instance().clear();

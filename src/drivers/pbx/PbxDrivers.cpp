@@ -13,6 +13,7 @@
 #include "drivers/pbx/ParseDP3Class.h"
 #include "drivers/pbx/ParseDTWClass.h"
 #include "drivers/pbx/ParseEBPClass.h"
+#include "drivers/pbx/ParseF96Class.h"
 #include "drivers/pbx/ParseFCSClass.h"
 #include "drivers/pbx/ParseGFXClass.h"
 #include "drivers/pbx/ParseHC3Class.h"
@@ -68,6 +69,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseO18"), [] { return std::make_unique<ParseO18Class>(); });
     factory.setCreator(QStringLiteral("ParseFCS"), [] { return std::make_unique<ParseFCSClass>(); });
     factory.setCreator(QStringLiteral("ParseLAS"), [] { return std::make_unique<ParseLASClass>(); });
+    factory.setCreator(QStringLiteral("ParseF96"), [] { return std::make_unique<ParseF96Class>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
