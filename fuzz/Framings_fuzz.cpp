@@ -16,6 +16,7 @@
 #include "drivers/pbx/ProtEBPClass.h"
 #include "drivers/pbx/ProtS20Class.h"
 #include "drivers/pbx/ProtHSKClass.h"
+#include "drivers/pbx/ProtM18Class.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 #include "drivers/pos/ProtCMEClass.h"
 #include "drivers/pos/ProtRemancoVisionClass.h"
@@ -104,13 +105,15 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtRemancoVisionClass>();
     case 23:
         return std::make_unique<qor::ProtCMEClass>();
+    case 25:
+        return std::make_unique<qor::ProtM18Class>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
 const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC",    "FN",   "FTCP",
-                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK", "FRC2", "FCME"};
+                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK", "FRC2", "FCME", "FSTD", "FM18"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

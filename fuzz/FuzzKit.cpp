@@ -125,6 +125,8 @@ const QString Framings
                       QStringLiteral("LLC_SendRetries=\"3\""))
       + FramingObject(QStringLiteral("FRC2"), QStringLiteral("LLC_RC2"), QStringLiteral("CKS_XOR"),
                       QStringLiteral("LLC_EOTENQTimeOut=\"2000\" LLC_AlternatingACK=\"Y\" LLC_ENQRetries=\"2\""))
+      + FramingObject(QStringLiteral("FM18"), QStringLiteral("LLC_M18"), QStringLiteral("CKS_XOR"),
+                      QStringLiteral("M18_IgnoreChecksum=\"N\""))
       // The CME framing reads the type of the object's driver node: CME
       // takes XML records.
       + FramingObject(QStringLiteral("FCME"), QStringLiteral("LLC_CME"), QStringLiteral("CKS_NONE"),

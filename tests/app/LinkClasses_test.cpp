@@ -23,8 +23,8 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 64;
-    constexpr qsizetype FramingsStillWithoutCreator = 15;
+    constexpr qsizetype StemsStillWithoutDriver = 63;
+    constexpr qsizetype FramingsStillWithoutCreator = 14;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -44,7 +44,7 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     show("Framings", framings);
     EXPECT_EQ(framings.size(), FramingsStillWithoutCreator);
     for (const char *name : {"LLC_BMP", "LLC_SIM", "LLC_JIS", "LLC_ACOM", "LLC_DTW", "LLC_UNI", "LLC_NKT", "LLC_SAE",
-                             "LLC_SLVCDR", "LLC_SLB", "LLC_EBP", "LLC_HSK", "LLC_CME"})
+                             "LLC_SLVCDR", "LLC_SLB", "LLC_EBP", "LLC_HSK", "LLC_CME", "LLC_M18"})
         EXPECT_FALSE(framings.contains(QString::fromLatin1(name))) << name;
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());

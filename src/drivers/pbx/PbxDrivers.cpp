@@ -20,6 +20,7 @@
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseHISClass.h"
 #include "drivers/pbx/ParseLASClass.h"
+#include "drivers/pbx/ParseM18Class.h"
 #include "drivers/pbx/ParseM2KClass.h"
 #include "drivers/pbx/ParseS20Class.h"
 #include "drivers/pbx/ParseO18Class.h"
@@ -36,6 +37,7 @@
 #include "drivers/pbx/ProtEBPClass.h"
 #include "drivers/pbx/ProtS20Class.h"
 #include "drivers/pbx/ProtHSKClass.h"
+#include "drivers/pbx/ProtM18Class.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 
@@ -70,6 +72,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseFCS"), [] { return std::make_unique<ParseFCSClass>(); });
     factory.setCreator(QStringLiteral("ParseLAS"), [] { return std::make_unique<ParseLASClass>(); });
     factory.setCreator(QStringLiteral("ParseF96"), [] { return std::make_unique<ParseF96Class>(); });
+    factory.setCreator(QStringLiteral("ParseM18"), [] { return std::make_unique<ParseM18Class>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
@@ -88,6 +91,8 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtS20Class>()); });
     factory.add(QStringLiteral("LLC_HSK"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtHSKClass>()); });
+    factory.add(QStringLiteral("LLC_M18"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtM18Class>()); });
     factory.add(QStringLiteral("LLC_SLVCDR"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
 }
