@@ -17,6 +17,7 @@
 #include "drivers/pbx/ProtS20Class.h"
 #include "drivers/pbx/ProtHSKClass.h"
 #include "drivers/pbx/ProtM18Class.h"
+#include "drivers/pbx/ProtM1GClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 #include "drivers/pos/ProtCMEClass.h"
 #include "drivers/pos/ProtRemancoVisionClass.h"
@@ -107,13 +108,15 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtCMEClass>();
     case 25:
         return std::make_unique<qor::ProtM18Class>();
+    case 26:
+        return std::make_unique<qor::ProtM1GClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
 const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC",    "FN",   "FTCP",
-                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK", "FRC2", "FCME", "FSTD", "FM18"};
+                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK", "FRC2", "FCME", "FSTD", "FM18", "FM1G"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

@@ -24,7 +24,7 @@ void show(const char *what, const QStringList &missing)
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
     constexpr qsizetype StemsStillWithoutDriver = 63;
-    constexpr qsizetype FramingsStillWithoutCreator = 14;
+    constexpr qsizetype FramingsStillWithoutCreator = 13;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -44,7 +44,7 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     show("Framings", framings);
     EXPECT_EQ(framings.size(), FramingsStillWithoutCreator);
     for (const char *name : {"LLC_BMP", "LLC_SIM", "LLC_JIS", "LLC_ACOM", "LLC_DTW", "LLC_UNI", "LLC_NKT", "LLC_SAE",
-                             "LLC_SLVCDR", "LLC_SLB", "LLC_EBP", "LLC_HSK", "LLC_CME", "LLC_M18"})
+                             "LLC_SLVCDR", "LLC_SLB", "LLC_EBP", "LLC_HSK", "LLC_CME", "LLC_M18", "LLC_M1G"})
         EXPECT_FALSE(framings.contains(QString::fromLatin1(name))) << name;
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());

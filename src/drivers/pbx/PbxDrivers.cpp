@@ -38,6 +38,7 @@
 #include "drivers/pbx/ProtS20Class.h"
 #include "drivers/pbx/ProtHSKClass.h"
 #include "drivers/pbx/ProtM18Class.h"
+#include "drivers/pbx/ProtM1GClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 
@@ -93,6 +94,8 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtHSKClass>()); });
     factory.add(QStringLiteral("LLC_M18"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtM18Class>()); });
+    factory.add(QStringLiteral("LLC_M1G"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtM1GClass>()); });
     factory.add(QStringLiteral("LLC_SLVCDR"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
 }
