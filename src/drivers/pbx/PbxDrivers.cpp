@@ -21,6 +21,7 @@
 #include "drivers/pbx/ParseHISClass.h"
 #include "drivers/pbx/ParseLASClass.h"
 #include "drivers/pbx/ParseM18Class.h"
+#include "drivers/pbx/ParseM1GClass.h"
 #include "drivers/pbx/ParseM2KClass.h"
 #include "drivers/pbx/ParseS20Class.h"
 #include "drivers/pbx/ParseO18Class.h"
@@ -74,6 +75,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseLAS"), [] { return std::make_unique<ParseLASClass>(); });
     factory.setCreator(QStringLiteral("ParseF96"), [] { return std::make_unique<ParseF96Class>(); });
     factory.setCreator(QStringLiteral("ParseM18"), [] { return std::make_unique<ParseM18Class>(); });
+    factory.setCreator(QStringLiteral("ParseM1G"), [] { return std::make_unique<ParseM1GClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
