@@ -23,7 +23,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 62;
+    constexpr qsizetype StemsStillWithoutDriver = 60;
     constexpr qsizetype FramingsStillWithoutCreator = 13;
     InitFktLogoList();
     DriverFactory::instance().clear();

@@ -16,9 +16,11 @@
 #include "drivers/pbx/ParseF96Class.h"
 #include "drivers/pbx/ParseFCSClass.h"
 #include "drivers/pbx/ParseGFXClass.h"
+#include "drivers/pbx/ParseH20Class.h"
 #include "drivers/pbx/ParseHC3Class.h"
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseHISClass.h"
+#include "drivers/pbx/ParseINFClass.h"
 #include "drivers/pbx/ParseLASClass.h"
 #include "drivers/pbx/ParseM18Class.h"
 #include "drivers/pbx/ParseM1GClass.h"
@@ -76,6 +78,8 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseF96"), [] { return std::make_unique<ParseF96Class>(); });
     factory.setCreator(QStringLiteral("ParseM18"), [] { return std::make_unique<ParseM18Class>(); });
     factory.setCreator(QStringLiteral("ParseM1G"), [] { return std::make_unique<ParseM1GClass>(); });
+    factory.setCreator(QStringLiteral("ParseINF"), [] { return std::make_unique<ParseINFClass>(); });
+    factory.setCreator(QStringLiteral("ParseH20"), [] { return std::make_unique<ParseH20Class>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
