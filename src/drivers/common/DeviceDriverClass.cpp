@@ -13,6 +13,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "actions/XmlLogicModule.h"
+#include "core/ValueTests.h"
 
 namespace qor {
 
@@ -292,6 +293,35 @@ bool DeviceDriverClass::queueRecord(const QString &record, qint32 priority, bool
         reportError(error, QStringLiteral("QueueRecord"));
         return false;
     }
+}
+
+qint64 DeviceDriverClass::WholeValue(const QString &name, const QString &text)
+{
+    bool ok = false;
+    const qint64 number = StripStar(Variant(text)).toString().trimmed().toLongLong(&ok);
+    if (!ok)
+        throw RaisedError(Parse_Global, QString(), QStringLiteral("Not a number in %1:\"%2\"").arg(name, text));
+    return number;
+}
+
+bool DeviceDriverClass::ValueIs(const QString &text, qint32 number)
+{
+    bool numeric = false;
+    const double v = StripStar(Variant(text)).toString().trimmed().toDouble(&numeric);
+    return numeric && v == number;
+}
+
+bool DeviceDriverClass::IsRealValue(const QString &text)
+{
+    return HasValue(Variant(text)) && HasRealValue(Variant(text));
+}
+
+QString DeviceDriverClass::MemberText(const std::optional<ActionRecord> &action, const QString &name)
+{
+    if (!action)
+        return QString();
+    const std::optional<Variant> member = action->member(name);
+    return member ? member->toString() : QString();
 }
 
 QString DeviceDriverClass::langCode(const QString &code) const

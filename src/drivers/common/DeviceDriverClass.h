@@ -139,6 +139,18 @@ protected:
     // send road, as DataThrough; showLine shows it on the monitor first.
     // False when the record could not be written.
     bool queueRecord(const QString &record, qint32 priority, bool showLine = true);
+    // The value without a leading "*" as a whole number; text that is none
+    // raises a numbered error naming the attribute, so that no record with a
+    // guessed state goes out.
+    static qint64 WholeValue(const QString &name, const QString &text);
+    // Whether the value without a leading "*" is the number; text that is no
+    // number equals none.
+    static bool ValueIs(const QString &text, qint32 number);
+    // A value that is there and not marked "*" (to be ignored).
+    static bool IsRealValue(const QString &text);
+    // A member of an action record as text; empty without the record or the
+    // member.
+    static QString MemberText(const std::optional<ActionRecord> &action, const QString &name);
     // The translated language and VIP codes of the object.
     QString langCode(const QString &code) const;
     QString vipCode(const QString &code) const;

@@ -51,18 +51,7 @@ DriverProfile f96Profile()
     return profile;
 }
 
-// Whether the value, without a leading "*", is the number.
-bool isNumber(const QString &text, qint32 number)
-{
-    bool numeric = false;
-    const double v = StripStar(Variant(text)).toString().trimmed().toDouble(&numeric);
-    return numeric && v == number;
-}
 
-bool isReal(const QString &text)
-{
-    return HasValue(Variant(text)) && HasRealValue(Variant(text));
-}
 
 bool isLost(qint32 state)
 {
@@ -156,10 +145,7 @@ QString ParseF96Class::NameToDigits(const QString &name)
 
 QString ParseF96Class::value(const QString &name) const
 {
-    if (!m_action)
-        return QString();
-    const std::optional<Variant> member = m_action->member(name);
-    return member ? member->toString() : QString();
+    return MemberText(m_action, name);
 }
 
 QString ParseF96Class::flagOf(const QString &name) const
@@ -229,7 +215,7 @@ void ParseF96Class::SendCosRecord(const QString &roomNum, const QString &value, 
 {
     QString tail;
     const QString field = room(roomNum, tail);
-    const bool bar = isNumber(value, 0);
+    const bool bar = ValueIs(value, 0);
     const QString classString = bar ? m_bar : m_unbar;
     if (m_model == 0)
         SendRecord(QStringLiteral("16") + NextSeqDigit() + (bar ? u'2' : u'1') + field + QStringLiteral("??"),
@@ -244,7 +230,7 @@ void ParseF96Class::SendLampRecord(const QString &roomNum, const QString &value,
 {
     QString tail;
     const QString field = room(roomNum, tail);
-    SendRecord(QStringLiteral("13") + NextSeqDigit() + (isNumber(value, 1) ? u'1' : u'2') + field, QString(), tail,
+    SendRecord(QStringLiteral("13") + NextSeqDigit() + (ValueIs(value, 1) ? u'1' : u'2') + field, QString(), tail,
                false, piResult);
 }
 
@@ -360,7 +346,7 @@ void ParseF96Class::sendGuestIn(qint32 &piResult)
     if (flagOf(QStringLiteral("SwapFlag")) == QLatin1String("Y")) {
         const QString language = m_model == 2 || m_model == 3 ? languageDigit() : QStringLiteral("?");
         const QString lamp = HasValue(Variant(value(QStringLiteral("MessageLightstatus"))))
-                                     && isNumber(value(QStringLiteral("MessageLightstatus")), 1)
+                                     && ValueIs(value(QStringLiteral("MessageLightstatus")), 1)
                                  ? QStringLiteral("1")
                                  : QStringLiteral("0");
         SendRecord(QStringLiteral("17") + NextSeqDigit() + u'3' + field,
@@ -399,10 +385,10 @@ void ParseF96Class::sendRoomEquipment(qint32 &piResult)
 {
     const QString roomNum = value(QStringLiteral("RoomNum"));
     const QString classOfService = value(QStringLiteral("ClassofService"));
-    if (isReal(classOfService))
+    if (IsRealValue(classOfService))
         SendCosRecord(roomNum, classOfService, piResult);
     const QString lamp = value(QStringLiteral("MessageLightstatus"));
-    if (isReal(lamp))
+    if (IsRealValue(lamp))
         SendLampRecord(roomNum, lamp, piResult);
 }
 

@@ -79,10 +79,7 @@ QChar ParseH20Class::ClassDigit(const QString &classOfService)
 
 QString ParseH20Class::value(const QString &name) const
 {
-    if (!m_action)
-        return QString();
-    const std::optional<Variant> member = m_action->member(name);
-    return member ? member->toString() : QString();
+    return MemberText(m_action, name);
 }
 
 QString ParseH20Class::flagOf(const QString &name) const

@@ -43,15 +43,6 @@ constexpr qint32 bit(qint32 s)
     return 1 << s;
 }
 
-// A value compared as a number; text that is none fails the send.
-qint64 numberOf(const QString &name, const QString &text)
-{
-    bool ok = false;
-    const qint64 number = StripStar(Variant(text)).toString().trimmed().toLongLong(&ok);
-    if (!ok)
-        throw RaisedError(Parse_Global, QString(), QStringLiteral("Not a number in %1:\"%2\"").arg(name, text));
-    return number;
-}
 
 } // namespace
 
@@ -61,10 +52,7 @@ ParseINFClass::~ParseINFClass() = default;
 
 QString ParseINFClass::value(const QString &name) const
 {
-    if (!m_action)
-        return QString();
-    const std::optional<Variant> member = m_action->member(name);
-    return member ? member->toString() : QString();
+    return MemberText(m_action, name);
 }
 
 QString ParseINFClass::flagOf(const QString &name) const
@@ -166,7 +154,7 @@ bool ParseINFClass::sendGuestdataChange(qint32 &piResult)
 {
     const QString requestText = value(QStringLiteral("RequestType"));
     const qint64 requestType
-        = HasValue(Variant(requestText)) ? numberOf(QStringLiteral("RequestType"), requestText) : 0;
+        = HasValue(Variant(requestText)) ? WholeValue(QStringLiteral("RequestType"), requestText) : 0;
     if ((requestType & PermanentDid) != 0) {
         monitor(MonMessLvl2, QStringLiteral("Permanent DID assignment detected.\""));
         return false;
@@ -210,7 +198,7 @@ void ParseINFClass::sendRoomEquipment(qint32 &piResult)
     if (HasRealValue(Variant(classOfService))) {
         static const QStringList codes
             = {QStringLiteral("HSR"), QStringLiteral("URB"), QStringLiteral("NAT")};
-        const qint64 n = numberOf(QStringLiteral("ClassofService"), classOfService);
+        const qint64 n = WholeValue(QStringLiteral("ClassofService"), classOfService);
         QString record = newRecord(QStringLiteral("ETL"), room);
         put(record, 113, 3, n >= 0 && n < codes.size() ? codes.at(qsizetype(n)) : QStringLiteral("INT"));
         sendRecord(record, piResult);
@@ -221,7 +209,7 @@ void ParseINFClass::sendRoomEquipment(qint32 &piResult)
         if (!HasRealValue(Variant(v)))
             continue;
         QString record = newRecord(type, room);
-        put(record, 97, 3, numberOf(attribute, v) == 1 ? QStringLiteral("ON") : QStringLiteral("OFF"));
+        put(record, 97, 3, WholeValue(attribute, v) == 1 ? QStringLiteral("ON") : QStringLiteral("OFF"));
         sendRecord(record, piResult);
     }
 }

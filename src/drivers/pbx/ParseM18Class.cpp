@@ -37,16 +37,6 @@ DriverProfile m18Profile()
     return profile;
 }
 
-// A value of the switch's commands as a whole number; text that is none
-// fails the send, so that no record with a guessed state goes out.
-qint64 numberOf(const QString &name, const QString &text)
-{
-    bool ok = false;
-    const qint64 number = StripStar(Variant(text)).toString().trimmed().toLongLong(&ok);
-    if (!ok)
-        throw RaisedError(Parse_Global, QString(), QStringLiteral("Not a number in %1:\"%2\"").arg(name, text));
-    return number;
-}
 
 } // namespace
 
@@ -56,10 +46,7 @@ ParseM18Class::~ParseM18Class() = default;
 
 QString ParseM18Class::value(const QString &name) const
 {
-    if (!m_action)
-        return QString();
-    const std::optional<Variant> member = m_action->member(name);
-    return member ? member->toString() : QString();
+    return MemberText(m_action, name);
 }
 
 QString ParseM18Class::room() const
@@ -101,15 +88,15 @@ void ParseM18Class::sendRoomEquipment(qint32 &piResult)
 {
     const QString classOfService = value(QStringLiteral("ClassofService"));
     if (HasRealValue(Variant(classOfService)))
-        OnSend((numberOf(QStringLiteral("ClassofService"), classOfService) == 0 ? u'I' : u'O') + room(), piResult);
+        OnSend((WholeValue(QStringLiteral("ClassofService"), classOfService) == 0 ? u'I' : u'O') + room(), piResult);
     const QString lamp = value(QStringLiteral("MessageLightstatus"));
     if (HasRealValue(Variant(lamp)))
-        OnSend((numberOf(QStringLiteral("MessageLightstatus"), lamp) == 1 ? u'M' : u'Y') + room(), piResult);
+        OnSend((WholeValue(QStringLiteral("MessageLightstatus"), lamp) == 1 ? u'M' : u'Y') + room(), piResult);
     const QString dnd = value(QStringLiteral("DoNotdisturb"));
     // Once an earlier record of this action failed, do-not-disturb stays
     // back with it.
     if (HasRealValue(Variant(dnd)) && (piResult & Undelivered) == 0)
-        OnSend(u'N' + room() + (numberOf(QStringLiteral("DoNotdisturb"), dnd) == 1 ? u'S' : u'R'), piResult);
+        OnSend(u'N' + room() + (WholeValue(QStringLiteral("DoNotdisturb"), dnd) == 1 ? u'S' : u'R'), piResult);
 }
 
 // ----------------------------------------------------------- from the switch

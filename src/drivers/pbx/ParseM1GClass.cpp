@@ -73,10 +73,7 @@ QString ParseM1GClass::GetTaggedField(const QString &record, const QString &tag)
 
 QString ParseM1GClass::value(const QString &name) const
 {
-    if (!m_action)
-        return QString();
-    const std::optional<Variant> member = m_action->member(name);
-    return member ? member->toString() : QString();
+    return MemberText(m_action, name);
 }
 
 QString ParseM1GClass::flagOf(const QString &name) const

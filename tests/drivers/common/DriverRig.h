@@ -85,6 +85,20 @@ inline QString WithoutSchemaRef(const QString &xml)
     return text.remove(ns).trimmed();
 }
 
+// An action document towards the device with the reference to its schema
+// (<Action>Schema_O), as the controller hands it over; link records stay
+// as they are.
+inline QString OutActionXml(const QString &xml)
+{
+    if (xml.startsWith(QLatin1String("<Link")))
+        return xml;
+    qsizetype end = 1;
+    while (end < xml.size() && xml.at(end).isLetter())
+        ++end;
+    QString text = xml;
+    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + xml.mid(1, end - 1) + QStringLiteral("Schema_O\""));
+}
+
 // A one-element action document in one form: its name and its attributes
 // sorted by name, so that tables can list attributes in any order.
 inline QString ActionText(const QString &xml)

@@ -24,19 +24,6 @@ QString P(const QString &digits)
     return PackDigits(digits, 0);
 }
 
-// The action with the schema reference its direction gives it (link
-// records have none).
-QString WithSchemaRef(const QString &xml)
-{
-    if (xml.startsWith(QLatin1String("<Link")))
-        return xml;
-    qsizetype end = 1;
-    while (end < xml.size() && xml.at(end).isLetter())
-        ++end;
-    QString text = xml;
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + xml.mid(1, end - 1) + QStringLiteral("Schema_O\""));
-}
-
 QString Zeros(int n)
 {
     return QString(n, u'0');
@@ -73,7 +60,7 @@ protected:
     }
     QStringList send(const QString &xml, qint32 *result = nullptr)
     {
-        return DriverRig::send(WithSchemaRef(xml), result);
+        return DriverRig::send(OutActionXml(xml), result);
     }
     ParseF96Class &f96() { return static_cast<ParseF96Class &>(*driver); }
     // The records of the action, each Send starting from sequence digit 1.

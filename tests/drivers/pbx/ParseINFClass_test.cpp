@@ -14,17 +14,6 @@ using namespace qortest;
 
 namespace {
 
-QString WithSchemaRef(const QString &xml)
-{
-    if (xml.startsWith(QLatin1String("<Link")))
-        return xml;
-    qsizetype end = 1;
-    while (end < xml.size() && xml.at(end).isLetter())
-        ++end;
-    QString text = xml;
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + xml.mid(1, end - 1) + QStringLiteral("Schema_O\""));
-}
-
 // A 220-character record: the type, the room, the fields at their positions.
 QString Rec(const char *type, const char *room, std::initializer_list<std::pair<int, const char *>> fields = {})
 {
@@ -49,7 +38,7 @@ protected:
     }
     QStringList records(const char *xml, qint32 *result = nullptr)
     {
-        return send(WithSchemaRef(QString::fromUtf8(xml)), result);
+        return send(OutActionXml(QString::fromUtf8(xml)), result);
     }
 };
 

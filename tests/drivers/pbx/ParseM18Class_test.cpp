@@ -15,17 +15,6 @@ using namespace qortest;
 
 namespace {
 
-QString WithSchemaRef(const QString &xml)
-{
-    if (xml.startsWith(QLatin1String("<Link")))
-        return xml;
-    qsizetype end = 1;
-    while (end < xml.size() && xml.at(end).isLetter())
-        ++end;
-    QString text = xml;
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + xml.mid(1, end - 1) + QStringLiteral("Schema_O\""));
-}
-
 // A "$0" record of 80 characters: the fields at their positions (from 1),
 // blanks elsewhere; room 0101 on 5 January 2026 at 16:15.
 QString Record(std::initializer_list<std::pair<int, const char *>> fields, int length = 80)
@@ -48,7 +37,7 @@ protected:
     void SetUp() override { start(QStringLiteral("M18"), RegisterPbxDrivers); }
     QStringList records(const char *xml, qint32 *result = nullptr)
     {
-        return send(WithSchemaRef(QString::fromUtf8(xml)), result);
+        return send(OutActionXml(QString::fromUtf8(xml)), result);
     }
 };
 
