@@ -324,6 +324,31 @@ QString DeviceDriverClass::MemberText(const std::optional<ActionRecord> &action,
     return member ? member->toString() : QString();
 }
 
+bool DeviceDriverClass::queueOwnRecord(OwnSendRoad &road, const QString &record, qint32 priority, bool showLine,
+                                       const QString &member)
+{
+    if (!road.admit(record)) {
+        reportError(RaisedError(Prot_Stack, QString(),
+                                QStringLiteral("Send queue holds %1 records of the driver; record not queued: ")
+                                        .arg(OwnSendRoad::WaitLimit)
+                                    + record),
+                    member);
+        return false;
+    }
+    if (queueRecord(record, priority, showLine))
+        return true;
+    road.back(record);
+    return false;
+}
+
+void DeviceDriverClass::keepIfNotSent(OwnSendRoad &road, const QString &record, qint32 piResult)
+{
+    // Not sent: by the transport (1), an expired enquiry (4), any other
+    // failure (8).
+    if ((piResult & (1 | 4 | 8)) != 0 && !road.keep(record))
+        monitor(MonMessLvl2, QStringLiteral("Too many undelivered records kept; record dropped: ") + record);
+}
+
 QString DeviceDriverClass::langCode(const QString &code) const
 {
     return TransLangCode(code, m_langTable);

@@ -12,6 +12,7 @@
 #include "actions/ActionRecord.h"
 #include "drivers/common/DriverTable.h"
 #include "drivers/common/FixedRecordTable.h"
+#include "drivers/common/OwnSendRoad.h"
 #include "layers/ParseDriverBase.h"
 
 #include <QStringList>
@@ -151,6 +152,14 @@ protected:
     // A member of an action record as text; empty without the record or the
     // member.
     static QString MemberText(const std::optional<ActionRecord> &action, const QString &name);
+    // queueRecord for a record the driver counts on its own road: refused
+    // with a numbered error (reported under member) while the road holds
+    // as many as it may.
+    bool queueOwnRecord(OwnSendRoad &road, const QString &record, qint32 priority, bool showLine,
+                        const QString &member);
+    // After one of the road's records went down: kept for the next link
+    // start when the link could not carry it (a full keep list is shown).
+    void keepIfNotSent(OwnSendRoad &road, const QString &record, qint32 piResult);
     // The translated language and VIP codes of the object.
     QString langCode(const QString &code) const;
     QString vipCode(const QString &code) const;

@@ -26,8 +26,6 @@ constexpr int StatusMs = 10000;
 // taken as lost, so that a dropped one does not stop the status records.
 constexpr qint64 StatusStaleMs = 3 * StatusMs;
 constexpr qint32 DriverFailed = 0x40;
-// Not sent: by the transport (1), an expired enquiry (4), any other failure (8).
-constexpr qint32 NotSent = 1 | 4 | 8;
 
 const QString SendAliveRecord = QStringLiteral("SendAliveRecord");
 
@@ -272,18 +270,8 @@ void ParseF96Class::SendControlRecord(const QString &code, qint32 &piResult)
 
 void ParseF96Class::SendOutByQueue(const QString &text, qint32 priority)
 {
-    if (!m_road.admit(text)) {
-        reportError(RaisedError(Prot_Stack, QString(),
-                                QStringLiteral("Send queue holds %1 records of the driver; record not queued: ")
-                                        .arg(OwnSendRoad::WaitLimit)
-                                    + text),
-                    QStringLiteral("SendOutByQueue"));
-        return;
-    }
-    if (queueRecord(text, priority, false))
+    if (queueOwnRecord(m_road, text, priority, false, QStringLiteral("SendOutByQueue")))
         monitor(MonMessLvl4, QStringLiteral("Wrote record to queue: ") + text);
-    else
-        m_road.back(text);
 }
 
 void ParseF96Class::queueAnswer(QString digits, qint32 length, QChar mark)
@@ -424,8 +412,8 @@ void ParseF96Class::sendDataThrough(qint32 &piResult)
     OnSend(PackDigits(text, 0), piResult);
     // An answer of the driver's own that the link could not carry goes again
     // after the next link start.
-    if (own && (piResult & NotSent) != 0 && !m_road.keep(text))
-        monitor(MonMessLvl2, QStringLiteral("Too many undelivered records kept; record dropped: ") + text);
+    if (own)
+        keepIfNotSent(m_road, text, piResult);
 }
 
 void ParseF96Class::sendPostList(qint32 &piResult)

@@ -24,8 +24,6 @@ constexpr int LinkTestMs = 8000;
 // as lost, so that a dropped one does not stop the tests for good.
 constexpr qint64 LinkTestStaleMs = 3 * LinkTestMs;
 constexpr qint32 DriverFailed = 0x40;
-// Not sent: by the transport (1), an expired enquiry (4), any other failure (8).
-constexpr qint32 NotSent = 1 | 4 | 8;
 
 // The markers of the DataThrough actions the driver queues for itself.
 const QString AliveRequest = QStringLiteral("AliveRequest");
@@ -184,16 +182,7 @@ void ParseLASClass::sendStatus(const QString &code, qint32 &piResult)
 
 void ParseLASClass::queue(const QString &record, qint32 priority)
 {
-    if (!m_road.admit(record)) {
-        reportError(RaisedError(Prot_Stack, QString(),
-                                QStringLiteral("Send queue holds %1 records of the driver; record not queued: ")
-                                        .arg(OwnSendRoad::WaitLimit)
-                                    + record),
-                    QStringLiteral("QueueRecord"));
-        return;
-    }
-    if (!queueRecord(record, priority))
-        m_road.back(record);
+    queueOwnRecord(m_road, record, priority, true, QStringLiteral("QueueRecord"));
 }
 
 bool ParseLASClass::sendAction(const QString &action, qint32 &piResult)
@@ -388,8 +377,8 @@ void ParseLASClass::sendDataThrough(qint32 &piResult)
         relay(text, piResult);
         // An answer of the driver's own that the link could not carry goes
         // again after the next link start.
-        if (own && (piResult & NotSent) != 0 && !m_road.keep(text))
-            monitor(MonMessLvl2, QStringLiteral("Too many undelivered records kept; record dropped: ") + text);
+        if (own)
+            keepIfNotSent(m_road, text, piResult);
     }
 }
 
