@@ -21,6 +21,8 @@
 #include "drivers/pbx/ProtS20Class.h"
 #include "drivers/pbx/ProtHSKClass.h"
 #include "drivers/pbx/ProtMTXClass.h"
+#include "drivers/pbx/ProtM18Class.h"
+#include "drivers/pbx/ProtM1GClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 #include "drivers/pbx/ProtTP2Class.h"
 #include "drivers/pos/ProtCMEClass.h"
@@ -125,6 +127,10 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtMNSClass>();
     case 24:
         return std::make_unique<qor::ProtAOMClass>();
+    case 25:
+        return std::make_unique<qor::ProtM18Class>();
+    case 26:
+        return std::make_unique<qor::ProtM1GClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
@@ -133,7 +139,7 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
 const char *const Objects[]
     = {"FBMP",  "FBSC", "FFDX", "FHDX", "FBLK", "FSTD",    "FISO", "FVXC", "FN",   "FTCP", "FJIS",
        "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK",
-       "FRC2",  "FCME", "FAOM", "FSTD", "FSTD", "FBGT",    "FERI", "FTP2", "FMTX", "FMNS", "FNCS"};
+       "FRC2",  "FCME", "FAOM", "FM18", "FM1G", "FBGT",    "FERI", "FTP2", "FMTX", "FMNS", "FNCS"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

@@ -132,6 +132,10 @@ const QString Framings
                       QStringLiteral("LLC_ACKTimeOut=\"1000\" LLC_SendRetries=\"2\""))
       + FramingObject(QStringLiteral("FRC2"), QStringLiteral("LLC_RC2"), QStringLiteral("CKS_XOR"),
                       QStringLiteral("LLC_EOTENQTimeOut=\"2000\" LLC_AlternatingACK=\"Y\" LLC_ENQRetries=\"2\""))
+      + FramingObject(QStringLiteral("FM18"), QStringLiteral("LLC_M18"), QStringLiteral("CKS_XOR"),
+                      QStringLiteral("M18_IgnoreChecksum=\"N\""))
+      + FramingObject(QStringLiteral("FM1G"), QStringLiteral("LLC_M1G"), QStringLiteral("CKS_NONE"),
+                      QStringLiteral("LLC_ACKTimeOut=\"1000\" LLC_SendRetries=\"1\""))
       // The CME framing reads the type of the object's driver node: CME
       // takes XML records.
       + FramingObject(QStringLiteral("FCME"), QStringLiteral("LLC_CME"), QStringLiteral("CKS_NONE"),

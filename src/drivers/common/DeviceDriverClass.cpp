@@ -15,6 +15,7 @@
 #include "core/RaisedError.h"
 #include "core/ValueTests.h"
 #include "actions/XmlLogicModule.h"
+#include "core/ValueTests.h"
 
 namespace qor {
 
@@ -341,6 +342,60 @@ qint32 DeviceDriverClass::realNumber(const QString &value, const QString &attrib
         throw RaisedError(Parse_Global, QString(),
                           attribute + QStringLiteral(" is no number: \"") + value + QLatin1Char('"'));
     return qint32(number);
+}
+
+qint64 DeviceDriverClass::WholeValue(const QString &name, const QString &text)
+{
+    bool ok = false;
+    const qint64 number = StripStar(Variant(text)).toString().trimmed().toLongLong(&ok);
+    if (!ok)
+        throw RaisedError(Parse_Global, QString(), QStringLiteral("Not a number in %1:\"%2\"").arg(name, text));
+    return number;
+}
+
+bool DeviceDriverClass::ValueIs(const QString &text, qint32 number)
+{
+    bool numeric = false;
+    const double v = StripStar(Variant(text)).toString().trimmed().toDouble(&numeric);
+    return numeric && v == number;
+}
+
+bool DeviceDriverClass::IsRealValue(const QString &text)
+{
+    return HasValue(Variant(text)) && HasRealValue(Variant(text));
+}
+
+QString DeviceDriverClass::MemberText(const std::optional<ActionRecord> &action, const QString &name)
+{
+    if (!action)
+        return QString();
+    const std::optional<Variant> member = action->member(name);
+    return member ? member->toString() : QString();
+}
+
+bool DeviceDriverClass::queueOwnRecord(OwnSendRoad &road, const QString &record, qint32 priority, bool showLine,
+                                       const QString &member)
+{
+    if (!road.admit(record)) {
+        reportError(RaisedError(Prot_Stack, QString(),
+                                QStringLiteral("Send queue holds %1 records of the driver; record not queued: ")
+                                        .arg(OwnSendRoad::WaitLimit)
+                                    + record),
+                    member);
+        return false;
+    }
+    if (queueRecord(record, priority, showLine))
+        return true;
+    road.back(record);
+    return false;
+}
+
+void DeviceDriverClass::keepIfNotSent(OwnSendRoad &road, const QString &record, qint32 piResult)
+{
+    // Not sent: by the transport (1), an expired enquiry (4), any other
+    // failure (8).
+    if ((piResult & (1 | 4 | 8)) != 0 && !road.keep(record))
+        monitor(MonMessLvl2, QStringLiteral("Too many undelivered records kept; record dropped: ") + record);
 }
 
 QString DeviceDriverClass::langCode(const QString &code) const

@@ -12,6 +12,7 @@
 #include "actions/ActionRecord.h"
 #include "drivers/common/DriverTable.h"
 #include "drivers/common/FixedRecordTable.h"
+#include "drivers/common/OwnSendRoad.h"
 #include "layers/ParseDriverBase.h"
 
 #include <QStringList>
@@ -147,6 +148,26 @@ protected:
     // A value of the PMS without its leading "*" as a whole number; text
     // that is no number raises a numbered error naming the attribute.
     static qint32 realNumber(const QString &value, const QString &attribute);
+    // The value without a leading "*" as a whole number; text that is none
+    // raises a numbered error naming the attribute, so that no record with a
+    // guessed state goes out.
+    static qint64 WholeValue(const QString &name, const QString &text);
+    // Whether the value without a leading "*" is the number; text that is no
+    // number equals none.
+    static bool ValueIs(const QString &text, qint32 number);
+    // A value that is there and not marked "*" (to be ignored).
+    static bool IsRealValue(const QString &text);
+    // A member of an action record as text; empty without the record or the
+    // member.
+    static QString MemberText(const std::optional<ActionRecord> &action, const QString &name);
+    // queueRecord for a record the driver counts on its own road: refused
+    // with a numbered error (reported under member) while the road holds
+    // as many as it may.
+    bool queueOwnRecord(OwnSendRoad &road, const QString &record, qint32 priority, bool showLine,
+                        const QString &member);
+    // After one of the road's records went down: kept for the next link
+    // start when the link could not carry it (a full keep list is shown).
+    void keepIfNotSent(OwnSendRoad &road, const QString &record, qint32 piResult);
     // The translated language and VIP codes of the object.
     QString langCode(const QString &code) const;
     QString vipCode(const QString &code) const;

@@ -32,16 +32,6 @@ DriverProfile a4lProfile()
     return profile;
 }
 
-// A value that must be compared as a number; a text that is none fails the
-// send, so that no record with a guessed state goes out.
-qint64 numberOf(const QString &name, const QString &value)
-{
-    bool ok = false;
-    const qint64 number = value.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw RaisedError(Parse_Global, QString(), QStringLiteral("Not a number in %1:\"%2\"").arg(name, value));
-    return number;
-}
 
 } // namespace
 
@@ -166,12 +156,12 @@ void ParseA4LClass::sendModification(Kind kind, const QString &room, qint32 &piR
     case Kind::RoomEquipment: {
         const QString classOfService = attr(QStringLiteral("ClassofService"));
         if (HasRealValue(Variant(classOfService)))
-            fields.insert(QStringLiteral("Mark"), numberOf(QStringLiteral("ClassofService"), classOfService) == 0
+            fields.insert(QStringLiteral("Mark"), WholeValue(QStringLiteral("ClassofService"), classOfService) == 0
                                                       ? QStringLiteral("02")
                                                       : QStringLiteral("05"));
         const QString lamp = attr(QStringLiteral("MessageLightstatus"));
         if (HasRealValue(Variant(lamp)))
-            fields.insert(QStringLiteral("Lamp"), numberOf(QStringLiteral("MessageLightstatus"), lamp) == 1
+            fields.insert(QStringLiteral("Lamp"), WholeValue(QStringLiteral("MessageLightstatus"), lamp) == 1
                                                       ? QStringLiteral("1")
                                                       : QStringLiteral("0"));
         break;

@@ -41,19 +41,7 @@ DriverProfile atdProfile()
     return profile;
 }
 
-// Whether the value, without a leading "*", is the number; text that is
-// no number is unequal to every number.
-bool isNumber(const QString &text, qint32 number)
-{
-    bool numeric = false;
-    const double v = StripStar(Variant(text)).toString().trimmed().toDouble(&numeric);
-    return numeric && v == number;
-}
 
-bool isReal(const QString &text)
-{
-    return HasValue(Variant(text)) && HasRealValue(Variant(text));
-}
 
 } // namespace
 
@@ -119,10 +107,7 @@ QString ParseATDClass::GetRoomDigits(const QString &digits, qint32 position, qin
 
 QString ParseATDClass::value(const QString &name) const
 {
-    if (!m_action)
-        return QString();
-    const std::optional<Variant> member = m_action->member(name);
-    return member ? member->toString() : QString();
+    return MemberText(m_action, name);
 }
 
 QString ParseATDClass::NextSeqDigit()
@@ -191,9 +176,9 @@ void ParseATDClass::sendGuestIn(qint32 &piResult)
     const QString cover = AlignLeft(m_coveragePath, QStringLiteral(" "), 4, true);
     if (value(QStringLiteral("SwapFlag")) == QLatin1String("Y")) {
         const QString mw
-            = isNumber(value(QStringLiteral("MessageLightstatus")), 1) ? QStringLiteral("1") : QStringLiteral("0");
+            = ValueIs(value(QStringLiteral("MessageLightstatus")), 1) ? QStringLiteral("1") : QStringLiteral("0");
         const QString cs
-            = isNumber(value(QStringLiteral("ClassofService")), 0) ? QStringLiteral("1") : QStringLiteral("0");
+            = ValueIs(value(QStringLiteral("ClassofService")), 0) ? QStringLiteral("1") : QStringLiteral("0");
         if (m_transparentMode)
             sendDigits(QStringLiteral("37") + NextSeqDigit() + u'3' + room + QStringLiteral("?1?") + mw + u'0' + cs
                            + cover,
@@ -248,17 +233,17 @@ void ParseATDClass::sendRoomEquipment(qint32 &piResult)
     const qint32 width = m_transparentMode ? 6 : 4;
     const QString room = PutRoomDigits(value(QStringLiteral("RoomNum")), width);
     const QString cos = value(QStringLiteral("ClassofService"));
-    if (isReal(cos)) {
+    if (IsRealValue(cos)) {
         const QString digits = (m_transparentMode ? QStringLiteral("35") : QStringLiteral("15")) + NextSeqDigit() + u'1'
-                               + room + (isNumber(cos, 0) ? QStringLiteral("01") : QStringLiteral("00"));
+                               + room + (ValueIs(cos, 0) ? QStringLiteral("01") : QStringLiteral("00"));
         monitor(MonMessLvl3, QStringLiteral("Send record: \"") + digits + u'"');
         const QString packed = m_transparentMode ? digits : digits + QStringLiteral("????");
         OnSend(PackDigits(packed, m_transparentMode ? 1 : 0), piResult);
     }
     const QString lamp = value(QStringLiteral("MessageLightstatus"));
-    if (isReal(lamp))
+    if (IsRealValue(lamp))
         sendDigits((m_transparentMode ? QStringLiteral("33") : QStringLiteral("13")) + NextSeqDigit()
-                       + (isNumber(lamp, 1) ? u'1' : u'2') + room,
+                       + (ValueIs(lamp, 1) ? u'1' : u'2') + room,
                    QString(), piResult);
 }
 

@@ -21,11 +21,17 @@
 #include "drivers/pbx/ParseDTWClass.h"
 #include "drivers/pbx/ParseEBPClass.h"
 #include "drivers/pbx/ParseER1Class.h"
+#include "drivers/pbx/ParseF96Class.h"
 #include "drivers/pbx/ParseFCSClass.h"
 #include "drivers/pbx/ParseGFXClass.h"
+#include "drivers/pbx/ParseH20Class.h"
 #include "drivers/pbx/ParseHC3Class.h"
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseHISClass.h"
+#include "drivers/pbx/ParseINFClass.h"
+#include "drivers/pbx/ParseLASClass.h"
+#include "drivers/pbx/ParseM18Class.h"
+#include "drivers/pbx/ParseM1GClass.h"
 #include "drivers/pbx/ParseM2KClass.h"
 #include "drivers/pbx/ParseN2AClass.h"
 #include "drivers/pbx/ParseNKTClass.h"
@@ -61,6 +67,8 @@
 #include "drivers/pbx/ProtS20Class.h"
 #include "drivers/pbx/ProtHSKClass.h"
 #include "drivers/pbx/ProtMTXClass.h"
+#include "drivers/pbx/ProtM18Class.h"
+#include "drivers/pbx/ProtM1GClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 #include "drivers/pbx/ProtTP2Class.h"
@@ -115,6 +123,12 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseAOM"), [] { return std::make_unique<ParseAOMClass>(); });
     factory.setCreator(QStringLiteral("ParseTNA"), [] { return std::make_unique<ParseTNAClass>(); });
     factory.setCreator(QStringLiteral("ParseTNM"), [] { return std::make_unique<ParseTNMClass>(); });
+    factory.setCreator(QStringLiteral("ParseLAS"), [] { return std::make_unique<ParseLASClass>(); });
+    factory.setCreator(QStringLiteral("ParseF96"), [] { return std::make_unique<ParseF96Class>(); });
+    factory.setCreator(QStringLiteral("ParseM18"), [] { return std::make_unique<ParseM18Class>(); });
+    factory.setCreator(QStringLiteral("ParseM1G"), [] { return std::make_unique<ParseM1GClass>(); });
+    factory.setCreator(QStringLiteral("ParseINF"), [] { return std::make_unique<ParseINFClass>(); });
+    factory.setCreator(QStringLiteral("ParseH20"), [] { return std::make_unique<ParseH20Class>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
@@ -139,6 +153,10 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtBGTClass>()); });
     factory.add(QStringLiteral("LLC_ERI"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtERIClass>()); });
+    factory.add(QStringLiteral("LLC_M18"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtM18Class>()); });
+    factory.add(QStringLiteral("LLC_M1G"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtM1GClass>()); });
     factory.add(QStringLiteral("LLC_SLVCDR"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
     factory.add(QStringLiteral("LLC_MTX"),

@@ -105,6 +105,12 @@ inline QString OutDoc(const char *xml)
     return OutDoc(QString::fromUtf8(xml));
 }
 
+// The same, link records left as they are.
+inline QString OutActionXml(const QString &xml)
+{
+    return xml.startsWith(QLatin1String("<Link")) ? xml : OutDoc(xml);
+}
+
 // A one-element action document in one form: its name and its attributes
 // sorted by name, so that tables can list attributes in any order.
 inline QString ActionText(const QString &xml)

@@ -43,6 +43,8 @@ inline const char *const DeviceScriptStart = R"PY(
 import sys, time, serial
 STX, ETX, EOT, ENQ, ACK = 2, 3, 4, 5, 6
 port = serial.Serial(sys.argv[1], 9600, timeout=0.05)
+# The port is raw from here on: what the program sends now arrives as sent.
+print('PORT-OPEN', flush=True)
 def frame(text):
     body = text.encode('latin-1') + bytes([ETX])
     check = 0
@@ -176,6 +178,9 @@ protected:
         const QString code = QLatin1String(DeviceScriptStart) + QLatin1String(deviceScript);
         script.start(python, QStringList{QStringLiteral("-c"), code, theirs} + scriptArgs);
         ASSERT_TRUE(script.waitForStarted(10000));
+        // Bytes sent before the device has its port in raw mode would be
+        // echoed or held by the terminal line, not read.
+        ASSERT_TRUE(deviceOutput(QStringLiteral("PORT-OPEN")).contains(QStringLiteral("PORT-OPEN"))) << output.toStdString();
         ASSERT_NO_FATAL_FAILURE(commOn(configXml));
         ASSERT_NO_FATAL_FAILURE(comeAlive());
     }

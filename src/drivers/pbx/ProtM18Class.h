@@ -1,0 +1,36 @@
+// The M18 framing ("LLC_M18") of the M18 switches: each record from the
+// switch comes as STX, text, ETX and its check character, is checked,
+// handed up and acknowledged with ACK; records to the switch go down
+// unchanged. While the line is idle the switch is polled with NAK every
+// five seconds.
+#pragma once
+
+#include "layers/ProtBlockClass.h"
+
+namespace qor {
+
+class ProtM18Class : public ProtBlockClass
+{
+    Q_OBJECT
+public:
+    explicit ProtM18Class(QObject *parent = nullptr);
+    ~ProtM18Class() override;
+
+    bool Init(ObjPropertyCol &poComm) override;
+    qint16 ReplyTimeOut() const override;
+    void Received(const QString &psBuffer) override;
+    bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
+
+private:
+    void ReadChar(QChar psChar) override;
+    void ReadRec(const QString &frame);
+    void moReadCharTimer_Timer() override;
+    void moPollTimer_Timer();
+
+    qint64 m_readCharMs = 500;
+    bool m_ignoreCheck = true;
+    qint32 m_deliverWord = 0;
+    QPointer<TimerControl> m_pollTimer;
+};
+
+} // namespace qor
