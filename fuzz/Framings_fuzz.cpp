@@ -18,6 +18,7 @@
 #include "drivers/pbx/ProtERIClass.h"
 #include "drivers/pbx/ProtS20Class.h"
 #include "drivers/pbx/ProtHSKClass.h"
+#include "drivers/pbx/ProtN2IClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 #include "drivers/pos/ProtCMEClass.h"
 #include "drivers/pos/ProtRemancoVisionClass.h"
@@ -110,13 +111,15 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtBGTClass>();
     case 28:
         return std::make_unique<qor::ProtERIClass>();
+    case 33:
+        return std::make_unique<qor::ProtN2IClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
 }
 
 const char *const Objects[] = {"FBMP", "FBSC", "FFDX", "FHDX", "FBLK", "FSTD", "FISO", "FVXC",    "FN",   "FTCP",
-                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK", "FRC2", "FCME", "FSTD", "FSTD", "FSTD", "FBGT", "FERI"};
+                               "FJIS", "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK", "FRC2", "FCME", "FSTD", "FSTD", "FSTD", "FBGT", "FERI", "FSTD", "FSTD", "FSTD", "FSTD", "FN2I"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

@@ -46,6 +46,7 @@
 #include "drivers/pbx/ProtERIClass.h"
 #include "drivers/pbx/ProtS20Class.h"
 #include "drivers/pbx/ProtHSKClass.h"
+#include "drivers/pbx/ProtN2IClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 
@@ -110,6 +111,8 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtBGTClass>()); });
     factory.add(QStringLiteral("LLC_ERI"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtERIClass>()); });
+    factory.add(QStringLiteral("LLC_N2I"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtN2IClass>()); });
     factory.add(QStringLiteral("LLC_SLVCDR"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
 }
