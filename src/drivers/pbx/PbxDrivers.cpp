@@ -38,6 +38,7 @@
 #include "drivers/pbx/ParseTIGClass.h"
 #include "drivers/pbx/ParseTNUClass.h"
 #include "drivers/pbx/ParseTNSClass.h"
+#include "drivers/pbx/ParseTNOClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtBGTClass.h"
 #include "drivers/pbx/ProtDASClass.h"
@@ -89,6 +90,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseA24"), [] { return std::make_unique<ParseA24Class>(); });
     factory.setCreator(QStringLiteral("ParseS25"), [] { return std::make_unique<ParseS25Class>(); });
     factory.setCreator(QStringLiteral("ParseER1"), [] { return std::make_unique<ParseER1Class>(); });
+    factory.setCreator(QStringLiteral("ParseTNO"), [] { return std::make_unique<ParseTNOClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
