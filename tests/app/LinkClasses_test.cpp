@@ -23,7 +23,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 55;
+    constexpr qsizetype StemsStillWithoutDriver = 54;
     constexpr qsizetype FramingsStillWithoutCreator = 12;
     InitFktLogoList();
     DriverFactory::instance().clear();

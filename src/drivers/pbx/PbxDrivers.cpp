@@ -24,6 +24,7 @@
 #include "drivers/pbx/ParseHC3Class.h"
 #include "drivers/pbx/ParseHCXClass.h"
 #include "drivers/pbx/ParseHISClass.h"
+#include "drivers/pbx/ParseIWAClass.h"
 #include "drivers/pbx/ParseM2KClass.h"
 #include "drivers/pbx/ParseN2AClass.h"
 #include "drivers/pbx/ParseNKTClass.h"
@@ -91,6 +92,7 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseS25"), [] { return std::make_unique<ParseS25Class>(); });
     factory.setCreator(QStringLiteral("ParseER1"), [] { return std::make_unique<ParseER1Class>(); });
     factory.setCreator(QStringLiteral("ParseTNO"), [] { return std::make_unique<ParseTNOClass>(); });
+    factory.setCreator(QStringLiteral("ParseIWA"), [] { return std::make_unique<ParseIWAClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
