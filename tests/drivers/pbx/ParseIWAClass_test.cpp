@@ -6,6 +6,7 @@
 #include "core/QorErrorModule.h"
 #include "drivers/pbx/ParseIWAClass.h"
 #include "drivers/pbx/PbxDrivers.h"
+#include "drivers/pbx/PbxActionText.h"
 #include "layers/KeptLinkRecords.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
@@ -17,16 +18,10 @@ using namespace qortest;
 
 namespace {
 
-// The action with its outgoing schema reference, as the PMS side sends it;
-// one the driver has no schema for goes without.
+// The action as the PMS side sends it.
 QString Out(const char *xml)
 {
-    QString text = QString::fromUtf8(xml);
-    const qsizetype end = text.indexOf(u' ') > 0 ? text.indexOf(u' ') : text.indexOf(u'/');
-    const QString name = text.mid(1, end - 1);
-    if (name == QLatin1String("PostAnswer"))
-        return text;
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + name + QStringLiteral("Schema_O\""));
+    return WithOutSchema(xml, {QStringLiteral("PostAnswer")});
 }
 
 class IwaTest : public DriverRig

@@ -6,6 +6,7 @@
 #include "core/QorErrorModule.h"
 #include "drivers/pbx/ParseTNOClass.h"
 #include "drivers/pbx/PbxDrivers.h"
+#include "drivers/pbx/PbxActionText.h"
 #include "layers/KeptLinkRecords.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
@@ -17,12 +18,10 @@ using namespace qortest;
 
 namespace {
 
-QString Rec(std::initializer_list<const char *> pieces)
+// The action as the PMS side sends it.
+QString Out(const char *xml)
 {
-    QString record;
-    for (const char *piece : pieces)
-        record += QString::fromLatin1(piece);
-    return record;
+    return WithOutSchema(xml, {QStringLiteral("WakeupClear"), QStringLiteral("DataThrough")});
 }
 
 // A call charge of the older layout (51 characters): route, extension,
@@ -39,18 +38,6 @@ QString NewCharge(const char *ext, const char *flag, const char *pulses, const c
 {
     return Rec({"01", "R1 ", ext, "0049301234      ", "xxxxxxxxxxx", flag, " ", pulses, seconds, "31", "12", "25",
                 "09", "30"});
-}
-
-// The action with its outgoing schema reference, as the PMS side sends it;
-// one the driver has no schema for goes without.
-QString Out(const char *xml)
-{
-    QString text = QString::fromUtf8(xml);
-    const qsizetype end = text.indexOf(u' ') > 0 ? text.indexOf(u' ') : text.indexOf(u'/');
-    const QString name = text.mid(1, end - 1);
-    if (name == QLatin1String("WakeupClear") || name == QLatin1String("DataThrough"))
-        return text;
-    return text.insert(end, QStringLiteral(" xmlns=\"x-schema:") + name + QStringLiteral("Schema_O\""));
 }
 
 class TnoTest : public DriverRig
