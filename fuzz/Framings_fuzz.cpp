@@ -23,6 +23,7 @@
 #include "drivers/pbx/ProtMTXClass.h"
 #include "drivers/pbx/ProtM18Class.h"
 #include "drivers/pbx/ProtM1GClass.h"
+#include "drivers/pbx/ProtN2IClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 #include "drivers/pbx/ProtTP2Class.h"
 #include "drivers/pos/ProtCMEClass.h"
@@ -131,6 +132,8 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtM18Class>();
     case 26:
         return std::make_unique<qor::ProtM1GClass>();
+    case 33:
+        return std::make_unique<qor::ProtN2IClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
@@ -139,7 +142,8 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
 const char *const Objects[]
     = {"FBMP",  "FBSC", "FFDX", "FHDX", "FBLK", "FSTD",    "FISO", "FVXC", "FN",   "FTCP", "FJIS",
        "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK",
-       "FRC2",  "FCME", "FAOM", "FM18", "FM1G", "FBGT",    "FERI", "FTP2", "FMTX", "FMNS", "FNCS"};
+       "FRC2",  "FCME", "FAOM", "FM18", "FM1G", "FBGT",    "FERI", "FTP2", "FMTX", "FMNS", "FNCS",
+       "FN2I"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

@@ -123,6 +123,9 @@ const QString Framings
       + FramingObject(QStringLiteral("FERI"), QStringLiteral("LLC_ERI"), QStringLiteral("CKS_XOR"),
                       QStringLiteral("ERI_IgnoreChecksum=\"N\" ERI_PollingTimeout=\"2000\" LLC_SendRetries=\"2\" "
                                      "LLC_ACKTimeOut=\"1000\" LLC_ENQTimeOut=\"1000\""))
+      + FramingObject(QStringLiteral("FN2I"), QStringLiteral("LLC_N2I"), QStringLiteral("CKS_NONE"),
+                      QStringLiteral("LLC_ACKTimeOut=\"1000\" N2I_ACK_NAK_Handling=\"Y\" LLC_SendRetries=\"1\" "
+                                     "N2I_PollingTimeout=\"2000\""))
       + FramingObject(QStringLiteral("FDAS"), QStringLiteral("LLC_DAS"), QStringLiteral("CKS_DAS"),
                       QStringLiteral("LLC_IgnoreChecksum=\"N\" LLC_TimeOutWaitingForACK=\"1000\" LLC_ENQRetries=\"2\""))
       + FramingObject(QStringLiteral("FHSK"), QStringLiteral("LLC_HSK"), QStringLiteral("CKS_NONE"),

@@ -32,6 +32,7 @@
 #include "drivers/pbx/ParseLASClass.h"
 #include "drivers/pbx/ParseM18Class.h"
 #include "drivers/pbx/ParseM1GClass.h"
+#include "drivers/pbx/ParseIWAClass.h"
 #include "drivers/pbx/ParseM2KClass.h"
 #include "drivers/pbx/ParseN2AClass.h"
 #include "drivers/pbx/ParseNKTClass.h"
@@ -53,6 +54,7 @@
 #include "drivers/pbx/ParseTNUClass.h"
 #include "drivers/pbx/ParseTP2Class.h"
 #include "drivers/pbx/ParseTNSClass.h"
+#include "drivers/pbx/ParseTNOClass.h"
 #include "drivers/pbx/ProtACOMClass.h"
 #include "drivers/pbx/ProtBGTClass.h"
 #include "drivers/pbx/ParseTNAClass.h"
@@ -69,6 +71,7 @@
 #include "drivers/pbx/ProtMTXClass.h"
 #include "drivers/pbx/ProtM18Class.h"
 #include "drivers/pbx/ProtM1GClass.h"
+#include "drivers/pbx/ProtN2IClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtSLVCDRClass.h"
 #include "drivers/pbx/ProtTP2Class.h"
@@ -129,6 +132,8 @@ void RegisterPbxDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseM1G"), [] { return std::make_unique<ParseM1GClass>(); });
     factory.setCreator(QStringLiteral("ParseINF"), [] { return std::make_unique<ParseINFClass>(); });
     factory.setCreator(QStringLiteral("ParseH20"), [] { return std::make_unique<ParseH20Class>(); });
+    factory.setCreator(QStringLiteral("ParseTNO"), [] { return std::make_unique<ParseTNOClass>(); });
+    factory.setCreator(QStringLiteral("ParseIWA"), [] { return std::make_unique<ParseIWAClass>(); });
 }
 
 void RegisterPbxFramings(FramingFactory &factory)
@@ -157,6 +162,8 @@ void RegisterPbxFramings(FramingFactory &factory)
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtM18Class>()); });
     factory.add(QStringLiteral("LLC_M1G"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtM1GClass>()); });
+    factory.add(QStringLiteral("LLC_N2I"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtN2IClass>()); });
     factory.add(QStringLiteral("LLC_SLVCDR"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSLVCDRClass>()); });
     factory.add(QStringLiteral("LLC_MTX"),
