@@ -12,6 +12,7 @@
 #include "drivers/pbx/ProtBGTClass.h"
 #include "drivers/pbx/ProtDASClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
+#include "drivers/energy/ProtPEGClass.h"
 #include "drivers/energy/ProtSAEClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
@@ -116,6 +117,8 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtTP2Class>();
     case 30:
         return std::make_unique<qor::ProtMTXClass>();
+    case 34:
+        return std::make_unique<qor::ProtPEGClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
@@ -124,7 +127,7 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
 const char *const Objects[]
     = {"FBMP",  "FBSC", "FFDX", "FHDX", "FBLK", "FSTD",    "FISO", "FVXC", "FN",   "FTCP", "FJIS",
        "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK",
-       "FRC2",  "FCME", "FSTD", "FSTD", "FSTD", "FBGT",    "FERI", "FTP2", "FMTX"};
+       "FRC2",  "FCME", "FSTD", "FSTD", "FSTD", "FBGT",    "FERI", "FTP2", "FMTX", "FSTD", "FSTD", "FSTD", "FPEG"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "drivers/energy/ParseSAUClass.h"
 #include "drivers/energy/ParseSSEClass.h"
 #include "drivers/energy/ParseTECClass.h"
+#include "drivers/energy/ProtPEGClass.h"
 #include "drivers/energy/ProtSAEClass.h"
 
 namespace qor {
@@ -35,6 +36,8 @@ void RegisterEnergyFramings(FramingFactory &factory)
 {
     factory.add(QStringLiteral("LLC_SAE"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSAEClass>()); });
+    factory.add(QStringLiteral("LLC_PEG"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtPEGClass>()); });
 }
 
 } // namespace qor
