@@ -23,7 +23,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 50;
+    constexpr qsizetype StemsStillWithoutDriver = 49;
     constexpr qsizetype FramingsStillWithoutCreator = 10;
     InitFktLogoList();
     DriverFactory::instance().clear();

@@ -4,6 +4,7 @@
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
 #include "drivers/energy/ParseHONClass.h"
+#include "drivers/energy/ParseITCClass.h"
 #include "drivers/energy/ParseKPGClass.h"
 #include "drivers/energy/ParseLNGClass.h"
 #include "drivers/energy/ParseNRGClass.h"
@@ -30,6 +31,7 @@ void RegisterEnergyDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseTEC"), [] { return std::make_unique<ParseTECClass>(); });
     factory.setCreator(QStringLiteral("ParseNRG"), [] { return std::make_unique<ParseNRGClass>(); });
     factory.setCreator(QStringLiteral("ParsePEG"), [] { return std::make_unique<ParsePEGClass>(); });
+    factory.setCreator(QStringLiteral("ParseITC"), [] { return std::make_unique<ParseITCClass>(); });
 }
 
 void RegisterEnergyFramings(FramingFactory &factory)
