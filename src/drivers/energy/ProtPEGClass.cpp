@@ -140,18 +140,8 @@ bool ProtPEGClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         const qint64 attempts = qMax<qint64>(FramingWhole(m_optionPath, QStringLiteral("LLC_SendRetries")), 1);
         const QString frame = FrameRecord(Buffer);
         const QString monFrame = HasValue(Variant(psMonBuffer)) ? FrameRecord(psMonBuffer) : frame;
-        bool lastNak = false;
-        for (qint64 attempt = 0; attempt < attempts && !m_ackReceived; ++attempt) {
-            m_nakReceived = false;
-            OnSend(frame, piResult, monFrame);
-            if (piResult & SendCommFailed)
-                break;
-            FramingWait(
-                *this, m_ackTimeOut, [this] { return m_ackReceived || m_nakReceived; }, 25);
-            lastNak = m_nakReceived && !m_ackReceived;
-            if (FramingStopping(*this))
-                break;
-        }
+        const bool lastNak
+            = TransmitUntilAcked(frame, monFrame, attempts, m_ackTimeOut, m_ackReceived, m_nakReceived, piResult);
         if (!m_ackReceived) {
             m_nakReceived = false;
             if (lastNak)
