@@ -13,6 +13,7 @@
 #include "drivers/pbx/ProtAOMClass.h"
 #include "drivers/pbx/ProtDASClass.h"
 #include "drivers/pbx/ProtDTWClass.h"
+#include "drivers/energy/ProtPEGClass.h"
 #include "drivers/energy/ProtSAEClass.h"
 #include "drivers/minibar/ProtNCSClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
@@ -134,6 +135,8 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtM1GClass>();
     case 33:
         return std::make_unique<qor::ProtN2IClass>();
+    case 34:
+        return std::make_unique<qor::ProtPEGClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
@@ -143,7 +146,7 @@ const char *const Objects[]
     = {"FBMP",  "FBSC", "FFDX", "FHDX", "FBLK", "FSTD",    "FISO", "FVXC", "FN",   "FTCP", "FJIS",
        "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK",
        "FRC2",  "FCME", "FAOM", "FM18", "FM1G", "FBGT",    "FERI", "FTP2", "FMTX", "FMNS", "FNCS",
-       "FN2I"};
+       "FN2I",  "FPEG"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

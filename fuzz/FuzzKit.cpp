@@ -133,6 +133,8 @@ const QString Framings
       + FramingObject(QStringLiteral("FTP2"), QStringLiteral("LLC_TP2"), QStringLiteral("CKS_NONE"), QString())
       + FramingObject(QStringLiteral("FMTX"), QStringLiteral("LLC_MTX"), QStringLiteral("CKS_NONE"),
                       QStringLiteral("LLC_ACKTimeOut=\"1000\" LLC_SendRetries=\"2\""))
+      + FramingObject(QStringLiteral("FPEG"), QStringLiteral("LLC_PEG"), QStringLiteral("CKS_NONE"),
+                      QStringLiteral("LLC_ACKTimeOut=\"1000\" LLC_SendRetries=\"2\""))
       + FramingObject(QStringLiteral("FRC2"), QStringLiteral("LLC_RC2"), QStringLiteral("CKS_XOR"),
                       QStringLiteral("LLC_EOTENQTimeOut=\"2000\" LLC_AlternatingACK=\"Y\" LLC_ENQRetries=\"2\""))
       + FramingObject(QStringLiteral("FM18"), QStringLiteral("LLC_M18"), QStringLiteral("CKS_XOR"),

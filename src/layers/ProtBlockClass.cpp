@@ -7,6 +7,7 @@
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
 #include "layers/LayerSettings.h"
+#include "layers/SendResult.h"
 
 namespace qor {
 
@@ -132,6 +133,24 @@ void ProtBlockClass::OnMonDisplay(qint32 piMessType, const Variant &psBuffer)
 {
     FlushNoise();
     ProtMainClass::OnMonDisplay(piMessType, psBuffer);
+}
+
+bool ProtBlockClass::TransmitUntilAcked(const QString &frame, const QString &monFrame, qint64 attempts,
+                                        int ackSeconds, const bool &ack, bool &nak, qint32 &piResult)
+{
+    bool lastNak = false;
+    for (qint64 attempt = 0; attempt < attempts && !ack; ++attempt) {
+        nak = false;
+        OnSend(frame, piResult, monFrame);
+        if (piResult & SendCommFailed)
+            break;
+        FramingWait(
+            *this, ackSeconds, [&] { return ack || nak; }, 25);
+        lastNak = nak && !ack;
+        if (FramingStopping(*this))
+            break;
+    }
+    return lastNak;
 }
 
 bool ProtBlockClass::SendLine(const QString &Buffer, const QString &end, qint32 &piResult, const QString &psMonBuffer,

@@ -78,6 +78,16 @@ protected:
     bool SendLine(const QString &Buffer, const QString &end, qint32 &piResult, const QString &psMonBuffer,
                   qint64 readCharMs, const QString &className, const QString &ownSource);
 
+    // The transmissions of a framing whose peer answers each record with a
+    // single ACK or NAK: the frame goes down up to attempts times, each time
+    // followed by a wait of ackSeconds for an answer, until ack is set; it
+    // ends early when the layer below did not write the frame or a stop is
+    // requested. The answer flags are the receive side's; nak is cleared
+    // before each transmission. The result is whether the last transmission
+    // was answered NAK.
+    bool TransmitUntilAcked(const QString &frame, const QString &monFrame, qint64 attempts, int ackSeconds,
+                            const bool &ack, bool &nak, qint32 &piResult);
+
     ObjPropertyCol *m_col = nullptr;
     QString m_checkName;
     int m_n = 0;

@@ -23,8 +23,8 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 24;
-    constexpr qsizetype FramingsStillWithoutCreator = 5;
+    constexpr qsizetype StemsStillWithoutDriver = 23;
+    constexpr qsizetype FramingsStillWithoutCreator = 4;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -46,7 +46,8 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     for (const char *name : {"LLC_BMP", "LLC_SIM", "LLC_JIS", "LLC_ACOM", "LLC_DTW", "LLC_UNI", "LLC_NKT", "LLC_SAE",
                              "LLC_SLVCDR", "LLC_SLB", "LLC_EBP", "LLC_HSK", "LLC_CME",
                              "LLC_BGT", "LLC_ERI", "LLC_MTX", "LLC_TP2", "LLC_NCS", "LLC_MNS", "LLC_AOM",
-                             "LLC_M18", "LLC_M1G", "LLC_N2I"})
+                             "LLC_M18", "LLC_M1G", "LLC_N2I",
+                             "LLC_PEG"})
         EXPECT_FALSE(framings.contains(QString::fromLatin1(name))) << name;
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());

@@ -12,13 +12,17 @@ namespace {
 
 const QString crLf = QStringLiteral("\r\n");
 
-// "Name", "Name*", "Name**", each with an optional "?Condition".
+// "Name", "Name*", "Name**", "Name!", each with an optional "?Condition".
 SchemaAttribute schemaAttribute(const QString &word)
 {
     SchemaAttribute attribute;
     attribute.name = word.section(u'?', 0, 0);
     attribute.condition = word.section(u'?', 1);
-    if (attribute.name.endsWith(QLatin1String("**"))) {
+    if (attribute.name.endsWith(u'!')) {
+        attribute.requiredReference = true;
+        attribute.referenceOnly = true;
+        attribute.name.chop(1);
+    } else if (attribute.name.endsWith(QLatin1String("**"))) {
         attribute.requiredReference = true;
         attribute.name.chop(2);
     }
@@ -37,7 +41,8 @@ QString attributeLines(const QList<SchemaAttribute> &attributes, const SchemaRow
         if (!attribute.condition.isEmpty() && !(holds && holds(attribute.condition)))
             continue;
         if (attribute.requiredReference)
-            text += QStringLiteral("<AttributeType name=\"") + attribute.name + QStringLiteral("\" required=\"yes\"/>")
+            text += QStringLiteral("<AttributeType name=\"") + attribute.name
+                    + (attribute.referenceOnly ? QStringLiteral("\"/>") : QStringLiteral("\" required=\"yes\"/>"))
                     + crLf + QStringLiteral("<attribute type=\"") + attribute.name
                     + QStringLiteral("\" required=\"yes\"/>") + crLf;
         else

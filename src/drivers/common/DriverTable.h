@@ -3,7 +3,7 @@
 // "schema" rows give the driver's schema set in announcement order (the
 // schema name, then its attributes separated by blanks, a required one
 // marked with a trailing "*", "**" when its reference is marked required
-// too; "@Item=A,B" an item element of the attributes A and B that the
+// too, "!" when only its reference is; "@Item=A,B" an item element of the attributes A and B that the
 // action holds any number of times); a schema or an attribute followed by
 // "?" and a name is declared only
 // while the driver's condition of that name holds. "in" and "out" rows give
@@ -28,6 +28,7 @@ struct SchemaAttribute
     QString name;
     bool required = false;
     bool requiredReference = false;
+    bool referenceOnly = false; // only the reference is marked required
     QString condition; // empty: always declared
 };
 

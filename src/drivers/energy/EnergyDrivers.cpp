@@ -4,6 +4,7 @@
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
 #include "drivers/energy/ParseHONClass.h"
+#include "drivers/energy/ParseITCClass.h"
 #include "drivers/energy/ParseKPGClass.h"
 #include "drivers/energy/ParseLNGClass.h"
 #include "drivers/energy/ParseNRGClass.h"
@@ -13,6 +14,7 @@
 #include "drivers/energy/ParseSAUClass.h"
 #include "drivers/energy/ParseSSEClass.h"
 #include "drivers/energy/ParseTECClass.h"
+#include "drivers/energy/ProtPEGClass.h"
 #include "drivers/energy/ProtSAEClass.h"
 
 namespace qor {
@@ -29,12 +31,15 @@ void RegisterEnergyDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseTEC"), [] { return std::make_unique<ParseTECClass>(); });
     factory.setCreator(QStringLiteral("ParseNRG"), [] { return std::make_unique<ParseNRGClass>(); });
     factory.setCreator(QStringLiteral("ParsePEG"), [] { return std::make_unique<ParsePEGClass>(); });
+    factory.setCreator(QStringLiteral("ParseITC"), [] { return std::make_unique<ParseITCClass>(); });
 }
 
 void RegisterEnergyFramings(FramingFactory &factory)
 {
     factory.add(QStringLiteral("LLC_SAE"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtSAEClass>()); });
+    factory.add(QStringLiteral("LLC_PEG"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtPEGClass>()); });
 }
 
 } // namespace qor

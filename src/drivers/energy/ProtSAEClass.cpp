@@ -156,18 +156,8 @@ bool ProtSAEClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         const QString frame = FrameRecord(Buffer, false);
         const QString monFrame = HasValue(Variant(psMonBuffer)) ? psMonBuffer + m_checkField : frame;
         const qint64 attempts = 1 + qMax<qint64>(m_sendRetries, 0);
-        bool lastNak = false;
-        for (qint64 attempt = 0; attempt < attempts && !m_ackReceived; ++attempt) {
-            m_nakReceived = false;
-            OnSend(frame, piResult, monFrame);
-            if (piResult & SendCommFailed)
-                break;
-            FramingWait(
-                *this, m_ackTimeOut, [this] { return m_ackReceived || m_nakReceived; }, 25);
-            lastNak = m_nakReceived && !m_ackReceived;
-            if (FramingStopping(*this))
-                break;
-        }
+        const bool lastNak
+            = TransmitUntilAcked(frame, monFrame, attempts, m_ackTimeOut, m_ackReceived, m_nakReceived, piResult);
         if (!m_ackReceived) {
             if (FramingStopping(*this))
                 RaiseShutDownWhileSending(kOwnSource, frame);
