@@ -14,6 +14,7 @@
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/energy/ProtSAEClass.h"
 #include "drivers/minibar/ProtNCSClass.h"
+#include "drivers/paytv/ProtWSWClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
 #include "drivers/pbx/ProtERIClass.h"
@@ -119,6 +120,8 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtMTXClass>();
     case 32:
         return std::make_unique<qor::ProtNCSClass>();
+    case 35:
+        return std::make_unique<qor::ProtWSWClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
@@ -127,7 +130,8 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
 const char *const Objects[]
     = {"FBMP",  "FBSC", "FFDX", "FHDX", "FBLK", "FSTD",    "FISO", "FVXC", "FN",   "FTCP", "FJIS",
        "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK",
-       "FRC2",  "FCME", "FSTD", "FSTD", "FSTD", "FBGT",    "FERI", "FTP2", "FMTX", "FSTD", "FNCS"};
+       "FRC2",  "FCME", "FSTD", "FSTD", "FSTD", "FBGT",    "FERI", "FTP2", "FMTX", "FSTD", "FNCS",
+       "FSTD",  "FSTD", "FWSW"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

@@ -140,7 +140,9 @@ const QString Framings
             .replace(QStringLiteral("<PROT "), QStringLiteral("<PARSE FktLogo=\"CME\"/><PROT "))
       + FramingObject(QStringLiteral("FNCS"), QStringLiteral("LLC_NCS"), QStringLiteral("CKS_NCS"),
                       QStringLiteral("LLC_ACKTimeOut=\"1000\" LLC_ENQTimeOut=\"1000\" LLC_ENQRetries=\"2\" "
-                                     "LLC_SendRetries=\"2\""));
+                                     "LLC_SendRetries=\"2\""))
+      + FramingObject(QStringLiteral("FWSW"), QStringLiteral("LLC_WSW"), QStringLiteral("CKS_XOR"),
+                      QStringLiteral("LLC_IgnoreChecksum=\"N\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

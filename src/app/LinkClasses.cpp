@@ -41,6 +41,7 @@ void RegisterLinkClasses()
     RegisterEnergyFramings(FramingFactory::instance());
     RegisterPosFramings(FramingFactory::instance());
     RegisterMinibarFramings(FramingFactory::instance());
+    RegisterPayTvFramings(FramingFactory::instance());
     RegisterTransports();
     RegisterServerTransports();
     RegisterSimulator();

@@ -24,7 +24,7 @@ void show(const char *what, const QStringList &missing)
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
     constexpr qsizetype StemsStillWithoutDriver = 41;
-    constexpr qsizetype FramingsStillWithoutCreator = 10;
+    constexpr qsizetype FramingsStillWithoutCreator = 9;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -45,7 +45,7 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
     EXPECT_EQ(framings.size(), FramingsStillWithoutCreator);
     for (const char *name : {"LLC_BMP", "LLC_SIM", "LLC_JIS", "LLC_ACOM", "LLC_DTW", "LLC_UNI", "LLC_NKT", "LLC_SAE",
                              "LLC_SLVCDR", "LLC_SLB", "LLC_EBP", "LLC_HSK", "LLC_CME",
-                             "LLC_BGT", "LLC_ERI", "LLC_MTX", "LLC_TP2", "LLC_NCS"})
+                             "LLC_BGT", "LLC_ERI", "LLC_MTX", "LLC_TP2", "LLC_NCS", "LLC_WSW"})
         EXPECT_FALSE(framings.contains(QString::fromLatin1(name))) << name;
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());
