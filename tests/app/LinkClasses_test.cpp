@@ -23,7 +23,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 41;
+    constexpr qsizetype StemsStillWithoutDriver = 40;
     constexpr qsizetype FramingsStillWithoutCreator = 9;
     InitFktLogoList();
     DriverFactory::instance().clear();

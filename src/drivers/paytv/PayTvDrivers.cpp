@@ -8,6 +8,7 @@
 #include "drivers/paytv/ParseMENClass.h"
 #include "drivers/paytv/ParseProdacClass.h"
 #include "drivers/paytv/ParseTGLClass.h"
+#include "drivers/paytv/ParseWSWClass.h"
 #include "drivers/paytv/ProtWSWClass.h"
 
 namespace qor {
@@ -19,6 +20,7 @@ void RegisterPayTvDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseMEN"), [] { return std::make_unique<ParseMENClass>(); });
     factory.setCreator(QStringLiteral("ParsePPC"), [] { return std::make_unique<ParseProdacClass>(); });
     factory.setCreator(QStringLiteral("ParseTGL"), [] { return std::make_unique<ParseTGLClass>(); });
+    factory.setCreator(QStringLiteral("ParseWSW"), [] { return std::make_unique<ParseWSWClass>(); });
 }
 
 void RegisterPayTvFramings(FramingFactory &factory)
