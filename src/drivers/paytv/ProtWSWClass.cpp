@@ -131,21 +131,9 @@ void ProtWSWClass::moReadCharTimer_Timer()
 
 bool ProtWSWClass::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
 {
-    BusyScope busy(this);
-    if (Buffer.isEmpty())
-        return true;
-    try {
-        // A record of the system is never interleaved with ours.
-        WaitForFreeLine(
-            *this, [this] { return m_inRecord; }, 25, Buffer, QStringLiteral("LLC_WSW/"),
-            m_readCharMs > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
-        const QString framed = FrameRecord(Buffer, false);
-        OnSend(framed, piResult, HasValue(Variant(psMonBuffer)) ? FrameRecord(psMonBuffer, true) : framed);
-        return true;
-    } catch (const RaisedError &e) {
-        ReportSendError(*this, kClass, e, piResult);
-        return false;
-    }
+    // A record of the system is never interleaved with ours.
+    return SendFramed(Buffer, piResult, psMonBuffer, m_readCharMs, kClass, QStringLiteral("LLC_WSW/"),
+                      [this](const QString &text, bool monOnly) { return FrameRecord(text, monOnly); });
 }
 
 } // namespace qor
