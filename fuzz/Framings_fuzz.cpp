@@ -16,6 +16,7 @@
 #include "drivers/energy/ProtPEGClass.h"
 #include "drivers/energy/ProtSAEClass.h"
 #include "drivers/minibar/ProtNCSClass.h"
+#include "drivers/paytv/ProtWSWClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
 #include "drivers/pbx/ProtEBPClass.h"
 #include "drivers/pbx/ProtERIClass.h"
@@ -137,6 +138,8 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtN2IClass>();
     case 34:
         return std::make_unique<qor::ProtPEGClass>();
+    case 35:
+        return std::make_unique<qor::ProtWSWClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
@@ -146,7 +149,7 @@ const char *const Objects[]
     = {"FBMP",  "FBSC", "FFDX", "FHDX", "FBLK", "FSTD",    "FISO", "FVXC", "FN",   "FTCP", "FJIS",
        "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK",
        "FRC2",  "FCME", "FAOM", "FM18", "FM1G", "FBGT",    "FERI", "FTP2", "FMTX", "FMNS", "FNCS",
-       "FN2I",  "FPEG"};
+       "FN2I",  "FPEG", "FWSW"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

@@ -153,7 +153,9 @@ const QString Framings
       + FramingObject(QStringLiteral("FMNS"), QStringLiteral("LLC_MNS"), QStringLiteral("CKS_NONE"),
                       QStringLiteral("MNS_POS_Interface_ID=\"23555\""))
       + FramingObject(QStringLiteral("FAOM"), QStringLiteral("LLC_AOM"), QStringLiteral("CKS_AXOR"),
-                      QStringLiteral("AOM_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"1000\""));
+                      QStringLiteral("AOM_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"1000\""))
+      + FramingObject(QStringLiteral("FWSW"), QStringLiteral("LLC_WSW"), QStringLiteral("CKS_XOR"),
+                      QStringLiteral("LLC_IgnoreChecksum=\"N\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

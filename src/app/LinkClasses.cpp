@@ -42,6 +42,7 @@ void RegisterLinkClasses()
     RegisterPosFramings(FramingFactory::instance());
     RegisterMinibarFramings(FramingFactory::instance());
     RegisterPaymentFramings(FramingFactory::instance());
+    RegisterPayTvFramings(FramingFactory::instance());
     RegisterTransports();
     RegisterServerTransports();
     RegisterSimulator();

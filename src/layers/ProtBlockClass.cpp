@@ -156,6 +156,14 @@ bool ProtBlockClass::TransmitUntilAcked(const QString &frame, const QString &mon
 bool ProtBlockClass::SendLine(const QString &Buffer, const QString &end, qint32 &piResult, const QString &psMonBuffer,
                               qint64 readCharMs, const QString &className, const QString &ownSource)
 {
+    return SendFramed(Buffer, piResult, psMonBuffer, readCharMs, className, ownSource,
+                      [&end](const QString &text, bool) { return text + end; });
+}
+
+bool ProtBlockClass::SendFramed(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer, qint64 readCharMs,
+                                const QString &className, const QString &ownSource,
+                                const std::function<QString(const QString &, bool)> &frame)
+{
     BusyScope busy(this);
     if (Buffer.isEmpty())
         return true;
@@ -163,8 +171,8 @@ bool ProtBlockClass::SendLine(const QString &Buffer, const QString &end, qint32 
         WaitForFreeLine(
             *this, [this] { return m_inRecord; }, 25, Buffer, ownSource,
             readCharMs > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
-        const QString framed = Buffer + end;
-        OnSend(framed, piResult, HasValue(Variant(psMonBuffer)) ? psMonBuffer + end : framed);
+        const QString framed = frame(Buffer, false);
+        OnSend(framed, piResult, HasValue(Variant(psMonBuffer)) ? frame(psMonBuffer, true) : framed);
         return true;
     } catch (const RaisedError &e) {
         ReportSendError(*this, className, e, piResult);

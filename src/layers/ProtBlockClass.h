@@ -77,6 +77,11 @@ protected:
     // className with its send bits and gives false.
     bool SendLine(const QString &Buffer, const QString &end, qint32 &piResult, const QString &psMonBuffer,
                   qint64 readCharMs, const QString &className, const QString &ownSource);
+    // The same for a framing that builds its own frame: frame(text, false)
+    // frames the record, frame(text, true) the monitor copy.
+    bool SendFramed(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer, qint64 readCharMs,
+                    const QString &className, const QString &ownSource,
+                    const std::function<QString(const QString &, bool)> &frame);
 
     // The transmissions of a framing whose peer answers each record with a
     // single ACK or NAK: the frame goes down up to attempts times, each time

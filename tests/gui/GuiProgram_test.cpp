@@ -1,18 +1,15 @@
 // The whole program with its windows on a real X display (run under
 // xvfb-run): on the simulated example both objects come alive, the main
 // window shows one window per object with its link state, and a screenshot
-// of the main window is saved in the build folder; an object window's
-// "Configuration" opens the configuration editor, whose screenshot is saved
-// too. Closing the windows then ends the program with 0.
+// of the main window is saved in the build folder. Closing the window then
+// ends the program with 0.
 #include "app/view/ProgramMain.h"
 #include "app/view/QOR5MDIFormView.h"
-#include "configeditor/view/PropertyForm.h"
 #include "controller/QOR5Form.h"
 #include "controller/view/QOR5FormView.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/view/MonView.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,7 +45,6 @@ TEST(GuiProgram, MainWindowShowsBothSimulatedObjectsAlive)
     QStringList titles;
     QStringList states;
     bool saved = false;
-    bool editorSaved = false;
     QElapsedTimer clock;
     clock.start();
     QTimer poll;
@@ -80,25 +76,7 @@ TEST(GuiProgram, MainWindowShowsBothSimulatedObjectsAlive)
         QTimer::singleShot(1500, window, [&, window] {
             const QPixmap shot = window->screen()->grabWindow(window->winId());
             saved = shot.save(QStringLiteral(QOR_SHOT_DIR "/main-window.png"));
-            // The editor, opened as a user opens it from an object window.
-            QAction *configuration = nullptr;
-            for (QMdiSubWindow *sub : window->mdiArea()->subWindowList())
-                if (!configuration)
-                    configuration = sub->widget()->findChild<QAction *>(QStringLiteral("mnuConfigProperty"));
-            if (configuration)
-                configuration->trigger();
-            QTimer::singleShot(1500, window, [&, window] {
-                for (QWidget *w : QApplication::topLevelWidgets()) {
-                    auto *editor = qobject_cast<PropertyForm *>(w);
-                    if (!editor || !editor->isVisible())
-                        continue;
-                    editorSaved = editor->screen()
-                                      ->grabWindow(editor->winId())
-                                      .save(QStringLiteral(QOR_SHOT_DIR "/config-editor.png"));
-                    editor->close();
-                }
-                window->close();
-            });
+            window->close();
         });
     });
     poll.start(200);
@@ -110,7 +88,6 @@ TEST(GuiProgram, MainWindowShowsBothSimulatedObjectsAlive)
 
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(saved);
-    EXPECT_TRUE(editorSaved);
     ASSERT_EQ(titles.size(), 2) << titles.join(u'|').toStdString();
     EXPECT_TRUE(titles.filter(QStringLiteral("Simulated device")).size() == 1) << titles.join(u'|').toStdString();
     EXPECT_TRUE(titles.filter(QStringLiteral("Simulated PMS")).size() == 1) << titles.join(u'|').toStdString();

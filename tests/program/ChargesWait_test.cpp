@@ -3,7 +3,8 @@
 // down waits in the program and reaches the PMS once its link is up, before
 // the charges that come later; the PMS's check-in reaches the system as its
 // record. Cases for the Prodac pay-TV system (BSC framing), the Guestlink
-// pay-TV system and the Robobar minibar (BMP framing).
+// pay-TV system and the Robobar minibar (BMP framing) and the WSW pay-TV
+// system (its own framing).
 #include "program/KovaPeers.h"
 #include "program/ProgramTestKit.h"
 #include "transports/LocalServers.h"
@@ -17,8 +18,10 @@ using namespace qortest;
 namespace {
 
 // The system: a TCP server speaking the BMP framing without ENQ (STX data
-// ETX LRC, answered by ACK), or with argv[5] "bid" the BSC framing (an ENQ
-// bid answered by ACK first, EOT after the record's ACK). Right after the
+// ETX LRC, answered by ACK), with argv[5] "bid" the BSC framing (an ENQ
+// bid answered by ACK first, EOT after the record's ACK), or with "wsw" the
+// WSW framing (STX data ETX LRC CR, no ACK: a poll is answered by a record,
+// a charge by the program's answer record "52...1"). Right after the
 // program connects it sends its first charge (argv[2]); once a record that
 // the check-in pattern (argv[4]) finds has come from the program it sends
 // the second (argv[3]), and it prints DONE when that one is acknowledged.
@@ -26,6 +29,7 @@ const char *const SystemScript = R"PY(
 import re, socket, sys, time
 ENQ, ACK, STX, ETX, EOT = 5, 6, 2, 3, 4
 first, second, checkin, bid = sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5] == 'bid'
+wsw = sys.argv[5] == 'wsw'
 server = socket.socket(); server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 server.bind(('127.0.0.1', int(sys.argv[1]))); server.listen(1)
 print('LISTENING', flush=True)
@@ -37,7 +41,7 @@ def frame(text):
     check = 0
     for b in body:
         check ^= b
-    return bytes([STX]) + body + bytes([check])
+    return bytes([STX]) + body + bytes([check]) + (b'\r' if wsw else b'')
 buf = b''
 def read_some():
     global buf
@@ -85,10 +89,16 @@ while time.time() < deadline:
             continue
         if buf[0] == STX:
             end = buf.find(bytes([ETX]))
-            if end < 0 or len(buf) < end + 2:
+            if end < 0 or len(buf) < end + (3 if wsw else 2):
                 break
-            record = buf[1:end].decode('latin-1'); buf = buf[end + 2:]
-            conn.sendall(bytes([ACK]))
+            record = buf[1:end].decode('latin-1'); buf = buf[end + (3 if wsw else 2):]
+            if wsw:
+                if record == '99':
+                    conn.sendall(frame('02'))
+                elif record.startswith('52') and record.endswith('1') and sent_second:
+                    print('DONE', flush=True)
+            else:
+                conn.sendall(bytes([ACK]))
             print('REC ' + record, flush=True)
             if re.search(checkin, record) and not sent_second:
                 time.sleep(0.2)
@@ -169,7 +179,9 @@ TEST_P(ChargesWait, AChargeWhileThePmsLinkIsDownReachesThePmsOnceItsLinkIsUp)
     QProcess system;
     system.start(python, {QStringLiteral("-c"), QLatin1String(SystemScript), QString::number(systemPort),
                           QLatin1String(c.first), QLatin1String(c.second), QLatin1String(c.checkIn),
-                          QString::fromLatin1(QLatin1String(c.prot).contains(QLatin1String("LLC_BSC")) ? "bid" : "frame")});
+                          QString::fromLatin1(QLatin1String(c.prot).contains(QLatin1String("LLC_BSC"))   ? "bid"
+                                             : QLatin1String(c.prot).contains(QLatin1String("LLC_WSW")) ? "wsw"
+                                                                                                        : "frame")});
     ASSERT_TRUE(system.waitForStarted(10000));
     QString systemOutput;
     auto readSystem = [&] {
@@ -255,7 +267,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SystemCase{"Guestlink", "TGL", "<TGL TGL_DBSwap_Option=\"1\"/>", BmpWithoutEnq,
                                  "S0019999POST101   26PayTV Chn. B    925",
                                  "S0029999POST101   27PayTV Chn. C    725", "^\\d{4}9999CHKI0101",
-                                 {"RN101|", "TA925|"}, "TA725|"}),
+                                 {"RN101|", "TA925|"}, "TA725|"},
+                      SystemCase{"Wsw", "WSW", "<WSW WSW_Charge=\"925\"/>",
+                                 "<PROT Layer2=\"LLC_WSW\" CheckSum=\"CKS_XOR\"/>",
+                                 "0120000029169001013310194233000010294005000010190000000010294000011010294002626",
+                                 "0120000029170001023310194233000010294005000010190000000010294000011010294002727",
+                                 "^5100101", {"RN101|", "TA925|"}, "RN102|"}),
     [](const ::testing::TestParamInfo<SystemCase> &info) { return std::string(info.param.name); });
 
 } // namespace

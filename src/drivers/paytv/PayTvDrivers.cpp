@@ -1,12 +1,15 @@
-// Registration of the pay-TV drivers.
+// Registration of the pay-TV drivers and framings.
 #include "drivers/paytv/PayTvDrivers.h"
 
 #include "definitions/DriverFactory.h"
+#include "definitions/FramingFactory.h"
 #include "drivers/paytv/ParseCISClass.h"
 #include "drivers/paytv/ParseGASClass.h"
 #include "drivers/paytv/ParseMENClass.h"
 #include "drivers/paytv/ParseProdacClass.h"
 #include "drivers/paytv/ParseTGLClass.h"
+#include "drivers/paytv/ParseWSWClass.h"
+#include "drivers/paytv/ProtWSWClass.h"
 
 namespace qor {
 
@@ -17,6 +20,13 @@ void RegisterPayTvDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseMEN"), [] { return std::make_unique<ParseMENClass>(); });
     factory.setCreator(QStringLiteral("ParsePPC"), [] { return std::make_unique<ParseProdacClass>(); });
     factory.setCreator(QStringLiteral("ParseTGL"), [] { return std::make_unique<ParseTGLClass>(); });
+    factory.setCreator(QStringLiteral("ParseWSW"), [] { return std::make_unique<ParseWSWClass>(); });
+}
+
+void RegisterPayTvFramings(FramingFactory &factory)
+{
+    factory.add(QStringLiteral("LLC_WSW"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtWSWClass>()); });
 }
 
 } // namespace qor
