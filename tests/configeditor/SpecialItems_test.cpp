@@ -1,6 +1,9 @@
 // The items of the database sheet that run a tool: the error e-mail test
 // sent to an SMTP server on loopback, the compress tool chosen in a dialog,
-// and the installation and removal of the system service.
+// the installation and removal of the system service, and the editor of an
+// object's inline schema definition, filled from a driver's schemas or
+// taken from a log. Captions and messages are compared as the editor
+// shows them.
 #include "EditorTestKit.h"
 
 #include "app/LinkClasses.h"
