@@ -157,8 +157,10 @@ void MainController::TerminateAllLinks(bool pbCloseMon, bool pbUnLoadObj, qint32
         // The objects (with their layers and the host windows of their TCP
         // servers) go once no call of theirs is on the stack.
         for (auto *forms : {&m_qorForms, &m_pmsForms})
-            for (std::unique_ptr<QOR5Form> &form : *forms)
+            for (std::unique_ptr<QOR5Form> &form : *forms) {
+                form->ReleaseJournal();
                 EventLoop::current().releaseLater(form.release());
+            }
         m_qorForms.clear();
         m_pmsForms.clear();
         m_qorLocks.clear();

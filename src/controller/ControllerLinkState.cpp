@@ -73,8 +73,10 @@ void ControllerLinkState::Change(qint32 piState)
         drainReceiveQueue();
     if (piState < 0 && m_state == LinkAlive && q.moSendQ)
         settleSendQueue();
-    if (piState == LinkCommOff && q.moSendQ)
+    if (piState == LinkCommOff && q.moSendQ) {
         dropLinkRecords();
+        q.m_send.ForgetJournalCopies();
+    }
 
     Let(piState);
 
@@ -86,6 +88,8 @@ void ControllerLinkState::Change(qint32 piState)
 
     if (piState == LinkAlive && q.comBufferMode())
         replayComBuffer();
+    if (piState == LinkAlive)
+        replayJournal();
 
     q.display(MonMessLvl3, QStringLiteral("ChangeLinkState:") + stateText(piState));
     q.m_host->ChangeLinkState(q, piState);
@@ -228,6 +232,19 @@ void ControllerLinkState::expireWaitingRecords()
             q.moSendQ->GetQueue(o, r, s, 0);
         }
     }
+}
+
+// Records of the receive journal that an earlier run left, or that met the
+// link down, go back into the receive queue in the order they came in.
+void ControllerLinkState::replayJournal()
+{
+    const QList<QPair<qint64, QString>> waiting = q.m_recJournal.TakeWaiting();
+    if (waiting.isEmpty() || !q.moProtRecQ)
+        return;
+    q.display(MonMessLvl3, QStringLiteral("Read records from the receive journal: ") + q.m_recJournal.fileName()
+                               + QStringLiteral("(") + QString::number(waiting.size()) + QStringLiteral(")"));
+    for (const auto &[id, record] : waiting)
+        q.moProtRecQ->SetQueue(Variant(record), Variant(JournalRef(QString(), id)), true, 1, Variant(), nullptr, 0);
 }
 
 void ControllerLinkState::replayComBuffer()

@@ -52,6 +52,7 @@ private:
     void expireWaitingRecords();
     void dropLinkRecords();
     void replayComBuffer();
+    void replayJournal();
 
     void allowCommOn();
     void allowEnd();

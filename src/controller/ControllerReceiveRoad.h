@@ -44,6 +44,10 @@ private:
     void receivePmsConf(XmlDocClass &poXmlRec);
     bool holdDeviceRecord(XmlDocClass &poXmlRec, const QString &name);
     void routeRecord(XmlDocClass &poXmlRec, const QString &name);
+    void keepUntilHandedOn(int copies);
+    bool keepForNextLink(const QString &name);
+    // The answer the record's peer waits for; empty when it waits for none.
+    QString answerAwaited(XmlDocClass &poXmlRec) const;
     // Answers a request back to its own peer with the given status, when
     // the peer declares the answer.
     void sendUnsuccessfulReply(XmlDocClass &poXmlRec, qint32 status);
@@ -55,6 +59,10 @@ private:
     // The receive queue's handler is running, at this priority.
     bool m_queueBusy = false;
     qint16 m_queuePriority = 0;
+    // The journal number of the record the queue's handler works on, and
+    // whether the record stays in the journal (held or kept for later).
+    qint64 m_journalId = 0;
+    bool m_journalKept = false;
 };
 
 } // namespace qor

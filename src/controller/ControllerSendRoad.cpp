@@ -218,6 +218,8 @@ void ControllerSendRoad::QueueRecord(XmlDocClass &poXml, qint32 piPriority, cons
     }
     q.moSendQ->SetQueue(Variant::array(texts), Variant(actRef), true, 1, vTimeOut, nullptr,
                         qint16((piPriority | 1) - 1));
+    if (piPriority == q.PrioRouted)
+        m_journalCopies.Queued(xml);
 }
 
 void ControllerSendRoad::refreshMonitorMasking(bool withLinkDescription)
@@ -373,6 +375,9 @@ qint32 ControllerSendRoad::handToDriver(const Variant &entry)
     const QStringList texts = entryTexts(entry);
     q.display(MonXmlSend, texts.last());
     qint32 result = 0;
+    // The record leaves the queue for the driver: the journal of the object
+    // it came from may let it go.
+    m_journalCopies.HandedOn(texts.first());
     if (q.moParse)
         q.moParse->Send(texts.first(), result);
     return result;

@@ -6,6 +6,7 @@
 // It works on its controller's send queue and driver.
 #pragma once
 
+#include "controller/JournalHandOver.h"
 #include "core/Variant.h"
 
 #include <QPointer>
@@ -36,6 +37,9 @@ public:
     void QueueRecord(XmlDocClass &poXml, qint32 piPriority, const Variant &vTimeOut);
     // Shows the number of records in the send queue.
     void ShowSendCount();
+    // Routed copies of journalled records still in the send queue are
+    // forgotten when the queue's records go with the transport.
+    void ForgetJournalCopies() { m_journalCopies.Clear(); }
     // Whether the link description declares the answer's schema in the
     // direction given ("_I" into the program, "_O" out of it).
     bool AnswerSchemaKnown(const QString &answerName, const QString &direction = QStringLiteral("_I")) const;
@@ -65,6 +69,8 @@ private:
     std::unique_ptr<XmlDocClass> m_doc;
     // The queue's handler is running.
     bool m_busy = false;
+    // Routed copies of records still in another object's receive journal.
+    JournalHandOver m_journalCopies;
 };
 
 } // namespace qor

@@ -14,6 +14,7 @@
 #include "actions/XmlLogicModule.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "layers/ReceiveJournal.h"
 #include "core/RegionalSettings.h"
 #include "core/ValueTests.h"
 #include "layers/KeptPostings.h"
@@ -172,7 +173,7 @@ DoublePostingCheck::Framed DoublePostingCheck::framedRecord(QorQueueClass &queue
     const qint16 inProcess = queue.GetQueue(rawObj, rawRef, rawState, 2, nullptr, &framed.start);
     framed.raw = inProcess > 0 ? rawObj.toString() : QString();
     framed.parsed = m_comparesParsed || inProcess <= 0;
-    if (rawRef.toString() == QStringLiteral("Parsed")) {
+    if (JournalBaseRef(rawRef.toString()) == QStringLiteral("Parsed")) {
         framed.raw.clear();
         framed.parsed = true;
     }

@@ -329,6 +329,30 @@ void QOR5Form::readSettings()
             + QStringLiteral(".BUF");
     }
 
+    // The receive journal, bound once, for a link whose records are kept
+    // for the link's return (a peer that does not send a record again once
+    // it was acknowledged): what an earlier run, or the object this one
+    // replaces, left in it waits for the link to be alive.
+    if (comBufferMode() && !m_recJournal.isOpen()) {
+        const QString conf = GetConfFileName();
+        QString why;
+        int skipped = 0;
+        if (!conf.isEmpty() && !m_recJournal.Open(ReceiveJournal::FileName(conf, msObjName), &why, &skipped))
+            setError(Parse_Global, kClass + QStringLiteral("/Init"),
+                     QStringLiteral("Receive journal not usable: %1").arg(why),
+                     QStringLiteral("Records received are kept in memory only"));
+        if (skipped > 0)
+            setError(Parse_Global, kClass + QStringLiteral("/Init"),
+                     QStringLiteral("%1 record(s) in the receive journal \"%2\" could not be read")
+                         .arg(skipped)
+                         .arg(m_recJournal.fileName()),
+                     QString());
+        if (m_recJournal.waiting() > 0)
+            display(MonMessLvl2, QStringLiteral("%1 record(s) of the receive journal wait for the link: %2")
+                                     .arg(m_recJournal.waiting())
+                                     .arg(m_recJournal.fileName()));
+    }
+
     // The driver option node.
     msDrvOptPath = msParsePath + QStringLiteral("/") + ReadConf(msParsePath, QStringLiteral("FktLogo"), true);
     mbSingleThread = ReadConf(msDrvOptPath, QStringLiteral("SingleThread"), true) == QStringLiteral("Y");

@@ -31,10 +31,12 @@
 #include "layers/ParseMainClass.h"
 #include "layers/ProtMainClass.h"
 #include "layers/QorQueueClass.h"
+#include "layers/ReceiveJournal.h"
 #include "monitor/ErrorOwnerForm.h"
 #include "monitor/MailOwnerForm.h"
 #include "monitor/MonLineTags.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QVector>
 #include <map>
@@ -98,6 +100,14 @@ public:
     qint32 ProtReInitWait() const { return miReInitWait; }
     bool ProtReInitWaitFor(const QString &psTypeDescr);
     void CloseMon(bool pbWriteLogOnly) override;
+    // The object is being unloaded: its receive journal is left to the
+    // object built in its place, which puts back what is still in it.
+    void ReleaseJournal() { m_recJournal.Close(); }
+    // A copy of a journalled record left the other side's send queue for
+    // its driver; when it was the last, the record leaves the journal.
+    void JournalCopyHandedOn(qint64 id);
+    // Copies of a journalled record were queued on the other side.
+    void JournalCopiesQueued(qint64 id, int copies) { m_journalCopies[id] += copies; }
     void MonWriteLog();
     bool MonInStby() const;
     void SetMonInStby(bool pbMonInStby);
@@ -287,6 +297,10 @@ private:
     qint64 comBufferLimit() const;
     // Appends a received record to the buffer file; the records it holds.
     qint32 bufferRecord(const QString &record);
+    // Writes a received record to the receive journal; its number there, 0
+    // without a journal. A journal that cannot be written is reported once
+    // until it takes records again.
+    qint64 keepReceived(const QString &record);
 
     ControllerHost *m_host;
     ControllerLayers *m_layers;
@@ -299,6 +313,10 @@ private:
     QString msCaption;
     qint32 miRequired = 0;
     QString msComBufFile;
+    ReceiveJournal m_recJournal;
+    bool mbJournalFailed = false;
+    // Copies of journalled records still waiting on the other side.
+    QHash<qint64, int> m_journalCopies;
     bool mbSingleThread = false;
     ControllerLinkState m_link{*this};
     ControllerSendRoad m_send{*this};

@@ -80,8 +80,11 @@ void QOR5Form::moProtEvt_OnReceived(const QString &psBuffer, bool pbQueueEventLo
         if (m_link.State() == LinkCommOff && comBufferMode()) {
             count = bufferRecord(psBuffer);
         } else {
+            // Written to the journal before the framing's acknowledgement
+            // leaves: the acknowledgement goes out with the event loop.
+            const qint64 id = keepReceived(psBuffer);
             moProtRecQ->ActiveEvent(!pbQueueEventLock);
-            moProtRecQ->SetQueue(Variant(psBuffer), Variant(QString()), true, 1, Variant(), nullptr, 0);
+            moProtRecQ->SetQueue(Variant(psBuffer), Variant(JournalRef(QString(), id)), true, 1, Variant(), nullptr, 0);
             Variant obj, ref;
             qint32 state = 1;
             count = moProtRecQ->GetQueue(obj, ref, state, 1);
@@ -93,6 +96,31 @@ void QOR5Form::moProtEvt_OnReceived(const QString &psBuffer, bool pbQueueEventLo
     } catch (const RaisedError &e) {
         setError(e.number(), kClass + QStringLiteral("/moProtEvt_OnReceived"), e.description(), QString());
     }
+}
+
+void QOR5Form::JournalCopyHandedOn(qint64 id)
+{
+    auto it = m_journalCopies.find(id);
+    if (it == m_journalCopies.end())
+        return;
+    if (--*it > 0)
+        return;
+    m_journalCopies.erase(it);
+    m_recJournal.Drop(id);
+}
+
+qint64 QOR5Form::keepReceived(const QString &record)
+{
+    if (!m_recJournal.isOpen())
+        return 0;
+    QString why;
+    const qint64 id = m_recJournal.Keep(record, &why);
+    if (id == 0 && !mbJournalFailed)
+        setError(Parse_Global, kClass + QStringLiteral("/moProtEvt_OnReceived"),
+                 QStringLiteral("Receive journal not written: %1").arg(why),
+                 QStringLiteral("Records received are kept in memory only"));
+    mbJournalFailed = id == 0;
+    return id;
 }
 
 qint32 QOR5Form::bufferRecord(const QString &record)

@@ -6,6 +6,7 @@
 
 #include "core/ByteConv.h"
 #include "layers/RecBufferFiles.h"
+#include "layers/ReceiveJournal.h"
 #include "core/QorErrorModule.h"
 
 #include <QFile>
@@ -152,6 +153,78 @@ TEST_F(RelayTest, ARecordWhoseLinkFellBeforeItsTurnWaitsInTheBuffer)
     bringAlive();
     loop.pump(100);
     EXPECT_EQ(std::count(driver().received.begin(), driver().received.end(), QStringLiteral("<CALL/>")), 1);
+}
+
+// A device record held while its link comes up, whose link then falls, is
+// kept in the receive journal and routed once when the link is alive.
+TEST_F(RelayTest, AHeldRecordWhoseLinkFellWaitsInTheJournal)
+{
+    extraCol.push_back({QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))});
+    ASSERT_TRUE(make());
+    form->SetLinkAllow(qor::LinkCommOn);
+    form->SetLinkAllow(qor::LinkStart);
+    driver().Received(QStringLiteral("<LinkAlive Date=\"260101\" Time=\"120000\"/>"));
+    ASSERT_EQ(form->LinkState(), qor::LinkStart);
+    framing().Received(QStringLiteral("<CALL/>"));
+    loop.pump(50);
+    ASSERT_TRUE(std::any_of(mon.begin(), mon.end(), [](const MonLine &m) {
+        return m.value.toString().startsWith(u"Insufficient LinkState: Qor5 will try to process \"CALL\"");
+    })) << "the record is not held";
+    form->SetLinkAllow(qor::LinkCommOff);
+    loop.pump(100);
+    ASSERT_LT(form->LinkState(), qor::LinkCommOn);
+    auto calls = [&] {
+        return std::count_if(host.toPms.begin(), host.toPms.end(), [](const auto &r) { return r.xml == u"<CALL/>"; });
+    };
+    EXPECT_EQ(calls(), 0);
+    EXPECT_TRUE(hasMonText(QStringLiteral("Link down: \"CALL\" kept in the receive journal for the next link")));
+    for (const ErrorSeen &e : errors)
+        EXPECT_NE(e.descr.left(18), u"Insufficient state") << e.descr.toStdString();
+
+    form->SetLinkAllow(qor::LinkCommOn);
+    bringAlive();
+    loop.pump(100);
+    EXPECT_EQ(calls(), 1);
+    loop.pump(100);
+    EXPECT_EQ(calls(), 1) << "put back once";
+}
+
+// On a link whose records are kept for its return, a record the framing
+// took in is on the disk until the driver has it; one that a killed run
+// left there reaches the driver of the next run once. Without the buffer
+// mode there is no journal: such a peer sends again what was not answered.
+TEST_F(RelayTest, AReceivedRecordIsJournalledUntilTheDriverHasItAndOutlivesTheObject)
+{
+    extraCol.push_back({QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))});
+    ASSERT_TRUE(make());
+    const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("QOR1"));
+    bringAlive();
+    framing().holdAck = true;
+    transport().deliver(QStringLiteral("<KeyAnswer/>"));
+    ASSERT_TRUE(QFile::exists(journal));
+    EXPECT_GT(QFileInfo(journal).size(), 0);
+    framing().ack();
+    loop.pump(100);
+    ASSERT_EQ(std::count(driver().received.begin(), driver().received.end(), QStringLiteral("<KeyAnswer/>")), 1);
+    EXPECT_EQ(QFileInfo(journal).size(), 0) << "handed on, struck out";
+
+    // The next one is taken in, and the object goes before its turn came.
+    transport().deliver(QStringLiteral("<PS P#7/>"));
+    framing().ack();
+    ASSERT_TRUE(rebuild());
+    bringAlive();
+    loop.pump(100);
+    EXPECT_EQ(std::count(driver().received.begin(), driver().received.end(), QStringLiteral("<PS P#7/>")), 1);
+    EXPECT_TRUE(hasMonText(QStringLiteral("Read records from the receive journal: ") + journal + QStringLiteral("(1)")));
+    form.reset();
+    EXPECT_FALSE(QFile::exists(journal)) << "an empty journal is removed with its object";
+
+    extraCol.clear();
+    ASSERT_TRUE(make());
+    bringAlive();
+    framing().holdAck = true;
+    transport().deliver(QStringLiteral("<PS P#8/>"));
+    EXPECT_FALSE(QFile::exists(journal));
 }
 
 TEST_F(RelayTest, TheBufferFileIsTheOwnersAloneAndHoldsNoRecordInClear)

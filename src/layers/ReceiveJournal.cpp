@@ -1,0 +1,207 @@
+// The receive journal of a link object.
+#include "layers/ReceiveJournal.h"
+
+#include "core/CryptMethods.h"
+#include "core/RaisedError.h"
+#include "core/Variant.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace qor {
+
+namespace {
+
+// A line is "+<number> <enciphered record>" or "-<number>".
+bool readLine(const QByteArray &raw, QMap<qint64, QString> &records, qint64 &highest)
+{
+    const QByteArray line = raw.trimmed();
+    if (line.size() < 2 || (line[0] != '+' && line[0] != '-'))
+        return false;
+    const qsizetype space = line.indexOf(' ');
+    bool ok = false;
+    const qint64 id = line.mid(1, space < 0 ? -1 : space - 1).toLongLong(&ok);
+    if (!ok || id <= 0)
+        return false;
+    highest = qMax(highest, id);
+    if (line[0] == '-') {
+        records.remove(id);
+        return space < 0;
+    }
+    if (space < 0)
+        return false;
+    const QString text = QString::fromLatin1(line.mid(space + 1));
+    try {
+        if (!IsCrypted(Variant(text)))
+            return false;
+        records.insert(id, DecryptText(text, GetDefCryptParam()));
+    } catch (const RaisedError &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString JournalRef(const QString &ref, qint64 id)
+{
+    return id > 0 ? ref + QStringLiteral("|J") + QString::number(id) : ref;
+}
+
+qint64 JournalIdOf(const QString &queueRef)
+{
+    const qsizetype at = queueRef.lastIndexOf(QStringLiteral("|J"));
+    if (at < 0)
+        return 0;
+    bool ok = false;
+    const qint64 id = QStringView(queueRef).mid(at + 2).toLongLong(&ok);
+    return ok ? id : 0;
+}
+
+QString JournalBaseRef(const QString &queueRef)
+{
+    return JournalIdOf(queueRef) > 0 ? queueRef.left(queueRef.lastIndexOf(QStringLiteral("|J"))) : queueRef;
+}
+
+ReceiveJournal::~ReceiveJournal()
+{
+    Close();
+}
+
+QString ReceiveJournal::FileName(const QString &confFile, const QString &objName)
+{
+    const QFileInfo conf(confFile);
+    return conf.dir().filePath(conf.completeBaseName() + QStringLiteral("_") + objName + QStringLiteral(".RQJ"));
+}
+
+bool ReceiveJournal::Open(const QString &fileName, QString *why, int *skipped)
+{
+    Close();
+    m_records.clear();
+    m_waiting.clear();
+    m_next = 1;
+    if (skipped)
+        *skipped = 0;
+    m_file.setFileName(fileName);
+    m_bound = false;
+    if (!QFile::exists(fileName)) {
+        m_bound = true;
+        return true;
+    }
+    if (!openFile(why))
+        return false;
+    qint64 highest = 0;
+    for (const QByteArray &raw : m_file.readAll().split('\n')) {
+        if (raw.trimmed().isEmpty())
+            continue;
+        if (!readLine(raw, m_records, highest) && skipped)
+            ++*skipped;
+    }
+    m_next = highest + 1;
+    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it)
+        m_waiting.insert(it.key());
+    // What the last run left is written again, alone, so that a torn line
+    // never stands before new ones and the file does not keep what was
+    // struck out.
+    QByteArray bytes;
+    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it)
+        bytes += '+' + QByteArray::number(it.key()) + ' '
+                 + EncryptText(it.value(), GetDefCryptParam(), CryptForm_Base64).toLatin1() + '\n';
+    if (!m_file.resize(0) || (!bytes.isEmpty() && !writeLine(bytes, true, why))) {
+        if (why && why->isEmpty())
+            *why = QStringLiteral("%1: \"%2\"").arg(m_file.errorString(), fileName);
+        m_file.close();
+        return false;
+    }
+    m_bound = true;
+    if (m_records.isEmpty())
+        Close();
+    return true;
+}
+
+void ReceiveJournal::Close()
+{
+    if (m_file.isOpen())
+        m_file.close();
+    if (m_bound && m_records.isEmpty() && QFile::exists(m_file.fileName()))
+        QFile::remove(m_file.fileName());
+    m_bound = false;
+}
+
+bool ReceiveJournal::openFile(QString *why)
+{
+    if (m_file.isOpen())
+        return true;
+    // Received records are a peer's data: the file is the owner's alone.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered, ownerOnly)) {
+        if (why)
+            *why = QStringLiteral("%1: \"%2\"").arg(m_file.errorString(), m_file.fileName());
+        return false;
+    }
+    if (m_file.permissions() != ownerOnly)
+        m_file.setPermissions(ownerOnly);
+    m_file.seek(0);
+    return true;
+}
+
+bool ReceiveJournal::writeLine(const QByteArray &line, bool sync, QString *why)
+{
+    // One write per change: a kill leaves the line whole or torn, never
+    // two changes mixed.
+    if (m_file.write(line) != line.size() || (sync && ::fdatasync(m_file.handle()) != 0)) {
+        if (why)
+            *why = QStringLiteral("%1: \"%2\"").arg(m_file.errorString(), m_file.fileName());
+        return false;
+    }
+    return true;
+}
+
+qint64 ReceiveJournal::Keep(const QString &record, QString *why)
+{
+    if (!m_bound || !openFile(why))
+        return 0;
+    const qint64 id = m_next++;
+    const QByteArray line = '+' + QByteArray::number(id) + ' '
+                            + EncryptText(record, GetDefCryptParam(), CryptForm_Base64).toLatin1() + '\n';
+    if (!writeLine(line, true, why))
+        return 0;
+    m_records.insert(id, record);
+    return id;
+}
+
+void ReceiveJournal::Drop(qint64 id)
+{
+    if (!m_records.remove(id))
+        return;
+    m_waiting.remove(id);
+    if (m_records.isEmpty()) {
+        // Nothing left: the file starts again empty.
+        if (m_file.isOpen())
+            m_file.resize(0);
+        return;
+    }
+    // Not synced: a lost strike only puts a record back that was handed
+    // on, and the double-posting check knows the postings among them.
+    writeLine('-' + QByteArray::number(id) + '\n', false, nullptr);
+}
+
+void ReceiveJournal::Park(qint64 id)
+{
+    if (m_records.contains(id))
+        m_waiting.insert(id);
+}
+
+QList<QPair<qint64, QString>> ReceiveJournal::TakeWaiting()
+{
+    QList<QPair<qint64, QString>> list;
+    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it)
+        if (m_waiting.contains(it.key()))
+            list.append({it.key(), it.value()});
+    m_waiting.clear();
+    return list;
+}
+
+} // namespace qor

@@ -1,0 +1,149 @@
+// The receive journal: records kept until handed on, what a run left put
+// back in order, a torn last line, the file's protection and its end.
+#include "layers/ReceiveJournal.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qor;
+
+namespace {
+
+class ReceiveJournalTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath(QStringLiteral("Qor5Config_QOR1.RQJ"));
+    }
+    QByteArray bytes() const
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QStringList records(const QList<QPair<qint64, QString>> &list)
+    {
+        QStringList out;
+        for (const auto &[id, text] : list)
+            out << text;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString file;
+};
+
+TEST_F(ReceiveJournalTest, RecordsNotHandedOnComeBackInTheirOrderAfterAKill)
+{
+    {
+        ReceiveJournal j;
+        ASSERT_TRUE(j.Open(file));
+        EXPECT_FALSE(QFile::exists(file)) << "created before the first record";
+        const qint64 a = j.Keep(QStringLiteral("PS|RN101|TA100|"));
+        const qint64 b = j.Keep(QStringLiteral("PS|RN102|TA200|"));
+        const qint64 c = j.Keep(QStringLiteral("PS|RN103|TA300|"));
+        ASSERT_TRUE(a > 0 && b > a && c > b);
+        j.Drop(b);
+        EXPECT_EQ(j.count(), 2);
+        EXPECT_EQ(j.waiting(), 0) << "records of this run are in the queue, not waiting";
+        // No Close: the process is killed with the journal as it stands.
+        ReceiveJournal next;
+        int skipped = -1;
+        ASSERT_TRUE(next.Open(file, nullptr, &skipped));
+        EXPECT_EQ(skipped, 0);
+        EXPECT_EQ(records(next.TakeWaiting()),
+                  (QStringList{QStringLiteral("PS|RN101|TA100|"), QStringLiteral("PS|RN103|TA300|")}));
+        EXPECT_TRUE(next.TakeWaiting().isEmpty()) << "taken once";
+        // New records get numbers after the old ones.
+        EXPECT_GT(next.Keep(QStringLiteral("PS|RN104|")), c);
+    }
+}
+
+TEST_F(ReceiveJournalTest, ATornLastLineIsSkippedAndTheRestIsKept)
+{
+    {
+        ReceiveJournal j;
+        ASSERT_TRUE(j.Open(file));
+        j.Keep(QStringLiteral("<A/>"));
+        j.Keep(QStringLiteral("<B/>"));
+    }
+    // The kill came in the middle of the last line.
+    QByteArray torn = bytes();
+    torn.chop(9);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(torn);
+    f.close();
+
+    ReceiveJournal j;
+    int skipped = 0;
+    ASSERT_TRUE(j.Open(file, nullptr, &skipped));
+    EXPECT_EQ(skipped, 1);
+    EXPECT_EQ(records(j.TakeWaiting()), QStringList{QStringLiteral("<A/>")});
+    // The file was written anew: the torn line is gone for good.
+    j.Close();
+    ReceiveJournal again;
+    ASSERT_TRUE(again.Open(file, nullptr, &skipped));
+    EXPECT_EQ(skipped, 0);
+    EXPECT_EQ(again.waiting(), 1);
+}
+
+TEST_F(ReceiveJournalTest, TheFileIsTheOwnersAloneHoldsNoRecordInClearAndGoesWhenEmpty)
+{
+    const QString card = QStringLiteral("$A|RN5|$#4111111111111111|");
+    ReceiveJournal j;
+    ASSERT_TRUE(j.Open(file));
+    const qint64 id = j.Keep(card);
+    ASSERT_GT(id, 0);
+    QFile f(file);
+    EXPECT_EQ(f.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_FALSE(bytes().contains("4111111111111111"));
+    EXPECT_FALSE(bytes().contains(card.toLatin1().toBase64()));
+
+    j.Drop(id);
+    EXPECT_EQ(bytes().size(), 0) << "emptied when nothing is left";
+    j.Close();
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(ReceiveJournalTest, AParkedRecordWaitsAgainAndIsPutBackOnce)
+{
+    ReceiveJournal j;
+    ASSERT_TRUE(j.Open(file));
+    const qint64 a = j.Keep(QStringLiteral("<A/>"));
+    const qint64 b = j.Keep(QStringLiteral("<B/>"));
+    j.Park(b);
+    j.Park(a);
+    j.Park(4711); // not in the journal
+    EXPECT_EQ(records(j.TakeWaiting()), (QStringList{QStringLiteral("<A/>"), QStringLiteral("<B/>")}));
+    j.Drop(a);
+    j.Drop(a);
+    EXPECT_EQ(j.count(), 1);
+}
+
+TEST_F(ReceiveJournalTest, AFileThatCannotBeWrittenIsReported)
+{
+    ReceiveJournal j;
+    ASSERT_TRUE(j.Open(dir.filePath(QStringLiteral("missing/Qor5Config_QOR1.RQJ"))));
+    QString why;
+    EXPECT_EQ(j.Keep(QStringLiteral("<A/>"), &why), 0);
+    EXPECT_FALSE(why.isEmpty());
+}
+
+TEST(JournalRefTest, TheNumberRidesOnTheQueueReference)
+{
+    EXPECT_EQ(JournalRef(QStringLiteral("Parsed"), 12), u"Parsed|J12");
+    EXPECT_EQ(JournalRef(QString(), 0), QString());
+    EXPECT_EQ(JournalIdOf(QStringLiteral("Parsed|J12")), 12);
+    EXPECT_EQ(JournalIdOf(QStringLiteral("|J7")), 7);
+    EXPECT_EQ(JournalIdOf(QStringLiteral("Parsed")), 0);
+    EXPECT_EQ(JournalBaseRef(QStringLiteral("Parsed|J12")), u"Parsed");
+    EXPECT_EQ(JournalBaseRef(QStringLiteral("|J7")), QString());
+    EXPECT_EQ(JournalBaseRef(QStringLiteral("DblPstChk_QOR1")), u"DblPstChk_QOR1");
+}
+
+} // namespace
