@@ -2,13 +2,21 @@
 #include "drivers/messaging/MessagingDrivers.h"
 
 #include "definitions/DriverFactory.h"
+#include "definitions/FramingFactory.h"
 #include "drivers/messaging/ParseNRAClass.h"
+#include "drivers/messaging/ProtNHCClass.h"
 
 namespace qor {
 
 void RegisterMessagingDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseNRA"), [] { return std::make_unique<ParseNRAClass>(); });
+}
+
+void RegisterMessagingFramings(FramingFactory &factory)
+{
+    factory.add(QStringLiteral("LLC_NHC"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtNHCClass>()); });
 }
 
 } // namespace qor
