@@ -3,6 +3,7 @@
 
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
+#include "drivers/messaging/ParseNHCClass.h"
 #include "drivers/messaging/ParseNRAClass.h"
 #include "drivers/messaging/ProtNHCClass.h"
 
@@ -11,6 +12,7 @@ namespace qor {
 void RegisterMessagingDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseNRA"), [] { return std::make_unique<ParseNRAClass>(); });
+    factory.setCreator(QStringLiteral("ParseNHC"), [] { return std::make_unique<ParseNHCClass>(); });
 }
 
 void RegisterMessagingFramings(FramingFactory &factory)
