@@ -3,6 +3,7 @@
 
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
+#include "drivers/messaging/ParseIFXClass.h"
 #include "drivers/messaging/ParseNHCClass.h"
 #include "drivers/messaging/ParseNRAClass.h"
 #include "drivers/messaging/ProtNHCClass.h"
@@ -13,6 +14,7 @@ void RegisterMessagingDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseNRA"), [] { return std::make_unique<ParseNRAClass>(); });
     factory.setCreator(QStringLiteral("ParseNHC"), [] { return std::make_unique<ParseNHCClass>(); });
+    factory.setCreator(QStringLiteral("ParseIFX"), [] { return std::make_unique<ParseIFXClass>(); });
 }
 
 void RegisterMessagingFramings(FramingFactory &factory)
