@@ -5,6 +5,7 @@
 // download on LO, and a message lamp goes to it as a message count, each
 // framed by its length field and acknowledged.
 #include "drivers/common/PtyLinkTest.h"
+#include "drivers/messaging/NhcDeviceScript.h"
 
 using namespace qor;
 using namespace qortest;
@@ -12,43 +13,13 @@ using namespace qortest;
 namespace {
 
 const char *const MessageSystem = R"PY(
-NAK = 0x15
-def nhc(packet):
-    body = packet + bytes([ETX])
-    check = 0
-    for b in body:
-        check ^= b
-    return bytes([STX]) + body + bytes([check])
-def packet(channel, kind, data, seq=b''):
-    body = bytes([kind]) + seq + data
-    return channel + bytes([len(body) // 256, len(body) % 256]) + body
-acks = 0
-def next_packet(seconds=15):
-    global buf, acks
-    end = time.time() + seconds
-    while time.time() < end:
-        buf += port.read(256)
-        while buf and buf[0] in (ACK, NAK):
-            acks += buf[0] == ACK
-            buf = buf[1:]
-        if buf and buf[0] != STX:
-            print('NOISE', flush=True); sys.exit(5)
-        if len(buf) >= 5:
-            n = buf[3] * 256 + buf[4]
-            if len(buf) >= 7 + n:
-                frame = buf[:7 + n]; buf = buf[7 + n:]
-                if nhc(frame[1:5 + n]) != frame:
-                    print('BADFRAME', flush=True); sys.exit(4)
-                port.write(bytes([ACK]))
-                return frame[1:5 + n]
-    print('NOPACKET', flush=True); sys.exit(1)
-def show(p):
-    # The driver's own records numbered on LO carry six digits first; its
-    # queued answers none.
-    numbered = p[:2] == b'LO' and p[5:11].isdigit()
-    data = p[11:] if numbered else p[5:]
-    print('PKT %s %d %s%s' % (p[:2].decode(), p[4], '#' if numbered else '', data.decode('latin-1')), flush=True)
-    return data
+def read_more():
+    global buf
+    buf += port.read(256)
+def write(data):
+    port.write(data)
+def idle():
+    pass
 print('READY', flush=True)
 time.sleep(0.3)
 guest = b'4711'.ljust(15)
@@ -83,7 +54,7 @@ TEST_F(NhcPtyLink, AMessageADownloadRequestAndAMessageLampCrossTheSerialLine)
                                           "RecMaxLength=\"64000\" MaxStackCount=\"32\" ReInit_On_ExpEnq=\"N\">"
                                           "<LLC_NHC NHC_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"5000\" "
                                           "LLC_SendRetries=\"3\"/></PROT>")),
-        MessageSystem));
+        (QLatin1String(NhcDeviceHelpers) + QLatin1String(MessageSystem)).toLatin1().constData()));
     ASSERT_TRUE(deviceOutput(QStringLiteral("EMPTYDOWNLOAD")).contains(QStringLiteral("MSGACKED")))
         << output.toStdString();
     const QString message = toPms(QStringLiteral("GuestMess"));

@@ -6,6 +6,7 @@
 // acknowledged and reaches the PMS side, whose message text goes back as a
 // block on HI, and a check-in reaches it on LO with its sequence number.
 #include "drivers/common/TcpLinkTest.h"
+#include "drivers/messaging/NhcDeviceScript.h"
 
 using namespace qor;
 using namespace qortest;
@@ -13,46 +14,17 @@ using namespace qortest;
 namespace {
 
 const char *const MessageSystem = R"PY(
-NAK = 0x15
-def nhc(packet):
-    body = packet + bytes([ETX])
-    check = 0
-    for b in body:
-        check ^= b
-    return bytes([STX]) + body + bytes([check])
-def packet(channel, kind, data, seq=b''):
-    body = bytes([kind]) + seq + data
-    return channel + bytes([len(body) // 256, len(body) % 256]) + body
+def read_more():
+    receive()
+def write(data):
+    conn.sendall(data)
 last_beat = 0
-def beat():
+def idle():
+    # Heartbeats on both channels every 2 s, none asking for an answer.
     global last_beat
     if time.time() - last_beat > 2:
         conn.sendall(nhc(packet(b'HI', 2, b'\x00zz')) + nhc(packet(b'LO', 2, b'\x00zz')))
         last_beat = time.time()
-def next_packet(seconds=15):
-    global buf
-    end = time.time() + seconds
-    while time.time() < end:
-        beat()
-        receive()
-        while buf and buf[0] in (ACK, NAK):
-            buf = buf[1:]
-        if buf and buf[0] != STX:
-            print('NOISE %r' % buf[:1], flush=True); sys.exit(5)
-        if len(buf) >= 5:
-            n = buf[3] * 256 + buf[4]
-            if len(buf) >= 7 + n:
-                frame = buf[:7 + n]; buf = buf[7 + n:]
-                if nhc(frame[1:5 + n]) != frame:
-                    print('BADFRAME', flush=True); sys.exit(4)
-                conn.sendall(bytes([ACK]))
-                p = frame[1:5 + n]
-                return p
-    print('NOPACKET', flush=True); sys.exit(1)
-def show(p):
-    data = p[5:] if p[:2] == b'HI' else p[11:]
-    print('PKT %s %d %s' % (p[:2].decode(), p[4], data.decode('latin-1').replace('\x00', '~').replace('\x01', '^')), flush=True)
-    return data
 conn.sendall(nhc(packet(b'HI', 2, b'\x01AB')))
 answer = next_packet()
 show(answer)
@@ -89,7 +61,7 @@ TEST_F(NhcTcpLink, HeartbeatsMessagesAndACheckInCrossTheLink)
             "MaxStackCount=\"32\" ReInit_On_ExpEnq=\"N\"><LLC_NHC NHC_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"5000\" "
             "LLC_SendRetries=\"3\"/></PROT>"
             "<COMM Layer1=\"TCP/C\" Port=\"%1\" Param=\"127.0.0.1\"/><MON/></QOR1><PMS1/></QOR5>"),
-        MessageSystem));
+        (QLatin1String(NhcDeviceHelpers) + QLatin1String(MessageSystem)).toLatin1().constData()));
     ASSERT_TRUE(waitForDevice(QStringLiteral("REQACKED"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("BEATOK"))) << output.toStdString();
     const QString request = toPms(QStringLiteral("GuestMessRequest"));
@@ -108,7 +80,7 @@ TEST_F(NhcTcpLink, HeartbeatsMessagesAndACheckInCrossTheLink)
     EXPECT_TRUE(output.contains(QStringLiteral("PKT HI 1 -N2764711"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("Please call the desk"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("PKT HI 1 ,N0204711"))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("PKT LO 1 $A4534711           Smith"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("PKT LO 1 #$A4534711           Smith"))) << output.toStdString();
     EXPECT_EQ(form->LinkState(), LinkAlive);
 }
 
