@@ -489,6 +489,36 @@ TEST_F(NhcTest, HeartbeatsAreAnsweredWhenAskedAndKeepTheChannelsSupervised)
     EXPECT_TRUE(host.queued.empty());
 }
 
+TEST_F(NhcTest, TheSequenceNumberRunsFrom0To999999AndStartsAgainAt0)
+{
+    setOption(QStringLiteral("_ACKRecordTimeout"), QStringLiteral("0"));
+    reinit();
+    qint32 result = 0;
+    QStringList numbers;
+    for (int i = 0; i <= 1000000; ++i) {
+        sink.sent.clear();
+        sink.shown.clear();
+        nhc->NHC_SendDownloadEnd_LO(result);
+        ASSERT_EQ(sink.sent.size(), 1);
+        if (i <= 1 || i >= 999999)
+            numbers << sink.sent[0].mid(5, 6);
+    }
+    EXPECT_EQ(numbers, QStringList({"000000", "000001", "999999", "000000"}));
+}
+
+TEST_F(NhcTest, TheHeartbeatAnswerCounterRunsFrom1To65535AndStartsAgainAt1)
+{
+    const QString asking = Packet("HI", 2, Byte(1) + "ab");
+    for (int i = 1; i <= 65535; ++i)
+        driver->Received(asking);
+    driver->Received(asking);
+    const std::vector<QueuedRecord> records = queuedRecords();
+    ASSERT_EQ(records.size(), 65536u);
+    EXPECT_EQ(records[255].record, Byte(0) + Byte(1) + Byte(0) + "ab");
+    EXPECT_EQ(records[65534].record, Byte(0) + Byte(255) + Byte(255) + "ab");
+    EXPECT_EQ(records[65535].record, Byte(0) + Byte(0) + Byte(1) + "ab");
+}
+
 TEST_F(NhcTest, AChannelWithoutHeartbeatsStopsSendingAndALongSilenceEndsTheLink)
 {
     linkUp();
