@@ -155,7 +155,9 @@ const QString Framings
       + FramingObject(QStringLiteral("FAOM"), QStringLiteral("LLC_AOM"), QStringLiteral("CKS_AXOR"),
                       QStringLiteral("AOM_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"1000\""))
       + FramingObject(QStringLiteral("FWSW"), QStringLiteral("LLC_WSW"), QStringLiteral("CKS_XOR"),
-                      QStringLiteral("LLC_IgnoreChecksum=\"N\""));
+                      QStringLiteral("LLC_IgnoreChecksum=\"N\""))
+      + FramingObject(QStringLiteral("FNHC"), QStringLiteral("LLC_NHC"), QStringLiteral("CKS_XOR"),
+                      QStringLiteral("NHC_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"1000\" LLC_SendRetries=\"1\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.
