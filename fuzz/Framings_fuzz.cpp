@@ -15,6 +15,7 @@
 #include "drivers/pbx/ProtDTWClass.h"
 #include "drivers/energy/ProtPEGClass.h"
 #include "drivers/energy/ProtSAEClass.h"
+#include "drivers/messaging/ProtHCZClass.h"
 #include "drivers/minibar/ProtNCSClass.h"
 #include "drivers/paytv/ProtWSWClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
@@ -140,6 +141,8 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtPEGClass>();
     case 35:
         return std::make_unique<qor::ProtWSWClass>();
+    case 38:
+        return std::make_unique<qor::ProtHCZClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
@@ -149,7 +152,7 @@ const char *const Objects[]
     = {"FBMP",  "FBSC", "FFDX", "FHDX", "FBLK", "FSTD",    "FISO", "FVXC", "FN",   "FTCP", "FJIS",
        "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK",
        "FRC2",  "FCME", "FAOM", "FM18", "FM1G", "FBGT",    "FERI", "FTP2", "FMTX", "FMNS", "FNCS",
-       "FN2I",  "FPEG", "FWSW"};
+       "FN2I",  "FPEG", "FWSW", "FSTD", "FSTD", "FHCZ"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

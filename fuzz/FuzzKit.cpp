@@ -155,7 +155,9 @@ const QString Framings
       + FramingObject(QStringLiteral("FAOM"), QStringLiteral("LLC_AOM"), QStringLiteral("CKS_AXOR"),
                       QStringLiteral("AOM_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"1000\""))
       + FramingObject(QStringLiteral("FWSW"), QStringLiteral("LLC_WSW"), QStringLiteral("CKS_XOR"),
-                      QStringLiteral("LLC_IgnoreChecksum=\"N\""));
+                      QStringLiteral("LLC_IgnoreChecksum=\"N\""))
+      + FramingObject(QStringLiteral("FHCZ"), QStringLiteral("LLC_HCZ"), QStringLiteral("CKS_HCZ"),
+                      QStringLiteral("LLC_ACKTimeOut=\"1000\" HCZ_ENQValidityTimeOut=\"2000\" LLC_SendRetries=\"2\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

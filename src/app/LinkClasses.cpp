@@ -43,6 +43,7 @@ void RegisterLinkClasses()
     RegisterMinibarFramings(FramingFactory::instance());
     RegisterPaymentFramings(FramingFactory::instance());
     RegisterPayTvFramings(FramingFactory::instance());
+    RegisterMessagingFramings(FramingFactory::instance());
     RegisterTransports();
     RegisterServerTransports();
     RegisterSimulator();

@@ -23,8 +23,8 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 20;
-    constexpr qsizetype FramingsStillWithoutCreator = 3;
+    constexpr qsizetype StemsStillWithoutDriver = 19;
+    constexpr qsizetype FramingsStillWithoutCreator = 2;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -47,7 +47,8 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
                              "LLC_SLVCDR", "LLC_SLB", "LLC_EBP", "LLC_HSK", "LLC_CME",
                              "LLC_BGT", "LLC_ERI", "LLC_MTX", "LLC_TP2", "LLC_NCS", "LLC_MNS", "LLC_AOM",
                              "LLC_M18", "LLC_M1G", "LLC_N2I",
-                             "LLC_PEG", "LLC_WSW"})
+                             "LLC_PEG", "LLC_WSW",
+                             "LLC_HCZ"})
         EXPECT_FALSE(framings.contains(QString::fromLatin1(name))) << name;
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());

@@ -2,9 +2,12 @@
 #include "drivers/messaging/MessagingDrivers.h"
 
 #include "definitions/DriverFactory.h"
+#include "definitions/FramingFactory.h"
+#include "drivers/messaging/ParseHCZClass.h"
 #include "drivers/messaging/ParseMCRClass.h"
 #include "drivers/messaging/ParseNRAClass.h"
 #include "drivers/messaging/ParseSRSClass.h"
+#include "drivers/messaging/ProtHCZClass.h"
 
 namespace qor {
 
@@ -13,6 +16,13 @@ void RegisterMessagingDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseNRA"), [] { return std::make_unique<ParseNRAClass>(); });
     factory.setCreator(QStringLiteral("ParseSRS"), [] { return std::make_unique<ParseSRSClass>(); });
     factory.setCreator(QStringLiteral("ParseMCR"), [] { return std::make_unique<ParseMCRClass>(); });
+    factory.setCreator(QStringLiteral("ParseHCZ"), [] { return std::make_unique<ParseHCZClass>(); });
+}
+
+void RegisterMessagingFramings(FramingFactory &factory)
+{
+    factory.add(QStringLiteral("LLC_HCZ"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtHCZClass>()); });
 }
 
 } // namespace qor

@@ -4,8 +4,11 @@
 namespace qor {
 
 class DriverFactory;
+class FramingFactory;
 
 // Enters the creators of the messaging drivers built so far.
 void RegisterMessagingDrivers(DriverFactory &factory);
+// Enters the creators of the messaging framings.
+void RegisterMessagingFramings(FramingFactory &factory);
 
 } // namespace qor
