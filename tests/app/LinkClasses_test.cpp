@@ -24,7 +24,7 @@ void show(const char *what, const QStringList &missing)
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
     constexpr qsizetype StemsStillWithoutDriver = 19;
-    constexpr qsizetype FramingsStillWithoutCreator = 2;
+    constexpr qsizetype FramingsStillWithoutCreator = 1;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -48,7 +48,7 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
                              "LLC_BGT", "LLC_ERI", "LLC_MTX", "LLC_TP2", "LLC_NCS", "LLC_MNS", "LLC_AOM",
                              "LLC_M18", "LLC_M1G", "LLC_N2I",
                              "LLC_PEG", "LLC_WSW",
-                             "LLC_HCZ"})
+                             "LLC_HCZ", "LLC_PRN"})
         EXPECT_FALSE(framings.contains(QString::fromLatin1(name))) << name;
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());

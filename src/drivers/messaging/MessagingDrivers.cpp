@@ -8,6 +8,7 @@
 #include "drivers/messaging/ParseNRAClass.h"
 #include "drivers/messaging/ParseSRSClass.h"
 #include "drivers/messaging/ProtHCZClass.h"
+#include "drivers/messaging/ProtPRNClass.h"
 
 namespace qor {
 
@@ -23,6 +24,8 @@ void RegisterMessagingFramings(FramingFactory &factory)
 {
     factory.add(QStringLiteral("LLC_HCZ"),
                 [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtHCZClass>()); });
+    factory.add(QStringLiteral("LLC_PRN"),
+                [] { return std::unique_ptr<ProtMainClass>(std::make_unique<ProtPRNClass>()); });
 }
 
 } // namespace qor
