@@ -6,6 +6,7 @@
 #include "drivers/messaging/ParseHCZClass.h"
 #include "drivers/messaging/ParseMCRClass.h"
 #include "drivers/messaging/ParseNRAClass.h"
+#include "drivers/messaging/ParsePRNClass.h"
 #include "drivers/messaging/ParseSRSClass.h"
 #include "drivers/messaging/ProtHCZClass.h"
 #include "drivers/messaging/ProtPRNClass.h"
@@ -18,6 +19,7 @@ void RegisterMessagingDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseSRS"), [] { return std::make_unique<ParseSRSClass>(); });
     factory.setCreator(QStringLiteral("ParseMCR"), [] { return std::make_unique<ParseMCRClass>(); });
     factory.setCreator(QStringLiteral("ParseHCZ"), [] { return std::make_unique<ParseHCZClass>(); });
+    factory.setCreator(QStringLiteral("ParsePRN"), [] { return std::make_unique<ParsePRNClass>(); });
 }
 
 void RegisterMessagingFramings(FramingFactory &factory)
