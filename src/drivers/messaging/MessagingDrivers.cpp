@@ -8,6 +8,7 @@
 #include "drivers/messaging/ParseNRAClass.h"
 #include "drivers/messaging/ParsePRNClass.h"
 #include "drivers/messaging/ParseSRSClass.h"
+#include "drivers/messaging/ParseUNIClass.h"
 #include "drivers/messaging/ProtHCZClass.h"
 #include "drivers/messaging/ProtPRNClass.h"
 
@@ -20,6 +21,7 @@ void RegisterMessagingDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseMCR"), [] { return std::make_unique<ParseMCRClass>(); });
     factory.setCreator(QStringLiteral("ParseHCZ"), [] { return std::make_unique<ParseHCZClass>(); });
     factory.setCreator(QStringLiteral("ParsePRN"), [] { return std::make_unique<ParsePRNClass>(); });
+    factory.setCreator(QStringLiteral("ParseUNI"), [] { return std::make_unique<ParseUNIClass>(); });
 }
 
 void RegisterMessagingFramings(FramingFactory &factory)

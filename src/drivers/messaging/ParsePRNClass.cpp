@@ -6,12 +6,10 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
-#include "core/RegionalSettings.h"
+#include "drivers/messaging/FieldLayoutItems.h"
 #include "embedded/PrnDriverTable.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
-
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -47,11 +45,6 @@ void overwrite(QString &text, qsizetype at, const QString &field)
         text[at + i] = field.at(i);
 }
 
-qint64 roundHalfEven(double value)
-{
-    return qint64(std::nearbyint(value));
-}
-
 constexpr qint64 Max16 = std::numeric_limits<qint16>::max();
 constexpr qint64 Min16 = std::numeric_limits<qint16>::min();
 
@@ -61,38 +54,20 @@ ParsePRNClass::ParsePRNClass(QObject *parent) : DeviceDriverClass(prnProfile(), 
 
 ParsePRNClass::~ParsePRNClass() = default;
 
-qint16 ParsePRNClass::whole(const QString &node, const QString &key) const
-{
-    const QString text = ReadConf(node, m_fktLogo + key);
-    bool numeric = false;
-    const qint64 value = text.trimmed().toLongLong(&numeric);
-    if (!numeric || value > Max16 || value < Min16)
-        throw RaisedError(Config_InvValue, QString(),
-                          m_fktLogo + key + QStringLiteral(" is no whole number from -32768 to 32767: \"") + text
-                              + u'"');
-    return qint16(value);
-}
-
-float ParsePRNClass::multiplier(const QString &node, const QString &key) const
-{
-    const std::optional<double> value = PrepareCharge(ReadConf(node, m_fktLogo + key));
-    return value ? float(*value) : 0.0f;
-}
-
 ParsePRNClass::LineField ParsePRNClass::lineField(const QString &node, const QString &key, bool withLength) const
 {
     LineField field;
-    field.line = whole(node, key + QStringLiteral("_Line"));
-    field.pos = whole(node, key + QStringLiteral("_Pos"));
-    field.length = withLength ? whole(node, key + QStringLiteral("_Length")) : qint16(2);
+    field.line = LayoutWhole(node, m_fktLogo + key + QStringLiteral("_Line"));
+    field.pos = LayoutWhole(node, m_fktLogo + key + QStringLiteral("_Pos"));
+    field.length = withLength ? LayoutWhole(node, m_fktLogo + key + QStringLiteral("_Length")) : qint16(2);
     return field;
 }
 
 ParsePRNClass::CharTest ParsePRNClass::charTest(const QString &node, const QString &key) const
 {
     CharTest test;
-    test.line = whole(node, key + QStringLiteral("_Line"));
-    test.pos = whole(node, key + QStringLiteral("_Pos"));
+    test.line = LayoutWhole(node, m_fktLogo + key + QStringLiteral("_Line"));
+    test.pos = LayoutWhole(node, m_fktLogo + key + QStringLiteral("_Pos"));
     test.chars = ReadConf(node, m_fktLogo + key + QStringLiteral("_Char"));
     return test;
 }
@@ -109,9 +84,9 @@ void ParsePRNClass::initOptions()
     m_extensionDefault = ReadConf(posting, m_fktLogo + QStringLiteral("_Extension_Default"));
     m_call = lineField(posting, QStringLiteral("_Call"));
     m_unit = lineField(posting, QStringLiteral("_Unit"));
-    m_unitMultiplier = multiplier(posting, QStringLiteral("_Unit_Multiplier"));
+    m_unitMultiplier = LayoutMultiplier(posting, m_fktLogo + QStringLiteral("_Unit_Multiplier"));
     m_charge = lineField(posting, QStringLiteral("_Charge"));
-    m_chargeMultiplier = multiplier(posting, QStringLiteral("_Charge_Multiplier"));
+    m_chargeMultiplier = LayoutMultiplier(posting, m_fktLogo + QStringLiteral("_Charge_Multiplier"));
     m_year = lineField(posting, QStringLiteral("_Date_Year"), false);
     m_month = lineField(posting, QStringLiteral("_Date_Month"), false);
     m_day = lineField(posting, QStringLiteral("_Date_Day"), false);
@@ -121,8 +96,8 @@ void ParsePRNClass::initOptions()
     m_lengthHours = lineField(posting, QStringLiteral("_Length_Hours"), false);
     m_lengthMinutes = lineField(posting, QStringLiteral("_Length_Minutes"), false);
     m_lengthSeconds = lineField(posting, QStringLiteral("_Length_Seconds"), false);
-    m_secondsLength = whole(posting, QStringLiteral("_Length_SecLength"));
-    m_lengthMultiplier = multiplier(posting, QStringLiteral("_Length_Multiplier"));
+    m_secondsLength = LayoutWhole(posting, m_fktLogo + QStringLiteral("_Length_SecLength"));
+    m_lengthMultiplier = LayoutMultiplier(posting, m_fktLogo + QStringLiteral("_Length_Multiplier"));
     m_trunk = lineField(posting, QStringLiteral("_Trunk"));
     m_trunkAccess = lineField(posting, QStringLiteral("_TrunkAccess"));
     m_selector1 = lineField(posting, QStringLiteral("_DCSelector1"));
@@ -137,32 +112,6 @@ std::optional<QString> ParsePRNClass::GetLineField(const QStringList &lines, qin
     if (text.size() < pos)
         return std::nullopt;
     return text.mid(pos - 1, length).trimmed();
-}
-
-std::optional<double> ParsePRNClass::PrepareCharge(const QString &text)
-{
-    // Both "." and "," serve as the decimal point; a text with more than one
-    // of them (a thousands separator) is no number.
-    const QString separator = GetNumSeparator();
-    QString number = text.trimmed();
-    if (!separator.isEmpty()) {
-        number.replace(u'.', separator);
-        number.replace(u',', separator);
-        number.replace(separator, QStringLiteral("."));
-    }
-    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!plain.match(number).hasMatch())
-        return std::nullopt;
-    return number.toDouble();
-}
-
-std::optional<QString> ParsePRNClass::scaled(const std::optional<QString> &field, float factor)
-{
-    const std::optional<double> value = PrepareCharge(field.value_or(QString()));
-    if (!value)
-        return std::nullopt;
-    const float product = float(*value) * factor;
-    return QString::number(roundHalfEven(double(product)));
 }
 
 void ParsePRNClass::Received(const QString &psBuffer)
@@ -238,9 +187,9 @@ void ParsePRNClass::receiveRecord(const QString &record)
     } else {
         LineField sum = m_lengthSeconds;
         sum.length = m_secondsLength;
-        if (const std::optional<double> seconds = PrepareCharge(field(sum).value_or(QString()))) {
-            const qint64 whole = roundHalfEven(*seconds);
-            const qint64 total = roundHalfEven(double(float(whole) * m_lengthMultiplier));
+        if (const std::optional<double> seconds = LayoutNumber(field(sum).value_or(QString()))) {
+            const qint64 whole = RoundToEven(*seconds);
+            const qint64 total = RoundToEven(double(float(whole) * m_lengthMultiplier));
             if (whole > Max16 || whole < Min16 || total > Max16 || total < Min16)
                 throw RaisedError(Parse_Global, QString(),
                                   QStringLiteral("Overflow: call length of ") + QString::number(total)
@@ -255,7 +204,7 @@ void ParsePRNClass::receiveRecord(const QString &record)
         SetRecAttr(post, QStringLiteral("CrossReference2"), *selector);
 
     if (m_unit.line >= 1 && m_unit.pos >= 1) {
-        if (const std::optional<QString> units = scaled(field(m_unit), m_unitMultiplier)) {
+        if (const std::optional<QString> units = ScaledAmount(field(m_unit).value_or(QString()), m_unitMultiplier)) {
             SetRecAttr(post, QStringLiteral("MeterPulse"), *units);
             SetRecAttr(post, QStringLiteral("PostType"), QStringLiteral("T"));
         } else {
@@ -265,7 +214,7 @@ void ParsePRNClass::receiveRecord(const QString &record)
     }
     // The line is not tested here: a charge on line 0 reads as missing.
     if (m_charge.pos >= 1) {
-        if (const std::optional<QString> charge = scaled(field(m_charge), m_chargeMultiplier)) {
+        if (const std::optional<QString> charge = ScaledAmount(field(m_charge).value_or(QString()), m_chargeMultiplier)) {
             SetRecAttr(post, QStringLiteral("TotalAmount"), *charge);
             SetRecAttr(post, QStringLiteral("PostType"), QStringLiteral("C"));
         } else {

@@ -38,9 +38,6 @@ public:
     // The trimmed text of the field, or nothing when the record has no such
     // field (switched off, too few lines, a line too short).
     static std::optional<QString> GetLineField(const QStringList &lines, qint16 line, qint16 pos, qint16 length);
-    // The number of a charge or units text, "." and "," both read as the
-    // decimal separator; nothing when it is none.
-    static std::optional<double> PrepareCharge(const QString &text);
 
 protected:
     void initOptions() override;
@@ -48,13 +45,8 @@ protected:
     void receiveRecord(const QString &record) override;
 
 private:
-    qint16 whole(const QString &node, const QString &key) const;
-    float multiplier(const QString &node, const QString &key) const;
     LineField lineField(const QString &node, const QString &key, bool withLength = true) const;
     CharTest charTest(const QString &node, const QString &key) const;
-    // The field scaled by the multiplier and rounded (halves to even) as
-    // text; nothing when the field is no number.
-    static std::optional<QString> scaled(const std::optional<QString> &field, float factor);
 
     CharTest m_valid[2];
     CharTest m_invalid[2];
