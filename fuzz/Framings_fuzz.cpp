@@ -16,6 +16,8 @@
 #include "drivers/energy/ProtPEGClass.h"
 #include "drivers/energy/ProtSAEClass.h"
 #include "drivers/messaging/ProtNHCClass.h"
+#include "drivers/messaging/ProtHCZClass.h"
+#include "drivers/messaging/ProtPRNClass.h"
 #include "drivers/minibar/ProtNCSClass.h"
 #include "drivers/paytv/ProtWSWClass.h"
 #include "drivers/pbx/ProtSLBClass.h"
@@ -143,6 +145,10 @@ std::unique_ptr<qor::ProtMainClass> make(int kind)
         return std::make_unique<qor::ProtWSWClass>();
     case 36:
         return std::make_unique<qor::ProtNHCClass>();
+    case 38:
+        return std::make_unique<qor::ProtHCZClass>();
+    case 40:
+        return std::make_unique<qor::ProtPRNClass>();
     default:
         return std::make_unique<qor::ProtClass>();
     }
@@ -152,7 +158,7 @@ const char *const Objects[]
     = {"FBMP",  "FBSC", "FFDX", "FHDX", "FBLK", "FSTD",    "FISO", "FVXC", "FN",   "FTCP", "FJIS",
        "FACOM", "FDTW", "FUNI", "FNKT", "FSAE", "FSLVCDR", "FSLB", "FEBP", "FS20", "FDAS", "FHSK",
        "FRC2",  "FCME", "FAOM", "FM18", "FM1G", "FBGT",    "FERI", "FTP2", "FMTX", "FMNS", "FNCS",
-       "FN2I",  "FPEG", "FWSW", "FNHC"};
+       "FN2I",  "FPEG", "FWSW", "FNHC", "FSTD", "FHCZ", "FSTD", "FPRN"};
 constexpr int Kinds = int(sizeof(Objects) / sizeof(Objects[0]));
 
 } // namespace

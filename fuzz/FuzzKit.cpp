@@ -157,7 +157,12 @@ const QString Framings
       + FramingObject(QStringLiteral("FWSW"), QStringLiteral("LLC_WSW"), QStringLiteral("CKS_XOR"),
                       QStringLiteral("LLC_IgnoreChecksum=\"N\""))
       + FramingObject(QStringLiteral("FNHC"), QStringLiteral("LLC_NHC"), QStringLiteral("CKS_XOR"),
-                      QStringLiteral("NHC_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"1000\" LLC_SendRetries=\"1\""));
+                      QStringLiteral("NHC_IgnoreChecksum=\"N\" LLC_ACKTimeOut=\"1000\" LLC_SendRetries=\"1\""))
+      + FramingObject(QStringLiteral("FHCZ"), QStringLiteral("LLC_HCZ"), QStringLiteral("CKS_HCZ"),
+                      QStringLiteral("LLC_ACKTimeOut=\"1000\" HCZ_ENQValidityTimeOut=\"2000\" LLC_SendRetries=\"2\""))
+      + FramingObject(QStringLiteral("FPRN"), QStringLiteral("LLC_PRN"), QStringLiteral("N"),
+                      QStringLiteral("PRN_LineCount=\"2\" PRN_LineEndCharacter=\"13;10\" PRN_Sync_Sequence=\"C\" "
+                                     "PRN_RecordLength=\"200\" PRN_EnablePolling=\"Y\" PRN_PollingTimeout=\"1000\""));
 
 // The character framings and the TCP framing, whose own settings all have
 // defaults.

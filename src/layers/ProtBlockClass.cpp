@@ -136,7 +136,7 @@ void ProtBlockClass::OnMonDisplay(qint32 piMessType, const Variant &psBuffer)
 }
 
 bool ProtBlockClass::TransmitUntilAcked(const QString &frame, const QString &monFrame, qint64 attempts,
-                                        int ackSeconds, const bool &ack, bool &nak, qint32 &piResult)
+                                        double ackSeconds, const bool &ack, bool &nak, qint32 &piResult)
 {
     bool lastNak = false;
     for (qint64 attempt = 0; attempt < attempts && !ack; ++attempt) {

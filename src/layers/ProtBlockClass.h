@@ -90,7 +90,7 @@ protected:
     // requested. The answer flags are the receive side's; nak is cleared
     // before each transmission. The result is whether the last transmission
     // was answered NAK.
-    bool TransmitUntilAcked(const QString &frame, const QString &monFrame, qint64 attempts, int ackSeconds,
+    bool TransmitUntilAcked(const QString &frame, const QString &monFrame, qint64 attempts, double ackSeconds,
                             const bool &ack, bool &nak, qint32 &piResult);
 
     ObjPropertyCol *m_col = nullptr;

@@ -23,8 +23,8 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 20;
-    constexpr qsizetype FramingsStillWithoutCreator = 2;
+    constexpr qsizetype StemsStillWithoutDriver = 15;
+    constexpr qsizetype FramingsStillWithoutCreator = 0;
     InitFktLogoList();
     DriverFactory::instance().clear();
     RegisterLinkClasses();
@@ -48,7 +48,7 @@ TEST(LinkClassesProgress, NamesWithoutACreator)
                              "LLC_BGT", "LLC_ERI", "LLC_MTX", "LLC_TP2", "LLC_NCS", "LLC_MNS", "LLC_AOM",
                              "LLC_M18", "LLC_M1G", "LLC_N2I",
                              "LLC_PEG", "LLC_WSW",
-                             "LLC_NHC"})
+                             "LLC_NHC", "LLC_HCZ", "LLC_PRN"})
         EXPECT_FALSE(framings.contains(QString::fromLatin1(name))) << name;
 
     const QStringList transports = TransportNamesWithoutCreator(TransportFactory::instance());

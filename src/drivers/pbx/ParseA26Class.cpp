@@ -23,8 +23,6 @@ namespace qor {
 
 namespace {
 
-// Each command is written at most this many times less one.
-constexpr qint32 MaxAttempts = 3;
 // Password answers to one session opening.
 constexpr qint32 MaxLoginAnswers = 3;
 constexpr qint32 StartStopShutDown = 2;
@@ -59,7 +57,11 @@ bool isZero(const Variant &value)
 
 } // namespace
 
-ParseA26Class::ParseA26Class(QObject *parent) : DeviceDriverClass(a26Profile(), a26Table(), parent) {}
+ParseA26Class::ParseA26Class(QObject *parent)
+    : DeviceDriverClass(a26Profile(), a26Table(), parent),
+      m_cycle(*this, [this](const QString &line) { monitor(MonMessLvl4, line); })
+{
+}
 
 ParseA26Class::~ParseA26Class()
 {
@@ -79,13 +81,12 @@ void ParseA26Class::initOptions()
                                + QStringLiteral("_Login_Password) is not configured"));
     if (m_col) {
         m_sendTimeout = FramingTimer(*m_col, QStringLiteral("Parse"), this, m_className + QStringLiteral("/Init/"),
-                                     [this] { moSendTimeout_Timer(); });
-        m_sendTimeout->setInterval(qMax(1, m_commandTimeout));
-        StopFramingTimer(m_sendTimeout);
+                                     [this] { m_cycle.timerTick(); });
+        m_cycle.setTimer(m_sendTimeout, m_commandTimeout);
     }
     m_sessionEndRequested = false;
     m_loginAnswers = 0;
-    m_state = Idle;
+    m_cycle.reset();
 }
 
 bool ParseA26Class::schemaCondition(const QString &name) const
@@ -95,12 +96,6 @@ bool ParseA26Class::schemaCondition(const QString &name) const
     if (name == QLatin1String("charge"))
         return chargePort();
     return false;
-}
-
-void ParseA26Class::setState(SendState state, const QString &line)
-{
-    monitor(MonMessLvl4, line);
-    m_state = state;
 }
 
 bool ParseA26Class::sendAction(const QString &action, qint32 &piResult)
@@ -155,53 +150,10 @@ void ParseA26Class::SendIt(const QString &record, qint32 &piResult, const QStrin
     if (chargePort())
         return;
     try {
-        // One command at a time: a second one waits until the first ends.
-        while (m_state != Idle && !isReleased())
-            EventLoop::current().pump(20);
-        qint32 attempts = 0;
-        m_state = StartAgain;
-        while (m_state != Closed && attempts < MaxAttempts && !isReleased()) {
-            switch (m_state) {
-            case Idle:
-                setState(Closed, QStringLiteral("Send - State: Idle"));
-                break;
-            case StartAgain:
-                monitor(MonMessLvl4, QStringLiteral("Send - State: StartAgain"));
-                ++attempts;
-                if (attempts >= MaxAttempts) {
-                    piResult |= SendKeepParseRec;
-                    m_state = Closed;
-                } else {
-                    StopFramingTimer(m_sendTimeout);
-                    sendRecord(record, piResult, monText);
-                    RestartFramingTimer(m_sendTimeout, qMax(1, m_commandTimeout));
-                    setState(Waiting, QStringLiteral("Send - State: Waiting"));
-                }
-                break;
-            case Waiting:
-                break;
-            case Closed:
-                monitor(MonMessLvl4, QStringLiteral("Send - State: Closed"));
-                break;
-            }
-            if (MonStartStopReq() != 0 && m_state != Closed) {
-                // A stop request ends the wait; the command still counts
-                // as unanswered.
-                piResult |= SendKeepParseRec;
-                m_state = Closed;
-            }
-            if (m_state != Closed && attempts < MaxAttempts)
-                EventLoop::current().pump(100);
-        }
+        m_cycle.run([&](qint32 &result) { sendRecord(record, result, monText); }, piResult);
     } catch (const RaisedError &error) {
-        StopFramingTimer(m_sendTimeout);
-        m_state = Idle;
         reportError(error, QStringLiteral("SendIt"));
-        return;
     }
-    StopFramingTimer(m_sendTimeout);
-    monitor(MonMessLvl4, QStringLiteral("Send finished - State: Idle"));
-    m_state = Idle;
 }
 
 void ParseA26Class::SendCommRecord(const QString &command, qint32 &piResult)
@@ -272,22 +224,6 @@ void ParseA26Class::linkEnded()
     SendCommRecord(CmdStop, result);
 }
 
-void ParseA26Class::moSendTimeout_Timer()
-{
-    switch (m_state) {
-    case Waiting:
-        setState(StartAgain, QStringLiteral("Timeout - State: Waiting -> Closing"));
-        break;
-    case Closed:
-        setState(Idle, QStringLiteral("Timeout - State: Closed -> Idle"));
-        StopFramingTimer(m_sendTimeout);
-        break;
-    default:
-        monitor(MonMessLvl4, QStringLiteral("Timeout - State: Unchanged"));
-        break;
-    }
-}
-
 void ParseA26Class::receiveRecord(const QString &record)
 {
     if (chargePort()) {
@@ -315,10 +251,7 @@ void ParseA26Class::receiveRecord(const QString &record)
         m_sessionEndRequested = false;
     }
     // Any text of the switch answers the command in progress.
-    if (m_state != Idle) {
-        m_state = Closed;
-        RestartFramingTimer(m_sendTimeout, qMax(1, m_commandTimeout));
-    }
+    m_cycle.answered();
 }
 
 void ParseA26Class::receiveCharge(const QString &record)

@@ -8,6 +8,7 @@
 // up. On the charge port it only reads call charges.
 #pragma once
 
+#include "drivers/common/CommandReplyCycle.h"
 #include "drivers/common/DeviceDriverClass.h"
 
 #include <QPointer>
@@ -20,12 +21,13 @@ class ParseA26Class : public DeviceDriverClass
 {
     Q_OBJECT
 public:
-    enum SendState : qint32 { Idle = 0, StartAgain = 1, Waiting = 2, Closed = 3 };
+    using SendState = CommandReplyCycle::State;
+    static constexpr SendState Idle = CommandReplyCycle::Idle;
 
     explicit ParseA26Class(QObject *parent = nullptr);
     ~ParseA26Class() override;
 
-    SendState sendState() const { return m_state; }
+    SendState sendState() const { return m_cycle.state(); }
 
 protected:
     void initOptions() override;
@@ -44,9 +46,7 @@ private:
     void SendOutByQueue(const QString &command, qint32 priority);
     void RestartSession(qint32 &piResult);
     void RaiseLinkAlive();
-    void moSendTimeout_Timer();
     void receiveCharge(const QString &record);
-    void setState(SendState state, const QString &line);
 
     QPointer<TimerControl> m_sendTimeout;
     qint32 m_portSelection = 3;
@@ -57,7 +57,7 @@ private:
     // Password answers since the session was last opened; a switch that
     // keeps asking is not answered for ever.
     qint32 m_loginAnswers = 0;
-    SendState m_state = Idle;
+    CommandReplyCycle m_cycle;
 };
 
 } // namespace qor
