@@ -18,6 +18,8 @@
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
 
+#include <cmath>
+
 namespace qor {
 
 namespace {
@@ -151,7 +153,15 @@ QString ParseMNSClass::AmountDigits(const QString &amount, bool &negative)
     if (!HasNumber(Variant(value), true))
         return QStringLiteral("0");
     QString digits;
-    AmountToField(value, digits, 20, 2, false);
+    if (!AmountToField(value, digits, 20, 2, false) && digits.trimmed() == QLatin1String("0")) {
+        // Beyond the range of the currency arithmetic: the size of the
+        // amount still decides, so that it is refused, never sent as 0.
+        bool numeric = false;
+        const double number = Variant(value).numericForm().value_or(0.0);
+        numeric = number != 0.0;
+        if (numeric)
+            digits = QString::number(std::fabs(number) * 100.0, 'f', 0);
+    }
     digits = digits.trimmed();
     return digits.isEmpty() ? QStringLiteral("0") : digits;
 }
