@@ -249,7 +249,7 @@ void ParseMNSClass::pmsConf(qint32 &piResult)
         return;
     // The server learns the new time-out once the outstanding request is
     // over, at the latest when its time-out has passed.
-    if (m_pending)
+    if (paymentPending())
         m_timeoutSettingOwed = true;
     else
         sendTimeoutSetting(piResult);
@@ -269,9 +269,16 @@ bool ParseMNSClass::checkAmount(const ActionRecord &request, const QString &acti
     return true;
 }
 
+bool ParseMNSClass::paymentPending() const
+{
+    // The time-out setting holds back no request of the PMS: its reply is
+    // told apart from theirs and ends nothing else.
+    return m_pending && m_pendingAction != TimeoutSetting;
+}
+
 bool ParseMNSClass::refusedBusy(const ActionRecord &request, const QString &action)
 {
-    if (!m_pending)
+    if (!paymentPending())
         return false;
     monitor(MonMessLvl2, QStringLiteral("Warning: request refused while ") + m_pendingAction + QStringLiteral(" is pending"));
     answer(request, action, QStringLiteral("UR"),
@@ -334,7 +341,7 @@ void ParseMNSClass::reprint(qint32 &piResult)
         monitor(MonMessLvl2, QStringLiteral("Received unexpected request (DataThrough->DefRef3)"));
         return;
     }
-    if (m_pending) {
+    if (paymentPending()) {
         // A reprint has no reply to carry a refusal: the line says it.
         monitor(MonMessLvl2, QStringLiteral("Warning: receipt reprint refused while ") + m_pendingAction
                                  + QStringLiteral(" is pending"));
@@ -549,7 +556,7 @@ void ParseMNSClass::closeLinkStart(qint32 &piResult)
     }
     // A time-out setting that an outstanding request holds back goes out
     // when that request is over; the link does not wait for it.
-    if (m_pending)
+    if (paymentPending())
         m_timeoutSettingOwed = true;
     else
         sendTimeoutSetting(piResult);

@@ -6,7 +6,8 @@
 // with its receipts, sent to the PMS as printout notifications or printed on
 // the object's printer. Only the server's "OK" approves a payment. One
 // request is outstanding at a time: another one that comes meanwhile is
-// answered busy, never written over it; an outstanding request ends with
+// answered busy, never written over it (the driver's own time-out setting
+// holds back nothing); an outstanding request ends with
 // its reply, a CancelRequest or its time-out, which runs from Init on.
 #pragma once
 
@@ -53,6 +54,8 @@ private:
     void reprint(qint32 &piResult);
     void pmsConf(qint32 &piResult);
     bool checkAmount(const ActionRecord &request, const QString &action, const QString &amount);
+    // A request other than the time-out setting is outstanding.
+    bool paymentPending() const;
     // Answers the request busy when one is outstanding.
     bool refusedBusy(const ActionRecord &request, const QString &action);
     void sendAuthorisation(const ActionRecord &request, qint32 &piResult);

@@ -423,14 +423,10 @@ TEST_F(MnsTest, TimeOutReleasesTheRequestAndALateAnswerCompletesNothing)
     send(QStringLiteral(R"(<LinkPmsConf DefRef1="20"/>)"));
     ASSERT_EQ(sink.sent.size(), 1);
     EXPECT_EQ(attrOf(sink.sent[0], "Timeout"), QStringLiteral("20"));
-    loop.advance(19000);
-    EXPECT_TRUE(mns().pending());
-    // The time-out setting is still outstanding: the payment is refused.
-    EXPECT_TRUE(send(author()).isEmpty());
-    EXPECT_TRUE(reply().contains(QLatin1String(R"(AnswerStat="UR")")));
-    loop.advance(2000);
-    EXPECT_FALSE(mns().pending());
+    // The outstanding time-out setting holds back no payment.
+    loop.advance(5000);
     ASSERT_EQ(send(author()).size(), 1);
+    EXPECT_TRUE(sink.received.isEmpty());
     loop.advance(19000);
     EXPECT_TRUE(mns().pending());
     loop.advance(2000);
@@ -438,6 +434,8 @@ TEST_F(MnsTest, TimeOutReleasesTheRequestAndALateAnswerCompletesNothing)
     // The answer that comes after the release is only a warning.
     EXPECT_TRUE(receive(Approval()).isEmpty());
     EXPECT_TRUE(sink.hasMon(MonMessLvl3, QStringLiteral("Warning: received unexpected request reply(no pending request)")));
+    // The next payment goes out.
+    EXPECT_EQ(send(author()).size(), 1);
 }
 
 TEST_F(MnsTest, TimeOutSettingWaitsForTheOutstandingRequest)
