@@ -375,6 +375,36 @@ void ParseMNSClass::sendTimeoutPassed()
     endPending();
 }
 
+namespace {
+
+// An EFT request of the terminal server: the request's store and
+// workstation, the receipt id, the time stamp, the amount (none: not
+// written), the transaction code and the info text, then what the request
+// adds.
+QString liteRequest(const ActionRecord &request, const QString &stamp, const QString &receipt,
+                    const std::optional<QString> &amount, qint16 code, const QString &info,
+                    const MnsMessage::Attributes &more = {})
+{
+    MnsMessage message(QStringLiteral("xLiteRq"), {{QStringLiteral("TimeStamp"), stamp}});
+    MnsMessage::Attributes data{{QStringLiteral("StoreId"), textOf(request, "PathId")},
+                                {QStringLiteral("PosId"), textOf(request, "WSNum")},
+                                {QStringLiteral("ReceiptId"), receipt},
+                                {QStringLiteral("TimeStamp"), stamp}};
+    if (amount)
+        data.append({QStringLiteral("Amount"), *amount});
+    data.append({QStringLiteral("TransactionCode"), QString::number(code)});
+    data.append({QStringLiteral("Info"), info});
+    message.add(QStringLiteral("PosData"), data + more);
+    return message.text();
+}
+
+} // namespace
+
+QString ParseMNSClass::requestReceiptId(const ActionRecord &request) const
+{
+    return receiptId(textOf(request, "GuestNum"), textOf(request, "AudittrialNum"));
+}
+
 void ParseMNSClass::sendAuthorisation(const ActionRecord &request, qint32 &piResult)
 {
     m_request = request;
@@ -383,19 +413,13 @@ void ParseMNSClass::sendAuthorisation(const ActionRecord &request, qint32 &piRes
     bool negative = false;
     const QString amount = AmountDigits(withSecond ? second : textOf(request, "TotalAmount"), negative);
     const qint16 code = TransactionCode(m_mode, CpAuthor, negative, withSecond);
-    const QString stamp = nowTimeStamp();
-    MnsMessage message(QStringLiteral("xLiteRq"), {{QStringLiteral("TimeStamp"), stamp}});
-    MnsMessage::Attributes data{{QStringLiteral("StoreId"), textOf(request, "PathId")},
-                                {QStringLiteral("PosId"), textOf(request, "WSNum")},
-                                {QStringLiteral("ReceiptId"), receiptId(textOf(request, "GuestNum"), textOf(request, "AudittrialNum"))},
-                                {QStringLiteral("TimeStamp"), stamp},
-                                {QStringLiteral("Amount"), amount},
-                                {QStringLiteral("TransactionCode"), QString::number(code)},
-                                {QStringLiteral("Info"), CpAuthor + u'_' + textOf(request, "SequenceNum")}};
+    MnsMessage::Attributes more;
     if (m_mode == EftV105 && (code == 401 || code == 402))
-        data.append({QStringLiteral("TransactionData"), textOf(request, "Cryptogram")});
-    message.add(QStringLiteral("PosData"), data);
-    sendRequest(CpAuthor, message.text(), piResult, true);
+        more.append({QStringLiteral("TransactionData"), textOf(request, "Cryptogram")});
+    sendRequest(CpAuthor,
+                liteRequest(request, nowTimeStamp(), requestReceiptId(request), amount, code,
+                            CpAuthor + u'_' + textOf(request, "SequenceNum"), more),
+                piResult, true);
 }
 
 void ParseMNSClass::sendSettlement(ActionRecord request, qint32 &piResult)
@@ -404,25 +428,20 @@ void ParseMNSClass::sendSettlement(ActionRecord request, qint32 &piResult)
     const QString stamp = requestTimeStamp(request);
     bool negative = false;
     const QString amount = AmountDigits(textOf(request, "TotalAmount"), negative);
-    const qint16 code = TransactionCode(m_mode, CpSettl, negative, false);
-    MnsMessage message(QStringLiteral("xLiteRq"), {{QStringLiteral("TimeStamp"), stamp}});
-    MnsMessage::Attributes data{{QStringLiteral("StoreId"), textOf(request, "PathId")},
-                                {QStringLiteral("PosId"), textOf(request, "WSNum")},
-                                {QStringLiteral("ReceiptId"), receiptId(textOf(request, "GuestNum"), textOf(request, "AudittrialNum"))},
-                                {QStringLiteral("TimeStamp"), stamp},
-                                {QStringLiteral("Amount"), amount},
-                                {QStringLiteral("TransactionCode"), QString::number(code)},
-                                {QStringLiteral("Info"), CpSettl + u'_' + textOf(request, "SequenceNum") + u'_'
-                                                             + textOf(request, "AudittrialNum")}};
     const QString cryptogram = textOf(request, "Cryptogram");
     const QString card = textOf(request, "CreditcardNum");
     const QString expiry = textOf(request, "ExpyDate");
+    MnsMessage::Attributes more;
     if (m_mode == EftV105 && hasText(cryptogram))
-        data.append({QStringLiteral("TransactionData"), cryptogram});
+        more.append({QStringLiteral("TransactionData"), cryptogram});
     else if (!((!hasText(card) || !hasText(expiry)) && negative))
-        data.append({QStringLiteral("Track2Data"), card + u'=' + ExpiryToYymm(expiry)});
-    message.add(QStringLiteral("PosData"), data);
-    sendRequest(CpSettl, message.text(), piResult, true);
+        more.append({QStringLiteral("Track2Data"), card + u'=' + ExpiryToYymm(expiry)});
+    sendRequest(CpSettl,
+                liteRequest(request, stamp, requestReceiptId(request), amount,
+                            TransactionCode(m_mode, CpSettl, negative, false),
+                            CpSettl + u'_' + textOf(request, "SequenceNum") + u'_' + textOf(request, "AudittrialNum"),
+                            more),
+                piResult, true);
 }
 
 void ParseMNSClass::sendPayOnly(ActionRecord request, qint32 &piResult)
@@ -431,47 +450,30 @@ void ParseMNSClass::sendPayOnly(ActionRecord request, qint32 &piResult)
     const QString stamp = requestTimeStamp(request);
     bool negative = false;
     const QString amount = AmountDigits(textOf(request, "TotalAmount"), negative);
-    MnsMessage message(QStringLiteral("xLiteRq"), {{QStringLiteral("TimeStamp"), stamp}});
-    message.add(QStringLiteral("PosData"),
-                {{QStringLiteral("StoreId"), textOf(request, "PathId")},
-                 {QStringLiteral("PosId"), textOf(request, "WSNum")},
-                 {QStringLiteral("ReceiptId"), receiptId(textOf(request, "GuestNum"), textOf(request, "AudittrialNum"))},
-                 {QStringLiteral("TimeStamp"), stamp},
-                 {QStringLiteral("Amount"), amount},
-                 {QStringLiteral("TransactionCode"), QString::number(TransactionCode(m_mode, CpPayOnly, negative, false))},
-                 {QStringLiteral("Info"), CpPayOnly + u'_' + textOf(request, "SequenceNum") + u'_'
-                                              + textOf(request, "AudittrialNum")}});
-    sendRequest(CpPayOnly, message.text(), piResult, true);
+    sendRequest(CpPayOnly,
+                liteRequest(request, stamp, requestReceiptId(request), amount,
+                            TransactionCode(m_mode, CpPayOnly, negative, false),
+                            CpPayOnly + u'_' + textOf(request, "SequenceNum") + u'_' + textOf(request, "AudittrialNum")),
+                piResult, true);
 }
 
 void ParseMNSClass::sendReprint(const ActionRecord &request, qint32 &piResult)
 {
     m_request = request;
-    const QString stamp = nowTimeStamp();
-    MnsMessage message(QStringLiteral("xLiteRq"), {{QStringLiteral("TimeStamp"), stamp}});
-    message.add(QStringLiteral("PosData"), {{QStringLiteral("StoreId"), textOf(request, "PathId")},
-                                            {QStringLiteral("PosId"), textOf(request, "WSNum")},
-                                            {QStringLiteral("ReceiptId"), receiptId(QStringLiteral("0"), QStringLiteral("0"))},
-                                            {QStringLiteral("TimeStamp"), stamp},
-                                            {QStringLiteral("TransactionCode"), QStringLiteral("14")},
-                                            {QStringLiteral("Info"), QStringLiteral("DataThrough_REPRINT_RECEIPT")}});
-    sendRequest(DataThrough, message.text(), piResult, true);
+    sendRequest(DataThrough,
+                liteRequest(request, nowTimeStamp(), receiptId(QStringLiteral("0"), QStringLiteral("0")), std::nullopt,
+                            14, QStringLiteral("DataThrough_REPRINT_RECEIPT")),
+                piResult, true);
 }
 
 void ParseMNSClass::sendCourtesyRequest(ActionRecord request, qint32 &piResult)
 {
     m_request = request;
     const QString stamp = requestTimeStamp(request);
-    MnsMessage message(QStringLiteral("xLiteRq"), {{QStringLiteral("TimeStamp"), stamp}});
-    message.add(QStringLiteral("PosData"),
-                {{QStringLiteral("StoreId"), textOf(request, "PathId")},
-                 {QStringLiteral("PosId"), textOf(request, "WSNum")},
-                 {QStringLiteral("ReceiptId"), receiptId(textOf(request, "GuestNum"), textOf(request, "AudittrialNum"))},
-                 {QStringLiteral("TimeStamp"), stamp},
-                 {QStringLiteral("TransactionCode"), QStringLiteral("10")},
-                 {QStringLiteral("Info"), CcCourtesy + u'_' + textOf(request, "SequenceNum") + u'_'
-                                              + textOf(request, "AudittrialNum")}});
-    sendRequest(CourtesyUsage, message.text(), piResult, true);
+    sendRequest(CourtesyUsage,
+                liteRequest(request, stamp, requestReceiptId(request), std::nullopt, 10,
+                            CcCourtesy + u'_' + textOf(request, "SequenceNum") + u'_' + textOf(request, "AudittrialNum")),
+                piResult, true);
 }
 
 namespace {
@@ -506,7 +508,7 @@ void ParseMNSClass::sendCourtesyIdentification(ActionRecord request, qint32 &piR
     MnsMessage message(QStringLiteral("PosRequest"), {{QStringLiteral("TimeStamp"), stamp}});
     message.add(QStringLiteral("PosHeader"),
                 posHeader(QStringLiteral("xMgsIdentificationRq"), request, stamp,
-                          receiptId(textOf(request, "GuestNum"), textOf(request, "AudittrialNum")), m_sendTimeoutS));
+                          requestReceiptId(request), m_sendTimeoutS));
     message.add(QStringLiteral("PosData"), {{QStringLiteral("CardTrack1Available"), QStringLiteral("0")},
                                             {QStringLiteral("CardTrack1Data"), QString()},
                                             {QStringLiteral("CardTrack2Available"), QStringLiteral("1")},
@@ -526,7 +528,7 @@ void ParseMNSClass::sendCourtesyTransaction(ActionRecord request, const QString 
     MnsMessage message(QStringLiteral("PosRequest"), {{QStringLiteral("TimeStamp"), stamp}});
     message.add(QStringLiteral("PosHeader"),
                 posHeader(QStringLiteral("xMgsTransactionRq"), request, stamp,
-                          receiptId(textOf(request, "GuestNum"), textOf(request, "AudittrialNum")), m_sendTimeoutS));
+                          requestReceiptId(request), m_sendTimeoutS));
     message.add(QStringLiteral("PosData"),
                 {{QStringLiteral("CardNumber"), trimmedOf(request, "CreditcardNum")},
                  {QStringLiteral("CardReadByMCR"), hasText(textOf(request, "Track2")) ? QStringLiteral("1") : QStringLiteral("0")},
@@ -651,8 +653,8 @@ void ParseMNSClass::paymentReply(const QString &message, qint16 code)
 {
     const QString action = m_pendingAction;
     ActionRecord reply = ReplyFromRequest(m_request, action);
-    const bool approved = MnsMessage::Attr(message, QStringLiteral("Success")) == QLatin1String("OK");
     const QString success = MnsMessage::Attr(message, QStringLiteral("Success"));
+    const bool approved = success == QLatin1String("OK");
     if (action != CpSettl) {
         set(reply, "CreditcardNum", cardNumberOf(message));
         set(reply, "ExpyDate", expiryOf(message));
@@ -665,7 +667,7 @@ void ParseMNSClass::paymentReply(const QString &message, qint16 code)
             archive = archive.mid(12, 20);
         set(reply, "TransNum", archive);
     }
-    if (action == CpAuthor || (action == CpPayOnly && success == QLatin1String("OK"))) {
+    if (action == CpAuthor || (action == CpPayOnly && approved)) {
         set(reply, "AuthNum", MnsMessage::Attr(message, QStringLiteral("AuthCode")));
         set(reply, "Track2", MnsMessage::Attr(message, QStringLiteral("Track2Data")));
     }

@@ -68,6 +68,7 @@ private:
     void sendTimeoutSetting(qint32 &piResult);
     void sendRequest(const QString &action, const QString &message, qint32 &piResult, bool maskMonitor);
     QString receiptId(const QString &guest, const QString &audit) const;
+    QString requestReceiptId(const ActionRecord &request) const;
     // The request's Date and Time made the time stamp, each defaulted to
     // now when empty (and written back into the request).
     static QString requestTimeStamp(ActionRecord &request);

@@ -192,6 +192,19 @@ TEST_F(MnsTest, SchemaSetByTypeAndOptions)
     }
 }
 
+TEST_F(MnsTest, InitNeedsTheProtocolVersionOfTheTerminalServerOnly)
+{
+    startWith(QStringLiteral("MNS"));
+    DeleteConf(typePath(), QStringLiteral("MNS_ProtocolVersion"));
+    EXPECT_FALSE(driver->Init(col));
+    ASSERT_FALSE(sink.errors.empty());
+    EXPECT_EQ(sink.errors.back().msgBox, 50);
+    startWith(QStringLiteral("MNC"));
+    DeleteConf(typePath(), QStringLiteral("MNC_ProtocolVersion"));
+    EXPECT_TRUE(driver->Init(col));
+    EXPECT_EQ(mns().mode(), ParseMNSClass::Courtesy);
+}
+
 TEST_F(MnsTest, LinkAliveWaitsForTheServerWhenAsked)
 {
     startWith(QStringLiteral("MNS"));
