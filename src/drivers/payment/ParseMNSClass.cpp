@@ -15,6 +15,7 @@
 #include "drivers/payment/PaymentReplies.h"
 #include "embedded/MnsDriverTable.h"
 #include "layers/DriverHost.h"
+#include "layers/SimUserInput.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
 
@@ -140,6 +141,70 @@ QString ParseMNSClass::GetMonMask(const Variant &psBuffer)
     if (!psBuffer.isArray())
         return MnsMessage::Masked(line);
     return record.isEmpty() ? line : line.replace(record, MnsMessage::Masked(record));
+}
+
+// ------------------------------------------------------------- simulation
+
+QString ParseMNSClass::SampleReply(const QString &schemaAction)
+{
+    const QString declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    const QString stamp = nowTimeStamp();
+    if (schemaAction != CpPayOnly)
+        return declaration + QStringLiteral("<xEFTGlobalData TimeStamp=\"%1\"><EftData Timeout=\"300\"/></xEFTGlobalData>").arg(stamp);
+    MnsMessage message(QStringLiteral("xLiteRs"), {{QStringLiteral("TimeStamp"), stamp}, {QStringLiteral("PosSeqNumber"), QStringLiteral("1")}});
+    message.add(QStringLiteral("EftData"),
+                {{QStringLiteral("Success"), QStringLiteral("OK")},
+                 {QStringLiteral("Status"), QStringLiteral("0")},
+                 {QStringLiteral("Message"), QStringLiteral("Approved")},
+                 {QStringLiteral("Amount"), QStringLiteral("1000")},
+                 {QStringLiteral("EFTId"), QStringLiteral("1")},
+                 {QStringLiteral("PosTime"), stamp},
+                 {QStringLiteral("EFTTime"), stamp},
+                 {QStringLiteral("CardNumber"), QStringLiteral("999999******0000")},
+                 {QStringLiteral("CardValid"), QStringLiteral("9912")},
+                 {QStringLiteral("AID_Version"), QStringLiteral("1")},
+                 {QStringLiteral("CardName"), QStringLiteral("TESTCARD")},
+                 {QStringLiteral("UsageMethod"), QStringLiteral("1")},
+                 {QStringLiteral("UsageMethodName"), QStringLiteral("Test")},
+                 {QStringLiteral("UsageIsPayment"), QStringLiteral("1")},
+                 {QStringLiteral("BranchCode"), QStringLiteral("1")},
+                 {QStringLiteral("AppCrypt"), QStringLiteral("0000000000000000")},
+                 {QStringLiteral("AuthCode"), QStringLiteral("123456")},
+                 {QStringLiteral("CVM"), QStringLiteral("0")},
+                 {QStringLiteral("EnableCheckPerson"), QStringLiteral("NO")},
+                 {QStringLiteral("EnableSignature"), QStringLiteral("NO")},
+                 {QStringLiteral("ManisonFileID"), QStringLiteral("1")}});
+    // Receipt lines as the server separates them; written after the
+    // attributes so that the references stay as they are.
+    return message.text().replace(
+        QStringLiteral("/></xLiteRs>"),
+        QStringLiteral(" ControlReceipt=\"TEST RECEIPT&#xD;&#xA;CONTROL COPY\" CustomerReceipt=\"TEST RECEIPT&#xD;&#xA;CUSTOMER COPY\"/></xLiteRs>"));
+}
+
+void ParseMNSClass::ReadSimRec(qint16 &piRecNum)
+{
+    const QString text = SimUserInput::EditSampleRecord(m_xmlIn, piRecNum, [](XmlDocClass &doc) {
+        doc.SelectRootElement();
+        return SampleReply(doc.GetElementName());
+    });
+    if (text.isEmpty())
+        return;
+    OnMonDisplay(MonRecSend, GetMonMask(Variant(text)));
+    Received(text);
+}
+
+void ParseMNSClass::WriteSimRec(qint16 &piRecNum)
+{
+    const QString text = SimUserInput::EditSampleRecord(m_xmlOut, piRecNum);
+    if (text.isEmpty())
+        return;
+    OnMonDisplay(MonXmlSend, text);
+    m_xmlOut.LoadXml(text);
+    const QString xml = m_xmlOut.Xml(true, true);
+    if (xml.isEmpty())
+        return;
+    qint32 result = 0;
+    Send(xml, result);
 }
 
 // ------------------------------------------------------------- values

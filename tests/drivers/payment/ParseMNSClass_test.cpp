@@ -708,3 +708,47 @@ TEST_F(MnsTest, CardDataMaskedOnTheMonitor)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MnsTest, SimulatedServerReplies)
+{
+    startWith();
+    setOption(QStringLiteral("_DisablePrintoutNotification"), QStringLiteral("Y"));
+    reinit();
+    // Incoming schema 3 is the payment at the terminal: a sample approval.
+    send(QStringLiteral(R"(<CpPayOnly TotalAmount="10" %1/>)").arg(QLatin1String(Who)));
+    sink.clear();
+    qint16 number = 3;
+    driver->ReadSimRec(number);
+    ASSERT_EQ(sink.received.size(), 1);
+    const QString reply = ActionText(sink.received[0]);
+    EXPECT_TRUE(reply.contains(QLatin1String(R"(AnswerStat="OK")"))) << reply.toStdString();
+    EXPECT_TRUE(reply.contains(QLatin1String(R"(AuthNum="123456")"))) << reply.toStdString();
+    EXPECT_EQ(host.printed.size(), 2);
+    // The line shown of it is masked.
+    bool shown = false;
+    for (const MonLine &line : sink.mon)
+        if (line.type == MonRecSend) {
+            shown = true;
+            EXPECT_FALSE(line.value.toString().contains(QLatin1String("999999"))) << line.value.toString().toStdString();
+        }
+    EXPECT_TRUE(shown);
+    // Any other: the reply to the time-out setting.
+    send(QStringLiteral(R"(<LinkPmsConf DefRef1="30"/>)"));
+    EXPECT_TRUE(mns().pending());
+    number = 1;
+    driver->ReadSimRec(number);
+    EXPECT_FALSE(mns().pending());
+    // A sample request of an outgoing schema (3, the payment at the
+    // terminal) goes the way of any request: its sample amount is no number.
+    sink.clear();
+    number = 3;
+    driver->WriteSimRec(number);
+    ASSERT_FALSE(sink.mon.empty());
+    EXPECT_EQ(sink.mon.front().type, MonXmlSend);
+    EXPECT_TRUE(sink.mon.front().value.toString().startsWith(QLatin1String("<CpPayOnly")));
+    EXPECT_EQ(RootNames(sink.received), QStringList{QStringLiteral("CpPayOnly")});
+}
+
+} // namespace
