@@ -420,7 +420,12 @@ void ParseMNSClass::sendRequest(const QString &action, const QString &message, q
     m_pending = true;
     m_pendingAction = action;
     markSent();
+    const qint32 before = piResult;
     sendRecord(message, piResult, maskMonitor ? MnsMessage::Masked(message) : QString());
+    // Not sent (by the transport, an expired enquiry, any other failure):
+    // no reply can come, so the next request need not wait for one.
+    if ((piResult & ~before) & (1 | 4 | 8))
+        m_pending = false;
 }
 
 void ParseMNSClass::endPending()

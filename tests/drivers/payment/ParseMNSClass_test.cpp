@@ -427,6 +427,20 @@ TEST_F(MnsTest, SecondRequestWhilePendingIsAnsweredBusy)
     EXPECT_EQ(send(second).size(), 1);
 }
 
+TEST_F(MnsTest, RequestThatWasNotSentHoldsNothingBack)
+{
+    for (const qint32 bits : {1, 4, 8}) {
+        startWith();
+        sink.sendResultBits = bits;
+        EXPECT_EQ(send(author()).size(), 1) << bits;
+        EXPECT_FALSE(mns().pending()) << bits;
+        sink.sendResultBits = 0;
+        EXPECT_EQ(send(author()).size(), 1) << bits;
+        EXPECT_TRUE(sink.received.isEmpty()) << bits;
+        EXPECT_TRUE(mns().pending()) << bits;
+    }
+}
+
 TEST_F(MnsTest, TimeOutReleasesTheRequestAndALateAnswerCompletesNothing)
 {
     // No link start at all: the time-out runs from Init on.
