@@ -4,7 +4,8 @@
 // Python. In turn: the time-out settings of the link start and of the PMS;
 // an approval; a refusal; a request left unanswered until its time-out
 // releases it, whose late approval then completes nothing; and two
-// requests at once, the second sent only once the first is answered.
+// requests at once, the second sent only once the first is answered. Then
+// the courtesy-card system: identification, posting and a refusal.
 #include "drivers/common/TcpLinkTest.h"
 #include "drivers/payment/PaymentLinkParts.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 // The transport connects anew for every message: the server takes each
 // new connection as the one it reads and answers on.
-const char *const PaymentServer = R"PY(
+const char *const MessageServer = R"PY(
 import struct
 server.setblocking(False)
 def receive():
@@ -49,6 +50,9 @@ def send(text):
     data = text.encode('utf-8')
     head = bytes([0xF1, 0xF1, 0xF1, 8]) + struct.pack('>IIIII', 16 + len(data), 23555, 0, 1, len(data))
     conn.sendall(head + data)
+)PY";
+
+const char *const PaymentServer = R"PY(
 def payment():
     while True:
         msg = next_message()
@@ -82,9 +86,9 @@ print('DONE', flush=True)
 
 using MnsTcpLink = TcpLinkTest;
 
-TEST_F(MnsTcpLink, ApprovalRefusalTimeOutLateAnswerAndBusy)
+TEST_F(MnsTcpLink, ApprovalRefusalTimeOutLateAnswerAndRequestsInTurn)
 {
-    ASSERT_NO_FATAL_FAILURE(startDevice(PaymentServer));
+    ASSERT_NO_FATAL_FAILURE(startDevice((QByteArray(MessageServer) + PaymentServer).constData()));
     ASSERT_NO_FATAL_FAILURE(commOn(QStringLiteral(
         "<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Payment\">"
         "<PARSE FktLogo=\"MNS\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" Simulation=\"N\" "
@@ -143,6 +147,62 @@ TEST_F(MnsTcpLink, ApprovalRefusalTimeOutLateAnswerAndBusy)
     EXPECT_TRUE(output.contains(QStringLiteral(R"(<PosData Timeout="3"/>)"))) << output.toStdString();
     for (const QString &reply : replies())
         EXPECT_FALSE(reply.contains(QStringLiteral("33333"))) << reply.toStdString();
+    endLink();
+}
+
+// The courtesy-card system: a card that may be used is identified, then
+// its usage posted, and the posting's reply answers the PMS; a card that
+// is no courtesy card is refused after the identification.
+const char *const CourtesySystem = R"PY(
+def answer(text):
+    send('<?xml version="1.0"?><EftResponse>' + text + '</EftResponse>')
+print('READY', flush=True)
+m = next_message(); answer('<PosHeader MessageId="xMgsIdentificationRs"/><PosData CompletionCode="0" OperationCode="0" '
+                           'MaxUsages="1"><Usage UsageIsPayment="0" UsageMethod="5"/></PosData>')
+m = next_message(); print('POSTING ' + m.split('UsageMethod="')[1].split('"')[0], flush=True)
+answer('<PosHeader MessageId="xMgsTransactionRs"/><PosData CompletionCode="0" OperationCode="0"/>')
+m = next_message(); answer('<PosHeader MessageId="xMgsIdentificationRs"/><PosData CompletionCode="0" OperationCode="0" '
+                           'MaxUsages="1"><Usage UsageIsPayment="1" UsageMethod="5"/></PosData>')
+time.sleep(0.5)
+print('DONE', flush=True)
+)PY";
+
+TEST_F(MnsTcpLink, CourtesyCardIdentifiedThenPosted)
+{
+    ASSERT_NO_FATAL_FAILURE(startDevice((QByteArray(MessageServer) + CourtesySystem).constData()));
+    ASSERT_NO_FATAL_FAILURE(commOn(QStringLiteral(
+        "<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Courtesy\">"
+        "<PARSE FktLogo=\"MNC\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" Simulation=\"N\" "
+        "ReInit_On_LnkErr=\"N\"><MNC MNC_ReceiptId_Content=\"G\" EFT_RequestTimeout=\"80%\">"
+        "<CardTypes MNC_UsageMethod_Default=\"AX\" MNC_UsageMethod_5=\"DN\"/>"
+        "<CardUsages MNC_UsageMethod_Default=\"0\" MNC_UsageMethod_5=\"2\"/></MNC></PARSE>"
+        "<PROT Layer2=\"LLC_MNS\" CheckSum=\"CKS_NONE\" RecBuffTimeOut=\"500\" RecMaxLength=\"64000\" "
+        "MaxStackCount=\"32\"><LLC_MNS MNS_POS_Interface_ID=\"20501\"/></PROT>"
+        "<COMM Layer1=\"TCP/NC\" Port=\"%1\" Param=\"127.0.0.1\" ConnectHoldTime=\"60000\"/><MON/></QOR1><PMS1/></QOR5>")));
+    ASSERT_NO_FATAL_FAILURE(comeAlive());
+    auto replies = [&] { return RepliesOf(host.toPms, QStringLiteral("CcCourtesy")); };
+    auto request = [&](const QString &sequence) {
+        form->Send(QStringLiteral("<CcCourtesy xmlns=\"x-schema:CcCourtesySchema_O\" CreditcardNum=\"600012\" "
+                                  "ExpyDate=\"2801\" TotalAmount=\"12.00\" GuestNum=\"0815\" RequestType=\"0\" "
+                                  "SequenceNum=\"%1\" WSNum=\"12\" PathId=\"1\"/>")
+                       .arg(sequence),
+                   QOR5Form::PrioLink);
+    };
+    request(QStringLiteral("1"));
+    ASSERT_TRUE(SpinUntil([&] { return replies().size() >= 1; }, WaitMs))
+        << host.toPms.join(u'\n').toStdString() << output.toStdString();
+    EXPECT_TRUE(replies()[0].contains(QStringLiteral(R"(AnswerStat="OK")"))) << replies()[0].toStdString();
+    EXPECT_TRUE(replies()[0].contains(QStringLiteral(R"(CardType="DN")"))) << replies()[0].toStdString();
+    EXPECT_TRUE(replies()[0].contains(QStringLiteral(R"(CardUsage="2")"))) << replies()[0].toStdString();
+    request(QStringLiteral("2"));
+    ASSERT_TRUE(SpinUntil([&] { return replies().size() >= 2; }, WaitMs)) << output.toStdString();
+    EXPECT_TRUE(replies()[1].contains(QStringLiteral(R"(AnswerStat="DN")"))) << replies()[1].toStdString();
+    EXPECT_TRUE(replies()[1].contains(QStringLiteral(R"(ClearText="Not a Courtesy Card")")));
+    EXPECT_TRUE(replies()[1].contains(QStringLiteral(R"(SequenceNum="2")")));
+    readDevice(device, QStringLiteral("DONE"), WaitMs);
+    EXPECT_TRUE(output.contains(QStringLiteral("POSTING 5"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("DONE"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral(R"(MessageId="xMgsIdentificationRq")"))) << output.toStdString();
     endLink();
 }
 
