@@ -62,11 +62,17 @@ bool CardPaymentDriver::takePmsConf(const QString &action)
     return true;
 }
 
-ActionRecord CardPaymentDriver::requestRecord()
+ActionRecord CardPaymentDriver::requestRecord(bool withCodePage)
 {
     ActionRecord request = GlobalActionRecord();
-    XmlToActionType(m_xmlOut, request, CharSetArg());
+    XmlToActionType(m_xmlOut, request, withCodePage ? CharSetArg(m_parsePath) : CharSetArg());
     return request;
+}
+
+bool CardPaymentDriver::repliesTo(const QString &action) const
+{
+    return action == QLatin1String("CcAuthor") || action == QLatin1String("CcSettl")
+           || action == QLatin1String("CcUsage");
 }
 
 QString CardPaymentDriver::text(const ActionRecord &record, const char *name)
@@ -77,8 +83,7 @@ QString CardPaymentDriver::text(const ActionRecord &record, const char *name)
 void CardPaymentDriver::answer(const ActionRecord &request, const QString &action, const QString &status,
                                const QString &clearText)
 {
-    if (action != QLatin1String("CcAuthor") && action != QLatin1String("CcSettl")
-        && action != QLatin1String("CcUsage")) {
+    if (!repliesTo(action)) {
         monitor(MonErrMsg, QStringLiteral("Error: unexpected request type in reply to F/O: ") + action);
         return;
     }

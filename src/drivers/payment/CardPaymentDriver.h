@@ -39,8 +39,12 @@ protected:
     // Takes the send time-out from a LinkPmsConf (a numeric DefRef1); false
     // for any other action.
     bool takePmsConf(const QString &action);
-    // The action in m_xmlOut as a record with every attribute.
-    ActionRecord requestRecord();
+    // The action in m_xmlOut as a record with every attribute (converted
+    // with the driver node's code page when asked).
+    ActionRecord requestRecord(bool withCodePage = false);
+    // The actions whose requests answer() replies to; others get an error
+    // line instead.
+    virtual bool repliesTo(const QString &action) const;
     static QString text(const ActionRecord &record, const char *name);
     // The reply of the request with its status and text; every other
     // attribute comes from the request.

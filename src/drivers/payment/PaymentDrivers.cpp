@@ -11,6 +11,7 @@
 #include "drivers/payment/ParseCC9Class.h"
 #include "drivers/payment/ParseCCCClass.h"
 #include "drivers/payment/ParseDIBClass.h"
+#include "drivers/payment/ParseMNSClass.h"
 #include "drivers/payment/ParseNWSClass.h"
 #include "drivers/payment/ParseZVTClass.h"
 #include "drivers/payment/ProtMNSClass.h"
@@ -24,6 +25,7 @@ void RegisterPaymentDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseBOC"), [] { return std::make_unique<ParseBOCClass>(); });
     factory.setCreator(QStringLiteral("ParseCAX"), [] { return std::make_unique<ParseCAXClass>(); });
     factory.setCreator(QStringLiteral("ParseDIB"), [] { return std::make_unique<ParseDIBClass>(); });
+    factory.setCreator(QStringLiteral("ParseMNS"), [] { return std::make_unique<ParseMNSClass>(); });
     factory.setCreator(QStringLiteral("ParseNWS"), [] { return std::make_unique<ParseNWSClass>(); });
     factory.setCreator(QStringLiteral("ParseSRP"), [] { return std::make_unique<ParseSRPClass>(); });
     factory.setCreator(QStringLiteral("ParseZVT"), [] { return std::make_unique<ParseZVTClass>(); });
