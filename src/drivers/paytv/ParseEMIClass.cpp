@@ -2,14 +2,13 @@
 #include "drivers/paytv/ParseEMIClass.h"
 
 #include "actions/XmlLogicModule.h"
-#include "core/AmountFormat.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
 #include "drivers/paytv/PayTvProfile.h"
 #include "embedded/EmiDriverTable.h"
 #include "monitor/MonLineTags.h"
 
-#include <cmath>
+#include <cstdlib>
 
 namespace qor {
 
@@ -38,11 +37,6 @@ QString EmiErr(const char *code)
 {
     return QStringLiteral("ERR ") + QLatin1String(code);
 }
-
-// The largest whole amounts the bill fields hold.
-constexpr qint64 LargestItem = 9999999;
-constexpr qint64 LargestTotal = 99999999;
-constexpr qint64 SmallestTotal = -9999999;
 
 } // namespace
 
@@ -171,40 +165,23 @@ void ParseEMIClass::sendBill(qint32 &piResult)
 {
     const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), true);
     const QString seq = requestOf(Text(bill, "PostNum")).seq;
-    // The bill shows whole amounts.
-    struct Line
-    {
-        ActionRecord item;
-        qint64 amount;
-    };
-    QList<Line> lines;
-    qint64 total = 0;
-    bool fits = true;
-    for (const BillLine &shown : billLines(bill, false)) {
-        QString text = Text(shown.item, "ItemAmount");
-        if (HasNumber(Value(shown.item, "ItemAmount"), false))
-            text = QString::number(double(shown.cents) / 100.0, 'f', 2);
-        const qint64 amount = FormatAmount(text, QStringLiteral("#0"), 29, QString()).toLongLong();
-        fits = fits && std::llabs(amount) <= LargestItem;
-        total += amount;
-        lines.append({shown.item, amount});
-    }
-    // An amount the fields cannot hold is refused rather than shown cut
-    // or divided down.
-    if (!fits || total > LargestTotal || total < SmallestTotal) {
+    const QList<BillLine> lines = billLines(bill, false);
+    // An amount the fields cannot hold is refused rather than shown cut or
+    // divided down.
+    if (!BillFits(lines)) {
         monitor(MonMessLvl2, QStringLiteral("Bill display not possible - maximum amount exceeded."));
         SendRec(EmiErr("02"), seq, LastPart, piResult);
         return;
     }
     qint32 part = 2;
-    for (const Line &line : lines) {
+    for (const BillLine &line : lines) {
         const QString text = m_billUseDc == QLatin1String("Y") ? Text(line.item, "DepartmentCode")
                                                                 : Text(line.item, "ItemDescription");
-        SendRec(QStringLiteral("ITEM0112") + ItemDate(line.item) + Left(text, 12) + SignField(line.amount)
-                    + Right(QString::number(std::llabs(line.amount)), 7),
+        SendRec(QStringLiteral("ITEM0112") + ItemDate(line.item) + Left(text, 12) + SignField(line.cents)
+                    + Right(QString::number(std::llabs(line.cents)), 7),
                 seq, Part(part++), piResult);
     }
-    const QString balance = Right(QString::number(total), 8);
+    const QString balance = Right(QString::number(BillTotal(lines)), 8);
     SendRec(QStringLiteral("BAL ") + balance + balance, seq, LastPart, piResult);
 }
 
