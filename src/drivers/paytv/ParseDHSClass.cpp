@@ -9,8 +9,6 @@
 #include "embedded/DhsDriverTable.h"
 #include "monitor/MonLineTags.h"
 
-#include <cstdlib>
-
 namespace qor {
 
 namespace {
@@ -126,7 +124,7 @@ bool ParseDHSClass::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("GuestBillBalance")) {
         sendBill(piResult);
     } else if (action == QLatin1String("GuestRemoteChko")) {
-        sendRemoteCheckout(piResult);
+        sendRemoteCheckoutAnswer(true, QStringLiteral("4"), piResult);
     } else {
         return false;
     }
@@ -188,40 +186,14 @@ void ParseDHSClass::sendBill(qint32 &piResult)
     const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), true);
     const QString seq = requestOf(Text(bill, "PostNum")).seq;
     const QList<BillLine> lines = billLines(bill, false);
-    if (!BillFits(lines)) {
-        monitor(MonMessLvl2, QStringLiteral("Bill display not possible - maximum amount exceeded."));
-        SendRec(DhsErrBody(QStringLiteral("4")), seq, LastPart, piResult);
+    if (refuseLongBill(lines, DhsErrBody(QStringLiteral("4")), seq, piResult))
         return;
-    }
     qint32 part = 2;
-    for (const BillLine &line : lines) {
-        const QString text = m_billUseDc == QLatin1String("Y") ? Text(line.item, "DepartmentCode")
-                                                                : Text(line.item, "ItemDescription");
-        SendRec(QStringLiteral("ITEM") + ItemDate(line.item) + Left(text, 60) + SignField(line.cents)
-                    + Right(QString::number(std::llabs(line.cents)), 7),
-                seq, Part(part++), piResult);
-    }
-    SendRec(QStringLiteral("BAL ") + Right(QString::number(BillTotal(lines)), 8), seq, LastPart, piResult);
+    for (const BillLine &line : lines)
+        SendRec(ItemBody(QStringLiteral("ITEM"), line, 60, m_billUseDc == QLatin1String("Y")), seq, Part(part++),
+                piResult);
+    SendRec(QStringLiteral("BAL ") + BalanceField(lines), seq, LastPart, piResult);
     SendRec(QStringLiteral("VER "), seq, LastPart, piResult);
-}
-
-void ParseDHSClass::sendRemoteCheckout(qint32 &piResult)
-{
-    const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"), true);
-    const QString seq = requestOf(Text(answer, "PostNum")).seq;
-    const QString status = Text(answer, "AnswerStat");
-    QString body = ErrBody(QStringLiteral("0"));
-    if (status == QLatin1String("OK"))
-        body = QStringLiteral("VER ");
-    else if (status == QLatin1String("NG"))
-        body = ErrBody(QStringLiteral("3"));
-    else if (status == QLatin1String("BM"))
-        body = ErrBody(QStringLiteral("7"));
-    else if (status == QLatin1String("FX"))
-        body = ErrBody(QStringLiteral("6"));
-    else if (status == QLatin1String("IA"))
-        body = ErrBody(QStringLiteral("4"));
-    SendRec(body, seq, LastPart, piResult);
 }
 
 bool ParseDHSClass::checkRoom(const QString &room, const QString &seq)

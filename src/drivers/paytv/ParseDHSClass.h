@@ -36,7 +36,6 @@ private:
     void sendPostList(qint32 &piResult);
     void sendPostAnswer(qint32 &piResult);
     void sendBill(qint32 &piResult);
-    void sendRemoteCheckout(qint32 &piResult);
     bool checkRoom(const QString &room, const QString &seq);
     void receivePosting(const QString &record, const QString &seq, const QString &room, bool withGuest);
 

@@ -8,8 +8,6 @@
 #include "embedded/EmiDriverTable.h"
 #include "monitor/MonLineTags.h"
 
-#include <cstdlib>
-
 namespace qor {
 
 namespace {
@@ -168,20 +166,13 @@ void ParseEMIClass::sendBill(qint32 &piResult)
     const QList<BillLine> lines = billLines(bill, false);
     // An amount the fields cannot hold is refused rather than shown cut or
     // divided down.
-    if (!BillFits(lines)) {
-        monitor(MonMessLvl2, QStringLiteral("Bill display not possible - maximum amount exceeded."));
-        SendRec(EmiErr("02"), seq, LastPart, piResult);
+    if (refuseLongBill(lines, EmiErr("02"), seq, piResult))
         return;
-    }
     qint32 part = 2;
-    for (const BillLine &line : lines) {
-        const QString text = m_billUseDc == QLatin1String("Y") ? Text(line.item, "DepartmentCode")
-                                                                : Text(line.item, "ItemDescription");
-        SendRec(QStringLiteral("ITEM0112") + ItemDate(line.item) + Left(text, 12) + SignField(line.cents)
-                    + Right(QString::number(std::llabs(line.cents)), 7),
-                seq, Part(part++), piResult);
-    }
-    const QString balance = Right(QString::number(BillTotal(lines)), 8);
+    for (const BillLine &line : lines)
+        SendRec(ItemBody(QStringLiteral("ITEM0112"), line, 12, m_billUseDc == QLatin1String("Y")), seq, Part(part++),
+                piResult);
+    const QString balance = BalanceField(lines);
     SendRec(QStringLiteral("BAL ") + balance + balance, seq, LastPart, piResult);
 }
 

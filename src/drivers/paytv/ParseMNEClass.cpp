@@ -9,8 +9,6 @@
 #include "embedded/MneDriverTable.h"
 #include "monitor/MonLineTags.h"
 
-#include <cstdlib>
-
 namespace qor {
 
 namespace {
@@ -86,7 +84,7 @@ bool ParseMNEClass::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("GuestBillBalance")) {
         sendBill(piResult);
     } else if (action == QLatin1String("GuestRemoteChko")) {
-        sendRemoteCheckout(piResult);
+        sendRemoteCheckoutAnswer(false, QStringLiteral("5"), piResult);
     } else if (action == QLatin1String("GuestMessText")) {
         sendMessages(piResult);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
@@ -177,40 +175,14 @@ void ParseMNEClass::sendBill(qint32 &piResult)
     }
     // An item without a display flag is shown, so it is measured too.
     const QList<BillLine> lines = billLines(bill, true);
-    if (!BillFits(lines)) {
-        monitor(MonMessLvl2, QStringLiteral("Bill display not possible - maximum amount exceeded."));
-        SendRec(ErrBody(QStringLiteral("0")), seq, LastPart, piResult);
+    if (refuseLongBill(lines, ErrBody(QStringLiteral("0")), seq, piResult))
         return;
-    }
     qint32 part = 1;
-    for (const BillLine &line : lines) {
-        const QString text = option(QStringLiteral("_Bill_Display_Use_DC")) == QLatin1String("Y")
-                                 ? Text(line.item, "DepartmentCode")
-                                 : Text(line.item, "ItemDescription");
-        SendRec(QStringLiteral("ITEM") + ItemDate(line.item) + Left(text, 20) + SignField(line.cents)
-                    + Right(QString::number(std::llabs(line.cents)), 7),
+    for (const BillLine &line : lines)
+        SendRec(ItemBody(QStringLiteral("ITEM"), line, 20,
+                         option(QStringLiteral("_Bill_Display_Use_DC")) == QLatin1String("Y")),
                 seq, Part(part++), piResult);
-    }
-    SendRec(QStringLiteral("BAL ") + Right(QString::number(BillTotal(lines)), 8), seq, LastPart, piResult);
-}
-
-void ParseMNEClass::sendRemoteCheckout(qint32 &piResult)
-{
-    const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"), false);
-    const QString seq = requestOf(Text(answer, "PostNum")).seq;
-    const QString status = Text(answer, "AnswerStat");
-    QString body = ErrBody(QStringLiteral("0"));
-    if (status == QLatin1String("OK"))
-        body = QStringLiteral("VER ");
-    else if (status == QLatin1String("NG"))
-        body = ErrBody(QStringLiteral("3"));
-    else if (status == QLatin1String("BM"))
-        body = ErrBody(QStringLiteral("7"));
-    else if (status == QLatin1String("FX"))
-        body = ErrBody(QStringLiteral("6"));
-    else if (status == QLatin1String("IA"))
-        body = ErrBody(QStringLiteral("5"));
-    SendRec(body, seq, LastPart, piResult);
+    SendRec(QStringLiteral("BAL ") + BalanceField(lines), seq, LastPart, piResult);
 }
 
 void ParseMNEClass::sendMessages(qint32 &piResult)

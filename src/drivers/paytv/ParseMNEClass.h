@@ -32,7 +32,6 @@ private:
     void sendPostList(qint32 &piResult);
     void sendPostAnswer(qint32 &piResult);
     void sendBill(qint32 &piResult);
-    void sendRemoteCheckout(qint32 &piResult);
     void sendMessages(qint32 &piResult);
     // A field of a device record that must have text; a refusal with the
     // code and a monitor line when it has none.

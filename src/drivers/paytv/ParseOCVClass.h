@@ -37,7 +37,6 @@ private:
     void sendPostList(qint32 &piResult);
     void sendPostAnswer(qint32 &piResult);
     void sendBill(qint32 &piResult);
-    void sendRemoteCheckout(qint32 &piResult);
     void sendMessage(qint32 &piResult);
 
     QString m_guestNumAlign = QStringLiteral("R");

@@ -250,6 +250,45 @@ QString SRecordDriverClass::ItemDate(const ActionRecord &item)
     return AlignLeft(Text(item, "Date").mid(2, 4), QStringLiteral("0"), 4);
 }
 
+QString SRecordDriverClass::ItemBody(const QString &head, const BillLine &line, qint32 textWidth, bool useDc)
+{
+    const QString text = useDc ? Text(line.item, "DepartmentCode") : Text(line.item, "ItemDescription");
+    return head + ItemDate(line.item) + Left(text, textWidth) + SignField(line.cents)
+           + Right(QString::number(std::llabs(line.cents)), 7);
+}
+
+QString SRecordDriverClass::BalanceField(const QList<BillLine> &lines)
+{
+    return Right(QString::number(BillTotal(lines)), 8);
+}
+
+bool SRecordDriverClass::refuseLongBill(const QList<BillLine> &lines, const QString &errBody, const QString &seq,
+                                        qint32 &piResult)
+{
+    if (BillFits(lines))
+        return false;
+    monitor(MonMessLvl2, QStringLiteral("Bill display not possible - maximum amount exceeded."));
+    SendRec(errBody, seq, LastPart, piResult);
+    return true;
+}
+
+void SRecordDriverClass::sendRemoteCheckoutAnswer(bool withCodePage, const QString &iaCode, qint32 &piResult)
+{
+    const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"), withCodePage);
+    const QString seq = requestOf(Text(answer, "PostNum")).seq;
+    const QString status = Text(answer, "AnswerStat");
+    QString code = QStringLiteral("0");
+    if (status == QLatin1String("NG"))
+        code = QStringLiteral("3");
+    else if (status == QLatin1String("BM"))
+        code = QStringLiteral("7");
+    else if (status == QLatin1String("FX"))
+        code = QStringLiteral("6");
+    else if (status == QLatin1String("IA"))
+        code = iaCode;
+    SendRec(status == QLatin1String("OK") ? QStringLiteral("VER ") : ErrBody(code), seq, LastPart, piResult);
+}
+
 QString SRecordDriverClass::SignField(qint64 cents)
 {
     return cents < 0 ? QStringLiteral("CR") : QStringLiteral("  ");

@@ -115,6 +115,17 @@ protected:
     static qint64 BillTotal(const QList<BillLine> &lines);
     // Month and day of the item's yymmdd Date, "0"-filled to 4.
     static QString ItemDate(const ActionRecord &item);
+    // A bill line: head (type and fixed fields), date, the description (or
+    // with useDc the department code) in textWidth, sign and amount in 7.
+    static QString ItemBody(const QString &head, const BillLine &line, qint32 textWidth, bool useDc);
+    // The balance of the lines, right-aligned in 8.
+    static QString BalanceField(const QList<BillLine> &lines);
+    // When a line or the balance does not fit its field: the monitor line
+    // and the refusal errBody to the request; true then.
+    bool refuseLongBill(const QList<BillLine> &lines, const QString &errBody, const QString &seq, qint32 &piResult);
+    // The answer to a remote check-out: VER, or ERR with the code of the
+    // PMS's refusal (iaCode for "IA").
+    void sendRemoteCheckoutAnswer(bool withCodePage, const QString &iaCode, qint32 &piResult);
     // "CR" for a negative amount, else two blanks.
     static QString SignField(qint64 cents);
     // The balance of a remote check-out: the device's digits divided by the
