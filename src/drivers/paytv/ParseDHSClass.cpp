@@ -133,21 +133,16 @@ bool ParseDHSClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseDHSClass::sendPostList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
-    const Request request = requestOf(Text(list, "PostNum"));
-    const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
-    const QString &t = request.type;
-    const bool stat = t == QLatin1String("STAT");
-    if (!stat && t != QLatin1String("LOOK") && t != QLatin1String("DISP")) {
-        monitor(MonErrMsg, m_className + QStringLiteral("/Send/ - error parsing PostList"));
+    Request request;
+    QList<ActionRecord> items;
+    if (!guestListOf({QStringLiteral("LOOK"), QStringLiteral("DISP"), QStringLiteral("STAT")}, request, items))
         return;
-    }
+    const bool stat = request.type == QLatin1String("STAT");
     const QString room = Left(request.room, 6);
     const qsizetype n = items.size();
     for (qsizetype i = 0; i < n; ++i) {
         const ActionRecord &item = items.at(i);
-        // The bill records close a DISP exchange, so its guests never do.
-        const QString part = i + 1 == n && t != QLatin1String("DISP") ? LastPart : Part(qint32(i + 1));
+        const QString part = ListPart(i, n, request.type, 1);
         QString body;
         if (stat)
             body = QStringLiteral("INFO") + room + Right(Text(item, "GuestNum"), 6) + NameField(item, 20)

@@ -116,20 +116,15 @@ bool ParseMNEClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseMNEClass::sendPostList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
-    const Request request = requestOf(Text(list, "PostNum"));
-    const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
-    const QString &t = request.type;
-    const bool stat = t == QLatin1String("STAT");
-    if (!stat && t != QLatin1String("LOOK") && t != QLatin1String("DISP")) {
-        monitor(MonErrMsg, m_className + QStringLiteral("/Send/ - error parsing PostList"));
+    Request request;
+    QList<ActionRecord> items;
+    if (!guestListOf({QStringLiteral("LOOK"), QStringLiteral("DISP"), QStringLiteral("STAT")}, request, items))
         return;
-    }
+    const bool stat = request.type == QLatin1String("STAT");
     const qsizetype n = items.size();
     for (qsizetype k = 0; k < n; ++k) {
         const ActionRecord &item = items.at(k);
-        // The bill records close a DISP exchange, so its guests never do.
-        const QString part = k + 1 == n && t != QLatin1String("DISP") ? LastPart : Part(qint32(k));
+        const QString part = ListPart(k, n, request.type, 0);
         const QString guest = Left(request.room, 6) + Left(Text(item, "GuestNum"), m_guestNumWidth)
                               + NameField(item, 20) + LampFlag(item);
         if (!stat) {

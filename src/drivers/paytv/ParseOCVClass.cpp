@@ -124,15 +124,12 @@ bool ParseOCVClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseOCVClass::sendPostList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
-    const Request request = requestOf(Text(list, "PostNum"));
-    const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
-    const QString &t = request.type;
-    const bool guests = t == QLatin1String("LOOK") || t == QLatin1String("LOKX") || t == QLatin1String("DISP");
-    if (!guests && t != QLatin1String("STAT")) {
-        monitor(MonErrMsg, m_className + QStringLiteral("/Send/ - error parsing PostList"));
+    Request request;
+    QList<ActionRecord> items;
+    if (!guestListOf({QStringLiteral("LOOK"), QStringLiteral("LOKX"), QStringLiteral("DISP"), QStringLiteral("STAT")},
+                     request, items))
         return;
-    }
+    const QString &t = request.type;
     const QString room = Left(request.room, 6);
     const bool grps = option(QStringLiteral("_Use_GRPS_Record")) == QLatin1String("Y");
     if (grps && t != QLatin1String("DISP") && !items.isEmpty() && HasText(Value(items.first(), "GuestGroupNum")))
@@ -141,12 +138,12 @@ void ParseOCVClass::sendPostList(qint32 &piResult)
     const qsizetype n = items.size();
     for (qsizetype i = 0; i < n; ++i) {
         const ActionRecord &item = items.at(i);
-        const bool last = i + 1 == n;
+        const QString part = ListPart(i, n, t, 1);
         const QString guest = room + GuestNumAlign(Text(item, "GuestNum"), QStringLiteral(" "), 6)
                               + NameField(item, 20) + LampFlag(item);
         if (t == QLatin1String("STAT")) {
-            SendRec(QStringLiteral("INFO") + guest + QStringLiteral("00000") + infoFlags(item), request.seq,
-                    last ? LastPart : Part(qint32(i + 1)), piResult);
+            SendRec(QStringLiteral("INFO") + guest + QStringLiteral("00000") + infoFlags(item), request.seq, part,
+                    piResult);
             continue;
         }
         QString body = (m_extCheckin             ? QStringLiteral("ECKI")
@@ -157,8 +154,6 @@ void ParseOCVClass::sendPostList(qint32 &piResult)
             body += u'P' + QString(36, u' ') + u'N';
         else if (m_extCheckin)
             body += QString(24, u'0') + QStringLiteral("  ");
-        // The bill records close a DISP exchange, so its guests never do.
-        const QString part = last && t != QLatin1String("DISP") ? LastPart : Part(qint32(i + 1));
         SendRec(body, request.seq, part, piResult);
     }
 }

@@ -99,6 +99,24 @@ SRecordDriverClass::Request SRecordDriverClass::requestOf(const QString &postNum
     return {postNum.left(4), postNum.mid(8, 4).trimmed(), postNum.mid(12, 6).trimmed()};
 }
 
+bool SRecordDriverClass::guestListOf(const QStringList &types, Request &request, QList<ActionRecord> &items)
+{
+    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    request = requestOf(Text(list, "PostNum"));
+    items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
+    if (types.contains(request.type))
+        return true;
+    monitor(MonErrMsg, m_className + QStringLiteral("/Send/ - error parsing PostList"));
+    return false;
+}
+
+QString SRecordDriverClass::ListPart(qsizetype index, qsizetype count, const QString &type, qint32 first)
+{
+    if (index + 1 == count && type != QLatin1String("DISP"))
+        return LastPart;
+    return Part(qint32(index) + first);
+}
+
 void SRecordDriverClass::readTvRights()
 {
     const QString rightsPath = m_parsePath + QStringLiteral("/TVRights");

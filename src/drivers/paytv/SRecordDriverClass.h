@@ -75,6 +75,14 @@ protected:
     // under a made-up sequence.
     static Request requestOf(const QString &postNum);
 
+    // A PostList answer: its request and items; false, with the monitor
+    // line, when it answers a request of none of the types.
+    bool guestListOf(const QStringList &types, Request &request, QList<ActionRecord> &items);
+    // The part of guest record index (from 0) of count: its number counted
+    // from first, the last one "9999" unless it answers a bill view, whose
+    // bill records close the answer.
+    static QString ListPart(qsizetype index, qsizetype count, const QString &type, qint32 first);
+
     // The TV-rights codes of the object (the five named ones and the
     // numbered list from 4 up).
     void readTvRights();
