@@ -95,8 +95,7 @@ bool ParseDHSClass::sendAction(const QString &action, qint32 &piResult)
             sendSync(QStringLiteral("O"), &guest, piResult);
         } else {
             const QString room = Left(Text(guest, "RoomNum"), 6);
-            sendOwn(QStringLiteral("CHKI") + Right(Text(guest, "GuestNum"), 6) + room + NameField(guest, 40),
-                    piResult);
+            sendOwn(QStringLiteral("CHKI") + Right(Text(guest, "GuestNum"), 6) + room + NameField(guest, 40), piResult);
             if (NoPayTv(Unstarred(guest, "Tvright")))
                 sendOwn(QStringLiteral("INHB") + room + u'Y', piResult);
         }

@@ -66,8 +66,9 @@ bool ParseEMIClass::sendAction(const QString &action, qint32 &piResult)
         if (DefaultIfEmpty(Text(guest, "SwapFlag"), QStringLiteral("N")) != QLatin1String("Y"))
             sendOwn(QStringLiteral("CHKI") + room + m_chkiWelcomeFlag, piResult);
         else
-            sendOwn(QStringLiteral("STAT") + room + AlignRight(tvRightsCode(Value(guest, "Tvright")), QStringLiteral(" "), 3)
-                        + LampFlag(guest) + QString(3, u' ') + QString(16, u'R'),
+            sendOwn(QStringLiteral("STAT") + room
+                        + AlignRight(tvRightsCode(Value(guest, "Tvright")), QStringLiteral(" "), 3) + LampFlag(guest)
+                        + QString(3, u' ') + QString(16, u'R'),
                     piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
         const ActionRecord guest = outAction(action, false);

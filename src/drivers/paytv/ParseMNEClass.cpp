@@ -56,8 +56,8 @@ QString ParseMNEClass::buildCheckinRec(const ActionRecord &guest) const
     if (option(QStringLiteral("_Use_Extended_Checkin")) != QLatin1String("Y"))
         return QStringLiteral("CHKI") + room;
     // A TV level that is no number is refused rather than guessed.
-    const qint32 level = HasValue(Value(guest, "Tvright")) ? realNumber(Text(guest, "Tvright"), QStringLiteral("Tvright"))
-                                                           : 3;
+    const qint32 level
+        = HasValue(Value(guest, "Tvright")) ? realNumber(Text(guest, "Tvright"), QStringLiteral("Tvright")) : 3;
     const QString flags = level == 0 || level == 1 ? QStringLiteral("NN")
                           : level == 2             ? QStringLiteral("YN")
                                                    : QStringLiteral("YY");
@@ -277,8 +277,7 @@ void ParseMNEClass::receiveRecord(const QString &record)
     } else if (type == QLatin1String("MSGD")) {
         const QString guest = GetFieldEx(record, 13, w, true, true);
         const QString message = GetFieldEx(record, 13 + w, m_msgIdWidth, true, true);
-        if (!guestOk(guest)
-            || !checkField(message, seq, QStringLiteral("11"), QStringLiteral("Invalid message id")))
+        if (!guestOk(guest) || !checkField(message, seq, QStringLiteral("11"), QStringLiteral("Invalid message id")))
             return;
         ActionRecord deleted = inAction(QStringLiteral("GuestMessDelete"));
         SetRecAttr(deleted, QStringLiteral("GuestNum"), guest);
@@ -321,8 +320,8 @@ void ParseMNEClass::receiveRecord(const QString &record)
             monitor(MonErrMsg, QStringLiteral("Unknown Wakeup Order Flag."));
             return;
         }
-        ActionRecord wakeup = inAction(flag == QLatin1String("S") ? QStringLiteral("WakeupSet")
-                                                                  : QStringLiteral("WakeupClear"));
+        ActionRecord wakeup
+            = inAction(flag == QLatin1String("S") ? QStringLiteral("WakeupSet") : QStringLiteral("WakeupClear"));
         SetRecAttr(wakeup, QStringLiteral("RoomNum"), room);
         SetRecAttr(wakeup, QStringLiteral("Date"), ExtractYymmdd(record, 28, 24, 26, true, QString()));
         SetRecAttr(wakeup, QStringLiteral("Time"), ExtractHhnnss(record, 20, 22, 0));

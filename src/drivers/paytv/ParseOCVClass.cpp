@@ -139,14 +139,14 @@ void ParseOCVClass::sendPostList(qint32 &piResult)
     for (qsizetype i = 0; i < n; ++i) {
         const ActionRecord &item = items.at(i);
         const QString part = ListPart(i, n, t, 1);
-        const QString guest = room + GuestNumAlign(Text(item, "GuestNum"), QStringLiteral(" "), 6)
-                              + NameField(item, 20) + LampFlag(item);
+        const QString guest = room + GuestNumAlign(Text(item, "GuestNum"), QStringLiteral(" "), 6) + NameField(item, 20)
+                              + LampFlag(item);
         if (t == QLatin1String("STAT")) {
             SendRec(QStringLiteral("INFO") + guest + QStringLiteral("00000") + infoFlags(item), request.seq, part,
                     piResult);
             continue;
         }
-        QString body = (m_extCheckin             ? QStringLiteral("ECKI")
+        QString body = (m_extCheckin                 ? QStringLiteral("ECKI")
                         : t == QLatin1String("LOKX") ? QStringLiteral("NAMX")
                                                      : QStringLiteral("NAME"))
                        + guest;

@@ -47,7 +47,8 @@ const QString SRecordDriverClass::LastPart = QStringLiteral("9999");
 
 SRecordDriverClass::SRecordDriverClass(DriverProfile profile, const DriverTable &table, qint32 seqLimit,
                                        QObject *parent)
-    : DeviceDriverClass(std::move(profile), table, parent), m_seqLimit(seqLimit)
+    : DeviceDriverClass(std::move(profile), table, parent)
+    , m_seqLimit(seqLimit)
 {}
 
 SRecordDriverClass::~SRecordDriverClass() = default;
@@ -148,8 +149,7 @@ qint32 SRecordDriverClass::wholeOption(const QString &key) const
     bool numeric = false;
     const qint32 value = text.trimmed().toShort(&numeric);
     if (!numeric)
-        throw RaisedError(Parse_Global, QString(),
-                          m_fktLogo + key + QStringLiteral(" is no number: \"") + text + u'"');
+        throw RaisedError(Parse_Global, QString(), m_fktLogo + key + QStringLiteral(" is no number: \"") + text + u'"');
     return value;
 }
 
@@ -222,7 +222,7 @@ QString SRecordDriverClass::infoFlags(const ActionRecord &item) const
         welcome = QStringLiteral("N");
     else if (m_welcomeFlag == QLatin1String("3"))
         welcome = HasValue(Value(item, "DefRef1")) && Text(item, "DefRef1") == QLatin1String("0") ? QStringLiteral("Y")
-                                                                                                 : QStringLiteral("N");
+                                                                                                  : QStringLiteral("N");
     return video + language + welcome + AlignRight(tvRightsCode(Value(item, "Tvright")), QStringLiteral(" "), 3);
 }
 

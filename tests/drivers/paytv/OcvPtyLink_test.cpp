@@ -29,8 +29,8 @@ using OcvPtyLink = PtyLinkTest;
 
 TEST_F(OcvPtyLink, AChargeAndALookUpAreAnsweredAndACheckInReachesTheSystem)
 {
-    ASSERT_NO_FATAL_FAILURE(startLink(
-        SerialDeviceConfig(QStringLiteral("OCV"), QString(), QLatin1String(BmpWithoutEnq)), TvSystem));
+    ASSERT_NO_FATAL_FAILURE(
+        startLink(SerialDeviceConfig(QStringLiteral("OCV"), QString(), QLatin1String(BmpWithoutEnq)), TvSystem));
     ASSERT_TRUE(deviceOutput(QStringLiteral("READY")).contains(QStringLiteral("READY"))) << output.toStdString();
 
     const QString posting = toPms(QStringLiteral("PostSimple"));

@@ -29,7 +29,8 @@ TEST_F(DhsTest, InitReadsTheOptionsAndALinkStartSendsBothStartRecords)
     QStringList records;
     const QStringList names = linkStart(&records);
     EXPECT_EQ(names.size(), 16);
-    EXPECT_EQ(records, (QStringList{QStringLiteral("00009999STRT"), QStringLiteral("00019999RCVR") + QString(12, u' ')}));
+    EXPECT_EQ(records,
+              (QStringList{QStringLiteral("00009999STRT"), QStringLiteral("00019999RCVR") + QString(12, u' ')}));
     EXPECT_TRUE(sink.received[0].contains(QStringLiteral("VerNum=\"1.8\"")));
     EXPECT_TRUE(sink.received.last().startsWith(QStringLiteral("<LinkAlive")));
     EXPECT_TRUE(schemaText(QStringLiteral("RoomEquipmentSchema_O")).contains(QStringLiteral("Tvright")));
@@ -64,7 +65,8 @@ TEST_F(DhsTest, TheRecordsTheDriverStartsItself)
          {"00009999" + checkin}},
         {R"(<GuestIn RoomNum="101" GuestNum="1234" GuestFormattedname="Mr Smith" Tvright="*1"/>)",
          {"00009999" + checkin, "00019999INHB101   Y"}},
-        {R"(<GuestIn RoomNum="101" GuestNum="1234" GuestFormattedname="Mr Smith" Tvright="2"/>)", {"00009999" + checkin}},
+        {R"(<GuestIn RoomNum="101" GuestNum="1234" GuestFormattedname="Mr Smith" Tvright="2"/>)",
+         {"00009999" + checkin}},
         {R"(<GuestIn RoomNum="101" GuestNum="1234" GuestName="Smith"/>)",
          {"00009999CHKI  1234101   " + Pad("Smith", 40)}},
         {R"(<GuestIn RoomNum="101"/>)", {"00009999CHKI      101   " + Pad("", 40)}},
@@ -115,10 +117,10 @@ TEST_F(DhsTest, TheRoomsOfADataResyncBecomeNumberedSyncRecords)
     EXPECT_EQ(send(OutDoc("<DataresyncEnd/>")), QStringList{QStringLiteral("00449999") + inBody});
 }
 
-const QString ThreeGuests = QStringLiteral(
-    "<PostListItem RoomNum=\"101\" GuestNum=\"4711\" GuestName=\"Smith\" MessageLightstatus=\"1\"/>"
-    "<PostListItem RoomNum=\"101\" GuestNum=\"12\" GuestFormattedname=\"Mrs. Jones\"/>"
-    "<PostListItem RoomNum=\"101\" GuestNum=\"3\" VideoRight=\"2\" Tvright=\"3\"/>");
+const QString ThreeGuests
+    = QStringLiteral("<PostListItem RoomNum=\"101\" GuestNum=\"4711\" GuestName=\"Smith\" MessageLightstatus=\"1\"/>"
+                     "<PostListItem RoomNum=\"101\" GuestNum=\"12\" GuestFormattedname=\"Mrs. Jones\"/>"
+                     "<PostListItem RoomNum=\"101\" GuestNum=\"3\" VideoRight=\"2\" Tvright=\"3\"/>");
 
 TEST_F(DhsTest, AGuestListAnswersEachRequestType)
 {
@@ -151,8 +153,12 @@ TEST_F(DhsTest, TheWelcomeFlagOfAStatusAnswer)
         const char *flag;
         const char *defRef1;
         const char *shown;
-    } cases[] = {{"3", "DefRef1=\"0\"", "Y"}, {"3", "DefRef1=\"1\"", "N"}, {"3", "", "N"},
-                 {"0", "DefRef1=\"0\"", " "}, {"1", "", "Y"},              {"2", "", "N"}};
+    } cases[] = {{"3", "DefRef1=\"0\"", "Y"},
+                 {"3", "DefRef1=\"1\"", "N"},
+                 {"3", "", "N"},
+                 {"0", "DefRef1=\"0\"", " "},
+                 {"1", "", "Y"},
+                 {"2", "", "N"}};
     for (const auto &c : cases) {
         startAs(QStringLiteral("DHS"), QStringLiteral("DHS_Welcome_Display_Flag=\"%1\"").arg(QLatin1String(c.flag)));
         const QStringList sent = send(PostListDoc(
@@ -245,7 +251,8 @@ TEST_F(DhsTest, EveryRecordOfTheSystemRaisesItsActionOrIsAnswered)
         {"S0019999RETM216     471126PayTV Chn. B0000925",
          {R"(<PostSimple RoomNum="216" GuestNum="4711" SalesOutlet="26" ClearText="PayTV Chn. B" TotalAmount="925" PostType="C" PostNum="S0019999RETM216   "/>)"},
          {}},
-        {"S6179999XCKO101        1", {R"(<GuestRemoteChko RoomNum="101" GuestNum="1" BalanceAmount="0" PostNum="S617"/>)"},
+        {"S6179999XCKO101        1",
+         {R"(<GuestRemoteChko RoomNum="101" GuestNum="1" BalanceAmount="0" PostNum="S617"/>)"},
          {}},
         {"S6179999XCKO101        100001050",
          {R"(<GuestRemoteChko RoomNum="101" GuestNum="1" BalanceAmount="10.50" PostNum="S617"/>)"},
@@ -280,7 +287,8 @@ TEST_F(DhsTest, ARequestWithoutItsRoomIsRefusedThroughTheSendRoad)
     // driver's.
     for (const char *record : {"S0019999HSKP101   1", "S0019999MSGR101     1", "S0019999WAKE101   S0700"}) {
         EXPECT_TRUE(answersTo(QString::fromLatin1(record)).isEmpty()) << record;
-        EXPECT_TRUE(hasMonText(MonMessLvl3, QStringLiteral("ParseDHSClass/Received/ - Unexpected RecordType:"))) << record;
+        EXPECT_TRUE(hasMonText(MonMessLvl3, QStringLiteral("ParseDHSClass/Received/ - Unexpected RecordType:")))
+            << record;
     }
     EXPECT_TRUE(answersTo(QStringLiteral("S0019999ERR  7")).isEmpty());
     EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Received error code:\" 7\"")));

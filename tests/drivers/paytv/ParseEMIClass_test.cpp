@@ -41,14 +41,15 @@ protected:
         for (const auto &[key, value] : type)
             if (value != QLatin1String("-"))
                 attrs += u' ' + key + QStringLiteral("=\"") + value + u'"';
-        conf.emplace(QStringLiteral("<QOR5><GENERAL/><QOR1 Required=\"Y\"><PARSE FktLogo=\"EMI\" XmlDecl=\"N\" "
-                                    "XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" ParseCharSet=\"1252\"><EMI%1/>"
-                                    "<TVRights TVRights_NoRights=\"NR\" TVRights_NoPayTV=\"NP\" TVRights_NoAdult=\"NA\" "
-                                    "TVRights_All=\"ALL\" TVRights_Default=\"DEF\" TVRights_4=\"R4\" TVRights_5=\"R5\" "
-                                    "TVRights_6=\"R6\" TVRights_7=\"R7\"/>"
-                                    "<Language Lang_Default=\"EN\" Lang_EN=\"EN\" Lang_DE=\"DE\"/></PARSE>"
-                                    "<COMM Port=\"1\"/></QOR1><PMS1/></QOR5>")
-                         .arg(attrs));
+        conf.emplace(
+            QStringLiteral("<QOR5><GENERAL/><QOR1 Required=\"Y\"><PARSE FktLogo=\"EMI\" XmlDecl=\"N\" "
+                           "XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" ParseCharSet=\"1252\"><EMI%1/>"
+                           "<TVRights TVRights_NoRights=\"NR\" TVRights_NoPayTV=\"NP\" TVRights_NoAdult=\"NA\" "
+                           "TVRights_All=\"ALL\" TVRights_Default=\"DEF\" TVRights_4=\"R4\" TVRights_5=\"R5\" "
+                           "TVRights_6=\"R6\" TVRights_7=\"R7\"/>"
+                           "<Language Lang_Default=\"EN\" Lang_EN=\"EN\" Lang_DE=\"DE\"/></PARSE>"
+                           "<COMM Port=\"1\"/></QOR1><PMS1/></QOR5>")
+                .arg(attrs));
         driver = std::make_unique<ParseEMIClass>();
         col.set(QStringLiteral("ObjName"), QStringLiteral("QOR1"));
         col.set(QStringLiteral("ObjForm"), Variant::object(&host));
@@ -167,8 +168,9 @@ TEST_F(EmiTest, AGuestListAnswersEachRequestType)
               (QStringList{"S6060001NAME", "S6060002NAME", "S6069999NAME"}));
     EXPECT_EQ(Headers(send(PostListDoc(QStringLiteral("S6179999DISP101        1"), ThreeGuests))),
               (QStringList{"S6170001NAME", "S6170002NAME", "S6170003NAME"}));
-    const QStringList info = send(PostListDoc(QStringLiteral("S6069999STAT101   "),
-                                              QStringLiteral("<PostListItem RoomNum=\"101\" GuestNum=\"5\" Tvright=\"2\"/>")));
+    const QStringList info
+        = send(PostListDoc(QStringLiteral("S6069999STAT101   "),
+                           QStringLiteral("<PostListItem RoomNum=\"101\" GuestNum=\"5\" Tvright=\"2\"/>")));
     EXPECT_EQ(info, QStringList{QStringLiteral("S6069999INFO101        5") + Pad("", 20) + "N00000" + "    " + " NA"});
     EXPECT_TRUE(send(PostListDoc(QStringLiteral("S6069999POST101   "), ThreeGuests)).isEmpty());
     EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("ParseEMIClass/Send/ - error parsing PostList")));
@@ -232,8 +234,9 @@ TEST_F(EmiTest, ABillShowsItsItemsInHundredthsAndItsTotalTwice)
 // The schema declares no RoomNum, so the header's room is always blank.
 QString MessageDoc(const QString &items)
 {
-    return OutDoc(QStringLiteral("<GuestMessText GuestNum=\"1\" GuestName=\"Smith\" PostNum=\"S617\">%1</GuestMessText>")
-                      .arg(items));
+    return OutDoc(
+        QStringLiteral("<GuestMessText GuestNum=\"1\" GuestName=\"Smith\" PostNum=\"S617\">%1</GuestMessText>")
+            .arg(items));
 }
 
 QString Message(const char *id, const QString &text)
@@ -253,8 +256,8 @@ TEST_F(EmiTest, EveryMessageGoesOutAsHeaderClearAndTextRecords)
     EXPECT_EQ(sent[1], QStringLiteral("S6170001MCLR    42") + QString(83, u' '));
     EXPECT_EQ(sent[2].size(), 82);
     // A message without text is its MCLR alone.
-    EXPECT_EQ(Headers(send(MessageDoc(
-                  QStringLiteral("<GuestMessTextItem MessageId=\"1\" Date=\"260105\"/>") + Message("2", QStringLiteral("Hi"))))),
+    EXPECT_EQ(Headers(send(MessageDoc(QStringLiteral("<GuestMessTextItem MessageId=\"1\" Date=\"260105\"/>")
+                                      + Message("2", QStringLiteral("Hi"))))),
               (QStringList{"S6170000MHDR", "S6170001MCLR", "S6170002MHDR", "S6170003MCLR", "S6179999MTXT"}));
     // A long text is cut after the third piece.
     EXPECT_EQ(send(MessageDoc(Message("1", QString(400, u'x')))).size(), 2 + 3);

@@ -30,8 +30,8 @@ TEST_F(MneTest, TheFieldLengthSetsTheGuestAndMessageWidths)
         EXPECT_EQ(mne().msgIdWidth(), wide ? 10 : 6) << value;
     }
     // A width or option that is no number fails Init.
-    for (const char *key : {"_FieldLength", "_Message_Display_Page_Width", "_GroupField_Option",
-                            "_Message_Display_Page_Length"}) {
+    for (const char *key :
+         {"_FieldLength", "_Message_Display_Page_Width", "_GroupField_Option", "_Message_Display_Page_Length"}) {
         startAs(QStringLiteral("MNE"));
         setOption(QLatin1String(key), QStringLiteral("x"));
         EXPECT_FALSE(driver->Init(col)) << key;
@@ -65,14 +65,18 @@ TEST_F(MneTest, TheRecordsTheDriverStartsItself)
         // Without extended check-in the swap flag and the TV right play no part.
         {"", R"(<GuestIn RoomNum="101" SwapFlag="Y" Tvright="1"/>)", {"00009999CHKI101   "}},
         {"", R"(<GuestdataChange RoomNum="101" Tvright="0"/>)", {"00009999CHKI101   "}},
-        {"MNE_Use_Extended_Checkin=\"Y\"", R"(<GuestIn RoomNum="101" Tvright="*2"/>)",
+        {"MNE_Use_Extended_Checkin=\"Y\"",
+         R"(<GuestIn RoomNum="101" Tvright="*2"/>)",
          {"00009999ECKI101   YN" + QString(18, u' ')}},
-        {"MNE_Use_Extended_Checkin=\"Y\"", R"(<GuestIn RoomNum="101" Tvright="0"/>)",
+        {"MNE_Use_Extended_Checkin=\"Y\"",
+         R"(<GuestIn RoomNum="101" Tvright="0"/>)",
          {"00009999ECKI101   NN" + QString(18, u' ')}},
-        {"MNE_Use_Extended_Checkin=\"Y\"", R"(<GuestIn RoomNum="101" Tvright="1"/>)",
+        {"MNE_Use_Extended_Checkin=\"Y\"",
+         R"(<GuestIn RoomNum="101" Tvright="1"/>)",
          {"00009999ECKI101   NN" + QString(18, u' ')}},
         {"MNE_Use_Extended_Checkin=\"Y\"", R"(<GuestIn RoomNum="101"/>)", {"00009999ECKI101   YY" + QString(18, u' ')}},
-        {"MNE_Use_Extended_Checkin=\"Y\"", R"(<GuestdataChange RoomNum="101" Tvright="3"/>)",
+        {"MNE_Use_Extended_Checkin=\"Y\"",
+         R"(<GuestdataChange RoomNum="101" Tvright="3"/>)",
          {"00009999ECKI101   YY" + QString(18, u' ')}},
         {"", R"(<GuestOut RoomNum="101" GuestShareflag="Y"/>)", {"00009999CHKO101   "}},
         {"MNE_Checkout_Option=\"0\"", R"(<GuestOut RoomNum="101" GuestShareflag="Y"/>)", {}},
@@ -169,7 +173,7 @@ TEST_F(MneTest, TheGroupFieldAndTheWideFields)
     const struct
     {
         const char *typeAttrs;
-        QString group; // of the first guest
+        QString group;  // of the first guest
         QString group2; // of the second
     } cases[] = {
         {"", QString(20, u'0'), QString(20, u'0')},
@@ -203,9 +207,12 @@ TEST_F(MneTest, APostAnswerAcknowledgesTheChargeOnlyNow)
         QStringList records;
         bool shown;
     } cases[] = {
-        {"S6069999LOOK101   ", "NG", {"S6069999ERR  3"}, false}, {"S6069999STAT101   ", "UR", {"S6069999ERR  3"}, false},
-        {"S6069999LOOK101   ", "OK", {}, false},                 {"S6179999DISP101   ", "NG", {}, false},
-        {"S0019999POST101   ", "OK", {"S0019999VER "}, false},   {"S0019999POST101   ", "NG", {"S0019999VER "}, true},
+        {"S6069999LOOK101   ", "NG", {"S6069999ERR  3"}, false},
+        {"S6069999STAT101   ", "UR", {"S6069999ERR  3"}, false},
+        {"S6069999LOOK101   ", "OK", {}, false},
+        {"S6179999DISP101   ", "NG", {}, false},
+        {"S0019999POST101   ", "OK", {"S0019999VER "}, false},
+        {"S0019999POST101   ", "NG", {"S0019999VER "}, true},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(send(OutDoc(QStringLiteral("<PostAnswer AnswerStat=\"%1\" PostNum=\"%2\"/>")
@@ -220,9 +227,10 @@ TEST_F(MneTest, APostAnswerAcknowledgesTheChargeOnlyNow)
 
 QString BillDoc(const QString &items, const char *extra = "")
 {
-    return OutDoc(QStringLiteral("<GuestBillBalance RoomNum=\"101\" GuestNum=\"1\" BalanceAmount=\"0\" PostNum=\"S617\" "
-                                 "%1>%2</GuestBillBalance>")
-                      .arg(QLatin1String(extra), items));
+    return OutDoc(
+        QStringLiteral("<GuestBillBalance RoomNum=\"101\" GuestNum=\"1\" BalanceAmount=\"0\" PostNum=\"S617\" "
+                       "%1>%2</GuestBillBalance>")
+            .arg(QLatin1String(extra), items));
 }
 
 TEST_F(MneTest, ABillViewCountsItsItemsFrom0001AndShowsAnItemWithoutFlag)
@@ -257,13 +265,13 @@ TEST_F(MneTest, ARemoteCheckoutAnswerIsAVerOrAnErrWithItsCode)
     {
         const char *stat;
         const char *record;
-    } cases[] = {{"OK", "S7899999VER "},   {"NG", "S7899999ERR  3"}, {"BM", "S7899999ERR  7"},
-                 {"FX", "S7899999ERR  6"}, {"IA", "S7899999ERR  5"}, {"CD", "S7899999ERR  0"},
-                 {"UR", "S7899999ERR  0"}};
+    } cases[] = {{"OK", "S7899999VER "},   {"NG", "S7899999ERR  3"}, {"BM", "S7899999ERR  7"}, {"FX", "S7899999ERR  6"},
+                 {"IA", "S7899999ERR  5"}, {"CD", "S7899999ERR  0"}, {"UR", "S7899999ERR  0"}};
     for (const auto &c : cases)
-        EXPECT_EQ(send(OutDoc(QStringLiteral("<GuestRemoteChko AnswerStat=\"%1\" PostNum=\"S789\"/>")
-                                  .arg(QLatin1String(c.stat)))),
-                  QStringList{QLatin1String(c.record)})
+        EXPECT_EQ(
+            send(OutDoc(
+                QStringLiteral("<GuestRemoteChko AnswerStat=\"%1\" PostNum=\"S789\"/>").arg(QLatin1String(c.stat)))),
+            QStringList{QLatin1String(c.record)})
             << c.stat;
 }
 
@@ -292,9 +300,9 @@ TEST_F(MneTest, EveryMessageGoesOutAsHeaderClearAndTextRecords)
     EXPECT_EQ(sent[2].size(), 82);
     EXPECT_EQ(sent[2].left(18), QStringLiteral("S6170002MTXT    42"));
     // Two messages: the parts run on through the answer.
-    EXPECT_EQ(Headers(send(MessageDoc(Message("1", QStringLiteral("Hi")) + Message("2", QStringLiteral("Ho"))))),
-              (QStringList{"S6170000MHDR", "S6170001MCLR", "S6170002MTXT", "S6170003MHDR", "S6170004MCLR",
-                           "S6179999MTXT"}));
+    EXPECT_EQ(
+        Headers(send(MessageDoc(Message("1", QStringLiteral("Hi")) + Message("2", QStringLiteral("Ho"))))),
+        (QStringList{"S6170000MHDR", "S6170001MCLR", "S6170002MTXT", "S6170003MHDR", "S6170004MCLR", "S6179999MTXT"}));
     // A long text is cut after the fourth piece.
     EXPECT_EQ(send(MessageDoc(Message("1", QString(400, u'x')))).size(), 2 + 4);
     // No message with text.
@@ -319,37 +327,47 @@ struct ReceiveCase
 TEST_F(MneTest, EveryRecordOfTheSystemRaisesItsActionAndIsAnswered)
 {
     const ReceiveCase cases[] = {
-        {"", "S6179999DISP   101     1",
+        {"",
+         "S6179999DISP   101     1",
          {R"(<PostInquiry PostInformation="1" RequestType="224" MaximumGuestsNum="6" PostNum="S6179999DISP   101"/>)",
           R"(<GuestBillRequest RoomNum="101" GuestNum="1" PostNum="S617"/>)"},
          {}},
-        {"", "S6069999STAT101   ",
+        {"",
+         "S6069999STAT101   ",
          {R"(<PostInquiry PostInformation="101" RequestType="208" MaximumGuestsNum="6" PostNum="S6069999STAT101   "/>)"},
          {}},
         {"", "S0019999HSKP103   01", {R"(<RoomEquipment RoomNum="103" RoomStatus="1"/>)"}, {"S0019999VER "}},
-        {"", "S6179999MSGR   101     1", {R"(<GuestMessRequest RoomNum="101" GuestNum="1" PostNum="S617" RequestType="0"/>)"},
+        {"",
+         "S6179999MSGR   101     1",
+         {R"(<GuestMessRequest RoomNum="101" GuestNum="1" PostNum="S617" RequestType="0"/>)"},
          {}},
         {"", "S6179999MSGD00000118000062", {R"(<GuestMessDelete GuestNum="118" MessageId="62"/>)"}, {"S6179999VER "}},
-        {"MNE_FieldLength=\"1\"", "S6179999MSGD00000001180000000062",
+        {"MNE_FieldLength=\"1\"",
+         "S6179999MSGD00000001180000000062",
          {R"(<GuestMessDelete GuestNum="118" MessageId="62"/>)"},
          {"S6179999VER "}},
-        {"", "S0019999POST101   26PayTV Chn. B        0000925",
+        {"",
+         "S0019999POST101   26PayTV Chn. B        0000925",
          {R"(<PostSimple RoomNum="101" SalesOutlet="26" ClearText="PayTV Chn. B" TotalAmount="925" PostType="C" PostNum="S0019999POST101   "/>)"},
          {}},
-        {"", "00019999WAKE201   S0730031524",
+        {"",
+         "00019999WAKE201   S0730031524",
          {R"(<WakeupSet RoomNum="201" Date="240315" Time="073000"/>)"},
          {"00019999VER "}},
-        {"", "00019999WAKE201   D0730031524",
+        {"",
+         "00019999WAKE201   D0730031524",
          {R"(<WakeupClear RoomNum="201" Date="240315" Time="073000"/>)"},
          {"00019999VER "}},
         {"", "S0229999CONF201   2Y", {R"(<WakeupResult RoomNum="201" AnswerStat="OK"/>)"}, {"S0229999VER "}},
         {"", "S0229999CONF201   2N", {R"(<WakeupResult RoomNum="201" AnswerStat="NR"/>)"}, {"S0229999VER "}},
         {"", "S0229999CONF201   2?", {R"(<WakeupResult RoomNum="201" AnswerStat="UR"/>)"}, {"S0229999VER "}},
         {"", "S0229999CONF201   1Y", {}, {}},
-        {"", "S7899999XCKO101   00001000    1050",
+        {"",
+         "S7899999XCKO101   00001000    1050",
          {R"(<GuestRemoteChko RoomNum="101" GuestNum="1000" BalanceAmount="10.50" PostNum="S789"/>)"},
          {}},
-        {"", "S7899999XCKO101   00001000",
+        {"",
+         "S7899999XCKO101   00001000",
          {R"(<GuestRemoteChko RoomNum="101" GuestNum="1000" BalanceAmount="0" PostNum="S789"/>)"},
          {}},
         {"", "S0059999STRT", {}, {"S0059999VER "}},

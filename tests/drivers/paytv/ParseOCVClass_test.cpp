@@ -143,7 +143,8 @@ TEST_F(OcvTest, TheRecordsTheDriverStartsItself)
         {"", R"(<RoomEquipment RoomNum="101" MessageLightstatus="0"/>)", {"00009999MSGW101   0"}},
         {"", R"(<RoomEquipment RoomNum="101" MessageLightstatus="*1"/>)", {}},
         {"", R"(<RoomEquipment RoomNum="101"/>)", {}},
-        {"OCV_Use_European_Features=\"Y\"", R"(<RoomEquipment RoomNum="101" MessageLightstatus="1"/>)",
+        {"OCV_Use_European_Features=\"Y\"",
+         R"(<RoomEquipment RoomNum="101" MessageLightstatus="1"/>)",
          {"00009999MSGX101   1P" + QString(54, u' ')}},
         {"", R"(<WakeupSet RoomNum="12" Date="240315" Time="0700"/>)", {"00009999WAKE12    S0700"}},
         {"", R"(<WakeupClear RoomNum="12" Time="073000"/>)", {"00009999WAKE12    D0730"}},
@@ -201,27 +202,34 @@ TEST_F(OcvTest, AGuestListAnswersEachRequestTypeWithItsRecords)
         const char *postNum;
         QStringList records;
     } cases[] = {
-        {"", "S6069999LOOK101   ",
-         {"S6060001NAME" + smith, "S6060002NAME" + jones, "S6069999NAME" + third}},
+        {"", "S6069999LOOK101   ", {"S6060001NAME" + smith, "S6060002NAME" + jones, "S6069999NAME" + third}},
         {"", "S6179999DISP101      4711", {"S6170001NAME" + smith, "S6170002NAME" + jones, "S6170003NAME" + third}},
-        {"", "S0019999LOKX101   ",
-         {"S0010001NAMX" + smith + u'P' + QString(36, u' ') + u'N', "S0010002NAMX" + jones + u'P' + QString(36, u' ') + u'N',
+        {"",
+         "S0019999LOKX101   ",
+         {"S0010001NAMX" + smith + u'P' + QString(36, u' ') + u'N',
+          "S0010002NAMX" + jones + u'P' + QString(36, u' ') + u'N',
           "S0019999NAMX" + third + u'P' + QString(36, u' ') + u'N'}},
-        {"OCV_Use_Extended_Checkin=\"Y\"", "S0029999LOOK101   ",
+        {"OCV_Use_Extended_Checkin=\"Y\"",
+         "S0029999LOOK101   ",
          {"S0020001ECKI" + smith + QString(24, u'0') + "  ", "S0020002ECKI" + jones + QString(24, u'0') + "  ",
           "S0029999ECKI" + third + QString(24, u'0') + "  "}},
-        {"OCV_Use_Extended_Checkin=\"Y\"", "S0039999LOKX101   ",
-         {"S0030001ECKI" + smith + u'P' + QString(36, u' ') + u'N', "S0030002ECKI" + jones + u'P' + QString(36, u' ') + u'N',
+        {"OCV_Use_Extended_Checkin=\"Y\"",
+         "S0039999LOKX101   ",
+         {"S0030001ECKI" + smith + u'P' + QString(36, u' ') + u'N',
+          "S0030002ECKI" + jones + u'P' + QString(36, u' ') + u'N',
           "S0039999ECKI" + third + u'P' + QString(36, u' ') + u'N'}},
-        {"OCV_Use_GRPS_Record=\"Y\"", "S0049999LOOK101   ",
+        {"OCV_Use_GRPS_Record=\"Y\"",
+         "S0049999LOOK101   ",
          {"00009999GRPS101   G17     " + QString(8, u' '), "S0040001NAME" + smith, "S0040002NAME" + jones,
           "S0049999NAME" + third}},
         // The group record never precedes the guests of a bill view.
-        {"OCV_Use_GRPS_Record=\"Y\"", "S0059999DISP101   ",
+        {"OCV_Use_GRPS_Record=\"Y\"",
+         "S0059999DISP101   ",
          {"S0050001NAME" + smith, "S0050002NAME" + jones, "S0050003NAME" + third}},
-        {"OCV_GuestNum_Alignment=\"L\"", "S0069999LOOK101   ",
-         {"S0060001NAME101   4711  " + Pad("Smith", 20) + u'Y', "S0060002NAME101   12    " + Pad("Mrs. Jones", 20) + u'N',
-          "S0069999NAME101   3     " + Pad("", 20) + u'Y'}},
+        {"OCV_GuestNum_Alignment=\"L\"",
+         "S0069999LOOK101   ",
+         {"S0060001NAME101   4711  " + Pad("Smith", 20) + u'Y',
+          "S0060002NAME101   12    " + Pad("Mrs. Jones", 20) + u'N', "S0069999NAME101   3     " + Pad("", 20) + u'Y'}},
     };
     for (const auto &c : cases) {
         startAs(QStringLiteral("OCV"), QString::fromLatin1(c.typeAttrs));
@@ -267,7 +275,8 @@ TEST_F(OcvTest, AnInfoRecordCarriesTheGuestsRightsAndFlags)
         {R"(GuestLanguage="XX")", "  EN   "},
     };
     for (const auto &c : cases) {
-        const QString item = QStringLiteral("<PostListItem RoomNum=\"101\" GuestNum=\"5\" %1/>").arg(QLatin1String(c.attrs));
+        const QString item
+            = QStringLiteral("<PostListItem RoomNum=\"101\" GuestNum=\"5\" %1/>").arg(QLatin1String(c.attrs));
         const QStringList sent = send(PostListDoc(QStringLiteral("S6069999STAT101   "), item));
         ASSERT_EQ(sent.size(), 1) << c.attrs;
         EXPECT_EQ(sent[0].size(), 57) << c.attrs;
@@ -291,10 +300,14 @@ TEST_F(OcvTest, APostAnswerRefusesALookUpOrABillViewAndIgnoresACharge)
         const char *stat;
         QStringList records;
     } cases[] = {
-        {"S6069999LOOK101   ", "NG", {"S6069999ERR  3"}}, {"S6069999LOKX101   ", "UR", {"S6069999ERR  3"}},
-        {"S6069999STAT101   ", "IA", {"S6069999ERR  3"}}, {"S6069999STAT101   ", "OK", {}},
-        {"S6179999DISP101   ", "NG", {"S6179999ERR  4"}}, {"S6179999DISP101   ", "OK", {}},
-        {"S0019999POST216   ", "NG", {}},                 {"S0019999POST216   ", "OK", {}},
+        {"S6069999LOOK101   ", "NG", {"S6069999ERR  3"}},
+        {"S6069999LOKX101   ", "UR", {"S6069999ERR  3"}},
+        {"S6069999STAT101   ", "IA", {"S6069999ERR  3"}},
+        {"S6069999STAT101   ", "OK", {}},
+        {"S6179999DISP101   ", "NG", {"S6179999ERR  4"}},
+        {"S6179999DISP101   ", "OK", {}},
+        {"S0019999POST216   ", "NG", {}},
+        {"S0019999POST216   ", "OK", {}},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(send(OutDoc(QStringLiteral("<PostAnswer AnswerStat=\"%1\" PostNum=\"%2\"/>")
@@ -370,10 +383,10 @@ TEST_F(OcvTest, ABillTooLongForItsFieldsIsRefusedInsteadOfCut)
         {BillItem("99999.99"), true},
         {BillItem("100000.00"), false}, // would lose its leading digit in 7 places
         {BillItem("-99999.99"), true},
-        {BillItem("60000") + BillItem("60000"), true},   // a balance of 8 digits
-        {eleven, false},                                 // a balance of more
+        {BillItem("60000") + BillItem("60000"), true},    // a balance of 8 digits
+        {eleven, false},                                  // a balance of more
         {BillItem("-60000") + BillItem("-60000"), false}, // "-" and 8 digits
-        {BillItem("100000.00", "0"), true},             // not shown, not counted
+        {BillItem("100000.00", "0"), true},               // not shown, not counted
     };
     for (const auto &c : cases) {
         const QStringList sent = send(BillDoc(c.items));
@@ -382,7 +395,8 @@ TEST_F(OcvTest, ABillTooLongForItsFieldsIsRefusedInsteadOfCut)
             EXPECT_TRUE(sent.last().startsWith(QStringLiteral("S6179999BAL "))) << c.items.toStdString();
         } else {
             EXPECT_EQ(sent, QStringList{QStringLiteral("S6179999ERR  4")}) << c.items.toStdString();
-            EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Bill display not possible - maximum amount exceeded.")));
+            EXPECT_TRUE(
+                sink.hasMon(MonMessLvl2, QStringLiteral("Bill display not possible - maximum amount exceeded.")));
         }
     }
 }
@@ -393,9 +407,8 @@ TEST_F(OcvTest, ARemoteCheckoutAnswerIsAVerOrAnErrWithItsCode)
     {
         const char *stat;
         const char *record;
-    } cases[] = {{"OK", "S7899999VER "},   {"NG", "S7899999ERR  3"}, {"BM", "S7899999ERR  7"},
-                 {"FX", "S7899999ERR  6"}, {"IA", "S7899999ERR  4"}, {"CD", "S7899999ERR  0"},
-                 {"UR", "S7899999ERR  0"}};
+    } cases[] = {{"OK", "S7899999VER "},   {"NG", "S7899999ERR  3"}, {"BM", "S7899999ERR  7"}, {"FX", "S7899999ERR  6"},
+                 {"IA", "S7899999ERR  4"}, {"CD", "S7899999ERR  0"}, {"UR", "S7899999ERR  0"}};
     for (const auto &c : cases)
         EXPECT_EQ(send(OutDoc(QStringLiteral("<GuestRemoteChko RoomNum=\"101\" GuestNum=\"1000\" AnswerStat=\"%1\" "
                                              "PostNum=\"S789\"/>")
@@ -424,10 +437,10 @@ TEST_F(OcvTest, AMessageRequestGetsTheMessageItAskedFor)
         const char *postNum;
         const char *key; // of the message sent; empty: ERR 11
     } cases[] = {
-        {"S617", "     3"},         {"S617       ", "     3"},  {"S617      0", "     3"},
-        {"S617      3", "     7"},  {"S617N     3", "     7"},  {"S617     12", ""}, // the largest below 999999
-        {"S617T     7", "     7"},  {"S617T    12", "    12"},  {"S617T     5", ""},
-        {"S617T999999", "999999"},  {"S617N999999", ""},        {"S617 999998", ""},
+        {"S617", "     3"},        {"S617       ", "     3"}, {"S617      0", "     3"},
+        {"S617      3", "     7"}, {"S617N     3", "     7"}, {"S617     12", ""}, // the largest below 999999
+        {"S617T     7", "     7"}, {"S617T    12", "    12"}, {"S617T     5", ""},
+        {"S617T999999", "999999"}, {"S617N999999", ""},       {"S617 999998", ""},
     };
     for (const auto &c : cases) {
         const QStringList sent = send(MessageDoc(c.postNum, items));
@@ -449,7 +462,8 @@ TEST_F(OcvTest, AMessageGoesOutAsHeaderTextPiecesAndEnd)
 {
     const QStringList sent = send(MessageDoc("S617", Message("42", "Please call the reception")));
     ASSERT_EQ(sent.size(), 3);
-    EXPECT_EQ(sent[0], QStringLiteral("S6170001MSG1     1    42010526121400010526121400NNNNNN") + Pad("Smith", 25) + u'U');
+    EXPECT_EQ(sent[0],
+              QStringLiteral("S6170001MSG1     1    42010526121400010526121400NNNNNN") + Pad("Smith", 25) + u'U');
     EXPECT_EQ(sent[1], QStringLiteral("S6170002MSG2") + Pad("Please call the reception", 64));
     EXPECT_EQ(sent[2], QStringLiteral("S6179999MSG3") + QString(75, u' '));
     // A long text is cut after three pieces; the end record follows.
@@ -488,10 +502,12 @@ TEST_F(OcvTest, EveryRecordOfTheSystemRaisesItsActionAndIsAnswered)
         {"S6069999LOKX 12   ",
          {R"(<PostInquiry PostInformation="12" RequestType="208" MaximumGuestsNum="6" PostNum="S6069999LOKX 12   "/>)"},
          {}},
-        {"S6179999MSGD   118    62011305121400", {R"(<GuestMessDelete GuestNum="118" MessageId="62"/>)"},
+        {"S6179999MSGD   118    62011305121400",
+         {R"(<GuestMessDelete GuestNum="118" MessageId="62"/>)"},
          {"S6179999VER "}},
         {"S6179999MSGR     1", {R"(<GuestMessRequest GuestNum="1" PostNum="S617" RequestType="0"/>)"}, {}},
-        {"S6179999MSGR000001     7 T", {R"(<GuestMessRequest GuestNum="1" PostNum="S617T     7" RequestType="0"/>)"},
+        {"S6179999MSGR000001     7 T",
+         {R"(<GuestMessRequest GuestNum="1" PostNum="S617T     7" RequestType="0"/>)"},
          {}},
         {"S0019999POST216   26PayTV Chn. B    925",
          {R"(<PostSimple RoomNum="216" SalesOutlet="26" ClearText="PayTV Chn. B" TotalAmount="925" PostType="C" PostNum="S0019999POST216   "/>)"},
@@ -506,8 +522,10 @@ TEST_F(OcvTest, EveryRecordOfTheSystemRaisesItsActionAndIsAnswered)
         {"S0229999CNFM201   W9", {R"(<WakeupResult RoomNum="201" AnswerStat="UR"/>)"}, {"S0229999VER "}},
         {"S0229999CNFM201   M1", {}, {"S0229999VER "}},
         {"S7899999XCKO101     1000    1050",
-         {R"(<GuestRemoteChko RoomNum="101" GuestNum="1000" BalanceAmount="10.50" PostNum="S789"/>)"}, {}},
-        {"S7899999XCKO101     1000", {R"(<GuestRemoteChko RoomNum="101" GuestNum="1000" BalanceAmount="0" PostNum="S789"/>)"},
+         {R"(<GuestRemoteChko RoomNum="101" GuestNum="1000" BalanceAmount="10.50" PostNum="S789"/>)"},
+         {}},
+        {"S7899999XCKO101     1000",
+         {R"(<GuestRemoteChko RoomNum="101" GuestNum="1000" BalanceAmount="0" PostNum="S789"/>)"},
          {}},
         {"S0059999STRT", {}, {"S0059999VER "}},
         {"S0059999TEST", {}, {"S0059999VER "}},
