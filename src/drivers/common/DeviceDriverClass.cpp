@@ -145,7 +145,7 @@ void DeviceDriverClass::finishLinkStart(qint32 &piResult)
     if (!probe.isEmpty()) {
         step = [this, probe](qint32 &result) {
             result &= ~LinkRecordParking::Undelivered;
-            OnSend(probe, result);
+            sendLinkStartProbe(probe, result);
         };
     } else if (m_profile.keepUndelivered) {
         step = [this](qint32 &result) {

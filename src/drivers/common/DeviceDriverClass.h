@@ -202,6 +202,9 @@ protected:
     // alive once that record went through (LinkRecordParking::startLoop).
     // While it names one, no undelivered action is kept.
     virtual QString linkStartProbe() const { return QString(); }
+    // Sends the probe of one round of the link start; a driver whose device
+    // takes more than one start record sends the others after it.
+    virtual void sendLinkStartProbe(const QString &probe, qint32 &piResult) { OnSend(probe, piResult); }
     // The PMS side ended the link (whatever the link state).
     virtual void linkEnded() {}
     // Raises LinkAlive while the link is below Start: a device session that

@@ -4,8 +4,11 @@
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
 #include "drivers/paytv/ParseCISClass.h"
+#include "drivers/paytv/ParseDHSClass.h"
 #include "drivers/paytv/ParseGASClass.h"
 #include "drivers/paytv/ParseMENClass.h"
+#include "drivers/paytv/ParseMNEClass.h"
+#include "drivers/paytv/ParseOCVClass.h"
 #include "drivers/paytv/ParseProdacClass.h"
 #include "drivers/paytv/ParseTGLClass.h"
 #include "drivers/paytv/ParseWSWClass.h"
@@ -16,8 +19,11 @@ namespace qor {
 void RegisterPayTvDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseCIS"), [] { return std::make_unique<ParseCISClass>(); });
+    factory.setCreator(QStringLiteral("ParseDHS"), [] { return std::make_unique<ParseDHSClass>(); });
     factory.setCreator(QStringLiteral("ParseGAS"), [] { return std::make_unique<ParseGASClass>(); });
     factory.setCreator(QStringLiteral("ParseMEN"), [] { return std::make_unique<ParseMENClass>(); });
+    factory.setCreator(QStringLiteral("ParseMNE"), [] { return std::make_unique<ParseMNEClass>(); });
+    factory.setCreator(QStringLiteral("ParseOCV"), [] { return std::make_unique<ParseOCVClass>(); });
     factory.setCreator(QStringLiteral("ParsePPC"), [] { return std::make_unique<ParseProdacClass>(); });
     factory.setCreator(QStringLiteral("ParseTGL"), [] { return std::make_unique<ParseTGLClass>(); });
     factory.setCreator(QStringLiteral("ParseWSW"), [] { return std::make_unique<ParseWSWClass>(); });
