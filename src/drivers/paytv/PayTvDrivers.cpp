@@ -5,6 +5,7 @@
 #include "definitions/FramingFactory.h"
 #include "drivers/paytv/ParseCISClass.h"
 #include "drivers/paytv/ParseGASClass.h"
+#include "drivers/paytv/ParseLDGClass.h"
 #include "drivers/paytv/ParseMENClass.h"
 #include "drivers/paytv/ParseProdacClass.h"
 #include "drivers/paytv/ParseTGLClass.h"
@@ -17,6 +18,7 @@ void RegisterPayTvDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseCIS"), [] { return std::make_unique<ParseCISClass>(); });
     factory.setCreator(QStringLiteral("ParseGAS"), [] { return std::make_unique<ParseGASClass>(); });
+    factory.setCreator(QStringLiteral("ParseLDG"), [] { return std::make_unique<ParseLDGClass>(); });
     factory.setCreator(QStringLiteral("ParseMEN"), [] { return std::make_unique<ParseMENClass>(); });
     factory.setCreator(QStringLiteral("ParsePPC"), [] { return std::make_unique<ParseProdacClass>(); });
     factory.setCreator(QStringLiteral("ParseTGL"), [] { return std::make_unique<ParseTGLClass>(); });
