@@ -43,7 +43,8 @@ qint32 WholeOption(const QString &name, const QString &text)
 
 } // namespace
 
-ParseLDGClass::ParseLDGClass(QObject *parent) : PayTvRecordDriver(ldgProfile(), ldgTable(), parent) {}
+ParseLDGClass::ParseLDGClass(QObject *parent) : PayTvRecordDriver(ldgProfile(), ldgTable(), PayTvRecordForm(), parent)
+{}
 
 ParseLDGClass::~ParseLDGClass()
 {
@@ -94,22 +95,25 @@ void ParseLDGClass::linkEnded()
     StopFramingTimer(m_verTimer);
 }
 
-bool ParseLDGClass::resyncOnInit()
+qint32 ParseLDGClass::resyncOnInit()
 {
+    bool now = true;
     switch (m_dbSwapOption) {
     case 1:
-        return false;
+        now = false;
+        break;
     case 2:
         m_initCounter = m_initCounter >= 9 ? 0 : m_initCounter + 1;
-        return m_initCounter == 0;
+        now = m_initCounter == 0;
+        break;
     case 3:
-        if (m_initCounter != 0)
-            return false;
+        now = m_initCounter == 0;
         m_initCounter = 1;
-        return true;
+        break;
     default:
-        return true;
+        break;
     }
+    return now ? PayTvRecordDriver::resyncOnInit() : 0;
 }
 
 } // namespace qor

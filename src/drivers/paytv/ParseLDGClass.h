@@ -29,7 +29,7 @@ protected:
     void sendEnveloped(const QString &body, const QString &seqNum, const QString &block, qint32 &piResult,
                        bool wait) override;
     void acknowledged() override;
-    bool resyncOnInit() override;
+    qint32 resyncOnInit() override;
     void linkEnded() override;
 
 private:

@@ -5,6 +5,7 @@
 #include "definitions/FramingFactory.h"
 #include "drivers/paytv/ParseCISClass.h"
 #include "drivers/paytv/ParseGASClass.h"
+#include "drivers/paytv/ParseGSVClass.h"
 #include "drivers/paytv/ParseLDGClass.h"
 #include "drivers/paytv/ParseMENClass.h"
 #include "drivers/paytv/ParseProdacClass.h"
@@ -18,6 +19,7 @@ void RegisterPayTvDrivers(DriverFactory &factory)
 {
     factory.setCreator(QStringLiteral("ParseCIS"), [] { return std::make_unique<ParseCISClass>(); });
     factory.setCreator(QStringLiteral("ParseGAS"), [] { return std::make_unique<ParseGASClass>(); });
+    factory.setCreator(QStringLiteral("ParseGSV"), [] { return std::make_unique<ParseGSVClass>(); });
     factory.setCreator(QStringLiteral("ParseLDG"), [] { return std::make_unique<ParseLDGClass>(); });
     factory.setCreator(QStringLiteral("ParseMEN"), [] { return std::make_unique<ParseMENClass>(); });
     factory.setCreator(QStringLiteral("ParsePPC"), [] { return std::make_unique<ParseProdacClass>(); });

@@ -102,8 +102,9 @@ QString ShownName(const ActionRecord &guest, qint32 width)
 
 } // namespace
 
-PayTvRecordDriver::PayTvRecordDriver(DriverProfile profile, const DriverTable &table, QObject *parent)
-    : DeviceDriverClass(std::move(profile), table, parent)
+PayTvRecordDriver::PayTvRecordDriver(DriverProfile profile, const DriverTable &table, const PayTvRecordForm &form,
+                                     QObject *parent)
+    : DeviceDriverClass(std::move(profile), table, parent), m_form(form)
 {}
 
 PayTvRecordDriver::~PayTvRecordDriver() = default;
@@ -205,9 +206,9 @@ QString PayTvRecordDriver::checkInBody(const ActionRecord &guest, bool change)
     return type + Left(Text(guest, "RoomNum"), 6);
 }
 
-bool PayTvRecordDriver::resyncOnInit()
+qint32 PayTvRecordDriver::resyncOnInit()
 {
-    return true;
+    return ResyncRequest;
 }
 
 bool PayTvRecordDriver::sendAction(const QString &action, qint32 &piResult)
@@ -225,7 +226,8 @@ bool PayTvRecordDriver::sendAction(const QString &action, qint32 &piResult)
         const ActionRecord room = outAction(action, false);
         if (HasRealValue(Value(room, "MessageLightstatus")))
             sendOwn(QStringLiteral("MSGW") + Left(Text(room, "RoomNum"), 6)
-                        + YesNo(ValueIs(Text(room, "MessageLightstatus"), 1)),
+                        + YesNo(m_form.lampByText ? Unstarred(room, "MessageLightstatus") == QLatin1String("1")
+                                                  : ValueIs(Text(room, "MessageLightstatus"), 1)),
                     piResult, false);
     } else if (action == QLatin1String("PostList")) {
         sendPostList(piResult);
@@ -272,10 +274,14 @@ void PayTvRecordDriver::sendPostList(qint32 &piResult)
         const ActionRecord &item = items.at(i);
         // The bill records end a DISP exchange, so its names never do.
         const bool last = i + 1 == items.size() && type != QLatin1String("DISP");
-        const QString block = last ? LastBlock : Block(i);
+        const QString block = last ? LastBlock : Block(names || !m_form.infoFromOne ? i : i + 1);
+        const QString guest = Text(item, "GuestNum");
         if (names)
-            sendEnveloped(QStringLiteral("NAME") + Left(room, 6) + Left(Text(item, "GuestNum"), 6) + ShownName(item, 20)
-                              + u' ',
+            sendEnveloped(nameRecordType() + Left(room, 6)
+                              + (m_form.nameWithLamp ? Right(guest, m_form.guestWidth) + ShownName(item, 20)
+                                                           + YesNo(Unstarred(item, "MessageLightstatus") == QLatin1String("1"))
+                                                     : Left(guest, m_form.guestWidth) + ShownName(item, 20) + u' ')
+                              + nameRecordTail(),
                           seqNum, block, piResult, false);
         else
             sendEnveloped(infoBody(item, room), seqNum, block, piResult, false);
@@ -300,7 +306,8 @@ QString PayTvRecordDriver::infoBody(const ActionRecord &item, const QString &roo
         welcome = QStringLiteral("N");
     else if (m_welcomeDisplayFlag == QLatin1String("3"))
         welcome = YesNo(HasValue(Value(item, "DefRef1")) && Text(item, "DefRef1") == QLatin1String("0"));
-    return QStringLiteral("INFO") + Left(room, 6) + Right(Text(item, "GuestNum"), 6) + ShownName(item, 20)
+    return QStringLiteral("INFO") + Left(room, 6) + Right(Text(item, "GuestNum"), m_form.guestWidth, m_form.infoGuestFill)
+           + ShownName(item, 20)
            + YesNo(Unstarred(item, "MessageLightstatus") == QLatin1String("1")) + QStringLiteral("00000") + payVideo
            + adultVideo + language + welcome + tvRightsField(Value(item, "Tvright"));
 }
@@ -315,7 +322,8 @@ void PayTvRecordDriver::sendPostAnswer(qint32 &piResult)
     const bool ok = status == QLatin1String("OK");
     if (type == QLatin1String("STAT") || type == QLatin1String("LOOK")) {
         if (!ok)
-            sendEnveloped(ErrBody(status == QLatin1String("IA")   ? QStringLiteral("2")
+            sendEnveloped(ErrBody(m_form.lookStatAlwaysNotFound ? QStringLiteral("3")
+                                  : status == QLatin1String("IA")   ? QStringLiteral("2")
                                   : status == QLatin1String("NG") ? QStringLiteral("3")
                                                                   : QStringLiteral("0")),
                           seqNum, LastBlock, piResult, false);
@@ -337,7 +345,7 @@ void PayTvRecordDriver::sendBill(qint32 &piResult)
 {
     const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), true);
     const QString seqNum = Text(bill, "PostNum").left(4);
-    if (Text(bill, "AnswerStat") != QLatin1String("OK")) {
+    if (m_form.billChecksStatus && Text(bill, "AnswerStat") != QLatin1String("OK")) {
         sendEnveloped(ErrBody(QStringLiteral("4")), seqNum, LastBlock, piResult, false);
         return;
     }
@@ -351,7 +359,7 @@ void PayTvRecordDriver::sendBill(qint32 &piResult)
     };
     QList<Line> lines;
     qint64 total = 0;
-    bool fits = !CheckBillAmountLen(bill, 7, 8, m_billViewMultiply, true, true, 0, false, false);
+    bool fits = !CheckBillAmountLen(bill, 7, 8, m_billViewMultiply, !m_form.billCreditMark, true, 0, false, false);
     const QList<ActionRecord> items = bill.itemList(QStringLiteral("GuestBillItem")).value_or(QList<ActionRecord>());
     for (const ActionRecord &item : items) {
         const Variant amount = Value(item, "ItemAmount");
@@ -362,22 +370,28 @@ void PayTvRecordDriver::sendBill(qint32 &piResult)
             text = QString::number(std::round(NumberOf(text) * m_billViewMultiply * 100.0) / 100.0, 'f', 2);
         QString digits;
         AmountToField(text, digits, 29, 2, false);
-        fits = digits.size() <= 7;
+        fits = digits.size() - (m_form.billCreditMark && digits.startsWith(u'-') ? 1 : 0) <= 7;
         total += digits.toLongLong();
         lines.append({item, digits});
     }
     const QString totalText = QString::number(total);
     if (!fits || totalText.size() > 8) {
         monitor(MonMessLvl2, QStringLiteral("Bill display not possible - maximum amount exceeded."));
-        sendEnveloped(ErrBody(QStringLiteral("0")), seqNum, LastBlock, piResult, false);
+        sendEnveloped(ErrBody(m_form.billTooWideCode), seqNum, LastBlock, piResult, false);
         return;
     }
     qint32 counter = 1;
     for (const Line &line : lines) {
         const QString description = m_billDisplayUseDc == QLatin1String("Y") ? Text(line.item, "DepartmentCode")
                                                                              : Text(line.item, "ItemDescription");
+        QString digits = line.digits;
+        QString mark = QStringLiteral("  ");
+        if (m_form.billCreditMark && digits.startsWith(u'-')) {
+            mark = QStringLiteral("CR");
+            digits.remove(0, 1);
+        }
         sendEnveloped(QStringLiteral("ITEM") + AlignLeft(Text(line.item, "Date").mid(2, 4), QStringLiteral("0"), 4)
-                          + Left(description, 12) + QStringLiteral("  ") + Right(line.digits, 7),
+                          + Left(description, m_form.billTextWidth) + mark + Right(digits, 7),
                       seqNum, Block(counter++), piResult, false);
     }
     sendEnveloped(QStringLiteral("BAL ") + Right(totalText, 8), seqNum, LastBlock, piResult, false);
@@ -391,7 +405,7 @@ void PayTvRecordDriver::sendRemoteCheckout(qint32 &piResult)
     if (status == QLatin1String("OK"))
         body = QStringLiteral("VER ");
     else if (status == QLatin1String("NG"))
-        body = ErrBody(QStringLiteral("5"));
+        body = ErrBody(m_form.remoteCheckoutNgCode);
     else if (status == QLatin1String("BM"))
         body = ErrBody(QStringLiteral("7"));
     else if (status == QLatin1String("FX"))
@@ -411,7 +425,7 @@ void PayTvRecordDriver::sendMessages(qint32 &piResult)
         sendEnveloped(ErrBody(QStringLiteral("11")), seqNum, LastBlock, piResult, false);
         return;
     }
-    const QString guest = Right(Text(messages, "GuestNum"), 6);
+    const QString guest = Right(Text(messages, "GuestNum"), m_form.guestWidth);
     const QString name = ShownName(messages, 24);
     qint32 counter = 0;
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -422,6 +436,11 @@ void PayTvRecordDriver::sendMessages(qint32 &piResult)
                           + AlignLeft(Text(item, "Time"), QStringLiteral("0"), 6, true) + name
                           + QStringLiteral("NNNNNN");
         QString pendingBlock = Block(counter++);
+        if (m_form.messageClear) {
+            sendEnveloped(pending, seqNum, pendingBlock, piResult, false);
+            pending = QStringLiteral("MCLR") + id + QString(72, u' ');
+            pendingBlock = Block(counter++);
+        }
         QStringList blocks;
         const qint16 count = PackLines(WrapText(Text(item, "MessageText"), qint16(m_messPageWidth), 0, true, true),
                                        blocks, MessageBlockWidth, qint16(m_messPageWidth), true);
@@ -453,6 +472,20 @@ void PayTvRecordDriver::raiseOrRefuse(const ActionRecord &action, const QString 
     }
 }
 
+void PayTvRecordDriver::receiveMessageDelete(const QString &record, const QString &seqNum)
+{
+    const QString guest = record.mid(12, 6).trimmed();
+    if (guest.isEmpty()) {
+        SendErrRecord(QStringLiteral("3"), seqNum);
+        throw RaisedError(Parse_Global, QString(), QStringLiteral("Invalid guest number: \"") + record + u'"');
+    }
+    ActionRecord deleted = inAction(QStringLiteral("GuestMessDelete"));
+    SetRecAttr(deleted, QStringLiteral("GuestNum"), TrimLeadZeros(guest));
+    SetRecAttr(deleted, QStringLiteral("MessageId"), TrimLeadZeros(record.mid(18, 6).trimmed()));
+    raiseOrRefuse(deleted, seqNum);
+    SendVerRecord(seqNum);
+}
+
 void PayTvRecordDriver::receiveRecord(const QString &record)
 {
     if (record.size() < 9)
@@ -469,14 +502,15 @@ void PayTvRecordDriver::receiveRecord(const QString &record)
         throw RaisedError(Parse_Global, QString(), QStringLiteral("Invalid room number"));
     }
 
+    const qint32 guestWidth = m_form.guestWidth;
     if (type == QLatin1String("DISP")) {
-        const QString guest = record.mid(18, 6).trimmed();
+        const QString guest = record.mid(18, guestWidth).trimmed();
         ActionRecord inquiry = inAction(QStringLiteral("PostInquiry"));
         SetRecAttr(inquiry, QStringLiteral("PostNum"), RecordHead(record));
         SetRecAttr(inquiry, QStringLiteral("PostInformation"), guest);
         SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), QString::number(MaximumGuests));
         SetRecAttr(inquiry, QStringLiteral("RequestType"), QString::number(BillInquiry));
-        raiseAction(inquiry);
+        raiseAction(inquiry, dispLabel());
         ActionRecord request = inAction(QStringLiteral("GuestBillRequest"));
         SetRecAttr(request, QStringLiteral("RoomNum"), room);
         SetRecAttr(request, QStringLiteral("GuestNum"), guest);
@@ -491,11 +525,11 @@ void PayTvRecordDriver::receiveRecord(const QString &record)
         raiseOrRefuse(status, seqNum);
         SendVerRecord(seqNum);
     } else if (type == QLatin1String("INIT")) {
-        if (resyncOnInit()) {
+        if (const qint32 requestType = resyncOnInit(); requestType != 0) {
             ActionRecord resync = inAction(QStringLiteral("DataResync"));
             SetRecAttr(resync, QStringLiteral("Date"), GetDateYymmdd());
             SetRecAttr(resync, QStringLiteral("Time"), GetTimeHhnnss());
-            SetRecAttr(resync, QStringLiteral("RequestType"), QString::number(ResyncRequest));
+            SetRecAttr(resync, QStringLiteral("RequestType"), QString::number(requestType));
             raiseOrRefuse(resync, seqNum);
         }
         SendVerRecord(seqNum);
@@ -507,19 +541,11 @@ void PayTvRecordDriver::receiveRecord(const QString &record)
         SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), QString::number(MaximumGuests));
         raiseOrRefuse(inquiry, seqNum);
     } else if (type == QLatin1String("MSGD")) {
-        if (room.isEmpty()) {
-            SendErrRecord(QStringLiteral("3"), seqNum);
-            throw RaisedError(Parse_Global, QString(), QStringLiteral("Invalid guest number: \"") + record + u'"');
-        }
-        ActionRecord deleted = inAction(QStringLiteral("GuestMessDelete"));
-        SetRecAttr(deleted, QStringLiteral("GuestNum"), TrimLeadZeros(room));
-        SetRecAttr(deleted, QStringLiteral("MessageId"), TrimLeadZeros(record.mid(18, 6).trimmed()));
-        raiseOrRefuse(deleted, seqNum);
-        SendVerRecord(seqNum);
+        receiveMessageDelete(record, seqNum);
     } else if (type == QLatin1String("MSGR")) {
         ActionRecord request = inAction(QStringLiteral("GuestMessRequest"));
         SetRecAttr(request, QStringLiteral("RoomNum"), TrimLeadZeros(room));
-        SetRecAttr(request, QStringLiteral("GuestNum"), TrimLeadZeros(record.mid(18, 6).trimmed()));
+        SetRecAttr(request, QStringLiteral("GuestNum"), TrimLeadZeros(record.mid(18, guestWidth).trimmed()));
         SetRecAttr(request, QStringLiteral("PostNum"), seqNum);
         SetRecAttr(request, QStringLiteral("RequestType"), QStringLiteral("0"));
         raiseOrRefuse(request, seqNum);
@@ -565,8 +591,8 @@ void PayTvRecordDriver::receiveRecord(const QString &record)
         ActionRecord checkout = inAction(QStringLiteral("GuestRemoteChko"));
         SetRecAttr(checkout, QStringLiteral("PostNum"), seqNum);
         SetRecAttr(checkout, QStringLiteral("RoomNum"), room);
-        SetRecAttr(checkout, QStringLiteral("GuestNum"), record.mid(18, 6).trimmed());
-        QString balance = record.mid(24, 8).trimmed();
+        SetRecAttr(checkout, QStringLiteral("GuestNum"), record.mid(18, guestWidth).trimmed());
+        QString balance = record.mid(18 + guestWidth, 8).trimmed();
         bool numeric = false;
         const double value = balance.toDouble(&numeric);
         if (numeric)

@@ -15,6 +15,37 @@
 
 namespace qor {
 
+// Where a member's records differ from the family's first form.
+struct PayTvRecordForm
+{
+    // Width of the guest (register) number in the records.
+    qint32 guestWidth = 6;
+    // NAME: the guest number right-aligned and the message-lamp flag at the
+    // end (else left-aligned and a blank).
+    bool nameWithLamp = false;
+    // INFO: the fill of the guest number.
+    QString infoGuestFill = QStringLiteral(" ");
+    // INFO answers numbered from 1 (else from 0).
+    bool infoFromOne = false;
+    // A clear record between a message's header and its text.
+    bool messageClear = false;
+    // ITEM: the width of the text; credits marked "CR" before the digits
+    // without their sign (else the digits keep their sign).
+    qint32 billTextWidth = 12;
+    bool billCreditMark = false;
+    // The code that refuses a bill that does not fit.
+    QString billTooWideCode = QStringLiteral("0");
+    // A bill whose status is not "OK" is refused (else it is shown).
+    bool billChecksStatus = true;
+    // A refused look-up or status request: " 3" for every status (else " 2"
+    // for "IA", " 3" for "NG", " 0" for others).
+    bool lookStatAlwaysNotFound = false;
+    // The code of a remote check-out the PMS side refused with "NG".
+    QString remoteCheckoutNgCode = QStringLiteral("5");
+    // The lamp flag of MSGW by the text "1" (else by the number).
+    bool lampByText = false;
+};
+
 class PayTvRecordDriver : public DeviceDriverClass
 {
     Q_OBJECT
@@ -29,7 +60,7 @@ public:
     static QString RecordHead(const QString &record, qint32 width = 18);
 
 protected:
-    PayTvRecordDriver(DriverProfile profile, const DriverTable &table, QObject *parent);
+    PayTvRecordDriver(DriverProfile profile, const DriverTable &table, const PayTvRecordForm &form, QObject *parent);
 
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
@@ -47,8 +78,17 @@ protected:
     virtual void acknowledged() {}
     // The body of a check-in or guest-data change; empty sends nothing.
     virtual QString checkInBody(const ActionRecord &guest, bool change);
-    // Whether an INIT record starts a database resynchronisation now.
-    virtual bool resyncOnInit();
+    // The RequestType of the resynchronisation an INIT record starts now;
+    // 0 starts none.
+    virtual qint32 resyncOnInit();
+    // The type of the records that answer a guest look-up or bill display.
+    virtual QString nameRecordType() const { return QStringLiteral("NAME"); }
+    // The fields that follow a NAME record's lamp flag.
+    virtual QString nameRecordTail() const { return QString(); }
+    // A message deletion from the head end.
+    virtual void receiveMessageDelete(const QString &record, const QString &seqNum);
+    // What a failed conversion of a DISP's first action is reported with.
+    virtual QString dispLabel() const { return QString(); }
 
     // The next number of a record the driver starts itself.
     QString NextSeqNum();
@@ -58,6 +98,9 @@ protected:
     // The TV-rights text of a Tvright value, right-aligned in three.
     QString tvRightsField(const Variant &tvright) const;
 
+    // Set by the constructor; a member may change it at Init.
+    PayTvRecordForm m_form;
+
 private:
     void sendOwn(const QString &body, qint32 &piResult, bool wait);
     void sendPostList(qint32 &piResult);
@@ -66,8 +109,11 @@ private:
     void sendRemoteCheckout(qint32 &piResult);
     void sendMessages(qint32 &piResult);
     QString infoBody(const ActionRecord &item, const QString &room) const;
+
+protected:
     void raiseOrRefuse(const ActionRecord &action, const QString &seqNum, bool withCodePage = false);
 
+private:
     qint32 m_seqNum = 0;
     QString m_tvNoRights = QStringLiteral(" ");
     QString m_tvNoPayTv = QStringLiteral(" ");
