@@ -297,19 +297,10 @@ QString PayTvRecordDriver::infoBody(const ActionRecord &item, const QString &roo
         payVideo = YesNo(v == QLatin1String("1") || v == QLatin1String("2"));
         adultVideo = YesNo(v == QLatin1String("2"));
     }
-    const QString language
-        = HasValue(Value(item, "GuestLanguage")) ? Left(langCode(Text(item, "GuestLanguage")), 1) : QStringLiteral(" ");
-    QString welcome = QStringLiteral(" ");
-    if (m_welcomeDisplayFlag == QLatin1String("1"))
-        welcome = QStringLiteral("Y");
-    else if (m_welcomeDisplayFlag == QLatin1String("2"))
-        welcome = QStringLiteral("N");
-    else if (m_welcomeDisplayFlag == QLatin1String("3"))
-        welcome = YesNo(HasValue(Value(item, "DefRef1")) && Text(item, "DefRef1") == QLatin1String("0"));
     return QStringLiteral("INFO") + Left(room, 6) + Right(Text(item, "GuestNum"), m_form.guestWidth, m_form.infoGuestFill)
            + ShownName(item, 20)
            + YesNo(Unstarred(item, "MessageLightstatus") == QLatin1String("1")) + QStringLiteral("00000") + payVideo
-           + adultVideo + language + welcome + tvRightsField(Value(item, "Tvright"));
+           + adultVideo + languageFlag(item) + welcomeFlag(item) + tvRightsField(Value(item, "Tvright"));
 }
 
 void PayTvRecordDriver::sendPostAnswer(qint32 &piResult)
@@ -341,6 +332,72 @@ void PayTvRecordDriver::sendPostAnswer(qint32 &piResult)
     }
 }
 
+std::optional<QList<PayTvRecordDriver::BillLine>> PayTvRecordDriver::billLines(const ActionRecord &bill,
+                                                                               bool signCounted, qint32 totalWidth,
+                                                                               qint64 &total) const
+{
+    // The fields hold hundredths: an item's 7 characters, the total's
+    // totalWidth. A bill that does not fit them is refused as a whole rather
+    // than shown with its amounts cut to their last digits.
+    total = 0;
+    if (CheckBillAmountLen(bill, 7, 8, m_billViewMultiply, signCounted, true, 0, false, false))
+        return std::nullopt;
+    QList<BillLine> lines;
+    const QList<ActionRecord> items = bill.itemList(QStringLiteral("GuestBillItem")).value_or(QList<ActionRecord>());
+    for (const ActionRecord &item : items) {
+        const Variant amount = Value(item, "ItemAmount");
+        if (!HasValue(amount) || !ValueIs(Text(item, "ItemdisplayFlag"), 1))
+            continue;
+        QString text = amount.toString();
+        if (HasNumber(amount, false))
+            text = QString::number(std::round(NumberOf(text) * m_billViewMultiply * 100.0) / 100.0, 'f', 2);
+        QString digits;
+        AmountToField(text, digits, 29, 2, false);
+        if (digits.size() - (!signCounted && digits.startsWith(u'-') ? 1 : 0) > 7)
+            return std::nullopt;
+        total += digits.toLongLong();
+        lines.append({item, digits,
+                      m_billDisplayUseDc == QLatin1String("Y") ? Text(item, "DepartmentCode")
+                                                               : Text(item, "ItemDescription")});
+    }
+    if (QString::number(total).size() > totalWidth)
+        return std::nullopt;
+    return lines;
+}
+
+QStringList PayTvRecordDriver::messagePieces(const QString &text, qint32 pieceWidth) const
+{
+    QStringList pieces;
+    const qint16 count
+        = PackLines(WrapText(text, qint16(m_messPageWidth), 0, true, true), pieces, qint16(pieceWidth),
+                    qint16(m_messPageWidth), true);
+    if (count < 0)
+        throw RaisedError(Parse_Global, QString(),
+                          QStringLiteral("Invalid message page width: ") + QString::number(m_messPageWidth));
+    return pieces.mid(0, qMin(qint32(count), m_messMaxBlocks));
+}
+
+QString PayTvRecordDriver::languageFlag(const ActionRecord &item) const
+{
+    return HasValue(Value(item, "GuestLanguage")) ? Left(langCode(Text(item, "GuestLanguage")), 1) : QStringLiteral(" ");
+}
+
+QString PayTvRecordDriver::welcomeFlag(const ActionRecord &item) const
+{
+    if (m_welcomeDisplayFlag == QLatin1String("1"))
+        return QStringLiteral("Y");
+    if (m_welcomeDisplayFlag == QLatin1String("2"))
+        return QStringLiteral("N");
+    if (m_welcomeDisplayFlag == QLatin1String("3"))
+        return YesNo(HasValue(Value(item, "DefRef1")) && Text(item, "DefRef1") == QLatin1String("0"));
+    return QStringLiteral(" ");
+}
+
+QString PayTvRecordDriver::shownName(const ActionRecord &guest, qint32 width)
+{
+    return ShownName(guest, width);
+}
+
 void PayTvRecordDriver::sendBill(qint32 &piResult)
 {
     const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), true);
@@ -349,41 +406,15 @@ void PayTvRecordDriver::sendBill(qint32 &piResult)
         sendEnveloped(ErrBody(QStringLiteral("4")), seqNum, LastBlock, piResult, false);
         return;
     }
-    // The fields hold hundredths: an item's 7 characters with its sign, the
-    // total's 8. A bill that does not fit them is refused as a whole rather
-    // than shown with its amounts cut to their last digits.
-    struct Line
-    {
-        ActionRecord item;
-        QString digits;
-    };
-    QList<Line> lines;
     qint64 total = 0;
-    bool fits = !CheckBillAmountLen(bill, 7, 8, m_billViewMultiply, !m_form.billCreditMark, true, 0, false, false);
-    const QList<ActionRecord> items = bill.itemList(QStringLiteral("GuestBillItem")).value_or(QList<ActionRecord>());
-    for (const ActionRecord &item : items) {
-        const Variant amount = Value(item, "ItemAmount");
-        if (!fits || !HasValue(amount) || !ValueIs(Text(item, "ItemdisplayFlag"), 1))
-            continue;
-        QString text = amount.toString();
-        if (HasNumber(amount, false))
-            text = QString::number(std::round(NumberOf(text) * m_billViewMultiply * 100.0) / 100.0, 'f', 2);
-        QString digits;
-        AmountToField(text, digits, 29, 2, false);
-        fits = digits.size() - (m_form.billCreditMark && digits.startsWith(u'-') ? 1 : 0) <= 7;
-        total += digits.toLongLong();
-        lines.append({item, digits});
-    }
-    const QString totalText = QString::number(total);
-    if (!fits || totalText.size() > 8) {
+    const std::optional<QList<BillLine>> lines = billLines(bill, !m_form.billCreditMark, 8, total);
+    if (!lines) {
         monitor(MonMessLvl2, QStringLiteral("Bill display not possible - maximum amount exceeded."));
         sendEnveloped(ErrBody(m_form.billTooWideCode), seqNum, LastBlock, piResult, false);
         return;
     }
     qint32 counter = 1;
-    for (const Line &line : lines) {
-        const QString description = m_billDisplayUseDc == QLatin1String("Y") ? Text(line.item, "DepartmentCode")
-                                                                             : Text(line.item, "ItemDescription");
+    for (const BillLine &line : *lines) {
         QString digits = line.digits;
         QString mark = QStringLiteral("  ");
         if (m_form.billCreditMark && digits.startsWith(u'-')) {
@@ -391,10 +422,10 @@ void PayTvRecordDriver::sendBill(qint32 &piResult)
             digits.remove(0, 1);
         }
         sendEnveloped(QStringLiteral("ITEM") + AlignLeft(Text(line.item, "Date").mid(2, 4), QStringLiteral("0"), 4)
-                          + Left(description, m_form.billTextWidth) + mark + Right(digits, 7),
+                          + Left(line.text, m_form.billTextWidth) + mark + Right(digits, 7),
                       seqNum, Block(counter++), piResult, false);
     }
-    sendEnveloped(QStringLiteral("BAL ") + Right(totalText, 8), seqNum, LastBlock, piResult, false);
+    sendEnveloped(QStringLiteral("BAL ") + Right(QString::number(total), 8), seqNum, LastBlock, piResult, false);
 }
 
 void PayTvRecordDriver::sendRemoteCheckout(qint32 &piResult)
@@ -441,16 +472,10 @@ void PayTvRecordDriver::sendMessages(qint32 &piResult)
             pending = QStringLiteral("MCLR") + id + QString(72, u' ');
             pendingBlock = Block(counter++);
         }
-        QStringList blocks;
-        const qint16 count = PackLines(WrapText(Text(item, "MessageText"), qint16(m_messPageWidth), 0, true, true),
-                                       blocks, MessageBlockWidth, qint16(m_messPageWidth), true);
-        if (count < 0)
-            throw RaisedError(Parse_Global, QString(),
-                              QStringLiteral("Invalid message page width: ") + QString::number(m_messPageWidth));
-        const qint32 shown = qMin(qint32(count), m_messMaxBlocks);
-        for (qint32 j = 0; j < shown; ++j) {
+        const QStringList blocks = messagePieces(Text(item, "MessageText"), MessageBlockWidth);
+        for (const QString &block : blocks) {
             sendEnveloped(pending, seqNum, pendingBlock, piResult, false);
-            pending = QStringLiteral("MTXT") + id + AlignLeft(blocks.value(j), QStringLiteral(" "), MessageBlockWidth);
+            pending = QStringLiteral("MTXT") + id + AlignLeft(block, QStringLiteral(" "), MessageBlockWidth);
             pendingBlock = Block(counter++);
         }
         if (i + 1 == items.size())

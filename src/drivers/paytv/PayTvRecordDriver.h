@@ -13,6 +13,8 @@
 
 #include "drivers/common/DeviceDriverClass.h"
 
+#include <optional>
+
 namespace qor {
 
 // Where a member's records differ from the family's first form.
@@ -97,6 +99,26 @@ protected:
     void SendVerRecord(const QString &seqNum);
     // The TV-rights text of a Tvright value, right-aligned in three.
     QString tvRightsField(const Variant &tvright) const;
+    // The displayed items of a bill as hundredths with their texts and
+    // their total; none when an item does not fit its 7 characters (its
+    // minus sign counted when signCounted) or the total its totalWidth.
+    struct BillLine
+    {
+        ActionRecord item;
+        QString digits;
+        QString text;
+    };
+    std::optional<QList<BillLine>> billLines(const ActionRecord &bill, bool signCounted, qint32 totalWidth,
+                                             qint64 &total) const;
+    // A message text laid out in lines of the page and cut into pieces of
+    // pieceWidth, at most one page of them.
+    QStringList messagePieces(const QString &text, qint32 pieceWidth) const;
+    // The guest's language as one character, blank without one.
+    QString languageFlag(const ActionRecord &item) const;
+    // The welcome-screen flag of the option for the guest.
+    QString welcomeFlag(const ActionRecord &item) const;
+    // The formatted name, else the name, else blank, left-aligned in width.
+    static QString shownName(const ActionRecord &guest, qint32 width);
 
     // Set by the constructor; a member may change it at Init.
     PayTvRecordForm m_form;

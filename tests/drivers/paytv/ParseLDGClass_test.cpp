@@ -626,8 +626,9 @@ TEST_F(LdgTest, TheDatabaseSwapOptionLimitsTheResynchronisations)
         EXPECT_EQ(raised, c.resyncs) << c.option;
         // Init starts the count again.
         ASSERT_TRUE(driver->Init(col));
-        if (QLatin1String(c.option) == QLatin1String("3"))
+        if (QLatin1String(c.option) == QLatin1String("3")) {
             EXPECT_EQ(receive(QStringLiteral("S0049999INIT")).size(), 1);
+        }
     }
 }
 
