@@ -8,6 +8,7 @@
 #include "drivers/paytv/ParseGSVClass.h"
 #include "drivers/paytv/ParseLDGClass.h"
 #include "drivers/paytv/ParseMENClass.h"
+#include "drivers/paytv/ParseMOVClass.h"
 #include "drivers/paytv/ParseProdacClass.h"
 #include "drivers/paytv/ParseTGLClass.h"
 #include "drivers/paytv/ParseWSWClass.h"
@@ -22,6 +23,7 @@ void RegisterPayTvDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseGSV"), [] { return std::make_unique<ParseGSVClass>(); });
     factory.setCreator(QStringLiteral("ParseLDG"), [] { return std::make_unique<ParseLDGClass>(); });
     factory.setCreator(QStringLiteral("ParseMEN"), [] { return std::make_unique<ParseMENClass>(); });
+    factory.setCreator(QStringLiteral("ParseMOV"), [] { return std::make_unique<ParseMOVClass>(); });
     factory.setCreator(QStringLiteral("ParsePPC"), [] { return std::make_unique<ParseProdacClass>(); });
     factory.setCreator(QStringLiteral("ParseTGL"), [] { return std::make_unique<ParseTGLClass>(); });
     factory.setCreator(QStringLiteral("ParseWSW"), [] { return std::make_unique<ParseWSWClass>(); });
