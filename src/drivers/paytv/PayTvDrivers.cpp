@@ -3,6 +3,7 @@
 
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
+#include "drivers/paytv/ParseCBCClass.h"
 #include "drivers/paytv/ParseCISClass.h"
 #include "drivers/paytv/ParseGASClass.h"
 #include "drivers/paytv/ParseGSVClass.h"
@@ -18,6 +19,7 @@ namespace qor {
 
 void RegisterPayTvDrivers(DriverFactory &factory)
 {
+    factory.setCreator(QStringLiteral("ParseCBC"), [] { return std::make_unique<ParseCBCClass>(); });
     factory.setCreator(QStringLiteral("ParseCIS"), [] { return std::make_unique<ParseCISClass>(); });
     factory.setCreator(QStringLiteral("ParseGAS"), [] { return std::make_unique<ParseGASClass>(); });
     factory.setCreator(QStringLiteral("ParseGSV"), [] { return std::make_unique<ParseGSVClass>(); });

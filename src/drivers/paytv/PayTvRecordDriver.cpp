@@ -129,7 +129,7 @@ void PayTvRecordDriver::initOptions()
         throw RaisedError(Parse_Global, QString(),
                           QStringLiteral("Overflow: message page of ") + QString::number(page)
                               + QStringLiteral(" characters"));
-    m_messMaxBlocks = qint32(std::nearbyint(double(page) / MessageBlockWidth + 1));
+    m_messMaxBlocks = qint32(std::nearbyint(double(page) / m_form.messagePieceWidth + 1));
     const QString multiply = plainOption(QStringLiteral("BillViewMultiply"));
     m_billViewMultiply = HasNumber(multiply, false) ? NumberOf(multiply) : AmountToMinor(1);
     ReadConfList(rightsPath, m_tvRights, QStringLiteral("TVRights"), m_tvDefault, 4);
@@ -177,25 +177,35 @@ void PayTvRecordDriver::SendVerRecord(const QString &seqNum)
     queueRecord(Right(seqNum, 4, QStringLiteral("0")) + LastBlock + QStringLiteral("VER "), AnswerPriority, false);
 }
 
+QString PayTvRecordDriver::tvRightsText(const Variant &tvright) const
+{
+    if (!HasValue(tvright))
+        return QString();
+    const QString value = StripStar(tvright).toString().trimmed();
+    bool numeric = false;
+    double number = value.toDouble(&numeric);
+    if (m_form.tvRightsByText) {
+        static const QStringList fixed = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                          QStringLiteral("3")};
+        numeric = fixed.contains(value);
+        number = fixed.indexOf(value);
+    }
+    if (numeric && number == 3)
+        return m_tvAll;
+    if (numeric && number == 2)
+        return m_tvNoAdult;
+    if (numeric && number == 1)
+        return m_tvNoPayTv;
+    if (numeric && number == 0)
+        return m_tvNoRights;
+    return GetArrayValue(value, m_tvRights, m_tvDefault);
+}
+
 QString PayTvRecordDriver::tvRightsField(const Variant &tvright) const
 {
     if (!HasValue(tvright))
         return QStringLiteral("   ");
-    const QString value = StripStar(tvright).toString().trimmed();
-    bool numeric = false;
-    const double number = value.toDouble(&numeric);
-    QString text;
-    if (numeric && number == 3)
-        text = m_tvAll;
-    else if (numeric && number == 2)
-        text = m_tvNoAdult;
-    else if (numeric && number == 1)
-        text = m_tvNoPayTv;
-    else if (numeric && number == 0)
-        text = m_tvNoRights;
-    else
-        text = GetArrayValue(value, m_tvRights, m_tvDefault);
-    return Right(text, 3);
+    return Right(tvRightsText(tvright), 3);
 }
 
 QString PayTvRecordDriver::checkInBody(const ActionRecord &guest, bool change)
@@ -334,13 +344,13 @@ void PayTvRecordDriver::sendPostAnswer(qint32 &piResult)
 
 std::optional<QList<PayTvRecordDriver::BillLine>> PayTvRecordDriver::billLines(const ActionRecord &bill,
                                                                                bool signCounted, qint32 totalWidth,
-                                                                               qint64 &total) const
+                                                                               qint64 &total, qint32 itemWidth) const
 {
-    // The fields hold hundredths: an item's 7 characters, the total's
+    // The fields hold hundredths: an item's itemWidth characters, the total's
     // totalWidth. A bill that does not fit them is refused as a whole rather
     // than shown with its amounts cut to their last digits.
     total = 0;
-    if (CheckBillAmountLen(bill, 7, 8, m_billViewMultiply, signCounted, true, 0, false, false))
+    if (CheckBillAmountLen(bill, qint16(itemWidth), 8, m_billViewMultiply, signCounted, true, 0, false, false))
         return std::nullopt;
     QList<BillLine> lines;
     const QList<ActionRecord> items = bill.itemList(QStringLiteral("GuestBillItem")).value_or(QList<ActionRecord>());
@@ -353,7 +363,7 @@ std::optional<QList<PayTvRecordDriver::BillLine>> PayTvRecordDriver::billLines(c
             text = QString::number(std::round(NumberOf(text) * m_billViewMultiply * 100.0) / 100.0, 'f', 2);
         QString digits;
         AmountToField(text, digits, 29, 2, false);
-        if (digits.size() - (!signCounted && digits.startsWith(u'-') ? 1 : 0) > 7)
+        if (digits.size() - (!signCounted && digits.startsWith(u'-') ? 1 : 0) > itemWidth)
             return std::nullopt;
         total += digits.toLongLong();
         lines.append({item, digits,

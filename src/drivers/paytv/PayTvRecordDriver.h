@@ -46,6 +46,11 @@ struct PayTvRecordForm
     QString remoteCheckoutNgCode = QStringLiteral("5");
     // The lamp flag of MSGW by the text "1" (else by the number).
     bool lampByText = false;
+    // The width of a message's text pieces, of which one page is sent.
+    qint32 messagePieceWidth = 64;
+    // A Tvright value is compared as text with "0" to "3" (else as a
+    // number, so that "03" is 3).
+    bool tvRightsByText = false;
 };
 
 class PayTvRecordDriver : public DeviceDriverClass
@@ -99,9 +104,12 @@ protected:
     void SendVerRecord(const QString &seqNum);
     // The TV-rights text of a Tvright value, right-aligned in three.
     QString tvRightsField(const Variant &tvright) const;
+    // The TV-rights text itself; empty without a Tvright value.
+    QString tvRightsText(const Variant &tvright) const;
     // The displayed items of a bill as hundredths with their texts and
     // their total; none when an item does not fit its 7 characters (its
-    // minus sign counted when signCounted) or the total its totalWidth.
+    // minus sign counted when signCounted; itemWidth when told) or the
+    // total its totalWidth.
     struct BillLine
     {
         ActionRecord item;
@@ -109,7 +117,7 @@ protected:
         QString text;
     };
     std::optional<QList<BillLine>> billLines(const ActionRecord &bill, bool signCounted, qint32 totalWidth,
-                                             qint64 &total) const;
+                                             qint64 &total, qint32 itemWidth = 7) const;
     // A message text laid out in lines of the page and cut into pieces of
     // pieceWidth, at most one page of them.
     QStringList messagePieces(const QString &text, qint32 pieceWidth) const;
