@@ -49,11 +49,6 @@ PayTvRecordForm gsvForm()
     return form;
 }
 
-QString Text(const ActionRecord &record, const char *name)
-{
-    return GetRecAttr(record, QString::fromLatin1(name)).toString();
-}
-
 } // namespace
 
 ParseGSVClass::ParseGSVClass(QObject *parent) : PayTvRecordDriver(gsvProfile(), gsvTable(), gsvForm(), parent) {}
@@ -76,13 +71,13 @@ void ParseGSVClass::initMemberOptions()
 QString ParseGSVClass::checkInBody(const ActionRecord &guest, bool change)
 {
     // A check-in that a database swap brings is sent only when asked for.
-    if (!change && Text(guest, "SwapFlag") == QLatin1String("Y")
+    if (!change && attrText(guest, "SwapFlag") == QLatin1String("Y")
         && option(QStringLiteral("_Send_Swap_Checkin")) != QLatin1String("Y"))
         return QString();
-    const QString tvright = Text(guest, "Tvright");
+    const QString tvright = attrText(guest, "Tvright");
     // A right that is no number gets no guessed record.
     const qint64 right = HasValue(Variant(tvright)) ? WholeValue(QStringLiteral("Tvright"), tvright) : 3;
-    const QString room = AlignLeft(Text(guest, "RoomNum"), QStringLiteral(" "), 6, true);
+    const QString room = AlignLeft(attrText(guest, "RoomNum"), QStringLiteral(" "), 6, true);
     if (right != 0 && right != 1)
         return QStringLiteral("CHKI") + room;
     if (m_fktLogo == QLatin1String("PPV"))

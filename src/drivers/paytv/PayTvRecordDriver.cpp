@@ -85,11 +85,6 @@ void TakeNumber(const QString &text, qint32 &member)
         member = value;
 }
 
-QString YesNo(bool yes)
-{
-    return yes ? QStringLiteral("Y") : QStringLiteral("N");
-}
-
 QString ShownName(const ActionRecord &guest, qint32 width)
 {
     QString name;
@@ -236,7 +231,7 @@ bool PayTvRecordDriver::sendAction(const QString &action, qint32 &piResult)
         const ActionRecord room = outAction(action, false);
         if (HasRealValue(Value(room, "MessageLightstatus")))
             sendOwn(QStringLiteral("MSGW") + Left(Text(room, "RoomNum"), 6)
-                        + YesNo(m_form.lampByText ? Unstarred(room, "MessageLightstatus") == QLatin1String("1")
+                        + yesNo(m_form.lampByText ? Unstarred(room, "MessageLightstatus") == QLatin1String("1")
                                                   : ValueIs(Text(room, "MessageLightstatus"), 1)),
                     piResult, false);
     } else if (action == QLatin1String("PostList")) {
@@ -289,7 +284,7 @@ void PayTvRecordDriver::sendPostList(qint32 &piResult)
         if (names)
             sendEnveloped(nameRecordType() + Left(room, 6)
                               + (m_form.nameWithLamp ? Right(guest, m_form.guestWidth) + ShownName(item, 20)
-                                                           + YesNo(Unstarred(item, "MessageLightstatus") == QLatin1String("1"))
+                                                           + lampFlag(item)
                                                      : Left(guest, m_form.guestWidth) + ShownName(item, 20) + u' ')
                               + nameRecordTail(),
                           seqNum, block, piResult, false);
@@ -298,19 +293,24 @@ void PayTvRecordDriver::sendPostList(qint32 &piResult)
     }
 }
 
+QString PayTvRecordDriver::lampFlag(const ActionRecord &guest)
+{
+    return yesNo(Unstarred(guest, "MessageLightstatus") == QLatin1String("1"));
+}
+
+QString PayTvRecordDriver::videoFlags(const ActionRecord &guest)
+{
+    if (!HasValue(Value(guest, "VideoRight")))
+        return QStringLiteral("  ");
+    const QString v = Unstarred(guest, "VideoRight");
+    return yesNo(v == QLatin1String("1") || v == QLatin1String("2")) + yesNo(v == QLatin1String("2"));
+}
+
 QString PayTvRecordDriver::infoBody(const ActionRecord &item, const QString &room) const
 {
-    QString payVideo = QStringLiteral(" ");
-    QString adultVideo = QStringLiteral(" ");
-    if (HasValue(Value(item, "VideoRight"))) {
-        const QString v = Unstarred(item, "VideoRight");
-        payVideo = YesNo(v == QLatin1String("1") || v == QLatin1String("2"));
-        adultVideo = YesNo(v == QLatin1String("2"));
-    }
     return QStringLiteral("INFO") + Left(room, 6) + Right(Text(item, "GuestNum"), m_form.guestWidth, m_form.infoGuestFill)
-           + ShownName(item, 20)
-           + YesNo(Unstarred(item, "MessageLightstatus") == QLatin1String("1")) + QStringLiteral("00000") + payVideo
-           + adultVideo + languageFlag(item) + welcomeFlag(item) + tvRightsField(Value(item, "Tvright"));
+           + ShownName(item, 20) + lampFlag(item) + QStringLiteral("00000") + videoFlags(item) + languageFlag(item)
+           + welcomeFlag(item) + tvRightsField(Value(item, "Tvright"));
 }
 
 void PayTvRecordDriver::sendPostAnswer(qint32 &piResult)
@@ -399,13 +399,28 @@ QString PayTvRecordDriver::welcomeFlag(const ActionRecord &item) const
     if (m_welcomeDisplayFlag == QLatin1String("2"))
         return QStringLiteral("N");
     if (m_welcomeDisplayFlag == QLatin1String("3"))
-        return YesNo(HasValue(Value(item, "DefRef1")) && Text(item, "DefRef1") == QLatin1String("0"));
+        return yesNo(HasValue(Value(item, "DefRef1")) && Text(item, "DefRef1") == QLatin1String("0"));
     return QStringLiteral(" ");
 }
 
 QString PayTvRecordDriver::shownName(const ActionRecord &guest, qint32 width)
 {
     return ShownName(guest, width);
+}
+
+Variant PayTvRecordDriver::attrValue(const ActionRecord &record, const char *name)
+{
+    return Value(record, name);
+}
+
+QString PayTvRecordDriver::attrText(const ActionRecord &record, const char *name)
+{
+    return Text(record, name);
+}
+
+QString PayTvRecordDriver::attrUnstarred(const ActionRecord &record, const char *name)
+{
+    return Unstarred(record, name);
 }
 
 void PayTvRecordDriver::sendBill(qint32 &piResult)
@@ -473,7 +488,7 @@ void PayTvRecordDriver::sendMessages(qint32 &piResult)
         const ActionRecord &item = items.at(i);
         const QString id = Right(Text(item, "MessageId"), 6);
         const QString date = Text(item, "Date");
-        QString pending = QStringLiteral("MHDR") + guest + id + Left(date.mid(2, 2) + date.mid(4, 2) + date.left(2), 6)
+        QString pending = QStringLiteral("MHDR") + guest + id + Left(monthDayYear(date), 6)
                           + AlignLeft(Text(item, "Time"), QStringLiteral("0"), 6, true) + name
                           + QStringLiteral("NNNNNN");
         QString pendingBlock = Block(counter++);

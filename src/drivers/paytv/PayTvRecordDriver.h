@@ -127,6 +127,19 @@ protected:
     QString welcomeFlag(const ActionRecord &item) const;
     // The formatted name, else the name, else blank, left-aligned in width.
     static QString shownName(const ActionRecord &guest, qint32 width);
+    // An attribute of an action record: its value, as text, without its
+    // leading "*".
+    static Variant attrValue(const ActionRecord &record, const char *name);
+    static QString attrText(const ActionRecord &record, const char *name);
+    static QString attrUnstarred(const ActionRecord &record, const char *name);
+    // "Y" when the message lamp is on (the text "1"), else "N".
+    static QString lampFlag(const ActionRecord &guest);
+    // The pay-video and adult-video flags of the guest's video right, two
+    // blanks without one.
+    static QString videoFlags(const ActionRecord &guest);
+    static QString yesNo(bool yes) { return yes ? QStringLiteral("Y") : QStringLiteral("N"); }
+    // "yymmdd" as month, day and year.
+    static QString monthDayYear(const QString &date) { return date.mid(2, 2) + date.mid(4, 2) + date.left(2); }
 
     // Set by the constructor; a member may change it at Init.
     PayTvRecordForm m_form;
