@@ -19,12 +19,7 @@ namespace qor {
 
 namespace {
 
-constexpr qint32 AnswerPriority = 4;
 const QString LastBlock = QStringLiteral("9999");
-constexpr qint32 BillInquiry = 224;
-constexpr qint32 RoomInquiry = 208;
-constexpr qint32 MaximumGuests = 6;
-constexpr qint32 ResyncRequest = 296;
 // The head of a request that travels with its action.
 constexpr qint32 HeadWidth = 28;
 constexpr qint32 PieceWidth = 38;

@@ -19,12 +19,6 @@ namespace qor {
 
 namespace {
 
-// The priority of the acknowledgements and refusals in the send road.
-constexpr qint32 AnswerPriority = 4;
-constexpr qint32 BillInquiry = 224;
-constexpr qint32 RoomInquiry = 208;
-constexpr qint32 MaximumGuests = 6;
-constexpr qint32 ResyncRequest = 296;
 // The line number of the closing records.
 const QString LastLine = QStringLiteral("000099");
 // The pieces of a message text.

@@ -21,15 +21,8 @@ namespace qor {
 
 namespace {
 
-// The priority of the acknowledgements and refusals in the send road.
-constexpr qint32 AnswerPriority = 4;
 // The block number of a single record and of the last one of an answer.
 const QString LastBlock = QStringLiteral("9999");
-// What the PMS side is asked for by the device's requests.
-constexpr qint32 BillInquiry = 224;
-constexpr qint32 RoomInquiry = 208;
-constexpr qint32 MaximumGuests = 6;
-constexpr qint32 ResyncRequest = 296;
 // Width of the text blocks of a message.
 constexpr qint32 MessageBlockWidth = 64;
 

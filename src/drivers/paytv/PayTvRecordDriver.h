@@ -67,6 +67,15 @@ public:
     static QString RecordHead(const QString &record, qint32 width = 18);
 
 protected:
+    // The priority of the answers the driver puts into its send road.
+    static constexpr qint32 AnswerPriority = 4;
+    // What the head end's requests ask of the PMS side: a guest's bill, the
+    // guests of a room, at most that many guests, a resynchronisation.
+    static constexpr qint32 BillInquiry = 224;
+    static constexpr qint32 RoomInquiry = 208;
+    static constexpr qint32 MaximumGuests = 6;
+    static constexpr qint32 ResyncRequest = 296;
+
     PayTvRecordDriver(DriverProfile profile, const DriverTable &table, const PayTvRecordForm &form, QObject *parent);
 
     void initOptions() override;
