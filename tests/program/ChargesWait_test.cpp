@@ -3,8 +3,8 @@
 // down waits in the program and reaches the PMS once its link is up, before
 // the charges that come later; the PMS's check-in reaches the system as its
 // record. Cases for the Prodac pay-TV system (BSC framing), the Guestlink
-// pay-TV system and the Robobar minibar (BMP framing) and the WSW pay-TV
-// system (its own framing).
+// pay-TV system, the LDG pay-TV head end and the Robobar minibar (BMP
+// framing) and the WSW pay-TV system (its own framing).
 #include "program/KovaPeers.h"
 #include "program/ProgramTestKit.h"
 #include "transports/LocalServers.h"
@@ -265,6 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "V000020101130000250Water               0502131231", "^C0101I",
                                  {"RN101|", "TA420|"}, "TA250|"},
                       SystemCase{"Guestlink", "TGL", "<TGL TGL_DBSwap_Option=\"1\"/>", BmpWithoutEnq,
+                                 "S0019999POST101   26PayTV Chn. B    925",
+                                 "S0029999POST101   27PayTV Chn. C    725", "^\\d{4}9999CHKI0101",
+                                 {"RN101|", "TA925|"}, "TA725|"},
+                      SystemCase{"Ldg", "LDG", "<LDG LDG_DBSwap_Option=\"1\"/>", BmpWithoutEnq,
                                  "S0019999POST101   26PayTV Chn. B    925",
                                  "S0029999POST101   27PayTV Chn. C    725", "^\\d{4}9999CHKI0101",
                                  {"RN101|", "TA925|"}, "TA725|"},

@@ -67,6 +67,10 @@ QString SchemaRow::xdrText(const Condition &holds) const
     text += attributeLines(attributes, holds);
     if (!itemName.isEmpty())
         text += QStringLiteral("<element type=\"") + itemName + QStringLiteral("\" maxOccurs=\"*\"/>") + crLf;
+    if (open) {
+        const QString closed = QStringLiteral("<ElementType name=\"") + name.chopped(8) + QStringLiteral("\" model=\"closed\">");
+        text.replace(closed, QStringLiteral("<ElementType name=\"") + name.chopped(8) + QStringLiteral("\">"));
+    }
     return text + XdrSchemaEnd();
 }
 
@@ -82,6 +86,10 @@ DriverTable::DriverTable(const QString &name, const char *data, std::size_t size
                 throw TableError(name, line, QStringLiteral("not a schema name: ") + schemaName);
             SchemaRow row{schemaName, cells.value(1).section(u'?', 1), {}};
             for (const QString &word : cells.value(2).split(u' ', Qt::SkipEmptyParts)) {
+                if (word == QLatin1String("(open)")) {
+                    row.open = true;
+                    continue;
+                }
                 if (word.startsWith(u'@')) {
                     row.itemName = word.mid(1).section(u'=', 0, 0);
                     for (const QString &item : word.section(u'=', 1).split(u',', Qt::SkipEmptyParts))

@@ -6,7 +6,9 @@
 // too, "!" when only its reference is; "@Item=A,B" an item element of the attributes A and B that the
 // action holds any number of times); a schema or an attribute followed by
 // "?" and a name is declared only
-// while the driver's condition of that name holds. "in" and "out" rows give
+// while the driver's condition of that name holds; the word "(open)" among
+// the attributes leaves the element type open (attributes beyond the
+// declared ones allowed). "in" and "out" rows give
 // the fixed record layouts of drivers that have them (FixedRecordTable);
 // "layout" rows the field positions of a record by the option value that
 // chooses them, as the driver reads them; "text" rows the device's result
@@ -41,6 +43,7 @@ struct SchemaRow
     QList<SchemaAttribute> attributes;
     QString itemName; // empty: no item element
     QList<SchemaAttribute> itemAttributes;
+    bool open = false; // the action's element type has no closed model
 
     bool isOut() const { return name.endsWith(QLatin1String("_O")); }
     // The XDR text of the schema: one element type named after the action,

@@ -3,12 +3,16 @@
 
 #include "definitions/DriverFactory.h"
 #include "definitions/FramingFactory.h"
+#include "drivers/paytv/ParseCBCClass.h"
 #include "drivers/paytv/ParseCISClass.h"
 #include "drivers/paytv/ParseDHSClass.h"
 #include "drivers/paytv/ParseGASClass.h"
+#include "drivers/paytv/ParseGSVClass.h"
+#include "drivers/paytv/ParseLDGClass.h"
 #include "drivers/paytv/ParseMENClass.h"
 #include "drivers/paytv/ParseMNEClass.h"
 #include "drivers/paytv/ParseOCVClass.h"
+#include "drivers/paytv/ParseMOVClass.h"
 #include "drivers/paytv/ParseProdacClass.h"
 #include "drivers/paytv/ParseTGLClass.h"
 #include "drivers/paytv/ParseWSWClass.h"
@@ -18,12 +22,16 @@ namespace qor {
 
 void RegisterPayTvDrivers(DriverFactory &factory)
 {
+    factory.setCreator(QStringLiteral("ParseCBC"), [] { return std::make_unique<ParseCBCClass>(); });
     factory.setCreator(QStringLiteral("ParseCIS"), [] { return std::make_unique<ParseCISClass>(); });
     factory.setCreator(QStringLiteral("ParseDHS"), [] { return std::make_unique<ParseDHSClass>(); });
     factory.setCreator(QStringLiteral("ParseGAS"), [] { return std::make_unique<ParseGASClass>(); });
+    factory.setCreator(QStringLiteral("ParseGSV"), [] { return std::make_unique<ParseGSVClass>(); });
+    factory.setCreator(QStringLiteral("ParseLDG"), [] { return std::make_unique<ParseLDGClass>(); });
     factory.setCreator(QStringLiteral("ParseMEN"), [] { return std::make_unique<ParseMENClass>(); });
     factory.setCreator(QStringLiteral("ParseMNE"), [] { return std::make_unique<ParseMNEClass>(); });
     factory.setCreator(QStringLiteral("ParseOCV"), [] { return std::make_unique<ParseOCVClass>(); });
+    factory.setCreator(QStringLiteral("ParseMOV"), [] { return std::make_unique<ParseMOVClass>(); });
     factory.setCreator(QStringLiteral("ParsePPC"), [] { return std::make_unique<ParseProdacClass>(); });
     factory.setCreator(QStringLiteral("ParseTGL"), [] { return std::make_unique<ParseTGLClass>(); });
     factory.setCreator(QStringLiteral("ParseWSW"), [] { return std::make_unique<ParseWSWClass>(); });
