@@ -7,7 +7,11 @@
 #include "drivers/paytv/ParseGASClass.h"
 #include "drivers/paytv/ParseMENClass.h"
 #include "drivers/paytv/ParseProdacClass.h"
+#include "drivers/paytv/ParseTC2Class.h"
+#include "drivers/paytv/ParseTC3Class.h"
 #include "drivers/paytv/ParseTGLClass.h"
+#include "drivers/paytv/ParseTOVClass.h"
+#include "drivers/paytv/ParseVDEClass.h"
 #include "drivers/paytv/ParseWSWClass.h"
 #include "drivers/paytv/ProtWSWClass.h"
 
@@ -19,7 +23,11 @@ void RegisterPayTvDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseGAS"), [] { return std::make_unique<ParseGASClass>(); });
     factory.setCreator(QStringLiteral("ParseMEN"), [] { return std::make_unique<ParseMENClass>(); });
     factory.setCreator(QStringLiteral("ParsePPC"), [] { return std::make_unique<ParseProdacClass>(); });
+    factory.setCreator(QStringLiteral("ParseTC2"), [] { return std::make_unique<ParseTC2Class>(); });
+    factory.setCreator(QStringLiteral("ParseTC3"), [] { return std::make_unique<ParseTC3Class>(); });
     factory.setCreator(QStringLiteral("ParseTGL"), [] { return std::make_unique<ParseTGLClass>(); });
+    factory.setCreator(QStringLiteral("ParseTOV"), [] { return std::make_unique<ParseTOVClass>(); });
+    factory.setCreator(QStringLiteral("ParseVDE"), [] { return std::make_unique<ParseVDEClass>(); });
     factory.setCreator(QStringLiteral("ParseWSW"), [] { return std::make_unique<ParseWSWClass>(); });
 }
 
