@@ -136,6 +136,15 @@ void ThreeDigitDriver::initOptions()
     }
 }
 
+int ThreeDigitDriver::waitingRequests() const
+{
+    int waiting = 0;
+    for (int i = 0; i < m_requests.count(); ++i)
+        if (m_requests.at(i).State != 0)
+            ++waiting;
+    return waiting;
+}
+
 bool ThreeDigitDriver::dcSwapRunning() const
 {
     return FramingTimerRunning(m_dcSwapTimer);

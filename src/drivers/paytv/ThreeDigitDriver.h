@@ -38,7 +38,7 @@ public:
     // The four Y/N flags of the bill types a request's character 20 chooses.
     static QString BillTypeFlags(const QString &request);
     // The requests that wait for the PMS's answer.
-    int waitingRequests() const { return m_requests.count(); }
+    int waitingRequests() const;
     bool dcSwapRunning() const;
 
     // The check-in ("100") or name-change ("101") record and the equipment
