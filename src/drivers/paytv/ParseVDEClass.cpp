@@ -71,6 +71,12 @@ QString ParseVDEClass::GetRecItem(const QString &record, qint32 index)
     return GetListItem(record, index, Sep);
 }
 
+QString ParseVDEClass::RoomNumber(const QString &field)
+{
+    const QString room = field.trimmed();
+    return room == QLatin1String("0") ? room : TrimLeadZeros(room);
+}
+
 QString ParseVDEClass::RoomField(const QString &room)
 {
     return AlignRight(room, QStringLiteral("0"), 4, true);
@@ -170,7 +176,9 @@ void ParseVDEClass::sendPostList(qint32 &piResult)
         const QString right = StripStar(GetRecAttr(items.first(), QStringLiteral("VideoRight"))).toString();
         if (right == QLatin1String("1") || right == QLatin1String("2")) {
             ActionRecord request = inAction(QStringLiteral("GuestBillRequest"));
-            SetRecAttr(request, QStringLiteral("RoomNum"), room);
+            // The room as the inquiry named it to the PMS, not as the head
+            // end wrote it.
+            SetRecAttr(request, QStringLiteral("RoomNum"), RoomNumber(room));
             SetRecAttr(request, QStringLiteral("GuestNum"), Text(items.first(), "GuestNum"));
             SetRecAttr(request, QStringLiteral("PostNum"), postNum);
             try {
@@ -216,9 +224,7 @@ void ParseVDEClass::sendBill(qint32 &piResult)
 void ParseVDEClass::receiveRecord(const QString &record)
 {
     const QString keyword = GetRecItem(record, 0);
-    QString room = GetRecItem(record, 1).trimmed();
-    if (room != QLatin1String("0"))
-        room = TrimLeadZeros(room);
+    const QString room = RoomNumber(GetRecItem(record, 1));
     if (keyword == BillRequest) {
         ActionRecord inquiry = inAction(QStringLiteral("PostInquiry"));
         SetRecAttr(inquiry, QStringLiteral("PostInformation"), room);

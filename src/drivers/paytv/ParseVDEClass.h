@@ -38,6 +38,8 @@ private:
     void sendBill(qint32 &piResult);
     QString formatBillAmount(qint64 total) const;
     static QString RoomField(const QString &room);
+    // A room of the head end without its leading zeros ("0" stays "0").
+    static QString RoomNumber(const QString &field);
     static QString Record(const QStringList &fields);
 
     qint32 m_payTvCharge = 100;
