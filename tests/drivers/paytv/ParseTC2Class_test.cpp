@@ -4,6 +4,7 @@
 // department codes paced through the send road, the link start and the
 // error paths.
 #include "drivers/common/DriverRig.h"
+#include "drivers/paytv/ThreeDigitRig.h"
 
 #include "drivers/paytv/PayTvDrivers.h"
 #include "drivers/paytv/ThreeDigitDriver.h"
@@ -19,20 +20,6 @@ using namespace qortest;
 
 namespace {
 
-QString B(int n)
-{
-    return QString(n, u' ');
-}
-
-QString Pad(const QString &text, int width)
-{
-    return text.leftJustified(width, u' ', true);
-}
-
-// The rig's clock stands on 2026-01-05 12:00:00.
-const QString Today8 = QStringLiteral("20260105");
-const QString Now6 = QStringLiteral("120000");
-const QString RoomGuest = QStringLiteral("101     99      ");
 
 // The fixed middle of a check-in record: the name, today, the departure,
 // the four blocks and the group.

@@ -4,6 +4,7 @@
 // records, its link-end and night-audit records, the resynchronisation of
 // one room, its full refusal records and the charges' article numbers.
 #include "drivers/common/DriverRig.h"
+#include "drivers/paytv/ThreeDigitRig.h"
 
 #include "drivers/paytv/PayTvDrivers.h"
 #include "drivers/paytv/ThreeDigitDriver.h"
@@ -19,19 +20,6 @@ using namespace qortest;
 
 namespace {
 
-QString B(int n)
-{
-    return QString(n, u' ');
-}
-
-QString Pad(const QString &text, int width)
-{
-    return text.leftJustified(width, u' ', true);
-}
-
-const QString Today8 = QStringLiteral("20260105");
-const QString Now6 = QStringLiteral("120000");
-const QString RoomGuest = QStringLiteral("101     99      ");
 
 class Tc3Test : public DriverRig
 {
