@@ -48,7 +48,7 @@ QString ParseTC2Class::checkinTail(const ActionRecord &guest, bool nameChange)
         tail = QStringLiteral(" ");
     else
         tail = ValueOr(guest, "GuestShareflag", QStringLiteral("N")) == QLatin1String("Y") ? QStringLiteral("0")
-                                                                                          : QStringLiteral("1");
+                                                                                           : QStringLiteral("1");
     tail += QString(6, u' ');
     if (m_checkinVersion == 1)
         tail += QString(10, u' ');

@@ -37,7 +37,7 @@ QString ParseTC3Class::checkinTail(const ActionRecord &guest, bool nameChange)
     QString tail;
     if (!nameChange)
         tail = ValueOr(guest, "GuestShareflag", QStringLiteral("N")) == QLatin1String("Y") ? QStringLiteral("0")
-                                                                                          : QStringLiteral("1");
+                                                                                           : QStringLiteral("1");
     return tail + Left(ValueOr(guest, "DefRef1", blank), 3) + Left(ValueOr(guest, "DefRef2", blank), 3)
            + Left(ValueOr(guest, "DefRef3", blank), 8) + Left(vipCode(Text(guest, "GuestVip")), 3)
            + Left(langCode(Text(guest, "GuestLanguage")), 3) + Left(ValueOr(guest, "DefRef4", blank), 20)

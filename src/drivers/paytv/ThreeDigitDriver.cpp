@@ -246,20 +246,18 @@ void ThreeDigitDriver::SendCheckinNameChange(const ActionRecord &actGbl, const Q
     const QString guest = Text(actGbl, "GuestNum");
     const Variant video = Value(actGbl, "VideoRight");
     const bool videoRight = !HasValue(video) || ValueIs(video.toString(), 2);
-    const QString record
-        = (nameChange ? QStringLiteral("101") : QStringLiteral("100")) + Left(room, 8) + Left(guest, 8)
-          + Left(guestShownName(Text(actGbl, "GuestFormattedname"), Text(actGbl, "GuestName")), 40)
-          + GetDateYyyymmdd() + Date8(Text(actGbl, "GuestDeparture")) + CheckinBlocks()
-          + Left(ValueOr(actGbl, "GuestGroupNum", Blank), 10) + (videoRight ? u'1' : u'0')
-          + checkinTail(actGbl, nameChange);
+    const QString record = (nameChange ? QStringLiteral("101") : QStringLiteral("100")) + Left(room, 8) + Left(guest, 8)
+                           + Left(guestShownName(Text(actGbl, "GuestFormattedname"), Text(actGbl, "GuestName")), 40)
+                           + GetDateYyyymmdd() + Date8(Text(actGbl, "GuestDeparture")) + CheckinBlocks()
+                           + Left(ValueOr(actGbl, "GuestGroupNum", Blank), 10) + (videoRight ? u'1' : u'0')
+                           + checkinTail(actGbl, nameChange);
     sendRecord(record, piResult);
     if (!HasValue(Value(actGbl, "EquipmentPoolId")))
         return;
     // Lists shorter than the pool list, or a status that is no number, end
     // in a numbered error after the check-in record.
-    const QList<EquipmentEntry> equipment
-        = equipmentEntries(Text(actGbl, "EquipmentNumber"), Text(actGbl, "EquipmentPoolId"),
-                           Text(actGbl, "EquipmentStatus"), true);
+    const QList<EquipmentEntry> equipment = equipmentEntries(
+        Text(actGbl, "EquipmentNumber"), Text(actGbl, "EquipmentPoolId"), Text(actGbl, "EquipmentStatus"), true);
     for (const EquipmentEntry &entry : equipment)
         if (entry.status >= 1 && entry.status <= 3)
             sendRecord(equipmentRecord(room, guest, entry.number), piResult);
@@ -310,8 +308,7 @@ void ThreeDigitDriver::sendMessageDelete(qint32 &piResult)
                piResult);
 }
 
-void ThreeDigitDriver::refuseCheckout(const QString &room, const QString &guest, const QString &text,
-                                      qint32 &piResult)
+void ThreeDigitDriver::refuseCheckout(const QString &room, const QString &guest, const QString &text, qint32 &piResult)
 {
     sendRecord(ErrorRecord(room, guest, QStringLiteral("102"), text), piResult);
 }
@@ -409,17 +406,18 @@ void ThreeDigitDriver::sendBillView(const ActionRecord &bill, const QString &req
     if (flags.at(0) == u'Y') {
         for (const ActionRecord *item : shown)
             sendRecord(QStringLiteral("302") + head + u'1' + Left(ValueOr(*item, "DepartmentCode", Blank), 3)
-                           + Date8(Text(*item, "Date")) + Right(formatBillAmount(Text(*item, "ItemAmount"), 12), Blank, 12)
+                           + Date8(Text(*item, "Date"))
+                           + Right(formatBillAmount(Text(*item, "ItemAmount"), 12), Blank, 12)
                            + Left(ValueOr(*item, "ItemDescription", Blank), 25),
                        piResult);
     }
     for (qint32 i = 1; i <= 4; ++i)
         if (flags.at(i - 1) == u'Y')
-            sendRecord(QStringLiteral("303") + head + QString::number(i)
-                           + Right(i == 1 ? formatBillAmount(CurrencyToText(total), 13) : QStringLiteral("0.00"), Blank,
-                                   13)
-                           + billTotalTail(i),
-                       piResult);
+            sendRecord(
+                QStringLiteral("303") + head + QString::number(i)
+                    + Right(i == 1 ? formatBillAmount(CurrencyToText(total), 13) : QStringLiteral("0.00"), Blank, 13)
+                    + billTotalTail(i),
+                piResult);
 }
 
 // ---- Records of the system ----

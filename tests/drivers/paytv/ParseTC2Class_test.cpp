@@ -20,7 +20,6 @@ using namespace qortest;
 
 namespace {
 
-
 // The fixed middle of a check-in record: the name, today, the departure,
 // the four blocks and the group.
 QString CheckinMiddle(const QString &name, const QString &departure8, const QString &group = QString())
@@ -66,10 +65,11 @@ TEST_F(Tc2Test, TheCheckInRecordEndsAsTheVersionSays)
     };
     for (const VersionCase &c : cases) {
         setOption(QStringLiteral("_Version"), QLatin1String(c.version));
-        const QStringList sent = send(OutDoc(R"(<GuestIn RoomNum="101" GuestNum="99" GuestFormattedname="A Guest" GuestName="Guest" GuestDeparture="060405"/>)"));
+        const QStringList sent = send(OutDoc(
+            R"(<GuestIn RoomNum="101" GuestNum="99" GuestFormattedname="A Guest" GuestName="Guest" GuestDeparture="060405"/>)"));
         ASSERT_EQ(sent.size(), 1) << c.version;
-        EXPECT_EQ(sent[0], QStringLiteral("100") + RoomGuest + CheckinMiddle(QStringLiteral("A Guest"), QStringLiteral("20060405"))
-                               + u'1' + c.tail)
+        EXPECT_EQ(sent[0], QStringLiteral("100") + RoomGuest
+                               + CheckinMiddle(QStringLiteral("A Guest"), QStringLiteral("20060405")) + u'1' + c.tail)
             << c.version;
         EXPECT_EQ(sent[0].size(), c.length) << c.version;
     }
@@ -105,7 +105,8 @@ TEST_F(Tc2Test, NameGroupVideoRightAndShareFlagOfACheckIn)
 
 TEST_F(Tc2Test, EquipmentRecordsFollowForTheActiveEntriesInTheVersionsForm)
 {
-    const QString xml = OutDoc(R"(<GuestIn RoomNum="101" GuestNum="99" EquipmentPoolId="1|2|3" EquipmentStatus="1|0|3" EquipmentNumber="E1|E2|E3"/>)");
+    const QString xml = OutDoc(
+        R"(<GuestIn RoomNum="101" GuestNum="99" EquipmentPoolId="1|2|3" EquipmentStatus="1|0|3" EquipmentNumber="E1|E2|E3"/>)");
     QStringList sent = send(xml);
     ASSERT_EQ(sent.size(), 3);
     EXPECT_TRUE(sent[0].startsWith(QStringLiteral("100")));
@@ -121,8 +122,10 @@ TEST_F(Tc2Test, EquipmentRecordsFollowForTheActiveEntriesInTheVersionsForm)
     // A status list shorter than the pool list: the check-in went, then a
     // numbered error, and no equipment record with a guessed status.
     qint32 result = 0;
-    sent = send(OutDoc(R"(<GuestIn RoomNum="101" GuestNum="99" EquipmentPoolId="1|2" EquipmentStatus="1" EquipmentNumber="E1|E2"/>)"),
-                &result);
+    sent = send(
+        OutDoc(
+            R"(<GuestIn RoomNum="101" GuestNum="99" EquipmentPoolId="1|2" EquipmentStatus="1" EquipmentNumber="E1|E2"/>)"),
+        &result);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent[0].startsWith(QStringLiteral("100")));
     ASSERT_EQ(sink.errors.size(), 1u);
@@ -180,8 +183,8 @@ TEST_F(Tc2Test, EachActionGivesItsRecord)
                                          << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
     }
     // A text of 700 characters goes out as its first 600.
-    const QStringList sent = send(OutDoc(QStringLiteral("<GuestMess RoomNum=\"101\" GuestNum=\"99\" MessageText=\"%1\"/>")
-                                             .arg(longText)));
+    const QStringList sent
+        = send(OutDoc(QStringLiteral("<GuestMess RoomNum=\"101\" GuestNum=\"99\" MessageText=\"%1\"/>").arg(longText)));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].mid(81, 3), QStringLiteral("600"));
     EXPECT_EQ(sent[0].mid(84), QString(600, u'x'));
@@ -191,10 +194,11 @@ TEST_F(Tc2Test, TheMessageMarkBelongsToVersionThreeOnly)
 {
     for (const char *version : {"0", "1", "2"}) {
         setOption(QStringLiteral("_Version"), QLatin1String(version));
-        QStringList sent = send(OutDoc(R"(<GuestMess RoomNum="101" GuestNum="99" Date="260104" Time="0930" MessageText="Hi"/>)"));
+        QStringList sent
+            = send(OutDoc(R"(<GuestMess RoomNum="101" GuestNum="99" Date="260104" Time="0930" MessageText="Hi"/>)"));
         ASSERT_EQ(sent.size(), 1);
-        EXPECT_EQ(sent[0], QStringLiteral("200") + RoomGuest + QStringLiteral("0       20260104") + QStringLiteral("09:30")
-                               + B(40) + QStringLiteral("002Hi"))
+        EXPECT_EQ(sent[0], QStringLiteral("200") + RoomGuest + QStringLiteral("0       20260104")
+                               + QStringLiteral("09:30") + B(40) + QStringLiteral("002Hi"))
             << version;
         sent = send(OutDoc(R"(<GuestMessDelete RoomNum="101" GuestNum="99" Date="260104" Time="0930"/>)"));
         ASSERT_EQ(sent.size(), 1);
@@ -287,9 +291,9 @@ TEST_F(Tc2Test, ABillViewOfAllFourTypes)
     EXPECT_EQ(receive(QStringLiteral("300101     99      920060931111929")),
               ActionTexts({R"(<GuestBillRequest GuestNum="99" RoomNum="101"/>)"}));
     EXPECT_EQ(tdigit().waitingRequests(), 1);
-    const QStringList sent = send(Bill(R"(RoomNum="101" GuestNum="99" BalanceAmount="15.50" AnswerStat="OK")",
-                                       {QStringLiteral("10.00|1|Movie|PTV"), QStringLiteral("5.50||Bar|MB"),
-                                        QStringLiteral("99.00|0|Hidden|X")}));
+    const QStringList sent = send(Bill(
+        R"(RoomNum="101" GuestNum="99" BalanceAmount="15.50" AnswerStat="OK")",
+        {QStringLiteral("10.00|1|Movie|PTV"), QStringLiteral("5.50||Bar|MB"), QStringLiteral("99.00|0|Hidden|X")}));
     const QString blank30 = B(30);
     const QStringList expected{
         QStringLiteral("301") + RoomGuest + B(8) + u'1' + blank30,
@@ -332,7 +336,8 @@ TEST_F(Tc2Test, TheRequestsCharacterTwentyChoosesTheBillTypes)
 
     // Type 2 only: a header and a zero total, no items.
     receive(QStringLiteral("300101     99      2"));
-    const QStringList sent = send(Bill(R"(RoomNum="101" GuestNum="99" BalanceAmount="10")", {QStringLiteral("10|1|A|B")}));
+    const QStringList sent
+        = send(Bill(R"(RoomNum="101" GuestNum="99" BalanceAmount="10")", {QStringLiteral("10|1|A|B")}));
     EXPECT_EQ(sent, (QStringList{QStringLiteral("301") + RoomGuest + B(8) + u'2' + B(30),
                                  QStringLiteral("303") + RoomGuest + QStringLiteral("2         0.0000002")}));
 }
@@ -342,13 +347,15 @@ TEST_F(Tc2Test, ARequestForTypeZeroWaitsWithoutAskingThePms)
     EXPECT_TRUE(receive(QStringLiteral("300101     99      0")).isEmpty());
     EXPECT_EQ(tdigit().waitingRequests(), 1);
     // Its answer shows nothing and takes the request.
-    EXPECT_TRUE(send(Bill(R"(RoomNum="101" GuestNum="99" BalanceAmount="10")", {QStringLiteral("10|1|A|B")})).isEmpty());
+    EXPECT_TRUE(
+        send(Bill(R"(RoomNum="101" GuestNum="99" BalanceAmount="10")", {QStringLiteral("10|1|A|B")})).isEmpty());
     EXPECT_EQ(tdigit().waitingRequests(), 0);
 }
 
 TEST_F(Tc2Test, AnAnswerWithoutRequestShowsTheTypeOneBill)
 {
-    const QStringList sent = send(Bill(R"(RoomNum="101" GuestNum="99" BalanceAmount="10")", {QStringLiteral("10|1|A|B")}));
+    const QStringList sent
+        = send(Bill(R"(RoomNum="101" GuestNum="99" BalanceAmount="10")", {QStringLiteral("10|1|A|B")}));
     ASSERT_EQ(sent.size(), 3);
     EXPECT_TRUE(sent[0].startsWith(QStringLiteral("301") + RoomGuest + B(8) + u'1'));
     EXPECT_TRUE(sent[1].startsWith(QStringLiteral("302")));
@@ -394,7 +401,8 @@ TEST_F(Tc2Test, ARemoteCheckOutGoesThroughThePmsAndBack)
 {
     EXPECT_EQ(receive(QStringLiteral("400101     99      20061125123000 ")),
               ActionTexts({R"(<GuestBillRequest GuestNum="99" RoomNum="101"/>)"}));
-    EXPECT_TRUE(send(Bill(R"(RoomNum="101" GuestNum="99" BalanceAmount="42.10")", {QStringLiteral("42.10|1|A|B")})).isEmpty());
+    EXPECT_TRUE(
+        send(Bill(R"(RoomNum="101" GuestNum="99" BalanceAmount="42.10")", {QStringLiteral("42.10|1|A|B")})).isEmpty());
     ASSERT_EQ(sink.received.size(), 1);
     EXPECT_EQ(ActionText(sink.received[0]), R"(<GuestRemoteChko BalanceAmount="42.10" GuestNum="99" RoomNum="101"/>)");
     EXPECT_EQ(send(OutDoc(R"(<GuestRemoteChko RoomNum="101" GuestNum="99" AnswerStat="OK"/>)")),
@@ -417,7 +425,8 @@ TEST_F(Tc2Test, AnAnswerFindsTheRequestOfItsOwnRoomAndGuest)
     EXPECT_TRUE(send(Bill(R"(RoomNum="11" GuestNum="99" BalanceAmount="3")", {QStringLiteral("3|1|A|B")})).isEmpty());
     ASSERT_EQ(sink.received.size(), 1);
     EXPECT_TRUE(sink.received[0].startsWith(QStringLiteral("<GuestRemoteChko")));
-    EXPECT_EQ(send(Bill(R"(RoomNum="1" GuestNum="199" BalanceAmount="3")", {QStringLiteral("3|1|A|B")})).size(), 9) << "four headers, one item, four totals";
+    EXPECT_EQ(send(Bill(R"(RoomNum="1" GuestNum="199" BalanceAmount="3")", {QStringLiteral("3|1|A|B")})).size(), 9)
+        << "four headers, one item, four totals";
     // A second request of the same room and guest takes the first one's
     // place.
     receive(QStringLiteral("400101     99      "));
@@ -476,8 +485,7 @@ TEST_F(Tc2Test, LinkAliveIsAnsweredWithTheDateRecordOnceTheLinkIsUp)
 {
     for (const qint16 state : {LinkAlive, LinkAliveReq, LinkStart}) {
         host.linkState = state;
-        EXPECT_EQ(send(QStringLiteral("<LinkAlive/>")),
-                  QStringList{QStringLiteral("001") + Today8 + Now6 + Today8})
+        EXPECT_EQ(send(QStringLiteral("<LinkAlive/>")), QStringList{QStringLiteral("001") + Today8 + Now6 + Today8})
             << state;
         EXPECT_TRUE(sink.received.isEmpty());
     }
@@ -507,7 +515,8 @@ TEST_F(Tc2Test, TheDepartmentCodesLeaveOneEvery100Milliseconds)
     loop.advance(250);
     EXPECT_EQ(queued().size(), 1) << "the two bad items are skipped, a tick each";
     loop.advance(100);
-    EXPECT_EQ(queued(), (QStringList{QStringLiteral("02001101   Logis") + B(20), QStringLiteral("02001103   Minibar") + B(18)}));
+    EXPECT_EQ(queued(),
+              (QStringList{QStringLiteral("02001101   Logis") + B(20), QStringLiteral("02001103   Minibar") + B(18)}));
     loop.advance(500);
     EXPECT_EQ(queued().size(), 2);
     EXPECT_FALSE(tdigit().dcSwapRunning());

@@ -20,7 +20,6 @@ using namespace qortest;
 
 namespace {
 
-
 class Tc3Test : public DriverRig
 {
 protected:
@@ -31,7 +30,8 @@ protected:
         QString xml = QStringLiteral("<GuestBillBalance xmlns=\"x-schema:GuestBillBalanceSchema_O\" ")
                       + QString::fromUtf8(attrs) + u'>';
         for (const QString &amount : amounts)
-            xml += QStringLiteral("<GuestBillItem ItemAmount=\"%1\" ItemdisplayFlag=\"1\" Date=\"260104\"/>").arg(amount);
+            xml += QStringLiteral("<GuestBillItem ItemAmount=\"%1\" ItemdisplayFlag=\"1\" Date=\"260104\"/>")
+                       .arg(amount);
         return xml + QStringLiteral("</GuestBillBalance>");
     }
 };
@@ -122,8 +122,8 @@ TEST_F(Tc3Test, MessagesCarryTheRequestFlag)
         EXPECT_EQ(send(OutDoc(c.xml)), c.records) << c.xml;
         EXPECT_TRUE(sink.errors.empty()) << c.xml;
     }
-    QStringList sent = send(OutDoc(QStringLiteral("<GuestMess RoomNum=\"101\" GuestNum=\"99\" MessageText=\"%1\"/>")
-                                       .arg(QString(1200, u'x'))));
+    QStringList sent = send(OutDoc(
+        QStringLiteral("<GuestMess RoomNum=\"101\" GuestNum=\"99\" MessageText=\"%1\"/>").arg(QString(1200, u'x'))));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].mid(81, 3), QStringLiteral("999"));
     EXPECT_EQ(sent[0].mid(84), QString(999, u'x'));
@@ -166,7 +166,9 @@ TEST_F(Tc3Test, AResynchronisationForOneRoomOrAllAndTheRecordsReadDifferently)
     const ReceiveCase cases[] = {
         {"002", {R"(<DataResync Date="260105" RequestType="296" Time="120000"/>)"}, true},
         {"00200000000", {R"(<DataResync Date="260105" RequestType="296" Time="120000"/>)"}, true},
-        {"002101     trailing", {R"(<DataResync Date="260105" RequestType="296" RoomNum="101" Time="120000"/>)"}, false},
+        {"002101     trailing",
+         {R"(<DataResync Date="260105" RequestType="296" RoomNum="101" Time="120000"/>)"},
+         false},
         {"510101     015555", {}, false},
         {"520101     99      010012Movie                    20251231235959",
          {R"(<PostSimple ClearText="Movie" Date="251231" MinibarArtNum="1" MinibarArticle="12" PostType="M" RoomNum="101" Time="235959"/>)"},
@@ -175,7 +177,8 @@ TEST_F(Tc3Test, AResynchronisationForOneRoomOrAllAndTheRecordsReadDifferently)
          {R"(<PostSimple ClearText="Movie" Date="251231" MinibarArtNum="1" MinibarArticle="0" PostType="M" RoomNum="101" Time="235959"/>)"},
          false},
         {"202101     99      566     20060330111929",
-         {R"(<GuestMessDelete Date="060330" GuestNum="99" MessageId="566" RoomNum="101" Time="111929"/>)"}, false},
+         {R"(<GuestMessDelete Date="060330" GuestNum="99" MessageId="566" RoomNum="101" Time="111929"/>)"},
+         false},
     };
     for (const ReceiveCase &c : cases) {
         host.queued.clear();
@@ -190,8 +193,9 @@ TEST_F(Tc3Test, AResynchronisationForOneRoomOrAllAndTheRecordsReadDifferently)
 TEST_F(Tc3Test, RefusalsAreFullRecordsWithTheRequestCodeAndText)
 {
     receive(QStringLiteral("300101     99      9"));
-    EXPECT_EQ(send(Bill(R"(RoomNum="101" GuestNum="99" BalanceAmount="0" AnswerStat="NG" ClearText="No bill")", {})),
-              QStringList{QStringLiteral("999") + RoomGuest + QStringLiteral("300") + Pad(QStringLiteral("No bill"), 40)});
+    EXPECT_EQ(
+        send(Bill(R"(RoomNum="101" GuestNum="99" BalanceAmount="0" AnswerStat="NG" ClearText="No bill")", {})),
+        QStringList{QStringLiteral("999") + RoomGuest + QStringLiteral("300") + Pad(QStringLiteral("No bill"), 40)});
     receive(QStringLiteral("300101     99      9"));
     EXPECT_EQ(send(Bill(R"(RoomNum="101" GuestNum="99" BalanceAmount="0")", {QStringLiteral("1234567890.00")})),
               QStringList{QStringLiteral("999") + RoomGuest + QStringLiteral("300")
@@ -219,7 +223,8 @@ TEST_F(Tc3Test, TheBillTotalsEndWithFiveZeros)
     ASSERT_EQ(sent.size(), 10);
     EXPECT_EQ(sent[6], QStringLiteral("303") + RoomGuest + QStringLiteral("1        15.5000000"));
     for (int i = 7; i < 10; ++i)
-        EXPECT_EQ(sent[i], QStringLiteral("303") + RoomGuest + QString::number(i - 5) + QStringLiteral("         0.0000000"));
+        EXPECT_EQ(sent[i],
+                  QStringLiteral("303") + RoomGuest + QString::number(i - 5) + QStringLiteral("         0.0000000"));
 }
 
 } // namespace

@@ -30,8 +30,18 @@ QString Rec(const QStringList &fields)
 
 QString ZeroBill(const QString &room)
 {
-    return Rec({QStringLiteral("ROOMBILL"), room, QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("0.00"),
-                QStringLiteral("0.00"), {}, {}, {}, {}, {}, {}});
+    return Rec({QStringLiteral("ROOMBILL"),
+                room,
+                QStringLiteral("0.00"),
+                QStringLiteral("0.00"),
+                QStringLiteral("0.00"),
+                QStringLiteral("0.00"),
+                {},
+                {},
+                {},
+                {},
+                {},
+                {}});
 }
 
 // An XML attribute value that keeps its carriage returns.
@@ -69,14 +79,16 @@ TEST_F(VdeTest, CheckInsAndCheckOutsOfTheRooms)
         {R"(<GuestIn RoomNum="7"/>)", {out}},
         {R"(<GuestIn RoomNum="7" Tvright="*0"/>)", {out}},
         {R"(<GuestdataChange RoomNum="7" GuestName="Rossi"/>)",
-         {Rec({QStringLiteral("CHECKIN"), QStringLiteral("0007"), QStringLiteral("Rossi"), QString(), QStringLiteral("EN"),
-               QString(), QStringLiteral(" "), QString()})}},
+         {Rec({QStringLiteral("CHECKIN"), QStringLiteral("0007"), QStringLiteral("Rossi"), QString(),
+               QStringLiteral("EN"), QString(), QStringLiteral(" "), QString()})}},
         {R"(<GuestdataChange RoomNum="7" Tvright="0"/>)", {out}},
         {R"(<GuestOut RoomNum="7"/>)", {out}},
         {R"(<GuestOut RoomNum="7" GuestShareflag="N"/>)", {out}},
         {R"(<GuestOut RoomNum="7" GuestShareflag="Y"/>)", {}},
-        {R"(<GuestOut RoomNum="12345"/>)", {Rec({QStringLiteral("CHECKOUT?"), QStringLiteral("2345"), QStringLiteral("U")})}},
-        {R"(<GuestOut RoomNum=" "/>)", {Rec({QStringLiteral("CHECKOUT?"), QStringLiteral("0000"), QStringLiteral("U")})}},
+        {R"(<GuestOut RoomNum="12345"/>)",
+         {Rec({QStringLiteral("CHECKOUT?"), QStringLiteral("2345"), QStringLiteral("U")})}},
+        {R"(<GuestOut RoomNum=" "/>)",
+         {Rec({QStringLiteral("CHECKOUT?"), QStringLiteral("0000"), QStringLiteral("U")})}},
         {R"(<PostAnswer RoomNum="7" AnswerStat="OK" PostNum="PAYTV"/>)", {}},
     };
     for (const SendCase &c : cases) {
@@ -105,24 +117,30 @@ TEST_F(VdeTest, ChargesAndBillRequestsOfTheHeadEnd)
                                QStringLiteral("12:34"), QStringLiteral("Film")});
     const ReceiveCase cases[] = {
         {paytv,
-         {QStringLiteral(R"(<PostSimple ClearText="Film" Date="960912" PostType="C" RoomNum="101" Time="123400" TotalAmount="925"/>)")},
+         {QStringLiteral(
+             R"(<PostSimple ClearText="Film" Date="960912" PostType="C" RoomNum="101" Time="123400" TotalAmount="925"/>)")},
          nullptr},
         {Rec({QStringLiteral("PAYBAR"), QStringLiteral("101"), QStringLiteral("960912"), QStringLiteral("12:34"),
               QStringLiteral("Minibar"), QStringLiteral("$12.50")}),
-         {QStringLiteral(R"(<PostSimple ClearText="Minibar" Date="960912" PostType="C" RoomNum="101" Time="123400" TotalAmount="1250"/>)")},
+         {QStringLiteral(
+             R"(<PostSimple ClearText="Minibar" Date="960912" PostType="C" RoomNum="101" Time="123400" TotalAmount="1250"/>)")},
          nullptr},
         {Rec({QStringLiteral("PAYBAR"), QStringLiteral("101"), QStringLiteral("960912"), QStringLiteral("12:34"),
               QStringLiteral("Minibar"), QStringLiteral("12,50")}),
-         {QStringLiteral(R"(<PostSimple ClearText="Minibar" Date="960912" PostType="C" RoomNum="101" Time="123400" TotalAmount="1250"/>)")},
+         {QStringLiteral(
+             R"(<PostSimple ClearText="Minibar" Date="960912" PostType="C" RoomNum="101" Time="123400" TotalAmount="1250"/>)")},
          nullptr},
         {Rec({QStringLiteral("PAYBAR"), QStringLiteral("101"), QStringLiteral("960912"), QStringLiteral("12:34"),
               QStringLiteral("Minibar"), QStringLiteral("abc")}),
-         {QStringLiteral(R"(<PostSimple ClearText="Minibar" Date="960912" PostType="C" RoomNum="101" Time="123400" TotalAmount="0"/>)")},
+         {QStringLiteral(
+             R"(<PostSimple ClearText="Minibar" Date="960912" PostType="C" RoomNum="101" Time="123400" TotalAmount="0"/>)")},
          nullptr},
         {Rec({QStringLiteral("ROOMBILL?"), QStringLiteral("0012")}),
-         {QStringLiteral(R"(<PostInquiry PostInformation="12" RequestType="80"/>)")}, nullptr},
+         {QStringLiteral(R"(<PostInquiry PostInformation="12" RequestType="80"/>)")},
+         nullptr},
         {Rec({QStringLiteral("ROOMBILL?"), QStringLiteral("0")}),
-         {QStringLiteral(R"(<PostInquiry PostInformation="0" RequestType="80"/>)")}, nullptr},
+         {QStringLiteral(R"(<PostInquiry PostInformation="0" RequestType="80"/>)")},
+         nullptr},
         {Rec({QStringLiteral("CHECKIN"), QStringLiteral("12")}), {}, nullptr},
         {Rec({QStringLiteral("SERVBOOK"), QStringLiteral("12")}), {}, nullptr},
         {Rec({QStringLiteral("HELLO"), QStringLiteral("12")}), {}, "Unexpected record."},
@@ -159,36 +177,52 @@ TEST_F(VdeTest, TheBillViewFromRequestToFolioTotals)
     EXPECT_EQ(postNum, request);
 
     const QString list = QStringLiteral("<PostList xmlns=\"x-schema:PostListSchema_O\" PostNum=\"%1\">%2</PostList>");
-    EXPECT_TRUE(send(list.arg(Attr(postNum), QStringLiteral(R"(<PostListItem RoomNum="12" GuestNum="99" VideoRight="2"/>)"))).isEmpty());
+    EXPECT_TRUE(
+        send(list.arg(Attr(postNum), QStringLiteral(R"(<PostListItem RoomNum="12" GuestNum="99" VideoRight="2"/>)")))
+            .isEmpty());
     ASSERT_EQ(sink.received.size(), 1);
     EXPECT_EQ(WithoutSchemaRef(sink.received[0]).remove(QRegularExpression(QStringLiteral(" PostNum=\"[^\"]*\""))),
               QStringLiteral(R"(<GuestBillRequest RoomNum="12" GuestNum="99"/>)"));
 
-    const QString bill = QStringLiteral("<GuestBillBalance xmlns=\"x-schema:GuestBillBalanceSchema_O\" RoomNum=\"12\" "
-                                        "GuestNum=\"99\" BalanceAmount=\"33\" PostNum=\"%1\">%2</GuestBillBalance>")
-                             .arg(Attr(postNum),
-                                  QStringLiteral(R"(<GuestBillItem ItemAmount="12.50" ItemdisplayFlag="1" FolioNum="1"/>)"
-                                                 R"(<GuestBillItem ItemAmount="7.50" ItemdisplayFlag="1" FolioNum="1"/>)"
-                                                 R"(<GuestBillItem ItemAmount="3.00" ItemdisplayFlag="1" FolioNum="5"/>)"
-                                                 R"(<GuestBillItem ItemAmount="9.99" ItemdisplayFlag="0" FolioNum="2"/>)"
-                                                 R"(<GuestBillItem ItemAmount="" ItemdisplayFlag="1" FolioNum="3"/>)"));
-    EXPECT_EQ(send(bill), QStringList{Rec({QStringLiteral("ROOMBILL"), QStringLiteral("0012"), QStringLiteral("20.00"),
-                                           QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("3.00"), {}, {},
-                                           {}, {}, {}, {}})});
+    const QString bill
+        = QStringLiteral("<GuestBillBalance xmlns=\"x-schema:GuestBillBalanceSchema_O\" RoomNum=\"12\" "
+                         "GuestNum=\"99\" BalanceAmount=\"33\" PostNum=\"%1\">%2</GuestBillBalance>")
+              .arg(Attr(postNum),
+                   QStringLiteral(R"(<GuestBillItem ItemAmount="12.50" ItemdisplayFlag="1" FolioNum="1"/>)"
+                                  R"(<GuestBillItem ItemAmount="7.50" ItemdisplayFlag="1" FolioNum="1"/>)"
+                                  R"(<GuestBillItem ItemAmount="3.00" ItemdisplayFlag="1" FolioNum="5"/>)"
+                                  R"(<GuestBillItem ItemAmount="9.99" ItemdisplayFlag="0" FolioNum="2"/>)"
+                                  R"(<GuestBillItem ItemAmount="" ItemdisplayFlag="1" FolioNum="3"/>)"));
+    EXPECT_EQ(send(bill), QStringList{Rec({QStringLiteral("ROOMBILL"),
+                                           QStringLiteral("0012"),
+                                           QStringLiteral("20.00"),
+                                           QStringLiteral("0.00"),
+                                           QStringLiteral("0.00"),
+                                           QStringLiteral("3.00"),
+                                           {},
+                                           {},
+                                           {},
+                                           {},
+                                           {},
+                                           {}})});
     EXPECT_TRUE(sink.errors.empty()) << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
 
     // Two guests, or one without the bill-view right: zero totals at once.
-    for (const QString &items : {QStringLiteral(R"(<PostListItem RoomNum="12" GuestNum="1" VideoRight="1"/><PostListItem RoomNum="12" GuestNum="2" VideoRight="1"/>)"),
-                                 QStringLiteral(R"(<PostListItem RoomNum="12" GuestNum="1" VideoRight="0"/>)"),
-                                 QString()}) {
-        EXPECT_EQ(send(list.arg(Attr(postNum), items)), QStringList{ZeroBill(QStringLiteral("0012"))}) << items.toStdString();
+    for (
+        const QString &items :
+        {QStringLiteral(
+             R"(<PostListItem RoomNum="12" GuestNum="1" VideoRight="1"/><PostListItem RoomNum="12" GuestNum="2" VideoRight="1"/>)"),
+         QStringLiteral(R"(<PostListItem RoomNum="12" GuestNum="1" VideoRight="0"/>)"), QString()}) {
+        EXPECT_EQ(send(list.arg(Attr(postNum), items)), QStringList{ZeroBill(QStringLiteral("0012"))})
+            << items.toStdString();
         EXPECT_TRUE(sink.received.isEmpty());
     }
     // A list that answers no bill request is shown, not answered.
     EXPECT_TRUE(send(list.arg(QStringLiteral("PAYTV&#13;12&#13;"), QString())).isEmpty());
     EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("ParseVDEClass/Send/ - error parsing PostList")));
     // The PMS refusing the bill request: zero totals.
-    const QString refusal = QStringLiteral("<PostAnswer xmlns=\"x-schema:PostAnswerSchema_O\" AnswerStat=\"NG\" PostNum=\"%1\"/>");
+    const QString refusal
+        = QStringLiteral("<PostAnswer xmlns=\"x-schema:PostAnswerSchema_O\" AnswerStat=\"NG\" PostNum=\"%1\"/>");
     EXPECT_EQ(send(refusal.arg(Attr(postNum))), QStringList{ZeroBill(QStringLiteral("0012"))});
     EXPECT_TRUE(send(refusal.arg(QStringLiteral("PAYTV&#13;12&#13;"))).isEmpty());
 }

@@ -41,12 +41,14 @@ TEST_F(Tc2PtyLink, AChargeACheckInABillViewAndAnEnquiry)
     ASSERT_TRUE(deviceOutput(QStringLiteral("READY")).contains(QStringLiteral("READY"))) << output.toStdString();
 
     const QString posting = toPms(QStringLiteral("PostSimple"));
-    EXPECT_EQ(posting.toStdString(),
-              R"(<PostSimple ClearText="paytv test" Date="060330" MinibarArtNum="1" MinibarArticle="1002" PostType="M" RoomNum="101" Time="094900"/>)");
+    EXPECT_EQ(
+        posting.toStdString(),
+        R"(<PostSimple ClearText="paytv test" Date="060330" MinibarArtNum="1" MinibarArticle="1002" PostType="M" RoomNum="101" Time="094900"/>)");
     form->Send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestNum=\"99\" "
                               "GuestName=\"Smith\"/>"),
                QOR5Form::PrioLink);
-    EXPECT_EQ(toPms(QStringLiteral("GuestBillRequest")).toStdString(), R"(<GuestBillRequest GuestNum="99" RoomNum="101"/>)");
+    EXPECT_EQ(toPms(QStringLiteral("GuestBillRequest")).toStdString(),
+              R"(<GuestBillRequest GuestNum="99" RoomNum="101"/>)");
     form->Send(QStringLiteral("<GuestBillBalance xmlns=\"x-schema:GuestBillBalanceSchema_O\" RoomNum=\"101\" "
                               "GuestNum=\"99\" BalanceAmount=\"12.50\" AnswerStat=\"OK\">"
                               "<GuestBillItem ItemAmount=\"12.50\" ItemdisplayFlag=\"1\" ItemDescription=\"Bar\" "

@@ -44,8 +44,8 @@ using TovVdePtyLink = PtyLinkTest;
 
 TEST_F(TovVdePtyLink, TheToshibaCenterPostsAChargeAndTakesACheckIn)
 {
-    ASSERT_NO_FATAL_FAILURE(startLink(SerialDeviceConfig(QStringLiteral("TOV"), QString(), QLatin1String(BmpWithoutEnq)),
-                                      ToshibaCenter));
+    ASSERT_NO_FATAL_FAILURE(
+        startLink(SerialDeviceConfig(QStringLiteral("TOV"), QString(), QLatin1String(BmpWithoutEnq)), ToshibaCenter));
     ASSERT_TRUE(deviceOutput(QStringLiteral("READY")).contains(QStringLiteral("READY"))) << output.toStdString();
     const QString posting = toPms(QStringLiteral("PostSimple"));
     for (const char *part : {R"(RoomNum="101")", R"(TotalAmount="1234")", R"(SalesOutlet="99")", R"(PostType="C")"})
@@ -62,8 +62,10 @@ TEST_F(TovVdePtyLink, TheToshibaCenterPostsAChargeAndTakesACheckIn)
 TEST_F(TovVdePtyLink, TheVdeHeadEndPostsAndShowsTheBillTotals)
 {
     ASSERT_NO_FATAL_FAILURE(startLink(
-        SerialDeviceConfig(QStringLiteral("VDE"), QString(),
-                           QStringLiteral("<PROT Layer2=\"LLC_BSC\" ReInit_On_ExpEnq=\"N\"><LLC_BSC LLC_AlternatingACK=\"N\"/></PROT>")),
+        SerialDeviceConfig(
+            QStringLiteral("VDE"), QString(),
+            QStringLiteral(
+                "<PROT Layer2=\"LLC_BSC\" ReInit_On_ExpEnq=\"N\"><LLC_BSC LLC_AlternatingACK=\"N\"/></PROT>")),
         VdeHeadEnd));
     ASSERT_TRUE(deviceOutput(QStringLiteral("READY")).contains(QStringLiteral("READY")));
     const QString posting = toPms(QStringLiteral("PostSimple"));
@@ -78,10 +80,11 @@ TEST_F(TovVdePtyLink, TheVdeHeadEndPostsAndShowsTheBillTotals)
         if (xml.startsWith(QLatin1String("<PostInquiry")))
             postNum = attr.match(xml).captured(1);
     ASSERT_TRUE(postNum.startsWith(QLatin1String("ROOMBILL?"))) << postNum.toStdString();
-    form->Send(QStringLiteral("<PostList xmlns=\"x-schema:PostListSchema_O\" PostNum=\"%1\"><PostListItem RoomNum=\"12\" "
-                              "GuestNum=\"99\" VideoRight=\"1\"/></PostList>")
-                   .arg(postNum),
-               QOR5Form::PrioLink);
+    form->Send(
+        QStringLiteral("<PostList xmlns=\"x-schema:PostListSchema_O\" PostNum=\"%1\"><PostListItem RoomNum=\"12\" "
+                       "GuestNum=\"99\" VideoRight=\"1\"/></PostList>")
+            .arg(postNum),
+        QOR5Form::PrioLink);
     const QString request = toPms(QStringLiteral("GuestBillRequest"));
     EXPECT_TRUE(request.contains(QStringLiteral("GuestNum=\"99\""))) << request.toStdString();
     form->Send(QStringLiteral("<GuestBillBalance xmlns=\"x-schema:GuestBillBalanceSchema_O\" RoomNum=\"12\" "
