@@ -91,7 +91,7 @@ protected:
     // Whether the room-status record "510" is taken.
     virtual bool takesRoomStatus() const = 0;
 
-    // ---- Shared pieces ----
+    // ---- Shared helpers ----
     // The "999" record with room, guest, request code and text (62
     // characters).
     static QString ErrorRecord(const QString &room, const QString &guest, const QString &code, const QString &text);
