@@ -93,11 +93,7 @@ void ParseTC2Class::receiveResync(const QString &record)
     // Only a bare request asks for the whole house.
     if (!record.mid(3).trimmed().isEmpty())
         return;
-    ActionRecord resync = inAction(QStringLiteral("DataResync"));
-    SetRecAttr(resync, QStringLiteral("Date"), GetDateYymmdd());
-    SetRecAttr(resync, QStringLiteral("Time"), GetTimeHhnnss());
-    SetRecAttr(resync, QStringLiteral("RequestType"), QStringLiteral("296"));
-    raiseAction(resync);
+    raiseResync(QString());
     startDCSwap();
 }
 

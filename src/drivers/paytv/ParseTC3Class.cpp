@@ -90,12 +90,7 @@ void ParseTC3Class::receiveResync(const QString &record)
     const QString room = GetField(record, 4, 8, true);
     if (room.isEmpty())
         startDCSwap();
-    ActionRecord resync = inAction(QStringLiteral("DataResync"));
-    SetRecAttr(resync, QStringLiteral("Date"), GetDateYymmdd());
-    SetRecAttr(resync, QStringLiteral("Time"), GetTimeHhnnss());
-    SetRecAttr(resync, QStringLiteral("RoomNum"), room);
-    SetRecAttr(resync, QStringLiteral("RequestType"), QStringLiteral("296"));
-    raiseAction(resync);
+    raiseResync(room);
 }
 
 QString ParseTC3Class::chargeArticle(const QString &record) const

@@ -19,7 +19,6 @@ namespace qor {
 
 namespace {
 
-constexpr qint32 ResyncRequestType = 296;
 const QString Blank = QStringLiteral(" ");
 
 Variant Value(const ActionRecord &record, const char *name)
@@ -456,6 +455,17 @@ void ThreeDigitDriver::receiveRecord(const QString &record)
         raiseAction(charge);
     }
     // "003", "004", "500", "531", "801", "999" and any other code: nothing.
+}
+
+void ThreeDigitDriver::raiseResync(const QString &room)
+{
+    ActionRecord resync = inAction(QStringLiteral("DataResync"));
+    SetRecAttr(resync, QStringLiteral("Date"), GetDateYymmdd());
+    SetRecAttr(resync, QStringLiteral("Time"), GetTimeHhnnss());
+    if (!room.isEmpty())
+        SetRecAttr(resync, QStringLiteral("RoomNum"), room);
+    SetRecAttr(resync, QStringLiteral("RequestType"), QString::number(ResyncRequestType));
+    raiseAction(resync);
 }
 
 void ThreeDigitDriver::receiveRequest(const QString &record, const QString &code)

@@ -34,6 +34,8 @@ public:
     static constexpr qint32 AnswerPriority = 4;
     static constexpr qint32 DepartmentPriority = 0;
     static constexpr int DCSwapIntervalMs = 100;
+    // The RequestType of the resynchronisation the system asks for.
+    static constexpr qint32 ResyncRequestType = 296;
 
     // The four Y/N flags of the bill types a request's character 20 chooses.
     static QString BillTypeFlags(const QString &request);
@@ -96,6 +98,8 @@ protected:
     // characters).
     static QString ErrorRecord(const QString &room, const QString &guest, const QString &code, const QString &text);
     void sendLinkStartRec(qint32 &piResult);
+    // Raises DataResync, for one room or (empty) all.
+    void raiseResync(const QString &room);
     void startDCSwap();
     // The request flag of a message record from its RequestType: "Y" for
     // bit 4, "N" for bit 8, else a blank.
