@@ -54,8 +54,8 @@ void DeviceDriverClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInX
     // Asked before Init (the definitions ask which schemas a driver has)
     // there is no object whose setting could be warned about.
     if (!m_parsePath.isEmpty() && ReadConf(m_parsePath, QStringLiteral("InLineSchema")) != QLatin1String("N")) {
-        OnMonDisplay(MonMessLvl3, m_className
-                                      + QStringLiteral(" SetSchemaCache-->Error: InLineSchema not allowed (set "
+        OnMonDisplay(MonMessLvl3, inlineSchemaWarningHead()
+                                      + QStringLiteral("-->Error: InLineSchema not allowed (set "
                                                        "InLineSchema=\"N\" in ")
                                       + GetConfFileName() + QLatin1Char(')'));
     }
@@ -79,6 +79,7 @@ void DeviceDriverClass::Send(const QString &psXmlOut, qint32 &piResult)
         bool handled = true;
         if (action == QLatin1String("LinkEnd")) {
             linkEnded();
+            linkEndRecord(piResult);
             if (state == LinkEndReq) {
                 CreateLinkXml(m_xmlIn, QStringLiteral("LinkEnd"));
                 OnReceived(&m_xmlIn);
@@ -88,6 +89,8 @@ void DeviceDriverClass::Send(const QString &psXmlOut, qint32 &piResult)
                 XmlDocClass &doc = m_profile.linkRecordsInXmlIn || m_profile.startRequestInXmlIn ? m_xmlIn : m_xmlOut;
                 CreateLinkXml(doc, QStringLiteral("LinkStart"));
                 OnReceived(&doc);
+            } else {
+                linkAliveUp(piResult);
             }
         } else if (action == QLatin1String("LinkStart")) {
             if (state < LinkStart)

@@ -207,6 +207,13 @@ protected:
     virtual void sendLinkStartProbe(const QString &probe, qint32 &piResult) { OnSend(probe, piResult); }
     // The PMS side ended the link (whatever the link state).
     virtual void linkEnded() {}
+    // The same, for a driver that tells its device so with a record.
+    virtual void linkEndRecord(qint32 &piResult) { Q_UNUSED(piResult); }
+    // A LinkAlive of the PMS side while the link is at Start or better; a
+    // driver may answer it with a record of its own.
+    virtual void linkAliveUp(qint32 &piResult) { Q_UNUSED(piResult); }
+    // The head of the monitor line that warns of InLineSchema other than "N".
+    virtual QString inlineSchemaWarningHead() const { return m_className + QStringLiteral(" SetSchemaCache"); }
     // Raises LinkAlive while the link is below Start: a device session that
     // opens after the link start brings the link up.
     void raiseLinkAliveWhileStarting();

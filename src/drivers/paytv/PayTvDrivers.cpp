@@ -14,7 +14,11 @@
 #include "drivers/paytv/ParseOCVClass.h"
 #include "drivers/paytv/ParseMOVClass.h"
 #include "drivers/paytv/ParseProdacClass.h"
+#include "drivers/paytv/ParseTC2Class.h"
+#include "drivers/paytv/ParseTC3Class.h"
 #include "drivers/paytv/ParseTGLClass.h"
+#include "drivers/paytv/ParseTOVClass.h"
+#include "drivers/paytv/ParseVDEClass.h"
 #include "drivers/paytv/ParseWSWClass.h"
 #include "drivers/paytv/ProtWSWClass.h"
 
@@ -33,7 +37,11 @@ void RegisterPayTvDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseOCV"), [] { return std::make_unique<ParseOCVClass>(); });
     factory.setCreator(QStringLiteral("ParseMOV"), [] { return std::make_unique<ParseMOVClass>(); });
     factory.setCreator(QStringLiteral("ParsePPC"), [] { return std::make_unique<ParseProdacClass>(); });
+    factory.setCreator(QStringLiteral("ParseTC2"), [] { return std::make_unique<ParseTC2Class>(); });
+    factory.setCreator(QStringLiteral("ParseTC3"), [] { return std::make_unique<ParseTC3Class>(); });
     factory.setCreator(QStringLiteral("ParseTGL"), [] { return std::make_unique<ParseTGLClass>(); });
+    factory.setCreator(QStringLiteral("ParseTOV"), [] { return std::make_unique<ParseTOVClass>(); });
+    factory.setCreator(QStringLiteral("ParseVDE"), [] { return std::make_unique<ParseVDEClass>(); });
     factory.setCreator(QStringLiteral("ParseWSW"), [] { return std::make_unique<ParseWSWClass>(); });
 }
 
