@@ -670,4 +670,10 @@ bool CommDbsClass::GetNextId(const QString &psTable, Variant &piIdNum)
     }
 }
 
+bool HasQueryRows(CommMainClass &comm, qint32 slot)
+{
+    auto *dbs = qobject_cast<CommDbsClass *>(&comm);
+    return !dbs || dbs->RecCount(slot) > 0;
+}
+
 } // namespace qor

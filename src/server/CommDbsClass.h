@@ -118,4 +118,8 @@ private:
     mutable bool m_refreshing = false;
 };
 
+// Whether the last query of the slot returned a row; a transport that is
+// no database counts as having one, so its callers read on as before.
+bool HasQueryRows(CommMainClass &comm, qint32 slot = 0);
+
 } // namespace qor

@@ -26,8 +26,7 @@ struct ConfigError
 
 bool hasRows(CommMainClass &comm, qint32 slot = 0)
 {
-    auto *dbs = qobject_cast<CommDbsClass *>(&comm);
-    return !dbs || dbs->RecCount(slot) > 0;
+    return HasQueryRows(comm, slot);
 }
 
 bool isAccumulating(const QString &action, const Variant &value)

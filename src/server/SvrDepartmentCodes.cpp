@@ -1,4 +1,5 @@
 // Department-code selection for posting lines.
+#include "server/CommDbsClass.h"
 #include "server/SvrDepartmentCodes.h"
 
 #include "core/QorErrorModule.h"
@@ -104,7 +105,8 @@ void SvrDepartmentCodes::CheckIDCO(const SvrLookupContext &ctx)
         if (ctx.comm.Query(QStringLiteral("SELECT ICFG.*, ZDCO_ID FROM ICFG, Y6_QOR_ZDCO_ID WHERE ICFG_ID=%1 AND "
                                           "ICFG_ZDCO_ID=ZDCO_ID(+) AND  (ZDCO_ID IS NULL OR ZDCO_ACTIVE=0) ORDER BY "
                                           "ZDCO_ID")
-                               .arg(n))) {
+                               .arg(n))
+            && HasQueryRows(ctx.comm)) {
             const Variant code = ctx.comm.ReadField(Variant(QStringLiteral("ICFG_ZDCO_ID")));
             if (HasValue(code))
                 ctx.driver.OnError(DataBase_NotFoundFatal, source,
@@ -114,7 +116,8 @@ void SvrDepartmentCodes::CheckIDCO(const SvrLookupContext &ctx)
         if (ctx.comm.Query(QStringLiteral("SELECT IDCO.*, ZDCO_ID FROM IDCO, Y6_QOR_ZDCO_ID WHERE IDCO_ICFG_ID=%1 AND "
                                           "IDCO_ZDCO_ID=ZDCO_ID(+) AND  (ZDCO_ID IS NULL OR ZDCO_ACTIVE=0) ORDER BY "
                                           "ZDCO_ID")
-                               .arg(n))) {
+                               .arg(n))
+            && HasQueryRows(ctx.comm)) {
             const Variant code = ctx.comm.ReadField(Variant(QStringLiteral("IDCO_ZDCO_ID")));
             if (HasValue(code)) {
                 QStringList list;

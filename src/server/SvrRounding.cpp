@@ -1,4 +1,5 @@
 // Rounding of posting amounts and the room table check.
+#include "server/CommDbsClass.h"
 #include "server/SvrRounding.h"
 
 #include "core/QorErrorModule.h"
@@ -110,7 +111,7 @@ void SvrRounding::CheckIRMS(const SvrLookupContext &ctx)
                                            "B.IRMS_EXT_NUM AND A.IRMS_IO = B.IRMS_IO ORDER BY A.IRMS_EXT_NUM")
                                 .arg(n)))
             return;
-        if (HasValue(field(ctx.comm, "IRMS_ID")))
+        if (HasQueryRows(ctx.comm) && HasValue(field(ctx.comm, "IRMS_ID")))
             ctx.driver.OnError(DataBase_NotFoundFatal, source, QStringLiteral("Found duplicates in IRMS"), action, -1);
         const struct
         {
@@ -128,6 +129,8 @@ void SvrRounding::CheckIRMS(const SvrLookupContext &ctx)
         for (const auto &check : checks) {
             if (!ctx.comm.Query(check.sql.arg(n)))
                 return;
+            if (!HasQueryRows(ctx.comm))
+                continue;
             const Variant destId = field(ctx.comm, "IRMS_DEST_ID");
             if (HasValue(destId))
                 ctx.driver.OnError(DataBase_NotFoundFatal, source,
