@@ -49,6 +49,14 @@ public:
         Q_UNUSED(in);
         return false;
     }
+    // Opens the database configuration editor for a connection node at the
+    // view its DbsConfig item names; false when it could not open.
+    virtual bool openDbsConf(const QString &connectionPath, const QString &itemText)
+    {
+        Q_UNUSED(connectionPath);
+        Q_UNUSED(itemText);
+        return false;
+    }
     virtual bool serviceInstalled() const { return false; }
     virtual void installService(bool &cancelled) { cancelled = true; }
     virtual void uninstallService() {}

@@ -278,7 +278,10 @@ QVariant DbsGridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const Variant v = value(index.row(), index.column());
-    return v.isNull() || v.isEmpty() ? QVariant() : QVariant(v.toString());
+    // The editor of an empty cell is a text editor too.
+    if (v.isNull() || v.isEmpty())
+        return role == Qt::EditRole ? QVariant(QString()) : QVariant();
+    return QVariant(v.toString());
 }
 
 bool DbsGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
