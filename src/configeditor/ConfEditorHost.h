@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -82,6 +83,11 @@ public:
         return openAnswer;
     }
     bool pmsSchemas(XmlDocClass &out, XmlDocClass &in) override { return schemas ? schemas(out, in) : false; }
+    bool openDbsConf(const QString &connectionPath, const QString &itemText) override
+    {
+        dbsConfOpened.append(connectionPath + QLatin1Char('|') + itemText);
+        return true;
+    }
     bool serviceInstalled() const override { return installed; }
     void installService(bool &cancelled) override
     {
@@ -102,6 +108,7 @@ public:
     std::optional<QString> openAnswer;
     QString lastDialogTitle;
     QString lastDialogFileName;
+    QStringList dbsConfOpened;
     bool installed = false;
     bool installWorks = true;
     bool installCancels = false;

@@ -993,7 +993,10 @@ void ConfEditorModel::ReturnFromDbsConf(const QString &psTableRef)
     for (ConfItemRow &row : m_rows) {
         if (row.key != QStringLiteral("DbsConfig"))
             continue;
+        // Apply leaves the database sheet's own values alone: the view goes
+        // into the configuration here, and Save keeps it.
         row.text = psTableRef;
+        WriteConf(row.tag, row.key, true, psTableRef);
         m_applyEnabled = true;
         m_saveEnabled = true;
         m_undoEnabled = false;

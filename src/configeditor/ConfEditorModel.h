@@ -175,7 +175,7 @@ public:
 
     // ---- Special items (the database sheet) ----
     // The database configuration editor closed on this view ("IRMS(12)"):
-    // the DbsConfig item takes it, to be stored with Apply or Save.
+    // the DbsConfig item and its node take it; Save stores it.
     void ReturnFromDbsConf(const QString &psTableRef);
     // The full-window text entry: the test recipient of the error e-mail.
     // Also the schema definition editor: a log's schema part is selected,
