@@ -1,6 +1,7 @@
 // The database configuration editor without a window.
 #include "dbsconf/DbsConfModel.h"
 
+#include "actions/AnswerStatus.h"
 #include "actions/GuestLanguages.h"
 #include "actions/XmlLogicModule.h"
 #include "core/CollectionRoutines.h"
@@ -1041,6 +1042,21 @@ void DbsConfModel::SetNewRowDefaults(const QString &table, qint64 icfgId)
            QStringLiteral("IERR"), QStringLiteral("IPRN"), QStringLiteral("IDMP"), QStringLiteral("IDLR"),
            QStringLiteral("IDRF"), QStringLiteral("IACC"), QStringLiteral("IDCO"), QStringLiteral("ICTS"),
            QStringLiteral("ICTD"), QStringLiteral("IRND")};
+    // Tables with built-in sets take a set instead of one proposed row.
+    static const QStringList withSets = {Root, QStringLiteral("IDRV"), QStringLiteral("IERR"), QStringLiteral("IDRF")};
+    if (withSets.contains(table) && (key == QStringLiteral("ICFG0") || key == table + I)) {
+        bool found = false;
+        int sets = 1;
+        CreateDefaultRows(false, table, 1, false, found, sets);
+        if (found && sets <= 1) {
+            CreateDefaultRows(true, table, 1, false, found, sets);
+            return;
+        }
+        if (found) {
+            emit defaultSetsOffered(DefaultSetCaptions(table));
+            return;
+        }
+    }
     if (key == QStringLiteral("ICFG0")) {
         const qint64 server = ServerQorNum();
         // An interface id of 0 stands for no interface: without a server
@@ -1230,6 +1246,222 @@ void DbsConfModel::SetNewRowDefaults(const QString &table, qint64 icfgId)
             propose();
         }
     }
+}
+
+namespace {
+
+bool isPayTv(const QString &f)
+{
+    static const QStringList types
+        = {QStringLiteral("CBC"),    QStringLiteral("LDG_EMO"), QStringLiteral("LDG_GVU"), QStringLiteral("GAS"),
+           QStringLiteral("GSV"),    QStringLiteral("TGL_ITV"), QStringLiteral("LDG_KCI"), QStringLiteral("GAS_LMC"),
+           QStringLiteral("LDG"),    QStringLiteral("TGL_LOV"), QStringLiteral("MNE"),     QStringLiteral("TGL_MDS"),
+           QStringLiteral("MOV"),    QStringLiteral("OCV_NSH"), QStringLiteral("OCV"),     QStringLiteral("TGL_OTT"),
+           QStringLiteral("PPV"),    QStringLiteral("TGL_OTR"), QStringLiteral("TGL_SPD"), QStringLiteral("TGL"),
+           QStringLiteral("GAS_VIS")};
+    return types.contains(f);
+}
+
+// View name, description and condition of the IDRF rows a type needs.
+struct IdrfRow
+{
+    const char *view;
+    const char *desc;
+    const char *condition;
+};
+
+const IdrfRow A44Rows[]
+    = {{"Y6_QOR_RESERVATIONSEARCH", "GuestFormattedname",
+        "LASTNAME||' '||FIRSTNAME||' '||TITLE GuestFormattedname WHERE Y6_QOR_RESERVATIONSEARCH.PRIMARY_GUEST=1"}};
+const IdrfRow PayTvRows[]
+    = {{"Y6_QOR_RESERVATIONSEARCH", "PostListItem.GuestFormattedname",
+        "LASTNAME||', '||FIRSTNAME||' '||TITLE GuestFormattedname WHERE Y6_QOR_RESERVATIONSEARCH.PRIMARY_GUEST=1"},
+       {"IGST", "WelcomeDisplayFlag",
+        "IGST_SWAP_NUM DefRef1 WHERE IGST.IGST_YRES_ID(+)=Y6_QOR_RESERVATIONSEARCH.RESERVATIONNUMBER AND "
+        "IGST.IGST_ICFG_ID(+)=&ICFG_ID"}};
+const IdrfRow Vc3Rows[]
+    = {{"Y6_QOR_RESERVATIONSEARCH", "GuestFormattedname (show all MultiGuests)",
+        "LASTNAME||', '||FIRSTNAME||' '||TITLE GuestFormattedname"},
+       {"Y6_QOR_RESERVATIONSEARCH", "Standard FO Track2=HotelId[1]/RoomNum[7]/ResNum[8]",
+        "DECODE(ROOMNUMBER,NULL,NULL,'1'|| SUBSTR(LPAD(ROOMNUMBER,7,'0'),-7,7)|| "
+        "SUBSTR(LPAD(RESERVATIONNUMBER,8,'0'),-8,8)) "
+        "KeyRequest_Track2"},
+       {"Y6_QOR_RESERVATIONSEARCH", "VC3 Tr1=VC3-Id[10]/Res#[10]/Dep[YYMMDD]/Adu/Kid/RN[6]/VC3-Acc[2]",
+        "DECODE(ROOMNUMBER,NULL,NULL,'0000000001'|| SUBSTR(LPAD(RESERVATIONNUMBER,10,'0'),-10,10)|| "
+        "TO_CHAR(DEPARTUREDATE,'yymmdd')|| SUBSTR(ADULTS,-1,1)|| SUBSTR(KIDS,-1,1)|| "
+        "SUBSTR(LPAD(ROOMNUMBER,6,'0'),-6,6)|| "
+        "'01') KeyRequest_Track1"}};
+const IdrfRow KovaTacRows[]
+    = {{"Y6_QOR_RESERVATIONSEARCH", "GuestFormattedname",
+        "LASTNAME GuestFormattedname WHERE Y6_QOR_RESERVATIONSEARCH.PRIMARY_GUEST=1"},
+       {"Y6_QOR_RESERVATIONSEARCH", "DefRef1=GuestNumber", "GUESTNUMBER DefRef1"},
+       {"Y6_QOR_PROFILESEARCH", "DefRef2=GuestZip",
+        "GUEST_ZIP DefRef2 WHERE GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+       {"Y6_QOR_PROFILESEARCH", "DefRef3=GuestCountry",
+        "GUEST_COUNTRY DefRef3 Where GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+       {"Y6_QOR_PROFILESEARCH", "DefRef4=GuestCity",
+        "GUEST_CITY DefRef4 WHERE GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+       {"Y6_QOR_PROFILESEARCH", "DefRef5=GuestAddr1",
+        "GUEST_ADDRESS1 DefRef5 WHERE GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+       {"Y6_QOR_PROFILESEARCH", "DefRef6=GuestBirth",
+        "TO_CHAR(GUEST_BIRTHDAY, 'YYMMDD') DefRef6 WHERE GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+       {"Y6_QOR_RESERVATIONSEARCH", "DefRef7=GuestTitel", "TITLE DefRef7"},
+       {"Y6_QOR_PROFILESEARCH", "DefRef8=GuestPhone",
+        "GUEST_PHONE DefRef8 WHERE GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+       {"Y6_QOR_PROFILESEARCH", "DefRef9=GuestFax",
+        "GUEST_FAX DefRef9 WHERE GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+       {"Y6_QOR_PROFILESEARCH", "DefRef10=GuestEmail",
+        "GUEST_EMAIL DefRef10 WHERE GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"}};
+
+// The answer-text language of a language set.
+int setLanguage(int set)
+{
+    static const int languages[] = {0, 2, 3, 4, 1, 5, 6};
+    return set >= 1 && set <= 7 ? languages[set - 1] : 0;
+}
+
+} // namespace
+
+QList<DbsConfModel::DefaultStatement> DbsConfModel::defaultSet(const QString &table, const QString &f, int set,
+                                                               qint64 icfgId, const QString &desc, int &sets) const
+{
+    QList<DefaultStatement> list;
+    const Variant id(icfgId);
+    sets = 1;
+    if (table == Root && isPayTv(f)) {
+        int object = 0;
+        list.append(
+            {QStringLiteral("INSERT INTO ICFG (ICFG_ID, ICFG_FKT_LOGO, ICFG_LONGDESC, ICFG_ACTIVE, ICFG_TYPE,"
+                            " ICFG_HOTEL_ID, ICFG_ZCAS_ID, ICFG_ZDCO_ID, ICFG_CMD_NA, ICFG_CMD_CHK, ICFG_CMD_WAK,"
+                            " ICFG_CMD_RM, ICFG_CMD_MSG, ICFG_CMD_BIL, ICFG_ZERO_CRGE) VALUES (:IcfgId, :FktLogo,"
+                            " :LongDesc, 1, 'VI', '1', 0, 0, 1, 5, 0, 1, 3, 1, 0)"),
+             {{QStringLiteral("IcfgId"), id},
+              {QStringLiteral("FktLogo"), Variant(NextConfFktLogo(object))},
+              {QStringLiteral("LongDesc"), Variant(desc)}}});
+    } else if (table == QStringLiteral("IDRV") && isPayTv(f)) {
+        const Variant zeros(QString(24, QLatin1Char('0')));
+        list.append(
+            {QStringLiteral("INSERT INTO IDRV (IDRV_ID, IDRV_ICFG_ID, IDRV_IHST, IDRV_VM_NOTIFY, IDRV_NO_POST,"
+                            " IDRV_VCKO, IDRV_YRES_PRFX, IDRV_YMES_PRFX) VALUES (:Id, :IcfgId, 1, 1, 0, 0,"
+                            " :Zeros, :Zeros2)"),
+             {{QStringLiteral("IcfgId"), id}, {QStringLiteral("Zeros"), zeros}, {QStringLiteral("Zeros2"), zeros}}});
+    } else if (table == QStringLiteral("IDRF")) {
+        const IdrfRow *rows = nullptr;
+        size_t count = 0;
+        if (f == QStringLiteral("A44")) {
+            rows = A44Rows;
+            count = std::size(A44Rows);
+        } else if (isPayTv(f)) {
+            rows = PayTvRows;
+            count = std::size(PayTvRows);
+        } else if (f == QStringLiteral("VC3") || f == QStringLiteral("VCT")) {
+            rows = Vc3Rows;
+            count = std::size(Vc3Rows);
+        } else if (f == QStringLiteral("KOVA_TAC")) {
+            rows = KovaTacRows;
+            count = std::size(KovaTacRows);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            QString condition = QLatin1String(rows[i].condition);
+            condition.replace(QStringLiteral("&ICFG_ID"), QString::number(icfgId));
+            list.append({QStringLiteral("INSERT INTO IDRF (IDRF_ID, IDRF_ICFG_ID, IDRF_VIEW_NAME, IDRF_LONGDESC,"
+                                        " IDRF_CONDITION) VALUES (:Id, :IcfgId, :View, :LongDesc, :Condition)"),
+                         {{QStringLiteral("IcfgId"), id},
+                          {QStringLiteral("View"), Variant(QLatin1String(rows[i].view))},
+                          {QStringLiteral("LongDesc"), Variant(QLatin1String(rows[i].desc))},
+                          {QStringLiteral("Condition"), Variant(condition)}}});
+        }
+    } else if (table == QStringLiteral("IERR")) {
+        sets = 7;
+        for (int n = 0; n <= 21; ++n) {
+            const QString code = AnswerStatusToStr(n);
+            // The texts come written for a literal: their doubled
+            // apostrophes stand for one.
+            QString text = GetAnswerStatusText(n, setLanguage(set));
+            text.replace(QStringLiteral("''"), QStringLiteral("'"));
+            list.append({QStringLiteral("INSERT INTO IERR (IERR_ID, IERR_ICFG_ID, IERR_ANS_STAT, IERR_TXT_DEF,"
+                                        " IERR_LONGDESC) VALUES (:Id, :IcfgId, :Code, :Text, :LongDesc)"),
+                         {{QStringLiteral("IcfgId"), id},
+                          {QStringLiteral("Code"), Variant(code)},
+                          {QStringLiteral("Text"), Variant(QLatin1Char('"') + text + QLatin1Char('"'))},
+                          {QStringLiteral("LongDesc"), Variant(code + QStringLiteral("/ReqType=NULL(default)"))}}});
+        }
+    }
+    return list;
+}
+
+QStringList DbsConfModel::DefaultSetCaptions(const QString &table)
+{
+    if (table == QStringLiteral("IDRF_C"))
+        return {QStringLiteral("Write \"Column ORDER\" to IDRF")};
+    const QString head = QStringLiteral("Create ") + table + QStringLiteral(" defaults");
+    if (table != QStringLiteral("IERR"))
+        return {head};
+    QStringList captions;
+    for (const char *language : {"english", "german", "italian", "spanish", "french", "portuguese", "dutch"})
+        captions.append(head + QStringLiteral(" (") + QLatin1String(language) + QLatin1Char(')'));
+    return captions;
+}
+
+bool DbsConfModel::CreateDefaultRows(bool write, const QString &table, int set, bool ask, bool &found, int &sets)
+{
+    const qint64 icfgId = mlIcfgId != 0 ? mlIcfgId : ServerQorNum();
+    int object = 0;
+    const QString f = msCurFktLogo.isEmpty() ? NextConfFktLogo(object) : msCurFktLogo;
+    const QString desc = msIcfgDesc.isEmpty() ? QStringLiteral("New Interface") : msIcfgDesc;
+    int count = 1;
+    const QList<DefaultStatement> list = defaultSet(table, f, set, icfgId, desc, count);
+    found = !list.isEmpty();
+    if (!found)
+        return false;
+    sets = count;
+    if (!write)
+        return false;
+    if (ask
+        && UserPrompt::current().messageBox(
+               QStringLiteral("This will overwrite the current ") + table + QStringLiteral(" configuration for \"")
+                   + desc + QLatin1Char('"'),
+               1 | BoxWarning, QStringLiteral("QOR5 - Create default ") + table + QStringLiteral(" Config"))
+               != UserPrompt::Ok)
+        return false;
+    // The old rows go and the set comes in one transaction: a statement
+    // that fails leaves the table as it was.
+    if (!m_db.begin()) {
+        warn(QStringLiteral("The defaults could not be written: ") + m_db.lastError());
+        return false;
+    }
+    const QString idColumn = table == Root ? QStringLiteral("ICFG_ID") : table + QStringLiteral("_ICFG_ID");
+    SqlResult result;
+    QString failed;
+    if (!run(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + idColumn + QStringLiteral("=:IcfgId"),
+             {{QStringLiteral("IcfgId"), Variant(icfgId)}}, result))
+        failed = QStringLiteral("DELETE FROM ") + table;
+    for (const DefaultStatement &statement : list) {
+        if (!failed.isEmpty())
+            break;
+        QList<SqlParam> params = statement.params;
+        if (statement.sql.contains(QStringLiteral(":Id,"))) {
+            const std::optional<qint64> id = GetNextTableId(table);
+            if (!id) {
+                failed = QStringLiteral("the next ") + table + QStringLiteral(" id");
+                break;
+            }
+            params.append({QStringLiteral("Id"), Variant(*id)});
+        }
+        if (!run(statement.sql, params, result))
+            failed = statement.sql;
+    }
+    if (failed.isEmpty() && !m_db.commit())
+        failed = QStringLiteral("the commit");
+    if (!failed.isEmpty()) {
+        const QString reason = m_db.lastError();
+        m_db.rollBack();
+        warn(QStringLiteral("No ") + table + QStringLiteral(" defaults were written: ") + failed
+             + QStringLiteral(" failed (") + reason + QLatin1Char(')'));
+        return false;
+    }
+    RefreshKeepRow();
+    return true;
 }
 
 QString DbsConfModel::RelatedTable(int index)

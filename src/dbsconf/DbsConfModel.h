@@ -123,6 +123,14 @@ public:
     // one transaction. False when nothing was deleted.
     bool DeleteNode();
     static QString RelatedTable(int index);
+    // The built-in default rows of a table for the interface's type: found
+    // tells whether there are any, sets how many (1, or 7 languages for the
+    // error texts). With write, set number set replaces the interface's rows
+    // of the table, in one transaction (asked first when ask); false when
+    // nothing was written.
+    bool CreateDefaultRows(bool write, const QString &table, int set, bool ask, bool &found, int &sets);
+    // The captions of the "Create Defaults" items of a table.
+    QStringList DefaultSetCaptions(const QString &table);
 
     // ---- Configuration lookups ----
     // The interface number of the interface server on this connection.
@@ -132,10 +140,19 @@ public:
 
 signals:
     void changed();
+    // An empty table has several default sets: the window offers them
+    // (the captions of the "Create Defaults" items).
+    void defaultSetsOffered(const QStringList &captions);
 
 private:
     enum class Defaults { None, IfEmpty, Always };
-    struct ViewSpec;
+    struct DefaultStatement
+    {
+        QString sql;
+        QList<SqlParam> params;
+    };
+    QList<DefaultStatement> defaultSet(const QString &table, const QString &fktLogo, int set, qint64 icfgId,
+                                       const QString &desc, int &sets) const;
 
     void bindView(QString sql, bool sorted, Defaults defaults, const QString &table, qint64 icfgId);
     void openDuplicates(const QString &table, qint64 icfgId);

@@ -136,7 +136,10 @@ TEST_P(DbsConfModelTest, ChoosingAnInterfaceNeedsADeviceTypeAndBuildsItsTree)
     EXPECT_EQ(scalar(QStringLiteral("SELECT ICFG_FKT_LOGO FROM ICFG WHERE ICFG_ID=1")).toString(),
               QStringLiteral("CSB"));
     model.Expand(QStringLiteral("ICFG"));
-    EXPECT_EQ(model.icfgId(), 1) << prompt.shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(model.icfgId(), 1) << prompt.shown.join(QStringLiteral(" | ")).toStdString() << " row "
+                                 << model.grid().value(0, 0).toString().toStdString() << " "
+                                 << model.grid().value(0, 3).toString().toStdString() << " "
+                                 << model.grid().rowChanged();
     EXPECT_EQ(model.curFktLogo(), QStringLiteral("CSB"));
     EXPECT_EQ(model.caption(), QStringLiteral("Qor5 Database Configuration for Demo interface (1)"));
     EXPECT_EQ(
@@ -418,5 +421,81 @@ TEST_P(DbsConfModelTest, EmptyTablesGetTheirProposedRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbsConfModelTest, BothBackends(), BackendNamer());
+
+} // namespace
+
+namespace {
+
+using DbsConfDefaultsTest = DbsConfModelTest;
+
+TEST_P(DbsConfDefaultsTest, ErrorTextsComeInSevenLanguagesAndReplaceTheOldRowsWhole)
+{
+    chooseDemoInterface();
+    exec(QStringLiteral("DELETE FROM IERR"));
+    QStringList offered;
+    QObject::connect(&model, &DbsConfModel::defaultSetsOffered, [&](const QStringList &c) { offered = c; });
+    model.OpenTableView(QStringLiteral("IERR"), 1);
+    ASSERT_EQ(offered.size(), 7);
+    EXPECT_EQ(offered.first(), QStringLiteral("Create IERR defaults (english)"));
+    EXPECT_EQ(offered.last(), QStringLiteral("Create IERR defaults (dutch)"));
+    // No single row is proposed while sets are offered.
+    EXPECT_EQ(model.grid().rows(), 0);
+
+    bool found = false;
+    int sets = 0;
+    prompt.answers = {UserPrompt::Ok};
+    ASSERT_TRUE(model.CreateDefaultRows(true, QStringLiteral("IERR"), 1, true, found, sets));
+    EXPECT_TRUE(prompt.shown.last().startsWith(QStringLiteral("This will overwrite the current IERR configuration")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IERR WHERE IERR_ICFG_ID=1")).toString(),
+              QStringLiteral("22"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT IERR_ID) FROM IERR")).toString(), QStringLiteral("22"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IERR_TXT_DEF FROM IERR WHERE IERR_ANS_STAT='OK'")).toString(),
+              QStringLiteral("\"Command or request successful\""));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IERR_LONGDESC FROM IERR WHERE IERR_ANS_STAT='OK'")).toString(),
+              QStringLiteral("OK/ReqType=NULL(default)"));
+    EXPECT_EQ(model.grid().rows(), 22);
+
+    // Cancelled: nothing changes.
+    prompt.answers = {UserPrompt::Cancel};
+    EXPECT_FALSE(model.CreateDefaultRows(true, QStringLiteral("IERR"), 2, true, found, sets));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IERR_TXT_DEF FROM IERR WHERE IERR_ANS_STAT='OK'")).toString(),
+              QStringLiteral("\"Command or request successful\""));
+
+    // A row that cannot be written in the middle of the set: the old rows stay.
+    exec(QStringLiteral(
+        "INSERT INTO IERR (IERR_ID, IERR_ICFG_ID, IERR_LONGDESC) VALUES (900, 2, 'BM/ReqType=NULL(default)')"));
+    exec(QStringLiteral("DELETE FROM IERR WHERE IERR_ICFG_ID=1 AND IERR_ANS_STAT='BM'"));
+    exec(QStringLiteral("CREATE UNIQUE INDEX IERR_ONE_DESC ON IERR (IERR_LONGDESC)"));
+    prompt.answers = {UserPrompt::Ok};
+    EXPECT_FALSE(model.CreateDefaultRows(true, QStringLiteral("IERR"), 2, true, found, sets));
+    EXPECT_TRUE(prompt.shown.last().startsWith(QStringLiteral("No IERR defaults were written")))
+        << prompt.shown.last().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IERR WHERE IERR_ICFG_ID=1")).toString(),
+              QStringLiteral("21"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IERR_TXT_DEF FROM IERR WHERE IERR_ANS_STAT='OK'")).toString(),
+              QStringLiteral("\"Command or request successful\""));
+}
+
+TEST_P(DbsConfDefaultsTest, AnEmptyIdrfViewOfAnA44GetsItsSingleSet)
+{
+    ASSERT_TRUE(connect());
+    ASSERT_TRUE(model.EditCell(0, column(QStringLiteral("ICFG_FKT_LOGO")), Variant(QStringLiteral("A44"))));
+    model.Expand(QStringLiteral("ICFG"));
+    ASSERT_EQ(model.icfgId(), 1);
+    exec(QStringLiteral("DELETE FROM IDRF"));
+    model.NodeClick(QStringLiteral("IDRF"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IDRF WHERE IDRF_ICFG_ID=1")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IDRF_CONDITION FROM IDRF WHERE IDRF_ICFG_ID=1")).toString(),
+              QStringLiteral("LASTNAME||' '||FIRSTNAME||' '||TITLE GuestFormattedname WHERE "
+                             "Y6_QOR_RESERVATIONSEARCH.PRIMARY_GUEST=1"));
+    EXPECT_EQ(model.grid().rows(), 1);
+    // Another type has no IDRF set: one proposed row instead.
+    bool found = true;
+    int sets = 0;
+    EXPECT_FALSE(model.CreateDefaultRows(false, QStringLiteral("IRMS"), 1, false, found, sets));
+    EXPECT_FALSE(found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbsConfDefaultsTest, BothBackends(), BackendNamer());
 
 } // namespace
