@@ -2,6 +2,7 @@
 #include "dbsconf/DbsConfModel.h"
 
 #include "actions/AnswerStatus.h"
+#include "actions/BuiltInSchemas.h"
 #include "actions/GuestLanguages.h"
 #include "actions/XmlLogicModule.h"
 #include "core/CollectionRoutines.h"
@@ -768,7 +769,7 @@ void DbsConfModel::Expand(const QString &key)
     msTable = Root;
     mlIcfgId = numberOf(m_grid.currentValue(QStringLiteral("ICFG_ID"))).value_or(0);
     msIcfgDesc = currentText(QStringLiteral("ICFG_LONGDESC"));
-    LoadQorSchemas(mlIcfgId, msCurFktLogo);
+    CheckLinkSchemas(mlIcfgId, msCurFktLogo);
     setBaseCaption(QStringLiteral("Qor5 Database Configuration for ") + msIcfgDesc + QStringLiteral(" (")
                    + QString::number(mlIcfgId) + QLatin1Char(')'));
     m_tree.select(Root);
@@ -786,45 +787,165 @@ void DbsConfModel::Collapse(const QString &key)
     OpenTableView(msTable, mlIcfgId);
 }
 
-void DbsConfModel::LoadQorSchemas(qint64 icfgId, const QString &fktLogo)
+void DbsConfModel::CheckLinkSchemas(qint64 icfgId, const QString &fktLogo)
 {
-    moXmlIn.ClearSchemaCache(QString());
-    moXmlOut.ClearSchemaCache(QString());
+    constexpr int BoxInformation = 64;
+    const QString q = QStringLiteral("\"");
+    const QString crlf = QStringLiteral("\r\n");
+    moXmlIn.Init(QStringLiteral("N"), true);
+    moXmlOut.Init(QStringLiteral("N"), true);
+    msLogicSchemas.clear();
+    mbCallCharges = false;
     mbIntSplit = false;
-    SqlResult rows;
-    if (run(QStringLiteral("SELECT ISCH_DATA, ISCH_NAME FROM ISCH WHERE ISCH_ICFG_ID=:IcfgId"),
-            {{QStringLiteral("IcfgId"), Variant(icfgId)}}, rows)) {
-        static const QString added = QStringLiteral("<!--SchemaAddByQorLogic-->\r\n");
+    const QList<SqlParam> id = {{QStringLiteral("IcfgId"), Variant(icfgId)}};
+    static const QString addedMarker = QStringLiteral("<!--SchemaAddByQorLogic-->");
+    SqlResult link;
+    run(QStringLiteral(
+            "SELECT ISCH_DATA, ISCH_NAME FROM ISCH WHERE ISCH_NAME='LinkDescription' AND ISCH_ICFG_ID=:IcfgId"),
+        id, link);
+    const QString linkText = link.rows.isEmpty() ? QString() : link.rows[0].value(0).toString();
+    QString linkFktLogo;
+    if (!linkText.isEmpty()) {
+        try {
+            moXmlIn.LoadXml(linkText);
+            moXmlIn.SelectRootElement();
+            linkFktLogo = moXmlIn.GetAttrNameVal(QStringLiteral("FktLogo")).toString();
+        } catch (const RaisedError &) {
+            linkFktLogo.clear();
+        }
+    }
+    int object = 0;
+    const QString confFktLogo = NextConfFktLogo(object);
+    if (!linkFktLogo.isEmpty() && linkFktLogo == fktLogo) {
+        if (confFktLogo != fktLogo)
+            UserPrompt::current().messageBox(
+                QStringLiteral("Note: the selected ICFG_FKT_LOGO=") + q + fktLogo + q
+                    + QStringLiteral(" does not matching with the ConfigXml/FktLogo=") + q + confFktLogo + q
+                    + QStringLiteral(".") + crlf
+                    + QStringLiteral("QOR5 will create a valid configuration setup based on the "
+                                     "selected ICFG_FKT_LOGO=")
+                    + q + fktLogo + q + QStringLiteral("."),
+                BoxOk | BoxInformation, QStringLiteral("Qor5"));
+        const QString family = moXmlIn.GetAttrNameVal(QStringLiteral("InterfaceFamily")).toString();
+        if (!family.isEmpty())
+            msCurFamily = family;
+        SqlResult rows;
+        run(QStringLiteral("SELECT ISCH_DATA, ISCH_NAME FROM ISCH WHERE ISCH_ICFG_ID=:IcfgId"), id, rows);
         for (const QList<Variant> &row : rows.rows) {
             QString data = row.value(0).toString();
             const QString name = row.value(1).toString();
-            if (data.startsWith(added))
-                data = data.mid(added.size());
-            if (name.endsWith(QStringLiteral("_I")))
-                moXmlIn.AddSchemaCache(data);
-            else if (name.endsWith(QStringLiteral("_O")))
+            if (data.startsWith(addedMarker)) {
+                msLogicSchemas += (msLogicSchemas.isEmpty() ? QString() : QStringLiteral("|")) + name;
+                data = data.mid(addedMarker.size()).trimmed();
+            }
+            if (name.endsWith(QStringLiteral("_O")))
                 moXmlOut.AddSchemaCache(data);
+            else if (name.endsWith(QStringLiteral("_I")))
+                moXmlIn.AddSchemaCache(data);
+        }
+    } else {
+        const QString note = QStringLiteral("Note: the selected ICFG_FKT_LOGO=") + q + fktLogo + q
+                             + QStringLiteral(" does not match with the LinkDescription in ISCH_DATA=")
+                             + (linkFktLogo.isEmpty() ? QStringLiteral("<Empty>") : q + linkFktLogo + q);
+        SqlResult type;
+        run(QStringLiteral("SELECT ICFG_TYPE FROM ICFG WHERE ICFG_ID=:IcfgId"), id, type);
+        msCurFamily = type.rows.isEmpty() ? QString() : type.rows[0].value(0).toString();
+        const bool pmsLink = fktLogo.startsWith(QStringLiteral("KOVA")) || fktLogo.startsWith(QStringLiteral("XML"));
+        if (pmsLink) {
+            // A PMS link type without its own description: the full set.
+            UserPrompt::current().messageBox(
+                note + QStringLiteral(".") + crlf
+                    + QStringLiteral("QOR5 can not create an optimized configuration setup for ") + q + fktLogo + q
+                    + QStringLiteral(" without a valid schema definition.") + crlf
+                    + QStringLiteral("Please use the same FktLogo in ConfigXml and ICFG-Setup.") + crlf
+                    + QStringLiteral("Currently the default (full)ServSchema definition will be used."),
+                BoxOk | BoxWarning, QStringLiteral("Qor5"));
+            SetStdSchemaCache(moXmlOut, moXmlIn);
+        } else {
+            if (confFktLogo != fktLogo)
+                UserPrompt::current().messageBox(
+                    note + crlf + QStringLiteral("and with the selected FktLogo in ConfigXml/FktLogo=") + q
+                        + confFktLogo + q + crlf + QStringLiteral("Please change the ICFG_FKT_LOGO-->") + q
+                        + confFktLogo + q + QStringLiteral(" or ConfigXml/FktLogo-->") + q + fktLogo + q + crlf
+                        + QStringLiteral("Currently the default Schema definition for FktLogo=") + q + fktLogo + q
+                        + QStringLiteral(" will be used."),
+                    BoxOk | BoxWarning, QStringLiteral("Qor5"));
+            else
+                UserPrompt::current().messageBox(
+                    note + QStringLiteral(".") + crlf
+                        + QStringLiteral("QOR5 will create a valid default configuration setup based on the selected "
+                                         "ICFG_FKT_LOGO=")
+                        + q + fktLogo + q + QStringLiteral("."),
+                    BoxOk | BoxInformation, QStringLiteral("Qor5"));
+            // A driver of the type gives its schemas.
+            try {
+                ObjPropertyCol col;
+                SetColItem(col, Variant(fktLogo), QStringLiteral("FktLogo"));
+                std::unique_ptr<ParseMainClass> driver;
+                QString errDesc;
+                DefParseObject(driver, col, nullptr, errDesc, false);
+                if (driver)
+                    driver->SetSchemaCache(&moXmlOut, &moXmlIn);
+            } catch (const RaisedError &error) {
+                warn(QStringLiteral("No schemas of the type ") + fktLogo + QStringLiteral(": ") + error.description());
+            }
         }
     }
-    if (moXmlIn.SchemaItemNum() == 0 && moXmlOut.SchemaItemNum() == 0 && !fktLogo.isEmpty()) {
-        // The schemas of the driver of the interface's type.
-        try {
-            ObjPropertyCol col;
-            SetColItem(col, Variant(fktLogo), QStringLiteral("FktLogo"));
-            std::unique_ptr<ParseMainClass> driver;
-            QString errDesc;
-            DefParseObject(driver, col, nullptr, errDesc, false);
-            if (driver)
-                driver->SetSchemaCache(&moXmlOut, &moXmlIn);
-        } catch (const RaisedError &) {
-            // No schemas: the tree shows only the tables every interface has.
+
+    // The codes the department-code columns offer.
+    const auto posting = [&](const QString &attr) {
+        return schemaDeclares(moXmlIn, QStringLiteral("PostRequestSchema_I"), attr)
+               || schemaDeclares(moXmlIn, QStringLiteral("PostSimpleSchema_I"), attr);
+    };
+    m_selectorCodes.clear();
+    m_itemizerCodes.clear();
+    if (posting(QStringLiteral("PostType")))
+        m_selectorCodes.append(QStringLiteral("P"));
+    if (moXmlIn.GetSchemaNum(QStringLiteral("PostSimpleSchema_I")) >= 0
+        || moXmlIn.GetSchemaNum(QStringLiteral("PostRequestSchema_I")) >= 0)
+        m_selectorCodes.append(QStringLiteral("E"));
+    bool itemizer = false;
+    for (const char *a : {"Subtotal", "ServiceCharge", "Tax", "Discount", "Tip"})
+        itemizer = itemizer || posting(QLatin1String(a));
+    const auto numbered = [&](const char *attr, const char *code, bool test) {
+        for (int n = 1; n <= 63; ++n) {
+            if (!test || posting(QLatin1String(attr) + QString::number(n)))
+                m_itemizerCodes.append(QLatin1String(code) + QString::number(n));
         }
+    };
+    if (itemizer) {
+        m_selectorCodes.append(QStringLiteral("I"));
+        m_itemizerCodes.append(QStringLiteral("DF"));
+        numbered("Subtotal", "S", true);
+        numbered("ServiceCharge", "C", true);
+        if (!m_itemizerCodes.last().startsWith(QLatin1Char('C')) && posting(QStringLiteral("ServiceCharge0")))
+            m_itemizerCodes.append(QStringLiteral("C0"));
+        numbered("Tax", "T", true);
+        numbered("Discount", "D", true);
+        if (posting(QStringLiteral("Tip")))
+            m_itemizerCodes.append(QStringLiteral("X1"));
+    } else if (posting(QStringLiteral("DialedDigits")) || posting(QStringLiteral("MeterPulse"))) {
+        mbCallCharges = true;
+        m_itemizerCodes.append(QStringLiteral("DF"));
+        for (const char *code : {"S", "C", "T", "D"})
+            numbered("", code, false);
     }
-    mbCallCharges = false;
-    for (const char *s : {"PostSimpleSchema_I", "PostRequestSchema_I"}) {
-        mbCallCharges = mbCallCharges || schemaDeclares(moXmlIn, QLatin1String(s), QStringLiteral("DialedDigits"))
-                        || schemaDeclares(moXmlIn, QLatin1String(s), QStringLiteral("MeterPulse"));
+    struct Selector
+    {
+        const char *attr;
+        const char *code;
+    };
+    for (const Selector &sel :
+         {Selector{"SalesOutlet", "O"}, Selector{"ServingTime", "T"}, Selector{"DialedDigits", "D"},
+          Selector{"PostRoute", "R"}, Selector{"PostCalltype", "K"}, Selector{"UserID", "U"}, Selector{"WSNum", "W"}}) {
+        if (posting(QLatin1String(sel.attr)))
+            m_selectorCodes.append(QLatin1String(sel.code));
     }
+    if (schemaDeclares(moXmlOut, QStringLiteral("GuestInSchema_O"), QStringLiteral("GuestVip"))
+        || schemaDeclares(moXmlOut, QStringLiteral("GuestdataChangeSchema_O"), QStringLiteral("GuestVip")))
+        m_selectorCodes.append(QStringLiteral("V"));
+    if (mbCallCharges)
+        m_selectorCodes.append(QStringLiteral("I"));
 }
 
 // ---- Sorting and refresh ----

@@ -96,9 +96,16 @@ public:
     void Collapse(const QString &key);
     void SortByColumnHeader(int column);
     void RefreshKeepRow();
-    // The schemas of an interface: its ISCH rows, else the schemas of the
-    // driver of its type.
-    void LoadQorSchemas(qint64 icfgId, const QString &fktLogo);
+    // The schemas of an interface: its ISCH rows when its stored link
+    // description names the chosen type, else the schemas of a driver of
+    // that type (the built-in full set for a PMS link type), with a note to
+    // the user; then the selector and itemizer codes they allow.
+    void CheckLinkSchemas(qint64 icfgId, const QString &fktLogo);
+    QString interfaceFamily() const { return msCurFamily; }
+    QString logicSchemas() const { return msLogicSchemas; }
+    bool callPosting() const { return mbCallCharges; }
+    const QStringList &selectorCodes() const { return m_selectorCodes; }
+    const QStringList &itemizerCodes() const { return m_itemizerCodes; }
 
     // ---- Editing ----
     // A cell typed by the user: the rules, then the row is written. False
@@ -205,6 +212,9 @@ private:
     QString m_openListColumn;
     QList<Variant> mvRowDefaults;
     QStringList m_statements;
+    QString msLogicSchemas;
+    QStringList m_selectorCodes;
+    QStringList m_itemizerCodes;
 };
 
 // A failure inside one of the editor's commands; its text goes to the

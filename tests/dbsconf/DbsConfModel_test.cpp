@@ -93,7 +93,8 @@ protected:
     // The demo interface with a device type, chosen by expanding the root.
     void chooseDemoInterface()
     {
-        ASSERT_TRUE(connect());
+        if (!model.database().isOpen())
+            ASSERT_TRUE(connect());
         ASSERT_EQ(model.grid().rows(), 1);
         ASSERT_TRUE(model.EditCell(0, column(QStringLiteral("ICFG_FKT_LOGO")), Variant(QStringLiteral("CSB"))));
         model.Expand(QStringLiteral("ICFG"));
@@ -497,5 +498,100 @@ TEST_P(DbsConfDefaultsTest, AnEmptyIdrfViewOfAnA44GetsItsSingleSet)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbsConfDefaultsTest, BothBackends(), BackendNamer());
+
+} // namespace
+
+namespace {
+
+QString Schema(const QString &action, const QString &suffix, const QStringList &attrs)
+{
+    QString text = QStringLiteral("<Schema name=\"%1Schema_%2\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
+                                  "<ElementType name=\"%1\" model=\"closed\">")
+                       .arg(action, suffix);
+    for (const QString &attr : attrs)
+        text += QStringLiteral("<AttributeType name=\"%1\"/><attribute type=\"%1\"/>").arg(attr);
+    return text + QStringLiteral("</ElementType></Schema>");
+}
+
+class DbsConfSchemaTest : public DbsConfModelTest
+{
+protected:
+    void store(int id, const QString &name, const QString &data)
+    {
+        SqlResult r;
+        ASSERT_TRUE(model.database().run(
+            QStringLiteral(
+                "INSERT INTO ISCH (ISCH_ID, ISCH_ICFG_ID, ISCH_NAME, ISCH_DATA) VALUES (:Id, 1, :Name, :Data)"),
+            {{QStringLiteral("Id"), Variant(id)},
+             {QStringLiteral("Name"), Variant(name)},
+             {QStringLiteral("Data"), Variant(data)}},
+            r))
+            << model.database().lastError().toStdString();
+    }
+};
+
+TEST_P(DbsConfSchemaTest, AMatchingLinkDescriptionTakesTheStoredSchemasAndTheirCodes)
+{
+    ASSERT_TRUE(connect());
+    exec(QStringLiteral("DELETE FROM ISCH"));
+    store(1, QStringLiteral("LinkDescription"),
+          QStringLiteral("<LinkDescription FktLogo=\"CSB\" InterfaceFamily=\"PO\"/>"));
+    store(2, QStringLiteral("PostSimpleSchema_I"),
+          Schema(QStringLiteral("PostSimple"), QStringLiteral("I"),
+                 {QStringLiteral("PostType"), QStringLiteral("Subtotal1"), QStringLiteral("Subtotal2"),
+                  QStringLiteral("Tax1"), QStringLiteral("Tip"), QStringLiteral("SalesOutlet"),
+                  QStringLiteral("AnswerStat"), QStringLiteral("ClearText")}));
+    store(3, QStringLiteral("GuestInSchema_O"),
+          QStringLiteral("<!--SchemaAddByQorLogic-->\r\n")
+              + Schema(QStringLiteral("GuestIn"), QStringLiteral("O"),
+                       {QStringLiteral("RoomNum"), QStringLiteral("GuestVip")}));
+    chooseDemoInterface();
+    // The type matches: nothing to tell the user but the configuration's other type.
+    for (const QString &text : prompt.shown)
+        EXPECT_FALSE(text.contains(QStringLiteral("does not match with the LinkDescription"))) << text.toStdString();
+    EXPECT_EQ(model.interfaceFamily(), QStringLiteral("PO"));
+    EXPECT_EQ(model.logicSchemas(), QStringLiteral("GuestInSchema_O"));
+    EXPECT_EQ(model.xmlIn().SchemaItemNum(), 1);
+    EXPECT_EQ(model.xmlOut().SchemaItemNum(), 1);
+    EXPECT_EQ(model.selectorCodes(), (QStringList{"P", "E", "I", "O", "V"}));
+    EXPECT_EQ(model.itemizerCodes(), (QStringList{"DF", "S1", "S2", "T1", "X1"}));
+    EXPECT_FALSE(model.callPosting());
+    // The posting schema shows the supplement and answer-text tables.
+    EXPECT_TRUE(model.tree().contains(QStringLiteral("ISUP")));
+    EXPECT_TRUE(model.tree().contains(QStringLiteral("IERR")));
+}
+
+TEST_P(DbsConfSchemaTest, CallChargesAndNoLinkDescription)
+{
+    ASSERT_TRUE(connect());
+    exec(QStringLiteral("DELETE FROM ISCH"));
+    store(2, QStringLiteral("PostSimpleSchema_I"),
+          Schema(QStringLiteral("PostSimple"), QStringLiteral("I"),
+                 {QStringLiteral("DialedDigits"), QStringLiteral("MeterPulse")}));
+    store(1, QStringLiteral("LinkDescription"), QStringLiteral("<LinkDescription FktLogo=\"CSB\"/>"));
+    chooseDemoInterface();
+    EXPECT_TRUE(model.callPosting());
+    EXPECT_EQ(model.selectorCodes(), (QStringList{"E", "D", "I"}));
+    EXPECT_EQ(model.itemizerCodes().size(), 253);
+    // Another type in the stored description: the stored schemas are not used.
+    exec(QStringLiteral("UPDATE ISCH SET ISCH_DATA = '<LinkDescription FktLogo=\"A44\"/>' WHERE ISCH_ID = 1"));
+    prompt.shown.clear();
+    model.CheckLinkSchemas(1, QStringLiteral("CSB"));
+    ASSERT_FALSE(prompt.shown.isEmpty());
+    EXPECT_TRUE(
+        prompt.shown.first().contains(QStringLiteral("does not match with the LinkDescription in ISCH_DATA=\"A44\"")));
+    EXPECT_FALSE(model.callPosting());
+    // No description at all, and a PMS link type: the full built-in set.
+    exec(QStringLiteral("DELETE FROM ISCH"));
+    prompt.shown.clear();
+    model.CheckLinkSchemas(1, QStringLiteral("KOVA"));
+    ASSERT_FALSE(prompt.shown.isEmpty());
+    EXPECT_TRUE(prompt.shown.first().contains(QStringLiteral("ISCH_DATA=<Empty>")));
+    EXPECT_TRUE(prompt.shown.first().contains(
+        QStringLiteral("Currently the default (full)ServSchema definition will be used.")));
+    EXPECT_GT(model.xmlIn().SchemaItemNum(), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbsConfSchemaTest, BothBackends(), BackendNamer());
 
 } // namespace
