@@ -20,6 +20,7 @@
 #include "xml/XmlConfigModule.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace qor {
 
@@ -521,11 +522,32 @@ void DbsConfModel::openAutoBalance(qint64 icfgId)
 
 void DbsConfModel::prepareColumns()
 {
+    // The columns of record numbers, keys and technical data: hidden in the
+    // reduced view.
+    static const QSet<QString> identifiers = {QStringLiteral("ILAN_ID"),        QStringLiteral("IRMS_ID"),
+                                              QStringLiteral("IRMS_ICFG_ID"),   QStringLiteral("IRMS_ST_COS"),
+                                              QStringLiteral("IRMS_ST_ML"),     QStringLiteral("IRMS_ST_DND"),
+                                              QStringLiteral("IRMS_ST_MR"),     QStringLiteral("IRMS_ST_TV"),
+                                              QStringLiteral("IRMS_ST_VR"),     QStringLiteral("IRMS_ST_GR"),
+                                              QStringLiteral("IRMS_ST_WWW"),    QStringLiteral("IRMS_ST_RS"),
+                                              QStringLiteral("IDRV_ID"),        QStringLiteral("IDRV_ICFG_ID"),
+                                              QStringLiteral("IACC_ID"),        QStringLiteral("IACC_ICFG_ID"),
+                                              QStringLiteral("IDCO_ID"),        QStringLiteral("IDCO_ICFG_ID"),
+                                              QStringLiteral("ISUP_ID"),        QStringLiteral("ISUP_ICFG_ID"),
+                                              QStringLiteral("IERR_ID"),        QStringLiteral("IERR_ICFG_ID"),
+                                              QStringLiteral("IPRN_ID"),        QStringLiteral("IPRN_ICFG_ID"),
+                                              QStringLiteral("IPRN_DATA"),      QStringLiteral("IDMP_ID"),
+                                              QStringLiteral("IDMP_ICFG_ID"),   QStringLiteral("IDLR_ID"),
+                                              QStringLiteral("IDLR_ICFG_ID"),   QStringLiteral("IDRF_ID"),
+                                              QStringLiteral("IDRF_ICFG_ID"),   QStringLiteral("IDRF_AUTH"),
+                                              QStringLiteral("IDRF_USER_INFO"), QStringLiteral("IDRF_VIEW_NAME_TMP"),
+                                              QStringLiteral("ICTS_ID"),        QStringLiteral("ICTS_ICFG_ID"),
+                                              QStringLiteral("ICTT_ID"),        QStringLiteral("ICTT_ICFG_ID"),
+                                              QStringLiteral("ICTD_ID"),        QStringLiteral("ICTD_ICFG_ID"),
+                                              QStringLiteral("IRND_ID"),        QStringLiteral("IRND_ICFG_ID"),
+                                              QStringLiteral("IPOL_ID"),        QStringLiteral("IPOL_ICFG_ID")};
     for (const QString &column : m_grid.columns()) {
-        bool hidden = false;
-        if (m_showMin) {
-            hidden = column.endsWith(QStringLiteral("_ID")) || column.startsWith(QStringLiteral("IRMS_ST_"));
-        }
+        bool hidden = m_showMin && identifiers.contains(column);
         if (msTable == Root && mlIcfgId == 0 && column == QStringLiteral("ICFG_CMD_NA"))
             hidden = true;
         m_grid.setColumnHidden(column, hidden);
@@ -698,10 +720,16 @@ void DbsConfModel::UpdateConfTree(const QString &table, qint64 icfgId)
         const int condColumn = m_grid.columnIndex(QStringLiteral("IDRF_CONDITION"));
         for (int row = 0; row < m_grid.rows(); ++row) {
             const QString id = m_grid.value(row, idColumn).toString();
-            const IdrfCondParts parts = ParseIdrfCondition(m_grid.value(row, condColumn).toString());
-            if (!parts.valid)
-                warn(QStringLiteral("Invalid IDRF definition in IDRF_ID=") + id
-                     + QStringLiteral(": this issue needs to be fixed manually in the database."));
+            const QString condition = m_grid.value(row, condColumn).toString();
+            const IdrfCondParts parts = ParseIdrfCondition(condition);
+            if (parts.splitManually)
+                warn(QStringLiteral("The IDRF record where:\r\nIDRF_CONDITION='") + condition
+                     + QStringLiteral("'\r\nmust be split manually"));
+            else if (!parts.valid)
+                warn(QStringLiteral("Invalid IDRF definition in\r\nIDRF_VIEW_NAME=\"")
+                     + m_grid.value(row, QStringLiteral("IDRF_VIEW_NAME")).toString()
+                     + QStringLiteral("\"\r\nIDRF_CONDITION=\"") + condition
+                     + QStringLiteral("\"\r\nThis issue needs to be fixed manually in the database.\r\n"));
             m_tree.addNode(QStringLiteral("IDRF"), QStringLiteral("IDRF_ID ") + id,
                            QStringLiteral("IDRF ") + parts.alias, QStringLiteral("IDRF_ID=") + id,
                            parts.valid ? DbsConfTree::FolderClosed : DbsConfTree::FolderLocked);
@@ -1174,7 +1202,7 @@ void DbsConfModel::SetNewRowDefaults(const QString &table, qint64 icfgId)
             return;
         }
         if (found) {
-            emit defaultSetsOffered(DefaultSetCaptions(table));
+            emit defaultSetsOffered(table, DefaultSetCaptions(table));
             return;
         }
     }

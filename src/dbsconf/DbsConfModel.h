@@ -149,7 +149,7 @@ signals:
     void changed();
     // An empty table has several default sets: the window offers them
     // (the captions of the "Create Defaults" items).
-    void defaultSetsOffered(const QStringList &captions);
+    void defaultSetsOffered(const QString &table, const QStringList &captions);
 
 private:
     enum class Defaults { None, IfEmpty, Always };

@@ -271,50 +271,47 @@ IdrfCondParts ParseIdrfCondition(const QString &condition)
     text.remove(QLatin1Char('\r'));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text = text.trimmed();
-    // Positions outside quotes and parentheses.
-    QList<bool> top(text.size(), false);
-    int depth = 0;
+    if (text.isEmpty())
+        return parts;
+    // The expression until the first separating space, then the alias,
+    // then from " WHERE" or " ORDER" on the clause; quotes (a doubled one
+    // inside a literal stays) and parentheses shelter spaces and commas.
+    QString *part[] = {&parts.expression, &parts.alias, &parts.clause};
+    int current = 0;
     bool quoted = false;
+    int depth = 0;
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('\'')) {
-            quoted = !quoted;
-            continue;
-        }
-        if (quoted)
-            continue;
-        if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')'))
-            --depth;
-        else if (depth == 0)
-            top[i] = true;
-    }
-    int blank = -1;
-    for (int i = 0; i < text.size(); ++i) {
-        if (!top[i])
-            continue;
-        if (text[i] == QLatin1Char(','))
-            return parts;
-        if (blank < 0 && text[i] == QLatin1Char(' '))
-            blank = i;
-    }
-    if (blank < 0 || quoted || depth != 0)
-        return parts;
-    parts.expression = text.left(blank);
-    int clauseAt = text.size();
-    for (const QString &word : {QStringLiteral(" WHERE"), QStringLiteral(" ORDER")}) {
-        for (int at = text.indexOf(word, blank, Qt::CaseInsensitive); at >= 0;
-             at = text.indexOf(word, at + 1, Qt::CaseInsensitive)) {
-            if (top[at]) {
-                clauseAt = std::min(clauseAt, at);
-                break;
+            if (quoted && i + 1 < text.size() && text[i + 1] == QLatin1Char('\'')) {
+                part[current]->append(QStringLiteral("''"));
+                ++i;
+                continue;
             }
+            quoted = !quoted;
+        } else if (!quoted && c == QLatin1Char('(')) {
+            ++depth;
+        } else if (!quoted && c == QLatin1Char(')')) {
+            --depth;
+        } else if (!quoted && depth == 0 && c == QLatin1Char(' ')) {
+            const QString word = text.mid(i, 6).toUpper();
+            if (word == QStringLiteral(" WHERE") || word == QStringLiteral(" ORDER"))
+                current = 2;
+            else if (current != 2 && i + 1 < text.size() && text[i + 1] != QLatin1Char(' '))
+                current = std::max(current, 1);
+        } else if (!quoted && depth == 0 && c == QLatin1Char(',') && current != 2) {
+            parts.expression.clear();
+            parts.alias.clear();
+            parts.clause.clear();
+            parts.splitManually = true;
+            return parts;
         }
+        part[current]->append(c);
     }
-    parts.alias = text.mid(blank + 1, clauseAt - blank - 1).trimmed();
-    parts.clause = text.mid(clauseAt).trimmed();
-    parts.valid = !parts.alias.isEmpty();
+    parts.expression = parts.expression.trimmed();
+    parts.alias = parts.alias.trimmed();
+    parts.clause = parts.clause.trimmed();
+    parts.valid = true;
     return parts;
 }
 

@@ -48,14 +48,16 @@ std::optional<QString> FixIctdRange(const QString &column, const QString &value,
 QString MoveDialPrefix(const QString &dial, const QString &oldPrefix, const QString &newPrefix);
 
 // The three parts of an IDRF condition: the expression, its alias and the
-// WHERE or ORDER clause that follows; not valid when it cannot be split or
-// holds a comma outside quotes and parentheses.
+// WHERE or ORDER clause that follows, quotes as they are stored. Not valid
+// when it is empty, or (splitManually) when it holds a comma outside quotes
+// and parentheses before its clause: several expressions in one row.
 struct IdrfCondParts
 {
     QString expression;
     QString alias;
     QString clause;
     bool valid = false;
+    bool splitManually = false;
 };
 IdrfCondParts ParseIdrfCondition(const QString &condition);
 // The condition written back from the four edited parts; empty when the

@@ -434,7 +434,8 @@ TEST_P(DbsConfDefaultsTest, ErrorTextsComeInSevenLanguagesAndReplaceTheOldRowsWh
     chooseDemoInterface();
     exec(QStringLiteral("DELETE FROM IERR"));
     QStringList offered;
-    QObject::connect(&model, &DbsConfModel::defaultSetsOffered, [&](const QStringList &c) { offered = c; });
+    QObject::connect(&model, &DbsConfModel::defaultSetsOffered,
+                     [&](const QString &, const QStringList &c) { offered = c; });
     model.OpenTableView(QStringLiteral("IERR"), 1);
     ASSERT_EQ(offered.size(), 7);
     EXPECT_EQ(offered.first(), QStringLiteral("Create IERR defaults (english)"));
@@ -593,5 +594,31 @@ TEST_P(DbsConfSchemaTest, CallChargesAndNoLinkDescription)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbsConfSchemaTest, BothBackends(), BackendNamer());
+
+} // namespace
+
+namespace {
+
+using DbsConfColumnsTest = DbsConfModelTest;
+
+TEST_P(DbsConfColumnsTest, TheReducedViewHidesOnlyTheIdentifierColumns)
+{
+    chooseDemoInterface();
+    model.NodeClick(QStringLiteral("IRMS"));
+    EXPECT_FALSE(model.grid().columnHidden(QStringLiteral("IRMS_ID")));
+    model.setShowMin(true);
+    for (const char *c : {"IRMS_ID", "IRMS_ICFG_ID", "IRMS_ST_COS", "IRMS_ST_RS"})
+        EXPECT_TRUE(model.grid().columnHidden(QLatin1String(c))) << c;
+    for (const char *c : {"IRMS_EXT_NUM", "IRMS_DEST_ID", "IRMS_AL_COS"})
+        EXPECT_FALSE(model.grid().columnHidden(QLatin1String(c))) << c;
+    // The interface's own id is no identifier column of this kind.
+    model.NodeClick(QStringLiteral("ICFG"));
+    EXPECT_FALSE(model.grid().columnHidden(QStringLiteral("ICFG_ID")));
+    model.setShowMin(false);
+    model.NodeClick(QStringLiteral("IRMS"));
+    EXPECT_FALSE(model.grid().columnHidden(QStringLiteral("IRMS_ST_COS")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbsConfColumnsTest, BothBackends(), BackendNamer());
 
 } // namespace

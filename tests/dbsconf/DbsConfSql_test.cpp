@@ -170,8 +170,27 @@ TEST(DbsConfIdrf, ConditionSplitsAtTopLevel)
     EXPECT_EQ(call.expression, QStringLiteral("TO_CHAR(GUEST_BIRTHDAY, 'YYMMDD')"));
     EXPECT_EQ(call.alias, QStringLiteral("DefRef6"));
     EXPECT_EQ(call.clause, QStringLiteral("order by X"));
-    EXPECT_FALSE(ParseIdrfCondition(QStringLiteral("A X, B Y")).valid);
-    EXPECT_FALSE(ParseIdrfCondition(QStringLiteral("LASTNAME")).valid);
+    const IdrfCondParts two = ParseIdrfCondition(QStringLiteral("A X, B Y"));
+    EXPECT_FALSE(two.valid);
+    EXPECT_TRUE(two.splitManually);
+    EXPECT_TRUE(two.expression.isEmpty());
+    // Commas inside a literal, in parentheses or after WHERE are no second expression.
+    EXPECT_TRUE(ParseIdrfCondition(QStringLiteral("NVL(A, B) X WHERE C IN (1, 2), D")).valid);
+    EXPECT_TRUE(ParseIdrfCondition(QStringLiteral("A||', '||B X")).valid);
+    // No separating space: all expression.
+    const IdrfCondParts bare = ParseIdrfCondition(QStringLiteral("LASTNAME"));
+    EXPECT_TRUE(bare.valid);
+    EXPECT_EQ(bare.expression, QStringLiteral("LASTNAME"));
+    EXPECT_TRUE(bare.alias.isEmpty());
+    EXPECT_FALSE(ParseIdrfCondition(QString()).valid);
+    EXPECT_FALSE(ParseIdrfCondition(QString()).splitManually);
+    // A run of spaces is one separator; a doubled quote stays doubled.
+    const IdrfCondParts spaced
+        = ParseIdrfCondition(QStringLiteral("LASTNAME   GuestFormattedname where NAME='O''Neil, J'"));
+    EXPECT_TRUE(spaced.valid);
+    EXPECT_EQ(spaced.expression, QStringLiteral("LASTNAME"));
+    EXPECT_EQ(spaced.alias, QStringLiteral("GuestFormattedname"));
+    EXPECT_EQ(spaced.clause, QStringLiteral("where NAME='O''Neil, J'"));
     EXPECT_EQ(JoinIdrfCondition(QStringLiteral("PostListItem"), QStringLiteral("DefRef1"), QStringLiteral("X"),
                                 QStringLiteral("WHERE A='b'")),
               QStringLiteral("X PostListItem_DefRef1 WHERE A='b'"));

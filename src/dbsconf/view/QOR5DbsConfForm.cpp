@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -52,6 +53,15 @@ QOR5DbsConfForm::QOR5DbsConfForm(DbsConfModel &model, QWidget *parent) : QWidget
             m_model.OpenTableView(m_model.table(), m_model.icfgId());
     });
 
+    m_configureMenu = m_nodeMenu->addMenu(QStringLiteral("Configure Node"));
+    m_configureMenu->setObjectName(QStringLiteral("mnuConfNode"));
+    // An empty table with several default sets offers them at once.
+    connect(&m_model, &DbsConfModel::defaultSetsOffered, this,
+            [this](const QString &table, const QStringList &captions) {
+                fillConfigureMenu(table, captions);
+                if (isVisible())
+                    m_configureMenu->popup(QCursor::pos());
+            });
     connect(&m_model, &DbsConfModel::changed, this, [this] {
         rebuildTree();
         refreshGrid();
@@ -156,10 +166,30 @@ void QOR5DbsConfForm::refreshGrid()
     }
 }
 
+void QOR5DbsConfForm::fillConfigureMenu(const QString &table, const QStringList &captions)
+{
+    m_configureMenu->clear();
+    for (int i = 0; i < captions.size(); ++i) {
+        QAction *item = m_configureMenu->addAction(captions[i]);
+        item->setObjectName(QStringLiteral("mnuCreateDefTabl") + QString::number(i));
+        connect(item, &QAction::triggered, this, [this, table, i] {
+            bool found = false;
+            int sets = 0;
+            m_model.CreateDefaultRows(true, table, i + 1, true, found, sets);
+        });
+    }
+}
+
 void QOR5DbsConfForm::showNodeMenu(const QPoint &pos)
 {
     const bool interfaceOpen = m_model.table() == QStringLiteral("ICFG") && m_model.icfgId() != 0;
     m_nodeMenu->actions().value(0)->setEnabled(interfaceOpen);
+    bool found = false;
+    int sets = 0;
+    m_model.CreateDefaultRows(false, m_model.table(), 1, false, found, sets);
+    fillConfigureMenu(m_model.table(),
+                      found ? m_model.DefaultSetCaptions(m_model.table()).mid(0, sets) : QStringList());
+    m_configureMenu->setEnabled(found);
     m_nodeMenu->popup(m_tree->viewport()->mapToGlobal(pos));
 }
 

@@ -37,6 +37,8 @@ public:
     QTableView *grid() const { return m_grid; }
     QCheckBox *showMinBox() const { return m_showMin; }
     QMenu *nodeMenu() const { return m_nodeMenu; }
+    // "Configure Node": one "Create Defaults" item per default set.
+    QMenu *configureMenu() const { return m_configureMenu; }
     QTreeWidgetItem *item(const QString &key) const;
 
 protected:
@@ -47,12 +49,14 @@ private:
     void addItems(QTreeWidgetItem *parent, const QString &key);
     void refreshGrid();
     void showNodeMenu(const QPoint &pos);
+    void fillConfigureMenu(const QString &table, const QStringList &captions);
 
     DbsConfModel &m_model;
     QTreeWidget *m_tree = nullptr;
     QTableView *m_grid = nullptr;
     QCheckBox *m_showMin = nullptr;
     QMenu *m_nodeMenu = nullptr;
+    QMenu *m_configureMenu = nullptr;
     bool m_rebuilding = false;
     std::function<void(const QString &)> m_return;
 };

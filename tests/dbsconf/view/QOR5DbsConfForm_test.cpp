@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -140,6 +141,23 @@ TEST_F(DbsConfFormTest, TreeAndGridFollowTheModelThroughAnEditedInterface)
     form->close();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(returned, QStringLiteral("IRMS(1)"));
+}
+
+TEST_F(DbsConfFormTest, AnEmptyErrorTableOffersItsLanguageSets)
+{
+    typeInto(0, column(QStringLiteral("ICFG_FKT_LOGO")), QStringLiteral("CSB"));
+    form->tree()->topLevelItem(0)->setExpanded(true);
+    ASSERT_EQ(model.icfgId(), 1);
+    SqlResult r;
+    ASSERT_TRUE(model.database().run(QStringLiteral("DELETE FROM IERR"), r));
+    model.OpenTableView(QStringLiteral("IERR"), 1);
+    ASSERT_EQ(form->configureMenu()->actions().size(), 7);
+    EXPECT_EQ(form->configureMenu()->actions().at(1)->text(), QStringLiteral("Create IERR defaults (german)"));
+    form->configureMenu()->close();
+    form->configureMenu()->actions().at(0)->trigger();
+    ASSERT_TRUE(model.database().run(QStringLiteral("SELECT COUNT(*) FROM IERR WHERE IERR_ICFG_ID=1"), r));
+    EXPECT_EQ(r.rows[0].value(0).toString(), QStringLiteral("22"));
+    EXPECT_EQ(form->grid()->model()->rowCount(), 22);
 }
 
 TEST_F(DbsConfFormTest, ALockedNodeOpensNothing)
