@@ -313,6 +313,7 @@ void DbsConfModel::addNode(const QString &parent, const QString &key)
 void DbsConfModel::OpenTableView(const QString &table, qint64 icfgId)
 {
     setBaseCaption(msCaption);
+    clearSelection();
     m_allowUpdate = true;
     m_allowAddNew = false;
     m_gridTag = QStringLiteral("Updatable");
@@ -1126,6 +1127,54 @@ void DbsConfModel::ApplyCellRules(int column, const Variant &oldValue, bool &can
         cancel = true;
         OpenTableView(msTable, mlIcfgId);
     }
+}
+
+// ---- Keys of the grid ----
+
+bool DbsConfModel::isRangeView() const
+{
+    return msTable == QStringLiteral("IRMS") || msTable == QStringLiteral("Y6_QOR_YRMS_ID")
+           || msTable == QStringLiteral("Y6_QOR_ZFAC_ID") || (msTable == QStringLiteral("ICTS") && mlCasMode == 2);
+}
+
+void DbsConfModel::clearSelection()
+{
+    m_selection.clear();
+    mlSelOffset = 0;
+}
+
+bool DbsConfModel::GridKeyDown(int key, bool shift)
+{
+    const int current = m_grid.currentRow();
+    if (shift && (key == KeyDown || key == KeyUp) && isRangeView()) {
+        // Positions count from 1; the offset is the moving end's distance
+        // from the current row.
+        const int position = current + 1;
+        if (key == KeyDown) {
+            if (mlSelOffset < 0) {
+                if (!m_selection.isEmpty())
+                    m_selection.removeLast();
+            } else if (position + mlSelOffset <= m_grid.rows()) {
+                m_selection.append(current + mlSelOffset);
+            }
+            ++mlSelOffset;
+        } else {
+            if (mlSelOffset > 0) {
+                if (!m_selection.isEmpty())
+                    m_selection.removeLast();
+            } else if (position + mlSelOffset > 0) {
+                m_selection.append(current + mlSelOffset);
+            }
+            --mlSelOffset;
+        }
+        return true;
+    }
+    if (key == KeyDelete && !m_selection.isEmpty())
+        return false;
+    if (key == KeyEnter)
+        RefreshKeepRow();
+    mlSelOffset = 0;
+    return false;
 }
 
 // ---- Rows and tables ----

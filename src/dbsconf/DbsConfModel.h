@@ -116,6 +116,17 @@ public:
     // The column for which the multi-choice list is open ("" when closed).
     void setOpenListColumn(const QString &column) { m_openListColumn = column; }
 
+    // ---- Keys of the grid ----
+    // A key pressed in the grid: Shift with Up or Down selects a range of
+    // rows in the views that have range commands, moving one end from the
+    // current row. True when the key was taken (the grid then ignores it).
+    enum GridKey { KeyUp = 38, KeyDown = 40, KeyDelete = 46, KeyEnter = 13 };
+    bool GridKeyDown(int key, bool shift);
+    // The selected rows in the order they were taken.
+    const QList<int> &selectedRows() const { return m_selection; }
+    void clearSelection();
+    bool isRangeView() const;
+
     // ---- Rows and tables ----
     // The next free identifier of a table: max + 1 on ICFG, else also above
     // every number the table's sequence handed out. Nothing on failure.
@@ -213,6 +224,8 @@ private:
     QList<Variant> mvRowDefaults;
     QStringList m_statements;
     QString msLogicSchemas;
+    int mlSelOffset = 0;
+    QList<int> m_selection;
     QStringList m_selectorCodes;
     QStringList m_itemizerCodes;
 };

@@ -622,3 +622,47 @@ TEST_P(DbsConfColumnsTest, TheReducedViewHidesOnlyTheIdentifierColumns)
 INSTANTIATE_TEST_SUITE_P(Backends, DbsConfColumnsTest, BothBackends(), BackendNamer());
 
 } // namespace
+
+namespace {
+
+using DbsConfKeysTest = DbsConfModelTest;
+
+TEST_P(DbsConfKeysTest, ShiftWithUpAndDownSelectsARangeFromTheCurrentRow)
+{
+    chooseDemoInterface();
+    for (int id = 4; id <= 8; ++id)
+        exec(QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_IO) VALUES (%1, 1, '%1', 0)")
+                 .arg(id));
+    model.NodeClick(QStringLiteral("IRMS"));
+    ASSERT_EQ(model.grid().rows(), 8);
+    model.grid().setCurrentRow(4); // row 5
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(model.GridKeyDown(DbsConfModel::KeyDown, true));
+    EXPECT_EQ(model.selectedRows(), (QList<int>{4, 5, 6}));
+    model.GridKeyDown(DbsConfModel::KeyUp, true);
+    EXPECT_EQ(model.selectedRows(), (QList<int>{4, 5}));
+    model.GridKeyDown(DbsConfModel::KeyUp, true);
+    model.GridKeyDown(DbsConfModel::KeyUp, true);
+    EXPECT_TRUE(model.selectedRows().isEmpty());
+    model.GridKeyDown(DbsConfModel::KeyUp, true);
+    model.GridKeyDown(DbsConfModel::KeyUp, true);
+    EXPECT_EQ(model.selectedRows(), (QList<int>{4, 3}));
+
+    // A new press of another key starts a new range; on the last row a
+    // second press selects nothing more.
+    EXPECT_FALSE(model.GridKeyDown(16, false));
+    model.clearSelection();
+    model.grid().setCurrentRow(7);
+    model.GridKeyDown(DbsConfModel::KeyDown, true);
+    model.GridKeyDown(DbsConfModel::KeyDown, true);
+    EXPECT_EQ(model.selectedRows(), (QList<int>{7}));
+
+    // Views without range commands leave the key to the grid.
+    model.NodeClick(QStringLiteral("IDRV"));
+    EXPECT_FALSE(model.GridKeyDown(DbsConfModel::KeyDown, true));
+    EXPECT_TRUE(model.selectedRows().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbsConfKeysTest, BothBackends(), BackendNamer());
+
+} // namespace

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSplitter>
 #include <QTableView>
@@ -37,6 +38,7 @@ QOR5DbsConfForm::QOR5DbsConfForm(DbsConfModel &model, QWidget *parent) : QWidget
     m_grid->setObjectName(QStringLiteral("dbsGrid"));
     m_grid->setModel(&m_model.grid());
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_grid->installEventFilter(this);
     rightLayout->addWidget(m_showMin);
     rightLayout->addWidget(m_grid);
     auto *layout = new QHBoxLayout(this);
@@ -191,6 +193,39 @@ void QOR5DbsConfForm::showNodeMenu(const QPoint &pos)
                       found ? m_model.DefaultSetCaptions(m_model.table()).mid(0, sets) : QStringList());
     m_configureMenu->setEnabled(found);
     m_nodeMenu->popup(m_tree->viewport()->mapToGlobal(pos));
+}
+
+bool QOR5DbsConfForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_grid || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    int code = key->key();
+    switch (key->key()) {
+    case Qt::Key_Up:
+        code = DbsConfModel::KeyUp;
+        break;
+    case Qt::Key_Down:
+        code = DbsConfModel::KeyDown;
+        break;
+    case Qt::Key_Delete:
+        code = DbsConfModel::KeyDelete;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        code = DbsConfModel::KeyEnter;
+        break;
+    default:
+        break;
+    }
+    if (!m_model.GridKeyDown(code, key->modifiers() & Qt::ShiftModifier))
+        return false;
+    // The range the model holds becomes the grid's selection.
+    QItemSelection selection;
+    for (int row : m_model.selectedRows())
+        selection.select(m_model.grid().index(row, 0), m_model.grid().index(row, m_model.grid().columnCount() - 1));
+    m_grid->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    return true;
 }
 
 void QOR5DbsConfForm::closeEvent(QCloseEvent *event)

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
@@ -158,6 +159,23 @@ TEST_F(DbsConfFormTest, AnEmptyErrorTableOffersItsLanguageSets)
     ASSERT_TRUE(model.database().run(QStringLiteral("SELECT COUNT(*) FROM IERR WHERE IERR_ICFG_ID=1"), r));
     EXPECT_EQ(r.rows[0].value(0).toString(), QStringLiteral("22"));
     EXPECT_EQ(form->grid()->model()->rowCount(), 22);
+}
+
+TEST_F(DbsConfFormTest, ShiftDownSelectsRowsOfTheRoomView)
+{
+    typeInto(0, column(QStringLiteral("ICFG_FKT_LOGO")), QStringLiteral("CSB"));
+    form->tree()->topLevelItem(0)->setExpanded(true);
+    clickNode(QStringLiteral("IRMS"));
+    ASSERT_EQ(form->grid()->model()->rowCount(), 3);
+    form->grid()->setCurrentIndex(model.grid().index(0, 0));
+    // Shift held down while Down is pressed twice.
+    for (int i = 0; i < 2; ++i) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::ShiftModifier);
+        QApplication::sendEvent(form->grid(), &down);
+    }
+    EXPECT_EQ(model.selectedRows(), (QList<int>{0, 1}));
+    EXPECT_EQ(form->grid()->selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(form->grid()->currentIndex().row(), 0);
 }
 
 TEST_F(DbsConfFormTest, ALockedNodeOpensNothing)
