@@ -17,8 +17,10 @@
 #include "definitions/ParseDefinitions.h"
 #include "layers/ParseMainClass.h"
 #include "server/PmsMisc.h"
+#include "server/SvrIdrfSql.h"
 #include "xml/XmlConfigModule.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -377,6 +379,8 @@ void DbsConfModel::OpenTableView(const QString &table, qint64 icfgId)
                      true, Defaults::IfEmpty, table, icfgId);
         } else if (table.startsWith(QStringLiteral("IDRF_ID ")) && table.size() > 8 && table[8].isDigit()) {
             openIdrfRecord(nodeTag(table), icfgId);
+        } else if (is("IDRF_C")) {
+            openIdrfCheck(icfgId);
         } else if (is("IACC")) {
             bindView(QStringLiteral("SELECT IACC_ID, IACC_ICFG_ID, IACC_PAY_METH, IACC_DEST_TYPE, IACC_IDCO_POST_TYPE,"
                                     " IACC_SAL_OUTL, IACC_DEST_ID, IACC_LONGDESC FROM IACC WHERE IACC_ICFG_ID=")
@@ -415,7 +419,10 @@ void DbsConfModel::OpenTableView(const QString &table, qint64 icfgId)
         }
         if (opened) {
             if (m_toolTip == SortTip && mbNoHeadSort)
-                m_toolTip = NoSortTip;
+                m_toolTip = NoSortTip
+                            + (table == QStringLiteral("IDRF_C")
+                                   ? QStringLiteral(" (ORDER condition already defined in IDRF)")
+                                   : QString());
             if (m_grid.hasResult()) {
                 markSortColumns();
                 RefreshNodeView(table, icfgId);
@@ -490,6 +497,63 @@ void DbsConfModel::openIdrfRecord(const QString &tag, qint64 icfgId)
             + QStringLiteral(" IDRF_WHERE_CONDITION, IDRF_VIEW_NAME IDRF_VIEW_NAME_TMP FROM IDRF WHERE IDRF_ICFG_ID=")
             + QString::number(icfgId) + QStringLiteral(" AND IDRF_ID=") + m.captured(1),
         false, Defaults::None, QStringLiteral("IDRF_ID"), icfgId);
+}
+
+void DbsConfModel::openIdrfCheck(qint64 icfgId)
+{
+    static const QString search = QStringLiteral("Y6_QOR_RESERVATIONSEARCH");
+    const QList<SqlParam> id = {{QStringLiteral("IcfgId"), Variant(icfgId)}};
+    QList<IdrfViewDef> defs = {{search, QStringLiteral("Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER DefRef0"), {}, {}}};
+    SqlResult track;
+    runOrThrow(QStringLiteral("SELECT IDRV_TR2_NUM FROM IDRV WHERE IDRV_ICFG_ID=:IcfgId"), id, track);
+    const qint64 trackNum = track.rows.isEmpty() ? 0 : numberOf(track.rows[0].value(0)).value_or(0);
+    if ((trackNum & 4) == 4)
+        defs.append(
+            {QStringLiteral("Y6_QOR_CARD"),
+             QStringLiteral("ICRD_TRACK2 WHERE Y6_QOR_CARD.YRES_ID(+)=RESERVATIONNUMBER AND "
+                            "Y6_QOR_CARD.XCMS_ID(+)=GUESTNUMBER AND ICRD_ACTIVE(+)=1 AND ICRD_ANSWERSTAT(+)='OK'"),
+             {},
+             {}});
+    SqlResult rows;
+    runOrThrow(QStringLiteral("SELECT * FROM IDRF WHERE IDRF.IDRF_ICFG_ID = :IcfgId"), id, rows);
+    if (rows.rows.isEmpty())
+        return;
+    m_allowUpdate = false;
+    const int idColumn = int(rows.columns.indexOf(QStringLiteral("IDRF_ID")));
+    const int viewColumn = int(rows.columns.indexOf(QStringLiteral("IDRF_VIEW_NAME")));
+    const int condColumn = int(rows.columns.indexOf(QStringLiteral("IDRF_CONDITION")));
+    for (const QList<Variant> &row : rows.rows) {
+        const QString condition = row.value(condColumn).toString();
+        if (condition.contains(QStringLiteral("DefRef0")))
+            throw DbsConfError{QStringLiteral("IDRF_ID=") + row.value(idColumn).toString()
+                               + QStringLiteral(" \"DefRef0\" definition not allowed in IDRF_CONDITION")};
+        if (condition.toUpper().contains(QStringLiteral("ORDER BY")))
+            mbNoHeadSort = true;
+        defs.append({row.value(viewColumn).toString(), condition, {}, {}});
+    }
+    QString sql;
+    try {
+        sql = QStringLiteral("SELECT DISTINCT ") + SvrIdrfSql::GetIdrfSql(defs, search);
+    } catch (const RaisedError &error) {
+        throw DbsConfError{error.description()};
+    }
+    QElapsedTimer timer;
+    timer.start();
+    bindView(QStringLiteral("SELECT * FROM ") + search, false, Defaults::None, QStringLiteral("IDRF_C"), icfgId);
+    const qint64 plain = timer.nsecsElapsed();
+    timer.restart();
+    bindView(sql, false, Defaults::None, QStringLiteral("IDRF_C"), icfgId);
+    const qint64 combined = timer.nsecsElapsed();
+    if (!m_grid.hasResult())
+        return;
+    // The combined search against the plain view, as a whole percentage.
+    if (plain <= 0) {
+        m_windowCaption = msCaption + QStringLiteral(" -->too fast to compare with ") + search;
+        return;
+    }
+    const double r = double(combined - plain) / double(plain);
+    m_windowCaption = msCaption + QStringLiteral(" -->") + QString::number(qRound64(r * 100)) + QLatin1Char('%')
+                      + (r > 0 ? QStringLiteral(" slower then ") : QStringLiteral(" faster then ")) + search;
 }
 
 void DbsConfModel::openAutoBalance(qint64 icfgId)

@@ -176,6 +176,7 @@ private:
     void openDuplicates(const QString &table, qint64 icfgId);
     void openIdrfRecord(const QString &tag, qint64 icfgId);
     void openAutoBalance(qint64 icfgId);
+    void openIdrfCheck(qint64 icfgId);
     void RefreshNodeView(const QString &table, qint64 icfgId);
     void UpdateConfTree(const QString &table, qint64 icfgId);
     void prepareColumns();

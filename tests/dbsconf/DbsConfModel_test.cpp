@@ -666,3 +666,38 @@ TEST_P(DbsConfKeysTest, ShiftWithUpAndDownSelectsARangeFromTheCurrentRow)
 INSTANTIATE_TEST_SUITE_P(Backends, DbsConfKeysTest, BothBackends(), BackendNamer());
 
 } // namespace
+
+namespace {
+
+using DbsConfIdrfCheckTest = DbsConfModelTest;
+
+TEST_P(DbsConfIdrfCheckTest, TheCombinedSearchRunsAndIsComparedWithThePlainView)
+{
+    chooseDemoInterface();
+    exec(QStringLiteral("DELETE FROM IDRF"));
+    exec(QStringLiteral("INSERT INTO IDRF (IDRF_ID, IDRF_ICFG_ID, IDRF_VIEW_NAME, IDRF_CONDITION) VALUES (1, 1, "
+                        "'Y6_QOR_RESERVATIONSEARCH', 'LASTNAME GuestFormattedname order by GuestFormattedname')"));
+    model.NodeClick(QStringLiteral("IDRF"));
+    ASSERT_TRUE(model.tree().contains(QStringLiteral("IDRF_C")));
+    model.NodeClick(QStringLiteral("IDRF_C"));
+    EXPECT_EQ(model.table(), QStringLiteral("IDRF_C"));
+    ASSERT_TRUE(model.grid().hasResult()) << prompt.shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(model.allowUpdate());
+    EXPECT_TRUE(model.windowCaption().endsWith(QStringLiteral("then Y6_QOR_RESERVATIONSEARCH")))
+        << model.windowCaption().toStdString();
+    EXPECT_TRUE(model.noHeadSort());
+    EXPECT_EQ(model.toolTip(), DbsConfModel::NoSortTip + QStringLiteral(" (ORDER condition already defined in IDRF)"));
+
+    // DefRef0 belongs to the search itself.
+    exec(QStringLiteral("UPDATE IDRF SET IDRF_CONDITION = 'X DefRef0' WHERE IDRF_ID = 1"));
+    prompt.shown.clear();
+    model.OpenTableView(QStringLiteral("IDRF_C"), 1);
+    ASSERT_FALSE(prompt.shown.isEmpty());
+    EXPECT_TRUE(
+        prompt.shown.last().contains(QStringLiteral("IDRF_ID=1 \"DefRef0\" definition not allowed in IDRF_CONDITION")))
+        << prompt.shown.last().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbsConfIdrfCheckTest, BothBackends(), BackendNamer());
+
+} // namespace
