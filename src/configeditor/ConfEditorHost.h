@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -49,6 +50,14 @@ public:
         Q_UNUSED(in);
         return false;
     }
+    // Opens the database configuration editor for a connection node at the
+    // view its DbsConfig item names; false when it could not open.
+    virtual bool openDbsConf(const QString &connectionPath, const QString &itemText)
+    {
+        Q_UNUSED(connectionPath);
+        Q_UNUSED(itemText);
+        return false;
+    }
     virtual bool serviceInstalled() const { return false; }
     virtual void installService(bool &cancelled) { cancelled = true; }
     virtual void uninstallService() {}
@@ -74,6 +83,11 @@ public:
         return openAnswer;
     }
     bool pmsSchemas(XmlDocClass &out, XmlDocClass &in) override { return schemas ? schemas(out, in) : false; }
+    bool openDbsConf(const QString &connectionPath, const QString &itemText) override
+    {
+        dbsConfOpened.append(connectionPath + QLatin1Char('|') + itemText);
+        return true;
+    }
     bool serviceInstalled() const override { return installed; }
     void installService(bool &cancelled) override
     {
@@ -94,6 +108,7 @@ public:
     std::optional<QString> openAnswer;
     QString lastDialogTitle;
     QString lastDialogFileName;
+    QStringList dbsConfOpened;
     bool installed = false;
     bool installWorks = true;
     bool installCancels = false;

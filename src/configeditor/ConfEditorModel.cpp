@@ -935,6 +935,11 @@ void ConfEditorModel::specialItem(int index)
             ImportParseConfig(*chosen);
         return;
     }
+    if (row.key == QStringLiteral("DbsConfig") && row.tag.startsWith(general + QStringLiteral("/GlobalDbsConnect"))) {
+        if (m_host)
+            m_host->openDbsConf(row.tag, row.text);
+        return;
+    }
     if (row.tag == general + QStringLiteral("/ErrorEMail")) {
         if (row.key == QStringLiteral("EMailZipLog")) {
             const QString stored = ReadConf(row.tag, row.key, true);
@@ -980,6 +985,23 @@ void ConfEditorModel::specialItem(int index)
             }
         }
         RefreshItemState();
+    }
+}
+
+void ConfEditorModel::ReturnFromDbsConf(const QString &psTableRef)
+{
+    for (ConfItemRow &row : m_rows) {
+        if (row.key != QStringLiteral("DbsConfig"))
+            continue;
+        // Apply leaves the database sheet's own values alone: the view goes
+        // into the configuration here, and Save keeps it.
+        row.text = psTableRef;
+        WriteConf(row.tag, row.key, true, psTableRef);
+        m_applyEnabled = true;
+        m_saveEnabled = true;
+        m_undoEnabled = false;
+        emit changed();
+        return;
     }
 }
 

@@ -174,6 +174,9 @@ public:
     static QString RowToolTip(const ConfItemRow &row);
 
     // ---- Special items (the database sheet) ----
+    // The database configuration editor closed on this view ("IRMS(12)"):
+    // the DbsConfig item and its node take it; Save stores it.
+    void ReturnFromDbsConf(const QString &psTableRef);
     // The full-window text entry: the test recipient of the error e-mail.
     // Also the schema definition editor: a log's schema part is selected,
     // then the definition edited and stored into the object's node.

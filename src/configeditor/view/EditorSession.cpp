@@ -10,6 +10,7 @@
 #include "core/CommandLine.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RaisedError.h"
+#include "dbsconf/view/QOR5DbsConfForm.h"
 #include "definitions/GeneralDefinitions.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
@@ -148,6 +149,22 @@ bool EditorSession::pmsSchemas(XmlDocClass &out, XmlDocClass &in)
     if (!driver)
         return false;
     driver->SetSchemaCache(&out, &in);
+    return true;
+}
+
+bool EditorSession::openDbsConf(const QString &connectionPath, const QString &itemText)
+{
+    if (!m_dbsModel) {
+        m_dbsModel = std::make_unique<DbsConfModel>();
+        m_dbsForm = std::make_unique<QOR5DbsConfForm>(*m_dbsModel);
+        m_dbsForm->setReturnHandler([this](const QString &view) {
+            m_model->ReturnFromDbsConf(view);
+            m_form->show();
+        });
+    }
+    if (!m_dbsForm->Init(connectionPath, itemText))
+        return false;
+    m_form->hide();
     return true;
 }
 

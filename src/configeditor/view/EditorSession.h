@@ -16,8 +16,10 @@ class QWidget;
 namespace qor {
 
 class ConfEditorModel;
+class DbsConfModel;
 class MainController;
 class PropertyForm;
+class QOR5DbsConfForm;
 
 class EditorSession : public ConfEditorHost
 {
@@ -47,12 +49,18 @@ public:
     std::optional<QString> askOpenFileName(const QString &title, const QString &initialFolder, const QString &filter,
                                            const QString &fileName) override;
     bool pmsSchemas(XmlDocClass &out, XmlDocClass &in) override;
+    // The database configuration editor, made on first use and kept; the
+    // configuration editor hides while it is on show.
+    bool openDbsConf(const QString &connectionPath, const QString &itemText) override;
+    QOR5DbsConfForm *dbsConfForm() const { return m_dbsForm.get(); }
 
 private:
     MainController &m_controller;
     QWidget *m_mainWindow;
     std::unique_ptr<ConfEditorModel> m_model;
     std::unique_ptr<PropertyForm> m_form;
+    std::unique_ptr<DbsConfModel> m_dbsModel;
+    std::unique_ptr<QOR5DbsConfForm> m_dbsForm;
 };
 
 } // namespace qor

@@ -1,0 +1,65 @@
+// The window of the database configuration editor: the tree of the
+// interface and its tables on the left, the grid of the open view on the
+// right with the "ShowAll" check box above it. It mirrors a DbsConfModel
+// and hands every click, edit and menu command to it; no rule lives here.
+#pragma once
+
+#include "dbsconf/DbsConfModel.h"
+
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QMenu;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace qor {
+
+class QOR5DbsConfForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QOR5DbsConfForm(DbsConfModel &model, QWidget *parent = nullptr);
+    ~QOR5DbsConfForm() override;
+
+    DbsConfModel &model() const { return m_model; }
+    // Opens the window for a connection node and the view its item names;
+    // false (and hidden) when the connection could not be made.
+    bool Init(const QString &connectionPath, const QString &itemText);
+    // Selects the node and opens it as a click would.
+    void NodeOpen(const QString &key);
+    // Called with the item text of the last view when the user closes it.
+    void setReturnHandler(std::function<void(const QString &)> handler) { m_return = std::move(handler); }
+
+    QTreeWidget *tree() const { return m_tree; }
+    QTableView *grid() const { return m_grid; }
+    QCheckBox *showMinBox() const { return m_showMin; }
+    QMenu *nodeMenu() const { return m_nodeMenu; }
+    // "Configure Node": one "Create Defaults" item per default set.
+    QMenu *configureMenu() const { return m_configureMenu; }
+    QTreeWidgetItem *item(const QString &key) const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void rebuildTree();
+    void addItems(QTreeWidgetItem *parent, const QString &key);
+    void refreshGrid();
+    void showNodeMenu(const QPoint &pos);
+    void fillConfigureMenu(const QString &table, const QStringList &captions);
+
+    DbsConfModel &m_model;
+    QTreeWidget *m_tree = nullptr;
+    QTableView *m_grid = nullptr;
+    QCheckBox *m_showMin = nullptr;
+    QMenu *m_nodeMenu = nullptr;
+    QMenu *m_configureMenu = nullptr;
+    bool m_rebuilding = false;
+    std::function<void(const QString &)> m_return;
+};
+
+} // namespace qor
