@@ -22,6 +22,7 @@
 #include "drivers/pos/ParseSquirrelClass.h"
 #include "drivers/pos/ParseVXAClass.h"
 #include "drivers/pos/ParseVXCClass.h"
+#include "drivers/pos/ParseVXCPOSClass.h"
 #include "drivers/pos/ParseXML_POSClass.h"
 #include "drivers/pos/ProtCMEClass.h"
 #include "drivers/pos/ProtRemancoVisionClass.h"
@@ -50,6 +51,7 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseRC1"), [] { return std::make_unique<ParseRC1Class>(); });
     factory.setCreator(QStringLiteral("ParseSQ3"), [] { return std::make_unique<ParseSQ3Class>(); });
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
+    factory.setCreator(QStringLiteral("ParseVXCPOS"), [] { return std::make_unique<ParseVXCPOSClass>(); });
 }
 
 void RegisterPosFramings(FramingFactory &factory)
