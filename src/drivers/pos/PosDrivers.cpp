@@ -17,6 +17,7 @@
 #include "drivers/pos/ParseRISClass.h"
 #include "drivers/pos/ParseRemancoVisionClass.h"
 #include "drivers/pos/ParseSABClass.h"
+#include "drivers/pos/ParseSH1Class.h"
 #include "drivers/pos/ParseSMSClass.h"
 #include "drivers/pos/ParseSQ3Class.h"
 #include "drivers/pos/ParseSquirrelClass.h"
@@ -52,6 +53,7 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseSQ3"), [] { return std::make_unique<ParseSQ3Class>(); });
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
     factory.setCreator(QStringLiteral("ParseVXCPOS"), [] { return std::make_unique<ParseVXCPOSClass>(); });
+    factory.setCreator(QStringLiteral("ParseSH1"), [] { return std::make_unique<ParseSH1Class>(); });
 }
 
 void RegisterPosFramings(FramingFactory &factory)
