@@ -23,7 +23,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 20;
+    constexpr qsizetype StemsStillWithoutDriver = 19;
     constexpr qsizetype FramingsStillWithoutCreator = 3;
     InitFktLogoList();
     DriverFactory::instance().clear();

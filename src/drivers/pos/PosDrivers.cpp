@@ -15,6 +15,7 @@
 #include "drivers/pos/ParsePITClass.h"
 #include "drivers/pos/ParseRC1Class.h"
 #include "drivers/pos/ParseRISClass.h"
+#include "drivers/pos/ParseRSMClass.h"
 #include "drivers/pos/ParseRemancoVisionClass.h"
 #include "drivers/pos/ParseSABClass.h"
 #include "drivers/pos/ParseSH1Class.h"
@@ -54,6 +55,7 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
     factory.setCreator(QStringLiteral("ParseVXCPOS"), [] { return std::make_unique<ParseVXCPOSClass>(); });
     factory.setCreator(QStringLiteral("ParseSH1"), [] { return std::make_unique<ParseSH1Class>(); });
+    factory.setCreator(QStringLiteral("ParseRSM"), [] { return std::make_unique<ParseRSMClass>(); });
 }
 
 void RegisterPosFramings(FramingFactory &factory)
