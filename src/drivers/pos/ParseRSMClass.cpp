@@ -53,7 +53,8 @@ QString left(const QString &text, qint32 width, const QString &fill = QStringLit
 } // namespace
 
 ParseRSMClass::ParseRSMClass(QObject *parent)
-    : DeviceDriverClass(rsmProfile(), rsmTable(), parent), m_sendTimer(EventLoop::current().createTimer())
+    : DeviceDriverClass(rsmProfile(), rsmTable(), parent)
+    , m_sendTimer(EventLoop::current().createTimer())
 {
     m_nextAliveMs = EventLoop::current().monotonicMs() + AliveEveryMs;
     m_sendTimer->setInterval(TickMs);
@@ -69,11 +70,7 @@ ParseRSMClass::~ParseRSMClass()
 void ParseRSMClass::initOptions()
 {
     m_dbSwapAtStartup = option(QStringLiteral("_DbSwapAtStartup"));
-    const QString check = option(QStringLiteral("_CheckSeqNum"));
-    bool numeric = false;
-    m_checkSeqNum = check.trimmed().toInt(&numeric);
-    if (!numeric)
-        throw RaisedError(Config_InvValue, QString(), QStringLiteral("Invalid CheckSeqNum:\"%1\"").arg(check));
+    m_checkSeqNum = numberOption(QStringLiteral("_CheckSeqNum"), std::nullopt);
     m_sendTimer->setInterval(TickMs);
     m_sendTimer->setEnabled(false);
     m_seqNum = 0;
@@ -188,9 +185,9 @@ bool ParseRSMClass::sendAction(const QString &action, qint32 &piResult)
         } else {
             // The POS has no refusal record: the check stays unacknowledged,
             // and the monitor says why.
-            monitor(MonErrMsg, QStringLiteral("Posting %1 refused by the PMS (%2): %3")
-                                   .arg(PosText(answer, "PostNum"), PosText(answer, "AnswerStat"),
-                                        PosText(answer, "ClearText")));
+            monitor(MonErrMsg,
+                    QStringLiteral("Posting %1 refused by the PMS (%2): %3")
+                        .arg(PosText(answer, "PostNum"), PosText(answer, "AnswerStat"), PosText(answer, "ClearText")));
         }
     } else if (action == QLatin1String("DataresyncStart")) {
         sendNumbered(QStringLiteral("DB"), true, piResult);
@@ -306,7 +303,8 @@ void ParseRSMClass::receiveCheck(const QString &record)
     SetRecAttr(posting, QStringLiteral("RoomNum"), field(record, 3, 5));
     SetRecAttr(posting, QStringLiteral("GuestNum"), field(record, 8, 7));
     SetRecAttr(posting, QStringLiteral("SalesOutlet"), field(record, 15, 2));
-    SetRecAttr(posting, QStringLiteral("Covers"), DefaultIfEmpty(TrimLeadZeros(field(record, 17, 2)), QStringLiteral("0")));
+    SetRecAttr(posting, QStringLiteral("Covers"),
+               DefaultIfEmpty(TrimLeadZeros(field(record, 17, 2)), QStringLiteral("0")));
     SetRecAttr(posting, QStringLiteral("ServingTime"), field(record, 19, 2));
     SetRecAttr(posting, QStringLiteral("CheckNum"), field(record, 21, 6));
     qint64 total = 0;

@@ -64,7 +64,8 @@ QString packedDigits(const QString &record, qint32 position, qint32 length)
 } // namespace
 
 ParseSH1Class::ParseSH1Class(QObject *parent)
-    : DeviceDriverClass(sh1Profile(), sh1Table(), parent), m_sessionTimer(EventLoop::current().createTimer())
+    : DeviceDriverClass(sh1Profile(), sh1Table(), parent)
+    , m_sessionTimer(EventLoop::current().createTimer())
 {
     m_sessionTimer->setInterval(SessionMs);
     m_sessionTimer->setEnabled(false);
@@ -324,9 +325,8 @@ void ParseSH1Class::answerList(qint32 &piResult)
     }
     QStringList entries;
     for (qsizetype i = 0; i < n; ++i) {
-        const QString name = guestShownName(PosText(items.at(i), "GuestFormattedname"),
-                                            PosText(items.at(i), "GuestName"))
-                                 .trimmed();
+        const QString name
+            = guestShownName(PosText(items.at(i), "GuestFormattedname"), PosText(items.at(i), "GuestName")).trimmed();
         entries.append(displayText(QString(QChar(char16_t(u'A' + i))) + u' ' + name, 16));
     }
     QString row1, row2;

@@ -64,15 +64,6 @@ QString leftTrimmed(const QString &text)
     return text.mid(start);
 }
 
-qint32 wholeOption(const QString &value, const QString &name)
-{
-    bool numeric = false;
-    const qint32 number = value.trimmed().toInt(&numeric);
-    if (!numeric)
-        throw RaisedError(Config_InvValue, QString(), QStringLiteral("Invalid %1:\"%2\"").arg(name, value));
-    return number;
-}
-
 // A count field of a posting: a whole number, else a numbered error.
 qint32 countField(const QString &value)
 {
@@ -176,9 +167,9 @@ private:
 };
 
 ParseVXCPOSClass::ParseVXCPOSClass(QObject *parent)
-    : DeviceDriverClass(vxcPosProfile(), vxcPosTable(), parent), m_requests(WorkstationLimit, {})
-{
-}
+    : DeviceDriverClass(vxcPosProfile(), vxcPosTable(), parent)
+    , m_requests(WorkstationLimit, {})
+{}
 
 ParseVXCPOSClass::~ParseVXCPOSClass() = default;
 
@@ -233,26 +224,27 @@ void ParseVXCPOSClass::initOptions()
     const QString base = option(QStringLiteral("_RequestType")).trimmed();
     m_requestBase = base == QLatin1String("2") ? 16 : (base == QLatin1String("3") ? 20 : 4);
     m_creditLimitOverride = option(QStringLiteral("_CreditLimitOverride"));
-    m_billOption = wholeOption(option(QStringLiteral("_BilldisplayOption")), QStringLiteral("bill display option"));
+    m_billOption = numberOption(QStringLiteral("_BilldisplayOption"), std::nullopt);
     m_billDateFormat = option(QStringLiteral("_BilldisplayDateFormat"));
-    m_billDescLength = wholeOption(option(QStringLiteral("_BilldisplayDescLength")), QStringLiteral("bill text length"));
-    m_billAmountLength
-        = wholeOption(option(QStringLiteral("_BilldisplayAmountLength")), QStringLiteral("bill amount length"));
+    m_billDescLength = numberOption(QStringLiteral("_BilldisplayDescLength"), std::nullopt);
+    m_billAmountLength = numberOption(QStringLiteral("_BilldisplayAmountLength"), std::nullopt);
     m_billSummary = option(QStringLiteral("_BilldisplaySummaryText"));
-    m_checkNumOption = wholeOption(option(QStringLiteral("_ChecknumberOption")), QStringLiteral("check number option"));
-    m_extendedOption
-        = wholeOption(option(QStringLiteral("_ExtendedInquiryOption")), QStringLiteral("extended inquiry option"));
-    m_checkDetailOption
-        = wholeOption(option(QStringLiteral("_CheckDetail_Options")), QStringLiteral("check detail option"));
-    m_maxTaxes = wholeOption(option(QStringLiteral("_MaxNumberOfTaxItemizer")), QStringLiteral("tax itemizers"));
-    m_maxGuests = wholeOption(option(QStringLiteral("_MaximumGuestsNum")), QStringLiteral("maximum guests"));
+    m_checkNumOption = numberOption(QStringLiteral("_ChecknumberOption"), std::nullopt);
+    m_extendedOption = numberOption(QStringLiteral("_ExtendedInquiryOption"), std::nullopt);
+    m_checkDetailOption = numberOption(QStringLiteral("_CheckDetail_Options"), std::nullopt);
+    m_maxTaxes = numberOption(QStringLiteral("_MaxNumberOfTaxItemizer"), std::nullopt);
+    m_maxGuests = numberOption(QStringLiteral("_MaximumGuestsNum"), std::nullopt);
     plainOption(QStringLiteral("BillViewMultiply"));
     m_billFactor = GetBillViewMultiply(m_driverPath);
-    m_nameOption = wholeOption(option(QStringLiteral("_PostAnswerNameOption")), QStringLiteral("answer name option"));
-    m_textLength = wholeOption(option(QStringLiteral("_TextFieldLenInReply")), QStringLiteral("text length"));
-    m_registerIdLength = wholeOption(option(QStringLiteral("_RegisterIdLen")), QStringLiteral("register id length"));
+    m_nameOption = numberOption(QStringLiteral("_PostAnswerNameOption"), std::nullopt);
+    m_textLength = numberOption(QStringLiteral("_TextFieldLenInReply"), std::nullopt);
+    m_registerIdLength = numberOption(QStringLiteral("_RegisterIdLen"), std::nullopt);
     m_formattedNames = true;
-    m_codePage = wholeOption(ReadConf(m_parsePath, QStringLiteral("ParseCharSet")), QStringLiteral("ParseCharSet"));
+    const QString charSet = ReadConf(m_parsePath, QStringLiteral("ParseCharSet"));
+    bool numeric = false;
+    m_codePage = charSet.trimmed().toInt(&numeric);
+    if (!numeric)
+        throw RaisedError(Config_InvValue, QString(), QStringLiteral("Invalid ParseCharSet:\"%1\"").arg(charSet));
 }
 
 bool ParseVXCPOSClass::schemaCondition(const QString &name) const
@@ -398,12 +390,10 @@ void ParseVXCPOSClass::receiveFinalTender(const Message &message)
     if (!hasText)
         throw RaisedError(Parse_Global, QString(), QStringLiteral("Error parsing FO_MV_FINAL_TENDER"));
     ActionRecord detail = inAction(QStringLiteral("GuestCheckdetail"));
-    SetRecAttr(detail, QStringLiteral("PathId"),
-               HasNumber(message.path) ? message.path : QStringLiteral("1"));
+    SetRecAttr(detail, QStringLiteral("PathId"), HasNumber(message.path) ? message.path : QStringLiteral("1"));
     SetRecAttr(detail, QStringLiteral("Date"), hasDate && date.size() == 8 ? date.mid(2) : GetDateYymmdd());
-    SetRecAttr(detail, QStringLiteral("Time"), hasTime && time.size() == 8
-                                                   ? time.left(2) + time.mid(3, 2) + time.mid(6, 2)
-                                                   : GetTimeHhnnss());
+    SetRecAttr(detail, QStringLiteral("Time"),
+               hasTime && time.size() == 8 ? time.left(2) + time.mid(3, 2) + time.mid(6, 2) : GetTimeHhnnss());
     if (hasCheck)
         SetRecAttr(detail, QStringLiteral("CheckNum"), composeCheckNum(outlet, check.trimmed()));
     SetRecAttr(detail, QStringLiteral("ClearText"), text);
@@ -796,20 +786,20 @@ void ParseVXCPOSClass::answerList(qint32 &piResult)
     const auto defRef = [](const ActionRecord &entry, int i) {
         return attrText(entry, QStringLiteral("DefRef") + QString::number(i));
     };
-    const auto messageFlag = [](const ActionRecord &entry) {
-        return flagSet(attrText(entry, QStringLiteral("DefRef1")), 0);
-    };
+    const auto messageFlag
+        = [](const ActionRecord &entry) { return flagSet(attrText(entry, QStringLiteral("DefRef1")), 0); };
     const qint32 width = m_textLength != 0 ? 40 : 23;
     QStringList body;
     if (name == QLatin1String("FO_MV_RES_QUERY")) {
         body << QStringLiteral("FO_AG_RES_LIST") << left(m_resHeader, 78) << count;
         for (const ActionRecord &entry : *items) {
-            const QString text = DefaultIfEmpty(defRef(entry, 2), DefaultIfEmpty(attrText(entry, QStringLiteral("GuestName")),
-                                                                                  QStringLiteral(" ")));
-            body << AlignLeft(attrText(entry, QStringLiteral("GuestNum")), QStringLiteral(" "), m_registerIdLength, true)
+            const QString text = DefaultIfEmpty(
+                defRef(entry, 2), DefaultIfEmpty(attrText(entry, QStringLiteral("GuestName")), QStringLiteral(" ")));
+            body << AlignLeft(attrText(entry, QStringLiteral("GuestNum")), QStringLiteral(" "), m_registerIdLength,
+                              true)
                  << AlignLeft(attrText(entry, QStringLiteral("RoomNum")), QStringLiteral(" "), 6, true) + u' '
-                        + left(text, 30) + u' ' + left(DefaultIfEmpty(defRef(entry, 3), QStringLiteral(" ")), 21)
-                        + u' ' + left(DefaultIfEmpty(defRef(entry, 4), QStringLiteral(" ")), 12)
+                        + left(text, 30) + u' ' + left(DefaultIfEmpty(defRef(entry, 3), QStringLiteral(" ")), 21) + u' '
+                        + left(DefaultIfEmpty(defRef(entry, 4), QStringLiteral(" ")), 12)
                  << QString(messageFlag(entry) ? u'M' : u' ')
                         + QString(flagSet(attrText(entry, QStringLiteral("DefRef1")), 1) ? u'L' : u' ');
         }
@@ -824,8 +814,8 @@ void ParseVXCPOSClass::answerList(qint32 &piResult)
             body << left(left(labels.at(k), 20) + value, 76);
         }
     } else if (name == QLatin1String("QOR_GST_INQ")) {
-        body << QStringLiteral("QOR_GST_INQ") << (n > 0 && messageFlag(items->first()) ? QStringLiteral("Y")
-                                                                                          : QStringLiteral("N"));
+        body << QStringLiteral("QOR_GST_INQ")
+             << (n > 0 && messageFlag(items->first()) ? QStringLiteral("Y") : QStringLiteral("N"));
         if (n == 1 && isExtendedInquiry(*request)) {
             const int lines = m_maxGuests > 9 ? 10 : m_maxGuests;
             body << QString::number(lines);
@@ -853,7 +843,7 @@ void ParseVXCPOSClass::answerList(qint32 &piResult)
                 limit.isEmpty() ? QStringLiteral("0.00")
                                 : FormatAmount(limit, QStringLiteral("#0.00"), 12, QStringLiteral(".")).left(12),
                 attrText(entry, QStringLiteral("NoPost")).trimmed() == QLatin1String("Y") ? QStringLiteral("Y")
-                                                                                           : QStringLiteral("N"),
+                                                                                          : QStringLiteral("N"),
                 DefaultIfEmpty(defRef(entry, 36).trimmed(), QStringLiteral("1")).left(3),
                 DefaultIfEmpty(defRef(entry, 37).trimmed(), QStringLiteral("0")).left(3)};
             body << parts.join(u'|');
@@ -901,7 +891,7 @@ void ParseVXCPOSClass::answerPosting(qint32 &piResult)
             body << QStringLiteral("FO_AG_RES_LIST") << left(m_resHeader, 78) << QStringLiteral("0") << QString();
     } else if (name == QLatin1String("FO_MV_RES_DETAIL") || name == QLatin1String("FO_MV_GST_DETAIL")) {
         body << (name == QLatin1String("FO_MV_RES_DETAIL") ? QStringLiteral("FO_AG_RES_DETAIL")
-                                                            : QStringLiteral("FO_AG_GST_DETAIL"))
+                                                           : QStringLiteral("FO_AG_GST_DETAIL"))
              << QStringLiteral("1") << left(clearText, 76);
     } else if (name == QLatin1String("QOR_GST_INQ")) {
         if (!accepted)
@@ -927,9 +917,9 @@ void ParseVXCPOSClass::answerPosting(qint32 &piResult)
             const QString room = attrText(result, QStringLiteral("RoomNum")).trimmed();
             const QString formatted = attrText(result, QStringLiteral("GuestFormattedname"));
             const QString guest = attrText(result, QStringLiteral("GuestName"));
-            QString shown = (HasText(room) ? attrText(result, QStringLiteral("RoomNum")) : QString()) + u'/'
-                            + (m_nameOption == 1 && HasText(formatted) ? formatted
-                                                                        : (HasText(guest) ? guest : QString()));
+            QString shown
+                = (HasText(room) ? attrText(result, QStringLiteral("RoomNum")) : QString()) + u'/'
+                  + (m_nameOption == 1 && HasText(formatted) ? formatted : (HasText(guest) ? guest : QString()));
             const QString pathId = attrText(result, QStringLiteral("PathId"));
             if (HasNumber(pathId) && pathId.toDouble() > 1)
                 shown = left(shown, 62) + u'*' + pathId;
@@ -983,8 +973,12 @@ void ParseVXCPOSClass::answerChargePosting(const Message &request, const ActionR
     const QString pathId = attrText(result, QStringLiteral("PathId"));
     if (HasNumber(pathId) && pathId.toDouble() > 1)
         name = left(name, width - 1 - qint32(pathId.size())) + u'*' + pathId;
-    const QStringList body{QStringLiteral("QOR_CHG_PST"), QStringLiteral("N"), QStringLiteral("P"), left(name, width),
-                           total, attrText(result, QStringLiteral("GuestNum")).trimmed()};
+    const QStringList body{QStringLiteral("QOR_CHG_PST"),
+                           QStringLiteral("N"),
+                           QStringLiteral("P"),
+                           left(name, width),
+                           total,
+                           attrText(result, QStringLiteral("GuestNum")).trimmed()};
     answer(request, body.join(Fs), piResult);
 }
 
@@ -1018,10 +1012,10 @@ void ParseVXCPOSClass::answerBill(qint32 &piResult)
         return;
     QStringList body{m_billOption == 2 ? QStringLiteral("FO_AG_RES_DETAIL") : QStringLiteral("FO_AG_GST_DETAIL")};
     const QString room = attrText(bill, QStringLiteral("RoomNum"));
-    const QString head = (room.isEmpty() ? QStringLiteral(" - /") : room + u'/')
-                         + DefaultIfEmpty(attrText(bill, QStringLiteral("GuestFormattedname")),
-                                          DefaultIfEmpty(attrText(bill, QStringLiteral("GuestName")),
-                                                         QStringLiteral(" - ")));
+    const QString head
+        = (room.isEmpty() ? QStringLiteral(" - /") : room + u'/')
+          + DefaultIfEmpty(attrText(bill, QStringLiteral("GuestFormattedname")),
+                           DefaultIfEmpty(attrText(bill, QStringLiteral("GuestName")), QStringLiteral(" - ")));
     QList<const ActionRecord *> shown;
     for (const ActionRecord &item : *items)
         if (!attrText(item, QStringLiteral("ItemAmount")).isEmpty()
@@ -1059,7 +1053,8 @@ void ParseVXCPOSClass::answerBill(qint32 &piResult)
             amount = AlignRight(amount, QStringLiteral(" "), m_billAmountLength, true);
         }
         const QString date = dated ? billDate(attrText(*item, QStringLiteral("Date"))) + u' ' : QString();
-        lines << rightTrimmed(date + left(attrText(*item, QStringLiteral("ItemDescription")), m_billDescLength) + amount);
+        lines << rightTrimmed(date + left(attrText(*item, QStringLiteral("ItemDescription")), m_billDescLength)
+                              + amount);
     }
     const QString totalText = billAmount(total);
     const QString indent

@@ -60,7 +60,8 @@ TEST_F(RsmTest, GuestRecordsCarryTheNextSequenceNumber)
     for (const Case &c : cases) {
         const QString record = QString::fromUtf8(c.record);
         const QStringList expected
-            = record.isEmpty() ? QStringList() : QStringList{record + QStringLiteral("%1").arg(++number, 2, 10, QLatin1Char('0'))};
+            = record.isEmpty() ? QStringList()
+                               : QStringList{record + QStringLiteral("%1").arg(++number, 2, 10, QLatin1Char('0'))};
         EXPECT_EQ(Shown(sendDoc(c.doc)), Shown(expected)) << c.doc;
     }
     EXPECT_TRUE(sink.errors.empty());
@@ -89,9 +90,10 @@ TEST_F(RsmTest, AChargedCheckIsPostedAndAcknowledgedOnlyWhenAccepted)
     startWith();
     const QString check = QStringLiteral("CT101  4711   0302150012340000012500000000000000003007");
     const QStringList posted = receive(check);
-    EXPECT_EQ(Shown(posted),
-              Shown({ActionText(QStringLiteral(
-                  R"(<PostSimple RoomNum="101" GuestNum="4711" SalesOutlet="03" Covers="2" ServingTime="15" CheckNum="001234" Subtotal1="1250" Subtotal3="300" TotalAmount="1550" PostNum="07" PostType="C" Date="260105" Time="120000"/>)"))}));
+    EXPECT_EQ(
+        Shown(posted),
+        Shown({ActionText(QStringLiteral(
+            R"(<PostSimple RoomNum="101" GuestNum="4711" SalesOutlet="03" Covers="2" ServingTime="15" CheckNum="001234" Subtotal1="1250" Subtotal3="300" TotalAmount="1550" PostNum="07" PostType="C" Date="260105" Time="120000"/>)"))}));
     const QStringList noCovers = receive(QStringLiteral("CT101  4711   0300150012340000012500000000000000003008"));
     ASSERT_EQ(noCovers.size(), 1);
     EXPECT_TRUE(noCovers.first().contains(QStringLiteral(R"(Covers="0")"))) << noCovers.first().toStdString();
@@ -105,7 +107,8 @@ TEST_F(RsmTest, AChargedCheckIsPostedAndAcknowledgedOnlyWhenAccepted)
 TEST_F(RsmTest, ErrorRecordsEnquiriesAndSwapRequestsOfThePos)
 {
     startWith();
-    const QString error = QStringLiteral("ER") + QStringLiteral("Printer out of paper").leftJustified(43) + QStringLiteral("12");
+    const QString error
+        = QStringLiteral("ER") + QStringLiteral("Printer out of paper").leftJustified(43) + QStringLiteral("12");
     EXPECT_EQ(Shown(receive(error)),
               Shown({ActionText(QStringLiteral(
                   R"(<RoomEquipment ClearText="2026.01.05  12:00:00 : Printer out of paper" PrinterPort="0"/>)"))}));

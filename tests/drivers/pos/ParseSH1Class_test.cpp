@@ -126,8 +126,10 @@ protected:
 TEST_F(Sh1Test, PackedAmounts)
 {
     const std::pair<QString, const char *> cases[] = {
-        {B({0x00, 0x00, 0x00, 0x00}), "0"},   {B({0x00, 0x99, 0x99, 0x99}), "-100"},
-        {B({0x99, 0x45, 0x11, 0x00}), "114599"}, {B({0x01, 0x00, 0x00, 0x90}), "-9999999"},
+        {B({0x00, 0x00, 0x00, 0x00}), "0"},
+        {B({0x00, 0x99, 0x99, 0x99}), "-100"},
+        {B({0x99, 0x45, 0x11, 0x00}), "114599"},
+        {B({0x01, 0x00, 0x00, 0x90}), "-9999999"},
         {QString(), ""},
     };
     for (const auto &[bytes, amount] : cases)
@@ -143,15 +145,18 @@ TEST_F(Sh1Test, ASessionInquiresPostsAndIsAnswered)
     EXPECT_TRUE(queued().isEmpty());
     loggedIn();
 
-    EXPECT_EQ(receive(Inquiry(2)),
-              QStringList{ActionText(QStringLiteral(
-                  R"(<PostInquiry PostInformation="101" PostNum="0" WSNum="P" RequestType="4" MaximumGuestsNum="3"/>)"))});
+    EXPECT_EQ(
+        receive(Inquiry(2)),
+        QStringList{ActionText(QStringLiteral(
+            R"(<PostInquiry PostInformation="101" PostNum="0" WSNum="P" RequestType="4" MaximumGuestsNum="3"/>)"))});
     EXPECT_EQ(Hex(send(list({QStringLiteral("Miller")}))),
               Hex(QStringList{GuestList(1, 0x02, QStringLiteral("A MILLER        "), QString(16, u' '))}));
 
     const QStringList posted = receive(Posting(3, 0x22));
-    EXPECT_EQ(posted, QStringList{ActionText(QStringLiteral(
-                          R"(<PostRequest PostInformation="101" PostListItemNum="1" PostNum="1&quot;" TotalAmount="114599" SalesOutlet="0104" CheckNum="4711" UserID="01" WSNum="P"/>)"))});
+    EXPECT_EQ(
+        posted,
+        QStringList{ActionText(QStringLiteral(
+            R"(<PostRequest PostInformation="101" PostListItemNum="1" PostNum="1&quot;" TotalAmount="114599" SalesOutlet="0104" CheckNum="4711" UserID="01" WSNum="P"/>)"))});
     EXPECT_EQ(Hex(send(SchemaDoc(R"(<PostAnswer PostNum="1&quot;" AnswerStat="OK" GuestName="Miller"/>)"))),
               Hex(QStringList{PostingAnswer(2, 2, QStringLiteral("MILLER"))}));
     EXPECT_EQ(sh1->sessionState(), ParseSH1Class::Active);
@@ -172,9 +177,10 @@ TEST_F(Sh1Test, APostingThePmsRefusesIsRefusedAtTheRegister)
               Hex(QStringList{PostingAnswer(0x01, 1, QStringLiteral("Room closed"))}));
     // An inquiry the PMS refuses: its text and a row of blanks.
     receive(Inquiry(4));
-    EXPECT_EQ(Hex(send(SchemaDoc(R"(<PostAnswer PostNum="0" AnswerStat="NF" ClearText="No guest"/>)"))),
-              Hex(QStringList{B({0x55, 0x00, 0x2C, 'P', 0x11, 0x4B, 0x0C, 0x02, 0x48, 0x30, 0x00, 0x88, 0x00, 0x21, 0x01})
-                              + Reversed(QStringLiteral("No guest        ")) + QString(16, u' ')}));
+    EXPECT_EQ(
+        Hex(send(SchemaDoc(R"(<PostAnswer PostNum="0" AnswerStat="NF" ClearText="No guest"/>)"))),
+        Hex(QStringList{B({0x55, 0x00, 0x2C, 'P', 0x11, 0x4B, 0x0C, 0x02, 0x48, 0x30, 0x00, 0x88, 0x00, 0x21, 0x01})
+                        + Reversed(QStringLiteral("No guest        ")) + QString(16, u' ')}));
     EXPECT_TRUE(send(SchemaDoc(R"(<PostAnswer PostNum="0" AnswerStat="OK"/>)")).isEmpty());
     // "1" alone carries no guest selection: a numbered error, nothing sent.
     EXPECT_TRUE(send(SchemaDoc(R"(<PostAnswer PostNum="1" AnswerStat="OK"/>)")).isEmpty());
@@ -277,11 +283,14 @@ TEST_F(Sh1Test, GuestListsOfOneToThreeGuests)
 {
     startWith();
     loggedIn();
-    EXPECT_EQ(Hex(send(list({QStringLiteral("Miller"), QStringLiteral("Smith")}))),
-              Hex(QStringList{GuestList(1, 0x06, QStringLiteral("A MILLER        "), QStringLiteral("  B SMITH       "))}));
-    EXPECT_EQ(Hex(send(list({QStringLiteral("Miller"), QStringLiteral("Smithsonian"), QStringLiteral("Jones")}))),
-              Hex(QStringList{GuestList(2, 0x0E, QStringLiteral("A MILLER   B SMI"), QStringLiteral("  THSON C JONES "))}));
-    EXPECT_TRUE(send(list({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")})).isEmpty());
+    EXPECT_EQ(
+        Hex(send(list({QStringLiteral("Miller"), QStringLiteral("Smith")}))),
+        Hex(QStringList{GuestList(1, 0x06, QStringLiteral("A MILLER        "), QStringLiteral("  B SMITH       "))}));
+    EXPECT_EQ(
+        Hex(send(list({QStringLiteral("Miller"), QStringLiteral("Smithsonian"), QStringLiteral("Jones")}))),
+        Hex(QStringList{GuestList(2, 0x0E, QStringLiteral("A MILLER   B SMI"), QStringLiteral("  THSON C JONES "))}));
+    EXPECT_TRUE(
+        send(list({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")})).isEmpty());
     EXPECT_TRUE(sink.hasMon(MonMessLvl3, QStringLiteral("Error in PostList: wrong number of guests in PostListItem")));
     EXPECT_TRUE(send(list({})).isEmpty());
     // Only "Y" turns the names into capitals.

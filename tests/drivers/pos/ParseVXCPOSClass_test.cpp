@@ -81,8 +81,11 @@ TEST_F(VxcPosTest, FieldsAmountsAndPrefixes)
         const char *field;
         qint32 end;
     };
-    const Case cases[] = {{1, false, true, "AB", 3}, {4, false, false, "", 4}, {4, true, true, "", 4},
-                          {5, false, true, "C", 6},  {7, true, false, "", 6}};
+    const Case cases[] = {{1, false, true, "AB", 3},
+                          {4, false, false, "", 4},
+                          {4, true, true, "", 4},
+                          {5, false, true, "C", 6},
+                          {7, true, false, "", 6}};
     for (const Case &c : cases) {
         QString field;
         qint32 end = 0;
@@ -90,9 +93,9 @@ TEST_F(VxcPosTest, FieldsAmountsAndPrefixes)
         EXPECT_EQ(field, QString::fromUtf8(c.field)) << c.start;
         EXPECT_EQ(end, c.end) << c.start;
     }
-    const std::tuple<const char *, bool, const char *> amounts[] = {
-        {"170.00-", false, "17000-"}, {"0.50-", false, "50-"}, {"0.00", false, ""}, {"0.00", true, "0"},
-        {"12,30", false, "1230"},     {"-5.00", false, "-500"}, {" 12,5 ", false, "125"}, {"", true, "0"}};
+    const std::tuple<const char *, bool, const char *> amounts[]
+        = {{"170.00-", false, "17000-"}, {"0.50-", false, "50-"},  {"0.00", false, ""},      {"0.00", true, "0"},
+           {"12,30", false, "1230"},     {"-5.00", false, "-500"}, {" 12,5 ", false, "125"}, {"", true, "0"}};
     for (const auto &[in, zero, out] : amounts)
         EXPECT_EQ(ParseVXCPOSClass::ConvertPosAmount(QString::fromUtf8(in), zero), QString::fromUtf8(out)) << in;
     EXPECT_EQ(ParseVXCPOSClass::StripInquiryPrefix(QStringLiteral("I/Miller")), QStringLiteral("Miller"));
@@ -110,12 +113,24 @@ TEST_F(VxcPosTest, TheSchemaSetFollowsTheOptions)
         std::vector<const char *> present, absent;
     };
     const Case cases[] = {
-        {"VXCPOS", "", 7, 5, {"\"Tax63\"", "\"CrossReference7\""},
+        {"VXCPOS",
+         "",
+         7,
+         5,
+         {"\"Tax63\"", "\"CrossReference7\""},
          {"CrossReference6", "\"Tax64\"", "GuestFormattedname\" ", "DefRef25", "GuestBillRequest"}},
-        {"VXCPOS_MSS", R"(VXCPOS_MSS_BilldisplayOption="3" VXCPOS_MSS_MaxNumberOfTaxItemizer="8")", 8, 6,
-         {"\"CrossReference6\"", "\"Tax8\"", "GuestBillRequest", "GuestBillBalance"}, {"\"Tax9\""}},
-        {"VXCPOS_CNR", R"(VXCPOS_CNR_PostAnswerNameOption="1" VXCPOS_CNR_ExtendedInquiryOption="1" VXCPOS_CNR_CheckDetail_Options="1")",
-         7, 5, {"\"DefRef25\"", "\"DefRef34\"", "\"CrossReference1\"", "\"CrossReference2\""}, {"\"DefRef38\""}},
+        {"VXCPOS_MSS",
+         R"(VXCPOS_MSS_BilldisplayOption="3" VXCPOS_MSS_MaxNumberOfTaxItemizer="8")",
+         8,
+         6,
+         {"\"CrossReference6\"", "\"Tax8\"", "GuestBillRequest", "GuestBillBalance"},
+         {"\"Tax9\""}},
+        {"VXCPOS_CNR",
+         R"(VXCPOS_CNR_PostAnswerNameOption="1" VXCPOS_CNR_ExtendedInquiryOption="1" VXCPOS_CNR_CheckDetail_Options="1")",
+         7,
+         5,
+         {"\"DefRef25\"", "\"DefRef34\"", "\"CrossReference1\"", "\"CrossReference2\""},
+         {"\"DefRef38\""}},
     };
     for (const Case &c : cases) {
         startWith(QString::fromUtf8(c.attrs), QString::fromUtf8(c.type));
@@ -148,7 +163,8 @@ TEST_F(VxcPosTest, TheLinkDescriptionAsksForTheConfigurationFlags)
     send(QStringLiteral("<LinkStart/>"));
     ASSERT_FALSE(sink.received.isEmpty());
     const QString description = ActionText(sink.received.first());
-    for (const char *part : {R"(RequestType="1024")", R"(InterfaceFamily="PO")", R"(VerNum="6.2")", R"(FktLogo="VXCPOS")"})
+    for (const char *part :
+         {R"(RequestType="1024")", R"(InterfaceFamily="PO")", R"(VerNum="6.2")", R"(FktLogo="VXCPOS")"})
         EXPECT_TRUE(description.contains(QLatin1String(part))) << part << " " << description.toStdString();
 }
 
@@ -167,10 +183,12 @@ TEST_F(VxcPosTest, InquiriesBecomePostInquiries)
          R"(<PostInquiry PostInformation="1234" PostNum="05 " RequestType="26" MaximumGuestsNum="20" Date="260105" Time="120000" WSNum="000000007"/>)"},
         {"", "05 FO_MV_RES_DETAIL~R77",
          R"(<PostInquiry PostInformation="R77" PostNum="05 " RequestType="32" MaximumGuestsNum="20" Date="260105" Time="120000" WSNum="000000007"/>)"},
-        {R"(VXCPOS_BilldisplayOption="2")", "05 FO_MV_RES_DETAIL~R77", R"(<GuestBillRequest GuestNum="R77" WSNum="000000007"/>)"},
+        {R"(VXCPOS_BilldisplayOption="2")", "05 FO_MV_RES_DETAIL~R77",
+         R"(<GuestBillRequest GuestNum="R77" WSNum="000000007"/>)"},
         {R"(VXCPOS_BilldisplayOption="2")", "05 FO_MV_GST_DETAIL~G1",
          R"(<PostInquiry PostInformation="G1" PostNum="05 " RequestType="32" MaximumGuestsNum="20" Date="260105" Time="120000" WSNum="000000007"/>)"},
-        {R"(VXCPOS_BilldisplayOption="3")", "05 FO_MV_GST_DETAIL~G1", R"(<GuestBillRequest GuestNum="G1" WSNum="000000007"/>)"},
+        {R"(VXCPOS_BilldisplayOption="3")", "05 FO_MV_GST_DETAIL~G1",
+         R"(<GuestBillRequest GuestNum="G1" WSNum="000000007"/>)"},
         {R"(VXCPOS_CreditLimitOverride="3, 1")", "06 P1~QOR_CHG_PST~101~1",
          R"(<PostInquiry PostInformation="101" PaymentMethod="1" CreditlimitOverride="Y" PostNum="06 " RequestType="15" MaximumGuestsNum="20" Date="260105" Time="120000" WSNum="000000007"/>)"},
         {R"(VXCPOS_RequestType="2")", "08 QOR_CHG_SEL2~I/101~6~007",
@@ -180,7 +198,8 @@ TEST_F(VxcPosTest, InquiriesBecomePostInquiries)
         {"", "09 QOR_GST_MSG~205",
          R"(<PostInquiry PostInformation="205" PostNum="09 " RequestType="14" MaximumGuestsNum="20" Date="260105" Time="120000" WSNum="000000007"/>)"},
         {"", "10 FO_MV_GST_LOCATOR~G42  ", R"(<LocatorRetrieve GuestNum="G42" WSNum="000000007"/>)"},
-        {"", "11 FO_MV_GST_MESSAGE~I/G42", R"(<GuestMessRequest GuestNum="G42" PostNum="000000007" RequestType="13"/>)"},
+        {"", "11 FO_MV_GST_MESSAGE~I/G42",
+         R"(<GuestMessRequest GuestNum="G42" PostNum="000000007" RequestType="13"/>)"},
     };
     for (const Case &c : cases) {
         startWith(QString::fromUtf8(c.attrs));
@@ -195,8 +214,10 @@ TEST_F(VxcPosTest, AChargeBecomesAPostRequestWithItsAmountLists)
     const QStringList actions = receive(Charge(QStringLiteral("2~20.00~3.40~1~0.50-~1~1.00~2~1.50~0.30"),
                                                QStringLiteral("~note~REF9 ~ REF7 ~ REF8 ~REF6")));
     ASSERT_EQ(actions.size(), 1) << sink.mon.size();
-    EXPECT_EQ(Shown(actions.first()), Shown(ActionText(QStringLiteral(
-                  R"(<PostRequest RoomNum="101" GuestName="MILLER" PostInformation="101" PostListItemNum="2" RequestType="15" CreditlimitOverride="N" TotalAmount="2340" PaymentMethod="9" Covers="2" SalesOutlet="10" CheckNum="0104711" PostNum="23 " Subtotal1="2000" Subtotal2="340" ServiceCharge1="100" Tax1="150" Tax2="30" Discount1="50-" CrossReference7="REF7" CrossReference8="REF8" CrossReference9="REF9 " PostRoute="9" PostType="C" UserID="12" WSNum="000000007" Date="260105" Time="113015"/>)"))));
+    EXPECT_EQ(
+        Shown(actions.first()),
+        Shown(ActionText(QStringLiteral(
+            R"(<PostRequest RoomNum="101" GuestName="MILLER" PostInformation="101" PostListItemNum="2" RequestType="15" CreditlimitOverride="N" TotalAmount="2340" PaymentMethod="9" Covers="2" SalesOutlet="10" CheckNum="0104711" PostNum="23 " Subtotal1="2000" Subtotal2="340" ServiceCharge1="100" Tax1="150" Tax2="30" Discount1="50-" CrossReference7="REF7" CrossReference8="REF8" CrossReference9="REF9 " PostRoute="9" PostType="C" UserID="12" WSNum="000000007" Date="260105" Time="113015"/>)"))));
 }
 
 TEST_F(VxcPosTest, PostingsByTheirFields)
@@ -211,25 +232,46 @@ TEST_F(VxcPosTest, PostingsByTheirFields)
     };
     const Case cases[] = {
         // More itemizers than the schema carries: the rest stays in place.
-        {"VXCPOS", "",
+        {"VXCPOS",
+         "",
          Charge(QStringLiteral("18~1~2~3~4~5~6~7~8~9~10~11~12~13~14~15~16~17~18~1~0.10~0~0")),
-         {R"(Subtotal16="16")", R"(Discount1="10")", R"(CheckNum="104711")"}, true},
-        {"VXCPOS", R"(VXCPOS_MaxNumberOfTaxItemizer="8")", Charge(QStringLiteral("0~0~0~5~1~2~3~4~5")),
-         {R"(Tax5="5")"}, true},
+         {R"(Subtotal16="16")", R"(Discount1="10")", R"(CheckNum="104711")"},
+         true},
+        {"VXCPOS",
+         R"(VXCPOS_MaxNumberOfTaxItemizer="8")",
+         Charge(QStringLiteral("0~0~0~5~1~2~3~4~5")),
+         {R"(Tax5="5")"},
+         true},
         // The check number by the option.
-        {"VXCPOS", R"(VXCPOS_ChecknumberOption="2")", Charge(QStringLiteral("0~0~0~0")), {R"(CheckNum="00104711")"}, true},
+        {"VXCPOS",
+         R"(VXCPOS_ChecknumberOption="2")",
+         Charge(QStringLiteral("0~0~0~0")),
+         {R"(CheckNum="00104711")"},
+         true},
         {"VXCPOS", R"(VXCPOS_ChecknumberOption="0")", Charge(QStringLiteral("0~0~0~0")), {R"(CheckNum="4711")"}, true},
         // Only the switch reads a fourth cross reference.
-        {"VXCPOS_MSS", "", Charge(QStringLiteral("0~0~0~0"), QStringLiteral("~x~9~7~8~6")),
-         {R"(CrossReference6="6")", R"(CrossReference9="9")"}, true},
+        {"VXCPOS_MSS",
+         "",
+         Charge(QStringLiteral("0~0~0~0"), QStringLiteral("~x~9~7~8~6")),
+         {R"(CrossReference6="6")", R"(CrossReference9="9")"},
+         true},
         // A posting to the room without inquiry text: field 4 is the payment.
-        {"VXCPOS", "", Msg("24 QOR_CHG_PST~I/~ ~0012~5.00~0~0~0~0~1~2~~10~2~20260105~11:30:15"),
-         {R"(RequestType="1")", R"(PaymentMethod="12")", R"(TotalAmount="500")"}, true},
+        {"VXCPOS",
+         "",
+         Msg("24 QOR_CHG_PST~I/~ ~0012~5.00~0~0~0~0~1~2~~10~2~20260105~11:30:15"),
+         {R"(RequestType="1")", R"(PaymentMethod="12")", R"(TotalAmount="500")"},
+         true},
         // Reservation postings: the flags say where the reference goes.
-        {"VXCPOS", "", Msg("25 QOR_RESV_PST~R55~1024~3~5.00~0~0~0~0~1~2~~10~2~20260105~11:30:15"),
-         {R"(PostInformation="R55")", R"(RequestType="1025")"}, true},
-        {"VXCPOS", "", Msg("25 QOR_RESV_PST~R55~1056~3~5.00~0~0~0~0~1~2~~10~2~20260105~11:30:15"),
-         {R"(GuestNum="R55")", R"(RequestType="33")"}, true},
+        {"VXCPOS",
+         "",
+         Msg("25 QOR_RESV_PST~R55~1024~3~5.00~0~0~0~0~1~2~~10~2~20260105~11:30:15"),
+         {R"(PostInformation="R55")", R"(RequestType="1025")"},
+         true},
+        {"VXCPOS",
+         "",
+         Msg("25 QOR_RESV_PST~R55~1056~3~5.00~0~0~0~0~1~2~~10~2~20260105~11:30:15"),
+         {R"(GuestNum="R55")", R"(RequestType="33")"},
+         true},
         // Ends after the time: complete; without the time: refused.
         {"VXCPOS", "", Msg("25 QOR_RESV_PST~R55~0~3~5.00~0~0~0~0~1~2~~10~2~20260105"), {}, false},
         // Inquiry text without a name in field 3: refused.
@@ -240,7 +282,8 @@ TEST_F(VxcPosTest, PostingsByTheirFields)
         const QStringList actions = receive(c.message);
         ASSERT_EQ(actions.size(), c.raised ? 1 : 0) << c.message.toStdString();
         for (const char *part : c.parts) {
-            EXPECT_TRUE(actions.first().contains(QString::fromUtf8(part))) << part << " " << actions.first().toStdString();
+            EXPECT_TRUE(actions.first().contains(QString::fromUtf8(part)))
+                << part << " " << actions.first().toStdString();
         }
         if (!c.raised) {
             EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Error parsing posting record.")));
@@ -275,12 +318,19 @@ TEST_F(VxcPosTest, TheDriverAnswersSomeMessagesItself)
     host.queued.clear();
     receive(Msg("01 FO_MV_VERSION"));
     ASSERT_EQ(queued().size(), 1);
-    EXPECT_TRUE(queued().first().startsWith(Reply("01 ", QStringLiteral("FO_AG_VERSION~FOUX2.0a~20260105~Tarvel Corp.~8."))))
+    EXPECT_TRUE(
+        queued().first().startsWith(Reply("01 ", QStringLiteral("FO_AG_VERSION~FOUX2.0a~20260105~Tarvel Corp.~8."))))
         << queued().first().toStdString();
     host.queued.clear();
-    EXPECT_EQ(Shown(receive(Msg("07 P3~FO_MV_FINAL_TENDER~19960925~11:22:33~10~1687~line1\\nline2~X1~X2"))), Shown(ActionTexts({R"(<GuestCheckdetail CheckNum="101687" ClearText="line1\nline2" Date="960925" Time="112233" WSNum="000000007" PathId="3" CrossReference1="X1" CrossReference2="X2"/>)"})));
+    EXPECT_EQ(
+        Shown(receive(Msg("07 P3~FO_MV_FINAL_TENDER~19960925~11:22:33~10~1687~line1\\nline2~X1~X2"))),
+        Shown(ActionTexts(
+            {R"(<GuestCheckdetail CheckNum="101687" ClearText="line1\nline2" Date="960925" Time="112233" WSNum="000000007" PathId="3" CrossReference1="X1" CrossReference2="X2"/>)"})));
     EXPECT_EQ(Shown(queued()), Shown(QStringList{Reply("07 ", QStringLiteral("FO_AG_DONE~Check detail received"))}));
-    EXPECT_EQ(Shown(receive(Msg("07 P0~FO_MV_FINAL_TENDER~960925~11:22~10~1687~text"))), Shown(ActionTexts({R"(<GuestCheckdetail CheckNum="101687" ClearText="text" Date="260105" Time="120000" WSNum="000000007" PathId="1"/>)"})));
+    EXPECT_EQ(
+        Shown(receive(Msg("07 P0~FO_MV_FINAL_TENDER~960925~11:22~10~1687~text"))),
+        Shown(ActionTexts(
+            {R"(<GuestCheckdetail CheckNum="101687" ClearText="text" Date="260105" Time="120000" WSNum="000000007" PathId="1"/>)"})));
     // Without its text: answered, then the numbered error and no detail.
     host.queued.clear();
     EXPECT_TRUE(receive(Msg("07 FO_MV_FINAL_TENDER~19960925~11:22:33~10~1687")).isEmpty());
@@ -291,14 +341,18 @@ TEST_F(VxcPosTest, TheDriverAnswersSomeMessagesItself)
 
     loop.setWallClock(QDateTime(QDate(2026, 1, 5), QTime(23, 50, 0)));
     host.queued.clear();
-    EXPECT_EQ(Shown(receive(Msg("12 FO_MV_GST_NEW_LOCATOR~G42~30~2~At the pool~ until noon"))), Shown(ActionTexts({R"(<LocatorOn GuestNum="G42" LocatorExpiry="002000" ClearText="At the pool until noon" WSNum="000000007" Date="260105" Time="235000"/>)"})));
+    EXPECT_EQ(
+        Shown(receive(Msg("12 FO_MV_GST_NEW_LOCATOR~G42~30~2~At the pool~ until noon"))),
+        Shown(ActionTexts(
+            {R"(<LocatorOn GuestNum="G42" LocatorExpiry="002000" ClearText="At the pool until noon" WSNum="000000007" Date="260105" Time="235000"/>)"})));
     EXPECT_EQ(Shown(queued()), Shown(QStringList{Reply("12 ", QStringLiteral("FO_AG_DONE~OK"))}));
     QString lines;
     for (int i = 1; i <= 10; ++i)
         lines += QStringLiteral("~L%1").arg(i);
     const QStringList note = receive(Msg(QStringLiteral("13 FO_MV_GST_NEW_MESSAGE~G42~10") + lines));
     ASSERT_EQ(note.size(), 1);
-    EXPECT_TRUE(note.first().contains(QStringLiteral("MessageText=\"L1&#xD;&#xA;L2")) || note.first().contains(QStringLiteral("L8")))
+    EXPECT_TRUE(note.first().contains(QStringLiteral("MessageText=\"L1&#xD;&#xA;L2"))
+                || note.first().contains(QStringLiteral("L8")))
         << note.first().toStdString();
     EXPECT_FALSE(note.first().contains(QStringLiteral("L9")));
     receive(Msg("14 FO_MV_UNKNOWN~1"));
@@ -314,30 +368,39 @@ TEST_F(VxcPosTest, GuestListsAnswerTheWaitingInquiry)
         const char *list;
         QString reply;
     };
-    const char *twoGuests = R"(<PostList WSNum="000000007" PostNum="05 "><PostListItem RoomNum="101" GuestNum="G1" GuestName="Miller" GuestFormattedname="Mr Miller" DefRef1="1|0"/><PostListItem RoomNum="101" GuestNum="G2" GuestName="Smith" CreditLimit="150.5" NoPost="Y" DefRef35=" VIP "/></PostList>)";
+    const char *twoGuests
+        = R"(<PostList WSNum="000000007" PostNum="05 "><PostListItem RoomNum="101" GuestNum="G1" GuestName="Miller" GuestFormattedname="Mr Miller" DefRef1="1|0"/><PostListItem RoomNum="101" GuestNum="G2" GuestName="Smith" CreditLimit="150.5" NoPost="Y" DefRef35=" VIP "/></PostList>)";
     const Case cases[] = {
         {"", "05 QOR_GST_INQ~101", twoGuests,
-         Reply("05 ", QStringLiteral("QOR_GST_INQ~Y~2~") + AlignLeft(QStringLiteral("101/Mr Miller"), QStringLiteral(" "), 40)
-                          + u'~' + AlignLeft(QStringLiteral("101/Smith"), QStringLiteral(" "), 40))},
+         Reply("05 ", QStringLiteral("QOR_GST_INQ~Y~2~")
+                          + AlignLeft(QStringLiteral("101/Mr Miller"), QStringLiteral(" "), 40) + u'~'
+                          + AlignLeft(QStringLiteral("101/Smith"), QStringLiteral(" "), 40))},
         {R"(VXCPOS_TextFieldLenInReply="0")", "05 QOR_CHG_PST~101", twoGuests,
-         Reply("05 ", QStringLiteral("QOR_GST_SEL~101~QOR_CHG_PST~2~") + AlignLeft(QStringLiteral("101/Mr Miller"), QStringLiteral(" "), 22)
-                          + QStringLiteral("M~") + AlignLeft(QStringLiteral("101/Smith"), QStringLiteral(" "), 23))},
+         Reply("05 ", QStringLiteral("QOR_GST_SEL~101~QOR_CHG_PST~2~")
+                          + AlignLeft(QStringLiteral("101/Mr Miller"), QStringLiteral(" "), 22) + QStringLiteral("M~")
+                          + AlignLeft(QStringLiteral("101/Smith"), QStringLiteral(" "), 23))},
         {"", "05 QOR_CHG_SEL2~101", twoGuests,
-         Reply("05 ", QStringLiteral("QOR_GST_SEL2~2~") + AlignLeft(QStringLiteral("101/Mr Miller"), QStringLiteral(" "), 39)
+         Reply("05 ", QStringLiteral("QOR_GST_SEL2~2~")
+                          + AlignLeft(QStringLiteral("101/Mr Miller"), QStringLiteral(" "), 39)
                           + QStringLiteral("M|G1||0.00|N|1|0~101/Smith|G2|VIP|150.50|Y|1|0"))},
         {R"(VXCPOS_ExtendedInquiryOption="1" VXCPOS_MaximumGuestsNum="5")", "05 QOR_GST_INQ~I/101",
          R"(<PostList WSNum="000000007" PostNum="05 "><PostListItem RoomNum="101" GuestNum="G1" GuestName="Miller" DefRef25="Line one"/></PostList>)",
-         Reply("05 ", QStringLiteral("QOR_GST_INQ~N~5~") + AlignLeft(QStringLiteral("Line one"), QStringLiteral(" "), 40)
+         Reply("05 ", QStringLiteral("QOR_GST_INQ~N~5~")
+                          + AlignLeft(QStringLiteral("Line one"), QStringLiteral(" "), 40)
                           + QString(QStringLiteral("~") + QString(40, u' ')).repeated(4))},
         {"", "05 FO_MV_RES_QUERY~Mil", twoGuests,
-         Reply("05 ", QStringLiteral("FO_AG_RES_LIST~")
-                          + AlignLeft(QStringLiteral("Room   Name                           Arrival/Departure     Payment"), QStringLiteral(" "), 78)
-                          + QStringLiteral("~2~") + AlignLeft(QStringLiteral("G1"), QStringLiteral(" "), 30) + u'~'
-                          + AlignLeft(QStringLiteral("101"), QStringLiteral(" "), 7) + AlignLeft(QStringLiteral("Miller"), QStringLiteral(" "), 31)
-                          + QString(22, u' ') + QString(12, u' ') + QStringLiteral("~M ~")
-                          + AlignLeft(QStringLiteral("G2"), QStringLiteral(" "), 30) + u'~'
-                          + AlignLeft(QStringLiteral("101"), QStringLiteral(" "), 7) + AlignLeft(QStringLiteral("Smith"), QStringLiteral(" "), 31)
-                          + QString(22, u' ') + QString(12, u' ') + QStringLiteral("~  "))},
+         Reply("05 ",
+               QStringLiteral("FO_AG_RES_LIST~")
+                   + AlignLeft(QStringLiteral("Room   Name                           Arrival/Departure     Payment"),
+                               QStringLiteral(" "), 78)
+                   + QStringLiteral("~2~") + AlignLeft(QStringLiteral("G1"), QStringLiteral(" "), 30) + u'~'
+                   + AlignLeft(QStringLiteral("101"), QStringLiteral(" "), 7)
+                   + AlignLeft(QStringLiteral("Miller"), QStringLiteral(" "), 31) + QString(22, u' ')
+                   + QString(12, u' ') + QStringLiteral("~M ~")
+                   + AlignLeft(QStringLiteral("G2"), QStringLiteral(" "), 30) + u'~'
+                   + AlignLeft(QStringLiteral("101"), QStringLiteral(" "), 7)
+                   + AlignLeft(QStringLiteral("Smith"), QStringLiteral(" "), 31) + QString(22, u' ') + QString(12, u' ')
+                   + QStringLiteral("~  "))},
     };
     for (const Case &c : cases) {
         startWith(QString::fromUtf8(c.attrs));
@@ -352,12 +415,16 @@ TEST_F(VxcPosTest, AnAnswerForAnotherRequestIsRefusedAndTheRequestStays)
     startWith();
     receive(Msg("05 QOR_GST_INQ~101"));
     // The sequence field is compared as it stands, blank included.
-    EXPECT_TRUE(sendDoc(R"(<PostAnswer WSNum="000000007" PostNum="05" AnswerStat="NG" ClearText="No guest"/>)").isEmpty());
+    EXPECT_TRUE(
+        sendDoc(R"(<PostAnswer WSNum="000000007" PostNum="05" AnswerStat="NG" ClearText="No guest"/>)").isEmpty());
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_EQ(sink.errors[0].number, Parse_ItemNotFound);
-    EXPECT_EQ(sink.errors[0].descr, QStringLiteral("Request for WSNum=\"000000007\"/PostNum=\"05\" not found in moAGQueue"));
+    EXPECT_EQ(sink.errors[0].descr,
+              QStringLiteral("Request for WSNum=\"000000007\"/PostNum=\"05\" not found in moAGQueue"));
     EXPECT_EQ(sink.errors[0].source, QStringLiteral("ParseVXCPOSClass/Send/"));
-    EXPECT_EQ(Shown(sendDoc(R"(<PostAnswer WSNum="000000007" PostNum="05 " AnswerStat="NG" ClearText="No guest"/>)")), Shown(QStringList{Reply("05 ", QStringLiteral("QOR_GST_INQ~N~1~") + AlignLeft(QStringLiteral("No guest"), QStringLiteral(" "), 40))}));
+    EXPECT_EQ(Shown(sendDoc(R"(<PostAnswer WSNum="000000007" PostNum="05 " AnswerStat="NG" ClearText="No guest"/>)")),
+              Shown(QStringList{Reply("05 ", QStringLiteral("QOR_GST_INQ~N~1~")
+                                                 + AlignLeft(QStringLiteral("No guest"), QStringLiteral(" "), 40))}));
     // Taken: a second answer finds nothing.
     EXPECT_TRUE(sendDoc(R"(<PostAnswer WSNum="000000007" PostNum="05 " AnswerStat="NG"/>)").isEmpty());
     EXPECT_EQ(sink.errors.size(), 1u);
@@ -368,7 +435,10 @@ TEST_F(VxcPosTest, AnAnswerForAnotherRequestIsRefusedAndTheRequestStays)
     EXPECT_EQ(sendDoc(R"(<PostAnswer WSNum="000000007" PostNum="06 " AnswerStat="NG" ClearText="x"/>)").size(), 1);
     // Message texts for a workstation whose request is an inquiry.
     receive(Msg("07 QOR_GST_INQ~101"));
-    EXPECT_TRUE(sendDoc(R"(<GuestMessText GuestNum="G1" PostNum="000000007"><GuestMessTextItem MessageText="Hi"/></GuestMessText>)").isEmpty());
+    EXPECT_TRUE(
+        sendDoc(
+            R"(<GuestMessText GuestNum="G1" PostNum="000000007"><GuestMessTextItem MessageText="Hi"/></GuestMessText>)")
+            .isEmpty());
     EXPECT_EQ(sink.errors.back().descr, QStringLiteral("Request for PostNum=\"000000007\" not found in moAGQueue"));
 }
 
@@ -382,17 +452,21 @@ TEST_F(VxcPosTest, PostingAnswersCarryTheStatusOfThePms)
         QString reply;
     };
     const Case cases[] = {
-        {"", Charge(), R"(<PostAnswer WSNum="000000007" PostNum="23 " AnswerStat="OK" RoomNum="101" GuestName="Miller" GuestNum=" G1 "/>)",
-         Reply("23 ", QStringLiteral("QOR_CHG_PST~N~P~") + AlignLeft(QStringLiteral("101/Miller"), QStringLiteral(" "), 30)
+        {"", Charge(),
+         R"(<PostAnswer WSNum="000000007" PostNum="23 " AnswerStat="OK" RoomNum="101" GuestName="Miller" GuestNum=" G1 "/>)",
+         Reply("23 ", QStringLiteral("QOR_CHG_PST~N~P~")
+                          + AlignLeft(QStringLiteral("101/Miller"), QStringLiteral(" "), 30)
                           + QStringLiteral("~23.40~G1"))},
         // A refused charge is refused to the POS, with the PMS's text.
         {"", Charge(), R"(<PostAnswer WSNum="000000007" PostNum="23 " AnswerStat="NG" ClearText="Room closed"/>)",
-         Reply("23 ", QStringLiteral("QOR_CHG_PST~N~D~") + AlignLeft(QStringLiteral("Room closed"), QStringLiteral(" "), 30))},
+         Reply("23 ",
+               QStringLiteral("QOR_CHG_PST~N~D~") + AlignLeft(QStringLiteral("Room closed"), QStringLiteral(" "), 30))},
         {"", Charge(), R"(<PostAnswer WSNum="000000007" PostNum="23 " AnswerStat="" ClearText="?"/>)",
          Reply("23 ", QStringLiteral("QOR_CHG_PST~N~D~") + AlignLeft(QStringLiteral("?"), QStringLiteral(" "), 30))},
         {R"(VXCPOS_TextFieldLenInReply="0" VXCPOS_PostAnswerNameOption="2")", Charge(),
          R"(<PostAnswer WSNum="000000007" PostNum="23 " AnswerStat="OK" RoomNum="101" GuestName="Other" PathId="2"/>)",
-         Reply("23 ", QStringLiteral("QOR_CHG_PST~N~P~") + AlignLeft(QStringLiteral("101/MILLER"), QStringLiteral(" "), 17)
+         Reply("23 ", QStringLiteral("QOR_CHG_PST~N~P~")
+                          + AlignLeft(QStringLiteral("101/MILLER"), QStringLiteral(" "), 17)
                           + QStringLiteral("*2~23.40~"))},
         {"", Msg("25 QOR_RESV_PST~R55~0~3~5.00~0~0~0~0~1~2~~10~2~20260105~11:30:15"),
          R"(<PostAnswer WSNum="000000007" PostNum="25 " AnswerStat="OK" RoomNum="101" GuestName="Miller" ClearText="x"/>)",
@@ -401,19 +475,27 @@ TEST_F(VxcPosTest, PostingAnswersCarryTheStatusOfThePms)
          R"(<PostAnswer WSNum="000000007" PostNum="25 " AnswerStat="OK" RoomNum="101" GuestName="Miller" ClearText="Voucher ok"/>)",
          Reply("25 ", QStringLiteral("QOR_RESV_PST~N~P~101/Miller~Voucher ok"))},
         {R"(VXCPOS_ErrorCode_Options="1")", Msg("25 QOR_RESV_PST~R55~1024~3~5.00~0~0~0~0~1~2~~10~2~20260105~11:30:15"),
-         R"(<PostAnswer WSNum="000000007" PostNum="25 " AnswerStat="CO" ClearText="Used"/>)", Reply("25 ", QStringLiteral("QOR_RESV_PST~N~V~Used"))},
+         R"(<PostAnswer WSNum="000000007" PostNum="25 " AnswerStat="CO" ClearText="Used"/>)",
+         Reply("25 ", QStringLiteral("QOR_RESV_PST~N~V~Used"))},
         {"", Msg("25 QOR_RESV_PST~R55~1024~3~5.00~0~0~0~0~1~2~~10~2~20260105~11:30:15"),
-         R"(<PostAnswer WSNum="000000007" PostNum="25 " AnswerStat="CO" ClearText="Used"/>)", Reply("25 ", QStringLiteral("QOR_RESV_PST~N~D~Used"))},
+         R"(<PostAnswer WSNum="000000007" PostNum="25 " AnswerStat="CO" ClearText="Used"/>)",
+         Reply("25 ", QStringLiteral("QOR_RESV_PST~N~D~Used"))},
         {R"(VXCPOS_ErrorCode_Options="1")", Msg("25 QOR_RESV_PST~R55~0~3~5.00~0~0~0~0~1~2~~10~2~20260105~11:30:15"),
-         R"(<PostAnswer WSNum="000000007" PostNum="25 " AnswerStat="CO" ClearText="Used"/>)", Reply("25 ", QStringLiteral("QOR_RESV_PST~N~D~Used"))},
-        {"", Msg("08 QOR_CHG_SEL2~101"), R"(<PostAnswer WSNum="000000007" PostNum="08 " AnswerStat="NF" ClearText="Not found"/>)",
+         R"(<PostAnswer WSNum="000000007" PostNum="25 " AnswerStat="CO" ClearText="Used"/>)",
+         Reply("25 ", QStringLiteral("QOR_RESV_PST~N~D~Used"))},
+        {"", Msg("08 QOR_CHG_SEL2~101"),
+         R"(<PostAnswer WSNum="000000007" PostNum="08 " AnswerStat="NF" ClearText="Not found"/>)",
          Reply("08 ", QStringLiteral("QOR_RESV_PST~N~D~Not found"))},
         {"", Msg("05 FO_MV_RES_QUERY~x"), R"(<PostAnswer WSNum="000000007" PostNum="05 " AnswerStat="NF"/>)",
-         Reply("05 ", QStringLiteral("FO_AG_RES_LIST~")
-                          + AlignLeft(QStringLiteral("Room   Name                           Arrival/Departure     Payment"), QStringLiteral(" "), 78)
-                          + QStringLiteral("~0~"))},
-        {"", Msg("05 FO_MV_GST_DETAIL~x"), R"(<PostAnswer WSNum="000000007" PostNum="05 " AnswerStat="OK" ClearText="Info"/>)",
-         Reply("05 ", QStringLiteral("FO_AG_GST_DETAIL~1~") + AlignLeft(QStringLiteral("Info"), QStringLiteral(" "), 76))},
+         Reply("05 ",
+               QStringLiteral("FO_AG_RES_LIST~")
+                   + AlignLeft(QStringLiteral("Room   Name                           Arrival/Departure     Payment"),
+                               QStringLiteral(" "), 78)
+                   + QStringLiteral("~0~"))},
+        {"", Msg("05 FO_MV_GST_DETAIL~x"),
+         R"(<PostAnswer WSNum="000000007" PostNum="05 " AnswerStat="OK" ClearText="Info"/>)",
+         Reply("05 ",
+               QStringLiteral("FO_AG_GST_DETAIL~1~") + AlignLeft(QStringLiteral("Info"), QStringLiteral(" "), 76))},
     };
     for (const Case &c : cases) {
         startWith(QString::fromUtf8(c.attrs));
@@ -432,36 +514,73 @@ TEST_F(VxcPosTest, LocatorsMessagesAndBills)
     startWith();
     receive(Msg("10 FO_MV_GST_LOCATOR~G42"));
     const QString text = QString(32, u'a');
-    EXPECT_EQ(Shown(sendDoc(QStringLiteral(R"(<LocatorRetrieve WSNum="000000007" AnswerStat="OK" ClearText="%1"/>)").arg(text))), Shown(QStringList{Reply("10 ", QStringLiteral("FO_AG_GST_LOCATOR~2~") + text + u'~')}));
+    EXPECT_EQ(Shown(sendDoc(
+                  QStringLiteral(R"(<LocatorRetrieve WSNum="000000007" AnswerStat="OK" ClearText="%1"/>)").arg(text))),
+              Shown(QStringList{Reply("10 ", QStringLiteral("FO_AG_GST_LOCATOR~2~") + text + u'~')}));
     receive(Msg("10 FO_MV_GST_LOCATOR~G42"));
-    EXPECT_EQ(Shown(sendDoc(R"(<LocatorRetrieve WSNum="000000007" AnswerStat="NF" ClearText="Unknown"/>)")), Shown(QStringList{Reply("10 ", QStringLiteral("FO_AG_QOR_ERROR~Unknown"))}));
+    EXPECT_EQ(Shown(sendDoc(R"(<LocatorRetrieve WSNum="000000007" AnswerStat="NF" ClearText="Unknown"/>)")),
+              Shown(QStringList{Reply("10 ", QStringLiteral("FO_AG_QOR_ERROR~Unknown"))}));
 
     receive(Msg("11 FO_MV_GST_MESSAGE~G42"));
     const QString longText = QStringLiteral("The quick brown fox jumps over the lazy dog and runs away");
-    EXPECT_EQ(Shown(sendDoc(QStringLiteral(R"(<GuestMessText GuestNum="G42" PostNum="000000007"><GuestMessTextItem MessageText="%1"/></GuestMessText>)").arg(longText))), Shown(QStringList{Reply("11 ", QStringLiteral("FO_AG_GST_MESSAGE~2~The quick brown fox jumps over the lazy ~dog and runs away"))}));
+    EXPECT_EQ(
+        Shown(sendDoc(
+            QStringLiteral(
+                R"(<GuestMessText GuestNum="G42" PostNum="000000007"><GuestMessTextItem MessageText="%1"/></GuestMessText>)")
+                .arg(longText))),
+        Shown(QStringList{Reply(
+            "11 ", QStringLiteral("FO_AG_GST_MESSAGE~2~The quick brown fox jumps over the lazy ~dog and runs away"))}));
     receive(Msg("11 FO_MV_GST_MESSAGE~G42"));
-    EXPECT_EQ(Shown(sendDoc(R"(<GuestMessText GuestNum="G42" PostNum="000000007"><GuestMessTextItem MessageText=""/></GuestMessText>)")), Shown(QStringList{Reply("11 ", QStringLiteral("FO_AG_QOR_ERROR~No message found"))}));
+    EXPECT_EQ(
+        Shown(sendDoc(
+            R"(<GuestMessText GuestNum="G42" PostNum="000000007"><GuestMessTextItem MessageText=""/></GuestMessText>)")),
+        Shown(QStringList{Reply("11 ", QStringLiteral("FO_AG_QOR_ERROR~No message found"))}));
 
     // The message selection: the chosen guest's messages are asked for.
     receive(Msg("09 QOR_GST_MSG~101~x~S2"));
-    EXPECT_TRUE(sendDoc(R"(<PostList WSNum="000000007" PostNum="09 "><PostListItem RoomNum="101" GuestNum="G1"/><PostListItem RoomNum="101" GuestNum="G2"/></PostList>)").isEmpty());
+    EXPECT_TRUE(
+        sendDoc(
+            R"(<PostList WSNum="000000007" PostNum="09 "><PostListItem RoomNum="101" GuestNum="G1"/><PostListItem RoomNum="101" GuestNum="G2"/></PostList>)")
+            .isEmpty());
     ASSERT_EQ(sink.received.size(), 1);
-    EXPECT_EQ(Shown(ActionText(sink.received.first())), Shown(ActionText(QStringLiteral(R"(<GuestMessRequest GuestNum="G2" PostNum="000000007" RequestType="12"/>)"))));
-    EXPECT_EQ(Shown(sendDoc(R"(<GuestMessText GuestNum="G2" PostNum="000000007"><GuestMessTextItem MessageText="Call home"/></GuestMessText>)")), Shown(QStringList{Reply("09 ", QStringLiteral("QOR_GST_MSG~D~1~Call home"))}));
+    EXPECT_EQ(
+        Shown(ActionText(sink.received.first())),
+        Shown(ActionText(QStringLiteral(R"(<GuestMessRequest GuestNum="G2" PostNum="000000007" RequestType="12"/>)"))));
+    EXPECT_EQ(
+        Shown(sendDoc(
+            R"(<GuestMessText GuestNum="G2" PostNum="000000007"><GuestMessTextItem MessageText="Call home"/></GuestMessText>)")),
+        Shown(QStringList{Reply("09 ", QStringLiteral("QOR_GST_MSG~D~1~Call home"))}));
 
     startWith(QStringLiteral(R"(VXCPOS_BilldisplayOption="3" VXCPOS_BilldisplayAmountLength="8")"));
     receive(Msg("30 FO_MV_GST_DETAIL~G42"));
-    EXPECT_EQ(Shown(sendDoc(R"(<GuestBillBalance WSNum="000000007" GuestNum="G42" RoomNum="101" GuestName="Miller" BalanceAmount="0" AnswerStat="OK"><GuestBillItem ItemDescription="Dinner" ItemAmount="12.5" ItemdisplayFlag="1" Date="260104"/><GuestBillItem ItemDescription="Hidden" ItemAmount="3" ItemdisplayFlag="0"/><GuestBillItem ItemDescription="Bar" ItemAmount="2" ItemdisplayFlag="1" Date="20260105"/></GuestBillBalance>)")), Shown(QStringList{Reply("30 ", QStringLiteral("FO_AG_GST_DETAIL~4~101/Miller/Total    14.50~04.01 Dinner               12.50~05.01 Bar                   2.00~      Total                14.50"))}));
+    EXPECT_EQ(
+        Shown(sendDoc(
+            R"(<GuestBillBalance WSNum="000000007" GuestNum="G42" RoomNum="101" GuestName="Miller" BalanceAmount="0" AnswerStat="OK"><GuestBillItem ItemDescription="Dinner" ItemAmount="12.5" ItemdisplayFlag="1" Date="260104"/><GuestBillItem ItemDescription="Hidden" ItemAmount="3" ItemdisplayFlag="0"/><GuestBillItem ItemDescription="Bar" ItemAmount="2" ItemdisplayFlag="1" Date="20260105"/></GuestBillBalance>)")),
+        Shown(QStringList{
+            Reply("30 ", QStringLiteral("FO_AG_GST_DETAIL~4~101/Miller/Total    14.50~04.01 Dinner               "
+                                        "12.50~05.01 Bar                   2.00~      Total                14.50"))}));
     receive(Msg("30 FO_MV_GST_DETAIL~G42"));
-    EXPECT_EQ(Shown(sendDoc(R"(<GuestBillBalance WSNum="000000007" GuestNum="G42" BalanceAmount="0" AnswerStat="OK" ClearText="ignored"></GuestBillBalance>)")), Shown(QStringList{Reply("30 ", QStringLiteral("FO_AG_GST_DETAIL~2~") + AlignLeft(QStringLiteral("- / -"), QStringLiteral(" "), 76) + u'~'
-                                           + AlignLeft(QStringLiteral("Balance amount: 0,00"), QStringLiteral(" "), 76))}));
+    EXPECT_EQ(
+        Shown(sendDoc(
+            R"(<GuestBillBalance WSNum="000000007" GuestNum="G42" BalanceAmount="0" AnswerStat="OK" ClearText="ignored"></GuestBillBalance>)")),
+        Shown(QStringList{Reply(
+            "30 ", QStringLiteral("FO_AG_GST_DETAIL~2~") + AlignLeft(QStringLiteral("- / -"), QStringLiteral(" "), 76)
+                       + u'~' + AlignLeft(QStringLiteral("Balance amount: 0,00"), QStringLiteral(" "), 76))}));
     receive(Msg("30 FO_MV_GST_DETAIL~G42"));
-    EXPECT_EQ(Shown(sendDoc(R"(<GuestBillBalance WSNum="000000007" GuestNum="G42" BalanceAmount="0" AnswerStat="NG" ClearText="No bill"></GuestBillBalance>)")), Shown(QStringList{Reply("30 ", QStringLiteral("FO_AG_GST_DETAIL~2~") + AlignLeft(QStringLiteral("- / -"), QStringLiteral(" "), 76) + u'~'
+    EXPECT_EQ(
+        Shown(sendDoc(
+            R"(<GuestBillBalance WSNum="000000007" GuestNum="G42" BalanceAmount="0" AnswerStat="NG" ClearText="No bill"></GuestBillBalance>)")),
+        Shown(QStringList{Reply("30 ", QStringLiteral("FO_AG_GST_DETAIL~2~")
+                                           + AlignLeft(QStringLiteral("- / -"), QStringLiteral(" "), 76) + u'~'
                                            + AlignLeft(QStringLiteral("No bill"), QStringLiteral(" "), 76))}));
     // The bill of another guest does not answer this request.
     receive(Msg("30 FO_MV_GST_DETAIL~G42"));
-    EXPECT_TRUE(sendDoc(R"(<GuestBillBalance WSNum="000000007" GuestNum="G43" BalanceAmount="0" AnswerStat="OK"></GuestBillBalance>)").isEmpty());
-    EXPECT_EQ(sink.errors.back().descr, QStringLiteral("Request for WSNum=\"000000007\"/GuestNum=\"G43\" not found in moAGQueue"));
+    EXPECT_TRUE(
+        sendDoc(
+            R"(<GuestBillBalance WSNum="000000007" GuestNum="G43" BalanceAmount="0" AnswerStat="OK"></GuestBillBalance>)")
+            .isEmpty());
+    EXPECT_EQ(sink.errors.back().descr,
+              QStringLiteral("Request for WSNum=\"000000007\"/GuestNum=\"G43\" not found in moAGQueue"));
 }
 
 TEST_F(VxcPosTest, TheFormattedNameFollowsThePmsFlagAndUnknownActionsAreShown)
@@ -469,11 +588,17 @@ TEST_F(VxcPosTest, TheFormattedNameFollowsThePmsFlagAndUnknownActionsAreShown)
     startWith();
     send(QStringLiteral(R"(<LinkPmsConf DefRef9="PosGfnInPI:0|PmsPrnConf:0"/>)"));
     receive(Msg("05 QOR_GST_INQ~101"));
-    EXPECT_EQ(Shown(sendDoc(R"(<PostList WSNum="000000007" PostNum="05 "><PostListItem RoomNum="101" GuestNum="G1" GuestName="Miller" GuestFormattedname="Mr Miller"/></PostList>)")), Shown(QStringList{Reply("05 ", QStringLiteral("QOR_GST_INQ~N~1~") + AlignLeft(QStringLiteral("101/Miller"), QStringLiteral(" "), 40))}));
+    EXPECT_EQ(
+        Shown(sendDoc(
+            R"(<PostList WSNum="000000007" PostNum="05 "><PostListItem RoomNum="101" GuestNum="G1" GuestName="Miller" GuestFormattedname="Mr Miller"/></PostList>)")),
+        Shown(QStringList{Reply("05 ", QStringLiteral("QOR_GST_INQ~N~1~")
+                                           + AlignLeft(QStringLiteral("101/Miller"), QStringLiteral(" "), 40))}));
     send(QStringLiteral(R"(<KeyRequest WSNum="000000007" KeyType="1"/>)"));
     EXPECT_TRUE(sink.errors.empty());
-    EXPECT_TRUE(sink.hasMon(MonMessLvl3, QStringLiteral("ParseVXCPOSClass/Send/ Parser is not designed to send this record")));
-    EXPECT_EQ(Shown(send(SchemaDoc(QStringLiteral("<DataThrough Cryptogram=\"raw\"/>")))), Shown(QStringList{QStringLiteral("raw")}));
+    EXPECT_TRUE(
+        sink.hasMon(MonMessLvl3, QStringLiteral("ParseVXCPOSClass/Send/ Parser is not designed to send this record")));
+    EXPECT_EQ(Shown(send(SchemaDoc(QStringLiteral("<DataThrough Cryptogram=\"raw\"/>")))),
+              Shown(QStringList{QStringLiteral("raw")}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // acknowledged once the PMS accepted it, and a check-in goes to the POS as a
 // numbered guest record. Skipped when socat or pyserial is missing.
 #include "drivers/common/PtyLinkTest.h"
+#include "drivers/pos/PosBmpLink.h"
 
 using namespace qor;
 using namespace qortest;
@@ -27,18 +28,7 @@ using RsmPtyLinkTest = PtyLinkTest;
 
 TEST_F(RsmPtyLinkTest, ACheckIsPostedAndAcknowledgedAndACheckInReachesThePos)
 {
-    ASSERT_NO_FATAL_FAILURE(startLink(
-        QStringLiteral(
-            "<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"POS\">"
-            "<PARSE FktLogo=\"RSM\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" Simulation=\"N\" "
-            "ParseCharSet=\"1252\"><RSM/></PARSE>"
-            "<PROT Layer2=\"LLC_BMP\" CheckSum=\"CKS_XOR\" ReInit_On_ExpEnq=\"N\"><LLC_BMP BMP_SendENQ=\"0\" "
-            "BMP_SendLeadingZero=\"0\" BMP_SendTrailingZero=\"0\" BMP_CheckSumPos=\"0\" BMP_UseETXforChecksum=\"Y\" "
-            "BMP_UseSTXforChecksum=\"N\" BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" "
-            "BMP_AddDLEtoCtrlChars=\"N\"/></PROT>"
-            "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
-            "<PMS1/></QOR5>"),
-        PosScript));
+    ASSERT_NO_FATAL_FAILURE(startLink(PosBmpLinkConfig(QStringLiteral("RSM")), PosScript));
 
     const QString posting = toPms(QStringLiteral("PostSimple"));
     ASSERT_FALSE(posting.isEmpty()) << deviceOutput(QStringLiteral("never")).toStdString();
@@ -53,7 +43,8 @@ TEST_F(RsmPtyLinkTest, ACheckIsPostedAndAcknowledgedAndACheckInReachesThePos)
     ASSERT_TRUE(output.contains(QStringLiteral("DONE"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("REC EQ00"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("REC RM07"))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("REC AD101  4711   Miller          0260110140001"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("REC AD101  4711   Miller          0260110140001")))
+        << output.toStdString();
     endLink();
 }
 

@@ -7,6 +7,7 @@
 // refuses comes back as a refusal with the PMS's text. Skipped when socat or
 // pyserial is missing.
 #include "drivers/common/PtyLinkTest.h"
+#include "drivers/pos/PosBmpLink.h"
 
 using namespace qor;
 using namespace qortest;
@@ -53,18 +54,7 @@ using Sh1PtyLinkTest = PtyLinkTest;
 
 TEST_F(Sh1PtyLinkTest, TheRegisterLogsInInquiresAndItsRefusedPostingIsRefused)
 {
-    ASSERT_NO_FATAL_FAILURE(startLink(
-        QStringLiteral(
-            "<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Register\">"
-            "<PARSE FktLogo=\"SH1\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" Simulation=\"N\" "
-            "ParseCharSet=\"1252\"><SH1/></PARSE>"
-            "<PROT Layer2=\"LLC_BMP\" CheckSum=\"CKS_XOR\" ReInit_On_ExpEnq=\"N\"><LLC_BMP BMP_SendENQ=\"0\" "
-            "BMP_SendLeadingZero=\"0\" BMP_SendTrailingZero=\"0\" BMP_CheckSumPos=\"0\" BMP_UseETXforChecksum=\"Y\" "
-            "BMP_UseSTXforChecksum=\"N\" BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" "
-            "BMP_AddDLEtoCtrlChars=\"N\"/></PROT>"
-            "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
-            "<PMS1/></QOR5>"),
-        RegisterScript));
+    ASSERT_NO_FATAL_FAILURE(startLink(PosBmpLinkConfig(QStringLiteral("SH1")), RegisterScript));
 
     const QString inquiry = toPms(QStringLiteral("PostInquiry"));
     ASSERT_FALSE(inquiry.isEmpty()) << deviceOutput(QStringLiteral("never")).toStdString();
@@ -89,12 +79,14 @@ TEST_F(Sh1PtyLinkTest, TheRegisterLogsInInquiresAndItsRefusedPostingIsRefused)
     QString reversedRow;
     for (qsizetype i = row.size() - 2; i >= 0; i -= 2)
         reversedRow += row.mid(i, 2);
-    EXPECT_TRUE(output.contains(QStringLiteral("HEX 55002c50114b0c0148300088002102") + reversedRow)) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("HEX 55002c50114b0c0148300088002102") + reversedRow))
+        << output.toStdString();
     const QString text = QString::fromLatin1(QByteArray("ROOM CLOSED     ").toHex());
     QString reversedText;
     for (qsizetype i = text.size() - 2; i >= 0; i -= 2)
         reversedText += text.mid(i, 2);
-    EXPECT_TRUE(output.contains(QStringLiteral("HEX 55001c50114b0c024830018800110") + QStringLiteral("1") + reversedText))
+    EXPECT_TRUE(
+        output.contains(QStringLiteral("HEX 55001c50114b0c024830018800110") + QStringLiteral("1") + reversedText))
         << output.toStdString();
     endLink();
 }

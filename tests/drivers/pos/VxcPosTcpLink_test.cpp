@@ -51,12 +51,11 @@ using VxcPosTcpLink = TcpLinkTest;
 TEST_F(VxcPosTcpLink, TheWorkstationIsAnsweredAndARefusedChargeIsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(
-        startLink(QStringLiteral(
-                      "<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"POS\">"
-                      "<PARSE FktLogo=\"VXCPOS\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" "
-                      "Simulation=\"N\" ParseCharSet=\"1252\"><VXCPOS/></PARSE>"
-                      "<PROT Layer2=\"VXCTCP\" CheckSum=\"N\" RecBuffTimeOut=\"0\" RecMaxLength=\"4000\"/>"
-                      "<COMM Layer1=\"TCP/C\" Port=\"%1\" Param=\"127.0.0.1\"/><MON/></QOR1><PMS1/></QOR5>"),
+        startLink(QStringLiteral("<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"POS\">"
+                                 "<PARSE FktLogo=\"VXCPOS\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" "
+                                 "Simulation=\"N\" ParseCharSet=\"1252\"><VXCPOS/></PARSE>"
+                                 "<PROT Layer2=\"VXCTCP\" CheckSum=\"N\" RecBuffTimeOut=\"0\" RecMaxLength=\"4000\"/>"
+                                 "<COMM Layer1=\"TCP/C\" Port=\"%1\" Param=\"127.0.0.1\"/><MON/></QOR1><PMS1/></QOR5>"),
                   WorkstationScript));
     device.write("GO\n");
     const QString inquiry = toPms(QStringLiteral("PostInquiry"), DeviceWaitMs);
@@ -68,7 +67,8 @@ TEST_F(VxcPosTcpLink, TheWorkstationIsAnsweredAndARefusedChargeIsRefused)
                QOR5Form::PrioLink);
     const QString charge = toPms(QStringLiteral("PostRequest"), DeviceWaitMs);
     ASSERT_FALSE(charge.isEmpty()) << output.toStdString() << host.toPms.join(u'\n').toStdString();
-    for (const char *part : {R"(TotalAmount="2340")", R"(RoomNum="101")", R"(PostListItemNum="1")", R"(CheckNum="104711")"})
+    for (const char *part :
+         {R"(TotalAmount="2340")", R"(RoomNum="101")", R"(PostListItemNum="1")", R"(CheckNum="104711")"})
         EXPECT_TRUE(charge.contains(QLatin1String(part))) << part << " in " << charge.toStdString();
     form->Send(QStringLiteral("<PostAnswer xmlns=\"x-schema:PostAnswerSchema_O\" AnswerStat=\"NG\" "
                               "ClearText=\"Room closed\" PostNum=\"23 \" WSNum=\"000000007\"/>"),
