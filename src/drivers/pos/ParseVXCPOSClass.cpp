@@ -30,7 +30,6 @@ constexpr qint32 HeaderLength = 25;
 // Workstations whose request may wait at a time; a workstation's next
 // request replaces its earlier one, so this bounds the workstations.
 constexpr qsizetype WorkstationLimit = 1000;
-constexpr int NoTimeOut = 0;
 const QString NoMessage = QStringLiteral("No message found");
 
 const DriverTable &vxcPosTable()
@@ -166,10 +165,7 @@ private:
     qint32 m_pos;
 };
 
-ParseVXCPOSClass::ParseVXCPOSClass(QObject *parent)
-    : DeviceDriverClass(vxcPosProfile(), vxcPosTable(), parent)
-    , m_requests(WorkstationLimit, {})
-{}
+ParseVXCPOSClass::ParseVXCPOSClass(QObject *parent) : DeviceDriverClass(vxcPosProfile(), vxcPosTable(), parent) {}
 
 ParseVXCPOSClass::~ParseVXCPOSClass() = default;
 
@@ -343,10 +339,10 @@ void ParseVXCPOSClass::store(const Message &message)
 
 void ParseVXCPOSClass::store(const QString &record, const QString &wsNum)
 {
-    m_requests.take(wsNum);
-    if (!m_requests.add(wsNum, record, NoTimeOut))
+    if (!m_requests.contains(wsNum) && m_requests.size() >= WorkstationLimit)
         throw RaisedError(Parse_Global, QString(),
                           QStringLiteral("Request of WSNum=\"%1\" not stored: too many workstations wait").arg(wsNum));
+    m_requests.insert(wsNum, record);
 }
 
 void ParseVXCPOSClass::reply(const Message &message, const QString &body)
@@ -712,12 +708,12 @@ std::optional<ParseVXCPOSClass::Message>
 ParseVXCPOSClass::takeRequest(const QString &key, const std::function<bool(const Message &)> &check,
                               const QString &notFound)
 {
-    std::optional<OutstandingRequests::Request> stored = m_requests.take(key);
-    const Message request = Message::parse(stored ? stored->record : QString());
-    if (stored && check(request))
+    const auto stored = m_requests.constFind(key);
+    const Message request = Message::parse(stored != m_requests.constEnd() ? *stored : QString());
+    if (stored != m_requests.constEnd() && check(request)) {
+        m_requests.remove(key);
         return request;
-    if (stored)
-        m_requests.add(key, stored->record, NoTimeOut);
+    }
     OnError(Parse_ItemNotFound, m_className + QStringLiteral("/Send/"), notFound, QString(), -1);
     return std::nullopt;
 }

@@ -10,7 +10,8 @@
 #pragma once
 
 #include "drivers/common/DeviceDriverClass.h"
-#include "drivers/common/OutstandingRequests.h"
+
+#include <QHash>
 
 #include <functional>
 
@@ -105,7 +106,9 @@ private:
     qint32 m_registerIdLength = 30;
     qint32 m_codePage = -1;
     bool m_formattedNames = true;
-    OutstandingRequests m_requests;
+    // The waiting request of each workstation; kept until it is answered or
+    // the workstation's next request replaces it, never dropped by time.
+    QHash<QString, QString> m_requests;
 };
 
 } // namespace qor

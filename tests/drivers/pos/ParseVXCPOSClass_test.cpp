@@ -428,6 +428,10 @@ TEST_F(VxcPosTest, AnAnswerForAnotherRequestIsRefusedAndTheRequestStays)
     // Taken: a second answer finds nothing.
     EXPECT_TRUE(sendDoc(R"(<PostAnswer WSNum="000000007" PostNum="05 " AnswerStat="NG"/>)").isEmpty());
     EXPECT_EQ(sink.errors.size(), 1u);
+    // A waiting request is never dropped by time.
+    receive(Msg("05 QOR_GST_INQ~101"));
+    loop.advance(3 * 3600 * 1000);
+    EXPECT_EQ(sendDoc(R"(<PostAnswer WSNum="000000007" PostNum="05 " AnswerStat="NG" ClearText="x"/>)").size(), 1);
     // Only the later of two requests of a workstation waits.
     receive(Msg("05 QOR_GST_INQ~101"));
     receive(Msg("06 QOR_GST_INQ~102"));
@@ -599,6 +603,49 @@ TEST_F(VxcPosTest, TheFormattedNameFollowsThePmsFlagAndUnknownActionsAreShown)
         sink.hasMon(MonMessLvl3, QStringLiteral("ParseVXCPOSClass/Send/ Parser is not designed to send this record")));
     EXPECT_EQ(Shown(send(SchemaDoc(QStringLiteral("<DataThrough Cryptogram=\"raw\"/>")))),
               Shown(QStringList{QStringLiteral("raw")}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VxcPosTest, AnswersThatDoNotFitTheirRequestAndBillsTooLong)
+{
+    startWith();
+    // A guest list for a waiting locator request: shown as an error, taken.
+    receive(Msg("10 FO_MV_GST_LOCATOR~G42"));
+    EXPECT_TRUE(
+        sendDoc(R"(<PostList WSNum="000000007" PostNum="10 "><PostListItem RoomNum="101" GuestNum="G1"/></PostList>)")
+            .isEmpty());
+    EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("ParseVXCPOSClass/Send/ Parser - error parsing send record")));
+    EXPECT_TRUE(sendDoc(R"(<LocatorRetrieve WSNum="000000007" AnswerStat="OK" ClearText="x"/>)").isEmpty());
+    EXPECT_EQ(sink.errors.size(), 1u);
+    // No guest for a message selection.
+    receive(Msg("09 QOR_GST_MSG~101~x~S1"));
+    EXPECT_EQ(Shown(sendDoc(R"(<PostList WSNum="000000007" PostNum="09 "></PostList>)")),
+              Shown(QStringList{Reply("09 ", QStringLiteral("FO_AG_QOR_ERROR~No message found"))}));
+    // A locator text of 3200 characters or more is cut to 100 pieces.
+    receive(Msg("10 FO_MV_GST_LOCATOR~G42"));
+    const QStringList locator
+        = sendDoc(QStringLiteral(R"(<LocatorRetrieve WSNum="000000007" AnswerStat="OK" ClearText="%1"/>)")
+                      .arg(QString(3300, u'x')));
+    ASSERT_EQ(locator.size(), 1);
+    EXPECT_TRUE(locator.first().contains(Fs + QStringLiteral("100") + Fs));
+    EXPECT_EQ(locator.first().count(Fs), 1 + 1 + 100);
+
+    startWith(QStringLiteral(R"(VXCPOS_BilldisplayOption="2" VXCPOS_BilldisplayDateFormat="Date display disabled")"));
+    receive(Msg("30 FO_MV_RES_DETAIL~G42"));
+    EXPECT_EQ(
+        Shown(sendDoc(
+            R"(<GuestBillBalance WSNum="000000007" GuestNum="G42" RoomNum="101" GuestName="Miller" BalanceAmount="0" AnswerStat="OK"><GuestBillItem ItemDescription="Dinner" ItemAmount="12.5" ItemdisplayFlag="1"/></GuestBillBalance>)")),
+        Shown(QStringList{Reply("30 ", QStringLiteral("FO_AG_RES_DETAIL~3~101/Miller/Total    12.50~Dinner             "
+                                                      "  12.50~Total                12.50"))}));
+    receive(Msg("30 FO_MV_RES_DETAIL~G42"));
+    const QStringList tooLong = sendDoc(
+        R"(<GuestBillBalance WSNum="000000007" GuestNum="G42" RoomNum="101" GuestName="Miller" BalanceAmount="0" AnswerStat="OK"><GuestBillItem ItemDescription="Suite" ItemAmount="1234567.5" ItemdisplayFlag="1"/></GuestBillBalance>)");
+    ASSERT_EQ(tooLong.size(), 1);
+    EXPECT_TRUE(tooLong.first().contains(QStringLiteral("RES_DETAIL") + Fs + QStringLiteral("2") + Fs));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Bill display not possible - maximum amount exceeded.")));
 }
 
 } // namespace
