@@ -1,13 +1,18 @@
-// The configuration of one point-of-sale object on a serial line framed by
-// LLC_BMP (STX, data, ETX and an XOR check, no ENQ bid), as the pty tests of
-// the serial point-of-sale drivers run it.
+// The configuration of one point-of-sale object framed by LLC_BMP (STX,
+// data, ETX and an XOR check, no ENQ bid), as the end-to-end tests of the
+// serial point-of-sale drivers run it: on a serial line (the pty tests) or,
+// with the TCP client element, over loopback TCP (its port left as %1).
 #pragma once
 
 #include <QString>
 
 namespace qortest {
 
-inline QString PosBmpLinkConfig(const QString &typeCode)
+inline const QString SerialComm
+    = QStringLiteral("<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/>");
+inline const QString TcpClientComm = QStringLiteral("<COMM Layer1=\"TCP/C\" Port=\"%1\" Param=\"127.0.0.1\"/>");
+
+inline QString PosBmpLinkConfig(const QString &typeCode, const QString &comm = SerialComm)
 {
     return QStringLiteral(
                "<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"POS\">"
@@ -17,9 +22,8 @@ inline QString PosBmpLinkConfig(const QString &typeCode)
                "BMP_SendLeadingZero=\"0\" BMP_SendTrailingZero=\"0\" BMP_CheckSumPos=\"0\" BMP_UseETXforChecksum=\"Y\" "
                "BMP_UseSTXforChecksum=\"N\" BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" "
                "BMP_AddDLEtoCtrlChars=\"N\"/></PROT>"
-               "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
-               "<PMS1/></QOR5>")
-        .arg(typeCode);
+               "%2<MON/></QOR1><PMS1/></QOR5>")
+        .arg(typeCode, comm);
 }
 
 } // namespace qortest

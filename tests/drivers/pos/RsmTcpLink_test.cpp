@@ -4,6 +4,7 @@
 // that listens on a free port. The link starts with the driver's enquiry; a
 // check the PMS refuses is not acknowledged, the next one it accepts is.
 #include "drivers/common/TcpLinkTest.h"
+#include "drivers/pos/PosBmpLink.h"
 
 using namespace qor;
 using namespace qortest;
@@ -39,16 +40,7 @@ using RsmTcpLink = TcpLinkTest;
 
 TEST_F(RsmTcpLink, ARefusedCheckIsNotAcknowledgedAndAnAcceptedOneIs)
 {
-    ASSERT_NO_FATAL_FAILURE(
-        startLink(QStringLiteral("<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"POS\">"
-                                 "<PARSE FktLogo=\"RSM\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" "
-                                 "Simulation=\"N\" ParseCharSet=\"1252\"><RSM/></PARSE>"
-                                 "<PROT Layer2=\"LLC_BMP\" CheckSum=\"CKS_XOR\" ReInit_On_ExpEnq=\"N\"><LLC_BMP "
-                                 "BMP_SendENQ=\"0\" BMP_SendLeadingZero=\"0\" BMP_SendTrailingZero=\"0\" "
-                                 "BMP_CheckSumPos=\"0\" BMP_UseETXforChecksum=\"Y\" BMP_UseSTXforChecksum=\"N\" "
-                                 "BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" BMP_AddDLEtoCtrlChars=\"N\"/></PROT>"
-                                 "<COMM Layer1=\"TCP/C\" Port=\"%1\" Param=\"127.0.0.1\"/><MON/></QOR1><PMS1/></QOR5>"),
-                  PosScript));
+    ASSERT_NO_FATAL_FAILURE(startLink(PosBmpLinkConfig(QStringLiteral("RSM"), TcpClientComm), PosScript));
     ASSERT_TRUE(SpinUntil(
         [this] {
             qsizetype checks = 0;

@@ -5,6 +5,7 @@
 // and books to the offered guest; the PMS accepts the posting and the
 // register gets the guest's name under guest mark A.
 #include "drivers/common/TcpLinkTest.h"
+#include "drivers/pos/PosBmpLink.h"
 
 #include <algorithm>
 
@@ -48,16 +49,7 @@ using Sh1TcpLink = TcpLinkTest;
 
 TEST_F(Sh1TcpLink, ARegisterSessionBooksToTheOfferedGuest)
 {
-    ASSERT_NO_FATAL_FAILURE(
-        startLink(QStringLiteral("<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Register\">"
-                                 "<PARSE FktLogo=\"SH1\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" "
-                                 "Simulation=\"N\" ParseCharSet=\"1252\"><SH1/></PARSE>"
-                                 "<PROT Layer2=\"LLC_BMP\" CheckSum=\"CKS_XOR\" ReInit_On_ExpEnq=\"N\"><LLC_BMP "
-                                 "BMP_SendENQ=\"0\" BMP_SendLeadingZero=\"0\" BMP_SendTrailingZero=\"0\" "
-                                 "BMP_CheckSumPos=\"0\" BMP_UseETXforChecksum=\"Y\" BMP_UseSTXforChecksum=\"N\" "
-                                 "BMP_STXSelector=\"0\" BMP_ETXSelector=\"0\" BMP_AddDLEtoCtrlChars=\"N\"/></PROT>"
-                                 "<COMM Layer1=\"TCP/C\" Port=\"%1\" Param=\"127.0.0.1\"/><MON/></QOR1><PMS1/></QOR5>"),
-                  RegisterScript));
+    ASSERT_NO_FATAL_FAILURE(startLink(PosBmpLinkConfig(QStringLiteral("SH1"), TcpClientComm), RegisterScript));
     const QString inquiry = toPms(QStringLiteral("PostInquiry"), DeviceWaitMs);
     ASSERT_FALSE(inquiry.isEmpty()) << output.toStdString();
     EXPECT_TRUE(inquiry.contains(QStringLiteral(R"(PostInformation="101")"))) << inquiry.toStdString();
