@@ -8,6 +8,7 @@
 // pyserial is missing.
 #include "drivers/common/PtyLinkTest.h"
 #include "drivers/pos/PosBmpLink.h"
+#include "drivers/pos/Sh1RegisterBlocks.h"
 
 using namespace qor;
 using namespace qortest;
@@ -18,14 +19,6 @@ namespace {
 // blocks, each time waiting for the driver's record, which it prints as
 // hexadecimal.
 const char *const RegisterScript = R"PY(
-def block(number, rest):
-    data = bytes([0x55, 0x00, 0x2A, 0x4B, 0x0C, 0x50, 0x11, number]) + bytes(rest)
-    check = 0
-    for b in data:
-        check ^= b
-    data += bytes([check])
-    assert ETX not in data
-    return data.decode('latin-1')
 def answer(first):
     end = time.time() + 15
     while time.time() < end:
@@ -40,8 +33,6 @@ def answer(first):
 answer(0x77)
 port.write(frame(block(1, [0x02, 0x30])))
 answer(0x55)
-inquiry = [0x04, 0x30, 0x00, 0x88, 0x20, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x04, 0x01,
-           0x99, 0x45, 0x11, 0x00] + [0x20] * 12 + [0x11, 0x47, 0x26, 0x01, 0x06, 0x33, 0x15]
 port.write(frame(block(2, inquiry)))
 answer(0x55)
 port.write(frame(block(4, [0x04, 0x30, 0x01, 0x88, 0x00, 0x22])))
@@ -54,7 +45,7 @@ using Sh1PtyLinkTest = PtyLinkTest;
 
 TEST_F(Sh1PtyLinkTest, TheRegisterLogsInInquiresAndItsRefusedPostingIsRefused)
 {
-    ASSERT_NO_FATAL_FAILURE(startLink(PosBmpLinkConfig(QStringLiteral("SH1")), RegisterScript));
+    ASSERT_NO_FATAL_FAILURE(startLink(PosBmpLinkConfig(QStringLiteral("SH1")), Sh1RegisterScript(RegisterScript)));
 
     const QString inquiry = toPms(QStringLiteral("PostInquiry"));
     ASSERT_FALSE(inquiry.isEmpty()) << deviceOutput(QStringLiteral("never")).toStdString();

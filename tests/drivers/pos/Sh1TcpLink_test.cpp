@@ -6,6 +6,7 @@
 // register gets the guest's name under guest mark A.
 #include "drivers/common/TcpLinkTest.h"
 #include "drivers/pos/PosBmpLink.h"
+#include "drivers/pos/Sh1RegisterBlocks.h"
 
 #include <algorithm>
 
@@ -18,16 +19,6 @@ namespace {
 // after each record of the driver it sends its next block (inquiry, then
 // posting for guest A); it prints the records as hexadecimal.
 const char *const RegisterScript = R"PY(
-def block(number, rest):
-    data = bytes([0x55, 0x00, 0x2A, 0x4B, 0x0C, 0x50, 0x11, number]) + bytes(rest)
-    check = 0
-    for b in data:
-        check ^= b
-    data += bytes([check])
-    assert ETX not in data
-    return data.decode('latin-1')
-inquiry = [0x04, 0x30, 0x00, 0x88, 0x20, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x04, 0x01,
-           0x99, 0x45, 0x11, 0x00] + [0x20] * 12 + [0x11, 0x47, 0x26, 0x01, 0x06, 0x33, 0x15]
 steps = [block(1, [0x02, 0x30]), block(2, inquiry), block(4, [0x04, 0x30, 0x01, 0x88, 0x00, 0x22])]
 deadline = time.time() + 30
 while time.time() < deadline:
@@ -49,7 +40,8 @@ using Sh1TcpLink = TcpLinkTest;
 
 TEST_F(Sh1TcpLink, ARegisterSessionBooksToTheOfferedGuest)
 {
-    ASSERT_NO_FATAL_FAILURE(startLink(PosBmpLinkConfig(QStringLiteral("SH1"), TcpClientComm), RegisterScript));
+    ASSERT_NO_FATAL_FAILURE(
+        startLink(PosBmpLinkConfig(QStringLiteral("SH1"), TcpClientComm), Sh1RegisterScript(RegisterScript)));
     const QString inquiry = toPms(QStringLiteral("PostInquiry"), DeviceWaitMs);
     ASSERT_FALSE(inquiry.isEmpty()) << output.toStdString();
     EXPECT_TRUE(inquiry.contains(QStringLiteral(R"(PostInformation="101")"))) << inquiry.toStdString();
