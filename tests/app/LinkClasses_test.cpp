@@ -23,7 +23,7 @@ void show(const char *what, const QStringList &missing)
 
 TEST(LinkClassesProgress, NamesWithoutACreator)
 {
-    constexpr qsizetype StemsStillWithoutDriver = 3;
+    constexpr qsizetype StemsStillWithoutDriver = 0;
     constexpr qsizetype FramingsStillWithoutCreator = 0;
     InitFktLogoList();
     DriverFactory::instance().clear();

@@ -15,13 +15,16 @@
 #include "drivers/pos/ParsePITClass.h"
 #include "drivers/pos/ParseRC1Class.h"
 #include "drivers/pos/ParseRISClass.h"
+#include "drivers/pos/ParseRSMClass.h"
 #include "drivers/pos/ParseRemancoVisionClass.h"
 #include "drivers/pos/ParseSABClass.h"
+#include "drivers/pos/ParseSH1Class.h"
 #include "drivers/pos/ParseSMSClass.h"
 #include "drivers/pos/ParseSQ3Class.h"
 #include "drivers/pos/ParseSquirrelClass.h"
 #include "drivers/pos/ParseVXAClass.h"
 #include "drivers/pos/ParseVXCClass.h"
+#include "drivers/pos/ParseVXCPOSClass.h"
 #include "drivers/pos/ParseXML_POSClass.h"
 #include "drivers/pos/ProtCMEClass.h"
 #include "drivers/pos/ProtRemancoVisionClass.h"
@@ -50,6 +53,9 @@ void RegisterPosDrivers(DriverFactory &factory)
     factory.setCreator(QStringLiteral("ParseRC1"), [] { return std::make_unique<ParseRC1Class>(); });
     factory.setCreator(QStringLiteral("ParseSQ3"), [] { return std::make_unique<ParseSQ3Class>(); });
     factory.setCreator(QStringLiteral("ParseHPC"), [] { return std::make_unique<ParseHPCClass>(); });
+    factory.setCreator(QStringLiteral("ParseVXCPOS"), [] { return std::make_unique<ParseVXCPOSClass>(); });
+    factory.setCreator(QStringLiteral("ParseSH1"), [] { return std::make_unique<ParseSH1Class>(); });
+    factory.setCreator(QStringLiteral("ParseRSM"), [] { return std::make_unique<ParseRSMClass>(); });
 }
 
 void RegisterPosFramings(FramingFactory &factory)

@@ -1,0 +1,64 @@
+// The RSM driver end to end over loopback TCP: the real link controller with
+// the layers the definitions create (RSM driver, BMP framing, TCP client
+// transport) on the Qt event loop, against an RSM POS scripted in Python
+// that listens on a free port. The link starts with the driver's enquiry; a
+// check the PMS refuses is not acknowledged, the next one it accepts is.
+#include "drivers/common/TcpLinkTest.h"
+#include "drivers/pos/PosBmpLink.h"
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+// The POS: on the enquiry of the link start it sends two checks, the second
+// once the first was acknowledged by the framing; it prints every record it
+// gets and ends after the first acknowledgement of a check.
+const char *const PosScript = R"PY(
+pending = []
+def on_control(byte):
+    # Each check goes out once the one before it was acknowledged.
+    if byte == ACK and pending:
+        conn.sendall(frame(pending.pop(0)))
+deadline = time.time() + 30
+while time.time() < deadline:
+    receive()
+    data = next_record(on_control)
+    while data is not None:
+        text = data.decode('latin-1')
+        print('REC ' + text, flush=True)
+        if text.startswith('EQ') and not pending:
+            pending.append('CT102  4712   0302150012350000009900000000000000000008')
+            conn.sendall(frame('CT101  4711   0302150012340000012500000000000000003007'))
+        elif text.startswith('RM'):
+            print('DONE', flush=True); sys.exit(0)
+        data = next_record(on_control)
+sys.exit(1)
+)PY";
+
+using RsmTcpLink = TcpLinkTest;
+
+TEST_F(RsmTcpLink, ARefusedCheckIsNotAcknowledgedAndAnAcceptedOneIs)
+{
+    ASSERT_NO_FATAL_FAILURE(startLink(PosBmpLinkConfig(QStringLiteral("RSM"), TcpClientComm), PosScript));
+    ASSERT_TRUE(SpinUntil(
+        [this] {
+            qsizetype checks = 0;
+            for (const QString &xml : host.toPms)
+                checks += xml.startsWith(QLatin1String("<PostSimple")) ? 1 : 0;
+            return checks == 2;
+        },
+        DeviceWaitMs))
+        << output.toStdString() << host.toPms.join(u'\n').toStdString();
+    form->Send(QStringLiteral("<PostAnswer xmlns=\"x-schema:PostAnswerSchema_O\" PostNum=\"07\" AnswerStat=\"NG\" "
+                              "ClearText=\"Room closed\"/>"),
+               QOR5Form::PrioLink);
+    form->Send(QStringLiteral("<PostAnswer xmlns=\"x-schema:PostAnswerSchema_O\" PostNum=\"08\" AnswerStat=\"OK\"/>"),
+               QOR5Form::PrioLink);
+    ASSERT_TRUE(waitForDevice(QStringLiteral("DONE"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("REC EQ00"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("REC RM08"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("REC RM07"))) << output.toStdString();
+}
+
+} // namespace
