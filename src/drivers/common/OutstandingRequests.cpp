@@ -3,6 +3,7 @@
 
 #include "core/EventLoop.h"
 
+#include <limits>
 #include <algorithm>
 
 namespace qor {
@@ -24,7 +25,9 @@ bool OutstandingRequests::add(const QString &key, const QString &record, int tim
         schedule();
         return false;
     }
-    m_requests.push_back({key, record, EventLoop::current().monotonicMs() + std::max(timeoutMs, 0)});
+    const qint64 deadline = timeoutMs == NoTimeOut ? std::numeric_limits<qint64>::max()
+                                                   : EventLoop::current().monotonicMs() + std::max(timeoutMs, 0);
+    m_requests.push_back({key, record, deadline});
     schedule();
     if (old && m_ended)
         m_ended(*old, End::Superseded);
@@ -71,6 +74,8 @@ void OutstandingRequests::schedule()
     const auto earliest = std::min_element(m_requests.begin(), m_requests.end(), [](const Request &a, const Request &b) {
         return a.deadlineMs < b.deadlineMs;
     });
+    if (earliest->deadlineMs == std::numeric_limits<qint64>::max())
+        return; // none of them ends by time
     const qint64 wait = earliest->deadlineMs - EventLoop::current().monotonicMs();
     m_timer->setInterval(int(std::clamp<qint64>(wait, 1, 24 * 3600 * 1000)));
     m_timer->setEnabled(true);

@@ -30,10 +30,14 @@ public:
     enum class End { Expired, Superseded };
     using Ended = std::function<void(const Request &request, End why)>;
 
+    // A time-out for a request that waits until it is answered or taken.
+    static constexpr int NoTimeOut = -1;
+
     OutstandingRequests(qsizetype limit, Ended ended);
     ~OutstandingRequests();
 
-    // False when the store is full (nothing is kept).
+    // False when the store is full (nothing is kept). A time-out of 0 ends
+    // the request with the next turn of the event loop; NoTimeOut never.
     bool add(const QString &key, const QString &record, int timeoutMs);
     std::optional<Request> take(const QString &key);
     // The request that waits longest.

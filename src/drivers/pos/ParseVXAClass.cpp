@@ -20,7 +20,7 @@ constexpr qint32 AnswerPriority = 4;
 // workstation's earlier request, so this bounds the workstations.
 constexpr qsizetype PendingLimit = 1000;
 // The PMS side answers or the controller answers in its place.
-constexpr int NoTimeOut = 0;
+constexpr int NoTimeOut = OutstandingRequests::NoTimeOut;
 constexpr int MaximumGuests = 6;
 constexpr qsizetype MostEntries = 7;
 const QChar Stx(0x02);

@@ -80,6 +80,18 @@ TEST_F(VxaTest, AnInquiryIsKeptAndAnsweredWithTheGuestList)
     EXPECT_TRUE(sink.sent.isEmpty());
 }
 
+// The PMS may take its time: a request waits for its answer however long.
+TEST_F(VxaTest, ARequestWaitsForItsAnswerAsLongAsItTakes)
+{
+    startWith();
+    receive(Record(u'1', QStringLiteral("I/205")));
+    loop.pump(60 * 1000);
+    const QStringList sent = send(QStringLiteral(
+        R"(<PostList xmlns="x-schema:PostListSchema_O" PostNum="01" WSNum="1"><PostListItem RoomNum="205" GuestName="Alpha"/></PostList>)"));
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front().descr.toStdString();
+    EXPECT_EQ(sent, QStringList{Header.left(18) + Stx + QStringLiteral(" 1") + QStringLiteral("205/ALPHA       ")});
+}
+
 TEST_F(VxaTest, ARoomPostingBecomesAPostRequestAndItsAnswerNamesTheGuest)
 {
     startWith();
