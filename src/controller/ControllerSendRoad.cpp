@@ -375,11 +375,11 @@ qint32 ControllerSendRoad::handToDriver(const Variant &entry)
     const QStringList texts = entryTexts(entry);
     q.display(MonXmlSend, texts.last());
     qint32 result = 0;
-    // The record leaves the queue for the driver: the journal of the object
-    // it came from may let it go.
-    m_journalCopies.HandedOn(texts.first());
     if (q.moParse)
         q.moParse->Send(texts.first(), result);
+    // The record went to the driver (and its transport): the journal of the
+    // object it came from may let it go.
+    m_journalCopies.HandedOn(texts.first());
     return result;
 }
 

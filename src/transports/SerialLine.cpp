@@ -109,7 +109,13 @@ public:
     }
     qint64 bytesAvailable() const override { return m_port.bytesAvailable(); }
     QByteArray read(qint64 maxBytes) override { return m_port.read(maxBytes); }
-    bool write(const QByteArray &bytes) override { return m_port.write(bytes) == bytes.size(); }
+    bool write(const QByteArray &bytes) override
+    {
+        // Handed to the system at once, as the TCP ports do.
+        const bool whole = m_port.write(bytes) == bytes.size();
+        m_port.flush();
+        return whole;
+    }
 
 private:
     void raise(qint16 code)
