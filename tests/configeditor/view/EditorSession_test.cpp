@@ -95,6 +95,11 @@ TEST_F(EditorSessionTest, TheServiceItemInstallsAndRemovesTheProgramsService)
     std::optional<ServiceInstaller::Choice> answer;
     installer.SetDialog([&answer](const ServiceInstaller::Choice &) { return answer; });
     EditorSession session(controller, &mainWindow);
+    // What the definitions learn of the service ends with the test.
+    struct Forget
+    {
+        ~Forget() { EditorSession::TellDefinitions(false); }
+    } forget;
     const QString unit = QDir(units.path()).filePath(StartUp::UnitName(confFile));
 
     // Without the program's service control the item installs nothing.
@@ -134,7 +139,6 @@ TEST_F(EditorSessionTest, TheServiceItemInstallsAndRemovesTheProgramsService)
     EXPECT_EQ(managed, (QStringList{QStringLiteral("enable"), QStringLiteral("stop"), QStringLiteral("disable")}));
     EXPECT_EQ(ReadConf(GetGeneralPath(), QStringLiteral("ServiceInst")), QStringLiteral("N"));
     EXPECT_EQ(prompt.shown.last(), QStringLiteral("qor5 service successfully deinstalled."));
-    EditorSession::TellDefinitions(false);
     QFile::remove(GetTmpConfFile());
 }
 
