@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace qor {
@@ -33,6 +34,11 @@ void reloadSystemd(const QString &psDir)
 
 QString UnitFile::Text(const QString &psProgram, const QString &psConfigPath)
 {
+    return Text(psProgram, psConfigPath, {psConfigPath, QStringLiteral("-I")});
+}
+
+QString UnitFile::Text(const QString &psProgram, const QString &psConfigPath, const QStringList &arguments)
+{
     QString description = StartUp::ServiceDescription(psConfigPath);
     description.replace(QLatin1String("%"), QLatin1String("%%"));
     QString t;
@@ -42,8 +48,13 @@ QString UnitFile::Text(const QString &psProgram, const QString &psConfigPath)
     t += QStringLiteral("[Service]\n");
     t += QStringLiteral("Type=notify\n");
     t += QStringLiteral("NotifyAccess=main\n");
-    t += QStringLiteral("ExecStart=") + execWord(psProgram) + QStringLiteral(" ") + execWord(psConfigPath)
-        + QStringLiteral(" -I\n");
+    t += QStringLiteral("ExecStart=") + execWord(psProgram);
+    for (const QString &argument : arguments) {
+        // A switch stays a bare word; everything else is quoted.
+        static const QRegularExpression bareSwitch(QStringLiteral("^[-+][A-Za-z0-9]+$"));
+        t += QLatin1Char(' ') + (bareSwitch.match(argument).hasMatch() ? argument : execWord(argument));
+    }
+    t += QLatin1Char('\n');
     QString folder = QFileInfo(psConfigPath).absolutePath();
     folder.replace(QLatin1String("%"), QLatin1String("%%"));
     t += QStringLiteral("WorkingDirectory=") + folder + QStringLiteral("\n");
@@ -55,9 +66,15 @@ QString UnitFile::Text(const QString &psProgram, const QString &psConfigPath)
 
 bool UnitFile::Write(const QString &psDir, const QString &psProgram, const QString &psConfigPath, QString &psMessage)
 {
+    return Write(psDir, psProgram, psConfigPath, {psConfigPath, QStringLiteral("-I")}, psMessage);
+}
+
+bool UnitFile::Write(const QString &psDir, const QString &psProgram, const QString &psConfigPath,
+                     const QStringList &arguments, QString &psMessage)
+{
     const QString path = QDir(psDir).filePath(StartUp::UnitName(psConfigPath));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Text(psProgram, psConfigPath).toUtf8()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(Text(psProgram, psConfigPath, arguments).toUtf8()) < 0 || !file.commit()) {
         psMessage = QStringLiteral("Installation of the service unit ") + path + QStringLiteral(" failed: ")
             + file.errorString();
         return false;

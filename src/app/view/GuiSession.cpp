@@ -3,9 +3,11 @@
 
 #include "app/view/QOR5MDIFormView.h"
 #include "app/view/QtPrintSurface.h"
+#include "app/view/ServiceInstallForm.h"
 #include "app/view/WinAuthForm.h"
 #include "app/MainController.h"
 #include "configeditor/view/EditorSession.h"
+#include "configeditor/view/PropertyForm.h"
 #include "simulator/view/SimUserInputView.h"
 
 #include <QApplication>
@@ -80,6 +82,17 @@ GuiSession::~GuiSession()
 QObject *GuiSession::mainWindow() const
 {
     return m_parts->window.get();
+}
+
+void GuiSession::SetServiceInstaller(ServiceInstaller *installer)
+{
+    if (installer) {
+        QWidget *owner = &m_parts->editor->form();
+        installer->SetDialog([owner](const ServiceInstaller::Choice &proposed) {
+            return ServiceInstallForm::Ask(owner, proposed);
+        });
+    }
+    m_parts->editor->setServiceInstaller(installer);
 }
 
 } // namespace qor

@@ -12,6 +12,7 @@
 namespace qor {
 
 class MainController;
+class ServiceInstaller;
 
 class GuiSession
 {
@@ -29,6 +30,9 @@ public:
 
     // The main window (as an object, so that callers need no widget header).
     QObject *mainWindow() const;
+    // The service control that the configuration editor installs and
+    // removes the program's service with; its dialog becomes a window.
+    void SetServiceInstaller(ServiceInstaller *installer);
 
 private:
     struct Parts;

@@ -9,6 +9,7 @@
 #include "app/MainController.h"
 #include "app/QorBusiForwarder.h"
 #include "app/ServiceControl.h"
+#include "app/ServiceInstaller.h"
 #include "app/StartUp.h"
 #include "app/UnitFile.h"
 #include "app/view/GuiSession.h"
@@ -19,6 +20,7 @@
 #include "core/EventLoop.h"
 #include "core/Waits.h"
 #include "definitions/ConfDeclarer.h"
+#include "definitions/DefinitionPlatform.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "monitor/MonHooks.h"
@@ -168,10 +170,18 @@ int RunQor5(int argc, char *argv[])
         // configuration's missing items take their defaults. The windows do not
         // ask either: their boxes would hold a start that nobody watches.
         controller.SetUnattended(true);
+        // The editor's service item installs the unit where "--write-unit"
+        // would write it; only the system's folder is the manager's.
+        const QString unitDir = options.unitDir.isEmpty() ? UnitFile::SystemUnitDir() : options.unitDir;
+        ServiceInstaller installer(unitDir, QCoreApplication::applicationFilePath(), confFile);
+        if (QDir(unitDir).canonicalPath() == QDir(UnitFile::SystemUnitDir()).canonicalPath())
+            installer.SetManager(&ServiceInstaller::RunSystemctl);
+        if (auto *system = dynamic_cast<SystemDefinitionPlatform *>(&DefinitionPlatform::current()))
+            system->setServiceInstalled(installer.Installed());
         ServiceStartFlags flags;
         flags.runAsApplication = !service.ServiceMode();
         flags.startedAsService = service.ServiceMode();
-        flags.installed = service.ServiceMode();
+        flags.installed = service.ServiceMode() || installer.Installed();
         flags.running = service.ServiceMode();
         controller.SetStartFlags(flags);
         controller.SetService(&service);
@@ -197,8 +207,10 @@ int RunQor5(int argc, char *argv[])
         });
 
         std::unique_ptr<GuiSession> gui;
-        if (windows)
+        if (windows) {
             gui = std::make_unique<GuiSession>(controller);
+            gui->SetServiceInstaller(&installer);
+        }
         controller.Load(confFile);
 
         rc = app.exec();

@@ -2,6 +2,7 @@
 #include "configeditor/view/EditorSession.h"
 
 #include "app/MainController.h"
+#include "app/ServiceInstaller.h"
 #include "configeditor/ConfEditorModel.h"
 #include "configeditor/view/PropertyForm.h"
 #include "controller/ControllerLayers.h"
@@ -11,6 +12,7 @@
 #include "core/ObjPropertyCol.h"
 #include "core/RaisedError.h"
 #include "dbsconf/view/QOR5DbsConfForm.h"
+#include "definitions/DefinitionPlatform.h"
 #include "definitions/GeneralDefinitions.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
@@ -166,6 +168,37 @@ bool EditorSession::openDbsConf(const QString &connectionPath, const QString &it
         return false;
     m_form->hide();
     return true;
+}
+
+bool EditorSession::serviceInstalled() const
+{
+    return m_service && m_service->Installed();
+}
+
+void EditorSession::installService(bool &cancelled)
+{
+    if (!m_service) {
+        ConfEditorHost::installService(cancelled);
+        return;
+    }
+    m_service->SvcInst(cancelled);
+    TellDefinitions(m_service->Installed());
+}
+
+void EditorSession::uninstallService()
+{
+    if (!m_service)
+        return;
+    m_service->SvcUninst();
+    TellDefinitions(m_service->Installed());
+}
+
+void EditorSession::TellDefinitions(bool pbServiceInstalled)
+{
+    // The general definitions write the flag into "ServiceInst" at every
+    // declaration; they must not take back what was just installed.
+    if (auto *system = dynamic_cast<SystemDefinitionPlatform *>(&DefinitionPlatform::current()))
+        system->setServiceInstalled(pbServiceInstalled);
 }
 
 } // namespace qor

@@ -20,6 +20,7 @@ class DbsConfModel;
 class MainController;
 class PropertyForm;
 class QOR5DbsConfForm;
+class ServiceInstaller;
 
 class EditorSession : public ConfEditorHost
 {
@@ -53,6 +54,15 @@ public:
     // configuration editor hides while it is on show.
     bool openDbsConf(const QString &connectionPath, const QString &itemText) override;
     QOR5DbsConfForm *dbsConfForm() const { return m_dbsForm.get(); }
+    // The program's service control behind the "ServiceInst" item; without
+    // one the service counts as not installed and nothing is installed.
+    void setServiceInstaller(ServiceInstaller *installer) { m_service = installer; }
+    bool serviceInstalled() const override;
+    void installService(bool &cancelled) override;
+    void uninstallService() override;
+    // Whether the service is installed, for the declarations of the
+    // program's own definitions.
+    static void TellDefinitions(bool pbServiceInstalled);
 
 private:
     MainController &m_controller;
@@ -61,6 +71,7 @@ private:
     std::unique_ptr<PropertyForm> m_form;
     std::unique_ptr<DbsConfModel> m_dbsModel;
     std::unique_ptr<QOR5DbsConfForm> m_dbsForm;
+    ServiceInstaller *m_service = nullptr;
 };
 
 } // namespace qor

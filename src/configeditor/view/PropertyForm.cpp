@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTreeWidget>
@@ -552,8 +553,41 @@ bool PropertyForm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void PropertyForm::placeWindow()
+{
+    if (!m_placeOnActivate)
+        return;
+    QWidget *main = m_mainWindow ? m_mainWindow : parentWidget();
+    if (main)
+        main = main->window();
+    const bool normal = main && main->isVisible()
+                        && !(main->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (normal) {
+        const QRect offset = twips(600, 800, 0, 0);
+        move(main->frameGeometry().topLeft() + offset.topLeft());
+        m_placeOnActivate = false;
+        return;
+    }
+    QScreen *screen = main ? main->screen() : this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void PropertyForm::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        placeWindow();
+    QDialog::changeEvent(event);
+}
+
 void PropertyForm::showEvent(QShowEvent *event)
 {
+    placeWindow();
     m_previousPrompt = UserPrompt::install(m_prompt.get());
     m_model.setVisible(true);
     QDialog::showEvent(event);
@@ -564,6 +598,9 @@ void PropertyForm::hideEvent(QHideEvent *event)
     UserPrompt::install(m_previousPrompt);
     m_previousPrompt = nullptr;
     m_model.setVisible(false);
+    // Shown again, it is placed beside the main window again.
+    if (!event->spontaneous())
+        m_placeOnActivate = true;
     QDialog::hideEvent(event);
 }
 

@@ -55,11 +55,17 @@ public:
     // Reads the model's state anew.
     void refresh();
 
+    // The window the editor is placed beside (its parent unless set).
+    void setMainWindow(QWidget *window) { m_mainWindow = window; }
+    // Whether the next activation places the window.
+    bool placeOnActivate() const { return m_placeOnActivate; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void fillTree(QTreeWidgetItem *item, const ConfTreeNode *node);
@@ -68,6 +74,9 @@ private:
     bool valueEditorKey(QKeyEvent *event);
     bool nameEditorKey(QKeyEvent *event);
     void placeEditors();
+    // Beside the main window while it is shown in its normal state, else
+    // centred on the screen (and placed again at the next activation).
+    void placeWindow();
     void popNodeMenu(const QPoint &globalPos);
     void popItemMenu(const QPoint &globalPos, int row);
     // Asks a question and reports to this window while it is on show.
@@ -91,6 +100,8 @@ private:
     std::unique_ptr<WidgetPrompt> m_prompt;
     UserPrompt *m_previousPrompt = nullptr;
     bool m_refreshing = false;
+    QWidget *m_mainWindow = nullptr;
+    bool m_placeOnActivate = true;
 };
 
 } // namespace qor

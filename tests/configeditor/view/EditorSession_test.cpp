@@ -8,11 +8,15 @@
 
 #include "app/LinkClasses.h"
 #include "app/MainController.h"
+#include "app/ServiceInstaller.h"
+#include "app/StartUp.h"
 #include "core/QorErrorModule.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -75,6 +79,66 @@ TEST_F(EditorSessionTest, AFailingLayersNodeOpensTheEditorThere)
     EXPECT_EQ(controller.StartStopReq(), 29);
     controller.SetConfNodeOpener({});
     controller.SetConfNodeRefresher({});
+    QFile::remove(GetTmpConfFile());
+}
+
+TEST_F(EditorSessionTest, TheServiceItemInstallsAndRemovesTheProgramsService)
+{
+    QTemporaryDir units;
+    ASSERT_TRUE(units.isValid());
+    ServiceInstaller installer(units.path(), QStringLiteral("/opt/qor5/qor5"), confFile);
+    QStringList managed;
+    installer.SetManager([&managed](const QStringList &arguments) {
+        managed << arguments.first();
+        return true;
+    });
+    std::optional<ServiceInstaller::Choice> answer;
+    installer.SetDialog([&answer](const ServiceInstaller::Choice &) { return answer; });
+    EditorSession session(controller, &mainWindow);
+    // What the definitions learn of the service ends with the test.
+    struct Forget
+    {
+        ~Forget() { EditorSession::TellDefinitions(false); }
+    } forget;
+    const QString unit = QDir(units.path()).filePath(StartUp::UnitName(confFile));
+
+    // Without the program's service control the item installs nothing.
+    session.OpenConfNode(GetGeneralPath(), 0, QString());
+    // The boxes of the window on show give way to the script.
+    UserPrompt::install(&prompt);
+    int row = session.model().rowIndex(QStringLiteral("ServiceInst"));
+    ASSERT_GE(row, 0);
+    session.model().EditItem(row);
+    EXPECT_EQ(ReadConf(GetGeneralPath(), QStringLiteral("ServiceInst")), QStringLiteral("N"));
+
+    session.setServiceInstaller(&installer);
+    // The user cancels: nothing is written, nothing removed.
+    session.model().EditItem(row);
+    EXPECT_FALSE(QFile::exists(unit));
+    EXPECT_TRUE(managed.isEmpty());
+    EXPECT_EQ(ReadConf(GetGeneralPath(), QStringLiteral("ServiceInst")), QStringLiteral("N"));
+
+    answer = ServiceInstaller::Choice{true, installer.ProposedCommandLine()};
+    session.model().EditItem(row);
+    EXPECT_TRUE(QFile::exists(unit));
+    EXPECT_EQ(managed, QStringList{QStringLiteral("enable")});
+    EXPECT_EQ(ReadConf(GetGeneralPath(), QStringLiteral("ServiceInst")), QStringLiteral("Y"));
+    EXPECT_EQ(session.model().rows()[size_t(row)].text, QStringLiteral("Y"));
+    EXPECT_EQ(prompt.shown.last(), QStringLiteral("qor5 service successfully installed."));
+
+    // The editor opened again declares the configuration anew; the item
+    // still says installed.
+    session.form().hide();
+    session.OpenConfNode(GetGeneralPath(), 0, QString());
+    UserPrompt::install(&prompt);
+    row = session.model().rowIndex(QStringLiteral("ServiceInst"));
+    EXPECT_EQ(session.model().rows()[size_t(row)].text, QStringLiteral("Y"));
+
+    session.model().EditItem(row);
+    EXPECT_FALSE(QFile::exists(unit));
+    EXPECT_EQ(managed, (QStringList{QStringLiteral("enable"), QStringLiteral("stop"), QStringLiteral("disable")}));
+    EXPECT_EQ(ReadConf(GetGeneralPath(), QStringLiteral("ServiceInst")), QStringLiteral("N"));
+    EXPECT_EQ(prompt.shown.last(), QStringLiteral("qor5 service successfully deinstalled."));
     QFile::remove(GetTmpConfFile());
 }
 

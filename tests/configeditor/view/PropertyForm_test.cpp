@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -262,6 +263,83 @@ TEST_F(PropertyFormTest, TheRowScrollerAppearsFromEighteenRows)
     EXPECT_EQ(form->rowScroller()->maximum(), 18);
     form->rowScroller()->setValue(5);
     EXPECT_EQ(model.selectedRow(), 4);
+}
+
+TEST_F(PropertyFormTest, IsPlacedBesideTheMainWindowInItsNormalStateElseCentred)
+{
+    form->hide();
+    QWidget main;
+    main.resize(300, 200);
+    form->setMainWindow(&main);
+    const QPoint beside(600 / 15, 800 / 15);
+    auto centred = [this] {
+        QRect frame = form->frameGeometry();
+        frame.moveCenter(form->screen()->availableGeometry().center());
+        return frame.topLeft();
+    };
+
+    struct Case
+    {
+        const char *name;
+        bool shown;
+        Qt::WindowStates state;
+        bool besideMain;
+    };
+    const Case cases[] = {
+        {"hidden", false, Qt::WindowNoState, false},
+        {"minimised", true, Qt::WindowMinimized, false},
+        {"maximised", true, Qt::WindowMaximized, false},
+        {"normal", true, Qt::WindowNoState, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        main.hide();
+        main.setWindowState(c.state);
+        main.move(100, 120);
+        if (c.shown) {
+            main.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&main) || c.state == Qt::WindowMinimized);
+        }
+        form->move(5, 5);
+        form->show();
+        if (c.besideMain) {
+            EXPECT_EQ(form->frameGeometry().topLeft(), main.frameGeometry().topLeft() + beside);
+            EXPECT_FALSE(form->placeOnActivate());
+        } else {
+            EXPECT_EQ(form->frameGeometry().topLeft(), centred());
+            // Placed again at the next activation.
+            EXPECT_TRUE(form->placeOnActivate());
+        }
+        form->hide();
+    }
+}
+
+TEST_F(PropertyFormTest, KeepsWhereTheUserPutItUntilTheCloseBoxHidesIt)
+{
+    form->hide();
+    QWidget main;
+    main.resize(300, 200);
+    main.move(100, 120);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    form->setMainWindow(&main);
+    form->show();
+    ASSERT_FALSE(form->placeOnActivate());
+
+    form->move(7, 9);
+    QApplication::setActiveWindow(&main);
+    QApplication::setActiveWindow(form.get());
+    QApplication::processEvents();
+    EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(7, 9));
+
+    // The close box hides the window while the main window is on show; shown
+    // again it is beside the main window where that is now.
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->placeOnActivate());
+    main.move(200, 150);
+    form->show();
+    EXPECT_EQ(form->frameGeometry().topLeft(), main.frameGeometry().topLeft() + QPoint(600 / 15, 800 / 15));
 }
 
 } // namespace
