@@ -5,6 +5,7 @@
 #include "core/ValueTests.h"
 #include "dbsconf/DbsConfModel.h"
 #include "dbsconf/DbsConfSql.h"
+#include "dbsconf/DialPrefixList.h"
 
 namespace qor {
 
@@ -127,8 +128,13 @@ bool DbsRowCommands::Duplicate()
     if (table == QStringLiteral("ICTS") && m_model.casMode() == 2 && !m_model.selectedRows().isEmpty())
         return WriteIctsRange(IctsRangeDialog::DuplicateSelection);
 
+    return duplicateCurrent({});
+}
+
+bool DbsRowCommands::duplicateCurrent(const QHash<QString, Variant> &changes)
+{
     DbsGridModel &grid = m_model.grid();
-    const QString base = DbsBaseTable(table);
+    const QString base = DbsBaseTable(m_model.table());
     const QString idColumn = base + QStringLiteral("_ID");
     if (grid.currentRow() < 0 || !IsInterfaceTableName(base))
         return false;
@@ -145,8 +151,12 @@ bool DbsRowCommands::Duplicate()
         return false;
     }
     QList<Variant> values;
-    for (int c = 0; c < grid.columns().size(); ++c)
-        values.append(grid.columns()[c] == idColumn ? Variant(*next) : grid.value(grid.currentRow(), c));
+    for (int c = 0; c < grid.columns().size(); ++c) {
+        const QString &name = grid.columns()[c];
+        values.append(name == idColumn          ? Variant(*next)
+                      : changes.contains(name) ? changes.value(name)
+                                               : grid.value(grid.currentRow(), c));
+    }
     // The proposed row is written and the view read again; a refusal has
     // been shown by then.
     if (!m_model.AddDefaultRow(values)) {
@@ -272,6 +282,44 @@ bool DbsRowCommands::NewRows()
     }
     if (table == QStringLiteral("ICTS") && m_model.casMode() == 2)
         return WriteIctsRange(IctsRangeDialog::AddRange);
+    return true;
+}
+
+bool DbsRowCommands::NextIctsRow()
+{
+    if (m_model.table() != QStringLiteral("ICTS"))
+        return true;
+    DbsGridModel &grid = m_model.grid();
+    // The view in the order of its key, so that the last row is the newest.
+    QString column;
+    grid.setSql(DbsToggleColumnSort(grid.sql(), column, m_model.table(), m_model.noHeadSort()));
+    m_model.RefreshKeepRow();
+    const auto hasType = [&grid](int r) {
+        const Variant v = grid.value(r, QStringLiteral("ICTS_CAS_TYPE"));
+        return HasValue(v) && v.numericForm().value_or(0) != 0;
+    };
+    int row = grid.rows() - 1;
+    while (row > 0 && !hasType(row))
+        --row;
+    if (row < 0 || !hasType(row)) {
+        m_model.SetNewRowDefaults(m_model.table(), m_model.icfgId());
+        return true;
+    }
+    grid.setCurrentRow(row);
+    const auto textOf = [&grid, row](const char *c) {
+        const Variant v = grid.value(row, QLatin1String(c));
+        return HasValue(v) ? v.toString() : QString();
+    };
+    const QString dial = textOf("ICTS_CAS_DIAL");
+    const QStringList items = DialPrefixItems(2, textOf("ICTS_CAS_PRFX"));
+    for (qsizetype i = 0; i + 1 < items.size(); ++i) {
+        if (DbsItemValue(items[i]) != dial)
+            continue;
+        const QString next = items[i + 1];
+        return duplicateCurrent({{QStringLiteral("ICTS_CAS_DIAL"), Variant(DbsItemValue(next))},
+                                 {QStringLiteral("ICTS_LONGDESC"), Variant(DialItemName(next).left(30))}});
+    }
+    // No prefix of the list matches, or the row has the last one.
     return true;
 }
 

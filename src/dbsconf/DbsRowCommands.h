@@ -11,6 +11,7 @@
 #include "dbsconf/IrmsRangeDialog.h"
 #include "dbsconf/IrmsRangeWriter.h"
 
+#include <QHash>
 #include <functional>
 
 namespace qor {
@@ -52,6 +53,10 @@ public:
     bool Modify();
     bool NewRows();
     bool Export();
+    // The Down key on the last row of the call-accounting view: a copy of
+    // the last row that has a call-accounting type, with the next prefix of
+    // the list, or the proposed new row when no row has a type.
+    bool NextIctsRow();
 
     // How the window shows the two dialogs modally (returns when applied or
     // closed); without one a dialog is taken as closed.
@@ -70,6 +75,8 @@ public:
 
 private:
     bool isItemizerView() const;
+    // The current row copied under a new key, some columns set anew.
+    bool duplicateCurrent(const QHash<QString, Variant> &changes);
     bool currentIsLastVisible() const;
 
     DbsConfModel &m_model;

@@ -212,6 +212,32 @@ TEST_P(RowCommands, TheRangeCommandsGoToTheirWriters)
                                      IctsRangeDialog::DuplicateSelection}));
 }
 
+TEST_P(RowCommands, TheNextCallAccountingRowTakesTheNextPrefix)
+{
+    exec(QStringLiteral("DELETE FROM ICTS"));
+    exec(QStringLiteral("INSERT INTO ICTS (ICTS_ID, ICTS_ICFG_ID, ICTS_ICTT_ID, ICTS_CAS_TYPE, ICTS_CAS_PRFX, "
+                        "ICTS_CAS_DIAL, ICTS_LONGDESC, ICTS_CAS_TIME) VALUES (5, 1, 1, 2, '0', '00049', 'Germany', 30)"));
+    // The last row has no call-accounting type: the row above it is copied.
+    exec(QStringLiteral("INSERT INTO ICTS (ICTS_ID, ICTS_ICFG_ID, ICTS_CAS_TYPE, ICTS_CAS_DIAL) VALUES (6, 1, 0, '1')"));
+    ASSERT_NO_FATAL_FAILURE(openWithDriver(QStringLiteral("ICTS"), 2, false));
+    ASSERT_TRUE(commands.NextIctsRow()) << prompt.shown.join('\n').toStdString();
+    const QString id = text(QStringLiteral("SELECT ICTS_ID FROM ICTS WHERE ICTS_CAS_DIAL = '000500'"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_GT(id.toInt(), 6);
+    EXPECT_EQ(text(QStringLiteral("SELECT ICTS_LONGDESC FROM ICTS WHERE ICTS_ID = ") + id),
+              QStringLiteral("Falkland Islands"));
+    EXPECT_EQ(text(QStringLiteral("SELECT ICTS_CAS_TIME FROM ICTS WHERE ICTS_ID = ") + id), QStringLiteral("30"));
+    EXPECT_EQ(text(QStringLiteral("SELECT ICTS_CAS_PRFX FROM ICTS WHERE ICTS_ID = ") + id), QStringLiteral("0"));
+    EXPECT_EQ(model.grid().currentValue(QStringLiteral("ICTS_ID")).toString(), id);
+
+    // The last prefix of the list has no next one: nothing is added.
+    exec(QStringLiteral("UPDATE ICTS SET ICTS_CAS_DIAL = '000996' WHERE ICTS_ID = ") + id);
+    model.RefreshKeepRow();
+    const QString count = text(QStringLiteral("SELECT COUNT(*) FROM ICTS"));
+    EXPECT_TRUE(commands.NextIctsRow());
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM ICTS")), count);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RowCommands, BothBackends(), BackendNamer());
 
 } // namespace
