@@ -125,6 +125,15 @@ public:
     // The selected rows in the order they were taken.
     const QList<int> &selectedRows() const { return m_selection; }
     void clearSelection();
+    // Adds a row to the selection (a range command with none selected takes
+    // the current row).
+    void selectRow(int row)
+    {
+        if (row >= 0 && !m_selection.contains(row))
+            m_selection.append(row);
+    }
+    // The caption a long command shows while it runs (its progress).
+    void setWindowCaption(const QString &caption) { m_windowCaption = caption; }
     bool isRangeView() const;
 
     // ---- Rows and tables ----

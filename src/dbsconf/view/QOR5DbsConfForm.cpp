@@ -1,6 +1,9 @@
 // The window of the database configuration editor.
 #include "dbsconf/view/QOR5DbsConfForm.h"
 
+#include "dbsconf/view/IctsConfForm.h"
+#include "dbsconf/view/IrmsConfForm.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
@@ -90,7 +93,65 @@ QOR5DbsConfForm::QOR5DbsConfForm(DbsConfModel &model, QWidget *parent) : QWidget
                     m_model.grid().setCurrentRow(current.row());
             });
     connect(m_showMin, &QCheckBox::toggled, this, [this](bool on) { m_model.setShowMin(on); });
+    buildGridMenu();
     rebuildTree();
+}
+
+void QOR5DbsConfForm::buildGridMenu()
+{
+    m_gridMenu = new QMenu(QStringLiteral("GridMenu"), this);
+    m_gridMenu->setObjectName(QStringLiteral("mnuGrid"));
+    const auto add = [this](const char *name, bool (DbsRowCommands::*command)()) {
+        QAction *action = m_gridMenu->addAction(QString());
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, [this, command] { (m_rowCommands.*command)(); });
+    };
+    add("mnuAddRec", &DbsRowCommands::Duplicate);
+    add("mnuDelRec", &DbsRowCommands::Delete);
+    add("mnuModRec", &DbsRowCommands::Modify);
+    m_gridMenu->addSeparator()->setObjectName(QStringLiteral("mnuBar1"));
+    add("mnuNewRec", &DbsRowCommands::NewRows);
+    add("mnuImpRec", &DbsRowCommands::Export);
+    m_rowCommands.setIctsShow([this](IctsRangeDialog &d) {
+        IctsConfForm form(d, this);
+        form.exec();
+    });
+    m_rowCommands.setIrmsShow([this](IrmsRangeDialog &d) {
+        IrmsConfForm form(d, this);
+        form.exec();
+    });
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        prepareGridMenu();
+        m_gridMenu->popup(m_grid->viewport()->mapToGlobal(pos));
+    });
+}
+
+void QOR5DbsConfForm::prepareGridMenu()
+{
+    // Rows selected with the mouse become the range of the commands.
+    QList<int> rows;
+    for (const QModelIndex &index : m_grid->selectionModel()->selectedRows())
+        rows.append(index.row());
+    if (rows.size() > 1) {
+        m_model.clearSelection();
+        for (int row : rows)
+            m_model.selectRow(row);
+    }
+    const DbsGridMenu &m = m_rowCommands.ShowGridMenu();
+    const auto action = [this](const char *name) { return m_gridMenu->findChild<QAction *>(QLatin1String(name)); };
+    action("mnuAddRec")->setText(m.addCaption);
+    action("mnuAddRec")->setEnabled(m.addEnabled);
+    action("mnuDelRec")->setText(m.delCaption);
+    action("mnuDelRec")->setEnabled(m.delEnabled);
+    action("mnuModRec")->setText(m.modCaption);
+    action("mnuModRec")->setVisible(m.modVisible);
+    action("mnuModRec")->setEnabled(m.modEnabled);
+    action("mnuBar1")->setVisible(m.barVisible);
+    action("mnuNewRec")->setText(m.newCaption);
+    action("mnuNewRec")->setVisible(m.newVisible);
+    action("mnuImpRec")->setText(m.impCaption);
+    action("mnuImpRec")->setVisible(m.impVisible);
 }
 
 QOR5DbsConfForm::~QOR5DbsConfForm() = default;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dbsconf/DbsConfModel.h"
+#include "dbsconf/DbsRowCommands.h"
 
 #include <QWidget>
 #include <functional>
@@ -40,6 +41,11 @@ public:
     // "Configure Node": one "Create Defaults" item per default set.
     QMenu *configureMenu() const { return m_configureMenu; }
     QTreeWidgetItem *item(const QString &key) const;
+    // The grid's pop-up menu and the commands behind it.
+    QMenu *gridMenu() const { return m_gridMenu; }
+    DbsRowCommands &rowCommands() { return m_rowCommands; }
+    // Sets the grid menu for the open view and the selected rows.
+    void prepareGridMenu();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -51,6 +57,7 @@ private:
     void refreshGrid();
     void showNodeMenu(const QPoint &pos);
     void fillConfigureMenu(const QString &table, const QStringList &captions);
+    void buildGridMenu();
 
     DbsConfModel &m_model;
     QTreeWidget *m_tree = nullptr;
@@ -58,6 +65,8 @@ private:
     QCheckBox *m_showMin = nullptr;
     QMenu *m_nodeMenu = nullptr;
     QMenu *m_configureMenu = nullptr;
+    QMenu *m_gridMenu = nullptr;
+    DbsRowCommands m_rowCommands{m_model};
     bool m_rebuilding = false;
     std::function<void(const QString &)> m_return;
 };

@@ -1,0 +1,215 @@
+// The extension range dialog's window.
+#include "dbsconf/view/IrmsConfForm.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qor {
+
+namespace {
+
+struct RightField
+{
+    const char *frame;
+    const char *caption;
+    const char *combo;
+    const char *toolTip;
+    IrmsRangeDialog::Right right;
+};
+
+const RightField RightFields[] = {
+    {"frmMrAl", "Mr Al", "cboMrAl", "Allow changing of \"MinibarRights\" status", IrmsRangeDialog::Mr},
+    {"frmMlAl", "Dnd Al", "cboDndAl", "Allow changing of \"DoNotdisturb\" status", IrmsRangeDialog::Dnd},
+    {"Frame5", "Ml Al", "cboMlAl", "Allow changing of \"MessageLightstatus\" status", IrmsRangeDialog::Ml},
+    {"frmCosAl", "Cos Al", "cboCosAl", "Allow changing of \"ClassofService\" status", IrmsRangeDialog::Cos},
+    {"frmTvAl", "Tv Al", "cboTvAl", "Allow changing of \"Tvright\" status", IrmsRangeDialog::Tv},
+    {"frmVrAl", "Vr Al", "cboVrAl", "Allow changing of \"VideoRight\" status", IrmsRangeDialog::Vr},
+    {"frmWakAl", "Wak Al", "cboWakAl", "Allow Wakeup handling", IrmsRangeDialog::Wak},
+};
+
+QGroupBox *group(QWidget *parent, const char *name, const char *caption, const QString &toolTip = QString())
+{
+    auto *box = new QGroupBox(QLatin1String(caption), parent);
+    box->setObjectName(QLatin1String(name));
+    box->setToolTip(toolTip);
+    return box;
+}
+
+} // namespace
+
+QComboBox *IrmsConfForm::addCombo(QWidget *parent, const char *frame, const char *caption, const char *name,
+                                  const QString &toolTip, const QStringList &items)
+{
+    QGroupBox *box = group(parent, frame, caption);
+    auto *layout = new QHBoxLayout(box);
+    auto *combo = new QComboBox(box);
+    combo->setObjectName(QLatin1String(name));
+    combo->setEditable(true);
+    combo->setToolTip(toolTip);
+    combo->addItems(items);
+    layout->addWidget(combo);
+    parent->layout()->addWidget(box);
+    return combo;
+}
+
+QLineEdit *IrmsConfForm::addText(QWidget *parent, const char *name, const QString &toolTip)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setToolTip(toolTip);
+    parent->layout()->addWidget(edit);
+    return edit;
+}
+
+IrmsConfForm::IrmsConfForm(IrmsRangeDialog &model, QWidget *parent) : QDialog(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("IrmsConfForm"));
+    setModal(true);
+    auto *outer = new QVBoxLayout(this);
+
+    QGroupBox *rights = group(this, "FrameModRights", "ExtRights", QStringLiteral("Extension rights configuration"));
+    new QHBoxLayout(rights);
+    addCombo(rights, "frmMask", "DialMask", "cboMask", QStringLiteral("Define masking digits of \"DialedDigits\""),
+             IrmsRangeDialog::MaskItems());
+    for (const RightField &f : RightFields)
+        addCombo(rights, f.frame, f.caption, f.combo, QLatin1String(f.toolTip), IrmsRangeDialog::RightItems());
+    outer->addWidget(rights);
+
+    QGroupBox *type = group(this, "FrameModType", "ExtType", QStringLiteral("Extension type configuration"));
+    new QHBoxLayout(type);
+    QComboBox *typeCombo = addCombo(type, "frmType", "ExtType", "cboType",
+                                    QStringLiteral("Define the base type of the extension"), IrmsRangeDialog::TypeItems());
+    auto *typeText = new QLineEdit(typeCombo->parentWidget());
+    typeText->setObjectName(QStringLiteral("txtType"));
+    typeText->setToolTip(QStringLiteral("Define an extended type of the extension"));
+    typeCombo->parentWidget()->layout()->addWidget(typeText);
+    addCombo(type, "frmIO", "I/O", "cboIO", QStringLiteral("Define the I/O direction"), IrmsRangeDialog::IoItems());
+    outer->addWidget(type);
+
+    QGroupBox *ext = group(this, "FrameModExt", "ExtNum",
+                           QStringLiteral("Extension number configuration (IRMS_EXT_NUM example for first row)"));
+    new QHBoxLayout(ext);
+    addCombo(ext, "FrameModifyDest", "Modify", "cboModifyDest", QStringLiteral("Type of IRMS modification"),
+             IrmsRangeDialog::ModifyDestItems());
+    QGroupBox *range = group(ext, "FrameStartStop", "Add Range", QStringLiteral("Define a numeric range"));
+    new QHBoxLayout(range);
+    addText(range, "txtStart", QStringLiteral("Start of range"));
+    addText(range, "txtEnd", QStringLiteral("End of range"));
+    ext->layout()->addWidget(range);
+    QGroupBox *frame = group(ext, "FramePrfxSffx", "Prfx/Sffx", QStringLiteral("Prefix/Suffix configuration"));
+    new QHBoxLayout(frame);
+    addText(frame, "txtPrfx", QStringLiteral("Add a Prefix"));
+    addText(frame, "txtSffx", QStringLiteral("Add a Suffix"));
+    ext->layout()->addWidget(frame);
+    QGroupBox *trims = group(ext, "FrameLtrmRtrm", "Ltrm/Rtrm", QStringLiteral("Trim configuration"));
+    new QHBoxLayout(trims);
+    addText(trims, "txtLftTrm", QStringLiteral("Trim left"));
+    addText(trims, "txtRgtTrm", QStringLiteral("Trim right"));
+    ext->layout()->addWidget(trims);
+    QGroupBox *add = group(ext, "FrameAdd", "Add");
+    new QHBoxLayout(add);
+    addText(add, "txtAdd", QStringLiteral("Add a numeric Value"));
+    ext->layout()->addWidget(add);
+    outer->addWidget(ext);
+
+    m_apply = new QPushButton(QStringLiteral("Apply"), this);
+    m_apply->setObjectName(QStringLiteral("cmbModify"));
+    outer->addWidget(m_apply);
+    connect(m_apply, &QPushButton::clicked, this, [this] {
+        store();
+        m_model.ApplyClicked();
+        accept();
+    });
+
+    // Texts that the model reads at once: it may change them (digits only).
+    const struct
+    {
+        const char *name;
+        void (IrmsRangeDialog::*set)(const QString &);
+    } live[] = {{"txtLftTrm", &IrmsRangeDialog::setLeftTrim}, {"txtRgtTrm", &IrmsRangeDialog::setRightTrim},
+                {"txtAdd", &IrmsRangeDialog::setAdd},         {"txtPrfx", &IrmsRangeDialog::setPrefix},
+                {"txtSffx", &IrmsRangeDialog::setSuffix},     {"txtStart", &IrmsRangeDialog::setStart},
+                {"txtEnd", &IrmsRangeDialog::setEnd}};
+    for (const auto &l : live) {
+        const auto set = l.set;
+        connect(text(l.name), &QLineEdit::textEdited, this, [this, set](const QString &t) {
+            if (m_loading)
+                return;
+            (m_model.*set)(t);
+            load();
+        });
+    }
+    connect(combo("cboModifyDest"), &QComboBox::currentTextChanged, this, [this](const QString &t) {
+        if (m_loading)
+            return;
+        m_model.setModifyDest(t);
+        load();
+    });
+    load();
+}
+
+QComboBox *IrmsConfForm::combo(const char *name) const
+{
+    return findChild<QComboBox *>(QLatin1String(name));
+}
+
+QLineEdit *IrmsConfForm::text(const char *name) const
+{
+    return findChild<QLineEdit *>(QLatin1String(name));
+}
+
+QGroupBox *IrmsConfForm::frame(const char *name) const
+{
+    return findChild<QGroupBox *>(QLatin1String(name));
+}
+
+void IrmsConfForm::load()
+{
+    m_loading = true;
+    const auto setText = [](QLineEdit *edit, const QString &t) {
+        if (edit->text() != t)
+            edit->setText(t);
+    };
+    setText(text("txtLftTrm"), m_model.leftTrim());
+    setText(text("txtRgtTrm"), m_model.rightTrim());
+    setText(text("txtAdd"), m_model.add());
+    setText(text("txtPrfx"), m_model.prefix());
+    setText(text("txtSffx"), m_model.suffix());
+    setText(text("txtStart"), m_model.start());
+    setText(text("txtEnd"), m_model.end());
+    setText(text("txtType"), m_model.typeExtension);
+    combo("cboModifyDest")->setCurrentText(m_model.modifyDest());
+    combo("cboType")->setCurrentText(m_model.type);
+    combo("cboIO")->setCurrentText(m_model.io);
+    combo("cboMask")->setCurrentText(m_model.mask);
+    for (const RightField &f : RightFields)
+        combo(f.combo)->setCurrentText(m_model.rights[f.right]);
+    frame("FrameModifyDest")->setVisible(m_model.modifyDestVisible());
+    frame("FrameStartStop")->setEnabled(m_model.rangeEnabled());
+    text("txtAdd")->setEnabled(m_model.addEnabled());
+    frame("FrameModExt")->setTitle(m_model.exampleCaption());
+    setWindowTitle(m_model.caption());
+    m_loading = false;
+}
+
+void IrmsConfForm::store()
+{
+    m_model.type = combo("cboType")->currentText();
+    m_model.typeExtension = text("txtType")->text();
+    m_model.io = combo("cboIO")->currentText();
+    m_model.mask = combo("cboMask")->currentText();
+    for (const RightField &f : RightFields)
+        m_model.rights[f.right] = combo(f.combo)->currentText();
+}
+
+void IrmsConfForm::reject()
+{
+    m_model.CloseRequested();
+    QDialog::reject();
+}
+
+} // namespace qor

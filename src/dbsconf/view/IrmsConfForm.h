@@ -1,0 +1,46 @@
+// The extension range dialog's window: the rights, the type and direction,
+// the mask, and the extension rule with its example line, mirroring an
+// IrmsRangeDialog. Typed texts go to the model at once (it keeps the digits
+// of the numbers and recounts the range); Apply hides the window, closing it
+// otherwise tells the model it was closed.
+#pragma once
+
+#include "dbsconf/IrmsRangeDialog.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+namespace qor {
+
+class IrmsConfForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit IrmsConfForm(IrmsRangeDialog &model, QWidget *parent = nullptr);
+
+    // The texts and states of the model into the controls.
+    void load();
+
+    QComboBox *combo(const char *name) const;
+    QLineEdit *text(const char *name) const;
+    QGroupBox *frame(const char *name) const;
+    QPushButton *applyButton() const { return m_apply; }
+    // Closed by its close command (or Escape): not applied.
+    void reject() override;
+
+private:
+    QComboBox *addCombo(QWidget *parent, const char *frame, const char *caption, const char *name,
+                        const QString &toolTip, const QStringList &items);
+    QLineEdit *addText(QWidget *parent, const char *name, const QString &toolTip);
+    void store();
+
+    IrmsRangeDialog &m_model;
+    QPushButton *m_apply = nullptr;
+    bool m_loading = false;
+};
+
+} // namespace qor
