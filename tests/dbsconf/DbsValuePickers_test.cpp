@@ -10,46 +10,15 @@
 #include "dbsconf/DbsSplitSlider.h"
 #include "dbsconf/DbsValueItem.h"
 
+#include "dbsconf/DbsTestCell.h"
 #include "support/Printers.h"
 
-#include <QHash>
 #include <gtest/gtest.h>
 
 using namespace qor;
+using qor::test::FakeCell;
 
 namespace {
-
-class FakeCell : public DbsPickCell
-{
-public:
-    FakeCell(const QString &column, const QString &value) : m_column(column) { cells[column] = value; }
-    QString column() const override { return m_column; }
-    using DbsPickCell::setValue;
-    using DbsPickCell::value;
-    QString value(const QString &column) const override { return cells.value(column); }
-    void setValue(const QString &column, const QString &text) override
-    {
-        cells[column] = text;
-        ++writes;
-        changed = true;
-    }
-    void applyRules() override { ++rules; }
-    void refreshIfChanged() override
-    {
-        if (changed)
-            ++refreshes;
-        changed = false;
-    }
-
-    QHash<QString, QString> cells;
-    int writes = 0;
-    int rules = 0;
-    int refreshes = 0;
-    bool changed = false;
-
-private:
-    QString m_column;
-};
 
 QStringList numbers(std::initializer_list<int> values)
 {
