@@ -1,0 +1,209 @@
+// The column set-up and value lists of the interface tables.
+#include "dbsconf/DbsColumnValues.h"
+
+#include "actions/GuestLanguages.h"
+#include "dbsconf/DbsConfModel.h"
+#include "dbsconf/DbsValueItem.h"
+#include "definitions/GuestLanguageCodes.h"
+
+#include <QSet>
+
+namespace qor {
+
+namespace {
+
+struct LookupError
+{
+    QString text;
+};
+
+bool inRange(const QString &column, const char *from, const char *to)
+{
+    return column >= QLatin1String(from) && column <= QLatin1String(to);
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+const QSet<QString> &identifierColumns()
+{
+    static const QSet<QString> columns = {
+        QStringLiteral("ILAN_ID"),         QStringLiteral("IRMS_ID"),           QStringLiteral("IRMS_ICFG_ID"),
+        QStringLiteral("IRMS_ST_COS"),     QStringLiteral("IRMS_ST_ML"),        QStringLiteral("IRMS_ST_DND"),
+        QStringLiteral("IRMS_ST_MR"),      QStringLiteral("IRMS_ST_TV"),        QStringLiteral("IRMS_ST_VR"),
+        QStringLiteral("IRMS_ST_GR"),      QStringLiteral("IRMS_ST_WWW"),       QStringLiteral("IRMS_ST_RS"),
+        QStringLiteral("IDRV_ID"),         QStringLiteral("IDRV_ICFG_ID"),      QStringLiteral("IACC_ID"),
+        QStringLiteral("IACC_ICFG_ID"),    QStringLiteral("IDCO_ID"),           QStringLiteral("IDCO_ICFG_ID"),
+        QStringLiteral("ISUP_ID"),         QStringLiteral("ISUP_ICFG_ID"),      QStringLiteral("IERR_ID"),
+        QStringLiteral("IERR_ICFG_ID"),    QStringLiteral("IPRN_ID"),           QStringLiteral("IPRN_ICFG_ID"),
+        QStringLiteral("IPRN_DATA"),       QStringLiteral("IDMP_ID"),           QStringLiteral("IDMP_ICFG_ID"),
+        QStringLiteral("IDLR_ID"),         QStringLiteral("IDLR_ICFG_ID"),      QStringLiteral("IDRF_ID"),
+        QStringLiteral("IDRF_ICFG_ID"),    QStringLiteral("IDRF_AUTH"),         QStringLiteral("IDRF_USER_INFO"),
+        QStringLiteral("IDRF_VIEW_NAME_TMP"), QStringLiteral("ICTS_ID"),        QStringLiteral("ICTS_ICFG_ID"),
+        QStringLiteral("ICTT_ID"),         QStringLiteral("ICTT_ICFG_ID"),      QStringLiteral("ICTD_ID"),
+        QStringLiteral("ICTD_ICFG_ID"),    QStringLiteral("IRND_ID"),           QStringLiteral("IRND_ICFG_ID"),
+        QStringLiteral("IPOL_ID"),         QStringLiteral("IPOL_ICFG_ID"),
+    };
+    return columns;
+}
+
+} // namespace
+
+bool DbsColumnValues::isIdentifierColumn(const QString &column)
+{
+    return identifierColumns().contains(column);
+}
+
+QString DbsColumnValues::cell(const QString &column) const
+{
+    const DbsGridModel &grid = m_model.grid();
+    if (grid.columnIndex(column) < 0)
+        throw LookupError{QStringLiteral("The view has no column ") + column};
+    return grid.currentValue(column).toString();
+}
+
+SqlResult DbsColumnValues::lookup(const QString &sql, const QList<SqlParam> &params)
+{
+    SqlResult result;
+    if (!m_model.database().run(sql, params, result))
+        throw LookupError{m_model.database().lastError()};
+    return result;
+}
+
+DbsColumnValues::Setup DbsColumnValues::setUp(const QString &column,
+                                              const std::function<int(const QString &)> &textWidth, int margin) const
+{
+    Setup setup;
+    const DbsGridModel &grid = m_model.grid();
+    if (column.mid(5) == QStringLiteral("LONGDESC") && textWidth) {
+        const int at = grid.columnIndex(column);
+        for (int row = 0; row < grid.rows() && at >= 0; ++row)
+            setup.wantedWidth = std::max(setup.wantedWidth, textWidth(grid.value(row, at).toString()) + margin);
+    }
+    if (isIdentifierColumn(column)) {
+        setup.hidden = m_model.showMin();
+        return setup;
+    }
+    std::optional<PickList> none;
+    try {
+        const_cast<DbsColumnValues *>(this)->rule(column, false, setup, none);
+    } catch (const LookupError &) {
+        // Set-up reads no data; a missing column leaves the column as it is.
+    }
+    return setup;
+}
+
+std::optional<DbsColumnValues::PickList> DbsColumnValues::pick(const QString &column)
+{
+    m_error.clear();
+    if (isIdentifierColumn(column))
+        return std::nullopt;
+    Setup setup;
+    std::optional<PickList> list;
+    try {
+        rule(column, true, setup, list);
+    } catch (const LookupError &error) {
+        m_error = error.text;
+        return std::nullopt;
+    }
+    return list;
+}
+
+bool DbsColumnValues::rule(const QString &column, bool pickMode, Setup &setup, std::optional<PickList> &list)
+{
+    // The interface configuration and the driver rows have rules of their own.
+    if (inRange(column, "ICFG_0000", "ICFG_ZZZZ"))
+        return false;
+    if (languageAndRoomRule(column, pickMode, setup, list))
+        return true;
+    if (inRange(column, "IDRV_0000", "IDRV_ZZZZ"))
+        return false;
+    return false;
+}
+
+bool DbsColumnValues::languageAndRoomRule(const QString &column, bool pickMode, Setup &setup,
+                                          std::optional<PickList> &list)
+{
+    static const QSet<QString> named = {
+        QStringLiteral("ILAN_PMS"),       QStringLiteral("ILAN_QOR"),       QStringLiteral("ILAN_LONGDESC"),
+        QStringLiteral("IRMS_IO"),        QStringLiteral("IRMS_DEST_TYPE"), QStringLiteral("IRMS_DEST_ID"),
+        QStringLiteral("IRMS_EXT_TYPE"),  QStringLiteral("IRMS_DIAL_MSK"),
+    };
+    const bool rights = inRange(column, "IRMS_AL_A", "IRMS_AL_Z");
+    if (!named.contains(column) && !rights)
+        return false;
+    setup.button = true;
+    if (!pickMode)
+        return true;
+    PickList pick;
+    QStringList &items = pick.items;
+    const QString activeLanguage = QStringLiteral("(WLAN_INACTIVE<>1 OR WLAN_INACTIVE IS NULL)");
+    if (column == QStringLiteral("ILAN_PMS")) {
+        items.append(QStringLiteral("Default Language = \"\""));
+        const SqlResult rows = lookup(QStringLiteral("SELECT WLAN_SHORTDESC, WLAN_LONGDESC FROM WLAN WHERE ")
+                                      + activeLanguage + QStringLiteral(" ORDER BY WLAN_ID"));
+        if (rows.rows.isEmpty())
+            return true; // no language: no list
+        for (const QList<Variant> &row : rows.rows)
+            items.append(row.value(1).toString() + QStringLiteral(" = ") + quoted(row.value(0).toString()));
+    } else if (column == QStringLiteral("ILAN_QOR")) {
+        for (const QString &code : GetLangCodeList())
+            items.append(LangCodeToName(code) + QStringLiteral(" = ") + quoted(code));
+    } else if (column == QStringLiteral("ILAN_LONGDESC")) {
+        const SqlResult rows = lookup(QStringLiteral("SELECT WLAN_LONGDESC FROM WLAN WHERE ") + activeLanguage
+                                          + QStringLiteral(" AND WLAN_SHORTDESC=:Short ORDER BY WLAN_ID"),
+                                      {{QStringLiteral("Short"), Variant(cell(QStringLiteral("ILAN_PMS")))}});
+        items.append(QStringLiteral("PMS lang. = ")
+                     + quoted(rows.rows.isEmpty() ? QStringLiteral("Default") : rows.rows[0].value(0).toString()));
+    } else if (column == QStringLiteral("IRMS_IO")) {
+        items << QStringLiteral("Input & Output = 0") << QStringLiteral("Input only = 1")
+              << QStringLiteral("Output only = 2");
+    } else if (column == QStringLiteral("IRMS_DEST_TYPE")) {
+        items << QStringLiteral("DestType IRMS(not defined in PMS) = -1")
+              << QStringLiteral("DestType YRMS(PMS guest room) = 0")
+              << QStringLiteral("DestType ZFAC(PMS FA via descr.) = 2")
+              << QStringLiteral("DestType ZFAC(PMS FA_ID, don't use) = 1");
+    } else if (column == QStringLiteral("IRMS_DEST_ID")) {
+        const auto type = DbsValueItem::number(cell(QStringLiteral("IRMS_DEST_TYPE")));
+        if (type && *type == -1) {
+            items.append(QStringLiteral("DestId is even IRMS_ID = ") + cell(QStringLiteral("IRMS_ID")));
+        } else if (type && *type == 0) {
+            const SqlResult rows = lookup(
+                QStringLiteral("SELECT DEST_ID, DEST_DESCRIPTION FROM Y6_QOR_YRMS_ID ORDER BY DEST_DESCRIPTION"));
+            if (rows.rows.isEmpty())
+                return true;
+            for (const QList<Variant> &row : rows.rows)
+                items.append(QStringLiteral("RoomNum ") + row.value(1).toString() + QStringLiteral(" = ")
+                             + quoted(row.value(0).toString()));
+        } else if (type && (*type == 1 || *type == 2)) {
+            const SqlResult rows = lookup(
+                *type == 2 ? QStringLiteral("SELECT DISTINCT DEST_DESCRIPTION DEST_ID, DEST_LONGDESC, DEST_DESCRIPTION "
+                                           "FROM Y6_QOR_ZFAC_ID")
+                          : QStringLiteral("SELECT DEST_ID, DEST_LONGDESC, DEST_DESCRIPTION FROM Y6_QOR_ZFAC_ID "
+                                           "WHERE DEST_TYPE=1"));
+            if (rows.rows.isEmpty())
+                return true;
+            for (const QList<Variant> &row : rows.rows)
+                items.append(row.value(1).toString() + QStringLiteral(" = ") + quoted(row.value(0).toString()));
+        }
+    } else if (column == QStringLiteral("IRMS_EXT_TYPE")) {
+        pick.picker = Picker::Multi;
+        items << QStringLiteral(" BaseType: Guest = \"R\"") << QStringLiteral(" BaseType: Banquet/Booth = \"B\"")
+              << QStringLiteral(" BaseType: House = \"H\"");
+        for (int digit = 1; digit <= 4; ++digit)
+            items.append(QStringLiteral(" ExtType: Extension = ") + quoted(QString::number(digit)));
+    } else if (rights) {
+        items << QStringLiteral("Always switchable = 5") << QStringLiteral("Not switchable = 0")
+              << QStringLiteral("Always OFF = 2") << QStringLiteral("Always ON = 1");
+    } else if (column == QStringLiteral("IRMS_DIAL_MSK")) {
+        items << QStringLiteral("Don't Mask = \"\"") << QStringLiteral("Mask one digit = \"1\"")
+              << QStringLiteral("Mask two digits = \"2\"") << QStringLiteral("Mask three digits = \"3\"")
+              << QStringLiteral("Mask four digits = \"4\"");
+    }
+    list = pick;
+    return true;
+}
+
+} // namespace qor

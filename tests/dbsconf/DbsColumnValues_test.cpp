@@ -1,0 +1,186 @@
+// The column set-up and value lists of the interface tables over the demo
+// hotel on both backends: the technical columns hidden only in the reduced
+// view, buttons for the columns that have a list, description columns
+// widened to their texts, the language and room lists read from the PMS
+// with the current row's cells as bound values, and a failing lookup that
+// opens nothing.
+#include "dbsconf/DbsColumnValues.h"
+#include "dbsconf/DbsEditorFixture.h"
+#include "dbsconf/DbsMultiPicker.h"
+#include "dbsconf/DbsTestCell.h"
+
+#include "support/Printers.h"
+
+using namespace qor;
+using namespace qor::test;
+
+using DbsColumnValuesTest = DbsEditorFixture;
+
+namespace {
+
+struct SetupCase
+{
+    const char *column;
+    bool button;
+    bool hiddenWhenReduced;
+};
+
+int rowWithId(DbsGridModel &grid, const QString &column, int id)
+{
+    for (int r = 0; r < grid.rows(); ++r)
+        if (grid.value(r, column).toString() == QString::number(id))
+            return r;
+    return -1;
+}
+
+} // namespace
+
+TEST_P(DbsColumnValuesTest, SetUpGivesButtonsAndHidesTechnicalColumnsOnlyInTheReducedView)
+{
+    model.Expand(QStringLiteral("IRMS"));
+    ASSERT_EQ(model.table(), QStringLiteral("IRMS"));
+    const QList<SetupCase> cases = {
+        {"IRMS_ID", false, true},        {"IRMS_ST_COS", false, true},   {"IDRF_VIEW_NAME_TMP", false, true},
+        {"IRMS_AL_COS", true, false},    {"IRMS_AL_WAK", true, false},   {"IRMS_EXT_TYPE", true, false},
+        {"IRMS_DIAL_MSK", true, false},  {"IRMS_EXT_NUM", false, false}, {"ilan_pms", false, false},
+        {"ICTS_LONGDESC", false, false}, {"ILAN_PMS", true, false},
+    };
+    DbsColumnValues values(model);
+    for (bool reduced : {false, true}) {
+        model.setShowMin(reduced);
+        for (const SetupCase &c : cases) {
+            SCOPED_TRACE(std::string(c.column) + (reduced ? " reduced" : ""));
+            const DbsColumnValues::Setup setup = values.setUp(QString::fromLatin1(c.column));
+            EXPECT_EQ(setup.button, c.button);
+            EXPECT_EQ(setup.hidden, reduced && c.hiddenWhenReduced);
+        }
+    }
+    // Identifier columns never get a list.
+    EXPECT_FALSE(values.pick(QStringLiteral("IRMS_ST_COS")).has_value());
+    EXPECT_FALSE(values.pick(QStringLiteral("IRMS_EXT_NUM")).has_value());
+}
+
+TEST_P(DbsColumnValuesTest, ADescriptionColumnIsWidenedToItsWidestText)
+{
+    ASSERT_EQ(model.table(), QStringLiteral("ICFG"));
+    DbsColumnValues values(model);
+    const auto width = [](const QString &text) { return int(text.size()) * 10; };
+    EXPECT_EQ(values.setUp(QStringLiteral("ICFG_LONGDESC"), width, 100).wantedWidth,
+              int(QStringLiteral("Demo interface").size()) * 10 + 100);
+    EXPECT_EQ(values.setUp(QStringLiteral("ICFG_FKT_LOGO"), width, 100).wantedWidth, -1);
+}
+
+TEST_P(DbsColumnValuesTest, LanguageListsComeFromTheActivePmsLanguages)
+{
+    model.Expand(QStringLiteral("ILAN"));
+    ASSERT_EQ(model.table(), QStringLiteral("ILAN"));
+    DbsColumnValues values(model);
+    // No PMS language: nothing opens.
+    EXPECT_FALSE(values.pick(QStringLiteral("ILAN_PMS")).has_value());
+    EXPECT_TRUE(values.lastError().isEmpty());
+
+    exec(QStringLiteral("INSERT INTO WLAN (WLAN_ID, WLAN_SHORTDESC, WLAN_LONGDESC, WLAN_INACTIVE) VALUES "
+                        "(1, 'E', 'English', 0)"));
+    exec(QStringLiteral("INSERT INTO WLAN (WLAN_ID, WLAN_SHORTDESC, WLAN_LONGDESC, WLAN_INACTIVE) VALUES "
+                        "(2, 'D', 'Deutsch', 1)"));
+    exec(QStringLiteral("INSERT INTO WLAN (WLAN_ID, WLAN_SHORTDESC, WLAN_LONGDESC) VALUES (3, 'O''B', 'Quoted')"));
+    exec(QStringLiteral("INSERT INTO WLAN (WLAN_ID, WLAN_SHORTDESC, WLAN_LONGDESC) VALUES (4, 'O''B', 'Second')"));
+    const auto pms = values.pick(QStringLiteral("ILAN_PMS"));
+    ASSERT_TRUE(pms.has_value()) << values.lastError().toStdString();
+    EXPECT_EQ(pms->picker, DbsColumnValues::Picker::Single);
+    EXPECT_EQ(pms->items, (QStringList{QStringLiteral("Default Language = \"\""), QStringLiteral("English = \"E\""),
+                                       QStringLiteral("Quoted = \"O'B\""), QStringLiteral("Second = \"O'B\"")}));
+
+    const auto codes = values.pick(QStringLiteral("ILAN_QOR"));
+    ASSERT_TRUE(codes.has_value());
+    EXPECT_EQ(codes->items.size(), 187);
+
+    // The row's language, found by a bound value; the first row only.
+    ASSERT_GT(model.grid().rows(), 0);
+    model.grid().setCurrentRow(0);
+    const QStringList languages[] = {{QStringLiteral("PMS lang. = \"Default\"")},
+                                     {QStringLiteral("PMS lang. = \"Quoted\"")},
+                                     {QStringLiteral("PMS lang. = \"Default\"")}};
+    const QString shorts[] = {QString(), QStringLiteral("O'B"), QStringLiteral("D")};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(shorts[i].toStdString());
+        model.grid().setPending(0, model.grid().columnIndex(QStringLiteral("ILAN_PMS")), Variant(shorts[i]));
+        const auto desc = values.pick(QStringLiteral("ILAN_LONGDESC"));
+        ASSERT_TRUE(desc.has_value()) << values.lastError().toStdString();
+        EXPECT_EQ(desc->items, languages[i]);
+    }
+}
+
+TEST_P(DbsColumnValuesTest, RoomListsFollowTheRowsDestinationType)
+{
+    model.Expand(QStringLiteral("IRMS"));
+    DbsGridModel &grid = model.grid();
+    const int row = rowWithId(grid, QStringLiteral("IRMS_ID"), 2);
+    ASSERT_GE(row, 0);
+    grid.setCurrentRow(row);
+    DbsColumnValues values(model);
+    const int type = grid.columnIndex(QStringLiteral("IRMS_DEST_TYPE"));
+
+    grid.setPending(row, type, Variant(qint64(-1)));
+    auto list = values.pick(QStringLiteral("IRMS_DEST_ID"));
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(list->items, QStringList{QStringLiteral("DestId is even IRMS_ID = 2")});
+
+    grid.setPending(row, type, Variant(qint64(0)));
+    list = values.pick(QStringLiteral("IRMS_DEST_ID"));
+    ASSERT_TRUE(list.has_value()) << values.lastError().toStdString();
+    ASSERT_FALSE(list->items.isEmpty());
+    EXPECT_TRUE(list->items.first().startsWith(QStringLiteral("RoomNum "))) << list->items.first().toStdString();
+
+    for (const Variant &other : {Variant(qint64(3)), Variant(QString())}) {
+        grid.setPending(row, type, other);
+        list = values.pick(QStringLiteral("IRMS_DEST_ID"));
+        ASSERT_TRUE(list.has_value());
+        EXPECT_TRUE(list->items.isEmpty());
+    }
+
+    const auto io = values.pick(QStringLiteral("IRMS_IO"));
+    ASSERT_TRUE(io.has_value());
+    EXPECT_EQ(io->items, (QStringList{QStringLiteral("Input & Output = 0"), QStringLiteral("Input only = 1"),
+                                      QStringLiteral("Output only = 2")}));
+    const auto rights = values.pick(QStringLiteral("IRMS_AL_COS"));
+    ASSERT_TRUE(rights.has_value());
+    EXPECT_EQ(rights->items.first(), QStringLiteral("Always switchable = 5"));
+}
+
+TEST_P(DbsColumnValuesTest, ExtensionTypeIsOneBaseTypeAndOneDigit)
+{
+    model.Expand(QStringLiteral("IRMS"));
+    DbsColumnValues values(model);
+    const auto list = values.pick(QStringLiteral("IRMS_EXT_TYPE"));
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(list->picker, DbsColumnValues::Picker::Multi);
+    ASSERT_EQ(list->items.size(), 7);
+    FakeCell cell(QStringLiteral("IRMS_EXT_TYPE"), QStringLiteral("R"));
+    DbsMultiPicker picker;
+    picker.setItems(list->items);
+    picker.open(cell);
+    EXPECT_EQ(picker.tickedItems(), QList<int>{0});
+    picker.toggle(4, true);
+    EXPECT_EQ(cell.value(), QStringLiteral("R2"));
+    picker.toggle(2, true);
+    EXPECT_EQ(cell.value(), QStringLiteral("H2"));
+    EXPECT_EQ(picker.tickedItems(), (QList<int>{2, 4}));
+}
+
+TEST_P(DbsColumnValuesTest, AFailingLookupOpensNothingAndSaysWhy)
+{
+    model.Expand(QStringLiteral("IRMS"));
+    DbsColumnValues values(model);
+    // The IRMS view has no ILAN_PMS column to look the language up by.
+    EXPECT_FALSE(values.pick(QStringLiteral("ILAN_LONGDESC")).has_value());
+    EXPECT_FALSE(values.lastError().isEmpty());
+    exec(GetParam() == SqlBackend::Postgres ? QStringLiteral("DROP VIEW Y6_QOR_YRMS_ID CASCADE")
+                                            : QStringLiteral("DROP VIEW Y6_QOR_YRMS_ID"));
+    model.grid().setCurrentRow(0);
+    model.grid().setPending(0, model.grid().columnIndex(QStringLiteral("IRMS_DEST_TYPE")), Variant(qint64(0)));
+    EXPECT_FALSE(values.pick(QStringLiteral("IRMS_DEST_ID")).has_value());
+    EXPECT_FALSE(values.lastError().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbsColumnValuesTest, BothBackends(), BackendNamer());
