@@ -1,6 +1,8 @@
 // The window of the database configuration editor.
 #include "dbsconf/view/QOR5DbsConfForm.h"
 
+#include "dbsconf/view/DbsCellPickers.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
@@ -9,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
 #include <QTreeWidget>
@@ -90,6 +93,9 @@ QOR5DbsConfForm::QOR5DbsConfForm(DbsConfModel &model, QWidget *parent) : QWidget
                     m_model.grid().setCurrentRow(current.row());
             });
     connect(m_showMin, &QCheckBox::toggled, this, [this](bool on) { m_model.setShowMin(on); });
+    m_pickers = new DbsCellPickers(m_model, *m_grid);
+    auto *pick = new QShortcut(QKeySequence(Qt::Key_F4), m_grid, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(pick, &QShortcut::activated, this, [this] { m_pickers->open(m_grid->currentIndex().column()); });
     rebuildTree();
 }
 

@@ -17,6 +17,8 @@ class QTreeWidgetItem;
 
 namespace qor {
 
+class DbsCellPickers;
+
 class QOR5DbsConfForm : public QWidget
 {
     Q_OBJECT
@@ -40,6 +42,8 @@ public:
     // "Configure Node": one "Create Defaults" item per default set.
     QMenu *configureMenu() const { return m_configureMenu; }
     QTreeWidgetItem *item(const QString &key) const;
+    // The value pickers of the grid's cells (F4 opens the current column's).
+    DbsCellPickers *pickers() const { return m_pickers; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -59,6 +63,7 @@ private:
     QMenu *m_nodeMenu = nullptr;
     QMenu *m_configureMenu = nullptr;
     bool m_rebuilding = false;
+    DbsCellPickers *m_pickers = nullptr;
     std::function<void(const QString &)> m_return;
 };
 
