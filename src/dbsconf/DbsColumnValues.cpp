@@ -1,7 +1,11 @@
 // The column set-up and value lists of the interface tables.
 #include "dbsconf/DbsColumnValues.h"
 
+#include "actions/ActionNames.h"
+#include "actions/AnswerStatus.h"
 #include "actions/GuestLanguages.h"
+#include "actions/XmlLogicModule.h"
+#include "core/RaisedError.h"
 #include "dbsconf/DbsConfModel.h"
 #include "dbsconf/DbsValueItem.h"
 #include "definitions/GuestLanguageCodes.h"
@@ -47,6 +51,51 @@ const QSet<QString> &identifierColumns()
         QStringLiteral("IPOL_ID"),         QStringLiteral("IPOL_ICFG_ID"),
     };
     return columns;
+}
+
+// The attribute names of the empty record of a schema ("xmlns" left out),
+// built in a scratch document on the same schema cache; false when the
+// cache lacks the schema.
+bool schemaAttributes(const XmlDocClass &cache, const QString &schema, QStringList &names)
+{
+    XmlDocClass doc;
+    doc.Init(QStringLiteral("N"), true);
+    doc.SetSchemaCache(cache.SchemaCache());
+    Variant requestType;
+    if (!CreateActionXml(schema, doc, false, requestType))
+        return false;
+    for (qint32 i = 0; i < doc.AttrItemNum(); ++i) {
+        const QString name = doc.GetAttrName(i);
+        if (name != QStringLiteral("xmlns"))
+            names.append(name);
+    }
+    return true;
+}
+
+// The actions whose schemas in the cache carry both attributes.
+QStringList actionsWith(const XmlDocClass &cache, const QString &a, const QString &b)
+{
+    QStringList actions;
+    for (qint32 i = 0; i < cache.SchemaItemNum(); ++i) {
+        const QString schema = cache.GetSchemaName(i);
+        if (SchemaHasAttr(cache, schema, a) && SchemaHasAttr(cache, schema, b))
+            actions.append(schema.left(schema.size() - 8));
+    }
+    return actions;
+}
+
+bool schemaCarries(const XmlDocClass &cache, const QString &attr)
+{
+    for (qint32 i = 0; i < cache.SchemaItemNum(); ++i)
+        if (SchemaHasAttr(cache, cache.GetSchemaName(i), attr))
+            return true;
+    return false;
+}
+
+void appendMissing(QStringList &items, const QString &item)
+{
+    if (!items.contains(item))
+        items.append(item);
 }
 
 } // namespace
@@ -107,6 +156,10 @@ std::optional<DbsColumnValues::PickList> DbsColumnValues::pick(const QString &co
     } catch (const LookupError &error) {
         m_error = error.text;
         return std::nullopt;
+    } catch (const RaisedError &error) {
+        // A schema document that fails opens nothing either.
+        m_error = error.description();
+        return std::nullopt;
     }
     return list;
 }
@@ -120,6 +173,8 @@ bool DbsColumnValues::rule(const QString &column, bool pickMode, Setup &setup, s
         return true;
     if (inRange(column, "IDRV_0000", "IDRV_ZZZZ"))
         return false;
+    if (supplementAndAnswerRule(column, pickMode, setup, list))
+        return true;
     return false;
 }
 
@@ -201,6 +256,129 @@ bool DbsColumnValues::languageAndRoomRule(const QString &column, bool pickMode, 
         items << QStringLiteral("Don't Mask = \"\"") << QStringLiteral("Mask one digit = \"1\"")
               << QStringLiteral("Mask two digits = \"2\"") << QStringLiteral("Mask three digits = \"3\"")
               << QStringLiteral("Mask four digits = \"4\"");
+    }
+    list = pick;
+    return true;
+}
+
+bool DbsColumnValues::supplementAndAnswerRule(const QString &column, bool pickMode, Setup &setup,
+                                              std::optional<PickList> &list)
+{
+    static const QSet<QString> named = {
+        QStringLiteral("ISUP_FIELD"),    QStringLiteral("ISUP_TYPE"),     QStringLiteral("IERR_ACT_TYPE"),
+        QStringLiteral("IERR_REQ_TYPE"), QStringLiteral("IERR_ANS_STAT"), QStringLiteral("IERR_TXT_DEF"),
+    };
+    const bool attr = inRange(column, "ISUP_ATTR_0", "ISUP_ATTR_4");
+    if (!named.contains(column) && !attr)
+        return false;
+    setup.button = true;
+    if (!pickMode)
+        return true;
+    XmlDocClass &in = m_model.xmlIn();
+    XmlDocClass &out = m_model.xmlOut();
+    PickList pick;
+    QStringList &items = pick.items;
+    const QString attribute = QStringLiteral("Attribute = ");
+    if (column == QStringLiteral("ISUP_FIELD")) {
+        items << QStringLiteral("Supplement \"Phone No.\" info = \"TEL\"")
+              << QStringLiteral("Supplement \"Comment\" info = \"SUP\"")
+              << QStringLiteral("Supplement not active = \"OFF\"");
+    } else if (column == QStringLiteral("ISUP_TYPE")) {
+        items << QStringLiteral("PostType(TotalAmount) = \"C\"") << QStringLiteral("PostType(MeterPulse) = \"T\"")
+              << QStringLiteral("PostType(Minibar) = \"M\"") << QStringLiteral("PostType(AreaAccess) = \"E\"");
+    } else if (attr) {
+        items.append(QStringLiteral("Unused = \"\""));
+        QStringList names;
+        if (!schemaAttributes(in, QStringLiteral("PostRequestSchema_I"), names))
+            schemaAttributes(in, QStringLiteral("PostSimpleSchema_I"), names);
+        const auto itemised = [](const QString &name) {
+            return inRange(name, "Subtotal1", "Subtotal9") || inRange(name, "ServiceCharge1", "ServiceCharge9")
+                   || inRange(name, "Tax1", "Tax9") || inRange(name, "Discount1", "Discount9");
+        };
+        for (const QString &name : names) {
+            if (itemised(name))
+                continue;
+            items.append(QStringLiteral("Suppl. info = ") + quoted(name));
+            if (name == QStringLiteral("Duration"))
+                items.append(QStringLiteral("Suppl. info = \"Formatted_Duration\""));
+        }
+    } else if (column == QStringLiteral("IERR_ACT_TYPE")) {
+        items.append(QStringLiteral("Default for all = \"\""));
+        const QString answer = QStringLiteral("AnswerStat");
+        const QString text = QStringLiteral("ClearText");
+        for (const QString &action : actionsWith(out, answer, text))
+            items.append(QStringLiteral("ActType = ") + quoted(action));
+        for (const QString &action : actionsWith(in, answer, text))
+            appendMissing(items, QStringLiteral("ActType = ") + quoted(action));
+    } else if (column == QStringLiteral("IERR_REQ_TYPE")) {
+        pick.picker = Picker::Multi;
+        const QString action = cell(QStringLiteral("IERR_ACT_TYPE"));
+        const QString shown = action.isEmpty() ? QStringLiteral("DefaultAction") : action;
+        items.append(shown + QStringLiteral(".RequestType(Default) = \"\""));
+        for (qint32 flag = 0; flag <= 4096; flag = flag == 0 ? 1 : flag * 2) {
+            Variant names{QString()};
+            GetActionFlagNames(names, flag, Variant(action));
+            QString n = names.toString();
+            if (n.size() > 64)
+                n = n.left(64) + QStringLiteral("...");
+            if (!n.isEmpty())
+                items.append(shown + QStringLiteral(".RequestType(") + n + QStringLiteral(") = ")
+                             + QString::number(flag));
+        }
+    } else if (column == QStringLiteral("IERR_ANS_STAT")) {
+        for (qint32 n = 0; n <= 21; ++n)
+            items.append(GetAnswerStatusText(n, 0) + QStringLiteral(" = ") + quoted(AnswerStatusToStr(n)));
+    } else if (column == QStringLiteral("IERR_TXT_DEF")) {
+        pick.picker = Picker::Multi;
+        const QString placeholder = QStringLiteral("FreeText = \"\"...\"\"");
+        // The names and free texts the cell already holds.
+        const QString definition = cell(column);
+        QString name;
+        QString freeText;
+        const auto addKnown = [&] {
+            if (!name.isEmpty() && (schemaCarries(out, name) || schemaCarries(in, name)))
+                appendMissing(items, attribute + quoted(name));
+            name.clear();
+        };
+        for (qsizetype i = 0; i < definition.size(); ++i) {
+            const QChar c = definition[i];
+            if (c == QLatin1Char('"') && freeText.isEmpty()) {
+                addKnown();
+                freeText = QStringLiteral("FreeText = \"\"");
+            } else if (c == QLatin1Char('"')) {
+                freeText += QStringLiteral("\"\"");
+                if (freeText != placeholder)
+                    items.append(freeText);
+                freeText.clear();
+            } else if (!freeText.isEmpty()) {
+                freeText += c;
+            } else {
+                name += c;
+                if (i == definition.size() - 1)
+                    addKnown();
+            }
+        }
+        // The attributes of the row's action.
+        const QString action = cell(QStringLiteral("IERR_ACT_TYPE"));
+        const auto addSchema = [&](XmlDocClass &cache, const QString &schema) {
+            QStringList names;
+            schemaAttributes(cache, schema, names);
+            for (const QString &n : names)
+                appendMissing(items, attribute + quoted(n));
+        };
+        if (action.isEmpty()) {
+            for (qint32 i = 0; i < out.SchemaItemNum(); ++i)
+                addSchema(out, out.GetSchemaName(i));
+            for (qint32 i = 0; i < in.SchemaItemNum(); ++i)
+                addSchema(in, in.GetSchemaName(i));
+        } else if (!out.GetSchemaNameXml(action + QStringLiteral("Schema_O")).isEmpty()) {
+            addSchema(out, action + QStringLiteral("Schema_O"));
+            if (action == QStringLiteral("PostAnswer") && in.GetSchemaNum(QStringLiteral("PostInquirySchema_I")) >= 0)
+                addSchema(in, QStringLiteral("PostInquirySchema_I"));
+        } else if (in.GetSchemaNum(action + QStringLiteral("Schema_I")) >= 0) {
+            addSchema(in, action + QStringLiteral("Schema_I"));
+        }
+        items.append(QStringLiteral("add ") + placeholder);
     }
     list = pick;
     return true;

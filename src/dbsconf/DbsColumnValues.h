@@ -57,6 +57,7 @@ private:
     // The rules of one column; false when no rule names it.
     bool rule(const QString &column, bool pickMode, Setup &setup, std::optional<PickList> &list);
     bool languageAndRoomRule(const QString &column, bool pickMode, Setup &setup, std::optional<PickList> &list);
+    bool supplementAndAnswerRule(const QString &column, bool pickMode, Setup &setup, std::optional<PickList> &list);
     // Runs a lookup; throws the reason when the database refuses it.
     SqlResult lookup(const QString &sql, const QList<SqlParam> &params = {});
     QString cell(const QString &column) const;

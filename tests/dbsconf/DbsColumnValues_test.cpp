@@ -8,6 +8,8 @@
 #include "dbsconf/DbsEditorFixture.h"
 #include "dbsconf/DbsMultiPicker.h"
 #include "dbsconf/DbsTestCell.h"
+#include "dbsconf/DbsValueItem.h"
+#include "xml/XmlSchemaCache.h"
 
 #include "support/Printers.h"
 
@@ -31,6 +33,14 @@ int rowWithId(DbsGridModel &grid, const QString &column, int id)
         if (grid.value(r, column).toString() == QString::number(id))
             return r;
     return -1;
+}
+
+// The full built-in schema set, as for an interface without a stored one.
+void loadFullSchemas(DbsEditorFixture &f)
+{
+    f.exec(QStringLiteral("DELETE FROM ISCH"));
+    f.model.CheckLinkSchemas(1, QStringLiteral("KOVA"));
+    f.prompt.shown.clear();
 }
 
 } // namespace
@@ -181,6 +191,93 @@ TEST_P(DbsColumnValuesTest, AFailingLookupOpensNothingAndSaysWhy)
     model.grid().setPending(0, model.grid().columnIndex(QStringLiteral("IRMS_DEST_TYPE")), Variant(qint64(0)));
     EXPECT_FALSE(values.pick(QStringLiteral("IRMS_DEST_ID")).has_value());
     EXPECT_FALSE(values.lastError().isEmpty());
+}
+
+TEST_P(DbsColumnValuesTest, SupplementListsComeFromThePostingRecordOfTheInterface)
+{
+    model.Expand(QStringLiteral("ISUP"));
+    loadFullSchemas(*this);
+    DbsColumnValues values(model);
+    EXPECT_TRUE(values.setUp(QStringLiteral("ISUP_ATTR_4")).button);
+    EXPECT_FALSE(values.setUp(QStringLiteral("ISUP_ATTR_5")).button);
+    const auto field = values.pick(QStringLiteral("ISUP_FIELD"));
+    ASSERT_TRUE(field.has_value());
+    EXPECT_EQ(field->items.first(), QStringLiteral("Supplement \"Phone No.\" info = \"TEL\""));
+    const auto attr = values.pick(QStringLiteral("ISUP_ATTR_2"));
+    ASSERT_TRUE(attr.has_value()) << values.lastError().toStdString();
+    EXPECT_EQ(attr->items.first(), QStringLiteral("Unused = \"\""));
+    // The posting request: itemised amounts are never offered.
+    EXPECT_TRUE(attr->items.contains(QStringLiteral("Suppl. info = \"TotalAmount\"")));
+    for (const QString &item : attr->items)
+        EXPECT_FALSE(item.contains(QLatin1String("\"Subtotal")) || item.contains(QLatin1String("\"Discount1")))
+            << item.toStdString();
+    // An interface that posts calls only: their duration, then its
+    // formatted form.
+    const QString simple = model.xmlIn().GetSchemaNameXml(QStringLiteral("PostSimpleSchema_I"));
+    ASSERT_FALSE(simple.isEmpty());
+    model.xmlIn().SetSchemaCache(std::make_shared<XmlSchemaCache>());
+    QString why;
+    ASSERT_EQ(model.xmlIn().AddSchemaCache(simple, &why), 0) << why.toStdString();
+    ASSERT_EQ(model.xmlIn().SchemaItemNum(), 1);
+    const auto calls = values.pick(QStringLiteral("ISUP_ATTR_0"));
+    ASSERT_TRUE(calls.has_value()) << values.lastError().toStdString();
+    const qsizetype duration = calls->items.indexOf(QStringLiteral("Suppl. info = \"Duration\""));
+    ASSERT_GE(duration, 0) << calls->items.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(calls->items.contains(QStringLiteral("Suppl. info = \"Subtotal3\"")));
+    EXPECT_EQ(calls->items.value(duration + 1), QStringLiteral("Suppl. info = \"Formatted_Duration\""));
+}
+
+TEST_P(DbsColumnValuesTest, AnswerTextListsOfferStatusesFlagsAndTheDefinitionsParts)
+{
+    exec(QStringLiteral("INSERT INTO IERR (IERR_ID, IERR_ICFG_ID, IERR_TXT_DEF) VALUES (4, 1, "
+                        "'RoomNum\"Hello\"\"...\"')"));
+    model.Expand(QStringLiteral("IERR"));
+    ASSERT_EQ(model.table(), QStringLiteral("IERR"));
+    ASSERT_GT(model.grid().rows(), 0);
+    model.grid().setCurrentRow(0);
+    loadFullSchemas(*this);
+    DbsColumnValues values(model);
+
+    const auto status = values.pick(QStringLiteral("IERR_ANS_STAT"));
+    ASSERT_TRUE(status.has_value());
+    ASSERT_EQ(status->items.size(), 22);
+    QStringList codes;
+    for (const QString &item : status->items)
+        codes.append(DbsValueItem::unquoted(DbsValueItem::value(item)));
+    EXPECT_EQ(codes.join(QLatin1Char(',')),
+              QStringLiteral("OK,BM,DM,BY,CD,CO,DN,FX,IA,NA,NF,NG,NM,NP,NR,SV,RF,RY,UR,DE,AN,AA"));
+
+    const auto request = values.pick(QStringLiteral("IERR_REQ_TYPE"));
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->picker, DbsColumnValues::Picker::Multi);
+    EXPECT_EQ(request->items.first(), QStringLiteral("DefaultAction.RequestType(Default) = \"\""));
+    for (const QString &item : request->items.mid(1)) {
+        EXPECT_TRUE(item.startsWith(QStringLiteral("DefaultAction.RequestType("))) << item.toStdString();
+        EXPECT_LE(item.section(QStringLiteral(") = "), 0, 0).size(), int(QStringLiteral("DefaultAction.RequestType(").size()) + 67);
+    }
+
+    const auto acts = values.pick(QStringLiteral("IERR_ACT_TYPE"));
+    ASSERT_TRUE(acts.has_value());
+    EXPECT_EQ(acts->items.first(), QStringLiteral("Default for all = \"\""));
+    EXPECT_EQ(acts->items.size(), QSet<QString>(acts->items.begin(), acts->items.end()).size());
+
+    const auto def = values.pick(QStringLiteral("IERR_TXT_DEF"));
+    ASSERT_TRUE(def.has_value());
+    const QStringList &items = def->items;
+    ASSERT_GE(items.size(), 2);
+    // The free text of the cell, never its placeholder; the add item last.
+    EXPECT_TRUE(items.contains(QStringLiteral("FreeText = \"\"Hello\"\"")))
+        << items.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(items.count(QStringLiteral("FreeText = \"\"...\"\"")), 0);
+    EXPECT_EQ(items.last(), QStringLiteral("add FreeText = \"\"...\"\""));
+    EXPECT_EQ(items.count(QStringLiteral("Attribute = \"RoomNum\"")), 1);
+    // Ticked as the cell holds them, the parts write the definition back.
+    FakeCell cell(QStringLiteral("IERR_TXT_DEF"), QStringLiteral("RoomNum\"Hello\"\"...\""));
+    DbsMultiPicker picker;
+    picker.setItems(items);
+    picker.open(cell);
+    EXPECT_TRUE(picker.ticked(int(items.indexOf(QStringLiteral("FreeText = \"\"Hello\"\"")))));
+    EXPECT_TRUE(picker.ticked(int(items.size() - 1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbsColumnValuesTest, BothBackends(), BackendNamer());

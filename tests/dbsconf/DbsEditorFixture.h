@@ -25,7 +25,7 @@ public:
 
 class DbsEditorFixture : public DbsBackendTest
 {
-protected:
+public:
     void SetUp() override
     {
         DbsBackendTest::SetUp();
