@@ -10,6 +10,7 @@
 #include "dbsconf/DbsValueItem.h"
 #include "definitions/GuestLanguageCodes.h"
 
+#include <QDate>
 #include <QSet>
 
 namespace qor {
@@ -122,10 +123,15 @@ SqlResult DbsColumnValues::lookup(const QString &sql, const QList<SqlParam> &par
 }
 
 DbsColumnValues::Setup DbsColumnValues::setUp(const QString &column,
-                                              const std::function<int(const QString &)> &textWidth, int margin) const
+                                              const std::function<int(const QString &)> &textWidth,
+                                              double unitsPerTwip) const
 {
     Setup setup;
     const DbsGridModel &grid = m_model.grid();
+    const int margin = int(100 * unitsPerTwip);
+    auto *self = const_cast<DbsColumnValues *>(this);
+    self->m_textWidth = textWidth;
+    self->m_unitsPerTwip = unitsPerTwip;
     if (column.mid(5) == QStringLiteral("LONGDESC") && textWidth) {
         const int at = grid.columnIndex(column);
         for (int row = 0; row < grid.rows() && at >= 0; ++row)
@@ -137,7 +143,7 @@ DbsColumnValues::Setup DbsColumnValues::setUp(const QString &column,
     }
     std::optional<PickList> none;
     try {
-        const_cast<DbsColumnValues *>(this)->rule(column, false, setup, none);
+        self->rule(column, false, setup, none);
     } catch (const LookupError &) {
         // Set-up reads no data; a missing column leaves the column as it is.
     }
@@ -174,6 +180,8 @@ bool DbsColumnValues::rule(const QString &column, bool pickMode, Setup &setup, s
     if (inRange(column, "IDRV_0000", "IDRV_ZZZZ"))
         return false;
     if (supplementAndAnswerRule(column, pickMode, setup, list))
+        return true;
+    if (viewDefinitionRule(column, pickMode, setup, list))
         return true;
     return false;
 }
@@ -379,6 +387,136 @@ bool DbsColumnValues::supplementAndAnswerRule(const QString &column, bool pickMo
             addSchema(in, action + QStringLiteral("Schema_I"));
         }
         items.append(QStringLiteral("add ") + placeholder);
+    }
+    list = pick;
+    return true;
+}
+
+QList<QStringList> DbsColumnValues::viewColumns(const QString &view)
+{
+    const QString search = QStringLiteral("Y6_QOR_RESERVATIONSEARCH");
+    const SqlResult rows = lookup(QStringLiteral("SELECT TNAME, CNAME, COLTYPE FROM COL C WHERE TNAME=:View"
+                                                 " OR TNAME=:Search ORDER BY TNAME, CNAME"),
+                                  {{QStringLiteral("View"), Variant(view)}, {QStringLiteral("Search"), Variant(search)}});
+    QList<QStringList> out;
+    for (const QList<Variant> &row : rows.rows)
+        out.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toString()});
+    return out;
+}
+
+bool DbsColumnValues::viewDefinitionRule(const QString &column, bool pickMode, Setup &setup,
+                                         std::optional<PickList> &list)
+{
+    const bool condition = column == QStringLiteral("IDRF_CONDITION");
+    const bool alias = column == QStringLiteral("IDRF_ALIAS_CONDITION");
+    const bool where = column == QStringLiteral("IDRF_WHERE_CONDITION");
+    const bool viewName = column == QStringLiteral("IDRF_VIEW_NAME");
+    const bool aliasParts = column == QStringLiteral("IDRF_ALIAS_ACTION") || column == QStringLiteral("IDRF_ALIAS_ATTR");
+    if (!condition && !alias && !where && !viewName && !aliasParts)
+        return false;
+    // The column as wide as its current text, a condition at most half the
+    // screen wide.
+    setup.button = !condition;
+    setup.wrap = condition || alias || where;
+    if (m_textWidth) {
+        int w = m_textWidth(cell(column)) + int(320 * m_unitsPerTwip);
+        if (setup.wrap && m_maxColumnWidth > 0)
+            w = std::min(w, m_maxColumnWidth);
+        setup.wantedWidth = std::max(setup.wantedWidth, w);
+    }
+    if (!pickMode || condition || aliasParts)
+        return true;
+    PickList pick;
+    QStringList &items = pick.items;
+    const QString search = QStringLiteral("Y6_QOR_RESERVATIONSEARCH");
+    if (viewName) {
+        for (const char *name : {"Y6_QOR_RESERVATIONSEARCH", "Y6_QOR_PROFILESEARCH", "Y6_QOR_LOCATOR",
+                                 "Y6_REP_GUEST_RECOGNITION", "Y6_QOR_YRES_PACKAGES", "Y6_QOR_BILLINGWINDOWINFO",
+                                 "Y6_QOR_POLYPOINT", "Y6_QOR_BELVIRACARD", "Y6_QOR_CARD", "IGST"})
+            items.append(QStringLiteral("View/TableName = ") + quoted(QString::fromLatin1(name)));
+    } else if (alias) {
+        pick.picker = Picker::Multi;
+        const QString value = cell(column);
+        for (const QString &piece : value.split(QStringLiteral("||"))) {
+            if (!value.isEmpty() && piece.startsWith(QLatin1Char('\'')) && piece.endsWith(QLatin1Char('\'')))
+                items.append(QStringLiteral("FreeText = ") + quoted(piece));
+        }
+        const QString view = cell(QStringLiteral("IDRF_VIEW_NAME_TMP"));
+        for (const QStringList &c : viewColumns(view)) {
+            if (view != search && c[0] != view && c[0] != search)
+                continue;
+            if (view == search)
+                items.append(QStringLiteral("Field = ") + quoted(c[1]));
+            else
+                items.append(c[0] + QStringLiteral(".Field = ") + quoted(c[1]));
+        }
+        // The free text to type over: one dot more than any placeholder in use.
+        QString dots = QStringLiteral("...");
+        for (const QString &item : items)
+            if (item == QStringLiteral("FreeText = ") + quoted(QLatin1Char('\'') + dots + QLatin1Char('\'')))
+                dots += QLatin1Char('.');
+        items.append(QStringLiteral("add FreeText = ") + quoted(QLatin1Char('\'') + dots + QLatin1Char('\'')));
+    } else {
+        pick.picker = Picker::Multi;
+        const QString s = cell(column).trimmed().toUpper();
+        QString order;
+        QString waiting;
+        if (!s.isEmpty()) {
+            QString pieces = s;
+            pieces.replace(QStringLiteral(" AND "), QStringLiteral("|| AND "));
+            pieces.replace(QStringLiteral(" ORDER BY "), QStringLiteral("|| ORDER BY "));
+            for (const QString &q : pieces.split(QStringLiteral("||"))) {
+                QString left = q;
+                while (left.startsWith(QLatin1Char(' ')))
+                    left.remove(0, 1);
+                if (left.startsWith(QStringLiteral("ORDER BY "))) {
+                    order = q;
+                } else if (q.startsWith(QStringLiteral("WHERE ")) || q.startsWith(QStringLiteral(" AND "))) {
+                    const QString l = q.section(QLatin1Char('='), 0, 0);
+                    waiting = QString(l).remove(QStringLiteral("WHERE ")).trimmed().remove(QStringLiteral("AND ")).trimmed();
+                    items.append(QStringLiteral("Cond. = ") + quoted(l));
+                    const QString right = q.split(QLatin1Char('=')).value(1);
+                    if (!right.trimmed().isEmpty()) {
+                        waiting.clear();
+                        items.append(QStringLiteral("Cond. = ") + quoted(QLatin1Char('=') + right));
+                    }
+                }
+            }
+        }
+        if (!waiting.isEmpty()) {
+            items.append(QStringLiteral("Const."));
+            pick.current = int(items.size() - 1);
+        }
+        const QString view = cell(QStringLiteral("IDRF_VIEW_NAME_TMP"));
+        for (const QStringList &c : viewColumns(view)) {
+            const QString n = c[0] + QLatin1Char('.') + c[1];
+            const QString type = c[2];
+            if (!s.contains(QStringLiteral("WHERE ") + n) && !s.contains(QStringLiteral("AND ") + n)
+                && !s.contains(QLatin1Char('=') + n)) {
+                if (s.isEmpty())
+                    items.append(QStringLiteral("Cond. = ") + quoted(QStringLiteral(" WHERE ") + n));
+                else if (!waiting.isEmpty())
+                    items.append(QStringLiteral("Cond. = ") + quoted(QLatin1Char('=') + n));
+                else
+                    items.append(QStringLiteral("Cond. = ") + quoted(QStringLiteral(" AND ") + n));
+            } else if (waiting.contains(n) && pick.current >= 0) {
+                // The constant that completes the comparison, typed for it.
+                static const QStringList numeric = {QStringLiteral("NUMBER"), QStringLiteral("DECIMAL"),
+                                                    QStringLiteral("ROWID"), QStringLiteral("FLOAT"),
+                                                    QStringLiteral("DOUBLE PRECISION")};
+                QString constant;
+                if (numeric.contains(type) || type.startsWith(QStringLiteral("INT")))
+                    constant = QStringLiteral("0");
+                else if (type == QStringLiteral("DATE"))
+                    constant = QStringLiteral("TO_DATE('") + QDate::currentDate().toString(QStringLiteral("MM.dd.yyyy"))
+                               + QStringLiteral("')");
+                else
+                    constant = QStringLiteral("'[ConstChar]'");
+                items[pick.current] += QStringLiteral("(") + type + QStringLiteral(") = \"=") + constant + QLatin1Char('"');
+            }
+        }
+        if (!order.isEmpty())
+            items.append(QStringLiteral("Cond. = ") + quoted(order));
     }
     list = pick;
     return true;

@@ -26,7 +26,8 @@ public:
     {
         bool button = false;
         bool hidden = false;     // hidden while the reduced view is on
-        int wantedWidth = -1;    // a description column's widest text (-1: none)
+        bool wrap = false;       // the cell's text wraps
+        int wantedWidth = -1;    // the width its texts need (-1: none); never narrowed
     };
 
     // The list a pressed button opens.
@@ -34,6 +35,7 @@ public:
     {
         Picker picker = Picker::Single;
         QStringList items;
+        int current = -1; // the item made current when it opens
         // The data list: its query, the shown and the key column.
         QString sql;
         QList<SqlParam> params;
@@ -43,9 +45,12 @@ public:
 
     explicit DbsColumnValues(DbsConfModel &model) : m_model(model) {}
 
-    // textWidth measures a cell's text; margin is added to the widest one.
+    // textWidth measures a cell's text in the grid's units, of which there
+    // are unitsPerTwip in a twip (the margins are given in twips).
     Setup setUp(const QString &column, const std::function<int(const QString &)> &textWidth = {},
-                int margin = 0) const;
+                double unitsPerTwip = 1.0) const;
+    // The widest width a condition column is given (half the screen).
+    void setMaxColumnWidth(int width) { m_maxColumnWidth = width; }
     // The list of the column for the current row; none when the column has
     // no list, or its values could not be read (the reason in lastError()).
     std::optional<PickList> pick(const QString &column);
@@ -58,12 +63,18 @@ private:
     bool rule(const QString &column, bool pickMode, Setup &setup, std::optional<PickList> &list);
     bool languageAndRoomRule(const QString &column, bool pickMode, Setup &setup, std::optional<PickList> &list);
     bool supplementAndAnswerRule(const QString &column, bool pickMode, Setup &setup, std::optional<PickList> &list);
+    bool viewDefinitionRule(const QString &column, bool pickMode, Setup &setup, std::optional<PickList> &list);
+    // The columns of a view and of the reservation search (view, column, type).
+    QList<QStringList> viewColumns(const QString &view);
     // Runs a lookup; throws the reason when the database refuses it.
     SqlResult lookup(const QString &sql, const QList<SqlParam> &params = {});
     QString cell(const QString &column) const;
 
     DbsConfModel &m_model;
     QString m_error;
+    int m_maxColumnWidth = 0;
+    std::function<int(const QString &)> m_textWidth;
+    double m_unitsPerTwip = 1.0;
 };
 
 } // namespace qor

@@ -75,9 +75,9 @@ TEST_P(DbsColumnValuesTest, ADescriptionColumnIsWidenedToItsWidestText)
     ASSERT_EQ(model.table(), QStringLiteral("ICFG"));
     DbsColumnValues values(model);
     const auto width = [](const QString &text) { return int(text.size()) * 10; };
-    EXPECT_EQ(values.setUp(QStringLiteral("ICFG_LONGDESC"), width, 100).wantedWidth,
+    EXPECT_EQ(values.setUp(QStringLiteral("ICFG_LONGDESC"), width).wantedWidth,
               int(QStringLiteral("Demo interface").size()) * 10 + 100);
-    EXPECT_EQ(values.setUp(QStringLiteral("ICFG_FKT_LOGO"), width, 100).wantedWidth, -1);
+    EXPECT_EQ(values.setUp(QStringLiteral("ICFG_FKT_LOGO"), width).wantedWidth, -1);
 }
 
 TEST_P(DbsColumnValuesTest, LanguageListsComeFromTheActivePmsLanguages)
@@ -278,6 +278,122 @@ TEST_P(DbsColumnValuesTest, AnswerTextListsOfferStatusesFlagsAndTheDefinitionsPa
     picker.open(cell);
     EXPECT_TRUE(picker.ticked(int(items.indexOf(QStringLiteral("FreeText = \"\"Hello\"\"")))));
     EXPECT_TRUE(picker.ticked(int(items.size() - 1)));
+}
+
+namespace {
+
+// The condition view of one view definition on the guest-profile search.
+void openViewDefinition(DbsEditorFixture &f)
+{
+    f.exec(QStringLiteral("DELETE FROM IDRF"));
+    f.exec(QStringLiteral("INSERT INTO IDRF (IDRF_ID, IDRF_ICFG_ID, IDRF_VIEW_NAME, IDRF_CONDITION) VALUES (9, 1, "
+                          "'Y6_QOR_PROFILESEARCH', 'GUEST_NAME PostListItem_DefRef1')"));
+    f.model.NodeClick(QStringLiteral("IDRF"));
+    f.model.NodeClick(QStringLiteral("IDRF_ID 9"));
+    ASSERT_EQ(f.model.grid().rows(), 1);
+    f.model.grid().setCurrentRow(0);
+}
+
+void setCell(DbsConfModel &model, const QString &column, const QString &text)
+{
+    model.grid().setPending(0, model.grid().columnIndex(column), Variant(text));
+}
+
+} // namespace
+
+TEST_P(DbsColumnValuesTest, ViewDefinitionColumnsWrapAndWidenAConditionAtMostToHalfTheScreen)
+{
+    openViewDefinition(*this);
+    DbsColumnValues values(model);
+    values.setMaxColumnWidth(500);
+    const auto width = [](const QString &text) { return int(text.size()) * 10; };
+    setCell(model, QStringLiteral("IDRF_ALIAS_CONDITION"), QString(100, QLatin1Char('x')));
+    const auto condition = values.setUp(QStringLiteral("IDRF_CONDITION"), width);
+    EXPECT_FALSE(condition.button);
+    EXPECT_TRUE(condition.wrap);
+    EXPECT_FALSE(values.pick(QStringLiteral("IDRF_CONDITION")).has_value());
+    const auto alias = values.setUp(QStringLiteral("IDRF_ALIAS_CONDITION"), width);
+    EXPECT_TRUE(alias.button);
+    EXPECT_TRUE(alias.wrap);
+    EXPECT_EQ(alias.wantedWidth, 500);
+    // The view name is a column of the plain rows.
+    model.OpenTableView(QStringLiteral("IDRF"), 1);
+    ASSERT_GE(model.grid().columnIndex(QStringLiteral("IDRF_VIEW_NAME")), 0) << model.table().toStdString();
+    model.grid().setCurrentRow(0);
+    setCell(model, QStringLiteral("IDRF_VIEW_NAME"), QString(100, QLatin1Char('v')));
+    const auto view = values.setUp(QStringLiteral("IDRF_VIEW_NAME"), width);
+    EXPECT_FALSE(view.wrap);
+    EXPECT_EQ(view.wantedWidth, 1320);
+    const auto names = values.pick(QStringLiteral("IDRF_VIEW_NAME"));
+    ASSERT_TRUE(names.has_value());
+    ASSERT_EQ(names->items.size(), 10);
+    EXPECT_EQ(names->items.last(), QStringLiteral("View/TableName = \"IGST\""));
+}
+
+TEST_P(DbsColumnValuesTest, TheExpressionBuilderOffersTheViewsColumnsAndAFreshFreeText)
+{
+    openViewDefinition(*this);
+    DbsColumnValues values(model);
+    auto list = values.pick(QStringLiteral("IDRF_ALIAS_CONDITION"));
+    ASSERT_TRUE(list.has_value()) << values.lastError().toStdString();
+    EXPECT_EQ(list->picker, DbsColumnValues::Picker::Multi);
+    EXPECT_TRUE(list->items.contains(QStringLiteral("Y6_QOR_PROFILESEARCH.Field = \"GUEST_NAME\"")))
+        << list->items.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(list->items.last(), QStringLiteral("add FreeText = \"'...'\""));
+
+    setCell(model, QStringLiteral("IDRF_ALIAS_CONDITION"), QStringLiteral("GUEST_NAME||'...'||GUEST_FIRSTNAME"));
+    list = values.pick(QStringLiteral("IDRF_ALIAS_CONDITION"));
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(list->items.first(), QStringLiteral("FreeText = \"'...'\""));
+    EXPECT_EQ(list->items.last(), QStringLiteral("add FreeText = \"'....'\""));
+}
+
+TEST_P(DbsColumnValuesTest, TheWhereBuilderListsThePiecesOfTheConditionAndWhatMayFollow)
+{
+    openViewDefinition(*this);
+    DbsColumnValues values(model);
+    const QString v = QStringLiteral("Y6_QOR_PROFILESEARCH.");
+
+    auto list = values.pick(QStringLiteral("IDRF_WHERE_CONDITION"));
+    ASSERT_TRUE(list.has_value()) << values.lastError().toStdString();
+    ASSERT_FALSE(list->items.isEmpty());
+    for (const QString &item : list->items)
+        EXPECT_TRUE(item.startsWith(QStringLiteral("Cond. = \" WHERE "))) << item.toStdString();
+
+    setCell(model, QStringLiteral("IDRF_WHERE_CONDITION"),
+            QStringLiteral("where y6_qor_profilesearch.guest_name=y6_qor_profilesearch.guest_title "
+                           "order by y6_qor_profilesearch.guest_title"));
+    list = values.pick(QStringLiteral("IDRF_WHERE_CONDITION"));
+    ASSERT_TRUE(list.has_value());
+    const QStringList &items = list->items;
+    ASSERT_GE(items.size(), 4);
+    EXPECT_EQ(items[0], QStringLiteral("Cond. = \"WHERE ") + v + QStringLiteral("GUEST_NAME\""));
+    EXPECT_EQ(items[1], QStringLiteral("Cond. = \"=") + v + QStringLiteral("GUEST_TITLE\""));
+    EXPECT_EQ(items.last(), QStringLiteral("Cond. = \" ORDER BY ") + v + QStringLiteral("GUEST_TITLE\""));
+    EXPECT_TRUE(items.contains(QStringLiteral("Cond. = \" AND ") + v + QStringLiteral("GUEST_FIRSTNAME\"")));
+    EXPECT_FALSE(items.contains(QStringLiteral("Cond. = \" AND ") + v + QStringLiteral("GUEST_NAME\"")));
+    EXPECT_EQ(list->current, -1);
+    // The ticked pieces join to the condition again.
+    FakeCell cell(QStringLiteral("IDRF_WHERE_CONDITION"),
+                  QStringLiteral("WHERE ") + v + QStringLiteral("GUEST_NAME=") + v + QStringLiteral("GUEST_TITLE ORDER BY ")
+                      + v + QStringLiteral("GUEST_TITLE"));
+    DbsMultiPicker picker;
+    picker.setItems(items);
+    picker.open(cell);
+    picker.toggle(0, true);
+    EXPECT_EQ(cell.value(), QStringLiteral("WHERE ") + v + QStringLiteral("GUEST_NAME=") + v
+                                + QStringLiteral("GUEST_TITLE ORDER BY ") + v + QStringLiteral("GUEST_TITLE"));
+
+    // A comparison waiting for its right-hand side: a constant of its type.
+    setCell(model, QStringLiteral("IDRF_WHERE_CONDITION"), QStringLiteral("WHERE ") + v + QStringLiteral("GUEST_XCMS_ID"));
+    list = values.pick(QStringLiteral("IDRF_WHERE_CONDITION"));
+    ASSERT_TRUE(list.has_value());
+    ASSERT_GE(list->current, 0);
+    EXPECT_TRUE(list->items[list->current].startsWith(QStringLiteral("Const.(")))
+        << list->items[list->current].toStdString();
+    EXPECT_TRUE(list->items[list->current].endsWith(QStringLiteral(") = \"=0\"")))
+        << list->items[list->current].toStdString();
+    EXPECT_TRUE(list->items.contains(QStringLiteral("Cond. = \"=") + v + QStringLiteral("GUEST_NAME\"")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbsColumnValuesTest, BothBackends(), BackendNamer());
