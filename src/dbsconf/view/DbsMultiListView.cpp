@@ -25,8 +25,10 @@ DbsMultiListView::DbsMultiListView(QWidget *parent) : DbsPickListView(parent)
     });
     connect(m_sliderView, &DbsSplitSliderView::itemsRewritten, this, &DbsMultiListView::syncFromPicker);
     connect(m_sliderView, &DbsSplitSliderView::closeRequested, this, [this] {
-        if (m_picker.close())
-            m_sliderView->hide(), finishClose();
+        if (m_picker.close()) {
+            m_sliderView->hide();
+            finishClose();
+        }
     });
 }
 

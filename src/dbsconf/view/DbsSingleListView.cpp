@@ -27,4 +27,22 @@ void DbsSingleListView::openOn(DbsPickCell &cell, const QStringList &items, cons
     showAndFocus();
 }
 
+void DbsSingleListView::onEnter()
+{
+    m_picker.enter();
+    finishClose();
+}
+
+void DbsSingleListView::onDoubleClick()
+{
+    m_picker.doubleClick();
+    finishClose();
+}
+
+void DbsSingleListView::onFocusLost()
+{
+    m_picker.focusLost();
+    finishClose();
+}
+
 } // namespace qor

@@ -17,9 +17,9 @@ public:
     void openOn(DbsPickCell &cell, const QStringList &items, const QRect &cellRect, int bottom);
 
 protected:
-    void onEnter() override { m_picker.enter(), finishClose(); }
-    void onDoubleClick() override { m_picker.doubleClick(), finishClose(); }
-    void onFocusLost() override { m_picker.focusLost(), finishClose(); }
+    void onEnter() override;
+    void onDoubleClick() override;
+    void onFocusLost() override;
 
 private:
     DbsSinglePicker m_picker;
