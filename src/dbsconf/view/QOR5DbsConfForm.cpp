@@ -3,6 +3,7 @@
 
 #include "dbsconf/view/IctsConfForm.h"
 #include "dbsconf/view/IrmsConfForm.h"
+#include "dbsconf/view/DbsCellPickers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
 #include <QTreeWidget>
@@ -94,6 +96,9 @@ QOR5DbsConfForm::QOR5DbsConfForm(DbsConfModel &model, QWidget *parent) : QWidget
             });
     connect(m_showMin, &QCheckBox::toggled, this, [this](bool on) { m_model.setShowMin(on); });
     buildGridMenu();
+    m_pickers = new DbsCellPickers(m_model, *m_grid);
+    auto *pick = new QShortcut(QKeySequence(Qt::Key_F4), m_grid, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(pick, &QShortcut::activated, this, [this] { m_pickers->open(m_grid->currentIndex().column()); });
     rebuildTree();
 }
 

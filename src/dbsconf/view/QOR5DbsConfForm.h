@@ -18,6 +18,8 @@ class QTreeWidgetItem;
 
 namespace qor {
 
+class DbsCellPickers;
+
 class QOR5DbsConfForm : public QWidget
 {
     Q_OBJECT
@@ -46,6 +48,8 @@ public:
     DbsRowCommands &rowCommands() { return m_rowCommands; }
     // Sets the grid menu for the open view and the selected rows.
     void prepareGridMenu();
+    // The value pickers of the grid's cells (F4 opens the current column's).
+    DbsCellPickers *pickers() const { return m_pickers; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -68,6 +72,7 @@ private:
     QMenu *m_gridMenu = nullptr;
     DbsRowCommands m_rowCommands{m_model};
     bool m_rebuilding = false;
+    DbsCellPickers *m_pickers = nullptr;
     std::function<void(const QString &)> m_return;
 };
 

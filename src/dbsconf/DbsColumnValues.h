@@ -1,0 +1,80 @@
+// What the database editor knows about each column of the interface tables:
+// how the grid shows it (a description column widened to its texts, the
+// technical columns hidden in the reduced view, a cell button for a column
+// that has a value list) and, when the button is pressed, the values the
+// column may take for the current row, as items of a value list or as the
+// lookup query of the data list.
+#pragma once
+
+#include "server/PmsDatabase.h"
+
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace qor {
+
+class DbsConfModel;
+
+class DbsColumnValues
+{
+public:
+    enum class Picker { Single, Multi, DataList };
+
+    // How the grid shows a column.
+    struct Setup
+    {
+        bool button = false;
+        bool hidden = false;     // hidden while the reduced view is on
+        bool wrap = false;       // the cell's text wraps
+        int wantedWidth = -1;    // the width its texts need (-1: none); never narrowed
+    };
+
+    // The list a pressed button opens.
+    struct PickList
+    {
+        Picker picker = Picker::Single;
+        QStringList items;
+        int current = -1; // the item made current when it opens
+        // The data list: its query, the shown and the key column.
+        QString sql;
+        QList<SqlParam> params;
+        QString displayColumn;
+        QString keyColumn;
+    };
+
+    explicit DbsColumnValues(DbsConfModel &model) : m_model(model) {}
+
+    // textWidth measures a cell's text in the grid's units, of which there
+    // are unitsPerTwip in a twip (the margins are given in twips).
+    Setup setUp(const QString &column, const std::function<int(const QString &)> &textWidth = {},
+                double unitsPerTwip = 1.0) const;
+    // The widest width a condition column is given (half the screen).
+    void setMaxColumnWidth(int width) { m_maxColumnWidth = width; }
+    // The list of the column for the current row; none when the column has
+    // no list, or its values could not be read (the reason in lastError()).
+    std::optional<PickList> pick(const QString &column);
+    QString lastError() const { return m_error; }
+
+    static bool isIdentifierColumn(const QString &column);
+
+private:
+    // The rules of one column; false when no rule names it.
+    bool rule(const QString &column, bool pickMode, Setup &setup, std::optional<PickList> &list);
+    bool languageAndRoomRule(const QString &column, bool pickMode, Setup &setup, std::optional<PickList> &list);
+    bool supplementAndAnswerRule(const QString &column, bool pickMode, Setup &setup, std::optional<PickList> &list);
+    bool viewDefinitionRule(const QString &column, bool pickMode, Setup &setup, std::optional<PickList> &list);
+    // The columns of a view and of the reservation search (view, column, type).
+    QList<QStringList> viewColumns(const QString &view);
+    // Runs a lookup; throws the reason when the database refuses it.
+    SqlResult lookup(const QString &sql, const QList<SqlParam> &params = {});
+    QString cell(const QString &column) const;
+
+    DbsConfModel &m_model;
+    QString m_error;
+    int m_maxColumnWidth = 0;
+    std::function<int(const QString &)> m_textWidth;
+    double m_unitsPerTwip = 1.0;
+};
+
+} // namespace qor

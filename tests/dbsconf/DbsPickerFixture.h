@@ -1,0 +1,76 @@
+// The database editor connected through its alias file to the demo hotel on
+// the backend of the test, with the demo interface chosen; message boxes
+// are noted instead of shown.
+#pragma once
+
+#include "dbsconf/DbsConfModel.h"
+#include "server/DbsTestBackends.h"
+
+#include "core/UserPrompt.h"
+
+#include <QSettings>
+
+namespace qor::test {
+
+class NotingPrompt : public UserPrompt
+{
+public:
+    int messageBox(const QString &text, int, const QString &) override
+    {
+        shown.append(text);
+        return Ok;
+    }
+    QStringList shown;
+};
+
+class DbsPickerFixture : public DbsBackendTest
+{
+public:
+    void SetUp() override
+    {
+        DbsBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        previous = UserPrompt::install(&prompt);
+        const QString aliases = tempPath() + QStringLiteral("/DbsAliases.ini");
+        {
+            QSettings ini(aliases, QSettings::IniFormat);
+            ini.beginGroup(QStringLiteral("Y6T"));
+            ini.setValue(QStringLiteral("Driver"), settings().driver);
+            ini.setValue(QStringLiteral("Database"), settings().database);
+            if (!settings().host.isEmpty())
+                ini.setValue(QStringLiteral("Host"), settings().host);
+            ini.endGroup();
+        }
+        qputenv("QOR5_DBS_ALIASES", aliases.toLocal8Bit());
+        DbsConfConnection connection;
+        connection.user = GetParam() == SqlBackend::Postgres ? QStringLiteral("postgres") : QStringLiteral("D6Adir");
+        connection.password = QStringLiteral("s3cret-word");
+        connection.alias = QStringLiteral("Y6T");
+        ASSERT_TRUE(model.Connect(connection, QStringLiteral("ICFG"), 0));
+        ASSERT_TRUE(model.EditCell(0, model.grid().columnIndex(QStringLiteral("ICFG_FKT_LOGO")),
+                                   Variant(QStringLiteral("CSB"))));
+        model.Expand(QStringLiteral("ICFG"));
+        ASSERT_EQ(model.icfgId(), 1);
+        prompt.shown.clear();
+    }
+    void TearDown() override
+    {
+        if (previous)
+            UserPrompt::install(previous);
+        qunsetenv("QOR5_DBS_ALIASES");
+    }
+    Variant scalar(const QString &sql)
+    {
+        SqlResult r;
+        EXPECT_TRUE(model.database().run(sql, r)) << model.database().lastError().toStdString();
+        return r.rows.isEmpty() ? Variant() : r.rows[0].value(0);
+    }
+    void exec(const QString &sql) { scalar(sql); }
+
+    NotingPrompt prompt;
+    UserPrompt *previous = nullptr;
+    DbsConfModel model;
+};
+
+} // namespace qor::test
