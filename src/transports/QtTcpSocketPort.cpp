@@ -209,9 +209,6 @@ void QtTcpSocketPort::sendData(const QByteArray &bytes)
         throw RaisedError(BadStateNumber, name(),
                           QStringLiteral("Wrong protocol or connection state for the requested transaction or request"));
     m_socket->write(bytes);
-    // Into the system's hands at once, not with the next turn of the event
-    // loop: what the program reports as sent is not lost with its memory.
-    m_socket->flush();
 }
 
 QByteArray QtTcpSocketPort::getData(qint64 maxLength)

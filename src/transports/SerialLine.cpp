@@ -111,7 +111,8 @@ public:
     QByteArray read(qint64 maxBytes) override { return m_port.read(maxBytes); }
     bool write(const QByteArray &bytes) override
     {
-        // Handed to the system at once, as the TCP ports do.
+        // Handed to the system at once, not with the next turn of the event
+        // loop: what the program reports as sent is not lost with its memory.
         const bool whole = m_port.write(bytes) == bytes.size();
         m_port.flush();
         return whole;
