@@ -12,6 +12,7 @@
 #include "core/UserPrompt.h"
 #include "core/ValueTests.h"
 #include "dbsconf/DbsConfSql.h"
+#include "dbsconf/DbsTableCheck.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "definitions/ParseDefinitions.h"
@@ -1242,6 +1243,21 @@ bool DbsConfModel::GridKeyDown(int key, bool shift)
 }
 
 // ---- Rows and tables ----
+
+int DbsConfModel::CheckTables(const QString &path)
+{
+    int count = 0;
+    if (!path.isEmpty()) {
+        DbsTableCheck check(m_db);
+        count = check.CheckQorTables(path);
+        m_statements.append(check.statements());
+    }
+    OpenTableView(msTable, mlIcfgId);
+    m_windowCaption =
+        msCaption + QStringLiteral(" --> TableCheck done, ") + QString::number(count) + QStringLiteral(" tables are checked");
+    emit changed();
+    return count;
+}
 
 std::optional<qint64> DbsConfModel::GetNextTableId(const QString &table)
 {

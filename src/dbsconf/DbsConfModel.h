@@ -150,6 +150,11 @@ public:
     // The captions of the "Create Defaults" items of a table.
     QStringList DefaultSetCaptions(const QString &table);
 
+    // Checks the interface tables against the definition script at path
+    // (empty: the file dialog was cancelled), reopens the view and tells the
+    // count in the window caption. Returns how many tables were checked.
+    int CheckTables(const QString &path);
+
     // ---- Configuration lookups ----
     // The interface number of the interface server on this connection.
     qint64 ServerQorNum() const;

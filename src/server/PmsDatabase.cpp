@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -423,6 +424,22 @@ bool PmsDatabase::run(const QString &statement, const QList<SqlParam> &params, S
     return runTranslated(sql, params, result);
 }
 
+bool PmsDatabase::runNative(const QString &statement, const QList<SqlParam> &params, SqlResult &result)
+{
+    // A marker is a colon before a name, never the second colon of a cast.
+    static const QRegularExpression marker(QStringLiteral("(?<![:\\w]):([A-Za-z]\\w*)"));
+    TranslatedSql sql;
+    qsizetype last = 0;
+    for (QRegularExpressionMatchIterator it = marker.globalMatch(statement); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        sql.text += statement.mid(last, m.capturedStart() - last) + u'?';
+        sql.bindNames.append(m.captured(1));
+        last = m.capturedEnd();
+    }
+    sql.text += statement.mid(last);
+    return runTranslated(sql, params, result);
+}
+
 TranslatedSql PmsDatabase::translate(const QString &statement)
 {
     return SqlTranslator(m_backend, [this](const QString &t, const QString &c) { return hasColumn(t, c); })
@@ -466,7 +483,7 @@ bool PmsDatabase::runTranslated(const TranslatedSql &sql, const QList<SqlParam> 
         exec(QStringLiteral("RELEASE SAVEPOINT qor_statement"), {}, nullptr);
     if (startsWithWord(sql.text, "CREATE") || startsWithWord(sql.text, "DROP") || startsWithWord(sql.text, "ALTER")) {
         m_columns.clear();
-        if (startsWithWord(sql.text, "CREATE TABLE"))
+        if (startsWithWord(sql.text, "CREATE TABLE") || startsWithWord(sql.text, "ALTER TABLE"))
             loadDateColumns();
     }
     return true;

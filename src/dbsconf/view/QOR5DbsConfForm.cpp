@@ -3,7 +3,9 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -53,6 +55,16 @@ QOR5DbsConfForm::QOR5DbsConfForm(DbsConfModel &model, QWidget *parent) : QWidget
     connect(del, &QAction::triggered, this, [this] {
         if (m_model.DeleteNode())
             m_model.OpenTableView(m_model.table(), m_model.icfgId());
+    });
+
+    QAction *check = m_nodeMenu->addAction(QStringLiteral("Check Qor table structure"));
+    check->setObjectName(QStringLiteral("mnuChkTables"));
+    connect(check, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Open the \"QorAllScripts.sql\"-File"),
+            QCoreApplication::applicationDirPath() + QStringLiteral("/QorAllScripts.sql"),
+            QStringLiteral("QOR5 TableDefinition file (*.sql)"));
+        m_model.CheckTables(path);
     });
 
     m_configureMenu = m_nodeMenu->addMenu(QStringLiteral("Configure Node"));
@@ -192,6 +204,8 @@ void QOR5DbsConfForm::showNodeMenu(const QPoint &pos)
     fillConfigureMenu(m_model.table(),
                       found ? m_model.DefaultSetCaptions(m_model.table()).mid(0, sets) : QStringList());
     m_configureMenu->setEnabled(found);
+    if (QAction *check = m_nodeMenu->findChild<QAction *>(QStringLiteral("mnuChkTables")))
+        check->setVisible(m_model.table() == QStringLiteral("ICFG"));
     m_nodeMenu->popup(m_tree->viewport()->mapToGlobal(pos));
 }
 
