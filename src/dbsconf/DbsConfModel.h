@@ -154,6 +154,10 @@ public:
     // (empty: the file dialog was cancelled), reopens the view and tells the
     // count in the window caption. Returns how many tables were checked.
     int CheckTables(const QString &path);
+    // The rows of the IDCO value node sourceKey copied to the value the
+    // edited label names ("SalesOutlet 6"); the new node opens. False after
+    // a warning box, with nothing written.
+    bool CloneIdcoNode(const QString &sourceKey, const QString &label);
 
     // ---- Configuration lookups ----
     // The interface number of the interface server on this connection.
@@ -185,6 +189,8 @@ private:
     void RefreshNodeView(const QString &table, qint64 icfgId);
     void UpdateConfTree(const QString &table, qint64 icfgId);
     void prepareColumns();
+    static bool isIdcoSelectorKey(const QString &key);
+    void fillIdcoNode(const QString &nodeKey);
     void markSortColumns();
     void setBaseCaption(const QString &caption);
     QString nodeTag(const QString &key) const;
