@@ -51,6 +51,9 @@ private:
     void refreshGrid();
     void showNodeMenu(const QPoint &pos);
     void fillConfigureMenu(const QString &table, const QStringList &captions);
+    // "Clone Node": a sibling of the open value node whose label the user
+    // edits to the new value.
+    void startClone();
 
     DbsConfModel &m_model;
     QTreeWidget *m_tree = nullptr;
@@ -58,6 +61,7 @@ private:
     QCheckBox *m_showMin = nullptr;
     QMenu *m_nodeMenu = nullptr;
     QMenu *m_configureMenu = nullptr;
+    QTreeWidgetItem *m_cloneItem = nullptr;
     bool m_rebuilding = false;
     std::function<void(const QString &)> m_return;
 };
