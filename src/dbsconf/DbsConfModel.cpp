@@ -1807,8 +1807,45 @@ QString DbsConfModel::RelatedTable(int index)
     return index >= 0 && index < int(std::size(tables)) ? QString::fromLatin1(tables[index]) : QString();
 }
 
+bool DbsConfModel::deleteIdcoNode()
+{
+    QString where;
+    QString sql;
+    QList<SqlParam> params = {{QStringLiteral("IcfgId"), Variant(mlIcfgId)}};
+    for (const QString &segment : DbsSelectorColumns::Segments(msTable)) {
+        if (!DbsSelectorColumns::IsValueSegment(segment) || !DbsSelectorColumns::ByLetter(segment))
+            continue;
+        const QString value = segment.mid(2);
+        where += (where.isEmpty() ? QStringLiteral("\r\n WHERE ") : QStringLiteral(" AND "))
+                 + DbsSelectorColumns::Attribute(segment) + QStringLiteral("=\"") + value + u'"';
+        const QString name = QStringLiteral("Sel") + QString::number(params.size());
+        sql += QStringLiteral(" AND ") + DbsSelectorColumns::Column(segment) + QStringLiteral("=:") + name;
+        params.append({name, Variant(value)});
+    }
+    if (ask(QStringLiteral("This will delete all IDCO records for \"") + msIcfgDesc + u'"' + where, 1)
+        != UserPrompt::Ok)
+        return false;
+    SqlResult result;
+    if (!run(QStringLiteral("DELETE FROM IDCO WHERE IDCO_ICFG_ID=:IcfgId") + sql, params, result)) {
+        warn(QStringLiteral("Nothing was deleted: ") + m_db.lastError());
+        return false;
+    }
+    // The selection goes up to the next value node (or the folder).
+    const DbsConfNode *node = m_tree.node(msTable);
+    QString up = node ? node->parent : QStringLiteral("IDCO");
+    const QStringList segments = DbsSelectorColumns::Segments(up);
+    if (!segments.isEmpty() && !DbsSelectorColumns::IsValueSegment(segments.last()))
+        if (const DbsConfNode *level = m_tree.node(up))
+            up = level->parent;
+    m_tree.select(up);
+    msTable = up.isEmpty() ? QStringLiteral("IDCO") : up;
+    return true;
+}
+
 bool DbsConfModel::DeleteNode()
 {
+    if (isIdcoSelectorKey(msTable) && mlIcfgId != 0)
+        return deleteIdcoNode();
     if (msTable != Root || mlIcfgId == 0)
         return false;
     const int answer

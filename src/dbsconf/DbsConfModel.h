@@ -191,6 +191,7 @@ private:
     void prepareColumns();
     static bool isIdcoSelectorKey(const QString &key);
     void fillIdcoNode(const QString &nodeKey);
+    bool deleteIdcoNode();
     void markSortColumns();
     void setBaseCaption(const QString &caption);
     QString nodeTag(const QString &key) const;

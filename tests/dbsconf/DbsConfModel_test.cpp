@@ -460,6 +460,21 @@ TEST_P(DbsConfModelTest, TheDepartmentCodeTreeOpensItsNodesAndClonesAValueNode)
     EXPECT_EQ(scalar(QStringLiteral("SELECT IDCO_LONGDESC FROM IDCO WHERE IDCO_POST_TYPE = 'D' AND IDCO_SAL_OUTL IS NULL"))
                   .toString(),
               QStringLiteral("PT=D Room"));
+    // Deleting the value node takes its rows and goes up past the level node.
+    prompt.answers = {UserPrompt::Ok};
+    ASSERT_TRUE(model.DeleteNode()) << prompt.shown.join(u'|').toStdString();
+    EXPECT_EQ(prompt.shown.last(),
+              QStringLiteral("This will delete all IDCO records for \"Demo interface\"\r\n WHERE PostType=\"D\""));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IDCO WHERE IDCO_POST_TYPE = 'D'")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IDCO WHERE IDCO_POST_TYPE = 'C'")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(model.table(), QStringLiteral("IDCO"));
+    EXPECT_EQ(model.tree().selected(), QStringLiteral("IDCO"));
+    // Cancel deletes nothing.
+    model.NodeClick(QStringLiteral("IDCO_P"));
+    model.NodeClick(QStringLiteral("IDCO_P=C"));
+    prompt.answers = {UserPrompt::Cancel};
+    EXPECT_FALSE(model.DeleteNode());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IDCO WHERE IDCO_POST_TYPE = 'C'")).toString(), QStringLiteral("2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbsConfModelTest, BothBackends(), BackendNamer());

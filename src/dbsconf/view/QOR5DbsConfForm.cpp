@@ -212,7 +212,9 @@ void QOR5DbsConfForm::fillConfigureMenu(const QString &table, const QStringList 
 void QOR5DbsConfForm::showNodeMenu(const QPoint &pos)
 {
     const bool interfaceOpen = m_model.table() == QStringLiteral("ICFG") && m_model.icfgId() != 0;
-    m_nodeMenu->actions().value(0)->setEnabled(interfaceOpen);
+    m_nodeMenu->actions().value(0)->setEnabled(interfaceOpen
+                                               || (m_model.table().startsWith(QStringLiteral("IDCO_"))
+                                                   && m_model.table() != QStringLiteral("IDCO_A")));
     bool found = false;
     int sets = 0;
     m_model.CreateDefaultRows(false, m_model.table(), 1, false, found, sets);
