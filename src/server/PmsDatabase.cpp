@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QRegularExpression>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -426,17 +425,29 @@ bool PmsDatabase::run(const QString &statement, const QList<SqlParam> &params, S
 
 bool PmsDatabase::runNative(const QString &statement, const QList<SqlParam> &params, SqlResult &result)
 {
-    // A marker is a colon before a name, never the second colon of a cast.
-    static const QRegularExpression marker(QStringLiteral("(?<![:\\w]):([A-Za-z]\\w*)"));
+    // A marker is a colon before a name outside quotes, never the second
+    // colon of a cast.
     TranslatedSql sql;
-    qsizetype last = 0;
-    for (QRegularExpressionMatchIterator it = marker.globalMatch(statement); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        sql.text += statement.mid(last, m.capturedStart() - last) + u'?';
-        sql.bindNames.append(m.captured(1));
-        last = m.capturedEnd();
+    QChar quote;
+    for (qsizetype i = 0; i < statement.size(); ++i) {
+        const QChar c = statement.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u':' && i + 1 < statement.size() && statement.at(i + 1).isLetter()
+                   && (i == 0 || (statement.at(i - 1) != u':' && !statement.at(i - 1).isLetterOrNumber()))) {
+            qsizetype end = i + 1;
+            while (end < statement.size() && (statement.at(end).isLetterOrNumber() || statement.at(end) == u'_'))
+                ++end;
+            sql.bindNames.append(statement.mid(i + 1, end - i - 1));
+            sql.text += u'?';
+            i = end - 1;
+            continue;
+        }
+        sql.text += c;
     }
-    sql.text += statement.mid(last);
     return runTranslated(sql, params, result);
 }
 

@@ -374,6 +374,21 @@ TEST_P(DbsTableCheckTest, AnUnreadableFileIsReported)
     EXPECT_TRUE(prompt.shown[0].startsWith(QStringLiteral("Error in \"QOR5DbsConfForm/CheckQorTables/")));
 }
 
+TEST_P(DbsTableCheckTest, NativeStatementsBindTheirMarkersButNoCasts)
+{
+    SqlResult r;
+    const QString sql = pg() ? QStringLiteral("SELECT :Name::text || ':x' V, CAST(:Other AS INTEGER) W")
+                             : QStringLiteral("SELECT :Name || ':x' V, CAST(:Other AS INTEGER) W");
+    ASSERT_TRUE(db.runNative(sql, {{QStringLiteral("Other"), Variant(7)}, {QStringLiteral("Name"), Variant(QStringLiteral("a"))}},
+                             r))
+        << db.lastError().toStdString();
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0].value(0).toString(), QStringLiteral("a:x"));
+    EXPECT_EQ(r.rows[0].value(1).toString(), QStringLiteral("7"));
+    // A marker without a value is refused, not run with a null.
+    EXPECT_FALSE(db.runNative(QStringLiteral("SELECT :Missing V"), {}, r));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DbsTableCheckTest, BothBackends(), BackendNamer());
 
 } // namespace
