@@ -12,6 +12,9 @@
 #include "core/UserPrompt.h"
 #include "core/ValueTests.h"
 #include "dbsconf/DbsConfSql.h"
+#include "dbsconf/DbsSelectorColumns.h"
+#include "dbsconf/DbsTableCheck.h"
+#include "dbsconf/IdcoCloner.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "definitions/ParseDefinitions.h"
@@ -403,6 +406,10 @@ void DbsConfModel::OpenTableView(const QString &table, qint64 icfgId)
                     + id + QStringLiteral(" AND IDCO_POST_TYPE LIKE 'A%'"),
                 true, Defaults::None, table, icfgId);
             openAutoBalance(icfgId);
+        } else if (isIdcoSelectorKey(table)) {
+            bindView(QStringLiteral("SELECT * FROM IDCO WHERE IDCO_ICFG_ID=") + id + QStringLiteral(" AND ")
+                         + DbsSelectorColumns::NodeWhere(table, msIdcoSelect),
+                     true, Defaults::None, table, icfgId);
         } else if (is("ICTT") || is("IPOL")) {
             bindView(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + table
                          + QStringLiteral("_ICFG_ID=") + id,
@@ -772,6 +779,10 @@ void DbsConfModel::UpdateConfTree(const QString &table, qint64 icfgId)
     } else if (key == QStringLiteral("IDCO") + I) {
         addNode(QStringLiteral("IDRV"), QStringLiteral("IDCO"));
         rule(mlAcctType == 2, QStringLiteral("IDCO"), QStringLiteral("IDCO_A"));
+        fillIdcoNode(QStringLiteral("IDCO"));
+    } else if (isIdcoSelectorKey(table) && m_tree.contains(table)) {
+        m_tree.removeChildren(table);
+        fillIdcoNode(table);
     } else if (key == QStringLiteral("ICTT") + I) {
         addNode(QStringLiteral("ICTT"), QStringLiteral("ICTS"));
         addNode(QStringLiteral("ICTT"), QStringLiteral("ICTD"));
@@ -1242,6 +1253,68 @@ bool DbsConfModel::GridKeyDown(int key, bool shift)
 }
 
 // ---- Rows and tables ----
+
+bool DbsConfModel::isIdcoSelectorKey(const QString &key)
+{
+    return key.size() > 5 && key.startsWith(QStringLiteral("IDCO_")) && key != QStringLiteral("IDCO_A")
+           && DbsSelectorColumns::ByLetter(key.mid(5));
+}
+
+void DbsConfModel::fillIdcoNode(const QString &nodeKey)
+{
+    // The values of the node's selector in the rows the grid shows.
+    QStringList values;
+    const QStringList segments = DbsSelectorColumns::Segments(msTable);
+    const QString column = segments.isEmpty() ? QString() : DbsSelectorColumns::Column(segments.last());
+    const int at = column.isEmpty() ? -1 : m_grid.columnIndex(column);
+    for (int row = 0; at >= 0 && row < m_grid.rows(); ++row)
+        values.append(m_grid.value(row, at).toString());
+    for (const DbsSelectorColumns::Node &child :
+         DbsSelectorColumns::Children(msTable, nodeKey, msIdcoSelect, values))
+        m_tree.addNode(nodeKey, child.key, child.text, child.where);
+}
+
+bool DbsConfModel::CloneIdcoNode(const QString &sourceKey, const QString &label)
+{
+    QString value;
+    QString why;
+    const std::optional<QString> target = IdcoCloner::TargetKey(sourceKey, label, value, why);
+    QStringList inUse;
+    if (target && m_tree.contains(*target))
+        inUse.append(*target);
+    IdcoCloner cloner(m_db);
+    const IdcoCloner::Result result = cloner.Clone(mlIcfgId, sourceKey, label, inUse);
+    if (!result.ok) {
+        warn(result.invalidName ? result.error
+                                : QStringLiteral("Error in \"") + label + QStringLiteral("\" (") + result.error
+                                      + u')');
+        return false;
+    }
+    QString source = sourceKey;
+    source.remove(QStringLiteral("_Clone"));
+    const DbsConfNode *node = m_tree.node(source);
+    const QString parent = node ? node->parent : QStringLiteral("IDCO");
+    m_tree.addNode(parent, result.key, label, DbsSelectorColumns::NodeWhere(result.key, msIdcoSelect));
+    m_tree.select(result.key);
+    msTable = result.key;
+    OpenTableView(msTable, mlIcfgId);
+    return true;
+}
+
+int DbsConfModel::CheckTables(const QString &path)
+{
+    int count = 0;
+    if (!path.isEmpty()) {
+        DbsTableCheck check(m_db);
+        count = check.CheckQorTables(path);
+        m_statements.append(check.statements());
+    }
+    OpenTableView(msTable, mlIcfgId);
+    m_windowCaption =
+        msCaption + QStringLiteral(" --> TableCheck done, ") + QString::number(count) + QStringLiteral(" tables are checked");
+    emit changed();
+    return count;
+}
 
 std::optional<qint64> DbsConfModel::GetNextTableId(const QString &table)
 {
@@ -1734,8 +1807,45 @@ QString DbsConfModel::RelatedTable(int index)
     return index >= 0 && index < int(std::size(tables)) ? QString::fromLatin1(tables[index]) : QString();
 }
 
+bool DbsConfModel::deleteIdcoNode()
+{
+    QString where;
+    QString sql;
+    QList<SqlParam> params = {{QStringLiteral("IcfgId"), Variant(mlIcfgId)}};
+    for (const QString &segment : DbsSelectorColumns::Segments(msTable)) {
+        if (!DbsSelectorColumns::IsValueSegment(segment) || !DbsSelectorColumns::ByLetter(segment))
+            continue;
+        const QString value = segment.mid(2);
+        where += (where.isEmpty() ? QStringLiteral("\r\n WHERE ") : QStringLiteral(" AND "))
+                 + DbsSelectorColumns::Attribute(segment) + QStringLiteral("=\"") + value + u'"';
+        const QString name = QStringLiteral("Sel") + QString::number(params.size());
+        sql += QStringLiteral(" AND ") + DbsSelectorColumns::Column(segment) + QStringLiteral("=:") + name;
+        params.append({name, Variant(value)});
+    }
+    if (ask(QStringLiteral("This will delete all IDCO records for \"") + msIcfgDesc + u'"' + where, 1)
+        != UserPrompt::Ok)
+        return false;
+    SqlResult result;
+    if (!run(QStringLiteral("DELETE FROM IDCO WHERE IDCO_ICFG_ID=:IcfgId") + sql, params, result)) {
+        warn(QStringLiteral("Nothing was deleted: ") + m_db.lastError());
+        return false;
+    }
+    // The selection goes up to the next value node (or the folder).
+    const DbsConfNode *node = m_tree.node(msTable);
+    QString up = node ? node->parent : QStringLiteral("IDCO");
+    const QStringList segments = DbsSelectorColumns::Segments(up);
+    if (!segments.isEmpty() && !DbsSelectorColumns::IsValueSegment(segments.last()))
+        if (const DbsConfNode *level = m_tree.node(up))
+            up = level->parent;
+    m_tree.select(up);
+    msTable = up.isEmpty() ? QStringLiteral("IDCO") : up;
+    return true;
+}
+
 bool DbsConfModel::DeleteNode()
 {
+    if (isIdcoSelectorKey(msTable) && mlIcfgId != 0)
+        return deleteIdcoNode();
     if (msTable != Root || mlIcfgId == 0)
         return false;
     const int answer

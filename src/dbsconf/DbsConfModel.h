@@ -159,6 +159,15 @@ public:
     // The captions of the "Create Defaults" items of a table.
     QStringList DefaultSetCaptions(const QString &table);
 
+    // Checks the interface tables against the definition script at path
+    // (empty: the file dialog was cancelled), reopens the view and tells the
+    // count in the window caption. Returns how many tables were checked.
+    int CheckTables(const QString &path);
+    // The rows of the IDCO value node sourceKey copied to the value the
+    // edited label names ("SalesOutlet 6"); the new node opens. False after
+    // a warning box, with nothing written.
+    bool CloneIdcoNode(const QString &sourceKey, const QString &label);
+
     // ---- Configuration lookups ----
     // The interface number of the interface server on this connection.
     qint64 ServerQorNum() const;
@@ -189,6 +198,9 @@ private:
     void RefreshNodeView(const QString &table, qint64 icfgId);
     void UpdateConfTree(const QString &table, qint64 icfgId);
     void prepareColumns();
+    static bool isIdcoSelectorKey(const QString &key);
+    void fillIdcoNode(const QString &nodeKey);
+    bool deleteIdcoNode();
     void markSortColumns();
     void setBaseCaption(const QString &caption);
     QString nodeTag(const QString &key) const;

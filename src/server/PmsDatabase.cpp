@@ -423,6 +423,34 @@ bool PmsDatabase::run(const QString &statement, const QList<SqlParam> &params, S
     return runTranslated(sql, params, result);
 }
 
+bool PmsDatabase::runNative(const QString &statement, const QList<SqlParam> &params, SqlResult &result)
+{
+    // A marker is a colon before a name outside quotes, never the second
+    // colon of a cast.
+    TranslatedSql sql;
+    QChar quote;
+    for (qsizetype i = 0; i < statement.size(); ++i) {
+        const QChar c = statement.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u':' && i + 1 < statement.size() && statement.at(i + 1).isLetter()
+                   && (i == 0 || (statement.at(i - 1) != u':' && !statement.at(i - 1).isLetterOrNumber()))) {
+            qsizetype end = i + 1;
+            while (end < statement.size() && (statement.at(end).isLetterOrNumber() || statement.at(end) == u'_'))
+                ++end;
+            sql.bindNames.append(statement.mid(i + 1, end - i - 1));
+            sql.text += u'?';
+            i = end - 1;
+            continue;
+        }
+        sql.text += c;
+    }
+    return runTranslated(sql, params, result);
+}
+
 TranslatedSql PmsDatabase::translate(const QString &statement)
 {
     return SqlTranslator(m_backend, [this](const QString &t, const QString &c) { return hasColumn(t, c); })
@@ -466,7 +494,7 @@ bool PmsDatabase::runTranslated(const TranslatedSql &sql, const QList<SqlParam> 
         exec(QStringLiteral("RELEASE SAVEPOINT qor_statement"), {}, nullptr);
     if (startsWithWord(sql.text, "CREATE") || startsWithWord(sql.text, "DROP") || startsWithWord(sql.text, "ALTER")) {
         m_columns.clear();
-        if (startsWithWord(sql.text, "CREATE TABLE"))
+        if (startsWithWord(sql.text, "CREATE TABLE") || startsWithWord(sql.text, "ALTER TABLE"))
             loadDateColumns();
     }
     return true;

@@ -78,6 +78,11 @@ public:
     bool run(const QString &statement, const QList<SqlParam> &params, SqlResult &result);
     bool run(const QString &statement, SqlResult &result) { return run(statement, {}, result); }
 
+    // Runs a statement of this backend's own SQL untranslated (catalogue
+    // queries, statements the caller built from checked pieces); its
+    // ":Name" markers take the bound values as in run().
+    bool runNative(const QString &statement, const QList<SqlParam> &params, SqlResult &result);
+
     // The statement as this backend runs it (with this database's column
     // catalogue for outer joins); throws SqlTranslateError.
     TranslatedSql translate(const QString &statement);

@@ -421,6 +421,62 @@ TEST_P(DbsConfModelTest, EmptyTablesGetTheirProposedRows)
     EXPECT_EQ(model.grid().rows(), 2);
 }
 
+TEST_P(DbsConfModelTest, TheDepartmentCodeTreeOpensItsNodesAndClonesAValueNode)
+{
+    chooseDemoInterface();
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_IDCO_SELECT = 'PO' WHERE IDRV_ICFG_ID = 1"));
+    for (const char *row : {"1, 'C', NULL, 'PT=C Room'", "2, 'C', '5', '[Outlet]'", "3, 'B', NULL, 'PT=B'"})
+        exec(QStringLiteral("INSERT INTO IDCO (IDCO_ID, IDCO_ICFG_ID, IDCO_ZDCO_ID, IDCO_POST_TYPE, IDCO_SAL_OUTL,"
+                            " IDCO_LONGDESC) VALUES (%1, 1, 7, %2)")
+                 .arg(QString::fromLatin1(row).section(u',', 0, 0), QString::fromLatin1(row).section(u',', 1)));
+    model.NodeClick(QStringLiteral("IDRV"));
+    if (!model.tree().contains(QStringLiteral("IDCO")))
+        GTEST_SKIP() << "the demo driver offers no department-code selectors: " << model.idcoSelect().toStdString();
+    model.NodeClick(QStringLiteral("IDCO"));
+    ASSERT_TRUE(model.tree().contains(QStringLiteral("IDCO_P")));
+    // A selector node shows the rows that leave the next selector empty.
+    model.NodeClick(QStringLiteral("IDCO_P"));
+    EXPECT_EQ(model.grid().rows(), 2);
+    EXPECT_EQ(model.tree().children(QStringLiteral("IDCO_P")),
+              QStringList({QStringLiteral("IDCO_P=C"), QStringLiteral("IDCO_P=B")}));
+    model.NodeClick(QStringLiteral("IDCO_P=C"));
+    EXPECT_EQ(model.grid().rows(), 1);
+    EXPECT_EQ(model.tree().children(QStringLiteral("IDCO_P=C")), QStringList({QStringLiteral("IDCO_P=C_O")}));
+    // The auto-balancing post types stay out of the PostType nodes.
+    exec(QStringLiteral("INSERT INTO IDCO (IDCO_ID, IDCO_ICFG_ID, IDCO_ZDCO_ID, IDCO_POST_TYPE) VALUES (9, 1, 7, 'A1')"));
+    model.NodeClick(QStringLiteral("IDCO_P"));
+    EXPECT_EQ(model.grid().rows(), 2);
+    model.NodeClick(QStringLiteral("IDCO_P=C"));
+    // A clone onto a value that has its node is refused; a new value is written.
+    EXPECT_FALSE(model.CloneIdcoNode(QStringLiteral("IDCO_P=C_Clone"), QStringLiteral("PostType B")));
+    EXPECT_EQ(prompt.shown.last(), QStringLiteral("Invalid NodeName"));
+    ASSERT_TRUE(model.CloneIdcoNode(QStringLiteral("IDCO_P=C_Clone"), QStringLiteral("PostType D")))
+        << prompt.shown.join(u'|').toStdString();
+    EXPECT_EQ(model.table(), QStringLiteral("IDCO_P=D"));
+    EXPECT_EQ(model.grid().rows(), 1);
+    // The whole subtree of the value was copied.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IDCO WHERE IDCO_POST_TYPE = 'D'")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(model.tree().node(QStringLiteral("IDCO_P=D"))->parent, QStringLiteral("IDCO_P"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IDCO_LONGDESC FROM IDCO WHERE IDCO_POST_TYPE = 'D' AND IDCO_SAL_OUTL IS NULL"))
+                  .toString(),
+              QStringLiteral("PT=D Room"));
+    // Deleting the value node takes its rows and goes up past the level node.
+    prompt.answers = {UserPrompt::Ok};
+    ASSERT_TRUE(model.DeleteNode()) << prompt.shown.join(u'|').toStdString();
+    EXPECT_EQ(prompt.shown.last(),
+              QStringLiteral("This will delete all IDCO records for \"Demo interface\"\r\n WHERE PostType=\"D\""));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IDCO WHERE IDCO_POST_TYPE = 'D'")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IDCO WHERE IDCO_POST_TYPE = 'C'")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(model.table(), QStringLiteral("IDCO"));
+    EXPECT_EQ(model.tree().selected(), QStringLiteral("IDCO"));
+    // Cancel deletes nothing.
+    model.NodeClick(QStringLiteral("IDCO_P"));
+    model.NodeClick(QStringLiteral("IDCO_P=C"));
+    prompt.answers = {UserPrompt::Cancel};
+    EXPECT_FALSE(model.DeleteNode());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IDCO WHERE IDCO_POST_TYPE = 'C'")).toString(), QStringLiteral("2"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DbsConfModelTest, BothBackends(), BackendNamer());
 
 } // namespace

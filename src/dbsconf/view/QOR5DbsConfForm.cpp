@@ -4,10 +4,13 @@
 #include "dbsconf/view/IctsConfForm.h"
 #include "dbsconf/view/IrmsConfForm.h"
 #include "dbsconf/view/DbsCellPickers.h"
+#include "dbsconf/DbsSelectorColumns.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -58,6 +61,29 @@ QOR5DbsConfForm::QOR5DbsConfForm(DbsConfModel &model, QWidget *parent) : QWidget
     connect(del, &QAction::triggered, this, [this] {
         if (m_model.DeleteNode())
             m_model.OpenTableView(m_model.table(), m_model.icfgId());
+    });
+
+    QAction *check = m_nodeMenu->addAction(QStringLiteral("Check Qor table structure"));
+    check->setObjectName(QStringLiteral("mnuChkTables"));
+    connect(check, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Open the \"QorAllScripts.sql\"-File"),
+            QCoreApplication::applicationDirPath() + QStringLiteral("/QorAllScripts.sql"),
+            QStringLiteral("QOR5 TableDefinition file (*.sql)"));
+        m_model.CheckTables(path);
+    });
+
+    QAction *clone = m_nodeMenu->addAction(QStringLiteral("Clone Node"));
+    clone->setObjectName(QStringLiteral("mnuCloneNode"));
+    connect(clone, &QAction::triggered, this, &QOR5DbsConfForm::startClone);
+    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *changed) {
+        if (m_rebuilding || !m_cloneItem || changed != m_cloneItem)
+            return;
+        const QString source = changed->data(0, KeyRole).toString();
+        const QString label = changed->text(0);
+        m_cloneItem = nullptr;
+        m_model.CloneIdcoNode(source, label);
+        rebuildTree();
     });
 
     m_configureMenu = m_nodeMenu->addMenu(QStringLiteral("Configure Node"));
@@ -251,14 +277,40 @@ void QOR5DbsConfForm::fillConfigureMenu(const QString &table, const QStringList 
 void QOR5DbsConfForm::showNodeMenu(const QPoint &pos)
 {
     const bool interfaceOpen = m_model.table() == QStringLiteral("ICFG") && m_model.icfgId() != 0;
-    m_nodeMenu->actions().value(0)->setEnabled(interfaceOpen);
+    m_nodeMenu->actions().value(0)->setEnabled(interfaceOpen
+                                               || (m_model.table().startsWith(QStringLiteral("IDCO_"))
+                                                   && m_model.table() != QStringLiteral("IDCO_A")));
     bool found = false;
     int sets = 0;
     m_model.CreateDefaultRows(false, m_model.table(), 1, false, found, sets);
     fillConfigureMenu(m_model.table(),
                       found ? m_model.DefaultSetCaptions(m_model.table()).mid(0, sets) : QStringList());
     m_configureMenu->setEnabled(found);
+    if (QAction *check = m_nodeMenu->findChild<QAction *>(QStringLiteral("mnuChkTables")))
+        check->setVisible(m_model.table() == QStringLiteral("ICFG"));
+    if (QAction *clone = m_nodeMenu->findChild<QAction *>(QStringLiteral("mnuCloneNode"))) {
+        const QStringList segments = DbsSelectorColumns::Segments(m_model.table());
+        clone->setEnabled(m_model.table().startsWith(QStringLiteral("IDCO_")) && !segments.isEmpty()
+                          && DbsSelectorColumns::IsValueSegment(segments.last()));
+    }
     m_nodeMenu->popup(m_tree->viewport()->mapToGlobal(pos));
+}
+
+void QOR5DbsConfForm::startClone()
+{
+    QTreeWidgetItem *source = item(m_model.table());
+    if (!source)
+        return;
+    source->setExpanded(false);
+    m_rebuilding = true;
+    auto *clone = source->parent() ? new QTreeWidgetItem(source->parent()) : new QTreeWidgetItem(m_tree);
+    clone->setText(0, source->text(0));
+    clone->setData(0, KeyRole, m_model.table() + QStringLiteral("_Clone"));
+    clone->setFlags(clone->flags() | Qt::ItemIsEditable);
+    m_rebuilding = false;
+    m_cloneItem = clone;
+    m_tree->setCurrentItem(clone);
+    m_tree->editItem(clone);
 }
 
 bool QOR5DbsConfForm::eventFilter(QObject *watched, QEvent *event)

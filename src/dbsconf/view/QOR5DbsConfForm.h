@@ -62,6 +62,9 @@ private:
     void showNodeMenu(const QPoint &pos);
     void fillConfigureMenu(const QString &table, const QStringList &captions);
     void buildGridMenu();
+    // "Clone Node": a sibling of the open value node whose label the user
+    // edits to the new value.
+    void startClone();
 
     DbsConfModel &m_model;
     QTreeWidget *m_tree = nullptr;
@@ -71,6 +74,7 @@ private:
     QMenu *m_configureMenu = nullptr;
     QMenu *m_gridMenu = nullptr;
     DbsRowCommands m_rowCommands{m_model};
+    QTreeWidgetItem *m_cloneItem = nullptr;
     bool m_rebuilding = false;
     DbsCellPickers *m_pickers = nullptr;
     std::function<void(const QString &)> m_return;

@@ -144,6 +144,38 @@ TEST_F(DbsConfFormTest, TreeAndGridFollowTheModelThroughAnEditedInterface)
     EXPECT_EQ(returned, QStringLiteral("IRMS(1)"));
 }
 
+TEST_F(DbsConfFormTest, CloneNodeCopiesAValueNodeToTheEditedLabel)
+{
+    typeInto(0, column(QStringLiteral("ICFG_FKT_LOGO")), QStringLiteral("CSB"));
+    form->tree()->topLevelItem(0)->setExpanded(true);
+    ASSERT_EQ(model.icfgId(), 1);
+    SqlResult r;
+    ASSERT_TRUE(model.database().run(QStringLiteral("UPDATE IDRV SET IDRV_IDCO_SELECT = 'P' WHERE IDRV_ICFG_ID = 1"), r));
+    ASSERT_TRUE(model.database().run(QStringLiteral("INSERT INTO IDCO (IDCO_ID, IDCO_ICFG_ID, IDCO_ZDCO_ID,"
+                                                    " IDCO_POST_TYPE, IDCO_LONGDESC) VALUES (1, 1, 7, 'C', 'PT=C')"),
+                                     r));
+    clickNode(QStringLiteral("IDRV"));
+    clickNode(QStringLiteral("IDCO"));
+    clickNode(QStringLiteral("IDCO_P"));
+    clickNode(QStringLiteral("IDCO_P=C"));
+    ASSERT_EQ(model.table(), QStringLiteral("IDCO_P=C"));
+    QAction *clone = form->nodeMenu()->findChild<QAction *>(QStringLiteral("mnuCloneNode"));
+    ASSERT_NE(clone, nullptr);
+    clone->trigger();
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("PostType C"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("PostType D"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.table(), QStringLiteral("IDCO_P=D")) << prompt.shown.join(u'|').toStdString();
+    EXPECT_TRUE(model.tree().contains(QStringLiteral("IDCO_P=D"))) << prompt.shown.join(u'|').toStdString();
+    ASSERT_NE(form->item(QStringLiteral("IDCO_P=D")), nullptr);
+    EXPECT_EQ(form->item(QStringLiteral("IDCO_P=D"))->text(0), QStringLiteral("PostType D"));
+    EXPECT_EQ(form->grid()->model()->rowCount(), 1);
+}
+
 TEST_F(DbsConfFormTest, AnEmptyErrorTableOffersItsLanguageSets)
 {
     typeInto(0, column(QStringLiteral("ICFG_FKT_LOGO")), QStringLiteral("CSB"));
