@@ -231,7 +231,7 @@ void ParseKovaClass::sendKovaRecords(qint32 &piResult)
 {
     const QString text = XmlToKova(m_xmlOut, m_link);
     const QStringList records = text.split(QStringLiteral("||"));
-    const bool masking = m_col && IsMaskNeeded(*m_col, MonRecReceived);
+    const bool masking = m_col && m_maskDecision.needed(*m_col, MonRecReceived);
     for (qsizetype i = 0; i < records.size(); ++i) {
         // Every record but the last lost its closing "|" to the cut.
         const QString record = i + 1 < records.size() ? records.at(i) + QLatin1Char('|') : records.at(i);
