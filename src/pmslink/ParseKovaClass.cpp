@@ -479,7 +479,7 @@ bool ParseKovaClass::receiveLinkAlive()
         return false;
     }
     const bool haveDescription = !m_xmlLinkDescription.Xml(false, true).isEmpty();
-    if (haveDescription && ReadConf(m_parsePath, QStringLiteral("InLineSchema")) == QLatin1String("N")) {
+    if (haveDescription && m_link.inLineSchema() == QLatin1String("N")) {
         OnReceived(&m_xmlIn);
         return true;
     }
@@ -493,7 +493,7 @@ bool ParseKovaClass::receiveLinkAlive()
         m_xmlIn.SelectRootElement();
         m_xmlIn.SetAttrNameVal(QStringLiteral("InterfaceFamily"), QStringLiteral("PO"));
         m_xmlIn.SetAttrNameVal(QStringLiteral("VerNum"), OwnVersionText);
-        m_xmlIn.SetAttrNameVal(QStringLiteral("FktLogo"), ReadConf(m_parsePath, QStringLiteral("FktLogo")));
+        m_xmlIn.SetAttrNameVal(QStringLiteral("FktLogo"), m_link.fktLogo());
     }
     OnReceived(&m_xmlIn);
     SetSchemaCache(&m_xmlOut, &m_xmlIn);
