@@ -4,6 +4,8 @@
 #include "core/ObjPropertyCol.h"
 #include "core/UserSettings.h"
 #include "core/VirtualEventLoop.h"
+#include "monitor/LinkMaskDecision.h"
+#include "monitor/Masking.h"
 #include "monitor/MonClass.h"
 #include "monitor/MonLineTags.h"
 #include "monitor/MonRtfLog.h"
@@ -67,5 +69,26 @@ void BM_SaveAndLoadRichTextLog(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SaveAndLoadRichTextLog)->Unit(benchmark::kMillisecond);
+
+// Whether a record's monitor line is masked: read from the object's
+// collection for every record (0) or decided once per link (1), on a
+// collection of the size an object carries.
+void BM_MaskDecision(benchmark::State &state)
+{
+    ObjPropertyCol col;
+    for (const char *key : {"ObjForm", "ObjMon", "ObjComm", "ObjProt", "ObjParse", "ObjErr", "LinkState"})
+        col.set(QLatin1String(key), Variant(1));
+    col.set(QStringLiteral("ObjName"), QStringLiteral("PMS1"));
+    col.set(QStringLiteral("MonMask"), Variant(2));
+    const bool once = state.range(0) == 1;
+    state.SetLabel(once ? "once per link" : "per record");
+    LinkMaskDecision decision;
+    for (auto _ : state) {
+        const bool masked = once ? decision.needed(col, MonRecSend) : IsMaskNeeded(col, MonRecSend);
+        benchmark::DoNotOptimize(masked);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MaskDecision)->Arg(0)->Arg(1);
 
 } // namespace

@@ -1,7 +1,15 @@
 // Property collection of an interface object.
 #include "core/ObjPropertyCol.h"
 
+#include <atomic>
+
 namespace qor {
+
+quint64 ObjPropertyCol::nextRevision()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
 
 qsizetype ObjPropertyCol::indexOf(const QString &key) const
 {
@@ -17,6 +25,7 @@ void ObjPropertyCol::set(const QString &key, const Variant &item)
 {
     remove(key);
     m_items.append(Entry{key, key.toCaseFolded(), item});
+    m_revision = nextRevision();
 }
 
 bool ObjPropertyCol::contains(const QString &key) const
@@ -36,6 +45,7 @@ bool ObjPropertyCol::remove(const QString &key)
     if (i < 0)
         return false;
     m_items.removeAt(i);
+    m_revision = nextRevision();
     return true;
 }
 

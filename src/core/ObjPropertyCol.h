@@ -26,6 +26,11 @@ public:
     QStringList keys() const;
     const Variant &at(int index) const { return m_items.at(index).item; }
 
+    // A new stamp with every set and remove, never handed out twice: two
+    // collections with equal stamps (a copy and its original) hold the same
+    // items, so what is worked out from them stays valid while it is equal.
+    quint64 revision() const { return m_revision; }
+
     // The object held under the key, or nullptr.
     template<class T>
     T *object(const QString &key) const
@@ -43,6 +48,9 @@ private:
     qsizetype indexOf(const QString &key) const;
 
     QList<Entry> m_items;
+    quint64 m_revision = nextRevision();
+
+    static quint64 nextRevision();
 };
 
 } // namespace qor

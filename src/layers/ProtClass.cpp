@@ -334,7 +334,7 @@ void ProtClass::receiveStep(QStringView piece)
 
 void ProtClass::showRecord(qint32 type, const QString &record, const QString &data)
 {
-    if (type == MonRecSend && m_col && IsMaskNeeded(*m_col, MonRecSend))
+    if (type == MonRecSend && m_col && m_maskDecision.needed(*m_col, MonRecSend))
         OnMonDisplay(type, Variant::array({record, data}));
     else
         OnMonDisplay(type, record);

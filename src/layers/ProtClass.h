@@ -6,6 +6,7 @@
 #pragma once
 
 #include "layers/ProtMainClass.h"
+#include "monitor/LinkMaskDecision.h"
 
 #include <QPointer>
 
@@ -54,6 +55,7 @@ private:
     void fail(qint32 number, const QString &source, const QString &descr);
 
     ObjPropertyCol *m_col = nullptr;
+    LinkMaskDecision m_maskDecision;
     QPointer<TimerControl> m_timer;
 
     // Settings.

@@ -84,6 +84,13 @@ void KovaLinkContext::readEachSetting()
         m_fktLogoError = error;
         m_fktLogo.clear();
     }
+    m_inLineSchemaError.reset();
+    try {
+        m_inLineSchema = ReadConf(parsePath, QStringLiteral("InLineSchema"));
+    } catch (const RaisedError &error) {
+        m_inLineSchemaError = error;
+        m_inLineSchema.clear();
+    }
     const QString typePath = parsePath + QLatin1Char('/') + m_fktLogo;
     m_chargeOutMultiply = ReadConf(typePath, QStringLiteral("ChargeOutMultiply"), true);
     m_useKeyCount = ReadConf(typePath, QStringLiteral("UseKeyCount"), true);
@@ -139,6 +146,14 @@ const QString &KovaLinkContext::fktLogo() const
     if (m_fktLogoError)
         throw *m_fktLogoError;
     return m_fktLogo;
+}
+
+const QString &KovaLinkContext::inLineSchema() const
+{
+    checked(m_inLineSchema);
+    if (m_inLineSchemaError)
+        throw *m_inLineSchemaError;
+    return m_inLineSchema;
 }
 
 const KovaSchemaFields &KovaLinkContext::schemaFields(const QString &schemaXml, const QString &action) const

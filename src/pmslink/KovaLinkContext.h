@@ -68,6 +68,8 @@ public:
 
     // FktLogo of the node; raises the configuration's error when it is missing.
     const QString &fktLogo() const;
+    // InLineSchema of the node; raises the configuration's error when it is missing.
+    const QString &inLineSchema() const;
     // FktLogo, empty when it is missing.
     const QString &fktLogoOrEmpty() const { return checked(m_fktLogo); }
     // The type node's ChargeOutMultiply and UseKeyCount texts (empty: not set).
@@ -101,6 +103,8 @@ private:
     CharReplacement m_replacement;
     QString m_fktLogo;
     std::optional<RaisedError> m_fktLogoError;
+    QString m_inLineSchema;
+    std::optional<RaisedError> m_inLineSchemaError;
     QString m_chargeOutMultiply;
     QString m_useKeyCount;
     QList<std::pair<QString, QString>> m_languageItems;

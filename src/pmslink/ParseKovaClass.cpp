@@ -231,7 +231,7 @@ void ParseKovaClass::sendKovaRecords(qint32 &piResult)
 {
     const QString text = XmlToKova(m_xmlOut, m_link);
     const QStringList records = text.split(QStringLiteral("||"));
-    const bool masking = m_col && IsMaskNeeded(*m_col, MonRecReceived);
+    const bool masking = m_col && m_maskDecision.needed(*m_col, MonRecReceived);
     for (qsizetype i = 0; i < records.size(); ++i) {
         // Every record but the last lost its closing "|" to the cut.
         const QString record = i + 1 < records.size() ? records.at(i) + QLatin1Char('|') : records.at(i);
@@ -479,7 +479,7 @@ bool ParseKovaClass::receiveLinkAlive()
         return false;
     }
     const bool haveDescription = !m_xmlLinkDescription.Xml(false, true).isEmpty();
-    if (haveDescription && ReadConf(m_parsePath, QStringLiteral("InLineSchema")) == QLatin1String("N")) {
+    if (haveDescription && m_link.inLineSchema() == QLatin1String("N")) {
         OnReceived(&m_xmlIn);
         return true;
     }
@@ -493,7 +493,7 @@ bool ParseKovaClass::receiveLinkAlive()
         m_xmlIn.SelectRootElement();
         m_xmlIn.SetAttrNameVal(QStringLiteral("InterfaceFamily"), QStringLiteral("PO"));
         m_xmlIn.SetAttrNameVal(QStringLiteral("VerNum"), OwnVersionText);
-        m_xmlIn.SetAttrNameVal(QStringLiteral("FktLogo"), ReadConf(m_parsePath, QStringLiteral("FktLogo")));
+        m_xmlIn.SetAttrNameVal(QStringLiteral("FktLogo"), m_link.fktLogo());
     }
     OnReceived(&m_xmlIn);
     SetSchemaCache(&m_xmlOut, &m_xmlIn);

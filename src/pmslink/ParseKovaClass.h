@@ -15,6 +15,7 @@
 #pragma once
 
 #include "layers/LinkCryptogram.h"
+#include "monitor/LinkMaskDecision.h"
 #include "pmslink/KovaLinkContext.h"
 #include "pmslink/ParseLinkClass.h"
 
@@ -73,6 +74,7 @@ private:
     qint32 m_postInfoFix = 0;
     qint32 m_maxSchemas = 0; // the schema cache limit; 0: its default
     KovaLinkContext m_link;
+    LinkMaskDecision m_maskDecision;
 };
 
 } // namespace qor
