@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace qor {
 
 namespace {
@@ -126,20 +129,20 @@ IrmsConfForm::IrmsConfForm(IrmsRangeDialog &model, QWidget *parent) : QDialog(pa
     });
 
     // Texts that the model reads at once: it may change them (digits only).
-    const struct
-    {
-        const char *name;
-        void (IrmsRangeDialog::*set)(const QString &);
-    } live[] = {{"txtLftTrm", &IrmsRangeDialog::setLeftTrim}, {"txtRgtTrm", &IrmsRangeDialog::setRightTrim},
-                {"txtAdd", &IrmsRangeDialog::setAdd},         {"txtPrfx", &IrmsRangeDialog::setPrefix},
-                {"txtSffx", &IrmsRangeDialog::setSuffix},     {"txtStart", &IrmsRangeDialog::setStart},
-                {"txtEnd", &IrmsRangeDialog::setEnd}};
-    for (const auto &l : live) {
-        const auto set = l.set;
-        connect(text(l.name), &QLineEdit::textEdited, this, [this, set](const QString &t) {
+    const std::pair<const char *, std::function<void(IrmsRangeDialog &, const QString &)>> live[] = {
+        {"txtLftTrm", [](IrmsRangeDialog &m, const QString &t) { m.setLeftTrim(t); }},
+        {"txtRgtTrm", [](IrmsRangeDialog &m, const QString &t) { m.setRightTrim(t); }},
+        {"txtAdd", [](IrmsRangeDialog &m, const QString &t) { m.setAdd(t); }},
+        {"txtPrfx", [](IrmsRangeDialog &m, const QString &t) { m.setPrefix(t); }},
+        {"txtSffx", [](IrmsRangeDialog &m, const QString &t) { m.setSuffix(t); }},
+        {"txtStart", [](IrmsRangeDialog &m, const QString &t) { m.setStart(t); }},
+        {"txtEnd", [](IrmsRangeDialog &m, const QString &t) { m.setEnd(t); }},
+    };
+    for (const auto &[name, set] : live) {
+        connect(text(name), &QLineEdit::textEdited, this, [this, set](const QString &t) {
             if (m_loading)
                 return;
-            (m_model.*set)(t);
+            set(m_model, t);
             load();
         });
     }
