@@ -1007,8 +1007,9 @@ void ConfEditorModel::ReturnFromDbsConf(const QString &psTableRef)
 
 // ---- Schema definition editor ----
 
-const QString SchemaEditCaption = QStringLiteral("Edit the SchemaDefinition part");
-const QString SchemaSelectCaption = QStringLiteral("Select a SchemaDefinition part");
+const QString ConfEditorModel::SchemaEditCaption = QStringLiteral("Edit the SchemaDefinition part");
+const QString ConfEditorModel::SchemaSelectCaption = QStringLiteral("Select a SchemaDefinition part");
+const QString ConfEditorModel::LogSchemaRemoved = QStringLiteral("LogFile part from InLineSchema removed:");
 
 void ConfEditorModel::EditSchemaDef(QString psXml)
 {
@@ -1116,7 +1117,7 @@ bool ConfEditorModel::AssembleSchemaDef(QString &psXml)
             // An element that never ends is left out, and so is the rest.
             report(QStringLiteral("Error ") + QString::number(Xml_Parse) + QStringLiteral(" (")
                    + GetErrName(Xml_Parse) + QStringLiteral("): ")
-                   + QStringLiteral("LogFile part from InLineSchema removed:\r\n") + view.mid(start));
+                   + LogSchemaRemoved + QStringLiteral("\r\n") + view.mid(start));
             break;
         }
         const QString selected = view.mid(start, end + endTag.size() - start);
@@ -1130,7 +1131,7 @@ bool ConfEditorModel::AssembleSchemaDef(QString &psXml)
         } catch (const RaisedError &e) {
             report(QStringLiteral("Error ") + QString::number(e.number()) + QStringLiteral(" (")
                    + GetErrName(e.number()) + QStringLiteral("): ") + e.description()
-                   + QStringLiteral("\r\nLogFile part from InLineSchema removed:\r\n") + selected);
+                   + QStringLiteral("\r\n") + LogSchemaRemoved + QStringLiteral("\r\n") + selected);
         }
         caret = end + endTag.size();
         // Of several elements with the same head only the last one counts.

@@ -193,6 +193,12 @@ public:
     }
     // The interface-type picker of the schema editor.
     static const QString PickerPrompt;
+    // The schema editor's captions while a definition is edited and while
+    // one is chosen from a log, and the lead of the message that names what
+    // of a log was not taken.
+    static const QString SchemaEditCaption;
+    static const QString SchemaSelectCaption;
+    static const QString LogSchemaRemoved;
     bool pickerOpen() const { return m_pickerOpen; }
     const QStringList &pickerValues() const { return m_pickerValues; }
     // Empty text: the object's stored definition.

@@ -2,8 +2,8 @@
 // sent to an SMTP server on loopback, the compress tool chosen in a dialog,
 // the installation and removal of the system service, and the editor of an
 // object's inline schema definition, filled from a driver's schemas or
-// taken from a log. Captions and messages are compared as the editor
-// shows them.
+// taken from a log. The schema editor's captions are the model's own named
+// texts, so a mode that shows the other mode's caption fails.
 #include "EditorTestKit.h"
 
 #include "app/LinkClasses.h"
@@ -204,7 +204,7 @@ TEST_F(SchemaEditorTest, OpensOnThePlaceholderAndOffersOnlyDeviceDriverTypes)
 {
     model.EditItem(model.rowIndex(QStringLiteral("GetInLineSchema")));
     ASSERT_EQ(model.textMode(), ConfEditorModel::TextMode::SchemaEdit);
-    EXPECT_EQ(model.caption(), QStringLiteral("Edit the SchemaDefinition part"));
+    EXPECT_EQ(model.caption(), ConfEditorModel::SchemaEditCaption);
     EXPECT_TRUE(model.textContent().contains(QStringLiteral("<!--place Schema definition here-->")));
     EXPECT_EQ(model.applyCaption(), QStringLiteral("Get from Log"));
     EXPECT_EQ(model.undoCaption(), QStringLiteral("Cancel"));
@@ -241,7 +241,7 @@ TEST_F(SchemaEditorTest, TakesTheSchemasOfALogStoresThemAndAsksForTheInLineSwitc
     editorHost.openAnswer = writeLog(log);
     model.Apply();
     ASSERT_EQ(model.textMode(), ConfEditorModel::TextMode::SchemaSelect);
-    EXPECT_EQ(model.caption(), QStringLiteral("Select a SchemaDefinition part"));
+    EXPECT_EQ(model.caption(), ConfEditorModel::SchemaSelectCaption);
     const QString selected = model.textContent().mid(model.textSelStart(), model.textSelLength());
     EXPECT_TRUE(selected.startsWith(QStringLiteral("<Schema name=\"GuestInSchema_O\""))) << selected.toStdString();
     EXPECT_FALSE(selected.contains(QStringLiteral("LinkAlive")));
@@ -250,7 +250,7 @@ TEST_F(SchemaEditorTest, TakesTheSchemasOfALogStoresThemAndAsksForTheInLineSwitc
     model.Ok();
     ASSERT_EQ(model.textMode(), ConfEditorModel::TextMode::SchemaEdit);
     ASSERT_EQ(prompt.shown.size(), 1);
-    EXPECT_TRUE(prompt.shown.first().contains(QStringLiteral("LogFile part from InLineSchema removed:")));
+    EXPECT_TRUE(prompt.shown.first().contains(ConfEditorModel::LogSchemaRemoved));
     EXPECT_TRUE(prompt.shown.first().contains(QStringLiteral("Broken_O")));
     const QString text = model.textContent();
     // The same head twice: only the later one.
