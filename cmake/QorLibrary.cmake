@@ -4,7 +4,7 @@
 #                   [DEPS <target>...] [PRIVATE_DEPS <target>...])
 #
 # Every .cpp, .h and .qrc in the folders (relative to src/) is built into the
-# static library <name>; a new class is one header/source pair and nothing
+# library <name>, shared unless QOR_SHARED_LIBS is off; a new class is one header/source pair and nothing
 # else. DEPS are the libraries its headers build on, PRIVATE_DEPS those only
 # its sources use.
 #
@@ -29,7 +29,11 @@ function(qor_add_library name)
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
-  add_library(${name} STATIC ${sources})
+  if(QOR_SHARED_LIBS)
+    add_library(${name} SHARED ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
   target_include_directories(${name} PUBLIC ${include_root})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
