@@ -407,9 +407,15 @@ void DbsConfModel::OpenTableView(const QString &table, qint64 icfgId)
                 true, Defaults::None, table, icfgId);
             openAutoBalance(icfgId);
         } else if (isIdcoSelectorKey(table)) {
-            bindView(QStringLiteral("SELECT * FROM IDCO WHERE IDCO_ICFG_ID=") + id + QStringLiteral(" AND ")
-                         + DbsSelectorColumns::NodeWhere(table, msIdcoSelect),
-                     true, Defaults::None, table, icfgId);
+            // The account column only under the external posting types.
+            bindView(QStringLiteral("SELECT IDCO_ID, IDCO_ICFG_ID, IDCO_POST_TYPE, IDCO_EXT_TYPE, IDCO_SUB_TTL,"
+                                    " IDCO_SAL_OUTL, IDCO_SERV_TIME, IDCO_DIAL_NUM, IDCO_ROUTE, IDCO_CALL_TYPE,"
+                                    " IDCO_USER_ID, IDCO_WS_NUM, IDCO_VIP")
+                         + (table.startsWith(QStringLiteral("IDCO_P=E")) ? QStringLiteral(", IDCO_PSAC_ID")
+                                                                          : QString())
+                         + QStringLiteral(", IDCO_ZDCO_ID, IDCO_MULTI, IDCO_LONGDESC FROM IDCO WHERE IDCO_ICFG_ID=")
+                         + id + QStringLiteral(" AND ") + DbsSelectorColumns::NodeWhere(table, msIdcoSelect),
+                     true, Defaults::IfEmpty, table, icfgId);
         } else if (is("ICTT") || is("IPOL")) {
             bindView(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + table
                          + QStringLiteral("_ICFG_ID=") + id,
@@ -1139,13 +1145,7 @@ void DbsConfModel::ApplyCellRules(int column, const Variant &oldValue, bool &can
         const QString desc = currentText(QStringLiteral("IDCO_LONGDESC"));
         if (!isBracketed(desc))
             return;
-        SqlResult text;
-        runOrThrow(QStringLiteral("SELECT ZDCO_LONGDESC FROM Y6_QOR_ZDCO_ID WHERE ZDCO_ID=:Code"),
-                   {{QStringLiteral("Code"), newValue}}, text);
-        QString generated = text.rows.isEmpty() ? QString() : text.rows[0].value(0).toString();
-        if (msTable == QStringLiteral("IDCO"))
-            generated.prepend(QStringLiteral("Default - "));
-        generated = QLatin1Char('[') + generated.left(28) + QLatin1Char(']');
+        const QString generated = IdcoDepartmentDescription();
         if (generated != desc)
             set(QStringLiteral("IDCO_LONGDESC"), Variant(generated));
         return;
@@ -1200,7 +1200,10 @@ void DbsConfModel::ApplyCellRules(int column, const Variant &oldValue, bool &can
             runOrThrow(statement, params, result);
         }
         cancel = true;
-        OpenTableView(msTable, mlIcfgId);
+        if (m_viewScheduler)
+            m_viewScheduler([this, table = msTable, icfgId = mlIcfgId] { OpenTableView(table, icfgId); });
+        else
+            OpenTableView(msTable, mlIcfgId);
     }
 }
 
@@ -1218,7 +1221,13 @@ void DbsConfModel::clearSelection()
     mlSelOffset = 0;
 }
 
-bool DbsConfModel::GridKeyDown(int key, bool shift)
+bool DbsConfModel::IsIdcoNextRowView(const QString &table)
+{
+    return table == QStringLiteral("IDCO_I")
+           || (table.size() >= 7 && table.startsWith(QStringLiteral("IDCO_")) && table.endsWith(QStringLiteral("_I")));
+}
+
+DbsConfModel::GridKeyStep DbsConfModel::GridKey(int key, bool shift)
 {
     const int current = m_grid.currentRow();
     if (shift && (key == KeyDown || key == KeyUp) && isRangeView()) {
@@ -1242,14 +1251,18 @@ bool DbsConfModel::GridKeyDown(int key, bool shift)
             }
             --mlSelOffset;
         }
-        return true;
+        return GridKeyStep::Range;
     }
+    // The next row, the deletion and the range keep the range's offset.
+    const bool onLastRow = m_grid.rows() > 0 && current == m_grid.rows() - 1;
+    if (key == KeyDown && onLastRow && m_tree.children(m_tree.selected()).isEmpty() && IsIdcoNextRowView(msTable))
+        return GridKeyStep::NextIdcoRow;
+    if (key == KeyDown && onLastRow && mlCasMode == 2 && msTable == QStringLiteral("ICTS"))
+        return GridKeyStep::NextIctsRow;
     if (key == KeyDelete && !m_selection.isEmpty())
-        return false;
-    if (key == KeyEnter)
-        RefreshKeepRow();
+        return GridKeyStep::DeleteRows;
     mlSelOffset = 0;
-    return false;
+    return key == KeyEnter ? GridKeyStep::Enter : GridKeyStep::Grid;
 }
 
 // ---- Rows and tables ----
@@ -1484,20 +1497,7 @@ void DbsConfModel::SetNewRowDefaults(const QString &table, qint64 icfgId)
             values.insert(QStringLiteral("IACC_LONGDESC"), Variant(QStringLiteral("Room Posting")));
             values.insert(QStringLiteral("IACC_DEST_TYPE"), Variant(0));
         } else if (table == QStringLiteral("IDCO")) {
-            SqlResult zdco;
-            runOrThrow(QStringLiteral("SELECT ICFG_ZDCO_ID, ZDCO_LONGDESC FROM ICFG, Y6_QOR_ZDCO_ID WHERE ZDCO_ACTIVE=1"
-                                      " AND ZDCO_ID=ICFG_ZDCO_ID AND ICFG_ID=:IcfgId"),
-                       {{QStringLiteral("IcfgId"), Variant(mlIcfgId)}}, zdco);
-            values.insert(QStringLiteral("IDCO_MULTI"), Variant(1));
-            if (zdco.rows.isEmpty()) {
-                values.insert(QStringLiteral("IDCO_ZDCO_ID"), Variant(QStringLiteral("-1")));
-                values.insert(QStringLiteral("IDCO_LONGDESC"), Variant(QStringLiteral("[]")));
-            } else {
-                values.insert(QStringLiteral("IDCO_ZDCO_ID"), zdco.rows[0].value(0));
-                values.insert(QStringLiteral("IDCO_LONGDESC"),
-                              Variant(QStringLiteral("[Default - ") + zdco.rows[0].value(1).toString().left(18)
-                                      + QLatin1Char(']')));
-            }
+            idcoDefaults(table, values);
         } else if (table == QStringLiteral("ICTS")) {
             SqlResult tariff;
             runOrThrow(QStringLiteral("SELECT ICTT_ID FROM ICTT WHERE ICTT_ICFG_ID=:IcfgId"),
@@ -1523,6 +1523,25 @@ void DbsConfModel::SetNewRowDefaults(const QString &table, qint64 icfgId)
             values.insert(QStringLiteral("IERR_ANS_STAT"), Variant(QStringLiteral("OK")));
             values.insert(QStringLiteral("IERR_TXT_DEF"), Variant(QStringLiteral("Command or request successful")));
             values.insert(QStringLiteral("IERR_LONGDESC"), Variant(QStringLiteral("AS=OK/Act=Default/RT=Default")));
+        }
+        propose();
+        return;
+    }
+    // A selector node of the posting-code tree: its keys sort between
+    // IDCO_B and IDCO_Z (IDCO_A, the auto-balancing folder, before them).
+    if (key >= QStringLiteral("IDCO_B") && key <= QStringLiteral("IDCO_Z")) {
+        values.insert(QStringLiteral("IDCO_ID"), newId(QStringLiteral("IDCO")));
+        values.insert(QStringLiteral("IDCO_ICFG_ID"), Variant(mlIcfgId));
+        idcoDefaults(table, values);
+        if (m_grid.columnIndex(QStringLiteral("IDCO_PSAC_ID")) >= 0) {
+            SqlResult account;
+            runOrThrow(QStringLiteral("SELECT PSAC_ID FROM Y6_QOR_PSAC_ID"), {}, account);
+            values.insert(QStringLiteral("IDCO_PSAC_ID"),
+                          account.rows.isEmpty() ? Variant(QStringLiteral("-1")) : account.rows[0].value(0));
+        }
+        for (const DbsSelectorColumns::Selector &s : DbsSelectorColumns::Selectors()) {
+            const QString value = DbsSelectorColumns::KeyColumnValue(table, s.column);
+            values.insert(s.column, value.isEmpty() ? Variant() : Variant(value));
         }
         propose();
         return;
@@ -1581,6 +1600,51 @@ void DbsConfModel::SetNewRowDefaults(const QString &table, qint64 icfgId)
             propose();
         }
     }
+}
+
+void DbsConfModel::idcoDefaults(const QString &table, QHash<QString, Variant> &values)
+{
+    // The department of the interface, when it is an active one.
+    SqlResult zdco;
+    runOrThrow(QStringLiteral("SELECT ICFG_ZDCO_ID, ZDCO_LONGDESC FROM ICFG, Y6_QOR_ZDCO_ID WHERE ZDCO_ACTIVE=1"
+                              " AND ZDCO_ID=ICFG_ZDCO_ID AND ICFG_ID=:IcfgId"),
+               {{QStringLiteral("IcfgId"), Variant(mlIcfgId)}}, zdco);
+    values.insert(QStringLiteral("IDCO_MULTI"), Variant(1));
+    if (zdco.rows.isEmpty()) {
+        values.insert(QStringLiteral("IDCO_ZDCO_ID"), Variant(QStringLiteral("-1")));
+        values.insert(QStringLiteral("IDCO_LONGDESC"),
+                      Variant(DbsSelectorColumns::DepartmentDescription(table, std::nullopt)));
+        return;
+    }
+    values.insert(QStringLiteral("IDCO_ZDCO_ID"), zdco.rows[0].value(0));
+    // The code is a department's, so its description is the department's,
+    // also under the external posting types.
+    values.insert(QStringLiteral("IDCO_LONGDESC"),
+                  Variant(DbsSelectorColumns::DepartmentDescription(table, zdco.rows[0].value(1).toString())));
+}
+
+QString DbsConfModel::IdcoDepartmentDescription(std::optional<qint64> code)
+{
+    QString kind = QStringLiteral("ZDCO");
+    if (!code) {
+        const Variant account = m_grid.currentValue(QStringLiteral("IDCO_PSAC_ID"));
+        if (msTable.startsWith(QStringLiteral("IDCO_P=E")) && HasValue(account))
+            kind = QStringLiteral("PSAC");
+        const Variant current = m_grid.currentValue(QStringLiteral("IDCO_") + kind + QStringLiteral("_ID"));
+        const std::optional<double> number = current.numericForm();
+        if (!HasValue(current) || !number)
+            throw DbsConfError{QStringLiteral("The row holds no department code in IDCO_") + kind
+                               + QStringLiteral("_ID")};
+        code = qint64(*number);
+    }
+    SqlResult text;
+    runOrThrow(QStringLiteral("SELECT ") + kind + QStringLiteral("_LONGDESC FROM Y6_QOR_") + kind
+                   + QStringLiteral("_ID WHERE ") + kind + QStringLiteral("_ID=:Code"),
+               {{QStringLiteral("Code"), Variant(*code)}}, text);
+    std::optional<QString> found;
+    if (!text.rows.isEmpty())
+        found = text.rows[0].value(0).toString();
+    return DbsSelectorColumns::DepartmentDescription(msTable, found);
 }
 
 namespace {

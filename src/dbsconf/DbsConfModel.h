@@ -113,6 +113,12 @@ public:
     bool EditCell(int row, int column, const Variant &value);
     // The rules themselves; cancel in and out. Throws DbsConfError.
     void ApplyCellRules(int column, const Variant &oldValue, bool &cancel);
+    // How the window reopens a view that a cell's write asks for: once the
+    // cell's editor has closed. Without one the view reopens at once.
+    void setViewScheduler(std::function<void(std::function<void()>)> scheduler)
+    {
+        m_viewScheduler = std::move(scheduler);
+    }
     // The column for which the multi-choice list is open ("" when closed).
     void setOpenListColumn(const QString &column) { m_openListColumn = column; }
 
@@ -121,7 +127,14 @@ public:
     // rows in the views that have range commands, moving one end from the
     // current row. True when the key was taken (the grid then ignores it).
     enum GridKey { KeyUp = 38, KeyDown = 40, KeyDelete = 46, KeyEnter = 13 };
-    bool GridKeyDown(int key, bool shift);
+    bool GridKeyDown(int key, bool shift) { return GridKey(key, shift) == GridKeyStep::Range; }
+    // What a key pressed in the grid asks for: a range step (taken here),
+    // the next row of an itemizer or call-accounting view (Down on the last
+    // row), the deletion of the selected rows, Enter, or nothing of ours.
+    enum class GridKeyStep { Grid, Range, NextIdcoRow, NextIctsRow, DeleteRows, Enter };
+    GridKeyStep GridKey(int key, bool shift);
+    // The views in which Down on the last row appends the next itemizer row.
+    static bool IsIdcoNextRowView(const QString &table);
     // The selected rows in the order they were taken.
     const QList<int> &selectedRows() const { return m_selection; }
     void clearSelection();
@@ -144,6 +157,12 @@ public:
     // refreshes; false when the database refused it.
     bool AddDefaultRow(const QList<Variant> &values);
     void SetNewRowDefaults(const QString &table, qint64 icfgId);
+    // The description a posting-code row generates from its department:
+    // "[" + at most 28 characters of the department's long description +
+    // "]", "Default - " in front in the plain IDCO view. Without a code the
+    // current row's department is taken (its account under the external
+    // posting types when it has one). Throws DbsConfError when the lookup fails.
+    QString IdcoDepartmentDescription(std::optional<qint64> code = std::nullopt);
     const QList<Variant> &rowDefaults() const { return mvRowDefaults; }
     // Deletes what the open node stands for: all rows of the interface in
     // its related tables (the root) or the IDCO rows of a selector node, in
@@ -190,6 +209,8 @@ private:
     QList<DefaultStatement> defaultSet(const QString &table, const QString &fktLogo, int set, qint64 icfgId,
                                        const QString &desc, int &sets) const;
 
+    // The department columns of a new posting-code row.
+    void idcoDefaults(const QString &table, QHash<QString, Variant> &values);
     void bindView(QString sql, bool sorted, Defaults defaults, const QString &table, qint64 icfgId);
     void openDuplicates(const QString &table, qint64 icfgId);
     void openIdrfRecord(const QString &tag, qint64 icfgId);
@@ -248,6 +269,7 @@ private:
     QString msLogicSchemas;
     int mlSelOffset = 0;
     QList<int> m_selection;
+    std::function<void(std::function<void()>)> m_viewScheduler;
     QStringList m_selectorCodes;
     QStringList m_itemizerCodes;
 };

@@ -70,21 +70,12 @@ void DbsGridPickCell::refreshIfChanged()
 
 QString DbsGridPickCell::idcoAutoDescription(DbsConfModel &model, const QString &code)
 {
-    const QString table = model.table();
-    QString sql = QStringLiteral("SELECT ZDCO_LONGDESC FROM Y6_QOR_ZDCO_ID WHERE ZDCO_ID=:Code");
-    QString key = code;
-    const QString account = model.grid().currentValue(QStringLiteral("IDCO_PSAC_ID")).toString();
-    if (table.startsWith(QStringLiteral("IDCO_P=E")) && !account.isEmpty()) {
-        sql = QStringLiteral("SELECT PSAC_LONGDESC FROM Y6_QOR_PSAC_ID WHERE PSAC_ID=:Code");
-        key = account;
-    }
-    SqlResult result;
-    if (!model.database().run(sql, {{QStringLiteral("Code"), Variant(key)}}, result))
+    Q_UNUSED(code); // the current row holds the code the list wrote
+    try {
+        return model.IdcoDepartmentDescription();
+    } catch (const DbsConfError &) {
         return QString();
-    QString text = result.rows.isEmpty() ? QString() : result.rows[0].value(0).toString();
-    if (table == QStringLiteral("IDCO"))
-        text.prepend(QStringLiteral("Default - "));
-    return QLatin1Char('[') + text.left(28) + QLatin1Char(']');
+    }
 }
 
 } // namespace qor
