@@ -159,6 +159,7 @@ bool EditorSession::openDbsConf(const QString &connectionPath, const QString &it
     if (!m_dbsModel) {
         m_dbsModel = std::make_unique<DbsConfModel>();
         m_dbsForm = std::make_unique<QOR5DbsConfForm>(*m_dbsModel);
+        m_dbsForm->setEditorWindow(m_form.get());
         m_dbsForm->setReturnHandler([this](const QString &view) {
             m_model->ReturnFromDbsConf(view);
             m_form->show();

@@ -6,21 +6,22 @@
 #include "dbsconf/view/DbsCellPickers.h"
 #include "dbsconf/DbsSelectorColumns.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QShortcut>
-#include <QSplitter>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QTableView>
 #include <QTreeWidget>
-#include <QVBoxLayout>
+#include <utility>
 
 namespace qor {
 
@@ -31,29 +32,25 @@ constexpr int KeyRole = Qt::UserRole + 1;
 QOR5DbsConfForm::QOR5DbsConfForm(DbsConfModel &model, QWidget *parent) : QWidget(parent, Qt::Window), m_model(model)
 {
     setObjectName(QStringLiteral("QOR5DbsConfForm"));
-    auto *splitter = new QSplitter(this);
-    m_tree = new QTreeWidget(splitter);
+    // No layout manager: a resize places the controls as the editor's rules
+    // say (placeControls), the automatic layout sizes them to their texts.
+    m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("tvwConf"));
     m_tree->setHeaderHidden(true);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto *right = new QWidget(splitter);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    m_showMin = new QCheckBox(QStringLiteral("ShowAll"), right);
-    m_showMin->setObjectName(QStringLiteral("chbShowMin"));
-    m_showMin->setToolTip(QStringLiteral("Show only necessary Colums"));
-    m_grid = new QTableView(right);
+    m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("dbsGrid"));
     m_grid->setModel(&m_model.grid());
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_grid->installEventFilter(this);
-    rightLayout->addWidget(m_showMin);
-    rightLayout->addWidget(m_grid);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter);
-    splitter->setStretchFactor(1, 1);
+    m_showMin = new QCheckBox(QStringLiteral("ShowAll"), this);
+    m_showMin->setObjectName(QStringLiteral("chbShowMin"));
+    m_showMin->setToolTip(QStringLiteral("Show only necessary Colums"));
+    m_showMin->adjustSize();
+    m_treeWidth = 500;
     resize(1000, 600);
+    // The window's first place, until it opens beside the editor.
+    move(toPixels(DbsFormLayout::EditorOffset), pos().y());
 
     m_nodeMenu = new QMenu(QStringLiteral("NodeMenu"), this);
     QAction *del = m_nodeMenu->addAction(QStringLiteral("Delete Node"));
@@ -79,11 +76,23 @@ QOR5DbsConfForm::QOR5DbsConfForm(DbsConfModel &model, QWidget *parent) : QWidget
     connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *changed) {
         if (m_rebuilding || !m_cloneItem || changed != m_cloneItem)
             return;
-        const QString source = changed->data(0, KeyRole).toString();
-        const QString label = changed->text(0);
+        // The label's editor is still open here: the tree is rebuilt once
+        // the view has closed it (below), or the view would be handed back
+        // an editor whose item is gone.
+        m_cloneSource = changed->data(0, KeyRole).toString();
+        m_cloneLabel = changed->text(0);
+    });
+    // Connected after the view's own handler, so the editor is closed here.
+    connect(m_tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (!m_cloneItem)
+            return;
         m_cloneItem = nullptr;
-        m_model.CloneIdcoNode(source, label);
-        rebuildTree();
+        const QString source = std::exchange(m_cloneSource, QString());
+        const QString label = std::exchange(m_cloneLabel, QString());
+        if (source.isEmpty())
+            rebuildTree(); // cancelled: the clone goes again
+        else
+            finishClone(source, label);
     });
 
     m_configureMenu = m_nodeMenu->addMenu(QStringLiteral("Configure Node"));
@@ -95,14 +104,18 @@ QOR5DbsConfForm::QOR5DbsConfForm(DbsConfModel &model, QWidget *parent) : QWidget
                 if (isVisible())
                     m_configureMenu->popup(QCursor::pos());
             });
+    // A view opened or read again: the layout follows its texts.
     connect(&m_model, &DbsConfModel::changed, this, [this] {
         rebuildTree();
         refreshGrid();
+        FitLayout();
     });
     connect(&m_model.grid(), &QAbstractItemModel::modelReset, this, &QOR5DbsConfForm::refreshGrid);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        if (!m_rebuilding && item)
-            m_model.NodeClick(item->data(0, KeyRole).toString());
+        if (m_rebuilding || !item)
+            return;
+        m_model.NodeClick(item->data(0, KeyRole).toString());
+        FitLayout();
     });
     connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
         if (!m_rebuilding && item)
@@ -120,7 +133,23 @@ QOR5DbsConfForm::QOR5DbsConfForm(DbsConfModel &model, QWidget *parent) : QWidget
                 if (current.isValid())
                     m_model.grid().setCurrentRow(current.row());
             });
-    connect(m_showMin, &QCheckBox::toggled, this, [this](bool on) { m_model.setShowMin(on); });
+    connect(m_showMin, &QCheckBox::toggled, this, [this](bool on) {
+        m_model.setShowMin(on);
+        FitLayout();
+    });
+    // Enter in a cell's editor writes the cell; the view is then read again,
+    // once the editor is gone.
+    connect(m_grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache)
+                    QMetaObject::invokeMethod(this, [this] { m_model.RefreshKeepRow(); }, Qt::QueuedConnection);
+            });
+    m_rowCommands.setNextIdcoRow([this] { m_keys.AddNextIdcoRow(); });
+    // A view reopened inside a cell's write would take the cell's editor
+    // away while the grid still commits it.
+    m_model.setViewScheduler([this](std::function<void()> reopen) {
+        QMetaObject::invokeMethod(this, std::move(reopen), Qt::QueuedConnection);
+    });
     buildGridMenu();
     m_pickers = new DbsCellPickers(m_model, *m_grid);
     auto *pick = new QShortcut(QKeySequence(Qt::Key_F4), m_grid, nullptr, nullptr, Qt::WidgetShortcut);
@@ -149,6 +178,14 @@ void QOR5DbsConfForm::buildGridMenu()
     });
     m_rowCommands.setIrmsShow([this](IrmsRangeDialog &d) {
         IrmsConfForm form(d, this);
+        form.adjustSize();
+        // Its bottom on the grid's bottom, its left edge under the grid's.
+        const QRect grid(toTwips(m_grid->x()), toTwips(m_grid->y()), toTwips(m_grid->width()),
+                         toTwips(m_grid->height()));
+        const QPoint origin = mapToGlobal(QPoint(0, 0));
+        const QPoint at = DbsFormLayout::RangeDialogPos(QPoint(toTwips(origin.x()), toTwips(origin.y())), grid,
+                                                        toTwips(form.height()));
+        form.move(toPixels(at.x()), toPixels(at.y()));
         form.exec();
     });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -189,11 +226,113 @@ QOR5DbsConfForm::~QOR5DbsConfForm() = default;
 
 bool QOR5DbsConfForm::Init(const QString &connectionPath, const QString &itemText)
 {
+    if (m_editor) {
+        const QPoint editor = m_editor->pos();
+        const QPoint at = DbsFormLayout::FormPos(QPoint(toTwips(editor.x()), toTwips(editor.y())));
+        move(toPixels(at.x()), toPixels(at.y()));
+    }
     if (!m_model.Init(connectionPath, itemText))
         return false;
     show();
     raise();
+    FitLayout();
     return true;
+}
+
+int QOR5DbsConfForm::toTwips(int pixels) const
+{
+    return qRound(pixels * 1440.0 / logicalDpiX());
+}
+
+int QOR5DbsConfForm::toPixels(int twips) const
+{
+    return qRound(twips * logicalDpiX() / 1440.0);
+}
+
+int QOR5DbsConfForm::captionHeight() const
+{
+    return m_showMin->sizeHint().height() + 2 * toPixels(10);
+}
+
+void QOR5DbsConfForm::placeControls()
+{
+    const QRect inner = contentsRect();
+    const std::optional<DbsFormLayout::Placement> p = DbsFormLayout::Resize(
+        QRect(toTwips(inner.x()), toTwips(inner.y()), toTwips(inner.width()), toTwips(inner.height())), m_treeWidth,
+        isMinimized());
+    if (!p)
+        return;
+    const auto pixels = [this](const QRect &r) {
+        return QRect(toPixels(r.x()), toPixels(r.y()), toPixels(r.width()), toPixels(r.height()));
+    };
+    m_tree->setGeometry(pixels(p->tree));
+    // The top of the grid's place is its caption, where "ShowAll" sits.
+    m_grid->setGeometry(pixels(p->grid).adjusted(0, captionHeight(), 0, 0));
+    m_showMin->move(toPixels(p->checkBox.x()), toPixels(p->checkBox.y()));
+}
+
+void QOR5DbsConfForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeControls();
+}
+
+void QOR5DbsConfForm::FitLayout()
+{
+    if (isMinimized())
+        return;
+    DbsFormLayout::FitInput in;
+    const QFontMetrics treeFont(m_tree->font());
+    const auto node = [&](QTreeWidgetItem *it) {
+        int depth = 0;
+        for (QTreeWidgetItem *up = it->parent(); up; up = up->parent())
+            ++depth;
+        return DbsFormLayout::Node{toTwips(treeFont.horizontalAdvance(it->text(0))), depth};
+    };
+    const auto fromOn = [&](QTreeWidgetItem *it, QList<DbsFormLayout::Node> &out) {
+        QTreeWidgetItem *parent = it->parent();
+        const int count = parent ? parent->childCount() : m_tree->topLevelItemCount();
+        const int at = parent ? parent->indexOfChild(it) : m_tree->indexOfTopLevelItem(it);
+        for (int i = at; i < count; ++i)
+            out.append(node(parent ? parent->child(i) : m_tree->topLevelItem(i)));
+    };
+    if (QTreeWidgetItem *selected = m_tree->currentItem()) {
+        fromOn(selected, in.selected);
+        for (int i = 0; i < selected->childCount(); ++i)
+            in.children.append(node(selected->child(i)));
+        if (selected->parent())
+            fromOn(selected->parent(), in.parent);
+    }
+    in.indentation = toTwips(m_tree->indentation());
+    in.innerOrigin = QPoint(toTwips(contentsRect().x()), toTwips(contentsRect().y()));
+    in.gridTop = toTwips(contentsRect().y());
+    DbsGridModel &grid = m_model.grid();
+    in.hasResult = grid.hasResult();
+    in.firstColumnLeft = toTwips(m_grid->verticalHeader()->width());
+    const QFontMetrics cellFont(m_grid->font());
+    const QFontMetrics headerFont(m_grid->horizontalHeader()->font());
+    QList<int> shown;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        if (m_grid->isColumnHidden(c))
+            continue;
+        shown.append(c);
+        const QString value = grid.data(grid.index(grid.currentRow(), c)).toString();
+        const QString caption = grid.headerData(c, Qt::Horizontal).toString();
+        in.columns.append({toTwips(cellFont.horizontalAdvance(value)), toTwips(headerFont.horizontalAdvance(caption))});
+    }
+    const int screenWidth = screen() ? screen()->availableGeometry().width() : 1024;
+    in.screenWidth = toTwips(screenWidth);
+    in.maxColumnWidth = toTwips(screenWidth / 2);
+    in.maximized = isMaximized();
+    const std::optional<DbsFormLayout::Fit> fit = DbsFormLayout::FitLayout(in);
+    if (!fit)
+        return;
+    m_treeWidth = fit->treeWidth;
+    for (qsizetype i = 0; i < fit->columnWidths.size() && i < shown.size(); ++i)
+        m_grid->setColumnWidth(shown[i], toPixels(fit->columnWidths[i]));
+    if (fit->windowWidth)
+        resize(toPixels(*fit->windowWidth), height());
+    placeControls();
 }
 
 void QOR5DbsConfForm::NodeOpen(const QString &key)
@@ -296,6 +435,12 @@ void QOR5DbsConfForm::showNodeMenu(const QPoint &pos)
     m_nodeMenu->popup(m_tree->viewport()->mapToGlobal(pos));
 }
 
+void QOR5DbsConfForm::finishClone(const QString &source, const QString &label)
+{
+    m_model.CloneIdcoNode(source, label);
+    rebuildTree();
+}
+
 void QOR5DbsConfForm::startClone()
 {
     QTreeWidgetItem *source = item(m_model.table());
@@ -336,8 +481,30 @@ bool QOR5DbsConfForm::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
-    if (!m_model.GridKeyDown(code, key->modifiers() & Qt::ShiftModifier))
+    if (code == DbsConfModel::KeyDelete) {
+        // Rows chosen with the mouse are the rows the key deletes.
+        const QModelIndexList rows = m_grid->selectionModel()->selectedRows();
+        if (!rows.isEmpty()) {
+            m_model.clearSelection();
+            for (const QModelIndex &index : rows)
+                m_model.selectRow(index.row());
+        }
+    }
+    // A cell's editor is a child of the grid that holds the focus.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool editing = focus && focus != m_grid && m_grid->isAncestorOf(focus);
+    // Enter in an editor: its commit writes the cell and the view is read
+    // again when the editor has closed (closeEditor above); reading it now
+    // would take the editor away before its text is written.
+    if (editing && code == DbsConfModel::KeyEnter)
         return false;
+    const DbsGridKeys::Outcome outcome = m_keys.KeyDown(code, key->modifiers() & Qt::ShiftModifier, editing);
+    if (outcome.startEdit)
+        m_grid->edit(m_grid->currentIndex());
+    if (!outcome.taken)
+        return false;
+    if (outcome.startEdit)
+        return true;
     // The range the model holds becomes the grid's selection.
     QItemSelection selection;
     for (int row : m_model.selectedRows())

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "dbsconf/DbsConfModel.h"
+#include "dbsconf/DbsFormLayout.h"
+#include "dbsconf/DbsGridKeys.h"
 #include "dbsconf/DbsRowCommands.h"
 
 #include <QWidget>
@@ -33,6 +35,13 @@ public:
     bool Init(const QString &connectionPath, const QString &itemText);
     // Selects the node and opens it as a click would.
     void NodeOpen(const QString &key);
+    // The configuration editor's window: this one opens beside it.
+    void setEditorWindow(QWidget *editor) { m_editor = editor; }
+    // Sizes the tree, the grid's columns and the window to their texts.
+    void FitLayout();
+    // Converts between the layout's twips and this window's pixels.
+    int toTwips(int pixels) const;
+    int toPixels(int twips) const;
     // Called with the item text of the last view when the user closes it.
     void setReturnHandler(std::function<void(const QString &)> handler) { m_return = std::move(handler); }
 
@@ -53,6 +62,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -65,6 +75,10 @@ private:
     // "Clone Node": a sibling of the open value node whose label the user
     // edits to the new value.
     void startClone();
+    // The edited label of the clone: the copy is made once the editor closed.
+    void finishClone(const QString &source, const QString &label);
+    void placeControls();
+    int captionHeight() const;
 
     DbsConfModel &m_model;
     QTreeWidget *m_tree = nullptr;
@@ -74,7 +88,12 @@ private:
     QMenu *m_configureMenu = nullptr;
     QMenu *m_gridMenu = nullptr;
     DbsRowCommands m_rowCommands{m_model};
+    DbsGridKeys m_keys{m_model, m_rowCommands};
+    QWidget *m_editor = nullptr;
+    int m_treeWidth = 0;
     QTreeWidgetItem *m_cloneItem = nullptr;
+    QString m_cloneSource;
+    QString m_cloneLabel;
     bool m_rebuilding = false;
     DbsCellPickers *m_pickers = nullptr;
     std::function<void(const QString &)> m_return;

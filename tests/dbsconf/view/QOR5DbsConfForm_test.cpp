@@ -22,6 +22,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "dbsconf/DbsFormLayout.h"
+
 using namespace qor;
 
 namespace {
@@ -37,11 +39,26 @@ public:
     QStringList shown;
 };
 
+// The warnings Qt prints while a test runs.
+QStringList *warningSink = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (warningSink && type == QtWarningMsg)
+        warningSink->append(message);
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
 class DbsConfFormTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        // Every test fails on an editor the grid or the tree lost track of.
+        warningSink = &warnings;
+        previousHandler = qInstallMessageHandler(collectWarnings);
         ASSERT_TRUE(dir.isValid());
         previous = UserPrompt::install(&prompt);
         const QString aliases = dir.filePath(QStringLiteral("DbsAliases.ini"));
@@ -61,6 +78,10 @@ protected:
     }
     void TearDown() override
     {
+        qInstallMessageHandler(previousHandler);
+        warningSink = nullptr;
+        EXPECT_TRUE(warnings.filter(QStringLiteral("does not belong to this view")).isEmpty())
+            << warnings.join(u'\n').toStdString();
         form.reset();
         UserPrompt::install(previous);
         qunsetenv("QOR5_DBS_ALIASES");
@@ -96,6 +117,7 @@ protected:
     DbsConfModel model;
     std::unique_ptr<QOR5DbsConfForm> form;
     QString returned;
+    QStringList warnings;
 };
 
 TEST_F(DbsConfFormTest, TreeAndGridFollowTheModelThroughAnEditedInterface)
@@ -215,6 +237,171 @@ TEST_F(DbsConfFormTest, ALockedNodeOpensNothing)
     clickNode(QStringLiteral("IRMS"));
     EXPECT_EQ(model.table(), QStringLiteral("ICFG"));
     EXPECT_EQ(form->grid()->model()->rowCount(), 1);
+}
+
+TEST_F(DbsConfFormTest, TheCloneLabelEditorClosesWithoutAWarning)
+{
+    typeInto(0, column(QStringLiteral("ICFG_FKT_LOGO")), QStringLiteral("CSB"));
+    form->tree()->topLevelItem(0)->setExpanded(true);
+    SqlResult r;
+    ASSERT_TRUE(model.database().run(QStringLiteral("UPDATE IDRV SET IDRV_IDCO_SELECT = 'P' WHERE IDRV_ICFG_ID = 1"), r));
+    ASSERT_TRUE(model.database().run(QStringLiteral("INSERT INTO IDCO (IDCO_ID, IDCO_ICFG_ID, IDCO_ZDCO_ID,"
+                                                    " IDCO_POST_TYPE, IDCO_LONGDESC) VALUES (1, 1, 7, 'C', 'PT=C')"),
+                                     r));
+    for (const char *key : {"IDRV", "IDCO", "IDCO_P", "IDCO_P=C"})
+        clickNode(QLatin1String(key));
+    ASSERT_EQ(model.table(), QStringLiteral("IDCO_P=C"));
+    QAction *clone = form->nodeMenu()->findChild<QAction *>(QStringLiteral("mnuCloneNode"));
+
+    // Cancelled: the clone goes again, nothing is written.
+    ASSERT_TRUE(model.database().run(QStringLiteral("SELECT COUNT(*) FROM IDCO"), r));
+    const QString rows = r.rows[0].value(0).toString();
+    clone->trigger();
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->item(QStringLiteral("IDCO_P=C_Clone")), nullptr);
+    ASSERT_TRUE(model.database().run(QStringLiteral("SELECT COUNT(*) FROM IDCO"), r));
+    EXPECT_EQ(r.rows[0].value(0).toString(), rows);
+
+    // Applied: the tree is rebuilt only once the view let go of the editor.
+    clone->trigger();
+    editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("PostType E"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_NE(form->item(QStringLiteral("IDCO_P=E")), nullptr) << prompt.shown.join(u'|').toStdString();
+    EXPECT_TRUE(warnings.filter(QStringLiteral("closeEditor")).isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
+TEST_F(DbsConfFormTest, TheDeleteKeyDeletesTheChosenRowsWhereTheGridMayDeleteRows)
+{
+    typeInto(0, column(QStringLiteral("ICFG_FKT_LOGO")), QStringLiteral("CSB"));
+    form->tree()->topLevelItem(0)->setExpanded(true);
+    SqlResult r;
+    ASSERT_TRUE(model.database().run(
+        QStringLiteral("INSERT INTO ILAN (ILAN_ID, ILAN_ICFG_ID, ILAN_QOR, ILAN_LONGDESC) VALUES (40, 1, 'DE', 'x')"), r));
+    const auto count = [&](const char *table) {
+        SqlResult c;
+        EXPECT_TRUE(model.database().run(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table), c));
+        return c.rows.value(0).value(0).toString().toInt();
+    };
+    const auto pressDelete = [&] {
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(form->grid(), &del);
+    };
+    clickNode(QStringLiteral("ILAN"));
+    ASSERT_EQ(model.table(), QStringLiteral("ILAN"));
+    const int languages = count("ILAN");
+    // Nothing chosen: the key is left to the grid.
+    pressDelete();
+    EXPECT_EQ(count("ILAN"), languages);
+    int row = -1;
+    for (int i = 0; i < model.grid().rows(); ++i)
+        if (model.grid().value(i, QStringLiteral("ILAN_ID")).toString() == QStringLiteral("40"))
+            row = i;
+    ASSERT_GE(row, 0);
+    form->grid()->selectRow(row);
+    pressDelete();
+    EXPECT_EQ(count("ILAN"), languages - 1);
+    EXPECT_EQ(form->grid()->model()->rowCount(), languages - 1);
+
+    // The interface's driver row may not be deleted from the grid.
+    clickNode(QStringLiteral("IDRV"));
+    ASSERT_EQ(model.table(), QStringLiteral("IDRV"));
+    const int drivers = count("IDRV");
+    form->grid()->selectRow(0);
+    pressDelete();
+    EXPECT_EQ(count("IDRV"), drivers);
+}
+
+TEST_F(DbsConfFormTest, EnterInACellWritesItAndReadsTheViewAgain)
+{
+    typeInto(0, column(QStringLiteral("ICFG_FKT_LOGO")), QStringLiteral("CSB"));
+    form->tree()->topLevelItem(0)->setExpanded(true);
+    clickNode(QStringLiteral("ILAN"));
+    ASSERT_EQ(model.table(), QStringLiteral("ILAN"));
+    const QModelIndex index = model.grid().index(0, column(QStringLiteral("ILAN_LONGDESC")));
+    form->grid()->setCurrentIndex(index);
+    // Enter on a cell starts editing it.
+    QTest::keyClick(form->grid(), Qt::Key_Return);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    // Changed behind the grid's back while the cell is edited.
+    SqlResult r;
+    const QString id = model.grid().value(0, QStringLiteral("ILAN_ID")).toString();
+    ASSERT_TRUE(model.database().run(QStringLiteral("UPDATE ILAN SET ILAN_QOR = 'FR' WHERE ILAN_ID = ") + id, r));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("English"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(model.database().run(QStringLiteral("SELECT ILAN_LONGDESC FROM ILAN WHERE ILAN_ID = ") + id, r));
+    EXPECT_EQ(r.rows.value(0).value(0).toString(), QStringLiteral("English"));
+    EXPECT_EQ(model.grid().value(0, QStringLiteral("ILAN_QOR")).toString(), QStringLiteral("FR"));
+    EXPECT_EQ(form->grid()->currentIndex().row(), 0);
+}
+
+TEST_F(DbsConfFormTest, TheComputedIdrfColumnsTakeTextLongerThanTheirValue)
+{
+    typeInto(0, column(QStringLiteral("ICFG_FKT_LOGO")), QStringLiteral("CSB"));
+    form->tree()->topLevelItem(0)->setExpanded(true);
+    SqlResult r;
+    ASSERT_TRUE(model.database().run(QStringLiteral("DELETE FROM IDRF"), r));
+    ASSERT_TRUE(model.database().run(
+        QStringLiteral("INSERT INTO IDRF (IDRF_ID, IDRF_ICFG_ID, IDRF_VIEW_NAME, IDRF_CONDITION) VALUES (9, 1, "
+                       "'Y6_QOR_RESERVATIONSEARCH', 'LASTNAME PostListItem_DefRef1 WHERE X=1')"),
+        r));
+    clickNode(QStringLiteral("IDRF"));
+    clickNode(QStringLiteral("IDRF_ID 9"));
+    ASSERT_EQ(model.gridTag(), QStringLiteral("NotUpdatable"));
+    const QModelIndex index = model.grid().index(0, column(QStringLiteral("IDRF_WHERE_CONDITION")));
+    form->grid()->setCurrentIndex(index);
+    form->grid()->edit(index);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->text(), QStringLiteral("WHERE X=1"));
+    // Typed at the caret beyond the value's own length.
+    editor->setCursorPosition(editor->text().size());
+    QTest::keyClicks(editor, QStringLiteral(" AND ROOMNUMBER='101'"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(model.database().run(QStringLiteral("SELECT IDRF_CONDITION FROM IDRF WHERE IDRF_ID = 9"), r));
+    EXPECT_EQ(r.rows.value(0).value(0).toString(),
+              QStringLiteral("LASTNAME PostListItem_DefRef1 WHERE X=1 AND ROOMNUMBER='101'"));
+}
+
+TEST_F(DbsConfFormTest, AResizePlacesTreeGridAndCheckBoxAndTheLayoutFitsTheTexts)
+{
+    typeInto(0, column(QStringLiteral("ICFG_FKT_LOGO")), QStringLiteral("CSB"));
+    form->tree()->topLevelItem(0)->setExpanded(true);
+    clickNode(QStringLiteral("IRMS"));
+    form->resize(900, 500);
+    QCoreApplication::processEvents();
+    const QRect inner = form->contentsRect();
+    const QRect tree = form->tree()->geometry();
+    EXPECT_EQ(tree.topLeft(), inner.topLeft());
+    EXPECT_EQ(tree.height(), inner.height());
+    const QRect grid = form->grid()->geometry();
+    EXPECT_EQ(grid.left(), tree.right() + 1);
+    EXPECT_EQ(grid.right(), inner.right());
+    EXPECT_EQ(grid.bottom(), inner.bottom());
+    EXPECT_EQ(form->showMinBox()->pos(),
+              QPoint(grid.left() + form->toPixels(50), inner.top() + form->toPixels(10)));
+    EXPECT_LT(form->showMinBox()->geometry().bottom(), grid.top());
+
+    // The tree is as wide as its widest text needs.
+    const QFontMetrics metrics(form->tree()->font());
+    const int widest = metrics.horizontalAdvance(form->item(QStringLiteral("IRMS"))->text(0));
+    EXPECT_GE(tree.width(), widest);
+
+    // Too narrow a window: nothing moves.
+    form->resize(form->toPixels(DbsFormLayout::MinInnerWidth) - 5, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->tree()->geometry(), tree);
 }
 
 } // namespace
