@@ -226,17 +226,22 @@ QOR5DbsConfForm::~QOR5DbsConfForm() = default;
 
 bool QOR5DbsConfForm::Init(const QString &connectionPath, const QString &itemText)
 {
-    if (m_editor) {
-        const QPoint editor = m_editor->pos();
-        const QPoint at = DbsFormLayout::FormPos(QPoint(toTwips(editor.x()), toTwips(editor.y())));
-        move(toPixels(at.x()), toPixels(at.y()));
-    }
+    SetFormPos();
     if (!m_model.Init(connectionPath, itemText))
         return false;
     show();
     raise();
     FitLayout();
     return true;
+}
+
+void QOR5DbsConfForm::SetFormPos()
+{
+    if (!m_editor)
+        return;
+    const QPoint editor = m_editor->pos();
+    const QPoint at = DbsFormLayout::FormPos(QPoint(toTwips(editor.x()), toTwips(editor.y())));
+    move(toPixels(at.x()), toPixels(at.y()));
 }
 
 int QOR5DbsConfForm::toTwips(int pixels) const
@@ -335,8 +340,10 @@ void QOR5DbsConfForm::FitLayout()
     placeControls();
 }
 
-void QOR5DbsConfForm::NodeOpen(const QString &key)
+void QOR5DbsConfForm::NodeOpen(const QString &key, bool setPos)
 {
+    if (setPos)
+        SetFormPos();
     m_model.tree().select(key);
     m_model.NodeClick(key);
 }

@@ -33,8 +33,9 @@ public:
     // Opens the window for a connection node and the view its item names;
     // false (and hidden) when the connection could not be made.
     bool Init(const QString &connectionPath, const QString &itemText);
-    // Selects the node and opens it as a click would.
-    void NodeOpen(const QString &key);
+    // Selects the node and opens it as a click would; setPos first places
+    // the window beside the configuration editor again.
+    void NodeOpen(const QString &key, bool setPos = false);
     // The configuration editor's window: this one opens beside it.
     void setEditorWindow(QWidget *editor) { m_editor = editor; }
     // Sizes the tree, the grid's columns and the window to their texts.
@@ -78,6 +79,7 @@ private:
     // The edited label of the clone: the copy is made once the editor closed.
     void finishClone(const QString &source, const QString &label);
     void placeControls();
+    void SetFormPos();
     int captionHeight() const;
 
     DbsConfModel &m_model;

@@ -404,4 +404,21 @@ TEST_F(DbsConfFormTest, AResizePlacesTreeGridAndCheckBoxAndTheLayoutFitsTheTexts
     EXPECT_EQ(form->tree()->geometry(), tree);
 }
 
+TEST_F(DbsConfFormTest, TheWindowOpensBesideTheConfigurationEditor)
+{
+    QWidget editor;
+    editor.move(120, 90);
+    form->setEditorWindow(&editor);
+    const QPoint beside(120 + form->toPixels(DbsFormLayout::EditorOffset), 90 + form->toPixels(DbsFormLayout::EditorOffset));
+    // Placed first, so even an item without a view moves it.
+    form->move(0, 0);
+    EXPECT_FALSE(form->Init(QStringLiteral("/QOR5CONF/GENERAL/GlobalDbsConnect1"), QStringLiteral("ICFG")));
+    EXPECT_EQ(form->pos(), beside);
+    form->move(0, 0);
+    form->NodeOpen(QStringLiteral("ICFG"));
+    EXPECT_EQ(form->pos(), QPoint(0, 0));
+    form->NodeOpen(QStringLiteral("ICFG"), true);
+    EXPECT_EQ(form->pos(), beside);
+}
+
 } // namespace
