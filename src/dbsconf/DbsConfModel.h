@@ -135,6 +135,8 @@ public:
     GridKeyStep GridKey(int key, bool shift);
     // The views in which Down on the last row appends the next itemizer row.
     static bool IsIdcoNextRowView(const QString &table);
+    // The moving end of a range: its distance from the current row.
+    int selOffset() const { return mlSelOffset; }
     // The selected rows in the order they were taken.
     const QList<int> &selectedRows() const { return m_selection; }
     void clearSelection();

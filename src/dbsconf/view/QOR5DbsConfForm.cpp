@@ -7,6 +7,7 @@
 #include "dbsconf/DbsSelectorColumns.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -517,6 +518,11 @@ bool QOR5DbsConfForm::eventFilter(QObject *watched, QEvent *event)
     for (int row : m_model.selectedRows())
         selection.select(m_model.grid().index(row, 0), m_model.grid().index(row, m_model.grid().columnCount() - 1));
     m_grid->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // The moving end of the range stays in view.
+    const int end = std::clamp(m_model.grid().currentRow() + m_model.selOffset(), 0,
+                               std::max(m_model.grid().rows() - 1, 0));
+    if (m_model.grid().rows() > 0)
+        m_grid->scrollTo(m_model.grid().index(end, std::max(m_grid->currentIndex().column(), 0)));
     return true;
 }
 

@@ -232,6 +232,30 @@ TEST_F(DbsConfFormTest, ShiftDownSelectsRowsOfTheRoomView)
     EXPECT_EQ(form->grid()->currentIndex().row(), 0);
 }
 
+TEST_F(DbsConfFormTest, TheMovingEndOfARangeStaysInView)
+{
+    typeInto(0, column(QStringLiteral("ICFG_FKT_LOGO")), QStringLiteral("CSB"));
+    form->tree()->topLevelItem(0)->setExpanded(true);
+    SqlResult r;
+    for (int id = 10; id < 70; ++id)
+        ASSERT_TRUE(model.database().run(
+            QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_IO) VALUES (%1, 1, '%1', 0)")
+                .arg(id),
+            r));
+    clickNode(QStringLiteral("IRMS"));
+    form->resize(900, 300);
+    QCoreApplication::processEvents();
+    form->grid()->setCurrentIndex(model.grid().index(0, 0));
+    for (int i = 0; i < 30; ++i) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::ShiftModifier);
+        QApplication::sendEvent(form->grid(), &down);
+    }
+    ASSERT_EQ(model.selectedRows().size(), 30);
+    const QRect end = form->grid()->visualRect(model.grid().index(29, 0));
+    EXPECT_TRUE(form->grid()->viewport()->rect().intersects(end));
+    EXPECT_EQ(form->grid()->currentIndex().row(), 0);
+}
+
 TEST_F(DbsConfFormTest, ALockedNodeOpensNothing)
 {
     clickNode(QStringLiteral("IRMS"));
