@@ -282,11 +282,12 @@ bool ProtBSCClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         m_ackReceived = m_ackReceived || !m_sendBusy;
         return true;
     }
+    const QString shown = ShownRecord(m_col, m_maskDecision, Buffer, psMonBuffer);
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+        return guard.refuse(*this, kClass, shown, piResult);
     try {
-        WaitForFreeLine(*this, [this] { return FramingTimerRunning(m_waitingForDataTimer) || m_inRecord; }, 25, Buffer,
+        WaitForFreeLine(*this, [this] { return FramingTimerRunning(m_waitingForDataTimer) || m_inRecord; }, 25, shown,
                         kOwnSource, m_readCharMs > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
         m_ackReceived = m_nakReceived = m_exchangeOpen = false;
         m_sending = true;
@@ -315,7 +316,7 @@ bool ProtBSCClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         } while (m_enqUnlimited || i < m_enqRetries);
         if (!m_ackReceived) {
             if (FramingStopping(*this) && !m_nakReceived)
-                RaiseShutDownWhileSending(kOwnSource, Buffer);
+                RaiseShutDownWhileSending(kOwnSource, shown);
             if (!m_nakReceived)
                 throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired"));
             m_nakReceived = false;
@@ -357,7 +358,7 @@ bool ProtBSCClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             sendLine(Ctl::str(Ctl::EOT), piResult);
             throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
         } else if (FramingStopping(*this)) {
-            RaiseShutDownWhileSending(kOwnSource, Buffer);
+            RaiseShutDownWhileSending(kOwnSource, shown);
         } else {
             throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired"));
         }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "layers/ProtBlockClass.h"
+#include "monitor/LinkMaskDecision.h"
 
 #include <QPointer>
 
@@ -63,6 +64,7 @@ private:
     // and the timer that bounds that wait.
     int m_releasesPending = 0;
     QPointer<TimerControl> m_endOfExchangeTimer;
+    LinkMaskDecision m_maskDecision;
 };
 
 } // namespace qor
