@@ -10,6 +10,7 @@
 #include "layers/LayerSettings.h"
 #include "layers/ProtMainClass.h"
 #include "layers/SendResult.h"
+#include "monitor/LinkMaskDecision.h"
 #include "monitor/Masking.h"
 #include "monitor/MonHooks.h"
 #include "core/QorErrorModule.h"
@@ -235,6 +236,15 @@ QString CheckSumMismatchText(const QString &expected, const QString &received)
 QString QuotedRecord(const QString &lead, const QString &record)
 {
     return lead + QLatin1Char('"') + record + QLatin1Char('"');
+}
+
+QString ShownRecord(const ObjPropertyCol *col, LinkMaskDecision &decision, const QString &record,
+                    const QString &monRecord)
+{
+    // What the device is sent counts as received on its side of the link.
+    if (col && !decision.needed(*col, MonRecReceived))
+        return record;
+    return monRecord.isEmpty() ? QString::fromUtf16(kMaskedDataText) : monRecord;
 }
 
 void RaiseShutDownWhileSending(const QString &ownSource, const QString &record)

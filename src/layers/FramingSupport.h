@@ -15,6 +15,7 @@
 namespace qor {
 
 class LayerObject;
+class LinkMaskDecision;
 class ObjPropertyCol;
 class ProtMainClass;
 class RaisedError;
@@ -131,6 +132,13 @@ Variant FrameMonValue(const ObjPropertyCol &col, const QString &frame, const QSt
 QString CheckSumMismatchText(const QString &expected, const QString &received);
 // Text with the record in double quotes, for the shutdown errors.
 QString QuotedRecord(const QString &lead, const QString &record);
+// The record as the error texts of a send may quote it: as it stands on a
+// link that shows what it sends in clear, else the driver's masked form of
+// it (the send's monitor buffer) or, without one, "MASKED-DATA". Error texts
+// reach the monitor, the log and error e-mails, so card data in a record
+// must not ride along in clear.
+QString ShownRecord(const ObjPropertyCol *col, LinkMaskDecision &decision, const QString &record,
+                    const QString &monRecord);
 // Prot_Global "Error ShutDown while sending: " with the record in quotes.
 [[noreturn]] void RaiseShutDownWhileSending(const QString &ownSource, const QString &record);
 

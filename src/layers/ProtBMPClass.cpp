@@ -497,8 +497,30 @@ bool ProtBMPClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         return true;
     }
     FramingSendGuard guard(m_sendBusy);
-    if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+    if (guard.refused()) {
+        // The send under way shares the handshake flags: this record waits
+        // for its turn instead of being turned away.
+        if (m_queued.size() >= MaxQueued)
+            return guard.refuse(*this, kClass, ShownRecord(m_col, m_maskDecision, Buffer, psMonBuffer), piResult);
+        m_queued.append({Buffer, psMonBuffer});
+        OnMonDisplay(MonMessLvl3, QStringLiteral("Record queued until the previous one is acknowledged (%1 waiting)")
+                                      .arg(m_queued.size()));
+        return true;
+    }
+    const bool sent = sendRecord(Buffer, piResult, psMonBuffer);
+    // The records queued meanwhile go in their order, each with its own
+    // handshake; a failure is reported as any send's.
+    while (!m_queued.isEmpty() && !isReleased()) {
+        const QueuedRecord next = m_queued.takeFirst();
+        qint32 result = 0;
+        sendRecord(next.record, result, next.mon);
+    }
+    return sent;
+}
+
+bool ProtBMPClass::sendRecord(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
+{
+    const QString shown = ShownRecord(m_col, m_maskDecision, Buffer, psMonBuffer);
     try {
         WaitForFreeLine(
             *this, [this] {
@@ -506,14 +528,14 @@ bool ProtBMPClass::Send(const QString &Buffer, qint32 &piResult, const QString &
                         m_enqReceived) ||
                        m_inRecord;
             },
-            25, Buffer, kOwnSource,
+            25, shown, kOwnSource,
             m_readCharTimeOut > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
         m_bidding = m_awaitingAck = m_ackReceived = m_nakReceived = m_enqReceived = false;
         StopFramingTimer(m_blockedByEnqTimer);
 
         if (m_enqFirst == QLatin1String("1")) {
             firstBid(piResult);
-            raiseBidFailure(Buffer);
+            raiseBidFailure(shown);
             m_ackReceived = m_nakReceived = m_bidding = false;
         }
 
@@ -534,7 +556,7 @@ bool ProtBMPClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             m_awaitingAck = false;
             if (m_retriesWithEnq == QLatin1String("1") && !m_ackReceived && t <= 3) {
                 renewedBid(piResult);
-                raiseBidFailure(Buffer);
+                raiseBidFailure(shown);
                 m_ackReceived = m_nakReceived = m_bidding = false;
             }
         } while (!FramingStopping(*this) && !m_ackReceived && t <= sendRetries);
@@ -545,7 +567,7 @@ bool ProtBMPClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
         }
         if (!m_ackReceived && FramingStopping(*this))
-            RaiseShutDownWhileSending(kOwnSource, Buffer);
+            RaiseShutDownWhileSending(kOwnSource, shown);
         if (!m_ackReceived)
             throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("Send retries expired"));
         return true;

@@ -6,7 +6,9 @@
 #pragma once
 
 #include "layers/ProtBlockClass.h"
+#include "monitor/LinkMaskDecision.h"
 
+#include <QList>
 #include <QPointer>
 
 namespace qor {
@@ -23,9 +25,20 @@ public:
     bool Init(ObjPropertyCol &poComm) override;
     qint16 ReplyTimeOut() const override;
     void Received(const QString &psBuffer) override;
+    // A record handed down while another one waits for its handshake (a
+    // driver answering from the events that wait lets run) is kept and goes
+    // once the one before it is through; up to MaxQueued records wait so.
     bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
 
+    static constexpr qsizetype MaxQueued = 64;
+
 private:
+    struct QueuedRecord
+    {
+        QString record;
+        QString mon;
+    };
+    bool sendRecord(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer);
     void ReadChar(QChar psChar) override;
     void ReadRec(const QString &psFrame);
     QString buildFrame(const QString &data, bool monitorOnly);
@@ -73,6 +86,8 @@ private:
     bool m_bidding = false, m_awaitingAck = false, m_restartWait = false;
     qint32 m_deliverWord = 0;
     QPointer<TimerControl> m_blockedByEnqTimer;
+    QList<QueuedRecord> m_queued;
+    LinkMaskDecision m_maskDecision;
 };
 
 } // namespace qor

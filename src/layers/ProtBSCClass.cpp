@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace qor {
 
@@ -53,6 +54,11 @@ bool ProtBSCClass::Init(ObjPropertyCol &poComm)
     m_waitingForDataTimer = FramingTimer(poComm, QStringLiteral("ProtWaitForData"), this, initSource,
                                          [this] { moWaitingForDataTimer_Timer(); });
     m_waitingForDataTimer->setInterval(m_dataMs);
+    m_endOfExchangeTimer = FramingTimer(poComm, QStringLiteral("ProtWaitForEot"), this, initSource,
+                                        [this] { moEndOfExchangeTimer_Timer(); });
+    // A record still held from before goes to the owner now.
+    if (m_releasesPending > 0)
+        releaseDeliveries();
     receiveReset();
     m_deliverWord = 0;
     m_depth = 0;
@@ -133,6 +139,8 @@ void ProtBSCClass::ReadChar(QChar psChar)
                 m_exchangeOpen = false;
                 StopFramingTimer(m_waitingForDataTimer);
                 m_buffer.clear();
+                if (m_releasesPending > 0)
+                    releaseDeliveries();
             } else if (first == QChar(Ctl::ACK)) {
                 OnMonDisplay(MonRecSend, m_buffer);
                 takeAcknowledgement(first);
@@ -171,7 +179,8 @@ void ProtBSCClass::ReadChar(QChar psChar)
             const quint32 exchange = m_exchangeSerial;
             receiveReset();
             ReadRec(frame);
-            if (m_exchangeSerial == exchange)
+            // A delivered record keeps the exchange open until its EOT.
+            if (m_exchangeSerial == exchange && m_releasesPending == 0)
                 m_exchangeOpen = false;
         } else {
             RestartFramingTimer(m_readCharTimer, m_readCharMs);
@@ -198,6 +207,29 @@ void ProtBSCClass::moWaitingForDataTimer_Timer()
     StopFramingTimer(m_waitingForDataTimer);
 }
 
+void ProtBSCClass::releaseDeliveries()
+{
+    StopFramingTimer(m_endOfExchangeTimer);
+    StopFramingTimer(m_waitingForDataTimer);
+    while (m_releasesPending > 0) {
+        --m_releasesPending;
+        m_depth = qMax<qint64>(0, m_depth - 1);
+        try {
+            OnReceived(QString(), false);
+        } catch (const RaisedError &e) {
+            ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec/"), e);
+        }
+    }
+}
+
+void ProtBSCClass::moEndOfExchangeTimer_Timer()
+{
+    BusyScope busy(this);
+    // No EOT within the ENQ time-out: the exchange counts as ended.
+    m_exchangeOpen = false;
+    releaseDeliveries();
+}
+
 void ProtBSCClass::ReadRec(const QString &frameRef)
 {
     const QString frame = frameRef;
@@ -213,18 +245,30 @@ void ProtBSCClass::ReadRec(const QString &frameRef)
         }
         text.chop(1);
         RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);
-        DeliverHeld(
-            *this, kClass, text, m_depth, m_deliverWord,
-            [this] {
-                receiveReset();
-                sendAck(false, m_deliverWord);
-            },
-            [this] {
-                // The record is processed once the device has ended its exchange.
-                FramingWait(
-                    *this, m_enqTimeOut, [this] { return readUnread([this] { return !m_exchangeOpen; }); }, 25);
-                StopFramingTimer(m_waitingForDataTimer);
-            });
+        const qint64 depthBefore = m_depth;
+        try {
+            ++m_depth;
+            m_deliverWord |= SendAckInReceive;
+            OnReceived(text, true);
+            receiveReset();
+            sendAck(false, m_deliverWord);
+            m_deliverWord &= ~qint32(SendAckInReceive);
+        } catch (const RaisedError &e) {
+            m_deliverWord &= ~qint32(SendAckInReceive);
+            m_depth = depthBefore;
+            OnReceived(QString(), false);
+            throw e.withSource(kClass + QStringLiteral("/ReadRec/"));
+        }
+        // The record is processed once the device has ended its exchange.
+        // Its EOT is not waited for here: this call runs inside the
+        // transport's receive event, which hands over no more bytes until it
+        // returns, so the EOT would only come once the wait had run out. The
+        // EOT, read as any character, or the ENQ time-out releases it.
+        ++m_releasesPending;
+        if (!m_exchangeOpen)
+            releaseDeliveries();
+        else if (m_releasesPending == 1)
+            RestartFramingTimer(m_endOfExchangeTimer, int(std::lround(m_enqTimeOut * 1000)));
     } catch (const RaisedError &e) {
         ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);
     }
@@ -238,11 +282,12 @@ bool ProtBSCClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         m_ackReceived = m_ackReceived || !m_sendBusy;
         return true;
     }
+    const QString shown = ShownRecord(m_col, m_maskDecision, Buffer, psMonBuffer);
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+        return guard.refuse(*this, kClass, shown, piResult);
     try {
-        WaitForFreeLine(*this, [this] { return FramingTimerRunning(m_waitingForDataTimer) || m_inRecord; }, 25, Buffer,
+        WaitForFreeLine(*this, [this] { return FramingTimerRunning(m_waitingForDataTimer) || m_inRecord; }, 25, shown,
                         kOwnSource, m_readCharMs > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
         m_ackReceived = m_nakReceived = m_exchangeOpen = false;
         m_sending = true;
@@ -271,7 +316,7 @@ bool ProtBSCClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         } while (m_enqUnlimited || i < m_enqRetries);
         if (!m_ackReceived) {
             if (FramingStopping(*this) && !m_nakReceived)
-                RaiseShutDownWhileSending(kOwnSource, Buffer);
+                RaiseShutDownWhileSending(kOwnSource, shown);
             if (!m_nakReceived)
                 throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired"));
             m_nakReceived = false;
@@ -313,7 +358,7 @@ bool ProtBSCClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             sendLine(Ctl::str(Ctl::EOT), piResult);
             throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
         } else if (FramingStopping(*this)) {
-            RaiseShutDownWhileSending(kOwnSource, Buffer);
+            RaiseShutDownWhileSending(kOwnSource, shown);
         } else {
             throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired"));
         }

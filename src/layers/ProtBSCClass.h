@@ -6,6 +6,7 @@
 #pragma once
 
 #include "layers/ProtBlockClass.h"
+#include "monitor/LinkMaskDecision.h"
 
 #include <QPointer>
 
@@ -36,6 +37,10 @@ private:
     void takeAcknowledgement(QChar which);
     void moReadCharTimer_Timer() override;
     void moWaitingForDataTimer_Timer();
+    // Lets the owner process the records delivered in the device's
+    // exchange, once its EOT has come or the ENQ time-out has passed.
+    void releaseDeliveries();
+    void moEndOfExchangeTimer_Timer();
 
     int m_readCharMs = 500, m_dataMs = 10000;
     double m_enqTimeOut = 5;
@@ -55,6 +60,11 @@ private:
     // own exchange.
     quint32 m_exchangeSerial = 0;
     QPointer<TimerControl> m_waitingForDataTimer;
+    // Delivered records whose release waits for the end of the exchange,
+    // and the timer that bounds that wait.
+    int m_releasesPending = 0;
+    QPointer<TimerControl> m_endOfExchangeTimer;
+    LinkMaskDecision m_maskDecision;
 };
 
 } // namespace qor

@@ -39,7 +39,7 @@ const std::vector<FramingKind> &Kinds()
         {"ProtBSCClass",
          BscDefaults,
          [] { return new ProtBSCClass; },
-         {"timQOR1ProtReadChar", "timQOR1ProtWaitForData"}},
+         {"timQOR1ProtReadChar", "timQOR1ProtWaitForData", "timQOR1ProtWaitForEot"}},
         {"ProtFDXClass", FdxDefaults, [] { return new ProtFDXClass; }, {"timQOR1Prot", "timQOR1XonProt"}},
         {"ProtHDXClass", HdxDefaults, [] { return new ProtHDXClass; }, {"timQOR1Prot"}},
         {"ProtBLKClass", BlkDefaults, [] { return new ProtBLKClass; }, {"timQOR1Prot"}},

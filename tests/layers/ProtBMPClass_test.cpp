@@ -270,13 +270,69 @@ TEST_F(BmpTest, RecordsWhileWaitingForAckAreTakenUnlessTheItemSaysY)
     }
 }
 
-TEST_F(BmpTest, SecondSendDuringTheWaitIsRefusedAndTheFirstGoesThrough)
+TEST_F(BmpTest, SecondSendDuringTheWaitIsQueuedAndGoesAfterTheFirstIsAcknowledged)
+{
+    init();
+    const QString frameXYZ = Bytes({0x02, 'X', 'Y', 'Z', 0x03, 0x58});
+    rig.peer.answer(ENQ, ACK, 10);
+    rig.peer.answer(FrameABC, ACK, 500);
+    rig.peer.answer(frameXYZ, ACK, 10);
+    qint32 second = 0;
+    bool secondOk = false;
+    at(100, [&] { secondOk = bmp.Send(QStringLiteral("XYZ"), second); });
+    qint32 result = 0;
+    EXPECT_TRUE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_TRUE(secondOk);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(result, 0);
+    // The second record bids afresh once the first one's ACK is in.
+    EXPECT_EQ(writtenHex(), QStringList({"05", "02 41 42 43 03 43", "05", "02 58 59 5A 03 58"}));
+    EXPECT_TRUE(rig.sink.errors.empty());
+}
+
+TEST_F(BmpTest, QueuedRecordsGoInTheirOrderAndAFailedOneIsReported)
+{
+    init();
+    const QString frameXYZ = Bytes({0x02, 'X', 'Y', 'Z', 0x03, 0x58});
+    const QString frameQ = Bytes({0x02, 'Q', 0x03, 'Q' ^ 0x03});
+    rig.peer.answer(ENQ, ACK, 10);
+    rig.peer.answer(FrameABC, ACK, 300);
+    // The device never acknowledges XYZ; Q, after it, still goes.
+    rig.peer.answer(frameQ, ACK, 10);
+    qint32 second = 0, third = 0;
+    at(50, [&] { EXPECT_TRUE(bmp.Send(QStringLiteral("XYZ"), second)); });
+    at(60, [&] { EXPECT_TRUE(bmp.Send(QStringLiteral("Q"), third)); });
+    qint32 result = 0;
+    EXPECT_TRUE(bmp.Send(QStringLiteral("ABC"), result));
+    const QStringList written = writtenHex();
+    ASSERT_GE(written.size(), 4);
+    EXPECT_EQ(written.mid(0, 4), QStringList({"05", "02 41 42 43 03 43", "05", "02 58 59 5A 03 58"}));
+    EXPECT_EQ(written.mid(written.size() - 2), QStringList({"05", "02 51 03 52"}));
+    EXPECT_EQ(written.count(QStringLiteral("02 51 03 52")), 1);
+    ASSERT_EQ(rig.sink.errors.size(), 1u);
+    EXPECT_EQ(rig.sink.errors[0].number, Prot_ExpEnq);
+}
+
+TEST_F(BmpTest, QueueBeyondItsLimitRefusesTheRecord)
 {
     init();
     rig.peer.answer(ENQ, ACK, 10);
-    rig.peer.answer(FrameABC, ACK, 500);
-    SendWithSecondSendAt(bmp, 100);
-    EXPECT_EQ(writtenHex(), QStringList({"05", "02 41 42 43 03 43"}));
+    rig.peer.answer(FrameABC, ACK, 300);
+    rig.peer.answer(Bytes({0x02, 'Q', 0x03, 'Q' ^ 0x03}), ACK, 10);
+    qint32 refused = 0;
+    bool refusedOk = true;
+    at(50, [&] {
+        for (qsizetype i = 0; i < ProtBMPClass::MaxQueued; ++i) {
+            qint32 r = 0;
+            EXPECT_TRUE(bmp.Send(QStringLiteral("Q"), r));
+        }
+        refusedOk = bmp.Send(QStringLiteral("Q"), refused);
+    });
+    qint32 result = 0;
+    EXPECT_TRUE(bmp.Send(QStringLiteral("ABC"), result));
+    EXPECT_FALSE(refusedOk);
+    EXPECT_EQ(refused, SendOtherError);
+    EXPECT_EQ(rig.transport.written.count(Bytes({0x02, 'Q', 0x03, 'Q' ^ 0x03})), int(ProtBMPClass::MaxQueued));
     ASSERT_EQ(rig.sink.errors.size(), 1u);
     EXPECT_EQ(rig.sink.errors[0].number, Prot_Global);
 }

@@ -19,6 +19,7 @@
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qor {
@@ -288,7 +289,9 @@ bool ParseMNSClass::sendAction(const QString &action, qint32 &piResult)
         return true;
     }
     if (action == QLatin1String("CancelRequest")) {
-        endPending();
+        // The server is not told: its answer to the cancelled request may
+        // still come.
+        releaseUnanswered();
         return true;
     }
     if (action == DataThrough) {
@@ -343,9 +346,14 @@ bool ParseMNSClass::paymentPending() const
 
 bool ParseMNSClass::refusedBusy(const ActionRecord &request, const QString &action)
 {
-    if (!paymentPending())
+    const QString kind = answerKind(action == CcCourtesy ? CourtesyUsage : action);
+    if (paymentPending())
+        monitor(MonMessLvl2, QStringLiteral("Warning: request refused while ") + m_pendingAction + QStringLiteral(" is pending"));
+    else if (lateAnswerOwed(kind))
+        monitor(MonMessLvl2, QStringLiteral("Warning: request refused while the answer to a released ")
+                                 + m_lateAnswers.first().action + QStringLiteral(" may still come"));
+    else
         return false;
-    monitor(MonMessLvl2, QStringLiteral("Warning: request refused while ") + m_pendingAction + QStringLiteral(" is pending"));
     answer(request, action, QStringLiteral("UR"),
            QStringLiteral("Request unsuccessfull: ") + m_fktLogo + QStringLiteral(" is currently busy"));
     return true;
@@ -406,6 +414,11 @@ void ParseMNSClass::reprint(qint32 &piResult)
         monitor(MonMessLvl2, QStringLiteral("Received unexpected request (DataThrough->DefRef3)"));
         return;
     }
+    if (!paymentPending() && lateAnswerOwed(answerKind(DataThrough))) {
+        monitor(MonMessLvl2, QStringLiteral("Warning: receipt reprint refused while the answer to a released ")
+                                 + m_lateAnswers.first().action + QStringLiteral(" may still come"));
+        return;
+    }
     if (paymentPending()) {
         // A reprint has no reply to carry a refusal: the line says it.
         monitor(MonMessLvl2, QStringLiteral("Warning: receipt reprint refused while ") + m_pendingAction
@@ -442,7 +455,81 @@ void ParseMNSClass::sendTimeoutPassed()
 {
     monitor(MonMessLvl3, QStringLiteral("No reply to ") + m_pendingAction + QStringLiteral(" within ")
                              + QString::number(m_sendTimeoutS) + QStringLiteral("s; request released"));
+    releaseUnanswered();
+}
+
+QString ParseMNSClass::answerKind(const QString &action) const
+{
+    if (action == TimeoutSetting)
+        return QStringLiteral("xEFTGlobalData");
+    if (action == CourtesyPosting || (action == CourtesyUsage && m_mode == Courtesy))
+        return QStringLiteral("EftResponse");
+    return QStringLiteral("xLiteRs");
+}
+
+QString ParseMNSClass::kindOf(const QString &message)
+{
+    // In the order the replies are told apart.
+    for (const char *kind : {"xEFTGlobalData", "xLiteRs", "EftResponse"})
+        if (message.contains(QLatin1String(kind)))
+            return QLatin1String(kind);
+    return QString();
+}
+
+void ParseMNSClass::releaseUnanswered()
+{
+    if (m_pending) {
+        // The messages carry nothing that names their request, and the
+        // server answers in order: the next answer of this kind is the
+        // released request's. The server was told the send time-out, so
+        // an answer later than that again is no longer waited for.
+        constexpr qsizetype MaxOwed = 8;
+        if (m_lateAnswers.size() >= MaxOwed)
+            m_lateAnswers.removeFirst();
+        m_lateAnswers.append({answerKind(m_pendingAction), m_pendingAction, nowMs() + qint64(m_sendTimeoutS) * 1000});
+    }
     endPending();
+}
+
+bool ParseMNSClass::lateAnswerOwed() const
+{
+    const qint64 now = nowMs();
+    return std::any_of(m_lateAnswers.cbegin(), m_lateAnswers.cend(),
+                       [now](const LateAnswer &late) { return now < late.untilMs; });
+}
+
+void ParseMNSClass::forgetStaleLateAnswers()
+{
+    const qint64 now = nowMs();
+    m_lateAnswers.removeIf([now](const LateAnswer &late) { return now >= late.untilMs; });
+}
+
+bool ParseMNSClass::lateAnswerOwed(const QString &kind)
+{
+    forgetStaleLateAnswers();
+    return std::any_of(m_lateAnswers.cbegin(), m_lateAnswers.cend(),
+                       [&kind](const LateAnswer &late) { return late.kind == kind; });
+}
+
+bool ParseMNSClass::tookLateAnswer(const QString &message)
+{
+    forgetStaleLateAnswers();
+    const QString kind = kindOf(message);
+    const auto late = std::find_if(m_lateAnswers.begin(), m_lateAnswers.end(),
+                                   [&kind](const LateAnswer &owed) { return owed.kind == kind; });
+    if (kind.isEmpty() || late == m_lateAnswers.end())
+        return false;
+    const QString action = late->action;
+    m_lateAnswers.erase(late);
+    if (!m_pending)
+        monitor(MonMessLvl3, QStringLiteral("Warning: received unexpected request reply(no pending request)"));
+    else
+        monitor(MonMessLvl3, QStringLiteral("Warning: received late reply to ") + action
+                                 + QStringLiteral(" after its time-out: reply ignored"));
+    // The server answers: it is there.
+    if (kind == QLatin1String("xEFTGlobalData"))
+        raiseLinkAliveWhileStarting();
+    return true;
 }
 
 namespace {
@@ -641,6 +728,9 @@ void ParseMNSClass::closeLinkStart(qint32 &piResult)
 void ParseMNSClass::receiveRecord(const QString &record)
 {
     if (!hasText(record))
+        return;
+    // The answer of a request released without it completes no other.
+    if (tookLateAnswer(record))
         return;
     if (!m_pending) {
         monitor(MonMessLvl3, QStringLiteral("Warning: received unexpected request reply(no pending request)"));

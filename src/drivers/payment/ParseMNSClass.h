@@ -42,6 +42,9 @@ public:
 
     qint16 mode() const { return m_mode; }
     bool pending() const { return m_pending; }
+    // A request was released by its time-out or a CancelRequest while the
+    // server still owes its answer.
+    bool lateAnswerOwed() const;
 
 protected:
     bool busy() const override { return m_pending; }
@@ -82,6 +85,19 @@ private:
     // The request is over: the next may go out, and a time-out setting that
     // waited for it does.
     void endPending();
+    // The kind of message that answers a request of that action.
+    QString answerKind(const QString &action) const;
+    static QString kindOf(const QString &message);
+    // The pending request is released without its answer: the answer that
+    // may still come belongs to it, not to the next request, for as long as
+    // the server may take to send it.
+    void releaseUnanswered();
+    // Drops the owed answers whose time has passed.
+    void forgetStaleLateAnswers();
+    // True when an answer of that kind is still owed to a released request.
+    bool lateAnswerOwed(const QString &kind);
+    // Takes the message when it is the late answer of a released request.
+    bool tookLateAnswer(const QString &message);
 
     // Replies of the payment system.
     void terminalReply(const QString &message);
@@ -105,6 +121,13 @@ private:
     bool m_timeoutSettingOwed = false;
     QString m_pendingAction;
     ActionRecord m_request;
+    struct LateAnswer
+    {
+        QString kind;
+        QString action;
+        qint64 untilMs = 0;
+    };
+    QList<LateAnswer> m_lateAnswers;
 };
 
 } // namespace qor

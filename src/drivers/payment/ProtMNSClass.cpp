@@ -135,7 +135,8 @@ bool ProtMNSClass::Send(const QString &Buffer, qint32 &piResult, const QString &
     try {
         // A frame being received ends at its length or its read time-out.
         WaitForFreeLine(
-            *this, [this] { return m_inRecord; }, 25, Buffer, kOwnSource,
+            *this, [this] { return m_inRecord; }, 25, ShownRecord(m_col, m_maskDecision, Buffer, psMonBuffer),
+            kOwnSource,
             m_recBuffMs > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
         const QString header = Header(Buffer.size(), m_posInterfaceId);
         const QString frame = header + Buffer;

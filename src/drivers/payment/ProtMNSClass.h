@@ -7,6 +7,7 @@
 #pragma once
 
 #include "layers/ProtBlockClass.h"
+#include "monitor/LinkMaskDecision.h"
 
 namespace qor {
 
@@ -37,6 +38,7 @@ private:
 
     qint64 m_recBuffMs = 500;
     qint32 m_posInterfaceId = 23555;
+    LinkMaskDecision m_maskDecision;
 };
 
 } // namespace qor

@@ -272,13 +272,16 @@ bool ProtCMEClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         m_ackReceived = true;
         return true;
     }
+    // Card requests go this way: an error quotes the record as the monitor
+    // may show it.
+    const QString shown = ShownRecord(m_col, m_maskDecision, Buffer, psMonBuffer);
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+        return guard.refuse(*this, kClass, shown, piResult);
     bool ok = false;
     try {
         WaitForFreeLine(
-            *this, [this] { return m_state != 0 || FramingTimerRunning(m_pollAnswerTimer); }, 25, Buffer, kOwnSource,
+            *this, [this] { return m_state != 0 || FramingTimerRunning(m_pollAnswerTimer); }, 25, shown, kOwnSource,
             m_readCharMs > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
         m_sending = true;
         m_ackReceived = m_nakReceived = m_enqReceived = false;
@@ -301,7 +304,7 @@ bool ProtCMEClass::Send(const QString &Buffer, qint32 &piResult, const QString &
                 throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
             }
             if (FramingStopping(*this))
-                RaiseShutDownWhileSending(kOwnSource, Buffer);
+                RaiseShutDownWhileSending(kOwnSource, shown);
             throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("Send retries expired"));
         }
         ok = true;

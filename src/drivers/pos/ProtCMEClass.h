@@ -12,6 +12,7 @@
 #pragma once
 
 #include "layers/ProtBlockClass.h"
+#include "monitor/LinkMaskDecision.h"
 
 #include <QPointer>
 
@@ -65,6 +66,7 @@ private:
     qint64 m_pollTicks = 0, m_pollRepeats = 0;
     qint32 m_deliverWord = 0;
     QPointer<TimerControl> m_pollTimer, m_pollAnswerTimer;
+    LinkMaskDecision m_maskDecision;
 };
 
 } // namespace qor

@@ -465,6 +465,80 @@ TEST_F(MnsTest, TimeOutReleasesTheRequestAndALateAnswerCompletesNothing)
     EXPECT_EQ(send(author()).size(), 1);
 }
 
+TEST_F(MnsTest, AnswerOfAReleasedRequestCompletesNoLaterOne)
+{
+    const QString global = QStringLiteral(R"(<?xml version="1.0"?><xEFTGlobalData TimeStamp="1"><EftData Timeout="20"/></xEFTGlobalData>)");
+    const QString second = QStringLiteral(R"(<CpAuthor CreditcardNum="4111111111111111" ExpyDate="2701" TotalAmount="99.00" )"
+                                          R"(GuestNum="0816" SequenceNum="8" WSNum="12" PathId="3"/>)");
+    // The ways a request is let go without its answer.
+    const std::pair<const char *, std::function<void()>> releases[] = {
+        {"time-out", [this] { loop.advance(21000); }},
+        {"cancel", [this] { send(QStringLiteral(R"(<CancelRequest WSNum="12" PathId="3"/>)")); }},
+    };
+    for (const auto &[name, release] : releases) {
+        SCOPED_TRACE(name);
+        startWith();
+        setOption(QStringLiteral("_DisablePrintoutNotification"), QStringLiteral("Y"));
+        reinit();
+        send(QStringLiteral(R"(<LinkPmsConf DefRef1="20"/>)"));
+        receive(global);
+        ASSERT_FALSE(mns().pending());
+        ASSERT_EQ(send(author()).size(), 1);
+        release();
+        EXPECT_FALSE(mns().pending());
+        EXPECT_TRUE(mns().lateAnswerOwed());
+        // While the server still owes that answer the next request is
+        // answered busy and not sent: the answer would be taken for its.
+        EXPECT_TRUE(send(second).isEmpty());
+        const QString busy = reply();
+        EXPECT_TRUE(busy.contains(QLatin1String(R"(SequenceNum="8")"))) << busy.toStdString();
+        EXPECT_TRUE(busy.contains(QLatin1String(R"(AnswerStat="UR" ClearText="Request unsuccessfull: MNS is currently busy")")))
+            << busy.toStdString();
+        EXPECT_TRUE(send(QStringLiteral(R"(<DataThrough DefRef1="EFT" DefRef3="REPRINT_RECEIPT" WSNum="1"/>)")).isEmpty());
+        // The late approval of the first card completes nothing.
+        EXPECT_TRUE(receive(Approval()).isEmpty());
+        EXPECT_FALSE(mns().lateAnswerOwed());
+        // Now the next request goes, and only its own answer completes it.
+        ASSERT_EQ(send(second).size(), 1);
+        const QStringList replies = receive(Approval());
+        ASSERT_EQ(replies.size(), 1);
+        EXPECT_TRUE(replies[0].contains(QLatin1String(R"(SequenceNum="8")"))) << replies[0].toStdString();
+    }
+}
+
+TEST_F(MnsTest, LateAnswerIsIgnoredWhileAnotherKindOfRequestIsPendingAndNotWaitedForBeyondTheTimeOut)
+{
+    startWith();
+    setOption(QStringLiteral("_DisablePrintoutNotification"), QStringLiteral("Y"));
+    reinit();
+    send(QStringLiteral(R"(<LinkPmsConf DefRef1="20"/>)"));
+    receive(QStringLiteral(R"(<?xml version="1.0"?><xEFTGlobalData TimeStamp="1"/>)"));
+    ASSERT_EQ(send(author()).size(), 1);
+    // A new time-out setting waits for the payment and goes when it is let go.
+    EXPECT_TRUE(send(QStringLiteral(R"(<LinkPmsConf DefRef1="30"/>)")).isEmpty());
+    sink.clear();
+    // The payment's time-out is already the new one.
+    loop.advance(31000);
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_TRUE(sink.sent[0].contains(QLatin1String("<xPOSGlobalData")));
+    ASSERT_TRUE(mns().pending());
+    // The late payment answer does not end the pending setting.
+    EXPECT_TRUE(receive(Approval()).isEmpty());
+    EXPECT_TRUE(sink.hasMon(MonMessLvl3, QStringLiteral("Warning: received late reply to CpAuthor after its time-out: reply ignored")));
+    EXPECT_TRUE(mns().pending());
+    receive(QStringLiteral(R"(<?xml version="1.0"?><xEFTGlobalData TimeStamp="2"/>)"));
+    EXPECT_FALSE(mns().pending());
+    // An answer that never comes holds nothing back beyond the time-out
+    // told to the server.
+    ASSERT_EQ(send(author()).size(), 1);
+    loop.advance(31000);
+    EXPECT_TRUE(mns().lateAnswerOwed());
+    EXPECT_TRUE(send(author()).isEmpty());
+    loop.advance(31000);
+    EXPECT_FALSE(mns().lateAnswerOwed());
+    EXPECT_EQ(send(author()).size(), 1);
+}
+
 TEST_F(MnsTest, TimeOutSettingWaitsForTheOutstandingRequest)
 {
     const std::pair<const char *, std::function<void()>> ends[] = {

@@ -1,6 +1,7 @@
 // The MNS framing: the 24-byte header both ways, frames cut out of the
 // stream however it is split, noise before a marker, the read-char
-// time-out on the virtual clock, and overlong frames.
+// time-out on the virtual clock, overlong frames, and the record quoted by
+// the error of a send that a stop request ends, masked where the link masks.
 #include "monitor/MonLineTags.h"
 #include "support/LayerTestKit.h"
 #include "support/VirtualTime.h"
@@ -8,6 +9,7 @@
 #include "core/CodePage.h"
 #include "core/QorErrorModule.h"
 #include "drivers/payment/ProtMNSClass.h"
+#include "monitor/MonHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -108,4 +110,50 @@ TEST_F(ProtMNSTest, NoiseTimeOutsAndOverlongFrames)
     prot.Received(Line(Header(200) + QByteArray(200, 'z')));
     EXPECT_TRUE(rig.sink.errorNumbers().contains(qint32(Prot_Frame)));
     EXPECT_EQ(rig.sink.records().size(), 2);
+}
+
+TEST_F(ProtMNSTest, StopDuringTheLineFreeWaitQuotesTheRecordMaskedWhereTheLinkMasks)
+{
+    const QString record = QStringLiteral(R"(<xLiteRq><PosData Track2Data="4925000000000004=2612"/></xLiteRq>)");
+    const QString masked = QStringLiteral(R"(<xLiteRq><PosData Track2Data="XXXXXXXXXXXX0004=XXXX"/></xLiteRq>)");
+    const QString lead = QStringLiteral("Error ShutDown while ReceivingData & sending: ");
+    struct Case
+    {
+        int monMask;
+        QString monBuffer;
+        QString quoted;
+    };
+    // A device-side link masks what it sends with the outgoing bit (2).
+    const Case cases[] = {
+        {0, masked, record},
+        {1, QString(), record},
+        {2, masked, masked},
+        {3, masked, masked},
+        {3, QString(), QStringLiteral("MASKED-DATA")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.monMask);
+        FramingRig local;
+        ProtMNSClass framing;
+        local.col.set(QStringLiteral("MonMask"), c.monMask);
+        local.setProt(QStringLiteral("Layer2"), QStringLiteral("LLC_MNS"));
+        // No read-char time-out: only the stop ends the wait.
+        local.setProt(QStringLiteral("RecBuffTimeOut"), QStringLiteral("0"));
+        local.setProt(QStringLiteral("RecMaxLength"), QStringLiteral("64000"));
+        local.setProt(QStringLiteral("MaxStackCount"), QStringLiteral("32"));
+        local.setFraming(QStringLiteral("LLC_MNS"), QStringLiteral("MNS_POS_Interface_ID"), QStringLiteral("23555"));
+        local.attach(&framing);
+        ASSERT_TRUE(framing.Init(local.col));
+        // A frame under way holds the line.
+        framing.Received(Line(Header(10).left(12)));
+        SetStartStopReqHook([] { return 1; });
+        qint32 result = 0;
+        EXPECT_FALSE(framing.Send(record, result, c.monBuffer));
+        SetStartStopReqHook({});
+        EXPECT_TRUE(local.sink.sent.empty());
+        ASSERT_EQ(local.sink.errors.size(), 1u);
+        EXPECT_EQ(local.sink.errors[0].descr, lead + u'"' + c.quoted + u'"');
+        if (c.quoted != record)
+            EXPECT_FALSE(local.sink.errors[0].descr.contains(QLatin1String("4925000000000004")));
+    }
 }

@@ -241,6 +241,38 @@ TEST_F(CmeTest, TheMonitorTextOfASendKeepsTheRecordsLength)
     EXPECT_EQ(rig.sink.sent[0].mon, QStringLiteral("<6>AB**EF"));
 }
 
+TEST_F(CmeTest, AStoppedSendQuotesTheCardRequestMaskedWhereTheLinkMasks)
+{
+    const QString record = QStringLiteral("<CCAuthRequest><AccountNum>4111111111111111</AccountNum></CCAuthRequest>");
+    const QString masked = QStringLiteral("<CCAuthRequest><AccountNum>XXXXXXXXXXXX1111</AccountNum></CCAuthRequest>");
+    struct Case
+    {
+        int monMask;
+        QString monBuffer;
+        QString quoted;
+    };
+    const Case cases[] = {
+        {0, masked, record},
+        {3, masked, masked},
+        {2, QString(), QStringLiteral("MASKED-DATA")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.monMask);
+        rig.col.set(QStringLiteral("MonMask"), c.monMask);
+        init();
+        rig.sink.errors.clear();
+        // The engine never answers; a stop request ends the send.
+        SetStartStopReqHook([] { return 1; });
+        qint32 result = 0;
+        EXPECT_FALSE(cme.Send(record, result, c.monBuffer));
+        SetStartStopReqHook({});
+        ASSERT_EQ(rig.sink.errors.size(), 1u);
+        EXPECT_EQ(rig.sink.errors[0].descr, QStringLiteral("Error ShutDown while sending: \"%1\"").arg(c.quoted));
+        if (c.quoted != record)
+            EXPECT_FALSE(rig.sink.errors[0].descr.contains(QLatin1String("4111111111111111")));
+    }
+}
+
 TEST_F(CmeTest, TheIdleLineIsPolledAndAnUnansweredPollFailsTheFraming)
 {
     set("CME_ENQPollingTime", QStringLiteral("30"));
