@@ -6,7 +6,12 @@
 #include "actions/GuestLanguages.h"
 #include "actions/XmlLogicModule.h"
 #include "core/RaisedError.h"
+#include "dbsconf/DbsAccountValues.h"
+#include "dbsconf/DbsActionRefs.h"
+#include "dbsconf/DbsChargeValues.h"
 #include "dbsconf/DbsConfModel.h"
+#include "dbsconf/DbsIcfgValues.h"
+#include "dbsconf/DbsTariffValues.h"
 #include "dbsconf/DbsValueItem.h"
 #include "definitions/GuestLanguageCodes.h"
 
@@ -17,10 +22,7 @@ namespace qor {
 
 namespace {
 
-struct LookupError
-{
-    QString text;
-};
+using LookupError = DbsColumnValues::LookupError;
 
 bool inRange(const QString &column, const char *from, const char *to)
 {
@@ -52,25 +54,6 @@ const QSet<QString> &identifierColumns()
         QStringLiteral("IPOL_ID"),         QStringLiteral("IPOL_ICFG_ID"),
     };
     return columns;
-}
-
-// The attribute names of the empty record of a schema ("xmlns" left out),
-// built in a scratch document on the same schema cache; false when the
-// cache lacks the schema.
-bool schemaAttributes(const XmlDocClass &cache, const QString &schema, QStringList &names)
-{
-    XmlDocClass doc;
-    doc.Init(QStringLiteral("N"), true);
-    doc.SetSchemaCache(cache.SchemaCache());
-    Variant requestType;
-    if (!CreateActionXml(schema, doc, false, requestType))
-        return false;
-    for (qint32 i = 0; i < doc.AttrItemNum(); ++i) {
-        const QString name = doc.GetAttrName(i);
-        if (name != QStringLiteral("xmlns"))
-            names.append(name);
-    }
-    return true;
 }
 
 // The actions whose schemas in the cache carry both attributes.
@@ -112,6 +95,36 @@ QString DbsColumnValues::cell(const QString &column) const
     if (grid.columnIndex(column) < 0)
         throw LookupError{QStringLiteral("The view has no column ") + column};
     return grid.currentValue(column).toString();
+}
+
+void DbsColumnValues::setCell(const QString &column, const Variant &value)
+{
+    DbsGridModel &grid = m_model.grid();
+    const int at = grid.columnIndex(column);
+    if (at < 0 || grid.currentRow() < 0)
+        throw LookupError{QStringLiteral("The view has no column ") + column};
+    grid.setPending(grid.currentRow(), at, value);
+}
+
+int DbsColumnValues::widthOf(const QString &text, int marginTwips) const
+{
+    if (!m_textWidth)
+        return -1;
+    return m_textWidth(text) + int(marginTwips * m_unitsPerTwip);
+}
+
+QStringList DbsColumnValues::extensionTypes(bool output)
+{
+    // Input rows leave out the type H itself; output rows (the DID pools)
+    // every type of the house.
+    const QString sql = output ? QStringLiteral("SELECT DISTINCT IRMS_EXT_TYPE FROM IRMS WHERE IRMS_ICFG_ID=:Icfg AND "
+                                                "(IRMS_IO=2 OR IRMS_IO=0) AND IRMS_EXT_TYPE NOT LIKE 'H%'")
+                               : QStringLiteral("SELECT DISTINCT IRMS_EXT_TYPE FROM IRMS WHERE IRMS_ICFG_ID=:Icfg AND "
+                                                "(IRMS_IO=1 OR IRMS_IO=0) AND IRMS_EXT_TYPE<>'H'");
+    QStringList types;
+    for (const QList<Variant> &row : lookup(sql, {{QStringLiteral("Icfg"), Variant(m_model.icfgId())}}).rows)
+        types.append(row.value(0).toString());
+    return types;
 }
 
 SqlResult DbsColumnValues::lookup(const QString &sql, const QList<SqlParam> &params)
@@ -174,7 +187,7 @@ bool DbsColumnValues::rule(const QString &column, bool pickMode, Setup &setup, s
 {
     // The interface configuration and the driver rows have rules of their own.
     if (inRange(column, "ICFG_0000", "ICFG_ZZZZ"))
-        return false;
+        return DbsIcfgValues::apply(*this, column, pickMode, setup, list);
     if (languageAndRoomRule(column, pickMode, setup, list))
         return true;
     if (inRange(column, "IDRV_0000", "IDRV_ZZZZ"))
@@ -182,6 +195,12 @@ bool DbsColumnValues::rule(const QString &column, bool pickMode, Setup &setup, s
     if (supplementAndAnswerRule(column, pickMode, setup, list))
         return true;
     if (viewDefinitionRule(column, pickMode, setup, list))
+        return true;
+    if (DbsAccountValues::apply(*this, column, pickMode, setup, list))
+        return true;
+    if (DbsTariffValues::apply(*this, column, pickMode, setup, list))
+        return true;
+    if (DbsChargeValues::apply(*this, column, pickMode, setup, list))
         return true;
     return false;
 }
@@ -297,8 +316,8 @@ bool DbsColumnValues::supplementAndAnswerRule(const QString &column, bool pickMo
     } else if (attr) {
         items.append(QStringLiteral("Unused = \"\""));
         QStringList names;
-        if (!schemaAttributes(in, QStringLiteral("PostRequestSchema_I"), names))
-            schemaAttributes(in, QStringLiteral("PostSimpleSchema_I"), names);
+        if (!DbsActionRefs::SchemaAttributes(in, QStringLiteral("PostRequestSchema_I"), names))
+            DbsActionRefs::SchemaAttributes(in, QStringLiteral("PostSimpleSchema_I"), names);
         const auto itemised = [](const QString &name) {
             return inRange(name, "Subtotal1", "Subtotal9") || inRange(name, "ServiceCharge1", "ServiceCharge9")
                    || inRange(name, "Tax1", "Tax9") || inRange(name, "Discount1", "Discount9");
@@ -369,10 +388,7 @@ bool DbsColumnValues::supplementAndAnswerRule(const QString &column, bool pickMo
         // The attributes of the row's action.
         const QString action = cell(QStringLiteral("IERR_ACT_TYPE"));
         const auto addSchema = [&](XmlDocClass &cache, const QString &schema) {
-            QStringList names;
-            schemaAttributes(cache, schema, names);
-            for (const QString &n : names)
-                appendMissing(items, attribute + quoted(n));
+            DbsActionRefs::AddSchemaAttrItems(cache, schema, items);
         };
         if (action.isEmpty()) {
             for (qint32 i = 0; i < out.SchemaItemNum(); ++i)
@@ -424,12 +440,35 @@ bool DbsColumnValues::viewDefinitionRule(const QString &column, bool pickMode, S
             w = std::min(w, m_maxColumnWidth);
         setup.wantedWidth = std::max(setup.wantedWidth, w);
     }
-    if (!pickMode || condition || aliasParts)
+    if (!pickMode || condition)
         return true;
     PickList pick;
     QStringList &items = pick.items;
     const QString search = QStringLiteral("Y6_QOR_RESERVATIONSEARCH");
-    if (viewName) {
+    XmlDocClass &in = m_model.xmlIn();
+    XmlDocClass &out = m_model.xmlOut();
+    if (column == QStringLiteral("IDRF_ALIAS_ACTION")) {
+        // The actions that carry reference fields, outgoing first; one
+        // offered by both directions stands once, where it came first.
+        items.append(QStringLiteral("Default Action = \"\""));
+        for (const QString &action : DbsActionRefs::DeclaredElements(out, true))
+            if (!DbsActionRefs::RefFields(action + QStringLiteral("Schema_O")).isEmpty())
+                items.append(QStringLiteral("Action = ") + quoted(action));
+        for (const QString &action : DbsActionRefs::DeclaredElements(in, true))
+            if (!DbsActionRefs::RefFields(action + QStringLiteral("Schema_I")).isEmpty())
+                appendMissing(items, QStringLiteral("Action = ") + quoted(action));
+    } else if (column == QStringLiteral("IDRF_ALIAS_ATTR")) {
+        const QString action = cell(QStringLiteral("IDRF_ALIAS_ACTION"));
+        if (!action.isEmpty()) {
+            DbsActionRefs::AddRefAttrItems(in, out, action, QStringLiteral("O"), items);
+            DbsActionRefs::AddRefAttrItems(in, out, action, QStringLiteral("I"), items);
+        } else {
+            for (const QString &name : DbsActionRefs::DeclaredElements(out, false))
+                DbsActionRefs::AddRefAttrItems(in, out, name, QStringLiteral("O"), items);
+            for (const QString &name : DbsActionRefs::DeclaredElements(in, false))
+                DbsActionRefs::AddRefAttrItems(in, out, name, QStringLiteral("I"), items);
+        }
+    } else if (viewName) {
         for (const char *name : {"Y6_QOR_RESERVATIONSEARCH", "Y6_QOR_PROFILESEARCH", "Y6_QOR_LOCATOR",
                                  "Y6_REP_GUEST_RECOGNITION", "Y6_QOR_YRES_PACKAGES", "Y6_QOR_BILLINGWINDOWINFO",
                                  "Y6_QOR_POLYPOINT", "Y6_QOR_BELVIRACARD", "Y6_QOR_CARD", "IGST"})
