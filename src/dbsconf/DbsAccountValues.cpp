@@ -125,13 +125,17 @@ bool DbsAccountValues::apply(DbsColumnValues &values, const QString &column, boo
         if (!current.isEmpty() && !found) {
             model.setWindowCaption(model.caption() + QStringLiteral(" --> Found invalid IDCO_ZDCO_ID=")
                                    + quoted(current));
-            pick.sql = QStringLiteral("SELECT Y6_QOR_ZDCO_ID.*, ZDCO_NUMERICDESC||' - '||DECODE(ZDCO_ACTIVE, 0, "
-                                      "ZDCO_LONGDESC||' (INACTIVE, DON''T USE!)', DECODE(ZDCO_MANUALPOST, 1, "
-                                      "ZDCO_LONGDESC||' (manual!)', ZDCO_LONGDESC))||' = '||ZDCO_ID Cbo_Desc "
-                                      "FROM Y6_QOR_ZDCO_ID WHERE (ZDCO_ACTIVE=1 OR ZDCO_ID=:Current)")
-                       + tail;
-            pick.params = {{QStringLiteral("Current"), code ? Variant(qint64(*code)) : Variant(current)}};
-            values.lookup(pick.sql, pick.params);
+            // A code that is no number matches no department: the active
+            // ones stay the list.
+            if (code) {
+                pick.sql = QStringLiteral("SELECT Y6_QOR_ZDCO_ID.*, ZDCO_NUMERICDESC||' - '||DECODE(ZDCO_ACTIVE, 0, "
+                                          "ZDCO_LONGDESC||' (INACTIVE, DON''T USE!)', DECODE(ZDCO_MANUALPOST, 1, "
+                                          "ZDCO_LONGDESC||' (manual!)', ZDCO_LONGDESC))||' = '||ZDCO_ID Cbo_Desc "
+                                          "FROM Y6_QOR_ZDCO_ID WHERE (ZDCO_ACTIVE=1 OR ZDCO_ID=:Current)")
+                           + tail;
+                pick.params = {{QStringLiteral("Current"), Variant(qint64(*code))}};
+                values.lookup(pick.sql, pick.params);
+            }
         }
     } else if (column == QStringLiteral("IDCO_PSAC_ID")) {
         const bool balance = tableKey == AutoBalance
@@ -180,7 +184,7 @@ void DbsAccountValues::idcoLongDescription(DbsColumnValues &values, bool pickMod
     items.append(QStringLiteral("Descr = \"Free text\""));
 }
 
-QStringList DbsAccountValues::itemizerItems(DbsColumnValues &values)
+QStringList DbsAccountValues::itemizerCodes(DbsColumnValues &values)
 {
     DbsConfModel &model = values.model();
     QStringList codes = model.itemizerCodes();
@@ -201,6 +205,11 @@ QStringList DbsAccountValues::itemizerItems(DbsColumnValues &values)
                 kept.append(code);
         codes = kept;
     }
+    return codes;
+}
+
+QStringList DbsAccountValues::ItemizerItems(const QStringList &codes, bool split)
+{
     QStringList items;
     QString kind = codes.isEmpty() ? QString() : DbsSelectorColumns::ItemizerKind(codes.first());
     for (const QString &code : codes) {
@@ -212,7 +221,7 @@ QStringList DbsAccountValues::itemizerItems(DbsColumnValues &values)
         if (code != QStringLiteral("C0"))
             items.append(n + QStringLiteral(" = ") + quoted(code));
     }
-    if (items.size() == 1 && model.intSplit())
+    if (items.size() == 1 && split)
         items[0].replace(QStringLiteral("Differences"), QStringLiteral("Differences (no split configured in ICTT)"));
     return items;
 }
@@ -257,7 +266,7 @@ bool DbsAccountValues::selectorColumn(DbsColumnValues &values, const QString &co
         for (const QString &type : values.extensionTypes(false))
             items.append(QStringLiteral("ExtType = ") + quoted(type));
     } else {
-        items = itemizerItems(values);
+        items = ItemizerItems(itemizerCodes(values), model.intSplit());
     }
     list = pick;
     return true;

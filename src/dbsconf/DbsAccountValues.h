@@ -15,13 +15,17 @@ public:
     // The rule of a column; false when it names no IACC or IDCO column.
     static bool apply(DbsColumnValues &values, const QString &column, bool pickMode, DbsColumnValues::Setup &setup,
                       std::optional<DbsColumnValues::PickList> &list);
+    // The items of itemizer codes: each code but C0 by its kind, and a
+    // default item for each kind after the first one; split notes that the
+    // tariff groups configure no split when only one item is left.
+    static QStringList ItemizerItems(const QStringList &codes, bool split);
 
 private:
     static void idcoLongDescription(DbsColumnValues &values, bool pickMode, DbsColumnValues::Setup &setup,
                                     QStringList &items);
     static bool selectorColumn(DbsColumnValues &values, const QString &column, bool pickMode,
                                DbsColumnValues::Setup &setup, std::optional<DbsColumnValues::PickList> &list);
-    static QStringList itemizerItems(DbsColumnValues &values);
+    static QStringList itemizerCodes(DbsColumnValues &values);
     static bool viewHasColumn(DbsColumnValues &values, const QString &view, const QString &column);
 };
 
