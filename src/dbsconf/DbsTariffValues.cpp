@@ -154,10 +154,9 @@ bool DbsTariffValues::stage(DbsColumnValues &values, const QString &column, bool
     return true;
 }
 
-void DbsTariffValues::internalSplit(DbsColumnValues &values, QStringList &items)
+QStringList DbsTariffValues::SplitItems(const QStringList &codes, const QString &stored, QString &cleaned)
 {
-    DbsConfModel &model = values.model();
-    const QString stored = values.cell(QStringLiteral("ICTT_INT_SPLT"));
+    QStringList items;
     QStringList cellItems = stored.isEmpty() ? QStringList() : stored.split(QLatin1Char('|'));
     QStringList left = cellItems;
     items.append(QStringLiteral("Internal split not active = \"\""));
@@ -168,7 +167,7 @@ void DbsTariffValues::internalSplit(DbsColumnValues &values, QStringList &items)
     };
     qint64 sum = 0;
     QStringList fresh;
-    for (const QString &code : model.itemizerCodes()) {
+    for (const QString &code : codes) {
         QString entry;
         for (const QString &e : std::as_const(left))
             if (e.section(QLatin1Char(':'), 0, 0) == code) {
@@ -186,18 +185,20 @@ void DbsTariffValues::internalSplit(DbsColumnValues &values, QStringList &items)
             items.append(splitItem(code, percent));
             sum += qint64(*p);
         } else {
+            // An invalid entry goes; its code is offered anew at once.
             cellItems.removeAll(entry);
+            if (DbsSelectorColumns::ItemizerKind(code) != QStringLiteral("Differences"))
+                fresh.append(code);
         }
         left.removeAll(entry);
     }
     // What no code of the interface names goes from the cell.
     for (const QString &entry : std::as_const(left))
         cellItems.removeAll(entry);
-    const QString cleaned = cellItems.join(QLatin1Char('|'));
-    if (cleaned != stored)
-        values.setCell(QStringLiteral("ICTT_INT_SPLT"), Variant(cleaned));
+    cleaned = cellItems.join(QLatin1Char('|'));
     for (qsizetype i = 0; i < fresh.size(); ++i)
         items.append(splitItem(fresh[i], QString::number(i == 0 ? 100 - sum : 0)));
+    return items;
 }
 
 void DbsTariffValues::window(const QString &column, const QString &current, QStringList &items)
@@ -278,7 +279,11 @@ bool DbsTariffValues::apply(DbsColumnValues &values, const QString &column, bool
         if (!pickMode)
             return true;
         pick.picker = DbsColumnValues::Picker::Multi;
-        internalSplit(values, items);
+        const QString stored = values.cell(column);
+        QString cleaned;
+        items = SplitItems(values.model().itemizerCodes(), stored, cleaned);
+        if (cleaned != stored)
+            values.setCell(column, Variant(cleaned));
         list = pick;
         return true;
     }

@@ -18,11 +18,16 @@ public:
     // The inactive item and one item per tariff group of the interface;
     // false when the interface has no tariff group.
     static bool tariffGroupItems(DbsColumnValues &values, QStringList &items);
+    // The items of the internal split stored in a cell, for the itemizer
+    // codes of the interface: the valid splits first, then what is left of
+    // the hundred percent for the first code not yet used and 0 for the
+    // others (never the differences). cleaned is the stored split without
+    // the entries that are invalid or name no code of the interface.
+    static QStringList SplitItems(const QStringList &codes, const QString &stored, QString &cleaned);
 
 private:
     static bool stage(DbsColumnValues &values, const QString &column, bool pickMode, DbsColumnValues::Setup &setup,
                       std::optional<DbsColumnValues::PickList> &list);
-    static void internalSplit(DbsColumnValues &values, QStringList &items);
     static void window(const QString &column, const QString &current, QStringList &items);
 };
 
