@@ -25,7 +25,7 @@ protected:
         exec(QStringLiteral("UPDATE IDRV SET IDRV_ACCT_TYPE = %1, IDRV_IDCO_SELECT = '%2' WHERE IDRV_ICFG_ID = 1")
                  .arg(acctType)
                  .arg(select));
-        model.NodeClick(QStringLiteral("IDRV"));
+        model.Expand(QStringLiteral("IDRV"));
         ASSERT_EQ(model.acctType(), acctType);
         model.Expand(key);
         ASSERT_EQ(model.table(), key);
