@@ -68,13 +68,16 @@ bool DbsIcfgValues::reference(DbsColumnValues &values, const QString &column, Pi
             pick.keyColumn = QStringLiteral("ZCAS_ID");
         }
     } else if (column == QStringLiteral("ICFG_XCED_ID")) {
-        const SqlResult rows = values.lookup(
-            QStringLiteral("SELECT XCED_TITLE, XCED_LOGINNAME, XCED_ID FROM XCED WHERE XCED_QORONLY=1"));
+        // A PMS without titles for its users shows their login names.
+        const SqlResult rows = values.lookup(QStringLiteral("SELECT * FROM XCED WHERE XCED_QORONLY=1"));
+        const int title = rows.columns.indexOf(QStringLiteral("XCED_TITLE"));
+        const int login = rows.columns.indexOf(QStringLiteral("XCED_LOGINNAME"));
+        const int id = rows.columns.indexOf(QStringLiteral("XCED_ID"));
         if (rows.rows.isEmpty())
             items.append(QStringLiteral("No valid XCED_ID found (add QOR user in PMS config) = -1"));
         for (const QList<Variant> &row : rows.rows)
-            items.append(row.value(0).toString() + QStringLiteral(" (") + row.value(1).toString()
-                         + QStringLiteral(") = ") + row.value(2).toString());
+            items.append(row.value(title).toString() + QStringLiteral(" (") + row.value(login).toString()
+                         + QStringLiteral(") = ") + row.value(id).toString());
     } else if (column == QStringLiteral("ICFG_ZDCO_ID")) {
         pick.picker = DbsColumnValues::Picker::DataList;
         pick.displayColumn = QStringLiteral("Cbo_Desc");
