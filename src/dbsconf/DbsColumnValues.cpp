@@ -10,6 +10,7 @@
 #include "dbsconf/DbsActionRefs.h"
 #include "dbsconf/DbsChargeValues.h"
 #include "dbsconf/DbsConfModel.h"
+#include "dbsconf/DbsDriverValues.h"
 #include "dbsconf/DbsIcfgValues.h"
 #include "dbsconf/DbsTariffValues.h"
 #include "dbsconf/DbsValueItem.h"
@@ -191,7 +192,7 @@ bool DbsColumnValues::rule(const QString &column, bool pickMode, Setup &setup, s
     if (languageAndRoomRule(column, pickMode, setup, list))
         return true;
     if (inRange(column, "IDRV_0000", "IDRV_ZZZZ"))
-        return false;
+        return DbsDriverValues::apply(*this, column, pickMode, setup, list);
     if (supplementAndAnswerRule(column, pickMode, setup, list))
         return true;
     if (viewDefinitionRule(column, pickMode, setup, list))

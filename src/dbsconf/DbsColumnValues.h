@@ -42,6 +42,7 @@ public:
         QList<SqlParam> params;
         QString displayColumn;
         QString keyColumn;
+        QString toolTip; // what the list says about itself
     };
 
     explicit DbsColumnValues(DbsConfModel &model) : m_model(model) {}
