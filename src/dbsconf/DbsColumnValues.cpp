@@ -12,6 +12,7 @@
 #include "dbsconf/DbsConfModel.h"
 #include "dbsconf/DbsDriverValues.h"
 #include "dbsconf/DbsIcfgValues.h"
+#include "dbsconf/DbsPrinterValues.h"
 #include "dbsconf/DbsTariffValues.h"
 #include "dbsconf/DbsValueItem.h"
 #include "definitions/GuestLanguageCodes.h"
@@ -194,6 +195,8 @@ bool DbsColumnValues::rule(const QString &column, bool pickMode, Setup &setup, s
     if (inRange(column, "IDRV_0000", "IDRV_ZZZZ"))
         return DbsDriverValues::apply(*this, column, pickMode, setup, list);
     if (supplementAndAnswerRule(column, pickMode, setup, list))
+        return true;
+    if (DbsPrinterValues::apply(*this, column, pickMode, setup, list))
         return true;
     if (viewDefinitionRule(column, pickMode, setup, list))
         return true;
