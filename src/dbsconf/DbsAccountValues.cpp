@@ -13,22 +13,6 @@ namespace {
 using Setup = DbsColumnValues::Setup;
 using PickList = DbsColumnValues::PickList;
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-qint64 numberOr(const QString &text, qint64 otherwise)
-{
-    const auto n = DbsValueItem::number(text);
-    return n ? qint64(*n) : otherwise;
-}
-
-QList<SqlParam> interfaceParam(DbsColumnValues &values)
-{
-    return {{QStringLiteral("Icfg"), Variant(values.model().icfgId())}};
-}
-
 const QString AutoBalance = QStringLiteral("IDCO_A");
 
 } // namespace
@@ -66,8 +50,9 @@ bool DbsAccountValues::apply(DbsColumnValues &values, const QString &column, boo
     }
     if (!pickMode)
         return true;
-    const qint64 destination
-        = column.startsWith(QStringLiteral("IACC_")) ? numberOr(values.cell(QStringLiteral("IACC_DEST_TYPE")), 0) : 0;
+    const qint64 destination = column.startsWith(QStringLiteral("IACC_"))
+                                   ? DbsColumnValues::NumberOr(values.cell(QStringLiteral("IACC_DEST_TYPE")), 0)
+                                   : 0;
     if (column == QStringLiteral("IACC_DEST_TYPE")) {
         items << QStringLiteral("Room Posting = 0") << QStringLiteral("Post to FA Number = 2")
               << QStringLiteral("Post to FA ID (don't use) = 1") << QStringLiteral("A/R Posting = 3");
@@ -77,7 +62,7 @@ bool DbsAccountValues::apply(DbsColumnValues &values, const QString &column, boo
             if (model.acctType() == 2)
                 for (int i = 1; i <= 10; ++i)
                     items.append(QStringLiteral("AutoBalace IDCO Selector - A") + QString::number(i)
-                                 + QStringLiteral(" = ") + quoted(QString::number(i)));
+                                 + QStringLiteral(" = ") + DbsColumnValues::Quoted(QString::number(i)));
         } else if (destination == 3) {
             items.append(QStringLiteral("A/R Posting = \"\""));
         } else {
@@ -124,7 +109,7 @@ bool DbsAccountValues::apply(DbsColumnValues &values, const QString &column, boo
             found = found || (code && DbsValueItem::number(row.value(key).toString()) == code);
         if (!current.isEmpty() && !found) {
             model.setWindowCaption(model.caption() + QStringLiteral(" --> Found invalid IDCO_ZDCO_ID=")
-                                   + quoted(current));
+                                   + DbsColumnValues::Quoted(current));
             // A code that is no number matches no department: the active
             // ones stay the list.
             if (code) {
@@ -177,10 +162,11 @@ void DbsAccountValues::idcoLongDescription(DbsColumnValues &values, bool pickMod
         setup.wantedWidth = std::max(setup.wantedWidth, values.widthOf(text, 320));
     if (!pickMode)
         return;
-    items.append(QStringLiteral("Descr = ") + quoted(shortText));
+    items.append(QStringLiteral("Descr = ") + DbsColumnValues::Quoted(shortText));
     if (attributeText != shortText)
-        items.append(QStringLiteral("Descr = ") + quoted(attributeText));
-    items.append(QStringLiteral("Descr = ") + quoted(department.isEmpty() ? QStringLiteral("[]") : department));
+        items.append(QStringLiteral("Descr = ") + DbsColumnValues::Quoted(attributeText));
+    items.append(QStringLiteral("Descr = ")
+                 + DbsColumnValues::Quoted(department.isEmpty() ? QStringLiteral("[]") : department));
     items.append(QStringLiteral("Descr = \"Free text\""));
 }
 
@@ -194,7 +180,7 @@ QStringList DbsAccountValues::itemizerCodes(DbsColumnValues &values)
         QStringList split = {QStringLiteral("DF")};
         const SqlResult rows = values.lookup(QStringLiteral("SELECT DISTINCT ICTT_INT_SPLT FROM ICTT WHERE "
                                                             "ICTT_ICFG_ID=:Icfg AND NOT ICTT_INT_SPLT IS NULL"),
-                                             interfaceParam(values));
+                                             values.interfaceParam());
         for (const QList<Variant> &row : rows.rows)
             for (const QString &entry : row.value(0).toString().split(QLatin1Char('|')))
                 if (!split.contains(entry.section(QLatin1Char(':'), 0, 0)))
@@ -216,10 +202,10 @@ QStringList DbsAccountValues::ItemizerItems(const QStringList &codes, bool split
         const QString n = DbsSelectorColumns::ItemizerKind(code);
         if (n != kind && n != QStringLiteral("Differences")) {
             kind = n;
-            items.append(n + QStringLiteral(" default = ") + quoted(code.left(1)));
+            items.append(n + QStringLiteral(" default = ") + DbsColumnValues::Quoted(code.left(1)));
         }
         if (code != QStringLiteral("C0"))
-            items.append(n + QStringLiteral(" = ") + quoted(code));
+            items.append(n + QStringLiteral(" = ") + DbsColumnValues::Quoted(code));
     }
     if (items.size() == 1 && split)
         items[0].replace(QStringLiteral("Differences"), QStringLiteral("Differences (no split configured in ICTT)"));
@@ -257,14 +243,14 @@ bool DbsAccountValues::selectorColumn(DbsColumnValues &values, const QString &co
     } else if (column == QStringLiteral("IDCO_POST_TYPE")) {
         const SqlResult rows = values.lookup(QStringLiteral("SELECT IACC_IDCO_POST_TYPE, IACC_LONGDESC FROM IACC WHERE "
                                                             "IACC_ICFG_ID=:Icfg AND NOT IACC_IDCO_POST_TYPE IS NULL"),
-                                             interfaceParam(values));
+                                             values.interfaceParam());
         for (const QList<Variant> &row : rows.rows)
             items.append(row.value(1).toString() + QStringLiteral(" = ")
-                         + quoted(QLatin1Char('A') + row.value(0).toString()));
+                         + DbsColumnValues::Quoted(QLatin1Char('A') + row.value(0).toString()));
     } else if (column == QStringLiteral("IDCO_EXT_TYPE")) {
         items.append(QStringLiteral("ExtType = \"H\""));
         for (const QString &type : values.extensionTypes(false))
-            items.append(QStringLiteral("ExtType = ") + quoted(type));
+            items.append(QStringLiteral("ExtType = ") + DbsColumnValues::Quoted(type));
     } else {
         items = ItemizerItems(itemizerCodes(values), model.intSplit());
     }

@@ -2,6 +2,7 @@
 #include "dbsconf/DbsActionRefs.h"
 
 #include "actions/XmlLogicModule.h"
+#include "dbsconf/DbsColumnValues.h"
 #include "xml/XmlDocClass.h"
 
 namespace qor {
@@ -21,12 +22,6 @@ void appendField(QString &fields, const QString &field)
     if (!fields.isEmpty())
         fields += QLatin1Char(';');
     fields += field;
-}
-
-void appendMissing(QStringList &items, const QString &item)
-{
-    if (!items.contains(item))
-        items.append(item);
 }
 
 } // namespace
@@ -107,7 +102,7 @@ void DbsActionRefs::AddSchemaAttrItems(const XmlDocClass &cache, const QString &
     QStringList names;
     SchemaAttributes(cache, schema, names);
     for (const QString &name : names)
-        appendMissing(items, AttributeItem(name));
+        DbsColumnValues::AddItemIfMissing(items, AttributeItem(name));
 }
 
 void DbsActionRefs::AddKnownAttrItem(const XmlDocClass &in, const XmlDocClass &out, const QString &name,
@@ -151,7 +146,7 @@ void DbsActionRefs::AddRefAttrItems(const XmlDocClass &in, const XmlDocClass &ou
         if (name == QStringLiteral("PostInformation") && action == QStringLiteral("PostInquiry") && track2)
             kept = QStringLiteral("Track2");
         if (!kept.isEmpty())
-            appendMissing(items, AttributeItem(kept));
+            DbsColumnValues::AddItemIfMissing(items, AttributeItem(kept));
     }
 }
 

@@ -1,8 +1,8 @@
 // The ICTS, IRND and IPOL column values.
 #include "dbsconf/DbsChargeValues.h"
 
-#include "actions/XmlLogicModule.h"
 #include "dbsconf/DbsConfModel.h"
+#include "dbsconf/DbsSchemaTests.h"
 #include "dbsconf/DbsTariffValues.h"
 #include "dbsconf/DbsValueItem.h"
 #include "dbsconf/DialPrefixList.h"
@@ -16,28 +16,6 @@ namespace {
 
 using Setup = DbsColumnValues::Setup;
 using PickList = DbsColumnValues::PickList;
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-void appendMissing(QStringList &items, const QString &item)
-{
-    if (!items.contains(item))
-        items.append(item);
-}
-
-qint64 numberOr(const QString &text, qint64 otherwise)
-{
-    const auto n = DbsValueItem::number(text);
-    return n ? qint64(*n) : otherwise;
-}
-
-QList<SqlParam> interfaceParam(DbsColumnValues &values)
-{
-    return {{QStringLiteral("Icfg"), Variant(values.model().icfgId())}};
-}
 
 } // namespace
 
@@ -89,10 +67,10 @@ bool DbsChargeValues::settingColumn(DbsColumnValues &values, const QString &colu
     PickList pick;
     QStringList &items = pick.items;
     const QString casType = values.cell(QStringLiteral("ICTS_CAS_TYPE"));
-    const bool noCas = numberOr(casType, 0) == 0;
+    const bool noCas = DbsColumnValues::NumberOr(casType, 0) == 0;
     const QString current = values.cell(column);
     if (column == QStringLiteral("ICTS_ICTT_ID")) {
-        if (numberOr(casType, 0) > 0 && level == 1) {
+        if (DbsColumnValues::NumberOr(casType, 0) > 0 && level == 1) {
             items << QStringLiteral("Inactive (no relation to ICTT) = \"\"")
                   << QStringLiteral("Use ICTS_PCAS_PRICE = -1");
         } else if (!DbsTariffValues::tariffGroupItems(values, items)) {
@@ -101,7 +79,7 @@ bool DbsChargeValues::settingColumn(DbsColumnValues &values, const QString &colu
     } else if (column == QStringLiteral("ICTS_EXT_TYPE")) {
         items << QStringLiteral("Default ExtType = \"\"") << QStringLiteral("ExtType = \"H\"");
         for (const QString &type : values.extensionTypes(false))
-            items.append(QStringLiteral("ExtType = ") + quoted(type));
+            items.append(QStringLiteral("ExtType = ") + DbsColumnValues::Quoted(type));
     } else if (column == QStringLiteral("ICTS_VIP")) {
         items.append(QStringLiteral("Default Vip = \"\""));
         for (int vip = 0; vip <= 9; ++vip)
@@ -117,12 +95,13 @@ bool DbsChargeValues::settingColumn(DbsColumnValues &values, const QString &colu
         items.append(QStringLiteral("PBX has no dial prefix = \"\""));
         const QString dial = values.cell(QStringLiteral("ICTS_CAS_DIAL"));
         for (qsizetype i = 1; i <= dial.size(); ++i) {
-            items.append(QStringLiteral("PBX dial prefix = ") + quoted(dial.left(i)));
+            items.append(QStringLiteral("PBX dial prefix = ") + DbsColumnValues::Quoted(dial.left(i)));
             if (i >= dial.size() - 1)
                 break;
         }
     } else if (column == QStringLiteral("ICTS_CAS_DIAL")) {
-        items = DialPrefixItems(int(numberOr(casType, 0)), values.cell(QStringLiteral("ICTS_CAS_PRFX")));
+        items
+            = DialPrefixItems(int(DbsColumnValues::NumberOr(casType, 0)), values.cell(QStringLiteral("ICTS_CAS_PRFX")));
     } else if (column == QStringLiteral("ICTS_CAS_TRUNK")) {
         if (noCas) {
             items.append(QStringLiteral("Don't use CAS = \"\""));
@@ -130,10 +109,10 @@ bool DbsChargeValues::settingColumn(DbsColumnValues &values, const QString &colu
             const QString trunk = QStringLiteral("Trunk(PostRoute attr.) info = ");
             items.append(QStringLiteral("Don't use Trunk(PostRoute attr.) info = \"\""));
             for (int t = 0; t <= 3; ++t)
-                items.append(trunk + quoted(QString::number(t)));
+                items.append(trunk + DbsColumnValues::Quoted(QString::number(t)));
             const qsizetype before = items.size();
             if (!current.isEmpty())
-                appendMissing(items, trunk + quoted(current));
+                DbsColumnValues::AddItemIfMissing(items, trunk + DbsColumnValues::Quoted(current));
             if (items.size() == before)
                 items.append(QStringLiteral("Add a free Trunk(PostRoute attr.) definition = \"...\""));
         }
@@ -148,9 +127,10 @@ bool DbsChargeValues::settingColumn(DbsColumnValues &values, const QString &colu
                 items.append(QStringLiteral("GraceTime(reduce) in sec. = ") + QString::number(s));
         }
         if (!current.isEmpty())
-            appendMissing(items, (numberOr(current, 0) < 0 ? QStringLiteral("GraceTime(reduce) in sec. = ")
-                                                           : QStringLiteral("GraceTime in sec. = "))
-                                     + current);
+            DbsColumnValues::AddItemIfMissing(items, (DbsColumnValues::NumberOr(current, 0) < 0
+                                                          ? QStringLiteral("GraceTime(reduce) in sec. = ")
+                                                          : QStringLiteral("GraceTime in sec. = "))
+                                                         + current);
     } else if (column == QStringLiteral("ICTS_CAS_TIME")) {
         if (noCas) {
             items.append(QStringLiteral("Don't use CAS = \"\""));
@@ -159,7 +139,7 @@ bool DbsChargeValues::settingColumn(DbsColumnValues &values, const QString &colu
                 items.append(QStringLiteral("Seconds per Unit = ") + QString::number(s));
         }
         if (!current.isEmpty())
-            appendMissing(items, QStringLiteral("Seconds per Unit = ") + current);
+            DbsColumnValues::AddItemIfMissing(items, QStringLiteral("Seconds per Unit = ") + current);
     }
     list = pick;
     return true;
@@ -178,9 +158,7 @@ bool DbsChargeValues::roundingColumn(DbsColumnValues &values, const QString &col
     QStringList &items = pick.items;
     if (column == QStringLiteral("IRND_POST_TYPE")) {
         // Offered only to an interface whose postings carry a PostType.
-        const XmlDocClass &in = model.xmlIn();
-        if (SchemaHasAttr(in, QStringLiteral("PostRequestSchema_I"), QStringLiteral("PostType"))
-            || SchemaHasAttr(in, QStringLiteral("PostSimpleSchema_I"), QStringLiteral("PostType"))) {
+        if (DbsSchemaTests(model.xmlIn(), model.xmlOut()).posts("PostType")) {
             items << QStringLiteral("No selection by PostType = \"\"")
                   << QStringLiteral("Round on PostType=TotalAmount = \"C\"")
                   << QStringLiteral("Round on PostType=MeterPulse = \"T\"");
@@ -197,7 +175,7 @@ bool DbsChargeValues::roundingColumn(DbsColumnValues &values, const QString &col
     if (column == QStringLiteral("IRND_EXT_TYPE")) {
         items << QStringLiteral("Default ExtType = \"\"") << QStringLiteral("ExtType = \"H\"");
         for (const QString &type : values.extensionTypes(false))
-            items.append(QStringLiteral("ExtType = ") + quoted(type));
+            items.append(QStringLiteral("ExtType = ") + DbsColumnValues::Quoted(type));
     } else if (column == QStringLiteral("IRND_DIGITS")) {
         items << QStringLiteral("Rounding based on 1 cent = 0") << QStringLiteral("Rounding based on 10 cents = 1")
               << QStringLiteral("Rounding based on 100 cents = 2")
@@ -215,7 +193,7 @@ bool DbsChargeValues::roundingColumn(DbsColumnValues &values, const QString &col
             const QString shown = digits ? locale.toString(f.factor * std::pow(10.0, *digits), 'g', 15)
                                          : QStringLiteral("on 10^IRND_DIGITS*") + locale.toString(f.factor, 'g', 15);
             items.append(QStringLiteral("Rounding threshold ") + shown + QStringLiteral(" cents = ")
-                         + quoted(QLatin1String(f.value)));
+                         + DbsColumnValues::Quoted(QLatin1String(f.value)));
         }
     }
     list = pick;
@@ -241,7 +219,7 @@ bool DbsChargeValues::poolColumn(DbsColumnValues &values, const QString &column,
                                  : base == u'B' ? QStringLiteral("ExtType=Booth")
                                  : base == u'R' ? QStringLiteral("ExtType=Room")
                                                 : QStringLiteral("ExtType=") + base;
-            items.append(QStringLiteral("Descr = ") + quoted(kind + type.mid(1)));
+            items.append(QStringLiteral("Descr = ") + DbsColumnValues::Quoted(kind + type.mid(1)));
         }
         if (!pickMode)
             return true;
@@ -249,7 +227,7 @@ bool DbsChargeValues::poolColumn(DbsColumnValues &values, const QString &column,
         if (!pools.isEmpty()) {
             // The names of the row's pools in one query, the numbers bound.
             QStringList conditions;
-            QList<SqlParam> params = interfaceParam(values);
+            QList<SqlParam> params = values.interfaceParam();
             for (const QString &element : pools.split(QLatin1Char('|'))) {
                 const auto id = DbsValueItem::number(element);
                 if (!id)
@@ -267,7 +245,7 @@ bool DbsChargeValues::poolColumn(DbsColumnValues &values, const QString &column,
                 for (const QList<Variant> &row : rows.rows)
                     names.append(row.value(0).toString());
             }
-            items.append(QStringLiteral("Descr = ") + quoted(names.join(QLatin1Char('+'))));
+            items.append(QStringLiteral("Descr = ") + DbsColumnValues::Quoted(names.join(QLatin1Char('+'))));
         }
         list = pick;
         return true;
@@ -276,16 +254,16 @@ bool DbsChargeValues::poolColumn(DbsColumnValues &values, const QString &column,
         return true;
     if (column == QStringLiteral("IPOL_EXT_TYPE")) {
         for (const QString &type : values.extensionTypes(true))
-            items.append(QStringLiteral("ExtType = ") + quoted(type));
+            items.append(QStringLiteral("ExtType = ") + DbsColumnValues::Quoted(type));
     } else {
         pick.picker = DbsColumnValues::Picker::Multi;
         const SqlResult rows = values.lookup(QStringLiteral("SELECT POOL_ID, POOL_NAME FROM Y6_QOR_DID_POOLS WHERE "
                                                             "ICFG_ID=:Icfg AND INACTIVE = 0"),
-                                             interfaceParam(values));
+                                             values.interfaceParam());
         for (const QList<Variant> &row : rows.rows) {
             const QString name = row.value(1).toString();
             items.append((name.isEmpty() ? QStringLiteral("PoolId") : name) + QStringLiteral(" = ")
-                         + quoted(row.value(0).toString()));
+                         + DbsColumnValues::Quoted(row.value(0).toString()));
         }
     }
     list = pick;

@@ -31,11 +31,6 @@ bool inRange(const QString &column, const char *from, const char *to)
     return column >= QLatin1String(from) && column <= QLatin1String(to);
 }
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 const QSet<QString> &identifierColumns()
 {
     static const QSet<QString> columns = {
@@ -78,13 +73,29 @@ bool schemaCarries(const XmlDocClass &cache, const QString &attr)
     return false;
 }
 
-void appendMissing(QStringList &items, const QString &item)
+} // namespace
+
+QString DbsColumnValues::Quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+void DbsColumnValues::AddItemIfMissing(QStringList &items, const QString &item)
 {
     if (!items.contains(item))
         items.append(item);
 }
 
-} // namespace
+qint64 DbsColumnValues::NumberOr(const QString &text, qint64 otherwise)
+{
+    const auto n = DbsValueItem::number(text);
+    return n ? qint64(*n) : otherwise;
+}
+
+QList<SqlParam> DbsColumnValues::interfaceParam() const
+{
+    return {{QStringLiteral("Icfg"), Variant(m_model.icfgId())}};
+}
 
 bool DbsColumnValues::isIdentifierColumn(const QString &column)
 {
@@ -233,16 +244,16 @@ bool DbsColumnValues::languageAndRoomRule(const QString &column, bool pickMode, 
         if (rows.rows.isEmpty())
             return true; // no language: no list
         for (const QList<Variant> &row : rows.rows)
-            items.append(row.value(1).toString() + QStringLiteral(" = ") + quoted(row.value(0).toString()));
+            items.append(row.value(1).toString() + QStringLiteral(" = ") + Quoted(row.value(0).toString()));
     } else if (column == QStringLiteral("ILAN_QOR")) {
         for (const QString &code : GetLangCodeList())
-            items.append(LangCodeToName(code) + QStringLiteral(" = ") + quoted(code));
+            items.append(LangCodeToName(code) + QStringLiteral(" = ") + Quoted(code));
     } else if (column == QStringLiteral("ILAN_LONGDESC")) {
         const SqlResult rows = lookup(QStringLiteral("SELECT WLAN_LONGDESC FROM WLAN WHERE ") + activeLanguage
                                           + QStringLiteral(" AND WLAN_SHORTDESC=:Short ORDER BY WLAN_ID"),
                                       {{QStringLiteral("Short"), Variant(cell(QStringLiteral("ILAN_PMS")))}});
         items.append(QStringLiteral("PMS lang. = ")
-                     + quoted(rows.rows.isEmpty() ? QStringLiteral("Default") : rows.rows[0].value(0).toString()));
+                     + Quoted(rows.rows.isEmpty() ? QStringLiteral("Default") : rows.rows[0].value(0).toString()));
     } else if (column == QStringLiteral("IRMS_IO")) {
         items << QStringLiteral("Input & Output = 0") << QStringLiteral("Input only = 1")
               << QStringLiteral("Output only = 2");
@@ -262,7 +273,7 @@ bool DbsColumnValues::languageAndRoomRule(const QString &column, bool pickMode, 
                 return true;
             for (const QList<Variant> &row : rows.rows)
                 items.append(QStringLiteral("RoomNum ") + row.value(1).toString() + QStringLiteral(" = ")
-                             + quoted(row.value(0).toString()));
+                             + Quoted(row.value(0).toString()));
         } else if (type && (*type == 1 || *type == 2)) {
             const SqlResult rows = lookup(
                 *type == 2 ? QStringLiteral("SELECT DISTINCT DEST_DESCRIPTION DEST_ID, DEST_LONGDESC, DEST_DESCRIPTION "
@@ -272,14 +283,14 @@ bool DbsColumnValues::languageAndRoomRule(const QString &column, bool pickMode, 
             if (rows.rows.isEmpty())
                 return true;
             for (const QList<Variant> &row : rows.rows)
-                items.append(row.value(1).toString() + QStringLiteral(" = ") + quoted(row.value(0).toString()));
+                items.append(row.value(1).toString() + QStringLiteral(" = ") + Quoted(row.value(0).toString()));
         }
     } else if (column == QStringLiteral("IRMS_EXT_TYPE")) {
         pick.picker = Picker::Multi;
         items << QStringLiteral(" BaseType: Guest = \"R\"") << QStringLiteral(" BaseType: Banquet/Booth = \"B\"")
               << QStringLiteral(" BaseType: House = \"H\"");
         for (int digit = 1; digit <= 4; ++digit)
-            items.append(QStringLiteral(" ExtType: Extension = ") + quoted(QString::number(digit)));
+            items.append(QStringLiteral(" ExtType: Extension = ") + Quoted(QString::number(digit)));
     } else if (rights) {
         items << QStringLiteral("Always switchable = 5") << QStringLiteral("Not switchable = 0")
               << QStringLiteral("Always OFF = 2") << QStringLiteral("Always ON = 1");
@@ -329,7 +340,7 @@ bool DbsColumnValues::supplementAndAnswerRule(const QString &column, bool pickMo
         for (const QString &name : names) {
             if (itemised(name))
                 continue;
-            items.append(QStringLiteral("Suppl. info = ") + quoted(name));
+            items.append(QStringLiteral("Suppl. info = ") + Quoted(name));
             if (name == QStringLiteral("Duration"))
                 items.append(QStringLiteral("Suppl. info = \"Formatted_Duration\""));
         }
@@ -338,9 +349,9 @@ bool DbsColumnValues::supplementAndAnswerRule(const QString &column, bool pickMo
         const QString answer = QStringLiteral("AnswerStat");
         const QString text = QStringLiteral("ClearText");
         for (const QString &action : actionsWith(out, answer, text))
-            items.append(QStringLiteral("ActType = ") + quoted(action));
+            items.append(QStringLiteral("ActType = ") + Quoted(action));
         for (const QString &action : actionsWith(in, answer, text))
-            appendMissing(items, QStringLiteral("ActType = ") + quoted(action));
+            AddItemIfMissing(items, QStringLiteral("ActType = ") + Quoted(action));
     } else if (column == QStringLiteral("IERR_REQ_TYPE")) {
         pick.picker = Picker::Multi;
         const QString action = cell(QStringLiteral("IERR_ACT_TYPE"));
@@ -358,7 +369,7 @@ bool DbsColumnValues::supplementAndAnswerRule(const QString &column, bool pickMo
         }
     } else if (column == QStringLiteral("IERR_ANS_STAT")) {
         for (qint32 n = 0; n <= 21; ++n)
-            items.append(GetAnswerStatusText(n, 0) + QStringLiteral(" = ") + quoted(AnswerStatusToStr(n)));
+            items.append(GetAnswerStatusText(n, 0) + QStringLiteral(" = ") + Quoted(AnswerStatusToStr(n)));
     } else if (column == QStringLiteral("IERR_TXT_DEF")) {
         pick.picker = Picker::Multi;
         const QString placeholder = QStringLiteral("FreeText = \"\"...\"\"");
@@ -368,7 +379,7 @@ bool DbsColumnValues::supplementAndAnswerRule(const QString &column, bool pickMo
         QString freeText;
         const auto addKnown = [&] {
             if (!name.isEmpty() && (schemaCarries(out, name) || schemaCarries(in, name)))
-                appendMissing(items, attribute + quoted(name));
+                AddItemIfMissing(items, attribute + Quoted(name));
             name.clear();
         };
         for (qsizetype i = 0; i < definition.size(); ++i) {
@@ -457,10 +468,10 @@ bool DbsColumnValues::viewDefinitionRule(const QString &column, bool pickMode, S
         items.append(QStringLiteral("Default Action = \"\""));
         for (const QString &action : DbsActionRefs::DeclaredElements(out, true))
             if (!DbsActionRefs::RefFields(action + QStringLiteral("Schema_O")).isEmpty())
-                items.append(QStringLiteral("Action = ") + quoted(action));
+                items.append(QStringLiteral("Action = ") + Quoted(action));
         for (const QString &action : DbsActionRefs::DeclaredElements(in, true))
             if (!DbsActionRefs::RefFields(action + QStringLiteral("Schema_I")).isEmpty())
-                appendMissing(items, QStringLiteral("Action = ") + quoted(action));
+                AddItemIfMissing(items, QStringLiteral("Action = ") + Quoted(action));
     } else if (column == QStringLiteral("IDRF_ALIAS_ATTR")) {
         const QString action = cell(QStringLiteral("IDRF_ALIAS_ACTION"));
         if (!action.isEmpty()) {
@@ -476,29 +487,29 @@ bool DbsColumnValues::viewDefinitionRule(const QString &column, bool pickMode, S
         for (const char *name : {"Y6_QOR_RESERVATIONSEARCH", "Y6_QOR_PROFILESEARCH", "Y6_QOR_LOCATOR",
                                  "Y6_REP_GUEST_RECOGNITION", "Y6_QOR_YRES_PACKAGES", "Y6_QOR_BILLINGWINDOWINFO",
                                  "Y6_QOR_POLYPOINT", "Y6_QOR_BELVIRACARD", "Y6_QOR_CARD", "IGST"})
-            items.append(QStringLiteral("View/TableName = ") + quoted(QString::fromLatin1(name)));
+            items.append(QStringLiteral("View/TableName = ") + Quoted(QString::fromLatin1(name)));
     } else if (alias) {
         pick.picker = Picker::Multi;
         const QString value = cell(column);
         for (const QString &piece : value.split(QStringLiteral("||"))) {
             if (!value.isEmpty() && piece.startsWith(QLatin1Char('\'')) && piece.endsWith(QLatin1Char('\'')))
-                items.append(QStringLiteral("FreeText = ") + quoted(piece));
+                items.append(QStringLiteral("FreeText = ") + Quoted(piece));
         }
         const QString view = cell(QStringLiteral("IDRF_VIEW_NAME_TMP"));
         for (const QStringList &c : viewColumns(view)) {
             if (view != search && c[0] != view && c[0] != search)
                 continue;
             if (view == search)
-                items.append(QStringLiteral("Field = ") + quoted(c[1]));
+                items.append(QStringLiteral("Field = ") + Quoted(c[1]));
             else
-                items.append(c[0] + QStringLiteral(".Field = ") + quoted(c[1]));
+                items.append(c[0] + QStringLiteral(".Field = ") + Quoted(c[1]));
         }
         // The free text to type over: one dot more than any placeholder in use.
         QString dots = QStringLiteral("...");
         for (const QString &item : items)
-            if (item == QStringLiteral("FreeText = ") + quoted(QLatin1Char('\'') + dots + QLatin1Char('\'')))
+            if (item == QStringLiteral("FreeText = ") + Quoted(QLatin1Char('\'') + dots + QLatin1Char('\'')))
                 dots += QLatin1Char('.');
-        items.append(QStringLiteral("add FreeText = ") + quoted(QLatin1Char('\'') + dots + QLatin1Char('\'')));
+        items.append(QStringLiteral("add FreeText = ") + Quoted(QLatin1Char('\'') + dots + QLatin1Char('\'')));
     } else {
         pick.picker = Picker::Multi;
         const QString s = cell(column).trimmed().toUpper();
@@ -517,11 +528,11 @@ bool DbsColumnValues::viewDefinitionRule(const QString &column, bool pickMode, S
                 } else if (q.startsWith(QStringLiteral("WHERE ")) || q.startsWith(QStringLiteral(" AND "))) {
                     const QString l = q.section(QLatin1Char('='), 0, 0);
                     waiting = QString(l).remove(QStringLiteral("WHERE ")).trimmed().remove(QStringLiteral("AND ")).trimmed();
-                    items.append(QStringLiteral("Cond. = ") + quoted(l));
+                    items.append(QStringLiteral("Cond. = ") + Quoted(l));
                     const QString right = q.split(QLatin1Char('=')).value(1);
                     if (!right.trimmed().isEmpty()) {
                         waiting.clear();
-                        items.append(QStringLiteral("Cond. = ") + quoted(QLatin1Char('=') + right));
+                        items.append(QStringLiteral("Cond. = ") + Quoted(QLatin1Char('=') + right));
                     }
                 }
             }
@@ -537,11 +548,11 @@ bool DbsColumnValues::viewDefinitionRule(const QString &column, bool pickMode, S
             if (!s.contains(QStringLiteral("WHERE ") + n) && !s.contains(QStringLiteral("AND ") + n)
                 && !s.contains(QLatin1Char('=') + n)) {
                 if (s.isEmpty())
-                    items.append(QStringLiteral("Cond. = ") + quoted(QStringLiteral(" WHERE ") + n));
+                    items.append(QStringLiteral("Cond. = ") + Quoted(QStringLiteral(" WHERE ") + n));
                 else if (!waiting.isEmpty())
-                    items.append(QStringLiteral("Cond. = ") + quoted(QLatin1Char('=') + n));
+                    items.append(QStringLiteral("Cond. = ") + Quoted(QLatin1Char('=') + n));
                 else
-                    items.append(QStringLiteral("Cond. = ") + quoted(QStringLiteral(" AND ") + n));
+                    items.append(QStringLiteral("Cond. = ") + Quoted(QStringLiteral(" AND ") + n));
             } else if (waiting.contains(n) && pick.current >= 0) {
                 // The constant that completes the comparison, typed for it.
                 static const QStringList numeric = {QStringLiteral("NUMBER"), QStringLiteral("DECIMAL"),
@@ -559,7 +570,7 @@ bool DbsColumnValues::viewDefinitionRule(const QString &column, bool pickMode, S
             }
         }
         if (!order.isEmpty())
-            items.append(QStringLiteral("Cond. = ") + quoted(order));
+            items.append(QStringLiteral("Cond. = ") + Quoted(order));
     }
     list = pick;
     return true;

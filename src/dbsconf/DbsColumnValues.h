@@ -61,6 +61,14 @@ public:
     static bool isIdentifierColumn(const QString &column);
 
     // ---- For the rule sets of the tables ----
+    // A text between double quotes, as a list item's text value.
+    static QString Quoted(const QString &text);
+    // Appends an item unless an equal one is there.
+    static void AddItemIfMissing(QStringList &items, const QString &item);
+    // The whole number a text reads as, otherwise when it reads as none.
+    static qint64 NumberOr(const QString &text, qint64 otherwise);
+    // The open interface as the bound value :Icfg.
+    QList<SqlParam> interfaceParam() const;
     // A failure that ends a pick without a list.
     struct LookupError
     {

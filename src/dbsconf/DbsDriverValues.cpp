@@ -1,8 +1,8 @@
 // The IDRV column values.
 #include "dbsconf/DbsDriverValues.h"
 
-#include "actions/XmlLogicModule.h"
 #include "dbsconf/DbsConfModel.h"
+#include "dbsconf/DbsSchemaTests.h"
 #include "dbsconf/DbsValueItem.h"
 
 namespace qor {
@@ -13,39 +13,6 @@ using Setup = DbsColumnValues::Setup;
 using PickList = DbsColumnValues::PickList;
 
 const QString NoFeature = QStringLiteral("No selectable feature = \"\"");
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-// The schemas of the open interface, each looked up in the document its
-// name's ending selects.
-class Schemas
-{
-public:
-    explicit Schemas(DbsConfModel &model) : m_in(model.xmlIn()), m_out(model.xmlOut()) {}
-    bool has(const char *schema) const
-    {
-        const QString name = QLatin1String(schema);
-        return doc(name).GetSchemaNum(name) >= 0;
-    }
-    bool names(const char *schema, const char *attribute) const
-    {
-        const QString name = QLatin1String(schema);
-        return SchemaHasAttr(doc(name), name, QLatin1String(attribute));
-    }
-    // Either posting schema names the attribute.
-    bool posts(const char *attribute) const
-    {
-        return names("PostSimpleSchema_I", attribute) || names("PostRequestSchema_I", attribute);
-    }
-
-private:
-    const XmlDocClass &doc(const QString &schema) const { return schema.endsWith(QStringLiteral("_I")) ? m_in : m_out; }
-    const XmlDocClass &m_in;
-    const XmlDocClass &m_out;
-};
 
 // A number other than 0.
 bool nonZero(const QString &text)
@@ -64,7 +31,7 @@ void DbsDriverValues::wakeUp(DbsColumnValues &values, const QString &column, QSt
     if (rows.rows.isEmpty())
         throw DbsColumnValues::LookupError{QStringLiteral("The interface configuration has no row")};
     const auto wak = DbsValueItem::number(rows.rows[0].value(0).toString());
-    const Schemas schemas(model);
+    const DbsSchemaTests schemas(model.xmlIn(), model.xmlOut());
     const bool active = wak && *wak != 0 && (schemas.has("WakeupSetSchema_I") || schemas.has("WakeupSetSchema_O"));
     const bool external = active && *wak == 2;
     const bool retries = column == QStringLiteral("IDRV_WAK_RETNUM");
@@ -106,11 +73,11 @@ bool DbsDriverValues::articlePrefixes(DbsColumnValues &values, QStringList &item
     QString departments;
     for (const QList<Variant> &row : rows.rows) {
         const QString prefix = row.value(0).toString();
-        const QString department = quoted(row.value(1).toString());
+        const QString department = DbsColumnValues::Quoted(row.value(1).toString());
         const bool same = previous && *previous == prefix;
         departments = same ? departments + QStringLiteral(" / ") + department : department;
-        const QString item
-            = QStringLiteral("2-digit VendorSystem charge to ") + departments + QStringLiteral(" = ") + quoted(prefix);
+        const QString item = QStringLiteral("2-digit VendorSystem charge to ") + departments + QStringLiteral(" = ")
+                             + DbsColumnValues::Quoted(prefix);
         if (same)
             items.last() = item;
         else
@@ -122,7 +89,7 @@ bool DbsDriverValues::articlePrefixes(DbsColumnValues &values, QStringList &item
 
 void DbsDriverValues::track2(DbsColumnValues &values, PickList &pick)
 {
-    const Schemas schemas(values.model());
+    const DbsSchemaTests schemas(values.model().xmlIn(), values.model().xmlOut());
     QStringList &items = pick.items;
     int keys = 0;
     if (schemas.has("KeyRequestSchema_O") && schemas.names("KeyAnswerSchema_I", "Track2")) {
@@ -174,11 +141,11 @@ void DbsDriverValues::track2(DbsColumnValues &values, PickList &pick)
 void DbsDriverValues::features(DbsColumnValues &values, QStringList &items)
 {
     DbsConfModel &model = values.model();
-    const Schemas schemas(model);
+    const DbsSchemaTests schemas(model.xmlIn(), model.xmlOut());
     const bool split = model.intSplit();
     const QStringList codes = model.itemizerCodes();
     const auto add = [&](const char *text, const char *word) {
-        items.append(QLatin1String(text) + QStringLiteral(" = ") + quoted(QLatin1String(word)));
+        items.append(QLatin1String(text) + QStringLiteral(" = ") + DbsColumnValues::Quoted(QLatin1String(word)));
     };
     if (schemas.posts("Tax") || split)
         add("POS: TaxItemizers will be posted", "TaxEx");
@@ -221,7 +188,8 @@ void DbsDriverValues::features(DbsColumnValues &values, QStringList &items)
     if (!stored.isEmpty()) {
         for (const QString &word : stored.split(QLatin1Char('|'))) {
             if (word.startsWith(QStringLiteral("Busi_"))) {
-                items.append(QStringLiteral("BUSI: Current QorBusi feature setiings = ") + quoted(word));
+                items.append(QStringLiteral("BUSI: Current QorBusi feature setiings = ")
+                             + DbsColumnValues::Quoted(word));
                 break;
             }
         }
@@ -245,7 +213,7 @@ void DbsDriverValues::features(DbsColumnValues &values, QStringList &items)
 bool DbsDriverValues::fill(DbsColumnValues &values, const QString &column, PickList &pick, bool &hide)
 {
     DbsConfModel &model = values.model();
-    const Schemas schemas(model);
+    const DbsSchemaTests schemas(model.xmlIn(), model.xmlOut());
     QStringList &items = pick.items;
     const auto item = [&](const char *text, int value) { items.append(QLatin1String(text) + QString::number(value)); };
     // The lists that offer their first setting always and the others when
@@ -321,9 +289,10 @@ bool DbsDriverValues::fill(DbsColumnValues &values, const QString &column, PickL
             || schemas.names("GuestMessSchema_O", "MessageId")) {
             for (int digits = 10; digits >= 6; --digits) {
                 const QString vendor = QString::number(digits) + QStringLiteral(" digit Vendor");
-                items.append(vendor + QStringLiteral(" = ") + quoted(QString(30 - digits, u'0')));
+                items.append(vendor + QStringLiteral(" = ") + DbsColumnValues::Quoted(QString(30 - digits, u'0')));
                 if (guests)
-                    items.append(vendor + QStringLiteral(" + MultiPms = ") + quoted(QString(31 - digits, u'0')));
+                    items.append(vendor + QStringLiteral(" + MultiPms = ")
+                                 + DbsColumnValues::Quoted(QString(31 - digits, u'0')));
             }
         }
         hide = !guests && items.size() <= 1;

@@ -2,9 +2,10 @@
 #include "dbsconf/DbsIcfgValues.h"
 
 #include "actions/CodeTexts.h"
-#include "actions/XmlLogicModule.h"
 #include "dbsconf/DbsConfModel.h"
+#include "dbsconf/DbsSchemaTests.h"
 #include "dbsconf/DbsValueItem.h"
+#include "xml/XmlDocClass.h"
 #include "definitions/FktLogoCatalogue.h"
 
 #include <cstdlib>
@@ -15,31 +16,6 @@ namespace {
 
 using Setup = DbsColumnValues::Setup;
 using PickList = DbsColumnValues::PickList;
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-// The schemas of the open interface, each looked up in the document its
-// name's ending selects.
-class Schemas
-{
-public:
-    explicit Schemas(DbsConfModel &model) : m_in(model.xmlIn()), m_out(model.xmlOut()) {}
-    bool has(const QString &schema) const { return doc(schema).GetSchemaNum(schema) >= 0; }
-    bool names(const QString &schema, const QString &attribute) const
-    {
-        return SchemaHasAttr(doc(schema), schema, attribute);
-    }
-    const XmlDocClass &in() const { return m_in; }
-    const XmlDocClass &out() const { return m_out; }
-
-private:
-    const XmlDocClass &doc(const QString &schema) const { return schema.endsWith(QStringLiteral("_I")) ? m_in : m_out; }
-    const XmlDocClass &m_in;
-    const XmlDocClass &m_out;
-};
 
 bool namesCardSchema(const XmlDocClass &doc)
 {
@@ -94,13 +70,11 @@ bool DbsIcfgValues::reference(DbsColumnValues &values, const QString &column, Pi
 bool DbsIcfgValues::switches(DbsColumnValues &values, const QString &column, PickList &pick, bool &hide)
 {
     DbsConfModel &model = values.model();
-    const Schemas schemas(model);
+    const DbsSchemaTests schemas(model.xmlIn(), model.xmlOut());
     QStringList &items = pick.items;
     const auto item = [&](const char *text, int value) { items.append(QLatin1String(text) + QString::number(value)); };
-    const auto has = [&](const char *schema) { return schemas.has(QLatin1String(schema)); };
-    const auto names = [&](const char *schema, const char *attribute) {
-        return schemas.names(QLatin1String(schema), QLatin1String(attribute));
-    };
+    const auto has = [&](const char *schema) { return schemas.has(schema); };
+    const auto names = [&](const char *schema, const char *attribute) { return schemas.names(schema, attribute); };
     if (column == QStringLiteral("ICFG_CMD_CHK")) {
         pick.picker = DbsColumnValues::Picker::Multi;
         if (has("GuestInSchema_O") || has("GuestOutSchema_O"))
@@ -240,7 +214,7 @@ bool DbsIcfgValues::apply(DbsColumnValues &values, const QString &column, bool p
             QStringList codes;
             GetFktLogoList(QStringLiteral("QOR"), codes);
             for (const QString &code : codes)
-                items.append(QStringLiteral("FktLogo = ") + quoted(code));
+                items.append(QStringLiteral("FktLogo = ") + DbsColumnValues::Quoted(code));
         } else if (column == QStringLiteral("ICFG_HOTEL_ID")) {
             for (int path = 1; path <= 9; ++path)
                 items.append(QStringLiteral("PathId = ") + QString::number(path));
@@ -249,7 +223,7 @@ bool DbsIcfgValues::apply(DbsColumnValues &values, const QString &column, bool p
         } else if (column == QStringLiteral("ICFG_TYPE")) {
             for (qint32 family = 0; family <= 10; ++family) {
                 const QString code = GetFamilyCode(family);
-                items.append(GetFamilyDesc(Variant(code)) + QStringLiteral(" = ") + quoted(code));
+                items.append(GetFamilyDesc(Variant(code)) + QStringLiteral(" = ") + DbsColumnValues::Quoted(code));
             }
         } else {
             items << QStringLiteral("NightAudit inactive = 0") << QStringLiteral("NightAudit active = 1");
@@ -282,7 +256,7 @@ bool DbsIcfgValues::apply(DbsColumnValues &values, const QString &column, bool p
         if (rows.rows.isEmpty())
             items.append(QStringLiteral("No other active Primary DLS found = -1"));
         for (const QList<Variant> &row : rows.rows)
-            items.append(quoted(row.value(desc).toString()) + QStringLiteral(" as PrimaryDls = ")
+            items.append(DbsColumnValues::Quoted(row.value(desc).toString()) + QStringLiteral(" as PrimaryDls = ")
                          + row.value(id).toString());
         list = pick;
         return true;

@@ -15,11 +15,6 @@ namespace {
 using Setup = DbsColumnValues::Setup;
 using PickList = DbsColumnValues::PickList;
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 QStringList dataLines(const QString &data)
 {
     return data.split(QStringLiteral("\r\n"));
@@ -54,7 +49,7 @@ QStringList DbsPrinterValues::PrinterItems(const QString &printerData)
     QStringList items;
     for (const QString &line : dataLines(printerData))
         if (!line.startsWith(QLatin1Char('\t')))
-            items.append(QStringLiteral("Printer = ") + quoted(StripNumberPrefix(line)));
+            items.append(QStringLiteral("Printer = ") + DbsColumnValues::Quoted(StripNumberPrefix(line)));
     return items;
 }
 
@@ -120,7 +115,7 @@ bool DbsPrinterValues::printerColumn(DbsColumnValues &values, const QString &col
         if (rows.rows.isEmpty())
             items.append(QStringLiteral("No PMS WSNum found (you need QorBusi>=Y6.7.3) = \"\""));
         for (const QList<Variant> &row : rows.rows)
-            items.append(QStringLiteral("PMS WSNum = ") + quoted(row.value(0).toString()));
+            items.append(QStringLiteral("PMS WSNum = ") + DbsColumnValues::Quoted(row.value(0).toString()));
     } else if (column == QStringLiteral("IPRN_ACT_TYPE")) {
         items.append(QStringLiteral("Default for all = \"\""));
         const XmlDocClass &in = model.xmlIn();
@@ -128,7 +123,7 @@ bool DbsPrinterValues::printerColumn(DbsColumnValues &values, const QString &col
             const QString schema = in.GetSchemaName(i);
             if (SchemaHasAttr(in, schema, QStringLiteral("PrinterPort"))
                 && SchemaHasAttr(in, schema, QStringLiteral("ClearText")))
-                items.append(QStringLiteral("ActType = ") + quoted(schema.left(schema.size() - 8)));
+                items.append(QStringLiteral("ActType = ") + DbsColumnValues::Quoted(schema.left(schema.size() - 8)));
         }
     } else if (column == QStringLiteral("IPRN_FRM")) {
         pick.picker = DbsColumnValues::Picker::Multi;
@@ -138,13 +133,13 @@ bool DbsPrinterValues::printerColumn(DbsColumnValues &values, const QString &col
         items.append(QStringLiteral("PageSize (only for slip printer) = 0"));
     } else if (column == QStringLiteral("IDMP_PMS_WS")) {
         items << QStringLiteral("Default WSNum = \"\"")
-              << QStringLiteral("Local WSNum = ") + quoted(GetClientName(true));
+              << QStringLiteral("Local WSNum = ") + DbsColumnValues::Quoted(GetClientName(true));
         const SqlResult rows = values.lookup(
             QStringLiteral("SELECT WPCA_NETBIOSNAME, WPCA_LONGDESC FROM WPCA ORDER BY WPCA_NETBIOSNAME"));
         for (const QList<Variant> &row : rows.rows) {
             const QString desc = row.value(1).toString();
             items.append((desc.isEmpty() ? QStringLiteral("PMS WSNum") : QStringLiteral("PMS WSNum (") + desc + u')')
-                         + QStringLiteral(" = ") + quoted(row.value(0).toString()));
+                         + QStringLiteral(" = ") + DbsColumnValues::Quoted(row.value(0).toString()));
         }
     } else if (column == QStringLiteral("IDMP_LONGDESC")) {
         const QString station = values.cell(QStringLiteral("IDMP_PMS_WS"));
@@ -152,9 +147,9 @@ bool DbsPrinterValues::printerColumn(DbsColumnValues &values, const QString &col
             const SqlResult rows = values.lookup(QStringLiteral("SELECT WPCA_LONGDESC FROM WPCA WHERE "
                                                                 "WPCA_NETBIOSNAME=:Station"),
                                                  {{QStringLiteral("Station"), Variant(station)}});
-            items.append(
-                QStringLiteral("Descr = ")
-                + quoted(rows.rows.isEmpty() ? QStringLiteral("Default WSNum") : rows.rows[0].value(0).toString()));
+            items.append(QStringLiteral("Descr = ")
+                         + DbsColumnValues::Quoted(rows.rows.isEmpty() ? QStringLiteral("Default WSNum")
+                                                                       : rows.rows[0].value(0).toString()));
         }
     }
     list = pick;
@@ -204,7 +199,7 @@ bool DbsPrinterValues::keyOptionColumn(DbsColumnValues &values, const QString &c
             const QString longDesc = rows.rows[0].value(rows.columns.indexOf(QStringLiteral("LONG_DESC"))).toString();
             const QString shortDesc = rows.rows[0].value(rows.columns.indexOf(QStringLiteral("SHORT_DESC"))).toString();
             if (!longDesc.isEmpty())
-                items.append(QStringLiteral("Descr = ") + quoted(longDesc));
+                items.append(QStringLiteral("Descr = ") + DbsColumnValues::Quoted(longDesc));
             if (!shortDesc.isEmpty())
                 items.append(QStringLiteral("Descr = \"PMS Code=\"") + shortDesc + QStringLiteral("\"\""));
         }

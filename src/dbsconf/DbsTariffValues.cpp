@@ -15,17 +15,6 @@ namespace {
 using Setup = DbsColumnValues::Setup;
 using PickList = DbsColumnValues::PickList;
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-void appendMissing(QStringList &items, const QString &item)
-{
-    if (!items.contains(item))
-        items.append(item);
-}
-
 bool inRange(const QString &column, const char *from, const char *to)
 {
     return column >= QLatin1String(from) && column <= QLatin1String(to);
@@ -71,7 +60,8 @@ bool DbsTariffValues::tariffGroupItems(DbsColumnValues &values, QStringList &ite
         return false;
     items.append(QStringLiteral("Inactive (no relation to ICTT) = \"\""));
     for (const QList<Variant> &row : rows.rows)
-        items.append(quoted(row.value(1).toString()) + QStringLiteral(" - ICTT_ID = ") + row.value(0).toString());
+        items.append(DbsColumnValues::Quoted(row.value(1).toString()) + QStringLiteral(" - ICTT_ID = ")
+                     + row.value(0).toString());
     return true;
 }
 
@@ -163,7 +153,7 @@ QStringList DbsTariffValues::SplitItems(const QStringList &codes, const QString 
     const auto splitItem = [](const QString &code, const QString &percent) {
         return QStringLiteral("Split ") + percent + QStringLiteral("% to internal ")
                + DbsSelectorColumns::ItemizerKind(code) + code.mid(1) + QLatin1Char('(') + code + QStringLiteral(") = ")
-               + quoted(code + QLatin1Char(':') + percent);
+               + DbsColumnValues::Quoted(code + QLatin1Char(':') + percent);
     };
     qint64 sum = 0;
     QStringList fresh;
@@ -223,37 +213,43 @@ void DbsTariffValues::window(const QString &column, const QString &current, QStr
         items.append(QStringLiteral("Don't use any TimeDiscount = \"\""));
         for (int t : {0, 600, 1200, 1500, 1800, 2000, 2200})
             items.append(QStringLiteral(" StartTime: ") + timeShown(t) + QStringLiteral(" = ")
-                         + quoted(four(t) + u'-'));
+                         + DbsColumnValues::Quoted(four(t) + u'-'));
         if (const auto t = half(start))
-            appendMissing(items, QStringLiteral(" StartTime: ") + timeShown(*t) + QStringLiteral(" = ")
-                                     + quoted(four(*t) + u'-'));
+            DbsColumnValues::AddItemIfMissing(items, QStringLiteral(" StartTime: ") + timeShown(*t)
+                                                         + QStringLiteral(" = ")
+                                                         + DbsColumnValues::Quoted(four(*t) + u'-'));
         for (int t : {2359, 559, 1159, 1459, 1759, 1959, 2159})
-            items.append(QStringLiteral(" StopTime: ") + timeShown(t) + QStringLiteral(" = ") + quoted(u'>' + four(t)));
+            items.append(QStringLiteral(" StopTime: ") + timeShown(t) + QStringLiteral(" = ")
+                         + DbsColumnValues::Quoted(u'>' + four(t)));
         if (const auto t = half(stop))
-            appendMissing(items, QStringLiteral(" StopTime: ") + timeShown(*t) + QStringLiteral(" = ")
-                                     + quoted(u'>' + four(*t)));
+            DbsColumnValues::AddItemIfMissing(items, QStringLiteral(" StopTime: ") + timeShown(*t)
+                                                         + QStringLiteral(" = ")
+                                                         + DbsColumnValues::Quoted(u'>' + four(*t)));
     } else if (column == QStringLiteral("ICTD_DATE")) {
         items.append(QStringLiteral("Don't use any DateDiscount = \"\""));
         for (int d : {1224, 704, 1231})
             items.append(QStringLiteral(" StartDate: ") + dateShown(d) + QStringLiteral(" = ")
-                         + quoted(four(d) + u'-'));
+                         + DbsColumnValues::Quoted(four(d) + u'-'));
         if (const auto d = half(start))
-            appendMissing(items, QStringLiteral(" StartDate: ") + dateShown(*d) + QStringLiteral(" = ")
-                                     + quoted(four(*d) + u'-'));
+            DbsColumnValues::AddItemIfMissing(items, QStringLiteral(" StartDate: ") + dateShown(*d)
+                                                         + QStringLiteral(" = ")
+                                                         + DbsColumnValues::Quoted(four(*d) + u'-'));
         for (int d : {1226, 704, 101})
-            items.append(QStringLiteral(" StopDate: ") + dateShown(d) + QStringLiteral(" = ") + quoted(u'>' + four(d)));
+            items.append(QStringLiteral(" StopDate: ") + dateShown(d) + QStringLiteral(" = ")
+                         + DbsColumnValues::Quoted(u'>' + four(d)));
         if (const auto d = half(stop))
-            appendMissing(items, QStringLiteral(" StopDate: ") + dateShown(*d) + QStringLiteral(" = ")
-                                     + quoted(u'>' + four(*d)));
+            DbsColumnValues::AddItemIfMissing(items, QStringLiteral(" StopDate: ") + dateShown(*d)
+                                                         + QStringLiteral(" = ")
+                                                         + DbsColumnValues::Quoted(u'>' + four(*d)));
     } else {
         items.append(QStringLiteral("Don't use any DayDiscount = \"\""));
         const QLocale locale;
         for (int d = 1; d <= 7; ++d)
             items.append(QStringLiteral(" StartDay: ") + locale.dayName(d, QLocale::ShortFormat) + QStringLiteral(" = ")
-                         + quoted(QString::number(d) + u'-'));
+                         + DbsColumnValues::Quoted(QString::number(d) + u'-'));
         for (int d = 1; d <= 7; ++d)
             items.append(QStringLiteral(" StopDay: ") + locale.dayName(d, QLocale::ShortFormat) + QStringLiteral(" = ")
-                         + quoted(u'>' + QString::number(d)));
+                         + DbsColumnValues::Quoted(u'>' + QString::number(d)));
     }
 }
 
@@ -307,9 +303,9 @@ bool DbsTariffValues::apply(DbsColumnValues &values, const QString &column, bool
             items.append(QLatin1String(p.text) + QString::number(p.value));
         if (const auto v = DbsValueItem::number(values.cell(column))) {
             const QString rounded = QString::number(qRound64(*v));
-            appendMissing(items, *v > 100
-                                     ? DbsValueItem::numberText(*v - 100) + QStringLiteral("% dearer = ") + rounded
-                                     : DbsValueItem::numberText(100 - *v) + QStringLiteral("% discount = ") + rounded);
+            DbsColumnValues::AddItemIfMissing(
+                items, *v > 100 ? DbsValueItem::numberText(*v - 100) + QStringLiteral("% dearer = ") + rounded
+                                : DbsValueItem::numberText(100 - *v) + QStringLiteral("% discount = ") + rounded);
         }
     } else {
         pick.picker = DbsColumnValues::Picker::Multi;

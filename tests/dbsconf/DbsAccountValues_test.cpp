@@ -79,8 +79,9 @@ TEST_P(DbsAccountValuesTest, TheAccountsDestinationDecidesWhatTheSelectorAndTheA
         EXPECT_EQ(list.first(), QString::fromLatin1(c.first));
         EXPECT_EQ(list.last(), QString::fromLatin1(c.last));
         // Room and A/R postings have no account to choose either.
-        if (c.count == 1 && list.first() != QStringLiteral("No AutoBalace = \"\""))
+        if (c.count == 1 && list.first() != QStringLiteral("No AutoBalace = \"\"")) {
             EXPECT_EQ(items(values, QStringLiteral("IACC_DEST_ID")), list);
+        }
     }
     DbsColumnValues values(model);
     EXPECT_EQ(items(values, QStringLiteral("IACC_DEST_TYPE")),

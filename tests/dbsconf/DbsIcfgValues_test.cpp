@@ -153,8 +153,9 @@ TEST_P(DbsIcfgValuesTest, TheSwitchesFollowTheRecordsTheInterfaceExchanges)
         setCell(QStringLiteral("ICFG_CMD_WAK"), w.stored);
         const QStringList list = items(QStringLiteral("ICFG_CMD_WAK"));
         ASSERT_EQ(list.size(), w.added ? 7 : 6) << list.join(u'\n').toStdString();
-        if (w.added)
+        if (w.added) {
             EXPECT_EQ(list.last(), QString::fromLatin1(w.added));
+        }
     }
 }
 

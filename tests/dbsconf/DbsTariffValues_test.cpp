@@ -105,10 +105,12 @@ TEST_P(DbsTariffValuesTest, AStageOffersItsUnitsCountedOnFromTheStagesBeforeIt)
             setCell(QStringLiteral("ICTT_UNIT_") + QString::number(k), c.units[k]);
         const auto list = pick(QString::fromLatin1(c.column));
         EXPECT_EQ(list.has_value(), *c.items != 0);
-        if (list)
+        if (list) {
             EXPECT_EQ(list->items.join(u'|'), QString::fromLatin1(c.items));
-        if (QLatin1String(c.column).startsWith(QLatin1String("ICTT_UNIT")))
+        }
+        if (QLatin1String(c.column).startsWith(QLatin1String("ICTT_UNIT"))) {
             EXPECT_EQ(cell(QString::fromLatin1(c.column)), QString::fromLatin1(c.written));
+        }
     }
     // An earlier stage without a number counts as one unit and gets it.
     setCell(QStringLiteral("ICTT_UNIT_0"), Variant(QStringLiteral("x")));
@@ -258,8 +260,9 @@ TEST_P(DbsTariffValuesTest, ADiscountNamesItsTariffGroupAndItsPercent)
         ASSERT_EQ(list->items.size(), *c.added ? 12 : 11);
         EXPECT_EQ(list->items.first(), QStringLiteral("100% discount = 0"));
         EXPECT_EQ(list->items[10], QStringLiteral("100% dearer = 200"));
-        if (*c.added)
+        if (*c.added) {
             EXPECT_EQ(list->items.last(), QString::fromLatin1(c.added));
+        }
     }
     // Without a tariff group there is nothing to relate a discount to.
     exec(QStringLiteral("DELETE FROM ICTT"));
