@@ -171,7 +171,9 @@ DbsColumnValues::Setup DbsColumnValues::setUp(const QString &column,
     try {
         self->rule(column, false, setup, none);
     } catch (const LookupError &) {
-        // Set-up reads no data; a missing column leaves the column as it is.
+        // A lookup of the set-up that fails leaves the column as the rule
+        // had it set so far.
+    } catch (const RaisedError &) {
     }
     return setup;
 }

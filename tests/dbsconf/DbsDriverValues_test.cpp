@@ -319,4 +319,22 @@ TEST_P(DbsDriverValuesTest, FeatureWordsFollowTheSchemasAndKeepTheWorkstationsWo
     EXPECT_EQ(cell.value(), QStringLiteral("PosCombSplt|PosHidSpl0_All"));
 }
 
+TEST_P(DbsDriverValuesTest, AConfigurationWithoutItsRowOpensNoWakeUpOrFeatureList)
+{
+    schemas({{QStringLiteral("WakeupSetSchema_O"), {QStringLiteral("RoomNum")}}});
+    exec(QStringLiteral("DELETE FROM ICFG WHERE ICFG_ID = 1"));
+    DbsColumnValues values(model);
+    for (const char *column : {"IDRV_WAK_RETNUM", "IDRV_WAK_RETTIME", "IDRV_FEATURES"}) {
+        SCOPED_TRACE(column);
+        EXPECT_FALSE(values.pick(QString::fromLatin1(column)).has_value());
+        EXPECT_FALSE(values.lastError().isEmpty());
+        // The set-up keeps the button the rule gave before its lookup.
+        model.setShowMin(true);
+        const auto setup = values.setUp(QString::fromLatin1(column));
+        EXPECT_TRUE(setup.button);
+        EXPECT_FALSE(setup.hidden);
+        model.setShowMin(false);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DbsDriverValuesTest, BothBackends(), BackendNamer());
