@@ -6,7 +6,14 @@
 #include "actions/GuestLanguages.h"
 #include "actions/XmlLogicModule.h"
 #include "core/RaisedError.h"
+#include "dbsconf/DbsAccountValues.h"
+#include "dbsconf/DbsActionRefs.h"
+#include "dbsconf/DbsChargeValues.h"
 #include "dbsconf/DbsConfModel.h"
+#include "dbsconf/DbsDriverValues.h"
+#include "dbsconf/DbsIcfgValues.h"
+#include "dbsconf/DbsPrinterValues.h"
+#include "dbsconf/DbsTariffValues.h"
 #include "dbsconf/DbsValueItem.h"
 #include "definitions/GuestLanguageCodes.h"
 
@@ -17,19 +24,11 @@ namespace qor {
 
 namespace {
 
-struct LookupError
-{
-    QString text;
-};
+using LookupError = DbsColumnValues::LookupError;
 
 bool inRange(const QString &column, const char *from, const char *to)
 {
     return column >= QLatin1String(from) && column <= QLatin1String(to);
-}
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 const QSet<QString> &identifierColumns()
@@ -54,25 +53,6 @@ const QSet<QString> &identifierColumns()
     return columns;
 }
 
-// The attribute names of the empty record of a schema ("xmlns" left out),
-// built in a scratch document on the same schema cache; false when the
-// cache lacks the schema.
-bool schemaAttributes(const XmlDocClass &cache, const QString &schema, QStringList &names)
-{
-    XmlDocClass doc;
-    doc.Init(QStringLiteral("N"), true);
-    doc.SetSchemaCache(cache.SchemaCache());
-    Variant requestType;
-    if (!CreateActionXml(schema, doc, false, requestType))
-        return false;
-    for (qint32 i = 0; i < doc.AttrItemNum(); ++i) {
-        const QString name = doc.GetAttrName(i);
-        if (name != QStringLiteral("xmlns"))
-            names.append(name);
-    }
-    return true;
-}
-
 // The actions whose schemas in the cache carry both attributes.
 QStringList actionsWith(const XmlDocClass &cache, const QString &a, const QString &b)
 {
@@ -93,13 +73,29 @@ bool schemaCarries(const XmlDocClass &cache, const QString &attr)
     return false;
 }
 
-void appendMissing(QStringList &items, const QString &item)
+} // namespace
+
+QString DbsColumnValues::Quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+void DbsColumnValues::AddItemIfMissing(QStringList &items, const QString &item)
 {
     if (!items.contains(item))
         items.append(item);
 }
 
-} // namespace
+qint64 DbsColumnValues::NumberOr(const QString &text, qint64 otherwise)
+{
+    const auto n = DbsValueItem::number(text);
+    return n ? qint64(*n) : otherwise;
+}
+
+QList<SqlParam> DbsColumnValues::interfaceParam() const
+{
+    return {{QStringLiteral("Icfg"), Variant(m_model.icfgId())}};
+}
 
 bool DbsColumnValues::isIdentifierColumn(const QString &column)
 {
@@ -112,6 +108,36 @@ QString DbsColumnValues::cell(const QString &column) const
     if (grid.columnIndex(column) < 0)
         throw LookupError{QStringLiteral("The view has no column ") + column};
     return grid.currentValue(column).toString();
+}
+
+void DbsColumnValues::setCell(const QString &column, const Variant &value)
+{
+    DbsGridModel &grid = m_model.grid();
+    const int at = grid.columnIndex(column);
+    if (at < 0 || grid.currentRow() < 0)
+        throw LookupError{QStringLiteral("The view has no column ") + column};
+    grid.setPending(grid.currentRow(), at, value);
+}
+
+int DbsColumnValues::widthOf(const QString &text, int marginTwips) const
+{
+    if (!m_textWidth)
+        return -1;
+    return m_textWidth(text) + int(marginTwips * m_unitsPerTwip);
+}
+
+QStringList DbsColumnValues::extensionTypes(bool output)
+{
+    // Input rows leave out the type H itself; output rows (the DID pools)
+    // every type of the house.
+    const QString sql = output ? QStringLiteral("SELECT DISTINCT IRMS_EXT_TYPE FROM IRMS WHERE IRMS_ICFG_ID=:Icfg AND "
+                                                "(IRMS_IO=2 OR IRMS_IO=0) AND IRMS_EXT_TYPE NOT LIKE 'H%'")
+                               : QStringLiteral("SELECT DISTINCT IRMS_EXT_TYPE FROM IRMS WHERE IRMS_ICFG_ID=:Icfg AND "
+                                                "(IRMS_IO=1 OR IRMS_IO=0) AND IRMS_EXT_TYPE<>'H'");
+    QStringList types;
+    for (const QList<Variant> &row : lookup(sql, {{QStringLiteral("Icfg"), Variant(m_model.icfgId())}}).rows)
+        types.append(row.value(0).toString());
+    return types;
 }
 
 SqlResult DbsColumnValues::lookup(const QString &sql, const QList<SqlParam> &params)
@@ -145,7 +171,9 @@ DbsColumnValues::Setup DbsColumnValues::setUp(const QString &column,
     try {
         self->rule(column, false, setup, none);
     } catch (const LookupError &) {
-        // Set-up reads no data; a missing column leaves the column as it is.
+        // A lookup of the set-up that fails leaves the column as the rule
+        // had it set so far.
+    } catch (const RaisedError &) {
     }
     return setup;
 }
@@ -174,14 +202,22 @@ bool DbsColumnValues::rule(const QString &column, bool pickMode, Setup &setup, s
 {
     // The interface configuration and the driver rows have rules of their own.
     if (inRange(column, "ICFG_0000", "ICFG_ZZZZ"))
-        return false;
+        return DbsIcfgValues::apply(*this, column, pickMode, setup, list);
     if (languageAndRoomRule(column, pickMode, setup, list))
         return true;
     if (inRange(column, "IDRV_0000", "IDRV_ZZZZ"))
-        return false;
+        return DbsDriverValues::apply(*this, column, pickMode, setup, list);
     if (supplementAndAnswerRule(column, pickMode, setup, list))
         return true;
+    if (DbsPrinterValues::apply(*this, column, pickMode, setup, list))
+        return true;
     if (viewDefinitionRule(column, pickMode, setup, list))
+        return true;
+    if (DbsAccountValues::apply(*this, column, pickMode, setup, list))
+        return true;
+    if (DbsTariffValues::apply(*this, column, pickMode, setup, list))
+        return true;
+    if (DbsChargeValues::apply(*this, column, pickMode, setup, list))
         return true;
     return false;
 }
@@ -210,16 +246,16 @@ bool DbsColumnValues::languageAndRoomRule(const QString &column, bool pickMode, 
         if (rows.rows.isEmpty())
             return true; // no language: no list
         for (const QList<Variant> &row : rows.rows)
-            items.append(row.value(1).toString() + QStringLiteral(" = ") + quoted(row.value(0).toString()));
+            items.append(row.value(1).toString() + QStringLiteral(" = ") + Quoted(row.value(0).toString()));
     } else if (column == QStringLiteral("ILAN_QOR")) {
         for (const QString &code : GetLangCodeList())
-            items.append(LangCodeToName(code) + QStringLiteral(" = ") + quoted(code));
+            items.append(LangCodeToName(code) + QStringLiteral(" = ") + Quoted(code));
     } else if (column == QStringLiteral("ILAN_LONGDESC")) {
         const SqlResult rows = lookup(QStringLiteral("SELECT WLAN_LONGDESC FROM WLAN WHERE ") + activeLanguage
                                           + QStringLiteral(" AND WLAN_SHORTDESC=:Short ORDER BY WLAN_ID"),
                                       {{QStringLiteral("Short"), Variant(cell(QStringLiteral("ILAN_PMS")))}});
         items.append(QStringLiteral("PMS lang. = ")
-                     + quoted(rows.rows.isEmpty() ? QStringLiteral("Default") : rows.rows[0].value(0).toString()));
+                     + Quoted(rows.rows.isEmpty() ? QStringLiteral("Default") : rows.rows[0].value(0).toString()));
     } else if (column == QStringLiteral("IRMS_IO")) {
         items << QStringLiteral("Input & Output = 0") << QStringLiteral("Input only = 1")
               << QStringLiteral("Output only = 2");
@@ -239,7 +275,7 @@ bool DbsColumnValues::languageAndRoomRule(const QString &column, bool pickMode, 
                 return true;
             for (const QList<Variant> &row : rows.rows)
                 items.append(QStringLiteral("RoomNum ") + row.value(1).toString() + QStringLiteral(" = ")
-                             + quoted(row.value(0).toString()));
+                             + Quoted(row.value(0).toString()));
         } else if (type && (*type == 1 || *type == 2)) {
             const SqlResult rows = lookup(
                 *type == 2 ? QStringLiteral("SELECT DISTINCT DEST_DESCRIPTION DEST_ID, DEST_LONGDESC, DEST_DESCRIPTION "
@@ -249,14 +285,14 @@ bool DbsColumnValues::languageAndRoomRule(const QString &column, bool pickMode, 
             if (rows.rows.isEmpty())
                 return true;
             for (const QList<Variant> &row : rows.rows)
-                items.append(row.value(1).toString() + QStringLiteral(" = ") + quoted(row.value(0).toString()));
+                items.append(row.value(1).toString() + QStringLiteral(" = ") + Quoted(row.value(0).toString()));
         }
     } else if (column == QStringLiteral("IRMS_EXT_TYPE")) {
         pick.picker = Picker::Multi;
         items << QStringLiteral(" BaseType: Guest = \"R\"") << QStringLiteral(" BaseType: Banquet/Booth = \"B\"")
               << QStringLiteral(" BaseType: House = \"H\"");
         for (int digit = 1; digit <= 4; ++digit)
-            items.append(QStringLiteral(" ExtType: Extension = ") + quoted(QString::number(digit)));
+            items.append(QStringLiteral(" ExtType: Extension = ") + Quoted(QString::number(digit)));
     } else if (rights) {
         items << QStringLiteral("Always switchable = 5") << QStringLiteral("Not switchable = 0")
               << QStringLiteral("Always OFF = 2") << QStringLiteral("Always ON = 1");
@@ -297,8 +333,8 @@ bool DbsColumnValues::supplementAndAnswerRule(const QString &column, bool pickMo
     } else if (attr) {
         items.append(QStringLiteral("Unused = \"\""));
         QStringList names;
-        if (!schemaAttributes(in, QStringLiteral("PostRequestSchema_I"), names))
-            schemaAttributes(in, QStringLiteral("PostSimpleSchema_I"), names);
+        if (!DbsActionRefs::SchemaAttributes(in, QStringLiteral("PostRequestSchema_I"), names))
+            DbsActionRefs::SchemaAttributes(in, QStringLiteral("PostSimpleSchema_I"), names);
         const auto itemised = [](const QString &name) {
             return inRange(name, "Subtotal1", "Subtotal9") || inRange(name, "ServiceCharge1", "ServiceCharge9")
                    || inRange(name, "Tax1", "Tax9") || inRange(name, "Discount1", "Discount9");
@@ -306,7 +342,7 @@ bool DbsColumnValues::supplementAndAnswerRule(const QString &column, bool pickMo
         for (const QString &name : names) {
             if (itemised(name))
                 continue;
-            items.append(QStringLiteral("Suppl. info = ") + quoted(name));
+            items.append(QStringLiteral("Suppl. info = ") + Quoted(name));
             if (name == QStringLiteral("Duration"))
                 items.append(QStringLiteral("Suppl. info = \"Formatted_Duration\""));
         }
@@ -315,9 +351,9 @@ bool DbsColumnValues::supplementAndAnswerRule(const QString &column, bool pickMo
         const QString answer = QStringLiteral("AnswerStat");
         const QString text = QStringLiteral("ClearText");
         for (const QString &action : actionsWith(out, answer, text))
-            items.append(QStringLiteral("ActType = ") + quoted(action));
+            items.append(QStringLiteral("ActType = ") + Quoted(action));
         for (const QString &action : actionsWith(in, answer, text))
-            appendMissing(items, QStringLiteral("ActType = ") + quoted(action));
+            AddItemIfMissing(items, QStringLiteral("ActType = ") + Quoted(action));
     } else if (column == QStringLiteral("IERR_REQ_TYPE")) {
         pick.picker = Picker::Multi;
         const QString action = cell(QStringLiteral("IERR_ACT_TYPE"));
@@ -335,7 +371,7 @@ bool DbsColumnValues::supplementAndAnswerRule(const QString &column, bool pickMo
         }
     } else if (column == QStringLiteral("IERR_ANS_STAT")) {
         for (qint32 n = 0; n <= 21; ++n)
-            items.append(GetAnswerStatusText(n, 0) + QStringLiteral(" = ") + quoted(AnswerStatusToStr(n)));
+            items.append(GetAnswerStatusText(n, 0) + QStringLiteral(" = ") + Quoted(AnswerStatusToStr(n)));
     } else if (column == QStringLiteral("IERR_TXT_DEF")) {
         pick.picker = Picker::Multi;
         const QString placeholder = QStringLiteral("FreeText = \"\"...\"\"");
@@ -345,7 +381,7 @@ bool DbsColumnValues::supplementAndAnswerRule(const QString &column, bool pickMo
         QString freeText;
         const auto addKnown = [&] {
             if (!name.isEmpty() && (schemaCarries(out, name) || schemaCarries(in, name)))
-                appendMissing(items, attribute + quoted(name));
+                AddItemIfMissing(items, attribute + Quoted(name));
             name.clear();
         };
         for (qsizetype i = 0; i < definition.size(); ++i) {
@@ -369,10 +405,7 @@ bool DbsColumnValues::supplementAndAnswerRule(const QString &column, bool pickMo
         // The attributes of the row's action.
         const QString action = cell(QStringLiteral("IERR_ACT_TYPE"));
         const auto addSchema = [&](XmlDocClass &cache, const QString &schema) {
-            QStringList names;
-            schemaAttributes(cache, schema, names);
-            for (const QString &n : names)
-                appendMissing(items, attribute + quoted(n));
+            DbsActionRefs::AddSchemaAttrItems(cache, schema, items);
         };
         if (action.isEmpty()) {
             for (qint32 i = 0; i < out.SchemaItemNum(); ++i)
@@ -424,38 +457,61 @@ bool DbsColumnValues::viewDefinitionRule(const QString &column, bool pickMode, S
             w = std::min(w, m_maxColumnWidth);
         setup.wantedWidth = std::max(setup.wantedWidth, w);
     }
-    if (!pickMode || condition || aliasParts)
+    if (!pickMode || condition)
         return true;
     PickList pick;
     QStringList &items = pick.items;
     const QString search = QStringLiteral("Y6_QOR_RESERVATIONSEARCH");
-    if (viewName) {
+    XmlDocClass &in = m_model.xmlIn();
+    XmlDocClass &out = m_model.xmlOut();
+    if (column == QStringLiteral("IDRF_ALIAS_ACTION")) {
+        // The actions that carry reference fields, outgoing first; one
+        // offered by both directions stands once, where it came first.
+        items.append(QStringLiteral("Default Action = \"\""));
+        for (const QString &action : DbsActionRefs::DeclaredElements(out, true))
+            if (!DbsActionRefs::RefFields(action + QStringLiteral("Schema_O")).isEmpty())
+                items.append(QStringLiteral("Action = ") + Quoted(action));
+        for (const QString &action : DbsActionRefs::DeclaredElements(in, true))
+            if (!DbsActionRefs::RefFields(action + QStringLiteral("Schema_I")).isEmpty())
+                AddItemIfMissing(items, QStringLiteral("Action = ") + Quoted(action));
+    } else if (column == QStringLiteral("IDRF_ALIAS_ATTR")) {
+        const QString action = cell(QStringLiteral("IDRF_ALIAS_ACTION"));
+        if (!action.isEmpty()) {
+            DbsActionRefs::AddRefAttrItems(in, out, action, QStringLiteral("O"), items);
+            DbsActionRefs::AddRefAttrItems(in, out, action, QStringLiteral("I"), items);
+        } else {
+            for (const QString &name : DbsActionRefs::DeclaredElements(out, false))
+                DbsActionRefs::AddRefAttrItems(in, out, name, QStringLiteral("O"), items);
+            for (const QString &name : DbsActionRefs::DeclaredElements(in, false))
+                DbsActionRefs::AddRefAttrItems(in, out, name, QStringLiteral("I"), items);
+        }
+    } else if (viewName) {
         for (const char *name : {"Y6_QOR_RESERVATIONSEARCH", "Y6_QOR_PROFILESEARCH", "Y6_QOR_LOCATOR",
                                  "Y6_REP_GUEST_RECOGNITION", "Y6_QOR_YRES_PACKAGES", "Y6_QOR_BILLINGWINDOWINFO",
                                  "Y6_QOR_POLYPOINT", "Y6_QOR_BELVIRACARD", "Y6_QOR_CARD", "IGST"})
-            items.append(QStringLiteral("View/TableName = ") + quoted(QString::fromLatin1(name)));
+            items.append(QStringLiteral("View/TableName = ") + Quoted(QString::fromLatin1(name)));
     } else if (alias) {
         pick.picker = Picker::Multi;
         const QString value = cell(column);
         for (const QString &piece : value.split(QStringLiteral("||"))) {
             if (!value.isEmpty() && piece.startsWith(QLatin1Char('\'')) && piece.endsWith(QLatin1Char('\'')))
-                items.append(QStringLiteral("FreeText = ") + quoted(piece));
+                items.append(QStringLiteral("FreeText = ") + Quoted(piece));
         }
         const QString view = cell(QStringLiteral("IDRF_VIEW_NAME_TMP"));
         for (const QStringList &c : viewColumns(view)) {
             if (view != search && c[0] != view && c[0] != search)
                 continue;
             if (view == search)
-                items.append(QStringLiteral("Field = ") + quoted(c[1]));
+                items.append(QStringLiteral("Field = ") + Quoted(c[1]));
             else
-                items.append(c[0] + QStringLiteral(".Field = ") + quoted(c[1]));
+                items.append(c[0] + QStringLiteral(".Field = ") + Quoted(c[1]));
         }
         // The free text to type over: one dot more than any placeholder in use.
         QString dots = QStringLiteral("...");
         for (const QString &item : items)
-            if (item == QStringLiteral("FreeText = ") + quoted(QLatin1Char('\'') + dots + QLatin1Char('\'')))
+            if (item == QStringLiteral("FreeText = ") + Quoted(QLatin1Char('\'') + dots + QLatin1Char('\'')))
                 dots += QLatin1Char('.');
-        items.append(QStringLiteral("add FreeText = ") + quoted(QLatin1Char('\'') + dots + QLatin1Char('\'')));
+        items.append(QStringLiteral("add FreeText = ") + Quoted(QLatin1Char('\'') + dots + QLatin1Char('\'')));
     } else {
         pick.picker = Picker::Multi;
         const QString s = cell(column).trimmed().toUpper();
@@ -474,11 +530,11 @@ bool DbsColumnValues::viewDefinitionRule(const QString &column, bool pickMode, S
                 } else if (q.startsWith(QStringLiteral("WHERE ")) || q.startsWith(QStringLiteral(" AND "))) {
                     const QString l = q.section(QLatin1Char('='), 0, 0);
                     waiting = QString(l).remove(QStringLiteral("WHERE ")).trimmed().remove(QStringLiteral("AND ")).trimmed();
-                    items.append(QStringLiteral("Cond. = ") + quoted(l));
+                    items.append(QStringLiteral("Cond. = ") + Quoted(l));
                     const QString right = q.split(QLatin1Char('=')).value(1);
                     if (!right.trimmed().isEmpty()) {
                         waiting.clear();
-                        items.append(QStringLiteral("Cond. = ") + quoted(QLatin1Char('=') + right));
+                        items.append(QStringLiteral("Cond. = ") + Quoted(QLatin1Char('=') + right));
                     }
                 }
             }
@@ -494,11 +550,11 @@ bool DbsColumnValues::viewDefinitionRule(const QString &column, bool pickMode, S
             if (!s.contains(QStringLiteral("WHERE ") + n) && !s.contains(QStringLiteral("AND ") + n)
                 && !s.contains(QLatin1Char('=') + n)) {
                 if (s.isEmpty())
-                    items.append(QStringLiteral("Cond. = ") + quoted(QStringLiteral(" WHERE ") + n));
+                    items.append(QStringLiteral("Cond. = ") + Quoted(QStringLiteral(" WHERE ") + n));
                 else if (!waiting.isEmpty())
-                    items.append(QStringLiteral("Cond. = ") + quoted(QLatin1Char('=') + n));
+                    items.append(QStringLiteral("Cond. = ") + Quoted(QLatin1Char('=') + n));
                 else
-                    items.append(QStringLiteral("Cond. = ") + quoted(QStringLiteral(" AND ") + n));
+                    items.append(QStringLiteral("Cond. = ") + Quoted(QStringLiteral(" AND ") + n));
             } else if (waiting.contains(n) && pick.current >= 0) {
                 // The constant that completes the comparison, typed for it.
                 static const QStringList numeric = {QStringLiteral("NUMBER"), QStringLiteral("DECIMAL"),
@@ -516,7 +572,7 @@ bool DbsColumnValues::viewDefinitionRule(const QString &column, bool pickMode, S
             }
         }
         if (!order.isEmpty())
-            items.append(QStringLiteral("Cond. = ") + quoted(order));
+            items.append(QStringLiteral("Cond. = ") + Quoted(order));
     }
     list = pick;
     return true;

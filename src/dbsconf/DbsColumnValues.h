@@ -27,6 +27,7 @@ public:
         bool button = false;
         bool hidden = false;     // hidden while the reduced view is on
         bool wrap = false;       // the cell's text wraps
+        bool locked = false;     // only the list changes the cell
         int wantedWidth = -1;    // the width its texts need (-1: none); never narrowed
     };
 
@@ -41,6 +42,7 @@ public:
         QList<SqlParam> params;
         QString displayColumn;
         QString keyColumn;
+        QString toolTip; // what the list says about itself
     };
 
     explicit DbsColumnValues(DbsConfModel &model) : m_model(model) {}
@@ -58,6 +60,35 @@ public:
 
     static bool isIdentifierColumn(const QString &column);
 
+    // ---- For the rule sets of the tables ----
+    // A text between double quotes, as a list item's text value.
+    static QString Quoted(const QString &text);
+    // Appends an item unless an equal one is there.
+    static void AddItemIfMissing(QStringList &items, const QString &item);
+    // The whole number a text reads as, otherwise when it reads as none.
+    static qint64 NumberOr(const QString &text, qint64 otherwise);
+    // The open interface as the bound value :Icfg.
+    QList<SqlParam> interfaceParam() const;
+    // A failure that ends a pick without a list.
+    struct LookupError
+    {
+        QString text;
+    };
+    DbsConfModel &model() { return m_model; }
+    // The current row's cell (empty for none); throws when the view has no
+    // such column.
+    QString cell(const QString &column) const;
+    // Writes a cell of the current row as the user would.
+    void setCell(const QString &column, const Variant &value);
+    // Runs a lookup; throws the reason when the database refuses it.
+    SqlResult lookup(const QString &sql, const QList<SqlParam> &params = {});
+    // The width a text needs in the grid, with a margin in twips; -1
+    // without a measure.
+    int widthOf(const QString &text, int marginTwips) const;
+    // The extension types of the interface's room rows other than house
+    // ones: of the rows for input (output when output) or both ways.
+    QStringList extensionTypes(bool output);
+
 private:
     // The rules of one column; false when no rule names it.
     bool rule(const QString &column, bool pickMode, Setup &setup, std::optional<PickList> &list);
@@ -66,9 +97,6 @@ private:
     bool viewDefinitionRule(const QString &column, bool pickMode, Setup &setup, std::optional<PickList> &list);
     // The columns of a view and of the reservation search (view, column, type).
     QList<QStringList> viewColumns(const QString &view);
-    // Runs a lookup; throws the reason when the database refuses it.
-    SqlResult lookup(const QString &sql, const QList<SqlParam> &params = {});
-    QString cell(const QString &column) const;
 
     DbsConfModel &m_model;
     QString m_error;

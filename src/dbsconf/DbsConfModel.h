@@ -104,6 +104,8 @@ public:
     QString interfaceFamily() const { return msCurFamily; }
     QString logicSchemas() const { return msLogicSchemas; }
     bool callPosting() const { return mbCallCharges; }
+    // Call charges split internally by the tariff groups (ICFG_INT_SPLT).
+    bool intSplit() const { return mbIntSplit; }
     const QStringList &selectorCodes() const { return m_selectorCodes; }
     const QStringList &itemizerCodes() const { return m_itemizerCodes; }
 

@@ -396,4 +396,52 @@ TEST_P(DbsColumnValuesTest, TheWhereBuilderListsThePiecesOfTheConditionAndWhatMa
     EXPECT_TRUE(list->items.contains(QStringLiteral("Cond. = \"=") + v + QStringLiteral("GUEST_NAME\"")));
 }
 
+TEST_P(DbsColumnValuesTest, TheAliasOffersTheActionsThatCarryReferencesAndTheirFields)
+{
+    openViewDefinition(*this);
+    loadFullSchemas(*this);
+    DbsColumnValues values(model);
+    EXPECT_TRUE(values.setUp(QStringLiteral("IDRF_ALIAS_ACTION")).button);
+    EXPECT_FALSE(values.setUp(QStringLiteral("IDRF_ALIAS_ACTION")).wrap);
+    const auto actions = values.pick(QStringLiteral("IDRF_ALIAS_ACTION"));
+    ASSERT_TRUE(actions.has_value()) << values.lastError().toStdString();
+    const QStringList &items = actions->items;
+    EXPECT_EQ(items.first(), QStringLiteral("Default Action = \"\""));
+    EXPECT_EQ(items.size(), QSet<QString>(items.begin(), items.end()).size()) << items.join(u'\n').toStdString();
+    for (const char *action : {"GuestIn", "KeyRequest", "PostListItem", "GuestOut", "PostSimple", "PostInquiry"})
+        EXPECT_TRUE(items.contains(QStringLiteral("Action = \"") + QLatin1String(action) + u'"')) << action;
+    for (const char *action : {"PostList", "RoomEquipment", "LinkStart"})
+        EXPECT_FALSE(items.contains(QStringLiteral("Action = \"") + QLatin1String(action) + u'"')) << action;
+    // The incoming actions after all outgoing ones.
+    EXPECT_GT(items.indexOf(QStringLiteral("Action = \"PostSimple\"")),
+              items.indexOf(QStringLiteral("Action = \"KeyRequest\"")));
+    EXPECT_GT(items.indexOf(QStringLiteral("Action = \"PostSimple\"")),
+              items.indexOf(QStringLiteral("Action = \"GuestIn\"")));
+
+    // The row's action: its reference fields only.
+    setCell(model, QStringLiteral("IDRF_ALIAS_ACTION"), QStringLiteral("KeyRequest"));
+    auto attrs = values.pick(QStringLiteral("IDRF_ALIAS_ATTR"));
+    ASSERT_TRUE(attrs.has_value()) << values.lastError().toStdString();
+    EXPECT_EQ(attrs->items, (QStringList{QStringLiteral("Attribute = \"GuestFormattedname\""),
+                                         QStringLiteral("Attribute = \"Track2\"")}));
+    // No action: the fields of every action of both directions, each once.
+    setCell(model, QStringLiteral("IDRF_ALIAS_ACTION"), QString());
+    attrs = values.pick(QStringLiteral("IDRF_ALIAS_ATTR"));
+    ASSERT_TRUE(attrs.has_value());
+    const QStringList &all = attrs->items;
+    EXPECT_EQ(all.size(), QSet<QString>(all.begin(), all.end()).size()) << all.join(u'\n').toStdString();
+    for (const char *field : {"DefRef1", "GuestFormattedname", "Track2"})
+        EXPECT_TRUE(all.contains(QStringLiteral("Attribute = \"") + QLatin1String(field) + u'"')) << field;
+    EXPECT_FALSE(all.contains(QStringLiteral("Attribute = \"DefRef0\"")));
+    for (const QString &item : all)
+        EXPECT_FALSE(DbsValueItem::isEmptyChoice(item)) << item.toStdString();
+
+    // An interface without schemas offers only the default action.
+    model.xmlOut().SetSchemaCache(std::make_shared<XmlSchemaCache>());
+    model.xmlIn().SetSchemaCache(std::make_shared<XmlSchemaCache>());
+    EXPECT_EQ(values.pick(QStringLiteral("IDRF_ALIAS_ACTION"))->items,
+              QStringList{QStringLiteral("Default Action = \"\"")});
+    EXPECT_TRUE(values.pick(QStringLiteral("IDRF_ALIAS_ATTR"))->items.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DbsColumnValuesTest, BothBackends(), BackendNamer());
