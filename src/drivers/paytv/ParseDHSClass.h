@@ -28,7 +28,7 @@ protected:
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
     void sendLinkStartProbe(const QString &probe, qint32 &piResult) override;
-    QString answerErrBody(const QString &code) const override { return DhsErrBody(code); }
+    QString refusalBody(const QString &code) const override { return DhsErrBody(code); }
 
 private:
     QString GetSyncNum();
