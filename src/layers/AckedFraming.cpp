@@ -4,12 +4,13 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "layers/FramingSupport.h"
+#include "layers/LayerObject.h"
 #include "layers/ProtMainClass.h"
 #include "monitor/MonLineTags.h"
 
 namespace qor {
 
-bool TakeLoneAnswer(ProtMainClass &layer, QString &buffer, bool &ackReceived, bool &nakReceived)
+bool TakeLoneAnswer(LayerObject &layer, QString &buffer, bool &ackReceived, bool &nakReceived)
 {
     if (buffer.isEmpty())
         return false;
@@ -45,6 +46,17 @@ void HandUpAcknowledged(ProtMainClass &layer, const QString &className, const QS
 {
     RefuseDeepHandUp(depth, maxDepth, deliverWord, ownSource);
     DeliverHeld(layer, className, data, depth, deliverWord, acknowledge);
+}
+
+void RaiseUnacknowledged(const LayerObject &layer, bool lastNak, bool shutDownFirst, const QString &frame,
+                         const QString &ownSource, const QString &expiredText)
+{
+    const bool stopping = FramingStopping(layer);
+    if (stopping && (shutDownFirst || !lastNak))
+        RaiseShutDownWhileSending(ownSource, frame);
+    if (lastNak)
+        throw RaisedError(Prot_ExpNak, ownSource, QStringLiteral("NAK retries expired"));
+    throw RaisedError(Prot_ExpEnq, ownSource, expiredText);
 }
 
 } // namespace qor

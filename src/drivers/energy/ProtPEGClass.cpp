@@ -135,11 +135,7 @@ bool ProtPEGClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             = TransmitUntilAcked(frame, monFrame, attempts, m_ackTimeOut, m_ackReceived, m_nakReceived, piResult);
         if (!m_ackReceived) {
             m_nakReceived = false;
-            if (lastNak)
-                throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
-            if (FramingStopping(*this))
-                RaiseShutDownWhileSending(kOwnSource, frame);
-            throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("Send retries expired"));
+            RaiseUnacknowledged(*this, lastNak, false, frame, kOwnSource, QStringLiteral("Send retries expired"));
         }
         return true;
     } catch (const RaisedError &e) {

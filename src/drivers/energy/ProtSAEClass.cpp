@@ -148,13 +148,8 @@ bool ProtSAEClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         const qint64 attempts = 1 + qMax<qint64>(m_sendRetries, 0);
         const bool lastNak
             = TransmitUntilAcked(frame, monFrame, attempts, m_ackTimeOut, m_ackReceived, m_nakReceived, piResult);
-        if (!m_ackReceived) {
-            if (FramingStopping(*this))
-                RaiseShutDownWhileSending(kOwnSource, frame);
-            if (lastNak)
-                throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
-            throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("Send retries expired"));
-        }
+        if (!m_ackReceived)
+            RaiseUnacknowledged(*this, lastNak, true, frame, kOwnSource, QStringLiteral("Send retries expired"));
         if (m_col)
             m_col->remove(kLastRecItem);
         return true;

@@ -188,11 +188,7 @@ bool ProtNHCClass::Send(const QString &Buffer, qint32 &piResult, const QString &
                                                 m_ackReceived, m_nakReceived, piResult);
         if (!m_ackReceived) {
             m_nakReceived = false;
-            if (lastNak)
-                throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
-            if (FramingStopping(*this))
-                RaiseShutDownWhileSending(kOwnSource, frame);
-            throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("Send retries expired"));
+            RaiseUnacknowledged(*this, lastNak, false, frame, kOwnSource, QStringLiteral("Send retries expired"));
         }
         m_ackReceived = false;
         return true;

@@ -182,13 +182,8 @@ bool ProtNCSClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         const bool refused = m_nakReceived;
         m_ackReceived = false;
         m_nakReceived = false;
-        if (!acknowledged) {
-            if (FramingStopping(*this) && !refused)
-                RaiseShutDownWhileSending(kOwnSource, frame);
-            if (refused)
-                throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
-            throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired"));
-        }
+        if (!acknowledged)
+            RaiseUnacknowledged(*this, refused, false, frame, kOwnSource, QStringLiteral("ENQ retries expired"));
         return true;
     } catch (const RaisedError &e) {
         m_ackReceived = false;
