@@ -209,6 +209,11 @@ void ParseDHSClass::receivePosting(const QString &record, const QString &seq, co
     raiseOrRefuse(posting, seq, true);
 }
 
+QString ParseDHSClass::shortRef(const QString &record) const
+{
+    return GetFieldEx(record, 1, 4, false, false);
+}
+
 void ParseDHSClass::receiveRecord(const QString &record)
 {
     if (record.size() <= 8)
@@ -221,17 +226,7 @@ void ParseDHSClass::receiveRecord(const QString &record)
     if (type == QLatin1String("DISP")) {
         if (!checkRoom(room, seq))
             return;
-        ActionRecord inquiry = inAction(QStringLiteral("PostInquiry"));
-        SetRecAttr(inquiry, QStringLiteral("PostNum"), RecordHead(record));
-        SetRecAttr(inquiry, QStringLiteral("PostInformation"), guest);
-        SetRecAttr(inquiry, QStringLiteral("RequestType"), QString::number(BillInquiry));
-        SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), QString::number(MaximumGuests));
-        raiseAction(inquiry);
-        ActionRecord request = inAction(QStringLiteral("GuestBillRequest"));
-        SetRecAttr(request, QStringLiteral("RoomNum"), room);
-        SetRecAttr(request, QStringLiteral("GuestNum"), guest);
-        SetRecAttr(request, QStringLiteral("PostNum"), seq);
-        raiseOrRefuse(request, seq);
+        receiveBillDisplay(record, room, guest, seq);
     } else if (type == QLatin1String("LOOK") || type == QLatin1String("STAT")) {
         if (!checkRoom(room, seq))
             return;

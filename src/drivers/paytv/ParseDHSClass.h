@@ -27,6 +27,8 @@ protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
+    // A bill request carries the record's sequence as read, trimmed.
+    QString shortRef(const QString &record) const override;
     void sendLinkStartProbe(const QString &probe, qint32 &piResult) override;
     QString refusalBody(const QString &code) const override { return DhsErrBody(code); }
 

@@ -233,17 +233,7 @@ void ParseMNEClass::receiveRecord(const QString &record)
         const QString guest = GetFieldEx(record, 19, w, true, true);
         if (!roomOk() || !guestOk(guest))
             return;
-        ActionRecord inquiry = inAction(QStringLiteral("PostInquiry"));
-        SetRecAttr(inquiry, QStringLiteral("PostInformation"), guest);
-        SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), QString::number(MaximumGuests));
-        SetRecAttr(inquiry, QStringLiteral("PostNum"), RecordHead(record));
-        SetRecAttr(inquiry, QStringLiteral("RequestType"), QString::number(BillInquiry));
-        raiseAction(inquiry);
-        ActionRecord request = inAction(QStringLiteral("GuestBillRequest"));
-        SetRecAttr(request, QStringLiteral("RoomNum"), room);
-        SetRecAttr(request, QStringLiteral("GuestNum"), guest);
-        SetRecAttr(request, QStringLiteral("PostNum"), seq);
-        raiseOrRefuse(request, seq);
+        receiveBillDisplay(record, room, guest, seq);
     } else if (type == QLatin1String("HSKP")) {
         if (!roomOk())
             return;

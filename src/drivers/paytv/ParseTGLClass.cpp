@@ -381,18 +381,8 @@ void ParseTGLClass::receiveRecord(const QString &record)
     refuseWithoutRoom(roomTypes, type, room, recNum);
 
     if (type == QLatin1String("DISP")) {
-        const QString guest = accountNumber(record, 19);
-        ActionRecord inquiry = inAction(QStringLiteral("PostInquiry"));
-        SetRecAttr(inquiry, QStringLiteral("PostNum"), requestRef(record));
-        SetRecAttr(inquiry, QStringLiteral("PostInformation"), guest);
-        SetRecAttr(inquiry, QStringLiteral("RequestType"), QString::number(BillInquiry));
-        SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), QString::number(MaximumGuests));
-        raiseAction(inquiry, m_grundig ? QStringLiteral("Rec(DISP)") : QString());
-        ActionRecord request = inAction(QStringLiteral("GuestBillRequest"));
-        SetRecAttr(request, QStringLiteral("RoomNum"), room);
-        SetRecAttr(request, QStringLiteral("GuestNum"), guest);
-        SetRecAttr(request, QStringLiteral("PostNum"), recNum);
-        raiseOrRefuse(request, recNum);
+        receiveBillDisplay(record, room, accountNumber(record, 19), recNum,
+                           m_grundig ? QStringLiteral("Rec(DISP)") : QString());
     } else if (type == QLatin1String("LOOK") || type == QLatin1String("STAT")) {
         receiveRoomInquiry(record, recNum);
     } else if (type == QLatin1String("MSGR")) {

@@ -123,6 +123,22 @@ void PayTvRecordCodec::receiveRoomInquiry(const QString &record, const QString &
     raiseOrRefuse(inquiry, seq);
 }
 
+void PayTvRecordCodec::receiveBillDisplay(const QString &record, const QString &room, const QString &guest,
+                                          const QString &seq, const QString &label)
+{
+    ActionRecord inquiry = inAction(QStringLiteral("PostInquiry"));
+    SetRecAttr(inquiry, QStringLiteral("PostNum"), requestRef(record));
+    SetRecAttr(inquiry, QStringLiteral("PostInformation"), guest);
+    SetRecAttr(inquiry, QStringLiteral("RequestType"), QString::number(BillInquiry));
+    SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), QString::number(MaximumGuests));
+    raiseAction(inquiry, label);
+    ActionRecord request = inAction(QStringLiteral("GuestBillRequest"));
+    SetRecAttr(request, QStringLiteral("RoomNum"), room);
+    SetRecAttr(request, QStringLiteral("GuestNum"), guest);
+    SetRecAttr(request, QStringLiteral("PostNum"), shortRef(record));
+    raiseOrRefuse(request, seq);
+}
+
 void PayTvRecordCodec::receiveRoomStatus(const QString &record, const QString &seq)
 {
     raiseOrRefuse(layoutAction(record), seq);

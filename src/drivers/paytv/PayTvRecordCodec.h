@@ -92,6 +92,10 @@ protected:
     void refuseWithoutRoom(const QStringList &types, const QString &type, const QString &room, const QString &seq);
     // A look-up (LOOK, STAT, ...) of the room's guests.
     void receiveRoomInquiry(const QString &record, const QString &seq);
+    // A bill display (DISP): the guests the bill is asked for (label names
+    // the record in a failed conversion), then the bill itself.
+    void receiveBillDisplay(const QString &record, const QString &room, const QString &guest, const QString &seq,
+                            const QString &label = QString());
     // A room status (HSKP), acknowledged.
     void receiveRoomStatus(const QString &record, const QString &seq);
     // A charge (POST): the action, for a member to complete and raise.

@@ -321,18 +321,7 @@ void PayTvRecordDriver::receiveRecord(const QString &record)
 
     const qint32 guestWidth = m_form.guestWidth;
     if (type == QLatin1String("DISP")) {
-        const QString guest = record.mid(18, guestWidth).trimmed();
-        ActionRecord inquiry = inAction(QStringLiteral("PostInquiry"));
-        SetRecAttr(inquiry, QStringLiteral("PostNum"), RecordHead(record));
-        SetRecAttr(inquiry, QStringLiteral("PostInformation"), guest);
-        SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), QString::number(MaximumGuests));
-        SetRecAttr(inquiry, QStringLiteral("RequestType"), QString::number(BillInquiry));
-        raiseAction(inquiry, dispLabel());
-        ActionRecord request = inAction(QStringLiteral("GuestBillRequest"));
-        SetRecAttr(request, QStringLiteral("RoomNum"), room);
-        SetRecAttr(request, QStringLiteral("GuestNum"), guest);
-        SetRecAttr(request, QStringLiteral("PostNum"), seqNum);
-        raiseOrRefuse(request, seqNum);
+        receiveBillDisplay(record, room, record.mid(18, guestWidth).trimmed(), seqNum, dispLabel());
     } else if (type == QLatin1String("ERR")) {
         monitor(MonErrMsg, QStringLiteral("Received error code:\"") + record.mid(12) + u'"');
     } else if (type == QLatin1String("HSKP")) {

@@ -227,18 +227,7 @@ void SRecordDriverClass::receiveStandard(const QString &record)
     refuseWithoutRoom(roomTypes, type, room, seq);
 
     if (type == QLatin1String("DISP")) {
-        const QString guest = record.mid(18, 6).trimmed();
-        ActionRecord inquiry = inAction(QStringLiteral("PostInquiry"));
-        SetRecAttr(inquiry, QStringLiteral("PostNum"), requestRef(record));
-        SetRecAttr(inquiry, QStringLiteral("PostInformation"), guest);
-        SetRecAttr(inquiry, QStringLiteral("RequestType"), QString::number(BillInquiry));
-        SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), QString::number(MaximumGuests));
-        raiseAction(inquiry);
-        ActionRecord request = inAction(QStringLiteral("GuestBillRequest"));
-        SetRecAttr(request, QStringLiteral("RoomNum"), room);
-        SetRecAttr(request, QStringLiteral("GuestNum"), guest);
-        SetRecAttr(request, QStringLiteral("PostNum"), shortRef(record));
-        raiseOrRefuse(request, seq);
+        receiveBillDisplay(record, room, record.mid(18, 6).trimmed(), seq);
     } else if (type == QLatin1String("ERR")) {
         monitor(MonMessLvl2, QStringLiteral("Received error code:\"") + record.mid(12) + u'"');
     } else if (type == QLatin1String("HSKP")) {
