@@ -34,7 +34,7 @@ void HandUpAcknowledged(ProtMainClass &layer, const QString &className, const QS
 // A record of ours that no ACK answered: Prot_ExpNak when the last answer
 // was a NAK, the shutdown error while the layer stops, else Prot_ExpEnq
 // with expiredText; shutDownFirst lets the shutdown error win over a NAK.
-[[noreturn]] void RaiseUnacknowledged(const LayerObject &layer, bool lastNak, bool shutDownFirst,
-                                      const QString &frame, const QString &ownSource, const QString &expiredText);
+[[noreturn]] void RaiseUnacknowledged(const LayerObject &layer, bool lastNak, bool shutDownFirst, const QString &frame,
+                                      const QString &ownSource, const QString &expiredText);
 
 } // namespace qor

@@ -42,8 +42,8 @@ TEST(RaiseUnacknowledged, TheLastAnswerAndAStopDecideTheError)
     VirtualEventLoop loop;
     ScopedEventLoop scope(&loop);
     for (const UnackedCase &c : cases) {
-        SCOPED_TRACE(::testing::Message() << "lastNak " << c.lastNak << " stopping " << c.stopping
-                                          << " shutDownFirst " << c.shutDownFirst);
+        SCOPED_TRACE(::testing::Message()
+                     << "lastNak " << c.lastNak << " stopping " << c.stopping << " shutDownFirst " << c.shutDownFirst);
         auto *layer = new LayerObject;
         QPointer<LayerObject> alive(layer);
         if (c.stopping)
@@ -76,11 +76,8 @@ TEST(RefuseMismatchedCheck, OnlyAWrongCheckNotIgnoredIsRefused)
         bool refused;
     };
     const Case cases[] = {
-        {"4F", "4F", false, false},
-        {"4F", "4E", false, true},
-        {"4F", "4E", true, false},
-        {"4F", "", false, true},
-        {"4F", "4f", false, true},
+        {"4F", "4F", false, false}, {"4F", "4E", false, true}, {"4F", "4E", true, false},
+        {"4F", "", false, true},    {"4F", "4f", false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.expected << " / " << c.received << " ignore " << c.ignore);
@@ -93,8 +90,7 @@ TEST(RefuseMismatchedCheck, OnlyAWrongCheckNotIgnoredIsRefused)
             EXPECT_TRUE(c.refused) << "a good check was refused";
             EXPECT_EQ(e.number(), Prot_CheckSum);
             EXPECT_EQ(e.source(), QStringLiteral("Prot/ReadRec"));
-            EXPECT_EQ(e.description(),
-                      CheckSumMismatchText(QLatin1String(c.expected), QLatin1String(c.received)));
+            EXPECT_EQ(e.description(), CheckSumMismatchText(QLatin1String(c.expected), QLatin1String(c.received)));
         }
         // The device is answered before the error goes on, and only then.
         EXPECT_EQ(refusals, c.refused ? 1 : 0);

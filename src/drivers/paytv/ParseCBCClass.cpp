@@ -91,9 +91,9 @@ void ParseCBCClass::queueVer(const QString &echo, const QString &seqNum)
 
 QString ParseCBCClass::nameBody(const QString &room, const ActionRecord &guest, const QString &welcome) const
 {
-    return QStringLiteral("NAME") + Id(room) + Id(Text(guest, "GuestNum")) + ShownName(guest, 30)
-           + languageFlag(guest) + Left(Text(guest, "GuestGroupNum").trimmed(), 10) + QStringLiteral("      ")
-           + welcome + u'Y' + VideoFlags(guest) + LampFlag(guest);
+    return QStringLiteral("NAME") + Id(room) + Id(Text(guest, "GuestNum")) + ShownName(guest, 30) + languageFlag(guest)
+           + Left(Text(guest, "GuestGroupNum").trimmed(), 10) + QStringLiteral("      ") + welcome + u'Y'
+           + VideoFlags(guest) + LampFlag(guest);
 }
 
 QString ParseCBCClass::infoBody(const QString &room, const ActionRecord &item) const
@@ -122,7 +122,8 @@ bool ParseCBCClass::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("RoomEquipment")) {
         const ActionRecord room = outAction(action, false);
         if (HasRealValue(Value(room, "MessageLightstatus")))
-            sendOwnRecord(QStringLiteral("MSGW") + Id(Text(room, "RoomNum")) + Id(Text(room, "GuestNum")) + LampFlag(room),
+            sendOwnRecord(QStringLiteral("MSGW") + Id(Text(room, "RoomNum")) + Id(Text(room, "GuestNum"))
+                              + LampFlag(room),
                           piResult);
     } else if (action == QLatin1String("PostList")) {
         sendPostList(piResult);

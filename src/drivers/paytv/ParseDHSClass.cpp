@@ -176,8 +176,8 @@ void ParseDHSClass::sendBill(qint32 &piResult)
         return;
     qint32 part = 2;
     for (const BillLine &line : lines)
-        sendEnvelope(ItemBody(QStringLiteral("ITEM"), line, 60, m_billUseDc == QLatin1String("Y")), seq, BlockNumber(part++),
-                piResult);
+        sendEnvelope(ItemBody(QStringLiteral("ITEM"), line, 60, m_billUseDc == QLatin1String("Y")), seq,
+                     BlockNumber(part++), piResult);
     sendEnvelope(QStringLiteral("BAL ") + BalanceField(lines), seq, LastBlock, piResult);
     sendEnvelope(QStringLiteral("VER "), seq, LastBlock, piResult);
 }

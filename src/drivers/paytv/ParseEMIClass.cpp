@@ -122,14 +122,14 @@ void ParseEMIClass::sendPostList(qint32 &piResult)
         const QString guest = room + Right(Text(item, "GuestNum"), 6);
         if (stat) {
             sendEnvelope(QStringLiteral("INFO") + guest + NameField(item, 20) + LampFlag(item) + QStringLiteral("00000")
-                        + infoFlags(item),
-                    request.seq, part, piResult);
+                             + infoFlags(item),
+                         request.seq, part, piResult);
             continue;
         }
         const bool adult = HasValue(Value(item, "VideoRight")) && Unstarred(item, "VideoRight") == QLatin1String("2");
         sendEnvelope(QStringLiteral("NAME") + guest + NameField(item, 35) + LampFlag(item) + QStringLiteral("   1")
-                    + (adult ? u'5' : u'4'),
-                request.seq, part, piResult);
+                         + (adult ? u'5' : u'4'),
+                     request.seq, part, piResult);
     }
 }
 
@@ -161,8 +161,8 @@ void ParseEMIClass::sendBill(qint32 &piResult)
         return;
     qint32 part = 2;
     for (const BillLine &line : lines)
-        sendEnvelope(ItemBody(QStringLiteral("ITEM0112"), line, 12, m_billUseDc == QLatin1String("Y")), seq, BlockNumber(part++),
-                piResult);
+        sendEnvelope(ItemBody(QStringLiteral("ITEM0112"), line, 12, m_billUseDc == QLatin1String("Y")), seq,
+                     BlockNumber(part++), piResult);
     const QString balance = BalanceField(lines);
     sendEnvelope(QStringLiteral("BAL ") + balance + balance, seq, LastBlock, piResult);
 }
@@ -205,8 +205,8 @@ void ParseEMIClass::sendMessages(qint32 &piResult)
         const ActionRecord &item = items.at(i);
         const QString id = Right(Text(item, "MessageId"), 6);
         sendEnvelope(QStringLiteral("MHDR") + room + id + MonthDayYear(Text(item, "Date"))
-                    + AlignLeft(Text(item, "Time"), QStringLiteral("0"), 6, true) + name + QString(7, u'N'),
-                seq, BlockNumber(part++), piResult);
+                         + AlignLeft(Text(item, "Time"), QStringLiteral("0"), 6, true) + name + QString(7, u'N'),
+                     seq, BlockNumber(part++), piResult);
         QString held = QStringLiteral("MCLR") + id + QString(83, u' ');
         QString heldPart = BlockNumber(part++);
         for (const QString &piece : messagePieces(Text(item, "MessageText"), 3)) {

@@ -172,8 +172,8 @@ void ParseMNEClass::sendBill(qint32 &piResult)
     qint32 part = 1;
     for (const BillLine &line : lines)
         sendEnvelope(ItemBody(QStringLiteral("ITEM"), line, 20,
-                         option(QStringLiteral("_Bill_Display_Use_DC")) == QLatin1String("Y")),
-                seq, BlockNumber(part++), piResult);
+                              option(QStringLiteral("_Bill_Display_Use_DC")) == QLatin1String("Y")),
+                     seq, BlockNumber(part++), piResult);
     sendEnvelope(QStringLiteral("BAL ") + BalanceField(lines), seq, LastBlock, piResult);
 }
 
@@ -194,8 +194,9 @@ void ParseMNEClass::sendMessages(qint32 &piResult)
         const ActionRecord &item = items.at(i);
         const QString id = Right(Text(item, "MessageId"), m_msgIdWidth);
         sendEnvelope(QStringLiteral("MHDR") + guest + id + MonthDayYear(Text(item, "Date"))
-                    + AlignLeft(Text(item, "Time"), QStringLiteral("0"), 6, true) + name + QStringLiteral("NNNNNN"),
-                seq, BlockNumber(part++), piResult);
+                         + AlignLeft(Text(item, "Time"), QStringLiteral("0"), 6, true) + name
+                         + QStringLiteral("NNNNNN"),
+                     seq, BlockNumber(part++), piResult);
         QString held = QStringLiteral("MCLR") + id + QString(72, u' ');
         QString heldPart = BlockNumber(part++);
         for (const QString &piece : messagePieces(Text(item, "MessageText"), 4)) {

@@ -137,7 +137,7 @@ void ParseOCVClass::sendPostList(qint32 &piResult)
                               + LampFlag(item);
         if (t == QLatin1String("STAT")) {
             sendEnvelope(QStringLiteral("INFO") + guest + QStringLiteral("00000") + infoFlags(item), request.seq, part,
-                    piResult);
+                         piResult);
             continue;
         }
         QString body = (m_extCheckin                 ? QStringLiteral("ECKI")
@@ -179,8 +179,8 @@ void ParseOCVClass::sendBill(qint32 &piResult)
         return;
     qint32 part = 2;
     for (const BillLine &line : lines)
-        sendEnvelope(ItemBody(QStringLiteral("ITEM"), line, 12, m_billUseDc == QLatin1String("Y")), seq, BlockNumber(part++),
-                piResult);
+        sendEnvelope(ItemBody(QStringLiteral("ITEM"), line, 12, m_billUseDc == QLatin1String("Y")), seq,
+                     BlockNumber(part++), piResult);
     sendEnvelope(QStringLiteral("BAL ") + BalanceField(lines), seq, LastBlock, piResult);
 }
 
@@ -218,11 +218,12 @@ void ParseOCVClass::sendMessage(qint32 &piResult)
     const QString date = MonthDayYear(Text(*chosen, "Date"));
     const QString time = AlignLeft(Text(*chosen, "Time"), QStringLiteral("0"), 6, true);
     sendEnvelope(QStringLiteral("MSG1") + GuestNumAlign(Text(messages, "GuestNum"), QStringLiteral(" "), 6) + chosenKey
-                + date + time + date + time + QStringLiteral("NNNNNN") + NameField(messages, 25) + u'U',
-            seq, BlockNumber(1), piResult);
+                     + date + time + date + time + QStringLiteral("NNNNNN") + NameField(messages, 25) + u'U',
+                 seq, BlockNumber(1), piResult);
     qint32 part = 2;
     for (const QString &piece : messagePieces(Text(*chosen, "MessageText"), 3))
-        sendEnvelope(QStringLiteral("MSG2") + AlignLeft(piece, QStringLiteral(" "), 64), seq, BlockNumber(part++), piResult);
+        sendEnvelope(QStringLiteral("MSG2") + AlignLeft(piece, QStringLiteral(" "), 64), seq, BlockNumber(part++),
+                     piResult);
     sendEnvelope(QStringLiteral("MSG3") + QString(75, u' '), seq, LastBlock, piResult);
 }
 

@@ -44,7 +44,8 @@ DriverProfile tglProfile(bool grundig)
 ParseTGLClass::ParseTGLClass(QObject *parent) : ParseTGLClass(false, parent) {}
 
 ParseTGLClass::ParseTGLClass(bool grundig, QObject *parent)
-    : PayTvRecordCodec(tglProfile(grundig), tglTable(), 10000, true, parent), m_grundig(grundig)
+    : PayTvRecordCodec(tglProfile(grundig), tglTable(), 10000, true, parent)
+    , m_grundig(grundig)
 {}
 
 ParseTGLClass::~ParseTGLClass() = default;
@@ -324,8 +325,7 @@ void ParseTGLClass::sendMessages(qint32 &piResult)
         const ActionRecord &item = items.at(i);
         const QString id = Right(Text(item, "MessageId"), idWidth);
         const QString date = Text(item, "Date");
-        const QString header = QStringLiteral("MHDR") + guest + id
-                               + Left(MonthDayYear(date), 6)
+        const QString header = QStringLiteral("MHDR") + guest + id + Left(MonthDayYear(date), 6)
                                + AlignLeft(Text(item, "Time"), QStringLiteral("0"), 6, true) + name
                                + QStringLiteral("NNNNNN");
         QString pending = header;

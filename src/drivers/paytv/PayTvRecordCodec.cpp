@@ -21,8 +21,7 @@ namespace {
 
 const FixedRecordTable &sharedRecords()
 {
-    static const DriverTable table(QStringLiteral("PayTvRecords"), data::PayTvRecordTable,
-                                   data::PayTvRecordTableSize);
+    static const DriverTable table(QStringLiteral("PayTvRecords"), data::PayTvRecordTable, data::PayTvRecordTableSize);
     static const FixedRecordTable records(table);
     return records;
 }
@@ -88,13 +87,11 @@ void PayTvRecordCodec::raiseOrRefuse(const ActionRecord &action, const QString &
     }
 }
 
-ActionRecord PayTvRecordCodec::layoutAction(const QString &record, qint32 guestWidth,
-                                            QHash<QString, QString> *fields)
+ActionRecord PayTvRecordCodec::layoutAction(const QString &record, qint32 guestWidth, QHash<QString, QString> *fields)
 {
     const FixedRecordTable::InLayout *layout = sharedRecords().match(record);
     if (!layout)
-        throw RaisedError(Parse_Global, QString(),
-                          QStringLiteral("No record layout for \"") + record.mid(8, 4) + u'"');
+        throw RaisedError(Parse_Global, QString(), QStringLiteral("No record layout for \"") + record.mid(8, 4) + u'"');
     const QHash<QString, QString> values
         = sharedRecords().read(*layout, record, guestWidth).value_or(QHash<QString, QString>());
     ActionRecord action = inAction(layout->action);
@@ -307,8 +304,8 @@ QString PayTvRecordCodec::tvRightsText(const Variant &tvright, bool byNumber, bo
     if (byNumber) {
         number = value.toDouble(&numeric);
     } else {
-        static const QStringList fixed = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
-                                          QStringLiteral("3")};
+        static const QStringList fixed
+            = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
         numeric = fixed.contains(value);
         number = fixed.indexOf(value);
     }

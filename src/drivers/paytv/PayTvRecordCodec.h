@@ -85,8 +85,7 @@ protected:
     // The action of the shared layout the record's type names, with its
     // fields; guestWidth is the width of the guest number. fields, when
     // given, gets the texts as read.
-    ActionRecord layoutAction(const QString &record, qint32 guestWidth = 6,
-                              QHash<QString, QString> *fields = nullptr);
+    ActionRecord layoutAction(const QString &record, qint32 guestWidth = 6, QHash<QString, QString> *fields = nullptr);
     // A record of one of the types that name a room but without one: the
     // device gets ERR " 3" and a numbered error is raised.
     void refuseWithoutRoom(const QStringList &types, const QString &type, const QString &room, const QString &seq);

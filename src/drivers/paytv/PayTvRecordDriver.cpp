@@ -21,7 +21,8 @@ namespace qor {
 
 PayTvRecordDriver::PayTvRecordDriver(DriverProfile profile, const DriverTable &table, const PayTvRecordForm &form,
                                      QObject *parent)
-    : PayTvRecordCodec(std::move(profile), table, 10000, true, parent), m_form(form)
+    : PayTvRecordCodec(std::move(profile), table, 10000, true, parent)
+    , m_form(form)
 {}
 
 PayTvRecordDriver::~PayTvRecordDriver() = default;
@@ -129,9 +130,9 @@ void PayTvRecordDriver::sendPostList(qint32 &piResult)
         const QString guest = Text(item, "GuestNum");
         if (names)
             sendEnveloped(nameRecordType() + Left(room, 6)
-                              + (m_form.nameWithLamp ? Right(guest, m_form.guestWidth) + ShownName(item, 20)
-                                                           + LampFlag(item)
-                                                     : Left(guest, m_form.guestWidth) + ShownName(item, 20) + u' ')
+                              + (m_form.nameWithLamp
+                                     ? Right(guest, m_form.guestWidth) + ShownName(item, 20) + LampFlag(item)
+                                     : Left(guest, m_form.guestWidth) + ShownName(item, 20) + u' ')
                               + nameRecordTail(),
                           seqNum, block, piResult, false);
         else
@@ -141,9 +142,10 @@ void PayTvRecordDriver::sendPostList(qint32 &piResult)
 
 QString PayTvRecordDriver::infoBody(const ActionRecord &item, const QString &room) const
 {
-    return QStringLiteral("INFO") + Left(room, 6) + Right(Text(item, "GuestNum"), m_form.guestWidth, m_form.infoGuestFill)
-           + ShownName(item, 20) + LampFlag(item) + QStringLiteral("00000") + VideoFlags(item) + languageFlag(item)
-           + welcomeFlag(item) + tvRightsField(Value(item, "Tvright"));
+    return QStringLiteral("INFO") + Left(room, 6)
+           + Right(Text(item, "GuestNum"), m_form.guestWidth, m_form.infoGuestFill) + ShownName(item, 20)
+           + LampFlag(item) + QStringLiteral("00000") + VideoFlags(item) + languageFlag(item) + welcomeFlag(item)
+           + tvRightsField(Value(item, "Tvright"));
 }
 
 void PayTvRecordDriver::sendPostAnswer(qint32 &piResult)

@@ -97,7 +97,10 @@ protected:
     // The TV-rights text of a Tvright value, right-aligned in three.
     QString tvRightsField(const Variant &tvright) const;
     // The TV-rights text itself; empty without a Tvright value.
-    QString tvRightsText(const Variant &tvright) const { return PayTvRecordCodec::tvRightsText(tvright, !m_form.tvRightsByText, true); }
+    QString tvRightsText(const Variant &tvright) const
+    {
+        return PayTvRecordCodec::tvRightsText(tvright, !m_form.tvRightsByText, true);
+    }
     // The displayed items of a bill as hundredths with their texts and
     // their total; none when an item does not fit its 7 characters (its
     // minus sign counted when signCounted; itemWidth when told) or the

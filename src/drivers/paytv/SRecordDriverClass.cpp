@@ -157,8 +157,7 @@ void SRecordDriverClass::sendRemoteCheckoutAnswer(bool withCodePage, const QStri
 {
     const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"), withCodePage);
     const QString seq = requestOf(Text(answer, "PostNum")).seq;
-    sendEnvelope(RemoteCheckoutBody(Text(answer, "AnswerStat"), QStringLiteral("3"), iaCode), seq, LastBlock,
-                 piResult);
+    sendEnvelope(RemoteCheckoutBody(Text(answer, "AnswerStat"), QStringLiteral("3"), iaCode), seq, LastBlock, piResult);
 }
 
 QString SRecordDriverClass::SignField(qint64 cents)
@@ -292,7 +291,8 @@ void SRecordDriverClass::receiveStandard(const QString &record)
         QHash<QString, QString> fields;
         ActionRecord checkout = layoutAction(record, 6, &fields);
         SetRecAttr(checkout, QStringLiteral("PostNum"), shortRef(record));
-        SetRecAttr(checkout, QStringLiteral("BalanceAmount"), remoteBalance(fields.value(QStringLiteral("BalanceAmount"))));
+        SetRecAttr(checkout, QStringLiteral("BalanceAmount"),
+                   remoteBalance(fields.value(QStringLiteral("BalanceAmount"))));
         raiseOrRefuse(checkout, seq);
     } else {
         monitor(MonMessLvl3, m_className + QStringLiteral("/Received/ - Unexpected RecordType:") + type);
