@@ -108,6 +108,16 @@ QString ParseCBCClass::hcfgBody(const QString &room, const Variant &tvright) con
     return QStringLiteral("HCFG") + Id(room) + Left(tvRightsText(tvright), 1) + QStringLiteral("  0");
 }
 
+void ParseCBCClass::sendRemoteCheckout(qint32 &piResult)
+{
+    const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"), false);
+    const QString postNum = Text(answer, "PostNum");
+    if (Text(answer, "AnswerStat") == QLatin1String("OK"))
+        ReplyVer(postNum.mid(12, 16), postNum.left(4), piResult);
+    else
+        ReplyErr(postNum.mid(12, 16), QStringLiteral("0"), postNum.left(4), piResult);
+}
+
 bool ParseCBCClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestOut")) {
@@ -125,21 +135,6 @@ bool ParseCBCClass::sendAction(const QString &action, qint32 &piResult)
             sendOwnRecord(QStringLiteral("MSGW") + Id(Text(room, "RoomNum")) + Id(Text(room, "GuestNum"))
                               + LampFlag(room),
                           piResult);
-    } else if (action == QLatin1String("PostList")) {
-        sendPostList(piResult);
-    } else if (action == QLatin1String("PostAnswer")) {
-        sendPostAnswer(piResult);
-    } else if (action == QLatin1String("GuestBillBalance")) {
-        sendBill(piResult);
-    } else if (action == QLatin1String("GuestRemoteChko")) {
-        const ActionRecord answer = outAction(action, false);
-        const QString postNum = Text(answer, "PostNum");
-        if (Text(answer, "AnswerStat") == QLatin1String("OK"))
-            ReplyVer(postNum.mid(12, 16), postNum.left(4), piResult);
-        else
-            ReplyErr(postNum.mid(12, 16), QStringLiteral("0"), postNum.left(4), piResult);
-    } else if (action == QLatin1String("GuestMessText")) {
-        sendMessages(piResult);
     } else if (action == QLatin1String("WakeupSet")) {
         const ActionRecord wakeup = outAction(action, false);
         const QString date = Text(wakeup, "Date");
@@ -151,7 +146,7 @@ bool ParseCBCClass::sendAction(const QString &action, qint32 &piResult)
                               + QStringLiteral("00"),
                           piResult);
         }
-    } else {
+    } else if (!sendAnswer(action, piResult)) {
         return false;
     }
     return true;

@@ -108,15 +108,7 @@ bool ParseDHSClass::sendAction(const QString &action, qint32 &piResult)
             sendOwn(QStringLiteral("INHB") + Left(Text(room, "RoomNum"), 6)
                         + (NoPayTv(Unstarred(room, "Tvright")) ? u'Y' : u'N'),
                     piResult);
-    } else if (action == QLatin1String("PostList")) {
-        sendPostList(piResult);
-    } else if (action == QLatin1String("PostAnswer")) {
-        sendPostAnswer(piResult);
-    } else if (action == QLatin1String("GuestBillBalance")) {
-        sendBill(piResult);
-    } else if (action == QLatin1String("GuestRemoteChko")) {
-        sendRemoteCheckoutAnswer(true, QStringLiteral("4"), piResult);
-    } else {
+    } else if (!sendAnswer(action, piResult)) {
         return false;
     }
     return true;

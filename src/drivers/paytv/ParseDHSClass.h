@@ -35,9 +35,15 @@ protected:
 private:
     QString GetSyncNum();
     void sendSync(const QString &status, const ActionRecord *guest, qint32 &piResult);
-    void sendPostList(qint32 &piResult);
-    void sendPostAnswer(qint32 &piResult);
-    void sendBill(qint32 &piResult);
+    void sendPostList(qint32 &piResult) override;
+    void sendPostAnswer(qint32 &piResult) override;
+    void sendBill(qint32 &piResult) override;
+    void sendRemoteCheckout(qint32 &piResult) override
+    {
+        sendRemoteCheckoutAnswer(true, QStringLiteral("4"), piResult);
+    }
+    // The head end takes no messages.
+    bool answersMessages() const override { return false; }
     bool checkRoom(const QString &room, const QString &seq);
     void receivePosting(const QString &record, const QString &seq, const QString &room, bool withGuest);
 

@@ -80,16 +80,6 @@ bool ParseEMIClass::sendAction(const QString &action, qint32 &piResult)
                     piResult);
         if (HasRealValue(Value(room, "MessageLightstatus")))
             sendOwn(QStringLiteral("MSGW") + roomField + LampFlag(room), piResult);
-    } else if (action == QLatin1String("PostList")) {
-        sendPostList(piResult);
-    } else if (action == QLatin1String("PostAnswer")) {
-        sendPostAnswer(piResult);
-    } else if (action == QLatin1String("GuestBillBalance")) {
-        sendBill(piResult);
-    } else if (action == QLatin1String("GuestRemoteChko")) {
-        sendRemoteCheckout(piResult);
-    } else if (action == QLatin1String("GuestMessText")) {
-        sendMessages(piResult);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
         const ActionRecord wakeup = outAction(action, false);
         const QString time = Text(wakeup, "Time");
@@ -100,7 +90,7 @@ bool ParseEMIClass::sendAction(const QString &action, qint32 &piResult)
                                      : QStringLiteral("9999");
             sendOwn(QStringLiteral("ALRM") + Left(Text(wakeup, "RoomNum"), 6) + when + QString(16, u'9'), piResult);
         }
-    } else {
+    } else if (!sendAnswer(action, piResult)) {
         return false;
     }
     return true;

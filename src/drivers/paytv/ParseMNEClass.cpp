@@ -74,16 +74,6 @@ bool ParseMNEClass::sendAction(const QString &action, qint32 &piResult)
         const ActionRecord room = outAction(action, false);
         if (HasRealValue(Value(room, "MessageLightstatus")))
             sendOwn(QStringLiteral("MSGW") + Left(Text(room, "RoomNum"), 6) + LampFlag(room), piResult);
-    } else if (action == QLatin1String("PostList")) {
-        sendPostList(piResult);
-    } else if (action == QLatin1String("PostAnswer")) {
-        sendPostAnswer(piResult);
-    } else if (action == QLatin1String("GuestBillBalance")) {
-        sendBill(piResult);
-    } else if (action == QLatin1String("GuestRemoteChko")) {
-        sendRemoteCheckoutAnswer(false, QStringLiteral("5"), piResult);
-    } else if (action == QLatin1String("GuestMessText")) {
-        sendMessages(piResult);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
         const ActionRecord wakeup = outAction(action, false);
         const QString date = Text(wakeup, "Date");
@@ -105,7 +95,7 @@ bool ParseMNEClass::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("NightauditEnd")) {
         outAction(action, false);
         sendOwn(QStringLiteral("AUDE"), piResult);
-    } else {
+    } else if (!sendAnswer(action, piResult)) {
         return false;
     }
     return true;

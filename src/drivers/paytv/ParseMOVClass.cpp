@@ -84,17 +84,7 @@ bool ParseMOVClass::sendAction(const QString &action, qint32 &piResult)
         sendRecord(QStringLiteral("CHKO") + Room(Text(guest, "RoomNum")) + Guest(Text(guest, "GuestNum")), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
         // The head end takes no room states.
-    } else if (action == QLatin1String("PostList")) {
-        sendPostList(piResult);
-    } else if (action == QLatin1String("PostAnswer")) {
-        sendPostAnswer(piResult);
-    } else if (action == QLatin1String("GuestBillBalance")) {
-        sendBill(piResult);
-    } else if (action == QLatin1String("GuestRemoteChko")) {
-        sendRemoteCheckout(piResult);
-    } else if (action == QLatin1String("GuestMessText")) {
-        sendMessages(piResult);
-    } else {
+    } else if (!sendAnswer(action, piResult)) {
         return false;
     }
     return true;

@@ -90,16 +90,6 @@ bool ParseOCVClass::sendAction(const QString &action, qint32 &piResult)
             else
                 sendOwn(QStringLiteral("MSGW") + roomField + lamp, piResult);
         }
-    } else if (action == QLatin1String("PostList")) {
-        sendPostList(piResult);
-    } else if (action == QLatin1String("PostAnswer")) {
-        sendPostAnswer(piResult);
-    } else if (action == QLatin1String("GuestBillBalance")) {
-        sendBill(piResult);
-    } else if (action == QLatin1String("GuestRemoteChko")) {
-        sendRemoteCheckoutAnswer(false, QStringLiteral("4"), piResult);
-    } else if (action == QLatin1String("GuestMessText")) {
-        sendMessage(piResult);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
         const ActionRecord wakeup = outAction(action, false);
         const QString time = Text(wakeup, "Time");
@@ -110,7 +100,7 @@ bool ParseOCVClass::sendAction(const QString &action, qint32 &piResult)
                         + Right(time.mid(2, 2), 2, zero),
                     piResult);
         }
-    } else {
+    } else if (!sendAnswer(action, piResult)) {
         return false;
     }
     return true;
@@ -184,7 +174,7 @@ void ParseOCVClass::sendBill(qint32 &piResult)
     sendEnvelope(QStringLiteral("BAL ") + BalanceField(lines), seq, LastBlock, piResult);
 }
 
-void ParseOCVClass::sendMessage(qint32 &piResult)
+void ParseOCVClass::sendMessages(qint32 &piResult)
 {
     const ActionRecord messages = outAction(QStringLiteral("GuestMessText"), true);
     const QString postNum = Text(messages, "PostNum");

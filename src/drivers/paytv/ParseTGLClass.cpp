@@ -132,22 +132,12 @@ bool ParseTGLClass::sendAction(const QString &action, qint32 &piResult)
             sendDeviceRec(QStringLiteral("MSGW") + Left(Text(room, "RoomNum"), 6) + LampFlag(room), number, QString(),
                           piResult);
         }
-    } else if (action == QLatin1String("PostList")) {
-        sendPostList(piResult);
-    } else if (action == QLatin1String("PostAnswer")) {
-        sendPostAnswer(piResult);
-    } else if (action == QLatin1String("GuestBillBalance")) {
-        sendBill(piResult);
-    } else if (action == QLatin1String("GuestRemoteChko")) {
-        sendRemoteCheckout(piResult);
-    } else if (action == QLatin1String("GuestMessText")) {
-        sendMessages(piResult);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
         const ActionRecord wakeup = outAction(action, false);
         const QString body = WakeupOrderBody(wakeup, action == QLatin1String("WakeupSet"));
         if (!body.isEmpty())
             sendOwnRec(body, piResult);
-    } else {
+    } else if (!sendAnswer(action, piResult)) {
         return false;
     }
     return true;

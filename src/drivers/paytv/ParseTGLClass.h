@@ -40,11 +40,11 @@ private:
     void sendOwnRec(const QString &body, qint32 &piResult) { sendDeviceRec(body, nextSeqNum(), QString(), piResult); }
 
     void sendGuestIn(const ActionRecord &guest, bool change, qint32 &piResult);
-    void sendPostList(qint32 &piResult);
-    void sendPostAnswer(qint32 &piResult);
-    void sendBill(qint32 &piResult);
-    void sendRemoteCheckout(qint32 &piResult);
-    void sendMessages(qint32 &piResult);
+    void sendPostList(qint32 &piResult) override;
+    void sendPostAnswer(qint32 &piResult) override;
+    void sendBill(qint32 &piResult) override;
+    void sendRemoteCheckout(qint32 &piResult) override;
+    void sendMessages(qint32 &piResult) override;
     QString guestNumField(const QString &guestNum) const;
     QString infoBody(const ActionRecord &item, const QString &room) const;
 

@@ -87,6 +87,23 @@ void PayTvRecordCodec::raiseOrRefuse(const ActionRecord &action, const QString &
     }
 }
 
+bool PayTvRecordCodec::sendAnswer(const QString &action, qint32 &piResult)
+{
+    if (action == QLatin1String("PostList"))
+        sendPostList(piResult);
+    else if (action == QLatin1String("PostAnswer"))
+        sendPostAnswer(piResult);
+    else if (action == QLatin1String("GuestBillBalance"))
+        sendBill(piResult);
+    else if (action == QLatin1String("GuestRemoteChko"))
+        sendRemoteCheckout(piResult);
+    else if (action == QLatin1String("GuestMessText") && answersMessages())
+        sendMessages(piResult);
+    else
+        return false;
+    return true;
+}
+
 ActionRecord PayTvRecordCodec::layoutAction(const QString &record, qint32 guestWidth, QHash<QString, QString> *fields)
 {
     const FixedRecordTable::InLayout *layout = sharedRecords().match(record);

@@ -76,6 +76,19 @@ protected:
     // ERR " 0" and the error goes on to the error path.
     void raiseOrRefuse(const ActionRecord &action, const QString &seq, bool withCodePage = false);
 
+    // ---- The PMS side's answers ----
+    // Hands an answer of the PMS side to a head-end request to its handler:
+    // a guest list, the answer to a look-up or charge, a bill, a remote
+    // check-out or messages. False for any other action, and for messages
+    // when the member's head end takes none.
+    bool sendAnswer(const QString &action, qint32 &piResult);
+    virtual void sendPostList(qint32 &piResult) = 0;
+    virtual void sendPostAnswer(qint32 &piResult) = 0;
+    virtual void sendBill(qint32 &piResult) = 0;
+    virtual void sendRemoteCheckout(qint32 &piResult) = 0;
+    virtual void sendMessages(qint32 &piResult) { Q_UNUSED(piResult); }
+    virtual bool answersMessages() const { return true; }
+
     // ---- Device records ----
     // What goes to the PMS side as PostNum of a look-up, bill, posting or
     // check-out, and the short form of a bill request and a remote

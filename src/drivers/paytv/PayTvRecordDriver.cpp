@@ -88,22 +88,12 @@ bool PayTvRecordDriver::sendAction(const QString &action, qint32 &piResult)
                         + YesNo(m_form.lampByText ? Unstarred(room, "MessageLightstatus") == QLatin1String("1")
                                                   : ValueIs(Text(room, "MessageLightstatus"), 1)),
                     piResult, false);
-    } else if (action == QLatin1String("PostList")) {
-        sendPostList(piResult);
-    } else if (action == QLatin1String("PostAnswer")) {
-        sendPostAnswer(piResult);
-    } else if (action == QLatin1String("GuestBillBalance")) {
-        sendBill(piResult);
-    } else if (action == QLatin1String("GuestRemoteChko")) {
-        sendRemoteCheckout(piResult);
-    } else if (action == QLatin1String("GuestMessText")) {
-        sendMessages(piResult);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
         const ActionRecord wakeup = outAction(action, false);
         const QString body = WakeupOrderBody(wakeup, action == QLatin1String("WakeupSet"));
         if (!body.isEmpty())
             sendOwn(body, piResult, false);
-    } else {
+    } else if (!sendAnswer(action, piResult)) {
         return false;
     }
     return true;

@@ -122,11 +122,11 @@ protected:
 
 private:
     void sendOwn(const QString &body, qint32 &piResult, bool wait);
-    void sendPostList(qint32 &piResult);
-    void sendPostAnswer(qint32 &piResult);
-    void sendBill(qint32 &piResult);
-    void sendRemoteCheckout(qint32 &piResult);
-    void sendMessages(qint32 &piResult);
+    void sendPostList(qint32 &piResult) override;
+    void sendPostAnswer(qint32 &piResult) override;
+    void sendBill(qint32 &piResult) override;
+    void sendRemoteCheckout(qint32 &piResult) override;
+    void sendMessages(qint32 &piResult) override;
     QString infoBody(const ActionRecord &item, const QString &room) const;
 
     QString m_billDisplayUseDc = QStringLiteral("N");
