@@ -164,29 +164,19 @@ void ParseTGLClass::sendGuestIn(const ActionRecord &guest, bool change, qint32 &
 
 void ParseTGLClass::sendPostList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
-    const QString postNum = Text(list, "PostNum");
-    const QString recNum = postNum.left(4);
-    const QString type = postNum.mid(8, 4).trimmed();
-    const QString room = postNum.mid(12, 6).trimmed();
-    const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
-    const bool names = type == QLatin1String("DISP") || type == QLatin1String("LOOK");
-    if (!names && type != QLatin1String("STAT")) {
-        monitor(MonErrMsg, m_className + QStringLiteral("/Send/ - error parsing PostList"));
+    const std::optional<GuestList> list = lookUpList();
+    if (!list)
         return;
-    }
     const qint32 nameWidth = m_grundig ? m_guestNameLength : 20;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const ActionRecord &item = items.at(i);
-        // The bill records end a DISP exchange, so its names never do.
-        const bool last = i + 1 == items.size() && type != QLatin1String("DISP");
-        const QString mark = last ? LastBlock : BlockNumber(i);
-        if (names)
-            sendDeviceRec(QStringLiteral("NAME") + Left(room, 6) + guestNumField(Text(item, "GuestNum"))
+    for (qsizetype i = 0; i < list->items.size(); ++i) {
+        const ActionRecord &item = list->items.at(i);
+        const QString mark = list->closes(i) ? LastBlock : BlockNumber(i);
+        if (list->names)
+            sendDeviceRec(QStringLiteral("NAME") + Left(list->room, 6) + guestNumField(Text(item, "GuestNum"))
                               + ShownName(item, nameWidth) + LampFlag(item),
-                          recNum, mark, piResult);
+                          list->seq, mark, piResult);
         else
-            sendDeviceRec(infoBody(item, room), recNum, mark, piResult);
+            sendDeviceRec(infoBody(item, list->room), list->seq, mark, piResult);
     }
 }
 

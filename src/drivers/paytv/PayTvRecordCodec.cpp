@@ -11,6 +11,7 @@
 #include "core/ValueTests.h"
 #include "drivers/common/FixedRecordTable.h"
 #include "embedded/PayTvRecordTable.h"
+#include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
 
 #include <cmath>
@@ -102,6 +103,23 @@ bool PayTvRecordCodec::sendAnswer(const QString &action, qint32 &piResult)
     else
         return false;
     return true;
+}
+
+std::optional<PayTvRecordCodec::GuestList> PayTvRecordCodec::lookUpList()
+{
+    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const QString postNum = Text(list, "PostNum");
+    GuestList guests;
+    guests.seq = postNum.left(4);
+    guests.type = postNum.mid(8, 4).trimmed();
+    guests.room = postNum.mid(12, 6).trimmed();
+    guests.items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
+    guests.names = guests.type == QLatin1String("DISP") || guests.type == QLatin1String("LOOK");
+    if (!guests.names && guests.type != QLatin1String("STAT")) {
+        monitor(MonErrMsg, m_className + QStringLiteral("/Send/ - error parsing PostList"));
+        return std::nullopt;
+    }
+    return guests;
 }
 
 ActionRecord PayTvRecordCodec::layoutAction(const QString &record, qint32 guestWidth, QHash<QString, QString> *fields)

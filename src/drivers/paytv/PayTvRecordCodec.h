@@ -12,6 +12,7 @@
 #include "drivers/common/DeviceDriverClass.h"
 
 #include <QHash>
+#include <optional>
 
 namespace qor {
 
@@ -88,6 +89,23 @@ protected:
     virtual void sendRemoteCheckout(qint32 &piResult) = 0;
     virtual void sendMessages(qint32 &piResult) { Q_UNUSED(piResult); }
     virtual bool answersMessages() const { return true; }
+    // A PostList answer to a look-up: the sequence, type and room of its
+    // request and the guests; names for a bill display or LOOK (else guest
+    // data for a STAT).
+    struct GuestList
+    {
+        QString seq;
+        QString type;
+        QString room;
+        QList<ActionRecord> items;
+        bool names = false;
+        // The block of guest index of the list: the last one closes the
+        // answer unless a bill follows, as it does a DISP.
+        bool closes(qsizetype index) const { return index + 1 == items.size() && type != QLatin1String("DISP"); }
+    };
+    // The PostList in hand; nullopt, with the monitor line, when it answers
+    // none of the look-ups.
+    std::optional<GuestList> lookUpList();
 
     // ---- Device records ----
     // What goes to the PMS side as PostNum of a look-up, bill, posting or

@@ -101,32 +101,23 @@ bool PayTvRecordDriver::sendAction(const QString &action, qint32 &piResult)
 
 void PayTvRecordDriver::sendPostList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
-    const QString postNum = Text(list, "PostNum");
-    const QString seqNum = postNum.left(4);
-    const QString type = postNum.mid(8, 4).trimmed();
-    const QString room = postNum.mid(12, 6).trimmed();
-    const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
-    const bool names = type == QLatin1String("DISP") || type == QLatin1String("LOOK");
-    if (!names && type != QLatin1String("STAT")) {
-        monitor(MonErrMsg, m_className + QStringLiteral("/Send/ - error parsing PostList"));
+    const std::optional<GuestList> list = lookUpList();
+    if (!list)
         return;
-    }
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const ActionRecord &item = items.at(i);
-        // The bill records end a DISP exchange, so its names never do.
-        const bool last = i + 1 == items.size() && type != QLatin1String("DISP");
-        const QString block = last ? LastBlock : BlockNumber(names || !m_form.infoFromOne ? i : i + 1);
+    for (qsizetype i = 0; i < list->items.size(); ++i) {
+        const ActionRecord &item = list->items.at(i);
+        const QString block
+            = list->closes(i) ? LastBlock : BlockNumber(list->names || !m_form.infoFromOne ? i : i + 1);
         const QString guest = Text(item, "GuestNum");
-        if (names)
-            sendEnveloped(nameRecordType() + Left(room, 6)
+        if (list->names)
+            sendEnveloped(nameRecordType() + Left(list->room, 6)
                               + (m_form.nameWithLamp
                                      ? Right(guest, m_form.guestWidth) + ShownName(item, 20) + LampFlag(item)
                                      : Left(guest, m_form.guestWidth) + ShownName(item, 20) + u' ')
                               + nameRecordTail(),
-                          seqNum, block, piResult, false);
+                          list->seq, block, piResult, false);
         else
-            sendEnveloped(infoBody(item, room), seqNum, block, piResult, false);
+            sendEnveloped(infoBody(item, list->room), list->seq, block, piResult, false);
     }
 }
 
