@@ -222,12 +222,7 @@ void ParseDHSClass::receiveRecord(const QString &record)
     } else if (type == QLatin1String("LOOK") || type == QLatin1String("STAT")) {
         if (!checkRoom(room, seq))
             return;
-        ActionRecord inquiry = inAction(QStringLiteral("PostInquiry"));
-        SetRecAttr(inquiry, QStringLiteral("PostNum"), RecordHead(record));
-        SetRecAttr(inquiry, QStringLiteral("PostInformation"), room);
-        SetRecAttr(inquiry, QStringLiteral("RequestType"), QString::number(RoomInquiry));
-        SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), QString::number(MaximumGuests));
-        raiseOrRefuse(inquiry, seq);
+        receiveRoomInquiry(record, seq, room);
     } else if (type == QLatin1String("POST") || type == QLatin1String("RETM")) {
         if (checkRoom(room, seq))
             receivePosting(record, seq, room, type == QLatin1String("RETM"));

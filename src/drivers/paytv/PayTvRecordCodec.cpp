@@ -146,9 +146,12 @@ void PayTvRecordCodec::refuseWithoutRoom(const QStringList &types, const QString
     throw RaisedError(Parse_Global, QString(), QStringLiteral("Invalid room number"));
 }
 
-void PayTvRecordCodec::receiveRoomInquiry(const QString &record, const QString &seq)
+void PayTvRecordCodec::receiveRoomInquiry(const QString &record, const QString &seq,
+                                          const std::optional<QString> &room)
 {
     ActionRecord inquiry = layoutAction(record);
+    if (room)
+        SetRecAttr(inquiry, QStringLiteral("PostInformation"), *room);
     SetRecAttr(inquiry, QStringLiteral("PostNum"), requestRef(record));
     SetRecAttr(inquiry, QStringLiteral("RequestType"), QString::number(RoomInquiry));
     SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), QString::number(MaximumGuests));

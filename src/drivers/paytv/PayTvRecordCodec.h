@@ -120,8 +120,10 @@ protected:
     // A record of one of the types that name a room but without one: the
     // device gets ERR " 3" and a numbered error is raised.
     void refuseWithoutRoom(const QStringList &types, const QString &type, const QString &room, const QString &seq);
-    // A look-up (LOOK, STAT, ...) of the room's guests.
-    void receiveRoomInquiry(const QString &record, const QString &seq);
+    // A look-up (LOOK, STAT, ...) of the room's guests; room, when given,
+    // is the room as the member reads it.
+    void receiveRoomInquiry(const QString &record, const QString &seq,
+                            const std::optional<QString> &room = std::nullopt);
     // A bill display (DISP): the guests the bill is asked for (label names
     // the record in a failed conversion), then the bill itself.
     void receiveBillDisplay(const QString &record, const QString &room, const QString &guest, const QString &seq,
