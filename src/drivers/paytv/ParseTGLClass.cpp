@@ -395,33 +395,7 @@ void ParseTGLClass::receiveRecord(const QString &record)
         }
         sendAcknowledge(recNum);
     } else if (type == QLatin1String("WKOD") || type == QLatin1String("WKDE")) {
-        const QString flag = record.mid(28, 1);
-        QString action;
-        if (type == QLatin1String("WKDE"))
-            action = QStringLiteral("WakeupResult");
-        else if (flag == QLatin1String("O"))
-            action = QStringLiteral("WakeupSet");
-        else if (flag == QLatin1String("C"))
-            action = QStringLiteral("WakeupClear");
-        if (action.isEmpty()) {
-            sendRefusal(QStringLiteral("0"), recNum);
-            throw RaisedError(Parse_Global, QString(),
-                              QStringLiteral("Unknown Wakeup Order Flag - \"Rec(WKOD)\""));
-        }
-        ActionRecord wakeup = inAction(action);
-        SetRecAttr(wakeup, QStringLiteral("RoomNum"), room);
-        SetRecAttr(wakeup, QStringLiteral("Date"), ExtractYymmdd(record, 27, 23, 25, true, QString()));
-        SetRecAttr(wakeup, QStringLiteral("Time"), ExtractHhnnss(record, 19, 21, 0));
-        if (type == QLatin1String("WKDE")) {
-            QString status = QStringLiteral("UR");
-            if (flag == QLatin1String("D"))
-                status = QStringLiteral("OK");
-            else if (flag == (m_grundig ? QLatin1String("U") : QLatin1String("T")))
-                status = QStringLiteral("NR");
-            SetRecAttr(wakeup, QStringLiteral("AnswerStat"), status);
-        }
-        raiseOrRefuse(wakeup, recNum);
-        sendAcknowledge(recNum);
+        receiveWakeupOrder(record, type, room, recNum, m_grundig ? QStringLiteral("U") : QStringLiteral("T"));
     } else if (type == QLatin1String("XCKO")) {
         ActionRecord checkout = inAction(QStringLiteral("GuestRemoteChko"));
         SetRecAttr(checkout, QStringLiteral("RoomNum"), room);

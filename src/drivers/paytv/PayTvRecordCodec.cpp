@@ -4,6 +4,7 @@
 
 #include "actions/XmlLogicModule.h"
 #include "core/AmountFormat.h"
+#include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
@@ -172,6 +173,37 @@ void PayTvRecordCodec::receiveBillDisplay(const QString &record, const QString &
     SetRecAttr(request, QStringLiteral("GuestNum"), guest);
     SetRecAttr(request, QStringLiteral("PostNum"), shortRef(record));
     raiseOrRefuse(request, seq);
+}
+
+void PayTvRecordCodec::receiveWakeupOrder(const QString &record, const QString &type, const QString &room,
+                                          const QString &seq, const QString &notReached)
+{
+    const QString flag = record.mid(28, 1);
+    QString action;
+    if (type == QLatin1String("WKDE"))
+        action = QStringLiteral("WakeupResult");
+    else if (flag == QLatin1String("O"))
+        action = QStringLiteral("WakeupSet");
+    else if (flag == QLatin1String("C"))
+        action = QStringLiteral("WakeupClear");
+    if (action.isEmpty()) {
+        sendRefusal(QStringLiteral("0"), seq);
+        throw RaisedError(Parse_Global, QString(), QStringLiteral("Unknown Wakeup Order Flag - \"Rec(WKOD)\""));
+    }
+    ActionRecord wakeup = inAction(action);
+    SetRecAttr(wakeup, QStringLiteral("RoomNum"), room);
+    SetRecAttr(wakeup, QStringLiteral("Date"), ExtractYymmdd(record, 27, 23, 25, true, QString()));
+    SetRecAttr(wakeup, QStringLiteral("Time"), ExtractHhnnss(record, 19, 21, 0));
+    if (type == QLatin1String("WKDE")) {
+        QString status = QStringLiteral("UR");
+        if (flag == QLatin1String("D"))
+            status = QStringLiteral("OK");
+        else if (flag == notReached)
+            status = QStringLiteral("NR");
+        SetRecAttr(wakeup, QStringLiteral("AnswerStat"), status);
+    }
+    raiseOrRefuse(wakeup, seq);
+    sendAcknowledge(seq);
 }
 
 void PayTvRecordCodec::receiveRoomStatus(const QString &record, const QString &seq)

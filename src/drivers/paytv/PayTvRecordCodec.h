@@ -128,6 +128,11 @@ protected:
     // the record in a failed conversion), then the bill itself.
     void receiveBillDisplay(const QString &record, const QString &room, const QString &guest, const QString &seq,
                             const QString &label = QString());
+    // A wake-up order (WKOD: "O" sets, "C" clears) or its result (WKDE:
+    // "D" done, notReached when nobody answered), acknowledged; another
+    // order flag is refused.
+    void receiveWakeupOrder(const QString &record, const QString &type, const QString &room, const QString &seq,
+                            const QString &notReached = QStringLiteral("T"));
     // A room status (HSKP), acknowledged.
     void receiveRoomStatus(const QString &record, const QString &seq);
     // A charge (POST): the action, for a member to complete and raise.

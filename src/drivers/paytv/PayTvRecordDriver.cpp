@@ -334,29 +334,7 @@ void PayTvRecordDriver::receiveRecord(const QString &record)
     } else if (type == QLatin1String("STRT") || type == QLatin1String("TEST")) {
         sendAcknowledge(seqNum);
     } else if (type == QLatin1String("WKOD") || type == QLatin1String("WKDE")) {
-        const QString flag = record.mid(28, 1);
-        QString action;
-        if (type == QLatin1String("WKDE"))
-            action = QStringLiteral("WakeupResult");
-        else if (flag == QLatin1String("O"))
-            action = QStringLiteral("WakeupSet");
-        else if (flag == QLatin1String("C"))
-            action = QStringLiteral("WakeupClear");
-        if (action.isEmpty()) {
-            sendRefusal(QStringLiteral("0"), seqNum);
-            throw RaisedError(Parse_Global, QString(), QStringLiteral("Unknown Wakeup Order Flag - \"Rec(WKOD)\""));
-        }
-        ActionRecord wakeup = inAction(action);
-        SetRecAttr(wakeup, QStringLiteral("RoomNum"), room);
-        SetRecAttr(wakeup, QStringLiteral("Date"), ExtractYymmdd(record, 27, 23, 25, true, QString()));
-        SetRecAttr(wakeup, QStringLiteral("Time"), ExtractHhnnss(record, 19, 21, 0));
-        if (type == QLatin1String("WKDE"))
-            SetRecAttr(wakeup, QStringLiteral("AnswerStat"),
-                       flag == QLatin1String("D")   ? QStringLiteral("OK")
-                       : flag == QLatin1String("T") ? QStringLiteral("NR")
-                                                    : QStringLiteral("UR"));
-        raiseOrRefuse(wakeup, seqNum);
-        sendAcknowledge(seqNum);
+        receiveWakeupOrder(record, type, room, seqNum);
     } else if (type == QLatin1String("VER")) {
         acknowledged();
     } else if (type == QLatin1String("XCKO")) {
