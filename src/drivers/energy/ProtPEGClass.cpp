@@ -7,6 +7,7 @@
 #include "core/RaisedError.h"
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
+#include "layers/AckedFraming.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
 
@@ -67,13 +68,8 @@ void ProtPEGClass::ReadChar(QChar psChar)
         StopFramingTimer(m_readCharTimer);
         m_buffer.append(psChar);
         if (!m_inRecord) {
-            const QChar first = m_buffer.at(0);
-            if (first == QChar(Ctl::NAK) || first == QChar(Ctl::ACK)) {
-                OnMonDisplay(MonRecSend, m_buffer);
-                (first == QChar(Ctl::NAK) ? m_nakReceived : m_ackReceived) = true;
-                m_buffer.clear();
+            if (TakeLoneAnswer(*this, m_buffer, m_ackReceived, m_nakReceived))
                 return;
-            }
             m_inRecord = true;
         }
         if (m_buffer.size() > m_maxRecLen)
@@ -104,12 +100,7 @@ void ProtPEGClass::ReadRec(const QString &frame)
             return;
         }
         OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, record));
-        try {
-            RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);
-        } catch (const RaisedError &e) {
-            throw RaisedError(e.number(), ownSource, e.description());
-        }
-        DeliverHeld(*this, kClass, record, m_depth, m_deliverWord, [this] { SendAck(); });
+        HandUpAcknowledged(*this, kClass, ownSource, record, m_depth, m_maxDepth, m_deliverWord, [this] { SendAck(); });
     } catch (const RaisedError &e) {
         OnError(e.number(), e.source().isEmpty() ? ownSource : e.source(), e.description());
     }
@@ -144,11 +135,7 @@ bool ProtPEGClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             = TransmitUntilAcked(frame, monFrame, attempts, m_ackTimeOut, m_ackReceived, m_nakReceived, piResult);
         if (!m_ackReceived) {
             m_nakReceived = false;
-            if (lastNak)
-                throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
-            if (FramingStopping(*this))
-                RaiseShutDownWhileSending(kOwnSource, frame);
-            throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("Send retries expired"));
+            RaiseUnacknowledged(*this, lastNak, false, frame, kOwnSource, QStringLiteral("Send retries expired"));
         }
         return true;
     } catch (const RaisedError &e) {

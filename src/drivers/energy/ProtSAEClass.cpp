@@ -9,6 +9,7 @@
 #include "core/RaisedError.h"
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
+#include "layers/AckedFraming.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
 
@@ -77,13 +78,9 @@ void ProtSAEClass::ReadChar(QChar psChar)
         StopFramingTimer(m_readCharTimer);
         m_buffer.append(psChar);
         if (!m_inRecord) {
-            const QChar first = m_buffer.at(0);
-            if (first == QChar(Ctl::NAK) || first == QChar(Ctl::ACK)) {
-                OnMonDisplay(MonRecSend, m_buffer);
-                (first == QChar(Ctl::NAK) ? m_nakReceived : m_ackReceived) = true;
-                m_buffer.clear();
+            if (TakeLoneAnswer(*this, m_buffer, m_ackReceived, m_nakReceived))
                 return;
-            }
+            const QChar first = m_buffer.at(0);
             if (first != u'E' && first != u'V') {
                 DropNoise(m_buffer);
                 m_buffer.clear();
@@ -114,16 +111,9 @@ void ProtSAEClass::ReadRec(const QString &frame)
         const QString record = frame.left(frame.size() - m_n);
         const QString data = record.mid(1);
         OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, record));
-        try {
-            RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);
-        } catch (const RaisedError &e) {
-            throw RaisedError(e.number(), ownSource, e.description());
-        }
-        const QString expected = CalcChecksum(m_checkName, data, qint16(m_n));
-        if (expected != received && !m_ignoreChecksum) {
-            sendCtl(Ctl::NAK);
-            throw RaisedError(Prot_CheckSum, ownSource, CheckSumMismatchText(expected, received));
-        }
+        RefuseDeepHandUp(m_depth, m_maxDepth, m_deliverWord, ownSource);
+        RefuseMismatchedCheck(CalcChecksum(m_checkName, data, qint16(m_n)), received, m_ignoreChecksum, ownSource,
+                              [this] { sendCtl(Ctl::NAK); });
         DeliverHeld(*this, kClass, record, m_depth, m_deliverWord, [this] { sendCtl(Ctl::ACK); });
     } catch (const RaisedError &e) {
         OnError(e.number(), e.source().isEmpty() ? ownSource : e.source(), e.description());
@@ -158,13 +148,8 @@ bool ProtSAEClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         const qint64 attempts = 1 + qMax<qint64>(m_sendRetries, 0);
         const bool lastNak
             = TransmitUntilAcked(frame, monFrame, attempts, m_ackTimeOut, m_ackReceived, m_nakReceived, piResult);
-        if (!m_ackReceived) {
-            if (FramingStopping(*this))
-                RaiseShutDownWhileSending(kOwnSource, frame);
-            if (lastNak)
-                throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
-            throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("Send retries expired"));
-        }
+        if (!m_ackReceived)
+            RaiseUnacknowledged(*this, lastNak, true, frame, kOwnSource, QStringLiteral("Send retries expired"));
         if (m_col)
             m_col->remove(kLastRecItem);
         return true;

@@ -8,6 +8,7 @@
 #include "core/RaisedError.h"
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
+#include "layers/AckedFraming.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
 
@@ -79,13 +80,9 @@ void ProtNHCClass::ReadChar(QChar psChar)
         StopFramingTimer(m_readCharTimer);
         m_buffer.append(psChar);
         if (!m_inRecord) {
-            const QChar first = m_buffer.at(0);
-            if (first == QChar(Ctl::NAK) || first == QChar(Ctl::ACK)) {
-                OnMonDisplay(MonRecSend, m_buffer);
-                (first == QChar(Ctl::NAK) ? m_nakReceived : m_ackReceived) = true;
-                m_buffer.clear();
+            if (TakeLoneAnswer(*this, m_buffer, m_ackReceived, m_nakReceived))
                 return;
-            }
+            const QChar first = m_buffer.at(0);
             if (first != QChar(Ctl::STX)) {
                 DropNoise(m_buffer);
                 m_buffer.clear();
@@ -151,17 +148,10 @@ void ProtNHCClass::ReadRec(const QString &frame)
         const QString body = frame.mid(1, frame.size() - 1 - m_n);
         const QString packet = body.left(body.size() - 1);
         OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, packet));
-        try {
-            RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);
-        } catch (const RaisedError &e) {
-            throw RaisedError(e.number(), ownSource, e.description());
-        }
-        const QString expected = CalcChecksum(m_checkName, body, qint16(m_n));
-        if (expected != received && !m_ignoreCheck) {
-            // A packet whose check fails is never handed up.
-            sendCtl(Ctl::NAK);
-            throw RaisedError(Prot_CheckSum, ownSource, CheckSumMismatchText(expected, received));
-        }
+        RefuseDeepHandUp(m_depth, m_maxDepth, m_deliverWord, ownSource);
+        // A packet whose check fails is never handed up.
+        RefuseMismatchedCheck(CalcChecksum(m_checkName, body, qint16(m_n)), received, m_ignoreCheck, ownSource,
+                              [this] { sendCtl(Ctl::NAK); });
         DeliverHeld(*this, kClass, packet, m_depth, m_deliverWord, [this] { sendCtl(Ctl::ACK); });
     } catch (const RaisedError &e) {
         OnError(e.number(), e.source().isEmpty() ? ownSource : e.source(), e.description());
@@ -198,11 +188,7 @@ bool ProtNHCClass::Send(const QString &Buffer, qint32 &piResult, const QString &
                                                 m_ackReceived, m_nakReceived, piResult);
         if (!m_ackReceived) {
             m_nakReceived = false;
-            if (lastNak)
-                throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
-            if (FramingStopping(*this))
-                RaiseShutDownWhileSending(kOwnSource, frame);
-            throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("Send retries expired"));
+            RaiseUnacknowledged(*this, lastNak, false, frame, kOwnSource, QStringLiteral("Send retries expired"));
         }
         m_ackReceived = false;
         return true;

@@ -9,6 +9,7 @@
 #include "core/RaisedError.h"
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
+#include "layers/AckedFraming.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
 
@@ -106,12 +107,10 @@ void ProtNCSClass::ReadRec(const QString &frame)
         const QString body = frame.left(frame.size() - m_n);
         const QString content = body.mid(1, body.size() - 2);
         OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, content));
-        const QString expected = CalcChecksum(m_checkName, body, qint16(m_n));
-        if (expected != received) {
+        RefuseMismatchedCheck(CalcChecksum(m_checkName, body, qint16(m_n)), received, false, ownSource, [this] {
             qint32 word = 0;
             sendCtl(Ctl::NAK, word);
-            throw RaisedError(Prot_CheckSum, ownSource, CheckSumMismatchText(expected, received));
-        }
+        });
         if (content.startsWith(QChar(Ctl::ENQ))) {
             qint32 word = 0;
             sendCtl(Ctl::ACK, word);
@@ -125,12 +124,7 @@ void ProtNCSClass::ReadRec(const QString &frame)
             m_ackReceived = true;
             return;
         }
-        try {
-            RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);
-        } catch (const RaisedError &e) {
-            throw RaisedError(e.number(), ownSource, e.description());
-        }
-        DeliverHeld(*this, kClass, content, m_depth, m_deliverWord, [this] {
+        HandUpAcknowledged(*this, kClass, ownSource, content, m_depth, m_maxDepth, m_deliverWord, [this] {
             qint32 word = 0;
             sendCtl(Ctl::ACK, word);
         });
@@ -188,13 +182,8 @@ bool ProtNCSClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         const bool refused = m_nakReceived;
         m_ackReceived = false;
         m_nakReceived = false;
-        if (!acknowledged) {
-            if (FramingStopping(*this) && !refused)
-                RaiseShutDownWhileSending(kOwnSource, frame);
-            if (refused)
-                throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
-            throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired"));
-        }
+        if (!acknowledged)
+            RaiseUnacknowledged(*this, refused, false, frame, kOwnSource, QStringLiteral("ENQ retries expired"));
         return true;
     } catch (const RaisedError &e) {
         m_ackReceived = false;

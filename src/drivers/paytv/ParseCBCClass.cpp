@@ -19,7 +19,6 @@ namespace qor {
 
 namespace {
 
-const QString LastBlock = QStringLiteral("9999");
 // The head of a request that travels with its action.
 constexpr qint32 HeadWidth = 28;
 constexpr qint32 PieceWidth = 38;
@@ -52,20 +51,10 @@ QString Id(const QString &text)
     return AlignRight(text, QStringLiteral(" "), 8, true);
 }
 
-QString Left(const QString &text, qint32 width, const QString &fill = QStringLiteral(" "))
-{
-    return AlignLeft(text, fill, width, true);
-}
-
 // The echo of a request as it stands (not trimmed).
 QString Echo(const QString &text)
 {
     return AlignLeft(text, QStringLiteral(" "), 16, false);
-}
-
-QString Block(qsizetype counter)
-{
-    return AlignRight(QString::number(counter), QStringLiteral("0"), 4, true);
 }
 
 } // namespace
@@ -76,7 +65,7 @@ ParseCBCClass::~ParseCBCClass() = default;
 
 void ParseCBCClass::sendOwnRecord(const QString &body, qint32 &piResult)
 {
-    sendEnveloped(body, NextSeqNum(), LastBlock, piResult, false);
+    sendEnveloped(body, nextSeqNum(), LastBlock, piResult, false);
 }
 
 void ParseCBCClass::ReplyErr(const QString &echo, const QString &code, const QString &seqNum, qint32 &piResult)
@@ -92,29 +81,26 @@ void ParseCBCClass::ReplyVer(const QString &echo, const QString &seqNum, qint32 
 
 void ParseCBCClass::queueErr(const QString &echo, const QString &code, const QString &seqNum)
 {
-    queueRecord(AlignRight(seqNum, QStringLiteral("0"), 4, true) + LastBlock + QStringLiteral("ERR ") + Echo(echo)
-                    + AlignRight(code, QStringLiteral("0"), 6, true),
-                AnswerPriority, false);
+    queueAnswer(QStringLiteral("ERR ") + Echo(echo) + AlignRight(code, QStringLiteral("0"), 6, true), seqNum);
 }
 
 void ParseCBCClass::queueVer(const QString &echo, const QString &seqNum)
 {
-    queueRecord(AlignRight(seqNum, QStringLiteral("0"), 4, true) + LastBlock + QStringLiteral("VER ") + Echo(echo),
-                AnswerPriority, false);
+    queueAnswer(QStringLiteral("VER ") + Echo(echo), seqNum);
 }
 
 QString ParseCBCClass::nameBody(const QString &room, const ActionRecord &guest, const QString &welcome) const
 {
-    return QStringLiteral("NAME") + Id(room) + Id(attrText(guest, "GuestNum")) + shownName(guest, 30)
-           + languageFlag(guest) + Left(attrText(guest, "GuestGroupNum").trimmed(), 10) + QStringLiteral("      ")
-           + welcome + u'Y' + videoFlags(guest) + lampFlag(guest);
+    return QStringLiteral("NAME") + Id(room) + Id(Text(guest, "GuestNum")) + ShownName(guest, 30) + languageFlag(guest)
+           + Left(Text(guest, "GuestGroupNum").trimmed(), 10) + QStringLiteral("      ") + welcome + u'Y'
+           + VideoFlags(guest) + LampFlag(guest);
 }
 
 QString ParseCBCClass::infoBody(const QString &room, const ActionRecord &item) const
 {
-    return QStringLiteral("INFO") + Id(room) + Id(attrText(item, "GuestNum")) + shownName(item, 20) + lampFlag(item)
-           + QStringLiteral("00000") + videoFlags(item) + languageFlag(item) + welcomeFlag(item)
-           + tvRightsField(attrValue(item, "Tvright"));
+    return QStringLiteral("INFO") + Id(room) + Id(Text(item, "GuestNum")) + ShownName(item, 20) + LampFlag(item)
+           + QStringLiteral("00000") + VideoFlags(item) + languageFlag(item) + welcomeFlag(item)
+           + tvRightsField(Value(item, "Tvright"));
 }
 
 QString ParseCBCClass::hcfgBody(const QString &room, const Variant &tvright) const
@@ -122,49 +108,45 @@ QString ParseCBCClass::hcfgBody(const QString &room, const Variant &tvright) con
     return QStringLiteral("HCFG") + Id(room) + Left(tvRightsText(tvright), 1) + QStringLiteral("  0");
 }
 
+void ParseCBCClass::sendRemoteCheckout(qint32 &piResult)
+{
+    const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"), false);
+    const QString postNum = Text(answer, "PostNum");
+    if (Text(answer, "AnswerStat") == QLatin1String("OK"))
+        ReplyVer(postNum.mid(12, 16), postNum.left(4), piResult);
+    else
+        ReplyErr(postNum.mid(12, 16), QStringLiteral("0"), postNum.left(4), piResult);
+}
+
 bool ParseCBCClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestOut")) {
         const ActionRecord guest = outAction(action, false);
         // The guest number names the guest only in a shared room.
-        const bool shared = DefaultIfEmpty(attrText(guest, "GuestShareflag"), QStringLiteral("N")) != QLatin1String("N");
+        const bool shared = DefaultIfEmpty(Text(guest, "GuestShareflag"), QStringLiteral("N")) != QLatin1String("N");
         sendOwnRecord((action == QLatin1String("GuestIn") ? QStringLiteral("CHKI") : QStringLiteral("CHKO"))
-                          + Id(attrText(guest, "RoomNum")) + (shared ? Id(attrText(guest, "GuestNum")) : QString(8, u' ')),
+                          + Id(Text(guest, "RoomNum")) + (shared ? Id(Text(guest, "GuestNum")) : QString(8, u' ')),
                       piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
         sendGuestdataChange(piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
         const ActionRecord room = outAction(action, false);
-        if (HasRealValue(attrValue(room, "MessageLightstatus")))
-            sendOwnRecord(QStringLiteral("MSGW") + Id(attrText(room, "RoomNum")) + Id(attrText(room, "GuestNum")) + lampFlag(room),
+        if (HasRealValue(Value(room, "MessageLightstatus")))
+            sendOwnRecord(QStringLiteral("MSGW") + Id(Text(room, "RoomNum")) + Id(Text(room, "GuestNum"))
+                              + LampFlag(room),
                           piResult);
-    } else if (action == QLatin1String("PostList")) {
-        sendPostList(piResult);
-    } else if (action == QLatin1String("PostAnswer")) {
-        sendPostAnswer(piResult);
-    } else if (action == QLatin1String("GuestBillBalance")) {
-        sendBill(piResult);
-    } else if (action == QLatin1String("GuestRemoteChko")) {
-        const ActionRecord answer = outAction(action, false);
-        const QString postNum = attrText(answer, "PostNum");
-        if (attrText(answer, "AnswerStat") == QLatin1String("OK"))
-            ReplyVer(postNum.mid(12, 16), postNum.left(4), piResult);
-        else
-            ReplyErr(postNum.mid(12, 16), QStringLiteral("0"), postNum.left(4), piResult);
-    } else if (action == QLatin1String("GuestMessText")) {
-        sendMessages(piResult);
     } else if (action == QLatin1String("WakeupSet")) {
         const ActionRecord wakeup = outAction(action, false);
-        const QString date = attrText(wakeup, "Date");
-        const QString time = attrText(wakeup, "Time");
-        if (HasValue(attrValue(wakeup, "Date")) && HasValue(attrValue(wakeup, "Time")) && time.size() > 3 && date.size() > 5) {
+        const QString date = Text(wakeup, "Date");
+        const QString time = Text(wakeup, "Time");
+        if (HasValue(Value(wakeup, "Date")) && HasValue(Value(wakeup, "Time")) && time.size() > 3 && date.size() > 5) {
             const QString zero = QStringLiteral("0");
-            sendOwnRecord(QStringLiteral("SWUC") + Id(attrText(wakeup, "RoomNum")) + u'T'
+            sendOwnRecord(QStringLiteral("SWUC") + Id(Text(wakeup, "RoomNum")) + u'T'
                               + AlignRight(time.mid(0, 2), zero, 2, true) + AlignRight(time.mid(2, 2), zero, 2, true)
                               + QStringLiteral("00"),
                           piResult);
         }
-    } else {
+    } else if (!sendAnswer(action, piResult)) {
         return false;
     }
     return true;
@@ -173,37 +155,37 @@ bool ParseCBCClass::sendAction(const QString &action, qint32 &piResult)
 void ParseCBCClass::sendGuestdataChange(qint32 &piResult)
 {
     const ActionRecord guest = outAction(QStringLiteral("GuestdataChange"), true);
-    const QString room = attrText(guest, "RoomNum");
-    if (HasText(attrValue(guest, "RoomOldNum"))) {
-        sendOwnRecord(QStringLiteral("FORC") + Id(room) + Id(attrText(guest, "GuestNum")) + Id(attrText(guest, "RoomOldNum")),
+    const QString room = Text(guest, "RoomNum");
+    if (HasText(Value(guest, "RoomOldNum"))) {
+        sendOwnRecord(QStringLiteral("FORC") + Id(room) + Id(Text(guest, "GuestNum")) + Id(Text(guest, "RoomOldNum")),
                       piResult);
         return;
     }
-    if (HasRealValue(attrValue(guest, "Tvright")))
-        sendOwnRecord(hcfgBody(room, attrValue(guest, "Tvright")), piResult);
+    if (HasRealValue(Value(guest, "Tvright")))
+        sendOwnRecord(hcfgBody(room, Value(guest, "Tvright")), piResult);
     sendOwnRecord(nameBody(room, guest, QStringLiteral("N")), piResult);
 }
 
 void ParseCBCClass::sendPostList(qint32 &piResult)
 {
     const ActionRecord list = outAction(QStringLiteral("PostList"), true);
-    const QString postNum = attrText(list, "PostNum");
+    const QString postNum = Text(list, "PostNum");
     const QString seqNum = postNum.left(4);
     const QString type = postNum.mid(8, 4).trimmed();
     const QString room = postNum.mid(12, 8).trimmed();
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
-    const auto block = [&items](qsizetype i) { return i + 1 == items.size() ? LastBlock : Block(i + 1); };
+    const auto block = [&items](qsizetype i) { return i + 1 == items.size() ? LastBlock : BlockNumber(i + 1); };
     if (type == QLatin1String("STAT")) {
         for (qsizetype i = 0; i < items.size(); ++i)
             sendEnveloped(infoBody(room, items.at(i)), seqNum, block(i), piResult, false);
     } else if (type == QLatin1String("LOOK")) {
         if (!items.isEmpty())
-            sendOwnRecord(hcfgBody(room, attrValue(items.first(), "Tvright")), piResult);
+            sendOwnRecord(hcfgBody(room, Value(items.first(), "Tvright")), piResult);
         for (qsizetype i = 0; i < items.size(); ++i)
             sendEnveloped(nameBody(room, items.at(i), welcomeFlag(items.at(i))), seqNum, block(i), piResult, false);
     } else if (type == QLatin1String("DISP")) {
         for (const ActionRecord &item : items)
-            sendEnveloped(nameBody(room, item, welcomeFlag(item)), seqNum, Block(0), piResult, false);
+            sendEnveloped(nameBody(room, item, welcomeFlag(item)), seqNum, BlockNumber(0), piResult, false);
         ActionRecord request = inAction(QStringLiteral("GuestBillRequest"));
         SetRecAttr(request, QStringLiteral("RoomNum"), room);
         SetRecAttr(request, QStringLiteral("GuestNum"), postNum.mid(20, 8).trimmed());
@@ -223,11 +205,11 @@ void ParseCBCClass::sendPostList(qint32 &piResult)
 void ParseCBCClass::sendPostAnswer(qint32 &piResult)
 {
     const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), false);
-    const QString postNum = attrText(answer, "PostNum");
+    const QString postNum = Text(answer, "PostNum");
     const QString seqNum = postNum.left(4);
     const QString type = postNum.mid(8, 4).trimmed();
     const QString echo = postNum.mid(12, 16);
-    const bool ok = attrText(answer, "AnswerStat") == QLatin1String("OK");
+    const bool ok = Text(answer, "AnswerStat") == QLatin1String("OK");
     if (type == QLatin1String("STAT") || type == QLatin1String("LOOK")) {
         if (!ok)
             ReplyErr(echo, QStringLiteral("3"), seqNum, piResult);
@@ -249,7 +231,7 @@ void ParseCBCClass::sendPostAnswer(qint32 &piResult)
 void ParseCBCClass::sendBill(qint32 &piResult)
 {
     const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), true);
-    const QString postNum = attrText(bill, "PostNum");
+    const QString postNum = Text(bill, "PostNum");
     const QString seqNum = postNum.left(4);
     qint64 total = 0;
     const std::optional<QList<BillLine>> lines = billLines(bill, false, 8, total, 8);
@@ -258,20 +240,20 @@ void ParseCBCClass::sendBill(qint32 &piResult)
         ReplyErr(postNum.mid(12, 16), QStringLiteral("4"), seqNum, piResult);
         return;
     }
-    const QString ids = Id(attrText(bill, "RoomNum")) + Id(attrText(bill, "GuestNum"));
+    const QString ids = Id(Text(bill, "RoomNum")) + Id(Text(bill, "GuestNum"));
     const bool codeFirst = option(QStringLiteral("_Bill_Display_Use_DC")) == QLatin1String("Y");
     qint32 counter = 1;
     for (const BillLine &line : *lines) {
         QString digits = line.digits;
         const QChar sign = digits.toLongLong() > 0 ? u' ' : u'-';
         digits.remove(u'-');
-        const QString description = attrText(line.item, "ItemDescription");
-        const QString code = attrText(line.item, "DepartmentCode");
-        sendEnveloped(QStringLiteral("TRAN") + ids + Left(attrText(line.item, "Date"), 6, QStringLiteral("0"))
-                          + Left(attrText(line.item, "Time"), 6, QStringLiteral("0"))
+        const QString description = Text(line.item, "ItemDescription");
+        const QString code = Text(line.item, "DepartmentCode");
+        sendEnveloped(QStringLiteral("TRAN") + ids + Left(Text(line.item, "Date"), 6, QStringLiteral("0"))
+                          + Left(Text(line.item, "Time"), 6, QStringLiteral("0"))
                           + Left(codeFirst ? code : description, 20) + Left(codeFirst ? description : code, 20) + sign
                           + AlignRight(digits, QStringLiteral(" "), 8, true),
-                      seqNum, Block(counter++), piResult, false);
+                      seqNum, BlockNumber(counter++), piResult, false);
     }
     sendEnveloped(QStringLiteral("BAL ") + ids + AlignRight(QString::number(total), QStringLiteral(" "), 8, true),
                   seqNum, LastBlock, piResult, false);
@@ -280,27 +262,27 @@ void ParseCBCClass::sendBill(qint32 &piResult)
 void ParseCBCClass::sendMessages(qint32 &piResult)
 {
     const ActionRecord messages = outAction(QStringLiteral("GuestMessText"), true);
-    const QString postNum = attrText(messages, "PostNum");
+    const QString postNum = Text(messages, "PostNum");
     const QString seqNum = postNum.left(4);
     const QList<ActionRecord> items
         = messages.itemList(QStringLiteral("GuestMessTextItem")).value_or(QList<ActionRecord>());
-    if (items.isEmpty() || (items.size() == 1 && !HasValue(attrValue(items.first(), "MessageText")))) {
+    if (items.isEmpty() || (items.size() == 1 && !HasValue(Value(items.first(), "MessageText")))) {
         ReplyErr(postNum.mid(12, 16), QStringLiteral("11"), seqNum, piResult);
         return;
     }
-    const QString ids = Id(attrText(messages, "RoomNum")) + Id(attrText(messages, "GuestNum"));
-    const QString name = shownName(messages, 30);
+    const QString ids = Id(Text(messages, "RoomNum")) + Id(Text(messages, "GuestNum"));
+    const QString name = ShownName(messages, 30);
     qint32 counter = 0;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const ActionRecord &item = items.at(i);
         const QString stamp
-            = monthDayYear(attrText(item, "Date")) + AlignLeft(attrText(item, "Time"), QStringLiteral("0"), 6, true);
-        QString pending = QStringLiteral("MSG1") + ids + Id(attrText(item, "MessageId")) + stamp + stamp + name + u'U';
-        QString pendingBlock = Block(counter++);
-        for (const QString &piece : messagePieces(attrText(item, "MessageText"), PieceWidth)) {
+            = MonthDayYear(Text(item, "Date")) + AlignLeft(Text(item, "Time"), QStringLiteral("0"), 6, true);
+        QString pending = QStringLiteral("MSG1") + ids + Id(Text(item, "MessageId")) + stamp + stamp + name + u'U';
+        QString pendingBlock = BlockNumber(counter++);
+        for (const QString &piece : messagePieces(Text(item, "MessageText"), PieceWidth)) {
             sendEnveloped(pending, seqNum, pendingBlock, piResult, false);
             pending = QStringLiteral("MSG2") + ids + AlignLeft(piece, QStringLiteral(" "), PieceWidth);
-            pendingBlock = Block(counter++);
+            pendingBlock = BlockNumber(counter++);
         }
         if (i + 1 == items.size())
             pendingBlock = LastBlock;

@@ -24,10 +24,11 @@ protected:
 private:
     void sendOwnRecord(const QString &body, qint32 &piResult);
     void sendGuestdataChange(qint32 &piResult);
-    void sendPostList(qint32 &piResult);
-    void sendPostAnswer(qint32 &piResult);
-    void sendBill(qint32 &piResult);
-    void sendMessages(qint32 &piResult);
+    void sendPostList(qint32 &piResult) override;
+    void sendPostAnswer(qint32 &piResult) override;
+    void sendBill(qint32 &piResult) override;
+    void sendRemoteCheckout(qint32 &piResult) override;
+    void sendMessages(qint32 &piResult) override;
     QString nameBody(const QString &room, const ActionRecord &guest, const QString &welcome) const;
     QString infoBody(const QString &room, const ActionRecord &item) const;
     QString hcfgBody(const QString &room, const Variant &tvright) const;

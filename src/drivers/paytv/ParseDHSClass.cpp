@@ -26,15 +26,7 @@ DriverProfile dhsProfile()
     return profile;
 }
 
-constexpr qint32 RoomInquiry = 208;
-constexpr qint32 BillInquiry = 224;
-constexpr qint32 MaximumGuests = 6;
 constexpr qint32 ResyncRequest = 296;
-
-bool NoPayTv(const QString &tvright)
-{
-    return tvright == QLatin1String("1") || tvright == QLatin1String("0");
-}
 
 } // namespace
 
@@ -59,12 +51,12 @@ void ParseDHSClass::initOptions()
 void ParseDHSClass::sendLinkStartProbe(const QString &probe, qint32 &piResult)
 {
     OnSend(probe, piResult);
-    sendRecord(GetSeqNum() + LastPart + QStringLiteral("RCVR") + QString(12, u' '), piResult);
+    sendRecord(nextSeqNum() + LastBlock + QStringLiteral("RCVR") + QString(12, u' '), piResult);
 }
 
 QString ParseDHSClass::GetSyncNum()
 {
-    const QString text = Part(m_syncNum);
+    const QString text = BlockNumber(m_syncNum);
     m_syncNum = m_syncNum >= 9999 ? 1 : m_syncNum + 1;
     return text;
 }
@@ -76,7 +68,7 @@ void ParseDHSClass::sendSync(const QString &status, const ActionRecord *guest, q
     m_syncRec = QStringLiteral("SYNC") + status + Left(Text(record, "RoomNum"), 6)
                 + (in ? Left(Text(record, "GuestNum"), 6) : QString(6, u' '))
                 + (in ? NameField(record, 40) : QString(40, u' ')) + QString(30, u' ');
-    SendRec(m_syncRec, m_initSeq.isEmpty() ? QStringLiteral("0000") : m_initSeq, GetSyncNum(), piResult);
+    sendEnvelope(m_syncRec, m_initSeq.isEmpty() ? QStringLiteral("0000") : m_initSeq, GetSyncNum(), piResult);
 }
 
 bool ParseDHSClass::sendAction(const QString &action, qint32 &piResult)
@@ -85,7 +77,7 @@ bool ParseDHSClass::sendAction(const QString &action, qint32 &piResult)
         // The rooms follow as SYNC records; the start itself sends nothing.
     } else if (action == QLatin1String("DataresyncEnd")) {
         if (HasText(m_syncRec) && HasText(m_initSeq)) {
-            SendRec(m_syncRec, m_initSeq, LastPart, piResult);
+            sendEnvelope(m_syncRec, m_initSeq, LastBlock, piResult);
             m_syncRec.clear();
             m_initSeq.clear();
         }
@@ -116,15 +108,7 @@ bool ParseDHSClass::sendAction(const QString &action, qint32 &piResult)
             sendOwn(QStringLiteral("INHB") + Left(Text(room, "RoomNum"), 6)
                         + (NoPayTv(Unstarred(room, "Tvright")) ? u'Y' : u'N'),
                     piResult);
-    } else if (action == QLatin1String("PostList")) {
-        sendPostList(piResult);
-    } else if (action == QLatin1String("PostAnswer")) {
-        sendPostAnswer(piResult);
-    } else if (action == QLatin1String("GuestBillBalance")) {
-        sendBill(piResult);
-    } else if (action == QLatin1String("GuestRemoteChko")) {
-        sendRemoteCheckoutAnswer(true, QStringLiteral("4"), piResult);
-    } else {
+    } else if (!sendAnswer(action, piResult)) {
         return false;
     }
     return true;
@@ -151,7 +135,7 @@ void ParseDHSClass::sendPostList(qint32 &piResult)
                    + LampFlag(item) + QString(24, u'0') + QStringLiteral("  ");
         else
             body = QStringLiteral("NAME") + room + Left(Text(item, "GuestNum"), 6) + NameField(item, 40);
-        SendRec(body, request.seq, part, piResult);
+        sendEnvelope(body, request.seq, part, piResult);
     }
 }
 
@@ -163,13 +147,13 @@ void ParseDHSClass::sendPostAnswer(qint32 &piResult)
     const QString &t = request.type;
     if (t == QLatin1String("STAT") || t == QLatin1String("LOOK")) {
         if (!ok)
-            SendRec(DhsErrBody(QStringLiteral("3")), request.seq, LastPart, piResult);
+            sendEnvelope(DhsErrBody(QStringLiteral("3")), request.seq, LastBlock, piResult);
     } else if (t == QLatin1String("DISP")) {
         if (!ok)
-            SendRec(DhsErrBody(QStringLiteral("4")), request.seq, LastPart, piResult);
+            sendEnvelope(DhsErrBody(QStringLiteral("4")), request.seq, LastBlock, piResult);
     } else if (t == QLatin1String("POST") || t == QLatin1String("RETM")) {
         // The device's charge is acknowledged only once the PMS side took it.
-        SendRec(ok ? QStringLiteral("VER ") : DhsErrBody(QStringLiteral("4")), request.seq, LastPart, piResult);
+        sendEnvelope(ok ? QStringLiteral("VER ") : DhsErrBody(QStringLiteral("4")), request.seq, LastBlock, piResult);
     } else {
         monitor(MonErrMsg, m_className + QStringLiteral("/Send/ - Unexpected PostAnswer"));
     }
@@ -184,17 +168,17 @@ void ParseDHSClass::sendBill(qint32 &piResult)
         return;
     qint32 part = 2;
     for (const BillLine &line : lines)
-        SendRec(ItemBody(QStringLiteral("ITEM"), line, 60, m_billUseDc == QLatin1String("Y")), seq, Part(part++),
-                piResult);
-    SendRec(QStringLiteral("BAL ") + BalanceField(lines), seq, LastPart, piResult);
-    SendRec(QStringLiteral("VER "), seq, LastPart, piResult);
+        sendEnvelope(ItemBody(QStringLiteral("ITEM"), line, 60, m_billUseDc == QLatin1String("Y")), seq,
+                     BlockNumber(part++), piResult);
+    sendEnvelope(QStringLiteral("BAL ") + BalanceField(lines), seq, LastBlock, piResult);
+    sendEnvelope(QStringLiteral("VER "), seq, LastBlock, piResult);
 }
 
 bool ParseDHSClass::checkRoom(const QString &room, const QString &seq)
 {
     if (HasText(room))
         return true;
-    SendERR(QStringLiteral("2"), seq);
+    sendRefusal(QStringLiteral("2"), seq);
     monitor(MonErrMsg, QStringLiteral("Invalid room number"));
     return false;
 }
@@ -207,7 +191,7 @@ void ParseDHSClass::receivePosting(const QString &record, const QString &seq, co
     const qint32 shift = withGuest ? 6 : 0;
     ActionRecord posting = inAction(QStringLiteral("PostSimple"));
     SetRecAttr(posting, QStringLiteral("PostType"), QStringLiteral("C"));
-    SetRecAttr(posting, QStringLiteral("PostNum"), PadHeader(record));
+    SetRecAttr(posting, QStringLiteral("PostNum"), RecordHead(record));
     SetRecAttr(posting, QStringLiteral("RoomNum"), room);
     if (withGuest)
         SetRecAttr(posting, QStringLiteral("GuestNum"), GetFieldEx(record, 19, 6, true, true));
@@ -215,6 +199,11 @@ void ParseDHSClass::receivePosting(const QString &record, const QString &seq, co
     SetRecAttr(posting, QStringLiteral("ClearText"), record.mid(20 + shift, 12).trimmed());
     SetRecAttr(posting, QStringLiteral("TotalAmount"), GetFieldEx(record, 33 + shift, 7, true, true));
     raiseOrRefuse(posting, seq, true);
+}
+
+QString ParseDHSClass::shortRef(const QString &record) const
+{
+    return GetFieldEx(record, 1, 4, false, false);
 }
 
 void ParseDHSClass::receiveRecord(const QString &record)
@@ -229,26 +218,11 @@ void ParseDHSClass::receiveRecord(const QString &record)
     if (type == QLatin1String("DISP")) {
         if (!checkRoom(room, seq))
             return;
-        ActionRecord inquiry = inAction(QStringLiteral("PostInquiry"));
-        SetRecAttr(inquiry, QStringLiteral("PostNum"), PadHeader(record));
-        SetRecAttr(inquiry, QStringLiteral("PostInformation"), guest);
-        SetRecAttr(inquiry, QStringLiteral("RequestType"), QString::number(BillInquiry));
-        SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), QString::number(MaximumGuests));
-        raiseAction(inquiry);
-        ActionRecord request = inAction(QStringLiteral("GuestBillRequest"));
-        SetRecAttr(request, QStringLiteral("RoomNum"), room);
-        SetRecAttr(request, QStringLiteral("GuestNum"), guest);
-        SetRecAttr(request, QStringLiteral("PostNum"), seq);
-        raiseOrRefuse(request, seq);
+        receiveBillDisplay(record, room, guest, seq);
     } else if (type == QLatin1String("LOOK") || type == QLatin1String("STAT")) {
         if (!checkRoom(room, seq))
             return;
-        ActionRecord inquiry = inAction(QStringLiteral("PostInquiry"));
-        SetRecAttr(inquiry, QStringLiteral("PostNum"), PadHeader(record));
-        SetRecAttr(inquiry, QStringLiteral("PostInformation"), room);
-        SetRecAttr(inquiry, QStringLiteral("RequestType"), QString::number(RoomInquiry));
-        SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), QString::number(MaximumGuests));
-        raiseOrRefuse(inquiry, seq);
+        receiveRoomInquiry(record, seq, room);
     } else if (type == QLatin1String("POST") || type == QLatin1String("RETM")) {
         if (checkRoom(room, seq))
             receivePosting(record, seq, room, type == QLatin1String("RETM"));
@@ -272,9 +246,9 @@ void ParseDHSClass::receiveRecord(const QString &record)
         SetRecAttr(resync, QStringLiteral("RequestType"), QString::number(ResyncRequest));
         raiseOrRefuse(resync, seq, true);
     } else if (type == QLatin1String("PASG")) {
-        SendERR(QStringLiteral("0"), seq);
+        sendRefusal(QStringLiteral("0"), seq);
     } else if (type == QLatin1String("STRT") || type == QLatin1String("TEST")) {
-        SendVER(seq);
+        sendAcknowledge(seq);
     } else if (type == QLatin1String("ERR")) {
         monitor(MonMessLvl2, QStringLiteral("Received error code:\"") + record.mid(12) + u'"');
     } else if (type == QLatin1String("VER")) {

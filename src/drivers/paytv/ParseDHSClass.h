@@ -27,15 +27,23 @@ protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
+    // A bill request carries the record's sequence as read, trimmed.
+    QString shortRef(const QString &record) const override;
     void sendLinkStartProbe(const QString &probe, qint32 &piResult) override;
-    QString answerErrBody(const QString &code) const override { return DhsErrBody(code); }
+    QString refusalBody(const QString &code) const override { return DhsErrBody(code); }
 
 private:
     QString GetSyncNum();
     void sendSync(const QString &status, const ActionRecord *guest, qint32 &piResult);
-    void sendPostList(qint32 &piResult);
-    void sendPostAnswer(qint32 &piResult);
-    void sendBill(qint32 &piResult);
+    void sendPostList(qint32 &piResult) override;
+    void sendPostAnswer(qint32 &piResult) override;
+    void sendBill(qint32 &piResult) override;
+    void sendRemoteCheckout(qint32 &piResult) override
+    {
+        sendRemoteCheckoutAnswer(true, QStringLiteral("4"), piResult);
+    }
+    // The head end takes no messages.
+    bool answersMessages() const override { return false; }
     bool checkRoom(const QString &room, const QString &seq);
     void receivePosting(const QString &record, const QString &seq, const QString &room, bool withGuest);
 

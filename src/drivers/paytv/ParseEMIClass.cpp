@@ -25,11 +25,6 @@ DriverProfile emiProfile()
     return profile;
 }
 
-bool NoPayTv(const QString &tvright)
-{
-    return tvright == QLatin1String("1") || tvright == QLatin1String("0");
-}
-
 // The refusals of PMS answers carry their two-character code as it is.
 QString EmiErr(const char *code)
 {
@@ -48,8 +43,7 @@ void ParseEMIClass::initOptions()
     m_welcomeFlag = option(QStringLiteral("_Welcome_Display_Flag"));
     m_chkiWelcomeFlag = option(QStringLiteral("_CHKI_Welcome_Display_Flag"));
     m_billUseDc = option(QStringLiteral("_Bill_Display_Use_DC"));
-    TakeNumber(option(QStringLiteral("_Message_Display_Page_Length")), m_pageLength);
-    TakeNumber(option(QStringLiteral("_Message_Display_Page_Width")), m_pageWidth);
+    readMessagePage();
     readBillViewMultiply();
     m_dbSwapOption = wholeOption(QStringLiteral("_DBSwap_Option"));
     m_initCount = 0;
@@ -86,16 +80,6 @@ bool ParseEMIClass::sendAction(const QString &action, qint32 &piResult)
                     piResult);
         if (HasRealValue(Value(room, "MessageLightstatus")))
             sendOwn(QStringLiteral("MSGW") + roomField + LampFlag(room), piResult);
-    } else if (action == QLatin1String("PostList")) {
-        sendPostList(piResult);
-    } else if (action == QLatin1String("PostAnswer")) {
-        sendPostAnswer(piResult);
-    } else if (action == QLatin1String("GuestBillBalance")) {
-        sendBill(piResult);
-    } else if (action == QLatin1String("GuestRemoteChko")) {
-        sendRemoteCheckout(piResult);
-    } else if (action == QLatin1String("GuestMessText")) {
-        sendMessages(piResult);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
         const ActionRecord wakeup = outAction(action, false);
         const QString time = Text(wakeup, "Time");
@@ -106,7 +90,7 @@ bool ParseEMIClass::sendAction(const QString &action, qint32 &piResult)
                                      : QStringLiteral("9999");
             sendOwn(QStringLiteral("ALRM") + Left(Text(wakeup, "RoomNum"), 6) + when + QString(16, u'9'), piResult);
         }
-    } else {
+    } else if (!sendAnswer(action, piResult)) {
         return false;
     }
     return true;
@@ -127,15 +111,15 @@ void ParseEMIClass::sendPostList(qint32 &piResult)
         const QString part = ListPart(i, n, request.type, 1);
         const QString guest = room + Right(Text(item, "GuestNum"), 6);
         if (stat) {
-            SendRec(QStringLiteral("INFO") + guest + NameField(item, 20) + LampFlag(item) + QStringLiteral("00000")
-                        + infoFlags(item),
-                    request.seq, part, piResult);
+            sendEnvelope(QStringLiteral("INFO") + guest + NameField(item, 20) + LampFlag(item) + QStringLiteral("00000")
+                             + infoFlags(item),
+                         request.seq, part, piResult);
             continue;
         }
         const bool adult = HasValue(Value(item, "VideoRight")) && Unstarred(item, "VideoRight") == QLatin1String("2");
-        SendRec(QStringLiteral("NAME") + guest + NameField(item, 35) + LampFlag(item) + QStringLiteral("   1")
-                    + (adult ? u'5' : u'4'),
-                request.seq, part, piResult);
+        sendEnvelope(QStringLiteral("NAME") + guest + NameField(item, 35) + LampFlag(item) + QStringLiteral("   1")
+                         + (adult ? u'5' : u'4'),
+                     request.seq, part, piResult);
     }
 }
 
@@ -147,10 +131,10 @@ void ParseEMIClass::sendPostAnswer(qint32 &piResult)
     const QString &t = request.type;
     if (t == QLatin1String("LOOK") || t == QLatin1String("LOKX") || t == QLatin1String("STAT")) {
         if (!ok)
-            SendRec(EmiErr("03"), request.seq, LastPart, piResult);
+            sendEnvelope(EmiErr("03"), request.seq, LastBlock, piResult);
     } else if (t == QLatin1String("DISP")) {
         if (!ok)
-            SendRec(EmiErr("02"), request.seq, LastPart, piResult);
+            sendEnvelope(EmiErr("02"), request.seq, LastBlock, piResult);
     } else if (t != QLatin1String("POST")) {
         monitor(MonErrMsg, m_className + QStringLiteral("/Send/ - Unexpected PostAnswer"));
     }
@@ -167,10 +151,10 @@ void ParseEMIClass::sendBill(qint32 &piResult)
         return;
     qint32 part = 2;
     for (const BillLine &line : lines)
-        SendRec(ItemBody(QStringLiteral("ITEM0112"), line, 12, m_billUseDc == QLatin1String("Y")), seq, Part(part++),
-                piResult);
+        sendEnvelope(ItemBody(QStringLiteral("ITEM0112"), line, 12, m_billUseDc == QLatin1String("Y")), seq,
+                     BlockNumber(part++), piResult);
     const QString balance = BalanceField(lines);
-    SendRec(QStringLiteral("BAL ") + balance + balance, seq, LastPart, piResult);
+    sendEnvelope(QStringLiteral("BAL ") + balance + balance, seq, LastBlock, piResult);
 }
 
 void ParseEMIClass::sendRemoteCheckout(qint32 &piResult)
@@ -191,7 +175,7 @@ void ParseEMIClass::sendRemoteCheckout(qint32 &piResult)
         body = EmiErr("14");
     else if (status == QLatin1String("IA"))
         body = EmiErr("04");
-    SendRec(body, seq, LastPart, piResult);
+    sendEnvelope(body, seq, LastBlock, piResult);
 }
 
 void ParseEMIClass::sendMessages(qint32 &piResult)
@@ -201,7 +185,7 @@ void ParseEMIClass::sendMessages(qint32 &piResult)
     const QList<ActionRecord> items
         = messages.itemList(QStringLiteral("GuestMessTextItem")).value_or(QList<ActionRecord>());
     if (items.isEmpty() || (items.size() == 1 && !HasValue(Value(items.first(), "MessageText")))) {
-        SendRec(EmiErr("11"), seq, LastPart, piResult);
+        sendEnvelope(EmiErr("11"), seq, LastBlock, piResult);
         return;
     }
     const QString room = Left(Text(messages, "RoomNum"), 6);
@@ -210,17 +194,17 @@ void ParseEMIClass::sendMessages(qint32 &piResult)
     for (qsizetype i = 0; i < items.size(); ++i) {
         const ActionRecord &item = items.at(i);
         const QString id = Right(Text(item, "MessageId"), 6);
-        SendRec(QStringLiteral("MHDR") + room + id + MessageDate(Text(item, "Date"))
-                    + AlignLeft(Text(item, "Time"), QStringLiteral("0"), 6, true) + name + QString(7, u'N'),
-                seq, Part(part++), piResult);
+        sendEnvelope(QStringLiteral("MHDR") + room + id + MonthDayYear(Text(item, "Date"))
+                         + AlignLeft(Text(item, "Time"), QStringLiteral("0"), 6, true) + name + QString(7, u'N'),
+                     seq, BlockNumber(part++), piResult);
         QString held = QStringLiteral("MCLR") + id + QString(83, u' ');
-        QString heldPart = Part(part++);
+        QString heldPart = BlockNumber(part++);
         for (const QString &piece : messagePieces(Text(item, "MessageText"), 3)) {
-            SendRec(held, seq, heldPart, piResult);
+            sendEnvelope(held, seq, heldPart, piResult);
             held = QStringLiteral("MTXT") + id + AlignLeft(piece, QStringLiteral(" "), 64);
-            heldPart = Part(part++);
+            heldPart = BlockNumber(part++);
         }
-        SendRec(held, seq, i + 1 == items.size() ? LastPart : heldPart, piResult);
+        sendEnvelope(held, seq, i + 1 == items.size() ? LastBlock : heldPart, piResult);
     }
 }
 

@@ -30,11 +30,11 @@ protected:
     void receiveMessageRequest(const QString &record, const QString &seq) override;
 
 private:
-    void sendPostList(qint32 &piResult);
-    void sendPostAnswer(qint32 &piResult);
-    void sendBill(qint32 &piResult);
-    void sendRemoteCheckout(qint32 &piResult);
-    void sendMessages(qint32 &piResult);
+    void sendPostList(qint32 &piResult) override;
+    void sendPostAnswer(qint32 &piResult) override;
+    void sendBill(qint32 &piResult) override;
+    void sendRemoteCheckout(qint32 &piResult) override;
+    void sendMessages(qint32 &piResult) override;
 
     QString m_chkiWelcomeFlag = QStringLiteral("0");
 };

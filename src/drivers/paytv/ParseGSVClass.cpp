@@ -71,13 +71,13 @@ void ParseGSVClass::initMemberOptions()
 QString ParseGSVClass::checkInBody(const ActionRecord &guest, bool change)
 {
     // A check-in that a database swap brings is sent only when asked for.
-    if (!change && attrText(guest, "SwapFlag") == QLatin1String("Y")
+    if (!change && Text(guest, "SwapFlag") == QLatin1String("Y")
         && option(QStringLiteral("_Send_Swap_Checkin")) != QLatin1String("Y"))
         return QString();
-    const QString tvright = attrText(guest, "Tvright");
+    const QString tvright = Text(guest, "Tvright");
     // A right that is no number gets no guessed record.
     const qint64 right = HasValue(Variant(tvright)) ? WholeValue(QStringLiteral("Tvright"), tvright) : 3;
-    const QString room = AlignLeft(attrText(guest, "RoomNum"), QStringLiteral(" "), 6, true);
+    const QString room = AlignLeft(Text(guest, "RoomNum"), QStringLiteral(" "), 6, true);
     if (right != 0 && right != 1)
         return QStringLiteral("CHKI") + room;
     if (m_fktLogo == QLatin1String("PPV"))
@@ -108,7 +108,7 @@ QString ParseGSVClass::nameRecordTail() const
 void ParseGSVClass::receiveMessageDelete(const QString &record, const QString &seqNum)
 {
     if (record.mid(12, 6).trimmed().isEmpty()) {
-        SendErrRecord(QStringLiteral("3"), seqNum);
+        sendRefusal(QStringLiteral("3"), seqNum);
         throw RaisedError(Parse_Global, QString(), QStringLiteral("Invalid guest number"));
     }
     ActionRecord deleted = inAction(QStringLiteral("GuestMessDelete"));
@@ -124,7 +124,7 @@ void ParseGSVClass::receiveMessageDelete(const QString &record, const QString &s
         SetRecAttr(deleted, QStringLiteral("MessageId"), field(19, 6));
     }
     raiseOrRefuse(deleted, seqNum);
-    SendVerRecord(seqNum);
+    sendAcknowledge(seqNum);
 }
 
 } // namespace qor

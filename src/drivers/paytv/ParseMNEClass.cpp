@@ -26,9 +26,6 @@ DriverProfile mneProfile()
     return profile;
 }
 
-constexpr qint32 RoomInquiry = 208;
-constexpr qint32 BillInquiry = 224;
-constexpr qint32 MaximumGuests = 6;
 constexpr qint32 ResyncRequest = 312;
 
 } // namespace
@@ -77,16 +74,6 @@ bool ParseMNEClass::sendAction(const QString &action, qint32 &piResult)
         const ActionRecord room = outAction(action, false);
         if (HasRealValue(Value(room, "MessageLightstatus")))
             sendOwn(QStringLiteral("MSGW") + Left(Text(room, "RoomNum"), 6) + LampFlag(room), piResult);
-    } else if (action == QLatin1String("PostList")) {
-        sendPostList(piResult);
-    } else if (action == QLatin1String("PostAnswer")) {
-        sendPostAnswer(piResult);
-    } else if (action == QLatin1String("GuestBillBalance")) {
-        sendBill(piResult);
-    } else if (action == QLatin1String("GuestRemoteChko")) {
-        sendRemoteCheckoutAnswer(false, QStringLiteral("5"), piResult);
-    } else if (action == QLatin1String("GuestMessText")) {
-        sendMessages(piResult);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
         const ActionRecord wakeup = outAction(action, false);
         const QString date = Text(wakeup, "Date");
@@ -108,7 +95,7 @@ bool ParseMNEClass::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("NightauditEnd")) {
         outAction(action, false);
         sendOwn(QStringLiteral("AUDE"), piResult);
-    } else {
+    } else if (!sendAnswer(action, piResult)) {
         return false;
     }
     return true;
@@ -128,7 +115,7 @@ void ParseMNEClass::sendPostList(qint32 &piResult)
         const QString guest = Left(request.room, 6) + Left(Text(item, "GuestNum"), m_guestNumWidth)
                               + NameField(item, 20) + LampFlag(item);
         if (!stat) {
-            SendRec(QStringLiteral("NAME") + guest, request.seq, part, piResult);
+            sendEnvelope(QStringLiteral("NAME") + guest, request.seq, part, piResult);
             continue;
         }
         QString group = QString(20, u'0');
@@ -136,7 +123,7 @@ void ParseMNEClass::sendPostList(qint32 &piResult)
             group = Text(item, "GuestGroupNum");
         else if (m_groupFieldOption == 2 && HasValue(Value(item, "DefRef2")))
             group = Text(item, "DefRef2");
-        SendRec(QStringLiteral("INFO") + guest + Left(group, 20) + infoFlags(item), request.seq, part, piResult);
+        sendEnvelope(QStringLiteral("INFO") + guest + Left(group, 20) + infoFlags(item), request.seq, part, piResult);
     }
 }
 
@@ -148,11 +135,11 @@ void ParseMNEClass::sendPostAnswer(qint32 &piResult)
     const QString &t = request.type;
     if (t == QLatin1String("STAT") || t == QLatin1String("LOOK")) {
         if (!ok)
-            SendRec(ErrBody(QStringLiteral("3")), request.seq, LastPart, piResult);
+            sendEnvelope(ErrBody(QStringLiteral("3")), request.seq, LastBlock, piResult);
     } else if (t == QLatin1String("POST")) {
         // The device's only acknowledgement of its charge, also of one the
         // PMS refused (which is then shown).
-        SendRec(QStringLiteral("VER "), request.seq, LastPart, piResult);
+        sendEnvelope(QStringLiteral("VER "), request.seq, LastBlock, piResult);
         if (!ok)
             monitor(MonErrMsg, m_className + QStringLiteral("/Send/ - Unsuccessfull Posting"));
     } else if (t != QLatin1String("DISP")) {
@@ -165,7 +152,7 @@ void ParseMNEClass::sendBill(qint32 &piResult)
     const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), true);
     const QString seq = requestOf(Text(bill, "PostNum")).seq;
     if (DefaultIfEmpty(Text(bill, "AnswerStat"), QStringLiteral("OK")) != QLatin1String("OK")) {
-        SendRec(ErrBody(QStringLiteral("4")), seq, LastPart, piResult);
+        sendEnvelope(ErrBody(QStringLiteral("4")), seq, LastBlock, piResult);
         return;
     }
     // An item without a display flag is shown, so it is measured too.
@@ -174,10 +161,10 @@ void ParseMNEClass::sendBill(qint32 &piResult)
         return;
     qint32 part = 1;
     for (const BillLine &line : lines)
-        SendRec(ItemBody(QStringLiteral("ITEM"), line, 20,
-                         option(QStringLiteral("_Bill_Display_Use_DC")) == QLatin1String("Y")),
-                seq, Part(part++), piResult);
-    SendRec(QStringLiteral("BAL ") + BalanceField(lines), seq, LastPart, piResult);
+        sendEnvelope(ItemBody(QStringLiteral("ITEM"), line, 20,
+                              option(QStringLiteral("_Bill_Display_Use_DC")) == QLatin1String("Y")),
+                     seq, BlockNumber(part++), piResult);
+    sendEnvelope(QStringLiteral("BAL ") + BalanceField(lines), seq, LastBlock, piResult);
 }
 
 void ParseMNEClass::sendMessages(qint32 &piResult)
@@ -187,7 +174,7 @@ void ParseMNEClass::sendMessages(qint32 &piResult)
     const QList<ActionRecord> items
         = messages.itemList(QStringLiteral("GuestMessTextItem")).value_or(QList<ActionRecord>());
     if (items.isEmpty() || (items.size() == 1 && !HasText(Value(items.first(), "MessageText")))) {
-        SendRec(ErrBody(QStringLiteral("11")), seq, LastPart, piResult);
+        sendEnvelope(ErrBody(QStringLiteral("11")), seq, LastBlock, piResult);
         return;
     }
     const QString guest = Left(Text(messages, "GuestNum"), m_guestNumWidth);
@@ -196,17 +183,18 @@ void ParseMNEClass::sendMessages(qint32 &piResult)
     for (qsizetype i = 0; i < items.size(); ++i) {
         const ActionRecord &item = items.at(i);
         const QString id = Right(Text(item, "MessageId"), m_msgIdWidth);
-        SendRec(QStringLiteral("MHDR") + guest + id + MessageDate(Text(item, "Date"))
-                    + AlignLeft(Text(item, "Time"), QStringLiteral("0"), 6, true) + name + QStringLiteral("NNNNNN"),
-                seq, Part(part++), piResult);
+        sendEnvelope(QStringLiteral("MHDR") + guest + id + MonthDayYear(Text(item, "Date"))
+                         + AlignLeft(Text(item, "Time"), QStringLiteral("0"), 6, true) + name
+                         + QStringLiteral("NNNNNN"),
+                     seq, BlockNumber(part++), piResult);
         QString held = QStringLiteral("MCLR") + id + QString(72, u' ');
-        QString heldPart = Part(part++);
+        QString heldPart = BlockNumber(part++);
         for (const QString &piece : messagePieces(Text(item, "MessageText"), 4)) {
-            SendRec(held, seq, heldPart, piResult);
+            sendEnvelope(held, seq, heldPart, piResult);
             held = QStringLiteral("MTXT") + id + AlignLeft(piece, QStringLiteral(" "), 64);
-            heldPart = Part(part++);
+            heldPart = BlockNumber(part++);
         }
-        SendRec(held, seq, i + 1 == items.size() ? LastPart : heldPart, piResult);
+        sendEnvelope(held, seq, i + 1 == items.size() ? LastBlock : heldPart, piResult);
     }
 }
 
@@ -214,7 +202,7 @@ bool ParseMNEClass::checkField(const QString &value, const QString &seq, const Q
 {
     if (HasText(value))
         return true;
-    SendERR(code, seq);
+    sendRefusal(code, seq);
     monitor(MonErrMsg, text);
     return false;
 }
@@ -236,17 +224,7 @@ void ParseMNEClass::receiveRecord(const QString &record)
         const QString guest = GetFieldEx(record, 19, w, true, true);
         if (!roomOk() || !guestOk(guest))
             return;
-        ActionRecord inquiry = inAction(QStringLiteral("PostInquiry"));
-        SetRecAttr(inquiry, QStringLiteral("PostInformation"), guest);
-        SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), QString::number(MaximumGuests));
-        SetRecAttr(inquiry, QStringLiteral("PostNum"), PadHeader(record));
-        SetRecAttr(inquiry, QStringLiteral("RequestType"), QString::number(BillInquiry));
-        raiseAction(inquiry);
-        ActionRecord request = inAction(QStringLiteral("GuestBillRequest"));
-        SetRecAttr(request, QStringLiteral("RoomNum"), room);
-        SetRecAttr(request, QStringLiteral("GuestNum"), guest);
-        SetRecAttr(request, QStringLiteral("PostNum"), seq);
-        raiseOrRefuse(request, seq);
+        receiveBillDisplay(record, room, guest, seq);
     } else if (type == QLatin1String("HSKP")) {
         if (!roomOk())
             return;
@@ -254,10 +232,10 @@ void ParseMNEClass::receiveRecord(const QString &record)
         SetRecAttr(status, QStringLiteral("RoomNum"), room);
         SetRecAttr(status, QStringLiteral("RoomStatus"), GetFieldEx(record, 19, 2, true, true));
         raiseOrRefuse(status, seq);
-        SendVER(seq);
+        sendAcknowledge(seq);
     } else if (type == QLatin1String("INIT")) {
         const bool resync = option(QStringLiteral("_DBSwap_Option")) == QLatin1String("0");
-        SendVER(seq);
+        sendAcknowledge(seq);
         if (resync) {
             ActionRecord data = inAction(QStringLiteral("DataResync"));
             SetRecAttr(data, QStringLiteral("Time"), GetTimeHhnnss());
@@ -271,7 +249,7 @@ void ParseMNEClass::receiveRecord(const QString &record)
         ActionRecord inquiry = inAction(QStringLiteral("PostInquiry"));
         SetRecAttr(inquiry, QStringLiteral("PostInformation"), room);
         SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), QString::number(MaximumGuests));
-        SetRecAttr(inquiry, QStringLiteral("PostNum"), PadHeader(record));
+        SetRecAttr(inquiry, QStringLiteral("PostNum"), RecordHead(record));
         SetRecAttr(inquiry, QStringLiteral("RequestType"), QString::number(RoomInquiry));
         raiseOrRefuse(inquiry, seq);
     } else if (type == QLatin1String("MSGD")) {
@@ -283,7 +261,7 @@ void ParseMNEClass::receiveRecord(const QString &record)
         SetRecAttr(deleted, QStringLiteral("GuestNum"), guest);
         SetRecAttr(deleted, QStringLiteral("MessageId"), message);
         raiseOrRefuse(deleted, seq);
-        SendVER(seq);
+        sendAcknowledge(seq);
     } else if (type == QLatin1String("MSGR")) {
         if (!roomOk())
             return;
@@ -303,20 +281,20 @@ void ParseMNEClass::receiveRecord(const QString &record)
         // the charge while the PMS link is down, as every posting.
         ActionRecord posting = inAction(QStringLiteral("PostSimple"));
         SetRecAttr(posting, QStringLiteral("RoomNum"), room);
-        SetRecAttr(posting, QStringLiteral("PostNum"), PadHeader(record));
+        SetRecAttr(posting, QStringLiteral("PostNum"), RecordHead(record));
         SetRecAttr(posting, QStringLiteral("PostType"), QStringLiteral("C"));
         SetRecAttr(posting, QStringLiteral("SalesOutlet"), outlet);
         SetRecAttr(posting, QStringLiteral("ClearText"), record.mid(20, 20).trimmed());
         SetRecAttr(posting, QStringLiteral("TotalAmount"), GetFieldEx(record, 41, 7, true, true));
         raiseOrRefuse(posting, seq, true);
     } else if (type == QLatin1String("STRT") || type == QLatin1String("TEST")) {
-        SendVER(seq);
+        sendAcknowledge(seq);
     } else if (type == QLatin1String("WAKE")) {
         if (!roomOk())
             return;
         const QString flag = record.mid(18, 1);
         if (flag != QLatin1String("S") && flag != QLatin1String("D")) {
-            SendERR(QStringLiteral("0"), seq);
+            sendRefusal(QStringLiteral("0"), seq);
             monitor(MonErrMsg, QStringLiteral("Unknown Wakeup Order Flag."));
             return;
         }
@@ -326,7 +304,7 @@ void ParseMNEClass::receiveRecord(const QString &record)
         SetRecAttr(wakeup, QStringLiteral("Date"), ExtractYymmdd(record, 28, 24, 26, true, QString()));
         SetRecAttr(wakeup, QStringLiteral("Time"), ExtractHhnnss(record, 20, 22, 0));
         raiseOrRefuse(wakeup, seq);
-        SendVER(seq);
+        sendAcknowledge(seq);
     } else if (type == QLatin1String("CONF")) {
         if (!roomOk())
             return;
@@ -340,7 +318,7 @@ void ParseMNEClass::receiveRecord(const QString &record)
                    : result == QLatin1String("N") ? QStringLiteral("NR")
                                                   : QStringLiteral("UR"));
         raiseOrRefuse(confirmed, seq);
-        SendVER(seq);
+        sendAcknowledge(seq);
     } else if (type == QLatin1String("XCKO")) {
         const QString guest = GetFieldEx(record, 19, w, true, true);
         if (!roomOk() || !guestOk(guest))

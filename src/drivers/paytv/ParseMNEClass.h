@@ -29,10 +29,14 @@ protected:
 
 private:
     QString buildCheckinRec(const ActionRecord &guest) const;
-    void sendPostList(qint32 &piResult);
-    void sendPostAnswer(qint32 &piResult);
-    void sendBill(qint32 &piResult);
-    void sendMessages(qint32 &piResult);
+    void sendPostList(qint32 &piResult) override;
+    void sendPostAnswer(qint32 &piResult) override;
+    void sendBill(qint32 &piResult) override;
+    void sendRemoteCheckout(qint32 &piResult) override
+    {
+        sendRemoteCheckoutAnswer(false, QStringLiteral("5"), piResult);
+    }
+    void sendMessages(qint32 &piResult) override;
     // A field of a device record that must have text; a refusal with the
     // code and a monitor line when it has none.
     bool checkField(const QString &value, const QString &seq, const QString &code, const QString &text);

@@ -58,16 +58,6 @@ QString Line(qsizetype number)
     return Zeros(QString::number(number), 6);
 }
 
-QString Left(const QString &text, qint32 width, const QString &fill = QStringLiteral(" "))
-{
-    return AlignLeft(text, fill, width, true);
-}
-
-QString Right(const QString &text, qint32 width)
-{
-    return AlignRight(text, QStringLiteral(" "), width, true);
-}
-
 } // namespace
 
 ParseMOVClass::ParseMOVClass(QObject *parent) : PayTvRecordDriver(movProfile(), movTable(), PayTvRecordForm(), parent)
@@ -79,32 +69,22 @@ bool ParseMOVClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
         const ActionRecord guest = outAction(action, false);
-        sendRecord(QStringLiteral("CHKI") + Room(attrText(guest, "RoomNum")) + Guest(attrText(guest, "GuestNum")), piResult);
+        sendRecord(QStringLiteral("CHKI") + Room(Text(guest, "RoomNum")) + Guest(Text(guest, "GuestNum")), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
         const ActionRecord guest = outAction(action, false);
-        const QString ids = Room(attrText(guest, "RoomNum")) + Guest(attrText(guest, "GuestNum"));
-        if (HasRealValue(attrValue(guest, "MessageLightstatus")))
+        const QString ids = Room(Text(guest, "RoomNum")) + Guest(Text(guest, "GuestNum"));
+        if (HasRealValue(Value(guest, "MessageLightstatus")))
             sendRecord(QStringLiteral("MSGW") + ids
-                           + (attrText(guest, "MessageLightstatus") == QLatin1String("1") ? u'1' : u'0'),
+                           + (Text(guest, "MessageLightstatus") == QLatin1String("1") ? u'1' : u'0'),
                        piResult);
         sendRecord(QStringLiteral("CHKI") + ids, piResult);
     } else if (action == QLatin1String("GuestOut")) {
         // The head end keeps its guests apart: every check-out is sent.
         const ActionRecord guest = outAction(action, false);
-        sendRecord(QStringLiteral("CHKO") + Room(attrText(guest, "RoomNum")) + Guest(attrText(guest, "GuestNum")), piResult);
+        sendRecord(QStringLiteral("CHKO") + Room(Text(guest, "RoomNum")) + Guest(Text(guest, "GuestNum")), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
         // The head end takes no room states.
-    } else if (action == QLatin1String("PostList")) {
-        sendPostList(piResult);
-    } else if (action == QLatin1String("PostAnswer")) {
-        sendPostAnswer(piResult);
-    } else if (action == QLatin1String("GuestBillBalance")) {
-        sendBill(piResult);
-    } else if (action == QLatin1String("GuestRemoteChko")) {
-        sendRemoteCheckout(piResult);
-    } else if (action == QLatin1String("GuestMessText")) {
-        sendMessages(piResult);
-    } else {
+    } else if (!sendAnswer(action, piResult)) {
         return false;
     }
     return true;
@@ -128,34 +108,34 @@ void ParseMOVClass::queueVer(const QString &room, const QString &type, const QSt
 QString ParseMOVClass::guestListBody(const QString &type, const QString &line, const QString &room,
                                      const ActionRecord &item) const
 {
-    const Variant video = attrValue(item, "VideoRight");
-    const QString lamp = ValueIs(attrText(item, "MessageLightstatus"), 1) ? QStringLiteral("Y") : QStringLiteral("N");
+    const Variant video = Value(item, "VideoRight");
+    const QString lamp = ValueIs(Text(item, "MessageLightstatus"), 1) ? QStringLiteral("Y") : QStringLiteral("N");
     if (type == QLatin1String("STAT")) {
         QString videoFlags = QStringLiteral("  ");
         if (HasValue(video))
-            videoFlags = yesNo(ValueIs(video.toString(), 1) || ValueIs(video.toString(), 2))
-                         + yesNo(ValueIs(video.toString(), 2));
-        return QStringLiteral("INFO") + line + Room(room) + Guest(attrText(item, "GuestNum")) + shownName(item, 20) + lamp
+            videoFlags = YesNo(ValueIs(video.toString(), 1) || ValueIs(video.toString(), 2))
+                         + YesNo(ValueIs(video.toString(), 2));
+        return QStringLiteral("INFO") + line + Room(room) + Guest(Text(item, "GuestNum")) + ShownName(item, 20) + lamp
                + QStringLiteral("00000") + videoFlags + languageFlag(item) + welcomeFlag(item)
-               + tvRightsField(attrValue(item, "Tvright"));
+               + tvRightsField(Value(item, "Tvright"));
     }
     // A guest without a video right counts as one who has all of them.
     const QString right = HasValue(video) ? video.toString() : QStringLiteral("2");
     const QString checkOut
         = StripStar(Variant(right)).toString() != QLatin1String("2") ? QStringLiteral("VCKO not allowed.") : QString();
-    QString name = shownName(item, 20).trimmed();
+    QString name = ShownName(item, 20).trimmed();
     if (name.isEmpty())
         name = QStringLiteral(" ");
     return (type == QLatin1String("DISP") ? QStringLiteral("FOLI") : QStringLiteral("NAME")) + line + Room(room)
-           + Guest(attrText(item, "GuestNum")) + Right(name, 20) + Right(checkOut, 30)
-           + (lamp == QLatin1String("Y") ? u'U' : u'D') + u'Y' + yesNo(ValueIs(right, 1) || ValueIs(right, 2))
-           + yesNo(ValueIs(right, 2));
+           + Guest(Text(item, "GuestNum")) + Right(name, 20) + Right(checkOut, 30)
+           + (lamp == QLatin1String("Y") ? u'U' : u'D') + u'Y' + YesNo(ValueIs(right, 1) || ValueIs(right, 2))
+           + YesNo(ValueIs(right, 2));
 }
 
 void ParseMOVClass::sendPostList(qint32 &piResult)
 {
     const ActionRecord list = outAction(QStringLiteral("PostList"), true);
-    const QString postNum = attrText(list, "PostNum");
+    const QString postNum = Text(list, "PostNum");
     const QString type = postNum.left(4);
     const QString room = postNum.mid(4, 6).trimmed();
     const QString filter = TrimLeadZeros(postNum.mid(10, 7).trimmed());
@@ -167,7 +147,7 @@ void ParseMOVClass::sendPostList(qint32 &piResult)
     bool sent = false;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const ActionRecord &item = items.at(i);
-        if (!filter.isEmpty() && attrText(item, "GuestNum").left(7) != filter)
+        if (!filter.isEmpty() && Text(item, "GuestNum").left(7) != filter)
             continue;
         QString line = Line(i + 1);
         if (!filter.isEmpty())
@@ -184,9 +164,9 @@ void ParseMOVClass::sendPostList(qint32 &piResult)
 void ParseMOVClass::sendPostAnswer(qint32 &piResult)
 {
     const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), false);
-    const QString postNum = attrText(answer, "PostNum");
+    const QString postNum = Text(answer, "PostNum");
     const QString type = postNum.left(4);
-    const bool ok = attrText(answer, "AnswerStat") == QLatin1String("OK");
+    const bool ok = Text(answer, "AnswerStat") == QLatin1String("OK");
     if (type == QLatin1String("DISP") || type == QLatin1String("LOOK") || type == QLatin1String("STAT")) {
         if (!ok)
             sendErr(postNum.mid(4, 13), type, QStringLiteral("4"), piResult);
@@ -202,10 +182,10 @@ void ParseMOVClass::sendPostAnswer(qint32 &piResult)
 void ParseMOVClass::sendBill(qint32 &piResult)
 {
     const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), true);
-    const QString postNum = DefaultIfEmpty(attrText(bill, "PostNum"), QStringLiteral("DISP") + QString(13, u' '));
+    const QString postNum = DefaultIfEmpty(Text(bill, "PostNum"), QStringLiteral("DISP") + QString(13, u' '));
     const QString type = postNum.left(4);
     const QString echo = postNum.mid(4, 13);
-    if (DefaultIfEmpty(attrText(bill, "AnswerStat"), QStringLiteral("OK")) != QLatin1String("OK")) {
+    if (DefaultIfEmpty(Text(bill, "AnswerStat"), QStringLiteral("OK")) != QLatin1String("OK")) {
         sendErr(echo, type, QStringLiteral("4"), piResult);
         return;
     }
@@ -222,7 +202,7 @@ void ParseMOVClass::sendBill(qint32 &piResult)
         const bool credit = digits.startsWith(u'-');
         if (credit)
             digits.remove(0, 1);
-        const QString date = attrText(item.item, "Date");
+        const QString date = Text(item.item, "Date");
         sendRecord(QStringLiteral("TRAN") + Line(++line) + Left(date.mid(2, 2), 2, QStringLiteral("0")) + u'/'
                        + Left(date.mid(4, 2), 2, QStringLiteral("0")) + QString(8, u' ') + Left(item.text, 8)
                        + (credit ? u'C' : u'D') + Right(digits, 7),
@@ -234,10 +214,10 @@ void ParseMOVClass::sendBill(qint32 &piResult)
 void ParseMOVClass::sendRemoteCheckout(qint32 &piResult)
 {
     const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"), false);
-    const QString postNum = attrText(answer, "PostNum");
+    const QString postNum = Text(answer, "PostNum");
     const QString type = postNum.left(4);
     const QString echo = postNum.mid(4, 13);
-    const QString status = attrText(answer, "AnswerStat");
+    const QString status = Text(answer, "AnswerStat");
     if (status == QLatin1String("OK")) {
         sendRecord(QStringLiteral("XCDN") + echo, piResult);
         return;
@@ -255,20 +235,20 @@ void ParseMOVClass::sendRemoteCheckout(qint32 &piResult)
 void ParseMOVClass::sendMessages(qint32 &piResult)
 {
     const ActionRecord messages = outAction(QStringLiteral("GuestMessText"), true);
-    const QString ids = Room(attrText(messages, "RoomNum")) + Guest(attrText(messages, "GuestNum"));
+    const QString ids = Room(Text(messages, "RoomNum")) + Guest(Text(messages, "GuestNum"));
     const QList<ActionRecord> items
         = messages.itemList(QStringLiteral("GuestMessTextItem")).value_or(QList<ActionRecord>());
-    if (items.isEmpty() || (items.size() == 1 && !HasValue(attrValue(items.first(), "MessageText")))) {
+    if (items.isEmpty() || (items.size() == 1 && !HasValue(Value(items.first(), "MessageText")))) {
         sendErr(ids, QStringLiteral("MSGR"), QStringLiteral("12"), piResult);
         return;
     }
-    const QString name = shownName(messages, 25);
+    const QString name = ShownName(messages, 25);
     for (const ActionRecord &item : items) {
         const QString stamp
-            = monthDayYear(attrText(item, "Date")) + AlignLeft(attrText(item, "Time"), QStringLiteral("0"), 6, true);
+            = MonthDayYear(Text(item, "Date")) + AlignLeft(Text(item, "Time"), QStringLiteral("0"), 6, true);
         sendRecord(QStringLiteral("MSG1") + Line(1) + ids + stamp + stamp + QStringLiteral("NNNNNN") + name + u'U',
                    piResult);
-        const QStringList pieces = messagePieces(attrText(item, "MessageText"), PieceWidth);
+        const QStringList pieces = messagePieces(Text(item, "MessageText"), PieceWidth);
         for (qsizetype j = 0; j < pieces.size(); ++j)
             sendRecord(QStringLiteral("MSG2") + Line(j + 2) + AlignLeft(pieces.at(j), QStringLiteral(" "), PieceWidth),
                        piResult);

@@ -26,11 +26,11 @@ protected:
     QString linkStartProbe() const override { return QStringLiteral("STRT"); }
 
 private:
-    void sendPostList(qint32 &piResult);
-    void sendPostAnswer(qint32 &piResult);
-    void sendBill(qint32 &piResult);
-    void sendRemoteCheckout(qint32 &piResult);
-    void sendMessages(qint32 &piResult);
+    void sendPostList(qint32 &piResult) override;
+    void sendPostAnswer(qint32 &piResult) override;
+    void sendBill(qint32 &piResult) override;
+    void sendRemoteCheckout(qint32 &piResult) override;
+    void sendMessages(qint32 &piResult) override;
     QString guestListBody(const QString &type, const QString &line, const QString &room, const ActionRecord &item) const;
     void sendErr(const QString &echo, const QString &type, const QString &code, qint32 &piResult);
     void queueErr(const QString &echo, const QString &type, const QString &code);

@@ -26,11 +26,6 @@ DriverProfile ocvProfile()
     return profile;
 }
 
-bool NoPayTv(const QString &tvright)
-{
-    return tvright == QLatin1String("1") || tvright == QLatin1String("0");
-}
-
 // The largest message key there is; only a request for exactly that
 // message finds it.
 const QString LastMessageKey = QStringLiteral("999999");
@@ -49,8 +44,7 @@ void ParseOCVClass::initOptions()
     m_guestNumAlign = option(QStringLiteral("_GuestNum_Alignment"));
     m_extCheckin = option(QStringLiteral("_Use_Extended_Checkin")) != QLatin1String("N");
     m_euroFeatures = option(QStringLiteral("_Use_European_Features")) != QLatin1String("N");
-    TakeNumber(option(QStringLiteral("_Message_Display_Page_Length")), m_pageLength);
-    TakeNumber(option(QStringLiteral("_Message_Display_Page_Width")), m_pageWidth);
+    readMessagePage();
     readBillViewMultiply();
     m_dbSwapOption = wholeOption(QStringLiteral("_DBSwap_Option"));
     m_initCount = 0;
@@ -70,9 +64,9 @@ bool ParseOCVClass::sendAction(const QString &action, qint32 &piResult)
         const ActionRecord guest = outAction(action, false);
         const QString room = Left(Text(guest, "RoomNum"), 6);
         // The number is used up even when a swap sends no CHKI.
-        const QString seq = GetSeqNum();
+        const QString seq = nextSeqNum();
         if (DefaultIfEmpty(Text(guest, "SwapFlag"), QStringLiteral("N")) != QLatin1String("Y"))
-            SendRec(QStringLiteral("CHKI") + room, seq, LastPart, piResult);
+            sendEnvelope(QStringLiteral("CHKI") + room, seq, LastBlock, piResult);
         if (NoPayTv(Unstarred(guest, "Tvright")))
             sendOwn(QStringLiteral("INHB") + room + u'Y', piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
@@ -96,16 +90,6 @@ bool ParseOCVClass::sendAction(const QString &action, qint32 &piResult)
             else
                 sendOwn(QStringLiteral("MSGW") + roomField + lamp, piResult);
         }
-    } else if (action == QLatin1String("PostList")) {
-        sendPostList(piResult);
-    } else if (action == QLatin1String("PostAnswer")) {
-        sendPostAnswer(piResult);
-    } else if (action == QLatin1String("GuestBillBalance")) {
-        sendBill(piResult);
-    } else if (action == QLatin1String("GuestRemoteChko")) {
-        sendRemoteCheckoutAnswer(false, QStringLiteral("4"), piResult);
-    } else if (action == QLatin1String("GuestMessText")) {
-        sendMessage(piResult);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
         const ActionRecord wakeup = outAction(action, false);
         const QString time = Text(wakeup, "Time");
@@ -116,7 +100,7 @@ bool ParseOCVClass::sendAction(const QString &action, qint32 &piResult)
                         + Right(time.mid(2, 2), 2, zero),
                     piResult);
         }
-    } else {
+    } else if (!sendAnswer(action, piResult)) {
         return false;
     }
     return true;
@@ -142,8 +126,8 @@ void ParseOCVClass::sendPostList(qint32 &piResult)
         const QString guest = room + GuestNumAlign(Text(item, "GuestNum"), QStringLiteral(" "), 6) + NameField(item, 20)
                               + LampFlag(item);
         if (t == QLatin1String("STAT")) {
-            SendRec(QStringLiteral("INFO") + guest + QStringLiteral("00000") + infoFlags(item), request.seq, part,
-                    piResult);
+            sendEnvelope(QStringLiteral("INFO") + guest + QStringLiteral("00000") + infoFlags(item), request.seq, part,
+                         piResult);
             continue;
         }
         QString body = (m_extCheckin                 ? QStringLiteral("ECKI")
@@ -154,7 +138,7 @@ void ParseOCVClass::sendPostList(qint32 &piResult)
             body += u'P' + QString(36, u' ') + u'N';
         else if (m_extCheckin)
             body += QString(24, u'0') + QStringLiteral("  ");
-        SendRec(body, request.seq, part, piResult);
+        sendEnvelope(body, request.seq, part, piResult);
     }
 }
 
@@ -166,10 +150,10 @@ void ParseOCVClass::sendPostAnswer(qint32 &piResult)
     const QString &t = request.type;
     if (t == QLatin1String("LOOK") || t == QLatin1String("LOKX") || t == QLatin1String("STAT")) {
         if (!ok)
-            SendRec(ErrBody(QStringLiteral("3")), request.seq, LastPart, piResult);
+            sendEnvelope(ErrBody(QStringLiteral("3")), request.seq, LastBlock, piResult);
     } else if (t == QLatin1String("DISP")) {
         if (!ok)
-            SendRec(ErrBody(QStringLiteral("4")), request.seq, LastPart, piResult);
+            sendEnvelope(ErrBody(QStringLiteral("4")), request.seq, LastBlock, piResult);
     } else if (t != QLatin1String("POST")) {
         // A charge had its VER when it came; its answer needs no record.
         monitor(MonErrMsg, m_className + QStringLiteral("/Send/ - Unexpected PostAnswer"));
@@ -185,12 +169,12 @@ void ParseOCVClass::sendBill(qint32 &piResult)
         return;
     qint32 part = 2;
     for (const BillLine &line : lines)
-        SendRec(ItemBody(QStringLiteral("ITEM"), line, 12, m_billUseDc == QLatin1String("Y")), seq, Part(part++),
-                piResult);
-    SendRec(QStringLiteral("BAL ") + BalanceField(lines), seq, LastPart, piResult);
+        sendEnvelope(ItemBody(QStringLiteral("ITEM"), line, 12, m_billUseDc == QLatin1String("Y")), seq,
+                     BlockNumber(part++), piResult);
+    sendEnvelope(QStringLiteral("BAL ") + BalanceField(lines), seq, LastBlock, piResult);
 }
 
-void ParseOCVClass::sendMessage(qint32 &piResult)
+void ParseOCVClass::sendMessages(qint32 &piResult)
 {
     const ActionRecord messages = outAction(QStringLiteral("GuestMessText"), true);
     const QString postNum = Text(messages, "PostNum");
@@ -218,18 +202,19 @@ void ParseOCVClass::sendMessage(qint32 &piResult)
         }
     }
     if (!chosen) {
-        SendRec(ErrBody(QStringLiteral("11")), seq, LastPart, piResult);
+        sendEnvelope(ErrBody(QStringLiteral("11")), seq, LastBlock, piResult);
         return;
     }
-    const QString date = MessageDate(Text(*chosen, "Date"));
+    const QString date = MonthDayYear(Text(*chosen, "Date"));
     const QString time = AlignLeft(Text(*chosen, "Time"), QStringLiteral("0"), 6, true);
-    SendRec(QStringLiteral("MSG1") + GuestNumAlign(Text(messages, "GuestNum"), QStringLiteral(" "), 6) + chosenKey
-                + date + time + date + time + QStringLiteral("NNNNNN") + NameField(messages, 25) + u'U',
-            seq, Part(1), piResult);
+    sendEnvelope(QStringLiteral("MSG1") + GuestNumAlign(Text(messages, "GuestNum"), QStringLiteral(" "), 6) + chosenKey
+                     + date + time + date + time + QStringLiteral("NNNNNN") + NameField(messages, 25) + u'U',
+                 seq, BlockNumber(1), piResult);
     qint32 part = 2;
     for (const QString &piece : messagePieces(Text(*chosen, "MessageText"), 3))
-        SendRec(QStringLiteral("MSG2") + AlignLeft(piece, QStringLiteral(" "), 64), seq, Part(part++), piResult);
-    SendRec(QStringLiteral("MSG3") + QString(75, u' '), seq, LastPart, piResult);
+        sendEnvelope(QStringLiteral("MSG2") + AlignLeft(piece, QStringLiteral(" "), 64), seq, BlockNumber(part++),
+                     piResult);
+    sendEnvelope(QStringLiteral("MSG3") + QString(75, u' '), seq, LastBlock, piResult);
 }
 
 } // namespace qor

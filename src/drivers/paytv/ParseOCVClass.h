@@ -34,10 +34,14 @@ protected:
     void receiveRecord(const QString &record) override { receiveStandard(record); }
 
 private:
-    void sendPostList(qint32 &piResult);
-    void sendPostAnswer(qint32 &piResult);
-    void sendBill(qint32 &piResult);
-    void sendMessage(qint32 &piResult);
+    void sendPostList(qint32 &piResult) override;
+    void sendPostAnswer(qint32 &piResult) override;
+    void sendBill(qint32 &piResult) override;
+    void sendRemoteCheckout(qint32 &piResult) override
+    {
+        sendRemoteCheckoutAnswer(false, QStringLiteral("4"), piResult);
+    }
+    void sendMessages(qint32 &piResult) override;
 
     QString m_guestNumAlign = QStringLiteral("R");
     bool m_extCheckin = true;

@@ -11,11 +11,11 @@
 // takes.
 #pragma once
 
-#include "drivers/common/DeviceDriverClass.h"
+#include "drivers/paytv/PayTvRecordCodec.h"
 
 namespace qor {
 
-class ParseTGLClass : public DeviceDriverClass
+class ParseTGLClass : public PayTvRecordCodec
 {
     Q_OBJECT
 public:
@@ -25,11 +25,6 @@ public:
     bool Init(ObjPropertyCol &poComm) override;
 
     qint32 messMaxBlocks() const { return m_messMaxBlocks; }
-    double billViewMultiply() const { return m_billViewMultiply; }
-    // The strings of the TV-right values 4 and up, from index 4.
-    const Variant &tvRights() const { return m_tvRights; }
-    // The first 18 characters of a record, padded with blanks.
-    static QString GetRecHeader(const QString &record);
 
 protected:
     // The Grundig variant.
@@ -39,52 +34,33 @@ protected:
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
     bool schemaCondition(const QString &name) const override;
-    QString linkStartProbe() const override;
 
 private:
-    QString nextSeqNum() const;
     void sendDeviceRec(const QString &body, const QString &recNum, const QString &seqMark, qint32 &piResult);
     void sendOwnRec(const QString &body, qint32 &piResult) { sendDeviceRec(body, nextSeqNum(), QString(), piResult); }
-    void queueReply(const QString &recNum, const QString &tail);
-    void sendErrRec(const QString &code, const QString &recNum);
-    void sendVerRec(const QString &recNum);
 
     void sendGuestIn(const ActionRecord &guest, bool change, qint32 &piResult);
-    void sendPostList(qint32 &piResult);
-    void sendPostAnswer(qint32 &piResult);
-    void sendBill(qint32 &piResult);
-    void sendRemoteCheckout(qint32 &piResult);
-    void sendMessages(qint32 &piResult);
+    void sendPostList(qint32 &piResult) override;
+    void sendPostAnswer(qint32 &piResult) override;
+    void sendBill(qint32 &piResult) override;
+    void sendRemoteCheckout(qint32 &piResult) override;
+    void sendMessages(qint32 &piResult) override;
     QString guestNumField(const QString &guestNum) const;
-    QString nameField(const ActionRecord &guest, qint32 width) const;
     QString infoBody(const ActionRecord &item, const QString &room) const;
-    QString tvRightsText(const Variant &tvright) const;
 
     QString accountNumber(const QString &record, qint32 position) const;
     QString messageNumber(const QString &record, qint32 position) const;
-    void raiseOrRefuse(const ActionRecord &action, const QString &recNum, bool withCodePage = false);
 
     const bool m_grundig;
-    mutable qint32 m_seqNum = 0;
     QString m_guestNumPad = QStringLiteral("0");
-    QString m_tvNoRights = QStringLiteral(" ");
-    QString m_tvNoPayTv = QStringLiteral(" ");
-    QString m_tvNoAdult = QStringLiteral(" ");
-    QString m_tvAll = QStringLiteral(" ");
-    QString m_tvDefault = QStringLiteral(" ");
-    Variant m_tvRights;
-    QString m_welcomeDisplayFlag = QStringLiteral("0");
     QString m_billDisplayUseDc = QStringLiteral("N");
     QString m_sendGuestGroupNum = QStringLiteral("N");
-    qint32 m_messPageWidth = 36;
-    qint32 m_messPageLength = 8;
     qint32 m_messMaxBlocks = 5;
     qint32 m_additionalInfoFields = 0;
     qint32 m_accountNumberLength = 6;
     qint32 m_guestNameLength = 20;
     qint32 m_groupNameLength = 5;
     qint32 m_messageNumberLength = 6;
-    double m_billViewMultiply = 1;
 };
 
 } // namespace qor

@@ -11,7 +11,7 @@
 // its head end asks for.
 #pragma once
 
-#include "drivers/common/DeviceDriverClass.h"
+#include "drivers/paytv/PayTvRecordCodec.h"
 
 #include <optional>
 
@@ -53,27 +53,16 @@ struct PayTvRecordForm
     bool tvRightsByText = false;
 };
 
-class PayTvRecordDriver : public DeviceDriverClass
+class PayTvRecordDriver : public PayTvRecordCodec
 {
     Q_OBJECT
 public:
     ~PayTvRecordDriver() override;
 
     qint32 messMaxBlocks() const { return m_messMaxBlocks; }
-    double billViewMultiply() const { return m_billViewMultiply; }
-    // The next number NextSeqNum would give, without taking it.
-    qint32 seqCounter() const { return m_seqNum; }
-    // The first characters of a record (18 unless told), blank-filled.
-    static QString RecordHead(const QString &record, qint32 width = 18);
 
 protected:
-    // The priority of the answers the driver puts into its send road.
-    static constexpr qint32 AnswerPriority = 4;
-    // What the head end's requests ask of the PMS side: a guest's bill, the
-    // guests of a room, at most that many guests, a resynchronisation.
-    static constexpr qint32 BillInquiry = 224;
-    static constexpr qint32 RoomInquiry = 208;
-    static constexpr qint32 MaximumGuests = 6;
+    // The resynchronisation an INIT asks for.
     static constexpr qint32 ResyncRequest = 296;
 
     PayTvRecordDriver(DriverProfile profile, const DriverTable &table, const PayTvRecordForm &form, QObject *parent);
@@ -81,7 +70,6 @@ protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
-    QString linkStartProbe() const override;
 
     // A member's own options, read after the family's at Init.
     virtual void initMemberOptions() {}
@@ -106,15 +94,13 @@ protected:
     // What a failed conversion of a DISP's first action is reported with.
     virtual QString dispLabel() const { return QString(); }
 
-    // The next number of a record the driver starts itself.
-    QString NextSeqNum();
-    // Answers to a device record, through the controller's send road.
-    void SendErrRecord(const QString &code, const QString &seqNum);
-    void SendVerRecord(const QString &seqNum);
     // The TV-rights text of a Tvright value, right-aligned in three.
     QString tvRightsField(const Variant &tvright) const;
     // The TV-rights text itself; empty without a Tvright value.
-    QString tvRightsText(const Variant &tvright) const;
+    QString tvRightsText(const Variant &tvright) const
+    {
+        return PayTvRecordCodec::tvRightsText(tvright, !m_form.tvRightsByText, true);
+    }
     // The displayed items of a bill as hundredths with their texts and
     // their total; none when an item does not fit its 7 characters (its
     // minus sign counted when signCounted; itemWidth when told) or the
@@ -130,55 +116,21 @@ protected:
     // A message text laid out in lines of the page and cut into pieces of
     // pieceWidth, at most one page of them.
     QStringList messagePieces(const QString &text, qint32 pieceWidth) const;
-    // The guest's language as one character, blank without one.
-    QString languageFlag(const ActionRecord &item) const;
-    // The welcome-screen flag of the option for the guest.
-    QString welcomeFlag(const ActionRecord &item) const;
-    // The formatted name, else the name, else blank, left-aligned in width.
-    static QString shownName(const ActionRecord &guest, qint32 width);
-    // An attribute of an action record: its value, as text, without its
-    // leading "*".
-    static Variant attrValue(const ActionRecord &record, const char *name);
-    static QString attrText(const ActionRecord &record, const char *name);
-    static QString attrUnstarred(const ActionRecord &record, const char *name);
-    // "Y" when the message lamp is on (the text "1"), else "N".
-    static QString lampFlag(const ActionRecord &guest);
-    // The pay-video and adult-video flags of the guest's video right, two
-    // blanks without one.
-    static QString videoFlags(const ActionRecord &guest);
-    static QString yesNo(bool yes) { return yes ? QStringLiteral("Y") : QStringLiteral("N"); }
-    // "yymmdd" as month, day and year.
-    static QString monthDayYear(const QString &date) { return date.mid(2, 2) + date.mid(4, 2) + date.left(2); }
 
     // Set by the constructor; a member may change it at Init.
     PayTvRecordForm m_form;
 
 private:
     void sendOwn(const QString &body, qint32 &piResult, bool wait);
-    void sendPostList(qint32 &piResult);
-    void sendPostAnswer(qint32 &piResult);
-    void sendBill(qint32 &piResult);
-    void sendRemoteCheckout(qint32 &piResult);
-    void sendMessages(qint32 &piResult);
+    void sendPostList(qint32 &piResult) override;
+    void sendPostAnswer(qint32 &piResult) override;
+    void sendBill(qint32 &piResult) override;
+    void sendRemoteCheckout(qint32 &piResult) override;
+    void sendMessages(qint32 &piResult) override;
     QString infoBody(const ActionRecord &item, const QString &room) const;
 
-protected:
-    void raiseOrRefuse(const ActionRecord &action, const QString &seqNum, bool withCodePage = false);
-
-private:
-    qint32 m_seqNum = 0;
-    QString m_tvNoRights = QStringLiteral(" ");
-    QString m_tvNoPayTv = QStringLiteral(" ");
-    QString m_tvNoAdult = QStringLiteral(" ");
-    QString m_tvAll = QStringLiteral(" ");
-    QString m_tvDefault = QStringLiteral(" ");
-    Variant m_tvRights;
-    QString m_welcomeDisplayFlag = QStringLiteral("0");
     QString m_billDisplayUseDc = QStringLiteral("N");
-    qint32 m_messPageWidth = 36;
-    qint32 m_messPageLength = 8;
     qint32 m_messMaxBlocks = 5;
-    double m_billViewMultiply = 1;
 };
 
 } // namespace qor

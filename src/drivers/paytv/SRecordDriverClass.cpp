@@ -20,76 +20,19 @@ namespace qor {
 
 namespace {
 
-// The priority of the driver's own answers in the controller's send road:
-// they leave before the documents routed from the PMS side.
-constexpr qint32 AnswerPriority = 4;
-// Request types of the look-ups and the bill view.
-constexpr qint32 RoomInquiry = 208;
-constexpr qint32 BillInquiry = 224;
-constexpr qint32 MaximumGuests = 6;
-// Width of the packed text pieces of a message.
-constexpr qint16 MessagePieceWidth = 64;
 // The largest amounts the bill fields hold, in hundredths.
 constexpr qint64 LargestItem = 9999999;
 constexpr qint64 LargestTotal = 99999999;
 constexpr qint64 SmallestTotal = -9999999;
 
-double NumberOf(const QString &text)
-{
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    return t.toDouble();
-}
-
 } // namespace
-
-const QString SRecordDriverClass::LastPart = QStringLiteral("9999");
 
 SRecordDriverClass::SRecordDriverClass(DriverProfile profile, const DriverTable &table, qint32 seqLimit,
                                        QObject *parent)
-    : DeviceDriverClass(std::move(profile), table, parent)
-    , m_seqLimit(seqLimit)
+    : PayTvRecordCodec(std::move(profile), table, seqLimit, false, parent)
 {}
 
 SRecordDriverClass::~SRecordDriverClass() = default;
-
-QString SRecordDriverClass::PadHeader(const QString &record)
-{
-    return AlignLeft(record, QStringLiteral(" "), 18);
-}
-
-QString SRecordDriverClass::ErrBody(const QString &code)
-{
-    return QStringLiteral("ERR ") + AlignRight(code, QStringLiteral(" "), 2, true);
-}
-
-QString SRecordDriverClass::Part(qint32 number)
-{
-    return AlignRight(QString::number(number), QStringLiteral("0"), 4);
-}
-
-QString SRecordDriverClass::linkStartProbe() const
-{
-    return GetSeqNum() + LastPart + QStringLiteral("STRT");
-}
-
-QString SRecordDriverClass::GetSeqNum() const
-{
-    const QString text = Part(m_seqNum);
-    m_seqNum = m_seqNum + 1 >= m_seqLimit ? 0 : m_seqNum + 1;
-    return text;
-}
-
-void SRecordDriverClass::SendRec(const QString &body, const QString &seq, const QString &part, qint32 &piResult)
-{
-    sendRecord(AlignRight(seq, QStringLiteral("0"), 4) + AlignRight(part, QStringLiteral("0"), 4) + body, piResult);
-}
-
-void SRecordDriverClass::queueAnswer(const QString &body, const QString &seq, const QString &part)
-{
-    queueRecord(AlignRight(seq, QStringLiteral("0"), 4) + AlignRight(part, QStringLiteral("0"), 4) + body,
-                AnswerPriority, false);
-}
 
 SRecordDriverClass::Request SRecordDriverClass::requestOf(const QString &postNum)
 {
@@ -114,33 +57,8 @@ bool SRecordDriverClass::guestListOf(const QStringList &types, Request &request,
 QString SRecordDriverClass::ListPart(qsizetype index, qsizetype count, const QString &type, qint32 first)
 {
     if (index + 1 == count && type != QLatin1String("DISP"))
-        return LastPart;
-    return Part(qint32(index) + first);
-}
-
-void SRecordDriverClass::readTvRights()
-{
-    const QString rightsPath = m_parsePath + QStringLiteral("/TVRights");
-    m_tvNoRights = ReadConf(rightsPath, QStringLiteral("TVRights_NoRights"));
-    m_tvNoPayTv = ReadConf(rightsPath, QStringLiteral("TVRights_NoPayTV"));
-    m_tvNoAdult = ReadConf(rightsPath, QStringLiteral("TVRights_NoAdult"));
-    m_tvAll = ReadConf(rightsPath, QStringLiteral("TVRights_All"));
-    m_tvDefault = ReadConf(rightsPath, QStringLiteral("TVRights_Default"));
-    ReadConfList(rightsPath, m_tvRights, QStringLiteral("TVRights"), m_tvDefault, 4);
-}
-
-void SRecordDriverClass::readBillViewMultiply()
-{
-    const QString multiply = plainOption(QStringLiteral("BillViewMultiply"));
-    m_billViewMultiply = HasNumber(multiply, false) ? NumberOf(multiply) : AmountToMinor(1);
-}
-
-void SRecordDriverClass::TakeNumber(const QString &text, qint32 &member)
-{
-    bool numeric = false;
-    const qint32 value = text.trimmed().toInt(&numeric);
-    if (numeric)
-        member = value;
+        return LastBlock;
+    return BlockNumber(qint32(index) + first);
 }
 
 qint32 SRecordDriverClass::wholeOption(const QString &key) const
@@ -153,36 +71,6 @@ qint32 SRecordDriverClass::wholeOption(const QString &key) const
     return value;
 }
 
-QString SRecordDriverClass::Text(const ActionRecord &record, const char *name)
-{
-    return GetRecAttr(record, QString::fromLatin1(name)).toString();
-}
-
-Variant SRecordDriverClass::Value(const ActionRecord &record, const char *name)
-{
-    return GetRecAttr(record, QString::fromLatin1(name));
-}
-
-QString SRecordDriverClass::Unstarred(const ActionRecord &record, const char *name)
-{
-    return StripStar(Value(record, name)).toString();
-}
-
-QString SRecordDriverClass::Left(const QString &text, qint32 width, const QString &fill)
-{
-    return AlignLeft(text, fill, width, true);
-}
-
-QString SRecordDriverClass::Right(const QString &text, qint32 width, const QString &fill)
-{
-    return AlignRight(text, fill, width, true);
-}
-
-QString SRecordDriverClass::LampFlag(const ActionRecord &record)
-{
-    return Unstarred(record, "MessageLightstatus") == QLatin1String("1") ? QStringLiteral("Y") : QStringLiteral("N");
-}
-
 QString SRecordDriverClass::NameField(const ActionRecord &record, qint32 width)
 {
     return Left(guestShownName(Text(record, "GuestFormattedname"), Text(record, "GuestName")), width);
@@ -192,38 +80,13 @@ QString SRecordDriverClass::tvRightsCode(const Variant &tvright) const
 {
     if (!HasValue(tvright))
         return QStringLiteral(" ");
-    const QString value = StripStar(tvright).toString();
-    if (value == QLatin1String("3"))
-        return m_tvAll;
-    if (value == QLatin1String("2"))
-        return m_tvNoAdult;
-    if (value == QLatin1String("1"))
-        return m_tvNoPayTv;
-    if (value == QLatin1String("0"))
-        return m_tvNoRights;
-    return GetArrayValue(value, m_tvRights, m_tvDefault);
+    return tvRightsText(tvright, false, false);
 }
 
 QString SRecordDriverClass::infoFlags(const ActionRecord &item) const
 {
-    QString video = QStringLiteral("  ");
-    if (HasValue(Value(item, "VideoRight"))) {
-        const QString v = Unstarred(item, "VideoRight");
-        video = QString(v == QLatin1String("1") || v == QLatin1String("2") ? u'Y' : u'N')
-                + QChar(v == QLatin1String("2") ? u'Y' : u'N');
-    }
-    const QString language = HasValue(Value(item, "GuestLanguage"))
-                                 ? AlignLeft(langCode(Text(item, "GuestLanguage")), QStringLiteral(" "), 1)
-                                 : QStringLiteral(" ");
-    QString welcome = QStringLiteral(" ");
-    if (m_welcomeFlag == QLatin1String("1"))
-        welcome = QStringLiteral("Y");
-    else if (m_welcomeFlag == QLatin1String("2"))
-        welcome = QStringLiteral("N");
-    else if (m_welcomeFlag == QLatin1String("3"))
-        welcome = HasValue(Value(item, "DefRef1")) && Text(item, "DefRef1") == QLatin1String("0") ? QStringLiteral("Y")
-                                                                                                  : QStringLiteral("N");
-    return video + language + welcome + AlignRight(tvRightsCode(Value(item, "Tvright")), QStringLiteral(" "), 3);
+    return VideoFlags(item) + languageFlag(item) + welcomeFlag(item)
+           + AlignRight(tvRightsCode(Value(item, "Tvright")), QStringLiteral(" "), 3);
 }
 
 QList<SRecordDriverClass::BillLine> SRecordDriverClass::billLines(const ActionRecord &bill, bool flaglessShown) const
@@ -286,7 +149,7 @@ bool SRecordDriverClass::refuseLongBill(const QList<BillLine> &lines, const QStr
     if (BillFits(lines))
         return false;
     monitor(MonMessLvl2, QStringLiteral("Bill display not possible - maximum amount exceeded."));
-    SendRec(errBody, seq, LastPart, piResult);
+    sendEnvelope(errBody, seq, LastBlock, piResult);
     return true;
 }
 
@@ -294,17 +157,7 @@ void SRecordDriverClass::sendRemoteCheckoutAnswer(bool withCodePage, const QStri
 {
     const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"), withCodePage);
     const QString seq = requestOf(Text(answer, "PostNum")).seq;
-    const QString status = Text(answer, "AnswerStat");
-    QString code = QStringLiteral("0");
-    if (status == QLatin1String("NG"))
-        code = QStringLiteral("3");
-    else if (status == QLatin1String("BM"))
-        code = QStringLiteral("7");
-    else if (status == QLatin1String("FX"))
-        code = QStringLiteral("6");
-    else if (status == QLatin1String("IA"))
-        code = iaCode;
-    SendRec(status == QLatin1String("OK") ? QStringLiteral("VER ") : ErrBody(code), seq, LastPart, piResult);
+    sendEnvelope(RemoteCheckoutBody(Text(answer, "AnswerStat"), QStringLiteral("3"), iaCode), seq, LastBlock, piResult);
 }
 
 QString SRecordDriverClass::SignField(qint64 cents)
@@ -327,27 +180,8 @@ QStringList SRecordDriverClass::messagePieces(const QString &text, qint32 max) c
     if (text.trimmed().isEmpty())
         return {};
     QStringList pieces;
-    const qint16 count = PackLines(WrapText(text, qint16(m_pageWidth), 0, true, true), pieces, MessagePieceWidth,
-                                   qint16(m_pageWidth), true);
-    if (count < 0)
-        throw RaisedError(Parse_Global, QString(),
-                          QStringLiteral("Invalid message page width: ") + QString::number(m_pageWidth));
-    return pieces.mid(0, qMin(qint32(count), max));
-}
-
-QString SRecordDriverClass::MessageDate(const QString &date)
-{
-    return date.mid(2, 2) + date.mid(4, 2) + date.left(2);
-}
-
-void SRecordDriverClass::raiseOrRefuse(const ActionRecord &action, const QString &seq, bool withCodePage)
-{
-    try {
-        raiseAction(action, QString(), withCodePage);
-    } catch (const RaisedError &) {
-        SendERR(QStringLiteral("0"), seq);
-        throw;
-    }
+    const qint32 count = packMessage(text, MessagePieceWidth, true, pieces);
+    return pieces.mid(0, qMin(count, max));
 }
 
 bool SRecordDriverClass::resyncDue(qint32 option)
@@ -389,32 +223,14 @@ void SRecordDriverClass::receiveStandard(const QString &record)
     static const QStringList roomTypes = {QStringLiteral("DISP"), QStringLiteral("HSKP"), QStringLiteral("LOOK"),
                                           QStringLiteral("LOKX"), QStringLiteral("STAT"), QStringLiteral("POST"),
                                           QStringLiteral("WAKE"), QStringLiteral("CNFM"), QStringLiteral("XCKO")};
-    if (roomTypes.contains(type) && !HasText(room)) {
-        SendERR(QStringLiteral("3"), seq);
-        throw RaisedError(Parse_Global, QString(), QStringLiteral("Invalid room number"));
-    }
+    refuseWithoutRoom(roomTypes, type, room, seq);
 
     if (type == QLatin1String("DISP")) {
-        const QString guest = record.mid(18, 6).trimmed();
-        ActionRecord inquiry = inAction(QStringLiteral("PostInquiry"));
-        SetRecAttr(inquiry, QStringLiteral("PostNum"), requestRef(record));
-        SetRecAttr(inquiry, QStringLiteral("PostInformation"), guest);
-        SetRecAttr(inquiry, QStringLiteral("RequestType"), QString::number(BillInquiry));
-        SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), QString::number(MaximumGuests));
-        raiseAction(inquiry);
-        ActionRecord request = inAction(QStringLiteral("GuestBillRequest"));
-        SetRecAttr(request, QStringLiteral("RoomNum"), room);
-        SetRecAttr(request, QStringLiteral("GuestNum"), guest);
-        SetRecAttr(request, QStringLiteral("PostNum"), shortRef(record));
-        raiseOrRefuse(request, seq);
+        receiveBillDisplay(record, room, record.mid(18, 6).trimmed(), seq);
     } else if (type == QLatin1String("ERR")) {
         monitor(MonMessLvl2, QStringLiteral("Received error code:\"") + record.mid(12) + u'"');
     } else if (type == QLatin1String("HSKP")) {
-        ActionRecord status = inAction(QStringLiteral("RoomEquipment"));
-        SetRecAttr(status, QStringLiteral("RoomNum"), room);
-        SetRecAttr(status, QStringLiteral("RoomStatus"), record.mid(18, 2).trimmed());
-        raiseOrRefuse(status, seq);
-        SendVER(seq);
+        receiveRoomStatus(record, seq);
     } else if (type == QLatin1String("INIT")) {
         if (resyncDue(m_dbSwapOption)) {
             ActionRecord resync = inAction(QStringLiteral("DataResync"));
@@ -423,37 +239,24 @@ void SRecordDriverClass::receiveStandard(const QString &record)
             SetRecAttr(resync, QStringLiteral("RequestType"), QString::number(resyncRequestType()));
             raiseOrRefuse(resync, seq);
         }
-        SendVER(seq);
+        sendAcknowledge(seq);
     } else if (type == QLatin1String("LOOK") || type == QLatin1String("LOKX") || type == QLatin1String("STAT")) {
-        ActionRecord inquiry = inAction(QStringLiteral("PostInquiry"));
-        SetRecAttr(inquiry, QStringLiteral("PostNum"), requestRef(record));
-        SetRecAttr(inquiry, QStringLiteral("PostInformation"), room);
-        SetRecAttr(inquiry, QStringLiteral("RequestType"), QString::number(RoomInquiry));
-        SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), QString::number(MaximumGuests));
-        raiseOrRefuse(inquiry, seq);
+        receiveRoomInquiry(record, seq);
     } else if (type == QLatin1String("MSGD")) {
         ActionRecord deleted = inAction(QStringLiteral("GuestMessDelete"));
         SetRecAttr(deleted, QStringLiteral("GuestNum"), TrimLeadZeros(record.mid(12, 6).trimmed()));
         SetRecAttr(deleted, QStringLiteral("MessageId"), TrimLeadZeros(record.mid(18, 6).trimmed()));
         raiseOrRefuse(deleted, seq);
-        SendVER(seq);
+        sendAcknowledge(seq);
     } else if (type == QLatin1String("MSGR")) {
         receiveMessageRequest(record, seq);
     } else if (type == QLatin1String("POST")) {
         // The charge goes to the PMS side like every posting (the controller
         // keeps it while the PMS link is down); the device has its VER now.
-        ActionRecord posting = inAction(QStringLiteral("PostSimple"));
-        SetRecAttr(posting, QStringLiteral("PostType"), QStringLiteral("C"));
-        SetRecAttr(posting, QStringLiteral("PostNum"), requestRef(record));
-        SetRecAttr(posting, QStringLiteral("RoomNum"), room);
-        SetRecAttr(posting, QStringLiteral("SalesOutlet"), record.mid(18, 2).trimmed());
-        SetRecAttr(posting, QStringLiteral("ClearText"), record.mid(20, 12).trimmed());
-        SetRecAttr(posting, QStringLiteral("TotalAmount"),
-                   DefaultIfEmpty(TrimLeadZeros(record.mid(32, 7).trimmed()), QStringLiteral("0")));
-        raiseOrRefuse(posting, seq, true);
-        SendVER(seq);
+        raiseOrRefuse(chargeAction(record), seq, true);
+        sendAcknowledge(seq);
     } else if (type == QLatin1String("STRT") || type == QLatin1String("TEST")) {
-        SendVER(seq);
+        sendAcknowledge(seq);
     } else if (type == QLatin1String("WAKE")) {
         const QString flag = record.mid(18, 1);
         QString action;
@@ -462,14 +265,14 @@ void SRecordDriverClass::receiveStandard(const QString &record)
         else if (flag == QLatin1String("D"))
             action = QStringLiteral("WakeupClear");
         if (action.isEmpty()) {
-            SendERR(QStringLiteral("0"), seq);
+            sendRefusal(QStringLiteral("0"), seq);
             throw RaisedError(Parse_Global, QString(), QStringLiteral("Unknown Wakeup Order Flag"));
         }
         ActionRecord wakeup = inAction(action);
         SetRecAttr(wakeup, QStringLiteral("RoomNum"), room);
         SetRecAttr(wakeup, QStringLiteral("Time"), ExtractHhnnss(record, 20, 22, 0));
         raiseOrRefuse(wakeup, seq);
-        SendVER(seq);
+        sendAcknowledge(seq);
     } else if (type == QLatin1String("CNFM")) {
         if (record.mid(18, 1) != QLatin1String("M")) {
             const QString result = record.mid(19, 1);
@@ -481,15 +284,15 @@ void SRecordDriverClass::receiveStandard(const QString &record)
                                                       : QStringLiteral("UR"));
             raiseOrRefuse(confirmed, seq);
         }
-        SendVER(seq);
+        sendAcknowledge(seq);
     } else if (type == QLatin1String("VER")) {
         // An acknowledgement of ours needs no answer.
     } else if (type == QLatin1String("XCKO")) {
-        ActionRecord checkout = inAction(QStringLiteral("GuestRemoteChko"));
+        QHash<QString, QString> fields;
+        ActionRecord checkout = layoutAction(record, 6, &fields);
         SetRecAttr(checkout, QStringLiteral("PostNum"), shortRef(record));
-        SetRecAttr(checkout, QStringLiteral("RoomNum"), room);
-        SetRecAttr(checkout, QStringLiteral("GuestNum"), record.mid(18, 6).trimmed());
-        SetRecAttr(checkout, QStringLiteral("BalanceAmount"), remoteBalance(record.mid(24, 8)));
+        SetRecAttr(checkout, QStringLiteral("BalanceAmount"),
+                   remoteBalance(fields.value(QStringLiteral("BalanceAmount"))));
         raiseOrRefuse(checkout, seq);
     } else {
         monitor(MonMessLvl3, m_className + QStringLiteral("/Received/ - Unexpected RecordType:") + type);

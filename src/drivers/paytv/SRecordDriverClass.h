@@ -11,26 +11,15 @@
 // of the device's records, which the EMI driver shares.
 #pragma once
 
-#include "drivers/common/DeviceDriverClass.h"
+#include "drivers/paytv/PayTvRecordCodec.h"
 
 namespace qor {
 
-class SRecordDriverClass : public DeviceDriverClass
+class SRecordDriverClass : public PayTvRecordCodec
 {
     Q_OBJECT
 public:
     ~SRecordDriverClass() override;
-
-    // The request header of a device record: its first 18 characters,
-    // blank-filled.
-    static QString PadHeader(const QString &record);
-    // The ERR body with its code right-aligned and blank-filled in two
-    // characters: "3" gives "ERR  3".
-    static QString ErrBody(const QString &code);
-
-    double billViewMultiply() const { return m_billViewMultiply; }
-    // The codes of the TV-right values 4 and up, from index 4.
-    const Variant &tvRights() const { return m_tvRights; }
 
 protected:
     // seqLimit: the own sequence runs from 0 to seqLimit - 1 and wraps.
@@ -51,24 +40,8 @@ protected:
         qint64 cents = 0;
     };
 
-    // The start record: own sequence, "9999", "STRT".
-    QString linkStartProbe() const override;
-
-    // The next own sequence number, four digits.
-    QString GetSeqNum() const;
-    // Sends sequence & part & body to the device.
-    void SendRec(const QString &body, const QString &seq, const QString &part, qint32 &piResult);
-    // A record the driver starts itself: own sequence, part "9999".
-    void sendOwn(const QString &body, qint32 &piResult) { SendRec(body, GetSeqNum(), LastPart, piResult); }
-    // An answer of the driver to a device record, put into the controller's
-    // send road (it comes back as DataThrough).
-    void queueAnswer(const QString &body, const QString &seq, const QString &part = LastPart);
-    void SendERR(const QString &code, const QString &seq) { queueAnswer(answerErrBody(code), seq); }
-    // The ERR body of the driver's own refusals of device records.
-    virtual QString answerErrBody(const QString &code) const { return ErrBody(code); }
-    void SendVER(const QString &seq) { queueAnswer(QStringLiteral("VER "), seq); }
-    // A part number of a multi-record answer, four digits.
-    static QString Part(qint32 number);
+    // A record the driver starts itself: own sequence, last block.
+    void sendOwn(const QString &body, qint32 &piResult) { sendEnvelope(body, nextSeqNum(), LastBlock, piResult); }
 
     // The request of an answer; an answer whose PostNum names no request
     // sequence raises a numbered error, so that nothing goes to the device
@@ -83,28 +56,10 @@ protected:
     // bill records close the answer.
     static QString ListPart(qsizetype index, qsizetype count, const QString &type, qint32 first);
 
-    // The TV-rights codes of the object (the five named ones and the
-    // numbered list from 4 up).
-    void readTvRights();
-    // BillViewMultiply of the type node; 10 to the currency decimals when
-    // it is no number other than 0.
-    void readBillViewMultiply();
-    // The whole-number value of an option that holds one; otherwise the
-    // member keeps what it has.
-    static void TakeNumber(const QString &text, qint32 &member);
     // The option as a whole number; text that is none raises a numbered
     // error naming it.
     qint32 wholeOption(const QString &key) const;
 
-    static QString Text(const ActionRecord &record, const char *name);
-    static Variant Value(const ActionRecord &record, const char *name);
-    // The value trimmed, without a leading "*".
-    static QString Unstarred(const ActionRecord &record, const char *name);
-    // Left- or right-aligned, blank-filled, cut to the width; trimmed first.
-    static QString Left(const QString &text, qint32 width, const QString &fill = QStringLiteral(" "));
-    static QString Right(const QString &text, qint32 width, const QString &fill = QStringLiteral(" "));
-    // "Y" when MessageLightstatus without its star is "1", else "N".
-    static QString LampFlag(const ActionRecord &record);
     // The name a guest record shows, in the width.
     static QString NameField(const ActionRecord &record, qint32 width);
     // The device's TV-rights code of a Tvright value; blank without one.
@@ -142,45 +97,19 @@ protected:
     // The text wrapped to the page width and packed into 64-character
     // pieces; at most max of them.
     QStringList messagePieces(const QString &text, qint32 max) const;
-    // Month, day and year of a yymmdd date, as far as it goes.
-    static QString MessageDate(const QString &date);
-
-    // Raises the action; when it cannot be formed the device gets ERR " 0"
-    // and the error goes on to the error path.
-    void raiseOrRefuse(const ActionRecord &action, const QString &seq, bool withCodePage = false);
     // Whether an INIT starts a data resync under the swap option.
     bool resyncDue(qint32 option);
 
-    // The device records in the OCV form. requestRef gives what goes to
-    // the PMS side as PostNum of a look-up, bill, posting or check-out.
+    // The device records in the OCV form.
     void receiveStandard(const QString &record);
-    virtual QString requestRef(const QString &record) const { return PadHeader(record); }
-    // What goes as PostNum of a bill request and a remote check-out.
-    virtual QString shortRef(const QString &record) const { return record.left(4); }
     // MSGR: a message request.
     virtual void receiveMessageRequest(const QString &record, const QString &seq);
     // RequestType of the DataResync an INIT starts.
     virtual qint32 resyncRequestType() const { return 288; }
 
-    static const QString LastPart;
-
-    QString m_tvNoRights = QStringLiteral(" ");
-    QString m_tvNoPayTv = QStringLiteral(" ");
-    QString m_tvNoAdult = QStringLiteral(" ");
-    QString m_tvAll = QStringLiteral(" ");
-    QString m_tvDefault = QStringLiteral(" ");
-    Variant m_tvRights;
-    QString m_welcomeFlag = QStringLiteral("0");
     QString m_billUseDc = QStringLiteral("N");
-    qint32 m_pageWidth = 36;
-    qint32 m_pageLength = 8;
     qint32 m_dbSwapOption = 0;
     qint32 m_initCount = 0;
-    double m_billViewMultiply = 1.0;
-
-private:
-    const qint32 m_seqLimit;
-    mutable qint32 m_seqNum = 0;
 };
 
 } // namespace qor
