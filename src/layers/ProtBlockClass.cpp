@@ -23,6 +23,11 @@ FramingBasics ProtBlockClass::BeginInit(ObjPropertyCol &poComm, const QString &t
     return ReadBasics(prot);
 }
 
+QString ProtBlockClass::ShownSendRecord(const QString &record, const QString &monRecord)
+{
+    return ShownRecord(m_col, m_sendMask, record, monRecord);
+}
+
 FramingBasics ProtBlockClass::ReadBasics(const QString &protPath)
 {
     const FramingBasics basics = ReadFramingBasics(protPath);
@@ -169,7 +174,7 @@ bool ProtBlockClass::SendFramed(const QString &Buffer, qint32 &piResult, const Q
         return true;
     try {
         WaitForFreeLine(
-            *this, [this] { return m_inRecord; }, 25, Buffer, ownSource,
+            *this, [this] { return m_inRecord; }, 25, ShownSendRecord(Buffer, psMonBuffer), ownSource,
             readCharMs > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
         const QString framed = frame(Buffer, false);
         OnSend(framed, piResult, HasValue(Variant(psMonBuffer)) ? frame(psMonBuffer, true) : framed);

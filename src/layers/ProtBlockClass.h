@@ -6,6 +6,7 @@
 
 #include "layers/FramingSupport.h"
 #include "layers/ProtMainClass.h"
+#include "monitor/LinkMaskDecision.h"
 
 #include <QPointer>
 
@@ -93,7 +94,13 @@ protected:
     bool TransmitUntilAcked(const QString &frame, const QString &monFrame, qint64 attempts, double ackSeconds,
                             const bool &ack, bool &nak, qint32 &piResult);
 
+    // The record (or its frame) as the error texts of a send may quote it:
+    // the driver's masked copy on a link that masks what it sends, since
+    // those texts reach the monitor, the log and error e-mails.
+    QString ShownSendRecord(const QString &record, const QString &monRecord);
+
     ObjPropertyCol *m_col = nullptr;
+    LinkMaskDecision m_sendMask;
     QString m_checkName;
     int m_n = 0;
     qint64 m_maxRecLen = 64000, m_maxDepth = 32;

@@ -190,11 +190,11 @@ bool ProtFDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         return true;
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+        return guard.refuse(*this, kClass, ShownSendRecord(Buffer, psMonBuffer), piResult);
     bool ok = false;
     try {
         {
-            WaitForFreeLine(*this, [this] { return m_inRecord; }, 50, Buffer, kOwnSource,
+            WaitForFreeLine(*this, [this] { return m_inRecord; }, 50, ShownSendRecord(Buffer, psMonBuffer), kOwnSource,
                             m_readCharTimeOut > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
             m_ackReceived = false;
             // Here the NAK flag means that the frame is to go out.
@@ -226,7 +226,7 @@ bool ProtFDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &
                     break;
             } while (m_sendUnlimited || sendCount <= m_sendRetries);
             if (FramingStopping(*this) && !m_ackReceived && !m_nakReceived)
-                RaiseShutDownWhileSending(kOwnSource, frame);
+                RaiseShutDownWhileSending(kOwnSource, ShownSendRecord(frame, psMonBuffer));
             if (!m_ackReceived) {
                 if (!m_nakReceived)
                     throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired"));

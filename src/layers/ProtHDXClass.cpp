@@ -250,7 +250,7 @@ bool ProtHDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         return true;
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+        return guard.refuse(*this, kClass, ShownSendRecord(Buffer, psMonBuffer), piResult);
     try {
         // The peer holds the line until its EOT; a send entered from the
         // events of the delivery's own EOT wait must not outwait that wait.
@@ -269,7 +269,7 @@ bool ProtHDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &
                 // the bid fails the send.
                 if (!bid(piResult)) {
                     if (FramingStopping(*this) && !m_nakReceived)
-                        RaiseShutDownWhileSending(kOwnSource, frame);
+                        RaiseShutDownWhileSending(kOwnSource, ShownSendRecord(frame, psMonBuffer));
                     if (m_peerBid)
                         throw RaisedError(Prot_ExpNak, kOwnSource,
                                           QStringLiteral("ENQ retries expired (received ENQ)"));
@@ -297,7 +297,7 @@ bool ProtHDXClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
         }
         if (FramingStopping(*this))
-            RaiseShutDownWhileSending(kOwnSource, frame);
+            RaiseShutDownWhileSending(kOwnSource, ShownSendRecord(frame, psMonBuffer));
         throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("Send retries expired"));
     } catch (const RaisedError &e) {
         ReportSendError(*this, kClass, e, piResult);

@@ -340,10 +340,10 @@ bool ProtJISClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         return true;
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+        return guard.refuse(*this, kClass, ShownSendRecord(Buffer, psMonBuffer), piResult);
     try {
         WaitForFreeLine(
-            *this, [this] { return m_inRecord || m_waitingForRecord; }, 25, Buffer, kOwnSource);
+            *this, [this] { return m_inRecord || m_waitingForRecord; }, 25, ShownSendRecord(Buffer, psMonBuffer), kOwnSource);
         m_enqPhase = m_ackReceived = m_nakReceived = false;
         const QString frame = BuildRecord(Buffer, false);
         const QString monFrame = HasValue(Variant(psMonBuffer)) ? BuildRecord(psMonBuffer, true) : frame;
@@ -365,7 +365,7 @@ bool ProtJISClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             }
             if (!m_ackReceived) {
                 if (FramingStopping(*this))
-                    RaiseShutDownWhileSending(kOwnSource, frame);
+                    RaiseShutDownWhileSending(kOwnSource, ShownSendRecord(frame, psMonBuffer));
                 if (m_nakReceived) {
                     m_nakReceived = false;
                     throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
@@ -386,7 +386,7 @@ bool ProtJISClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             return true;
         }
         if (FramingStopping(*this))
-            RaiseShutDownWhileSending(kOwnSource, frame);
+            RaiseShutDownWhileSending(kOwnSource, ShownSendRecord(frame, psMonBuffer));
         if (m_nakReceived) {
             m_nakReceived = false;
             throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));

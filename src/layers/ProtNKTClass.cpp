@@ -221,11 +221,11 @@ bool ProtNKTClass::Send(const QString &Buffer, qint32 &piResult, const QString &
     }
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+        return guard.refuse(*this, kClass, ShownSendRecord(Buffer, psMonBuffer), piResult);
     bool ok = false;
     try {
         WaitForFreeLine(
-            *this, [this] { return m_inRecord || FramingTimerRunning(m_pollAnswerTimer); }, 25, Buffer, kOwnSource,
+            *this, [this] { return m_inRecord || FramingTimerRunning(m_pollAnswerTimer); }, 25, ShownSendRecord(Buffer, psMonBuffer), kOwnSource,
             m_readCharMs > 0 ? std::function<void()>() : [this] { moReadCharTimer_Timer(); });
         m_sending = true;
         const qint64 retries
@@ -234,9 +234,9 @@ bool ProtNKTClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         const QString monFrame = HasValue(Variant(psMonBuffer)) ? buildFrame(psMonBuffer, true) : frame;
         if (m_sendEnq
             && !sendAttempts(Ctl::str(Ctl::ENQ), QString(), m_enqTimeOut, m_enqRetries, m_enqUnlimited, piResult))
-            raiseUnanswered(frame, QStringLiteral("ENQ retries expired"));
+            raiseUnanswered(ShownSendRecord(frame, psMonBuffer), QStringLiteral("ENQ retries expired"));
         if (!sendAttempts(frame, monFrame, m_ackTimeOut, int(retries) + 1, false, piResult))
-            raiseUnanswered(frame, QStringLiteral("Send retries expired"));
+            raiseUnanswered(ShownSendRecord(frame, psMonBuffer), QStringLiteral("Send retries expired"));
         ok = true;
     } catch (const RaisedError &e) {
         ReportSendError(*this, kClass, e, piResult);

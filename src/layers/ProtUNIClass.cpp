@@ -237,7 +237,7 @@ bool ProtUNIClass::Send(const QString &Buffer, qint32 &piResult, const QString &
     BusyScope busy(this);
     try {
         WaitForFreeLine(
-            *this, [this] { return m_inRecord; }, 10, Buffer, kOwnSource);
+            *this, [this] { return m_inRecord; }, 10, ShownSendRecord(Buffer, psMonBuffer), kOwnSource);
         const QString framed = m_sendStart + Buffer + m_sendStop;
         const QString shown = HasValue(Variant(psMonBuffer)) ? m_sendStart + psMonBuffer + m_sendStop : framed;
         OnSend(framed, piResult, shown);

@@ -1,6 +1,7 @@
 // What the block framings share, checked for each: the Init line, the timer
 // controls they put on the object's window, strict settings, and an empty
 // record that sends nothing.
+#include "monitor/MonHooks.h"
 #include "monitor/MonLineTags.h"
 #include "FramingTestSupport.h"
 
@@ -167,6 +168,43 @@ TEST_P(BlockFramingsCommon, ReleaseDuringTheSendsWaitEndsItAtOnce)
     EXPECT_TRUE(alive);
     loop.advance(10);
     EXPECT_FALSE(alive);
+}
+
+// The error of a send that a stop ends quotes the record; on a link that
+// masks what it sends (MonMask bit 2 on the device side) that is the
+// driver's masked copy, so a card number never reaches the log in clear.
+TEST_P(BlockFramingsCommon, TheErrorOfAStoppedSendQuotesTheRecordMaskedWhereTheLinkMasks)
+{
+    // BLK has no handshake that a stop could end.
+    if (QByteArray(kind->className) == "ProtBLKClass")
+        GTEST_SKIP();
+    const QString card = QStringLiteral("4925000000000004");
+    const QString masked = QStringLiteral("XXXXXXXXXXXX0004");
+    for (int monMask : {0, 2}) {
+        SCOPED_TRACE(monMask);
+        rig.col.set(QStringLiteral("MonMask"), monMask);
+        std::unique_ptr<ProtMainClass> framing(kind->make());
+        rig.attach(framing.get());
+        ASSERT_TRUE(framing->Init(rig.col));
+        rig.sink.errors.clear();
+        // A record of the device under way holds the line; the stop request
+        // ends the send's wait for it.
+        framing->Received(QString(QChar(0x02)) + QStringLiteral("AB"));
+        SetStartStopReqHook([] { return 1; });
+        qint32 result = 0;
+        EXPECT_FALSE(framing->Send(card, result, masked));
+        SetStartStopReqHook({});
+        QStringList texts;
+        for (const ErrorLine &error : rig.sink.errors)
+            texts << error.descr;
+        const QString all = texts.join(u'|');
+        // The quote is the frame (or the record), control characters and all.
+        EXPECT_TRUE(all.contains(QStringLiteral("Error ShutDown while sending: \""))) << all.toStdString();
+        EXPECT_TRUE(all.contains(monMask ? masked : card)) << all.toStdString();
+        if (monMask)
+            EXPECT_FALSE(all.contains(card)) << all.toStdString();
+    }
+    rig.framing = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFraming, BlockFramingsCommon, ::testing::Range(size_t(0), Kinds().size()),

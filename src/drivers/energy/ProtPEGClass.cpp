@@ -121,11 +121,11 @@ bool ProtPEGClass::Send(const QString &Buffer, qint32 &piResult, const QString &
     }
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+        return guard.refuse(*this, kClass, ShownSendRecord(Buffer, psMonBuffer), piResult);
     try {
         // A record of the device is never interleaved with ours.
         WaitForFreeLine(
-            *this, [this] { return m_inRecord; }, 25, Buffer, kOwnSource);
+            *this, [this] { return m_inRecord; }, 25, ShownSendRecord(Buffer, psMonBuffer), kOwnSource);
         m_ackReceived = false;
         m_nakReceived = false;
         const qint64 attempts = qMax<qint64>(FramingWhole(m_optionPath, QStringLiteral("LLC_SendRetries")), 1);
@@ -135,7 +135,7 @@ bool ProtPEGClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             = TransmitUntilAcked(frame, monFrame, attempts, m_ackTimeOut, m_ackReceived, m_nakReceived, piResult);
         if (!m_ackReceived) {
             m_nakReceived = false;
-            RaiseUnacknowledged(*this, lastNak, false, frame, kOwnSource, QStringLiteral("Send retries expired"));
+            RaiseUnacknowledged(*this, lastNak, false, ShownSendRecord(frame, psMonBuffer), kOwnSource, QStringLiteral("Send retries expired"));
         }
         return true;
     } catch (const RaisedError &e) {

@@ -136,11 +136,11 @@ bool ProtSAEClass::Send(const QString &Buffer, qint32 &piResult, const QString &
     }
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+        return guard.refuse(*this, kClass, ShownSendRecord(Buffer, psMonBuffer), piResult);
     try {
         // A frame of the device is never interleaved with ours.
         WaitForFreeLine(
-            *this, [this] { return m_inRecord; }, 25, Buffer, kOwnSource);
+            *this, [this] { return m_inRecord; }, 25, ShownSendRecord(Buffer, psMonBuffer), kOwnSource);
         m_ackReceived = false;
         m_nakReceived = false;
         const QString frame = FrameRecord(Buffer, false);
@@ -149,7 +149,7 @@ bool ProtSAEClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         const bool lastNak
             = TransmitUntilAcked(frame, monFrame, attempts, m_ackTimeOut, m_ackReceived, m_nakReceived, piResult);
         if (!m_ackReceived)
-            RaiseUnacknowledged(*this, lastNak, true, frame, kOwnSource, QStringLiteral("Send retries expired"));
+            RaiseUnacknowledged(*this, lastNak, true, ShownSendRecord(frame, psMonBuffer), kOwnSource, QStringLiteral("Send retries expired"));
         if (m_col)
             m_col->remove(kLastRecItem);
         return true;

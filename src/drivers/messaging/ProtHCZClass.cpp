@@ -206,11 +206,11 @@ bool ProtHCZClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         return true;
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+        return guard.refuse(*this, kClass, ShownSendRecord(Buffer, psMonBuffer), piResult);
     try {
         WaitForFreeLine(
-            *this, [this] { return m_inRecord; }, 25, Buffer, kOwnSource);
-        waitForPoll(Buffer);
+            *this, [this] { return m_inRecord; }, 25, ShownSendRecord(Buffer, psMonBuffer), kOwnSource);
+        waitForPoll(ShownSendRecord(Buffer, psMonBuffer));
         m_ackSeen = false;
         m_lastCheck = CalcChecksum(m_checkName, Buffer, qint16(m_n));
         const QString frame = Frame(Buffer, m_lastCheck);
@@ -222,7 +222,7 @@ bool ProtHCZClass::Send(const QString &Buffer, qint32 &piResult, const QString &
             if (lastNak || m_nakSeen)
                 throw RaisedError(Prot_ExpNak, kOwnSource, QStringLiteral("NAK retries expired"));
             if (FramingStopping(*this))
-                RaiseShutDownWhileSending(kOwnSource, frame);
+                RaiseShutDownWhileSending(kOwnSource, ShownSendRecord(frame, psMonBuffer));
             throw RaisedError(Prot_ExpEnq, kOwnSource, QStringLiteral("ENQ retries expired"));
         }
         m_ackSeen = false;

@@ -171,11 +171,11 @@ bool ProtNHCClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         return true;
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+        return guard.refuse(*this, kClass, ShownSendRecord(Buffer, psMonBuffer), piResult);
     try {
         // A packet of the device is never interleaved with ours.
         WaitForFreeLine(
-            *this, [this] { return m_inRecord; }, PollMs, Buffer, kOwnSource);
+            *this, [this] { return m_inRecord; }, PollMs, ShownSendRecord(Buffer, psMonBuffer), kOwnSource);
         m_ackReceived = false;
         m_nakReceived = false;
         const qint64 retries = FramingWhole(m_optionPath, QStringLiteral("LLC_SendRetries"));
@@ -188,7 +188,7 @@ bool ProtNHCClass::Send(const QString &Buffer, qint32 &piResult, const QString &
                                                 m_ackReceived, m_nakReceived, piResult);
         if (!m_ackReceived) {
             m_nakReceived = false;
-            RaiseUnacknowledged(*this, lastNak, false, frame, kOwnSource, QStringLiteral("Send retries expired"));
+            RaiseUnacknowledged(*this, lastNak, false, ShownSendRecord(frame, psMonBuffer), kOwnSource, QStringLiteral("Send retries expired"));
         }
         m_ackReceived = false;
         return true;

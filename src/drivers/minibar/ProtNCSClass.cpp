@@ -146,11 +146,11 @@ bool ProtNCSClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         return true;
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+        return guard.refuse(*this, kClass, ShownSendRecord(Buffer, psMonBuffer), piResult);
     try {
         // A frame of the device is never interleaved with ours.
         WaitForFreeLine(
-            *this, [this] { return m_inRecord; }, PollMs, Buffer, kOwnSource);
+            *this, [this] { return m_inRecord; }, PollMs, ShownSendRecord(Buffer, psMonBuffer), kOwnSource);
         m_ackReceived = false;
         // The record goes out first, as after a NAK.
         m_nakReceived = true;
@@ -183,7 +183,7 @@ bool ProtNCSClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         m_ackReceived = false;
         m_nakReceived = false;
         if (!acknowledged)
-            RaiseUnacknowledged(*this, refused, false, frame, kOwnSource, QStringLiteral("ENQ retries expired"));
+            RaiseUnacknowledged(*this, refused, false, ShownSendRecord(frame, psMonBuffer), kOwnSource, QStringLiteral("ENQ retries expired"));
         return true;
     } catch (const RaisedError &e) {
         m_ackReceived = false;

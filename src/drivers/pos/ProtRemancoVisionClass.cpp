@@ -208,12 +208,12 @@ bool ProtRemancoVisionClass::Send(const QString &Buffer, qint32 &piResult, const
         return true;
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+        return guard.refuse(*this, kClass, ShownSendRecord(Buffer, psMonBuffer), piResult);
     try {
         const QString block = makeBlock(Buffer, false);
         const QString monBlock = HasValue(Variant(psMonBuffer)) ? makeBlock(psMonBuffer, true) : block;
         WaitForFreeLine(
-            *this, [this] { return m_inRecord; }, 25, Buffer, kOwnSource);
+            *this, [this] { return m_inRecord; }, 25, ShownSendRecord(Buffer, psMonBuffer), kOwnSource);
 
         // The bid for the line.
         m_ackSeen = m_nakSeen = m_peerBid = false;
@@ -228,7 +228,7 @@ bool ProtRemancoVisionClass::Send(const QString &Buffer, qint32 &piResult, const
             const quint32 peerBids = m_peerBids;
             awaitAnswer(peerBids);
             if (FramingStopping(*this) && !m_ackSeen && tries > 0)
-                RaiseShutDownWhileSending(kOwnSource, Buffer);
+                RaiseShutDownWhileSending(kOwnSource, ShownSendRecord(Buffer, psMonBuffer));
             ++tries;
             if (FramingStopping(*this))
                 break;
@@ -250,7 +250,7 @@ bool ProtRemancoVisionClass::Send(const QString &Buffer, qint32 &piResult, const
             }
         } while (!FramingStopping(*this) && !m_ackSeen && tries < m_retries);
         if (!m_ackSeen)
-            raiseUnacknowledged(Buffer);
+            raiseUnacknowledged(ShownSendRecord(Buffer, psMonBuffer));
 
         // The block, repeated after a NAK, asked for again after silence.
         m_ackSeen = m_nakSeen = false;
@@ -272,7 +272,7 @@ bool ProtRemancoVisionClass::Send(const QString &Buffer, qint32 &piResult, const
             ++count;
         } while (!FramingStopping(*this) && !m_ackSeen && count != 4);
         if (!m_ackSeen)
-            raiseUnacknowledged(Buffer);
+            raiseUnacknowledged(ShownSendRecord(Buffer, psMonBuffer));
         return true;
     } catch (const RaisedError &e) {
         ReportSendError(*this, kClass, e, piResult);
