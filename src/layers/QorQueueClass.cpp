@@ -10,7 +10,6 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 
-#include <QRegularExpression>
 #include <limits>
 
 namespace qor {
@@ -92,18 +91,41 @@ bool QorQueueClass::MatchesActRef(const Variant &itemRef, const QString &ref)
 
 bool QorQueueClass::LikeActRef(const QString &itemRef, const QString &pattern)
 {
+    // A text that is no valid UTF-16 never matches: a lone surrogate has no
+    // character to compare.
+    if (!QStringView(itemRef).isValidUtf16() || !QStringView(pattern).isValidUtf16())
+        return false;
     // Only the action name takes "*": the qualifiers after it (the
     // workstation of a request) come from a peer and compare as they stand.
+    const QStringView item(itemRef);
     const qsizetype bar = pattern.indexOf(u'|');
-    QStringList parts = (bar < 0 ? pattern : pattern.left(bar)).split(u'*');
-    for (QString &part : parts)
-        part = QRegularExpression::escape(part);
-    QString rx = parts.join(QStringLiteral(".*"));
-    if (bar >= 0)
-        rx += QRegularExpression::escape(pattern.mid(bar));
-    return QRegularExpression(QRegularExpression::anchoredPattern(rx), QRegularExpression::DotMatchesEverythingOption)
-        .match(itemRef)
-        .hasMatch();
+    const QStringView name = bar < 0 ? QStringView(pattern) : QStringView(pattern).left(bar);
+    const qsizetype firstStar = name.indexOf(u'*');
+    if (firstStar < 0)
+        return item == QStringView(pattern);
+    // The text before the first "*" starts the reference, the text after the
+    // last one (with the qualifiers) ends it, and the pieces between the
+    // stars follow in order in what is left, each as early as it can.
+    const qsizetype lastStar = name.lastIndexOf(u'*');
+    const QStringView head = name.left(firstStar);
+    const QStringView tail = QStringView(pattern).sliced(lastStar + 1);
+    if (item.size() < head.size() + tail.size() || item.first(head.size()) != head
+        || item.last(tail.size()) != tail)
+        return false;
+    const QStringView middle = item.sliced(head.size(), item.size() - head.size() - tail.size());
+    qsizetype at = 0;
+    for (qsizetype start = firstStar + 1; start < lastStar;) {
+        const qsizetype star = name.indexOf(u'*', start);
+        const QStringView piece = name.sliced(start, star - start);
+        if (!piece.isEmpty()) {
+            const qsizetype found = middle.indexOf(piece, at);
+            if (found < 0)
+                return false;
+            at = found + piece.size();
+        }
+        start = star + 1;
+    }
+    return true;
 }
 
 qint16 QorQueueClass::ClearQueue()

@@ -5,6 +5,9 @@
 #include "layers/ParseMainClass.h"
 #include "layers/QorQueueClass.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
 using namespace qor;
 using namespace qortest;
 
@@ -135,6 +138,117 @@ TEST(QueueRefs, LikePatternKnowsOnlyTheStar)
     EXPECT_TRUE(QorQueueClass::LikeActRef(QStringLiteral("KeyRequest|WSNum3"), QStringLiteral("Key*|WSNum3")));
     EXPECT_FALSE(QorQueueClass::LikeActRef(QStringLiteral("KeyRequest|WSNum3"), QStringLiteral("Key*|WSNum*")));
     EXPECT_TRUE(QorQueueClass::LikeActRef(QStringLiteral("KeyRequest|WSNum*"), QStringLiteral("Key*|WSNum*")));
+}
+
+namespace {
+
+// The pattern as a regular expression: the reading that the matcher must
+// give for every reference and pattern.
+bool likeByExpression(const QString &itemRef, const QString &pattern)
+{
+    const qsizetype bar = pattern.indexOf(u'|');
+    QStringList parts = (bar < 0 ? pattern : pattern.left(bar)).split(u'*');
+    for (QString &part : parts)
+        part = QRegularExpression::escape(part);
+    QString rx = parts.join(QStringLiteral(".*"));
+    if (bar >= 0)
+        rx += QRegularExpression::escape(pattern.mid(bar));
+    const QRegularExpression re(QRegularExpression::anchoredPattern(rx), QRegularExpression::DotMatchesEverythingOption);
+    return re.isValid() && re.match(itemRef).hasMatch();
+}
+
+} // namespace
+
+TEST(QueueRefs, LikePatternReadsAsTheExpressionOfItsStars)
+{
+    const QString pair = QStringLiteral("\U0001F600");
+    const QString high(QChar(0xD83D));
+    const QString low(QChar(0xDE00));
+    struct Case
+    {
+        QString item;
+        QString pattern;
+        bool like;
+    };
+    const Case cases[] = {
+        {QString(), QString(), true},
+        {QStringLiteral("a"), QString(), false},
+        {QString(), QStringLiteral("*"), true},
+        {QStringLiteral("anything|at all"), QStringLiteral("*"), true},
+        {QStringLiteral("ab"), QStringLiteral("a**b"), true},
+        {QStringLiteral("a"), QStringLiteral("a*a"), false},
+        {QStringLiteral("aa"), QStringLiteral("a*a"), true},
+        {QStringLiteral("abcbc"), QStringLiteral("a*bc"), true},
+        {QStringLiteral("abcb"), QStringLiteral("a*bc"), false},
+        {QStringLiteral("xaybzc"), QStringLiteral("*a*b*c"), true},
+        {QStringLiteral("xaybz"), QStringLiteral("*a*b*c"), false},
+        {QStringLiteral("abab"), QStringLiteral("*ab*ab*"), true},
+        {QStringLiteral("aba"), QStringLiteral("*ab*ab*"), false},
+        {QStringLiteral("Key"), QStringLiteral("key*"), false},
+        // Characters of regular expressions stand for themselves.
+        {QStringLiteral("a.c"), QStringLiteral("a.c"), true},
+        {QStringLiteral("abc"), QStringLiteral("a.c"), false},
+        {QStringLiteral("a+b"), QStringLiteral("a+*"), true},
+        {QStringLiteral("aab"), QStringLiteral("a+b"), false},
+        {QStringLiteral("(x)[y]{2}^$?"), QStringLiteral("(x)*{2}^$?"), true},
+        {QStringLiteral("a\\d"), QStringLiteral("a\\*"), true},
+        {QStringLiteral("a1"), QStringLiteral("a\\d"), false},
+        // Line breaks and NUL inside a reference are characters like others.
+        {QStringLiteral("a\nb\r\nc"), QStringLiteral("a*c"), true},
+        {QStringLiteral("a\nb"), QStringLiteral("a\nb"), true},
+        {QString::fromUtf16(u"a\0b", 3), QString::fromUtf16(u"a\0*", 3), true},
+        // The qualifiers after the first bar are literal, a second bar too.
+        {QStringLiteral("|"), QStringLiteral("|"), true},
+        {QStringLiteral("ab"), QStringLiteral("a|*"), false},
+        {QStringLiteral("a|b"), QStringLiteral("a|*"), false},
+        {QStringLiteral("a|*"), QStringLiteral("a|*"), true},
+        {QStringLiteral("xa|b|c"), QStringLiteral("*a|b|c"), true},
+        {QStringLiteral("a|b|c"), QStringLiteral("*|c"), true},
+        {QStringLiteral("a|b|c"), QStringLiteral("*|b"), false},
+        {QStringLiteral("Key|x|"), QStringLiteral("K*y|x|"), true},
+        // Characters beyond the basic plane, whole or torn.
+        {QStringLiteral("\u00FCber"), QStringLiteral("\u00FC*"), true},
+        {pair + QStringLiteral("x"), QStringLiteral("*x"), true},
+        {pair, pair, true},
+        {pair, QStringLiteral("*") + low, false},
+        {pair, high + QStringLiteral("*"), false},
+        {high, high, false},
+        {high, QStringLiteral("*"), false},
+        {QStringLiteral("A") + low, QStringLiteral("A*"), false},
+        {pair, high + QStringLiteral("*") + low, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(likeByExpression(c.item, c.pattern), c.like) << qPrintable(c.item) << " / " << qPrintable(c.pattern);
+        EXPECT_EQ(QorQueueClass::LikeActRef(c.item, c.pattern), c.like)
+            << qPrintable(c.item) << " / " << qPrintable(c.pattern);
+    }
+}
+
+TEST(QueueRefs, LikePatternAgreesWithTheExpressionOnManyTexts)
+{
+    // Short texts of a few letters, stars, bars and expression characters,
+    // so that matches, near misses and repeated pieces all occur often.
+    const QString alphabet = QStringLiteral("ab*|.\n\\");
+    QRandomGenerator random(4711);
+    const auto text = [&](int longest) {
+        QString t;
+        for (int n = int(random.bounded(longest + 1)); n > 0; --n)
+            t += alphabet.at(int(random.bounded(int(alphabet.size()))));
+        return t;
+    };
+    int matches = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const QString pattern = text(6);
+        QString item = text(8);
+        // Every fourth item made from the pattern, so that many match.
+        if (i % 4 == 0)
+            item = QString(pattern).replace(u'*', text(2));
+        const bool expected = likeByExpression(item, pattern);
+        matches += expected ? 1 : 0;
+        ASSERT_EQ(QorQueueClass::LikeActRef(item, pattern), expected)
+            << qPrintable(item) << " / " << qPrintable(pattern);
+    }
+    EXPECT_GT(matches, 2000);
 }
 
 TEST_F(QueueTest, SingleItemPerReferenceLeavesOtherReferencesAlone)
