@@ -17,7 +17,16 @@ namespace qor {
 namespace {
 
 constexpr qint64 MsPerDay = 86400000;
+constexpr qint64 MsPerMinute = 60000;
+// Days from the automation dates' day 0 (30 December 1899) to 1 January 1970.
+constexpr qint64 AutomationDaysTo1970 = 25569;
 constexpr qint64 NoDeadline = std::numeric_limits<qint64>::max();
+
+qint64 floorDiv(qint64 value, qint64 divisor)
+{
+    const qint64 q = value / divisor;
+    return (value % divisor != 0 && value < 0) ? q - 1 : q;
+}
 
 QString refText(const Variant &ref)
 {
@@ -71,7 +80,25 @@ bool QorQueueClass::reqTimeOutRunning() const
 
 double QorQueueClass::nowDate() const
 {
-    return DateTimeToAutomationDate(EventLoop::current().now());
+    EventLoop &loop = EventLoop::current();
+    qint64 ms = loop.nowMs();
+    if (&loop != m_dateLoop || ms < m_offsetFromMs || ms >= m_offsetUntilMs) {
+        // The offset of the loop's wall clock (local time, or the zone it was
+        // set in) is asked for again in every new minute: zones change their
+        // offset only on whole minutes, not always on whole hours.
+        const QDateTime wall = loop.now();
+        ms = wall.toMSecsSinceEpoch();
+        m_offsetMs = qint64(wall.offsetFromUtc()) * 1000;
+        m_offsetFromMs = floorDiv(ms, MsPerMinute) * MsPerMinute;
+        m_offsetUntilMs = m_offsetFromMs + MsPerMinute;
+        m_dateLoop = &loop;
+    }
+    // As DateTimeToAutomationDate counts the local date and time of day.
+    const qint64 local = ms + m_offsetMs;
+    const qint64 day = floorDiv(local, MsPerDay);
+    const double fraction = double(local - day * MsPerDay) / double(MsPerDay);
+    const qint64 days = day + AutomationDaysTo1970;
+    return days >= 0 ? double(days) + fraction : double(days) - fraction;
 }
 
 void QorQueueClass::report(const RaisedError &error, const QString &label)

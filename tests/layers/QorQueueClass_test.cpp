@@ -1,6 +1,7 @@
 // The request queue on virtual time.
 #include "support/LayerTestKit.h"
 #include "support/VirtualTime.h"
+#include "support/ZoneScope.h"
 
 #include "layers/ParseMainClass.h"
 #include "layers/QorQueueClass.h"
@@ -462,4 +463,104 @@ TEST_F(QueueTest, BadTimeOutIsReportedThroughTheDriver)
     EXPECT_TRUE(driverSink.errors[0].source.startsWith(QStringLiteral("QorQueueClass/SetQueue/")));
     EXPECT_EQ(driverSink.errors[0].msgBox, -1);
     EXPECT_EQ(refs(), QStringList{QStringLiteral("r")});
+}
+
+// ---- The date an item is stored with ----
+
+namespace {
+
+// The date a new item is stored with now.
+double storedDate(QorQueueClass &queue)
+{
+    queue.SetQueue(0, QStringLiteral("d"));
+    const double date = queue.at(queue.count() - 1).StartTime;
+    queue.ClearQueue();
+    return date;
+}
+
+qint64 utcMs(QDate date, QTime time)
+{
+    return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+}
+
+} // namespace
+
+TEST(QueueDates, StoredDateIsTheLocalTimeAcrossOffsetChanges)
+{
+    struct Case
+    {
+        const char *zone;
+        qint64 change; // a change of the zone's offset
+    };
+    const Case cases[] = {
+        // Summer time begins and ends, on whole hours of UTC.
+        {"Europe/Berlin", utcMs(QDate(2026, 3, 29), QTime(1, 0))},
+        {"Europe/Berlin", utcMs(QDate(2026, 10, 25), QTime(1, 0))},
+        // Half an hour forward at half past a UTC hour.
+        {"Australia/Lord_Howe", utcMs(QDate(2026, 10, 3), QTime(15, 30))},
+        {"UTC", utcMs(QDate(2026, 1, 1), QTime(0, 0))},
+    };
+    for (const Case &c : cases) {
+        qortest::ZoneScope zone(c.zone);
+        if (QLatin1String(c.zone) != QLatin1String("UTC")) {
+            ASSERT_NE(QDateTime::fromMSecsSinceEpoch(c.change - 1).offsetFromUtc(),
+                      QDateTime::fromMSecsSinceEpoch(c.change).offsetFromUtc())
+                << c.zone;
+        }
+        VirtualEventLoop loop(QDateTime::fromMSecsSinceEpoch(c.change - 150000));
+        ScopedEventLoop scope(&loop);
+        QorQueueClass queue;
+        // Steps of just under a second and then of a second, so that the
+        // readings fall on both sides of every minute and of the change.
+        for (int i = 0; i < 300; ++i) {
+            EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(loop.now()))
+                << c.zone << " " << qPrintable(loop.now().toString(Qt::ISODateWithMs));
+            loop.advance(i < 150 ? 999 : 1000);
+        }
+    }
+}
+
+TEST(QueueDates, StoredDateFollowsClockChangesAndTheLoopInForce)
+{
+    qortest::ZoneScope zone("Europe/Berlin");
+    VirtualEventLoop local(QDateTime(QDate(2026, 3, 28), QTime(23, 59, 59)));
+    ScopedEventLoop scope(&local);
+    QorQueueClass queue;
+    EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(local.now()));
+    // Over midnight, back a day, forward into summer time, a few seconds
+    // back inside the same minute.
+    local.advance(2000);
+    EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(local.now()));
+    EXPECT_EQ(local.now().date(), QDate(2026, 3, 29));
+    local.setWallClock(local.now().addDays(-1));
+    EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(local.now()));
+    local.setWallClock(QDateTime(QDate(2026, 3, 29), QTime(3, 0, 30)));
+    EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(local.now()));
+    local.setWallClock(local.now().addSecs(-20));
+    EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(local.now()));
+
+    // A loop on UTC in the same minute: its own time of day, not Berlin's.
+    VirtualEventLoop utc(local.now().toUTC());
+    {
+        ScopedEventLoop utcScope(&utc);
+        EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(utc.now()));
+        EXPECT_NE(DateTimeToAutomationDate(utc.now()), DateTimeToAutomationDate(local.now()));
+    }
+    EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(local.now()));
+}
+
+TEST(QueueDates, DatesBeforeTheirDayZeroAndBefore1970)
+{
+    qortest::ZoneScope zone("UTC");
+    for (const QDateTime &start : {QDateTime(QDate(1969, 12, 31), QTime(23, 59, 58), Qt::UTC),
+                                   QDateTime(QDate(1899, 12, 29), QTime(23, 59, 58), Qt::UTC)}) {
+        VirtualEventLoop loop(start);
+        ScopedEventLoop scope(&loop);
+        QorQueueClass queue;
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(loop.now()))
+                << qPrintable(loop.now().toString(Qt::ISODateWithMs));
+            loop.advance(750);
+        }
+    }
 }
