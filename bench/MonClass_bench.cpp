@@ -76,6 +76,19 @@ void BM_MessageLine(benchmark::State &state)
 }
 BENCHMARK(BM_MessageLine)->Arg(0)->Arg(1);
 
+// The reference-number panel, as the controller updates it for every
+// request sent and answered.
+void BM_RefNumPanel(benchmark::State &state)
+{
+    MonitorRig rig(2000000);
+    const QString values[] = {QStringLiteral("1|0"), QStringLiteral("0|1"), QStringLiteral("|0")};
+    int i = 0;
+    for (auto _ : state)
+        rig.mon.Display(MonRefNum, values[i++ % 3]);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RefNumPanel);
+
 // A line of a monitor set up from the configuration (its monitor node holds
 // no items, as in the examples), with 1 or 500 objects in the configuration.
 void BM_LineWithItemsFromConfiguration(benchmark::State &state)

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <utility>
@@ -200,6 +201,19 @@ bool asciiRecordPlainTags(const QString &text, QString &out)
         }
     }
     return true;
+}
+
+// A reference counter's number: the usual few digits read at once, any
+// other text by the leading number it begins with.
+qint32 counterValue(QStringView item)
+{
+    if (item.size() <= 9 && std::all_of(item.begin(), item.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        qint32 n = 0;
+        for (const QChar c : item)
+            n = n * 10 + (c.unicode() - u'0');
+        return n;
+    }
+    return qint32(LeadingNumber(item));
 }
 
 bool isRecordType(qint32 messType)
@@ -907,11 +921,22 @@ void MonClass::ShowRefNum(const QString &value)
 {
     bool over = false;
     qint16 *counters[] = {&m_refNum1, &m_refNum2};
+    // The first two items of the list "first|second"; an item that is not
+    // there or empty leaves its counter.
+    QStringView items[2];
+    const QStringView list(value);
+    const qsizetype bar = list.indexOf(u'|');
+    items[0] = bar < 0 ? list : list.first(bar);
+    if (bar >= 0) {
+        const QStringView rest = list.sliced(bar + 1);
+        const qsizetype next = rest.indexOf(u'|');
+        items[1] = next < 0 ? rest : rest.first(next);
+    }
     for (int i = 0; i < 2; ++i) {
-        const QString item = GetListItem(value, i, QStringLiteral("|"));
-        if (!HasValue(Variant(item)))
+        const QStringView item = items[i];
+        if (item.isEmpty())
             continue;
-        const qint32 n = qint32(LeadingNumber(item));
+        const qint32 n = counterValue(item);
         *counters[i] = n > 0 ? qint16(qMin(n, 32767)) : 0;
         if (*counters[i] > 0 && *counters[i] > m_settings.refNum)
             over = true;

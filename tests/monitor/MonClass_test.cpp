@@ -432,6 +432,11 @@ TEST_F(MonTest, RefNumPanel)
         // A counter over the limit that this call does not give is not checked.
         {"|4", "Ref#:21/4", "LmpAsyn"},  {"-2|0", "Ref#:0/0", "LmpOn"},   {"20|20", "Ref#:20/20", "LmpAsyn"},
         {"0|25", "Ref#:0/25", "LmpOff"},
+        // One item, a third item, empty lists, leading blanks and no number.
+        {"7", "Ref#:7/25", "LmpAsyn"},   {"1|2|30", "Ref#:1/2", "LmpAsyn"}, {"|", "Ref#:1/2", "LmpAsyn"},
+        {"", "Ref#:1/2", "LmpAsyn"},     {" 3|x", "Ref#:3/0", "LmpAsyn"},   {"x|", "Ref#:0/0", "LmpOn"},
+        // Counters end at the largest 16-bit number.
+        {"000012|999999999", "Ref#:12/32767", "LmpOff"}, {"1234567890|2.9", "Ref#:32767/2", "LmpOff"},
     };
     for (const Case &c : cases) {
         mon.Display(MonRefNum, QString::fromLatin1(c.value));
