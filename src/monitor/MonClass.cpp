@@ -128,15 +128,20 @@ bool plainTextRound(const QString &text, QString &out)
     }
     out.clear();
     out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+    const QStringView all(text);
+    qsizetype run = 0; // start of the characters not yet copied
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QChar c = all[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        out += all.sliced(run, i - run);
+        if (c == u'\r' && i + 1 < all.size() && all[i + 1] == u'\n') {
             out += u'\n';
             ++i;
-        } else if (c != u'\r' && c != u'\n') {
-            out += c;
         }
+        run = i + 1;
     }
+    out += all.sliced(run);
     return true;
 }
 
@@ -167,12 +172,16 @@ bool asciiRecordRound(const QString &text, QString &out)
     }
     out.clear();
     out.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        if (isTaggedAscii(c.unicode()))
-            appendTag(out, c.unicode());
-        else
-            out += c;
+    const QStringView all(text);
+    qsizetype run = 0; // start of the characters not yet copied
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (!isTaggedAscii(all[i].unicode()))
+            continue;
+        out += all.sliced(run, i - run);
+        appendTag(out, all[i].unicode());
+        run = i + 1;
     }
+    out += all.sliced(run);
     return true;
 }
 
@@ -187,19 +196,24 @@ bool asciiRecordPlainTags(const QString &text, QString &out)
             return false;
     out.clear();
     out.reserve(text.size() + 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        if (u == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+    const QStringView all(text);
+    qsizetype run = 0; // start of the characters not yet copied
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const char16_t u = all[i].unicode();
+        if (!isTaggedAscii(u))
+            continue;
+        out += all.sliced(run, i - run);
+        if (u == u'\r' && i + 1 < all.size() && all[i + 1] == u'\n') {
             out += QLatin1String("\r\n");
             ++i;
-            while (i + 1 < text.size() && text.at(i + 1) == u'\t')
-                out += text.at(++i);
-        } else if (isTaggedAscii(u)) {
-            appendTag(out, u);
+            while (i + 1 < all.size() && all[i + 1] == u'\t')
+                out += all[++i];
         } else {
-            out += QChar(u);
+            appendTag(out, u);
         }
+        run = i + 1;
     }
+    out += all.sliced(run);
     return true;
 }
 
