@@ -10,7 +10,6 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 
-#include <QRegularExpression>
 #include <limits>
 
 namespace qor {
@@ -18,7 +17,16 @@ namespace qor {
 namespace {
 
 constexpr qint64 MsPerDay = 86400000;
+constexpr qint64 MsPerMinute = 60000;
+// Days from the automation dates' day 0 (30 December 1899) to 1 January 1970.
+constexpr qint64 AutomationDaysTo1970 = 25569;
 constexpr qint64 NoDeadline = std::numeric_limits<qint64>::max();
+
+qint64 floorDiv(qint64 value, qint64 divisor)
+{
+    const qint64 q = value / divisor;
+    return (value % divisor != 0 && value < 0) ? q - 1 : q;
+}
 
 QString refText(const Variant &ref)
 {
@@ -72,7 +80,25 @@ bool QorQueueClass::reqTimeOutRunning() const
 
 double QorQueueClass::nowDate() const
 {
-    return DateTimeToAutomationDate(EventLoop::current().now());
+    EventLoop &loop = EventLoop::current();
+    qint64 ms = loop.nowMs();
+    if (&loop != m_dateLoop || ms < m_offsetFromMs || ms >= m_offsetUntilMs) {
+        // The offset of the loop's wall clock (local time, or the zone it was
+        // set in) is asked for again in every new minute: zones change their
+        // offset only on whole minutes, not always on whole hours.
+        const QDateTime wall = loop.now();
+        ms = wall.toMSecsSinceEpoch();
+        m_offsetMs = qint64(wall.offsetFromUtc()) * 1000;
+        m_offsetFromMs = floorDiv(ms, MsPerMinute) * MsPerMinute;
+        m_offsetUntilMs = m_offsetFromMs + MsPerMinute;
+        m_dateLoop = &loop;
+    }
+    // As DateTimeToAutomationDate counts the local date and time of day.
+    const qint64 local = ms + m_offsetMs;
+    const qint64 day = floorDiv(local, MsPerDay);
+    const double fraction = double(local - day * MsPerDay) / double(MsPerDay);
+    const qint64 days = day + AutomationDaysTo1970;
+    return days >= 0 ? double(days) + fraction : double(days) - fraction;
 }
 
 void QorQueueClass::report(const RaisedError &error, const QString &label)
@@ -92,18 +118,41 @@ bool QorQueueClass::MatchesActRef(const Variant &itemRef, const QString &ref)
 
 bool QorQueueClass::LikeActRef(const QString &itemRef, const QString &pattern)
 {
+    // A text that is no valid UTF-16 never matches: a lone surrogate has no
+    // character to compare.
+    if (!QStringView(itemRef).isValidUtf16() || !QStringView(pattern).isValidUtf16())
+        return false;
     // Only the action name takes "*": the qualifiers after it (the
     // workstation of a request) come from a peer and compare as they stand.
+    const QStringView item(itemRef);
     const qsizetype bar = pattern.indexOf(u'|');
-    QStringList parts = (bar < 0 ? pattern : pattern.left(bar)).split(u'*');
-    for (QString &part : parts)
-        part = QRegularExpression::escape(part);
-    QString rx = parts.join(QStringLiteral(".*"));
-    if (bar >= 0)
-        rx += QRegularExpression::escape(pattern.mid(bar));
-    return QRegularExpression(QRegularExpression::anchoredPattern(rx), QRegularExpression::DotMatchesEverythingOption)
-        .match(itemRef)
-        .hasMatch();
+    const QStringView name = bar < 0 ? QStringView(pattern) : QStringView(pattern).left(bar);
+    const qsizetype firstStar = name.indexOf(u'*');
+    if (firstStar < 0)
+        return item == QStringView(pattern);
+    // The text before the first "*" starts the reference, the text after the
+    // last one (with the qualifiers) ends it, and the pieces between the
+    // stars follow in order in what is left, each as early as it can.
+    const qsizetype lastStar = name.lastIndexOf(u'*');
+    const QStringView head = name.left(firstStar);
+    const QStringView tail = QStringView(pattern).sliced(lastStar + 1);
+    if (item.size() < head.size() + tail.size() || item.first(head.size()) != head
+        || item.last(tail.size()) != tail)
+        return false;
+    const QStringView middle = item.sliced(head.size(), item.size() - head.size() - tail.size());
+    qsizetype at = 0;
+    for (qsizetype start = firstStar + 1; start < lastStar;) {
+        const qsizetype star = name.indexOf(u'*', start);
+        const QStringView piece = name.sliced(start, star - start);
+        if (!piece.isEmpty()) {
+            const qsizetype found = middle.indexOf(piece, at);
+            if (found < 0)
+                return false;
+            at = found + piece.size();
+        }
+        start = star + 1;
+    }
+    return true;
 }
 
 qint16 QorQueueClass::ClearQueue()

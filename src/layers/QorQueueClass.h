@@ -19,6 +19,7 @@
 
 namespace qor {
 
+class EventLoop;
 class ObjPropertyCol;
 class ParseMainClass;
 class RaisedError;
@@ -123,6 +124,12 @@ private:
     bool m_active = false;
     bool m_eventsOn = true;
     bool m_armedInCheck = false;
+    // The wall clock's offset from UTC, as nowDate last asked the loop for
+    // it, and the minute it holds for.
+    mutable const EventLoop *m_dateLoop = nullptr;
+    mutable qint64 m_offsetMs = 0;
+    mutable qint64 m_offsetFromMs = 0;
+    mutable qint64 m_offsetUntilMs = 0;
 };
 
 } // namespace qor

@@ -21,10 +21,13 @@
 #include "monitor/MonRtfLog.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "xml/XmlConfigModule.h"
+#include "xml/XmlDocClass.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <utility>
@@ -106,6 +109,125 @@ bool isShown(const LineStyle &style, qint32 detail)
         return detail != 0;
     }
     return false;
+}
+
+// What the program's text comes back as from its rich form, worked out
+// directly for the common text of printable ASCII without RTF's own
+// characters or character references ("&#..."), with tabs and line breaks:
+// a CR LF pair gives one line feed and a lone CR or LF is dropped, as the
+// rich form read back gives them. False for any other text, which takes the
+// round.
+bool plainTextRound(const QString &text, QString &out)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= 0x20 && u <= 0x7E && u != u'\\' && u != u'{' && u != u'}' && u != u'&')
+                           || u == u'\t' || u == u'\r' || u == u'\n';
+        if (!plain)
+            return false;
+    }
+    out.clear();
+    out.reserve(text.size());
+    const QStringView all(text);
+    qsizetype run = 0; // start of the characters not yet copied
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QChar c = all[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        out += all.sliced(run, i - run);
+        if (c == u'\r' && i + 1 < all.size() && all[i + 1] == u'\n') {
+            out += u'\n';
+            ++i;
+        }
+        run = i + 1;
+    }
+    out += all.sliced(run);
+    return true;
+}
+
+// The control characters that a record's display shows as tags ("[0D]"):
+// NUL and BEL to CR; ASCII has the same byte in every ANSI code page.
+bool isTaggedAscii(char16_t u)
+{
+    return u == 0 || (u >= 7 && u <= 13);
+}
+
+void appendTag(QString &out, char16_t u)
+{
+    out += QLatin1String("[0");
+    out += QChar(u < 10 ? u'0' + u : u'A' + (u - 10));
+    out += u']';
+}
+
+// What a record of ASCII characters without RTF's own characters comes
+// back as from its rich form with tags: the tagged control characters as
+// tags, every other character as it stands. False for any other record,
+// which takes the round.
+bool asciiRecordRound(const QString &text, QString &out)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u > 0x7F || u == u'\\' || u == u'{' || u == u'}')
+            return false;
+    }
+    out.clear();
+    out.reserve(text.size() + 8);
+    const QStringView all(text);
+    qsizetype run = 0; // start of the characters not yet copied
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (!isTaggedAscii(all[i].unicode()))
+            continue;
+        out += all.sliced(run, i - run);
+        appendTag(out, all[i].unicode());
+        run = i + 1;
+    }
+    out += all.sliced(run);
+    return true;
+}
+
+// The plain display with tags of a record of ASCII characters: a CR LF pair
+// and the tabs right after it stay line breaks and indentation, the other
+// tagged control characters become tags. False for any other record, which
+// takes the conversion.
+bool asciiRecordPlainTags(const QString &text, QString &out)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0x7F)
+            return false;
+    out.clear();
+    out.reserve(text.size() + 8);
+    const QStringView all(text);
+    qsizetype run = 0; // start of the characters not yet copied
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const char16_t u = all[i].unicode();
+        if (!isTaggedAscii(u))
+            continue;
+        out += all.sliced(run, i - run);
+        if (u == u'\r' && i + 1 < all.size() && all[i + 1] == u'\n') {
+            out += QLatin1String("\r\n");
+            ++i;
+            while (i + 1 < all.size() && all[i + 1] == u'\t')
+                out += all[++i];
+        } else {
+            appendTag(out, u);
+        }
+        run = i + 1;
+    }
+    out += all.sliced(run);
+    return true;
+}
+
+// A reference counter's number: the usual few digits read at once, any
+// other text by the leading number it begins with.
+qint32 counterValue(QStringView item)
+{
+    if (item.size() <= 9 && std::all_of(item.begin(), item.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        qint32 n = 0;
+        for (const QChar c : item)
+            n = n * 10 + (c.unicode() - u'0');
+        return n;
+    }
+    return qint32(LeadingNumber(item));
 }
 
 bool isRecordType(qint32 messType)
@@ -222,6 +344,7 @@ bool MonClass::Init(ObjPropertyCol &poCol, const MonSettings &settings)
 {
     QString openStep;
     m_lineItemsFromConf = false;
+    m_lineItemsRead = false;
     try {
         // The collection and the controls taken from it.
         m_col = &poCol;
@@ -506,8 +629,18 @@ void MonClass::savePlainLog(const QString &fileName, const QString &partLine)
 
 void MonClass::refreshLineSettings()
 {
-    if (m_lineItemsFromConf && m_col)
-        ReadMonLineSettings(*m_col, m_settings);
+    if (!m_lineItemsFromConf || !m_col)
+        return;
+    // The items are the configuration's and follow the object's name in
+    // the collection: read again only when either has changed since.
+    const quint64 colRevision = m_col->revision();
+    const quint64 confRevision = GetConfDoc().revision();
+    if (m_lineItemsRead && colRevision == m_lineColRevision && confRevision == m_lineConfRevision)
+        return;
+    ReadMonLineSettings(*m_col, m_settings);
+    m_lineItemsRead = true;
+    m_lineColRevision = colRevision;
+    m_lineConfRevision = confRevision;
 }
 
 void MonClass::WriteLog(const QString &psFileName, const QString &psPartLine)
@@ -686,15 +819,17 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
     } else if (isRecordType(messType)) {
         if (m_charMode == CharModeDriver || m_charMode == CharModeDriverUnicode) {
             // Printable ASCII without RTF's own characters comes back from
-            // the rich form unchanged, so the common record skips the round.
+            // the rich form unchanged, and other ASCII with its control
+            // characters as tags, so the common record skips the round.
             if (IsPlainMonText(valueText)) {
                 text = valueText;
-            } else {
+            } else if (!asciiRecordRound(valueText, text)) {
                 text = ConvCharSet(valueText, -1, CP_RtfAnsiTags);
                 rich = true;
             }
         } else if (m_charMode == CharModeSystem || m_charMode == CharModeSystemUnicode) {
-            text = ConvCharSet(valueText, -1, CP_PlainAnsiTags);
+            if (!asciiRecordPlainTags(valueText, text))
+                text = ConvCharSet(valueText, -1, CP_PlainAnsiTags);
         } else {
             text = valueText;
         }
@@ -704,8 +839,13 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
                               : m_charMode == CharModeDriverUnicode ? CP_RtfText2
                                                                     : 0;
         if (target != 0) {
-            text = ConvCharSet(valueText, -1, target);
-            rich = true;
+            if ((target == CP_RtfText || target == CP_RtfText2) && plainTextRound(valueText, text)) {
+                // The common message: what the rich form gives back, without
+                // the round.
+            } else {
+                text = ConvCharSet(valueText, -1, target);
+                rich = true;
+            }
             if (m_standby < 2)
                 m_box.setInsertFont(kArial, m_arialSize);
         } else {
@@ -726,10 +866,17 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
         const bool systemMode = m_charMode == CharModeSystem || m_charMode == CharModeSystemUnicode;
         const bool isModeFont = (driverMode && insert.fontName == kTerminal && insert.fontSize == m_terminalSize)
                                 || (systemMode && insert.fontName == kArial && insert.fontSize == m_arialSize);
-        const QString modeFont = isModeFont ? QString() : GetModeFont();
-        if (!modeFont.isEmpty() && insert.fontName + u'|' + shortestText(insert.fontSize) != modeFont)
-            m_box.setInsertFont(GetListItem(modeFont, 0, QStringLiteral("|")),
-                                m_charMode >= CharModeDriver ? m_terminalSize : m_arialSize);
+        const QString *modeName = driverMode ? &kTerminal : systemMode ? &kArial : nullptr;
+        if (modeName && !isModeFont) {
+            // "name|size" texts of another font name differ whatever the
+            // sizes, unless the name holds the bar itself; only the same
+            // name needs the size texts (after a message in another font
+            // the name differs).
+            const bool differs = (insert.fontName != *modeName && !insert.fontName.contains(u'|'))
+                                 || insert.fontName + u'|' + shortestText(insert.fontSize) != GetModeFont();
+            if (differs)
+                m_box.setInsertFont(*modeName, m_charMode >= CharModeDriver ? m_terminalSize : m_arialSize);
+        }
         if (m_box.length() > qint64(m_boxLimit) + m_cutMargin) {
             const double start = GetClock();
             m_box.removeFront(m_box.length() - (qint64(m_boxLimit) - m_cutMargin));
@@ -788,11 +935,22 @@ void MonClass::ShowRefNum(const QString &value)
 {
     bool over = false;
     qint16 *counters[] = {&m_refNum1, &m_refNum2};
+    // The first two items of the list "first|second"; an item that is not
+    // there or empty leaves its counter.
+    QStringView items[2];
+    const QStringView list(value);
+    const qsizetype bar = list.indexOf(u'|');
+    items[0] = bar < 0 ? list : list.first(bar);
+    if (bar >= 0) {
+        const QStringView rest = list.sliced(bar + 1);
+        const qsizetype next = rest.indexOf(u'|');
+        items[1] = next < 0 ? rest : rest.first(next);
+    }
     for (int i = 0; i < 2; ++i) {
-        const QString item = GetListItem(value, i, QStringLiteral("|"));
-        if (!HasValue(Variant(item)))
+        const QStringView item = items[i];
+        if (item.isEmpty())
             continue;
-        const qint32 n = qint32(LeadingNumber(item));
+        const qint32 n = counterValue(item);
         *counters[i] = n > 0 ? qint16(qMin(n, 32767)) : 0;
         if (*counters[i] > 0 && *counters[i] > m_settings.refNum)
             over = true;

@@ -48,7 +48,8 @@ public:
     // RaisedError of a failure with "MonClass/Init/" in front of its source.
     bool Init(ObjPropertyCol &poCol, const MonSettings &settings);
     // The same with the items read from the configuration store; the
-    // per-line items are then read again for every line.
+    // per-line items are then read again whenever the configuration or the
+    // collection has changed since they were last read.
     bool Init(ObjPropertyCol &poCol);
     // New values of the per-line items (detail, formats, reference numbers,
     // hexadecimal display).
@@ -148,6 +149,11 @@ private:
     LocalClock m_clock;
     mutable qint32 m_detailNumber = 0;
     bool m_lineItemsFromConf = false;
+    // The revisions of the collection and of the configuration for which
+    // the per-line items were last read.
+    bool m_lineItemsRead = false;
+    quint64 m_lineColRevision = 0;
+    quint64 m_lineConfRevision = 0;
     MonBox m_box;
     MonStateBar m_stateBar;
     PlainLogFile m_plainLog;

@@ -1,9 +1,13 @@
 // The request queue on virtual time.
 #include "support/LayerTestKit.h"
 #include "support/VirtualTime.h"
+#include "support/ZoneScope.h"
 
 #include "layers/ParseMainClass.h"
 #include "layers/QorQueueClass.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 using namespace qor;
 using namespace qortest;
@@ -135,6 +139,117 @@ TEST(QueueRefs, LikePatternKnowsOnlyTheStar)
     EXPECT_TRUE(QorQueueClass::LikeActRef(QStringLiteral("KeyRequest|WSNum3"), QStringLiteral("Key*|WSNum3")));
     EXPECT_FALSE(QorQueueClass::LikeActRef(QStringLiteral("KeyRequest|WSNum3"), QStringLiteral("Key*|WSNum*")));
     EXPECT_TRUE(QorQueueClass::LikeActRef(QStringLiteral("KeyRequest|WSNum*"), QStringLiteral("Key*|WSNum*")));
+}
+
+namespace {
+
+// The pattern as a regular expression: the reading that the matcher must
+// give for every reference and pattern.
+bool likeByExpression(const QString &itemRef, const QString &pattern)
+{
+    const qsizetype bar = pattern.indexOf(u'|');
+    QStringList parts = (bar < 0 ? pattern : pattern.left(bar)).split(u'*');
+    for (QString &part : parts)
+        part = QRegularExpression::escape(part);
+    QString rx = parts.join(QStringLiteral(".*"));
+    if (bar >= 0)
+        rx += QRegularExpression::escape(pattern.mid(bar));
+    const QRegularExpression re(QRegularExpression::anchoredPattern(rx), QRegularExpression::DotMatchesEverythingOption);
+    return re.isValid() && re.match(itemRef).hasMatch();
+}
+
+} // namespace
+
+TEST(QueueRefs, LikePatternReadsAsTheExpressionOfItsStars)
+{
+    const QString pair = QStringLiteral("\U0001F600");
+    const QString high(QChar(0xD83D));
+    const QString low(QChar(0xDE00));
+    struct Case
+    {
+        QString item;
+        QString pattern;
+        bool like;
+    };
+    const Case cases[] = {
+        {QString(), QString(), true},
+        {QStringLiteral("a"), QString(), false},
+        {QString(), QStringLiteral("*"), true},
+        {QStringLiteral("anything|at all"), QStringLiteral("*"), true},
+        {QStringLiteral("ab"), QStringLiteral("a**b"), true},
+        {QStringLiteral("a"), QStringLiteral("a*a"), false},
+        {QStringLiteral("aa"), QStringLiteral("a*a"), true},
+        {QStringLiteral("abcbc"), QStringLiteral("a*bc"), true},
+        {QStringLiteral("abcb"), QStringLiteral("a*bc"), false},
+        {QStringLiteral("xaybzc"), QStringLiteral("*a*b*c"), true},
+        {QStringLiteral("xaybz"), QStringLiteral("*a*b*c"), false},
+        {QStringLiteral("abab"), QStringLiteral("*ab*ab*"), true},
+        {QStringLiteral("aba"), QStringLiteral("*ab*ab*"), false},
+        {QStringLiteral("Key"), QStringLiteral("key*"), false},
+        // Characters of regular expressions stand for themselves.
+        {QStringLiteral("a.c"), QStringLiteral("a.c"), true},
+        {QStringLiteral("abc"), QStringLiteral("a.c"), false},
+        {QStringLiteral("a+b"), QStringLiteral("a+*"), true},
+        {QStringLiteral("aab"), QStringLiteral("a+b"), false},
+        {QStringLiteral("(x)[y]{2}^$?"), QStringLiteral("(x)*{2}^$?"), true},
+        {QStringLiteral("a\\d"), QStringLiteral("a\\*"), true},
+        {QStringLiteral("a1"), QStringLiteral("a\\d"), false},
+        // Line breaks and NUL inside a reference are characters like others.
+        {QStringLiteral("a\nb\r\nc"), QStringLiteral("a*c"), true},
+        {QStringLiteral("a\nb"), QStringLiteral("a\nb"), true},
+        {QString::fromUtf16(u"a\0b", 3), QString::fromUtf16(u"a\0*", 3), true},
+        // The qualifiers after the first bar are literal, a second bar too.
+        {QStringLiteral("|"), QStringLiteral("|"), true},
+        {QStringLiteral("ab"), QStringLiteral("a|*"), false},
+        {QStringLiteral("a|b"), QStringLiteral("a|*"), false},
+        {QStringLiteral("a|*"), QStringLiteral("a|*"), true},
+        {QStringLiteral("xa|b|c"), QStringLiteral("*a|b|c"), true},
+        {QStringLiteral("a|b|c"), QStringLiteral("*|c"), true},
+        {QStringLiteral("a|b|c"), QStringLiteral("*|b"), false},
+        {QStringLiteral("Key|x|"), QStringLiteral("K*y|x|"), true},
+        // Characters beyond the basic plane, whole or torn.
+        {QStringLiteral("\u00FCber"), QStringLiteral("\u00FC*"), true},
+        {pair + QStringLiteral("x"), QStringLiteral("*x"), true},
+        {pair, pair, true},
+        {pair, QStringLiteral("*") + low, false},
+        {pair, high + QStringLiteral("*"), false},
+        {high, high, false},
+        {high, QStringLiteral("*"), false},
+        {QStringLiteral("A") + low, QStringLiteral("A*"), false},
+        {pair, high + QStringLiteral("*") + low, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(likeByExpression(c.item, c.pattern), c.like) << qPrintable(c.item) << " / " << qPrintable(c.pattern);
+        EXPECT_EQ(QorQueueClass::LikeActRef(c.item, c.pattern), c.like)
+            << qPrintable(c.item) << " / " << qPrintable(c.pattern);
+    }
+}
+
+TEST(QueueRefs, LikePatternAgreesWithTheExpressionOnManyTexts)
+{
+    // Short texts of a few letters, stars, bars and expression characters,
+    // so that matches, near misses and repeated pieces all occur often.
+    const QString alphabet = QStringLiteral("ab*|.\n\\");
+    QRandomGenerator random(4711);
+    const auto text = [&](int longest) {
+        QString t;
+        for (int n = int(random.bounded(longest + 1)); n > 0; --n)
+            t += alphabet.at(int(random.bounded(int(alphabet.size()))));
+        return t;
+    };
+    int matches = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const QString pattern = text(6);
+        QString item = text(8);
+        // Every fourth item made from the pattern, so that many match.
+        if (i % 4 == 0)
+            item = QString(pattern).replace(u'*', text(2));
+        const bool expected = likeByExpression(item, pattern);
+        matches += expected ? 1 : 0;
+        ASSERT_EQ(QorQueueClass::LikeActRef(item, pattern), expected)
+            << qPrintable(item) << " / " << qPrintable(pattern);
+    }
+    EXPECT_GT(matches, 2000);
 }
 
 TEST_F(QueueTest, SingleItemPerReferenceLeavesOtherReferencesAlone)
@@ -348,4 +463,104 @@ TEST_F(QueueTest, BadTimeOutIsReportedThroughTheDriver)
     EXPECT_TRUE(driverSink.errors[0].source.startsWith(QStringLiteral("QorQueueClass/SetQueue/")));
     EXPECT_EQ(driverSink.errors[0].msgBox, -1);
     EXPECT_EQ(refs(), QStringList{QStringLiteral("r")});
+}
+
+// ---- The date an item is stored with ----
+
+namespace {
+
+// The date a new item is stored with now.
+double storedDate(QorQueueClass &queue)
+{
+    queue.SetQueue(0, QStringLiteral("d"));
+    const double date = queue.at(queue.count() - 1).StartTime;
+    queue.ClearQueue();
+    return date;
+}
+
+qint64 utcMs(QDate date, QTime time)
+{
+    return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+}
+
+} // namespace
+
+TEST(QueueDates, StoredDateIsTheLocalTimeAcrossOffsetChanges)
+{
+    struct Case
+    {
+        const char *zone;
+        qint64 change; // a change of the zone's offset
+    };
+    const Case cases[] = {
+        // Summer time begins and ends, on whole hours of UTC.
+        {"Europe/Berlin", utcMs(QDate(2026, 3, 29), QTime(1, 0))},
+        {"Europe/Berlin", utcMs(QDate(2026, 10, 25), QTime(1, 0))},
+        // Half an hour forward at half past a UTC hour.
+        {"Australia/Lord_Howe", utcMs(QDate(2026, 10, 3), QTime(15, 30))},
+        {"UTC", utcMs(QDate(2026, 1, 1), QTime(0, 0))},
+    };
+    for (const Case &c : cases) {
+        qortest::ZoneScope zone(c.zone);
+        if (QLatin1String(c.zone) != QLatin1String("UTC")) {
+            ASSERT_NE(QDateTime::fromMSecsSinceEpoch(c.change - 1).offsetFromUtc(),
+                      QDateTime::fromMSecsSinceEpoch(c.change).offsetFromUtc())
+                << c.zone;
+        }
+        VirtualEventLoop loop(QDateTime::fromMSecsSinceEpoch(c.change - 150000));
+        ScopedEventLoop scope(&loop);
+        QorQueueClass queue;
+        // Steps of just under a second and then of a second, so that the
+        // readings fall on both sides of every minute and of the change.
+        for (int i = 0; i < 300; ++i) {
+            EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(loop.now()))
+                << c.zone << " " << qPrintable(loop.now().toString(Qt::ISODateWithMs));
+            loop.advance(i < 150 ? 999 : 1000);
+        }
+    }
+}
+
+TEST(QueueDates, StoredDateFollowsClockChangesAndTheLoopInForce)
+{
+    qortest::ZoneScope zone("Europe/Berlin");
+    VirtualEventLoop local(QDateTime(QDate(2026, 3, 28), QTime(23, 59, 59)));
+    ScopedEventLoop scope(&local);
+    QorQueueClass queue;
+    EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(local.now()));
+    // Over midnight, back a day, forward into summer time, a few seconds
+    // back inside the same minute.
+    local.advance(2000);
+    EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(local.now()));
+    EXPECT_EQ(local.now().date(), QDate(2026, 3, 29));
+    local.setWallClock(local.now().addDays(-1));
+    EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(local.now()));
+    local.setWallClock(QDateTime(QDate(2026, 3, 29), QTime(3, 0, 30)));
+    EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(local.now()));
+    local.setWallClock(local.now().addSecs(-20));
+    EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(local.now()));
+
+    // A loop on UTC in the same minute: its own time of day, not Berlin's.
+    VirtualEventLoop utc(local.now().toUTC());
+    {
+        ScopedEventLoop utcScope(&utc);
+        EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(utc.now()));
+        EXPECT_NE(DateTimeToAutomationDate(utc.now()), DateTimeToAutomationDate(local.now()));
+    }
+    EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(local.now()));
+}
+
+TEST(QueueDates, DatesBeforeTheirDayZeroAndBefore1970)
+{
+    qortest::ZoneScope zone("UTC");
+    for (const QDateTime &start : {QDateTime(QDate(1969, 12, 31), QTime(23, 59, 58), Qt::UTC),
+                                   QDateTime(QDate(1899, 12, 29), QTime(23, 59, 58), Qt::UTC)}) {
+        VirtualEventLoop loop(start);
+        ScopedEventLoop scope(&loop);
+        QorQueueClass queue;
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(storedDate(queue), DateTimeToAutomationDate(loop.now()))
+                << qPrintable(loop.now().toString(Qt::ISODateWithMs));
+            loop.advance(750);
+        }
+    }
 }

@@ -2,11 +2,14 @@
 
 #include "core/CollectionRoutines.h"
 #include "monitor/LinkStateNames.h"
+#include "core/CodePage.h"
 #include "monitor/Masking.h"
 #include "monitor/MonLineTags.h"
+#include "monitor/MonRtfLog.h"
 #include "core/RaisedError.h"
 #include "monitor/MonTestKit.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -167,6 +170,145 @@ TEST_F(MonTest, RichConversionKeepsTheCharacters)
     EXPECT_EQ(lastLine(), QStringLiteral("[03.05/10:00:00] <MessLvl1> ") + text);
 }
 
+// A message line in each display mode shows what the message's rich form
+// reads back as (the plain form in the system's mode), the common plain
+// messages as much as any other text.
+class MonMessageFormTest : public MonTest, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    // The rich form of the mode, 0 for the plain system mode.
+    qint32 richTarget() const
+    {
+        switch (mon.charMode()) {
+        case MonClass::CharModeDriver: return CP_RtfOem;
+        case MonClass::CharModeSystemUnicode: return CP_RtfText;
+        case MonClass::CharModeDriverUnicode: return CP_RtfText2;
+        default: return 0;
+        }
+    }
+    // A record's form: the rich form with tags in the driver's modes, the
+    // plain form with tags in the system's.
+    QString recordForm(const QString &text) const
+    {
+        if (mon.charMode() == MonClass::CharModeDriver || mon.charMode() == MonClass::CharModeDriverUnicode)
+            return RtfFragmentToText(ConvCharSet(text, -1, CP_RtfAnsiTags));
+        return ConvCharSet(text, -1, CP_PlainAnsiTags);
+    }
+    void expectShownAsItsForm(qint32 messType, const QString &text)
+    {
+        const qint32 target = richTarget();
+        const bool record = messType >= MonRecSend && messType <= MonRecReceivedRepeat;
+        const QString shown = record        ? recordForm(text)
+                              : target == 0 ? text
+                                            : RtfFragmentToText(ConvCharSet(text, -1, target));
+        const qsizetype before = mon.box()->length();
+        mon.Display(messType, text);
+        const QString expected = MonBoxLineBreaks(QStringLiteral("[03.05/10:00:00]") + GetMessTypeTag(messType)
+                                                  + shown + QStringLiteral("\r\n"));
+        ASSERT_EQ(mon.box()->text().mid(before), expected)
+            << "mode " << mon.charMode() << ": " << qPrintable(QString(text).toUtf8().toPercentEncoding());
+    }
+};
+
+TEST_P(MonMessageFormTest, MessageShownAsItsRichFormReadsBack)
+{
+    settings.monRefNum = QStringLiteral("N");
+    settings.monDetail = QStringLiteral("4");
+    settings.monCharSet = QString::fromLatin1(GetParam());
+    settings.parseCharSet = QStringLiteral("850");
+    init();
+    const QString texts[] = {
+        QStringLiteral("ControllerSendRoad: KeyRequest to QOR1"),
+        QStringLiteral("<?xml version=\"1.0\"?>\r\n<KeyRequest RoomNum=\"101\"/>\r\n"),
+        QStringLiteral("two\r\nlines"),
+        QStringLiteral("\r\n"),
+        QStringLiteral("\r\r\n\n"),
+        QStringLiteral("lone\rCR and lone\nLF"),
+        QStringLiteral("tab\there"),
+        QStringLiteral("A&#66;C &#x44; &amp; &#;"),
+        QStringLiteral("back\\slash {braces}"),
+        QStringLiteral("Gr\u00FC\u00DFe \u20AC \u4E2D"),
+        QStringLiteral("control \u0001\u001F and \u007F"),
+        QStringLiteral("\uF8E5 glyph"),
+        QStringLiteral(" "),
+    };
+    for (const QString &text : texts)
+        for (qint32 type : {MonMessLvl1Plain, MonMessLvl3, MonXmlSend, MonXmlReceived})
+            expectShownAsItsForm(type, text);
+
+    // Short texts of every ASCII character and a few beyond it.
+    QString alphabet;
+    for (char16_t u = 0; u < 0x80; ++u)
+        alphabet += QChar(u);
+    alphabet += QStringLiteral("\r\n\r\n\u00FC\u20AC\u0100\uF8E1");
+    QRandomGenerator random(8150);
+    for (int i = 0; i < 3000; ++i) {
+        QString text;
+        for (int n = 1 + int(random.bounded(10)); n > 0; --n)
+            text += alphabet.at(int(random.bounded(int(alphabet.size()))));
+        expectShownAsItsForm(MonMessLvl3, text);
+    }
+}
+
+TEST_P(MonMessageFormTest, RecordShownAsItsTaggedFormReadsBack)
+{
+    settings.monRefNum = QStringLiteral("N");
+    settings.monCharSet = QString::fromLatin1(GetParam());
+    settings.parseCharSet = QStringLiteral("850");
+    init();
+    const QString records[] = {
+        QStringLiteral("\u0002KR|KT1|WS1|RN101|G#4711|\u0003"),
+        QStringLiteral("<LinkAlive Date=\"260101\"/>\r\n\t\t<X/>\r\n\t"),
+        QStringLiteral("\r\n\r\n\t\r"),
+        QStringLiteral("lone\rCR lone\nLF tab\tand \u0000 \u0007 \u000B \u000C \u000E \u001B \u007F"),
+        QStringLiteral("back\\slash {braces} &#65;"),
+        QStringLiteral("\u0002Gr\u00FC\u00DFe\u0003"),
+        QStringLiteral("\u0002\u20AC\u0003"),
+    };
+    // The tags and the characters of the tables, under code pages of other
+    // countries too (Japanese: a double-byte page of the locale).
+    const SystemCodePages pages[] = {{1252, 850, 1033}, {1251, 866, 1049}, {1250, 852, 1029}, {1252, 850, 1041}};
+    QString alphabet;
+    for (char16_t u = 0; u < 0x80; ++u)
+        alphabet += QChar(u);
+    alphabet += QStringLiteral("\r\n\t\r\n\t\u00FC\u20AC");
+    QRandomGenerator random(2026);
+    for (const SystemCodePages &page : pages) {
+        SystemCodePages::setCurrent(page);
+        for (const QString &record : records)
+            for (qint32 type : {MonRecSend, MonRecReceived, MonRecSendRepeat, MonRecReceivedRepeat})
+                expectShownAsItsForm(type, record);
+        for (int i = 0; i < 1500; ++i) {
+            QString text;
+            for (int n = 1 + int(random.bounded(12)); n > 0; --n)
+                text += alphabet.at(int(random.bounded(int(alphabet.size()))));
+            expectShownAsItsForm(i % 2 ? MonRecSend : MonRecReceived, text);
+        }
+    }
+    SystemCodePages::setCurrent(SystemCodePages());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, MonMessageFormTest, ::testing::Values("0", "1", "255", "256"));
+
+TEST_F(MonTest, RecordAfterAMessageReturnsToTheModesFontAndSize)
+{
+    settings.monCharSet = QStringLiteral("256");
+    settings.monFontSize = QStringLiteral("L");
+    init();
+    for (int i = 0; i < 3; ++i) {
+        qsizetype before = mon.box()->length();
+        mon.Display(MonMessLvl1, QStringLiteral("message"));
+        MonCharFormat f = mon.box()->formatAt(before);
+        EXPECT_EQ(f.fontName, QStringLiteral("Arial Unicode MS"));
+        EXPECT_EQ(f.fontSize, mon.arialFontSize());
+        before = mon.box()->length();
+        mon.Display(MonRecSend, QStringLiteral("record"));
+        f = mon.box()->formatAt(before);
+        EXPECT_EQ(f.fontName, QStringLiteral("Terminal"));
+        EXPECT_EQ(f.fontSize, mon.terminalFontSize());
+    }
+}
+
 // ---- Box limit ----
 
 TEST(MonCutMargin, GrowsMoreSlowlyThanTheLimit)
@@ -290,6 +432,11 @@ TEST_F(MonTest, RefNumPanel)
         // A counter over the limit that this call does not give is not checked.
         {"|4", "Ref#:21/4", "LmpAsyn"},  {"-2|0", "Ref#:0/0", "LmpOn"},   {"20|20", "Ref#:20/20", "LmpAsyn"},
         {"0|25", "Ref#:0/25", "LmpOff"},
+        // One item, a third item, empty lists, leading blanks and no number.
+        {"7", "Ref#:7/25", "LmpAsyn"},   {"1|2|30", "Ref#:1/2", "LmpAsyn"}, {"|", "Ref#:1/2", "LmpAsyn"},
+        {"", "Ref#:1/2", "LmpAsyn"},     {" 3|x", "Ref#:3/0", "LmpAsyn"},   {"x|", "Ref#:0/0", "LmpOn"},
+        // Counters end at the largest 16-bit number.
+        {"000012|999999999", "Ref#:12/32767", "LmpOff"}, {"1234567890|2.9", "Ref#:32767/2", "LmpOff"},
     };
     for (const Case &c : cases) {
         mon.Display(MonRefNum, QString::fromLatin1(c.value));

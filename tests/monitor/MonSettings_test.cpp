@@ -107,4 +107,33 @@ TEST_F(MonConfTest, InitFromTheStoreReadsLineItemsForEveryLine)
     EXPECT_FALSE(readFile(QStringLiteral("ZVT_QOR1.TXT")).contains("hidden"));
 }
 
+TEST_F(MonConfTest, LineItemsFollowTheObjectTheCollectionNames)
+{
+    // The other object's items are written first: only the name in the
+    // collection changes between the two lines.
+    WriteConf(GetMonPath(ConfObjRef(QStringLiteral("PMS1"))), QStringLiteral("MonType"), false, QStringLiteral("CHR"));
+    ASSERT_TRUE(mon.Init(col));
+    mon.Display(MonRecSend, QStringLiteral("AB"));
+    EXPECT_EQ(lastLine(), QStringLiteral("[03.05/10:00:00] -> [41][42]"));
+    col.set(QStringLiteral("ObjName"), Variant(QStringLiteral("PMS1")));
+    mon.Display(MonRecSend, QStringLiteral("AB"));
+    EXPECT_EQ(lastLine(), QStringLiteral("[03.05/10:00:00] -> AB"));
+    col.set(QStringLiteral("ObjName"), Variant(QStringLiteral("QOR1")));
+    mon.Display(MonRecSend, QStringLiteral("AB"));
+    EXPECT_EQ(lastLine(), QStringLiteral("[03.05/10:00:00] -> [41][42]"));
+}
+
+TEST_F(MonConfTest, LineItemsOfAConfigurationOpenedAgain)
+{
+    ASSERT_TRUE(mon.Init(col));
+    mon.Display(MonRecSend, QStringLiteral("AB"));
+    EXPECT_EQ(lastLine(), QStringLiteral("[03.05/10:00:00] -> [41][42]"));
+    QByteArray changed = kConfig;
+    changed.replace("MonType=\"HEX\"", "MonType=\"CHR\"");
+    writeFile(confName, changed);
+    ASSERT_TRUE(OpenConf(confName));
+    mon.Display(MonRecSend, QStringLiteral("AB"));
+    EXPECT_EQ(lastLine(), QStringLiteral("[03.05/10:00:00] -> AB"));
+}
+
 } // namespace
