@@ -245,23 +245,30 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
     };
     // The switch sends one call at a time and the next only once the last
     // was acknowledged; a call without acknowledgement is sent again later.
+    // The line is cleared of what was not read only while no program has it
+    // open (a killed one); a running program reads what waits on the line
+    // once its port is open again, and answers it.
     int next = 0;
     QStringList waiting;
+    auto acknowledged = [&](const QString &id) {
+        if (!csb.acked.contains(id))
+            return false;
+        calls.answer[id] = QStringLiteral("OK");
+        return true;
+    };
     auto transmit = [&](const QString &id) {
-        const int before = csb.acks;
-        csb.send(QStringLiteral("R101\\G%1_1615_10_123_3\\").arg(id.toInt(), 4, 10, QLatin1Char('0')).toLatin1());
+        csb.send(QStringLiteral("R101\\G%1_1615_10_123_3\\").arg(id.toInt(), 4, 10, QLatin1Char('0')).toLatin1(), id);
         QElapsedTimer t;
         t.start();
-        while (csb.acks == before && t.elapsed() < 1500)
+        while (!acknowledged(id) && t.elapsed() < 1500)
             serve(5);
-        if (csb.acks > before)
-            calls.answer[id] = QStringLiteral("OK");
-        return csb.acks > before;
+        return acknowledged(id);
     };
     auto callsAgain = [&] {
         while (!waiting.isEmpty()) {
             if (!transmit(waiting.first())) {
-                csb.dropUnread();
+                if (qor5->process().state() == QProcess::NotRunning)
+                    csb.dropUnread();
                 return;
             }
             waiting.removeFirst();
@@ -296,16 +303,10 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
     const int at = 3 + int(random.bounded(10));
     for (int i = 0; i < 15; ++i) {
         if (i == at) {
-            // The kill falls between calls, once the PMS has the calls
-            // acknowledged so far: a call acknowledged in the last
-            // milliseconds before a kill is held only in memory until the
-            // PMS link has written it, and is lost.
-            QElapsedTimer settle;
-            settle.start();
-            while (calls.deliveredOnce() < calls.acknowledged() && settle.elapsed() < 5000)
-                serve(10);
+            // Killed between calls, whatever the PMS has of them so far.
             qor5->signal(SIGKILL);
             qor5->finish(10000);
+            csb.programGone();
             pms.kill();
         }
         call(QString::number(++next));
@@ -327,6 +328,9 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
         qor5->process().waitForFinished(10);
     }
     EXPECT_EQ(qor5->finish(1000), 0) << tail().toStdString();
+    csb.pump(200);
+    for (const QString &id : calls.sent)
+        acknowledged(id);
     std::printf("%s", qPrintable(FaultRig::Table({&calls})));
     EXPECT_TRUE(calls.lost().isEmpty()) << "lost: " << calls.lost().join(u' ').toStdString();
     EXPECT_TRUE(calls.doubled().isEmpty()) << "doubled: " << calls.doubled().join(u' ').toStdString();
