@@ -456,6 +456,10 @@ void ControllerReceiveRoad::routeRecord(XmlDocClass &poXmlRec, const QString &na
             q.m_host->QorOnComm(poXmlRec, d);
         }
         keepUntilHandedOn(handOver.copies());
+        // The other side's link fell before this side's did: the record,
+        // acknowledged already, waits in the journal for the next link.
+        if (handOver.copies() == 0 && handOver.refused() > 0)
+            keepForNextLink(name);
     } else if (q.isPms()) {
         if (dest.isText() && dest.toString() == QStringLiteral("NoProcess")) {
             sendUnsuccessfulReply(poXmlRec, AnswerDenied);

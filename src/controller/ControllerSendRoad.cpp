@@ -127,6 +127,8 @@ void ControllerSendRoad::sendRecord(const QString &psXmlRec, qint32 piPriority)
     if (q.LinkState() < LinkCommOn) {
         if (piPriority != q.PrioUrgent && q.m_dblPost.Mode() > 0 && name == QStringLiteral("PostAnswer"))
             q.m_dblPost.AnswerSent(*m_doc, [](XmlDocClass &) {}, false);
+        if (piPriority == q.PrioRouted)
+            JournalHandOver::Refused();
         throw RefusedRecord(Comm_State,
                             QStringLiteral("Insufficient LinkState=\"%1\" for \"%2\"")
                                 .arg(LinkStateToStr(Variant(qint32(q.LinkState()))), name),
