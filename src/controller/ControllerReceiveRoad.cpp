@@ -402,7 +402,11 @@ bool ControllerReceiveRoad::holdDeviceRecord(XmlDocClass &poXmlRec, const QStrin
     if (L < LinkAlive) {
         // The framing has already acknowledged the record to the device: a
         // device that takes answers is told to repeat it later, so a posting
-        // refused here is never silently gone.
+        // refused here is never silently gone. One that takes no answer
+        // cannot be told: on a link whose records are kept for its return
+        // it waits in the journal.
+        if (answerAwaited(poXmlRec).isEmpty() && keepForNextLink(name))
+            return false;
         try {
             sendUnsuccessfulReply(poXmlRec, AnswerRetry);
         } catch (const RaisedError &e) {

@@ -155,11 +155,17 @@ TEST_F(RelayTest, ARecordWhoseLinkFellBeforeItsTurnWaitsInTheBuffer)
     EXPECT_EQ(std::count(driver().received.begin(), driver().received.end(), QStringLiteral("<CALL/>")), 1);
 }
 
-// A device record held while its link comes up, whose link then falls, is
+// A device record held while its link comes up, whose link then falls (the
+// transport gone, or the link ended with the transport still there), is
 // kept in the receive journal and routed once when the link is alive.
 TEST_F(RelayTest, AHeldRecordWhoseLinkFellWaitsInTheJournal)
 {
-    extraCol.push_back({QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))});
+    for (qint32 ceiling : {qor::LinkCommOff, qor::LinkEnd}) {
+    SCOPED_TRACE(ceiling);
+    extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
+    host.toPms.clear();
+    mon.clear();
+    errors.clear();
     ASSERT_TRUE(make());
     form->SetLinkAllow(qor::LinkCommOn);
     form->SetLinkAllow(qor::LinkStart);
@@ -170,9 +176,9 @@ TEST_F(RelayTest, AHeldRecordWhoseLinkFellWaitsInTheJournal)
     ASSERT_TRUE(std::any_of(mon.begin(), mon.end(), [](const MonLine &m) {
         return m.value.toString().startsWith(u"Insufficient LinkState: Qor5 will try to process \"CALL\"");
     })) << "the record is not held";
-    form->SetLinkAllow(qor::LinkCommOff);
+    form->SetLinkAllow(ceiling);
     loop.pump(100);
-    ASSERT_LT(form->LinkState(), qor::LinkCommOn);
+    ASSERT_LT(form->LinkState(), qor::LinkStartReq);
     auto calls = [&] {
         return std::count_if(host.toPms.begin(), host.toPms.end(), [](const auto &r) { return r.xml == u"<CALL/>"; });
     };
@@ -181,12 +187,16 @@ TEST_F(RelayTest, AHeldRecordWhoseLinkFellWaitsInTheJournal)
     for (const ErrorSeen &e : errors)
         EXPECT_NE(e.descr.left(18), u"Insufficient state") << e.descr.toStdString();
 
+    form->SetLinkAllow(qor::LinkCommOff);
+    loop.pump(50);
     form->SetLinkAllow(qor::LinkCommOn);
     bringAlive();
     loop.pump(100);
     EXPECT_EQ(calls(), 1);
     loop.pump(100);
     EXPECT_EQ(calls(), 1) << "put back once";
+    form.reset();
+    }
 }
 
 // A record taken in (and acknowledged) while the link is up but not alive
