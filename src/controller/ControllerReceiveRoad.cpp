@@ -402,7 +402,11 @@ bool ControllerReceiveRoad::holdDeviceRecord(XmlDocClass &poXmlRec, const QStrin
     if (L < LinkAlive) {
         // The framing has already acknowledged the record to the device: a
         // device that takes answers is told to repeat it later, so a posting
-        // refused here is never silently gone.
+        // refused here is never silently gone. One that takes no answer
+        // cannot be told: on a link whose records are kept for its return
+        // it waits in the journal.
+        if (answerAwaited(poXmlRec).isEmpty() && keepForNextLink(name))
+            return false;
         try {
             sendUnsuccessfulReply(poXmlRec, AnswerRetry);
         } catch (const RaisedError &e) {
@@ -456,6 +460,10 @@ void ControllerReceiveRoad::routeRecord(XmlDocClass &poXmlRec, const QString &na
             q.m_host->QorOnComm(poXmlRec, d);
         }
         keepUntilHandedOn(handOver.copies());
+        // The other side's link fell before this side's did: the record,
+        // acknowledged already, waits in the journal for the next link.
+        if (handOver.copies() == 0 && handOver.refused() > 0)
+            keepForNextLink(name);
     } else if (q.isPms()) {
         if (dest.isText() && dest.toString() == QStringLiteral("NoProcess")) {
             sendUnsuccessfulReply(poXmlRec, AnswerDenied);

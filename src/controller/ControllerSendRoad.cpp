@@ -122,12 +122,18 @@ void ControllerSendRoad::sendRecord(const QString &psXmlRec, qint32 piPriority)
             return;
     }
 
-    // The link-state gate.
-    if (q.LinkState() < LinkCommOn)
+    // The link-state gate. A posting's answer that meets the device link
+    // down is kept with its posting, for the terminal that asks again.
+    if (q.LinkState() < LinkCommOn) {
+        if (piPriority != q.PrioUrgent && q.m_dblPost.Mode() > 0 && name == QStringLiteral("PostAnswer"))
+            q.m_dblPost.AnswerSent(*m_doc, [](XmlDocClass &) {}, false);
+        if (piPriority == q.PrioRouted)
+            JournalHandOver::Refused();
         throw RefusedRecord(Comm_State,
                             QStringLiteral("Insufficient LinkState=\"%1\" for \"%2\"")
                                 .arg(LinkStateToStr(Variant(qint32(q.LinkState()))), name),
                             QStringLiteral("Record not sent:") + kCrLf + GetMaskedXml(*m_doc));
+    }
 
     // The request time-out of a device request.
     Variant timeOut;

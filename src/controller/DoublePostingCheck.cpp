@@ -34,6 +34,7 @@ namespace {
 const QString kKeyPrefix = QStringLiteral("DblPstChk_");
 constexpr qint32 PostPending = 4;
 constexpr qint32 PostDone = 8;
+constexpr qint32 AnswerNoResponse = 14; // "NR"
 
 QString attrText(XmlDocClass &doc, const QString &name)
 {
@@ -79,6 +80,24 @@ bool AnswersPosting(XmlDocClass &answer, const QString &postingXml)
     return true;
 }
 
+// The answer kept for a posting whose PMS answer was lost with its objects.
+QString NoResponseAnswer()
+{
+    return QStringLiteral("<PostAnswer AnswerStat=\"%1\"/>").arg(AnswerStatusToStr(AnswerNoResponse));
+}
+
+// The status of a kept answer: success for an answer kept without its text
+// (only successful answers were kept so), the answer's own status
+// otherwise, a failure when that cannot be read.
+QString KeptAnswerStatus(const QString &answerXml)
+{
+    if (answerXml.isEmpty())
+        return AnswerStatusToStr(0);
+    static const QRegularExpression stat(QStringLiteral("\\sAnswerStat=\"([^\"]*)\""));
+    const QRegularExpressionMatch m = stat.match(answerXml);
+    return AnswerStatusToStr(StrToAnswerStatus(m.hasMatch() ? m.captured(1) : QString()));
+}
+
 } // namespace
 
 // The framed record the receive queue is working on, when there is one.
@@ -97,6 +116,7 @@ struct DoublePostingCheck::Kept
 {
     QString raw;
     QString xml;
+    QString answer; // the answer of an answered posting
     qint32 state = 0;
 };
 
@@ -144,7 +164,22 @@ void DoublePostingCheck::restoreKept()
     if (m_keptFile.isEmpty() || !queue || !KeptPostingsOf(*queue, kKeyPrefix).isEmpty())
         return;
     int skipped = 0;
-    RestoreKeptPostings(*queue, LoadKeptPostings(m_keptFile, &skipped));
+    QList<KeptPosting> kept = LoadKeptPostings(m_keptFile, &skipped);
+    // A posting still waiting for the PMS's answer when its objects went
+    // can no longer get it: the request waited on the link that is gone.
+    // Left pending, its repetition would be ignored for good; it is
+    // answered as having had no response instead.
+    bool orphaned = false;
+    for (KeptPosting &p : kept) {
+        if (p.state != PostPending)
+            continue;
+        p.values = {p.values.value(0), p.values.value(1), NoResponseAnswer()};
+        p.state = PostDone;
+        orphaned = true;
+    }
+    RestoreKeptPostings(*queue, kept);
+    if (orphaned)
+        writeKept();
     if (skipped > 0)
         m_owner.ReportError(Parse_DblPost, QStringLiteral("QOR5Form/Init"),
                             QStringLiteral("%1 stored posting(s) in \"%2\" could not be read").arg(skipped).arg(m_keptFile),
@@ -189,6 +224,8 @@ DoublePostingCheck::Kept DoublePostingCheck::keptPosting(QorQueueClass &queue, c
     const QList<Variant> v = listOf(stored);
     kept.raw = v.value(0).toString();
     kept.xml = v.value(1).toString();
+    if (kept.state == PostDone)
+        kept.answer = v.value(2).toString();
     return kept;
 }
 
@@ -292,7 +329,7 @@ qint32 DoublePostingCheck::Check(XmlDocClass &poXml, QString &psDescr, QString &
             if ((m_mode == 2 && !fix) || (m_fixMode == 2 && fix)) {
                 psAction = QStringLiteral("Posting ignored");
                 if (answered) {
-                    if (answerLocally(poXml, *out))
+                    if (answerLocally(poXml, *out, KeptAnswerStatus(kept.answer)))
                         psAction = QStringLiteral("Posting ignored, PostAnswer created by QOR5Form.DblPstQueueChk");
                 } else if (owed) {
                     psAction = QStringLiteral("Posting ignored, PostAnswer.%1=\"%2\" will be sent after pending reply")
@@ -317,17 +354,17 @@ qint32 DoublePostingCheck::Check(XmlDocClass &poXml, QString &psDescr, QString &
     }
 }
 
-// The answer the PMS gave the first transmission, sent to the device again.
-bool DoublePostingCheck::answerLocally(XmlDocClass &poXml, XmlDocClass &out)
+// The answer the first transmission got (its status), sent to the device
+// again.
+bool DoublePostingCheck::answerLocally(XmlDocClass &poXml, XmlDocClass &out, const QString &status)
 {
     std::optional<ActionRecord> record = ActionRecord::create(QStringLiteral("Qor_Gbl_Action"));
     if (!XmlToActionType(poXml, *record, CharSetArg()))
         return false;
-    const QString ok = AnswerStatusToStr(0);
     SetRecAttr(*record, QStringLiteral("ActionName"), Variant(QStringLiteral("Qor_Out_Action_PostAnswer")));
-    SetRecAttr(*record, QStringLiteral("AnswerStat"), Variant(ok));
+    SetRecAttr(*record, QStringLiteral("AnswerStat"), Variant(status));
     SetRecAttr(*record, QStringLiteral("ClearText"),
-               Variant(GetAnswerStatusText(StrToAnswerStatus(ok), GetLangNum(GetLangAbbrev()))));
+               Variant(GetAnswerStatusText(StrToAnswerStatus(status), GetLangNum(GetLangAbbrev()))));
     if (!ActionTypeToXml(*record, out, CharSetArg()))
         return false;
     m_owner.Send(out.Xml(false), ControllerPartOwner::PrioUrgent);
@@ -366,7 +403,8 @@ void DoublePostingCheck::promiseAnswer(QorQueueClass &queue, const QString &key,
     }
 }
 
-void DoublePostingCheck::AnswerSent(XmlDocClass &answer, const std::function<void(XmlDocClass &)> &queueAnswer)
+void DoublePostingCheck::AnswerSent(XmlDocClass &answer, const std::function<void(XmlDocClass &)> &queueAnswer,
+                                    bool sent)
 {
     QorQueueClass &queue = *m_owner.ReceiveQueue();
     const QString key = kKeyPrefix + GetWsAttrText(answer);
@@ -399,7 +437,7 @@ void DoublePostingCheck::AnswerSent(XmlDocClass &answer, const std::function<voi
         }
         answer.LoadXml(text);
         answer.SelectRootElement();
-        if (ok)
+        if (ok || !sent)
             queue.SetQueue(Variant::array({list.value(0), list.value(1), Variant(text)}), Variant(key), true, PostDone,
                            Variant(), nullptr, -1);
         writeKept();

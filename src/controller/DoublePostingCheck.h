@@ -41,8 +41,11 @@ public:
     // A PostAnswer going to the device completes the kept posting it answers
     // (the one that agrees with it on every field both carry); each
     // answer promised to a repetition is put into queueAnswer first (the
-    // document then holds that repetition's fix value).
-    void AnswerSent(XmlDocClass &answer, const std::function<void(XmlDocClass &)> &queueAnswer);
+    // document then holds that repetition's fix value). An answer that could
+    // not go (the device link was down, so the terminal never saw it) is
+    // kept with its posting whatever its status, and a repetition of the
+    // posting gets it.
+    void AnswerSent(XmlDocClass &answer, const std::function<void(XmlDocClass &)> &queueAnswer, bool sent = true);
 
     // 0 off, 1 repetitions only reported, 2 repetitions refused.
     qint32 Mode() const { return m_mode; }
@@ -62,7 +65,7 @@ private:
     Framed framedRecord(QorQueueClass &queue) const;
     Kept keptPosting(QorQueueClass &queue, const QString &key, qint32 ordinal) const;
     bool compare(XmlDocClass &poXml, const Kept &kept, Framed &framed, QString &newFix, QString &oldFix, bool &fix);
-    bool answerLocally(XmlDocClass &poXml, XmlDocClass &out);
+    bool answerLocally(XmlDocClass &poXml, XmlDocClass &out, const QString &status);
     void keep(QorQueueClass &queue, XmlDocClass &poXml, const QString &key, const Framed &framed, bool noAnswer);
     void promiseAnswer(QorQueueClass &queue, const QString &key, qint32 ordinal, const QString &newFix);
     void restoreKept();

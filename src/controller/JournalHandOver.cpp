@@ -31,6 +31,12 @@ void JournalHandOver::Queued(const QString &xml)
     ++s_current->m_copies;
 }
 
+void JournalHandOver::Refused()
+{
+    if (s_current && s_current->m_token.id > 0)
+        ++s_current->m_refused;
+}
+
 void JournalHandOver::HandedOn(const QString &xml)
 {
     auto it = m_waiting.find(xml);

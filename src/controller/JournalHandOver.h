@@ -36,10 +36,13 @@ public:
         Scope &operator=(const Scope &) = delete;
         // Copies queued on the other side while the scope lived.
         int copies() const { return m_copies; }
+        // Copies the other side refused because its link was down.
+        int refused() const { return m_refused; }
 
     private:
         Token m_token;
         int m_copies = 0;
+        int m_refused = 0;
         Scope *m_outer;
         friend class JournalHandOver;
     };
@@ -47,6 +50,9 @@ public:
     // A send road queued a routed record (its text as queued): it belongs
     // to the record being handed over, if one is.
     void Queued(const QString &xml);
+    // A send road refused a routed record because its link was down: the
+    // record being handed over, if one is, is not handed on by it.
+    static void Refused();
     // The send road handed a record to its driver: its owner is told.
     void HandedOn(const QString &xml);
     // Copies still waiting are forgotten (the queue was dropped): their

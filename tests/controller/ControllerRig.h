@@ -8,6 +8,7 @@
 #include "support/VirtualTime.h"
 #include "support/LayerTestKit.h"
 
+#include "controller/JournalHandOver.h"
 #include "controller/QOR5Form.h"
 #include "core/CommandLine.h"
 #include "core/EventLoop.h"
@@ -279,6 +280,11 @@ public:
     void ChangeLinkState(qor::QOR5Form &, qint32 piState) override { linkStates.push_back(piState); }
     void QorOnComm(qor::XmlDocClass &poXml, const Variant &pvDest) override
     {
+        // A PMS object whose link fell refuses what is routed to it.
+        if (pmsLinkDown) {
+            qor::JournalHandOver::Refused();
+            return;
+        }
         toPms.push_back({poXml.Xml(false), pvDest});
     }
     void PmsOnComm(qor::XmlDocClass &poXml, const Variant &pvDest) override
@@ -307,6 +313,7 @@ public:
 
     std::vector<qint32> linkStates;
     std::vector<Routed> toPms, toDevice;
+    bool pmsLinkDown = false;
     std::vector<Opened> opened;
     std::vector<QString> refreshed;
     qint32 initReq = 0;

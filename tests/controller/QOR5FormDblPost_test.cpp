@@ -146,7 +146,10 @@ TEST_F(DblPostTest, AnAnswerCompletesOnlyThePostingItAnswers)
 
 // The stored postings outlive the object: built again (all objects
 // restarted, or the program killed and started again), it still knows a
-// posting that reached the PMS and does not pass it on a second time.
+// posting that reached the PMS and does not pass it on a second time. One
+// that still waited for its answer can no longer get it (the request went
+// with the old objects): sent again, it is answered as having had no
+// response instead of being ignored for good.
 TEST_F(DblPostTest, StoredPostingsOutliveTheObject)
 {
     aliveWith("3");
@@ -162,18 +165,61 @@ TEST_F(DblPostTest, StoredPostingsOutliveTheObject)
     driver().sent.clear();
     errors.clear();
 
-    // Still waiting for its answer: not passed on again.
+    // Still waiting for its answer when the objects went: not passed on
+    // again, answered with a failure.
     driver().Received(kPosting);
+    loop.pump(100);
     EXPECT_EQ(routedPostings(), 0u);
     ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors[0].descr.toStdString(), "Re-Posting detected for / ParseRec(0), (PostAnswer pending)");
+    EXPECT_EQ(errors[0].descr.toStdString(), "Re-Posting detected for / ParseRec(0), (PostAnswer done)");
+    ASSERT_EQ(sentNames(), std::vector<QString>{"PostAnswer"});
+    EXPECT_EQ(AttrOf(driver().sent[0], QStringLiteral("AnswerStat")), u"NR");
+    // And so every time it comes again.
+    driver().sent.clear();
+    driver().Received(kPosting);
+    loop.pump(100);
+    EXPECT_EQ(routedPostings(), 0u);
+    ASSERT_EQ(sentNames(), std::vector<QString>{"PostAnswer"});
+    EXPECT_EQ(AttrOf(driver().sent[0], QStringLiteral("AnswerStat")), u"NR");
     // Answered before: the program answers it as the PMS did.
+    driver().sent.clear();
     errors.clear();
     driver().Received(QStringLiteral("<PostSimple RoomNum=\"102\" TotalAmount=\"7\" PostType=\"1\"/>"));
     loop.pump(100);
     EXPECT_EQ(routedPostings(), 0u);
     ASSERT_EQ(sentNames(), std::vector<QString>{"PostAnswer"});
     EXPECT_EQ(AttrOf(driver().sent[0], QStringLiteral("AnswerStat")), u"OK");
+}
+
+// An answer of the PMS that finds the device link down never reaches the
+// terminal; it is kept with its posting, so the terminal that sends the
+// posting again once the objects are built anew gets that answer, whether
+// it booked the posting or refused it, and the PMS does not get it twice.
+TEST_F(DblPostTest, AnAnswerThatMetTheDeviceLinkDownIsGivenToTheRepetition)
+{
+    for (const char *status : {"OK", "NP"}) {
+        SCOPED_TRACE(status);
+        aliveWith("3");
+        driver().Received(kPosting);
+        EXPECT_EQ(routedPostings(), 1u);
+        form->SetLinkAllow(LinkCommOff);
+        loop.pump(0);
+        form->Send(QStringLiteral("<PostAnswer AnswerStat=\"%1\" RoomNum=\"101\"/>").arg(QLatin1String(status)), 0);
+        loop.pump(100);
+        EXPECT_TRUE(driver().sent.empty()) << "the link is down";
+
+        ASSERT_TRUE(rebuild());
+        bringAlive();
+        host.toPms.clear();
+        driver().sent.clear();
+        errors.clear();
+        driver().Received(kPosting);
+        loop.pump(100);
+        EXPECT_EQ(routedPostings(), 0u);
+        ASSERT_EQ(sentNames(), std::vector<QString>{"PostAnswer"});
+        EXPECT_EQ(AttrOf(driver().sent[0], QStringLiteral("AnswerStat")), QLatin1String(status));
+        form.reset();
+    }
 }
 
 } // namespace

@@ -155,11 +155,17 @@ TEST_F(RelayTest, ARecordWhoseLinkFellBeforeItsTurnWaitsInTheBuffer)
     EXPECT_EQ(std::count(driver().received.begin(), driver().received.end(), QStringLiteral("<CALL/>")), 1);
 }
 
-// A device record held while its link comes up, whose link then falls, is
+// A device record held while its link comes up, whose link then falls (the
+// transport gone, or the link ended with the transport still there), is
 // kept in the receive journal and routed once when the link is alive.
 TEST_F(RelayTest, AHeldRecordWhoseLinkFellWaitsInTheJournal)
 {
-    extraCol.push_back({QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))});
+    for (qint32 ceiling : {qor::LinkCommOff, qor::LinkEnd}) {
+    SCOPED_TRACE(ceiling);
+    extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
+    host.toPms.clear();
+    mon.clear();
+    errors.clear();
     ASSERT_TRUE(make());
     form->SetLinkAllow(qor::LinkCommOn);
     form->SetLinkAllow(qor::LinkStart);
@@ -170,9 +176,9 @@ TEST_F(RelayTest, AHeldRecordWhoseLinkFellWaitsInTheJournal)
     ASSERT_TRUE(std::any_of(mon.begin(), mon.end(), [](const MonLine &m) {
         return m.value.toString().startsWith(u"Insufficient LinkState: Qor5 will try to process \"CALL\"");
     })) << "the record is not held";
-    form->SetLinkAllow(qor::LinkCommOff);
+    form->SetLinkAllow(ceiling);
     loop.pump(100);
-    ASSERT_LT(form->LinkState(), qor::LinkCommOn);
+    ASSERT_LT(form->LinkState(), qor::LinkStartReq);
     auto calls = [&] {
         return std::count_if(host.toPms.begin(), host.toPms.end(), [](const auto &r) { return r.xml == u"<CALL/>"; });
     };
@@ -181,12 +187,100 @@ TEST_F(RelayTest, AHeldRecordWhoseLinkFellWaitsInTheJournal)
     for (const ErrorSeen &e : errors)
         EXPECT_NE(e.descr.left(18), u"Insufficient state") << e.descr.toStdString();
 
+    form->SetLinkAllow(qor::LinkCommOff);
+    loop.pump(50);
     form->SetLinkAllow(qor::LinkCommOn);
     bringAlive();
     loop.pump(100);
     EXPECT_EQ(calls(), 1);
     loop.pump(100);
     EXPECT_EQ(calls(), 1) << "put back once";
+    form.reset();
+    }
+}
+
+// A record taken in (and acknowledged) while the link is up but not alive
+// (after the transport came back, or while the link ends), from a device
+// that takes no answers and so cannot be told to send it again, waits in
+// the buffer file and is routed once the link is alive.
+TEST_F(RelayTest, ARecordThatFindsTheLinkNotAliveWaitsInTheJournal)
+{
+    struct Case
+    {
+        const char *name;
+        qint32 ceiling; // set from alive
+    };
+    for (const Case &c : {Case{"the link ends", qor::LinkEnd}, Case{"the transport is back", qor::LinkCommOn}}) {
+        SCOPED_TRACE(c.name);
+        extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
+        ASSERT_TRUE(make());
+        bringAlive();
+        if (c.ceiling == qor::LinkCommOn)
+            form->SetLinkAllow(qor::LinkCommOff);
+        form->SetLinkAllow(c.ceiling);
+        loop.pump(50);
+        ASSERT_GE(form->LinkState(), qor::LinkCommOn);
+        ASSERT_LT(form->LinkState(), qor::LinkStartReq);
+        host.toPms.clear();
+        errors.clear();
+        framing().Received(QStringLiteral("<CALL/>"));
+        loop.pump(50);
+        auto calls = [&] {
+            return std::count_if(host.toPms.begin(), host.toPms.end(),
+                                 [](const auto &r) { return r.xml == u"<CALL/>"; });
+        };
+        EXPECT_EQ(calls(), 0);
+        EXPECT_TRUE(QFile::exists(form->ComBufFile()));
+        for (const ErrorSeen &e : errors)
+            EXPECT_NE(e.descr.left(18), u"Insufficient state") << e.descr.toStdString();
+
+        form->SetLinkAllow(qor::LinkCommOff);
+        loop.pump(50);
+        form->SetLinkAllow(qor::LinkCommOn);
+        bringAlive();
+        loop.pump(100);
+        EXPECT_EQ(calls(), 1);
+        loop.pump(100);
+        EXPECT_EQ(calls(), 1) << "put back once";
+        form.reset();
+    }
+}
+
+// A record taken in while this link is alive but routed to a PMS object
+// whose link fell a moment before (the objects are not ended yet) is
+// refused there; acknowledged already, it waits in the receive journal and
+// is routed once when the link is alive again, also by a rebuilt object.
+TEST_F(RelayTest, ARecordThatThePmsSideRefusesWaitsInTheJournal)
+{
+    for (bool rebuilt : {false, true}) {
+        SCOPED_TRACE(rebuilt ? "the objects built again" : "the same objects");
+        extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
+        ASSERT_TRUE(make());
+        bringAlive();
+        host.toPms.clear();
+        host.pmsLinkDown = true;
+        framing().Received(QStringLiteral("<CALL/>"));
+        loop.pump(50);
+        auto calls = [&] {
+            return std::count_if(host.toPms.begin(), host.toPms.end(),
+                                 [](const auto &r) { return r.xml == u"<CALL/>"; });
+        };
+        EXPECT_EQ(calls(), 0);
+        EXPECT_TRUE(hasMonText(QStringLiteral("Link down: \"CALL\" kept in the receive journal for the next link")));
+
+        form->SetLinkAllow(qor::LinkCommOff);
+        loop.pump(50);
+        host.pmsLinkDown = false;
+        if (rebuilt)
+            ASSERT_TRUE(rebuild());
+        form->SetLinkAllow(qor::LinkCommOn);
+        bringAlive();
+        loop.pump(100);
+        EXPECT_EQ(calls(), 1);
+        loop.pump(100);
+        EXPECT_EQ(calls(), 1) << "put back once";
+        form.reset();
+    }
 }
 
 // On a link whose records are kept for its return, a record the framing

@@ -1,22 +1,31 @@
 // The CSB call-accounting switch's end of a pseudo-terminal pair, played by
 // a test: it answers the program's ENQ and every framed record with ACK,
 // keeps the records, and sends records of its own in the same frame.
+//
+// The program answers the frames it reads with one ACK (or NAK) each, in
+// the order it read them, so an ACK belongs to the oldest of the switch's
+// frames still unanswered, however late it comes: an ACK that came after
+// the switch had given up waiting is not taken for the next frame's. Frames
+// that can no longer be answered (never read when the line is cleared, or
+// read by a program that was killed) leave that row.
 #pragma once
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace qortest {
 
-constexpr char STX = 0x02, ETX = 0x03, ENQ = 0x05, ACK = 0x06;
+constexpr char STX = 0x02, ETX = 0x03, ENQ = 0x05, ACK = 0x06, NAK = 0x15;
 
 // A frame is STX, the data, ETX and the xor of data and ETX.
 class CsbSwitch
@@ -65,21 +74,49 @@ public:
             }
         }
     }
-    void send(const QByteArray &record)
+    // A framed record; its ACK is booked under the tag.
+    void send(const QByteArray &record, const QString &tag = QString())
     {
         QByteArray body = record + ETX;
         char check = 0;
         for (char c : body)
             check ^= c;
-        write(STX + body + check);
+        const QByteArray frame = STX + body + check;
+        m_unanswered.append({tag, qsizetype(frame.size())});
+        write(frame);
     }
 
     // What was written to the program but not read by it yet is gone, as
-    // on a line whose far end was not listening.
-    void dropUnread() { ::tcflush(m_slave, TCIFLUSH); }
+    // on a line whose far end was not listening. Only while no program has
+    // the line open: a reader between the count and the clearing would leave
+    // unknown which frames it had.
+    void dropUnread()
+    {
+        int unread = 0;
+        if (::ioctl(m_slave, TIOCINQ, &unread) != 0)
+            unread = 0;
+        ::tcflush(m_slave, TCIFLUSH);
+        // The frames at the end that were not read whole.
+        while (unread > 0 && !m_unanswered.isEmpty()) {
+            unread -= int(m_unanswered.last().size);
+            m_unanswered.removeLast();
+        }
+    }
+    // The program was killed: what it wrote is read, what it still owed an
+    // answer never gets one, and what it had not read is cleared.
+    void programGone()
+    {
+        pump(200);
+        dropUnread();
+        m_unanswered.clear();
+    }
+    // Frames waiting for their ACK.
+    int unanswered() const { return int(m_unanswered.size()); }
 
     QStringList records; // what the program sent, without the frame
     int acks = 0;        // ACKs the program gave
+    QStringList acked;   // the tags of the frames the program acknowledged, in order
+    QStringList refused; // the tags of the frames it answered with NAK
 
 private:
     void write(const QByteArray &bytes) { (void)!::write(m_master, bytes.constData(), size_t(bytes.size())); }
@@ -88,12 +125,15 @@ private:
     {
         while (!m_buffer.isEmpty()) {
             const char c = m_buffer.at(0);
-            if (c == ENQ || c == ACK) {
+            if (c == ENQ || c == ACK || c == NAK) {
                 m_buffer.remove(0, 1);
-                if (c == ENQ)
+                if (c == ENQ) {
                     write(QByteArray(1, ACK));
-                else
-                    ++acks;
+                } else {
+                    acks += c == ACK;
+                    if (!m_unanswered.isEmpty())
+                        (c == ACK ? acked : refused) << m_unanswered.takeFirst().tag;
+                }
                 continue;
             }
             if (c != STX) {
@@ -111,6 +151,12 @@ private:
         return false;
     }
 
+    struct Sent
+    {
+        QString tag;
+        qsizetype size = 0;
+    };
+    QList<Sent> m_unanswered; // frames written and not answered, oldest first
     int m_master = -1;
     int m_slave = -1;
     QString m_device;

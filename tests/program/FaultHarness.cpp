@@ -5,6 +5,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -93,18 +94,40 @@ QStringList RecordBooks::doubled() const
     return ids;
 }
 
+QStringList RecordBooks::unanswered() const
+{
+    QStringList ids;
+    for (const QString &id : sent)
+        if (!answer.contains(id))
+            ids << id;
+    return ids;
+}
+
 void BooksPms::answer(const QString &record)
 {
     if (record.startsWith(QLatin1String("PS|"))) {
         const QString id = Field(record, idTag);
         ++m_postings.delivered[id];
         if (answering)
-            send(QStringLiteral("PA|RN%1|WS%2|P#%3|ASOK|CTBooked|")
-                     .arg(Field(record, QStringLiteral("RN")), Field(record, QStringLiteral("WS")), id)
-                 + KovaStamp());
+            answerPosting(record);
+        else
+            m_held << record;
         return;
     }
     KovaPmsPeer::answer(record);
+}
+
+void BooksPms::answerPosting(const QString &record)
+{
+    send(QStringLiteral("PA|RN%1|WS%2|P#%3|ASOK|CTBooked|")
+             .arg(Field(record, QStringLiteral("RN")), Field(record, QStringLiteral("WS")), Field(record, idTag))
+         + KovaStamp());
+}
+
+void BooksPms::answerHeld()
+{
+    for (const QString &record : std::exchange(m_held, {}))
+        answerPosting(record);
 }
 
 void BooksDevice::answer(const QString &record)
@@ -347,8 +370,8 @@ void FaultRig::repostUnanswered(int ms)
         device.send(postingRecord(id));
         pump(int(random.bounded(5)));
     }
-    // A posting the program still holds as waiting for the PMS's answer is
-    // not answered again: the wait ends once answers stop coming.
+    // A posting the program still waits with for the PMS's answer is not
+    // answered twice: the wait ends once answers stop coming.
     QElapsedTimer t, quiet;
     t.start();
     quiet.start();

@@ -39,6 +39,8 @@ struct RecordBooks
     QStringList lost() const;
     // Received more than once, or acknowledged more than once.
     QStringList doubled() const;
+    // Sent but never answered, neither as done nor as failed.
+    QStringList unanswered() const;
 };
 
 // The PMS of the books: it answers every posting with "OK".
@@ -48,12 +50,17 @@ public:
     explicit BooksPms(RecordBooks &postings) : m_postings(postings) {}
     bool answering = true;
     QString idTag = QStringLiteral("P#"); // the field that numbers a posting
+    // The answers kept back while it was not answering, sent now.
+    void answerHeld();
 
 protected:
     void answer(const QString &record) override;
 
 private:
+    void answerPosting(const QString &record);
+
     RecordBooks &m_postings;
+    QStringList m_held;
 };
 
 // The device of the books: it counts the PMS records it receives and the

@@ -94,12 +94,88 @@ TEST_P(MixedFaultScript, NothingAcknowledgedIsLostOrDoubled)
         EXPECT_TRUE(rig.passPosting(p)) << name << "\n" << rig.tail(40).toStdString();
     }
 
+    // No posting is left without an answer: the terminals that still wait
+    // ask once more, and each gets one.
+    rig.repostUnanswered();
+    EXPECT_TRUE(rig.postings.unanswered().isEmpty())
+        << "never answered: " << rig.postings.unanswered().join(u' ').toStdString() << "\n"
+        << rig.tail(60).toStdString();
     EXPECT_EQ(rig.stopProgram(), 0) << rig.tail(30).toStdString();
     std::printf("seed %u\n%s", seed, qPrintable(rig.table()));
     rig.checkBooks();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MixedFaultScript, ::testing::Range(0, 10));
+
+// A posting the PMS took but had not answered when the objects went down
+// (the device gone, the PMS gone, the program killed) can no longer get the
+// PMS's answer. Sent again by the terminal once both links are back, it is
+// answered, with the PMS's answer when it came in time and with a failure
+// status otherwise, and it never reaches the PMS a second time.
+TEST(PendingPostings, AreAnsweredOnceTheObjectsAreBuiltAgain)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(FaultRig &)> fault;
+        bool restart; // the program has to be started again
+    };
+    const std::vector<Case> cases = {
+        {"the device goes", [](FaultRig &rig) { rig.device.kill(); }, false},
+        {"the PMS goes", [](FaultRig &rig) { rig.pms.kill(); }, false},
+        {"the device goes while the PMS answers",
+         [](FaultRig &rig) {
+             rig.device.kill();
+             rig.pms.answering = true;
+             rig.pms.answerHeld();
+         },
+         false},
+        {"the program is killed", [](FaultRig &rig) { rig.killProgram(); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FaultRig rig(7u);
+        ASSERT_TRUE(rig.valid());
+        ASSERT_TRUE(rig.startProgram());
+        ASSERT_TRUE(rig.bringUp()) << rig.tail(60).toStdString();
+        ASSERT_TRUE(rig.passPosting(rig.nextId())) << rig.tail(40).toStdString();
+
+        // The PMS takes the posting and keeps its answer back.
+        rig.pms.answering = false;
+        const QString id = rig.nextId();
+        rig.postings.markSent(id);
+        rig.device.send(rig.postingRecord(id));
+        QElapsedTimer t;
+        t.start();
+        while (rig.postings.delivered.value(id) == 0 && t.elapsed() < 10000)
+            rig.pump(10);
+        ASSERT_EQ(rig.postings.delivered.value(id), 1) << rig.tail(40).toStdString();
+
+        c.fault(rig);
+        if (c.restart) {
+            ASSERT_TRUE(rig.startProgram());
+        } else {
+            ASSERT_TRUE(rig.waitRebuilt()) << rig.tail(60).toStdString();
+        }
+        rig.pms.answering = true;
+        ASSERT_TRUE(rig.bringUp()) << rig.tail(60).toStdString();
+
+        // The terminal that has no answer yet asks again.
+        if (!rig.postings.answer.contains(id)) {
+            rig.device.send(rig.postingRecord(id));
+            t.restart();
+            while (!rig.postings.answer.contains(id) && t.elapsed() < 10000)
+                rig.pump(10);
+        }
+        EXPECT_TRUE(rig.postings.answer.contains(id)) << "the posting was never answered\n" << rig.tail(60).toStdString();
+        // And the link goes on.
+        EXPECT_TRUE(rig.passPosting(rig.nextId())) << rig.tail(40).toStdString();
+        EXPECT_EQ(rig.stopProgram(), 0) << rig.tail(30).toStdString();
+        std::printf("%s: answer \"%s\"\n%s", c.name, qPrintable(rig.postings.answer.value(id)),
+                    qPrintable(rig.table()));
+        rig.checkBooks();
+    }
+}
 
 // A CSB switch on a pseudo-terminal pair: a call the program acknowledged
 // reaches the PMS once, through a PMS that vanishes in the middle of a record
@@ -169,23 +245,30 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
     };
     // The switch sends one call at a time and the next only once the last
     // was acknowledged; a call without acknowledgement is sent again later.
+    // The line is cleared of what was not read only while no program has it
+    // open (a killed one); a running program reads what waits on the line
+    // once its port is open again, and answers it.
     int next = 0;
     QStringList waiting;
+    auto acknowledged = [&](const QString &id) {
+        if (!csb.acked.contains(id))
+            return false;
+        calls.answer[id] = QStringLiteral("OK");
+        return true;
+    };
     auto transmit = [&](const QString &id) {
-        const int before = csb.acks;
-        csb.send(QStringLiteral("R101\\G%1_1615_10_123_3\\").arg(id.toInt(), 4, 10, QLatin1Char('0')).toLatin1());
+        csb.send(QStringLiteral("R101\\G%1_1615_10_123_3\\").arg(id.toInt(), 4, 10, QLatin1Char('0')).toLatin1(), id);
         QElapsedTimer t;
         t.start();
-        while (csb.acks == before && t.elapsed() < 1500)
+        while (!acknowledged(id) && t.elapsed() < 1500)
             serve(5);
-        if (csb.acks > before)
-            calls.answer[id] = QStringLiteral("OK");
-        return csb.acks > before;
+        return acknowledged(id);
     };
     auto callsAgain = [&] {
         while (!waiting.isEmpty()) {
             if (!transmit(waiting.first())) {
-                csb.dropUnread();
+                if (qor5->process().state() == QProcess::NotRunning)
+                    csb.dropUnread();
                 return;
             }
             waiting.removeFirst();
@@ -220,16 +303,10 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
     const int at = 3 + int(random.bounded(10));
     for (int i = 0; i < 15; ++i) {
         if (i == at) {
-            // The kill falls between calls, once the PMS has the calls
-            // acknowledged so far: a call acknowledged in the last
-            // milliseconds before a kill is held only in memory until the
-            // PMS link has written it, and is lost.
-            QElapsedTimer settle;
-            settle.start();
-            while (calls.deliveredOnce() < calls.acknowledged() && settle.elapsed() < 5000)
-                serve(10);
+            // Killed between calls, whatever the PMS has of them so far.
             qor5->signal(SIGKILL);
             qor5->finish(10000);
+            csb.programGone();
             pms.kill();
         }
         call(QString::number(++next));
@@ -251,6 +328,9 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
         qor5->process().waitForFinished(10);
     }
     EXPECT_EQ(qor5->finish(1000), 0) << tail().toStdString();
+    csb.pump(200);
+    for (const QString &id : calls.sent)
+        acknowledged(id);
     std::printf("%s", qPrintable(FaultRig::Table({&calls})));
     EXPECT_TRUE(calls.lost().isEmpty()) << "lost: " << calls.lost().join(u' ').toStdString();
     EXPECT_TRUE(calls.doubled().isEmpty()) << "doubled: " << calls.doubled().join(u' ').toStdString();
