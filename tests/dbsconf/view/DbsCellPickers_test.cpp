@@ -228,3 +228,35 @@ TEST_F(DbsCellPickersTest, TheCheckBoxListWritesTheExtensionTypeAndScrollingHide
     form->pickers()->hideAll();
     EXPECT_FALSE(list.isVisible());
 }
+
+TEST_F(DbsCellPickersTest, AListStartsAtTheItemItsRulePointsAtWithoutChoosingIt)
+{
+    exec(QStringLiteral("DELETE FROM IDRF"));
+    exec(QStringLiteral("INSERT INTO IDRF (IDRF_ID, IDRF_ICFG_ID, IDRF_VIEW_NAME, IDRF_CONDITION) VALUES (9, 1, "
+                        "'Y6_QOR_PROFILESEARCH', 'GUEST_NAME PostListItem_DefRef1')"));
+    model.NodeClick(QStringLiteral("IDRF"));
+    model.NodeClick(QStringLiteral("IDRF_ID 9"));
+    ASSERT_EQ(model.grid().rows(), 1);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTableView &grid = *form->grid();
+    const int where = model.grid().columnIndex(QStringLiteral("IDRF_WHERE_CONDITION"));
+    ASSERT_GE(where, 0);
+    // A comparison that waits for its right-hand side.
+    const QString waiting = QStringLiteral("WHERE Y6_QOR_PROFILESEARCH.GUEST_XCMS_ID");
+    model.grid().setPending(0, where, Variant(waiting));
+    makeCurrent(0, QStringLiteral("IDRF_WHERE_CONDITION"));
+    EXPECT_TRUE(form->columnSetup().wraps(where));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_F4);
+
+    DbsMultiListView &multi = *form->pickers()->multiList();
+    ASSERT_TRUE(multi.isVisible());
+    ASSERT_GE(multi.currentRow(), 0);
+    QListWidgetItem *current = multi.item(multi.currentRow());
+    EXPECT_TRUE(current->text().startsWith(QStringLiteral("Const.("))) << current->text().toStdString();
+    EXPECT_EQ(current->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(multi.selectedItems().isEmpty());
+    EXPECT_EQ(model.grid().value(0, where).toString(), waiting);
+    form->pickers()->hideAll();
+}
