@@ -1,6 +1,7 @@
 // The editor grid's keys and the next itemizer row.
 #include "dbsconf/DbsGridKeys.h"
 
+#include "dbsconf/DbsColumnValues.h"
 #include "dbsconf/DbsConfModel.h"
 #include "dbsconf/DbsConfSql.h"
 #include "dbsconf/DbsGridPickCell.h"
@@ -10,10 +11,7 @@
 namespace qor {
 
 DbsGridKeys::DbsGridKeys(DbsConfModel &model, DbsRowCommands &commands)
-    : m_model(model), m_commands(commands), m_lists([&model](const QString &column) {
-          DbsColumnValues values(model);
-          return values.pick(column);
-      })
+    : m_model(model), m_commands(commands)
 {
 }
 
@@ -69,10 +67,11 @@ bool DbsGridKeys::AddNextIdcoRow()
     const QString subTotal = QStringLiteral("IDCO_SUB_TTL");
     DbsGridPickCell descCell(m_model, desc);
     DbsGridPickCell subTotalCell(m_model, subTotal);
-    // The list of a column opened on the copy, its item matching the cell
-    // chosen; none when the column has no list.
-    const auto openList = [this](DbsSinglePicker &list, DbsGridPickCell &cell) {
-        const std::optional<DbsColumnValues::PickList> items = m_lists(cell.column());
+    // The list of a column opened on the copy (the cell button's list), its
+    // item matching the cell chosen; none when the column has no list.
+    DbsColumnValues values(m_model);
+    const auto openList = [&values](DbsSinglePicker &list, DbsGridPickCell &cell) {
+        const std::optional<DbsColumnValues::PickList> items = values.pick(cell.column());
         if (!items || items->picker != DbsColumnValues::Picker::Single)
             return false;
         list.setItems(items->items);

@@ -6,11 +6,6 @@
 // next sub-total, with its description chosen as the copy's was.
 #pragma once
 
-#include "dbsconf/DbsColumnValues.h"
-
-#include <functional>
-#include <optional>
-
 namespace qor {
 
 class DbsConfModel;
@@ -19,11 +14,7 @@ class DbsRowCommands;
 class DbsGridKeys
 {
 public:
-    // The value list of a column for the current row (the cell button's).
-    using ListSource = std::function<std::optional<DbsColumnValues::PickList>(const QString &column)>;
-
     DbsGridKeys(DbsConfModel &model, DbsRowCommands &commands);
-    void setListSource(ListSource source) { m_lists = std::move(source); }
 
     struct Outcome
     {
@@ -39,7 +30,6 @@ public:
 private:
     DbsConfModel &m_model;
     DbsRowCommands &m_commands;
-    ListSource m_lists;
 };
 
 } // namespace qor

@@ -27,6 +27,7 @@ bool DbsGridModel::open(const QString &sql)
     m_sql = sql;
     m_captions.clear();
     m_hidden.clear();
+    m_locked.clear();
     m_pending.clear();
     m_pendingRow = -1;
     m_pendingNew = false;
@@ -263,6 +264,19 @@ bool DbsGridModel::columnHidden(int column) const
     return m_hidden.contains(m_columns.value(column));
 }
 
+void DbsGridModel::setColumnLocked(const QString &column, bool locked)
+{
+    if (locked)
+        m_locked.insert(column);
+    else
+        m_locked.remove(column);
+}
+
+bool DbsGridModel::columnLocked(int column) const
+{
+    return m_locked.contains(m_columns.value(column));
+}
+
 int DbsGridModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -286,7 +300,7 @@ QVariant DbsGridModel::data(const QModelIndex &index, int role) const
 
 bool DbsGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole)
+    if (!index.isValid() || role != Qt::EditRole || columnLocked(index.column()))
         return false;
     const Variant v = value.isNull() ? Variant::null() : Variant(value.toString());
     if (m_editor)
@@ -307,7 +321,7 @@ QVariant DbsGridModel::headerData(int section, Qt::Orientation orientation, int 
 Qt::ItemFlags DbsGridModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (updatable() || m_editor)
+    if ((updatable() || m_editor) && !columnLocked(index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -73,6 +73,10 @@ public:
     void setColumnHidden(const QString &column, bool hidden);
     bool columnHidden(int column) const;
     bool columnHidden(const QString &column) const { return columnHidden(columnIndex(column)); }
+    // A locked column's cells are not edited in the grid (only its value
+    // list writes them); a new statement unlocks every column.
+    void setColumnLocked(const QString &column, bool locked);
+    bool columnLocked(int column) const;
 
     // Edits coming from a view go through this hook (the editor's cell
     // rules); without one they are only kept as the unwritten change.
@@ -103,6 +107,7 @@ private:
     QList<QList<Variant>> m_rows;
     QHash<QString, QString> m_captions;
     QSet<QString> m_hidden;
+    QSet<QString> m_locked;
     int m_current = -1;
     int m_pendingRow = -1;
     bool m_pendingNew = false;

@@ -18,47 +18,41 @@ namespace {
 class GridKeys : public DbsEditorFixture
 {
 protected:
-    void SetUp() override
-    {
-        DbsEditorFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // The itemizer lists as the cell buttons would offer them: the sub-
-        // totals in order, and descriptions that follow the row's sub-total.
-        keys.setListSource([this](const QString &column) -> std::optional<DbsColumnValues::PickList> {
-            DbsColumnValues::PickList list;
-            const QString code = model.grid().currentValue(QStringLiteral("IDCO_SUB_TTL")).toString();
-            if (column == QStringLiteral("IDCO_SUB_TTL"))
-                list.items = subTotals;
-            else if (column == QStringLiteral("IDCO_LONGDESC"))
-                list.items = {QStringLiteral("Short = \"SI=") + code + u'"',
-                              QStringLiteral("Attribute = \"Subtotal") + code.mid(1) + u'"',
-                              QStringLiteral("Department = \"[Telephone]\"")};
-            else
-                return std::nullopt;
-            return list;
-        });
-    }
     int count(const char *table) { return text(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt(); }
-    // The itemizer view of an interface that selects by sub-total only.
+    // The department codes with a sub-total (the plain codes' default row
+    // that opening the folder adds has none).
+    int itemizerRows() { return text(QStringLiteral("SELECT COUNT(*) FROM IDCO WHERE IDCO_SUB_TTL IS NOT NULL")).toInt(); }
+    // The itemizer view of an interface that selects by sub-total only,
+    // opened from its tree node as the window opens it; the interface's
+    // postings carry the sub-totals S1 to S4 and the discount D1.
     void openItemizerView()
     {
+        ASSERT_TRUE(model.EditCell(0, model.grid().columnIndex(QStringLiteral("ICFG_FKT_LOGO")),
+                                   Variant(QStringLiteral("CSB"))));
+        model.Expand(QStringLiteral("ICFG"));
+        ASSERT_EQ(model.icfgId(), 1);
+        exec(QStringLiteral("DELETE FROM ISCH"));
+        model.CheckLinkSchemas(1, QStringLiteral("KOVA"));
+        ASSERT_EQ(model.itemizerCodes().join(u' '), QStringLiteral("DF S1 S2 S3 S4 D1"));
         exec(QStringLiteral("UPDATE IDRV SET IDRV_IDCO_SELECT = 'I' WHERE IDRV_ICFG_ID = 1"));
         for (int n : {1, 2})
             exec(QStringLiteral("INSERT INTO IDCO (IDCO_ID, IDCO_ICFG_ID, IDCO_ZDCO_ID, IDCO_MULTI, IDCO_SUB_TTL,"
                                 " IDCO_LONGDESC) VALUES (%1, 1, 100, 1, 'S%2', 'Subtotal%2')")
                      .arg(9 + n)
                      .arg(n));
-        ASSERT_TRUE(model.Connect(connection, QStringLiteral("IDRV"), 1));
+        model.Expand(QStringLiteral("IDRV"));
         ASSERT_EQ(model.idcoSelect(), QStringLiteral("I"));
-        ASSERT_TRUE(model.Connect(connection, QStringLiteral("IDCO_I"), 1));
+        model.Expand(QStringLiteral("IDCO"));
+        model.NodeClick(QStringLiteral("IDCO_I"));
+        ASSERT_EQ(model.table(), QStringLiteral("IDCO_I"));
+        ASSERT_EQ(model.tree().selected(), QStringLiteral("IDCO_I"));
         ASSERT_EQ(model.grid().rows(), 2) << prompt.shown.join('\n').toStdString();
+        // The notes on the interface's schemas.
+        prompt.shown.clear();
     }
 
     DbsRowCommands commands{model};
     DbsGridKeys keys{model, commands};
-    QStringList subTotals{QStringLiteral("Subtotal 1 = \"S1\""), QStringLiteral("Subtotal 2 = \"S2\""),
-                          QStringLiteral("Subtotal 3 = \"S3\"")};
 };
 
 TEST_P(GridKeys, DownOnTheLastCallAccountingRowAddsTheNextPrefixOnlyInTheRangeMode)
@@ -96,7 +90,7 @@ TEST_P(GridKeys, TheNextItemizerRowTakesTheNextSubTotalAndADescriptionOfTheSameK
     ASSERT_NO_FATAL_FAILURE(openItemizerView());
     model.grid().setCurrentRow(0); // the command starts from the last row itself
     ASSERT_TRUE(keys.AddNextIdcoRow()) << prompt.shown.join('\n').toStdString();
-    EXPECT_EQ(count("IDCO"), 3);
+    EXPECT_EQ(itemizerRows(), 3);
     const QString id = text(QStringLiteral("SELECT MAX(IDCO_ID) FROM IDCO"));
     EXPECT_GT(id.toInt(), 11);
     EXPECT_EQ(text(QStringLiteral("SELECT IDCO_SUB_TTL FROM IDCO WHERE IDCO_ID = ") + id), QStringLiteral("S3"));
@@ -106,10 +100,22 @@ TEST_P(GridKeys, TheNextItemizerRowTakesTheNextSubTotalAndADescriptionOfTheSameK
     EXPECT_EQ(model.grid().currentValue(QStringLiteral("IDCO_ID")).toString(), id);
     EXPECT_FALSE(model.grid().rowChanged());
 
-    // The last sub-total of the list has no next one: the copy keeps it.
+    // The next one is the next item of the list, also across kinds.
     ASSERT_TRUE(keys.AddNextIdcoRow());
-    EXPECT_EQ(texts(QStringLiteral("SELECT IDCO_SUB_TTL FROM IDCO ORDER BY IDCO_ID")),
-              (QStringList{QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S3"), QStringLiteral("S3")}));
+    ASSERT_TRUE(keys.AddNextIdcoRow());
+    EXPECT_EQ(texts(QStringLiteral("SELECT IDCO_SUB_TTL FROM IDCO WHERE IDCO_SUB_TTL IS NOT NULL ORDER BY IDCO_ID")),
+              (QStringList{QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S3"), QStringLiteral("S4"),
+                           QStringLiteral("D")}));
+
+    // The last code of the list has no next one: the copy keeps it, and its
+    // description stays of the kind the copied one was.
+    exec(QStringLiteral("UPDATE IDCO SET IDCO_SUB_TTL = 'D1', IDCO_LONGDESC = 'SI=D1' WHERE IDCO_ID = "
+                        "(SELECT MAX(IDCO_ID) FROM IDCO)"));
+    ASSERT_TRUE(keys.AddNextIdcoRow());
+    EXPECT_EQ(texts(QStringLiteral("SELECT IDCO_SUB_TTL FROM IDCO WHERE IDCO_SUB_TTL IS NOT NULL ORDER BY IDCO_ID")).mid(4),
+              (QStringList{QStringLiteral("D1"), QStringLiteral("D1")}));
+    EXPECT_EQ(text(QStringLiteral("SELECT IDCO_LONGDESC FROM IDCO WHERE IDCO_ID = (SELECT MAX(IDCO_ID) FROM IDCO)")),
+              QStringLiteral("SI=D1"));
     EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join('\n').toStdString();
 }
 
@@ -118,7 +124,7 @@ TEST_P(GridKeys, DownAddsAnItemizerRowOnlyOnTheLastRowOfANodeWithoutChildren)
     ASSERT_NO_FATAL_FAILURE(openItemizerView());
     model.grid().setCurrentRow(0);
     keys.KeyDown(DbsConfModel::KeyDown, false, false);
-    EXPECT_EQ(count("IDCO"), 2) << "not the last row";
+    EXPECT_EQ(itemizerRows(), 2) << "not the last row";
 
     // A node that still has value nodes below it leaves the key to the grid.
     model.tree().addNode(QString(), QStringLiteral("IDCO_I"), QStringLiteral("SalesItemizer"), QString());
@@ -127,12 +133,12 @@ TEST_P(GridKeys, DownAddsAnItemizerRowOnlyOnTheLastRowOfANodeWithoutChildren)
     model.tree().select(QStringLiteral("IDCO_I"));
     model.grid().setCurrentRow(1);
     keys.KeyDown(DbsConfModel::KeyDown, false, false);
-    EXPECT_EQ(count("IDCO"), 2) << "the node has children";
+    EXPECT_EQ(itemizerRows(), 2) << "the node has children";
 
     model.tree().removeChildren(QStringLiteral("IDCO_I"));
     model.grid().setCurrentRow(1);
     keys.KeyDown(DbsConfModel::KeyDown, false, false);
-    EXPECT_EQ(count("IDCO"), 3);
+    EXPECT_EQ(itemizerRows(), 3);
     EXPECT_EQ(text(QStringLiteral("SELECT IDCO_SUB_TTL FROM IDCO WHERE IDCO_ID = (SELECT MAX(IDCO_ID) FROM IDCO)")),
               QStringLiteral("S3"));
 }

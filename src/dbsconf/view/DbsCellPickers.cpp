@@ -96,6 +96,12 @@ bool DbsCellPickers::open(int column)
         break;
     }
     }
+    shown->setToolTip(list->toolTip);
+    // The item the rule points at is where the keys start, chosen or not.
+    if (list->picker != DbsColumnValues::Picker::DataList && list->current >= 0 && list->current < shown->count()) {
+        shown->setCurrentRow(list->current, QItemSelectionModel::NoUpdate);
+        shown->scrollToItem(shown->item(list->current));
+    }
     // The column takes the list's width while it is open.
     m_grid.setColumnWidth(column, std::max(m_columnWidth, shown->width()));
     return true;

@@ -4,6 +4,7 @@
 #include "dbsconf/view/IctsConfForm.h"
 #include "dbsconf/view/IrmsConfForm.h"
 #include "dbsconf/view/DbsCellPickers.h"
+#include "dbsconf/view/DbsGridCellDelegate.h"
 #include "dbsconf/DbsSelectorColumns.h"
 
 #include <QApplication>
@@ -43,6 +44,9 @@ QOR5DbsConfForm::QOR5DbsConfForm(DbsConfModel &model, QWidget *parent) : QWidget
     m_grid->setObjectName(QStringLiteral("dbsGrid"));
     m_grid->setModel(&m_model.grid());
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // Before anything connects to the grid's delegate.
+    m_cells = new DbsGridCellDelegate(m_setup, *m_grid);
+    m_grid->setItemDelegate(m_cells);
     m_grid->installEventFilter(this);
     m_showMin = new QCheckBox(QStringLiteral("ShowAll"), this);
     m_showMin->setObjectName(QStringLiteral("chbShowMin"));
@@ -108,6 +112,7 @@ QOR5DbsConfForm::QOR5DbsConfForm(DbsConfModel &model, QWidget *parent) : QWidget
     // A view opened or read again: the layout follows its texts.
     connect(&m_model, &DbsConfModel::changed, this, [this] {
         rebuildTree();
+        setUpColumns();
         refreshGrid();
         FitLayout();
     });
@@ -155,6 +160,8 @@ QOR5DbsConfForm::QOR5DbsConfForm(DbsConfModel &model, QWidget *parent) : QWidget
     m_pickers = new DbsCellPickers(m_model, *m_grid);
     auto *pick = new QShortcut(QKeySequence(Qt::Key_F4), m_grid, nullptr, nullptr, Qt::WidgetShortcut);
     connect(pick, &QShortcut::activated, this, [this] { m_pickers->open(m_grid->currentIndex().column()); });
+    connect(m_cells, &DbsGridCellDelegate::buttonClicked, this, [this](int column) { m_pickers->open(column); });
+    setUpColumns();
     rebuildTree();
 }
 
@@ -336,6 +343,7 @@ void QOR5DbsConfForm::FitLayout()
     m_treeWidth = fit->treeWidth;
     for (qsizetype i = 0; i < fit->columnWidths.size() && i < shown.size(); ++i)
         m_grid->setColumnWidth(shown[i], toPixels(fit->columnWidths[i]));
+    widenColumns();
     if (fit->windowWidth)
         resize(toPixels(*fit->windowWidth), height());
     placeControls();
@@ -387,6 +395,27 @@ void QOR5DbsConfForm::addItems(QTreeWidgetItem *parent, const QString &key)
     it->setChildIndicatorPolicy(key == QStringLiteral("ICFG") ? QTreeWidgetItem::ShowIndicator
                                                               : QTreeWidgetItem::DontShowIndicatorWhenChildless);
     it->setExpanded(key == QStringLiteral("ICFG") ? m_model.icfgId() != 0 : !node->children.isEmpty());
+}
+
+void QOR5DbsConfForm::setUpColumns()
+{
+    const QFontMetrics cellFont(m_grid->font());
+    const int screenWidth = screen() ? screen()->availableGeometry().width() : 1024;
+    m_setup.setMaxColumnWidth(screenWidth / 2);
+    m_setup.apply([&cellFont](const QString &text) { return cellFont.horizontalAdvance(text); },
+                  logicalDpiX() / 1440.0);
+    widenColumns();
+    m_grid->viewport()->update();
+}
+
+void QOR5DbsConfForm::widenColumns()
+{
+    for (int c = 0; c < m_model.grid().columnCount(); ++c) {
+        const int width = m_grid->columnWidth(c);
+        const int wanted = m_setup.width(c, width);
+        if (wanted != width)
+            m_grid->setColumnWidth(c, wanted);
+    }
 }
 
 void QOR5DbsConfForm::refreshGrid()

@@ -4,6 +4,7 @@
 // and hands every click, edit and menu command to it; no rule lives here.
 #pragma once
 
+#include "dbsconf/DbsColumnSetupApplier.h"
 #include "dbsconf/DbsConfModel.h"
 #include "dbsconf/DbsFormLayout.h"
 #include "dbsconf/DbsGridKeys.h"
@@ -21,6 +22,7 @@ class QTreeWidgetItem;
 namespace qor {
 
 class DbsCellPickers;
+class DbsGridCellDelegate;
 
 class QOR5DbsConfForm : public QWidget
 {
@@ -60,6 +62,9 @@ public:
     void prepareGridMenu();
     // The value pickers of the grid's cells (F4 opens the current column's).
     DbsCellPickers *pickers() const { return m_pickers; }
+    // The column set-up of the open view, as the grid shows it.
+    const DbsColumnSetupApplier &columnSetup() const { return m_setup; }
+    DbsGridCellDelegate *cellDelegate() const { return m_cells; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -70,6 +75,10 @@ private:
     void rebuildTree();
     void addItems(QTreeWidgetItem *parent, const QString &key);
     void refreshGrid();
+    // Runs the column set-up of the open view (after it was loaded, sorted
+    // or read again) and widens the columns to what it wants.
+    void setUpColumns();
+    void widenColumns();
     void showNodeMenu(const QPoint &pos);
     void fillConfigureMenu(const QString &table, const QStringList &captions);
     void buildGridMenu();
@@ -83,6 +92,8 @@ private:
     int captionHeight() const;
 
     DbsConfModel &m_model;
+    DbsColumnSetupApplier m_setup{m_model};
+    DbsGridCellDelegate *m_cells = nullptr;
     QTreeWidget *m_tree = nullptr;
     QTableView *m_grid = nullptr;
     QCheckBox *m_showMin = nullptr;

@@ -2,7 +2,10 @@
 // F4 on a cell opens its column's list under the cell with the column
 // widened, the user's choice is written to the database when the list
 // closes, the column gets its width back, and scrolling the grid hides it.
+// The current cell of a column with a list carries a button that opens it,
+// a list starts with its rule's tool tip, and a locked cell takes no typing.
 #include "dbsconf/view/DbsCellPickers.h"
+#include "dbsconf/view/DbsGridCellDelegate.h"
 #include "dbsconf/view/DbsMultiListView.h"
 #include "dbsconf/view/DbsSingleListView.h"
 #include "dbsconf/view/QOR5DbsConfForm.h"
@@ -10,6 +13,8 @@
 #include "core/UserPrompt.h"
 #include "support/Printers.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -80,11 +85,90 @@ protected:
     QTemporaryDir dir;
     QuietPrompt prompt;
     UserPrompt *previous = nullptr;
+    void exec(const QString &sql)
+    {
+        SqlResult r;
+        ASSERT_TRUE(model.database().run(sql, r)) << model.database().lastError().toStdString();
+    }
+    void makeCurrent(int row, const QString &column)
+    {
+        const int at = model.grid().columnIndex(column);
+        ASSERT_GE(at, 0) << column.toStdString();
+        form->grid()->setCurrentIndex(model.grid().index(row, at));
+    }
+
     DbsConfModel model;
     std::unique_ptr<QOR5DbsConfForm> form;
 };
 
 } // namespace
+
+TEST_F(DbsCellPickersTest, TheCellButtonOpensTheListAndALockedCellTakesNoTyping)
+{
+    ASSERT_EQ(model.table(), QStringLiteral("IRMS"));
+    QTableView &grid = *form->grid();
+    DbsGridCellDelegate &cells = *form->cellDelegate();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const int row = rowOf(1);
+    ASSERT_GE(row, 0);
+
+    // Only a column with a list has a button, and only on its current cell.
+    makeCurrent(row, QStringLiteral("IRMS_EXT_NUM"));
+    EXPECT_TRUE(cells.buttonRect(grid.currentIndex()).isEmpty());
+    makeCurrent(row, QStringLiteral("IRMS_IO"));
+    const QModelIndex io = grid.currentIndex();
+    EXPECT_TRUE(cells.buttonRect(model.grid().index(row == 0 ? 1 : 0, io.column())).isEmpty());
+    grid.scrollTo(io);
+    const QRect button = cells.buttonRect(io);
+    ASSERT_FALSE(button.isEmpty());
+    EXPECT_TRUE(grid.visualRect(io).contains(button));
+    EXPECT_EQ(button.right(), grid.visualRect(io).right());
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, button.center());
+    DbsSingleListView &single = *form->pickers()->singleList();
+    ASSERT_TRUE(single.isVisible());
+    EXPECT_TRUE(single.toolTip().isEmpty());
+    EXPECT_EQ(single.geometry().top(), grid.visualRect(io).bottom() + 1);
+    // A click on the cell beside the button opens nothing.
+    form->pickers()->hideAll();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(io).topLeft() + QPoint(2, 2));
+    EXPECT_FALSE(single.isVisible());
+
+    // The list of the Track2 rules says what its lengths mean.
+    exec(QStringLiteral("DELETE FROM ISCH"));
+    model.Expand(QStringLiteral("IDRV"));
+    ASSERT_EQ(model.table(), QStringLiteral("IDRV"));
+    model.CheckLinkSchemas(1, QStringLiteral("KOVA"));
+    model.grid().setCurrentRow(0);
+    makeCurrent(0, QStringLiteral("IDRV_TR2_NUM"));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_F4);
+    DbsMultiListView &multi = *form->pickers()->multiList();
+    ASSERT_TRUE(multi.isVisible());
+    EXPECT_EQ(multi.toolTip(), QStringLiteral("Default min. Post*.Track2 length is 15 digits"));
+    form->pickers()->hideAll();
+
+    // The tariff group of a call-charge setting is chosen from its list only.
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_CAS = 1 WHERE IDRV_ICFG_ID = 1"));
+    model.Expand(QStringLiteral("IDRV"));
+    model.Expand(QStringLiteral("ICTS"));
+    ASSERT_EQ(model.table(), QStringLiteral("ICTS"));
+    ASSERT_GT(model.grid().rows(), 0);
+    makeCurrent(0, QStringLiteral("ICTS_ICTT_ID"));
+    const QModelIndex tariff = grid.currentIndex();
+    EXPECT_FALSE(tariff.flags().testFlag(Qt::ItemIsEditable));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_F2);
+    EXPECT_EQ(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr);
+    EXPECT_FALSE(cells.buttonRect(tariff).isEmpty());
+    makeCurrent(0, QStringLiteral("ICTS_LONGDESC"));
+    EXPECT_TRUE(grid.currentIndex().flags().testFlag(Qt::ItemIsEditable));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+}
 
 TEST_F(DbsCellPickersTest, F4OpensTheColumnsListAndItsChoiceIsWrittenWhenItCloses)
 {
@@ -143,4 +227,36 @@ TEST_F(DbsCellPickersTest, TheCheckBoxListWritesTheExtensionTypeAndScrollingHide
     ASSERT_TRUE(list.isVisible());
     form->pickers()->hideAll();
     EXPECT_FALSE(list.isVisible());
+}
+
+TEST_F(DbsCellPickersTest, AListStartsAtTheItemItsRulePointsAtWithoutChoosingIt)
+{
+    exec(QStringLiteral("DELETE FROM IDRF"));
+    exec(QStringLiteral("INSERT INTO IDRF (IDRF_ID, IDRF_ICFG_ID, IDRF_VIEW_NAME, IDRF_CONDITION) VALUES (9, 1, "
+                        "'Y6_QOR_PROFILESEARCH', 'GUEST_NAME PostListItem_DefRef1')"));
+    model.NodeClick(QStringLiteral("IDRF"));
+    model.NodeClick(QStringLiteral("IDRF_ID 9"));
+    ASSERT_EQ(model.grid().rows(), 1);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTableView &grid = *form->grid();
+    const int where = model.grid().columnIndex(QStringLiteral("IDRF_WHERE_CONDITION"));
+    ASSERT_GE(where, 0);
+    // A comparison that waits for its right-hand side.
+    const QString waiting = QStringLiteral("WHERE Y6_QOR_PROFILESEARCH.GUEST_XCMS_ID");
+    model.grid().setPending(0, where, Variant(waiting));
+    makeCurrent(0, QStringLiteral("IDRF_WHERE_CONDITION"));
+    EXPECT_TRUE(form->columnSetup().wraps(where));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_F4);
+
+    DbsMultiListView &multi = *form->pickers()->multiList();
+    ASSERT_TRUE(multi.isVisible());
+    ASSERT_GE(multi.currentRow(), 0);
+    QListWidgetItem *current = multi.item(multi.currentRow());
+    EXPECT_TRUE(current->text().startsWith(QStringLiteral("Const.("))) << current->text().toStdString();
+    EXPECT_EQ(current->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(multi.selectedItems().isEmpty());
+    EXPECT_EQ(model.grid().value(0, where).toString(), waiting);
+    form->pickers()->hideAll();
 }
