@@ -726,11 +726,19 @@ bool XmlDocClass::RemoveItemSelection(const QString &psXPath)
 
 pugi::xml_attribute XmlDocClass::findAttribute(pugi::xml_node element, const QString &name) const
 {
-    for (pugi::xml_attribute attr = element.first_attribute(); attr; attr = attr.next_attribute()) {
-        if (NameEquals(name, attr.name()))
-            return attr;
-    }
-    return pugi::xml_attribute();
+    Utf8Buffer buffer;
+    return findAttribute(element, buffer, name);
+}
+
+// The name goes into UTF-8 once, and the tree compares it byte by byte:
+// every attribute written to a record is first looked for among those
+// already there. A name holding a NUL names no attribute.
+pugi::xml_attribute XmlDocClass::findAttribute(pugi::xml_node element, Utf8Buffer &buffer, const QString &name) const
+{
+    const char *utf8Name = ToUtf8Into(name, false, buffer);
+    if (std::memchr(utf8Name, 0, std::size_t(buffer.size() - 1)) != nullptr)
+        return pugi::xml_attribute();
+    return element.attribute(utf8Name);
 }
 
 Variant XmlDocClass::GetAttrNameVal(const QString &psAttrName) const
@@ -818,13 +826,14 @@ void XmlDocClass::setAttribute(const QString &name, const Variant &value, const 
 {
     noteChange(false);
     pugi::xml_node current = currentItem(member);
-    pugi::xml_attribute attr = findAttribute(current, name);
+    Utf8Buffer buffer;
+    pugi::xml_attribute attr = findAttribute(current, buffer, name);
     if (!attr) {
         if (!isXmlName(name))
             raiseBadName(member, name);
-        attr = current.append_attribute(utf8(name).c_str());
+        attr = current.append_attribute(buffer.constData());
     }
-    attr.set_value(ToCodedUtf8(value.toString()).constData());
+    attr.set_value(ToUtf8Into(value.toString(), true, buffer));
 }
 
 void XmlDocClass::SetAttrNameVal(const QString &psAttrName, const Variant &pvValue)

@@ -17,6 +17,7 @@
 
 #include "core/Variant.h"
 #include "xml/XmlSchemaCache.h"
+#include "xml/XmlTextCoding.h"
 #include "xml/XslPattern.h"
 
 #include <pugixml.hpp>
@@ -204,6 +205,7 @@ private:
     const ItemList &itemList(const char *member) const;
     const XmlItem *itemAt(qint32 index, const char *member) const;
     pugi::xml_attribute findAttribute(pugi::xml_node element, const QString &name) const;
+    pugi::xml_attribute findAttribute(pugi::xml_node element, Utf8Buffer &buffer, const QString &name) const;
     void moveTo(int index, const char *member);
     void setItemValue(const XmlItem &item, const Variant &value);
     void setAttribute(const QString &name, const Variant &value, const char *member);

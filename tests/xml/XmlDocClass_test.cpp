@@ -291,6 +291,53 @@ TEST(XmlDocClassTest, NamesThatCannotStandInATagAreRefused)
     EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<QOR5/>"));
 }
 
+// Names and values go into the tree's UTF-8 on two roads: plain ASCII byte
+// by byte, anything else through the full conversion. Both must find the
+// same attribute again and store the same text.
+TEST(XmlDocClassTest, AttributeNamesAndValuesKeepTheirTextOnEitherRoad)
+{
+    const struct
+    {
+        const char *name;
+        const char *value; // UTF-8
+        const char *written;
+    } cases[] = {
+        {"Room", "1204", "1204"},
+        {"K\xC3\xB6ln", "ja", "ja"},                           // name beyond ASCII
+        {"Name", "M\xC3\xBCller", "M&#xFC;ller"},              // value beyond ASCII
+        {"Text", "a\tb", "a&#xF8E9;b"},                         // control character coded
+        {"Mixed", "\xE2\x82\xAC\x01", "&#x20AC;&#xF8E1;"},   // both at once
+        {"Empty", "", ""},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        const QString value = QString::fromUtf8(c.value);
+        Doc doc;
+        doc.CreateXml(QStringLiteral("A"));
+        doc.AddAttr(QStringLiteral("First"), QStringLiteral("1"));
+        doc.AddAttr(name, value);
+        doc.AddAttr(QStringLiteral("Last"), QStringLiteral("2"));
+        EXPECT_EQ(doc.GetAttrNameVal(name).toString(), value) << c.name;
+        EXPECT_EQ(doc.Xml(false, true), QStringLiteral("<A First=\"1\" %1=\"%2\" Last=\"2\"/>")
+                                            .arg(name, QLatin1String(c.written)))
+            << c.name;
+        // Written again, the attribute is replaced where it stands.
+        doc.AddAttr(name, QStringLiteral("again"));
+        EXPECT_EQ(doc.AttrItemNum(), 3) << c.name;
+        EXPECT_EQ(doc.GetAttrName(1), name) << c.name;
+        EXPECT_EQ(doc.GetAttrNumVal(1).toString(), QStringLiteral("again")) << c.name;
+    }
+    // A name that holds a NUL matches no attribute, not even the one its
+    // first part names, and cannot be written.
+    Doc doc;
+    doc.CreateXml(QStringLiteral("A"));
+    doc.AddAttr(QStringLiteral("Ab"), QStringLiteral("1"));
+    const QString withNul = QStringLiteral("Ab") + QChar(0) + QStringLiteral("c");
+    EXPECT_TRUE(doc.GetAttrNameVal(withNul).isNull());
+    EXPECT_EQ(raised([&] { doc.AddAttr(withNul, 2); }).number(), Xml_Parse);
+    EXPECT_EQ(doc.Xml(false, true), QStringLiteral("<A Ab=\"1\"/>"));
+}
+
 TEST(XmlDocClassTest, NestingBeyondTheLimitIsRefused)
 {
     const auto nested = [](int depth) {
