@@ -651,6 +651,58 @@ void XmlDocClass::noteChange(bool structure)
 // elements until an element is added or removed, so their results are kept
 // until then: the configuration of many objects is walked by such paths
 // thousands of times while its values are declared.
+namespace {
+
+// How a new element (without children yet) can change the result of a plain
+// path: a path "<parent>/<name>" changes only when an element of that name
+// is added to a node that <parent> selects; a path that ends in a
+// descendant step "//<name>" whenever an element of that name is added.
+// Empty: a path that may change otherwise ("." and ".." steps select
+// selves and parents) and is not kept.
+struct PathShape
+{
+    QString lastStep;
+    QString parent;          // the path without its last step; "." for the document
+    bool descendant = false; // the last step follows "//"
+};
+
+PathShape shapeOf(const QString &path)
+{
+    if (path.endsWith(QLatin1Char('/')))
+        return {};
+    const QStringList steps = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const bool self = steps.at(i) == QLatin1String(".");
+        if ((self && i > 0) || steps.at(i) == QLatin1String(".."))
+            return {};
+    }
+    if (steps.isEmpty() || steps.last() == QLatin1String("."))
+        return {};
+    PathShape shape;
+    shape.lastStep = steps.last();
+    const qsizetype cut = path.size() - shape.lastStep.size() - 1;
+    if (cut < 0 || path.at(cut) != QLatin1Char('/')) {
+        shape.parent = QStringLiteral("."); // a path of one step, relative to the document
+    } else if (path.startsWith(QLatin1Char('/')) && cut == 0) {
+        shape.parent = QStringLiteral(".");
+    } else if (cut > 0 && path.at(cut - 1) == QLatin1Char('/')) {
+        shape.descendant = true;
+    } else {
+        shape.parent = path.left(cut);
+    }
+    return shape;
+}
+
+} // namespace
+
+void XmlDocClass::forgetKeptSelections()
+{
+    m_selections.clear();
+    m_selectionsByParent.clear();
+    m_descendantSelections.clear();
+    m_childSelections.clear();
+}
+
 std::vector<XmlItem> XmlDocClass::selectCached(const QString &psXPath)
 {
     const bool plainPath = std::all_of(psXPath.cbegin(), psXPath.cend(), [](QChar c) {
@@ -659,16 +711,71 @@ std::vector<XmlItem> XmlDocClass::selectCached(const QString &psXPath)
     if (!m_keepsSelections || !plainPath)
         return XslPattern::Compiled(psXPath)->select(m_doc);
     if (m_selectionsAt != m_structure) {
-        m_selections.clear();
+        forgetKeptSelections();
         m_selectionsAt = m_structure;
     }
     if (const auto hit = m_selections.constFind(psXPath); hit != m_selections.constEnd())
         return *hit;
-    std::vector<XmlItem> items = XslPattern::Compiled(psXPath)->select(m_doc);
+    const PathShape shape = shapeOf(psXPath);
+    const bool underParent = !shape.lastStep.isEmpty() && !shape.descendant;
+    const bool ofDocument = shape.parent == QLatin1String(".");
+    std::vector<XmlItem> parents;
+    if (underParent)
+        parents = ofDocument ? std::vector<XmlItem>{{m_doc, {}}} : selectCached(shape.parent);
     if (m_selections.size() >= MaxKeptSelections)
-        m_selections.clear();
+        forgetKeptSelections();
+    std::vector<XmlItem> items = XslPattern::Compiled(psXPath)->select(m_doc);
+    // A parent path that is no longer kept cannot tell when this one changes.
+    if (shape.lastStep.isEmpty() || (underParent && !ofDocument && !m_selections.contains(shape.parent)))
+        return items;
     m_selections.insert(psXPath, items);
+    if (shape.descendant) {
+        m_descendantSelections.insert(shape.lastStep, psXPath);
+        return items;
+    }
+    if (!ofDocument)
+        m_childSelections.insert(shape.parent, psXPath);
+    for (const XmlItem &parent : parents)
+        if (!parent.attr)
+            m_selectionsByParent.insert(parent.node.internal_object(), psXPath);
     return items;
+}
+
+// Drops a kept path and every kept path below it (their parents were
+// selected through it).
+void XmlDocClass::dropKeptSelection(const QString &path)
+{
+    if (!m_selections.remove(path))
+        return;
+    const QStringList children = m_childSelections.values(path);
+    m_childSelections.remove(path);
+    for (const QString &child : children)
+        dropKeptSelection(child);
+}
+
+// Only the kept paths that a new element can change are dropped: the
+// configuration grows by such elements (a CONFIG mark below every declared
+// node) while its objects are declared, and the paths of every other node
+// stay kept.
+void XmlDocClass::noteElementAdded(pugi::xml_node parent, const QString &name)
+{
+    ++m_revision;
+    if (m_selectionsAt != m_structure)
+        return; // cleared before the next query anyway
+    QStringList dropped;
+    const void *key = parent.internal_object();
+    for (auto it = m_selectionsByParent.find(key); it != m_selectionsByParent.end() && it.key() == key;) {
+        if (shapeOf(*it).lastStep == name) {
+            dropped.append(*it);
+            it = m_selectionsByParent.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    dropped += m_descendantSelections.values(name);
+    m_descendantSelections.remove(name);
+    for (const QString &path : std::as_const(dropped))
+        dropKeptSelection(path);
 }
 
 bool XmlDocClass::SelectItemList(const QString &psXPath)
@@ -692,9 +799,9 @@ bool XmlDocClass::SelectItemList(const QString &psXPath)
 
 bool XmlDocClass::RemoveItemSelection(const QString &psXPath)
 {
-    noteChange(true);
     if (!SelectItemList(psXPath))
         return false;
+    noteChange(true);
     // Nodes inside an element that goes as well are not removed twice.
     std::unordered_set<const void *> removed;
     std::vector<XmlItem> items = std::move(m_list.items);
@@ -810,10 +917,10 @@ QString XmlDocClass::GetElementXml() const
 
 void XmlDocClass::AddElement(const QString &psElementName, const Variant &pvElementValue)
 {
-    noteChange(true);
     pugi::xml_node current = currentItem("AddElement");
     if (!isXmlName(psElementName))
         raiseBadName("AddElement", psElementName);
+    noteElementAdded(current, psElementName);
     // An unprefixed name takes the default namespace in scope, a prefixed
     // one the namespace of its prefix: both follow from where it stands.
     pugi::xml_node element = current.append_child(utf8(psElementName).c_str());
@@ -1074,9 +1181,49 @@ QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) 
 
 // ------------------------------------------------------------ schema cache
 
+namespace {
+
+// A schema text that compiled, as the cache files it.
+struct CompiledSchemaText
+{
+    QString nameSpace;
+    std::shared_ptr<const XdrSchema> schema;
+    QString xml;
+};
+
+// Every driver loads the same built-in schemas into the caches of its
+// documents, and every link of a site the same declared ones: a text that
+// compiled once is filed again from here, so hundreds of objects share one
+// compiled schema and one text per schema instead of a copy each. The
+// compiled schemas are never changed (an edited schema is a new text).
+// Bounded, for the texts that peers declare.
+QHash<QString, CompiledSchemaText> &compiledSchemaTexts()
+{
+    static thread_local QHash<QString, CompiledSchemaText> texts;
+    return texts;
+}
+
+constexpr qsizetype MaxCompiledSchemaTexts = 1000;
+
+} // namespace
+
 qint32 XmlDocClass::AddSchemaCache(const QString &psXmlSchema, QString *ErrDesc)
 {
     requireInit("AddSchemaCache");
+    if (m_cache) {
+        const auto known = compiledSchemaTexts().constFind(psXmlSchema);
+        if (known != compiledSchemaTexts().constEnd()) {
+            try {
+                m_cache->add(known->nameSpace, known->schema, known->xml);
+                return 0;
+            } catch (const RaisedError &error) {
+                return refuseSchema(RaisedError(Xml_Parse, source("AddSchemaCache/") + error.source(),
+                                                QStringLiteral("Error:") + error.description()
+                                                    + QStringLiteral(" / Schema-Doc:") + psXmlSchema),
+                                    ErrDesc);
+            }
+        }
+    }
     pugi::xml_document schemaDoc;
     const QByteArray text = psXmlSchema.toUtf8();
     const std::ptrdiff_t nul = nulOffset(text.constData(), std::size_t(text.size()));
@@ -1108,8 +1255,13 @@ qint32 XmlDocClass::AddSchemaCache(const QString &psXmlSchema, QString *ErrDesc)
         try {
             if (!m_cache)
                 raiseNothing("AddSchemaCache", QStringLiteral("The document has no schema cache"));
-            m_cache->add(QLatin1String(SchemaNamespacePrefix) + FromUtf8(name.value()), root,
-                         FromUtf8(serialise(schemaDoc, XmlWriter::Layout::AsStored, false)));
+            const QString nameSpace = QLatin1String(SchemaNamespacePrefix) + FromUtf8(name.value());
+            const QString xml = FromUtf8(serialise(schemaDoc, XmlWriter::Layout::AsStored, false));
+            m_cache->add(nameSpace, root, xml);
+            QHash<QString, CompiledSchemaText> &texts = compiledSchemaTexts();
+            if (texts.size() >= MaxCompiledSchemaTexts)
+                texts.clear();
+            texts.insert(psXmlSchema, {nameSpace, m_cache->at(m_cache->indexOf(nameSpace)).schema, xml});
             return 0;
         } catch (const RaisedError &error) {
             failure = RaisedError(Xml_Parse, source("AddSchemaCache/") + error.source(),
@@ -1117,6 +1269,11 @@ qint32 XmlDocClass::AddSchemaCache(const QString &psXmlSchema, QString *ErrDesc)
                                       + psXmlSchema);
         }
     }
+    return refuseSchema(failure, ErrDesc);
+}
+
+qint32 XmlDocClass::refuseSchema(const RaisedError &failure, QString *ErrDesc)
+{
     if (ErrDesc)
         *ErrDesc = failure.description();
     constexpr int OkOnlyExclamation = 48;

@@ -338,6 +338,58 @@ TEST(XmlDocClassTest, AttributeNamesAndValuesKeepTheirTextOnEitherRoad)
     EXPECT_EQ(doc.Xml(false, true), QStringLiteral("<A Ab=\"1\"/>"));
 }
 
+// A document that keeps the results of plain paths must select what a
+// document that keeps nothing selects, however elements are added below
+// selected nodes (the kept results of other nodes stay, those a new element
+// changes are dropped) and removed.
+TEST(XmlDocClassTest, KeptSelectionsMatchAFreshQueryThroughEveryChange)
+{
+    const char *const paths[] = {"./R/A",     "./R/A/B",   "R/A/B/C", "/R/X",    "./R/X/A", "//B",
+                                 ".//A/B",    "./R/A/..",  "./R/A/.", "./R",     "R/A/B/",  "./R/A/B/C/A",
+                                 "//A/B/C",   "./R/X/A/B", "./R/*",   "./R/A/X", "R"};
+    const char *const names[] = {"A", "B", "C", "X"};
+    const QString start = QStringLiteral("<R><A><B/></A><A/><X/></R>");
+    Doc kept;
+    Doc plain;
+    kept.setKeepsSelections(true);
+    kept.LoadXml(start);
+    plain.LoadXml(start);
+    const auto selection = [](XmlDocClass &doc, const QString &path) {
+        QStringList items;
+        if (doc.SelectItemList(path))
+            for (qint32 i = 0; i < doc.GetItemCount(); ++i)
+                items << doc.GetItemPath(i);
+        return items;
+    };
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    const quint32 pathCount = quint32(std::size(paths));
+    for (int step = 0; step < 3000; ++step) {
+        const QString path = QLatin1String(paths[next(pathCount)]);
+        const QStringList expected = selection(plain, path);
+        ASSERT_EQ(selection(kept, path), expected) << "step " << step << " " << qPrintable(path);
+        if (expected.isEmpty())
+            continue;
+        const quint32 action = next(20);
+        if (action == 0 && step % 7 == 0) {
+            kept.RemoveItemSelection(path);
+            plain.RemoveItemSelection(path);
+            if (plain.Xml(false, false).isEmpty() || !plain.SelectItemList(QStringLiteral("./R"))) {
+                kept.LoadXml(start);
+                plain.LoadXml(start);
+            }
+        } else if (action < 12) {
+            const QString name = QLatin1String(names[next(4)]);
+            kept.AddElement(name);
+            plain.AddElement(name);
+        }
+        ASSERT_EQ(kept.Xml(false, false), plain.Xml(false, false)) << "step " << step;
+    }
+}
+
 TEST(XmlDocClassTest, NestingBeyondTheLimitIsRefused)
 {
     const auto nested = [](int depth) {
