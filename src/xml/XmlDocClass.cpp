@@ -724,7 +724,21 @@ std::vector<XmlItem> XmlDocClass::selectCached(const QString &psXPath)
         parents = ofDocument ? std::vector<XmlItem>{{m_doc, {}}} : selectCached(shape.parent);
     if (m_selections.size() >= MaxKeptSelections)
         forgetKeptSelections();
-    std::vector<XmlItem> items = XslPattern::Compiled(psXPath)->select(m_doc);
+    const std::shared_ptr<const XslPattern> pattern = XslPattern::Compiled(psXPath); // refuses what it refuses
+    std::vector<XmlItem> items;
+    if (underParent && parents.size() == 1 && !parents.front().attr) {
+        // The children of that name of the one node the parent path selects,
+        // in their order: what the query gives, without walking the document
+        // from its root again (the configuration of a large site holds
+        // hundreds of objects side by side).
+        Utf8Buffer buffer;
+        const char *name = ToUtf8Into(shape.lastStep, false, buffer);
+        for (pugi::xml_node child = parents.front().node.first_child(); child; child = child.next_sibling())
+            if (child.type() == pugi::node_element && std::strcmp(child.name(), name) == 0)
+                items.push_back({child, {}});
+    } else {
+        items = pattern->select(m_doc);
+    }
     // A parent path that is no longer kept cannot tell when this one changes.
     if (shape.lastStep.isEmpty() || (underParent && !ofDocument && !m_selections.contains(shape.parent)))
         return items;
