@@ -37,7 +37,9 @@ QString ElementTypeStartTag(const QString &elementName)
     return QStringLiteral("<ElementType name=\"") + elementName + QStringLiteral("\" model=\"closed\">");
 }
 
-QList<SchemaText> StdSchemaTexts()
+namespace {
+
+QList<SchemaText> buildStdSchemaTexts()
 {
     QList<SchemaText> texts;
     const QList<ActionRecordType> &types = ActionRecordTypes();
@@ -60,6 +62,15 @@ QList<SchemaText> StdSchemaTexts()
         text += XdrSchemaEnd();
         texts.append({first.schemaName, first.schemaName.endsWith(u"Schema_O"), text});
     }
+    return texts;
+}
+
+} // namespace
+
+// Every driver loads the set when it starts: it is built from the table once.
+QList<SchemaText> StdSchemaTexts()
+{
+    static const QList<SchemaText> texts = buildStdSchemaTexts();
     return texts;
 }
 

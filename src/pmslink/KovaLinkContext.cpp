@@ -24,20 +24,6 @@ QList<std::pair<QString, QString>> configItems(const QString &query)
     return items;
 }
 
-// The field ids of the attributes, empty where the table has none.
-QStringList fieldIds(const QStringList &attributes)
-{
-    QStringList ids;
-    for (const QString &attr : attributes) {
-        try {
-            ids.append(XmlToKovaField(attr));
-        } catch (const RaisedError &) {
-            ids.append(QString());
-        }
-    }
-    return ids;
-}
-
 bool containsName(const QList<std::pair<QString, QString>> &items, const QString &name)
 {
     for (const auto &item : items)
@@ -156,27 +142,20 @@ const QString &KovaLinkContext::inLineSchema() const
     return m_inLineSchema;
 }
 
-const KovaSchemaFields &KovaLinkContext::schemaFields(const QString &schemaXml, const QString &action) const
+const KovaConversionPlan &KovaLinkContext::inboundPlan(const std::shared_ptr<const XdrSchema> &schema,
+                                                       const QString &schemaXml, const QString &action,
+                                                       const QString &element) const
 {
-    const QString key = action + QLatin1Char('\n') + schemaXml;
-    const auto found = m_schemaFields.constFind(key);
-    if (found != m_schemaFields.constEnd())
+    const auto found = m_plans.constFind(schema.get());
+    if (found != m_plans.constEnd() && found->action == action && found->element == element)
         return *found;
     // A link declares a handful of schemas; the bound only guards a peer
     // that declares new ones without end.
-    if (m_schemaFields.size() >= 256)
-        m_schemaFields.clear();
-    const KovaSchemaText schema(schemaXml);
-    KovaSchemaFields fields;
-    fields.attributes = schema.attributes(action);
-    fields.attributeIds = fieldIds(fields.attributes);
-    const QStringList items = schema.items(action);
-    if (!items.isEmpty()) {
-        fields.itemType = items.first();
-        fields.itemAttributes = schema.attributes(fields.itemType);
-        fields.itemAttributeIds = fieldIds(fields.itemAttributes);
-    }
-    return *m_schemaFields.insert(key, fields);
+    if (m_plans.size() >= 256)
+        m_plans.clear();
+    KovaConversionPlan plan = KovaConversionPlan::inbound(schemaXml, action, element);
+    plan.schema = schema;
+    return *m_plans.insert(schema.get(), std::move(plan));
 }
 
 } // namespace qor

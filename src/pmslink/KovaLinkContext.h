@@ -8,6 +8,7 @@
 
 #include "core/CodePage.h"
 #include "core/RaisedError.h"
+#include "pmslink/KovaConversionPlan.h"
 
 #include <QHash>
 #include <QList>
@@ -22,18 +23,6 @@ namespace qor {
 class ObjPropertyCol;
 class ParseMainClass;
 class XmlDocClass;
-
-// What an action schema declares, as the conversion of a record reads it:
-// the attributes of the action and of its item type with their field ids
-// (empty where the attribute has none).
-struct KovaSchemaFields
-{
-    QStringList attributes;
-    QStringList attributeIds;
-    QString itemType; // empty: no items
-    QStringList itemAttributes;
-    QStringList itemAttributeIds;
-};
 
 class KovaLinkContext
 {
@@ -81,8 +70,10 @@ public:
     const QList<std::pair<QString, QString>> &firstLanguageNode() const { return checked(m_firstLanguageNode); }
     // True when the VIP child holds VIP_Default.
     bool hasVipDefault() const { return checked(m_hasVipDefault); }
-    // What the schema text declares for the action, read once per schema.
-    const KovaSchemaFields &schemaFields(const QString &schemaXml, const QString &action) const;
+    // The plan of the action for the compiled schema (and its text), made
+    // the first time and kept until the schema is declared anew.
+    const KovaConversionPlan &inboundPlan(const std::shared_ptr<const XdrSchema> &schema, const QString &schemaXml,
+                                          const QString &action, const QString &element) const;
 
 private:
     void readEachSetting();
@@ -110,7 +101,7 @@ private:
     QList<std::pair<QString, QString>> m_languageItems;
     QList<std::pair<QString, QString>> m_firstLanguageNode;
     bool m_hasVipDefault = false;
-    mutable QHash<QString, KovaSchemaFields> m_schemaFields; // by action and schema text
+    mutable QHash<const XdrSchema *, KovaConversionPlan> m_plans; // by compiled schema
 };
 
 } // namespace qor

@@ -12,24 +12,46 @@ namespace qor {
 KovaRecordIndex::KovaRecordIndex(const QString &record) : m_record(record)
 {
     const qsizetype size = m_record.size();
-    for (qsizetype p = 0; p + 2 < size; ++p)
-        if (m_record.at(p) == QLatin1Char('|'))
-            m_entries.emplace_back(keyOf(m_record.at(p + 1), m_record.at(p + 2)), p + 3);
-    std::stable_sort(m_entries.begin(), m_entries.end(),
-                     [](const Entry &a, const Entry &b) { return a.first < b.first; });
+    const QChar *text = m_record.constData();
+    std::vector<qsizetype> bars;
+    for (qsizetype p = 0; p < size; ++p)
+        if (text[p] == QLatin1Char('|'))
+            bars.push_back(p);
+    // Every "|" with two characters behind it starts a field; its value ends
+    // at the first "|" from its third character on.
+    std::size_t closing = 0;
+    for (const qsizetype p : bars) {
+        if (p + 2 >= size)
+            break;
+        while (closing < bars.size() && bars[closing] < p + 3)
+            ++closing;
+        m_entries.push_back({keyOf(text[p + 1], text[p + 2]), p + 3, closing < bars.size() ? bars[closing] : -1});
+    }
+    std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) { return a.key < b.key; });
+}
+
+// Folded as QChar folds it; ASCII, which every Kova id is, without the table.
+static char16_t folded(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u;
+    return c.toCaseFolded().unicode();
 }
 
 quint32 KovaRecordIndex::keyOf(QChar first, QChar second)
 {
-    return (quint32(first.toCaseFolded().unicode()) << 16) | second.toCaseFolded().unicode();
+    return (quint32(folded(first)) << 16) | folded(second);
 }
 
 std::pair<std::vector<KovaRecordIndex::Entry>::const_iterator, std::vector<KovaRecordIndex::Entry>::const_iterator>
 KovaRecordIndex::range(const QString &id) const
 {
     const quint32 key = keyOf(id.at(0), id.at(1));
-    return std::equal_range(m_entries.begin(), m_entries.end(), Entry(key, 0),
-                            [](const Entry &a, const Entry &b) { return a.first < b.first; });
+    const auto below = [](const Entry &entry, quint32 k) { return entry.key < k; };
+    const auto above = [](quint32 k, const Entry &entry) { return k < entry.key; };
+    const auto first = std::lower_bound(m_entries.begin(), m_entries.end(), key, below);
+    return {first, std::upper_bound(first, m_entries.end(), key, above)};
 }
 
 qsizetype KovaRecordIndex::count(const QString &id) const
@@ -47,15 +69,16 @@ QString KovaRecordIndex::value(const QString &id, qsizetype occurrence) const
     if (id.size() != 2)
         return occurrence < count(id) ? GetKovaFieldValues(id, m_record).at(occurrence) : GetKovaField(id, m_record, 0);
     const auto [first, last] = range(id);
-    if (occurrence < last - first)
-        return valueAt(id, (first + occurrence)->second);
+    if (occurrence < last - first) {
+        const Entry &entry = *(first + occurrence);
+        return valueAt(id, entry.start, entry.end);
+    }
     // A missing field reads from the "|" behind the record type.
-    return valueAt(id, 2);
+    return valueAt(id, 2, m_record.indexOf(QLatin1Char('|'), 2));
 }
 
-QString KovaRecordIndex::valueAt(const QString &id, qsizetype start) const
+QString KovaRecordIndex::valueAt(const QString &id, qsizetype start, qsizetype end) const
 {
-    const qsizetype end = m_record.indexOf(QLatin1Char('|'), start);
     if (end < 0) // the record itself is not quoted: it may hold card data
         throw RaisedError(Parse_InvRecType, QStringLiteral("GetKovaField"),
                           QStringLiteral("Invalid KOVA-Record: field \"%1\" without its closing \"|\"").arg(id));

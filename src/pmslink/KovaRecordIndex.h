@@ -23,10 +23,15 @@ public:
     QString value(const QString &id, qsizetype occurrence = 0) const;
 
 private:
-    using Entry = std::pair<quint32, qsizetype>; // id key, 0-based start of the value
+    struct Entry
+    {
+        quint32 key;     // the id without case
+        qsizetype start; // 0-based start of the value
+        qsizetype end;   // the "|" that closes it, -1 for none
+    };
     static quint32 keyOf(QChar first, QChar second);
     std::pair<std::vector<Entry>::const_iterator, std::vector<Entry>::const_iterator> range(const QString &id) const;
-    QString valueAt(const QString &id, qsizetype start) const;
+    QString valueAt(const QString &id, qsizetype start, qsizetype end) const;
 
     QString m_record;
     std::vector<Entry> m_entries; // sorted by key, in record order within a key

@@ -10,6 +10,7 @@
 #include "layers/ParseMainClass.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "pmslink/KovaConversionPlan.h"
 #include "pmslink/KovaLinkContext.h"
 #include "pmslink/KovaRecordIndex.h"
 #include "pmslink/KovaRecordMasking.h"
@@ -118,20 +119,10 @@ QStringList fieldListIds(const QString &rec)
     return ids;
 }
 
-bool matchesCryptTag(const QString &value, QChar separator)
-{
-    return value.size() >= 11 && value.startsWith(QLatin1String("MorCrypt")) && value.at(10) == separator;
-}
-
 // A number as the regional settings read it (Kova amounts are whole numbers).
 std::optional<double> numberOf(const QString &text)
 {
     return RegionalSettings::current().readNumber(text);
-}
-
-bool isNumeric(const QString &text)
-{
-    return numberOf(text).has_value();
 }
 
 // ---------------------------------------------------------------- LR
@@ -374,10 +365,13 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     const bool fromPms = link.parsePath.startsWith(QLatin1String("./QOR5/PMS"));
     const std::array<const char *, 3> towardsPms = {"Schema_I", "Schema_O", "Schema"};
     const std::array<const char *, 3> towardsDevices = {"Schema_O", "Schema_I", "Schema"};
+    qint32 schemaNumber = -1;
     for (const char *suffix : fromPms ? towardsDevices : towardsPms) {
         const QString name = action + QLatin1String(suffix);
-        if (!poXml.GetSchemaNameXml(name).isEmpty()) {
+        const qint32 number = poXml.GetSchemaNum(name);
+        if (number >= 0 && !poXml.SchemaCache()->at(number).xml.isEmpty()) {
             poXml.SetSchemaName(name);
+            schemaNumber = number;
             break;
         }
     }
@@ -394,28 +388,27 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
         }
         throw RaisedError(Xml_Schema, QString(), QStringLiteral("LinkRecord for \"%1\" not found").arg(action));
     }
-    const KovaSchemaFields &schema = link.schemaFields(poXml.GetSchemaNameXml(poXml.SchemaName()), action);
-    const QString element = rootElementName(poXml);
-    for (qsizetype a = 0; a < schema.attributes.size(); ++a) {
-        const QString &attr = schema.attributes.at(a);
+    const XmlSchemaCache::Entry &entry = poXml.SchemaCache()->at(schemaNumber);
+    const KovaConversionPlan &plan = link.inboundPlan(entry.schema, entry.xml, action, rootElementName(poXml));
+    for (const KovaConversionPlan::Step &step : plan.steps) {
         QString value;
-        const QString id = knownIdOrWarn(schema.attributeIds.at(a), attr, link);
+        const QString id = knownIdOrWarn(step.id, step.attr, link);
+        if (step.id.isEmpty()) // the warning went out through the driver
+            poXml.SelectRootElement();
         if (!id.isEmpty()) {
             value = index->value(id);
-            if (attr != QLatin1String("Cryptogram"))
+            if (step.fromLink)
                 value = link.fromLink(value);
-            if (attr == QLatin1String("GuestShareflagOld"))
+            if (step.secondValue)
                 value = index->count(id) > 1 ? link.fromLink(index->value(id, 1)) : QString();
         }
-        convertValue(poXml, element, rec, attr, value, multiply, link);
-        if (!value.isEmpty()) {
-            poXml.SelectRootElement();
-            poXml.AddAttr(attr, value);
-        }
+        KovaConversionPlan::applyInbound(step, rec, value, multiply, link);
+        if (!value.isEmpty())
+            poXml.AddAttr(step.attr, value);
     }
-    if (schema.itemType.isEmpty())
+    if (plan.itemType.isEmpty())
         return true;
-    const QString &itemType = schema.itemType;
+    const QString &itemType = plan.itemType;
     poXml.SelectRootElement();
     poXml.AddElement(itemType);
     if (itemType == QLatin1String("GuestBillItem") && !link.pendingBillItems.isEmpty()) {
@@ -428,24 +421,23 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     // is skipped and fills no item), new items at the end: the attributes
     // of each item are gathered first and written in one pass.
     std::vector<std::vector<std::pair<QString, QString>>> rows(1);
-    for (qsizetype a = 0; a < schema.itemAttributes.size(); ++a) {
-        const QString &attr = schema.itemAttributes.at(a);
-        const QString id = knownIdOrWarn(schema.itemAttributeIds.at(a), attr, link);
+    for (const KovaConversionPlan::Step &step : plan.itemSteps) {
+        const QString id = knownIdOrWarn(step.id, step.attr, link);
         const qsizetype values = id.isEmpty() ? 1 : std::max<qsizetype>(1, index->count(id));
         std::size_t filled = 0;
         for (qsizetype k = 0; k < values; ++k) {
             QString value;
             if (!id.isEmpty()) {
                 value = index->value(id, k);
-                if (attr != QLatin1String("Cryptogram"))
+                if (step.fromLink)
                     value = link.fromLink(value);
             }
-            convertValue(poXml, element, rec, attr, value, multiply, link);
+            KovaConversionPlan::applyInbound(step, rec, value, multiply, link);
             if (value.isEmpty())
                 continue;
             if (filled == rows.size())
                 rows.emplace_back();
-            rows[filled++].emplace_back(attr, value);
+            rows[filled++].emplace_back(step.attr, value);
         }
     }
     poXml.SelectRootElement();
@@ -460,27 +452,6 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     return true;
 }
 
-// --------------------------------------------------------------- values
-
-struct CodeRow
-{
-    const char *attr;
-    const char *code;
-    const char *number;
-};
-
-const CodeRow CodeRows[] = {
-    {"DoNotdisturb", "N", "0"},       {"DoNotdisturb", "Y", "1"},       {"MessageLightstatus", "N", "0"},
-    {"MessageLightstatus", "Y", "1"}, {"MinibarRights", "ML", "0"},     {"MinibarRights", "MN", "1"},
-    {"MinibarRights", "MU", "2"},     {"Tvright", "TN", "0"},           {"Tvright", "TM", "1"},
-    {"Tvright", "TX", "2"},           {"Tvright", "TU", "3"},           {"VideoRight", "VN", "0"},
-    {"VideoRight", "VB", "1"},        {"VideoRight", "VA", "2"},        {"NoPost", "N", "0"},
-    {"NoPost", "Y", "1"},             {"ItemdisplayFlag", "N", "0"},    {"ItemdisplayFlag", "Y", "1"},
-    {"EquipmentStatus", "U", "0"},    {"EquipmentStatus", "A", "1"},    {"RequestType", "AR", "256"},
-    {"RequestType", "CN", "1"},       {"RequestType", "DP", "2"},       {"RequestType", "OT", "4"},
-    {"RequestType", "CO", "128"},
-};
-
 bool oneOf(const QString &name, std::initializer_list<const char *> names)
 {
     for (const char *candidate : names)
@@ -488,8 +459,6 @@ bool oneOf(const QString &name, std::initializer_list<const char *> names)
             return true;
     return false;
 }
-
-QString translatedLanguage(const QString &pvLangCode, const QList<std::pair<QString, QString>> &languageItems);
 
 } // namespace
 
@@ -585,85 +554,18 @@ namespace {
 void convertValue(XmlDocClass &poXml, const QString &element, const QString &psRec, const QString &psAttr,
                   QString &psValue, double pcChargeOutMultiply, const KovaLinkContext &link)
 {
-    const bool card = element.startsWith(QLatin1String("Cc")) || element.startsWith(QLatin1String("Cp"));
-    if (card && oneOf(psAttr, {"SecondAuth", "TotalAmount", "CurrencyRate", "ForeignTotal", "Installments"}))
-        psValue.replace(QLatin1Char('.'), GetNumSeparator());
-    if (oneOf(psAttr, {"ExpyDate", "CreditcardNum", "AvsInfo", "CvvNum", "Track1", "Track2", "Track3", "ClearText"})
-        && HasText(Variant(psValue))) {
-        if (matchesCryptTag(psValue, QLatin1Char(';')))
-            psValue[10] = QLatin1Char('|');
-        else if (psAttr == QLatin1String("AvsInfo"))
-            psValue = KovaUnescape(psValue);
-    }
-    if (oneOf(element, {"KeyDelete", "KeydataChange", "KeyAnswer"})
-        && (oneOf(psAttr, {"AnswerStat", "GuestFormattedname", "GuestFirstname", "GuestName", "Track2"})
-            || psAttr.startsWith(QLatin1String("DefRef"))))
-        psValue = KovaUnescape(psValue);
-    if (oneOf(psAttr, {"BalanceAmount", "ItemAmount", "CreditLimit"}) && isNumeric(psValue)) {
-        if (pcChargeOutMultiply == 0)
-            throw RaisedError(Parse_InvAmntValue, QStringLiteral("KovaLogicModule/KovaToXmlValue"),
-                              QStringLiteral("Division by zero (ChargeOutMultiply=0) for %1=\"%2\"")
-                                  .arg(psAttr, psValue));
-        const double amount = *numberOf(psValue) / pcChargeOutMultiply;
-        psValue = RegionalSettings::current().numberText(amount);
-    }
-    for (const CodeRow &row : CodeRows) {
-        if (psAttr == QLatin1String(row.attr) && psValue == QLatin1String(row.code)) {
-            psValue = QLatin1String(row.number);
-            break;
-        }
-    }
-    if (psAttr == QLatin1String("SwapFlag") && psRec.contains(QLatin1String("|SF"), Qt::CaseInsensitive))
-        psValue = QStringLiteral("Y");
-    if (psAttr == QLatin1String("MaximumGuestsNum") && psValue.isEmpty())
-        psValue = QStringLiteral("3");
-    if (psAttr == QLatin1String("ExpyDate") && psValue.size() == 4 && isNumeric(psValue))
-        psValue = psValue.right(2) + psValue.left(2);
-    if (psAttr == QLatin1String("DepartureTime") && !psValue.isEmpty())
-        psValue = psValue.left(2) + psValue.right(2) + QStringLiteral("00");
-    if (psAttr == QLatin1String("GuestName")
-        && SchemaHasAttr(poXml, poXml.SchemaName(), QStringLiteral("GuestFormattedname")))
-        psValue.clear();
-    if (psAttr == QLatin1String("GuestLanguage"))
-        psValue = translatedLanguage(psValue, link.languageItems());
-    if (psAttr == QLatin1String("KeyOptions")) {
-        if (psValue.size() > 20)
-            throw RaisedError(Parse_Global, QStringLiteral("KovaLogicModule/KovaToXmlValue"),
-                              QStringLiteral("KeyOptions=\"%1\" longer than 20 characters").arg(psValue));
-        psValue = psValue.leftJustified(20, QLatin1Char(' '));
-    }
-    if (oneOf(psAttr, {"SuiteOldInfo", "SuiteInfo"}) || psAttr.startsWith(QLatin1String("Equipment")))
-        psValue.replace(QLatin1Char(';'), QLatin1Char('|'));
-    if (psAttr == QLatin1String("PrinterPort") && !psValue.isEmpty() && !isNumeric(psValue))
-        psValue = QStringLiteral("0");
-    if (psAttr == QLatin1String("LocatorExpiry") && psValue.size() <= 5)
-        psValue = psValue.leftJustified(6, QLatin1Char('0'));
-}
-
-QString translatedLanguage(const QString &pvLangCode, const QList<std::pair<QString, QString>> &languageItems)
-{
-    static const struct
-    {
-        const char *kova;
-        const char *code;
-    } oldCodes[] = {{"EA", "EN"}, {"FR", "FR"}, {"GE", "DE"}, {"IT", "IT"}, {"JA", "JA"}, {"SP", "ES"}};
-    QString code = pvLangCode;
-    for (const auto &row : oldCodes)
-        if (code == QLatin1String(row.kova)) {
-            code = QLatin1String(row.code);
-            break;
-        }
-    for (const auto &[name, value] : languageItems)
-        if (name.startsWith(QLatin1String("Lang_")) && value == code)
-            return name.mid(5);
-    return code;
+    const bool formatted = psAttr == QLatin1String("GuestName")
+                           && SchemaHasAttr(poXml, poXml.SchemaName(), QStringLiteral("GuestFormattedname"));
+    KovaConversionPlan::applyInbound(KovaConversionPlan::inboundStep(element, psAttr, formatted), psRec, psValue,
+                                     pcChargeOutMultiply, link);
 }
 
 } // namespace
 
 QString KovaToXmlLang(const QString &pvLangCode, const QString &psParsePath)
 {
-    return translatedLanguage(pvLangCode, KovaLinkContext(nullptr, nullptr, psParsePath).languageItems());
+    return KovaConversionPlan::translatedLanguage(pvLangCode,
+                                                  KovaLinkContext(nullptr, nullptr, psParsePath).languageItems());
 }
 
 } // namespace qor

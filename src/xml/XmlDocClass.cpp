@@ -651,6 +651,58 @@ void XmlDocClass::noteChange(bool structure)
 // elements until an element is added or removed, so their results are kept
 // until then: the configuration of many objects is walked by such paths
 // thousands of times while its values are declared.
+namespace {
+
+// How a new element (without children yet) can change the result of a plain
+// path: a path "<parent>/<name>" changes only when an element of that name
+// is added to a node that <parent> selects; a path that ends in a
+// descendant step "//<name>" whenever an element of that name is added.
+// Empty: a path that may change otherwise ("." and ".." steps select
+// selves and parents) and is not kept.
+struct PathShape
+{
+    QString lastStep;
+    QString parent;          // the path without its last step; "." for the document
+    bool descendant = false; // the last step follows "//"
+};
+
+PathShape shapeOf(const QString &path)
+{
+    if (path.endsWith(QLatin1Char('/')))
+        return {};
+    const QStringList steps = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const bool self = steps.at(i) == QLatin1String(".");
+        if ((self && i > 0) || steps.at(i) == QLatin1String(".."))
+            return {};
+    }
+    if (steps.isEmpty() || steps.last() == QLatin1String("."))
+        return {};
+    PathShape shape;
+    shape.lastStep = steps.last();
+    const qsizetype cut = path.size() - shape.lastStep.size() - 1;
+    if (cut < 0 || path.at(cut) != QLatin1Char('/')) {
+        shape.parent = QStringLiteral("."); // a path of one step, relative to the document
+    } else if (path.startsWith(QLatin1Char('/')) && cut == 0) {
+        shape.parent = QStringLiteral(".");
+    } else if (cut > 0 && path.at(cut - 1) == QLatin1Char('/')) {
+        shape.descendant = true;
+    } else {
+        shape.parent = path.left(cut);
+    }
+    return shape;
+}
+
+} // namespace
+
+void XmlDocClass::forgetKeptSelections()
+{
+    m_selections.clear();
+    m_selectionsByParent.clear();
+    m_descendantSelections.clear();
+    m_childSelections.clear();
+}
+
 std::vector<XmlItem> XmlDocClass::selectCached(const QString &psXPath)
 {
     const bool plainPath = std::all_of(psXPath.cbegin(), psXPath.cend(), [](QChar c) {
@@ -659,16 +711,85 @@ std::vector<XmlItem> XmlDocClass::selectCached(const QString &psXPath)
     if (!m_keepsSelections || !plainPath)
         return XslPattern::Compiled(psXPath)->select(m_doc);
     if (m_selectionsAt != m_structure) {
-        m_selections.clear();
+        forgetKeptSelections();
         m_selectionsAt = m_structure;
     }
     if (const auto hit = m_selections.constFind(psXPath); hit != m_selections.constEnd())
         return *hit;
-    std::vector<XmlItem> items = XslPattern::Compiled(psXPath)->select(m_doc);
+    const PathShape shape = shapeOf(psXPath);
+    const bool underParent = !shape.lastStep.isEmpty() && !shape.descendant;
+    const bool ofDocument = shape.parent == QLatin1String(".");
+    std::vector<XmlItem> parents;
+    if (underParent)
+        parents = ofDocument ? std::vector<XmlItem>{{m_doc, {}}} : selectCached(shape.parent);
     if (m_selections.size() >= MaxKeptSelections)
-        m_selections.clear();
+        forgetKeptSelections();
+    const std::shared_ptr<const XslPattern> pattern = XslPattern::Compiled(psXPath); // refuses what it refuses
+    std::vector<XmlItem> items;
+    if (underParent && parents.size() == 1 && !parents.front().attr) {
+        // The children of that name of the one node the parent path selects,
+        // in their order: what the query gives, without walking the document
+        // from its root again (the configuration of a large site holds
+        // hundreds of objects side by side).
+        Utf8Buffer buffer;
+        const char *name = ToUtf8Into(shape.lastStep, false, buffer);
+        for (pugi::xml_node child = parents.front().node.first_child(); child; child = child.next_sibling())
+            if (child.type() == pugi::node_element && std::strcmp(child.name(), name) == 0)
+                items.push_back({child, {}});
+    } else {
+        items = pattern->select(m_doc);
+    }
+    // A parent path that is no longer kept cannot tell when this one changes.
+    if (shape.lastStep.isEmpty() || (underParent && !ofDocument && !m_selections.contains(shape.parent)))
+        return items;
     m_selections.insert(psXPath, items);
+    if (shape.descendant) {
+        m_descendantSelections.insert(shape.lastStep, psXPath);
+        return items;
+    }
+    if (!ofDocument)
+        m_childSelections.insert(shape.parent, psXPath);
+    for (const XmlItem &parent : parents)
+        if (!parent.attr)
+            m_selectionsByParent.insert(parent.node.internal_object(), psXPath);
     return items;
+}
+
+// Drops a kept path and every kept path below it (their parents were
+// selected through it).
+void XmlDocClass::dropKeptSelection(const QString &path)
+{
+    if (!m_selections.remove(path))
+        return;
+    const QStringList children = m_childSelections.values(path);
+    m_childSelections.remove(path);
+    for (const QString &child : children)
+        dropKeptSelection(child);
+}
+
+// Only the kept paths that a new element can change are dropped: the
+// configuration grows by such elements (a CONFIG mark below every declared
+// node) while its objects are declared, and the paths of every other node
+// stay kept.
+void XmlDocClass::noteElementAdded(pugi::xml_node parent, const QString &name)
+{
+    ++m_revision;
+    if (m_selectionsAt != m_structure)
+        return; // cleared before the next query anyway
+    QStringList dropped;
+    const void *key = parent.internal_object();
+    for (auto it = m_selectionsByParent.find(key); it != m_selectionsByParent.end() && it.key() == key;) {
+        if (shapeOf(*it).lastStep == name) {
+            dropped.append(*it);
+            it = m_selectionsByParent.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    dropped += m_descendantSelections.values(name);
+    m_descendantSelections.remove(name);
+    for (const QString &path : std::as_const(dropped))
+        dropKeptSelection(path);
 }
 
 bool XmlDocClass::SelectItemList(const QString &psXPath)
@@ -692,9 +813,9 @@ bool XmlDocClass::SelectItemList(const QString &psXPath)
 
 bool XmlDocClass::RemoveItemSelection(const QString &psXPath)
 {
-    noteChange(true);
     if (!SelectItemList(psXPath))
         return false;
+    noteChange(true);
     // Nodes inside an element that goes as well are not removed twice.
     std::unordered_set<const void *> removed;
     std::vector<XmlItem> items = std::move(m_list.items);
@@ -726,11 +847,19 @@ bool XmlDocClass::RemoveItemSelection(const QString &psXPath)
 
 pugi::xml_attribute XmlDocClass::findAttribute(pugi::xml_node element, const QString &name) const
 {
-    for (pugi::xml_attribute attr = element.first_attribute(); attr; attr = attr.next_attribute()) {
-        if (NameEquals(name, attr.name()))
-            return attr;
-    }
-    return pugi::xml_attribute();
+    Utf8Buffer buffer;
+    return findAttribute(element, buffer, name);
+}
+
+// The name goes into UTF-8 once, and the tree compares it byte by byte:
+// every attribute written to a record is first looked for among those
+// already there. A name holding a NUL names no attribute.
+pugi::xml_attribute XmlDocClass::findAttribute(pugi::xml_node element, Utf8Buffer &buffer, const QString &name) const
+{
+    const char *utf8Name = ToUtf8Into(name, false, buffer);
+    if (std::memchr(utf8Name, 0, std::size_t(buffer.size() - 1)) != nullptr)
+        return pugi::xml_attribute();
+    return element.attribute(utf8Name);
 }
 
 Variant XmlDocClass::GetAttrNameVal(const QString &psAttrName) const
@@ -802,10 +931,10 @@ QString XmlDocClass::GetElementXml() const
 
 void XmlDocClass::AddElement(const QString &psElementName, const Variant &pvElementValue)
 {
-    noteChange(true);
     pugi::xml_node current = currentItem("AddElement");
     if (!isXmlName(psElementName))
         raiseBadName("AddElement", psElementName);
+    noteElementAdded(current, psElementName);
     // An unprefixed name takes the default namespace in scope, a prefixed
     // one the namespace of its prefix: both follow from where it stands.
     pugi::xml_node element = current.append_child(utf8(psElementName).c_str());
@@ -818,13 +947,14 @@ void XmlDocClass::setAttribute(const QString &name, const Variant &value, const 
 {
     noteChange(false);
     pugi::xml_node current = currentItem(member);
-    pugi::xml_attribute attr = findAttribute(current, name);
+    Utf8Buffer buffer;
+    pugi::xml_attribute attr = findAttribute(current, buffer, name);
     if (!attr) {
         if (!isXmlName(name))
             raiseBadName(member, name);
-        attr = current.append_attribute(utf8(name).c_str());
+        attr = current.append_attribute(buffer.constData());
     }
-    attr.set_value(ToCodedUtf8(value.toString()).constData());
+    attr.set_value(ToUtf8Into(value.toString(), true, buffer));
 }
 
 void XmlDocClass::SetAttrNameVal(const QString &psAttrName, const Variant &pvValue)
@@ -1065,9 +1195,49 @@ QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) 
 
 // ------------------------------------------------------------ schema cache
 
+namespace {
+
+// A schema text that compiled, as the cache files it.
+struct CompiledSchemaText
+{
+    QString nameSpace;
+    std::shared_ptr<const XdrSchema> schema;
+    QString xml;
+};
+
+// Every driver loads the same built-in schemas into the caches of its
+// documents, and every link of a site the same declared ones: a text that
+// compiled once is filed again from here, so hundreds of objects share one
+// compiled schema and one text per schema instead of a copy each. The
+// compiled schemas are never changed (an edited schema is a new text).
+// Bounded, for the texts that peers declare.
+QHash<QString, CompiledSchemaText> &compiledSchemaTexts()
+{
+    static thread_local QHash<QString, CompiledSchemaText> texts;
+    return texts;
+}
+
+constexpr qsizetype MaxCompiledSchemaTexts = 1000;
+
+} // namespace
+
 qint32 XmlDocClass::AddSchemaCache(const QString &psXmlSchema, QString *ErrDesc)
 {
     requireInit("AddSchemaCache");
+    if (m_cache) {
+        const auto known = compiledSchemaTexts().constFind(psXmlSchema);
+        if (known != compiledSchemaTexts().constEnd()) {
+            try {
+                m_cache->add(known->nameSpace, known->schema, known->xml);
+                return 0;
+            } catch (const RaisedError &error) {
+                return refuseSchema(RaisedError(Xml_Parse, source("AddSchemaCache/") + error.source(),
+                                                QStringLiteral("Error:") + error.description()
+                                                    + QStringLiteral(" / Schema-Doc:") + psXmlSchema),
+                                    ErrDesc);
+            }
+        }
+    }
     pugi::xml_document schemaDoc;
     const QByteArray text = psXmlSchema.toUtf8();
     const std::ptrdiff_t nul = nulOffset(text.constData(), std::size_t(text.size()));
@@ -1099,8 +1269,13 @@ qint32 XmlDocClass::AddSchemaCache(const QString &psXmlSchema, QString *ErrDesc)
         try {
             if (!m_cache)
                 raiseNothing("AddSchemaCache", QStringLiteral("The document has no schema cache"));
-            m_cache->add(QLatin1String(SchemaNamespacePrefix) + FromUtf8(name.value()), root,
-                         FromUtf8(serialise(schemaDoc, XmlWriter::Layout::AsStored, false)));
+            const QString nameSpace = QLatin1String(SchemaNamespacePrefix) + FromUtf8(name.value());
+            const QString xml = FromUtf8(serialise(schemaDoc, XmlWriter::Layout::AsStored, false));
+            m_cache->add(nameSpace, root, xml);
+            QHash<QString, CompiledSchemaText> &texts = compiledSchemaTexts();
+            if (texts.size() >= MaxCompiledSchemaTexts)
+                texts.clear();
+            texts.insert(psXmlSchema, {nameSpace, m_cache->at(m_cache->indexOf(nameSpace)).schema, xml});
             return 0;
         } catch (const RaisedError &error) {
             failure = RaisedError(Xml_Parse, source("AddSchemaCache/") + error.source(),
@@ -1108,6 +1283,11 @@ qint32 XmlDocClass::AddSchemaCache(const QString &psXmlSchema, QString *ErrDesc)
                                       + psXmlSchema);
         }
     }
+    return refuseSchema(failure, ErrDesc);
+}
+
+qint32 XmlDocClass::refuseSchema(const RaisedError &failure, QString *ErrDesc)
+{
     if (ErrDesc)
         *ErrDesc = failure.description();
     constexpr int OkOnlyExclamation = 48;

@@ -15,13 +15,16 @@
 // Instances belong to one thread; a shared schema cache to that same thread.
 #pragma once
 
+#include "core/RaisedError.h"
 #include "core/Variant.h"
 #include "xml/XmlSchemaCache.h"
+#include "xml/XmlTextCoding.h"
 #include "xml/XslPattern.h"
 
 #include <pugixml.hpp>
 
 #include <QHash>
+#include <QMultiHash>
 #include <QString>
 
 #include <memory>
@@ -200,10 +203,14 @@ private:
     void requireInit(const char *member) const;
     pugi::xml_node currentItem(const char *member) const;
     void noteChange(bool structure);
+    void noteElementAdded(pugi::xml_node parent, const QString &name);
+    void forgetKeptSelections();
+    void dropKeptSelection(const QString &path);
     std::vector<XmlItem> selectCached(const QString &psXPath);
     const ItemList &itemList(const char *member) const;
     const XmlItem *itemAt(qint32 index, const char *member) const;
     pugi::xml_attribute findAttribute(pugi::xml_node element, const QString &name) const;
+    pugi::xml_attribute findAttribute(pugi::xml_node element, Utf8Buffer &buffer, const QString &name) const;
     void moveTo(int index, const char *member);
     void setItemValue(const XmlItem &item, const Variant &value);
     void setAttribute(const QString &name, const Variant &value, const char *member);
@@ -214,6 +221,7 @@ private:
     void validateLoaded(const char *buffer);
     QString errorText() const;
     bool loadCachedSchema(const QString &schemaName);
+    qint32 refuseSchema(const RaisedError &failure, QString *ErrDesc);
     void storeEditedSchema();
     std::vector<XdrSchema::Property> schemaProperties(qint32 schemaItem, const QString &attrName,
                                                       QString &elementName, bool attribute, bool &found) const;
@@ -226,6 +234,9 @@ private:
     quint64 m_structure = 0; // counts added and removed nodes only
     static constexpr qsizetype MaxKeptSelections = 20000;
     QHash<QString, std::vector<XmlItem>> m_selections;
+    QMultiHash<const void *, QString> m_selectionsByParent; // kept paths "<parent>/<name>" by parent node
+    QMultiHash<QString, QString> m_descendantSelections;     // kept paths "...//<name>" by name
+    QMultiHash<QString, QString> m_childSelections;          // kept paths by their kept parent path
     quint64 m_selectionsAt = ~quint64(0);
     bool m_keepsSelections = false;
     ItemList m_list;

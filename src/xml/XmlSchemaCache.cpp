@@ -25,19 +25,30 @@ std::shared_ptr<const XdrSchema> XmlSchemaCache::find(std::string_view nameSpace
     return found == m_byUtf8.end() ? nullptr : m_entries[std::size_t(found->second)].schema;
 }
 
-void XmlSchemaCache::add(const QString &nameSpace, pugi::xml_node schemaElement, const QString &xml)
+void XmlSchemaCache::checkRoom(const QString &nameSpace) const
 {
-    const int index = indexOf(nameSpace);
-    if (index < 0 && count() >= m_limit)
+    if (indexOf(nameSpace) < 0 && count() >= m_limit)
         throw RaisedError(Xml_Schema, QStringLiteral("XmlSchemaCache/add"),
                           QStringLiteral("The schema cache is full (%1 schemas): \"%2\" is not added")
                               .arg(m_limit)
                               .arg(nameSpace.mid(SchemaNamespacePrefixLength)));
+}
+
+void XmlSchemaCache::add(const QString &nameSpace, pugi::xml_node schemaElement, const QString &xml)
+{
+    checkRoom(nameSpace);
+    add(nameSpace, XdrSchema::Compile(schemaElement), xml);
+}
+
+void XmlSchemaCache::add(const QString &nameSpace, std::shared_ptr<const XdrSchema> schema, const QString &xml)
+{
+    checkRoom(nameSpace);
+    const int index = indexOf(nameSpace);
     Entry entry;
     entry.nameSpace = nameSpace;
     entry.nameSpaceUtf8 = nameSpace.toStdString();
     entry.xml = xml;
-    entry.schema = XdrSchema::Compile(schemaElement);
+    entry.schema = std::move(schema);
     if (index >= 0) {
         m_entries[std::size_t(index)] = std::move(entry);
         return;

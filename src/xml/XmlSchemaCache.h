@@ -62,12 +62,16 @@ public:
     // schema does not compile, or (Xml_Schema) when a new name would pass
     // the limit; the cache is then unchanged.
     void add(const QString &nameSpace, pugi::xml_node schemaElement, const QString &xml);
+    // Files a schema compiled before (documents that load the same text
+    // share one compiled schema and one text), as add does.
+    void add(const QString &nameSpace, std::shared_ptr<const XdrSchema> schema, const QString &xml);
     // True when an entry was removed.
     bool remove(const QString &nameSpace);
     void clear();
 
 private:
     void reindex(std::size_t from);
+    void checkRoom(const QString &nameSpace) const;
 
     std::vector<Entry> m_entries;
     // Entry numbers by namespace name, in both forms the lookups use.

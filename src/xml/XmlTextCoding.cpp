@@ -99,6 +99,27 @@ QByteArray ToCodedUtf8(const QString &text)
     return EncodeCtrlChars(text).toUtf8();
 }
 
+const char *ToUtf8Into(QStringView text, bool coded, Utf8Buffer &buffer)
+{
+    const qsizetype size = text.size();
+    buffer.resize(size + 1);
+    char *out = buffer.data();
+    const char16_t *in = text.utf16();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = in[i];
+        if (c >= 0x80 || (coded && c < 0x20)) {
+            const QByteArray bytes = coded ? ToCodedUtf8(text.toString()) : text.toUtf8();
+            buffer.resize(bytes.size() + 1);
+            std::memcpy(buffer.data(), bytes.constData(), std::size_t(bytes.size()));
+            buffer[bytes.size()] = '\0';
+            return buffer.constData();
+        }
+        out[i] = char(c);
+    }
+    out[size] = '\0';
+    return buffer.constData();
+}
+
 QString FromUtf8(std::string_view utf8)
 {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <string>
 #include <string_view>
@@ -30,6 +31,13 @@ QString EscapeNonAscii(const QString &text);
 QByteArray ToCodedUtf8(const QString &text);      // EncodeCtrlChars, then UTF-8
 QString FromCodedUtf8(std::string_view utf8);     // UTF-8, then DecodeCtrlChars
 QString FromUtf8(std::string_view utf8);
+
+// The UTF-8 of the text (control characters coded when coded is true, as
+// ToCodedUtf8 codes them), ended by a NUL, in the caller's buffer: the short
+// ASCII names and values of records are written byte by byte without a heap
+// allocation. A NUL of the text stays in the buffer (size() - 1 bytes).
+using Utf8Buffer = QVarLengthArray<char, 256>;
+const char *ToUtf8Into(QStringView text, bool coded, Utf8Buffer &buffer);
 
 // Appends "&#x<hex>;" for a code point.
 void AppendCharReference(std::string &out, char32_t codePoint);

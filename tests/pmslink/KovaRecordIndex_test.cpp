@@ -22,13 +22,15 @@ TEST(KovaRecordIndex, ReadsEveryFieldAsTheScanDoes)
         "XB|RN1|XI|BI100|XI|BI200|",
         "LA|",
         "GI|R|N|RN5|",
+        "GI|\xC3\xA4x1|\xC3\x84X2|RN|", // ids beyond ASCII fold as the scan folds them
     };
-    const char *const ids[] = {"RN", "rn", "G#", "GN", "GL", "SF", "GS", "RO", "BI", "XI", "TA", "N|", "R|"};
+    const char *const ids[] = {"RN", "rn", "G#", "GN", "GL", "SF", "GS", "RO", "BI", "XI", "TA", "N|", "R|",
+                               "\xC3\xA4x", "\xC3\x84X"};
     for (const char *text : records) {
-        const QString record = QLatin1String(text);
+        const QString record = QString::fromUtf8(text);
         const KovaRecordIndex index(record);
         for (const char *idText : ids) {
-            const QString id = QLatin1String(idText);
+            const QString id = QString::fromUtf8(idText);
             const QStringList values = GetKovaFieldValues(id, record);
             EXPECT_EQ(index.count(id), values.size()) << text << " " << idText;
             EXPECT_EQ(index.value(id), GetKovaField(id, record, 0)) << text << " " << idText;

@@ -291,6 +291,105 @@ TEST(XmlDocClassTest, NamesThatCannotStandInATagAreRefused)
     EXPECT_EQ(doc.Xml(false, false), QStringLiteral("<QOR5/>"));
 }
 
+// Names and values go into the tree's UTF-8 on two roads: plain ASCII byte
+// by byte, anything else through the full conversion. Both must find the
+// same attribute again and store the same text.
+TEST(XmlDocClassTest, AttributeNamesAndValuesKeepTheirTextOnEitherRoad)
+{
+    const struct
+    {
+        const char *name;
+        const char *value; // UTF-8
+        const char *written;
+    } cases[] = {
+        {"Room", "1204", "1204"},
+        {"K\xC3\xB6ln", "ja", "ja"},                           // name beyond ASCII
+        {"Name", "M\xC3\xBCller", "M&#xFC;ller"},              // value beyond ASCII
+        {"Text", "a\tb", "a&#xF8E9;b"},                         // control character coded
+        {"Mixed", "\xE2\x82\xAC\x01", "&#x20AC;&#xF8E1;"},   // both at once
+        {"Empty", "", ""},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        const QString value = QString::fromUtf8(c.value);
+        Doc doc;
+        doc.CreateXml(QStringLiteral("A"));
+        doc.AddAttr(QStringLiteral("First"), QStringLiteral("1"));
+        doc.AddAttr(name, value);
+        doc.AddAttr(QStringLiteral("Last"), QStringLiteral("2"));
+        EXPECT_EQ(doc.GetAttrNameVal(name).toString(), value) << c.name;
+        EXPECT_EQ(doc.Xml(false, true), QStringLiteral("<A First=\"1\" %1=\"%2\" Last=\"2\"/>")
+                                            .arg(name, QLatin1String(c.written)))
+            << c.name;
+        // Written again, the attribute is replaced where it stands.
+        doc.AddAttr(name, QStringLiteral("again"));
+        EXPECT_EQ(doc.AttrItemNum(), 3) << c.name;
+        EXPECT_EQ(doc.GetAttrName(1), name) << c.name;
+        EXPECT_EQ(doc.GetAttrNumVal(1).toString(), QStringLiteral("again")) << c.name;
+    }
+    // A name that holds a NUL matches no attribute, not even the one its
+    // first part names, and cannot be written.
+    Doc doc;
+    doc.CreateXml(QStringLiteral("A"));
+    doc.AddAttr(QStringLiteral("Ab"), QStringLiteral("1"));
+    const QString withNul = QStringLiteral("Ab") + QChar(0) + QStringLiteral("c");
+    EXPECT_TRUE(doc.GetAttrNameVal(withNul).isNull());
+    EXPECT_EQ(raised([&] { doc.AddAttr(withNul, 2); }).number(), Xml_Parse);
+    EXPECT_EQ(doc.Xml(false, true), QStringLiteral("<A Ab=\"1\"/>"));
+}
+
+// A document that keeps the results of plain paths must select what a
+// document that keeps nothing selects, however elements are added below
+// selected nodes (the kept results of other nodes stay, those a new element
+// changes are dropped) and removed.
+TEST(XmlDocClassTest, KeptSelectionsMatchAFreshQueryThroughEveryChange)
+{
+    const char *const paths[] = {"./R/A",     "./R/A/B",   "R/A/B/C", "/R/X",    "./R/X/A", "//B",
+                                 ".//A/B",    "./R/A/..",  "./R/A/.", "./R",     "R/A/B/",  "./R/A/B/C/A",
+                                 "//A/B/C",   "./R/X/A/B", "./R/*",   "./R/A/X", "R"};
+    const char *const names[] = {"A", "B", "C", "X"};
+    const QString start = QStringLiteral("<R><A><B/></A><A/><X/></R>");
+    Doc kept;
+    Doc plain;
+    kept.setKeepsSelections(true);
+    kept.LoadXml(start);
+    plain.LoadXml(start);
+    const auto selection = [](XmlDocClass &doc, const QString &path) {
+        QStringList items;
+        if (doc.SelectItemList(path))
+            for (qint32 i = 0; i < doc.GetItemCount(); ++i)
+                items << doc.GetItemPath(i);
+        return items;
+    };
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    const quint32 pathCount = quint32(std::size(paths));
+    for (int step = 0; step < 3000; ++step) {
+        const QString path = QLatin1String(paths[next(pathCount)]);
+        const QStringList expected = selection(plain, path);
+        ASSERT_EQ(selection(kept, path), expected) << "step " << step << " " << qPrintable(path);
+        if (expected.isEmpty())
+            continue;
+        const quint32 action = next(20);
+        if (action == 0 && step % 7 == 0) {
+            kept.RemoveItemSelection(path);
+            plain.RemoveItemSelection(path);
+            if (plain.Xml(false, false).isEmpty() || !plain.SelectItemList(QStringLiteral("./R"))) {
+                kept.LoadXml(start);
+                plain.LoadXml(start);
+            }
+        } else if (action < 12) {
+            const QString name = QLatin1String(names[next(4)]);
+            kept.AddElement(name);
+            plain.AddElement(name);
+        }
+        ASSERT_EQ(kept.Xml(false, false), plain.Xml(false, false)) << "step " << step;
+    }
+}
+
 TEST(XmlDocClassTest, NestingBeyondTheLimitIsRefused)
 {
     const auto nested = [](int depth) {
