@@ -124,7 +124,7 @@ void ControllerReceiveRoad::Received(XmlDocClass &poXmlRec)
             // Device records wait while the PMS link comes up.
             if (q.isDevice() && !holdDeviceRecord(poXmlRec, name))
                 return;
-            if (q.isPms() && q.LinkState() < LinkAlive)
+            if (q.isPms() && q.LinkState() < LinkAlive && !answerWhileClosing(name))
                 refuseLinkState();
         }
 
@@ -360,6 +360,18 @@ bool ControllerReceiveRoad::receiveSchema(XmlDocClass &poXmlRec)
     if (result != 0)
         q.setError(result, kSource, err, QStringLiteral("Schema will be ignored"));
     return q.LinkState() == LinkAlive;
+}
+
+// The PMS's answer to a request that arrives while the link closes (our
+// LinkEnd sent or the PMS's received) may say the PMS booked it: it goes on
+// as any answer, so its requester, or the one that asks again, gets it.
+bool ControllerReceiveRoad::answerWhileClosing(const QString &name) const
+{
+    const qint32 L = q.LinkState();
+    if (L != LinkEndReq && L != LinkEnd)
+        return false;
+    QString reply, request;
+    return GetActionReqType(Variant(QStringLiteral("Qor_Out_Action_") + name), reply, request) == ReqKind_PmsAnswer;
 }
 
 void ControllerReceiveRoad::receivePmsConf(XmlDocClass &poXmlRec)
