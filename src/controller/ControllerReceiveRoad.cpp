@@ -436,7 +436,8 @@ void ControllerReceiveRoad::routeRecord(XmlDocClass &poXmlRec, const QString &na
     // for the answers of several PMS or a cross posting.
     if (q.isDevice() && (name == QStringLiteral("PostSimple") || name == QStringLiteral("PostRequest"))) {
         QString descr, action;
-        if (q.m_dblPost.Check(poXmlRec, descr, action) == DoublePostingCheck::RepostingRefused)
+        if (q.m_dblPost.Check(poXmlRec, descr, action, q.m_recJournal.WasPutBack(m_journalId))
+            == DoublePostingCheck::RepostingRefused)
             throw ReceiveError(Parse_DblPost, descr, action);
     }
     QString monText;

@@ -5,6 +5,7 @@
 
 #include "layers/ReceiveJournal.h"
 #include "layers/SendResult.h"
+#include "core/QorErrorModule.h"
 
 #include <QFileInfo>
 
@@ -141,4 +142,50 @@ TEST_F(HandOverTest, ARecordWhoseSendRaisedStaysInTheJournal)
     loop.pump(200);
     EXPECT_EQ(sentToPms(QStringLiteral("<CALL/>")), 2);
     EXPECT_EQ(QFileInfo(journal).size(), 0);
+}
+
+// A posting kept by the double-posting check whose copy did not reach the
+// PMS (its send failed, or the PMS link was down) comes back from the journal
+// as the same posting, not as a repetition: it goes on once, and a terminal
+// that repeats it meanwhile is still refused.
+TEST_F(HandOverTest, APostingPutBackFromTheJournalIsNotTakenForItsOwnRepetition)
+{
+    struct Case
+    {
+        const char *name;
+        qint32 bits;
+        bool pmsDown;
+    };
+    const QString posting = QStringLiteral("<PostSimple RoomNum=\"101\" TotalAmount=\"100\" PostType=\"1\"/>");
+    for (const Case &c : {Case{"its send failed", SendCommFailed, false}, Case{"the PMS link was down", 0, true}}) {
+        SCOPED_TRACE(c.name);
+        extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
+        ASSERT_TRUE(make(QStringLiteral("QOR1"), ObjectConf({{"CSB", "DoublePostingSize", "3"}})));
+        ASSERT_TRUE(makePms());
+        bringAlive();
+        pmsLayers.driver->resultBits = c.bits;
+        host.pmsLinkDown = c.pmsDown;
+        framing().Received(posting);
+        loop.pump(200);
+        pmsLayers.driver->resultBits = 0;
+        host.pmsLinkDown = false;
+        const qsizetype first = sentToPms(posting);
+        errors.clear();
+
+        form->SetLinkAllow(LinkCommOff);
+        loop.pump(50);
+        form->SetLinkAllow(LinkCommOn);
+        bringAlive();
+        loop.pump(200);
+        EXPECT_EQ(sentToPms(posting), first + 1);
+        for (const ErrorSeen &e : errors)
+            EXPECT_NE(e.number, Parse_DblPost) << e.descr.toStdString();
+
+        framing().Received(posting);
+        loop.pump(200);
+        EXPECT_EQ(sentToPms(posting), first + 1) << "a repetition by the terminal is refused";
+        host.pmsForm = nullptr;
+        pms.reset();
+        form.reset();
+    }
 }
