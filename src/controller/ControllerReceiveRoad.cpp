@@ -124,7 +124,7 @@ void ControllerReceiveRoad::Received(XmlDocClass &poXmlRec)
             // Device records wait while the PMS link comes up.
             if (q.isDevice() && !holdDeviceRecord(poXmlRec, name))
                 return;
-            if (q.isPms() && q.LinkState() < LinkAlive)
+            if (q.isPms() && q.LinkState() < LinkAlive && !answerWhileClosing(name))
                 refuseLinkState();
         }
 
@@ -362,6 +362,18 @@ bool ControllerReceiveRoad::receiveSchema(XmlDocClass &poXmlRec)
     return q.LinkState() == LinkAlive;
 }
 
+// The PMS's answer to a request that arrives while the link closes (our
+// LinkEnd sent or the PMS's received) may say the PMS booked it: it goes on
+// as any answer, so its requester, or the one that asks again, gets it.
+bool ControllerReceiveRoad::answerWhileClosing(const QString &name) const
+{
+    const qint32 L = q.LinkState();
+    if (L != LinkEndReq && L != LinkEnd)
+        return false;
+    QString reply, request;
+    return GetActionReqType(Variant(QStringLiteral("Qor_Out_Action_") + name), reply, request) == ReqKind_PmsAnswer;
+}
+
 void ControllerReceiveRoad::receivePmsConf(XmlDocClass &poXmlRec)
 {
     if (q.isDevice())
@@ -424,7 +436,8 @@ void ControllerReceiveRoad::routeRecord(XmlDocClass &poXmlRec, const QString &na
     // for the answers of several PMS or a cross posting.
     if (q.isDevice() && (name == QStringLiteral("PostSimple") || name == QStringLiteral("PostRequest"))) {
         QString descr, action;
-        if (q.m_dblPost.Check(poXmlRec, descr, action) == DoublePostingCheck::RepostingRefused)
+        if (q.m_dblPost.Check(poXmlRec, descr, action, q.m_recJournal.WasPutBack(m_journalId))
+            == DoublePostingCheck::RepostingRefused)
             throw ReceiveError(Parse_DblPost, descr, action);
     }
     QString monText;

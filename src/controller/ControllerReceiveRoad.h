@@ -42,6 +42,7 @@ private:
     void receiveLinkDescription(XmlDocClass &poXmlRec);
     bool receiveSchema(XmlDocClass &poXmlRec);
     void receivePmsConf(XmlDocClass &poXmlRec);
+    bool answerWhileClosing(const QString &name) const;
     bool holdDeviceRecord(XmlDocClass &poXmlRec, const QString &name);
     void routeRecord(XmlDocClass &poXmlRec, const QString &name);
     void keepUntilHandedOn(int copies);

@@ -348,7 +348,7 @@ void ControllerSendRoad::IsActive()
         qint32 state = 1;
         if (q.moSendQ->GetQueue(obj, actRef, state, 2, &t) > 0) {
             taken = true;
-            const qint32 result = handToDriver(obj);
+            const qint32 result = handToDriver(obj, isNonZeroNumber(t));
             if (!alive)
                 return;
             if (isNonZeroNumber(t)) {
@@ -375,17 +375,30 @@ void ControllerSendRoad::IsActive()
     m_busy = false;
 }
 
-// The entry's record goes to the driver; the driver's result word.
-qint32 ControllerSendRoad::handToDriver(const Variant &entry)
+// The entry's record goes to the driver; the driver's result word. A
+// request is answered by this road whether or not it got through (its reply,
+// or a failure status when the send failed or its time ran out), so the
+// journal of the object it came from may let it go; any other record does
+// so only once the driver took it, and otherwise stays there to go again.
+qint32 ControllerSendRoad::handToDriver(const Variant &entry, bool request)
 {
     const QStringList texts = entryTexts(entry);
     q.display(MonXmlSend, texts.last());
     qint32 result = 0;
-    if (q.moParse)
-        q.moParse->Send(texts.first(), result);
-    // The record went to the driver (and its transport): the journal of the
-    // object it came from may let it go.
-    m_journalCopies.HandedOn(texts.first());
+    try {
+        if (q.moParse)
+            q.moParse->Send(texts.first(), result);
+    } catch (const RaisedError &) {
+        if (request)
+            m_journalCopies.HandedOn(texts.first());
+        else
+            m_journalCopies.NotHandedOn(texts.first());
+        throw;
+    }
+    if (request || JournalHandOver::Delivered(result))
+        m_journalCopies.HandedOn(texts.first());
+    else
+        m_journalCopies.NotHandedOn(texts.first());
     return result;
 }
 
@@ -450,7 +463,7 @@ bool ControllerSendRoad::sendUrgentWhileWaiting(Variant &waited, const QPointer<
     Variant uo, ur, t2;
     qint32 us = 1;
     q.moSendQ->GetQueue(uo, ur, us, 2, &t2);
-    handToDriver(uo);
+    handToDriver(uo, t2.numericForm().value_or(0) > 0);
     if (!alive)
         return false;
     Variant mo, mr = ur;

@@ -53,7 +53,7 @@ private:
     void reportSendCountOverflow(qint32 count);
     void refreshMonitorMasking(bool withLinkDescription);
 
-    qint32 handToDriver(const Variant &entry);
+    qint32 handToDriver(const Variant &entry, bool request);
     bool requestSent(const Variant &actRef, qint32 result, const QPointer<QOR5Form> &alive);
     bool waitForReply(const Variant &actRef, const QPointer<QOR5Form> &alive);
     bool sendUrgentWhileWaiting(Variant &waited, const QPointer<QOR5Form> &alive);

@@ -277,7 +277,7 @@ bool DoublePostingCheck::compare(XmlDocClass &poXml, const Kept &kept, Framed &f
     return old.Xml(false) == poXml.Xml(false);
 }
 
-qint32 DoublePostingCheck::Check(XmlDocClass &poXml, QString &psDescr, QString &psAction)
+qint32 DoublePostingCheck::Check(XmlDocClass &poXml, QString &psDescr, QString &psAction, bool putBack)
 {
     if (m_mode < 1)
         return NewPosting;
@@ -314,6 +314,12 @@ qint32 DoublePostingCheck::Check(XmlDocClass &poXml, QString &psDescr, QString &
             if (!equal) {
                 m_owner.ShowMonText(MonMessLvl4, QStringLiteral("DblPstChk") + psDescr + QStringLiteral(" done"));
                 continue;
+            }
+            if (putBack && (kept.state == PostPending || noAnswer)) {
+                m_owner.ShowMonText(MonMessLvl3, QStringLiteral("DblPstChk") + psDescr
+                                                     + QStringLiteral(": put back from the receive journal, sent on"));
+                psDescr.clear();
+                return NewPosting;
             }
 
             bool answered = false;

@@ -36,8 +36,11 @@ public:
     void Clear();
 
     // Checks the posting; psDescr and psAction say why when it is refused.
-    // Errors are reported and count as a new posting.
-    qint32 Check(XmlDocClass &poXml, QString &psDescr, QString &psAction);
+    // Errors are reported and count as a new posting. A posting put back
+    // from the receive journal (putBack) never reached the PMS: the kept
+    // posting it agrees with is its own first pass, so while that still
+    // waits for its answer (or the device takes none) it goes on.
+    qint32 Check(XmlDocClass &poXml, QString &psDescr, QString &psAction, bool putBack = false);
     // A PostAnswer going to the device completes the kept posting it answers
     // (the one that agrees with it on every field both carry); each
     // answer promised to a repetition is put into queueAnswer first (the

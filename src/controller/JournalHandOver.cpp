@@ -2,6 +2,7 @@
 #include "controller/JournalHandOver.h"
 
 #include "controller/QOR5Form.h"
+#include "layers/SendResult.h"
 
 namespace qor {
 
@@ -37,16 +38,38 @@ void JournalHandOver::Refused()
         ++s_current->m_refused;
 }
 
-void JournalHandOver::HandedOn(const QString &xml)
+JournalHandOver::Token JournalHandOver::take(const QString &xml)
 {
     auto it = m_waiting.find(xml);
     if (it == m_waiting.end())
-        return;
+        return {};
     const Token token = it->takeFirst();
     if (it->isEmpty())
         m_waiting.erase(it);
+    return token;
+}
+
+void JournalHandOver::HandedOn(const QString &xml)
+{
+    const Token token = take(xml);
     if (token.owner)
         token.owner->JournalCopyHandedOn(token.id);
+}
+
+void JournalHandOver::NotHandedOn(const QString &xml)
+{
+    const Token token = take(xml);
+    if (token.owner)
+        token.owner->JournalCopyNotHandedOn(token.id);
+}
+
+bool JournalHandOver::Delivered(qint32 sendResult)
+{
+    constexpr qint32 driverRefused = 0x10;
+    constexpr qint32 driverFailed = 0x40;
+    constexpr qint32 failed
+        = SendCommFailed | SendNakExpired | SendEnqExpired | SendOtherError | driverRefused | driverFailed;
+    return (sendResult & failed) == 0;
 }
 
 } // namespace qor

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QtGlobal>
 
 namespace qor {
 
@@ -55,12 +56,24 @@ public:
     static void Refused();
     // The send road handed a record to its driver: its owner is told.
     void HandedOn(const QString &xml);
+    // The driver did not take the record (its send failed or raised): the
+    // record stays in its owner's journal and goes again when that link is
+    // alive again.
+    void NotHandedOn(const QString &xml);
+    // Whether a driver's send-result word tells that the record got
+    // through. Failed are the transport's (0x1), the framing's (NAK 0x2,
+    // ENQ 0x4, any other 0x8) and the driver's own bits (refused in its link
+    // state 0x10, failed 0x40); a record the driver keeps to send later
+    // (0x20) and an acknowledgement written on the way (0x100) are sent.
+    static bool Delivered(qint32 sendResult);
     // Copies still waiting are forgotten (the queue was dropped): their
     // records stay in their journals.
     void Clear() { m_waiting.clear(); }
     bool isEmpty() const { return m_waiting.isEmpty(); }
 
 private:
+    Token take(const QString &xml);
+
     QHash<QString, QList<Token>> m_waiting;
 };
 

@@ -106,6 +106,9 @@ public:
     // A copy of a journalled record left the other side's send queue for
     // its driver; when it was the last, the record leaves the journal.
     void JournalCopyHandedOn(qint64 id);
+    // A copy's send failed: the record stays in the journal and is put
+    // back when the link is alive again.
+    void JournalCopyNotHandedOn(qint64 id);
     // Copies of a journalled record were queued on the other side.
     void JournalCopiesQueued(qint64 id, int copies) { m_journalCopies[id] += copies; }
     void MonWriteLog();

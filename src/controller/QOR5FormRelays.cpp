@@ -109,6 +109,12 @@ void QOR5Form::JournalCopyHandedOn(qint64 id)
     m_recJournal.Drop(id);
 }
 
+void QOR5Form::JournalCopyNotHandedOn(qint64 id)
+{
+    if (m_journalCopies.remove(id) > 0)
+        m_recJournal.Park(id);
+}
+
 qint64 QOR5Form::keepReceived(const QString &record)
 {
     if (!m_recJournal.isOpen())

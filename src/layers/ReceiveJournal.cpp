@@ -81,6 +81,7 @@ bool ReceiveJournal::Open(const QString &fileName, QString *why, int *skipped)
     Close();
     m_records.clear();
     m_waiting.clear();
+    m_putBack.clear();
     m_next = 1;
     if (skipped)
         *skipped = 0;
@@ -177,6 +178,7 @@ void ReceiveJournal::Drop(qint64 id)
     if (!m_records.remove(id))
         return;
     m_waiting.remove(id);
+    m_putBack.remove(id);
     if (m_records.isEmpty()) {
         // Nothing left: the file starts again empty.
         if (m_file.isOpen())
@@ -198,8 +200,10 @@ QList<QPair<qint64, QString>> ReceiveJournal::TakeWaiting()
 {
     QList<QPair<qint64, QString>> list;
     for (auto it = m_records.cbegin(); it != m_records.cend(); ++it)
-        if (m_waiting.contains(it.key()))
+        if (m_waiting.contains(it.key())) {
             list.append({it.key(), it.value()});
+            m_putBack.insert(it.key());
+        }
     m_waiting.clear();
     return list;
 }

@@ -66,6 +66,10 @@ public:
     // parked), in the order they came in; they count as queued again.
     QList<QPair<qint64, QString>> TakeWaiting();
 
+    // Whether the record came back into the queue through TakeWaiting: it
+    // is the same record taken in before, not a repetition by its peer.
+    bool WasPutBack(qint64 id) const { return m_putBack.contains(id); }
+
     // Records the journal still holds (queued or waiting).
     int count() const { return int(m_records.size()); }
     int waiting() const { return int(m_waiting.size()); }
@@ -78,6 +82,7 @@ private:
     bool m_bound = false;
     QMap<qint64, QString> m_records; // by number, i.e. in arrival order
     QSet<qint64> m_waiting;
+    QSet<qint64> m_putBack;
     qint64 m_next = 1;
 };
 

@@ -286,6 +286,8 @@ public:
             return;
         }
         toPms.push_back({poXml.Xml(false), pvDest});
+        if (pmsForm)
+            pmsForm(poXml.Xml(false));
     }
     void PmsOnComm(qor::XmlDocClass &poXml, const Variant &pvDest) override
     {
@@ -314,6 +316,8 @@ public:
     std::vector<qint32> linkStates;
     std::vector<Routed> toPms, toDevice;
     bool pmsLinkDown = false;
+    // When set, a record routed to the PMS side goes on to a PMS object.
+    std::function<void(const QString &)> pmsForm;
     std::vector<Opened> opened;
     std::vector<QString> refreshed;
     qint32 initReq = 0;

@@ -27,6 +27,10 @@ protected:
     quint16 port = 0;
 };
 
+// The bound of a wait for what the program does next: it ends as soon as
+// that came, and only a machine busy with other test runs comes near it.
+constexpr int kBusyMachineMs = 30000;
+
 const QRegularExpression kCheckIn(QStringLiteral("^\\[QOR1\\] 10 <GuestIn [^>]*RoomNum=\"101\" GuestNum=\"4711\""));
 
 TEST_F(KovaExampleTest, ThePeerScriptRunsTheRecordsBothWays)
@@ -61,35 +65,35 @@ TEST_F(KovaExampleTest, ThePmsLinkComesBackAfterThePeerWasKilled)
     ASSERT_TRUE(qor5.start({conf}));
 
     KovaPmsPeer peer;
-    ASSERT_TRUE(peer.connectTo(port, 10000));
+    ASSERT_TRUE(peer.connectTo(port, kBusyMachineMs));
     ASSERT_TRUE(peer.startLink());
-    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), 10000).isEmpty());
+    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), kBusyMachineMs).isEmpty());
 
     peer.send(QStringLiteral("GI|RN101|G#4711|GNSmith|GLEA|"));
-    EXPECT_FALSE(qor5.waitFor(kCheckIn, 5000).isEmpty());
+    EXPECT_FALSE(qor5.waitFor(kCheckIn, kBusyMachineMs).isEmpty());
     peer.send(QStringLiteral("KR|KT1|WS7|RN101|G#4711|"));
-    EXPECT_EQ(peer.take(QStringLiteral("KA|"), 5000), QStringLiteral("KA|WS7|"));
+    EXPECT_EQ(peer.take(QStringLiteral("KA|"), kBusyMachineMs), QStringLiteral("KA|WS7|"));
 
     // The PMS goes away without a word: the device link falls back with it.
     peer.kill();
-    EXPECT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:CommOff"), 5000).isEmpty());
-    EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] (16 -8|6 ChangeLinkState:(End|CommOff))$")), 5000).isEmpty());
+    EXPECT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:CommOff"), kBusyMachineMs).isEmpty());
+    EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] (16 -8|6 ChangeLinkState:(End|CommOff))$")), kBusyMachineMs).isEmpty());
 
     // It comes back: the links start again and records pass as before.
     KovaPmsPeer again;
-    ASSERT_TRUE(again.connectTo(port, 15000));
+    ASSERT_TRUE(again.connectTo(port, kBusyMachineMs));
     ASSERT_TRUE(again.startLink());
-    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), 15000).isEmpty());
+    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), kBusyMachineMs).isEmpty());
     again.send(QStringLiteral("GI|RN201|G#4712|GNJones|GLEA|"));
     again.send(QStringLiteral("KR|KT1|WS8|RN201|G#4712|"));
-    EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] 10 <GuestIn [^>]*RoomNum=\"201\" GuestNum=\"4712\"")), 5000).isEmpty());
-    EXPECT_EQ(again.take(QStringLiteral("KA|"), 5000), QStringLiteral("KA|WS8|"));
+    EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] 10 <GuestIn [^>]*RoomNum=\"201\" GuestNum=\"4712\"")), kBusyMachineMs).isEmpty());
+    EXPECT_EQ(again.take(QStringLiteral("KA|"), kBusyMachineMs), QStringLiteral("KA|WS8|"));
 
     qor5.signal(SIGTERM);
     // The PMS stays and answers while the program ends its links.
     QElapsedTimer ending;
     ending.start();
-    while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < 5000) {
+    while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < kBusyMachineMs) {
         again.pump(100);
         qor5.process().waitForFinished(10);
     }

@@ -12,14 +12,14 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include "support/TestPorts.h"
+
 namespace qortest {
 
-// A port that is free now.
+// A free port that no other test process takes meanwhile.
 inline quint16 FreePort()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
+    return ClaimPort();
 }
 
 // The date and time fields of a link record.

@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+#include "support/TestPorts.h"
+
 namespace qortest {
 
 class MosquittoBroker
@@ -47,12 +49,19 @@ public:
         if (port > 0) {
             m_port = port;
         } else {
+            // A loopback broker takes a port no other test process takes
+            // meanwhile; one on another address asks the system.
             QTcpServer probe;
-            if (!probe.listen(m_address, 0)) {
+            m_port = 0;
+            if (m_address == QHostAddress::LocalHost) {
+                m_port = ClaimPort();
+            } else if (probe.listen(m_address, 0)) {
+                m_port = probe.serverPort();
+            }
+            if (m_port == 0) {
                 why = QStringLiteral("no free port on ") + address;
                 return false;
             }
-            m_port = probe.serverPort();
         }
         QString acl;
         for (const User &user : users) {

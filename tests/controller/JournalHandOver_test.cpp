@@ -1,0 +1,191 @@
+// A journalled device record routed to a real PMS object: the record leaves
+// the receive journal only when the PMS object's driver took it, and one
+// whose send failed stays there and goes again when the link is back.
+#include "ControllerRig.h"
+
+#include "layers/ReceiveJournal.h"
+#include "layers/SendResult.h"
+#include "core/QorErrorModule.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace qor;
+using namespace qortest;
+
+namespace {
+
+class HandOverTest : public ControllerTest
+{
+protected:
+    void TearDown() override
+    {
+        host.pmsForm = nullptr;
+        pms.reset();
+        ControllerTest::TearDown();
+    }
+
+    // The PMS object PMS1 beside the device object, alive, taking what the
+    // device object routes to the PMS side.
+    bool makePms()
+    {
+        host.pmsForm = nullptr;
+        pms.reset();
+        pms = std::make_unique<QOR5Form>(&host, &pmsLayers);
+        ObjPropertyCol c;
+        c.set(QStringLiteral("ObjName"), Variant(QStringLiteral("PMS1")));
+        c.set(QStringLiteral("PmsNum"), Variant(1));
+        c.set(QStringLiteral("QorNum"), Variant(1));
+        if (!pms->Init(c, false))
+            return false;
+        host.pmsForm = [this](const QString &xml) {
+            if (pms)
+                pms->Send(xml, 0);
+        };
+        pms->SetLinkAllow(LinkCommOn);
+        pms->SetLinkAllow(LinkStart);
+        pmsLayers.driver->Received(QStringLiteral("<LinkStart Date=\"260101\" Time=\"120000\"/>"));
+        pms->SetLinkAllow(LinkAlive);
+        pmsLayers.driver->Received(QStringLiteral("<LinkAlive Date=\"260101\" Time=\"120000\"/>"));
+        loop.pump(0);
+        return pms->LinkState() == LinkAlive;
+    }
+
+    qsizetype sentToPms(const QString &xml) const
+    {
+        const std::vector<QString> &sent = pmsLayers.driver->sent;
+        return std::count(sent.begin(), sent.end(), xml);
+    }
+
+    TestLayers pmsLayers;
+    std::unique_ptr<QOR5Form> pms;
+};
+
+} // namespace
+
+// The result bits of a send that did not get through: the transport's, the
+// framing's (NAK or ENQ retries ran out, any other error) and the driver's
+// own (refused in its link state, failed). A record kept by the driver to be
+// sent later and an acknowledgement written on the way are no failures.
+TEST_F(HandOverTest, ARecordWhoseSendToThePmsFailedStaysInTheJournalAndGoesAgainWhenTheLinkIsBack)
+{
+    struct Case
+    {
+        const char *name;
+        qint32 bits;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"sent", 0, false},
+        {"transport down", SendCommFailed, true},
+        {"NAK retries ran out", SendNakExpired | SendOtherError, true},
+        {"ENQ retries ran out", SendEnqExpired, true},
+        {"other framing error", SendOtherError, true},
+        {"refused by the driver in its link state", 0x10, true},
+        {"the driver failed", 0x40, true},
+        {"kept by the driver for later", SendKeepParseRec, false},
+        {"acknowledgement written on the way", SendAckInReceive, false},
+    };
+    const QString call = QStringLiteral("<CALL/>");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
+        ASSERT_TRUE(make());
+        ASSERT_TRUE(makePms());
+        const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("QOR1"));
+        bringAlive();
+        pmsLayers.driver->resultBits = c.bits;
+        framing().Received(call);
+        loop.pump(200);
+        ASSERT_EQ(sentToPms(call), 1);
+        EXPECT_EQ(QFileInfo(journal).size() > 0, c.failed) << "kept in the journal only when the send failed";
+
+        // The link is back: a failed record goes once more, and then is done.
+        pmsLayers.driver->resultBits = 0;
+        form->SetLinkAllow(LinkCommOff);
+        loop.pump(50);
+        form->SetLinkAllow(LinkCommOn);
+        bringAlive();
+        loop.pump(200);
+        EXPECT_EQ(sentToPms(call), c.failed ? 2 : 1);
+        EXPECT_EQ(QFileInfo(journal).size(), 0);
+        loop.pump(200);
+        EXPECT_EQ(sentToPms(call), c.failed ? 2 : 1) << "sent again once";
+        host.pmsForm = nullptr;
+        pms.reset();
+        form.reset();
+    }
+}
+
+// A driver that raises while sending did not take the record either.
+TEST_F(HandOverTest, ARecordWhoseSendRaisedStaysInTheJournal)
+{
+    extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
+    ASSERT_TRUE(make());
+    ASSERT_TRUE(makePms());
+    const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("QOR1"));
+    bringAlive();
+    pmsLayers.driver->throwOnSend = true;
+    framing().Received(QStringLiteral("<CALL/>"));
+    loop.pump(200);
+    ASSERT_EQ(sentToPms(QStringLiteral("<CALL/>")), 1);
+    EXPECT_GT(QFileInfo(journal).size(), 0);
+
+    pmsLayers.driver->throwOnSend = false;
+    form->SetLinkAllow(LinkCommOff);
+    loop.pump(50);
+    form->SetLinkAllow(LinkCommOn);
+    bringAlive();
+    loop.pump(200);
+    EXPECT_EQ(sentToPms(QStringLiteral("<CALL/>")), 2);
+    EXPECT_EQ(QFileInfo(journal).size(), 0);
+}
+
+// A posting kept by the double-posting check whose copy did not reach the
+// PMS (its send failed, or the PMS link was down) comes back from the journal
+// as the same posting, not as a repetition: it goes on once, and a terminal
+// that repeats it meanwhile is still refused.
+TEST_F(HandOverTest, APostingPutBackFromTheJournalIsNotTakenForItsOwnRepetition)
+{
+    struct Case
+    {
+        const char *name;
+        qint32 bits;
+        bool pmsDown;
+    };
+    const QString posting = QStringLiteral("<PostSimple RoomNum=\"101\" TotalAmount=\"100\" PostType=\"1\"/>");
+    for (const Case &c : {Case{"its send failed", SendCommFailed, false}, Case{"the PMS link was down", 0, true}}) {
+        SCOPED_TRACE(c.name);
+        extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
+        ASSERT_TRUE(make(QStringLiteral("QOR1"), ObjectConf({{"CSB", "DoublePostingSize", "3"}})));
+        ASSERT_TRUE(makePms());
+        bringAlive();
+        pmsLayers.driver->resultBits = c.bits;
+        host.pmsLinkDown = c.pmsDown;
+        framing().Received(posting);
+        loop.pump(200);
+        pmsLayers.driver->resultBits = 0;
+        host.pmsLinkDown = false;
+        const qsizetype first = sentToPms(posting);
+        errors.clear();
+
+        form->SetLinkAllow(LinkCommOff);
+        loop.pump(50);
+        form->SetLinkAllow(LinkCommOn);
+        bringAlive();
+        loop.pump(200);
+        EXPECT_EQ(sentToPms(posting), first + 1);
+        for (const ErrorSeen &e : errors)
+            EXPECT_NE(e.number, Parse_DblPost) << e.descr.toStdString();
+
+        framing().Received(posting);
+        loop.pump(200);
+        EXPECT_EQ(sentToPms(posting), first + 1) << "a repetition by the terminal is refused";
+        host.pmsForm = nullptr;
+        pms.reset();
+        form.reset();
+    }
+}
