@@ -911,7 +911,7 @@ void MonClass::writePlainLogLine(const QString &line)
 
 void MonClass::AppendToBox(const QString &line)
 {
-    m_box.append(line + QStringLiteral("\r\n"));
+    m_box.appendLine(line);
     ShowMonState(MonStateBoxSize, double(m_box.length()));
 }
 
