@@ -49,9 +49,13 @@ struct Mirror
 {
     explicit Mirror(MonBox &box)
     {
-        QObject::connect(&box, &MonBox::appended, [this](const QString &added, const MonCharFormat &) { text += added; });
+        QObject::connect(&box, &MonBox::appended,
+                         [this](const QString &added, const MonCharFormat &) { text += added; });
         QObject::connect(&box, &MonBox::frontRemoved, [this](qsizetype count) { text.remove(0, count); });
-        QObject::connect(&box, &MonBox::reloaded, [this, &box] { text = box.text(); ++reloads; });
+        QObject::connect(&box, &MonBox::reloaded, [this, &box] {
+            text = box.text();
+            ++reloads;
+        });
     }
     QString text;
     int reloads = 0;
@@ -93,8 +97,7 @@ struct CutCase
 };
 
 class MonBoxCutTest : public ::testing::TestWithParam<CutCase>
-{
-};
+{};
 
 TEST_P(MonBoxCutTest, OldestCharactersGoFirst)
 {
@@ -200,8 +203,8 @@ TEST(MonBox, LoadMendsRunsThatDoNotCoverTheText)
     box.appendLine(QStringLiteral("gone"));
     // Runs past the text are cut to it; a run of nothing is dropped;
     // neighbours of one format become one run.
-    box.load(QStringLiteral("abc\r\ndef"), {MonRun{2, format(1)}, MonRun{0, format(2)}, MonRun{2, format(1)},
-                                            MonRun{50, format(2)}});
+    box.load(QStringLiteral("abc\r\ndef"),
+             {MonRun{2, format(1)}, MonRun{0, format(2)}, MonRun{2, format(1)}, MonRun{50, format(2)}});
     EXPECT_EQ(box.text(), QStringLiteral("abc\ndef"));
     EXPECT_EQ(mirror.text, box.text());
     ASSERT_EQ(box.runs().size(), 2);
