@@ -3,6 +3,12 @@
 // the insertion point, which new text takes. Line breaks are held as one
 // character each, so positions count as the box counts them. A view mirrors
 // the box through its signals and never changes it.
+//
+// The box holds its text as a ring of the texts appended to it (a line each,
+// as the monitor appends them), so that a line costs the same in a full box
+// as in an empty one: appending keeps the line as it is, and cutting the
+// oldest text drops whole entries from the ring's head and at most shortens
+// one. The whole text and its runs are put together only when read.
 #pragma once
 
 #include <QList>
@@ -41,10 +47,11 @@ class MonBox : public QObject
 public:
     explicit MonBox(QObject *parent = nullptr);
 
-    const QString &text() const { return m_text; }
+    // The whole text and its runs, valid until the box next changes.
+    const QString &text() const;
     // Characters in the box; the insertion point stands at the end.
-    qsizetype length() const { return m_text.size(); }
-    const QList<MonRun> &runs() const { return m_runs; }
+    qsizetype length() const { return m_length; }
+    const QList<MonRun> &runs() const;
     // The format of the character at the position (the insertion point's
     // format past the end).
     MonCharFormat formatAt(qsizetype position) const;
@@ -67,6 +74,8 @@ public:
     // Appends text in the insertion point's format; CR LF and a lone CR or
     // LF become one line break.
     void append(const QString &text);
+    // Appends the text and a line break: append(line + "\r\n").
+    void appendLine(const QString &line);
     // Removes the oldest characters.
     void removeFront(qsizetype count);
     // Replaces the whole content (a loaded log); runs that do not cover the
@@ -84,8 +93,31 @@ signals:
     void fontChanged();
 
 private:
-    QString m_text;
-    QList<MonRun> m_runs;
+    // One appended text in the format it took.
+    struct Entry
+    {
+        QString text;
+        MonCharFormat format;
+    };
+
+    void push(const QString &added);
+    void clearRing();
+    const Entry &entryAt(qsizetype index) const { return m_ring[(m_head + index) % m_ring.size()]; }
+    // The characters of the entry that are still in the box.
+    QStringView entryText(qsizetype index) const;
+
+    // Entries from the oldest (at m_head) on, m_count of them; the oldest
+    // has lost its first m_headCut characters to a cut.
+    QList<Entry> m_ring;
+    qsizetype m_head = 0;
+    qsizetype m_count = 0;
+    qsizetype m_headCut = 0;
+    qsizetype m_length = 0;
+    // The whole text and its runs, put together on demand.
+    mutable QString m_text;
+    mutable QList<MonRun> m_runs;
+    mutable bool m_textValid = true;
+    mutable bool m_runsValid = true;
     MonCharFormat m_insert;
     QString m_fontName = QStringLiteral("Arial Unicode MS");
     double m_fontSize = 8;

@@ -277,10 +277,15 @@ RaisedError fileError(const QString &what, const QString &name, const QString &r
 
 } // namespace
 
-MonClass::MonClass(QObject *parent) : QObject(parent) {}
+MonClass::MonClass(QObject *parent) : QObject(parent)
+{
+    m_plainLog.setWriteHandler([this](qsizetype written, qsizetype lost) { plainLogWritten(written, lost); });
+}
 
 MonClass::~MonClass()
 {
+    // The waiting lines are written, and a failure told, while the monitor
+    // is whole.
     m_plainLog.close();
 }
 
@@ -889,18 +894,26 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
 
 void MonClass::writePlainLogLine(const QString &line)
 {
-    if (m_plainLog.appendLine(line)) {
-        if (m_unwrittenLines > 0) {
-            const QString note = QStringLiteral("%1 line(s) could not be written to this log file before this one")
-                                     .arg(std::exchange(m_unwrittenLines, 0));
-            AppendToBox(note);
-            m_plainLog.appendLine(note);
-        }
-        return;
+    m_plainLog.appendLine(line);
+}
+
+void MonClass::plainLogWritten(qsizetype written, qsizetype lost)
+{
+    // The lines of a batch that went to the file come before those that
+    // did not.
+    if (written > 0 && m_unwrittenLines > 0) {
+        const QString note = QStringLiteral("%1 line(s) could not be written to this log file before this one")
+                                 .arg(std::exchange(m_unwrittenLines, 0));
+        AppendToBox(note);
+        m_plainLog.appendLine(note);
     }
+    if (lost == 0)
+        return;
     // Reported once per run of refused lines; the report's own line comes
     // back here and only counts.
-    if (m_unwrittenLines++ > 0)
+    const bool first = m_unwrittenLines == 0;
+    m_unwrittenLines += lost;
+    if (!first)
         return;
     const QString descr
         = QStringLiteral("Cannot write the log file \"%1\": %2").arg(m_plainLog.path(), m_plainLog.errorString());
@@ -911,7 +924,7 @@ void MonClass::writePlainLogLine(const QString &line)
 
 void MonClass::AppendToBox(const QString &line)
 {
-    m_box.append(line + QStringLiteral("\r\n"));
+    m_box.appendLine(line);
     ShowMonState(MonStateBoxSize, double(m_box.length()));
 }
 

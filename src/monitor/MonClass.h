@@ -2,8 +2,8 @@
 // everything the object does, filtered by the detail level, the state panels
 // of its transport, link and reference counters and of the monitor itself,
 // the standby levels of a minimised window, and the object's log file, rich
-// text saved from the box or plain text appended line by line, with its name
-// template, rotation and automatic saving. It holds no window: a view
+// text saved from the box or plain text appended in short batches, with its
+// name template, rotation and automatic saving. It holds no window: a view
 // attaches to its box and status bar and mirrors them.
 #pragma once
 
@@ -114,11 +114,13 @@ public:
     static qint32 CutMargin(qint32 boxLimit);
 
     // Told once when the plain-text log stops taking lines (a full disk),
-    // with the reason; lines go on into the box meanwhile.
+    // with the reason, as the batch that holds the first refused line is
+    // written; lines go on into the box meanwhile.
     void setLogFailureHandler(std::function<void(const QString &)> handler) { m_onLogFailure = std::move(handler); }
 
 private:
     void writePlainLogLine(const QString &line);
+    void plainLogWritten(qsizetype written, qsizetype lost);
     void WriteMonLine(qint32 messType, const Variant &value);
     void AppendToBox(const QString &line);
     void ShowCommState(qint32 value);

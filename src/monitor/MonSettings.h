@@ -1,8 +1,9 @@
 // The configuration items that a monitor works from: the items of the
 // object's monitor node with their declared defaults, and the few items of
 // other nodes that it needs. ReadMonSettings fills them from the
-// configuration store; the monitor takes the items of its initialisation once
-// and the per-line items again for every line.
+// configuration store; the monitor takes the items of its initialisation once,
+// and the per-line items again only when the configuration or the object's
+// collection has changed since it last read them.
 #pragma once
 
 #include <QString>
@@ -23,7 +24,8 @@ struct MonSettings
     // Empty when the node has none: no automatic saving.
     QString savPeriod = QStringLiteral("60");
 
-    // Monitor node, read for every line.
+    // Monitor node, read again when the configuration or the collection
+    // changes.
     QString monDetail = QStringLiteral("3");
     QString monDateFormat = QStringLiteral("mm.dd");
     QString monTimeFormat = QStringLiteral("hh:nn:ss");

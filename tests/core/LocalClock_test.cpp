@@ -2,36 +2,15 @@
 // minute, must match Qt's own conversion, also across a daylight-saving
 // change and before 1970.
 #include "core/LocalClock.h"
+#include "support/ZoneScope.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
-#include <ctime>
 
 using namespace qor;
+using qortest::ZoneScope;
 
 namespace {
-
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const char *zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
 
 void expectSameAsQt(LocalClock &clock, qint64 ms)
 {

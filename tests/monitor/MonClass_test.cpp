@@ -588,8 +588,12 @@ TEST_F(MonTest, ALogThatStopsTakingLinesIsReportedOnceAndTheBoxGoesOn)
     QStringList reports;
     mon.setLogFailureHandler([&](const QString &descr) { reports << descr; });
     init();
-    for (int i = 0; i < 3; ++i)
+    // Refused in the first batch, and again in the next.
+    mon.Display(MonRecSend, QStringLiteral("record 0"));
+    writeWaitingLines();
+    for (int i = 1; i < 3; ++i)
         mon.Display(MonRecSend, QStringLiteral("record %1").arg(i));
+    writeWaitingLines();
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Cannot write the log file \""))) << reports[0].toStdString();
     EXPECT_TRUE(mon.box()->text().contains(reports[0]));

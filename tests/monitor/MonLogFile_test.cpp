@@ -339,23 +339,41 @@ TEST_F(MonTest, PlainTextLogAppendsEveryShownLine)
     init();
     mon.Display(MonRecSend, QStringLiteral("caf\u00E9"));
     mon.Display(MonMessLvl4, QStringLiteral("not shown at level 3"));
+    writeWaitingLines();
     const QByteArray log = readFile(QStringLiteral("SIM_QOR1.TXT"));
     EXPECT_TRUE(log.endsWith("[03.05/10:00:00] -> caf\xE9\r\n"));
     EXPECT_FALSE(log.contains("not shown"));
+}
+
+// Lines still waiting for the log's timer are written when the monitor
+// goes, closed or not.
+TEST_F(MonTest, PlainTextLinesWaitingWhenTheMonitorGoesAreWritten)
+{
+    settings = plainText(-1);
+    {
+        MonClass other;
+        ASSERT_TRUE(other.Init(col, settings));
+        other.Display(MonRecSend, QStringLiteral("last words"));
+        EXPECT_FALSE(readFile(QStringLiteral("SIM_QOR1.TXT")).contains("last words"));
+    }
+    EXPECT_TRUE(readFile(QStringLiteral("SIM_QOR1.TXT")).endsWith("-> last words\r\n"));
 }
 
 TEST_F(MonTest, PlainTextLogRotatedAtTheNextAutomaticSave)
 {
     settings = plainText(50000);
     init();
+    writeWaitingLines();
     writeFile(QStringLiteral("SIM_QOR1_05.TXT"), "archive of an earlier month");
     writeFile(QStringLiteral("SIM_QOR1.TXT"), QByteArray(50001, 'a'));
     mon.WriteLog(QString(), QStringLiteral("AutoSaveLog"));
     EXPECT_EQ(readFile(QStringLiteral("SIM_QOR1_05.TXT")), QByteArray(50001, 'a'));
     // The current file starts anew with the closing line.
+    writeWaitingLines();
     const QByteArray current = readFile(QStringLiteral("SIM_QOR1.TXT"));
     EXPECT_TRUE(current.startsWith("[03.05/10:00:00] <MessLvl2> AutoSaveLog(0.00s)  ---"));
     mon.Display(MonRecSend, QStringLiteral("after"));
+    writeWaitingLines();
     EXPECT_TRUE(readFile(QStringLiteral("SIM_QOR1.TXT")).endsWith("-> after\r\n"));
 }
 
@@ -363,6 +381,7 @@ TEST_F(MonTest, PlainTextLogNotRotatedWhileWithinItsLength)
 {
     settings = plainText(50000);
     init();
+    writeWaitingLines();
     writeFile(QStringLiteral("SIM_QOR1.TXT"), QByteArray(50000, 'a'));
     mon.WriteLog(QString(), QStringLiteral("AutoSaveLog"));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("SIM_QOR1_05.TXT")));
@@ -401,6 +420,7 @@ TEST_F(MonTest, PlainTextSaveAsCopiesTheCurrentLog)
     EXPECT_FALSE(readFile(QStringLiteral("copy.TXT")).contains("old copy"));
     // Lines keep going to the current log.
     mon.Display(MonRecSend, QStringLiteral("later"));
+    writeWaitingLines();
     EXPECT_TRUE(readFile(QStringLiteral("SIM_QOR1.TXT")).endsWith("-> later\r\n"));
 }
 
@@ -410,6 +430,7 @@ TEST_F(MonTest, PlainTextLogFolderCreated)
     settings.logFileName = QStringLiteral(".\\<QOR_FktLogo>.LOG\\<FktLogo>_<ObjName>.TXT");
     init();
     mon.Display(MonRecSend, QStringLiteral("in the folder"));
+    writeWaitingLines();
     EXPECT_TRUE(readFile(QStringLiteral("SIM.LOG/SIM_QOR1.TXT")).contains("in the folder"));
 }
 

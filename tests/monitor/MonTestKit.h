@@ -47,6 +47,9 @@ protected:
     }
 
     void init() { ASSERT_TRUE(mon.Init(col, settings)); }
+    // Lets the plain-text log's waiting lines go to the file, as the
+    // monitor's write timer does.
+    void writeWaitingLines() { loop.advance(qor::PlainLogFile::kWriteDelayMs); }
 
     // The lines of the box, without the empty text after the last break.
     QStringList boxLines() const

@@ -1,0 +1,218 @@
+// The monitor box against a plain model of it (one string and its merged
+// runs): whatever is appended, cut and loaded, the box reads the same, and a
+// view that follows only its signals holds the same text.
+#include "monitor/MonBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+using namespace qor;
+
+namespace {
+
+// The box as one string with the runs merged wherever two neighbours share
+// a format.
+struct BoxModel
+{
+    QString text;
+    QList<MonRun> runs;
+
+    void append(const QString &added, const MonCharFormat &format)
+    {
+        if (added.isEmpty())
+            return;
+        text += added;
+        if (!runs.isEmpty() && runs.last().format == format)
+            runs.last().length += added.size();
+        else
+            runs.append(MonRun{added.size(), format});
+    }
+    void removeFront(qsizetype count)
+    {
+        count = qBound<qsizetype>(0, count, text.size());
+        text.remove(0, count);
+        while (count > 0) {
+            if (runs.first().length <= count) {
+                count -= runs.first().length;
+                runs.removeFirst();
+            } else {
+                runs.first().length -= count;
+                count = 0;
+            }
+        }
+    }
+};
+
+// What a window holds when it follows the box's signals only.
+struct Mirror
+{
+    explicit Mirror(MonBox &box)
+    {
+        QObject::connect(&box, &MonBox::appended,
+                         [this](const QString &added, const MonCharFormat &) { text += added; });
+        QObject::connect(&box, &MonBox::frontRemoved, [this](qsizetype count) { text.remove(0, count); });
+        QObject::connect(&box, &MonBox::reloaded, [this, &box] {
+            text = box.text();
+            ++reloads;
+        });
+    }
+    QString text;
+    int reloads = 0;
+};
+
+MonCharFormat format(int n)
+{
+    MonCharFormat f;
+    f.color = MonColor{quint8(n * 80), 0, 0};
+    f.bold = n % 2;
+    f.fontName = n == 3 ? QStringLiteral("Terminal") : QStringLiteral("Arial Unicode MS");
+    return f;
+}
+
+void expectSame(const MonBox &box, const BoxModel &model, const Mirror &mirror, const std::string &step)
+{
+    ASSERT_EQ(box.length(), model.text.size()) << step;
+    ASSERT_EQ(box.text(), model.text) << step;
+    ASSERT_EQ(mirror.text, model.text) << step;
+    ASSERT_EQ(box.runs().size(), model.runs.size()) << step;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < model.runs.size(); ++i) {
+        ASSERT_EQ(box.runs()[i].length, model.runs[i].length) << step << " run " << i;
+        ASSERT_EQ(box.runs()[i].format, model.runs[i].format) << step << " run " << i;
+        // The first and the last character of every run.
+        ASSERT_EQ(box.formatAt(start), model.runs[i].format) << step << " run " << i;
+        start += model.runs[i].length;
+        ASSERT_EQ(box.formatAt(start - 1), model.runs[i].format) << step << " run " << i;
+    }
+    ASSERT_EQ(box.formatAt(start), box.insertFormat()) << step;
+}
+
+struct CutCase
+{
+    const char *name;
+    QStringList lines; // appended in turn, each in the next of three formats
+    qsizetype cut;
+    const char *left;
+};
+
+class MonBoxCutTest : public ::testing::TestWithParam<CutCase>
+{};
+
+TEST_P(MonBoxCutTest, OldestCharactersGoFirst)
+{
+    const CutCase &c = GetParam();
+    MonBox box;
+    BoxModel model;
+    Mirror mirror(box);
+    int n = 0;
+    for (const QString &line : c.lines) {
+        box.setInsertColor(format(n % 3).color);
+        box.setInsertBold(format(n % 3).bold);
+        model.append(MonBoxLineBreaks(line), box.insertFormat());
+        box.append(line);
+        ++n;
+    }
+    box.removeFront(c.cut);
+    model.removeFront(c.cut);
+    EXPECT_EQ(box.text(), QString::fromUtf8(c.left));
+    expectSame(box, model, mirror, c.name);
+    // The box goes on after the cut.
+    box.appendLine(QStringLiteral("next"));
+    model.append(QStringLiteral("next\n"), box.insertFormat());
+    expectSame(box, model, mirror, std::string(c.name) + " then a line");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MonBoxCutTest,
+    ::testing::Values(CutCase{"within the oldest line", {"one\r\n", "two\r\n"}, 2, "e\ntwo\n"},
+                      CutCase{"the oldest line exactly", {"one\r\n", "two\r\n"}, 4, "two\n"},
+                      CutCase{"into the second line", {"one\r\n", "two\r\n", "six\r\n"}, 6, "o\nsix\n"},
+                      CutCase{"everything", {"one\r\n", "two\r\n"}, 8, ""},
+                      CutCase{"more than there is", {"one\r\n", "two\r\n"}, 100, ""},
+                      CutCase{"nothing", {"one\r\n"}, 0, "one\n"},
+                      CutCase{"a negative count", {"one\r\n"}, -3, "one\n"},
+                      CutCase{"breaks of every form count once", {"a\rb\nc\r\n", "d\r\n"}, 4, "c\nd\n"},
+                      CutCase{"an empty box", {}, 5, ""}),
+    [](const auto &info) {
+        QString name = QString::fromUtf8(info.param.name);
+        name.replace(u' ', u'_');
+        return name.toStdString();
+    });
+
+// Lines appended and cut as a monitor does, far past the ring's first
+// size and around it many times, with cuts that end inside a line and
+// loads in between: after every step the box reads as the model.
+TEST(MonBox, ReadsAsOneStringThroughGrowthWrapsCutsAndLoads)
+{
+    MonBox box;
+    BoxModel model;
+    Mirror mirror(box);
+    QRandomGenerator random(20261219);
+    for (int step = 0; step < 3000; ++step) {
+        const int what = random.bounded(100);
+        if (what < 70) {
+            const int f = random.bounded(4);
+            box.setInsertColor(format(f).color);
+            box.setInsertBold(format(f).bold);
+            box.setInsertFont(format(f).fontName, 8);
+            const QString line = QStringLiteral("line %1 ").arg(step) + QString(random.bounded(40), u'x');
+            model.append(line + u'\n', box.insertFormat());
+            if (what < 35)
+                box.appendLine(line);
+            else
+                box.append(line + QStringLiteral("\r\n"));
+        } else if (what < 95) {
+            // Cut to a bound with a margin, as the monitor does.
+            const qsizetype limit = 2000;
+            if (box.length() > limit) {
+                const qsizetype count = box.length() - limit + random.bounded(300);
+                box.removeFront(count);
+                model.removeFront(count);
+            }
+        } else if (what < 97) {
+            // A loaded log: the current text and runs again, one run
+            // short so that the rest takes the insertion format.
+            QList<MonRun> runs = model.runs;
+            if (!runs.isEmpty())
+                runs.removeLast();
+            const QString text = model.text;
+            BoxModel loaded;
+            qsizetype at = 0;
+            for (const MonRun &run : runs) {
+                loaded.append(text.mid(at, run.length), run.format);
+                at += run.length;
+            }
+            loaded.append(text.mid(at), box.insertFormat());
+            box.load(text, runs);
+            model = loaded;
+        } else {
+            const qsizetype count = random.bounded(int(box.length()) + 1);
+            box.removeFront(count);
+            model.removeFront(count);
+        }
+        expectSame(box, model, mirror, "step " + std::to_string(step));
+    }
+    EXPECT_GT(mirror.reloads, 0);
+}
+
+TEST(MonBox, LoadMendsRunsThatDoNotCoverTheText)
+{
+    MonBox box;
+    Mirror mirror(box);
+    box.appendLine(QStringLiteral("gone"));
+    // Runs past the text are cut to it; a run of nothing is dropped;
+    // neighbours of one format become one run.
+    box.load(QStringLiteral("abc\r\ndef"),
+             {MonRun{2, format(1)}, MonRun{0, format(2)}, MonRun{2, format(1)}, MonRun{50, format(2)}});
+    EXPECT_EQ(box.text(), QStringLiteral("abc\ndef"));
+    EXPECT_EQ(mirror.text, box.text());
+    ASSERT_EQ(box.runs().size(), 2);
+    EXPECT_EQ(box.runs()[0].length, 4);
+    EXPECT_EQ(box.runs()[0].format, format(1));
+    EXPECT_EQ(box.runs()[1].length, 3);
+    EXPECT_EQ(box.runs()[1].format, format(2));
+    EXPECT_EQ(box.plainText(), QStringLiteral("abc\r\ndef"));
+}
+
+} // namespace
