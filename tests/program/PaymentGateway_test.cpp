@@ -5,6 +5,7 @@
 // alone. The card number is in clear nowhere in the program's output or in
 // the logs beside its configuration.
 #include "program/ProgramTestKit.h"
+#include "support/TestPorts.h"
 
 #include "core/CryptKeys.h"
 #include "core/CryptMethods.h"
@@ -78,9 +79,7 @@ QString AttrOf(const QString &xml, const QString &name)
 
 quint16 FreePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return ClaimPort();
 }
 
 // A point-of-sale workstation: records framed STX ... ETX on its own

@@ -2,6 +2,7 @@
 // comes alive and ends, on both database backends.
 #include "CommDbsRig.h"
 #include "ScriptedMsqServer.h"
+#include "support/TestPorts.h"
 
 #include "actions/BuiltInSchemas.h"
 #include "core/ControlHost.h"
@@ -184,10 +185,7 @@ protected:
 
 TEST_P(ParseSvrChannelTest, ATcpPortGivesTheTcpChannelWhichTakesOverTheStoredRequests)
 {
-    const quint16 port = [] {
-        QTcpServer probe;
-        return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : quint16(0);
-    }();
+    const quint16 port = qortest::ClaimPort();
     ASSERT_NE(port, 0);
     comeAlive(QString::number(port));
     ASSERT_NE(qobject_cast<CommTcpSvrClass *>(driver.msqServer()), nullptr);

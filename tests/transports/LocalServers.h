@@ -4,6 +4,8 @@
 // no Python with the module is installed.
 #pragma once
 
+#include "support/TestPorts.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -26,11 +28,10 @@ inline QString PythonWithModule(const QString &module)
     return QString();
 }
 
+// A port no other test process holds; see ClaimPort.
 inline quint16 FreeLoopbackPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return qortest::ClaimPort();
 }
 
 // Runs the Qt event loop until done() holds or ms real milliseconds passed.

@@ -2,6 +2,7 @@
 // event loop. Waits are bounded; nothing here depends on how long a step
 // takes.
 #include "TransportTestKit.h"
+#include "support/TestPorts.h"
 
 #include "core/CodePage.h"
 #include "core/EventLoop.h"
@@ -153,12 +154,9 @@ TEST_F(LoopbackTest, AReleasedServerFreesItsPortForTheNextObjectAtOnce)
 
 TEST_F(LoopbackTest, ClientKeepsTryingAPortWhereNobodyListens)
 {
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
+    // Claimed, so that no other test listens on it meanwhile.
+    const quint16 port = qortest::ClaimPort();
+    ASSERT_NE(port, 0);
     ObjPropertyCol col;
     ControlHost host;
     object(col, host, QStringLiteral("QOR1"));
