@@ -961,18 +961,22 @@ void DbsConfModel::CheckLinkSchemas(qint64 icfgId, const QString &fktLogo)
         run(QStringLiteral("SELECT ICFG_TYPE FROM ICFG WHERE ICFG_ID=:IcfgId"), id, type);
         msCurFamily = type.rows.isEmpty() ? QString() : type.rows[0].value(0).toString();
         const bool pmsLink = fktLogo.startsWith(QStringLiteral("KOVA")) || fktLogo.startsWith(QStringLiteral("XML"));
-        if (pmsLink) {
-            // A PMS link type without its own description: the full set.
-            UserPrompt::current().messageBox(
-                note + QStringLiteral(".") + crlf
-                    + QStringLiteral("QOR5 can not create an optimized configuration setup for ") + q + fktLogo + q
-                    + QStringLiteral(" without a valid schema definition.") + crlf
-                    + QStringLiteral("Please use the same FktLogo in ConfigXml and ICFG-Setup.") + crlf
-                    + QStringLiteral("Currently the default (full)ServSchema definition will be used."),
-                BoxOk | BoxWarning, QStringLiteral("Qor5"));
-            SetStdSchemaCache(moXmlOut, moXmlIn);
-        } else {
-            if (confFktLogo != fktLogo)
+        // A driver of the type gives its schemas. The editor has no running
+        // driver of its own, so a driver object of the type stands in for the
+        // configured one.
+        std::unique_ptr<ParseMainClass> driver;
+        const auto makeDriver = [&] {
+            try {
+                ObjPropertyCol col;
+                SetColItem(col, Variant(fktLogo), QStringLiteral("FktLogo"));
+                QString errDesc;
+                DefParseObject(driver, col, nullptr, errDesc, false);
+            } catch (const RaisedError &error) {
+                warn(QStringLiteral("No schemas of the type ") + fktLogo + QStringLiteral(": ") + error.description());
+            }
+        };
+        if (confFktLogo != fktLogo) {
+            if (!pmsLink) {
                 UserPrompt::current().messageBox(
                     note + crlf + QStringLiteral("and with the selected FktLogo in ConfigXml/FktLogo=") + q
                         + confFktLogo + q + crlf + QStringLiteral("Please change the ICFG_FKT_LOGO-->") + q
@@ -980,25 +984,50 @@ void DbsConfModel::CheckLinkSchemas(qint64 icfgId, const QString &fktLogo)
                         + QStringLiteral("Currently the default Schema definition for FktLogo=") + q + fktLogo + q
                         + QStringLiteral(" will be used."),
                     BoxOk | BoxWarning, QStringLiteral("Qor5"));
-            else
-                UserPrompt::current().messageBox(
-                    note + QStringLiteral(".") + crlf
-                        + QStringLiteral("QOR5 will create a valid default configuration setup based on the selected "
-                                         "ICFG_FKT_LOGO=")
-                        + q + fktLogo + q + QStringLiteral("."),
-                    BoxOk | BoxInformation, QStringLiteral("Qor5"));
-            // A driver of the type gives its schemas.
-            try {
-                ObjPropertyCol col;
-                SetColItem(col, Variant(fktLogo), QStringLiteral("FktLogo"));
-                std::unique_ptr<ParseMainClass> driver;
-                QString errDesc;
-                DefParseObject(driver, col, nullptr, errDesc, false);
-                if (driver)
-                    driver->SetSchemaCache(&moXmlOut, &moXmlIn);
-            } catch (const RaisedError &error) {
-                warn(QStringLiteral("No schemas of the type ") + fktLogo + QStringLiteral(": ") + error.description());
+                makeDriver();
             }
+        } else {
+            UserPrompt::current().messageBox(
+                note + QStringLiteral(".") + crlf
+                    + QStringLiteral("QOR5 will create a valid default configuration setup based on the selected "
+                                     "ICFG_FKT_LOGO=")
+                    + q + fktLogo + q + QStringLiteral("."),
+                BoxOk | BoxInformation, QStringLiteral("Qor5"));
+            makeDriver();
+        }
+        if (pmsLink) {
+            // A PMS link type has schemas only when its parser reads them
+            // inline from the object's own schema definition; otherwise the
+            // full built-in set serves.
+            const QString objectName = QStringLiteral("QOR") + QString::number(object);
+            QString inLine;
+            bool defined = false;
+            try {
+                inLine = ReadConf(GetParsePath(objectName), QStringLiteral("InLineSchema"), true);
+                defined = ConfExist(GetObjPath(objectName) + QStringLiteral("/XmlSchemaDef/Schema"),
+                                    QStringLiteral("name"));
+            } catch (const RaisedError &) {
+                defined = false;
+            }
+            if (inLine == QStringLiteral("Y") && driver && defined) {
+                driver->SetSchemaCache(&moXmlOut, &moXmlIn);
+            } else {
+                const QString head = note + QStringLiteral(".") + crlf
+                                     + QStringLiteral("QOR5 can not create an optimized configuration setup for ") + q
+                                     + fktLogo + q + QStringLiteral(" without a valid schema definition.") + crlf;
+                const QString hint
+                    = inLine == QStringLiteral("Y")
+                          ? QStringLiteral("Please use the same FktLogo in ConfigXml and ICFG-Setup.")
+                          : QStringLiteral("Using the option ") + q + QStringLiteral("Application Layer/") + confFktLogo
+                                + QStringLiteral("/GetInLineSchema") + q + QStringLiteral(" in QOR")
+                                + QString::number(object) + QStringLiteral(" parser configuration could help.");
+                UserPrompt::current().messageBox(
+                    head + hint + crlf + QStringLiteral("Currently the default (full)ServSchema definition will be used."),
+                    BoxOk | BoxWarning, QStringLiteral("Qor5"));
+                SetStdSchemaCache(moXmlOut, moXmlIn);
+            }
+        } else if (driver) {
+            driver->SetSchemaCache(&moXmlOut, &moXmlIn);
         }
     }
 

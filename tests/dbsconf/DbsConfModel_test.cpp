@@ -647,6 +647,16 @@ TEST_P(DbsConfSchemaTest, CallChargesAndNoLinkDescription)
     EXPECT_TRUE(prompt.shown.first().contains(
         QStringLiteral("Currently the default (full)ServSchema definition will be used.")));
     EXPECT_GT(model.xmlIn().SchemaItemNum(), 10);
+    // Without inline schemas in its parser the hint names the option that
+    // would give them, for the configured type and object.
+    int object = 0;
+    const QString configured = DbsConfModel::NextConfFktLogo(object);
+    EXPECT_TRUE(prompt.shown.first().contains(QStringLiteral("Using the option \"Application Layer/") + configured
+                                              + QStringLiteral("/GetInLineSchema\" in QOR") + QString::number(object)
+                                              + QStringLiteral(" parser configuration could help.\r\n")))
+        << prompt.shown.first().toStdString();
+    EXPECT_FALSE(prompt.shown.first().contains(QStringLiteral("Please use the same FktLogo")));
+    EXPECT_EQ(prompt.shown.size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbsConfSchemaTest, BothBackends(), BackendNamer());
