@@ -1741,6 +1741,107 @@ const IdrfRow KovaTacRows[]
        {"Y6_QOR_PROFILESEARCH", "DefRef10=GuestEmail",
         "GUEST_EMAIL DefRef10 WHERE GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"}};
 
+// The VXCPOS point-of-sale link reads its posting-list items from these.
+const IdrfRow VxcposRows[] = {
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.GuestFormattedname", "LASTNAME GuestFormattedname"},
+    {"Y6_QOR_RESERVATIONSEARCH", "Do not touch this record", "MESSAGES||'|'||'1' PostListItem_DefRef1"},
+    {"Y6_QOR_RESERVATIONSEARCH", "Do not touch this record",
+     "LASTNAME||', '||FIRSTNAME||' '||TITLE PostListItem_DefRef2"},
+    {"Y6_QOR_RESERVATIONSEARCH", "Do not touch this record", "ARRIVALDATE||' / '||DEPARTUREDATE PostListItem_DefRef3"},
+    {"Y6_QOR_RESERVATIONSEARCH", "Do not touch this record", "PAYMETHOD PostListItem_DefRef4"},
+    {"Y6_QOR_RESERVATIONSEARCH", "Do not touch this record(Discount)",
+     "REPLACE(REPLACE (Y6_Fnc_Xpda_Rep_Infos(Y6_QOR_RESERVATIONSEARCH.RESERVATIONNUMBER,19,1,1), ' '), ',', ',') "
+     "PostListItem_DefRef35"},
+    {"Y6_QOR_RESERVATIONSEARCH", "Do not touch this record", "ADULTS PostListItem_DefRef36"},
+    {"Y6_QOR_RESERVATIONSEARCH", "Do not touch this record", "KIDS PostListItem_DefRef37"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef5", "LASTNAME||', '||FIRSTNAME||' '||TITLE PostListItem_DefRef5"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef6", "ARRIVALDATE PostListItem_DefRef6"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef7", "DEPARTUREDATE PostListItem_DefRef7"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef8", "PAYMETHOD PostListItem_DefRef8"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef9", "REMARK1 PostListItem_DefRef9"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef10",
+     "LASTNAME||', '||FIRSTNAME||' '||TITLE PostListItem_DefRef10"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef15", "REMARK2 PostListItem_DefRef15"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef16", "ADULTS||' / '||KIDS PostListItem_DefRef16"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef17", "GROUPNAME PostListItem_DefRef17"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef18", "RATECODE PostListItem_DefRef18"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef19", "MESSAGES PostListItem_DefRef19"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef23", "LANGUAGE PostListItem_DefRef23"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef24", "VIP PostListItem_DefRef24"},
+    {"Y6_QOR_PROFILESEARCH", "PostListItem.DefRef11",
+     "GUEST_ADDRESS1 PostListItem_DefRef11 WHERE "
+     "Y6_QOR_PROFILESEARCH.GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+    {"Y6_QOR_PROFILESEARCH", "PostListItem.DefRef12",
+     "GUEST_ADDRESS2 PostListItem_DefRef12 WHERE "
+     "Y6_QOR_PROFILESEARCH.GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+    {"Y6_QOR_PROFILESEARCH", "PostListItem.DefRef13",
+     "GUEST_ZIP||' / '||GUEST_CITY PostListItem_DefRef13 WHERE "
+     "Y6_QOR_PROFILESEARCH.GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+    {"Y6_QOR_PROFILESEARCH", "PostListItem.DefRef14",
+     "GUEST_STATE PostListItem_DefRef14 WHERE Y6_QOR_PROFILESEARCH.GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+    {"Y6_QOR_PROFILESEARCH", "PostListItem.DefRef20",
+     "GUEST_COUNTRY PostListItem_DefRef20 WHERE "
+     "Y6_QOR_PROFILESEARCH.GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+    {"Y6_QOR_PROFILESEARCH", "PostListItem.DefRef21",
+     "GUEST_PHONE PostListItem_DefRef21 WHERE Y6_QOR_PROFILESEARCH.GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+    {"Y6_QOR_PROFILESEARCH", "PostListItem.DefRef22",
+     "GUEST_EMAIL PostListItem_DefRef22 WHERE "
+     "Y6_QOR_PROFILESEARCH.GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"}};
+
+// The answer texts of the VXCPOS link: action, request type (0 for none),
+// answer status and description, the same in every language.
+const struct
+{
+    const char *action;
+    int request;
+    const char *status;
+    const char *desc;
+} VxcposErrors[] = {{"PostAnswer", 1, "IA", "PA/IA/ReqType=PayMeth"},
+                    {"PostAnswer", 1, "NF", "PA/NF/ReqType=PayMeth"},
+                    {"PostAnswer", 2, "NG", "PA/NG/ReqType=Track2"},
+                    {"PostAnswer", 4, "NG", "PA/NG/ReqType=RoomNum"},
+                    {"PostAnswer", 8, "NG", "PA/NG/ReqType=GuestName"},
+                    {"PostAnswer", 0, "FX", "PA/FX/ReqType=NULL(default)"},
+                    {"PostAnswer", 0, "CO", "PA/CO/ReqType=NULL(default)"},
+                    {"PostAnswer", 1025, "CO", "PA/CO/ReqType=Voucher(keep CT)"},
+                    {"PostAnswer", 1025, "NG", "PA/NG/ReqType=Voucher"},
+                    {"PostAnswer", 1025, "OK", "PA/OK/ReqType=Voucher"},
+                    {"PostAnswer", 0, "NG", "PA/NG/ReqType=NULL(default)"},
+                    {"PostAnswer", 0, "NP", "PA/NP/ReqType=NULL(default)"},
+                    {"LocatorRetrieve", 0, "NM", "LP/NM/ReqType=NULL(default)"}};
+
+// Their text definitions, one line a language in the order of the sets.
+const char *const VxcposTexts[7][13]
+    = {{"\"Acc. for TM=\"PaymentMethod\" not found\"", "\"Cash & CredCard disabl.\"", "\"Card unknown\"",
+        "PostInformation\" Vacant/Inv\"", "PostInformation\" not found\"", "\"Posting refused\"", "\"No Credit\"",
+        "\"\"", "\"Voucher='\"PostInformation\"' not found\"", "\"Balance=\"Substr(ClearText,16)",
+        "\"Guest not found\"", "\"No Credit\"", "\"Locator not found\""},
+       {"\"Konto fuer TM=\"PaymentMethod\" unbekannt\"", "\"Bar & KredKart n. aktiv\"", "\"Karte unbekannt\"",
+        "PostInformation\" ungueltig\"", "PostInformation\" unbekannt\"", "\"Buchg. abgelehnt\"", "\"Kein Kredit\"",
+        "\"\"", "\"Voucher='\"PostInformation\"' nicht gefunden\"", "\"Balance=\"Substr(ClearText,16)",
+        "\"Gast unbekannt\"", "\"Kein Kredit\"", "\"Locator nicht gefunden\""},
+       {"\"TM=\"PaymentMethod\" non config.\"", "\"Cash/CC disabilit.\"", "\"Carta sconosciuta\"",
+        "PostInformation\" Libera/Invalida\"", "PostInformation\" non trovato\"", "\"Addebito rifiutato\"",
+        "\"Credito esaurito\"", "\"\"", "\"Voucher='\"PostInformation\"' non trovato\"",
+        "\"Balance=\"Substr(ClearText,16)", "\"Cliente non trovato\"", "\"Rifiutato (No Post)\"",
+        "\"Locator non trovato\""},
+       {"\"PI de TM=\"PaymentMethod\" no config\"", "\"Efect/Tarj. deshab\"", "\"Tarjeta desconocida\"",
+        "PostInformation\" Vacia/Invalida\"", "PostInformation\" no encontrada\"", "\"Cargo rechazado\"",
+        "\"No tiene Credito\"", "\"\"", "\"Voucher='\"PostInformation\"' no alojado\"",
+        "\"Balance=\"Substr(ClearText,16)", "\"Cliente no alojado\"", "\"No tiene Credito\"", "\"No hay Localizador\""},
+       {"\"Compte Paiement=\"PaymentMethod\" non trouve\"", "\"Especes/CC non actif\"", "\"Carte Inconnue\"",
+        "PostInformation\" Libre/Invalide\"", "PostInformation\" non trouve\"", "\"Transfert refuse\"",
+        "\"Pas de credit\"", "\"\"", "\"Voucher='\"PostInformation\"' non trouve\"", "\"Balance=\"Substr(ClearText,16)",
+        "\"Client non trouve\"", "\"Pas de credit\"", "\"Pas de localisateur\""},
+       {"\"TM=\"PaymentMethod\" Pagamento desconhe\"", "\"Pagamento desabili\"", "\"Cartao desconhecido\"",
+        "PostInformation\" livre\"", "PostInformation\" desconhecido\"", "\"Debito recusado\"", "\"Sem credito\"",
+        "\"\"", "\"Voucher='\"PostInformation\"' desconheci\"", "\"Balance=\"Substr(ClearText,16)",
+        "\"Cliente desconheci\"", "\"Sem credito\"", "\"Localizador desconhe\""},
+       {"\"PM voor TM=\"PaymentMethod\" niet gevonden\"", "\"Kontant & Creditcard uitgeschakeld\"",
+        "\"Kaart onbekend\"", "PostInformation\" Vrij/Ongeldig\"", "PostInformation\" niet gevonden\"",
+        "\"Boeking geweigerd\"", "\"Geen kredit\"", "\"\"", "\"Voucher='\"PostInformation\"' niet gevonden\"",
+        "\"Balance=\"Substr(ClearText,16)", "\"Gast niet gevonden\"", "\"Geen kredit\"", "\"Lokatie niet gevonden\""}};
+
 // The answer-text language of a language set.
 int setLanguage(int set)
 {
@@ -1762,7 +1863,7 @@ QList<DbsConfModel::DefaultStatement> DbsConfModel::defaultSet(const QString &ta
             {QStringLiteral("INSERT INTO ICFG (ICFG_ID, ICFG_FKT_LOGO, ICFG_LONGDESC, ICFG_ACTIVE, ICFG_TYPE,"
                             " ICFG_HOTEL_ID, ICFG_ZCAS_ID, ICFG_ZDCO_ID, ICFG_CMD_NA, ICFG_CMD_CHK, ICFG_CMD_WAK,"
                             " ICFG_CMD_RM, ICFG_CMD_MSG, ICFG_CMD_BIL, ICFG_ZERO_CRGE) VALUES (:IcfgId, :FktLogo,"
-                            " :LongDesc, 1, 'VI', '1', 0, 0, 1, 5, 0, 1, 3, 1, 0)"),
+                            " :LongDesc, 1, 'VI', 1, 0, 0, 1, 5, 0, 1, 3, 1, 0)"),
              {{QStringLiteral("IcfgId"), id},
               {QStringLiteral("FktLogo"), Variant(NextConfFktLogo(object))},
               {QStringLiteral("LongDesc"), Variant(desc)}}});
@@ -1788,6 +1889,9 @@ QList<DbsConfModel::DefaultStatement> DbsConfModel::defaultSet(const QString &ta
         } else if (f == QStringLiteral("KOVA_TAC")) {
             rows = KovaTacRows;
             count = std::size(KovaTacRows);
+        } else if (IsVxcposType(f)) {
+            rows = VxcposRows;
+            count = std::size(VxcposRows);
         }
         for (size_t i = 0; i < count; ++i) {
             QString condition = QLatin1String(rows[i].condition);
@@ -1798,6 +1902,23 @@ QList<DbsConfModel::DefaultStatement> DbsConfModel::defaultSet(const QString &ta
                           {QStringLiteral("View"), Variant(QLatin1String(rows[i].view))},
                           {QStringLiteral("LongDesc"), Variant(QLatin1String(rows[i].desc))},
                           {QStringLiteral("Condition"), Variant(condition)}}});
+        }
+    } else if (table == QStringLiteral("IERR") && IsVxcposType(f)) {
+        sets = 7;
+        const int language = set >= 2 && set <= 7 ? set - 1 : 0;
+        for (int i = 0; i < int(std::size(VxcposErrors)); ++i) {
+            // The spanish set has always had its guest row before the balance row.
+            const int n = language == 3 && i == 9 ? 10 : language == 3 && i == 10 ? 9 : i;
+            const auto &row = VxcposErrors[n];
+            list.append({QStringLiteral("INSERT INTO IERR (IERR_ID, IERR_ICFG_ID, IERR_ACT_TYPE, IERR_REQ_TYPE,"
+                                        " IERR_ANS_STAT, IERR_TXT_DEF, IERR_LONGDESC) VALUES (:Id, :IcfgId, :Action,"
+                                        " :Request, :Code, :Text, :LongDesc)"),
+                         {{QStringLiteral("IcfgId"), id},
+                          {QStringLiteral("Action"), Variant(QLatin1String(row.action))},
+                          {QStringLiteral("Request"), row.request != 0 ? Variant(qint64(row.request)) : Variant()},
+                          {QStringLiteral("Code"), Variant(QLatin1String(row.status))},
+                          {QStringLiteral("Text"), Variant(QLatin1String(VxcposTexts[language][n]))},
+                          {QStringLiteral("LongDesc"), Variant(QLatin1String(row.desc))}}});
         }
     } else if (table == QStringLiteral("IERR")) {
         sets = 7;
@@ -2008,6 +2129,13 @@ qint64 DbsConfModel::ServerQorNum() const
     } catch (const RaisedError &) {
     }
     return 0;
+}
+
+// "VXCPOS" and every code that goes on from it with a character below the
+// small letters ("_" and a suffix, a capital letter).
+bool DbsConfModel::IsVxcposType(const QString &fktLogo)
+{
+    return fktLogo >= QStringLiteral("VXCPOS") && fktLogo <= QStringLiteral("VXCPOS`");
 }
 
 QString DbsConfModel::NextConfFktLogo(int &objectNumber)

@@ -196,6 +196,9 @@ public:
     qint64 ServerQorNum() const;
     // The interface type of the first device object that has one.
     static QString NextConfFktLogo(int &objectNumber);
+    // Whether an interface type is one of the VXCPOS link's, which have
+    // default sets of their own.
+    static bool IsVxcposType(const QString &fktLogo);
 
 signals:
     void changed();

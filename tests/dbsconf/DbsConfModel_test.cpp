@@ -82,6 +82,13 @@ protected:
         const SqlResult r = query(sql);
         return r.rows.isEmpty() ? Variant() : r.rows[0].value(0);
     }
+    QStringList texts(const QString &sql)
+    {
+        QStringList out;
+        for (const QList<Variant> &row : query(sql).rows)
+            out.append(row.value(0).isNull() ? QStringLiteral("<null>") : row.value(0).toString());
+        return out;
+    }
     int column(const QString &name) { return model.grid().columnIndex(name); }
     int rowOf(const QString &idColumn, qint64 id)
     {
@@ -552,6 +559,72 @@ TEST_P(DbsConfDefaultsTest, AnEmptyIdrfViewOfAnA44GetsItsSingleSet)
     int sets = 0;
     EXPECT_FALSE(model.CreateDefaultRows(false, QStringLiteral("IRMS"), 1, false, found, sets));
     EXPECT_FALSE(found);
+}
+
+TEST(DbsConfDefaultSets, TheVxcposTypesAreTheCodesThatGoOnWithACharacterBelowTheSmallLetters)
+{
+    const struct
+    {
+        const char *type;
+        bool vxcpos;
+    } cases[] = {{"VXCPOS", true},    {"VXCPOS_MSS", true}, {"VXCPOSA", true}, {"VXCPOS`", true}, {"VXCPOSa", false},
+                 {"VXCPOS`A", false}, {"VXCPO", false},     {"VXCPOT", false}, {"vxcpos", false}, {"", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(DbsConfModel::IsVxcposType(QString::fromLatin1(c.type)), c.vxcpos) << c.type;
+}
+
+TEST_P(DbsConfDefaultsTest, AVxcposLinkGetsItsOwnViewReferencesAndAnswerTexts)
+{
+    ASSERT_TRUE(connect());
+    ASSERT_TRUE(model.EditCell(0, column(QStringLiteral("ICFG_FKT_LOGO")), Variant(QStringLiteral("VXCPOS_MSS"))));
+    model.Expand(QStringLiteral("ICFG"));
+    ASSERT_EQ(model.icfgId(), 1);
+    ASSERT_EQ(model.curFktLogo(), QStringLiteral("VXCPOS_MSS"));
+    bool found = false;
+    int sets = 0;
+    prompt.answers = {UserPrompt::Ok, UserPrompt::Ok};
+    ASSERT_TRUE(model.CreateDefaultRows(true, QStringLiteral("IDRF"), 1, true, found, sets));
+    EXPECT_EQ(sets, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT IDRF_ID) FROM IDRF WHERE IDRF_ICFG_ID=1")).toString(),
+              QStringLiteral("28"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT IDRF_CONDITION FROM IDRF WHERE IDRF_LONGDESC="
+                              "'Do not touch this record(Discount)'"))
+            .toString(),
+        QStringLiteral("REPLACE(REPLACE (Y6_Fnc_Xpda_Rep_Infos(Y6_QOR_RESERVATIONSEARCH.RESERVATIONNUMBER,19,1,1),"
+                       " ' '), ',', ',') PostListItem_DefRef35"));
+
+    // The spanish set: thirteen rows, the guest row before the balance row.
+    ASSERT_TRUE(model.CreateDefaultRows(true, QStringLiteral("IERR"), 4, true, found, sets));
+    EXPECT_EQ(sets, 7);
+    EXPECT_EQ(
+        texts(QStringLiteral("SELECT IERR_LONGDESC FROM IERR WHERE IERR_ICFG_ID=1 ORDER BY IERR_ID")),
+        (QStringList{"PA/IA/ReqType=PayMeth", "PA/NF/ReqType=PayMeth", "PA/NG/ReqType=Track2", "PA/NG/ReqType=RoomNum",
+                     "PA/NG/ReqType=GuestName", "PA/FX/ReqType=NULL(default)", "PA/CO/ReqType=NULL(default)",
+                     "PA/CO/ReqType=Voucher(keep CT)", "PA/NG/ReqType=Voucher", "PA/NG/ReqType=NULL(default)",
+                     "PA/OK/ReqType=Voucher", "PA/NP/ReqType=NULL(default)", "LP/NM/ReqType=NULL(default)"}));
+    EXPECT_EQ(texts(QStringLiteral("SELECT IERR_REQ_TYPE FROM IERR WHERE IERR_ICFG_ID=1 ORDER BY IERR_ID")),
+              (QStringList{"1", "1", "2", "4", "8", "<null>", "<null>", "1025", "1025", "<null>", "1025", "<null>",
+                           "<null>"}));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT IERR_TXT_DEF FROM IERR WHERE IERR_LONGDESC='PA/NG/ReqType=Voucher'")).toString(),
+        QStringLiteral("\"Voucher='\"PostInformation\"' no alojado\""));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IERR_ACT_TYPE FROM IERR WHERE IERR_ANS_STAT='NM'")).toString(),
+              QStringLiteral("LocatorRetrieve"));
+
+    // Dutch, and a set number outside the seven is english.
+    ASSERT_TRUE(model.CreateDefaultRows(true, QStringLiteral("IERR"), 7, false, found, sets));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IERR_TXT_DEF FROM IERR WHERE IERR_ANS_STAT='IA'")).toString(),
+              QStringLiteral("\"PM voor TM=\"PaymentMethod\" niet gevonden\""));
+    ASSERT_TRUE(model.CreateDefaultRows(true, QStringLiteral("IERR"), 9, false, found, sets));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IERR_TXT_DEF FROM IERR WHERE IERR_ANS_STAT='IA'")).toString(),
+              QStringLiteral("\"Acc. for TM=\"PaymentMethod\" not found\""));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT IERR_TXT_DEF FROM IERR WHERE IERR_LONGDESC='PA/CO/ReqType=Voucher(keep CT)'"))
+            .toString(),
+        QStringLiteral("\"\""));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IERR WHERE IERR_ICFG_ID=1")).toString(),
+              QStringLiteral("13"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbsConfDefaultsTest, BothBackends(), BackendNamer());
