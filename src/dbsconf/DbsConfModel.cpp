@@ -1954,6 +1954,8 @@ QStringList DbsConfModel::DefaultSetCaptions(const QString &table)
 
 bool DbsConfModel::CreateDefaultRows(bool write, const QString &table, int set, bool ask, bool &found, int &sets)
 {
+    if (table == QStringLiteral("IDRF_C"))
+        return writeIdrfOrder(write, found);
     const qint64 icfgId = mlIcfgId != 0 ? mlIcfgId : ServerQorNum();
     int object = 0;
     const QString f = msCurFktLogo.isEmpty() ? NextConfFktLogo(object) : msCurFktLogo;
@@ -2013,6 +2015,33 @@ bool DbsConfModel::CreateDefaultRows(bool write, const QString &table, int set, 
     return true;
 }
 
+bool DbsConfModel::writeIdrfOrder(bool write, bool &found)
+{
+    // The order the check view was sorted in goes into the condition of
+    // the current IDRF row, so the combined search is read in that order.
+    const std::optional<QStringList> keys = DbsSortKeys(m_grid.sql(), mbNoHeadSort);
+    found = keys && !keys->isEmpty() && !mbNoHeadSort;
+    if (!found || !write)
+        return false;
+    NodeClick(QStringLiteral("IDRF"));
+    if (msTable != QStringLiteral("IDRF") || m_grid.currentRow() < 0)
+        return false;
+    const Variant current = m_grid.currentValue(QStringLiteral("IDRF_CONDITION"));
+    QString order = QStringLiteral("ORDER BY ") + keys->join(QStringLiteral(", "));
+    if (HasValue(current))
+        order.prepend(QLatin1Char(' '));
+    try {
+        writeCurrentCell(QStringLiteral("IDRF_CONDITION"),
+                         Variant((HasValue(current) ? current.toString() : QString()) + order));
+    } catch (const DbsConfError &error) {
+        m_grid.dropChange();
+        warn(QStringLiteral("The order was not written to IDRF: ") + error.text);
+        return false;
+    }
+    RefreshKeepRow();
+    return true;
+}
+
 QString DbsConfModel::RelatedTable(int index)
 {
     static const char *const tables[]
@@ -2054,6 +2083,36 @@ bool DbsConfModel::deleteIdcoNode()
     m_tree.select(up);
     msTable = up.isEmpty() ? QStringLiteral("IDCO") : up;
     return true;
+}
+
+DbsConfModel::NodeMenuState DbsConfModel::NodeMenu()
+{
+    NodeMenuState state;
+    const QString key = msTable + QString::number(mlIcfgId);
+    if (key >= QStringLiteral("IDCO_B") && key <= QStringLiteral("IDCO_Z")) {
+        // A selector node: its rows can go, and a value node can be copied.
+        state.deleteEnabled = true;
+        const QStringList segments = DbsSelectorColumns::Segments(msTable);
+        state.cloneEnabled = !segments.isEmpty() && segments.last().contains(QLatin1Char('='));
+        return state;
+    }
+    static const QStringList withDefaults
+        = {QStringLiteral("IDRV"), QStringLiteral("IDRF"), QStringLiteral("IDRF_C"), QStringLiteral("IERR")};
+    if (msTable == Root) {
+        state.checkVisible = true;
+        const DbsConfNode *root = m_tree.node(Root);
+        state.deleteEnabled = root && root->expanded && mlIcfgId != 0;
+    } else if (!withDefaults.contains(msTable)) {
+        return state;
+    }
+    state.configureVisible = true;
+    bool found = false;
+    int sets = 1;
+    CreateDefaultRows(false, msTable, 1, true, found, sets);
+    state.configureEnabled = found;
+    if (found)
+        state.defaultCaptions = DefaultSetCaptions(msTable).mid(0, sets);
+    return state;
 }
 
 bool DbsConfModel::DeleteNode()

@@ -6,6 +6,7 @@
 // that refuse a write, the deletion of an interface in one transaction, the
 // bound hotel context, the single IDRF row and the proposed tariffs.
 #include "dbsconf/DbsConfModel.h"
+#include "dbsconf/DbsConfSql.h"
 #include "server/DbsTestBackends.h"
 
 #include "core/UserPrompt.h"
@@ -625,6 +626,83 @@ TEST_P(DbsConfDefaultsTest, AVxcposLinkGetsItsOwnViewReferencesAndAnswerTexts)
         QStringLiteral("\"\""));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IERR WHERE IERR_ICFG_ID=1")).toString(),
               QStringLiteral("13"));
+}
+
+TEST_P(DbsConfDefaultsTest, TheNodeMenuOffersPerNodeOnlyWhatItCanDo)
+{
+    chooseDemoInterface();
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_IDCO_SELECT = 'PO' WHERE IDRV_ICFG_ID = 1"));
+    exec(QStringLiteral("INSERT INTO IDCO (IDCO_ID, IDCO_ICFG_ID, IDCO_ZDCO_ID, IDCO_POST_TYPE, IDCO_LONGDESC)"
+                        " VALUES (1, 1, 7, 'C', 'PT=C')"));
+    struct Case
+    {
+        const char *node;
+        bool check, del, clone, configureVisible, configureEnabled;
+    };
+    // The interface's type (CSB) has no ICFG, IDRV or IDRF set.
+    const Case cases[] = {{"ICFG", true, true, false, true, false},     {"IDRV", false, false, false, true, false},
+                          {"IDRF", false, false, false, true, false},   {"IRMS", false, false, false, false, false},
+                          {"ILAN", false, false, false, false, false},  {"IDCO", false, false, false, false, false},
+                          {"IDCO_P", false, true, false, false, false}, {"IDCO_P=C", false, true, true, false, false}};
+    for (const Case &c : cases) {
+        const QString node = QString::fromLatin1(c.node);
+        if (node != QStringLiteral("ICFG")) {
+            if (node.startsWith(QStringLiteral("IDCO"))) {
+                // The department-code nodes hang from the driver settings.
+                model.NodeClick(QStringLiteral("IDRV"));
+                if (!model.tree().contains(QStringLiteral("IDCO"))) {
+                    ADD_FAILURE() << "no department-code node for " << c.node;
+                    continue;
+                }
+                if (node != QStringLiteral("IDCO"))
+                    model.NodeClick(QStringLiteral("IDCO"));
+                if (node == QStringLiteral("IDCO_P=C"))
+                    model.NodeClick(QStringLiteral("IDCO_P"));
+            }
+            model.NodeClick(node);
+        }
+        ASSERT_EQ(model.table(), node);
+        const DbsConfModel::NodeMenuState state = model.NodeMenu();
+        EXPECT_EQ(state.checkVisible, c.check) << c.node;
+        EXPECT_EQ(state.deleteEnabled, c.del) << c.node;
+        EXPECT_EQ(state.cloneEnabled, c.clone) << c.node;
+        EXPECT_EQ(state.configureVisible, c.configureVisible) << c.node;
+        EXPECT_EQ(state.configureEnabled, c.configureEnabled) << c.node;
+        EXPECT_EQ(state.defaultCaptions.size(), c.configureEnabled ? (node == QStringLiteral("IERR") ? 7 : 1) : 0)
+            << c.node;
+    }
+}
+
+TEST_P(DbsConfDefaultsTest, TheCheckViewsOrderIsWrittenIntoTheCurrentIdrfCondition)
+{
+    chooseDemoInterface();
+    exec(QStringLiteral("DELETE FROM IDRF"));
+    exec(QStringLiteral("INSERT INTO IDRF (IDRF_ID, IDRF_ICFG_ID, IDRF_VIEW_NAME, IDRF_CONDITION) VALUES (1, 1, "
+                        "'Y6_QOR_RESERVATIONSEARCH', 'LASTNAME GuestFormattedname')"));
+    model.NodeClick(QStringLiteral("IDRF"));
+    model.NodeClick(QStringLiteral("IDRF_C"));
+    ASSERT_EQ(model.table(), QStringLiteral("IDRF_C"));
+    ASSERT_FALSE(model.noHeadSort());
+    bool found = true;
+    int sets = 5;
+    // Not sorted yet: nothing to write.
+    EXPECT_FALSE(model.CreateDefaultRows(false, QStringLiteral("IDRF_C"), 1, true, found, sets));
+    EXPECT_FALSE(found);
+    EXPECT_EQ(sets, 5);
+    EXPECT_EQ(model.DefaultSetCaptions(QStringLiteral("IDRF_C")),
+              QStringList{QStringLiteral("Write \"Column ORDER\" to IDRF")});
+    const int at = column(QStringLiteral("GUESTFORMATTEDNAME"));
+    ASSERT_GE(at, 0) << model.grid().columns().join(u',').toStdString();
+    model.SortByColumnHeader(at);
+    const std::optional<QStringList> keys = DbsSortKeys(model.grid().sql(), false);
+    ASSERT_TRUE(keys && !keys->isEmpty()) << model.grid().sql().toStdString();
+    EXPECT_FALSE(model.CreateDefaultRows(false, QStringLiteral("IDRF_C"), 1, true, found, sets));
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(model.CreateDefaultRows(true, QStringLiteral("IDRF_C"), 1, true, found, sets));
+    EXPECT_EQ(model.table(), QStringLiteral("IDRF"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IDRF_CONDITION FROM IDRF WHERE IDRF_ID = 1")).toString(),
+              QStringLiteral("LASTNAME GuestFormattedname ORDER BY ") + keys->join(QStringLiteral(", ")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IDRF")).toString(), QStringLiteral("1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbsConfDefaultsTest, BothBackends(), BackendNamer());
