@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QShortcut>
+#include <QStyle>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTableView>
@@ -386,7 +387,15 @@ void QOR5DbsConfForm::addItems(QTreeWidgetItem *parent, const QString &key)
     auto *it = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
     it->setText(0, node->text);
     it->setData(0, KeyRole, node->key);
-    if (node->image == DbsConfTree::FolderLocked)
+    // A closed folder that shows open while expanded; a locked node's
+    // folder is greyed.
+    const bool locked = node->image == DbsConfTree::FolderLocked;
+    QIcon icon;
+    icon.addPixmap(style()->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16, locked ? QIcon::Disabled : QIcon::Normal),
+                   QIcon::Normal, QIcon::Off);
+    icon.addPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16), QIcon::Normal, QIcon::On);
+    it->setIcon(0, icon);
+    if (locked)
         it->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
     // A node with children shows them; the root's expansion chooses the
     // interface, so it is open exactly while one is chosen.
