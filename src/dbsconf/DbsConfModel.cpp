@@ -961,18 +961,22 @@ void DbsConfModel::CheckLinkSchemas(qint64 icfgId, const QString &fktLogo)
         run(QStringLiteral("SELECT ICFG_TYPE FROM ICFG WHERE ICFG_ID=:IcfgId"), id, type);
         msCurFamily = type.rows.isEmpty() ? QString() : type.rows[0].value(0).toString();
         const bool pmsLink = fktLogo.startsWith(QStringLiteral("KOVA")) || fktLogo.startsWith(QStringLiteral("XML"));
-        if (pmsLink) {
-            // A PMS link type without its own description: the full set.
-            UserPrompt::current().messageBox(
-                note + QStringLiteral(".") + crlf
-                    + QStringLiteral("QOR5 can not create an optimized configuration setup for ") + q + fktLogo + q
-                    + QStringLiteral(" without a valid schema definition.") + crlf
-                    + QStringLiteral("Please use the same FktLogo in ConfigXml and ICFG-Setup.") + crlf
-                    + QStringLiteral("Currently the default (full)ServSchema definition will be used."),
-                BoxOk | BoxWarning, QStringLiteral("Qor5"));
-            SetStdSchemaCache(moXmlOut, moXmlIn);
-        } else {
-            if (confFktLogo != fktLogo)
+        // A driver of the type gives its schemas. The editor has no running
+        // driver of its own, so a driver object of the type stands in for the
+        // configured one.
+        std::unique_ptr<ParseMainClass> driver;
+        const auto makeDriver = [&] {
+            try {
+                ObjPropertyCol col;
+                SetColItem(col, Variant(fktLogo), QStringLiteral("FktLogo"));
+                QString errDesc;
+                DefParseObject(driver, col, nullptr, errDesc, false);
+            } catch (const RaisedError &error) {
+                warn(QStringLiteral("No schemas of the type ") + fktLogo + QStringLiteral(": ") + error.description());
+            }
+        };
+        if (confFktLogo != fktLogo) {
+            if (!pmsLink) {
                 UserPrompt::current().messageBox(
                     note + crlf + QStringLiteral("and with the selected FktLogo in ConfigXml/FktLogo=") + q
                         + confFktLogo + q + crlf + QStringLiteral("Please change the ICFG_FKT_LOGO-->") + q
@@ -980,25 +984,50 @@ void DbsConfModel::CheckLinkSchemas(qint64 icfgId, const QString &fktLogo)
                         + QStringLiteral("Currently the default Schema definition for FktLogo=") + q + fktLogo + q
                         + QStringLiteral(" will be used."),
                     BoxOk | BoxWarning, QStringLiteral("Qor5"));
-            else
-                UserPrompt::current().messageBox(
-                    note + QStringLiteral(".") + crlf
-                        + QStringLiteral("QOR5 will create a valid default configuration setup based on the selected "
-                                         "ICFG_FKT_LOGO=")
-                        + q + fktLogo + q + QStringLiteral("."),
-                    BoxOk | BoxInformation, QStringLiteral("Qor5"));
-            // A driver of the type gives its schemas.
-            try {
-                ObjPropertyCol col;
-                SetColItem(col, Variant(fktLogo), QStringLiteral("FktLogo"));
-                std::unique_ptr<ParseMainClass> driver;
-                QString errDesc;
-                DefParseObject(driver, col, nullptr, errDesc, false);
-                if (driver)
-                    driver->SetSchemaCache(&moXmlOut, &moXmlIn);
-            } catch (const RaisedError &error) {
-                warn(QStringLiteral("No schemas of the type ") + fktLogo + QStringLiteral(": ") + error.description());
+                makeDriver();
             }
+        } else {
+            UserPrompt::current().messageBox(
+                note + QStringLiteral(".") + crlf
+                    + QStringLiteral("QOR5 will create a valid default configuration setup based on the selected "
+                                     "ICFG_FKT_LOGO=")
+                    + q + fktLogo + q + QStringLiteral("."),
+                BoxOk | BoxInformation, QStringLiteral("Qor5"));
+            makeDriver();
+        }
+        if (pmsLink) {
+            // A PMS link type has schemas only when its parser reads them
+            // inline from the object's own schema definition; otherwise the
+            // full built-in set serves.
+            const QString objectName = QStringLiteral("QOR") + QString::number(object);
+            QString inLine;
+            bool defined = false;
+            try {
+                inLine = ReadConf(GetParsePath(objectName), QStringLiteral("InLineSchema"), true);
+                defined = ConfExist(GetObjPath(objectName) + QStringLiteral("/XmlSchemaDef/Schema"),
+                                    QStringLiteral("name"));
+            } catch (const RaisedError &) {
+                defined = false;
+            }
+            if (inLine == QStringLiteral("Y") && driver && defined) {
+                driver->SetSchemaCache(&moXmlOut, &moXmlIn);
+            } else {
+                const QString head = note + QStringLiteral(".") + crlf
+                                     + QStringLiteral("QOR5 can not create an optimized configuration setup for ") + q
+                                     + fktLogo + q + QStringLiteral(" without a valid schema definition.") + crlf;
+                const QString hint
+                    = inLine == QStringLiteral("Y")
+                          ? QStringLiteral("Please use the same FktLogo in ConfigXml and ICFG-Setup.")
+                          : QStringLiteral("Using the option ") + q + QStringLiteral("Application Layer/") + confFktLogo
+                                + QStringLiteral("/GetInLineSchema") + q + QStringLiteral(" in QOR")
+                                + QString::number(object) + QStringLiteral(" parser configuration could help.");
+                UserPrompt::current().messageBox(
+                    head + hint + crlf + QStringLiteral("Currently the default (full)ServSchema definition will be used."),
+                    BoxOk | BoxWarning, QStringLiteral("Qor5"));
+                SetStdSchemaCache(moXmlOut, moXmlIn);
+            }
+        } else if (driver) {
+            driver->SetSchemaCache(&moXmlOut, &moXmlIn);
         }
     }
 
@@ -1712,6 +1741,107 @@ const IdrfRow KovaTacRows[]
        {"Y6_QOR_PROFILESEARCH", "DefRef10=GuestEmail",
         "GUEST_EMAIL DefRef10 WHERE GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"}};
 
+// The VXCPOS point-of-sale link reads its posting-list items from these.
+const IdrfRow VxcposRows[] = {
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.GuestFormattedname", "LASTNAME GuestFormattedname"},
+    {"Y6_QOR_RESERVATIONSEARCH", "Do not touch this record", "MESSAGES||'|'||'1' PostListItem_DefRef1"},
+    {"Y6_QOR_RESERVATIONSEARCH", "Do not touch this record",
+     "LASTNAME||', '||FIRSTNAME||' '||TITLE PostListItem_DefRef2"},
+    {"Y6_QOR_RESERVATIONSEARCH", "Do not touch this record", "ARRIVALDATE||' / '||DEPARTUREDATE PostListItem_DefRef3"},
+    {"Y6_QOR_RESERVATIONSEARCH", "Do not touch this record", "PAYMETHOD PostListItem_DefRef4"},
+    {"Y6_QOR_RESERVATIONSEARCH", "Do not touch this record(Discount)",
+     "REPLACE(REPLACE (Y6_Fnc_Xpda_Rep_Infos(Y6_QOR_RESERVATIONSEARCH.RESERVATIONNUMBER,19,1,1), ' '), ',', ',') "
+     "PostListItem_DefRef35"},
+    {"Y6_QOR_RESERVATIONSEARCH", "Do not touch this record", "ADULTS PostListItem_DefRef36"},
+    {"Y6_QOR_RESERVATIONSEARCH", "Do not touch this record", "KIDS PostListItem_DefRef37"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef5", "LASTNAME||', '||FIRSTNAME||' '||TITLE PostListItem_DefRef5"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef6", "ARRIVALDATE PostListItem_DefRef6"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef7", "DEPARTUREDATE PostListItem_DefRef7"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef8", "PAYMETHOD PostListItem_DefRef8"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef9", "REMARK1 PostListItem_DefRef9"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef10",
+     "LASTNAME||', '||FIRSTNAME||' '||TITLE PostListItem_DefRef10"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef15", "REMARK2 PostListItem_DefRef15"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef16", "ADULTS||' / '||KIDS PostListItem_DefRef16"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef17", "GROUPNAME PostListItem_DefRef17"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef18", "RATECODE PostListItem_DefRef18"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef19", "MESSAGES PostListItem_DefRef19"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef23", "LANGUAGE PostListItem_DefRef23"},
+    {"Y6_QOR_RESERVATIONSEARCH", "PostListItem.DefRef24", "VIP PostListItem_DefRef24"},
+    {"Y6_QOR_PROFILESEARCH", "PostListItem.DefRef11",
+     "GUEST_ADDRESS1 PostListItem_DefRef11 WHERE "
+     "Y6_QOR_PROFILESEARCH.GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+    {"Y6_QOR_PROFILESEARCH", "PostListItem.DefRef12",
+     "GUEST_ADDRESS2 PostListItem_DefRef12 WHERE "
+     "Y6_QOR_PROFILESEARCH.GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+    {"Y6_QOR_PROFILESEARCH", "PostListItem.DefRef13",
+     "GUEST_ZIP||' / '||GUEST_CITY PostListItem_DefRef13 WHERE "
+     "Y6_QOR_PROFILESEARCH.GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+    {"Y6_QOR_PROFILESEARCH", "PostListItem.DefRef14",
+     "GUEST_STATE PostListItem_DefRef14 WHERE Y6_QOR_PROFILESEARCH.GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+    {"Y6_QOR_PROFILESEARCH", "PostListItem.DefRef20",
+     "GUEST_COUNTRY PostListItem_DefRef20 WHERE "
+     "Y6_QOR_PROFILESEARCH.GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+    {"Y6_QOR_PROFILESEARCH", "PostListItem.DefRef21",
+     "GUEST_PHONE PostListItem_DefRef21 WHERE Y6_QOR_PROFILESEARCH.GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"},
+    {"Y6_QOR_PROFILESEARCH", "PostListItem.DefRef22",
+     "GUEST_EMAIL PostListItem_DefRef22 WHERE "
+     "Y6_QOR_PROFILESEARCH.GUEST_XCMS_ID=Y6_QOR_RESERVATIONSEARCH.GUESTNUMBER"}};
+
+// The answer texts of the VXCPOS link: action, request type (0 for none),
+// answer status and description, the same in every language.
+const struct
+{
+    const char *action;
+    int request;
+    const char *status;
+    const char *desc;
+} VxcposErrors[] = {{"PostAnswer", 1, "IA", "PA/IA/ReqType=PayMeth"},
+                    {"PostAnswer", 1, "NF", "PA/NF/ReqType=PayMeth"},
+                    {"PostAnswer", 2, "NG", "PA/NG/ReqType=Track2"},
+                    {"PostAnswer", 4, "NG", "PA/NG/ReqType=RoomNum"},
+                    {"PostAnswer", 8, "NG", "PA/NG/ReqType=GuestName"},
+                    {"PostAnswer", 0, "FX", "PA/FX/ReqType=NULL(default)"},
+                    {"PostAnswer", 0, "CO", "PA/CO/ReqType=NULL(default)"},
+                    {"PostAnswer", 1025, "CO", "PA/CO/ReqType=Voucher(keep CT)"},
+                    {"PostAnswer", 1025, "NG", "PA/NG/ReqType=Voucher"},
+                    {"PostAnswer", 1025, "OK", "PA/OK/ReqType=Voucher"},
+                    {"PostAnswer", 0, "NG", "PA/NG/ReqType=NULL(default)"},
+                    {"PostAnswer", 0, "NP", "PA/NP/ReqType=NULL(default)"},
+                    {"LocatorRetrieve", 0, "NM", "LP/NM/ReqType=NULL(default)"}};
+
+// Their text definitions, one line a language in the order of the sets.
+const char *const VxcposTexts[7][13]
+    = {{"\"Acc. for TM=\"PaymentMethod\" not found\"", "\"Cash & CredCard disabl.\"", "\"Card unknown\"",
+        "PostInformation\" Vacant/Inv\"", "PostInformation\" not found\"", "\"Posting refused\"", "\"No Credit\"",
+        "\"\"", "\"Voucher='\"PostInformation\"' not found\"", "\"Balance=\"Substr(ClearText,16)",
+        "\"Guest not found\"", "\"No Credit\"", "\"Locator not found\""},
+       {"\"Konto fuer TM=\"PaymentMethod\" unbekannt\"", "\"Bar & KredKart n. aktiv\"", "\"Karte unbekannt\"",
+        "PostInformation\" ungueltig\"", "PostInformation\" unbekannt\"", "\"Buchg. abgelehnt\"", "\"Kein Kredit\"",
+        "\"\"", "\"Voucher='\"PostInformation\"' nicht gefunden\"", "\"Balance=\"Substr(ClearText,16)",
+        "\"Gast unbekannt\"", "\"Kein Kredit\"", "\"Locator nicht gefunden\""},
+       {"\"TM=\"PaymentMethod\" non config.\"", "\"Cash/CC disabilit.\"", "\"Carta sconosciuta\"",
+        "PostInformation\" Libera/Invalida\"", "PostInformation\" non trovato\"", "\"Addebito rifiutato\"",
+        "\"Credito esaurito\"", "\"\"", "\"Voucher='\"PostInformation\"' non trovato\"",
+        "\"Balance=\"Substr(ClearText,16)", "\"Cliente non trovato\"", "\"Rifiutato (No Post)\"",
+        "\"Locator non trovato\""},
+       {"\"PI de TM=\"PaymentMethod\" no config\"", "\"Efect/Tarj. deshab\"", "\"Tarjeta desconocida\"",
+        "PostInformation\" Vacia/Invalida\"", "PostInformation\" no encontrada\"", "\"Cargo rechazado\"",
+        "\"No tiene Credito\"", "\"\"", "\"Voucher='\"PostInformation\"' no alojado\"",
+        "\"Balance=\"Substr(ClearText,16)", "\"Cliente no alojado\"", "\"No tiene Credito\"", "\"No hay Localizador\""},
+       {"\"Compte Paiement=\"PaymentMethod\" non trouve\"", "\"Especes/CC non actif\"", "\"Carte Inconnue\"",
+        "PostInformation\" Libre/Invalide\"", "PostInformation\" non trouve\"", "\"Transfert refuse\"",
+        "\"Pas de credit\"", "\"\"", "\"Voucher='\"PostInformation\"' non trouve\"", "\"Balance=\"Substr(ClearText,16)",
+        "\"Client non trouve\"", "\"Pas de credit\"", "\"Pas de localisateur\""},
+       {"\"TM=\"PaymentMethod\" Pagamento desconhe\"", "\"Pagamento desabili\"", "\"Cartao desconhecido\"",
+        "PostInformation\" livre\"", "PostInformation\" desconhecido\"", "\"Debito recusado\"", "\"Sem credito\"",
+        "\"\"", "\"Voucher='\"PostInformation\"' desconheci\"", "\"Balance=\"Substr(ClearText,16)",
+        "\"Cliente desconheci\"", "\"Sem credito\"", "\"Localizador desconhe\""},
+       {"\"PM voor TM=\"PaymentMethod\" niet gevonden\"", "\"Kontant & Creditcard uitgeschakeld\"",
+        "\"Kaart onbekend\"", "PostInformation\" Vrij/Ongeldig\"", "PostInformation\" niet gevonden\"",
+        "\"Boeking geweigerd\"", "\"Geen kredit\"", "\"\"", "\"Voucher='\"PostInformation\"' niet gevonden\"",
+        "\"Balance=\"Substr(ClearText,16)", "\"Gast niet gevonden\"", "\"Geen kredit\"", "\"Lokatie niet gevonden\""}};
+
 // The answer-text language of a language set.
 int setLanguage(int set)
 {
@@ -1733,7 +1863,7 @@ QList<DbsConfModel::DefaultStatement> DbsConfModel::defaultSet(const QString &ta
             {QStringLiteral("INSERT INTO ICFG (ICFG_ID, ICFG_FKT_LOGO, ICFG_LONGDESC, ICFG_ACTIVE, ICFG_TYPE,"
                             " ICFG_HOTEL_ID, ICFG_ZCAS_ID, ICFG_ZDCO_ID, ICFG_CMD_NA, ICFG_CMD_CHK, ICFG_CMD_WAK,"
                             " ICFG_CMD_RM, ICFG_CMD_MSG, ICFG_CMD_BIL, ICFG_ZERO_CRGE) VALUES (:IcfgId, :FktLogo,"
-                            " :LongDesc, 1, 'VI', '1', 0, 0, 1, 5, 0, 1, 3, 1, 0)"),
+                            " :LongDesc, 1, 'VI', 1, 0, 0, 1, 5, 0, 1, 3, 1, 0)"),
              {{QStringLiteral("IcfgId"), id},
               {QStringLiteral("FktLogo"), Variant(NextConfFktLogo(object))},
               {QStringLiteral("LongDesc"), Variant(desc)}}});
@@ -1759,6 +1889,9 @@ QList<DbsConfModel::DefaultStatement> DbsConfModel::defaultSet(const QString &ta
         } else if (f == QStringLiteral("KOVA_TAC")) {
             rows = KovaTacRows;
             count = std::size(KovaTacRows);
+        } else if (IsVxcposType(f)) {
+            rows = VxcposRows;
+            count = std::size(VxcposRows);
         }
         for (size_t i = 0; i < count; ++i) {
             QString condition = QLatin1String(rows[i].condition);
@@ -1769,6 +1902,23 @@ QList<DbsConfModel::DefaultStatement> DbsConfModel::defaultSet(const QString &ta
                           {QStringLiteral("View"), Variant(QLatin1String(rows[i].view))},
                           {QStringLiteral("LongDesc"), Variant(QLatin1String(rows[i].desc))},
                           {QStringLiteral("Condition"), Variant(condition)}}});
+        }
+    } else if (table == QStringLiteral("IERR") && IsVxcposType(f)) {
+        sets = 7;
+        const int language = set >= 2 && set <= 7 ? set - 1 : 0;
+        for (int i = 0; i < int(std::size(VxcposErrors)); ++i) {
+            // The spanish set has always had its guest row before the balance row.
+            const int n = language == 3 && i == 9 ? 10 : language == 3 && i == 10 ? 9 : i;
+            const auto &row = VxcposErrors[n];
+            list.append({QStringLiteral("INSERT INTO IERR (IERR_ID, IERR_ICFG_ID, IERR_ACT_TYPE, IERR_REQ_TYPE,"
+                                        " IERR_ANS_STAT, IERR_TXT_DEF, IERR_LONGDESC) VALUES (:Id, :IcfgId, :Action,"
+                                        " :Request, :Code, :Text, :LongDesc)"),
+                         {{QStringLiteral("IcfgId"), id},
+                          {QStringLiteral("Action"), Variant(QLatin1String(row.action))},
+                          {QStringLiteral("Request"), row.request != 0 ? Variant(qint64(row.request)) : Variant()},
+                          {QStringLiteral("Code"), Variant(QLatin1String(row.status))},
+                          {QStringLiteral("Text"), Variant(QLatin1String(VxcposTexts[language][n]))},
+                          {QStringLiteral("LongDesc"), Variant(QLatin1String(row.desc))}}});
         }
     } else if (table == QStringLiteral("IERR")) {
         sets = 7;
@@ -1804,6 +1954,8 @@ QStringList DbsConfModel::DefaultSetCaptions(const QString &table)
 
 bool DbsConfModel::CreateDefaultRows(bool write, const QString &table, int set, bool ask, bool &found, int &sets)
 {
+    if (table == QStringLiteral("IDRF_C"))
+        return writeIdrfOrder(write, found);
     const qint64 icfgId = mlIcfgId != 0 ? mlIcfgId : ServerQorNum();
     int object = 0;
     const QString f = msCurFktLogo.isEmpty() ? NextConfFktLogo(object) : msCurFktLogo;
@@ -1863,6 +2015,33 @@ bool DbsConfModel::CreateDefaultRows(bool write, const QString &table, int set, 
     return true;
 }
 
+bool DbsConfModel::writeIdrfOrder(bool write, bool &found)
+{
+    // The order the check view was sorted in goes into the condition of
+    // the current IDRF row, so the combined search is read in that order.
+    const std::optional<QStringList> keys = DbsSortKeys(m_grid.sql(), mbNoHeadSort);
+    found = keys && !keys->isEmpty() && !mbNoHeadSort;
+    if (!found || !write)
+        return false;
+    NodeClick(QStringLiteral("IDRF"));
+    if (msTable != QStringLiteral("IDRF") || m_grid.currentRow() < 0)
+        return false;
+    const Variant current = m_grid.currentValue(QStringLiteral("IDRF_CONDITION"));
+    QString order = QStringLiteral("ORDER BY ") + keys->join(QStringLiteral(", "));
+    if (HasValue(current))
+        order.prepend(QLatin1Char(' '));
+    try {
+        writeCurrentCell(QStringLiteral("IDRF_CONDITION"),
+                         Variant((HasValue(current) ? current.toString() : QString()) + order));
+    } catch (const DbsConfError &error) {
+        m_grid.dropChange();
+        warn(QStringLiteral("The order was not written to IDRF: ") + error.text);
+        return false;
+    }
+    RefreshKeepRow();
+    return true;
+}
+
 QString DbsConfModel::RelatedTable(int index)
 {
     static const char *const tables[]
@@ -1904,6 +2083,36 @@ bool DbsConfModel::deleteIdcoNode()
     m_tree.select(up);
     msTable = up.isEmpty() ? QStringLiteral("IDCO") : up;
     return true;
+}
+
+DbsConfModel::NodeMenuState DbsConfModel::NodeMenu()
+{
+    NodeMenuState state;
+    const QString key = msTable + QString::number(mlIcfgId);
+    if (key >= QStringLiteral("IDCO_B") && key <= QStringLiteral("IDCO_Z")) {
+        // A selector node: its rows can go, and a value node can be copied.
+        state.deleteEnabled = true;
+        const QStringList segments = DbsSelectorColumns::Segments(msTable);
+        state.cloneEnabled = !segments.isEmpty() && segments.last().contains(QLatin1Char('='));
+        return state;
+    }
+    static const QStringList withDefaults
+        = {QStringLiteral("IDRV"), QStringLiteral("IDRF"), QStringLiteral("IDRF_C"), QStringLiteral("IERR")};
+    if (msTable == Root) {
+        state.checkVisible = true;
+        const DbsConfNode *root = m_tree.node(Root);
+        state.deleteEnabled = root && root->expanded && mlIcfgId != 0;
+    } else if (!withDefaults.contains(msTable)) {
+        return state;
+    }
+    state.configureVisible = true;
+    bool found = false;
+    int sets = 1;
+    CreateDefaultRows(false, msTable, 1, true, found, sets);
+    state.configureEnabled = found;
+    if (found)
+        state.defaultCaptions = DefaultSetCaptions(msTable).mid(0, sets);
+    return state;
 }
 
 bool DbsConfModel::DeleteNode()
@@ -1979,6 +2188,13 @@ qint64 DbsConfModel::ServerQorNum() const
     } catch (const RaisedError &) {
     }
     return 0;
+}
+
+// "VXCPOS" and every code that goes on from it with a character below the
+// small letters ("_" and a suffix, a capital letter).
+bool DbsConfModel::IsVxcposType(const QString &fktLogo)
+{
+    return fktLogo >= QStringLiteral("VXCPOS") && fktLogo <= QStringLiteral("VXCPOS`");
 }
 
 QString DbsConfModel::NextConfFktLogo(int &objectNumber)

@@ -172,6 +172,21 @@ public:
     // its related tables (the root) or the IDCO rows of a selector node, in
     // one transaction. False when nothing was deleted.
     bool DeleteNode();
+    // What the node menu offers for the open node: "Check Qor table
+    // structure" only on the root, "Delete Node" on an open interface and
+    // the IDCO selector nodes, "Clone Node" on a selector value node, and
+    // "Configure Node" only where default sets can be, enabled when the
+    // interface's type has one (its item captions in defaultCaptions).
+    struct NodeMenuState
+    {
+        bool checkVisible = false;
+        bool deleteEnabled = false;
+        bool cloneEnabled = false;
+        bool configureVisible = false;
+        bool configureEnabled = false;
+        QStringList defaultCaptions;
+    };
+    NodeMenuState NodeMenu();
     static QString RelatedTable(int index);
     // The built-in default rows of a table for the interface's type: found
     // tells whether there are any, sets how many (1, or 7 languages for the
@@ -196,6 +211,9 @@ public:
     qint64 ServerQorNum() const;
     // The interface type of the first device object that has one.
     static QString NextConfFktLogo(int &objectNumber);
+    // Whether an interface type is one of the VXCPOS link's, which have
+    // default sets of their own.
+    static bool IsVxcposType(const QString &fktLogo);
 
 signals:
     void changed();
@@ -226,6 +244,7 @@ private:
     static bool isIdcoSelectorKey(const QString &key);
     void fillIdcoNode(const QString &nodeKey);
     bool deleteIdcoNode();
+    bool writeIdrfOrder(bool write, bool &found);
     void markSortColumns();
     void setBaseCaption(const QString &caption);
     QString nodeTag(const QString &key) const;

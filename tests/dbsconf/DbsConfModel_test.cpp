@@ -6,6 +6,7 @@
 // that refuse a write, the deletion of an interface in one transaction, the
 // bound hotel context, the single IDRF row and the proposed tariffs.
 #include "dbsconf/DbsConfModel.h"
+#include "dbsconf/DbsConfSql.h"
 #include "server/DbsTestBackends.h"
 
 #include "core/UserPrompt.h"
@@ -81,6 +82,13 @@ protected:
     {
         const SqlResult r = query(sql);
         return r.rows.isEmpty() ? Variant() : r.rows[0].value(0);
+    }
+    QStringList texts(const QString &sql)
+    {
+        QStringList out;
+        for (const QList<Variant> &row : query(sql).rows)
+            out.append(row.value(0).isNull() ? QStringLiteral("<null>") : row.value(0).toString());
+        return out;
     }
     int column(const QString &name) { return model.grid().columnIndex(name); }
     int rowOf(const QString &idColumn, qint64 id)
@@ -554,6 +562,149 @@ TEST_P(DbsConfDefaultsTest, AnEmptyIdrfViewOfAnA44GetsItsSingleSet)
     EXPECT_FALSE(found);
 }
 
+TEST(DbsConfDefaultSets, TheVxcposTypesAreTheCodesThatGoOnWithACharacterBelowTheSmallLetters)
+{
+    const struct
+    {
+        const char *type;
+        bool vxcpos;
+    } cases[] = {{"VXCPOS", true},    {"VXCPOS_MSS", true}, {"VXCPOSA", true}, {"VXCPOS`", true}, {"VXCPOSa", false},
+                 {"VXCPOS`A", false}, {"VXCPO", false},     {"VXCPOT", false}, {"vxcpos", false}, {"", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(DbsConfModel::IsVxcposType(QString::fromLatin1(c.type)), c.vxcpos) << c.type;
+}
+
+TEST_P(DbsConfDefaultsTest, AVxcposLinkGetsItsOwnViewReferencesAndAnswerTexts)
+{
+    ASSERT_TRUE(connect());
+    ASSERT_TRUE(model.EditCell(0, column(QStringLiteral("ICFG_FKT_LOGO")), Variant(QStringLiteral("VXCPOS_MSS"))));
+    model.Expand(QStringLiteral("ICFG"));
+    ASSERT_EQ(model.icfgId(), 1);
+    ASSERT_EQ(model.curFktLogo(), QStringLiteral("VXCPOS_MSS"));
+    bool found = false;
+    int sets = 0;
+    prompt.answers = {UserPrompt::Ok, UserPrompt::Ok};
+    ASSERT_TRUE(model.CreateDefaultRows(true, QStringLiteral("IDRF"), 1, true, found, sets));
+    EXPECT_EQ(sets, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT IDRF_ID) FROM IDRF WHERE IDRF_ICFG_ID=1")).toString(),
+              QStringLiteral("28"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT IDRF_CONDITION FROM IDRF WHERE IDRF_LONGDESC="
+                              "'Do not touch this record(Discount)'"))
+            .toString(),
+        QStringLiteral("REPLACE(REPLACE (Y6_Fnc_Xpda_Rep_Infos(Y6_QOR_RESERVATIONSEARCH.RESERVATIONNUMBER,19,1,1),"
+                       " ' '), ',', ',') PostListItem_DefRef35"));
+
+    // The spanish set: thirteen rows, the guest row before the balance row.
+    ASSERT_TRUE(model.CreateDefaultRows(true, QStringLiteral("IERR"), 4, true, found, sets));
+    EXPECT_EQ(sets, 7);
+    EXPECT_EQ(
+        texts(QStringLiteral("SELECT IERR_LONGDESC FROM IERR WHERE IERR_ICFG_ID=1 ORDER BY IERR_ID")),
+        (QStringList{"PA/IA/ReqType=PayMeth", "PA/NF/ReqType=PayMeth", "PA/NG/ReqType=Track2", "PA/NG/ReqType=RoomNum",
+                     "PA/NG/ReqType=GuestName", "PA/FX/ReqType=NULL(default)", "PA/CO/ReqType=NULL(default)",
+                     "PA/CO/ReqType=Voucher(keep CT)", "PA/NG/ReqType=Voucher", "PA/NG/ReqType=NULL(default)",
+                     "PA/OK/ReqType=Voucher", "PA/NP/ReqType=NULL(default)", "LP/NM/ReqType=NULL(default)"}));
+    EXPECT_EQ(texts(QStringLiteral("SELECT IERR_REQ_TYPE FROM IERR WHERE IERR_ICFG_ID=1 ORDER BY IERR_ID")),
+              (QStringList{"1", "1", "2", "4", "8", "<null>", "<null>", "1025", "1025", "<null>", "1025", "<null>",
+                           "<null>"}));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT IERR_TXT_DEF FROM IERR WHERE IERR_LONGDESC='PA/NG/ReqType=Voucher'")).toString(),
+        QStringLiteral("\"Voucher='\"PostInformation\"' no alojado\""));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IERR_ACT_TYPE FROM IERR WHERE IERR_ANS_STAT='NM'")).toString(),
+              QStringLiteral("LocatorRetrieve"));
+
+    // Dutch, and a set number outside the seven is english.
+    ASSERT_TRUE(model.CreateDefaultRows(true, QStringLiteral("IERR"), 7, false, found, sets));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IERR_TXT_DEF FROM IERR WHERE IERR_ANS_STAT='IA'")).toString(),
+              QStringLiteral("\"PM voor TM=\"PaymentMethod\" niet gevonden\""));
+    ASSERT_TRUE(model.CreateDefaultRows(true, QStringLiteral("IERR"), 9, false, found, sets));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IERR_TXT_DEF FROM IERR WHERE IERR_ANS_STAT='IA'")).toString(),
+              QStringLiteral("\"Acc. for TM=\"PaymentMethod\" not found\""));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT IERR_TXT_DEF FROM IERR WHERE IERR_LONGDESC='PA/CO/ReqType=Voucher(keep CT)'"))
+            .toString(),
+        QStringLiteral("\"\""));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IERR WHERE IERR_ICFG_ID=1")).toString(),
+              QStringLiteral("13"));
+}
+
+TEST_P(DbsConfDefaultsTest, TheNodeMenuOffersPerNodeOnlyWhatItCanDo)
+{
+    chooseDemoInterface();
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_IDCO_SELECT = 'PO' WHERE IDRV_ICFG_ID = 1"));
+    exec(QStringLiteral("INSERT INTO IDCO (IDCO_ID, IDCO_ICFG_ID, IDCO_ZDCO_ID, IDCO_POST_TYPE, IDCO_LONGDESC)"
+                        " VALUES (1, 1, 7, 'C', 'PT=C')"));
+    struct Case
+    {
+        const char *node;
+        bool check, del, clone, configureVisible, configureEnabled;
+    };
+    // The interface's type (CSB) has no ICFG, IDRV or IDRF set.
+    const Case cases[] = {{"ICFG", true, true, false, true, false},     {"IDRV", false, false, false, true, false},
+                          {"IDRF", false, false, false, true, false},   {"IRMS", false, false, false, false, false},
+                          {"ILAN", false, false, false, false, false},  {"IDCO", false, false, false, false, false},
+                          {"IDCO_P", false, true, false, false, false}, {"IDCO_P=C", false, true, true, false, false}};
+    for (const Case &c : cases) {
+        const QString node = QString::fromLatin1(c.node);
+        if (node != QStringLiteral("ICFG")) {
+            if (node.startsWith(QStringLiteral("IDCO"))) {
+                // The department-code nodes hang from the driver settings.
+                model.NodeClick(QStringLiteral("IDRV"));
+                if (!model.tree().contains(QStringLiteral("IDCO"))) {
+                    ADD_FAILURE() << "no department-code node for " << c.node;
+                    continue;
+                }
+                if (node != QStringLiteral("IDCO"))
+                    model.NodeClick(QStringLiteral("IDCO"));
+                if (node == QStringLiteral("IDCO_P=C"))
+                    model.NodeClick(QStringLiteral("IDCO_P"));
+            }
+            model.NodeClick(node);
+        }
+        ASSERT_EQ(model.table(), node);
+        const DbsConfModel::NodeMenuState state = model.NodeMenu();
+        EXPECT_EQ(state.checkVisible, c.check) << c.node;
+        EXPECT_EQ(state.deleteEnabled, c.del) << c.node;
+        EXPECT_EQ(state.cloneEnabled, c.clone) << c.node;
+        EXPECT_EQ(state.configureVisible, c.configureVisible) << c.node;
+        EXPECT_EQ(state.configureEnabled, c.configureEnabled) << c.node;
+        EXPECT_EQ(state.defaultCaptions.size(), c.configureEnabled ? (node == QStringLiteral("IERR") ? 7 : 1) : 0)
+            << c.node;
+    }
+}
+
+TEST_P(DbsConfDefaultsTest, TheCheckViewsOrderIsWrittenIntoTheCurrentIdrfCondition)
+{
+    chooseDemoInterface();
+    exec(QStringLiteral("DELETE FROM IDRF"));
+    exec(QStringLiteral("INSERT INTO IDRF (IDRF_ID, IDRF_ICFG_ID, IDRF_VIEW_NAME, IDRF_CONDITION) VALUES (1, 1, "
+                        "'Y6_QOR_RESERVATIONSEARCH', 'LASTNAME GuestFormattedname')"));
+    model.NodeClick(QStringLiteral("IDRF"));
+    model.NodeClick(QStringLiteral("IDRF_C"));
+    ASSERT_EQ(model.table(), QStringLiteral("IDRF_C"));
+    ASSERT_FALSE(model.noHeadSort());
+    bool found = true;
+    int sets = 5;
+    // Not sorted yet: nothing to write.
+    EXPECT_FALSE(model.CreateDefaultRows(false, QStringLiteral("IDRF_C"), 1, true, found, sets));
+    EXPECT_FALSE(found);
+    EXPECT_EQ(sets, 5);
+    EXPECT_EQ(model.DefaultSetCaptions(QStringLiteral("IDRF_C")),
+              QStringList{QStringLiteral("Write \"Column ORDER\" to IDRF")});
+    const int at = column(QStringLiteral("GUESTFORMATTEDNAME"));
+    ASSERT_GE(at, 0) << model.grid().columns().join(u',').toStdString();
+    model.SortByColumnHeader(at);
+    const std::optional<QStringList> keys = DbsSortKeys(model.grid().sql(), false);
+    ASSERT_TRUE(keys && !keys->isEmpty()) << model.grid().sql().toStdString();
+    EXPECT_FALSE(model.CreateDefaultRows(false, QStringLiteral("IDRF_C"), 1, true, found, sets));
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(model.CreateDefaultRows(true, QStringLiteral("IDRF_C"), 1, true, found, sets));
+    EXPECT_EQ(model.table(), QStringLiteral("IDRF"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IDRF_CONDITION FROM IDRF WHERE IDRF_ID = 1")).toString(),
+              QStringLiteral("LASTNAME GuestFormattedname ORDER BY ") + keys->join(QStringLiteral(", ")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IDRF")).toString(), QStringLiteral("1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DbsConfDefaultsTest, BothBackends(), BackendNamer());
 
 } // namespace
@@ -647,6 +798,16 @@ TEST_P(DbsConfSchemaTest, CallChargesAndNoLinkDescription)
     EXPECT_TRUE(prompt.shown.first().contains(
         QStringLiteral("Currently the default (full)ServSchema definition will be used.")));
     EXPECT_GT(model.xmlIn().SchemaItemNum(), 10);
+    // Without inline schemas in its parser the hint names the option that
+    // would give them, for the configured type and object.
+    int object = 0;
+    const QString configured = DbsConfModel::NextConfFktLogo(object);
+    EXPECT_TRUE(prompt.shown.first().contains(QStringLiteral("Using the option \"Application Layer/") + configured
+                                              + QStringLiteral("/GetInLineSchema\" in QOR") + QString::number(object)
+                                              + QStringLiteral(" parser configuration could help.\r\n")))
+        << prompt.shown.first().toStdString();
+    EXPECT_FALSE(prompt.shown.first().contains(QStringLiteral("Please use the same FktLogo")));
+    EXPECT_EQ(prompt.shown.size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbsConfSchemaTest, BothBackends(), BackendNamer());

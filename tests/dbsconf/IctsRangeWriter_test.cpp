@@ -40,6 +40,40 @@ TEST(DialPrefixList, ItemsInOrderWithTheAccessCodeInFront)
     EXPECT_EQ(DialItemName(QStringLiteral("Egypt = \"0020\"")), QStringLiteral("Egypt"));
 }
 
+// The record creation finds an item by its value and takes its description,
+// so the descriptions are the list's own, numbers and spellings included,
+// and every country is there once.
+TEST(DialPrefixList, TheCountriesCarryTheListsOwnDescriptions)
+{
+    const QStringList items = DialPrefixItems(2, QString());
+    EXPECT_EQ(items.size(), 210);
+    EXPECT_EQ(DialPrefixItems(2, QString()), items); // filling again gives the same items
+    const struct {
+        const char *item;
+    } cases[] = {{"Morocco 212 = \"00212\""},
+                 {"Ghana 233 = \"00233\""},
+                 {"Botswana 267 = \"00267\""},
+                 {"San Marino 378 = \"00378\""},
+                 {"Mauritiania = \"00222\""},
+                 {"Guinea Bissau = \"00245\""},
+                 {"Diego Garcia = \"00246\""},
+                 {"England/United Kingdom = \"0044\""},
+                 {"Falkland Islands = \"00500\""},
+                 {"Samoa (United States) = \"00684\""},
+                 {"Samoa (Western) = \"00685\""},
+                 {"Russian Federation = \"007\""},
+                 {"Macau [China] = \"00853\""},
+                 {"Turkey/North Cyprus = \"0090\""},
+                 {"Germany = \"0049\""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(items.count(QString::fromUtf8(c.item)), 1) << c.item;
+    QStringList values;
+    for (qsizetype i = 12; i < items.size(); ++i)
+        values.append(DbsItemValue(items[i]));
+    values.removeDuplicates();
+    EXPECT_EQ(values.size(), 198);
+}
+
 TEST(IctsRangeDialog, TheStartFollowsTheStopDownAndTheCaptionCounts)
 {
     IctsRangeDialog d;

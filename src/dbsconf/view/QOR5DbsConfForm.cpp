@@ -13,12 +13,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QShortcut>
+#include <QStyle>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTableView>
@@ -58,21 +60,20 @@ QOR5DbsConfForm::QOR5DbsConfForm(DbsConfModel &model, QWidget *parent) : QWidget
     move(toPixels(DbsFormLayout::EditorOffset), pos().y());
 
     m_nodeMenu = new QMenu(QStringLiteral("NodeMenu"), this);
+    QAction *check = m_nodeMenu->addAction(QStringLiteral("Check Qor table structure"));
+    check->setObjectName(QStringLiteral("mnuChkTables"));
+    connect(check, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open the \"QorAllScripts.sql\"-File"),
+                                                          QDir::current().filePath(QStringLiteral("QorAllScripts.sql")),
+                                                          QStringLiteral("QOR5 TableDefinition file (*.sql)"));
+        m_model.CheckTables(path);
+    });
+
     QAction *del = m_nodeMenu->addAction(QStringLiteral("Delete Node"));
     del->setObjectName(QStringLiteral("mnuDelNode"));
     connect(del, &QAction::triggered, this, [this] {
         if (m_model.DeleteNode())
             m_model.OpenTableView(m_model.table(), m_model.icfgId());
-    });
-
-    QAction *check = m_nodeMenu->addAction(QStringLiteral("Check Qor table structure"));
-    check->setObjectName(QStringLiteral("mnuChkTables"));
-    connect(check, &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Open the \"QorAllScripts.sql\"-File"),
-            QCoreApplication::applicationDirPath() + QStringLiteral("/QorAllScripts.sql"),
-            QStringLiteral("QOR5 TableDefinition file (*.sql)"));
-        m_model.CheckTables(path);
     });
 
     QAction *clone = m_nodeMenu->addAction(QStringLiteral("Clone Node"));
@@ -386,7 +387,15 @@ void QOR5DbsConfForm::addItems(QTreeWidgetItem *parent, const QString &key)
     auto *it = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
     it->setText(0, node->text);
     it->setData(0, KeyRole, node->key);
-    if (node->image == DbsConfTree::FolderLocked)
+    // A closed folder that shows open while expanded; a locked node's
+    // folder is greyed.
+    const bool locked = node->image == DbsConfTree::FolderLocked;
+    QIcon icon;
+    icon.addPixmap(style()->standardIcon(QStyle::SP_DirClosedIcon).pixmap(16, locked ? QIcon::Disabled : QIcon::Normal),
+                   QIcon::Normal, QIcon::Off);
+    icon.addPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16), QIcon::Normal, QIcon::On);
+    it->setIcon(0, icon);
+    if (locked)
         it->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
     // A node with children shows them; the root's expansion chooses the
     // interface, so it is open exactly while one is chosen.
@@ -452,23 +461,18 @@ void QOR5DbsConfForm::fillConfigureMenu(const QString &table, const QStringList 
 
 void QOR5DbsConfForm::showNodeMenu(const QPoint &pos)
 {
-    const bool interfaceOpen = m_model.table() == QStringLiteral("ICFG") && m_model.icfgId() != 0;
-    m_nodeMenu->actions().value(0)->setEnabled(interfaceOpen
-                                               || (m_model.table().startsWith(QStringLiteral("IDCO_"))
-                                                   && m_model.table() != QStringLiteral("IDCO_A")));
-    bool found = false;
-    int sets = 0;
-    m_model.CreateDefaultRows(false, m_model.table(), 1, false, found, sets);
-    fillConfigureMenu(m_model.table(),
-                      found ? m_model.DefaultSetCaptions(m_model.table()).mid(0, sets) : QStringList());
-    m_configureMenu->setEnabled(found);
-    if (QAction *check = m_nodeMenu->findChild<QAction *>(QStringLiteral("mnuChkTables")))
-        check->setVisible(m_model.table() == QStringLiteral("ICFG"));
-    if (QAction *clone = m_nodeMenu->findChild<QAction *>(QStringLiteral("mnuCloneNode"))) {
-        const QStringList segments = DbsSelectorColumns::Segments(m_model.table());
-        clone->setEnabled(m_model.table().startsWith(QStringLiteral("IDCO_")) && !segments.isEmpty()
-                          && DbsSelectorColumns::IsValueSegment(segments.last()));
+    const DbsConfModel::NodeMenuState state = m_model.NodeMenu();
+    if (QAction *del = m_nodeMenu->findChild<QAction *>(QStringLiteral("mnuDelNode")))
+        del->setEnabled(state.deleteEnabled);
+    if (QAction *check = m_nodeMenu->findChild<QAction *>(QStringLiteral("mnuChkTables"))) {
+        check->setVisible(state.checkVisible);
+        check->setEnabled(state.checkVisible);
     }
+    if (QAction *clone = m_nodeMenu->findChild<QAction *>(QStringLiteral("mnuCloneNode")))
+        clone->setEnabled(state.cloneEnabled);
+    fillConfigureMenu(m_model.table(), state.defaultCaptions);
+    m_configureMenu->menuAction()->setVisible(state.configureVisible);
+    m_configureMenu->setEnabled(state.configureEnabled);
     m_nodeMenu->popup(m_tree->viewport()->mapToGlobal(pos));
 }
 

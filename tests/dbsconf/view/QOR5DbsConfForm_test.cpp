@@ -263,6 +263,19 @@ TEST_F(DbsConfFormTest, ALockedNodeOpensNothing)
     EXPECT_EQ(form->grid()->model()->rowCount(), 1);
 }
 
+TEST_F(DbsConfFormTest, EveryNodeShowsAFolderThatOpensWithIt)
+{
+    for (const QString &key : {QStringLiteral("ICFG"), QStringLiteral("IRMS")}) {
+        QTreeWidgetItem *item = form->item(key);
+        ASSERT_NE(item, nullptr) << key.toStdString();
+        const QIcon icon = item->icon(0);
+        ASSERT_FALSE(icon.isNull()) << key.toStdString();
+        EXPECT_NE(icon.pixmap(16, QIcon::Normal, QIcon::Off).toImage(),
+                  icon.pixmap(16, QIcon::Normal, QIcon::On).toImage())
+            << key.toStdString();
+    }
+}
+
 TEST_F(DbsConfFormTest, TheCloneLabelEditorClosesWithoutAWarning)
 {
     typeInto(0, column(QStringLiteral("ICFG_FKT_LOGO")), QStringLiteral("CSB"));
