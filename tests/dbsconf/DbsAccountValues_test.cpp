@@ -32,13 +32,6 @@ protected:
         if (model.grid().rows() > 0)
             model.grid().setCurrentRow(0);
     }
-    void setCell(const QString &column, const Variant &value)
-    {
-        ASSERT_GE(model.grid().currentRow(), 0);
-        const int at = model.grid().columnIndex(column);
-        ASSERT_GE(at, 0) << column.toStdString();
-        model.grid().setPending(model.grid().currentRow(), at, value);
-    }
     QStringList items(DbsColumnValues &values, const QString &column)
     {
         const auto list = values.pick(column);

@@ -33,19 +33,6 @@ protected:
         ASSERT_GT(model.grid().rows(), 0) << table.toStdString();
         model.grid().setCurrentRow(0);
     }
-    void setCell(const QString &column, const Variant &value)
-    {
-        const int at = model.grid().columnIndex(column);
-        ASSERT_GE(at, 0) << column.toStdString();
-        model.grid().setPending(model.grid().currentRow(), at, value);
-    }
-    QStringList items(const QString &column)
-    {
-        DbsColumnValues values(model);
-        const auto list = values.pick(column);
-        EXPECT_TRUE(list.has_value()) << column.toStdString() << ": " << values.lastError().toStdString();
-        return list ? list->items : QStringList();
-    }
 };
 
 struct LevelCase

@@ -294,7 +294,7 @@ void openViewDefinition(DbsPickerFixture &f)
     f.model.grid().setCurrentRow(0);
 }
 
-void setCell(DbsConfModel &model, const QString &column, const QString &text)
+void typeInto(DbsConfModel &model, const QString &column, const QString &text)
 {
     model.grid().setPending(0, model.grid().columnIndex(column), Variant(text));
 }
@@ -307,7 +307,7 @@ TEST_P(DbsColumnValuesTest, ViewDefinitionColumnsWrapAndWidenAConditionAtMostToH
     DbsColumnValues values(model);
     values.setMaxColumnWidth(500);
     const auto width = [](const QString &text) { return int(text.size()) * 10; };
-    setCell(model, QStringLiteral("IDRF_ALIAS_CONDITION"), QString(100, QLatin1Char('x')));
+    typeInto(model, QStringLiteral("IDRF_ALIAS_CONDITION"), QString(100, QLatin1Char('x')));
     const auto condition = values.setUp(QStringLiteral("IDRF_CONDITION"), width);
     EXPECT_FALSE(condition.button);
     EXPECT_TRUE(condition.wrap);
@@ -320,7 +320,7 @@ TEST_P(DbsColumnValuesTest, ViewDefinitionColumnsWrapAndWidenAConditionAtMostToH
     model.OpenTableView(QStringLiteral("IDRF"), 1);
     ASSERT_GE(model.grid().columnIndex(QStringLiteral("IDRF_VIEW_NAME")), 0) << model.table().toStdString();
     model.grid().setCurrentRow(0);
-    setCell(model, QStringLiteral("IDRF_VIEW_NAME"), QString(100, QLatin1Char('v')));
+    typeInto(model, QStringLiteral("IDRF_VIEW_NAME"), QString(100, QLatin1Char('v')));
     const auto view = values.setUp(QStringLiteral("IDRF_VIEW_NAME"), width);
     EXPECT_FALSE(view.wrap);
     EXPECT_EQ(view.wantedWidth, 1320);
@@ -341,7 +341,7 @@ TEST_P(DbsColumnValuesTest, TheExpressionBuilderOffersTheViewsColumnsAndAFreshFr
         << list->items.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(list->items.last(), QStringLiteral("add FreeText = \"'...'\""));
 
-    setCell(model, QStringLiteral("IDRF_ALIAS_CONDITION"), QStringLiteral("GUEST_NAME||'...'||GUEST_FIRSTNAME"));
+    typeInto(model, QStringLiteral("IDRF_ALIAS_CONDITION"), QStringLiteral("GUEST_NAME||'...'||GUEST_FIRSTNAME"));
     list = values.pick(QStringLiteral("IDRF_ALIAS_CONDITION"));
     ASSERT_TRUE(list.has_value());
     EXPECT_EQ(list->items.first(), QStringLiteral("FreeText = \"'...'\""));
@@ -360,7 +360,7 @@ TEST_P(DbsColumnValuesTest, TheWhereBuilderListsThePiecesOfTheConditionAndWhatMa
     for (const QString &item : list->items)
         EXPECT_TRUE(item.startsWith(QStringLiteral("Cond. = \" WHERE "))) << item.toStdString();
 
-    setCell(model, QStringLiteral("IDRF_WHERE_CONDITION"),
+    typeInto(model, QStringLiteral("IDRF_WHERE_CONDITION"),
             QStringLiteral("where y6_qor_profilesearch.guest_name=y6_qor_profilesearch.guest_title "
                            "order by y6_qor_profilesearch.guest_title"));
     list = values.pick(QStringLiteral("IDRF_WHERE_CONDITION"));
@@ -385,7 +385,7 @@ TEST_P(DbsColumnValuesTest, TheWhereBuilderListsThePiecesOfTheConditionAndWhatMa
                                 + QStringLiteral("GUEST_TITLE ORDER BY ") + v + QStringLiteral("GUEST_TITLE"));
 
     // A comparison waiting for its right-hand side: a constant of its type.
-    setCell(model, QStringLiteral("IDRF_WHERE_CONDITION"), QStringLiteral("WHERE ") + v + QStringLiteral("GUEST_XCMS_ID"));
+    typeInto(model, QStringLiteral("IDRF_WHERE_CONDITION"), QStringLiteral("WHERE ") + v + QStringLiteral("GUEST_XCMS_ID"));
     list = values.pick(QStringLiteral("IDRF_WHERE_CONDITION"));
     ASSERT_TRUE(list.has_value());
     ASSERT_GE(list->current, 0);
@@ -419,13 +419,13 @@ TEST_P(DbsColumnValuesTest, TheAliasOffersTheActionsThatCarryReferencesAndTheirF
               items.indexOf(QStringLiteral("Action = \"GuestIn\"")));
 
     // The row's action: its reference fields only.
-    setCell(model, QStringLiteral("IDRF_ALIAS_ACTION"), QStringLiteral("KeyRequest"));
+    typeInto(model, QStringLiteral("IDRF_ALIAS_ACTION"), QStringLiteral("KeyRequest"));
     auto attrs = values.pick(QStringLiteral("IDRF_ALIAS_ATTR"));
     ASSERT_TRUE(attrs.has_value()) << values.lastError().toStdString();
     EXPECT_EQ(attrs->items, (QStringList{QStringLiteral("Attribute = \"GuestFormattedname\""),
                                          QStringLiteral("Attribute = \"Track2\"")}));
     // No action: the fields of every action of both directions, each once.
-    setCell(model, QStringLiteral("IDRF_ALIAS_ACTION"), QString());
+    typeInto(model, QStringLiteral("IDRF_ALIAS_ACTION"), QString());
     attrs = values.pick(QStringLiteral("IDRF_ALIAS_ATTR"));
     ASSERT_TRUE(attrs.has_value());
     const QStringList &all = attrs->items;

@@ -60,23 +60,10 @@ protected:
             ASSERT_EQ(doc.AddSchemaCache(text, &why), 0) << why.toStdString();
         }
     }
-    void setCell(const QString &column, const Variant &value)
-    {
-        const int at = model.grid().columnIndex(column);
-        ASSERT_GE(at, 0) << column.toStdString();
-        model.grid().setPending(model.grid().currentRow(), at, value);
-    }
     std::optional<DbsColumnValues::PickList> pick(const QString &column)
     {
         DbsColumnValues values(model);
         return values.pick(column);
-    }
-    QStringList items(const QString &column)
-    {
-        DbsColumnValues values(model);
-        const auto list = values.pick(column);
-        EXPECT_TRUE(list.has_value()) << column.toStdString() << ": " << values.lastError().toStdString();
-        return list ? list->items : QStringList();
     }
 };
 

@@ -41,19 +41,6 @@ protected:
         model.xmlOut().SetSchemaCache(std::make_shared<XmlSchemaCache>());
         model.xmlIn().SetSchemaCache(std::make_shared<XmlSchemaCache>());
     }
-    void setCell(const QString &column, const Variant &value)
-    {
-        const int at = model.grid().columnIndex(column);
-        ASSERT_GE(at, 0) << column.toStdString();
-        model.grid().setPending(model.grid().currentRow(), at, value);
-    }
-    QStringList items(const QString &column)
-    {
-        DbsColumnValues values(model);
-        const auto list = values.pick(column);
-        EXPECT_TRUE(list.has_value()) << column.toStdString() << ": " << values.lastError().toStdString();
-        return list ? list->items : QStringList();
-    }
 };
 
 struct SwitchCase

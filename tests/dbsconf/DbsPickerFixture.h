@@ -3,6 +3,7 @@
 // are noted instead of shown.
 #pragma once
 
+#include "dbsconf/DbsColumnValues.h"
 #include "dbsconf/DbsConfModel.h"
 #include "server/DbsTestBackends.h"
 
@@ -67,6 +68,30 @@ public:
         return r.rows.isEmpty() ? Variant() : r.rows[0].value(0);
     }
     void exec(const QString &sql) { scalar(sql); }
+    // Opens a table of the interface on its first row.
+    void open(const QString &table)
+    {
+        model.Expand(table);
+        ASSERT_EQ(model.table(), table);
+        ASSERT_GT(model.grid().rows(), 0) << table.toStdString();
+        model.grid().setCurrentRow(0);
+    }
+    // A value typed into the current row, not yet written.
+    void setCell(const QString &column, const Variant &value)
+    {
+        ASSERT_GE(model.grid().currentRow(), 0);
+        const int at = model.grid().columnIndex(column);
+        ASSERT_GE(at, 0) << column.toStdString();
+        model.grid().setPending(model.grid().currentRow(), at, value);
+    }
+    // The items of the column's value list.
+    QStringList items(const QString &column)
+    {
+        DbsColumnValues values(model);
+        const auto list = values.pick(column);
+        EXPECT_TRUE(list.has_value()) << column.toStdString() << ": " << values.lastError().toStdString();
+        return list ? list->items : QStringList();
+    }
 
     NotingPrompt prompt;
     UserPrompt *previous = nullptr;

@@ -22,19 +22,6 @@ namespace {
 class DbsTariffValuesTest : public DbsPickerFixture
 {
 protected:
-    void open(const QString &table)
-    {
-        model.Expand(table);
-        ASSERT_EQ(model.table(), table);
-        ASSERT_GT(model.grid().rows(), 0) << table.toStdString();
-        model.grid().setCurrentRow(0);
-    }
-    void setCell(const QString &column, const Variant &value)
-    {
-        const int at = model.grid().columnIndex(column);
-        ASSERT_GE(at, 0) << column.toStdString();
-        model.grid().setPending(model.grid().currentRow(), at, value);
-    }
     QString cell(const QString &column) { return model.grid().currentValue(column).toString(); }
     std::optional<DbsColumnValues::PickList> pick(const QString &column)
     {
