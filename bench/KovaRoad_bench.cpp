@@ -4,6 +4,7 @@
 // every simulated key encoder, and each encoder's answer goes back through
 // the Kova link and the framing to the PMS. Measured for 1, 100 and 500
 // device objects: answers per second and resident memory per object.
+#include "ObjectBenchKit.h"
 #include "app/LinkClasses.h"
 #include "app/MainController.h"
 #include "controller/QOR5Form.h"
@@ -31,15 +32,6 @@
 using namespace qor;
 
 namespace {
-
-long rssKiB()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
 
 struct Counters
 {
@@ -104,16 +96,7 @@ BenchComm *pmsComm = nullptr;
 // client is the scripted PMS.
 QString configuration(int devices)
 {
-    QFile f(QStringLiteral(QOR_SOURCE_DIR "/examples/kova-tcp/Qor5Config.Xml"));
-    f.open(QIODevice::ReadOnly);
-    QString text = QString::fromUtf8(f.readAll());
-    const qsizetype a = text.indexOf(QStringLiteral("<QOR1 "));
-    const qsizetype b = text.indexOf(QStringLiteral("</QOR1>")) + 7;
-    const QString node = text.mid(a, b - a);
-    QString nodes;
-    for (int i = 1; i <= devices; ++i)
-        nodes += QString(node).replace(QStringLiteral("QOR1"), QStringLiteral("QOR%1").arg(i));
-    text.replace(a, b - a, nodes);
+    QString text = qorbench::RepeatedKovaExample(QStringLiteral(QOR_SOURCE_DIR "/examples/kova-tcp/Qor5Config.Xml"), devices);
     // The PMS side's TCP client is the scripted PMS below.
     text.replace(QStringLiteral("Layer1=\"TCP/S\" Port=\"5010\" Param=\"\""),
                  QStringLiteral("Layer1=\"TCP\" Port=\"5010\" Param=\"127.0.0.1\""));
@@ -153,7 +136,7 @@ void KovaRoad(benchmark::State &state)
     host.setConfigXmlName(false, conf);
     OpenConf(conf);
 
-    const long before = rssKiB();
+    const long before = qorbench::ResidentKiB();
     QElapsedTimer startUp;
     startUp.start();
     auto controller = std::make_unique<MainController>();
@@ -165,7 +148,7 @@ void KovaRoad(benchmark::State &state)
         pmsComm->feed(QStringLiteral("LS|DA260101|TI120000|"));
     for (int i = 0; i < 60 && !(controller->QorForm(devices) && controller->QorForm(devices)->LinkState() == LinkAlive); ++i)
         loop.advance(1000);
-    const long after = rssKiB();
+    const long after = qorbench::ResidentKiB();
     const qint64 startUpMs = startUp.elapsed();
     if (!controller->QorForm(devices) || controller->QorForm(devices)->LinkState() != LinkAlive) {
         state.SkipWithError("the links did not come up");

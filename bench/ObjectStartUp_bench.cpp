@@ -4,6 +4,7 @@
 // program loads it. Measured for 1, 100 and 500 device objects: the time to
 // build them, its share per object and the resident memory per object; both
 // per-object figures should stay the same as the objects grow.
+#include "ObjectBenchKit.h"
 #include "app/LinkClasses.h"
 #include "app/MainController.h"
 #include "controller/QOR5Form.h"
@@ -30,29 +31,11 @@ using namespace qor;
 
 namespace {
 
-long rssKiB()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
 // The example with its encoder repeated; the PMS side listens on a port
 // nobody connects to, so only the objects are built.
 QString configuration(int devices)
 {
-    QFile f(QStringLiteral(QOR_SOURCE_DIR "/examples/kova-tcp/Qor5Config.Xml"));
-    f.open(QIODevice::ReadOnly);
-    QString text = QString::fromUtf8(f.readAll());
-    const qsizetype a = text.indexOf(QStringLiteral("<QOR1 "));
-    const qsizetype b = text.indexOf(QStringLiteral("</QOR1>")) + 7;
-    const QString node = text.mid(a, b - a);
-    QString nodes;
-    for (int i = 1; i <= devices; ++i)
-        nodes += QString(node).replace(QStringLiteral("QOR1"), QStringLiteral("QOR%1").arg(i));
-    text.replace(a, b - a, nodes);
+    QString text = qorbench::RepeatedKovaExample(QStringLiteral(QOR_SOURCE_DIR "/examples/kova-tcp/Qor5Config.Xml"), devices);
     text.replace(QStringLiteral("Layer1=\"TCP/S\" Port=\"5010\""), QStringLiteral("Layer1=\"SIM\" Port=\"5010\""));
     return text;
 }
@@ -90,7 +73,7 @@ void ObjectStartUp(benchmark::State &state)
         SetConfFileName(conf);
         host.setConfigXmlName(false, conf);
         malloc_trim(0);
-        const long before = rssKiB();
+        const long before = qorbench::ResidentKiB();
         QElapsedTimer timer;
         timer.start();
         OpenConf(conf);
@@ -98,7 +81,7 @@ void ObjectStartUp(benchmark::State &state)
         controller->SetUnattended(true);
         controller->Load(conf);
         const qint64 elapsed = timer.elapsed();
-        const long after = rssKiB();
+        const long after = qorbench::ResidentKiB();
         if (!controller->QorForm(devices)) {
             state.SkipWithError("the objects were not built");
             return;
