@@ -1019,6 +1019,20 @@ void XmlDocClass::AddAttr(const QString &psAttrName, const Variant &pvValue)
         setAttribute(psAttrName, pvValue, "AddAttr");
 }
 
+void XmlDocClass::AppendAttr(const QString &psAttrName, const Variant &pvValue)
+{
+    noteChange(false);
+    requireInit("AppendAttr");
+    if (isEmptyOrNull(pvValue) || psAttrName.isEmpty())
+        return;
+    pugi::xml_node current = currentItem("AppendAttr");
+    if (!isXmlName(psAttrName))
+        raiseBadName("AppendAttr", psAttrName);
+    Utf8Buffer buffer;
+    pugi::xml_attribute attr = current.append_attribute(ToUtf8Into(psAttrName, false, buffer));
+    attr.set_value(ToUtf8Into(pvValue.toString(), true, buffer));
+}
+
 // -------------------------------------------------------- loading, writing
 
 QString XmlDocClass::errorText() const

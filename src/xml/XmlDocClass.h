@@ -149,6 +149,10 @@ public:
     void SetAttrNumVal(qint32 piAttrNum, const Variant &pvValue);
     void SetElementVal(const Variant &pvElementValue);
     void AddAttr(const QString &psAttrName, const Variant &pvValue);
+    // AddAttr without looking for an attribute of that name first: for a
+    // writer that knows the current item has none (a new element, names
+    // distinct); a second attribute of one name would spoil the document.
+    void AppendAttr(const QString &psAttrName, const Variant &pvValue);
 
     // The last parse or validation error ("<reason>In Line:<n>"), empty for
     // none. A document that names a schema is validated again first; when

@@ -102,6 +102,34 @@ TEST(XmlDocClassTest, AllAttributesReadInOnePassAsOneByOne)
     EXPECT_EQ(attrs[1].second, QStringLiteral("Line1\r\nLine2"));
 }
 
+// Appended attributes read and write as added ones: coded control
+// characters, no value dropped, bad names refused.
+TEST(XmlDocClassTest, AppendedAttributesAreWrittenAsAddedOnes)
+{
+    Doc added;
+    Doc appended;
+    for (Doc *doc : {&added, &appended}) {
+        doc->CreateXml(QStringLiteral("GuestIn"));
+        for (const auto &[name, value] : {std::pair{"RoomNum", "12"}, std::pair{"Empty", ""},
+                                          std::pair{"GuestName", "Line1\r\nLine2 <&\"\u00e9>"}}) {
+            if (doc == &added)
+                doc->AddAttr(QLatin1String(name), QString::fromUtf8(value));
+            else
+                doc->AppendAttr(QLatin1String(name), QString::fromUtf8(value));
+        }
+        doc->AddElement(QStringLiteral("Item"));
+    }
+    EXPECT_EQ(appended.Xml(false, true), added.Xml(false, true));
+    appended.SelectRootElement();
+    appended.AppendAttr(QStringLiteral("NoValue"), Variant());
+    EXPECT_EQ(appended.AttrItemNum(), 3);
+    EXPECT_EQ(appended.GetAttrNameVal(QStringLiteral("GuestName")).toString(),
+              QString::fromUtf8("Line1\r\nLine2 <&\"\u00e9>"));
+    const RaisedError error = raised([&] { appended.AppendAttr(QStringLiteral("1bad"), QStringLiteral("x")); });
+    EXPECT_EQ(error.number(), Xml_Parse);
+    EXPECT_EQ(appended.AttrItemNum(), 3);
+}
+
 TEST(XmlDocClassTest, FindNameTellsAttributeFromText)
 {
     const struct
