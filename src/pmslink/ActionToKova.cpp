@@ -12,6 +12,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "pmslink/KovaLinkContext.h"
+#include "pmslink/KovaOutboundPlan.h"
 #include "pmslink/KovaSchemaText.h"
 #include "pmslink/KovaTables.h"
 #include "xml/XmlDocClass.h"
@@ -147,8 +148,8 @@ public:
 
 private:
     void appendAttributes(const QString &element);
-    bool convertAttribute(const QString &element, QString &name, QString &value);
-    static void guardValue(const QString &element, const QString &name, QString &value);
+    bool convertAttribute(const QString &element, quint32 rules, QString &name, QString &value);
+    static void guardValue(const QString &element, quint32 rules, const QString &name, QString &value);
     void warn(const RaisedError &error) const { m_link.report(error, DefaultSource, QString(), -1); }
 
     XmlDocClass &m_doc;
@@ -157,6 +158,8 @@ private:
     QString m_fktLogo;
     QString m_record;
     bool m_hasFormattedName = false;
+    KovaOutboundPlan *m_plan = nullptr;
+    QString m_schemaName;
 };
 
 QString KovaWriter::schemaRecord()
@@ -197,8 +200,28 @@ QString KovaWriter::actionRecords()
     }
     // The attribute itself, not the name somewhere in a value: a written
     // attribute name is followed by ="; inside a value a quote is escaped.
+    // Only when the name stands in some text is the document written out
+    // to tell.
     static const QRegularExpression formattedName(QStringLiteral("\\sGuestFormattedname=\""));
-    m_hasFormattedName = formattedName.match(m_doc.Xml(false, true)).hasMatch();
+    switch (m_doc.FindName(QStringLiteral("GuestFormattedname"))) {
+    case XmlDocClass::NameUse::AsAttribute:
+        m_hasFormattedName = true;
+        break;
+    case XmlDocClass::NameUse::InText:
+        m_hasFormattedName = formattedName.match(m_doc.Xml(false, true)).hasMatch();
+        break;
+    case XmlDocClass::NameUse::Nowhere:
+        m_hasFormattedName = false;
+        break;
+    }
+    m_schemaName = m_doc.SchemaName();
+    const qint32 schemaNumber = m_doc.GetSchemaNum(m_schemaName);
+    if (schemaNumber >= 0) {
+        const XmlSchemaCache::Entry &entry = m_doc.SchemaCache()->at(schemaNumber);
+        m_plan = &m_link.outboundPlan(entry.schema, entry.xml);
+    } else {
+        m_plan = &m_link.outboundPlan(nullptr, QString());
+    }
     // Nothing below changes the elements or the item list, so the list of
     // every element is selected once.
     m_doc.SelectItemList(QStringLiteral("//*"));
@@ -252,35 +275,37 @@ QString KovaWriter::actionRecords()
 
 void KovaWriter::appendAttributes(const QString &element)
 {
-    const qint32 count = m_doc.AttrItemNum();
-    for (qint32 a = 0; a < count; ++a) {
-        QString name = m_doc.GetAttrName(a);
-        QString value = m_doc.GetAttrNumVal(a).toString();
-        if (!convertAttribute(element, name, value))
-            continue;
-        const bool keep = !name.isEmpty()
-                          && (!value.isEmpty()
-                              || (!m_doc.PackEmptyAttr() && SchemaHasAttr(m_doc, m_doc.SchemaName(), name)));
+    KovaOutboundPlan::ElementSteps &steps = m_plan->stepsOf(element);
+    m_doc.ForEachAttr([&](const char *storedName, QString value) {
+        const KovaOutboundPlan::ElementSteps::Entry &entry =
+            KovaOutboundPlan::step(steps, element, storedName, m_doc, m_schemaName);
+        const quint32 rules = entry.step.rules;
+        QString name = entry.attr;
+        if (!convertAttribute(element, rules, name, value))
+            return;
+        const bool keep = !name.isEmpty() && (!value.isEmpty() || (!m_doc.PackEmptyAttr() && entry.step.declared));
         if (!keep)
-            continue;
-        if (name == QLatin1String("SwapFlag") && value == QLatin1String("Y"))
+            return;
+        if ((rules & KovaOutboundPlan::SwapFlag) && value == QLatin1String("Y"))
             value.clear();
-        guardValue(element, name, value);
-        try {
-            m_record += XmlToKovaField(name) + value + QLatin1Char('|');
-        } catch (const RaisedError &error) {
-            if (!isWarning(error))
-                throw;
-            warn(error);
+        guardValue(element, rules, name, value);
+        if (entry.step.idError) {
+            if (!isWarning(*entry.step.idError))
+                throw *entry.step.idError;
+            warn(*entry.step.idError);
+            return;
         }
-    }
+        m_record += entry.step.id;
+        m_record += value;
+        m_record += QLatin1Char('|');
+    });
 }
 
 // A value must never end its field or its record: a "|" the field's own rule
 // left in place is escaped as the link escapes its named fields, and a
 // control character, or a "|" in a card field, refuses the whole record (the
 // driver answers it).
-void KovaWriter::guardValue(const QString &element, const QString &name, QString &value)
+void KovaWriter::guardValue(const QString &element, quint32 rules, const QString &name, QString &value)
 {
     if (holdsControlChar(value))
         throw RaisedError(Parse_NotSupported, DefaultSource,
@@ -289,20 +314,17 @@ void KovaWriter::guardValue(const QString &element, const QString &name, QString
         return;
     // The peer reads card fields as they stand, so an escape would change
     // the card data: such a value cannot be sent at all.
-    if (oneOf(name, {"CreditcardNum", "ExpyDate", "CvvNum", "Track1", "Track2", "Track3", "ClearText"}))
+    if (rules & KovaOutboundPlan::CardData)
         throw RaisedError(Parse_NotSupported, DefaultSource,
                           QStringLiteral("Field separator in %1 of %2 refused, record not sent").arg(name, element));
     value = KovaEscape(value);
 }
 
 // Steps one attribute through the writing rules; false when it is dropped.
-bool KovaWriter::convertAttribute(const QString &element, QString &name, QString &value)
+bool KovaWriter::convertAttribute(const QString &element, quint32 rules, QString &name, QString &value)
 {
-    const bool card = element.startsWith(QLatin1String("Cc")) || element.startsWith(QLatin1String("Cp"));
-    // No character's capital is more than one of the letters of XMLNS, so
-    // only a name of five characters can be the namespace declaration.
-    const bool namespaceDecl = name.size() == 5 && name.toUpper() == QLatin1String("XMLNS");
-    if (name != QLatin1String("Cryptogram") && !namespaceDecl) {
+    using Plan = KovaOutboundPlan;
+    if (rules & Plan::ToLink) {
         try {
             value = m_link.toLink(value);
         } catch (const RaisedError &error) {
@@ -311,25 +333,22 @@ bool KovaWriter::convertAttribute(const QString &element, QString &name, QString
             warn(error);
         }
     }
-    if (name == QLatin1String("MessageText"))
+    if (rules & Plan::MessageBar)
         value.replace(QLatin1Char('|'), QLatin1Char(';'));
-    if (oneOf(element, {"LinkPmsConf", "LinkDescription"})
-        && oneOf(name, {"DefRef1", "DefRef5", "DefRef6", "DefRef7", "DefRef8", "DefRef9", "Cryptogram"}))
+    if (rules & Plan::LinkEscape)
         value = KovaEscape(value);
-    if (oneOf(name, {"SuiteInfo", "SuiteOldInfo"}) || name.startsWith(QLatin1String("Equipment")))
+    if (rules & Plan::SemicolonList)
         value.replace(QLatin1Char('|'), QLatin1Char(';'));
-    if (oneOf(element, {"KeyDelete", "KeydataChange", "KeyAnswer"})
-        && (oneOf(name, {"Track2", "GuestName", "GuestFirstname", "GuestFormattedname", "AnswerStat"})
-            || name.startsWith(QLatin1String("DefRef"))))
+    if (rules & Plan::KeyEscape)
         value = KovaEscape(value);
-    if (name == QLatin1String("AnswerStat") && !value.isEmpty()) {
+    if ((rules & Plan::AnswerStat) && !value.isEmpty()) {
         value.replace(AnswerStatusToStr(5), AnswerStatusToStr(7));
         value.replace(AnswerStatusToStr(2), AnswerStatusToStr(1));
         value.replace(AnswerStatusToStr(13), AnswerStatusToStr(7));
     }
-    if (name == QLatin1String("GuestVip") && m_link.hasVipDefault())
+    if ((rules & Plan::Vip) && m_link.hasVipDefault())
         value = TransVipCode(ConfObjRef(objectNameOf(m_link.parsePath)), value, QStringLiteral("0"));
-    if (name == QLatin1String("GuestLanguage")) {
+    if (rules & Plan::Language) {
         try {
             value = kovaLanguage(value, m_link.firstLanguageNode());
         } catch (const RaisedError &error) {
@@ -338,30 +357,29 @@ bool KovaWriter::convertAttribute(const QString &element, QString &name, QString
             warn(error);
         }
     }
-    if (oneOf(name, {"ItemAmount", "BalanceAmount", "CreditLimit"})) {
+    if (rules & Plan::Amount) {
         if (const std::optional<double> amount = numberOf(value))
             value = scaledAmount(*amount, m_multiply);
     }
-    if (card && oneOf(name, {"TotalAmount", "SecondAuth", "CurrencyRate", "ForeignTotal"}))
+    if (rules & Plan::CardAmount)
         value = cardAmount(value);
-    if (oneOf(name, {"CreditcardNum", "ExpyDate", "AvsInfo", "CvvNum", "Track1", "Track2", "Track3", "ClearText"})
-        && !value.isEmpty()) {
+    if ((rules & Plan::CardField) && !value.isEmpty()) {
         if (value.size() >= 11 && value.startsWith(QLatin1String("MorCrypt")) && value.at(10) == QLatin1Char('|'))
             value[10] = QLatin1Char(';');
         else if (name == QLatin1String("AvsInfo"))
             value = KovaEscape(value);
     }
-    if (name == QLatin1String("StartDate") && value.size() > 4)
+    if ((rules & Plan::StartDate) && value.size() > 4)
         value.truncate(4);
-    if (oneOf(name, {"DoNotdisturb", "MessageLightstatus", "MinibarRights", "Tvright", "VideoRight", "ClassofService"})) {
+    if (rules & Plan::Rights) {
         if (m_link.packReRights && element == QLatin1String("RoomEquipment") && value.startsWith(QLatin1Char('*')))
             value.clear();
         else
             value = rightCode(name, StripStar(Variant(value)).toString());
     }
-    if (oneOf(name, {"ItemdisplayFlag", "NoPost"}) && (value == QLatin1String("0") || value == QLatin1String("1")))
+    if ((rules & Plan::YesNoFlag) && (value == QLatin1String("0") || value == QLatin1String("1")))
         value = flagYesNo(value);
-    if (m_fktLogo == QLatin1String("KOVA_PPP") && name == QLatin1String("RequestType") && card) {
+    if ((rules & Plan::PppRequestType) && m_fktLogo == QLatin1String("KOVA_PPP")) {
         const std::optional<double> number = numberOf(value);
         value = number ? QString::number(qint64(*number) & 0x187) : QString();
         static const struct
@@ -373,32 +391,31 @@ bool KovaWriter::convertAttribute(const QString &element, QString &name, QString
             if (value == QLatin1String(code.number))
                 value = QLatin1String(code.code);
     }
-    if (name == QLatin1String("GuestName") && m_hasFormattedName)
+    if ((rules & Plan::ClearName) && m_hasFormattedName)
         name.clear();
-    if (name == QLatin1String("ExpyDate") && value.size() == 4 && numberOf(value))
+    if ((rules & Plan::ExpySwap) && value.size() == 4 && numberOf(value))
         value = value.right(2) + value.left(2);
-    if (name == QLatin1String("DepartureTime") && !value.isEmpty())
+    if ((rules & Plan::DepartureTime) && !value.isEmpty())
         value = value.left(2) + QLatin1Char(':') + value.mid(2, 2);
-    if (name == QLatin1String("KeyOptions")) {
+    if (rules & Plan::KeyOptions) {
         while (value.endsWith(QLatin1Char(' ')))
             value.chop(1);
     }
-    if (name == QLatin1String("SwapFlag") && (value == QLatin1String("N") || value.isEmpty()))
+    if ((rules & Plan::SwapFlag) && (value == QLatin1String("N") || value.isEmpty()))
         name.clear();
-    if (element.startsWith(QLatin1String("Key")) && oneOf(name, {"GuestShareflag", "GuestShareflagOld"})
-        && value == QLatin1String("O"))
+    if ((rules & Plan::KeyShareFlag) && value == QLatin1String("O"))
         value = QStringLiteral("Y");
-    if (name == QLatin1String("Installments") && value.isEmpty())
+    if ((rules & Plan::Installments) && value.isEmpty())
         value = QStringLiteral("1");
-    if (name == QLatin1String("PrinterPort") && !value.isEmpty() && m_link.col
+    if ((rules & Plan::PrinterPort) && !value.isEmpty() && m_link.col
         && GetColItem(*m_link.col, QStringLiteral("LinkPmsMainVers")).toString().startsWith(QLatin1Char('7'))) {
         const std::optional<double> number = numberOf(value);
         const qint64 port = number ? (qint64(*number) & 7) : 1;
         value = QString::number(port == 0 ? 1 : port);
     }
-    if (name == QLatin1String("LocatorExpiry") && value.size() > 4)
+    if ((rules & Plan::LocatorExpiry) && value.size() > 4)
         value.truncate(4);
-    if (name == QLatin1String("xmlns") || name == QLatin1String("ActionNameReq"))
+    if (rules & Plan::Dropped)
         name.clear();
     return !name.isEmpty();
 }

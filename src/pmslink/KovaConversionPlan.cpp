@@ -10,6 +10,8 @@
 #include "pmslink/KovaSchemaText.h"
 #include "pmslink/KovaTables.h"
 
+#include <QSet>
+
 #include <iterator>
 #include <optional>
 #include <tuple>
@@ -86,6 +88,17 @@ std::vector<KovaConversionPlan::Step> stepsOf(const QStringList &attributes, con
     return steps;
 }
 
+bool namesAppend(const std::vector<KovaConversionPlan::Step> &steps)
+{
+    QSet<QString> names;
+    for (const KovaConversionPlan::Step &step : steps) {
+        if (step.attr == QLatin1String("xmlns") || names.contains(step.attr))
+            return false;
+        names.insert(step.attr);
+    }
+    return true;
+}
+
 quint32 inboundRules(const QString &element, const QString &attr, bool schemaHasFormattedName);
 
 } // namespace
@@ -104,6 +117,8 @@ KovaConversionPlan KovaConversionPlan::inbound(const QString &schemaXml, const Q
         plan.itemType = items.first();
         plan.itemSteps = stepsOf(schema.attributes(plan.itemType), element, formatted);
     }
+    plan.stepsAppend = namesAppend(plan.steps);
+    plan.itemStepsAppend = namesAppend(plan.itemSteps);
     return plan;
 }
 

@@ -70,6 +70,11 @@ struct KovaConversionPlan
     std::vector<Step> steps;
     QString itemType; // empty: no items
     std::vector<Step> itemSteps;
+    // The attribute names of the steps (of the item steps) are distinct and
+    // none is the namespace declaration: written into a new element they
+    // can be appended without a look for one there already.
+    bool stepsAppend = false;
+    bool itemStepsAppend = false;
     // The compiled schema the plan was made from; held so that its address
     // names no other schema while the plan is kept.
     std::shared_ptr<const XdrSchema> schema;

@@ -158,4 +158,19 @@ const KovaConversionPlan &KovaLinkContext::inboundPlan(const std::shared_ptr<con
     return *m_plans.insert(schema.get(), std::move(plan));
 }
 
+KovaOutboundPlan &KovaLinkContext::outboundPlan(const std::shared_ptr<const XdrSchema> &schema,
+                                                const QString &schemaXml) const
+{
+    const auto found = m_outboundPlans.find(schema.get());
+    if (found != m_outboundPlans.end() && found->schemaXml.constData() == schemaXml.constData()
+        && found->schemaXml.size() == schemaXml.size())
+        return *found;
+    if (m_outboundPlans.size() >= 256)
+        m_outboundPlans.clear();
+    KovaOutboundPlan plan;
+    plan.schema = schema;
+    plan.schemaXml = schemaXml;
+    return *m_outboundPlans.insert(schema.get(), std::move(plan));
+}
+
 } // namespace qor

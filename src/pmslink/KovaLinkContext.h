@@ -9,6 +9,7 @@
 #include "core/CodePage.h"
 #include "core/RaisedError.h"
 #include "pmslink/KovaConversionPlan.h"
+#include "pmslink/KovaOutboundPlan.h"
 
 #include <QHash>
 #include <QList>
@@ -75,6 +76,11 @@ public:
     const KovaConversionPlan &inboundPlan(const std::shared_ptr<const XdrSchema> &schema, const QString &schemaXml,
                                           const QString &action, const QString &element) const;
 
+    // The plan of action documents of the compiled schema with that text
+    // (none: a document whose schema the cache lacks), made the first time
+    // and kept until the schema or its text changes.
+    KovaOutboundPlan &outboundPlan(const std::shared_ptr<const XdrSchema> &schema, const QString &schemaXml) const;
+
 private:
     void readEachSetting();
     bool passesUnchanged() const;
@@ -102,6 +108,7 @@ private:
     QList<std::pair<QString, QString>> m_firstLanguageNode;
     bool m_hasVipDefault = false;
     mutable QHash<const XdrSchema *, KovaConversionPlan> m_plans; // by compiled schema
+    mutable QHash<const XdrSchema *, KovaOutboundPlan> m_outboundPlans; // by compiled schema
 };
 
 } // namespace qor

@@ -403,7 +403,12 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
                 value = index->count(id) > 1 ? link.fromLink(index->value(id, 1)) : QString();
         }
         KovaConversionPlan::applyInbound(step, rec, value, multiply, link);
-        if (!value.isEmpty())
+        if (value.isEmpty())
+            continue;
+        // The root is new: only the namespace declaration is there.
+        if (plan.stepsAppend)
+            poXml.AppendAttr(step.attr, value);
+        else
             poXml.AddAttr(step.attr, value);
     }
     if (plan.itemType.isEmpty())
@@ -446,8 +451,12 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     poXml.SelectItemList(QStringLiteral(".//") + itemType);
     for (std::size_t k = 0; k < rows.size(); ++k) {
         poXml.SelectItem(qint32(k));
+        // Each item is new and holds one value of each attribute at most.
         for (const auto &[attr, value] : rows[k])
-            poXml.AddAttr(attr, value);
+            if (plan.itemStepsAppend)
+                poXml.AppendAttr(attr, value);
+            else
+                poXml.AddAttr(attr, value);
     }
     return true;
 }

@@ -913,6 +913,36 @@ QString XmlDocClass::GetAttrName(qint32 piAttrNum) const
     return FromUtf8(attr.name());
 }
 
+XmlDocClass::NameUse XmlDocClass::FindName(const QString &psName) const
+{
+    requireInit("FindName");
+    const QByteArray name = psName.toUtf8();
+    NameUse use = NameUse::Nowhere;
+    struct Finder : pugi::xml_tree_walker
+    {
+        const char *name = nullptr;
+        NameUse *use = nullptr;
+        bool for_each(pugi::xml_node &node) override
+        {
+            if (node.type() == pugi::node_element) {
+                for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute())
+                    if (std::strcmp(attr.name(), name) == 0) {
+                        *use = NameUse::AsAttribute;
+                        return false;
+                    }
+            } else if (std::strstr(node.value(), name)) {
+                *use = NameUse::InText;
+            }
+            return true;
+        }
+    } finder;
+    finder.name = name.constData();
+    finder.use = &use;
+    pugi::xml_node document = m_doc;
+    document.traverse(finder);
+    return use;
+}
+
 Variant XmlDocClass::GetElementVal() const
 {
     return Variant(FromUtf8(nodeValue(XmlItem{currentItem("GetElementVal"), {}})));
@@ -987,6 +1017,20 @@ void XmlDocClass::AddAttr(const QString &psAttrName, const Variant &pvValue)
     requireInit("AddAttr");
     if (!isEmptyOrNull(pvValue) && !psAttrName.isEmpty())
         setAttribute(psAttrName, pvValue, "AddAttr");
+}
+
+void XmlDocClass::AppendAttr(const QString &psAttrName, const Variant &pvValue)
+{
+    noteChange(false);
+    requireInit("AppendAttr");
+    if (isEmptyOrNull(pvValue) || psAttrName.isEmpty())
+        return;
+    pugi::xml_node current = currentItem("AppendAttr");
+    if (!isXmlName(psAttrName))
+        raiseBadName("AppendAttr", psAttrName);
+    Utf8Buffer buffer;
+    pugi::xml_attribute attr = current.append_attribute(ToUtf8Into(psAttrName, false, buffer));
+    attr.set_value(ToUtf8Into(pvValue.toString(), true, buffer));
 }
 
 // -------------------------------------------------------- loading, writing

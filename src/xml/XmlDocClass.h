@@ -126,6 +126,20 @@ public:
     QString GetAttrNameValueAsString(const QString &psAttribute, const QString &psDefault) const;
     Variant GetAttrNumVal(qint32 piAttrNum) const;
     QString GetAttrName(qint32 piAttrNum) const;
+    // Calls f(name, value) for each attribute of the current item, in
+    // order and in one pass: the name as stored (UTF-8), the value as
+    // GetAttrNumVal reads it. f must not change the document.
+    template <typename F> void ForEachAttr(F &&f) const
+    {
+        for (pugi::xml_attribute attr = currentItem("ForEachAttr").first_attribute(); attr;
+             attr = attr.next_attribute())
+            f(attr.name(), FromCodedUtf8(attr.value()));
+    }
+    // Where a name stands in the document: as the name of an attribute of
+    // some element, only inside text (element text, CDATA, comments), or
+    // nowhere.
+    enum class NameUse { Nowhere, InText, AsAttribute };
+    NameUse FindName(const QString &psName) const;
     Variant GetElementVal() const;
     QString GetElementName() const;
     QString GetElementXml() const;
@@ -135,6 +149,10 @@ public:
     void SetAttrNumVal(qint32 piAttrNum, const Variant &pvValue);
     void SetElementVal(const Variant &pvElementValue);
     void AddAttr(const QString &psAttrName, const Variant &pvValue);
+    // AddAttr without looking for an attribute of that name first: for a
+    // writer that knows the current item has none (a new element, names
+    // distinct); a second attribute of one name would spoil the document.
+    void AppendAttr(const QString &psAttrName, const Variant &pvValue);
 
     // The last parse or validation error ("<reason>In Line:<n>"), empty for
     // none. A document that names a schema is validated again first; when

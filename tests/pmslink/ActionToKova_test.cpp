@@ -207,6 +207,36 @@ TEST_F(ActionToKovaTest, DeclaredFieldsAreTestedIdByIdNotAsText)
     EXPECT_EQ(record, QStringLiteral("LR|RIGI|FLGGNPGN|"));
 }
 
+// Without packing, an empty attribute goes out as an empty field when the
+// document's schema declares it; a schema declared anew for the same action
+// decides from then on, on the same link.
+TEST_F(ActionToKovaTest, EmptyFieldsFollowTheSchemaTheDocumentNamesNow)
+{
+    doc.Init(QStringLiteral("N"), false);
+    declare(QStringLiteral("LR|RIGO|FLRNG#|"));
+    ASSERT_TRUE(KovaToXml(QStringLiteral("GO|RN1|G#7|"), doc, link));
+    doc.SelectRootElement();
+    doc.SetAttrNameVal(QStringLiteral("GuestNum"), QString());
+    doc.SetAttrNameVal(QStringLiteral("GuestFirstname"), QString());
+    const QString xml = doc.Xml(false, true);
+    EXPECT_EQ(XmlToKova(doc, link), QStringLiteral("GO|RN1|G#|"));
+
+    declare(QStringLiteral("LR|RIGO|FLRNG#GF|"));
+    EXPECT_EQ(write(xml), QStringLiteral("GO|RN1|G#|GF|"));
+    EXPECT_EQ(sink.errors.size(), 0u);
+}
+
+// GuestName gives way to GuestFormattedname only where that is an attribute
+// of the document, not where the name stands in a value or in text.
+TEST_F(ActionToKovaTest, GuestNameGivesWayOnlyToTheAttribute)
+{
+    EXPECT_EQ(write(QStringLiteral("<PostList><PostListItem GuestName=\"Ann\"/>"
+                                   "<PostListItem GuestFormattedname=\"Bob\"/></PostList>")),
+              QStringLiteral("PL|GNBob|"));
+    EXPECT_EQ(write(QStringLiteral("<GuestIn RoomNum=\"1\" GuestName=\"Ann\">GuestFormattedname</GuestIn>")),
+              QStringLiteral("GI|RN1|GNAnn|"));
+}
+
 TEST_F(ActionToKovaTest, UnchangedRightsAreSentEmptyOnTheDeviceSide)
 {
     link.packReRights = true;

@@ -87,6 +87,70 @@ TEST(XmlDocClassTest, ControlCharactersInAttributesAreCodedAndDecoded)
     EXPECT_EQ(back.GetAttrNumVal(0).toString(), QStringLiteral("Line1\r\nLine2"));
 }
 
+TEST(XmlDocClassTest, AllAttributesReadInOnePassAsOneByOne)
+{
+    Doc doc;
+    doc.LoadXml(QStringLiteral("<GuestIn RoomNum=\"1\" GuestName=\"Line1&#xF8ED;&#xF8EA;Line2\" Empty=\"\"/>"));
+    doc.SelectRootElement();
+    std::vector<std::pair<QString, QString>> attrs;
+    doc.ForEachAttr([&](const char *name, QString value) { attrs.emplace_back(QString::fromUtf8(name), value); });
+    ASSERT_EQ(attrs.size(), std::size_t(doc.AttrItemNum()));
+    for (qint32 i = 0; i < doc.AttrItemNum(); ++i) {
+        EXPECT_EQ(attrs[std::size_t(i)].first, doc.GetAttrName(i));
+        EXPECT_EQ(attrs[std::size_t(i)].second, doc.GetAttrNumVal(i).toString());
+    }
+    EXPECT_EQ(attrs[1].second, QStringLiteral("Line1\r\nLine2"));
+}
+
+// Appended attributes read and write as added ones: coded control
+// characters, no value dropped, bad names refused.
+TEST(XmlDocClassTest, AppendedAttributesAreWrittenAsAddedOnes)
+{
+    Doc added;
+    Doc appended;
+    for (Doc *doc : {&added, &appended}) {
+        doc->CreateXml(QStringLiteral("GuestIn"));
+        for (const auto &[name, value] : {std::pair{"RoomNum", "12"}, std::pair{"Empty", ""},
+                                          std::pair{"GuestName", "Line1\r\nLine2 <&\"\u00e9>"}}) {
+            if (doc == &added)
+                doc->AddAttr(QLatin1String(name), QString::fromUtf8(value));
+            else
+                doc->AppendAttr(QLatin1String(name), QString::fromUtf8(value));
+        }
+        doc->AddElement(QStringLiteral("Item"));
+    }
+    EXPECT_EQ(appended.Xml(false, true), added.Xml(false, true));
+    appended.SelectRootElement();
+    appended.AppendAttr(QStringLiteral("NoValue"), Variant());
+    EXPECT_EQ(appended.AttrItemNum(), 3);
+    EXPECT_EQ(appended.GetAttrNameVal(QStringLiteral("GuestName")).toString(),
+              QString::fromUtf8("Line1\r\nLine2 <&\"\u00e9>"));
+    const RaisedError error = raised([&] { appended.AppendAttr(QStringLiteral("1bad"), QStringLiteral("x")); });
+    EXPECT_EQ(error.number(), Xml_Parse);
+    EXPECT_EQ(appended.AttrItemNum(), 3);
+}
+
+TEST(XmlDocClassTest, FindNameTellsAttributeFromText)
+{
+    const struct
+    {
+        const char *xml;
+        XmlDocClass::NameUse use;
+    } cases[] = {
+        {"<A><B Other=\"1\" Key=\"2\"/></A>", XmlDocClass::NameUse::AsAttribute},
+        {"<A Key=\"1\">Key</A>", XmlDocClass::NameUse::AsAttribute},
+        {"<A><B>the Key</B></A>", XmlDocClass::NameUse::InText},
+        {"<A><![CDATA[Key]]></A>", XmlDocClass::NameUse::InText},
+        {"<A Other=\"Key\" Keys=\"1\"/>", XmlDocClass::NameUse::Nowhere},
+        {"<Key/>", XmlDocClass::NameUse::Nowhere},
+    };
+    for (const auto &c : cases) {
+        Doc doc;
+        doc.LoadXml(QLatin1String(c.xml));
+        EXPECT_EQ(doc.FindName(QStringLiteral("Key")), c.use) << c.xml;
+    }
+}
+
 TEST(XmlDocClassTest, CodingRoutinesKeepTheirBounds)
 {
     EXPECT_EQ(EncodeCtrlChars(QString(QChar(0x1F))), QString(QChar(0xF8FF)));
