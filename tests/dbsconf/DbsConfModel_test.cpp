@@ -7,6 +7,7 @@
 // bound hotel context, the single IDRF row and the proposed tariffs.
 #include "dbsconf/DbsConfModel.h"
 #include "dbsconf/DbsConfSql.h"
+#include "DbsEditorFixture.h"
 #include "server/DbsTestBackends.h"
 
 #include "core/UserPrompt.h"
@@ -19,20 +20,6 @@ using namespace qor::test;
 
 namespace {
 
-class ScriptedPrompt : public UserPrompt
-{
-public:
-    int messageBox(const QString &text, int style, const QString &title) override
-    {
-        Q_UNUSED(style);
-        Q_UNUSED(title);
-        shown.append(text);
-        return answers.isEmpty() ? Cancel : answers.takeFirst();
-    }
-    QList<int> answers;
-    QStringList shown;
-};
-
 class DbsConfModelTest : public DbsBackendTest
 {
 protected:
@@ -42,22 +29,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         previous = UserPrompt::install(&prompt);
-        // The alias leads to the test database as it would in production.
+        connection = UseTestAlias(tempPath(), settings(), GetParam());
         aliasFile = tempPath() + QStringLiteral("/DbsAliases.ini");
-        {
-            QSettings ini(aliasFile, QSettings::IniFormat);
-            ini.beginGroup(QStringLiteral("Y6T"));
-            ini.setValue(QStringLiteral("Driver"), settings().driver);
-            ini.setValue(QStringLiteral("Database"), settings().database);
-            if (!settings().host.isEmpty())
-                ini.setValue(QStringLiteral("Host"), settings().host);
-            ini.endGroup();
-        }
-        qputenv("QOR5_DBS_ALIASES", aliasFile.toLocal8Bit());
-        // The throw-away cluster knows its owner only.
-        connection.user = GetParam() == SqlBackend::Postgres ? QStringLiteral("postgres") : QStringLiteral("D6Adir");
-        connection.password = QStringLiteral("s3cret-word");
-        connection.alias = QStringLiteral("Y6T");
     }
     void TearDown() override
     {
@@ -109,7 +82,7 @@ protected:
         ASSERT_EQ(model.icfgId(), 1);
     }
 
-    ScriptedPrompt prompt;
+    RecordingPrompt prompt;
     UserPrompt *previous = nullptr;
     QString aliasFile;
     DbsConfConnection connection;

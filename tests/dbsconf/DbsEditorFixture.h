@@ -26,6 +26,29 @@ public:
     QStringList shown;
 };
 
+// Writes the alias file that leads the editor to the test's database, as an
+// alias leads it in production, names it in QOR5_DBS_ALIASES, and gives the
+// connection through it (the throw-away cluster knows its owner only).
+inline DbsConfConnection UseTestAlias(const QString &folder, const PmsDatabaseSettings &db, SqlBackend backend)
+{
+    const QString aliasFile = folder + QStringLiteral("/DbsAliases.ini");
+    {
+        QSettings ini(aliasFile, QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("Y6T"));
+        ini.setValue(QStringLiteral("Driver"), db.driver);
+        ini.setValue(QStringLiteral("Database"), db.database);
+        if (!db.host.isEmpty())
+            ini.setValue(QStringLiteral("Host"), db.host);
+        ini.endGroup();
+    }
+    qputenv("QOR5_DBS_ALIASES", aliasFile.toLocal8Bit());
+    DbsConfConnection connection;
+    connection.user = backend == SqlBackend::Postgres ? QStringLiteral("postgres") : QStringLiteral("D6Adir");
+    connection.password = QStringLiteral("s3cret-word");
+    connection.alias = QStringLiteral("Y6T");
+    return connection;
+}
+
 class DbsEditorFixture : public DbsBackendTest
 {
 protected:
@@ -35,20 +58,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         previous = UserPrompt::install(&prompt);
-        const QString aliasFile = tempPath() + QStringLiteral("/DbsAliases.ini");
-        {
-            QSettings ini(aliasFile, QSettings::IniFormat);
-            ini.beginGroup(QStringLiteral("Y6T"));
-            ini.setValue(QStringLiteral("Driver"), settings().driver);
-            ini.setValue(QStringLiteral("Database"), settings().database);
-            if (!settings().host.isEmpty())
-                ini.setValue(QStringLiteral("Host"), settings().host);
-            ini.endGroup();
-        }
-        qputenv("QOR5_DBS_ALIASES", aliasFile.toLocal8Bit());
-        connection.user = GetParam() == SqlBackend::Postgres ? QStringLiteral("postgres") : QStringLiteral("D6Adir");
-        connection.password = QStringLiteral("s3cret-word");
-        connection.alias = QStringLiteral("Y6T");
+        connection = UseTestAlias(tempPath(), settings(), GetParam());
         ASSERT_TRUE(model.Connect(connection, QStringLiteral("ICFG"), 0)) << prompt.shown.join('\n').toStdString();
     }
     void TearDown() override

@@ -3,6 +3,7 @@
 // are noted instead of shown.
 #pragma once
 
+#include "DbsEditorFixture.h"
 #include "dbsconf/DbsColumnValues.h"
 #include "dbsconf/DbsConfModel.h"
 #include "server/DbsTestBackends.h"
@@ -33,21 +34,7 @@ public:
         if (IsSkipped() || HasFatalFailure())
             return;
         previous = UserPrompt::install(&prompt);
-        const QString aliases = tempPath() + QStringLiteral("/DbsAliases.ini");
-        {
-            QSettings ini(aliases, QSettings::IniFormat);
-            ini.beginGroup(QStringLiteral("Y6T"));
-            ini.setValue(QStringLiteral("Driver"), settings().driver);
-            ini.setValue(QStringLiteral("Database"), settings().database);
-            if (!settings().host.isEmpty())
-                ini.setValue(QStringLiteral("Host"), settings().host);
-            ini.endGroup();
-        }
-        qputenv("QOR5_DBS_ALIASES", aliases.toLocal8Bit());
-        DbsConfConnection connection;
-        connection.user = GetParam() == SqlBackend::Postgres ? QStringLiteral("postgres") : QStringLiteral("D6Adir");
-        connection.password = QStringLiteral("s3cret-word");
-        connection.alias = QStringLiteral("Y6T");
+        const DbsConfConnection connection = UseTestAlias(tempPath(), settings(), GetParam());
         ASSERT_TRUE(model.Connect(connection, QStringLiteral("ICFG"), 0));
         ASSERT_TRUE(model.EditCell(0, model.grid().columnIndex(QStringLiteral("ICFG_FKT_LOGO")),
                                    Variant(QStringLiteral("CSB"))));

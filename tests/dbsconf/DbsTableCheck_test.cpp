@@ -4,6 +4,7 @@
 // missing column, a too-small number and a missing table, and run only the
 // statements the user agreed to.
 #include "dbsconf/DbsTableCheck.h"
+#include "DbsEditorFixture.h"
 #include "server/DbsTestBackends.h"
 
 #include "core/UserPrompt.h"
@@ -14,20 +15,6 @@ using namespace qor;
 using namespace qor::test;
 
 namespace {
-
-class ScriptedPrompt : public UserPrompt
-{
-public:
-    int messageBox(const QString &text, int style, const QString &title) override
-    {
-        Q_UNUSED(style);
-        Q_UNUSED(title);
-        shown.append(text);
-        return answers.isEmpty() ? Cancel : answers.takeFirst();
-    }
-    QList<int> answers;
-    QStringList shown;
-};
 
 TEST(DbsTableScript, ReadsDefinitionsAndSkipsWhatIsOutside)
 {
@@ -247,7 +234,7 @@ protected:
     }
 
     PmsDatabase db;
-    ScriptedPrompt prompt;
+    RecordingPrompt prompt;
     UserPrompt *previous = nullptr;
     bool installed = false;
 };
