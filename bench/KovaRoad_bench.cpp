@@ -27,6 +27,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <unistd.h>
 
 using namespace qor;
@@ -155,14 +158,28 @@ void KovaRoad(benchmark::State &state)
         return;
     }
 
+    // The encoder named by the request answers; every record's time runs
+    // from the framing's receive to its answer reaching the PMS's transport.
     counters = {};
-    qint64 sent = 0;
+    std::vector<qint64> times;
+    times.reserve(size_t(state.max_iterations));
+    QElapsedTimer clock;
     for (auto _ : state) {
-        const qint64 want = counters.answers + devices;
+        const qint64 want = counters.answers + 1;
+        clock.start();
         pmsComm->feed(QStringLiteral("KR|KT1|WS1|RN101|G#4711|"));
-        ++sent;
         for (int i = 0; i < 100 && counters.answers < want; ++i)
-            loop.advance(50);
+            loop.pump(0);
+        for (int i = 0; i < 100 && counters.answers < want; ++i)
+            loop.advance(1);
+        times.push_back(clock.nsecsElapsed());
+    }
+    if (counters.answers < qint64(times.size()))
+        state.SkipWithError("a request went unanswered");
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["p50_us"] = double(times[times.size() / 2]) / 1000.0;
+        state.counters["p99_us"] = double(times[(times.size() * 99) / 100]) / 1000.0;
     }
     state.counters["answers/s"] = benchmark::Counter(double(counters.answers), benchmark::Counter::kIsRate);
     state.counters["RSS_KiB/object"] = double(after - before) / double(devices + 1);
@@ -173,7 +190,7 @@ void KovaRoad(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(KovaRoad)->Arg(1)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(KovaRoad)->Arg(1)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond)->Iterations(5000);
 
 int main(int argc, char **argv)
 {
