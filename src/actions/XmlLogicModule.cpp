@@ -14,7 +14,10 @@
 #include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
 
+#include <QHash>
 #include <QStringList>
+
+#include <optional>
 
 namespace qor {
 
@@ -102,18 +105,6 @@ qint32 nextSequenceNum()
     return counter;
 }
 
-// The sample value of a field: the first of the keys that SimAttrDef holds,
-// expanded; the empty text when none exists.
-Variant sampleValue(const QStringList &keys)
-{
-    const QString path = GetSimAttrPath();
-    for (const QString &key : keys) {
-        if (ConfExist(path, key))
-            return ExpandSimValue(Variant(ReadConf(path, key, true)));
-    }
-    return Variant(QString());
-}
-
 // The names of the element types of a schema text and the fields of each,
 // in schema order.
 struct SchemaLayout
@@ -151,6 +142,140 @@ SchemaLayout readSchemaLayout(const QString &schemaText)
     return layout;
 }
 
+// The sample texts of a schema's fields for one request type as SimAttrDef
+// held them in one revision of the configuration: per field the text of the
+// first of its keys that exists (placeholders not yet expanded), empty when
+// none does.
+struct SampleTexts
+{
+    quint64 confRevision = 0;
+    QStringList rootValues;
+    QStringList itemValues;
+};
+
+// What the empty document of one schema is made of. Read from the schema's
+// text once; the sample texts are read again when the configuration has
+// changed since.
+struct SchemaFacts
+{
+    // Held, so that its buffer cannot be reused for another text while the
+    // facts are kept.
+    QString schemaText;
+    SchemaLayout layout;
+    QString rootName;
+    QString itemName;
+    QString itemPath;
+    bool withItem = false;
+    bool hasRequestType = false;
+    std::optional<Variant> requestTypeDefault;
+    QHash<QString, SampleTexts> samples; // by request type
+};
+
+// The facts of the schemas by name. A name stands for the text last seen
+// under it; a document whose cache holds another text under that name reads
+// its facts anew. Bounded, as request types and names come from outside.
+class SchemaFactsCache
+{
+public:
+    static constexpr qsizetype MaxSchemas = 1024;
+    static constexpr qsizetype MaxRequestTypes = 64;
+
+    SchemaFacts &of(const QString &schemaName, const QString &schemaText)
+    {
+        auto found = m_facts.find(schemaName);
+        if (found != m_facts.end()) {
+            const QString &kept = found->schemaText;
+            if ((kept.constData() == schemaText.constData() && kept.size() == schemaText.size()) || kept == schemaText)
+                return *found;
+        } else if (m_facts.size() >= MaxSchemas) {
+            m_facts.clear();
+        }
+        SchemaFacts facts;
+        facts.schemaText = schemaText;
+        facts.layout = readSchemaLayout(schemaText);
+        facts.hasRequestType = schemaText.contains(QStringLiteral("RequestType"));
+        if (!facts.layout.elementNames.isEmpty()) {
+            facts.rootName = facts.layout.elementNames.last();
+            facts.withItem = facts.layout.elementNames.size() > 1;
+            if (facts.withItem) {
+                facts.itemName = facts.layout.elementNames.first();
+                facts.itemPath = QLatin1Char('/') + facts.rootName + QLatin1Char('/') + facts.itemName;
+            }
+        }
+        return *m_facts.insert(schemaName, std::move(facts));
+    }
+
+    // SimAttrDef's RequestType; empty when it has none.
+    const QString &simRequestType()
+    {
+        const quint64 revision = GetConfDoc().revision();
+        if (!m_requestTypeRead || m_requestTypeRevision != revision) {
+            const QString path = GetSimAttrPath();
+            const QString name = QStringLiteral("RequestType");
+            m_simRequestType = ConfExist(path, name) ? ReadConf(path, name, true) : QString();
+            m_requestTypeRead = true;
+            m_requestTypeRevision = revision;
+        }
+        return m_simRequestType;
+    }
+
+private:
+    QHash<QString, SchemaFacts> m_facts;
+    bool m_requestTypeRead = false;
+    quint64 m_requestTypeRevision = 0;
+    QString m_simRequestType;
+};
+
+SchemaFactsCache &schemaFactsCache()
+{
+    static SchemaFactsCache cache;
+    return cache;
+}
+
+// The first of the keys that SimAttrDef holds, as it stands there.
+QString firstSampleText(const QString &path, const QStringList &keys)
+{
+    for (const QString &key : keys) {
+        if (ConfExist(path, key))
+            return ReadConf(path, key, true);
+    }
+    return QString();
+}
+
+// The sample texts of the schema's fields for the request type, read from
+// the configuration once per revision of it. Keys of a field from the most
+// to the least specific; a schema with an item list uses only those that do
+// not name the action.
+const SampleTexts &sampleTexts(SchemaFacts &facts, const QString &request)
+{
+    const quint64 revision = GetConfDoc().revision();
+    auto found = facts.samples.find(request);
+    if (found != facts.samples.end() && found->confRevision == revision)
+        return *found;
+    const QString path = GetSimAttrPath();
+    const QString sep = QStringLiteral("_");
+    const auto textsOf = [&](const QStringList &fields) {
+        QStringList texts;
+        texts.reserve(fields.size());
+        for (const QString &field : fields) {
+            QStringList keys;
+            if (!facts.withItem)
+                keys << field + sep + facts.rootName + sep + request << field + sep + facts.rootName;
+            keys << field + sep + request << field;
+            texts.append(firstSampleText(path, keys));
+        }
+        return texts;
+    };
+    SampleTexts texts;
+    texts.confRevision = revision;
+    texts.rootValues = textsOf(facts.layout.fields.last());
+    if (facts.withItem)
+        texts.itemValues = textsOf(facts.layout.fields.first());
+    if (found == facts.samples.end() && facts.samples.size() >= SchemaFactsCache::MaxRequestTypes)
+        facts.samples.clear();
+    return *facts.samples.insert(request, std::move(texts));
+}
+
 bool isRequired(const XmlDocClass &doc, const QString &schemaName, const QString &elementName,
                 const QString &fieldName)
 {
@@ -169,54 +294,54 @@ bool createActionDocument(const QString &schemaName, XmlDocClass &doc, bool simV
     const QString schemaText = doc.GetSchemaNameXml(schemaName);
     if (schemaText.isEmpty())
         return false;
+    SchemaFacts &facts = schemaFactsCache().of(schemaName, schemaText);
 
     Variant noRequestType;
     Variant &requestType = requestTypeArg ? *requestTypeArg : noRequestType;
-    const QString requestTypeName = QStringLiteral("RequestType");
-    if (requestTypeArg && SchemaHasAttr(doc, schemaName, requestTypeName)) {
-        if (!HasValue(requestType) && ConfExist(GetSimAttrPath(), requestTypeName))
-            requestType = Variant(ReadConf(GetSimAttrPath(), requestTypeName, true));
+    if (requestTypeArg && facts.hasRequestType) {
         if (!HasValue(requestType)) {
-            QString element;
-            const Variant fallback =
-                doc.GetSchemaNameAttrModel(schemaName, requestTypeName, element, Variant(QStringLiteral("default")));
-            if (fallback.isText())
-                requestType = fallback;
+            const QString &configured = schemaFactsCache().simRequestType();
+            if (!configured.isEmpty())
+                requestType = Variant(configured);
+        }
+        if (!HasValue(requestType)) {
+            if (!facts.requestTypeDefault) {
+                QString element;
+                facts.requestTypeDefault = doc.GetSchemaNameAttrModel(schemaName, QStringLiteral("RequestType"),
+                                                                      element, Variant(QStringLiteral("default")));
+            }
+            if (facts.requestTypeDefault->isText())
+                requestType = *facts.requestTypeDefault;
         }
     }
 
-    const SchemaLayout layout = readSchemaLayout(schemaText);
-    if (layout.elementNames.isEmpty())
+    if (facts.layout.elementNames.isEmpty())
         return false;
-    const QString request = HasValue(requestType) ? requestType.toString() : QString();
-    const QString rootName = layout.elementNames.last();
-    const bool withItem = layout.elementNames.size() > 1;
+    // Copies (shared, not deep) so that nothing below depends on the cache.
+    const SchemaLayout layout = facts.layout;
+    const QString rootName = facts.rootName;
+    const QString itemName = facts.itemName;
+    const QString itemPath = facts.itemPath;
+    SampleTexts samples;
+    if (simValues)
+        samples = sampleTexts(facts, HasValue(requestType) ? requestType.toString() : QString());
 
-    // Keys of a field from the most to the least specific; a schema with an
-    // item list uses only those that do not name the action.
-    const auto keysOf = [&](const QString &field) {
-        const QString sep = QStringLiteral("_");
-        QStringList keys;
-        if (!withItem) {
-            keys << field + sep + rootName + sep + request << field + sep + rootName;
+    const Variant empty{QString()};
+    const auto addFields = [&](const QStringList &fields, const QStringList &texts) {
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const QString text = simValues ? texts.at(i) : QString();
+            doc.AddAttr(fields.at(i), text.isEmpty() ? empty : ExpandSimValue(Variant(text)));
         }
-        keys << field + sep + request << field;
-        return keys;
-    };
-    const auto addFields = [&](const QStringList &fields) {
-        for (const QString &field : fields)
-            doc.AddAttr(field, simValues ? sampleValue(keysOf(field)) : Variant(QString()));
     };
 
     doc.CreateXml(rootName);
     doc.SelectRootElement();
     doc.SetSchemaName(schemaName);
-    addFields(layout.fields.last());
-    if (withItem) {
-        const QString itemName = layout.elementNames.first();
+    addFields(layout.fields.last(), samples.rootValues);
+    if (!itemName.isEmpty()) {
         doc.AddElement(itemName);
-        doc.SelectItemList(QStringLiteral("/") + rootName + QStringLiteral("/") + itemName);
-        addFields(layout.fields.first());
+        doc.SelectItemList(itemPath);
+        addFields(layout.fields.first(), samples.itemValues);
     }
     doc.SelectRootElement();
     return true;

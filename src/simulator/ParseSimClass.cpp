@@ -1,6 +1,7 @@
 // The simulated partner driver.
 #include "simulator/ParseSimClass.h"
 
+#include "monitor/ActionTextMasking.h"
 #include "monitor/MonLineTags.h"
 #include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
@@ -259,7 +260,7 @@ void ParseSimClass::Send(const QString &psXmlOut, qint32 &piResult)
     try {
         m_xmlOut.LoadXml(psXmlOut);
         const QString text = m_xmlOut.Xml(true, true);
-        QString mon = monitorText(m_xmlOut);
+        QString mon = monitorText(text);
         if (mon == psXmlOut || mon == text)
             mon.clear();
         OnSend(text, piResult, mon);
@@ -450,6 +451,16 @@ QString ParseSimClass::monitorText(const XmlDocClass &doc) const
     return GetMaskedXml(doc);
 }
 
+// The same for the text that the document has just given.
+QString ParseSimClass::monitorText(const QString &docText)
+{
+    try {
+        return GetMaskedXml(docText);
+    } catch (...) {
+        return QString::fromUtf16(kMaskedActionText);
+    }
+}
+
 QString ParseSimClass::GetMonMask(const Variant &psBuffer)
 {
     Variant first = psBuffer;
@@ -569,9 +580,26 @@ void ParseSimClass::dropSimTimer()
         RemoveCtrl(timerName(), *m_col);
 }
 
+// Asked for every record: read again only when the configuration has
+// changed since (a missing setting fails every time, as it did).
 bool ParseSimClass::editPopUp() const
 {
-    return ReadConf(m_driverPath, QStringLiteral("EditPopUp")) == QLatin1String("Y");
+    const quint64 revision = GetConfDoc().revision();
+    if (!m_editPopUpRead || m_editPopUpRevision != revision || m_editPopUpPath != m_driverPath) {
+        m_editPopUpError.reset();
+        m_editPopUp = false;
+        try {
+            m_editPopUp = ReadConf(m_driverPath, QStringLiteral("EditPopUp")) == QLatin1String("Y");
+        } catch (const RaisedError &error) {
+            m_editPopUpError = error;
+        }
+        m_editPopUpRead = true;
+        m_editPopUpRevision = revision;
+        m_editPopUpPath = m_driverPath;
+    }
+    if (m_editPopUpError)
+        throw *m_editPopUpError;
+    return m_editPopUp;
 }
 
 } // namespace qor

@@ -22,6 +22,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <optional>
+
 namespace qor {
 
 class TimerControl;
@@ -63,6 +65,7 @@ private:
     void dropSimTimer();
     bool editPopUp() const;
     QString monitorText(const XmlDocClass &doc) const;
+    static QString monitorText(const QString &docText);
 
     void DeliverXmlIn();
     void answerLinkStart();
@@ -109,6 +112,13 @@ private:
     QString m_swipeEnd;
     qint32 m_autoInterval = 0;
     qint16 m_schemaIndex = 0;
+    // EditPopUp as last read, with the configuration's revision and the
+    // node it was read from.
+    mutable bool m_editPopUpRead = false;
+    mutable bool m_editPopUp = false;
+    mutable quint64 m_editPopUpRevision = 0;
+    mutable QString m_editPopUpPath;
+    mutable std::optional<RaisedError> m_editPopUpError;
 };
 
 } // namespace qor

@@ -16,6 +16,9 @@
 #include "layers/SimUserInput.h"
 #include "actions/XmlLogicModule.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <cmath>
 
 namespace qor {
@@ -237,8 +240,18 @@ bool ParseSimClass::buildReply(const QString &schemaName, const QStringList &fie
                                      + QStringLiteral("\" not defined. Create Reply impossible!"));
         return false;
     }
+    // The reply's root attributes, read once: setting a value below never
+    // adds or removes one.
+    m_xmlIn.SelectRootElement();
+    QVarLengthArray<QString, 32> present;
+    const qint32 count = m_xmlIn.AttrItemNum();
+    for (qint32 a = 0; a < count; ++a)
+        present.append(m_xmlIn.GetAttrName(a));
+    const auto hasAttr = [&present](const QString &name) {
+        return std::find(present.cbegin(), present.cend(), name) != present.cend();
+    };
     for (const QString &field : fields) {
-        const bool has = rootHas(m_xmlIn, field);
+        const bool has = hasAttr(field);
         if (field == QLatin1String("AuthNum")) {
             if (has)
                 m_xmlIn.SetAttrNameVal(field, QStringLiteral("A") + QString::number(m_authCounter));
@@ -249,12 +262,11 @@ bool ParseSimClass::buildReply(const QString &schemaName, const QStringList &fie
             ++m_transCounter;
         } else if (has) {
             const Variant value = GetReqAttr(field);
-            if (!value.toString().isEmpty()) {
-                m_xmlIn.SelectRootElement();
+            if (!value.toString().isEmpty())
                 m_xmlIn.SetAttrNameVal(field, value);
-            }
         }
     }
+    m_xmlIn.SelectRootElement();
     return true;
 }
 
