@@ -1,10 +1,12 @@
 // The conversions that every record of a driver goes through: an action
 // record into its document and a document into its record, for a GuestIn
 // with the values a check-in carries and a PostList of twenty items, with and
-// without a code page; beside them the empty document of the schema alone.
+// without a code page; beside them the empty document of the schema alone,
+// and with the simulation's sample values.
 #include "actions/ActionAttributes.h"
 #include "actions/ActionRecord.h"
 #include "actions/BuiltInSchemas.h"
+#include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 #include "actions/XmlLogicModule.h"
 
@@ -69,6 +71,25 @@ void BM_CreateActionXml(benchmark::State &state)
         benchmark::DoNotOptimize(CreateActionXml(QStringLiteral("GuestInSchema_O"), docs.outDoc, false, requestType));
 }
 BENCHMARK(BM_CreateActionXml);
+
+// The empty document with the simulation's sample values, as the simulated
+// device builds every reply: a GuestIn (0) and a PostList with its item (1),
+// with a configuration holding sample keys of every kind.
+void BM_CreateActionXmlWithSamples(benchmark::State &state)
+{
+    XmlDocClass &conf = GetConfDoc();
+    conf.Init(QStringLiteral("N"), true);
+    conf.LoadXml(QStringLiteral("<QOR5><GENERAL><SimAttrDef RequestType=\"4\" GuestName_GuestIn_4=\"Key1\" "
+                                "RoomNum_GuestIn=\"101\" GuestNum_4=\"4711\" GuestArrival=\"(Date)\" "
+                                "SequenceNum=\"(SequenceNum)\" WSNum=\"3\" GuestLanguage=\"EN\"/></GENERAL></QOR5>"));
+    Documents docs;
+    const QString schema = state.range(0) == 0 ? QStringLiteral("GuestInSchema_O") : QStringLiteral("PostListSchema_O");
+    for (auto _ : state) {
+        Variant requestType;
+        benchmark::DoNotOptimize(CreateActionXml(schema, docs.outDoc, true, requestType));
+    }
+}
+BENCHMARK(BM_CreateActionXmlWithSamples)->Arg(0)->Arg(1);
 
 void BM_ActionTypeToXml_GuestIn(benchmark::State &state)
 {

@@ -4,6 +4,7 @@
 #include "core/ValueTests.h"
 #include "core/RaisedError.h"
 
+#include <QHash>
 #include <QStringList>
 #include <cmath>
 #include <initializer_list>
@@ -295,6 +296,27 @@ QString ActionTypeOfXmlText(const QString &xml)
     return QString();
 }
 
+namespace {
+
+// The rows by type name, the first row that names a type winning; built
+// once, as every request of every driver asks.
+const QHash<QStringView, const ReqTypeRow *> &reqTypeRowsByType()
+{
+    static const QHash<QStringView, const ReqTypeRow *> byType = [] {
+        QHash<QStringView, const ReqTypeRow *> rows;
+        for (const ReqTypeRow &row : reqTypeRows) {
+            for (const char16_t *name : row.types) {
+                if (!rows.contains(QStringView(name)))
+                    rows.insert(QStringView(name), &row);
+            }
+        }
+        return rows;
+    }();
+    return byType;
+}
+
+} // namespace
+
 qint32 GetActionReqType(const Variant &actionType, QString &replyName, QString &requestName,
                         const Variant &flags)
 {
@@ -316,12 +338,9 @@ qint32 GetActionReqType(const Variant &actionType, QString &replyName, QString &
         const bool pmsAsks = HasNumber(flags) && (flagWord(flags) & CourtesyDeviceAsks) == 0;
         return answer(pmsAsks ? ReqKind_PmsRequest : ReqKind_PmsAnswer, Own, Own);
     }
-    for (const ReqTypeRow &row : reqTypeRows) {
-        for (const char16_t *name : row.types) {
-            if (type == QStringView(name))
-                return answer(row.kind, row.reply, row.request);
-        }
-    }
+    const auto found = reqTypeRowsByType().constFind(QStringView(type));
+    if (found != reqTypeRowsByType().constEnd())
+        return answer((*found)->kind, (*found)->reply, (*found)->request);
     return ReqKind_NoActionType;
 }
 

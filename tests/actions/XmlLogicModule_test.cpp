@@ -11,6 +11,8 @@
 #include "actions/BuiltInSchemas.h"
 #include "xml/XmlDocClass.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -438,6 +440,84 @@ TEST_F(ActionDocTest, CreateActionXmlTakesTheMostSpecificSampleKey)
     EXPECT_EQ(attr("GuestName"), u"Key3");
     EXPECT_EQ(attr("RoomNum"), u"R4");
     EXPECT_EQ(attr("GuestLanguage"), u"EN");
+}
+
+// The sample values and the configured request type are kept between
+// documents: a change of the configuration must show in the next one.
+TEST_F(ActionDocTest, CreateActionXmlFollowsChangesOfTheSampleValues)
+{
+    const QString schema = QStringLiteral("GuestInSchema_O");
+    const auto attr = [&](const char *name) { return outDoc.GetAttrNameVal(QLatin1String(name)).toString(); };
+    struct Step
+    {
+        const char *simAttrDef;
+        const char *requestType;  // as CreateActionXml gives it; nullptr: the schema's own
+        const char *guestName;
+        const char *roomNum;
+    };
+    const Step steps[] = {
+        {"RequestType=\"4\" GuestName_4=\"A4\" GuestName=\"A\" RoomNum=\"R\"", "4", "A4", "R"},
+        // The same text once more: nothing changes.
+        {"RequestType=\"4\" GuestName_4=\"A4\" GuestName=\"A\" RoomNum=\"R\"", "4", "A4", "R"},
+        {"RequestType=\"5\" GuestName_4=\"A4\" GuestName=\"B\"", "5", "B", ""},
+        {"GuestName_GuestIn=\"C\"", nullptr, "C", ""},
+        {"", nullptr, "", ""},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.simAttrDef);
+        loadConf(conf(QString(), QString::fromLatin1(step.simAttrDef)));
+        Variant requestType;
+        ASSERT_TRUE(CreateActionXml(schema, outDoc, true, requestType));
+        if (step.requestType)
+            EXPECT_EQ(requestType, Variant(QString::fromLatin1(step.requestType)));
+        EXPECT_EQ(attr("GuestName"), QLatin1String(step.guestName));
+        EXPECT_EQ(attr("RoomNum"), QLatin1String(step.roomNum));
+    }
+
+    // A single setting written into the loaded configuration counts too.
+    WriteConf(GetSimAttrPath(), QStringLiteral("RoomNum"), false, QStringLiteral("W"));
+    Variant requestType;
+    ASSERT_TRUE(CreateActionXml(schema, outDoc, true, requestType));
+    EXPECT_EQ(attr("RoomNum"), u"W");
+    WriteConf(GetSimAttrPath(), QStringLiteral("RequestType"), false, QStringLiteral("7"));
+    WriteConf(GetSimAttrPath(), QStringLiteral("RoomNum_7"), false, QStringLiteral("W7"));
+    requestType = Variant();
+    ASSERT_TRUE(CreateActionXml(schema, outDoc, true, requestType));
+    EXPECT_EQ(requestType, Variant(u"7"));
+    EXPECT_EQ(attr("RoomNum"), u"W7");
+}
+
+// What a schema declares is kept by its text: another text under the same
+// name, in another cache or in place of the first, gives its own document.
+TEST_F(ActionDocTest, CreateActionXmlFollowsTheSchemaTextOfTheDocument)
+{
+    const QString schema = QStringLiteral("CancelRequestSchema_O");
+    const QString full = outDoc.GetSchemaNameXml(schema);
+    const QString withoutPathId =
+        QString(full).remove(QRegularExpression(QStringLiteral("<attribute\\s+type=\"PathId\"\\s*/>")));
+    ASSERT_NE(withoutPathId, full);
+
+    XmlDocClass other;
+    other.Init(QStringLiteral("N"), false);
+    QString errorText;
+    ASSERT_EQ(other.AddSchemaCache(withoutPathId, &errorText), 0) << errorText.toStdString();
+
+    const QString fullDoc = QStringLiteral("<CancelRequest xmlns=\"x-schema:CancelRequestSchema_O\" WSNum=\"\" "
+                                           "PathId=\"\" SequenceNum=\"\" GuestNum=\"\"/>");
+    const QString shortDoc = QStringLiteral("<CancelRequest xmlns=\"x-schema:CancelRequestSchema_O\" WSNum=\"\" "
+                                            "SequenceNum=\"\" GuestNum=\"\"/>");
+    Variant requestType;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(CreateActionXml(schema, outDoc, false, requestType));
+        EXPECT_EQ(outDoc.Xml(false, false), fullDoc);
+        ASSERT_TRUE(CreateActionXml(schema, other, false, requestType));
+        EXPECT_EQ(other.Xml(false, false), shortDoc);
+    }
+
+    // The shorter text in place of the first in the same cache.
+    ASSERT_EQ(outDoc.AddSchemaCache(withoutPathId, &errorText), 0) << errorText.toStdString();
+    ASSERT_TRUE(CreateActionXml(schema, outDoc, false, requestType));
+    EXPECT_EQ(outDoc.Xml(false, false), shortDoc);
 }
 
 TEST_F(ActionDocTest, ExpandSimValueReplacesTheFirstKindOfPlaceholder)

@@ -245,6 +245,26 @@ TEST_F(SimDriverTest, TheEditWindowChangesTheRecordThatGoesUp)
     EXPECT_EQ(RootAttr(sink.received.first(), QStringLiteral("DefRef1")), QStringLiteral("edited"));
 }
 
+// EditPopUp is kept between records: switching it in the configuration of
+// a running link shows at the next record.
+TEST_F(SimDriverTest, TheEditWindowFollowsEditPopUpOfTheRunningLink)
+{
+    ScriptedEditor editor;
+    install(&editor);
+    start(QStringLiteral("PMS1"));
+    const char *const switches[] = {"N", "Y", "Y", "N", "Y"};
+    qsizetype shown = 0;
+    for (const char *value : switches) {
+        SCOPED_TRACE(value);
+        set(typePath(QStringLiteral("PMS1")), QStringLiteral("EditPopUp"), QString::fromLatin1(value));
+        driver.Received(action(QStringLiteral("GuestInSchema_O")));
+        if (*value == 'Y')
+            ++shown;
+        EXPECT_EQ(editor.shown.size(), shown);
+    }
+    EXPECT_TRUE(sink.errors.empty());
+}
+
 TEST_F(SimDriverTest, ReceivedShowsOnlyOrdinaryRecordsInTheEditWindow)
 {
     ScriptedEditor editor;
