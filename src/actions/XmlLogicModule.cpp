@@ -165,6 +165,8 @@ struct SchemaFacts
     QString rootName;
     QString itemName;
     QString itemPath;
+    // The root's schema reference, "x-schema:" + the schema name.
+    QString nameSpace;
     bool withItem = false;
     bool hasRequestType = false;
     std::optional<Variant> requestTypeDefault;
@@ -194,6 +196,7 @@ public:
         facts.schemaText = schemaText;
         facts.layout = readSchemaLayout(schemaText);
         facts.hasRequestType = schemaText.contains(QStringLiteral("RequestType"));
+        facts.nameSpace = QLatin1String(SchemaNamespacePrefix) + schemaName;
         if (!facts.layout.elementNames.isEmpty()) {
             facts.rootName = facts.layout.elementNames.last();
             facts.withItem = facts.layout.elementNames.size() > 1;
@@ -322,6 +325,7 @@ bool createActionDocument(const QString &schemaName, XmlDocClass &doc, bool simV
     const QString rootName = facts.rootName;
     const QString itemName = facts.itemName;
     const QString itemPath = facts.itemPath;
+    const QString nameSpace = facts.nameSpace;
     SampleTexts samples;
     if (simValues)
         samples = sampleTexts(facts, HasValue(requestType) ? requestType.toString() : QString());
@@ -336,7 +340,9 @@ bool createActionDocument(const QString &schemaName, XmlDocClass &doc, bool simV
 
     doc.CreateXml(rootName);
     doc.SelectRootElement();
-    doc.SetSchemaName(schemaName);
+    // As SetSchemaName declares it: the cache holds the schema, its text was
+    // found there.
+    doc.AddAttr(QStringLiteral("xmlns"), nameSpace);
     addFields(layout.fields.last(), samples.rootValues);
     if (!itemName.isEmpty()) {
         doc.AddElement(itemName);

@@ -549,7 +549,17 @@ void ParseSimClass::AutoSimStep()
 
 qint32 ParseSimClass::linkState() const
 {
-    const DriverHost *host = DriverHostOf(m_col);
+    // The host is looked up again only when the collection has changed or
+    // the object found before is gone; its state is asked every time.
+    if (!m_col) {
+        m_host = nullptr;
+    } else if (!m_hostRead || m_hostRevision != m_col->revision() || (m_host && !m_hostObject)) {
+        m_hostObject = m_col->value(QStringLiteral("ObjForm")).objectValue();
+        m_host = DriverHostOf(m_col);
+        m_hostRevision = m_col->revision();
+        m_hostRead = true;
+    }
+    const DriverHost *host = m_host;
     return host ? host->LinkState() : qint32(LinkCommOffState);
 }
 

@@ -26,6 +26,7 @@
 
 namespace qor {
 
+class DriverHost;
 class TimerControl;
 
 class ParseSimClass : public ParseMainClass
@@ -119,6 +120,12 @@ private:
     mutable quint64 m_editPopUpRevision = 0;
     mutable QString m_editPopUpPath;
     mutable std::optional<RaisedError> m_editPopUpError;
+    // The link controller as last found in the collection (its revision),
+    // and the object it is, so that its end is noticed.
+    mutable bool m_hostRead = false;
+    mutable quint64 m_hostRevision = 0;
+    mutable QPointer<QObject> m_hostObject;
+    mutable DriverHost *m_host = nullptr;
 };
 
 } // namespace qor
