@@ -10,6 +10,8 @@
 
 #include <QVersionNumber>
 
+#include <memory>
+
 using namespace qor;
 using namespace qortest;
 
@@ -86,6 +88,37 @@ TEST_F(SimDriverTest, LinkRecordsAreAnsweredByTheLinkState)
         ASSERT_EQ(sink.sent.size(), 1);
         EXPECT_TRUE(sink.sent.first().contains(QString::fromLatin1(c.record)));
     }
+}
+
+// The link controller is found in the collection once and kept: another
+// controller put there, a change of the state and the end of the controller
+// found before all show at the next record.
+TEST_F(SimDriverTest, TheLinkStateIsThatOfTheControllerInTheCollectionNow)
+{
+    const QStringList alive{QStringLiteral("LinkAlive")};
+    const QStringList start_{QStringLiteral("LinkStart")};
+    const auto answerToLinkStart = [this] {
+        sink.clear();
+        send(linkRecord(QStringLiteral("LinkStart")));
+        return sink.roots();
+    };
+    start(QStringLiteral("PMS1"), 0);
+    EXPECT_EQ(answerToLinkStart(), alive);
+    linkState(-3);
+    EXPECT_EQ(answerToLinkStart(), start_);
+
+    auto other = std::make_unique<FakeDriverHost>();
+    other->linkState = 0;
+    col.set(QStringLiteral("ObjForm"), Variant::object(other.get()));
+    EXPECT_EQ(answerToLinkStart(), alive);
+    // Gone while the collection still names it: no controller, CommOff.
+    other.reset();
+    EXPECT_EQ(answerToLinkStart(), start_);
+    col.set(QStringLiteral("ObjForm"), Variant::object(&form));
+    linkState(1);
+    EXPECT_EQ(answerToLinkStart(), alive);
+    col.remove(QStringLiteral("ObjForm"));
+    EXPECT_EQ(answerToLinkStart(), start_);
 }
 
 TEST_F(SimDriverTest, LinkPmsConfCarriesWhatTheDescriptionAsksFor)
