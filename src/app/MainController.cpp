@@ -459,9 +459,10 @@ qint32 MainController::StartStopReq() const
 
 void MainController::LockShutDown(const QString &psObjName, bool pbLock)
 {
-    const QString side = psObjName.left(3);
+    // Twice for every record sent: no copies of the name.
+    const QStringView side = QStringView(psObjName).left(3);
     bool ok = false;
-    const qint32 n = psObjName.mid(3).toInt(&ok) - 1;
+    const qint32 n = QStringView(psObjName).mid(3).toInt(&ok) - 1;
     if (!ok || n < 0 || (side != QStringLiteral("QOR") && side != QStringLiteral("PMS")))
         return;
     QVector<bool> &locks = side == QStringLiteral("QOR") ? m_qorLocks : m_pmsLocks;
