@@ -43,7 +43,6 @@ void MainController::handOver(std::vector<std::unique_ptr<QOR5Form>> &forms, Xml
 {
     const QString text = poXml.Xml(false, true);
     const QString dest = HasValue(pvDest) ? pvDest.toString() : QString();
-    const QString source = QStringLiteral("QOR5MDIForm/") + (pbToPms ? QStringLiteral("QorOnComm") : QStringLiteral("PmsOnComm"));
     const qint32 count = qint32(forms.size());
     // A named destination is found by its number instead of a walk over
     // every object of the side: an object is named by its side and its
@@ -77,6 +76,8 @@ void MainController::handOver(std::vector<std::unique_ptr<QOR5Form>> &forms, Xml
                                            : QStringLiteral("Unable to send Record to QOR%1 object").arg(i);
             const bool alive = form && form->LinkState() == LinkAlive;
             qint32 box = alive ? 50 : -1;
+            const QString source = QStringLiteral("QOR5MDIForm/")
+                + (pbToPms ? QStringLiteral("QorOnComm") : QStringLiteral("PmsOnComm"));
             reportError(number, source, descr, action, box);
             if (box == 4 && number != Config_Global)
                 continue; // Retry
