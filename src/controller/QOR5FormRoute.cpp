@@ -134,7 +134,7 @@ QOR5Form::DeviceRoute QOR5Form::deviceRouteOf(XmlDocClass &poXmlRec)
     r.postInformation = RootAttrText(poXmlRec, QStringLiteral("PostInformation"));
     r.extNum = RootAttrText(poXmlRec, QStringLiteral("ExtNum"));
 
-    const QString &getPathId = m_getPathId.text(msObjPath);
+    const QString getPathId = m_getPathId.text(msObjPath);
     r.pathId = RootAttrText(poXmlRec, QStringLiteral("PathId"));
     if (IsPlainName(getPathId)) {
         const QString v = RootAttrText(poXmlRec, getPathId);
