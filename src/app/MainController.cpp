@@ -457,11 +457,34 @@ qint32 MainController::StartStopReq() const
     return mbFinalUnload ? StopShutDown : miStartStopReq;
 }
 
+namespace {
+
+// The number after the side of an object's name ("QOR12" is 12), as
+// QStringView::toInt reads it; plain digits, the names the program gives,
+// are read by hand.
+qint32 objectNumber(const QString &name, bool &ok)
+{
+    const QStringView digits = QStringView(name).mid(3);
+    if (digits.isEmpty() || digits.size() > 9)
+        return digits.toInt(&ok);
+    qint32 n = 0;
+    for (const QChar c : digits) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return digits.toInt(&ok);
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    ok = true;
+    return n;
+}
+
+} // namespace
+
 void MainController::LockShutDown(const QString &psObjName, bool pbLock)
 {
-    const QString side = psObjName.left(3);
+    // Twice for every record sent: no copies of the name.
+    const QStringView side = QStringView(psObjName).left(3);
     bool ok = false;
-    const qint32 n = psObjName.mid(3).toInt(&ok) - 1;
+    const qint32 n = objectNumber(psObjName, ok) - 1;
     if (!ok || n < 0 || (side != QStringLiteral("QOR") && side != QStringLiteral("PMS")))
         return;
     QVector<bool> &locks = side == QStringLiteral("QOR") ? m_qorLocks : m_pmsLocks;

@@ -25,14 +25,34 @@ qint32 MainController::ObjLinkState(const QString &psObjName) const
     return -8;
 }
 
+namespace {
+
+// The number at the end of an object's name ("QOR12" is 12); 0 for a name
+// of another form.
+qint32 positionOfName(const QString &name)
+{
+    bool ok = false;
+    const qint32 n = QStringView(name).mid(3).toInt(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace
+
 void MainController::handOver(std::vector<std::unique_ptr<QOR5Form>> &forms, XmlDocClass &poXml,
                               const Variant &pvDest, bool pbToPms)
 {
     const QString text = poXml.Xml(false, true);
     const QString dest = HasValue(pvDest) ? pvDest.toString() : QString();
-    const QString source = QStringLiteral("QOR5MDIForm/") + (pbToPms ? QStringLiteral("QorOnComm") : QStringLiteral("PmsOnComm"));
     const qint32 count = qint32(forms.size());
-    for (qint32 i = 1; i <= count; ++i) {
+    // A named destination is found by its number instead of a walk over
+    // every object of the side: an object is named by its side and its
+    // position ("PMS2" is the second), and names are unique.
+    qint32 first = 1;
+    if (!dest.isEmpty() && count > 0) {
+        const qint32 at = positionOfName(dest);
+        first = at >= 1 && at <= count && forms[at - 1] && forms[at - 1]->ObjName() == dest ? at : 1;
+    }
+    for (qint32 i = first; i <= count; ++i) {
         for (;;) {
             QPointer<QOR5Form> form(forms[i - 1].get());
             qint32 number = 0;
@@ -56,6 +76,8 @@ void MainController::handOver(std::vector<std::unique_ptr<QOR5Form>> &forms, Xml
                                            : QStringLiteral("Unable to send Record to QOR%1 object").arg(i);
             const bool alive = form && form->LinkState() == LinkAlive;
             qint32 box = alive ? 50 : -1;
+            const QString source = QStringLiteral("QOR5MDIForm/")
+                + (pbToPms ? QStringLiteral("QorOnComm") : QStringLiteral("PmsOnComm"));
             reportError(number, source, descr, action, box);
             if (box == 4 && number != Config_Global)
                 continue; // Retry

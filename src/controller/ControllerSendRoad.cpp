@@ -26,6 +26,7 @@
 #include "actions/XmlLogicModule.h"
 
 #include <QRegularExpression>
+#include <QStringBuilder>
 #include <cmath>
 
 namespace qor {
@@ -213,8 +214,13 @@ void ControllerSendRoad::QueueRecord(XmlDocClass &poXml, qint32 piPriority, cons
     poXml.SelectRootElement();
     QString actRef = poXml.GetElementName();
     const Variant wsNum = poXml.GetAttrNameVal(QStringLiteral("WSNum"));
-    if (HasValue(wsNum))
-        actRef = AddListItem(actRef, QStringLiteral("WSNum") + wsNum.toString(), QStringLiteral("|"));
+    if (HasValue(wsNum)) {
+        // As AddListItem joins them, in one piece.
+        if (actRef.isEmpty())
+            actRef = QStringLiteral("WSNum") + wsNum.toString();
+        else
+            actRef = actRef % u'|' % QStringLiteral("WSNum") % wsNum.toString();
+    }
     const QString xml = poXml.Xml(false);
     QList<Variant> texts{Variant(xml)};
     if (IsMaskNeeded(q.moPropertyCol, 10)) {

@@ -675,7 +675,7 @@ qint32 QOR5Form::replyWaitSeconds() const
 
 qint32 QOR5Form::refNumLimit() const
 {
-    return qint32(ReadConf(msObjPath, QStringLiteral("RefNum")).toDouble());
+    return qint32(m_refNum.number(msObjPath));
 }
 
 bool QOR5Form::comBufferMode() const

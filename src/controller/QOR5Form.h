@@ -22,6 +22,7 @@
 #include "controller/MultiPmsAnswers.h"
 #include "controller/DoublePostingCheck.h"
 #include "controller/PmsConfiguration.h"
+#include "controller/CachedConfValue.h"
 #include "core/ControlHost.h"
 #include "core/ObjPropertyCol.h"
 #include "core/Timer.h"
@@ -340,6 +341,11 @@ private:
     qint32 miReInitOnExpEnq = 0;
     qint32 miReInitWait = 0;
     qint32 miMonStbyLevel = 0;
+    // Settings of the object's node that every record reads.
+    mutable CachedConfValue m_refNum{QStringLiteral("RefNum")};
+    CachedConfValue m_routeBy{QStringLiteral("RouteBy")};
+    CachedConfValue m_getPathId{QStringLiteral("GetPathId")};
+    CachedConfValue m_pathIdX{QStringLiteral("PathIdX")};
 
     std::unique_ptr<CommRelay> moCommEvt;
     std::unique_ptr<ProtRelay> moProtEvt;

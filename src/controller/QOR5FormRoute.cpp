@@ -134,7 +134,7 @@ QOR5Form::DeviceRoute QOR5Form::deviceRouteOf(XmlDocClass &poXmlRec)
     r.postInformation = RootAttrText(poXmlRec, QStringLiteral("PostInformation"));
     r.extNum = RootAttrText(poXmlRec, QStringLiteral("ExtNum"));
 
-    const QString getPathId = ReadConf(msObjPath, QStringLiteral("GetPathId"));
+    const QString getPathId = m_getPathId.text(msObjPath);
     r.pathId = RootAttrText(poXmlRec, QStringLiteral("PathId"));
     if (IsPlainName(getPathId)) {
         const QString v = RootAttrText(poXmlRec, getPathId);
@@ -198,7 +198,7 @@ Variant QOR5Form::routeDevice(XmlDocClass &poXmlRec, QString &psErrAction)
     const qint32 pmsNum = qint32(GetColItem(moPropertyCol, QStringLiteral("PmsNum")).numericForm().value_or(0));
     if (pmsNum <= 1) {
         // One PMS.
-        dest = Variant(ReadConf(msObjPath, QStringLiteral("PathIdX")));
+        dest = Variant(m_pathIdX.text(msObjPath));
     } else if (isNonZeroNumber(r.pathId) && r.postListItemNum.isEmpty()) {
         dest = Variant(routeByPathNumber(r, poXmlRec, psErrAction));
     } else if (r.postListItemNum.isEmpty()
@@ -473,12 +473,12 @@ void QOR5Form::completeDeviceRoute(DeviceRoute &r, XmlDocClass &poXmlRec)
 
 Variant QOR5Form::routePms(XmlDocClass &poXmlRec, QString &psErrAction)
 {
-    const QString routeBy = ReadConf(msObjPath, QStringLiteral("RouteBy"));
+    const QString routeBy = m_routeBy.text(msObjPath);
     const QString value = RootAttrText(poXmlRec, routeBy);
     if (value.isEmpty())
         return Variant();
-    const QString conf = m_host->ConfigXmlName();
-    const QString nodeText = QStringLiteral(" XmlPath:<") + msObjPath + QStringLiteral("/>");
+    const auto conf = [this] { return m_host->ConfigXmlName(); };
+    const auto nodeText = [this] { return QStringLiteral(" XmlPath:<") + msObjPath + QStringLiteral("/>"); };
     if (!IsPlainName(routeBy) || !IsPlainName(value)) {
         // The value cannot name an attribute: the request is answered as
         // refused rather than lost.
@@ -493,18 +493,18 @@ Variant QOR5Form::routePms(XmlDocClass &poXmlRec, QString &psErrAction)
         dest = ReadConf(msObjPath, routeBy + QStringLiteral("X"), true);
         if (GetColItem(moPropertyCol, QStringLiteral("QorNum")).numericForm().value_or(0) > 1)
             psErrAction = QStringLiteral("\"%1%2\"-Attribute not found in %3%4 Send record to default object %1X=\"%5\"")
-                              .arg(routeBy, value, conf, nodeText, dest);
+                              .arg(routeBy, value, conf(), nodeText(), dest);
     }
     if (dest == QStringLiteral("NoProcess")) {
         psErrAction = QStringLiteral("\"NoProcess\" feature detected for %1=\"%2\" in%3 Action will be not sent")
-                          .arg(routeBy, value, nodeText);
+                          .arg(routeBy, value, nodeText());
         return Variant(dest);
     }
     if (dest.isEmpty()) {
         psErrAction = QStringLiteral("Processing impossible");
         throw RaisedError(Config_InvValue, kSource,
                           QStringLiteral("\"%1%2\"-Attribute and \"%1X\"-Attribute not found in %3%4")
-                              .arg(routeBy, value, conf, nodeText));
+                              .arg(routeBy, value, conf(), nodeText()));
     }
     return Variant(dest);
 }

@@ -6,6 +6,7 @@
 
 #include "core/Variant.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,8 +47,13 @@ private:
         Variant item;
     };
     qsizetype indexOf(const QString &key) const;
+    void forget(qsizetype index);
 
     QList<Entry> m_items;
+    // The position of each key, by the spelling it was set with (the usual
+    // lookup, without folding) and by its folded form (any other spelling).
+    QHash<QString, qsizetype> m_bySpelling;
+    QHash<QString, qsizetype> m_byFolded;
     quint64 m_revision = nextRevision();
 
     static quint64 nextRevision();

@@ -278,12 +278,16 @@ qint16 QorQueueClass::GetQueue(Variant &poQueueObj, Variant &psActRef, qint32 &p
             ref = refText(psActRef);
         }
 
+        // Every item is looked at: without a reference (the usual ask of
+        // the queue's handlers) no reference is compared at all.
+        const bool anyRef = ref.isEmpty();
         int selected = -1;
         for (int i = 0; i < m_items.size(); ++i) {
             const QueueEntry &item = m_items[i];
             if (!((item.State & piOldState) > 0 || item.State == piOldState))
                 continue;
-            if (!MatchesActRef(item.ActRef, ref) && !(pbLikeActRef && LikeActRef(refText(item.ActRef), ref)))
+            if (!anyRef && !MatchesActRef(item.ActRef, ref)
+                && !(pbLikeActRef && LikeActRef(refText(item.ActRef), ref)))
                 continue;
             ++matches;
             if (ordinal > 0) {

@@ -349,6 +349,12 @@ TEST_F(MainControllerTest, HandOverGoesToTheNamedObjectOrToAll)
         {QString(), 0, 1, 1, false},
         {QStringLiteral("QOR2"), 0, 2, 1, false},
         {QStringLiteral("qor2"), 0, 2, 1, true},
+        // Found by its number, the last one too; a number beyond the side
+        // or a name spelt otherwise is no destination.
+        {QStringLiteral("QOR3"), 0, 2, 2, false},
+        {QStringLiteral("QOR4"), 0, 2, 2, true},
+        {QStringLiteral("QOR02"), 0, 2, 2, true},
+        {QStringLiteral("QOR"), 0, 2, 2, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dest.toStdString());
@@ -359,7 +365,7 @@ TEST_F(MainControllerTest, HandOverGoesToTheNamedObjectOrToAll)
         EXPECT_EQ(guestIns(QStringLiteral("QOR3")), c.qor3);
         if (c.invalid) {
             EXPECT_EQ(controller->Error()->LastErrorNum(), Config_Global);
-            EXPECT_EQ(controller->Error()->Description(), QStringLiteral("Invalid destination:\"qor2\""));
+            EXPECT_EQ(controller->Error()->Description(), QStringLiteral("Invalid destination:\"%1\"").arg(c.dest));
             EXPECT_EQ(controller->Error()->Action(), QStringLiteral("Unable to send Record to QOR3 object"));
         }
     }

@@ -3,6 +3,8 @@
 // monitor shows.
 #include "MultiPmsRig.h"
 
+#include "xml/XmlConfigModule.h"
+
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -65,6 +67,29 @@ TEST_F(RouteTest, RecordsReachTheObjectsTheirAttributesName)
             if (e.number != Parse_ItemNotFound) // a device answer without its request
                 ADD_FAILURE() << e.object.toStdString() << ": " << e.descr.toStdString();
     }
+}
+
+// The routing settings are kept between records and follow a change of
+// the configuration while the objects run.
+TEST_F(RouteTest, RoutingFollowsAChangeOfTheConfiguration)
+{
+    build();
+    const QString keyRequest
+        = record(QStringLiteral("KeyRequestSchema_O"), {{"WSNum", "8"}, {"KeyType", "1"}, {"RoomNum", "101"}});
+    const QString cpAuthor = record(QStringLiteral("CpAuthorSchema_I"), {{"PathId", "1"}, {"WSNum", "2"}});
+    feed(QStringLiteral("PMS1"), keyRequest);
+    feed(QStringLiteral("QOR2"), cpAuthor);
+    EXPECT_EQ(reached(QStringLiteral("KeyRequest")), QStringList{QStringLiteral("QOR2")});
+    EXPECT_EQ(reached(QStringLiteral("CpAuthor")), QStringList{QStringLiteral("PMS2")});
+
+    WriteConf(GetRootPath() + QStringLiteral("/PMS1"), QStringLiteral("RouteBy"), false, QStringLiteral("RoomNum"));
+    WriteConf(GetRootPath() + QStringLiteral("/PMS1"), QStringLiteral("RoomNum101"), false, QStringLiteral("QOR1"));
+    WriteConf(GetRootPath() + QStringLiteral("/QOR2"), QStringLiteral("GetPathId"), false, QStringLiteral("PathId"));
+    clearSeen();
+    feed(QStringLiteral("PMS1"), keyRequest);
+    feed(QStringLiteral("QOR2"), cpAuthor);
+    EXPECT_EQ(reached(QStringLiteral("KeyRequest")), QStringList{QStringLiteral("QOR1")});
+    EXPECT_EQ(reached(QStringLiteral("CpAuthor")), QStringList{QStringLiteral("PMS1")});
 }
 
 TEST_F(RouteTest, APathNumberIsWrittenIntoTheRecord)

@@ -3,6 +3,7 @@
 #include "ControllerRig.h"
 
 #include "core/QorErrorModule.h"
+#include "xml/XmlConfigModule.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,24 @@ TEST_F(SendTest, TooManyWaitingRecordsAreReportedAndStillQueued)
     EXPECT_TRUE(hasError(Parse_Global, QStringLiteral("RefNum overflow, RefNum=\"6\"")));
     loop.pump(100);
     EXPECT_EQ(driver().sent.size(), 6u);
+}
+
+// The limit is kept between records and follows a change of the
+// configuration while the object runs.
+TEST_F(SendTest, TheWaitingRecordsLimitFollowsTheConfiguration)
+{
+    aliveDevice();
+    const QString node = GetRootPath() + QStringLiteral("/QOR1");
+    WriteConf(node, QStringLiteral("RefNum"), false, QStringLiteral("7"));
+    for (int i = 1; i <= 7; ++i)
+        form->Send(QStringLiteral("<WakeupSet RoomNum=\"%1\"/>").arg(i), 0);
+    EXPECT_FALSE(hasError(Parse_Global, QStringLiteral("RefNum overflow, RefNum=\"6\"")));
+    EXPECT_FALSE(hasError(Parse_Global, QStringLiteral("RefNum overflow, RefNum=\"7\"")));
+    WriteConf(node, QStringLiteral("RefNum"), false, QStringLiteral("2"));
+    form->Send(QStringLiteral("<WakeupSet RoomNum=\"8\"/>"), 0);
+    EXPECT_TRUE(hasError(Parse_Global, QStringLiteral("RefNum overflow, RefNum=\"8\"")));
+    loop.pump(100);
+    EXPECT_EQ(driver().sent.size(), 8u);
 }
 
 TEST_F(SendTest, ARequestWithoutAnswerGetsNoResponseAndACancelRequest)

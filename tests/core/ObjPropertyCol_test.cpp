@@ -33,6 +33,49 @@ TEST(ObjPropertyCol, AbsentKeys)
     EXPECT_EQ(col.count(), 0);
 }
 
+// Keys removed from the middle, set again in another spelling, outside
+// ASCII, and a copy that goes its own way: every key is still found under
+// any spelling, at its place in the order.
+TEST(ObjPropertyCol, LookupsFollowRemovalsAndRespellings)
+{
+    ObjPropertyCol col;
+    for (const char16_t *key : {u"ObjName", u"QorNum", u"PmsNum", u"\u00c4rger", u"MonMask", u"Last"})
+        col.set(QString::fromUtf16(key), Variant(QString::fromUtf16(key)));
+    col.remove(QStringLiteral("qornum"));
+    col.set(QStringLiteral("OBJNAME"), Variant(u"QOR3"));
+    const ObjPropertyCol copy = col;
+    col.remove(QStringLiteral("\u00e4RGER"));
+    col.set(QStringLiteral("Added"), Variant(u"added"));
+
+    EXPECT_EQ(col.keys(), QStringList({QStringLiteral("PmsNum"), QStringLiteral("MonMask"), QStringLiteral("Last"),
+                                       QStringLiteral("OBJNAME"), QStringLiteral("Added")}));
+    const struct
+    {
+        QString key;
+        QString value; // empty: absent
+    } cases[] = {
+        {QStringLiteral("objname"), QStringLiteral("QOR3")}, {QStringLiteral("ObjName"), QStringLiteral("QOR3")},
+        {QStringLiteral("OBJNAME"), QStringLiteral("QOR3")}, {QStringLiteral("QorNum"), QString()},
+        {QStringLiteral("pmsnum"), QStringLiteral("PmsNum")}, {QStringLiteral("MONMASK"), QStringLiteral("MonMask")},
+        {QStringLiteral("last"), QStringLiteral("Last")},     {QStringLiteral("ADDED"), QStringLiteral("added")},
+        {QStringLiteral("\u00c4rger"), QString()},           {QStringLiteral("Obj"), QString()},
+        {QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        EXPECT_EQ(col.contains(c.key), !c.value.isEmpty());
+        EXPECT_EQ(col.value(c.key).toString(), c.value);
+    }
+    for (qsizetype i = 0; i < col.count(); ++i)
+        EXPECT_EQ(col.value(col.keys().at(i).toLower()).toString(), col.at(int(i)).toString());
+
+    // The copy kept what the original had when it was taken.
+    EXPECT_EQ(copy.count(), 5);
+    EXPECT_EQ(copy.value(QStringLiteral("\u00e4rger")).toString(), QStringLiteral("\u00c4rger"));
+    EXPECT_EQ(copy.value(QStringLiteral("objname")).toString(), QStringLiteral("QOR3"));
+    EXPECT_FALSE(copy.contains(QStringLiteral("Added")));
+}
+
 class RuntimeControls : public qortest::VirtualTimeTest
 {
 protected:
