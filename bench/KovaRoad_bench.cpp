@@ -65,6 +65,7 @@ public:
         OnReceived(QChar(2) + record + QChar(3));
     }
     bool alive = false;
+    qint64 seen = 0;
 
 private:
     void later(const QString &record)
@@ -77,6 +78,7 @@ private:
     }
     void answer(const QString &record)
     {
+        ++seen;
         if (record.startsWith(QLatin1String("KA|")))
             ++counters.answers;
         else if (record.startsWith(QLatin1String("LE|")) && !alive)
@@ -151,6 +153,13 @@ void KovaRoad(benchmark::State &state)
         pmsComm->feed(QStringLiteral("LS|DA260101|TI120000|"));
     for (int i = 0; i < 60 && !(controller->QorForm(devices) && controller->QorForm(devices)->LinkState() == LinkAlive); ++i)
         loop.advance(1000);
+    // The link descriptions of start-up are still being exchanged when the
+    // last link is alive: measure only once nothing moves any more.
+    for (int i = 0, quiet = 0; i < 600 && quiet < 3; ++i) {
+        const qint64 seen = pmsComm ? pmsComm->seen : 0;
+        loop.advance(1000);
+        quiet = pmsComm && pmsComm->seen == seen ? quiet + 1 : 0;
+    }
     const long after = qorbench::ResidentKiB();
     const qint64 startUpMs = startUp.elapsed();
     if (!controller->QorForm(devices) || controller->QorForm(devices)->LinkState() != LinkAlive) {
