@@ -8,6 +8,7 @@
 #include "app/LinkClasses.h"
 #include "app/MainController.h"
 #include "controller/QOR5Form.h"
+#include "layers/QorQueueClass.h"
 #include "core/ConfStoreHost.h"
 #include "core/VirtualEventLoop.h"
 #include "definitions/ConfDeclarer.h"
@@ -154,12 +155,11 @@ void KovaRoad(benchmark::State &state)
     for (int i = 0; i < 60 && !(controller->QorForm(devices) && controller->QorForm(devices)->LinkState() == LinkAlive); ++i)
         loop.advance(1000);
     // The link descriptions of start-up are still being exchanged when the
-    // last link is alive: measure only once nothing moves any more.
-    for (int i = 0, quiet = 0; i < 600 && quiet < 3; ++i) {
-        const qint64 seen = pmsComm ? pmsComm->seen : 0;
-        loop.advance(1000);
-        quiet = pmsComm && pmsComm->seen == seen ? quiet + 1 : 0;
-    }
+    // last link is alive: measure only once the PMS object's queues are empty.
+    QOR5Form *pms = controller->PmsForm(1);
+    for (int i = 0; i < 600 && pms && (pms->ReceiveQueue()->count() > 1 || pms->SendQueue()->count() > 1); ++i)
+        loop.advance(100);
+    state.counters["queued_at_start"] = pms ? double(pms->ReceiveQueue()->count() + pms->SendQueue()->count()) : -1;
     const long after = qorbench::ResidentKiB();
     const qint64 startUpMs = startUp.elapsed();
     if (!controller->QorForm(devices) || controller->QorForm(devices)->LinkState() != LinkAlive) {
