@@ -211,15 +211,7 @@ void ProtBSCClass::releaseDeliveries()
 {
     StopFramingTimer(m_endOfExchangeTimer);
     StopFramingTimer(m_waitingForDataTimer);
-    while (m_releasesPending > 0) {
-        --m_releasesPending;
-        m_depth = qMax<qint64>(0, m_depth - 1);
-        try {
-            OnReceived(QString(), false);
-        } catch (const RaisedError &e) {
-            ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec/"), e);
-        }
-    }
+    ReleaseHeldDeliveries(*this, kClass, m_releasesPending, m_depth);
 }
 
 void ProtBSCClass::moEndOfExchangeTimer_Timer()
@@ -245,20 +237,10 @@ void ProtBSCClass::ReadRec(const QString &frameRef)
         }
         text.chop(1);
         RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);
-        const qint64 depthBefore = m_depth;
-        try {
-            ++m_depth;
-            m_deliverWord |= SendAckInReceive;
-            OnReceived(text, true);
+        DeliverHeldOpen(*this, kClass, text, m_depth, m_deliverWord, [this] {
             receiveReset();
             sendAck(false, m_deliverWord);
-            m_deliverWord &= ~qint32(SendAckInReceive);
-        } catch (const RaisedError &e) {
-            m_deliverWord &= ~qint32(SendAckInReceive);
-            m_depth = depthBefore;
-            OnReceived(QString(), false);
-            throw e.withSource(kClass + QStringLiteral("/ReadRec/"));
-        }
+        });
         // The record is processed once the device has ended its exchange.
         // Its EOT is not waited for here: this call runs inside the
         // transport's receive event, which hands over no more bytes until it

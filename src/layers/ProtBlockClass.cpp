@@ -45,13 +45,6 @@ void ProtBlockClass::FeedReceived(const QString &psBuffer)
     FlushNoise();
 }
 
-bool ProtBlockClass::readUnread(const std::function<bool()> &stop)
-{
-    const bool stopped = m_input.readUntil(stop, [this](QChar c) { ReadChar(c); });
-    FlushNoise();
-    return stopped;
-}
-
 void ProtBlockClass::DropNoise(const QString &chars, const QString &remark)
 {
     // A different remark starts a run of its own.

@@ -35,8 +35,6 @@ protected:
     // arrive while a delivery waits are read after the rest of this piece,
     // in the line's order.
     void FeedReceived(const QString &psBuffer);
-    // Reads unread characters until stop() holds; the result is stop().
-    bool readUnread(const std::function<bool()> &stop);
     // One received character.
     virtual void ReadChar(QChar psChar) = 0;
 

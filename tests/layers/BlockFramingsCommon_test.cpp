@@ -42,7 +42,7 @@ const std::vector<FramingKind> &Kinds()
          [] { return new ProtBSCClass; },
          {"timQOR1ProtReadChar", "timQOR1ProtWaitForData", "timQOR1ProtWaitForEot"}},
         {"ProtFDXClass", FdxDefaults, [] { return new ProtFDXClass; }, {"timQOR1Prot", "timQOR1XonProt"}},
-        {"ProtHDXClass", HdxDefaults, [] { return new ProtHDXClass; }, {"timQOR1Prot"}},
+        {"ProtHDXClass", HdxDefaults, [] { return new ProtHDXClass; }, {"timQOR1Prot", "timQOR1ProtWaitForEot"}},
         {"ProtBLKClass", BlkDefaults, [] { return new ProtBLKClass; }, {"timQOR1Prot"}},
         {"ProtNKTClass",
          NktDefaults,

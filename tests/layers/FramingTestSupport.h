@@ -8,6 +8,7 @@
 
 #include "core/EventLoop.h"
 #include "core/Timer.h"
+#include "layers/ProtMainClass.h"
 #include "layers/SendResult.h"
 
 #include <memory>
@@ -230,5 +231,32 @@ inline const std::vector<std::vector<int>> &SplitTable()
     static const std::vector<std::vector<int>> table = {{}, {1}, {2}, {3, 1}, {1, 4, 2}, {5}};
     return table;
 }
+
+// A line that hands received bytes to the framing as a serial port or a
+// socket does: bytes arriving while the framing is still inside the
+// receive call that handed over the last ones wait until it returns.
+class NonReentrantLine
+{
+public:
+    explicit NonReentrantLine(qor::ProtMainClass &layer) : m_layer(layer) {}
+    void arrive(const QString &bytes)
+    {
+        m_pending += bytes;
+        if (m_inside)
+            return;
+        m_inside = true;
+        while (!m_pending.isEmpty()) {
+            const QString piece = m_pending;
+            m_pending.clear();
+            m_layer.Received(piece);
+        }
+        m_inside = false;
+    }
+
+private:
+    qor::ProtMainClass &m_layer;
+    QString m_pending;
+    bool m_inside = false;
+};
 
 } // namespace qortest

@@ -251,33 +251,6 @@ TEST_F(BscTest, RecordStartedDuringTheEotWaitIsKept)
     EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "XY"}));
 }
 
-// A line that hands received bytes to the framing as a serial port or a
-// socket does: bytes arriving while the framing is still inside the
-// receive call that handed over the last ones wait until it returns.
-class NonReentrantLine
-{
-public:
-    explicit NonReentrantLine(ProtBSCClass &layer) : m_layer(layer) {}
-    void arrive(const QString &bytes)
-    {
-        m_pending += bytes;
-        if (m_inside)
-            return;
-        m_inside = true;
-        while (!m_pending.isEmpty()) {
-            const QString piece = m_pending;
-            m_pending.clear();
-            m_layer.Received(piece);
-        }
-        m_inside = false;
-    }
-
-private:
-    ProtBSCClass &m_layer;
-    QString m_pending;
-    bool m_inside = false;
-};
-
 TEST_F(BscTest, NextBidOfTheDeviceIsAcceptedAtOnceAfterItsEot)
 {
     init();

@@ -109,13 +109,84 @@ TEST_F(HdxTest, EverySplitOfThePeersExchangeDeliversOnceAndWaitsForEot)
 TEST_F(HdxTest, MissingEotIsShownAfterTheEnqTimeOut)
 {
     init();
+    const auto shown = [this] {
+        bool found = false;
+        for (const MonLine &m : rig.sink.mon)
+            found |= m.type == MonRecSendRepeat &&
+                     m.value.toString() == QStringLiteral("Error: timeout waiting for EOT");
+        return found;
+    };
     hdx.Received(ENQ + FrameABC);
-    EXPECT_GE(now(), 5000);
-    bool shown = false;
-    for (const MonLine &m : rig.sink.mon)
-        shown |= m.type == MonRecSendRepeat && m.value.toString() == QStringLiteral("Error: timeout waiting for EOT");
-    EXPECT_TRUE(shown);
+    // The receive call returns at once, the record held and acknowledged.
+    EXPECT_EQ(now(), 0);
+    ASSERT_EQ(rig.sink.received.size(), 1u);
+    EXPECT_TRUE(rig.sink.received[0].lock);
+    EXPECT_EQ(writtenHex(), QStringList({"10 30", "10 31"}));
+    loop.advance(4900);
+    EXPECT_EQ(rig.sink.received.size(), 1u);
+    EXPECT_FALSE(shown());
+    loop.advance(200);
+    EXPECT_TRUE(shown());
     ASSERT_EQ(rig.sink.received.size(), 2u);
+    EXPECT_TRUE(rig.sink.received[1].data.isEmpty());
+    EXPECT_FALSE(rig.sink.received[1].lock);
+    // The exchange is over: a send bids without waiting further.
+    rig.peer.answer(ENQ, ACK0);
+    rig.peer.answer(FrameABC, ACK1);
+    const qint64 start = now();
+    qint32 result = 0;
+    EXPECT_TRUE(hdx.Send(QStringLiteral("ABC"), result));
+    EXPECT_LT(now() - start, 200);
+}
+
+TEST_F(HdxTest, NextBidOfTheDeviceIsAcceptedAtOnceAfterItsEot)
+{
+    init();
+    NonReentrantLine line(hdx);
+    std::vector<std::pair<qint64, QString>> written;
+    rig.transport.onWritten = [&](const QString &bytes) { written.push_back({now(), bytes}); };
+    const QString frameXY = Bytes({0x02, 'X', 'Y', 0x03, 'X' ^ 'Y' ^ 0x03});
+    // Two exchanges of the device, the second bid 0.5 s after the first EOT.
+    const std::pair<int, QString> device[] = {
+        {10, ENQ}, {30, FrameABC}, {50, EOT}, {550, ENQ}, {570, frameXY}, {590, EOT},
+    };
+    for (const auto &[ms, bytes] : device)
+        at(ms, [&line, bytes] { line.arrive(bytes); });
+    loop.advance(1000);
+    ASSERT_EQ(written.size(), 4u);
+    const QString answers[] = {ACK0, ACK1, ACK0, ACK1};
+    for (size_t i = 0; i < written.size(); ++i)
+        EXPECT_EQ(written[i].second, answers[i]) << i;
+    // Each answer follows its cause within a polling step.
+    EXPECT_LT(written[2].first, 600);
+    EXPECT_LT(written[3].first, 620);
+    // Each record is handed over held and released with its EOT.
+    ASSERT_EQ(rig.sink.received.size(), 4u);
+    EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "XY"}));
+    EXPECT_TRUE(rig.sink.received[0].lock);
+    EXPECT_TRUE(rig.sink.received[1].data.isEmpty());
+    EXPECT_FALSE(rig.sink.received[1].lock);
+    EXPECT_TRUE(rig.sink.received[2].lock);
+    EXPECT_TRUE(rig.sink.errors.empty());
+}
+
+TEST_F(HdxTest, HeldRecordIsReleasedByTheEotAndNotBefore)
+{
+    init();
+    NonReentrantLine line(hdx);
+    at(10, [&line] { line.arrive(ENQ + FrameABC); });
+    at(3000, [&line] { line.arrive(EOT); });
+    loop.advance(2900);
+    ASSERT_EQ(rig.sink.received.size(), 1u);
+    EXPECT_TRUE(rig.sink.received[0].lock);
+    loop.advance(200);
+    ASSERT_EQ(rig.sink.received.size(), 2u);
+    EXPECT_TRUE(rig.sink.received[1].data.isEmpty());
+    // The EOT stopped the time-out: no late release, no time-out line.
+    loop.advance(5000);
+    EXPECT_EQ(rig.sink.received.size(), 2u);
+    for (const MonLine &m : rig.sink.mon)
+        EXPECT_NE(m.value.toString(), QStringLiteral("Error: timeout waiting for EOT"));
 }
 
 TEST_F(HdxTest, SendWaitsWhileThePeerHoldsTheLine)
