@@ -24,7 +24,10 @@ const QString kClass = QStringLiteral("ProtBSCClass");
 const QString kOwnSource = QStringLiteral("LLC_BSC/");
 } // namespace
 
-ProtBSCClass::ProtBSCClass(QObject *parent) : ProtBlockClass(parent) {}
+ProtBSCClass::ProtBSCClass(QObject *parent) : ProtBlockClass(parent)
+{
+    useDeferredReadChar();
+}
 
 ProtBSCClass::~ProtBSCClass() = default;
 
@@ -50,7 +53,7 @@ bool ProtBSCClass::Init(ObjPropertyCol &poComm)
                  : QString();
 
     m_readCharTimer = FramingTimer(poComm, QStringLiteral("ProtReadChar"), this, initSource,
-                                   [this] { moReadCharTimer_Timer(); });
+                                   [this] { readCharTick(); });
     m_waitingForDataTimer = FramingTimer(poComm, QStringLiteral("ProtWaitForData"), this, initSource,
                                          [this] { moWaitingForDataTimer_Timer(); });
     m_waitingForDataTimer->setInterval(m_dataMs);
@@ -92,7 +95,7 @@ void ProtBSCClass::sendAck(bool acceptBid, qint32 &result)
 
 void ProtBSCClass::receiveReset()
 {
-    StopFramingTimer(m_readCharTimer);
+    stopReadChar();
     m_buffer.clear();
     m_inRecord = false;
 }
@@ -116,7 +119,7 @@ void ProtBSCClass::takeAcknowledgement(QChar which)
 void ProtBSCClass::ReadChar(QChar psChar)
 {
     try {
-        StopFramingTimer(m_readCharTimer);
+        stopReadChar();
         m_buffer.append(psChar);
         if (!m_inRecord) {
             const QChar first = m_buffer.at(0);
@@ -147,7 +150,7 @@ void ProtBSCClass::ReadChar(QChar psChar)
                 m_buffer.clear();
             } else if (first == QChar(Ctl::DLE)) {
                 if (m_buffer.size() < 2) {
-                    RestartFramingTimer(m_readCharTimer, m_readCharMs);
+                    restartReadChar(m_readCharMs);
                     return;
                 }
                 const QChar second = m_buffer.at(1);
@@ -155,7 +158,7 @@ void ProtBSCClass::ReadChar(QChar psChar)
                     takeAcknowledgement(second);
                 OnMonDisplay(MonRecSend, m_buffer);
                 m_buffer.clear();
-                StopFramingTimer(m_readCharTimer);
+                stopReadChar();
             } else if (first == QChar(Ctl::STX)) {
                 m_inRecord = true;
             } else {
@@ -183,7 +186,7 @@ void ProtBSCClass::ReadChar(QChar psChar)
             if (m_exchangeSerial == exchange && m_releasesPending == 0)
                 m_exchangeOpen = false;
         } else {
-            RestartFramingTimer(m_readCharTimer, m_readCharMs);
+            restartReadChar(m_readCharMs);
         }
     } catch (const RaisedError &e) {
         OnError(e.number(), kClass + QStringLiteral("/ReadChar/") + e.source(), e.description());

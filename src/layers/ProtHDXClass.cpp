@@ -24,7 +24,10 @@ const QString kAck0 = Ctl::str(Ctl::DLE) + u'0';
 const QString kAck1 = Ctl::str(Ctl::DLE) + u'1';
 } // namespace
 
-ProtHDXClass::ProtHDXClass(QObject *parent) : ProtBlockClass(parent) {}
+ProtHDXClass::ProtHDXClass(QObject *parent) : ProtBlockClass(parent)
+{
+    useDeferredReadChar();
+}
 
 ProtHDXClass::~ProtHDXClass() = default;
 
@@ -100,7 +103,7 @@ void ProtHDXClass::strayCharacter()
 void ProtHDXClass::ReadChar(QChar psChar)
 {
     try {
-        StopFramingTimer(m_readCharTimer);
+        stopReadChar();
         m_buffer.append(psChar);
         if (!m_inRecord) {
             bool keep = false;
@@ -166,10 +169,10 @@ void ProtHDXClass::ReadChar(QChar psChar)
             if (!m_inRecord)
                 return;
         }
-        RestartFramingTimer(m_readCharTimer, int(std::lround(m_readCharTimeOut * 1000)));
+        restartReadChar(int(std::lround(m_readCharTimeOut * 1000)));
         if (m_buffer.size() - m_n > m_maxRecLen) {
             OnMonDisplay(MonRecSendRepeat, m_buffer);
-            StopFramingTimer(m_readCharTimer);
+            stopReadChar();
             m_buffer.clear();
             m_inRecord = false;
             m_peerBid = false;
@@ -179,7 +182,7 @@ void ProtHDXClass::ReadChar(QChar psChar)
         const bool complete = (etxAt >= 1 && m_buffer.at(etxAt) == QChar(Ctl::ETX)) ||
                               (m_checkPos == 1 && m_buffer.size() >= 2 + m_n && m_buffer.endsWith(QChar(Ctl::ETX)));
         if (complete) {
-            StopFramingTimer(m_readCharTimer);
+            stopReadChar();
             // A bid answered while the record is delivered is the peer's next;
             // a delivered record keeps the peer's bid until its EOT.
             const quint32 bid = m_peerBidSerial;
