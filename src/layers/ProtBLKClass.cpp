@@ -183,7 +183,7 @@ void ProtBLKClass::ReadRec(const QString &frameRef)
         QString shown = rest;
         if (m_checkPos != 1 && shown.endsWith(m_receiveStop))
             shown.chop(m_receiveStop.size());
-        OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, shown));
+        OnMonDisplay(MonRecSend, ReceivedFrameMonValue(frame, shown));
         const QString expected = CalcChecksum(m_checkName, rest, qint16(m_n));
         if (!m_checkIgnored && expected != check)
             throw RaisedError(Prot_CheckSum, QString(), CheckSumMismatchText(expected, check));

@@ -374,7 +374,7 @@ void ProtBMPClass::ReadRec(const QString &frameRef)
             checked.chop(m_end.size());
     }
     m_checkField = check;
-    OnMonDisplay(MonRecSend, FrameMonValue(*m_col, received,
+    OnMonDisplay(MonRecSend, ReceivedFrameMonValue(received,
                                   frame.mid(m_start.size(), frame.size() - m_start.size() - m_end.size() - c)));
     try {
         RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);

@@ -230,7 +230,7 @@ void ProtBSCClass::ReadRec(const QString &frameRef)
     const QString frame = frameRef;
     const QString check = frame.right(m_n);
     QString text = frame.mid(1, frame.size() - 1 - m_n);
-    OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, text.left(text.size() - 1)));
+    OnMonDisplay(MonRecSend, ReceivedFrameMonValue(frame, text.left(text.size() - 1)));
     try {
         const QString expected = CalcChecksum(m_checkName, text, qint16(m_n));
         if (expected != check) {

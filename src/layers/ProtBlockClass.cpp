@@ -40,6 +40,13 @@ FramingBasics ProtBlockClass::ReadBasics(const QString &protPath)
     return basics;
 }
 
+Variant ProtBlockClass::ReceivedFrameMonValue(const QString &frame, const QString &data)
+{
+    if (m_col && m_receiveMask.needed(*m_col, MonRecSend))
+        return Variant::array({Variant(frame), Variant(data)});
+    return Variant(frame);
+}
+
 void ProtBlockClass::restartReadChar(int ms)
 {
     if (!m_readCharDeferred || ms <= 0) {

@@ -113,8 +113,13 @@ protected:
     // those texts reach the monitor, the log and error e-mails.
     QString ShownSendRecord(const QString &record, const QString &monRecord);
 
+    // The monitor value of a received frame as FrameMonValue gives it, with
+    // the mask decision made once for the link's settings.
+    Variant ReceivedFrameMonValue(const QString &frame, const QString &data);
+
     ObjPropertyCol *m_col = nullptr;
     LinkMaskDecision m_sendMask;
+    LinkMaskDecision m_receiveMask;
     QString m_checkName;
     int m_n = 0;
     qint64 m_maxRecLen = 64000, m_maxDepth = 32;

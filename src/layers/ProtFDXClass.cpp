@@ -170,7 +170,7 @@ void ProtFDXClass::ReadRec(const QString &frameRef)
         }
         const QString check = frame.right(m_n);
         QString text = frame.mid(1, frame.size() - 1 - m_n);
-        OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, text.left(text.size() - 1)));
+        OnMonDisplay(MonRecSend, ReceivedFrameMonValue(frame, text.left(text.size() - 1)));
         const QString expected = CalcChecksum(m_checkName, text, qint16(m_n));
         if (expected != check) {
             qint32 zero = 0;

@@ -235,7 +235,7 @@ void ProtHDXClass::ReadRec(const QString &frameRef)
         const QString check = text.right(m_n);
         text.chop(m_n);
         const QString data = m_checkPos == 1 ? text : text.left(text.size() - 1);
-        OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, data));
+        OnMonDisplay(MonRecSend, ReceivedFrameMonValue(frame, data));
         const QString expected = CalcChecksum(m_checkName, text, qint16(m_n));
         if (!m_checkIgnored && expected != check) {
             qint32 zero = 0;
