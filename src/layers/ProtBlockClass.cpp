@@ -68,14 +68,14 @@ void ProtBlockClass::stopReadChar()
 {
     m_readCharDueMs = -1;
     if (!m_readCharDeferred)
-        stopReadChar();
+        StopFramingTimer(m_readCharTimer);
 }
 
 void ProtBlockClass::readCharTick()
 {
     if (m_readCharDeferred) {
         if (m_readCharDueMs < 0) {
-            stopReadChar();
+            StopFramingTimer(m_readCharTimer);
             return;
         }
         const qint64 left = m_readCharDueMs - EventLoop::current().monotonicMs();

@@ -168,6 +168,9 @@ TEST_P(BlockFramingsCommon, ReadCharTimeOutRunsFromTheLastCharacter)
         }
         EXPECT_EQ(rig.sink.records(), QStringList({QStringLiteral("ABC")}));
         EXPECT_TRUE(rig.sink.errors.empty());
+        // With the record taken no timer is left running.
+        loop.advance(1000);
+        EXPECT_EQ(loop.activeTimerCount(), 0);
     }
     layer->Received(head);
     loop.advance(300);

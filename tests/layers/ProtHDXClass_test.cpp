@@ -142,32 +142,7 @@ TEST_F(HdxTest, MissingEotIsShownAfterTheEnqTimeOut)
 TEST_F(HdxTest, NextBidOfTheDeviceIsAcceptedAtOnceAfterItsEot)
 {
     init();
-    NonReentrantLine line(hdx);
-    std::vector<std::pair<qint64, QString>> written;
-    rig.transport.onWritten = [&](const QString &bytes) { written.push_back({now(), bytes}); };
-    const QString frameXY = Bytes({0x02, 'X', 'Y', 0x03, 'X' ^ 'Y' ^ 0x03});
-    // Two exchanges of the device, the second bid 0.5 s after the first EOT.
-    const std::pair<int, QString> device[] = {
-        {10, ENQ}, {30, FrameABC}, {50, EOT}, {550, ENQ}, {570, frameXY}, {590, EOT},
-    };
-    for (const auto &[ms, bytes] : device)
-        at(ms, [&line, bytes] { line.arrive(bytes); });
-    loop.advance(1000);
-    ASSERT_EQ(written.size(), 4u);
-    const QString answers[] = {ACK0, ACK1, ACK0, ACK1};
-    for (size_t i = 0; i < written.size(); ++i)
-        EXPECT_EQ(written[i].second, answers[i]) << i;
-    // Each answer follows its cause within a polling step.
-    EXPECT_LT(written[2].first, 600);
-    EXPECT_LT(written[3].first, 620);
-    // Each record is handed over held and released with its EOT.
-    ASSERT_EQ(rig.sink.received.size(), 4u);
-    EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "XY"}));
-    EXPECT_TRUE(rig.sink.received[0].lock);
-    EXPECT_TRUE(rig.sink.received[1].data.isEmpty());
-    EXPECT_FALSE(rig.sink.received[1].lock);
-    EXPECT_TRUE(rig.sink.received[2].lock);
-    EXPECT_TRUE(rig.sink.errors.empty());
+    ExpectNextBidAcceptedAtOnce(hdx, {ACK0, ACK1, ACK0, ACK1});
 }
 
 TEST_F(HdxTest, HeldRecordIsReleasedByTheEotAndNotBefore)
