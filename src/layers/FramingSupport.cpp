@@ -185,8 +185,8 @@ void RefuseNestedDelivery(qint64 depth, qint64 maxDepth, qint32 deliverWord)
                           QStringLiteral("Internal stack overflow while sending ACK, record ignored."));
 }
 
-void DeliverHeld(ProtMainClass &layer, const QString &className, const QString &data, qint64 &depth,
-                 qint32 &deliverWord, const std::function<void()> &acknowledge, const std::function<void()> &awaitEnd)
+void DeliverHeldOpen(ProtMainClass &layer, const QString &className, const QString &data, qint64 &depth,
+                     qint32 &deliverWord, const std::function<void()> &acknowledge)
 {
     const qint64 depthBefore = depth;
     try {
@@ -195,15 +195,41 @@ void DeliverHeld(ProtMainClass &layer, const QString &className, const QString &
         layer.OnReceived(data, true);
         acknowledge();
         deliverWord &= ~qint32(SendAckInReceive);
-        if (awaitEnd)
-            awaitEnd();
-        depth = qMax<qint64>(0, depth - 1);
-        layer.OnReceived(QString(), false);
     } catch (const RaisedError &e) {
         deliverWord &= ~qint32(SendAckInReceive);
         depth = depthBefore;
         layer.OnReceived(QString(), false);
         throw e.withSource(className + QStringLiteral("/ReadRec/"));
+    }
+}
+
+void DeliverHeld(ProtMainClass &layer, const QString &className, const QString &data, qint64 &depth,
+                 qint32 &deliverWord, const std::function<void()> &acknowledge, const std::function<void()> &awaitEnd)
+{
+    const qint64 depthBefore = depth;
+    DeliverHeldOpen(layer, className, data, depth, deliverWord, acknowledge);
+    try {
+        if (awaitEnd)
+            awaitEnd();
+        depth = qMax<qint64>(0, depth - 1);
+        layer.OnReceived(QString(), false);
+    } catch (const RaisedError &e) {
+        depth = depthBefore;
+        layer.OnReceived(QString(), false);
+        throw e.withSource(className + QStringLiteral("/ReadRec/"));
+    }
+}
+
+void ReleaseHeldDeliveries(ProtMainClass &layer, const QString &className, int &pending, qint64 &depth)
+{
+    while (pending > 0) {
+        --pending;
+        depth = qMax<qint64>(0, depth - 1);
+        try {
+            layer.OnReceived(QString(), false);
+        } catch (const RaisedError &e) {
+            ReportReceiveError(layer, className + QStringLiteral("/ReadRec/"), e);
+        }
     }
 }
 

@@ -112,6 +112,17 @@ void RefuseNestedDelivery(qint64 depth, qint64 maxDepth, qint32 deliverWord);
 void DeliverHeld(ProtMainClass &layer, const QString &className, const QString &data, qint64 &depth,
                  qint32 &deliverWord, const std::function<void()> &acknowledge,
                  const std::function<void()> &awaitEnd = {});
+// The first half of DeliverHeld, for a framing whose device ends its
+// exchange later (with an EOT read as any other character): the record goes
+// up with the owner's queue held and is acknowledged; the depth stays
+// counted until ReleaseHeldDeliveries gives it back. An error of the owner's
+// handlers releases the queue at once and restores the depth.
+void DeliverHeldOpen(ProtMainClass &layer, const QString &className, const QString &data, qint64 &depth,
+                     qint32 &deliverWord, const std::function<void()> &acknowledge);
+// Releases the pending held deliveries, one releasing OnReceived each with
+// its depth given back; an error of the owner's handlers is reported under
+// className + "/ReadRec/" and the next one is released all the same.
+void ReleaseHeldDeliveries(ProtMainClass &layer, const QString &className, int &pending, qint64 &depth);
 
 // A frame of STX, data, check and ETX. The check of data is computed
 // afresh into lastCheck, or lastCheck is used again when keepCheck is set.
@@ -153,10 +164,8 @@ void ReportSendError(ProtMainClass &layer, const QString &className, const Raise
 void ReportReceiveError(ProtMainClass &layer, const QString &ownSource, const RaisedError &error);
 
 // The received characters not yet read. Received appends its piece and
-// reads on; a wait of the receive side (a delivery waiting for the device's
-// EOT) reads on from here as well, so the bytes that came in the same piece
-// behind a record reach that wait in order, as bytes arriving during the
-// wait would. Nested calls share the one queue and so keep the line's order.
+// reads on; a Received entered again from the events a delivery lets run
+// appends to the same queue, so nested calls keep the line's order.
 class FramingInput
 {
 public:

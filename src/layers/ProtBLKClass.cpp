@@ -45,7 +45,10 @@ const std::array<CharacterRow, 11> kCharacterRows = {{
 }};
 } // namespace
 
-ProtBLKClass::ProtBLKClass(QObject *parent) : ProtBlockClass(parent) {}
+ProtBLKClass::ProtBLKClass(QObject *parent) : ProtBlockClass(parent)
+{
+    useDeferredReadChar();
+}
 
 ProtBLKClass::~ProtBLKClass() = default;
 
@@ -118,7 +121,7 @@ QString ProtBLKClass::buildFrame(const QString &data, bool monitorOnly)
 void ProtBLKClass::ReadChar(QChar psChar)
 {
     try {
-        StopFramingTimer(m_readCharTimer);
+        stopReadChar();
         m_buffer.append(psChar);
         if (!m_inRecord) {
             if (!opensRecord(m_buffer.at(0))) {
@@ -128,9 +131,9 @@ void ProtBLKClass::ReadChar(QChar psChar)
             }
             m_inRecord = true;
         }
-        RestartFramingTimer(m_readCharTimer, int(std::lround(m_readCharTimeOut * 1000)));
+        restartReadChar(int(std::lround(m_readCharTimeOut * 1000)));
         if (m_buffer.size() - m_n > m_maxRecLen) {
-            StopFramingTimer(m_readCharTimer);
+            stopReadChar();
             OnMonDisplay(MonRecSendRepeat, m_buffer);
             m_buffer.clear();
             m_inRecord = false;
@@ -141,7 +144,7 @@ void ProtBLKClass::ReadChar(QChar psChar)
             (stopAt >= 0 && QStringView(m_buffer).mid(stopAt, m_receiveStop.size()) == m_receiveStop) ||
             (m_checkPos == 1 && m_buffer.endsWith(m_receiveStop));
         if (complete) {
-            StopFramingTimer(m_readCharTimer);
+            stopReadChar();
             ReadRec(m_buffer);
         }
     } catch (const RaisedError &e) {
@@ -152,7 +155,7 @@ void ProtBLKClass::ReadChar(QChar psChar)
 void ProtBLKClass::moReadCharTimer_Timer()
 {
     BusyScope busy(this);
-    StopFramingTimer(m_readCharTimer);
+    stopReadChar();
     const QString partial = m_buffer;
     m_buffer.clear();
     m_inRecord = false;
@@ -180,7 +183,7 @@ void ProtBLKClass::ReadRec(const QString &frameRef)
         QString shown = rest;
         if (m_checkPos != 1 && shown.endsWith(m_receiveStop))
             shown.chop(m_receiveStop.size());
-        OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, shown));
+        OnMonDisplay(MonRecSend, ReceivedFrameMonValue(frame, shown));
         const QString expected = CalcChecksum(m_checkName, rest, qint16(m_n));
         if (!m_checkIgnored && expected != check)
             throw RaisedError(Prot_CheckSum, QString(), CheckSumMismatchText(expected, check));

@@ -51,7 +51,10 @@ void DelayWait(const LayerObject &layer, double seconds, int stepMs)
 }
 } // namespace
 
-ProtBMPClass::ProtBMPClass(QObject *parent) : ProtBlockClass(parent) {}
+ProtBMPClass::ProtBMPClass(QObject *parent) : ProtBlockClass(parent)
+{
+    useDeferredReadChar();
+}
 
 ProtBMPClass::~ProtBMPClass() = default;
 
@@ -143,7 +146,7 @@ void ProtBMPClass::sendNak(qint32 &result)
 
 void ProtBMPClass::receiveReset()
 {
-    StopFramingTimer(m_readCharTimer);
+    stopReadChar();
     m_buffer.clear();
     m_inRecord = false;
     m_enqReceived = false;
@@ -203,7 +206,7 @@ bool ProtBMPClass::endsFrame() const
 void ProtBMPClass::ReadChar(QChar psChar)
 {
     try {
-        StopFramingTimer(m_readCharTimer);
+        stopReadChar();
         m_buffer.append(psChar);
         if (!m_inRecord) {
             const QChar first = m_buffer.at(0);
@@ -245,7 +248,7 @@ void ProtBMPClass::ReadChar(QChar psChar)
             }
             if (first == m_start.at(0)) {
                 if (m_buffer.size() < m_start.size()) {
-                    RestartFramingTimer(m_readCharTimer, int(std::lround(m_readCharTimeOut * 1000)));
+                    restartReadChar(int(std::lround(m_readCharTimeOut * 1000)));
                     return;
                 }
                 if (m_buffer != m_start && m_startSelector != 2) {
@@ -275,7 +278,7 @@ void ProtBMPClass::ReadChar(QChar psChar)
                 }
             }
         }
-        RestartFramingTimer(m_readCharTimer, int(std::lround(m_readCharTimeOut * 1000)));
+        restartReadChar(int(std::lround(m_readCharTimeOut * 1000)));
         if (endsFrame())
             ReadRec(m_buffer);
     } catch (const RaisedError &e) {
@@ -371,7 +374,7 @@ void ProtBMPClass::ReadRec(const QString &frameRef)
             checked.chop(m_end.size());
     }
     m_checkField = check;
-    OnMonDisplay(MonRecSend, FrameMonValue(*m_col, received,
+    OnMonDisplay(MonRecSend, ReceivedFrameMonValue(received,
                                   frame.mid(m_start.size(), frame.size() - m_start.size() - m_end.size() - c)));
     try {
         RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);

@@ -24,7 +24,10 @@ const QString kClass = QStringLiteral("ProtBSCClass");
 const QString kOwnSource = QStringLiteral("LLC_BSC/");
 } // namespace
 
-ProtBSCClass::ProtBSCClass(QObject *parent) : ProtBlockClass(parent) {}
+ProtBSCClass::ProtBSCClass(QObject *parent) : ProtBlockClass(parent)
+{
+    useDeferredReadChar();
+}
 
 ProtBSCClass::~ProtBSCClass() = default;
 
@@ -50,7 +53,7 @@ bool ProtBSCClass::Init(ObjPropertyCol &poComm)
                  : QString();
 
     m_readCharTimer = FramingTimer(poComm, QStringLiteral("ProtReadChar"), this, initSource,
-                                   [this] { moReadCharTimer_Timer(); });
+                                   [this] { readCharTick(); });
     m_waitingForDataTimer = FramingTimer(poComm, QStringLiteral("ProtWaitForData"), this, initSource,
                                          [this] { moWaitingForDataTimer_Timer(); });
     m_waitingForDataTimer->setInterval(m_dataMs);
@@ -92,7 +95,7 @@ void ProtBSCClass::sendAck(bool acceptBid, qint32 &result)
 
 void ProtBSCClass::receiveReset()
 {
-    StopFramingTimer(m_readCharTimer);
+    stopReadChar();
     m_buffer.clear();
     m_inRecord = false;
 }
@@ -116,7 +119,7 @@ void ProtBSCClass::takeAcknowledgement(QChar which)
 void ProtBSCClass::ReadChar(QChar psChar)
 {
     try {
-        StopFramingTimer(m_readCharTimer);
+        stopReadChar();
         m_buffer.append(psChar);
         if (!m_inRecord) {
             const QChar first = m_buffer.at(0);
@@ -147,7 +150,7 @@ void ProtBSCClass::ReadChar(QChar psChar)
                 m_buffer.clear();
             } else if (first == QChar(Ctl::DLE)) {
                 if (m_buffer.size() < 2) {
-                    RestartFramingTimer(m_readCharTimer, m_readCharMs);
+                    restartReadChar(m_readCharMs);
                     return;
                 }
                 const QChar second = m_buffer.at(1);
@@ -155,7 +158,7 @@ void ProtBSCClass::ReadChar(QChar psChar)
                     takeAcknowledgement(second);
                 OnMonDisplay(MonRecSend, m_buffer);
                 m_buffer.clear();
-                StopFramingTimer(m_readCharTimer);
+                stopReadChar();
             } else if (first == QChar(Ctl::STX)) {
                 m_inRecord = true;
             } else {
@@ -183,7 +186,7 @@ void ProtBSCClass::ReadChar(QChar psChar)
             if (m_exchangeSerial == exchange && m_releasesPending == 0)
                 m_exchangeOpen = false;
         } else {
-            RestartFramingTimer(m_readCharTimer, m_readCharMs);
+            restartReadChar(m_readCharMs);
         }
     } catch (const RaisedError &e) {
         OnError(e.number(), kClass + QStringLiteral("/ReadChar/") + e.source(), e.description());
@@ -211,15 +214,7 @@ void ProtBSCClass::releaseDeliveries()
 {
     StopFramingTimer(m_endOfExchangeTimer);
     StopFramingTimer(m_waitingForDataTimer);
-    while (m_releasesPending > 0) {
-        --m_releasesPending;
-        m_depth = qMax<qint64>(0, m_depth - 1);
-        try {
-            OnReceived(QString(), false);
-        } catch (const RaisedError &e) {
-            ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec/"), e);
-        }
-    }
+    ReleaseHeldDeliveries(*this, kClass, m_releasesPending, m_depth);
 }
 
 void ProtBSCClass::moEndOfExchangeTimer_Timer()
@@ -235,7 +230,7 @@ void ProtBSCClass::ReadRec(const QString &frameRef)
     const QString frame = frameRef;
     const QString check = frame.right(m_n);
     QString text = frame.mid(1, frame.size() - 1 - m_n);
-    OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, text.left(text.size() - 1)));
+    OnMonDisplay(MonRecSend, ReceivedFrameMonValue(frame, text.left(text.size() - 1)));
     try {
         const QString expected = CalcChecksum(m_checkName, text, qint16(m_n));
         if (expected != check) {
@@ -245,20 +240,10 @@ void ProtBSCClass::ReadRec(const QString &frameRef)
         }
         text.chop(1);
         RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);
-        const qint64 depthBefore = m_depth;
-        try {
-            ++m_depth;
-            m_deliverWord |= SendAckInReceive;
-            OnReceived(text, true);
+        DeliverHeldOpen(*this, kClass, text, m_depth, m_deliverWord, [this] {
             receiveReset();
             sendAck(false, m_deliverWord);
-            m_deliverWord &= ~qint32(SendAckInReceive);
-        } catch (const RaisedError &e) {
-            m_deliverWord &= ~qint32(SendAckInReceive);
-            m_depth = depthBefore;
-            OnReceived(QString(), false);
-            throw e.withSource(kClass + QStringLiteral("/ReadRec/"));
-        }
+        });
         // The record is processed once the device has ended its exchange.
         // Its EOT is not waited for here: this call runs inside the
         // transport's receive event, which hands over no more bytes until it

@@ -4,6 +4,7 @@
 
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/EventLoop.h"
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
 #include "layers/LayerSettings.h"
@@ -19,7 +20,8 @@ FramingBasics ProtBlockClass::BeginInit(ObjPropertyCol &poComm, const QString &t
 {
     m_col = &poComm;
     const QString prot = LayerProtPath(poComm);
-    m_readCharTimer = FramingTimer(poComm, timerSuffix, this, initSource, [this] { moReadCharTimer_Timer(); });
+    m_readCharTimer = FramingTimer(poComm, timerSuffix, this, initSource, [this] { readCharTick(); });
+    m_readCharDueMs = -1;
     return ReadBasics(prot);
 }
 
@@ -38,18 +40,59 @@ FramingBasics ProtBlockClass::ReadBasics(const QString &protPath)
     return basics;
 }
 
+Variant ProtBlockClass::ReceivedFrameMonValue(const QString &frame, const QString &data)
+{
+    if (m_col && m_receiveMask.needed(*m_col, MonRecSend))
+        return Variant::array({Variant(frame), Variant(data)});
+    return Variant(frame);
+}
+
+void ProtBlockClass::restartReadChar(int ms)
+{
+    if (!m_readCharDeferred || ms <= 0) {
+        m_readCharDueMs = -1;
+        RestartFramingTimer(m_readCharTimer, ms);
+        return;
+    }
+    if (!m_readCharTimer)
+        return;
+    m_readCharDueMs = EventLoop::current().monotonicMs() + ms;
+    // A running timer armed for no longer than ms ticks before the new due
+    // time and waits for the rest then.
+    if (m_readCharTimer->isEnabled() && m_readCharTimer->interval() <= ms)
+        return;
+    RestartFramingTimer(m_readCharTimer, ms);
+}
+
+void ProtBlockClass::stopReadChar()
+{
+    m_readCharDueMs = -1;
+    if (!m_readCharDeferred)
+        StopFramingTimer(m_readCharTimer);
+}
+
+void ProtBlockClass::readCharTick()
+{
+    if (m_readCharDeferred) {
+        if (m_readCharDueMs < 0) {
+            StopFramingTimer(m_readCharTimer);
+            return;
+        }
+        const qint64 left = m_readCharDueMs - EventLoop::current().monotonicMs();
+        if (left > 0) {
+            RestartFramingTimer(m_readCharTimer, int(left));
+            return;
+        }
+        m_readCharDueMs = -1;
+    }
+    moReadCharTimer_Timer();
+}
+
 void ProtBlockClass::FeedReceived(const QString &psBuffer)
 {
     BusyScope busy(this);
     m_input.feed(psBuffer, [this](QChar c) { ReadChar(c); });
     FlushNoise();
-}
-
-bool ProtBlockClass::readUnread(const std::function<bool()> &stop)
-{
-    const bool stopped = m_input.readUntil(stop, [this](QChar c) { ReadChar(c); });
-    FlushNoise();
-    return stopped;
 }
 
 void ProtBlockClass::DropNoise(const QString &chars, const QString &remark)
@@ -86,7 +129,7 @@ void ProtBlockClass::FlushNoise()
 bool ProtBlockClass::TakeRecordChar(QChar c, qint64 readCharMs, const std::function<bool(QChar)> &startsRecord,
                                     const std::function<bool(QChar)> &quiet)
 {
-    StopFramingTimer(m_readCharTimer);
+    stopReadChar();
     m_buffer.append(c);
     if (!m_inRecord) {
         if (!startsRecord(m_buffer.at(0))) {
@@ -97,14 +140,14 @@ bool ProtBlockClass::TakeRecordChar(QChar c, qint64 readCharMs, const std::funct
         }
         m_inRecord = true;
     }
-    RestartFramingTimer(m_readCharTimer, int(readCharMs));
+    restartReadChar(int(readCharMs));
     return true;
 }
 
 void ProtBlockClass::DropOverlongRecord(const Variant &shown, const QString &source)
 {
     OnMonDisplay(MonRecSendRepeat, shown);
-    StopFramingTimer(m_readCharTimer);
+    stopReadChar();
     m_buffer.clear();
     m_inRecord = false;
     throw RaisedError(Prot_Frame, source, QStringLiteral("Record not terminated or too long"));
@@ -112,7 +155,7 @@ void ProtBlockClass::DropOverlongRecord(const Variant &shown, const QString &sou
 
 void ProtBlockClass::DropTimedOutRecordMs(qint64 readCharMs)
 {
-    StopFramingTimer(m_readCharTimer);
+    stopReadChar();
     OnMonDisplay(MonRecSendRepeat, m_buffer);
     OnError(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
             QStringLiteral("RecBuffTimeOut[") + QString::number(readCharMs) + QStringLiteral("ms] in Data-$"));

@@ -35,8 +35,6 @@ protected:
     // arrive while a delivery waits are read after the rest of this piece,
     // in the line's order.
     void FeedReceived(const QString &psBuffer);
-    // Reads unread characters until stop() holds; the result is stop().
-    bool readUnread(const std::function<bool()> &stop);
     // One received character.
     virtual void ReadChar(QChar psChar) = 0;
 
@@ -51,6 +49,22 @@ protected:
     void OnMonDisplay(qint32 piMessType, const Variant &psBuffer);
     // The read-char timer ran out.
     virtual void moReadCharTimer_Timer() = 0;
+
+    // The read-char time-out runs ms from now (0 leaves it stopped), or is
+    // stopped. A framing that asked for the deferred timer (below) leaves
+    // a running timer alone on every character and only moves the moment it
+    // is due: the tick then waits for the rest, so the time-out still comes
+    // ms after the last character, without a timer start and stop per
+    // character. Otherwise the timer is started and stopped as asked.
+    void restartReadChar(int ms);
+    void stopReadChar();
+    // Asks for the deferred read-char timer; every start and stop of it must
+    // then go through restartReadChar and stopReadChar (a plain stop of the
+    // timer is allowed).
+    void useDeferredReadChar() { m_readCharDeferred = true; }
+    // The tick of the read-char timer: hands a due time-out to
+    // moReadCharTimer_Timer.
+    void readCharTick();
 
     // The first steps of ReadChar where a record begins with a character
     // startsRecord accepts: stops the read-char timer and appends c. Outside
@@ -99,8 +113,13 @@ protected:
     // those texts reach the monitor, the log and error e-mails.
     QString ShownSendRecord(const QString &record, const QString &monRecord);
 
+    // The monitor value of a received frame as FrameMonValue gives it, with
+    // the mask decision made once for the link's settings.
+    Variant ReceivedFrameMonValue(const QString &frame, const QString &data);
+
     ObjPropertyCol *m_col = nullptr;
     LinkMaskDecision m_sendMask;
+    LinkMaskDecision m_receiveMask;
     QString m_checkName;
     int m_n = 0;
     qint64 m_maxRecLen = 64000, m_maxDepth = 32;
@@ -112,6 +131,9 @@ protected:
     QPointer<TimerControl> m_readCharTimer;
 
 private:
+    bool m_readCharDeferred = false;
+    // When the deferred read-char time-out is due; -1: stopped.
+    qint64 m_readCharDueMs = -1;
     // The open noise run: its first characters, its length and its remark.
     QString m_noise;
     qsizetype m_noiseCount = 0;

@@ -14,6 +14,8 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 
 namespace qor {
@@ -120,7 +122,11 @@ bool ProtClass::Init(ObjPropertyCol &poComm)
     m_emptyFrame25 = m_start + EmptyData25 + QChar(STX) + m_end + m_eot;
     m_emptyFrame18 = m_start + EmptyData18 + QChar(STX) + m_end + m_eot;
 
-    m_cksLen = GetChecksumLen(m_checkSum) + (m_checkSum == QStringLiteral("VXCCS") ? 1 : 0);
+    m_checkKind = m_checkSum == QStringLiteral("VXCCS") ? CheckKind::Vxccs
+                  : m_checkSum == QStringLiteral("LRA")  ? CheckKind::Lra
+                  : m_checkSum == QStringLiteral("N")    ? CheckKind::None
+                                                         : CheckKind::Other;
+    m_cksLen = GetChecksumLen(m_checkSum) + (m_checkKind == CheckKind::Vxccs ? 1 : 0);
 
     m_replyTimeOut = row.replyDefault;
     bool ok = false;
@@ -165,15 +171,18 @@ bool ProtClass::isEmptyRecordFrame(const QString &buffer) const
 
 QString ProtClass::CheckChars(const QString &data) const
 {
-    if (m_checkSum == QStringLiteral("VXCCS")) {
+    switch (m_checkKind) {
+    case CheckKind::Vxccs:
         if (isEmptyRecordText(data))
             return m_eot;
         return CalcChecksum(m_checkSum, data + m_end, qint16(m_cksLen - 1)) + m_eot;
-    }
-    if (m_checkSum == QStringLiteral("LRA"))
+    case CheckKind::Lra:
         return CalcChecksum(m_checkSum, m_start + data + m_end, qint16(m_cksLen));
-    if (m_checkSum == QStringLiteral("N"))
+    case CheckKind::None:
         return QString();
+    case CheckKind::Other:
+        break;
+    }
     return CalcChecksum(m_checkSum, data + m_end, qint16(m_cksLen));
 }
 
@@ -184,15 +193,8 @@ QString ProtClass::frameWith(const QString &data, const QString &check) const
         body.replace(m_dle, m_dle + m_dle);
     else if (m_vxcTcp && isEmptyRecordText(data))
         body.append(QChar(STX));
-    QString frame;
-    frame.reserve(body.size() + m_header.size() + check.size() + 4);
-    frame += m_dle;
-    frame += m_header;
-    frame += m_start;
-    frame += body;
-    frame += m_dleEnd;
-    frame += check;
-    return frame;
+    // One allocation of the frame's exact size.
+    return m_dle % m_header % m_start % body % m_dleEnd % check;
 }
 
 QString ProtClass::BuildFrame(const QString &data) const
@@ -211,6 +213,12 @@ void ProtClass::Received(const QString &psBuffer)
         m_timer->setEnabled(false);
     if (m_start.isEmpty() && m_end.isEmpty()) {
         receiveStep(psBuffer);
+    } else if (const qsizetype scanPos = wholeRecordScanPos(psBuffer); scanPos >= 0) {
+        // The usual piece of a record link: read as it came, not copied
+        // into the receive buffer first. A copy of the reference, since the
+        // caller's string may change in the events the delivery lets run.
+        const QString record = psBuffer;
+        readRec(record, scanPos);
     } else {
         const QStringView buffer(psBuffer);
         for (qsizetype i = 0; i < buffer.size();) {
@@ -257,10 +265,29 @@ void ProtClass::dropUnstartable()
     m_scanPos = 0;
 }
 
-bool ProtClass::opensWithControl() const
+bool ProtClass::opensWithControl(QStringView text) const
 {
-    const auto opens = [this](const QString &opener) { return !opener.isEmpty() && m_buffer.startsWith(opener); };
+    const auto opens = [text](const QString &opener) { return !opener.isEmpty() && text.startsWith(opener); };
     return opens(m_enq) || opens(m_nak) || opens(m_ack);
+}
+
+qsizetype ProtClass::wholeRecordScanPos(QStringView piece) const
+{
+    // Read character by character, such a piece would open the record with
+    // its first characters and end it with its last: the first end behind
+    // the start, followed by the check characters, closes the piece, and the
+    // record is not beyond the longest one.
+    if (m_started || !m_buffer.isEmpty() || m_dleFraming || m_vxcTcp || m_dleStart.isEmpty() || m_dleEnd.isEmpty())
+        return -1;
+    if (!piece.startsWith(m_dleStart) || opensWithControl(piece))
+        return -1;
+    const qsizetype endAt = piece.indexOf(m_dleEnd, m_dleStart.size());
+    if (endAt < 0)
+        return -1;
+    const qsizetype scanPos = endAt + m_dleEnd.size();
+    if (scanPos + m_cksLen != piece.size() || scanPos > m_recMaxLength)
+        return -1;
+    return scanPos;
 }
 
 qsizetype ProtClass::plainRun(QStringView piece) const
@@ -294,15 +321,15 @@ void ProtClass::receiveStep(QStringView piece)
     m_buffer.append(piece);
 
     if (!m_started) {
-        m_started = m_buffer.startsWith(m_dleStart) || opensWithControl();
+        m_started = m_buffer.startsWith(m_dleStart) || opensWithControl(m_buffer);
         if (!m_started) {
             dropUnstartable();
-            m_started = !m_buffer.isEmpty() && (m_buffer.startsWith(m_dleStart) || opensWithControl());
+            m_started = !m_buffer.isEmpty() && (m_buffer.startsWith(m_dleStart) || opensWithControl(m_buffer));
             if (!m_started)
                 return;
         }
         // What opened the record does not change while it grows.
-        m_controlRecord = opensWithControl();
+        m_controlRecord = opensWithControl(m_buffer);
     }
 
     const qsizetype size = m_buffer.size();

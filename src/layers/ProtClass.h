@@ -41,13 +41,18 @@ private:
     // How many characters of piece can go into the open record at once
     // without one of them ending it; 0: one at a time.
     qsizetype plainRun(QStringView piece) const;
+    // Where a piece that is exactly one complete record, received while no
+    // record is open, ends its scan (the size before its check
+    // characters); -1 for any other piece, which goes character by
+    // character and in runs.
+    qsizetype wholeRecordScanPos(QStringView piece) const;
     void readRec(const QString &record, qsizetype scanPos);
     void acceptRecord(const QString &data);
     void answerEnq(const QString &record);
     void readCharTimeOut();
     void dropUnstartable();
     bool canStart(QStringView head) const;
-    bool opensWithControl() const;
+    bool opensWithControl(QStringView text) const;
     bool isEmptyRecordText(const QString &data) const;
     bool isEmptyRecordFrame(const QString &buffer) const;
     QString frameWith(const QString &data, const QString &check) const;
@@ -58,9 +63,13 @@ private:
     LinkMaskDecision m_maskDecision;
     QPointer<TimerControl> m_timer;
 
+    // The block check by its setting, decided once at Init.
+    enum class CheckKind { None, Vxccs, Lra, Other };
+
     // Settings.
     QString m_layer2;
     QString m_checkSum;
+    CheckKind m_checkKind = CheckKind::Other;
     qint32 m_cksLen = 0;
     qint32 m_recBuffMs = 0;
     qint64 m_recMaxLength = 0;

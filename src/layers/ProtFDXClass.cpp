@@ -23,7 +23,10 @@ const QString kClass = QStringLiteral("ProtFDXClass");
 const QString kOwnSource = QStringLiteral("LLC_FDX/");
 } // namespace
 
-ProtFDXClass::ProtFDXClass(QObject *parent) : ProtBlockClass(parent) {}
+ProtFDXClass::ProtFDXClass(QObject *parent) : ProtBlockClass(parent)
+{
+    useDeferredReadChar();
+}
 
 ProtFDXClass::~ProtFDXClass() = default;
 
@@ -87,7 +90,7 @@ void ProtFDXClass::sendAck(bool answerToEnq, qint32 &result)
 void ProtFDXClass::ReadChar(QChar psChar)
 {
     try {
-        StopFramingTimer(m_readCharTimer);
+        stopReadChar();
         m_buffer.append(psChar);
         if (!m_inRecord) {
             const char16_t first = m_buffer.at(0).unicode();
@@ -129,12 +132,12 @@ void ProtFDXClass::ReadChar(QChar psChar)
                 return;
             }
         }
-        RestartFramingTimer(m_readCharTimer, int(std::lround(m_readCharTimeOut * 1000)));
+        restartReadChar(int(std::lround(m_readCharTimeOut * 1000)));
         if (m_buffer.size() - m_n > m_maxRecLen)
             DropOverlongRecord(m_buffer, kOwnSource);
         const qsizetype etxAt = m_buffer.size() - 1 - m_n;
         if (etxAt >= 1 && m_buffer.at(etxAt) == QChar(Ctl::ETX)) {
-            StopFramingTimer(m_readCharTimer);
+            stopReadChar();
             ReadRec(m_buffer);
         }
     } catch (const RaisedError &e) {
@@ -167,7 +170,7 @@ void ProtFDXClass::ReadRec(const QString &frameRef)
         }
         const QString check = frame.right(m_n);
         QString text = frame.mid(1, frame.size() - 1 - m_n);
-        OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, text.left(text.size() - 1)));
+        OnMonDisplay(MonRecSend, ReceivedFrameMonValue(frame, text.left(text.size() - 1)));
         const QString expected = CalcChecksum(m_checkName, text, qint16(m_n));
         if (expected != check) {
             qint32 zero = 0;

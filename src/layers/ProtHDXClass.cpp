@@ -1,6 +1,6 @@
 // The HDX framing: answering the device's bids, checking, delivering and
-// acknowledging its records and waiting for its EOT, and the send with its
-// bids, repetitions and closing EOT.
+// acknowledging its records, releasing them with the device's EOT, and the
+// send with its bids, repetitions and closing EOT.
 #include "layers/ProtHDXClass.h"
 
 #include "core/ValueTests.h"
@@ -24,7 +24,10 @@ const QString kAck0 = Ctl::str(Ctl::DLE) + u'0';
 const QString kAck1 = Ctl::str(Ctl::DLE) + u'1';
 } // namespace
 
-ProtHDXClass::ProtHDXClass(QObject *parent) : ProtBlockClass(parent) {}
+ProtHDXClass::ProtHDXClass(QObject *parent) : ProtBlockClass(parent)
+{
+    useDeferredReadChar();
+}
 
 ProtHDXClass::~ProtHDXClass() = default;
 
@@ -45,6 +48,11 @@ bool ProtHDXClass::Init(ObjPropertyCol &poComm)
     const qint64 retries = FramingWhole(hdx, QStringLiteral("LLC_ENQRetries"));
     m_enqUnlimited = retries <= 0;
     m_enqRetries = int(qMax<qint64>(0, retries));
+    m_endOfExchangeTimer = FramingTimer(poComm, QStringLiteral("ProtWaitForEot"), this, initSource,
+                                        [this] { moEndOfExchangeTimer_Timer(); });
+    // A record still held from before goes to the owner now.
+    if (m_releasesPending > 0)
+        releaseDeliveries();
     m_buffer.clear();
     m_inRecord = m_peerHoldsLine = false;
     m_deliverWord = 0;
@@ -95,10 +103,11 @@ void ProtHDXClass::strayCharacter()
 void ProtHDXClass::ReadChar(QChar psChar)
 {
     try {
-        StopFramingTimer(m_readCharTimer);
+        stopReadChar();
         m_buffer.append(psChar);
         if (!m_inRecord) {
             bool keep = false;
+            bool release = false;
             qint32 zero = 0;
             switch (m_buffer.at(0).unicode()) {
             case Ctl::ENQ:
@@ -113,6 +122,7 @@ void ProtHDXClass::ReadChar(QChar psChar)
             case Ctl::EOT:
                 OnMonDisplay(MonRecSend, m_buffer);
                 m_peerBid = false;
+                release = m_releasesPending > 0;
                 break;
             case Ctl::NAK:
                 OnMonDisplay(MonRecSend, m_buffer);
@@ -150,13 +160,19 @@ void ProtHDXClass::ReadChar(QChar psChar)
             }
             if (!keep)
                 m_buffer.clear();
+            // The device's EOT ends its exchange: the records delivered in
+            // it go to the owner, which may answer at once.
+            if (release) {
+                releaseDeliveries();
+                return;
+            }
             if (!m_inRecord)
                 return;
         }
-        RestartFramingTimer(m_readCharTimer, int(std::lround(m_readCharTimeOut * 1000)));
+        restartReadChar(int(std::lround(m_readCharTimeOut * 1000)));
         if (m_buffer.size() - m_n > m_maxRecLen) {
             OnMonDisplay(MonRecSendRepeat, m_buffer);
-            StopFramingTimer(m_readCharTimer);
+            stopReadChar();
             m_buffer.clear();
             m_inRecord = false;
             m_peerBid = false;
@@ -166,11 +182,12 @@ void ProtHDXClass::ReadChar(QChar psChar)
         const bool complete = (etxAt >= 1 && m_buffer.at(etxAt) == QChar(Ctl::ETX)) ||
                               (m_checkPos == 1 && m_buffer.size() >= 2 + m_n && m_buffer.endsWith(QChar(Ctl::ETX)));
         if (complete) {
-            StopFramingTimer(m_readCharTimer);
-            // A bid answered while the record is delivered is the peer's next.
+            stopReadChar();
+            // A bid answered while the record is delivered is the peer's next;
+            // a delivered record keeps the peer's bid until its EOT.
             const quint32 bid = m_peerBidSerial;
             ReadRec(m_buffer);
-            if (m_peerBidSerial == bid)
+            if (m_peerBidSerial == bid && m_releasesPending == 0)
                 m_peerBid = false;
         }
     } catch (const RaisedError &e) {
@@ -182,6 +199,24 @@ void ProtHDXClass::moReadCharTimer_Timer()
 {
     BusyScope busy(this);
     DropTimedOutRecord(*this, m_readCharTimer, m_buffer, m_inRecord, m_readCharTimeOut);
+}
+
+void ProtHDXClass::releaseDeliveries()
+{
+    StopFramingTimer(m_endOfExchangeTimer);
+    m_peerHoldsLine = false;
+    ReleaseHeldDeliveries(*this, kClass, m_releasesPending, m_depth);
+}
+
+void ProtHDXClass::moEndOfExchangeTimer_Timer()
+{
+    BusyScope busy(this);
+    // No EOT within the ENQ time-out: the exchange counts as ended, unless
+    // the peer has bid anew meanwhile.
+    OnMonDisplay(MonRecSendRepeat, QStringLiteral("Error: timeout waiting for EOT"));
+    if (m_peerBidSerial == m_heldBidSerial)
+        m_peerBid = false;
+    releaseDeliveries();
 }
 
 void ProtHDXClass::ReadRec(const QString &frameRef)
@@ -200,7 +235,7 @@ void ProtHDXClass::ReadRec(const QString &frameRef)
         const QString check = text.right(m_n);
         text.chop(m_n);
         const QString data = m_checkPos == 1 ? text : text.left(text.size() - 1);
-        OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, data));
+        OnMonDisplay(MonRecSend, ReceivedFrameMonValue(frame, data));
         const QString expected = CalcChecksum(m_checkName, text, qint16(m_n));
         if (!m_checkIgnored && expected != check) {
             qint32 zero = 0;
@@ -209,17 +244,24 @@ void ProtHDXClass::ReadRec(const QString &frameRef)
         }
         RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);
         m_peerHoldsLine = true;
-        DeliverHeld(
-            *this, kClass, data, m_depth, m_deliverWord,
-            [this] { sendCtl(m_ackMode == 1 ? kAck1 : Ctl::str(Ctl::ACK), m_deliverWord); },
-            [this] {
-                // The peer gives the line back with EOT.
+        DeliverHeldOpen(*this, kClass, data, m_depth, m_deliverWord,
+                        [this] { sendCtl(m_ackMode == 1 ? kAck1 : Ctl::str(Ctl::ACK), m_deliverWord); });
+        // The peer gives the line back with EOT, and only then is the record
+        // processed. The EOT is not waited for here: this call runs inside
+        // the transport's receive event, which hands over no more bytes
+        // until it returns, so the EOT would only come once the wait had run
+        // out. The EOT, read as any character, or the ENQ time-out releases
+        // the record.
+        ++m_releasesPending;
+        if (!m_peerBid) {
+            releaseDeliveries();
+        } else {
+            m_heldBidSerial = m_peerBidSerial;
+            if (m_releasesPending == 1) {
                 m_eotDeadline = GetClock() + m_enqTimeOut;
-                const auto lineBack = [this] { return readUnread([this] { return !m_peerBid; }); };
-                if (m_peerBid && !FramingWait(*this, m_enqTimeOut, lineBack, 25))
-                    OnMonDisplay(MonRecSendRepeat, QStringLiteral("Error: timeout waiting for EOT"));
-                m_peerHoldsLine = false;
-            });
+                RestartFramingTimer(m_endOfExchangeTimer, int(std::lround(m_enqTimeOut * 1000)));
+            }
+        }
     } catch (const RaisedError &e) {
         m_peerHoldsLine = false;
         ReportReceiveError(*this, kClass + QStringLiteral("/ReadRec"), e);

@@ -7,6 +7,8 @@
 
 #include "layers/ProtBlockClass.h"
 
+#include <QPointer>
+
 namespace qor {
 
 class ProtHDXClass : public ProtBlockClass
@@ -31,6 +33,10 @@ private:
     bool bid(qint32 &piResult);
     void strayCharacter();
     void moReadCharTimer_Timer() override;
+    // Lets the owner process the records delivered in the device's
+    // exchange, once its EOT has come or the ENQ time-out has passed.
+    void releaseDeliveries();
+    void moEndOfExchangeTimer_Timer();
 
     double m_readCharTimeOut = 0.5;
     int m_checkPos = 0;
@@ -49,6 +55,12 @@ private:
     qint32 m_deliverWord = 0;
     // Counts the answered bids of the peer.
     quint32 m_peerBidSerial = 0;
+    // Delivered records whose release waits for the device's EOT, and the
+    // timer that bounds that wait.
+    int m_releasesPending = 0;
+    QPointer<TimerControl> m_endOfExchangeTimer;
+    // The bid of the exchange whose records are held.
+    quint32 m_heldBidSerial = 0;
 };
 
 } // namespace qor

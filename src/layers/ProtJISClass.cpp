@@ -284,7 +284,7 @@ void ProtJISClass::ReadRec(const QString &buffer)
         const QString text = buffer.mid(1, buffer.size() - 1 - m_n); // header, data, ETX
         const int headerLen = m_removeHeader == 1 ? 2 : m_removeHeader == 2 ? 0 : int(m_header.size());
         const QString data = text.left(text.size() - 1).mid(headerLen);
-        OnMonDisplay(MonRecSend, FrameMonValue(*m_col, buffer, data));
+        OnMonDisplay(MonRecSend, ReceivedFrameMonValue(buffer, data));
         const QString expected = CalcChecksum(m_checkName, text, qint16(m_n));
         m_checkField = received;
         if (expected != received) {

@@ -146,7 +146,7 @@ void ProtNKTClass::ReadRec(const QString &frameRef)
     try {
         const QString check = frame.right(m_n);
         QString text = frame.mid(1, frame.size() - 1 - m_n);
-        OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, text.left(text.size() - 1)));
+        OnMonDisplay(MonRecSend, ReceivedFrameMonValue(frame, text.left(text.size() - 1)));
         RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);
         const QString expected = CalcChecksum(m_checkName, text, qint16(m_n));
         // A bad record gets no answer: the device sends it again.

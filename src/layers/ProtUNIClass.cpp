@@ -175,7 +175,7 @@ void ProtUNIClass::ReadRec()
     QString record = m_buffer;
     m_buffer.clear();
     m_inRecord = false;
-    OnMonDisplay(MonRecSend, FrameMonValue(*m_col, record, record));
+    OnMonDisplay(MonRecSend, ReceivedFrameMonValue(record, record));
     try {
         RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);
         if (m_remove == 1 || m_remove == 3)

@@ -42,7 +42,7 @@ const std::vector<FramingKind> &Kinds()
          [] { return new ProtBSCClass; },
          {"timQOR1ProtReadChar", "timQOR1ProtWaitForData", "timQOR1ProtWaitForEot"}},
         {"ProtFDXClass", FdxDefaults, [] { return new ProtFDXClass; }, {"timQOR1Prot", "timQOR1XonProt"}},
-        {"ProtHDXClass", HdxDefaults, [] { return new ProtHDXClass; }, {"timQOR1Prot"}},
+        {"ProtHDXClass", HdxDefaults, [] { return new ProtHDXClass; }, {"timQOR1Prot", "timQOR1ProtWaitForEot"}},
         {"ProtBLKClass", BlkDefaults, [] { return new ProtBLKClass; }, {"timQOR1Prot"}},
         {"ProtNKTClass",
          NktDefaults,
@@ -150,6 +150,43 @@ TEST_P(BlockFramingsCommon, TooLongRecordIsDroppedAndTheNextOneTaken)
     layer->Received(QString(QChar(0x02)) + QStringLiteral("ABCDEFGHIJKL"));
     EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>({Prot_Frame}));
     EXPECT_TRUE(rig.sink.records().isEmpty());
+}
+
+// The read-char time-out (500 ms) runs from a record's last character: a
+// record that comes in pieces with shorter pauses is taken, one cut off is
+// dropped 500 ms after its last character, not earlier and not later.
+TEST_P(BlockFramingsCommon, ReadCharTimeOutRunsFromTheLastCharacter)
+{
+    ASSERT_TRUE(layer->Init(rig.col));
+    const QString head = QString(QChar(0x02)) + QStringLiteral("AB");
+    const QByteArray name(kind->className);
+    if (name != "ProtBLKClass" && name != "ProtNKTClass") {
+        const QString pieces[] = {FrameABC.left(2), FrameABC.mid(2, 1), FrameABC.mid(3, 1), FrameABC.mid(4)};
+        for (const QString &piece : pieces) {
+            layer->Received(piece);
+            loop.advance(400);
+        }
+        EXPECT_EQ(rig.sink.records(), QStringList({QStringLiteral("ABC")}));
+        EXPECT_TRUE(rig.sink.errors.empty());
+        // With the record taken no timer is left running.
+        loop.advance(1000);
+        EXPECT_EQ(loop.activeTimerCount(), 0);
+    }
+    layer->Received(head);
+    loop.advance(300);
+    layer->Received(QStringLiteral("C"));
+    loop.advance(450);
+    layer->Received(QStringLiteral("D"));
+    loop.advance(499);
+    EXPECT_TRUE(rig.sink.errors.empty());
+    loop.advance(2);
+    EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>({Prot_TimeOut}));
+    // Once reported, the time-out does not come again (NKT's polls have
+    // time-outs of their own).
+    if (name == "ProtNKTClass")
+        return;
+    loop.advance(3000);
+    EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>({Prot_TimeOut}));
 }
 
 TEST_P(BlockFramingsCommon, ReleaseDuringTheSendsWaitEndsItAtOnce)

@@ -8,6 +8,7 @@
 
 #include "core/EventLoop.h"
 #include "core/Timer.h"
+#include "layers/ProtMainClass.h"
 #include "layers/SendResult.h"
 
 #include <memory>
@@ -131,6 +132,33 @@ inline QStringList SplitBytes(const QString &bytes, const std::vector<int> &size
     return out;
 }
 
+// A line that hands received bytes to the framing as a serial port or a
+// socket does: bytes arriving while the framing is still inside the
+// receive call that handed over the last ones wait until it returns.
+class NonReentrantLine
+{
+public:
+    explicit NonReentrantLine(qor::ProtMainClass &layer) : m_layer(layer) {}
+    void arrive(const QString &bytes)
+    {
+        m_pending += bytes;
+        if (m_inside)
+            return;
+        m_inside = true;
+        while (!m_pending.isEmpty()) {
+            const QString piece = m_pending;
+            m_pending.clear();
+            m_layer.Received(piece);
+        }
+        m_inside = false;
+    }
+
+private:
+    qor::ProtMainClass &m_layer;
+    QString m_pending;
+    bool m_inside = false;
+};
+
 // A framing rig whose settings start from a table of general defaults: PROT
 // keys under the object's framing node, the others under the framing's node.
 class FramingFixture : public VirtualTimeTest
@@ -176,6 +204,37 @@ protected:
         m_timers.push_back(std::move(timer));
     }
     qint64 now() const { return loop.monotonicMs(); }
+    // Two exchanges of the device (bid, record, EOT, the second bid 0.5 s
+    // after the first EOT) on a line that hands over no bytes inside its
+    // receive call: each bid and record is answered in turn with answers,
+    // each within a polling step of its cause, and each record is handed
+    // over held and released with its EOT.
+    void ExpectNextBidAcceptedAtOnce(qor::ProtMainClass &layer, const QStringList &answers)
+    {
+        NonReentrantLine line(layer);
+        std::vector<std::pair<qint64, QString>> written;
+        rig.transport.onWritten = [&](const QString &bytes) { written.push_back({now(), bytes}); };
+        const QString frameXY = Bytes({0x02, 'X', 'Y', 0x03, 'X' ^ 'Y' ^ 0x03});
+        const std::pair<int, QString> device[] = {
+            {10, ENQ}, {30, FrameABC}, {50, EOT}, {550, ENQ}, {570, frameXY}, {590, EOT},
+        };
+        for (const auto &[ms, bytes] : device)
+            at(ms, [&line, bytes] { line.arrive(bytes); });
+        loop.advance(1000);
+        rig.transport.onWritten = {};
+        ASSERT_EQ(written.size(), size_t(answers.size()));
+        for (size_t i = 0; i < written.size(); ++i)
+            EXPECT_EQ(written[i].second, answers[qsizetype(i)]) << i;
+        EXPECT_LT(written[2].first, 600);
+        EXPECT_LT(written[3].first, 620);
+        ASSERT_EQ(rig.sink.received.size(), 4u);
+        EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "XY"}));
+        EXPECT_TRUE(rig.sink.received[0].lock);
+        EXPECT_TRUE(rig.sink.received[1].data.isEmpty());
+        EXPECT_FALSE(rig.sink.received[1].lock);
+        EXPECT_TRUE(rig.sink.received[2].lock);
+        EXPECT_TRUE(rig.sink.errors.empty());
+    }
     // Clears what was received and written, then hands line to the layer in
     // pieces of the sizes, letting stepMs pass after each piece.
     template <typename Layer>

@@ -251,60 +251,10 @@ TEST_F(BscTest, RecordStartedDuringTheEotWaitIsKept)
     EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "XY"}));
 }
 
-// A line that hands received bytes to the framing as a serial port or a
-// socket does: bytes arriving while the framing is still inside the
-// receive call that handed over the last ones wait until it returns.
-class NonReentrantLine
-{
-public:
-    explicit NonReentrantLine(ProtBSCClass &layer) : m_layer(layer) {}
-    void arrive(const QString &bytes)
-    {
-        m_pending += bytes;
-        if (m_inside)
-            return;
-        m_inside = true;
-        while (!m_pending.isEmpty()) {
-            const QString piece = m_pending;
-            m_pending.clear();
-            m_layer.Received(piece);
-        }
-        m_inside = false;
-    }
-
-private:
-    ProtBSCClass &m_layer;
-    QString m_pending;
-    bool m_inside = false;
-};
-
 TEST_F(BscTest, NextBidOfTheDeviceIsAcceptedAtOnceAfterItsEot)
 {
     init();
-    NonReentrantLine line(bsc);
-    std::vector<std::pair<qint64, QString>> written;
-    rig.transport.onWritten = [&](const QString &bytes) { written.push_back({now(), bytes}); };
-    const QString frameXY = Bytes({0x02, 'X', 'Y', 0x03, 'X' ^ 'Y' ^ 0x03});
-    // Two exchanges of the device, the second bid 0.5 s after the first EOT.
-    const std::pair<int, QString> device[] = {
-        {10, ENQ}, {30, FrameABC}, {50, EOT}, {550, ENQ}, {570, frameXY}, {590, EOT},
-    };
-    for (const auto &[ms, bytes] : device)
-        at(ms, [&line, bytes] { line.arrive(bytes); });
-    loop.advance(1000);
-    ASSERT_EQ(written.size(), 4u);
-    for (size_t i = 0; i < written.size(); ++i)
-        EXPECT_EQ(written[i].second, ACK) << i;
-    // Each answer follows its cause within a polling step.
-    EXPECT_LT(written[2].first, 600);
-    EXPECT_LT(written[3].first, 620);
-    // Each record is handed over held and released with its EOT.
-    ASSERT_EQ(rig.sink.received.size(), 4u);
-    EXPECT_EQ(rig.sink.records(), QStringList({"ABC", "XY"}));
-    EXPECT_TRUE(rig.sink.received[0].lock);
-    EXPECT_TRUE(rig.sink.received[1].data.isEmpty());
-    EXPECT_FALSE(rig.sink.received[1].lock);
-    EXPECT_TRUE(rig.sink.errors.empty());
+    ExpectNextBidAcceptedAtOnce(bsc, {ACK, ACK, ACK, ACK});
 }
 
 TEST_F(BscTest, HeldRecordWithoutEotIsReleasedAfterTheEnqTimeOutAndTheLineFreed)

@@ -63,6 +63,48 @@ protected:
     QString m_layer2;
 };
 
+// What a fresh framing of these settings makes of a line read at once or
+// character by character: records, errors, monitor lines and what it wrote.
+struct LineSettings
+{
+    const char *layer2;
+    const char *checkSum;
+    int recMax;
+    // Settings of the framing's own node.
+    std::vector<std::pair<const char *, const char *>> own;
+};
+
+QStringList LineEvents(const LineSettings &settings, const QString &line, bool byCharacter)
+{
+    FramingRig lineRig;
+    ProtClass framing;
+    lineRig.setProt(QStringLiteral("Layer2"), QString::fromUtf8(settings.layer2));
+    lineRig.setProt(QStringLiteral("CheckSum"), QString::fromUtf8(settings.checkSum));
+    lineRig.setProt(QStringLiteral("RecBuffTimeOut"), QStringLiteral("500"));
+    lineRig.setProt(QStringLiteral("RecMaxLength"), QString::number(settings.recMax));
+    lineRig.setProt(QStringLiteral("MaxStackCount"), QStringLiteral("32"));
+    for (const auto &[key, value] : settings.own)
+        lineRig.setFraming(QString::fromUtf8(settings.layer2), QString::fromUtf8(key), QString::fromUtf8(value));
+    lineRig.attach(&framing);
+    EXPECT_TRUE(framing.Init(lineRig.col));
+    lineRig.sink.mon.clear();
+    if (byCharacter)
+        for (const QChar c : line)
+            framing.Received(QString(c));
+    else
+        framing.Received(line);
+    QStringList events;
+    for (const auto &r : lineRig.sink.received)
+        events << QStringLiteral("R:%1:").arg(r.lock) + r.data;
+    for (const auto &e : lineRig.sink.errors)
+        events << QStringLiteral("E:") + e.descr;
+    for (const auto &m : lineRig.sink.mon)
+        events << QStringLiteral("M:%1:").arg(m.type) + m.value.toString();
+    for (const auto &w : lineRig.sink.sent)
+        events << QStringLiteral("S:") + w.bytes;
+    return events;
+}
+
 } // namespace
 
 TEST_F(ProtClassTest, StdXorSendWritesFrameAndSucceedsOnAck)
@@ -262,6 +304,54 @@ TEST_F(ProtClassTest, RecordsAreTheSameForEverySplitOfTheBytes)
     }
 }
 
+// A piece that is one whole record is read without the receive buffer; it
+// must give exactly what the same bytes give character by character, also
+// where they are not quite one record: an end inside the data or the check,
+// a record at or past the longest length, a start that is also a control,
+// a missing or an extra check character, noise in front.
+TEST_F(ProtClassTest, OneRecordInOnePieceEqualsTheSameBytesByCharacter)
+{
+    const LineSettings std{"STD", "CKS_XOR", 6, {}};
+    const LineSettings none{"N", "N", 6, {}};
+    const LineSettings crc{"STD", "CKS_CRCT", 6, {}};
+    const LineSettings vxc{"VXCV24", "VXCCS", 20, {}};
+    const LineSettings ownChars{"N", "CKS_XOR", 20, {{"StxChar", "60,60"}, {"EtxChar", "62"}}};
+    const LineSettings enqStart{"N", "N", 20, {{"EnqAckHandling", "Y"}, {"StxChar", "5"}}};
+    struct Case
+    {
+        LineSettings settings;
+        QString line;
+    };
+    const Case cases[] = {
+        {std, STX + QStringLiteral("AB|1") + ETX + QStringLiteral("x")},
+        {std, STX + QStringLiteral("ABCD") + ETX + QChar(u'A' ^ u'B' ^ u'C' ^ u'D' ^ 3)},
+        {std, STX + QStringLiteral("ABCDEF") + ETX + QStringLiteral("x")},
+        {std, STX + QStringLiteral("ABCDEFG") + ETX + QStringLiteral("x")},
+        {std, STX + QStringLiteral("AB") + ETX + ETX},
+        {std, STX + QStringLiteral("AB") + ETX + QStringLiteral("xy")},
+        {std, STX + QStringLiteral("AB") + ETX},
+        {std, STX + ETX + QStringLiteral("x")},
+        {std, QStringLiteral("n") + STX + QStringLiteral("AB") + ETX + QStringLiteral("x")},
+        {std, STX + STX + QStringLiteral("A") + ETX + QStringLiteral("x")},
+        {none, STX + QStringLiteral("AB") + ETX},
+        {none, STX + QStringLiteral("AB") + ETX + QStringLiteral("x")},
+        {none, STX + ETX},
+        {none, STX + QStringLiteral("ABCDEFG") + ETX},
+        {crc, STX + QStringLiteral("AB") + ETX + QStringLiteral("x") + ETX},
+        {crc, STX + QStringLiteral("AB") + ETX + ETX + QStringLiteral("x")},
+        {vxc, SOH + QStringLiteral("PS|12") + ETX + QStringLiteral("0000") + EOT},
+        {ownChars, QStringLiteral("<<AB>") + QChar(u'A' ^ u'B' ^ u'>')},
+        {ownChars, QStringLiteral("<AB>x")},
+        {enqStart, ENQ + QStringLiteral("AB") + ETX},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LineEvents(c.settings, c.line, false), LineEvents(c.settings, c.line, true))
+            << c.settings.layer2 << " " << c.line.toStdString();
+    // The one record read at once is handed up held and released.
+    EXPECT_EQ(LineEvents(std, cases[1].line, false).mid(0, 2),
+              QStringList({QStringLiteral("R:1:ABCD"), QStringLiteral("R:0:")}));
+}
+
 // Records go into the buffer in runs where nothing can end them; whatever
 // the line carries (end characters among the check characters, records past
 // the longest length, noise, controls), a line read at once must give what
@@ -286,33 +376,8 @@ TEST_F(ProtClassTest, LineReadAtOnceEqualsLineReadByCharacter)
                     data += alphabet.at(qsizetype(next() % (alphabet.size() - 1)) + 1);
                 line += (next() % 3) ? STX + data + ETX + alphabet.at(qsizetype(next() % alphabet.size())) : data;
             }
-            auto eventsOf = [&](bool byCharacter) {
-                FramingRig lineRig;
-                ProtClass framing;
-                lineRig.setProt(QStringLiteral("Layer2"), QStringLiteral("STD"));
-                lineRig.setProt(QStringLiteral("CheckSum"), QString::fromUtf8(checkSum));
-                lineRig.setProt(QStringLiteral("RecBuffTimeOut"), QStringLiteral("500"));
-                lineRig.setProt(QStringLiteral("RecMaxLength"), QStringLiteral("12"));
-                lineRig.setProt(QStringLiteral("MaxStackCount"), QStringLiteral("32"));
-                lineRig.attach(&framing);
-                EXPECT_TRUE(framing.Init(lineRig.col));
-                lineRig.sink.mon.clear();
-                if (byCharacter)
-                    for (const QChar c : line)
-                        framing.Received(QString(c));
-                else
-                    framing.Received(line);
-                QStringList events;
-                for (const auto &r : lineRig.sink.received)
-                    events << QStringLiteral("R:") + r.data;
-                for (const auto &e : lineRig.sink.errors)
-                    events << QStringLiteral("E:") + e.descr;
-                for (const auto &m : lineRig.sink.mon)
-                    events << QStringLiteral("M:%1:").arg(m.type) + m.value.toString();
-                for (const auto &w : lineRig.sink.sent)
-                    events << QStringLiteral("S:") + w.bytes;
-                return events;
-            };
+            const LineSettings settings{"STD", checkSum, 12, {}};
+            const auto eventsOf = [&](bool byCharacter) { return LineEvents(settings, line, byCharacter); };
             EXPECT_EQ(eventsOf(false), eventsOf(true)) << line.toStdString();
         }
     }

@@ -109,13 +109,59 @@ TEST_F(HdxTest, EverySplitOfThePeersExchangeDeliversOnceAndWaitsForEot)
 TEST_F(HdxTest, MissingEotIsShownAfterTheEnqTimeOut)
 {
     init();
+    const auto shown = [this] {
+        bool found = false;
+        for (const MonLine &m : rig.sink.mon)
+            found |= m.type == MonRecSendRepeat &&
+                     m.value.toString() == QStringLiteral("Error: timeout waiting for EOT");
+        return found;
+    };
     hdx.Received(ENQ + FrameABC);
-    EXPECT_GE(now(), 5000);
-    bool shown = false;
-    for (const MonLine &m : rig.sink.mon)
-        shown |= m.type == MonRecSendRepeat && m.value.toString() == QStringLiteral("Error: timeout waiting for EOT");
-    EXPECT_TRUE(shown);
+    // The receive call returns at once, the record held and acknowledged.
+    EXPECT_EQ(now(), 0);
+    ASSERT_EQ(rig.sink.received.size(), 1u);
+    EXPECT_TRUE(rig.sink.received[0].lock);
+    EXPECT_EQ(writtenHex(), QStringList({"10 30", "10 31"}));
+    loop.advance(4900);
+    EXPECT_EQ(rig.sink.received.size(), 1u);
+    EXPECT_FALSE(shown());
+    loop.advance(200);
+    EXPECT_TRUE(shown());
     ASSERT_EQ(rig.sink.received.size(), 2u);
+    EXPECT_TRUE(rig.sink.received[1].data.isEmpty());
+    EXPECT_FALSE(rig.sink.received[1].lock);
+    // The exchange is over: a send bids without waiting further.
+    rig.peer.answer(ENQ, ACK0);
+    rig.peer.answer(FrameABC, ACK1);
+    const qint64 start = now();
+    qint32 result = 0;
+    EXPECT_TRUE(hdx.Send(QStringLiteral("ABC"), result));
+    EXPECT_LT(now() - start, 200);
+}
+
+TEST_F(HdxTest, NextBidOfTheDeviceIsAcceptedAtOnceAfterItsEot)
+{
+    init();
+    ExpectNextBidAcceptedAtOnce(hdx, {ACK0, ACK1, ACK0, ACK1});
+}
+
+TEST_F(HdxTest, HeldRecordIsReleasedByTheEotAndNotBefore)
+{
+    init();
+    NonReentrantLine line(hdx);
+    at(10, [&line] { line.arrive(ENQ + FrameABC); });
+    at(3000, [&line] { line.arrive(EOT); });
+    loop.advance(2900);
+    ASSERT_EQ(rig.sink.received.size(), 1u);
+    EXPECT_TRUE(rig.sink.received[0].lock);
+    loop.advance(200);
+    ASSERT_EQ(rig.sink.received.size(), 2u);
+    EXPECT_TRUE(rig.sink.received[1].data.isEmpty());
+    // The EOT stopped the time-out: no late release, no time-out line.
+    loop.advance(5000);
+    EXPECT_EQ(rig.sink.received.size(), 2u);
+    for (const MonLine &m : rig.sink.mon)
+        EXPECT_NE(m.value.toString(), QStringLiteral("Error: timeout waiting for EOT"));
 }
 
 TEST_F(HdxTest, SendWaitsWhileThePeerHoldsTheLine)

@@ -30,9 +30,6 @@ const char *const VdeHeadEnd = R"PY(
 print('READY', flush=True)
 time.sleep(0.3)
 send_bid('PAYBAR\r101\r960912\r12:34\rMinibar\r12,50\r')
-# The program takes the next bid only once the data wait (5 s) of the
-# charge's exchange has passed.
-time.sleep(6)
 send_bid('ROOMBILL?\r0012\r')
 wait_record('ROOMBILL\r0012\r20.00\r0.00\r0.00\r3.00\r\r\r\r\r\r\r')
 wait_record('CHECKIN\r0007\rRossi\rAnna\r')
