@@ -10,7 +10,6 @@
 #include "transports/LocalServers.h"
 
 #include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace qortest;
