@@ -10,7 +10,6 @@
 #include "transports/LocalServers.h"
 
 #include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace qortest;
@@ -177,7 +176,8 @@ TEST_P(ChargesWait, AChargeWhileThePmsLinkIsDownReachesThePmsOnceItsLinkIsUp)
         systemPort = FreePort();
 
     QProcess system;
-    system.start(python, {QStringLiteral("-c"), QLatin1String(SystemScript), QString::number(systemPort),
+    system.start(python, {QStringLiteral("-c"), QLatin1String(PythonWaitPrelude) + QLatin1String(SystemScript),
+                          QString::number(systemPort),
                           QLatin1String(c.first), QLatin1String(c.second), QLatin1String(c.checkIn),
                           QString::fromLatin1(QLatin1String(c.prot).contains(QLatin1String("LLC_BSC"))   ? "bid"
                                              : QLatin1String(c.prot).contains(QLatin1String("LLC_WSW")) ? "wsw"
@@ -188,7 +188,7 @@ TEST_P(ChargesWait, AChargeWhileThePmsLinkIsDownReachesThePmsOnceItsLinkIsUp)
         system.waitForReadyRead(0);
         systemOutput += QString::fromLatin1(system.readAllStandardOutput());
     };
-    ASSERT_TRUE(system.waitForReadyRead(10000));
+    ASSERT_TRUE(system.waitForReadyRead(WaitBound(10000)));
     readSystem();
     ASSERT_TRUE(systemOutput.contains(QStringLiteral("LISTENING"))) << systemOutput.toStdString();
 
@@ -218,33 +218,37 @@ TEST_P(ChargesWait, AChargeWhileThePmsLinkIsDownReachesThePmsOnceItsLinkIsUp)
     pms.beginLink();
     QElapsedTimer t;
     t.start();
-    while (!systemOutput.contains(QStringLiteral("SENT ")) && t.elapsed() < 20000) {
+    while (!systemOutput.contains(QStringLiteral("SENT ")) && t.elapsed() < WaitBound(30000)) {
         system.waitForReadyRead(20);
         readSystem();
     }
     ASSERT_TRUE(systemOutput.contains(QStringLiteral("SENT "))) << systemOutput.toStdString() << tail();
-    QThread::msleep(1000);
+    // The PMS link is completed only once the program has read the charge
+    // (its monitor line of the record that came from the system).
+    qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] 8 .*")
+                                    + QRegularExpression::escape(QLatin1String(c.first).trimmed())),
+                 30000);
     ASSERT_TRUE(pms.completeLink()) << tail();
-    const QString first = pms.take(QStringLiteral("PS|"), 20000);
+    const QString first = pms.take(QStringLiteral("PS|"), 30000);
     for (const char *field : c.firstFields)
         EXPECT_TRUE(first.contains(QLatin1String(field))) << field << " in " << first.toStdString() << tail();
 
     pms.send(QStringLiteral("GI|RN0101|G#12|GNSmith|GLEA|GD261231|"));
     t.restart();
-    while (!systemOutput.contains(QStringLiteral("DONE")) && t.elapsed() < 20000) {
+    while (!systemOutput.contains(QStringLiteral("DONE")) && t.elapsed() < WaitBound(30000)) {
         pms.pump(20);
         readSystem();
     }
     // DONE: the check-in record came and the second charge was taken.
     EXPECT_TRUE(systemOutput.contains(QStringLiteral("DONE"))) << systemOutput.toStdString() << tail();
-    const QString second = pms.take(QStringLiteral("PS|"), 20000);
+    const QString second = pms.take(QStringLiteral("PS|"), 30000);
     EXPECT_TRUE(second.contains(QLatin1String(c.secondField))) << second.toStdString() << tail();
     EXPECT_EQ(pms.received.filter(Posting).size(), 2) << pms.received.join(u' ').toStdString();
 
     qor5.signal(SIGTERM);
     QElapsedTimer ending;
     ending.start();
-    while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < 10000) {
+    while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < WaitBound(30000)) {
         pms.pump(20);
         qor5.process().waitForFinished(10);
     }

@@ -10,6 +10,8 @@
 // read by a program that was killed) leave that row.
 #pragma once
 
+#include "support/TestWaits.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
@@ -53,8 +55,11 @@ public:
 
     // Reads and answers for ms at most; returns early once a record that
     // begins with the text has come (an empty text waits the whole time).
+    // A wait for a record is bounded times the wait factor.
     bool pump(int ms, const QString &until = QString())
     {
+        if (!until.isEmpty())
+            ms = WaitBound(ms);
         QElapsedTimer t;
         t.start();
         for (;;) {

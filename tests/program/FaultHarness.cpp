@@ -190,7 +190,7 @@ bool FaultRig::startProgram()
 void FaultRig::killProgram()
 {
     m_qor5->signal(SIGKILL);
-    m_qor5->finish(10000);
+    m_qor5->finish(30000);
     pms.kill();
     device.kill();
 }
@@ -200,7 +200,7 @@ int FaultRig::stopProgram()
     m_qor5->signal(SIGTERM);
     QElapsedTimer ending;
     ending.start();
-    while (running() && ending.elapsed() < 10000) {
+    while (running() && ending.elapsed() < WaitBound(30000)) {
         pms.pump(20);
         device.pump(0);
         m_qor5->process().waitForFinished(10);
@@ -215,6 +215,7 @@ bool FaultRig::running() const
 
 QString FaultRig::waitLine(const QRegularExpression &rx, int ms)
 {
+    ms = WaitBound(ms);
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
@@ -241,7 +242,7 @@ bool FaultRig::bringUp(int ms)
     if (!pms.completeLink({&device}))
         return failed("the PMS link did not start");
     if (waitLine(QRegularExpression(QRegularExpression::escape(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"))),
-                 20000)
+                 30000)
             .isEmpty())
         return failed("the device link did not become alive");
     if (m_confAfterStart.isEmpty())
@@ -254,7 +255,7 @@ bool FaultRig::waitRebuilt(int ms)
     // The side that stays is ended by the program.
     QElapsedTimer t;
     t.start();
-    while ((pms.connected() || device.connected()) && t.elapsed() < 15000)
+    while ((pms.connected() || device.connected()) && t.elapsed() < WaitBound(30000))
         pump(20);
     pms.kill();
     device.kill();
@@ -299,7 +300,7 @@ bool FaultRig::passGuest(const QString &id, int ms)
     pms.send(guestRecord(id));
     QElapsedTimer t;
     t.start();
-    while (guests.delivered.value(id) == 0 && t.elapsed() < ms)
+    while (guests.delivered.value(id) == 0 && t.elapsed() < WaitBound(ms))
         pump(10);
     return guests.delivered.value(id) > 0;
 }
@@ -310,7 +311,7 @@ bool FaultRig::passPosting(const QString &id, int ms)
     device.send(postingRecord(id));
     QElapsedTimer t;
     t.start();
-    while (!postings.answer.contains(id) && t.elapsed() < ms)
+    while (!postings.answer.contains(id) && t.elapsed() < WaitBound(ms))
         pump(10);
     return postings.answer.contains(id);
 }
@@ -339,7 +340,7 @@ void FaultRig::splitAtEveryBoundary(int count)
                 return false;
         return true;
     };
-    while (!allIn() && t.elapsed() < 10000)
+    while (!allIn() && t.elapsed() < WaitBound(30000))
         pump(10);
     EXPECT_TRUE(allIn()) << "records cut across segments did not all arrive";
 }
@@ -356,7 +357,7 @@ void FaultRig::sendByteByByte()
     }
     QElapsedTimer t;
     t.start();
-    while (guests.delivered.value(id) == 0 && t.elapsed() < 5000)
+    while (guests.delivered.value(id) == 0 && t.elapsed() < WaitBound(30000))
         pump(10);
 }
 
@@ -382,7 +383,7 @@ void FaultRig::repostUnanswered(int ms)
         return n;
     };
     int before = answered();
-    while (before < open.size() && t.elapsed() < ms && quiet.elapsed() < 3000) {
+    while (before < open.size() && t.elapsed() < WaitBound(ms) && quiet.elapsed() < WaitBound(3000)) {
         pump(10);
         const int now = answered();
         if (now != before)

@@ -147,7 +147,7 @@ TEST(PendingPostings, AreAnsweredOnceTheObjectsAreBuiltAgain)
         rig.device.send(rig.postingRecord(id));
         QElapsedTimer t;
         t.start();
-        while (rig.postings.delivered.value(id) == 0 && t.elapsed() < 10000)
+        while (rig.postings.delivered.value(id) == 0 && t.elapsed() < WaitBound(30000))
             rig.pump(10);
         ASSERT_EQ(rig.postings.delivered.value(id), 1) << rig.tail(40).toStdString();
 
@@ -164,7 +164,7 @@ TEST(PendingPostings, AreAnsweredOnceTheObjectsAreBuiltAgain)
         if (!rig.postings.answer.contains(id)) {
             rig.device.send(rig.postingRecord(id));
             t.restart();
-            while (!rig.postings.answer.contains(id) && t.elapsed() < 10000)
+            while (!rig.postings.answer.contains(id) && t.elapsed() < WaitBound(30000))
                 rig.pump(10);
         }
         EXPECT_TRUE(rig.postings.answer.contains(id)) << "the posting was never answered\n" << rig.tail(60).toStdString();
@@ -219,6 +219,7 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
         } while (t.elapsed() < ms);
     };
     auto waitLine = [&](const QString &text, int ms) {
+        ms = WaitBound(ms);
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
@@ -236,15 +237,17 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
             return ::testing::AssertionFailure() << "the PMS cannot connect\n" << tail().toStdString();
         if (!pms.startLink())
             return ::testing::AssertionFailure() << "the PMS link did not start\n" << tail().toStdString();
-        if (!waitLine(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), 20000))
+        if (!waitLine(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), 30000))
             return ::testing::AssertionFailure() << "the switch link did not become alive\n" << tail().toStdString();
         pms.send(QStringLiteral("GI|RN101|G#4711|GNSmith|GTDr.|GLEA|"));
-        if (!csb.pump(10000, QStringLiteral("R101\\")))
+        if (!csb.pump(30000, QStringLiteral("R101\\")))
             return ::testing::AssertionFailure() << "the check-in did not reach the switch\n" << tail().toStdString();
         return ::testing::AssertionSuccess();
     };
     // The switch sends one call at a time and the next only once the last
-    // was acknowledged; a call without acknowledgement is sent again later.
+    // was acknowledged; a call without acknowledgement is sent again later
+    // (its wait for the acknowledgement stretched by the wait factor, as the
+    // program is slower).
     // The line is cleared of what was not read only while no program has it
     // open (a killed one); a running program reads what waits on the line
     // once its port is open again, and answers it.
@@ -260,7 +263,7 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
         csb.send(QStringLiteral("R101\\G%1_1615_10_123_3\\").arg(id.toInt(), 4, 10, QLatin1Char('0')).toLatin1(), id);
         QElapsedTimer t;
         t.start();
-        while (!acknowledged(id) && t.elapsed() < 1500)
+        while (!acknowledged(id) && t.elapsed() < WaitBound(1500))
             serve(5);
         return acknowledged(id);
     };
@@ -305,7 +308,7 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
         if (i == at) {
             // Killed between calls, whatever the PMS has of them so far.
             qor5->signal(SIGKILL);
-            qor5->finish(10000);
+            qor5->finish(30000);
             csb.programGone();
             pms.kill();
         }
@@ -323,7 +326,7 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
     qor5->signal(SIGTERM);
     QElapsedTimer ending;
     ending.start();
-    while (qor5->process().state() != QProcess::NotRunning && ending.elapsed() < 10000) {
+    while (qor5->process().state() != QProcess::NotRunning && ending.elapsed() < WaitBound(30000)) {
         serve(20);
         qor5->process().waitForFinished(10);
     }

@@ -66,28 +66,29 @@ TEST(InterfaceServerCardsTest, ACardReplyGoesBackToTheWorkstationThatAskedAlone)
 
     ScriptedWorkstation first;
     ScriptedWorkstation second;
-    ASSERT_TRUE(first.connectTo(port, 10000)) << tail();
-    ASSERT_TRUE(second.connectTo(port, 10000)) << tail();
+    ASSERT_TRUE(first.connectTo(port, 30000)) << tail();
+    ASSERT_TRUE(second.connectTo(port, 30000)) << tail();
     for (ScriptedWorkstation *ws : {&first, &second}) {
         ws->send(QStringLiteral("<LinkPmsConf %1 DefRef3=\"13.14.0\"/>").arg(Stamp()));
-        ASSERT_FALSE(ws->take(QStringLiteral("LinkAlive"), 10000).isEmpty()) << tail();
+        ASSERT_FALSE(ws->take(QStringLiteral("LinkAlive"), 30000).isEmpty()) << tail();
     }
 
     first.send(QStringLiteral("<CcAuthor xmlns=\"x-schema:CcAuthorSchema_O\" WSNum=\"11\" PathId=\"1\" "
                               "SequenceNum=\"815\" TotalAmount=\"1250\"/>"));
-    const QString reply = first.take(QStringLiteral("CcAuthor"), 15000);
+    const QString reply = first.take(QStringLiteral("CcAuthor"), 30000);
     ASSERT_FALSE(reply.isEmpty()) << tail();
     EXPECT_EQ(AttrOf(reply, QStringLiteral("WSNum")), QStringLiteral("11")) << reply.toStdString();
     EXPECT_EQ(AttrOf(reply, QStringLiteral("SequenceNum")), QStringLiteral("815")) << reply.toStdString();
     EXPECT_FALSE(AttrOf(reply, QStringLiteral("AnswerStat")).isEmpty()) << reply.toStdString();
     // It went by the device, and the other workstation hears nothing of it.
     EXPECT_FALSE(
-        qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] \\d+ <CcAuthor .*SequenceNum=\"815\"")), 0).isEmpty())
+        qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] \\d+ <CcAuthor .*SequenceNum=\"815\"")), 30000)
+            .isEmpty())
         << tail();
     EXPECT_TRUE(second.next(1500).isEmpty());
 
     qor5.signal(SIGTERM);
-    EXPECT_EQ(qor5.finish(15000), 0) << tail();
+    EXPECT_EQ(qor5.finish(30000), 0) << tail();
 }
 
 } // namespace

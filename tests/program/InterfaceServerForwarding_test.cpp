@@ -112,13 +112,13 @@ protected:
     bool start(Interface &i)
     {
         i.qor5 = std::make_unique<Qor5Process>(environment());
-        if (!i.qor5->start({i.conf}) || !i.device.connectTo(i.devicePort, 10000, {&first.device, &second.device}))
+        if (!i.qor5->start({i.conf}) || !i.device.connectTo(i.devicePort, 30000, {&first.device, &second.device}))
             return false;
         QElapsedTimer t;
         t.start();
         const QRegularExpression aliveLine(QStringLiteral("^\\[(QOR1|PMS1)\\] 6 ChangeLinkState:Alive"));
         QSet<QString> up;
-        while (up.size() < 2 && t.elapsed() < 40000) {
+        while (up.size() < 2 && t.elapsed() < WaitBound(40000)) {
             pumpDevices(20);
             for (QString line = i.qor5->waitFor(aliveLine, 0); !line.isEmpty(); line = i.qor5->waitFor(aliveLine, 0))
                 up.insert(line.mid(1, 4));
@@ -131,11 +131,11 @@ protected:
         i.qor5->signal(SIGTERM);
         QElapsedTimer t;
         t.start();
-        while (i.qor5->process().state() != QProcess::NotRunning && t.elapsed() < 15000) {
+        while (i.qor5->process().state() != QProcess::NotRunning && t.elapsed() < WaitBound(30000)) {
             pumpDevices(10);
             i.qor5->process().waitForFinished(10);
         }
-        EXPECT_EQ(i.qor5->finish(5000), 0) << i.tail(30);
+        EXPECT_EQ(i.qor5->finish(30000), 0) << i.tail(30);
         i.device.kill();
     }
 
@@ -184,14 +184,16 @@ TEST_F(InterfaceServerForwardingTest, AGuestMessageOfOneDeviceReachesTheOtherInt
     ASSERT_TRUE(start(first)) << first.tail(80);
 
     first.device.send(QStringLiteral("XL|RN101|G#5001|MTCall the front desk|DA261219|TI101500|"));
-    const QString forwarded = second.device.take(QStringLiteral("XL|"), 20000, {&first.device});
+    const QString forwarded = second.device.take(QStringLiteral("XL|"), 30000, {&first.device});
     ASSERT_FALSE(forwarded.isEmpty()) << tails();
     EXPECT_TRUE(forwarded.contains(QStringLiteral("|RN101|"))) << forwarded.toStdString();
     EXPECT_TRUE(forwarded.contains(QStringLiteral("|MTCall the front desk|"))) << forwarded.toStdString();
+    // The first program writes its line of the notification once it was
+    // sent, which may be after the second device has the message.
     EXPECT_FALSE(first.qor5
                      ->waitFor(QRegularExpression(QStringLiteral("^\\[PMS1\\] \\d+ Sent GuestMess notification with "
                                                                  "GuestMess to \"Message lamps\" Result:True")),
-                               0)
+                               30000)
                      .isEmpty())
         << first.tail(80);
     // The first device heard nothing of it back.

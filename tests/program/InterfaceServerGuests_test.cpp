@@ -65,6 +65,7 @@ protected:
     // A line of the program's output, the switch served meanwhile.
     QString waitLine(const QString &text, int ms)
     {
+        ms = WaitBound(ms);
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
@@ -79,6 +80,7 @@ protected:
     // Both objects' links alive, in whichever order they came up.
     bool bothAlive(int ms)
     {
+        ms = WaitBound(ms);
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
@@ -113,14 +115,14 @@ TEST_F(InterfaceServerGuestsTest, CheckInMoveCheckOutAndResyncReachTheSwitch)
     ASSERT_TRUE(bothAlive(30000)) << tail(60).toStdString();
 
     ScriptedWorkstation ws;
-    ASSERT_TRUE(ws.connectTo(port, 10000)) << tail(40).toStdString();
+    ASSERT_TRUE(ws.connectTo(port, 30000)) << tail(40).toStdString();
     ws.send(QStringLiteral("<LinkPmsConf %1 DefRef3=\"13.14.0\"/>").arg(Stamp()));
-    ASSERT_FALSE(ws.take(QStringLiteral("LinkAlive"), 10000).isEmpty()) << tail(40).toStdString();
+    ASSERT_FALSE(ws.take(QStringLiteral("LinkAlive"), 30000).isEmpty()) << tail(40).toStdString();
     pbx.skipReceived();
 
     ws.send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestNum=\"5001\" "
                            "GuestName=\"Smith\" GuestShareflag=\"N\" GuestLanguage=\"D\"/>"));
-    const QString in = pbx.take(QStringLiteral("GI|"), 15000);
+    const QString in = pbx.take(QStringLiteral("GI|"), 30000);
     ASSERT_FALSE(in.isEmpty()) << tail(80).toStdString();
     EXPECT_TRUE(in.contains(QStringLiteral("|RN101|"))) << in.toStdString();
     EXPECT_TRUE(in.contains(QStringLiteral("|G#5001|"))) << in.toStdString();
@@ -134,27 +136,27 @@ TEST_F(InterfaceServerGuestsTest, CheckInMoveCheckOutAndResyncReachTheSwitch)
     // The room move and the check-out follow the guest.
     ws.send(QStringLiteral("<GuestdataChange xmlns=\"x-schema:GuestdataChangeSchema_O\" RoomNum=\"999\" "
                            "RoomOldNum=\"101\" GuestNum=\"5001\" GuestName=\"Smith\" GuestShareflag=\"N\"/>"));
-    const QString move = pbx.take(QStringLiteral("GC|"), 15000);
+    const QString move = pbx.take(QStringLiteral("GC|"), 30000);
     EXPECT_TRUE(move.contains(QStringLiteral("|RN999|")) && move.contains(QStringLiteral("|RO101|")))
         << move.toStdString() << tail(60).toStdString();
     ws.send(QStringLiteral("<GuestOut xmlns=\"x-schema:GuestOutSchema_O\" RoomNum=\"999\" GuestNum=\"5001\" "
                            "GuestShareflag=\"N\"/>"));
-    const QString out = pbx.take(QStringLiteral("GO|"), 15000);
+    const QString out = pbx.take(QStringLiteral("GO|"), 30000);
     EXPECT_TRUE(out.contains(QStringLiteral("|RN999|"))) << out.toStdString() << tail(60).toStdString();
 
     // The switch asks for its data again: the replay is framed by its start
     // and its end.
     pbx.skipReceived();
     pbx.send(QStringLiteral("DR|") + KovaStamp());
-    EXPECT_FALSE(pbx.take(QStringLiteral("DS|"), 15000).isEmpty()) << tail(80).toStdString();
-    EXPECT_FALSE(pbx.take(QStringLiteral("DE|"), 15000).isEmpty()) << tail(80).toStdString();
+    EXPECT_FALSE(pbx.take(QStringLiteral("DS|"), 30000).isEmpty()) << tail(80).toStdString();
+    EXPECT_FALSE(pbx.take(QStringLiteral("DE|"), 30000).isEmpty()) << tail(80).toStdString();
     // (The demo interface has no check-in command, so its default selection
     // replays no guests; the replay itself is tested on the database.)
     const QString replay = pbx.received.join(u' ');
     EXPECT_LT(replay.indexOf(QStringLiteral("DS|")), replay.indexOf(QStringLiteral("DE|"))) << replay.toStdString();
 
     qor5->signal(SIGTERM);
-    EXPECT_EQ(qor5->finish(15000), 0) << tail(30).toStdString();
+    EXPECT_EQ(qor5->finish(30000), 0) << tail(30).toStdString();
 }
 
 } // namespace

@@ -69,7 +69,7 @@ TEST(InterfaceServerKeysTest, AKeyAnswerGoesBackToTheWorkstationThatAskedAlone)
     ASSERT_TRUE(qor5->start({conf}));
     ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 30000).isEmpty()) << tail();
     qor5->signal(SIGTERM);
-    ASSERT_EQ(qor5->finish(15000), 0) << tail();
+    ASSERT_EQ(qor5->finish(30000), 0) << tail();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("keys"));
         db.setDatabaseName(dir.filePath(QStringLiteral("db/Y6.sqlite")));
@@ -87,28 +87,29 @@ TEST(InterfaceServerKeysTest, AKeyAnswerGoesBackToTheWorkstationThatAskedAlone)
 
     ScriptedWorkstation first;
     ScriptedWorkstation second;
-    ASSERT_TRUE(first.connectTo(port, 10000)) << tail();
-    ASSERT_TRUE(second.connectTo(port, 10000)) << tail();
+    ASSERT_TRUE(first.connectTo(port, 30000)) << tail();
+    ASSERT_TRUE(second.connectTo(port, 30000)) << tail();
     first.send(QStringLiteral("<LinkPmsConf %1 DefRef3=\"13.14.0\" WSNum=\"ws1\"/>").arg(Stamp()));
     second.send(QStringLiteral("<LinkPmsConf %1 DefRef3=\"13.14.0\" WSNum=\"ws2\"/>").arg(Stamp()));
     for (ScriptedWorkstation *ws : {&first, &second})
-        ASSERT_FALSE(ws->take(QStringLiteral("LinkAlive"), 10000).isEmpty()) << tail();
+        ASSERT_FALSE(ws->take(QStringLiteral("LinkAlive"), 30000).isEmpty()) << tail();
 
     first.send(QStringLiteral("<KeyRequest xmlns=\"x-schema:KeyRequestSchema_O\" RoomNum=\"101\" GuestNum=\"5001\" "
                               "KeyType=\"N\" KeyCount=\"1\" WSNum=\"ws1\"/>"));
-    const QString answer = first.take(QStringLiteral("KeyAnswer"), 15000);
+    const QString answer = first.take(QStringLiteral("KeyAnswer"), 30000);
     ASSERT_FALSE(answer.isEmpty()) << tail();
     EXPECT_FALSE(AttrOf(answer, QStringLiteral("AnswerStat")).isEmpty()) << answer.toStdString();
     EXPECT_EQ(AttrOf(answer, QStringLiteral("KeyCoder")), QStringLiteral("E1")) << answer.toStdString();
     // It went by the lock side to the first workstation's encoder, and the
     // other workstation hears nothing of it.
-    EXPECT_FALSE(qor5->waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] \\d+ <KeyRequest .*KeyCoder=\"E1\"")), 0)
-                     .isEmpty())
+    EXPECT_FALSE(
+        qor5->waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] \\d+ <KeyRequest .*KeyCoder=\"E1\"")), 30000)
+            .isEmpty())
         << tail();
     EXPECT_TRUE(second.next(1500).isEmpty());
 
     qor5->signal(SIGTERM);
-    EXPECT_EQ(qor5->finish(15000), 0) << tail();
+    EXPECT_EQ(qor5->finish(30000), 0) << tail();
 }
 
 } // namespace

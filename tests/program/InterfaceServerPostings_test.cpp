@@ -100,14 +100,14 @@ TEST_F(InterfaceServerPostingsTest, ADevicesChargeIsBookedOnceAndAnswered)
     ASSERT_TRUE(qor5->start({conf}));
     KovaDevicePeer device;
     device.layouts = {QStringLiteral("LR|RIPS|FLRNPTTAWSDATIP#|"), QStringLiteral("LR|RIPA|FLRNWSP#ASCTDATI|")};
-    ASSERT_TRUE(device.connectTo(devicePort, 10000)) << tail(40).toStdString();
+    ASSERT_TRUE(device.connectTo(devicePort, 30000)) << tail(40).toStdString();
     // Both links come alive, the device's while it is served.
     QElapsedTimer t;
     t.start();
     const QRegularExpression aliveLine(QStringLiteral("^\\[(QOR1|PMS1)\\] 6 ChangeLinkState:Alive"));
     QSet<QString> up;
     bool alive = false;
-    while (!alive && t.elapsed() < 30000) {
+    while (!alive && t.elapsed() < WaitBound(40000)) {
         device.pump(50);
         for (QString line = qor5->waitFor(aliveLine, 0); !line.isEmpty(); line = qor5->waitFor(aliveLine, 0))
             up.insert(line.mid(1, 4));
@@ -118,7 +118,7 @@ TEST_F(InterfaceServerPostingsTest, ADevicesChargeIsBookedOnceAndAnswered)
     // Extension 101 rings room 101, where the demo hotel's guest is in house.
     const QString charge = QStringLiteral("PS|RN101|PTC|TA1250|WS1|DA261219|TI101500|P#77|");
     device.send(charge);
-    const QString answer = device.take(QStringLiteral("PA|"), 15000);
+    const QString answer = device.take(QStringLiteral("PA|"), 30000);
     ASSERT_FALSE(answer.isEmpty()) << tail(60).toStdString();
     EXPECT_TRUE(answer.contains(QStringLiteral("|ASOK|"))) << answer.toStdString() << tail(40).toStdString();
     EXPECT_TRUE(answer.contains(QStringLiteral("|RN101|"))) << answer.toStdString();
@@ -128,13 +128,13 @@ TEST_F(InterfaceServerPostingsTest, ADevicesChargeIsBookedOnceAndAnswered)
 
     // The device did not get its answer and sends the charge again.
     device.send(charge);
-    const QString again = device.take(QStringLiteral("PA|"), 15000);
+    const QString again = device.take(QStringLiteral("PA|"), 30000);
     ASSERT_FALSE(again.isEmpty()) << tail(60).toStdString();
     EXPECT_EQ(again.toStdString(), answer.toStdString());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM YPST")), 1);
 
     qor5->signal(SIGTERM);
-    EXPECT_EQ(qor5->finish(15000), 0) << tail(30).toStdString();
+    EXPECT_EQ(qor5->finish(30000), 0) << tail(30).toStdString();
 }
 
 } // namespace

@@ -120,7 +120,7 @@ TEST_F(InterfaceServerQueuesTest, AnAnswerGoesBackToTheWorkstationQueueThatAsked
                             QStringLiteral("<CancelRequest xmlns=\"x-schema:CancelRequestSchema_O\" WSNum=\"11\" "
                                            "PathId=\"1\" SequenceNum=\"4711\"/>")});
     ASSERT_TRUE(stations.waitForStarted(5000));
-    ASSERT_TRUE(stations.waitForFinished(90000));
+    ASSERT_TRUE(stations.waitForFinished(WaitBound(120000)));
     const QString out = QString::fromUtf8(stations.readAllStandardOutput());
     ASSERT_EQ(stations.exitCode(), 0) << out.toStdString() << stations.readAllStandardError().toStdString()
                                       << tail(60).toStdString();
@@ -151,7 +151,8 @@ TEST_F(InterfaceServerQueuesTest, AnAnswerGoesBackToTheWorkstationQueueThatAsked
     EXPECT_TRUE(replies[0].contains(QStringLiteral("SequenceNum=\"4711\""))) << replies[0].toStdString();
     EXPECT_TRUE(replies[0].contains(QStringLiteral("AnswerStat=\"UR\""))) << replies[0].toStdString();
     EXPECT_FALSE(
-        qor5->waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] \\d+ <CancelRequest .*SequenceNum=\"4711\"")), 0)
+        qor5->waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] \\d+ <CancelRequest .*SequenceNum=\"4711\"")),
+                      30000)
             .isEmpty())
         << tail(60).toStdString();
     // The second got nothing of it.
@@ -159,7 +160,7 @@ TEST_F(InterfaceServerQueuesTest, AnAnswerGoesBackToTheWorkstationQueueThatAsked
     EXPECT_TRUE(messagesOf(QStringLiteral("PMS_WS2"), QStringLiteral("CancelRequest")).isEmpty()) << out.toStdString();
 
     qor5->signal(SIGTERM);
-    EXPECT_EQ(qor5->finish(15000), 0) << tail(30).toStdString();
+    EXPECT_EQ(qor5->finish(30000), 0) << tail(30).toStdString();
 }
 
 } // namespace

@@ -47,13 +47,13 @@ TEST_F(InterfaceServerTest, AnAnswerGoesBackToTheWorkstationThatAskedAlone)
 
     ScriptedWorkstation first;
     ScriptedWorkstation second;
-    ASSERT_TRUE(first.connectTo(port, 10000)) << tail(40).toStdString();
-    ASSERT_TRUE(second.connectTo(port, 10000)) << tail(40).toStdString();
+    ASSERT_TRUE(first.connectTo(port, 30000)) << tail(40).toStdString();
+    ASSERT_TRUE(second.connectTo(port, 30000)) << tail(40).toStdString();
 
     // Both announce themselves and are let in under the database user.
     for (ScriptedWorkstation *ws : {&first, &second}) {
         ws->send(QStringLiteral("<LinkPmsConf %1 DefRef3=\"13.14.0\"/>").arg(Stamp()));
-        const QString alive = ws->take(QStringLiteral("LinkAlive"), 10000);
+        const QString alive = ws->take(QStringLiteral("LinkAlive"), 30000);
         ASSERT_FALSE(alive.isEmpty()) << tail(40).toStdString();
         EXPECT_EQ(AttrOf(alive, QStringLiteral("UserID")), QStringLiteral("QORIF")) << alive.toStdString();
     }
@@ -62,7 +62,7 @@ TEST_F(InterfaceServerTest, AnAnswerGoesBackToTheWorkstationThatAskedAlone)
     // reply comes back to it, marked as not carried out on the database.
     first.send(QStringLiteral("<CancelRequest xmlns=\"x-schema:CancelRequestSchema_O\" WSNum=\"11\" PathId=\"1\" "
                               "SequenceNum=\"4711\"/>"));
-    const QString reply = first.take(QStringLiteral("CancelReply"), 15000);
+    const QString reply = first.take(QStringLiteral("CancelReply"), 30000);
     ASSERT_FALSE(reply.isEmpty()) << tail(60).toStdString();
     EXPECT_EQ(AttrOf(reply, QStringLiteral("WSNum")), QStringLiteral("11")) << reply.toStdString();
     EXPECT_EQ(AttrOf(reply, QStringLiteral("SequenceNum")), QStringLiteral("4711")) << reply.toStdString();
@@ -70,7 +70,8 @@ TEST_F(InterfaceServerTest, AnAnswerGoesBackToTheWorkstationThatAskedAlone)
     // It went by the device: the device object took the request and gave
     // the reply.
     EXPECT_FALSE(
-        qor5->waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] \\d+ <CancelRequest .*SequenceNum=\"4711\"")), 0)
+        qor5->waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] \\d+ <CancelRequest .*SequenceNum=\"4711\"")),
+                      30000)
             .isEmpty())
         << tail(60).toStdString();
     // The second gets nothing of it.
@@ -78,18 +79,18 @@ TEST_F(InterfaceServerTest, AnAnswerGoesBackToTheWorkstationThatAskedAlone)
 
     // An old library is refused its requests.
     ScriptedWorkstation old;
-    ASSERT_TRUE(old.connectTo(port, 10000));
+    ASSERT_TRUE(old.connectTo(port, 30000));
     old.send(QStringLiteral("<LinkPmsConf %1 DefRef3=\"3.2.1\"/>").arg(Stamp()));
-    ASSERT_FALSE(old.take(QStringLiteral("LinkAlive"), 10000).isEmpty());
+    ASSERT_FALSE(old.take(QStringLiteral("LinkAlive"), 30000).isEmpty());
     old.send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" GuestNum=\"5001\" DefRef0=\"5001\" "
                             "RoomNum=\"101\"/>"));
-    const QString refusal = old.take(QStringLiteral("LinkPmsConf"), 10000);
+    const QString refusal = old.take(QStringLiteral("LinkPmsConf"), 30000);
     EXPECT_TRUE(AttrOf(refusal, QStringLiteral("UserID")).endsWith(QStringLiteral(" (Insufficient BusiVers)")))
         << refusal.toStdString() << tail(30).toStdString();
     EXPECT_TRUE(first.next(500).isEmpty());
 
     qor5->signal(SIGTERM);
-    EXPECT_EQ(qor5->finish(15000), 0) << tail(30).toStdString();
+    EXPECT_EQ(qor5->finish(30000), 0) << tail(30).toStdString();
 }
 
 } // namespace

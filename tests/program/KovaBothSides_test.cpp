@@ -67,6 +67,7 @@ protected:
     // A line of the program's output, the peers served meanwhile.
     QString waitLine(const QRegularExpression &rx, int ms)
     {
+        ms = WaitBound(ms);
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {

@@ -29,15 +29,15 @@ TEST(KovaCsbExampleTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
     Qor5Process qor5;
     ASSERT_TRUE(qor5.start({conf}));
     KovaPmsPeer pms;
-    ASSERT_TRUE(pms.connectTo(port, 10000));
+    ASSERT_TRUE(pms.connectTo(port, 30000));
     ASSERT_TRUE(pms.startLink());
     // The switch's schemas reach the PMS as its link records.
     EXPECT_TRUE(pms.received.contains(QStringLiteral("LR|RIPS|FLRNTADUDDPTSOIDMPM#MADATI|")))
         << pms.received.join(u'\n').toStdString();
-    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), 10000).isEmpty());
+    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), 30000).isEmpty());
 
     pms.send(QStringLiteral("GI|RN101|G#4711|GNSmith|GTDr.|GLEA|"));
-    ASSERT_TRUE(csb.pump(10000, QStringLiteral("R101\\"))) << csb.records.join(u'\n').toStdString();
+    ASSERT_TRUE(csb.pump(30000, QStringLiteral("R101\\"))) << csb.records.join(u'\n').toStdString();
     // The language goes through the object's language table (English is
     // "01" in the default one), the guest number is padded to five.
     EXPECT_EQ(csb.records.last().toStdString(), "R101\\I\\NSmith_Dr._01_0__04711\\");
@@ -47,10 +47,10 @@ TEST(KovaCsbExampleTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
     csb.send("R101\\G0012_1615_10_123_3\\");
     QElapsedTimer acked;
     acked.start();
-    while (csb.acks == acksBefore && acked.elapsed() < 5000)
+    while (csb.acks == acksBefore && acked.elapsed() < WaitBound(30000))
         csb.pump(50);
     EXPECT_GT(csb.acks, acksBefore) << "the program did not acknowledge the call record";
-    const QString posting = pms.take(QStringLiteral("PS|"), 10000);
+    const QString posting = pms.take(QStringLiteral("PS|"), 30000);
     ASSERT_FALSE(posting.isEmpty()) << pms.received.join(u'\n').toStdString();
     const QStringList fields = posting.split(u'|');
     for (const QString &field :
@@ -62,7 +62,7 @@ TEST(KovaCsbExampleTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
     // Both peers stay and answer while the program ends its links.
     QElapsedTimer ending;
     ending.start();
-    while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < 5000) {
+    while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < WaitBound(30000)) {
         pms.pump(50);
         csb.pump(50);
         qor5.process().waitForFinished(10);

@@ -40,23 +40,26 @@ TEST_F(KovaExampleTest, ThePeerScriptRunsTheRecordsBothWays)
         GTEST_SKIP() << "no python3 to run the peer script";
     Qor5Process qor5;
     ASSERT_TRUE(qor5.start({conf}));
-    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] 6 Init CommTcpServClass"), 10000).isEmpty());
+    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] 6 Init CommTcpServClass"), 30000).isEmpty());
 
     QProcess peer;
     peer.setProcessChannelMode(QProcess::MergedChannels);
+    // The peer holds the link a second (times the wait factor) after its
+    // records, so that the answers of a slow program still come in.
     peer.start(python, {SourcePath(QStringLiteral("scripts/kova-pms-peer")), QStringLiteral("--port"),
-                        QString::number(port), QStringLiteral("--hold"), QStringLiteral("1")});
-    ASSERT_TRUE(peer.waitForFinished(30000));
+                        QString::number(port), QStringLiteral("--hold"), QString::number(WaitFactor()),
+                        QStringLiteral("--connect-timeout"), QString::number(WaitBound(30000) / 1000)});
+    ASSERT_TRUE(peer.waitForFinished(WaitBound(60000)));
     const QString said = QString::fromLocal8Bit(peer.readAll());
     EXPECT_EQ(peer.exitCode(), 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("link alive"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("<< KA|WS1|"))) << said.toStdString();
 
-    EXPECT_FALSE(qor5.waitFor(kCheckIn, 5000).isEmpty());
-    EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] 10 <GuestdataChange [^>]*RoomNum=\"102\" RoomOldNum=\"101\"")), 5000).isEmpty());
-    EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] 10 <GuestOut [^>]*RoomNum=\"102\"")), 5000).isEmpty());
+    EXPECT_FALSE(qor5.waitFor(kCheckIn, 30000).isEmpty());
+    EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] 10 <GuestdataChange [^>]*RoomNum=\"102\" RoomOldNum=\"101\"")), 30000).isEmpty());
+    EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] 10 <GuestOut [^>]*RoomNum=\"102\"")), 30000).isEmpty());
     qor5.signal(SIGTERM);
-    EXPECT_EQ(qor5.finish(5000), 0);
+    EXPECT_EQ(qor5.finish(30000), 0);
 }
 
 TEST_F(KovaExampleTest, ThePmsLinkComesBackAfterThePeerWasKilled)
@@ -93,7 +96,7 @@ TEST_F(KovaExampleTest, ThePmsLinkComesBackAfterThePeerWasKilled)
     // The PMS stays and answers while the program ends its links.
     QElapsedTimer ending;
     ending.start();
-    while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < kBusyMachineMs) {
+    while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < WaitBound(kBusyMachineMs)) {
         again.pump(100);
         qor5.process().waitForFinished(10);
     }

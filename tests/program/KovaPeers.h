@@ -1,7 +1,8 @@
 // Kova peers of the built program over loopback TCP: a PMS that starts its
 // link as a hotel system does, and a Kova device that describes itself when
 // the program starts its link. Both frame records between STX and ETX and
-// answer the link records on their own while a test pumps them.
+// answer the link records on their own while a test pumps them. Their waits
+// for what the program does are bounded times the wait factor (TestWaits.h).
 #pragma once
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <QThread>
 
 #include "support/TestPorts.h"
+#include "support/TestWaits.h"
 
 namespace qortest {
 
@@ -39,6 +41,7 @@ public:
     // served meanwhile.
     bool connectTo(quint16 port, int ms, std::initializer_list<KovaLink *> others = {})
     {
+        ms = WaitBound(ms);
         m_buffer.clear();
         QElapsedTimer t;
         t.start();
@@ -104,6 +107,7 @@ public:
     // records before it stay. Pumps the links given until it comes.
     QString take(const QString &begin, int ms, std::initializer_list<KovaLink *> others = {})
     {
+        ms = WaitBound(ms);
         QElapsedTimer t;
         t.start();
         for (;;) {
@@ -161,17 +165,20 @@ public:
     // The rest of the start, once the program's description can come.
     bool completeLink(std::initializer_list<KovaLink *> others = {})
     {
+        // The program has described its link once it went quiet after
+        // the description: a slow program may pause between its records.
+        const int quietMs = WaitBound(500);
         QElapsedTimer t;
         t.start();
         qint64 quietSince = -1;
-        while (t.elapsed() < 20000) {
+        while (t.elapsed() < WaitBound(30000)) {
             const qsizetype before = received.size();
             pump(20);
             for (KovaLink *other : others)
                 other->pump(0);
             if (received.size() != before)
                 quietSince = t.elapsed();
-            if (m_described && quietSince >= 0 && t.elapsed() - quietSince > 500)
+            if (m_described && quietSince >= 0 && t.elapsed() - quietSince > quietMs)
                 break;
             if (!connected())
                 return false;

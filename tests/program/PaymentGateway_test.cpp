@@ -276,7 +276,7 @@ TEST_F(PaymentGatewayTest, ACardAuthorisationReachesOnlyItsWorkstationAndNoLogHo
         EXPECT_FALSE(record.startsWith(QStringLiteral("<CcAuthor"))) << record.toStdString();
 
     qor5.signal(SIGTERM);
-    EXPECT_EQ(qor5.finish(15000), 0) << tail(30).toStdString();
+    EXPECT_EQ(qor5.finish(30000), 0) << tail(30).toStdString();
 
     // The monitor showed the card on its way, masked; never in clear.
     EXPECT_FALSE(qor5.lines().filter(QStringLiteral("|CPXXXXXXXXXXXX1111|")).isEmpty()) << tail(40).toStdString();

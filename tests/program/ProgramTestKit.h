@@ -1,7 +1,10 @@
 // The built qor5 program run as a child process on a copy of a configuration:
-// its output read line by line, waits for a line with a deadline, signals,
-// and a notify socket that plays the service manager.
+// its output read line by line, waits for a line with a deadline (times the
+// wait factor of TestWaits.h), signals, and a notify socket that plays the
+// service manager.
 #pragma once
+
+#include "support/TestWaits.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -59,13 +62,14 @@ public:
     bool start(const QStringList &args)
     {
         m_process.start(ProgramPath(), args);
-        return m_process.waitForStarted(5000);
+        return m_process.waitForStarted(WaitBound(5000));
     }
 
-    // Waits until a line of the output matches, at most ms; the line or
-    // an empty text.
+    // Waits until a line of the output matches, at most ms (times the wait
+    // factor); the line or an empty text.
     QString waitFor(const QRegularExpression &rx, int ms)
     {
+        ms = WaitBound(ms);
         QElapsedTimer t;
         t.start();
         for (;;) {
@@ -90,10 +94,11 @@ public:
 
     void signal(int sig) { ::kill(pid_t(m_process.processId()), sig); }
 
-    // Waits for the end; the exit code, or -1 when it did not end in time
-    // or crashed.
+    // Waits for the end, at most ms (times the wait factor); the exit code,
+    // or -1 when it did not end in time or crashed.
     int finish(int ms)
     {
+        ms = WaitBound(ms);
         if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(ms)) {
             read();
             std::fprintf(stderr, "qor5 did not end within %d ms\n", ms);

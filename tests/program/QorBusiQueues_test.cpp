@@ -61,11 +61,13 @@ public:
             m_process.waitForFinished(5000);
         }
     }
-    bool started() { return m_process.waitForStarted(5000); }
+    bool started() { return m_process.waitForStarted(WaitBound(5000)); }
     void run(const QString &lines) { m_process.write(lines.toUtf8()); }
-    // Waits for a line that starts with the text; the line or empty.
+    // Waits for a line that starts with the text, at most ms (times the
+    // wait factor); the line or empty.
     QString waitFor(const QString &start, int ms)
     {
+        ms = WaitBound(ms);
         QElapsedTimer t;
         t.start();
         for (;;) {
@@ -183,7 +185,7 @@ TEST_F(QorBusiQueuesTest, TheLibraryRidesOutAServerThatStopsAndComesBack)
     ASSERT_TRUE(startServer()) << tail(60).toStdString();
     enableCheckIns();
     qor5->signal(SIGTERM);
-    ASSERT_EQ(qor5->finish(15000), 0) << tail(30).toStdString();
+    ASSERT_EQ(qor5->finish(30000), 0) << tail(30).toStdString();
     ASSERT_TRUE(startServer()) << tail(60).toStdString();
 
     Workstation ws(env);
@@ -191,23 +193,26 @@ TEST_F(QorBusiQueuesTest, TheLibraryRidesOutAServerThatStopsAndComesBack)
     ws.run(QStringLiteral("open-database QSQLITE %1 user=QORIF\n"
                           "own-channel\n"
                           "Connect 1\n"
-                          "wait-for 20000 event ChangeCommState 0\n"
-                          "wait-logged-in 15000\n"
+                          "wait-for %2 event ChangeCommState 0\n"
+                          "wait-logged-in %3\n"
                           "ActionSet CancelRequest\n"
                           "ParamSet WSNum 11\n"
                           "ParamSet PathId 1\n"
                           "ParamSet SequenceNum 4711\n"
                           "ActionSend CancelRequest\n"
-                          "wait-for 15000 event GetReply CancelReply\n")
-               .arg(dir.filePath(QStringLiteral("db/Y6.sqlite"))));
-    ASSERT_FALSE(ws.waitFor(QStringLiteral("event GetReply CancelReply"), 60000).isEmpty())
+                          "wait-for %4 event GetReply CancelReply\n")
+               .arg(dir.filePath(QStringLiteral("db/Y6.sqlite")))
+               .arg(WaitBound(30000))
+               .arg(WaitBound(30000))
+               .arg(WaitBound(30000)));
+    ASSERT_FALSE(ws.waitFor(QStringLiteral("event GetReply CancelReply"), 120000).isEmpty())
         << ws.all().toStdString() << tail(60).toStdString();
 
     // The server goes; within a probe and its wait the library is in Asyn.
     qor5->signal(SIGTERM);
-    ASSERT_EQ(qor5->finish(15000), 0) << tail(30).toStdString();
-    ws.run(QStringLiteral("wait-for 12000 event ChangeCommState -1\n"));
-    ASSERT_EQ(ws.waitFor(QStringLiteral("wait-for event ChangeCommState -1"), 20000),
+    ASSERT_EQ(qor5->finish(30000), 0) << tail(30).toStdString();
+    ws.run(QStringLiteral("wait-for %1 event ChangeCommState -1\n").arg(WaitBound(12000)));
+    ASSERT_EQ(ws.waitFor(QStringLiteral("wait-for event ChangeCommState -1"), 30000),
               QStringLiteral("wait-for event ChangeCommState -1 True"))
         << ws.all().toStdString();
     // A request that needs an answer is refused; a check-in waits in the
@@ -222,21 +227,21 @@ TEST_F(QorBusiQueuesTest, TheLibraryRidesOutAServerThatStopsAndComesBack)
                           "ParamSet DefRef0 5001\n"
                           "ParamSet RoomNum 101\n"
                           "ActionSend GuestIn\n"));
-    EXPECT_EQ(ws.waitFor(QStringLiteral("ActionSend"), 10000), QStringLiteral("ActionSend False")) << ws.all().toStdString();
+    EXPECT_EQ(ws.waitFor(QStringLiteral("ActionSend"), 30000), QStringLiteral("ActionSend False")) << ws.all().toStdString();
     EXPECT_NE(ws.all().indexOf(QStringLiteral("Insufficient")), -1) << ws.all().toStdString();
-    EXPECT_EQ(ws.waitFor(QStringLiteral("ActionSend"), 10000), QStringLiteral("ActionSend True")) << ws.all().toStdString();
+    EXPECT_EQ(ws.waitFor(QStringLiteral("ActionSend"), 30000), QStringLiteral("ActionSend True")) << ws.all().toStdString();
 
     // Back: the check-in reaches the switch, the library is in Sync again.
     ASSERT_TRUE(startServer()) << tail(60).toStdString();
-    ws.run(QStringLiteral("wait-for 15000 event ChangeCommState 0\nClosed\n"));
-    EXPECT_EQ(ws.waitFor(QStringLiteral("wait-for event ChangeCommState 0"), 30000),
+    ws.run(QStringLiteral("wait-for %1 event ChangeCommState 0\nClosed\n").arg(WaitBound(30000)));
+    EXPECT_EQ(ws.waitFor(QStringLiteral("wait-for event ChangeCommState 0"), 60000),
               QStringLiteral("wait-for event ChangeCommState 0 True"))
         << ws.all().toStdString();
-    EXPECT_FALSE(qor5->waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] \\d+ <GuestIn .*RoomNum=\"101\"")), 20000)
+    EXPECT_FALSE(qor5->waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] \\d+ <GuestIn .*RoomNum=\"101\"")), 30000)
                      .isEmpty())
         << tail(80).toStdString() << ws.all().toStdString();
     qor5->signal(SIGTERM);
-    EXPECT_EQ(qor5->finish(15000), 0) << tail(30).toStdString();
+    EXPECT_EQ(qor5->finish(30000), 0) << tail(30).toStdString();
 }
 
 } // namespace

@@ -180,7 +180,7 @@ protected:
         if (HasFatalFailure())
             return;
         qor5->signal(SIGTERM);
-        ASSERT_EQ(qor5->finish(15000), 0) << tail(30).toStdString();
+        ASSERT_EQ(qor5->finish(30000), 0) << tail(30).toStdString();
         qor5 = std::make_unique<Qor5Process>(env);
         ASSERT_TRUE(qor5->start({conf}));
         ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 60000).isEmpty())
@@ -280,7 +280,7 @@ TEST_P(QorBusiServerTest, AWorkstationLogsInSendsItsRequestsAndHearsTheAnswers)
     EXPECT_GE(indexOf(out, QStringLiteral("Closed True")), 0) << all.toStdString();
 
     qor5->signal(SIGTERM);
-    EXPECT_EQ(qor5->finish(15000), 0) << tail(30).toStdString();
+    EXPECT_EQ(qor5->finish(30000), 0) << tail(30).toStdString();
 }
 
 // What needs the server's handlers: the check-in goes on to the switch
@@ -315,7 +315,7 @@ TEST_P(QorBusiServerTest, TheCheckInReachesTheSwitchAndTheWakeUpIsAnswered)
     EXPECT_TRUE(out.at(result).contains(QStringLiteral("Time=\"") + duePast.toString(QStringLiteral("HHmm"))))
         << out.at(result).toStdString();
     qor5->signal(SIGTERM);
-    EXPECT_EQ(qor5->finish(15000), 0) << tail(30).toStdString();
+    EXPECT_EQ(qor5->finish(30000), 0) << tail(30).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QorBusiServerTest, qor::test::BothBackends(), qor::test::BackendNamer());

@@ -3,6 +3,8 @@
 // and the attribute and time-stamp helpers of the records they write.
 #pragma once
 
+#include "support/TestWaits.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -15,8 +17,10 @@ namespace qortest {
 class ScriptedWorkstation
 {
 public:
+    // Connects, trying again until ms (times the wait factor) have passed.
     bool connectTo(quint16 port, int ms)
     {
+        ms = WaitBound(ms);
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
@@ -33,8 +37,26 @@ public:
         m_socket.write(document.toLatin1() + '\x04');
         m_socket.waitForBytesWritten(1000);
     }
-    // The next record, or an empty text after ms.
-    QString next(int ms)
+    // The next record, or an empty text after ms (times the wait factor).
+    QString next(int ms) { return nextWithin(WaitBound(ms)); }
+    // The next record whose element is root, skipping others; an empty
+    // text after ms (times the wait factor).
+    QString take(const QString &root, int ms)
+    {
+        ms = WaitBound(ms);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            const QString record = nextWithin(int(ms - t.elapsed()));
+            if (record.startsWith(u'<' + root + u' ') || record.startsWith(u'<' + root + u'/'))
+                return record;
+        }
+        return QString();
+    }
+
+private:
+    // The next record, or an empty text after ms as they stand.
+    QString nextWithin(int ms)
     {
         QElapsedTimer t;
         t.start();
@@ -52,20 +74,7 @@ public:
                 m_buffer += m_socket.readAll();
         }
     }
-    // The next record whose element is root, skipping others.
-    QString take(const QString &root, int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            const QString record = next(int(ms - t.elapsed()));
-            if (record.startsWith(u'<' + root + u' ') || record.startsWith(u'<' + root + u'/'))
-                return record;
-        }
-        return QString();
-    }
 
-private:
     QTcpSocket m_socket;
     QByteArray m_buffer;
 };

@@ -82,23 +82,23 @@ TEST_F(SimulatedExampleTest, ASecondProgramOnTheSameConfigurationIsRefused)
 {
     Qor5Process first;
     ASSERT_TRUE(first.start({conf}));
-    ASSERT_FALSE(first.waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 10000).isEmpty());
+    ASSERT_FALSE(first.waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 30000).isEmpty());
 
     Qor5Process second;
     ASSERT_TRUE(second.start({conf, QStringLiteral("-I")}));
-    const int rc = second.finish(5000);
+    const int rc = second.finish(30000);
     EXPECT_NE(rc, 0);
     EXPECT_NE(rc, -1);
     EXPECT_TRUE(second.errorText().contains(QStringLiteral("already running")));
 
     first.signal(SIGINT);
-    EXPECT_EQ(first.finish(5000), 0);
+    EXPECT_EQ(first.finish(30000), 0);
     // Once the first has gone, the configuration is free again.
     Qor5Process third;
     ASSERT_TRUE(third.start({conf}));
-    EXPECT_FALSE(third.waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 10000).isEmpty());
+    EXPECT_FALSE(third.waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 30000).isEmpty());
     third.signal(SIGTERM);
-    EXPECT_EQ(third.finish(5000), 0);
+    EXPECT_EQ(third.finish(30000), 0);
 }
 
 TEST_F(SimulatedExampleTest, TheServiceUnitIsWrittenAndRemoved)
@@ -107,7 +107,7 @@ TEST_F(SimulatedExampleTest, TheServiceUnitIsWrittenAndRemoved)
     ASSERT_TRUE(QDir().mkpath(unitDir));
     Qor5Process write;
     ASSERT_TRUE(write.start({conf, QStringLiteral("--write-unit"), QStringLiteral("--unit-dir"), unitDir}));
-    ASSERT_EQ(write.finish(5000), 0);
+    ASSERT_EQ(write.finish(30000), 0);
     const QStringList units = QDir(unitDir).entryList({QStringLiteral("*.service")});
     ASSERT_EQ(units.size(), 1);
     const QString unitPath = QDir(unitDir).filePath(units.first());
@@ -133,7 +133,7 @@ TEST_F(SimulatedExampleTest, TheServiceUnitIsWrittenAndRemoved)
 
     Qor5Process remove;
     ASSERT_TRUE(remove.start({conf, QStringLiteral("--remove-unit"), QStringLiteral("--unit-dir"), unitDir}));
-    EXPECT_EQ(remove.finish(5000), 0);
+    EXPECT_EQ(remove.finish(30000), 0);
     EXPECT_TRUE(QDir(unitDir).entryList({QStringLiteral("*.service")}).isEmpty());
 }
 

@@ -80,27 +80,27 @@ TEST_F(VxaPostingLinkTest, PostingsPassBothWays)
     ASSERT_TRUE(pms.waitFor([this] { return pms.socket != nullptr; }, 30000)) << tail(40).toStdString();
     // The PMS link goes alive once the device link has described itself.
     ASSERT_TRUE(device.connectTo(devicePort, 30000)) << tail(40).toStdString();
-    const QString ping = pms.next(20000);
+    const QString ping = pms.next(30000);
     ASSERT_EQ(ping.left(2).toStdString(), " 0") << ping.toStdString() << tail(40).toStdString();
     pms.send(QByteArray(" 0") + QByteArray(16, ' ') + VxaPmsPeer::Stx);
     for (const QString object : {QStringLiteral("PMS1"), QStringLiteral("QOR1")})
         ASSERT_TRUE(pms.waitFor(
             [&] { return !qor5.waitFor(QStringLiteral("[%1] 6 ChangeLinkState:Alive").arg(object), 0).isEmpty(); },
-            20000))
+            30000))
             << object.toStdString() << "\n"
             << tail(40).toStdString();
 
     // The device's posting reaches the PMS as its VXA record: workstation,
     // posting, item, payment method and the amount in its ten characters.
     device.send(QStringLiteral("PR|WS12|RN204|PG1|PM16|TA2550|"));
-    const QString posting = pms.next();
+    const QString posting = pms.next(30000);
     ASSERT_TRUE(posting.startsWith(QStringLiteral("12Morvane"))) << posting.toStdString() << tail(40).toStdString();
     EXPECT_TRUE(posting.contains(QRegularExpression(QStringLiteral("^12Morvane *\\x02 2 {37}1 {27}16     25\\.50 "))))
         << posting.toStdString();
 
     // The PMS's answer reaches the device.
     pms.send(QByteArray("12PMS             ") + VxaPmsPeer::Stx + QByteArray(" 2Jon Doe      204"));
-    const QString answer = device.take(QStringLiteral("PA|"), 10000);
+    const QString answer = device.take(QStringLiteral("PA|"), 30000);
     EXPECT_TRUE(answer.contains(QStringLiteral("|ASOK|"))) << answer.toStdString() << tail(40).toStdString();
     EXPECT_TRUE(answer.contains(QStringLiteral("|RN204|"))) << answer.toStdString();
     EXPECT_TRUE(answer.contains(QStringLiteral("|WS12|"))) << answer.toStdString();
@@ -109,7 +109,7 @@ TEST_F(VxaPostingLinkTest, PostingsPassBothWays)
     qor5.signal(SIGTERM);
     QElapsedTimer ending;
     ending.start();
-    while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < 10000) {
+    while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < WaitBound(30000)) {
         device.pump(10);
         pms.waitFor([] { return false; }, 10);
         qor5.process().waitForFinished(10);

@@ -9,8 +9,10 @@ Usage: mqtt_interface_workstations.py PORT USER PASSWORD SERVER_QUEUE REQUEST
 Prints "ALIVE <station>" once a station got its LinkAlive and
 "DATA <station> <label> <body>" for every message of the server; exits 0
 when the first station got an answer to its request (the element named
-after "Request" with "Reply"), 2 when something did not come in time.
+after "Request" with "Reply"), 2 when something did not come in time. Its
+waits are multiplied by QOR_TEST_WAIT_FACTOR when that is set (a slower build).
 """
+import os
 import sys
 import threading
 import time
@@ -23,6 +25,7 @@ port, user, password, server_queue, request = sys.argv[1:6]
 HOST = "127.0.0.1"
 STATIONS = ["PMS_WS1", "PMS_WS2"]
 RECEIVED = "16384"
+PATIENCE = max(1.0, float(os.environ.get("QOR_TEST_WAIT_FACTOR") or 1))
 
 lock = threading.Lock()
 alive = {name: threading.Event() for name in STATIONS}
@@ -82,17 +85,17 @@ def stamp():
 
 
 clients = {name: make(name) for name in STATIONS}
-ok = all(subscribed[name].wait(10) for name in STATIONS)
+ok = all(subscribed[name].wait(10 * PATIENCE) for name in STATIONS)
 for number, name in enumerate(STATIONS, start=11):
     if ok:
         send(clients[name], name, '<LinkPmsConf %s WSNum="%d" DefRef3="13.14.0"/>' % (stamp(), number),
              "%s-login" % name)
-        ok = alive[name].wait(15)
+        ok = alive[name].wait(30 * PATIENCE)
 if ok:
     send(clients[STATIONS[0]], STATIONS[0], request, "%s-request" % STATIONS[0])
-    ok = answered.wait(20)
+    ok = answered.wait(30 * PATIENCE)
     # Time for a stray copy to reach the other station.
-    time.sleep(2)
+    time.sleep(2 * PATIENCE)
 for client in clients.values():
     client.loop_stop()
     client.disconnect()

@@ -1,8 +1,11 @@
 // A PMS with a VXA posting interface, scripted by a test: it listens on the
 // loopback address, takes the link's one connection and exchanges records
-// between SOH and ETX on it. Its waits are bounded and pump the event loop
+// between SOH and ETX on it. Its waits are bounded (times the wait factor of
+// TestWaits.h) and pump the event loop
 // the test gives it, so it serves an in-process link as well as the program.
 #pragma once
+
+#include "support/TestWaits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,6 +33,7 @@ public:
     // Pumps until done or ms have passed; whether it is done.
     bool waitFor(const std::function<bool()> &done, int ms = 10000)
     {
+        ms = WaitBound(ms);
         QElapsedTimer t;
         t.start();
         while (!done()) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include "support/TestPorts.h"
+#include "support/TestWaits.h"
 
 namespace qortest {
 
@@ -89,11 +91,13 @@ public:
             = QStandardPaths::findExecutable(QStringLiteral("mosquitto"), {QStringLiteral("/usr/sbin")});
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(program, {QStringLiteral("-c"), root + QStringLiteral("/mosquitto.conf")});
-        if (!m_process.waitForStarted(5000)) {
+        if (!m_process.waitForStarted(WaitBound(5000))) {
             why = QStringLiteral("mosquitto did not start");
             return false;
         }
-        for (int i = 0; i < 50; ++i) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < WaitBound(10000)) {
             QTcpSocket socket;
             socket.connectToHost(m_address, m_port);
             if (socket.waitForConnected(100))

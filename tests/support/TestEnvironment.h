@@ -1,5 +1,6 @@
 // The environment every test program runs in: the same regional settings on
-// every machine, and protected values bound to a throw-away host key.
+// every machine, protected values bound to a throw-away host key, and the
+// factor of the real waits (TestWaits.h) handed on to the processes it starts.
 #pragma once
 
 #include <QTemporaryDir>

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "support/TestPorts.h"
+#include "support/TestWaits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,13 +35,15 @@ inline quint16 FreeLoopbackPort()
     return qortest::ClaimPort();
 }
 
-// Runs the Qt event loop until done() holds or ms real milliseconds passed.
+// Runs the Qt event loop until done() holds or ms real milliseconds (times
+// the wait factor) passed.
 inline bool SpinUntil(const std::function<bool()> &done, int ms = 10000)
 {
+    const int bound = WaitBound(ms);
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > ms)
+        if (clock.elapsed() > bound)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
@@ -68,7 +71,7 @@ public:
             return false;
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 15000) {
+        while (clock.elapsed() < WaitBound(15000)) {
             QTcpSocket socket;
             socket.connectToHost(QHostAddress::LocalHost, port);
             if (socket.waitForConnected(200))

@@ -5,6 +5,8 @@
 // event loop. The test gives the object's configuration and the device's
 // script, brings the link up and then watches what the device prints and
 // what goes to the PMS side. Skipped when socat or pyserial is missing.
+// The device scripts run behind the wait prelude of TestWaits.h: their
+// deadlines and pauses stretch with the wait factor.
 #pragma once
 
 #include "drivers/common/DeviceLinkStage.h"
@@ -175,7 +177,8 @@ protected:
         qor::InitFktLogoList();
         qor::DriverFactory::instance().clear();
         qor::RegisterLinkClasses();
-        const QString code = QLatin1String(DeviceScriptStart) + QLatin1String(deviceScript);
+        const QString code
+            = QLatin1String(PythonWaitPrelude) + QLatin1String(DeviceScriptStart) + QLatin1String(deviceScript);
         script.start(python, QStringList{QStringLiteral("-c"), code, theirs} + scriptArgs);
         ASSERT_TRUE(script.waitForStarted(10000));
         // Bytes sent before the device has its port in raw mode would be
@@ -193,7 +196,8 @@ protected:
         qor::InitFktLogoList();
         qor::DriverFactory::instance().clear();
         qor::RegisterLinkClasses();
-        const QString code = QLatin1String(DeviceScriptStart) + QLatin1String(deviceScript);
+        const QString code
+            = QLatin1String(PythonWaitPrelude) + QLatin1String(DeviceScriptStart) + QLatin1String(deviceScript);
         script.start(python, QStringList{QStringLiteral("-c"), code, theirs} + scriptArgs);
         ASSERT_TRUE(script.waitForStarted(10000));
         ASSERT_TRUE(deviceOutput(QStringLiteral("READY")).contains(QStringLiteral("READY"))) << output.toStdString();

@@ -4,7 +4,9 @@
 // client transport on Qt sockets) on the Qt event loop. The test starts the
 // device, gives the object's configuration (its port as %1), brings the link
 // up and then watches what the device prints and what goes to the PMS side.
-// Skipped when python3 is missing.
+// Skipped when python3 is missing. The device scripts run behind the wait
+// prelude of TestWaits.h: their deadlines and pauses stretch with the wait
+// factor.
 #pragma once
 
 #include "drivers/common/DeviceLinkStage.h"
@@ -127,7 +129,8 @@ protected:
     // waits until it listens.
     void startDevice(const char *deviceScript)
     {
-        const QString code = QLatin1String(TcpDeviceScriptStart) + QLatin1String(deviceScript);
+        const QString code
+            = QLatin1String(PythonWaitPrelude) + QLatin1String(TcpDeviceScriptStart) + QLatin1String(deviceScript);
         device.start(python, {QStringLiteral("-c"), code, QString::number(port)});
         ASSERT_TRUE(device.waitForStarted(10000));
         ASSERT_TRUE(SpinUntil([this] {

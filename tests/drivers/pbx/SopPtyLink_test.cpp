@@ -51,7 +51,8 @@ protected:
         qor::InitFktLogoList();
         qor::DriverFactory::instance().clear();
         qor::RegisterLinkClasses();
-        const QString code = QLatin1String(DeviceScriptStart) + QLatin1String(SwitchScript);
+        const QString code
+            = QLatin1String(PythonWaitPrelude) + QLatin1String(DeviceScriptStart) + QLatin1String(SwitchScript);
         script.start(python, QStringList{QStringLiteral("-c"), code, theirs});
         ASSERT_TRUE(script.waitForStarted(10000));
         ASSERT_NO_FATAL_FAILURE(commOn(configXml));
