@@ -25,6 +25,7 @@
 #include "xml/XmlDocClass.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -116,15 +117,37 @@ bool isShown(const LineStyle &style, qint32 detail)
 // characters or character references ("&#..."), with tabs and line breaks:
 // a CR LF pair gives one line feed and a lone CR or LF is dropped, as the
 // rich form read back gives them. False for any other text, which takes the
-// round.
-bool plainTextRound(const QString &text, QString &out)
+// round. Text without line breaks comes back as it stands and is shared;
+// so is text whose breaks are all CR LF pairs when pairsKept (only the box
+// takes it, and the box turns each pair into one line feed itself).
+bool plainTextRound(const QString &text, QString &out, bool pairsKept)
 {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    // One pass without early exit over the whole text, which the compiler
+    // can do many characters at a time.
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    unsigned other = 0;
+    qsizetype crs = 0;
+    qsizetype lfs = 0;
+    qsizetype pairs = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
         const bool plain = (u >= 0x20 && u <= 0x7E && u != u'\\' && u != u'{' && u != u'}' && u != u'&')
                            || u == u'\t' || u == u'\r' || u == u'\n';
-        if (!plain)
-            return false;
+        other |= unsigned(!plain);
+        crs += u == u'\r';
+        lfs += u == u'\n';
+        pairs += u == u'\r' && i + 1 < n && p[i + 1] == u'\n';
+    }
+    if (other)
+        return false;
+    if (crs == 0 && lfs == 0) {
+        out = text;
+        return true;
+    }
+    if (pairsKept && crs == pairs && lfs == pairs) {
+        out = text;
+        return true;
     }
     out.clear();
     out.reserve(text.size());
@@ -191,9 +214,16 @@ bool asciiRecordRound(const QString &text, QString &out)
 // takes the conversion.
 bool asciiRecordPlainTags(const QString &text, QString &out)
 {
-    for (const QChar c : text)
+    bool tagged = false;
+    for (const QChar c : text) {
         if (c.unicode() > 0x7F)
             return false;
+        tagged = tagged || isTaggedAscii(c.unicode());
+    }
+    if (!tagged) {
+        out = text;
+        return true;
+    }
     out.clear();
     out.reserve(text.size() + 8);
     const QStringView all(text);
@@ -233,6 +263,24 @@ qint32 counterValue(QStringView item)
 bool isRecordType(qint32 messType)
 {
     return messType >= MonRecSend && messType <= MonRecReceivedRepeat;
+}
+
+// The tag of a message type, made once for every type.
+const QString &messTypeTag(qint32 messType)
+{
+    static const QList<QString> tags = [] {
+        QList<QString> t;
+        for (qint32 type = 0; type <= MonStandBy; ++type)
+            t.append(GetMessTypeTag(type));
+        return t;
+    }();
+    static const QString none;
+    return messType >= 0 && messType < tags.size() ? tags[messType] : none;
+}
+
+qint64 floorSeconds(qint64 ms)
+{
+    return ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
 }
 
 double rounded(double value, int decimals)
@@ -803,16 +851,13 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
     if (!style || !isShown(*style, detail))
         return;
 
-    // Date and time of one reading, so a line never pairs a day with the
-    // next day's time.
-    const LocalClock::Reading now = m_clock.at(EventLoop::current().nowMs());
-    QString stamp = u'[' + FormatMonDate(now.date, now.time, m_settings.monDateFormat) + u'/'
-                    + GetTimeStr(m_settings.monTimeFormat, now.time) + u']';
+    MonLineParts line;
+    line.stamp = timeStamp(EventLoop::current().nowMs());
     const bool withRefNum = messType == MonRecSend || messType == MonRecReceived || messType == MonXmlSend
                             || messType == MonXmlReceived;
     if (withRefNum && m_settings.monRefNum == u"Y")
-        stamp += u'#' + QString::number(m_refNum1) + u'/' + QString::number(m_refNum2);
-    stamp += GetMessTypeTag(messType);
+        line.refNum = refNumLineText();
+    line.tag = messTypeTag(messType);
 
     const QString valueText = value.toString();
     QString text;
@@ -844,7 +889,8 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
                               : m_charMode == CharModeDriverUnicode ? CP_RtfText2
                                                                     : 0;
         if (target != 0) {
-            if ((target == CP_RtfText || target == CP_RtfText2) && plainTextRound(valueText, text)) {
+            if ((target == CP_RtfText || target == CP_RtfText2)
+                && plainTextRound(valueText, text, m_logType == LogTypeRtf)) {
                 // The common message: what the rich form gives back, without
                 // the round.
             } else {
@@ -858,7 +904,7 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
         }
     }
     // The line as the box shows it, which is also the plain-text log's line.
-    const QString line = stamp + (rich ? RtfFragmentToText(text) : text);
+    line.text = rich ? RtfFragmentToText(text) : text;
 
     if (m_standby < 2) {
         m_box.setInsertColor(style->color);
@@ -889,12 +935,44 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
         }
     }
     if (m_logType != LogTypeRtf)
-        writePlainLogLine(line);
+        m_plainLog.appendLine({line.stamp, line.refNum, line.tag, line.text});
 }
 
-void MonClass::writePlainLogLine(const QString &line)
+QString MonClass::timeStamp(qint64 nowMs)
 {
-    m_plainLog.appendLine(line);
+    // The stamp changes with the second, or with the millisecond when the
+    // time format shows a fraction, and with the formats and the regional
+    // settings that shape it.
+    const bool fraction = m_settings.monTimeFormat.contains(u'.');
+    const qint64 key = fraction ? nowMs : floorSeconds(nowMs);
+    const RegionalSettings &regional = RegionalSettings::current();
+    const QLocale locale;
+    if (!m_stampValid || key != m_stampKey || m_settings.monDateFormat != m_stampDateFormat
+        || m_settings.monTimeFormat != m_stampTimeFormat || regional.timeSeparator != m_stampTimeSeparator
+        || regional.decimalSeparator != m_stampDecimalSeparator || locale != m_stampLocale) {
+        // Date and time of one reading, so a line never pairs a day with
+        // the next day's time.
+        const LocalClock::Reading now = m_clock.at(nowMs);
+        m_stamp = u'[' + FormatMonDate(now.date, now.time, m_settings.monDateFormat) + u'/'
+                  + GetTimeStr(m_settings.monTimeFormat, now.time) + u']';
+        m_stampKey = key;
+        m_stampDateFormat = m_settings.monDateFormat;
+        m_stampTimeFormat = m_settings.monTimeFormat;
+        m_stampTimeSeparator = regional.timeSeparator;
+        m_stampDecimalSeparator = regional.decimalSeparator;
+        m_stampLocale = locale;
+        m_stampValid = true;
+    }
+    return m_stamp;
+}
+
+const QString &MonClass::refNumLineText()
+{
+    if (m_refNumLineValues != qMakePair(m_refNum1, m_refNum2) || m_refNumLine.isNull()) {
+        m_refNumLine = u'#' + QString::number(m_refNum1) + u'/' + QString::number(m_refNum2);
+        m_refNumLineValues = qMakePair(m_refNum1, m_refNum2);
+    }
+    return m_refNumLine;
 }
 
 void MonClass::plainLogWritten(qsizetype written, qsizetype lost)
@@ -928,20 +1006,34 @@ void MonClass::AppendToBox(const QString &line)
     ShowMonState(MonStateBoxSize, double(m_box.length()));
 }
 
+void MonClass::AppendToBox(const MonLineParts &line)
+{
+    m_box.appendLine(line);
+    ShowMonState(MonStateBoxSize, double(m_box.length()));
+}
+
 // ---- Panels ----
 
 void MonClass::ShowCommState(qint32 value)
 {
     const QString &lamp = value == 0 ? kLmpOn : value == -1 ? kLmpAsyn : value == -2 ? kLmpOff : kLmpDisabl;
-    m_stateBar.setPicture(kCommState, lamp);
-    m_stateBar.setText(kCommState, GetMessTypeTag(MonCommState) + CommStateToStr(value));
+    m_stateBar.setPicture(MonStateBar::CommStatePanel, lamp);
+    if (m_commStateText.isNull() || value != m_commStateShown) {
+        m_commStateText = messTypeTag(MonCommState) + CommStateToStr(value);
+        m_commStateShown = value;
+    }
+    m_stateBar.setText(MonStateBar::CommStatePanel, m_commStateText);
 }
 
 void MonClass::ShowLinkState(qint32 value)
 {
     const QString &lamp = value == 0 ? kLmpOn : value == -2 ? kLmpAsyn : kLmpOff;
-    m_stateBar.setPicture(kLinkState, lamp);
-    m_stateBar.setText(kLinkState, GetMessTypeTag(MonLinkState) + LinkStateToStr(value));
+    m_stateBar.setPicture(MonStateBar::LinkStatePanel, lamp);
+    if (m_linkStateText.isNull() || value != m_linkStateShown) {
+        m_linkStateText = messTypeTag(MonLinkState) + LinkStateToStr(value);
+        m_linkStateShown = value;
+    }
+    m_stateBar.setText(MonStateBar::LinkStatePanel, m_linkStateText);
 }
 
 void MonClass::ShowRefNum(const QString &value)
@@ -969,9 +1061,12 @@ void MonClass::ShowRefNum(const QString &value)
             over = true;
     }
     const QString &lamp = m_refNum1 == 0 && m_refNum2 == 0 ? kLmpOn : over ? kLmpOff : kLmpAsyn;
-    m_stateBar.setPicture(kRefNum, lamp);
-    m_stateBar.setText(kRefNum, GetMessTypeTag(MonRefNum) + QString::number(m_refNum1) + u'/'
-                                    + QString::number(m_refNum2));
+    m_stateBar.setPicture(MonStateBar::RefNumPanel, lamp);
+    if (m_refNumPanel.isNull() || m_refNumPanelValues != qMakePair(m_refNum1, m_refNum2)) {
+        m_refNumPanel = messTypeTag(MonRefNum) + QString::number(m_refNum1) + u'/' + QString::number(m_refNum2);
+        m_refNumPanelValues = qMakePair(m_refNum1, m_refNum2);
+    }
+    m_stateBar.setText(MonStateBar::RefNumPanel, m_refNumPanel);
 }
 
 bool MonClass::RaiseMaxTime(double &longest, double newTime)
@@ -988,7 +1083,7 @@ bool MonClass::RaiseMaxTime(double &longest, double newTime)
 
 void MonClass::ShowMonState(qint32 type, double value)
 {
-    if (!m_stateBar.panel(kMonState)->visible)
+    if (!m_stateBar.panelAt(MonStateBar::MonStatePanel).visible)
         return;
     bool changed = false;
     if (type == MonStateReset) {

@@ -14,7 +14,9 @@
 #include "monitor/MonStateBar.h"
 #include "monitor/PlainLogFile.h"
 
+#include <QLocale>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 
 #include <functional>
@@ -119,10 +121,15 @@ public:
     void setLogFailureHandler(std::function<void(const QString &)> handler) { m_onLogFailure = std::move(handler); }
 
 private:
-    void writePlainLogLine(const QString &line);
     void plainLogWritten(qsizetype written, qsizetype lost);
     void WriteMonLine(qint32 messType, const Variant &value);
     void AppendToBox(const QString &line);
+    void AppendToBox(const MonLineParts &line);
+    // The line's time stamp "[date/time]" of the reading, made again only
+    // when it shows something else.
+    QString timeStamp(qint64 nowMs);
+    // "#first/second" of the reference counters.
+    const QString &refNumLineText();
     void ShowCommState(qint32 value);
     void ShowLinkState(qint32 value);
     void ShowRefNum(const QString &value);
@@ -178,6 +185,24 @@ private:
     qint32 m_standby = 0;
     qint16 m_refNum1 = 0;
     qint16 m_refNum2 = 0;
+
+    // The texts of the last line and panels, kept while they stay the same.
+    QString m_stamp;
+    qint64 m_stampKey = 0;
+    bool m_stampValid = false;
+    QString m_stampDateFormat;
+    QString m_stampTimeFormat;
+    QString m_stampTimeSeparator;
+    QString m_stampDecimalSeparator;
+    QLocale m_stampLocale;
+    QString m_refNumLine;
+    QPair<qint16, qint16> m_refNumLineValues;
+    QString m_refNumPanel;
+    QPair<qint16, qint16> m_refNumPanelValues;
+    QString m_commStateText;
+    qint32 m_commStateShown = 0;
+    QString m_linkStateText;
+    qint32 m_linkStateShown = 0;
 
     // State record.
     qint32 m_minuteCounter = 0;
