@@ -35,17 +35,17 @@ qsizetype boxLength(const MonLineParts &line)
     qsizetype n = 0;
     bool afterCr = false;
     for (const QString *part : {&line.stamp, &line.refNum, &line.tag, &line.text}) {
-        const QStringView p(*part);
-        if (p.isEmpty())
+        const qsizetype size = part->size();
+        if (size == 0)
             continue;
-        n += p.size();
-        if (afterCr && p.front() == u'\n')
-            --n;
-        for (qsizetype at = p.indexOf(u'\r'); at >= 0; at = p.indexOf(u'\r', at + 1)) {
-            if (at + 1 < p.size() && p[at + 1] == u'\n')
-                --n;
-        }
-        afterCr = p.back() == u'\r';
+        const char16_t *p = reinterpret_cast<const char16_t *>(part->constData());
+        // Without early exit, so that the compiler counts many characters at
+        // a time.
+        qsizetype pairs = afterCr && p[0] == u'\n' ? 1 : 0;
+        for (qsizetype i = 0; i + 1 < size; ++i)
+            pairs += qsizetype(p[i] == u'\r') & qsizetype(p[i + 1] == u'\n');
+        n += size - pairs;
+        afterCr = p[size - 1] == u'\r';
     }
     return n;
 }

@@ -135,10 +135,11 @@ bool plainTextRound(const QString &text, QString &out, bool pairsKept)
         const bool plain = (u >= 0x20 && u <= 0x7E && u != u'\\' && u != u'{' && u != u'}' && u != u'&')
                            || u == u'\t' || u == u'\r' || u == u'\n';
         other |= unsigned(!plain);
-        crs += u == u'\r';
-        lfs += u == u'\n';
-        pairs += u == u'\r' && i + 1 < n && p[i + 1] == u'\n';
+        crs += qsizetype(u == u'\r');
+        lfs += qsizetype(u == u'\n');
     }
+    for (qsizetype i = 0; i + 1 < n; ++i)
+        pairs += qsizetype(p[i] == u'\r') & qsizetype(p[i + 1] == u'\n');
     if (other)
         return false;
     if (crs == 0 && lfs == 0) {
@@ -856,7 +857,7 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
     const bool withRefNum = messType == MonRecSend || messType == MonRecReceived || messType == MonXmlSend
                             || messType == MonXmlReceived;
     if (withRefNum && m_settings.monRefNum == u"Y")
-        line.refNum = refNumLineText();
+        line.refNum = refNumTexts().line;
     line.tag = messTypeTag(messType);
 
     const QString valueText = value.toString();
@@ -966,13 +967,21 @@ QString MonClass::timeStamp(qint64 nowMs)
     return m_stamp;
 }
 
-const QString &MonClass::refNumLineText()
+const MonClass::RefNumTexts &MonClass::refNumTexts()
 {
-    if (m_refNumLineValues != qMakePair(m_refNum1, m_refNum2) || m_refNumLine.isNull()) {
-        m_refNumLine = u'#' + QString::number(m_refNum1) + u'/' + QString::number(m_refNum2);
-        m_refNumLineValues = qMakePair(m_refNum1, m_refNum2);
-    }
-    return m_refNumLine;
+    // The counters go up and down between a few values as requests are
+    // sent and answered: the texts of the last few pairs are kept.
+    const QPair<qint16, qint16> values(m_refNum1, m_refNum2);
+    for (const RefNumTexts &texts : m_refNumTexts)
+        if (!texts.line.isNull() && texts.values == values)
+            return texts;
+    RefNumTexts &slot = m_refNumTexts[m_nextRefNumTexts];
+    m_nextRefNumTexts = (m_nextRefNumTexts + 1) % kRefNumTexts;
+    const QString numbers = QString::number(m_refNum1) + u'/' + QString::number(m_refNum2);
+    slot.values = values;
+    slot.line = u'#' + numbers;
+    slot.panel = messTypeTag(MonRefNum) + numbers;
+    return slot;
 }
 
 void MonClass::plainLogWritten(qsizetype written, qsizetype lost)
@@ -1062,11 +1071,7 @@ void MonClass::ShowRefNum(const QString &value)
     }
     const QString &lamp = m_refNum1 == 0 && m_refNum2 == 0 ? kLmpOn : over ? kLmpOff : kLmpAsyn;
     m_stateBar.setPicture(MonStateBar::RefNumPanel, lamp);
-    if (m_refNumPanel.isNull() || m_refNumPanelValues != qMakePair(m_refNum1, m_refNum2)) {
-        m_refNumPanel = messTypeTag(MonRefNum) + QString::number(m_refNum1) + u'/' + QString::number(m_refNum2);
-        m_refNumPanelValues = qMakePair(m_refNum1, m_refNum2);
-    }
-    m_stateBar.setText(MonStateBar::RefNumPanel, m_refNumPanel);
+    m_stateBar.setText(MonStateBar::RefNumPanel, refNumTexts().panel);
 }
 
 bool MonClass::RaiseMaxTime(double &longest, double newTime)

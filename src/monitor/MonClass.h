@@ -128,8 +128,15 @@ private:
     // The line's time stamp "[date/time]" of the reading, made again only
     // when it shows something else.
     QString timeStamp(qint64 nowMs);
-    // "#first/second" of the reference counters.
-    const QString &refNumLineText();
+    // The texts of the reference counters: "#first/second" of a line and
+    // the panel's.
+    struct RefNumTexts
+    {
+        QPair<qint16, qint16> values;
+        QString line;
+        QString panel;
+    };
+    const RefNumTexts &refNumTexts();
     void ShowCommState(qint32 value);
     void ShowLinkState(qint32 value);
     void ShowRefNum(const QString &value);
@@ -195,10 +202,9 @@ private:
     QString m_stampTimeSeparator;
     QString m_stampDecimalSeparator;
     QLocale m_stampLocale;
-    QString m_refNumLine;
-    QPair<qint16, qint16> m_refNumLineValues;
-    QString m_refNumPanel;
-    QPair<qint16, qint16> m_refNumPanelValues;
+    static constexpr int kRefNumTexts = 4;
+    RefNumTexts m_refNumTexts[kRefNumTexts];
+    int m_nextRefNumTexts = 0;
     QString m_commStateText;
     qint32 m_commStateShown = 0;
     QString m_linkStateText;
