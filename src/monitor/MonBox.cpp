@@ -28,6 +28,16 @@ QString MonBoxLineBreaks(const QString &text)
 
 namespace {
 
+// The CR LF pairs of the text, counted without early exit so that the
+// compiler counts many characters at a time.
+qsizetype crLfPairs(const char16_t *p, qsizetype size)
+{
+    qsizetype pairs = 0;
+    for (qsizetype i = 0; i + 1 < size; ++i)
+        pairs += qsizetype(p[i] == u'\r') & qsizetype(p[i + 1] == u'\n');
+    return pairs;
+}
+
 // The characters of the parts joined with their line breaks as the box holds
 // them (a CR LF pair, also one split between two parts, counts once).
 qsizetype boxLength(const MonLineParts &line)
@@ -39,12 +49,7 @@ qsizetype boxLength(const MonLineParts &line)
         if (size == 0)
             continue;
         const char16_t *p = reinterpret_cast<const char16_t *>(part->constData());
-        // Without early exit, so that the compiler counts many characters at
-        // a time.
-        qsizetype pairs = afterCr && p[0] == u'\n' ? 1 : 0;
-        for (qsizetype i = 0; i + 1 < size; ++i)
-            pairs += qsizetype(p[i] == u'\r') & qsizetype(p[i + 1] == u'\n');
-        n += size - pairs;
+        n += size - crLfPairs(p, size) - (afterCr && p[0] == u'\n' ? 1 : 0);
         afterCr = p[size - 1] == u'\r';
     }
     return n;

@@ -122,33 +122,39 @@ bool isShown(const LineStyle &style, qint32 detail)
 // takes it, and the box turns each pair into one line feed itself).
 bool plainTextRound(const QString &text, QString &out, bool pairsKept)
 {
-    // One pass without early exit over the whole text, which the compiler
-    // can do many characters at a time.
+    // Passes without early exit and with flags of 16 bits, which the
+    // compiler does many characters at a time.
     const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype n = text.size();
-    unsigned other = 0;
-    qsizetype crs = 0;
-    qsizetype lfs = 0;
-    qsizetype pairs = 0;
+    quint16 other = 0;
+    quint16 breaks = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = p[i];
-        const bool plain = (u >= 0x20 && u <= 0x7E && u != u'\\' && u != u'{' && u != u'}' && u != u'&')
-                           || u == u'\t' || u == u'\r' || u == u'\n';
-        other |= unsigned(!plain);
-        crs += qsizetype(u == u'\r');
-        lfs += qsizetype(u == u'\n');
+        const quint16 cr = u == u'\r';
+        const quint16 lf = u == u'\n';
+        const quint16 tab = u == u'\t';
+        const quint16 outside = (u < 0x20) | (u > 0x7E) | (u == u'\\') | (u == u'{') | (u == u'}') | (u == u'&');
+        other |= outside & ~(cr | lf | tab);
+        breaks |= cr | lf;
     }
-    for (qsizetype i = 0; i + 1 < n; ++i)
-        pairs += qsizetype(p[i] == u'\r') & qsizetype(p[i + 1] == u'\n');
     if (other)
         return false;
-    if (crs == 0 && lfs == 0) {
+    if (!breaks) {
         out = text;
         return true;
     }
-    if (pairsKept && crs == pairs && lfs == pairs) {
-        out = text;
-        return true;
+    if (pairsKept) {
+        // A CR without its LF or an LF without its CR.
+        quint16 lone = (p[n - 1] == u'\r') | (p[0] == u'\n');
+        for (qsizetype i = 0; i + 1 < n; ++i) {
+            const quint16 cr = p[i] == u'\r';
+            const quint16 lf = p[i + 1] == u'\n';
+            lone |= cr ^ lf;
+        }
+        if (!lone) {
+            out = text;
+            return true;
+        }
     }
     out.clear();
     out.reserve(text.size());

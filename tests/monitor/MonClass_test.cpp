@@ -556,6 +556,38 @@ TEST_F(MonTest, StandbyOneDefersPanelsButShowsLines)
     EXPECT_EQ(mon.stateBar()->panel(QStringLiteral("RefNum"))->text, QStringLiteral("Ref#:5/7"));
 }
 
+// A message with line breaks reads the same in the box and in a plain-text
+// log: each CR LF pair one line feed, a lone CR or LF dropped, as the rich
+// form of the Unicode modes gives them back.
+TEST_F(MonTest, MessageBreaksInBoxAndPlainTextLog)
+{
+    settings = plainText(-1);
+    settings.monCharSet = QStringLiteral("256");
+    init();
+    struct Case
+    {
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("two\r\nlines"), QStringLiteral("two\nlines")},
+        {QStringLiteral("<a/>\r\n<b/>\r\n"), QStringLiteral("<a/>\n<b/>\n")},
+        {QStringLiteral("lone\rCR"), QStringLiteral("loneCR")},
+        {QStringLiteral("lone\nLF\r\n"), QStringLiteral("loneLF\n")},
+        {QStringLiteral("\r\r\n\n"), QStringLiteral("\n")},
+    };
+    QByteArray file;
+    for (const Case &c : cases) {
+        const qsizetype before = mon.box()->length();
+        mon.Display(MonMessLvl3, c.text);
+        const QString line = QStringLiteral("[03.05/10:00:00] <MessLvl3> ") + c.shown;
+        EXPECT_EQ(mon.box()->text().mid(before), line + u'\n') << qPrintable(c.shown);
+        file += line.toLatin1() + "\r\n";
+    }
+    writeWaitingLines();
+    EXPECT_TRUE(readFile(QStringLiteral("SIM_QOR1.TXT")).endsWith(file));
+}
+
 TEST_F(MonTest, StandbyTwoWritesItsLineThenNothingToTheBox)
 {
     settings = plainText(-1);
