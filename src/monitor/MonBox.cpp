@@ -28,31 +28,21 @@ QString MonBoxLineBreaks(const QString &text)
 
 namespace {
 
-// The CR LF pairs of the text, counted without early exit so that the
-// compiler counts many characters at a time.
+// The CR LF pairs of the text, counted without early exit and in counters
+// of 16 bits (in stretches short enough for them), so that the compiler
+// counts many characters at a time.
 qsizetype crLfPairs(const char16_t *p, qsizetype size)
 {
+    constexpr qsizetype kStretch = 0x7FFF;
     qsizetype pairs = 0;
-    for (qsizetype i = 0; i + 1 < size; ++i)
-        pairs += qsizetype(p[i] == u'\r') & qsizetype(p[i + 1] == u'\n');
-    return pairs;
-}
-
-// The characters of the parts joined with their line breaks as the box holds
-// them (a CR LF pair, also one split between two parts, counts once).
-qsizetype boxLength(const MonLineParts &line)
-{
-    qsizetype n = 0;
-    bool afterCr = false;
-    for (const QString *part : {&line.stamp, &line.refNum, &line.tag, &line.text}) {
-        const qsizetype size = part->size();
-        if (size == 0)
-            continue;
-        const char16_t *p = reinterpret_cast<const char16_t *>(part->constData());
-        n += size - crLfPairs(p, size) - (afterCr && p[0] == u'\n' ? 1 : 0);
-        afterCr = p[size - 1] == u'\r';
+    for (qsizetype start = 0; start + 1 < size; start += kStretch) {
+        const qsizetype end = qMin(size - 1, start + kStretch);
+        quint16 counted = 0;
+        for (qsizetype i = start; i < end; ++i)
+            counted += quint16((p[i] == u'\r') & (p[i + 1] == u'\n'));
+        pairs += counted;
     }
-    return n;
+    return pairs;
 }
 
 // Appends the parts joined, with every line break (CR LF, CR or LF) as one
@@ -82,6 +72,48 @@ MonBox::MonBox(QObject *parent) : QObject(parent)
 {
     m_insert.fontName = m_fontName;
     m_insert.fontSize = m_fontSize;
+}
+
+MonBox::PartShape MonBox::shapeOf(const QString &part)
+{
+    PartShape shape;
+    const qsizetype size = part.size();
+    if (size == 0)
+        return shape;
+    const char16_t *p = reinterpret_cast<const char16_t *>(part.constData());
+    shape.chars = size - crLfPairs(p, size);
+    shape.startsLf = p[0] == u'\n';
+    shape.endsCr = p[size - 1] == u'\r';
+    return shape;
+}
+
+const MonBox::PartShape &MonBox::knownShape(qsizetype position, const QString &part)
+{
+    // A text that shares its data with the one kept is that very text: a
+    // change would have given it data of its own.
+    PartShape &known = m_shapes[position];
+    if (!part.isSharedWith(known.text)) {
+        known = shapeOf(part);
+        known.text = part;
+    }
+    return known;
+}
+
+qsizetype MonBox::lineLength(const MonLineParts &line)
+{
+    // A CR LF pair, also one split between two parts, counts once.
+    const PartShape shapes[] = {knownShape(0, line.stamp), knownShape(1, line.refNum), knownShape(2, line.tag),
+                                shapeOf(line.text)};
+    const QString *parts[] = {&line.stamp, &line.refNum, &line.tag, &line.text};
+    qsizetype n = 1; // the closing line break
+    bool afterCr = false;
+    for (int i = 0; i < 4; ++i) {
+        if (parts[i]->isEmpty())
+            continue;
+        n += shapes[i].chars - (afterCr && shapes[i].startsLf ? 1 : 0);
+        afterCr = shapes[i].endsCr;
+    }
+    return n;
 }
 
 void MonBox::makeWhole(Entry &entry)
@@ -215,7 +247,7 @@ void MonBox::appendLine(const MonLineParts &line)
 {
     Entry &slot = nextSlot();
     slot.parts = line;
-    slot.length = boxLength(line) + 1;
+    slot.length = lineLength(line);
     slot.whole = false;
     pushed(slot);
     // Put together only for a view that mirrors the box as it grows.

@@ -120,6 +120,21 @@ private:
         MonCharFormat format;
     };
 
+    // What the box knows of one of the leading parts of the last line (time
+    // stamp, reference numbers, tag), which most lines share: its characters
+    // in the box and whether it starts with an LF or ends with a CR.
+    struct PartShape
+    {
+        QString text;
+        qsizetype chars = 0;
+        bool startsLf = false;
+        bool endsCr = false;
+    };
+    static PartShape shapeOf(const QString &part);
+    const PartShape &knownShape(qsizetype position, const QString &part);
+    // The characters of the line in the box, its closing break included.
+    qsizetype lineLength(const MonLineParts &line);
+
     Entry &nextSlot();
     void pushed(Entry &slot);
     void push(const QString &added);
@@ -143,6 +158,7 @@ private:
     mutable QList<MonRun> m_runs;
     mutable bool m_textValid = true;
     mutable bool m_runsValid = true;
+    PartShape m_shapes[3];
     MonCharFormat m_insert;
     QString m_fontName = QStringLiteral("Arial Unicode MS");
     double m_fontSize = 8;

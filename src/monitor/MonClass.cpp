@@ -124,7 +124,7 @@ bool plainTextRound(const QString &text, QString &out, bool pairsKept)
 {
     // Passes without early exit and with flags of 16 bits, which the
     // compiler does many characters at a time.
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
     quint16 other = 0;
     quint16 breaks = 0;
@@ -221,12 +221,18 @@ bool asciiRecordRound(const QString &text, QString &out)
 // takes the conversion.
 bool asciiRecordPlainTags(const QString &text, QString &out)
 {
-    bool tagged = false;
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7F)
-            return false;
-        tagged = tagged || isTaggedAscii(c.unicode());
+    // Without early exit and with flags of 16 bits, which the compiler
+    // checks many characters at a time (most records are plain).
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    quint16 beyond = 0;
+    quint16 tagged = 0;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t u = p[i];
+        beyond |= u > 0x7F;
+        tagged |= (u == 0) | ((u >= 7) & (u <= 13));
     }
+    if (beyond)
+        return false;
     if (!tagged) {
         out = text;
         return true;
@@ -862,14 +868,14 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
     line.stamp = timeStamp(EventLoop::current().nowMs());
     const bool withRefNum = messType == MonRecSend || messType == MonRecReceived || messType == MonXmlSend
                             || messType == MonXmlReceived;
-    if (withRefNum && m_settings.monRefNum == u"Y")
+    if (withRefNum && m_settings.monRefNum == QLatin1String("Y"))
         line.refNum = refNumTexts().line;
     line.tag = messTypeTag(messType);
 
     const QString valueText = value.toString();
     QString text;
     bool rich = false;
-    if (m_settings.monType == u"HEX" && isRecordType(messType) && !valueText.isEmpty()) {
+    if (m_settings.monType == QLatin1String("HEX") && isRecordType(messType) && !valueText.isEmpty()) {
         text = StrToHex(valueText, false, QStringLiteral("["), QStringLiteral("]"));
     } else if (valueText.isEmpty()) {
         text.clear();
@@ -949,25 +955,31 @@ QString MonClass::timeStamp(qint64 nowMs)
 {
     // The stamp changes with the second, or with the millisecond when the
     // time format shows a fraction, and with the formats and the regional
-    // settings that shape it.
-    const bool fraction = m_settings.monTimeFormat.contains(u'.');
-    const qint64 key = fraction ? nowMs : floorSeconds(nowMs);
+    // settings that shape it. Texts kept from the last stamp are mostly the
+    // very same texts, which compare at once.
+    const auto same = [](const QString &a, const QString &b) { return a.isSharedWith(b) || a == b; };
     const RegionalSettings &regional = RegionalSettings::current();
     const QLocale locale;
-    if (!m_stampValid || key != m_stampKey || m_settings.monDateFormat != m_stampDateFormat
-        || m_settings.monTimeFormat != m_stampTimeFormat || regional.timeSeparator != m_stampTimeSeparator
-        || regional.decimalSeparator != m_stampDecimalSeparator || locale != m_stampLocale) {
-        // Date and time of one reading, so a line never pairs a day with
-        // the next day's time.
-        const LocalClock::Reading now = m_clock.at(nowMs);
-        m_stamp = u'[' + FormatMonDate(now.date, now.time, m_settings.monDateFormat) + u'/'
-                  + GetTimeStr(m_settings.monTimeFormat, now.time) + u']';
-        m_stampKey = key;
+    const bool sameShape = m_stampValid && same(m_settings.monDateFormat, m_stampDateFormat)
+                           && same(m_settings.monTimeFormat, m_stampTimeFormat)
+                           && same(regional.timeSeparator, m_stampTimeSeparator)
+                           && same(regional.decimalSeparator, m_stampDecimalSeparator) && locale == m_stampLocale;
+    if (!sameShape) {
         m_stampDateFormat = m_settings.monDateFormat;
         m_stampTimeFormat = m_settings.monTimeFormat;
         m_stampTimeSeparator = regional.timeSeparator;
         m_stampDecimalSeparator = regional.decimalSeparator;
         m_stampLocale = locale;
+        m_stampFraction = m_stampTimeFormat.contains(u'.');
+    }
+    const qint64 key = m_stampFraction ? nowMs : floorSeconds(nowMs);
+    if (!sameShape || key != m_stampKey) {
+        // Date and time of one reading, so a line never pairs a day with
+        // the next day's time.
+        const LocalClock::Reading now = m_clock.at(nowMs);
+        m_stamp = u'[' + FormatMonDate(now.date, now.time, m_stampDateFormat) + u'/'
+                  + GetTimeStr(m_stampTimeFormat, now.time) + u']';
+        m_stampKey = key;
         m_stampValid = true;
     }
     return m_stamp;
@@ -1059,11 +1071,16 @@ void MonClass::ShowRefNum(const QString &value)
     // there or empty leaves its counter.
     QStringView items[2];
     const QStringView list(value);
-    const qsizetype bar = list.indexOf(u'|');
+    // Short texts: a plain search beats the general one.
+    const auto barIn = [](QStringView text) -> qsizetype {
+        const auto at = std::find(text.begin(), text.end(), u'|');
+        return at == text.end() ? -1 : at - text.begin();
+    };
+    const qsizetype bar = barIn(list);
     items[0] = bar < 0 ? list : list.first(bar);
     if (bar >= 0) {
         const QStringView rest = list.sliced(bar + 1);
-        const qsizetype next = rest.indexOf(u'|');
+        const qsizetype next = barIn(rest);
         items[1] = next < 0 ? rest : rest.first(next);
     }
     for (int i = 0; i < 2; ++i) {

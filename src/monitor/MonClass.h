@@ -197,6 +197,7 @@ private:
     QString m_stamp;
     qint64 m_stampKey = 0;
     bool m_stampValid = false;
+    bool m_stampFraction = false;
     QString m_stampDateFormat;
     QString m_stampTimeFormat;
     QString m_stampTimeSeparator;

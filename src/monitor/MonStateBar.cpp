@@ -40,8 +40,9 @@ void MonStateBar::setPicture(const QString &key, const QString &picture)
 
 void MonStateBar::setText(PanelIndex index, const QString &text)
 {
+    // The monitor hands the same texts again and again.
     MonPanel &p = m_panels[index];
-    if (p.text != text) {
+    if (!p.text.isSharedWith(text) && p.text != text) {
         p.text = text;
         emit panelChanged(p.key);
     }
@@ -50,7 +51,7 @@ void MonStateBar::setText(PanelIndex index, const QString &text)
 void MonStateBar::setPicture(PanelIndex index, const QString &picture)
 {
     MonPanel &p = m_panels[index];
-    if (p.picture != picture) {
+    if (!p.picture.isSharedWith(picture) && p.picture != picture) {
         p.picture = picture;
         emit panelChanged(p.key);
     }

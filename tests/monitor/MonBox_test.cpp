@@ -287,12 +287,20 @@ TEST(MonBox, LinesInPartsThroughGrowthWrapsAndCuts)
             part += pieces[random.bounded(6)];
         return part;
     };
+    QString pool[6];
+    for (QString &text : pool)
+        text = randomPart();
+    pool[0] = QString::fromLatin1("[10:00:00]\r");
+    pool[1] = QString::fromLatin1("\n <Error>\r\n");
     for (int step = 0; step < 3000; ++step) {
         const int f = random.bounded(4);
         box.setInsertColor(format(f).color);
         box.setInsertFont(format(f).fontName, 8);
         if (random.bounded(10) < 8) {
-            const MonLineParts line{randomPart(), randomPart(), randomPart(), randomPart()};
+            // The leading parts mostly the same few texts again, as a
+            // monitor's stamps and tags are, or new ones.
+            const auto leading = [&] { return random.bounded(3) ? pool[random.bounded(6)] : randomPart(); };
+            const MonLineParts line{leading(), leading(), leading(), randomPart()};
             box.appendLine(line);
             model.append(MonBoxLineBreaks(line.stamp + line.refNum + line.tag + line.text) + u'\n',
                          box.insertFormat());
