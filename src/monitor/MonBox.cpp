@@ -92,9 +92,9 @@ const MonBox::PartShape &MonBox::knownShape(qsizetype position, const QString &p
     // A text that shares its data with the one kept is that very text: a
     // change would have given it data of its own.
     PartShape &known = m_shapes[position];
-    if (!part.isSharedWith(known.text)) {
+    if (!part.isSharedWith(m_shapeTexts[position])) {
         known = shapeOf(part);
-        known.text = part;
+        m_shapeTexts[position] = part;
     }
     return known;
 }
@@ -102,16 +102,17 @@ const MonBox::PartShape &MonBox::knownShape(qsizetype position, const QString &p
 qsizetype MonBox::lineLength(const MonLineParts &line)
 {
     // A CR LF pair, also one split between two parts, counts once.
-    const PartShape shapes[] = {knownShape(0, line.stamp), knownShape(1, line.refNum), knownShape(2, line.tag),
-                                shapeOf(line.text)};
+    const PartShape textShape = line.textPlain ? PartShape{line.text.size(), false, false} : shapeOf(line.text);
+    const PartShape *shapes[] = {&knownShape(0, line.stamp), &knownShape(1, line.refNum), &knownShape(2, line.tag),
+                                 &textShape};
     const QString *parts[] = {&line.stamp, &line.refNum, &line.tag, &line.text};
     qsizetype n = 1; // the closing line break
     bool afterCr = false;
     for (int i = 0; i < 4; ++i) {
         if (parts[i]->isEmpty())
             continue;
-        n += shapes[i].chars - (afterCr && shapes[i].startsLf ? 1 : 0);
-        afterCr = shapes[i].endsCr;
+        n += shapes[i]->chars - (afterCr && shapes[i]->startsLf ? 1 : 0);
+        afterCr = shapes[i]->endsCr;
     }
     return n;
 }
@@ -124,7 +125,7 @@ void MonBox::makeWhole(Entry &entry)
     text.reserve(entry.length);
     appendBoxText(text, entry.parts);
     text.append(u'\n');
-    entry.parts = MonLineParts{QString(), QString(), QString(), std::move(text)};
+    entry.parts = MonLineParts{QString(), QString(), QString(), std::move(text), false};
     entry.whole = true;
 }
 
@@ -199,6 +200,12 @@ void MonBox::setFontCharset(qint32 charset)
 
 MonBox::Entry &MonBox::nextSlot()
 {
+    if (m_count == m_ring.size() && m_head == 0) {
+        // Full and not wrapped, as until the first cut: the ring grows at
+        // its end.
+        m_ring.emplaceBack();
+        return m_ring.last();
+    }
     if (m_count == m_ring.size()) {
         // Full: the ring doubles, its oldest entry first again. It stops
         // growing once the box is cut to its limit.
@@ -224,7 +231,7 @@ void MonBox::pushed(Entry &slot)
 void MonBox::push(const QString &added)
 {
     Entry &slot = nextSlot();
-    slot.parts = MonLineParts{QString(), QString(), QString(), added};
+    slot.parts = MonLineParts{QString(), QString(), QString(), added, false};
     slot.length = added.size();
     slot.whole = true;
     pushed(slot);

@@ -45,6 +45,9 @@ struct MonLineParts
     QString refNum;
     QString tag;
     QString text;
+    // Set by a caller that has looked already: the text holds no CR and no
+    // LF, so the box need not look again.
+    bool textPlain = false;
 };
 
 // A stretch of the box text in one format.
@@ -125,7 +128,6 @@ private:
     // in the box and whether it starts with an LF or ends with a CR.
     struct PartShape
     {
-        QString text;
         qsizetype chars = 0;
         bool startsLf = false;
         bool endsCr = false;
@@ -159,6 +161,7 @@ private:
     mutable bool m_textValid = true;
     mutable bool m_runsValid = true;
     PartShape m_shapes[3];
+    QString m_shapeTexts[3]; // the parts m_shapes tell of
     MonCharFormat m_insert;
     QString m_fontName = QStringLiteral("Arial Unicode MS");
     double m_fontSize = 8;

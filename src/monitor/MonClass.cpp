@@ -120,8 +120,9 @@ bool isShown(const LineStyle &style, qint32 detail)
 // round. Text without line breaks comes back as it stands and is shared;
 // so is text whose breaks are all CR LF pairs when pairsKept (only the box
 // takes it, and the box turns each pair into one line feed itself).
-bool plainTextRound(const QString &text, QString &out, bool pairsKept)
+bool plainTextRound(const QString &text, QString &out, bool pairsKept, bool &withoutBreaks)
 {
+    withoutBreaks = false;
     // Passes without early exit and with flags of 16 bits, which the
     // compiler does many characters at a time.
     const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
@@ -141,6 +142,7 @@ bool plainTextRound(const QString &text, QString &out, bool pairsKept)
         return false;
     if (!breaks) {
         out = text;
+        withoutBreaks = true;
         return true;
     }
     if (pairsKept) {
@@ -219,8 +221,9 @@ bool asciiRecordRound(const QString &text, QString &out)
 // and the tabs right after it stay line breaks and indentation, the other
 // tagged control characters become tags. False for any other record, which
 // takes the conversion.
-bool asciiRecordPlainTags(const QString &text, QString &out)
+bool asciiRecordPlainTags(const QString &text, QString &out, bool &withoutBreaks)
 {
+    withoutBreaks = false;
     // Without early exit and with flags of 16 bits, which the compiler
     // checks many characters at a time (most records are plain).
     const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
@@ -234,7 +237,9 @@ bool asciiRecordPlainTags(const QString &text, QString &out)
     if (beyond)
         return false;
     if (!tagged) {
+        // No CR or LF either: they are tagged characters.
         out = text;
+        withoutBreaks = true;
         return true;
     }
     out.clear();
@@ -289,6 +294,12 @@ const QString &messTypeTag(qint32 messType)
     }();
     static const QString none;
     return messType >= 0 && messType < tags.size() ? tags[messType] : none;
+}
+
+// Settings and separators of a few characters, compared in place.
+bool sameShortText(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
 qint64 floorSeconds(qint64 ms)
@@ -868,14 +879,14 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
     line.stamp = timeStamp(EventLoop::current().nowMs());
     const bool withRefNum = messType == MonRecSend || messType == MonRecReceived || messType == MonXmlSend
                             || messType == MonXmlReceived;
-    if (withRefNum && m_settings.monRefNum == QLatin1String("Y"))
+    if (withRefNum && sameShortText(m_settings.monRefNum, u"Y"))
         line.refNum = refNumTexts().line;
     line.tag = messTypeTag(messType);
 
     const QString valueText = value.toString();
     QString text;
     bool rich = false;
-    if (m_settings.monType == QLatin1String("HEX") && isRecordType(messType) && !valueText.isEmpty()) {
+    if (sameShortText(m_settings.monType, u"HEX") && isRecordType(messType) && !valueText.isEmpty()) {
         text = StrToHex(valueText, false, QStringLiteral("["), QStringLiteral("]"));
     } else if (valueText.isEmpty()) {
         text.clear();
@@ -886,12 +897,13 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
             // characters as tags, so the common record skips the round.
             if (IsPlainMonText(valueText)) {
                 text = valueText;
+                line.textPlain = true;
             } else if (!asciiRecordRound(valueText, text)) {
                 text = ConvCharSet(valueText, -1, CP_RtfAnsiTags);
                 rich = true;
             }
         } else if (m_charMode == CharModeSystem || m_charMode == CharModeSystemUnicode) {
-            if (!asciiRecordPlainTags(valueText, text))
+            if (!asciiRecordPlainTags(valueText, text, line.textPlain))
                 text = ConvCharSet(valueText, -1, CP_PlainAnsiTags);
         } else {
             text = valueText;
@@ -903,7 +915,7 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
                                                                     : 0;
         if (target != 0) {
             if ((target == CP_RtfText || target == CP_RtfText2)
-                && plainTextRound(valueText, text, m_logType == LogTypeRtf)) {
+                && plainTextRound(valueText, text, m_logType == LogTypeRtf, line.textPlain)) {
                 // The common message: what the rich form gives back, without
                 // the round.
             } else {
@@ -957,7 +969,7 @@ QString MonClass::timeStamp(qint64 nowMs)
     // time format shows a fraction, and with the formats and the regional
     // settings that shape it. Texts kept from the last stamp are mostly the
     // very same texts, which compare at once.
-    const auto same = [](const QString &a, const QString &b) { return a.isSharedWith(b) || a == b; };
+    const auto same = [](const QString &a, const QString &b) { return a.isSharedWith(b) || sameShortText(a, b); };
     const RegionalSettings &regional = RegionalSettings::current();
     const QLocale locale;
     const bool sameShape = m_stampValid && same(m_settings.monDateFormat, m_stampDateFormat)

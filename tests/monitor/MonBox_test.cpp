@@ -321,6 +321,25 @@ TEST(MonBox, LinesInPartsThroughGrowthWrapsAndCuts)
     expectSame(box, model, nullptr, "the end");
 }
 
+// A text its caller has found without line breaks counts as it stands, also
+// after parts that end in a CR.
+TEST(MonBox, TextKnownWithoutBreaksCountsAsItStands)
+{
+    MonBox hinted;
+    MonBox looked;
+    for (const MonLineParts &line : {MonLineParts{"[s]", "#1/0", " -> ", "KR|KT1|", true},
+                                     MonLineParts{"[s]", "", " <Error>\r", "went wrong", true},
+                                     MonLineParts{"", "", "", "", true}}) {
+        hinted.appendLine(line);
+        MonLineParts plain = line;
+        plain.textPlain = false;
+        looked.appendLine(plain);
+        ASSERT_EQ(hinted.length(), looked.length()) << qPrintable(line.text);
+        ASSERT_EQ(hinted.text(), looked.text()) << qPrintable(line.text);
+        ASSERT_EQ(hinted.length(), hinted.text().size()) << qPrintable(line.text);
+    }
+}
+
 // The plain text is the box's text as it stands, read or not before.
 TEST(MonBox, PlainTextOfAFreshBox)
 {
