@@ -91,12 +91,15 @@ const MonBox::PartShape &MonBox::knownShape(qsizetype position, const QString &p
 {
     // A text that shares its data with the one kept is that very text: a
     // change would have given it data of its own.
-    PartShape &known = m_shapes[position];
-    if (!part.isSharedWith(m_shapeTexts[position])) {
-        known = shapeOf(part);
-        m_shapeTexts[position] = part;
-    }
-    return known;
+    KnownShapes &known = m_known[position];
+    for (int i = 0; i < kShapesKept; ++i)
+        if (part.isSharedWith(known.texts[i]))
+            return known.shapes[i];
+    const int slot = known.next;
+    known.next = (slot + 1) % kShapesKept;
+    known.shapes[slot] = shapeOf(part);
+    known.texts[slot] = part;
+    return known.shapes[slot];
 }
 
 qsizetype MonBox::lineLength(const MonLineParts &line)

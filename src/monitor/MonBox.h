@@ -160,8 +160,16 @@ private:
     mutable QList<MonRun> m_runs;
     mutable bool m_textValid = true;
     mutable bool m_runsValid = true;
-    PartShape m_shapes[3];
-    QString m_shapeTexts[3]; // the parts m_shapes tell of
+    // For each leading part the last few texts seen (a box's lines take
+    // turns between a few tags and counters), replaced in turn.
+    static constexpr int kShapesKept = 8;
+    struct KnownShapes
+    {
+        PartShape shapes[kShapesKept];
+        QString texts[kShapesKept]; // the parts the shapes tell of
+        int next = 0;
+    };
+    KnownShapes m_known[3];
     MonCharFormat m_insert;
     QString m_fontName = QStringLiteral("Arial Unicode MS");
     double m_fontSize = 8;
