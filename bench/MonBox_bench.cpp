@@ -43,6 +43,38 @@ void BM_BoxLineWithCuts(benchmark::State &state)
 }
 BENCHMARK(BM_BoxLineWithCuts)->ArgsProduct({{50000, 2000000, 20000000}, {1, 0}});
 
+// A line in parts as the monitor hands it: a stamp, counters and tags that
+// many lines share, and the text of the line, without a view (1) or with
+// one that mirrors the box (0: every line is put together).
+void BM_BoxLineInPartsWithCuts(benchmark::State &state)
+{
+    MonBox box;
+    const qint64 limit = state.range(0);
+    const qint64 margin = MonClass::CutMargin(qint32(limit));
+    const bool unviewed = state.range(1) == 1;
+    QString mirrored;
+    if (!unviewed)
+        QObject::connect(&box, &MonBox::appended, [&mirrored](const QString &text, const MonCharFormat &) {
+            mirrored = text;
+        });
+    state.SetLabel(unviewed ? "no view" : "viewed");
+    const QString stamp = QString::fromLatin1("[03.05/10:00:00]");
+    const QString refNums[] = {QString::fromLatin1("#1/0"), QString::fromLatin1("#0/1")};
+    const QString tags[] = {GetMessTypeTag(MonRecSend), GetMessTypeTag(MonRecReceived)};
+    const QString text = QStringLiteral("GI|RN1234|G#5678|GNSmith John|GLEA|") + QString(60, u'x');
+    int n = 0;
+    for (auto _ : state) {
+        box.setInsertColor(n % 2 ? MonColor{255, 0, 0} : MonColor{0, 0, 255});
+        box.appendLine(MonLineParts{stamp, refNums[n % 2], tags[n % 2], text, true});
+        ++n;
+        if (box.length() > limit + margin)
+            box.removeFront(box.length() - (limit - margin));
+    }
+    benchmark::DoNotOptimize(mirrored);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BoxLineInPartsWithCuts)->ArgsProduct({{50000, 2000000}, {1, 0}});
+
 void BM_PlainLogFileLine(benchmark::State &state)
 {
     QTemporaryDir dir;

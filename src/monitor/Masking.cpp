@@ -194,28 +194,63 @@ QString GetMonMaskText(qint32 monMaskMode)
     return QStringLiteral("Invalid setting");
 }
 
-bool IsMaskNeeded(const ObjPropertyCol &col, qint32 messType)
+namespace {
+
+// The decision of one collection for both directions.
+struct MaskDecision
+{
+    bool received = true;
+    bool sent = true;
+};
+
+MaskDecision decideMasking(const ObjPropertyCol &col)
 {
     // Whatever cannot be read masks the line.
     if (!col.contains(QStringLiteral("ObjName")) || !col.contains(QStringLiteral("MonMask")))
-        return true;
+        return {};
     const std::optional<QString> name = col.value(QStringLiteral("ObjName")).textForm();
     const std::optional<double> number = col.value(QStringLiteral("MonMask")).numericForm();
     if (!name || !number || !std::isfinite(*number))
-        return true;
+        return {};
     const double rounded = std::nearbyint(*number);
     if (rounded < std::numeric_limits<qint32>::min() || rounded > std::numeric_limits<qint32>::max())
-        return true;
+        return {};
     const qint32 mode = qint32(rounded);
 
-    const QString side = name->left(3);
+    const QStringView side = QStringView(*name).left(3);
     const bool deviceSide = side == QLatin1String("QOR");
     const bool pmsSide = side == QLatin1String("PMS");
     // What a device-side object receives belongs to the outgoing schemas,
     // what it sends to the incoming ones; a PMS-side object the other way.
-    if (IsReceivedMessType(messType))
-        return (deviceSide && (mode & MonMaskOutgoing)) || (pmsSide && (mode & MonMaskIncoming));
-    return (deviceSide && (mode & MonMaskIncoming)) || (pmsSide && (mode & MonMaskOutgoing));
+    MaskDecision d;
+    d.received = (deviceSide && (mode & MonMaskOutgoing)) || (pmsSide && (mode & MonMaskIncoming));
+    d.sent = (deviceSide && (mode & MonMaskIncoming)) || (pmsSide && (mode & MonMaskOutgoing));
+    return d;
+}
+
+// The decisions last made, by the collection's revision. A revision is never
+// handed out twice and collections of equal revisions hold the same items,
+// so a decision stays right while its revision is the collection's; the
+// links ask for every record, each for its own object's collection.
+struct RememberedDecision
+{
+    quint64 revision = 0; // 0: none
+    MaskDecision decision;
+};
+constexpr qsizetype kRememberedDecisions = 16;
+thread_local RememberedDecision rememberedDecisions[kRememberedDecisions];
+
+} // namespace
+
+bool IsMaskNeeded(const ObjPropertyCol &col, qint32 messType)
+{
+    const quint64 revision = col.revision();
+    RememberedDecision &slot = rememberedDecisions[revision % kRememberedDecisions];
+    if (slot.revision != revision) {
+        slot.decision = decideMasking(col);
+        slot.revision = revision;
+    }
+    return IsReceivedMessType(messType) ? slot.decision.received : slot.decision.sent;
 }
 
 QString MaskField(const QString &value, qint32 maskType, const QString &option, QString &maskChar,

@@ -8,7 +8,11 @@
 // as the monitor appends them), so that a line costs the same in a full box
 // as in an empty one: appending keeps the line as it is, and cutting the
 // oldest text drops whole entries from the ring's head and at most shortens
-// one. The whole text and its runs are put together only when read.
+// one. The whole text and its runs are put together only when read. A
+// monitor line is kept in the parts the monitor has at hand (its time stamp,
+// reference numbers, tag and text, most of them shared with other lines) and
+// is put together only when it is read: by a view that mirrors the box, or
+// when the whole text is asked for.
 #pragma once
 
 #include <QList>
@@ -32,6 +36,18 @@ struct MonCharFormat
     QString fontName;
     double fontSize = 8;
     friend bool operator==(const MonCharFormat &, const MonCharFormat &) = default;
+};
+
+// A monitor line in its parts, in the order they are shown.
+struct MonLineParts
+{
+    QString stamp;
+    QString refNum;
+    QString tag;
+    QString text;
+    // Set by a caller that has looked already: the text holds no CR and no
+    // LF, so the box need not look again.
+    bool textPlain = false;
 };
 
 // A stretch of the box text in one format.
@@ -76,6 +92,8 @@ public:
     void append(const QString &text);
     // Appends the text and a line break: append(line + "\r\n").
     void appendLine(const QString &line);
+    // The same for a line in parts: appendLine(stamp + refNum + tag + text).
+    void appendLine(const MonLineParts &line);
     // Removes the oldest characters.
     void removeFront(qsizetype count);
     // Replaces the whole content (a loaded log); runs that do not cover the
@@ -96,15 +114,39 @@ private:
     // One appended text in the format it took.
     struct Entry
     {
-        QString text;
+        // The box text in parts.text alone when whole, else the line in its
+        // parts as appended (line breaks in any form, no closing break).
+        MonLineParts parts;
+        // Characters in the box, the closing line break included.
+        qsizetype length = 0;
+        bool whole = true;
         MonCharFormat format;
     };
 
+    // What the box knows of one of the leading parts of the last line (time
+    // stamp, reference numbers, tag), which most lines share: its characters
+    // in the box and whether it starts with an LF or ends with a CR.
+    struct PartShape
+    {
+        qsizetype chars = 0;
+        bool startsLf = false;
+        bool endsCr = false;
+    };
+    static PartShape shapeOf(const QString &part);
+    const PartShape &knownShape(qsizetype position, const QString &part);
+    // The characters of the line in the box, its closing break included.
+    qsizetype lineLength(const MonLineParts &line);
+
+    Entry &nextSlot();
+    void pushed(Entry &slot);
     void push(const QString &added);
     void clearRing();
+    Entry &entryAt(qsizetype index) { return m_ring[(m_head + index) % m_ring.size()]; }
     const Entry &entryAt(qsizetype index) const { return m_ring[(m_head + index) % m_ring.size()]; }
     // The characters of the entry that are still in the box.
-    QStringView entryText(qsizetype index) const;
+    qsizetype entryLength(qsizetype index) const { return entryAt(index).length - (index == 0 ? m_headCut : 0); }
+    // Puts the parts of an entry together into its box text.
+    static void makeWhole(Entry &entry);
 
     // Entries from the oldest (at m_head) on, m_count of them; the oldest
     // has lost its first m_headCut characters to a cut.
@@ -118,6 +160,16 @@ private:
     mutable QList<MonRun> m_runs;
     mutable bool m_textValid = true;
     mutable bool m_runsValid = true;
+    // For each leading part the last few texts seen (a box's lines take
+    // turns between a few tags and counters), replaced in turn.
+    static constexpr int kShapesKept = 8;
+    struct KnownShapes
+    {
+        PartShape shapes[kShapesKept];
+        QString texts[kShapesKept]; // the parts the shapes tell of
+        int next = 0;
+    };
+    KnownShapes m_known[3];
     MonCharFormat m_insert;
     QString m_fontName = QStringLiteral("Arial Unicode MS");
     double m_fontSize = 8;

@@ -25,6 +25,7 @@
 #include "xml/XmlDocClass.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -116,15 +117,46 @@ bool isShown(const LineStyle &style, qint32 detail)
 // characters or character references ("&#..."), with tabs and line breaks:
 // a CR LF pair gives one line feed and a lone CR or LF is dropped, as the
 // rich form read back gives them. False for any other text, which takes the
-// round.
-bool plainTextRound(const QString &text, QString &out)
+// round. Text without line breaks comes back as it stands and is shared;
+// so is text whose breaks are all CR LF pairs when pairsKept (only the box
+// takes it, and the box turns each pair into one line feed itself).
+bool plainTextRound(const QString &text, QString &out, bool pairsKept, bool &withoutBreaks)
 {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool plain = (u >= 0x20 && u <= 0x7E && u != u'\\' && u != u'{' && u != u'}' && u != u'&')
-                           || u == u'\t' || u == u'\r' || u == u'\n';
-        if (!plain)
-            return false;
+    withoutBreaks = false;
+    // Passes without early exit and with flags of 16 bits, which the
+    // compiler does many characters at a time.
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    quint16 other = 0;
+    quint16 breaks = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
+        const quint16 cr = u == u'\r';
+        const quint16 lf = u == u'\n';
+        const quint16 tab = u == u'\t';
+        const quint16 outside = (u < 0x20) | (u > 0x7E) | (u == u'\\') | (u == u'{') | (u == u'}') | (u == u'&');
+        other |= outside & ~(cr | lf | tab);
+        breaks |= cr | lf;
+    }
+    if (other)
+        return false;
+    if (!breaks) {
+        out = text;
+        withoutBreaks = true;
+        return true;
+    }
+    if (pairsKept) {
+        // A CR without its LF or an LF without its CR.
+        quint16 lone = (p[n - 1] == u'\r') | (p[0] == u'\n');
+        for (qsizetype i = 0; i + 1 < n; ++i) {
+            const quint16 cr = p[i] == u'\r';
+            const quint16 lf = p[i + 1] == u'\n';
+            lone |= cr ^ lf;
+        }
+        if (!lone) {
+            out = text;
+            return true;
+        }
     }
     out.clear();
     out.reserve(text.size());
@@ -189,11 +221,27 @@ bool asciiRecordRound(const QString &text, QString &out)
 // and the tabs right after it stay line breaks and indentation, the other
 // tagged control characters become tags. False for any other record, which
 // takes the conversion.
-bool asciiRecordPlainTags(const QString &text, QString &out)
+bool asciiRecordPlainTags(const QString &text, QString &out, bool &withoutBreaks)
 {
-    for (const QChar c : text)
-        if (c.unicode() > 0x7F)
-            return false;
+    withoutBreaks = false;
+    // Without early exit and with flags of 16 bits, which the compiler
+    // checks many characters at a time (most records are plain).
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    quint16 beyond = 0;
+    quint16 tagged = 0;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t u = p[i];
+        beyond |= u > 0x7F;
+        tagged |= (u == 0) | ((u >= 7) & (u <= 13));
+    }
+    if (beyond)
+        return false;
+    if (!tagged) {
+        // No CR or LF either: they are tagged characters.
+        out = text;
+        withoutBreaks = true;
+        return true;
+    }
     out.clear();
     out.reserve(text.size() + 8);
     const QStringView all(text);
@@ -233,6 +281,30 @@ qint32 counterValue(QStringView item)
 bool isRecordType(qint32 messType)
 {
     return messType >= MonRecSend && messType <= MonRecReceivedRepeat;
+}
+
+// The tag of a message type, made once for every type.
+const QString &messTypeTag(qint32 messType)
+{
+    static const QList<QString> tags = [] {
+        QList<QString> t;
+        for (qint32 type = 0; type <= MonStandBy; ++type)
+            t.append(GetMessTypeTag(type));
+        return t;
+    }();
+    static const QString none;
+    return messType >= 0 && messType < tags.size() ? tags[messType] : none;
+}
+
+// Settings and separators of a few characters, compared in place.
+bool sameShortText(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+qint64 floorSeconds(qint64 ms)
+{
+    return ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
 }
 
 double rounded(double value, int decimals)
@@ -803,21 +875,18 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
     if (!style || !isShown(*style, detail))
         return;
 
-    // Date and time of one reading, so a line never pairs a day with the
-    // next day's time.
-    const LocalClock::Reading now = m_clock.at(EventLoop::current().nowMs());
-    QString stamp = u'[' + FormatMonDate(now.date, now.time, m_settings.monDateFormat) + u'/'
-                    + GetTimeStr(m_settings.monTimeFormat, now.time) + u']';
+    MonLineParts line;
+    line.stamp = timeStamp(EventLoop::current().nowMs());
     const bool withRefNum = messType == MonRecSend || messType == MonRecReceived || messType == MonXmlSend
                             || messType == MonXmlReceived;
-    if (withRefNum && m_settings.monRefNum == u"Y")
-        stamp += u'#' + QString::number(m_refNum1) + u'/' + QString::number(m_refNum2);
-    stamp += GetMessTypeTag(messType);
+    if (withRefNum && sameShortText(m_settings.monRefNum, u"Y"))
+        line.refNum = refNumTexts().line;
+    line.tag = messTypeTag(messType);
 
     const QString valueText = value.toString();
     QString text;
     bool rich = false;
-    if (m_settings.monType == u"HEX" && isRecordType(messType) && !valueText.isEmpty()) {
+    if (sameShortText(m_settings.monType, u"HEX") && isRecordType(messType) && !valueText.isEmpty()) {
         text = StrToHex(valueText, false, QStringLiteral("["), QStringLiteral("]"));
     } else if (valueText.isEmpty()) {
         text.clear();
@@ -828,12 +897,13 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
             // characters as tags, so the common record skips the round.
             if (IsPlainMonText(valueText)) {
                 text = valueText;
+                line.textPlain = true;
             } else if (!asciiRecordRound(valueText, text)) {
                 text = ConvCharSet(valueText, -1, CP_RtfAnsiTags);
                 rich = true;
             }
         } else if (m_charMode == CharModeSystem || m_charMode == CharModeSystemUnicode) {
-            if (!asciiRecordPlainTags(valueText, text))
+            if (!asciiRecordPlainTags(valueText, text, line.textPlain))
                 text = ConvCharSet(valueText, -1, CP_PlainAnsiTags);
         } else {
             text = valueText;
@@ -844,7 +914,8 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
                               : m_charMode == CharModeDriverUnicode ? CP_RtfText2
                                                                     : 0;
         if (target != 0) {
-            if ((target == CP_RtfText || target == CP_RtfText2) && plainTextRound(valueText, text)) {
+            if ((target == CP_RtfText || target == CP_RtfText2)
+                && plainTextRound(valueText, text, m_logType == LogTypeRtf, line.textPlain)) {
                 // The common message: what the rich form gives back, without
                 // the round.
             } else {
@@ -858,7 +929,7 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
         }
     }
     // The line as the box shows it, which is also the plain-text log's line.
-    const QString line = stamp + (rich ? RtfFragmentToText(text) : text);
+    line.text = rich ? RtfFragmentToText(text) : text;
 
     if (m_standby < 2) {
         m_box.setInsertColor(style->color);
@@ -889,12 +960,58 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
         }
     }
     if (m_logType != LogTypeRtf)
-        writePlainLogLine(line);
+        m_plainLog.appendLine({line.stamp, line.refNum, line.tag, line.text});
 }
 
-void MonClass::writePlainLogLine(const QString &line)
+QString MonClass::timeStamp(qint64 nowMs)
 {
-    m_plainLog.appendLine(line);
+    // The stamp changes with the second, or with the millisecond when the
+    // time format shows a fraction, and with the formats and the regional
+    // settings that shape it. Texts kept from the last stamp are mostly the
+    // very same texts, which compare at once.
+    const auto same = [](const QString &a, const QString &b) { return a.isSharedWith(b) || sameShortText(a, b); };
+    const RegionalSettings &regional = RegionalSettings::current();
+    const QLocale locale;
+    const bool sameShape = m_stampValid && same(m_settings.monDateFormat, m_stampDateFormat)
+                           && same(m_settings.monTimeFormat, m_stampTimeFormat)
+                           && same(regional.timeSeparator, m_stampTimeSeparator)
+                           && same(regional.decimalSeparator, m_stampDecimalSeparator) && locale == m_stampLocale;
+    if (!sameShape) {
+        m_stampDateFormat = m_settings.monDateFormat;
+        m_stampTimeFormat = m_settings.monTimeFormat;
+        m_stampTimeSeparator = regional.timeSeparator;
+        m_stampDecimalSeparator = regional.decimalSeparator;
+        m_stampLocale = locale;
+        m_stampFraction = m_stampTimeFormat.contains(u'.');
+    }
+    const qint64 key = m_stampFraction ? nowMs : floorSeconds(nowMs);
+    if (!sameShape || key != m_stampKey) {
+        // Date and time of one reading, so a line never pairs a day with
+        // the next day's time.
+        const LocalClock::Reading now = m_clock.at(nowMs);
+        m_stamp = u'[' + FormatMonDate(now.date, now.time, m_stampDateFormat) + u'/'
+                  + GetTimeStr(m_stampTimeFormat, now.time) + u']';
+        m_stampKey = key;
+        m_stampValid = true;
+    }
+    return m_stamp;
+}
+
+const MonClass::RefNumTexts &MonClass::refNumTexts()
+{
+    // The counters go up and down between a few values as requests are
+    // sent and answered: the texts of the last few pairs are kept.
+    const QPair<qint16, qint16> values(m_refNum1, m_refNum2);
+    for (const RefNumTexts &texts : m_refNumTexts)
+        if (!texts.line.isNull() && texts.values == values)
+            return texts;
+    RefNumTexts &slot = m_refNumTexts[m_nextRefNumTexts];
+    m_nextRefNumTexts = (m_nextRefNumTexts + 1) % kRefNumTexts;
+    const QString numbers = QString::number(m_refNum1) + u'/' + QString::number(m_refNum2);
+    slot.values = values;
+    slot.line = u'#' + numbers;
+    slot.panel = messTypeTag(MonRefNum) + numbers;
+    return slot;
 }
 
 void MonClass::plainLogWritten(qsizetype written, qsizetype lost)
@@ -928,20 +1045,34 @@ void MonClass::AppendToBox(const QString &line)
     ShowMonState(MonStateBoxSize, double(m_box.length()));
 }
 
+void MonClass::AppendToBox(const MonLineParts &line)
+{
+    m_box.appendLine(line);
+    ShowMonState(MonStateBoxSize, double(m_box.length()));
+}
+
 // ---- Panels ----
 
 void MonClass::ShowCommState(qint32 value)
 {
     const QString &lamp = value == 0 ? kLmpOn : value == -1 ? kLmpAsyn : value == -2 ? kLmpOff : kLmpDisabl;
-    m_stateBar.setPicture(kCommState, lamp);
-    m_stateBar.setText(kCommState, GetMessTypeTag(MonCommState) + CommStateToStr(value));
+    m_stateBar.setPicture(MonStateBar::CommStatePanel, lamp);
+    if (m_commStateText.isNull() || value != m_commStateShown) {
+        m_commStateText = messTypeTag(MonCommState) + CommStateToStr(value);
+        m_commStateShown = value;
+    }
+    m_stateBar.setText(MonStateBar::CommStatePanel, m_commStateText);
 }
 
 void MonClass::ShowLinkState(qint32 value)
 {
     const QString &lamp = value == 0 ? kLmpOn : value == -2 ? kLmpAsyn : kLmpOff;
-    m_stateBar.setPicture(kLinkState, lamp);
-    m_stateBar.setText(kLinkState, GetMessTypeTag(MonLinkState) + LinkStateToStr(value));
+    m_stateBar.setPicture(MonStateBar::LinkStatePanel, lamp);
+    if (m_linkStateText.isNull() || value != m_linkStateShown) {
+        m_linkStateText = messTypeTag(MonLinkState) + LinkStateToStr(value);
+        m_linkStateShown = value;
+    }
+    m_stateBar.setText(MonStateBar::LinkStatePanel, m_linkStateText);
 }
 
 void MonClass::ShowRefNum(const QString &value)
@@ -952,11 +1083,16 @@ void MonClass::ShowRefNum(const QString &value)
     // there or empty leaves its counter.
     QStringView items[2];
     const QStringView list(value);
-    const qsizetype bar = list.indexOf(u'|');
+    // Short texts: a plain search beats the general one.
+    const auto barIn = [](QStringView text) -> qsizetype {
+        const auto at = std::find(text.begin(), text.end(), u'|');
+        return at == text.end() ? -1 : at - text.begin();
+    };
+    const qsizetype bar = barIn(list);
     items[0] = bar < 0 ? list : list.first(bar);
     if (bar >= 0) {
         const QStringView rest = list.sliced(bar + 1);
-        const qsizetype next = rest.indexOf(u'|');
+        const qsizetype next = barIn(rest);
         items[1] = next < 0 ? rest : rest.first(next);
     }
     for (int i = 0; i < 2; ++i) {
@@ -969,9 +1105,8 @@ void MonClass::ShowRefNum(const QString &value)
             over = true;
     }
     const QString &lamp = m_refNum1 == 0 && m_refNum2 == 0 ? kLmpOn : over ? kLmpOff : kLmpAsyn;
-    m_stateBar.setPicture(kRefNum, lamp);
-    m_stateBar.setText(kRefNum, GetMessTypeTag(MonRefNum) + QString::number(m_refNum1) + u'/'
-                                    + QString::number(m_refNum2));
+    m_stateBar.setPicture(MonStateBar::RefNumPanel, lamp);
+    m_stateBar.setText(MonStateBar::RefNumPanel, refNumTexts().panel);
 }
 
 bool MonClass::RaiseMaxTime(double &longest, double newTime)
@@ -988,7 +1123,7 @@ bool MonClass::RaiseMaxTime(double &longest, double newTime)
 
 void MonClass::ShowMonState(qint32 type, double value)
 {
-    if (!m_stateBar.panel(kMonState)->visible)
+    if (!m_stateBar.panelAt(MonStateBar::MonStatePanel).visible)
         return;
     bool changed = false;
     if (type == MonStateReset) {

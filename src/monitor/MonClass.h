@@ -14,7 +14,9 @@
 #include "monitor/MonStateBar.h"
 #include "monitor/PlainLogFile.h"
 
+#include <QLocale>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 
 #include <functional>
@@ -119,10 +121,22 @@ public:
     void setLogFailureHandler(std::function<void(const QString &)> handler) { m_onLogFailure = std::move(handler); }
 
 private:
-    void writePlainLogLine(const QString &line);
     void plainLogWritten(qsizetype written, qsizetype lost);
     void WriteMonLine(qint32 messType, const Variant &value);
     void AppendToBox(const QString &line);
+    void AppendToBox(const MonLineParts &line);
+    // The line's time stamp "[date/time]" of the reading, made again only
+    // when it shows something else.
+    QString timeStamp(qint64 nowMs);
+    // The texts of the reference counters: "#first/second" of a line and
+    // the panel's.
+    struct RefNumTexts
+    {
+        QPair<qint16, qint16> values;
+        QString line;
+        QString panel;
+    };
+    const RefNumTexts &refNumTexts();
     void ShowCommState(qint32 value);
     void ShowLinkState(qint32 value);
     void ShowRefNum(const QString &value);
@@ -178,6 +192,24 @@ private:
     qint32 m_standby = 0;
     qint16 m_refNum1 = 0;
     qint16 m_refNum2 = 0;
+
+    // The texts of the last line and panels, kept while they stay the same.
+    QString m_stamp;
+    qint64 m_stampKey = 0;
+    bool m_stampValid = false;
+    bool m_stampFraction = false;
+    QString m_stampDateFormat;
+    QString m_stampTimeFormat;
+    QString m_stampTimeSeparator;
+    QString m_stampDecimalSeparator;
+    QLocale m_stampLocale;
+    static constexpr int kRefNumTexts = 4;
+    RefNumTexts m_refNumTexts[kRefNumTexts];
+    int m_nextRefNumTexts = 0;
+    QString m_commStateText;
+    qint32 m_commStateShown = 0;
+    QString m_linkStateText;
+    qint32 m_linkStateShown = 0;
 
     // State record.
     qint32 m_minuteCounter = 0;

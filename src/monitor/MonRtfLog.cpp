@@ -366,12 +366,15 @@ bool ReadRtfLog(const QByteArray &data, QString &text, QList<MonRun> &runs)
 
 bool IsPlainMonText(const QString &text)
 {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u > 0x7E || u == u'\\' || u == u'{' || u == u'}')
-            return false;
+    // Without early exit and with a flag of 16 bits, which the compiler
+    // checks many characters at a time (most lines are plain).
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    quint16 other = 0;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t u = p[i];
+        other |= (u < 0x20) | (u > 0x7E) | (u == u'\\') | (u == u'{') | (u == u'}');
     }
-    return true;
+    return other == 0;
 }
 
 QString RtfFragmentToText(const QString &fragment)

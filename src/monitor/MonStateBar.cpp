@@ -38,6 +38,25 @@ void MonStateBar::setPicture(const QString &key, const QString &picture)
     }
 }
 
+void MonStateBar::setText(PanelIndex index, const QString &text)
+{
+    // The monitor hands the same texts again and again.
+    MonPanel &p = m_panels[index];
+    if (!p.text.isSharedWith(text) && p.text != text) {
+        p.text = text;
+        emit panelChanged(p.key);
+    }
+}
+
+void MonStateBar::setPicture(PanelIndex index, const QString &picture)
+{
+    MonPanel &p = m_panels[index];
+    if (!p.picture.isSharedWith(picture) && p.picture != picture) {
+        p.picture = picture;
+        emit panelChanged(p.key);
+    }
+}
+
 void MonStateBar::setVisible(const QString &key, bool visible)
 {
     if (MonPanel *p = find(key); p && p->visible != visible) {

@@ -23,6 +23,9 @@ class MonStateBar : public QObject
 {
     Q_OBJECT
 public:
+    // The panels in their order; the monitor reaches them by position.
+    enum PanelIndex : qsizetype { CommStatePanel = 0, LinkStatePanel = 1, RefNumPanel = 2, MonStatePanel = 3 };
+
     explicit MonStateBar(QObject *parent = nullptr);
 
     // The panel of that key (compared without regard to case), or nullptr.
@@ -32,6 +35,10 @@ public:
     void setText(const QString &key, const QString &text);
     void setPicture(const QString &key, const QString &picture);
     void setVisible(const QString &key, bool visible);
+    // The same by position.
+    const MonPanel &panelAt(PanelIndex index) const { return m_panels[index]; }
+    void setText(PanelIndex index, const QString &text);
+    void setPicture(PanelIndex index, const QString &picture);
 
 signals:
     void panelChanged(const QString &key);

@@ -42,7 +42,7 @@ void PlainLogFile::open(const QString &path)
     }
 }
 
-bool PlainLogFile::appendAscii(const QString &line)
+bool PlainLogFile::appendAscii(QStringView line)
 {
     if (!m_asciiAsItIs)
         return false;
@@ -72,6 +72,30 @@ void PlainLogFile::appendLine(const QString &line)
         return;
     if (!appendAscii(line))
         m_batch += EncodeInCodePage(line, -1);
+    endLine();
+}
+
+void PlainLogFile::appendLine(std::initializer_list<QStringView> parts)
+{
+    if (!m_file.isOpen())
+        return;
+    const qsizetype at = m_batch.size();
+    for (const QStringView part : parts) {
+        if (!appendAscii(part)) {
+            // The code page takes the line whole.
+            m_batch.truncate(at);
+            QString line;
+            for (const QStringView p : parts)
+                line += p;
+            m_batch += EncodeInCodePage(line, -1);
+            break;
+        }
+    }
+    endLine();
+}
+
+void PlainLogFile::endLine()
+{
     m_batch += "\r\n";
     m_lineEnds.append(m_batch.size());
     if (m_batch.size() >= kWriteBytes)

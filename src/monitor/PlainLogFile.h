@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace qor {
@@ -43,6 +44,8 @@ public:
     QString path() const { return m_file.fileName(); }
     // Adds the line and CR LF to the batch; nothing while no file is open.
     void appendLine(const QString &line);
+    // The same for a line in parts, joined in their order.
+    void appendLine(std::initializer_list<QStringView> parts);
     // Writes the batch now.
     void flush();
     // Lines that wait to be written.
@@ -62,7 +65,9 @@ private:
     void startTimer();
     // Adds an ASCII line byte for byte where the code page keeps ASCII as it
     // is; false, with the batch as before, otherwise.
-    bool appendAscii(const QString &line);
+    bool appendAscii(QStringView line);
+    // Ends the line in the batch and writes or waits as the batch asks.
+    void endLine();
 
     QFile m_file;
     QByteArray m_batch;

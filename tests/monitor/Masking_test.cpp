@@ -1,6 +1,7 @@
 #include "monitor/Masking.h"
 
 #include "core/ObjPropertyCol.h"
+#include "monitor/MonLineTags.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
@@ -261,3 +262,33 @@ TEST(IsMaskNeeded, Table)
 }
 
 } // namespace
+
+// The decision is remembered per collection state: it follows a change of
+// the mode or the name at once, and collections asked in turn never get each
+// other's answer.
+TEST(IsMaskNeeded, FollowsTheCollectionAsItChanges)
+{
+    ObjPropertyCol device;
+    device.set(QStringLiteral("ObjName"), Variant(QStringLiteral("QOR1")));
+    device.set(QStringLiteral("MonMask"), Variant(2));
+    ObjPropertyCol pms;
+    pms.set(QStringLiteral("ObjName"), Variant(QStringLiteral("PMS1")));
+    pms.set(QStringLiteral("MonMask"), Variant(2));
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_TRUE(IsMaskNeeded(device, MonRecReceived));
+        EXPECT_FALSE(IsMaskNeeded(device, MonRecSend));
+        EXPECT_FALSE(IsMaskNeeded(pms, MonRecReceived));
+        EXPECT_TRUE(IsMaskNeeded(pms, MonRecSend));
+    }
+    device.set(QStringLiteral("MonMask"), Variant(1));
+    EXPECT_FALSE(IsMaskNeeded(device, MonRecReceived));
+    EXPECT_TRUE(IsMaskNeeded(device, MonRecSend));
+    const ObjPropertyCol copy = device;
+    EXPECT_TRUE(IsMaskNeeded(copy, MonRecSend));
+    device.set(QStringLiteral("ObjName"), Variant(QStringLiteral("XYZ1")));
+    EXPECT_FALSE(IsMaskNeeded(device, MonRecSend));
+    EXPECT_TRUE(IsMaskNeeded(copy, MonRecSend));
+    device.remove(QStringLiteral("MonMask"));
+    EXPECT_TRUE(IsMaskNeeded(device, MonRecSend));
+    EXPECT_TRUE(IsMaskNeeded(device, MonRecReceived));
+}

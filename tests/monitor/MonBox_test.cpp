@@ -7,6 +7,8 @@
 
 #include <QRandomGenerator>
 
+#include <optional>
+
 using namespace qor;
 
 namespace {
@@ -70,11 +72,13 @@ MonCharFormat format(int n)
     return f;
 }
 
-void expectSame(const MonBox &box, const BoxModel &model, const Mirror &mirror, const std::string &step)
+// Without a mirror: a box that no view follows.
+void expectSame(const MonBox &box, const BoxModel &model, const Mirror *mirror, const std::string &step)
 {
     ASSERT_EQ(box.length(), model.text.size()) << step;
     ASSERT_EQ(box.text(), model.text) << step;
-    ASSERT_EQ(mirror.text, model.text) << step;
+    if (mirror)
+        ASSERT_EQ(mirror->text, model.text) << step;
     ASSERT_EQ(box.runs().size(), model.runs.size()) << step;
     qsizetype start = 0;
     for (qsizetype i = 0; i < model.runs.size(); ++i) {
@@ -86,6 +90,11 @@ void expectSame(const MonBox &box, const BoxModel &model, const Mirror &mirror, 
         ASSERT_EQ(box.formatAt(start - 1), model.runs[i].format) << step << " run " << i;
     }
     ASSERT_EQ(box.formatAt(start), box.insertFormat()) << step;
+}
+
+void expectSame(const MonBox &box, const BoxModel &model, const Mirror &mirror, const std::string &step)
+{
+    expectSame(box, model, &mirror, step);
 }
 
 struct CutCase
@@ -213,6 +222,133 @@ TEST(MonBox, LoadMendsRunsThatDoNotCoverTheText)
     EXPECT_EQ(box.runs()[1].length, 3);
     EXPECT_EQ(box.runs()[1].format, format(2));
     EXPECT_EQ(box.plainText(), QStringLiteral("abc\r\ndef"));
+}
+
+// A line given in parts reads as the same line given whole, wherever its
+// line breaks stand, also a CR LF pair split between two parts.
+TEST(MonBox, LineInPartsReadsAsTheLineWhole)
+{
+    const MonLineParts cases[] = {
+        {"[05.03/10:00:00]", "#1/0", " -> ", "KR|KT1|"},
+        {"[05.03/10:00:00]", "", " <Error>\r\n", "failed\r\nagain"},
+        {"[s]", "", "", "ends in CR\r"},
+        {"[s]", "", "tag CR\r", "\nLF first"},
+        {"[s]\r", "", "", "\n"},
+        {"", "", "", ""},
+        {"a\n\rb", "\r\r\n", "\n\n", "\rz"},
+        {"", "#0/0", "", "\r\n\r\n"},
+    };
+    for (const bool viewed : {false, true}) {
+        MonBox parted;
+        MonBox whole;
+        BoxModel model;
+        std::optional<Mirror> mirror;
+        if (viewed)
+            mirror.emplace(parted);
+        int n = 0;
+        for (const MonLineParts &line : cases) {
+            parted.setInsertColor(format(n % 3).color);
+            whole.setInsertColor(format(n % 3).color);
+            const QString joined = line.stamp + line.refNum + line.tag + line.text;
+            parted.appendLine(line);
+            whole.appendLine(joined);
+            model.append(MonBoxLineBreaks(joined) + u'\n', parted.insertFormat());
+            const std::string step = (viewed ? "viewed, line " : "line ") + std::to_string(n++);
+            expectSame(parted, model, mirror ? &*mirror : nullptr, step);
+            ASSERT_EQ(parted.text(), whole.text()) << step;
+            ASSERT_EQ(parted.runs().size(), whole.runs().size()) << step;
+            for (qsizetype i = 0; i < whole.runs().size(); ++i) {
+                ASSERT_EQ(parted.runs()[i].length, whole.runs()[i].length) << step;
+                ASSERT_EQ(parted.runs()[i].format, whole.runs()[i].format) << step;
+            }
+        }
+        // Cut through every position of the lines in parts.
+        for (qsizetype cut = 1; parted.length() > 0; ++cut) {
+            const qsizetype count = qMin<qsizetype>(cut % 5 + 1, parted.length());
+            parted.removeFront(count);
+            model.removeFront(count);
+            expectSame(parted, model, mirror ? &*mirror : nullptr, "cut " + std::to_string(cut));
+        }
+    }
+}
+
+// Lines in parts appended and cut far past the ring's first size, read only
+// now and then, as the box of a monitor without a window: the box reads as
+// the model.
+TEST(MonBox, LinesInPartsThroughGrowthWrapsAndCuts)
+{
+    MonBox box;
+    BoxModel model;
+    QRandomGenerator random(20261220);
+    const QString pieces[] = {"x", "\r\n", "\r", "\n", "abc", " -> "};
+    const auto randomPart = [&] {
+        QString part;
+        for (int i = random.bounded(4); i > 0; --i)
+            part += pieces[random.bounded(6)];
+        return part;
+    };
+    QString pool[6];
+    for (QString &text : pool)
+        text = randomPart();
+    pool[0] = QString::fromLatin1("[10:00:00]\r");
+    pool[1] = QString::fromLatin1("\n <Error>\r\n");
+    for (int step = 0; step < 3000; ++step) {
+        const int f = random.bounded(4);
+        box.setInsertColor(format(f).color);
+        box.setInsertFont(format(f).fontName, 8);
+        if (random.bounded(10) < 8) {
+            // The leading parts mostly the same few texts again, as a
+            // monitor's stamps and tags are, or new ones.
+            const auto leading = [&] { return random.bounded(3) ? pool[random.bounded(6)] : randomPart(); };
+            const MonLineParts line{leading(), leading(), leading(), randomPart()};
+            box.appendLine(line);
+            model.append(MonBoxLineBreaks(line.stamp + line.refNum + line.tag + line.text) + u'\n',
+                         box.insertFormat());
+        } else {
+            const QString text = randomPart();
+            box.append(text);
+            model.append(MonBoxLineBreaks(text), box.insertFormat());
+        }
+        if (box.length() > 500) {
+            const qsizetype count = box.length() - 400 + random.bounded(50);
+            box.removeFront(count);
+            model.removeFront(count);
+        }
+        ASSERT_EQ(box.length(), model.text.size()) << step;
+        if (step % 97 == 0)
+            expectSame(box, model, nullptr, "step " + std::to_string(step));
+    }
+    expectSame(box, model, nullptr, "the end");
+}
+
+// A text its caller has found without line breaks counts as it stands, also
+// after parts that end in a CR.
+TEST(MonBox, TextKnownWithoutBreaksCountsAsItStands)
+{
+    MonBox hinted;
+    MonBox looked;
+    for (const MonLineParts &line : {MonLineParts{"[s]", "#1/0", " -> ", "KR|KT1|", true},
+                                     MonLineParts{"[s]", "", " <Error>\r", "went wrong", true},
+                                     MonLineParts{"", "", "", "", true}}) {
+        hinted.appendLine(line);
+        MonLineParts plain = line;
+        plain.textPlain = false;
+        looked.appendLine(plain);
+        ASSERT_EQ(hinted.length(), looked.length()) << qPrintable(line.text);
+        ASSERT_EQ(hinted.text(), looked.text()) << qPrintable(line.text);
+        ASSERT_EQ(hinted.length(), hinted.text().size()) << qPrintable(line.text);
+    }
+}
+
+// The plain text is the box's text as it stands, read or not before.
+TEST(MonBox, PlainTextOfAFreshBox)
+{
+    MonBox box;
+    box.appendLine(QStringLiteral("one"));
+    box.appendLine(MonLineParts{"[s]", "", " -> ", "two"});
+    EXPECT_EQ(box.plainText(), QStringLiteral("one\r\n[s] -> two\r\n"));
+    box.removeFront(2);
+    EXPECT_EQ(box.plainText(), QStringLiteral("e\r\n[s] -> two\r\n"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/CollectionRoutines.h"
 #include "monitor/LinkStateNames.h"
 #include "core/CodePage.h"
+#include "core/RegionalSettings.h"
 #include "monitor/Masking.h"
 #include "monitor/MonLineTags.h"
 #include "monitor/MonRtfLog.h"
@@ -112,6 +113,66 @@ TEST_F(MonTest, DateAndTimeFormatsOfTheStamp)
     loop.advance(3250);
     mon.Display(MonRecReceived, QStringLiteral("X"));
     EXPECT_EQ(lastLine(), QStringLiteral("[05.03.2026/10:0:3.25] <- X"));
+}
+
+// The stamp follows the clock to the second (and to the fraction when the
+// format shows one), a change of the formats and of the regional time
+// separator, line by line.
+TEST_F(MonTest, StampFollowsClockFormatsAndSeparator)
+{
+    settings.monRefNum = QStringLiteral("N");
+    init();
+    const auto stampAfter = [&](qint64 ms) {
+        loop.advance(ms);
+        mon.Display(MonRecReceived, QStringLiteral("X"));
+        return lastLine();
+    };
+    EXPECT_EQ(stampAfter(0), QStringLiteral("[03.05/10:00:00] <- X"));
+    EXPECT_EQ(stampAfter(999), QStringLiteral("[03.05/10:00:00] <- X"));
+    EXPECT_EQ(stampAfter(1), QStringLiteral("[03.05/10:00:01] <- X"));
+    EXPECT_EQ(stampAfter(59000), QStringLiteral("[03.05/10:01:00] <- X"));
+    MonSettings line = settings;
+    line.monTimeFormat = QStringLiteral("hh:nn:ss.000");
+    mon.SetLineSettings(line);
+    EXPECT_EQ(stampAfter(0), QStringLiteral("[03.05/10:01:00.000] <- X"));
+    EXPECT_EQ(stampAfter(7), QStringLiteral("[03.05/10:01:00.007] <- X"));
+    EXPECT_EQ(stampAfter(1), QStringLiteral("[03.05/10:01:00.008] <- X"));
+    line.monDateFormat = QStringLiteral("yyyy-mm-dd");
+    mon.SetLineSettings(line);
+    EXPECT_EQ(stampAfter(0), QStringLiteral("[2026-03-05/10:01:00.008] <- X"));
+    const RegionalSettings before = RegionalSettings::current();
+    RegionalSettings regional = before;
+    regional.timeSeparator = QStringLiteral("-");
+    RegionalSettings::setCurrent(regional);
+    const QString separated = stampAfter(0);
+    RegionalSettings::setCurrent(before);
+    EXPECT_EQ(separated, QStringLiteral("[2026-03-05/10-01-00.008] <- X"));
+    EXPECT_EQ(stampAfter(0), QStringLiteral("[2026-03-05/10:01:00.008] <- X"));
+    // Across midnight the date and the time come from the same reading.
+    line.monTimeFormat = QStringLiteral("hh:nn:ss");
+    mon.SetLineSettings(line);
+    EXPECT_EQ(stampAfter(50338992), QStringLiteral("[2026-03-05/23:59:59] <- X"));
+    EXPECT_EQ(stampAfter(999), QStringLiteral("[2026-03-05/23:59:59] <- X"));
+    EXPECT_EQ(stampAfter(1), QStringLiteral("[2026-03-06/00:00:00] <- X"));
+}
+
+// The counters of the lines and of the panel as they go up and down between
+// more values than are kept ready.
+TEST_F(MonTest, ReferenceCountersFollowEveryChange)
+{
+    init();
+    const char *values[] = {"1|0", "0|1", "2|0", "0|0", "3|4", "5|6", "1|0", "7|7", "0|1", "3|4"};
+    for (int round = 0; round < 2; ++round) {
+        for (const char *value : values) {
+            mon.Display(MonRefNum, QString::fromLatin1(value));
+            mon.Display(MonRecSend, QStringLiteral("R"));
+            QString shown = QString::fromLatin1(value);
+            shown.replace(u'|', u'/');
+            EXPECT_EQ(lastLine(), QStringLiteral("[03.05/10:00:00]#") + shown + QStringLiteral(" -> R")) << value;
+            EXPECT_EQ(mon.stateBar()->panel(QStringLiteral("RefNum"))->text, QStringLiteral("Ref#:") + shown)
+                << value;
+        }
+    }
 }
 
 TEST_F(MonTest, DetailZeroWritesNothingToBoxOrPlainLog)
@@ -493,6 +554,38 @@ TEST_F(MonTest, StandbyOneDefersPanelsButShowsLines)
     EXPECT_EQ(mon.stateBar()->panel(QStringLiteral("CommState"))->text, QStringLiteral("Comm:Off"));
     EXPECT_EQ(mon.stateBar()->panel(QStringLiteral("LinkState"))->text, QStringLiteral("Link:Alive"));
     EXPECT_EQ(mon.stateBar()->panel(QStringLiteral("RefNum"))->text, QStringLiteral("Ref#:5/7"));
+}
+
+// A message with line breaks reads the same in the box and in a plain-text
+// log: each CR LF pair one line feed, a lone CR or LF dropped, as the rich
+// form of the Unicode modes gives them back.
+TEST_F(MonTest, MessageBreaksInBoxAndPlainTextLog)
+{
+    settings = plainText(-1);
+    settings.monCharSet = QStringLiteral("256");
+    init();
+    struct Case
+    {
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("two\r\nlines"), QStringLiteral("two\nlines")},
+        {QStringLiteral("<a/>\r\n<b/>\r\n"), QStringLiteral("<a/>\n<b/>\n")},
+        {QStringLiteral("lone\rCR"), QStringLiteral("loneCR")},
+        {QStringLiteral("lone\nLF\r\n"), QStringLiteral("loneLF\n")},
+        {QStringLiteral("\r\r\n\n"), QStringLiteral("\n")},
+    };
+    QByteArray file;
+    for (const Case &c : cases) {
+        const qsizetype before = mon.box()->length();
+        mon.Display(MonMessLvl3, c.text);
+        const QString line = QStringLiteral("[03.05/10:00:00] <MessLvl3> ") + c.shown;
+        EXPECT_EQ(mon.box()->text().mid(before), line + u'\n') << qPrintable(c.shown);
+        file += line.toLatin1() + "\r\n";
+    }
+    writeWaitingLines();
+    EXPECT_TRUE(readFile(QStringLiteral("SIM_QOR1.TXT")).endsWith(file));
 }
 
 TEST_F(MonTest, StandbyTwoWritesItsLineThenNothingToTheBox)
