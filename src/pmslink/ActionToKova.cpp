@@ -224,7 +224,7 @@ QString KovaWriter::actionRecords()
     }
     // Nothing below changes the elements or the item list, so the list of
     // every element is selected once.
-    m_doc.SelectItemList(QStringLiteral("//*"));
+    m_doc.SelectElementList();
     const qint32 count = m_doc.ElementItemNum();
     QString saved;
     for (qint32 i = 0; i < count; ++i) {

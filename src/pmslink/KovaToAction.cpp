@@ -139,7 +139,7 @@ const SpecialRange SpecialRanges[] = {
 
 void checkSpecialFields(const QString &rec, const QString &recType, const KovaLinkContext &link)
 {
-    if (!link.linkDescription || link.linkDescription->Xml(false, true).isEmpty())
+    if (!link.linkDescription || link.linkDescription->IsEmpty())
         throw RaisedError(Parse_LinkState, QString(),
                           QStringLiteral("Invalid LinkState for:\"%1\" (LinkDescription not received)").arg(rec));
     link.linkDescription->SelectRootElement();

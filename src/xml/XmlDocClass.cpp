@@ -811,6 +811,35 @@ bool XmlDocClass::SelectItemList(const QString &psXPath)
     }
 }
 
+bool XmlDocClass::SelectElementList()
+{
+    if (!m_initialised || !m_list.exists)
+        return false;
+    std::vector<XmlItem> items;
+    const pugi::xml_node document = m_doc;
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element) {
+            items.push_back({node, {}});
+            if (pugi::xml_node child = node.first_child()) {
+                node = child;
+                continue;
+            }
+        }
+        while (node && !node.next_sibling() && node != document)
+            node = node.parent();
+        if (!node || node == document)
+            break;
+        node = node.next_sibling();
+    }
+    if (items.empty())
+        return false; // the previous list and its items stay
+    m_list.items = std::move(items);
+    m_list.cursor = 0;
+    m_current = m_list.items.front().node;
+    return true;
+}
+
 bool XmlDocClass::RemoveItemSelection(const QString &psXPath)
 {
     if (!SelectItemList(psXPath))
@@ -1056,8 +1085,12 @@ void XmlDocClass::validateLoaded(const char *buffer)
                         lineAt(buffer, root.offset_debug())};
         return;
     }
-    if (const auto violation = schema->Validate(root))
+    if (const auto violation = schema->Validate(root)) {
         m_parseError = {Xml_Parse, violation->reason, lineAt(buffer, violation->node.offset_debug())};
+        return;
+    }
+    m_validSchema = schema;
+    m_validAt = m_revision;
 }
 
 void XmlDocClass::loadBuffer(const char *data, std::size_t size, pugi::xml_encoding encoding, const char *member)
@@ -1181,6 +1214,11 @@ QString XmlDocClass::XmlError()
     const auto schema = m_cache ? m_cache->find(nameSpace) : nullptr;
     m_parseError = ParseError();
     pugi::xml_node offending = root;
+    if (schema && schema == m_validSchema && m_validAt == m_revision) {
+        // Unchanged since it passed this very schema.
+        SelectRootElement();
+        return QString();
+    }
     if (!schema) {
         m_parseError = {ResourceNotFound,
                         QStringLiteral("The schema '%1' that the document names is not in the schema cache.\r\n")
@@ -1191,6 +1229,8 @@ QString XmlDocClass::XmlError()
         offending = violation->node;
     }
     if (m_parseError.code == 0) {
+        m_validSchema = schema;
+        m_validAt = m_revision;
         SelectRootElement();
         return QString();
     }
@@ -1203,6 +1243,12 @@ QString XmlDocClass::XmlError()
     m_doc.reset();
     noteChange(true);
     return errorText();
+}
+
+bool XmlDocClass::IsEmpty() const
+{
+    requireInit("IsEmpty");
+    return !m_doc.document_element();
 }
 
 QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) const

@@ -119,6 +119,9 @@ public:
     // Runs the query into the item list; true when it selected a node. A
     // query that selects nothing, or that fails, keeps the previous list.
     bool SelectItemList(const QString &psXPath);
+    // SelectItemList("//*") without a query: every element of the document
+    // in document order, in one walk of the tree.
+    bool SelectElementList();
 
     // The current item's attribute: null when absent, empty with no current
     // item.
@@ -162,6 +165,9 @@ public:
     // without CR LF and TAB, empty as stored; pbConvUniCode True writes
     // every character above 127 as a character reference.
     QString Xml(const Variant &pbFormat = true, const Variant &pbConvUniCode = true) const;
+    // True when the document has no root element (Xml gives empty text):
+    // told without writing the document out.
+    bool IsEmpty() const;
     void LoadXmlUrl(const QString &psXmlUrlDoc);
     void SaveXmlUrl(const QString &psXmlUrlDoc) const;
     void LoadXml(const QString &psXmlDoc);
@@ -264,6 +270,11 @@ private:
     pugi::xml_node m_kept;
     std::shared_ptr<XmlSchemaCache> m_cache;
     ParseError m_parseError;
+    // The schema the document passed at revision m_validAt: a document that
+    // has not changed since passes it again without a second walk (a record
+    // is checked when it is built or loaded and again by its reader).
+    std::shared_ptr<const XdrSchema> m_validSchema;
+    quint64 m_validAt = 0;
 };
 
 } // namespace qor
