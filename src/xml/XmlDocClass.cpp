@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <unordered_set>
 
 namespace qor {
@@ -1201,6 +1202,43 @@ void XmlDocClass::CreateXml(const QString &psXmlName)
     if (!m_doc.load_buffer(text.constData(), std::size_t(text.size()), ParseOptions, pugi::encoding_utf8))
         m_doc.reset();
     SelectRootElement();
+}
+
+void XmlDocClass::LoadBuilt(const XmlBuiltText &poText)
+{
+    noteChange(true);
+    requireInit("LoadBuilt");
+    forgetSelection();
+    m_parseError = ParseError();
+    const std::string &body = poText.text();
+    // Init keeps either no declaration or this one.
+    const std::string_view declaration = m_xmlDecl.isEmpty() ? std::string_view() : std::string_view(XmlDeclaration);
+    const std::size_t size = declaration.size() + body.size();
+    // The document owns the buffer it is parsed in: no second copy.
+    auto *buffer = static_cast<char *>(pugi::get_memory_allocation_function()(size ? size : 1));
+    if (!buffer)
+        throw std::bad_alloc();
+    std::memcpy(buffer, declaration.data(), declaration.size());
+    std::memcpy(buffer + declaration.size(), body.data(), body.size());
+    const pugi::xml_parse_result result =
+        m_doc.load_buffer_inplace_own(buffer, size, ParseOptions, pugi::encoding_utf8);
+    if (!result) {
+        m_doc.reset();
+        m_parseError = {Xml_Parse, QString::fromLatin1(result.description()) + QStringLiteral("\r\n"), 1};
+        throw RaisedError(Xml_Parse, source("LoadBuilt"), errorText());
+    }
+    SelectRootElement();
+}
+
+bool XmlDocClass::IsXmlName(const QString &psName)
+{
+    return isXmlName(psName);
+}
+
+void XmlDocClass::CheckName(const QString &psName, const char *member)
+{
+    if (!isXmlName(psName))
+        raiseBadName(member, psName);
 }
 
 QString XmlDocClass::XmlError()

@@ -17,6 +17,7 @@
 
 #include "core/RaisedError.h"
 #include "core/Variant.h"
+#include "xml/XmlBuiltText.h"
 #include "xml/XmlSchemaCache.h"
 #include "xml/XmlTextCoding.h"
 #include "xml/XslPattern.h"
@@ -174,6 +175,15 @@ public:
     // A new document with the empty root element of that name; an empty
     // name changes nothing.
     void CreateXml(const QString &psXmlName);
+    // A new document from the text of its root element (behind the
+    // document's declaration), as CreateXml and the attribute and element
+    // members would have left it: not validated until XmlError is asked.
+    // Raises Xml_Parse for a text that does not parse.
+    void LoadBuilt(const XmlBuiltText &poText);
+    // Whether the name may stand in a tag as AddAttr, AppendAttr and
+    // AddElement take it; CheckName raises their error for one that may not.
+    static bool IsXmlName(const QString &psName);
+    static void CheckName(const QString &psName, const char *member);
 
     // Adds an XDR schema under "x-schema:" + its name; 0, or Xml_Parse with
     // the description in ErrDesc (also shown to the user).
