@@ -23,6 +23,7 @@
 #include "actions/XmlLogicModule.h"
 
 #include <QLocale>
+#include <QStringBuilder>
 #include <QRegularExpression>
 
 #include <array>
@@ -343,21 +344,32 @@ void linkBranch(const QString &rec, XmlDocClass &poXml, KovaLinkContext &link)
 
 const QByteArray NamespaceName = QByteArrayLiteral("xmlns");
 
-// The attributes of an action document and of its items, gathered in the
-// order and with the checks of the attribute and element members, and
-// written as the document's text in one go.
+// The attributes of an action document and of its items, taken in the
+// order and with the checks of the attribute and element members and
+// written as the document's text, which is parsed once. The root's
+// attributes go straight into the text when the plan's names are distinct;
+// otherwise a name met again replaces its value, as AddAttr does.
 class ActionText
 {
 public:
-    explicit ActionText(const KovaConversionPlan &plan) : m_plan(plan) {}
+    ActionText(const KovaConversionPlan &plan, const QString &nameSpace) : m_plan(plan)
+    {
+        m_text.startElement(plan.elementName);
+        if (plan.stepsAppend)
+            m_text.attribute(NamespaceName, nameSpace);
+        else
+            put(m_root, NamespaceName, nameSpace, false);
+    }
 
-    void root(const QByteArray &name, QString value, bool append) { put(m_root, name, std::move(value), append); }
-    void rootStep(const KovaConversionPlan::Step &step, QString value)
+    void rootStep(const KovaConversionPlan::Step &step, QStringView value)
     {
         if (step.attr.isEmpty())
             return;
         checkName(step, m_plan.stepsAppend);
-        put(m_root, step.name, std::move(value), m_plan.stepsAppend);
+        if (m_plan.stepsAppend)
+            m_text.attribute(step.name, value);
+        else
+            put(m_root, step.name, value.toString(), false);
     }
     // The first item is added before its values are gathered.
     void beginItems()
@@ -385,25 +397,25 @@ public:
                 put(m_items[k], step->name, std::move(value), m_plan.itemStepsAppend);
             }
     }
+    // The document as far as it has come.
     void load(XmlDocClass &doc)
     {
-        XmlBuiltText text;
-        text.startElement(m_plan.elementName);
         for (const auto &[name, value] : m_root)
-            text.attribute(*name, value);
+            m_text.attribute(*name, value);
+        m_root.clear();
         if (!m_itemsBegun) {
-            text.endEmptyElement();
+            m_text.endEmptyElement();
         } else {
-            text.endStartTag();
+            m_text.endStartTag();
             for (const Attributes &item : m_items) {
-                text.startElement(m_plan.itemTypeName);
+                m_text.startElement(m_plan.itemTypeName);
                 for (const auto &[name, value] : item)
-                    text.attribute(*name, value);
-                text.endEmptyElement();
+                    m_text.attribute(*name, value);
+                m_text.endEmptyElement();
             }
-            text.endElement(m_plan.elementName);
+            m_text.endElement(m_plan.elementName);
         }
-        doc.LoadBuilt(text);
+        doc.LoadBuilt(m_text);
     }
 
 private:
@@ -414,7 +426,6 @@ private:
         if (!step.validName)
             XmlDocClass::CheckName(step.attr, append ? "AppendAttr" : "AddAttr");
     }
-    // AddAttr sets the value of an attribute of that name already there.
     static void put(Attributes &attributes, const QByteArray &name, QString value, bool append)
     {
         if (!append)
@@ -427,7 +438,8 @@ private:
     }
 
     const KovaConversionPlan &m_plan;
-    Attributes m_root;
+    XmlBuiltText m_text;
+    Attributes m_root; // gathered when the names are not distinct
     std::vector<Attributes> m_items;
     std::vector<std::vector<std::pair<const KovaConversionPlan::Step *, QString>>> m_rows;
     bool m_itemsBegun = false;
@@ -462,14 +474,16 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     const std::array<const char *, 3> towardsPms = {"Schema_I", "Schema_O", "Schema"};
     const std::array<const char *, 3> towardsDevices = {"Schema_O", "Schema_I", "Schema"};
     qint32 schemaNumber = -1;
-    QString schemaName;
-    for (const char *suffix : fromPms ? towardsDevices : towardsPms) {
-        QString name = action + QLatin1String(suffix);
-        const qint32 number = poXml.GetSchemaNum(name);
-        if (number >= 0 && !poXml.SchemaCache()->at(number).xml.isEmpty()) {
-            schemaNumber = number;
-            schemaName = std::move(name);
-            break;
+    QString nameSpace; // of the schema found
+    if (const std::shared_ptr<XmlSchemaCache> cache = poXml.SchemaCache()) {
+        for (const char *suffix : fromPms ? towardsDevices : towardsPms) {
+            QString name = QLatin1String(SchemaNamespacePrefix) % action % QLatin1String(suffix);
+            const qint32 number = cache->indexOf(name);
+            if (number >= 0 && !cache->at(number).xml.isEmpty()) {
+                schemaNumber = number;
+                nameSpace = std::move(name);
+                break;
+            }
         }
     }
     if (schemaNumber < 0) {
@@ -493,12 +507,20 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     // written them (a name met again replaces its value where the plan's
     // names are not distinct). A failure on the way leaves the document as
     // far as it had come.
-    ActionText out(plan);
-    out.root(NamespaceName, QLatin1String(SchemaNamespacePrefix) + schemaName, true);
+    ActionText out(plan, nameSpace);
     try {
         for (const KovaConversionPlan::Step &step : plan.steps) {
             QString value;
             const QString id = knownIdOrWarn(step.id, step.attr, link);
+            if (step.rules == 0 && !step.secondValue && id.size() == 2) {
+                // Taken as the record holds it: no copy of the value.
+                const QStringView raw = index->view(id);
+                if (!step.fromLink || link.fromLinkKeepsText()) {
+                    if (!raw.isEmpty())
+                        out.rootStep(step, raw);
+                    continue;
+                }
+            }
             if (!id.isEmpty()) {
                 value = index->value(id);
                 if (step.fromLink)
