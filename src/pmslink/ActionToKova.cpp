@@ -214,6 +214,7 @@ QString KovaWriter::actionRecords()
         m_hasFormattedName = false;
         break;
     }
+    m_record.reserve(256);
     m_schemaName = m_doc.SchemaName();
     const qint32 schemaNumber = m_doc.GetSchemaNum(m_schemaName);
     if (schemaNumber >= 0) {
@@ -266,7 +267,9 @@ QString KovaWriter::actionRecords()
         } else if (element == QLatin1String("PostList")) {
             m_record = QStringLiteral("PL|");
         } else if (element != QLatin1String("PostListItem")) {
-            m_record = XmlToKovaRec(element) + QLatin1Char('|');
+            m_record.resize(0); // keeps the room reserved
+            m_record += XmlToKovaRec(element);
+            m_record += QLatin1Char('|');
         }
         appendAttributes(element);
     }

@@ -18,17 +18,17 @@ void XmlBuiltText::attribute(const QByteArray &name, QStringView value)
     // the markup need a reference.
     const char *coded = ToUtf8Into(value, true, m_buffer);
     const std::size_t size = std::size_t(m_buffer.size() - 1);
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = coded[i];
-        const char *reference = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '"' ? "&quot;" : nullptr;
-        if (!reference)
+    const char *end = coded + size;
+    const char *run = coded;
+    for (const char *p = coded; p != end; ++p) {
+        const char c = *p;
+        if (c != '&' && c != '<' && c != '"')
             continue;
-        m_text.append(coded + run, i - run);
-        m_text += reference;
-        run = i + 1;
+        m_text.append(run, std::size_t(p - run));
+        m_text += c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&quot;";
+        run = p + 1;
     }
-    m_text.append(coded + run, size - run);
+    m_text.append(run, std::size_t(end - run));
     m_text += '"';
 }
 
