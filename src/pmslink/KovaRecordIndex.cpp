@@ -15,9 +15,9 @@ KovaRecordIndex::KovaRecordIndex(const QString &record) : m_record(record)
     const QChar *text = m_record.constData();
     std::vector<qsizetype> bars;
     bars.reserve(std::size_t(size / 3 + 1));
-    for (qsizetype p = 0; p < size; ++p)
-        if (text[p] == QLatin1Char('|'))
-            bars.push_back(p);
+    const QStringView view(m_record);
+    for (qsizetype p = view.indexOf(QLatin1Char('|')); p >= 0; p = view.indexOf(QLatin1Char('|'), p + 1))
+        bars.push_back(p);
     // Every "|" with two characters behind it starts a field; its value ends
     // at the first "|" from its third character on.
     m_entries.reserve(bars.size());

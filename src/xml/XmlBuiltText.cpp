@@ -1,6 +1,8 @@
 // Document text written element by element.
 #include "xml/XmlBuiltText.h"
 
+#include <cstring>
+
 namespace qor {
 
 void XmlBuiltText::startElement(const QByteArray &name)
@@ -18,17 +20,18 @@ void XmlBuiltText::attribute(const QByteArray &name, QStringView value)
     // the markup need a reference.
     const char *coded = ToUtf8Into(value, true, m_buffer);
     const std::size_t size = std::size_t(m_buffer.size() - 1);
+    // Coded, the text holds no NUL before its end.
     const char *end = coded + size;
     const char *run = coded;
-    for (const char *p = coded; p != end; ++p) {
-        const char c = *p;
-        if (c != '&' && c != '<' && c != '"')
-            continue;
-        m_text.append(run, std::size_t(p - run));
-        m_text += c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&quot;";
-        run = p + 1;
+    while (run != end) {
+        const std::size_t plain = std::strcspn(run, "&<\"");
+        m_text.append(run, plain);
+        run += plain;
+        if (run == end)
+            break;
+        m_text += *run == '&' ? "&amp;" : *run == '<' ? "&lt;" : "&quot;";
+        ++run;
     }
-    m_text.append(run, std::size_t(end - run));
     m_text += '"';
 }
 
