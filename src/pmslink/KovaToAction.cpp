@@ -445,6 +445,39 @@ private:
     bool m_itemsBegun = false;
 };
 
+// The values of the items: the k-th value of an attribute goes into the
+// k-th item (an empty value is skipped and fills no item), new items at the
+// end.
+void gatherItems(const KovaConversionPlan &plan, ActionText &out, QString &rec,
+                 std::optional<KovaRecordIndex> &index, double multiply, KovaLinkContext &link)
+{
+    out.beginItems();
+    if (plan.itemType == QLatin1String("GuestBillItem") && !link.pendingBillItems.isEmpty()) {
+        rec = link.pendingBillItems;
+        link.pendingBillItems.clear();
+        link.pendingBillItemCount = 0;
+        index.emplace(rec);
+    }
+    for (const KovaConversionPlan::Step &step : plan.itemSteps) {
+        const QString id = knownIdOrWarn(step.id, step.attr, link);
+        const qsizetype values = id.isEmpty() ? 1 : std::max<qsizetype>(1, index->count(id));
+        std::size_t filled = 0;
+        for (qsizetype k = 0; k < values; ++k) {
+            QString value;
+            if (!id.isEmpty()) {
+                value = index->value(id, k);
+                if (step.fromLink)
+                    value = link.fromLink(value);
+            }
+            KovaConversionPlan::applyInbound(step, rec, value, multiply, link);
+            if (value.isEmpty())
+                continue;
+            out.itemStep(filled++, step, std::move(value));
+        }
+    }
+    out.endItems();
+}
+
 // False for a bill item that waits for its bill.
 bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &link)
 {
@@ -531,39 +564,10 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
             KovaConversionPlan::applyInbound(step, rec, value, multiply, link);
             if (value.isEmpty())
                 continue;
-            out.rootStep(step, std::move(value));
+            out.rootStep(step, value);
         }
-        if (plan.itemType.isEmpty()) {
-            out.load(poXml);
-            return true;
-        }
-        out.beginItems();
-        if (plan.itemType == QLatin1String("GuestBillItem") && !link.pendingBillItems.isEmpty()) {
-            rec = link.pendingBillItems;
-            link.pendingBillItems.clear();
-            link.pendingBillItemCount = 0;
-            index.emplace(rec);
-        }
-        // The k-th value of an attribute goes into the k-th item (an empty
-        // value is skipped and fills no item), new items at the end.
-        for (const KovaConversionPlan::Step &step : plan.itemSteps) {
-            const QString id = knownIdOrWarn(step.id, step.attr, link);
-            const qsizetype values = id.isEmpty() ? 1 : std::max<qsizetype>(1, index->count(id));
-            std::size_t filled = 0;
-            for (qsizetype k = 0; k < values; ++k) {
-                QString value;
-                if (!id.isEmpty()) {
-                    value = index->value(id, k);
-                    if (step.fromLink)
-                        value = link.fromLink(value);
-                }
-                KovaConversionPlan::applyInbound(step, rec, value, multiply, link);
-                if (value.isEmpty())
-                    continue;
-                out.itemStep(filled++, step, std::move(value));
-            }
-        }
-        out.endItems();
+        if (!plan.itemType.isEmpty())
+            gatherItems(plan, out, rec, index, multiply, link);
     } catch (const RaisedError &) {
         out.load(poXml);
         throw;
