@@ -214,6 +214,7 @@ QString KovaWriter::actionRecords()
         m_hasFormattedName = false;
         break;
     }
+    m_record.reserve(256);
     m_schemaName = m_doc.SchemaName();
     const qint32 schemaNumber = m_doc.GetSchemaNum(m_schemaName);
     if (schemaNumber >= 0) {
@@ -224,7 +225,7 @@ QString KovaWriter::actionRecords()
     }
     // Nothing below changes the elements or the item list, so the list of
     // every element is selected once.
-    m_doc.SelectItemList(QStringLiteral("//*"));
+    m_doc.SelectElementList();
     const qint32 count = m_doc.ElementItemNum();
     QString saved;
     for (qint32 i = 0; i < count; ++i) {
@@ -266,7 +267,9 @@ QString KovaWriter::actionRecords()
         } else if (element == QLatin1String("PostList")) {
             m_record = QStringLiteral("PL|");
         } else if (element != QLatin1String("PostListItem")) {
-            m_record = XmlToKovaRec(element) + QLatin1Char('|');
+            m_record.resize(0); // keeps the room reserved
+            m_record += XmlToKovaRec(element);
+            m_record += QLatin1Char('|');
         }
         appendAttributes(element);
     }

@@ -9,6 +9,7 @@
 #include "pmslink/KovaLinkContext.h"
 #include "pmslink/KovaSchemaText.h"
 #include "pmslink/KovaTables.h"
+#include "xml/XmlDocClass.h"
 
 #include <QSet>
 
@@ -111,10 +112,13 @@ KovaConversionPlan KovaConversionPlan::inbound(const QString &schemaXml, const Q
     KovaConversionPlan plan;
     plan.action = action;
     plan.element = element;
+    plan.elementName = element.toUtf8();
     plan.steps = stepsOf(schema.attributes(action), element, formatted);
     const QStringList items = schema.items(action);
     if (!items.isEmpty()) {
         plan.itemType = items.first();
+        plan.itemTypeName = plan.itemType.toUtf8();
+        plan.validItemType = XmlDocClass::IsXmlName(plan.itemType);
         plan.itemSteps = stepsOf(schema.attributes(plan.itemType), element, formatted);
     }
     plan.stepsAppend = namesAppend(plan.steps);
@@ -127,6 +131,8 @@ KovaConversionPlan::Step KovaConversionPlan::inboundStep(const QString &element,
 {
     Step step;
     step.attr = attr;
+    step.name = attr.toUtf8();
+    step.validName = XmlDocClass::IsXmlName(attr);
     try {
         step.id = XmlToKovaField(attr);
     } catch (const RaisedError &) {

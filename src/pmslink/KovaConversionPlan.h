@@ -7,6 +7,7 @@
 // declares anew gets a plan of its own.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,8 @@ struct KovaConversionPlan
     struct Step
     {
         QString attr;
+        QByteArray name;      // attr as the document stores it (UTF-8)
+        bool validName = false; // attr may stand in a tag
         QString id;          // empty: the table has none (warned with every record)
         quint32 rules = 0;
         bool fromLink = true;     // false for the Cryptogram, which passes as it came
@@ -67,8 +70,11 @@ struct KovaConversionPlan
 
     QString action;
     QString element;
+    QByteArray elementName; // element in UTF-8
     std::vector<Step> steps;
     QString itemType; // empty: no items
+    QByteArray itemTypeName;
+    bool validItemType = false;
     std::vector<Step> itemSteps;
     // The attribute names of the steps (of the item steps) are distinct and
     // none is the namespace declaration: written into a new element they

@@ -116,6 +116,14 @@ QString KovaLinkContext::fromLink(const QString &value) const
     return ConvCharSet(value, m_codePage, -1, m_replacement);
 }
 
+bool KovaLinkContext::fromLinkKeepsText() const
+{
+    checked(m_codePage);
+    if (m_codePageError)
+        throw *m_codePageError;
+    return passesUnchanged();
+}
+
 QString KovaLinkContext::toLink(const QString &value) const
 {
     checked(m_codePage);

@@ -54,6 +54,9 @@ public:
                 qint32 msgBox) const;
     // A value from the link's character set into program text, and back.
     QString fromLink(const QString &value) const;
+    // True when fromLink gives every value back as it is (it raises what
+    // fromLink raises): the value may then be taken as it stands.
+    bool fromLinkKeepsText() const;
     QString toLink(const QString &value) const;
 
     // FktLogo of the node; raises the configuration's error when it is missing.

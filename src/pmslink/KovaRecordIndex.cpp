@@ -14,11 +14,13 @@ KovaRecordIndex::KovaRecordIndex(const QString &record) : m_record(record)
     const qsizetype size = m_record.size();
     const QChar *text = m_record.constData();
     std::vector<qsizetype> bars;
-    for (qsizetype p = 0; p < size; ++p)
-        if (text[p] == QLatin1Char('|'))
-            bars.push_back(p);
+    bars.reserve(std::size_t(size / 3 + 1));
+    const QStringView view(m_record);
+    for (qsizetype p = view.indexOf(QLatin1Char('|')); p >= 0; p = view.indexOf(QLatin1Char('|'), p + 1))
+        bars.push_back(p);
     // Every "|" with two characters behind it starts a field; its value ends
     // at the first "|" from its third character on.
+    m_entries.reserve(bars.size());
     std::size_t closing = 0;
     for (const qsizetype p : bars) {
         if (p + 2 >= size)
@@ -27,7 +29,10 @@ KovaRecordIndex::KovaRecordIndex(const QString &record) : m_record(record)
             ++closing;
         m_entries.push_back({keyOf(text[p + 1], text[p + 2]), p + 3, closing < bars.size() ? bars[closing] : -1});
     }
-    std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) { return a.key < b.key; });
+    // Record order within a key: the start positions are distinct.
+    std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
+        return a.key != b.key ? a.key < b.key : a.start < b.start;
+    });
 }
 
 // Folded as QChar folds it; ASCII, which every Kova id is, without the table.
@@ -68,6 +73,14 @@ QString KovaRecordIndex::value(const QString &id, qsizetype occurrence) const
         return QString();
     if (id.size() != 2)
         return occurrence < count(id) ? GetKovaFieldValues(id, m_record).at(occurrence) : GetKovaField(id, m_record, 0);
+    return view(id, occurrence).toString();
+}
+
+QStringView KovaRecordIndex::view(const QString &id, qsizetype occurrence) const
+{
+    Q_ASSERT(id.size() == 2);
+    if (m_record.isEmpty())
+        return QStringView();
     const auto [first, last] = range(id);
     if (occurrence < last - first) {
         const Entry &entry = *(first + occurrence);
@@ -77,12 +90,12 @@ QString KovaRecordIndex::value(const QString &id, qsizetype occurrence) const
     return valueAt(id, 2, m_record.indexOf(QLatin1Char('|'), 2));
 }
 
-QString KovaRecordIndex::valueAt(const QString &id, qsizetype start, qsizetype end) const
+QStringView KovaRecordIndex::valueAt(const QString &id, qsizetype start, qsizetype end) const
 {
     if (end < 0) // the record itself is not quoted: it may hold card data
         throw RaisedError(Parse_InvRecType, QStringLiteral("GetKovaField"),
                           QStringLiteral("Invalid KOVA-Record: field \"%1\" without its closing \"|\"").arg(id));
-    return m_record.mid(start, end - start);
+    return QStringView(m_record).sliced(start, end - start);
 }
 
 } // namespace qor

@@ -21,6 +21,9 @@ public:
     // The value of the occurrence-th field of that id (from 0); a field that
     // is missing reads as GetKovaField reads it.
     QString value(const QString &id, qsizetype occurrence = 0) const;
+    // The same value as a view into the record, for an id of two
+    // characters (every Kova id): valid while the index lives.
+    QStringView view(const QString &id, qsizetype occurrence = 0) const;
 
 private:
     struct Entry
@@ -31,7 +34,7 @@ private:
     };
     static quint32 keyOf(QChar first, QChar second);
     std::pair<std::vector<Entry>::const_iterator, std::vector<Entry>::const_iterator> range(const QString &id) const;
-    QString valueAt(const QString &id, qsizetype start, qsizetype end) const;
+    QStringView valueAt(const QString &id, qsizetype start, qsizetype end) const;
 
     QString m_record;
     std::vector<Entry> m_entries; // sorted by key, in record order within a key

@@ -17,10 +17,13 @@
 #include "pmslink/KovaSchemaText.h"
 #include "pmslink/KovaTables.h"
 #include "actions/ActionViews.h"
+#include "xml/XmlBuiltText.h"
 #include "xml/XmlDocClass.h"
+#include "xml/XmlSchemaCache.h"
 #include "actions/XmlLogicModule.h"
 
 #include <QLocale>
+#include <QStringBuilder>
 #include <QRegularExpression>
 
 #include <array>
@@ -139,7 +142,7 @@ const SpecialRange SpecialRanges[] = {
 
 void checkSpecialFields(const QString &rec, const QString &recType, const KovaLinkContext &link)
 {
-    if (!link.linkDescription || link.linkDescription->Xml(false, true).isEmpty())
+    if (!link.linkDescription || link.linkDescription->IsEmpty())
         throw RaisedError(Parse_LinkState, QString(),
                           QStringLiteral("Invalid LinkState for:\"%1\" (LinkDescription not received)").arg(rec));
     link.linkDescription->SelectRootElement();
@@ -339,6 +342,142 @@ void linkBranch(const QString &rec, XmlDocClass &poXml, KovaLinkContext &link)
 
 // -------------------------------------------------------------- actions
 
+const QByteArray NamespaceName = QByteArrayLiteral("xmlns");
+
+// The attributes of an action document and of its items, taken in the
+// order and with the checks of the attribute and element members and
+// written as the document's text, which is parsed once. The root's
+// attributes go straight into the text when the plan's names are distinct;
+// otherwise a name met again replaces its value, as AddAttr does.
+class ActionText
+{
+public:
+    ActionText(const KovaConversionPlan &plan, const QString &nameSpace) : m_plan(plan)
+    {
+        m_text.startElement(plan.elementName);
+        if (plan.stepsAppend)
+            m_text.attribute(NamespaceName, nameSpace);
+        else
+            put(m_root, NamespaceName, nameSpace, false);
+    }
+
+    void rootStep(const KovaConversionPlan::Step &step, QStringView value)
+    {
+        if (step.attr.isEmpty())
+            return;
+        checkName(step, m_plan.stepsAppend);
+        if (m_plan.stepsAppend)
+            m_text.attribute(step.name, value);
+        else
+            put(m_root, step.name, value.toString(), false);
+    }
+    // The first item is added before its values are gathered.
+    void beginItems()
+    {
+        if (!m_plan.validItemType)
+            XmlDocClass::CheckName(m_plan.itemType, "AddElement");
+        m_items.emplace_back();
+        m_itemsBegun = true;
+    }
+    void itemStep(std::size_t item, const KovaConversionPlan::Step &step, QString value)
+    {
+        if (item == m_rows.size())
+            m_rows.emplace_back();
+        m_rows[item].push_back({&step, std::move(value)});
+    }
+    // The items take their values once all are gathered.
+    void endItems()
+    {
+        m_items.resize(std::max<std::size_t>(1, m_rows.size()));
+        for (std::size_t k = 0; k < m_rows.size(); ++k)
+            for (auto &[step, value] : m_rows[k]) {
+                if (step->attr.isEmpty())
+                    continue;
+                checkName(*step, m_plan.itemStepsAppend);
+                put(m_items[k], step->name, std::move(value), m_plan.itemStepsAppend);
+            }
+    }
+    // The document as far as it has come.
+    void load(XmlDocClass &doc)
+    {
+        for (const auto &[name, value] : m_root)
+            m_text.attribute(*name, value);
+        m_root.clear();
+        if (!m_itemsBegun) {
+            m_text.endEmptyElement();
+        } else {
+            m_text.endStartTag();
+            for (const Attributes &item : m_items) {
+                m_text.startElement(m_plan.itemTypeName);
+                for (const auto &[name, value] : item)
+                    m_text.attribute(*name, value);
+                m_text.endEmptyElement();
+            }
+            m_text.endElement(m_plan.elementName);
+        }
+        doc.LoadBuilt(m_text);
+    }
+
+private:
+    using Attributes = std::vector<std::pair<const QByteArray *, QString>>;
+
+    static void checkName(const KovaConversionPlan::Step &step, bool append)
+    {
+        if (!step.validName)
+            XmlDocClass::CheckName(step.attr, append ? "AppendAttr" : "AddAttr");
+    }
+    static void put(Attributes &attributes, const QByteArray &name, QString value, bool append)
+    {
+        if (!append)
+            for (auto &attribute : attributes)
+                if (*attribute.first == name) {
+                    attribute.second = std::move(value);
+                    return;
+                }
+        attributes.emplace_back(&name, std::move(value));
+    }
+
+    const KovaConversionPlan &m_plan;
+    XmlBuiltText m_text;
+    Attributes m_root; // gathered when the names are not distinct
+    std::vector<Attributes> m_items;
+    std::vector<std::vector<std::pair<const KovaConversionPlan::Step *, QString>>> m_rows;
+    bool m_itemsBegun = false;
+};
+
+// The values of the items: the k-th value of an attribute goes into the
+// k-th item (an empty value is skipped and fills no item), new items at the
+// end.
+void gatherItems(const KovaConversionPlan &plan, ActionText &out, QString &rec,
+                 std::optional<KovaRecordIndex> &index, double multiply, KovaLinkContext &link)
+{
+    out.beginItems();
+    if (plan.itemType == QLatin1String("GuestBillItem") && !link.pendingBillItems.isEmpty()) {
+        rec = link.pendingBillItems;
+        link.pendingBillItems.clear();
+        link.pendingBillItemCount = 0;
+        index.emplace(rec);
+    }
+    for (const KovaConversionPlan::Step &step : plan.itemSteps) {
+        const QString id = knownIdOrWarn(step.id, step.attr, link);
+        const qsizetype values = id.isEmpty() ? 1 : std::max<qsizetype>(1, index->count(id));
+        std::size_t filled = 0;
+        for (qsizetype k = 0; k < values; ++k) {
+            QString value;
+            if (!id.isEmpty()) {
+                value = index->value(id, k);
+                if (step.fromLink)
+                    value = link.fromLink(value);
+            }
+            KovaConversionPlan::applyInbound(step, rec, value, multiply, link);
+            if (value.isEmpty())
+                continue;
+            out.itemStep(filled++, step, std::move(value));
+        }
+    }
+    out.endItems();
+}
+
 // False for a bill item that waits for its bill.
 bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &link)
 {
@@ -357,7 +496,9 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
             rec.replace(0, 2, QStringLiteral("PQ"));
     }
     const QString action = KovaToXmlRec(rec.left(2));
-    poXml.CreateXml(action);
+    // A name that cannot stand in a tag fails here as the document fails it.
+    if (!XmlDocClass::IsXmlName(action))
+        poXml.CreateXml(action);
     // A record from the PMS travels towards the devices, one from a device
     // towards the PMS: the schema of the way it travels comes first, so an
     // action declared for both ways is bound to the devices' schema when
@@ -366,16 +507,20 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     const std::array<const char *, 3> towardsPms = {"Schema_I", "Schema_O", "Schema"};
     const std::array<const char *, 3> towardsDevices = {"Schema_O", "Schema_I", "Schema"};
     qint32 schemaNumber = -1;
-    for (const char *suffix : fromPms ? towardsDevices : towardsPms) {
-        const QString name = action + QLatin1String(suffix);
-        const qint32 number = poXml.GetSchemaNum(name);
-        if (number >= 0 && !poXml.SchemaCache()->at(number).xml.isEmpty()) {
-            poXml.SetSchemaName(name);
-            schemaNumber = number;
-            break;
+    QString nameSpace; // of the schema found
+    if (const std::shared_ptr<XmlSchemaCache> cache = poXml.SchemaCache()) {
+        for (const char *suffix : fromPms ? towardsDevices : towardsPms) {
+            QString name = QLatin1String(SchemaNamespacePrefix) % action % QLatin1String(suffix);
+            const qint32 number = cache->indexOf(name);
+            if (number >= 0 && !cache->at(number).xml.isEmpty()) {
+                schemaNumber = number;
+                nameSpace = std::move(name);
+                break;
+            }
         }
     }
-    if (poXml.SchemaName().isEmpty()) {
+    if (schemaNumber < 0) {
+        poXml.CreateXml(action);
         if (action == QLatin1String("GuestBillItem")) {
             if (link.pendingBillItemCount >= link.maxPendingBillItems)
                 throw RaisedError(Parse_Global, QString(),
@@ -389,75 +534,45 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
         throw RaisedError(Xml_Schema, QString(), QStringLiteral("LinkRecord for \"%1\" not found").arg(action));
     }
     const XmlSchemaCache::Entry &entry = poXml.SchemaCache()->at(schemaNumber);
-    const KovaConversionPlan &plan = link.inboundPlan(entry.schema, entry.xml, action, rootElementName(poXml));
-    for (const KovaConversionPlan::Step &step : plan.steps) {
-        QString value;
-        const QString id = knownIdOrWarn(step.id, step.attr, link);
-        if (step.id.isEmpty()) // the warning went out through the driver
-            poXml.SelectRootElement();
-        if (!id.isEmpty()) {
-            value = index->value(id);
-            if (step.fromLink)
-                value = link.fromLink(value);
-            if (step.secondValue)
-                value = index->count(id) > 1 ? link.fromLink(index->value(id, 1)) : QString();
-        }
-        KovaConversionPlan::applyInbound(step, rec, value, multiply, link);
-        if (value.isEmpty())
-            continue;
-        // The root is new: only the namespace declaration is there.
-        if (plan.stepsAppend)
-            poXml.AppendAttr(step.attr, value);
-        else
-            poXml.AddAttr(step.attr, value);
-    }
-    if (plan.itemType.isEmpty())
-        return true;
-    const QString &itemType = plan.itemType;
-    poXml.SelectRootElement();
-    poXml.AddElement(itemType);
-    if (itemType == QLatin1String("GuestBillItem") && !link.pendingBillItems.isEmpty()) {
-        rec = link.pendingBillItems;
-        link.pendingBillItems.clear();
-        link.pendingBillItemCount = 0;
-        index.emplace(rec);
-    }
-    // The k-th value of an attribute goes into the k-th item (an empty value
-    // is skipped and fills no item), new items at the end: the attributes
-    // of each item are gathered first and written in one pass.
-    std::vector<std::vector<std::pair<QString, QString>>> rows(1);
-    for (const KovaConversionPlan::Step &step : plan.itemSteps) {
-        const QString id = knownIdOrWarn(step.id, step.attr, link);
-        const qsizetype values = id.isEmpty() ? 1 : std::max<qsizetype>(1, index->count(id));
-        std::size_t filled = 0;
-        for (qsizetype k = 0; k < values; ++k) {
+    const KovaConversionPlan &plan = link.inboundPlan(entry.schema, entry.xml, action, action);
+    // The document is written as text and parsed once at the end; until
+    // then the values are gathered as the attribute members would have
+    // written them (a name met again replaces its value where the plan's
+    // names are not distinct). A failure on the way leaves the document as
+    // far as it had come.
+    ActionText out(plan, nameSpace);
+    try {
+        for (const KovaConversionPlan::Step &step : plan.steps) {
             QString value;
+            const QString id = knownIdOrWarn(step.id, step.attr, link);
+            if (step.rules == 0 && !step.secondValue && id.size() == 2) {
+                // Taken as the record holds it: no copy of the value.
+                const QStringView raw = index->view(id);
+                if (!step.fromLink || link.fromLinkKeepsText()) {
+                    if (!raw.isEmpty())
+                        out.rootStep(step, raw);
+                    continue;
+                }
+            }
             if (!id.isEmpty()) {
-                value = index->value(id, k);
+                value = index->value(id);
                 if (step.fromLink)
                     value = link.fromLink(value);
+                if (step.secondValue)
+                    value = index->count(id) > 1 ? link.fromLink(index->value(id, 1)) : QString();
             }
             KovaConversionPlan::applyInbound(step, rec, value, multiply, link);
             if (value.isEmpty())
                 continue;
-            if (filled == rows.size())
-                rows.emplace_back();
-            rows[filled++].emplace_back(step.attr, value);
+            out.rootStep(step, value);
         }
+        if (!plan.itemType.isEmpty())
+            gatherItems(plan, out, rec, index, multiply, link);
+    } catch (const RaisedError &) {
+        out.load(poXml);
+        throw;
     }
-    poXml.SelectRootElement();
-    for (std::size_t k = 1; k < rows.size(); ++k)
-        poXml.AddElement(itemType);
-    poXml.SelectItemList(QStringLiteral(".//") + itemType);
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        poXml.SelectItem(qint32(k));
-        // Each item is new and holds one value of each attribute at most.
-        for (const auto &[attr, value] : rows[k])
-            if (plan.itemStepsAppend)
-                poXml.AppendAttr(attr, value);
-            else
-                poXml.AddAttr(attr, value);
-    }
+    out.load(poXml);
     return true;
 }
 

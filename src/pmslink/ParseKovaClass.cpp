@@ -160,7 +160,7 @@ void ParseKovaClass::Send(const QString &psXmlOut, qint32 &piResult)
     try {
         m_xmlOut.LoadXml(psXmlOut);
         const QString error = m_xmlOut.XmlError();
-        if (!error.isEmpty() || m_xmlOut.Xml(true, true).isEmpty())
+        if (!error.isEmpty() || m_xmlOut.IsEmpty())
             throw RaisedError(Xml_Parse, QString(), QStringLiteral("Invalid or empty moXmlOut:\"%1\"").arg(error));
         m_xmlOut.SelectRootElement();
         const QString root = m_xmlOut.GetElementName();
@@ -478,7 +478,7 @@ bool ParseKovaClass::receiveLinkAlive()
                        UpdateClientText, 50);
         return false;
     }
-    const bool haveDescription = !m_xmlLinkDescription.Xml(false, true).isEmpty();
+    const bool haveDescription = !m_xmlLinkDescription.IsEmpty();
     if (haveDescription && m_link.inLineSchema() == QLatin1String("N")) {
         OnReceived(&m_xmlIn);
         return true;
@@ -521,7 +521,7 @@ qint32 ParseKovaClass::cardDataMask() const
 qint32 ParseKovaClass::requestType() const
 {
     XmlDocClass &description = const_cast<XmlDocClass &>(m_xmlLinkDescription);
-    if (description.Xml(false, true).isEmpty())
+    if (description.IsEmpty())
         return 0;
     description.SelectRootElement();
     return SetFlag(description.GetAttrNameVal(QStringLiteral("RequestType")), 0, true);

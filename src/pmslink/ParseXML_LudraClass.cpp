@@ -306,7 +306,7 @@ void ParseXML_LudraClass::takeSessionKey()
 void ParseXML_LudraClass::completeDefRefs()
 {
     qint32 request = 0;
-    if (!m_xmlLinkDescription.Xml(false, true).isEmpty()) {
+    if (!m_xmlLinkDescription.IsEmpty()) {
         m_xmlLinkDescription.SelectRootElement();
         const Variant value = m_xmlLinkDescription.GetAttrNameVal(QStringLiteral("RequestType"));
         request = HasNumber(value, true) ? SetFlag(value, 0, true) : 0;

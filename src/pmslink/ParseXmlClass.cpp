@@ -169,7 +169,7 @@ void ParseXmlClass::receiveText(const QString &buffer)
     if (text.trimmed().isEmpty())
         throw RaisedError(Xml_Parse, QString(), QStringLiteral("Invalid moXmlIn:\"empty record\""));
     m_xmlIn.LoadXml(text);
-    if (m_xmlIn.Xml(false, true).isEmpty())
+    if (m_xmlIn.IsEmpty())
         throw RaisedError(Xml_Parse, QString(), QStringLiteral("Invalid moXmlIn:\"%1\"").arg(m_xmlIn.XmlError()));
     m_xmlIn.SelectRootElement();
     const QString root = m_xmlIn.GetElementName();
@@ -196,7 +196,7 @@ void ParseXmlClass::receiveText(const QString &buffer)
 
 qint32 ParseXmlClass::linkRequestType()
 {
-    if (m_xmlLinkDescription.Xml(false, true).isEmpty())
+    if (m_xmlLinkDescription.IsEmpty())
         return 0;
     m_xmlLinkDescription.SelectRootElement();
     return SetFlag(m_xmlLinkDescription.GetAttrNameVal(QStringLiteral("RequestType")), 0, true);

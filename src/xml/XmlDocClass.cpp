@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <unordered_set>
 
 namespace qor {
@@ -811,6 +812,35 @@ bool XmlDocClass::SelectItemList(const QString &psXPath)
     }
 }
 
+bool XmlDocClass::SelectElementList()
+{
+    if (!m_initialised || !m_list.exists)
+        return false;
+    std::vector<XmlItem> items;
+    const pugi::xml_node document = m_doc;
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element) {
+            items.push_back({node, {}});
+            if (pugi::xml_node child = node.first_child()) {
+                node = child;
+                continue;
+            }
+        }
+        while (node && !node.next_sibling() && node != document)
+            node = node.parent();
+        if (!node || node == document)
+            break;
+        node = node.next_sibling();
+    }
+    if (items.empty())
+        return false; // the previous list and its items stay
+    m_list.items = std::move(items);
+    m_list.cursor = 0;
+    m_current = m_list.items.front().node;
+    return true;
+}
+
 bool XmlDocClass::RemoveItemSelection(const QString &psXPath)
 {
     if (!SelectItemList(psXPath))
@@ -1056,8 +1086,12 @@ void XmlDocClass::validateLoaded(const char *buffer)
                         lineAt(buffer, root.offset_debug())};
         return;
     }
-    if (const auto violation = schema->Validate(root))
+    if (const auto violation = schema->Validate(root)) {
         m_parseError = {Xml_Parse, violation->reason, lineAt(buffer, violation->node.offset_debug())};
+        return;
+    }
+    m_validSchema = schema;
+    m_validAt = m_revision;
 }
 
 void XmlDocClass::loadBuffer(const char *data, std::size_t size, pugi::xml_encoding encoding, const char *member)
@@ -1170,6 +1204,43 @@ void XmlDocClass::CreateXml(const QString &psXmlName)
     SelectRootElement();
 }
 
+void XmlDocClass::LoadBuilt(const XmlBuiltText &poText)
+{
+    noteChange(true);
+    requireInit("LoadBuilt");
+    forgetSelection();
+    m_parseError = ParseError();
+    const std::string &body = poText.text();
+    // Init keeps either no declaration or this one.
+    const std::string_view declaration = m_xmlDecl.isEmpty() ? std::string_view() : std::string_view(XmlDeclaration);
+    const std::size_t size = declaration.size() + body.size();
+    // The document owns the buffer it is parsed in: no second copy.
+    auto *buffer = static_cast<char *>(pugi::get_memory_allocation_function()(size ? size : 1));
+    if (!buffer)
+        throw std::bad_alloc();
+    std::memcpy(buffer, declaration.data(), declaration.size());
+    std::memcpy(buffer + declaration.size(), body.data(), body.size());
+    const pugi::xml_parse_result result =
+        m_doc.load_buffer_inplace_own(buffer, size, ParseOptions, pugi::encoding_utf8);
+    if (!result) {
+        m_doc.reset();
+        m_parseError = {Xml_Parse, QString::fromLatin1(result.description()) + QStringLiteral("\r\n"), 1};
+        throw RaisedError(Xml_Parse, source("LoadBuilt"), errorText());
+    }
+    SelectRootElement();
+}
+
+bool XmlDocClass::IsXmlName(const QString &psName)
+{
+    return isXmlName(psName);
+}
+
+void XmlDocClass::CheckName(const QString &psName, const char *member)
+{
+    if (!isXmlName(psName))
+        raiseBadName(member, psName);
+}
+
 QString XmlDocClass::XmlError()
 {
     requireInit("XmlError");
@@ -1181,6 +1252,11 @@ QString XmlDocClass::XmlError()
     const auto schema = m_cache ? m_cache->find(nameSpace) : nullptr;
     m_parseError = ParseError();
     pugi::xml_node offending = root;
+    if (schema && schema == m_validSchema && m_validAt == m_revision) {
+        // Unchanged since it passed this very schema.
+        SelectRootElement();
+        return QString();
+    }
     if (!schema) {
         m_parseError = {ResourceNotFound,
                         QStringLiteral("The schema '%1' that the document names is not in the schema cache.\r\n")
@@ -1191,6 +1267,8 @@ QString XmlDocClass::XmlError()
         offending = violation->node;
     }
     if (m_parseError.code == 0) {
+        m_validSchema = schema;
+        m_validAt = m_revision;
         SelectRootElement();
         return QString();
     }
@@ -1203,6 +1281,12 @@ QString XmlDocClass::XmlError()
     m_doc.reset();
     noteChange(true);
     return errorText();
+}
+
+bool XmlDocClass::IsEmpty() const
+{
+    requireInit("IsEmpty");
+    return !m_doc.document_element();
 }
 
 QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) const

@@ -17,6 +17,7 @@
 
 #include "core/RaisedError.h"
 #include "core/Variant.h"
+#include "xml/XmlBuiltText.h"
 #include "xml/XmlSchemaCache.h"
 #include "xml/XmlTextCoding.h"
 #include "xml/XslPattern.h"
@@ -119,6 +120,9 @@ public:
     // Runs the query into the item list; true when it selected a node. A
     // query that selects nothing, or that fails, keeps the previous list.
     bool SelectItemList(const QString &psXPath);
+    // SelectItemList("//*") without a query: every element of the document
+    // in document order, in one walk of the tree.
+    bool SelectElementList();
 
     // The current item's attribute: null when absent, empty with no current
     // item.
@@ -162,12 +166,24 @@ public:
     // without CR LF and TAB, empty as stored; pbConvUniCode True writes
     // every character above 127 as a character reference.
     QString Xml(const Variant &pbFormat = true, const Variant &pbConvUniCode = true) const;
+    // True when the document has no root element (Xml gives empty text):
+    // told without writing the document out.
+    bool IsEmpty() const;
     void LoadXmlUrl(const QString &psXmlUrlDoc);
     void SaveXmlUrl(const QString &psXmlUrlDoc) const;
     void LoadXml(const QString &psXmlDoc);
     // A new document with the empty root element of that name; an empty
     // name changes nothing.
     void CreateXml(const QString &psXmlName);
+    // A new document from the text of its root element (behind the
+    // document's declaration), as CreateXml and the attribute and element
+    // members would have left it: not validated until XmlError is asked.
+    // Raises Xml_Parse for a text that does not parse.
+    void LoadBuilt(const XmlBuiltText &poText);
+    // Whether the name may stand in a tag as AddAttr, AppendAttr and
+    // AddElement take it; CheckName raises their error for one that may not.
+    static bool IsXmlName(const QString &psName);
+    static void CheckName(const QString &psName, const char *member);
 
     // Adds an XDR schema under "x-schema:" + its name; 0, or Xml_Parse with
     // the description in ErrDesc (also shown to the user).
@@ -264,6 +280,11 @@ private:
     pugi::xml_node m_kept;
     std::shared_ptr<XmlSchemaCache> m_cache;
     ParseError m_parseError;
+    // The schema the document passed at revision m_validAt: a document that
+    // has not changed since passes it again without a second walk (a record
+    // is checked when it is built or loaded and again by its reader).
+    std::shared_ptr<const XdrSchema> m_validSchema;
+    quint64 m_validAt = 0;
 };
 
 } // namespace qor

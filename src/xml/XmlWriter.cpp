@@ -4,12 +4,27 @@
 #include "xml/XmlTextCoding.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace qor {
 
 namespace {
 const char *const LineBreak = "\r\n";
+
+// What a byte of text needs when it is written: 1 a reference (control
+// characters and the markup), 2 a reference when every character beyond
+// ASCII is written as one, 0 nothing.
+constexpr std::array<unsigned char, 256> EscapeClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0; c < 0x20; ++c)
+        classes[std::size_t(c)] = 1;
+    for (const char c : {'&', '<', '>', '"'})
+        classes[std::size_t(static_cast<unsigned char>(c))] = 1;
+    for (int c = 0x80; c < 0x100; ++c)
+        classes[std::size_t(c)] = 2;
+    return classes;
+}();
 } // namespace
 
 bool HasTextOrElements(pugi::xml_node element)
@@ -92,16 +107,13 @@ void XmlWriter::writeDeclarationNode(pugi::xml_node declaration)
 void XmlWriter::writeEscaped(const char *text, Context context)
 {
     const std::string_view view(text);
+    const unsigned char stops = m_escapeNonAscii ? 3 : 1;
     std::size_t pos = 0;
     while (pos < view.size()) {
         // Runs of characters that need nothing are copied at once.
         const std::size_t start = pos;
-        while (pos < view.size()) {
-            const unsigned char c = static_cast<unsigned char>(view[pos]);
-            if (c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"' || (c >= 0x80 && m_escapeNonAscii))
-                break;
+        while (pos < view.size() && !(EscapeClasses[static_cast<unsigned char>(view[pos])] & stops))
             ++pos;
-        }
         m_out.append(view.data() + start, pos - start);
         if (pos == view.size())
             break;

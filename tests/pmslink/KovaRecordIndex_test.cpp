@@ -34,8 +34,11 @@ TEST(KovaRecordIndex, ReadsEveryFieldAsTheScanDoes)
             const QStringList values = GetKovaFieldValues(id, record);
             EXPECT_EQ(index.count(id), values.size()) << text << " " << idText;
             EXPECT_EQ(index.value(id), GetKovaField(id, record, 0)) << text << " " << idText;
-            for (qsizetype k = 0; k < values.size(); ++k)
+            EXPECT_EQ(index.view(id).toString(), GetKovaField(id, record, 0)) << text << " " << idText;
+            for (qsizetype k = 0; k < values.size(); ++k) {
                 EXPECT_EQ(index.value(id, k), values.at(k)) << text << " " << idText << " " << k;
+                EXPECT_EQ(index.view(id, k).toString(), values.at(k)) << text << " " << idText << " " << k;
+            }
         }
     }
 }

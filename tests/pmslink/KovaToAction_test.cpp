@@ -388,3 +388,51 @@ TEST_F(KovaToActionTest, SecondShareFlagOfARoomChangeIsTheOldOne)
 }
 
 } // namespace
+
+namespace {
+
+// Values as a peer may send them, with the characters of the markup, of
+// other scripts and of the control block.
+const char16_t *const MarkupValues[] = {
+    u"O'Brien & <Sons> \"Ltd\"", u"&amp;&#65;", u"\u00e9t\u00e9 \u4e2d \U0001F600", u"a\u0001b\u001fc", u"]]>",
+};
+
+} // namespace
+
+// Every value reads back from the document as the record carried it, and the
+// document is the one the attribute members write.
+TEST_F(KovaToActionTest, ValuesWithMarkupCharactersReadBackAsSent)
+{
+    declare(QStringLiteral("LR|RIGI|FLRNG#GNGF|"));
+    for (const char16_t *value : MarkupValues) {
+        const QString text = QString::fromUtf16(value);
+        ASSERT_TRUE(KovaToXml(QStringLiteral("GI|RN1|G#2|GN%1|GF%1|").arg(text), doc, link)) << text.toStdString();
+        EXPECT_EQ(attr(QStringLiteral("GuestFirstname")), text);
+        EXPECT_EQ(attr(QStringLiteral("RoomNum")), QStringLiteral("1"));
+        XmlDocClass members;
+        members.Init(QStringLiteral("N"), true);
+        members.SetSchemaCache(doc.SchemaCache());
+        members.CreateXml(QStringLiteral("GuestIn"));
+        members.SetSchemaName(doc.SchemaName());
+        doc.SelectRootElement();
+        for (qint32 i = 0; i < doc.AttrItemNum(); ++i)
+            if (doc.GetAttrName(i) != QLatin1String("xmlns"))
+                members.AppendAttr(doc.GetAttrName(i), doc.GetAttrNumVal(i));
+        EXPECT_EQ(members.Xml(false, true), doc.Xml(false, true));
+        EXPECT_EQ(members.Xml(true, false), doc.Xml(true, false));
+    }
+}
+
+// A conversion that fails on a value leaves the document as far as it had
+// come: the attributes before the value, none after it.
+TEST_F(KovaToActionTest, FailedConversionLeavesTheDocumentAsFarAsItCame)
+{
+    declare(QStringLiteral("LR|RIKA|FLRNKOG#|"));
+    EXPECT_FALSE(KovaToXml(QStringLiteral("KA|RN7|KO%1|G#9|").arg(QString(21, QLatin1Char('x'))), doc, link));
+    doc.SelectRootElement();
+    EXPECT_EQ(doc.GetElementName(), QStringLiteral("KeyAnswer"));
+    EXPECT_EQ(attr(QStringLiteral("RoomNum")), QStringLiteral("7"));
+    EXPECT_EQ(attr(QStringLiteral("KeyOptions")), QStringLiteral("<absent>"));
+    EXPECT_EQ(attr(QStringLiteral("GuestNum")), QStringLiteral("<absent>"));
+    EXPECT_FALSE(doc.SchemaName().isEmpty());
+}

@@ -274,3 +274,25 @@ TEST(ItemListTest, FiltersNestedTooDeeplyAreRefused)
     Doc doc(QStringLiteral("<A x=\"1\"><B/></A>"));
     EXPECT_TRUE(doc.SelectItemList(QStringLiteral("./A[((@x)) and not(B[C or D]) or @y]")));
 }
+
+// The walk of every element lists what the query "//*" lists, in the same
+// order, whatever other nodes stand between the elements.
+TEST(ItemListTest, ElementListIsWhatEveryElementQuerySelects)
+{
+    const char *const documents[] = {
+        "<a/>",
+        "<?xml version=\"1.0\"?><!--c--><a x=\"1\"><b>t<c/><!--d--></b><?pi x?><d><e><f/></e></d>tail</a><!--e-->",
+        "<PostList xmlns=\"x\"><PostListItem RoomNum=\"1\"/><PostListItem/><PostListItem RoomNum=\"3\"/></PostList>",
+        "<a><b><c><d/></c></b><b2/></a>",
+    };
+    for (const char *xml : documents) {
+        Doc query{QLatin1String(xml)};
+        ASSERT_TRUE(query.SelectItemList(QStringLiteral("//*")));
+        Doc walked{QLatin1String(xml)};
+        ASSERT_TRUE(walked.SelectElementList());
+        EXPECT_EQ(walked.names(), query.names()) << xml;
+        EXPECT_EQ(walked.GetElementName(), query.GetElementName()) << xml;
+        for (int i = 0; i < query.GetItemCount(); ++i)
+            EXPECT_EQ(walked.GetItemPath(i), query.GetItemPath(i)) << xml;
+    }
+}

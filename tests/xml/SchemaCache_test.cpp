@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qor;
 
 namespace {
@@ -223,6 +225,36 @@ TEST_F(SchemaCacheTest, XmlErrorValidatesTheDocumentAsItStands)
     EXPECT_TRUE(error.endsWith(QStringLiteral("In Line:1")));
     EXPECT_TRUE(doc.Xml(false, false).isEmpty());
     EXPECT_TRUE(doc.GetAttrNameVal(QStringLiteral("GuestNum")).isEmpty()); // nothing left selected
+}
+
+// A document that passed its schema and was not changed passes again; any
+// change to it, or a schema of that name filed anew, is checked again.
+TEST_F(SchemaCacheTest, PassedDocumentIsCheckedAgainAfterAChange)
+{
+    const QString stricter = QString(GuestInSchema).replace(QStringLiteral("<AttributeType name=\"RoomNum\"/>"),
+                                                            QStringLiteral("<AttributeType name=\"RoomNum\" required=\"yes\"/>"));
+    const struct
+    {
+        const char *what;
+        std::function<void(XmlDocClass &)> change;
+        const char *named; // what the error names
+    } cases[] = {
+        {"attribute", [](XmlDocClass &d) { d.SetAttrNameVal(QStringLiteral("Bogus"), 1); }, "Bogus"},
+        {"appended attribute", [](XmlDocClass &d) { d.AppendAttr(QStringLiteral("Bogus"), 1); }, "Bogus"},
+        {"element", [](XmlDocClass &d) { d.AddElement(QStringLiteral("Extra")); }, "Extra"},
+        {"schema", [&stricter](XmlDocClass &d) { ASSERT_EQ(d.AddSchemaCache(stricter), 0); }, "RoomNum"},
+    };
+    for (const auto &c : cases) {
+        doc.AddSchemaCache(GuestInSchema);
+        doc.LoadXml(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" GuestNum=\"7\"/>"));
+        EXPECT_TRUE(doc.XmlError().isEmpty()) << c.what;
+        EXPECT_TRUE(doc.XmlError().isEmpty()) << c.what;
+        doc.SelectRootElement();
+        c.change(doc);
+        const QString error = doc.XmlError();
+        EXPECT_TRUE(error.contains(QLatin1String(c.named))) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(doc.IsEmpty()) << c.what;
+    }
 }
 
 TEST_F(SchemaCacheTest, SharedCacheServesEveryDocument)

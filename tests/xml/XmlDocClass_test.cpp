@@ -4,6 +4,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "support/Printers.h"
+#include "xml/XmlBuiltText.h"
 #include "xml/XmlDocClass.h"
 #include "xml/XmlTextCoding.h"
 
@@ -128,6 +129,92 @@ TEST(XmlDocClassTest, AppendedAttributesAreWrittenAsAddedOnes)
     const RaisedError error = raised([&] { appended.AppendAttr(QStringLiteral("1bad"), QStringLiteral("x")); });
     EXPECT_EQ(error.number(), Xml_Parse);
     EXPECT_EQ(appended.AttrItemNum(), 3);
+}
+
+// A document written as text and parsed once holds what the attribute and
+// element members write: every value reads back as given, and the document
+// is written out alike, with or without a declaration.
+TEST(XmlDocClassTest, BuiltTextLoadsAsTheMembersWriteIt)
+{
+    const QString values[] = {
+        QStringLiteral("12"),
+        QString::fromUtf8("Line1\r\nLine2 <&\"\u00e9>'"),
+        QStringLiteral("tab\there &amp; &#65; ]]>"),
+        QString(QChar(0)) + QStringLiteral("nul") + QChar(0x1F) + QChar(0xF8E5),
+        QString::fromUtf8("\U0001F600 \u4e2d") + QChar(0xD800) + QStringLiteral("lone"),
+        QString(300, QLatin1Char('x')) + QLatin1Char('&'),
+    };
+    for (const QString decl : {QStringLiteral("N"), QStringLiteral("Y")}) {
+        Doc members(decl);
+        members.CreateXml(QStringLiteral("GuestIn"));
+        members.SetNameSpace(QString(), QStringLiteral("x-schema:GuestInSchema_O"));
+        XmlBuiltText text;
+        text.startElement("GuestIn");
+        text.attribute("xmlns", u"x-schema:GuestInSchema_O");
+        for (int i = 0; i < int(std::size(values)); ++i) {
+            const QString name = QStringLiteral("A%1").arg(i);
+            members.AppendAttr(name, values[i]);
+            text.attribute(name.toUtf8(), values[i]);
+        }
+        text.endStartTag();
+        for (int i = 0; i < 2; ++i) {
+            members.SelectRootElement();
+            members.AddElement(QStringLiteral("Item"));
+            text.startElement("Item");
+            text.endEmptyElement();
+        }
+        members.SelectItemList(QStringLiteral("//Item"));
+        members.AppendAttr(QStringLiteral("RoomNum"), values[1]);
+        text.endElement("GuestIn");
+        // The item's attribute goes into the first item.
+        XmlBuiltText withItemValue;
+        withItemValue.startElement("GuestIn");
+        withItemValue.attribute("xmlns", u"x-schema:GuestInSchema_O");
+        for (int i = 0; i < int(std::size(values)); ++i)
+            withItemValue.attribute(QStringLiteral("A%1").arg(i).toUtf8(), values[i]);
+        withItemValue.endStartTag();
+        withItemValue.startElement("Item");
+        withItemValue.attribute("RoomNum", values[1]);
+        withItemValue.endEmptyElement();
+        withItemValue.startElement("Item");
+        withItemValue.endEmptyElement();
+        withItemValue.endElement("GuestIn");
+
+        Doc built(decl);
+        built.LoadBuilt(withItemValue);
+        for (const Variant format : {Variant(false), Variant(true), Variant()})
+            for (const bool escape : {false, true})
+                EXPECT_EQ(built.Xml(format, escape), members.Xml(format, escape));
+        members.SelectRootElement();
+        EXPECT_EQ(built.GetElementName(), QStringLiteral("GuestIn"));
+        EXPECT_EQ(built.SchemaName(), QStringLiteral("GuestInSchema_O"));
+        for (int i = 0; i < int(std::size(values)); ++i)
+            EXPECT_EQ(built.GetAttrNameVal(QStringLiteral("A%1").arg(i)).toString(),
+                      members.GetAttrNameVal(QStringLiteral("A%1").arg(i)).toString())
+                << i;
+        Doc plain(decl);
+        plain.LoadBuilt(text);
+        EXPECT_EQ(plain.GetAttrNameVal(QStringLiteral("A1")).toString(), values[1]);
+    }
+}
+
+TEST(XmlDocClassTest, NamesAreCheckedAsTheMembersCheckThem)
+{
+    for (const char *name : {"RoomNum", "a:b", "_x.1-2", "\xc3\xa9t\xc3\xa9"})
+        EXPECT_TRUE(XmlDocClass::IsXmlName(QString::fromUtf8(name))) << name;
+    for (const char *name : {"", "1bad", "a b", "a<b", "-x"}) {
+        EXPECT_FALSE(XmlDocClass::IsXmlName(QString::fromUtf8(name))) << name;
+        const RaisedError byCheck = raised([&] { XmlDocClass::CheckName(QString::fromUtf8(name), "AppendAttr"); });
+        EXPECT_EQ(byCheck.number(), Xml_Parse) << name;
+        if (*name) { // the member skips an empty name
+            Doc doc;
+            doc.CreateXml(QStringLiteral("Root"));
+            const RaisedError byMember = raised([&] { doc.AppendAttr(QString::fromUtf8(name), QStringLiteral("v")); });
+            EXPECT_EQ(byCheck.number(), byMember.number()) << name;
+            EXPECT_EQ(byCheck.source(), byMember.source()) << name;
+            EXPECT_EQ(byCheck.description(), byMember.description()) << name;
+        }
+    }
 }
 
 TEST(XmlDocClassTest, FindNameTellsAttributeFromText)

@@ -1,0 +1,45 @@
+// Document text written element by element.
+#include "xml/XmlBuiltText.h"
+
+#include <cstring>
+
+namespace qor {
+
+void XmlBuiltText::startElement(const QByteArray &name)
+{
+    m_text += '<';
+    m_text.append(name.constData(), std::size_t(name.size()));
+}
+
+void XmlBuiltText::attribute(const QByteArray &name, QStringView value)
+{
+    m_text += ' ';
+    m_text.append(name.constData(), std::size_t(name.size()));
+    m_text += "=\"";
+    // Coded, the value holds no control character: only the characters of
+    // the markup need a reference.
+    const char *coded = ToUtf8Into(value, true, m_buffer);
+    const std::size_t size = std::size_t(m_buffer.size() - 1);
+    // Coded, the text holds no NUL before its end.
+    const char *end = coded + size;
+    const char *run = coded;
+    while (run != end) {
+        const std::size_t plain = std::strcspn(run, "&<\"");
+        m_text.append(run, plain);
+        run += plain;
+        if (run == end)
+            break;
+        m_text += *run == '&' ? "&amp;" : *run == '<' ? "&lt;" : "&quot;";
+        ++run;
+    }
+    m_text += '"';
+}
+
+void XmlBuiltText::endElement(const QByteArray &name)
+{
+    m_text += "</";
+    m_text.append(name.constData(), std::size_t(name.size()));
+    m_text += '>';
+}
+
+} // namespace qor
