@@ -35,7 +35,8 @@ enum class Routine : quint8 {
 
 struct CheckKind
 {
-    const char16_t *name;
+    // With its length, so that a lookup compares lengths before characters.
+    QStringView name;
     bool listed;
     qint16 length;
     Routine routine;
@@ -76,7 +77,7 @@ constexpr std::array<CheckKind, 27> kCheckKinds{{
 const CheckKind *findKind(const QString &name)
 {
     for (const CheckKind &kind : kCheckKinds) {
-        if (name == QStringView(kind.name))
+        if (name == kind.name)
             return &kind;
     }
     return nullptr;
@@ -208,7 +209,7 @@ QStringList GetChecksumList()
     QStringList names;
     for (const CheckKind &kind : kCheckKinds) {
         if (kind.listed)
-            names.append(QString::fromUtf16(kind.name));
+            names.append(kind.name.toString());
     }
     return names;
 }
