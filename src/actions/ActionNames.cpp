@@ -120,7 +120,7 @@ const ReqTypeRow reqTypeRows[] = {
       u"Qor_In_Action_CcUsage", u"Qor_In_Action_CpUsage", u"Qor_In_Action_CcCurrency"},
      ReqKind_DeviceAnswer, Own, Own},
     {{u"Qor_In_Action_CcBatchEntered"}, ReqKind_DeviceAnswer, Own, u"CcBatchEnd"},
-    // Qor_In_Action_CcCourtesy is decided by its flags (see courtesyKind).
+    // Qor_In_Action_CcCourtesy is decided by its flags (see GetActionReqType).
     {{u"Qor_In_Action_DataResync"}, ReqKind_DeviceRequest, u"DataresyncStart", Own},
     {{u"Qor_In_Action_DataThrough"}, ReqKind_Notice, nullptr, nullptr},
     {{u"Qor_In_Action_GuestBillRequest"}, ReqKind_DeviceRequest, u"GuestBillBalance", Own},
@@ -146,7 +146,7 @@ const ReqTypeRow reqTypeRows[] = {
      ReqKind_PmsRequest, Own, Own},
     {{u"Qor_Out_Action_CcBatchEnd"}, ReqKind_PmsRequest, u"CcBatchEntered", Own},
     {{u"Qor_Out_Action_CcBatchStart"}, ReqKind_PmsOrder, nullptr, nullptr},
-    // Qor_Out_Action_CcCourtesy is decided by its flags (see courtesyKind).
+    // Qor_Out_Action_CcCourtesy is decided by its flags (see GetActionReqType).
     {{u"Qor_Out_Action_DataresyncEnd"}, ReqKind_Notice, nullptr, nullptr},
     {{u"Qor_Out_Action_DataresyncStart"}, ReqKind_PmsAnswer, Own, u"DataResync"},
     {{u"Qor_Out_Action_DataThrough", u"Qor_Out_Action_GuestBillOnline"}, ReqKind_PmsNotice, nullptr, nullptr},
@@ -298,19 +298,54 @@ QString ActionTypeOfXmlText(const QString &xml)
 
 namespace {
 
-// The rows by type name, the first row that names a type winning; built
-// once, as every request of every driver asks.
-const QHash<QStringView, const ReqTypeRow *> &reqTypeRowsByType()
+// What a type name answers, with the names already made: answering a request
+// then copies shared strings only, as every request of every driver asks.
+struct ReqTypeAnswer
 {
-    static const QHash<QStringView, const ReqTypeRow *> byType = [] {
-        QHash<QStringView, const ReqTypeRow *> rows;
+    enum class Courtesy : quint8 { No, In, Out };
+    qint32 kind = ReqKind_NoActionType;
+    Courtesy courtesy = Courtesy::No;
+    bool setsReply = false;
+    bool setsRequest = false;
+    QString reply;
+    QString request;
+};
+
+ReqTypeAnswer answerOf(const QString &type, qint32 kind, const char16_t *reply, const char16_t *request)
+{
+    const QString own = ownName(type);
+    ReqTypeAnswer answer;
+    answer.kind = kind;
+    answer.setsReply = reply != nullptr;
+    answer.setsRequest = request != nullptr;
+    if (reply)
+        answer.reply = *reply ? QString::fromUtf16(reply) : own;
+    if (request)
+        answer.request = *request ? QString::fromUtf16(request) : own;
+    return answer;
+}
+
+// The answers by type name, the first row that names a type winning; built
+// once.
+const QHash<QStringView, ReqTypeAnswer> &reqTypeAnswers()
+{
+    static const QHash<QStringView, ReqTypeAnswer> byType = [] {
+        QHash<QStringView, ReqTypeAnswer> answers;
         for (const ReqTypeRow &row : reqTypeRows) {
             for (const char16_t *name : row.types) {
-                if (!rows.contains(QStringView(name)))
-                    rows.insert(QStringView(name), &row);
+                if (!answers.contains(QStringView(name)))
+                    answers.insert(QStringView(name),
+                                   answerOf(QString::fromUtf16(name), row.kind, row.reply, row.request));
             }
         }
-        return rows;
+        // The kind of CcCourtesy is decided by its flags (see the lookup).
+        ReqTypeAnswer in = answerOf(QStringLiteral("Qor_In_Action_CcCourtesy"), ReqKind_DeviceAnswer, Own, Own);
+        in.courtesy = ReqTypeAnswer::Courtesy::In;
+        answers.insert(QStringView(u"Qor_In_Action_CcCourtesy"), in);
+        ReqTypeAnswer out = answerOf(QStringLiteral("Qor_Out_Action_CcCourtesy"), ReqKind_PmsAnswer, Own, Own);
+        out.courtesy = ReqTypeAnswer::Courtesy::Out;
+        answers.insert(QStringView(u"Qor_Out_Action_CcCourtesy"), out);
+        return answers;
     }();
     return byType;
 }
@@ -321,27 +356,25 @@ qint32 GetActionReqType(const Variant &actionType, QString &replyName, QString &
                         const Variant &flags)
 {
     const QString type = actionType.toString();
-    const QString own = ownName(type);
-    auto answer = [&](qint32 kind, const char16_t *reply, const char16_t *request) {
-        if (reply)
-            replyName = *reply ? QString::fromUtf16(reply) : own;
-        if (request)
-            requestName = *request ? QString::fromUtf16(request) : own;
-        return kind;
-    };
-
-    if (type == u"Qor_In_Action_CcCourtesy") {
-        const bool deviceAsks = (flagWord(flags) & CourtesyDeviceAsks) != 0;
-        return answer(deviceAsks ? ReqKind_DeviceRequest : ReqKind_DeviceAnswer, Own, Own);
+    const auto &answers = reqTypeAnswers();
+    const auto found = answers.constFind(QStringView(type));
+    if (found == answers.constEnd())
+        return ReqKind_NoActionType;
+    const ReqTypeAnswer &answer = found.value();
+    if (answer.setsReply)
+        replyName = answer.reply;
+    if (answer.setsRequest)
+        requestName = answer.request;
+    switch (answer.courtesy) {
+    case ReqTypeAnswer::Courtesy::No:
+        return answer.kind;
+    case ReqTypeAnswer::Courtesy::In:
+        return (flagWord(flags) & CourtesyDeviceAsks) != 0 ? ReqKind_DeviceRequest : ReqKind_DeviceAnswer;
+    case ReqTypeAnswer::Courtesy::Out:
+        return HasNumber(flags) && (flagWord(flags) & CourtesyDeviceAsks) == 0 ? ReqKind_PmsRequest
+                                                                               : ReqKind_PmsAnswer;
     }
-    if (type == u"Qor_Out_Action_CcCourtesy") {
-        const bool pmsAsks = HasNumber(flags) && (flagWord(flags) & CourtesyDeviceAsks) == 0;
-        return answer(pmsAsks ? ReqKind_PmsRequest : ReqKind_PmsAnswer, Own, Own);
-    }
-    const auto found = reqTypeRowsByType().constFind(QStringView(type));
-    if (found != reqTypeRowsByType().constEnd())
-        return answer((*found)->kind, (*found)->reply, (*found)->request);
-    return ReqKind_NoActionType;
+    return answer.kind;
 }
 
 } // namespace qor

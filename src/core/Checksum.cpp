@@ -2,6 +2,7 @@
 #include "core/Checksum.h"
 
 #include "core/CodePage.h"
+#include "core/CodePageTable.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 
@@ -34,7 +35,8 @@ enum class Routine : quint8 {
 
 struct CheckKind
 {
-    const char16_t *name;
+    // With its length, so that a lookup compares lengths before characters.
+    QStringView name;
     bool listed;
     qint16 length;
     Routine routine;
@@ -75,7 +77,7 @@ constexpr std::array<CheckKind, 27> kCheckKinds{{
 const CheckKind *findKind(const QString &name)
 {
     for (const CheckKind &kind : kCheckKinds) {
-        if (name == QStringView(kind.name))
+        if (name == kind.name)
             return &kind;
     }
     return nullptr;
@@ -87,14 +89,38 @@ RaisedError overflow(const char *procedure)
                        QStringLiteral("Overflow"));
 }
 
-// The code of a character: its byte in the system's ANSI code page.
-quint8 codeOf(QChar c)
+// The table of the system's ANSI code page, looked up again only when the
+// system's code page changes. Tables live as long as the program.
+const CodePageTable *ansiTable()
 {
-    return ByteOfChar(c);
+    thread_local qint32 page = 0;
+    thread_local const CodePageTable *table = nullptr;
+    const qint32 current = GetAnsiCodePage();
+    if (!table || page != current) {
+        table = CodePageTable::find(current);
+        page = current;
+    }
+    return table;
 }
 
-qint32 xorOf(const QString &data)
+// The codes of a device string's characters: their bytes in the system's
+// ANSI code page, taken for one check from the page's table.
+class Codes
 {
+public:
+    Codes() : m_table(ansiTable()) {}
+    quint8 operator()(QChar c) const
+    {
+        return m_table ? m_table->byteOrQuestionMark(c.unicode()) : ByteOfChar(c);
+    }
+
+private:
+    const CodePageTable *m_table;
+};
+
+qint32 xorOf(QStringView data)
+{
+    const Codes codeOf;
     qint32 x = 0;
     for (QChar c : data)
         x ^= codeOf(c);
@@ -102,8 +128,9 @@ qint32 xorOf(const QString &data)
 }
 
 // The sum of all codes as a signed 32-bit integer.
-qint32 sumOf(const QString &data, const char *procedure)
+qint32 sumOf(QStringView data, const char *procedure)
 {
+    const Codes codeOf;
     qint64 sum = 0;
     for (QChar c : data) {
         sum += codeOf(c);
@@ -141,8 +168,9 @@ QString rawChar(quint32 byte)
     return QString(CharOfByte(quint8(byte & 0xFF)));
 }
 
-quint16 crcKermit(const QString &data)
+quint16 crcKermit(QStringView data)
 {
+    const Codes codeOf;
     quint16 crc = 0;
     for (QChar c : data) {
         crc ^= codeOf(c);
@@ -165,7 +193,7 @@ int hexDigit(QChar c)
 }
 
 // The byte written by the two hexadecimal digits of data at i, or nothing.
-std::optional<quint32> hexByteAt(const QString &data, qsizetype i)
+std::optional<quint32> hexByteAt(QStringView data, qsizetype i)
 {
     const int high = hexDigit(data[i]);
     const int low = hexDigit(data[i + 1]);
@@ -181,7 +209,7 @@ QStringList GetChecksumList()
     QStringList names;
     for (const CheckKind &kind : kCheckKinds) {
         if (kind.listed)
-            names.append(QString::fromUtf16(kind.name));
+            names.append(kind.name.toString());
     }
     return names;
 }
@@ -192,7 +220,7 @@ qint16 GetChecksumLen(const QString &name)
     return kind ? kind->length : 0;
 }
 
-QString CalcChecksum(const QString &name, const QString &data, qint16 width)
+QString CalcChecksum(const QString &name, QStringView data, qint16 width)
 {
     const CheckKind *kind = findKind(name);
     if (!kind)
@@ -234,40 +262,41 @@ QString CalcChecksum(const QString &name, const QString &data, qint16 width)
     return QString();
 }
 
-QString CksXor(const QString &data)
+QString CksXor(QStringView data)
 {
     return rawChar(quint32(xorOf(data)));
 }
 
-QString CksAxor(const QString &data, qint16 width)
+QString CksAxor(QStringView data, qint16 width)
 {
     return hexField(xorOf(data), width);
 }
 
-QString CksHexSum(const QString &data, qint16 width)
+QString CksHexSum(QStringView data, qint16 width)
 {
+    const Codes codeOf;
     qint32 sum = 0;
     for (QChar c : data)
         sum = (sum + codeOf(c)) % 256;
     return hexField(sum, width);
 }
 
-QString CksVxc(const QString &data, qint16 width)
+QString CksVxc(QStringView data, qint16 width)
 {
     return hexField(sumOf(data, "CksVxc"), width);
 }
 
-QString CksDtw(const QString &data, qint16 width)
+QString CksDtw(QStringView data, qint16 width)
 {
     return hexField(qint32(0u - quint32(sumOf(data, "CksDtw"))), width);
 }
 
-QString CksHcz(const QString &data, qint16 width)
+QString CksHcz(QStringView data, qint16 width)
 {
     return hexField(qint32(~quint32(sumOf(data, "CksHcz") & 0xFF)), width);
 }
 
-QString CksDas(const QString &data, qint16 width)
+QString CksDas(QStringView data, qint16 width)
 {
     quint32 total = 0;
     for (qsizetype i = 0; i + 4 <= data.size(); i += 4) {
@@ -282,13 +311,14 @@ QString CksDas(const QString &data, qint16 width)
     return hexField(qint32(total), width);
 }
 
-QString CksNcs(const QString &data, qint16 width)
+QString CksNcs(QStringView data, qint16 width)
 {
     return decimalField(xorOf(data), width);
 }
 
-QString CksEri(const QString &data, qint16 width)
+QString CksEri(QStringView data, qint16 width)
 {
+    const Codes codeOf;
     qint64 total = 3;
     for (QChar c : data) {
         if (c != u' ')
@@ -299,23 +329,25 @@ QString CksEri(const QString &data, qint16 width)
     return decimalField(qint32(total % 100), width);
 }
 
-QString CksSae(const QString &data, qint16 width)
+QString CksSae(QStringView data, qint16 width)
 {
+    const Codes codeOf;
     qint64 total = 0;
     for (QChar c : data)
         total += codeOf(c) & 0x0F;
     return decimalField(qint32(total % 10), width);
 }
 
-QString CksAsciiAdd(const QString &data)
+QString CksAsciiAdd(QStringView data)
 {
+    const Codes codeOf;
     quint32 sum = 0;
     for (QChar c : data)
         sum = (sum + codeOf(c)) & 0xFF;
     return hexField(qint32(sum), 2);
 }
 
-QString CksDis(const QString &data)
+QString CksDis(QStringView data)
 {
     const quint32 check = ~quint32(sumOf(data, "CksDis")) & 0xFF;
     QString text;
@@ -324,20 +356,21 @@ QString CksDis(const QString &data)
     return text;
 }
 
-QString CksCrcT(const QString &data)
+QString CksCrcT(QStringView data)
 {
     const quint16 crc = crcKermit(data);
     return hexField(crc & 0xFF, 2) + hexField(crc >> 8, 2);
 }
 
-QString CksCrcB(const QString &data)
+QString CksCrcB(QStringView data)
 {
     const quint16 crc = crcKermit(data);
     return rawChar(crc & 0xFF) + rawChar(crc >> 8);
 }
 
-QString CksCrcCcitt(const QString &data)
+QString CksCrcCcitt(QStringView data)
 {
+    const Codes codeOf;
     quint16 crc = 0xFFFF;
     for (QChar c : data) {
         crc ^= quint16(codeOf(c)) << 8;
@@ -345,6 +378,88 @@ QString CksCrcCcitt(const QString &data)
             crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
     }
     return rawChar(crc >> 8) + rawChar(crc & 0xFF);
+}
+
+// The same over a whole string.
+
+QString CalcChecksum(const QString &name, const QString &data, qint16 width)
+{
+    return CalcChecksum(name, QStringView(data), width);
+}
+
+QString CksXor(const QString &data)
+{
+    return CksXor(QStringView(data));
+}
+
+QString CksAxor(const QString &data, qint16 width)
+{
+    return CksAxor(QStringView(data), width);
+}
+
+QString CksHexSum(const QString &data, qint16 width)
+{
+    return CksHexSum(QStringView(data), width);
+}
+
+QString CksVxc(const QString &data, qint16 width)
+{
+    return CksVxc(QStringView(data), width);
+}
+
+QString CksDtw(const QString &data, qint16 width)
+{
+    return CksDtw(QStringView(data), width);
+}
+
+QString CksHcz(const QString &data, qint16 width)
+{
+    return CksHcz(QStringView(data), width);
+}
+
+QString CksDas(const QString &data, qint16 width)
+{
+    return CksDas(QStringView(data), width);
+}
+
+QString CksNcs(const QString &data, qint16 width)
+{
+    return CksNcs(QStringView(data), width);
+}
+
+QString CksEri(const QString &data, qint16 width)
+{
+    return CksEri(QStringView(data), width);
+}
+
+QString CksSae(const QString &data, qint16 width)
+{
+    return CksSae(QStringView(data), width);
+}
+
+QString CksAsciiAdd(const QString &data)
+{
+    return CksAsciiAdd(QStringView(data));
+}
+
+QString CksDis(const QString &data)
+{
+    return CksDis(QStringView(data));
+}
+
+QString CksCrcT(const QString &data)
+{
+    return CksCrcT(QStringView(data));
+}
+
+QString CksCrcB(const QString &data)
+{
+    return CksCrcB(QStringView(data));
+}
+
+QString CksCrcCcitt(const QString &data)
+{
+    return CksCrcCcitt(QStringView(data));
 }
 
 } // namespace qor

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace qor {
 
@@ -23,6 +24,9 @@ qint16 GetChecksumLen(const QString &name);
 // characters that the digit kinds produce (callers pass GetChecksumLen); the
 // raw and fixed-width kinds ignore it.
 QString CalcChecksum(const QString &name, const QString &data, qint16 width);
+// The same over a part of a string, for a caller that checks a span of its
+// buffer without copying it out.
+QString CalcChecksum(const QString &name, QStringView data, qint16 width);
 
 // The check routines. Hexadecimal and decimal fields of width n are the value's
 // digits padded with "0" on the left and cut to their last n characters.
@@ -58,5 +62,22 @@ QString CksCrcT(const QString &data);
 QString CksCrcB(const QString &data);
 // CRC-16/CCITT-FALSE as two raw characters, high byte first.
 QString CksCrcCcitt(const QString &data);
+
+// The routines over a part of a string; the same results.
+QString CksXor(QStringView data);
+QString CksAxor(QStringView data, qint16 width);
+QString CksHexSum(QStringView data, qint16 width);
+QString CksVxc(QStringView data, qint16 width);
+QString CksDtw(QStringView data, qint16 width);
+QString CksHcz(QStringView data, qint16 width);
+QString CksDas(QStringView data, qint16 width);
+QString CksNcs(QStringView data, qint16 width);
+QString CksEri(QStringView data, qint16 width);
+QString CksSae(QStringView data, qint16 width);
+QString CksAsciiAdd(QStringView data);
+QString CksDis(QStringView data);
+QString CksCrcT(QStringView data);
+QString CksCrcB(QStringView data);
+QString CksCrcCcitt(QStringView data);
 
 } // namespace qor

@@ -44,6 +44,12 @@ public:
                 ++next;
             }
         }
+        for (CodePageTable &each : tables) {
+            for (quint16 c = 0; c < each.m_lowBytes.size(); ++c) {
+                const auto byte = each.m_bytes.constFind(char16_t(c));
+                each.m_lowBytes[c] = byte == each.m_bytes.cend() ? CodePageTable::NoByte : quint16(byte.value());
+            }
+        }
     }
 
     QMap<qint32, CodePageTable> tables;

@@ -27,12 +27,24 @@ public:
     std::optional<quint8> toByte(char16_t c) const;
     // True when every byte value has a character.
     bool definesAllBytes() const;
+    // The byte of a character, "?" (63) when the page lacks it: toByte with
+    // the characters below 256 answered from a table, for loops over long
+    // device strings.
+    quint8 byteOrQuestionMark(char16_t c) const
+    {
+        if (c < m_lowBytes.size() && m_lowBytes[c] != NoByte)
+            return quint8(m_lowBytes[c]);
+        return toByte(c).value_or(quint8('?'));
+    }
 
 private:
     static constexpr char16_t Undefined = 0xFFFF;
+    static constexpr quint16 NoByte = 0x100;
     qint32 m_codePage = 0;
     std::array<char16_t, 256> m_chars {};
     QHash<char16_t, quint8> m_bytes;
+    // m_bytes of the characters 0 to 255, NoByte where the page lacks one.
+    std::array<quint16, 256> m_lowBytes {};
 
     friend class CodePageTableSet;
 };

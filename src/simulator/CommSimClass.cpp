@@ -27,6 +27,7 @@ bool CommSimClass::Init(ObjPropertyCol &poComm)
     BusyScope busy(this);
     try {
         m_commState = CommOff;
+        m_stateShown = false;
         m_allowedState = CommOff;
         m_col = &poComm;
         OnMonDisplay(MonMessLvl3, QStringLiteral("Init CommSimClass-->done"));
@@ -59,6 +60,10 @@ bool CommSimClass::CommAllow(qint16 piState)
 qint16 CommSimClass::State() const
 {
     const qint16 state = m_allowedState < 0 ? m_allowedState : qint16(CommSync);
+    // Asked twice for every record sent: a state already shown and unchanged
+    // needs neither a notice nor a change report.
+    if (m_stateShown && state == m_commState)
+        return state;
     try {
         SetCommState(state);
     } catch (const RaisedError &error) {
@@ -73,6 +78,7 @@ void CommSimClass::SetCommState(qint16 piState) const
 {
     auto *self = const_cast<CommSimClass *>(this);
     self->OnMonDisplay(MonCommState, Variant(qint32(piState)));
+    m_stateShown = true;
     const bool report = piState != m_commState && !(m_commState == CommOff && piState == CommAsyn)
                         && !(m_commState == CommAsyn && piState == CommOff);
     m_commState = piState;

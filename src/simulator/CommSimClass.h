@@ -26,6 +26,9 @@ private:
     void SetCommState(qint16 piState) const;
 
     mutable qint16 m_commState = CommOff;
+    // True once the monitor has been shown the state since Init: State()
+    // repeats no notice for a state that has not moved.
+    mutable bool m_stateShown = false;
     qint16 m_allowedState = CommOff;
     ObjPropertyCol *m_col = nullptr;
 };

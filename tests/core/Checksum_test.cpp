@@ -1,5 +1,6 @@
 #include "core/Checksum.h"
 #include "core/CodePage.h"
+#include "core/CodePageTable.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,77 @@ TEST(Checksum, CharactersCountWithTheirAnsiByte)
     EXPECT_EQ(CksCrcT(QStringLiteral("\u20AC\u0178")), u"B2E0");
     // A character the page lacks counts as "?".
     EXPECT_EQ(CksAxor(QString(QChar(char16_t(0x4E00))), 2), u"3F");
+}
+
+// The table answer for characters below 256 is the same as the page's own
+// lookup, for every page, every low character and every character a page holds.
+TEST(Checksum, TableBytesEqualThePagesLookup)
+{
+    const QList<qint32> pages = CodePageTable::codePages();
+    ASSERT_FALSE(pages.isEmpty());
+    for (qint32 page : pages) {
+        const CodePageTable *table = CodePageTable::find(page);
+        ASSERT_NE(table, nullptr);
+        QList<char16_t> chars;
+        for (int c = 0; c < 256; ++c)
+            chars.append(char16_t(c));
+        for (int b = 0; b < 256; ++b) {
+            if (const auto c = table->toChar(quint8(b)))
+                chars.append(*c);
+        }
+        chars.append({char16_t(0x4E00), char16_t(0xFFFD), char16_t(0x20AC)});
+        for (char16_t c : chars)
+            EXPECT_EQ(table->byteOrQuestionMark(c), table->toByte(c).value_or(quint8('?')))
+                << "code page " << page << " character " << int(c);
+    }
+}
+
+// Every check follows the system's ANSI code page, also when it changes
+// between two checks, and a span of a string checks as its copy would.
+TEST(Checksum, ChecksFollowTheAnsiCodePageAndSpansCheckAsCopies)
+{
+    struct Restore
+    {
+        SystemCodePages saved = SystemCodePages::current();
+        ~Restore() { SystemCodePages::setCurrent(saved); }
+    } restore;
+    const QString names[] = {QStringLiteral("CKS_ASCII_ADD"), QStringLiteral("CKS_AXOR"),  QStringLiteral("CKS_CRCB"),
+                             QStringLiteral("CKS_CRCT"),      QStringLiteral("CKS_CRC_CCITT"), QStringLiteral("CKS_DIS"),
+                             QStringLiteral("CKS_DTW"),       QStringLiteral("CKS_ERI"),   QStringLiteral("CKS_HCZ"),
+                             QStringLiteral("CKS_HEXSUM"),    QStringLiteral("CKS_VXCCS"), QStringLiteral("CKS_NCS"),
+                             QStringLiteral("CKS_SAE"),       QStringLiteral("CKS_XOR")};
+    int pagesTried = 0;
+    for (qint32 page : {1252, 1251, 1250, 1253, 874, 437}) {
+        const CodePageTable *table = CodePageTable::find(page);
+        if (!table || !table->definesAllBytes())
+            continue;
+        SystemCodePages pages;
+        pages.ansiCodePage = page;
+        SystemCodePages::setCurrent(pages);
+        ++pagesTried;
+        // Every character of the page once, then a few the page may lack.
+        QString data;
+        for (int b = 0; b < 256; ++b)
+            data.append(CharOfByte(quint8(b)));
+        data.append(QStringLiteral("\u4E00\u20AC\u00E9"));
+        qint64 sum = 0;
+        qint32 x = 0;
+        for (QChar c : data) {
+            sum += ByteOfChar(c);
+            x ^= ByteOfChar(c);
+        }
+        EXPECT_EQ(CksVxc(data, 4), QString::number(sum, 16).toUpper().rightJustified(4, u'0').right(4)) << page;
+        EXPECT_EQ(CksNcs(data, 3), QString::number(x).rightJustified(3, u'0')) << page;
+        EXPECT_EQ(CksXor(data), QString(CharOfByte(quint8(x)))) << page;
+        const QString framed = QStringLiteral("\x02") + data + QStringLiteral("\x03");
+        for (const QString &name : names) {
+            const qint16 width = GetChecksumLen(name);
+            EXPECT_EQ(CalcChecksum(name, QStringView(framed).mid(1, data.size()), width),
+                      CalcChecksum(name, data, width))
+                << qPrintable(name) << " " << page;
+        }
+    }
+    EXPECT_GE(pagesTried, 2);
 }
 
 } // namespace

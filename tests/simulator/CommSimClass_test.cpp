@@ -63,6 +63,38 @@ TEST_F(CommSimTest, StateChangesAreReportedExceptBetweenOffAndAsyn)
     EXPECT_EQ(comm.State(), CommOff);
 }
 
+TEST_F(CommSimTest, AnUnmovedStateIsShownOnceAndNotRepeatedBySends)
+{
+    // The first look after Init shows the state, even the unmoved Off.
+    EXPECT_EQ(comm.State(), CommOff);
+    EXPECT_EQ(sink.monOf(MonCommState), QStringList{QStringLiteral("-2")});
+    EXPECT_EQ(comm.State(), CommOff);
+    EXPECT_EQ(sink.monOf(MonCommState).size(), 1);
+    EXPECT_TRUE(sink.changes.isEmpty());
+
+    comm.CommAllow(CommSync);
+    sink.mon.clear();
+    sink.changes.clear();
+    for (int i = 0; i < 3; ++i) {
+        qint32 result = 256;
+        EXPECT_TRUE(comm.Send(QStringLiteral("<GuestIn/>"), result, QStringLiteral("r")));
+        EXPECT_EQ(comm.State(), CommSync);
+    }
+    EXPECT_TRUE(sink.monOf(MonCommState).isEmpty());
+    EXPECT_TRUE(sink.changes.isEmpty());
+    EXPECT_EQ(sink.monOf(MonRecReceived).size(), 3);
+
+    // A move is shown and reported as before; a new Init shows again.
+    comm.CommAllow(CommAsyn);
+    EXPECT_EQ(comm.State(), CommAsyn);
+    EXPECT_EQ(sink.monOf(MonCommState), QStringList{QStringLiteral("-1")});
+    EXPECT_EQ(sink.changes, QList<qint16>{-1});
+    ASSERT_TRUE(comm.Init(col));
+    sink.mon.clear();
+    EXPECT_EQ(comm.State(), CommOff);
+    EXPECT_EQ(sink.monOf(MonCommState), QStringList{QStringLiteral("-2")});
+}
+
 TEST_F(CommSimTest, SyncTakesTheRecordToTheMonitorOnly)
 {
     comm.CommAllow(CommSync);
