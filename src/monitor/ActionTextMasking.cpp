@@ -1,10 +1,14 @@
-// Card-field masking of action texts, read tag by tag.
+// Card-field masking of action texts, read tag by tag. The text is read in
+// place: most texts on the road are not card actions, and they cost one
+// reading of their first tag and no copy.
 #include "monitor/ActionTextMasking.h"
 
 #include "monitor/Masking.h"
 
 #include <QList>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <utility>
 
 namespace qor {
 
@@ -23,15 +27,6 @@ constexpr CardFieldRow kCardFields[] = {
     {"Track1", FieldMaskMiddle},   {"Track2", FieldMaskTrackData},    {"Track3", FieldMaskListItems},
 };
 
-const CardFieldRow *findCardField(const QString &attrName)
-{
-    for (const CardFieldRow &row : kCardFields) {
-        if (attrName == QLatin1String(row.name))
-            return &row;
-    }
-    return nullptr;
-}
-
 // A value that carries a crypt tag: "MorCrypt", two letters, "|".
 bool carriesCryptTag(const QString &value)
 {
@@ -40,16 +35,18 @@ bool carriesCryptTag(const QString &value)
 
 struct Attribute
 {
-    QString name;
+    QStringView name;
     qsizetype valueStart = 0; // position of the raw value, after its quote
     qsizetype valueLength = 0;
     QChar quote;
 };
 
+// A start tag as views into the text; its attributes stay on the stack for
+// all but unusually long tags.
 struct StartTag
 {
-    QString name;
-    QList<Attribute> attributes;
+    QStringView name;
+    QVarLengthArray<Attribute, 16> attributes;
 };
 
 enum class TagResult { Found, EndOfText, Malformed };
@@ -66,6 +63,7 @@ bool endsName(QChar c)
 
 // Reads the element start tags of an XML text one after another; end tags,
 // declarations, comments, CDATA sections and character data are passed over.
+// Nothing is copied: names are views into the text.
 class StartTagReader
 {
 public:
@@ -81,21 +79,21 @@ public:
             if (open < 0)
                 return TagResult::EndOfText;
             m_pos = open + 1;
-            const QStringView rest = QStringView(m_text).mid(m_pos);
-            const char *skipEnd = nullptr;
+            const QStringView rest = m_text.mid(m_pos);
+            QLatin1StringView skipEnd;
             if (rest.startsWith(QLatin1Char('?')))
-                skipEnd = "?>";
+                skipEnd = QLatin1StringView("?>");
             else if (rest.startsWith(QLatin1String("!--")))
-                skipEnd = "-->";
+                skipEnd = QLatin1StringView("-->");
             else if (rest.startsWith(QLatin1String("![CDATA[")))
-                skipEnd = "]]>";
+                skipEnd = QLatin1StringView("]]>");
             else if (rest.startsWith(QLatin1Char('!')) || rest.startsWith(QLatin1Char('/')))
-                skipEnd = ">";
-            if (skipEnd) {
-                const qsizetype end = m_text.indexOf(QLatin1String(skipEnd), m_pos);
+                skipEnd = QLatin1StringView(">");
+            if (!skipEnd.isNull()) {
+                const qsizetype end = m_text.indexOf(skipEnd, m_pos);
                 if (end < 0)
                     return TagResult::Malformed;
-                m_pos = end + qsizetype(qstrlen(skipEnd));
+                m_pos = end + skipEnd.size();
                 continue;
             }
             return readStartTag(tag);
@@ -103,7 +101,7 @@ public:
     }
 
 private:
-    QString readName()
+    QStringView readName()
     {
         const qsizetype start = m_pos;
         while (m_pos < m_text.size() && !endsName(m_text.at(m_pos)))
@@ -119,7 +117,7 @@ private:
 
     TagResult readStartTag(StartTag &tag)
     {
-        tag = StartTag();
+        tag.attributes.clear();
         tag.name = readName();
         if (tag.name.isEmpty())
             return TagResult::Malformed;
@@ -131,7 +129,7 @@ private:
                 ++m_pos;
                 return TagResult::Found;
             }
-            if (QStringView(m_text).mid(m_pos).startsWith(QLatin1String("/>"))) {
+            if (m_text.mid(m_pos).startsWith(QLatin1String("/>"))) {
                 m_pos += 2;
                 return TagResult::Found;
             }
@@ -157,15 +155,19 @@ private:
         }
     }
 
-    const QString &m_text;
+    QStringView m_text;
     qsizetype m_pos = 0;
 };
 
+QStringView rawValue(const QString &text, const Attribute &attribute)
+{
+    return QStringView(text).mid(attribute.valueStart, attribute.valueLength);
+}
+
 // The value of an attribute as written, with its entity and character
 // references resolved. An unknown reference stays as written.
-QString attributeValue(const QString &text, const Attribute &attribute)
+QString attributeValue(QStringView raw)
 {
-    const QStringView raw = QStringView(text).mid(attribute.valueStart, attribute.valueLength);
     QString value;
     value.reserve(raw.size());
     for (qsizetype i = 0; i < raw.size(); ++i) {
@@ -222,44 +224,114 @@ QString escapeValue(const QString &value, QChar quote)
     return out;
 }
 
-// The value of the named attribute of the tag, or a null text when the tag
-// has none of that name.
-QString tagAttribute(const QString &text, const StartTag &tag, QLatin1String name)
+// How the values of the first tag are read for the decision: as written
+// where that gives the same answer (no reference in the value), or always
+// resolved (the plain reading the quick one is checked against).
+enum class ValueReading { Quick, Resolved };
+
+// The value of the named attribute of the tag, resolved; empty when the tag
+// has none of that name. `buffer` holds a resolved value; a value without a
+// reference is returned as the view of the text itself.
+QStringView tagAttribute(const QString &text, const StartTag &tag, QLatin1String name, ValueReading reading,
+                         QString &buffer)
 {
     for (const Attribute &attribute : tag.attributes) {
-        if (attribute.name == name)
-            return attributeValue(text, attribute);
+        if (attribute.name != name)
+            continue;
+        const QStringView raw = rawValue(text, attribute);
+        if (reading == ValueReading::Quick && !raw.contains(QLatin1Char('&')))
+            return raw;
+        buffer = attributeValue(raw);
+        return buffer;
     }
-    return QString();
+    return QStringView();
 }
 
-bool namesCardAction(const QString &name)
+bool namesCardAction(QStringView name)
 {
     return name.startsWith(QLatin1String("Cc")) || name.startsWith(QLatin1String("Cp"));
 }
 
-bool namesKeyAction(const QString &name)
+bool namesKeyAction(QStringView name)
 {
     return name.startsWith(QLatin1String("Key"));
 }
 
-bool isTrackField(const QString &name)
+bool isTrackField(QStringView name)
 {
     return name == QLatin1String("Track1") || name == QLatin1String("Track2") || name == QLatin1String("Track3");
 }
 
-bool isCardActionTag(const QString &text, const StartTag &root)
+bool isCardActionTag(const QString &text, const StartTag &root, ValueReading reading)
 {
     if (namesCardAction(root.name))
         return true;
+    QString buffer;
     if (root.name == QLatin1String("RoomEquipment")
-        && !tagAttribute(text, root, QLatin1String("PrinterPort")).isEmpty())
+        && !tagAttribute(text, root, QLatin1String("PrinterPort"), reading, buffer).isEmpty())
         return true;
-    if (tagAttribute(text, root, QLatin1String("xmlns")) == QLatin1String("x-schema:CancelRequestSchema_O")) {
-        const QString requested = tagAttribute(text, root, QLatin1String("ActionNameReq"));
+    if (tagAttribute(text, root, QLatin1String("xmlns"), reading, buffer)
+        == QLatin1String("x-schema:CancelRequestSchema_O")) {
+        const QStringView requested = tagAttribute(text, root, QLatin1String("ActionNameReq"), reading, buffer);
         return requested.isEmpty() || namesCardAction(requested);
     }
     return false;
+}
+
+const CardFieldRow *findCardField(QStringView attrName)
+{
+    for (const CardFieldRow &row : kCardFields) {
+        if (attrName == QLatin1String(row.name))
+            return &row;
+    }
+    return nullptr;
+}
+
+QString maskActionText(const QString &actionText, ValueReading reading)
+{
+    StartTagReader reader(actionText);
+    StartTag tag;
+    TagResult result = reader.next(tag);
+    if (result == TagResult::Malformed)
+        return QString::fromUtf16(kMaskedActionText);
+    if (result == TagResult::EndOfText)
+        return actionText;
+    // Key cards carry the guest's track data too: of a key action only the
+    // tracks are masked (its texts and numbers stay readable). Any other
+    // action that is not a card action is decided by its first tag alone.
+    const bool cardAction = isCardActionTag(actionText, tag, reading);
+    if (!cardAction && !namesKeyAction(tag.name))
+        return actionText;
+
+    struct Replacement
+    {
+        qsizetype start, length;
+        QString text;
+    };
+    QList<Replacement> replacements;
+    for (; result == TagResult::Found; result = reader.next(tag)) {
+        for (const Attribute &attribute : tag.attributes) {
+            const CardFieldRow *field = findCardField(attribute.name);
+            if (!field || (!cardAction && !isTrackField(attribute.name)))
+                continue;
+            const QStringView raw = rawValue(actionText, attribute);
+            const QString value = attributeValue(raw);
+            if (value.isEmpty())
+                continue;
+            QString written = escapeValue(MaskCardFieldValue(QLatin1String(field->name), value), attribute.quote);
+            if (written != raw)
+                replacements.append({attribute.valueStart, attribute.valueLength, std::move(written)});
+        }
+    }
+    if (result == TagResult::Malformed)
+        return QString::fromUtf16(kMaskedActionText);
+    if (replacements.isEmpty())
+        return actionText;
+
+    QString masked = actionText;
+    std::for_each(replacements.rbegin(), replacements.rend(),
+                  [&masked](const Replacement &r) { masked.replace(r.start, r.length, r.text); });
+    return masked;
 }
 
 } // namespace
@@ -290,47 +362,17 @@ bool IsCardActionText(const QString &actionText)
 {
     StartTagReader reader(actionText);
     StartTag root;
-    return reader.next(root) == TagResult::Found && isCardActionTag(actionText, root);
+    return reader.next(root) == TagResult::Found && isCardActionTag(actionText, root, ValueReading::Quick);
 }
 
 QString MaskCardActionText(const QString &actionText)
 {
-    StartTagReader reader(actionText);
-    StartTag tag;
-    TagResult result = reader.next(tag);
-    if (result == TagResult::Malformed)
-        return QString::fromUtf16(kMaskedActionText);
-    if (result == TagResult::EndOfText)
-        return actionText;
-    // Key cards carry the guest's track data too: of a key action only the
-    // tracks are masked (its texts and numbers stay readable).
-    const bool cardAction = isCardActionTag(actionText, tag);
-    if (!cardAction && !namesKeyAction(tag.name))
-        return actionText;
+    return maskActionText(actionText, ValueReading::Quick);
+}
 
-    struct Replacement
-    {
-        qsizetype start, length;
-        QString text;
-    };
-    QList<Replacement> replacements;
-    for (; result == TagResult::Found; result = reader.next(tag)) {
-        for (const Attribute &attribute : tag.attributes) {
-            if (!IsCardField(attribute.name) || (!cardAction && !isTrackField(attribute.name)))
-                continue;
-            const QString value = attributeValue(actionText, attribute);
-            if (!value.isEmpty())
-                replacements.append({attribute.valueStart, attribute.valueLength,
-                                     escapeValue(MaskCardFieldValue(attribute.name, value), attribute.quote)});
-        }
-    }
-    if (result == TagResult::Malformed)
-        return QString::fromUtf16(kMaskedActionText);
-
-    QString masked = actionText;
-    std::for_each(replacements.rbegin(), replacements.rend(),
-                  [&masked](const Replacement &r) { masked.replace(r.start, r.length, r.text); });
-    return masked;
+QString MaskCardActionTextResolved(const QString &actionText)
+{
+    return maskActionText(actionText, ValueReading::Resolved);
 }
 
 } // namespace qor

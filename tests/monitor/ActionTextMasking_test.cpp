@@ -2,6 +2,8 @@
 
 #include "support/Printers.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -15,19 +17,9 @@ struct TextCase
     const char *masked;
 };
 
-class MaskCardActionTextTest : public ::testing::TestWithParam<TextCase>
-{
-};
-
-TEST_P(MaskCardActionTextTest, Masked)
-{
-    EXPECT_EQ(MaskCardActionText(QString::fromUtf8(GetParam().text)), QString::fromUtf8(GetParam().masked))
-        << GetParam().what;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, MaskCardActionTextTest,
-    ::testing::Values(
+// Card and non-card actions, key actions, declarations, comments, cancel
+// requests, room equipment and malformed texts, with their masked forms.
+const TextCase kTextCases[] = {
         TextCase{"card fields by their types, others unchanged",
                  R"(<CcAuthor CreditcardNum="4111111111111111" ExpyDate="1225" Track2="4111111111111111=2512101" Amount="12.50" WSNum="4"/>)",
                  R"(<CcAuthor CreditcardNum="XXXXXXXXXXXX1111" ExpyDate="XXXX" Track2="XXXXXXXXXXXX1111XXXXXXXX" Amount="12.50" WSNum="4"/>)"},
@@ -78,7 +70,91 @@ INSTANTIATE_TEST_SUITE_P(
                  R"(<KeyAnswer RoomNum="101" Track2="XXXXXXXXXXXX1111XXXXXXXX" ClearText="Key 1 of 2" Cryptogram="AB12"/>)"},
         TextCase{"key request from the PMS",
                  R"(<KeyRequest KeyCoder="A21" Track1="B4111111111111111^DOE/J^2512"/>)",
-                 R"(<KeyRequest KeyCoder="A21" Track1="B411111XXXXXXXXXXXXOE/J^2512"/>)"}));
+                 R"(<KeyRequest KeyCoder="A21" Track1="B411111XXXXXXXXXXXXOE/J^2512"/>)"},
+    TextCase{"non-card action unreadable in its first tag", R"(<GuestIn RoomNum="101)", "<MASKED-DATA>"},
+    TextCase{"non-card action decided by its first tag",
+             R"(<GuestIn RoomNum="101"><Item CreditcardNum="4111)", R"(<GuestIn RoomNum="101"><Item CreditcardNum="4111)"},
+    TextCase{"key action read to its end", R"(<KeyRequest RoomNum="101"><Item Track2="4111)", "<MASKED-DATA>"},
+    TextCase{"printer port given by a reference",
+             R"(<RoomEquipment PrinterPort="&#49;" CvvNum="123"/>)", R"(<RoomEquipment PrinterPort="&#49;" CvvNum="XXX"/>)"},
+    TextCase{"requested action given by a reference",
+             R"(<CancelRequest xmlns='x-schema:CancelRequestSchema_O' ActionNameReq="&#67;cAuthor" CvvNum="12"/>)",
+             R"(<CancelRequest xmlns='x-schema:CancelRequestSchema_O' ActionNameReq="&#67;cAuthor" CvvNum="XX"/>)"},
+    TextCase{"cancel named by a reference",
+             R"(<CancelRequest xmlns="x-schema:CancelRequestSchema&#95;O" ActionNameReq="GuestIn" CvvNum="12"/>)",
+             R"(<CancelRequest xmlns="x-schema:CancelRequestSchema&#95;O" ActionNameReq="GuestIn" CvvNum="12"/>)"},
+};
+
+// Texts beside the cases above that the quick decision must read alike:
+// values with references, repeated and oddly spaced attributes, passages
+// skipped before the action.
+const char *const kMoreTexts[] = {
+    R"(<KeyRequest xmlns="x-schema:KeyRequestSchema_I" KeyCoder="A21" RoomNum="101" GuestNum="4711" WSNum="1" KeyType="1"/>)",
+    R"(<KeyAnswer xmlns="x-schema:KeyAnswerSchema_O" RoomNum="101" AnswerStatus="OK" KeyCount="1"/>)",
+    R"(<RoomEquipment PrinterPort="&amp;" PrinterPort="" ClearText="4111111111111111"/>)",
+    R"(<RoomEquipment PrinterPort="" PrinterPort="1" ClearText="4111111111111111"/>)",
+    R"(<RoomEquipment PrinterPort="&#;" ClearText="4111111111111111"/>)",
+    R"(<CancelRequest ActionNameReq="" xmlns="x-schema:CancelRequestSchema_O" CvvNum="12"/>)",
+    R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" ActionNameReq="Cp&amp;" Track1="B41111"/>)",
+    R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" xmlns="other" ActionNameReq="GuestIn" CvvNum="12"/>)",
+    "<GuestIn\r\n  RoomNum = '101'\tCreditcardNum=\"4111111111111111\" >text<![CDATA[<CcAuthor CvvNum=\"1\"/>]]></GuestIn>",
+    "<!DOCTYPE CcAuthor><!-- <KeyRequest> --><CcAuthor CvvNum=\"123\"/>",
+    "<?xml version=\"1.0\"?><!-- no end <GuestIn/>",
+    "</GuestIn><GuestIn/>",
+    "<>",
+    "< GuestIn/>",
+    "<GuestIn RoomNum/>",
+    "<GuestIn RoomNum=101/>",
+};
+
+QStringList corpus()
+{
+    QStringList texts;
+    for (const TextCase &c : kTextCases)
+        texts << QString::fromUtf8(c.text) << QString::fromUtf8(c.masked);
+    for (const char *text : kMoreTexts)
+        texts << QString::fromUtf8(text);
+    return texts;
+}
+
+// The quick reading against the plain one, on a text and on every text made
+// from it by cutting it short or leaving one character out; a text left
+// unchanged comes back as the same text, not a copy.
+void expectReadAlike(const QString &text)
+{
+    const QString quick = MaskCardActionText(text);
+    EXPECT_EQ(quick, MaskCardActionTextResolved(text)) << text.toStdString();
+    if (quick == text)
+        EXPECT_EQ(quick.constData(), text.constData()) << text.toStdString();
+}
+
+TEST(MaskCardActionText, QuickReadingAsPlainOnTheCorpus)
+{
+    for (const QString &text : corpus())
+        expectReadAlike(text);
+}
+
+TEST(MaskCardActionText, QuickReadingAsPlainOnCutTexts)
+{
+    for (const QString &text : corpus()) {
+        for (qsizetype length = 0; length < text.size(); ++length) {
+            expectReadAlike(text.left(length));
+            expectReadAlike(text.left(length) + text.mid(length + 1));
+        }
+    }
+}
+
+class MaskCardActionTextTest : public ::testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(MaskCardActionTextTest, Masked)
+{
+    EXPECT_EQ(MaskCardActionText(QString::fromUtf8(GetParam().text)), QString::fromUtf8(GetParam().masked))
+        << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, MaskCardActionTextTest, ::testing::ValuesIn(kTextCases));
 
 TEST(IsCardActionText, FirstElementDecides)
 {
