@@ -84,8 +84,11 @@ const TextCase kTextCases[] = {
              R"(<CancelRequest xmlns='x-schema:CancelRequestSchema_O' ActionNameReq="&#67;cAuthor" CvvNum="12"/>)",
              R"(<CancelRequest xmlns='x-schema:CancelRequestSchema_O' ActionNameReq="&#67;cAuthor" CvvNum="XX"/>)"},
     TextCase{"cancel named by a reference",
-             R"(<CancelRequest xmlns="x-schema:CancelRequestSchema&#95;O" ActionNameReq="GuestIn" CvvNum="12"/>)",
-             R"(<CancelRequest xmlns="x-schema:CancelRequestSchema&#95;O" ActionNameReq="GuestIn" CvvNum="12"/>)"},
+             R"(<CancelRequest xmlns="x-schema:CancelRequestSchema&#95;O" ActionNameReq="CpPay" CvvNum="12"/>)",
+             R"(<CancelRequest xmlns="x-schema:CancelRequestSchema&#95;O" ActionNameReq="CpPay" CvvNum="XX"/>)"},
+    TextCase{"namespace too short for a cancel request",
+             R"(<CancelRequest xmlns="x-schema:CancelRequest" ActionNameReq="CcAuthor" CvvNum="12"/>)",
+             R"(<CancelRequest xmlns="x-schema:CancelRequest" ActionNameReq="CcAuthor" CvvNum="12"/>)"},
 };
 
 // Texts beside the cases above that the quick decision must read alike:
