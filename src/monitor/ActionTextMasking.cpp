@@ -1,10 +1,14 @@
-// Card-field masking of action texts, read tag by tag.
+// Card-field masking of action texts, read tag by tag. The text is read in
+// place: most texts on the road are not card actions, and they cost one
+// reading of their first tag and no copy.
 #include "monitor/ActionTextMasking.h"
 
 #include "monitor/Masking.h"
 
 #include <QList>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <utility>
 
 namespace qor {
 
@@ -12,25 +16,18 @@ namespace {
 
 struct CardFieldRow
 {
-    const char *name;
+    QLatin1StringView name;
     qint32 maskType;
 };
 
 // The card fields in the order in which they are treated.
 constexpr CardFieldRow kCardFields[] = {
-    {"AvsInfo", FieldMaskDigits},  {"ClearText", FieldMaskDigitRuns}, {"CreditcardNum", FieldMaskKeepLast},
-    {"Cryptogram", FieldMaskKeepLast}, {"CvvNum", FieldMaskWhole}, {"ExpyDate", FieldMaskDate},
-    {"Track1", FieldMaskMiddle},   {"Track2", FieldMaskTrackData},    {"Track3", FieldMaskListItems},
+    {QLatin1StringView("AvsInfo"), FieldMaskDigits},         {QLatin1StringView("ClearText"), FieldMaskDigitRuns},
+    {QLatin1StringView("CreditcardNum"), FieldMaskKeepLast}, {QLatin1StringView("Cryptogram"), FieldMaskKeepLast},
+    {QLatin1StringView("CvvNum"), FieldMaskWhole},           {QLatin1StringView("ExpyDate"), FieldMaskDate},
+    {QLatin1StringView("Track1"), FieldMaskMiddle},          {QLatin1StringView("Track2"), FieldMaskTrackData},
+    {QLatin1StringView("Track3"), FieldMaskListItems},
 };
-
-const CardFieldRow *findCardField(const QString &attrName)
-{
-    for (const CardFieldRow &row : kCardFields) {
-        if (attrName == QLatin1String(row.name))
-            return &row;
-    }
-    return nullptr;
-}
 
 // A value that carries a crypt tag: "MorCrypt", two letters, "|".
 bool carriesCryptTag(const QString &value)
@@ -40,16 +37,18 @@ bool carriesCryptTag(const QString &value)
 
 struct Attribute
 {
-    QString name;
+    QStringView name;
     qsizetype valueStart = 0; // position of the raw value, after its quote
     qsizetype valueLength = 0;
     QChar quote;
 };
 
+// A start tag as views into the text; its attributes stay on the stack for
+// all but unusually long tags.
 struct StartTag
 {
-    QString name;
-    QList<Attribute> attributes;
+    QStringView name;
+    QVarLengthArray<Attribute, 16> attributes;
 };
 
 enum class TagResult { Found, EndOfText, Malformed };
@@ -61,18 +60,37 @@ bool isXmlBlank(QChar c)
 
 bool endsName(QChar c)
 {
-    return isXmlBlank(c) || c == QLatin1Char('=') || c == QLatin1Char('/') || c == QLatin1Char('>');
+    // Letters and most name characters lie above '>': one comparison for them.
+    return c.unicode() <= u'>'
+           && (isXmlBlank(c) || c == QLatin1Char('=') || c == QLatin1Char('/') || c == QLatin1Char('>'));
+}
+
+// Whether the text holds `word` at `pos`; compared character by character,
+// as the words are short.
+bool holdsAt(QStringView text, qsizetype pos, QLatin1StringView word)
+{
+    if (text.size() - pos < word.size())
+        return false;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        if (text[pos + i] != QLatin1Char(word[i]))
+            return false;
+    }
+    return true;
+}
+
+// Equality with a short Latin-1 name, its length compared first.
+bool isName(QStringView name, QLatin1StringView wanted)
+{
+    return name.size() == wanted.size() && holdsAt(name, 0, wanted);
 }
 
 // Reads the element start tags of an XML text one after another; end tags,
 // declarations, comments, CDATA sections and character data are passed over.
+// Nothing is copied: names are views into the text.
 class StartTagReader
 {
 public:
-    explicit StartTagReader(const QString &text)
-        : m_text(text)
-    {
-    }
+    explicit StartTagReader(const QString &text) : m_text(text) {}
 
     TagResult next(StartTag &tag)
     {
@@ -81,21 +99,21 @@ public:
             if (open < 0)
                 return TagResult::EndOfText;
             m_pos = open + 1;
-            const QStringView rest = QStringView(m_text).mid(m_pos);
-            const char *skipEnd = nullptr;
-            if (rest.startsWith(QLatin1Char('?')))
-                skipEnd = "?>";
-            else if (rest.startsWith(QLatin1String("!--")))
-                skipEnd = "-->";
-            else if (rest.startsWith(QLatin1String("![CDATA[")))
-                skipEnd = "]]>";
-            else if (rest.startsWith(QLatin1Char('!')) || rest.startsWith(QLatin1Char('/')))
-                skipEnd = ">";
-            if (skipEnd) {
-                const qsizetype end = m_text.indexOf(QLatin1String(skipEnd), m_pos);
+            const char16_t first = m_pos < m_text.size() ? m_text[m_pos].unicode() : u'\0';
+            QLatin1StringView skipEnd;
+            if (first == u'?')
+                skipEnd = QLatin1StringView("?>");
+            else if (first == u'!' && holdsAt(m_text, m_pos, QLatin1StringView("!--")))
+                skipEnd = QLatin1StringView("-->");
+            else if (first == u'!' && holdsAt(m_text, m_pos, QLatin1StringView("![CDATA[")))
+                skipEnd = QLatin1StringView("]]>");
+            else if (first == u'!' || first == u'/')
+                skipEnd = QLatin1StringView(">");
+            if (!skipEnd.isNull()) {
+                const qsizetype end = m_text.indexOf(skipEnd, m_pos);
                 if (end < 0)
                     return TagResult::Malformed;
-                m_pos = end + qsizetype(qstrlen(skipEnd));
+                m_pos = end + skipEnd.size();
                 continue;
             }
             return readStartTag(tag);
@@ -103,69 +121,97 @@ public:
     }
 
 private:
-    QString readName()
+    // The reading below works on the characters and a local position: the
+    // tags of an action are short, and most of its names are letters.
+    qsizetype nameEnd(qsizetype p) const
     {
-        const qsizetype start = m_pos;
-        while (m_pos < m_text.size() && !endsName(m_text.at(m_pos)))
-            ++m_pos;
-        return m_text.mid(start, m_pos - start);
+        const char16_t *d = m_text.utf16();
+        const qsizetype n = m_text.size();
+        while (p < n && !endsName(QChar(d[p])))
+            ++p;
+        return p;
     }
 
-    void skipBlanks()
+    qsizetype blanksEnd(qsizetype p) const
     {
-        while (m_pos < m_text.size() && isXmlBlank(m_text.at(m_pos)))
-            ++m_pos;
+        const char16_t *d = m_text.utf16();
+        const qsizetype n = m_text.size();
+        while (p < n && isXmlBlank(QChar(d[p])))
+            ++p;
+        return p;
+    }
+
+    // The position of the closing quote from `p` on, or -1; short values are
+    // scanned in place, long ones handed to the library's search.
+    qsizetype quoteEnd(qsizetype p, char16_t quote) const
+    {
+        const char16_t *d = m_text.utf16();
+        const qsizetype n = m_text.size();
+        const qsizetype inPlace = std::min(n, p + 32);
+        for (; p < inPlace; ++p) {
+            if (d[p] == quote)
+                return p;
+        }
+        return p < n ? m_text.indexOf(QChar(quote), p) : -1;
     }
 
     TagResult readStartTag(StartTag &tag)
     {
-        tag = StartTag();
-        tag.name = readName();
+        const char16_t *d = m_text.utf16();
+        const qsizetype n = m_text.size();
+        tag.attributes.clear();
+        qsizetype p = nameEnd(m_pos);
+        tag.name = m_text.mid(m_pos, p - m_pos);
         if (tag.name.isEmpty())
             return TagResult::Malformed;
         for (;;) {
-            skipBlanks();
-            if (m_pos >= m_text.size())
+            p = blanksEnd(p);
+            if (p >= n)
                 return TagResult::Malformed;
-            if (m_text.at(m_pos) == QLatin1Char('>')) {
-                ++m_pos;
+            if (d[p] == u'>') {
+                m_pos = p + 1;
                 return TagResult::Found;
             }
-            if (QStringView(m_text).mid(m_pos).startsWith(QLatin1String("/>"))) {
-                m_pos += 2;
+            if (d[p] == u'/' && p + 1 < n && d[p + 1] == u'>') {
+                m_pos = p + 2;
                 return TagResult::Found;
             }
             Attribute attribute;
-            attribute.name = readName();
-            skipBlanks();
-            if (attribute.name.isEmpty() || m_pos >= m_text.size() || m_text.at(m_pos) != QLatin1Char('='))
+            const qsizetype nameStart = p;
+            p = nameEnd(p);
+            attribute.name = m_text.mid(nameStart, p - nameStart);
+            p = blanksEnd(p);
+            if (attribute.name.isEmpty() || p >= n || d[p] != u'=')
                 return TagResult::Malformed;
-            ++m_pos;
-            skipBlanks();
-            if (m_pos >= m_text.size())
+            p = blanksEnd(p + 1);
+            if (p >= n)
                 return TagResult::Malformed;
-            attribute.quote = m_text.at(m_pos);
-            if (attribute.quote != QLatin1Char('"') && attribute.quote != QLatin1Char('\''))
+            attribute.quote = QChar(d[p]);
+            if (d[p] != u'"' && d[p] != u'\'')
                 return TagResult::Malformed;
-            attribute.valueStart = m_pos + 1;
-            const qsizetype close = m_text.indexOf(attribute.quote, attribute.valueStart);
+            attribute.valueStart = p + 1;
+            const qsizetype close = quoteEnd(attribute.valueStart, d[p]);
             if (close < 0)
                 return TagResult::Malformed;
             attribute.valueLength = close - attribute.valueStart;
-            m_pos = close + 1;
+            p = close + 1;
             tag.attributes.append(attribute);
         }
     }
 
-    const QString &m_text;
+    QStringView m_text;
     qsizetype m_pos = 0;
 };
 
+QStringView rawValue(const QString &text, const Attribute &attribute)
+{
+    return QStringView(text).mid(attribute.valueStart, attribute.valueLength);
+}
+
 // The value of an attribute as written, with its entity and character
 // references resolved. An unknown reference stays as written.
-QString attributeValue(const QString &text, const Attribute &attribute)
+QString attributeValue(QStringView raw)
 {
-    const QStringView raw = QStringView(text).mid(attribute.valueStart, attribute.valueLength);
     QString value;
     value.reserve(raw.size());
     for (qsizetype i = 0; i < raw.size(); ++i) {
@@ -189,7 +235,7 @@ QString attributeValue(const QString &text, const Attribute &attribute)
         else if (entity.startsWith(QLatin1Char('#'))) {
             bool ok = false;
             const uint code = entity.startsWith(QLatin1String("#x")) ? entity.mid(2).toUInt(&ok, 16)
-                                                                      : entity.mid(1).toUInt(&ok, 10);
+                                                                     : entity.mid(1).toUInt(&ok, 10);
             if (ok && code <= 0x10FFFF)
                 resolved = QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
         }
@@ -222,44 +268,134 @@ QString escapeValue(const QString &value, QChar quote)
     return out;
 }
 
-// The value of the named attribute of the tag, or a null text when the tag
-// has none of that name.
-QString tagAttribute(const QString &text, const StartTag &tag, QLatin1String name)
+// How the values of the first tag are read for the decision: as written
+// where that gives the same answer (no reference in the value), or always
+// resolved (the plain reading the quick one is checked against).
+enum class ValueReading { Quick, Resolved };
+
+// The value of the named attribute of the tag, resolved; empty when the tag
+// has none of that name. `buffer` holds a resolved value; a value without a
+// reference is returned as the view of the text itself.
+QStringView tagAttribute(const QString &text, const StartTag &tag, QLatin1String name, ValueReading reading,
+                         QString &buffer)
 {
     for (const Attribute &attribute : tag.attributes) {
-        if (attribute.name == name)
-            return attributeValue(text, attribute);
+        if (!isName(attribute.name, name))
+            continue;
+        const QStringView raw = rawValue(text, attribute);
+        if (reading == ValueReading::Quick && !raw.contains(QLatin1Char('&')))
+            return raw;
+        buffer = attributeValue(raw);
+        return buffer;
     }
-    return QString();
+    return QStringView();
 }
 
-bool namesCardAction(const QString &name)
+// Whether the named attribute of the tag has the given value, a text without
+// references. A value with references is never longer once resolved, so a
+// shorter value cannot match.
+bool tagAttributeIs(const QString &text, const StartTag &tag, QLatin1String name, QLatin1StringView wanted,
+                    ValueReading reading)
 {
-    return name.startsWith(QLatin1String("Cc")) || name.startsWith(QLatin1String("Cp"));
+    for (const Attribute &attribute : tag.attributes) {
+        if (!isName(attribute.name, name))
+            continue;
+        const QStringView raw = rawValue(text, attribute);
+        if (reading == ValueReading::Quick && (raw.size() < wanted.size() || !raw.contains(QLatin1Char('&'))))
+            return isName(raw, wanted);
+        return attributeValue(raw) == wanted;
+    }
+    return false;
 }
 
-bool namesKeyAction(const QString &name)
+bool namesCardAction(QStringView name)
 {
-    return name.startsWith(QLatin1String("Key"));
+    return holdsAt(name, 0, QLatin1StringView("Cc")) || holdsAt(name, 0, QLatin1StringView("Cp"));
 }
 
-bool isTrackField(const QString &name)
+bool namesKeyAction(QStringView name)
 {
-    return name == QLatin1String("Track1") || name == QLatin1String("Track2") || name == QLatin1String("Track3");
+    return holdsAt(name, 0, QLatin1StringView("Key"));
 }
 
-bool isCardActionTag(const QString &text, const StartTag &root)
+bool isTrackField(QStringView name)
+{
+    return name.size() == 6 && holdsAt(name, 0, QLatin1StringView("Track"))
+           && (name[5] == QLatin1Char('1') || name[5] == QLatin1Char('2') || name[5] == QLatin1Char('3'));
+}
+
+bool isCardActionTag(const QString &text, const StartTag &root, ValueReading reading)
 {
     if (namesCardAction(root.name))
         return true;
-    if (root.name == QLatin1String("RoomEquipment")
-        && !tagAttribute(text, root, QLatin1String("PrinterPort")).isEmpty())
+    QString buffer;
+    if (isName(root.name, QLatin1StringView("RoomEquipment"))
+        && !tagAttribute(text, root, QLatin1String("PrinterPort"), reading, buffer).isEmpty())
         return true;
-    if (tagAttribute(text, root, QLatin1String("xmlns")) == QLatin1String("x-schema:CancelRequestSchema_O")) {
-        const QString requested = tagAttribute(text, root, QLatin1String("ActionNameReq"));
+    if (tagAttributeIs(text, root, QLatin1String("xmlns"), QLatin1StringView("x-schema:CancelRequestSchema_O"),
+                       reading)) {
+        const QStringView requested = tagAttribute(text, root, QLatin1String("ActionNameReq"), reading, buffer);
         return requested.isEmpty() || namesCardAction(requested);
     }
     return false;
+}
+
+const CardFieldRow *findCardField(QStringView attrName)
+{
+    for (const CardFieldRow &row : kCardFields) {
+        if (isName(attrName, row.name))
+            return &row;
+    }
+    return nullptr;
+}
+
+QString maskActionText(const QString &actionText, ValueReading reading)
+{
+    StartTagReader reader(actionText);
+    StartTag tag;
+    TagResult result = reader.next(tag);
+    if (result == TagResult::Malformed)
+        return QString::fromUtf16(kMaskedActionText);
+    if (result == TagResult::EndOfText)
+        return actionText;
+    // Key cards carry the guest's track data too: of a key action only the
+    // tracks are masked (its texts and numbers stay readable). Any other
+    // action that is not a card action is decided by its first tag alone.
+    const bool cardAction = isCardActionTag(actionText, tag, reading);
+    if (!cardAction && !namesKeyAction(tag.name))
+        return actionText;
+
+    struct Replacement
+    {
+        qsizetype start, length;
+        QString text;
+    };
+    QList<Replacement> replacements;
+    for (; result == TagResult::Found; result = reader.next(tag)) {
+        for (const Attribute &attribute : tag.attributes) {
+            if (!cardAction && !isTrackField(attribute.name))
+                continue;
+            const CardFieldRow *field = findCardField(attribute.name);
+            if (!field)
+                continue;
+            const QStringView raw = rawValue(actionText, attribute);
+            const QString value = attributeValue(raw);
+            if (value.isEmpty())
+                continue;
+            QString written = escapeValue(MaskCardFieldValue(QString(field->name), value), attribute.quote);
+            if (written != raw)
+                replacements.append({attribute.valueStart, attribute.valueLength, std::move(written)});
+        }
+    }
+    if (result == TagResult::Malformed)
+        return QString::fromUtf16(kMaskedActionText);
+    if (replacements.isEmpty())
+        return actionText;
+
+    QString masked = actionText;
+    std::for_each(replacements.rbegin(), replacements.rend(),
+                  [&masked](const Replacement &r) { masked.replace(r.start, r.length, r.text); });
+    return masked;
 }
 
 } // namespace
@@ -290,47 +426,17 @@ bool IsCardActionText(const QString &actionText)
 {
     StartTagReader reader(actionText);
     StartTag root;
-    return reader.next(root) == TagResult::Found && isCardActionTag(actionText, root);
+    return reader.next(root) == TagResult::Found && isCardActionTag(actionText, root, ValueReading::Quick);
 }
 
 QString MaskCardActionText(const QString &actionText)
 {
-    StartTagReader reader(actionText);
-    StartTag tag;
-    TagResult result = reader.next(tag);
-    if (result == TagResult::Malformed)
-        return QString::fromUtf16(kMaskedActionText);
-    if (result == TagResult::EndOfText)
-        return actionText;
-    // Key cards carry the guest's track data too: of a key action only the
-    // tracks are masked (its texts and numbers stay readable).
-    const bool cardAction = isCardActionTag(actionText, tag);
-    if (!cardAction && !namesKeyAction(tag.name))
-        return actionText;
+    return maskActionText(actionText, ValueReading::Quick);
+}
 
-    struct Replacement
-    {
-        qsizetype start, length;
-        QString text;
-    };
-    QList<Replacement> replacements;
-    for (; result == TagResult::Found; result = reader.next(tag)) {
-        for (const Attribute &attribute : tag.attributes) {
-            if (!IsCardField(attribute.name) || (!cardAction && !isTrackField(attribute.name)))
-                continue;
-            const QString value = attributeValue(actionText, attribute);
-            if (!value.isEmpty())
-                replacements.append({attribute.valueStart, attribute.valueLength,
-                                     escapeValue(MaskCardFieldValue(attribute.name, value), attribute.quote)});
-        }
-    }
-    if (result == TagResult::Malformed)
-        return QString::fromUtf16(kMaskedActionText);
-
-    QString masked = actionText;
-    std::for_each(replacements.rbegin(), replacements.rend(),
-                  [&masked](const Replacement &r) { masked.replace(r.start, r.length, r.text); });
-    return masked;
+QString MaskCardActionTextResolved(const QString &actionText)
+{
+    return maskActionText(actionText, ValueReading::Resolved);
 }
 
 } // namespace qor

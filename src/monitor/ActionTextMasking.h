@@ -31,7 +31,12 @@ bool IsCardActionText(const QString &actionText);
 
 // The action text with the values of its card fields masked when it is a card
 // action, else the text unchanged; "<MASKED-DATA>" for a text that cannot be
-// read.
+// read. A text left unchanged is the same (shared) text.
 QString MaskCardActionText(const QString &actionText);
+
+// The same result as MaskCardActionText, with every value of the first
+// element resolved before the card action is decided: the plain reading
+// the quicker one is checked against.
+QString MaskCardActionTextResolved(const QString &actionText);
 
 } // namespace qor
