@@ -118,6 +118,11 @@ void MainController::ChangeLinkState(QOR5Form &poSource, qint32 piState)
             for (QOR5Form *qor : QorForms())
                 if (qor->LinkState() >= LinkStart)
                     qor->SetLinkAllow(LinkAlive);
+            // What a device link kept because the PMS side could not take
+            // it goes again now, not only when that device link falls and
+            // comes back.
+            for (QOR5Form *qor : QorForms())
+                qor->PmsLinksAlive();
         }
         break;
     default:

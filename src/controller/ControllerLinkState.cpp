@@ -236,6 +236,12 @@ void ControllerLinkState::expireWaitingRecords()
 
 // Records of the receive journal that an earlier run left, or that met the
 // link down, go back into the receive queue in the order they came in.
+void ControllerLinkState::ReplayJournal()
+{
+    if (m_state == LinkAlive)
+        replayJournal();
+}
+
 void ControllerLinkState::replayJournal()
 {
     const QList<QPair<qint64, QString>> waiting = q.m_recJournal.TakeWaiting();

@@ -42,6 +42,9 @@ public:
     // Waits, letting events run in 10 ms steps, at most piTimeOut seconds
     // (never more than 10), until the state is one of the states.
     bool WaitFor(qint32 piTimeOut, std::initializer_list<qint32> states);
+    // Records of the receive journal waiting to go again are put back into
+    // the receive queue (when the link is alive).
+    void ReplayJournal();
 
 private:
     bool allows(qint32 piState, const QString &source, const QString &action) const;

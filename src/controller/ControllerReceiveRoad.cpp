@@ -489,13 +489,13 @@ void ControllerReceiveRoad::routeRecord(XmlDocClass &poXmlRec, const QString &na
     }
 }
 
-// Copies of the record wait in the other side's send queues: it stays in
-// the journal until the last of them went to its driver.
+// Copies of the record went to the other side's send queues (each counted
+// with this object as it was queued): it stays in the journal until the
+// last of them went to its driver, or goes again when one did not.
 void ControllerReceiveRoad::keepUntilHandedOn(int copies)
 {
     if (m_journalId <= 0 || copies <= 0)
         return;
-    q.JournalCopiesQueued(m_journalId, copies);
     m_journalKept = true;
 }
 

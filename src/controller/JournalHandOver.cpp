@@ -30,6 +30,12 @@ void JournalHandOver::Queued(const QString &xml)
         return;
     m_waiting[xml].append(s_current->m_token);
     ++s_current->m_copies;
+    // Counted with its owner at once: events may run before the hand-over
+    // returns, and a copy tried (and failed) meanwhile must find itself
+    // counted, or its record would stay in the journal without ever going
+    // again.
+    if (s_current->m_token.owner)
+        s_current->m_token.owner->JournalCopiesQueued(s_current->m_token.id, 1);
 }
 
 void JournalHandOver::Refused()

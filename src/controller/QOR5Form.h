@@ -112,6 +112,10 @@ public:
     void JournalCopyNotHandedOn(qint64 id);
     // Copies of a journalled record were queued on the other side.
     void JournalCopiesQueued(qint64 id, int copies) { m_journalCopies[id] += copies; }
+    // Every PMS link is alive again: what this device link's journal kept
+    // because the PMS side could not take it goes again now if this link is
+    // alive (else when it is).
+    void PmsLinksAlive();
     void MonWriteLog();
     bool MonInStby() const;
     void SetMonInStby(bool pbMonInStby);

@@ -115,6 +115,12 @@ void QOR5Form::JournalCopyNotHandedOn(qint64 id)
         m_recJournal.Park(id);
 }
 
+void QOR5Form::PmsLinksAlive()
+{
+    if (isDevice())
+        m_link.ReplayJournal();
+}
+
 qint64 QOR5Form::keepReceived(const QString &record)
 {
     if (!m_recJournal.isOpen())

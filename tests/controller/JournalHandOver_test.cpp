@@ -189,3 +189,91 @@ TEST_F(HandOverTest, APostingPutBackFromTheJournalIsNotTakenForItsOwnRepetition)
         form.reset();
     }
 }
+
+// A call taken in while the PMS link falls: refused by the PMS object that
+// has seen its link go, or queued there a moment before the link went with
+// the copy still waiting in its send queue. Acknowledged already, it goes to
+// the PMS once when its link is back, whether the device link stayed alive,
+// went down and came back, or the objects were built again.
+TEST_F(HandOverTest, ACallTakenInWhileThePmsLinkFallsReachesThePmsOnceWhenItIsBack)
+{
+    enum class Fall { BeforeTheCall, AfterItsCopyWasQueued, AfterItsCopyWasTried };
+    enum class Device { StaysAlive, LinkComesBack, BuiltAgain };
+    struct Case
+    {
+        const char *name;
+        Fall fall;
+        Device device;
+    };
+    const Case cases[] = {
+        {"refused, device alive", Fall::BeforeTheCall, Device::StaysAlive},
+        {"refused, device link back", Fall::BeforeTheCall, Device::LinkComesBack},
+        {"refused, built again", Fall::BeforeTheCall, Device::BuiltAgain},
+        {"queued, device alive", Fall::AfterItsCopyWasQueued, Device::StaysAlive},
+        {"queued, device link back", Fall::AfterItsCopyWasQueued, Device::LinkComesBack},
+        {"queued, built again", Fall::AfterItsCopyWasQueued, Device::BuiltAgain},
+        // Events run while the record is handed over: the PMS object tries
+        // its copy (and fails) before the hand-over has returned.
+        {"tried, device alive", Fall::AfterItsCopyWasTried, Device::StaysAlive},
+        {"tried, device link back", Fall::AfterItsCopyWasTried, Device::LinkComesBack},
+        {"tried, built again", Fall::AfterItsCopyWasTried, Device::BuiltAgain},
+    };
+    const QString call = QStringLiteral("<CALL/>");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
+        ASSERT_TRUE(make());
+        ASSERT_TRUE(makePms());
+        const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("QOR1"));
+        bringAlive();
+        if (c.fall == Fall::BeforeTheCall) {
+            pms->SetLinkAllow(LinkCommOff);
+        } else {
+            // The transport is gone already: what the driver is given
+            // does not get through.
+            const bool tried = c.fall == Fall::AfterItsCopyWasTried;
+            host.pmsForm = [this, tried](const QString &xml) {
+                pms->Send(xml, 0);
+                pmsLayers.driver->resultBits = SendCommFailed;
+                if (tried)
+                    loop.pump(50);
+                pms->SetLinkAllow(LinkCommOff);
+            };
+        }
+        framing().Received(call);
+        loop.pump(200);
+        ASSERT_EQ(pms->LinkState(), LinkCommOff);
+        // Tried at most once, and not through.
+        EXPECT_LE(sentToPms(call), 1);
+        EXPECT_GT(QFileInfo(journal).size(), 0) << "acknowledged, so kept";
+        pmsLayers.driver->resultBits = 0;
+
+        host.pmsForm = [this](const QString &xml) {
+            if (pms)
+                pms->Send(xml, 0);
+        };
+        if (c.device == Device::LinkComesBack) {
+            form->SetLinkAllow(LinkCommOff);
+            loop.pump(50);
+        } else if (c.device == Device::BuiltAgain) {
+            form->SetLinkAllow(LinkCommOff);
+            loop.pump(50);
+            form->ReleaseJournal();
+            ASSERT_TRUE(rebuild());
+        }
+        // The PMS object of the next link (its driver counts afresh).
+        ASSERT_TRUE(makePms());
+        if (c.device != Device::StaysAlive)
+            bringAlive();
+        // The host tells the device objects when every PMS link is alive.
+        form->PmsLinksAlive();
+        loop.pump(200);
+        EXPECT_EQ(sentToPms(call), 1);
+        EXPECT_EQ(QFileInfo(journal).size(), 0);
+        loop.pump(200);
+        EXPECT_EQ(sentToPms(call), 1) << "sent again once";
+        host.pmsForm = nullptr;
+        pms.reset();
+        form.reset();
+    }
+}
