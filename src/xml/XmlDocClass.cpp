@@ -157,6 +157,114 @@ pugi::xml_node strayText(pugi::xml_node document)
 
 const QString StrayText = QStringLiteral("Character data outside the root element.\r\n");
 
+// Whether a tree comes back unchanged from its text written on one line: a
+// declaration (without the encoding, which the text leaves out) and one
+// element tree of elements and attributes only, with names that parse and
+// values without control characters (the parser turns line breaks and tabs
+// in values into blanks), no deeper than loading lets pass. Text, comments
+// and processing instructions are left to the parser.
+bool isParsableName(const char *name)
+{
+    const auto startsName = [](unsigned char c) {
+        return c >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+    };
+    const auto *p = reinterpret_cast<const unsigned char *>(name);
+    if (!startsName(*p))
+        return false;
+    for (++p; *p; ++p) {
+        if (!startsName(*p) && !(*p >= '0' && *p <= '9') && *p != '-' && *p != '.')
+            return false;
+    }
+    return true;
+}
+
+bool attributesWriteBack(pugi::xml_node node)
+{
+    for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
+        if (!isParsableName(attr.name()))
+            return false;
+        for (const auto *p = reinterpret_cast<const unsigned char *>(attr.value()); *p; ++p) {
+            if (*p < 0x20)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool writesBack(const pugi::xml_document &document)
+{
+    pugi::xml_node top = document.first_child();
+    if (top.type() == pugi::node_declaration) {
+        if (top.attribute("encoding") || !attributesWriteBack(top))
+            return false;
+        top = top.next_sibling();
+    }
+    if (top.type() != pugi::node_element || top.next_sibling())
+        return false;
+    int depth = 0;
+    pugi::xml_node node = top;
+    for (;;) {
+        if (node.type() != pugi::node_element || depth >= MaxNestingDepth || !isParsableName(node.name())
+            || !attributesWriteBack(node))
+            return false;
+        if (node.first_child()) {
+            node = node.first_child();
+            ++depth;
+            continue;
+        }
+        while (!node.next_sibling()) {
+            if (node == top)
+                return true;
+            node = node.parent();
+            --depth;
+        }
+        if (node == top)
+            return true;
+        node = node.next_sibling();
+    }
+}
+
+// The texts that documents of this thread wrote last, each while it still
+// stands for its document (written at that revision): a record's text is
+// asked for several times on its way, and a text handed from one document
+// to another is taken by copying the tree it was written from.
+struct WrittenText
+{
+    const XmlDocClass *doc = nullptr;
+    quint64 at = 0;
+    int layout = 0; // pbFormat unset, False, True
+    bool escape = false;
+    QString text;
+};
+constexpr int KeptWrittenTexts = 8;
+constexpr qsizetype MaxKeptTextSize = 64 * 1024; // a large text is not held on to
+struct WrittenTexts
+{
+    WrittenText entries[KeptWrittenTexts];
+    int next = 0;
+
+    void keep(const XmlDocClass *doc, quint64 at, int layout, bool escape, const QString &text)
+    {
+        if (text.size() > MaxKeptTextSize)
+            return;
+        entries[next] = {doc, at, layout, escape, text};
+        next = (next + 1) % KeptWrittenTexts;
+    }
+    void forget(const XmlDocClass *doc)
+    {
+        for (WrittenText &entry : entries) {
+            if (entry.doc == doc)
+                entry = WrittenText();
+        }
+    }
+};
+thread_local WrittenTexts writtenTexts;
+
+int layoutKey(std::optional<bool> format)
+{
+    return format ? (*format ? 2 : 1) : 0;
+}
+
 int lineAt(const char *buffer, std::ptrdiff_t offset)
 {
     if (!buffer || offset < 0)
@@ -262,7 +370,10 @@ QString XmlNode::xml() const
 // ---------------------------------------------------------------- life cycle
 
 XmlDocClass::XmlDocClass() = default;
-XmlDocClass::~XmlDocClass() = default;
+XmlDocClass::~XmlDocClass()
+{
+    writtenTexts.forget(this);
+}
 
 bool XmlDocClass::Init(const QString &psXmlDecl, bool pbPackEmptyAttr)
 {
@@ -1126,6 +1237,45 @@ void XmlDocClass::loadBuffer(const char *data, std::size_t size, pugi::xml_encod
 void XmlDocClass::LoadXml(const QString &psXmlDoc)
 {
     requireInit("LoadXml");
+    // The text that another document wrote on one line and still stands
+    // for: its tree is copied, as parsing the text would have left it, when
+    // it comes back from its text unchanged and passes its schema check
+    // (else the parser tells what fails, and where).
+    const auto loadCopy = [this](const XmlDocClass &source) {
+        if (!writesBack(source.m_doc))
+            return false;
+        const pugi::xml_node sourceRoot = source.m_doc.document_element();
+        const char *nameSpace = sourceRoot.attribute("xmlns").value();
+        std::shared_ptr<const XdrSchema> schema;
+        if (std::strncmp(nameSpace, SchemaNamespacePrefix, SchemaNamespacePrefixLength) == 0) {
+            schema = m_cache ? m_cache->find(nameSpace) : nullptr;
+            if (!schema)
+                return false;
+            // A check that the writer passed at its revision holds for the copy.
+            if ((schema != source.m_validSchema || source.m_validAt != source.m_revision)
+                && schema->Validate(sourceRoot))
+                return false;
+        }
+        noteChange(true);
+        forgetSelection();
+        m_parseError = ParseError();
+        m_doc.reset(source.m_doc);
+        if (schema) {
+            m_validSchema = schema;
+            m_validAt = m_revision;
+        }
+        SelectRootElement();
+        return true;
+    };
+    for (const WrittenText &written : writtenTexts.entries) {
+        if (written.doc && written.doc != this && written.layout != 2 && !psXmlDoc.isEmpty()
+            && written.text.isSharedWith(psXmlDoc) && written.doc->m_revision == written.at
+            && loadCopy(*written.doc)) {
+            // Written on one line, the copy gives its writer's text.
+            writtenTexts.keep(this, m_revision, written.layout, written.escape, written.text);
+            return;
+        }
+    }
     const QByteArray text = psXmlDoc.toUtf8();
     loadBuffer(text.constData(), std::size_t(text.size()), pugi::encoding_utf8, "LoadXml");
 }
@@ -1297,6 +1447,11 @@ QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) 
         return QString();
     const std::optional<bool> format = flagOf(pbFormat);
     const bool escape = flagOf(pbConvUniCode).value_or(false);
+    const int layout = layoutKey(format);
+    for (const WrittenText &written : writtenTexts.entries) {
+        if (written.doc == this && written.at == m_revision && written.layout == layout && written.escape == escape)
+            return written.text;
+    }
     const bool indent = format.value_or(false) && root.first_child();
     XmlWriter writer(indent ? XmlWriter::Layout::Indented : XmlWriter::Layout::AsStored, escape);
     writer.setIndentDeclaration(utf8(m_xmlDecl));
@@ -1318,7 +1473,9 @@ QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) 
         }
         text.swap(compact);
     }
-    return FromUtf8(text);
+    QString written = FromUtf8(text);
+    writtenTexts.keep(this, m_revision, layout, escape, written);
+    return written;
 }
 
 // ------------------------------------------------------------ schema cache
