@@ -1238,32 +1238,27 @@ void XmlDocClass::LoadXml(const QString &psXmlDoc)
 {
     requireInit("LoadXml");
     // The text that another document wrote on one line and still stands
-    // for: its tree is copied, as parsing the text would have left it, when
-    // it comes back from its text unchanged and passes its schema check
-    // (else the parser tells what fails, and where).
+    // for, unchanged since it passed the schema that this document's cache
+    // holds under its name: the writer's tree is copied with its check, as
+    // parsing and checking the text would have left it, when it comes back
+    // from its text unchanged. Any other text is parsed (which is cheaper
+    // than a copy where the check is to be made anyway).
     const auto loadCopy = [this](const XmlDocClass &source) {
-        if (!writesBack(source.m_doc))
+        if (!source.m_validSchema || source.m_validAt != source.m_revision)
             return false;
         const pugi::xml_node sourceRoot = source.m_doc.document_element();
         const char *nameSpace = sourceRoot.attribute("xmlns").value();
-        std::shared_ptr<const XdrSchema> schema;
-        if (std::strncmp(nameSpace, SchemaNamespacePrefix, SchemaNamespacePrefixLength) == 0) {
-            schema = m_cache ? m_cache->find(nameSpace) : nullptr;
-            if (!schema)
-                return false;
-            // A check that the writer passed at its revision holds for the copy.
-            if ((schema != source.m_validSchema || source.m_validAt != source.m_revision)
-                && schema->Validate(sourceRoot))
-                return false;
-        }
+        if (std::strncmp(nameSpace, SchemaNamespacePrefix, SchemaNamespacePrefixLength) != 0)
+            return false;
+        std::shared_ptr<const XdrSchema> schema = m_cache ? m_cache->find(nameSpace) : nullptr;
+        if (!schema || schema != source.m_validSchema || !writesBack(source.m_doc))
+            return false;
         noteChange(true);
         forgetSelection();
         m_parseError = ParseError();
         m_doc.reset(source.m_doc);
-        if (schema) {
-            m_validSchema = schema;
-            m_validAt = m_revision;
-        }
+        m_validSchema = std::move(schema);
+        m_validAt = m_revision;
         SelectRootElement();
         return true;
     };

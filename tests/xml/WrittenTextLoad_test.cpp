@@ -32,6 +32,14 @@ const QString LooseGuestIn = QStringLiteral(
     "<AttributeType name=\"GuestNum\"/><attribute type=\"GuestNum\"/>"
     "</ElementType></Schema>");
 
+const QString NoteSchema = QStringLiteral(
+    "<Schema name=\"NoteSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
+    "<ElementType name=\"Line\" content=\"textOnly\"/>"
+    "<ElementType name=\"Note\" content=\"eltOnly\">"
+    "<AttributeType name=\"t\"/><attribute type=\"t\"/>"
+    "<element type=\"Line\" minOccurs=\"0\" maxOccurs=\"*\"/>"
+    "</ElementType></Schema>");
+
 enum class Schemas { None, Strict, Loose };
 
 void initDoc(XmlDocClass &doc, Schemas schemas, const QString &decl = QStringLiteral("N"))
@@ -41,6 +49,7 @@ void initDoc(XmlDocClass &doc, Schemas schemas, const QString &decl = QStringLit
     if (schemas != Schemas::None) {
         EXPECT_EQ(doc.AddSchemaCache(schemas == Schemas::Strict ? StrictGuestIn : LooseGuestIn, &error), 0)
             << error.toStdString();
+        EXPECT_EQ(doc.AddSchemaCache(NoteSchema, &error), 0) << error.toStdString();
     }
 }
 
@@ -109,39 +118,50 @@ void loadText(XmlDocClass &doc, const char *text)
 const HandOverCase HandOverCases[] = {
     {"attributes only", Schemas::None, Schemas::None,
      [](XmlDocClass &d) { loadText(d, "<GuestIn RoomNum=\"101\" GuestNum=\"4711\"/>"); }},
-    {"declaration and children", Schemas::None, Schemas::None,
-     [](XmlDocClass &d) { loadText(d, "<?xml version=\"1.0\"?><A x=\"1\"><B y=\"2\"/><B y=\"3\"><C/></B></A>"); }},
-    {"declaration with an encoding", Schemas::None, Schemas::None,
-     [](XmlDocClass &d) { loadText(d, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><A x=\"1\"/>"); }},
-    {"escaped and non-ASCII values", Schemas::None, Schemas::None,
-     [](XmlDocClass &d) {
-         d.CreateXml(QStringLiteral("A"));
-         d.AddAttr(QStringLiteral("amp"), Variant(QStringLiteral("a&b<c>\"d'")));
-         d.AddAttr(QStringLiteral("name"), Variant(QString::fromUtf8("M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x98\x80")));
-     }},
-    {"control characters in values", Schemas::None, Schemas::None,
-     [](XmlDocClass &d) {
-         d.CreateXml(QStringLiteral("A"));
-         d.AddAttr(QStringLiteral("t"), Variant(QStringLiteral("a\tb\r\nc")));
-     }},
-    {"line break in a value as parsed", Schemas::None, Schemas::None,
-     [](XmlDocClass &d) { loadText(d, "<A t=\"a&#10;b&#9;c\"/>"); }},
-    {"element text", Schemas::None, Schemas::None,
-     [](XmlDocClass &d) { loadText(d, "<A><B>text &amp; more</B></A>"); }},
-    {"tab in element text", Schemas::None, Schemas::None,
-     [](XmlDocClass &d) {
-         d.CreateXml(QStringLiteral("A"));
-         d.AddElement(QStringLiteral("B"), Variant(QStringLiteral("a\tb\r\nc")));
-     }},
-    {"blank element text", Schemas::None, Schemas::None,
-     [](XmlDocClass &d) {
-         d.CreateXml(QStringLiteral("A"));
-         d.AddElement(QStringLiteral("B"), Variant(QStringLiteral("  ")));
-     }},
-    {"comment, instruction and CDATA", Schemas::None, Schemas::None,
-     [](XmlDocClass &d) { loadText(d, "<A><!--c--><?pi x?><![CDATA[<x>]]></A>"); }},
+    {"element text without a schema", Schemas::None, Schemas::None,
+     [](XmlDocClass &d) { loadText(d, "<?xml version=\"1.0\"?><A x=\"1\"><B>t</B><B y=\"3\"><C/></B></A>"); }},
     {"valid against its schema", Schemas::Strict, Schemas::Strict,
      [](XmlDocClass &d) { loadText(d, "<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"1\" GuestNum=\"2\"/>"); }},
+    {"declaration with an encoding", Schemas::Strict, Schemas::Strict,
+     [](XmlDocClass &d) {
+         loadText(d, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                     "<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"1\" GuestNum=\"2\"/>");
+     }},
+    {"escaped and non-ASCII values", Schemas::Strict, Schemas::Strict,
+     [](XmlDocClass &d) {
+         loadText(d, "<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"a&amp;b&lt;c>&quot;d'\" "
+                     "GuestNum=\"M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x98\x80\"/>");
+     }},
+    {"control characters set by the members", Schemas::Strict, Schemas::Strict,
+     [](XmlDocClass &d) {
+         loadText(d, "<GuestIn xmlns=\"x-schema:GuestInSchema_O\" GuestNum=\"2\"/>");
+         d.AddAttr(QStringLiteral("RoomNum"), Variant(QStringLiteral("a\tb\r\nc")));
+         d.XmlError();
+     }},
+    {"line break and tab in a value as parsed", Schemas::Strict, Schemas::Strict,
+     [](XmlDocClass &d) {
+         loadText(d, "<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"a&#10;b&#9;c&#13;\" GuestNum=\"2\"/>");
+     }},
+    {"element text", Schemas::Strict, Schemas::Strict,
+     [](XmlDocClass &d) { loadText(d, "<Note xmlns=\"x-schema:NoteSchema_O\"><Line>text &amp; more</Line></Note>"); }},
+    {"tab and line break in element text", Schemas::Strict, Schemas::Strict,
+     [](XmlDocClass &d) {
+         d.CreateXml(QStringLiteral("Note"));
+         d.SetSchemaName(QStringLiteral("NoteSchema_O"));
+         d.AddElement(QStringLiteral("Line"), Variant(QStringLiteral("a\tb\r\nc")));
+         d.XmlError();
+     }},
+    {"blank element text", Schemas::Strict, Schemas::Strict,
+     [](XmlDocClass &d) {
+         d.CreateXml(QStringLiteral("Note"));
+         d.SetSchemaName(QStringLiteral("NoteSchema_O"));
+         d.AddElement(QStringLiteral("Line"), Variant(QStringLiteral("  ")));
+         d.XmlError();
+     }},
+    {"comment, instruction and CDATA", Schemas::Strict, Schemas::Strict,
+     [](XmlDocClass &d) {
+         loadText(d, "<Note xmlns=\"x-schema:NoteSchema_O\"><!--c--><?pi x?><Line><![CDATA[<x>]]></Line></Note>");
+     }},
     {"built without its required attribute", Schemas::Strict, Schemas::Strict,
      [](XmlDocClass &d) {
          d.CreateXml(QStringLiteral("GuestIn"));
