@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
 #include <unordered_set>
 
 namespace qor {
@@ -238,10 +239,15 @@ struct WrittenText
 };
 constexpr int KeptWrittenTexts = 8;
 constexpr qsizetype MaxKeptTextSize = 64 * 1024; // a large text is not held on to
+// Set when the thread's kept texts are gone: a document that outlives them
+// (a static one, destroyed after them) neither keeps nor looks up texts.
+thread_local bool writtenTextsGone = false;
 struct WrittenTexts
 {
     WrittenText entries[KeptWrittenTexts];
     int next = 0;
+
+    ~WrittenTexts() { writtenTextsGone = true; }
 
     void keep(const XmlDocClass *doc, quint64 at, int layout, bool escape, const QString &text)
     {
@@ -259,6 +265,12 @@ struct WrittenTexts
     }
 };
 thread_local WrittenTexts writtenTexts;
+
+// The thread's kept texts; none once they are gone (at the thread's end).
+WrittenTexts *keptTexts()
+{
+    return writtenTextsGone ? nullptr : &writtenTexts;
+}
 
 int layoutKey(std::optional<bool> format)
 {
@@ -372,7 +384,8 @@ QString XmlNode::xml() const
 XmlDocClass::XmlDocClass() = default;
 XmlDocClass::~XmlDocClass()
 {
-    writtenTexts.forget(this);
+    if (WrittenTexts *kept = keptTexts())
+        kept->forget(this);
 }
 
 bool XmlDocClass::Init(const QString &psXmlDecl, bool pbPackEmptyAttr)
@@ -1262,12 +1275,13 @@ void XmlDocClass::LoadXml(const QString &psXmlDoc)
         SelectRootElement();
         return true;
     };
-    for (const WrittenText &written : writtenTexts.entries) {
+    WrittenTexts *kept = keptTexts();
+    for (const WrittenText &written : kept ? kept->entries : std::span<const WrittenText>()) {
         if (written.doc && written.doc != this && written.layout != 2 && !psXmlDoc.isEmpty()
             && written.text.isSharedWith(psXmlDoc) && written.doc->m_revision == written.at
             && loadCopy(*written.doc)) {
             // Written on one line, the copy gives its writer's text.
-            writtenTexts.keep(this, m_revision, written.layout, written.escape, written.text);
+            kept->keep(this, m_revision, written.layout, written.escape, written.text);
             return;
         }
     }
@@ -1443,7 +1457,8 @@ QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) 
     const std::optional<bool> format = flagOf(pbFormat);
     const bool escape = flagOf(pbConvUniCode).value_or(false);
     const int layout = layoutKey(format);
-    for (const WrittenText &written : writtenTexts.entries) {
+    WrittenTexts *kept = keptTexts();
+    for (const WrittenText &written : kept ? kept->entries : std::span<const WrittenText>()) {
         if (written.doc == this && written.at == m_revision && written.layout == layout && written.escape == escape)
             return written.text;
     }
@@ -1469,7 +1484,8 @@ QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) 
         text.swap(compact);
     }
     QString written = FromUtf8(text);
-    writtenTexts.keep(this, m_revision, layout, escape, written);
+    if (kept)
+        kept->keep(this, m_revision, layout, escape, written);
     return written;
 }
 
