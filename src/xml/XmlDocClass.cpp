@@ -1251,21 +1251,34 @@ void XmlDocClass::LoadXml(const QString &psXmlDoc)
 {
     requireInit("LoadXml");
     // The text that another document wrote on one line and still stands
-    // for, unchanged since it passed the schema that this document's cache
-    // holds under its name: the writer's tree is copied with its check, as
-    // parsing and checking the text would have left it, when it comes back
-    // from its text unchanged. Any other text is parsed (which is cheaper
-    // than a copy where the check is to be made anyway).
-    const auto loadCopy = [this](const XmlDocClass &source) {
-        if (!source.m_validSchema || source.m_validAt != source.m_revision)
-            return false;
-        const pugi::xml_node sourceRoot = source.m_doc.document_element();
-        const char *nameSpace = sourceRoot.attribute("xmlns").value();
-        if (std::strncmp(nameSpace, SchemaNamespacePrefix, SchemaNamespacePrefixLength) != 0)
-            return false;
-        std::shared_ptr<const XdrSchema> schema = m_cache ? m_cache->find(nameSpace) : nullptr;
-        if (!schema || schema != source.m_validSchema || !writesBack(source.m_doc))
-            return false;
+    // for: when the writer's tree comes back from its text unchanged, this
+    // document writes that same text again until it changes, and when the
+    // writer has passed, unchanged since, the schema that this document's
+    // cache holds under its name, the writer's tree is copied with its
+    // check instead of parsing and checking the text (a copy costs more
+    // than a parse where the check is to be made anyway).
+    WrittenTexts *kept = keptTexts();
+    const WrittenText *handed = nullptr;
+    for (const WrittenText &written : kept ? kept->entries : std::span<const WrittenText>()) {
+        if (written.doc && written.doc != this && written.layout != 2 && !psXmlDoc.isEmpty()
+            && written.text.isSharedWith(psXmlDoc) && written.doc->m_revision == written.at) {
+            handed = &written;
+            break;
+        }
+    }
+    if (!handed || !writesBack(handed->doc->m_doc)) {
+        const QByteArray text = psXmlDoc.toUtf8();
+        loadBuffer(text.constData(), std::size_t(text.size()), pugi::encoding_utf8, "LoadXml");
+        return;
+    }
+    const WrittenText written = *handed;
+    const XmlDocClass &source = *written.doc;
+    const char *nameSpace = source.m_doc.document_element().attribute("xmlns").value();
+    std::shared_ptr<const XdrSchema> schema;
+    if (source.m_validSchema && source.m_validAt == source.m_revision
+        && std::strncmp(nameSpace, SchemaNamespacePrefix, SchemaNamespacePrefixLength) == 0 && m_cache)
+        schema = m_cache->find(nameSpace);
+    if (schema && schema == source.m_validSchema) {
         noteChange(true);
         forgetSelection();
         m_parseError = ParseError();
@@ -1273,20 +1286,11 @@ void XmlDocClass::LoadXml(const QString &psXmlDoc)
         m_validSchema = std::move(schema);
         m_validAt = m_revision;
         SelectRootElement();
-        return true;
-    };
-    WrittenTexts *kept = keptTexts();
-    for (const WrittenText &written : kept ? kept->entries : std::span<const WrittenText>()) {
-        if (written.doc && written.doc != this && written.layout != 2 && !psXmlDoc.isEmpty()
-            && written.text.isSharedWith(psXmlDoc) && written.doc->m_revision == written.at
-            && loadCopy(*written.doc)) {
-            // Written on one line, the copy gives its writer's text.
-            kept->keep(this, m_revision, written.layout, written.escape, written.text);
-            return;
-        }
+    } else {
+        const QByteArray text = psXmlDoc.toUtf8();
+        loadBuffer(text.constData(), std::size_t(text.size()), pugi::encoding_utf8, "LoadXml");
     }
-    const QByteArray text = psXmlDoc.toUtf8();
-    loadBuffer(text.constData(), std::size_t(text.size()), pugi::encoding_utf8, "LoadXml");
+    kept->keep(this, m_revision, written.layout, written.escape, written.text);
 }
 
 void XmlDocClass::LoadXmlUrl(const QString &psXmlUrlDoc)

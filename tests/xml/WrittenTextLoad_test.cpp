@@ -120,6 +120,11 @@ const HandOverCase HandOverCases[] = {
      [](XmlDocClass &d) { loadText(d, "<GuestIn RoomNum=\"101\" GuestNum=\"4711\"/>"); }},
     {"element text without a schema", Schemas::None, Schemas::None,
      [](XmlDocClass &d) { loadText(d, "<?xml version=\"1.0\"?><A x=\"1\"><B>t</B><B y=\"3\"><C/></B></A>"); }},
+    {"blank element text without a schema", Schemas::None, Schemas::None,
+     [](XmlDocClass &d) {
+         d.CreateXml(QStringLiteral("A"));
+         d.AddElement(QStringLiteral("B"), Variant(QStringLiteral(" ")));
+     }},
     {"valid against its schema", Schemas::Strict, Schemas::Strict,
      [](XmlDocClass &d) { loadText(d, "<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"1\" GuestNum=\"2\"/>"); }},
     {"declaration with an encoding", Schemas::Strict, Schemas::Strict,
