@@ -158,12 +158,7 @@ pugi::xml_node strayText(pugi::xml_node document)
 
 const QString StrayText = QStringLiteral("Character data outside the root element.\r\n");
 
-// Whether a tree comes back unchanged from its text written on one line: a
-// declaration (without the encoding, which the text leaves out) and one
-// element tree of elements and attributes only, with names that parse and
-// values without control characters (the parser turns line breaks and tabs
-// in values into blanks), no deeper than loading lets pass. Text, comments
-// and processing instructions are left to the parser.
+// A name as the parser reads it in a tag.
 bool isParsableName(const char *name)
 {
     const auto startsName = [](unsigned char c) {
@@ -192,6 +187,12 @@ bool attributesWriteBack(pugi::xml_node node)
     return true;
 }
 
+// Whether a tree comes back unchanged from its text written on one line: a
+// declaration (without the encoding, which the text leaves out) and one
+// element tree of elements and attributes only, with names that parse and
+// values without control characters (the parser turns line breaks and tabs
+// in values into blanks), no deeper than loading lets pass. Text, comments
+// and processing instructions are left to the parser.
 bool writesBack(const pugi::xml_document &document)
 {
     pugi::xml_node top = document.first_child();
@@ -228,7 +229,7 @@ bool writesBack(const pugi::xml_document &document)
 // The texts that documents of this thread wrote last, each while it still
 // stands for its document (written at that revision): a record's text is
 // asked for several times on its way, and a text handed from one document
-// to another is taken by copying the tree it was written from.
+// to another is known as the text of the tree it was written from.
 struct WrittenText
 {
     const XmlDocClass *doc = nullptr;
