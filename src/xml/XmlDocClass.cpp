@@ -158,46 +158,19 @@ pugi::xml_node strayText(pugi::xml_node document)
 
 const QString StrayText = QStringLiteral("Character data outside the root element.\r\n");
 
-// A name as the parser reads it in a tag.
-bool isParsableName(const char *name)
-{
-    const auto startsName = [](unsigned char c) {
-        return c >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
-    };
-    const auto *p = reinterpret_cast<const unsigned char *>(name);
-    if (!startsName(*p))
-        return false;
-    for (++p; *p; ++p) {
-        if (!startsName(*p) && !(*p >= '0' && *p <= '9') && *p != '-' && *p != '.')
-            return false;
-    }
-    return true;
-}
-
-bool attributesWriteBack(pugi::xml_node node)
-{
-    for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
-        if (!isParsableName(attr.name()))
-            return false;
-        for (const auto *p = reinterpret_cast<const unsigned char *>(attr.value()); *p; ++p) {
-            if (*p < 0x20)
-                return false;
-        }
-    }
-    return true;
-}
-
 // Whether a tree comes back unchanged from its text written on one line: a
 // declaration (without the encoding, which the text leaves out) and one
-// element tree of elements and attributes only, with names that parse and
-// values without control characters (the parser turns line breaks and tabs
-// in values into blanks), no deeper than loading lets pass. Text, comments
-// and processing instructions are left to the parser.
+// element tree of elements and attributes only, no deeper than loading lets
+// pass. Names need no look: the members take only names that parse. Nor do
+// values: the writer references every control character in them, which
+// the parser would otherwise turn into a blank. Text (whose blanks and
+// line breaks a parse or a one-line text may drop), comments and
+// processing instructions are left to the parser.
 bool writesBack(const pugi::xml_document &document)
 {
     pugi::xml_node top = document.first_child();
     if (top.type() == pugi::node_declaration) {
-        if (top.attribute("encoding") || !attributesWriteBack(top))
+        if (top.attribute("encoding"))
             return false;
         top = top.next_sibling();
     }
@@ -206,8 +179,7 @@ bool writesBack(const pugi::xml_document &document)
     int depth = 0;
     pugi::xml_node node = top;
     for (;;) {
-        if (node.type() != pugi::node_element || depth >= MaxNestingDepth || !isParsableName(node.name())
-            || !attributesWriteBack(node))
+        if (node.type() != pugi::node_element || depth >= MaxNestingDepth)
             return false;
         if (node.first_child()) {
             node = node.first_child();
