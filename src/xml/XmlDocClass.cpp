@@ -1263,7 +1263,17 @@ void XmlDocClass::LoadXml(const QString &psXmlDoc)
         const QByteArray text = psXmlDoc.toUtf8();
         loadBuffer(text.constData(), std::size_t(text.size()), pugi::encoding_utf8, "LoadXml");
     }
-    kept->keep(this, m_revision, written.layout, written.escape, written.text);
+    // The same tree writes every text that its writer wrote of it; the
+    // indented one also starts with the declaration of Init.
+    // (Taken out first: keeping one overwrites the oldest entry.)
+    WrittenText sourceTexts[KeptWrittenTexts];
+    int count = 0;
+    for (const WrittenText &text : kept->entries) {
+        if (text.doc == written.doc && text.at == written.at && (text.layout != 2 || m_xmlDecl == source.m_xmlDecl))
+            sourceTexts[count++] = text;
+    }
+    for (int i = 0; i < count; ++i)
+        kept->keep(this, m_revision, sourceTexts[i].layout, sourceTexts[i].escape, sourceTexts[i].text);
 }
 
 void XmlDocClass::LoadXmlUrl(const QString &psXmlUrlDoc)

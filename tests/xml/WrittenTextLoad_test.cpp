@@ -17,28 +17,27 @@ using namespace qor;
 
 namespace {
 
-const QString StrictGuestIn = QStringLiteral(
-    "<Schema name=\"GuestInSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
-    "<ElementType name=\"GuestIn\" model=\"closed\">"
-    "<AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/>"
-    "<AttributeType name=\"GuestNum\" required=\"yes\"/><attribute type=\"GuestNum\"/>"
-    "</ElementType></Schema>");
+const QString StrictGuestIn
+    = QStringLiteral("<Schema name=\"GuestInSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
+                     "<ElementType name=\"GuestIn\" model=\"closed\">"
+                     "<AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/>"
+                     "<AttributeType name=\"GuestNum\" required=\"yes\"/><attribute type=\"GuestNum\"/>"
+                     "</ElementType></Schema>");
 
 // The same schema name, without the required guest number.
-const QString LooseGuestIn = QStringLiteral(
-    "<Schema name=\"GuestInSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
-    "<ElementType name=\"GuestIn\" model=\"closed\">"
-    "<AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/>"
-    "<AttributeType name=\"GuestNum\"/><attribute type=\"GuestNum\"/>"
-    "</ElementType></Schema>");
+const QString LooseGuestIn
+    = QStringLiteral("<Schema name=\"GuestInSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
+                     "<ElementType name=\"GuestIn\" model=\"closed\">"
+                     "<AttributeType name=\"RoomNum\"/><attribute type=\"RoomNum\"/>"
+                     "<AttributeType name=\"GuestNum\"/><attribute type=\"GuestNum\"/>"
+                     "</ElementType></Schema>");
 
-const QString NoteSchema = QStringLiteral(
-    "<Schema name=\"NoteSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
-    "<ElementType name=\"Line\" content=\"textOnly\"/>"
-    "<ElementType name=\"Note\" content=\"eltOnly\">"
-    "<AttributeType name=\"t\"/><attribute type=\"t\"/>"
-    "<element type=\"Line\" minOccurs=\"0\" maxOccurs=\"*\"/>"
-    "</ElementType></Schema>");
+const QString NoteSchema = QStringLiteral("<Schema name=\"NoteSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
+                                          "<ElementType name=\"Line\" content=\"textOnly\"/>"
+                                          "<ElementType name=\"Note\" content=\"eltOnly\">"
+                                          "<AttributeType name=\"t\"/><attribute type=\"t\"/>"
+                                          "<element type=\"Line\" minOccurs=\"0\" maxOccurs=\"*\"/>"
+                                          "</ElementType></Schema>");
 
 enum class Schemas { None, Strict, Loose };
 
@@ -125,6 +124,10 @@ const HandOverCase HandOverCases[] = {
          d.CreateXml(QStringLiteral("A"));
          d.AddElement(QStringLiteral("B"), Variant(QStringLiteral(" ")));
      }},
+    {"children without a schema", Schemas::None, Schemas::None,
+     [](XmlDocClass &d) { loadText(d, "<?xml version=\"1.0\"?><A x=\"1\"><B y=\"2\"/><B><C/></B></A>"); }},
+    {"children valid against their schema", Schemas::Strict, Schemas::Strict,
+     [](XmlDocClass &d) { loadText(d, "<Note xmlns=\"x-schema:NoteSchema_O\" t=\"1\"><Line/><Line/></Note>"); }},
     {"valid against its schema", Schemas::Strict, Schemas::Strict,
      [](XmlDocClass &d) { loadText(d, "<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"1\" GuestNum=\"2\"/>"); }},
     {"declaration with an encoding", Schemas::Strict, Schemas::Strict,
@@ -196,13 +199,18 @@ TEST(WrittenTextLoadTest, LoadingAWrittenTextEndsAsParsingIt)
         c.build(writer);
         for (const Variant &format : {Variant(), Variant(false)}) {
             for (bool escape : {true, false}) {
-                const QString text = writer.Xml(format, escape);
-                XmlDocClass handed, parsed;
-                initDoc(handed, c.readerSchemas);
-                initDoc(parsed, c.readerSchemas);
-                // Loaded before anything else is written.
-                const LoadOutcome outcome = load(handed, text);
-                EXPECT_EQ(outcome, load(parsed, ownCopy(text)));
+                for (const QString &decl : {QStringLiteral("N"), QString()}) {
+                    // The indented texts written before are known as well.
+                    writer.Xml(true, true);
+                    writer.Xml(true, false);
+                    const QString text = writer.Xml(format, escape);
+                    XmlDocClass handed, parsed;
+                    initDoc(handed, c.readerSchemas, decl);
+                    initDoc(parsed, c.readerSchemas, decl);
+                    // Loaded before anything else is written.
+                    const LoadOutcome outcome = load(handed, text);
+                    EXPECT_EQ(outcome, load(parsed, ownCopy(text)));
+                }
             }
         }
     }
@@ -212,7 +220,8 @@ TEST(WrittenTextLoadTest, TextOutlivesWhatBecameOfItsWriter)
 {
     const QString base = QStringLiteral("<GuestIn RoomNum=\"101\" GuestNum=\"4711\"/>");
     const std::pair<const char *, std::function<void(std::unique_ptr<XmlDocClass> &)>> afterwards[] = {
-        {"attribute changed", [](auto &w) { w->SetAttrNameVal(QStringLiteral("RoomNum"), Variant(QStringLiteral("7"))); }},
+        {"attribute changed",
+         [](auto &w) { w->SetAttrNameVal(QStringLiteral("RoomNum"), Variant(QStringLiteral("7"))); }},
         {"element added", [](auto &w) { w->AddElement(QStringLiteral("Item")); }},
         {"other text loaded", [](auto &w) { w->LoadXml(QStringLiteral("<Other/>")); }},
         {"emptied", [](auto &w) { w->CreateXml(QStringLiteral("Empty")); }},
@@ -268,16 +277,19 @@ TEST(WrittenTextLoadTest, KeptTextFollowsEveryChange)
         {"AppendAttr", [](XmlDocClass &d) { d.AppendAttr(QStringLiteral("m"), Variant(QStringLiteral("y"))); }},
         {"SetAttrNumVal", [](XmlDocClass &d) { d.SetAttrNumVal(0, Variant(QStringLiteral("8"))); }},
         {"AddElement", [](XmlDocClass &d) { d.AddElement(QStringLiteral("D"), Variant(QStringLiteral("v"))); }},
-        {"SetElementVal", [](XmlDocClass &d) {
+        {"SetElementVal",
+         [](XmlDocClass &d) {
              d.SelectItemList(QStringLiteral("//B"));
              d.SetElementVal(Variant(QStringLiteral("new")));
          }},
-        {"SetItemNameVal", [](XmlDocClass &d) {
+        {"SetItemNameVal",
+         [](XmlDocClass &d) {
              d.SelectItemList(QStringLiteral("//B"));
              d.SetItemNameVal(QStringLiteral("B"), Variant(QStringLiteral("w")));
          }},
         {"RemoveItemSelection", [](XmlDocClass &d) { d.RemoveItemSelection(QStringLiteral("//C")); }},
-        {"NodeAppend", [](XmlDocClass &d) {
+        {"NodeAppend",
+         [](XmlDocClass &d) {
              d.SelectItemList(QStringLiteral("//C"));
              d.NodeClone(true);
              d.SelectRootElement();
@@ -286,7 +298,8 @@ TEST(WrittenTextLoadTest, KeptTextFollowsEveryChange)
         {"SetNameSpace", [](XmlDocClass &d) { d.SetNameSpace(QStringLiteral(":p"), QStringLiteral("urn:p")); }},
         {"CreateXml", [](XmlDocClass &d) { d.CreateXml(QStringLiteral("Z")); }},
         {"LoadXml", [](XmlDocClass &d) { d.LoadXml(QStringLiteral("<Y y=\"1\"/>")); }},
-        {"bad LoadXml", [](XmlDocClass &d) {
+        {"bad LoadXml",
+         [](XmlDocClass &d) {
              try {
                  d.LoadXml(QStringLiteral("<Y"));
              } catch (const RaisedError &) {
