@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
 #include <unordered_set>
 
 namespace qor {
@@ -157,6 +158,98 @@ pugi::xml_node strayText(pugi::xml_node document)
 
 const QString StrayText = QStringLiteral("Character data outside the root element.\r\n");
 
+// Whether a tree comes back unchanged from its text written on one line: a
+// declaration (without the encoding, which the text leaves out) and one
+// element tree of elements and attributes only, no deeper than loading lets
+// pass. Names need no look: the members take only names that parse. Nor do
+// values: the writer references every control character in them, which
+// the parser would otherwise turn into a blank. Text (whose blanks and
+// line breaks a parse or a one-line text may drop), comments and
+// processing instructions are left to the parser.
+bool writesBack(const pugi::xml_document &document)
+{
+    pugi::xml_node top = document.first_child();
+    if (top.type() == pugi::node_declaration) {
+        if (top.attribute("encoding"))
+            return false;
+        top = top.next_sibling();
+    }
+    if (top.type() != pugi::node_element || top.next_sibling())
+        return false;
+    int depth = 0;
+    pugi::xml_node node = top;
+    for (;;) {
+        if (node.type() != pugi::node_element || depth >= MaxNestingDepth)
+            return false;
+        if (node.first_child()) {
+            node = node.first_child();
+            ++depth;
+            continue;
+        }
+        while (!node.next_sibling()) {
+            if (node == top)
+                return true;
+            node = node.parent();
+            --depth;
+        }
+        if (node == top)
+            return true;
+        node = node.next_sibling();
+    }
+}
+
+// The texts that documents of this thread wrote last, each while it still
+// stands for its document (written at that revision): a record's text is
+// asked for several times on its way, and a text handed from one document
+// to another is known as the text of the tree it was written from.
+struct WrittenText
+{
+    const XmlDocClass *doc = nullptr;
+    quint64 at = 0;
+    int layout = 0; // pbFormat unset, False, True
+    bool escape = false;
+    QString text;
+};
+constexpr int KeptWrittenTexts = 8;
+constexpr qsizetype MaxKeptTextSize = 64 * 1024; // a large text is not held on to
+// Set when the thread's kept texts are gone: a document that outlives them
+// (a static one, destroyed after them) neither keeps nor looks up texts.
+thread_local bool writtenTextsGone = false;
+struct WrittenTexts
+{
+    WrittenText entries[KeptWrittenTexts];
+    int next = 0;
+
+    ~WrittenTexts() { writtenTextsGone = true; }
+
+    void keep(const XmlDocClass *doc, quint64 at, int layout, bool escape, const QString &text)
+    {
+        if (text.size() > MaxKeptTextSize)
+            return;
+        entries[next] = {doc, at, layout, escape, text};
+        next = (next + 1) % KeptWrittenTexts;
+    }
+    void forget(const XmlDocClass *doc)
+    {
+        for (WrittenText &entry : entries) {
+            if (entry.doc == doc)
+                entry = WrittenText();
+        }
+    }
+};
+thread_local WrittenTexts writtenTexts;
+
+// The thread's kept texts; none once they are gone (at the thread's end).
+WrittenTexts *keptTexts()
+{
+    return writtenTextsGone ? nullptr : &writtenTexts;
+}
+
+int layoutKey(std::optional<bool> format)
+{
+    return format ? (*format ? 2 : 1) : 0;
+}
+
 int lineAt(const char *buffer, std::ptrdiff_t offset)
 {
     if (!buffer || offset < 0)
@@ -262,7 +355,11 @@ QString XmlNode::xml() const
 // ---------------------------------------------------------------- life cycle
 
 XmlDocClass::XmlDocClass() = default;
-XmlDocClass::~XmlDocClass() = default;
+XmlDocClass::~XmlDocClass()
+{
+    if (WrittenTexts *kept = keptTexts())
+        kept->forget(this);
+}
 
 bool XmlDocClass::Init(const QString &psXmlDecl, bool pbPackEmptyAttr)
 {
@@ -1126,8 +1223,57 @@ void XmlDocClass::loadBuffer(const char *data, std::size_t size, pugi::xml_encod
 void XmlDocClass::LoadXml(const QString &psXmlDoc)
 {
     requireInit("LoadXml");
-    const QByteArray text = psXmlDoc.toUtf8();
-    loadBuffer(text.constData(), std::size_t(text.size()), pugi::encoding_utf8, "LoadXml");
+    // The text that another document wrote on one line and still stands
+    // for: when the writer's tree comes back from its text unchanged, this
+    // document writes that same text again until it changes, and when the
+    // writer has passed, unchanged since, the schema that this document's
+    // cache holds under its name, the writer's tree is copied with its
+    // check instead of parsing and checking the text (a copy costs more
+    // than a parse where the check is to be made anyway).
+    WrittenTexts *kept = keptTexts();
+    const WrittenText *handed = nullptr;
+    for (const WrittenText &written : kept ? kept->entries : std::span<const WrittenText>()) {
+        if (written.doc && written.doc != this && written.layout != 2 && !psXmlDoc.isEmpty()
+            && written.text.isSharedWith(psXmlDoc) && written.doc->m_revision == written.at) {
+            handed = &written;
+            break;
+        }
+    }
+    if (!handed || !writesBack(handed->doc->m_doc)) {
+        const QByteArray text = psXmlDoc.toUtf8();
+        loadBuffer(text.constData(), std::size_t(text.size()), pugi::encoding_utf8, "LoadXml");
+        return;
+    }
+    const WrittenText written = *handed;
+    const XmlDocClass &source = *written.doc;
+    const char *nameSpace = source.m_doc.document_element().attribute("xmlns").value();
+    std::shared_ptr<const XdrSchema> schema;
+    if (source.m_validSchema && source.m_validAt == source.m_revision
+        && std::strncmp(nameSpace, SchemaNamespacePrefix, SchemaNamespacePrefixLength) == 0 && m_cache)
+        schema = m_cache->find(nameSpace);
+    if (schema && schema == source.m_validSchema) {
+        noteChange(true);
+        forgetSelection();
+        m_parseError = ParseError();
+        m_doc.reset(source.m_doc);
+        m_validSchema = std::move(schema);
+        m_validAt = m_revision;
+        SelectRootElement();
+    } else {
+        const QByteArray text = psXmlDoc.toUtf8();
+        loadBuffer(text.constData(), std::size_t(text.size()), pugi::encoding_utf8, "LoadXml");
+    }
+    // The same tree writes every text that its writer wrote of it; the
+    // indented one also starts with the declaration of Init.
+    // (Taken out first: keeping one overwrites the oldest entry.)
+    WrittenText sourceTexts[KeptWrittenTexts];
+    int count = 0;
+    for (const WrittenText &text : kept->entries) {
+        if (text.doc == written.doc && text.at == written.at && (text.layout != 2 || m_xmlDecl == source.m_xmlDecl))
+            sourceTexts[count++] = text;
+    }
+    for (int i = 0; i < count; ++i)
+        kept->keep(this, m_revision, sourceTexts[i].layout, sourceTexts[i].escape, sourceTexts[i].text);
 }
 
 void XmlDocClass::LoadXmlUrl(const QString &psXmlUrlDoc)
@@ -1297,6 +1443,12 @@ QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) 
         return QString();
     const std::optional<bool> format = flagOf(pbFormat);
     const bool escape = flagOf(pbConvUniCode).value_or(false);
+    const int layout = layoutKey(format);
+    WrittenTexts *kept = keptTexts();
+    for (const WrittenText &written : kept ? kept->entries : std::span<const WrittenText>()) {
+        if (written.doc == this && written.at == m_revision && written.layout == layout && written.escape == escape)
+            return written.text;
+    }
     const bool indent = format.value_or(false) && root.first_child();
     XmlWriter writer(indent ? XmlWriter::Layout::Indented : XmlWriter::Layout::AsStored, escape);
     writer.setIndentDeclaration(utf8(m_xmlDecl));
@@ -1318,7 +1470,10 @@ QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) 
         }
         text.swap(compact);
     }
-    return FromUtf8(text);
+    QString written = FromUtf8(text);
+    if (kept)
+        kept->keep(this, m_revision, layout, escape, written);
+    return written;
 }
 
 // ------------------------------------------------------------ schema cache
