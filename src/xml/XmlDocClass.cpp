@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <span>
@@ -738,9 +739,19 @@ qint32 XmlDocClass::GetItemType(qint32 piElementItemNum) const
     }
 }
 
+// Revisions are drawn from one counter for every document of the process, so
+// a revision is never handed out twice: a document made where a destroyed one
+// lived can never be taken for it by what was kept under (document, revision),
+// and a replaced document never looks unchanged to a cache of the old one.
+static quint64 NextDocRevision()
+{
+    static std::atomic<quint64> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void XmlDocClass::noteChange(bool structure)
 {
-    ++m_revision;
+    m_revision = NextDocRevision();
     if (structure)
         ++m_structure;
 }
@@ -871,7 +882,7 @@ void XmlDocClass::dropKeptSelection(const QString &path)
 // stay kept.
 void XmlDocClass::noteElementAdded(pugi::xml_node parent, const QString &name)
 {
-    ++m_revision;
+    m_revision = NextDocRevision();
     if (m_selectionsAt != m_structure)
         return; // cleared before the next query anyway
     QStringList dropped;
