@@ -1375,8 +1375,10 @@ void XmlDocClass::LoadBuilt(const XmlBuiltText &poText)
     auto *buffer = static_cast<char *>(pugi::get_memory_allocation_function()(size ? size : 1));
     if (!buffer)
         throw std::bad_alloc();
-    std::memcpy(buffer, declaration.data(), declaration.size());
-    std::memcpy(buffer + declaration.size(), body.data(), body.size());
+    if (!declaration.empty())
+        std::memcpy(buffer, declaration.data(), declaration.size());
+    if (!body.empty())
+        std::memcpy(buffer + declaration.size(), body.data(), body.size());
     const pugi::xml_parse_result result =
         m_doc.load_buffer_inplace_own(buffer, size, ParseOptions, pugi::encoding_utf8);
     if (!result) {
