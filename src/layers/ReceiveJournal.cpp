@@ -117,8 +117,13 @@ bool ReceiveJournal::Open(const QString &fileName, QString *why, int *skipped)
         return false;
     }
     m_bound = true;
-    if (m_records.isEmpty())
-        Close();
+    // Nothing left to put back (a run killed after its last record was
+    // handed on leaves an empty file): the file goes, the journal stays
+    // bound and makes it again with the next record.
+    if (m_records.isEmpty()) {
+        m_file.close();
+        QFile::remove(fileName);
+    }
     return true;
 }
 

@@ -125,6 +125,36 @@ TEST_F(ReceiveJournalTest, AParkedRecordWaitsAgainAndIsPutBackOnce)
     EXPECT_EQ(j.count(), 1);
 }
 
+// A run killed after its last record was handed on leaves an empty file,
+// one killed while writing its only record a torn line: the next run still
+// keeps what it takes in, and a run after it finds that.
+TEST_F(ReceiveJournalTest, AFileLeftWithNothingToPutBackStillKeepsTheNextRunsRecords)
+{
+    const std::vector<std::pair<const char *, QByteArray>> cases = {
+        {"emptied after its last record", QByteArray()},
+        {"holding a torn line only", QByteArrayLiteral("+7 QzJ")},
+    };
+    for (const auto &[name, left] : cases) {
+        SCOPED_TRACE(name);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(left);
+        f.close();
+        {
+            ReceiveJournal next;
+            ASSERT_TRUE(next.Open(file));
+            EXPECT_TRUE(next.isOpen());
+            EXPECT_EQ(next.waiting(), 0);
+            EXPECT_GT(next.Keep(QStringLiteral("<D/>")), 0) << "records taken in after such a start are kept";
+            // Killed again, before the record was handed on.
+            ReceiveJournal after;
+            ASSERT_TRUE(after.Open(file));
+            EXPECT_EQ(records(after.TakeWaiting()), QStringList{QStringLiteral("<D/>")});
+        }
+        QFile::remove(file);
+    }
+}
+
 TEST_F(ReceiveJournalTest, AFileThatCannotBeWrittenIsReported)
 {
     ReceiveJournal j;

@@ -335,6 +335,13 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
     for (const QString &id : calls.sent)
         acknowledged(id);
     std::printf("%s", qPrintable(FaultRig::Table({&calls})));
+    if (qEnvironmentVariableIsSet("QOR_FAULT_KEEP")) {
+        // The program's own lines, of every run of it, beside its logs.
+        QFile out(dir.filePath(QStringLiteral("program.txt")));
+        if (out.open(QIODevice::WriteOnly))
+            out.write((lines + qor5->lines()).join(u'\n').toUtf8());
+        std::printf("kept in %s\n", qPrintable(dir.path()));
+    }
     EXPECT_TRUE(calls.lost().isEmpty()) << "lost: " << calls.lost().join(u' ').toStdString();
     EXPECT_TRUE(calls.doubled().isEmpty()) << "doubled: " << calls.doubled().join(u' ').toStdString();
     EXPECT_EQ(FileBytes(conf), confAfterStart) << "the configuration file changed";
