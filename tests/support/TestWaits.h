@@ -56,6 +56,8 @@ inline void ExportWaitFactor()
 // that many times longer (the clock still starts at the real time).
 // time.monotonic, and with it the read time-outs of pyserial and sockets,
 // stays as it is.
+// A window that must stay shorter or longer than one of the program's own
+// time-outs (which run in real time) uses _real_time() and _real_sleep().
 inline const char *const PythonWaitPrelude = R"PY(
 import os, time
 PATIENCE = max(1.0, float(os.environ.get('QOR_TEST_WAIT_FACTOR') or 1))

@@ -39,8 +39,9 @@ reply(late, '00', 'Approved', '99999')
 time.sleep(0.3)
 reply(following, '00', 'Approved', '22222')
 r = next_request()
-end = time.time() + 1.0
-while time.time() < end:
+# Busy for a second of real time: shorter than the program's time-out.
+end = _real_time() + 1.0
+while _real_time() < end:
     receive()
     if bytes([SOH]) in buf:
         print('EARLY', flush=True)

@@ -47,8 +47,9 @@ answer('003', '015974', inv, 'A', '999999')
 # Busy: the second settlement must wait for the answer to the first.
 r = wait_record(); assert r[3:6] == '022', r
 first = r[35:45]
-end = time.time() + 1.0
-while time.time() < end:
+# Busy for a second of real time: shorter than the program's time-out.
+end = _real_time() + 1.0
+while _real_time() < end:
     if next_record() is not None:
         print('EARLY', flush=True)
 answer('022', '', first, 'R')

@@ -68,12 +68,14 @@ print('READY', flush=True)
 r = payment(); print('AMOUNT ' + r.split('Amount="')[1].split('"')[0], flush=True); reply('OK', '0', 'Approved', '11111')
 r = payment(); reply('NOK', '05', 'Declined', '')
 r = payment()
-time.sleep(5.5)
+# Late against the program's own time-out, which runs in real time.
+_real_sleep(5.5)
 reply('OK', '0', 'Approved', '33333')
 print('LATE', flush=True)
 r = payment()
-end = time.time() + 1.5
-while time.time() < end:
+# Busy for real time shorter than the program's time-out.
+end = _real_time() + 1.5
+while _real_time() < end:
     receive()
     if bytes([0xF1]) in buf:
         print('EARLY', flush=True)

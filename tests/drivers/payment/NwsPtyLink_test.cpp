@@ -30,8 +30,9 @@ answer(late, 'A', '999999')
 time.sleep(0.3)
 answer(following, 'A', '222222')
 r = wait_record()
-end = time.time() + 1.0
-while time.time() < end:
+# Busy for a second of real time: shorter than the program's time-out.
+end = _real_time() + 1.0
+while _real_time() < end:
     if next_record() is not None:
         print('EARLY', flush=True)
 answer(r, 'A', '')
