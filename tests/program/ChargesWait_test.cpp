@@ -145,7 +145,7 @@ QString Config(const SystemCase &c, quint16 pmsPort, quint16 systemPort)
                "<QOR5>\n"
                "  <GENERAL PrgCaption=\"&quot;Qor5&quot;|&quot;Charges wait&quot;\" LinkAlive_TimeOutErr=\"0\"/>\n"
                "  <QOR1 Required=\"Y\" ObjCaption=\"System\">\n"
-               "    <PARSE FktLogo=\"%3\" LA_TimeOut=\"10000\">%4</PARSE>\n"
+               "    <PARSE FktLogo=\"%3\" LA_TimeOut=\"%6\">%4</PARSE>\n"
                "    %5\n"
                "    <COMM Layer1=\"TCP/C\" Port=\"%2\" Param=\"127.0.0.1\"/><MON/>\n"
                "  </QOR1>\n"
@@ -156,7 +156,10 @@ QString Config(const SystemCase &c, quint16 pmsPort, quint16 systemPort)
                "</QOR5>\n")
         .arg(pmsPort)
         .arg(systemPort)
-        .arg(QLatin1String(c.fktLogo), QLatin1String(c.typeNode), QLatin1String(c.prot));
+        .arg(QLatin1String(c.fktLogo), QLatin1String(c.typeNode), QLatin1String(c.prot))
+        // The charge waits for the PMS link this long; the scripted PMS takes
+        // longer to complete its link on a slow run.
+        .arg(WaitBound(10000));
 }
 
 class ChargesWait : public ::testing::TestWithParam<SystemCase>
