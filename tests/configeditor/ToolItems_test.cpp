@@ -22,7 +22,7 @@ namespace {
 
 const QString Mail = QStringLiteral("./QOR5/GENERAL/ErrorEMail");
 
-class SpecialItemsTest : public EditorTest
+class ToolItemsTest : public EditorTest
 {
 protected:
     void SetUp() override
@@ -59,7 +59,7 @@ protected:
     ErrorEMailSettingsReader previousReader;
 };
 
-TEST_F(SpecialItemsTest, TheEMailTestPaneSendsToTheServer)
+TEST_F(ToolItemsTest, TheEMailTestPaneSendsToTheServer)
 {
     SmtpTestServer server;
     QString whyNot;
@@ -93,7 +93,7 @@ TEST_F(SpecialItemsTest, TheEMailTestPaneSendsToTheServer)
     EXPECT_EQ(attr(Mail, QStringLiteral("EMailTest")), QString());
 }
 
-TEST_F(SpecialItemsTest, CancelEndsTheTestPaneAndTheBatchJobAsksForACommandLine)
+TEST_F(ToolItemsTest, CancelEndsTheTestPaneAndTheBatchJobAsksForACommandLine)
 {
     WriteConf(GetGeneralPath(), QStringLiteral("ErrorEMail"), false, QStringLiteral("batchjob"));
     model.OpenConfNode(Mail, true, 0, false);
@@ -104,7 +104,7 @@ TEST_F(SpecialItemsTest, CancelEndsTheTestPaneAndTheBatchJobAsksForACommandLine)
     EXPECT_EQ(model.caption(), model.FormCaption());
 }
 
-TEST_F(SpecialItemsTest, TheCompressToolIsWrittenAtOnce)
+TEST_F(ToolItemsTest, TheCompressToolIsWrittenAtOnce)
 {
     model.OpenConfNode(Mail, true, 0, false);
     const int row = model.rowIndex(QStringLiteral("EMailZipLog"));
@@ -126,7 +126,7 @@ TEST_F(SpecialItemsTest, TheCompressToolIsWrittenAtOnce)
     EXPECT_EQ(attr(Mail, QStringLiteral("EMailZipLog")), QStringLiteral("N"));
 }
 
-TEST_F(SpecialItemsTest, ServiceInstallationAndRemoval)
+TEST_F(ToolItemsTest, ServiceInstallationAndRemoval)
 {
     model.OpenConfNode(GetGeneralPath(), true, 0, false);
     const int row = model.rowIndex(QStringLiteral("ServiceInst"));
