@@ -917,7 +917,7 @@ QString ConfEditorModel::RowToolTip(const ConfItemRow &row)
     return GetLangToolTip(row.tag, row.key);
 }
 
-// ---- Special items ----
+// ---- Items that run a tool ----
 
 void ConfEditorModel::specialItem(int index)
 {

@@ -116,7 +116,7 @@ public:
     bool ItemHasChanged(const QString &psItemName) const;
     bool ItemExist(const QString &psItemName) const;
     // Activates a row: opens the value editor (true) unless the list is
-    // read-only or the row is a special item of the database sheet.
+    // read-only or the row is an item of the database sheet that runs a tool.
     bool EditItem(int index);
 
     // ---- Value editor ----
@@ -173,7 +173,7 @@ public:
     static QString NodeToolTip(const ConfTreeNode *node);
     static QString RowToolTip(const ConfItemRow &row);
 
-    // ---- Special items (the database sheet) ----
+    // ---- Items of the database sheet that run a tool ----
     // The database configuration editor closed on this view ("IRMS(12)"):
     // the DbsConfig item and its node take it; Save stores it.
     void ReturnFromDbsConf(const QString &psTableRef);
