@@ -28,56 +28,40 @@ QString CalcChecksum(const QString &name, const QString &data, qint16 width);
 // buffer without copying it out.
 QString CalcChecksum(const QString &name, QStringView data, qint16 width);
 
-// The check routines. Hexadecimal and decimal fields of width n are the value's
-// digits padded with "0" on the left and cut to their last n characters.
+// The check routines, over a whole string or a part of one. Hexadecimal and
+// decimal fields of width n are the value's digits padded with "0" on the left
+// and cut to their last n characters.
 
 // XOR of all codes as one raw character.
-QString CksXor(const QString &data);
+QString CksXor(QStringView data);
 // XOR of all codes as a hexadecimal field.
-QString CksAxor(const QString &data, qint16 width);
+QString CksAxor(QStringView data, qint16 width);
 // Sum of the codes modulo 256 as a hexadecimal field.
-QString CksHexSum(const QString &data, qint16 width);
+QString CksHexSum(QStringView data, qint16 width);
 // Sum of the codes as a hexadecimal field.
-QString CksVxc(const QString &data, qint16 width);
+QString CksVxc(QStringView data, qint16 width);
 // Negated sum (two's complement) as a hexadecimal field.
-QString CksDtw(const QString &data, qint16 width);
+QString CksDtw(QStringView data, qint16 width);
 // Complement of the sum's low byte, all higher bits set, as a hexadecimal field.
-QString CksHcz(const QString &data, qint16 width);
+QString CksHcz(QStringView data, qint16 width);
 // The data read as hexadecimal text in little-endian 16-bit words, added with
 // end-around carry, as a hexadecimal field; "FFFF" when a word is no number.
-QString CksDas(const QString &data, qint16 width);
-// XOR of all codes as a decimal field ("000" to "255" with width 3).
-QString CksNcs(const QString &data, qint16 width);
-// Codes minus 48 (blanks left out) plus 3, remainder by 100, as a decimal field.
-QString CksEri(const QString &data, qint16 width);
-// Low four bits of every code added, modulo 10, as a decimal field.
-QString CksSae(const QString &data, qint16 width);
-// Sum modulo 256 as two hexadecimal digits.
-QString CksAsciiAdd(const QString &data);
-// Complemented low byte of the sum as two characters 0x30 + nibble, high first.
-QString CksDis(const QString &data);
-// CRC-16/KERMIT as four hexadecimal digits, low byte first.
-QString CksCrcT(const QString &data);
-// CRC-16/KERMIT as two raw characters, low byte first.
-QString CksCrcB(const QString &data);
-// CRC-16/CCITT-FALSE as two raw characters, high byte first.
-QString CksCrcCcitt(const QString &data);
-
-// The routines over a part of a string; the same results.
-QString CksXor(QStringView data);
-QString CksAxor(QStringView data, qint16 width);
-QString CksHexSum(QStringView data, qint16 width);
-QString CksVxc(QStringView data, qint16 width);
-QString CksDtw(QStringView data, qint16 width);
-QString CksHcz(QStringView data, qint16 width);
 QString CksDas(QStringView data, qint16 width);
+// XOR of all codes as a decimal field ("000" to "255" with width 3).
 QString CksNcs(QStringView data, qint16 width);
+// Codes minus 48 (blanks left out) plus 3, remainder by 100, as a decimal field.
 QString CksEri(QStringView data, qint16 width);
+// Low four bits of every code added, modulo 10, as a decimal field.
 QString CksSae(QStringView data, qint16 width);
+// Sum modulo 256 as two hexadecimal digits.
 QString CksAsciiAdd(QStringView data);
+// Complemented low byte of the sum as two characters 0x30 + nibble, high first.
 QString CksDis(QStringView data);
+// CRC-16/KERMIT as four hexadecimal digits, low byte first.
 QString CksCrcT(QStringView data);
+// CRC-16/KERMIT as two raw characters, low byte first.
 QString CksCrcB(QStringView data);
+// CRC-16/CCITT-FALSE as two raw characters, high byte first.
 QString CksCrcCcitt(QStringView data);
 
 } // namespace qor

@@ -112,7 +112,7 @@ TEST(Checksum, EmptyData)
 
 struct WidthCase
 {
-    QString (*routine)(const QString &, qint16);
+    QString (*routine)(QStringView, qint16);
     const char *label;
     qint16 width;
     const char *expected;
