@@ -54,6 +54,18 @@ protected:
         return pms->LinkState() == LinkAlive;
     }
 
+    // The device object QOR1 with its receive journal and the PMS object
+    // beside it, both alive: the journal file's name, empty when they did not
+    // come up.
+    QString makeJournalledPair()
+    {
+        extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
+        if (!make() || !makePms())
+            return QString();
+        bringAlive();
+        return ReceiveJournal::FileName(confFile->path(), QStringLiteral("QOR1"));
+    }
+
     qsizetype sentToPms(const QString &xml) const
     {
         const std::vector<QString> &sent = pmsLayers.driver->sent;
@@ -92,11 +104,8 @@ TEST_F(HandOverTest, ARecordWhoseSendToThePmsFailedStaysInTheJournalAndGoesAgain
     const QString call = QStringLiteral("<CALL/>");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
-        ASSERT_TRUE(make());
-        ASSERT_TRUE(makePms());
-        const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("QOR1"));
-        bringAlive();
+        const QString journal = makeJournalledPair();
+        ASSERT_FALSE(journal.isEmpty());
         pmsLayers.driver->resultBits = c.bits;
         framing().Received(call);
         loop.pump(200);
@@ -123,11 +132,8 @@ TEST_F(HandOverTest, ARecordWhoseSendToThePmsFailedStaysInTheJournalAndGoesAgain
 // A driver that raises while sending did not take the record either.
 TEST_F(HandOverTest, ARecordWhoseSendRaisedStaysInTheJournal)
 {
-    extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
-    ASSERT_TRUE(make());
-    ASSERT_TRUE(makePms());
-    const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("QOR1"));
-    bringAlive();
+    const QString journal = makeJournalledPair();
+    ASSERT_FALSE(journal.isEmpty());
     pmsLayers.driver->throwOnSend = true;
     framing().Received(QStringLiteral("<CALL/>"));
     loop.pump(200);
@@ -221,11 +227,8 @@ TEST_F(HandOverTest, ACallTakenInWhileThePmsLinkFallsReachesThePmsOnceWhenItIsBa
     const QString call = QStringLiteral("<CALL/>");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
-        ASSERT_TRUE(make());
-        ASSERT_TRUE(makePms());
-        const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("QOR1"));
-        bringAlive();
+        const QString journal = makeJournalledPair();
+        ASSERT_FALSE(journal.isEmpty());
         if (c.fall == Fall::BeforeTheCall) {
             pms->SetLinkAllow(LinkCommOff);
         } else {
