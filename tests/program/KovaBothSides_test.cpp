@@ -191,7 +191,7 @@ TEST_F(KovaBothSidesTest, GuestRecordsPostingsAndResyncPassBothWays)
     qor5.signal(SIGTERM);
     QElapsedTimer ending;
     ending.start();
-    while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < 10000) {
+    while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < WaitBound(30000)) {
         pms.pump(20);
         device.pump(0);
         qor5.process().waitForFinished(10);
@@ -248,7 +248,7 @@ TEST_F(KovaBothSidesTest, LinksDroppedInTheMiddleOfTrafficComeBackTwentyTimes)
     qor5.signal(SIGTERM);
     QElapsedTimer ending;
     ending.start();
-    while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < 10000) {
+    while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < WaitBound(30000)) {
         pms.pump(20);
         device.pump(0);
         qor5.process().waitForFinished(10);

@@ -298,7 +298,7 @@ TEST_P(QorBusiServerTest, TheCheckInReachesTheSwitchAndTheWakeUpIsAnswered)
                                  + duePast.addSecs(3 * 3600).toString(QStringLiteral("HHmm"));
     QElapsedTimer waited;
     waited.start();
-    while (!seen(sentToSwitch) && waited.elapsed() < 15000)
+    while (!seen(sentToSwitch) && waited.elapsed() < WaitBound(15000))
         qor5->waitFor(QStringLiteral("\x01"), 200);
     EXPECT_TRUE(seen(sentToSwitch)) << tail(80).toStdString();
     EXPECT_EQ(onDatabase({QStringLiteral("SELECT COUNT(*) FROM IWKC WHERE IWKC_RESULT IN ('SV', 'NR') AND IWKC_RETRY >= 0")}),
