@@ -125,6 +125,10 @@ static QString currencyText(qint64 value, const RegionalSettings &rs)
 
 std::optional<QString> Variant::textForm() const
 {
+    // Text is by far the most common kind on the road: it needs no regional
+    // settings.
+    if (m_kind == Kind::Text)
+        return std::get<QString>(m_data);
     const RegionalSettings &rs = RegionalSettings::current();
     switch (m_kind) {
     case Kind::Empty:
@@ -218,6 +222,8 @@ std::optional<Decimal> Variant::decimalForm() const
 
 QString Variant::toString() const
 {
+    if (m_kind == Kind::Text)
+        return std::get<QString>(m_data);
     return textForm().value_or(QString());
 }
 
