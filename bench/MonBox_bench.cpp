@@ -1,10 +1,8 @@
 // Cost of a line in a full monitor box (the oldest text cut in large steps,
 // as the monitor cuts it), and of a line of a plain-text log, on its own and
 // through a monitor whose log is plain text.
-#include "core/ControlHost.h"
-#include "core/ObjPropertyCol.h"
-#include "core/UserSettings.h"
-#include "core/VirtualEventLoop.h"
+#include "MonitorBenchRig.h"
+
 #include "monitor/MonBox.h"
 #include "monitor/MonClass.h"
 #include "monitor/MonLineTags.h"
@@ -91,37 +89,25 @@ BENCHMARK(BM_PlainLogFileLine);
 // moves 10 ms every 64 lines, as on a busy link.
 void BM_MonitorLineToPlainLog(benchmark::State &state)
 {
-    VirtualEventLoop loop;
-    ScopedEventLoop scope{&loop};
-    QTemporaryDir settingsDir;
-    QTemporaryDir work;
-    SetSettingsFolder(settingsDir.path());
-    QDir::setCurrent(work.path());
-    ControlHost host;
-    ObjPropertyCol col;
-    col.set(QStringLiteral("ObjName"), Variant(QStringLiteral("QOR1")));
-    col.set(QStringLiteral("ObjForm"), Variant::object(&host));
     MonSettings settings;
     settings.logFileType = QStringLiteral("TXT");
     settings.logLength = -1;
     settings.logFileName = QStringLiteral(".\\<FktLogo>_<ObjName>.TXT");
     settings.savPeriod = QStringLiteral("-1");
     {
-        MonClass mon;
-        mon.Init(col, settings);
+        qorbench::MonitorRig rig(settings);
         const QString record = QStringLiteral("GI|RN1234|G#5678|GNSmith John|GLEA|") + QString(60, u'x');
         qint32 type = MonRecSend;
         qint64 n = 0;
         for (auto _ : state) {
-            mon.Display(type, record);
+            rig.mon.Display(type, record);
             type = type == MonRecSend ? MonRecReceived : MonRecSend;
             if (++n % 64 == 0)
-                loop.advance(10);
+                rig.loop.advance(10);
         }
-        mon.Closed();
+        rig.mon.Closed();
     }
     state.SetItemsProcessed(state.iterations());
-    SetSettingsFolder(QString());
 }
 BENCHMARK(BM_MonitorLineToPlainLog);
 

@@ -1,11 +1,9 @@
 // Cost of a monitor line in a full box (the oldest text cut in large steps),
 // of a line whose items come from the configuration as the program's objects
 // take them, and of saving and loading a rich-text log of a full box.
+#include "MonitorBenchRig.h"
+
 #include "core/ConfStoreHost.h"
-#include "core/ControlHost.h"
-#include "core/ObjPropertyCol.h"
-#include "core/UserSettings.h"
-#include "core/VirtualEventLoop.h"
 #include "monitor/LinkMaskDecision.h"
 #include "monitor/Masking.h"
 #include "monitor/MonClass.h"
@@ -19,32 +17,9 @@
 #include <benchmark/benchmark.h>
 
 using namespace qor;
+using qorbench::MonitorRig;
 
 namespace {
-
-struct MonitorRig
-{
-    explicit MonitorRig(qint32 boxLimit)
-    {
-        SetSettingsFolder(settingsDir.path());
-        QDir::setCurrent(work.path());
-        col.set(QStringLiteral("ObjName"), Variant(QStringLiteral("QOR1")));
-        col.set(QStringLiteral("ObjForm"), Variant::object(&host));
-        settings.logLength = boxLimit;
-        settings.savPeriod = QStringLiteral("-1");
-        mon.Init(col, settings);
-    }
-    ~MonitorRig() { SetSettingsFolder(QString()); }
-
-    VirtualEventLoop loop;
-    ScopedEventLoop scope{&loop};
-    QTemporaryDir settingsDir;
-    QTemporaryDir work;
-    ControlHost host;
-    ObjPropertyCol col;
-    MonSettings settings;
-    MonClass mon;
-};
 
 void BM_LineIntoFullBox(benchmark::State &state)
 {

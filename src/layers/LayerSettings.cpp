@@ -5,6 +5,7 @@
 #include "core/ObjPropertyCol.h"
 #include "core/TimerControl.h"
 #include "xml/XmlConfigModule.h"
+#include "xml/XmlDocClass.h"
 #include "monitor/MonHooks.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -16,6 +17,11 @@ LayerSettings::Reader &reader()
 {
     static LayerSettings::Reader r;
     return r;
+}
+quint64 &readerChanges()
+{
+    static quint64 count = 0;
+    return count;
 }
 std::optional<QString> lookUp(const QString &xmlPath, const QString &attrName)
 {
@@ -32,6 +38,18 @@ std::optional<QString> lookUp(const QString &xmlPath, const QString &attrName)
 void LayerSettings::setReader(Reader r)
 {
     reader() = std::move(r);
+    changed();
+}
+
+quint64 LayerSettings::revision()
+{
+    // Both counts only grow, so their sum moves whenever either does.
+    return GetConfDoc().revision() + readerChanges();
+}
+
+void LayerSettings::changed()
+{
+    ++readerChanges();
 }
 
 QString LayerSettings::read(const QString &xmlPath, const QString &attrName, bool noError)

@@ -21,6 +21,13 @@ public:
     using Reader = std::function<std::optional<QString>(const QString &xmlPath, const QString &attrName)>;
 
     static void setReader(Reader reader);
+    // Counts the changes of what the settings read give: it moves with every
+    // change of the configuration document, with every plugged-in reader and
+    // with every changed(), so a layer may keep a setting it reads on the
+    // road until the number moves.
+    static quint64 revision();
+    // Tells the layers that the values a plugged-in reader gives changed.
+    static void changed();
 
     // The main window's start and stop requests: these forward to the
     // monitor's hook (SetStartStopReqHook, MonStartStopReq).

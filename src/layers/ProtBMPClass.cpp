@@ -94,6 +94,8 @@ bool ProtBMPClass::Init(ObjPropertyCol &poComm)
     m_startSelector = int(FramingWhole(b, QStringLiteral("BMP_STXSelector")));
     SequencesOf(m_startSelector, FramingWhole(b, QStringLiteral("BMP_ETXSelector")), m_start, m_end);
 
+    readRoadSettings();
+
     m_buffer.clear();
     m_inRecord = false;
     m_blockedByEnqTimer = FramingTimer(poComm, QStringLiteral("ProtBlockedByENQ"), this, initSource,
@@ -104,6 +106,36 @@ bool ProtBMPClass::Init(ObjPropertyCol &poComm)
     m_restartWait = false;
     OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtBMPClass-->done"));
     return true;
+}
+
+void ProtBMPClass::readRoadSettings()
+{
+    m_roadRevision = LayerSettings::revision();
+    // A missing or unreadable count fails the send that needs it, not Init.
+    m_sendRetriesError.reset();
+    try {
+        m_sendRetries = FramingWhole(m_bmpPath, QStringLiteral("LLC_SendRetries"));
+    } catch (const RaisedError &e) {
+        m_sendRetries = 0;
+        m_sendRetriesError = e;
+    }
+    // Only a setting of "Y" drops frames; without the key the frame is taken.
+    m_recsIgnoredWhileWaiting =
+        LayerSettings::read(m_bmpPath, QStringLiteral("BMP_IgnoreRecsWhileWaitForACK"), true) == QLatin1String("Y");
+}
+
+void ProtBMPClass::refreshRoadSettings()
+{
+    if (LayerSettings::revision() != m_roadRevision)
+        readRoadSettings();
+}
+
+qint64 ProtBMPClass::sendRetries()
+{
+    refreshRoadSettings();
+    if (m_sendRetriesError)
+        throw *m_sendRetriesError;
+    return m_sendRetries;
 }
 
 qint16 ProtBMPClass::ReplyTimeOut() const
@@ -325,13 +357,13 @@ void ProtBMPClass::ReadRec(const QString &frameRef)
     // The frame may be the receive buffer itself, which the reset clears.
     const QString psFrame = frameRef;
     receiveReset();
-    // Only a setting of "Y" drops frames; without the key the frame is taken.
-    if (m_awaitingAck &&
-        LayerSettings::read(m_bmpPath, QStringLiteral("BMP_IgnoreRecsWhileWaitForACK"), true) ==
-            QLatin1String("Y")) {
-        OnMonDisplay(MonRecSendRepeat, psFrame);
-        OnMonDisplay(MonMessLvl3, QStringLiteral("Record ignored while waiting for ACK"));
-        return;
+    if (m_awaitingAck) {
+        refreshRoadSettings();
+        if (m_recsIgnoredWhileWaiting) {
+            OnMonDisplay(MonRecSendRepeat, psFrame);
+            OnMonDisplay(MonMessLvl3, QStringLiteral("Record ignored while waiting for ACK"));
+            return;
+        }
     }
     const QString received = psFrame;
     QString frame = psFrame;
@@ -542,7 +574,7 @@ bool ProtBMPClass::sendRecord(const QString &Buffer, qint32 &piResult, const QSt
             m_ackReceived = m_nakReceived = m_bidding = false;
         }
 
-        const qint64 sendRetries = FramingWhole(m_bmpPath, QStringLiteral("LLC_SendRetries"));
+        const qint64 retries = sendRetries();
         const QString frame = buildFrame(Buffer, false);
         const QString monFrame = HasValue(Variant(psMonBuffer)) ? buildFrame(psMonBuffer, true) : frame;
         int t = 0;
@@ -562,7 +594,7 @@ bool ProtBMPClass::sendRecord(const QString &Buffer, qint32 &piResult, const QSt
                 raiseBidFailure(shown);
                 m_ackReceived = m_nakReceived = m_bidding = false;
             }
-        } while (!FramingStopping(*this) && !m_ackReceived && t <= sendRetries);
+        } while (!FramingStopping(*this) && !m_ackReceived && t <= retries);
         m_awaitingAck = false;
 
         if (!m_ackReceived && m_nakReceived) {

@@ -5,11 +5,13 @@
 // bids for the line with ENQ and resolves ENQ collisions.
 #pragma once
 
+#include "core/RaisedError.h"
 #include "layers/ProtBlockClass.h"
 #include "monitor/LinkMaskDecision.h"
 
 #include <QList>
 #include <QPointer>
+#include <optional>
 
 namespace qor {
 
@@ -59,6 +61,11 @@ private:
     void renewedBid(qint32 &piResult);
     void moReadCharTimer_Timer() override;
     void moBlockedByENQTimer_Timer();
+    // The settings the road asks for with every record, read at Init and
+    // again once the configuration changed.
+    void readRoadSettings();
+    void refreshRoadSettings();
+    qint64 sendRetries();
 
     QString m_bmpPath;
 
@@ -79,6 +86,11 @@ private:
     double m_readCharTimeOut = 0.5, m_enqTimeOut = 3, m_ackTimeOut = 3, m_dataTimeOut = 8;
     int m_enqRetries = 4;
     bool m_enqUnlimited = true;
+    quint64 m_roadRevision = 0;
+    qint64 m_sendRetries = 0;
+    // What reading LLC_SendRetries raised; raised again where a send needs it.
+    std::optional<RaisedError> m_sendRetriesError;
+    bool m_recsIgnoredWhileWaiting = false;
 
     // Run-time state.
     QString m_checkField;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace qor;
 using namespace qortest;
@@ -23,6 +24,42 @@ namespace {
 
 class RelayTest : public ControllerTest
 {
+protected:
+    // Builds QOR1 with its records kept in the buffer file while its link is
+    // down.
+    bool makeBuffered()
+    {
+        extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
+        return make();
+    }
+    // How often the record "<CALL/>" has gone to the PMS side.
+    qsizetype callsToPms() const
+    {
+        return std::count_if(host.toPms.begin(), host.toPms.end(), [](const auto &r) { return r.xml == u"<CALL/>"; });
+    }
+    // No error said a record met an insufficient state: it was kept, not refused.
+    void expectNoRefusalForState() const
+    {
+        for (const ErrorSeen &e : errors)
+            EXPECT_NE(e.descr.left(18), u"Insufficient state") << e.descr.toStdString();
+    }
+    // Takes the link down and brings it alive again (whileDown runs while it
+    // is down): the kept "<CALL/>" reaches the PMS side once, and only once.
+    void expectCallRoutedOnceWhenAliveAgain(const std::function<void()> &whileDown = {})
+    {
+        form->SetLinkAllow(qor::LinkCommOff);
+        loop.pump(50);
+        if (whileDown)
+            whileDown();
+        if (HasFatalFailure())
+            return;
+        form->SetLinkAllow(qor::LinkCommOn);
+        bringAlive();
+        loop.pump(100);
+        EXPECT_EQ(callsToPms(), 1);
+        loop.pump(100);
+        EXPECT_EQ(callsToPms(), 1) << "put back once";
+    }
 };
 
 TEST_F(RelayTest, TransportStatesBecomeLinkStates)
@@ -112,8 +149,7 @@ TEST_F(RelayTest, ARecordBeyondTheQueueLimitIsKeptAndReported)
 
 TEST_F(RelayTest, RecordsOfALinkThatIsOffGoToTheBufferFileAndComeBackWhenItIsAlive)
 {
-    extraCol.push_back({QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))});
-    ASSERT_TRUE(make());
+    ASSERT_TRUE(makeBuffered());
     ASSERT_TRUE(form->ComBufFile().endsWith(u"Qor5Config_QOR1.BUF")) << form->ComBufFile().toStdString();
     for (const char *rec : {"<A/>", "<B/>", "<C/>"})
         framing().Received(QString::fromLatin1(rec));
@@ -137,8 +173,7 @@ TEST_F(RelayTest, RecordsOfALinkThatIsOffGoToTheBufferFileAndComeBackWhenItIsAli
 // buffer, not refused, and reaches the driver when the link is back.
 TEST_F(RelayTest, ARecordWhoseLinkFellBeforeItsTurnWaitsInTheBuffer)
 {
-    extraCol.push_back({QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))});
-    ASSERT_TRUE(make());
+    ASSERT_TRUE(makeBuffered());
     bringAlive();
     driver().received.clear();
     framing().Received(QStringLiteral("<CALL/>"));
@@ -146,8 +181,7 @@ TEST_F(RelayTest, ARecordWhoseLinkFellBeforeItsTurnWaitsInTheBuffer)
     loop.pump(100);
     ASSERT_LT(form->LinkState(), qor::LinkStart);
     EXPECT_TRUE(QFile::exists(form->ComBufFile()));
-    for (const ErrorSeen &e : errors)
-        EXPECT_NE(e.descr.left(18), u"Insufficient state") << e.descr.toStdString();
+    expectNoRefusalForState();
 
     form->SetLinkAllow(qor::LinkCommOn);
     bringAlive();
@@ -161,41 +195,29 @@ TEST_F(RelayTest, ARecordWhoseLinkFellBeforeItsTurnWaitsInTheBuffer)
 TEST_F(RelayTest, AHeldRecordWhoseLinkFellWaitsInTheJournal)
 {
     for (qint32 ceiling : {qor::LinkCommOff, qor::LinkEnd}) {
-    SCOPED_TRACE(ceiling);
-    extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
-    host.toPms.clear();
-    mon.clear();
-    errors.clear();
-    ASSERT_TRUE(make());
-    form->SetLinkAllow(qor::LinkCommOn);
-    form->SetLinkAllow(qor::LinkStart);
-    driver().Received(QStringLiteral("<LinkAlive Date=\"260101\" Time=\"120000\"/>"));
-    ASSERT_EQ(form->LinkState(), qor::LinkStart);
-    framing().Received(QStringLiteral("<CALL/>"));
-    loop.pump(50);
-    ASSERT_TRUE(std::any_of(mon.begin(), mon.end(), [](const MonLine &m) {
-        return m.value.toString().startsWith(u"Insufficient LinkState: Qor5 will try to process \"CALL\"");
-    })) << "the record is not held";
-    form->SetLinkAllow(ceiling);
-    loop.pump(100);
-    ASSERT_LT(form->LinkState(), qor::LinkStartReq);
-    auto calls = [&] {
-        return std::count_if(host.toPms.begin(), host.toPms.end(), [](const auto &r) { return r.xml == u"<CALL/>"; });
-    };
-    EXPECT_EQ(calls(), 0);
-    EXPECT_TRUE(hasMonText(QStringLiteral("Link down: \"CALL\" kept in the receive journal for the next link")));
-    for (const ErrorSeen &e : errors)
-        EXPECT_NE(e.descr.left(18), u"Insufficient state") << e.descr.toStdString();
+        SCOPED_TRACE(ceiling);
+        host.toPms.clear();
+        mon.clear();
+        errors.clear();
+        ASSERT_TRUE(makeBuffered());
+        form->SetLinkAllow(qor::LinkCommOn);
+        form->SetLinkAllow(qor::LinkStart);
+        driver().Received(QStringLiteral("<LinkAlive Date=\"260101\" Time=\"120000\"/>"));
+        ASSERT_EQ(form->LinkState(), qor::LinkStart);
+        framing().Received(QStringLiteral("<CALL/>"));
+        loop.pump(50);
+        ASSERT_TRUE(std::any_of(mon.begin(), mon.end(), [](const MonLine &m) {
+            return m.value.toString().startsWith(u"Insufficient LinkState: Qor5 will try to process \"CALL\"");
+        })) << "the record is not held";
+        form->SetLinkAllow(ceiling);
+        loop.pump(100);
+        ASSERT_LT(form->LinkState(), qor::LinkStartReq);
+        EXPECT_EQ(callsToPms(), 0);
+        EXPECT_TRUE(hasMonText(QStringLiteral("Link down: \"CALL\" kept in the receive journal for the next link")));
+        expectNoRefusalForState();
 
-    form->SetLinkAllow(qor::LinkCommOff);
-    loop.pump(50);
-    form->SetLinkAllow(qor::LinkCommOn);
-    bringAlive();
-    loop.pump(100);
-    EXPECT_EQ(calls(), 1);
-    loop.pump(100);
-    EXPECT_EQ(calls(), 1) << "put back once";
-    form.reset();
+        expectCallRoutedOnceWhenAliveAgain();
+        form.reset();
     }
 }
 
@@ -212,8 +234,7 @@ TEST_F(RelayTest, ARecordThatFindsTheLinkNotAliveWaitsInTheJournal)
     };
     for (const Case &c : {Case{"the link ends", qor::LinkEnd}, Case{"the transport is back", qor::LinkCommOn}}) {
         SCOPED_TRACE(c.name);
-        extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
-        ASSERT_TRUE(make());
+        ASSERT_TRUE(makeBuffered());
         bringAlive();
         if (c.ceiling == qor::LinkCommOn)
             form->SetLinkAllow(qor::LinkCommOff);
@@ -225,23 +246,11 @@ TEST_F(RelayTest, ARecordThatFindsTheLinkNotAliveWaitsInTheJournal)
         errors.clear();
         framing().Received(QStringLiteral("<CALL/>"));
         loop.pump(50);
-        auto calls = [&] {
-            return std::count_if(host.toPms.begin(), host.toPms.end(),
-                                 [](const auto &r) { return r.xml == u"<CALL/>"; });
-        };
-        EXPECT_EQ(calls(), 0);
+        EXPECT_EQ(callsToPms(), 0);
         EXPECT_TRUE(QFile::exists(form->ComBufFile()));
-        for (const ErrorSeen &e : errors)
-            EXPECT_NE(e.descr.left(18), u"Insufficient state") << e.descr.toStdString();
+        expectNoRefusalForState();
 
-        form->SetLinkAllow(qor::LinkCommOff);
-        loop.pump(50);
-        form->SetLinkAllow(qor::LinkCommOn);
-        bringAlive();
-        loop.pump(100);
-        EXPECT_EQ(calls(), 1);
-        loop.pump(100);
-        EXPECT_EQ(calls(), 1) << "put back once";
+        expectCallRoutedOnceWhenAliveAgain();
         form.reset();
     }
 }
@@ -254,31 +263,22 @@ TEST_F(RelayTest, ARecordThatThePmsSideRefusesWaitsInTheJournal)
 {
     for (bool rebuilt : {false, true}) {
         SCOPED_TRACE(rebuilt ? "the objects built again" : "the same objects");
-        extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
-        ASSERT_TRUE(make());
+        ASSERT_TRUE(makeBuffered());
         bringAlive();
         host.toPms.clear();
         host.pmsLinkDown = true;
         framing().Received(QStringLiteral("<CALL/>"));
         loop.pump(50);
-        auto calls = [&] {
-            return std::count_if(host.toPms.begin(), host.toPms.end(),
-                                 [](const auto &r) { return r.xml == u"<CALL/>"; });
-        };
-        EXPECT_EQ(calls(), 0);
+        EXPECT_EQ(callsToPms(), 0);
         EXPECT_TRUE(hasMonText(QStringLiteral("Link down: \"CALL\" kept in the receive journal for the next link")));
 
-        form->SetLinkAllow(qor::LinkCommOff);
-        loop.pump(50);
-        host.pmsLinkDown = false;
-        if (rebuilt)
-            ASSERT_TRUE(rebuild());
-        form->SetLinkAllow(qor::LinkCommOn);
-        bringAlive();
-        loop.pump(100);
-        EXPECT_EQ(calls(), 1);
-        loop.pump(100);
-        EXPECT_EQ(calls(), 1) << "put back once";
+        expectCallRoutedOnceWhenAliveAgain([&] {
+            host.pmsLinkDown = false;
+            if (rebuilt)
+                ASSERT_TRUE(rebuild());
+        });
+        if (HasFatalFailure())
+            return;
         form.reset();
     }
 }
@@ -289,8 +289,7 @@ TEST_F(RelayTest, ARecordThatThePmsSideRefusesWaitsInTheJournal)
 // mode there is no journal: such a peer sends again what was not answered.
 TEST_F(RelayTest, AReceivedRecordIsJournalledUntilTheDriverHasItAndOutlivesTheObject)
 {
-    extraCol.push_back({QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))});
-    ASSERT_TRUE(make());
+    ASSERT_TRUE(makeBuffered());
     const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("QOR1"));
     bringAlive();
     framing().holdAck = true;
@@ -323,8 +322,7 @@ TEST_F(RelayTest, AReceivedRecordIsJournalledUntilTheDriverHasItAndOutlivesTheOb
 
 TEST_F(RelayTest, TheBufferFileIsTheOwnersAloneAndHoldsNoRecordInClear)
 {
-    extraCol.push_back({QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))});
-    ASSERT_TRUE(make());
+    ASSERT_TRUE(makeBuffered());
     const QString card = QStringLiteral("$A|RN5|$#4111111111111111|");
     framing().Received(card);
     QFile file(form->ComBufFile());

@@ -507,6 +507,57 @@ TEST_F(BmpTest, MissingSendRetriesFailsTheSendBeforeTheRecord)
     EXPECT_EQ(rig.sink.errorNumbers(), QList<qint32>({Xml_Parse}));
 }
 
+TEST_F(BmpTest, ChangedSendRetriesTakeEffectWithoutAnotherInit)
+{
+    set("BMP_SendENQ", QStringLiteral("0"));
+    init();
+    rig.peer.answer(FrameABC, NAK);
+    // The value in force for each send, in turn; nullptr: the key removed.
+    struct Case
+    {
+        const char *retries;
+        int frames;
+        QList<qint32> errors;
+    };
+    const Case cases[] = {
+        {"3", 4, {Prot_ExpNak}}, {"1", 2, {Prot_ExpNak}}, {nullptr, 0, {Xml_Parse}},
+        {"0", 1, {Prot_ExpNak}}, {"x", 0, {System_IncompatibleType}}, {"2", 3, {Prot_ExpNak}},
+    };
+    for (const Case &c : cases) {
+        if (c.retries)
+            set("LLC_SendRetries", QString::fromLatin1(c.retries));
+        else
+            rig.settings.remove(rig.protPath() + QStringLiteral("/LLC_BMP"), QStringLiteral("LLC_SendRetries"));
+        rig.transport.written.clear();
+        rig.sink.errors.clear();
+        qint32 result = 0;
+        EXPECT_FALSE(bmp.Send(QStringLiteral("ABC"), result)) << c.retries;
+        EXPECT_EQ(rig.transport.written.count(FrameABC), c.frames) << c.retries;
+        EXPECT_EQ(rig.sink.errorNumbers(), c.errors) << c.retries;
+    }
+}
+
+TEST_F(BmpTest, ChangedIgnoreRecsWhileWaitingTakesEffectWithoutAnotherInit)
+{
+    set("BMP_SendENQ", QStringLiteral("0"));
+    set("BMP_IgnoreRecsWhileWaitForACK", QStringLiteral("N"));
+    init();
+    const QString answer = Bytes({0x02, 'Z', 0x03, 'Z' ^ 0x03});
+    rig.peer.answer(FrameABC, answer + ACK);
+    for (const char *item : {"N", "Y", "", "Y", "N"}) {
+        if (*item)
+            set("BMP_IgnoreRecsWhileWaitForACK", QString::fromLatin1(item));
+        else
+            rig.settings.remove(rig.protPath() + QStringLiteral("/LLC_BMP"),
+                                QStringLiteral("BMP_IgnoreRecsWhileWaitForACK"));
+        rig.sink.received.clear();
+        qint32 result = 0;
+        EXPECT_TRUE(bmp.Send(QStringLiteral("ABC"), result)) << item;
+        EXPECT_EQ(rig.sink.records().isEmpty(), QByteArray(item) == "Y") << item;
+        EXPECT_TRUE(rig.sink.errors.empty()) << item;
+    }
+}
+
 TEST_F(BmpTest, BytesArrivingDuringTheAckDelayFollowTheRestOfTheirPiece)
 {
     set("BMP_ACKAnswerDelay", QStringLiteral("200"));

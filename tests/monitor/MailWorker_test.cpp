@@ -3,6 +3,7 @@
 #include "monitor/MailWorker.h"
 
 #include "SmtpTestServer.h"
+#include "support/TestWaits.h"
 #include "core/EventLoop.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ TEST(MailWorkerTest, ResultsComeBackOnTheCreatingThreadInOrder)
     EXPECT_TRUE(results.isEmpty()) << "nothing comes back inside deliver";
     QElapsedTimer waited;
     waited.start();
-    while (results.size() < 2 && waited.elapsed() < 10000)
+    while (results.size() < 2 && waited.elapsed() < qortest::WaitBound(10000))
         EventLoop::current().pump(10);
     EXPECT_EQ(results, (QStringList{"/bin/true+", "/no/such/program-"}));
     for (QThread *thread : threads)

@@ -7,6 +7,7 @@
 #include "monitor/MonLineTags.h"
 #include "ScriptedMailTransport.h"
 #include "SmtpTestServer.h"
+#include "support/TestWaits.h"
 #include "core/QtEventLoop.h"
 #include "core/Registry.h"
 #include "core/UserPrompt.h"
@@ -521,7 +522,7 @@ TEST_F(EMailTest, RealBatchJobGetsOnlyItsArgumentsAndTheLogPath)
 
     QElapsedTimer waited;
     waited.start();
-    while (!QFile::exists(out) && waited.elapsed() < 10000)
+    while (!QFile::exists(out) && waited.elapsed() < qortest::WaitBound(10000))
         QThread::msleep(20);
     QFile args(out);
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
@@ -578,12 +579,13 @@ protected:
         settings.timeoutMs = 10000;
     }
 
-    // Lets events run until the object has n monitor lines, at most ms.
+    // Lets events run until the object has n monitor lines, at most ms (times
+    // the wait factor).
     bool waitForLines(FakeObjectForm &form, int n, int ms)
     {
         QElapsedTimer waited;
         waited.start();
-        while (form.lines.size() < n && waited.elapsed() < ms)
+        while (form.lines.size() < n && waited.elapsed() < qortest::WaitBound(ms))
             EventLoop::current().pump(20);
         return form.lines.size() >= n;
     }

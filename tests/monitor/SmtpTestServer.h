@@ -3,6 +3,9 @@
 // connection and never says a word.
 #pragma once
 
+#include "support/TestWaits.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -98,7 +101,8 @@ public:
                 continue;
             QProcess probe;
             probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")});
-            if (probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            if (probe.waitForFinished(WaitBound(20000)) && probe.exitStatus() == QProcess::NormalExit &&
+                probe.exitCode() == 0)
                 return candidate;
         }
         return QString();
@@ -122,11 +126,12 @@ public:
         m_process.start(program, {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
                                   QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(m_port),
                                   QStringLiteral("-c"), QStringLiteral("aiosmtpd.handlers.Mailbox"), mailFolder()});
-        if (!m_process.waitForStarted(10000)) {
+        if (!m_process.waitForStarted(WaitBound(10000))) {
             whyNot = QStringLiteral("aiosmtpd did not start");
             return false;
         }
-        for (int i = 0; i < 200; ++i) {
+        const QDeadlineTimer opened(WaitBound(10000));
+        while (!opened.hasExpired()) {
             if (loopbackPortAnswers(m_port))
                 return true;
             if (m_process.state() == QProcess::NotRunning)

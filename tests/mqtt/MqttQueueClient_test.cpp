@@ -2,6 +2,7 @@
 // their receipts, the sender's deadline on the virtual clock, queues that
 // keep what came while they were closed, and the broker's access list.
 #include "support/MosquittoBroker.h"
+#include "support/TestWaits.h"
 #include "support/VirtualTime.h"
 
 #include "mqtt/MqttQueueClient.h"
@@ -75,13 +76,14 @@ protected:
         return std::make_unique<MqttQueueClient>(settings);
     }
 
-    // Lets the broker's answers in, for at most five seconds of real time;
+    // Lets the broker's answers in, for at most five seconds of real time
+    // (stretched by the wait factor on a slow machine);
     // the virtual clock stands still meanwhile.
     template <typename Pred> bool waitUntil(Pred pred)
     {
         QElapsedTimer elapsed;
         elapsed.start();
-        while (!pred() && elapsed.elapsed() < 5000) {
+        while (!pred() && elapsed.elapsed() < qortest::WaitBound(5000)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(5);
         }

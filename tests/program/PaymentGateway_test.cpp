@@ -87,8 +87,10 @@ quint16 FreePort()
 class Workstation
 {
 public:
+    // Connects within ms (times the wait factor).
     bool connectTo(quint16 port, int ms)
     {
+        ms = WaitBound(ms);
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
@@ -126,10 +128,11 @@ public:
             socket.waitForReadyRead(int(qMin<qint64>(left, 100)));
         }
     }
-    // The next record that starts with head; the ones before it are kept
-    // in skipped.
+    // The next record that starts with head, within ms (times the wait
+    // factor); the ones before it are kept in skipped.
     QString take(const QString &head, int ms)
     {
+        ms = WaitBound(ms);
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
@@ -188,10 +191,10 @@ protected:
         serviceLog = serviceDir.filePath(QStringLiteral("service.txt"));
         service.start(python, {QStringLiteral("-c"), QLatin1String(ServiceScript), QString::number(servicePort),
                                serviceLog});
-        ASSERT_TRUE(service.waitForStarted(10000));
+        ASSERT_TRUE(service.waitForStarted(WaitBound(10000)));
         QElapsedTimer t;
         t.start();
-        while (!FileBytes(serviceLog).contains("LISTENING") && t.elapsed() < WaitMs)
+        while (!FileBytes(serviceLog).contains("LISTENING") && t.elapsed() < WaitBound(WaitMs))
             service.waitForFinished(20);
         ASSERT_TRUE(FileBytes(serviceLog).contains("LISTENING"));
     }

@@ -4,6 +4,7 @@
 // and the table channel IACT, which has no way back.
 #include "BusiTestDatabase.h"
 #include "support/Printers.h"
+#include "support/TestWaits.h"
 
 #include "core/QorErrorModule.h"
 #include "qorbusi/BusiErrorClass.h"
@@ -124,10 +125,11 @@ protected:
         return rows;
     }
 
-    // Lets events run until the condition holds, at most ms.
+    // Lets events run until the condition holds, at most ms (stretched by the
+    // wait factor on a slow machine).
     template <typename F> bool until(F condition, int ms)
     {
-        const QDeadlineTimer deadline(ms);
+        const QDeadlineTimer deadline(qortest::WaitBound(ms));
         while (!condition() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return condition();

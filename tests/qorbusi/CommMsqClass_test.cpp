@@ -5,6 +5,7 @@
 // are then refused and asynchronous ones wait in the server's queue.
 #include "support/MosquittoBroker.h"
 #include "support/Printers.h"
+#include "support/TestWaits.h"
 #include "support/VirtualTime.h"
 
 #include "core/QorErrorModule.h"
@@ -67,7 +68,7 @@ protected:
     {
         QElapsedTimer elapsed;
         elapsed.start();
-        while (!pred() && elapsed.elapsed() < 5000) {
+        while (!pred() && elapsed.elapsed() < qortest::WaitBound(5000)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(5);
         }

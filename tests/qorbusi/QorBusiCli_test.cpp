@@ -1,6 +1,7 @@
 // The stand-in workstation program, run as a process on a script: the
 // library behind it through its C interface, one line per result and event.
 #include "support/Printers.h"
+#include "support/TestWaits.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,7 +23,7 @@ QStringList runScript(const QStringList &lines,
     QProcess cli;
     cli.setProcessEnvironment(environment);
     cli.start(QStringLiteral(QORBUSI_CLI_PATH), {path});
-    EXPECT_TRUE(cli.waitForFinished(60000));
+    EXPECT_TRUE(cli.waitForFinished(qortest::WaitBound(60000)));
     EXPECT_EQ(cli.exitCode(), 0);
     return QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }

@@ -12,6 +12,7 @@
 #include "layers/ParseMainClass.h"
 #include "layers/ProtMainClass.h"
 #include "qorconf/ConfLibrarySession.h"
+#include "support/TestWaits.h"
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 
@@ -33,10 +34,10 @@ CliRun runCli(const QByteArray &input)
 {
     QProcess cli;
     cli.start(QStringLiteral(QORCONF_CLI_PATH), {});
-    EXPECT_TRUE(cli.waitForStarted());
+    EXPECT_TRUE(cli.waitForStarted(qortest::WaitBound(30000)));
     cli.write(input);
     cli.closeWriteChannel();
-    EXPECT_TRUE(cli.waitForFinished(120000));
+    EXPECT_TRUE(cli.waitForFinished(qortest::WaitBound(120000)));
     return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
             QString::fromUtf8(cli.readAllStandardError())};
 }

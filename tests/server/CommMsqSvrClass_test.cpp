@@ -4,6 +4,7 @@
 // the virtual clock, and receipts that name no queue.
 #include "support/LayerTestKit.h"
 #include "support/MosquittoBroker.h"
+#include "support/TestWaits.h"
 #include "support/VirtualTime.h"
 
 #include "core/ObjPropertyCol.h"
@@ -102,7 +103,7 @@ protected:
     {
         QElapsedTimer elapsed;
         elapsed.start();
-        while (!pred() && elapsed.elapsed() < 5000)
+        while (!pred() && elapsed.elapsed() < qortest::WaitBound(5000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return pred();
     }
@@ -173,7 +174,7 @@ TEST_F(CommMsqSvrTest, AWorkstationSpeakingPlainMqttIsServed)
     for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
         QProcess probe;
         probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import paho.mqtt.client")});
-        if (probe.waitForFinished(10000) && probe.exitCode() == 0) {
+        if (probe.waitForFinished(qortest::WaitBound(10000)) && probe.exitCode() == 0) {
             python = candidate;
             break;
         }
@@ -186,7 +187,7 @@ TEST_F(CommMsqSvrTest, AWorkstationSpeakingPlainMqttIsServed)
     peer.start(python, {QStringLiteral(QOR_MQTT_PEER), QString::number(broker.port()), QStringLiteral("ws"),
                         QStringLiteral("w-secret"), QStringLiteral("127.0.0.1"), QStringLiteral("QOR_SERV1_H"),
                         QStringLiteral("PMS_SERV1_H")});
-    ASSERT_TRUE(peer.waitForStarted(5000));
+    ASSERT_TRUE(peer.waitForStarted(qortest::WaitBound(5000)));
     ASSERT_TRUE(waitUntil([&] { return !sink.received.isEmpty(); })) << peer.readAllStandardError().toStdString();
     EXPECT_EQ(sink.received[0], QStringLiteral("<LinkPmsConf DefRef3=\"13.14.0\"/>"));
     EXPECT_EQ(svr.State(Variant(qint32(1))), 0);

@@ -76,11 +76,13 @@ SettingsTable::~SettingsTable()
 void SettingsTable::set(const QString &xmlPath, const QString &attrName, const QString &value)
 {
     m_values.insert(settingKey(xmlPath, attrName), value);
+    qor::LayerSettings::changed();
 }
 
 void SettingsTable::remove(const QString &xmlPath, const QString &attrName)
 {
     m_values.remove(settingKey(xmlPath, attrName));
+    qor::LayerSettings::changed();
 }
 
 void RecordingProtSink::OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer)

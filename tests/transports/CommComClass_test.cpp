@@ -7,6 +7,7 @@
 #include "core/VirtualEventLoop.h"
 #include "core/QorErrorModule.h"
 #include "support/Printers.h"
+#include "support/TestWaits.h"
 #include "support/VirtualTime.h"
 #include "core/ComExVersion.h"
 #include "core/CommandLine.h"
@@ -502,7 +503,7 @@ void BytesCrossAPty(bool byDevice)
         QByteArray got;
         QElapsedTimer clock;
         clock.start();
-        while (got.size() < toDevice.size() && clock.elapsed() < 5000) {
+        while (got.size() < toDevice.size() && clock.elapsed() < qortest::WaitBound(5000)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             char buf[64];
             const ssize_t n = ::read(master, buf, sizeof buf);
@@ -514,7 +515,8 @@ void BytesCrossAPty(bool byDevice)
         const QByteArray fromDevice("ACK\x06", 4);
         ASSERT_EQ(::write(master, fromDevice.constData(), fromDevice.size()), fromDevice.size());
         clock.restart();
-        while (sink.received.join(QString()).size() < fromDevice.size() && clock.elapsed() < 5000)
+        while (sink.received.join(QString()).size() < fromDevice.size() &&
+               clock.elapsed() < qortest::WaitBound(5000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(sink.received.join(QString()), QStringLiteral("ACK\x06"));
         transport.CommAllow(CommOff);

@@ -5,15 +5,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qor {
 
-IctsConfForm::IctsConfForm(IctsRangeDialog &model, QWidget *parent) : QDialog(parent), m_model(model)
+IctsConfForm::IctsConfForm(IctsRangeDialog &model, QWidget *parent)
+    : RangeConfForm(QStringLiteral("IctsConfForm"), parent), m_model(model)
 {
-    setObjectName(QStringLiteral("IctsConfForm"));
-    setModal(true);
     auto *outer = new QVBoxLayout(this);
     auto *fields = new QGroupBox(QStringLiteral("Modify"), this);
     fields->setObjectName(QStringLiteral("FrameModType"));
@@ -38,14 +36,7 @@ IctsConfForm::IctsConfForm(IctsRangeDialog &model, QWidget *parent) : QDialog(pa
         ++n;
     }
     outer->addWidget(fields);
-    m_apply = new QPushButton(QStringLiteral("Apply"), this);
-    m_apply->setObjectName(QStringLiteral("cmbApply"));
-    outer->addWidget(m_apply);
-    connect(m_apply, &QPushButton::clicked, this, [this] {
-        store();
-        m_model.ApplyClicked();
-        accept();
-    });
+    addApplyButton(outer, "cmbApply");
     for (const char *name : {"cboDialStart", "cboDialStop"}) {
         connect(combo(name), &QComboBox::currentIndexChanged, this, [this, name](int index) {
             if (m_loading)
@@ -58,21 +49,6 @@ IctsConfForm::IctsConfForm(IctsRangeDialog &model, QWidget *parent) : QDialog(pa
         });
     }
     load();
-}
-
-QComboBox *IctsConfForm::combo(const char *name) const
-{
-    return findChild<QComboBox *>(QLatin1String(name));
-}
-
-QLineEdit *IctsConfForm::text(const char *name) const
-{
-    return findChild<QLineEdit *>(QLatin1String(name));
-}
-
-QGroupBox *IctsConfForm::frame(const char *name) const
-{
-    return findChild<QGroupBox *>(QLatin1String(name));
 }
 
 void IctsConfForm::load()
@@ -121,10 +97,15 @@ void IctsConfForm::store()
     m_model.grace = text("txtGrace")->text();
 }
 
-void IctsConfForm::reject()
+void IctsConfForm::applyToModel()
+{
+    store();
+    m_model.ApplyClicked();
+}
+
+void IctsConfForm::closeModel()
 {
     m_model.CloseRequested();
-    QDialog::reject();
 }
 
 } // namespace qor

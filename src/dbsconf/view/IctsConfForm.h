@@ -5,17 +5,11 @@
 #pragma once
 
 #include "dbsconf/IctsRangeDialog.h"
-
-#include <QDialog>
-
-class QComboBox;
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
+#include "dbsconf/view/RangeConfForm.h"
 
 namespace qor {
 
-class IctsConfForm : public QDialog
+class IctsConfForm : public RangeConfForm
 {
     Q_OBJECT
 public:
@@ -24,20 +18,13 @@ public:
     // The lists and texts of the model into the controls.
     void load();
 
-    QComboBox *combo(const char *name) const;
-    QLineEdit *text(const char *name) const;
-    QGroupBox *frame(const char *name) const;
-    QPushButton *applyButton() const { return m_apply; }
-    // Closed by its close command (or Escape): not applied.
-    void reject() override;
-
 private:
+    void applyToModel() override;
+    void closeModel() override;
     void store();
     void rangeChanged();
 
     IctsRangeDialog &m_model;
-    QPushButton *m_apply = nullptr;
-    bool m_loading = false;
 };
 
 } // namespace qor

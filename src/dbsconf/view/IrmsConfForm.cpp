@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -68,10 +67,9 @@ QLineEdit *IrmsConfForm::addText(QWidget *parent, const char *name, const QStrin
     return edit;
 }
 
-IrmsConfForm::IrmsConfForm(IrmsRangeDialog &model, QWidget *parent) : QDialog(parent), m_model(model)
+IrmsConfForm::IrmsConfForm(IrmsRangeDialog &model, QWidget *parent)
+    : RangeConfForm(QStringLiteral("IrmsConfForm"), parent), m_model(model)
 {
-    setObjectName(QStringLiteral("IrmsConfForm"));
-    setModal(true);
     auto *outer = new QVBoxLayout(this);
 
     QGroupBox *rights = group(this, "FrameModRights", "ExtRights", QStringLiteral("Extension rights configuration"));
@@ -119,14 +117,7 @@ IrmsConfForm::IrmsConfForm(IrmsRangeDialog &model, QWidget *parent) : QDialog(pa
     ext->layout()->addWidget(add);
     outer->addWidget(ext);
 
-    m_apply = new QPushButton(QStringLiteral("Apply"), this);
-    m_apply->setObjectName(QStringLiteral("cmbModify"));
-    outer->addWidget(m_apply);
-    connect(m_apply, &QPushButton::clicked, this, [this] {
-        store();
-        m_model.ApplyClicked();
-        accept();
-    });
+    addApplyButton(outer, "cmbModify");
 
     // Texts that the model reads at once: it may change them (digits only).
     const std::pair<const char *, std::function<void(IrmsRangeDialog &, const QString &)>> live[] = {
@@ -153,21 +144,6 @@ IrmsConfForm::IrmsConfForm(IrmsRangeDialog &model, QWidget *parent) : QDialog(pa
         load();
     });
     load();
-}
-
-QComboBox *IrmsConfForm::combo(const char *name) const
-{
-    return findChild<QComboBox *>(QLatin1String(name));
-}
-
-QLineEdit *IrmsConfForm::text(const char *name) const
-{
-    return findChild<QLineEdit *>(QLatin1String(name));
-}
-
-QGroupBox *IrmsConfForm::frame(const char *name) const
-{
-    return findChild<QGroupBox *>(QLatin1String(name));
 }
 
 void IrmsConfForm::load()
@@ -209,10 +185,15 @@ void IrmsConfForm::store()
         m_model.rights[f.right] = combo(f.combo)->currentText();
 }
 
-void IrmsConfForm::reject()
+void IrmsConfForm::applyToModel()
+{
+    store();
+    m_model.ApplyClicked();
+}
+
+void IrmsConfForm::closeModel()
 {
     m_model.CloseRequested();
-    QDialog::reject();
 }
 
 } // namespace qor

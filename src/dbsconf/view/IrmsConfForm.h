@@ -6,17 +6,14 @@
 #pragma once
 
 #include "dbsconf/IrmsRangeDialog.h"
-
-#include <QDialog>
+#include "dbsconf/view/RangeConfForm.h"
 
 class QComboBox;
-class QGroupBox;
 class QLineEdit;
-class QPushButton;
 
 namespace qor {
 
-class IrmsConfForm : public QDialog
+class IrmsConfForm : public RangeConfForm
 {
     Q_OBJECT
 public:
@@ -25,22 +22,15 @@ public:
     // The texts and states of the model into the controls.
     void load();
 
-    QComboBox *combo(const char *name) const;
-    QLineEdit *text(const char *name) const;
-    QGroupBox *frame(const char *name) const;
-    QPushButton *applyButton() const { return m_apply; }
-    // Closed by its close command (or Escape): not applied.
-    void reject() override;
-
 private:
+    void applyToModel() override;
+    void closeModel() override;
     QComboBox *addCombo(QWidget *parent, const char *frame, const char *caption, const char *name,
                         const QString &toolTip, const QStringList &items);
     QLineEdit *addText(QWidget *parent, const char *name, const QString &toolTip);
     void store();
 
     IrmsRangeDialog &m_model;
-    QPushButton *m_apply = nullptr;
-    bool m_loading = false;
 };
 
 } // namespace qor
