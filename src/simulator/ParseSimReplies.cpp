@@ -254,13 +254,22 @@ bool ParseSimClass::buildReply(const QString &schemaName, const QSet<QString> &f
             value = QLatin1Char('A') + QString::number(m_authCounter);
         } else if (field == QLatin1String("TransNum")) {
             value = QLatin1Char('T') + QString::number(m_transCounter);
+        } else if (field == QLatin1String("CardType")) {
+            QString cardType = GetReqAttr(field).toString();
+            if (!cardType.isEmpty())
+                value = std::move(cardType);
         } else {
-            QString requested = GetReqAttr(field).toString();
-            if (!requested.isEmpty())
-                value = std::move(requested);
+            // The request's root is its current item (selected below).
+            const Variant requested = m_xmlOut.GetAttrNameVal(field);
+            if (HasValue(requested))
+                value = requested.toString();
         }
     };
-    if (!ensureInSchema(schemaName) || !CreateActionXml(schemaName, m_xmlIn, true, requestType, takeOver)) {
+    m_xmlOut.SelectRootElement();
+    // The schema is looked for in the other cache only when moXmlIn lacks it.
+    const bool made = CreateActionXml(schemaName, m_xmlIn, true, requestType, takeOver)
+                      || (ensureInSchema(schemaName) && CreateActionXml(schemaName, m_xmlIn, true, requestType, takeOver));
+    if (!made) {
         OnMonDisplay(MonMessLvl2, QStringLiteral("Schema: \"") + schemaName
                                      + QStringLiteral("\" not defined. Create Reply impossible!"));
         return false;
