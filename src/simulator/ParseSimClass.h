@@ -120,6 +120,9 @@ private:
     QString m_lastRequestSchema;
     QString m_lastRequestRoot;
     QString m_lastRequestType;
+    // The schema of the last device reply and the reply it is of.
+    QString m_lastReply;
+    QString m_lastReplySchema;
     // EditPopUp as last read, with the configuration's revision and the
     // node it was read from.
     mutable bool m_editPopUpRead = false;

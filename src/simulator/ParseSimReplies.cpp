@@ -173,7 +173,11 @@ void ParseSimClass::answerAsDevice(const QString &root)
         if (GetActionReqType(Variant(type), reply, request, *flags) != ReqKindDeviceAnswerExpected || reply.isEmpty())
             return;
     }
-    if (!buildReply(reply + QStringLiteral("Schema_I"), deviceReplyFields(), flags))
+    if (reply != m_lastReply) {
+        m_lastReplySchema = reply + QStringLiteral("Schema_I");
+        m_lastReply = reply;
+    }
+    if (!buildReply(m_lastReplySchema, deviceReplyFields(), flags))
         return;
     if (reply == QLatin1String("CcCurrency") && rootHas(m_xmlIn, QStringLiteral("ForeignTotal"))) {
         const Variant total = GetReqAttr(QStringLiteral("TotalAmount"));
