@@ -592,22 +592,24 @@ TEST_F(ActionDocTest, CreateActionXmlGivesTheDocumentOfAddingItsFieldsOneByOne)
 
     for (const bool pack : {true, false}) {
         for (const bool eft : {false, true}) {
+            // The packed documents write a declaration, the others none.
+            const QString declaration = pack ? QString() : QStringLiteral("N");
             XmlDocClass out;
             XmlDocClass in;
-            out.Init(QStringLiteral("N"), pack);
-            in.Init(QStringLiteral("N"), pack);
+            out.Init(declaration, pack);
+            in.Init(declaration, pack);
             if (eft)
                 SetEftSchemaCache(out, in);
             else
                 SetStdSchemaCache(out, in);
             XmlDocClass reference;
-            reference.Init(QStringLiteral("N"), pack);
+            reference.Init(declaration, pack);
             for (XmlDocClass *doc : {&out, &in}) {
                 reference.SetSchemaCache(doc->SchemaCache());
                 ASSERT_GT(doc->SchemaItemNum(), 0);
                 for (qint32 i = 0; i < doc->SchemaItemNum(); ++i) {
                     const QString name = doc->GetSchemaName(i);
-                    SCOPED_TRACE(name.toStdString() + (pack ? " packed" : " unpacked"));
+                    SCOPED_TRACE(name.toStdString() + (pack ? " packed, declared" : " unpacked"));
                     for (const bool simValues : {false, true}) {
                         Variant requestType;
                         ASSERT_TRUE(CreateActionXml(name, *doc, simValues, requestType));
@@ -615,6 +617,7 @@ TEST_F(ActionDocTest, CreateActionXmlGivesTheDocumentOfAddingItsFieldsOneByOne)
                             simValues ? documentAddedFieldByField(reference, name, sample)
                                       : documentAddedFieldByField(reference, name, none);
                         EXPECT_EQ(doc->Xml(true, true), expected);
+                        EXPECT_EQ(expected.startsWith(u"<?xml"), pack);
                         EXPECT_EQ(doc->Xml(false, false), reference.Xml(false, false));
                         EXPECT_EQ(doc->XmlError(), reference.XmlError());
                     }
