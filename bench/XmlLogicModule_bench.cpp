@@ -10,6 +10,8 @@
 #include "xml/XmlDocClass.h"
 #include "actions/XmlLogicModule.h"
 
+#include <QHash>
+
 #include <benchmark/benchmark.h>
 
 using namespace qor;
@@ -90,6 +92,34 @@ void BM_CreateActionXmlWithSamples(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CreateActionXmlWithSamples)->Arg(0)->Arg(1);
+
+// A reply as the simulated key encoder makes it: the KeyAnswer with its
+// samples, its root fields taken over from a request where it has them.
+void BM_CreateActionXmlTakingOver(benchmark::State &state)
+{
+    XmlDocClass &conf = GetConfDoc();
+    conf.Init(QStringLiteral("N"), true);
+    conf.LoadXml(QStringLiteral("<QOR5><GENERAL><SimAttrDef KeyCoder=\"1\" SequenceNum=\"(SequenceNum)\" "
+                                "WSNum=\"3\"/></GENERAL></QOR5>"));
+    Documents docs;
+    const QHash<QString, QString> request = {
+        {QStringLiteral("WSNum"), QStringLiteral("1")},
+        {QStringLiteral("RoomNum"), QStringLiteral("101")},
+        {QStringLiteral("GuestNum"), QStringLiteral("4711")},
+        {QStringLiteral("KeyCoder"), QStringLiteral("1")},
+    };
+    const ActionRootValue takeOver = [&](const QString &field, QString &value) {
+        const auto found = request.constFind(field);
+        if (found != request.constEnd())
+            value = *found;
+    };
+    for (auto _ : state) {
+        Variant requestType;
+        benchmark::DoNotOptimize(
+            CreateActionXml(QStringLiteral("KeyAnswerSchema_I"), docs.inDoc, true, requestType, takeOver));
+    }
+}
+BENCHMARK(BM_CreateActionXmlTakingOver);
 
 void BM_ActionTypeToXml_GuestIn(benchmark::State &state)
 {

@@ -37,6 +37,14 @@ bool hasAny(const XmlDocClass &doc, const QString &schemaName, std::initializer_
 QString GetMaskedXml(const XmlDocClass &doc)
 {
     try {
+        // A document of a root element alone (no declaration, no content)
+        // reads the same indented and on one line, as attribute values keep
+        // their tabs and line breaks as references. Its one-line text, which
+        // the document keeps for the next reader that writes it so (the
+        // hand-over of a received record does), then serves for both.
+        const QString oneLine = doc.Xml(false, true);
+        if (oneLine.startsWith(u'<') && oneLine.indexOf(u'<', 1) < 0)
+            return MaskCardActionText(oneLine);
         return MaskCardActionText(doc.Xml(true, true));
     } catch (...) {
         return QString::fromUtf16(kMaskedActionText);

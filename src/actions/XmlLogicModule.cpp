@@ -14,7 +14,9 @@
 #include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -168,10 +170,49 @@ struct SchemaFacts
     // The root's schema reference, "x-schema:" + the schema name.
     QString nameSpace;
     bool withItem = false;
+    // Every name may stand in a tag and none repeats within its element (nor
+    // is "xmlns" a field): the document is then written as one text and
+    // parsed once, exactly as adding its attributes one by one leaves it.
+    bool writtenAsText = false;
+    QByteArray rootNameUtf8;
+    QByteArray itemNameUtf8;
+    QList<QByteArray> rootFieldsUtf8;
+    QList<QByteArray> itemFieldsUtf8;
     bool hasRequestType = false;
     std::optional<Variant> requestTypeDefault;
     QHash<QString, SampleTexts> samples; // by request type
 };
+
+// Whether the empty document of the schema can be written as one text, and
+// the names it is written with.
+void noteTextForm(SchemaFacts &facts)
+{
+    const auto names = [](const QStringList &fields, bool root, QList<QByteArray> &utf8) {
+        QSet<QString> seen;
+        if (root)
+            seen.insert(QStringLiteral("xmlns"));
+        for (const QString &field : fields) {
+            if (!XmlDocClass::IsXmlName(field) || seen.contains(field))
+                return false;
+            seen.insert(field);
+            utf8.append(field.toUtf8());
+        }
+        return true;
+    };
+    const SchemaLayout &layout = facts.layout;
+    facts.writtenAsText = XmlDocClass::IsXmlName(facts.rootName)
+                          && names(layout.fields.last(), true, facts.rootFieldsUtf8)
+                          && (!facts.withItem
+                              || (XmlDocClass::IsXmlName(facts.itemName)
+                                  && names(layout.fields.first(), false, facts.itemFieldsUtf8)));
+    if (!facts.writtenAsText) {
+        facts.rootFieldsUtf8.clear();
+        facts.itemFieldsUtf8.clear();
+        return;
+    }
+    facts.rootNameUtf8 = facts.rootName.toUtf8();
+    facts.itemNameUtf8 = facts.itemName.toUtf8();
+}
 
 // The facts of the schemas by name. A name stands for the text last seen
 // under it; a document whose cache holds another text under that name reads
@@ -204,6 +245,7 @@ public:
                 facts.itemName = facts.layout.elementNames.first();
                 facts.itemPath = QLatin1Char('/') + facts.rootName + QLatin1Char('/') + facts.itemName;
             }
+            noteTextForm(facts);
         }
         return *m_facts.insert(schemaName, std::move(facts));
     }
@@ -290,7 +332,8 @@ bool isRequired(const XmlDocClass &doc, const QString &schemaName, const QString
 
 // CreateActionXml; without a request-type variable (the record conversion)
 // the request type is not looked up.
-bool createActionDocument(const QString &schemaName, XmlDocClass &doc, bool simValues, Variant *requestTypeArg)
+bool createActionDocument(const QString &schemaName, XmlDocClass &doc, bool simValues, Variant *requestTypeArg,
+                          const ActionRootValue *rootValue = nullptr)
 {
     if (schemaName.isEmpty())
         return false;
@@ -330,12 +373,47 @@ bool createActionDocument(const QString &schemaName, XmlDocClass &doc, bool simV
     if (simValues)
         samples = sampleTexts(facts, HasValue(requestType) ? requestType.toString() : QString());
 
-    const Variant empty{QString()};
-    const auto addFields = [&](const QStringList &fields, const QStringList &texts) {
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            const QString text = simValues ? texts.at(i) : QString();
-            doc.AddAttr(fields.at(i), text.isEmpty() ? empty : ExpandSimValue(Variant(text)));
+    // A field's value: its sample (expanded) or empty, then what the caller
+    // gives a root field in its place.
+    const auto valueOf = [&](const QStringList &fields, const QStringList &texts, qsizetype i, bool root) {
+        QString value;
+        if (simValues) {
+            const QString &text = texts.at(i);
+            if (!text.isEmpty())
+                value = ExpandSimValue(Variant(text)).toString();
         }
+        if (root && rootValue && *rootValue)
+            (*rootValue)(fields.at(i), value);
+        return value;
+    };
+
+    if (facts.writtenAsText) {
+        XmlBuiltText text;
+        const auto writeFields = [&](const QStringList &fields, const QList<QByteArray> &names,
+                                     const QStringList &texts, bool root) {
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                text.attribute(names.at(i), valueOf(fields, texts, i, root));
+        };
+        static const QByteArray xmlns = QByteArrayLiteral("xmlns");
+        text.startElement(facts.rootNameUtf8);
+        text.attribute(xmlns, nameSpace);
+        writeFields(layout.fields.last(), facts.rootFieldsUtf8, samples.rootValues, true);
+        if (facts.withItem) {
+            text.endStartTag();
+            text.startElement(facts.itemNameUtf8);
+            writeFields(layout.fields.first(), facts.itemFieldsUtf8, samples.itemValues, false);
+            text.endEmptyElement();
+            text.endElement(facts.rootNameUtf8);
+        } else {
+            text.endEmptyElement();
+        }
+        doc.LoadBuilt(text);
+        return true;
+    }
+
+    const auto addFields = [&](const QStringList &fields, const QStringList &texts, bool root) {
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            doc.AddAttr(fields.at(i), Variant(valueOf(fields, texts, i, root)));
     };
 
     doc.CreateXml(rootName);
@@ -343,11 +421,11 @@ bool createActionDocument(const QString &schemaName, XmlDocClass &doc, bool simV
     // As SetSchemaName declares it: the cache holds the schema, its text was
     // found there.
     doc.AddAttr(QStringLiteral("xmlns"), nameSpace);
-    addFields(layout.fields.last(), samples.rootValues);
+    addFields(layout.fields.last(), samples.rootValues, true);
     if (!itemName.isEmpty()) {
         doc.AddElement(itemName);
         doc.SelectItemList(itemPath);
-        addFields(layout.fields.first(), samples.itemValues);
+        addFields(layout.fields.first(), samples.itemValues, false);
     }
     doc.SelectRootElement();
     return true;
@@ -617,6 +695,12 @@ CharReplacement CharSetArg::replacement() const
 bool CreateActionXml(const QString &schemaName, XmlDocClass &doc, bool simValues, Variant &requestType)
 {
     return createActionDocument(schemaName, doc, simValues, &requestType);
+}
+
+bool CreateActionXml(const QString &schemaName, XmlDocClass &doc, bool simValues, Variant &requestType,
+                     const ActionRootValue &rootValue)
+{
+    return createActionDocument(schemaName, doc, simValues, &requestType, &rootValue);
 }
 
 Variant ExpandSimValue(const Variant &value)

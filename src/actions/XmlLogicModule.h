@@ -18,6 +18,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace qor {
 
 class Utf8Decoder;
@@ -61,6 +63,13 @@ private:
 // default). False, with doc untouched, for an empty name or a schema that the
 // cache lacks.
 bool CreateActionXml(const QString &schemaName, XmlDocClass &doc, bool simValues, Variant &requestType);
+// Gets the value of a root field (its sample value, or empty) and may
+// replace it: a reply that takes values over from its request is made in
+// one step.
+using ActionRootValue = std::function<void(const QString &field, QString &value)>;
+// CreateActionXml with each root field's value offered to rootValue first.
+bool CreateActionXml(const QString &schemaName, XmlDocClass &doc, bool simValues, Variant &requestType,
+                     const ActionRootValue &rootValue);
 // A sample value with its placeholder "(Date)", else "(Time)", else
 // "(SequenceNum)" replaced (only the first kind that occurs).
 Variant ExpandSimValue(const Variant &value);

@@ -261,7 +261,8 @@ void ParseSimClass::Send(const QString &psXmlOut, qint32 &piResult)
         m_xmlOut.LoadXml(psXmlOut);
         const QString text = m_xmlOut.Xml(true, true);
         QString mon = monitorText(text);
-        if (mon == psXmlOut || mon == text)
+        // An unmasked text comes back as the same (shared) text.
+        if (mon.isSharedWith(text) || mon == psXmlOut || mon == text)
             mon.clear();
         OnSend(text, piResult, mon);
         if (text.isEmpty() || !m_xmlOut.XmlError().isEmpty())

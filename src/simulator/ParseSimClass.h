@@ -20,6 +20,7 @@
 #include "xml/XmlDocClass.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -77,14 +78,16 @@ private:
     // The value of a document's root attribute; an empty text when it is
     // missing or has no value.
     static Variant GetXmlAttr(const QString &name, XmlDocClass &doc);
-    QString requestActionType();
+    QString requestActionType(const QString &root);
     void answerRequest(const QString &root);
     void answerAsDevice(const QString &root);
-    void answerAsPms();
+    void answerAsPms(const QString &root);
     // Builds the reply of that schema in moXmlIn with the fields of the
     // request taken over; false (with the monitor line) when the schema is
-    // not defined.
-    bool buildReply(const QString &schemaName, const QStringList &fields);
+    // not defined. requestFlags: the request's RequestType when it has been
+    // read already.
+    bool buildReply(const QString &schemaName, const QSet<QString> &fields,
+                    const std::optional<Variant> &requestFlags = std::nullopt);
     bool ensureInSchema(const QString &schemaName);
     Variant GetReqAttr(const QString &name);
     QString SwipeCard();
@@ -113,6 +116,13 @@ private:
     QString m_swipeEnd;
     qint32 m_autoInterval = 0;
     qint16 m_schemaIndex = 0;
+    // The action type of the last request's schema and root names.
+    QString m_lastRequestSchema;
+    QString m_lastRequestRoot;
+    QString m_lastRequestType;
+    // The schema of the last device reply and the reply it is of.
+    QString m_lastReply;
+    QString m_lastReplySchema;
     // EditPopUp as last read, with the configuration's revision and the
     // node it was read from.
     mutable bool m_editPopUpRead = false;

@@ -16,7 +16,7 @@
 #include "layers/SimUserInput.h"
 #include "actions/XmlLogicModule.h"
 
-#include <QVarLengthArray>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -52,30 +52,32 @@ const QList<CardPrefix> &cardPrefixes()
     return table;
 }
 
-// The request fields that a reply takes over, in order.
-const QStringList &deviceReplyFields()
+// The request fields that a reply takes over.
+QSet<QString> replyFields(std::initializer_list<const char *> names)
 {
-    static const QStringList fields = {
-        QStringLiteral("PathId"),          QStringLiteral("AudittrialNum"),   QStringLiteral("AuthNum"),
-        QStringLiteral("BatchNum"),        QStringLiteral("CardType"),        QStringLiteral("CardUsage"),
-        QStringLiteral("CreditcardNum"),   QStringLiteral("ExpyDate"),        QStringLiteral("GuestGroupNum"),
-        QStringLiteral("GuestNum"),        QStringLiteral("KeyCoder"),        QStringLiteral("RoomNum"),
-        QStringLiteral("SequenceNum"),     QStringLiteral("TotalAmount"),     QStringLiteral("Track2"),
-        QStringLiteral("Track3"),          QStringLiteral("TransNum"),        QStringLiteral("WSNum"),
-        QStringLiteral("EquipmentStatus"), QStringLiteral("EquipmentPoolId"), QStringLiteral("EquipmentNumber"),
-        QStringLiteral("EquipmentOldStatus"), QStringLiteral("EquipmentOldPoolId"),
-        QStringLiteral("EquipmentOldNumber"),
-    };
+    QSet<QString> fields;
+    for (const char *name : names)
+        fields.insert(QString::fromLatin1(name));
     return fields;
 }
 
-const QStringList &pmsReplyFields()
+const QSet<QString> &deviceReplyFields()
 {
-    static const QStringList fields = {
-        QStringLiteral("GuestNum"), QStringLiteral("RoomNum"),  QStringLiteral("SequenceNum"),
-        QStringLiteral("TotalAmount"), QStringLiteral("Track2"), QStringLiteral("Track3"),
-        QStringLiteral("TransNum"), QStringLiteral("WSNum"),    QStringLiteral("PostNum"),
-    };
+    static const QSet<QString> fields = replyFields({
+        "PathId",          "AudittrialNum",   "AuthNum",           "BatchNum",           "CardType",
+        "CardUsage",       "CreditcardNum",   "ExpyDate",          "GuestGroupNum",      "GuestNum",
+        "KeyCoder",        "RoomNum",         "SequenceNum",       "TotalAmount",        "Track2",
+        "Track3",          "TransNum",        "WSNum",             "EquipmentStatus",    "EquipmentPoolId",
+        "EquipmentNumber", "EquipmentOldStatus", "EquipmentOldPoolId", "EquipmentOldNumber",
+    });
+    return fields;
+}
+
+const QSet<QString> &pmsReplyFields()
+{
+    static const QSet<QString> fields = replyFields({
+        "GuestNum", "RoomNum", "SequenceNum", "TotalAmount", "Track2", "Track3", "TransNum", "WSNum", "PostNum",
+    });
     return fields;
 }
 
@@ -115,18 +117,24 @@ Variant ParseSimClass::GetReqAttr(const QString &name)
 }
 
 // The request's action type from the schema it is bound to, else from the
-// schema that its text names (a schema of the other cache).
-QString ParseSimClass::requestActionType()
+// schema that its text names (a schema of the other cache). root is the
+// name of the request's root element.
+QString ParseSimClass::requestActionType(const QString &root)
 {
     m_xmlOut.SelectRootElement();
-    const QString type = ActionTypeOfDocument(m_xmlOut.SchemaName(), m_xmlOut.GetElementName());
-    return type.isEmpty() ? ActionTypeOfXmlText(m_xmlOut.Xml(false, true)) : type;
+    const QString schemaName = m_xmlOut.SchemaName();
+    if (schemaName != m_lastRequestSchema || root != m_lastRequestRoot) {
+        m_lastRequestType = ActionTypeOfDocument(schemaName, root);
+        m_lastRequestSchema = schemaName;
+        m_lastRequestRoot = root;
+    }
+    return m_lastRequestType.isEmpty() ? ActionTypeOfXmlText(m_xmlOut.Xml(false, true)) : m_lastRequestType;
 }
 
 void ParseSimClass::answerRequest(const QString &root)
 {
     if (isPmsSide())
-        answerAsPms();
+        answerAsPms(root);
     else
         answerAsDevice(root);
 }
@@ -149,6 +157,7 @@ void ParseSimClass::answerAsDevice(const QString &root)
         }
     }
     QString reply;
+    std::optional<Variant> flags;
     if (root == QLatin1String("GuestIn") || root == QLatin1String("GuestOut")
         || root == QLatin1String("GuestdataChange")) {
         if (m_xmlIn.GetSchemaNum(QStringLiteral("RoomAssignmentSchema_I")) < 0
@@ -156,15 +165,19 @@ void ParseSimClass::answerAsDevice(const QString &root)
             return;
         reply = QStringLiteral("RoomAssignment");
     } else {
-        const QString type = requestActionType();
+        const QString type = requestActionType(root);
         if (type.isEmpty())
             return;
         QString request;
-        const Variant flags = GetXmlAttr(QStringLiteral("RequestType"), m_xmlOut);
-        if (GetActionReqType(Variant(type), reply, request, flags) != ReqKindDeviceAnswerExpected || reply.isEmpty())
+        flags = GetXmlAttr(QStringLiteral("RequestType"), m_xmlOut);
+        if (GetActionReqType(Variant(type), reply, request, *flags) != ReqKindDeviceAnswerExpected || reply.isEmpty())
             return;
     }
-    if (!buildReply(reply + QStringLiteral("Schema_I"), deviceReplyFields()))
+    if (reply != m_lastReply) {
+        m_lastReplySchema = reply + QStringLiteral("Schema_I");
+        m_lastReply = reply;
+    }
+    if (!buildReply(m_lastReplySchema, deviceReplyFields(), flags))
         return;
     if (reply == QLatin1String("CcCurrency") && rootHas(m_xmlIn, QStringLiteral("ForeignTotal"))) {
         const Variant total = GetReqAttr(QStringLiteral("TotalAmount"));
@@ -186,9 +199,9 @@ void ParseSimClass::answerAsDevice(const QString &root)
     DeliverXmlIn();
 }
 
-void ParseSimClass::answerAsPms()
+void ParseSimClass::answerAsPms(const QString &root)
 {
-    const QString type = requestActionType();
+    const QString type = requestActionType(root);
     if (type.isEmpty())
         return;
     QString reply;
@@ -230,42 +243,46 @@ bool ParseSimClass::ensureInSchema(const QString &schemaName)
     return m_xmlIn.AddSchemaCache(text, &errorText) == 0 && m_xmlIn.GetSchemaNum(schemaName) >= 0;
 }
 
-bool ParseSimClass::buildReply(const QString &schemaName, const QStringList &fields)
+bool ParseSimClass::buildReply(const QString &schemaName, const QSet<QString> &fields,
+                               const std::optional<Variant> &requestFlags)
 {
-    Variant requestType = GetXmlAttr(QStringLiteral("RequestType"), m_xmlOut);
+    Variant requestType = requestFlags ? *requestFlags : GetXmlAttr(QStringLiteral("RequestType"), m_xmlOut);
     if (!HasValue(requestType))
         requestType = Variant();
-    if (!ensureInSchema(schemaName) || !CreateActionXml(schemaName, m_xmlIn, true, requestType)) {
+    // A reply field that the reply's schema declares on its root takes the
+    // request's value when that has one; the counters number the reply.
+    const ActionRootValue takeOver = [&](const QString &field, QString &value) {
+        if (!fields.contains(field))
+            return;
+        if (field == QLatin1String("AuthNum")) {
+            value = QLatin1Char('A') + QString::number(m_authCounter);
+        } else if (field == QLatin1String("TransNum")) {
+            value = QLatin1Char('T') + QString::number(m_transCounter);
+        } else if (field == QLatin1String("CardType")) {
+            QString cardType = GetReqAttr(field).toString();
+            if (!cardType.isEmpty())
+                value = std::move(cardType);
+        } else {
+            // The request's root is its current item (selected below).
+            const Variant requested = m_xmlOut.GetAttrNameVal(field);
+            if (HasValue(requested))
+                value = requested.toString();
+        }
+    };
+    m_xmlOut.SelectRootElement();
+    // The schema is looked for in the other cache only when moXmlIn lacks it.
+    const bool made = CreateActionXml(schemaName, m_xmlIn, true, requestType, takeOver)
+                      || (ensureInSchema(schemaName) && CreateActionXml(schemaName, m_xmlIn, true, requestType, takeOver));
+    if (!made) {
         OnMonDisplay(MonMessLvl2, QStringLiteral("Schema: \"") + schemaName
                                      + QStringLiteral("\" not defined. Create Reply impossible!"));
         return false;
     }
-    // The reply's root attributes, read once: setting a value below never
-    // adds or removes one.
-    m_xmlIn.SelectRootElement();
-    QVarLengthArray<QString, 32> present;
-    const qint32 count = m_xmlIn.AttrItemNum();
-    for (qint32 a = 0; a < count; ++a)
-        present.append(m_xmlIn.GetAttrName(a));
-    const auto hasAttr = [&present](const QString &name) {
-        return std::find(present.cbegin(), present.cend(), name) != present.cend();
-    };
-    for (const QString &field : fields) {
-        const bool has = hasAttr(field);
-        if (field == QLatin1String("AuthNum")) {
-            if (has)
-                m_xmlIn.SetAttrNameVal(field, QStringLiteral("A") + QString::number(m_authCounter));
-            ++m_authCounter;
-        } else if (field == QLatin1String("TransNum")) {
-            if (has)
-                m_xmlIn.SetAttrNameVal(field, QStringLiteral("T") + QString::number(m_transCounter));
-            ++m_transCounter;
-        } else if (has) {
-            const Variant value = GetReqAttr(field);
-            if (!value.toString().isEmpty())
-                m_xmlIn.SetAttrNameVal(field, value);
-        }
-    }
+    // Counted for every reply, whether its schema has the field or not.
+    if (fields.contains(QStringLiteral("AuthNum")))
+        ++m_authCounter;
+    if (fields.contains(QStringLiteral("TransNum")))
+        ++m_transCounter;
     m_xmlIn.SelectRootElement();
     return true;
 }

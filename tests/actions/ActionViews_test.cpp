@@ -77,6 +77,58 @@ TEST_F(ActionViewsTest, CardActionDocumentHasItsCardFieldsMasked)
     EXPECT_EQ(GetMaskedXml(guest), guest.Xml());
 }
 
+// The view of a document is the masked text of the document written
+// indented, whatever its shape: a root alone, with content, a comment or a
+// declaration, with values that hold line breaks, tabs and markup.
+TEST_F(ActionViewsTest, DocumentViewIsTheMaskedIndentedText)
+{
+    struct Case
+    {
+        const char *name;
+        bool declared;
+        QString text;       // loaded; empty: the document is left empty
+        const char *raw;    // a value set afterwards with its control characters
+    };
+    const Case cases[] = {
+        {"root alone", false, QStringLiteral("<GuestIn GuestNum=\"7\" RoomNum=\"\"/>"), nullptr},
+        {"references and markup", false,
+         QStringLiteral("<GuestIn GuestName=\"a&#9;b&#13;&#10;c &amp; &lt;d&gt; &quot;e&quot; \u00fc\u20ac\"/>"), nullptr},
+        {"values set in the program", false, QStringLiteral("<GuestIn GuestNum=\"7\"/>"), "x\ty\r\nz"},
+        {"card action", false,
+         QStringLiteral("<CcAuthor CreditcardNum=\"") + CardNum + QStringLiteral("\" GuestNum=\"1\"/>"), nullptr},
+        {"card action with a line break", false,
+         QStringLiteral("<CcAuthor CreditcardNum=\"") + CardNum + QStringLiteral("\" GuestNum=\"1\"/>"), "1\r\n2"},
+        {"item", false,
+         QStringLiteral("<PostList WSNum=\"1\"><PostListItem RoomNum=\"2\"/></PostList>"), nullptr},
+        {"card item", false,
+         QStringLiteral("<CcPayOnly WSNum=\"1\"><Item Track2=\"") + Track2 + QStringLiteral("\"/></CcPayOnly>"), nullptr},
+        {"text content", false, QStringLiteral("<Note>a\tb</Note>"), nullptr},
+        {"comment inside", false, QStringLiteral("<GuestIn GuestNum=\"7\"><!-- c --></GuestIn>"), nullptr},
+        {"comment before", false, QStringLiteral("<!-- c --><GuestIn GuestNum=\"7\"/>"), nullptr},
+        {"declared", true, QStringLiteral("<GuestIn GuestNum=\"7\"/>"), nullptr},
+        {"declared card action", true,
+         QStringLiteral("<CcAuthor CreditcardNum=\"") + CardNum + QStringLiteral("\"/>"), nullptr},
+        {"empty", false, QString(), nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        XmlDocClass doc;
+        doc.Init(c.declared ? QString() : QStringLiteral("N"), true);
+        if (!c.text.isEmpty())
+            doc.LoadXml(c.text);
+        if (c.raw) {
+            doc.SelectRootElement();
+            doc.SetAttrNameVal(QStringLiteral("GuestName"), QString::fromLatin1(c.raw));
+        }
+        // Written first, so that the view cannot take it from the document.
+        const QString expected = MaskCardActionText(doc.Xml(true, true));
+        EXPECT_EQ(GetMaskedXml(doc), expected);
+        EXPECT_EQ(GetMaskedXml(doc), expected);
+        if (!c.text.isEmpty() && c.text.startsWith(u"<Cc"))
+            EXPECT_FALSE(expected.contains(CardNum) || expected.contains(Track2));
+    }
+}
+
 TEST_F(ActionViewsTest, CardActionRules)
 {
     struct Case

@@ -9,9 +9,13 @@
 #include "core/RaisedError.h"
 #include "support/VirtualTime.h"
 #include "actions/BuiltInSchemas.h"
+#include "actions/PaymentSchemas.h"
 #include "xml/XmlDocClass.h"
 
+#include <QHash>
 #include <QRegularExpression>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -518,6 +522,179 @@ TEST_F(ActionDocTest, CreateActionXmlFollowsTheSchemaTextOfTheDocument)
     ASSERT_EQ(outDoc.AddSchemaCache(withoutPathId, &errorText), 0) << errorText.toStdString();
     ASSERT_TRUE(CreateActionXml(schema, outDoc, false, requestType));
     EXPECT_EQ(outDoc.Xml(false, false), shortDoc);
+}
+
+// The empty document of a schema as adding its attributes one by one makes
+// it: the root named after the last element type with its schema reference
+// and fields, then one item element of the first type with its fields.
+QString documentAddedFieldByField(XmlDocClass &doc, const QString &schemaName,
+                                  const std::function<QString(const QString &)> &valueOf)
+{
+    XmlDocClass schema;
+    schema.Init(QStringLiteral("N"), true);
+    schema.LoadXml(doc.GetSchemaNameXml(schemaName));
+    QStringList elements;
+    QList<QStringList> fields;
+    schema.SelectRootElement();
+    schema.SelectItemList(QStringLiteral("./Schema/ElementType"));
+    const qint32 count = schema.GetItemCount();
+    for (qint32 i = 0; i < count; ++i) {
+        schema.SelectItemList(QStringLiteral("./Schema/ElementType"));
+        schema.SelectItem(i);
+        elements.append(schema.GetAttrNameVal(QStringLiteral("name")).toString());
+        QStringList names;
+        if (schema.SelectItemList(QStringLiteral("./Schema/ElementType[@name=\"") + elements.last()
+                                  + QStringLiteral("\"]/attribute"))) {
+            for (qint32 k = 0; k < schema.GetItemCount(); ++k) {
+                schema.SelectItem(k);
+                names.append(schema.GetAttrNameVal(QStringLiteral("type")).toString());
+            }
+        }
+        fields.append(names);
+    }
+    doc.CreateXml(elements.last());
+    doc.SelectRootElement();
+    doc.AddAttr(QStringLiteral("xmlns"), QStringLiteral("x-schema:") + schemaName);
+    for (const QString &field : fields.last())
+        doc.AddAttr(field, valueOf(field));
+    if (elements.size() > 1) {
+        doc.AddElement(elements.first());
+        doc.SelectItemList(QLatin1Char('/') + elements.last() + QLatin1Char('/') + elements.first());
+        for (const QString &field : fields.first())
+            doc.AddAttr(field, valueOf(field));
+    }
+    return doc.Xml(true, true);
+}
+
+// Every schema of both built-in sets, with sample values that need escaping
+// and coding, gives exactly the document of adding its fields one by one.
+TEST_F(ActionDocTest, CreateActionXmlGivesTheDocumentOfAddingItsFieldsOneByOne)
+{
+    const QHash<QString, QString> samples = {
+        {QStringLiteral("GuestName"), QStringLiteral("M\u00fcller & \"Sons\" <Ltd> 'x'")},
+        {QStringLiteral("RoomNum"), QStringLiteral("1\t01")},
+        {QStringLiteral("WSNum"), QStringLiteral("\u20ac7")},
+        {QStringLiteral("GuestNum"), QStringLiteral("4711")},
+        {QStringLiteral("TotalAmount"), QStringLiteral("12.50")},
+        {QStringLiteral("MessageText"), QStringLiteral("a&amp;b")},
+    };
+    QString simAttrDef;
+    for (auto it = samples.cbegin(); it != samples.cend(); ++it) {
+        QString value = it.value();
+        value.replace(u'&', QStringLiteral("&amp;")).replace(u'"', QStringLiteral("&quot;"))
+            .replace(u'<', QStringLiteral("&lt;")).replace(u'\t', QStringLiteral("&#9;"));
+        simAttrDef += it.key() + QStringLiteral("=\"") + value + QStringLiteral("\" ");
+    }
+    loadConf(conf(QString(), simAttrDef));
+    ASSERT_EQ(GetConfDoc().XmlError(), QString());
+    const auto sample = [&](const QString &field) { return samples.value(field); };
+    const auto none = [](const QString &) { return QString(); };
+
+    for (const bool pack : {true, false}) {
+        for (const bool eft : {false, true}) {
+            // The packed documents write a declaration, the others none.
+            const QString declaration = pack ? QString() : QStringLiteral("N");
+            XmlDocClass out;
+            XmlDocClass in;
+            out.Init(declaration, pack);
+            in.Init(declaration, pack);
+            if (eft)
+                SetEftSchemaCache(out, in);
+            else
+                SetStdSchemaCache(out, in);
+            XmlDocClass reference;
+            reference.Init(declaration, pack);
+            for (XmlDocClass *doc : {&out, &in}) {
+                reference.SetSchemaCache(doc->SchemaCache());
+                ASSERT_GT(doc->SchemaItemNum(), 0);
+                for (qint32 i = 0; i < doc->SchemaItemNum(); ++i) {
+                    const QString name = doc->GetSchemaName(i);
+                    SCOPED_TRACE(name.toStdString() + (pack ? " packed, declared" : " unpacked"));
+                    for (const bool simValues : {false, true}) {
+                        Variant requestType;
+                        ASSERT_TRUE(CreateActionXml(name, *doc, simValues, requestType));
+                        const QString expected =
+                            simValues ? documentAddedFieldByField(reference, name, sample)
+                                      : documentAddedFieldByField(reference, name, none);
+                        EXPECT_EQ(doc->Xml(true, true), expected);
+                        EXPECT_EQ(expected.startsWith(u"<?xml"), pack);
+                        EXPECT_EQ(doc->Xml(false, false), reference.Xml(false, false));
+                        EXPECT_EQ(doc->XmlError(), reference.XmlError());
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A caller's root values replace the samples of the root's fields, in the
+// order of the schema; the item element keeps its own.
+TEST_F(ActionDocTest, CreateActionXmlOffersEachRootFieldToTheCaller)
+{
+    loadConf(conf(QString(), QStringLiteral("WSNum=\"9\" RoomNum=\"R\" UserID=\"U\"")));
+    struct Case
+    {
+        const char *schema;
+        QStringList offered;  // "field=sample" as the caller sees them
+        const char *rootWs;   // WSNum of the root afterwards
+        const char *itemRoom; // RoomNum of the item; nullptr: no item
+    };
+    const Case cases[] = {
+        {"PostListSchema_O",
+         {QStringLiteral("SalesOutlet="), QStringLiteral("WSNum=9"), QStringLiteral("UserID=U")},
+         "W&\"1\"",
+         "R"},
+        {"CancelRequestSchema_O",
+         {QStringLiteral("WSNum=9"), QStringLiteral("PathId="), QStringLiteral("SequenceNum="),
+          QStringLiteral("GuestNum=")},
+         "W&\"1\"",
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.schema);
+        QStringList offered;
+        const ActionRootValue rootValue = [&](const QString &field, QString &value) {
+            offered.append(field + QLatin1Char('=') + value);
+            if (field == u"WSNum")
+                value = QStringLiteral("W&\"1\"");
+            if (field == u"RoomNum")
+                value = QStringLiteral("not for the item");
+        };
+        Variant requestType;
+        ASSERT_TRUE(CreateActionXml(QString::fromLatin1(c.schema), outDoc, true, requestType, rootValue));
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(outDoc.GetAttrNameVal(QStringLiteral("WSNum")).toString(), QString::fromUtf8(c.rootWs));
+        if (c.itemRoom) {
+            ASSERT_TRUE(outDoc.SelectItemList(QStringLiteral("/PostList/PostListItem")));
+            EXPECT_EQ(outDoc.GetAttrNameVal(QStringLiteral("RoomNum")).toString(), QString::fromUtf8(c.itemRoom));
+        }
+        EXPECT_EQ(outDoc.XmlError(), QString());
+    }
+}
+
+// A schema that declares a field twice gives one attribute, in its first
+// place, with the value it was given last.
+TEST_F(ActionDocTest, CreateActionXmlWritesARepeatedFieldOnce)
+{
+    const QString text = QStringLiteral(
+        "<?xml version=\"1.0\"?>\r\n"
+        "<Schema name=\"TwiceSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">\r\n"
+        "<ElementType name=\"Twice\" model=\"closed\">\r\n"
+        "<AttributeType name=\"RoomNum\"/>\r\n<attribute type=\"RoomNum\"/>\r\n"
+        "<AttributeType name=\"GuestNum\"/>\r\n<attribute type=\"GuestNum\"/>\r\n"
+        "<attribute type=\"RoomNum\"/>\r\n"
+        "</ElementType>\r\n"
+        "</Schema>");
+    QString errorText;
+    ASSERT_EQ(outDoc.AddSchemaCache(text, &errorText), 0) << errorText.toStdString();
+    int offers = 0;
+    const ActionRootValue rootValue = [&](const QString &field, QString &value) {
+        if (field == u"RoomNum")
+            value = QString::number(++offers);
+    };
+    Variant requestType;
+    ASSERT_TRUE(CreateActionXml(QStringLiteral("TwiceSchema_O"), outDoc, false, requestType, rootValue));
+    EXPECT_EQ(outDoc.Xml(false, false), u"<Twice xmlns=\"x-schema:TwiceSchema_O\" RoomNum=\"2\" GuestNum=\"\"/>");
 }
 
 TEST_F(ActionDocTest, ExpandSimValueReplacesTheFirstKindOfPlaceholder)

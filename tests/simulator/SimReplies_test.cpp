@@ -88,6 +88,21 @@ TEST_F(SimEftTest, DeviceRepliesTakeOverTheRequestAndCountAuthorisations)
         EXPECT_FALSE(mon.contains(QStringLiteral("4012888888881881")));
 }
 
+// The counters move with every reply, whether its schema has their field or
+// not.
+TEST_F(SimEftTest, TheAuthorisationCounterMovesWithRepliesThatLackIt)
+{
+    start(QStringLiteral("QOR1"), 0);
+    send(QStringLiteral("<CcCurrency xmlns=\"x-schema:CcCurrencySchema_O\" SequenceNum=\"1\" WSNum=\"2\" "
+                        "TotalAmount=\"10\"/>"));
+    ASSERT_EQ(sink.roots(), QStringList{QStringLiteral("CcCurrency")});
+    ASSERT_EQ(RootAttr(sink.received[0], QStringLiteral("AuthNum")), QStringLiteral("<absent>"));
+    send(QStringLiteral("<CcAuthor xmlns=\"x-schema:CcAuthorSchema_O\" GuestNum=\"77\" SequenceNum=\"12\" WSNum=\"3\" "
+                        "CreditcardNum=\"4012888888881881\" ExpyDate=\"1299\" TotalAmount=\"10\"/>"));
+    ASSERT_EQ(sink.received.size(), 2);
+    EXPECT_EQ(RootAttr(sink.received[1], QStringLiteral("AuthNum")), QStringLiteral("A1235"));
+}
+
 TEST_F(SimEftTest, TheFirstReplyWithATransactionNumberCarriesT5678)
 {
     start(QStringLiteral("QOR1"), 0);
@@ -98,6 +113,30 @@ TEST_F(SimEftTest, TheFirstReplyWithATransactionNumberCarriesT5678)
     start(QStringLiteral("QOR1"), 0);
     send(cardSettlement(QStringLiteral("4012888888881881"), QStringLiteral("1299")));
     EXPECT_EQ(RootAttr(sink.received[0], QStringLiteral("TransNum")), QStringLiteral("T5678"));
+}
+
+// A reply takes over only the fields that its schema declares, with their
+// values exactly as the request had them; its own fields keep their order.
+TEST_F(SimDriverTest, AKeyAnswerTakesOverTheDeclaredFieldsOfItsRequest)
+{
+    start(QStringLiteral("QOR1"), 0);
+    send(QStringLiteral("<KeyDelete xmlns=\"x-schema:KeyDeleteSchema_O\" WSNum=\"W &amp; &quot;1&quot; &lt;\u00fc\u20ac&gt;\" "
+                        "RoomNum=\"101\"/>"));
+    ASSERT_EQ(sink.roots(), QStringList{QStringLiteral("KeyAnswer")});
+    const QString &reply = sink.received[0];
+    EXPECT_TRUE(reply.contains(QStringLiteral("x-schema:KeyAnswerSchema_I")));
+    XmlDocClass doc;
+    doc.Init(QStringLiteral("N"), true);
+    doc.SetSchemaCache(driver.XmlIn()->SchemaCache());
+    doc.LoadXml(reply);
+    doc.SelectRootElement();
+    EXPECT_EQ(doc.GetAttrNameVal(QStringLiteral("WSNum")).toString(), QStringLiteral("W & \"1\" <\u00fc\u20ac>"));
+    // RoomNum is taken over where a reply declares it; the KeyAnswer does not.
+    EXPECT_TRUE(doc.GetAttrNameVal(QStringLiteral("RoomNum")).isNull());
+    const QStringList names = RootAttrNames(reply);
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.first(), u"xmlns");
+    EXPECT_EQ(names.count(QStringLiteral("WSNum")), 1);
 }
 
 TEST_F(SimDriverTest, AReplyWithoutSchemaIsReportedAndNotSent)
