@@ -151,13 +151,14 @@ private:
     bool convertAttribute(const QString &element, quint32 rules, QString &name, QString &value);
     static void guardValue(const QString &element, quint32 rules, const QString &name, QString &value);
     void warn(const RaisedError &error) const { m_link.report(error, DefaultSource, QString(), -1); }
+    bool hasFormattedName();
 
     XmlDocClass &m_doc;
     KovaLinkContext &m_link;
     double m_multiply = 100.0;
     QString m_fktLogo;
     QString m_record;
-    bool m_hasFormattedName = false;
+    std::optional<bool> m_hasFormattedName; // told the first time a rule asks
     KovaOutboundPlan *m_plan = nullptr;
     QString m_schemaName;
 };
@@ -188,20 +189,15 @@ QString KovaWriter::schemaRecord()
     return record + QLatin1Char('|');
 }
 
-QString KovaWriter::actionRecords()
+// Whether the document holds a GuestFormattedname attribute: the attribute
+// itself, not the name somewhere in a value (a written attribute name is
+// followed by ="; inside a value a quote is escaped). Only when the name
+// stands in some text is the document written out to tell. Nothing the
+// writer adds to the document changes the answer.
+bool KovaWriter::hasFormattedName()
 {
-    m_doc.SelectRootElement();
-    const QString root = m_doc.GetElementName();
-    if (!root.startsWith(QLatin1String("Link"))) {
-        m_fktLogo = m_link.fktLogo();
-        m_multiply = numberOf(m_link.chargeOutMultiply()).value_or(100.0);
-    } else {
-        m_fktLogo = m_link.fktLogoOrEmpty();
-    }
-    // The attribute itself, not the name somewhere in a value: a written
-    // attribute name is followed by ="; inside a value a quote is escaped.
-    // Only when the name stands in some text is the document written out
-    // to tell.
+    if (m_hasFormattedName)
+        return *m_hasFormattedName;
     static const QRegularExpression formattedName(QStringLiteral("\\sGuestFormattedname=\""));
     switch (m_doc.FindName(QStringLiteral("GuestFormattedname"))) {
     case XmlDocClass::NameUse::AsAttribute:
@@ -213,6 +209,19 @@ QString KovaWriter::actionRecords()
     case XmlDocClass::NameUse::Nowhere:
         m_hasFormattedName = false;
         break;
+    }
+    return *m_hasFormattedName;
+}
+
+QString KovaWriter::actionRecords()
+{
+    m_doc.SelectRootElement();
+    const QString root = m_doc.GetElementName();
+    if (!root.startsWith(QLatin1String("Link"))) {
+        m_fktLogo = m_link.fktLogo();
+        m_multiply = numberOf(m_link.chargeOutMultiply()).value_or(100.0);
+    } else {
+        m_fktLogo = m_link.fktLogoOrEmpty();
     }
     m_record.reserve(256);
     m_schemaName = m_doc.SchemaName();
@@ -394,7 +403,7 @@ bool KovaWriter::convertAttribute(const QString &element, quint32 rules, QString
             if (value == QLatin1String(code.number))
                 value = QLatin1String(code.code);
     }
-    if ((rules & Plan::ClearName) && m_hasFormattedName)
+    if ((rules & Plan::ClearName) && hasFormattedName())
         name.clear();
     if ((rules & Plan::ExpySwap) && value.size() == 4 && numberOf(value))
         value = value.right(2) + value.left(2);

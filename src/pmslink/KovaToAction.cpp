@@ -548,7 +548,7 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
             if (step.rules == 0 && !step.secondValue && id.size() == 2) {
                 // Taken as the record holds it: no copy of the value.
                 const QStringView raw = index->view(id);
-                if (!step.fromLink || link.fromLinkKeepsText()) {
+                if (!step.fromLink || link.fromLinkKeeps(raw)) {
                     if (!raw.isEmpty())
                         out.rootStep(step, raw);
                     continue;
