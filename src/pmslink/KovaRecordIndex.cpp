@@ -13,26 +13,38 @@ KovaRecordIndex::KovaRecordIndex(const QString &record) : m_record(record)
 {
     const qsizetype size = m_record.size();
     const QChar *text = m_record.constData();
-    std::vector<qsizetype> bars;
-    bars.reserve(std::size_t(size / 3 + 1));
-    const QStringView view(m_record);
-    for (qsizetype p = view.indexOf(QLatin1Char('|')); p >= 0; p = view.indexOf(QLatin1Char('|'), p + 1))
-        bars.push_back(p);
+    QVarLengthArray<qsizetype, 64> bars;
+    for (qsizetype p = 0; p < size; ++p)
+        if (text[p] == u'|')
+            bars.append(p);
     // Every "|" with two characters behind it starts a field; its value ends
     // at the first "|" from its third character on.
     m_entries.reserve(bars.size());
-    std::size_t closing = 0;
+    qsizetype closing = 0;
     for (const qsizetype p : bars) {
         if (p + 2 >= size)
             break;
         while (closing < bars.size() && bars[closing] < p + 3)
             ++closing;
-        m_entries.push_back({keyOf(text[p + 1], text[p + 2]), p + 3, closing < bars.size() ? bars[closing] : -1});
+        m_entries.append({keyOf(text[p + 1], text[p + 2]), p + 3, closing < bars.size() ? bars[closing] : -1});
     }
-    // Record order within a key: the start positions are distinct.
-    std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
-        return a.key != b.key ? a.key < b.key : a.start < b.start;
-    });
+    // Record order within a key: the entries come in record order, and a
+    // record's handful of fields is put in order in place without moving
+    // equal keys past each other; a long list is sorted by key and start.
+    constexpr qsizetype FewFields = 32;
+    if (m_entries.size() <= FewFields) {
+        for (qsizetype i = 1; i < m_entries.size(); ++i) {
+            const Entry entry = m_entries[i];
+            qsizetype j = i;
+            for (; j > 0 && m_entries[j - 1].key > entry.key; --j)
+                m_entries[j] = m_entries[j - 1];
+            m_entries[j] = entry;
+        }
+    } else {
+        std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
+            return a.key != b.key ? a.key < b.key : a.start < b.start;
+        });
+    }
 }
 
 // Folded as QChar folds it; ASCII, which every Kova id is, without the table.
@@ -49,14 +61,20 @@ quint32 KovaRecordIndex::keyOf(QChar first, QChar second)
     return (quint32(folded(first)) << 16) | folded(second);
 }
 
-std::pair<std::vector<KovaRecordIndex::Entry>::const_iterator, std::vector<KovaRecordIndex::Entry>::const_iterator>
+std::pair<const KovaRecordIndex::Entry *, const KovaRecordIndex::Entry *>
 KovaRecordIndex::range(const QString &id) const
 {
     const quint32 key = keyOf(id.at(0), id.at(1));
     const auto below = [](const Entry &entry, quint32 k) { return entry.key < k; };
+    const Entry *const end = m_entries.constData() + m_entries.size();
+    const Entry *const first = std::lower_bound(m_entries.constData(), end, key, below);
+    // Most ids stand once in a record.
+    if (first == end || first->key != key)
+        return {first, first};
+    if (first + 1 == end || first[1].key != key)
+        return {first, first + 1};
     const auto above = [](quint32 k, const Entry &entry) { return k < entry.key; };
-    const auto first = std::lower_bound(m_entries.begin(), m_entries.end(), key, below);
-    return {first, std::upper_bound(first, m_entries.end(), key, above)};
+    return {first, std::upper_bound(first + 2, end, key, above)};
 }
 
 qsizetype KovaRecordIndex::count(const QString &id) const

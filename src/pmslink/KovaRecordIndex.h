@@ -5,9 +5,9 @@
 #pragma once
 
 #include <QString>
+#include <QVarLengthArray>
 
 #include <utility>
-#include <vector>
 
 namespace qor {
 
@@ -33,11 +33,12 @@ private:
         qsizetype end;   // the "|" that closes it, -1 for none
     };
     static quint32 keyOf(QChar first, QChar second);
-    std::pair<std::vector<Entry>::const_iterator, std::vector<Entry>::const_iterator> range(const QString &id) const;
+    using Entries = QVarLengthArray<Entry, 32>; // a record's fields, mostly without a heap block
+    std::pair<const Entry *, const Entry *> range(const QString &id) const;
     QStringView valueAt(const QString &id, qsizetype start, qsizetype end) const;
 
     QString m_record;
-    std::vector<Entry> m_entries; // sorted by key, in record order within a key
+    Entries m_entries; // sorted by key, in record order within a key
 };
 
 } // namespace qor

@@ -509,8 +509,13 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     qint32 schemaNumber = -1;
     QString nameSpace; // of the schema found
     if (const std::shared_ptr<XmlSchemaCache> cache = poXml.SchemaCache()) {
+        // One text for the names tried, its suffix changed in place.
+        QString name = QLatin1String(SchemaNamespacePrefix) % action;
+        const qsizetype stem = name.size();
+        name.reserve(stem + 8);
         for (const char *suffix : fromPms ? towardsDevices : towardsPms) {
-            QString name = QLatin1String(SchemaNamespacePrefix) % action % QLatin1String(suffix);
+            name.truncate(stem);
+            name += QLatin1String(suffix);
             const qint32 number = cache->indexOf(name);
             if (number >= 0 && !cache->at(number).xml.isEmpty()) {
                 schemaNumber = number;
@@ -545,12 +550,14 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
         for (const KovaConversionPlan::Step &step : plan.steps) {
             QString value;
             const QString id = knownIdOrWarn(step.id, step.attr, link);
-            if (step.rules == 0 && !step.secondValue && id.size() == 2) {
-                // Taken as the record holds it: no copy of the value.
+            if (KovaConversionPlan::takesView(step) && id.size() == 2) {
+                // Taken as the record holds it or as the code table names
+                // it: no copy of the value.
                 const QStringView raw = index->view(id);
                 if (!step.fromLink || link.fromLinkKeeps(raw)) {
-                    if (!raw.isEmpty())
-                        out.rootStep(step, raw);
+                    const QStringView taken = KovaConversionPlan::inboundView(step, raw);
+                    if (!taken.isEmpty())
+                        out.rootStep(step, taken);
                     continue;
                 }
             }
