@@ -251,12 +251,7 @@ const char16_t *KovaConversionPlan::codeOf(const Step &step, QStringView value)
     return nullptr;
 }
 
-bool KovaConversionPlan::takesView(const Step &step)
-{
-    return (step.rules & ~quint32(Codes | ClearName)) == 0 && !step.secondValue;
-}
-
-QStringView KovaConversionPlan::inboundView(const Step &step, QStringView value)
+QStringView KovaConversionPlan::codedView(const Step &step, QStringView value)
 {
     if (step.rules & Codes)
         if (const char16_t *number = codeOf(step, value))

@@ -28,23 +28,11 @@ KovaRecordIndex::KovaRecordIndex(const QString &record) : m_record(record)
             ++closing;
         m_entries.append({keyOf(text[p + 1], text[p + 2]), p + 3, closing < bars.size() ? bars[closing] : -1});
     }
-    // Record order within a key: the entries come in record order, and a
-    // record's handful of fields is put in order in place without moving
-    // equal keys past each other; a long list is sorted by key and start.
-    constexpr qsizetype FewFields = 32;
-    if (m_entries.size() <= FewFields) {
-        for (qsizetype i = 1; i < m_entries.size(); ++i) {
-            const Entry entry = m_entries[i];
-            qsizetype j = i;
-            for (; j > 0 && m_entries[j - 1].key > entry.key; --j)
-                m_entries[j] = m_entries[j - 1];
-            m_entries[j] = entry;
-        }
-    } else {
+    m_sorted = m_entries.size() > FewFields;
+    if (m_sorted)
         std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
             return a.key != b.key ? a.key < b.key : a.start < b.start;
         });
-    }
 }
 
 // Folded as QChar folds it; ASCII, which every Kova id is, without the table.
@@ -61,28 +49,35 @@ quint32 KovaRecordIndex::keyOf(QChar first, QChar second)
     return (quint32(folded(first)) << 16) | folded(second);
 }
 
-std::pair<const KovaRecordIndex::Entry *, const KovaRecordIndex::Entry *>
-KovaRecordIndex::range(const QString &id) const
+const KovaRecordIndex::Entry *KovaRecordIndex::find(const QString &id, qsizetype occurrence) const
 {
     const quint32 key = keyOf(id.at(0), id.at(1));
+    const Entry *const begin = m_entries.constData();
+    const Entry *const end = begin + m_entries.size();
+    if (!m_sorted) {
+        for (const Entry *entry = begin; entry != end; ++entry)
+            if (entry->key == key && occurrence-- == 0)
+                return entry;
+        return nullptr;
+    }
     const auto below = [](const Entry &entry, quint32 k) { return entry.key < k; };
-    const Entry *const end = m_entries.constData() + m_entries.size();
-    const Entry *const first = std::lower_bound(m_entries.constData(), end, key, below);
-    // Most ids stand once in a record.
-    if (first == end || first->key != key)
-        return {first, first};
-    if (first + 1 == end || first[1].key != key)
-        return {first, first + 1};
-    const auto above = [](quint32 k, const Entry &entry) { return k < entry.key; };
-    return {first, std::upper_bound(first + 2, end, key, above)};
+    const Entry *const first = std::lower_bound(begin, end, key, below);
+    if (occurrence < 0 || occurrence >= end - first || first[occurrence].key != key)
+        return nullptr;
+    return first + occurrence;
 }
 
 qsizetype KovaRecordIndex::count(const QString &id) const
 {
     if (id.size() != 2)
         return GetKovaFieldValues(id, m_record).size();
-    const auto [first, last] = range(id);
-    return last - first;
+    const quint32 key = keyOf(id.at(0), id.at(1));
+    if (!m_sorted)
+        return std::count_if(m_entries.cbegin(), m_entries.cend(), [key](const Entry &entry) { return entry.key == key; });
+    const auto below = [](const Entry &entry, quint32 k) { return entry.key < k; };
+    const auto above = [](quint32 k, const Entry &entry) { return k < entry.key; };
+    const auto first = std::lower_bound(m_entries.cbegin(), m_entries.cend(), key, below);
+    return std::upper_bound(first, m_entries.cend(), key, above) - first;
 }
 
 QString KovaRecordIndex::value(const QString &id, qsizetype occurrence) const
@@ -99,11 +94,8 @@ QStringView KovaRecordIndex::view(const QString &id, qsizetype occurrence) const
     Q_ASSERT(id.size() == 2);
     if (m_record.isEmpty())
         return QStringView();
-    const auto [first, last] = range(id);
-    if (occurrence < last - first) {
-        const Entry &entry = *(first + occurrence);
-        return valueAt(id, entry.start, entry.end);
-    }
+    if (const Entry *entry = find(id, occurrence))
+        return valueAt(id, entry->start, entry->end);
     // A missing field reads from the "|" behind the record type.
     return valueAt(id, 2, m_record.indexOf(QLatin1Char('|'), 2));
 }

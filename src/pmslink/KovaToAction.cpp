@@ -510,9 +510,11 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     QString nameSpace; // of the schema found
     if (const std::shared_ptr<XmlSchemaCache> cache = poXml.SchemaCache()) {
         // One text for the names tried, its suffix changed in place.
-        QString name = QLatin1String(SchemaNamespacePrefix) % action;
+        QString name;
+        name.reserve(SchemaNamespacePrefixLength + action.size() + 8);
+        name += QLatin1String(SchemaNamespacePrefix);
+        name += action;
         const qsizetype stem = name.size();
-        name.reserve(stem + 8);
         for (const char *suffix : fromPms ? towardsDevices : towardsPms) {
             name.truncate(stem);
             name += QLatin1String(suffix);
