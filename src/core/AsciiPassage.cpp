@@ -35,18 +35,4 @@ AsciiPassage AsciiPassage::of(qint32 source, qint32 target, const CharReplacemen
     return passage;
 }
 
-bool AsciiPassage::passes(QStringView text) const
-{
-    if (!m_any)
-        return false;
-    const SystemCodePages &system = SystemCodePages::current();
-    if (system.ansiCodePage != m_system.ansiCodePage || system.oemCodePage != m_system.oemCodePage
-        || system.lcid != m_system.lcid)
-        return false;
-    for (const QChar c : text)
-        if (!passesChar(c.unicode()))
-            return false;
-    return true;
-}
-
 } // namespace qor

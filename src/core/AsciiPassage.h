@@ -31,9 +31,22 @@ public:
     // True when the conversion gives the text back unchanged because every
     // character of it passes; false says nothing. The system's code pages
     // in force must be those the passage was worked out with.
-    bool passes(QStringView text) const;
+    bool passes(QStringView text) const
+    {
+        if (!m_any || !workedOutFor(SystemCodePages::current()))
+            return false;
+        for (const QChar c : text)
+            if (!passesChar(c.unicode()))
+                return false;
+        return true;
+    }
 
 private:
+    bool workedOutFor(const SystemCodePages &system) const
+    {
+        return system.ansiCodePage == m_system.ansiCodePage && system.oemCodePage == m_system.oemCodePage
+               && system.lcid == m_system.lcid;
+    }
     bool passesChar(char16_t c) const { return c < 128 && (m_bits[c >> 6] >> (c & 63)) & 1; }
 
     quint64 m_bits[2] = {0, 0}; // characters 0-63 and 64-127

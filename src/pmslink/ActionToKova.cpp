@@ -144,10 +144,11 @@ public:
     KovaWriter(XmlDocClass &doc, KovaLinkContext &link) : m_doc(doc), m_link(link) {}
 
     QString schemaRecord();
-    QString actionRecords();
+    // The records of the document whose root element has that name.
+    QString actionRecords(const QString &root);
 
 private:
-    void appendAttributes(const QString &element);
+    void appendAttributes(const QString &element, KovaOutboundPlan::ElementSteps &steps);
     bool convertAttribute(const QString &element, quint32 rules, QString &name, QString &value);
     static void guardValue(const QString &element, quint32 rules, const QString &name, QString &value);
     void warn(const RaisedError &error) const { m_link.report(error, DefaultSource, QString(), -1); }
@@ -213,10 +214,8 @@ bool KovaWriter::hasFormattedName()
     return *m_hasFormattedName;
 }
 
-QString KovaWriter::actionRecords()
+QString KovaWriter::actionRecords(const QString &root)
 {
-    m_doc.SelectRootElement();
-    const QString root = m_doc.GetElementName();
     if (!root.startsWith(QLatin1String("Link"))) {
         m_fktLogo = m_link.fktLogo();
         m_multiply = numberOf(m_link.chargeOutMultiply()).value_or(100.0);
@@ -233,13 +232,14 @@ QString KovaWriter::actionRecords()
         m_plan = &m_link.outboundPlan(nullptr, QString());
     }
     // Nothing below changes the elements or the item list, so the list of
-    // every element is selected once.
-    m_doc.SelectElementList();
+    // every element is selected once; it starts with the root element.
+    const bool listed = m_doc.SelectElementList();
     const qint32 count = m_doc.ElementItemNum();
     QString saved;
     for (qint32 i = 0; i < count; ++i) {
         m_doc.SelectItem(i);
-        const QString element = m_doc.GetElementName();
+        const QString element = i == 0 && listed ? root : m_doc.GetElementName();
+        KovaOutboundPlan::ElementSteps &steps = m_plan->stepsOf(element);
         if (element == QLatin1String("GuestMessText")) {
             m_record = QStringLiteral("|");
         } else if (element == QLatin1String("GuestMessTextItem")) {
@@ -277,17 +277,18 @@ QString KovaWriter::actionRecords()
             m_record = QStringLiteral("PL|");
         } else if (element != QLatin1String("PostListItem")) {
             m_record.resize(0); // keeps the room reserved
-            m_record += XmlToKovaRec(element);
+            if (steps.recordType.isEmpty())
+                steps.recordType = XmlToKovaRec(element);
+            m_record += steps.recordType;
             m_record += QLatin1Char('|');
         }
-        appendAttributes(element);
+        appendAttributes(element, steps);
     }
     return m_record + saved;
 }
 
-void KovaWriter::appendAttributes(const QString &element)
+void KovaWriter::appendAttributes(const QString &element, KovaOutboundPlan::ElementSteps &steps)
 {
-    KovaOutboundPlan::ElementSteps &steps = m_plan->stepsOf(element);
     m_doc.ForEachAttr([&](const char *storedName, QString value) {
         const KovaOutboundPlan::ElementSteps::Entry &entry =
             KovaOutboundPlan::step(steps, element, storedName, m_doc, m_schemaName);
@@ -438,9 +439,10 @@ QString XmlToKova(XmlDocClass &poXml, KovaLinkContext &link)
 {
     poXml.SelectRootElement();
     KovaWriter writer(poXml, link);
-    if (poXml.GetElementName() == QLatin1String("Schema"))
+    const QString root = poXml.GetElementName();
+    if (root == QLatin1String("Schema"))
         return writer.schemaRecord();
-    return writer.actionRecords();
+    return writer.actionRecords(root);
 }
 
 namespace {

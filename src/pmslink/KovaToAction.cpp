@@ -585,7 +585,7 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     return true;
 }
 
-bool oneOf(const QString &name, std::initializer_list<const char *> names)
+bool oneOf(QStringView name, std::initializer_list<const char *> names)
 {
     for (const char *candidate : names)
         if (name == QLatin1String(candidate))
@@ -650,7 +650,7 @@ bool KovaToXml(const QString &psRec, XmlDocClass &poXml, KovaLinkContext &link)
 {
     try {
         checkForm(psRec);
-        const QString recType = psRec.left(2);
+        const QStringView recType = QStringView(psRec).left(2);
         if (recType == QLatin1String("LR"))
             schemaBranch(psRec, poXml, link);
         else if (oneOf(recType, {"LS", "LA", "LE", "LD", "LC"}))
