@@ -19,6 +19,7 @@
 #include "actions/XmlLogicModule.h"
 
 #include <QRegularExpression>
+#include <QStringBuilder>
 
 #include <cmath>
 #include <optional>
@@ -113,12 +114,9 @@ QString rightCode(const QString &attr, const QString &value)
 }
 
 // A control character would end or split the frame the record travels in.
-bool holdsControlChar(const QString &value)
+bool isControlChar(QChar c)
 {
-    for (const QChar c : value)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return true;
-    return false;
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
 }
 
 // The two-character field ids of a link record's list, counted from its start.
@@ -284,6 +282,8 @@ QString KovaWriter::actionRecords(const QString &root)
         }
         appendAttributes(element, steps);
     }
+    if (saved.isEmpty())
+        return m_record;
     return m_record + saved;
 }
 
@@ -308,9 +308,7 @@ void KovaWriter::appendAttributes(const QString &element, KovaOutboundPlan::Elem
             warn(*entry.step.idError);
             return;
         }
-        m_record += entry.step.id;
-        m_record += value;
-        m_record += QLatin1Char('|');
+        m_record += entry.step.id % value % QLatin1Char('|');
     });
 }
 
@@ -320,10 +318,14 @@ void KovaWriter::appendAttributes(const QString &element, KovaOutboundPlan::Elem
 // driver answers it).
 void KovaWriter::guardValue(const QString &element, quint32 rules, const QString &name, QString &value)
 {
-    if (holdsControlChar(value))
-        throw RaisedError(Parse_NotSupported, DefaultSource,
-                          QStringLiteral("Control character in %1 of %2 refused, record not sent").arg(name, element));
-    if (!value.contains(QLatin1Char('|')))
+    bool separator = false;
+    for (const QChar c : value) {
+        if (isControlChar(c))
+            throw RaisedError(Parse_NotSupported, DefaultSource,
+                              QStringLiteral("Control character in %1 of %2 refused, record not sent").arg(name, element));
+        separator = separator || c == QLatin1Char('|');
+    }
+    if (!separator)
         return;
     // The peer reads card fields as they stand, so an escape would change
     // the card data: such a value cannot be sent at all.
