@@ -243,10 +243,24 @@ void KovaConversionPlan::applyInbound(const Step &step, const QString &rec, QStr
         value = value.leftJustified(6, QLatin1Char('0'));
 }
 
+namespace {
+
+// The value is the code, compared as it stands (codes are a character or two).
+bool isCode(QStringView value, const char16_t *code)
+{
+    qsizetype i = 0;
+    for (; code[i]; ++i)
+        if (i == value.size() || value[i] != QChar(code[i]))
+            return false;
+    return i == value.size();
+}
+
+} // namespace
+
 const char16_t *KovaConversionPlan::codeOf(const Step &step, QStringView value)
 {
     for (quint8 i = step.firstCode; i < step.firstCode + step.codeCount; ++i)
-        if (value == QStringView(CodeRows[i].code))
+        if (isCode(value, CodeRows[i].code))
             return CodeRows[i].number;
     return nullptr;
 }

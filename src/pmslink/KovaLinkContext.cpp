@@ -50,6 +50,7 @@ void KovaLinkContext::readSettings()
     } catch (const RaisedError &error) {
         m_settingsError = error;
     }
+    m_keepsEveryText = !m_settingsError && !m_codePageError && passesUnchanged();
 }
 
 void KovaLinkContext::readEachSetting()
@@ -132,7 +133,7 @@ bool KovaLinkContext::fromLinkKeepsText() const
 
 bool KovaLinkContext::fromLinkKeeps(QStringView value) const
 {
-    return fromLinkKeepsText() || m_fromAscii.passes(value);
+    return m_keepsEveryText || fromLinkKeepsText() || m_fromAscii.passes(value);
 }
 
 QString KovaLinkContext::toLink(const QString &value) const

@@ -101,6 +101,9 @@ private:
     }
 
     std::optional<RaisedError> m_settingsError;
+    // The settings were read, the code page too, and fromLink gives every
+    // value back as it is: told once instead of per value.
+    bool m_keepsEveryText = false;
 
     qint32 m_codePage = -1;
     std::optional<RaisedError> m_codePageError;

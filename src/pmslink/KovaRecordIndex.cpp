@@ -9,6 +9,25 @@
 
 namespace qor {
 
+namespace {
+
+// Folded as QChar folds it; ASCII, which every Kova id is, without the table.
+char16_t folded(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u;
+    return c.toCaseFolded().unicode();
+}
+
+// keyOf, in this file without a call.
+quint32 idKey(QChar first, QChar second)
+{
+    return (quint32(folded(first)) << 16) | folded(second);
+}
+
+} // namespace
+
 KovaRecordIndex::KovaRecordIndex(const QString &record) : m_record(record)
 {
     const qsizetype size = m_record.size();
@@ -26,7 +45,7 @@ KovaRecordIndex::KovaRecordIndex(const QString &record) : m_record(record)
             break;
         while (closing < bars.size() && bars[closing] < p + 3)
             ++closing;
-        m_entries.append({keyOf(text[p + 1], text[p + 2]), p + 3, closing < bars.size() ? bars[closing] : -1});
+        m_entries.append({idKey(text[p + 1], text[p + 2]), p + 3, closing < bars.size() ? bars[closing] : -1});
     }
     m_sorted = m_entries.size() > FewFields;
     if (m_sorted)
@@ -35,23 +54,14 @@ KovaRecordIndex::KovaRecordIndex(const QString &record) : m_record(record)
         });
 }
 
-// Folded as QChar folds it; ASCII, which every Kova id is, without the table.
-static char16_t folded(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u < 0x80)
-        return u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u;
-    return c.toCaseFolded().unicode();
-}
-
 quint32 KovaRecordIndex::keyOf(QChar first, QChar second)
 {
-    return (quint32(folded(first)) << 16) | folded(second);
+    return idKey(first, second);
 }
 
 const KovaRecordIndex::Entry *KovaRecordIndex::find(const QString &id, qsizetype occurrence) const
 {
-    const quint32 key = keyOf(id.at(0), id.at(1));
+    const quint32 key = idKey(id.at(0), id.at(1));
     const Entry *const begin = m_entries.constData();
     const Entry *const end = begin + m_entries.size();
     if (!m_sorted) {
@@ -71,7 +81,7 @@ qsizetype KovaRecordIndex::count(const QString &id) const
 {
     if (id.size() != 2)
         return GetKovaFieldValues(id, m_record).size();
-    const quint32 key = keyOf(id.at(0), id.at(1));
+    const quint32 key = idKey(id.at(0), id.at(1));
     if (!m_sorted)
         return std::count_if(m_entries.cbegin(), m_entries.cend(), [key](const Entry &entry) { return entry.key == key; });
     const auto below = [](const Entry &entry, quint32 k) { return entry.key < k; };
