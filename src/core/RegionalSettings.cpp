@@ -139,6 +139,20 @@ void RegionalSettings::setCurrent(const RegionalSettings &settings)
 
 std::optional<double> RegionalSettings::readNumber(QStringView text) const
 {
+    // Digits alone, as amounts and factors mostly come: a double holds up
+    // to 15 of them exactly, which is what the general reading gives too.
+    if (!text.isEmpty() && text.size() <= 15) {
+        qint64 whole = 0;
+        qsizetype digits = 0;
+        for (const QChar c : text) {
+            if (c < u'0' || c > u'9')
+                break;
+            whole = whole * 10 + (c.unicode() - u'0');
+            ++digits;
+        }
+        if (digits == text.size())
+            return double(whole);
+    }
     const auto plain = plainNumber(text);
     if (!plain)
         return std::nullopt;

@@ -19,6 +19,7 @@
 #include "actions/XmlLogicModule.h"
 
 #include <QRegularExpression>
+#include <QStringBuilder>
 
 #include <cmath>
 #include <optional>
@@ -113,12 +114,9 @@ QString rightCode(const QString &attr, const QString &value)
 }
 
 // A control character would end or split the frame the record travels in.
-bool holdsControlChar(const QString &value)
+bool isControlChar(QChar c)
 {
-    for (const QChar c : value)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return true;
-    return false;
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
 }
 
 // The two-character field ids of a link record's list, counted from its start.
@@ -144,20 +142,22 @@ public:
     KovaWriter(XmlDocClass &doc, KovaLinkContext &link) : m_doc(doc), m_link(link) {}
 
     QString schemaRecord();
-    QString actionRecords();
+    // The records of the document whose root element has that name.
+    QString actionRecords(const QString &root);
 
 private:
-    void appendAttributes(const QString &element);
+    void appendAttributes(const QString &element, KovaOutboundPlan::ElementSteps &steps);
     bool convertAttribute(const QString &element, quint32 rules, QString &name, QString &value);
     static void guardValue(const QString &element, quint32 rules, const QString &name, QString &value);
     void warn(const RaisedError &error) const { m_link.report(error, DefaultSource, QString(), -1); }
+    bool hasFormattedName();
 
     XmlDocClass &m_doc;
     KovaLinkContext &m_link;
     double m_multiply = 100.0;
     QString m_fktLogo;
     QString m_record;
-    bool m_hasFormattedName = false;
+    std::optional<bool> m_hasFormattedName; // told the first time a rule asks
     KovaOutboundPlan *m_plan = nullptr;
     QString m_schemaName;
 };
@@ -188,20 +188,15 @@ QString KovaWriter::schemaRecord()
     return record + QLatin1Char('|');
 }
 
-QString KovaWriter::actionRecords()
+// Whether the document holds a GuestFormattedname attribute: the attribute
+// itself, not the name somewhere in a value (a written attribute name is
+// followed by ="; inside a value a quote is escaped). Only when the name
+// stands in some text is the document written out to tell. Nothing the
+// writer adds to the document changes the answer.
+bool KovaWriter::hasFormattedName()
 {
-    m_doc.SelectRootElement();
-    const QString root = m_doc.GetElementName();
-    if (!root.startsWith(QLatin1String("Link"))) {
-        m_fktLogo = m_link.fktLogo();
-        m_multiply = numberOf(m_link.chargeOutMultiply()).value_or(100.0);
-    } else {
-        m_fktLogo = m_link.fktLogoOrEmpty();
-    }
-    // The attribute itself, not the name somewhere in a value: a written
-    // attribute name is followed by ="; inside a value a quote is escaped.
-    // Only when the name stands in some text is the document written out
-    // to tell.
+    if (m_hasFormattedName)
+        return *m_hasFormattedName;
     static const QRegularExpression formattedName(QStringLiteral("\\sGuestFormattedname=\""));
     switch (m_doc.FindName(QStringLiteral("GuestFormattedname"))) {
     case XmlDocClass::NameUse::AsAttribute:
@@ -214,6 +209,17 @@ QString KovaWriter::actionRecords()
         m_hasFormattedName = false;
         break;
     }
+    return *m_hasFormattedName;
+}
+
+QString KovaWriter::actionRecords(const QString &root)
+{
+    if (!root.startsWith(QLatin1String("Link"))) {
+        m_fktLogo = m_link.fktLogo();
+        m_multiply = numberOf(m_link.chargeOutMultiply()).value_or(100.0);
+    } else {
+        m_fktLogo = m_link.fktLogoOrEmpty();
+    }
     m_record.reserve(256);
     m_schemaName = m_doc.SchemaName();
     const qint32 schemaNumber = m_doc.GetSchemaNum(m_schemaName);
@@ -224,13 +230,14 @@ QString KovaWriter::actionRecords()
         m_plan = &m_link.outboundPlan(nullptr, QString());
     }
     // Nothing below changes the elements or the item list, so the list of
-    // every element is selected once.
-    m_doc.SelectElementList();
+    // every element is selected once; it starts with the root element.
+    const bool listed = m_doc.SelectElementList();
     const qint32 count = m_doc.ElementItemNum();
     QString saved;
     for (qint32 i = 0; i < count; ++i) {
         m_doc.SelectItem(i);
-        const QString element = m_doc.GetElementName();
+        const QString element = i == 0 && listed ? root : m_doc.GetElementName();
+        KovaOutboundPlan::ElementSteps &steps = m_plan->stepsOf(element);
         if (element == QLatin1String("GuestMessText")) {
             m_record = QStringLiteral("|");
         } else if (element == QLatin1String("GuestMessTextItem")) {
@@ -268,17 +275,20 @@ QString KovaWriter::actionRecords()
             m_record = QStringLiteral("PL|");
         } else if (element != QLatin1String("PostListItem")) {
             m_record.resize(0); // keeps the room reserved
-            m_record += XmlToKovaRec(element);
+            if (steps.recordType.isEmpty())
+                steps.recordType = XmlToKovaRec(element);
+            m_record += steps.recordType;
             m_record += QLatin1Char('|');
         }
-        appendAttributes(element);
+        appendAttributes(element, steps);
     }
+    if (saved.isEmpty())
+        return m_record;
     return m_record + saved;
 }
 
-void KovaWriter::appendAttributes(const QString &element)
+void KovaWriter::appendAttributes(const QString &element, KovaOutboundPlan::ElementSteps &steps)
 {
-    KovaOutboundPlan::ElementSteps &steps = m_plan->stepsOf(element);
     m_doc.ForEachAttr([&](const char *storedName, QString value) {
         const KovaOutboundPlan::ElementSteps::Entry &entry =
             KovaOutboundPlan::step(steps, element, storedName, m_doc, m_schemaName);
@@ -298,9 +308,7 @@ void KovaWriter::appendAttributes(const QString &element)
             warn(*entry.step.idError);
             return;
         }
-        m_record += entry.step.id;
-        m_record += value;
-        m_record += QLatin1Char('|');
+        m_record += entry.step.id % value % QLatin1Char('|');
     });
 }
 
@@ -310,10 +318,14 @@ void KovaWriter::appendAttributes(const QString &element)
 // driver answers it).
 void KovaWriter::guardValue(const QString &element, quint32 rules, const QString &name, QString &value)
 {
-    if (holdsControlChar(value))
-        throw RaisedError(Parse_NotSupported, DefaultSource,
-                          QStringLiteral("Control character in %1 of %2 refused, record not sent").arg(name, element));
-    if (!value.contains(QLatin1Char('|')))
+    bool separator = false;
+    for (const QChar c : value) {
+        if (isControlChar(c))
+            throw RaisedError(Parse_NotSupported, DefaultSource,
+                              QStringLiteral("Control character in %1 of %2 refused, record not sent").arg(name, element));
+        separator = separator || c == QLatin1Char('|');
+    }
+    if (!separator)
         return;
     // The peer reads card fields as they stand, so an escape would change
     // the card data: such a value cannot be sent at all.
@@ -394,7 +406,7 @@ bool KovaWriter::convertAttribute(const QString &element, quint32 rules, QString
             if (value == QLatin1String(code.number))
                 value = QLatin1String(code.code);
     }
-    if ((rules & Plan::ClearName) && m_hasFormattedName)
+    if ((rules & Plan::ClearName) && hasFormattedName())
         name.clear();
     if ((rules & Plan::ExpySwap) && value.size() == 4 && numberOf(value))
         value = value.right(2) + value.left(2);
@@ -429,9 +441,10 @@ QString XmlToKova(XmlDocClass &poXml, KovaLinkContext &link)
 {
     poXml.SelectRootElement();
     KovaWriter writer(poXml, link);
-    if (poXml.GetElementName() == QLatin1String("Schema"))
+    const QString root = poXml.GetElementName();
+    if (root == QLatin1String("Schema"))
         return writer.schemaRecord();
-    return writer.actionRecords();
+    return writer.actionRecords(root);
 }
 
 namespace {

@@ -24,20 +24,20 @@ namespace {
 struct CodeRow
 {
     const char *attr;
-    const char *code;
-    const char *number;
+    const char16_t *code;
+    const char16_t *number;
 };
 
 const CodeRow CodeRows[] = {
-    {"DoNotdisturb", "N", "0"},       {"DoNotdisturb", "Y", "1"},       {"MessageLightstatus", "N", "0"},
-    {"MessageLightstatus", "Y", "1"}, {"MinibarRights", "ML", "0"},     {"MinibarRights", "MN", "1"},
-    {"MinibarRights", "MU", "2"},     {"Tvright", "TN", "0"},           {"Tvright", "TM", "1"},
-    {"Tvright", "TX", "2"},           {"Tvright", "TU", "3"},           {"VideoRight", "VN", "0"},
-    {"VideoRight", "VB", "1"},        {"VideoRight", "VA", "2"},        {"NoPost", "N", "0"},
-    {"NoPost", "Y", "1"},             {"ItemdisplayFlag", "N", "0"},    {"ItemdisplayFlag", "Y", "1"},
-    {"EquipmentStatus", "U", "0"},    {"EquipmentStatus", "A", "1"},    {"RequestType", "AR", "256"},
-    {"RequestType", "CN", "1"},       {"RequestType", "DP", "2"},       {"RequestType", "OT", "4"},
-    {"RequestType", "CO", "128"},
+    {"DoNotdisturb", u"N", u"0"},       {"DoNotdisturb", u"Y", u"1"},       {"MessageLightstatus", u"N", u"0"},
+    {"MessageLightstatus", u"Y", u"1"}, {"MinibarRights", u"ML", u"0"},     {"MinibarRights", u"MN", u"1"},
+    {"MinibarRights", u"MU", u"2"},     {"Tvright", u"TN", u"0"},           {"Tvright", u"TM", u"1"},
+    {"Tvright", u"TX", u"2"},           {"Tvright", u"TU", u"3"},           {"VideoRight", u"VN", u"0"},
+    {"VideoRight", u"VB", u"1"},        {"VideoRight", u"VA", u"2"},        {"NoPost", u"N", u"0"},
+    {"NoPost", u"Y", u"1"},             {"ItemdisplayFlag", u"N", u"0"},    {"ItemdisplayFlag", u"Y", u"1"},
+    {"EquipmentStatus", u"U", u"0"},    {"EquipmentStatus", u"A", u"1"},    {"RequestType", u"AR", u"256"},
+    {"RequestType", u"CN", u"1"},       {"RequestType", u"DP", u"2"},       {"RequestType", u"OT", u"4"},
+    {"RequestType", u"CO", u"128"},
 };
 
 bool oneOf(const QString &name, std::initializer_list<const char *> names)
@@ -214,12 +214,8 @@ void KovaConversionPlan::applyInbound(const Step &step, const QString &rec, QStr
         value = RegionalSettings::current().numberText(amount);
     }
     if (rules & Codes) {
-        for (quint8 i = step.firstCode; i < step.firstCode + step.codeCount; ++i) {
-            if (value == QLatin1String(CodeRows[i].code)) {
-                value = QLatin1String(CodeRows[i].number);
-                break;
-            }
-        }
+        if (const char16_t *number = codeOf(step, value))
+            value = QString::fromUtf16(number);
     }
     if ((rules & SwapFlag) && rec.contains(QLatin1String("|SF"), Qt::CaseInsensitive))
         value = QStringLiteral("Y");
@@ -245,6 +241,38 @@ void KovaConversionPlan::applyInbound(const Step &step, const QString &rec, QStr
         value = QStringLiteral("0");
     if ((rules & LocatorExpiry) && value.size() <= 5)
         value = value.leftJustified(6, QLatin1Char('0'));
+}
+
+namespace {
+
+// The value is the code, compared as it stands (codes are a character or two).
+bool isCode(QStringView value, const char16_t *code)
+{
+    qsizetype i = 0;
+    for (; code[i]; ++i)
+        if (i == value.size() || value[i] != QChar(code[i]))
+            return false;
+    return i == value.size();
+}
+
+} // namespace
+
+const char16_t *KovaConversionPlan::codeOf(const Step &step, QStringView value)
+{
+    for (quint8 i = step.firstCode; i < step.firstCode + step.codeCount; ++i)
+        if (isCode(value, CodeRows[i].code))
+            return CodeRows[i].number;
+    return nullptr;
+}
+
+QStringView KovaConversionPlan::codedView(const Step &step, QStringView value)
+{
+    if (step.rules & Codes)
+        if (const char16_t *number = codeOf(step, value))
+            value = QStringView(number);
+    if (step.rules & ClearName)
+        return QStringView();
+    return value;
 }
 
 QString KovaConversionPlan::translatedLanguage(const QString &kovaCode,

@@ -63,6 +63,22 @@ struct KovaConversionPlan
     // Applies the step's rules to a value of its attribute read from rec.
     static void applyInbound(const Step &step, const QString &rec, QString &value, double chargeOutMultiply,
                              const KovaLinkContext &link);
+    // The action's number of a Kova code by the step's rows of the code
+    // table; null when no row holds it.
+    static const char16_t *codeOf(const Step &step, QStringView value);
+    // True when the step's rules (the code table, a name cleared) need no
+    // text of their own: inboundView then gives what applyInbound would
+    // leave of the value, as a view into it or into the code table.
+    static bool takesView(const Step &step)
+    {
+        return (step.rules & ~quint32(Codes | ClearName)) == 0 && !step.secondValue;
+    }
+    static QStringView inboundView(const Step &step, QStringView value)
+    {
+        return step.rules == 0 ? value : codedView(step, value);
+    }
+    // inboundView of a step with rules.
+    static QStringView codedView(const Step &step, QStringView value);
     // A Kova language code into the action's code, with the translations
     // (name, value) of the driver node's Language children.
     static QString translatedLanguage(const QString &kovaCode,

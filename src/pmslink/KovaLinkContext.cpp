@@ -50,6 +50,7 @@ void KovaLinkContext::readSettings()
     } catch (const RaisedError &error) {
         m_settingsError = error;
     }
+    m_keepsEveryText = !m_settingsError && !m_codePageError && passesUnchanged();
 }
 
 void KovaLinkContext::readEachSetting()
@@ -63,6 +64,12 @@ void KovaLinkContext::readEachSetting()
         m_codePageError = error;
     }
     m_replacement = charSet.replacement();
+    m_fromAscii = AsciiPassage();
+    m_toAscii = AsciiPassage();
+    if (!m_codePageError && !passesUnchanged()) {
+        m_fromAscii = AsciiPassage::of(m_codePage, -1, m_replacement);
+        m_toAscii = AsciiPassage::of(-1, m_codePage, m_replacement);
+    }
     m_fktLogoError.reset();
     try {
         m_fktLogo = ReadConf(parsePath, QStringLiteral("FktLogo"));
@@ -111,7 +118,7 @@ QString KovaLinkContext::fromLink(const QString &value) const
     checked(m_codePage);
     if (m_codePageError)
         throw *m_codePageError;
-    if (passesUnchanged())
+    if (passesUnchanged() || m_fromAscii.passes(value))
         return value;
     return ConvCharSet(value, m_codePage, -1, m_replacement);
 }
@@ -124,12 +131,17 @@ bool KovaLinkContext::fromLinkKeepsText() const
     return passesUnchanged();
 }
 
+bool KovaLinkContext::fromLinkKeeps(QStringView value) const
+{
+    return m_keepsEveryText || fromLinkKeepsText() || m_fromAscii.passes(value);
+}
+
 QString KovaLinkContext::toLink(const QString &value) const
 {
     checked(m_codePage);
     if (m_codePageError)
         throw *m_codePageError;
-    if (passesUnchanged())
+    if (passesUnchanged() || m_toAscii.passes(value))
         return value;
     return ConvCharSet(value, -1, m_codePage, m_replacement);
 }

@@ -6,6 +6,7 @@
 // the configuration once (readSettings) so that no record reads it again.
 #pragma once
 
+#include "core/AsciiPassage.h"
 #include "core/CodePage.h"
 #include "core/RaisedError.h"
 #include "pmslink/KovaConversionPlan.h"
@@ -57,6 +58,9 @@ public:
     // True when fromLink gives every value back as it is (it raises what
     // fromLink raises): the value may then be taken as it stands.
     bool fromLinkKeepsText() const;
+    // True when fromLink gives this value back as it is (it raises what
+    // fromLink raises): the value may then be taken as it stands.
+    bool fromLinkKeeps(QStringView value) const;
     QString toLink(const QString &value) const;
 
     // FktLogo of the node; raises the configuration's error when it is missing.
@@ -97,10 +101,15 @@ private:
     }
 
     std::optional<RaisedError> m_settingsError;
+    // The settings were read, the code page too, and fromLink gives every
+    // value back as it is: told once instead of per value.
+    bool m_keepsEveryText = false;
 
     qint32 m_codePage = -1;
     std::optional<RaisedError> m_codePageError;
     CharReplacement m_replacement;
+    AsciiPassage m_fromAscii; // what fromLink and toLink leave as it is
+    AsciiPassage m_toAscii;
     QString m_fktLogo;
     std::optional<RaisedError> m_fktLogoError;
     QString m_inLineSchema;

@@ -78,6 +78,7 @@ struct KovaOutboundPlan
         };
         std::vector<Entry> entries;
         std::size_t next = 0;
+        QString recordType; // the element's Kova record type, kept once it was found
     };
 
     ElementSteps &stepsOf(const QString &element);

@@ -9,34 +9,10 @@
 
 namespace qor {
 
-KovaRecordIndex::KovaRecordIndex(const QString &record) : m_record(record)
-{
-    const qsizetype size = m_record.size();
-    const QChar *text = m_record.constData();
-    std::vector<qsizetype> bars;
-    bars.reserve(std::size_t(size / 3 + 1));
-    const QStringView view(m_record);
-    for (qsizetype p = view.indexOf(QLatin1Char('|')); p >= 0; p = view.indexOf(QLatin1Char('|'), p + 1))
-        bars.push_back(p);
-    // Every "|" with two characters behind it starts a field; its value ends
-    // at the first "|" from its third character on.
-    m_entries.reserve(bars.size());
-    std::size_t closing = 0;
-    for (const qsizetype p : bars) {
-        if (p + 2 >= size)
-            break;
-        while (closing < bars.size() && bars[closing] < p + 3)
-            ++closing;
-        m_entries.push_back({keyOf(text[p + 1], text[p + 2]), p + 3, closing < bars.size() ? bars[closing] : -1});
-    }
-    // Record order within a key: the start positions are distinct.
-    std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
-        return a.key != b.key ? a.key < b.key : a.start < b.start;
-    });
-}
+namespace {
 
 // Folded as QChar folds it; ASCII, which every Kova id is, without the table.
-static char16_t folded(QChar c)
+char16_t folded(QChar c)
 {
     const char16_t u = c.unicode();
     if (u < 0x80)
@@ -44,27 +20,74 @@ static char16_t folded(QChar c)
     return c.toCaseFolded().unicode();
 }
 
-quint32 KovaRecordIndex::keyOf(QChar first, QChar second)
+// keyOf, in this file without a call.
+quint32 idKey(QChar first, QChar second)
 {
     return (quint32(folded(first)) << 16) | folded(second);
 }
 
-std::pair<std::vector<KovaRecordIndex::Entry>::const_iterator, std::vector<KovaRecordIndex::Entry>::const_iterator>
-KovaRecordIndex::range(const QString &id) const
+} // namespace
+
+KovaRecordIndex::KovaRecordIndex(const QString &record) : m_record(record)
 {
-    const quint32 key = keyOf(id.at(0), id.at(1));
+    const qsizetype size = m_record.size();
+    const QChar *text = m_record.constData();
+    QVarLengthArray<qsizetype, 64> bars;
+    for (qsizetype p = 0; p < size; ++p)
+        if (text[p] == u'|')
+            bars.append(p);
+    // Every "|" with two characters behind it starts a field; its value ends
+    // at the first "|" from its third character on.
+    m_entries.reserve(bars.size());
+    qsizetype closing = 0;
+    for (const qsizetype p : bars) {
+        if (p + 2 >= size)
+            break;
+        while (closing < bars.size() && bars[closing] < p + 3)
+            ++closing;
+        m_entries.append({idKey(text[p + 1], text[p + 2]), p + 3, closing < bars.size() ? bars[closing] : -1});
+    }
+    m_sorted = m_entries.size() > FewFields;
+    if (m_sorted)
+        std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
+            return a.key != b.key ? a.key < b.key : a.start < b.start;
+        });
+}
+
+quint32 KovaRecordIndex::keyOf(QChar first, QChar second)
+{
+    return idKey(first, second);
+}
+
+const KovaRecordIndex::Entry *KovaRecordIndex::find(const QString &id, qsizetype occurrence) const
+{
+    const quint32 key = idKey(id.at(0), id.at(1));
+    const Entry *const begin = m_entries.constData();
+    const Entry *const end = begin + m_entries.size();
+    if (!m_sorted) {
+        for (const Entry *entry = begin; entry != end; ++entry)
+            if (entry->key == key && occurrence-- == 0)
+                return entry;
+        return nullptr;
+    }
     const auto below = [](const Entry &entry, quint32 k) { return entry.key < k; };
-    const auto above = [](quint32 k, const Entry &entry) { return k < entry.key; };
-    const auto first = std::lower_bound(m_entries.begin(), m_entries.end(), key, below);
-    return {first, std::upper_bound(first, m_entries.end(), key, above)};
+    const Entry *const first = std::lower_bound(begin, end, key, below);
+    if (occurrence < 0 || occurrence >= end - first || first[occurrence].key != key)
+        return nullptr;
+    return first + occurrence;
 }
 
 qsizetype KovaRecordIndex::count(const QString &id) const
 {
     if (id.size() != 2)
         return GetKovaFieldValues(id, m_record).size();
-    const auto [first, last] = range(id);
-    return last - first;
+    const quint32 key = idKey(id.at(0), id.at(1));
+    if (!m_sorted)
+        return std::count_if(m_entries.cbegin(), m_entries.cend(), [key](const Entry &entry) { return entry.key == key; });
+    const auto below = [](const Entry &entry, quint32 k) { return entry.key < k; };
+    const auto above = [](quint32 k, const Entry &entry) { return k < entry.key; };
+    const auto first = std::lower_bound(m_entries.cbegin(), m_entries.cend(), key, below);
+    return std::upper_bound(first, m_entries.cend(), key, above) - first;
 }
 
 QString KovaRecordIndex::value(const QString &id, qsizetype occurrence) const
@@ -81,11 +104,8 @@ QStringView KovaRecordIndex::view(const QString &id, qsizetype occurrence) const
     Q_ASSERT(id.size() == 2);
     if (m_record.isEmpty())
         return QStringView();
-    const auto [first, last] = range(id);
-    if (occurrence < last - first) {
-        const Entry &entry = *(first + occurrence);
-        return valueAt(id, entry.start, entry.end);
-    }
+    if (const Entry *entry = find(id, occurrence))
+        return valueAt(id, entry->start, entry->end);
     // A missing field reads from the "|" behind the record type.
     return valueAt(id, 2, m_record.indexOf(QLatin1Char('|'), 2));
 }

@@ -5,9 +5,9 @@
 #pragma once
 
 #include <QString>
+#include <QVarLengthArray>
 
 #include <utility>
-#include <vector>
 
 namespace qor {
 
@@ -33,11 +33,19 @@ private:
         qsizetype end;   // the "|" that closes it, -1 for none
     };
     static quint32 keyOf(QChar first, QChar second);
-    std::pair<std::vector<Entry>::const_iterator, std::vector<Entry>::const_iterator> range(const QString &id) const;
+    // The occurrence-th entry of the id, null for none; how many there are.
+    const Entry *find(const QString &id, qsizetype occurrence) const;
     QStringView valueAt(const QString &id, qsizetype start, qsizetype end) const;
 
+    // A record's handful of fields is kept in record order and looked
+    // through, which costs less than putting it in order; a longer list is
+    // sorted by key, in record order within a key, and searched.
+    static constexpr qsizetype FewFields = 32;
+    using Entries = QVarLengthArray<Entry, FewFields>; // mostly without a heap block
+
     QString m_record;
-    std::vector<Entry> m_entries; // sorted by key, in record order within a key
+    Entries m_entries;
+    bool m_sorted = false;
 };
 
 } // namespace qor

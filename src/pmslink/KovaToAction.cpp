@@ -509,8 +509,15 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     qint32 schemaNumber = -1;
     QString nameSpace; // of the schema found
     if (const std::shared_ptr<XmlSchemaCache> cache = poXml.SchemaCache()) {
+        // One text for the names tried, its suffix changed in place.
+        QString name;
+        name.reserve(SchemaNamespacePrefixLength + action.size() + 8);
+        name += QLatin1String(SchemaNamespacePrefix);
+        name += action;
+        const qsizetype stem = name.size();
         for (const char *suffix : fromPms ? towardsDevices : towardsPms) {
-            QString name = QLatin1String(SchemaNamespacePrefix) % action % QLatin1String(suffix);
+            name.truncate(stem);
+            name += QLatin1String(suffix);
             const qint32 number = cache->indexOf(name);
             if (number >= 0 && !cache->at(number).xml.isEmpty()) {
                 schemaNumber = number;
@@ -545,12 +552,14 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
         for (const KovaConversionPlan::Step &step : plan.steps) {
             QString value;
             const QString id = knownIdOrWarn(step.id, step.attr, link);
-            if (step.rules == 0 && !step.secondValue && id.size() == 2) {
-                // Taken as the record holds it: no copy of the value.
+            if (KovaConversionPlan::takesView(step) && id.size() == 2) {
+                // Taken as the record holds it or as the code table names
+                // it: no copy of the value.
                 const QStringView raw = index->view(id);
-                if (!step.fromLink || link.fromLinkKeepsText()) {
-                    if (!raw.isEmpty())
-                        out.rootStep(step, raw);
+                if (!step.fromLink || link.fromLinkKeeps(raw)) {
+                    const QStringView taken = KovaConversionPlan::inboundView(step, raw);
+                    if (!taken.isEmpty())
+                        out.rootStep(step, taken);
                     continue;
                 }
             }
@@ -576,7 +585,7 @@ bool actionBranch(const QString &recIn, XmlDocClass &poXml, KovaLinkContext &lin
     return true;
 }
 
-bool oneOf(const QString &name, std::initializer_list<const char *> names)
+bool oneOf(QStringView name, std::initializer_list<const char *> names)
 {
     for (const char *candidate : names)
         if (name == QLatin1String(candidate))
@@ -641,7 +650,7 @@ bool KovaToXml(const QString &psRec, XmlDocClass &poXml, KovaLinkContext &link)
 {
     try {
         checkForm(psRec);
-        const QString recType = psRec.left(2);
+        const QStringView recType = QStringView(psRec).left(2);
         if (recType == QLatin1String("LR"))
             schemaBranch(psRec, poXml, link);
         else if (oneOf(recType, {"LS", "LA", "LE", "LD", "LC"}))

@@ -230,11 +230,13 @@ void ParseKovaClass::answerFailedRequest()
 void ParseKovaClass::sendKovaRecords(qint32 &piResult)
 {
     const QString text = XmlToKova(m_xmlOut, m_link);
-    const QStringList records = text.split(QStringLiteral("||"));
     const bool masking = m_col && m_maskDecision.needed(*m_col, MonRecReceived);
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        // Every record but the last lost its closing "|" to the cut.
-        const QString record = i + 1 < records.size() ? records.at(i) + QLatin1Char('|') : records.at(i);
+    // The records are joined by "||": every record but the last keeps the
+    // first "|" of the pair as its end. A text of one record is sent whole.
+    for (qsizetype start = 0;;) {
+        const qsizetype end = text.indexOf(QLatin1String("||"), start);
+        const QString record =
+            end < 0 ? (start == 0 ? text : text.sliced(start)) : text.sliced(start, end - start + 1);
         QString mon;
         if (masking) {
             mon = MaskKovaRecord(Variant::array({Variant(record)}));
@@ -242,6 +244,9 @@ void ParseKovaClass::sendKovaRecords(qint32 &piResult)
                 mon.clear();
         }
         OnSend(record, piResult, mon);
+        if (end < 0)
+            break;
+        start = end + 2;
     }
 }
 
@@ -318,9 +323,16 @@ void ParseKovaClass::Received(const QString &psBuffer)
     const qsizetype records = split.count() > 0 ? split.count() : 1;
     for (qsizetype k = 0; k < records; ++k) {
         const QString record = split.count() > 0 ? split.record(k) : buffer;
-        for (QString piece : record.split(QStringLiteral("||"))) {
+        // The pieces between the "||" that join records, as split gives them;
+        // a record without one is taken whole.
+        for (qsizetype start = 0;;) {
+            const qsizetype end = record.indexOf(QLatin1String("||"), start);
+            QString piece = end < 0 ? (start == 0 ? record : record.sliced(start)) : record.sliced(start, end - start);
             if (!receivePiece(piece))
                 return;
+            if (end < 0)
+                break;
+            start = end + 2;
         }
     }
 }
@@ -350,12 +362,9 @@ bool ParseKovaClass::receiveAction(const QString &root)
 {
     if (m_xmlIn.SchemaName().isEmpty())
         throw RaisedError(Parse_Schema, QString(), QStringLiteral("No valid Schema for \"%1\"").arg(root));
-    if (const QString invalid = m_xmlIn.XmlError(); !invalid.isEmpty()) {
-        // Dropped, but never silently: the peer sent data that its own
-        // declaration does not allow.
-        reportReceived(Xml_Schema, QString(), QStringLiteral("Invalid moXmlIn:\"%1\"").arg(invalid), QString(), -1);
-        return true;
-    }
+    // KovaToXml has just checked the document against its schema (a record
+    // that breaks its own declaration is reported there and never comes
+    // here), and nothing has changed it since.
     if (!m_security.decipher(m_xmlIn))
         return true; // reported; the rest of the delivery is still taken
     m_xmlIn.SelectRootElement();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace qor;
 
 namespace {
@@ -132,6 +134,50 @@ TEST_F(Regional, SettingsFromALocale)
     const RegionalSettings jp = RegionalSettings::fromLocale(QLocale(QLocale::Japanese, QLocale::Japan));
     EXPECT_EQ(jp.currencyCode, u"JPY");
     EXPECT_EQ(jp.currencyDigits, u"0");
+}
+
+} // namespace
+
+namespace {
+
+// Plain digits are read exactly, also with separators that would stand in
+// the way of the general rules; whatever else a text holds is read by them.
+TEST_F(Regional, NumbersOfDigitsAloneAndBeside)
+{
+    RegionalSettings s = RegionalSettings::current();
+    s.decimalSeparator = QStringLiteral(",");
+    s.groupSeparator = QStringLiteral(".");
+    RegionalSettings::setCurrent(s);
+    const struct
+    {
+        const char16_t *text;
+        std::optional<double> number;
+    } cases[] = {
+        {u"100", 100.0},
+        {u"0", 0.0},
+        {u"007", 7.0},
+        {u"999999999999999", 999999999999999.0},
+        {u"1234567890123456", 1234567890123456.0},
+        {u"12345678901234567890", 12345678901234567890.0},
+        {u"1.250", 1250.0},
+        {u"0,1", 0.1},
+        {u" 12", 12.0},
+        {u"12-", -12.0},
+        {u"-0", -0.0},
+        {u"1e3", 1000.0},
+        {u"&H1F", 31.0},
+        {u"", std::nullopt},
+        {u"1 2", std::nullopt},
+        {u"12a", std::nullopt},
+        {u"\u0661", std::nullopt}, // a digit of another script
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        const std::optional<double> number = RegionalSettings::current().readNumber(text);
+        EXPECT_EQ(number, c.number) << text.toStdString();
+        if (number && c.number)
+            EXPECT_EQ(std::signbit(*number), std::signbit(*c.number)) << text.toStdString();
+    }
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 using namespace qor;
 
 namespace {
@@ -26,7 +29,14 @@ TEST(KovaRecordIndex, ReadsEveryFieldAsTheScanDoes)
     };
     const char *const ids[] = {"RN", "rn", "G#", "GN", "GL", "SF", "GS", "RO", "BI", "XI", "TA", "N|", "R|",
                                "\xC3\xA4x", "\xC3\x84X"};
-    for (const char *text : records) {
+    // A posting list long enough to be sorted otherwise than a short record.
+    QString longList = QStringLiteral("PL|P#9|");
+    for (int i = 0; i < 40; ++i)
+        longList += QStringLiteral("RN%1|G#%2|gn%3|").arg(100 + i % 7).arg(i).arg(40 - i);
+    const QByteArray longText = longList.toUtf8();
+    std::vector<const char *> texts(std::begin(records), std::end(records));
+    texts.push_back(longText.constData());
+    for (const char *text : texts) {
         const QString record = QString::fromUtf8(text);
         const KovaRecordIndex index(record);
         for (const char *idText : ids) {

@@ -8,6 +8,8 @@
 #include "pmslink/KovaSchemaText.h"
 #include "pmslink/KovaToAction.h"
 #include "actions/XmlLogicModule.h"
+#include "core/CodePage.h"
+#include "pmslink/ActionToKova.h"
 
 using namespace qor;
 using namespace qortest;
@@ -436,3 +438,49 @@ TEST_F(KovaToActionTest, FailedConversionLeavesTheDocumentAsFarAsItCame)
     EXPECT_EQ(attr(QStringLiteral("GuestNum")), QStringLiteral("<absent>"));
     EXPECT_FALSE(doc.SchemaName().isEmpty());
 }
+
+namespace {
+
+// A link in the code page 850 with control characters replaced by blanks:
+// plain ASCII values come through as they stand, the others are converted
+// both ways.
+class KovaCodePageTest : public KovaStage
+{
+protected:
+    KovaCodePageTest()
+        : KovaStage(KovaConfig().replace(QStringLiteral("ParseCharSet=\"-1\""),
+                                         QStringLiteral("ParseCharSet=\"850\" CharPlaceHolder_Def=\"63||32|32\"")))
+    {
+        link.readSettings();
+    }
+};
+
+TEST_F(KovaCodePageTest, ValuesAreConvertedUnlessPlainAscii)
+{
+    declare(QStringLiteral("LR|RIGI|FLRNG#GNGFGT|"));
+    const struct
+    {
+        QString field; // as the peer sends it, in its code page
+        QString value; // as the program reads it
+    } cases[] = {
+        {QStringLiteral("Smith-Jones & Co. <1>"), QStringLiteral("Smith-Jones & Co. <1>")},
+        {QStringLiteral("M") + QChar(CharOfByte(0x81)) + QStringLiteral("ller"), QStringLiteral("M\u00FCller")},
+        {QStringLiteral("Ann") + QChar(1) + QStringLiteral("e\t"), QStringLiteral("Ann e ")},
+        {QStringLiteral("~[]{}\\^`"), QStringLiteral("~[]{}\\^`")},
+    };
+    for (const auto &c : cases) {
+        const QString record = QStringLiteral("GI|RN101|G#4711|GN%1|GF%1|GTMr|").arg(c.field);
+        ASSERT_TRUE(KovaToXml(record, doc, link)) << record.toStdString();
+        EXPECT_EQ(attr(QStringLiteral("GuestFormattedname")), c.value) << record.toStdString();
+        EXPECT_EQ(attr(QStringLiteral("GuestFirstname")), c.value);
+        EXPECT_EQ(attr(QStringLiteral("RoomNum")), QStringLiteral("101"));
+        EXPECT_EQ(attr(QStringLiteral("GuestTitle")), QStringLiteral("Mr"));
+        // And back into the peer's code page (the blanks stay blanks).
+        QString back = c.field;
+        back.replace(QChar(1), QLatin1Char(' ')).replace(QLatin1Char('\t'), QLatin1Char(' '));
+        EXPECT_EQ(XmlToKova(doc, link), QStringLiteral("GI|RN101|G#4711|GN%1|GF%1|GTMr|").arg(back));
+    }
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+} // namespace
