@@ -389,7 +389,10 @@ QString MonClass::settingsAppName() const
 qint32 MonClass::detailLevel() const
 {
     // Asked for every line; the setting rarely changes.
-    if (m_settings.monDetail != m_detailText || m_detailText.isNull()) {
+    // The setting kept is mostly the very text last read, which compares
+    // at once.
+    if (m_detailText.isNull()
+        || (!m_detailText.isSharedWith(m_settings.monDetail) && m_settings.monDetail != m_detailText)) {
         m_detailText = m_settings.monDetail;
         m_detailNumber = qint32(LeadingNumber(m_settings.monDetail));
     }
@@ -875,13 +878,12 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
     if (!style || !isShown(*style, detail))
         return;
 
-    MonLineParts line;
-    line.stamp = timeStamp(EventLoop::current().nowMs());
     const bool withRefNum = messType == MonRecSend || messType == MonRecReceived || messType == MonXmlSend
                             || messType == MonXmlReceived;
-    if (withRefNum && sameShortText(m_settings.monRefNum, u"Y"))
-        line.refNum = refNumTexts().line;
-    line.tag = messTypeTag(messType);
+    static const QString noRefNum;
+    MonLineParts line{timeStamp(EventLoop::current().nowMs()),
+                      withRefNum && sameShortText(m_settings.monRefNum, u"Y") ? refNumTexts().line : noRefNum,
+                      messTypeTag(messType), QString()};
 
     const QString valueText = value.toString();
     QString text;
@@ -929,12 +931,17 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
         }
     }
     // The line as the box shows it, which is also the plain-text log's line.
-    line.text = rich ? RtfFragmentToText(text) : text;
+    line.text = rich ? RtfFragmentToText(text) : std::move(text);
 
     if (m_standby < 2) {
         m_box.setInsertColor(style->color);
         m_box.setInsertBold(style->bold);
-        AppendToBox(line);
+        // The box keeps the line's parts; only the plain-text log needs them
+        // after it.
+        if (m_logType == LogTypeRtf)
+            AppendToBox(std::move(line));
+        else
+            AppendToBox(line);
         const MonCharFormat &insert = m_box.insertFormat();
         // The insert font that already is the mode's font needs no text to
         // tell (the usual case, every line).
@@ -963,7 +970,7 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
         m_plainLog.appendLine({line.stamp, line.refNum, line.tag, line.text});
 }
 
-QString MonClass::timeStamp(qint64 nowMs)
+const QString &MonClass::timeStamp(qint64 nowMs)
 {
     // The stamp changes with the second, or with the millisecond when the
     // time format shows a fraction, and with the formats and the regional
@@ -1048,6 +1055,12 @@ void MonClass::AppendToBox(const QString &line)
 void MonClass::AppendToBox(const MonLineParts &line)
 {
     m_box.appendLine(line);
+    ShowMonState(MonStateBoxSize, double(m_box.length()));
+}
+
+void MonClass::AppendToBox(MonLineParts &&line)
+{
+    m_box.appendLine(std::move(line));
     ShowMonState(MonStateBoxSize, double(m_box.length()));
 }
 
