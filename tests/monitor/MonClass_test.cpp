@@ -349,6 +349,29 @@ TEST_P(MonMessageFormTest, RecordShownAsItsTaggedFormReadsBack)
     SystemCodePages::setCurrent(SystemCodePages());
 }
 
+// Long texts with the odd line break, tab or control character anywhere
+// in them, at the start and the end too, as documents and records are: the
+// monitor looks for those characters a stretch at a time.
+TEST_P(MonMessageFormTest, LongTextsShownAsTheirFormsReadBack)
+{
+    settings.monRefNum = QStringLiteral("N");
+    settings.monDetail = QStringLiteral("4");
+    settings.monCharSet = QString::fromLatin1(GetParam());
+    settings.parseCharSet = QStringLiteral("850");
+    init();
+    const QString rare = QStringLiteral("\r\n\t\u0000\u0007\u000B\u000D\u0002\u0003");
+    QRandomGenerator random(1220);
+    for (int i = 0; i < 1500; ++i) {
+        QString text;
+        for (int n = 1 + int(random.bounded(80)); n > 0; --n)
+            text += random.bounded(12) ? QChar(u'a' + random.bounded(26)) : rare.at(int(random.bounded(int(rare.size()))));
+        if (i % 5 == 0)
+            text.replace(u'\n', QStringLiteral("\r\n"));
+        expectShownAsItsForm(i % 2 ? MonMessLvl3 : MonXmlReceived, text);
+        expectShownAsItsForm(i % 2 ? MonRecSend : MonRecReceived, text);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryMode, MonMessageFormTest, ::testing::Values("0", "1", "255", "256"));
 
 TEST_F(MonTest, RecordAfterAMessageReturnsToTheModesFontAndSize)
