@@ -302,6 +302,15 @@ bool sameShortText(QStringView a, QStringView b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
+// True when the text stands in the very characters of the text kept: kept
+// holds them, so no other text can come to stand there. Also true of the
+// texts built into the program (the settings' defaults), which share no
+// data block.
+bool sameTextData(const QString &text, const QString &kept)
+{
+    return text.constData() == kept.constData() && text.size() == kept.size();
+}
+
 qint64 floorSeconds(qint64 ms)
 {
     return ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
@@ -388,14 +397,14 @@ QString MonClass::settingsAppName() const
 
 qint32 MonClass::detailLevel() const
 {
-    // Asked for every line; the setting rarely changes.
-    // The setting kept is mostly the very text last read, which compares
-    // at once.
-    if (m_detailText.isNull()
-        || (!m_detailText.isSharedWith(m_settings.monDetail) && m_settings.monDetail != m_detailText)) {
-        m_detailText = m_settings.monDetail;
+    // Asked for every line; the setting rarely changes. The text kept is
+    // mostly the very text of the setting, which compares at once; an equal
+    // text read again is kept instead.
+    if (!m_detailText.isNull() && sameTextData(m_settings.monDetail, m_detailText))
+        return m_detailNumber;
+    if (m_detailText.isNull() || m_settings.monDetail != m_detailText)
         m_detailNumber = qint32(LeadingNumber(m_settings.monDetail));
-    }
+    m_detailText = m_settings.monDetail;
     return m_detailNumber;
 }
 
@@ -975,8 +984,16 @@ const QString &MonClass::timeStamp(qint64 nowMs)
     // The stamp changes with the second, or with the millisecond when the
     // time format shows a fraction, and with the formats and the regional
     // settings that shape it. Texts kept from the last stamp are mostly the
-    // very same texts, which compare at once.
-    const auto same = [](const QString &a, const QString &b) { return a.isSharedWith(b) || sameShortText(a, b); };
+    // very same texts, which compare at once; an equal text read again is
+    // kept instead, so that it compares at once from then on.
+    const auto same = [](const QString &a, QString &kept) {
+        if (sameTextData(a, kept))
+            return true;
+        if (!sameShortText(a, kept))
+            return false;
+        kept = a;
+        return true;
+    };
     const RegionalSettings &regional = RegionalSettings::current();
     const QLocale locale;
     const bool sameShape = m_stampValid && same(m_settings.monDateFormat, m_stampDateFormat)

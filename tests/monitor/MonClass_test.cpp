@@ -156,6 +156,38 @@ TEST_F(MonTest, StampFollowsClockFormatsAndSeparator)
     EXPECT_EQ(stampAfter(1), QStringLiteral("[2026-03-06/00:00:00] <- X"));
 }
 
+// A format of the same length, given as a literal or read again as a new
+// text, shapes the next stamp at once, as does the level of detail.
+TEST_F(MonTest, SettingsOfTheSameLengthTakeEffectAtOnce)
+{
+    settings.monRefNum = QStringLiteral("N");
+    init();
+    const auto line = [&] {
+        mon.Display(MonRecReceived, QStringLiteral("X"));
+        return lastLine();
+    };
+    EXPECT_EQ(line(), QStringLiteral("[03.05/10:00:00] <- X"));
+    const struct
+    {
+        QString dateFormat;
+        QString detail;
+        QString expected; // the last line after a record
+    } cases[] = {
+        {QString::fromLatin1("dd.mm"), QString::fromLatin1("3"), QStringLiteral("[05.03/10:00:00] <- X")},
+        {QString::fromLatin1("dd.mm"), QString::fromLatin1("3"), QStringLiteral("[05.03/10:00:00] <- X")},
+        {QStringLiteral("mm.dd"), QStringLiteral("3"), QStringLiteral("[03.05/10:00:00] <- X")},
+        {QString::fromLatin1("mm/dd"), QString::fromLatin1("0"), QStringLiteral("[03.05/10:00:00] <- X")},
+        {QString::fromLatin1("mm/dd"), QString::fromLatin1("1"), QStringLiteral("[03/05/10:00:00] <- X")},
+    };
+    for (const auto &c : cases) {
+        MonSettings next = settings;
+        next.monDateFormat = c.dateFormat;
+        next.monDetail = c.detail;
+        mon.SetLineSettings(next);
+        EXPECT_EQ(line(), c.expected) << qPrintable(c.dateFormat) << " " << qPrintable(c.detail);
+    }
+}
+
 // The counters of the lines and of the panel as they go up and down between
 // more values than are kept ready.
 TEST_F(MonTest, ReferenceCountersFollowEveryChange)
