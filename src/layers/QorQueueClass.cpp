@@ -268,13 +268,14 @@ qint16 QorQueueClass::GetQueue(Variant &poQueueObj, Variant &psActRef, qint32 &p
     try {
         QString ref;
         qint64 ordinal = 0;
+        // A reference without value has the empty text: no reference.
         if (psActRef.isArray()) {
             const QList<Variant> &e = psActRef.elements();
-            if (!e.isEmpty() && HasValue(e[0]))
+            if (!e.isEmpty())
                 ref = refText(e[0]);
             if (e.size() > 1)
                 ordinal = qint64(float(e[1].numericForm().value_or(0)));
-        } else if (HasValue(psActRef)) {
+        } else if (!psActRef.isEmpty()) {
             ref = refText(psActRef);
         }
 
@@ -361,7 +362,10 @@ void QorQueueClass::updateActive()
             m_active = true;
             break;
         }
-    if (m_activeTimer)
+    // Enabling a running timer restarts its interval: a queue changed or
+    // read more often than the interval would hold IsActive back for ever.
+    // The timer is only started and stopped.
+    if (m_activeTimer && m_active != m_activeTimer->isEnabled())
         m_activeTimer->setEnabled(m_active);
 }
 

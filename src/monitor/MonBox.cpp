@@ -257,15 +257,35 @@ void MonBox::appendLine(const MonLineParts &line)
 {
     Entry &slot = nextSlot();
     slot.parts = line;
-    slot.length = lineLength(line);
+    pushedLine(slot);
+}
+
+void MonBox::appendLine(MonLineParts &&line)
+{
+    Entry &slot = nextSlot();
+    slot.parts = std::move(line);
+    pushedLine(slot);
+}
+
+void MonBox::pushedLine(Entry &slot)
+{
+    slot.length = lineLength(slot.parts);
     slot.whole = false;
     pushed(slot);
     // Put together only for a view that mirrors the box as it grows.
     static const QMetaMethod appendedSignal = QMetaMethod::fromSignal(&MonBox::appended);
-    if (isSignalConnected(appendedSignal)) {
+    if (m_appendedWatched && isSignalConnected(appendedSignal)) {
         makeWhole(slot);
         emit appended(slot.parts.text, m_insert);
     }
+}
+
+void MonBox::connectNotify(const QMetaMethod &signal)
+{
+    static const QMetaMethod appendedSignal = QMetaMethod::fromSignal(&MonBox::appended);
+    if (signal == appendedSignal)
+        m_appendedWatched = true;
+    QObject::connectNotify(signal);
 }
 
 void MonBox::removeFront(qsizetype count)

@@ -94,6 +94,7 @@ public:
     void appendLine(const QString &line);
     // The same for a line in parts: appendLine(stamp + refNum + tag + text).
     void appendLine(const MonLineParts &line);
+    void appendLine(MonLineParts &&line);
     // Removes the oldest characters.
     void removeFront(qsizetype count);
     // Replaces the whole content (a loaded log); runs that do not cover the
@@ -109,6 +110,9 @@ signals:
     // The whole content was replaced.
     void reloaded();
     void fontChanged();
+
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     // One appended text in the format it took.
@@ -138,6 +142,9 @@ private:
     qsizetype lineLength(const MonLineParts &line);
 
     Entry &nextSlot();
+    // Keeps the line just taken in parts, or puts it together for a view
+    // that mirrors the box.
+    void pushedLine(Entry &slot);
     void pushed(Entry &slot);
     void push(const QString &added);
     void clearRing();
@@ -175,6 +182,9 @@ private:
     double m_fontSize = 8;
     bool m_fontBold = false;
     qint32 m_fontCharset = 0;
+    // Set once something has been connected to appended: only then may a
+    // line need putting together as it is appended.
+    bool m_appendedWatched = false;
 };
 
 // Line breaks of any form (CR LF, CR, LF) as one LF each.

@@ -302,6 +302,15 @@ bool sameShortText(QStringView a, QStringView b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
+// True when the text stands in the very characters of the text kept: kept
+// holds them, so no other text can come to stand there. Also true of the
+// texts built into the program (the settings' defaults), which share no
+// data block.
+bool sameTextData(const QString &text, const QString &kept)
+{
+    return text.constData() == kept.constData() && text.size() == kept.size();
+}
+
 qint64 floorSeconds(qint64 ms)
 {
     return ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
@@ -388,11 +397,14 @@ QString MonClass::settingsAppName() const
 
 qint32 MonClass::detailLevel() const
 {
-    // Asked for every line; the setting rarely changes.
-    if (m_settings.monDetail != m_detailText || m_detailText.isNull()) {
-        m_detailText = m_settings.monDetail;
+    // Asked for every line; the setting rarely changes. The text kept is
+    // mostly the very text of the setting, which compares at once; an equal
+    // text read again is kept instead.
+    if (!m_detailText.isNull() && sameTextData(m_settings.monDetail, m_detailText))
+        return m_detailNumber;
+    if (m_detailText.isNull() || m_settings.monDetail != m_detailText)
         m_detailNumber = qint32(LeadingNumber(m_settings.monDetail));
-    }
+    m_detailText = m_settings.monDetail;
     return m_detailNumber;
 }
 
@@ -875,13 +887,12 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
     if (!style || !isShown(*style, detail))
         return;
 
-    MonLineParts line;
-    line.stamp = timeStamp(EventLoop::current().nowMs());
     const bool withRefNum = messType == MonRecSend || messType == MonRecReceived || messType == MonXmlSend
                             || messType == MonXmlReceived;
-    if (withRefNum && sameShortText(m_settings.monRefNum, u"Y"))
-        line.refNum = refNumTexts().line;
-    line.tag = messTypeTag(messType);
+    static const QString noRefNum;
+    MonLineParts line{timeStamp(EventLoop::current().nowMs()),
+                      withRefNum && sameShortText(m_settings.monRefNum, u"Y") ? refNumTexts().line : noRefNum,
+                      messTypeTag(messType), QString()};
 
     const QString valueText = value.toString();
     QString text;
@@ -929,12 +940,17 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
         }
     }
     // The line as the box shows it, which is also the plain-text log's line.
-    line.text = rich ? RtfFragmentToText(text) : text;
+    line.text = rich ? RtfFragmentToText(text) : std::move(text);
 
     if (m_standby < 2) {
         m_box.setInsertColor(style->color);
         m_box.setInsertBold(style->bold);
-        AppendToBox(line);
+        // The box keeps the line's parts; only the plain-text log needs them
+        // after it.
+        if (m_logType == LogTypeRtf)
+            AppendToBox(std::move(line));
+        else
+            AppendToBox(line);
         const MonCharFormat &insert = m_box.insertFormat();
         // The insert font that already is the mode's font needs no text to
         // tell (the usual case, every line).
@@ -963,13 +979,21 @@ void MonClass::WriteMonLine(qint32 messType, const Variant &value)
         m_plainLog.appendLine({line.stamp, line.refNum, line.tag, line.text});
 }
 
-QString MonClass::timeStamp(qint64 nowMs)
+const QString &MonClass::timeStamp(qint64 nowMs)
 {
     // The stamp changes with the second, or with the millisecond when the
     // time format shows a fraction, and with the formats and the regional
     // settings that shape it. Texts kept from the last stamp are mostly the
-    // very same texts, which compare at once.
-    const auto same = [](const QString &a, const QString &b) { return a.isSharedWith(b) || sameShortText(a, b); };
+    // very same texts, which compare at once; an equal text read again is
+    // kept instead, so that it compares at once from then on.
+    const auto same = [](const QString &a, QString &kept) {
+        if (sameTextData(a, kept))
+            return true;
+        if (!sameShortText(a, kept))
+            return false;
+        kept = a;
+        return true;
+    };
     const RegionalSettings &regional = RegionalSettings::current();
     const QLocale locale;
     const bool sameShape = m_stampValid && same(m_settings.monDateFormat, m_stampDateFormat)
@@ -1048,6 +1072,12 @@ void MonClass::AppendToBox(const QString &line)
 void MonClass::AppendToBox(const MonLineParts &line)
 {
     m_box.appendLine(line);
+    ShowMonState(MonStateBoxSize, double(m_box.length()));
+}
+
+void MonClass::AppendToBox(MonLineParts &&line)
+{
+    m_box.appendLine(std::move(line));
     ShowMonState(MonStateBoxSize, double(m_box.length()));
 }
 

@@ -125,9 +125,10 @@ private:
     void WriteMonLine(qint32 messType, const Variant &value);
     void AppendToBox(const QString &line);
     void AppendToBox(const MonLineParts &line);
+    void AppendToBox(MonLineParts &&line);
     // The line's time stamp "[date/time]" of the reading, made again only
     // when it shows something else.
-    QString timeStamp(qint64 nowMs);
+    const QString &timeStamp(qint64 nowMs);
     // The texts of the reference counters: "#first/second" of a line and
     // the panel's.
     struct RefNumTexts

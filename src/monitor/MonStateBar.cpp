@@ -1,12 +1,30 @@
 // The monitor's status bar model.
 #include "monitor/MonStateBar.h"
 
+#include <QMetaMethod>
+
 namespace qor {
 
 MonStateBar::MonStateBar(QObject *parent) : QObject(parent)
 {
     for (const char *key : {"CommState", "LinkState", "RefNum", "MonState"})
         m_panels.append(MonPanel{QString::fromLatin1(key), QString(), QString(), true});
+}
+
+void MonStateBar::changed(const QString &key)
+{
+    // Told only when something follows the panels: the monitor changes its
+    // counters' panel with every request.
+    if (m_watched)
+        emit panelChanged(key);
+}
+
+void MonStateBar::connectNotify(const QMetaMethod &signal)
+{
+    static const QMetaMethod changedSignal = QMetaMethod::fromSignal(&MonStateBar::panelChanged);
+    if (signal == changedSignal)
+        m_watched = true;
+    QObject::connectNotify(signal);
 }
 
 const MonPanel *MonStateBar::panel(const QString &key) const
@@ -26,7 +44,7 @@ void MonStateBar::setText(const QString &key, const QString &text)
 {
     if (MonPanel *p = find(key); p && p->text != text) {
         p->text = text;
-        emit panelChanged(p->key);
+        changed(p->key);
     }
 }
 
@@ -34,7 +52,7 @@ void MonStateBar::setPicture(const QString &key, const QString &picture)
 {
     if (MonPanel *p = find(key); p && p->picture != picture) {
         p->picture = picture;
-        emit panelChanged(p->key);
+        changed(p->key);
     }
 }
 
@@ -44,7 +62,7 @@ void MonStateBar::setText(PanelIndex index, const QString &text)
     MonPanel &p = m_panels[index];
     if (!p.text.isSharedWith(text) && p.text != text) {
         p.text = text;
-        emit panelChanged(p.key);
+        changed(p.key);
     }
 }
 
@@ -53,7 +71,7 @@ void MonStateBar::setPicture(PanelIndex index, const QString &picture)
     MonPanel &p = m_panels[index];
     if (!p.picture.isSharedWith(picture) && p.picture != picture) {
         p.picture = picture;
-        emit panelChanged(p.key);
+        changed(p.key);
     }
 }
 
@@ -61,7 +79,7 @@ void MonStateBar::setVisible(const QString &key, bool visible)
 {
     if (MonPanel *p = find(key); p && p->visible != visible) {
         p->visible = visible;
-        emit panelChanged(p->key);
+        changed(p->key);
     }
 }
 

@@ -43,10 +43,16 @@ public:
 signals:
     void panelChanged(const QString &key);
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
     MonPanel *find(const QString &key);
+    void changed(const QString &key);
 
     QList<MonPanel> m_panels;
+    // Set once something has been connected to panelChanged.
+    bool m_watched = false;
 };
 
 } // namespace qor

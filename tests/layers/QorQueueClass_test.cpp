@@ -5,6 +5,7 @@
 
 #include "layers/ParseMainClass.h"
 #include "layers/QorQueueClass.h"
+#include "core/TimerControl.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -413,6 +414,25 @@ TEST_F(QueueTest, BusyQueueDoesNotPostponeTheTimeOutCheck)
     ASSERT_FALSE(sink.timeOuts.empty());
     EXPECT_EQ(sink.timeOuts[0].ref, QStringLiteral("sent"));
     EXPECT_LE(sink.timeOuts[0].atMs, 6000);
+}
+
+TEST_F(QueueTest, BusyQueueDoesNotHoldBackTheActivationTick)
+{
+    // A reader that looks at the queue every millisecond, before the
+    // activation tick is due, must not keep restarting the tick: the
+    // waiting item is announced in every interval.
+    TimerControl reader(QStringLiteral("reader"));
+    reader.setInterval(1);
+    QObject::connect(&reader, &TimerControl::tick, &reader, [&] {
+        Variant obj, ref;
+        qint32 old = 2;
+        queue.GetQueue(obj, ref, old, 2);
+    });
+    reader.setEnabled(true);
+    queue.SetQueue(0, QStringLiteral("rec"));
+    loop.advance(5);
+    EXPECT_EQ(sink.active, 5);
+    EXPECT_EQ(refs(), QStringList{QStringLiteral("rec")});
 }
 
 TEST_F(QueueTest, HandlerMayStoreANewTimedItem)

@@ -321,6 +321,26 @@ TEST(MonBox, LinesInPartsThroughGrowthWrapsAndCuts)
     expectSame(box, model, nullptr, "the end");
 }
 
+// A view that attaches to a box nobody followed gets every line appended
+// from then on, lines handed over (moved) as well as lines copied.
+TEST(MonBox, ViewAttachedLaterFollowsTheLinesFromThenOn)
+{
+    MonBox box;
+    box.appendLine(MonLineParts{"[1]", "#1/0", " -> ", "before\r\n  <a/>"});
+    box.append(QStringLiteral("text\r\n"));
+    Mirror mirror(box);
+    mirror.text = box.text();
+    MonLineParts moved{"[2]", "", " <- ", "moved\r\n  <b/>"};
+    box.appendLine(std::move(moved));
+    const MonLineParts copied{"[3]", "#0/1", " -> ", "copied", true};
+    box.appendLine(copied);
+    box.appendLine(QStringLiteral("whole"));
+    EXPECT_EQ(box.text(), QStringLiteral("[1]#1/0 -> before\n  <a/>\ntext\n[2] <- moved\n  <b/>\n"
+                                         "[3]#0/1 -> copied\nwhole\n"));
+    EXPECT_EQ(mirror.text, box.text());
+    EXPECT_EQ(box.length(), box.text().size());
+}
+
 // A text its caller has found without line breaks counts as it stands, also
 // after parts that end in a CR.
 TEST(MonBox, TextKnownWithoutBreaksCountsAsItStands)

@@ -156,6 +156,38 @@ TEST_F(MonTest, StampFollowsClockFormatsAndSeparator)
     EXPECT_EQ(stampAfter(1), QStringLiteral("[2026-03-06/00:00:00] <- X"));
 }
 
+// A format of the same length, given as a literal or read again as a new
+// text, shapes the next stamp at once, as does the level of detail.
+TEST_F(MonTest, SettingsOfTheSameLengthTakeEffectAtOnce)
+{
+    settings.monRefNum = QStringLiteral("N");
+    init();
+    const auto line = [&] {
+        mon.Display(MonRecReceived, QStringLiteral("X"));
+        return lastLine();
+    };
+    EXPECT_EQ(line(), QStringLiteral("[03.05/10:00:00] <- X"));
+    const struct
+    {
+        QString dateFormat;
+        QString detail;
+        QString expected; // the last line after a record
+    } cases[] = {
+        {QString::fromLatin1("dd.mm"), QString::fromLatin1("3"), QStringLiteral("[05.03/10:00:00] <- X")},
+        {QString::fromLatin1("dd.mm"), QString::fromLatin1("3"), QStringLiteral("[05.03/10:00:00] <- X")},
+        {QStringLiteral("mm.dd"), QStringLiteral("3"), QStringLiteral("[03.05/10:00:00] <- X")},
+        {QString::fromLatin1("mm/dd"), QString::fromLatin1("0"), QStringLiteral("[03.05/10:00:00] <- X")},
+        {QString::fromLatin1("mm/dd"), QString::fromLatin1("1"), QStringLiteral("[03/05/10:00:00] <- X")},
+    };
+    for (const auto &c : cases) {
+        MonSettings next = settings;
+        next.monDateFormat = c.dateFormat;
+        next.monDetail = c.detail;
+        mon.SetLineSettings(next);
+        EXPECT_EQ(line(), c.expected) << qPrintable(c.dateFormat) << " " << qPrintable(c.detail);
+    }
+}
+
 // The counters of the lines and of the panel as they go up and down between
 // more values than are kept ready.
 TEST_F(MonTest, ReferenceCountersFollowEveryChange)
@@ -347,6 +379,29 @@ TEST_P(MonMessageFormTest, RecordShownAsItsTaggedFormReadsBack)
         }
     }
     SystemCodePages::setCurrent(SystemCodePages());
+}
+
+// Long texts with the odd line break, tab or control character anywhere
+// in them, at the start and the end too, as documents and records are: the
+// monitor looks for those characters a stretch at a time.
+TEST_P(MonMessageFormTest, LongTextsShownAsTheirFormsReadBack)
+{
+    settings.monRefNum = QStringLiteral("N");
+    settings.monDetail = QStringLiteral("4");
+    settings.monCharSet = QString::fromLatin1(GetParam());
+    settings.parseCharSet = QStringLiteral("850");
+    init();
+    const QString rare = QStringLiteral("\r\n\t\u0000\u0007\u000B\u000D\u0002\u0003");
+    QRandomGenerator random(1220);
+    for (int i = 0; i < 1500; ++i) {
+        QString text;
+        for (int n = 1 + int(random.bounded(80)); n > 0; --n)
+            text += random.bounded(12) ? QChar(u'a' + random.bounded(26)) : rare.at(int(random.bounded(int(rare.size()))));
+        if (i % 5 == 0)
+            text.replace(u'\n', QStringLiteral("\r\n"));
+        expectShownAsItsForm(i % 2 ? MonMessLvl3 : MonXmlReceived, text);
+        expectShownAsItsForm(i % 2 ? MonRecSend : MonRecReceived, text);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, MonMessageFormTest, ::testing::Values("0", "1", "255", "256"));
