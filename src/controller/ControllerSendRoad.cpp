@@ -143,7 +143,7 @@ void ControllerSendRoad::sendRecord(const QString &psXmlRec, qint32 piPriority)
         q.m_multiPms.Check(*m_doc, send);
         if (!send)
             return;
-        timeOut = requestTimeOut();
+        timeOut = requestTimeOut(m_doc->GetElementName());
     } else if (q.isPms())
         q.RemovePathIdPrefix(*m_doc);
 
@@ -173,12 +173,11 @@ void ControllerSendRoad::reportSendCountOverflow(qint32 count)
                QStringLiteral("RefNum overflow, RefNum=\"%1\"").arg(count), QString());
 }
 
-Variant ControllerSendRoad::requestTimeOut()
+Variant ControllerSendRoad::requestTimeOut(const QString &name)
 {
-    const QString name = m_doc->GetElementName();
     const Variant requestType = m_doc->GetAttrNameVal(QStringLiteral("RequestType"));
     QString answer, request;
-    if (GetActionReqType(Variant(QStringLiteral("Qor_Out_Action_") + name), answer, request, requestType) != 3)
+    if (GetActionReqType(Variant(QString(ActionOutPrefix % name)), answer, request, requestType) != 3)
         return Variant();
     if (!AnswerSchemaKnown(answer))
         return Variant();
@@ -388,23 +387,25 @@ void ControllerSendRoad::IsActive()
 // so only once the driver took it, and otherwise stays there to go again.
 qint32 ControllerSendRoad::handToDriver(const Variant &entry, bool request)
 {
-    const QStringList texts = entryTexts(entry);
-    q.display(MonXmlSend, texts.last());
+    // The record, and its masked form for the monitor when it has one.
+    const QList<Variant> *parts = entry.isArray() ? &entry.elements() : nullptr;
+    const QString record = parts ? parts->value(0).toString() : entry.toString();
+    q.display(MonXmlSend, Variant(parts && parts->size() > 1 ? parts->last().toString() : record));
     qint32 result = 0;
     try {
         if (q.moParse)
-            q.moParse->Send(texts.first(), result);
+            q.moParse->Send(record, result);
     } catch (const RaisedError &) {
         if (request)
-            m_journalCopies.HandedOn(texts.first());
+            m_journalCopies.HandedOn(record);
         else
-            m_journalCopies.NotHandedOn(texts.first());
+            m_journalCopies.NotHandedOn(record);
         throw;
     }
     if (request || JournalHandOver::Delivered(result))
-        m_journalCopies.HandedOn(texts.first());
+        m_journalCopies.HandedOn(record);
     else
-        m_journalCopies.NotHandedOn(texts.first());
+        m_journalCopies.NotHandedOn(record);
     return result;
 }
 
@@ -502,7 +503,7 @@ void ControllerSendRoad::sendFailed(const Variant &actRef, const Variant &timeOu
 bool ControllerSendRoad::AnswerSchemaKnown(const QString &answerName, const QString &direction) const
 {
     XmlDocClass *desc = q.moParse ? q.moParse->XmlLinkDescription() : nullptr;
-    return desc && !answerName.isEmpty() && desc->GetSchemaNum(answerName + QStringLiteral("Schema") + direction) >= 0;
+    return desc && !answerName.isEmpty() && desc->GetSchemaNum(answerName % QStringLiteral("Schema") % direction) >= 0;
 }
 
 void ControllerSendRoad::feedLocalAnswer(const ActionRecord &request, const QString &answerName, qint32 status,

@@ -49,7 +49,7 @@ private:
     bool prepareLinkDescription();
     bool prepareSchema();
     void prepareLinkAlive(qint32 piPriority, const QString &psXmlRec);
-    Variant requestTimeOut();
+    Variant requestTimeOut(const QString &name);
     void reportSendCountOverflow(qint32 count);
     void refreshMonitorMasking(bool withLinkDescription);
 

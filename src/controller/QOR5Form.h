@@ -22,6 +22,7 @@
 #include "controller/MultiPmsAnswers.h"
 #include "controller/DoublePostingCheck.h"
 #include "controller/PmsConfiguration.h"
+#include "controller/CachedConfAttrs.h"
 #include "controller/CachedConfValue.h"
 #include "core/ControlHost.h"
 #include "core/ObjPropertyCol.h"
@@ -350,6 +351,8 @@ private:
     CachedConfValue m_routeBy{QStringLiteral("RouteBy")};
     CachedConfValue m_getPathId{QStringLiteral("GetPathId")};
     CachedConfValue m_pathIdX{QStringLiteral("PathIdX")};
+    // The PMS routing's "<RouteBy><value>" attributes of the node.
+    CachedConfAttrs m_routeTargets;
 
     std::unique_ptr<CommRelay> moCommEvt;
     std::unique_ptr<ProtRelay> moProtEvt;
