@@ -86,6 +86,9 @@ public:
 
     // ---- Roads ----
     void Send(const QString &psXmlRec, qint32 piPriority) override { m_send.Send(psXmlRec, piPriority); }
+    // A record of the other side's document: no text is written or parsed
+    // again where the road only reads it.
+    void Send(XmlDocClass &poXml, qint32 piPriority) { m_send.Send(poXml, piPriority); }
     void Received(XmlDocClass &poXmlRec) { m_receive.Received(poXmlRec); }
 
     // ---- Object properties ----
