@@ -41,7 +41,6 @@ qint32 positionOfName(const QString &name)
 void MainController::handOver(std::vector<std::unique_ptr<QOR5Form>> &forms, XmlDocClass &poXml,
                               const Variant &pvDest, bool pbToPms)
 {
-    const QString text = poXml.Xml(false, true);
     const QString dest = HasValue(pvDest) ? pvDest.toString() : QString();
     const qint32 count = qint32(forms.size());
     // A named destination is found by its number instead of a walk over
@@ -59,7 +58,7 @@ void MainController::handOver(std::vector<std::unique_ptr<QOR5Form>> &forms, Xml
             QString descr;
             try {
                 if (dest.isEmpty() || form->ObjName() == dest) {
-                    form->Send(text, 0);
+                    form->Send(poXml, 0);
                     if (!dest.isEmpty())
                         return;
                 } else if (i == count) {
@@ -72,7 +71,10 @@ void MainController::handOver(std::vector<std::unique_ptr<QOR5Form>> &forms, Xml
             }
             if (number == 0)
                 break;
-            const QString action = pbToPms ? QStringLiteral("Unable to send Record to PMS%1 object: \"%2\"").arg(i).arg(text)
+            // The record's text is written only for the report.
+            const QString action = pbToPms ? QStringLiteral("Unable to send Record to PMS%1 object: \"%2\"")
+                                                 .arg(i)
+                                                 .arg(poXml.Xml(false, true))
                                            : QStringLiteral("Unable to send Record to QOR%1 object").arg(i);
             const bool alive = form && form->LinkState() == LinkAlive;
             qint32 box = alive ? 50 : -1;

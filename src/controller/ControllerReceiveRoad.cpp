@@ -21,6 +21,8 @@
 #include "xml/XmlDocClass.h"
 #include "actions/XmlLogicModule.h"
 
+#include <QStringBuilder>
+
 namespace qor {
 
 namespace {
@@ -195,7 +197,7 @@ void ControllerReceiveRoad::matchAnswer(XmlDocClass &poXmlRec, const QString &na
 {
     const Variant requestType = poXmlRec.GetAttrNameVal(QStringLiteral("RequestType"));
     QString reply, sReq;
-    if (GetActionReqType(Variant(QStringLiteral("Qor_In_Action_") + name), reply, sReq, requestType) != 6)
+    if (GetActionReqType(Variant(QString(ActionInPrefix % name)), reply, sReq, requestType) != 6)
         return;
     if (sReq.startsWith(QStringLiteral("Key")))
         sReq = QStringLiteral("Key*");
@@ -204,7 +206,7 @@ void ControllerReceiveRoad::matchAnswer(XmlDocClass &poXmlRec, const QString &na
         return;
     const Variant wsNum = poXmlRec.GetAttrNameVal(QStringLiteral("WSNum"));
     if (HasValue(wsNum))
-        sReq += QStringLiteral("|WSNum") + wsNum.toString();
+        sReq += QStringLiteral("|WSNum") % wsNum.toString();
     for (qint32 oldState : {4, 2}) {
         Variant obj, ref(sReq);
         qint32 state = oldState;

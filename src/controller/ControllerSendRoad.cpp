@@ -23,9 +23,11 @@
 #include "core/RaisedError.h"
 #include "actions/ActionViews.h"
 #include "xml/XmlDocClass.h"
+#include "xml/XmlSchemaCache.h"
 #include "actions/XmlLogicModule.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <QStringBuilder>
 #include <cmath>
 
@@ -92,6 +94,68 @@ void ControllerSendRoad::Send(const QString &psXmlRec, qint32 piPriority)
     }
 }
 
+void ControllerSendRoad::Send(XmlDocClass &poXml, qint32 piPriority)
+{
+    QString name;
+    if (!takesAsItIs(poXml, piPriority, name)) {
+        Send(poXml.Xml(false, true), piPriority);
+        return;
+    }
+    try {
+        queueDocument(poXml, name, piPriority);
+    } catch (const RefusedRecord &e) {
+        q.setError(e.number(), kClass + QStringLiteral("/Send"), e.description(), e.action);
+    } catch (const RaisedError &e) {
+        q.setError(e.number(), kClass + QStringLiteral("/Send"), e.description(), QString());
+    }
+}
+
+// A record the road only reads goes into the queue from the sender's own
+// document, without a copy: no link record or schema (they are prepared
+// first), no posting answer or list (the check and the answers of several
+// PMS may change them), no path-id prefix to take off, a link past the
+// gate, and no masked form to be written with this object's declaration.
+// The text queued is the one a copy would have written, and the record
+// must be checked by the same schema that this driver's documents check a
+// copy of it with.
+bool ControllerSendRoad::takesAsItIs(XmlDocClass &poXml, qint32 piPriority, QString &name) const
+{
+    if (piPriority == q.PrioLink || q.LinkState() < LinkCommOn || poXml.IsEmpty() || q.UsesPathIdPrefix()
+        || IsMaskNeeded(q.moPropertyCol, 10))
+        return false;
+    poXml.SelectRootElement();
+    name = poXml.GetElementName();
+    if (name.isEmpty() || name.startsWith(QStringLiteral("Link")) || name == QStringLiteral("Schema")
+        || name == QStringLiteral("PostAnswer") || name == QStringLiteral("PostList"))
+        return false;
+    const QString schemaName = poXml.SchemaName();
+    if (schemaName.isEmpty())
+        return true;
+    XmlDocClass *out = q.moParse ? q.moParse->XmlOut() : nullptr;
+    const std::shared_ptr<XmlSchemaCache> mine = out ? out->SchemaCache() : nullptr;
+    const std::shared_ptr<XmlSchemaCache> theirs = poXml.SchemaCache();
+    if (!mine || !theirs)
+        return false;
+    if (mine == theirs)
+        return true;
+    // The compiled schemas are shared between caches that filed the same
+    // text: the same schema checks alike.
+    QVarLengthArray<char, 128> nameSpace;
+    nameSpace.append("x-schema:", 9);
+    for (const QChar c : schemaName) {
+        if (c.unicode() >= 0x80) {
+            const QByteArray utf8 = schemaName.toUtf8();
+            nameSpace.resize(9);
+            nameSpace.append(utf8.constData(), utf8.size());
+            break;
+        }
+        nameSpace.append(char(c.unicode()));
+    }
+    const std::string_view key(nameSpace.constData(), std::size_t(nameSpace.size()));
+    const std::shared_ptr<const XdrSchema> schema = mine->find(key);
+    return schema && schema == theirs->find(key);
+}
+
 void ControllerSendRoad::sendRecord(const QString &psXmlRec, qint32 piPriority)
 {
     // The document.
@@ -135,24 +199,30 @@ void ControllerSendRoad::sendRecord(const QString &psXmlRec, qint32 piPriority)
                                 .arg(LinkStateToStr(Variant(qint32(q.LinkState()))), name),
                             QStringLiteral("Record not sent:") + kCrLf + GetMaskedXml(*m_doc));
     }
+    queueDocument(*m_doc, name, piPriority);
+}
 
+// The record past the gate: a device request gets its time-out, a PMS
+// record loses its path-id prefix, and it is queued.
+void ControllerSendRoad::queueDocument(XmlDocClass &doc, const QString &name, qint32 piPriority)
+{
     // The request time-out of a device request.
     Variant timeOut;
     if (q.isDevice()) {
         bool send = true;
-        q.m_multiPms.Check(*m_doc, send);
+        q.m_multiPms.Check(doc, send);
         if (!send)
             return;
-        timeOut = requestTimeOut();
+        timeOut = requestTimeOut(doc);
     } else if (q.isPms())
-        q.RemovePathIdPrefix(*m_doc);
+        q.RemovePathIdPrefix(doc);
 
     // Queued.
-    QueueRecord(*m_doc, piPriority, timeOut);
+    QueueRecord(doc, piPriority, timeOut);
 
     // A posting answer completes the posting kept for the check.
     if (piPriority != q.PrioUrgent && q.m_dblPost.Mode() > 0 && name == QStringLiteral("PostAnswer"))
-        q.m_dblPost.AnswerSent(*m_doc, [&](XmlDocClass &answer) { QueueRecord(answer, piPriority, timeOut); });
+        q.m_dblPost.AnswerSent(doc, [&](XmlDocClass &answer) { QueueRecord(answer, piPriority, timeOut); });
 
     // The queue count.
     Variant obj, ref;
@@ -173,18 +243,18 @@ void ControllerSendRoad::reportSendCountOverflow(qint32 count)
                QStringLiteral("RefNum overflow, RefNum=\"%1\"").arg(count), QString());
 }
 
-Variant ControllerSendRoad::requestTimeOut()
+Variant ControllerSendRoad::requestTimeOut(XmlDocClass &doc)
 {
-    const QString name = m_doc->GetElementName();
-    const Variant requestType = m_doc->GetAttrNameVal(QStringLiteral("RequestType"));
+    const QString name = doc.GetElementName();
+    const Variant requestType = doc.GetAttrNameVal(QStringLiteral("RequestType"));
     QString answer, request;
-    if (GetActionReqType(Variant(QStringLiteral("Qor_Out_Action_") + name), answer, request, requestType) != 3)
+    if (GetActionReqType(Variant(QString(ActionOutPrefix % name)), answer, request, requestType) != 3)
         return Variant();
     if (!AnswerSchemaKnown(answer))
         return Variant();
     if (answer == QStringLiteral("CancelReply")) {
         QString cancelled;
-        const Variant req = m_doc->GetAttrNameVal(QStringLiteral("ActionNameReq"));
+        const Variant req = doc.GetAttrNameVal(QStringLiteral("ActionNameReq"));
         if (HasValue(req)) {
             cancelled = outTypeName(req.toString());
         } else {
@@ -388,23 +458,25 @@ void ControllerSendRoad::IsActive()
 // so only once the driver took it, and otherwise stays there to go again.
 qint32 ControllerSendRoad::handToDriver(const Variant &entry, bool request)
 {
-    const QStringList texts = entryTexts(entry);
-    q.display(MonXmlSend, texts.last());
+    // The record, and its masked form for the monitor when it has one.
+    const QList<Variant> *parts = entry.isArray() ? &entry.elements() : nullptr;
+    const QString record = parts ? parts->value(0).toString() : entry.toString();
+    q.display(MonXmlSend, Variant(parts && parts->size() > 1 ? parts->last().toString() : record));
     qint32 result = 0;
     try {
         if (q.moParse)
-            q.moParse->Send(texts.first(), result);
+            q.moParse->Send(record, result);
     } catch (const RaisedError &) {
         if (request)
-            m_journalCopies.HandedOn(texts.first());
+            m_journalCopies.HandedOn(record);
         else
-            m_journalCopies.NotHandedOn(texts.first());
+            m_journalCopies.NotHandedOn(record);
         throw;
     }
     if (request || JournalHandOver::Delivered(result))
-        m_journalCopies.HandedOn(texts.first());
+        m_journalCopies.HandedOn(record);
     else
-        m_journalCopies.NotHandedOn(texts.first());
+        m_journalCopies.NotHandedOn(record);
     return result;
 }
 
@@ -502,7 +574,7 @@ void ControllerSendRoad::sendFailed(const Variant &actRef, const Variant &timeOu
 bool ControllerSendRoad::AnswerSchemaKnown(const QString &answerName, const QString &direction) const
 {
     XmlDocClass *desc = q.moParse ? q.moParse->XmlLinkDescription() : nullptr;
-    return desc && !answerName.isEmpty() && desc->GetSchemaNum(answerName + QStringLiteral("Schema") + direction) >= 0;
+    return desc && !answerName.isEmpty() && desc->GetSchemaNum(answerName % QStringLiteral("Schema") % direction) >= 0;
 }
 
 void ControllerSendRoad::feedLocalAnswer(const ActionRecord &request, const QString &answerName, qint32 status,

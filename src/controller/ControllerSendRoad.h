@@ -27,6 +27,10 @@ public:
 
     // A record into the send road; errors go to the object's error object.
     void Send(const QString &psXmlRec, qint32 piPriority);
+    // The same for a record the other side holds as a document: it is read
+    // in place when the road only reads it, and copied when it may change
+    // it. The document's current item may move to its root.
+    void Send(XmlDocClass &poXml, qint32 piPriority);
     // The send queue's handlers: the next record to the driver, and a
     // request whose time-out expired in the given state (1 waiting, 2 with
     // the driver, 4 waiting for its reply).
@@ -46,10 +50,12 @@ public:
 
 private:
     void sendRecord(const QString &psXmlRec, qint32 piPriority);
+    bool takesAsItIs(XmlDocClass &poXml, qint32 piPriority, QString &name) const;
+    void queueDocument(XmlDocClass &doc, const QString &name, qint32 piPriority);
     bool prepareLinkDescription();
     bool prepareSchema();
     void prepareLinkAlive(qint32 piPriority, const QString &psXmlRec);
-    Variant requestTimeOut();
+    Variant requestTimeOut(XmlDocClass &doc);
     void reportSendCountOverflow(qint32 count);
     void refreshMonitorMasking(bool withLinkDescription);
 

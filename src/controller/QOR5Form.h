@@ -22,6 +22,7 @@
 #include "controller/MultiPmsAnswers.h"
 #include "controller/DoublePostingCheck.h"
 #include "controller/PmsConfiguration.h"
+#include "controller/CachedConfAttrs.h"
 #include "controller/CachedConfValue.h"
 #include "core/ControlHost.h"
 #include "core/ObjPropertyCol.h"
@@ -85,6 +86,9 @@ public:
 
     // ---- Roads ----
     void Send(const QString &psXmlRec, qint32 piPriority) override { m_send.Send(psXmlRec, piPriority); }
+    // A record of the other side's document: no text is written or parsed
+    // again where the road only reads it.
+    void Send(XmlDocClass &poXml, qint32 piPriority) { m_send.Send(poXml, piPriority); }
     void Received(XmlDocClass &poXmlRec) { m_receive.Received(poXmlRec); }
 
     // ---- Object properties ----
@@ -350,6 +354,8 @@ private:
     CachedConfValue m_routeBy{QStringLiteral("RouteBy")};
     CachedConfValue m_getPathId{QStringLiteral("GetPathId")};
     CachedConfValue m_pathIdX{QStringLiteral("PathIdX")};
+    // The PMS routing's "<RouteBy><value>" attributes of the node.
+    CachedConfAttrs m_routeTargets;
 
     std::unique_ptr<CommRelay> moCommEvt;
     std::unique_ptr<ProtRelay> moProtEvt;

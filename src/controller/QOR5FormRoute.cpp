@@ -12,6 +12,7 @@
 // one is reported and the record still gets an answer.
 #include "controller/QOR5Form.h"
 #include "controller/MultiPmsAnswers.h"
+#include "controller/RootAttrValues.h"
 #include "controller/RouteValues.h"
 
 #include "actions/ActionNames.h"
@@ -27,6 +28,9 @@
 #include "actions/XmlLogicModule.h"
 
 #include <QRegularExpression>
+#include <QStringBuilder>
+
+using namespace Qt::StringLiterals;
 
 namespace qor {
 
@@ -128,19 +132,30 @@ QOR5Form::DeviceRoute QOR5Form::deviceRouteOf(XmlDocClass &poXmlRec)
     DeviceRoute r;
     r.name = poXmlRec.GetElementName();
     r.posting = r.name.startsWith(QStringLiteral("Post"));
-    r.origin = GetWsAttrText(poXmlRec);
-    r.postListItemNum = RootAttrText(poXmlRec, QStringLiteral("PostListItemNum"));
-    r.paymentMethod = RootAttrText(poXmlRec, QStringLiteral("PaymentMethod"));
-    r.postInformation = RootAttrText(poXmlRec, QStringLiteral("PostInformation"));
-    r.extNum = RootAttrText(poXmlRec, QStringLiteral("ExtNum"));
 
-    const QString getPathId = m_getPathId.text(msObjPath);
-    r.pathId = RootAttrText(poXmlRec, QStringLiteral("PathId"));
-    if (IsPlainName(getPathId)) {
-        const QString v = RootAttrText(poXmlRec, getPathId);
-        if (!v.isEmpty())
-            r.pathId = v;
+    // The root's attributes in one pass; GetPathId may name one more.
+    const QString &getPathId = m_getPathId.text(msObjPath);
+    const RootAttrValues attrs(poXmlRec,
+                               {"WSNum"_L1, "SalesOutlet"_L1, "UserID"_L1, "PostListItemNum"_L1,
+                                "PaymentMethod"_L1, "PostInformation"_L1, "ExtNum"_L1, "PathId"_L1,
+                                "RequestType"_L1},
+                               IsPlainName(getPathId) ? getPathId : QString());
+    // The origin: the first of the workstation's attributes with a value.
+    for (QLatin1StringView field : {"WSNum"_L1, "SalesOutlet"_L1, "UserID"_L1}) {
+        const QString &v = attrs.text(field);
+        if (!v.isEmpty()) {
+            r.origin = field % QStringLiteral("=\"") % v % QLatin1Char('"');
+            break;
+        }
     }
+    r.postListItemNum = attrs.text("PostListItemNum"_L1);
+    r.paymentMethod = attrs.text("PaymentMethod"_L1);
+    r.postInformation = attrs.text("PostInformation"_L1);
+    r.extNum = attrs.text("ExtNum"_L1);
+
+    r.pathId = attrs.text("PathId"_L1);
+    if (!attrs.extraText().isEmpty())
+        r.pathId = attrs.extraText();
     if (!r.pathId.isEmpty()) {
         for (qint32 i = 0;; ++i) {
             QString attr;
@@ -154,7 +169,7 @@ QOR5Form::DeviceRoute QOR5Form::deviceRouteOf(XmlDocClass &poXmlRec)
         }
     }
 
-    r.requestTypeText = RootAttrText(poXmlRec, QStringLiteral("RequestType"));
+    r.requestTypeText = attrs.text("RequestType"_L1);
     if (!HasNumber(Variant(r.requestTypeText), true))
         r.requestTypeText.clear();
     const qint32 requestType = r.requestTypeText.isEmpty() ? 0 : qint32(r.requestTypeText.toDouble());
@@ -488,9 +503,9 @@ Variant QOR5Form::routePms(XmlDocClass &poXmlRec, QString &psErrAction)
         psErrAction = QStringLiteral("Processing impossible");
         return Variant(QStringLiteral("NoProcess"));
     }
-    QString dest = ReadConf(msObjPath, routeBy + value, true);
+    QString dest = m_routeTargets.text(msObjPath, routeBy + value);
     if (dest.isEmpty()) {
-        dest = ReadConf(msObjPath, routeBy + QStringLiteral("X"), true);
+        dest = m_routeTargets.text(msObjPath, routeBy + u'X');
         if (GetColItem(moPropertyCol, QStringLiteral("QorNum")).numericForm().value_or(0) > 1)
             psErrAction = QStringLiteral("\"%1%2\"-Attribute not found in %3%4 Send record to default object %1X=\"%5\"")
                               .arg(routeBy, value, conf(), nodeText(), dest);

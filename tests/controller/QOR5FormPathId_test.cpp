@@ -73,6 +73,31 @@ TEST_F(PathIdTest, APmsObjectPrefixesAndStripsItsIdentifiers)
     EXPECT_EQ(doc.GetAttrNameVal(QStringLiteral("GuestNum")).toString(), u"4711");
 }
 
+// A record handed over as the other side's document is stripped of the
+// prefix in a copy of its own: the driver gets the stripped text, and the
+// document the other objects of that side get next keeps its prefix.
+TEST_F(PathIdTest, AHandedDocumentIsStrippedInACopy)
+{
+    makePms(QStringLiteral("2"));
+    bringAlive();
+    // No masked form to write: only the prefix keeps the record from being
+    // read in place.
+    form->PropertyCol().set(QStringLiteral("MonMask"), Variant(0));
+    driver().sent.clear();
+    XmlDocClass &doc = cancel(QStringLiteral("24711"));
+    // The request goes to this PMS object's driver, whose schemas it names.
+    ASSERT_EQ(driver().out.AddSchemaCache(doc.GetSchemaNameXml(doc.SchemaName())), 0);
+    doc.SetSchemaCache(driver().out.SchemaCache());
+    const QString before = doc.Xml(false, true);
+    form->Send(doc, 0);
+    loop.pump(100);
+    for (const ErrorSeen &e : errors)
+        ADD_FAILURE() << e.descr.toStdString();
+    ASSERT_EQ(driver().sent.size(), 1u);
+    EXPECT_EQ(AttrOf(driver().sent[0], QStringLiteral("GuestNum")), u"4711");
+    EXPECT_EQ(doc.Xml(false, true), before);
+}
+
 TEST_F(PathIdTest, EmptyIdentifiersAndLinkRecordsStayAsTheyAre)
 {
     makePms(QStringLiteral("2"));

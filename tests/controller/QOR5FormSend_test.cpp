@@ -4,6 +4,7 @@
 
 #include "core/QorErrorModule.h"
 #include "xml/XmlConfigModule.h"
+#include "xml/XmlSchemaCache.h"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +306,88 @@ TEST_F(SendTest, ADriverThatRaisesWhileSendingDoesNotBlockTheQueue)
     loop.pump(100);
     EXPECT_EQ(driver().sent.size(), 2u);
     EXPECT_EQ(queued(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A record handed over as the other side's document reaches the driver as
+// the same text, with the same errors, as the record handed over as text,
+// and the other side's document stays as it was: at every link state, for
+// a request and an answer, for values outside ASCII and for a posting
+// answer that the road may complete.
+TEST_F(SendTest, ARecordHandedAsADocumentGoesAsItsText)
+{
+    // The document's schemas: the driver's own cache, a cache of its own
+    // filled from the driver's schema texts, an empty one, or none.
+    enum Schemas { DriverCache, SameSchemas, OtherSchemas, NoCache };
+    const struct
+    {
+        bool alive;
+        Schemas schemas;
+        QString xml;
+        bool masked = false;
+    } cases[] = {
+        {true, DriverCache, keyRequest(8), true},
+        {true, DriverCache, keyRequest(3)},
+        {true, SameSchemas, keyRequest(3)},
+        {true, OtherSchemas, QStringLiteral("<KeyRequest KeyType=\"1\" WSNum=\"2\" RoomNum=\"101\"/>")},
+        {true, DriverCache,
+         QStringLiteral("<KeyRequest xmlns=\"x-schema:KeyRequestSchema_O\" KeyType=\"1\" WSNum=\"4\" "
+                        "RoomNum=\"10\u00e41\" GuestName=\"&lt;A &amp; B&gt;\"/>")},
+        {true, SameSchemas,
+         QStringLiteral("<KeyRequest xmlns=\"x-schema:KeyRequestSchema_O\" KeyType=\"1\" WSNum=\"5\" "
+                        "RoomNum=\"\u00e4\u20ac\"/>")},
+        {true, NoCache, QStringLiteral("<PostAnswer AnswerStat=\"OK\" WSNum=\"6\"/>")},
+        {true, NoCache, QStringLiteral("<PostInquiry WSNum=\"6\" PostInformation=\"101\"/>")},
+        {false, DriverCache, keyRequest(7)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.xml.toStdString());
+        std::vector<QString> sent[2];
+        std::vector<ErrorSeen> seen[2];
+        for (int asDocument = 0; asDocument < 2; ++asDocument) {
+            if (c.alive)
+                aliveDevice();
+            else
+                ASSERT_TRUE(make());
+            // A record with a masked form is always copied (set after the
+            // link start, which sets the monitor's masking).
+            form->PropertyCol().set(QStringLiteral("MonMask"), Variant(c.masked ? 3 : 0));
+            driver().sent.clear();
+            errors.clear();
+            XmlDocClass doc;
+            doc.Init(QStringLiteral("N"), true);
+            if (c.schemas == DriverCache) {
+                doc.SetSchemaCache(driver().out.SchemaCache());
+            } else if (c.schemas != NoCache) {
+                doc.SetSchemaCache(std::make_shared<XmlSchemaCache>());
+                for (qint32 i = 0; c.schemas == SameSchemas && i < driver().out.SchemaItemNum(); ++i)
+                    ASSERT_EQ(doc.AddSchemaCache(driver().out.GetSchemaItemXml(i)), 0);
+            }
+            doc.LoadXml(c.xml);
+            const QString before = doc.Xml(false, true);
+            if (asDocument)
+                form->Send(doc, 0);
+            else
+                form->Send(before, 0);
+            loop.pump(100);
+            EXPECT_EQ(doc.Xml(false, true), before);
+            sent[asDocument] = driver().sent;
+            seen[asDocument] = errors;
+            form.reset();
+        }
+        EXPECT_EQ(sent[1], sent[0]);
+        ASSERT_EQ(seen[1].size(), seen[0].size());
+        for (std::size_t i = 0; i < seen[0].size(); ++i) {
+            EXPECT_EQ(seen[1][i].number, seen[0][i].number);
+            EXPECT_EQ(seen[1][i].descr, seen[0][i].descr);
+            EXPECT_EQ(seen[1][i].action, seen[0][i].action);
+        }
+        if (c.alive)
+            EXPECT_EQ(sent[0].size(), 1u);
+    }
 }
 
 } // namespace
