@@ -107,6 +107,16 @@ bool isXmlName(const QString &name)
     return true;
 }
 
+// isXmlName for a name of ASCII characters only: what the parser takes
+// for a tag name as it stands.
+bool isAsciiXmlName(const QString &name)
+{
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80)
+            return false;
+    return isXmlName(name);
+}
+
 [[noreturn]] void raiseBadName(const char *member, const QString &name)
 {
     throw RaisedError(Xml_Parse, source(member), QStringLiteral("Not a valid XML name: \"%1\"").arg(name));
@@ -345,7 +355,7 @@ void copyElement(pugi::xml_node target, pugi::xml_node element, bool withChilds)
 
 QString XmlNode::name() const
 {
-    return m_node ? FromUtf8(m_node.name()) : QString();
+    return m_node ? FromUtf8Name(m_node.name()) : QString();
 }
 
 QString XmlNode::xml() const
@@ -457,7 +467,7 @@ QString XmlDocClass::SchemaName() const
     const char *value = root.attribute("xmlns").value();
     if (std::strncmp(value, SchemaNamespacePrefix, SchemaNamespacePrefixLength) != 0)
         return QString();
-    return FromUtf8(value + SchemaNamespacePrefixLength);
+    return FromUtf8Name(value + SchemaNamespacePrefixLength);
 }
 
 void XmlDocClass::SetNameSpace(const QString &psNameSpaceSuffx, const QString &psNameSpace)
@@ -620,7 +630,7 @@ QString XmlDocClass::GetItemName(qint32 piItemNum) const
     const XmlItem *item = itemAt(piItemNum, "GetItemName");
     if (!item)
         return QString();
-    return FromUtf8(item->attr ? item->attr.name() : item->node.name());
+    return FromUtf8Name(item->attr ? item->attr.name() : item->node.name());
 }
 
 QString XmlDocClass::GetItemPath(qint32 piItemNum) const
@@ -1048,7 +1058,7 @@ QString XmlDocClass::GetAttrName(qint32 piAttrNum) const
     const pugi::xml_attribute attr = attributeNumber(currentItem("GetAttrName"), piAttrNum);
     if (!attr)
         raiseNothing("GetAttrName", QStringLiteral("There is no attribute number %1").arg(piAttrNum));
-    return FromUtf8(attr.name());
+    return FromUtf8Name(attr.name());
 }
 
 XmlDocClass::NameUse XmlDocClass::FindName(const QString &psName) const
@@ -1088,7 +1098,7 @@ Variant XmlDocClass::GetElementVal() const
 
 QString XmlDocClass::GetElementName() const
 {
-    return FromUtf8(currentItem("GetElementName").name());
+    return FromUtf8Name(currentItem("GetElementName").name());
 }
 
 QString XmlDocClass::GetElementXml() const
@@ -1198,8 +1208,26 @@ void XmlDocClass::validateLoaded(const char *buffer)
         m_parseError = {Xml_Parse, violation->reason, lineAt(buffer, violation->node.offset_debug())};
         return;
     }
-    m_validSchema = schema;
+    noteValid(schema, nameSpace);
+}
+
+// The document passes the schema of its namespace name at this revision,
+// with the cache as it stands.
+void XmlDocClass::noteValid(std::shared_ptr<const XdrSchema> schema, const char *nameSpace)
+{
+    m_validSchema = std::move(schema);
     m_validAt = m_revision;
+    m_validCache = m_cache.get();
+    m_validGeneration = m_cache ? m_cache->generation() : 0;
+    m_validNamed = nameSpace[SchemaNamespacePrefixLength] != '\0';
+}
+
+// Unchanged since it passed the schema that its name finds in the cache,
+// and the cache unchanged since: it passes again.
+bool XmlDocClass::stillValid() const
+{
+    return m_validSchema && m_validAt == m_revision && m_validNamed && m_cache && m_cache.get() == m_validCache
+           && m_cache->generation() == m_validGeneration;
 }
 
 void XmlDocClass::loadBuffer(const char *data, std::size_t size, pugi::xml_encoding encoding, const char *member)
@@ -1236,11 +1264,10 @@ void XmlDocClass::LoadXml(const QString &psXmlDoc)
     requireInit("LoadXml");
     // The text that another document wrote on one line and still stands
     // for: when the writer's tree comes back from its text unchanged, this
-    // document writes that same text again until it changes, and when the
-    // writer has passed, unchanged since, the schema that this document's
-    // cache holds under its name, the writer's tree is copied with its
-    // check instead of parsing and checking the text (a copy costs more
-    // than a parse where the check is to be made anyway).
+    // document writes that same text again until it changes, and the
+    // writer's tree is copied instead of parsing the text: with its check
+    // when the writer has passed, unchanged since, the schema that this
+    // document's cache holds under its name, else checked here.
     WrittenTexts *kept = keptTexts();
     const WrittenText *handed = nullptr;
     for (const WrittenText &written : kept ? kept->entries : std::span<const WrittenText>()) {
@@ -1262,18 +1289,21 @@ void XmlDocClass::LoadXml(const QString &psXmlDoc)
     if (source.m_validSchema && source.m_validAt == source.m_revision
         && std::strncmp(nameSpace, SchemaNamespacePrefix, SchemaNamespacePrefixLength) == 0 && m_cache)
         schema = m_cache->find(nameSpace);
+    bool sameTree = true;
     if (schema && schema == source.m_validSchema) {
         noteChange(true);
         forgetSelection();
         m_parseError = ParseError();
         m_doc.reset(source.m_doc);
-        m_validSchema = std::move(schema);
-        m_validAt = m_revision;
+        noteValid(std::move(schema), m_doc.document_element().attribute("xmlns").value());
         SelectRootElement();
-    } else {
+    } else if (!copyAndCheck(source, sameTree)) {
         const QByteArray text = psXmlDoc.toUtf8();
         loadBuffer(text.constData(), std::size_t(text.size()), pugi::encoding_utf8, "LoadXml");
+        return;
     }
+    if (!sameTree)
+        return; // defaults filled in: this tree writes texts of its own
     // The same tree writes every text that its writer wrote of it; the
     // indented one also starts with the declaration of Init.
     // (Taken out first: keeping one overwrites the oldest entry.)
@@ -1285,6 +1315,34 @@ void XmlDocClass::LoadXml(const QString &psXmlDoc)
     }
     for (int i = 0; i < count; ++i)
         kept->keep(this, m_revision, sourceTexts[i].layout, sourceTexts[i].escape, sourceTexts[i].text);
+}
+
+// The writer's tree, unchecked since it changed last, copied and checked
+// here: what parsing and checking its text gives, for less. False (and
+// nothing done that a parse would not undo) where the text is to be parsed
+// instead: no schema named or none of that name in the cache (the parse
+// reports that), or a violation (the parse reports it with its line).
+// sameTree tells whether the copy still is the writer's tree.
+bool XmlDocClass::copyAndCheck(const XmlDocClass &source, bool &sameTree)
+{
+    const char *nameSpace = source.m_doc.document_element().attribute("xmlns").value();
+    if (!m_cache || std::strncmp(nameSpace, SchemaNamespacePrefix, SchemaNamespacePrefixLength) != 0)
+        return false;
+    std::shared_ptr<const XdrSchema> schema = m_cache->find(nameSpace);
+    if (!schema)
+        return false;
+    noteChange(true);
+    forgetSelection();
+    m_parseError = ParseError();
+    m_doc.reset(source.m_doc);
+    const pugi::xml_node root = m_doc.document_element();
+    bool filledDefaults = false;
+    if (schema->Validate(root, filledDefaults))
+        return false;
+    sameTree = !filledDefaults;
+    noteValid(std::move(schema), root.attribute("xmlns").value());
+    SelectRootElement();
+    return true;
 }
 
 void XmlDocClass::LoadXmlUrl(const QString &psXmlUrlDoc)
@@ -1355,9 +1413,19 @@ void XmlDocClass::CreateXml(const QString &psXmlName)
         return;
     forgetSelection();
     m_parseError = ParseError();
-    const QByteArray text = (m_xmlDecl + QLatin1Char('<') + psXmlName + QStringLiteral("/>")).toUtf8();
-    if (!m_doc.load_buffer(text.constData(), std::size_t(text.size()), ParseOptions, pugi::encoding_utf8))
+    if (isAsciiXmlName(psXmlName)) {
+        // What the parse of the declaration and "<name/>" gives, built
+        // directly.
         m_doc.reset();
+        if (!m_xmlDecl.isEmpty())
+            m_doc.append_child(pugi::node_declaration).append_attribute("version").set_value("1.0");
+        Utf8Buffer buffer;
+        m_doc.append_child(ToUtf8Into(psXmlName, false, buffer));
+    } else {
+        const QByteArray text = (m_xmlDecl + QLatin1Char('<') + psXmlName + QStringLiteral("/>")).toUtf8();
+        if (!m_doc.load_buffer(text.constData(), std::size_t(text.size()), ParseOptions, pugi::encoding_utf8))
+            m_doc.reset();
+    }
     SelectRootElement();
 }
 
@@ -1403,8 +1471,16 @@ void XmlDocClass::CheckName(const QString &psName, const char *member)
 QString XmlDocClass::XmlError()
 {
     requireInit("XmlError");
+    if (stillValid()) {
+        m_parseError = ParseError();
+        SelectRootElement();
+        return QString();
+    }
     const pugi::xml_node root = m_doc.document_element();
-    if (SchemaName().isEmpty())
+    // No root, or no schema named ("x-schema:" and a name).
+    const char *named = root.attribute("xmlns").value();
+    if (!root || std::strncmp(named, SchemaNamespacePrefix, SchemaNamespacePrefixLength) != 0
+        || named[SchemaNamespacePrefixLength] == '\0')
         return errorText();
     // The document names a schema: check it as the members have left it.
     const char *nameSpace = root.attribute("xmlns").value();
@@ -1426,8 +1502,7 @@ QString XmlDocClass::XmlError()
         offending = violation->node;
     }
     if (m_parseError.code == 0) {
-        m_validSchema = schema;
-        m_validAt = m_revision;
+        noteValid(schema, nameSpace);
         SelectRootElement();
         return QString();
     }
@@ -1610,7 +1685,7 @@ qint32 XmlDocClass::GetSchemaNum(const QString &psSchemaName) const
     requireInit("GetSchemaNum");
     if (psSchemaName.isEmpty() || !m_cache)
         return -1;
-    return m_cache->indexOf(QLatin1String(SchemaNamespacePrefix) + psSchemaName);
+    return m_cache->indexOfSchema(psSchemaName);
 }
 
 QString XmlDocClass::GetSchemaName(qint32 piSchemaNum) const

@@ -1,6 +1,7 @@
 // Control-character coding and character references.
 #include "xml/XmlTextCoding.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace qor {
@@ -123,6 +124,48 @@ const char *ToUtf8Into(QStringView text, bool coded, Utf8Buffer &buffer)
 QString FromUtf8(std::string_view utf8)
 {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+namespace {
+// Names of up to MaxKeptNameSize bytes, one per slot of a small table
+// chosen by a hash of the name; a name that lands on a taken slot replaces
+// the one there. Per thread, as documents are.
+constexpr std::size_t MaxKeptNameSize = 48;
+constexpr std::size_t KeptNameSlots = 256;
+struct KeptName
+{
+    unsigned char size = 0;
+    char bytes[MaxKeptNameSize];
+    QString text;
+};
+thread_local bool keptNamesGone = false;
+struct KeptNames
+{
+    KeptName entries[KeptNameSlots];
+    ~KeptNames() { keptNamesGone = true; }
+};
+thread_local KeptNames keptNames;
+} // namespace
+
+QString FromUtf8Name(const char *utf8)
+{
+    // One pass measures the name and hashes it (FNV-1a).
+    std::uint32_t hash = 2166136261u;
+    std::size_t size = 0;
+    for (; utf8[size] != '\0'; ++size) {
+        if (size == MaxKeptNameSize)
+            return FromUtf8(utf8);
+        hash = (hash ^ static_cast<unsigned char>(utf8[size])) * 16777619u;
+    }
+    if (size == 0 || keptNamesGone)
+        return FromUtf8(std::string_view(utf8, size));
+    KeptName &slot = keptNames.entries[(hash ^ (hash >> 16)) % KeptNameSlots];
+    if (slot.size == size && std::memcmp(slot.bytes, utf8, size) == 0)
+        return slot.text;
+    slot.text = FromUtf8(std::string_view(utf8, size));
+    slot.size = static_cast<unsigned char>(size);
+    std::memcpy(slot.bytes, utf8, size);
+    return slot.text;
 }
 
 QString FromCodedUtf8(std::string_view utf8)
