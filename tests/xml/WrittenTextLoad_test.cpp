@@ -32,6 +32,14 @@ const QString LooseGuestIn
                      "<AttributeType name=\"GuestNum\"/><attribute type=\"GuestNum\"/>"
                      "</ElementType></Schema>");
 
+// A schema with a default, filled in by the check.
+const QString RoomSchema = QStringLiteral("<Schema name=\"RoomSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
+                                          "<ElementType name=\"Room\" model=\"closed\">"
+                                          "<AttributeType name=\"RoomNum\" required=\"yes\"/>"
+                                          "<attribute type=\"RoomNum\"/>"
+                                          "<AttributeType name=\"Lang\" default=\"EA\"/><attribute type=\"Lang\"/>"
+                                          "</ElementType></Schema>");
+
 const QString NoteSchema = QStringLiteral("<Schema name=\"NoteSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
                                           "<ElementType name=\"Line\" content=\"textOnly\"/>"
                                           "<ElementType name=\"Note\" content=\"eltOnly\">"
@@ -49,6 +57,7 @@ void initDoc(XmlDocClass &doc, Schemas schemas, const QString &decl = QStringLit
         EXPECT_EQ(doc.AddSchemaCache(schemas == Schemas::Strict ? StrictGuestIn : LooseGuestIn, &error), 0)
             << error.toStdString();
         EXPECT_EQ(doc.AddSchemaCache(NoteSchema, &error), 0) << error.toStdString();
+        EXPECT_EQ(doc.AddSchemaCache(RoomSchema, &error), 0) << error.toStdString();
     }
 }
 
@@ -175,6 +184,33 @@ const HandOverCase HandOverCases[] = {
          d.CreateXml(QStringLiteral("GuestIn"));
          d.SetSchemaName(QStringLiteral("GuestInSchema_O"));
          d.AddAttr(QStringLiteral("RoomNum"), Variant(QStringLiteral("101")));
+     }},
+    {"built and never checked", Schemas::Strict, Schemas::Strict,
+     [](XmlDocClass &d) {
+         d.CreateXml(QStringLiteral("GuestIn"));
+         d.SetSchemaName(QStringLiteral("GuestInSchema_O"));
+         d.AddAttr(QStringLiteral("RoomNum"), Variant(QStringLiteral("101")));
+         d.AddAttr(QStringLiteral("GuestNum"), Variant(QStringLiteral("4711")));
+     }},
+    {"built without a defaulted attribute", Schemas::Strict, Schemas::Strict,
+     [](XmlDocClass &d) {
+         d.CreateXml(QStringLiteral("Room"));
+         d.SetSchemaName(QStringLiteral("RoomSchema_O"));
+         d.AddAttr(QStringLiteral("RoomNum"), Variant(QStringLiteral("101")));
+     }},
+    {"built with the defaulted attribute", Schemas::Strict, Schemas::Strict,
+     [](XmlDocClass &d) {
+         d.CreateXml(QStringLiteral("Room"));
+         d.SetSchemaName(QStringLiteral("RoomSchema_O"));
+         d.AddAttr(QStringLiteral("RoomNum"), Variant(QStringLiteral("101")));
+         d.AddAttr(QStringLiteral("Lang"), Variant(QStringLiteral("GE")));
+     }},
+    {"built with a default and checked against the writer's schema", Schemas::Loose, Schemas::Strict,
+     [](XmlDocClass &d) {
+         d.CreateXml(QStringLiteral("GuestIn"));
+         d.SetSchemaName(QStringLiteral("GuestInSchema_O"));
+         d.AddAttr(QStringLiteral("RoomNum"), Variant(QStringLiteral("101")));
+         d.XmlError();
      }},
     {"passed the writer's looser schema", Schemas::Loose, Schemas::Strict,
      [](XmlDocClass &d) { loadText(d, "<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"1\"/>"); }},
