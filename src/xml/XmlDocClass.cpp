@@ -223,15 +223,10 @@ struct WrittenText
 };
 constexpr int KeptWrittenTexts = 8;
 constexpr qsizetype MaxKeptTextSize = 64 * 1024; // a large text is not held on to
-// Set when the thread's kept texts are gone: a document that outlives them
-// (a static one, destroyed after them) neither keeps nor looks up texts.
-thread_local bool writtenTextsGone = false;
 struct WrittenTexts
 {
     WrittenText entries[KeptWrittenTexts];
     int next = 0;
-
-    ~WrittenTexts() { writtenTextsGone = true; }
 
     void keep(const XmlDocClass *doc, quint64 at, int layout, bool escape, const QString &text)
     {
@@ -248,12 +243,34 @@ struct WrittenTexts
         }
     }
 };
-thread_local WrittenTexts writtenTexts;
+// The thread's kept texts, reached through one plain thread-local pointer
+// (no guard to pass on every call); made on first use. Once they are gone
+// (at the thread's end) a document that outlives them (a static one,
+// destroyed after them) neither keeps nor looks up texts.
+struct WrittenTextsRef
+{
+    WrittenTexts *texts = nullptr;
+    bool gone = false;
+};
+thread_local WrittenTextsRef writtenTextsRef;
+struct WrittenTextsOwner
+{
+    ~WrittenTextsOwner()
+    {
+        delete writtenTextsRef.texts;
+        writtenTextsRef.texts = nullptr;
+        writtenTextsRef.gone = true;
+    }
+};
 
-// The thread's kept texts; none once they are gone (at the thread's end).
 WrittenTexts *keptTexts()
 {
-    return writtenTextsGone ? nullptr : &writtenTexts;
+    WrittenTextsRef &ref = writtenTextsRef;
+    if (ref.texts || ref.gone)
+        return ref.texts;
+    static thread_local WrittenTextsOwner owner;
+    ref.texts = new WrittenTexts;
+    return ref.texts;
 }
 
 int layoutKey(std::optional<bool> format)
@@ -368,7 +385,7 @@ QString XmlNode::xml() const
 XmlDocClass::XmlDocClass() = default;
 XmlDocClass::~XmlDocClass()
 {
-    if (WrittenTexts *kept = keptTexts())
+    if (WrittenTexts *kept = writtenTextsRef.texts) // none made for it
         kept->forget(this);
 }
 
@@ -1539,7 +1556,8 @@ QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) 
     }
     const bool indent = format.value_or(false) && root.first_child();
     XmlWriter writer(indent ? XmlWriter::Layout::Indented : XmlWriter::Layout::AsStored, escape);
-    writer.setIndentDeclaration(utf8(m_xmlDecl));
+    if (indent && !m_xmlDecl.isEmpty()) // Init keeps either no declaration or this one
+        writer.setIndentDeclaration(XmlDeclaration);
     writer.writeDocument(m_doc);
     std::string text = writer.takeText();
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)

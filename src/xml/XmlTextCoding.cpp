@@ -127,24 +127,48 @@ QString FromUtf8(std::string_view utf8)
 }
 
 namespace {
-// Names of up to MaxKeptNameSize bytes, one per slot of a small table
-// chosen by a hash of the name; a name that lands on a taken slot replaces
-// the one there. Per thread, as documents are.
+// Names of up to MaxKeptNameSize bytes in a small table, two to a set
+// chosen by a hash of the name; a new name takes the first place of its set
+// and moves the one there to the second. Per thread, as documents are.
 constexpr std::size_t MaxKeptNameSize = 48;
-constexpr std::size_t KeptNameSlots = 256;
+constexpr std::size_t KeptNameSets = 128;
 struct KeptName
 {
     unsigned char size = 0;
     char bytes[MaxKeptNameSize];
     QString text;
 };
-thread_local bool keptNamesGone = false;
 struct KeptNames
 {
-    KeptName entries[KeptNameSlots];
-    ~KeptNames() { keptNamesGone = true; }
+    KeptName entries[2 * KeptNameSets];
 };
-thread_local KeptNames keptNames;
+// The thread's table, reached through one plain thread-local pointer (no
+// guard to pass on every call); made on first use, gone with the thread.
+struct KeptNamesRef
+{
+    KeptNames *table = nullptr;
+    bool gone = false;
+};
+thread_local KeptNamesRef keptNamesRef;
+struct KeptNamesOwner
+{
+    ~KeptNamesOwner()
+    {
+        delete keptNamesRef.table;
+        keptNamesRef.table = nullptr;
+        keptNamesRef.gone = true;
+    }
+};
+
+KeptNames *keptNames()
+{
+    KeptNamesRef &ref = keptNamesRef;
+    if (ref.table || ref.gone)
+        return ref.table;
+    static thread_local KeptNamesOwner owner;
+    ref.table = new KeptNames;
+    return ref.table;
+}
 } // namespace
 
 QString FromUtf8Name(const char *utf8)
@@ -157,15 +181,19 @@ QString FromUtf8Name(const char *utf8)
             return FromUtf8(utf8);
         hash = (hash ^ static_cast<unsigned char>(utf8[size])) * 16777619u;
     }
-    if (size == 0 || keptNamesGone)
+    KeptNames *table = size == 0 ? nullptr : keptNames();
+    if (!table)
         return FromUtf8(std::string_view(utf8, size));
-    KeptName &slot = keptNames.entries[(hash ^ (hash >> 16)) % KeptNameSlots];
-    if (slot.size == size && std::memcmp(slot.bytes, utf8, size) == 0)
-        return slot.text;
-    slot.text = FromUtf8(std::string_view(utf8, size));
-    slot.size = static_cast<unsigned char>(size);
-    std::memcpy(slot.bytes, utf8, size);
-    return slot.text;
+    KeptName *set = table->entries + 2 * ((hash ^ (hash >> 15)) % KeptNameSets);
+    for (int i = 0; i < 2; ++i) {
+        if (set[i].size == size && std::memcmp(set[i].bytes, utf8, size) == 0)
+            return set[i].text;
+    }
+    set[1] = std::move(set[0]);
+    set[0].text = FromUtf8(std::string_view(utf8, size));
+    set[0].size = static_cast<unsigned char>(size);
+    std::memcpy(set[0].bytes, utf8, size);
+    return set[0].text;
 }
 
 QString FromCodedUtf8(std::string_view utf8)
