@@ -279,7 +279,7 @@ std::optional<XdrSchema::Violation> XdrSchema::Validate(pugi::xml_node root, boo
 namespace {
 bool isNamespaceDeclaration(const char *name)
 {
-    return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
+    return name[0] == 'x' && std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
 }
 } // namespace
 
@@ -292,13 +292,14 @@ std::optional<XdrSchema::Violation> XdrSchema::validateElement(pugi::xml_node el
     QVarLengthArray<bool, 64> present(type.attributes.size(), false);
     std::size_t expected = 0; // documents mostly follow the declaration order
     for (pugi::xml_attribute attr = element.first_attribute(); attr; attr = attr.next_attribute()) {
-        if (isNamespaceDeclaration(attr.name()))
+        const char *name = attr.name();
+        if (isNamespaceDeclaration(name))
             continue;
         int index = -1;
-        if (expected < type.attributes.size() && type.attributes[expected].name == attr.name())
+        if (expected < type.attributes.size() && std::strcmp(type.attributes[expected].name.c_str(), name) == 0)
             index = int(expected);
         else
-            index = type.attributeIndex(attr.name());
+            index = type.attributeIndex(name);
         expected = std::size_t(index + 1);
         if (index >= 0)
             present[std::size_t(index)] = true;

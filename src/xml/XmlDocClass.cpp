@@ -625,7 +625,10 @@ void XmlDocClass::SelectRootElement()
     if (!m_root)
         raiseNothing("SelectRootElement", QStringLiteral("The document has no root element"));
     m_list.exists = true;
-    m_list.items.assign(1, XmlItem{m_root, {}});
+    if (m_list.items.size() == 1)
+        m_list.items.front() = XmlItem{m_root, {}};
+    else
+        m_list.items.assign(1, XmlItem{m_root, {}});
     m_list.cursor = 0;
     m_current = m_root;
 }
@@ -1021,6 +1024,21 @@ pugi::xml_attribute XmlDocClass::findAttribute(pugi::xml_node element, const QSt
 // already there. A name holding a NUL names no attribute.
 pugi::xml_attribute XmlDocClass::findAttribute(pugi::xml_node element, Utf8Buffer &buffer, const QString &name) const
 {
+    // The short ASCII names of records (no NUL) go byte by byte into a
+    // buffer on the stack; the buffer is left for the caller to fill.
+    constexpr qsizetype ShortName = 64;
+    const qsizetype size = name.size();
+    if (size < ShortName) {
+        char bytes[ShortName];
+        const QChar *in = name.constData();
+        qsizetype i = 0;
+        for (; i < size && char16_t(in[i].unicode() - 1) < 0x7F; ++i)
+            bytes[i] = char(in[i].unicode());
+        if (i == size) {
+            bytes[size] = '\0';
+            return element.attribute(bytes);
+        }
+    }
     const char *utf8Name = ToUtf8Into(name, false, buffer);
     if (std::memchr(utf8Name, 0, std::size_t(buffer.size() - 1)) != nullptr)
         return pugi::xml_attribute();
@@ -1147,7 +1165,7 @@ void XmlDocClass::setAttribute(const QString &name, const Variant &value, const 
     if (!attr) {
         if (!isXmlName(name))
             raiseBadName(member, name);
-        attr = current.append_attribute(buffer.constData());
+        attr = current.append_attribute(ToUtf8Into(name, false, buffer));
     }
     attr.set_value(ToUtf8Into(value.toString(), true, buffer));
 }
