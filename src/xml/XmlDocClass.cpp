@@ -213,14 +213,21 @@ bool writesBack(const pugi::xml_document &document)
 // stands for its document (written at that revision): a record's text is
 // asked for several times on its way, and a text handed from one document
 // to another is known as the text of the tree it was written from.
+// One text often is the text of several forms (a root without children is
+// written alike indented or not, a text of ASCII alike with and without
+// references): each entry names every form it is the text of.
 struct WrittenText
 {
     const XmlDocClass *doc = nullptr;
     quint64 at = 0;
-    int layout = 0; // pbFormat unset, False, True
-    bool escape = false;
+    unsigned layouts = 0; // bit 1 << layoutKey: pbFormat unset, False, True
+    unsigned escapes = 0; // bit 1 << pbConvUniCode
     QString text;
+
+    bool writes(int layout, bool escape) const { return (layouts >> layout & 1u) && (escapes >> int(escape) & 1u); }
 };
+constexpr unsigned OneLineLayouts = 3; // pbFormat unset or False
+constexpr unsigned IndentedLayout = 4;
 constexpr int KeptWrittenTexts = 8;
 constexpr qsizetype MaxKeptTextSize = 64 * 1024; // a large text is not held on to
 struct WrittenTexts
@@ -228,11 +235,11 @@ struct WrittenTexts
     WrittenText entries[KeptWrittenTexts];
     int next = 0;
 
-    void keep(const XmlDocClass *doc, quint64 at, int layout, bool escape, const QString &text)
+    void keep(const XmlDocClass *doc, quint64 at, unsigned layouts, unsigned escapes, const QString &text)
     {
         if (text.size() > MaxKeptTextSize)
             return;
-        entries[next] = {doc, at, layout, escape, text};
+        entries[next] = {doc, at, layouts, escapes, text};
         next = (next + 1) % KeptWrittenTexts;
     }
     void forget(const XmlDocClass *doc)
@@ -271,6 +278,20 @@ WrittenTexts *keptTexts()
     static thread_local WrittenTextsOwner owner;
     ref.texts = new WrittenTexts;
     return ref.texts;
+}
+
+bool isAscii(const std::string &text)
+{
+    std::uint64_t bits = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        bits |= word;
+    }
+    for (; i < text.size(); ++i)
+        bits |= static_cast<unsigned char>(text[i]);
+    return (bits & 0x8080808080808080ull) == 0;
 }
 
 int layoutKey(std::optional<bool> format)
@@ -1306,7 +1327,7 @@ void XmlDocClass::LoadXml(const QString &psXmlDoc)
     WrittenTexts *kept = keptTexts();
     const WrittenText *handed = nullptr;
     for (const WrittenText &written : kept ? kept->entries : std::span<const WrittenText>()) {
-        if (written.doc && written.doc != this && written.layout != 2 && !psXmlDoc.isEmpty()
+        if (written.doc && written.doc != this && (written.layouts & OneLineLayouts) && !psXmlDoc.isEmpty()
             && written.text.isSharedWith(psXmlDoc) && written.doc->m_revision == written.at) {
             handed = &written;
             break;
@@ -1344,12 +1365,15 @@ void XmlDocClass::LoadXml(const QString &psXmlDoc)
     // (Taken out first: keeping one overwrites the oldest entry.)
     WrittenText sourceTexts[KeptWrittenTexts];
     int count = 0;
+    const unsigned layouts = m_xmlDecl == source.m_xmlDecl ? OneLineLayouts | IndentedLayout : OneLineLayouts;
     for (const WrittenText &text : kept->entries) {
-        if (text.doc == written.doc && text.at == written.at && (text.layout != 2 || m_xmlDecl == source.m_xmlDecl))
-            sourceTexts[count++] = text;
+        if (text.doc == written.doc && text.at == written.at && (text.layouts & layouts)) {
+            sourceTexts[count] = text;
+            sourceTexts[count++].layouts &= layouts;
+        }
     }
     for (int i = 0; i < count; ++i)
-        kept->keep(this, m_revision, sourceTexts[i].layout, sourceTexts[i].escape, sourceTexts[i].text);
+        kept->keep(this, m_revision, sourceTexts[i].layouts, sourceTexts[i].escapes, sourceTexts[i].text);
 }
 
 // The writer's tree, unchecked since it changed last, copied and checked
@@ -1569,7 +1593,7 @@ QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) 
     const int layout = layoutKey(format);
     WrittenTexts *kept = keptTexts();
     for (const WrittenText &written : kept ? kept->entries : std::span<const WrittenText>()) {
-        if (written.doc == this && written.at == m_revision && written.layout == layout && written.escape == escape)
+        if (written.doc == this && written.at == m_revision && written.writes(layout, escape))
             return written.text;
     }
     const bool indent = format.value_or(false) && root.first_child();
@@ -1580,7 +1604,20 @@ QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) 
     std::string text = writer.takeText();
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
         text.resize(text.size() - 2);
-    if (format == false && (text.find('\t') != std::string::npos || text.find('\r') != std::string::npos)) {
+    // The forms this text is the text of: as stored it is also the text
+    // of a root without children written indented, and without TABs and
+    // CRs the one-line text as well.
+    const bool compactAlready = text.find('\t') == std::string::npos && text.find('\r') == std::string::npos;
+    unsigned layouts = 1u << layout;
+    if (!indent) {
+        if (layout != 1 || compactAlready)
+            layouts |= (root.first_child() ? 0u : IndentedLayout) | 1u; // as stored
+        if (compactAlready)
+            layouts |= 2u;
+    }
+    const unsigned escapes = (1u << int(escape))
+                             | ((escape ? !writer.referencedNonAscii() : isAscii(text)) ? 1u << int(!escape) : 0u);
+    if (format == false && !compactAlready) {
         std::string compact;
         compact.reserve(text.size());
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -1596,7 +1633,7 @@ QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) 
     }
     QString written = FromUtf8(text);
     if (kept)
-        kept->keep(this, m_revision, layout, escape, written);
+        kept->keep(this, m_revision, layouts, escapes, written);
     return written;
 }
 

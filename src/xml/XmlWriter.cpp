@@ -129,6 +129,7 @@ void XmlWriter::writeEscaped(const char *text, Context context)
             break;
         const unsigned char c = static_cast<unsigned char>(view[pos]);
         if (c >= 0x80) {
+            m_referencedNonAscii = true;
             AppendCharReference(m_out, NextCodePoint(view, pos));
             continue;
         }
@@ -180,8 +181,10 @@ void XmlWriter::writeCharacters(const char *text)
     const std::string_view view(text);
     std::size_t pos = 0;
     while (pos < view.size()) {
-        if (m_escapeNonAscii && static_cast<unsigned char>(view[pos]) >= 0x80)
+        if (m_escapeNonAscii && static_cast<unsigned char>(view[pos]) >= 0x80) {
+            m_referencedNonAscii = true;
             AppendCharReference(m_out, NextCodePoint(view, pos));
+        }
         else
             m_out += view[pos++];
     }
@@ -229,6 +232,7 @@ void XmlWriter::writeAsStored(pugi::xml_node node)
         for (const char *p = value; *p; ++p)
             ascii = ascii && static_cast<unsigned char>(*p) < 0x80;
         if (m_escapeNonAscii && !ascii) {
+            m_referencedNonAscii = true;
             writeEscaped(value, Context::Text);
         } else {
             m_out += "<![CDATA[";

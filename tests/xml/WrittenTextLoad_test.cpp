@@ -369,3 +369,40 @@ TEST(WrittenTextLoadTest, KeptTextFollowsEveryChange)
         EXPECT_EQ(after, expected);
     }
 }
+
+// A text kept for one form of writing stands for the other forms it is the
+// text of, and only for those: whatever form was written first, every form
+// reads as a document that writes it alone writes it.
+TEST(WrittenTextLoadTest, EveryFormReadsAsWrittenAloneWhateverCameFirst)
+{
+    const char *const documents[] = {
+        "<A a=\"1\" b=\"x&amp;y\"/>",
+        "<?xml version=\"1.0\"?><A a=\"1\"/>",
+        "<A a=\"M\xc3\xbcller\"/>",
+        "<A a=\"1\"><B b=\"2\"/></A>",
+        "<A><B>t\xc3\xa9xt</B></A>",
+        "<A><B>tab\there</B></A>",
+        "<A><![CDATA[\xc3\xa9]]></A>",
+        "<A><!--\xc3\xa9--><B/></A>",
+        "<\xc3\x84 a=\"1\"/>",
+    };
+    const Variant formats[] = {Variant(), Variant(false), Variant(true)};
+    for (const char *document : documents) {
+        for (const QString &decl : {QStringLiteral("N"), QString()}) {
+            for (int first = 0; first < 6; ++first) {
+                SCOPED_TRACE(std::string(document) + " first " + std::to_string(first) + (decl.isEmpty() ? " decl" : ""));
+                XmlDocClass doc;
+                initDoc(doc, Schemas::None, decl);
+                loadText(doc, document);
+                doc.Xml(formats[first / 2], first % 2 == 1);
+                for (int form = 0; form < 6; ++form) {
+                    XmlDocClass alone;
+                    initDoc(alone, Schemas::None, decl);
+                    loadText(alone, document);
+                    EXPECT_EQ(doc.Xml(formats[form / 2], form % 2 == 1), alone.Xml(formats[form / 2], form % 2 == 1))
+                        << "form " << form;
+                }
+            }
+        }
+    }
+}
