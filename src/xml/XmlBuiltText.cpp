@@ -16,6 +16,30 @@ void XmlBuiltText::attribute(const QByteArray &name, QStringView value)
     m_text += ' ';
     m_text.append(name.constData(), std::size_t(name.size()));
     m_text += "=\"";
+    // A value of printable ASCII (most are) is written as it is read, with
+    // the characters of the markup as references.
+    const std::size_t start = m_text.size();
+    const QChar *in = value.constData();
+    const qsizetype length = value.size();
+    qsizetype i = 0;
+    for (; i < length; ++i) {
+        const char16_t c = in[i].unicode();
+        if (c < 0x20 || c >= 0x80)
+            break;
+        if (c == '&')
+            m_text += "&amp;";
+        else if (c == '<')
+            m_text += "&lt;";
+        else if (c == '"')
+            m_text += "&quot;";
+        else
+            m_text += char(c);
+    }
+    if (i == length) {
+        m_text += '"';
+        return;
+    }
+    m_text.resize(start);
     // Coded, the value holds no control character: only the characters of
     // the markup need a reference.
     const char *coded = ToUtf8Into(value, true, m_buffer);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <atomic>
@@ -1034,19 +1035,10 @@ bool XmlDocClass::RemoveItemSelection(const QString &psXPath)
 
 // ----------------------------------------------------- attributes, elements
 
+// The short ASCII names of records (no NUL) go byte by byte into a buffer
+// on the stack: most reads look for such a name.
 pugi::xml_attribute XmlDocClass::findAttribute(pugi::xml_node element, const QString &name) const
 {
-    Utf8Buffer buffer;
-    return findAttribute(element, buffer, name);
-}
-
-// The name goes into UTF-8 once, and the tree compares it byte by byte:
-// every attribute written to a record is first looked for among those
-// already there. A name holding a NUL names no attribute.
-pugi::xml_attribute XmlDocClass::findAttribute(pugi::xml_node element, Utf8Buffer &buffer, const QString &name) const
-{
-    // The short ASCII names of records (no NUL) go byte by byte into a
-    // buffer on the stack; the buffer is left for the caller to fill.
     constexpr qsizetype ShortName = 64;
     const qsizetype size = name.size();
     if (size < ShortName) {
@@ -1060,6 +1052,16 @@ pugi::xml_attribute XmlDocClass::findAttribute(pugi::xml_node element, Utf8Buffe
             return element.attribute(bytes);
         }
     }
+    Utf8Buffer buffer;
+    return findAttribute(element, buffer, name);
+}
+
+// The name goes into UTF-8 once (left in the buffer for the caller), and
+// the tree compares it byte by byte: every attribute written to a record
+// is first looked for among those already there. A name holding a NUL
+// names no attribute.
+pugi::xml_attribute XmlDocClass::findAttribute(pugi::xml_node element, Utf8Buffer &buffer, const QString &name) const
+{
     const char *utf8Name = ToUtf8Into(name, false, buffer);
     if (std::memchr(utf8Name, 0, std::size_t(buffer.size() - 1)) != nullptr)
         return pugi::xml_attribute();
@@ -1186,7 +1188,7 @@ void XmlDocClass::setAttribute(const QString &name, const Variant &value, const 
     if (!attr) {
         if (!isXmlName(name))
             raiseBadName(member, name);
-        attr = current.append_attribute(ToUtf8Into(name, false, buffer));
+        attr = current.append_attribute(buffer.constData());
     }
     attr.set_value(ToUtf8Into(value.toString(), true, buffer));
 }
@@ -1363,17 +1365,16 @@ void XmlDocClass::LoadXml(const QString &psXmlDoc)
     // The same tree writes every text that its writer wrote of it; the
     // indented one also starts with the declaration of Init.
     // (Taken out first: keeping one overwrites the oldest entry.)
-    WrittenText sourceTexts[KeptWrittenTexts];
-    int count = 0;
+    QVarLengthArray<WrittenText, KeptWrittenTexts> sourceTexts;
     const unsigned layouts = m_xmlDecl == source.m_xmlDecl ? OneLineLayouts | IndentedLayout : OneLineLayouts;
     for (const WrittenText &text : kept->entries) {
         if (text.doc == written.doc && text.at == written.at && (text.layouts & layouts)) {
-            sourceTexts[count] = text;
-            sourceTexts[count++].layouts &= layouts;
+            sourceTexts.append(text);
+            sourceTexts.back().layouts &= layouts;
         }
     }
-    for (int i = 0; i < count; ++i)
-        kept->keep(this, m_revision, sourceTexts[i].layouts, sourceTexts[i].escapes, sourceTexts[i].text);
+    for (const WrittenText &text : sourceTexts)
+        kept->keep(this, m_revision, text.layouts, text.escapes, text.text);
 }
 
 // The writer's tree, unchecked since it changed last, copied and checked

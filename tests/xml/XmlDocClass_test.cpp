@@ -80,7 +80,7 @@ TEST(XmlDocClassTest, CreateXmlEndsAsParsingTheEmptyRoot)
                                  "1bad", "a b", "a>b", "a/", "-a", ".a", "a\"b", "a=\"1\" b", "a?"};
     for (const char *utf8 : names) {
         const QString name = QString::fromUtf8(utf8);
-        for (const QString decl : {QStringLiteral("N"), QString()}) {
+        for (const QString &decl : {QStringLiteral("N"), QString()}) {
             SCOPED_TRACE(std::string(utf8) + (decl.isEmpty() ? " with declaration" : ""));
             XmlDocClass created, parsed;
             created.Init(decl, true);
@@ -134,6 +134,40 @@ TEST(XmlDocClassTest, NamesReadBackAsStoredAmongManyOthers)
             ASSERT_EQ(doc.GetAttrName(0), name + QStringLiteral("x"));
             ASSERT_EQ(doc.GetItemName(0), name);
         }
+    }
+}
+
+// Attribute values read back as stored whatever was read before: more short
+// values than are kept, values of one length or with one end alike, coded
+// control characters, and bytes that also stand as a name (a name is never
+// decoded, a value always).
+TEST(XmlDocClassTest, ValuesReadBackAsStoredAmongManyOthers)
+{
+    QStringList values;
+    for (int i = 0; i < 700; ++i)
+        values << QString::number(i * 7919);
+    values << QStringLiteral("G#4711") << QStringLiteral("G#4712") << QStringLiteral("H#4711")
+           << QStringLiteral("a\u0001") << QStringLiteral("a\t") << QStringLiteral("\u00e9t\u00e9")
+           << QString(15, QLatin1Char('v')) << QString(16, QLatin1Char('v')) << QString(17, QLatin1Char('v'))
+           << QStringLiteral("0123456789abcdef0123") << QStringLiteral("0123456789abcdeX0123");
+    Doc doc;
+    doc.CreateXml(QStringLiteral("GuestIn"));
+    for (int round = 0; round < 2; ++round) {
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QString &value = values.at(round == 0 ? i : values.size() - 1 - i);
+            doc.SetAttrNameVal(QStringLiteral("v"), Variant(value));
+            ASSERT_EQ(doc.GetAttrNameVal(QStringLiteral("v")).toString(), value);
+            ASSERT_EQ(doc.GetAttrNumVal(0).toString(), value);
+        }
+    }
+    // The same bytes as a name and as a value.
+    const QString name = QStringLiteral("a\uF8E1");
+    Doc named;
+    named.CreateXml(name);
+    named.SetAttrNameVal(QStringLiteral("v"), Variant(QStringLiteral("a\u0001")));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(named.GetElementName(), name);
+        EXPECT_EQ(named.GetAttrNameVal(QStringLiteral("v")).toString(), QStringLiteral("a\u0001"));
     }
 }
 
@@ -208,6 +242,7 @@ TEST(XmlDocClassTest, BuiltTextLoadsAsTheMembersWriteIt)
         QString(QChar(0)) + QStringLiteral("nul") + QChar(0x1F) + QChar(0xF8E5),
         QString::fromUtf8("\U0001F600 \u4e2d") + QChar(0xD800) + QStringLiteral("lone"),
         QString(300, QLatin1Char('x')) + QLatin1Char('&'),
+        QStringLiteral("a<b&c\"d>e'f ]]> &amp;"),
     };
     for (const QString decl : {QStringLiteral("N"), QStringLiteral("Y")}) {
         Doc members(decl);
