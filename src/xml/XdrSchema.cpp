@@ -5,6 +5,8 @@
 #include "core/RaisedError.h"
 #include "xml/XmlTextCoding.h"
 
+#include <QVarLengthArray>
+
 #include <cstring>
 
 namespace qor {
@@ -259,37 +261,45 @@ std::shared_ptr<const XdrSchema> XdrSchema::Compile(pugi::xml_node schemaElement
 
 std::optional<XdrSchema::Violation> XdrSchema::Validate(pugi::xml_node root) const
 {
+    bool filledDefaults = false;
+    return Validate(root, filledDefaults);
+}
+
+std::optional<XdrSchema::Violation> XdrSchema::Validate(pugi::xml_node root, bool &filledDefaults) const
+{
     const ElementType *type = elementType(LocalName(root.name()));
     if (!type)
         return Violation{QStringLiteral("The element '%1' is not declared in the schema '%2'.\r\n")
                              .arg(text(root.name()), text(m_name)),
                          root};
-    const std::string nameSpace(NamespaceOf(root));
-    return validateElement(root, *type, nameSpace);
+    // The view stays valid: filling in defaults only adds attributes.
+    return validateElement(root, *type, NamespaceOf(root), filledDefaults);
 }
 
 namespace {
 bool isNamespaceDeclaration(const char *name)
 {
-    return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
+    return name[0] == 'x' && std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
 }
 } // namespace
 
 std::optional<XdrSchema::Violation> XdrSchema::validateElement(pugi::xml_node element, const ElementType &type,
-                                                                std::string_view nameSpace) const
+                                                                std::string_view nameSpace,
+                                                                bool &filledDefaults) const
 {
     // One pass over the element's attributes marks the admitted ones; the
     // declarations left unmarked are then checked for required and default.
-    std::vector<bool> present(type.attributes.size(), false);
+    QVarLengthArray<bool, 64> present(type.attributes.size(), false);
     std::size_t expected = 0; // documents mostly follow the declaration order
     for (pugi::xml_attribute attr = element.first_attribute(); attr; attr = attr.next_attribute()) {
-        if (isNamespaceDeclaration(attr.name()))
+        const char *name = attr.name();
+        if (isNamespaceDeclaration(name))
             continue;
         int index = -1;
-        if (expected < type.attributes.size() && type.attributes[expected].name == attr.name())
+        if (expected < type.attributes.size() && std::strcmp(type.attributes[expected].name.c_str(), name) == 0)
             index = int(expected);
         else
-            index = type.attributeIndex(attr.name());
+            index = type.attributeIndex(name);
         expected = std::size_t(index + 1);
         if (index >= 0)
             present[std::size_t(index)] = true;
@@ -307,11 +317,13 @@ std::optional<XdrSchema::Violation> XdrSchema::validateElement(pugi::xml_node el
             return Violation{QStringLiteral("The required attribute '%1' is missing from the element '%2'.\r\n")
                                  .arg(text(use.name), text(element.name())),
                              element};
-        if (use.defaultValue)
+        if (use.defaultValue) {
             element.append_attribute(use.name.c_str()).set_value(use.defaultValue->c_str());
+            filledDefaults = true;
+        }
     }
 
-    std::vector<int> counts(type.elements.size(), 0);
+    QVarLengthArray<int, 16> counts(type.elements.size(), 0);
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         const pugi::xml_node_type kind = child.type();
         if (kind == pugi::node_pcdata || kind == pugi::node_cdata) {
@@ -333,7 +345,7 @@ std::optional<XdrSchema::Violation> XdrSchema::validateElement(pugi::xml_node el
                                  child};
             // An open model: an element of the schema is still checked.
             if (const ElementType *childType = ownNamespace ? elementType(local) : nullptr) {
-                if (auto violation = validateElement(child, *childType, nameSpace))
+                if (auto violation = validateElement(child, *childType, nameSpace, filledDefaults))
                     return violation;
             }
             continue;
@@ -346,7 +358,7 @@ std::optional<XdrSchema::Violation> XdrSchema::validateElement(pugi::xml_node el
                                  .arg(ref->maxOccurs)
                                  .arg(text(element.name())),
                              child};
-        if (auto violation = validateElement(child, *elementType(ref->type), nameSpace))
+        if (auto violation = validateElement(child, *elementType(ref->type), nameSpace, filledDefaults))
             return violation;
     }
     for (std::size_t i = 0; i < type.elements.size(); ++i) {

@@ -112,10 +112,12 @@ public:
 
     // Checks the tree below and including root, filling in defaults.
     std::optional<Violation> Validate(pugi::xml_node root) const;
+    // Validate, telling whether a default was filled in (the tree changed).
+    std::optional<Violation> Validate(pugi::xml_node root, bool &filledDefaults) const;
 
 private:
     std::optional<Violation> validateElement(pugi::xml_node element, const ElementType &type,
-                                             std::string_view nameSpace) const;
+                                             std::string_view nameSpace, bool &filledDefaults) const;
 
     std::string m_name;
     std::vector<ElementType> m_elementTypes;

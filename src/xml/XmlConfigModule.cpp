@@ -37,11 +37,20 @@ constexpr int WarningBox = 48;
 // Values read since the document last changed. Links read their settings
 // for every record; walking a configuration of many objects each time made
 // a record's cost grow with the number of objects.
+// Values by path, then by attribute name: a read looks both up as they
+// are given, without a key text built per read.
 struct ConfReadCache
 {
     static constexpr qsizetype MaxEntries = 20000;
     quint64 revision = ~quint64(0);
-    QHash<QString, Variant> values;
+    QHash<QString, QHash<QString, Variant>> values;
+    qsizetype count = 0;
+
+    void clear()
+    {
+        values.clear();
+        count = 0;
+    }
 };
 
 struct ConfState
@@ -356,16 +365,18 @@ Variant GetConfAttrVal(const QString &psXmlPath, const QString &psAttrName)
     ConfState &s = state();
     ConfReadCache &cache = s.reads;
     if (cache.revision != s.doc.revision()) {
-        cache.values.clear();
+        cache.clear();
         cache.revision = s.doc.revision();
     }
-    const QString key = psXmlPath + QChar(u'\x1f') + psAttrName;
-    if (const auto hit = cache.values.constFind(key); hit != cache.values.constEnd())
-        return *hit;
+    if (const auto path = cache.values.constFind(psXmlPath); path != cache.values.constEnd()) {
+        if (const auto hit = path->constFind(psAttrName); hit != path->constEnd())
+            return *hit;
+    }
     const Variant value = s.doc.SelectItemList(psXmlPath) ? s.doc.GetAttrNameVal(psAttrName) : Variant();
-    if (cache.values.size() >= ConfReadCache::MaxEntries)
-        cache.values.clear();
-    cache.values.insert(key, value);
+    if (cache.count >= ConfReadCache::MaxEntries)
+        cache.clear();
+    cache.values[psXmlPath].insert(psAttrName, value);
+    ++cache.count;
     return value;
 }
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <atomic>
@@ -105,6 +106,16 @@ bool isXmlName(const QString &name)
             return false;
     }
     return true;
+}
+
+// isXmlName for a name of ASCII characters only: what the parser takes
+// for a tag name as it stands.
+bool isAsciiXmlName(const QString &name)
+{
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80)
+            return false;
+    return isXmlName(name);
 }
 
 [[noreturn]] void raiseBadName(const char *member, const QString &name)
@@ -203,31 +214,33 @@ bool writesBack(const pugi::xml_document &document)
 // stands for its document (written at that revision): a record's text is
 // asked for several times on its way, and a text handed from one document
 // to another is known as the text of the tree it was written from.
+// One text often is the text of several forms (a root without children is
+// written alike indented or not, a text of ASCII alike with and without
+// references): each entry names every form it is the text of.
 struct WrittenText
 {
     const XmlDocClass *doc = nullptr;
     quint64 at = 0;
-    int layout = 0; // pbFormat unset, False, True
-    bool escape = false;
+    unsigned layouts = 0; // bit 1 << layoutKey: pbFormat unset, False, True
+    unsigned escapes = 0; // bit 1 << pbConvUniCode
     QString text;
+
+    bool writes(int layout, bool escape) const { return (layouts >> layout & 1u) && (escapes >> int(escape) & 1u); }
 };
+constexpr unsigned OneLineLayouts = 3; // pbFormat unset or False
+constexpr unsigned IndentedLayout = 4;
 constexpr int KeptWrittenTexts = 8;
 constexpr qsizetype MaxKeptTextSize = 64 * 1024; // a large text is not held on to
-// Set when the thread's kept texts are gone: a document that outlives them
-// (a static one, destroyed after them) neither keeps nor looks up texts.
-thread_local bool writtenTextsGone = false;
 struct WrittenTexts
 {
     WrittenText entries[KeptWrittenTexts];
     int next = 0;
 
-    ~WrittenTexts() { writtenTextsGone = true; }
-
-    void keep(const XmlDocClass *doc, quint64 at, int layout, bool escape, const QString &text)
+    void keep(const XmlDocClass *doc, quint64 at, unsigned layouts, unsigned escapes, const QString &text)
     {
         if (text.size() > MaxKeptTextSize)
             return;
-        entries[next] = {doc, at, layout, escape, text};
+        entries[next] = {doc, at, layouts, escapes, text};
         next = (next + 1) % KeptWrittenTexts;
     }
     void forget(const XmlDocClass *doc)
@@ -238,12 +251,48 @@ struct WrittenTexts
         }
     }
 };
-thread_local WrittenTexts writtenTexts;
+// The thread's kept texts, reached through one plain thread-local pointer
+// (no guard to pass on every call); made on first use. Once they are gone
+// (at the thread's end) a document that outlives them (a static one,
+// destroyed after them) neither keeps nor looks up texts.
+struct WrittenTextsRef
+{
+    WrittenTexts *texts = nullptr;
+    bool gone = false;
+};
+thread_local WrittenTextsRef writtenTextsRef;
+struct WrittenTextsOwner
+{
+    ~WrittenTextsOwner()
+    {
+        delete writtenTextsRef.texts;
+        writtenTextsRef.texts = nullptr;
+        writtenTextsRef.gone = true;
+    }
+};
 
-// The thread's kept texts; none once they are gone (at the thread's end).
 WrittenTexts *keptTexts()
 {
-    return writtenTextsGone ? nullptr : &writtenTexts;
+    WrittenTextsRef &ref = writtenTextsRef;
+    if (ref.texts || ref.gone)
+        return ref.texts;
+    static thread_local WrittenTextsOwner owner;
+    ref.texts = new WrittenTexts;
+    return ref.texts;
+}
+
+bool isAscii(const std::string &text)
+{
+    std::uint64_t bits = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        bits |= word;
+    }
+    for (; i < text.size(); ++i)
+        bits |= static_cast<unsigned char>(text[i]);
+    return (bits & 0x8080808080808080ull) == 0;
 }
 
 int layoutKey(std::optional<bool> format)
@@ -345,7 +394,7 @@ void copyElement(pugi::xml_node target, pugi::xml_node element, bool withChilds)
 
 QString XmlNode::name() const
 {
-    return m_node ? FromUtf8(m_node.name()) : QString();
+    return m_node ? FromUtf8Name(m_node.name()) : QString();
 }
 
 QString XmlNode::xml() const
@@ -358,7 +407,7 @@ QString XmlNode::xml() const
 XmlDocClass::XmlDocClass() = default;
 XmlDocClass::~XmlDocClass()
 {
-    if (WrittenTexts *kept = keptTexts())
+    if (WrittenTexts *kept = writtenTextsRef.texts) // none made for it
         kept->forget(this);
 }
 
@@ -457,7 +506,7 @@ QString XmlDocClass::SchemaName() const
     const char *value = root.attribute("xmlns").value();
     if (std::strncmp(value, SchemaNamespacePrefix, SchemaNamespacePrefixLength) != 0)
         return QString();
-    return FromUtf8(value + SchemaNamespacePrefixLength);
+    return FromUtf8Name(value + SchemaNamespacePrefixLength);
 }
 
 void XmlDocClass::SetNameSpace(const QString &psNameSpaceSuffx, const QString &psNameSpace)
@@ -598,7 +647,10 @@ void XmlDocClass::SelectRootElement()
     if (!m_root)
         raiseNothing("SelectRootElement", QStringLiteral("The document has no root element"));
     m_list.exists = true;
-    m_list.items.assign(1, XmlItem{m_root, {}});
+    if (m_list.items.size() == 1)
+        m_list.items.front() = XmlItem{m_root, {}};
+    else
+        m_list.items.assign(1, XmlItem{m_root, {}});
     m_list.cursor = 0;
     m_current = m_root;
 }
@@ -620,7 +672,7 @@ QString XmlDocClass::GetItemName(qint32 piItemNum) const
     const XmlItem *item = itemAt(piItemNum, "GetItemName");
     if (!item)
         return QString();
-    return FromUtf8(item->attr ? item->attr.name() : item->node.name());
+    return FromUtf8Name(item->attr ? item->attr.name() : item->node.name());
 }
 
 QString XmlDocClass::GetItemPath(qint32 piItemNum) const
@@ -983,15 +1035,31 @@ bool XmlDocClass::RemoveItemSelection(const QString &psXPath)
 
 // ----------------------------------------------------- attributes, elements
 
+// The short ASCII names of records (no NUL) go byte by byte into a buffer
+// on the stack: most reads look for such a name.
 pugi::xml_attribute XmlDocClass::findAttribute(pugi::xml_node element, const QString &name) const
 {
+    constexpr qsizetype ShortName = 64;
+    const qsizetype size = name.size();
+    if (size < ShortName) {
+        char bytes[ShortName];
+        const QChar *in = name.constData();
+        qsizetype i = 0;
+        for (; i < size && char16_t(in[i].unicode() - 1) < 0x7F; ++i)
+            bytes[i] = char(in[i].unicode());
+        if (i == size) {
+            bytes[size] = '\0';
+            return element.attribute(bytes);
+        }
+    }
     Utf8Buffer buffer;
     return findAttribute(element, buffer, name);
 }
 
-// The name goes into UTF-8 once, and the tree compares it byte by byte:
-// every attribute written to a record is first looked for among those
-// already there. A name holding a NUL names no attribute.
+// The name goes into UTF-8 once (left in the buffer for the caller), and
+// the tree compares it byte by byte: every attribute written to a record
+// is first looked for among those already there. A name holding a NUL
+// names no attribute.
 pugi::xml_attribute XmlDocClass::findAttribute(pugi::xml_node element, Utf8Buffer &buffer, const QString &name) const
 {
     const char *utf8Name = ToUtf8Into(name, false, buffer);
@@ -1048,7 +1116,7 @@ QString XmlDocClass::GetAttrName(qint32 piAttrNum) const
     const pugi::xml_attribute attr = attributeNumber(currentItem("GetAttrName"), piAttrNum);
     if (!attr)
         raiseNothing("GetAttrName", QStringLiteral("There is no attribute number %1").arg(piAttrNum));
-    return FromUtf8(attr.name());
+    return FromUtf8Name(attr.name());
 }
 
 XmlDocClass::NameUse XmlDocClass::FindName(const QString &psName) const
@@ -1088,7 +1156,7 @@ Variant XmlDocClass::GetElementVal() const
 
 QString XmlDocClass::GetElementName() const
 {
-    return FromUtf8(currentItem("GetElementName").name());
+    return FromUtf8Name(currentItem("GetElementName").name());
 }
 
 QString XmlDocClass::GetElementXml() const
@@ -1198,8 +1266,26 @@ void XmlDocClass::validateLoaded(const char *buffer)
         m_parseError = {Xml_Parse, violation->reason, lineAt(buffer, violation->node.offset_debug())};
         return;
     }
-    m_validSchema = schema;
+    noteValid(schema, nameSpace);
+}
+
+// The document passes the schema of its namespace name at this revision,
+// with the cache as it stands.
+void XmlDocClass::noteValid(std::shared_ptr<const XdrSchema> schema, const char *nameSpace)
+{
+    m_validSchema = std::move(schema);
     m_validAt = m_revision;
+    m_validCache = m_cache.get();
+    m_validGeneration = m_cache ? m_cache->generation() : 0;
+    m_validNamed = nameSpace[SchemaNamespacePrefixLength] != '\0';
+}
+
+// Unchanged since it passed the schema that its name finds in the cache,
+// and the cache unchanged since: it passes again.
+bool XmlDocClass::stillValid() const
+{
+    return m_validSchema && m_validAt == m_revision && m_validNamed && m_cache && m_cache.get() == m_validCache
+           && m_cache->generation() == m_validGeneration;
 }
 
 void XmlDocClass::loadBuffer(const char *data, std::size_t size, pugi::xml_encoding encoding, const char *member)
@@ -1236,15 +1322,14 @@ void XmlDocClass::LoadXml(const QString &psXmlDoc)
     requireInit("LoadXml");
     // The text that another document wrote on one line and still stands
     // for: when the writer's tree comes back from its text unchanged, this
-    // document writes that same text again until it changes, and when the
-    // writer has passed, unchanged since, the schema that this document's
-    // cache holds under its name, the writer's tree is copied with its
-    // check instead of parsing and checking the text (a copy costs more
-    // than a parse where the check is to be made anyway).
+    // document writes that same text again until it changes, and the
+    // writer's tree is copied instead of parsing the text: with its check
+    // when the writer has passed, unchanged since, the schema that this
+    // document's cache holds under its name, else checked here.
     WrittenTexts *kept = keptTexts();
     const WrittenText *handed = nullptr;
     for (const WrittenText &written : kept ? kept->entries : std::span<const WrittenText>()) {
-        if (written.doc && written.doc != this && written.layout != 2 && !psXmlDoc.isEmpty()
+        if (written.doc && written.doc != this && (written.layouts & OneLineLayouts) && !psXmlDoc.isEmpty()
             && written.text.isSharedWith(psXmlDoc) && written.doc->m_revision == written.at) {
             handed = &written;
             break;
@@ -1262,29 +1347,62 @@ void XmlDocClass::LoadXml(const QString &psXmlDoc)
     if (source.m_validSchema && source.m_validAt == source.m_revision
         && std::strncmp(nameSpace, SchemaNamespacePrefix, SchemaNamespacePrefixLength) == 0 && m_cache)
         schema = m_cache->find(nameSpace);
+    bool sameTree = true;
     if (schema && schema == source.m_validSchema) {
         noteChange(true);
         forgetSelection();
         m_parseError = ParseError();
         m_doc.reset(source.m_doc);
-        m_validSchema = std::move(schema);
-        m_validAt = m_revision;
+        noteValid(std::move(schema), m_doc.document_element().attribute("xmlns").value());
         SelectRootElement();
-    } else {
+    } else if (!copyAndCheck(source, sameTree)) {
         const QByteArray text = psXmlDoc.toUtf8();
         loadBuffer(text.constData(), std::size_t(text.size()), pugi::encoding_utf8, "LoadXml");
+        return;
     }
+    if (!sameTree)
+        return; // defaults filled in: this tree writes texts of its own
     // The same tree writes every text that its writer wrote of it; the
     // indented one also starts with the declaration of Init.
     // (Taken out first: keeping one overwrites the oldest entry.)
-    WrittenText sourceTexts[KeptWrittenTexts];
-    int count = 0;
+    QVarLengthArray<WrittenText, KeptWrittenTexts> sourceTexts;
+    const unsigned layouts = m_xmlDecl == source.m_xmlDecl ? OneLineLayouts | IndentedLayout : OneLineLayouts;
     for (const WrittenText &text : kept->entries) {
-        if (text.doc == written.doc && text.at == written.at && (text.layout != 2 || m_xmlDecl == source.m_xmlDecl))
-            sourceTexts[count++] = text;
+        if (text.doc == written.doc && text.at == written.at && (text.layouts & layouts)) {
+            sourceTexts.append(text);
+            sourceTexts.back().layouts &= layouts;
+        }
     }
-    for (int i = 0; i < count; ++i)
-        kept->keep(this, m_revision, sourceTexts[i].layout, sourceTexts[i].escape, sourceTexts[i].text);
+    for (const WrittenText &text : sourceTexts)
+        kept->keep(this, m_revision, text.layouts, text.escapes, text.text);
+}
+
+// The writer's tree, unchecked since it changed last, copied and checked
+// here: what parsing and checking its text gives, for less. False (and
+// nothing done that a parse would not undo) where the text is to be parsed
+// instead: no schema named or none of that name in the cache (the parse
+// reports that), or a violation (the parse reports it with its line).
+// sameTree tells whether the copy still is the writer's tree.
+bool XmlDocClass::copyAndCheck(const XmlDocClass &source, bool &sameTree)
+{
+    const char *nameSpace = source.m_doc.document_element().attribute("xmlns").value();
+    if (!m_cache || std::strncmp(nameSpace, SchemaNamespacePrefix, SchemaNamespacePrefixLength) != 0)
+        return false;
+    std::shared_ptr<const XdrSchema> schema = m_cache->find(nameSpace);
+    if (!schema)
+        return false;
+    noteChange(true);
+    forgetSelection();
+    m_parseError = ParseError();
+    m_doc.reset(source.m_doc);
+    const pugi::xml_node root = m_doc.document_element();
+    bool filledDefaults = false;
+    if (schema->Validate(root, filledDefaults))
+        return false;
+    sameTree = !filledDefaults;
+    noteValid(std::move(schema), root.attribute("xmlns").value());
+    SelectRootElement();
+    return true;
 }
 
 void XmlDocClass::LoadXmlUrl(const QString &psXmlUrlDoc)
@@ -1355,9 +1473,19 @@ void XmlDocClass::CreateXml(const QString &psXmlName)
         return;
     forgetSelection();
     m_parseError = ParseError();
-    const QByteArray text = (m_xmlDecl + QLatin1Char('<') + psXmlName + QStringLiteral("/>")).toUtf8();
-    if (!m_doc.load_buffer(text.constData(), std::size_t(text.size()), ParseOptions, pugi::encoding_utf8))
+    if (isAsciiXmlName(psXmlName)) {
+        // What the parse of the declaration and "<name/>" gives, built
+        // directly.
         m_doc.reset();
+        if (!m_xmlDecl.isEmpty())
+            m_doc.append_child(pugi::node_declaration).append_attribute("version").set_value("1.0");
+        Utf8Buffer buffer;
+        m_doc.append_child(ToUtf8Into(psXmlName, false, buffer));
+    } else {
+        const QByteArray text = (m_xmlDecl + QLatin1Char('<') + psXmlName + QStringLiteral("/>")).toUtf8();
+        if (!m_doc.load_buffer(text.constData(), std::size_t(text.size()), ParseOptions, pugi::encoding_utf8))
+            m_doc.reset();
+    }
     SelectRootElement();
 }
 
@@ -1403,8 +1531,16 @@ void XmlDocClass::CheckName(const QString &psName, const char *member)
 QString XmlDocClass::XmlError()
 {
     requireInit("XmlError");
+    if (stillValid()) {
+        m_parseError = ParseError();
+        SelectRootElement();
+        return QString();
+    }
     const pugi::xml_node root = m_doc.document_element();
-    if (SchemaName().isEmpty())
+    // No root, or no schema named ("x-schema:" and a name).
+    const char *named = root.attribute("xmlns").value();
+    if (!root || std::strncmp(named, SchemaNamespacePrefix, SchemaNamespacePrefixLength) != 0
+        || named[SchemaNamespacePrefixLength] == '\0')
         return errorText();
     // The document names a schema: check it as the members have left it.
     const char *nameSpace = root.attribute("xmlns").value();
@@ -1426,8 +1562,7 @@ QString XmlDocClass::XmlError()
         offending = violation->node;
     }
     if (m_parseError.code == 0) {
-        m_validSchema = schema;
-        m_validAt = m_revision;
+        noteValid(schema, nameSpace);
         SelectRootElement();
         return QString();
     }
@@ -1459,17 +1594,31 @@ QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) 
     const int layout = layoutKey(format);
     WrittenTexts *kept = keptTexts();
     for (const WrittenText &written : kept ? kept->entries : std::span<const WrittenText>()) {
-        if (written.doc == this && written.at == m_revision && written.layout == layout && written.escape == escape)
+        if (written.doc == this && written.at == m_revision && written.writes(layout, escape))
             return written.text;
     }
     const bool indent = format.value_or(false) && root.first_child();
     XmlWriter writer(indent ? XmlWriter::Layout::Indented : XmlWriter::Layout::AsStored, escape);
-    writer.setIndentDeclaration(utf8(m_xmlDecl));
+    if (indent && !m_xmlDecl.isEmpty()) // Init keeps either no declaration or this one
+        writer.setIndentDeclaration(XmlDeclaration);
     writer.writeDocument(m_doc);
     std::string text = writer.takeText();
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
         text.resize(text.size() - 2);
-    if (format == false && (text.find('\t') != std::string::npos || text.find('\r') != std::string::npos)) {
+    // The forms this text is the text of: as stored it is also the text
+    // of a root without children written indented, and without TABs and
+    // CRs the one-line text as well.
+    const bool compactAlready = text.find('\t') == std::string::npos && text.find('\r') == std::string::npos;
+    unsigned layouts = 1u << layout;
+    if (!indent) {
+        if (layout != 1 || compactAlready)
+            layouts |= (root.first_child() ? 0u : IndentedLayout) | 1u; // as stored
+        if (compactAlready)
+            layouts |= 2u;
+    }
+    const unsigned escapes = (1u << int(escape))
+                             | ((escape ? !writer.referencedNonAscii() : isAscii(text)) ? 1u << int(!escape) : 0u);
+    if (format == false && !compactAlready) {
         std::string compact;
         compact.reserve(text.size());
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -1485,7 +1634,7 @@ QString XmlDocClass::Xml(const Variant &pbFormat, const Variant &pbConvUniCode) 
     }
     QString written = FromUtf8(text);
     if (kept)
-        kept->keep(this, m_revision, layout, escape, written);
+        kept->keep(this, m_revision, layouts, escapes, written);
     return written;
 }
 
@@ -1610,7 +1759,7 @@ qint32 XmlDocClass::GetSchemaNum(const QString &psSchemaName) const
     requireInit("GetSchemaNum");
     if (psSchemaName.isEmpty() || !m_cache)
         return -1;
-    return m_cache->indexOf(QLatin1String(SchemaNamespacePrefix) + psSchemaName);
+    return m_cache->indexOfSchema(psSchemaName);
 }
 
 QString XmlDocClass::GetSchemaName(qint32 piSchemaNum) const

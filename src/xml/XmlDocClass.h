@@ -253,6 +253,9 @@ private:
     void forgetSelection();
     void loadBuffer(const char *data, std::size_t size, pugi::xml_encoding encoding, const char *member);
     void validateLoaded(const char *buffer);
+    void noteValid(std::shared_ptr<const XdrSchema> schema, const char *nameSpace);
+    bool stillValid() const;
+    bool copyAndCheck(const XmlDocClass &source, bool &sameTree);
     QString errorText() const;
     bool loadCachedSchema(const QString &schemaName);
     qint32 refuseSchema(const RaisedError &failure, QString *ErrDesc);
@@ -285,6 +288,11 @@ private:
     // is checked when it is built or loaded and again by its reader).
     std::shared_ptr<const XdrSchema> m_validSchema;
     quint64 m_validAt = 0;
+    // The cache (and its generation) that held m_validSchema under the
+    // document's schema name then, and whether that name was not empty.
+    const XmlSchemaCache *m_validCache = nullptr;
+    quint64 m_validGeneration = 0;
+    bool m_validNamed = false;
 };
 
 } // namespace qor

@@ -4,7 +4,32 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 
+#include <atomic>
+
 namespace qor {
+
+namespace {
+// One counter for every cache of the process: a cache made where another
+// lived never starts at a number that the other one handed out.
+quint64 nextGeneration()
+{
+    static std::atomic<quint64> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// Only a namespace name of the schema form is found by its schema name.
+bool isSchemaNamespace(const QString &nameSpace)
+{
+    return nameSpace.startsWith(QLatin1String(SchemaNamespacePrefix));
+}
+} // namespace
+
+XmlSchemaCache::XmlSchemaCache() : m_generation(nextGeneration()) {}
+
+void XmlSchemaCache::noteChange()
+{
+    m_generation = nextGeneration();
+}
 
 const XmlSchemaCache::Entry &XmlSchemaCache::at(int index) const
 {
@@ -19,10 +44,21 @@ int XmlSchemaCache::indexOf(const QString &nameSpace) const
     return m_byName.value(nameSpace, -1);
 }
 
+int XmlSchemaCache::indexOfSchema(const QString &schemaName) const
+{
+    return m_bySchemaName.value(schemaName, -1);
+}
+
 std::shared_ptr<const XdrSchema> XmlSchemaCache::find(std::string_view nameSpaceUtf8) const
 {
-    const auto found = m_byUtf8.find(std::string(nameSpaceUtf8));
+    const auto found = m_byUtf8.find(nameSpaceUtf8);
     return found == m_byUtf8.end() ? nullptr : m_entries[std::size_t(found->second)].schema;
+}
+
+const XdrSchema *XmlSchemaCache::findSchema(std::string_view nameSpaceUtf8) const
+{
+    const auto found = m_byUtf8.find(nameSpaceUtf8);
+    return found == m_byUtf8.end() ? nullptr : m_entries[std::size_t(found->second)].schema.get();
 }
 
 void XmlSchemaCache::checkRoom(const QString &nameSpace) const
@@ -49,11 +85,14 @@ void XmlSchemaCache::add(const QString &nameSpace, std::shared_ptr<const XdrSche
     entry.nameSpaceUtf8 = nameSpace.toStdString();
     entry.xml = xml;
     entry.schema = std::move(schema);
+    noteChange();
     if (index >= 0) {
         m_entries[std::size_t(index)] = std::move(entry);
         return;
     }
     m_byName.insert(entry.nameSpace, count());
+    if (isSchemaNamespace(entry.nameSpace))
+        m_bySchemaName.insert(entry.name(), count());
     m_byUtf8.emplace(entry.nameSpaceUtf8, count());
     m_entries.push_back(std::move(entry));
 }
@@ -63,7 +102,10 @@ bool XmlSchemaCache::remove(const QString &nameSpace)
     const int index = indexOf(nameSpace);
     if (index < 0)
         return false;
+    noteChange();
     m_byName.remove(nameSpace);
+    if (isSchemaNamespace(nameSpace))
+        m_bySchemaName.remove(m_entries[std::size_t(index)].name());
     m_byUtf8.erase(m_entries[std::size_t(index)].nameSpaceUtf8);
     m_entries.erase(m_entries.begin() + index);
     reindex(std::size_t(index));
@@ -74,14 +116,18 @@ void XmlSchemaCache::reindex(std::size_t from)
 {
     for (std::size_t i = from; i < m_entries.size(); ++i) {
         m_byName[m_entries[i].nameSpace] = int(i);
+        if (isSchemaNamespace(m_entries[i].nameSpace))
+            m_bySchemaName[m_entries[i].name()] = int(i);
         m_byUtf8[m_entries[i].nameSpaceUtf8] = int(i);
     }
 }
 
 void XmlSchemaCache::clear()
 {
+    noteChange();
     m_entries.clear();
     m_byName.clear();
+    m_bySchemaName.clear();
     m_byUtf8.clear();
 }
 

@@ -43,7 +43,7 @@ public:
     // any link declares, few enough that a peer cannot fill the memory.
     static constexpr int DefaultLimit = 2000;
 
-    XmlSchemaCache() = default;
+    XmlSchemaCache();
 
     int limit() const { return m_limit; }
     // Values below 1 restore the default.
@@ -54,8 +54,18 @@ public:
     const Entry &at(int index) const;
     // The number of the entry under the namespace name; -1 when none.
     int indexOf(const QString &nameSpace) const;
+    // The number of the entry of that schema name (the namespace name
+    // without "x-schema:"); -1 when none. No namespace text is built.
+    int indexOfSchema(const QString &schemaName) const;
     // The compiled schema under the namespace name, or nullptr.
     std::shared_ptr<const XdrSchema> find(std::string_view nameSpaceUtf8) const;
+    // find without taking a share of the schema: valid until the cache
+    // changes (see generation).
+    const XdrSchema *findSchema(std::string_view nameSpaceUtf8) const;
+    // Counts the changes of the cache (never goes back, never the same for
+    // two caches): what a document checked against a schema of this cache
+    // stays checked against it until the number moves.
+    quint64 generation() const { return m_generation; }
 
     // Compiles the schema and files it under the namespace name, replacing
     // (in its place) an entry of that name. Throws RaisedError when the
@@ -70,14 +80,24 @@ public:
     void clear();
 
 private:
+    // Namespace names looked up as views, without a key string per look-up.
+    struct Utf8Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+
     void reindex(std::size_t from);
     void checkRoom(const QString &nameSpace) const;
+    void noteChange();
 
     std::vector<Entry> m_entries;
-    // Entry numbers by namespace name, in both forms the lookups use.
+    // Entry numbers by namespace name, in the three forms the lookups use.
     QHash<QString, int> m_byName;
-    std::unordered_map<std::string, int> m_byUtf8;
+    QHash<QString, int> m_bySchemaName;
+    std::unordered_map<std::string, int, Utf8Hash, std::equal_to<>> m_byUtf8;
     int m_limit = DefaultLimit;
+    quint64 m_generation;
 };
 
 } // namespace qor

@@ -1,6 +1,7 @@
 // Control-character coding and character references.
 #include "xml/XmlTextCoding.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace qor {
@@ -125,7 +126,90 @@ QString FromUtf8(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-QString FromCodedUtf8(std::string_view utf8)
+namespace {
+// Texts of up to MaxKeptSize bytes in a small table, two to a set chosen by
+// a hash of the bytes; a new text takes the first place of its set and
+// moves the one there to the second. Per thread, as documents are; one
+// table for names, one for short attribute values (a record's flags,
+// numbers and codes come again and again).
+constexpr std::size_t MaxKeptSize = 48;
+constexpr std::size_t MaxKeptValueSize = 16;
+constexpr std::size_t KeptSets = 128;
+struct KeptText
+{
+    unsigned char size = 0;
+    char bytes[MaxKeptSize];
+    QString text;
+};
+struct KeptTable
+{
+    KeptText entries[2 * KeptSets];
+};
+// The thread's tables, reached through one plain thread-local pointer (no
+// guard to pass on every call); made on first use, gone with the thread.
+struct KeptTablesRef
+{
+    KeptTable *names = nullptr;
+    KeptTable *values = nullptr;
+    bool gone = false;
+};
+thread_local KeptTablesRef keptTablesRef;
+struct KeptTablesOwner
+{
+    ~KeptTablesOwner()
+    {
+        delete keptTablesRef.names;
+        delete keptTablesRef.values;
+        keptTablesRef = KeptTablesRef();
+        keptTablesRef.gone = true;
+    }
+};
+
+KeptTablesRef *keptTables()
+{
+    KeptTablesRef &ref = keptTablesRef;
+    if (ref.names || ref.gone)
+        return ref.gone ? nullptr : &ref;
+    static thread_local KeptTablesOwner owner;
+    ref.names = new KeptTable;
+    ref.values = new KeptTable;
+    return &ref;
+}
+
+// The length and the first and last eight bytes: texts that share both
+// ends are told apart by the comparison.
+std::uint32_t hashOf(const char *bytes, std::size_t size)
+{
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (size >= 8) {
+        std::memcpy(&head, bytes, 8);
+        std::memcpy(&tail, bytes + size - 8, 8);
+    } else {
+        std::memcpy(&head, bytes, size);
+    }
+    const std::uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ ((tail + size) * 0xC2B2AE3D27D4EB4Full);
+    const std::uint32_t hash = std::uint32_t(mixed >> 32) ^ std::uint32_t(mixed);
+    return hash ^ (hash >> 15);
+}
+
+// The kept text of those bytes, converted and kept when it is not there.
+template <typename Convert>
+QString keptText(KeptTable &table, const char *bytes, std::size_t size, Convert convert)
+{
+    KeptText *set = table.entries + 2 * (hashOf(bytes, size) % KeptSets);
+    for (int i = 0; i < 2; ++i) {
+        if (set[i].size == size && std::memcmp(set[i].bytes, bytes, size) == 0)
+            return set[i].text;
+    }
+    set[1] = std::move(set[0]);
+    set[0].text = convert(std::string_view(bytes, size));
+    set[0].size = static_cast<unsigned char>(size);
+    std::memcpy(set[0].bytes, bytes, size);
+    return set[0].text;
+}
+
+QString fromCodedUtf8(std::string_view utf8)
 {
     // U+F8E0..U+F8FF are EF A3 A0..EF A3 BF in UTF-8; without a lead byte EF
     // there is nothing to decode.
@@ -133,6 +217,24 @@ QString FromCodedUtf8(std::string_view utf8)
     if (std::memchr(utf8.data(), 0xEF, utf8.size()) == nullptr)
         return text;
     return DecodeCtrlChars(text);
+}
+} // namespace
+
+QString FromUtf8Name(const char *utf8)
+{
+    const std::size_t size = std::strlen(utf8);
+    KeptTablesRef *tables = size == 0 || size > MaxKeptSize ? nullptr : keptTables();
+    if (!tables)
+        return FromUtf8(std::string_view(utf8, size));
+    return keptText(*tables->names, utf8, size, FromUtf8);
+}
+
+QString FromCodedUtf8(std::string_view utf8)
+{
+    KeptTablesRef *tables = utf8.empty() || utf8.size() > MaxKeptValueSize ? nullptr : keptTables();
+    if (!tables)
+        return fromCodedUtf8(utf8);
+    return keptText(*tables->values, utf8.data(), utf8.size(), fromCodedUtf8);
 }
 
 char32_t NextCodePoint(std::string_view text, std::size_t &pos)

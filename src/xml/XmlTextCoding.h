@@ -31,6 +31,10 @@ QString EscapeNonAscii(const QString &text);
 QByteArray ToCodedUtf8(const QString &text);      // EncodeCtrlChars, then UTF-8
 QString FromCodedUtf8(std::string_view utf8);     // UTF-8, then DecodeCtrlChars
 QString FromUtf8(std::string_view utf8);
+// FromUtf8 for the names of elements and attributes: a record's few names
+// are asked for again and again, so the text of a name seen lately is
+// handed out again (shared) instead of being converted anew.
+QString FromUtf8Name(const char *utf8);
 
 // The UTF-8 of the text (control characters coded when coded is true, as
 // ToCodedUtf8 codes them), ended by a NUL, in the caller's buffer: the short

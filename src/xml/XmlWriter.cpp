@@ -14,10 +14,12 @@ const char *const LineBreak = "\r\n";
 
 // What a byte of text needs when it is written: 1 a reference (control
 // characters and the markup), 2 a reference when every character beyond
-// ASCII is written as one, 0 nothing.
+// ASCII is written as one, 0 nothing; 4 marks the NUL that ends the text.
+constexpr unsigned char EndOfText = 4;
 constexpr std::array<unsigned char, 256> EscapeClasses = [] {
     std::array<unsigned char, 256> classes{};
-    for (int c = 0; c < 0x20; ++c)
+    classes[0] = EndOfText;
+    for (int c = 1; c < 0x20; ++c)
         classes[std::size_t(c)] = 1;
     for (const char c : {'&', '<', '>', '"'})
         classes[std::size_t(static_cast<unsigned char>(c))] = 1;
@@ -106,9 +108,17 @@ void XmlWriter::writeDeclarationNode(pugi::xml_node declaration)
 
 void XmlWriter::writeEscaped(const char *text, Context context)
 {
-    const std::string_view view(text);
-    const unsigned char stops = m_escapeNonAscii ? 3 : 1;
+    // Most values need nothing: one pass to the end, one copy.
+    const unsigned char stops = (m_escapeNonAscii ? 3 : 1) | EndOfText;
     std::size_t pos = 0;
+    while (!(EscapeClasses[static_cast<unsigned char>(text[pos])] & stops))
+        ++pos;
+    if (text[pos] == '\0') {
+        m_out.append(text, pos);
+        return;
+    }
+    const std::string_view view(text, pos + std::strlen(text + pos));
+    pos = 0;
     while (pos < view.size()) {
         // Runs of characters that need nothing are copied at once.
         const std::size_t start = pos;
@@ -119,6 +129,7 @@ void XmlWriter::writeEscaped(const char *text, Context context)
             break;
         const unsigned char c = static_cast<unsigned char>(view[pos]);
         if (c >= 0x80) {
+            m_referencedNonAscii = true;
             AppendCharReference(m_out, NextCodePoint(view, pos));
             continue;
         }
@@ -170,8 +181,10 @@ void XmlWriter::writeCharacters(const char *text)
     const std::string_view view(text);
     std::size_t pos = 0;
     while (pos < view.size()) {
-        if (m_escapeNonAscii && static_cast<unsigned char>(view[pos]) >= 0x80)
+        if (m_escapeNonAscii && static_cast<unsigned char>(view[pos]) >= 0x80) {
+            m_referencedNonAscii = true;
             AppendCharReference(m_out, NextCodePoint(view, pos));
+        }
         else
             m_out += view[pos++];
     }
@@ -184,7 +197,8 @@ void XmlWriter::writeStartTag(pugi::xml_node element)
     for (pugi::xml_attribute attr = element.first_attribute(); attr; attr = attr.next_attribute()) {
         m_out += ' ';
         m_out += attr.name();
-        m_out += "=\"";
+        m_out += '=';
+        m_out += '"';
         writeEscaped(attr.value(), Context::Attribute);
         m_out += '"';
     }
@@ -218,6 +232,7 @@ void XmlWriter::writeAsStored(pugi::xml_node node)
         for (const char *p = value; *p; ++p)
             ascii = ascii && static_cast<unsigned char>(*p) < 0x80;
         if (m_escapeNonAscii && !ascii) {
+            m_referencedNonAscii = true;
             writeEscaped(value, Context::Text);
         } else {
             m_out += "<![CDATA[";

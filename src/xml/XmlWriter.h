@@ -33,6 +33,11 @@ public:
     // One node and its content, as it stands.
     void writeNode(pugi::xml_node node);
 
+    // Whether a character beyond ASCII was written as a reference (or a
+    // CDATA section as escaped text for it): when not, the text is the one
+    // a writer without that escaping writes.
+    bool referencedNonAscii() const { return m_referencedNonAscii; }
+
     const std::string &text() const { return m_out; }
     std::string takeText() { return std::move(m_out); }
 
@@ -54,6 +59,7 @@ private:
     bool m_keepDeclarationNode = false;
     pugi::xml_node m_marker;
     int m_markerLine = 0;
+    bool m_referencedNonAscii = false;
     std::string m_out;
 };
 

@@ -243,6 +243,24 @@ TEST_F(SchemaCacheTest, PassedDocumentIsCheckedAgainAfterAChange)
         {"appended attribute", [](XmlDocClass &d) { d.AppendAttr(QStringLiteral("Bogus"), 1); }, "Bogus"},
         {"element", [](XmlDocClass &d) { d.AddElement(QStringLiteral("Extra")); }, "Extra"},
         {"schema", [&stricter](XmlDocClass &d) { ASSERT_EQ(d.AddSchemaCache(stricter), 0); }, "RoomNum"},
+        {"schema through a shared cache",
+         [&stricter](XmlDocClass &d) {
+             XmlDocClass other;
+             other.Init(QStringLiteral("N"), true);
+             other.SetSchemaCache(d.SchemaCache());
+             ASSERT_EQ(other.AddSchemaCache(stricter), 0);
+         },
+         "RoomNum"},
+        {"schema removed", [](XmlDocClass &d) { d.ClearSchemaCache(QStringLiteral("x-schema:GuestInSchema_O")); },
+         "not in the schema cache"},
+        {"cache emptied", [](XmlDocClass &d) { d.ClearSchemaCache(QString()); }, "not in the schema cache"},
+        {"other cache",
+         [&stricter](XmlDocClass &d) {
+             auto cache = std::make_shared<XmlSchemaCache>();
+             d.SetSchemaCache(cache);
+             ASSERT_EQ(d.AddSchemaCache(stricter), 0);
+         },
+         "RoomNum"},
     };
     for (const auto &c : cases) {
         doc.AddSchemaCache(GuestInSchema);
@@ -378,4 +396,43 @@ TEST_F(SchemaCacheTest, AFullCacheRefusesNewNamesAndStillReplacesKnownOnes)
     EXPECT_FALSE(doc.GetSchemaNameXml(QStringLiteral("NoteSchema_I")).isEmpty());
     EXPECT_TRUE(doc.GetSchemaNameXml(QStringLiteral("PostListSchema_O")).isEmpty());
     EXPECT_NO_THROW(doc.LoadXml(QStringLiteral("<E1 xmlns=\"x-schema:S1\"/>")));
+}
+
+// Schema numbers found by name follow every change of the cache, and only a
+// namespace name of the schema form is found by a schema name.
+TEST_F(SchemaCacheTest, SchemaNumbersFollowTheCache)
+{
+    const QString names[] = {QStringLiteral("GuestInSchema_O"), QStringLiteral("PostListSchema_O"),
+                             QStringLiteral("NoteSchema_I")};
+    const auto expectNumbers = [&](const char *when) {
+        for (const QString &name : names) {
+            qint32 at = -1;
+            for (qint32 i = 0; i < doc.SchemaItemNum(); ++i)
+                if (doc.GetSchemaName(i) == name)
+                    at = i;
+            EXPECT_EQ(doc.GetSchemaNum(name), at) << when << " " << name.toStdString();
+        }
+    };
+    expectNumbers("added");
+    doc.ClearSchemaCache(QStringLiteral("x-schema:GuestInSchema_O"));
+    EXPECT_EQ(doc.GetSchemaNum(names[0]), -1);
+    EXPECT_EQ(doc.GetSchemaNum(names[2]), 1);
+    expectNumbers("first removed");
+    ASSERT_EQ(doc.AddSchemaCache(GuestInSchema), 0);
+    EXPECT_EQ(doc.GetSchemaNum(names[0]), 2);
+    expectNumbers("added again");
+    doc.ClearSchemaCache(QString());
+    expectNumbers("emptied");
+
+    // A namespace of another form, nine characters before what looks like
+    // a schema name.
+    XmlSchemaCache &cache = *doc.SchemaCache();
+    pugi::xml_document schemaDoc;
+    ASSERT_TRUE(schemaDoc.load_string("<Schema name=\"GuestInSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
+                                      "<ElementType name=\"GuestIn\"/></Schema>"));
+    cache.add(QStringLiteral("urn:abcd:GuestInSchema_O"), schemaDoc.document_element(), QString());
+    EXPECT_EQ(cache.indexOf(QStringLiteral("urn:abcd:GuestInSchema_O")), 0);
+    EXPECT_EQ(doc.GetSchemaNum(names[0]), -1);
+    cache.remove(QStringLiteral("urn:abcd:GuestInSchema_O"));
+    EXPECT_EQ(cache.count(), 0);
 }

@@ -32,6 +32,14 @@ const QString LooseGuestIn
                      "<AttributeType name=\"GuestNum\"/><attribute type=\"GuestNum\"/>"
                      "</ElementType></Schema>");
 
+// A schema with a default, filled in by the check.
+const QString RoomSchema = QStringLiteral("<Schema name=\"RoomSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
+                                          "<ElementType name=\"Room\" model=\"closed\">"
+                                          "<AttributeType name=\"RoomNum\" required=\"yes\"/>"
+                                          "<attribute type=\"RoomNum\"/>"
+                                          "<AttributeType name=\"Lang\" default=\"EA\"/><attribute type=\"Lang\"/>"
+                                          "</ElementType></Schema>");
+
 const QString NoteSchema = QStringLiteral("<Schema name=\"NoteSchema_O\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
                                           "<ElementType name=\"Line\" content=\"textOnly\"/>"
                                           "<ElementType name=\"Note\" content=\"eltOnly\">"
@@ -49,6 +57,7 @@ void initDoc(XmlDocClass &doc, Schemas schemas, const QString &decl = QStringLit
         EXPECT_EQ(doc.AddSchemaCache(schemas == Schemas::Strict ? StrictGuestIn : LooseGuestIn, &error), 0)
             << error.toStdString();
         EXPECT_EQ(doc.AddSchemaCache(NoteSchema, &error), 0) << error.toStdString();
+        EXPECT_EQ(doc.AddSchemaCache(RoomSchema, &error), 0) << error.toStdString();
     }
 }
 
@@ -175,6 +184,33 @@ const HandOverCase HandOverCases[] = {
          d.CreateXml(QStringLiteral("GuestIn"));
          d.SetSchemaName(QStringLiteral("GuestInSchema_O"));
          d.AddAttr(QStringLiteral("RoomNum"), Variant(QStringLiteral("101")));
+     }},
+    {"built and never checked", Schemas::Strict, Schemas::Strict,
+     [](XmlDocClass &d) {
+         d.CreateXml(QStringLiteral("GuestIn"));
+         d.SetSchemaName(QStringLiteral("GuestInSchema_O"));
+         d.AddAttr(QStringLiteral("RoomNum"), Variant(QStringLiteral("101")));
+         d.AddAttr(QStringLiteral("GuestNum"), Variant(QStringLiteral("4711")));
+     }},
+    {"built without a defaulted attribute", Schemas::Strict, Schemas::Strict,
+     [](XmlDocClass &d) {
+         d.CreateXml(QStringLiteral("Room"));
+         d.SetSchemaName(QStringLiteral("RoomSchema_O"));
+         d.AddAttr(QStringLiteral("RoomNum"), Variant(QStringLiteral("101")));
+     }},
+    {"built with the defaulted attribute", Schemas::Strict, Schemas::Strict,
+     [](XmlDocClass &d) {
+         d.CreateXml(QStringLiteral("Room"));
+         d.SetSchemaName(QStringLiteral("RoomSchema_O"));
+         d.AddAttr(QStringLiteral("RoomNum"), Variant(QStringLiteral("101")));
+         d.AddAttr(QStringLiteral("Lang"), Variant(QStringLiteral("GE")));
+     }},
+    {"built with a default and checked against the writer's schema", Schemas::Loose, Schemas::Strict,
+     [](XmlDocClass &d) {
+         d.CreateXml(QStringLiteral("GuestIn"));
+         d.SetSchemaName(QStringLiteral("GuestInSchema_O"));
+         d.AddAttr(QStringLiteral("RoomNum"), Variant(QStringLiteral("101")));
+         d.XmlError();
      }},
     {"passed the writer's looser schema", Schemas::Loose, Schemas::Strict,
      [](XmlDocClass &d) { loadText(d, "<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"1\"/>"); }},
@@ -331,5 +367,42 @@ TEST(WrittenTextLoadTest, KeptTextFollowsEveryChange)
             for (bool escape : {false, true})
                 expected << fresh.Xml(format, escape);
         EXPECT_EQ(after, expected);
+    }
+}
+
+// A text kept for one form of writing stands for the other forms it is the
+// text of, and only for those: whatever form was written first, every form
+// reads as a document that writes it alone writes it.
+TEST(WrittenTextLoadTest, EveryFormReadsAsWrittenAloneWhateverCameFirst)
+{
+    const char *const documents[] = {
+        "<A a=\"1\" b=\"x&amp;y\"/>",
+        "<?xml version=\"1.0\"?><A a=\"1\"/>",
+        "<A a=\"M\xc3\xbcller\"/>",
+        "<A a=\"1\"><B b=\"2\"/></A>",
+        "<A><B>t\xc3\xa9xt</B></A>",
+        "<A><B>tab\there</B></A>",
+        "<A><![CDATA[\xc3\xa9]]></A>",
+        "<A><!--\xc3\xa9--><B/></A>",
+        "<\xc3\x84 a=\"1\"/>",
+    };
+    const Variant formats[] = {Variant(), Variant(false), Variant(true)};
+    for (const char *document : documents) {
+        for (const QString &decl : {QStringLiteral("N"), QString()}) {
+            for (int first = 0; first < 6; ++first) {
+                SCOPED_TRACE(std::string(document) + " first " + std::to_string(first) + (decl.isEmpty() ? " decl" : ""));
+                XmlDocClass doc;
+                initDoc(doc, Schemas::None, decl);
+                loadText(doc, document);
+                doc.Xml(formats[first / 2], first % 2 == 1);
+                for (int form = 0; form < 6; ++form) {
+                    XmlDocClass alone;
+                    initDoc(alone, Schemas::None, decl);
+                    loadText(alone, document);
+                    EXPECT_EQ(doc.Xml(formats[form / 2], form % 2 == 1), alone.Xml(formats[form / 2], form % 2 == 1))
+                        << "form " << form;
+                }
+            }
+        }
     }
 }

@@ -72,6 +72,105 @@ TEST(XmlDocClassTest, CreateXmlWithInvalidNameLeavesNoRoot)
     EXPECT_TRUE(doc.Xml(false, false).isEmpty());
 }
 
+// CreateXml gives what the parse of the declaration and "<name/>" gives:
+// the same document, or no root where that text does not parse.
+TEST(XmlDocClassTest, CreateXmlEndsAsParsingTheEmptyRoot)
+{
+    const char *const names[] = {"GuestIn", "a", "_x", ":x", "a:b", "x-1.2", "A_b-c.d:e", "Gr\xc3\xbc\xc3\x9f" "e",
+                                 "1bad", "a b", "a>b", "a/", "-a", ".a", "a\"b", "a=\"1\" b", "a?"};
+    for (const char *utf8 : names) {
+        const QString name = QString::fromUtf8(utf8);
+        for (const QString &decl : {QStringLiteral("N"), QString()}) {
+            SCOPED_TRACE(std::string(utf8) + (decl.isEmpty() ? " with declaration" : ""));
+            XmlDocClass created, parsed;
+            created.Init(decl, true);
+            parsed.Init(decl, true);
+            bool parsedFails = false;
+            try {
+                parsed.LoadXml((decl.isEmpty() ? QStringLiteral("<?xml version=\"1.0\"?>") : QString())
+                               + QLatin1Char('<') + name + QStringLiteral("/>"));
+            } catch (const RaisedError &) {
+                parsedFails = true;
+            }
+            bool createdFails = false;
+            try {
+                created.CreateXml(name);
+            } catch (const RaisedError &e) {
+                EXPECT_EQ(e.number(), System_ObjNothing);
+                createdFails = true;
+            }
+            EXPECT_EQ(createdFails, parsedFails);
+            if (createdFails || parsedFails)
+                continue;
+            for (const Variant &format : {Variant(), Variant(false), Variant(true)})
+                for (bool escape : {false, true})
+                    EXPECT_EQ(created.Xml(format, escape), parsed.Xml(format, escape));
+            EXPECT_EQ(created.GetElementName(), name);
+            created.AddAttr(QStringLiteral("x"), Variant(QStringLiteral("1")));
+            parsed.AddAttr(QStringLiteral("x"), Variant(QStringLiteral("1")));
+            EXPECT_EQ(created.Xml(false), parsed.Xml(false));
+        }
+    }
+}
+
+// Element and attribute names come back as stored whatever was asked
+// before: more names than a table of recent names holds, names that differ
+// in one character or in length only, long and non-ASCII ones.
+TEST(XmlDocClassTest, NamesReadBackAsStoredAmongManyOthers)
+{
+    QStringList names;
+    for (int i = 0; i < 700; ++i)
+        names << QStringLiteral("N%1").arg(i);
+    names << QStringLiteral("GuestNum") << QStringLiteral("GuestNum1") << QStringLiteral("GuestNu")
+          << QStringLiteral("Gr\u00fc\u00dfe") << QStringLiteral("\u20ac") << QString(47, QLatin1Char('a'))
+          << QString(48, QLatin1Char('a')) << QString(49, QLatin1Char('a')) << QString(300, QLatin1Char('b'));
+    Doc doc;
+    for (int round = 0; round < 2; ++round) {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString &name = names.at(round == 0 ? i : names.size() - 1 - i);
+            doc.CreateXml(name);
+            doc.AddAttr(name + QStringLiteral("x"), Variant(QStringLiteral("1")));
+            ASSERT_EQ(doc.GetElementName(), name);
+            ASSERT_EQ(doc.GetAttrName(0), name + QStringLiteral("x"));
+            ASSERT_EQ(doc.GetItemName(0), name);
+        }
+    }
+}
+
+// Attribute values read back as stored whatever was read before: more short
+// values than are kept, values of one length or with one end alike, coded
+// control characters, and bytes that also stand as a name (a name is never
+// decoded, a value always).
+TEST(XmlDocClassTest, ValuesReadBackAsStoredAmongManyOthers)
+{
+    QStringList values;
+    for (int i = 0; i < 700; ++i)
+        values << QString::number(i * 7919);
+    values << QStringLiteral("G#4711") << QStringLiteral("G#4712") << QStringLiteral("H#4711")
+           << QStringLiteral("a\u0001") << QStringLiteral("a\t") << QStringLiteral("\u00e9t\u00e9")
+           << QString(15, QLatin1Char('v')) << QString(16, QLatin1Char('v')) << QString(17, QLatin1Char('v'))
+           << QStringLiteral("0123456789abcdef0123") << QStringLiteral("0123456789abcdeX0123");
+    Doc doc;
+    doc.CreateXml(QStringLiteral("GuestIn"));
+    for (int round = 0; round < 2; ++round) {
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QString &value = values.at(round == 0 ? i : values.size() - 1 - i);
+            doc.SetAttrNameVal(QStringLiteral("v"), Variant(value));
+            ASSERT_EQ(doc.GetAttrNameVal(QStringLiteral("v")).toString(), value);
+            ASSERT_EQ(doc.GetAttrNumVal(0).toString(), value);
+        }
+    }
+    // The same bytes as a name and as a value.
+    const QString name = QStringLiteral("a\uF8E1");
+    Doc named;
+    named.CreateXml(name);
+    named.SetAttrNameVal(QStringLiteral("v"), Variant(QStringLiteral("a\u0001")));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(named.GetElementName(), name);
+        EXPECT_EQ(named.GetAttrNameVal(QStringLiteral("v")).toString(), QStringLiteral("a\u0001"));
+    }
+}
+
 TEST(XmlDocClassTest, ControlCharactersInAttributesAreCodedAndDecoded)
 {
     Doc doc;
@@ -143,6 +242,7 @@ TEST(XmlDocClassTest, BuiltTextLoadsAsTheMembersWriteIt)
         QString(QChar(0)) + QStringLiteral("nul") + QChar(0x1F) + QChar(0xF8E5),
         QString::fromUtf8("\U0001F600 \u4e2d") + QChar(0xD800) + QStringLiteral("lone"),
         QString(300, QLatin1Char('x')) + QLatin1Char('&'),
+        QStringLiteral("a<b&c\"d>e'f ]]> &amp;"),
     };
     for (const QString decl : {QStringLiteral("N"), QStringLiteral("Y")}) {
         Doc members(decl);
