@@ -10,6 +10,7 @@
 #include "controller/QOR5Form.h"
 #include "layers/QorQueueClass.h"
 #include "core/ConfStoreHost.h"
+#include "core/UserSettings.h"
 #include "core/VirtualEventLoop.h"
 #include "definitions/ConfDeclarer.h"
 #include "xml/XmlConfigModule.h"
@@ -138,6 +139,10 @@ void KovaRoad(benchmark::State &state)
         f.write(configuration(devices).toUtf8());
     }
     QDir::setCurrent(dir.path());
+    // The program's own settings (the last log file of each configuration)
+    // in the temporary folder: every run would add to the user's settings,
+    // which the monitor reads whole at start-up.
+    SetSettingsFolder(dir.path());
     SetConfFileName(conf);
     host.setConfigXmlName(false, conf);
     OpenConf(conf);

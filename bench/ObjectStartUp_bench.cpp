@@ -9,6 +9,7 @@
 #include "app/MainController.h"
 #include "controller/QOR5Form.h"
 #include "core/ConfStoreHost.h"
+#include "core/UserSettings.h"
 #include "core/VirtualEventLoop.h"
 #include "definitions/ConfDeclarer.h"
 #include "definitions/FktLogoBuilders.h"
@@ -60,6 +61,10 @@ void ObjectStartUp(benchmark::State &state)
         f.write(configuration(devices).toUtf8());
     }
     QDir::setCurrent(dir.path());
+    // The program's own settings (the last log file of each configuration)
+    // in the temporary folder: every run would add to the user's settings,
+    // which the monitor reads whole at start-up.
+    SetSettingsFolder(dir.path());
 
     double startUpMs = 0;
     double kibPerObject = 0;

@@ -116,8 +116,8 @@ void ControllerSendRoad::Send(XmlDocClass &poXml, qint32 piPriority)
 // PMS may change them), no path-id prefix to take off, a link past the
 // gate, and no masked form to be written with this object's declaration.
 // The text queued is the one a copy would have written, and the record
-// must be checked by the same schema that this driver's documents check a
-// copy of it with.
+// must have passed, unchanged since, the same schema that this driver's
+// documents check a copy of it with.
 bool ControllerSendRoad::takesAsItIs(XmlDocClass &poXml, qint32 piPriority, QString &name) const
 {
     if (piPriority == q.PrioLink || q.LinkState() < LinkCommOn || poXml.IsEmpty() || q.UsesPathIdPrefix()
@@ -131,6 +131,11 @@ bool ControllerSendRoad::takesAsItIs(XmlDocClass &poXml, qint32 piPriority, QStr
     const QString schemaName = poXml.SchemaName();
     if (schemaName.isEmpty())
         return true;
+    // Only a record that passed its schema as it stands skips the check a
+    // copy would have: one changed since, or never checked, is copied and
+    // refused here if it fails.
+    if (!poXml.IsCheckedUnchanged())
+        return false;
     XmlDocClass *out = q.moParse ? q.moParse->XmlOut() : nullptr;
     const std::shared_ptr<XmlSchemaCache> mine = out ? out->SchemaCache() : nullptr;
     const std::shared_ptr<XmlSchemaCache> theirs = poXml.SchemaCache();

@@ -162,6 +162,9 @@ public:
     // none. A document that names a schema is validated again first; when
     // that fails the document is empty afterwards.
     QString XmlError();
+    // The document passed the schema it names and neither it nor its cache
+    // has changed since: a check now would pass without a look.
+    bool IsCheckedUnchanged() const { return stillValid(); }
     // The document as text: pbFormat True indented, False on one line
     // without CR LF and TAB, empty as stored; pbConvUniCode True writes
     // every character above 127 as a character reference.

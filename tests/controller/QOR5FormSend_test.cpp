@@ -328,6 +328,9 @@ TEST_F(SendTest, ARecordHandedAsADocumentGoesAsItsText)
         Schemas schemas;
         QString xml;
         bool masked = false;
+        // An attribute added after the document passed its schema: the
+        // copy's check refuses it.
+        QString addedAfterCheck = QString();
     } cases[] = {
         {true, DriverCache, keyRequest(8), true},
         {true, DriverCache, keyRequest(3)},
@@ -342,6 +345,8 @@ TEST_F(SendTest, ARecordHandedAsADocumentGoesAsItsText)
         {true, NoCache, QStringLiteral("<PostAnswer AnswerStat=\"OK\" WSNum=\"6\"/>")},
         {true, NoCache, QStringLiteral("<PostInquiry WSNum=\"6\" PostInformation=\"101\"/>")},
         {false, DriverCache, keyRequest(7)},
+        {true, DriverCache, keyRequest(9), false, QStringLiteral("NotInTheSchema")},
+        {true, SameSchemas, keyRequest(9), false, QStringLiteral("NotInTheSchema")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.xml.toStdString());
@@ -367,6 +372,8 @@ TEST_F(SendTest, ARecordHandedAsADocumentGoesAsItsText)
                     ASSERT_EQ(doc.AddSchemaCache(driver().out.GetSchemaItemXml(i)), 0);
             }
             doc.LoadXml(c.xml);
+            if (!c.addedAfterCheck.isEmpty())
+                doc.AddAttr(c.addedAfterCheck, Variant(QStringLiteral("1")));
             const QString before = doc.Xml(false, true);
             if (asDocument)
                 form->Send(doc, 0);
@@ -385,7 +392,9 @@ TEST_F(SendTest, ARecordHandedAsADocumentGoesAsItsText)
             EXPECT_EQ(seen[1][i].descr, seen[0][i].descr);
             EXPECT_EQ(seen[1][i].action, seen[0][i].action);
         }
-        if (c.alive)
+        if (!c.addedAfterCheck.isEmpty())
+            EXPECT_TRUE(sent[0].empty() && !seen[0].empty()) << "the copy's check refuses the changed record";
+        else if (c.alive)
             EXPECT_EQ(sent[0].size(), 1u);
     }
 }
