@@ -153,7 +153,9 @@ TEST_F(HandOverTest, ARecordWhoseSendRaisedStaysInTheJournal)
 // A posting kept by the double-posting check whose copy did not reach the
 // PMS (its send failed, or the PMS link was down) comes back from the journal
 // as the same posting, not as a repetition: it goes on once, and a terminal
-// that repeats it meanwhile is still refused.
+// that repeats it meanwhile is still refused. So too when the objects were
+// built again in between: the check's kept posting, read back from its file
+// and taken as never to be answered, is still that posting's own first pass.
 TEST_F(HandOverTest, APostingPutBackFromTheJournalIsNotTakenForItsOwnRepetition)
 {
     struct Case
@@ -161,9 +163,16 @@ TEST_F(HandOverTest, APostingPutBackFromTheJournalIsNotTakenForItsOwnRepetition)
         const char *name;
         qint32 bits;
         bool pmsDown;
+        bool builtAgain;
+    };
+    const Case cases[] = {
+        {"its send failed", SendCommFailed, false, false},
+        {"the PMS link was down", 0, true, false},
+        {"its send failed, built again", SendCommFailed, false, true},
+        {"the PMS link was down, built again", 0, true, true},
     };
     const QString posting = QStringLiteral("<PostSimple RoomNum=\"101\" TotalAmount=\"100\" PostType=\"1\"/>");
-    for (const Case &c : {Case{"its send failed", SendCommFailed, false}, Case{"the PMS link was down", 0, true}}) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
         ASSERT_TRUE(make(QStringLiteral("QOR1"), ObjectConf({{"CSB", "DoublePostingSize", "3"}})));
@@ -175,12 +184,20 @@ TEST_F(HandOverTest, APostingPutBackFromTheJournalIsNotTakenForItsOwnRepetition)
         loop.pump(200);
         pmsLayers.driver->resultBits = 0;
         host.pmsLinkDown = false;
-        const qsizetype first = sentToPms(posting);
+        qsizetype first = sentToPms(posting);
         errors.clear();
 
         form->SetLinkAllow(LinkCommOff);
         loop.pump(50);
-        form->SetLinkAllow(LinkCommOn);
+        if (c.builtAgain) {
+            form->ReleaseJournal();
+            ASSERT_TRUE(rebuild());
+            // The PMS object built again (its driver counts afresh).
+            ASSERT_TRUE(makePms());
+            first = 0;
+        } else {
+            form->SetLinkAllow(LinkCommOn);
+        }
         bringAlive();
         loop.pump(200);
         EXPECT_EQ(sentToPms(posting), first + 1);
