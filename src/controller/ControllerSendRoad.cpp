@@ -192,6 +192,11 @@ void ControllerSendRoad::sendRecord(const QString &psXmlRec, qint32 piPriority)
             return;
     }
 
+    // A journalled record going again is not given twice to an object that
+    // took it before.
+    if (piPriority == q.PrioRouted && JournalHandOver::TakenAlready(q.ObjName()))
+        return;
+
     // The link-state gate. A posting's answer that meets the device link
     // down is kept with its posting, for the terminal that asks again.
     if (q.LinkState() < LinkCommOn) {
@@ -306,7 +311,7 @@ void ControllerSendRoad::QueueRecord(XmlDocClass &poXml, qint32 piPriority, cons
     q.moSendQ->SetQueue(Variant::array(texts), Variant(actRef), true, 1, vTimeOut, nullptr,
                         qint16((piPriority | 1) - 1));
     if (piPriority == q.PrioRouted)
-        m_journalCopies.Queued(xml);
+        m_journalCopies.Queued(xml, q.ObjName());
 }
 
 void ControllerSendRoad::refreshMonitorMasking(bool withLinkDescription)

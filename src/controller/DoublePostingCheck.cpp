@@ -315,9 +315,16 @@ qint32 DoublePostingCheck::Check(XmlDocClass &poXml, QString &psDescr, QString &
                 m_owner.ShowMonText(MonMessLvl4, QStringLiteral("DblPstChk") + psDescr + QStringLiteral(" done"));
                 continue;
             }
-            if (putBack && (kept.state == PostPending || noAnswer)) {
+            // A kept posting answered "no response" because its objects went
+            // before its answer came is, for a record put back from the
+            // journal, that record's own first pass: it never reached the
+            // PMS, goes on now and waits for its answer again.
+            const bool orphaned = kept.state == PostDone && kept.answer == NoResponseAnswer();
+            if (putBack && (kept.state == PostPending || noAnswer || orphaned)) {
                 m_owner.ShowMonText(MonMessLvl3, QStringLiteral("DblPstChk") + psDescr
                                                      + QStringLiteral(": put back from the receive journal, sent on"));
+                if (orphaned && !noAnswer)
+                    reopen(queue, key, n);
                 psDescr.clear();
                 return NewPosting;
             }
@@ -393,6 +400,20 @@ void DoublePostingCheck::keep(QorQueueClass &queue, XmlDocClass &poXml, const QS
     queue.SetQueue(Variant::array({Variant(framed.raw), Variant(poXml.Xml(false))}), Variant(key), true,
                    noAnswer ? PostDone : PostPending, Variant(), &start, -1);
     writeKept();
+}
+
+// The answered posting waits for its answer again.
+void DoublePostingCheck::reopen(QorQueueClass &queue, const QString &key, qint32 ordinal)
+{
+    Variant o, r = Variant::array({Variant(key), Variant(ordinal)});
+    qint32 s = PostDone;
+    double start = 0;
+    if (queue.GetQueue(o, r, s, 0, nullptr, &start) > 0) {
+        const QList<Variant> list = listOf(o);
+        queue.SetQueue(Variant::array({list.value(0), list.value(1)}), Variant(key), true, PostPending, Variant(),
+                       &start, -1);
+        writeKept();
+    }
 }
 
 // The pending posting is promised one answer more, with the new fix value.

@@ -39,7 +39,8 @@ public:
     // Errors are reported and count as a new posting. A posting put back
     // from the receive journal (putBack) never reached the PMS: the kept
     // posting it agrees with is its own first pass, so while that still
-    // waits for its answer (or the device takes none) it goes on.
+    // waits for its answer (or the device takes none, or it was answered
+    // "no response" only because its objects went) it goes on.
     qint32 Check(XmlDocClass &poXml, QString &psDescr, QString &psAction, bool putBack = false);
     // A PostAnswer going to the device completes the kept posting it answers
     // (the one that agrees with it on every field both carry); each
@@ -70,6 +71,7 @@ private:
     bool compare(XmlDocClass &poXml, const Kept &kept, Framed &framed, QString &newFix, QString &oldFix, bool &fix);
     bool answerLocally(XmlDocClass &poXml, XmlDocClass &out, const QString &status);
     void keep(QorQueueClass &queue, XmlDocClass &poXml, const QString &key, const Framed &framed, bool noAnswer);
+    void reopen(QorQueueClass &queue, const QString &key, qint32 ordinal);
     void promiseAnswer(QorQueueClass &queue, const QString &key, qint32 ordinal, const QString &newFix);
     void restoreKept();
     void writeKept();

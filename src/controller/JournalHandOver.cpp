@@ -16,6 +16,8 @@ JournalHandOver::Scope::Scope(QOR5Form &owner, qint64 id) : m_outer(s_current)
 {
     m_token.owner = &owner;
     m_token.id = id;
+    if (id > 0)
+        m_taken = owner.JournalHandOverStarts(id);
     s_current = this;
 }
 
@@ -24,11 +26,13 @@ JournalHandOver::Scope::~Scope()
     s_current = m_outer;
 }
 
-void JournalHandOver::Queued(const QString &xml)
+void JournalHandOver::Queued(const QString &xml, const QString &dest)
 {
     if (!s_current || s_current->m_token.id <= 0)
         return;
-    m_waiting[xml].append(s_current->m_token);
+    Token token = s_current->m_token;
+    token.dest = dest;
+    m_waiting[xml].append(token);
     ++s_current->m_copies;
     // Counted with its owner at once: events may run before the hand-over
     // returns, and a copy tried (and failed) meanwhile must find itself
@@ -38,10 +42,20 @@ void JournalHandOver::Queued(const QString &xml)
         s_current->m_token.owner->JournalCopiesQueued(s_current->m_token.id, 1);
 }
 
+bool JournalHandOver::TakenAlready(const QString &dest)
+{
+    return s_current && s_current->m_token.id > 0 && s_current->m_taken.contains(dest);
+}
+
 void JournalHandOver::Refused()
 {
-    if (s_current && s_current->m_token.id > 0)
-        ++s_current->m_refused;
+    if (!s_current || s_current->m_token.id <= 0)
+        return;
+    ++s_current->m_refused;
+    // Told at once: the copies that were queued may all be handed on before
+    // the hand-over returns, and the record must not leave the journal then.
+    if (s_current->m_token.owner)
+        s_current->m_token.owner->JournalCopyRefused(s_current->m_token.id);
 }
 
 JournalHandOver::Token JournalHandOver::take(const QString &xml)
@@ -59,7 +73,7 @@ void JournalHandOver::HandedOn(const QString &xml)
 {
     const Token token = take(xml);
     if (token.owner)
-        token.owner->JournalCopyHandedOn(token.id);
+        token.owner->JournalCopyHandedOn(token.id, token.dest);
 }
 
 void JournalHandOver::NotHandedOn(const QString &xml)

@@ -4,12 +4,14 @@
 // object's driver: a kill while a copy still waits there puts the record
 // back after the restart instead of losing it. While a record is handed
 // over, a scope names it; the send road of the other side counts its copies
-// and reports each one it hands to its driver.
+// and reports each one it hands to its driver. A record routed to several
+// objects that goes again goes only to those that did not take it yet.
 #pragma once
 
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -25,6 +27,7 @@ public:
     {
         QPointer<QOR5Form> owner;
         qint64 id = 0;
+        QString dest; // the object the copy went to
     };
 
     // Names the record for as long as it lives; nests.
@@ -42,15 +45,19 @@ public:
 
     private:
         Token m_token;
+        QSet<QString> m_taken;
         int m_copies = 0;
         int m_refused = 0;
         Scope *m_outer;
         friend class JournalHandOver;
     };
 
-    // A send road queued a routed record (its text as queued): it belongs
-    // to the record being handed over, if one is.
-    void Queued(const QString &xml);
+    // A send road of the object dest queued a routed record (its text as
+    // queued): it belongs to the record being handed over, if one is.
+    void Queued(const QString &xml, const QString &dest);
+    // Whether the object dest took its copy of the record being handed over
+    // when it went before: it is not given another.
+    static bool TakenAlready(const QString &dest);
     // A send road refused a routed record because its link was down: the
     // record being handed over, if one is, is not handed on by it.
     static void Refused();

@@ -39,6 +39,7 @@
 #include "monitor/MonLineTags.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QVector>
 #include <map>
@@ -109,13 +110,24 @@ public:
     // object built in its place, which puts back what is still in it.
     void ReleaseJournal() { m_recJournal.Close(); }
     // A copy of a journalled record left the other side's send queue for
-    // its driver; when it was the last, the record leaves the journal.
-    void JournalCopyHandedOn(qint64 id);
+    // the driver of the object dest; when it was the last, the record leaves
+    // the journal, unless another copy was not handed on.
+    void JournalCopyHandedOn(qint64 id, const QString &dest);
     // A copy's send failed: the record stays in the journal and is put
-    // back when the link is alive again.
+    // back when the link is alive again (once its other copies are settled).
     void JournalCopyNotHandedOn(qint64 id);
+    // An object of the other side refused its copy (its link was down): a
+    // device's record goes again to it when the PMS links are back.
+    void JournalCopyRefused(qint64 id)
+    {
+        if (isDevice())
+            m_journalOwed.insert(id);
+    }
     // Copies of a journalled record were queued on the other side.
     void JournalCopiesQueued(qint64 id, int copies) { m_journalCopies[id] += copies; }
+    // The record is handed over (again): the objects that took their copy
+    // of it before.
+    QSet<QString> JournalHandOverStarts(qint64 id);
     // Every PMS link is alive again: what this device link's journal kept
     // because the PMS side could not take it goes again now if this link is
     // alive (else when it is).
@@ -329,6 +341,8 @@ private:
     bool mbJournalFailed = false;
     // Copies of journalled records still waiting on the other side.
     QHash<qint64, int> m_journalCopies;
+    // Journalled records one of whose copies was not handed on.
+    QSet<qint64> m_journalOwed;
     bool mbSingleThread = false;
     ControllerLinkState m_link{*this};
     ControllerSendRoad m_send{*this};

@@ -98,21 +98,40 @@ void QOR5Form::moProtEvt_OnReceived(const QString &psBuffer, bool pbQueueEventLo
     }
 }
 
-void QOR5Form::JournalCopyHandedOn(qint64 id)
+void QOR5Form::JournalCopyHandedOn(qint64 id, const QString &dest)
 {
     auto it = m_journalCopies.find(id);
     if (it == m_journalCopies.end())
         return;
-    if (--*it > 0)
+    // Remembered only where the record may go again.
+    if (--*it > 0 || m_journalOwed.contains(id))
+        m_recJournal.Taken(id, dest);
+    if (*it > 0)
         return;
     m_journalCopies.erase(it);
-    m_recJournal.Drop(id);
+    if (m_journalOwed.remove(id))
+        m_recJournal.Park(id);
+    else
+        m_recJournal.Drop(id);
 }
 
 void QOR5Form::JournalCopyNotHandedOn(qint64 id)
 {
-    if (m_journalCopies.remove(id) > 0)
-        m_recJournal.Park(id);
+    auto it = m_journalCopies.find(id);
+    if (it == m_journalCopies.end())
+        return;
+    m_journalOwed.insert(id);
+    if (--*it > 0)
+        return;
+    m_journalCopies.erase(it);
+    m_journalOwed.remove(id);
+    m_recJournal.Park(id);
+}
+
+QSet<QString> QOR5Form::JournalHandOverStarts(qint64 id)
+{
+    m_journalOwed.remove(id);
+    return m_recJournal.TakenBy(id);
 }
 
 void QOR5Form::PmsLinksAlive()

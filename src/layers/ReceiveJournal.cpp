@@ -14,11 +14,15 @@ namespace qor {
 
 namespace {
 
-// A line is "+<number> <enciphered record>" or "-<number>".
-bool readLine(const QByteArray &raw, QMap<qint64, QString> &records, qint64 &highest)
+// A line is "+<number> <enciphered record>", "-<number>" or, once a
+// destination took its copy of a record routed to several,
+// "=<number> <destination>" (percent-encoded). Files of the first two kinds
+// only read as they always did.
+bool readLine(const QByteArray &raw, QMap<qint64, QString> &records, QMap<qint64, QSet<QString>> &taken,
+              qint64 &highest)
 {
     const QByteArray line = raw.trimmed();
-    if (line.size() < 2 || (line[0] != '+' && line[0] != '-'))
+    if (line.size() < 2 || (line[0] != '+' && line[0] != '-' && line[0] != '='))
         return false;
     const qsizetype space = line.indexOf(' ');
     bool ok = false;
@@ -28,10 +32,18 @@ bool readLine(const QByteArray &raw, QMap<qint64, QString> &records, qint64 &hig
     highest = qMax(highest, id);
     if (line[0] == '-') {
         records.remove(id);
+        taken.remove(id);
         return space < 0;
     }
     if (space < 0)
         return false;
+    if (line[0] == '=') {
+        const QString dest = QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(space + 1)));
+        if (dest.isEmpty() || !records.contains(id))
+            return false;
+        taken[id].insert(dest);
+        return true;
+    }
     const QString text = QString::fromLatin1(line.mid(space + 1));
     try {
         if (!IsCrypted(Variant(text)))
@@ -41,6 +53,11 @@ bool readLine(const QByteArray &raw, QMap<qint64, QString> &records, qint64 &hig
         return false;
     }
     return true;
+}
+
+QByteArray takenLine(qint64 id, const QString &dest)
+{
+    return '=' + QByteArray::number(id) + ' ' + dest.toUtf8().toPercentEncoding() + '\n';
 }
 
 } // namespace
@@ -82,6 +99,7 @@ bool ReceiveJournal::Open(const QString &fileName, QString *why, int *skipped)
     m_records.clear();
     m_waiting.clear();
     m_putBack.clear();
+    m_taken.clear();
     m_next = 1;
     if (skipped)
         *skipped = 0;
@@ -97,7 +115,7 @@ bool ReceiveJournal::Open(const QString &fileName, QString *why, int *skipped)
     for (const QByteArray &raw : m_file.readAll().split('\n')) {
         if (raw.trimmed().isEmpty())
             continue;
-        if (!readLine(raw, m_records, highest) && skipped)
+        if (!readLine(raw, m_records, m_taken, highest) && skipped)
             ++*skipped;
     }
     m_next = highest + 1;
@@ -107,9 +125,12 @@ bool ReceiveJournal::Open(const QString &fileName, QString *why, int *skipped)
     // never stands before new ones and the file does not keep what was
     // struck out.
     QByteArray bytes;
-    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it)
+    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
         bytes += '+' + QByteArray::number(it.key()) + ' '
                  + EncryptText(it.value(), GetDefCryptParam(), CryptForm_Base64).toLatin1() + '\n';
+        for (const QString &dest : m_taken.value(it.key()))
+            bytes += takenLine(it.key(), dest);
+    }
     if (!m_file.resize(0) || (!bytes.isEmpty() && !writeLine(bytes, true, why))) {
         if (why && why->isEmpty())
             *why = QStringLiteral("%1: \"%2\"").arg(m_file.errorString(), fileName);
@@ -184,6 +205,7 @@ void ReceiveJournal::Drop(qint64 id)
         return;
     m_waiting.remove(id);
     m_putBack.remove(id);
+    m_taken.remove(id);
     if (m_records.isEmpty()) {
         // Nothing left: the file starts again empty.
         if (m_file.isOpen())
@@ -193,6 +215,15 @@ void ReceiveJournal::Drop(qint64 id)
     // Not synced: a lost strike only puts a record back that was handed
     // on, and the double-posting check knows the postings among them.
     writeLine('-' + QByteArray::number(id) + '\n', false, nullptr);
+}
+
+void ReceiveJournal::Taken(qint64 id, const QString &dest)
+{
+    if (dest.isEmpty() || !m_records.contains(id) || m_taken.value(id).contains(dest))
+        return;
+    m_taken[id].insert(dest);
+    // Not synced, as a strike is not.
+    writeLine(takenLine(id, dest), false, nullptr);
 }
 
 void ReceiveJournal::Park(qint64 id)

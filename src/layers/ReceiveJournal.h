@@ -61,6 +61,10 @@ public:
     // The record stays in the journal but left the queue: it is put back
     // with the others at the next TakeWaiting.
     void Park(qint64 id);
+    // One destination of a record routed to several took its copy: when
+    // the record goes again, only those that did not get it yet.
+    void Taken(qint64 id, const QString &dest);
+    QSet<QString> TakenBy(qint64 id) const { return m_taken.value(id); }
 
     // The records to put back into the queue (left by an earlier run or
     // parked), in the order they came in; they count as queued again.
@@ -83,6 +87,7 @@ private:
     QMap<qint64, QString> m_records; // by number, i.e. in arrival order
     QSet<qint64> m_waiting;
     QSet<qint64> m_putBack;
+    QMap<qint64, QSet<QString>> m_taken;
     qint64 m_next = 1;
 };
 

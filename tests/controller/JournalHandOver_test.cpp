@@ -25,7 +25,28 @@ protected:
     {
         host.pmsForm = nullptr;
         pms.reset();
+        pms2.reset();
         ControllerTest::TearDown();
+    }
+
+    // A PMS object beside the device object, alive.
+    bool makePmsObject(std::unique_ptr<QOR5Form> &object, TestLayers &objectLayers, int number)
+    {
+        object.reset();
+        object = std::make_unique<QOR5Form>(&host, &objectLayers);
+        ObjPropertyCol c;
+        c.set(QStringLiteral("ObjName"), Variant(QStringLiteral("PMS%1").arg(number)));
+        c.set(QStringLiteral("PmsNum"), Variant(number));
+        c.set(QStringLiteral("QorNum"), Variant(1));
+        if (!object->Init(c, false))
+            return false;
+        object->SetLinkAllow(LinkCommOn);
+        object->SetLinkAllow(LinkStart);
+        objectLayers.driver->Received(QStringLiteral("<LinkStart Date=\"260101\" Time=\"120000\"/>"));
+        object->SetLinkAllow(LinkAlive);
+        objectLayers.driver->Received(QStringLiteral("<LinkAlive Date=\"260101\" Time=\"120000\"/>"));
+        loop.pump(0);
+        return object->LinkState() == LinkAlive;
     }
 
     // The PMS object PMS1 beside the device object, alive, taking what the
@@ -33,25 +54,28 @@ protected:
     bool makePms()
     {
         host.pmsForm = nullptr;
-        pms.reset();
-        pms = std::make_unique<QOR5Form>(&host, &pmsLayers);
-        ObjPropertyCol c;
-        c.set(QStringLiteral("ObjName"), Variant(QStringLiteral("PMS1")));
-        c.set(QStringLiteral("PmsNum"), Variant(1));
-        c.set(QStringLiteral("QorNum"), Variant(1));
-        if (!pms->Init(c, false))
+        if (!makePmsObject(pms, pmsLayers, 1))
             return false;
         host.pmsForm = [this](const QString &xml) {
             if (pms)
                 pms->Send(xml, 0);
         };
-        pms->SetLinkAllow(LinkCommOn);
-        pms->SetLinkAllow(LinkStart);
-        pmsLayers.driver->Received(QStringLiteral("<LinkStart Date=\"260101\" Time=\"120000\"/>"));
-        pms->SetLinkAllow(LinkAlive);
-        pmsLayers.driver->Received(QStringLiteral("<LinkAlive Date=\"260101\" Time=\"120000\"/>"));
-        loop.pump(0);
-        return pms->LinkState() == LinkAlive;
+        return true;
+    }
+
+    // PMS1 and PMS2, alive, each taking what the device object routes to
+    // all PMS objects.
+    bool makeTwoPms()
+    {
+        host.pmsForm = nullptr;
+        if (!makePmsObject(pms, pmsLayers, 1) || !makePmsObject(pms2, pms2Layers, 2))
+            return false;
+        host.pmsForm = [this](const QString &xml) {
+            for (QOR5Form *object : {pms.get(), pms2.get()})
+                if (object)
+                    object->Send(xml, 0);
+        };
+        return true;
     }
 
     // The device object QOR1 with its receive journal and the PMS object
@@ -66,14 +90,17 @@ protected:
         return ReceiveJournal::FileName(confFile->path(), QStringLiteral("QOR1"));
     }
 
-    qsizetype sentToPms(const QString &xml) const
+    qsizetype sentToPms(const QString &xml) const { return sentBy(pmsLayers, xml); }
+    static qsizetype sentBy(const TestLayers &objectLayers, const QString &xml)
     {
-        const std::vector<QString> &sent = pmsLayers.driver->sent;
+        const std::vector<QString> &sent = objectLayers.driver->sent;
         return std::count(sent.begin(), sent.end(), xml);
     }
 
     TestLayers pmsLayers;
     std::unique_ptr<QOR5Form> pms;
+    TestLayers pms2Layers;
+    std::unique_ptr<QOR5Form> pms2;
 };
 
 } // namespace
@@ -153,7 +180,9 @@ TEST_F(HandOverTest, ARecordWhoseSendRaisedStaysInTheJournal)
 // A posting kept by the double-posting check whose copy did not reach the
 // PMS (its send failed, or the PMS link was down) comes back from the journal
 // as the same posting, not as a repetition: it goes on once, and a terminal
-// that repeats it meanwhile is still refused.
+// that repeats it meanwhile is still refused. So too when the objects were
+// built again in between: the check's kept posting, read back from its file
+// and taken as never to be answered, is still that posting's own first pass.
 TEST_F(HandOverTest, APostingPutBackFromTheJournalIsNotTakenForItsOwnRepetition)
 {
     struct Case
@@ -161,9 +190,16 @@ TEST_F(HandOverTest, APostingPutBackFromTheJournalIsNotTakenForItsOwnRepetition)
         const char *name;
         qint32 bits;
         bool pmsDown;
+        bool builtAgain;
+    };
+    const Case cases[] = {
+        {"its send failed", SendCommFailed, false, false},
+        {"the PMS link was down", 0, true, false},
+        {"its send failed, built again", SendCommFailed, false, true},
+        {"the PMS link was down, built again", 0, true, true},
     };
     const QString posting = QStringLiteral("<PostSimple RoomNum=\"101\" TotalAmount=\"100\" PostType=\"1\"/>");
-    for (const Case &c : {Case{"its send failed", SendCommFailed, false}, Case{"the PMS link was down", 0, true}}) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
         ASSERT_TRUE(make(QStringLiteral("QOR1"), ObjectConf({{"CSB", "DoublePostingSize", "3"}})));
@@ -175,12 +211,20 @@ TEST_F(HandOverTest, APostingPutBackFromTheJournalIsNotTakenForItsOwnRepetition)
         loop.pump(200);
         pmsLayers.driver->resultBits = 0;
         host.pmsLinkDown = false;
-        const qsizetype first = sentToPms(posting);
+        qsizetype first = sentToPms(posting);
         errors.clear();
 
         form->SetLinkAllow(LinkCommOff);
         loop.pump(50);
-        form->SetLinkAllow(LinkCommOn);
+        if (c.builtAgain) {
+            form->ReleaseJournal();
+            ASSERT_TRUE(rebuild());
+            // The PMS object built again (its driver counts afresh).
+            ASSERT_TRUE(makePms());
+            first = 0;
+        } else {
+            form->SetLinkAllow(LinkCommOn);
+        }
         bringAlive();
         loop.pump(200);
         EXPECT_EQ(sentToPms(posting), first + 1);
@@ -277,6 +321,91 @@ TEST_F(HandOverTest, ACallTakenInWhileThePmsLinkFallsReachesThePmsOnceWhenItIsBa
         EXPECT_EQ(sentToPms(call), 1) << "sent again once";
         host.pmsForm = nullptr;
         pms.reset();
+        form.reset();
+    }
+}
+
+// A record routed to two PMS objects, one of which did not take its copy
+// (its send failed, or its link was down): it goes again to that one only,
+// once, whether the device link stayed alive, went down and came back, or
+// the objects were built again; and then it leaves the journal.
+TEST_F(HandOverTest, ARecordRoutedToTwoPmsGoesAgainOnlyToTheOneThatDidNotTakeIt)
+{
+    enum class Miss { SendFailed, LinkDown };
+    enum class Device { StaysAlive, LinkComesBack, BuiltAgain };
+    struct Case
+    {
+        const char *name;
+        Miss miss;
+        Device device;
+    };
+    const Case cases[] = {
+        {"send failed, device alive", Miss::SendFailed, Device::StaysAlive},
+        {"send failed, device link back", Miss::SendFailed, Device::LinkComesBack},
+        {"send failed, built again", Miss::SendFailed, Device::BuiltAgain},
+        {"link down, device alive", Miss::LinkDown, Device::StaysAlive},
+        {"link down, device link back", Miss::LinkDown, Device::LinkComesBack},
+        {"link down, built again", Miss::LinkDown, Device::BuiltAgain},
+    };
+    const QString call = QStringLiteral("<CALL/>");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
+        // A second PMS object beside the first.
+        QString conf = ObjectConf();
+        const qsizetype pms1 = conf.indexOf(QStringLiteral("<PMS1 "));
+        QString second = conf.mid(pms1, conf.indexOf(QStringLiteral("</PMS1>")) + 7 - pms1);
+        conf.insert(conf.indexOf(QStringLiteral("</QOR5>")),
+                    second.replace(QStringLiteral("PMS1"), QStringLiteral("PMS2")));
+        ASSERT_TRUE(make(QStringLiteral("QOR1"), conf));
+        ASSERT_TRUE(makeTwoPms());
+        bringAlive();
+        const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("QOR1"));
+        if (c.miss == Miss::SendFailed)
+            pms2Layers.driver->resultBits = SendCommFailed;
+        else
+            pms2->SetLinkAllow(LinkCommOff);
+        framing().Received(call);
+        loop.pump(200);
+        ASSERT_EQ(sentBy(pmsLayers, call), 1);
+        ASSERT_LE(sentBy(pms2Layers, call), 1);
+        EXPECT_GT(QFileInfo(journal).size(), 0) << "a copy is owed, so kept";
+        pms2Layers.driver->resultBits = 0;
+
+        qsizetype pms1Before = 1;
+        qsizetype pms2Before = sentBy(pms2Layers, call);
+        if (c.device == Device::StaysAlive) {
+            if (c.miss == Miss::LinkDown)
+                ASSERT_TRUE(makePmsObject(pms2, pms2Layers, 2));
+            pms2Before = sentBy(pms2Layers, call);
+        } else {
+            form->SetLinkAllow(LinkCommOff);
+            loop.pump(50);
+            if (c.device == Device::BuiltAgain) {
+                form->ReleaseJournal();
+                ASSERT_TRUE(rebuild());
+                // The PMS objects built again (their drivers count afresh).
+                ASSERT_TRUE(makeTwoPms());
+                pms1Before = 0;
+                pms2Before = 0;
+            } else if (c.miss == Miss::LinkDown) {
+                ASSERT_TRUE(makePmsObject(pms2, pms2Layers, 2));
+                pms2Before = sentBy(pms2Layers, call);
+            }
+            bringAlive();
+        }
+        form->PmsLinksAlive();
+        loop.pump(200);
+        EXPECT_EQ(sentBy(pmsLayers, call), pms1Before) << "PMS1 took it already";
+        EXPECT_EQ(sentBy(pms2Layers, call), pms2Before + 1);
+        EXPECT_EQ(QFileInfo(journal).size(), 0);
+        loop.pump(200);
+        form->PmsLinksAlive();
+        loop.pump(200);
+        EXPECT_EQ(sentBy(pms2Layers, call), pms2Before + 1) << "sent again once";
+        host.pmsForm = nullptr;
+        pms.reset();
+        pms2.reset();
         form.reset();
     }
 }

@@ -125,6 +125,53 @@ TEST_F(ReceiveJournalTest, AParkedRecordWaitsAgainAndIsPutBackOnce)
     EXPECT_EQ(j.count(), 1);
 }
 
+// A record routed to several objects remembers those that took their copy,
+// through a kill (and the file written anew by the next run) and not beyond
+// its strike; a file of a run that kept no such marks still reads.
+TEST_F(ReceiveJournalTest, TheObjectsThatTookTheirCopyAreRememberedUntilTheRecordGoes)
+{
+    {
+        ReceiveJournal j;
+        ASSERT_TRUE(j.Open(file));
+        const qint64 a = j.Keep(QStringLiteral("<A/>"));
+        const qint64 b = j.Keep(QStringLiteral("<B/>"));
+        j.Taken(a, QStringLiteral("PMS1"));
+        j.Taken(a, QStringLiteral("PMS1"));
+        j.Taken(a, QStringLiteral("PMS 3=x"));
+        j.Taken(b, QStringLiteral("PMS2"));
+        j.Taken(4711, QStringLiteral("PMS1")); // not in the journal
+        EXPECT_EQ(j.TakenBy(a), (QSet<QString>{QStringLiteral("PMS1"), QStringLiteral("PMS 3=x")}));
+        j.Drop(b);
+        EXPECT_TRUE(j.TakenBy(b).isEmpty());
+        EXPECT_EQ(bytes().count('\n'), 6) << "one line each, the repeated mark written once";
+        // Killed here.
+    }
+    // The next run: the one record left and the objects that took it.
+    auto takenAfterOpen = [this] {
+        ReceiveJournal j;
+        int skipped = -1;
+        EXPECT_TRUE(j.Open(file, nullptr, &skipped));
+        EXPECT_EQ(skipped, 0);
+        const QList<QPair<qint64, QString>> waiting = j.TakeWaiting();
+        EXPECT_EQ(records(waiting), QStringList{QStringLiteral("<A/>")});
+        return waiting.isEmpty() ? QSet<QString>{QStringLiteral("(none left)")} : j.TakenBy(waiting[0].first);
+    };
+    const QSet<QString> taken{QStringLiteral("PMS1"), QStringLiteral("PMS 3=x")};
+    EXPECT_EQ(takenAfterOpen(), taken) << "after the kill";
+    EXPECT_EQ(takenAfterOpen(), taken) << "from the file the next run wrote anew";
+
+    // The file of an earlier run without marks: its records, none taken.
+    QByteArray old;
+    for (const QByteArray &line : bytes().split('\n'))
+        if (line.startsWith('+'))
+            old += line + '\n';
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(old);
+    f.close();
+    EXPECT_TRUE(takenAfterOpen().isEmpty());
+}
+
 // A run killed after its last record was handed on leaves an empty file,
 // one killed while writing its only record a torn line: the next run still
 // keeps what it takes in, and a run after it finds that.
