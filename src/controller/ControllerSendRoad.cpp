@@ -101,6 +101,10 @@ void ControllerSendRoad::Send(XmlDocClass &poXml, qint32 piPriority)
         Send(poXml.Xml(false, true), piPriority);
         return;
     }
+    // As in sendRecord: a journalled record going again is not given twice
+    // to an object that took it before.
+    if (piPriority == q.PrioRouted && JournalHandOver::TakenAlready(q.ObjName()))
+        return;
     try {
         queueDocument(poXml, name, piPriority);
     } catch (const RefusedRecord &e) {

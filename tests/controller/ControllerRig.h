@@ -286,7 +286,9 @@ public:
             return;
         }
         toPms.push_back({poXml.Xml(false), pvDest});
-        if (pmsForm)
+        if (pmsFormDocument)
+            pmsFormDocument(poXml);
+        else if (pmsForm)
             pmsForm(poXml.Xml(false));
     }
     void PmsOnComm(qor::XmlDocClass &poXml, const Variant &pvDest) override
@@ -318,6 +320,9 @@ public:
     bool pmsLinkDown = false;
     // When set, a record routed to the PMS side goes on to a PMS object.
     std::function<void(const QString &)> pmsForm;
+    // Set instead: given the device object's document itself, as the main
+    // window hands a record to the PMS objects.
+    std::function<void(qor::XmlDocClass &)> pmsFormDocument;
     std::vector<Opened> opened;
     std::vector<QString> refreshed;
     qint32 initReq = 0;

@@ -64,12 +64,25 @@ protected:
     }
 
     // PMS1 and PMS2, alive, each taking what the device object routes to
-    // all PMS objects.
-    bool makeTwoPms()
+    // all PMS objects, as its text or as the device object's document.
+    bool makeTwoPms(bool asDocument = false)
     {
         host.pmsForm = nullptr;
+        host.pmsFormDocument = nullptr;
         if (!makePmsObject(pms, pmsLayers, 1) || !makePmsObject(pms2, pms2Layers, 2))
             return false;
+        if (asDocument) {
+            // Without a masked form to write, the PMS objects queue the
+            // document itself instead of a copy.
+            for (QOR5Form *object : {pms.get(), pms2.get()})
+                object->PropertyCol().set(QStringLiteral("MonMask"), Variant(0));
+            host.pmsFormDocument = [this](XmlDocClass &doc) {
+                for (QOR5Form *object : {pms.get(), pms2.get()})
+                    if (object)
+                        object->Send(doc, 0);
+            };
+            return true;
+        }
         host.pmsForm = [this](const QString &xml) {
             for (QOR5Form *object : {pms.get(), pms2.get()})
                 if (object)
@@ -348,8 +361,10 @@ TEST_F(HandOverTest, ARecordRoutedToTwoPmsGoesAgainOnlyToTheOneThatDidNotTakeIt)
         {"link down, built again", Miss::LinkDown, Device::BuiltAgain},
     };
     const QString call = QStringLiteral("<CALL/>");
+    for (const bool asDocument : {false, true})
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(asDocument ? "handed over as the document" : "handed over as its text");
         extraCol = {{QStringLiteral("COM_BufferMode"), Variant(QStringLiteral("Y"))}};
         // A second PMS object beside the first.
         QString conf = ObjectConf();
@@ -358,7 +373,7 @@ TEST_F(HandOverTest, ARecordRoutedToTwoPmsGoesAgainOnlyToTheOneThatDidNotTakeIt)
         conf.insert(conf.indexOf(QStringLiteral("</QOR5>")),
                     second.replace(QStringLiteral("PMS1"), QStringLiteral("PMS2")));
         ASSERT_TRUE(make(QStringLiteral("QOR1"), conf));
-        ASSERT_TRUE(makeTwoPms());
+        ASSERT_TRUE(makeTwoPms(asDocument));
         bringAlive();
         const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("QOR1"));
         if (c.miss == Miss::SendFailed)
@@ -385,7 +400,7 @@ TEST_F(HandOverTest, ARecordRoutedToTwoPmsGoesAgainOnlyToTheOneThatDidNotTakeIt)
                 form->ReleaseJournal();
                 ASSERT_TRUE(rebuild());
                 // The PMS objects built again (their drivers count afresh).
-                ASSERT_TRUE(makeTwoPms());
+                ASSERT_TRUE(makeTwoPms(asDocument));
                 pms1Before = 0;
                 pms2Before = 0;
             } else if (c.miss == Miss::LinkDown) {
@@ -404,6 +419,7 @@ TEST_F(HandOverTest, ARecordRoutedToTwoPmsGoesAgainOnlyToTheOneThatDidNotTakeIt)
         loop.pump(200);
         EXPECT_EQ(sentBy(pms2Layers, call), pms2Before + 1) << "sent again once";
         host.pmsForm = nullptr;
+        host.pmsFormDocument = nullptr;
         pms.reset();
         pms2.reset();
         form.reset();
