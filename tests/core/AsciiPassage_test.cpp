@@ -3,6 +3,7 @@
 #include "core/RaisedError.h"
 #include "core/UserPrompt.h"
 #include "DeviceBytes.h"
+#include "SystemCodePagesTest.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
@@ -12,24 +13,8 @@ using qortest::S;
 
 namespace {
 
-class AsciiPassageTest : public testing::Test
+class AsciiPassageTest : public qortest::SystemCodePagesTest
 {
-protected:
-    void SetUp() override
-    {
-        SystemCodePages::setCurrent(SystemCodePages());
-        m_previous = UserPrompt::install(&prompt);
-    }
-    void TearDown() override
-    {
-        UserPrompt::install(m_previous);
-        SystemCodePages::setCurrent(SystemCodePages());
-    }
-
-    HeadlessPrompt prompt;
-
-private:
-    UserPrompt *m_previous = nullptr;
 };
 
 struct Conversion

@@ -5,6 +5,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "DeviceBytes.h"
+#include "SystemCodePagesTest.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
@@ -15,26 +16,8 @@ using qortest::bytes;
 
 namespace {
 
-// The system's code pages of an English (United States) Windows, and a
-// prompt that records the message boxes.
-class CodePageTest : public testing::Test
+class CodePageTest : public qortest::SystemCodePagesTest
 {
-protected:
-    void SetUp() override
-    {
-        SystemCodePages::setCurrent(SystemCodePages());
-        m_previous = UserPrompt::install(&prompt);
-    }
-    void TearDown() override
-    {
-        UserPrompt::install(m_previous);
-        SystemCodePages::setCurrent(SystemCodePages());
-    }
-
-    HeadlessPrompt prompt;
-
-private:
-    UserPrompt *m_previous = nullptr;
 };
 
 TEST_F(CodePageTest, EveryByteRoundTripsInTheWesternTables)
