@@ -112,10 +112,15 @@ bool ReceiveJournal::Open(const QString &fileName, QString *why, int *skipped)
     if (!openFile(why))
         return false;
     qint64 highest = 0;
-    for (const QByteArray &raw : m_file.readAll().split('\n')) {
-        if (raw.trimmed().isEmpty())
+    const QList<QByteArray> lines = m_file.readAll().split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty())
             continue;
-        if (!readLine(raw, m_records, m_taken, highest) && skipped)
+        // Every line is written whole with its line end: the last one
+        // without it was cut by a kill or a crash and may read as another
+        // line ("-12" as "-1", "=3 PMS12" as "=3 PMS1"), so it is not read.
+        const bool torn = i == lines.size() - 1;
+        if ((torn || !readLine(lines[i], m_records, m_taken, highest)) && skipped)
             ++*skipped;
     }
     m_next = highest + 1;

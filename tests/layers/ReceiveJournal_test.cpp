@@ -91,6 +91,44 @@ TEST_F(ReceiveJournalTest, ATornLastLineIsSkippedAndTheRestIsKept)
     EXPECT_EQ(again.waiting(), 1);
 }
 
+// A strike-out or a mark cut short reads as one of another record or
+// object: it is not read, so the record stays and goes again to every
+// object not marked whole.
+TEST_F(ReceiveJournalTest, ATornStrikeOutOrMarkIsNotTakenForAnother)
+{
+    enum Last { StrikeOut, Mark };
+    for (const Last last : {StrikeOut, Mark}) {
+        SCOPED_TRACE(last == StrikeOut ? "strike-out" : "mark");
+        QFile::remove(file);
+        {
+            ReceiveJournal j;
+            ASSERT_TRUE(j.Open(file));
+            for (int i = 1; i <= 12; ++i)
+                ASSERT_EQ(j.Keep(QStringLiteral("<R%1/>").arg(i)), i);
+            if (last == StrikeOut)
+                j.Drop(12); // "-12"
+            else
+                j.Taken(1, QStringLiteral("PMS12")); // "=1 PMS12"
+        }
+        // Killed while the last line was written: "-1", "=1 PMS1".
+        QByteArray torn = bytes();
+        torn.chop(2);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(torn);
+        f.close();
+
+        ReceiveJournal j;
+        int skipped = 0;
+        ASSERT_TRUE(j.Open(file, nullptr, &skipped));
+        EXPECT_EQ(skipped, 1);
+        const QList<QPair<qint64, QString>> waiting = j.TakeWaiting();
+        ASSERT_EQ(waiting.size(), 12) << "record 1 is not struck out by the torn line";
+        EXPECT_EQ(waiting[0].second, QStringLiteral("<R1/>"));
+        EXPECT_TRUE(j.TakenBy(1).isEmpty()) << "PMS1 did not take record 1";
+    }
+}
+
 TEST_F(ReceiveJournalTest, TheFileIsTheOwnersAloneHoldsNoRecordInClearAndGoesWhenEmpty)
 {
     const QString card = QStringLiteral("$A|RN5|$#4111111111111111|");
