@@ -492,14 +492,7 @@ namespace {
 class ParseConfigImport : public ConfEditorModelTest
 {
 protected:
-    QString source(const QString &xml)
-    {
-        const QString file = dir.filePath(QStringLiteral("Other.Xml"));
-        QFile out(file);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(xml.toUtf8());
-        return file;
-    }
+    QString source(const QString &xml) { return writeFile(QStringLiteral("Other.Xml"), xml); }
     void openDriver()
     {
         model.OpenConfNode(QStringLiteral("./QOR5/QOR1/PARSE"), true, 0, false);

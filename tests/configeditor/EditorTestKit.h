@@ -4,13 +4,17 @@
 // headless store host and a prompt that answers from a script.
 #pragma once
 
+#include "app/LinkClasses.h"
 #include "configeditor/ConfEditorModel.h"
 #include "core/ConfStoreHost.h"
 #include "core/UserPrompt.h"
+#include "definitions/FktLogoBuilders.h"
+#include "definitions/FktLogoCatalogue.h"
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -42,6 +46,26 @@ inline const QString &EditorTestXml()
 class EditorTest : public ::testing::Test
 {
 protected:
+    // The catalogue and the drivers, as the program has them, made once.
+    static void RegisterProgramDrivers()
+    {
+        static const bool built = [] {
+            if (!qor::FktLogoListExists())
+                qor::InitFktLogoList();
+            qor::RegisterLinkClasses();
+            return true;
+        }();
+        (void)built;
+    }
+    // A file of the given text in the test's folder.
+    QString writeFile(const QString &name, const QString &text)
+    {
+        const QString path = dir.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+        return path;
+    }
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());

@@ -164,14 +164,7 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        // The catalogue and the drivers, as the program has them.
-        static const bool built = [] {
-            if (!FktLogoListExists())
-                InitFktLogoList();
-            RegisterLinkClasses();
-            return true;
-        }();
-        (void)built;
+        RegisterProgramDrivers();
         ConfDeclarer d(DeclarePolicy::Editor);
         QString e;
         WriteConf(QStringLiteral("./QOR5/QOR1/PARSE"), QStringLiteral("InLineSchema"), false, QStringLiteral("N"));
@@ -181,14 +174,7 @@ protected:
         ASSERT_TRUE(model.Init());
         model.OpenConfNode(Kov, true, 0, false);
     }
-    QString writeLog(const QString &text)
-    {
-        const QString file = dir.filePath(QStringLiteral("QOR1.rtf"));
-        QFile out(file);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(text.toUtf8());
-        return file;
-    }
+    QString writeLog(const QString &text) { return writeFile(QStringLiteral("QOR1.rtf"), text); }
     static QString schema(const char *name, const char *attribute)
     {
         return QStringLiteral("<Schema name=\"%1\" xmlns=\"urn:schemas-microsoft-com:xml-data\"><ElementType "

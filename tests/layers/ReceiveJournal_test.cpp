@@ -24,6 +24,12 @@ protected:
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // The journal file as a kill or an earlier program left it.
+    bool overwrite(const QByteArray &content) const
+    {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+    }
     static QStringList records(const QList<QPair<qint64, QString>> &list)
     {
         QStringList out;
@@ -73,10 +79,7 @@ TEST_F(ReceiveJournalTest, ATornLastLineIsSkippedAndTheRestIsKept)
     // The kill came in the middle of the last line.
     QByteArray torn = bytes();
     torn.chop(9);
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(torn);
-    f.close();
+    ASSERT_TRUE(overwrite(torn));
 
     ReceiveJournal j;
     int skipped = 0;
@@ -113,10 +116,7 @@ TEST_F(ReceiveJournalTest, ATornStrikeOutOrMarkIsNotTakenForAnother)
         // Killed while the last line was written: "-1", "=1 PMS1".
         QByteArray torn = bytes();
         torn.chop(2);
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(torn);
-        f.close();
+        ASSERT_TRUE(overwrite(torn));
 
         ReceiveJournal j;
         int skipped = 0;
@@ -203,10 +203,7 @@ TEST_F(ReceiveJournalTest, TheObjectsThatTookTheirCopyAreRememberedUntilTheRecor
     for (const QByteArray &line : bytes().split('\n'))
         if (line.startsWith('+'))
             old += line + '\n';
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(old);
-    f.close();
+    ASSERT_TRUE(overwrite(old));
     EXPECT_TRUE(takenAfterOpen().isEmpty());
 }
 
@@ -221,10 +218,7 @@ TEST_F(ReceiveJournalTest, AFileLeftWithNothingToPutBackStillKeepsTheNextRunsRec
     };
     for (const auto &[name, left] : cases) {
         SCOPED_TRACE(name);
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(left);
-        f.close();
+        ASSERT_TRUE(overwrite(left));
         {
             ReceiveJournal next;
             ASSERT_TRUE(next.Open(file));

@@ -31,13 +31,7 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        static const bool built = [] {
-            if (!FktLogoListExists())
-                InitFktLogoList();
-            RegisterLinkClasses();
-            return true;
-        }();
-        (void)built;
+        RegisterProgramDrivers();
         QFile::remove(confFile);
         ASSERT_TRUE(QFile::copy(QStringLiteral(QOR_SOURCE_DIR "/examples/kova-csb/Qor5Config.Xml"), confFile));
         QFile::setPermissions(confFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
