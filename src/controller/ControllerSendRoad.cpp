@@ -27,7 +27,6 @@
 #include "actions/XmlLogicModule.h"
 
 #include <QRegularExpression>
-#include <QVarLengthArray>
 #include <QStringBuilder>
 #include <cmath>
 
@@ -149,17 +148,7 @@ bool ControllerSendRoad::takesAsItIs(XmlDocClass &poXml, qint32 piPriority, QStr
         return true;
     // The compiled schemas are shared between caches that filed the same
     // text: the same schema checks alike.
-    QVarLengthArray<char, 128> nameSpace;
-    nameSpace.append("x-schema:", 9);
-    for (const QChar c : schemaName) {
-        if (c.unicode() >= 0x80) {
-            const QByteArray utf8 = schemaName.toUtf8();
-            nameSpace.resize(9);
-            nameSpace.append(utf8.constData(), utf8.size());
-            break;
-        }
-        nameSpace.append(char(c.unicode()));
-    }
+    const QByteArray nameSpace = QString(QStringLiteral("x-schema:") + schemaName).toUtf8();
     const std::string_view key(nameSpace.constData(), std::size_t(nameSpace.size()));
     const std::shared_ptr<const XdrSchema> schema = mine->find(key);
     return schema && schema == theirs->find(key);

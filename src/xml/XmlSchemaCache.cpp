@@ -55,12 +55,6 @@ std::shared_ptr<const XdrSchema> XmlSchemaCache::find(std::string_view nameSpace
     return found == m_byUtf8.end() ? nullptr : m_entries[std::size_t(found->second)].schema;
 }
 
-const XdrSchema *XmlSchemaCache::findSchema(std::string_view nameSpaceUtf8) const
-{
-    const auto found = m_byUtf8.find(nameSpaceUtf8);
-    return found == m_byUtf8.end() ? nullptr : m_entries[std::size_t(found->second)].schema.get();
-}
-
 void XmlSchemaCache::checkRoom(const QString &nameSpace) const
 {
     if (indexOf(nameSpace) < 0 && count() >= m_limit)

@@ -59,9 +59,6 @@ public:
     int indexOfSchema(const QString &schemaName) const;
     // The compiled schema under the namespace name, or nullptr.
     std::shared_ptr<const XdrSchema> find(std::string_view nameSpaceUtf8) const;
-    // find without taking a share of the schema: valid until the cache
-    // changes (see generation).
-    const XdrSchema *findSchema(std::string_view nameSpaceUtf8) const;
     // Counts the changes of the cache (never goes back, never the same for
     // two caches): what a document checked against a schema of this cache
     // stays checked against it until the number moves.
