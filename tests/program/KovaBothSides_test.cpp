@@ -226,7 +226,7 @@ TEST_F(KovaBothSidesTest, LinksDroppedInTheMiddleOfTrafficComeBackTwentyTimes)
         // The side that stays goes on sending while the links are ended.
         QElapsedTimer t;
         t.start();
-        for (int i = 0; stays.connected() && t.elapsed() < 15000; ++i) {
+        for (int i = 0; stays.connected() && t.elapsed() < WaitBound(15000); ++i) {
             if (&stays == &pms)
                 pms.send(QStringLiteral("GO|RN%1|G#%2|").arg(room).arg(i));
             else
