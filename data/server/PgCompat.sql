@@ -7,8 +7,12 @@ CREATE SCHEMA IF NOT EXISTS qor_compat
 ;
 CREATE SCHEMA IF NOT EXISTS sec_ctx
 ;
+-- The server's now, unless the session was told to follow the program's
+-- clock (qor_compat.now, set by a connection that asks for it).
 CREATE OR REPLACE FUNCTION qor_compat.sysdate() RETURNS timestamp
-  LANGUAGE sql STABLE AS $$ SELECT LOCALTIMESTAMP(0) $$
+  LANGUAGE sql STABLE AS $$
+    SELECT COALESCE(NULLIF(pg_catalog.current_setting('qor_compat.now', true), '')::timestamp,
+                    LOCALTIMESTAMP(0)) $$
 ;
 CREATE OR REPLACE FUNCTION qor_compat.to_date(text, text) RETURNS timestamp
   LANGUAGE sql IMMUTABLE AS $$ SELECT pg_catalog.to_timestamp($1, $2)::timestamp $$

@@ -7,6 +7,7 @@
 #include "actions/ActionRecord.h"
 #include "actions/ActionValue.h"
 #include "actions/AnswerStatus.h"
+#include "core/EventLoop.h"
 #include "core/ValueTests.h"
 #include "core/FileVersion.h"
 #include "core/ObjPropertyCol.h"
@@ -368,7 +369,7 @@ bool CommDbsClass::MorAction(ActionRecord &rec, qint32 piRcvType, qint32 piMsgTy
                 setAttr(rec, QStringLiteral("AnswerStat"), Variant(AnswerStatusToStr(18)));
             } else if (actionName == QStringLiteral("Qor_In_Action_LocatorOn")) {
                 QDateTime when = XmlToDateTime(QString(), attr(rec, QStringLiteral("LocatorExpiry")).toString());
-                if (when < QDateTime::currentDateTime())
+                if (when < EventLoop::current().now())
                     when = when.addDays(1);
                 expiry = Variant::fromDateTime(when);
             }

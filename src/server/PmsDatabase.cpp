@@ -1,6 +1,7 @@
 // The PMS database connection on QtSql.
 #include "server/PmsDatabase.h"
 
+#include "core/EventLoop.h"
 #include "sqlite/SqliteFunctions.h"
 
 #include <QDateTime>
@@ -118,6 +119,8 @@ bool PmsDatabase::open(const PmsDatabaseSettings &settings, const QString &user,
                                                 m_connection);
     m_name = settings.database;
     m_user = user;
+    m_clockFromProgram = settings.clockFromProgram && m_backend == SqlBackend::Postgres;
+    m_sessionNow.clear();
     bool fresh = false;
     if (m_backend == SqlBackend::Sqlite) {
         const QFileInfo info(settings.database);
@@ -351,6 +354,8 @@ bool PmsDatabase::exec(const QString &sql, const QList<Variant> &values, SqlResu
         fail(QString(), QStringLiteral("The database is not connected"));
         return false;
     }
+    if (m_clockFromProgram && !followProgramClock(db))
+        return false;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -400,6 +405,27 @@ bool PmsDatabase::exec(const QString &sql, const QList<Variant> &values, SqlResu
             }
         }
     }
+    return true;
+}
+
+bool PmsDatabase::followProgramClock(QSqlDatabase &db)
+{
+    // Told only when the clock moved on, so a burst of statements within one
+    // second costs one round trip.
+    const QString now = EventLoop::current().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (now == m_sessionNow)
+        return true;
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("SELECT pg_catalog.set_config('qor_compat.now', ?, false)"))) {
+        fail(query.lastError().nativeErrorCode(), query.lastError().text());
+        return false;
+    }
+    query.addBindValue(now);
+    if (!query.exec()) {
+        fail(query.lastError().nativeErrorCode(), query.lastError().text());
+        return false;
+    }
+    m_sessionNow = now;
     return true;
 }
 

@@ -20,6 +20,8 @@
 #include <QStringList>
 #include <memory>
 
+class QSqlDatabase;
+
 namespace qor {
 
 struct SqliteSession;
@@ -35,6 +37,10 @@ struct PmsDatabaseSettings
     QString host;
     int port = -1;
     QString options;
+    // PostgreSQL: SYSDATE gives the program's clock instead of the server's
+    // (the embedded database always does). Tests on a virtual clock set it,
+    // so that the rows they write and the handlers' "now" are one time.
+    bool clockFromProgram = false;
 
     static PmsDatabaseSettings forAlias(const QString &alias);
 };
@@ -107,6 +113,7 @@ public:
 
 private:
     bool exec(const QString &sql, const QList<Variant> &values, SqlResult *result);
+    bool followProgramClock(QSqlDatabase &db);
     bool runTranslated(const TranslatedSql &sql, const QList<SqlParam> &params, SqlResult &result);
     bool replaceView(const TranslatedSql &sql, const QList<SqlParam> &params, SqlResult &result);
     bool createSchema();
@@ -122,6 +129,8 @@ private:
     QString m_user;
     SqlBackend m_backend = SqlBackend::Sqlite;
     int m_depth = 0;
+    bool m_clockFromProgram = false;
+    QString m_sessionNow; // what the session was last told its now is
     QString m_errorCode;
     QString m_error;
     QHash<QString, QSet<QString>> m_columns;  // table -> its columns, upper-case

@@ -1,6 +1,7 @@
 // The posting component.
 #include "server/PmsPostings.h"
 
+#include "core/EventLoop.h"
 #include "core/ValueTests.h"
 #include "server/DbsGlobalStatus.h"
 #include "server/DbsServer.h"
@@ -53,7 +54,7 @@ qint32 PmsPostings::book(const QString &function, const Variant &postType, const
         {QStringLiteral("ZdcoId"), zdcoId},   {QStringLiteral("PsacId"), psacId},
         {QStringLiteral("Amount"), amount},   {QStringLiteral("Guest"), Variant(guest)},
         {QStringLiteral("Article"), article}, {QStringLiteral("Cashier"), Variant(cashier.toString())},
-        {QStringLiteral("CheckNum"), Variant(check)}, {QStringLiteral("Now"), Variant::fromDateTime(QDateTime::currentDateTime())}};
+        {QStringLiteral("CheckNum"), Variant(check)}, {QStringLiteral("Now"), Variant::fromDateTime(EventLoop::current().now())}};
     if (!db.run(QStringLiteral("INSERT INTO YPST (YPST_ID, YPST_ICFG_ID, YPST_FUNC, YPST_POST_TYPE, YPST_DEST_ID, "
                                "YPST_DEST_TYPE, YPST_ZDCO_ID, YPST_PSAC_ID, YPST_AMOUNT, YPST_GUEST, YPST_ARTICLE, "
                                "YPST_CASHIER, YPST_CHECK, YPST_DATE) VALUES (:Id, :IcfgId, :Func, :PostType, :DestId, "

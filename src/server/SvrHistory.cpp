@@ -1,6 +1,7 @@
 // Languages, call history and the packing of the interface's tables.
 #include "server/SvrHistory.h"
 
+#include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/ValueTests.h"
@@ -122,7 +123,8 @@ bool SvrHistory::WriteIhst(const SvrLookupContext &ctx, ActionValue &rec, SvrPos
 
 QString SvrHistory::CutOff(const QDate &today, qint32 days)
 {
-    return today.addDays(-days).toString(QStringLiteral("MM.dd.yyyy"));
+    const QDate day = today.isValid() ? today : EventLoop::current().now().date();
+    return day.addDays(-days).toString(QStringLiteral("MM.dd.yyyy"));
 }
 
 bool SvrHistory::PackIHST(const SvrLookupContext &ctx, qint32 days, const QDate &today)

@@ -23,10 +23,12 @@ public:
     // off. Missing numbers of the line are set in the records (department
     // code and posting id -1, amount 0).
     static bool WriteIhst(const SvrLookupContext &ctx, ActionValue &rec, SvrPostSplit &split, qint32 line);
-    // Delete the interface's rows older than the days before today.
-    static bool PackIHST(const SvrLookupContext &ctx, qint32 days, const QDate &today = QDate::currentDate());
-    static bool PackIWKC(const SvrLookupContext &ctx, qint32 days, const QDate &today = QDate::currentDate());
-    static bool PackICRD(const SvrLookupContext &ctx, qint32 days, const QDate &today = QDate::currentDate());
+    // Delete the interface's rows older than the days before today, by
+    // default the program clock's today (the clock the rows were written
+    // by, and the one SYSDATE gives on the embedded database).
+    static bool PackIHST(const SvrLookupContext &ctx, qint32 days, const QDate &today = QDate());
+    static bool PackIWKC(const SvrLookupContext &ctx, qint32 days, const QDate &today = QDate());
+    static bool PackICRD(const SvrLookupContext &ctx, qint32 days, const QDate &today = QDate());
     // today minus days as "MM.DD.YYYY".
     static QString CutOff(const QDate &today, qint32 days);
 };

@@ -3,6 +3,7 @@
 
 #include "actions/ActionNames.h"
 #include "actions/XmlLogicModule.h"
+#include "core/EventLoop.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
@@ -20,7 +21,7 @@ using Ctx = SvrHandlerContext;
 
 QDateTime NowToTheSecond()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = EventLoop::current().now();
     return now.addMSecs(-now.time().msec());
 }
 

@@ -1,6 +1,7 @@
 // The dialect's functions on SQLite.
 #include "sqlite/SqliteFunctions.h"
 
+#include "core/EventLoop.h"
 #include "core/Variant.h"
 
 #include <QDateTime>
@@ -59,9 +60,12 @@ QString numberText(sqlite3_value *value)
     return QString::number(d, 'g', 15);
 }
 
+// The embedded database has no clock of its own: its now is the program's,
+// so that what the handlers compare with SYSDATE and what they compute from
+// their own clock are one time (and a test's virtual clock moves both).
 void sysdate(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    QDateTime now = QDateTime::currentDateTime();
+    QDateTime now = EventLoop::current().now();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     sqlite3_result_double(ctx, DateTimeToAutomationDate(now));
 }

@@ -82,6 +82,8 @@ public:
         s.driver = QStringLiteral("QPSQL");
         s.database = database;
         s.host = m_dir->path() + QStringLiteral("/sock");
+        // SYSDATE follows the test's clock, as it does on the embedded file.
+        s.clockFromProgram = true;
         return s;
     }
 

@@ -4,6 +4,7 @@
 // and its packing.
 #include "SvrLookupRig.h"
 
+#include "core/EventLoop.h"
 #include "core/ValueTests.h"
 #include "server/SvrDepartmentCodes.h"
 #include "server/SvrHistory.h"
@@ -315,7 +316,8 @@ TEST_P(SvrPostingLookupsTest, TheHistoryRowAndItsPacking)
     split.DestId = Variant(qint32(0));
     split.DestType = Variant(qint32(0));
     split.SupplementDef = Variant(QString(80, u'x'));
-    split.CallDateTime = Variant::fromDateTime(QDateTime(QDate::currentDate().addDays(-100), QTime(10, 0)));
+    split.CallDateTime
+        = Variant::fromDateTime(QDateTime(EventLoop::current().now().date().addDays(-100), QTime(10, 0)));
     ASSERT_TRUE(SvrHistory::WriteIhst(ctx(), rec, split, 0));
     EXPECT_EQ(split.ZdcoId[0].integerValue(), -1);
     EXPECT_EQ(split.PostId.integerValue(), -1);
