@@ -2,6 +2,8 @@
 // hotel, the dialect's behaviour, views, transactions and bound values.
 #include "DbsTestBackends.h"
 
+#include "core/VirtualEventLoop.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -94,6 +96,21 @@ TEST_P(PmsDatabaseTest, KeepsDatesAsDates)
               QStringLiteral("1"));
     EXPECT_EQ(firstText(QStringLiteral("SELECT ROUND((IWKC_START + 1.5) - IWKC_START, 2) FROM IWKC")),
               QStringLiteral("1.5"));
+}
+
+TEST_P(PmsDatabaseTest, SysdateIsTheProgramsClock)
+{
+    // Rows the tests write from their clock and the handlers' comparisons
+    // with SYSDATE must see one time, whatever day the tests run on: at a
+    // year's turn, and again after the clock jumped a day on.
+    VirtualEventLoop loop(QDateTime(QDate(2031, 12, 31), QTime(23, 59, 30)));
+    ScopedEventLoop scope(&loop);
+    const QString format = QStringLiteral("SELECT TO_CHAR(SYSDATE, 'DD.MM.YYYY HH24:MI:SS') FROM DUAL");
+    EXPECT_EQ(firstText(format), QStringLiteral("31.12.2031 23:59:30"));
+    loop.advance(qint64(24) * 3600 * 1000 + 45000);
+    EXPECT_EQ(firstText(format), QStringLiteral("02.01.2032 00:00:15"));
+    EXPECT_EQ(firstText(QStringLiteral("SELECT TO_CHAR(TRUNC(SYSDATE) - 1, 'DD.MM.YYYY') FROM DUAL")),
+              QStringLiteral("01.01.2032"));
 }
 
 TEST_P(PmsDatabaseTest, ReplacesViewsAndRefusesUnreadableOnes)
