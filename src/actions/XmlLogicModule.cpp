@@ -764,8 +764,7 @@ QDateTime XmlToDateTime(const QString &date, const QString &time)
     const qint32 year = twoDigits(dateText, 0, false, now.date().year() % 100);
     const qint32 month = twoDigits(dateText, 2, false, now.date().month());
     const qint32 day = twoDigits(dateText, 4, false, now.date().day());
-    // Two-digit years: 00 to 29 are 2000 to 2029, 30 to 99 1930 to 1999.
-    const qint32 fullYear = year < 30 ? 2000 + year : 1900 + year;
+    const qint32 fullYear = ExpandTwoDigitYear(year, now.date().year());
     QDate built = QDate(fullYear, 1, 1).addMonths(month - 1).addDays(day - 1);
     if (!built.isValid())
         built = now.date();

@@ -93,6 +93,16 @@ bool isPartInRange(const QString &text, qsizetype position, int high)
 
 } // namespace
 
+int ExpandTwoDigitYear(int twoDigits, int referenceYear)
+{
+    int year = referenceYear - referenceYear % 100 + twoDigits % 100;
+    if (year > referenceYear + 9)
+        year -= 100;
+    else if (year < referenceYear - 90)
+        year += 100;
+    return year;
+}
+
 QString GetTimeHhnnss()
 {
     return nowText(QStringLiteral("HHmmss"), "120000");

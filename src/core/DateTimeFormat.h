@@ -34,6 +34,12 @@ QString GetCentury();
 
 // ---- Dates ----
 
+// The year a two-digit year of a record stands for: the one with those last
+// two digits from ninety years before the reference year to nine years
+// after it. Record dates lie near today, so the window moves with the
+// clock instead of sending every date back a century at a fixed year.
+int ExpandTwoDigitYear(int twoDigits, int referenceYear);
+
 // The current century before the first six characters of a trimmed text of
 // more than five characters; otherwise today as yyyymmdd.
 QString DateToYyyymmdd(const QString &date);

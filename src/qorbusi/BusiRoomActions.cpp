@@ -5,6 +5,7 @@
 #include "actions/ActionAttributes.h"
 #include "actions/ActionRecord.h"
 #include "actions/AnswerStatus.h"
+#include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/ValueTests.h"
@@ -198,7 +199,7 @@ QDateTime BusiRoomActions::XmlToDbDate(const Variant &xmlDate, const Variant &xm
     if (year < 0)
         year = today.year();
     else
-        year += year < 30 ? 2000 : 1900;
+        year = ExpandTwoDigitYear(year, today.year());
     const int month = part(1, today.month());
     const int day = part(2, today.day());
     QDate date = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);

@@ -731,6 +731,13 @@ TEST_F(ActionDocTest, XmlToDateTimeCompletesAndCarries)
     };
     for (const Case &c : cases)
         EXPECT_EQ(XmlToDateTime(QLatin1String(c.date), QLatin1String(c.time)), c.expected) << c.date;
+
+    // A record's two-digit year is this decade's, not a century back, in
+    // the year 2030 and after it.
+    loop.setWallClock(QDateTime(QDate(2030, 6, 15), QTime(9, 0)));
+    EXPECT_EQ(XmlToDateTime(QStringLiteral("300615"), QStringLiteral("101500")),
+              QDateTime(QDate(2030, 6, 15), QTime(10, 15)));
+    EXPECT_EQ(XmlToDateTime(QStringLiteral("291231"), QString()), QDateTime(QDate(2029, 12, 31), QTime(9, 0)));
 }
 
 TEST_F(ActionDocTest, DateAndTimeTextsOfValues)

@@ -51,6 +51,22 @@ TEST_F(Dates, DateToYyyymmddPutsTheCenturyInFront)
     EXPECT_EQ(DateToYyyymmdd(q("2603")), u"20260101");
 }
 
+TEST_F(Dates, TwoDigitYearsStayNearTheReferenceYear)
+{
+    // From ninety years behind to nine ahead: no fixed turn where the
+    // dates of records fall back a century.
+    struct Case
+    {
+        int twoDigits, reference, expected;
+    };
+    const Case cases[] = {{26, 2026, 2026}, {30, 2026, 2030}, {35, 2026, 2035}, {36, 2026, 1936},
+                          {99, 2026, 1999}, {0, 2026, 2000},  {30, 2030, 2030}, {31, 2030, 2031},
+                          {38, 2038, 2038}, {0, 2099, 2100},  {8, 2099, 2108},  {9, 2099, 2009},
+                          {99, 2000, 1999}, {9, 2000, 2009},  {10, 2000, 1910}};
+    for (const Case &c : cases)
+        EXPECT_EQ(ExpandTwoDigitYear(c.twoDigits, c.reference), c.expected) << c.twoDigits << " in " << c.reference;
+}
+
 TEST_F(Dates, DayDifferences)
 {
     const struct
