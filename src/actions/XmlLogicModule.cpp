@@ -774,7 +774,7 @@ QDateTime XmlToDateTime(const QString &date, const QString &time)
         seconds = qint64(twoDigits(time, 0, true, 0)) * 3600 + qint64(twoDigits(time, 2, true, 0)) * 60
                   + twoDigits(time, 4, true, 0);
     }
-    return QDateTime(built, QTime(0, 0)).addSecs(seconds);
+    return AtTimeOfDay(built, seconds);
 }
 
 // ------------------------------------------------------------ records

@@ -93,6 +93,17 @@ bool isPartInRange(const QString &text, qsizetype position, int high)
 
 } // namespace
 
+QDateTime AtTimeOfDay(const QDate &date, qint64 seconds)
+{
+    constexpr qint64 Day = 24 * 3600;
+    const qint64 days = seconds >= 0 ? seconds / Day : (seconds - (Day - 1)) / Day;
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int((seconds - days * Day) * 1000));
+    const QDateTime at(date.addDays(days), time);
+    // A reading inside the hour a clock change skips: the instant as many
+    // seconds after midnight, as before.
+    return at.isValid() ? at : QDateTime(date, QTime(0, 0)).addSecs(seconds);
+}
+
 int ExpandTwoDigitYear(int twoDigits, int referenceYear)
 {
     int year = referenceYear - referenceYear % 100 + twoDigits % 100;

@@ -39,6 +39,10 @@ QString GetCentury();
 // after it. Record dates lie near today, so the window moves with the
 // clock instead of sending every date back a century at a fixed year.
 int ExpandTwoDigitYear(int twoDigits, int referenceYear);
+// The date at a time of day given in seconds, those past a day carried into
+// the next days: the clock reading of a record, not seconds elapsed since
+// midnight, so that a day with a clock change keeps its records' times.
+QDateTime AtTimeOfDay(const QDate &date, qint64 seconds);
 
 // The current century before the first six characters of a trimmed text of
 // more than five characters; otherwise today as yyyymmdd.

@@ -217,7 +217,7 @@ QDateTime BusiRoomActions::XmlToDbDate(const Variant &xmlDate, const Variant &xm
         };
         seconds = qint64(timePart(0)) * 3600 + timePart(1) * 60 + timePart(2);
     }
-    return QDateTime(date, QTime(0, 0)).addSecs(seconds);
+    return AtTimeOfDay(date, seconds);
 }
 
 QString BusiRoomActions::DbDateText(const QDateTime &value)

@@ -8,6 +8,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "support/VirtualTime.h"
+#include "support/ZoneScope.h"
 #include "actions/BuiltInSchemas.h"
 #include "actions/PaymentSchemas.h"
 #include "xml/XmlDocClass.h"
@@ -738,6 +739,19 @@ TEST_F(ActionDocTest, XmlToDateTimeCompletesAndCarries)
     EXPECT_EQ(XmlToDateTime(QStringLiteral("300615"), QStringLiteral("101500")),
               QDateTime(QDate(2030, 6, 15), QTime(10, 15)));
     EXPECT_EQ(XmlToDateTime(QStringLiteral("291231"), QString()), QDateTime(QDate(2029, 12, 31), QTime(9, 0)));
+}
+
+TEST_F(ActionDocTest, XmlToDateTimeKeepsTheClockReadingOnADayWithAClockChange)
+{
+    // Local time in a zone that moves its clocks: 10:15:00 on the morning
+    // summer time began is 10:15 on the clock, not an hour later.
+    qortest::ZoneScope zone("Europe/Berlin");
+    loop.setWallClock(QDateTime(QDate(2027, 3, 28), QTime(9, 0)));
+    EXPECT_EQ(XmlToDateTime(QStringLiteral("270328"), QStringLiteral("101500")).time(), QTime(10, 15));
+    EXPECT_EQ(XmlToDateTime(QStringLiteral("271031"), QStringLiteral("233000")).time(), QTime(23, 30));
+    // Past midnight carries into the next day at that reading.
+    EXPECT_EQ(XmlToDateTime(QStringLiteral("270327"), QStringLiteral("253000")),
+              QDateTime(QDate(2027, 3, 28), QTime(1, 30)));
 }
 
 TEST_F(ActionDocTest, DateAndTimeTextsOfValues)
