@@ -61,11 +61,46 @@ StartOptions StartUp::ParseOptions(const QStringList &arguments)
                 o.error = QStringLiteral("--unit-dir needs a folder");
             else
                 o.unitDir = arguments.at(++i);
+        } else if (a == QLatin1String("--help")) {
+            o.help = true;
+        } else if (a == QLatin1String("--version")) {
+            o.version = true;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            if (o.error.isEmpty())
+                o.error = QStringLiteral("unknown option ") + a + QStringLiteral(" (qor5 --help lists the options)");
         } else {
             o.rest.append(a);
         }
     }
     return o;
+}
+
+QString StartUp::UsageText()
+{
+    // One row an option: its form and what it does.
+    static const char *const kRows[][2] = {
+        {"--headless", "run without windows, also where a display is"},
+        {"--service", "run as a service (also when the service manager started the program)"},
+        {"--write-unit", "write the systemd unit of the configuration and end"},
+        {"--remove-unit", "remove that unit and end"},
+        {"--unit-dir DIR", "the unit folder of --write-unit and --remove-unit (default /etc/systemd/system)"},
+        {"--help", "print this text and end"},
+        {"--version", "print the version and end"},
+        {"-I", "no component check and no message boxes"},
+        {"+I", "show the component check also when it passed"},
+        {"+M", "main window minimised"},
+        {"+H", "object windows hidden"},
+        {"+V", "the interface server builds its database views"},
+        {"+L", "no configuration, simulation or log save-as entries"},
+        {"+C", "start in configuration mode"},
+        {"+B", "beep on the state timer's ticks"},
+        {"+W<n>", "wait until the processor load is below n percent"},
+    };
+    QString t = QStringLiteral("Usage: qor5 [options] [configuration file] [switches]\n");
+    for (const auto &row : kRows)
+        t += QStringLiteral("  %1  %2\n").arg(QLatin1String(row[0]), -14).arg(QLatin1String(row[1]));
+    t += QStringLiteral("The configuration file is Qor5Config.Xml in the current folder when none is given.\n");
+    return t;
 }
 
 StartUp::CheckResult StartUp::CheckComponents()

@@ -40,6 +40,31 @@ TEST(StartUpOptions, OwnOptionsAreTakenOffAndNeverReachTheSwitchTest)
     EXPECT_EQ(StartUp::ParseOptions({QStringLiteral("--unit-dir=/u")}).unitDir, QStringLiteral("/u"));
 }
 
+TEST(StartUpOptions, HelpAndVersionAreOptionsAndAnUnknownLongOptionIsAnError)
+{
+    const StartOptions asked = StartUp::ParseOptions({QStringLiteral("--help"), QStringLiteral("--version")});
+    EXPECT_TRUE(asked.help);
+    EXPECT_TRUE(asked.version);
+    EXPECT_TRUE(asked.rest.isEmpty());
+    EXPECT_TRUE(asked.error.isEmpty());
+
+    // A mistyped option is never taken for the configuration path; switches
+    // of one sign stay the configuration's.
+    const StartOptions wrong = StartUp::ParseOptions({QStringLiteral("--hepl"), QStringLiteral("-I")});
+    EXPECT_TRUE(wrong.error.contains(QStringLiteral("--hepl"))) << wrong.error.toStdString();
+    EXPECT_FALSE(wrong.error.contains(u'\n'));
+    EXPECT_EQ(wrong.rest, QStringList({QStringLiteral("-I")}));
+
+    // Every long option the parser takes is in the usage, one line each.
+    const QStringList usage = StartUp::UsageText().split(u'\n', Qt::SkipEmptyParts);
+    for (const char *option : {"--headless", "--service", "--write-unit", "--remove-unit", "--unit-dir", "--help",
+                               "--version", "-I", "+W"}) {
+        EXPECT_EQ(usage.filter(QStringLiteral("  ") + QLatin1String(option)).size(), 1) << option;
+        if (QByteArray(option).startsWith("--"))
+            EXPECT_TRUE(StartUp::ParseOptions({QLatin1String(option), QStringLiteral("x")}).error.isEmpty()) << option;
+    }
+}
+
 TEST(StartUpService, NamesComeFromTheConfigurationPath)
 {
     struct Case
@@ -58,7 +83,8 @@ TEST(StartUpService, NamesComeFromTheConfigurationPath)
         EXPECT_EQ(StartUp::ServiceName(c.path), c.name) << c.path.toStdString();
     EXPECT_EQ(StartUp::ServiceDisplayName(QStringLiteral("/etc/qor5/Qor5Config.Xml")),
               QStringLiteral("Qor5Service (Qor5Config.Xml)"));
-    EXPECT_EQ(StartUp::UnitName(QStringLiteral("/etc/q 5/C.Xml")), QStringLiteral("Qor5\\x20_etc_q\\x205_C.Xml.service"));
+    EXPECT_EQ(StartUp::UnitName(QStringLiteral("/etc/q 5/C.Xml")),
+              QStringLiteral("Qor5\\x20_etc_q\\x205_C.Xml.service"));
 }
 
 TEST(StartUpService, TheUnitStartsTheProgramUnattendedOnItsConfiguration)
@@ -84,7 +110,8 @@ TEST(StartUpCheck, LinesNameWhatTheProgramUsesAndCountTheDatabaseOnlyInDatabaseM
     // The database is reached through QtSql's SQLite driver at least.
     EXPECT_TRUE(r.dbsModeDone) << r.text.toStdString();
 
-    qortest::ConfFile dbs(QStringLiteral("<QOR5><GENERAL><GlobalDbsConnect0 User=\"u\"/></GENERAL><QOR1/><PMS1/></QOR5>"));
+    qortest::ConfFile dbs(
+        QStringLiteral("<QOR5><GENERAL><GlobalDbsConnect0 User=\"u\"/></GENERAL><QOR1/><PMS1/></QOR5>"));
     r = StartUp::CheckComponents();
     EXPECT_TRUE(r.passed) << r.text.toStdString();
     EXPECT_FALSE(r.text.contains(QStringLiteral("not registered\r\nQ"))) << r.text.toStdString();

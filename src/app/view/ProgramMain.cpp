@@ -78,10 +78,24 @@ int RunQor5(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const StartOptions options = StartUp::ParseOptions(arguments);
+    // What only prints and ends needs no application, no display and no
+    // configuration.
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "qor5: %s\n", qPrintable(options.error));
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(qPrintable(StartUp::UsageText()), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("qor5 %s\n", QOR_VERSION_TEXT);
+        return 0;
+    }
     // Windows only with a display and neither headless nor as a service;
     // headless no widget is ever created.
     const bool windows
-        = options.error.isEmpty() && !options.writeUnit && !options.removeUnit
+        = !options.writeUnit && !options.removeUnit
           && GuiSession::WantsWindows(options.headless, options.service || ServiceControl::StartedByServiceManager());
     // A caller that made its application already (a test) keeps it.
     std::unique_ptr<QCoreApplication> application;
@@ -91,10 +105,6 @@ int RunQor5(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Qor5"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QOR_VERSION_TEXT));
 
-    if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "qor5: %s\n", qPrintable(options.error));
-        return 2;
-    }
     // Only the configuration path and its switches are the command line
     // that the switch tests read.
     SetCommandLineText(JoinCommandLineArgs(options.rest));
@@ -111,6 +121,14 @@ int RunQor5(int argc, char *argv[])
                             : UnitFile::Remove(dir, confFile, message);
         print(message);
         return ok ? 0 : 1;
+    }
+
+    // A first start on a configuration that is not there yet needs the
+    // window that completes it; without one a mistyped path would only run
+    // a default configuration nobody asked for.
+    if (!windows && !QFileInfo::exists(confFile)) {
+        std::fprintf(stderr, "qor5: the configuration %s does not exist\n", qPrintable(confFile));
+        return 1;
     }
 
     InstanceLock lock;
