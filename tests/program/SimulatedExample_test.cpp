@@ -44,12 +44,12 @@ TEST_F(SimulatedExampleTest, BothLinksComeAliveAndAServiceStopEndsInOrder)
     Qor5Process qor5(env);
     ASSERT_TRUE(qor5.start({conf}));
 
-    EXPECT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), kBusyMachineMs).isEmpty());
-    EXPECT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), kBusyMachineMs).isEmpty());
+    EXPECT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:Alive"), kBusyMachineMs).isEmpty());
+    EXPECT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] MessLvl3 ChangeLinkState:Alive"), kBusyMachineMs).isEmpty());
     // A record the simulated PMS made reaches the device, and one the
     // device made reaches the PMS.
-    const QRegularExpression toDevice(QStringLiteral("^\\[QOR1\\] 10 <(?!Link)\\w+ xmlns="));
-    const QRegularExpression toPms(QStringLiteral("^\\[PMS1\\] 10 <(?!Link)\\w+ xmlns="));
+    const QRegularExpression toDevice(QStringLiteral("^\\S+ \\S+ \\[QOR1\\] <- <(?!Link)\\w+ xmlns="));
+    const QRegularExpression toPms(QStringLiteral("^\\S+ \\S+ \\[PMS1\\] <- <(?!Link)\\w+ xmlns="));
     EXPECT_FALSE(qor5.waitFor(toDevice, kBusyMachineMs).isEmpty());
     EXPECT_FALSE(qor5.waitFor(toPms, kBusyMachineMs).isEmpty());
     EXPECT_TRUE(notify.received(QStringLiteral("READY=1")));
@@ -63,7 +63,7 @@ TEST_F(SimulatedExampleTest, BothLinksComeAliveAndAServiceStopEndsInOrder)
     EXPECT_TRUE(notify.received(QStringLiteral("STOPPING=1")));
 
     // Both links were ended before the program went.
-    EXPECT_TRUE(qor5.lines().contains(QStringLiteral("[PMS1] 6 ChangeLinkState:End")));
+    EXPECT_FALSE(qor5.lines().filter(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:End")).isEmpty());
     const QString serviceLog = QString::fromLocal8Bit(FileBytes(dir.filePath(QStringLiteral("qor5Service.log"))));
     EXPECT_TRUE(serviceLog.contains(QStringLiteral("] Service started\r\n"))) << serviceLog.toStdString();
     EXPECT_TRUE(serviceLog.contains(QStringLiteral("] Service stopped\r\n"))) << serviceLog.toStdString();
@@ -82,7 +82,7 @@ TEST_F(SimulatedExampleTest, ASecondProgramOnTheSameConfigurationIsRefused)
 {
     Qor5Process first;
     ASSERT_TRUE(first.start({conf}));
-    ASSERT_FALSE(first.waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 30000).isEmpty());
+    ASSERT_FALSE(first.waitFor(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:Alive"), 30000).isEmpty());
 
     Qor5Process second;
     ASSERT_TRUE(second.start({conf, QStringLiteral("-I")}));
@@ -96,7 +96,7 @@ TEST_F(SimulatedExampleTest, ASecondProgramOnTheSameConfigurationIsRefused)
     // Once the first has gone, the configuration is free again.
     Qor5Process third;
     ASSERT_TRUE(third.start({conf}));
-    EXPECT_FALSE(third.waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 30000).isEmpty());
+    EXPECT_FALSE(third.waitFor(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:Alive"), 30000).isEmpty());
     third.signal(SIGTERM);
     EXPECT_EQ(third.finish(30000), 0);
 }

@@ -4,6 +4,7 @@
 // builds every configured object under the main controller and runs their
 // links on the event loop until a stop request (SIGTERM, SIGINT, a link
 // record or a fatal error) has been carried out by the state timer.
+#include "app/ConsoleLine.h"
 #include "app/InstanceLock.h"
 #include "app/LinkClasses.h"
 #include "app/MainController.h"
@@ -23,13 +24,16 @@
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
+#include "monitor/MonClass.h"
 #include "monitor/MonHooks.h"
+#include "monitor/MonSettings.h"
 #include "monitor/ProgramStop.h"
 #include "platform/PlatformServices.h"
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QDir>
 #include <QFile>
@@ -53,6 +57,12 @@ void print(const QString &text)
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     out() << t << Qt::endl;
+}
+
+// A line of the main controller itself.
+QString mainLine(const QString &text)
+{
+    return ConsoleLine::Line(QDateTime::currentDateTime(), QStringLiteral("QOR5MDI"), text);
 }
 
 // A fatal error asks the main controller for an orderly stop.
@@ -179,8 +189,13 @@ int RunQor5(int argc, char *argv[])
             auto form = std::make_unique<QOR5Form>(&c);
             QOR5Form *f = form.get();
             QObject::connect(f, &QOR5Form::monitorLine, f, [f](qint32 type, const Variant &value) {
-                print(QStringLiteral("[") + f->ObjName() + QStringLiteral("] ") + QString::number(type)
-                      + QStringLiteral(" ") + value.toString());
+                // Lines before the monitor is set up follow the declared
+                // default level.
+                MonClass *mon = f->Mon();
+                const qint32 detail = mon ? mon->LineDetail() : MonSettings().monDetail.toInt();
+                const QString text = ConsoleLine::Text(type, value, detail);
+                if (!text.isNull())
+                    print(ConsoleLine::Line(QDateTime::currentDateTime(), f->ObjName(), type, text));
             });
             return form;
         });
@@ -211,13 +226,13 @@ int RunQor5(int argc, char *argv[])
         SetStartStopReqHook([&controller] { return controller.StartStopReq(); });
 
         QObject::connect(&controller, &MainController::monitorLine, &app,
-                         [](const QString &text) { print(QStringLiteral("[QOR5MDI] ") + text); });
+                         [](const QString &text) { print(mainLine(text)); });
         QObject::connect(&controller, &MainController::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         QObject::connect(&controller, &MainController::beep, &app, [] { std::fputc('\a', stderr); });
         // A signal is a stop request that the state timer carries out; in
         // service mode it is the manager's stop, the state the timer polls.
         service.WatchSignals([&controller, &service] {
-            print(QStringLiteral("[QOR5MDI] Stop signal received"));
+            print(mainLine(QStringLiteral("Stop signal received")));
             if (service.ServiceMode())
                 service.StopRequested();
             else
@@ -245,7 +260,7 @@ int RunQor5(int argc, char *argv[])
     }
     if (host.configMode())
         QFile::remove(GetTmpConfFile());
-    print(QStringLiteral("[QOR5MDI] Program ended"));
+    print(mainLine(QStringLiteral("Program ended")));
     return rc;
 }
 
