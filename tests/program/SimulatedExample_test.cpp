@@ -1,5 +1,6 @@
 // The program itself on the shipped simulated example: both links come alive,
-// records pass both ways into the logs, a service stop by SIGTERM ends it in
+// records with their sample values pass both ways into the logs without an
+// error, a service stop by SIGTERM ends it in
 // order with exit code 0, a second program on the same configuration is
 // refused, and the service unit it writes passes systemd's check.
 #include "program/ProgramTestKit.h"
@@ -76,6 +77,53 @@ TEST_F(SimulatedExampleTest, BothLinksComeAliveAndAServiceStopEndsInOrder)
         EXPECT_TRUE(log.contains("LinkAlive")) << obj.toStdString();
         EXPECT_TRUE(log.contains("xmlns=\"x-schema:")) << obj.toStdString();
     }
+}
+
+// What a newcomer sees of the shipped example: readable lines, records with
+// their sample values both ways, no error, and the logs beside the
+// configuration however the program was started.
+TEST_F(SimulatedExampleTest, AHeadlessRunShowsReadableLinesAndRecordsWithValuesWithoutAnError)
+{
+    QTemporaryDir elsewhere;
+    Qor5Process qor5;
+    qor5.process().setWorkingDirectory(elsewhere.path());
+    ASSERT_TRUE(qor5.start({QStringLiteral("--headless"), conf}));
+
+    // The check-in leaves the PMS and reaches the device; the device's
+    // wake-up call reaches the PMS.
+    const QString stamp = QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} ");
+    for (const QString &record : {QStringLiteral("\\[PMS1\\] -> <GuestIn [^>]*RoomNum=\"101\" GuestNum=\"4711\""),
+                                  QStringLiteral("\\[QOR1\\] <- <GuestIn [^>]*RoomNum=\"101\" GuestNum=\"4711\""),
+                                  QStringLiteral("\\[QOR1\\] -> <WakeupSet [^>]*RoomNum=\"101\""),
+                                  QStringLiteral("\\[PMS1\\] <- <WakeupSet [^>]*RoomNum=\"101\"")})
+        EXPECT_FALSE(qor5.waitFor(QRegularExpression(stamp + record), kBusyMachineMs).isEmpty())
+            << record.toStdString() << "\n"
+            << qor5.lines().mid(qMax(0, int(qor5.lines().size()) - 40)).join(u'\n').toStdString();
+    qor5.signal(SIGTERM);
+    ASSERT_EQ(qor5.finish(kBusyMachineMs), 0) << qor5.errorText().toStdString();
+
+    const QStringList lines = qor5.lines();
+    // The link states go by their names, each schema is one line, and no
+    // line is an error.
+    EXPECT_FALSE(lines.filter(QRegularExpression(stamp + QStringLiteral("\\[PMS1\\] Link: Alive \\(0\\)$"))).isEmpty());
+    EXPECT_EQ(
+        lines.filter(QRegularExpression(QStringLiteral("\\[QOR1\\] -> Schema GuestInSchema_O \\(\\d+ characters\\)$")))
+            .size(),
+        1);
+    for (const QString &line : lines) {
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("\\[\\w+\\] -?\\d+ -?\\d+")).match(line).hasMatch())
+            << line.toStdString();
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("\\] Error |-Code:|<AttributeType")).match(line).hasMatch())
+            << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("=\"\"")) && line.contains(QStringLiteral("RoomNum=\"\"")))
+            << line.toStdString();
+    }
+    // The logs are beside the configuration, nothing is in the folder the
+    // program was started in.
+    EXPECT_EQ(logsOf(QStringLiteral("QOR1")).size(), 1);
+    EXPECT_EQ(logsOf(QStringLiteral("PMS1")).size(), 1);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
+        << QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ').toStdString();
 }
 
 TEST_F(SimulatedExampleTest, ASecondProgramOnTheSameConfigurationIsRefused)
