@@ -126,6 +126,32 @@ TEST_F(SimulatedExampleTest, AHeadlessRunShowsReadableLinesAndRecordsWithValuesW
         << QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ').toStdString();
 }
 
+// A log folder the configuration names is taken from the configuration's
+// folder, not from the folder the program was started in.
+TEST_F(SimulatedExampleTest, ARelativeLogFolderIsTheConfigurationsFolder)
+{
+    QFile file(conf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    text.replace(QStringLiteral("<MON/>"), QStringLiteral("<MON LogFileName=\"logs\\&lt;FktLogo&gt;_&lt;ObjName&gt;.TXT\" LogFileType=\"TXT\"/>"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+
+    QTemporaryDir elsewhere;
+    Qor5Process qor5;
+    qor5.process().setWorkingDirectory(elsewhere.path());
+    ASSERT_TRUE(qor5.start({QStringLiteral("--headless"), conf}));
+    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] <- <GuestIn "), kBusyMachineMs).isEmpty());
+    qor5.signal(SIGTERM);
+    ASSERT_EQ(qor5.finish(kBusyMachineMs), 0) << qor5.errorText().toStdString();
+    const QByteArray log = FileBytes(dir.filePath(QStringLiteral("logs/SIM_QOR1.TXT")));
+    EXPECT_TRUE(log.contains("<GuestIn ")) << log.size();
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
+        << QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ').toStdString();
+}
+
 TEST_F(SimulatedExampleTest, ASecondProgramOnTheSameConfigurationIsRefused)
 {
     Qor5Process first;
