@@ -190,20 +190,33 @@ QString StartUp::ServiceDescription(const QString &psConfigPath)
     return QStringLiteral("Starts Qor5 as service via ") + psConfigPath;
 }
 
+QString StartUp::ConfigurationName(const QString &psConfigPath)
+{
+    QString path = psConfigPath;
+    path.replace(u'\\', u'/');
+    const QFileInfo info(path);
+    QString name = info.completeBaseName();
+    if (name.compare(QFileInfo(ConfFileNameFromCommandLine(QString())).completeBaseName(), Qt::CaseInsensitive) == 0)
+        name = QFileInfo(info.path()).fileName();
+    QString typed;
+    for (const QChar c : std::as_const(name)) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
+                           || c == u'.';
+        if (plain)
+            typed += c;
+        else if (!typed.endsWith(u'-'))
+            typed += u'-';
+    }
+    while (typed.startsWith(u'-') || typed.startsWith(u'.'))
+        typed.remove(0, 1);
+    while (typed.endsWith(u'-'))
+        typed.chop(1);
+    return typed.isEmpty() ? QStringLiteral("default") : typed;
+}
+
 QString StartUp::UnitName(const QString &psConfigPath)
 {
-    const QByteArray name = ServiceName(psConfigPath).toUtf8();
-    QString unit;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char c = name.at(i);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':'
-            || c == '_' || (c == '.' && i > 0) || c == '-';
-        if (plain)
-            unit += QLatin1Char(c);
-        else
-            unit += QStringLiteral("\\x%1").arg(quint8(c), 2, 16, QLatin1Char('0'));
-    }
-    return unit + QStringLiteral(".service");
+    return QStringLiteral("qor5-") + ConfigurationName(psConfigPath) + QStringLiteral(".service");
 }
 
 } // namespace qor

@@ -67,9 +67,13 @@ public:
     static QString ServiceName(const QString &psConfigPath);
     static QString ServiceDisplayName(const QString &psConfigPath);
     static QString ServiceDescription(const QString &psConfigPath);
-    // The systemd unit name: the service name with every character other
-    // than letters, digits, ":", "_", "." and "-" as "\x<hex>", and
-    // ".service".
+    // The configuration's name: the file's name without its extension, or
+    // the name of its folder when the file has the default name
+    // ("/etc/qor5/hotel/Qor5Config.Xml" is "hotel"), with every run of
+    // characters other than letters, digits, "_" and "." as one "-".
+    static QString ConfigurationName(const QString &psConfigPath);
+    // The systemd unit name, one a person can type: "qor5-", the
+    // configuration's name and ".service".
     static QString UnitName(const QString &psConfigPath);
 };
 

@@ -177,19 +177,28 @@ TEST_F(SimulatedExampleTest, ASecondProgramOnTheSameConfigurationIsRefused)
 
 TEST_F(SimulatedExampleTest, TheServiceUnitIsWrittenAndRemoved)
 {
-    const QString unitDir = dir.filePath(QStringLiteral("units"));
-    ASSERT_TRUE(QDir().mkpath(unitDir));
+    // The unit folder is made when it is not there yet.
+    const QString unitDir = dir.filePath(QStringLiteral("units/system"));
     Qor5Process write;
     ASSERT_TRUE(write.start({conf, QStringLiteral("--write-unit"), QStringLiteral("--unit-dir"), unitDir}));
     ASSERT_EQ(write.finish(30000), 0);
     const QStringList units = QDir(unitDir).entryList({QStringLiteral("*.service")});
     ASSERT_EQ(units.size(), 1);
+    // A name a person can type: the configuration's folder names it.
+    EXPECT_EQ(units.first(), QStringLiteral("qor5-") + QFileInfo(dir.path()).fileName() + QStringLiteral(".service"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^qor5-[A-Za-z0-9_.-]+\\.service$")).match(units.first()).hasMatch());
     const QString unitPath = QDir(unitDir).filePath(units.first());
     const QString text = QString::fromUtf8(FileBytes(unitPath));
     EXPECT_TRUE(text.contains(QStringLiteral("Type=notify\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Restart=on-failure\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Description=Starts Qor5 as service via ") + conf + QStringLiteral("\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\"") + conf + QStringLiteral("\" -I\n")));
+    // A system user of its own in systemd's sandbox, writing only to the
+    // configuration's folder.
+    for (const char *line : {"User=qor5\n", "SupplementaryGroups=dialout\n", "NoNewPrivileges=yes\n",
+                             "ProtectSystem=strict\n", "PrivateTmp=yes\n"})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
+    EXPECT_TRUE(text.contains(QStringLiteral("\nReadWritePaths=") + dir.path() + u'\n')) << text.toStdString();
     // The option's folder never reached the switch test.
     EXPECT_FALSE(write.lines().join(u'\n').contains(QStringLiteral("ConfigMode")));
 
@@ -203,6 +212,15 @@ TEST_F(SimulatedExampleTest, TheServiceUnitIsWrittenAndRemoved)
         ASSERT_TRUE(verify.waitForFinished(30000));
         const QString output = QString::fromLocal8Bit(verify.readAll());
         EXPECT_EQ(verify.exitCode(), 0) << output.toStdString();
+        // The sandbox keeps the exposure systemd reckons low (its scale is
+        // tenths: 40 is "4.0 OK").
+        QProcess security;
+        security.setProcessChannelMode(QProcess::MergedChannels);
+        security.start(analyze, {QStringLiteral("security"), QStringLiteral("--offline=true"),
+                                 QStringLiteral("--threshold=40"), unitPath});
+        ASSERT_TRUE(security.waitForFinished(30000));
+        const QString report = QString::fromLocal8Bit(security.readAll());
+        EXPECT_EQ(security.exitCode(), 0) << report.toStdString();
     }
 
     Qor5Process remove;
