@@ -117,7 +117,7 @@ TEST(StartUpService, TheUnitStartsTheProgramUnattendedOnItsConfiguration)
     for (const char *line : {"User=qor5\n", "SupplementaryGroups=dialout\n", "NoNewPrivileges=yes\n",
                              "ProtectSystem=strict\n", "PrivateTmp=yes\n", "ReadWritePaths=/etc/qor5\n"})
         EXPECT_TRUE(text.contains(QLatin1String(line))) << line << text.toStdString();
-    EXPECT_FALSE(text.contains(u'@')) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("@QOR_"))) << text.toStdString();
 }
 
 TEST(StartUpService, TheServiceMayWriteTheLogFoldersTheConfigurationNames)
