@@ -22,7 +22,9 @@ QString oneLine(const QString &text)
     if (!text.contains(u'\n') && !text.contains(u'\r'))
         return text;
     QString joined;
-    for (const QStringView part : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
+    // A lone carriage return breaks the console's line as well.
+    static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
+    for (const QStringView part : QStringView(text).split(breaks, Qt::SkipEmptyParts)) {
         const QStringView trimmed = part.trimmed();
         if (trimmed.isEmpty())
             continue;

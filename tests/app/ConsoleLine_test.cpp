@@ -54,6 +54,7 @@ TEST(ConsoleLine, TextFollowsTheDetailLevel)
         // An error of several lines is one line.
         {MonErrMsg, QStringLiteral("-Code: 105 (Parse_ItemNotFound) \r\n-Source: QOR5Form/Received\r\n"), 1,
          QStringLiteral("-Code: 105 (Parse_ItemNotFound) -Source: QOR5Form/Received")},
+        {MonRecReceived, QStringLiteral("PS|RN101|\rPA|RN102|\r"), 3, QStringLiteral("PS|RN101| PA|RN102|")},
         // A schema is its name and size once, in full only at the highest
         // level.
         {MonRecSend, kSchema, 3,
