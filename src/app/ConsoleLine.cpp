@@ -41,6 +41,32 @@ QString stateText(const QString &name, const Variant &value)
     return name + QStringLiteral(" (") + value.toString() + u')';
 }
 
+// The text of a message at the detail level, schemas in full; null for
+// none.
+QString textOf(qint32 messType, const Variant &value, qint32 detail)
+{
+    if (detail <= 0 || value.isObject())
+        return QString();
+    switch (messType) {
+    case MonCommState:
+        return stateText(CommStateToStr(value), value);
+    case MonLinkState:
+        return stateText(LinkStateToStr(value), value);
+    case MonRefNum:
+        // The counters change with every record: worth a line only to one
+        // who follows every detail.
+        return detail >= ConsoleLine::FullDetail ? value.toString() : QString();
+    default:
+        break;
+    }
+    if (!MonClass::ShowsLine(messType, detail))
+        return QString();
+    const QString text = value.toString();
+    if (isDocumentType(messType) && detail >= ConsoleLine::FullDetail)
+        return text;
+    return oneLine(text);
+}
+
 } // namespace
 
 QString ConsoleLine::TypeName(qint32 messType)
@@ -62,37 +88,21 @@ QString ConsoleLine::SchemaName(const QString &text)
 
 QString ConsoleLine::Text(qint32 messType, const Variant &value, qint32 detail)
 {
-    if (detail <= 0 || value.isObject())
-        return QString();
-    switch (messType) {
-    case MonCommState:
-        return stateText(CommStateToStr(value), value);
-    case MonLinkState:
-        return stateText(LinkStateToStr(value), value);
-    case MonRefNum:
-        // The counters change with every record: worth a line only to one
-        // who follows every detail.
-        return detail >= FullDetail ? value.toString() : QString();
-    default:
-        break;
+    const bool summed = detail > 0 && detail < FullDetail && isDocumentType(messType)
+                        && MonClass::ShowsLine(messType, detail) && !value.isObject();
+    const QString text = summed ? value.toString() : QString();
+    const QString schema = summed ? SchemaName(text) : QString();
+    if (schema.isNull()) {
+        QString shown = textOf(messType, value, detail);
+        if (!shown.isNull())
+            m_lastSchema.clear();
+        return shown;
     }
-    if (!MonClass::ShowsLine(messType, detail))
+    if (schema == m_lastSchema)
         return QString();
-    const QString text = value.toString();
-    if (!isDocumentType(messType))
-        return oneLine(text);
-    if (detail >= FullDetail)
-        return text;
-    const QString schema = SchemaName(text);
-    if (!schema.isNull()) {
-        // The record line names the schema; its copy as a document adds
-        // nothing.
-        if (messType == MonXmlSend || messType == MonXmlReceived)
-            return QString();
-        return QStringLiteral("Schema ") + schema + QStringLiteral(" (") + QString::number(text.size())
-               + QStringLiteral(" characters)");
-    }
-    return oneLine(text);
+    m_lastSchema = schema;
+    return QStringLiteral("Schema ") + schema + QStringLiteral(" (") + QString::number(text.size())
+           + QStringLiteral(" characters)");
 }
 
 QString ConsoleLine::Line(const QDateTime &at, const QString &objName, qint32 messType, const QString &text)

@@ -59,16 +59,33 @@ TEST(ConsoleLine, TextFollowsTheDetailLevel)
         // level.
         {MonRecSend, kSchema, 3,
          QStringLiteral("Schema GuestInSchema_O (") + QString::number(kSchema.size()) + QStringLiteral(" characters)")},
-        {MonXmlReceived, kSchema, 3, QString()},
         {MonRecSend, kSchema, 4, kSchema},
         {MonRecReceived, list, 3, QStringLiteral("<PostList WSNum=\"1\"><PostListItem Num=\"2\"/></PostList>")},
         {MonRecReceived, list, 4, list},
     };
     for (const Case &c : cases) {
-        const QString shown = ConsoleLine::Text(c.type, Variant(c.value), c.detail);
+        ConsoleLine console;
+        const QString shown = console.Text(c.type, Variant(c.value), c.detail);
         EXPECT_EQ(shown.isNull(), c.shown.isNull()) << c.type << " " << c.detail << " " << shown.toStdString();
         EXPECT_EQ(shown, c.shown) << c.type << " " << c.detail;
     }
+}
+
+TEST(ConsoleLine, ASchemaIsNamedOnceForItsRecordAndItsDocument)
+{
+    ConsoleLine console;
+    const QString named = QStringLiteral("Schema GuestInSchema_O (") + QString::number(kSchema.size())
+                          + QStringLiteral(" characters)");
+    // The record, then its copy as a document: one line.
+    EXPECT_EQ(console.Text(MonRecSend, Variant(kSchema), 3), named);
+    EXPECT_TRUE(console.Text(MonXmlReceived, Variant(kSchema), 3).isNull());
+    // A line the console does not show between them changes nothing.
+    EXPECT_TRUE(console.Text(MonRefNum, Variant(QStringLiteral("1")), 3).isNull());
+    EXPECT_TRUE(console.Text(MonXmlReceived, Variant(kSchema), 3).isNull());
+    // After another line the same schema is named again; a link that shows
+    // a schema only as a document gets its line too.
+    EXPECT_FALSE(console.Text(MonMessLvl3, Variant(QStringLiteral("x")), 3).isNull());
+    EXPECT_EQ(console.Text(MonXmlSend, Variant(kSchema), 3), named);
 }
 
 TEST(ConsoleLine, ALineHasTheStampTheObjectTheTypeAndTheText)

@@ -188,12 +188,13 @@ int RunQor5(int argc, char *argv[])
         MainController controller(nullptr, [](MainController &c) {
             auto form = std::make_unique<QOR5Form>(&c);
             QOR5Form *f = form.get();
-            QObject::connect(f, &QOR5Form::monitorLine, f, [f](qint32 type, const Variant &value) {
+            QObject::connect(f, &QOR5Form::monitorLine, f,
+                             [f, console = std::make_shared<ConsoleLine>()](qint32 type, const Variant &value) {
                 // Lines before the monitor is set up follow the declared
                 // default level.
                 MonClass *mon = f->Mon();
                 const qint32 detail = mon ? mon->LineDetail() : MonSettings().monDetail.toInt();
-                const QString text = ConsoleLine::Text(type, value, detail);
+                const QString text = console->Text(type, value, detail);
                 if (!text.isNull())
                     print(ConsoleLine::Line(QDateTime::currentDateTime(), f->ObjName(), type, text));
             });
