@@ -72,7 +72,7 @@ public:
     explicit ControllerStop(MainController &c) : m_c(c) {}
     void requestStop(const QString &reason) override
     {
-        print(QStringLiteral("Stop requested: ") + reason);
+        print(mainLine(QStringLiteral("Stop requested: ") + reason));
         m_c.SetStartStopReq(m_c.StartStopReq() ? 59 : 27);
     }
 
