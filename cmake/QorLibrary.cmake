@@ -36,4 +36,6 @@ function(qor_add_library name)
   endif()
   target_include_directories(${name} PUBLIC ${include_root})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  # The installation takes every library of the program (cmake/Install.cmake).
+  set_property(GLOBAL APPEND PROPERTY QOR_LIBRARIES ${name})
 endfunction()

@@ -61,11 +61,46 @@ StartOptions StartUp::ParseOptions(const QStringList &arguments)
                 o.error = QStringLiteral("--unit-dir needs a folder");
             else
                 o.unitDir = arguments.at(++i);
+        } else if (a == QLatin1String("--help")) {
+            o.help = true;
+        } else if (a == QLatin1String("--version")) {
+            o.version = true;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            if (o.error.isEmpty())
+                o.error = QStringLiteral("unknown option ") + a + QStringLiteral(" (qor5 --help lists the options)");
         } else {
             o.rest.append(a);
         }
     }
     return o;
+}
+
+QString StartUp::UsageText()
+{
+    // One row an option: its form and what it does.
+    static const char *const kRows[][2] = {
+        {"--headless", "run without windows, also where a display is"},
+        {"--service", "run as a service (also when the service manager started the program)"},
+        {"--write-unit", "write the systemd unit of the configuration and end"},
+        {"--remove-unit", "remove that unit and end"},
+        {"--unit-dir DIR", "the unit folder of --write-unit and --remove-unit (default /etc/systemd/system)"},
+        {"--help", "print this text and end"},
+        {"--version", "print the version and end"},
+        {"-I", "no component check and no message boxes"},
+        {"+I", "show the component check also when it passed"},
+        {"+M", "main window minimised"},
+        {"+H", "object windows hidden"},
+        {"+V", "the interface server builds its database views"},
+        {"+L", "no configuration, simulation or log save-as entries"},
+        {"+C", "start in configuration mode"},
+        {"+B", "beep on the state timer's ticks"},
+        {"+W<n>", "wait until the processor load is below n percent"},
+    };
+    QString t = QStringLiteral("Usage: qor5 [options] [configuration file] [switches]\n");
+    for (const auto &row : kRows)
+        t += QStringLiteral("  %1  %2\n").arg(QLatin1String(row[0]), -14).arg(QLatin1String(row[1]));
+    t += QStringLiteral("The configuration file is Qor5Config.Xml in the current folder when none is given.\n");
+    return t;
 }
 
 StartUp::CheckResult StartUp::CheckComponents()
@@ -155,20 +190,33 @@ QString StartUp::ServiceDescription(const QString &psConfigPath)
     return QStringLiteral("Starts Qor5 as service via ") + psConfigPath;
 }
 
+QString StartUp::ConfigurationName(const QString &psConfigPath)
+{
+    QString path = psConfigPath;
+    path.replace(u'\\', u'/');
+    const QFileInfo info(path);
+    QString name = info.completeBaseName();
+    if (name.compare(QFileInfo(ConfFileNameFromCommandLine(QString())).completeBaseName(), Qt::CaseInsensitive) == 0)
+        name = QFileInfo(info.path()).fileName();
+    QString typed;
+    for (const QChar c : std::as_const(name)) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
+                           || c == u'.';
+        if (plain)
+            typed += c;
+        else if (!typed.endsWith(u'-'))
+            typed += u'-';
+    }
+    while (typed.startsWith(u'-') || typed.startsWith(u'.'))
+        typed.remove(0, 1);
+    while (typed.endsWith(u'-'))
+        typed.chop(1);
+    return typed.isEmpty() ? QStringLiteral("default") : typed;
+}
+
 QString StartUp::UnitName(const QString &psConfigPath)
 {
-    const QByteArray name = ServiceName(psConfigPath).toUtf8();
-    QString unit;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char c = name.at(i);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':'
-            || c == '_' || (c == '.' && i > 0) || c == '-';
-        if (plain)
-            unit += QLatin1Char(c);
-        else
-            unit += QStringLiteral("\\x%1").arg(quint8(c), 2, 16, QLatin1Char('0'));
-    }
-    return unit + QStringLiteral(".service");
+    return QStringLiteral("qor5-") + ConfigurationName(psConfigPath) + QStringLiteral(".service");
 }
 
 } // namespace qor

@@ -20,21 +20,29 @@ struct StartOptions
     bool service = false;
     bool writeUnit = false;
     bool removeUnit = false;
+    bool help = false;
+    bool version = false;
     QString unitDir;
     // The arguments that are not options of ours, in their order.
     QStringList rest;
-    // An option that needs a value came without one.
+    // An option that needs a value came without one, or a long option that
+    // the program does not know: the one line to tell the user.
     QString error;
 };
 
 class StartUp
 {
 public:
-    // Takes "--headless", "--service", "--write-unit", "--remove-unit" and
-    // "--unit-dir DIR" (also "--unit-dir=DIR") off the arguments. None of
-    // them holds a switch text once upper-cased, and they never reach the
-    // switch test.
+    // Takes "--headless", "--service", "--write-unit", "--remove-unit",
+    // "--unit-dir DIR" (also "--unit-dir=DIR"), "--help" and "--version" off
+    // the arguments. None of them holds a switch text once upper-cased, and
+    // they never reach the switch test. Any other argument that begins with
+    // "--" is an error: a mistyped option must not be taken for the
+    // configuration path.
     static StartOptions ParseOptions(const QStringList &arguments);
+    // What "--help" prints: the usage line, then one line for each long
+    // option and each switch.
+    static QString UsageText();
 
     // The component check: the lines of its result and whether it passed.
     // In database mode (an element of the general node whose name begins
@@ -59,9 +67,13 @@ public:
     static QString ServiceName(const QString &psConfigPath);
     static QString ServiceDisplayName(const QString &psConfigPath);
     static QString ServiceDescription(const QString &psConfigPath);
-    // The systemd unit name: the service name with every character other
-    // than letters, digits, ":", "_", "." and "-" as "\x<hex>", and
-    // ".service".
+    // The configuration's name: the file's name without its extension, or
+    // the name of its folder when the file has the default name
+    // ("/etc/qor5/hotel/Qor5Config.Xml" is "hotel"), with every run of
+    // characters other than letters, digits, "_" and "." as one "-".
+    static QString ConfigurationName(const QString &psConfigPath);
+    // The systemd unit name, one a person can type: "qor5-", the
+    // configuration's name and ".service".
     static QString UnitName(const QString &psConfigPath);
 };
 

@@ -875,6 +875,22 @@ void MonClass::DisplayMasked(qint32 piMessType, const QString &actionText)
     Display(piMessType, mask ? MaskCardActionText(actionText) : actionText);
 }
 
+qint32 MonClass::LineDetail()
+{
+    try {
+        refreshLineSettings();
+    } catch (const RaisedError &) {
+        // The settings kept from the last reading stay in force.
+    }
+    return detailLevel();
+}
+
+bool MonClass::ShowsLine(qint32 piMessType, qint32 piDetail)
+{
+    const LineStyle *style = lineStyle(piMessType);
+    return style && isShown(*style, piDetail);
+}
+
 void MonClass::WriteMonLine(qint32 messType, const Variant &value)
 {
     if (value.isObject())

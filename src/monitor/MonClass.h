@@ -78,6 +78,12 @@ public:
     // Shows an action text of a record or document line, masked first when
     // the object's masking mode asks for it.
     void DisplayMasked(qint32 piMessType, const QString &actionText);
+    // The detail level the lines follow now (the monitor node's MonDetail,
+    // read again when the configuration changed), and whether a line of a
+    // message type shows at a detail level; a program that copies the lines
+    // elsewhere (the headless console) filters them the same way.
+    qint32 LineDetail();
+    static bool ShowsLine(qint32 piMessType, qint32 piDetail);
 
     // The masking mode kept in the collection under "MonMask"; 0 without one.
     qint32 MonMasking() const;

@@ -228,7 +228,7 @@ TEST_P(ChargesWait, AChargeWhileThePmsLinkIsDownReachesThePmsOnceItsLinkIsUp)
     ASSERT_TRUE(systemOutput.contains(QStringLiteral("SENT "))) << systemOutput.toStdString() << tail();
     // The PMS link is completed only once the program has read the charge
     // (its monitor line of the record that came from the system).
-    qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] 8 .*")
+    qor5.waitFor(QRegularExpression(QStringLiteral("^\\S+ \\S+ \\[QOR1\\] -> .*")
                                     + QRegularExpression::escape(QLatin1String(c.first).trimmed())),
                  30000);
     ASSERT_TRUE(pms.completeLink()) << tail();

@@ -241,8 +241,9 @@ bool FaultRig::bringUp(int ms)
         return failed("the device cannot connect");
     if (!pms.completeLink({&device}))
         return failed("the PMS link did not start");
-    if (waitLine(QRegularExpression(QRegularExpression::escape(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"))),
-                 30000)
+    if (waitLine(
+            QRegularExpression(QRegularExpression::escape(QStringLiteral("[QOR1] MessLvl3 ChangeLinkState:Alive"))),
+            30000)
             .isEmpty())
         return failed("the device link did not become alive");
     if (m_confAfterStart.isEmpty())
@@ -259,7 +260,8 @@ bool FaultRig::waitRebuilt(int ms)
         pump(20);
     pms.kill();
     device.kill();
-    const QString line = waitLine(QRegularExpression(QStringLiteral("^\\[PMS1\\] 6 Init CommTcpServClass")), ms);
+    const QString line
+        = waitLine(QRegularExpression(QStringLiteral("^\\S+ \\S+ \\[PMS1\\] MessLvl3 Init CommTcpServClass")), ms);
     if (line.isEmpty() || !running()) {
         ADD_FAILURE() << "the program did not build its objects again";
         return false;

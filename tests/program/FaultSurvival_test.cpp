@@ -237,7 +237,7 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
             return ::testing::AssertionFailure() << "the PMS cannot connect\n" << tail().toStdString();
         if (!pms.startLink())
             return ::testing::AssertionFailure() << "the PMS link did not start\n" << tail().toStdString();
-        if (!waitLine(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), 30000))
+        if (!waitLine(QStringLiteral("[QOR1] MessLvl3 ChangeLinkState:Alive"), 30000))
             return ::testing::AssertionFailure() << "the switch link did not become alive\n" << tail().toStdString();
         pms.send(QStringLiteral("GI|RN101|G#4711|GNSmith|GTDr.|GLEA|"));
         if (!csb.pump(30000, QStringLiteral("R101\\")))
@@ -295,7 +295,7 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
     pms.kill();
     for (int i = 0; i < 5; ++i)
         call(QString::number(++next));
-    ASSERT_TRUE(waitLine(QStringLiteral("[PMS1] 6 Init CommTcpServClass"), 60000)) << tail().toStdString();
+    ASSERT_TRUE(waitLine(QStringLiteral("[PMS1] MessLvl3 Init CommTcpServClass"), 60000)) << tail().toStdString();
     ASSERT_TRUE(up());
     callsAgain();
     for (int i = 0; i < 5; ++i)

@@ -62,7 +62,7 @@ TEST(InterfaceServerCardsTest, ACardReplyGoesBackToTheWorkstationThatAskedAlone)
         return qor5.lines().mid(qMax(0, int(qor5.lines().size()) - 60)).join(u'\n').toStdString();
     };
     ASSERT_TRUE(qor5.start({conf}));
-    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 30000).isEmpty()) << tail();
+    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:Alive"), 30000).isEmpty()) << tail();
 
     ScriptedWorkstation first;
     ScriptedWorkstation second;
@@ -82,7 +82,8 @@ TEST(InterfaceServerCardsTest, ACardReplyGoesBackToTheWorkstationThatAskedAlone)
     EXPECT_FALSE(AttrOf(reply, QStringLiteral("AnswerStat")).isEmpty()) << reply.toStdString();
     // It went by the device, and the other workstation hears nothing of it.
     EXPECT_FALSE(
-        qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] \\d+ <CcAuthor .*SequenceNum=\"815\"")), 30000)
+        qor5.waitFor(QRegularExpression(QStringLiteral("^\\S+ \\S+ \\[QOR1\\] \\S+ <CcAuthor .*SequenceNum=\"815\"")),
+                     30000)
             .isEmpty())
         << tail();
     EXPECT_TRUE(second.next(1500).isEmpty());

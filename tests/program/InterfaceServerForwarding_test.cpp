@@ -116,12 +116,13 @@ protected:
             return false;
         QElapsedTimer t;
         t.start();
-        const QRegularExpression aliveLine(QStringLiteral("^\\[(QOR1|PMS1)\\] 6 ChangeLinkState:Alive"));
+        const QRegularExpression aliveLine(
+            QStringLiteral("^\\S+ \\S+ \\[(QOR1|PMS1)\\] MessLvl3 ChangeLinkState:Alive"));
         QSet<QString> up;
         while (up.size() < 2 && t.elapsed() < WaitBound(40000)) {
             pumpDevices(20);
             for (QString line = i.qor5->waitFor(aliveLine, 0); !line.isEmpty(); line = i.qor5->waitFor(aliveLine, 0))
-                up.insert(line.mid(1, 4));
+                up.insert(aliveLine.match(line).captured(1));
         }
         return up.size() == 2;
     }
@@ -190,11 +191,12 @@ TEST_F(InterfaceServerForwardingTest, AGuestMessageOfOneDeviceReachesTheOtherInt
     EXPECT_TRUE(forwarded.contains(QStringLiteral("|MTCall the front desk|"))) << forwarded.toStdString();
     // The first program writes its line of the notification once it was
     // sent, which may be after the second device has the message.
-    EXPECT_FALSE(first.qor5
-                     ->waitFor(QRegularExpression(QStringLiteral("^\\[PMS1\\] \\d+ Sent GuestMess notification with "
-                                                                 "GuestMess to \"Message lamps\" Result:True")),
-                               30000)
-                     .isEmpty())
+    EXPECT_FALSE(
+        first.qor5
+            ->waitFor(QRegularExpression(QStringLiteral("^\\S+ \\S+ \\[PMS1\\] \\S+ Sent GuestMess notification with "
+                                                        "GuestMess to \"Message lamps\" Result:True")),
+                      30000)
+            .isEmpty())
         << first.tail(80);
     // The first device heard nothing of it back.
     EXPECT_TRUE(first.device.take(QStringLiteral("XL|"), 0).isEmpty());

@@ -31,7 +31,8 @@ QString Config(quint16 workstationPort, quint16 switchPort)
                "AllowedPeers=\"127.0.0.1\">\n"
                "      <DBS DbsDebugMode=\"N\" PmsUserPwd=\"\" MsqTcpPort=\"%1\" MsqTcpDns=\"N\"/>\n"
                "    </COMM>\n"
-               "    <MON/>\n"
+               // The database statements show at the highest detail only.
+               "    <MON MonDetail=\"4\"/>\n"
                "  </PMS1>\n"
                "</QOR5>\n")
         .arg(workstationPort)
@@ -86,8 +87,8 @@ protected:
         while (t.elapsed() < ms) {
             waitLine(QStringLiteral("ChangeLinkState:Alive"), 100);
             const QStringList lines = qor5->lines();
-            if (!lines.filter(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive")).isEmpty()
-                && !lines.filter(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive")).isEmpty())
+            if (!lines.filter(QStringLiteral("[QOR1] MessLvl3 ChangeLinkState:Alive")).isEmpty()
+                && !lines.filter(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:Alive")).isEmpty())
                 return true;
         }
         return false;

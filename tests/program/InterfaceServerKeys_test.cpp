@@ -67,7 +67,7 @@ TEST(InterfaceServerKeysTest, AKeyAnswerGoesBackToTheWorkstationThatAskedAlone)
     // The first start makes the database; the interface then gets its key
     // command and an encoder for each workstation, read at the next start.
     ASSERT_TRUE(qor5->start({conf}));
-    ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 30000).isEmpty()) << tail();
+    ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:Alive"), 30000).isEmpty()) << tail();
     qor5->signal(SIGTERM);
     ASSERT_EQ(qor5->finish(30000), 0) << tail();
     {
@@ -83,7 +83,7 @@ TEST(InterfaceServerKeysTest, AKeyAnswerGoesBackToTheWorkstationThatAskedAlone)
     QSqlDatabase::removeDatabase(QStringLiteral("keys"));
     qor5 = std::make_unique<Qor5Process>(env);
     ASSERT_TRUE(qor5->start({conf}));
-    ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 30000).isEmpty()) << tail();
+    ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:Alive"), 30000).isEmpty()) << tail();
 
     ScriptedWorkstation first;
     ScriptedWorkstation second;
@@ -103,7 +103,8 @@ TEST(InterfaceServerKeysTest, AKeyAnswerGoesBackToTheWorkstationThatAskedAlone)
     // It went by the lock side to the first workstation's encoder, and the
     // other workstation hears nothing of it.
     EXPECT_FALSE(
-        qor5->waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] \\d+ <KeyRequest .*KeyCoder=\"E1\"")), 30000)
+        qor5->waitFor(QRegularExpression(QStringLiteral("^\\S+ \\S+ \\[QOR1\\] \\S+ <KeyRequest .*KeyCoder=\"E1\"")),
+                      30000)
             .isEmpty())
         << tail();
     EXPECT_TRUE(second.next(1500).isEmpty());

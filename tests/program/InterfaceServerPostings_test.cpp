@@ -104,13 +104,13 @@ TEST_F(InterfaceServerPostingsTest, ADevicesChargeIsBookedOnceAndAnswered)
     // Both links come alive, the device's while it is served.
     QElapsedTimer t;
     t.start();
-    const QRegularExpression aliveLine(QStringLiteral("^\\[(QOR1|PMS1)\\] 6 ChangeLinkState:Alive"));
+    const QRegularExpression aliveLine(QStringLiteral("^\\S+ \\S+ \\[(QOR1|PMS1)\\] MessLvl3 ChangeLinkState:Alive"));
     QSet<QString> up;
     bool alive = false;
     while (!alive && t.elapsed() < WaitBound(40000)) {
         device.pump(50);
         for (QString line = qor5->waitFor(aliveLine, 0); !line.isEmpty(); line = qor5->waitFor(aliveLine, 0))
-            up.insert(line.mid(1, 4));
+            up.insert(aliveLine.match(line).captured(1));
         alive = up.size() == 2;
     }
     ASSERT_TRUE(alive) << tail(60).toStdString();

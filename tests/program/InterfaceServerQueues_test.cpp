@@ -110,7 +110,7 @@ TEST_F(InterfaceServerQueuesTest, AnAnswerGoesBackToTheWorkstationQueueThatAsked
 {
     qor5 = std::make_unique<Qor5Process>(environment());
     ASSERT_TRUE(qor5->start({conf}));
-    ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 30000).isEmpty())
+    ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:Alive"), 30000).isEmpty())
         << tail(60).toStdString();
 
     QProcess stations;
@@ -150,10 +150,10 @@ TEST_F(InterfaceServerQueuesTest, AnAnswerGoesBackToTheWorkstationQueueThatAsked
     ASSERT_EQ(replies.size(), 1) << out.toStdString();
     EXPECT_TRUE(replies[0].contains(QStringLiteral("SequenceNum=\"4711\""))) << replies[0].toStdString();
     EXPECT_TRUE(replies[0].contains(QStringLiteral("AnswerStat=\"UR\""))) << replies[0].toStdString();
-    EXPECT_FALSE(
-        qor5->waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] \\d+ <CancelRequest .*SequenceNum=\"4711\"")),
-                      30000)
-            .isEmpty())
+    EXPECT_FALSE(qor5->waitFor(QRegularExpression(
+                                   QStringLiteral("^\\S+ \\S+ \\[QOR1\\] \\S+ <CancelRequest .*SequenceNum=\"4711\"")),
+                               30000)
+                     .isEmpty())
         << tail(60).toStdString();
     // The second got nothing of it.
     EXPECT_TRUE(messagesOf(QStringLiteral("PMS_WS2"), QStringLiteral("CancelReply")).isEmpty()) << out.toStdString();

@@ -42,7 +42,7 @@ TEST_F(InterfaceServerTest, AnAnswerGoesBackToTheWorkstationThatAskedAlone)
 {
     qor5 = std::make_unique<Qor5Process>(environment());
     ASSERT_TRUE(qor5->start({conf}));
-    ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 30000).isEmpty())
+    ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:Alive"), 30000).isEmpty())
         << tail(60).toStdString();
 
     ScriptedWorkstation first;
@@ -69,10 +69,10 @@ TEST_F(InterfaceServerTest, AnAnswerGoesBackToTheWorkstationThatAskedAlone)
     EXPECT_EQ(AttrOf(reply, QStringLiteral("AnswerStat")), QStringLiteral("UR")) << reply.toStdString();
     // It went by the device: the device object took the request and gave
     // the reply.
-    EXPECT_FALSE(
-        qor5->waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] \\d+ <CancelRequest .*SequenceNum=\"4711\"")),
-                      30000)
-            .isEmpty())
+    EXPECT_FALSE(qor5->waitFor(QRegularExpression(
+                                   QStringLiteral("^\\S+ \\S+ \\[QOR1\\] \\S+ <CancelRequest .*SequenceNum=\"4711\"")),
+                               30000)
+                     .isEmpty())
         << tail(60).toStdString();
     // The second gets nothing of it.
     EXPECT_TRUE(second.next(1500).isEmpty());

@@ -97,7 +97,7 @@ protected:
             return failed("the device cannot connect");
         if (!pms.completeLink({&device}))
             return failed("the PMS link did not start");
-        if (waitLine(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), 20000).isEmpty())
+        if (waitLine(QStringLiteral("[QOR1] MessLvl3 ChangeLinkState:Alive"), 20000).isEmpty())
             return failed("the device link did not become alive");
         return true;
     }
@@ -140,7 +140,8 @@ TEST_F(KovaBothSidesTest, GuestRecordsPostingsAndResyncPassBothWays)
     const QString pmsConf = device.received.filter(QStringLiteral("A28.6.0.0")).value(0);
     EXPECT_TRUE(pmsConf.contains(QStringLiteral("|A072;72|"))) << device.received.join(u' ').toStdString();
     EXPECT_TRUE(pmsConf.contains(QStringLiteral("|A38.5.0.0|"))) << pmsConf.toStdString();
-    EXPECT_EQ(qor5.lines().filter(QStringLiteral("[QOR1] 5 Calculate EftReqTimeOut: 90sec. * 80% = 72sec.")).size(), 1)
+    EXPECT_EQ(
+        qor5.lines().filter(QStringLiteral("[QOR1] MessLvl2 Calculate EftReqTimeOut: 90sec. * 80% = 72sec.")).size(), 1)
         << tail(80).toStdString();
 
     // From the PMS to the device.
@@ -236,7 +237,9 @@ TEST_F(KovaBothSidesTest, LinksDroppedInTheMiddleOfTrafficComeBackTwentyTimes)
         EXPECT_FALSE(stays.connected()) << "the program ended the other link too";
         stays.kill();
         // The peers come back once the program has built its objects again.
-        ASSERT_FALSE(waitLine(QRegularExpression(QStringLiteral("^\\[PMS1\\] 6 Init CommTcpServClass")), 30000).isEmpty())
+        ASSERT_FALSE(
+            waitLine(QRegularExpression(QStringLiteral("^\\S+ \\S+ \\[PMS1\\] MessLvl3 Init CommTcpServClass")), 30000)
+                .isEmpty())
             << tail(40).toStdString();
         ASSERT_EQ(qor5.process().state(), QProcess::Running) << tail(40).toStdString();
         pms.skipReceived();

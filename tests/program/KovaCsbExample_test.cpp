@@ -34,7 +34,7 @@ TEST(KovaCsbExampleTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
     // The switch's schemas reach the PMS as its link records.
     EXPECT_TRUE(pms.received.contains(QStringLiteral("LR|RIPS|FLRNTADUDDPTSOIDMPM#MADATI|")))
         << pms.received.join(u'\n').toStdString();
-    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), 30000).isEmpty());
+    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] MessLvl3 ChangeLinkState:Alive"), 30000).isEmpty());
 
     pms.send(QStringLiteral("GI|RN101|G#4711|GNSmith|GTDr.|GLEA|"));
     ASSERT_TRUE(csb.pump(30000, QStringLiteral("R101\\"))) << csb.records.join(u'\n').toStdString();

@@ -31,7 +31,8 @@ protected:
 // that came, and only a machine busy with other test runs comes near it.
 constexpr int kBusyMachineMs = 30000;
 
-const QRegularExpression kCheckIn(QStringLiteral("^\\[QOR1\\] 10 <GuestIn [^>]*RoomNum=\"101\" GuestNum=\"4711\""));
+const QRegularExpression
+    kCheckIn(QStringLiteral("^\\S+ \\S+ \\[QOR1\\] <- <GuestIn [^>]*RoomNum=\"101\" GuestNum=\"4711\""));
 
 TEST_F(KovaExampleTest, ThePeerScriptRunsTheRecordsBothWays)
 {
@@ -40,7 +41,7 @@ TEST_F(KovaExampleTest, ThePeerScriptRunsTheRecordsBothWays)
         GTEST_SKIP() << "no python3 to run the peer script";
     Qor5Process qor5;
     ASSERT_TRUE(qor5.start({conf}));
-    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] 6 Init CommTcpServClass"), 30000).isEmpty());
+    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] MessLvl3 Init CommTcpServClass"), 30000).isEmpty());
 
     QProcess peer;
     peer.setProcessChannelMode(QProcess::MergedChannels);
@@ -56,8 +57,14 @@ TEST_F(KovaExampleTest, ThePeerScriptRunsTheRecordsBothWays)
     EXPECT_TRUE(said.contains(QStringLiteral("<< KA|WS1|"))) << said.toStdString();
 
     EXPECT_FALSE(qor5.waitFor(kCheckIn, 30000).isEmpty());
-    EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] 10 <GuestdataChange [^>]*RoomNum=\"102\" RoomOldNum=\"101\"")), 30000).isEmpty());
-    EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] 10 <GuestOut [^>]*RoomNum=\"102\"")), 30000).isEmpty());
+    EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral(
+                                  "^\\S+ \\S+ \\[QOR1\\] <- <GuestdataChange [^>]*RoomNum=\"102\" RoomOldNum=\"101\"")),
+                              30000)
+                     .isEmpty());
+    EXPECT_FALSE(
+        qor5.waitFor(QRegularExpression(QStringLiteral("^\\S+ \\S+ \\[QOR1\\] <- <GuestOut [^>]*RoomNum=\"102\"")),
+                     30000)
+            .isEmpty());
     qor5.signal(SIGTERM);
     EXPECT_EQ(qor5.finish(30000), 0);
 }
@@ -70,7 +77,7 @@ TEST_F(KovaExampleTest, ThePmsLinkComesBackAfterThePeerWasKilled)
     KovaPmsPeer peer;
     ASSERT_TRUE(peer.connectTo(port, kBusyMachineMs));
     ASSERT_TRUE(peer.startLink());
-    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), kBusyMachineMs).isEmpty());
+    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] MessLvl3 ChangeLinkState:Alive"), kBusyMachineMs).isEmpty());
 
     peer.send(QStringLiteral("GI|RN101|G#4711|GNSmith|GLEA|"));
     EXPECT_FALSE(qor5.waitFor(kCheckIn, kBusyMachineMs).isEmpty());
@@ -79,17 +86,24 @@ TEST_F(KovaExampleTest, ThePmsLinkComesBackAfterThePeerWasKilled)
 
     // The PMS goes away without a word: the device link falls back with it.
     peer.kill();
-    EXPECT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:CommOff"), kBusyMachineMs).isEmpty());
-    EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] (16 -8|6 ChangeLinkState:(End|CommOff))$")), kBusyMachineMs).isEmpty());
+    EXPECT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:CommOff"), kBusyMachineMs).isEmpty());
+    EXPECT_FALSE(
+        qor5.waitFor(QRegularExpression(QStringLiteral(
+                         "^\\S+ \\S+ \\[QOR1\\] (Link: CommOff \\(-8\\)|MessLvl3 ChangeLinkState:(End|CommOff))$")),
+                     kBusyMachineMs)
+            .isEmpty());
 
     // It comes back: the links start again and records pass as before.
     KovaPmsPeer again;
     ASSERT_TRUE(again.connectTo(port, kBusyMachineMs));
     ASSERT_TRUE(again.startLink());
-    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), kBusyMachineMs).isEmpty());
+    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] MessLvl3 ChangeLinkState:Alive"), kBusyMachineMs).isEmpty());
     again.send(QStringLiteral("GI|RN201|G#4712|GNJones|GLEA|"));
     again.send(QStringLiteral("KR|KT1|WS8|RN201|G#4712|"));
-    EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] 10 <GuestIn [^>]*RoomNum=\"201\" GuestNum=\"4712\"")), kBusyMachineMs).isEmpty());
+    EXPECT_FALSE(qor5.waitFor(QRegularExpression(QStringLiteral(
+                                  "^\\S+ \\S+ \\[QOR1\\] <- <GuestIn [^>]*RoomNum=\"201\" GuestNum=\"4712\"")),
+                              kBusyMachineMs)
+                     .isEmpty());
     EXPECT_EQ(again.take(QStringLiteral("KA|"), kBusyMachineMs), QStringLiteral("KA|WS8|"));
 
     qor5.signal(SIGTERM);

@@ -228,7 +228,7 @@ TEST_F(PaymentGatewayTest, ACardAuthorisationReachesOnlyItsWorkstationAndNoLogHo
 {
     ASSERT_TRUE(qor5.start({conf}));
     // Both links come alive, in either order.
-    const QRegularExpression alive(QStringLiteral("^\\[(QOR1|PMS1)\\] 6 ChangeLinkState:Alive$"));
+    const QRegularExpression alive(QStringLiteral("^\\S+ \\S+ \\[(QOR1|PMS1)\\] MessLvl3 ChangeLinkState:Alive$"));
     QStringList up;
     while (up.size() < 2) {
         const QString line = qor5.waitFor(alive, WaitMs);

@@ -156,7 +156,8 @@ protected:
     bool startServer()
     {
         qor5 = std::make_unique<Qor5Process>(env);
-        return qor5->start({conf}) && !qor5->waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 60000).isEmpty();
+        return qor5->start({conf})
+               && !qor5->waitFor(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:Alive"), 60000).isEmpty();
     }
     // The interface takes check-ins; the server reads it when it starts.
     void enableCheckIns()
@@ -237,8 +238,10 @@ TEST_F(QorBusiQueuesTest, TheLibraryRidesOutAServerThatStopsAndComesBack)
     EXPECT_EQ(ws.waitFor(QStringLiteral("wait-for event ChangeCommState 0"), 60000),
               QStringLiteral("wait-for event ChangeCommState 0 True"))
         << ws.all().toStdString();
-    EXPECT_FALSE(qor5->waitFor(QRegularExpression(QStringLiteral("^\\[QOR1\\] \\d+ <GuestIn .*RoomNum=\"101\"")), 30000)
-                     .isEmpty())
+    EXPECT_FALSE(
+        qor5->waitFor(QRegularExpression(QStringLiteral("^\\S+ \\S+ \\[QOR1\\] \\S+ <GuestIn .*RoomNum=\"101\"")),
+                      30000)
+            .isEmpty())
         << tail(80).toStdString() << ws.all().toStdString();
     qor5->signal(SIGTERM);
     EXPECT_EQ(qor5->finish(30000), 0) << tail(30).toStdString();

@@ -172,7 +172,7 @@ protected:
     {
         qor5 = std::make_unique<Qor5Process>(env);
         ASSERT_TRUE(qor5->start({conf}));
-        ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 60000).isEmpty())
+        ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:Alive"), 60000).isEmpty())
             << tail(60).toStdString();
         // The first start made the interface tables; the server reads the
         // interface's commands when it starts.
@@ -183,7 +183,7 @@ protected:
         ASSERT_EQ(qor5->finish(30000), 0) << tail(30).toStdString();
         qor5 = std::make_unique<Qor5Process>(env);
         ASSERT_TRUE(qor5->start({conf}));
-        ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 60000).isEmpty())
+        ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:Alive"), 60000).isEmpty())
             << tail(60).toStdString();
 
         // A call due now, and one whose window passed hours ago.
@@ -258,7 +258,7 @@ TEST_P(QorBusiServerTest, AWorkstationLogsInSendsItsRequestsAndHearsTheAnswers)
     EXPECT_GE(indexOf(out, QStringLiteral("event ChangeLinkState 0")), 0) << all.toStdString();
     EXPECT_GE(indexOf(out, QStringLiteral("wait-for event ChangeCommState 0 True")), 0) << all.toStdString();
     EXPECT_GE(indexOf(out, QStringLiteral("wait-logged-in True")), 0) << all.toStdString() << tail(40).toStdString();
-    EXPECT_TRUE(seen(QStringLiteral("^\\[PMS1\\] \\d+ TCP\\(Idx:\\d+/WS:[^)]*\\)<LinkPmsConf "
+    EXPECT_TRUE(seen(QStringLiteral("^\\S+ \\S+ \\[PMS1\\] \\S+ TCP\\(Idx:\\d+/WS:[^)]*\\)<LinkPmsConf "
                                     ".*DefRef3=\"9\\.0\\.0\"")))
         << tail(60).toStdString();
 
@@ -269,10 +269,10 @@ TEST_P(QorBusiServerTest, AWorkstationLogsInSendsItsRequestsAndHearsTheAnswers)
 
     // The check-in and the wake-up reached the server.
     EXPECT_GE(indexOf(out, QStringLiteral("ActionSend True"), reply), 0) << all.toStdString();
-    EXPECT_TRUE(seen(QStringLiteral("^\\[PMS1\\] \\d+ TCP\\(Idx:\\d+/WS:[^)]*\\)<GuestIn "
+    EXPECT_TRUE(seen(QStringLiteral("^\\S+ \\S+ \\[PMS1\\] \\S+ TCP\\(Idx:\\d+/WS:[^)]*\\)<GuestIn "
                                     ".*RoomNum=\"101\"")))
         << tail(60).toStdString();
-    EXPECT_TRUE(seen(QStringLiteral("^\\[PMS1\\] \\d+ TCP\\(Idx:\\d+/WS:[^)]*\\)<WakeupSet "
+    EXPECT_TRUE(seen(QStringLiteral("^\\S+ \\S+ \\[PMS1\\] \\S+ TCP\\(Idx:\\d+/WS:[^)]*\\)<WakeupSet "
                                     ".*RoomNum=\"101\"")))
         << tail(60).toStdString();
     // Closing ends the link.
@@ -291,10 +291,11 @@ TEST_P(QorBusiServerTest, TheCheckInReachesTheSwitchAndTheWakeUpIsAnswered)
     runExchange();
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(seen(QStringLiteral("^\\[QOR1\\] \\d+ <GuestIn .*RoomNum=\"101\""))) << tail(60).toStdString();
+    EXPECT_TRUE(seen(QStringLiteral("^\\S+ \\S+ \\[QOR1\\] \\S+ <GuestIn .*RoomNum=\"101\"")))
+        << tail(60).toStdString();
     // The call due now went to the switch and was marked sent; a switch
     // that does not answer has it retried ("NR") at the next check.
-    const QString sentToSwitch = QStringLiteral("^\\[QOR1\\] \\d+ <WakeupSet .*RoomNum=\"101\" .*Time=\"")
+    const QString sentToSwitch = QStringLiteral("^\\S+ \\S+ \\[QOR1\\] \\S+ <WakeupSet .*RoomNum=\"101\" .*Time=\"")
                                  + duePast.addSecs(3 * 3600).toString(QStringLiteral("HHmm"));
     QElapsedTimer waited;
     waited.start();

@@ -85,7 +85,9 @@ TEST_F(VxaPostingLinkTest, PostingsPassBothWays)
     pms.send(QByteArray(" 0") + QByteArray(16, ' ') + VxaPmsPeer::Stx);
     for (const QString object : {QStringLiteral("PMS1"), QStringLiteral("QOR1")})
         ASSERT_TRUE(pms.waitFor(
-            [&] { return !qor5.waitFor(QStringLiteral("[%1] 6 ChangeLinkState:Alive").arg(object), 0).isEmpty(); },
+            [&] {
+                return !qor5.waitFor(QStringLiteral("[%1] MessLvl3 ChangeLinkState:Alive").arg(object), 0).isEmpty();
+            },
             30000))
             << object.toStdString() << "\n"
             << tail(40).toStdString();

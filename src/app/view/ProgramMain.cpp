@@ -4,6 +4,7 @@
 // builds every configured object under the main controller and runs their
 // links on the event loop until a stop request (SIGTERM, SIGINT, a link
 // record or a fatal error) has been carried out by the state timer.
+#include "app/ConsoleLine.h"
 #include "app/InstanceLock.h"
 #include "app/LinkClasses.h"
 #include "app/MainController.h"
@@ -23,13 +24,16 @@
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
+#include "monitor/MonClass.h"
 #include "monitor/MonHooks.h"
+#include "monitor/MonSettings.h"
 #include "monitor/ProgramStop.h"
 #include "platform/PlatformServices.h"
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QDir>
 #include <QFile>
@@ -55,6 +59,12 @@ void print(const QString &text)
     out() << t << Qt::endl;
 }
 
+// A line of the main controller itself.
+QString mainLine(const QString &text)
+{
+    return ConsoleLine::Line(QDateTime::currentDateTime(), QStringLiteral("QOR5MDI"), text);
+}
+
 // A fatal error asks the main controller for an orderly stop.
 class ControllerStop : public ProgramStop
 {
@@ -62,7 +72,7 @@ public:
     explicit ControllerStop(MainController &c) : m_c(c) {}
     void requestStop(const QString &reason) override
     {
-        print(QStringLiteral("Stop requested: ") + reason);
+        print(mainLine(QStringLiteral("Stop requested: ") + reason));
         m_c.SetStartStopReq(m_c.StartStopReq() ? 59 : 27);
     }
 
@@ -78,10 +88,24 @@ int RunQor5(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const StartOptions options = StartUp::ParseOptions(arguments);
+    // What only prints and ends needs no application, no display and no
+    // configuration.
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "qor5: %s\n", qPrintable(options.error));
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(qPrintable(StartUp::UsageText()), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("qor5 %s\n", QOR_VERSION_TEXT);
+        return 0;
+    }
     // Windows only with a display and neither headless nor as a service;
     // headless no widget is ever created.
     const bool windows
-        = options.error.isEmpty() && !options.writeUnit && !options.removeUnit
+        = !options.writeUnit && !options.removeUnit
           && GuiSession::WantsWindows(options.headless, options.service || ServiceControl::StartedByServiceManager());
     // A caller that made its application already (a test) keeps it.
     std::unique_ptr<QCoreApplication> application;
@@ -91,10 +115,6 @@ int RunQor5(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Qor5"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QOR_VERSION_TEXT));
 
-    if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "qor5: %s\n", qPrintable(options.error));
-        return 2;
-    }
     // Only the configuration path and its switches are the command line
     // that the switch tests read.
     SetCommandLineText(JoinCommandLineArgs(options.rest));
@@ -111,6 +131,14 @@ int RunQor5(int argc, char *argv[])
                             : UnitFile::Remove(dir, confFile, message);
         print(message);
         return ok ? 0 : 1;
+    }
+
+    // A first start on a configuration that is not there yet needs the
+    // window that completes it; without one a mistyped path would only run
+    // a default configuration nobody asked for.
+    if (!windows && !QFileInfo::exists(confFile)) {
+        std::fprintf(stderr, "qor5: the configuration %s does not exist\n", qPrintable(confFile));
+        return 1;
     }
 
     InstanceLock lock;
@@ -160,9 +188,15 @@ int RunQor5(int argc, char *argv[])
         MainController controller(nullptr, [](MainController &c) {
             auto form = std::make_unique<QOR5Form>(&c);
             QOR5Form *f = form.get();
-            QObject::connect(f, &QOR5Form::monitorLine, f, [f](qint32 type, const Variant &value) {
-                print(QStringLiteral("[") + f->ObjName() + QStringLiteral("] ") + QString::number(type)
-                      + QStringLiteral(" ") + value.toString());
+            QObject::connect(f, &QOR5Form::monitorLine, f,
+                             [f, console = std::make_shared<ConsoleLine>()](qint32 type, const Variant &value) {
+                // Lines before the monitor is set up follow the declared
+                // default level.
+                MonClass *mon = f->Mon();
+                const qint32 detail = mon ? mon->LineDetail() : MonSettings().monDetail.toInt();
+                const QString text = console->Text(type, value, detail);
+                if (!text.isNull())
+                    print(ConsoleLine::Line(QDateTime::currentDateTime(), f->ObjName(), type, text));
             });
             return form;
         });
@@ -193,13 +227,13 @@ int RunQor5(int argc, char *argv[])
         SetStartStopReqHook([&controller] { return controller.StartStopReq(); });
 
         QObject::connect(&controller, &MainController::monitorLine, &app,
-                         [](const QString &text) { print(QStringLiteral("[QOR5MDI] ") + text); });
+                         [](const QString &text) { print(mainLine(text)); });
         QObject::connect(&controller, &MainController::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         QObject::connect(&controller, &MainController::beep, &app, [] { std::fputc('\a', stderr); });
         // A signal is a stop request that the state timer carries out; in
         // service mode it is the manager's stop, the state the timer polls.
         service.WatchSignals([&controller, &service] {
-            print(QStringLiteral("[QOR5MDI] Stop signal received"));
+            print(mainLine(QStringLiteral("Stop signal received")));
             if (service.ServiceMode())
                 service.StopRequested();
             else
@@ -227,7 +261,7 @@ int RunQor5(int argc, char *argv[])
     }
     if (host.configMode())
         QFile::remove(GetTmpConfFile());
-    print(QStringLiteral("[QOR5MDI] Program ended"));
+    print(mainLine(QStringLiteral("Program ended")));
     return rc;
 }
 
