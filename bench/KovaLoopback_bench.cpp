@@ -10,6 +10,8 @@
 //   Postings   the switch sends distinct postings, the PMS answers each at
 //              once; one exchange is a posting from the switch's send to
 //              its answer's arrival back at the switch.
+//   Mixed      both at once, so that each peer sends and receives on its
+//              connection as a hotel's links do.
 //
 // Each runs with 1 and with 8 records in flight (a new one is sent when one
 // arrives) and reports p50 and p99 of the exchanges' times and exchanges
@@ -377,9 +379,37 @@ private:
     std::vector<double> m_times;
 };
 
-// Runs one benchmark with state.range(0) exchanges open at all times.
-void RunExchanges(benchmark::State &state, const std::function<std::string(long)> &start,
-                  const std::function<std::string(const std::string &)> &keyAtSwitch)
+// The key of what reached the switch: a guest record by its kind and
+// guest, a posting answer by its posting.
+std::string keyAtSwitch(const std::string &record)
+{
+    if (startsWith(record, "PA|"))
+        return "P" + std::to_string(fieldNumber(record, "P#"));
+    return record.substr(0, 2) + std::to_string(fieldNumber(record, "G#"));
+}
+
+// The check-in of guest n/2 for even n, its check-out for odd n, from the
+// PMS; its key.
+std::string sendGuestRecord(LoopbackRig &rig, long n)
+{
+    const std::string guest = std::to_string(n / 2);
+    const std::string room = std::to_string(100 + (n / 2) % 900);
+    rig.pms.send(n % 2 ? "GO|RN" + room + "|G#" + guest + "|"
+                       : "GI|RN" + room + "|G#" + guest + "|GNGuest" + guest + "|GLEA|");
+    return (n % 2 ? "GO" : "GI") + guest;
+}
+
+// Posting n from the switch; its key.
+std::string sendPosting(LoopbackRig &rig, long n)
+{
+    rig.telephone.send("PS|RN" + std::to_string(100 + n % 900) + "|PT1|TA" + std::to_string(100 + n % 5000) + "|WS1|"
+                       + stamp() + "P#" + std::to_string(n) + "|");
+    return "P" + std::to_string(n);
+}
+
+// Runs one benchmark with state.range(0) exchanges open at all times;
+// start(n) starts the n-th and gives its key.
+void RunExchanges(benchmark::State &state, const std::function<std::string(LoopbackRig &, long)> &start)
 {
     LoopbackRig &rig = LoopbackRig::get();
     if (!rig.up()) {
@@ -391,7 +421,7 @@ void RunExchanges(benchmark::State &state, const std::function<std::string(long)
     rig.atSwitch = [&](const std::string &record) { flight.ended(keyAtSwitch(record)); };
     const auto startOne = [&] {
         const Clock::time_point at = Clock::now();
-        flight.started(start(++serial), at);
+        flight.started(start(rig, ++serial), at);
     };
     // Each iteration is one exchange that ended; several may end in one
     // read, and as many start again.
@@ -422,42 +452,29 @@ void RunExchanges(benchmark::State &state, const std::function<std::string(long)
     flight.report(state);
 }
 
-// Check-in of guest n/2 for even n, its check-out for odd n.
 void CheckIns(benchmark::State &state)
 {
-    LoopbackRig &rig = LoopbackRig::get();
-    RunExchanges(
-        state,
-        [&rig](long n) {
-            const std::string guest = std::to_string(n / 2);
-            const std::string room = std::to_string(100 + (n / 2) % 900);
-            const std::string key = (n % 2 ? "GO" : "GI") + guest;
-            rig.pms.send(n % 2 ? "GO|RN" + room + "|G#" + guest + "|"
-                               : "GI|RN" + room + "|G#" + guest + "|GNGuest" + guest + "|GLEA|");
-            return key;
-        },
-        [](const std::string &record) { return record.substr(0, 2) + std::to_string(fieldNumber(record, "G#")); });
+    RunExchanges(state, sendGuestRecord);
 }
 
 void Postings(benchmark::State &state)
 {
-    LoopbackRig &rig = LoopbackRig::get();
-    RunExchanges(
-        state,
-        [&rig](long n) {
-            rig.telephone.send("PS|RN" + std::to_string(100 + n % 900) + "|PT1|TA" + std::to_string(100 + n % 5000)
-                               + "|WS1|" + stamp() + "P#" + std::to_string(n) + "|");
-            return std::to_string(n);
-        },
-        [](const std::string &record) {
-            return startsWith(record, "PA|") ? std::to_string(fieldNumber(record, "P#")) : std::string();
-        });
+    RunExchanges(state, sendPosting);
+}
+
+// Both at once, as a hotel's links carry them: each peer sends and
+// receives on its connection.
+void Mixed(benchmark::State &state)
+{
+    RunExchanges(state,
+                 [](LoopbackRig &rig, long n) { return n % 2 ? sendPosting(rig, n) : sendGuestRecord(rig, n / 2); });
 }
 
 } // namespace
 
 BENCHMARK(CheckIns)->Arg(1)->Arg(8)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Postings)->Arg(1)->Arg(8)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Mixed)->Arg(1)->Arg(8)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
