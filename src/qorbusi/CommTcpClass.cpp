@@ -1,6 +1,7 @@
 // The workstation's TCP channel to the interface server.
 #include "qorbusi/CommTcpClass.h"
 
+#include "core/LowDelay.h"
 #include "core/QorErrorModule.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
@@ -106,6 +107,7 @@ bool CommTcpClass::Init(const QString &psOutName, const QString &psInName, Parse
     }
     if (!m_socket) {
         m_socket = new QTcpSocket;
+        KeepLowDelay(m_socket.data());
         QObject::connect(m_socket, &QTcpSocket::connected, [this] { State(); });
         QObject::connect(m_socket, &QTcpSocket::errorOccurred, [this](QAbstractSocket::SocketError) {
             // The next ticks connect again; the error itself is no report.

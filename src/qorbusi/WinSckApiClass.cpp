@@ -2,6 +2,7 @@
 #include "qorbusi/WinSckApiClass.h"
 
 #include "actions/DataTable.h"
+#include "core/LowDelay.h"
 #include "core/RaisedError.h"
 #include "embedded/SocketErrorTexts.h"
 
@@ -176,6 +177,7 @@ void WinSckApiClass::adoptTcp(QTcpSocket *socket)
 {
     m_tcp = socket;
     socket->setParent(this);
+    KeepLowDelay(socket);
     // The name is resolved (5) and the connect starts at once (6).
     connect(socket, &QTcpSocket::hostFound, this, [this] {
         if (m_state == ResolvingHost || m_state == HostResolved)

@@ -3,6 +3,7 @@
 
 #include "layers/CommMainClass.h"
 #include "monitor/MonLineTags.h"
+#include "core/LowDelay.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 
@@ -194,6 +195,7 @@ void Qor5ComExWcfHostClass::pendingConnection()
             continue;
         }
         socket->setParent(this);
+        KeepLowDelay(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { upgradeRequest(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         // A peer that never completes its request is dropped.

@@ -2,6 +2,7 @@
 #include "transports/QtTcpSocketPort.h"
 
 #include "core/EventLoop.h"
+#include "core/LowDelay.h"
 #include "core/RaisedError.h"
 
 #include <QTcpServer>
@@ -150,6 +151,7 @@ void QtTcpSocketPort::adopt(QTcpSocket *socket)
     m_socket = socket;
     m_failed = false;
     m_peerClosed = false;
+    KeepLowDelay(socket);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
         if (socket == m_socket)
             emit dataArrival(socket->bytesAvailable());

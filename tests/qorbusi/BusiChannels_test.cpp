@@ -4,6 +4,7 @@
 // and the table channel IACT, which has no way back.
 #include "BusiTestDatabase.h"
 #include "support/Printers.h"
+#include "support/SocketProbe.h"
 #include "support/TestWaits.h"
 
 #include "core/QorErrorModule.h"
@@ -189,6 +190,8 @@ TEST_F(ChannelTest, TheTcpChannelFramesRecordsAndFallsBackToTheTable)
     ASSERT_NE(peer, nullptr);
     ASSERT_TRUE(until([&] { return channel.State() == 0; }, 5000));
     EXPECT_EQ(states.back(), 0);
+    // The channel's end sends each record at once (TCP_NODELAY).
+    EXPECT_EQ(qortest::LowDelayOfPeer(*peer), true);
 
     // Out: the record and U+0004.
     ASSERT_TRUE(channel.send(QStringLiteral("<CcAuthor xmlns=\"x-schema:CcAuthorSchema_O\"/>"), true));

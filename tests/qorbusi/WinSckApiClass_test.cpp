@@ -1,6 +1,7 @@
 // The library's socket object over loopback: a listener, a client and the
 // object that accepts the connection, datagrams, and the member errors.
 #include "support/Printers.h"
+#include "support/SocketProbe.h"
 
 #include "core/RaisedError.h"
 #include "qorbusi/WinSckApiClass.h"
@@ -56,6 +57,10 @@ TEST(WinSckApiClass, ListenConnectAcceptAndExchange)
     server.Accept(request);
     EXPECT_EQ(server.State(), WinSckApiClass::Connected);
     EXPECT_EQ(server.RemoteHostIP(), QStringLiteral("127.0.0.1"));
+    // Both ends send each short record at once (TCP_NODELAY), the one that
+    // connected and the one that accepted.
+    EXPECT_EQ(qortest::LowDelayOfEnd(0, quint16(listener.LocalPort())), true);
+    EXPECT_EQ(qortest::LowDelayOfEnd(quint16(listener.LocalPort()), 0), true);
 
     client.SendData(QStringLiteral("<GuestIn/>\x04"));
     ASSERT_TRUE(waitFor([&] { return arrived == 11; }));

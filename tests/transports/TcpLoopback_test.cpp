@@ -1,12 +1,14 @@
 // The TCP transports over real Qt sockets on the loopback address, on the Qt
-// event loop. Waits are bounded; nothing here depends on how long a step
-// takes.
+// event loop, and low delay on every kind of TCP end they open. Waits are
+// bounded; nothing here depends on how long a step takes.
 #include "TransportTestKit.h"
+#include "support/SocketProbe.h"
 #include "support/TestPorts.h"
 
 #include "core/CodePage.h"
 #include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
+#include "transports/CommTcp2PortClass.h"
 #include "transports/CommTcpClienClass.h"
 #include "transports/CommTcpNpClienClass.h"
 #include "transports/CommTcpServClass.h"
@@ -18,6 +20,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace qor;
 using namespace qortest;
@@ -408,5 +412,133 @@ TEST_F(LoopbackTest, MultiClientServerTakesItsOwnersDefaultAddressWhenTheNodeNam
     QTcpSocket local;
     local.connectToHost(QHostAddress::LocalHost, port);
     ASSERT_TRUE(waitFor([&] { return svr.hostWindow()->count() == 2 && svr.State(1) == CommSync; }));
+    svr.Closed();
+}
+
+namespace {
+
+// Low delay, read back from the system on the end the transport owns; the
+// test's own end, left as Qt makes it, shows that the reading tells the two
+// apart. An end without it holds each short record back until the peer has
+// acknowledged the one before.
+class LowDelayTest : public LoopbackTest
+{
+protected:
+    LowDelayTest() { object(col, host, QStringLiteral("QOR1")); }
+    ~LowDelayTest() override { EventLoop::current().pump(20); }
+
+    // The test's peer that connects to the transport's listening port.
+    QTcpSocket *connectTo(quint16 port)
+    {
+        auto *socket = new QTcpSocket;
+        peers.emplace_back(socket);
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        return waitFor([socket] { return socket->state() == QAbstractSocket::ConnectedState; }) ? socket : nullptr;
+    }
+    // The test's end of the connection the transport makes to listener.
+    QTcpSocket *acceptOn(QTcpServer &listener)
+    {
+        if (!waitFor([&] { return listener.hasPendingConnections(); }))
+            return nullptr;
+        QTcpSocket *socket = listener.nextPendingConnection();
+        socket->setParent(nullptr);
+        peers.emplace_back(socket);
+        return socket;
+    }
+    static void expectLowDelayOnTheTransportsEnd(const QTcpSocket *peer)
+    {
+        ASSERT_NE(peer, nullptr);
+        ASSERT_TRUE(waitFor([peer] { return LowDelayOfPeer(*peer).has_value(); }));
+        EXPECT_EQ(LowDelayOfPeer(*peer), true);
+        EXPECT_EQ(LowDelayOf(*peer), false);
+    }
+
+    ObjPropertyCol col;
+    ControlHost host;
+    RecordingCommSink sink;
+    std::vector<std::unique_ptr<QTcpSocket>> peers;
+};
+
+} // namespace
+
+TEST_F(LowDelayTest, TheServerTransportsEndOfAnAcceptedConnection)
+{
+    tcpSettings(QStringLiteral("QOR1"), QStringLiteral("TCP/S"), QStringLiteral("0"));
+    CommTcpServClass server;
+    server.SetCommEvt(&sink);
+    ASSERT_TRUE(server.Init(col));
+    ASSERT_TRUE(server.CommAllow(CommSync));
+    QTcpSocket *peer = connectTo(server.hostWindow()->element(0)->localPort());
+    ASSERT_TRUE(waitFor([&] { return server.State() == CommSync; }));
+    expectLowDelayOnTheTransportsEnd(peer);
+    server.CommAllow(CommOff);
+}
+
+TEST_F(LowDelayTest, TheClientTransportsConnectionAndItsNextOne)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    tcpSettings(QStringLiteral("QOR1"), QStringLiteral("TCP/C"), QString::number(listener.serverPort()));
+    CommTcpClienClass client;
+    client.SetCommEvt(&sink);
+    ASSERT_TRUE(client.Init(col));
+    ASSERT_TRUE(client.CommAllow(CommSync));
+    expectLowDelayOnTheTransportsEnd(acceptOn(listener));
+
+    // A connection made again is a new socket that gets it too.
+    client.CommAllow(CommOff);
+    ASSERT_TRUE(client.CommAllow(CommSync));
+    expectLowDelayOnTheTransportsEnd(acceptOn(listener));
+    client.CommAllow(CommOff);
+}
+
+TEST_F(LowDelayTest, TheConnectHoldClientsConnectionForASend)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    tcpSettings(QStringLiteral("QOR1"), QStringLiteral("TCP/NC"), QString::number(listener.serverPort()));
+    settings.set(QStringLiteral("./QOR5/QOR1/COMM"), QStringLiteral("ConnectHoldTime"), QStringLiteral("5000"));
+    CommTcpNpClienClass client;
+    client.SetCommEvt(&sink);
+    ASSERT_TRUE(client.Init(col));
+    ASSERT_TRUE(client.CommAllow(CommSync));
+    ASSERT_TRUE(client.Send(QStringLiteral("record")));
+    expectLowDelayOnTheTransportsEnd(acceptOn(listener));
+    client.CommAllow(CommOff);
+}
+
+TEST_F(LowDelayTest, BothConnectionsOfTheTwoPortTransport)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    const quint16 serverPort = ClaimPort();
+    tcpSettings(QStringLiteral("QOR1"), QStringLiteral("TCP2"),
+                QStringLiteral("S%1|C%2").arg(serverPort).arg(listener.serverPort()));
+    CommTcp2PortClass two;
+    two.SetCommEvt(&sink);
+    ASSERT_TRUE(two.Init(col));
+    two.CommAllow(CommSync);
+    expectLowDelayOnTheTransportsEnd(acceptOn(listener));
+    expectLowDelayOnTheTransportsEnd(connectTo(serverPort));
+    two.CommAllow(CommOff);
+}
+
+// The interface server's workstation port and the payment gateway's
+// connections: every accepted workstation.
+TEST_F(LowDelayTest, EveryWorkstationOfTheMultiClientServer)
+{
+    multiClientObject(col, host);
+    RecordingSvrSink svrSink;
+    CommTcpSvrClass svr;
+    svr.SetCommEvt(&svrSink);
+    ASSERT_TRUE(svr.Init(QStringLiteral("0"), col));
+    ASSERT_EQ(svr.Connect(), CommAsyn);
+    const quint16 port = svr.hostWindow()->element(0)->localPort();
+    for (int index = 1; index <= 2; ++index) {
+        SCOPED_TRACE(index);
+        QTcpSocket *peer = connectTo(port);
+        ASSERT_TRUE(waitFor([&] { return svr.State(index) == CommSync; }));
+        expectLowDelayOnTheTransportsEnd(peer);
+    }
     svr.Closed();
 }

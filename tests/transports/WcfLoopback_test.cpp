@@ -4,6 +4,7 @@
 // peers refused at the upgrade. Waits are bounded; nothing here depends on
 // how long a step takes.
 #include "TransportTestKit.h"
+#include "support/SocketProbe.h"
 
 #include "core/CryptMethods.h"
 #include "core/EventLoop.h"
@@ -414,6 +415,31 @@ TEST_F(WcfLoopbackTest, WithACertificateTheLinkRunsOverTlsAndTheClientChecksIt)
     EXPECT_EQ(host.State(), CommSync);
     EXPECT_EQ(hostSink.states, (std::vector<qint16>{CommSync}));
     plain.CommAllow(CommOff);
+}
+
+// Both ends of the link send each record at once, over TLS too (where the
+// option goes to the socket under the encryption). The host sets it on the
+// socket it accepted; Qt's WebSocket sets it on the socket of the client.
+TEST_F(WcfLoopbackTest, BothEndsOfTheLinkHaveLowDelay)
+{
+    TestCertificate certificate;
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls);
+        hostItem(QStringLiteral("CertFile"), tls ? certificate.certFile : QString());
+        hostItem(QStringLiteral("KeyFile"), tls ? certificate.keyFile : QString());
+        clientItem(QStringLiteral("UseTls"), tls ? QStringLiteral("Y") : QStringLiteral("N"));
+        clientItem(QStringLiteral("CaFile"), tls ? certificate.certFile : QString());
+        const quint16 port = openHost();
+        ASSERT_TRUE(client.Init(clientCol));
+        ASSERT_TRUE(client.CommAllow(CommSync));
+        ASSERT_TRUE(bothSync());
+        // The host's end has the listening port as its own, the client's end
+        // as its peer's.
+        EXPECT_EQ(LowDelayOfEnd(port, 0), true);
+        EXPECT_EQ(LowDelayOfEnd(0, port), true);
+        client.CommAllow(CommOff);
+        host.CommAllow(CommOff);
+    }
 }
 
 // A client that completes the upgrade by hand and then never answers a
