@@ -41,6 +41,9 @@ TEST(QorBusiCli, RunsAnActionAndPrintsEventsAndRecords)
         QStringLiteral("Connect 7"),
         QStringLiteral("receive <LinkDescription FktLogo=\"XML_SERV\"/>"),
         QStringLiteral("receive ") + Schema,
+        // The server has not yet said the link is alive.
+        QStringLiteral("ActionGetNames"),
+        QStringLiteral("receive <LinkAlive/>"),
         QStringLiteral("ActionGetNames"),
         QStringLiteral("ActionSet GuestIn"),
         QStringLiteral("ParamWalk"),
@@ -53,6 +56,10 @@ TEST(QorBusiCli, RunsAnActionAndPrintsEventsAndRecords)
         << out.join(u'\n').toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Connect True")));
     EXPECT_TRUE(out.contains(QStringLiteral("event ChangeLinkState -1")));
+    EXPECT_TRUE(out.contains(QStringLiteral("ActionGetNames False")));
+    EXPECT_TRUE(out.contains(QStringLiteral("event QorError 0x80040065 QorBusi/ActionGetCount Parser not connect, "
+                                            "LinkState=\"LinkStart\"")))
+        << out.join(u'\n').toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("ActionGetNames GuestIn")));
     EXPECT_TRUE(out.contains(QStringLiteral("ParamWalk RoomNum* GuestName")));
     EXPECT_TRUE(
