@@ -98,17 +98,17 @@ static int makeTables(const char *file)
     sqlite3 *db = NULL;
     if (sqlite3_open(file, &db) != SQLITE_OK)
         return 0;
-    const char *statements =
-        "CREATE TABLE ICFG (ICFG_ID INTEGER PRIMARY KEY, ICFG_LONGDESC VARCHAR(80), ICFG_ACTIVE INTEGER, "
-        "ICFG_STATUS INTEGER);"
-        "INSERT INTO ICFG VALUES (3, 'Pay TV', 1, 0);"
-        "INSERT INTO ICFG VALUES (5, 'Retired', 0, 0);"
-        "INSERT INTO ICFG VALUES (7, 'Front desk', 1, 0);"
-        "CREATE TABLE IDRV (IDRV_ICFG_ID INTEGER PRIMARY KEY, IDRV_FEATURES VARCHAR(400));"
-        "INSERT INTO IDRV VALUES (7, 'Busi_Mess1');"
-        "CREATE TABLE ISCH (ISCH_ID INTEGER PRIMARY KEY, ISCH_ICFG_ID INTEGER, ISCH_NAME VARCHAR(80), "
-        "ISCH_DATA TEXT);"
-        "INSERT INTO ISCH VALUES (1, 7, 'LinkDescription', '<LinkDescription FktLogo=\"XML_SERV\"/>');";
+    const char *statements
+        = "CREATE TABLE ICFG (ICFG_ID INTEGER PRIMARY KEY, ICFG_LONGDESC VARCHAR(80), ICFG_ACTIVE INTEGER, "
+          "ICFG_STATUS INTEGER);"
+          "INSERT INTO ICFG VALUES (3, 'Pay TV', 1, 0);"
+          "INSERT INTO ICFG VALUES (5, 'Retired', 0, 0);"
+          "INSERT INTO ICFG VALUES (7, 'Front desk', 1, 0);"
+          "CREATE TABLE IDRV (IDRV_ICFG_ID INTEGER PRIMARY KEY, IDRV_FEATURES VARCHAR(400));"
+          "INSERT INTO IDRV VALUES (7, 'Busi_Mess1');"
+          "CREATE TABLE ISCH (ISCH_ID INTEGER PRIMARY KEY, ISCH_ICFG_ID INTEGER, ISCH_NAME VARCHAR(80), "
+          "ISCH_DATA TEXT);"
+          "INSERT INTO ISCH VALUES (1, 7, 'LinkDescription', '<LinkDescription FktLogo=\"XML_SERV\"/>');";
     char *error = NULL;
     const int ok = sqlite3_exec(db, statements, NULL, NULL, &error) == SQLITE_OK;
     if (error)
