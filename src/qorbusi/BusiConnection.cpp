@@ -424,7 +424,9 @@ bool BusiConnection::Init(const InitArgs &args, QList<qint32> &activeQor)
         WriteMessLine(QStringLiteral("Init Started in Fallback Mode, it is recommended to update the Terpa6 to a "
                                      "newer version, please contact the support for more details"));
     }
-    m_idleWait.WaitForIdle(QStringLiteral("Init"), 9.9);
+    // No idle wait here (as in Connect): the interface server initialises
+    // its forwarding instance inside a handler, where letting other events
+    // run would re-enter it.
     m_commState = CommOff;
     bool result = m_server != nullptr;
     if (!result)
@@ -936,6 +938,9 @@ QString BusiConnection::LinkPmsConfXml()
     XmlDocClass &link = m_parse.moLinkDescription();
     link.SelectRootElement();
     const Variant cryptogram = link.GetAttrNameVal(QStringLiteral("Cryptogram"));
+    // Schemas with card data (GetLinkCardDataMask) ask for a session key
+    // too, but only a key the server offers can be agreed on; without one
+    // the card actions stay refused.
     if (HasValue(cryptogram)) {
         qint32 form = 2;
         qint32 kind = 0;

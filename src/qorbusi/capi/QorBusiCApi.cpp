@@ -4,6 +4,7 @@
 #include "core/QorErrorModule.h"
 #include "core/UserPrompt.h"
 #include "qorbusi/BusiConnection.h"
+#include "qorbusi/BusiXmlLogic.h"
 #include "qorbusi/SqlDbsServer.h"
 
 #include <QCoreApplication>
@@ -561,6 +562,25 @@ int qb_get_err_event_off(qb_busi *busi, int *event_off)
 int qb_set_err_event_off(qb_busi *busi, int event_off)
 {
     return busi && busi->connection.QorError().SetEventOff(event_off != 0) ? 1 : 0;
+}
+
+int qb_open_reg_key(uint32_t root_key, const char *key_path, uint16_t access)
+{
+    ensureApplication();
+    return qor::busi::OpenRegKey(qint32(root_key), fromUtf8(key_path), access) ? 1 : 0;
+}
+
+void qb_close_reg_key(void)
+{
+    qor::busi::CloseRegKey();
+}
+
+int32_t qb_get_link_card_data_mask(qb_busi *busi)
+{
+    if (!busi)
+        return 0;
+    qor::busi::ParseBusiClass &parse = busi->connection.parser();
+    return qor::busi::GetLinkCardDataMask(parse.moXmlIn(), parse.moXmlOut());
 }
 
 void qb_process_events(void)

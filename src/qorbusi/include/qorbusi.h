@@ -180,6 +180,16 @@ const char *qb_err_msg(qb_busi *busi);
 int qb_get_err_event_off(qb_busi *busi, int *event_off);
 int qb_set_err_event_off(qb_busi *busi, int event_off);
 
+/* The library's one current key of the machine's store of named values:
+ * root by its handle (0x80000002 local machine, 0x80000001 current user,
+ * ...), the key's path (one leading and one trailing backslash ignored) and
+ * the access mask. 1 when the key exists; qb_close_reg_key ends it. */
+int qb_open_reg_key(uint32_t root_key, const char *key_path, uint16_t access);
+void qb_close_reg_key(void);
+/* In which directions the server's schemas of the connection carry card
+ * data: 1 incoming, 2 outgoing. */
+int32_t qb_get_link_card_data_mask(qb_busi *busi);
+
 /* Lets pending timer and socket events of the library run. */
 void qb_process_events(void);
 
