@@ -25,6 +25,8 @@
 #include <QThread>
 #include <QTime>
 
+#include <cmath>
+
 namespace qor::busi {
 
 namespace {
@@ -1163,12 +1165,41 @@ bool BusiConnection::PrintOut(const QString &actionName, const QString &clearTex
         for (qsizetype i = 0; i < m_receipts.size(); ++i)
             m_tray.SetRePrintCaption(i + 1, QStringLiteral("Receipt (") + m_receipts.at(i).time + u')');
     }
-    if (!m_services.printReceipt || !m_services.printReceipt(clearText, printer, actionName)) {
-        m_error.SetError(DataBase_NotFoundFatal, source,
-                         QStringLiteral("Invalid Printer configuration for \"%1\" IPRN_PRN_NAME=\"%2\" for "
-                                        "IPRN_PMS_WS=\"%3\"")
-                             .arg(actionName, printer, workstation));
-        return false;
+    const QString invalid = QStringLiteral("Invalid Printer configuration for \"%1\" IPRN_PRN_NAME=\"%2\" for "
+                                           "IPRN_PMS_WS=\"%3\"")
+                                .arg(actionName, printer, workstation);
+    if (m_services.printReceipt) {
+        if (!m_services.printReceipt(clearText, printer, actionName)) {
+            m_error.SetError(DataBase_NotFoundFatal, source, invalid);
+            return false;
+        }
+    } else {
+        m_receiptPrinter.setPdfFolder(m_services.setting ? m_services.setting(QStringLiteral("ReceiptPdfFolder"))
+                                                         : QString());
+        if (!m_receiptPrinter.SelectPrinter(printer)) {
+            m_error.SetError(DataBase_NotFoundFatal, source, invalid);
+            return false;
+        }
+        BusiReceiptPrinter::Settings settings;
+        settings.printerName = printer;
+        // The receipt's own format bits, or the row's.
+        // Older tables lack the layout columns: their rows print plainly.
+        const auto column = [this, slot](const char *name) {
+            const Variant field(QString::fromLatin1(name));
+            return m_dbs.FieldExist(field, slot) ? m_dbs.ReadField(field, slot) : Variant();
+        };
+        settings.format = qint32(std::trunc(printerPort.numericForm().value_or(0)));
+        if (!(settings.format & BusiReceiptPrinter::FormatOwn)) {
+            const Variant rowFormat = column("IPRN_FRM");
+            settings.format = HasNumber(rowFormat, true) ? qint16(std::trunc(rowFormat.numericForm().value_or(0))) : 0;
+        }
+        settings.paperBin = column("IPRN_TRAY");
+        settings.paperSize = column("IPRN_SIZE");
+        QString failure;
+        if (!m_receiptPrinter.Print(clearText, settings, failure)) {
+            m_error.SetError(DataBase_NotFoundFatal, source, invalid + QStringLiteral(": ") + failure);
+            return false;
+        }
     }
     WriteMessLine(QStringLiteral("PrintOut.%1 to %2 Done").arg(actionName, printer));
     return true;

@@ -14,6 +14,7 @@
 #include "qorbusi/BusiGuestActions.h"
 #include "qorbusi/BusiGuestRights.h"
 #include "qorbusi/BusiIdleWait.h"
+#include "qorbusi/BusiReceiptPrinter.h"
 #include "qorbusi/BusiRoomActions.h"
 #include "qorbusi/SysTrayForm.h"
 
@@ -53,7 +54,10 @@ public:
         // A named workstation setting (protected values come tagged).
         std::function<QString(const QString &name)> setting;
         // Prints a receipt on the named printer; false when nothing was
-        // printed. Without it no receipt is printed.
+        // printed. Without it the library prints the receipt itself, laid
+        // out by its format bits, on the installed printer of that name (or,
+        // with the workstation setting "ReceiptPdfFolder", into a PDF file of
+        // that folder named after the printer).
         std::function<bool(const QString &text, const QString &printer, const QString &title)> printReceipt;
         // The installed printers, one line per printer (its device name)
         // followed by a line per paper bin: a tab, "(<bin>) <name>".
@@ -65,6 +69,12 @@ public:
 
     void setEvents(Events events) { m_events = std::move(events); }
     void setHostServices(HostServices services) { m_services = std::move(services); }
+    // The host's own receipt printing (HostServices::printReceipt); null
+    // leaves the printing to the library.
+    void setReceiptPrinting(std::function<bool(const QString &, const QString &, const QString &)> print)
+    {
+        m_services.printReceipt = std::move(print);
+    }
     // The database of the interface tables; null for none.
     void setDatabase(std::unique_ptr<BusiDbsServer> server);
     // The channel the host carries; every transport kind then uses it.
@@ -262,6 +272,7 @@ private:
     std::optional<ActionRecord> m_replyAction;
     QList<Receipt> m_receipts; // newest first, at most three
     BusiIdleWait m_idleWait;
+    BusiReceiptPrinter m_receiptPrinter;
 };
 
 } // namespace qor::busi

@@ -8,6 +8,7 @@
 #include "qorbusi/SqlDbsServer.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QUuid>
@@ -73,7 +74,12 @@ void ensureApplication()
         static int argc = 1;
         static char name[] = "qorbusi";
         static char *argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);
+        // Receipts are laid out with the system's fonts, which need a GUI
+        // application; without a display it works off screen.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
     }
 }
 
@@ -148,14 +154,6 @@ qb_busi *qb_create(void)
             return QString();
         const QByteArray n = name.toUtf8();
         return fromUtf8(self->services.setting(self->services.user, n.constData()));
-    };
-    services.printReceipt = [self](const QString &text, const QString &printer, const QString &title) {
-        if (!self->printer.print_receipt)
-            return false;
-        const QByteArray t = text.toUtf8();
-        const QByteArray p = printer.toUtf8();
-        const QByteArray h = title.toUtf8();
-        return self->printer.print_receipt(self->printer.user, t.constData(), p.constData(), h.constData()) != 0;
     };
     services.printerInventory = [self] { return self->printerInventory; };
     busi->connection.setHostServices(std::move(services));
@@ -260,6 +258,17 @@ int qb_set_printer(qb_busi *busi, const qb_printer *printer)
     if (!busi)
         return 0;
     busi->printer = printer ? *printer : qb_printer{};
+    if (!busi->printer.print_receipt) {
+        busi->connection.setReceiptPrinting(nullptr);
+        return 1;
+    }
+    qb_busi *self = busi;
+    busi->connection.setReceiptPrinting([self](const QString &text, const QString &printer, const QString &title) {
+        const QByteArray t = text.toUtf8();
+        const QByteArray p = printer.toUtf8();
+        const QByteArray h = title.toUtf8();
+        return self->printer.print_receipt(self->printer.user, t.constData(), p.constData(), h.constData()) != 0;
+    });
     return 1;
 }
 

@@ -21,7 +21,8 @@
 // Host answers: "terminal" names the PMS terminal, "user-right" grants a
 // right, "prompt-answer" is the answer to the library's questions (Cancel
 // unless set); workstation settings are read from the "name=value" lines
-// of the file QORBUSI_SETTINGS_FILE. Receipts are printed as "print" lines.
+// of the file QORBUSI_SETTINGS_FILE. Receipts are printed as "print" lines
+// until "library-printing" leaves them to the library.
 //
 // Secrets never come from the arguments or the script: the database
 // password is read from QORBUSI_DB_PASSWORD_FILE (a file) or
@@ -229,6 +230,9 @@ int main(int argc, char **argv)
             words >> driver;
             const std::string password = readPassword();
             result(member, busi.Init(driver, rest(words), password.empty() ? nullptr : password.c_str()));
+        } else if (member == "library-printing") {
+            // The library prints the receipts itself from here on.
+            result(member, qb_set_printer(busi.handle(), nullptr) != 0);
         } else if (member == "own-channel") {
             result(member, qb_set_channel(busi.handle(), nullptr) != 0);
         } else if (member == "terminal") {

@@ -83,8 +83,12 @@ int qb_set_host_services(qb_busi *busi, const qb_host_services *services);
  * which may be null). */
 int qb_open_database(qb_busi *busi, const char *driver, const char *database, const char *password);
 int qb_set_channel(qb_busi *busi, const qb_channel *channel);
-/* Receipts of card-payment and room-equipment replies go to the printer;
- * without one they are reported as not printed. */
+/* Receipts of card-payment and room-equipment replies go to the host's
+ * printing; without it (or with a null printer) the library prints them
+ * itself, laid out by their format bits with the paper bin and size of the
+ * interface's printer row, on the installed printer that the row names, or,
+ * with the workstation setting "ReceiptPdfFolder", into a PDF file of that
+ * folder named after the printer. */
 int qb_set_printer(qb_busi *busi, const qb_printer *printer);
 /* The state of the host's channel: 0 Sync, -1 Asyn, -2 Off. */
 int qb_channel_state(qb_busi *busi, int32_t comm_state);
