@@ -5,10 +5,11 @@
 #include "core/UserPrompt.h"
 #include "qorbusi/BusiConnection.h"
 #include "qorbusi/BusiXmlLogic.h"
+#include "qorbusi/tray/SysTrayIcon.h"
 #include "qorbusi/SqlDbsServer.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QUuid>
@@ -50,6 +51,8 @@ struct qb_busi
     qb_printer printer{};
     QString printerInventory;
     QString connectionName;
+    // The tray icon over the connection's tray form, where widgets run.
+    std::unique_ptr<qor::busi::SysTrayIcon> tray;
     QByteArray text; // the last text handed out
 };
 
@@ -74,12 +77,13 @@ void ensureApplication()
         static int argc = 1;
         static char name[] = "qorbusi";
         static char *argv[] = {name, nullptr};
-        // Receipts are laid out with the system's fonts, which need a GUI
-        // application; without a display it works off screen.
+        // Receipts are laid out with the system's fonts and the tray icon
+        // is a widget, which need a widget application; without a display
+        // it works off screen (and shows no icon).
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
             && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
+        new QApplication(argc, argv);
     }
 }
 
@@ -157,6 +161,17 @@ qb_busi *qb_create(void)
     };
     services.printerInventory = [self] { return self->printerInventory; };
     busi->connection.setHostServices(std::move(services));
+    // Off screen there is no notification area to show the icon in.
+    const QString platform = QGuiApplication::platformName();
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()) && platform != u"offscreen"
+        && platform != u"minimal") {
+        qor::busi::SysTrayIcon::Actions actions;
+        actions.setMessLvl = [self](qint32 level) { self->connection.SetMessLvl(level); };
+        actions.saveConfig = [self] { self->connection.SetIdrvBusiFeatures(); };
+        actions.rePrint = [self](qint32 index) { self->connection.RePrintReceipt(index); };
+        actions.balloonTitle = [self] { return self->connection.config().LongDescription(); };
+        busi->tray = std::make_unique<qor::busi::SysTrayIcon>(busi->connection.tray(), std::move(actions));
+    }
     return busi;
 }
 
