@@ -287,6 +287,11 @@ int main(void)
     CHECK(qb_action_send(busi, "GuestIn"));
     CHECK(strcmp(sent, "<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestName=\"42\"/>") == 0);
     CHECK(sentSync == 0);
+    /* An action the library does not carry is refused, nothing is sent. */
+    sent[0] = '\0';
+    CHECK(!qb_action_send(busi, "NoSuchAction"));
+    CHECK_ERR(busi, 0x80040067, "QorBusi/ActionSend");
+    CHECK(sent[0] == '\0');
 
     /* A reply reaches the host with its typed record. */
     qb_channel_receive(busi, "<KeyAnswer xmlns=\"x-schema:KeyAnswerSchema_I\" RoomNum=\"12\"/>");
