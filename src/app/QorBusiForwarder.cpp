@@ -57,6 +57,11 @@ QorBusiForwarder::QorBusiForwarder(QString connectionName, const QString &termin
     services.terminalName = [terminal] { return terminal; };
     m_busi->setHostServices(std::move(services));
     m_busi->setDatabase(std::make_unique<busi::SqlDbsServer>(m_connectionName));
+    // Initialised once, as the server does it: the array form with True as
+    // its option (no balloons, no printer inventory); the result is not
+    // looked at.
+    QList<qint32> active;
+    m_busi->Init({true, 2, Variant(true), Variant()}, active);
 }
 
 QorBusiForwarder::~QorBusiForwarder()

@@ -27,6 +27,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace qor {
 
 const QString ConfEditorModel::RootKey = QStringLiteral("QOR5_ROOT");
@@ -523,6 +525,11 @@ bool ConfEditorModel::EditItem(int index)
             for (qint32 i = 0; i < count; ++i)
                 m_editorValues.append(doc.GetItemNumVal(i).toString());
         }
+    } else if (MayBeStoredEmpty(row) && !row.text.isEmpty()) {
+        // This key is emptied on purpose (to have a new one built), so an
+        // empty field must mean "empty": the field starts with the mask,
+        // which keeps the key when it is left as it is.
+        m_editorText = ConfDeclarer::MaskedValue();
     } else {
         // A secret is typed anew; neither it nor its stored form is offered.
         m_editorText.clear();
@@ -540,9 +547,11 @@ bool ConfEditorModel::editorChanged() const
     if (!m_valueEditor || m_selectedRow < 0)
         return false;
     const ConfItemRow &row = m_rows[size_t(m_selectedRow)];
-    if (row.kind != ConfValueKind::Plain)
-        return !m_editorText.isEmpty();
-    return m_editorText != row.text;
+    if (row.kind == ConfValueKind::Plain)
+        return m_editorText != row.text;
+    if (MayBeStoredEmpty(row))
+        return m_editorText != ConfDeclarer::MaskedValue() && m_editorText != row.text;
+    return !m_editorText.isEmpty();
 }
 
 void ConfEditorModel::CommitValue()
@@ -1414,7 +1423,12 @@ bool ConfEditorModel::IsProtectedItem(const ConfItemRow &row)
     for (const Rule &rule : rules)
         if (k == QLatin1String(rule.key) && wildMatch(t, QLatin1String(rule.pattern)))
             return true;
-    return k == QStringLiteral("QorAuthKey") && wildMatch(t, QStringLiteral("*/PARSE/*"));
+    return MayBeStoredEmpty(row);
+}
+
+bool ConfEditorModel::MayBeStoredEmpty(const ConfItemRow &row)
+{
+    return row.key == QStringLiteral("QorAuthKey") && wildMatch(row.tag, QStringLiteral("*/PARSE/*"));
 }
 
 bool ConfEditorModel::SaveTmpConf()
@@ -1513,8 +1527,7 @@ void ConfEditorModel::storeRows(int piMode)
                 DeleteConf(row.tag, row.key);
             } else if (row.image.contains(QStringLiteral("Dbs"))) {
                 // The database editor's own value is not written here.
-            } else if (IsProtectedItem(row) && !IsCrypted(row.text)
-                       && !(row.key == QStringLiteral("QorAuthKey") && row.text.isEmpty())) {
+            } else if (IsProtectedItem(row) && !IsCrypted(row.text) && !(MayBeStoredEmpty(row) && row.text.isEmpty())) {
                 WriteConf(row.tag, row.key, true, EncryptText(row.text, GetDefCryptParam(), CryptForm_Base64));
             } else {
                 WriteConf(row.tag, row.key, true, row.text);
@@ -1648,7 +1661,9 @@ bool ConfEditorModel::CloneNode()
     else
         return false;
     const QString parentTag = node->parent->tag;
-    const qint32 number = GetNextNodeNum(parentTag + QStringLiteral("/*"), base);
+    // A clone is written at once under its name, so it takes a name that no
+    // node has.
+    const qint32 number = GetFreeNodeNum(parentTag + QStringLiteral("/*"), base);
     QString newName = base + QString::number(number < 0 ? 0 : number);
 
     XmlDocClass &doc = GetConfDoc();
@@ -1754,9 +1769,13 @@ bool ConfEditorModel::FinishInsert(const QString &psName)
     return true;
 }
 
-qint32 ConfEditorModel::GetNextNodeNum(const QString &psXPath, const QString &psBase)
+namespace {
+
+// The numbers n of the names base<n> among the nodes the query selects, in
+// document order.
+QList<qint32> nodeNumbers(const QString &psXPath, const QString &psBase)
 {
-    qint32 next = -1;
+    QList<qint32> numbers;
     QString name;
     for (qint32 i = 0;; ++i) {
         ReadConfItem(psXPath, i, name);
@@ -1766,10 +1785,24 @@ qint32 ConfEditorModel::GetNextNodeNum(const QString &psXPath, const QString &ps
             continue;
         bool ok = false;
         const qint32 number = name.mid(psBase.size()).toInt(&ok);
-        if (ok && number >= 0 && number + 1 > next)
-            next = number + 1;
+        if (ok && number >= 0)
+            numbers.append(number);
     }
-    return next;
+    return numbers;
+}
+
+} // namespace
+
+qint32 ConfEditorModel::GetNextNodeNum(const QString &psXPath, const QString &psBase)
+{
+    const QList<qint32> numbers = nodeNumbers(psXPath, psBase);
+    return numbers.isEmpty() ? -1 : numbers.last() + 1;
+}
+
+qint32 ConfEditorModel::GetFreeNodeNum(const QString &psXPath, const QString &psBase)
+{
+    const QList<qint32> numbers = nodeNumbers(psXPath, psBase);
+    return numbers.isEmpty() ? -1 : *std::max_element(numbers.begin(), numbers.end()) + 1;
 }
 
 QString ConfEditorModel::GetObjNameOfPath(const QString &psPath)

@@ -251,15 +251,21 @@ public:
     QString InsertNode();
     bool FinishInsert(const QString &psName);
 
-    // One past the largest number among the names base<n> of the nodes the
-    // query selects, so a taken name is never proposed; -1 when none.
+    // One past the number of the last name base<n>, in document order, among
+    // the nodes the query selects; -1 when none. Insert proposes it, and the
+    // user confirms or changes the name before anything is written.
     static qint32 GetNextNodeNum(const QString &psXPath, const QString &psBase);
+    // One past the largest such number: a name no selected node has.
+    static qint32 GetFreeNodeNum(const QString &psXPath, const QString &psBase);
     static QString GetObjNameOfPath(const QString &psPath);
     void CopyConfDef(const ConfItemRow &row, const QString &psFromName, const QString &psNewName);
 
     // Whether a row is stored enciphered: declared secret, or one of the
     // passwords and keys the store has always protected.
     static bool IsProtectedItem(const ConfItemRow &row);
+    // A protected item whose empty value is stored empty (an authorization
+    // key the user clears to have a new one built).
+    static bool MayBeStoredEmpty(const ConfItemRow &row);
     // Saves the document to the temporary file, readable by its owner only.
     static bool SaveTmpConf();
 

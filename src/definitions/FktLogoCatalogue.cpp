@@ -144,6 +144,15 @@ QString GetDefFktLogo(const QString &side, bool dbsMode)
     return QString();
 }
 
+QString GetLibraryDefFktLogo(const QString &side)
+{
+    if (side == u"PMS")
+        return QStringLiteral("LUDRA");
+    if (side == u"QOR")
+        return QStringLiteral("SIM");
+    return QString();
+}
+
 QString ConvFktLogo(const QString &code, int wantedForm, int givenForm)
 {
     const auto &rows = catalogue();

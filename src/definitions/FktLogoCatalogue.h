@@ -61,6 +61,10 @@ void SetDbsModeQuery(DbsModeQuery query);
 // database mode and "KOVA" otherwise, empty for any other side.
 QString GetDefFktLogo(const QString &side);
 QString GetDefFktLogo(const QString &side, bool dbsMode);
+// The configuration-definition library's own default of a side, which its
+// callers (the PMS programs) expect whatever the database mode: "LUDRA" for
+// "PMS", "SIM" for "QOR", empty for any other side.
+QString GetLibraryDefFktLogo(const QString &side);
 
 // Forms of ConvFktLogo: the type code, the short code, and "the form other
 // than the wanted one".

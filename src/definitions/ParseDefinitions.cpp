@@ -125,7 +125,8 @@ qint32 DefParseObject(std::unique_ptr<ParseMainClass> &poParse, ObjPropertyCol &
         // may create is only asked what it delivers and then dropped, and a
         // driver it does not carry is no error.
         const bool declareOnly = poPropertyForm->policy() == DeclarePolicy::Library;
-        const QString defaultType = GetDefFktLogo(node.side, DefinitionPlatform::current().dbsMode());
+        const QString defaultType = declareOnly ? GetLibraryDefFktLogo(node.side)
+                                                : GetDefFktLogo(node.side, DefinitionPlatform::current().dbsMode());
         result = run.item(TextValues(types), QStringLiteral("FktLogo"), node.parsePath, 24,
                           QStringLiteral("The ParserClass --> set this to one of the suggested values"), defaultType,
                           Variant(), Variant(), true);

@@ -1,6 +1,7 @@
 // One workstation interface connection.
 #include "qorbusi/BusiConnection.h"
 
+#include "actions/ActionNames.h"
 #include "actions/CardDataCrypt.h"
 #include "core/CryptKeys.h"
 #include "core/QorErrorModule.h"
@@ -9,6 +10,7 @@
 #include "core/UserPrompt.h"
 #include "core/ValueTests.h"
 #include "qorbusi/BusiConfigChecks.h"
+#include "qorbusi/BusiRoomActions.h"
 #include "qorbusi/BusiCrypt.h"
 #include "qorbusi/BusiStateTexts.h"
 #include "qorbusi/BusiXmlLogic.h"
@@ -22,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTime>
+
+#include <cmath>
 
 namespace qor::busi {
 
@@ -110,7 +114,11 @@ BusiConnection::BusiConnection()
         return std::make_unique<CommTcpClass>(std::move(services));
     });
     m_config.setHost({
-        [this](const QString &right) { return m_services.userRight && m_services.userRight(right); },
+        // Without the PMS interface object (the fallback form of Init) there
+        // is nobody to ask: every user counts as entitled.
+        [this](const QString &right) {
+            return m_fallbackMode || (m_services.userRight && m_services.userRight(right));
+        },
         [this](const QString &name) { return m_services.setting ? m_services.setting(name) : QString(); },
         [](const QString &text, bool question, bool error) {
             const int style = question ? 1 + 48 + 256 : (error ? 16 : 48);
@@ -378,6 +386,218 @@ void BusiConnection::SetTrayIcon(qint32 commState)
         m_tray.ModIcon(m_tray.StatePicture(commState), tip);
 }
 
+namespace {
+
+// The truth value of a host's argument: a Boolean, a number other than 0,
+// or a text that reads as one of them.
+bool truthOf(const Variant &value)
+{
+    if (value.kind() == Variant::Kind::Boolean)
+        return value.boolValue();
+    const QString text = value.toString().trimmed();
+    if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    const std::optional<double> number = value.numericForm();
+    return number && *number != 0;
+}
+
+} // namespace
+
+bool BusiConnection::Init(const InitArgs &args, QList<qint32> &activeQor)
+{
+    m_idleWait.setMessLine([this](const QString &line) { WriteMessLine(line); });
+    m_fallbackMode = !args.fastMode;
+    if (args.fastMode) {
+        const QString rule(26, u'-');
+        WriteMessLine(rule + QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")) + rule);
+        WriteMessLine(QStringLiteral("QorBusi V\"") + GetVersion() + QStringLiteral("\" Init Started"));
+        if (args.upperBound > 1) {
+            const Variant &options = args.options;
+            if (options.kind() == Variant::Kind::Boolean)
+                SetInitOptions(options.boolValue() ? QStringLiteral("1") : QStringLiteral("0"));
+            else
+                SetInitOptions(HasValue(options) ? options.toString() : QString());
+        }
+        if (args.upperBound > 2)
+            m_replyXmlOnly = truthOf(args.replyXmlOnly);
+        WriteMessLine(QStringLiteral("Init Started in FastMode (WebMode=%1)")
+                          .arg(m_modes.webMode ? QStringLiteral("True") : QStringLiteral("False")));
+    } else {
+        WriteMessLine(QStringLiteral("Init Started in Fallback Mode, it is recommended to update the Terpa6 to a "
+                                     "newer version, please contact the support for more details"));
+    }
+    // No idle wait here (as in Connect): the interface server initialises
+    // its forwarding instance inside a handler, where letting other events
+    // run would re-enter it.
+    m_commState = CommOff;
+    bool result = m_server != nullptr;
+    if (!result)
+        m_error.SetError(DataBase_NotConnect, QStringLiteral("QorBusi/Init"), QStringLiteral("Database not connect"));
+    m_activeQor.clear();
+    if (result) {
+        QString query = QStringLiteral("SELECT ICFG_ID FROM ICFG WHERE ICFG_ACTIVE = 1 ORDER BY ICFG_ID");
+        qint32 kind = SetQuery;
+        qint32 slot = 0;
+        Variant params;
+        if (!m_dbs.Query(query, kind, slot, params)) {
+            result = false;
+        } else if (m_dbs.RecCount(slot) > 0) {
+            m_dbs.FirstRec(slot);
+            do
+                m_activeQor.append(qint32(m_dbs.ReadField(Variant(QStringLiteral("ICFG_ID")), slot).integerValue()));
+            while (m_dbs.NextRec(slot));
+        }
+        m_config.setDbid(m_server->databaseId());
+    }
+    activeQor = m_activeQor;
+    WriteMessLine(QStringLiteral("Use \"QorAction(Tlb) V13.14.0\""));
+    WriteMessLine(QStringLiteral("Init Done"));
+    return result;
+}
+
+void BusiConnection::reportGlobal(const QString &member, qint32 systemErr, const QString &description)
+{
+    m_error.SetError(Err_Global, QStringLiteral("QorBusi/") + member + u'/',
+                     QStringLiteral("(SystemErrNum:%1) , Description:%2").arg(systemErr).arg(description));
+}
+
+bool BusiConnection::Connect(const QString &piQorNum)
+{
+    if (piQorNum.startsWith(QStringLiteral("LinkEnd"))) {
+        XmlDocClass record;
+        record.Init(QStringLiteral("N"), &m_error);
+        CreateLinkXml(record, QStringLiteral("LinkEnd"));
+        record.AddAttr(QStringLiteral("RequestType"), Variant(piQorNum.mid(7)));
+        return m_parse.WriteRec(record.Xml(true), true);
+    }
+    bool numeric = false;
+    const qint32 number = piQorNum.trimmed().toInt(&numeric);
+    if (numeric)
+        return Connect(number);
+    // The longest numeric tail, from all characters but the first down.
+    for (qsizetype from = 1; from < piQorNum.size(); ++from) {
+        const QString tail = piQorNum.mid(from);
+        bool ok = false;
+        const qint32 tailNumber = tail.toInt(&ok);
+        if (ok && tail.front().isDigit()) {
+            m_forcedDbsQueue = true;
+            return Connect(tailNumber);
+        }
+    }
+    WriteMessLine(QStringLiteral("Connect Started"));
+    reportGlobal(QStringLiteral("Connect"), 13, QStringLiteral("Type mismatch"));
+    return false;
+}
+
+bool BusiConnection::GetIcfgLongdesc(QString &psDescrip)
+{
+    if (!m_server) {
+        m_error.SetError(DataBase_NotConnect, QStringLiteral("QorBusi/GetIcfgLongdesc"),
+                         QStringLiteral("Database not connect"));
+        return false;
+    }
+    psDescrip = m_config.LongDescription();
+    return true;
+}
+
+bool BusiConnection::GetIcfgShortdesc(QString &psDescrip)
+{
+    if (!m_server) {
+        m_error.SetError(DataBase_NotConnect, QStringLiteral("QorBusi/GetIcfgShortdesc"),
+                         QStringLiteral("Database not connect"));
+        return false;
+    }
+    XmlDocClass &description = m_parse.moLinkDescription();
+    psDescrip = description.Xml(true).isEmpty()
+                    ? QString()
+                    : (description.SelectRootElement(), description.GetAttrNameVal(QStringLiteral("FktLogo")).toString());
+    return true;
+}
+
+bool BusiConnection::GetIcfgId(qint32 &piIcfgId)
+{
+    if (!m_server) {
+        m_error.SetError(DataBase_NotConnect, QStringLiteral("QorBusi/GetIcfgId"), QStringLiteral("Database not connect"));
+        return false;
+    }
+    piIcfgId = m_qorNum;
+    return true;
+}
+
+bool BusiConnection::GetQorDescr(qint32 piQorNum, QString &psDescrip)
+{
+    if (!m_server) {
+        m_error.SetError(DataBase_NotConnect, QStringLiteral("QorBusi/GetQorDescr"),
+                         QStringLiteral("Database not connect"));
+        return false;
+    }
+    QString query = QStringLiteral("SELECT ICFG_LONGDESC FROM ICFG WHERE ICFG_ACTIVE = 1 AND ICFG_ID = :QorNum");
+    qint32 kind = SetQuery;
+    qint32 slot = 0;
+    Variant params = InfoOfParams({{QStringLiteral("QorNum"), Variant(piQorNum), 3}});
+    if (!m_dbs.Query(query, kind, slot, params))
+        return false;
+    psDescrip = m_dbs.RecCount(slot) > 0
+                    ? m_dbs.ReadField(Variant(QStringLiteral("ICFG_LONGDESC")), slot).toString()
+                    : QString();
+    return true;
+}
+
+bool BusiConnection::ActionGetType(const QString &psActionName, qint32 &piActionType)
+{
+    QString replyName;
+    QString requestName;
+    piActionType = GetActionReqType(Variant(QStringLiteral("Qor_Out_Action_") + psActionName), replyName, requestName);
+    return true;
+}
+
+QDateTime BusiConnection::XmlToDbDate(const Variant &pvXmlDate, const Variant &pvXmlTime)
+{
+    return BusiRoomActions::XmlToDbDate(pvXmlDate, pvXmlTime, QDateTime::currentDateTime());
+}
+
+bool BusiConnection::linkAliveFor(const QString &member)
+{
+    const qint16 state = m_parse.LinkState();
+    if (state == LinkAlive)
+        return true;
+    m_error.SetError(Parse_LinkState, QStringLiteral("QorBusi/") + member,
+                     QStringLiteral("Parser not connect, LinkState=\"%1\"").arg(LinkStateToStr(state)));
+    return false;
+}
+
+bool BusiConnection::ReplyGetCount(qint32 &piCount)
+{
+    if (!linkAliveFor(QStringLiteral("ReplyGetCount")))
+        return false;
+    piCount = ReplyGetCount();
+    return true;
+}
+
+bool BusiConnection::ReplyGetName(qint32 piReplyNum, QString &psReplyName)
+{
+    if (!linkAliveFor(QStringLiteral("ReplyGetName")))
+        return false;
+    psReplyName = ReplyGetName(piReplyNum);
+    return true;
+}
+
+bool BusiConnection::ActionGetCount(qint32 &piCount)
+{
+    if (!linkAliveFor(QStringLiteral("ActionGetCount")))
+        return false;
+    piCount = ActionGetCount();
+    return true;
+}
+
+bool BusiConnection::ActionGetName(qint32 piActionNum, QString &psActionName)
+{
+    if (!linkAliveFor(QStringLiteral("ActionGetName")))
+        return false;
+    psActionName = ActionGetName(piActionNum);
+    return true;
+}
+
 bool BusiConnection::Connect(qint32 piQorNum)
 {
     m_idleWait.setMessLine([this](const QString &line) { WriteMessLine(line); });
@@ -423,6 +643,7 @@ bool BusiConnection::Connect(qint32 piQorNum)
             return connected;
         GetIDRV(true);
         checkPrinters();
+        showFallbackBalloon();
         const bool loaded = GetIsch();
         SetTrayIcon(m_parse.CommState());
         return loaded && connected;
@@ -439,10 +660,11 @@ bool BusiConnection::Connect(qint32 piQorNum)
     }
     SetTrayIcon(CommOff);
     BusiInterfaceConfig::Channel channel;
-    if (!m_config.GetImsq(channel, false))
+    if (!m_config.GetImsq(channel, m_forcedDbsQueue))
         return false;
     GetIDRV(true);
     checkPrinters();
+    showFallbackBalloon();
     m_msqType = channel.kind;
     WriteMessLine(QStringLiteral("Connect.GetImsq MsqType=\"%1\" Out=\"%2\" In=\"%3\"")
                       .arg(MsqTypeToStr(channel.kind), channel.outName, channel.inName));
@@ -461,6 +683,15 @@ bool BusiConnection::Connect(qint32 piQorNum)
         WriteMessLine(QStringLiteral("WebMode - Wait for CommSync: CommState=") + QString::number(m_parse.CommState()));
     }
     return connected;
+}
+
+void BusiConnection::showFallbackBalloon()
+{
+    // Shown whatever the balloon menu says: the host should be updated.
+    if (m_fallbackMode)
+        m_tray.SetBalIcon(3, QStringLiteral("Attention: QorBusi runs in  Fallback Mode(<V2.2.6). It's recommended to "
+                                            "update the Terpa6 to a newer version. Please contact the support for "
+                                            "more details."));
 }
 
 bool BusiConnection::GetIsch()
@@ -709,6 +940,9 @@ QString BusiConnection::LinkPmsConfXml()
     XmlDocClass &link = m_parse.moLinkDescription();
     link.SelectRootElement();
     const Variant cryptogram = link.GetAttrNameVal(QStringLiteral("Cryptogram"));
+    // Schemas with card data (GetLinkCardDataMask) ask for a session key
+    // too, but only a key the server offers can be agreed on; without one
+    // the card actions stay refused.
     if (HasValue(cryptogram)) {
         qint32 form = 2;
         qint32 kind = 0;
@@ -851,17 +1085,30 @@ void BusiConnection::checkLinkAlive()
         user = in.GetAttrNameVal(QStringLiteral("UserId"));
     const QString serverUser = HasValue(user) ? user.toString() : QString();
     const QString ownUser = m_server ? m_server->sessionUser() : QString();
-    if (!ownUser.isEmpty() && serverUser.toUpper() == ownUser.toUpper()) {
+    if (serverUser.toUpper() == ownUser.toUpper()) {
         m_linkAliveReceived = true;
+        // A channel that the host carries without interface tables has no
+        // table read to make the link alive: the server's LinkAlive does.
+        if (m_hostSend && !m_server && m_parse.LinkState() == LinkStart)
+            m_parse.SetLinkState(LinkAlive);
         return;
     }
     if (m_msqType == MsqTypeTcp || m_msqType == MsqTypeDbs)
-        m_parse.Closed();
+        m_parse.Closed(CommAsyn); // the transport tries again by itself; the host sees Off below
     onCommState(CommOff);
-    m_error.SetError(Parse_InvRecType, QStringLiteral("QorBusi/OnComm"),
-                     QStringLiteral("Connected to Qor_Server(%1) with different DbUser:\"%2\"")
-                         .arg(m_config.imsqMqName().toString(), serverUser),
-                     QStringLiteral("Changed CommState to \"%1\".").arg(CommStateToStr(m_parse.CommState())));
+    QString server;
+    QString query = QStringLiteral("SELECT IMSQ_MQ_NAME FROM IMSQ WHERE IMSQ_ICFG_ID = :QorNum");
+    qint32 kind = SetQuery;
+    qint32 slot = 0;
+    Variant params = InfoOfParams({{QStringLiteral("QorNum"), Variant(m_qorNum), 3}});
+    if (m_server && m_dbs.Query(query, kind, slot, params) && m_dbs.RecCount(slot) > 0)
+        server = m_dbs.ReadField(Variant(QStringLiteral("IMSQ_MQ_NAME")), slot).toString();
+    const QString description =
+        QStringLiteral("Connected to Qor_Server(%1) with different DbUser:\"%2\"").arg(server, serverUser);
+    const QString action = QStringLiteral("Changed CommState to \"%1\".").arg(CommStateToStr(m_parse.CommState()));
+    m_error.SetError(Parse_InvRecType, QStringLiteral("QorBusi/OnComm"), description, action);
+    if (!m_tray.NoBalloon())
+        m_tray.SetBalIcon(3, QStringLiteral("Error: ") + description + QStringLiteral("\r\n") + action);
 }
 
 void BusiConnection::decryptCardFields()
@@ -918,12 +1165,41 @@ bool BusiConnection::PrintOut(const QString &actionName, const QString &clearTex
         for (qsizetype i = 0; i < m_receipts.size(); ++i)
             m_tray.SetRePrintCaption(i + 1, QStringLiteral("Receipt (") + m_receipts.at(i).time + u')');
     }
-    if (!m_services.printReceipt || !m_services.printReceipt(clearText, printer, actionName)) {
-        m_error.SetError(DataBase_NotFoundFatal, source,
-                         QStringLiteral("Invalid Printer configuration for \"%1\" IPRN_PRN_NAME=\"%2\" for "
-                                        "IPRN_PMS_WS=\"%3\"")
-                             .arg(actionName, printer, workstation));
-        return false;
+    const QString invalid = QStringLiteral("Invalid Printer configuration for \"%1\" IPRN_PRN_NAME=\"%2\" for "
+                                           "IPRN_PMS_WS=\"%3\"")
+                                .arg(actionName, printer, workstation);
+    if (m_services.printReceipt) {
+        if (!m_services.printReceipt(clearText, printer, actionName)) {
+            m_error.SetError(DataBase_NotFoundFatal, source, invalid);
+            return false;
+        }
+    } else {
+        m_receiptPrinter.setPdfFolder(m_services.setting ? m_services.setting(QStringLiteral("ReceiptPdfFolder"))
+                                                         : QString());
+        if (!m_receiptPrinter.SelectPrinter(printer)) {
+            m_error.SetError(DataBase_NotFoundFatal, source, invalid);
+            return false;
+        }
+        BusiReceiptPrinter::Settings settings;
+        settings.printerName = printer;
+        // The receipt's own format bits, or the row's.
+        // Older tables lack the layout columns: their rows print plainly.
+        const auto column = [this, slot](const char *name) {
+            const Variant field(QString::fromLatin1(name));
+            return m_dbs.FieldExist(field, slot) ? m_dbs.ReadField(field, slot) : Variant();
+        };
+        settings.format = qint32(std::trunc(printerPort.numericForm().value_or(0)));
+        if (!(settings.format & BusiReceiptPrinter::FormatOwn)) {
+            const Variant rowFormat = column("IPRN_FRM");
+            settings.format = HasNumber(rowFormat, true) ? qint16(std::trunc(rowFormat.numericForm().value_or(0))) : 0;
+        }
+        settings.paperBin = column("IPRN_TRAY");
+        settings.paperSize = column("IPRN_SIZE");
+        QString failure;
+        if (!m_receiptPrinter.Print(clearText, settings, failure)) {
+            m_error.SetError(DataBase_NotFoundFatal, source, invalid + QStringLiteral(": ") + failure);
+            return false;
+        }
     }
     WriteMessLine(QStringLiteral("PrintOut.%1 to %2 Done").arg(actionName, printer));
     return true;
@@ -950,6 +1226,24 @@ void BusiConnection::onComm(const QString &record)
                          QStringLiteral("Receiving invalid record type:\"%1\"").arg(name));
         return;
     }
+    // The typed record: receipts always need it; a plain reply goes without
+    // it when the host asked for the XML only.
+    m_replyAction.reset();
+    if (receipt || !m_replyXmlOnly) {
+        std::optional<ActionRecord> action = ActionRecord::create(QStringLiteral("Qor_In_Action_") + name);
+        if (action) {
+            try {
+                XmlToActionType(in, *action);
+            } catch (const RaisedError &error) {
+                // A reply that does not fit its record reaches nobody.
+                m_error.SetError(error.number(), QStringLiteral("QorBusi/OnComm/") + error.source(),
+                                 error.description());
+                return;
+            }
+            m_replyAction = std::move(action);
+        }
+        in.SelectRootElement();
+    }
     if (receipt) {
         const Variant text = in.GetAttrNameVal(QStringLiteral("ClearText"));
         const bool printed = PrintOut(name, HasValue(text) ? text.toString() : QString(),
@@ -958,8 +1252,11 @@ void BusiConnection::onComm(const QString &record)
             return;
     }
     in.SelectRootElement();
+    if (m_replyXmlOnly)
+        m_replyAction.reset();
     if (m_events.getReply)
         m_events.getReply(name, in.Xml(true));
+    m_replyAction.reset();
 }
 
 } // namespace qor::busi

@@ -14,13 +14,19 @@
 #include "qorbusi/BusiGuestActions.h"
 #include "qorbusi/BusiGuestRights.h"
 #include "qorbusi/BusiIdleWait.h"
+#include "qorbusi/BusiReceiptPrinter.h"
 #include "qorbusi/BusiRoomActions.h"
 #include "qorbusi/SysTrayForm.h"
 
+#include "actions/ActionRecord.h"
+
+#include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qor::busi {
 
@@ -48,7 +54,10 @@ public:
         // A named workstation setting (protected values come tagged).
         std::function<QString(const QString &name)> setting;
         // Prints a receipt on the named printer; false when nothing was
-        // printed. Without it no receipt is printed.
+        // printed. Without it the library prints the receipt itself, laid
+        // out by its format bits, on the installed printer of that name (or,
+        // with the workstation setting "ReceiptPdfFolder", into a PDF file of
+        // that folder named after the printer).
         std::function<bool(const QString &text, const QString &printer, const QString &title)> printReceipt;
         // The installed printers, one line per printer (its device name)
         // followed by a line per paper bin: a tab, "(<bin>) <name>".
@@ -60,6 +69,12 @@ public:
 
     void setEvents(Events events) { m_events = std::move(events); }
     void setHostServices(HostServices services) { m_services = std::move(services); }
+    // The host's own receipt printing (HostServices::printReceipt); null
+    // leaves the printing to the library.
+    void setReceiptPrinting(std::function<bool(const QString &, const QString &, const QString &)> print)
+    {
+        m_services.printReceipt = std::move(print);
+    }
     // The database of the interface tables; null for none.
     void setDatabase(std::unique_ptr<BusiDbsServer> server);
     // The channel the host carries; every transport kind then uses it.
@@ -69,10 +84,61 @@ public:
     // The workstation log goes into this folder, named after the terminal.
     void setLogFolder(const QString &folder);
 
+    // Init's third argument. In the array form (fastMode) the host gives
+    // the PMS interface object (element 1), then optionally the option text
+    // (element 2: a Boolean or "0"/"1", else words joined by "|") and the
+    // reply form (element 3); upperBound is the array's upper bound. Any
+    // other argument is the fallback form of older hosts.
+    struct InitArgs
+    {
+        bool fastMode = false;
+        qint32 upperBound = 1;
+        Variant options;
+        Variant replyXmlOnly;
+    };
+    // Connects the database given before, reads the active interfaces
+    // (ICFG_ID ascending, into activeQor) and the database's id. False when
+    // there is no database or the ICFG query failed.
+    bool Init(const InitArgs &args, QList<qint32> &activeQor);
+    bool FallbackMode() const { return m_fallbackMode; }
+    const QList<qint32> &ActiveQorList() const { return m_activeQor; }
+    bool ReplyXmlOnly() const { return m_replyXmlOnly; }
+
     // Opens the link of interface piQorNum: the channel, then the link
     // description and schemas of the interface tables when there is a
     // database.
     bool Connect(qint32 piQorNum);
+    // The text form: "LinkEnd<n>" sends a LinkEnd of request type n over the
+    // open link and nothing else; a number connects that interface; a text
+    // ending in digits connects the interface of those digits through the
+    // database queue. Any other text is reported (Err_Global).
+    bool Connect(const QString &piQorNum);
+    bool ForcedDbsQueue() const { return m_forcedDbsQueue; }
+
+    // The interface's descriptions and number; each needs the database
+    // (DataBase_NotConnect without one).
+    bool GetIcfgLongdesc(QString &psDescrip);
+    bool GetIcfgShortdesc(QString &psDescrip);
+    bool GetIcfgId(qint32 &piIcfgId);
+    // ICFG_LONGDESC of the active interface piQorNum; true when the query ran.
+    bool GetQorDescr(qint32 piQorNum, QString &psDescrip);
+    // Kept for hosts that call it: it does nothing.
+    static bool GetReMenu() { return false; }
+    // The exchange kind of the outgoing action (0 notice, 1 batch start, 2
+    // and 3 requests, 3 with an answer expected, ...). Always true.
+    static bool ActionGetType(const QString &psActionName, qint32 &piActionType);
+    // The date-time of a received date ("yymmdd", missing leading parts
+    // from today) and time ("hhnnss"), now where a part is missing.
+    static QDateTime XmlToDbDate(const Variant &pvXmlDate, const Variant &pvXmlTime);
+    // The schema walk of the public members: false (Parse_LinkState, with
+    // the member's name in the source) while the link is not LinkAlive.
+    bool ReplyGetCount(qint32 &piCount);
+    bool ReplyGetName(qint32 piReplyNum, QString &psReplyName);
+    bool ActionGetCount(qint32 &piCount);
+    bool ActionGetName(qint32 piActionNum, QString &psActionName);
+    // The typed record of the reply whose GetReply event runs; none with
+    // ReplyXmlOnly for a plain reply.
+    const ActionRecord *ReplyAction() const { return m_replyAction ? &*m_replyAction : nullptr; }
     bool Closed();
     // Loads the link description and the schemas of table ISCH.
     bool GetIsch();
@@ -146,6 +212,10 @@ private:
         bool noIprn = false;
         bool webMode = false;
     };
+    bool linkAliveFor(const QString &member);
+    void showFallbackBalloon();
+    // Err_Global of a failure inside a member, as "QorBusi/<member>/".
+    void reportGlobal(const QString &member, qint32 systemErr, const QString &description);
     struct Receipt
     {
         QString action;
@@ -195,8 +265,14 @@ private:
     CryptParamRec m_sessionKey;
     qint32 m_sessionForm = 2;
     Modes m_modes;
+    bool m_fallbackMode = false;
+    bool m_replyXmlOnly = false;
+    bool m_forcedDbsQueue = false;
+    QList<qint32> m_activeQor;
+    std::optional<ActionRecord> m_replyAction;
     QList<Receipt> m_receipts; // newest first, at most three
     BusiIdleWait m_idleWait;
+    BusiReceiptPrinter m_receiptPrinter;
 };
 
 } // namespace qor::busi

@@ -66,6 +66,19 @@ public:
     // plain identifier.
     virtual bool tableColumns(const QString &table, QStringList &columns) = 0;
     virtual bool nextId(const QString &table, Variant &id) = 0;
+    // The PMS posting component: books one posting (the values in the
+    // component's order: department, amount, destination id and type, guest
+    // number and name, date and time, article count, article, covers,
+    // supplement telephone and definition texts, cashier, check number) and
+    // hands back its answer status and posting id. A database without the
+    // component cannot post.
+    virtual bool postSimple(const QList<Variant> &posting, Variant &answerStat, Variant &postId)
+    {
+        Q_UNUSED(posting);
+        Q_UNUSED(answerStat);
+        Q_UNUSED(postId);
+        return false;
+    }
     // Code, database name, description and detail of the last failure.
     virtual QStringList lastError() const = 0;
     // The user name of the open session; empty when the database has none.

@@ -7,6 +7,7 @@
 #include "core/RaisedError.h"
 #include "core/CryptMethods.h"
 #include "core/RecordFields.h"
+#include "core/Registry.h"
 #include "core/ValueTests.h"
 #include "qorbusi/BusiMasking.h"
 #include "qorbusi/XmlDocClass.h"
@@ -215,6 +216,59 @@ bool SchemaHasAttr(const XmlDocClass &doc, const QString &schemaName, const QStr
     if (schemaName.isEmpty() || attrName.isEmpty())
         return false;
     return doc.GetSchemaNameXml(schemaName).contains(attrName);
+}
+
+qint32 GetCardDataMask(const XmlDocClass &doc)
+{
+    const auto hasAny = [&doc](const QString &schema, std::initializer_list<const char *> names) {
+        for (const char *name : names)
+            if (SchemaHasAttr(doc, schema, QString::fromLatin1(name)))
+                return true;
+        return false;
+    };
+    qint32 bits = 0;
+    bool cardSchemas = false;
+    bool roomReceipts = false;
+    for (qint32 i = 0; i < doc.SchemaItemNum(); ++i) {
+        const QString name = doc.GetSchemaName(i);
+        const bool receipts = hasAny(name, {"ClearText"}) && hasAny(name, {"PrinterPort"});
+        if (name.startsWith(u"Cc") || name.startsWith(u"Cp")) {
+            cardSchemas = true;
+            if (receipts || hasAny(name, {"Track1", "Track2", "Track3", "CreditcardNum"}))
+                bits |= name.endsWith(u"_O") ? 2 : 1;
+        }
+        if (name == u"RoomEquipmentSchema_I" && receipts)
+            roomReceipts = true;
+    }
+    if (cardSchemas && roomReceipts)
+        bits |= 1;
+    return bits;
+}
+
+qint32 GetLinkCardDataMask(const XmlDocClass &incoming, const XmlDocClass &outgoing)
+{
+    return GetCardDataMask(incoming) | GetCardDataMask(outgoing);
+}
+
+bool OpenRegKey(qint32 rootKey, const QString &keyPath, quint16 access)
+{
+    static const std::array<std::pair<quint32, RegRoot>, 5> roots = {{
+        {0x80000000u, RegRoot::ClassesRoot},
+        {0x80000001u, RegRoot::CurrentUser},
+        {0x80000002u, RegRoot::LocalMachine},
+        {0x80000003u, RegRoot::Users},
+        {0x80000005u, RegRoot::CurrentConfig},
+    }};
+    for (const auto &[handle, root] : roots)
+        if (handle == quint32(rootKey))
+            return qor::OpenRegKey(root, keyPath, access);
+    qor::CloseRegKey();
+    return false;
+}
+
+void CloseRegKey()
+{
+    qor::CloseRegKey();
 }
 
 bool IsValueGiven(const Variant &value)

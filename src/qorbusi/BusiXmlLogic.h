@@ -42,6 +42,20 @@ QString AddListItem(const Variant &list, const Variant &item, const QString &sep
 bool SchemaHasAttr(const XmlDocClass &doc, const QString &schemaName, const QString &attrName);
 // A value that is given and does not begin with "*".
 bool IsValueGiven(const Variant &value);
+// In which directions the cached schemas of the server carry card data (1
+// incoming, 2 outgoing): the card schemas ("Cc...", "Cp...") with a track,
+// a card number or a receipt, and, where there are card schemas, a
+// room-equipment reply with a receipt. The bits of both documents together.
+qint32 GetCardDataMask(const XmlDocClass &doc);
+qint32 GetLinkCardDataMask(const XmlDocClass &incoming, const XmlDocClass &outgoing);
+// The library's one current key of the machine's store of named values:
+// the root by its handle (0x80000000 classes, 0x80000001 current user,
+// 0x80000002 local machine, 0x80000003 users, 0x80000005 current
+// configuration); one leading and one trailing "\" of the path are ignored.
+// False, with no key current, when the key does not exist or the root is
+// unknown.
+bool OpenRegKey(qint32 rootKey, const QString &keyPath, quint16 access);
+void CloseRegKey();
 QString DefaultYN();
 
 } // namespace qor::busi

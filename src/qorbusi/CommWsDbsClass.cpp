@@ -74,6 +74,37 @@ bool CommWsDbsClass::Init(BusiDbsServer *poServer, BusiErrorClass *poError)
     return true;
 }
 
+bool CommWsDbsClass::PostSimple(Posting &p)
+{
+    if (!HasValue(p.zdcoId))
+        p.zdcoId = Variant(QString());
+    if (!HasValue(p.totalAmount))
+        p.totalAmount = Variant(QString());
+    p.supplementDef = Variant(p.supplementDef.toString().left(30));
+    p.supplementTel = Variant(p.supplementTel.toString().left(30));
+    p.answerStat = Variant();
+    p.postId = Variant();
+    // The component takes the telephone supplement before the definition
+    // and the cashier after both.
+    const QList<Variant> values
+        = {p.zdcoId,     p.totalAmount, p.destId, p.destType,      p.guestNum,      p.guestName, p.dateTime,
+           p.articleNum, p.article,     p.covers, p.supplementTel, p.supplementDef, p.cashier,   p.checkNum};
+    const bool posted = m_server && m_server->postSimple(values, p.answerStat, p.postId);
+    if (!HasValue(p.postId))
+        p.postId = Variant(qint32(-1));
+    if (!HasValue(p.answerStat))
+        p.answerStat = Variant(QStringLiteral("UR"));
+    if (posted)
+        return true;
+    if (m_error)
+        m_error->SetError(DataBase_Global, QStringLiteral("CommDbs/PostSimple"),
+                          GetMorErr()
+                              + QStringLiteral(" By Posting DEST_TYPE|DEST_ID:\"%1|%2\"")
+                                    .arg(p.destType.toString(), p.destId.toString()));
+    p.answerStat = Variant(QStringLiteral("UR"));
+    return false;
+}
+
 QString CommWsDbsClass::GetMorErr() const
 {
     const QStringList e = m_server ? m_server->lastError() : QStringList();

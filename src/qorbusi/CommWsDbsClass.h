@@ -48,6 +48,19 @@ public:
     // Runs the statement with its bound parameters in a transaction of its
     // own; failures are reported as WriteQ's.
     bool ExecuteBound(const QString &psStatement, const QList<BusiSqlParam> &params);
+    // One posting through the PMS posting component. The department and the
+    // amount without a value go as empty, the supplement texts are cut to 30
+    // characters (written back); the answer status ("UR" when the component
+    // gives none or fails) and the posting id (-1 when it gives none) come
+    // back. False, reported with the destination, when the component fails.
+    struct Posting
+    {
+        Variant cashier, zdcoId, totalAmount, destId, destType, guestNum, guestName, dateTime, articleNum, article,
+            covers, supplementDef, supplementTel, checkNum;
+        Variant answerStat; // out
+        Variant postId;     // out
+    };
+    bool PostSimple(Posting &posting);
     // 0 connected and answering, -2 not.
     qint16 State();
     bool Sync() { return State() != 0; }

@@ -55,7 +55,7 @@ bool ParseBusiClass::Connect(const QString &psMsqOutName, const QString &psMsqIn
     return m_transport->Connect();
 }
 
-bool ParseBusiClass::Closed()
+bool ParseBusiClass::Closed(qint32 piCommState)
 {
     if (m_linkState > LinkEnd) {
         SetLinkState(LinkEnd);
@@ -66,7 +66,7 @@ bool ParseBusiClass::Closed()
     }
     if (!m_transport)
         return true;
-    return m_transport->Closed(CommOff);
+    return m_transport->Closed(piCommState);
 }
 
 void ParseBusiClass::SetLinkState(qint16 piLinkState)

@@ -48,7 +48,9 @@ public:
     void setTransportMaker(TransportMaker maker);
 
     bool Connect(const QString &psMsqOutName, const QString &psMsqInName, qint32 piMsqType, SysTrayForm *poSysTray);
-    bool Closed();
+    // Ends the link and closes the transport, which then counts its state as
+    // piCommState (without telling anybody).
+    bool Closed(qint32 piCommState = -2);
     qint16 LinkState() const { return m_linkState; }
     void SetLinkState(qint16 piLinkState);
     qint16 LinkAllow() const { return m_linkAllow; }

@@ -30,12 +30,14 @@ void SysTrayForm::ModIcon(const QString &psIconName, const QString &psToolTip)
     // An icon change clears the balloon, so the same text may show again.
     m_balloonText.clear();
     m_balloonType = 0;
+    notify(Change::Icon);
 }
 
 void SysTrayForm::SetBalIcon(qint32 piBalType, const QString &psInfo)
 {
     m_balloonType = piBalType;
     m_balloonText = psInfo.left(255);
+    notify(Change::Balloon);
 }
 
 QString SysTrayForm::BalIcon(qint32 &piBalType) const
@@ -47,6 +49,7 @@ QString SysTrayForm::BalIcon(qint32 &piBalType) const
 void SysTrayForm::DelIcon()
 {
     m_iconNum = -1;
+    notify(Change::Icon);
 }
 
 void SysTrayForm::SysTrayMessLine(const QString &psLogTxt)
@@ -130,6 +133,7 @@ void SysTrayForm::SetRePrintCaption(qsizetype index, const QString &caption)
     while (m_rePrint.size() < index)
         m_rePrint.append(QString());
     m_rePrint[index - 1] = caption;
+    notify(Change::Menu);
 }
 
 } // namespace qor::busi

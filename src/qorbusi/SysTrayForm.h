@@ -10,12 +10,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace qor::busi {
 
 class SysTrayForm
 {
 public:
     static constexpr qsizetype MaxMessageLines = 2000;
+
+    // What changed, for a view that shows the form (a balloon is shown once,
+    // when it is set).
+    enum class Change { Icon, Balloon, Menu };
+    void setChangeHandler(std::function<void(Change)> handler) { m_changed = std::move(handler); }
 
     // The icon of the connection: shown from AddIcon until DelIcon.
     void AddIcon(const QString &psIconName, const QString &psToolTip, qint32 piIconNum);
@@ -29,13 +36,29 @@ public:
 
     // Menu settings.
     qint32 MessLvl() const { return m_messLvl; }
-    void SetMessLvl(qint32 level) { m_messLvl = level; }
+    void SetMessLvl(qint32 level)
+    {
+        m_messLvl = level;
+        notify(Change::Menu);
+    }
     bool WriteLog() const { return m_writeLog; }
-    void SetWriteLog(bool on) { m_writeLog = on; }
+    void SetWriteLog(bool on)
+    {
+        m_writeLog = on;
+        notify(Change::Menu);
+    }
     bool NoBalloon() const { return m_noBalloon; }
-    void SetNoBalloon(bool on) { m_noBalloon = on; }
+    void SetNoBalloon(bool on)
+    {
+        m_noBalloon = on;
+        notify(Change::Menu);
+    }
     bool NoIprn() const { return m_noIprn; }
-    void SetNoIprn(bool on) { m_noIprn = on; }
+    void SetNoIprn(bool on)
+    {
+        m_noIprn = on;
+        notify(Change::Menu);
+    }
 
     // The three pictures of the connection's states (Sync, Asyn, Off), by
     // name, and the one shown last.
@@ -46,7 +69,11 @@ public:
     // The "RePrint" menu: hidden until the first receipt; one caption per
     // kept receipt, newest first.
     bool PrintMenuVisible() const { return m_printMenu; }
-    void SetPrintMenuVisible(bool on) { m_printMenu = on; }
+    void SetPrintMenuVisible(bool on)
+    {
+        m_printMenu = on;
+        notify(Change::Menu);
+    }
     QStringList RePrintCaptions() const { return m_rePrint; }
     void SetRePrintCaption(qsizetype index, const QString &caption);
 
@@ -66,7 +93,13 @@ public:
 
 private:
     bool appendLine(const QString &path, const QString &line) const;
+    void notify(Change change) const
+    {
+        if (m_changed)
+            m_changed(change);
+    }
 
+    std::function<void(Change)> m_changed;
     qint32 m_iconNum = -1;
     QString m_iconName;
     QString m_toolTip;

@@ -224,11 +224,70 @@ void WinSckApiClass::ensureUdp()
     });
 }
 
+void WinSckApiClass::lookUp(Pending pending)
+{
+    if (m_lookupId >= 0)
+        QHostInfo::abortHostLookup(m_lookupId);
+    m_pending = pending;
+    m_state = ResolvingHost;
+    m_lookupId = QHostInfo::lookupHost(m_remoteHost, this, [this](const QHostInfo &info) { lookedUp(info); });
+}
+
+void WinSckApiClass::lookedUp(const QHostInfo &info)
+{
+    // An answer for another than the pending look-up is ignored.
+    if (info.lookupId() != m_lookupId)
+        return;
+    m_lookupId = -1;
+    QHostAddress address;
+    for (const QHostAddress &candidate : info.addresses())
+        if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
+            address = candidate;
+            break;
+        }
+    if (info.error() != QHostInfo::NoError || address.isNull()) {
+        // Host not found (11001) or no address of it (11004).
+        const qint32 number = info.error() == QHostInfo::NoError        ? 11004
+                              : info.error() == QHostInfo::HostNotFound ? 11001
+                                                                        : 11002;
+        m_state = Error;
+        m_datagram.clear();
+        if (m_events.onError)
+            m_events.onError(number, GetErrorDescription(number));
+        return;
+    }
+    m_state = HostResolved;
+    m_remoteHost = info.hostName();
+    m_remoteHostIP = address.toString();
+    if (m_pending == Pending::Connect) {
+        if (!m_tcp)
+            adoptTcp(new QTcpSocket(this));
+        m_state = Connecting;
+        m_tcp->connectToHost(address, quint16(m_remotePort));
+        return;
+    }
+    const QByteArray datagram = m_datagram;
+    m_datagram.clear();
+    try {
+        SendData(Variant(QString::fromLatin1(datagram)));
+    } catch (const RaisedError &error) {
+        m_state = Error;
+        if (m_events.onError)
+            m_events.onError(error.number(), error.description());
+    }
+}
+
 void WinSckApiClass::SendData(const Variant &varData)
 {
     const QByteArray bytes = bytesOf(varData);
     if (m_protocol == Udp) {
         ensureUdp();
+        if (m_remoteHostIP.isEmpty() && !m_remoteHost.isEmpty() && !isDottedAddress(m_remoteHost)) {
+            // Nothing is sent before the host's address is known.
+            m_datagram = bytes;
+            lookUp(Pending::Send);
+            return;
+        }
         const QHostAddress to(m_remoteHostIP.isEmpty() ? m_remoteHost : m_remoteHostIP);
         if (to.isNull())
             raise("SendData", 10039);
@@ -302,14 +361,22 @@ void WinSckApiClass::Connect(const QString &strRemoteHost, qint32 lngRemotePort)
         raise("Connect", 10049);
     if (!m_tcp)
         adoptTcp(new QTcpSocket(this));
-    m_state = isDottedAddress(m_remoteHost) ? Connecting : ResolvingHost;
-    if (m_state == Connecting)
-        m_remoteHostIP = m_remoteHost;
+    if (!isDottedAddress(m_remoteHost)) {
+        lookUp(Pending::Connect);
+        return;
+    }
+    m_state = Connecting;
+    m_remoteHostIP = m_remoteHost;
     m_tcp->connectToHost(m_remoteHost, quint16(m_remotePort));
 }
 
 void WinSckApiClass::CloseSocket()
 {
+    if (m_lookupId >= 0) {
+        QHostInfo::abortHostLookup(m_lookupId);
+        m_lookupId = -1;
+        m_datagram.clear();
+    }
     if (m_tcp && m_state == Connected) {
         m_state = Closing;
         m_tcp->disconnectFromHost();

@@ -21,6 +21,7 @@
 #include <memory>
 
 class QAbstractSocket;
+class QHostInfo;
 class QTcpServer;
 class QTcpSocket;
 class QUdpSocket;
@@ -100,6 +101,12 @@ private:
     void reportSocketError(QAbstractSocket *socket);
     void readArrived();
     void fillLocal(QAbstractSocket *socket);
+    // A host name is looked up without blocking (state 4); the answer
+    // (state 5, RemoteHost and RemoteHostIP set) goes on with the pending
+    // action: the connect, or the datagram that waited for it.
+    enum class Pending { Connect, Send };
+    void lookUp(Pending pending);
+    void lookedUp(const QHostInfo &info);
 
     Events m_events;
     qint32 m_protocol = Tcp;
@@ -112,6 +119,9 @@ private:
     qint32 m_remotePort = 0;
     bool m_broadcast = false;
     QByteArray m_received;
+    qint32 m_lookupId = -1;
+    Pending m_pending = Pending::Connect;
+    QByteArray m_datagram; // the datagram that waits for its host's address
     QPointer<QTcpSocket> m_tcp;
     QPointer<QTcpServer> m_server;
     QPointer<QUdpSocket> m_udp;

@@ -234,6 +234,39 @@ TEST_F(ConfEditorModelTest, SecretsAreShownMaskedAndStoredEnciphered)
     EXPECT_FALSE(model.ItemHasChanged(QString()));
 }
 
+TEST_F(ConfEditorModelTest, AnEmptiedAuthKeyIsStoredEmptyAndAnUntouchedOneIsKept)
+{
+    const QString stored = EncryptText(QStringLiteral("old-key"), GetDefCryptParam(), CryptForm_Base64);
+    WriteConf(Kov, QStringLiteral("QorAuthKey"), true, stored);
+    QString e;
+    ConfDeclarer(DeclarePolicy::Editor)
+        .AddConfNode({Variant(stored)}, QStringLiteral("QorAuthKey"), Kov, ConfSheetSpec, e,
+                     QStringLiteral("Empty it to have a new key built"), stored, Variant(), Variant(), false,
+                     ConfValueKind::Masked);
+    model.OpenConfNode(Kov, true, 0, false);
+    const int key = model.rowIndex(QStringLiteral("QorAuthKey"));
+    ASSERT_GE(key, 0);
+    // Opening and leaving the field as it is keeps the key.
+    ASSERT_TRUE(model.EditItem(key));
+    EXPECT_EQ(model.editorText(), ConfDeclarer::MaskedValue());
+    model.CommitValue();
+    EXPECT_FALSE(model.ItemHasChanged(QString()));
+    // Emptying it stores it empty, not enciphered and not kept.
+    ASSERT_TRUE(model.EditItem(key));
+    model.setEditorText(QString());
+    model.CommitValue();
+    EXPECT_TRUE(model.ItemHasChanged(QStringLiteral("QorAuthKey")));
+    ASSERT_TRUE(model.StoreItemValues(2));
+    EXPECT_TRUE(attr(Kov, QStringLiteral("QorAuthKey")).isEmpty());
+    // A new key typed in is stored enciphered.
+    ASSERT_TRUE(model.EditItem(model.rowIndex(QStringLiteral("QorAuthKey"))));
+    EXPECT_TRUE(model.editorText().isEmpty());
+    model.setEditorText(QStringLiteral("new-key"));
+    model.CommitValue();
+    ASSERT_TRUE(model.StoreItemValues(2));
+    EXPECT_EQ(DecryptText(attr(Kov, QStringLiteral("QorAuthKey")), GetDefCryptParam()), QStringLiteral("new-key"));
+}
+
 TEST_F(ConfEditorModelTest, ProtectedItemsByDeclarationAndByPlace)
 {
     struct Case { const char *tag; const char *key; ConfValueKind kind; bool expected; };
@@ -321,19 +354,39 @@ TEST_F(ConfEditorModelTest, AnErrorOpeningNamesTheErrorInTheCaption)
     EXPECT_THROW(model.OpenConfNode(QStringLiteral("./QOR5/QOR9/PARSE"), true, 0, false), RaisedError);
 }
 
-TEST_F(ConfEditorModelTest, NextNodeNumberNeverProposesATakenName)
+TEST_F(ConfEditorModelTest, NextNodeNumberFollowsTheLastObjectAndTheFreeNumberThePastLargest)
 {
-    struct Case { const char *objects; qint32 expected; };
-    const Case cases[] = {{"<QOR1/><QOR3/><QOR2/>", 4}, {"<QOR1/><QOR2/><QOR5/>", 6}, {"<QOR1/><QOR5/><QOR2/>", 6},
-                          {"<PMS1/>", -1},             {"<QORX/><QOR/><QOR7/>", 8}};
+    struct Case
+    {
+        const char *objects;
+        qint32 next;
+        qint32 free;
+    };
+    const Case cases[] = {{"<QOR1/><QOR3/><QOR2/>", 3, 4}, {"<QOR1/><QOR2/><QOR5/>", 6, 6},
+                          {"<QOR1/><QOR5/><QOR2/>", 3, 6}, {"<PMS1/>", -1, -1},
+                          {"<QORX/><QOR/><QOR7/>", 8, 8},  {"<QOR7/><QORX/><qor9/>", 8, 8}};
     for (const Case &c : cases) {
         GetConfDoc().LoadXml(QStringLiteral("<QOR5>") + QString::fromLatin1(c.objects) + QStringLiteral("</QOR5>"));
-        EXPECT_EQ(ConfEditorModel::GetNextNodeNum(QStringLiteral("./QOR5/*"), QStringLiteral("QOR")), c.expected)
+        EXPECT_EQ(ConfEditorModel::GetNextNodeNum(QStringLiteral("./QOR5/*"), QStringLiteral("QOR")), c.next)
+            << c.objects;
+        EXPECT_EQ(ConfEditorModel::GetFreeNodeNum(QStringLiteral("./QOR5/*"), QStringLiteral("QOR")), c.free)
             << c.objects;
     }
     EXPECT_EQ(ConfEditorModel::GetObjNameOfPath(QStringLiteral("./QOR5/QOR12/PARSE/KOV")), QStringLiteral("QOR12"));
     EXPECT_EQ(ConfEditorModel::GetObjNameOfPath(QStringLiteral("./QOR5/GENERAL")), QStringLiteral("GENERAL"));
     EXPECT_EQ(ConfEditorModel::GetObjNameOfPath(QStringLiteral("./QOR5")), QString());
+}
+
+TEST_F(ConfEditorModelTest, InsertProposesOnePastTheLastObjectAndCloneANameNoObjectHas)
+{
+    load(QStringLiteral("<QOR5><GENERAL ConfAllowed=\"Y\"/><QOR1/><QOR5/><QOR2/><PMS1/></QOR5>"));
+    model.OpenConfNode(GetRootPath(), true, 0, false);
+    EXPECT_EQ(model.InsertNode(), QStringLiteral("QOR3"));
+    model.NodeClick(model.root());
+    model.OpenConfNode(QStringLiteral("./QOR5/QOR1"), true, 0, false);
+    ASSERT_TRUE(model.CloneNode());
+    EXPECT_TRUE(GetConfDoc().SelectItemList(QStringLiteral("./QOR5/QOR6")));
+    QFile::remove(GetTmpConfFile());
 }
 
 TEST_F(ConfEditorModelTest, NodeCommandsInsertCloneAndDelete)

@@ -319,6 +319,106 @@ TEST_P(QorBusiServerTest, TheCheckInReachesTheSwitchAndTheWakeUpIsAnswered)
     EXPECT_EQ(qor5->finish(30000), 0) << tail(30).toStdString();
 }
 
+// The members a workstation program calls besides the exchange: Init with
+// its third argument, the interface's descriptions, the action types, a
+// LinkEnd by text, and a receipt the library prints itself into a PDF file
+// by the printer row of the server's database.
+TEST_P(QorBusiServerTest, AWorkstationCallsThePublicMembersAndPrintsAReceipt)
+{
+    qor5 = std::make_unique<Qor5Process>(env);
+    ASSERT_TRUE(qor5->start({conf}));
+    ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 60000).isEmpty())
+        << tail(60).toStdString();
+    // The PMS configures a receipt printer for the workstation, and the
+    // server's tables carry the schema of room-equipment replies.
+    const QString schema = QStringLiteral(
+        "<Schema name=\"RoomEquipmentSchema_I\" xmlns=\"urn:schemas-microsoft-com:xml-data\">"
+        "<AttributeType name=\"RoomNum\"/><AttributeType name=\"ClearText\"/><AttributeType name=\"PrinterPort\"/>"
+        "<ElementType name=\"RoomEquipment\" content=\"empty\" model=\"closed\"><attribute type=\"RoomNum\"/>"
+        "<attribute type=\"ClearText\"/><attribute type=\"PrinterPort\"/></ElementType></Schema>");
+    onDatabase({QStringLiteral("INSERT INTO IPRN (IPRN_ID, IPRN_ICFG_ID, IPRN_PMS_WS, IPRN_ACT_TYPE, IPRN_PRN_NAME, "
+                               "IPRN_TRAY, IPRN_FRM, IPRN_SIZE) VALUES (9001, 1, 'WS-PDF', 'RoomEquipment', "
+                               "'Front Desk', '1', '96', '9')"),
+                QStringLiteral("INSERT INTO ISCH (ISCH_ID, ISCH_ICFG_ID, ISCH_NAME, ISCH_DATA) VALUES (9001, 1, "
+                               "'RoomEquipmentSchema_I', '%1')")
+                    .arg(schema)});
+    const QString longDesc = onDatabase({QStringLiteral("SELECT ICFG_LONGDESC FROM ICFG WHERE ICFG_ID = 1")});
+    const QString settings = dir.filePath(QStringLiteral("ws-settings.txt"));
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("ReceiptPdfFolder=%1\n").arg(dir.path()).toUtf8());
+    file.close();
+    env.insert(QStringLiteral("QORBUSI_SETTINGS_FILE"), settings);
+
+    out = runWorkstation(QStringLiteral("terminal WS-PDF\n"
+                                        "open-database %1 %2\n"
+                                        "own-channel\n"
+                                        "library-printing\n"
+                                        "Init 1 3 0 NoIprn|NoBal\n"
+                                        "GetQorDescr 1\n"
+                                        "Connect 1\n"
+                                        "wait-for 20000 event ChangeCommState 0\n"
+                                        "wait-logged-in 10000\n"
+                                        "GetIcfgLongdesc\n"
+                                        "GetIcfgShortdesc\n"
+                                        "GetIcfgId\n"
+                                        "ActionGetType KeyRequest\n"
+                                        "ActionGetType GuestIn\n"
+                                        "XmlToDbDate 291231 083000\n"
+                                        "ReplyGetNames\n"
+                                        // A room-equipment reply with its receipt, handed in as the
+                                        // server's channel would hand it.
+                                        "receive <RoomEquipment xmlns=\"x-schema:RoomEquipmentSchema_I\" "
+                                        "RoomNum=\"101\" ClearText=\"Room 101&#10;Minibar 4.50\" PrinterPort=\"24\"/>\n"
+                                        "Connect LinkEnd3\n"
+                                        "Closed\n")
+                             .arg(database.first, database.second));
+    all = out.join(u'\n');
+    const qsizetype init = indexOf(out, QStringLiteral("Init True"));
+    ASSERT_GE(init, 0) << all.toStdString();
+    EXPECT_TRUE(out.at(init).split(u' ').contains(QStringLiteral("1"))) << out.at(init).toStdString();
+    EXPECT_GE(indexOf(out, QStringLiteral("GetQorDescr True ") + longDesc), 0) << all.toStdString();
+    ASSERT_GE(indexOf(out, QStringLiteral("Connect True")), 0) << all.toStdString() << tail(40).toStdString();
+    EXPECT_GE(indexOf(out, QStringLiteral("wait-logged-in True")), 0) << all.toStdString();
+    EXPECT_GE(indexOf(out, QStringLiteral("GetIcfgLongdesc True ") + longDesc), 0) << all.toStdString();
+    const qsizetype shortDesc = indexOf(out, QStringLiteral("GetIcfgShortdesc True "));
+    ASSERT_GE(shortDesc, 0) << all.toStdString();
+    EXPECT_GT(out.at(shortDesc).size(), QStringLiteral("GetIcfgShortdesc True ").size()) << all.toStdString();
+    EXPECT_GE(indexOf(out, QStringLiteral("GetIcfgId True 1")), 0) << all.toStdString();
+    EXPECT_GE(indexOf(out, QStringLiteral("ActionGetType True 3")), 0) << all.toStdString();
+    EXPECT_GE(indexOf(out, QStringLiteral("ActionGetType True 0")), 0) << all.toStdString();
+    EXPECT_GE(indexOf(out, QStringLiteral("XmlToDbDate 2029-12-31 08:30:00")), 0) << all.toStdString();
+    const qsizetype replies = indexOf(out, QStringLiteral("ReplyGetNames "));
+    ASSERT_GE(replies, 0) << all.toStdString();
+    EXPECT_TRUE(out.at(replies).contains(QStringLiteral(" RoomEquipment"))) << out.at(replies).toStdString();
+    // The receipt was printed: no GetReply, and the file holds it on A4.
+    EXPECT_EQ(indexOf(out, QStringLiteral("event GetReply RoomEquipment")), -1) << all.toStdString();
+    const QString pdf = dir.filePath(QStringLiteral("Front_Desk.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf)) << all.toStdString();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(WaitBound(30000)));
+    const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(infoText.contains(QStringLiteral("(A4)"))) << infoText.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(WaitBound(30000)));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("Room 101")) && printed.contains(QStringLiteral("Minibar 4.50")))
+        << printed.toStdString();
+    // The LinkEnd by text reached the server with its request type.
+    EXPECT_GE(indexOf(out, QStringLiteral("Connect True"), indexOf(out, QStringLiteral("ReplyGetNames "))), 0)
+        << all.toStdString();
+    QElapsedTimer waited;
+    waited.start();
+    const QString linkEnd = QStringLiteral("^\\[PMS1\\] \\d+ TCP\\(Idx:\\d+/WS:[^)]*\\)<LinkEnd .*RequestType=\"3\"");
+    while (!seen(linkEnd) && waited.elapsed() < WaitBound(10000))
+        qor5->waitFor(QStringLiteral("\x01"), 200);
+    EXPECT_TRUE(seen(linkEnd)) << tail(60).toStdString();
+    qor5->signal(SIGTERM);
+    EXPECT_EQ(qor5->finish(30000), 0) << tail(30).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, QorBusiServerTest, qor::test::BothBackends(), qor::test::BackendNamer());
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "qorbusi/BusiErrorClass.h"
 #include "qorbusi/BusiXmlLogic.h"
 #include "qorbusi/XmlDocClass.h"
+#include "support/TempSettings.h"
+#include "core/Registry.h"
 #include "actions/ActionRecord.h"
 #include "core/RaisedError.h"
 
@@ -166,6 +168,39 @@ TEST_F(BusiXmlDocTest, XmlToActionTypeTakesChildElementsAsItems)
     ASSERT_TRUE(items);
     ASSERT_EQ(items->size(), 2);
     EXPECT_EQ(items->at(1).member(QStringLiteral("GuestNum"))->toString(), QStringLiteral("12"));
+}
+
+TEST_F(BusiXmlDocTest, TheLinkCardDataMaskJoinsTheDirectionsOfBothDocuments)
+{
+    XmlDocClass out;
+    out.Init(QStringLiteral("N"), &error);
+    const auto schema = [](const char *name, const char *element, const QStringList &attributes) {
+        return qorbusitest::OutgoingSchema(QString::fromLatin1(element), attributes)
+            .replace(QString::fromLatin1(element) + QStringLiteral("Schema_O"), QString::fromLatin1(name));
+    };
+    EXPECT_EQ(GetLinkCardDataMask(doc, out), 0);
+    doc.AddSchemaCache(schema("RoomEquipmentSchema_I", "RoomEquipment", {"ClearText", "PrinterPort"}));
+    EXPECT_EQ(GetLinkCardDataMask(doc, out), 0) << "a receipt without card schemas is no card data";
+    out.AddSchemaCache(schema("CcAuthorSchema_O", "CcAuthor", {"Track2"}));
+    EXPECT_EQ(GetLinkCardDataMask(doc, out), 2);
+    // A card schema without card fields beside the room receipt.
+    doc.AddSchemaCache(schema("CcUsageSchema_I", "CcUsage", {"RoomNum"}));
+    EXPECT_EQ(GetCardDataMask(doc), 1);
+    EXPECT_EQ(GetLinkCardDataMask(doc, out), 3);
+}
+
+class BusiRegistryTest : public qortest::TempSettingsTest
+{};
+
+TEST_F(BusiRegistryTest, OneKeyIsOpenAtATimeByItsRootHandle)
+{
+    ASSERT_TRUE(qor::WriteRegValue(QStringLiteral("HKLM\\SOFTWARE\\Qor\\Busi\\Level"), QStringLiteral("2"),
+                                   QStringLiteral("REG_SZ")));
+    EXPECT_TRUE(OpenRegKey(qint32(0x80000002u), QStringLiteral("\\SOFTWARE\\Qor\\Busi\\"), qor::RegReadAccess));
+    EXPECT_FALSE(OpenRegKey(qint32(0x80000001u), QStringLiteral("SOFTWARE\\Qor\\Busi"), qor::RegReadAccess));
+    EXPECT_FALSE(OpenRegKey(qint32(0x80000009u), QStringLiteral("SOFTWARE\\Qor\\Busi"), qor::RegReadAccess));
+    EXPECT_FALSE(OpenRegKey(qint32(0x80000002u), QStringLiteral("SOFTWARE\\Qor\\Missing"), qor::RegReadAccess));
+    CloseRegKey();
 }
 
 } // namespace

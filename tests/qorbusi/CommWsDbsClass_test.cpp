@@ -217,6 +217,72 @@ TEST_P(CommWsDbsTest, ConnectLoadsTheSchemaRowsOfTheInterface)
               QStringLiteral("\"LinkDescription\" or \"Schema\" record not found for ISCH_ICFG_ID=9 in ISCH-Table"));
 }
 
+// The posting component as the PMS data layer brings it: it keeps what it
+// was handed and answers as told.
+class PostingServer : public SqlDbsServer
+{
+public:
+    using SqlDbsServer::SqlDbsServer;
+    bool postSimple(const QList<Variant> &posting, Variant &answerStat, Variant &postId) override
+    {
+        handed = posting;
+        answerStat = answer;
+        postId = id;
+        return accepts;
+    }
+    QList<Variant> handed;
+    Variant answer;
+    Variant id;
+    bool accepts = true;
+};
+
+TEST(CommWsDbsPostSimple, HandsThePostingOverInTheComponentsOrderAndFillsMissingAnswers)
+{
+    const auto database = qorbusitest::OpenTestDatabase(QStringLiteral("QSQLITE"));
+    ASSERT_TRUE(database && database->ok());
+    PostingServer server(database->connectionName());
+    BusiErrorClass error;
+    CommWsDbsClass dbs;
+    dbs.Init(&server, &error);
+    CommWsDbsClass::Posting posting;
+    posting.cashier = Variant(7);
+    posting.totalAmount = Variant::null();
+    posting.destId = Variant(1201);
+    posting.destType = Variant(1);
+    posting.supplementDef = Variant(QString(40, u'd'));
+    posting.supplementTel = Variant(QStringLiteral("0049"));
+    posting.checkNum = Variant(QStringLiteral("C1"));
+    server.answer = Variant(QStringLiteral("OK"));
+    server.id = Variant(55);
+    ASSERT_TRUE(dbs.PostSimple(posting));
+    ASSERT_EQ(server.handed.size(), 14);
+    EXPECT_EQ(server.handed[1].toString(), QString()) << "an amount without a value goes as empty";
+    EXPECT_EQ(server.handed[10].toString(), QStringLiteral("0049"));
+    EXPECT_EQ(server.handed[11].toString(), QString(30, u'd'));
+    EXPECT_EQ(server.handed[12].integerValue(), 7);
+    EXPECT_EQ(server.handed[13].toString(), QStringLiteral("C1"));
+    EXPECT_EQ(posting.supplementDef.toString(), QString(30, u'd'));
+    EXPECT_EQ(posting.answerStat.toString(), QStringLiteral("OK"));
+    EXPECT_EQ(posting.postId.integerValue(), 55);
+
+    // No answer from the component: "UR" and -1.
+    server.answer = Variant();
+    server.id = Variant();
+    ASSERT_TRUE(dbs.PostSimple(posting));
+    EXPECT_EQ(posting.answerStat.toString(), QStringLiteral("UR"));
+    EXPECT_EQ(posting.postId.integerValue(), -1);
+
+    // A failing component is reported with the destination.
+    server.accepts = false;
+    server.answer = Variant(QStringLiteral("OK"));
+    EXPECT_FALSE(dbs.PostSimple(posting));
+    EXPECT_EQ(posting.answerStat.toString(), QStringLiteral("UR"));
+    EXPECT_EQ(error.Number(), qint32(DataBase_Global));
+    EXPECT_EQ(error.Sorce(), QStringLiteral("CommDbs/PostSimple"));
+    EXPECT_TRUE(error.Description().endsWith(QStringLiteral(" By Posting DEST_TYPE|DEST_ID:\"1|1201\"")))
+        << error.Description().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, CommWsDbsTest, ::testing::Values(QStringLiteral("QSQLITE"), QStringLiteral("QPSQL")),
                          [](const auto &info) { return info.param.mid(1).toStdString(); });
 

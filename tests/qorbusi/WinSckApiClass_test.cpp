@@ -25,6 +25,44 @@ bool waitFor(const std::function<bool()> &condition)
     return condition();
 }
 
+TEST(WinSckApiClass, AHostNameIsLookedUpWithoutBlockingBeforeTheConnectOrTheDatagram)
+{
+    WinSckApiClass listener;
+    listener.Bind(0, QStringLiteral("127.0.0.1"));
+    listener.Listen();
+    WinSckApiClass client;
+    bool connected = false;
+    WinSckApiClass::Events events;
+    events.onConnect = [&] { connected = true; };
+    client.setEvents(events);
+    client.Connect(QStringLiteral("localhost"), listener.LocalPort());
+    // The call returns at once; the name is resolved by the event loop.
+    EXPECT_EQ(client.State(), WinSckApiClass::ResolvingHost);
+    EXPECT_TRUE(client.RemoteHostIP().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return connected; }));
+    EXPECT_EQ(client.RemoteHostIP(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(client.RemoteHost(), QStringLiteral("localhost"));
+
+    WinSckApiClass receiver;
+    receiver.SetProtocol(WinSckApiClass::Udp);
+    receiver.Bind(0, QStringLiteral("127.0.0.1"));
+    qint32 arrived = 0;
+    WinSckApiClass::Events receiving;
+    receiving.onDataArrival = [&](qint32 total) { arrived = total; };
+    receiver.setEvents(receiving);
+    WinSckApiClass sender;
+    sender.SetProtocol(WinSckApiClass::Udp);
+    sender.SetRemoteHost(QStringLiteral("localhost"));
+    sender.SetRemotePort(receiver.LocalPort());
+    sender.SendData(QStringLiteral("PING"));
+    EXPECT_EQ(sender.State(), WinSckApiClass::ResolvingHost);
+    ASSERT_TRUE(waitFor([&] { return arrived == 4; }));
+    EXPECT_EQ(sender.RemoteHostIP(), QStringLiteral("127.0.0.1"));
+    Variant data;
+    receiver.GetData(data);
+    EXPECT_EQ(data.toString(), QStringLiteral("PING"));
+}
+
 TEST(WinSckApiClass, ListenConnectAcceptAndExchange)
 {
     WinSckApiClass listener;

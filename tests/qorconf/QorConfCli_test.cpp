@@ -86,7 +86,9 @@ QString programDeclaration(const QString &text, const QStringList &objects)
 
 TEST(QorConfCli, CompletesTheBareDocumentAsTheProgramDoes)
 {
-    const QString bare = QStringLiteral("<QOR5><QOR1/><PMS1/><GENERAL/></QOR5>");
+    // The PMS side's default type is the library's own (see below), so the
+    // PMS object names the program's type here.
+    const QString bare = QStringLiteral("<QOR5><QOR1/><PMS1><PARSE FktLogo=\"KOVA\"/></PMS1><GENERAL/></QOR5>");
     const CliRun run = runCli(bare.toUtf8());
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("<CONFIG "))) << "the returned document carries its definitions";
@@ -98,8 +100,8 @@ TEST(QorConfCli, CompletesTheBareDocumentAsTheProgramDoes)
 TEST(QorConfCli, CompletesEveryObjectOfADocument)
 {
     // Objects out of order, one with a transport already chosen.
-    const QString text = QStringLiteral("<QOR5><PMS1><COMM Layer1=\"TCP/C\"/></PMS1><QOR2/><QOR1/>"
-                                        "<GENERAL/></QOR5>");
+    const QString text = QStringLiteral("<QOR5><PMS1><PARSE FktLogo=\"KOVA\"/><COMM Layer1=\"TCP/C\"/></PMS1><QOR2/>"
+                                        "<QOR1/><GENERAL/></QOR5>");
     const CliRun run = runCli(text.toUtf8());
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(stripped(run.out).toStdString(),
@@ -122,6 +124,35 @@ TEST(QorConfCli, RefusesAnUnusableText)
         const CliRun run = runCli(QByteArray(c.input));
         EXPECT_EQ(run.exitCode, 1) << c.input;
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.errorPart))) << c.input << ": " << run.err.toStdString();
+    }
+}
+
+// A PMS object without a valid type gets the library's default, the Ludra
+// link, whatever the database mode; a device object gets the simulator.
+TEST(ConfLibrarySession, AMissingOrInvalidTypeGetsTheLibrarysDefault)
+{
+    struct Case
+    {
+        const char *object;
+        const char *parse;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"PMS1", "", "FktLogo=\"LUDRA\""},
+        {"PMS1", "<PARSE FktLogo=\"NOSUCH\"/>", "FktLogo=\"LUDRA\""},
+        {"QOR1", "", "FktLogo=\"SIM\""},
+    };
+    for (const Case &c : cases) {
+        ConfLibrarySession session;
+        const QString name = QString::fromLatin1(c.object);
+        QString text = QStringLiteral("<QOR5><QOR1/><PMS1/><GENERAL/></QOR5>");
+        text.replace(u'<' + name + QStringLiteral("/>"),
+                     u'<' + name + u'>' + QString::fromLatin1(c.parse) + QStringLiteral("</") + name + u'>');
+        ASSERT_TRUE(session.ConfGblNode(text, false)) << text.toStdString();
+        session.ConfParseNode(text, name, false);
+        EXPECT_TRUE(session.document().contains(QString::fromLatin1(c.expected)))
+            << c.object << c.parse << ": " << session.document().toStdString();
+        EXPECT_FALSE(session.document().contains(QStringLiteral("FktLogo=\"KOVA\"")));
     }
 }
 
@@ -159,16 +190,16 @@ TEST(ConfLibrarySession, SessionsKeepTheirOwnDocuments)
 TEST(ConfLibrarySession, PortsInUseBelongToTheSessionsDocument)
 {
     ConfLibrarySession first;
-    QString text = QStringLiteral("<QOR5><QOR1/><PMS1/><PMS2><COMM Layer1=\"TCP\" Port=\"6001\"/></PMS2>"
-                                  "<GENERAL/></QOR5>");
+    QString text = QStringLiteral("<QOR5><QOR1/><PMS1/><PMS2><PARSE FktLogo=\"KOVA\"/><COMM Layer1=\"TCP\" "
+                                  "Port=\"6001\"/></PMS2><GENERAL/></QOR5>");
     ASSERT_TRUE(first.ConfGblNode(text, false));
     ASSERT_TRUE(first.ConfParseNode(text, QStringLiteral("PMS2"), false));
     ASSERT_TRUE(first.ConfCommNode(text, QStringLiteral("PMS2"), false)) << first.LastErrDescription().toStdString();
 
     // The same port in another document collides with nothing.
     ConfLibrarySession second;
-    QString other = QStringLiteral("<QOR5><QOR1/><PMS1/><PMS3><COMM Layer1=\"TCP\" Port=\"6001\"/></PMS3>"
-                                   "<GENERAL/></QOR5>");
+    QString other = QStringLiteral("<QOR5><QOR1/><PMS1/><PMS3><PARSE FktLogo=\"KOVA\"/><COMM Layer1=\"TCP\" "
+                                   "Port=\"6001\"/></PMS3><GENERAL/></QOR5>");
     ASSERT_TRUE(second.ConfGblNode(other, false));
     ASSERT_TRUE(second.ConfParseNode(other, QStringLiteral("PMS3"), false));
     EXPECT_TRUE(second.ConfCommNode(other, QStringLiteral("PMS3"), false)) << second.LastErrDescription().toStdString();

@@ -49,8 +49,10 @@ int main(void)
     check(qc_last_err_number(conf) == 84, "a passing call keeps the last error");
 
     /* The driver node gets the library's default type on each side. */
-    check(qc_conf_parse_node(conf, "PMS1", 0) == 1, "driver node of PMS1");
-    check(strstr(qc_conf_xml(conf), "FktLogo=\"KOVA\"") != NULL, "a PMS object defaults to the Kova link");
+    /* The Ludra link's interface number has no default: the call reports it. */
+    check(qc_conf_parse_node(conf, "PMS1", 0) == 0, "driver node of PMS1 lacks its Ludra number");
+    check(qc_last_err_number(conf) == 85, "reported as the missing interface number");
+    check(strstr(qc_conf_xml(conf), "FktLogo=\"LUDRA\"") != NULL, "a PMS object defaults to the Ludra link");
     check(qc_conf_parse_node(conf, "QOR1", 0) == 1, "driver node of QOR1");
     check(strstr(qc_conf_xml(conf), "FktLogo=\"SIM\"") != NULL, "a device object defaults to the simulator");
 

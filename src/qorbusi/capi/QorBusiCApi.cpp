@@ -4,9 +4,12 @@
 #include "core/QorErrorModule.h"
 #include "core/UserPrompt.h"
 #include "qorbusi/BusiConnection.h"
+#include "qorbusi/BusiXmlLogic.h"
+#include "qorbusi/tray/SysTrayIcon.h"
 #include "qorbusi/SqlDbsServer.h"
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QUuid>
@@ -48,6 +51,8 @@ struct qb_busi
     qb_printer printer{};
     QString printerInventory;
     QString connectionName;
+    // The tray icon over the connection's tray form, where widgets run.
+    std::unique_ptr<qor::busi::SysTrayIcon> tray;
     QByteArray text; // the last text handed out
 };
 
@@ -72,7 +77,13 @@ void ensureApplication()
         static int argc = 1;
         static char name[] = "qorbusi";
         static char *argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);
+        // Receipts are laid out with the system's fonts and the tray icon
+        // is a widget, which need a widget application; without a display
+        // it works off screen (and shows no icon).
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
     }
 }
 
@@ -148,16 +159,19 @@ qb_busi *qb_create(void)
         const QByteArray n = name.toUtf8();
         return fromUtf8(self->services.setting(self->services.user, n.constData()));
     };
-    services.printReceipt = [self](const QString &text, const QString &printer, const QString &title) {
-        if (!self->printer.print_receipt)
-            return false;
-        const QByteArray t = text.toUtf8();
-        const QByteArray p = printer.toUtf8();
-        const QByteArray h = title.toUtf8();
-        return self->printer.print_receipt(self->printer.user, t.constData(), p.constData(), h.constData()) != 0;
-    };
     services.printerInventory = [self] { return self->printerInventory; };
     busi->connection.setHostServices(std::move(services));
+    // Off screen there is no notification area to show the icon in.
+    const QString platform = QGuiApplication::platformName();
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()) && platform != u"offscreen"
+        && platform != u"minimal") {
+        qor::busi::SysTrayIcon::Actions actions;
+        actions.setMessLvl = [self](qint32 level) { self->connection.SetMessLvl(level); };
+        actions.saveConfig = [self] { self->connection.SetIdrvBusiFeatures(); };
+        actions.rePrint = [self](qint32 index) { self->connection.RePrintReceipt(index); };
+        actions.balloonTitle = [self] { return self->connection.config().LongDescription(); };
+        busi->tray = std::make_unique<qor::busi::SysTrayIcon>(busi->connection.tray(), std::move(actions));
+    }
     return busi;
 }
 
@@ -259,6 +273,17 @@ int qb_set_printer(qb_busi *busi, const qb_printer *printer)
     if (!busi)
         return 0;
     busi->printer = printer ? *printer : qb_printer{};
+    if (!busi->printer.print_receipt) {
+        busi->connection.setReceiptPrinting(nullptr);
+        return 1;
+    }
+    qb_busi *self = busi;
+    busi->connection.setReceiptPrinting([self](const QString &text, const QString &printer, const QString &title) {
+        const QByteArray t = text.toUtf8();
+        const QByteArray p = printer.toUtf8();
+        const QByteArray h = title.toUtf8();
+        return self->printer.print_receipt(self->printer.user, t.constData(), p.constData(), h.constData()) != 0;
+    });
     return 1;
 }
 
@@ -286,9 +311,123 @@ int qb_set_log_folder(qb_busi *busi, const char *folder)
     return 1;
 }
 
+int qb_init(qb_busi *busi, int fast_mode, int32_t upper_bound, const qb_value *options,
+            const qb_value *reply_xml_only, int32_t *active_qor, int32_t active_qor_size, int32_t *active_qor_count)
+{
+    if (!busi)
+        return 0;
+    qor::busi::BusiConnection::InitArgs args;
+    args.fastMode = fast_mode != 0;
+    args.upperBound = upper_bound;
+    args.options = toVariant(options);
+    args.replyXmlOnly = toVariant(reply_xml_only);
+    QList<qint32> active;
+    const bool done = busi->connection.Init(args, active);
+    for (qsizetype i = 0; active_qor && i < active.size() && i < active_qor_size; ++i)
+        active_qor[i] = active.at(i);
+    if (active_qor_count)
+        *active_qor_count = qint32(active.size());
+    return done ? 1 : 0;
+}
+
+int32_t qb_active_qor(qb_busi *busi, int32_t *active_qor, int32_t size)
+{
+    if (!busi)
+        return 0;
+    const QList<qint32> &active = busi->connection.ActiveQorList();
+    for (qsizetype i = 0; active_qor && i < active.size() && i < size; ++i)
+        active_qor[i] = active.at(i);
+    return qint32(active.size());
+}
+
 int qb_connect(qb_busi *busi, int32_t qor_num)
 {
     return busi && busi->connection.Connect(qor_num) ? 1 : 0;
+}
+
+int qb_connect_text(qb_busi *busi, const char *qor_num)
+{
+    return busi && busi->connection.Connect(fromUtf8(qor_num)) ? 1 : 0;
+}
+
+int qb_get_icfg_longdesc(qb_busi *busi, const char **descrip)
+{
+    QString text;
+    if (!busi || !busi->connection.GetIcfgLongdesc(text))
+        return 0;
+    if (descrip)
+        *descrip = keep(busi, text);
+    return 1;
+}
+
+int qb_get_icfg_shortdesc(qb_busi *busi, const char **descrip)
+{
+    QString text;
+    if (!busi || !busi->connection.GetIcfgShortdesc(text))
+        return 0;
+    if (descrip)
+        *descrip = keep(busi, text);
+    return 1;
+}
+
+int qb_get_icfg_id(qb_busi *busi, int32_t *icfg_id)
+{
+    qint32 id = 0;
+    if (!busi || !busi->connection.GetIcfgId(id))
+        return 0;
+    if (icfg_id)
+        *icfg_id = id;
+    return 1;
+}
+
+int qb_get_qor_descr(qb_busi *busi, int32_t qor_num, const char **descrip)
+{
+    QString text;
+    if (!busi || !busi->connection.GetQorDescr(qor_num, text))
+        return 0;
+    if (descrip)
+        *descrip = keep(busi, text);
+    return 1;
+}
+
+int qb_get_re_menu(qb_busi *busi)
+{
+    (void)busi;
+    return qor::busi::BusiConnection::GetReMenu() ? 1 : 0;
+}
+
+int qb_action_get_type(qb_busi *busi, const char *action_name, int32_t *action_type)
+{
+    if (!busi)
+        return 0;
+    qint32 type = 0;
+    const bool done = qor::busi::BusiConnection::ActionGetType(fromUtf8(action_name), type);
+    if (action_type)
+        *action_type = type;
+    return done ? 1 : 0;
+}
+
+const char *qb_xml_to_db_date(qb_busi *busi, const qb_value *xml_date, const qb_value *xml_time)
+{
+    if (!busi)
+        return nullptr;
+    const QDateTime when = qor::busi::BusiConnection::XmlToDbDate(toVariant(xml_date), toVariant(xml_time));
+    return keep(busi, when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+const char *qb_reply_action_type(qb_busi *busi)
+{
+    const qor::ActionRecord *record = busi ? busi->connection.ReplyAction() : nullptr;
+    return record ? keep(busi, record->typeName()) : nullptr;
+}
+
+const char *qb_reply_action_member(qb_busi *busi, const char *member)
+{
+    const qor::ActionRecord *record = busi ? busi->connection.ReplyAction() : nullptr;
+    if (!record)
+        return nullptr;
+    const std::optional<qor::Variant> value = record->member(fromUtf8(member));
+    return value ? keep(busi, value->toString()) : nullptr;
 }
 int qb_link_alive_received(qb_busi *busi)
 {
@@ -349,22 +488,26 @@ int32_t qb_get_comm_state(qb_busi *busi)
 }
 int32_t qb_reply_get_count(qb_busi *busi)
 {
-    return busi ? busi->connection.ReplyGetCount() : 0;
+    qint32 count = 0;
+    return busi && busi->connection.ReplyGetCount(count) ? count : -1;
 }
 
 const char *qb_reply_get_name(qb_busi *busi, int32_t index)
 {
-    return busi ? keep(busi, busi->connection.ReplyGetName(index)) : nullptr;
+    QString name;
+    return busi && busi->connection.ReplyGetName(index, name) ? keep(busi, name) : nullptr;
 }
 
 int32_t qb_action_get_count(qb_busi *busi)
 {
-    return busi ? busi->connection.ActionGetCount() : 0;
+    qint32 count = 0;
+    return busi && busi->connection.ActionGetCount(count) ? count : -1;
 }
 
 const char *qb_action_get_name(qb_busi *busi, int32_t index)
 {
-    return busi ? keep(busi, busi->connection.ActionGetName(index)) : nullptr;
+    QString name;
+    return busi && busi->connection.ActionGetName(index, name) ? keep(busi, name) : nullptr;
 }
 
 int qb_action_set(qb_busi *busi, const char *action_name)
@@ -443,6 +586,25 @@ int qb_get_err_event_off(qb_busi *busi, int *event_off)
 int qb_set_err_event_off(qb_busi *busi, int event_off)
 {
     return busi && busi->connection.QorError().SetEventOff(event_off != 0) ? 1 : 0;
+}
+
+int qb_open_reg_key(uint32_t root_key, const char *key_path, uint16_t access)
+{
+    ensureApplication();
+    return qor::busi::OpenRegKey(qint32(root_key), fromUtf8(key_path), access) ? 1 : 0;
+}
+
+void qb_close_reg_key(void)
+{
+    qor::busi::CloseRegKey();
+}
+
+int32_t qb_get_link_card_data_mask(qb_busi *busi)
+{
+    if (!busi)
+        return 0;
+    qor::busi::ParseBusiClass &parse = busi->connection.parser();
+    return qor::busi::GetLinkCardDataMask(parse.moXmlIn(), parse.moXmlOut());
 }
 
 void qb_process_events(void)

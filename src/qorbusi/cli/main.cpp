@@ -12,10 +12,17 @@
 // options "init-options <text>", the installed printers "printers <lines
 // joined by |>".
 //
+// "Init <fast 0|1> <upper bound> <reply xml only 0|1> <option text>" is
+// Init with its third argument and prints the active interfaces; "Connect"
+// takes a number or a text ("Q12", "LinkEnd7"). The descriptions:
+// "GetIcfgLongdesc", "GetIcfgShortdesc", "GetIcfgId", "GetQorDescr <n>";
+// "ActionGetType <name>", "XmlToDbDate <date> <time>", "GetReMenu".
+//
 // Host answers: "terminal" names the PMS terminal, "user-right" grants a
 // right, "prompt-answer" is the answer to the library's questions (Cancel
 // unless set); workstation settings are read from the "name=value" lines
-// of the file QORBUSI_SETTINGS_FILE. Receipts are printed as "print" lines.
+// of the file QORBUSI_SETTINGS_FILE. Receipts are printed as "print" lines
+// until "library-printing" leaves them to the library.
 //
 // Secrets never come from the arguments or the script: the database
 // password is read from QORBUSI_DB_PASSWORD_FILE (a file) or
@@ -223,6 +230,9 @@ int main(int argc, char **argv)
             words >> driver;
             const std::string password = readPassword();
             result(member, busi.Init(driver, rest(words), password.empty() ? nullptr : password.c_str()));
+        } else if (member == "library-printing") {
+            // The library prints the receipts itself from here on.
+            result(member, qb_set_printer(busi.handle(), nullptr) != 0);
         } else if (member == "own-channel") {
             result(member, qb_set_channel(busi.handle(), nullptr) != 0);
         } else if (member == "terminal") {
@@ -249,10 +259,49 @@ int main(int argc, char **argv)
             result(member, qb_channel_state(busi.handle(), state) != 0);
         } else if (member == "receive") {
             result(member, qb_channel_receive(busi.handle(), rest(words).c_str()) != 0);
+        } else if (member == "Init") {
+            int fast = 1;
+            QorBusiClass::ActiveQor args;
+            int reply = 0;
+            words >> fast >> args.upperBound >> reply;
+            args.fastMode = fast != 0;
+            args.replyXmlOnly = reply != 0;
+            args.options = rest(words);
+            const bool done = busi.Init(args);
+            std::string line = member + (done ? " True" : " False");
+            for (const int32_t id : args.activeQor)
+                line += " " + std::to_string(id);
+            emit(line);
         } else if (member == "Connect") {
-            int num = 0;
+            const std::string target = rest(words);
+            const bool number = !target.empty() && target.find_first_not_of("0123456789") == std::string::npos;
+            result(member, number ? busi.Connect(int32_t(std::stol(target))) : busi.Connect(target));
+        } else if (member == "GetIcfgLongdesc" || member == "GetIcfgShortdesc") {
+            std::string text;
+            const bool done =
+                member == "GetIcfgLongdesc" ? busi.GetIcfgLongdesc(text) : busi.GetIcfgShortdesc(text);
+            emit(member + (done ? " True " + text : " False"));
+        } else if (member == "GetIcfgId") {
+            int32_t id = 0;
+            const bool done = busi.GetIcfgId(id);
+            emit(member + (done ? " True " + std::to_string(id) : " False"));
+        } else if (member == "GetQorDescr") {
+            int32_t num = 0;
             words >> num;
-            result(member, busi.Connect(num));
+            std::string text;
+            const bool done = busi.GetQorDescr(num, text);
+            emit(member + (done ? " True " + text : " False"));
+        } else if (member == "GetReMenu") {
+            result(member, busi.GetReMenu());
+        } else if (member == "ActionGetType") {
+            int32_t type = 0;
+            const bool done = busi.ActionGetType(rest(words), type);
+            emit(member + (done ? " True " + std::to_string(type) : " False"));
+        } else if (member == "XmlToDbDate") {
+            std::string date;
+            std::string time;
+            words >> date >> time;
+            emit(member + " " + busi.XmlToDbDate(date, time));
         } else if (member == "Closed") {
             result(member, busi.Closed());
         } else if (member == "GetVersion") {
@@ -301,8 +350,8 @@ int main(int argc, char **argv)
         } else if (member == "ActionGetNames" || member == "ReplyGetNames") {
             const bool actions = member == "ActionGetNames";
             int32_t count = 0;
-            actions ? busi.ActionGetCount(count) : busi.ReplyGetCount(count);
-            std::string line = member;
+            const bool counted = actions ? busi.ActionGetCount(count) : busi.ReplyGetCount(count);
+            std::string line = member + (counted ? "" : " False");
             for (int32_t i = 0; i < count; ++i) {
                 std::string name;
                 actions ? busi.ActionGetName(i, name) : busi.ReplyGetName(i, name);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QorBusiClass
 {
@@ -33,7 +34,64 @@ public:
     {
         return qb_open_database(m_busi, driver.c_str(), database.c_str(), password) != 0;
     }
+    // Init's third argument: the array form (fast mode) with its upper bound,
+    // the option text (element 2) and the reply form (element 3); the active
+    // interfaces come back in piActiveQor (element 0 of the array).
+    struct ActiveQor
+    {
+        bool fastMode = true;
+        int32_t upperBound = 1;
+        std::string options;
+        bool replyXmlOnly = false;
+        std::vector<int32_t> activeQor;
+    };
+    bool Init(ActiveQor &piActiveQor)
+    {
+        qb_value options{};
+        options.kind = QB_TEXT;
+        options.text = piActiveQor.options.c_str();
+        qb_value replyXmlOnly{};
+        replyXmlOnly.kind = QB_BOOL;
+        replyXmlOnly.integer = piActiveQor.replyXmlOnly ? 1 : 0;
+        int32_t count = 0;
+        const bool done = qb_init(m_busi, piActiveQor.fastMode ? 1 : 0, piActiveQor.upperBound,
+                                  piActiveQor.upperBound > 1 ? &options : nullptr,
+                                  piActiveQor.upperBound > 2 ? &replyXmlOnly : nullptr, nullptr, 0, &count)
+                          != 0;
+        piActiveQor.activeQor.assign(std::size_t(count > 0 ? count : 0), 0);
+        qb_active_qor(m_busi, piActiveQor.activeQor.data(), count);
+        return done;
+    }
     bool Connect(int32_t piQorNum) { return qb_connect(m_busi, piQorNum) != 0; }
+    bool Connect(const std::string &piQorNum) { return qb_connect_text(m_busi, piQorNum.c_str()) != 0; }
+    bool GetIcfgLongdesc(std::string &psDescrip) { return text(qb_get_icfg_longdesc, psDescrip); }
+    bool GetIcfgShortdesc(std::string &psDescrip) { return text(qb_get_icfg_shortdesc, psDescrip); }
+    bool GetIcfgId(int32_t &piIcfgId) { return qb_get_icfg_id(m_busi, &piIcfgId) != 0; }
+    bool GetQorDescr(int32_t piQorNum, std::string &psDescrip)
+    {
+        const char *descrip = nullptr;
+        if (!qb_get_qor_descr(m_busi, piQorNum, &descrip))
+            return false;
+        psDescrip = descrip ? descrip : "";
+        return true;
+    }
+    bool GetReMenu() { return qb_get_re_menu(m_busi) != 0; }
+    bool ActionGetType(const std::string &psActionName, int32_t &piActionType)
+    {
+        return qb_action_get_type(m_busi, psActionName.c_str(), &piActionType) != 0;
+    }
+    // "yyyy-mm-dd hh:mm:ss" of a received Date and Time.
+    std::string XmlToDbDate(const std::string &pvXmlDate, const std::string &pvXmlTime)
+    {
+        qb_value date{};
+        date.kind = pvXmlDate.empty() ? QB_EMPTY : QB_TEXT;
+        date.text = pvXmlDate.c_str();
+        qb_value time{};
+        time.kind = pvXmlTime.empty() ? QB_EMPTY : QB_TEXT;
+        time.text = pvXmlTime.c_str();
+        const char *when = qb_xml_to_db_date(m_busi, &date, &time);
+        return when ? when : "";
+    }
     bool Closed() { return qb_closed(m_busi) != 0; }
     bool GetVersion(std::string &psVersion)
     {
@@ -50,25 +108,15 @@ public:
         piState = qb_get_comm_state(m_busi);
         return true;
     }
-    bool ReplyGetCount(int32_t &piCount)
-    {
-        piCount = qb_reply_get_count(m_busi);
-        return true;
-    }
+    bool ReplyGetCount(int32_t &piCount) { return count(qb_reply_get_count(m_busi), piCount); }
     bool ReplyGetName(int32_t piReplyNum, std::string &psReplyName)
     {
-        psReplyName = qb_reply_get_name(m_busi, piReplyNum);
-        return !psReplyName.empty();
+        return name(qb_reply_get_name(m_busi, piReplyNum), psReplyName);
     }
-    bool ActionGetCount(int32_t &piCount)
-    {
-        piCount = qb_action_get_count(m_busi);
-        return true;
-    }
+    bool ActionGetCount(int32_t &piCount) { return count(qb_action_get_count(m_busi), piCount); }
     bool ActionGetName(int32_t piActionNum, std::string &psActionName)
     {
-        psActionName = qb_action_get_name(m_busi, piActionNum);
-        return !psActionName.empty();
+        return name(qb_action_get_name(m_busi, piActionNum), psActionName);
     }
     bool ActionSet(const std::string &psActionName) { return qb_action_set(m_busi, psActionName.c_str()) != 0; }
     bool ActionSend(const std::string &psActionName) { return qb_action_send(m_busi, psActionName.c_str()) != 0; }
@@ -118,5 +166,28 @@ protected:
     virtual void GetReply(const std::string &, const std::string &) {}
 
 private:
+    bool text(int (*member)(qb_busi *, const char **), std::string &out)
+    {
+        const char *value = nullptr;
+        if (!member(m_busi, &value))
+            return false;
+        out = value ? value : "";
+        return true;
+    }
+    static bool count(int32_t value, int32_t &out)
+    {
+        if (value < 0)
+            return false;
+        out = value;
+        return true;
+    }
+    static bool name(const char *value, std::string &out)
+    {
+        if (!value)
+            return false;
+        out = value;
+        return !out.empty();
+    }
+
     qb_busi *m_busi;
 };

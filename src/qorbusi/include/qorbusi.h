@@ -83,8 +83,12 @@ int qb_set_host_services(qb_busi *busi, const qb_host_services *services);
  * which may be null). */
 int qb_open_database(qb_busi *busi, const char *driver, const char *database, const char *password);
 int qb_set_channel(qb_busi *busi, const qb_channel *channel);
-/* Receipts of card-payment and room-equipment replies go to the printer;
- * without one they are reported as not printed. */
+/* Receipts of card-payment and room-equipment replies go to the host's
+ * printing; without it (or with a null printer) the library prints them
+ * itself, laid out by their format bits with the paper bin and size of the
+ * interface's printer row, on the installed printer that the row names, or,
+ * with the workstation setting "ReceiptPdfFolder", into a PDF file of that
+ * folder named after the printer. */
 int qb_set_printer(qb_busi *busi, const qb_printer *printer);
 /* The state of the host's channel: 0 Sync, -1 Asyn, -2 Off. */
 int qb_channel_state(qb_busi *busi, int32_t comm_state);
@@ -92,7 +96,29 @@ int qb_channel_state(qb_busi *busi, int32_t comm_state);
 int qb_channel_receive(qb_busi *busi, const char *record);
 int qb_set_log_folder(qb_busi *busi, const char *folder);
 
+/* Init: the database given by qb_open_database is connected, the active
+ * interfaces are read and the form of the host's third argument is taken.
+ * fast_mode 1 is the array form: upper_bound is the array's upper bound,
+ * options its element 2 (a Boolean, "0"/"1" or words joined by "|": WebMode,
+ * NoIcon, NoBal, NoIprn) and reply_xml_only its element 3 (replies reach the
+ * host without their typed record); either may be null when absent.
+ * fast_mode 0 is the fallback form of older hosts: no PMS interface object
+ * (every user counts as entitled to authorise a connection) and a balloon at
+ * every qb_connect. The ICFG_ID of every active interface, ascending, goes
+ * into active_qor (at most active_qor_size of them) and their number into
+ * *active_qor_count. 0 without a database or when the ICFG query failed. */
+int qb_init(qb_busi *busi, int fast_mode, int32_t upper_bound, const qb_value *options,
+            const qb_value *reply_xml_only, int32_t *active_qor, int32_t active_qor_size,
+            int32_t *active_qor_count);
+/* The list of the last qb_init again (at most size entries); its length. */
+int32_t qb_active_qor(qb_busi *busi, int32_t *active_qor, int32_t size);
 int qb_connect(qb_busi *busi, int32_t qor_num);
+/* Connect with a text: "LinkEnd<n>" sends a LinkEnd record of request type
+ * n over the open link and does nothing else; a number connects that
+ * interface; a text ending in digits ("Q12") connects the interface of those
+ * digits through the database queue; any other text is reported
+ * (0x800400BB). */
+int qb_connect_text(qb_busi *busi, const char *qor_num);
 int qb_closed(qb_busi *busi);
 const char *qb_get_version(qb_busi *busi);
 int16_t qb_get_link_state(qb_busi *busi);
@@ -113,10 +139,35 @@ int qb_set_init_options(qb_busi *busi, const char *options);
 int qb_set_printer_inventory(qb_busi *busi, const char *inventory);
 int qb_save_config(qb_busi *busi);
 int qb_reprint_receipt(qb_busi *busi, int16_t index);
+/* The server's schemas: -1 (or null) with error 0x80040065 while the link
+ * is not LinkAlive (0). */
 int32_t qb_reply_get_count(qb_busi *busi);
 const char *qb_reply_get_name(qb_busi *busi, int32_t index);
 int32_t qb_action_get_count(qb_busi *busi);
 const char *qb_action_get_name(qb_busi *busi, int32_t index);
+/* The exchange kind of an outgoing action (0 notice, 1 batch start, 2 and 3
+ * requests, 3 when an answer is expected); always 1. */
+int qb_action_get_type(qb_busi *busi, const char *action_name, int32_t *action_type);
+
+/* The interface: its long description (ICFG_LONGDESC, read at qb_connect),
+ * its short description (the FktLogo of the server's link description,
+ * empty before it came), its number, and the long description of another
+ * active interface (1 when the query ran). Each answers 0 with error
+ * 0x80040029 without a database. The texts stay valid as the others. */
+int qb_get_icfg_longdesc(qb_busi *busi, const char **descrip);
+int qb_get_icfg_shortdesc(qb_busi *busi, const char **descrip);
+int qb_get_icfg_id(qb_busi *busi, int32_t *icfg_id);
+int qb_get_qor_descr(qb_busi *busi, int32_t qor_num, const char **descrip);
+/* Kept for hosts that call it: does nothing and answers 0. */
+int qb_get_re_menu(qb_busi *busi);
+/* The date-time of a received Date ("yymmdd"; missing leading parts from
+ * today) and Time ("hhnnss"; now when missing) as "yyyy-mm-dd hh:mm:ss". */
+const char *qb_xml_to_db_date(qb_busi *busi, const qb_value *xml_date, const qb_value *xml_time);
+/* Inside get_reply: the type name of the reply's typed record and the text
+ * of one of its members; null when the reply comes without its record
+ * (reply_xml_only) or the member does not exist. */
+const char *qb_reply_action_type(qb_busi *busi);
+const char *qb_reply_action_member(qb_busi *busi, const char *member);
 int qb_action_set(qb_busi *busi, const char *action_name);
 int qb_action_send(qb_busi *busi, const char *action_name);
 /* The next parameter's name (null at a failure), its required flag, and
@@ -132,6 +183,16 @@ const char *qb_err_action(qb_busi *busi);
 const char *qb_err_msg(qb_busi *busi);
 int qb_get_err_event_off(qb_busi *busi, int *event_off);
 int qb_set_err_event_off(qb_busi *busi, int event_off);
+
+/* The library's one current key of the machine's store of named values:
+ * root by its handle (0x80000002 local machine, 0x80000001 current user,
+ * ...), the key's path (one leading and one trailing backslash ignored) and
+ * the access mask. 1 when the key exists; qb_close_reg_key ends it. */
+int qb_open_reg_key(uint32_t root_key, const char *key_path, uint16_t access);
+void qb_close_reg_key(void);
+/* In which directions the server's schemas of the connection carry card
+ * data: 1 incoming, 2 outgoing. */
+int32_t qb_get_link_card_data_mask(qb_busi *busi);
 
 /* Lets pending timer and socket events of the library run. */
 void qb_process_events(void);
