@@ -4,6 +4,7 @@
 #include "actions/ActionNames.h"
 #include "actions/AnswerStatus.h"
 #include "actions/XmlLogicModule.h"
+#include "core/AmountFormat.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -555,7 +556,7 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
                         if (HasNumber(sum, true))
                             limit -= sum.doubleValue();
                         // Amounts of the PMS are in major units, those of devices in minor units.
-                        const double diff = limit * 100.0 - amountOf(attr(copy, "TotalAmount"));
+                        const double diff = AmountToMinor(Variant(limit)) - amountOf(attr(copy, "TotalAmount"));
                         const QString override = attr(copy, "CreditlimitOverride").toString();
                         if (diff < 0 && override != QLatin1String("Y")) {
                             ctx.driver.OnMonDisplay(

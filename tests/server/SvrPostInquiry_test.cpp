@@ -4,6 +4,7 @@
 // post-list memory that stays bounded.
 #include "SvrLookupRig.h"
 
+#include "core/RegionalSettings.h"
 #include "server/SvrPostInquiry.h"
 #include "server/SvrPostingHandlers.h"
 #include "pmslink/LinkDriverFixture.h"
@@ -138,6 +139,46 @@ TEST_P(SvrPostInquiryTest, APostingByItemGoesToTheGuestOfThatItem)
     h.PostRequest_I(other);
     ASSERT_EQ(answers.size(), 3);
     EXPECT_EQ(AttrText(answers[2], "AnswerStat"), QStringLiteral("NG"));
+}
+
+// The credit left on an item is in major units, the posting in minor units
+// of the configured currency.
+TEST_P(SvrPostInquiryTest, APostingByItemComparesTheCreditLeftInTheCurrencysMinorUnits)
+{
+    const RegionalSettings saved = RegionalSettings::current();
+    config.miCredLmt = 1;
+    exec(QStringLiteral("UPDATE YRES SET YRES_CREDITLIMIT = 10000 WHERE YRES_ID = 8002"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8002, 9000)"));
+    refs.GetIDRF(comm, 1, Variant(qint32(1)), 0, false, driver);
+    SvrPostInquiry pi = inquiry();
+    SvrPostingHandlers h([this] { return ctx(&refs); }, [this](ActionValue &a) { answers.append(a); });
+    h.setPostInquiry(&pi);
+    const struct
+    {
+        const char *digits;
+        const char *amount;
+        const char *status;
+    } cases[] = {{"0", "1000", "OK"},   {"0", "1001", "FX"},    {"2", "100000", "OK"},
+                 {"2", "100001", "FX"}, {"3", "1000000", "OK"}, {"3", "1000001", "FX"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.digits) + "/" + c.amount);
+        RegionalSettings s = saved;
+        s.currencyDigits = QString::fromLatin1(c.digits);
+        RegionalSettings::setCurrent(s);
+        exec(QStringLiteral("DELETE FROM YPST"));
+        answers.clear();
+        ActionValue rec = ask("mil");
+        ASSERT_TRUE(pi.PostInquiry_I(rec));
+        ActionValue post = GlobalAction(QStringLiteral("Qor_In_Action_PostRequest"));
+        PutAttr(post, "PostListItemNum", Variant(qint32(1)));
+        PutAttr(post, "WSNum", Variant(QStringLiteral("1")));
+        PutAttr(post, "PostType", Variant(QStringLiteral("C")));
+        PutAttr(post, "TotalAmount", Variant(QString::fromLatin1(c.amount)));
+        h.PostRequest_I(post);
+        ASSERT_EQ(answers.size(), 2);
+        EXPECT_EQ(AttrText(answers[1], "AnswerStat"), QString::fromLatin1(c.status));
+    }
+    RegionalSettings::setCurrent(saved);
 }
 
 TEST_P(SvrPostInquiryTest, AnInquiryForAResynchronisationCountsUpTheGuestsOfItsList)

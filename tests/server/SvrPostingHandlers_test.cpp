@@ -4,6 +4,7 @@
 // at all, and a repeated posting is booked once.
 #include "SvrLookupRig.h"
 
+#include "core/RegionalSettings.h"
 #include "server/SvrDepartmentCodes.h"
 #include "server/SvrPostingHandlers.h"
 
@@ -279,6 +280,43 @@ TEST_P(SvrPostingHandlersTest, ACreditLimitRefusesARequestButNeverASimplePosting
                 || line.value.toString()
                        == QStringLiteral("CreditLimit check failed, Difference=\"-50000\" --> Posting will be refused");
     EXPECT_TRUE(shown);
+}
+
+// The limit of the PMS is in major units, the device's amount in minor
+// units of the configured currency: the credit left is converted by the
+// currency's own digits.
+TEST_P(SvrPostingHandlersTest, ACreditLimitIsComparedInTheCurrencysMinorUnits)
+{
+    const RegionalSettings saved = RegionalSettings::current();
+    config.miCredLmt = 1;
+    exec(QStringLiteral("UPDATE YRES SET YRES_CREDITLIMIT = 10000 WHERE YRES_ID = 8001"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8001, 9000)"));
+    refs.GetIDRF(comm, 1, Variant(qint32(1)), 0, false, driver);
+    SvrPostingHandlers h = handlers();
+    const struct
+    {
+        const char *digits;
+        const char *amount;
+        const char *status;
+    } cases[] = {{"0", "1000", "OK"},   {"0", "1001", "FX"},    {"2", "100000", "OK"},
+                 {"2", "100001", "FX"}, {"3", "1000000", "OK"}, {"3", "1000001", "FX"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.digits) + "/" + c.amount);
+        RegionalSettings s = saved;
+        s.currencyDigits = QString::fromLatin1(c.digits);
+        RegionalSettings::setCurrent(s);
+        exec(QStringLiteral("DELETE FROM YPST"));
+        answers.clear();
+        ActionValue rec
+            = posting("Qor_In_Action_PostRequest", {{"GuestNum", Variant(QStringLiteral("8001"))},
+                                                    {"RequestType", Variant(qint32(32))},
+                                                    {"PostType", Variant(QStringLiteral("C"))},
+                                                    {"TotalAmount", Variant(QString::fromLatin1(c.amount))}});
+        h.PostSimple_I(rec);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(answerStat(0), QString::fromLatin1(c.status));
+    }
+    RegionalSettings::setCurrent(saved);
 }
 
 TEST_P(SvrPostingHandlersTest, TheLastDialledDigitsAreMasked)
