@@ -9,6 +9,7 @@
 #include "actions/ActionNames.h"
 #include "actions/GuestLanguages.h"
 #include "actions/XmlLogicModule.h"
+#include "core/EventLoop.h"
 #include "core/FileVersion.h"
 #include "core/ObjPropertyCol.h"
 #include "core/QorErrorModule.h"
@@ -302,9 +303,11 @@ void ParseSvrClass::linkStartEndRoad(ActionValue &rec)
 void ParseSvrClass::packTables()
 {
     const SvrLookupContext ctx = lookupContext();
-    SvrHistory::PackIHST(ctx, m_config.mlIhstDays);
-    SvrHistory::PackIWKC(ctx, m_config.mlIwkcDays);
-    SvrHistory::PackICRD(ctx, 0);
+    // The program's own clock, as every other time of the server.
+    const QDate today = EventLoop::current().now().date();
+    SvrHistory::PackIHST(ctx, m_config.mlIhstDays, today);
+    SvrHistory::PackIWKC(ctx, m_config.mlIwkcDays, today);
+    SvrHistory::PackICRD(ctx, 0, today);
 }
 
 void ParseSvrClass::linkAliveRoad(ActionValue &rec)
