@@ -442,7 +442,7 @@ bool SvrWakeupHandlers::deviceStart(ActionValue &own, const ActionValue &global,
     own = Ctx::newRecord(QStringLiteral("Qor_In_Action_") + type);
     CopyActionRec(global, own);
     Ctx::setAttr(own, QStringLiteral("ActionName"), Variant(QStringLiteral("Qor_In_Action_") + type));
-    Ctx::setAttr(own, kRoomNum, Variant(m_numbers.GetExtByDidNum(global)));
+    Ctx::setAttr(own, kRoomNum, Variant(m_numbers.GetExtByDidNum(own)));
     Ctx::setAttr(own, QStringLiteral("RequestType"),
                  Variant(qint32(Ctx::flags(own, QStringLiteral("RequestType")) & ~512)));
     if (defaultDate && !HasValue(Ctx::attr(own, kDate))) {

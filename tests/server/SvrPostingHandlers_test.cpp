@@ -319,6 +319,34 @@ TEST_P(SvrPostingHandlersTest, ACreditLimitIsComparedInTheCurrencysMinorUnits)
     RegionalSettings::setCurrent(saved);
 }
 
+// A virtual number of a guest pool names its guest: the posting takes the
+// reservation and the profile of the assignment where it has none.
+TEST_P(SvrPostingHandlersTest, AGuestPoolNumberFillsTheGuestIntoThePosting)
+{
+    config.mvCmdVn = Variant(qint32(1));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_DID_ASSIGNMENTS (ICFG_ID, EQUIPMENT_NUMBER, POOLID, POOLTYPE, INUSE, "
+                        "RESERVATIONNUMBER, XCMS_ID, EXT_NUM, DEST_ID, DEST_TYPE) VALUES (1, '5101', 3, 'G', 1, 8001, "
+                        "90, '101', 101, 0)"));
+    SvrPostingHandlers h = handlers();
+    ActionValue rec = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("5101"))},
+                                                           {"RequestType", Variant(qint32(512))},
+                                                           {"PostType", Variant(QStringLiteral("C"))},
+                                                           {"TotalAmount", Variant(QStringLiteral("80"))}});
+    SvrPostSplit split;
+    ActionValue answer = GlobalAction(QStringLiteral("Qor_Out_Action_PostAnswer"));
+    ASSERT_TRUE(h.GetPostDest(ctx(&refs), rec, split, answer));
+    EXPECT_EQ(AttrText(rec, "GuestNum"), QStringLiteral("8001"));
+    EXPECT_EQ(AttrText(rec, "DefRef0"), QStringLiteral("90"));
+    EXPECT_EQ(split.DestId.toString(), QStringLiteral("101"));
+    EXPECT_EQ(split.DestType.toString(), QStringLiteral("0"));
+    // A guest number of its own stays.
+    ActionValue own = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("5101"))},
+                                                           {"RequestType", Variant(qint32(512))},
+                                                           {"GuestNum", Variant(QStringLiteral("7"))}});
+    ASSERT_TRUE(h.GetPostDest(ctx(&refs), own, split, answer));
+    EXPECT_EQ(AttrText(own, "GuestNum"), QStringLiteral("7"));
+}
+
 TEST_P(SvrPostingHandlersTest, TheLastDialledDigitsAreMasked)
 {
     config.miDialMsk = 3;
