@@ -407,11 +407,10 @@ void ParseSvrClass::deviceActionRoad(ActionValue &rec)
         return;
     if (!name.startsWith(ActionInPrefix))
         throw RaisedError(Parse_InvRecType, QString(), QStringLiteral("Unknown Action:\"%1\"").arg(name));
-    if (const SvrHandlerTable::Handler *handler = m_deviceHandlers.find(name)) {
-        (*handler)(rec);
-        return;
-    }
-    answerDeviceAction(rec, QStringLiteral("no handler"));
+    const SvrHandlerTable::Handler *handler = m_deviceHandlers.find(name);
+    if (!handler)
+        throw RaisedError(Parse_InvRecType, QString(), QStringLiteral("Unknown Action:\"%1\"").arg(name));
+    (*handler)(rec);
 }
 
 void ParseSvrClass::answerDeviceAction(ActionValue &rec, const QString &why)

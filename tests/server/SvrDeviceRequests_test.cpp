@@ -381,6 +381,26 @@ TEST_P(SvrDeviceRequestsTest, AHandlerWhoseTransactionIsRefusedStillAnswersWithA
     events.errors.clear();
 }
 
+// An action towards the PMS that no handler carries out is an unknown
+// action: reported, and nothing is answered or changed.
+TEST_P(SvrDeviceRequestsTest, AnActionWithoutAHandlerIsReportedAsUnknown)
+{
+    goAlive();
+    driver.deviceHandlers().unplug(QStringLiteral("Qor_In_Action_GuestMessRequest"));
+    events.up.clear();
+    events.errors.clear();
+    fromDevice(QStringLiteral("<GuestMessRequest xmlns=\"x-schema:GuestMessRequestSchema_I\" GuestNum=\"5001\" "
+                              "MessageId=\"12\"/>"));
+    EXPECT_TRUE(events.toDevice().empty());
+    bool reported = false;
+    for (const ErrorLine &e : events.errors)
+        reported = reported
+                   || (e.number == Parse_InvRecType && e.source.startsWith(QStringLiteral("ParseSvrClass/Send/"))
+                       && e.descr == QStringLiteral("Unknown Action:\"Qor_In_Action_GuestMessRequest\""));
+    EXPECT_TRUE(reported);
+    events.errors.clear();
+}
+
 TEST_P(SvrDeviceRequestsTest, TheLinkStartReportsConfigurationFaultsAndTheNightAuditPacksTheTables)
 {
     qint32 result = 0;
