@@ -21,6 +21,7 @@
 #include "server/SvrHandlerLookups.h"
 #include "server/SvrHistory.h"
 #include "server/SvrInterfaceConfig.h"
+#include "server/SvrInterfaceLists.h"
 #include "server/SvrPostInquiry.h"
 #include "server/SvrPostType.h"
 #include "server/SvrRounding.h"
@@ -198,9 +199,7 @@ bool SvrPostingHandlers::GetPostDest(const SvrLookupContext &ctx, ActionValue &r
                     setAttr(rec, "DefRef0", field(ctx.comm, "GUESTNUMBER"));
             }
         } else {
-            const QString payMeth = attr(rec, "PaymentMethod").toString();
-            if (!payMeth.isEmpty() && ctx.config.miAcctType > 0
-                && SvrAccounts::GetIaccPayMeth(ctx, 3).split(u',').contains(payMeth))
+            if (SvrInterfaceLists::IsArPayMethod(ctx.arPayMethods, attr(rec, "PaymentMethod")))
                 view = QStringLiteral("Y6_QOR_ACC_") + n;
             const Variant guestNum = attr(rec, "GuestNum");
             if (request && HasValue(guestNum)) {
@@ -511,8 +510,7 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
                 return HasValue(split.SplitAnswerStat) ? finish() : refuse("UR");
             lostPosting = split.DestType.integerValue() == -2;
         } else {
-            if (!HasValue(attr(copy, "PaymentMethod")) && cfg.miAcctType > 0
-                && !SvrAccounts::GetIaccPayMeth(ctx, 3).isEmpty()) {
+            if (!HasValue(attr(copy, "PaymentMethod")) && SvrInterfaceLists::HasArPayMethods(ctx.arPayMethods)) {
                 ctx.driver.OnError(
                     Parse_InvAttrValue, QStringLiteral("PostSimple_I"),
                     name

@@ -347,6 +347,31 @@ TEST_P(SvrPostingHandlersTest, AGuestPoolNumberFillsTheGuestIntoThePosting)
     EXPECT_EQ(AttrText(own, "GuestNum"), QStringLiteral("7"));
 }
 
+// Whether a posting may go to accounts receivable is the interface's own
+// list of such payment methods, read when the link started.
+TEST_P(SvrPostingHandlersTest, WithReceivablesPaymentMethodsAPostingNeedsItsPaymentMethod)
+{
+    SvrPostingHandlers h = handlers();
+    const auto charge = [&](const char *amount) {
+        return posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
+                                                    {"RequestType", Variant(qint32(16))},
+                                                    {"PostType", Variant(QStringLiteral("C"))},
+                                                    {"TotalAmount", Variant(QString::fromLatin1(amount))}});
+    };
+    arPayMethods = {QStringLiteral("AR1")};
+    ActionValue refused = charge("70");
+    h.PostSimple_I(refused);
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answerStat(0), QStringLiteral("IA"));
+    ASSERT_FALSE(events.errors.empty());
+    EXPECT_TRUE(events.errors.back().descr.contains(QStringLiteral("PaymentMethod is not available")));
+    arPayMethods.clear();
+    ActionValue booked = charge("71");
+    h.PostSimple_I(booked);
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_EQ(answerStat(1), QStringLiteral("OK"));
+}
+
 TEST_P(SvrPostingHandlersTest, TheLastDialledDigitsAreMasked)
 {
     config.miDialMsk = 3;
