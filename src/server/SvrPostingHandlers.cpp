@@ -9,6 +9,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/RegionalSettings.h"
 #include "core/ValueTests.h"
 #include "layers/ParseMainClass.h"
 #include "monitor/MonLineTags.h"
@@ -40,6 +41,12 @@ namespace qor {
 namespace {
 
 constexpr qint32 ParamInteger = 3;
+
+// A voucher's balance (minor units) as the answer shows it.
+QString voucherText(const Variant &balance)
+{
+    return QStringLiteral("VoucherBalance=") + MinorToAmount(balance) + GetCurrSymbol();
+}
 constexpr qint32 ParamText = 5;
 constexpr double NoLimit = 9900000000.0;
 
@@ -478,6 +485,7 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
     const QString name = GetActionName(rec);
     SvrPostSplit split;
     QString clearText;
+    Variant voucherBalance;
     const auto finish = [&]() {
         setAttr(answer, "AnswerStat",
                 HasValue(split.SplitAnswerStat) ? split.SplitAnswerStat : Variant(QStringLiteral("OK")));
@@ -621,8 +629,10 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
             DbPostingRecord db = check.toDb();
             if (dbs)
                 dbs->PostSimple(db, 0, copy.record());
-            if (HasNumber(db.VoucherBalance))
-                clearText = QStringLiteral("VoucherBalance=") + db.VoucherBalance.toString();
+            if (HasNumber(db.VoucherBalance)) {
+                voucherBalance = db.VoucherBalance;
+                clearText = voucherText(voucherBalance);
+            }
             if (db.AnswerStat.toString() != QLatin1String("OK")) {
                 split.SplitAnswerStat = HasValue(db.AnswerStat) ? db.AnswerStat : Variant(QStringLiteral("UR"));
                 return finish();
@@ -695,6 +705,10 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
         } else {
             split.PostedSum = split.LineAmount.at(0);
         }
+        // The balance the voucher keeps after this posting.
+        if (HasValue(voucherBalance))
+            clearText = voucherText(
+                Variant(voucherBalance.numericForm().value_or(0) - split.LineAmount.at(0).numericForm().value_or(0)));
         const bool booked = book(ctx, copy, split, startLine, difference, key, clearText);
         if (booked && lostPosting && !cfg.mbFillIhst) {
             // A posting nobody could be found for stays traceable.

@@ -372,6 +372,28 @@ TEST_P(SvrPostingHandlersTest, WithReceivablesPaymentMethodsAPostingNeedsItsPaym
     EXPECT_EQ(answerStat(1), QStringLiteral("OK"));
 }
 
+TEST_P(SvrPostingHandlersTest, AVoucherPostingAnswersTheBalanceLeftWithTheCurrencySymbol)
+{
+    const RegionalSettings saved = RegionalSettings::current();
+    RegionalSettings s = saved;
+    s.currencyDigits = QStringLiteral("2");
+    s.decimalSeparator = QStringLiteral(".");
+    s.currencySymbol = QStringLiteral("EUR");
+    RegionalSettings::setCurrent(s);
+    exec(QStringLiteral("INSERT INTO YSET (YSET_KEY, YSET_VALUE) VALUES ('Voucher:101', '5000')"));
+    SvrPostingHandlers h = handlers();
+    ActionValue rec = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
+                                                           {"RequestType", Variant(qint32(16 | 1024))},
+                                                           {"PostType", Variant(QStringLiteral("C"))},
+                                                           {"PostInformation", Variant(QStringLiteral("V-17"))},
+                                                           {"TotalAmount", Variant(QStringLiteral("1200"))}});
+    h.PostSimple_I(rec);
+    RegionalSettings::setCurrent(saved);
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answerStat(0), QStringLiteral("OK"));
+    EXPECT_EQ(AttrText(answers[0], "ClearText"), QStringLiteral("VoucherBalance=38.00EUR"));
+}
+
 TEST_P(SvrPostingHandlersTest, TheLastDialledDigitsAreMasked)
 {
     config.miDialMsk = 3;
