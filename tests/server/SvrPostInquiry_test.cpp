@@ -267,6 +267,40 @@ TEST_P(SvrPostInquiryTest, ThePostListMemoryStaysBoundedAndEveryInquiryIsAnswere
         EXPECT_EQ(AttrText(a, "ActionName"), QStringLiteral("Qor_Out_Action_PostList"));
 }
 
+// The page size: what the device asks for, at least one; without a size
+// (0 counts as none) three where post lists are published, one where they
+// are not.
+TEST_P(SvrPostInquiryTest, ThePageSizeIsTheDevicesOrFollowsThePublishedPostList)
+{
+    guest(8003, 102, 92, "Millar");
+    guest(8004, 102, 93, "Mills");
+    guest(8005, 102, 94, "Milton");
+    XmlDocClass schemas;
+    schemas.Init(QStringLiteral("N"), true);
+    schemas.AddSchemaCache(qortest::XdrSchema(QStringLiteral("PostListSchema_O"), QStringLiteral("PostList"),
+                                              {QStringLiteral("GuestName")}));
+    const struct
+    {
+        bool published;
+        Variant size;
+        qsizetype items;
+    } cases[] = {{false, Variant(), 1},         {true, Variant(), 3},           {true, Variant(qint32(2)), 2},
+                 {true, Variant(qint32(0)), 3}, {true, Variant(qint32(-4)), 1}, {false, Variant(qint32(4)), 4}};
+    int ws = 0;
+    for (const auto &c : cases) {
+        answers.clear();
+        SvrPostInquiry pi([this] { return ctx(&refs); }, [this](ActionValue &a) { answers.append(a); },
+                          c.published ? &schemas : nullptr);
+        const std::string wsNum = std::to_string(++ws);
+        SCOPED_TRACE(wsNum);
+        ActionValue rec = ask("mil", wsNum.c_str());
+        PutAttr(rec, "MaximumGuestsNum", c.size);
+        ASSERT_TRUE(pi.PostInquiry_I(rec));
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(names(answers[0]).size(), c.items);
+    }
+}
+
 TEST_P(SvrPostInquiryTest, ItemsCarryBalanceCreditAndRoomRights)
 {
     XmlDocClass schemas;
