@@ -461,7 +461,7 @@ bool SvrPostInquiry::PostInquiry_I(ActionValue &rec, bool rerun)
             SvrHandlerLookups::TraceStep(ctx, start,
                                          QStringLiteral("PostInquiry_I=False(0) for %1 PostInformation=%2")
                                              .arg(origin, quoted(attr(rec, "PostInformation"))),
-                                         5);
+                                         false, 5);
             return false;
         }
         // The rows, one item per guest, doubles next to each other left out.
@@ -510,7 +510,7 @@ bool SvrPostInquiry::PostInquiry_I(ActionValue &rec, bool rerun)
                                  QStringLiteral("PostInquiry_I=True(%1) for %2 PostInformation=%3")
                                      .arg(slot.NextItem)
                                      .arg(origin, quoted(attr(rec, "PostInformation"))),
-                                 5);
+                                 false, 5);
     return true;
 }
 

@@ -327,7 +327,7 @@ bool SvrPostingHandlers::GetPostDest(const SvrLookupContext &ctx, ActionValue &r
         if (!HasValue(split.DialMask))
             split.DialMask = Variant(qint32(ctx.config.miDialMsk));
         if (HasValue(split.DestType) && HasValue(split.DestId)) {
-            SvrHandlerLookups::TraceStep(ctx, start, text, 6);
+            SvrHandlerLookups::TraceStep(ctx, start, text, false, 6);
             return true;
         }
         throw RaisedError(Parse_ItemNotFound, QString(),

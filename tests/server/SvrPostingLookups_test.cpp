@@ -4,9 +4,11 @@
 // and its packing.
 #include "SvrLookupRig.h"
 
+#include "core/DateTimeFormat.h"
 #include "core/ValueTests.h"
 #include "core/VirtualEventLoop.h"
 #include "server/SvrDepartmentCodes.h"
+#include "server/SvrHandlerLookups.h"
 #include "server/SvrHistory.h"
 #include "server/SvrPostType.h"
 #include "server/SvrRounding.h"
@@ -250,6 +252,35 @@ TEST_P(SvrPostingLookupsTest, ADiscountWindowByDateChargesItsShare)
         EXPECT_DOUBLE_EQ(GetActionAttr(rec, Variant(QStringLiteral("TotalAmount"))).doubleValue(), c.total);
     }
     EXPECT_TRUE(events.errors.empty());
+}
+
+// Trace lines on the program's clock: each shows the seconds since the
+// handler's start, a continued one also those since the line before.
+TEST_P(SvrPostingLookupsTest, TraceLinesShowTheTimeSinceThePreviousLine)
+{
+    VirtualEventLoop loop;
+    ScopedEventLoop scope(&loop);
+    loop.setWallClock(QDateTime(loop.now().date(), QTime(9, 30, 10)));
+    float mark = 0;
+    SvrLookupContext traced = ctx();
+    traced.traceMark = &mark;
+    const QString start = GetTimeStr(QStringLiteral("ss.00"));
+    const struct
+    {
+        int afterMs;
+        bool continued;
+        const char *line;
+    } steps[] = {{1500, false, "start (1.5sec)"},
+                 {700, true, "step (2.2sec/+0.7)"},
+                 {300, true, "step (2.5sec/+0.3)"},
+                 {500, false, "done (3.0sec)"}};
+    for (const auto &step : steps) {
+        loop.advance(step.afterMs);
+        const QString text = QString::fromLatin1(step.line).section(u' ', 0, 0);
+        SvrHandlerLookups::TraceStep(traced, start, text, step.continued, 6);
+        ASSERT_FALSE(events.mon.empty());
+        EXPECT_EQ(events.mon.back().value.toString(), QString::fromLatin1(step.line));
+    }
 }
 
 TEST_P(SvrPostingLookupsTest, DialledPrefixesChooseTheDepartmentCode)
