@@ -567,6 +567,36 @@ TEST_P(SvrDeviceRequestsTest, TheBillViewListsTheGuestsItemsAndTheirBalance)
     }
 }
 
+// The demo hotel's bill items carry what the bill view reads: the items of
+// one point-of-sale check are shown as one, under the check's main article.
+TEST_P(SvrDeviceRequestsTest, TheBillViewGroupsTheItemsOfAPointOfSaleCheck)
+{
+    qint32 result = 0;
+    for (const char *row : {"(5001, '101', 3.00, 1, 'C-17', 'POS', 'Restaurant', NULL, NULL, NULL, 1)",
+                            "(5001, '101', 4.00, 1, 'C-17', 'POS', 'Restaurant', NULL, NULL, NULL, 1)",
+                            "(5001, '101', 2.50, 1, NULL, NULL, NULL, '200', 'Minibar', 'Water', 2)"})
+        ASSERT_TRUE(
+            comm.Send(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ROOMNUMBER, ITEMAMOUNT, "
+                                     "ITEMDISPLAYFLAG, POS_CHECKNR, MAIN_SHORTDESC, MAIN_LONGDESC, "
+                                     "DEPCODE_NUMERICDESCRIPTION, DEPCODE_LONGDESCRIPTION, ITEMDESCRIPTION, "
+                                     "\"WINDOW\") VALUES ")
+                          + QLatin1String(row),
+                      result));
+    ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ICFG SET ICFG_CMD_BIL = 9 WHERE ICFG_ID = 1"), result));
+    goAlive();
+    events.up.clear();
+    fromDevice(QStringLiteral("<GuestBillRequest xmlns=\"x-schema:GuestBillRequestSchema_I\" GuestNum=\"5001\"/>"));
+    const std::vector<QString> out = events.toDevice();
+    ASSERT_EQ(out.size(), 1u);
+    const QString bill = out.front();
+    EXPECT_EQ(AttrOf(bill, QStringLiteral("AnswerStat")), QStringLiteral("OK")) << bill.toStdString();
+    EXPECT_EQ(AttrOf(bill, QStringLiteral("BalanceAmount")).replace(u',', u'.'), QStringLiteral("9.50"));
+    EXPECT_EQ(bill.count(QStringLiteral("<GuestBillItem ")), 2) << bill.toStdString();
+    EXPECT_TRUE(bill.contains(QStringLiteral("ItemDescription=\"Restaurant\""))) << bill.toStdString();
+    EXPECT_TRUE(bill.contains(QStringLiteral("DepartmentCode=\"POS\""))) << bill.toStdString();
+    EXPECT_TRUE(bill.contains(QStringLiteral("ItemDescription=\"Minibar Water\""))) << bill.toStdString();
+}
+
 TEST_P(SvrDeviceRequestsTest, ARemoteCheckOutSumsTheBillAndAnswersWithThePmsStatus)
 {
     qint32 result = 0;
