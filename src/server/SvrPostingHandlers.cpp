@@ -270,13 +270,55 @@ bool SvrPostingHandlers::GetPostDest(const SvrLookupContext &ctx, ActionValue &r
                                                      "Y6_QOR_DID_ASSIGNMENTS")
                                           .arg(quoted(roomNum)));
                 text = QStringLiteral("Posted by DidNum=%1 (not assigned by PMS) to ExtNum=%1").arg(quoted(roomNum));
-            } else if (HasValue(extNum) && irmsByExtension(extNum)) {
-                split.ExtType = field(ctx.comm, "IRMS_EXT_TYPE");
-                split.DialMask = field(ctx.comm, "IRMS_DIAL_MSK");
-                text = QStringLiteral("Posted by DidNum=%1 to ExtNum=%2").arg(quoted(roomNum), quoted(extNum));
-            } else if (HasValue(split.DestId) && HasValue(split.DestType)) {
-                text = QStringLiteral("Posted by DidNum=%1 to DesType|DestId=%2").arg(quoted(roomNum), dest);
+            } else if (HasValue(extNum) && HasValue(poolId)) {
+                if (irmsByExtension(extNum)) {
+                    split.ExtType = field(ctx.comm, "IRMS_EXT_TYPE");
+                    split.DialMask = field(ctx.comm, "IRMS_DIAL_MSK");
+                    text = QStringLiteral("Posted by DidNum=%1 to ExtNum=%2").arg(quoted(roomNum), quoted(extNum));
+                    if (HasValue(attr(rec, "GuestNum")))
+                        text += QStringLiteral(" / GuestNum=") + quoted(attr(rec, "GuestNum"));
+                    if (HasValue(attr(rec, "DefRef0")))
+                        text += QStringLiteral(" / DefRef0=") + quoted(attr(rec, "DefRef0"));
+                }
+            } else if (HasValue(poolId)) {
+                // A pool without extension: the pool's extension type names
+                // the destination's extension.
+                const QString pool = poolId.toString();
+                Variant params = AddSqlParam(QStringLiteral("PoolInfo1"), Variant(pool), ParamText);
+                params
+                    = AddSqlParam(QStringLiteral("PoolInfo2"), Variant(pool + QStringLiteral("|%")), ParamText, params);
+                params
+                    = AddSqlParam(QStringLiteral("PoolInfo3"), Variant(QStringLiteral("%|") + pool), ParamText, params);
+                params = AddSqlParam(QStringLiteral("PoolInfo4"),
+                                     Variant(QStringLiteral("%|") + pool + QStringLiteral("|%")), ParamText, params);
+                if (ctx.comm.Query(
+                        QStringLiteral("SELECT * FROM Y6_QOR_POOL WHERE IPOL_ICFG_ID=%1 AND IPOL_STATUS=1 AND "
+                                       "(IPOL_POOL_INFO=:PoolInfo1 OR IPOL_POOL_INFO LIKE :PoolInfo2 OR "
+                                       "IPOL_POOL_INFO LIKE :PoolInfo3 OR IPOL_POOL_INFO LIKE :PoolInfo4)")
+                            .arg(n),
+                        SetQuery, 0, params))
+                    split.ExtType = field(ctx.comm, "IPOL_EXT_TYPE");
+                if (HasValue(split.ExtType)) {
+                    Variant irms = AddSqlParam(QStringLiteral("ExtType"), Variant(split.ExtType.toString()), ParamText);
+                    irms = AddSqlParam(QStringLiteral("DestId"), Variant(qint32(split.DestId.integerValue())),
+                                       ParamInteger, irms);
+                    irms = AddSqlParam(QStringLiteral("DestType"), Variant(qint32(split.DestType.integerValue())),
+                                       ParamInteger, irms);
+                    if (ctx.comm.Query(
+                            QStringLiteral("SELECT IRMS_EXT_NUM, IRMS_DIAL_MSK FROM IRMS  WHERE IRMS_ICFG_ID = "
+                                           "%1 AND IRMS_EXT_TYPE=:ExtType AND IRMS_DEST_ID=:DestId AND "
+                                           "IRMS_DEST_TYPE=:DestType AND (IRMS_IO = 0 OR IRMS_IO = 1)")
+                                .arg(n),
+                            SetQuery, 0, irms)
+                        && HasValue(field(ctx.comm, "IRMS_EXT_NUM"))) {
+                        split.DialMask = field(ctx.comm, "IRMS_DIAL_MSK");
+                        text = QStringLiteral("Posted by DidNum=%1 to ExtNum=%2")
+                                   .arg(quoted(roomNum), quoted(field(ctx.comm, "IRMS_EXT_NUM")));
+                    }
+                }
             }
+            if (text.isEmpty() && HasValue(split.DestId) && HasValue(split.DestType))
+                text = QStringLiteral("Posted by DidNum=%1 to DesType|DestId=%2").arg(quoted(roomNum), dest);
         } else if (f & 16) {
             text = QStringLiteral("Posted by ExtNum=%1").arg(quoted(roomNum));
             irmsByExtension(roomNum);

@@ -394,6 +394,33 @@ TEST_P(SvrPostingHandlersTest, AVoucherPostingAnswersTheBalanceLeftWithTheCurren
     EXPECT_EQ(AttrText(answers[0], "ClearText"), QStringLiteral("VoucherBalance=38.00EUR"));
 }
 
+// A virtual number assigned to a pool alone: the pool's extension type
+// finds the destination's extension and its dial mask.
+TEST_P(SvrPostingHandlersTest, APoolNumberWithoutExtensionFindsItByThePoolsExtensionType)
+{
+    config.mvCmdVn = Variant(qint32(1));
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_VN = 1 WHERE ICFG_ID = 1"));
+    exec(QStringLiteral("INSERT INTO IPOL (IPOL_ID, IPOL_ICFG_ID, IPOL_EXT_TYPE, IPOL_POOL_INFO) VALUES (1, 1, 'T', "
+                        "'2|3|4')"));
+    exec(QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_EXT_TYPE, IRMS_IO, IRMS_DEST_ID, "
+                        "IRMS_DEST_TYPE, IRMS_DIAL_MSK) VALUES (60, 1, '7101', 'T', 0, 101, 0, 2)"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_DID_ASSIGNMENTS (ICFG_ID, EQUIPMENT_NUMBER, POOLID, POOLTYPE, INUSE, "
+                        "DEST_ID, DEST_TYPE) VALUES (1, '5102', 3, 'R', 1, 101, 0)"));
+    SvrPostingHandlers h = handlers();
+    ActionValue rec = posting("Qor_In_Action_PostSimple",
+                              {{"RoomNum", Variant(QStringLiteral("5102"))}, {"RequestType", Variant(qint32(512))}});
+    SvrPostSplit split;
+    ActionValue answer = GlobalAction(QStringLiteral("Qor_Out_Action_PostAnswer"));
+    events.mon.clear();
+    ASSERT_TRUE(h.GetPostDest(ctx(&refs), rec, split, answer));
+    EXPECT_EQ(split.ExtType.toString(), QStringLiteral("T"));
+    EXPECT_EQ(split.DialMask.toString(), QStringLiteral("2"));
+    ASSERT_FALSE(events.mon.empty());
+    EXPECT_TRUE(
+        events.mon.back().value.toString().startsWith(QStringLiteral("Posted by DidNum=\"5102\" to ExtNum=\"7101\"")))
+        << events.mon.back().value.toString().toStdString();
+}
+
 TEST_P(SvrPostingHandlersTest, TheLastDialledDigitsAreMasked)
 {
     config.miDialMsk = 3;
