@@ -404,8 +404,7 @@ QString SvrViewSql::GetDiscViewSql()
     const QString days = dayDigit(4) + QStringLiteral(" - ") + dayDigit(1);
     return QStringLiteral("CREATE OR REPLACE VIEW Y6_QOR_DISC AS SELECT ICTD_ICFG_ID ICFG_ID, ICTD_ICTT_ID ICTT_ID,"
                           " ICTD_DISC, ICTD_DATE,")
-           + QStringLiteral(" DECODE(ICTD_DATE, NULL, %1, %2) DATE_START,")
-                 .arg(mmdd(QStringLiteral("'0101'")), start)
+           + QStringLiteral(" DECODE(ICTD_DATE, NULL, %1, %2) DATE_START,").arg(mmdd(QStringLiteral("'0101'")), start)
            + QStringLiteral(" DECODE(ICTD_DATE, NULL, %3, DECODE(SIGN(%1 - %2), -1,"
                             " ADD_MONTHS(%1, 12), %1)) DATE_STOP,")
                  .arg(stop, start, mmdd(QStringLiteral("'1231'")))
