@@ -68,7 +68,8 @@ SvrLookupContext ParseSvrClass::lookupContext()
                             &m_defRefs,
                             mlRoomRights,
                             HasValue(mvDefLang) ? mvDefLang.toString() : QStringLiteral("en"),
-                            msArPayMeth};
+                            msArPayMeth,
+                            &m_traceMark};
 }
 
 QString ParseSvrClass::OwnBusiVersion(const QString &programVersion)

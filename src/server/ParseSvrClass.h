@@ -203,6 +203,8 @@ private:
     SvrHandlerTable m_deviceHandlers;
     SvrHandlerTable m_requestHandlers;
     QStringList msArPayMeth;
+    // The last trace mark of the handlers' timed trace lines.
+    float m_traceMark = 0;
     Variant mvDefLang;
     bool mbYsgiViews = false;
     qint32 mlDataResyncDef = 0; // default selection of the data resynchronisation

@@ -9,6 +9,7 @@
 #include "actions/ActionNames.h"
 #include "actions/GuestLanguages.h"
 #include "actions/XmlLogicModule.h"
+#include "core/EventLoop.h"
 #include "core/FileVersion.h"
 #include "core/ObjPropertyCol.h"
 #include "core/QorErrorModule.h"
@@ -302,9 +303,11 @@ void ParseSvrClass::linkStartEndRoad(ActionValue &rec)
 void ParseSvrClass::packTables()
 {
     const SvrLookupContext ctx = lookupContext();
-    SvrHistory::PackIHST(ctx, m_config.mlIhstDays);
-    SvrHistory::PackIWKC(ctx, m_config.mlIwkcDays);
-    SvrHistory::PackICRD(ctx, 0);
+    // The program's own clock, as every other time of the server.
+    const QDate today = EventLoop::current().now().date();
+    SvrHistory::PackIHST(ctx, m_config.mlIhstDays, today);
+    SvrHistory::PackIWKC(ctx, m_config.mlIwkcDays, today);
+    SvrHistory::PackICRD(ctx, 0, today);
 }
 
 void ParseSvrClass::linkAliveRoad(ActionValue &rec)
@@ -404,11 +407,10 @@ void ParseSvrClass::deviceActionRoad(ActionValue &rec)
         return;
     if (!name.startsWith(ActionInPrefix))
         throw RaisedError(Parse_InvRecType, QString(), QStringLiteral("Unknown Action:\"%1\"").arg(name));
-    if (const SvrHandlerTable::Handler *handler = m_deviceHandlers.find(name)) {
-        (*handler)(rec);
-        return;
-    }
-    answerDeviceAction(rec, QStringLiteral("no handler"));
+    const SvrHandlerTable::Handler *handler = m_deviceHandlers.find(name);
+    if (!handler)
+        throw RaisedError(Parse_InvRecType, QString(), QStringLiteral("Unknown Action:\"%1\"").arg(name));
+    (*handler)(rec);
 }
 
 void ParseSvrClass::answerDeviceAction(ActionValue &rec, const QString &why)

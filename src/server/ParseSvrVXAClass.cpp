@@ -41,9 +41,6 @@ constexpr qint32 StatusNotEnabled = 10;
 constexpr qint32 StatusGuestNotFound = 11;
 constexpr qint32 StatusUnprocessible = 18;
 constexpr int MaxAmountDigits = 9;
-// The answer of a request whose workstation still waits for the PMS.
-const QString BusyStat = QStringLiteral("BY");
-const QString BusyText = QStringLiteral("Request of this workstation still pending");
 
 QString attr(const ActionRecord &record, const QString &name)
 {
@@ -329,6 +326,11 @@ bool ParseSvrVXAClass::XmlToVXA(XmlDocClass &doc, QString &record)
     }
 }
 
+QString ParseSvrVXAClass::wireWorkstation(const QString &wsNum)
+{
+    return AlignRight(wsNum, QStringLiteral(" "), 2, true).trimmed();
+}
+
 void ParseSvrVXAClass::expireRequests()
 {
     const qint64 now = EventLoop::current().monotonicMs();
@@ -345,26 +347,12 @@ bool ParseSvrVXAClass::buildRequest(XmlDocClass &doc, const QString &root, QStri
     ActionRecord request = *ActionRecord::create(ActionInPrefix + root);
     XmlToActionType(doc, request, CharSetArg());
 
-    // One request per workstation and action waits for its answer. The
-    // answer names its workstation by the last two characters only, so two
-    // workstations that share them (5 and 105) cannot wait at once either.
+    // One request per workstation and action waits for its answer, under
+    // the two characters that name the workstation on the wire: a new
+    // request replaces the one still waiting (so 5 and 105 share no entry,
+    // 105 and 205 do).
     expireRequests();
-    const QString wsNum = attr(request, QStringLiteral("WSNum")).trimmed();
-    const QString wire = AlignRight(wsNum, QStringLiteral(" "), 2, true).trimmed();
-    for (auto it = m_requests.cbegin(); it != m_requests.cend(); ++it) {
-        if (it.key().section(QLatin1Char('|'), 1) != root)
-            continue;
-        const QString pendingWs = attr(it->request, QStringLiteral("WSNum")).trimmed();
-        if (AlignRight(pendingWs, QStringLiteral(" "), 2, true).trimmed() == wire) {
-            OnError(Parse_Global, ClassName + QStringLiteral("/XmlToVXA"),
-                    QStringLiteral("%1 of WSNum=\"%2\" refused, a request of WSNum=\"%3\" still waits for the PMS")
-                        .arg(root, wsNum, pendingWs),
-                    QStringLiteral("Qor5 will create an unsuccessful \"PostAnswer\""), -1);
-            refuse(request, StatusUnprocessible, BusyText, BusyStat);
-            return false;
-        }
-    }
-
+    const QString wire = wireWorkstation(attr(request, QStringLiteral("WSNum")).trimmed());
     if (!checkPayMeth(request))
         return false;
     if (root == QLatin1String("PostInquiry")) {
@@ -372,8 +360,7 @@ bool ParseSvrVXAClass::buildRequest(XmlDocClass &doc, const QString &root, QStri
     } else if (!postingRecord(request, record)) {
         return false;
     }
-    m_requests.insert(wsNum + QLatin1Char('|') + root,
-                      {request, EventLoop::current().monotonicMs() + RequestTimeOutMs});
+    m_requests.insert(wire + QLatin1Char('|') + root, {request, EventLoop::current().monotonicMs() + RequestTimeOutMs});
     return true;
 }
 
@@ -600,17 +587,12 @@ void ParseSvrVXAClass::Received(const QString &psBuffer)
 std::optional<ActionRecord> ParseSvrVXAClass::takeRequest(const QString &wsHeader, const QString &action)
 {
     expireRequests();
-    for (auto it = m_requests.begin(); it != m_requests.end(); ++it) {
-        if (it.key().section(QLatin1Char('|'), 1) != action)
-            continue;
-        const QString ws = it.key().section(QLatin1Char('|'), 0, 0);
-        if (AlignRight(ws, QStringLiteral(" "), 2, true).trimmed() == wsHeader) {
-            ActionRecord request = it->request;
-            m_requests.erase(it);
-            return request;
-        }
-    }
-    return std::nullopt;
+    const auto it = m_requests.find(wsHeader + QLatin1Char('|') + action);
+    if (it == m_requests.end())
+        return std::nullopt;
+    ActionRecord request = it->request;
+    m_requests.erase(it);
+    return request;
 }
 
 void ParseSvrVXAClass::readEntry(const QString &entry, ActionRecord &item, bool whole) const

@@ -77,6 +77,8 @@ private:
     bool postingRecord(const ActionRecord &record, QString &text);
     bool amountField(const ActionRecord &record, const QString &first, int fromIndex, int toIndex,
                      const QString &except, QString &field);
+    // The workstation as the wire names it: its last two characters.
+    static QString wireWorkstation(const QString &wsNum);
     void expireRequests();
     // The pending request of the answer's workstation (the two characters of
     // the header) and action; the entry is removed.

@@ -3,6 +3,7 @@
 #include "server/SqlTranslator.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -34,6 +35,14 @@ struct Node
 };
 
 using Seq = std::vector<Node>;
+
+// Names PostgreSQL reserves that the PMS dialect lets a column have; they
+// are written quoted there.
+const QSet<QString> PgReservedNames
+    = {QStringLiteral("WINDOW"),    QStringLiteral("OFFSET"),   QStringLiteral("LIMIT"),   QStringLiteral("ANALYSE"),
+       QStringLiteral("ANALYZE"),   QStringLiteral("BOTH"),     QStringLiteral("DO"),      QStringLiteral("FETCH"),
+       QStringLiteral("ILIKE"),     QStringLiteral("LATERAL"),  QStringLiteral("LEADING"), QStringLiteral("PLACING"),
+       QStringLiteral("RETURNING"), QStringLiteral("TRAILING"), QStringLiteral("VARIADIC")};
 
 bool isWordChar(QChar c)
 {
@@ -334,8 +343,12 @@ private:
                 // upper-case name is the plain name; PostgreSQL folds plain
                 // names the other way.
                 static const QRegularExpression folded(QStringLiteral("^\"[A-Z][A-Z0-9_$#]*\"$"));
-                if (folded.match(node.text).hasMatch())
-                    node = word(node.text.mid(1, node.text.size() - 2));
+                if (folded.match(node.text).hasMatch()) {
+                    const QString name = node.text.mid(1, node.text.size() - 2);
+                    // A name PostgreSQL reserves stays quoted, in its folding.
+                    node = PgReservedNames.contains(name) ? Node{Kind::QuotedIdent, u'"' + name.toLower() + u'"', {}}
+                                                          : word(name);
+                }
                 continue;
             }
             if (isPunct(node, "/")) {

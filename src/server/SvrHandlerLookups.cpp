@@ -2,6 +2,7 @@
 #include "server/SvrHandlerLookups.h"
 
 #include "actions/ActionNames.h"
+#include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/ValueTests.h"
@@ -228,9 +229,19 @@ bool SvrHandlerLookups::FoResQuery(const SvrLookupContext &ctx, const ActionValu
 }
 
 void SvrHandlerLookups::TraceStep(const SvrLookupContext &ctx, const QString &startMark, const QString &text,
-                                  qint32 messType)
+                                  bool continued, qint32 messType)
 {
-    ctx.driver.OnMonDisplay(messType, FormatElapsed(startMark, text, 0));
+    float unshared = 0;
+    float &last = ctx.traceMark ? *ctx.traceMark : unshared;
+    if (!continued)
+        last = 0;
+    const QString now = GetTimeStr(QStringLiteral("ss.00"));
+    ctx.driver.OnMonDisplay(messType, FormatElapsedSince(startMark, now, text, last));
+    const auto seconds = [](const QString &mark) { return QString(mark).replace(u',', u'.').toFloat(); };
+    float elapsed = seconds(now) - seconds(startMark);
+    if (elapsed < 0)
+        elapsed += 60;
+    last = elapsed;
 }
 
 } // namespace qor

@@ -29,8 +29,11 @@ public:
     // status set (bits 1, 2, 4).
     static bool FoResQuery(const SvrLookupContext &ctx, const ActionValue &rec, Variant &destType, Variant &destId,
                            bool raise, qint32 statusSet);
-    // One timed trace line of a handler on the monitor.
-    static void TraceStep(const SvrLookupContext &ctx, const QString &startMark, const QString &text, qint32 messType);
+    // One timed trace line: the seconds since the handler's start mark and,
+    // on a continued line, since the previous one. A line that does not
+    // continue (a handler's first and last) starts the count anew.
+    static void TraceStep(const SvrLookupContext &ctx, const QString &startMark, const QString &text, bool continued,
+                          qint32 messType);
 };
 
 } // namespace qor

@@ -29,6 +29,9 @@ struct SvrLookupContext
     QString defaultLanguage = QStringLiteral("en");
     // The payment methods that book to accounts receivable.
     QStringList arPayMethods;
+    // The last trace mark of the server object (seconds from a handler's
+    // start to its previous trace line); nullptr when nothing keeps one.
+    float *traceMark = nullptr;
 };
 
 } // namespace qor

@@ -5,6 +5,7 @@
 #include "actions/ActionRecord.h"
 #include "actions/ActionViews.h"
 #include "actions/XmlLogicModule.h"
+#include "core/AmountFormat.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -460,7 +461,7 @@ bool SvrPostInquiry::PostInquiry_I(ActionValue &rec, bool rerun)
             SvrHandlerLookups::TraceStep(ctx, start,
                                          QStringLiteral("PostInquiry_I=False(0) for %1 PostInformation=%2")
                                              .arg(origin, quoted(attr(rec, "PostInformation"))),
-                                         5);
+                                         false, 5);
             return false;
         }
         // The rows, one item per guest, doubles next to each other left out.
@@ -509,7 +510,7 @@ bool SvrPostInquiry::PostInquiry_I(ActionValue &rec, bool rerun)
                                  QStringLiteral("PostInquiry_I=True(%1) for %2 PostInformation=%3")
                                      .arg(slot.NextItem)
                                      .arg(origin, quoted(attr(rec, "PostInformation"))),
-                                 5);
+                                 false, 5);
     return true;
 }
 
@@ -615,7 +616,7 @@ bool SvrPostInquiry::GetPostListDest(const SvrLookupContext &ctx, ActionValue &r
                 return false;
             }
             if (request && cfg.miCredLmt == 1) {
-                const double diff = attr(item, "CreditLimit").numericForm().value_or(NoLimit) * 100.0
+                const double diff = AmountToMinor(Variant(attr(item, "CreditLimit").numericForm().value_or(NoLimit)))
                                     - attr(rec, "TotalAmount").numericForm().value_or(0);
                 const QString override = attr(rec, "CreditlimitOverride").toString();
                 if (diff < 0 && override != QLatin1String("Y")) {

@@ -4,10 +4,12 @@
 #include "actions/ActionNames.h"
 #include "actions/AnswerStatus.h"
 #include "actions/XmlLogicModule.h"
+#include "core/AmountFormat.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/RegionalSettings.h"
 #include "core/ValueTests.h"
 #include "layers/ParseMainClass.h"
 #include "monitor/MonLineTags.h"
@@ -20,6 +22,7 @@
 #include "server/SvrHandlerLookups.h"
 #include "server/SvrHistory.h"
 #include "server/SvrInterfaceConfig.h"
+#include "server/SvrInterfaceLists.h"
 #include "server/SvrPostInquiry.h"
 #include "server/SvrPostType.h"
 #include "server/SvrRounding.h"
@@ -38,6 +41,12 @@ namespace qor {
 namespace {
 
 constexpr qint32 ParamInteger = 3;
+
+// A voucher's balance (minor units) as the answer shows it.
+QString voucherText(const Variant &balance)
+{
+    return QStringLiteral("VoucherBalance=") + MinorToAmount(balance) + GetCurrSymbol();
+}
 constexpr qint32 ParamText = 5;
 constexpr double NoLimit = 9900000000.0;
 
@@ -197,9 +206,7 @@ bool SvrPostingHandlers::GetPostDest(const SvrLookupContext &ctx, ActionValue &r
                     setAttr(rec, "DefRef0", field(ctx.comm, "GUESTNUMBER"));
             }
         } else {
-            const QString payMeth = attr(rec, "PaymentMethod").toString();
-            if (!payMeth.isEmpty() && ctx.config.miAcctType > 0
-                && SvrAccounts::GetIaccPayMeth(ctx, 3).split(u',').contains(payMeth))
+            if (SvrInterfaceLists::IsArPayMethod(ctx.arPayMethods, attr(rec, "PaymentMethod")))
                 view = QStringLiteral("Y6_QOR_ACC_") + n;
             const Variant guestNum = attr(rec, "GuestNum");
             if (request && HasValue(guestNum)) {
@@ -263,13 +270,55 @@ bool SvrPostingHandlers::GetPostDest(const SvrLookupContext &ctx, ActionValue &r
                                                      "Y6_QOR_DID_ASSIGNMENTS")
                                           .arg(quoted(roomNum)));
                 text = QStringLiteral("Posted by DidNum=%1 (not assigned by PMS) to ExtNum=%1").arg(quoted(roomNum));
-            } else if (HasValue(extNum) && irmsByExtension(extNum)) {
-                split.ExtType = field(ctx.comm, "IRMS_EXT_TYPE");
-                split.DialMask = field(ctx.comm, "IRMS_DIAL_MSK");
-                text = QStringLiteral("Posted by DidNum=%1 to ExtNum=%2").arg(quoted(roomNum), quoted(extNum));
-            } else if (HasValue(split.DestId) && HasValue(split.DestType)) {
-                text = QStringLiteral("Posted by DidNum=%1 to DesType|DestId=%2").arg(quoted(roomNum), dest);
+            } else if (HasValue(extNum) && HasValue(poolId)) {
+                if (irmsByExtension(extNum)) {
+                    split.ExtType = field(ctx.comm, "IRMS_EXT_TYPE");
+                    split.DialMask = field(ctx.comm, "IRMS_DIAL_MSK");
+                    text = QStringLiteral("Posted by DidNum=%1 to ExtNum=%2").arg(quoted(roomNum), quoted(extNum));
+                    if (HasValue(attr(rec, "GuestNum")))
+                        text += QStringLiteral(" / GuestNum=") + quoted(attr(rec, "GuestNum"));
+                    if (HasValue(attr(rec, "DefRef0")))
+                        text += QStringLiteral(" / DefRef0=") + quoted(attr(rec, "DefRef0"));
+                }
+            } else if (HasValue(poolId)) {
+                // A pool without extension: the pool's extension type names
+                // the destination's extension.
+                const QString pool = poolId.toString();
+                Variant params = AddSqlParam(QStringLiteral("PoolInfo1"), Variant(pool), ParamText);
+                params
+                    = AddSqlParam(QStringLiteral("PoolInfo2"), Variant(pool + QStringLiteral("|%")), ParamText, params);
+                params
+                    = AddSqlParam(QStringLiteral("PoolInfo3"), Variant(QStringLiteral("%|") + pool), ParamText, params);
+                params = AddSqlParam(QStringLiteral("PoolInfo4"),
+                                     Variant(QStringLiteral("%|") + pool + QStringLiteral("|%")), ParamText, params);
+                if (ctx.comm.Query(
+                        QStringLiteral("SELECT * FROM Y6_QOR_POOL WHERE IPOL_ICFG_ID=%1 AND IPOL_STATUS=1 AND "
+                                       "(IPOL_POOL_INFO=:PoolInfo1 OR IPOL_POOL_INFO LIKE :PoolInfo2 OR "
+                                       "IPOL_POOL_INFO LIKE :PoolInfo3 OR IPOL_POOL_INFO LIKE :PoolInfo4)")
+                            .arg(n),
+                        SetQuery, 0, params))
+                    split.ExtType = field(ctx.comm, "IPOL_EXT_TYPE");
+                if (HasValue(split.ExtType)) {
+                    Variant irms = AddSqlParam(QStringLiteral("ExtType"), Variant(split.ExtType.toString()), ParamText);
+                    irms = AddSqlParam(QStringLiteral("DestId"), Variant(qint32(split.DestId.integerValue())),
+                                       ParamInteger, irms);
+                    irms = AddSqlParam(QStringLiteral("DestType"), Variant(qint32(split.DestType.integerValue())),
+                                       ParamInteger, irms);
+                    if (ctx.comm.Query(
+                            QStringLiteral("SELECT IRMS_EXT_NUM, IRMS_DIAL_MSK FROM IRMS  WHERE IRMS_ICFG_ID = "
+                                           "%1 AND IRMS_EXT_TYPE=:ExtType AND IRMS_DEST_ID=:DestId AND "
+                                           "IRMS_DEST_TYPE=:DestType AND (IRMS_IO = 0 OR IRMS_IO = 1)")
+                                .arg(n),
+                            SetQuery, 0, irms)
+                        && HasValue(field(ctx.comm, "IRMS_EXT_NUM"))) {
+                        split.DialMask = field(ctx.comm, "IRMS_DIAL_MSK");
+                        text = QStringLiteral("Posted by DidNum=%1 to ExtNum=%2")
+                                   .arg(quoted(roomNum), quoted(field(ctx.comm, "IRMS_EXT_NUM")));
+                    }
+                }
             }
+            if (text.isEmpty() && HasValue(split.DestId) && HasValue(split.DestType))
+                text = QStringLiteral("Posted by DidNum=%1 to DesType|DestId=%2").arg(quoted(roomNum), dest);
         } else if (f & 16) {
             text = QStringLiteral("Posted by ExtNum=%1").arg(quoted(roomNum));
             irmsByExtension(roomNum);
@@ -320,7 +369,7 @@ bool SvrPostingHandlers::GetPostDest(const SvrLookupContext &ctx, ActionValue &r
         if (!HasValue(split.DialMask))
             split.DialMask = Variant(qint32(ctx.config.miDialMsk));
         if (HasValue(split.DestType) && HasValue(split.DestId)) {
-            SvrHandlerLookups::TraceStep(ctx, start, text, 6);
+            SvrHandlerLookups::TraceStep(ctx, start, text, false, 6);
             return true;
         }
         throw RaisedError(Parse_ItemNotFound, QString(),
@@ -478,6 +527,7 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
     const QString name = GetActionName(rec);
     SvrPostSplit split;
     QString clearText;
+    Variant voucherBalance;
     const auto finish = [&]() {
         setAttr(answer, "AnswerStat",
                 HasValue(split.SplitAnswerStat) ? split.SplitAnswerStat : Variant(QStringLiteral("OK")));
@@ -510,8 +560,7 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
                 return HasValue(split.SplitAnswerStat) ? finish() : refuse("UR");
             lostPosting = split.DestType.integerValue() == -2;
         } else {
-            if (!HasValue(attr(copy, "PaymentMethod")) && cfg.miAcctType > 0
-                && !SvrAccounts::GetIaccPayMeth(ctx, 3).isEmpty()) {
+            if (!HasValue(attr(copy, "PaymentMethod")) && SvrInterfaceLists::HasArPayMethods(ctx.arPayMethods)) {
                 ctx.driver.OnError(
                     Parse_InvAttrValue, QStringLiteral("PostSimple_I"),
                     name
@@ -555,7 +604,7 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
                         if (HasNumber(sum, true))
                             limit -= sum.doubleValue();
                         // Amounts of the PMS are in major units, those of devices in minor units.
-                        const double diff = limit * 100.0 - amountOf(attr(copy, "TotalAmount"));
+                        const double diff = AmountToMinor(Variant(limit)) - amountOf(attr(copy, "TotalAmount"));
                         const QString override = attr(copy, "CreditlimitOverride").toString();
                         if (diff < 0 && override != QLatin1String("Y")) {
                             ctx.driver.OnMonDisplay(
@@ -622,8 +671,10 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
             DbPostingRecord db = check.toDb();
             if (dbs)
                 dbs->PostSimple(db, 0, copy.record());
-            if (HasNumber(db.VoucherBalance))
-                clearText = QStringLiteral("VoucherBalance=") + db.VoucherBalance.toString();
+            if (HasNumber(db.VoucherBalance)) {
+                voucherBalance = db.VoucherBalance;
+                clearText = voucherText(voucherBalance);
+            }
             if (db.AnswerStat.toString() != QLatin1String("OK")) {
                 split.SplitAnswerStat = HasValue(db.AnswerStat) ? db.AnswerStat : Variant(QStringLiteral("UR"));
                 return finish();
@@ -696,6 +747,10 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
         } else {
             split.PostedSum = split.LineAmount.at(0);
         }
+        // The balance the voucher keeps after this posting.
+        if (HasValue(voucherBalance))
+            clearText = voucherText(
+                Variant(voucherBalance.numericForm().value_or(0) - split.LineAmount.at(0).numericForm().value_or(0)));
         const bool booked = book(ctx, copy, split, startLine, difference, key, clearText);
         if (booked && lostPosting && !cfg.mbFillIhst) {
             // A posting nobody could be found for stays traceable.

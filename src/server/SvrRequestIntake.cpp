@@ -148,9 +148,10 @@ void ParseSvrClass::MsqReceived(const QString &psBuffer, const Variant &piOutMsq
         } catch (const RaisedError &error) {
             refNumError = error.description();
         }
-        if (waiting >= limit) {
-            // Beyond the limit the message is answered instead of queued,
-            // so a flood of requests cannot grow the queue without end.
+        if (waiting >= MaxQueuedRequests) {
+            // Beyond the hard bound the message is answered instead of
+            // queued, so a flood of requests cannot grow the queue without
+            // end.
             try {
                 // The message may arrive while another is being read: it is
                 // read in a document of its own.
@@ -184,6 +185,10 @@ void ParseSvrClass::MsqReceived(const QString &psBuffer, const Variant &piOutMsq
             moMon->Display(MonRefNumPanel, Variant(QString::number(waiting + 1) + u'|'));
         if (!refNumError.isEmpty())
             throw RaisedError(Config_InvValue, QString(), refNumError);
+        // Past "RefNum" the message is reported, and stays queued to be read.
+        if (waiting >= limit)
+            throw RaisedError(Parse_Global, QString(),
+                              QStringLiteral("RefNum overflow, RefNum=\"%1\"").arg(waiting + 1));
     } catch (const RaisedError &error) {
         OnError(error.number(), kClass + QStringLiteral("/moMsqEvt_OnReceived/") + error.source(), error.description(),
                 QString(), -1);

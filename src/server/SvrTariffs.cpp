@@ -17,6 +17,17 @@ namespace qor {
 
 namespace {
 
+// A window bound as a date: the PostgreSQL driver gives a timestamp, SQLite
+// the calendar day number the dialect's date functions compute.
+QDate boundDate(const Variant &value)
+{
+    if (value.kind() == Variant::Kind::Date)
+        return value.toDateTime().date();
+    if (HasNumber(value, true))
+        return AutomationDateToDateTime(value.doubleValue()).date();
+    return QDate();
+}
+
 constexpr qint32 ParamInteger = 3;
 
 Variant attr(const ActionValue &rec, const char *name)
@@ -282,8 +293,8 @@ bool SvrTariffs::GetIctd(const SvrLookupContext &ctx, ActionValue &rec, const Sv
         const QDateTime when = split.CallDateTime.toDateTime();
         rows.removeIf([&when](const SvrRow &row) {
             SvrDiscountWindow window;
-            window.dateStart = row.value(QStringLiteral("DATE_START")).toDateTime().date();
-            window.dateStop = row.value(QStringLiteral("DATE_STOP")).toDateTime().date();
+            window.dateStart = boundDate(row.value(QStringLiteral("DATE_START")));
+            window.dateStop = boundDate(row.value(QStringLiteral("DATE_STOP")));
             window.dayStart = qint32(row.value(QStringLiteral("DAY_START")).integerValue());
             window.dayDiff = qint32(row.value(QStringLiteral("DAY_DIFF")).integerValue());
             window.timeStart = row.value(QStringLiteral("TIME_START")).toString();

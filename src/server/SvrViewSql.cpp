@@ -49,9 +49,16 @@ struct OptionalColumn
     const char *allowedSource;
 };
 
-QString mmdd(const QString &from)
+// A window's "mmdd" as a date of the current year. The year is set out in
+// full: a format without one reads as a year of its own on each backend.
+QString mmdd(const QString &monthDay)
 {
-    return QStringLiteral("TO_DATE(SUBSTR(ICTD_DATE, %1, 4), 'mmdd')").arg(from);
+    return QStringLiteral("TO_DATE(TO_CHAR(SYSDATE, 'YYYY') || %1, 'YYYYMMDD')").arg(monthDay);
+}
+
+QString windowDate(int from)
+{
+    return mmdd(QStringLiteral("SUBSTR(ICTD_DATE, %1, 4)").arg(from));
 }
 
 QString dayDigit(int position)
@@ -392,15 +399,15 @@ QString SvrViewSql::GetHistViewSql()
 
 QString SvrViewSql::GetDiscViewSql()
 {
-    const QString start = mmdd(QStringLiteral("1"));
-    const QString stop = mmdd(QStringLiteral("7"));
+    const QString start = windowDate(1);
+    const QString stop = windowDate(7);
     const QString days = dayDigit(4) + QStringLiteral(" - ") + dayDigit(1);
     return QStringLiteral("CREATE OR REPLACE VIEW Y6_QOR_DISC AS SELECT ICTD_ICFG_ID ICFG_ID, ICTD_ICTT_ID ICTT_ID,"
                           " ICTD_DISC, ICTD_DATE,")
-           + QStringLiteral(" DECODE(ICTD_DATE, NULL, TO_DATE('0101', 'mmdd'), %1) DATE_START,").arg(start)
-           + QStringLiteral(" DECODE(ICTD_DATE, NULL, TO_DATE('1231', 'mmdd'), DECODE(SIGN(%1 - %2), -1,"
+           + QStringLiteral(" DECODE(ICTD_DATE, NULL, %1, %2) DATE_START,").arg(mmdd(QStringLiteral("'0101'")), start)
+           + QStringLiteral(" DECODE(ICTD_DATE, NULL, %3, DECODE(SIGN(%1 - %2), -1,"
                             " ADD_MONTHS(%1, 12), %1)) DATE_STOP,")
-                 .arg(stop, start)
+                 .arg(stop, start, mmdd(QStringLiteral("'1231'")))
            + QStringLiteral(" ICTD_DAY, DECODE(ICTD_DAY, NULL, 1, %1) DAY_START,").arg(dayDigit(1))
            + QStringLiteral(" DECODE(ICTD_DAY, NULL, 6, DECODE(SIGN(%1), 1, %1, %1 + 7)) DAY_DIFF,").arg(days)
            + QStringLiteral(" ICTD_TIME, NVL(SUBSTR(ICTD_TIME, 1, 4), '0000') TIME_START,"

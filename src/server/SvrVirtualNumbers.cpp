@@ -165,15 +165,20 @@ bool SvrVirtualNumbers::byExtension(ActionValue &record, qint32 &slot)
     }
 }
 
-QString SvrVirtualNumbers::GetExtByDidNum(const ActionValue &record) const
+QString SvrVirtualNumbers::GetExtByDidNum(ActionValue &record) const
 {
     // The postings' resolution, on a copy: the caller's record keeps its
-    // RequestType.
+    // RequestType, and takes the guest a guest-pool number names.
     ActionValue copy = record;
     Variant destType, destId, extType, poolId;
-    return SvrHandlerLookups::GetExtByDidNum(m_ctx.server().lookupContext(), copy, destType, destId, extType, poolId)
-        .toString()
-        .trimmed();
+    const QString ext
+        = SvrHandlerLookups::GetExtByDidNum(m_ctx.server().lookupContext(), copy, destType, destId, extType, poolId)
+              .toString()
+              .trimmed();
+    for (const QString &name : {QStringLiteral("GuestNum"), QStringLiteral("DefRef0")})
+        if (!SvrHandlerContext::has(record, name) && SvrHandlerContext::has(copy, name))
+            SvrHandlerContext::setAttr(record, name, SvrHandlerContext::attr(copy, name));
+    return ext;
 }
 
 } // namespace qor

@@ -25,7 +25,7 @@ public:
 
     // The extension of the record's RoomNum when its RequestType marks it
     // as a virtual number (bit 512), the RoomNum itself otherwise.
-    QString GetExtByDidNum(const ActionValue &record) const;
+    QString GetExtByDidNum(ActionValue &record) const;
 
 private:
     bool permanent(ActionValue &record, qint32 &slot);

@@ -264,14 +264,14 @@ void SvrWakeupHandlers::evaluate(Row &row)
             retry = r - 1;
             send = true;
         }
-    } else if (r == 0 && valid && clock() < windowEnd) {
-        send = false;
-        writeBack = false;
-    } else if (valid) {
-        // Waiting for the next attempt: nothing is sent or written.
+    } else if (r == 0 && valid && clock() <= windowEnd) {
+        // Retries used up: the call waits up to its window end, that second
+        // included (it closes once the end has passed).
         send = false;
         writeBack = false;
     }
+    // Otherwise a valid row is sent as it stands: a device's failure with
+    // retries left goes out again at every check until its next attempt.
     if (!send && !writeBack)
         return;
 
@@ -442,7 +442,7 @@ bool SvrWakeupHandlers::deviceStart(ActionValue &own, const ActionValue &global,
     own = Ctx::newRecord(QStringLiteral("Qor_In_Action_") + type);
     CopyActionRec(global, own);
     Ctx::setAttr(own, QStringLiteral("ActionName"), Variant(QStringLiteral("Qor_In_Action_") + type));
-    Ctx::setAttr(own, kRoomNum, Variant(m_numbers.GetExtByDidNum(global)));
+    Ctx::setAttr(own, kRoomNum, Variant(m_numbers.GetExtByDidNum(own)));
     Ctx::setAttr(own, QStringLiteral("RequestType"),
                  Variant(qint32(Ctx::flags(own, QStringLiteral("RequestType")) & ~512)));
     if (defaultDate && !HasValue(Ctx::attr(own, kDate))) {

@@ -294,28 +294,27 @@ TEST_F(VxaTest, RequestStoreKeepsOnePerWorkstationAndExpires)
     // Workstation 5 is told apart on the wire (" 5" against "05").
     send(Posting(QStringLiteral("WSNum=\"5\" PostInformation=\"101\" PostListItemNum=\"1\"")));
     EXPECT_EQ(sink.sent.size(), 2u);
-    // Workstation 205 answers under the same two characters as 105: it must wait.
+    EXPECT_EQ(driver.pendingRequests(), 2);
+    // Workstation 205 is named "05" on the wire as 105 is: its request goes
+    // out and takes the place of the one still waiting, as does a second
+    // posting of workstation 105.
     send(Posting(QStringLiteral("WSNum=\"205\" PostInformation=\"102\" PostListItemNum=\"1\"")));
-    // So must a second posting of workstation 105.
     send(Posting(QStringLiteral("WSNum=\"105\" PostInformation=\"103\" PostListItemNum=\"1\"")));
-    EXPECT_EQ(sink.sent.size(), 2u);
-    ASSERT_EQ(receivedRoots(), (QStringList{QStringLiteral("PostAnswer"), QStringLiteral("PostAnswer")}));
-    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("AnswerStat=\"BY\"")));
+    EXPECT_EQ(sink.sent.size(), 4u);
+    EXPECT_TRUE(sink.received.empty()) << "nothing is refused";
+    EXPECT_EQ(driver.pendingRequests(), 2);
 
-    // The answer goes to the first request and frees its workstation.
-    sink.received.clear();
+    // The answer takes the request of "05" and frees its entry.
     driver.Received(Answer(QStringLiteral("05"), QStringLiteral(" 2"), QStringLiteral("Doe Jon      101")));
     ASSERT_EQ(receivedRoots(), QStringList{QStringLiteral("PostAnswer")});
     EXPECT_EQ(lastReceivedAttr(QStringLiteral("AnswerStat")), QStringLiteral("OK"));
     EXPECT_EQ(lastReceivedAttr(QStringLiteral("RoomNum")), QStringLiteral("101"));
     EXPECT_EQ(driver.pendingRequests(), 1);
-    send(Posting(QStringLiteral("WSNum=\"205\" PostInformation=\"102\" PostListItemNum=\"1\"")));
-    EXPECT_EQ(sink.sent.size(), 3u);
 
-    // Unanswered, it expires and the workstation may ask again.
+    // Unanswered, a request expires: the store stays bounded.
     loop.advance(int(ParseSvrVXAClass::RequestTimeOutMs) + 1);
     send(Posting(QStringLiteral("WSNum=\"205\" PostInformation=\"104\" PostListItemNum=\"1\"")));
-    EXPECT_EQ(sink.sent.size(), 4u);
+    EXPECT_EQ(sink.sent.size(), 5u);
     EXPECT_EQ(driver.pendingRequests(), 1);
 }
 

@@ -335,22 +335,39 @@ TEST_F(ParseSvrWorkstationTest, MessagesAreReadOneAfterTheOtherAndBadOnesAreDrop
     EXPECT_EQ(driver.msqQueue()->count() > 0 ? driver.msqQueue()->at(0).State : 0, 0);
 }
 
-TEST_F(ParseSvrWorkstationTest, BeyondRefNumAMessageIsAnsweredUrAndNotQueued)
+TEST_F(ParseSvrWorkstationTest, BeyondRefNumAMessageIsReportedAndStillRead)
 {
     goAlive();
     logIn(1);
     msq->sent.clear();
+    const auto request = [](int i) {
+        return Action(QStringLiteral("KeyRequestSchema_O"), {{QStringLiteral("WSNum"), QStringLiteral("12")},
+                                                             {QStringLiteral("RoomNum"), QString::number(i)}});
+    };
     for (int i = 1; i <= 6; ++i)
-        msq->receive(
-            1, Action(QStringLiteral("KeyRequestSchema_O"), {{QStringLiteral("WSNum"), QStringLiteral("12")},
-                                                             {QStringLiteral("RoomNum"), QString::number(100 + i)}}));
+        msq->receive(1, request(i));
     ASSERT_TRUE(sink.hasError(QStringLiteral("RefNum overflow, RefNum=\"6\"")));
-    // The sixth was answered at once; the five queued ones after reading.
+    EXPECT_FALSE(sink.hasError(QStringLiteral("RefNum overflow, RefNum=\"5\"")));
+    // Nothing is answered before it is read, and all six are read.
+    EXPECT_TRUE(msq->to(1).empty());
+    loop.advance(50);
+    EXPECT_EQ(msq->to(1).size(), 6u);
+}
+
+// The queue has a hard bound all the same: past it a message is answered at
+// once and not kept.
+TEST_F(ParseSvrWorkstationTest, PastTheQueuesBoundAMessageIsAnsweredUrAndNotQueued)
+{
+    goAlive();
+    logIn(1);
+    msq->sent.clear();
+    for (int i = 0; i <= ParseSvrClass::MaxQueuedRequests; ++i)
+        msq->receive(1,
+                     Action(QStringLiteral("KeyRequestSchema_O"), {{QStringLiteral("WSNum"), QStringLiteral("12")}}));
+    EXPECT_EQ(driver.msqQueue()->count(), ParseSvrClass::MaxQueuedRequests);
     ASSERT_EQ(msq->to(1).size(), 1u);
     EXPECT_EQ(Root(msq->to(1).front().text), QStringLiteral("KeyAnswer"));
     EXPECT_EQ(Attr(msq->to(1).front().text, QStringLiteral("AnswerStat")), QStringLiteral("UR"));
-    loop.advance(50);
-    EXPECT_EQ(msq->to(1).size(), 6u);
 }
 
 TEST_F(ParseSvrWorkstationTest, ARequestWithoutHandlerIsAnsweredUrToItsWorkstationAlone)

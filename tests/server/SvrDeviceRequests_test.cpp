@@ -381,6 +381,26 @@ TEST_P(SvrDeviceRequestsTest, AHandlerWhoseTransactionIsRefusedStillAnswersWithA
     events.errors.clear();
 }
 
+// An action towards the PMS that no handler carries out is an unknown
+// action: reported, and nothing is answered or changed.
+TEST_P(SvrDeviceRequestsTest, AnActionWithoutAHandlerIsReportedAsUnknown)
+{
+    goAlive();
+    driver.deviceHandlers().unplug(QStringLiteral("Qor_In_Action_GuestMessRequest"));
+    events.up.clear();
+    events.errors.clear();
+    fromDevice(QStringLiteral("<GuestMessRequest xmlns=\"x-schema:GuestMessRequestSchema_I\" GuestNum=\"5001\" "
+                              "MessageId=\"12\"/>"));
+    EXPECT_TRUE(events.toDevice().empty());
+    bool reported = false;
+    for (const ErrorLine &e : events.errors)
+        reported = reported
+                   || (e.number == Parse_InvRecType && e.source.startsWith(QStringLiteral("ParseSvrClass/Send/"))
+                       && e.descr == QStringLiteral("Unknown Action:\"Qor_In_Action_GuestMessRequest\""));
+    EXPECT_TRUE(reported);
+    events.errors.clear();
+}
+
 TEST_P(SvrDeviceRequestsTest, TheLinkStartReportsConfigurationFaultsAndTheNightAuditPacksTheTables)
 {
     qint32 result = 0;
@@ -545,6 +565,36 @@ TEST_P(SvrDeviceRequestsTest, TheBillViewListsTheGuestsItemsAndTheirBalance)
         EXPECT_EQ(out.front().count(QStringLiteral("<GuestBillItem ")), c.items) << out.front().toStdString();
         fromDevice(LinkAlive, QStringLiteral("<LinkEnd Date=\"261219\" Time=\"101012\"/>"));
     }
+}
+
+// The demo hotel's bill items carry what the bill view reads: the items of
+// one point-of-sale check are shown as one, under the check's main article.
+TEST_P(SvrDeviceRequestsTest, TheBillViewGroupsTheItemsOfAPointOfSaleCheck)
+{
+    qint32 result = 0;
+    for (const char *row : {"(5001, '101', 3.00, 1, 'C-17', 'POS', 'Restaurant', NULL, NULL, NULL, 1)",
+                            "(5001, '101', 4.00, 1, 'C-17', 'POS', 'Restaurant', NULL, NULL, NULL, 1)",
+                            "(5001, '101', 2.50, 1, NULL, NULL, NULL, '200', 'Minibar', 'Water', 2)"})
+        ASSERT_TRUE(
+            comm.Send(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ROOMNUMBER, ITEMAMOUNT, "
+                                     "ITEMDISPLAYFLAG, POS_CHECKNR, MAIN_SHORTDESC, MAIN_LONGDESC, "
+                                     "DEPCODE_NUMERICDESCRIPTION, DEPCODE_LONGDESCRIPTION, ITEMDESCRIPTION, "
+                                     "\"WINDOW\") VALUES ")
+                          + QLatin1String(row),
+                      result));
+    ASSERT_TRUE(comm.Send(QStringLiteral("UPDATE ICFG SET ICFG_CMD_BIL = 9 WHERE ICFG_ID = 1"), result));
+    goAlive();
+    events.up.clear();
+    fromDevice(QStringLiteral("<GuestBillRequest xmlns=\"x-schema:GuestBillRequestSchema_I\" GuestNum=\"5001\"/>"));
+    const std::vector<QString> out = events.toDevice();
+    ASSERT_EQ(out.size(), 1u);
+    const QString bill = out.front();
+    EXPECT_EQ(AttrOf(bill, QStringLiteral("AnswerStat")), QStringLiteral("OK")) << bill.toStdString();
+    EXPECT_EQ(AttrOf(bill, QStringLiteral("BalanceAmount")).replace(u',', u'.'), QStringLiteral("9.50"));
+    EXPECT_EQ(bill.count(QStringLiteral("<GuestBillItem ")), 2) << bill.toStdString();
+    EXPECT_TRUE(bill.contains(QStringLiteral("ItemDescription=\"Restaurant\""))) << bill.toStdString();
+    EXPECT_TRUE(bill.contains(QStringLiteral("DepartmentCode=\"POS\""))) << bill.toStdString();
+    EXPECT_TRUE(bill.contains(QStringLiteral("ItemDescription=\"Minibar Water\""))) << bill.toStdString();
 }
 
 TEST_P(SvrDeviceRequestsTest, ARemoteCheckOutSumsTheBillAndAnswersWithThePmsStatus)

@@ -4,6 +4,7 @@
 // post-list memory that stays bounded.
 #include "SvrLookupRig.h"
 
+#include "core/RegionalSettings.h"
 #include "server/SvrPostInquiry.h"
 #include "server/SvrPostingHandlers.h"
 #include "pmslink/LinkDriverFixture.h"
@@ -140,6 +141,46 @@ TEST_P(SvrPostInquiryTest, APostingByItemGoesToTheGuestOfThatItem)
     EXPECT_EQ(AttrText(answers[2], "AnswerStat"), QStringLiteral("NG"));
 }
 
+// The credit left on an item is in major units, the posting in minor units
+// of the configured currency.
+TEST_P(SvrPostInquiryTest, APostingByItemComparesTheCreditLeftInTheCurrencysMinorUnits)
+{
+    const RegionalSettings saved = RegionalSettings::current();
+    config.miCredLmt = 1;
+    exec(QStringLiteral("UPDATE YRES SET YRES_CREDITLIMIT = 10000 WHERE YRES_ID = 8002"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8002, 9000)"));
+    refs.GetIDRF(comm, 1, Variant(qint32(1)), 0, false, driver);
+    SvrPostInquiry pi = inquiry();
+    SvrPostingHandlers h([this] { return ctx(&refs); }, [this](ActionValue &a) { answers.append(a); });
+    h.setPostInquiry(&pi);
+    const struct
+    {
+        const char *digits;
+        const char *amount;
+        const char *status;
+    } cases[] = {{"0", "1000", "OK"},   {"0", "1001", "FX"},    {"2", "100000", "OK"},
+                 {"2", "100001", "FX"}, {"3", "1000000", "OK"}, {"3", "1000001", "FX"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.digits) + "/" + c.amount);
+        RegionalSettings s = saved;
+        s.currencyDigits = QString::fromLatin1(c.digits);
+        RegionalSettings::setCurrent(s);
+        exec(QStringLiteral("DELETE FROM YPST"));
+        answers.clear();
+        ActionValue rec = ask("mil");
+        ASSERT_TRUE(pi.PostInquiry_I(rec));
+        ActionValue post = GlobalAction(QStringLiteral("Qor_In_Action_PostRequest"));
+        PutAttr(post, "PostListItemNum", Variant(qint32(1)));
+        PutAttr(post, "WSNum", Variant(QStringLiteral("1")));
+        PutAttr(post, "PostType", Variant(QStringLiteral("C")));
+        PutAttr(post, "TotalAmount", Variant(QString::fromLatin1(c.amount)));
+        h.PostRequest_I(post);
+        ASSERT_EQ(answers.size(), 2);
+        EXPECT_EQ(AttrText(answers[1], "AnswerStat"), QString::fromLatin1(c.status));
+    }
+    RegionalSettings::setCurrent(saved);
+}
+
 TEST_P(SvrPostInquiryTest, AnInquiryForAResynchronisationCountsUpTheGuestsOfItsList)
 {
     exec(QStringLiteral("INSERT INTO IGST (IGST_ID, IGST_ICFG_ID, IGST_IRMS_ID, IGST_YRES_ID, IGST_GN, IGST_SWAP_NUM)"
@@ -224,6 +265,40 @@ TEST_P(SvrPostInquiryTest, ThePostListMemoryStaysBoundedAndEveryInquiryIsAnswere
     EXPECT_LE(pi.postLists().size(), SvrPostInquiry::MaxSlots + 1);
     for (const ActionValue &a : answers)
         EXPECT_EQ(AttrText(a, "ActionName"), QStringLiteral("Qor_Out_Action_PostList"));
+}
+
+// The page size: what the device asks for, at least one; without a size
+// (0 counts as none) three where post lists are published, one where they
+// are not.
+TEST_P(SvrPostInquiryTest, ThePageSizeIsTheDevicesOrFollowsThePublishedPostList)
+{
+    guest(8003, 102, 92, "Millar");
+    guest(8004, 102, 93, "Mills");
+    guest(8005, 102, 94, "Milton");
+    XmlDocClass schemas;
+    schemas.Init(QStringLiteral("N"), true);
+    schemas.AddSchemaCache(qortest::XdrSchema(QStringLiteral("PostListSchema_O"), QStringLiteral("PostList"),
+                                              {QStringLiteral("GuestName")}));
+    const struct
+    {
+        bool published;
+        Variant size;
+        qsizetype items;
+    } cases[] = {{false, Variant(), 1},         {true, Variant(), 3},           {true, Variant(qint32(2)), 2},
+                 {true, Variant(qint32(0)), 3}, {true, Variant(qint32(-4)), 1}, {false, Variant(qint32(4)), 4}};
+    int ws = 0;
+    for (const auto &c : cases) {
+        answers.clear();
+        SvrPostInquiry pi([this] { return ctx(&refs); }, [this](ActionValue &a) { answers.append(a); },
+                          c.published ? &schemas : nullptr);
+        const std::string wsNum = std::to_string(++ws);
+        SCOPED_TRACE(wsNum);
+        ActionValue rec = ask("mil", wsNum.c_str());
+        PutAttr(rec, "MaximumGuestsNum", c.size);
+        ASSERT_TRUE(pi.PostInquiry_I(rec));
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(names(answers[0]).size(), c.items);
+    }
 }
 
 TEST_P(SvrPostInquiryTest, ItemsCarryBalanceCreditAndRoomRights)

@@ -4,6 +4,7 @@
 // at all, and a repeated posting is booked once.
 #include "SvrLookupRig.h"
 
+#include "core/RegionalSettings.h"
 #include "server/SvrDepartmentCodes.h"
 #include "server/SvrPostingHandlers.h"
 
@@ -279,6 +280,145 @@ TEST_P(SvrPostingHandlersTest, ACreditLimitRefusesARequestButNeverASimplePosting
                 || line.value.toString()
                        == QStringLiteral("CreditLimit check failed, Difference=\"-50000\" --> Posting will be refused");
     EXPECT_TRUE(shown);
+}
+
+// The limit of the PMS is in major units, the device's amount in minor
+// units of the configured currency: the credit left is converted by the
+// currency's own digits.
+TEST_P(SvrPostingHandlersTest, ACreditLimitIsComparedInTheCurrencysMinorUnits)
+{
+    const RegionalSettings saved = RegionalSettings::current();
+    config.miCredLmt = 1;
+    exec(QStringLiteral("UPDATE YRES SET YRES_CREDITLIMIT = 10000 WHERE YRES_ID = 8001"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8001, 9000)"));
+    refs.GetIDRF(comm, 1, Variant(qint32(1)), 0, false, driver);
+    SvrPostingHandlers h = handlers();
+    const struct
+    {
+        const char *digits;
+        const char *amount;
+        const char *status;
+    } cases[] = {{"0", "1000", "OK"},   {"0", "1001", "FX"},    {"2", "100000", "OK"},
+                 {"2", "100001", "FX"}, {"3", "1000000", "OK"}, {"3", "1000001", "FX"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.digits) + "/" + c.amount);
+        RegionalSettings s = saved;
+        s.currencyDigits = QString::fromLatin1(c.digits);
+        RegionalSettings::setCurrent(s);
+        exec(QStringLiteral("DELETE FROM YPST"));
+        answers.clear();
+        ActionValue rec
+            = posting("Qor_In_Action_PostRequest", {{"GuestNum", Variant(QStringLiteral("8001"))},
+                                                    {"RequestType", Variant(qint32(32))},
+                                                    {"PostType", Variant(QStringLiteral("C"))},
+                                                    {"TotalAmount", Variant(QString::fromLatin1(c.amount))}});
+        h.PostSimple_I(rec);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(answerStat(0), QString::fromLatin1(c.status));
+    }
+    RegionalSettings::setCurrent(saved);
+}
+
+// A virtual number of a guest pool names its guest: the posting takes the
+// reservation and the profile of the assignment where it has none.
+TEST_P(SvrPostingHandlersTest, AGuestPoolNumberFillsTheGuestIntoThePosting)
+{
+    config.mvCmdVn = Variant(qint32(1));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_DID_ASSIGNMENTS (ICFG_ID, EQUIPMENT_NUMBER, POOLID, POOLTYPE, INUSE, "
+                        "RESERVATIONNUMBER, XCMS_ID, EXT_NUM, DEST_ID, DEST_TYPE) VALUES (1, '5101', 3, 'G', 1, 8001, "
+                        "90, '101', 101, 0)"));
+    SvrPostingHandlers h = handlers();
+    ActionValue rec = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("5101"))},
+                                                           {"RequestType", Variant(qint32(512))},
+                                                           {"PostType", Variant(QStringLiteral("C"))},
+                                                           {"TotalAmount", Variant(QStringLiteral("80"))}});
+    SvrPostSplit split;
+    ActionValue answer = GlobalAction(QStringLiteral("Qor_Out_Action_PostAnswer"));
+    ASSERT_TRUE(h.GetPostDest(ctx(&refs), rec, split, answer));
+    EXPECT_EQ(AttrText(rec, "GuestNum"), QStringLiteral("8001"));
+    EXPECT_EQ(AttrText(rec, "DefRef0"), QStringLiteral("90"));
+    EXPECT_EQ(split.DestId.toString(), QStringLiteral("101"));
+    EXPECT_EQ(split.DestType.toString(), QStringLiteral("0"));
+    // A guest number of its own stays.
+    ActionValue own = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("5101"))},
+                                                           {"RequestType", Variant(qint32(512))},
+                                                           {"GuestNum", Variant(QStringLiteral("7"))}});
+    ASSERT_TRUE(h.GetPostDest(ctx(&refs), own, split, answer));
+    EXPECT_EQ(AttrText(own, "GuestNum"), QStringLiteral("7"));
+}
+
+// Whether a posting may go to accounts receivable is the interface's own
+// list of such payment methods, read when the link started.
+TEST_P(SvrPostingHandlersTest, WithReceivablesPaymentMethodsAPostingNeedsItsPaymentMethod)
+{
+    SvrPostingHandlers h = handlers();
+    const auto charge = [&](const char *amount) {
+        return posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
+                                                    {"RequestType", Variant(qint32(16))},
+                                                    {"PostType", Variant(QStringLiteral("C"))},
+                                                    {"TotalAmount", Variant(QString::fromLatin1(amount))}});
+    };
+    arPayMethods = {QStringLiteral("AR1")};
+    ActionValue refused = charge("70");
+    h.PostSimple_I(refused);
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answerStat(0), QStringLiteral("IA"));
+    ASSERT_FALSE(events.errors.empty());
+    EXPECT_TRUE(events.errors.back().descr.contains(QStringLiteral("PaymentMethod is not available")));
+    arPayMethods.clear();
+    ActionValue booked = charge("71");
+    h.PostSimple_I(booked);
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_EQ(answerStat(1), QStringLiteral("OK"));
+}
+
+TEST_P(SvrPostingHandlersTest, AVoucherPostingAnswersTheBalanceLeftWithTheCurrencySymbol)
+{
+    const RegionalSettings saved = RegionalSettings::current();
+    RegionalSettings s = saved;
+    s.currencyDigits = QStringLiteral("2");
+    s.decimalSeparator = QStringLiteral(".");
+    s.currencySymbol = QStringLiteral("EUR");
+    RegionalSettings::setCurrent(s);
+    exec(QStringLiteral("INSERT INTO YSET (YSET_KEY, YSET_VALUE) VALUES ('Voucher:101', '5000')"));
+    SvrPostingHandlers h = handlers();
+    ActionValue rec = posting("Qor_In_Action_PostSimple", {{"RoomNum", Variant(QStringLiteral("101"))},
+                                                           {"RequestType", Variant(qint32(16 | 1024))},
+                                                           {"PostType", Variant(QStringLiteral("C"))},
+                                                           {"PostInformation", Variant(QStringLiteral("V-17"))},
+                                                           {"TotalAmount", Variant(QStringLiteral("1200"))}});
+    h.PostSimple_I(rec);
+    RegionalSettings::setCurrent(saved);
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answerStat(0), QStringLiteral("OK"));
+    EXPECT_EQ(AttrText(answers[0], "ClearText"), QStringLiteral("VoucherBalance=38.00EUR"));
+}
+
+// A virtual number assigned to a pool alone: the pool's extension type
+// finds the destination's extension and its dial mask.
+TEST_P(SvrPostingHandlersTest, APoolNumberWithoutExtensionFindsItByThePoolsExtensionType)
+{
+    config.mvCmdVn = Variant(qint32(1));
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_VN = 1 WHERE ICFG_ID = 1"));
+    exec(QStringLiteral("INSERT INTO IPOL (IPOL_ID, IPOL_ICFG_ID, IPOL_EXT_TYPE, IPOL_POOL_INFO) VALUES (1, 1, 'T', "
+                        "'2|3|4')"));
+    exec(QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_EXT_TYPE, IRMS_IO, IRMS_DEST_ID, "
+                        "IRMS_DEST_TYPE, IRMS_DIAL_MSK) VALUES (60, 1, '7101', 'T', 0, 101, 0, 2)"));
+    exec(QStringLiteral("INSERT INTO Y6_QOR_DID_ASSIGNMENTS (ICFG_ID, EQUIPMENT_NUMBER, POOLID, POOLTYPE, INUSE, "
+                        "DEST_ID, DEST_TYPE) VALUES (1, '5102', 3, 'R', 1, 101, 0)"));
+    SvrPostingHandlers h = handlers();
+    ActionValue rec = posting("Qor_In_Action_PostSimple",
+                              {{"RoomNum", Variant(QStringLiteral("5102"))}, {"RequestType", Variant(qint32(512))}});
+    SvrPostSplit split;
+    ActionValue answer = GlobalAction(QStringLiteral("Qor_Out_Action_PostAnswer"));
+    events.mon.clear();
+    ASSERT_TRUE(h.GetPostDest(ctx(&refs), rec, split, answer));
+    EXPECT_EQ(split.ExtType.toString(), QStringLiteral("T"));
+    EXPECT_EQ(split.DialMask.toString(), QStringLiteral("2"));
+    ASSERT_FALSE(events.mon.empty());
+    EXPECT_TRUE(
+        events.mon.back().value.toString().startsWith(QStringLiteral("Posted by DidNum=\"5102\" to ExtNum=\"7101\"")))
+        << events.mon.back().value.toString().toStdString();
 }
 
 TEST_P(SvrPostingHandlersTest, TheLastDialledDigitsAreMasked)

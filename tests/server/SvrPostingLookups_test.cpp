@@ -4,9 +4,12 @@
 // and its packing.
 #include "SvrLookupRig.h"
 
+#include "core/DateTimeFormat.h"
 #include "core/EventLoop.h"
 #include "core/ValueTests.h"
+#include "core/VirtualEventLoop.h"
 #include "server/SvrDepartmentCodes.h"
+#include "server/SvrHandlerLookups.h"
 #include "server/SvrHistory.h"
 #include "server/SvrPostType.h"
 #include "server/SvrRounding.h"
@@ -212,6 +215,72 @@ TEST_P(SvrPostingLookupsTest, TariffsAreChosenByExtensionPrefixAndVip)
         EXPECT_TRUE(SvrTariffs::GetIctsCas(ctx(), rec, split));
         EXPECT_EQ(split.CasInfo.toString(), QString::fromLatin1(c.info));
         EXPECT_EQ(AttrText(rec, "MeterPulse").toInt(), c.units);
+    }
+}
+
+// Discounts by date on the database's own windows: the call's clock picks
+// the dates, so the cases hold on any day the test runs.
+TEST_P(SvrPostingLookupsTest, ADiscountWindowByDateChargesItsShare)
+{
+    VirtualEventLoop loop;
+    ScopedEventLoop scope(&loop);
+    ASSERT_EQ(SvrViewSql::SendViews(comm, {SvrViewSql::GetDiscViewSql()}), 0);
+    exec(QStringLiteral("INSERT INTO ICTT (ICTT_ID, ICTT_ICFG_ID, ICTT_UNIT_0, ICTT_PRICE_0) VALUES (7, 1, -1, 100)"));
+    exec(QStringLiteral("INSERT INTO ICTD (ICTD_ID, ICTD_ICFG_ID, ICTD_ICTT_ID, ICTD_DISC, ICTD_DATE) VALUES "
+                        "(1, 1, 7, 50, '0501-/0531')"));
+    exec(QStringLiteral("INSERT INTO ICTD (ICTD_ID, ICTD_ICFG_ID, ICTD_ICTT_ID, ICTD_DISC, ICTD_DATE) VALUES "
+                        "(2, 1, 7, 80, '1220-/0110')"));
+    const int year = loop.now().date().year() + 3;
+    const struct
+    {
+        QDate day;
+        double total;
+    } cases[] = {
+        {QDate(year, 5, 6), 500},   // inside the May window
+        {QDate(year, 6, 6), 1000},  // outside every window
+        {QDate(year, 12, 24), 800}, // across the year end, before it
+        {QDate(year, 1, 5), 800},   // across the year end, after it
+        {QDate(year, 2, 5), 1000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        loop.setWallClock(QDateTime(c.day, QTime(14, 30)));
+        SvrPostSplit split;
+        split.IcttId = Variant(qint32(7));
+        split.CallDateTime = Variant::fromDateTime(loop.now());
+        ActionValue rec = posting({{"MeterPulse", Variant(qint32(10))}});
+        ASSERT_TRUE(SvrTariffs::GetIctt(ctx(), rec, split));
+        EXPECT_DOUBLE_EQ(GetActionAttr(rec, Variant(QStringLiteral("TotalAmount"))).doubleValue(), c.total);
+    }
+    EXPECT_TRUE(events.errors.empty());
+}
+
+// Trace lines on the program's clock: each shows the seconds since the
+// handler's start, a continued one also those since the line before.
+TEST_P(SvrPostingLookupsTest, TraceLinesShowTheTimeSinceThePreviousLine)
+{
+    VirtualEventLoop loop;
+    ScopedEventLoop scope(&loop);
+    loop.setWallClock(QDateTime(loop.now().date(), QTime(9, 30, 10)));
+    float mark = 0;
+    SvrLookupContext traced = ctx();
+    traced.traceMark = &mark;
+    const QString start = GetTimeStr(QStringLiteral("ss.00"));
+    const struct
+    {
+        int afterMs;
+        bool continued;
+        const char *line;
+    } steps[] = {{1500, false, "start (1.5sec)"},
+                 {700, true, "step (2.2sec/+0.7)"},
+                 {300, true, "step (2.5sec/+0.3)"},
+                 {500, false, "done (3.0sec)"}};
+    for (const auto &step : steps) {
+        loop.advance(step.afterMs);
+        const QString text = QString::fromLatin1(step.line).section(u' ', 0, 0);
+        SvrHandlerLookups::TraceStep(traced, start, text, step.continued, 6);
+        ASSERT_FALSE(events.mon.empty());
+        EXPECT_EQ(events.mon.back().value.toString(), QString::fromLatin1(step.line));
     }
 }
 

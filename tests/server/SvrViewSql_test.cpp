@@ -112,6 +112,16 @@ TEST_P(SvrViewSqlTest, DiscountWindowsAreDecoded)
     EXPECT_EQ(column(QStringLiteral("SELECT DECODE(SIGN(DATE_STOP - DATE_START), 1, 'after', 'before') V FROM "
                                     "Y6_QOR_DISC WHERE ICTD_DISC = 80")),
               QStringList{QStringLiteral("after")});
+    // Both bounds are dates of the database's current year, the stop of a
+    // window across the year end one in the next.
+    const int year = column(QStringLiteral("SELECT TO_CHAR(SYSDATE, 'YYYY') V FROM Y6_QOR_DISC WHERE ICTD_DISC = 50"))
+                         .value(0)
+                         .toInt();
+    const QString y = QString::number(year);
+    EXPECT_EQ(column(QStringLiteral("SELECT TO_CHAR(DATE_START, 'YYYYMMDD') || '-' || TO_CHAR(DATE_STOP, 'YYYYMMDD') V "
+                                    "FROM Y6_QOR_DISC ORDER BY ICTD_DISC")),
+              (QStringList{y + QStringLiteral("0101-") + y + QStringLiteral("1231"),
+                           y + QStringLiteral("1201-") + QString::number(year + 1) + QStringLiteral("0131")}));
 }
 
 TEST_P(SvrViewSqlTest, CardsKnowTheMainGuestOfTheirReservation)

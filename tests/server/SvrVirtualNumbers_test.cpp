@@ -91,6 +91,21 @@ TEST_P(SvrVirtualNumbersTest, TheFourCasesFillTheListsInStep)
     EXPECT_EQ(numbers.GetExtByDidNum(did), QStringLiteral("102"));
 }
 
+TEST_P(SvrVirtualNumbersTest, AGuestPoolNumberNamesItsGuestInTheCallersRecord)
+{
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_VN = 1 WHERE ICFG_ID = 1"));
+    exec(QStringLiteral("UPDATE Y6_QOR_DID_ASSIGNMENTS SET POOLTYPE = 'G', RESERVATIONNUMBER = 5001 WHERE "
+                        "EQUIPMENT_NUMBER = '8004'"));
+    goAlive();
+    ActionValue did = Ctx::newRecord(QStringLiteral("Qor_In_Action_RoomEquipment"));
+    Ctx::setAttr(did, QStringLiteral("RoomNum"), Variant(QStringLiteral("8004")));
+    Ctx::setAttr(did, QStringLiteral("RequestType"), Variant(qint32(512)));
+    EXPECT_EQ(handlers().numbers().GetExtByDidNum(did), QStringLiteral("102"));
+    EXPECT_EQ(list(did, "GuestNum"), QStringLiteral("5001"));
+    EXPECT_EQ(list(did, "DefRef0"), QStringLiteral("8"));
+    EXPECT_EQ(list(did, "RequestType"), QStringLiteral("512"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SvrVirtualNumbersTest, BothBackends(), BackendNamer());
 
 } // namespace

@@ -113,6 +113,28 @@ TEST_P(SvrWakeupTest, ADeleteMarkClearsTheCallAtTheDeviceWithoutAResult)
     EXPECT_TRUE(toWorkstation(QStringLiteral("WakeupResult")).empty());
 }
 
+// A device's failure with retries left: one retry is used up each time the
+// next attempt is due, and in between the call goes out at every check.
+TEST_P(SvrWakeupTest, ACallTheDeviceFailedIsSentAgainAtEveryCheckWhileRetriesAreLeft)
+{
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_WAK_RETNUM = 2, IDRV_WAK_RETTIME = 180 WHERE IDRV_ICFG_ID = 1"));
+    storeCall(1, QStringLiteral("06:00"), QStringLiteral("BY"), 2);
+    goAlive();
+    const struct
+    {
+        size_t sent;
+        const char *retry;
+    } ticks[] = {{1, "1"}, {2, "1"}, {3, "1"}, {4, "0"}, {4, "0"}};
+    int minute = 0;
+    for (const auto &t : ticks) {
+        SCOPED_TRACE(++minute);
+        loop.advance(60000);
+        EXPECT_EQ(devices.of(QStringLiteral("WakeupSet")).size(), t.sent);
+        EXPECT_EQ(resultOf(1), QStringLiteral("BY"));
+        EXPECT_EQ(retryOf(1), QLatin1String(t.retry));
+    }
+}
+
 TEST_P(SvrWakeupTest, TheDevicesWakeupSetIsStoredForItsNextOccurrence)
 {
     goAlive();

@@ -1,0 +1,159 @@
+// The program as the interface server of a PMS on the embedded SQLite
+// database beside a Kova telephone switch over loopback TCP: the switch
+// reports calls by meter pulses, the server prices them with the
+// interface's tariff, and a call inside a discount window of the tariff is
+// booked in the ledger with its discount, one outside it in full. The calls'
+// dates are chosen by month and day only: the windows are read in the
+// database's current year, so the test holds on any day it runs.
+#include "program/KovaPeers.h"
+#include "program/ProgramTestKit.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace qortest;
+
+namespace {
+
+QString Config(quint16 devicePort, quint16 wsPort)
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<QOR5>\n"
+               "  <GENERAL PrgCaption=\"&quot;Qor5&quot;|&quot;Interface server tariffs&quot;\" "
+               "LinkAlive_TimeOutErr=\"0\">\n"
+               "    <GlobalDbsConnect0 User=\"QORIF\" Alias=\"Y6\" Pwd=\"\" VpdHotelId=\"\"/>\n"
+               "  </GENERAL>\n"
+               "  <QOR1 Required=\"Y\" ObjCaption=\"Kova switch\">\n"
+               "    <PARSE FktLogo=\"KOVA\"/><PROT Layer2=\"N\"/>\n"
+               "    <COMM Layer1=\"TCP/S\" Port=\"%1\" Param=\"\"/><MON/>\n"
+               "  </QOR1>\n"
+               "  <PMS1 Required=\"Y\" RefNum=\"50\" ObjCaption=\"Interface server\">\n"
+               "    <PARSE FktLogo=\"SERV\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\"><SERV QorNum=\"1\"/></PARSE>\n"
+               "    <PROT Layer2=\"N\"/>\n"
+               "    <COMM Layer1=\"DBS\" Port=\"GlobalDbsConnect\" Param=\"0\" ListenAddress=\"127.0.0.1\" "
+               "AllowedPeers=\"127.0.0.1\">\n"
+               "      <DBS DbsDebugMode=\"N\" PmsUserPwd=\"\" MsqTcpPort=\"%2\" MsqTcpDns=\"N\"/>\n"
+               "    </COMM>\n"
+               "    <MON/>\n"
+               "  </PMS1>\n"
+               "</QOR5>\n")
+        .arg(devicePort)
+        .arg(wsPort);
+}
+
+class InterfaceServerTariffsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        devicePort = FreePort();
+        wsPort = FreePort();
+        while (wsPort == devicePort)
+            wsPort = FreePort();
+        conf = dir.filePath(QStringLiteral("Qor5Config.Xml"));
+        QFile f(conf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Config(devicePort, wsPort).toUtf8());
+        f.close();
+    }
+
+    QString tail(int n) const
+    {
+        return qor5 ? qor5->lines().mid(qMax(0, int(qor5->lines().size()) - n)).join(u'\n') : QString();
+    }
+
+    // Statements run on the program's database file beside the running
+    // program; the first value of the last one, or -1.
+    qint64 run(const QStringList &statements, bool write = false)
+    {
+        qint64 n = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            db.setDatabaseName(dir.filePath(QStringLiteral("db/Y6.sqlite")));
+            db.setConnectOptions(write ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000")
+                                       : QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+            if (db.open()) {
+                QSqlQuery query(db);
+                for (const QString &sql : statements) {
+                    if (!query.exec(sql)) {
+                        ADD_FAILURE() << sql.toStdString() << ": " << query.lastError().text().toStdString();
+                        break;
+                    }
+                    if (query.next())
+                        n = query.value(0).toLongLong();
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        return n;
+    }
+
+    QTemporaryDir dir;
+    QString conf;
+    quint16 devicePort = 0;
+    quint16 wsPort = 0;
+    std::unique_ptr<Qor5Process> qor5;
+};
+
+TEST_F(InterfaceServerTariffsTest, ACallInsideADiscountWindowIsChargedWithItsDiscount)
+{
+    qor5 = std::make_unique<Qor5Process>(EmbeddedDatabaseEnvironment(dir));
+    ASSERT_TRUE(qor5->start({conf}));
+    KovaDevicePeer sw;
+    sw.layouts = {QStringLiteral("LR|RIPS|FLRNPTMPWSDATIP#|"), QStringLiteral("LR|RIPA|FLRNWSP#ASCTDATI|")};
+    ASSERT_TRUE(sw.connectTo(devicePort, 30000)) << tail(40).toStdString();
+    QElapsedTimer t;
+    t.start();
+    const QRegularExpression aliveLine(QStringLiteral("^\\[(QOR1|PMS1)\\] 6 ChangeLinkState:Alive"));
+    QSet<QString> up;
+    while (up.size() < 2 && t.elapsed() < WaitBound(40000)) {
+        sw.pump(50);
+        for (QString line = qor5->waitFor(aliveLine, 0); !line.isEmpty(); line = qor5->waitFor(aliveLine, 0))
+            up.insert(line.mid(1, 4));
+    }
+    ASSERT_EQ(up.size(), 2) << tail(60).toStdString();
+
+    // The interface takes charges by units first; its demo tariff at 1.00 a
+    // unit, and half price in May.
+    run({QStringLiteral("UPDATE IDRV SET IDRV_POST_TYPE = 'TC' WHERE IDRV_ICFG_ID = 1"),
+         QStringLiteral("UPDATE ICTT SET ICTT_UNIT_0 = -1, ICTT_PRICE_0 = 100 WHERE ICTT_ID = 1"),
+         QStringLiteral("INSERT INTO ICTD (ICTD_ID, ICTD_ICFG_ID, ICTD_ICTT_ID, ICTD_DISC, ICTD_DATE) VALUES "
+                        "(1, 1, 1, 50, '0501-/0531')")},
+        true);
+
+    // Extension 101 rings room 101, where the demo hotel's guest is in house;
+    // each call is 10 units. The year of a call plays no part.
+    const struct
+    {
+        const char *date;
+        const char *check;
+        qint64 charged;
+    } calls[] = {{"290506", "71", 500}, {"290606", "72", 1000}};
+    for (const auto &c : calls) {
+        SCOPED_TRACE(c.date);
+        sw.send(QStringLiteral("PS|RN101|PTT|MP10|WS1|DA%1|TI101500|P#%2|")
+                    .arg(QLatin1String(c.date), QLatin1String(c.check)));
+        const QString answer = sw.take(QStringLiteral("PA|"), 30000);
+        ASSERT_FALSE(answer.isEmpty()) << tail(60).toStdString();
+        EXPECT_TRUE(answer.contains(QStringLiteral("|ASOK|"))) << answer.toStdString() << tail(40).toStdString();
+        EXPECT_EQ(run({QStringLiteral("SELECT COUNT(*) FROM YPST WHERE YPST_DEST_ID = '101' AND YPST_AMOUNT = %1")
+                           .arg(c.charged)}),
+                  1)
+            << tail(60).toStdString();
+    }
+    EXPECT_EQ(run({QStringLiteral("SELECT COUNT(*) FROM YPST")}), 2);
+    EXPECT_FALSE(qor5->waitFor(QStringLiteral("Discount found in ICTD: DATE=\"0501-/0531\""), 10000).isEmpty())
+        << tail(60).toStdString();
+
+    qor5->signal(SIGTERM);
+    EXPECT_EQ(qor5->finish(30000), 0) << tail(30).toStdString();
+}
+
+} // namespace
