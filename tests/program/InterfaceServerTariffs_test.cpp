@@ -111,12 +111,12 @@ TEST_F(InterfaceServerTariffsTest, ACallInsideADiscountWindowIsChargedWithItsDis
     ASSERT_TRUE(sw.connectTo(devicePort, 30000)) << tail(40).toStdString();
     QElapsedTimer t;
     t.start();
-    const QRegularExpression aliveLine(QStringLiteral("^\\[(QOR1|PMS1)\\] 6 ChangeLinkState:Alive"));
+    const QRegularExpression aliveLine(QStringLiteral("^\\S+ \\S+ \\[(QOR1|PMS1)\\] MessLvl3 ChangeLinkState:Alive"));
     QSet<QString> up;
     while (up.size() < 2 && t.elapsed() < WaitBound(40000)) {
         sw.pump(50);
         for (QString line = qor5->waitFor(aliveLine, 0); !line.isEmpty(); line = qor5->waitFor(aliveLine, 0))
-            up.insert(line.mid(1, 4));
+            up.insert(aliveLine.match(line).captured(1));
     }
     ASSERT_EQ(up.size(), 2) << tail(60).toStdString();
 

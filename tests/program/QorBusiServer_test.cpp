@@ -327,7 +327,7 @@ TEST_P(QorBusiServerTest, AWorkstationCallsThePublicMembersAndPrintsAReceipt)
 {
     qor5 = std::make_unique<Qor5Process>(env);
     ASSERT_TRUE(qor5->start({conf}));
-    ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 60000).isEmpty())
+    ASSERT_FALSE(qor5->waitFor(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:Alive"), 60000).isEmpty())
         << tail(60).toStdString();
     // The PMS configures a receipt printer for the workstation, and the
     // server's tables carry the schema of room-equipment replies.
@@ -411,7 +411,7 @@ TEST_P(QorBusiServerTest, AWorkstationCallsThePublicMembersAndPrintsAReceipt)
         << all.toStdString();
     QElapsedTimer waited;
     waited.start();
-    const QString linkEnd = QStringLiteral("^\\[PMS1\\] \\d+ TCP\\(Idx:\\d+/WS:[^)]*\\)<LinkEnd .*RequestType=\"3\"");
+    const QString linkEnd = QStringLiteral("^\\S+ \\S+ \\[PMS1\\] \\S+ TCP\\(Idx:\\d+/WS:[^)]*\\)<LinkEnd .*RequestType=\"3\"");
     while (!seen(linkEnd) && waited.elapsed() < WaitBound(10000))
         qor5->waitFor(QStringLiteral("\x01"), 200);
     EXPECT_TRUE(seen(linkEnd)) << tail(60).toStdString();
