@@ -158,6 +158,8 @@ TEST_F(DeviceDriverOptionsTest, FreshObjectsGetTheirDefaults)
         {"PCT", "POS_Splitting", "PCT_SplitNumber_1", "Subtotal1", {}},
         {"VXCPOS", "", "VXCPOS_ResQueryLine2", "Arrival        :", {"Arrival        :"}},
         {"VXCPOS", "", "DoublePostingSize", "0", {}},
+        // The ANSI code page first, then the OEM one, then the ISO pages of the ANSI one.
+        {"VXCPOS", "PARSE", "ParseCharSet", "1252", {"1252", "850", "28591", "28605"}},
         {"PCT", "POS_Splitting", "PCT_SplitNumber_Default", "Subtotal1", {}},
         {"HPC", "PathId_Translation", "HPC_PathId_Translation_Default", "1", {"1"}},
         {"HPC", "", "HPC_Use_PathId_Translation", "Y", {"N", "Y"}},
