@@ -53,6 +53,8 @@ qint16 NumberOf(const QString &text, const QString &key)
 
 ParseVC3Class::ParseVC3Class(QObject *parent) : EncoderLockDriver(vc3Profile(), vc3Table(), parent)
 {
+    // The device's array begins with an unnamed slot.
+    showAddedEncoders(false, QString());
     for (QString &value : m_cruise)
         value = QStringLiteral(" ");
 }
