@@ -105,7 +105,10 @@ void DeviceDriverClass::Send(const QString &psXmlOut, qint32 &piResult)
         if (m_profile.keepUndelivered && (handled || m_profile.keepUnhandled))
             keepUndelivered(psXmlOut, piResult);
     } catch (const RaisedError &error) {
-        reportSendFailed(error, QString(), piResult);
+        if (m_profile.failedSendBit)
+            reportSendFailed(error, QString(), piResult);
+        else
+            reportError(error, QStringLiteral("Send"), QString(), -1);
     }
 }
 

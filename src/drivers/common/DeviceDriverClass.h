@@ -50,6 +50,8 @@ struct DriverProfile
     bool keepNoticesOnly = false;
     // RequestType of the LinkDescription; 0 adds none.
     qint32 linkRequestType = 0;
+    // A Send that fails with an error sets bit 0x40 of the result word.
+    bool failedSendBit = true;
     // The outgoing actions whose texts the frame reads (outAction, attr) in
     // the code page of the driver node (its ParseCharSet, with the place
     // holders of its CharPlaceHolder_Def), so that guest names reach the

@@ -25,6 +25,8 @@ DriverProfile vc3Profile()
 {
     DriverProfile profile;
     profile.className = QStringLiteral("ParseVC3Class");
+    // A failed Send is reported, its result word left as it is.
+    profile.failedSendBit = false;
     profile.version = QStringLiteral("2.7");
     profile.interfaceFamily = QStringLiteral("DL");
     profile.dataThrough = false;
