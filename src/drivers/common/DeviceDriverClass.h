@@ -52,6 +52,9 @@ struct DriverProfile
     qint32 linkRequestType = 0;
     // A Send that fails with an error sets bit 0x40 of the result word.
     bool failedSendBit = true;
+    // The InLineSchema warning begins "SetSchemaCache <class>" (else
+    // "<class> SetSchemaCache").
+    bool classAfterSetSchemaCache = false;
     // The outgoing actions whose texts the frame reads (outAction, attr) in
     // the code page of the driver node (its ParseCharSet, with the place
     // holders of its CharPlaceHolder_Def), so that guest names reach the
@@ -225,7 +228,11 @@ protected:
     // driver may answer it with a record of its own.
     virtual void linkAliveUp(qint32 &piResult) { Q_UNUSED(piResult); }
     // The head of the monitor line that warns of InLineSchema other than "N".
-    virtual QString inlineSchemaWarningHead() const { return m_className + QStringLiteral(" SetSchemaCache"); }
+    virtual QString inlineSchemaWarningHead() const
+    {
+        return m_profile.classAfterSetSchemaCache ? QStringLiteral("SetSchemaCache ") + m_className
+                                                  : m_className + QStringLiteral(" SetSchemaCache");
+    }
     // Raises LinkAlive while the link is below Start: a device session that
     // opens after the link start brings the link up.
     void raiseLinkAliveWhileStarting();

@@ -30,6 +30,7 @@ DriverProfile vctProfile()
 {
     DriverProfile profile;
     profile.className = QStringLiteral("ParseVCTClass");
+    profile.classAfterSetSchemaCache = true;
     profile.version = QStringLiteral("3.3");
     profile.interfaceFamily = QStringLiteral("DL");
     profile.dataThrough = false;
