@@ -4,6 +4,7 @@
 #include "definitions/DriverFactory.h"
 #include "definitions/DriverOptionTables.h"
 #include "definitions/PaymentDriverOptions.h"
+#include "definitions/PosDriverOptions.h"
 #include "embedded/DoorLockDriverOptions.h"
 #include "embedded/PaymentDriverOptions.h"
 #include "embedded/PosDriverOptions.h"
@@ -37,7 +38,8 @@ QStringList RegisterDeviceDriverOptions(DriverFactory &factory)
     stems += RegisterDriverOptionTable(factory, table(data::MinibarDriverOptions, data::MinibarDriverOptionsSize));
     stems += RegisterDriverOptionTable(factory,
                                        table(data::MessagingDriverOptions, data::MessagingDriverOptionsSize));
-    stems += RegisterDriverOptionTable(factory, table(data::PosDriverOptions, data::PosDriverOptionsSize));
+    stems += RegisterDriverOptionTable(factory, table(data::PosDriverOptions, data::PosDriverOptionsSize),
+                                       PosDriverOptionRoutines());
     stems += RegisterDriverOptionTable(factory, table(data::PayTvDriverOptions, data::PayTvDriverOptionsSize));
     return stems;
 }

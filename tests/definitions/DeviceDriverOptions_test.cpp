@@ -126,6 +126,11 @@ TEST_F(DeviceDriverOptionsTest, FreshObjectsGetTheirDefaults)
         {"SL6", "", "SL6_SuiteHandling", "0", {"0", "1", "2"}},
         {"SLK", "", "SLK_PassNumberOption", "1", {"0", "1"}},
         {"VC3", "", "VC3_RecordFormat", "1", {"0", "1", "2"}},
+        // The pool's bound is declared where a driver reads it.
+        {"VC3", "", "KeyEncoderPoolSize", "256", {"256"}},
+        {"MIA", "", "KeyEncoderPoolSize", "256", {"256"}},
+        {"TLP", "", "KeyEncoderPoolSize", "256", {"256"}},
+        {"HT24", "", "KeyEncoderPoolSize", "256", {"256"}},
         {"VCT", "", "VCT_RecordFormat", "2", {"0", "1", "2"}},
         {"VCT", "UserGroups", "VCT_UserGroup_0", "GUEST", {"GUEST"}},
         {"VC1", "", "VC1_AccessFlags", "  ", {"  "}},
@@ -158,6 +163,8 @@ TEST_F(DeviceDriverOptionsTest, FreshObjectsGetTheirDefaults)
         {"PCT", "POS_Splitting", "PCT_SplitNumber_1", "Subtotal1", {}},
         {"VXCPOS", "", "VXCPOS_ResQueryLine2", "Arrival        :", {"Arrival        :"}},
         {"VXCPOS", "", "DoublePostingSize", "0", {}},
+        // The ANSI code page first, then the OEM one, then the ISO pages of the ANSI one.
+        {"VXCPOS", "PARSE", "ParseCharSet", "1252", {"1252", "850", "28591", "28605"}},
         {"PCT", "POS_Splitting", "PCT_SplitNumber_Default", "Subtotal1", {}},
         {"HPC", "PathId_Translation", "HPC_PathId_Translation_Default", "1", {"1"}},
         {"HPC", "", "HPC_Use_PathId_Translation", "Y", {"N", "Y"}},
@@ -564,11 +571,12 @@ TEST_F(DeviceDriverOptionsTest, ItemsKeepTheirTableOrder)
     declare();
     QStringList own = definitions(type(QStringLiteral("SL6")));
     own.removeIf([](const QString &name) { return name.startsWith(QStringLiteral("DoublePosting")); });
-    EXPECT_EQ(own, QStringList({"CO_Time_Default", "DLS_RequestTimeout", "SL6_SendKeyDelete", "SL6_Password",
-                                "SL6_PwdOption", "SL6_Keylevel", "SL6_KeyOptions_Default", "SL6_PassNumberOption",
-                                "SL6_SuiteHandling", "Use_Track1", "Use_Track2", "SL6_RoomNum_LeadingZeros",
-                                // the common tail's, from the group's single-thread default
-                                "SingleThread"}));
+    EXPECT_EQ(
+        own, QStringList({"CO_Time_Default", "DLS_RequestTimeout", "SL6_SendKeyDelete", "SL6_Password", "SL6_PwdOption",
+                          "SL6_Keylevel", "SL6_KeyOptions_Default", "SL6_PassNumberOption", "SL6_SuiteHandling",
+                          "Use_Track1", "Use_Track2", "SL6_RoomNum_LeadingZeros", "KeyEncoderPoolSize",
+                          // the common tail's, from the group's single-thread default
+                          "SingleThread"}));
     EXPECT_EQ(suggestions(type(QStringLiteral("SL6")), QStringLiteral("SingleThread")), QStringList({"N", "Y"}));
     object(QStringLiteral("ZVT"));
     declare();

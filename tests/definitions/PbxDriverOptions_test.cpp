@@ -137,6 +137,9 @@ const QList<TypeCase> TypeCases = {
       {"PARSE/VIP", "VIP_Default", "0"}},
      {},
      2, "GE_UML", "", 0},
+    // The wake-up record carries the guest's language from the folder.
+    {"HC3", "ParseHC3", {{"PARSE/HC3", "HC3_MinibarMode", "0"}, {"PARSE/Language", "Lang_Default", "0"}}, {}, 2,
+     "GE_UML", "", 0},
     {"TNS", "ParseTNS",
      {{"PARSE", "ReInit_On_LnkErr", "P"}, {"PARSE/TNS", "TNS_MandantenNummer", "01"},
       {"PARSE/TNS", "TNS_IntegralKennung", "TN"}, {"PARSE/TNS", "TNS_WakeSource", "0"},

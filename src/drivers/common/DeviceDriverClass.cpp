@@ -15,7 +15,7 @@
 #include "core/RaisedError.h"
 #include "core/ValueTests.h"
 #include "actions/XmlLogicModule.h"
-#include "core/ValueTests.h"
+#include "core/CodePage.h"
 
 namespace qor {
 
@@ -105,7 +105,10 @@ void DeviceDriverClass::Send(const QString &psXmlOut, qint32 &piResult)
         if (m_profile.keepUndelivered && (handled || m_profile.keepUnhandled))
             keepUndelivered(psXmlOut, piResult);
     } catch (const RaisedError &error) {
-        reportSendFailed(error, QString(), piResult);
+        if (m_profile.failedSendBit)
+            reportSendFailed(error, QString(), piResult);
+        else
+            reportError(error, QStringLiteral("Send"), QString(), -1);
     }
 }
 
@@ -237,7 +240,16 @@ QString DeviceDriverClass::plainOption(const QString &name) const
 
 QString DeviceDriverClass::attr(const QString &name) const
 {
-    return m_xmlOut.GetAttrNameVal(name).toString();
+    const QString value = m_xmlOut.GetAttrNameVal(name).toString();
+    // The cryptogram is a finished device record: never converted.
+    if (value.isEmpty() || name == QLatin1String("Cryptogram")
+        || !m_profile.codePageActions.contains(m_xmlOut.GetElementName()))
+        return value;
+    const CharSetArg charSet(m_parsePath);
+    const qint32 codePage = charSet.codePage();
+    if (codePage == -1)
+        return value;
+    return ConvCharSet(value, -1, codePage, charSet.replacement());
 }
 
 void DeviceDriverClass::sendRecord(const QString &record, qint32 &piResult, const QString &monText)
@@ -255,13 +267,29 @@ ActionRecord DeviceDriverClass::inAction(const QString &action)
     return *record;
 }
 
-ActionRecord DeviceDriverClass::outAction(const QString &action, bool withCodePage)
+namespace {
+
+ActionRecord ReadOutAction(XmlDocClass &doc, const QString &action, const CharSetArg &charSet)
 {
     std::optional<ActionRecord> record = ActionRecord::create(QStringLiteral("Qor_Out_Action_") + action);
-    if (!record || !XmlToActionType(m_xmlOut, *record, withCodePage ? CharSetArg(m_parsePath) : CharSetArg()))
+    if (!record || !XmlToActionType(doc, *record, charSet))
         throw RaisedError(Parse_Global, QString(), QStringLiteral("Error converting ActionType"));
-    m_xmlOut.SelectRootElement();
+    doc.SelectRootElement();
     return *record;
+}
+
+} // namespace
+
+ActionRecord DeviceDriverClass::outAction(const QString &action, bool withCodePage)
+{
+    return ReadOutAction(m_xmlOut, action,
+                         withCodePage || m_profile.codePageActions.contains(action) ? CharSetArg(m_parsePath)
+                                                                                    : CharSetArg());
+}
+
+ActionRecord DeviceDriverClass::unconvertedOutAction(const QString &action)
+{
+    return ReadOutAction(m_xmlOut, action, CharSetArg());
 }
 
 void DeviceDriverClass::raiseAction(const ActionRecord &record, const QString &what, bool withCodePage)

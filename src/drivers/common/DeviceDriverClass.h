@@ -50,9 +50,19 @@ struct DriverProfile
     bool keepNoticesOnly = false;
     // RequestType of the LinkDescription; 0 adds none.
     qint32 linkRequestType = 0;
-    // The actions raised towards the PMS side are converted with the code
-    // page of the driver node (its ParseCharSet).
-    bool codePageConversion = false;
+    // A Send that fails with an error sets bit 0x40 of the result word.
+    bool failedSendBit = true;
+    // The InLineSchema warning begins "SetSchemaCache <class>" (else
+    // "<class> SetSchemaCache").
+    bool classAfterSetSchemaCache = false;
+    // The outgoing actions whose texts the frame reads (outAction, attr) in
+    // the code page of the driver node (its ParseCharSet, with the place
+    // holders of its CharPlaceHolder_Def), so that guest names reach the
+    // device as it shows them. Empty for a device whose texts go as they are.
+    QStringList codePageActions = {QStringLiteral("GuestIn"), QStringLiteral("GuestdataChange")};
+    // The actions raised towards the PMS side are converted back from that
+    // code page.
+    bool codePageConversion = true;
 };
 
 // One direct-dial entry of a room: the "|"-separated lists EquipmentNumber,
@@ -121,7 +131,8 @@ protected:
     QString option(const QString &key) const;
     // An item of the type node named without the type code.
     QString plainOption(const QString &name) const;
-    // An attribute of the action in m_xmlOut, as text.
+    // An attribute of the action in m_xmlOut, as text; in the driver node's
+    // code page when the profile reads the action's texts so.
     QString attr(const QString &name) const;
     // Hands a device record to the framing, unless an earlier record of this
     // Send was not delivered and the guard drops the rest. A monitor text
@@ -129,10 +140,14 @@ protected:
     void sendRecord(const QString &record, qint32 &piResult, const QString &monText = QString());
     // A new incoming action record of the action; raises for an unknown one.
     static ActionRecord inAction(const QString &action);
-    // The action in m_xmlOut as its outgoing action record, converted with
-    // the driver node's code page when asked; raises "Error converting
-    // ActionType" when it does not convert.
+    // The action in m_xmlOut as its outgoing action record, its texts in the
+    // driver node's code page when the profile reads the action's texts so
+    // or withCodePage asks for it; raises "Error converting ActionType"
+    // when it does not convert.
     ActionRecord outAction(const QString &action, bool withCodePage);
+    // The same with the texts as the PMS sent them, for a driver that tells
+    // the device whether a text changed in its code page.
+    ActionRecord unconvertedOutAction(const QString &action);
     // Converts the record into m_xmlIn and raises it towards the PMS side;
     // a failed conversion raises "Error converting ActionType" with what.
     // withCodePage converts this record with the driver node's code page
@@ -213,7 +228,11 @@ protected:
     // driver may answer it with a record of its own.
     virtual void linkAliveUp(qint32 &piResult) { Q_UNUSED(piResult); }
     // The head of the monitor line that warns of InLineSchema other than "N".
-    virtual QString inlineSchemaWarningHead() const { return m_className + QStringLiteral(" SetSchemaCache"); }
+    virtual QString inlineSchemaWarningHead() const
+    {
+        return m_profile.classAfterSetSchemaCache ? QStringLiteral("SetSchemaCache ") + m_className
+                                                  : m_className + QStringLiteral(" SetSchemaCache");
+    }
     // Raises LinkAlive while the link is below Start: a device session that
     // opens after the link start brings the link up.
     void raiseLinkAliveWhileStarting();

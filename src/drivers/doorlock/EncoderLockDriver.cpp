@@ -25,7 +25,14 @@ EncoderLockDriver::EncoderLockDriver(DriverProfile profile, const DriverTable &t
     : DeviceDriverClass(std::move(profile), table, parent)
     , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
     , m_lockTable(table)
-{}
+{
+    showAddedEncoders(false);
+}
+
+void EncoderLockDriver::showAddedEncoders(bool signBlanks, const QString &firstSlot)
+{
+    m_pool.setAddedLine([this](const QString &line) { monitor(MonMessLvl2, line); }, signBlanks, firstSlot);
+}
 
 EncoderLockDriver::~EncoderLockDriver() = default;
 

@@ -30,6 +30,10 @@ protected:
 
     // SingleThread and KeyEncoderPoolSize of the type node.
     void readPoolOptions();
+    // How the pool's "Added encoder" line shows the array bounds (see
+    // KeyEncoderPool::setAddedLine); without blanks, slot 0 "-1", unless
+    // the driver says otherwise.
+    void showAddedEncoders(bool signBlanks, const QString &firstSlot = QStringLiteral("-1"));
     // DefRef1 of the LinkPmsConf in m_xmlOut, when numeric, becomes the
     // encoders' time-out in seconds.
     void takePmsConf();

@@ -35,12 +35,31 @@ KeyEncoderPool::KeyEncoderPool(Release release)
 
 KeyEncoderPool::~KeyEncoderPool() = default;
 
+void KeyEncoderPool::setAddedLine(AddedLine shown, bool signBlanks, const QString &firstSlot)
+{
+    m_addedLine = std::move(shown);
+    m_signBlanks = signBlanks;
+    m_firstSlot = firstSlot;
+}
+
+QString KeyEncoderPool::addedLineText(const QString &encoder, qsizetype highest, bool signBlanks)
+{
+    const QString blank = signBlanks ? QStringLiteral(" ") : QString();
+    return QStringLiteral("Added encoder ") + encoder + QStringLiteral(" to array: ") + blank + u'0' + u'/' + blank
+           + QString::number(highest);
+}
+
 KeyEncoderPool::Take KeyEncoderPool::take(const Request &request)
 {
     if (!m_known.contains(request.encoder)) {
         if (m_known.size() >= m_maxEncoders)
             return Take::PoolFull;
         m_known.insert(request.encoder);
+    }
+    // In single-thread mode every encoder takes slot 0 and none is added.
+    if (m_addedLine && !m_singleThread && request.encoder != m_firstSlot && !m_added.contains(request.encoder)) {
+        m_added.insert(request.encoder);
+        m_addedLine(addedLineText(request.encoder, m_added.size(), m_signBlanks));
     }
     const QString slot = slotOf(request.encoder);
     if (!m_outstanding->contains(slot) && !m_due.contains(slot)) {

@@ -56,6 +56,15 @@ public:
     void setMaxEncoders(qsizetype most) { m_maxEncoders = most; }
     void setMaxWaiting(qsizetype most) { m_maxWaiting = most; }
     void setExpired(Expired expired) { m_expired = std::move(expired); }
+    // The monitor line the pool shows, outside single-thread mode, when a
+    // request names an encoder it does not know yet: "Added encoder <coder>
+    // to array: <lowest>/<highest>", counting the encoders as the device's
+    // array does (slot 0 holds firstSlot; the first encoder added is 1).
+    // signBlanks puts a blank before each number, where a minus sign would
+    // stand.
+    using AddedLine = std::function<void(const QString &line)>;
+    void setAddedLine(AddedLine shown, bool signBlanks, const QString &firstSlot = QStringLiteral("-1"));
+    static QString addedLineText(const QString &encoder, qsizetype highest, bool signBlanks);
 
     // SendNow: the encoder was free and is now busy with the request.
     Take take(const Request &request);
@@ -86,6 +95,10 @@ private:
 
     Release m_release;
     Expired m_expired;
+    AddedLine m_addedLine;
+    bool m_signBlanks = false;
+    QString m_firstSlot;
+    QSet<QString> m_added;
     bool m_singleThread = false;
     qint64 m_timeOutMs = 10000;
     qsizetype m_maxEncoders = DefaultMaxEncoders;

@@ -49,6 +49,7 @@ ParseFNTClass::ParseFNTClass(QObject *parent)
     : EncoderLockDriver(fntProfile(), fntTable(), parent)
 {
     m_pool.setTimeOutSeconds(DefaultTimeOutSeconds);
+    showAddedEncoders(true);
 }
 
 ParseFNTClass::~ParseFNTClass() = default;
@@ -163,11 +164,8 @@ bool ParseFNTClass::sendAction(const QString &action, qint32 &piResult)
 void ParseFNTClass::take(const QString &action, qint32 &piResult)
 {
     const QString slot = encoder();
-    const bool known = m_pool.knows(slot);
     switch (m_pool.take({slot, m_xmlOut.Xml(false)})) {
     case KeyEncoderPool::Take::SendNow:
-        if (!known)
-            monitor(MonMessLvl2, QStringLiteral("Added encoder %1 to array: 0/%2").arg(slot).arg(m_pool.encoders()));
         sendRecord(keyRecord(action == QLatin1String("KeydataChange")), piResult);
         break;
     case KeyEncoderPool::Take::Queued:

@@ -57,6 +57,7 @@ ParseHLSClass::ParseHLSClass(QObject *parent)
     : EncoderLockDriver(hlsProfile(), hlsTable(), parent)
 {
     m_pool.setTimeOutSeconds(DefaultTimeOutSeconds);
+    showAddedEncoders(true);
 }
 
 ParseHLSClass::~ParseHLSClass() = default;
@@ -150,12 +151,8 @@ bool ParseHLSClass::sendAction(const QString &action, qint32 &piResult)
             return true;
         }
         const QString slot = attr(QStringLiteral("KeyCoder"));
-        const bool known = m_pool.knows(slot);
         switch (m_pool.take({slot, m_xmlOut.Xml(false)})) {
         case KeyEncoderPool::Take::SendNow:
-            if (!known)
-                monitor(MonMessLvl2,
-                        QStringLiteral("Added encoder %1 to array: 0/%2").arg(slot).arg(m_pool.encoders()));
             sendRecord(keyRecord(), piResult);
             break;
         case KeyEncoderPool::Take::Queued:

@@ -54,9 +54,11 @@ void ParseILUClass::initOptions()
 {
     m_gateway = option(QStringLiteral("_VendorConfiguration")) == QLatin1String("G");
     readPoolOptions();
-    // Directly connected, the one line is the one encoder whatever the item.
+    // Directly connected, the one line is the one encoder whatever the item:
+    // it is the array's first slot, never added.
     if (!m_gateway)
         m_pool.setSingleThread(false);
+    showAddedEncoders(true, m_gateway ? QStringLiteral("-1") : DirectLine);
 }
 
 
@@ -133,12 +135,8 @@ bool ParseILUClass::sendAction(const QString &action, qint32 &piResult)
             return true;
         }
         const QString slot = slotName();
-        const bool known = m_pool.knows(slot);
         switch (m_pool.take({slot, m_xmlOut.Xml(false)})) {
         case KeyEncoderPool::Take::SendNow:
-            if (!known)
-                monitor(MonMessLvl2,
-                        QStringLiteral("Added encoder %1 to array: 0/%2").arg(slot).arg(m_pool.encoders()));
             sendRecord(keyRecord(), piResult);
             break;
         case KeyEncoderPool::Take::Queued:

@@ -62,7 +62,9 @@ std::pair<QString, QString> ReplyOf(const QString &type, const QString &code)
 ParseMIAClass::ParseMIAClass(QObject *parent)
     : DeviceDriverClass(miaProfile(), miaTable(), parent)
     , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
-{}
+{
+    m_pool.setAddedLine([this](const QString &line) { monitor(MonMessLvl2, line); }, true);
+}
 
 ParseMIAClass::~ParseMIAClass() = default;
 

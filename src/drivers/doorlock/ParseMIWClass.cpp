@@ -45,6 +45,7 @@ ParseMIWClass::ParseMIWClass(QObject *parent)
     : EncoderLockDriver(miwProfile(), miwTable(), parent)
 {
     m_pool.setTimeOutSeconds(DefaultTimeOutSeconds);
+    showAddedEncoders(true);
 }
 
 ParseMIWClass::~ParseMIWClass() = default;

@@ -11,6 +11,8 @@
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
 
+#include <utility>
+
 namespace qor {
 
 namespace {
@@ -51,13 +53,7 @@ QString Room(const QString &room)
 
 } // namespace
 
-ParseMLKClass::ParseMLKClass(QObject *parent)
-    : DeviceDriverClass(mlkProfile(), mlkTable(), parent)
-    , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
-{
-    // One command on the line at a time, whatever its key coder.
-    m_pool.setSingleThread(true);
-}
+ParseMLKClass::ParseMLKClass(QObject *parent) : DeviceDriverClass(mlkProfile(), mlkTable(), parent) {}
 
 ParseMLKClass::~ParseMLKClass() = default;
 
@@ -80,13 +76,6 @@ bool ParseMLKClass::schemaCondition(const QString &name) const
         return !m_driverPath.isEmpty()
                && ReadConf(m_driverPath, m_fktLogo + QStringLiteral("_RoomMove_Option"), true).trimmed().toInt() > 0;
     return true;
-}
-
-void ParseMLKClass::Send(const QString &psXmlOut, qint32 &piResult)
-{
-    ++m_sendDepth;
-    DeviceDriverClass::Send(psXmlOut, piResult);
-    --m_sendDepth;
 }
 
 bool ParseMLKClass::waits(const QString &action) const
@@ -147,38 +136,10 @@ void ParseMLKClass::command(const QString &action, qint32 &piResult)
         answer(action, QStringLiteral("OK"), NotConfirmed);
         return;
     }
-    const QString coder = Coder(attr(QStringLiteral("KeyCoder"))).trimmed();
-    switch (m_pool.take({coder, m_xmlOut.Xml(false)})) {
-    case KeyEncoderPool::Take::SendNow:
-        m_pending = coder;
-        sendRecord(recordOf(action), piResult);
-        break;
-    case KeyEncoderPool::Take::Queued:
-        monitor(MonMessLvl4, QStringLiteral("Key encoder busy, the request waits its turn"));
-        break;
-    case KeyEncoderPool::Take::PoolFull:
-    case KeyEncoderPool::Take::QueueFull: {
-        const QString text = QStringLiteral("Key encoder busy, too many requests waiting");
-        monitor(MonErrMsg, text);
-        answer(action, QStringLiteral("BY"), text);
-        break;
-    }
-    }
-}
-
-bool ParseMLKClass::sendWaiting(const KeyEncoderPool::Request &request)
-{
-    if (m_sendDepth > 0)
-        return false;
-    qint32 result = 0;
-    try {
-        const QString action = loadXmlOut(request.document);
-        m_pending = request.encoder;
-        sendRecord(recordOf(action), result);
-    } catch (const RaisedError &error) {
-        reportError(error, QStringLiteral("Send"));
-    }
-    return true;
+    // The Marlok serves one command at a time: a command sent before the
+    // last one was answered takes its place, and the next answer is its.
+    m_pending = m_xmlOut.Xml(false);
+    sendRecord(recordOf(action), piResult);
 }
 
 void ParseMLKClass::answer(const QString &action, const QString &status, const QString &text)
@@ -205,17 +166,10 @@ void ParseMLKClass::receiveRecord(const QString &record)
         status = QStringLiteral("OK");
     else
         return;
-    // The answer names the key coder of its command; a bare NAK is for the
-    // command that waits.
-    const QString coder = record.size() > 3 ? record.left(3).trimmed() : m_pending;
-    KeyEncoderPool::Request request;
-    if (m_pool.answer(coder, request) != KeyEncoderPool::Answer::Found) {
-        monitor(MonMessLvl2,
-                QStringLiteral("Warning: Received answer for key coder \"%1\" without a pending request").arg(coder));
-        return;
-    }
-    m_pending.clear();
-    answer(loadXmlOut(request.document), status);
+    if (m_pending.isEmpty())
+        return; // nothing waits
+    const QString request = std::exchange(m_pending, QString());
+    answer(loadXmlOut(request), status);
 }
 
 } // namespace qor

@@ -8,7 +8,6 @@
 #pragma once
 
 #include "drivers/common/DeviceDriverClass.h"
-#include "drivers/doorlock/KeyEncoderPool.h"
 
 namespace qor {
 
@@ -18,9 +17,6 @@ class ParseMLKClass : public DeviceDriverClass
 public:
     explicit ParseMLKClass(QObject *parent = nullptr);
     ~ParseMLKClass() override;
-
-    const KeyEncoderPool &pool() const { return m_pool; }
-    void Send(const QString &psXmlOut, qint32 &piResult) override;
 
 protected:
     void initOptions() override;
@@ -34,16 +30,14 @@ private:
     // Whether the command waits for the encoder's answer.
     bool waits(const QString &action) const;
     void command(const QString &action, qint32 &piResult);
-    bool sendWaiting(const KeyEncoderPool::Request &request);
     // Answers the command in m_xmlOut.
     void answer(const QString &action, const QString &status, const QString &text = QString());
 
-    KeyEncoderPool m_pool;
-    int m_sendDepth = 0;
     QString m_waitOption = QStringLiteral("Y");
     QString m_sendKeyDelete = QStringLiteral("Y");
     qint16 m_roomMove = 0;
-    // The key coder of the command that waits for its answer.
+    // The command that waits for the Marlok's answer, as the PMS sent it;
+    // a later one takes its place.
     QString m_pending;
 };
 

@@ -47,6 +47,7 @@ ParseNM9Class::ParseNM9Class(QObject *parent)
     : DeviceDriverClass(nm9Profile(), nm9Table(), parent)
     , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
 {
+    m_pool.setAddedLine([this](const QString &line) { monitor(MonMessLvl2, line); }, true);
     m_pool.setTimeOutSeconds(DefaultTimeOutSeconds);
     m_pool.setExpired([this](const KeyEncoderPool::Request &request) { return expired(request); });
 }
@@ -122,12 +123,8 @@ bool ParseNM9Class::sendAction(const QString &action, qint32 &piResult)
             return true;
         }
         const QString slot = encoder();
-        const bool known = m_pool.knows(slot);
         switch (m_pool.take({slot, m_xmlOut.Xml(false)})) {
         case KeyEncoderPool::Take::SendNow:
-            if (!known)
-                monitor(MonMessLvl2,
-                        QStringLiteral("Added encoder %1 to array: 0/%2").arg(slot).arg(m_pool.encoders()));
             sendKey(piResult);
             break;
         case KeyEncoderPool::Take::Queued:

@@ -67,6 +67,7 @@ ParseTLPClass::ParseTLPClass(QObject *parent)
     })
 {
     m_pool.setTimeOutSeconds(m_sendTimeOut);
+    m_pool.setAddedLine([this](const QString &line) { monitor(MonMessLvl2, line); }, false);
 }
 
 ParseTLPClass::~ParseTLPClass() = default;
@@ -175,7 +176,6 @@ void ParseTLPClass::takeRequest(bool read, qint32 &piResult)
     if (!read && !HasText(Variant(encoder)))
         encoder = QStringLiteral("0");
     const QString action = read ? QStringLiteral("KeyRead") : QStringLiteral("KeyRequest");
-    const bool known = m_pool.knows(encoder);
     switch (m_pool.take({encoder, m_xmlOut.Xml(false)})) {
     case KeyEncoderPool::Take::SendNow:
         break;
@@ -193,8 +193,6 @@ void ParseTLPClass::takeRequest(bool read, qint32 &piResult)
         return;
     }
     }
-    if (!known)
-        monitor(MonMessLvl2, QStringLiteral("Added encoder %1 to array: 0/%2").arg(encoder).arg(m_pool.encoders()));
     if (!sendRequest(read, piResult))
         m_pool.cancel(encoder);
 }

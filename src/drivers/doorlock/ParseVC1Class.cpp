@@ -43,6 +43,7 @@ ParseVC1Class::ParseVC1Class(QObject *parent)
     : EncoderLockDriver(vc1Profile(), vc1Table(), parent)
 {
     m_pool.setTimeOutSeconds(DefaultTimeOutSeconds);
+    showAddedEncoders(true);
 }
 
 ParseVC1Class::~ParseVC1Class() = default;
@@ -106,12 +107,8 @@ bool ParseVC1Class::sendAction(const QString &action, qint32 &piResult)
             return true;
         }
         const QString slot = encoder();
-        const bool known = m_pool.knows(slot);
         switch (m_pool.take({slot, m_xmlOut.Xml(false)})) {
         case KeyEncoderPool::Take::SendNow:
-            if (!known)
-                monitor(MonMessLvl2,
-                        QStringLiteral("Added encoder %1 to array: 0/%2").arg(slot).arg(m_pool.encoders()));
             sendRecord(command(), piResult);
             break;
         case KeyEncoderPool::Take::Queued:

@@ -29,6 +29,8 @@ DriverProfile vc2Profile()
 {
     DriverProfile profile;
     profile.className = QStringLiteral("ParseVC2Class");
+    // A failed Send is reported, its result word left as it is.
+    profile.failedSendBit = false;
     profile.version = QStringLiteral("1.6");
     profile.interfaceFamily = QStringLiteral("DL");
     profile.linkFktLogo = QStringLiteral("VC2");

@@ -25,6 +25,8 @@ DriverProfile vc3Profile()
 {
     DriverProfile profile;
     profile.className = QStringLiteral("ParseVC3Class");
+    // A failed Send is reported, its result word left as it is.
+    profile.failedSendBit = false;
     profile.version = QStringLiteral("2.7");
     profile.interfaceFamily = QStringLiteral("DL");
     profile.dataThrough = false;
@@ -53,6 +55,8 @@ qint16 NumberOf(const QString &text, const QString &key)
 
 ParseVC3Class::ParseVC3Class(QObject *parent) : EncoderLockDriver(vc3Profile(), vc3Table(), parent)
 {
+    // The device's array begins with an unnamed slot.
+    showAddedEncoders(false, QString());
     for (QString &value : m_cruise)
         value = QStringLiteral(" ");
 }

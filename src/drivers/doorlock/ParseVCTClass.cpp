@@ -30,6 +30,7 @@ DriverProfile vctProfile()
 {
     DriverProfile profile;
     profile.className = QStringLiteral("ParseVCTClass");
+    profile.classAfterSetSchemaCache = true;
     profile.version = QStringLiteral("3.3");
     profile.interfaceFamily = QStringLiteral("DL");
     profile.dataThrough = false;
@@ -77,7 +78,9 @@ QString TrimmedRight(const QString &text)
 ParseVCTClass::ParseVCTClass(QObject *parent)
     : DeviceDriverClass(vctProfile(), vctTable(), parent)
     , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
-{}
+{
+    m_pool.setAddedLine([this](const QString &line) { monitor(MonMessLvl2, line); }, false, QString());
+}
 
 ParseVCTClass::~ParseVCTClass() = default;
 
@@ -243,7 +246,6 @@ void ParseVCTClass::takeRequest(Kind kind, qint32 &piResult)
             return;
         }
     }
-    const bool known = m_pool.knows(encoder);
     switch (m_pool.take({encoder, m_xmlOut.Xml(false)})) {
     case KeyEncoderPool::Take::SendNow:
         break;
@@ -259,8 +261,6 @@ void ParseVCTClass::takeRequest(Kind kind, qint32 &piResult)
         reply(kind, QStringLiteral("BY"));
         return;
     }
-    if (!known)
-        monitor(MonMessLvl2, QStringLiteral("Added encoder %1 to array: 0/%2").arg(encoder).arg(m_pool.encoders() - 1));
     if (!sendRequest(kind, piResult))
         m_pool.cancel(encoder);
 }

@@ -57,6 +57,8 @@ DriverProfile nhcProfile()
     // its packet kind.
     profile.dataThrough = false;
     profile.startRequestInXmlIn = true;
+    profile.codePageActions
+        = {QStringLiteral("GuestIn"), QStringLiteral("GuestdataChange"), QStringLiteral("GuestOut")};
     return profile;
 }
 
@@ -385,15 +387,6 @@ void ParseNHCClass::linkEnded()
 
 // ---- Records to the message system ----
 
-QString ParseNHCClass::deviceText(const QString &name) const
-{
-    const QString value = attr(name);
-    if (value.isEmpty())
-        return value;
-    const CharSetArg target(m_parsePath);
-    return ConvCharSet(value, -1, target.codePage(), target.replacement());
-}
-
 void ParseNHCClass::sendOnLo(const QString &record, qint32 &piResult)
 {
     if (!waitFree(m_lo, piResult))
@@ -549,7 +542,7 @@ void ParseNHCClass::sendGuestRecord(const QString &action, qint32 &piResult)
            "DoNotdisturb",   "GuestLanguage",  "GuestVip",  "SwapFlag"};
     GuestValues values;
     for (const char *name : names)
-        values.insert(QLatin1String(name), deviceText(QLatin1String(name)));
+        values.insert(QLatin1String(name), attr(QLatin1String(name)));
     if (action == QLatin1String("GuestOut")) {
         NHC_SendDeleteGuest(values.value(QStringLiteral("GuestNum")), values.value(QStringLiteral("GuestShareflag")),
                             piResult);

@@ -116,8 +116,6 @@ private:
     void receiveHeartbeat(const QString &channelMark, const QString &packet);
     // Converts the record into the incoming document; false when it does not.
     bool convertIn(const ActionRecord &record, bool withCodePage);
-    // An attribute of the outgoing document in the driver node's code page.
-    QString deviceText(const QString &name) const;
 
     qint32 m_ackRecordMs = 1000;
     Channel m_hi;

@@ -27,6 +27,7 @@ const DriverTable &tovTable()
 DriverProfile tovProfile()
 {
     DriverProfile profile = PayTvProfile(QStringLiteral("ParseTOVClass"), QStringLiteral("1.1"), false);
+    profile.classAfterSetSchemaCache = true;
     // Every record of a Send goes to the framing, whatever became of the
     // one before.
     profile.guardedSend = false;

@@ -26,7 +26,6 @@ protected:
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
     void closeLinkStart(qint32 &piResult) override;
-    QString inlineSchemaWarningHead() const override { return QStringLiteral("SetSchemaCache ") + m_className; }
 
 private:
     void sendTvRight(const ActionRecord &guest, qint32 &piResult);

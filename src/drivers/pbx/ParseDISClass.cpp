@@ -48,6 +48,7 @@ DriverProfile disProfile()
 {
     DriverProfile profile;
     profile.className = QStringLiteral("ParseDISClass");
+    profile.classAfterSetSchemaCache = true;
     profile.version = QStringLiteral("1.0");
     profile.interfaceFamily = QStringLiteral("PB");
     profile.startRequestInXmlIn = true;

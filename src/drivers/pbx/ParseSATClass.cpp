@@ -32,6 +32,9 @@ DriverProfile satProfile()
     profile.interfaceFamily = QStringLiteral("PB");
     profile.linkRecordsInXmlIn = true;
     profile.dataThrough = false;
+    // Of the switch's records only the minibar postings carry texts in its
+    // code page.
+    profile.codePageConversion = false;
     return profile;
 }
 
@@ -313,7 +316,7 @@ void ParseSATClass::receiveRecord(const QString &record)
         action.setMember(QStringLiteral("TotalAmount"), amountField(record, 58, 8));
         action.setMember(QStringLiteral("MinibarArtNum"), QStringLiteral("1"));
         action.setMember(QStringLiteral("PostType"), QStringLiteral("M"));
-        raiseAction(action);
+        raiseAction(action, QString(), true);
     } else if (code == QLatin1String("07")) {
         const QChar state = record.size() >= 8 ? record.at(7) : QChar();
         if (state != u'2' && state != u'3')

@@ -52,6 +52,8 @@ DriverProfile scvProfile()
     profile.guardedSend = false;
     profile.keepUnhandled = true;
     profile.linkRequestType = DidNum;
+    profile.codePageActions = {QStringLiteral("GuestIn"), QStringLiteral("GuestdataChange"), QStringLiteral("GuestOut"),
+                               QStringLiteral("DataThrough")};
     return profile;
 }
 

@@ -25,6 +25,7 @@ DriverProfile tnaProfile()
 {
     DriverProfile profile;
     profile.className = QStringLiteral("ParseTNAClass");
+    profile.classAfterSetSchemaCache = true;
     profile.version = QStringLiteral("1.3");
     profile.interfaceFamily = QStringLiteral("PB");
     profile.dataThrough = false;

@@ -34,6 +34,7 @@ DriverProfile tnmProfile()
 {
     DriverProfile profile;
     profile.className = QStringLiteral("ParseTNMClass");
+    profile.classAfterSetSchemaCache = true;
     profile.version = QStringLiteral("1.4");
     profile.interfaceFamily = QStringLiteral("PB");
     profile.linkRecordsInXmlIn = true;

@@ -25,6 +25,7 @@ DriverProfile tnoProfile()
 {
     DriverProfile profile;
     profile.className = QStringLiteral("ParseTNOClass");
+    profile.classAfterSetSchemaCache = true;
     profile.version = QStringLiteral("1.0");
     profile.interfaceFamily = QStringLiteral("PB");
     profile.startRequestInXmlIn = true;

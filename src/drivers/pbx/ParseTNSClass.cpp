@@ -37,6 +37,7 @@ DriverProfile tnsProfile()
 {
     DriverProfile profile;
     profile.className = QStringLiteral("ParseTNSClass");
+    profile.classAfterSetSchemaCache = true;
     profile.version = QStringLiteral("1.5");
     profile.interfaceFamily = QStringLiteral("PB");
     profile.linkRecordsInXmlIn = true;

@@ -60,7 +60,7 @@ void ProtDTWClass::ReadChar(QChar psChar)
         if (!TakeRecordChar(psChar, m_readCharMs, [](QChar c) { return c == QChar(Ctl::STX); }))
             return;
         if (m_buffer.size() - m_n > m_maxRecLen)
-            DropOverlongRecord(m_buffer, kOwnSource);
+            DropOverlongRecord(FrameMonValue(*m_col, m_buffer, m_buffer), kOwnSource);
         if (m_buffer.size() > 1 && m_buffer.endsWith(QChar(Ctl::ETX))) {
             StopFramingTimer(m_readCharTimer);
             const QString frame = m_buffer;

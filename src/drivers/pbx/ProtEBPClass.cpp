@@ -129,7 +129,7 @@ void ProtEBPClass::ReadChar(QChar psChar)
         }
         RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
         if (m_buffer.size() - m_n > m_maxRecLen)
-            DropOverlongRecord(m_buffer, kOwnSource);
+            DropOverlongRecord(FrameMonValue(*m_col, m_buffer, m_buffer), kOwnSource);
         const qsizetype etxAt = m_buffer.size() - 1 - m_n;
         const bool complete = (etxAt >= 1 && m_buffer.at(etxAt) == QChar(Ctl::ETX))
                               || (m_checkPos == 1 && m_buffer.size() >= 2 && m_buffer.endsWith(QChar(Ctl::ETX)));

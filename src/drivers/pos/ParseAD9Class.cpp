@@ -28,7 +28,6 @@ const FixedRecordTable &ad9Records()
 DriverProfile ad9Profile()
 {
     DriverProfile profile = PosProfile(QStringLiteral("ParseAD9Class"), QStringLiteral("1.5"), false);
-    profile.codePageConversion = true;
     return profile;
 }
 

@@ -36,7 +36,6 @@ const DriverTable &cmeTable()
 DriverProfile cmeProfile()
 {
     DriverProfile profile = PosProfile(QStringLiteral("ParseCMEClass"), QStringLiteral("1.9"), false);
-    profile.codePageConversion = true;
     profile.linkRequestType = 2;
     // A guest movement the CME did not take waits for the next link start.
     profile.keepUndelivered = true;

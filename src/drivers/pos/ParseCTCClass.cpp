@@ -22,7 +22,6 @@ const DriverTable &ctcTable()
 DriverProfile ctcProfile()
 {
     DriverProfile profile = PosProfile(QStringLiteral("ParseCTCClass"), QStringLiteral("1.1"), false);
-    profile.codePageConversion = true;
     return profile;
 }
 

@@ -23,7 +23,6 @@ const DriverTable &fcpTable()
 DriverProfile fcpProfile()
 {
     DriverProfile profile = PosProfile(QStringLiteral("ParseFCPClass"), QStringLiteral("1.0"), false);
-    profile.codePageConversion = true;
     // The PMS is asked for its configuration flags.
     profile.linkRequestType = 1024;
     return profile;

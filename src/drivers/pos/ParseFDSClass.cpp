@@ -22,7 +22,6 @@ const DriverTable &fdsTable()
 DriverProfile fdsProfile()
 {
     DriverProfile profile = PosProfile(QStringLiteral("ParseFDSClass"), QStringLiteral("1.3"), false);
-    profile.codePageConversion = true;
     return profile;
 }
 

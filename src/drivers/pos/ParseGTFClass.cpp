@@ -28,7 +28,6 @@ const FixedRecordTable &gtfRecords()
 DriverProfile gtfProfile()
 {
     DriverProfile profile = PosProfile(QStringLiteral("ParseGTFClass"), QStringLiteral("1.2"), false);
-    profile.codePageConversion = true;
     return profile;
 }
 

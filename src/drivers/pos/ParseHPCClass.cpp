@@ -39,7 +39,6 @@ DriverProfile hpcProfile()
 {
     // The network replies go through the send road as DataThrough.
     DriverProfile profile = PosProfile(QStringLiteral("ParseHPCClass"), QStringLiteral("1.4"), true);
-    profile.codePageConversion = true;
     return profile;
 }
 

@@ -48,7 +48,6 @@ const PositionRows &positions()
 DriverProfile nc1Profile()
 {
     DriverProfile profile = PosProfile(QStringLiteral("ParseNC1Class"), QStringLiteral("2.0"), true);
-    profile.codePageConversion = true;
     profile.linkRequestType = 1;
     return profile;
 }

@@ -29,7 +29,6 @@ const DriverTable &pctTable()
 DriverProfile pctProfile()
 {
     DriverProfile profile = PosProfile(QStringLiteral("ParsePCTClass"), QStringLiteral("1.5"), false);
-    profile.codePageConversion = true;
     return profile;
 }
 

@@ -22,7 +22,6 @@ const DriverTable &pitTable()
 DriverProfile pitProfile()
 {
     DriverProfile profile = PosProfile(QStringLiteral("ParsePITClass"), QStringLiteral("1.5"), false);
-    profile.codePageConversion = true;
     // The room payment methods (1) and the configuration flags (1024).
     profile.linkRequestType = 1025;
     return profile;

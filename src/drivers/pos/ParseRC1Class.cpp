@@ -24,7 +24,6 @@ const DriverTable &rc1Table()
 DriverProfile rc1Profile()
 {
     DriverProfile profile = PosProfile(QStringLiteral("ParseRC1Class"), QStringLiteral("1.0"), true);
-    profile.codePageConversion = true;
     return profile;
 }
 

@@ -25,7 +25,6 @@ const DriverTable &risTable()
 DriverProfile risProfile()
 {
     DriverProfile profile = PosProfile(QStringLiteral("ParseRISClass"), QStringLiteral("1.2"), false);
-    profile.codePageConversion = true;
     return profile;
 }
 

@@ -23,7 +23,6 @@ const DriverTable &sabTable()
 DriverProfile sabProfile()
 {
     DriverProfile profile = PosProfile(QStringLiteral("ParseSABClass"), QStringLiteral("1.1"), false);
-    profile.codePageConversion = true;
     return profile;
 }
 

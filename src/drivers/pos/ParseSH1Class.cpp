@@ -31,7 +31,6 @@ const DriverTable &sh1Table()
 DriverProfile sh1Profile()
 {
     DriverProfile profile = PosProfile(QStringLiteral("ParseSH1Class"), QStringLiteral("1.2"), true);
-    profile.codePageConversion = true;
     return profile;
 }
 

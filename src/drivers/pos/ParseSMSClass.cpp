@@ -24,7 +24,6 @@ const DriverTable &smsTable()
 DriverProfile smsProfile()
 {
     DriverProfile profile = PosProfile(QStringLiteral("ParseSMSClass"), QStringLiteral("1.5"), true);
-    profile.codePageConversion = true;
     // The PMS is asked for its configuration flags.
     profile.linkRequestType = 1024;
     return profile;

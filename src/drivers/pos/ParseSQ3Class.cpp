@@ -23,7 +23,6 @@ const DriverTable &sq3Table()
 DriverProfile sq3Profile()
 {
     DriverProfile profile = PosProfile(QStringLiteral("ParseSQ3Class"), QStringLiteral("1.6"), true);
-    profile.codePageConversion = true;
     profile.linkRequestType = 1;
     return profile;
 }

@@ -40,6 +40,7 @@ DriverProfile vxaProfile()
     profile.linkRecordsInXmlIn = true;
     profile.keepUndelivered = false;
     profile.linkRequestType = 1025;
+    profile.codePageActions = {QStringLiteral("PostList"), QStringLiteral("PostAnswer")};
     return profile;
 }
 
@@ -346,14 +347,15 @@ void ParseVXAClass::answerList(qint32 &piResult)
 {
     const QString postNum = attr(QStringLiteral("PostNum"));
     const QString wsNum = attr(QStringLiteral("WSNum"));
-    std::optional<ActionRecord> list = ActionRecord::create(QStringLiteral("Qor_Out_Action_PostList"));
-    if (!list || !XmlToActionType(m_xmlOut, *list, CharSetArg()))
-        throw RaisedError(Parse_Global, QString(), QStringLiteral("Error converting ActionType"));
-    m_xmlOut.SelectRootElement();
+    const ActionRecord list = outAction(QStringLiteral("PostList"), false);
+    // The names as the PMS sent them tell whether the code page changed one.
+    const ActionRecord asSent = unconvertedOutAction(QStringLiteral("PostList"));
     const QString request = takeRequest(postNum, wsNum);
     if (request.isEmpty())
         return;
-    const QList<ActionRecord> items = list->itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
+    const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
+    const QList<ActionRecord> sentItems
+        = asSent.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     const QChar kind = request.size() > m_headerLength + 2 ? request.at(m_headerLength + 2) : QChar();
     QString body;
     if (kind == u'1') {
@@ -376,14 +378,18 @@ void ParseVXAClass::answerList(qint32 &piResult)
     auto member = [](const ActionRecord &r, const char *name) {
         return r.member(QLatin1String(name)).value_or(Variant()).toString();
     };
+    const auto shownName = [this, &member](const ActionRecord &guest) {
+        QString name = m_formattedNames == 1 ? member(guest, "GuestFormattedname") : QString();
+        return name.isEmpty() ? member(guest, "GuestName") : name;
+    };
     QStringList entries;
-    for (const ActionRecord &guest : items) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const ActionRecord &guest = items.at(i);
         const QString room = member(guest, "RoomNum");
         const bool withRoom = m_nameFieldFormat == 0 || (m_nameFieldFormat == 2 && !byRoomNumber);
-        QString name = m_formattedNames == 1 ? member(guest, "GuestFormattedname") : QString();
-        if (name.isEmpty())
-            name = member(guest, "GuestName");
-        const bool changed = m_umlautFlag != u' ' && name.isEmpty();
+        const QString name = shownName(guest);
+        const QString sentName = i < sentItems.size() ? shownName(sentItems.at(i)) : QString();
+        const bool changed = m_umlautFlag != u' ' && (sentName.isEmpty() || name != sentName);
         const QString text = upper((withRoom ? room + u'/' : QString()) + name);
         if (changed)
             entries.append(m_extendedMode >= 3 ? AlignLeft(text, QStringLiteral(" "), 14, true) + m_umlautFlag + u' '

@@ -41,7 +41,6 @@ const DriverTable &vxcPosTable()
 DriverProfile vxcPosProfile()
 {
     DriverProfile profile = PosProfile(QStringLiteral("ParseVXCPOSClass"), QStringLiteral("6.2"), true);
-    profile.codePageConversion = true;
     // Asks the PMS side for its configuration flags.
     profile.linkRequestType = 1024;
     return profile;

@@ -1,6 +1,6 @@
 // The Marlok door-lock driver on the rig: key requests, deletes and room
 // moves to their records, the encoder's ACK and NAK by wait option, and the
-// commands that wait their turn while one is open.
+// one command that waits for its answer.
 #include "drivers/common/DriverRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
@@ -169,27 +169,19 @@ TEST_F(MlkTest, TheEncodersAnswerByWaitOption)
     }
 }
 
-TEST_F(MlkTest, ASecondCommandWaitsForTheFirstAnswerInsteadOfTakingItsPlace)
+TEST_F(MlkTest, ASecondCommandTakesThePlaceOfTheOneThatWaits)
 {
     ASSERT_EQ(Lines(send(request(QStringLiteral(R"(KeyCoder="A21" KeyType="N" RoomNum="432")")))), "A21100432");
-    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="B01" KeyType="D" RoomNum="433")"))).isEmpty());
-    // The answer for the first command answers the first.
-    const QStringList first = receive(answerOf("A21", Ack, "00432"));
-    ASSERT_EQ(first.size(), 1);
-    EXPECT_TRUE(first[0].contains(QStringLiteral(R"(RoomNum="432")")));
-    loop.advance(5);
-    EXPECT_EQ(Lines(sink.sent), "B01300433");
-    // An answer naming another key coder does not answer it.
-    EXPECT_TRUE(receive(answerOf("A21", Ack, "00432")).isEmpty());
-    const QStringList second = receive(answerOf("B01", Ack, "00433"));
-    ASSERT_EQ(second.size(), 1);
-    EXPECT_TRUE(second[0].contains(QStringLiteral(R"(RoomNum="433")")));
-
-    // An encoder that never answers is given up after the time-out.
-    ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="A21" KeyType="N" RoomNum="432")"))).size(), 1);
-    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="A21" KeyType="N" RoomNum="434")"))).isEmpty());
-    loop.advance(10100);
-    EXPECT_EQ(Lines(sink.sent), "A21100434");
+    // Sent at once; the next answer is the second command's, and the first
+    // is left to the controller's time-out.
+    EXPECT_EQ(Lines(send(request(QStringLiteral(R"(KeyCoder="B01" KeyType="D" RoomNum="433")")))), "B01300433");
+    const QStringList answered = receive(answerOf("A21", Ack, "00432"));
+    ASSERT_EQ(answered.size(), 1);
+    EXPECT_TRUE(answered[0].contains(QStringLiteral(R"(KeyCoder="B01")")));
+    EXPECT_TRUE(answered[0].contains(QStringLiteral(R"(RoomNum="433")")));
+    // Nothing waits any more: a further answer is not passed on.
+    EXPECT_TRUE(receive(answerOf("B01", Ack, "00433")).isEmpty());
+    EXPECT_TRUE(sink.errors.empty());
 }
 
 TEST_F(MlkTest, TheLinkStartsAtOnce)

@@ -280,7 +280,7 @@ TEST_F(VctTest, TrackThreeAsTheEncoderCommandOfMode2)
 TEST_F(VctTest, ABusyEncoderAnswersBYOrLetsTheRequestWaitAndAnotherEncoderGoesAtOnce)
 {
     ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N")"))).size(), 1);
-    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Added encoder 1 to array: 0/0")));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Added encoder 1 to array: 0/1")));
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="D")"))).isEmpty());
     ASSERT_EQ(sink.received.size(), 1);
     EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="BY")")));

@@ -104,16 +104,21 @@ TEST_F(HxqTest, FixedRecordsBecomeActions)
     }
 }
 
-TEST_F(HxqTest, UnknownAndShortRecordsAreOnlyShown)
+TEST_F(HxqTest, UnknownRecordsAreOnlyShown)
 {
     startWith();
     EXPECT_TRUE(receive(QStringLiteral("  12 0101")).isEmpty());
     EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("ParseHXQClass/Received/ - Unexpected RecordType:  12 ")));
-    // A posting cut short is dropped with a line, nothing read past its end.
-    EXPECT_TRUE(receive(QStringLiteral("  00 0101 310105 1520  17  2 Prod")).isEmpty());
-    ASSERT_EQ(sink.mon.size(), 1u);
-    EXPECT_EQ(sink.mon[0].type, MonMessLvl2);
-    EXPECT_TRUE(sink.mon[0].value.toString().contains(QStringLiteral("Record too short for its layout")));
+}
+
+TEST_F(HxqTest, APostingCutShortReadsItsMissingFieldsAsEmpty)
+{
+    startWith();
+    EXPECT_EQ(
+        receive(QStringLiteral("  00 0101 310105 1520  17  2 Prod")),
+        ActionTexts(
+            {R"(<PostSimple RoomNum="101" Date="050131" Time="152000" SalesOutlet="17" MinibarArticle="17" MinibarArtNum="2" ClearText="Prod" TotalAmount="0" PostType="C"/>)"}));
+    EXPECT_TRUE(sink.mon.empty());
     EXPECT_TRUE(sink.errors.empty());
 }
 

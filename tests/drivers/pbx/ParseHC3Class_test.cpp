@@ -67,8 +67,8 @@ TEST_F(Hc3Test, ActionsBecomeRecords)
         {"N",
          R"(<RoomEquipment RoomNum="12" ClassofService="0" MessageLightstatus="0"/>)",
          {"B0012" + b31 + "2", "KM00121"}},
-        // The type declares no language folder: the language goes as "0".
-        {"N", R"(<WakeupSet RoomNum="12" Date="260106" Time="063000" GuestLanguage="DE"/>)", {"W00120"}},
+        // The language as the object's language folder translates it (its first character).
+        {"N", R"(<WakeupSet RoomNum="12" Date="260106" Time="063000" GuestLanguage="DE"/>)", {"W0012D"}},
         {"N", R"(<PostAnswer RoomNum="12" AnswerStat="OK"/>)", {}},
     };
     for (const SendCase &c : cases) {

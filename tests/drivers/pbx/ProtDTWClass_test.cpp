@@ -5,6 +5,8 @@
 #include "drivers/pbx/ProtDTWClass.h"
 #include "monitor/MonLineTags.h"
 
+#include <algorithm>
+
 using namespace qor;
 using namespace qortest;
 
@@ -101,6 +103,20 @@ TEST_F(DtwTest, OverlongFrameIsDropped)
     ASSERT_FALSE(rig.sink.errors.empty());
     EXPECT_EQ(rig.sink.errors[0].descr, QStringLiteral("Record not terminated or too long"));
     EXPECT_TRUE(rig.sink.records().isEmpty());
+}
+
+TEST_F(DtwTest, OverlongFrameIsShownMaskedOnALinkThatMasks)
+{
+    // The dropped buffer goes to the monitor as every received record of a
+    // link that masks does: for masking.
+    rig.col.set(QStringLiteral("MonMask"), 3);
+    setProt("RecMaxLength", QStringLiteral("3"));
+    init();
+    dtw.Received(Bytes({0x02, 'A', 'B', 'C', 'D', 'E', 'F', 0x03}));
+    const auto shown = std::find_if(rig.sink.mon.cbegin(), rig.sink.mon.cend(),
+                                    [](const MonLine &line) { return line.type == MonRecSendRepeat; });
+    ASSERT_NE(shown, rig.sink.mon.cend());
+    EXPECT_TRUE(shown->value.isArray());
 }
 
 TEST_F(DtwTest, SendWaitsForTheIncomingFrameToEnd)

@@ -80,6 +80,22 @@ TEST_F(VxaTest, AnInquiryIsKeptAndAnsweredWithTheGuestList)
     EXPECT_TRUE(sink.sent.isEmpty());
 }
 
+// The guest list goes to the workstation in the driver node's code page;
+// a name that the code page changed carries the umlaut flag.
+TEST_F(VxaTest, TheGuestListIsInTheCodePageAndFlagsTheNamesItChanged)
+{
+    startWith(QStringLiteral(R"(VXA_RoomPaymethod="9" VXA_UmlauteFlag="_")"));
+    WriteConf(QStringLiteral("./QOR5/QOR1/PARSE"), QStringLiteral("ParseCharSet"), false, QStringLiteral("20127"));
+    WriteConf(QStringLiteral("./QOR5/QOR1/PARSE"), QStringLiteral("CharPlaceHolder_Def"), false,
+              QStringLiteral("|GE_UML||"));
+    receive(Record(u'1', QStringLiteral("I/205")));
+    const QStringList sent = send(QStringLiteral(
+        R"(<PostList xmlns="x-schema:PostListSchema_O" PostNum="01" WSNum="1"><PostListItem RoomNum="205" GuestName="Müller"/><PostListItem RoomNum="205" GuestName="Alpha"/></PostList>)"));
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_EQ(sent, QStringList{Header.left(18) + Stx + QStringLiteral(" 1") + QStringLiteral("205/MUELLER    _")
+                                + QStringLiteral("205/ALPHA       ")});
+}
+
 // The PMS may take its time: a request waits for its answer however long.
 TEST_F(VxaTest, ARequestWaitsForItsAnswerAsLongAsItTakes)
 {
