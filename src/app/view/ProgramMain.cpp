@@ -23,6 +23,7 @@
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
+#include "monitor/ErrorEMailConf.h"
 #include "monitor/MonHooks.h"
 #include "monitor/ProgramStop.h"
 #include "platform/PlatformServices.h"
@@ -127,6 +128,10 @@ int RunQor5(int argc, char *argv[])
     ConfDeclarer::SetDefinitionsRecorded(false);
 
     InstallPlatformServices();
+    // Errors of the objects are mailed (or handed to the batch job) as the
+    // configuration's ErrorEMail node says, and the editor's test mail reads
+    // the same settings.
+    InstallErrorEMail();
     HeadlessConfStoreHost host;
     ScopedConfStoreHost hostScope(&host);
     InitFktLogoList();
