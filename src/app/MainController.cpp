@@ -27,22 +27,21 @@ const QString kInitSource = QStringLiteral("Qor5MDIForm/Init/");
 } // namespace
 
 MainController::MainController(ControllerLayers *layers, FormFactory forms, QObject *parent)
-    : QObject(parent)
-    , m_layers(layers ? layers : &DefinitionLayers::instance())
-    , m_formFactory(std::move(forms))
-    , m_declarer(std::make_unique<ConfDeclarer>(DeclarePolicy::Editor))
+    : QObject(parent),
+      m_layers(layers ? layers : &DefinitionLayers::instance()),
+      m_formFactory(std::move(forms)),
+      m_declarer(std::make_unique<ConfDeclarer>(DeclarePolicy::Editor))
 {
     if (!m_formFactory)
         m_formFactory = [this](MainController &host) { return std::make_unique<QOR5Form>(&host, m_layers); };
     moError = new QorErrorClass(this);
-    connect(
-        moError, &QorErrorClass::Occurred, this,
-        [this](qint32 &, qint32 &msgBox) {
-            log(moError->ErrMsg());
-            if (msgBox >= 0)
-                moError->AskUser(msgBox, QStringLiteral("Error in [QOR5MDI]"));
-        },
-        Qt::DirectConnection);
+    connect(moError, &QorErrorClass::Occurred, this,
+            [this](qint32 &, qint32 &msgBox) {
+                log(moError->ErrMsg());
+                if (msgBox >= 0)
+                    moError->AskUser(msgBox, QStringLiteral("Error in [QOR5MDI]"));
+            },
+            Qt::DirectConnection);
 }
 
 MainController::~MainController()
@@ -123,8 +122,8 @@ void MainController::readNodeList()
         auto &cols = device ? m_qorCols : m_pmsCols;
         auto &sel = device ? m_fktLogoSelQor : m_fktLogoSelPms;
         // Numbered by position within the side, not by the node's digits.
-        const QString objName
-            = (device ? QStringLiteral("QOR") : QStringLiteral("PMS")) + QString::number(forms.size() + 1);
+        const QString objName = (device ? QStringLiteral("QOR") : QStringLiteral("PMS"))
+            + QString::number(forms.size() + 1);
         forms.push_back(m_formFactory(*this));
         forms.back()->setProperty("Caption", QStringLiteral("[") + objName + QStringLiteral("] -> "));
         cols.push_back(std::make_unique<ObjPropertyCol>());
@@ -175,7 +174,7 @@ void MainController::composeCaption()
     const QString subtitle = TrimSubStr(GetListItem(value, 1, sep), QStringLiteral("\""));
     msPrgCaption = TrimSubStr(GetListItem(value, 0, sep), QStringLiteral("\""));
     QString caption = QStringLiteral("[") + msPrgCaption + QStringLiteral(" V") + QStringLiteral(QOR_VERSION_TEXT)
-                      + QStringLiteral("]");
+        + QStringLiteral("]");
     if (mbConfigMode)
         caption += QStringLiteral(" ConfigMode!!!");
     if (HasValue(Variant(subtitle)))
@@ -364,9 +363,8 @@ void MainController::Init(std::optional<qint32> piInitReq)
     });
     step([&] {
         for (qint32 i = 1; i <= PmsCount(); ++i) {
-            bool on
-                = ReadConf(GetParsePath(QStringLiteral("PMS") + QString::number(i)), QStringLiteral("FktLogo"), true)
-                  == QStringLiteral("SERV");
+            bool on = ReadConf(GetParsePath(QStringLiteral("PMS") + QString::number(i)), QStringLiteral("FktLogo"), true)
+                == QStringLiteral("SERV");
             if (on)
                 setDbsMode(on);
             else if (!CheckInitReq(InitRebuild) && !ConfExist(GetGeneralPath(), QStringLiteral("PrgCaption"))) {
@@ -402,7 +400,9 @@ void MainController::Init(std::optional<qint32> piInitReq)
         if (!CheckInitReq(InitRebuild) && CheckCmdSwitch(CmdSwitch_ConfigMode))
             mbConfigMode = true;
     });
-    step([&] { miLinkAliveTimeOutErr = ReadConf(GetGeneralPath(), QStringLiteral("LinkAlive_TimeOutErr")).toInt(); });
+    step([&] {
+        miLinkAliveTimeOutErr = ReadConf(GetGeneralPath(), QStringLiteral("LinkAlive_TimeOutErr")).toInt();
+    });
     // Device objects first, then the PMS objects, though the nodes may come
     // in another order.
     for (bool device : {true, false}) {

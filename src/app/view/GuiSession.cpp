@@ -2,7 +2,6 @@
 #include "app/view/GuiSession.h"
 
 #include "app/view/QOR5MDIFormView.h"
-#include "app/view/QtPrintSurface.h"
 #include "app/view/ServiceInstallForm.h"
 #include "app/view/WinAuthForm.h"
 #include "app/MainController.h"
@@ -11,6 +10,7 @@
 #include "simulator/view/SimUserInputView.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 namespace qor {
 
@@ -19,11 +19,9 @@ struct GuiSession::Parts
     std::unique_ptr<QOR5MDIFormView> window;
     std::unique_ptr<SimUserInputView> simInput;
     std::unique_ptr<WinAuthPrompt> credentials;
-    std::unique_ptr<QtPrintSurface> printing;
     std::unique_ptr<EditorSession> editor;
     MainController *controller = nullptr;
     SimUserInput *previousSimInput = nullptr;
-    PrintSurface *previousPrinting = nullptr;
     CredentialPrompt *previousCredentials = nullptr;
 };
 
@@ -47,7 +45,19 @@ std::unique_ptr<QCoreApplication> GuiSession::CreateApplication(int &argc, char 
         QApplication::setQuitOnLastWindowClosed(false);
         return app;
     }
-    return std::make_unique<QCoreApplication>(argc, argv);
+    // Headless the print-outs still need Qt's fonts and print support: a GUI
+    // application on the offscreen platform, whatever platform the
+    // environment names, as no display is wanted. Programs that the links
+    // start do not inherit the choice.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool hadPlatform = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    if (hadPlatform)
+        qputenv("QT_QPA_PLATFORM", platform);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
+    return app;
 }
 
 GuiSession::GuiSession(MainController &controller) : m_parts(std::make_unique<Parts>())
@@ -57,8 +67,6 @@ GuiSession::GuiSession(MainController &controller) : m_parts(std::make_unique<Pa
     m_parts->credentials = std::make_unique<WinAuthPrompt>(m_parts->window.get());
     m_parts->previousSimInput = SimUserInput::install(m_parts->simInput.get());
     m_parts->previousCredentials = CredentialPrompt::install(m_parts->credentials.get());
-    m_parts->printing = std::make_unique<QtPrintSurface>();
-    m_parts->previousPrinting = PrintSurface::install(m_parts->printing.get());
     // A failing layer opens the configuration editor at its node.
     m_parts->controller = &controller;
     m_parts->editor = std::make_unique<EditorSession>(controller, m_parts->window.get());
@@ -76,7 +84,6 @@ GuiSession::~GuiSession()
     m_parts->controller->SetConfNodeRefresher({});
     SimUserInput::install(m_parts->previousSimInput);
     CredentialPrompt::install(m_parts->previousCredentials);
-    PrintSurface::install(m_parts->previousPrinting);
 }
 
 QObject *GuiSession::mainWindow() const

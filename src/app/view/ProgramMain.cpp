@@ -14,6 +14,7 @@
 #include "app/UnitFile.h"
 #include "app/view/GuiSession.h"
 #include "app/view/ProgramMain.h"
+#include "app/view/ProgramPrinting.h"
 #include "controller/QOR5Form.h"
 #include "core/CommandLine.h"
 #include "core/ConfStoreHost.h"
@@ -128,6 +129,7 @@ int RunQor5(int argc, char *argv[])
     ConfDeclarer::SetDefinitionsRecorded(false);
 
     InstallPlatformServices();
+    ProgramPrinting printing;
     // Errors of the objects are mailed (or handed to the batch job) as the
     // configuration's ErrorEMail node says, and the editor's test mail reads
     // the same settings.
