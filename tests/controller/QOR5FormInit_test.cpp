@@ -73,6 +73,37 @@ TEST_F(InitTest, AFailingPartStillLetsTheOthersComeUpAndOpensItsNode)
     }
 }
 
+// A layer whose Init raises counts as one that failed: the others still
+// come up, the error is reported and the editor opens at its node.
+TEST_F(InitTest, ALayerThatRaisesOpensItsNodeLikeOneThatFails)
+{
+    struct Case
+    {
+        bool TestLayers::*flag;
+        const char *path;
+    };
+    const Case cases[] = {
+        {&TestLayers::driverRaises, "./QOR5/QOR1/PARSE"},
+        {&TestLayers::framingRaises, "./QOR5/QOR1/PROT"},
+        {&TestLayers::transportRaises, "./QOR5/QOR1/COMM"},
+    };
+    for (const Case &c : cases) {
+        layers = TestLayers();
+        host.opened.clear();
+        errors.clear();
+        layers.*(c.flag) = true;
+        EXPECT_FALSE(make()) << c.path;
+        const std::vector<QString> expected{"defobj", "defmon", "monitor", "driver", "framing", "transport"};
+        EXPECT_EQ(layers.log, expected) << c.path;
+        ASSERT_EQ(host.opened.size(), 1u) << c.path;
+        EXPECT_EQ(host.opened[0].path, QString::fromLatin1(c.path));
+        EXPECT_EQ(host.opened[0].number, Config_InvValue) << c.path;
+        ASSERT_FALSE(errors.empty()) << c.path;
+        EXPECT_EQ(errors.back().descr, u"broken");
+        EXPECT_TRUE(errors.back().source.startsWith(u"QOR5Form/Init/")) << errors.back().source.toStdString();
+    }
+}
+
 TEST_F(InitTest, AnObjectWhoseLayersCannotBeMadeIsNeverAlive)
 {
     QOR5Form fresh(&host, &layers);
