@@ -1,6 +1,7 @@
 // The windowed side of the program.
 #include "app/view/GuiSession.h"
 
+#include "app/view/DialogConfStoreHost.h"
 #include "app/view/QOR5MDIFormView.h"
 #include "app/view/ServiceInstallForm.h"
 #include "app/view/WinAuthForm.h"
@@ -20,6 +21,8 @@ struct GuiSession::Parts
     std::unique_ptr<SimUserInputView> simInput;
     std::unique_ptr<WinAuthPrompt> credentials;
     std::unique_ptr<EditorSession> editor;
+    std::unique_ptr<DialogConfStoreHost> confStore;
+    ConfStoreHost *previousConfStore = nullptr;
     MainController *controller = nullptr;
     SimUserInput *previousSimInput = nullptr;
     CredentialPrompt *previousCredentials = nullptr;
@@ -67,6 +70,9 @@ GuiSession::GuiSession(MainController &controller) : m_parts(std::make_unique<Pa
     m_parts->credentials = std::make_unique<WinAuthPrompt>(m_parts->window.get());
     m_parts->previousSimInput = SimUserInput::install(m_parts->simInput.get());
     m_parts->previousCredentials = CredentialPrompt::install(m_parts->credentials.get());
+    // Saving the configuration asks for the file in a dialog.
+    m_parts->confStore = std::make_unique<DialogConfStoreHost>(ConfStoreHost::current(), m_parts->window.get());
+    m_parts->previousConfStore = ConfStoreHost::install(m_parts->confStore.get());
     // A failing layer opens the configuration editor at its node.
     m_parts->controller = &controller;
     m_parts->editor = std::make_unique<EditorSession>(controller, m_parts->window.get());
@@ -84,6 +90,7 @@ GuiSession::~GuiSession()
     m_parts->controller->SetConfNodeRefresher({});
     SimUserInput::install(m_parts->previousSimInput);
     CredentialPrompt::install(m_parts->previousCredentials);
+    ConfStoreHost::install(m_parts->previousConfStore);
 }
 
 QObject *GuiSession::mainWindow() const
