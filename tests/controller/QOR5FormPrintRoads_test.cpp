@@ -75,6 +75,17 @@ protected:
         errors.clear();
     }
 
+    // A room-equipment record with the port is sent unprinted and whole.
+    void sendsUnprinted(const QString &port)
+    {
+        form->Send(
+            QStringLiteral("<RoomEquipment RoomNum=\"101\" PrinterPort=\"%1\" ClearText=\"Minibar\"/>").arg(port), 0);
+        loop.pump(100);
+        EXPECT_TRUE(surface.lines.isEmpty());
+        ASSERT_EQ(driver().sent.size(), 1u);
+        EXPECT_EQ(AttrOf(driver().sent[0], QStringLiteral("ClearText")), u"Minibar");
+    }
+
     RecordingPrintSurface surface;
     PrintSurface *previous = nullptr;
 };
@@ -158,13 +169,7 @@ TEST_F(PrintRoadsTest, TheReceiveRoadPrintsAndRoutesWhatIsLeft)
 TEST_F(PrintRoadsTest, ARecordForNoPrinterGoesOnUnchanged)
 {
     alive(QStringLiteral("QOR1"), QStringLiteral("\\No Printer\\"));
-    form->Send(QStringLiteral("<RoomEquipment RoomNum=\"101\" "
-                              "PrinterPort=\"0\" ClearText=\"Minibar\"/>"),
-               0);
-    loop.pump(100);
-    EXPECT_TRUE(surface.lines.isEmpty());
-    ASSERT_EQ(driver().sent.size(), 1u);
-    EXPECT_EQ(AttrOf(driver().sent[0], QStringLiteral("ClearText")), u"Minibar");
+    sendsUnprinted(QStringLiteral("0"));
     EXPECT_TRUE(form->Mon()->box()->text().contains(
         QStringLiteral("PrintOut disabled via \"PrinterName\" --> \"RoomEquipment\" not printed")));
 }
@@ -174,13 +179,7 @@ TEST_F(PrintRoadsTest, ARecordForNoPrinterGoesOnUnchanged)
 TEST_F(PrintRoadsTest, ARecordForAPrinterThatIsNotThereGoesOnUnchanged)
 {
     alive(QStringLiteral("QOR1"));
-    form->Send(QStringLiteral("<RoomEquipment RoomNum=\"101\" "
-                              "PrinterPort=\"5\" ClearText=\"Minibar\"/>"),
-               0);
-    loop.pump(100);
-    EXPECT_TRUE(surface.lines.isEmpty());
-    ASSERT_EQ(driver().sent.size(), 1u);
-    EXPECT_EQ(AttrOf(driver().sent[0], QStringLiteral("ClearText")), u"Minibar");
+    sendsUnprinted(QStringLiteral("5"));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].number, Parse_InvAttrValue);
     EXPECT_EQ(errors[0].descr, u"Invalid PrnIdx=\"5\" in attribute \"PrinterPort\"");
