@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <cstdio>
+
 namespace qor {
 
 struct GuiSession::Parts
@@ -55,7 +57,19 @@ std::unique_ptr<QCoreApplication> GuiSession::CreateApplication(int &argc, char 
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const bool hadPlatform = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A service has no runtime folder of its own, and the platform's warning
+    // about it would stand in every start's output: it is not passed on.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+            return;
+        if (previous)
+            previous(type, context, text);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    });
     auto app = std::make_unique<QGuiApplication>(argc, argv);
+    qInstallMessageHandler(previous);
     if (hadPlatform)
         qputenv("QT_QPA_PLATFORM", platform);
     else
