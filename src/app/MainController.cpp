@@ -6,6 +6,7 @@
 #include "controller/QOR5Form.h"
 #include "core/CollectionRoutines.h"
 #include "core/CommandLine.h"
+#include "core/CryptMethods.h"
 #include "core/EventLoop.h"
 #include "core/RecordFields.h"
 #include "core/RegionalSettings.h"
@@ -51,6 +52,8 @@ MainController::~MainController()
     mbLinksTerminating = true;
     m_qorForms.clear();
     m_pmsForms.clear();
+    CloseGlobalDbs(-1);
+    GlobalDbsList::instance().clear();
 }
 
 void MainController::log(const QString &text)
@@ -141,44 +144,94 @@ void MainController::setDbsMode(bool &pbOn)
     mbDbsMode = pbOn;
 }
 
-void MainController::connectGlobalDatabases()
+bool MainController::GlobalDbsConnect(qint32 piNum)
 {
     GlobalDbsList &list = GlobalDbsList::instance();
-    for (qint32 n = qint32(list.size());; ++n) {
-        const QString node = GetGeneralPath() + QStringLiteral("/GlobalDbsConnect") + QString::number(n);
-        if (!ConfExist(node, QStringLiteral("User")))
-            break;
-        auto *connection = new CommDbsGlobalClass(this);
-        connection->Init(ReadConf(node, QStringLiteral("User")), ReadConf(node, QStringLiteral("Alias")),
-                         ReadConf(node, QStringLiteral("Pwd"), true));
-        try {
-            connection->Connect(false);
-        } catch (...) {
-            delete connection;
+    const auto isDbsError
+        = [](qint32 n) { return n == DataBase_Global || n == DataBase_NotConnect || n == DataBase_LogIn; };
+    const auto source = [](qint32 n, const RaisedError &e) {
+        return QStringLiteral("Qor5MDIForm/GlobalDbsConnect(%1)/").arg(n) + e.source();
+    };
+    // Headless (no boxes) a database error is shown at once; otherwise the
+    // last one is kept for the builder, which asks what to do.
+    std::optional<RaisedError> kept;
+    const auto dbsError = [&](qint32 n, const RaisedError &e) {
+        if (!isDbsError(e.number()))
             throw;
+        if (CheckInitReq(InitNoBoxes)) {
+            qint32 box = -1;
+            reportError(e.number(), source(n, e), e.description(), QString(), box);
+        } else {
+            kept = RaisedError(e.number(), source(n, e), e.description());
         }
-        list.append(connection);
+    };
+    if (piNum >= 0) {
+        CommDbsGlobalClass *connection = list.DbsConnect(piNum);
+        try {
+            return connection->Connect(true) == CommSync;
+        } catch (const RaisedError &e) {
+            if (!isDbsError(e.number()))
+                throw;
+            qint32 box = CheckInitReq(InitNoBoxes) ? -1 : 48;
+            reportError(e.number(), source(piNum, e), e.description(), QString(), box);
+            return false;
+        }
     }
+
+    CloseGlobalDbs(-1);
+    bool result = true;
+    const QString prefix = QStringLiteral("GlobalDbsConnect");
+    qint32 n = 0;
+    QString name;
+    for (qint32 j = 0;; ++j) {
+        ReadConfItem(GetGeneralPath() + QStringLiteral("/*"), j, name);
+        if (name.isEmpty())
+            break;
+        if (!name.startsWith(prefix))
+            continue;
+        if (list.size() <= n)
+            list.append(new CommDbsGlobalClass(this));
+        CommDbsGlobalClass *connection = list.DbsConnect(n);
+        const QString path = GetGeneralPath() + QLatin1Char('/') + name;
+        // A password in the clear is enciphered and written back, so that
+        // the file holds it only so from now on.
+        QString password = ReadConf(path, QStringLiteral("Pwd"));
+        if (!IsCrypted(Variant(password))) {
+            password = EncryptText(password, GetDefCryptParam(), 2);
+            WriteConf(path, QStringLiteral("Pwd"), true, password);
+        }
+        const QString user = ReadConf(path, QStringLiteral("User"));
+        const QString alias = ReadConf(path, QStringLiteral("Alias"));
+        connection->Init(user, alias, password);
+        try {
+            if (connection->Connect(false) != CommSync)
+                result = false;
+        } catch (const RaisedError &e) {
+            dbsError(n, e);
+            result = false;
+        }
+        ++n;
+    }
+    if (kept)
+        throw *kept;
+    return result;
+}
+
+bool MainController::CloseGlobalDbs(qint32 piNum)
+{
+    GlobalDbsList &list = GlobalDbsList::instance();
+    for (qint32 n = 0; n < qint32(list.size()); ++n) {
+        if (piNum >= 0 && n != piNum)
+            continue;
+        list.DbsConnect(n)->Closed();
+    }
+    return false;
 }
 
 void MainController::applyRegionalSettings()
 {
     const QString general = GetGeneralPath();
-    const struct
-    {
-        const char *item;
-        QString (*get)();
-        void (*set)(const QString &);
-    } settings[] = {
-        {"Regio_CurrSymbol", GetCurrSymbol, SetCurrSymbol},   {"Regio_CurrSeparator", GetCurrSeparator, SetCurrSeparator},
-        {"Regio_CurrDigits", GetCurrDigits, SetCurrDigits},   {"Regio_NumSeparator", GetNumSeparator, SetNumSeparator},
-        {"Regio_NumDigits", GetNumDigits, SetNumDigits},
-    };
-    for (const auto &s : settings) {
-        const QString value = ReadConf(general, QString::fromLatin1(s.item), true);
-        if (HasValue(Variant(value)) && value != s.get())
-            s.set(value);
-    }
+    ApplyRegionalItems([&general](const QString &item) { return ReadConf(general, item, true); });
 }
 
 void MainController::composeCaption()
@@ -408,7 +461,7 @@ void MainController::Init(std::optional<qint32> piInitReq)
     step([&] { applyRegionalSettings(); });
     step([&] {
         if (mbDbsMode)
-            connectGlobalDatabases();
+            GlobalDbsConnect(-1);
     });
     step([&] {
         if (!CheckInitReq(InitRebuild) && CheckCmdSwitch(CmdSwitch_ConfigMode))

@@ -173,9 +173,17 @@ private:
     void noteIncompleteBuild(const QString &psWhy);
     void setDbsMode(bool &pbOn);
     void applyRegionalSettings();
-    // Opens the program's global database connections (the nodes
-    // GlobalDbsConnect<n> of GENERAL) that are not open yet.
-    void connectGlobalDatabases();
+    // The program's global database connections, one per child of GENERAL
+    // whose name begins with "GlobalDbsConnect", by position in document
+    // order. -1 closes and opens them all again (a password in the clear is
+    // written back enciphered); n reconnects the one at position n. True
+    // when every connection tried is connected.
+    bool GlobalDbsConnect(qint32 piNum);
+    // Closes the connection at position n, or all for -1; always false.
+    bool CloseGlobalDbs(qint32 piNum);
+    // Once a minute in database mode: a connection found lost is reconnected,
+    // and a reconnection rebuilds the objects.
+    void reconnectGlobalDbs();
     void composeCaption();
     void refreshIcon();
     void carryOutStop(qint32 piReq, bool pbRestart);
@@ -221,6 +229,7 @@ private:
     int miOuterDepth = 0;
     qint64 mlInitRetryDue = 0;
     qint64 mlLastAliveMinute = 0;
+    qint64 mlLastReconnectMinute = 0;
     QDateTime mtLastAliveTime;
     bool mbObjectsBuilt = false;
     bool mbLinksTerminating = false;

@@ -11,6 +11,8 @@
 #include "monitor/QorErrorClass.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "server/CommDbsGlobalClass.h"
+#include "xml/XmlConfigModule.h"
 
 #include <QPointer>
 
@@ -266,6 +268,18 @@ void MainController::StateTimerTick()
             return;
         }
 
+        // Reconnect tick: at the first tick of every minute in database
+        // mode (a tick delayed past the minute's start still counts).
+        const qint64 thisMinute = EventLoop::current().now().toSecsSinceEpoch() / 60;
+        if (mlLastReconnectMinute == 0)
+            mlLastReconnectMinute = thisMinute;
+        if (thisMinute != mlLastReconnectMinute && miStateTimerBusy == 0 && outermost && mbDbsMode
+            && GlobalDbsList::instance().size() > 0) {
+            mlLastReconnectMinute = thisMinute;
+            reconnectGlobalDbs();
+            return;
+        }
+
         // Alive watch.
         if (CheckCmdSwitch(CmdSwitch_Beep))
             emit beep();
@@ -296,6 +310,34 @@ void MainController::StateTimerTick()
         reportError(e.number(), QStringLiteral("Qor5MDIForm/moStateTimer_Timer/") + e.source(), e.description(),
                     QString(), box);
     }
+}
+
+void MainController::reconnectGlobalDbs()
+{
+    GlobalDbsList &list = GlobalDbsList::instance();
+    const qint32 keptInitReq = miInitReq;
+    // A rebuild after a reconnection asks nobody and repairs silently.
+    miInitReq = InitFixSilently | InitNoBoxes | InitIncomplete;
+    for (qint32 n = 0; n < qint32(list.size()); ++n) {
+        CommDbsGlobalClass *connection = list.DbsConnect(n);
+        // A connection whose database went away is found here, not only
+        // when a link fails on it.
+        connection->CheckLink();
+        if (connection->State() != CommOff || !ConfExist(GetGlobalDbsPath(n), QStringLiteral("User")))
+            continue;
+        const QString caption = msCaption;
+        const QString trying = QStringLiteral("Trying to reconnect of GlobalDbsConnect%1... ").arg(n);
+        msCaption = trying + caption;
+        log(trying.trimmed());
+        if (GlobalDbsConnect(n)) {
+            log(QStringLiteral("GlobalDbsConnect%1 reconnected: all objects are built again").arg(n));
+            miStartStopReq = StopRestart;
+            break;
+        }
+        msCaption = caption;
+    }
+    if (miStartStopReq != StopRestart)
+        miInitReq = keptInitReq;
 }
 
 } // namespace qor

@@ -123,6 +123,10 @@ void ControllerReceiveRoad::Received(XmlDocClass &poXmlRec)
         } else if (name == QStringLiteral("LinkPmsConf")) {
             receivePmsConf(poXmlRec);
         } else {
+            // A record with a printer port is printed here; one that was
+            // only to be printed goes no further.
+            if (q.PrintRoadRecord(poXmlRec, name, false))
+                return;
             // Device records wait while the PMS link comes up.
             if (q.isDevice() && !holdDeviceRecord(poXmlRec, name))
                 return;

@@ -190,6 +190,11 @@ void ControllerSendRoad::sendRecord(const QString &psXmlRec, qint32 piPriority)
     if (piPriority == q.PrioRouted && JournalHandOver::TakenAlready(q.ObjName()))
         return;
 
+    // A record with a printer port is printed here; one that was only to be
+    // printed goes no further.
+    if (q.PrintRoadRecord(*m_doc, name, true))
+        return;
+
     // The link-state gate. A posting's answer that meets the device link
     // down is kept with its posting, for the terminal that asks again.
     if (q.LinkState() < LinkCommOn) {

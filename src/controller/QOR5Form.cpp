@@ -23,6 +23,8 @@
 #include "core/RaisedError.h"
 #include "xml/XmlDocClass.h"
 
+#include <functional>
+
 namespace qor {
 
 namespace {
@@ -228,19 +230,29 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
         auto open = [this](const QString &path, const QString &caption = QString()) {
             m_host->OpenConfNode(path, moError->LastErrorNum(), caption);
         };
-        if (!m_layers->InitMonitor(*moMon, moPropertyCol)) {
+        // A layer whose Init raises has failed like one that answers False:
+        // its error is reported here and the other layers still come up.
+        auto layerUp = [this](const std::function<bool()> &init) {
+            try {
+                return init();
+            } catch (const RaisedError &e) {
+                setError(e, kClass + QStringLiteral("/Init/"), QStringLiteral("Init unsuccessful!"));
+                return false;
+            }
+        };
+        if (!layerUp([&] { return m_layers->InitMonitor(*moMon, moPropertyCol); })) {
             result = false;
             open(GetMonPath(msObjName));
         }
-        if (!moParse->Init(moPropertyCol)) {
+        if (!layerUp([&] { return moParse->Init(moPropertyCol); })) {
             result = false;
             open(msParsePath);
         }
-        if (!moProt->Init(moPropertyCol)) {
+        if (!layerUp([&] { return moProt->Init(moPropertyCol); })) {
             result = false;
             open(GetProtPath(msObjName));
         }
-        if (!moComm->Init(moPropertyCol)) {
+        if (!layerUp([&] { return moComm->Init(moPropertyCol); })) {
             result = false;
             const QString commPath = GetCommPath(msObjName);
             bool hotelIdMissing = false;

@@ -150,6 +150,13 @@ public:
     // again with "QOR5Form/PrintOutAction/" in front of their source.
     bool PrintOutAction(XmlDocClass &poXml);
     bool PrintOutAction(const ActionRecord &poAction);
+    // The print step of the send and receive roads for a record that names
+    // a printer port (RoomEquipment and the payment records): it is printed,
+    // and true tells that the record ends here (a RoomEquipment, or a
+    // request type with bit 64); a printed record that goes on loses its
+    // PrinterPort and ClearText. A record that was not printed goes on as it
+    // is, with the port value PrintOut left.
+    bool PrintRoadRecord(XmlDocClass &poXml, const QString &psActionName, bool pbSendRoad);
 
     // ---- What the object's window asks ----
     // Sends a link record (LinkStart, LinkAlive, LinkEnd) of now, made in

@@ -45,12 +45,17 @@ qint32 wholeNumber(const Variant &value)
     return ok && std::isfinite(d) ? qint32(qint16(std::trunc(d))) : 0;
 }
 
-// The number written from the second character of a setting on ("B3" or
-// "#3" gives 3); nothing when there is none.
+// The number written from the second character of a setting on, up to the
+// first character that is no digit ("B3" or "#3" gives 3, the offered
+// "(16) NewPage" 16); nothing when there is none.
 std::optional<qint32> numberAfterFirst(const QString &text)
 {
+    const QString rest = text.mid(1).trimmed();
+    qsizetype end = rest.startsWith(u'-') || rest.startsWith(u'+') ? 1 : 0;
+    while (end < rest.size() && rest.at(end).isDigit())
+        ++end;
     bool ok = false;
-    const qint32 n = text.mid(1).trimmed().toInt(&ok);
+    const qint32 n = rest.left(end).toInt(&ok);
     return ok ? std::optional<qint32>(n) : std::nullopt;
 }
 
@@ -67,8 +72,10 @@ bool QOR5Form::PrintOut(const Variant &psPrintMsg, Variant &piPrinterPort, const
                         const QString &psMsgNameInfo)
 {
     bool result = false;
-    const QString name = GetListItem(psMsgNameInfo, GetListCount(psMsgNameInfo, QStringLiteral("_")) - 1,
-                                     QStringLiteral("_"));
+    // A record without a schema reference has no name information: it is
+    // printed all the same, without a name.
+    const qint32 nameItems = GetListCount(psMsgNameInfo, QStringLiteral("_"));
+    const QString name = nameItems > 0 ? GetListItem(psMsgNameInfo, nameItems - 1, QStringLiteral("_")) : QString();
     const QString quoted = QStringLiteral("\"") + name + QStringLiteral("\"");
     const bool outgoing = psMsgNameInfo.startsWith(QLatin1String("Qor_Out"));
     try {
@@ -179,8 +186,12 @@ bool QOR5Form::PrintOutAction(XmlDocClass &poXml)
 {
     try {
         Variant port = poXml.GetAttrNameVal(QStringLiteral("PrinterPort"));
+        // A record without a schema reference is named by its element.
+        QString nameInfo = ActionTypeOfXmlText(poXml.Xml(false));
+        if (nameInfo.isEmpty())
+            nameInfo = poXml.GetElementName();
         const bool printed = PrintOut(poXml.GetAttrNameVal(QStringLiteral("ClearText")), port,
-                                      poXml.GetAttrNameVal(QStringLiteral("WSNum")), ActionTypeOfXmlText(poXml.Xml(false)));
+                                      poXml.GetAttrNameVal(QStringLiteral("WSNum")), nameInfo);
         poXml.SetAttrNameVal(QStringLiteral("PrinterPort"), port);
         return printed;
     } catch (const RaisedError &e) {
@@ -197,6 +208,30 @@ bool QOR5Form::PrintOutAction(const ActionRecord &poAction)
     } catch (const RaisedError &e) {
         throw RaisedError(e.number(), QStringLiteral("QOR5Form/PrintOutAction/") + e.source(), e.description());
     }
+}
+
+bool QOR5Form::PrintRoadRecord(XmlDocClass &poXml, const QString &psActionName, bool pbSendRoad)
+{
+    const bool roomEquipment = psActionName == QLatin1String("RoomEquipment");
+    // The send road takes every name between "Cc*" and "Cp|" by character
+    // codes, the receive road the names that begin with "Cc" or "Cp": in
+    // practice both are the payment records.
+    const bool payment
+        = pbSendRoad ? psActionName >= QLatin1String("Cc*") && psActionName <= QLatin1String("Cp|")
+                     : psActionName.startsWith(QLatin1String("Cc")) || psActionName.startsWith(QLatin1String("Cp"));
+    if (!roomEquipment && !payment)
+        return false;
+    if (!HasValue(poXml.GetAttrNameVal(QStringLiteral("PrinterPort"))))
+        return false;
+    if (!PrintOutAction(poXml))
+        return false;
+    const Variant requestType = poXml.GetAttrNameVal(QStringLiteral("RequestType"));
+    const qint32 flags = HasNumber(requestType) ? requestType.toString().trimmed().toInt() : 0;
+    if (roomEquipment || (flags != 0 && (flags & 64)))
+        return true;
+    poXml.SetAttrNameVal(QStringLiteral("PrinterPort"), Variant(QString()));
+    poXml.SetAttrNameVal(QStringLiteral("ClearText"), Variant(QString()));
+    return false;
 }
 
 } // namespace qor

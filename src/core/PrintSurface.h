@@ -1,8 +1,8 @@
 // The document that print-outs are written to: the current printer (an
 // installed printer by its device name, or a PDF file when the name is a
 // file path), its paper, its printable area and the text position, and the
-// calls of line, page and document. The windowed program installs one on Qt
-// Print Support; without one nothing can be printed and every call throws.
+// calls of line, page and document. The program installs one on Qt Print
+// Support; without one nothing can be printed and every call throws.
 #pragma once
 
 #include <QString>

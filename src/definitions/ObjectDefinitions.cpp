@@ -22,6 +22,21 @@ const QStringList PrintFormats = {
     QStringLiteral("(48) NewPage+CenterLine"), QStringLiteral("(112) NewPage+CenterPage"),
 };
 
+// The printers offered for a printer item, and the item's own value when it
+// names a PDF file by its full path: the print-outs are written to that
+// file.
+QList<Variant> printerValues(const QStringList &offered, const QString &path, const QString &name)
+{
+    QStringList values = offered;
+    if (ConfExist(path, name)) {
+        const QString current = ReadConf(path, name, true);
+        if (current.startsWith(u'/') && current.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
+            && !values.contains(current))
+            values.append(current);
+    }
+    return TextValues(values);
+}
+
 QString routingHelp(const QString &attrName)
 {
     return QStringLiteral("The \"") + attrName
@@ -207,7 +222,8 @@ qint32 DefQorObject(ObjPropertyCol &poObjCol, ConfDeclarer &poPropertyForm, QStr
         run.folder(QStringLiteral("Printer Configuration"), prnPath,
                    QStringLiteral("The printer configuration for \"") + objName + QLatin1Char('"'));
         const QStringList printers = platform.printerNames();
-        result = run.item(TextValues(QStringList{NoPrinter} + printers), QStringLiteral("PrinterName"), prnPath, 20,
+        result = run.item(printerValues(QStringList{NoPrinter} + printers, prnPath, QStringLiteral("PrinterName")),
+                          QStringLiteral("PrinterName"), prnPath, 20,
                           QStringLiteral("The \"\\StandardPrinter\\\" --> set this to one of the suggested values"),
                           NoPrinter, Variant(), Variant(), true);
         if (const std::optional<PrinterTrays> trays =
@@ -220,7 +236,7 @@ qint32 DefQorObject(ObjPropertyCol &poObjCol, ConfDeclarer &poPropertyForm, QStr
                           QString());
 
         // Printer routing.
-        const QList<Variant> routingTargets = TextValues(QStringList{NoPrinter, StandardPrinter} + printers);
+        const QStringList routingTargets = QStringList{NoPrinter, StandardPrinter} + printers;
         const QString routingName = QStringLiteral("PrinterName_");
         const QString routingHelpText = QStringLiteral(
             "The Printer routing for WSNum=\"[WSNum]\" --> Copy/Rename this property to define additional routings");
@@ -233,14 +249,14 @@ qint32 DefQorObject(ObjPropertyCol &poObjCol, ConfDeclarer &poPropertyForm, QStr
             const QString host = platform.hostName();
             QString help = routingHelpText;
             help.replace(QStringLiteral("[WSNum]"), host);
-            result = run.item(routingTargets, routingName + host, prnPath, 20, help, StandardPrinter, Variant(),
-                              Variant(), true);
+            result = run.item(TextValues(routingTargets), routingName + host, prnPath, 20, help, StandardPrinter,
+                              Variant(), Variant(), true);
         }
         for (const QString &ws : workstations) {
             QString help = routingHelpText;
             help.replace(QStringLiteral("[WSNum]"), ws);
-            result = run.item(routingTargets, routingName + ws, prnPath, 20, help, NoPrinter, Variant(), Variant(),
-                              true);
+            result = run.item(printerValues(routingTargets, prnPath, routingName + ws), routingName + ws, prnPath, 20,
+                              help, NoPrinter, Variant(), Variant(), true);
             const QString printer = ReadConf(prnPath, routingName + ws);
             if (printer == StandardPrinter || printer == NoPrinter)
                 continue;

@@ -52,6 +52,9 @@ void CommDbsGlobalClass::connectSteps(bool reconnect)
     }
     if (!m_server || !m_globalStatus)
         throw RaisedError(DataBase_NotConnect, QString(), QString());
+    // A reconnect opens again a link that was closed or lost.
+    if (reconnect && State() == CommOff && m_server->Connect(m_alias, m_user, m_password, m_error) != 0)
+        throw RaisedError(DataBase_Global, QString(), QString());
     if (m_server->LogIn() != 0)
         throw RaisedError(DataBase_LogIn, QString(), QString());
     if (m_globalStatus->Attach(m_server) != 0)
@@ -104,6 +107,14 @@ qint16 CommDbsGlobalClass::State() const
         return CommSync;
     bool connecting = false;
     return m_server->IsConnecting(connecting) == 0 && connecting ? CommAsyn : CommOff;
+}
+
+void CommDbsGlobalClass::CheckLink()
+{
+    if (State() != CommSync)
+        return;
+    if (m_server->LogIn() != 0)
+        m_server->Close();
 }
 
 QString CommDbsGlobalClass::GetMorErr() const

@@ -30,6 +30,9 @@ public:
     qint16 Connect(bool reconnect);
     bool Closed();
     qint16 State() const;
+    // A connected link that no longer answers (its database went away) is
+    // closed, so that it reads as Off and the reconnect tick finds it.
+    void CheckLink();
     QString GetMorErr() const;
 
     DbsServer *DbsServer_() const { return m_server; }

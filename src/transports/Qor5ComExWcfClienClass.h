@@ -1,16 +1,27 @@
 // The web-service client of the extension component: connects to a host of
 // the kind Qor5ComExWcfHostClass provides, at "ws://" address ":" port
-// EndpointPath, over one WebSocket that carries the records both ways (the
-// host answers over the same connection, so no callback endpoint of its own
-// is opened). A login, when given, goes as Basic credentials on the upgrade
-// request ("domain\user" when a domain is given). UseTls connects with
-// "wss" and checks the host's certificate.
+// EndpointPath, over one WebSocket that carries the records both ways. It
+// also offers the host a callback endpoint at "ws://" ClientBaseAddr ":"
+// ClientBasePort EndpointPath (port 0: one of the system's choice): a host
+// that calls back connects there, from the host's own address, and the
+// records it sends there are taken as those of the client connection. A
+// callback endpoint that cannot listen is reported on the monitor; the host's
+// answers then come over the client's connection alone. A login, when given,
+// goes as Basic credentials on the upgrade request ("domain\user" when a
+// domain is given). UseTls connects with "wss" and checks the host's
+// certificate.
 #pragma once
 
 #include "transports/WcfComponent.h"
 
+#include <QList>
+#include <QPointer>
 #include <functional>
 #include <memory>
+
+class QHostAddress;
+class QWebSocket;
+class QWebSocketServer;
 
 namespace qor {
 
@@ -37,6 +48,10 @@ public:
     // There is no URL registration on this system: answers False.
     virtual bool ClienRegister();
     qint16 State() const override;
+    // The port the callback endpoint listens on; 0 while it does not.
+    quint16 callbackPort() const;
+    // At most this many callback connections of the host at once.
+    static constexpr int MaxCallbacks = 4;
 
     // "wss" instead of "ws"; the host's certificate is then checked against
     // the system's authorities and those of CaFile (PEM) when it is given.
@@ -44,7 +59,16 @@ public:
     QString CaFile;
 
 private:
+    void openCallback();
+    void closeCallback();
+    void callbackConnected();
+    bool fromHost(const QHostAddress &peer) const;
+
     bool m_open = false;
+    QString m_callbackAddress;
+    quint16 m_callbackPort = 0;
+    QPointer<QWebSocketServer> m_callbackServer;
+    QList<QPointer<QWebSocket>> m_callbacks;
     QString m_user;
     QString m_password;
     QString m_domain;

@@ -84,6 +84,8 @@ public:
     bool Init(qor::ObjPropertyCol &) override
     {
         m_log.push_back(QStringLiteral("driver"));
+        if (initRaises)
+            throw qor::RaisedError(qor::Config_InvValue, QStringLiteral("driver/Init"), QStringLiteral("broken"));
         return initResult;
     }
     qor::XmlDocClass *XmlOut() override { return &out; }
@@ -113,6 +115,7 @@ public:
     }
 
     bool initResult = true;
+    bool initRaises = false;
     bool throwOnSend = false;
     bool hasDescription = true;
     qint32 resultBits = 0;
@@ -137,6 +140,8 @@ public:
     bool Init(qor::ObjPropertyCol &) override
     {
         m_log.push_back(QStringLiteral("framing"));
+        if (initRaises)
+            throw qor::RaisedError(qor::Config_InvValue, QStringLiteral("framing/Init"), QStringLiteral("broken"));
         return initResult;
     }
     qint16 ReplyTimeOut() const override { return 2; }
@@ -161,6 +166,7 @@ public:
     }
 
     bool initResult = true;
+    bool initRaises = false;
     bool holdAck = false;
     bool throwOnSend = false;
     std::function<void()> onSend;
@@ -177,6 +183,8 @@ public:
     bool Init(qor::ObjPropertyCol &) override
     {
         m_log.push_back(QStringLiteral("transport"));
+        if (initRaises)
+            throw qor::RaisedError(qor::Config_InvValue, QStringLiteral("transport/Init"), QStringLiteral("broken"));
         return initResult;
     }
     qint16 State() const override { return state; }
@@ -204,6 +212,7 @@ public:
     void deliver(const QString &bytes) { OnReceived(bytes); }
 
     bool initResult = true;
+    bool initRaises = false;
     bool connects = true;
     bool failSends = false;
     qint16 state = qor::CommOff;
@@ -227,6 +236,7 @@ public:
         std::unique_ptr<ScriptedDriver> d =
             makeDriver ? makeDriver(log, pmsSide) : std::make_unique<ScriptedDriver>(log, pmsSide);
         d->initResult = driverInit;
+        d->initRaises = driverRaises;
         driver = d.get();
         return d;
     }
@@ -234,6 +244,7 @@ public:
     {
         auto f = std::make_unique<PassFraming>(log);
         f->initResult = framingInit;
+        f->initRaises = framingRaises;
         framing = f.get();
         return f;
     }
@@ -241,6 +252,7 @@ public:
     {
         auto t = std::make_unique<StateTransport>(log);
         t->initResult = transportInit;
+        t->initRaises = transportRaises;
         transport = t.get();
         return t;
     }
@@ -254,6 +266,8 @@ public:
     // Makes the driver in place of a plain ScriptedDriver when set.
     std::function<std::unique_ptr<ScriptedDriver>(std::vector<QString> &, bool)> makeDriver;
     bool monitorInit = true, driverInit = true, framingInit = true, transportInit = true;
+    // True: that layer's Init raises instead of answering.
+    bool driverRaises = false, framingRaises = false, transportRaises = false;
     // False: the factory step makes no driver at all.
     bool createDriver = true;
     qor::MonSettings monSettings;

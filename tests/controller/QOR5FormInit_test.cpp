@@ -47,29 +47,43 @@ TEST_F(InitTest, LayersComeUpInTheFixedOrderWithTheCollectionKeys)
         EXPECT_TRUE(controls.contains(QString::fromLatin1(timer), Qt::CaseInsensitive)) << timer;
 }
 
+// A layer that answers False, or whose Init raises, has failed: the others
+// still come up and the editor opens at its node; a raised error is
+// reported with the object's Init in its source.
 TEST_F(InitTest, AFailingPartStillLetsTheOthersComeUpAndOpensItsNode)
 {
     struct Case
     {
         bool TestLayers::*flag;
+        bool raises; // the flag set makes that layer raise
         const char *path;
     };
     const Case cases[] = {
-        {&TestLayers::monitorInit, "./QOR5/QOR1/MON"},
-        {&TestLayers::driverInit, "./QOR5/QOR1/PARSE"},
-        {&TestLayers::framingInit, "./QOR5/QOR1/PROT"},
-        {&TestLayers::transportInit, "./QOR5/QOR1/COMM"},
+        {&TestLayers::monitorInit, false, "./QOR5/QOR1/MON"},
+        {&TestLayers::driverInit, false, "./QOR5/QOR1/PARSE"},
+        {&TestLayers::framingInit, false, "./QOR5/QOR1/PROT"},
+        {&TestLayers::transportInit, false, "./QOR5/QOR1/COMM"},
+        {&TestLayers::driverRaises, true, "./QOR5/QOR1/PARSE"},
+        {&TestLayers::framingRaises, true, "./QOR5/QOR1/PROT"},
+        {&TestLayers::transportRaises, true, "./QOR5/QOR1/COMM"},
     };
     for (const Case &c : cases) {
         layers = TestLayers();
         host.opened.clear();
-        layers.*(c.flag) = false;
+        errors.clear();
+        layers.*(c.flag) = c.raises;
         EXPECT_FALSE(make()) << c.path;
         const std::vector<QString> expected{"defobj", "defmon", "monitor", "driver", "framing", "transport"};
         EXPECT_EQ(layers.log, expected) << c.path;
         ASSERT_EQ(host.opened.size(), 1u) << c.path;
         EXPECT_EQ(host.opened[0].path, QString::fromLatin1(c.path));
         EXPECT_TRUE(host.opened[0].caption.isEmpty());
+        if (!c.raises)
+            continue;
+        EXPECT_EQ(host.opened[0].number, Config_InvValue) << c.path;
+        ASSERT_FALSE(errors.empty()) << c.path;
+        EXPECT_EQ(errors.back().descr, u"broken");
+        EXPECT_TRUE(errors.back().source.startsWith(u"QOR5Form/Init/")) << errors.back().source.toStdString();
     }
 }
 

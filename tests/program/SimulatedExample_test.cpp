@@ -68,7 +68,8 @@ TEST_F(SimulatedExampleTest, BothLinksComeAliveAndAServiceStopEndsInOrder)
     const QString serviceLog = QString::fromLocal8Bit(FileBytes(dir.filePath(QStringLiteral("qor5Service.log"))));
     EXPECT_TRUE(serviceLog.contains(QStringLiteral("] Service started\r\n"))) << serviceLog.toStdString();
     EXPECT_TRUE(serviceLog.contains(QStringLiteral("] Service stopped\r\n"))) << serviceLog.toStdString();
-    EXPECT_LT(serviceLog.indexOf(QStringLiteral("Service started")), serviceLog.indexOf(QStringLiteral("Service stopped")));
+    EXPECT_LT(serviceLog.indexOf(QStringLiteral("Service started")),
+              serviceLog.indexOf(QStringLiteral("Service stopped")));
 
     for (const QString obj : {QStringLiteral("QOR1"), QStringLiteral("PMS1")}) {
         const QStringList logs = logsOf(obj);
@@ -227,6 +228,32 @@ TEST_F(SimulatedExampleTest, TheServiceUnitIsWrittenAndRemoved)
     ASSERT_TRUE(remove.start({conf, QStringLiteral("--remove-unit"), QStringLiteral("--unit-dir"), unitDir}));
     EXPECT_EQ(remove.finish(30000), 0);
     EXPECT_TRUE(QDir(unitDir).entryList({QStringLiteral("*.service")}).isEmpty());
+}
+
+// The general node's regional items take the place of the user's settings
+// before the objects start; an empty one leaves the user's setting alone.
+TEST_F(SimulatedExampleTest, TheRegionalItemsOfTheConfigurationAreUsed)
+{
+    QString text = QString::fromUtf8(FileBytes(conf));
+    const QString general = QStringLiteral("LinkAlive_TimeOutErr=\"0\"");
+    ASSERT_TRUE(text.contains(general));
+    text.replace(general, general
+                              + QStringLiteral(" Regio_CurrSymbol=\"CHF\" Regio_CurrSeparator=\",\" "
+                                               "Regio_CurrDigits=\"3\" Regio_NumSeparator=\",\" Regio_NumDigits=\"\""));
+    {
+        QFile f(conf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+    Qor5Process qor5;
+    ASSERT_TRUE(qor5.start({conf}));
+    const QString line = qor5.waitFor(QStringLiteral("[QOR1] 5 Regional Setting used by application:"), kBusyMachineMs);
+    EXPECT_TRUE(line.contains(QStringLiteral("OsCurrSymbol=\"CHF\" / OsCurrSep=\",\" / OsCurrDigits=\"3\" / "
+                                             "OsNumSep=\",\"")))
+        << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("OsNumDigits=\"\""))) << line.toStdString();
+    qor5.signal(SIGTERM);
+    EXPECT_EQ(qor5.finish(kBusyMachineMs), 0);
 }
 
 } // namespace

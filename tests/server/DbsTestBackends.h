@@ -54,16 +54,23 @@ public:
                       QStringLiteral("--auth=trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
                       QStringLiteral("--no-sync"), QStringLiteral("--locale=C")}))
             return fail(why, QStringLiteral("initdb failed: ") + m_output);
-        if (!asOwner(bin + QStringLiteral("/pg_ctl"),
-                     {QStringLiteral("-D"), root + QStringLiteral("/data"), QStringLiteral("-l"),
-                      root + QStringLiteral("/log"), QStringLiteral("-w"), QStringLiteral("-o"),
-                      QStringLiteral("-k ") + root + QStringLiteral("/sock -c listen_addresses= -F"),
-                      QStringLiteral("start")}))
+        if (!serverStart())
             return fail(why, QStringLiteral("pg_ctl start failed: ") + m_output);
         m_started = true;
         startWatchdog();
         return true;
     }
+
+    // The server stopped at once, as a database that fails under its
+    // clients, and started again on the same data.
+    bool stopServer()
+    {
+        return m_started
+               && asOwner(binDir() + QStringLiteral("/pg_ctl"),
+                          {QStringLiteral("-D"), m_dir->path() + QStringLiteral("/data"), QStringLiteral("-m"),
+                           QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+    }
+    bool startServer() { return m_started && serverStart(); }
 
     // A new empty database; its settings for PmsDatabase.
     PmsDatabaseSettings newDatabase()
@@ -96,6 +103,16 @@ public:
     }
 
 private:
+    bool serverStart()
+    {
+        const QString root = m_dir->path();
+        return asOwner(binDir() + QStringLiteral("/pg_ctl"),
+                       {QStringLiteral("-D"), root + QStringLiteral("/data"), QStringLiteral("-l"),
+                        root + QStringLiteral("/log"), QStringLiteral("-w"), QStringLiteral("-o"),
+                        QStringLiteral("-k ") + root + QStringLiteral("/sock -c listen_addresses= -F"),
+                        QStringLiteral("start")});
+    }
+
     // A test program that is killed (a time-out) or ends without running its
     // destructors leaves no server behind: a small shell waits for it and
     // then stops the cluster and removes its folder.

@@ -22,6 +22,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWebSocket>
+#include <QWebSocketServer>
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
@@ -120,7 +121,8 @@ protected:
         for (const char *attr : {"HostUser", "HostPwd", "HostDomain"})
             clientItem(QString::fromLatin1(attr), QString());
         clientItem(QStringLiteral("ClientBaseAddr"), QStringLiteral("localhost"));
-        clientItem(QStringLiteral("ClientBasePort"), QStringLiteral("80"));
+        // The callback endpoint on a port of the system's choice.
+        clientItem(QStringLiteral("ClientBasePort"), QStringLiteral("0"));
         settings.set(QStringLiteral("./QOR5/PMS1/MON"), QStringLiteral("MonDetail"), QStringLiteral("4"));
     }
     ~WcfLoopbackTest() override
@@ -215,6 +217,39 @@ TEST_F(WcfLoopbackTest, KovaAndXmlRecordsTravelWholeBothWaysAndTheLinkComesBack)
     ASSERT_TRUE(client.Send(kova, result, kova));
     ASSERT_TRUE(waitFor([&] { return hostSink.received.size() >= 3; }));
     EXPECT_EQ(hostSink.received.last(), kova);
+}
+
+// A host that calls back reaches the client at its callback endpoint: what
+// it sends there is received like the records of the client connection.
+// Another path, or a connection beyond the limit, is refused.
+TEST_F(WcfLoopbackTest, AHostThatCallsBackReachesTheClient)
+{
+    openHost();
+    ASSERT_TRUE(client.Init(clientCol));
+    ASSERT_TRUE(client.CommAllow(CommSync));
+    ASSERT_TRUE(bothSync());
+    const quint16 callback = client.wcf()->callbackPort();
+    ASSERT_NE(callback, 0);
+    EXPECT_TRUE(anyLineHas(clientSink, 6, QStringLiteral("callback endpoint for Host: ws://localhost:")));
+
+    const auto call = [callback](const QString &path) {
+        auto socket = std::make_unique<QWebSocket>();
+        socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(callback).arg(path)));
+        return socket;
+    };
+    std::unique_ptr<QWebSocket> wrongPath = call(QStringLiteral("/elsewhere"));
+    std::unique_ptr<QWebSocket> host = call(WcfComponent::EndpointPath);
+    ASSERT_TRUE(waitFor([&] { return host->state() == QAbstractSocket::ConnectedState; }));
+    host->sendTextMessage(QStringLiteral("LA|DA240101|TI101010|"));
+    ASSERT_TRUE(waitFor([&] { return clientSink.received.size() >= 1; }));
+    EXPECT_EQ(clientSink.received, QStringList{QStringLiteral("LA|DA240101|TI101010|")});
+    ASSERT_TRUE(waitFor([&] { return wrongPath->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(anyLineHas(clientSink, 6, QStringLiteral("refused: not the endpoint")));
+
+    // The endpoint closes with the client.
+    client.CommAllow(CommOff);
+    EXPECT_EQ(client.wcf()->callbackPort(), 0);
+    ASSERT_TRUE(waitFor([&] { return host->state() == QAbstractSocket::UnconnectedState; }));
 }
 
 TEST_F(WcfLoopbackTest, ClientGoingAwayLeavesTheHostWaitingForTheNext)

@@ -1,8 +1,8 @@
 // The windowed side of the program.
 #include "app/view/GuiSession.h"
 
+#include "app/view/DialogConfStoreHost.h"
 #include "app/view/QOR5MDIFormView.h"
-#include "app/view/QtPrintSurface.h"
 #include "app/view/ServiceInstallForm.h"
 #include "app/view/WinAuthForm.h"
 #include "app/MainController.h"
@@ -11,6 +11,9 @@
 #include "simulator/view/SimUserInputView.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
 
 namespace qor {
 
@@ -19,11 +22,11 @@ struct GuiSession::Parts
     std::unique_ptr<QOR5MDIFormView> window;
     std::unique_ptr<SimUserInputView> simInput;
     std::unique_ptr<WinAuthPrompt> credentials;
-    std::unique_ptr<QtPrintSurface> printing;
     std::unique_ptr<EditorSession> editor;
+    std::unique_ptr<DialogConfStoreHost> confStore;
+    ConfStoreHost *previousConfStore = nullptr;
     MainController *controller = nullptr;
     SimUserInput *previousSimInput = nullptr;
-    PrintSurface *previousPrinting = nullptr;
     CredentialPrompt *previousCredentials = nullptr;
 };
 
@@ -47,7 +50,31 @@ std::unique_ptr<QCoreApplication> GuiSession::CreateApplication(int &argc, char 
         QApplication::setQuitOnLastWindowClosed(false);
         return app;
     }
-    return std::make_unique<QCoreApplication>(argc, argv);
+    // Headless the print-outs still need Qt's fonts and print support: a GUI
+    // application on the offscreen platform, whatever platform the
+    // environment names, as no display is wanted. Programs that the links
+    // start do not inherit the choice.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool hadPlatform = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A service has no runtime folder of its own, and the platform's warning
+    // about it would stand in every start's output: it is not passed on.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+            return;
+        if (previous)
+            previous(type, context, text);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    });
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    if (hadPlatform)
+        qputenv("QT_QPA_PLATFORM", platform);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
+    return app;
 }
 
 GuiSession::GuiSession(MainController &controller) : m_parts(std::make_unique<Parts>())
@@ -57,8 +84,9 @@ GuiSession::GuiSession(MainController &controller) : m_parts(std::make_unique<Pa
     m_parts->credentials = std::make_unique<WinAuthPrompt>(m_parts->window.get());
     m_parts->previousSimInput = SimUserInput::install(m_parts->simInput.get());
     m_parts->previousCredentials = CredentialPrompt::install(m_parts->credentials.get());
-    m_parts->printing = std::make_unique<QtPrintSurface>();
-    m_parts->previousPrinting = PrintSurface::install(m_parts->printing.get());
+    // Saving the configuration asks for the file in a dialog.
+    m_parts->confStore = std::make_unique<DialogConfStoreHost>(ConfStoreHost::current(), m_parts->window.get());
+    m_parts->previousConfStore = ConfStoreHost::install(m_parts->confStore.get());
     // A failing layer opens the configuration editor at its node.
     m_parts->controller = &controller;
     m_parts->editor = std::make_unique<EditorSession>(controller, m_parts->window.get());
@@ -76,7 +104,7 @@ GuiSession::~GuiSession()
     m_parts->controller->SetConfNodeRefresher({});
     SimUserInput::install(m_parts->previousSimInput);
     CredentialPrompt::install(m_parts->previousCredentials);
-    PrintSurface::install(m_parts->previousPrinting);
+    ConfStoreHost::install(m_parts->previousConfStore);
 }
 
 QObject *GuiSession::mainWindow() const

@@ -2,7 +2,7 @@
 // program decides whether it runs with windows, makes its application object
 // accordingly and, with windows, opens the main window over the main
 // controller and puts the dialogs in place of the headless answers (record
-// entry, card swipe, credentials) and prints on Qt Print Support.
+// entry, card swipe, credentials).
 #pragma once
 
 #include <QCoreApplication>
@@ -20,7 +20,8 @@ public:
     // With windows unless told otherwise (headless or as a service) or no
     // display can be reached.
     static bool WantsWindows(bool headless, bool service);
-    // A widget application with windows, else a core application.
+    // A widget application with windows, else a GUI application on the
+    // offscreen platform (for the print-outs).
     static std::unique_ptr<QCoreApplication> CreateApplication(int &argc, char **argv, bool windows);
 
     explicit GuiSession(MainController &controller);

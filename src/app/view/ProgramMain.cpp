@@ -15,6 +15,7 @@
 #include "app/UnitFile.h"
 #include "app/view/GuiSession.h"
 #include "app/view/ProgramMain.h"
+#include "app/view/ProgramPrinting.h"
 #include "controller/QOR5Form.h"
 #include "core/CommandLine.h"
 #include "core/ConfStoreHost.h"
@@ -24,6 +25,7 @@
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/FktLogoCatalogue.h"
+#include "monitor/ErrorEMailConf.h"
 #include "monitor/MonClass.h"
 #include "monitor/MonHooks.h"
 #include "monitor/MonSettings.h"
@@ -155,6 +157,11 @@ int RunQor5(int argc, char *argv[])
     ConfDeclarer::SetDefinitionsRecorded(false);
 
     InstallPlatformServices();
+    ProgramPrinting printing;
+    // Errors of the objects are mailed (or handed to the batch job) as the
+    // configuration's ErrorEMail node says, and the editor's test mail reads
+    // the same settings.
+    InstallErrorEMail();
     HeadlessConfStoreHost host;
     ScopedConfStoreHost hostScope(&host);
     InitFktLogoList();

@@ -166,6 +166,24 @@ void QOR5MDIFormView::addPanel(const QString &key, int stretch)
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     statusBar()->addPermanentWidget(label, stretch);
     m_panels.insert(key, label);
+    label->installEventFilter(this);
+}
+
+bool QOR5MDIFormView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease)
+        if (auto *label = qobject_cast<QLabel *>(watched); label && m_panels.key(label).size() > 0)
+            ClickPanel(label);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void QOR5MDIFormView::ClickPanel(QLabel *panel)
+{
+    QLabel *config = m_panels.value(QStringLiteral("ConfigXmlName"));
+    if (!panel || !config || panel->text() != config->text() || panel->frameShadow() != QFrame::Raised)
+        return;
+    if (SaveConfAs())
+        panel->setFrameShadow(QFrame::Sunken);
 }
 
 QOR5FormView *QOR5MDIFormView::formView(const QOR5Form *form) const

@@ -42,6 +42,9 @@ public:
     // Shows an object window and lays the other windows of its side down as
     // icons.
     void ClickForm(QOR5Form *form);
+    // A click on a status-bar panel: the raised configuration panel saves
+    // the configuration through the save dialog and sinks once it is saved.
+    void ClickPanel(QLabel *panel);
     // The device windows in the upper half, the PMS windows in the lower.
     void Arrange();
     // The window's place of the last run on this configuration (per user),
@@ -56,6 +59,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void addPanel(const QString &key, int stretch);

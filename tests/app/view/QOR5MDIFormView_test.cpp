@@ -5,11 +5,15 @@
 #include "app/view/QOR5MDIFormView.h"
 #include "controller/QOR5Form.h"
 #include "controller/view/QOR5FormView.h"
+#include "core/ConfStoreHost.h"
 #include "core/UserSettings.h"
 #include "monitor/LinkStateNames.h"
 #include "xml/XmlConfigModule.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QMdiArea>
@@ -84,6 +88,39 @@ TEST_F(QOR5MDIFormViewTest, TheConfigurationPanelShowsUnsavedChanges)
     window->Refresh();
     EXPECT_EQ(panel->frameShadow(), QFrame::Raised);
     EXPECT_EQ(panel->toolTip(), QStringLiteral("Click to save ConfigXml"));
+}
+
+// A click on the raised configuration panel saves the configuration where
+// the save dialog says; the panel sinks. A click on it sunken saves nothing.
+TEST_F(QOR5MDIFormViewTest, AClickOnTheRaisedConfigurationPanelSavesIt)
+{
+    QTemporaryDir out;
+    const QString saved = out.filePath(QStringLiteral("Saved.xml"));
+    HeadlessConfStoreHost host;
+    host.setSaveFileAnswer(saved);
+    ScopedConfStoreHost scope(&host);
+    QLabel *panel = window->panel(QStringLiteral("ConfigXmlName"));
+    const auto click = [panel] {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), panel->mapToGlobal(QPointF(2, 2)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &release);
+    };
+
+    SetConfChanged(false);
+    window->Refresh();
+    click();
+    EXPECT_FALSE(host.lastDialog().has_value());
+    EXPECT_FALSE(QFile::exists(saved));
+
+    SetConfChanged(true);
+    window->Refresh();
+    ASSERT_EQ(panel->frameShadow(), QFrame::Raised);
+    click();
+    ASSERT_TRUE(host.lastDialog().has_value());
+    EXPECT_EQ(host.lastDialog()->title, QStringLiteral("Save the QOR5 XmlConfig File"));
+    EXPECT_TRUE(QFile::exists(saved));
+    EXPECT_EQ(panel->frameShadow(), QFrame::Sunken);
+    EXPECT_FALSE(GetConfChanged());
 }
 
 TEST_F(QOR5MDIFormViewTest, ClosingIsAStopRequestAndASecondCloseForcesIt)
