@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(qor5.start({conf}));
         ASSERT_TRUE(peer.connectTo(port, kBusyMachineMs));
         ASSERT_TRUE(peer.startLink());
-        ASSERT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), kBusyMachineMs).isEmpty());
+        ASSERT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:Alive"), kBusyMachineMs).isEmpty());
         peer.send(QStringLiteral("ZZ|RN101|"));
         ASSERT_FALSE(qor5.waitFor(QStringLiteral("(Parse_InvRecType)"), kBusyMachineMs).isEmpty());
     }
@@ -65,9 +65,11 @@ TEST_F(ErrorEMailProgramTest, AnErrorOnAnObjectArrivesAsAMail)
 
     // The monitor line comes once the server took the mail; the password in
     // the mailer's settings is shown as X characters.
-    ASSERT_FALSE(
-        qor5.waitFor(QStringLiteral("[PMS1] 5 Sent Parse_InvRecType Error as EMail with:"), kBusyMachineMs).isEmpty());
-    const QString settings = qor5.waitFor(QStringLiteral("-to ops@example.org"), kBusyMachineMs);
+    // The console shows the line and the settings below it as one line.
+    const QString settings
+        = qor5.waitFor(QStringLiteral("[PMS1] MessLvl2 Sent Parse_InvRecType Error as EMail with:"), kBusyMachineMs);
+    ASSERT_FALSE(settings.isEmpty());
+    EXPECT_TRUE(settings.contains(QStringLiteral("-to ops@example.org"))) << settings.toStdString();
     EXPECT_TRUE(settings.contains(QStringLiteral(" -u night-audit -pw XXXXXXX -subject \"QOR5 Error in Grand "
                                                  "Hotel/Kova\" -server 127.0.0.1 -port %1 -f qor5@example.org")
                                       .arg(server.port())))
@@ -113,7 +115,7 @@ TEST_F(ErrorEMailProgramTest, TheBatchJobGetsItsArgumentsAsConfigured)
     raiseErrorOnThePms(qor5, peer,
                        writeConf(QStringLiteral("BatchJob"), QString(), commandLine + QStringLiteral("|ObjLog")));
 
-    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] 5 Sent Parse_InvRecType Error & attached LogFile to BatchJob: ")
+    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] MessLvl2 Sent Parse_InvRecType Error & attached LogFile to BatchJob: ")
                                   + commandLine,
                               kBusyMachineMs)
                      .isEmpty());

@@ -49,7 +49,7 @@ TEST(GlobalDbsReconnectProgramTest, TheConnectionComesBackAfterTheDatabaseServer
 
     Qor5Process qor5(env);
     ASSERT_TRUE(qor5.start({conf}));
-    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), kBusyMachineMs).isEmpty())
+    ASSERT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:Alive"), kBusyMachineMs).isEmpty())
         << qor5.lines().join(u'\n').toStdString();
 
     ASSERT_TRUE(cluster.stopServer());
@@ -59,9 +59,9 @@ TEST(GlobalDbsReconnectProgramTest, TheConnectionComesBackAfterTheDatabaseServer
     ASSERT_TRUE(cluster.startServer());
     // Back through the next reconnect (or the restart the server driver
     // asked for when it saw the database go): the links come up again.
-    EXPECT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), kReconnectMs).isEmpty())
+    EXPECT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:Alive"), kReconnectMs).isEmpty())
         << qor5.lines().mid(qor5.lines().size() - 40).join(u'\n').toStdString();
-    EXPECT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] 6 ChangeLinkState:Alive"), kBusyMachineMs).isEmpty());
+    EXPECT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] MessLvl3 ChangeLinkState:Alive"), kBusyMachineMs).isEmpty());
 
     qor5.signal(SIGTERM);
     EXPECT_EQ(qor5.finish(kBusyMachineMs), 0);

@@ -52,19 +52,19 @@ TEST(PrintOutProgramTest, ARoomEquipmentRecordIsPrintedIntoAPdfFile)
     Qor5Process qor5;
     ASSERT_TRUE(qor5.start({conf}));
     // The PMS object's receive road: printing is off there, the record goes on.
-    EXPECT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] 6 PrintOut disabled via \"PrinterName\" --> \"RoomEquipment\" "
+    EXPECT_FALSE(qor5.waitFor(QStringLiteral("[PMS1] MessLvl3 PrintOut disabled via \"PrinterName\" --> \"RoomEquipment\" "
                                              "not printed"),
                               kBusyMachineMs)
                      .isEmpty());
     // The device object's send road prints it; the configuration check kept
     // the PDF file as the printer.
     EXPECT_FALSE(
-        qor5.waitFor(QStringLiteral("[QOR1] 6 \"RoomEquipment\" was printed to ") + pdf, kBusyMachineMs).isEmpty());
+        qor5.waitFor(QStringLiteral("[QOR1] MessLvl3 \"RoomEquipment\" was printed to ") + pdf, kBusyMachineMs).isEmpty());
     qor5.signal(SIGTERM);
     EXPECT_EQ(qor5.finish(kBusyMachineMs), 0);
     // Only printed: the device never got the record.
     for (const QString &line : qor5.lines())
-        EXPECT_FALSE(line.startsWith(QStringLiteral("[QOR1] 10 <RoomEquipment"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("[QOR1] <- <RoomEquipment"))) << line.toStdString();
 
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_TRUE(FileBytes(pdf).startsWith("%PDF"));

@@ -247,7 +247,7 @@ TEST_F(SimulatedExampleTest, TheRegionalItemsOfTheConfigurationAreUsed)
     }
     Qor5Process qor5;
     ASSERT_TRUE(qor5.start({conf}));
-    const QString line = qor5.waitFor(QStringLiteral("[QOR1] 5 Regional Setting used by application:"), kBusyMachineMs);
+    const QString line = qor5.waitFor(QStringLiteral("[QOR1] MessLvl2 Regional Setting used by application:"), kBusyMachineMs);
     EXPECT_TRUE(line.contains(QStringLiteral("OsCurrSymbol=\"CHF\" / OsCurrSep=\",\" / OsCurrDigits=\"3\" / "
                                              "OsNumSep=\",\"")))
         << line.toStdString();

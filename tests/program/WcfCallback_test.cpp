@@ -119,7 +119,7 @@ TEST(WcfCallbackProgramTest, AHostThatCallsBackReachesTheDevice)
         kBusyMachineMs));
     client->sendTextMessage(framed(QStringLiteral("LC|") + stamp() + QStringLiteral("A28.6.0.0|A38.5.0.0|")));
     client->sendTextMessage(framed(QStringLiteral("LA|")));
-    ASSERT_TRUE(runUntil([&] { return !qor5.waitFor(QStringLiteral("[PMS1] 6 ChangeLinkState:Alive"), 0).isEmpty(); },
+    ASSERT_TRUE(runUntil([&] { return !qor5.waitFor(QStringLiteral("[PMS1] MessLvl3 ChangeLinkState:Alive"), 0).isEmpty(); },
                          kBusyMachineMs))
         << output(qor5).toStdString();
     // The endpoint was opened with the client channel, before the link came up.
@@ -131,7 +131,7 @@ TEST(WcfCallbackProgramTest, AHostThatCallsBackReachesTheDevice)
     callback.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/Qor5ComEx/Wcf").arg(callbackPort)));
     ASSERT_TRUE(runUntil([&] { return callback.state() == QAbstractSocket::ConnectedState; }, kBusyMachineMs));
     callback.sendTextMessage(framed(QStringLiteral("GI|RN101|G#4711|GNSmith|GLEA|")));
-    const QRegularExpression checkIn(QStringLiteral("^\\[QOR1\\] 10 <GuestIn [^>]*RoomNum=\"101\" GuestNum=\"4711\""));
+    const QRegularExpression checkIn(QStringLiteral("^\\S+ \\S+ \\[QOR1\\] <- <GuestIn [^>]*RoomNum=\"101\" GuestNum=\"4711\""));
     EXPECT_TRUE(runUntil([&] { return !qor5.waitFor(checkIn, 0).isEmpty(); }, kBusyMachineMs))
         << qor5.lines().mid(qor5.lines().size() - 30).join(u'\n').toStdString();
 
