@@ -404,11 +404,109 @@ TEST_F(ProtClassTest, NoiseBeforeARecordIsShownAndDropped)
     // An odd count of noise characters must not take the record's DLE along.
     feed(QStringLiteral("xyz") + prot.BuildFrame(QStringLiteral("R1")));
     EXPECT_EQ(rig.sink.records(), QStringList{QStringLiteral("R1")});
-    QString dropped;
+    QStringList dropped;
     for (const auto &m : rig.sink.mon)
         if (m.type == MonRecSendRepeat)
-            dropped += m.value.toString();
-    EXPECT_EQ(dropped, QStringLiteral("xyz"));
+            dropped << m.value.toString();
+    EXPECT_EQ(dropped, QStringList{QStringLiteral("xyz (3 characters dropped)")});
+}
+
+// Line noise on every framing of this class is one monitor line per run
+// with its count, however many pieces it came in; the record behind it is
+// read. A DLE in the noise opens nothing on the DLE framings either.
+TEST_F(ProtClassTest, LineNoiseIsOneMonitorLinePerRunWithItsCount)
+{
+    struct Case
+    {
+        const char *layer2;
+        const char *checkSum;
+    };
+    QString noise;
+    for (int i = 0; i < 1000; ++i)
+        noise += QStringLiteral("line noise ") + DLE + QStringLiteral("!");
+    for (const Case c : {Case{"STD", "CKS_XOR"}, Case{"N", "N"}, Case{"ISO", "LRC"}, Case{"ISOA", "LRC"},
+                         Case{"VXCV24", "VXCCS"}, Case{"VXCTCP", "VXCCS"}}) {
+        SCOPED_TRACE(c.layer2);
+        FramingRig lineRig;
+        ProtClass framing;
+        lineRig.setProt(QStringLiteral("Layer2"), QString::fromUtf8(c.layer2));
+        lineRig.setProt(QStringLiteral("CheckSum"), QString::fromUtf8(c.checkSum));
+        lineRig.setProt(QStringLiteral("RecBuffTimeOut"), QStringLiteral("500"));
+        lineRig.setProt(QStringLiteral("RecMaxLength"), QStringLiteral("1000"));
+        lineRig.setProt(QStringLiteral("MaxStackCount"), QStringLiteral("32"));
+        lineRig.attach(&framing);
+        ASSERT_TRUE(framing.Init(lineRig.col));
+        lineRig.sink.mon.clear();
+        for (qsizetype at = 0; at < noise.size(); at += 7)
+            framing.Received(noise.mid(at, 7));
+        framing.Received(framing.BuildFrame(QStringLiteral("R1")));
+        loop.advance(1);
+        EXPECT_EQ(lineRig.sink.records(), QStringList{QStringLiteral("R1")});
+        ASSERT_GE(lineRig.sink.mon.size(), 2u);
+        EXPECT_EQ(lineRig.sink.mon[0].type, MonRecSendRepeat);
+        EXPECT_EQ(lineRig.sink.mon[0].value.toString(),
+                  noise.left(64) + QStringLiteral("... (%1 characters dropped)").arg(noise.size()));
+        EXPECT_NE(lineRig.sink.mon[1].type, MonRecSendRepeat);
+        EXPECT_EQ(lineRig.sink.mon.size(), 2u);
+        EXPECT_TRUE(lineRig.sink.errors.empty());
+    }
+}
+
+// Noise and then silence: the run is shown once the line has been quiet for
+// the receive time-out, or at the end of the piece without one.
+TEST_F(ProtClassTest, NoiseBeforeSilenceIsShownWhenTheLineIsQuiet)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    feed(QStringLiteral("ab"));
+    loop.advance(400);
+    feed(QStringLiteral("c"));
+    loop.advance(400);
+    EXPECT_TRUE(rig.sink.mon.empty());
+    loop.advance(200);
+    ASSERT_EQ(rig.sink.mon.size(), 1u);
+    EXPECT_EQ(rig.sink.mon[0].value.toString(), QStringLiteral("abc (3 characters dropped)"));
+    EXPECT_TRUE(rig.sink.errors.empty());
+    feed(QStringLiteral("d"));
+    loop.advance(1000);
+    ASSERT_EQ(rig.sink.mon.size(), 2u);
+    EXPECT_EQ(rig.sink.mon[1].value.toString(), QStringLiteral("d"));
+
+    ProtClass untimed;
+    FramingRig untimedRig;
+    untimedRig.setProt(QStringLiteral("Layer2"), QStringLiteral("STD"));
+    untimedRig.setProt(QStringLiteral("CheckSum"), QStringLiteral("CKS_XOR"));
+    untimedRig.setProt(QStringLiteral("RecBuffTimeOut"), QStringLiteral("0"));
+    untimedRig.setProt(QStringLiteral("RecMaxLength"), QStringLiteral("1000"));
+    untimedRig.setProt(QStringLiteral("MaxStackCount"), QStringLiteral("32"));
+    untimedRig.attach(&untimed);
+    ASSERT_TRUE(untimed.Init(untimedRig.col));
+    untimedRig.sink.mon.clear();
+    untimed.Received(QStringLiteral("xyz"));
+    ASSERT_EQ(untimedRig.sink.mon.size(), 1u);
+    EXPECT_EQ(untimedRig.sink.mon[0].value.toString(), QStringLiteral("xyz (3 characters dropped)"));
+}
+
+// The probe of a hostile line: ten megabytes of noise on STD.
+TEST_F(ProtClassTest, TenMegabytesOfNoiseGiveAFewMonitorLines)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    QString noise(10 * 1024 * 1024, Qt::Uninitialized);
+    std::uint32_t seed = 64;
+    for (QChar &c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = QChar(char16_t(0x20 + (seed >> 16) % 0xE0)); // no framing character among them
+    }
+    for (qsizetype at = 0; at < noise.size(); at += 4096)
+        prot.Received(noise.mid(at, 4096));
+    loop.advance(1000);
+    EXPECT_LT(rig.sink.mon.size(), 100u);
+    ASSERT_EQ(rig.sink.mon.size(), 1u);
+    EXPECT_TRUE(
+        rig.sink.mon[0].value.toString().endsWith(QStringLiteral("... (%1 characters dropped)").arg(noise.size())));
+    feed(prot.BuildFrame(QStringLiteral("R1")));
+    EXPECT_EQ(rig.sink.records(), QStringList{QStringLiteral("R1")});
 }
 
 TEST_F(ProtClassTest, EnquiryIsAnsweredByTheAgeOfTheLastRecord)
