@@ -21,6 +21,17 @@ namespace {
 const QString STX = Bytes({0x02}), ETX = Bytes({0x03}), EOT = Bytes({0x04}), ENQ = Bytes({0x05}),
               ACK = Bytes({0x06}), NAK = Bytes({0x15}), DLE = Bytes({0x10}), SOH = Bytes({0x01});
 
+// The required settings of a framing of this class on a rig.
+void ConfigureRig(FramingRig &rig, const QString &layer2, const QString &checkSum, int recBuffMs = 500,
+                  int recMax = 1000, int maxStack = 32)
+{
+    rig.setProt(QStringLiteral("Layer2"), layer2);
+    rig.setProt(QStringLiteral("CheckSum"), checkSum);
+    rig.setProt(QStringLiteral("RecBuffTimeOut"), QString::number(recBuffMs));
+    rig.setProt(QStringLiteral("RecMaxLength"), QString::number(recMax));
+    rig.setProt(QStringLiteral("MaxStackCount"), QString::number(maxStack));
+}
+
 class ProtClassTest : public VirtualTimeTest
 {
 protected:
@@ -30,11 +41,7 @@ protected:
                    int maxStack = 32)
     {
         m_layer2 = layer2;
-        rig.setProt(QStringLiteral("Layer2"), layer2);
-        rig.setProt(QStringLiteral("CheckSum"), checkSum);
-        rig.setProt(QStringLiteral("RecBuffTimeOut"), QString::number(recBuffMs));
-        rig.setProt(QStringLiteral("RecMaxLength"), QString::number(recMax));
-        rig.setProt(QStringLiteral("MaxStackCount"), QString::number(maxStack));
+        ConfigureRig(rig, layer2, checkSum, recBuffMs, recMax, maxStack);
     }
     void setFraming(const QString &key, const QString &value) { rig.setFraming(m_layer2, key, value); }
     void init()
@@ -78,11 +85,8 @@ QStringList LineEvents(const LineSettings &settings, const QString &line, bool b
 {
     FramingRig lineRig;
     ProtClass framing;
-    lineRig.setProt(QStringLiteral("Layer2"), QString::fromUtf8(settings.layer2));
-    lineRig.setProt(QStringLiteral("CheckSum"), QString::fromUtf8(settings.checkSum));
-    lineRig.setProt(QStringLiteral("RecBuffTimeOut"), QStringLiteral("500"));
-    lineRig.setProt(QStringLiteral("RecMaxLength"), QString::number(settings.recMax));
-    lineRig.setProt(QStringLiteral("MaxStackCount"), QStringLiteral("32"));
+    ConfigureRig(lineRig, QString::fromUtf8(settings.layer2), QString::fromUtf8(settings.checkSum), 500,
+                 settings.recMax);
     for (const auto &[key, value] : settings.own)
         lineRig.setFraming(QString::fromUtf8(settings.layer2), QString::fromUtf8(key), QString::fromUtf8(value));
     lineRig.attach(&framing);
@@ -262,11 +266,7 @@ TEST_F(ProtClassTest, RecordsAreTheSameForEverySplitOfTheBytes)
         SCOPED_TRACE(c.layer2);
         FramingRig rig2;
         ProtClass framing;
-        rig2.setProt(QStringLiteral("Layer2"), QString::fromUtf8(c.layer2));
-        rig2.setProt(QStringLiteral("CheckSum"), QString::fromUtf8(c.checkSum));
-        rig2.setProt(QStringLiteral("RecBuffTimeOut"), QStringLiteral("500"));
-        rig2.setProt(QStringLiteral("RecMaxLength"), QStringLiteral("1000"));
-        rig2.setProt(QStringLiteral("MaxStackCount"), QStringLiteral("32"));
+        ConfigureRig(rig2, QString::fromUtf8(c.layer2), QString::fromUtf8(c.checkSum));
         rig2.attach(&framing);
         ASSERT_TRUE(framing.Init(rig2.col));
         const bool dleSafe = QString::fromUtf8(c.layer2).startsWith(QStringLiteral("ISO"));
@@ -429,11 +429,7 @@ TEST_F(ProtClassTest, LineNoiseIsOneMonitorLinePerRunWithItsCount)
         SCOPED_TRACE(c.layer2);
         FramingRig lineRig;
         ProtClass framing;
-        lineRig.setProt(QStringLiteral("Layer2"), QString::fromUtf8(c.layer2));
-        lineRig.setProt(QStringLiteral("CheckSum"), QString::fromUtf8(c.checkSum));
-        lineRig.setProt(QStringLiteral("RecBuffTimeOut"), QStringLiteral("500"));
-        lineRig.setProt(QStringLiteral("RecMaxLength"), QStringLiteral("1000"));
-        lineRig.setProt(QStringLiteral("MaxStackCount"), QStringLiteral("32"));
+        ConfigureRig(lineRig, QString::fromUtf8(c.layer2), QString::fromUtf8(c.checkSum));
         lineRig.attach(&framing);
         ASSERT_TRUE(framing.Init(lineRig.col));
         lineRig.sink.mon.clear();
@@ -474,11 +470,7 @@ TEST_F(ProtClassTest, NoiseBeforeSilenceIsShownWhenTheLineIsQuiet)
 
     ProtClass untimed;
     FramingRig untimedRig;
-    untimedRig.setProt(QStringLiteral("Layer2"), QStringLiteral("STD"));
-    untimedRig.setProt(QStringLiteral("CheckSum"), QStringLiteral("CKS_XOR"));
-    untimedRig.setProt(QStringLiteral("RecBuffTimeOut"), QStringLiteral("0"));
-    untimedRig.setProt(QStringLiteral("RecMaxLength"), QStringLiteral("1000"));
-    untimedRig.setProt(QStringLiteral("MaxStackCount"), QStringLiteral("32"));
+    ConfigureRig(untimedRig, QStringLiteral("STD"), QStringLiteral("CKS_XOR"), 0);
     untimedRig.attach(&untimed);
     ASSERT_TRUE(untimed.Init(untimedRig.col));
     untimedRig.sink.mon.clear();
