@@ -161,6 +161,11 @@ XmlFileText refused(const QString &reason, int line)
     return {QByteArray(), reason + QStringLiteral("\r\n"), line};
 }
 
+XmlFileText unsupported(const QString &encoding)
+{
+    return refused(QStringLiteral("The encoding %1 that the document declares is not supported.").arg(encoding), 1);
+}
+
 QString notInEncoding(const QString &encoding)
 {
     return QStringLiteral("The file holds bytes that are no characters of its encoding %1.").arg(encoding);
@@ -192,8 +197,11 @@ XmlFileText fromCodePage(QByteArrayView bytes, qint32 codePage, const QString &n
         }
         return {text.toUtf8(), QString(), 0};
     }
+    DbcsCodec *codec = DbcsCodec::find(codePage);
+    if (!codec)
+        return unsupported(name);
     try {
-        return {DbcsCodec::find(codePage)->decode(bytes.toByteArray()).toUtf8(), QString(), 0};
+        return {codec->decode(bytes.toByteArray()).toUtf8(), QString(), 0};
     } catch (const RaisedError &) {
         return refused(notInEncoding(name), 0);
     }
@@ -300,7 +308,7 @@ XmlFileText ReadXmlFileText(const QByteArray &bytes)
     const QString name = QString::fromLatin1(*declared);
     const std::optional<qint32> codePage = codePageOfName(*declared);
     if (!codePage)
-        return refused(QStringLiteral("The encoding %1 that the document declares is not supported.").arg(name), 1);
+        return unsupported(name);
     if (*codePage == WidePage)
         return refused(QStringLiteral("The document declares the encoding %1 but is not written in it.").arg(name), 1);
     return fromCodePage(view, *codePage, name);
