@@ -18,9 +18,10 @@ public:
     void OnSend(const QString &, qint32 &, const QString &) override {}
     void OnReceived(const QString &psBuffer, bool) override { records += psBuffer.isEmpty() ? 0 : 1; }
     void OnError(qint32, const QString &, const QString &, const QString &, qint32) override { ++errors; }
-    void OnMonDisplay(qint32, const Variant &) override {}
+    void OnMonDisplay(qint32, const Variant &) override { ++lines; }
     qint64 records = 0;
     qint64 errors = 0;
+    qint64 lines = 0;
 };
 
 class FramingBench

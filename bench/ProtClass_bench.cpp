@@ -1,6 +1,7 @@
 // Throughput of the default character framing on a Kova link: framing and
 // unframing a stream of 100,000 records, beside a plain memchr scan of the
-// same bytes for their end characters (the floor any unframing stands on).
+// same bytes for their end characters (the floor any unframing stands on),
+// and reading ten megabytes of line noise.
 #include "core/ControlHost.h"
 #include "core/ObjPropertyCol.h"
 #include "core/VirtualEventLoop.h"
@@ -108,5 +109,26 @@ void MemchrScan(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(MemchrScan)->Unit(benchmark::kMillisecond);
+
+void NoiseStream(benchmark::State &state)
+{
+    KovaFraming kova;
+    QString noise(10 * 1024 * 1024, Qt::Uninitialized);
+    std::uint32_t seed = 64;
+    for (QChar &c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = QChar(char16_t(0x20 + (seed >> 16) % 0xE0));
+    }
+    for (auto _ : state) {
+        kova.sink.lines = 0;
+        for (qsizetype at = 0; at < noise.size(); at += 4096)
+            kova.framing.Received(noise.mid(at, 4096));
+        kova.bench.loop.advance(1000);
+        if (kova.sink.lines != 1 || kova.sink.errors != 0)
+            state.SkipWithError("noise not shown as one line");
+    }
+    state.SetBytesProcessed(state.iterations() * noise.size());
+}
+BENCHMARK(NoiseStream)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -97,33 +97,19 @@ void ProtBlockClass::FeedReceived(const QString &psBuffer)
 
 void ProtBlockClass::DropNoise(const QString &chars, const QString &remark)
 {
-    // A different remark starts a run of its own.
-    if (m_noiseCount > 0 && remark != m_noiseRemark)
+    if (m_noise.startsAnother(remark))
         FlushNoise();
-    constexpr qsizetype Shown = 64;
-    if (m_noise.size() < Shown)
-        m_noise += chars.left(Shown - m_noise.size());
-    m_noiseCount += chars.size();
-    m_noiseRemark = remark;
+    m_noise.add(chars, remark);
 }
 
 void ProtBlockClass::FlushNoise()
 {
-    if (m_noiseCount == 0)
+    if (!m_noise.isOpen())
         return;
-    // A lone character is shown as it came; a run with its length.
-    QString shown = m_noise;
-    if (m_noiseCount > 1)
-        shown += (m_noiseCount > m_noise.size() ? QStringLiteral("... (%1 characters dropped)")
-                                                : QStringLiteral(" (%1 characters dropped)"))
-                     .arg(m_noiseCount);
-    const QString remark = m_noiseRemark;
-    m_noise.clear();
-    m_noiseCount = 0;
-    m_noiseRemark.clear();
-    ProtMainClass::OnMonDisplay(MonRecSendRepeat, shown);
-    if (!remark.isEmpty())
-        ProtMainClass::OnMonDisplay(MonErrMsg, remark);
+    const NoiseRun::Line line = m_noise.take();
+    ProtMainClass::OnMonDisplay(MonRecSendRepeat, line.shown);
+    if (!line.remark.isEmpty())
+        ProtMainClass::OnMonDisplay(MonErrMsg, line.remark);
 }
 
 bool ProtBlockClass::TakeRecordChar(QChar c, qint64 readCharMs, const std::function<bool(QChar)> &startsRecord,

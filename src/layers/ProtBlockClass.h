@@ -5,6 +5,7 @@
 #pragma once
 
 #include "layers/FramingSupport.h"
+#include "layers/NoiseRun.h"
 #include "layers/ProtMainClass.h"
 #include "monitor/LinkMaskDecision.h"
 
@@ -134,10 +135,7 @@ private:
     bool m_readCharDeferred = false;
     // When the deferred read-char time-out is due; -1: stopped.
     qint64 m_readCharDueMs = -1;
-    // The open noise run: its first characters, its length and its remark.
-    QString m_noise;
-    qsizetype m_noiseCount = 0;
-    QString m_noiseRemark;
+    NoiseRun m_noise;
 };
 
 } // namespace qor

@@ -121,6 +121,10 @@ bool ProtClass::Init(ObjPropertyCol &poComm)
     m_dleEnd = m_dle + m_end;
     m_emptyFrame25 = m_start + EmptyData25 + QChar(STX) + m_end + m_eot;
     m_emptyFrame18 = m_start + EmptyData18 + QChar(STX) + m_end + m_eot;
+    m_openers.clear();
+    for (const QString *opener : {&m_dleStart, &m_enq, &m_nak, &m_ack})
+        if (!opener->isEmpty())
+            m_openers += opener->front();
 
     m_checkKind = m_checkSum == QStringLiteral("VXCCS") ? CheckKind::Vxccs
                   : m_checkSum == QStringLiteral("LRA")  ? CheckKind::Lra
@@ -151,6 +155,7 @@ bool ProtClass::Init(ObjPropertyCol &poComm)
     m_nesting = 0;
     m_sendResult = 0;
     m_lastAcceptedMs = -1;
+    m_noise = NoiseRun();
     OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtClass-->done"));
     return true;
 }
@@ -222,6 +227,11 @@ void ProtClass::Received(const QString &psBuffer)
     } else {
         const QStringView buffer(psBuffer);
         for (qsizetype i = 0; i < buffer.size();) {
+            if (const qsizetype noise = noiseRun(buffer.sliced(i)); noise > 0) {
+                m_noise.add(buffer.sliced(i, noise));
+                i += noise;
+                continue;
+            }
             const qsizetype run = plainRun(buffer.sliced(i));
             if (run > 0) {
                 m_buffer.append(buffer.sliced(i, run));
@@ -233,10 +243,36 @@ void ProtClass::Received(const QString &psBuffer)
             ++i;
         }
     }
-    if (m_started && m_timer && m_recBuffMs > 0) {
+    // The timer also shows an open noise run once the line is quiet, so a
+    // burst of noise in many pieces is still one line.
+    if ((m_started || m_noise.isOpen()) && m_timer && m_recBuffMs > 0) {
         m_timer->setInterval(m_recBuffMs);
         m_timer->setEnabled(true);
+    } else {
+        showNoise();
     }
+}
+
+qsizetype ProtClass::noiseRun(QStringView piece) const
+{
+    if (m_started || !m_buffer.isEmpty() || m_dleStart.isEmpty())
+        return 0;
+    qsizetype run = 0;
+    while (run < piece.size() && !m_openers.contains(piece[run]))
+        ++run;
+    return run;
+}
+
+void ProtClass::showNoise()
+{
+    if (m_noise.isOpen())
+        ProtMainClass::OnMonDisplay(MonRecSendRepeat, m_noise.take().shown);
+}
+
+void ProtClass::OnMonDisplay(qint32 piMessType, const Variant &psBuffer)
+{
+    showNoise();
+    ProtMainClass::OnMonDisplay(piMessType, psBuffer);
 }
 
 bool ProtClass::canStart(QStringView head) const
@@ -260,7 +296,7 @@ void ProtClass::dropUnstartable()
         ++keepFrom;
     if (keepFrom == 0)
         return;
-    OnMonDisplay(MonRecSendRepeat, m_buffer.left(keepFrom));
+    m_noise.add(QStringView(m_buffer).left(keepFrom));
     m_buffer.remove(0, keepFrom);
     m_scanPos = 0;
 }
@@ -369,6 +405,7 @@ void ProtClass::showRecord(qint32 type, const QString &record, const QString &da
 
 void ProtClass::fail(qint32 number, const QString &source, const QString &descr)
 {
+    showNoise();
     OnError(number, source, descr, QString(), -1);
 }
 
@@ -463,6 +500,11 @@ void ProtClass::readCharTimeOut()
 {
     if (m_timer)
         m_timer->setEnabled(false);
+    if (!m_started) {
+        // Quiet after noise: its line is shown now; no record was open.
+        showNoise();
+        return;
+    }
     OnMonDisplay(MonRecSendRepeat, m_buffer);
     fail(Prot_TimeOut, QStringLiteral("ReadChar/moReadCharTimer_Timer"),
          QStringLiteral("RecBuffTimeOut[%1sec.] in Data-$").arg(QString::number(m_recBuffMs / 1000.0)));
@@ -480,6 +522,8 @@ bool ProtClass::Send(const QString &Buffer, qint32 &piResult, const QString &psM
     BusyScope busy(this);
     if (Buffer.isEmpty())
         return true;
+    // What came in before goes on the monitor before what goes out.
+    showNoise();
     if (m_sendWaiting) {
         // The first send's handshake is still under way; an interleaved frame
         // would take its ACK.

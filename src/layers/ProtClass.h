@@ -2,9 +2,13 @@
 // an optional header, an optional block check and an optional ENQ/ACK/NAK
 // handshake. Serves the framing names N, STD, ISO, ISOA, VXCV24 and VXCTCP
 // and every name without a framing class of its own (start STX, end ETX, no
-// handshake). Received bytes may arrive in pieces of any size.
+// handshake). Received bytes may arrive in pieces of any size. Characters
+// outside a record are line noise: a run of them is shown as one line with
+// its count, before the layer's next line or error, or once the line has
+// been quiet for the receive time-out (at the end of the piece without one).
 #pragma once
 
+#include "layers/NoiseRun.h"
 #include "layers/ProtMainClass.h"
 #include "monitor/LinkMaskDecision.h"
 
@@ -46,6 +50,14 @@ private:
     // characters); -1 for any other piece, which goes character by
     // character and in runs.
     qsizetype wholeRecordScanPos(QStringView piece) const;
+    // How many characters at the start of piece can open nothing (no
+    // record start, no control), received while no record is open.
+    qsizetype noiseRun(QStringView piece) const;
+    // Shows the open noise run.
+    void showNoise();
+    // Hides the layer's own: an open noise run is shown first, so the lines
+    // keep the order of the line's bytes.
+    void OnMonDisplay(qint32 piMessType, const Variant &psBuffer);
     void readRec(const QString &record, qsizetype scanPos);
     void acceptRecord(const QString &data);
     void answerEnq(const QString &record);
@@ -83,6 +95,8 @@ private:
     QString m_start, m_end, m_dle, m_header, m_eot, m_enq, m_ack, m_nak;
     QString m_dleStart, m_dleEnd;
     QString m_emptyFrame25, m_emptyFrame18;
+    // The first characters of the record start and of the controls.
+    QString m_openers;
 
     // Receive state.
     QString m_buffer;
@@ -93,6 +107,7 @@ private:
     int m_nesting = 0;
     qint32 m_sendResult = 0;
     qint64 m_lastAcceptedMs = -1;
+    NoiseRun m_noise;
 
     // Send state.
     bool m_ackReceived = false;

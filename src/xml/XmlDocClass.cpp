@@ -5,6 +5,7 @@
 #include "core/UserPrompt.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "xml/XmlSourceText.h"
 #include "xml/XmlTextCoding.h"
 #include "xml/XmlWriter.h"
 
@@ -305,45 +306,6 @@ int lineAt(const char *buffer, std::ptrdiff_t offset)
     if (!buffer || offset < 0)
         return 0;
     return 1 + int(std::count(buffer, buffer + offset, '\n'));
-}
-
-// The parser takes a NUL for the end of the text and would keep what came
-// before it without a word; a reference to character 0 ("&#0;", "&#x0;")
-// cuts a value short the same way, and one to a number that is no
-// character (a surrogate, beyond U+10FFFF) leaves bytes that are no UTF-8.
-// Such a text is refused. The offset of the NUL or of the reference in
-// UTF-8 text, or -1.
-std::ptrdiff_t nulOffset(const char *data, std::size_t size)
-{
-    if (const void *nul = std::memchr(data, 0, size))
-        return static_cast<const char *>(nul) - data;
-    const std::string_view text(data, size);
-    for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
-        std::size_t pos = at + 2;
-        const bool hex = pos < size && (text[pos] == 'x' || text[pos] == 'X');
-        if (hex)
-            ++pos;
-        const std::size_t digits = pos;
-        quint64 value = 0;
-        for (; pos < size; ++pos) {
-            const char c = text[pos];
-            int digit = -1;
-            if (c >= '0' && c <= '9')
-                digit = c - '0';
-            else if (hex && c >= 'a' && c <= 'f')
-                digit = c - 'a' + 10;
-            else if (hex && c >= 'A' && c <= 'F')
-                digit = c - 'A' + 10;
-            if (digit < 0)
-                break;
-            value = std::min<quint64>(value * (hex ? 16 : 10) + quint64(digit), 0x110000);
-        }
-        if (pos == digits || pos >= size || text[pos] != ';')
-            continue; // no reference: the parser keeps the text as it stands
-        if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
-            return std::ptrdiff_t(at);
-    }
-    return -1;
 }
 
 const QString NulText = QStringLiteral("The document holds a NUL character or a reference to no character.\r\n");
@@ -1288,15 +1250,17 @@ bool XmlDocClass::stillValid() const
            && m_cache->generation() == m_validGeneration;
 }
 
-void XmlDocClass::loadBuffer(const char *data, std::size_t size, pugi::xml_encoding encoding, const char *member)
+// Texts and files reach the parser alike, in UTF-8, and pass the same
+// checks: the parser would cut a text at a NUL without a word.
+void XmlDocClass::loadBuffer(const char *data, std::size_t size, const char *member)
 {
     noteChange(true);
     // Whatever the outcome, the old tree is released: no handle may stay.
     forgetSelection();
     m_parseError = ParseError();
-    const std::ptrdiff_t nul = encoding == pugi::encoding_utf8 ? nulOffset(data, size) : -1;
+    const std::ptrdiff_t nul = CutOffset(data, size);
     const pugi::xml_parse_result result =
-        nul >= 0 ? pugi::xml_parse_result() : m_doc.load_buffer(data, size, ParseOptions, encoding);
+        nul >= 0 ? pugi::xml_parse_result() : m_doc.load_buffer(data, size, ParseOptions, pugi::encoding_utf8);
     if (nul >= 0) {
         m_parseError = {Xml_Parse, NulText, lineAt(data, nul)};
     } else if (!result) {
@@ -1309,12 +1273,17 @@ void XmlDocClass::loadBuffer(const char *data, std::size_t size, pugi::xml_encod
     } else {
         validateLoaded(data);
     }
-    if (m_parseError.code != 0) {
-        m_doc.reset();
-        throw RaisedError(m_parseError.code == ResourceNotFound ? Xml_Schema : Xml_Parse, source(member),
-                          errorText());
-    }
+    if (m_parseError.code != 0)
+        refuseLoad(m_parseError, member);
     SelectRootElement();
+}
+
+void XmlDocClass::refuseLoad(const ParseError &error, const char *member)
+{
+    forgetSelection();
+    m_doc.reset();
+    m_parseError = error;
+    throw RaisedError(error.code == ResourceNotFound ? Xml_Schema : Xml_Parse, source(member), errorText());
 }
 
 void XmlDocClass::LoadXml(const QString &psXmlDoc)
@@ -1337,7 +1306,7 @@ void XmlDocClass::LoadXml(const QString &psXmlDoc)
     }
     if (!handed || !writesBack(handed->doc->m_doc)) {
         const QByteArray text = psXmlDoc.toUtf8();
-        loadBuffer(text.constData(), std::size_t(text.size()), pugi::encoding_utf8, "LoadXml");
+        loadBuffer(text.constData(), std::size_t(text.size()), "LoadXml");
         return;
     }
     const WrittenText written = *handed;
@@ -1357,7 +1326,7 @@ void XmlDocClass::LoadXml(const QString &psXmlDoc)
         SelectRootElement();
     } else if (!copyAndCheck(source, sameTree)) {
         const QByteArray text = psXmlDoc.toUtf8();
-        loadBuffer(text.constData(), std::size_t(text.size()), pugi::encoding_utf8, "LoadXml");
+        loadBuffer(text.constData(), std::size_t(text.size()), "LoadXml");
         return;
     }
     if (!sameTree)
@@ -1417,29 +1386,17 @@ void XmlDocClass::LoadXmlUrl(const QString &psXmlUrlDoc)
     if (isFileUrl)
         path = url.toLocalFile();
     QFile file(path);
-    if (remote || !file.open(QIODevice::ReadOnly)) {
-        forgetSelection();
-        m_doc.reset();
-        m_parseError = {ResourceNotFound,
-                        (remote ? QStringLiteral("Documents are loaded from files only: %1\r\n")
-                                : QStringLiteral("The file could not be opened: %1\r\n"))
-                            .arg(psXmlUrlDoc),
-                        0};
-        throw RaisedError(Xml_Schema, source("LoadXmlUrl"), errorText());
-    }
-    QByteArray bytes = file.readAll();
-    pugi::xml_encoding encoding = pugi::encoding_auto;
-    // Files declared in a Latin code page are read as Latin-1.
-    const int declEnd = bytes.startsWith("<?xml") ? bytes.indexOf("?>") : -1;
-    if (declEnd > 0) {
-        const QByteArray declaration = bytes.left(declEnd).toLower();
-        if (declaration.contains("iso-8859-1") || declaration.contains("windows-1252")
-            || declaration.contains("latin1")) {
-            bytes = QString::fromLatin1(bytes).toUtf8();
-            encoding = pugi::encoding_utf8;
-        }
-    }
-    loadBuffer(bytes.constData(), std::size_t(bytes.size()), encoding, "LoadXmlUrl");
+    if (remote || !file.open(QIODevice::ReadOnly))
+        refuseLoad({ResourceNotFound,
+                    (remote ? QStringLiteral("Documents are loaded from files only: %1\r\n")
+                            : QStringLiteral("The file could not be opened: %1\r\n"))
+                        .arg(psXmlUrlDoc),
+                    0},
+                   "LoadXmlUrl");
+    const XmlFileText text = ReadXmlFileText(file.readAll());
+    if (!text.error.isEmpty())
+        refuseLoad({Xml_Parse, text.error, text.line}, "LoadXmlUrl");
+    loadBuffer(text.utf8.constData(), std::size_t(text.utf8.size()), "LoadXmlUrl");
 }
 
 void XmlDocClass::SaveXmlUrl(const QString &psXmlUrlDoc) const
@@ -1685,7 +1642,7 @@ qint32 XmlDocClass::AddSchemaCache(const QString &psXmlSchema, QString *ErrDesc)
     }
     pugi::xml_document schemaDoc;
     const QByteArray text = psXmlSchema.toUtf8();
-    const std::ptrdiff_t nul = nulOffset(text.constData(), std::size_t(text.size()));
+    const std::ptrdiff_t nul = CutOffset(text.constData(), std::size_t(text.size()));
     if (nul >= 0)
         throw RaisedError(Xml_Parse, source("AddSchemaCache"),
                           NulText + QStringLiteral("In Line:") + QString::number(lineAt(text.constData(), nul)));

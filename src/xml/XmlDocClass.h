@@ -254,7 +254,10 @@ private:
     void replaceContent(pugi::xml_node element, const QString &text);
     void forgetNodesWithin(pugi::xml_node subtree, bool includingSelf);
     void forgetSelection();
-    void loadBuffer(const char *data, std::size_t size, pugi::xml_encoding encoding, const char *member);
+    void loadBuffer(const char *data, std::size_t size, const char *member);
+    // A failed load: the document empty, the error kept for XmlError and
+    // raised.
+    [[noreturn]] void refuseLoad(const ParseError &error, const char *member);
     void validateLoaded(const char *buffer);
     void noteValid(std::shared_ptr<const XdrSchema> schema, const char *nameSpace);
     bool stillValid() const;

@@ -21,6 +21,17 @@ namespace {
 const QString STX = Bytes({0x02}), ETX = Bytes({0x03}), EOT = Bytes({0x04}), ENQ = Bytes({0x05}),
               ACK = Bytes({0x06}), NAK = Bytes({0x15}), DLE = Bytes({0x10}), SOH = Bytes({0x01});
 
+// The required settings of a framing of this class on a rig.
+void ConfigureRig(FramingRig &rig, const QString &layer2, const QString &checkSum, int recBuffMs = 500,
+                  int recMax = 1000, int maxStack = 32)
+{
+    rig.setProt(QStringLiteral("Layer2"), layer2);
+    rig.setProt(QStringLiteral("CheckSum"), checkSum);
+    rig.setProt(QStringLiteral("RecBuffTimeOut"), QString::number(recBuffMs));
+    rig.setProt(QStringLiteral("RecMaxLength"), QString::number(recMax));
+    rig.setProt(QStringLiteral("MaxStackCount"), QString::number(maxStack));
+}
+
 class ProtClassTest : public VirtualTimeTest
 {
 protected:
@@ -30,11 +41,7 @@ protected:
                    int maxStack = 32)
     {
         m_layer2 = layer2;
-        rig.setProt(QStringLiteral("Layer2"), layer2);
-        rig.setProt(QStringLiteral("CheckSum"), checkSum);
-        rig.setProt(QStringLiteral("RecBuffTimeOut"), QString::number(recBuffMs));
-        rig.setProt(QStringLiteral("RecMaxLength"), QString::number(recMax));
-        rig.setProt(QStringLiteral("MaxStackCount"), QString::number(maxStack));
+        ConfigureRig(rig, layer2, checkSum, recBuffMs, recMax, maxStack);
     }
     void setFraming(const QString &key, const QString &value) { rig.setFraming(m_layer2, key, value); }
     void init()
@@ -78,11 +85,8 @@ QStringList LineEvents(const LineSettings &settings, const QString &line, bool b
 {
     FramingRig lineRig;
     ProtClass framing;
-    lineRig.setProt(QStringLiteral("Layer2"), QString::fromUtf8(settings.layer2));
-    lineRig.setProt(QStringLiteral("CheckSum"), QString::fromUtf8(settings.checkSum));
-    lineRig.setProt(QStringLiteral("RecBuffTimeOut"), QStringLiteral("500"));
-    lineRig.setProt(QStringLiteral("RecMaxLength"), QString::number(settings.recMax));
-    lineRig.setProt(QStringLiteral("MaxStackCount"), QStringLiteral("32"));
+    ConfigureRig(lineRig, QString::fromUtf8(settings.layer2), QString::fromUtf8(settings.checkSum), 500,
+                 settings.recMax);
     for (const auto &[key, value] : settings.own)
         lineRig.setFraming(QString::fromUtf8(settings.layer2), QString::fromUtf8(key), QString::fromUtf8(value));
     lineRig.attach(&framing);
@@ -262,11 +266,7 @@ TEST_F(ProtClassTest, RecordsAreTheSameForEverySplitOfTheBytes)
         SCOPED_TRACE(c.layer2);
         FramingRig rig2;
         ProtClass framing;
-        rig2.setProt(QStringLiteral("Layer2"), QString::fromUtf8(c.layer2));
-        rig2.setProt(QStringLiteral("CheckSum"), QString::fromUtf8(c.checkSum));
-        rig2.setProt(QStringLiteral("RecBuffTimeOut"), QStringLiteral("500"));
-        rig2.setProt(QStringLiteral("RecMaxLength"), QStringLiteral("1000"));
-        rig2.setProt(QStringLiteral("MaxStackCount"), QStringLiteral("32"));
+        ConfigureRig(rig2, QString::fromUtf8(c.layer2), QString::fromUtf8(c.checkSum));
         rig2.attach(&framing);
         ASSERT_TRUE(framing.Init(rig2.col));
         const bool dleSafe = QString::fromUtf8(c.layer2).startsWith(QStringLiteral("ISO"));
@@ -404,11 +404,101 @@ TEST_F(ProtClassTest, NoiseBeforeARecordIsShownAndDropped)
     // An odd count of noise characters must not take the record's DLE along.
     feed(QStringLiteral("xyz") + prot.BuildFrame(QStringLiteral("R1")));
     EXPECT_EQ(rig.sink.records(), QStringList{QStringLiteral("R1")});
-    QString dropped;
+    QStringList dropped;
     for (const auto &m : rig.sink.mon)
         if (m.type == MonRecSendRepeat)
-            dropped += m.value.toString();
-    EXPECT_EQ(dropped, QStringLiteral("xyz"));
+            dropped << m.value.toString();
+    EXPECT_EQ(dropped, QStringList{QStringLiteral("xyz (3 characters dropped)")});
+}
+
+// Line noise on every framing of this class is one monitor line per run
+// with its count, however many pieces it came in; the record behind it is
+// read. A DLE in the noise opens nothing on the DLE framings either.
+TEST_F(ProtClassTest, LineNoiseIsOneMonitorLinePerRunWithItsCount)
+{
+    struct Case
+    {
+        const char *layer2;
+        const char *checkSum;
+    };
+    QString noise;
+    for (int i = 0; i < 1000; ++i)
+        noise += QStringLiteral("line noise ") + DLE + QStringLiteral("!");
+    for (const Case c : {Case{"STD", "CKS_XOR"}, Case{"N", "N"}, Case{"ISO", "LRC"}, Case{"ISOA", "LRC"},
+                         Case{"VXCV24", "VXCCS"}, Case{"VXCTCP", "VXCCS"}}) {
+        SCOPED_TRACE(c.layer2);
+        FramingRig lineRig;
+        ProtClass framing;
+        ConfigureRig(lineRig, QString::fromUtf8(c.layer2), QString::fromUtf8(c.checkSum));
+        lineRig.attach(&framing);
+        ASSERT_TRUE(framing.Init(lineRig.col));
+        lineRig.sink.mon.clear();
+        for (qsizetype at = 0; at < noise.size(); at += 7)
+            framing.Received(noise.mid(at, 7));
+        framing.Received(framing.BuildFrame(QStringLiteral("R1")));
+        loop.advance(1);
+        EXPECT_EQ(lineRig.sink.records(), QStringList{QStringLiteral("R1")});
+        ASSERT_GE(lineRig.sink.mon.size(), 2u);
+        EXPECT_EQ(lineRig.sink.mon[0].type, MonRecSendRepeat);
+        EXPECT_EQ(lineRig.sink.mon[0].value.toString(),
+                  noise.left(64) + QStringLiteral("... (%1 characters dropped)").arg(noise.size()));
+        EXPECT_NE(lineRig.sink.mon[1].type, MonRecSendRepeat);
+        EXPECT_EQ(lineRig.sink.mon.size(), 2u);
+        EXPECT_TRUE(lineRig.sink.errors.empty());
+    }
+}
+
+// Noise and then silence: the run is shown once the line has been quiet for
+// the receive time-out, or at the end of the piece without one.
+TEST_F(ProtClassTest, NoiseBeforeSilenceIsShownWhenTheLineIsQuiet)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    feed(QStringLiteral("ab"));
+    loop.advance(400);
+    feed(QStringLiteral("c"));
+    loop.advance(400);
+    EXPECT_TRUE(rig.sink.mon.empty());
+    loop.advance(200);
+    ASSERT_EQ(rig.sink.mon.size(), 1u);
+    EXPECT_EQ(rig.sink.mon[0].value.toString(), QStringLiteral("abc (3 characters dropped)"));
+    EXPECT_TRUE(rig.sink.errors.empty());
+    feed(QStringLiteral("d"));
+    loop.advance(1000);
+    ASSERT_EQ(rig.sink.mon.size(), 2u);
+    EXPECT_EQ(rig.sink.mon[1].value.toString(), QStringLiteral("d"));
+
+    ProtClass untimed;
+    FramingRig untimedRig;
+    ConfigureRig(untimedRig, QStringLiteral("STD"), QStringLiteral("CKS_XOR"), 0);
+    untimedRig.attach(&untimed);
+    ASSERT_TRUE(untimed.Init(untimedRig.col));
+    untimedRig.sink.mon.clear();
+    untimed.Received(QStringLiteral("xyz"));
+    ASSERT_EQ(untimedRig.sink.mon.size(), 1u);
+    EXPECT_EQ(untimedRig.sink.mon[0].value.toString(), QStringLiteral("xyz (3 characters dropped)"));
+}
+
+// The probe of a hostile line: ten megabytes of noise on STD.
+TEST_F(ProtClassTest, TenMegabytesOfNoiseGiveAFewMonitorLines)
+{
+    configure(QStringLiteral("STD"), QStringLiteral("CKS_XOR"));
+    init();
+    QString noise(10 * 1024 * 1024, Qt::Uninitialized);
+    std::uint32_t seed = 64;
+    for (QChar &c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = QChar(char16_t(0x20 + (seed >> 16) % 0xE0)); // no framing character among them
+    }
+    for (qsizetype at = 0; at < noise.size(); at += 4096)
+        prot.Received(noise.mid(at, 4096));
+    loop.advance(1000);
+    EXPECT_LT(rig.sink.mon.size(), 100u);
+    ASSERT_EQ(rig.sink.mon.size(), 1u);
+    EXPECT_TRUE(
+        rig.sink.mon[0].value.toString().endsWith(QStringLiteral("... (%1 characters dropped)").arg(noise.size())));
+    feed(prot.BuildFrame(QStringLiteral("R1")));
+    EXPECT_EQ(rig.sink.records(), QStringList{QStringLiteral("R1")});
 }
 
 TEST_F(ProtClassTest, EnquiryIsAnsweredByTheAgeOfTheLastRecord)

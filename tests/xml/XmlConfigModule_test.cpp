@@ -112,6 +112,8 @@ TEST_F(ConfStoreTest, FileThatDoesNotParseIsKeptByteForByteAndReported)
 {
     // The second is well formed but lacks PMS1, so it cannot be used either.
     const QByteArray broken[] = {QByteArray("<QOR5>\r\n<QOR1 A=\"1\">\r\n<PMS1/>\r\n</QOR5>\r\n"),
+                                 // A value cut at a reference to no character would be saved cut.
+                                 QByteArray("<QOR5><QOR1 A=\"secret&#0;tail\"/><PMS1/></QOR5>"),
                                  QByteArray("<QOR5><QOR1 A=\"\xC3\xA9\"/></QOR5>")};
     for (const QByteArray &bytes : broken) {
         SCOPED_TRACE(bytes.toStdString());

@@ -738,6 +738,142 @@ TEST(XmlDocClassTest, NulInsideTheTextIsRefused)
     EXPECT_NO_THROW(doc.LoadXml(QStringLiteral("<a b=\"&#x10;&#0010;&#x1;\">&#32;&#x10FFFF;&#xFFFD;</a>")));
 }
 
+// A document read from a file passes what one read from a text passes,
+// with the same error, and the file is left as it was.
+TEST(XmlDocClassTest, FileAndTextAreCheckedAlike)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.xml"));
+    const QByteArray refused[] = {
+        QByteArray("<a x=\"a&#0;b\"/>"),
+        QByteArray("<a><b/></a>\n\0<c/>", 18),
+        QByteArray("<a>&#xD800;</a>"),
+        QByteArray("<?xml version=\"1&#0;\"?><a/>"),
+        // Markup inside a value opens no comment or section.
+        QByteArray("<a x=\"<!--\">&#0;</a><!-- -->"),
+        QByteArray("<a x='\"<![CDATA['>&#0;</a>]]>"),
+        QByteArray("<!DOCTYPE a [<!ENTITY e \"<!--\">]><a>&#0;</a><!-- -->"),
+        QByteArray("<!DOCTYPE a [<!ENTITY e \"&#0;\">]><a x=\">&#0;\"/>"),
+    };
+    for (const QByteArray &bytes : refused) {
+        SCOPED_TRACE(bytes.toStdString());
+        Doc fromText, fromFile;
+        fromText.LoadXml(QStringLiteral("<kept/>"));
+        fromFile.LoadXml(QStringLiteral("<kept/>"));
+        const RaisedError textError = raised([&] { fromText.LoadXml(QString::fromUtf8(bytes)); });
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        const RaisedError fileError = raised([&] { fromFile.LoadXmlUrl(path); });
+        EXPECT_EQ(textError.number(), Xml_Parse);
+        EXPECT_EQ(fileError.number(), Xml_Parse);
+        EXPECT_EQ(fileError.source(), QStringLiteral("XmlDocClass/LoadXmlUrl"));
+        EXPECT_EQ(fileError.description(), textError.description());
+        EXPECT_TRUE(fromFile.Xml(false, false).isEmpty());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), bytes);
+        file.close();
+    }
+}
+
+// CDATA sections, comments and processing instructions take "&#0;" as
+// text; what loads is written into a text that loads again.
+TEST(XmlDocClassTest, ReferencesInLiteralTextAreKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.xml"));
+    for (const char *text : {"<a><![CDATA[&#0;]]></a>", "<a><!-- &#0; --></a>", "<?pi &#0;?><a/>",
+                             "<a><?pi &#xD800;?></a>", "<!DOCTYPE a [<!ENTITY e \"&#0;\">]><a/>"}) {
+        SCOPED_TRACE(text);
+        Doc fromText;
+        ASSERT_NO_THROW(fromText.LoadXml(QLatin1String(text)));
+        const QString written = fromText.Xml(false, true);
+        Doc again;
+        EXPECT_NO_THROW(again.LoadXml(written)) << written.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        Doc fromFile;
+        ASSERT_NO_THROW(fromFile.LoadXmlUrl(path));
+        EXPECT_EQ(fromFile.Xml(false, true), written);
+    }
+    Doc doc;
+    doc.LoadXml(QStringLiteral("<a><![CDATA[&#0;]]></a>"));
+    EXPECT_EQ(doc.GetElementVal().toString(), QStringLiteral("&#0;"));
+}
+
+// The encoding of a file is the one that its XML declaration names in its
+// encoding pseudo-attribute, or that of its byte-order mark; UTF-8 without.
+TEST(XmlDocClassTest, FileIsReadInTheEncodingItsDeclarationNames)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.xml"));
+    struct Case
+    {
+        QByteArray bytes;
+        QString value;
+    };
+    const QString euroScaron = QStringLiteral("\u20AC\u0160\u00E9");
+    const Case cases[] = {
+        {QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><a v=\"\x80\x8A\xE9\"/>"), euroScaron},
+        {QByteArray("<?xml version='1.0' encoding='CP1252' standalone='yes'?><a v=\"\x80\x8A\xE9\"/>"), euroScaron},
+        {QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"\xE9\"/>"), QStringLiteral("\u00E9")},
+        {QByteArray("<?xml version=\"1.0\" encoding=\"iso-8859-15\"?><a v=\"\xA4\"/>"), QStringLiteral("\u20AC")},
+        // A Latin code page named anywhere but in the declaration's encoding.
+        {QByteArray("<?xml-stylesheet href=\"latin1.xsl\"?><a v=\"\xC3\xA9\"/>"), QStringLiteral("\u00E9")},
+        {QByteArray("<?xml version=\"1.0\"?><!-- windows-1252 --><a v=\"\xC3\xA9\"/>"), QStringLiteral("\u00E9")},
+        {QByteArray("<a v=\"\xE2\x82\xAC\"/>"), QStringLiteral("\u20AC")},
+        {QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><a v=\"\xC3\xA9\"/>"),
+         QStringLiteral("\u00E9")},
+        {QByteArray("\xFF\xFE<\0a\0 \0v\0=\0\"\0\xAC\x20\"\0/\0>\0", 22), QStringLiteral("\u20AC")},
+        {QByteArray("\0<\0?\0x\0m\0l\0?\0>\0<\0a\0 \0v\0=\0\"\0\xE9\0\"\0/\0>", 35), QStringLiteral("\u00E9")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        Doc doc;
+        ASSERT_NO_THROW(doc.LoadXmlUrl(path));
+        EXPECT_EQ(doc.GetAttrNameVal(QStringLiteral("v")).toString(), c.value);
+        // Saved, the file reopens into the same document.
+        doc.SaveXmlUrl(path);
+        Doc again;
+        ASSERT_NO_THROW(again.LoadXmlUrl(path));
+        EXPECT_EQ(again.Xml(false, true), doc.Xml(false, true));
+    }
+}
+
+TEST(XmlDocClassTest, FileThatIsNotInItsEncodingIsRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.xml"));
+    const char *const refused[] = {
+        "<a v=\"\xE9\"/>",                                                 // Latin-1 in a file without a declaration
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a v=\"\xC0\xAF\"/>", // an overlong form
+        "<?xml version=\"1.0\" encoding=\"x-unknown\"?><a/>",
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>",              // declared wide, written in bytes
+        "<?xml version=\"1.0\" encoding=\"us-ascii\"?><a v=\"\xAA\"/>", // a byte the page lacks
+    };
+    for (const char *bytes : refused) {
+        SCOPED_TRACE(bytes);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        Doc doc;
+        doc.LoadXml(QStringLiteral("<kept/>"));
+        const RaisedError error = raised([&] { doc.LoadXmlUrl(path); });
+        EXPECT_EQ(error.number(), Xml_Parse);
+        EXPECT_EQ(doc.XmlError(), error.description());
+        EXPECT_TRUE(doc.Xml(false, false).isEmpty());
+    }
+    EXPECT_TRUE(Doc().XmlError().isEmpty());
+}
+
 TEST(XmlDocClassTest, CharacterDataOutsideTheRootIsRefused)
 {
     Doc doc;
