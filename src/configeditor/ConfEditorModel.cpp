@@ -24,11 +24,8 @@
 #include "xml/XmlDocClass.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <algorithm>
 
 namespace qor {
 

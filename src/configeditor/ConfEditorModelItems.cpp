@@ -23,13 +23,7 @@
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
-
 #include <algorithm>
-
 
 namespace qor {
 
@@ -295,7 +289,6 @@ void ConfEditorModel::CloneItem(int index)
         report(e.description());
     }
 }
-
 
 // ---- Sorting and help texts ----
 

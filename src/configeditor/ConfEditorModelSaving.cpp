@@ -23,13 +23,8 @@
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-
-#include <algorithm>
-
 
 namespace qor {
 

@@ -23,13 +23,7 @@
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-
-#include <algorithm>
-
 
 namespace qor {
 
@@ -224,7 +218,6 @@ bool ConfEditorModel::ImportParseConfig(const QString &psFileName)
     emit changed();
     return true;
 }
-
 
 // ---- Items that run a tool ----
 

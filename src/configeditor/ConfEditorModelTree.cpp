@@ -23,13 +23,9 @@
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
-
 
 namespace qor {
 
@@ -334,7 +330,6 @@ void ConfEditorModel::RefreshConfNode(const QString &psXPath)
     NodeClick(node);
     NodeClick(node);
 }
-
 
 // ---- Node commands ----
 

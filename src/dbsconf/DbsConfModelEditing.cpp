@@ -24,10 +24,6 @@
 #include "server/SvrIdrfSql.h"
 #include "xml/XmlConfigModule.h"
 
-#include <QElapsedTimer>
-#include <QRegularExpression>
-#include <QSet>
-
 namespace qor {
 
 using namespace dbsconfmodel;

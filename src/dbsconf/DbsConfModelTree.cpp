@@ -24,10 +24,6 @@
 #include "server/SvrIdrfSql.h"
 #include "xml/XmlConfigModule.h"
 
-#include <QElapsedTimer>
-#include <QRegularExpression>
-#include <QSet>
-
 namespace qor {
 
 using namespace dbsconfmodel;
@@ -226,7 +222,6 @@ void DbsConfModel::Collapse(const QString &key)
     OpenTableView(msTable, mlIcfgId);
 }
 
-
 // ---- IDCO selector nodes ----
 
 bool DbsConfModel::isIdcoSelectorKey(const QString &key)
@@ -275,7 +270,6 @@ bool DbsConfModel::CloneIdcoNode(const QString &sourceKey, const QString &label)
     OpenTableView(msTable, mlIcfgId);
     return true;
 }
-
 
 // ---- Node commands ----
 

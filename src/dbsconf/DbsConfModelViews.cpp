@@ -422,7 +422,6 @@ void DbsConfModel::RefreshNodeView(const QString &table, qint64 icfgId)
     UpdateConfTree(table, icfgId);
 }
 
-
 // ---- Sorting and refresh ----
 
 void DbsConfModel::SortByColumnHeader(int column)

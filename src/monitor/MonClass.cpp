@@ -26,10 +26,8 @@
 #include "xml/XmlDocClass.h"
 
 #include <QDir>
-#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <utility>

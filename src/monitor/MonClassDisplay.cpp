@@ -26,10 +26,7 @@
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 
-#include <QDir>
 #include <QLocale>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>

@@ -25,8 +25,6 @@
 #include <QThread>
 #include <QTime>
 
-#include <cmath>
-
 namespace qor::busi {
 
 namespace {

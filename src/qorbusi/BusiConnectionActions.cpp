@@ -19,14 +19,6 @@
 #include "qorbusi/CommMsqDbsClass.h"
 #include "qorbusi/CommTcpClass.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QElapsedTimer>
-#include <QThread>
-#include <QTime>
-
-#include <cmath>
-
 namespace qor::busi {
 
 namespace {

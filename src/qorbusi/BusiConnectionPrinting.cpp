@@ -19,10 +19,7 @@
 #include "qorbusi/CommMsqDbsClass.h"
 #include "qorbusi/CommTcpClass.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QTime>
 
 #include <cmath>
@@ -110,7 +107,6 @@ bool BusiConnection::SetIPRN()
                         {QStringLiteral("Data"), Variant(inventory), 8}});
     return true;
 }
-
 
 bool BusiConnection::RePrintReceipt(qint32 index)
 {
