@@ -624,6 +624,21 @@ QOR5Form *MainController::PmsForm(qint32 n) const
     return n >= 1 && n <= PmsCount() ? m_pmsForms[n - 1].get() : nullptr;
 }
 
+void MainController::terminateLinksForEditor()
+{
+    TerminateAllLinks(true, true, LinkCommOff, LinkCommOff);
+}
+
+bool MainController::editorPmsSchemas(XmlDocClass &out, XmlDocClass &in)
+{
+    QOR5Form *pms = PmsForm(1);
+    ParseMainClass *driver = pms ? pms->Parse() : nullptr;
+    if (!driver)
+        return false;
+    driver->SetSchemaCache(&out, &in);
+    return true;
+}
+
 // The controller keeps the collection its layers were given; that is the
 // object's collection from its Init on.
 ObjPropertyCol *MainController::QorCol(qint32 n)

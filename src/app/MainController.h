@@ -8,6 +8,7 @@
 // it; it holds no widget itself.
 #pragma once
 
+#include "configeditor/EditorProgram.h"
 #include "controller/ControllerHost.h"
 #include "controller/ControllerLayers.h"
 #include "core/ObjPropertyCol.h"
@@ -48,7 +49,7 @@ public:
     virtual void Log(const QString &) {}
 };
 
-class MainController : public QObject, public ControllerHost
+class MainController : public QObject, public ControllerHost, public EditorProgram
 {
     Q_OBJECT
 public:
@@ -130,6 +131,14 @@ public:
     void SetQorActionVer(const QString &v) { msQorActionVer = v; }
     void SetQorBusiVer(const QString &v) { msQorBusiVer = v; }
     void SetWaitForCpuSeconds(double s) { mdWaitForCpuSec = s; }
+
+    // ---- EditorProgram ----
+    qint32 editorServiceState() const override { return GetServiceState(); }
+    void setEditorStartStopReq(qint32 piReq) override { SetStartStopReq(piReq); }
+    qint32 editorStartStopReq() const override { return StartStopReq(); }
+    void terminateLinksForEditor() override;
+    void setEditorStateTimerEnable(bool pbEnable) override { SetStateTimerEnable(pbEnable); }
+    bool editorPmsSchemas(XmlDocClass &out, XmlDocClass &in) override;
 
     // ---- What the builder made ----
     qint32 QorCount() const { return qint32(m_qorForms.size()); }

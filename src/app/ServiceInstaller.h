@@ -7,6 +7,8 @@
 // manager that only records.
 #pragma once
 
+#include "configeditor/EditorServiceControl.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -14,7 +16,7 @@
 
 namespace qor {
 
-class ServiceInstaller
+class ServiceInstaller : public EditorServiceControl
 {
 public:
     struct Choice
@@ -37,15 +39,15 @@ public:
 
     // Whether the service of this configuration exists: its unit was there
     // when this was made, or was installed since.
-    bool Installed() const { return m_installed; }
+    bool Installed() const override { return m_installed; }
     QString UnitPath() const;
     // The command line the dialog proposes: the configuration, unattended.
     QString ProposedCommandLine() const;
 
     // Asks, then installs; pbCancel tells whether the user cancelled.
-    void SvcInst(bool &pbCancel);
+    void SvcInst(bool &pbCancel) override;
     // Stops, disables and removes the service.
-    void SvcUninst();
+    void SvcUninst() override;
 
 private:
     QString programName() const;

@@ -1,12 +1,11 @@
 // The configuration editor in the windowed program (see the header).
 #include "configeditor/view/EditorSession.h"
 
-#include "app/MainController.h"
-#include "app/ServiceInstaller.h"
 #include "configeditor/ConfEditorModel.h"
+#include "configeditor/EditorProgram.h"
+#include "configeditor/EditorServiceControl.h"
 #include "configeditor/view/PropertyForm.h"
 #include "controller/ControllerLayers.h"
-#include "controller/QOR5Form.h"
 #include "core/CollectionRoutines.h"
 #include "core/CommandLine.h"
 #include "core/ObjPropertyCol.h"
@@ -17,7 +16,6 @@
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
 #include "layers/ProtMainClass.h"
-#include "monitor/LinkStateNames.h"
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 
@@ -26,8 +24,8 @@
 
 namespace qor {
 
-EditorSession::EditorSession(MainController &controller, QWidget *mainWindow)
-    : m_controller(controller),
+EditorSession::EditorSession(EditorProgram &program, QWidget *mainWindow)
+    : m_program(program),
       m_mainWindow(mainWindow),
       m_model(std::make_unique<ConfEditorModel>(this)),
       m_form(std::make_unique<PropertyForm>(*m_model, mainWindow))
@@ -91,7 +89,7 @@ void EditorSession::OpenConfNode(const QString &psPath, qint32 piErrNum, const Q
 
 void EditorSession::RefreshConfNode(const QString &psPath)
 {
-    if (m_controller.GetServiceState() != 0 || !m_form->isVisible())
+    if (m_program.editorServiceState() != 0 || !m_form->isVisible())
         return;
     // What the user is typing in the list stays.
     if (m_model->hasPendingEdits())
@@ -106,22 +104,22 @@ bool EditorSession::mainWindowVisible() const
 
 void EditorSession::setStartStopReq(qint32 piReq)
 {
-    m_controller.SetStartStopReq(piReq);
+    m_program.setEditorStartStopReq(piReq);
 }
 
 qint32 EditorSession::startStopReq() const
 {
-    return m_controller.StartStopReq();
+    return m_program.editorStartStopReq();
 }
 
 void EditorSession::terminateAllLinks()
 {
-    m_controller.TerminateAllLinks(true, true, LinkCommOff, LinkCommOff);
+    m_program.terminateLinksForEditor();
 }
 
 void EditorSession::setStateTimerEnable(bool pbEnable)
 {
-    m_controller.SetStateTimerEnable(pbEnable);
+    m_program.setEditorStateTimerEnable(pbEnable);
 }
 
 bool EditorSession::unattended() const
@@ -146,12 +144,7 @@ std::optional<QString> EditorSession::askOpenFileName(const QString &title, cons
 
 bool EditorSession::pmsSchemas(XmlDocClass &out, XmlDocClass &in)
 {
-    QOR5Form *pms = m_controller.PmsForm(1);
-    ParseMainClass *driver = pms ? pms->Parse() : nullptr;
-    if (!driver)
-        return false;
-    driver->SetSchemaCache(&out, &in);
-    return true;
+    return m_program.editorPmsSchemas(out, in);
 }
 
 bool EditorSession::openDbsConf(const QString &connectionPath, const QString &itemText)

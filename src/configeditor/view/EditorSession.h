@@ -1,6 +1,6 @@
 // The configuration editor in the windowed program: its model and window
-// over the main controller (its request word, its links, its first PMS
-// object's schemas) and the main window (its visibility, its dialogs). The
+// over the program (its request word, its links, its first PMS object's
+// schemas, through EditorProgram) and the main window (its visibility, its dialogs). The
 // link controller's requests to open a node reach the editor through it;
 // before the editor shows a node, the configuration's items are declared
 // with the definitions the editor needs, which the running links go without.
@@ -17,15 +17,15 @@ namespace qor {
 
 class ConfEditorModel;
 class DbsConfModel;
-class MainController;
 class PropertyForm;
 class QOR5DbsConfForm;
-class ServiceInstaller;
+class EditorProgram;
+class EditorServiceControl;
 
 class EditorSession : public ConfEditorHost
 {
 public:
-    EditorSession(MainController &controller, QWidget *mainWindow);
+    EditorSession(EditorProgram &program, QWidget *mainWindow);
     ~EditorSession() override;
     EditorSession(const EditorSession &) = delete;
     EditorSession &operator=(const EditorSession &) = delete;
@@ -56,7 +56,7 @@ public:
     QOR5DbsConfForm *dbsConfForm() const { return m_dbsForm.get(); }
     // The program's service control behind the "ServiceInst" item; without
     // one the service counts as not installed and nothing is installed.
-    void setServiceInstaller(ServiceInstaller *installer) { m_service = installer; }
+    void setServiceInstaller(EditorServiceControl *installer) { m_service = installer; }
     bool serviceInstalled() const override;
     void installService(bool &cancelled) override;
     void uninstallService() override;
@@ -65,13 +65,13 @@ public:
     static void TellDefinitions(bool pbServiceInstalled);
 
 private:
-    MainController &m_controller;
+    EditorProgram &m_program;
     QWidget *m_mainWindow;
     std::unique_ptr<ConfEditorModel> m_model;
     std::unique_ptr<PropertyForm> m_form;
     std::unique_ptr<DbsConfModel> m_dbsModel;
     std::unique_ptr<QOR5DbsConfForm> m_dbsForm;
-    ServiceInstaller *m_service = nullptr;
+    EditorServiceControl *m_service = nullptr;
 };
 
 } // namespace qor
