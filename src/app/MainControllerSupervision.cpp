@@ -123,6 +123,9 @@ void MainController::ChangeLinkState(QOR5Form &poSource, qint32 piState)
             // comes back.
             for (QOR5Form *qor : QorForms())
                 qor->PmsLinksAlive();
+        } else if (!sourceIsPms && allPms(LinkAlive)) {
+            for (QOR5Form *pms : PmsForms())
+                pms->DeviceLinkAlive();
         }
         break;
     default:

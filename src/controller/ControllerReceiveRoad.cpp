@@ -126,8 +126,13 @@ void ControllerReceiveRoad::Received(XmlDocClass &poXmlRec)
             // Device records wait while the PMS link comes up.
             if (q.isDevice() && !holdDeviceRecord(poXmlRec, name))
                 return;
-            if (q.isPms() && q.LinkState() < LinkAlive && !answerWhileClosing(name))
+            // A PMS record that meets its link going down, read already and
+            // not to be repeated by the PMS, waits in the journal.
+            if (q.isPms() && q.LinkState() < LinkAlive && !answerWhileClosing(name)) {
+                if (keepForNextLink(name))
+                    return;
                 refuseLinkState();
+            }
         }
 
         routeRecord(poXmlRec, name);
@@ -488,6 +493,10 @@ void ControllerReceiveRoad::routeRecord(XmlDocClass &poXmlRec, const QString &na
         JournalHandOver::Scope handOver(q, m_journalId);
         q.m_host->PmsOnComm(poXmlRec, dest);
         keepUntilHandedOn(handOver.copies());
+        // Every device link it went to was down: it waits in the journal
+        // for them to be alive again.
+        if (handOver.copies() == 0 && handOver.refused() > 0)
+            keepForNextLink(name);
     }
 }
 

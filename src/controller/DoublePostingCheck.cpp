@@ -430,6 +430,32 @@ void DoublePostingCheck::promiseAnswer(QorQueueClass &queue, const QString &key,
     }
 }
 
+// The PMS's answer to a posting that was answered already: one that met the
+// device link down (kept with it) and goes now after all, or one that came
+// in after its objects were built again, when the posting had been taken
+// as having had no response. The posting keeps the PMS's answer.
+bool DoublePostingCheck::answerDone(QorQueueClass &queue, const QString &key, XmlDocClass &answer)
+{
+    Variant stored, ref(key);
+    qint32 state = PostDone;
+    const qint16 done = queue.GetQueue(stored, ref, state, state);
+    for (qint16 i = done - 1; i >= 0; --i) {
+        Variant look, lookRef = Variant::array({Variant(key), Variant(qint32(i))});
+        state = PostDone;
+        queue.GetQueue(look, lookRef, state, state);
+        const QList<Variant> list = listOf(look);
+        if (!AnswersPosting(answer, list.value(1).toString()))
+            continue;
+        state = PostDone;
+        if (queue.GetQueue(stored, lookRef, state, 0) <= 0)
+            return false;
+        queue.SetQueue(Variant::array({list.value(0), list.value(1), Variant(answer.Xml(false))}), Variant(key),
+                       true, PostDone, Variant(), nullptr, -1);
+        return true;
+    }
+    return false;
+}
+
 void DoublePostingCheck::AnswerSent(XmlDocClass &answer, const std::function<void(XmlDocClass &)> &queueAnswer,
                                     bool sent)
 {
@@ -467,6 +493,8 @@ void DoublePostingCheck::AnswerSent(XmlDocClass &answer, const std::function<voi
         if (ok || !sent)
             queue.SetQueue(Variant::array({list.value(0), list.value(1), Variant(text)}), Variant(key), true, PostDone,
                            Variant(), nullptr, -1);
+        writeKept();
+    } else if (answerDone(queue, key, answer)) {
         writeKept();
     } else if (ok) {
         m_owner.ReportError(

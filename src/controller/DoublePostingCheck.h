@@ -72,6 +72,7 @@ private:
     bool answerLocally(XmlDocClass &poXml, XmlDocClass &out, const QString &status);
     void keep(QorQueueClass &queue, XmlDocClass &poXml, const QString &key, const Framed &framed, bool noAnswer);
     void reopen(QorQueueClass &queue, const QString &key, qint32 ordinal);
+    bool answerDone(QorQueueClass &queue, const QString &key, XmlDocClass &answer);
     void promiseAnswer(QorQueueClass &queue, const QString &key, qint32 ordinal, const QString &newFix);
     void restoreKept();
     void writeKept();

@@ -132,6 +132,9 @@ public:
     // because the PMS side could not take it goes again now if this link is
     // alive (else when it is).
     void PmsLinksAlive();
+    // A device link became alive while every PMS link is: what this PMS
+    // link's journal kept because that device could not take it goes again.
+    void DeviceLinkAlive();
     void MonWriteLog();
     bool MonInStby() const;
     void SetMonInStby(bool pbMonInStby);

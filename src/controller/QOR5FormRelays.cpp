@@ -140,6 +140,12 @@ void QOR5Form::PmsLinksAlive()
         m_link.ReplayJournal();
 }
 
+void QOR5Form::DeviceLinkAlive()
+{
+    if (isPms())
+        m_link.ReplayJournal();
+}
+
 qint64 QOR5Form::keepReceived(const QString &record)
 {
     if (!m_recJournal.isOpen())
