@@ -181,9 +181,10 @@ void DoublePostingCheck::restoreKept()
     if (orphaned)
         writeKept();
     if (skipped > 0)
-        m_owner.ReportError(Parse_DblPost, QStringLiteral("QOR5Form/Init"),
-                            QStringLiteral("%1 stored posting(s) in \"%2\" could not be read").arg(skipped).arg(m_keptFile),
-                            QStringLiteral("DblPstChk may not be possible"));
+        m_owner.ReportError(
+            Parse_DblPost, QStringLiteral("QOR5Form/Init"),
+            QStringLiteral("%1 stored posting(s) in \"%2\" could not be read").arg(skipped).arg(m_keptFile),
+            QStringLiteral("DblPstChk may not be possible"));
 }
 
 // The kept postings written to their file, before the posting or its answer
@@ -449,8 +450,8 @@ bool DoublePostingCheck::answerDone(QorQueueClass &queue, const QString &key, Xm
         state = PostDone;
         if (queue.GetQueue(stored, lookRef, state, 0) <= 0)
             return false;
-        queue.SetQueue(Variant::array({list.value(0), list.value(1), Variant(answer.Xml(false))}), Variant(key),
-                       true, PostDone, Variant(), nullptr, -1);
+        queue.SetQueue(Variant::array({list.value(0), list.value(1), Variant(answer.Xml(false))}), Variant(key), true,
+                       PostDone, Variant(), nullptr, -1);
         return true;
     }
     return false;

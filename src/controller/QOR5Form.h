@@ -68,8 +68,7 @@ public:
     using ControllerPartOwner::PrioUrgent;
     using ControllerPartOwner::SendPriority;
 
-    explicit QOR5Form(ControllerHost *host = nullptr, ControllerLayers *layers = nullptr,
-                      QObject *parent = nullptr);
+    explicit QOR5Form(ControllerHost *host = nullptr, ControllerLayers *layers = nullptr, QObject *parent = nullptr);
     ~QOR5Form() override;
 
     // Sets the object up from its collection (put in by the main window) and
@@ -260,12 +259,12 @@ private:
     // Layer event handlers.
     void moCommEvt_ChangeCommState(qint16 piState);
     void moCommEvt_OnReceived(const QString &psBuffer);
-    void moCommEvt_OnError(qint32 piNumber, const QString &psSource, const QString &psDescr,
-                           const QString &psAction, qint32 piMsgBox);
+    void moCommEvt_OnError(qint32 piNumber, const QString &psSource, const QString &psDescr, const QString &psAction,
+                           qint32 piMsgBox);
     void moProtEvt_OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer);
     void moProtEvt_OnReceived(const QString &psBuffer, bool pbQueueEventLock);
-    void moProtEvt_OnError(qint32 piNumber, const QString &psSource, const QString &psDescr,
-                           const QString &psAction, qint32 piMsgBox);
+    void moProtEvt_OnError(qint32 piNumber, const QString &psSource, const QString &psDescr, const QString &psAction,
+                           qint32 piMsgBox);
     void moProtEvt_OnMonDisplay(qint32 piMessType, const Variant &psBuffer);
     void moParseEvt_OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer);
     void moParseEvt_OnReceived(XmlDocClass *poXmlIn);

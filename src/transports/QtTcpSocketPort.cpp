@@ -206,8 +206,9 @@ QTcpSocket *QtTcpSocketPort::takePending(qint64 requestId)
 void QtTcpSocketPort::sendData(const QByteArray &bytes)
 {
     if (state() != SockConnected)
-        throw RaisedError(BadStateNumber, name(),
-                          QStringLiteral("Wrong protocol or connection state for the requested transaction or request"));
+        throw RaisedError(
+            BadStateNumber, name(),
+            QStringLiteral("Wrong protocol or connection state for the requested transaction or request"));
     m_socket->write(bytes);
     // Into the system's buffer at once: a record counts as handed on when
     // the send returns, and a connection that drops before the event loop

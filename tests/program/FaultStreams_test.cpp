@@ -94,6 +94,13 @@ TEST(KovaStreams, EveryRecordReadReachesTheOtherPeerOnceThroughDrops)
     // Check-ins and postings in flight on the present connections: those
     // sent since the links came up and not yet at the other side.
     QStringList guestsOut, postingsOut;
+    auto tillWaits = [&](const QString &id) {
+        const QString till = rig.postingRecord(id).section(u'|', 4, 4);
+        for (const QString &open : rig.postings.unanswered())
+            if (rig.postingRecord(open).section(u'|', 4, 4) == till)
+                return true;
+        return false;
+    };
     auto stream = [&](int ms) {
         QElapsedTimer t;
         t.start();
@@ -107,7 +114,12 @@ TEST(KovaStreams, EveryRecordReadReachesTheOtherPeerOnceThroughDrops)
                 guestsOut << id;
             }
             while (postingsOut.size() < kInFlight) {
-                const QString id = rig.nextId();
+                // A till waits for the answer to its posting before the
+                // next: a terminal still without one posts nothing more.
+                QString id;
+                do
+                    id = rig.nextId();
+                while (tillWaits(id));
                 rig.postings.markSent(id);
                 rig.device.send(rig.postingRecord(id));
                 postingsOut << id;
@@ -122,10 +134,10 @@ TEST(KovaStreams, EveryRecordReadReachesTheOtherPeerOnceThroughDrops)
     std::shuffle(drops.begin(), drops.end(), rig.random);
     for (bool pmsDrops : drops) {
         stream(200 + int(rig.random.bounded(1300)));
-        // The peer takes what reached it, then its connection is gone.
+        // The peer's connection ends; what the program wrote before it saw
+        // the end still reaches the peer, as the books count it delivered.
         KovaLink &peer = pmsDrops ? static_cast<KovaLink &>(rig.pms) : rig.device;
-        peer.pump(0);
-        peer.kill();
+        peer.dropDrained();
         ASSERT_TRUE(rig.waitRebuilt()) << rig.tail(60).toStdString();
         ASSERT_TRUE(rig.bringUp()) << rig.tail(60).toStdString();
         guestsOut.clear();
@@ -190,3 +202,47 @@ TEST(KovaStreams, EveryRecordReadReachesTheOtherPeerOnceThroughDrops)
 }
 
 } // namespace
+
+// The resident memory of a process in bytes, from /proc/<pid>/status.
+qint64 ResidentBytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Records longer than the record limit (64,000 characters) are refused, the
+// link goes on, and the memory their reading took is given back.
+TEST(OverlongRecords, GiveTheirReceiveBuffersBack)
+{
+    constexpr int kRecords = 50;
+    constexpr qint64 kMiB = 1024 * 1024;
+    FaultRig rig(67u);
+    ASSERT_TRUE(rig.valid());
+    ASSERT_TRUE(rig.startProgram());
+    ASSERT_TRUE(rig.bringUp()) << rig.tail(60).toStdString();
+    const qint64 pid = rig.programPid();
+    // Warmed up by a few of them, as every buffer of the road is made once.
+    auto overlong = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            rig.pms.send(QStringLiteral("GI|RN101|G#%1|GN%2|GLEA|").arg(rig.nextId(), QString(100000, u'x')));
+            rig.pump(20);
+        }
+        EXPECT_TRUE(rig.passGuest(rig.nextId())) << rig.tail(20).toStdString();
+        rig.pump(500);
+    };
+    overlong(3);
+    const qint64 before = ResidentBytes(pid);
+    ASSERT_GT(before, 0);
+    overlong(kRecords);
+    const qint64 after = ResidentBytes(pid);
+    std::printf("resident memory before %lld KiB, after %d records of 100 kB %lld KiB\n", before / 1024, kRecords,
+                after / 1024);
+    EXPECT_LT(after - before, 5 * kMiB);
+    EXPECT_TRUE(rig.passPosting(rig.nextId())) << rig.tail(20).toStdString();
+    EXPECT_EQ(rig.stopProgram(), 0) << rig.tail(30).toStdString();
+}
