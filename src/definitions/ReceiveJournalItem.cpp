@@ -51,11 +51,15 @@ void DeclareRecJournal(CommNodeRun &node)
     if (!TransportKeepsJournal(TransportClassName(node.layer1, node.side)))
         return;
     const QString layer2 = ReadConf(GetProtPath(node.objName), QStringLiteral("Layer2"), true);
+    // Its repair is reported on its own; the description of the node's
+    // transport items stays the call's.
+    const QString errDesc = node.run.errDesc();
     node.run.item(TextValues({QStringLiteral("Y"), QStringLiteral("N")}), ItemName, node.commPath, 0x12,
                   QStringLiteral("The receive journal --> set \"Y\" to keep every record received in a journal file "
                                  "until it was handed on, so that none is lost when a link falls (default for peers "
                                  "that do not send a record again), or \"N\" to keep them in memory only"),
                   RecJournalDefault(node.fktLogo, node.side, layer2), Variant(), Variant(), true, ResultUse::Ignored);
+    node.run.errDesc() = errDesc;
 }
 
 bool RecJournalOn(const QString &objName)

@@ -363,6 +363,9 @@ void FaultRig::sendByteByByte()
 
 void FaultRig::repostUnanswered(int ms)
 {
+    // A terminal asks again once its wait for the answer is over: an answer
+    // the program kept for it while its link was down comes meanwhile.
+    pump(500);
     QStringList open;
     for (const QString &id : postings.sent)
         if (!postings.answer.contains(id))
