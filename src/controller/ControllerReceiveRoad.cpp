@@ -418,12 +418,12 @@ bool ControllerReceiveRoad::holdDeviceRecord(XmlDocClass &poXmlRec, const QStrin
         return false;
     }
     if (L < LinkAlive) {
-        // The framing has already acknowledged the record to the device: on
-        // a link whose records are kept for its return it waits in the
-        // journal, and goes to the PMS (which answers it) once the PMS links
-        // are alive again. Elsewhere a device that takes answers is told to
-        // repeat it later, so a posting refused here is never silently gone.
-        if (keepForNextLink(name))
+        // The framing has already acknowledged the record to the device: a
+        // device that takes answers is told to repeat it later, so a posting
+        // refused here is never silently gone. One that takes no answer
+        // cannot be told: on a link whose records are kept for its return
+        // it waits in the journal.
+        if (answerAwaited(poXmlRec).isEmpty() && keepForNextLink(name))
             return false;
         try {
             sendUnsuccessfulReply(poXmlRec, AnswerRetry);

@@ -96,9 +96,11 @@ TEST(KovaStreams, EveryRecordReadReachesTheOtherPeerOnceThroughDrops)
     QStringList guestsOut, postingsOut;
     auto tillWaits = [&](const QString &id) {
         const QString till = rig.postingRecord(id).section(u'|', 4, 4);
-        for (const QString &open : rig.postings.unanswered())
-            if (rig.postingRecord(open).section(u'|', 4, 4) == till)
+        for (const QString &open : rig.postings.sent) {
+            const bool settled = rig.postings.answer.value(open) == QLatin1String("OK");
+            if (!settled && rig.postingRecord(open).section(u'|', 4, 4) == till)
                 return true;
+        }
         return false;
     };
     auto stream = [&](int ms) {
@@ -166,6 +168,13 @@ TEST(KovaStreams, EveryRecordReadReachesTheOtherPeerOnceThroughDrops)
     }
     // A terminal whose posting never reached the program (it went down
     // with a connection) asks again; the program answers each once.
+    // A till told to try again ("RY": the PMS link was down when its
+    // posting came) asks again as well.
+    for (const QString &id : rig.postings.sent)
+        if (rig.postings.answer.value(id, QStringLiteral("OK")) != QLatin1String("OK")) {
+            rig.postings.answer.remove(id);
+            rig.postings.answers.remove(id);
+        }
     const QStringList unanswered = rig.postings.unanswered();
     rig.repostUnanswered();
     EXPECT_EQ(rig.stopProgram(), 0) << rig.tail(30).toStdString();
