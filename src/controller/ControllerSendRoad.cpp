@@ -467,6 +467,7 @@ qint32 ControllerSendRoad::handToDriver(const Variant &entry, bool request)
     const QString record = parts ? parts->value(0).toString() : entry.toString();
     q.display(MonXmlSend, Variant(parts && parts->size() > 1 ? parts->last().toString() : record));
     const JournalHandOver::Token copy = m_journalCopies.Take(record);
+    JournalHandOver::Handing(copy);
     qint32 result = 0;
     try {
         if (q.moParse)

@@ -79,6 +79,12 @@ void JournalHandOver::Settle(const Token &copy, bool handedOn)
         copy.owner->JournalCopyNotHandedOn(copy.id);
 }
 
+void JournalHandOver::Handing(const Token &copy)
+{
+    if (copy.owner)
+        copy.owner->JournalCopyHandingOn(copy.id);
+}
+
 bool JournalHandOver::Delivered(qint32 sendResult)
 {
     constexpr qint32 driverRefused = 0x10;

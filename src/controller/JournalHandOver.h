@@ -69,6 +69,9 @@ public:
     // send failed or raised) the record stays in its owner's journal and goes
     // again when that link is alive again.
     static void Settle(const Token &copy, bool handedOn);
+    // The copy goes to the driver now: its owner strikes the record out
+    // ahead when this is its last copy, before the peer can have it.
+    static void Handing(const Token &copy);
     // Whether a driver's send-result word tells that the record got
     // through. Failed are the transport's (0x1), the framing's (NAK 0x2,
     // ENQ 0x4, any other 0x8) and the driver's own bits (refused in its link

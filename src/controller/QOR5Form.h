@@ -112,6 +112,9 @@ public:
     // the driver of the object dest; when it was the last, the record leaves
     // the journal, unless another copy was not handed on.
     void JournalCopyHandedOn(qint64 id, const QString &dest);
+    // A copy of a journalled record is about to go to its driver: when it is
+    // the record's last, the record is struck out of the journal file first.
+    void JournalCopyHandingOn(qint64 id);
     // A copy's send failed: the record stays in the journal and is put
     // back when the link is alive again (once its other copies are settled).
     void JournalCopyNotHandedOn(qint64 id);
