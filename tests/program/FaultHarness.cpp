@@ -371,6 +371,10 @@ void FaultRig::repostUnanswered(int ms)
         if (!postings.answer.contains(id))
             open << id;
     for (const QString &id : open) {
+        // A terminal whose answer came meanwhile does not ask again.
+        device.pump(0);
+        if (postings.answer.contains(id))
+            continue;
         device.send(postingRecord(id));
         pump(int(random.bounded(5)));
     }
