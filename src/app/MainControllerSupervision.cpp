@@ -125,6 +125,9 @@ void MainController::ChangeLinkState(QOR5Form &poSource, qint32 piState)
             // comes back.
             for (QOR5Form *qor : QorForms())
                 qor->PmsLinksAlive();
+        } else if (!sourceIsPms && allPms(LinkAlive)) {
+            for (QOR5Form *pms : PmsForms())
+                pms->DeviceLinkAlive();
         }
         break;
     default:
@@ -133,8 +136,7 @@ void MainController::ChangeLinkState(QOR5Form &poSource, qint32 piState)
     refreshIcon();
 }
 
-void MainController::TerminateAllLinks(bool pbCloseMon, bool pbUnLoadObj, qint32 piQorLinkState,
-                                       qint32 piPmsLinkState)
+void MainController::TerminateAllLinks(bool pbCloseMon, bool pbUnLoadObj, qint32 piQorLinkState, qint32 piPmsLinkState)
 {
     mbObjectsBuilt = !pbUnLoadObj;
     mbLinksTerminating = true;
@@ -198,8 +200,8 @@ void MainController::carryOutStop(qint32 piReq, bool pbRestart)
                            + QStringLiteral(": terminating all links"));
         TerminateAllLinks(piReq & StopCloseMonitors, piReq & StopUnloadObjects, LinkCommOff, LinkCommOff);
         if (m_service)
-            m_service->Log(QStringLiteral("All links terminated after %1 ms")
-                               .arg(EventLoop::current().monotonicMs() - start));
+            m_service->Log(
+                QStringLiteral("All links terminated after %1 ms").arg(EventLoop::current().monotonicMs() - start));
     }
     miStartStopReq = 0;
     if (pbRestart) {
@@ -250,8 +252,9 @@ void MainController::StateTimerTick()
                 carryOutStop(req, restart);
             } else if (outermost) {
                 // Said once per request: what waits, and for what.
-                const QString text = (restart ? QStringLiteral("Waiting for ReStart") : QStringLiteral("Waiting for ShutDown"))
-                    + QStringLiteral("... (an object holds its shut-down lock)");
+                const QString text
+                    = (restart ? QStringLiteral("Waiting for ReStart") : QStringLiteral("Waiting for ShutDown"))
+                      + QStringLiteral("... (an object holds its shut-down lock)");
                 if (text != msWaitingFor) {
                     msWaitingFor = text;
                     log(text);

@@ -130,8 +130,13 @@ void ControllerReceiveRoad::Received(XmlDocClass &poXmlRec)
             // Device records wait while the PMS link comes up.
             if (q.isDevice() && !holdDeviceRecord(poXmlRec, name))
                 return;
-            if (q.isPms() && q.LinkState() < LinkAlive && !answerWhileClosing(name))
+            // A PMS record that meets its link going down, read already and
+            // not to be repeated by the PMS, waits in the journal.
+            if (q.isPms() && q.LinkState() < LinkAlive && !answerWhileClosing(name)) {
+                if (keepForNextLink(name))
+                    return;
                 refuseLinkState();
+            }
         }
 
         routeRecord(poXmlRec, name);
@@ -398,9 +403,8 @@ bool ControllerReceiveRoad::holdDeviceRecord(XmlDocClass &poXmlRec, const QStrin
     auto hold = [&] {
         double start = 0;
         // A held record keeps its place in the journal.
-        q.moProtRecQ->SetQueue(Variant(poXmlRec.Xml(false)),
-                               Variant(JournalRef(QStringLiteral("Parsed"), m_journalId)), true, 1, Variant(), &start,
-                               -1);
+        q.moProtRecQ->SetQueue(Variant(poXmlRec.Xml(false)), Variant(JournalRef(QStringLiteral("Parsed"), m_journalId)),
+                               true, 1, Variant(), &start, -1);
         m_journalKept = m_journalId > 0;
     };
     if (comingUp && m_laDeadline == 0) {
@@ -492,6 +496,10 @@ void ControllerReceiveRoad::routeRecord(XmlDocClass &poXmlRec, const QString &na
         JournalHandOver::Scope handOver(q, m_journalId);
         q.m_host->PmsOnComm(poXmlRec, dest);
         keepUntilHandedOn(handOver.copies());
+        // Every device link it went to was down: it waits in the journal
+        // for them to be alive again.
+        if (handOver.copies() == 0 && handOver.refused() > 0)
+            keepForNextLink(name);
     }
 }
 

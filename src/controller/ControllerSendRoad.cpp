@@ -199,7 +199,8 @@ void ControllerSendRoad::sendRecord(const QString &psXmlRec, qint32 piPriority)
     // down is kept with its posting, for the terminal that asks again.
     if (q.LinkState() < LinkCommOn) {
         if (piPriority != q.PrioUrgent && q.m_dblPost.Mode() > 0 && name == QStringLiteral("PostAnswer"))
-            q.m_dblPost.AnswerSent(*m_doc, [](XmlDocClass &) {}, false);
+            q.m_dblPost.AnswerSent(
+                *m_doc, [](XmlDocClass &) {}, false);
         if (piPriority == q.PrioRouted)
             JournalHandOver::Refused();
         throw RefusedRecord(Comm_State,
@@ -470,21 +471,17 @@ qint32 ControllerSendRoad::handToDriver(const Variant &entry, bool request)
     const QList<Variant> *parts = entry.isArray() ? &entry.elements() : nullptr;
     const QString record = parts ? parts->value(0).toString() : entry.toString();
     q.display(MonXmlSend, Variant(parts && parts->size() > 1 ? parts->last().toString() : record));
+    const JournalHandOver::Token copy = m_journalCopies.Take(record);
+    JournalHandOver::Handing(copy);
     qint32 result = 0;
     try {
         if (q.moParse)
             q.moParse->Send(record, result);
     } catch (const RaisedError &) {
-        if (request)
-            m_journalCopies.HandedOn(record);
-        else
-            m_journalCopies.NotHandedOn(record);
+        JournalHandOver::Settle(copy, request);
         throw;
     }
-    if (request || JournalHandOver::Delivered(result))
-        m_journalCopies.HandedOn(record);
-    else
-        m_journalCopies.NotHandedOn(record);
+    JournalHandOver::Settle(copy, request || JournalHandOver::Delivered(result));
     return result;
 }
 

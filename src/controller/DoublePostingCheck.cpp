@@ -130,6 +130,7 @@ void DoublePostingCheck::Clear()
     m_fixAttr.clear();
     m_comparesParsed = true;
     m_keptFile.clear();
+    m_answerSentAt.clear();
 }
 
 void DoublePostingCheck::ReadSettings(const QString &drvOptPath, const QString &keptFile)
@@ -181,9 +182,10 @@ void DoublePostingCheck::restoreKept()
     if (orphaned)
         writeKept();
     if (skipped > 0)
-        m_owner.ReportError(Parse_DblPost, QStringLiteral("QOR5Form/Init"),
-                            QStringLiteral("%1 stored posting(s) in \"%2\" could not be read").arg(skipped).arg(m_keptFile),
-                            QStringLiteral("DblPstChk may not be possible"));
+        m_owner.ReportError(
+            Parse_DblPost, QStringLiteral("QOR5Form/Init"),
+            QStringLiteral("%1 stored posting(s) in \"%2\" could not be read").arg(skipped).arg(m_keptFile),
+            QStringLiteral("DblPstChk may not be possible"));
 }
 
 // The kept postings written to their file, before the posting or its answer
@@ -337,11 +339,18 @@ qint32 DoublePostingCheck::Check(XmlDocClass &poXml, QString &psDescr, QString &
                 answered = true;
                 psDescr += QStringLiteral(", (PostAnswer done)");
             }
+            // Received before the first transmission's answer went (the
+            // terminal asked again while it was on its way, and a queue of
+            // records kept it from being checked sooner): that answer is
+            // the one the terminal gets.
+            const bool crossed = answered && framed.start > 0 && framed.start < m_answerSentAt.value(kept.xml, 0);
             psDescr = QStringLiteral("Re-Posting detected") + psDescr;
 
             if ((m_mode == 2 && !fix) || (m_fixMode == 2 && fix)) {
                 psAction = QStringLiteral("Posting ignored");
-                if (answered) {
+                if (crossed) {
+                    psAction = QStringLiteral("Posting ignored, it crossed the PostAnswer sent already");
+                } else if (answered) {
                     if (answerLocally(poXml, *out, KeptAnswerStatus(kept.answer)))
                         psAction = QStringLiteral("Posting ignored, PostAnswer created by QOR5Form.DblPstQueueChk");
                 } else if (owed) {
@@ -395,6 +404,7 @@ void DoublePostingCheck::keep(QorQueueClass &queue, XmlDocClass &poXml, const QS
             break;
         s = PostPending | PostDone;
         queue.GetQueue(o, r, s, 0);
+        m_answerSentAt.remove(listOf(o).value(1).toString());
     }
     double start = framed.start;
     queue.SetQueue(Variant::array({Variant(framed.raw), Variant(poXml.Xml(false))}), Variant(key), true,
@@ -428,6 +438,35 @@ void DoublePostingCheck::promiseAnswer(QorQueueClass &queue, const QString &key,
         queue.SetQueue(Variant::array(list), Variant(key), true, PostPending, Variant(), &start, -1);
         writeKept();
     }
+}
+
+// The PMS's answer to a posting that was answered already: one that met the
+// device link down (kept with it) and goes now after all, or one that came
+// in after its objects were built again, when the posting had been taken
+// as having had no response. The posting keeps the PMS's answer.
+bool DoublePostingCheck::answerDone(QorQueueClass &queue, const QString &key, XmlDocClass &answer, bool sent)
+{
+    Variant stored, ref(key);
+    qint32 state = PostDone;
+    const qint16 done = queue.GetQueue(stored, ref, state, state);
+    for (qint16 i = done - 1; i >= 0; --i) {
+        Variant look, lookRef = Variant::array({Variant(key), Variant(qint32(i))});
+        state = PostDone;
+        queue.GetQueue(look, lookRef, state, state);
+        const QList<Variant> list = listOf(look);
+        if (!AnswersPosting(answer, list.value(1).toString()))
+            continue;
+        state = PostDone;
+        if (queue.GetQueue(stored, lookRef, state, 0) <= 0)
+            return false;
+        double at = 0;
+        queue.SetQueue(Variant::array({list.value(0), list.value(1), Variant(answer.Xml(false))}), Variant(key), true,
+                       PostDone, Variant(), &at, -1);
+        if (sent)
+            m_answerSentAt.insert(list.value(1).toString(), at);
+        return true;
+    }
+    return false;
 }
 
 void DoublePostingCheck::AnswerSent(XmlDocClass &answer, const std::function<void(XmlDocClass &)> &queueAnswer,
@@ -464,9 +503,15 @@ void DoublePostingCheck::AnswerSent(XmlDocClass &answer, const std::function<voi
         }
         answer.LoadXml(text);
         answer.SelectRootElement();
-        if (ok || !sent)
+        if (ok || !sent) {
+            double at = 0;
             queue.SetQueue(Variant::array({list.value(0), list.value(1), Variant(text)}), Variant(key), true, PostDone,
-                           Variant(), nullptr, -1);
+                           Variant(), &at, -1);
+            if (sent)
+                m_answerSentAt.insert(list.value(1).toString(), at);
+        }
+        writeKept();
+    } else if (answerDone(queue, key, answer, sent)) {
         writeKept();
     } else if (ok) {
         m_owner.ReportError(

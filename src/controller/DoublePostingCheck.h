@@ -7,6 +7,7 @@
 // for each such repetition once it comes.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <functional>
 
@@ -72,6 +73,7 @@ private:
     bool answerLocally(XmlDocClass &poXml, XmlDocClass &out, const QString &status);
     void keep(QorQueueClass &queue, XmlDocClass &poXml, const QString &key, const Framed &framed, bool noAnswer);
     void reopen(QorQueueClass &queue, const QString &key, qint32 ordinal);
+    bool answerDone(QorQueueClass &queue, const QString &key, XmlDocClass &answer, bool sent);
     void promiseAnswer(QorQueueClass &queue, const QString &key, qint32 ordinal, const QString &newFix);
     void restoreKept();
     void writeKept();
@@ -83,6 +85,10 @@ private:
     qint32 m_fixMode = 0;
     bool m_comparesParsed = true;
     QString m_keptFile;
+    // When the answer of each answered kept posting (its parsed record) went
+    // to the device, in the receive queue's time: a repetition received
+    // before then crossed that answer and gets no second one.
+    QHash<QString, double> m_answerSentAt;
 };
 
 } // namespace qor

@@ -58,7 +58,7 @@ void JournalHandOver::Refused()
         s_current->m_token.owner->JournalCopyRefused(s_current->m_token.id);
 }
 
-JournalHandOver::Token JournalHandOver::take(const QString &xml)
+JournalHandOver::Token JournalHandOver::Take(const QString &xml)
 {
     auto it = m_waiting.find(xml);
     if (it == m_waiting.end())
@@ -69,18 +69,20 @@ JournalHandOver::Token JournalHandOver::take(const QString &xml)
     return token;
 }
 
-void JournalHandOver::HandedOn(const QString &xml)
+void JournalHandOver::Settle(const Token &copy, bool handedOn)
 {
-    const Token token = take(xml);
-    if (token.owner)
-        token.owner->JournalCopyHandedOn(token.id, token.dest);
+    if (!copy.owner)
+        return;
+    if (handedOn)
+        copy.owner->JournalCopyHandedOn(copy.id, copy.dest);
+    else
+        copy.owner->JournalCopyNotHandedOn(copy.id);
 }
 
-void JournalHandOver::NotHandedOn(const QString &xml)
+void JournalHandOver::Handing(const Token &copy)
 {
-    const Token token = take(xml);
-    if (token.owner)
-        token.owner->JournalCopyNotHandedOn(token.id);
+    if (copy.owner)
+        copy.owner->JournalCopyHandingOn(copy.id);
 }
 
 bool JournalHandOver::Delivered(qint32 sendResult)

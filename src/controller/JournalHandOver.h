@@ -61,12 +61,17 @@ public:
     // A send road refused a routed record because its link was down: the
     // record being handed over, if one is, is not handed on by it.
     static void Refused();
-    // The send road handed a record to its driver: its owner is told.
-    void HandedOn(const QString &xml);
-    // The driver did not take the record (its send failed or raised): the
-    // record stays in its owner's journal and goes again when that link is
-    // alive again.
-    void NotHandedOn(const QString &xml);
+    // The copy of a queued record that goes to the driver now, taken before
+    // the driver runs: a link that falls inside the send forgets the copies
+    // still queued, not the one under way.
+    Token Take(const QString &xml);
+    // The driver took the copy (handedOn): its owner is told. Otherwise (its
+    // send failed or raised) the record stays in its owner's journal and goes
+    // again when that link is alive again.
+    static void Settle(const Token &copy, bool handedOn);
+    // The copy goes to the driver now: its owner strikes the record out
+    // ahead when this is its last copy, before the peer can have it.
+    static void Handing(const Token &copy);
     // Whether a driver's send-result word tells that the record got
     // through. Failed are the transport's (0x1), the framing's (NAK 0x2,
     // ENQ 0x4, any other 0x8) and the driver's own bits (refused in its link
@@ -79,8 +84,6 @@ public:
     bool isEmpty() const { return m_waiting.isEmpty(); }
 
 private:
-    Token take(const QString &xml);
-
     QHash<QString, QList<Token>> m_waiting;
 };
 

@@ -16,6 +16,7 @@
 #include "core/SystemInfo.h"
 #include "xml/XmlConfigModule.h"
 #include "definitions/FktLogoCatalogue.h"
+#include "definitions/ReceiveJournalItem.h"
 #include "monitor/MonClass.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/QorErrorClass.h"
@@ -343,9 +344,10 @@ void QOR5Form::readSettings()
 
     // The receive journal, bound once, for a link whose records are kept
     // for the link's return (a peer that does not send a record again once
-    // it was acknowledged): what an earlier run, or the object this one
-    // replaces, left in it waits for the link to be alive.
-    if (comBufferMode() && !m_recJournal.isOpen()) {
+    // it was acknowledged): the serial transports' buffer mode, or the
+    // journal setting of the other transports. What an earlier run, or the
+    // object this one replaces, left in it waits for the link to be alive.
+    if ((comBufferMode() || RecJournalOn(msObjName)) && !m_recJournal.isOpen()) {
         const QString conf = GetConfFileName();
         QString why;
         int skipped = 0;

@@ -68,8 +68,7 @@ public:
     using ControllerPartOwner::PrioUrgent;
     using ControllerPartOwner::SendPriority;
 
-    explicit QOR5Form(ControllerHost *host = nullptr, ControllerLayers *layers = nullptr,
-                      QObject *parent = nullptr);
+    explicit QOR5Form(ControllerHost *host = nullptr, ControllerLayers *layers = nullptr, QObject *parent = nullptr);
     ~QOR5Form() override;
 
     // Sets the object up from its collection (put in by the main window) and
@@ -113,6 +112,9 @@ public:
     // the driver of the object dest; when it was the last, the record leaves
     // the journal, unless another copy was not handed on.
     void JournalCopyHandedOn(qint64 id, const QString &dest);
+    // A copy of a journalled record is about to go to its driver: when it is
+    // the record's last, the record is struck out of the journal file first.
+    void JournalCopyHandingOn(qint64 id);
     // A copy's send failed: the record stays in the journal and is put
     // back when the link is alive again (once its other copies are settled).
     void JournalCopyNotHandedOn(qint64 id);
@@ -132,6 +134,9 @@ public:
     // because the PMS side could not take it goes again now if this link is
     // alive (else when it is).
     void PmsLinksAlive();
+    // A device link became alive while every PMS link is: what this PMS
+    // link's journal kept because that device could not take it goes again.
+    void DeviceLinkAlive();
     void MonWriteLog();
     bool MonInStby() const;
     void SetMonInStby(bool pbMonInStby);
@@ -264,12 +269,12 @@ private:
     // Layer event handlers.
     void moCommEvt_ChangeCommState(qint16 piState);
     void moCommEvt_OnReceived(const QString &psBuffer);
-    void moCommEvt_OnError(qint32 piNumber, const QString &psSource, const QString &psDescr,
-                           const QString &psAction, qint32 piMsgBox);
+    void moCommEvt_OnError(qint32 piNumber, const QString &psSource, const QString &psDescr, const QString &psAction,
+                           qint32 piMsgBox);
     void moProtEvt_OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer);
     void moProtEvt_OnReceived(const QString &psBuffer, bool pbQueueEventLock);
-    void moProtEvt_OnError(qint32 piNumber, const QString &psSource, const QString &psDescr,
-                           const QString &psAction, qint32 piMsgBox);
+    void moProtEvt_OnError(qint32 piNumber, const QString &psSource, const QString &psDescr, const QString &psAction,
+                           qint32 piMsgBox);
     void moProtEvt_OnMonDisplay(qint32 piMessType, const Variant &psBuffer);
     void moParseEvt_OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer);
     void moParseEvt_OnReceived(XmlDocClass *poXmlIn);

@@ -104,8 +104,12 @@ void QOR5Form::JournalCopyHandedOn(qint64 id, const QString &dest)
     if (it == m_journalCopies.end())
         return;
     // Remembered only where the record may go again.
-    if (--*it > 0 || m_journalOwed.contains(id))
+    if (--*it > 0 || m_journalOwed.contains(id)) {
+        // The record stays after all (another copy was queued or refused
+        // while this one went): written again if it was struck out ahead.
+        m_recJournal.Restore(id);
         m_recJournal.Taken(id, dest);
+    }
     if (*it > 0)
         return;
     m_journalCopies.erase(it);
@@ -115,8 +119,15 @@ void QOR5Form::JournalCopyHandedOn(qint64 id, const QString &dest)
         m_recJournal.Drop(id);
 }
 
+void QOR5Form::JournalCopyHandingOn(qint64 id)
+{
+    if (m_journalCopies.value(id) == 1 && !m_journalOwed.contains(id))
+        m_recJournal.Strike(id);
+}
+
 void QOR5Form::JournalCopyNotHandedOn(qint64 id)
 {
+    m_recJournal.Restore(id);
     auto it = m_journalCopies.find(id);
     if (it == m_journalCopies.end())
         return;
@@ -137,6 +148,12 @@ QSet<QString> QOR5Form::JournalHandOverStarts(qint64 id)
 void QOR5Form::PmsLinksAlive()
 {
     if (isDevice())
+        m_link.ReplayJournal();
+}
+
+void QOR5Form::DeviceLinkAlive()
+{
+    if (isPms())
         m_link.ReplayJournal();
 }
 

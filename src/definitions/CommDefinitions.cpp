@@ -11,6 +11,7 @@
 #include "definitions/HttpTransportItems.h"
 #include "definitions/LayerLists.h"
 #include "definitions/PortUseTable.h"
+#include "definitions/ReceiveJournalItem.h"
 #include "definitions/SerialTransportItems.h"
 #include "definitions/StaleNodes.h"
 #include "definitions/TcpTransportItems.h"
@@ -147,6 +148,7 @@ qint32 defineComm(std::unique_ptr<CommMainClass> *poComm, ObjPropertyCol &poObjC
         const QString className = TransportClassName(node.layer1, node.side);
         if (const TransportBlock block = blockOf(className))
             block(node);
+        DeclareRecJournal(node);
 
         std::unique_ptr<CommMainClass> transport;
         const TransportCreator *create = className.isEmpty() ? nullptr : TransportFactory::instance().find(className);

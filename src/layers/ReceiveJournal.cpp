@@ -100,6 +100,7 @@ bool ReceiveJournal::Open(const QString &fileName, QString *why, int *skipped)
     m_waiting.clear();
     m_putBack.clear();
     m_taken.clear();
+    m_struck.clear();
     m_next = 1;
     if (skipped)
         *skipped = 0;
@@ -211,15 +212,40 @@ void ReceiveJournal::Drop(qint64 id)
     m_waiting.remove(id);
     m_putBack.remove(id);
     m_taken.remove(id);
+    const bool struck = m_struck.remove(id);
     if (m_records.isEmpty()) {
         // Nothing left: the file starts again empty.
         if (m_file.isOpen())
             m_file.resize(0);
         return;
     }
+    if (struck)
+        return;
     // Not synced: a lost strike only puts a record back that was handed
     // on, and the double-posting check knows the postings among them.
     writeLine('-' + QByteArray::number(id) + '\n', false, nullptr);
+}
+
+void ReceiveJournal::Strike(qint64 id)
+{
+    if (!m_records.contains(id) || m_struck.contains(id))
+        return;
+    // Written before the send, so a kill after the peer read the record
+    // finds it struck; a kill between the two writes loses only a record
+    // whose bytes had not left.
+    if (writeLine('-' + QByteArray::number(id) + '\n', false, nullptr))
+        m_struck.insert(id);
+}
+
+void ReceiveJournal::Restore(qint64 id)
+{
+    if (!m_struck.remove(id) || !m_records.contains(id))
+        return;
+    QByteArray bytes = '+' + QByteArray::number(id) + ' '
+                       + EncryptText(m_records.value(id), GetDefCryptParam(), CryptForm_Base64).toLatin1() + '\n';
+    for (const QString &dest : m_taken.value(id))
+        bytes += takenLine(id, dest);
+    writeLine(bytes, true, nullptr);
 }
 
 void ReceiveJournal::Taken(qint64 id, const QString &dest)

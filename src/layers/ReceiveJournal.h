@@ -58,6 +58,13 @@ public:
     qint64 Keep(const QString &record, QString *why = nullptr);
     // The record was handed on: struck out.
     void Drop(qint64 id);
+    // The record's last copy goes to its driver now: it is struck out of the
+    // file before its bytes can reach the peer, so that a kill once the peer
+    // has it never puts it back to go a second time. It stays in memory until
+    // Drop, or Restore when the driver did not take it.
+    void Strike(qint64 id);
+    // A record struck out ahead whose copy did not go: written again, synced.
+    void Restore(qint64 id);
     // The record stays in the journal but left the queue: it is put back
     // with the others at the next TakeWaiting.
     void Park(qint64 id);
@@ -87,6 +94,7 @@ private:
     QMap<qint64, QString> m_records; // by number, i.e. in arrival order
     QSet<qint64> m_waiting;
     QSet<qint64> m_putBack;
+    QSet<qint64> m_struck; // struck out in the file ahead of their Drop
     QMap<qint64, QSet<QString>> m_taken;
     qint64 m_next = 1;
 };

@@ -208,9 +208,14 @@ QTcpSocket *QtTcpSocketPort::takePending(qint64 requestId)
 void QtTcpSocketPort::sendData(const QByteArray &bytes)
 {
     if (state() != SockConnected)
-        throw RaisedError(BadStateNumber, name(),
-                          QStringLiteral("Wrong protocol or connection state for the requested transaction or request"));
+        throw RaisedError(
+            BadStateNumber, name(),
+            QStringLiteral("Wrong protocol or connection state for the requested transaction or request"));
     m_socket->write(bytes);
+    // Into the system's buffer at once: a record counts as handed on when
+    // the send returns, and a connection that drops before the event loop
+    // comes round would lose what only Qt's buffer held.
+    m_socket->flush();
 }
 
 QByteArray QtTcpSocketPort::getData(qint64 maxLength)

@@ -169,6 +169,45 @@ TEST_F(DoublePostingCheckTest, ARepetitionWithAnotherFixValueGetsItsOwnAnswerOnc
     EXPECT_TRUE(owner.errors.empty());
 }
 
+// A terminal that asks again while the answer of its first transmission is
+// on its way (its repetition waiting behind other records in the receive
+// queue) has that answer: the repetition gets no second one. One received
+// after the answer went is answered from the kept posting.
+TEST_F(DoublePostingCheckTest, ARepetitionThatCrossedTheAnswerGetsNoSecondOne)
+{
+    configure({{"CSB", "DoublePostingSize", "3"}});
+    const QString posting = QStringLiteral("<PostSimple RoomNum=\"101\" PostType=\"1\" WSNum=\"7\"/>");
+    const QString raw = QStringLiteral("PS|RN101|PT1|WS7|");
+    ASSERT_EQ(receive(posting, raw), DoublePostingCheck::NewPosting);
+
+    // The repetition comes in, and waits.
+    loop.advance(100);
+    owner.queue.SetQueue(Variant(raw), Variant(QString()), true, 2, Variant(), nullptr, 0);
+    loop.advance(100);
+    XmlDocClass answer;
+    answer.Init(QStringLiteral("N"), true);
+    answer.SetSchemaCache(owner.out.SchemaCache());
+    answer.LoadXml(QStringLiteral("<PostAnswer AnswerStat=\"OK\" RoomNum=\"101\" WSNum=\"7\"/>"));
+    check.AnswerSent(answer, [](XmlDocClass &) {});
+    loop.advance(100);
+
+    // Its turn comes after the answer went.
+    owner.in.LoadXml(posting);
+    EXPECT_EQ(check.Check(owner.in, descr, action), DoublePostingCheck::RepostingRefused);
+    EXPECT_EQ(action, u"Posting ignored, it crossed the PostAnswer sent already");
+    EXPECT_TRUE(owner.sent.empty());
+    Variant obj, ref;
+    qint32 state = 2;
+    owner.queue.GetQueue(obj, ref, state, 0);
+
+    // Asked again later: answered locally.
+    loop.advance(100);
+    EXPECT_EQ(receive(posting, raw), DoublePostingCheck::RepostingRefused);
+    EXPECT_EQ(action, u"Posting ignored, PostAnswer created by QOR5Form.DblPstQueueChk");
+    ASSERT_EQ(owner.sent.size(), 1u);
+    EXPECT_EQ(ElementOf(owner.sent[0].first), u"PostAnswer");
+}
+
 TEST_F(DoublePostingCheckTest, AnAnswerWithoutItsPostingIsReported)
 {
     configure({{"CSB", "DoublePostingSize", "3"}});

@@ -10,6 +10,7 @@
 #include "definitions/CredentialPort.h"
 #include "definitions/FktLogoBuilders.h"
 #include "definitions/PortUseTable.h"
+#include "definitions/ReceiveJournalItem.h"
 #include "definitions/TcpTransportItems.h"
 #include "definitions/TransportFactory.h"
 #include "layers/CommMainClass.h"
@@ -59,9 +60,9 @@ protected:
                         const QString &parseInner = QString())
     {
         return u'<' + objName + QStringLiteral("><PARSE FktLogo=\"") + fktLogo + QStringLiteral("\">") + parseInner
-            + QStringLiteral("</PARSE>") + (commInner.isNull() ? QString() : QStringLiteral("<COMM ") + commInner
-                                                                                 + QStringLiteral("</COMM>"))
-            + QStringLiteral("</") + objName + u'>';
+               + QStringLiteral("</PARSE>")
+               + (commInner.isNull() ? QString() : QStringLiteral("<COMM ") + commInner + QStringLiteral("</COMM>"))
+               + QStringLiteral("</") + objName + u'>';
     }
     static void config(const QString &nodes) { load(QStringLiteral("<QOR5>") + nodes + QStringLiteral("</QOR5>")); }
     qint32 declare(const QString &objName, bool raise = false)
@@ -79,8 +80,8 @@ protected:
     static QString complete(const QString &layer1, const QString &port)
     {
         return QStringLiteral("Layer1=\"") + layer1 + QStringLiteral("\" CheckState=\"Y\" Port=\"") + port
-            + QStringLiteral("\" Param=\"LOCAL\"><") + QString(layer1).replace(u'/', u'_')
-            + QStringLiteral(" SendTimeOut=\"0\"/>");
+               + QStringLiteral("\" Param=\"LOCAL\"><") + QString(layer1).replace(u'/', u'_')
+               + QStringLiteral(" SendTimeOut=\"0\"/>");
     }
     static QStringList numbers(int first, int count)
     {
@@ -157,12 +158,8 @@ TEST_F(CommDefinitionsTest, CheckStateIsFixedForPlainTcp)
         const char *after;
     };
     const Case cases[] = {
-        {"KOVA", "TCP/C", "N", "Y"},
-        {"KOVA", "TCP2", "N", "N"},
-        {"HON", "COM", "N", "N"},
-        {"MNS", "TCP/NC", nullptr, "N"},
-        {"MNS", "TCP/NC", "Y", "Y"},
-        {"PCT", "TCP/S", nullptr, "N"},
+        {"KOVA", "TCP/C", "N", "Y"},     {"KOVA", "TCP2", "N", "N"},  {"HON", "COM", "N", "N"},
+        {"MNS", "TCP/NC", nullptr, "N"}, {"MNS", "TCP/NC", "Y", "Y"}, {"PCT", "TCP/S", nullptr, "N"},
     };
     for (const Case &c : cases) {
         QString inner = QStringLiteral("Layer1=\"") + QString::fromLatin1(c.layer1) + u'"';
@@ -205,7 +202,7 @@ TEST_F(CommDefinitionsTest, FixedPortsOfTheTypes)
                              QString::fromLatin1(c.parseInner));
         if (c.serverQorNum && objName != QStringLiteral("PMS1"))
             nodes += QStringLiteral("<PMS1><PARSE FktLogo=\"SERV\"><SERV QorNum=\"")
-                + QString::fromLatin1(c.serverQorNum) + QStringLiteral("\"/></PARSE></PMS1>");
+                     + QString::fromLatin1(c.serverQorNum) + QStringLiteral("\"/></PARSE></PMS1>");
         config(nodes);
         PortUseTable::instance().clear();
         declare(objName);
@@ -271,7 +268,8 @@ TEST_F(CommDefinitionsTest, PortInUseIsResetToTheDefault)
 // accepts as before, and its configuration is completed without an error.
 TEST_F(CommDefinitionsTest, ListenerSettingsAreDeclaredEmpty)
 {
-    config(node(QStringLiteral("QOR1"), QStringLiteral("KOVA"), complete(QStringLiteral("TCP/S"), QStringLiteral("5001"))));
+    config(node(QStringLiteral("QOR1"), QStringLiteral("KOVA"),
+                complete(QStringLiteral("TCP/S"), QStringLiteral("5001"))));
     EXPECT_EQ(declare(QStringLiteral("QOR1")), 0);
     for (const char *name : {"ListenAddress", "AllowedPeers"}) {
         EXPECT_TRUE(ConfExist(comm(QStringLiteral("QOR1")), QLatin1String(name))) << name;
@@ -431,7 +429,7 @@ TEST(TransportFactory, NamesAndSides)
     factory.add(QStringLiteral("TCP/S"), [] { return std::make_unique<FakeTransport>(QStringLiteral("TCP/S")); });
     const QStringList missing = TransportNamesWithoutCreator(factory);
     std::cout << "Transports without a class yet: " << missing.join(u' ').toStdString() << '\n';
-    EXPECT_TRUE(missing.contains(QStringLiteral("TCP")));   // its client is missing
+    EXPECT_TRUE(missing.contains(QStringLiteral("TCP"))); // its client is missing
     EXPECT_FALSE(missing.contains(QStringLiteral("TCP/S")));
     EXPECT_FALSE(missing.contains(QStringLiteral("DLL_FEI"))); // no class is ever made for it
 }
@@ -475,6 +473,47 @@ TEST_F(CommDefinitionsTest, SerialPortItems)
         else
             EXPECT_FALSE(has(path, QString::fromLatin1(c.item))) << c.commInner;
     }
+}
+
+TEST_F(CommDefinitionsTest, ReceiveJournalItem)
+{
+    struct Case
+    {
+        const char *objName;
+        const char *commInner;
+        const char *after; // nullptr: not declared
+        bool on;
+    };
+    const Case cases[] = {
+        {"QOR1", "Layer1=\"TCP/S\" Port=\"5001\">", "Y", true},
+        {"PMS1", "Layer1=\"TCP/C\" Port=\"5011\">", "Y", true},
+        {"QOR1", "Layer1=\"FILE\" Port=\"/data\" Param=\"QOR1File\">", "Y", true},
+        {"QOR1", "Layer1=\"TCP/S\" Port=\"5001\" RecJournal=\"X\">", "Y", true},
+        {"PMS1", "Layer1=\"TCP/C\" Port=\"5011\" RecJournal=\"N\">", "N", false},
+        {"QOR1", "Layer1=\"COM\">", nullptr, false},
+        {"QOR1", "Layer1=\"COM\" RecJournal=\"Y\">", "Y", false},
+    };
+    for (const Case &c : cases) {
+        const QString objName = QString::fromLatin1(c.objName);
+        config(node(objName, QStringLiteral("KOVA"), QString::fromLatin1(c.commInner)));
+        PortUseTable::instance().clear();
+        declare(objName);
+        if (c.after)
+            EXPECT_EQ(attr(comm(objName), QStringLiteral("RecJournal")), QString::fromLatin1(c.after)) << c.commInner;
+        else
+            EXPECT_FALSE(has(comm(objName), QStringLiteral("RecJournal"))) << c.commInner;
+        EXPECT_EQ(RecJournalOn(objName), c.on) << c.commInner;
+    }
+    // The default: a Kova link on either side, and a device link whose
+    // framing acknowledges nothing; a peer that is acknowledged sends again.
+    EXPECT_EQ(RecJournalDefault(QStringLiteral("KOVA"), QStringLiteral("PMS"), QStringLiteral("STD")),
+              QStringLiteral("Y"));
+    EXPECT_EQ(RecJournalDefault(QStringLiteral("HON"), QStringLiteral("QOR"), QStringLiteral("N")),
+              QStringLiteral("Y"));
+    EXPECT_EQ(RecJournalDefault(QStringLiteral("HON"), QStringLiteral("QOR"), QStringLiteral("LLC_BSC")),
+              QStringLiteral("N"));
+    EXPECT_EQ(RecJournalDefault(QStringLiteral("SERV"), QStringLiteral("PMS"), QStringLiteral("N")),
+              QStringLiteral("N"));
 }
 
 TEST_F(CommDefinitionsTest, TerminalOnASerialPortMeetsTheSerialTransport)
@@ -526,8 +565,9 @@ TEST_F(CommDefinitionsTest, FtpCredentialsAreKeptEnciphered)
     // The transports read the server and the user as they are.
     EXPECT_TRUE(stored.startsWith(QStringLiteral("ftp.example|hotel|"))) << stored.toStdString();
     EXPECT_EQ(PortUseTable::instance().key(1), QStringLiteral("FTPftp.example/hotel/QOR1File"));
-    EXPECT_FALSE(suggestions(comm(QStringLiteral("QOR1")), QStringLiteral("Port")).join(u' ').contains(
-        QStringLiteral("s3cret")));
+    EXPECT_FALSE(suggestions(comm(QStringLiteral("QOR1")), QStringLiteral("Port"))
+                     .join(u' ')
+                     .contains(QStringLiteral("s3cret")));
 
     // A second object on the same server and file gets the placeholder
     // server only: its own user and password stay; the message never shows
@@ -617,8 +657,9 @@ TEST_F(CommDefinitionsTest, SimulatedTransportKeepsItsKeyUnchecked)
 TEST_F(CommDefinitionsTest, DatabaseTransportItems)
 {
     const QString general = QStringLiteral("<GENERAL><GlobalDbsConnect1/><Other/><GlobalDbsConnect3/></GENERAL>");
-    config(general + node(QStringLiteral("PMS2"), QStringLiteral("SERV"),
-                          QStringLiteral("Layer1=\"DBS\" Param=\"2\"><DBS MsqTcpDns=\"Y\" PmsUserPwd=\"geheim\"/>")));
+    config(general
+           + node(QStringLiteral("PMS2"), QStringLiteral("SERV"),
+                  QStringLiteral("Layer1=\"DBS\" Param=\"2\"><DBS MsqTcpDns=\"Y\" PmsUserPwd=\"geheim\"/>")));
     declare(QStringLiteral("PMS2"));
     const QString path = comm(QStringLiteral("PMS2"));
     const QString dbs = path + QStringLiteral("/DBS");
@@ -633,8 +674,9 @@ TEST_F(CommDefinitionsTest, DatabaseTransportItems)
     EXPECT_FALSE(GetConfDoc().Xml(false, false).contains(QStringLiteral("geheim")));
     EXPECT_EQ(createdName(), QStringLiteral("DBS"));
 
-    config(general + node(QStringLiteral("PMS2"), QStringLiteral("SERV"), QStringLiteral("Layer1=\"DBS\">"),
-                          QStringLiteral("<SERV QorNum=\"3\"/>")));
+    config(general
+           + node(QStringLiteral("PMS2"), QStringLiteral("SERV"), QStringLiteral("Layer1=\"DBS\">"),
+                  QStringLiteral("<SERV QorNum=\"3\"/>")));
     PortUseTable::instance().clear();
     declare(QStringLiteral("PMS2"));
     EXPECT_EQ(attr(dbs, QStringLiteral("MsqTcpPort")), QStringLiteral("5513"));

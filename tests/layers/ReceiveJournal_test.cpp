@@ -163,6 +163,48 @@ TEST_F(ReceiveJournalTest, AParkedRecordWaitsAgainAndIsPutBackOnce)
     EXPECT_EQ(j.count(), 1);
 }
 
+// A record struck out ahead of its send is not put back by a kill once the
+// peer may have it, stays with the journal until its Drop, and is written
+// again (with the objects that took their copy) when its send failed.
+TEST_F(ReceiveJournalTest, ARecordStruckOutBeforeItsSendComesBackOnlyWhenRestored)
+{
+    enum Send { OnItsWay, Failed, Settled };
+    for (const Send send : {OnItsWay, Failed, Settled}) {
+        SCOPED_TRACE(send == OnItsWay ? "on its way" : send == Failed ? "failed" : "settled");
+        const QString name = dir.filePath(QStringLiteral("J%1.RQJ").arg(int(send)));
+        {
+            ReceiveJournal j;
+            ASSERT_TRUE(j.Open(name));
+            const qint64 a = j.Keep(QStringLiteral("<A/>"));
+            const qint64 b = j.Keep(QStringLiteral("<B/>"));
+            j.Taken(b, QStringLiteral("PMS1"));
+            j.Strike(b);
+            EXPECT_EQ(j.count(), 2) << "struck ahead, still the journal's until settled";
+            if (send == Failed) {
+                j.Restore(b);
+                j.Restore(b);
+            } else if (send == Settled) {
+                j.Drop(b);
+                j.Restore(b); // settled already: nothing to write again
+                EXPECT_EQ(j.count(), 1);
+            }
+            (void)a;
+            // Killed here.
+        }
+        ReceiveJournal next;
+        int skipped = -1;
+        ASSERT_TRUE(next.Open(name, nullptr, &skipped));
+        EXPECT_EQ(skipped, 0);
+        const QList<QPair<qint64, QString>> waiting = next.TakeWaiting();
+        if (send == Failed) {
+            ASSERT_EQ(records(waiting), (QStringList{QStringLiteral("<A/>"), QStringLiteral("<B/>")}));
+            EXPECT_EQ(next.TakenBy(waiting.last().first), QSet<QString>{QStringLiteral("PMS1")});
+        } else {
+            EXPECT_EQ(records(waiting), QStringList{QStringLiteral("<A/>")}) << "the peer may have it: not again";
+        }
+    }
+}
+
 // A record routed to several objects remembers those that took their copy,
 // through a kill (and the file written anew by the next run) and not beyond
 // its strike; a file of a run that kept no such marks still reads.

@@ -365,11 +365,38 @@ void FaultRig::sendByteByByte()
 
 void FaultRig::repostUnanswered(int ms)
 {
+    // A terminal asks again once its wait for the answer is over: an answer
+    // the program kept for it while its link was down, or the answers to
+    // the postings it put back from its journal, come meanwhile; the wait
+    // is over once no answer came for a while.
+    auto answersIn = [this] {
+        int n = 0;
+        for (int times : postings.answers)
+            n += times;
+        return n;
+    };
+    {
+        QElapsedTimer waited, still;
+        waited.start();
+        still.start();
+        int seen = answersIn();
+        while (still.elapsed() < WaitBound(1000) && waited.elapsed() < WaitBound(10000)) {
+            pump(10);
+            if (answersIn() != seen) {
+                seen = answersIn();
+                still.restart();
+            }
+        }
+    }
     QStringList open;
     for (const QString &id : postings.sent)
         if (!postings.answer.contains(id))
             open << id;
     for (const QString &id : open) {
+        // A terminal whose answer came meanwhile does not ask again.
+        device.pump(0);
+        if (postings.answer.contains(id))
+            continue;
         device.send(postingRecord(id));
         pump(int(random.bounded(5)));
     }

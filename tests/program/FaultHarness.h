@@ -95,6 +95,8 @@ public:
     // SIGTERM with both peers served; the exit code.
     int stopProgram();
     bool running() const;
+    // The process id of the running program.
+    qint64 programPid() const { return m_qor5 ? m_qor5->process().processId() : 0; }
 
     // Both links from connect to alive; false with the reason added as a
     // test failure.

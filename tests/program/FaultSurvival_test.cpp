@@ -160,14 +160,19 @@ TEST(PendingPostings, AreAnsweredOnceTheObjectsAreBuiltAgain)
         rig.pms.answering = true;
         ASSERT_TRUE(rig.bringUp()) << rig.tail(60).toStdString();
 
-        // The terminal that has no answer yet asks again.
+        // The terminal that has no answer yet asks again, once its wait for
+        // the answer is over (an answer kept for it comes meanwhile).
+        t.restart();
+        while (!rig.postings.answer.contains(id) && t.elapsed() < WaitBound(1000))
+            rig.pump(10);
         if (!rig.postings.answer.contains(id)) {
             rig.device.send(rig.postingRecord(id));
             t.restart();
             while (!rig.postings.answer.contains(id) && t.elapsed() < WaitBound(30000))
                 rig.pump(10);
         }
-        EXPECT_TRUE(rig.postings.answer.contains(id)) << "the posting was never answered\n" << rig.tail(60).toStdString();
+        EXPECT_TRUE(rig.postings.answer.contains(id)) << "the posting was never answered\n"
+                                                      << rig.tail(60).toStdString();
         // And the link goes on.
         EXPECT_TRUE(rig.passPosting(rig.nextId())) << rig.tail(40).toStdString();
         EXPECT_EQ(rig.stopProgram(), 0) << rig.tail(30).toStdString();

@@ -13,6 +13,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <sys/socket.h>
+
 #include "support/TestPorts.h"
 #include "support/TestWaits.h"
 
@@ -29,7 +31,7 @@ inline QString KovaStamp()
 {
     const QDateTime now = QDateTime::currentDateTime();
     return QStringLiteral("DA") + now.toString(QStringLiteral("yyMMdd")) + QStringLiteral("|TI")
-        + now.toString(QStringLiteral("HHmmss")) + QStringLiteral("|");
+           + now.toString(QStringLiteral("HHmmss")) + QStringLiteral("|");
 }
 
 class KovaLink
@@ -82,6 +84,24 @@ public:
     {
         m_socket.abort();
         m_buffer.clear();
+    }
+
+    // The connection ends from this side at a moment of the test's choice,
+    // and what the other side wrote before it saw the end is still read: a
+    // drop that loses nothing on the wire, for books that count every record
+    // the other side handed to its socket.
+    void dropDrained(int ms = 3000)
+    {
+        if (!connected())
+            return kill();
+        m_socket.flush();
+        ::shutdown(int(m_socket.socketDescriptor()), SHUT_WR);
+        QElapsedTimer t;
+        t.start();
+        while (m_socket.state() == QAbstractSocket::ConnectedState && t.elapsed() < WaitBound(ms))
+            pump(10);
+        pump(0);
+        kill();
     }
 
     // Reads what arrived within ms and handles every complete record.
