@@ -350,6 +350,21 @@ void MqttQueueClient::close()
     m_midToId.clear();
 }
 
+void MqttQueueClient::deleteQueue()
+{
+    if (m_ownLink && m_ownLink->started) {
+        // Ending the session with no expiry makes the broker drop it with
+        // its subscriptions and what waits in them.
+        mosquitto_property *props = nullptr;
+        mosquitto_property_add_int32(&props, MQTT_PROP_SESSION_EXPIRY_INTERVAL, 0);
+        mosquitto_disconnect_v5(m_ownLink->mosq, MQTT_RC_NORMAL_DISCONNECTION, props);
+        mosquitto_property_free_all(&props);
+        mosquitto_loop_stop(m_ownLink->mosq, false);
+        m_ownLink->started = false;
+    }
+    close();
+}
+
 bool MqttQueueClient::send(const QString &destination, QueueMessage message, QString &error)
 {
     const QueueAddress to = QueueAddress::parse(destination);
@@ -408,11 +423,19 @@ void MqttQueueClient::handlePublished(Link *link, int mid, int reasonCode)
     auto it = m_pending.find(id);
     if (id.isEmpty() || it == m_pending.end())
         return;
-    if (reasonCode >= 0x80 || reasonCode == MQTT_RC_NO_MATCHING_SUBSCRIBERS) {
+    if (reasonCode == MQTT_RC_NO_MATCHING_SUBSCRIBERS) {
+        // A queue that took messages before and has no reader now was
+        // deleted; the next message to it finds no queue at all.
+        failPending(id, m_reached.remove((*it)->destination) ? QueueMessage::NackQueueDeleted
+                                                              : QueueMessage::NackBadDestination);
+        return;
+    }
+    if (reasonCode >= 0x80) {
         failPending(id, reasonCode == MQTT_RC_QUOTA_EXCEEDED ? QueueMessage::NackQueueExceedQuota
                                                              : QueueMessage::NackBadDestination);
         return;
     }
+    m_reached.insert((*it)->destination);
     (*it)->brokerTook = true;
     // Without a deadline nothing more is waited for: a receipt that comes
     // later is delivered on its own.
