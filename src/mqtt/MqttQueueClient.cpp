@@ -76,6 +76,7 @@ struct MqttQueueClient::Link
     std::condition_variable changed;
     int connack = -1;
     int suback = -1;
+    bool unsubscribed = false;
 
     // Owner thread only: a link that only sends connects in the background
     // and holds what is sent meanwhile.
@@ -174,6 +175,14 @@ MqttQueueClient::Link *MqttQueueClient::linkFor(const QString &host, QString &er
             }
             l->changed.notify_all();
         });
+    mosquitto_unsubscribe_v5_callback_set(link->mosq, [](mosquitto *, void *obj, int, const mosquitto_property *) {
+        auto *l = static_cast<Link *>(obj);
+        {
+            std::lock_guard<std::mutex> lock(l->mutex);
+            l->unsubscribed = true;
+        }
+        l->changed.notify_all();
+    });
     mosquitto_message_v5_callback_set(
         link->mosq, [](mosquitto *, void *obj, const mosquitto_message *msg, const mosquitto_property *props) {
             auto *l = static_cast<Link *>(obj);
@@ -353,8 +362,15 @@ void MqttQueueClient::close()
 void MqttQueueClient::deleteQueue()
 {
     if (m_ownLink && m_ownLink->started) {
-        // Ending the session with no expiry makes the broker drop it with
-        // its subscriptions and what waits in them.
+        // Once the broker confirms the queue has no reader, a sender is
+        // told it is gone; ending the session with no expiry then makes the
+        // broker drop it with what waits in it.
+        Link *link = m_ownLink.get();
+        const QByteArray queue = m_own.topic().toUtf8();
+        const QByteArray receipts = m_own.receiptTopic().toUtf8();
+        char *topics[] = {const_cast<char *>(queue.constData()), const_cast<char *>(receipts.constData())};
+        if (mosquitto_unsubscribe_multiple(link->mosq, nullptr, 2, topics, nullptr) == MOSQ_ERR_SUCCESS)
+            link->waitFor(m_settings.connectWaitMs, [link] { return link->unsubscribed; });
         mosquitto_property *props = nullptr;
         mosquitto_property_add_int32(&props, MQTT_PROP_SESSION_EXPIRY_INTERVAL, 0);
         mosquitto_disconnect_v5(m_ownLink->mosq, MQTT_RC_NORMAL_DISCONNECTION, props);
