@@ -241,7 +241,7 @@ public:
     // array of PMS names (an inquiry sent to several PMS) or "NoProcess"
     // (a PMS record that is answered as refused). psErrAction receives a
     // routing note for the monitor.
-    Variant GetRouteDest(XmlDocClass &poXmlRec, QString &psErrAction);
+    Variant GetRouteDest(XmlDocClass &poXmlRec, QString &psErrAction) override;
     // The link state of another object by its name ("PMS<n>", "QOR<n>");
     // CommOff for any other name.
     qint32 GetObjLinkState(const QString &psObjName) const;

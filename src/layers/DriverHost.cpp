@@ -28,6 +28,13 @@ constexpr std::size_t KeptHosts = 8;
 
 } // namespace
 
+Variant DriverHost::GetRouteDest(XmlDocClass &poXmlRec, QString &psText)
+{
+    Q_UNUSED(poXmlRec);
+    psText.clear();
+    return Variant();
+}
+
 DriverHost *DriverHostOf(const ObjPropertyCol *col)
 {
     if (!col)

@@ -10,10 +10,13 @@
 #include <QObject>
 #include <QString>
 
+#include "core/Variant.h"
+
 namespace qor {
 
 class ControlHost;
 class ObjPropertyCol;
+class XmlDocClass;
 
 class DriverHost
 {
@@ -46,6 +49,10 @@ public:
         Q_UNUSED(psTitle);
         return false;
     }
+    // The routing decision of the object for an action document: the
+    // destination, or "NoProcess" for an action that must not be carried
+    // out; psText receives a note for the monitor. Without routing: empty.
+    virtual Variant GetRouteDest(XmlDocClass &poXmlRec, QString &psText);
     // A transport of the driver that does not come up: the main window
     // restarts the links when its initialisation request 1 is pending,
     // else the configuration editor opens at the transport's node for the

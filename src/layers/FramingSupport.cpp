@@ -89,21 +89,23 @@ bool FramingStopping(const LayerObject &layer)
     return MonStartStopReq() != 0 || layer.isReleased();
 }
 
-void RaiseIfLineBusyTooLong(qint64 sinceMs, const QString &ownSource, const QString &record)
+void RaiseIfLineBusyTooLong(qint64 sinceMs, const QString &ownSource, const QString &record, qint64 limitMs)
 {
     // A device that never frees the line must not hold the send (and with
     // it the object) for ever: the record fails and is kept.
-    if (EventLoop::current().monotonicMs() - sinceMs >= LineBusyLimitMs)
+    if (EventLoop::current().monotonicMs() - sinceMs >= limitMs)
         throw RaisedError(Prot_Global, ownSource,
-                          QuotedRecord(QStringLiteral("Line busy for 30 s, record not sent: "), record));
+                          QuotedRecord(QStringLiteral("Line busy for %1 s, record not sent: ").arg(limitMs / 1000),
+                                       record));
 }
 
 void WaitForFreeLine(const LayerObject &layer, const std::function<bool()> &lineBusy, int stepMs,
-                     const QString &record, const QString &ownSource, const std::function<void()> &dropStaleRecord)
+                     const QString &record, const QString &ownSource, const std::function<void()> &dropStaleRecord,
+                     qint64 limitMs)
 {
     const qint64 called = EventLoop::current().monotonicMs();
     while (lineBusy()) {
-        RaiseIfLineBusyTooLong(called, ownSource, record);
+        RaiseIfLineBusyTooLong(called, ownSource, record, limitMs);
         FramingSleep(stepMs, stepMs);
         const qint64 waited = EventLoop::current().monotonicMs() - called;
         const bool waitedLong = waited >= 10000;

@@ -76,6 +76,7 @@ struct MqttQueueClient::Link
     std::condition_variable changed;
     int connack = -1;
     int suback = -1;
+    bool unsubscribed = false;
 
     // Owner thread only: a link that only sends connects in the background
     // and holds what is sent meanwhile.
@@ -174,6 +175,14 @@ MqttQueueClient::Link *MqttQueueClient::linkFor(const QString &host, QString &er
             }
             l->changed.notify_all();
         });
+    mosquitto_unsubscribe_v5_callback_set(link->mosq, [](mosquitto *, void *obj, int, const mosquitto_property *) {
+        auto *l = static_cast<Link *>(obj);
+        {
+            std::lock_guard<std::mutex> lock(l->mutex);
+            l->unsubscribed = true;
+        }
+        l->changed.notify_all();
+    });
     mosquitto_message_v5_callback_set(
         link->mosq, [](mosquitto *, void *obj, const mosquitto_message *msg, const mosquitto_property *props) {
             auto *l = static_cast<Link *>(obj);
@@ -350,6 +359,28 @@ void MqttQueueClient::close()
     m_midToId.clear();
 }
 
+void MqttQueueClient::deleteQueue()
+{
+    if (m_ownLink && m_ownLink->started) {
+        // Once the broker confirms the queue has no reader, a sender is
+        // told it is gone; ending the session with no expiry then makes the
+        // broker drop it with what waits in it.
+        Link *link = m_ownLink.get();
+        const QByteArray queue = m_own.topic().toUtf8();
+        const QByteArray receipts = m_own.receiptTopic().toUtf8();
+        char *topics[] = {const_cast<char *>(queue.constData()), const_cast<char *>(receipts.constData())};
+        if (mosquitto_unsubscribe_multiple(link->mosq, nullptr, 2, topics, nullptr) == MOSQ_ERR_SUCCESS)
+            link->waitFor(m_settings.connectWaitMs, [link] { return link->unsubscribed; });
+        mosquitto_property *props = nullptr;
+        mosquitto_property_add_int32(&props, MQTT_PROP_SESSION_EXPIRY_INTERVAL, 0);
+        mosquitto_disconnect_v5(m_ownLink->mosq, MQTT_RC_NORMAL_DISCONNECTION, props);
+        mosquitto_property_free_all(&props);
+        mosquitto_loop_stop(m_ownLink->mosq, false);
+        m_ownLink->started = false;
+    }
+    close();
+}
+
 bool MqttQueueClient::send(const QString &destination, QueueMessage message, QString &error)
 {
     const QueueAddress to = QueueAddress::parse(destination);
@@ -408,11 +439,19 @@ void MqttQueueClient::handlePublished(Link *link, int mid, int reasonCode)
     auto it = m_pending.find(id);
     if (id.isEmpty() || it == m_pending.end())
         return;
-    if (reasonCode >= 0x80 || reasonCode == MQTT_RC_NO_MATCHING_SUBSCRIBERS) {
+    if (reasonCode == MQTT_RC_NO_MATCHING_SUBSCRIBERS) {
+        // A queue that took messages before and has no reader now was
+        // deleted; the next message to it finds no queue at all.
+        failPending(id, m_reached.remove((*it)->destination) ? QueueMessage::NackQueueDeleted
+                                                              : QueueMessage::NackBadDestination);
+        return;
+    }
+    if (reasonCode >= 0x80) {
         failPending(id, reasonCode == MQTT_RC_QUOTA_EXCEEDED ? QueueMessage::NackQueueExceedQuota
                                                              : QueueMessage::NackBadDestination);
         return;
     }
+    m_reached.insert((*it)->destination);
     (*it)->brokerTook = true;
     // Without a deadline nothing more is waited for: a receipt that comes
     // later is delivered on its own.

@@ -23,6 +23,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -60,6 +61,9 @@ public:
     bool open(const QString &ownPathName, QString &error);
     // Closes every broker connection; the broker keeps the queue.
     void close();
+    // Closes and deletes the own queue at its broker: what waits in it is
+    // dropped, and a sender that had reached it is told the queue is gone.
+    void deleteQueue();
     bool isOpen() const;
     const QueueAddress &ownQueue() const { return m_own; }
 
@@ -101,6 +105,9 @@ private:
     QHash<QString, std::shared_ptr<Link>> m_links;      // other computers' brokers
     QHash<QString, std::shared_ptr<Pending>> m_pending; // by message id
     QHash<QString, QString> m_midToId;                  // "<host>#<mid>" to message id
+    // Queues (format names) a broker has delivered to: when one has no
+    // reader any more, it was deleted rather than never there.
+    QSet<QString> m_reached;
 };
 
 } // namespace qor

@@ -150,6 +150,27 @@ void SvrHandlerContext::setLookups(std::shared_ptr<SvrDeviceLookups> lookups)
     m_lookups = lookups ? std::move(lookups) : std::make_shared<MissingLookups>(m_server);
 }
 
+bool SvrHandlerContext::routedNoProcess(const ActionValue &record, QString &text) const
+{
+    text.clear();
+    DriverHost *host = DriverHostOf(m_server.collection());
+    if (!host)
+        return false;
+    // The routing reads the request's name and attributes as a document;
+    // whether the request is complete is the handler's own check, after.
+    XmlDocClass doc;
+    doc.Init(QString(), false);
+    doc.LoadXml(u'<' + GetActionName(record) + QStringLiteral("/>"));
+    doc.SelectRootElement();
+    for (const QString &name : record.record().memberNames()) {
+        const Variant value = attr(record, name);
+        if (name != QLatin1String("ActionName") && HasValue(value))
+            doc.AppendAttr(name, value);
+    }
+    const Variant dest = host->GetRouteDest(doc, text);
+    return dest.isText() && dest.toString() == QLatin1String("NoProcess");
+}
+
 void SvrHandlerContext::passToQor(ActionValue &record) const
 {
     m_server.ForwardWsAction(record, Variant());

@@ -67,6 +67,10 @@ public:
     std::shared_ptr<SvrDeviceLookups> sharedLookups() const { return m_lookups; }
     void setLookups(std::shared_ptr<SvrDeviceLookups> lookups);
 
+    // True when the object's routing says the workstation's request must
+    // not be carried out ("NoProcess"); text receives the routing's note.
+    bool routedNoProcess(const ActionValue &record, QString &text) const;
+
     // The record on to the device objects.
     void passToQor(ActionValue &record) const;
     // The record to every workstation whose channel is in step.

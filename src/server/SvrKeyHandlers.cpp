@@ -58,6 +58,16 @@ void SvrKeyHandlers::checkSwitch(const QString &action) const
         throw RaisedError(DataBase_InvValue, QString(), action + QStringLiteral(" not supported (ICFG_CMD_KEY=\"0\")"));
 }
 
+bool SvrKeyHandlers::routingRefuses(ActionValue &rec, QString &text) const
+{
+    if (!m_context.routedNoProcess(rec, text))
+        return false;
+    if (!text.isEmpty())
+        m_context.monitor(MonMessLvl2, text);
+    Ctx::setAttr(rec, QStringLiteral("AnswerStat"), Variant(QStringLiteral("DN")));
+    return true;
+}
+
 void SvrKeyHandlers::room(ActionValue &rec, Variant &destType, Variant &destId, QString *roomNumber,
                           const QString &attr) const
 {
@@ -132,10 +142,13 @@ void SvrKeyHandlers::replyToAsker(ActionValue &answer, const Variant &index) con
 bool SvrKeyHandlers::KeyRequest_O(ActionValue &rec)
 {
     const QString cannot = QStringLiteral("Cannot process \"KeyRequest\".");
+    QString routeText;
     try {
         SvrHandlerTransaction transaction(m_context);
         transaction.raiseIfRefused();
         checkSwitch(QStringLiteral("KeyRequest"));
+        if (routingRefuses(rec, routeText))
+            return false;
         XmlDocClass &toDevices = m_context.towardsDevices();
         const QString lockSchema = QStringLiteral("KeyRequestSchema_O");
         if (Ctx::attr(rec, QStringLiteral("KeyType")).toString() != QLatin1String("O")) {
@@ -261,7 +274,7 @@ bool SvrKeyHandlers::KeyRequest_O(ActionValue &rec)
     } catch (const KeyError &error) {
         m_context.error(error.number(), QStringLiteral("KeyRequest_O"), error.description(), error.action());
     } catch (const RaisedError &error) {
-        m_context.error(error.number(), QStringLiteral("KeyRequest_O"), error.description());
+        m_context.error(error.number(), QStringLiteral("KeyRequest_O"), error.description(), routeText);
     }
     if (!Ctx::has(rec, QStringLiteral("AnswerStat")))
         Ctx::setAttr(rec, QStringLiteral("AnswerStat"), Variant(QStringLiteral("UR")));
@@ -298,10 +311,13 @@ void SvrKeyHandlers::profileNames(ActionValue &rec, const QString &schema) const
 bool SvrKeyHandlers::KeydataChange_O(ActionValue &rec)
 {
     const QString cannot = QStringLiteral("Cannot process \"KeydataChange\".");
+    QString routeText;
     try {
         SvrHandlerTransaction transaction(m_context);
         transaction.raiseIfRefused();
         checkSwitch(QStringLiteral("KeydataChange"));
+        if (routingRefuses(rec, routeText))
+            return false;
         Variant destType, destId, oldType, oldId;
         room(rec, destType, destId, nullptr);
         const bool moved = Ctx::has(rec, QStringLiteral("RoomOldNum"));
@@ -418,7 +434,7 @@ bool SvrKeyHandlers::KeydataChange_O(ActionValue &rec)
     } catch (const KeyError &error) {
         m_context.error(error.number(), QStringLiteral("KeydataChange"), error.description(), error.action());
     } catch (const RaisedError &error) {
-        m_context.error(error.number(), QStringLiteral("KeydataChange"), error.description());
+        m_context.error(error.number(), QStringLiteral("KeydataChange"), error.description(), routeText);
     }
     if (!Ctx::has(rec, QStringLiteral("AnswerStat")))
         Ctx::setAttr(rec, QStringLiteral("AnswerStat"), Variant(QStringLiteral("UR")));
@@ -427,10 +443,13 @@ bool SvrKeyHandlers::KeydataChange_O(ActionValue &rec)
 
 bool SvrKeyHandlers::KeyDelete_O(ActionValue &rec)
 {
+    QString routeText;
     try {
         SvrHandlerTransaction transaction(m_context);
         transaction.raiseIfRefused();
         checkSwitch(QStringLiteral("KeyDelete"));
+        if (routingRefuses(rec, routeText))
+            return false;
         Variant destType, destId;
         room(rec, destType, destId, nullptr);
         const QString schema = QStringLiteral("KeyDeleteSchema_O");
@@ -514,7 +533,7 @@ bool SvrKeyHandlers::KeyDelete_O(ActionValue &rec)
     } catch (const KeyError &error) {
         m_context.error(error.number(), QStringLiteral("KeyDelete_O"), error.description(), error.action());
     } catch (const RaisedError &error) {
-        m_context.error(error.number(), QStringLiteral("KeyDelete_O"), error.description());
+        m_context.error(error.number(), QStringLiteral("KeyDelete_O"), error.description(), routeText);
     }
     if (!Ctx::has(rec, QStringLiteral("AnswerStat")))
         Ctx::setAttr(rec, QStringLiteral("AnswerStat"), Variant(QStringLiteral("UR")));

@@ -33,6 +33,9 @@ public:
 
 private:
     void checkSwitch(const QString &action) const;
+    // The object's routing refuses the request: its note is shown and the
+    // request is answered "DN". text keeps the note for a later failure.
+    bool routingRefuses(ActionValue &rec, QString &text) const;
     // The destination of the record's RoomNum towards the devices; raises
     // when no room is found.
     void room(ActionValue &rec, Variant &destType, Variant &destId, QString *roomNumber,

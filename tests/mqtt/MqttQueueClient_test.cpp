@@ -229,3 +229,25 @@ TEST_F(MqttQueueTest, TheBrokerLetsNobodyWriteWhereTheAccessListDoesNotSay)
 }
 
 } // namespace
+
+TEST_F(MqttQueueTest, ASenderIsToldWhenAQueueItReachedWasDeleted)
+{
+    QString error;
+    ASSERT_TRUE(server->open(serverQueue, error)) << error.toStdString();
+    ASSERT_TRUE(station->open(stationQueue, error)) << error.toStdString();
+    ASSERT_TRUE(server->send(stationQueue, data(QStringLiteral("AsyncData"), QStringLiteral("<A/>"), 0), error));
+    ASSERT_TRUE(waitUntil([&] { return !atServer.isEmpty(); }));
+    EXPECT_EQ(atServer[0].msgClass, QueueMessage::AckReceive);
+
+    station->deleteQueue();
+    settle(300);
+    const QList<qint32> expected{QueueMessage::NackQueueDeleted, QueueMessage::NackBadDestination};
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        ASSERT_TRUE(server->send(stationQueue, data(QStringLiteral("AsyncData"), QStringLiteral("<B/>"), 0), error));
+        ASSERT_TRUE(waitUntil([&] { return atServer.size() >= 2 + i; }));
+        EXPECT_EQ(atServer[1 + i].msgClass, expected[i]) << i;
+        EXPECT_EQ(atServer[1 + i].responseQueue, QStringLiteral("DIRECT=OS:127.0.0.1\\private$\\PMS_T"));
+    }
+    // Only the first message reached the queue before it went.
+    EXPECT_EQ(atStation.size(), 1);
+}

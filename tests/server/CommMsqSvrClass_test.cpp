@@ -241,6 +241,23 @@ TEST_F(CommMsqSvrTest, ASynchronousSendNobodyTakesMakesTheStationAsynAtItsDeadli
         sink.monText().contains(QStringLiteral("(MSQ:1/WS:127.0.0.1) MsqNak [MQMSG_CLASS_NACK_RECEIVE_TIMEOUT]")));
 }
 
+TEST_F(CommMsqSvrTest, AStationWhoseQueueWasDeletedIsTurnedOffWithTheQueueDeletedNotice)
+{
+    up();
+    ASSERT_TRUE(stationSends(QStringLiteral("SyncData"), QStringLiteral("<LinkPmsConf/>")));
+    ASSERT_TRUE(waitUntil([&] { return !sink.received.isEmpty(); }));
+    svr.Send(QStringLiteral("<LinkAlive/>"), Variant(qint32(1)), false);
+    ASSERT_TRUE(waitUntil([&] { return sink.monText().contains(QStringLiteral("(MSQ:1/WS:127.0.0.1) MsqAck")); }));
+
+    station->deleteQueue();
+    settle(300);
+    svr.Send(QStringLiteral("<LinkAlive/>"), Variant(qint32(1)), false);
+    ASSERT_TRUE(waitUntil([&] { return !sink.errors.empty(); }));
+    EXPECT_EQ(sink.errors.back().descr, QStringLiteral("MessageQueue deleted"));
+    EXPECT_TRUE(sink.monText().contains(QStringLiteral("(MSQ:1/WS:127.0.0.1) MsqNak [MQMSG_CLASS_NACK_Q_DELETED]")));
+    EXPECT_EQ(svr.State(Variant(qint32(1))), -1);
+}
+
 TEST_F(CommMsqSvrTest, TheTableKeepsItsQueuesThroughStrayReceiptsAndRestartsAfterClosing)
 {
     up();

@@ -5,6 +5,7 @@
 // and room equipment lands in the interface's rooms in one transaction.
 #include "CommDbsRig.h"
 #include "ScriptedMsqServer.h"
+#include "support/FakeDriverHost.h"
 
 #include "actions/ActionAttributes.h"
 #include "actions/ActionNames.h"
@@ -860,6 +861,68 @@ TEST_P(SvrKeyRequestsTest, AKeyDataChangeOnARoomMoveMovesTheCardsOnceTheLockConf
     EXPECT_TRUE(msq->to(2).empty());
     EXPECT_EQ(text(QStringLiteral("SELECT ICRD_ANSWERSTAT || '/' || ICRD_ACTIVE || '/' || ICRD_DEST_ID V FROM ICRD")),
               QStringLiteral("OK/1/102"));
+}
+
+// The object's window routing by workstation: the workstation it names
+// must not have its requests carried out.
+class RoutingHost : public FakeDriverHost
+{
+public:
+    Variant GetRouteDest(XmlDocClass &poXmlRec, QString &psText) override
+    {
+        poXmlRec.SelectRootElement();
+        asked.append(poXmlRec.GetElementName());
+        if (poXmlRec.GetAttrNameVal(QStringLiteral("WSNum")).toString() != refused) {
+            psText.clear();
+            return Variant(QStringLiteral("QOR1"));
+        }
+        psText = note;
+        return Variant(QStringLiteral("NoProcess"));
+    }
+    QString refused = QStringLiteral("ws1");
+    QString note = QStringLiteral("\"NoProcess\" feature detected for WSNum=\"ws1\"");
+    QStringList asked;
+};
+
+TEST_P(SvrKeyRequestsTest, AKeyRequestTheRoutingRefusesIsAnsweredDnWithoutReachingTheLock)
+{
+    RoutingHost routing;
+    routing.linkState = LinkAlive;
+    col.set(QStringLiteral("ObjForm"), Variant::object(&routing));
+    const QList<QPair<QString, QString>> room{{QStringLiteral("RoomNum"), QStringLiteral("101")},
+                                              {QStringLiteral("GuestNum"), QStringLiteral("5001")}};
+    for (const QString &action : {QStringLiteral("KeyRequest"), QStringLiteral("KeydataChange"), QStringLiteral("KeyDelete")}) {
+        for (const QString &note : {routing.note, QString()}) {
+            SCOPED_TRACE((action + u' ' + note).toStdString());
+            routing.note = note;
+            msq->sent.clear();
+            events.up.clear();
+            events.mon.clear();
+            auto attrs = room;
+            attrs.append({QStringLiteral("WSNum"), QStringLiteral("ws1")});
+            request(1, Global(ActionOutPrefix + action, attrs));
+            EXPECT_TRUE(events.toDevice().empty());
+            ASSERT_EQ(msq->to(1).size(), 1u);
+            EXPECT_EQ(RootOf(msq->to(1).front().text), QStringLiteral("KeyAnswer"));
+            EXPECT_EQ(AttrOf(msq->to(1).front().text, QStringLiteral("AnswerStat")), QStringLiteral("DN"));
+            EXPECT_EQ(std::count(events.mon.begin(), events.mon.end(), routing.note) == 1, !note.isEmpty());
+            ASSERT_FALSE(routing.asked.isEmpty());
+            EXPECT_EQ(routing.asked.last(), action);
+        }
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) V FROM ICRD")), QStringLiteral("0"));
+
+    // A request the routing lets through is carried out.
+    routing.refused = QStringLiteral("ws9");
+    msq->sent.clear();
+    events.up.clear();
+    request(1, Global(ActionOutPrefix + QStringLiteral("KeyRequest"),
+                      {{QStringLiteral("RoomNum"), QStringLiteral("101")}, {QStringLiteral("GuestNum"), QStringLiteral("5001")},
+                       {QStringLiteral("KeyType"), QStringLiteral("N")}, {QStringLiteral("KeyCount"), QStringLiteral("1")},
+                       {QStringLiteral("WSNum"), QStringLiteral("ws1")}}));
+    ASSERT_EQ(events.toDevice().size(), 1u);
+    EXPECT_EQ(RootOf(events.toDevice().front()), QStringLiteral("KeyRequest"));
+    col.set(QStringLiteral("ObjForm"), Variant::object(&host));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SvrKeyRequestsTest, BothBackends(), BackendNamer());

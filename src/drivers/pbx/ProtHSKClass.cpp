@@ -4,6 +4,7 @@
 
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/EventLoop.h"
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
 #include "layers/LayerSettings.h"
@@ -16,6 +17,8 @@ namespace qor {
 namespace {
 const QString kClass = QStringLiteral("ProtHSKClass");
 const QString kOwnSource = QStringLiteral("LLC_HSK/");
+// How long a send waits for a record of the switch to end.
+constexpr qint64 kLineBusyLimitMs = 60000;
 constexpr char16_t ESC = 0x1B;
 
 bool isShownAsIs(QChar c)
@@ -208,14 +211,23 @@ bool ProtHSKClass::Send(const QString &Buffer, qint32 &piResult, const QString &
         return guard.refuse(*this, kClass, Buffer, piResult);
     bool delivered = true;
     try {
-        // A record of the switch in progress ends first; one that never
-        // ends is dropped.
-        WaitForFreeLine(
-            *this, [this] { return m_state != HskIdle; }, 25, Buffer, kOwnSource,
-            [this] {
+        // A record of the switch in progress ends first: the read-char
+        // timer ends one that stalls, and a switch that keeps the line busy
+        // for a minute fails the send.
+        const qint64 called = EventLoop::current().monotonicMs();
+        while (m_state != HskIdle) {
+            FramingSleep(25, 25);
+            const qint64 waited = EventLoop::current().monotonicMs() - called;
+            if ((waited >= 10000 && FramingStopping(*this)) || isReleased())
+                throw RaisedError(Prot_Global, kOwnSource,
+                                  QuotedRecord(QStringLiteral("Error: ShutDown requested while receiving data. Unable to send: "),
+                                               Buffer));
+            if (waited >= kLineBusyLimitMs) {
                 m_buffer.clear();
-                m_state = HskIdle;
-            });
+                throw RaisedError(Prot_Global, kOwnSource,
+                                  QuotedRecord(QStringLiteral("Error: State timeout (receiving), unable to send: "), Buffer));
+            }
+        }
         const QString monText = HasValue(Variant(psMonBuffer)) ? psMonBuffer : Buffer;
         m_lastSent = QChar();
         m_state = HskSendPending;

@@ -205,4 +205,32 @@ TEST_F(HskTest, NoCharacterAfterStxDropsTheRecord)
     EXPECT_EQ(rig.sink.records(), QStringList({STX + "A" + ETX}));
 }
 
+TEST_F(HskTest, ASendWaitsAMinuteForARecordOfTheSwitchToEnd)
+{
+    init();
+    // A record of the switch that ends within the minute is taken whole and
+    // the send goes on after it.
+    hsk.Received(STX);
+    hsk.Received(QStringLiteral("A"));
+    rig.peer.push(ETX, 50000);
+    qint32 result = 0;
+    hsk.Send(QStringLiteral("AB"), result);
+    EXPECT_EQ(rig.sink.records(), QStringList({STX + "A" + ETX}));
+    EXPECT_FALSE(descriptions().join(u'|').contains(QStringLiteral("State timeout"))) << descriptions().join(u'|').toStdString();
+
+    // One that does not end fails the send after 60 s, and is abandoned.
+    rig.sink.errors.clear();
+    hsk.Received(STX);
+    hsk.Received(QStringLiteral("B"));
+    const qint64 start = now();
+    result = 0;
+    EXPECT_FALSE(hsk.Send(QStringLiteral("AB"), result));
+    EXPECT_GE(now() - start, 60000);
+    EXPECT_LT(now() - start, 61000);
+    EXPECT_EQ(descriptions(), QStringList({"Error: State timeout (receiving), unable to send: \"AB\""}));
+    EXPECT_EQ(hsk.state(), ProtHSKClass::HskIdle);
+    hsk.Received(ETX);
+    EXPECT_EQ(rig.sink.records().size(), 1);
+}
+
 } // namespace
