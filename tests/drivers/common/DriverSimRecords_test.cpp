@@ -71,7 +71,7 @@ const QStringList StemsWithSamples = {
 // leaves this list when its samples are written; one that has samples and
 // is still listed fails, so the list stays true.
 const QStringList SamplesNotYetWritten = {
-    "ParseA24",     "ParseA26",   "ParseA44",   "ParseA4L",   "ParseABC",   "ParseAD9",
+    "ParseA24",     "ParseA26",   "ParseA4L",   "ParseABC",   "ParseAD9",
     "ParseAOM",     "ParseATD",   "ParseATV",   "ParseBOC",   "ParseCAX",   "ParseCBC",
     "ParseCBX",     "ParseCC9",   "ParseCCC",   "ParseCCI",   "ParseCIS",   "ParseCKS",
     "ParseCME",     "ParseCOR",   "ParseCTC",   "ParseDHS",   "ParseDIB",
@@ -117,6 +117,9 @@ const std::vector<RaisedBySample> SampleResults = {
     {"ParseCSB", "PostSimple",
      {R"(RoomNum="101")", R"(TotalAmount="9")", R"(Time="161500")", R"(Duration="000112")",
       R"(DialedDigits="01234567890")", R"(MeterPulse="0")", R"(PostType="C")"}},
+    {"ParseA44", "PostSimple",
+     {R"(RoomNum="101")", R"(SalesOutlet="1")", R"(Date="050131")", R"(Time="152100")",
+      R"(DialedDigits="0123456789")"}},
     {"ParseM2K", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
 };
 
