@@ -87,7 +87,7 @@ const QStringList SamplesNotYetWritten = {
     "ParseNRA",     "ParseNRG",   "ParseNWS",   "ParseO18",   "ParseOCV",   "ParsePCT",
     "ParsePEG",     "ParsePIT",   "ParsePRN",   "ParseProdac", "ParseRC1",  "ParseRIS",
     "ParseROB",     "ParseRSE",   "ParseRSM",   "ParseRemancoVision", "ParseS20", "ParseSAB",
-    "ParseSAT",     "ParseSAU",   "ParseSCV",   "ParseSH1",   "ParseSLB",   "ParseSLK",
+    "ParseSAU",   "ParseSCV",   "ParseSH1",   "ParseSLB",   "ParseSLK",
     "ParseSLV",     "ParseSMS",   "ParseSOP",   "ParseSQ3",   "ParseSRP",   "ParseSRS",
     "ParseSSE",     "ParseSVT",   "ParseSquirrel", "ParseTC2", "ParseTC3",  "ParseTEB",
     "ParseTEC",     "ParseTES",   "ParseTGL",   "ParseTIG",   "ParseTLP",   "ParseTLX",
@@ -120,6 +120,11 @@ const std::vector<RaisedBySample> SampleResults = {
     {"ParseA44", "PostSimple",
      {R"(RoomNum="101")", R"(SalesOutlet="1")", R"(Date="050131")", R"(Time="152100")",
       R"(DialedDigits="0123456789")"}},
+    {"ParseSAT", "PostSimple",
+     {R"(RoomNum="101")", R"(MinibarArticle="01")", R"(Date="961130")", R"(Time="161500")",
+      R"(TotalAmount="399")", R"(MinibarArtNum="1")", R"(PostType="M")"}},
+    {"ParseSAT", "DataResync", {R"(RequestType="296")"}},
+    {"ParseSAT", "WakeupResult", {R"(RoomNum="101")", R"(Time="130000")", R"(AnswerStat="OK")"}},
     {"ParseM2K", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
 };
 
