@@ -77,7 +77,7 @@ const QStringList SamplesNotYetWritten = {
     "ParseCME",     "ParseCOR",   "ParseCTC",   "ParseDHS",   "ParseDIB",
     "ParseDIS",     "ParseDP3",   "ParseDPS",   "ParseDTW",   "ParseEBP",   "ParseEMI",
     "ParseER1",     "ParseF96",   "ParseFCP",   "ParseFCS",   "ParseFDS",   "ParseFNT",
-    "ParseGFX",     "ParseGSV",   "ParseGTF",   "ParseH20",   "ParseHC3",   "ParseHCX",
+    "ParseGFX",     "ParseGSV",   "ParseGTF",   "ParseH20",   "ParseHC3",   
     "ParseHIS",     "ParseHLS",   "ParseHON",   "ParseHPC",   "ParseHT24",  "ParseHXQ",
     "ParseIFX",     "ParseIHV",   "ParseILU",   "ParseINF",   "ParseITC",   "ParseIWA",
     "ParseKPG",     "ParseLAS",   "ParseLDG",   "ParseLNG",   "ParseM18",   "ParseM1G",
@@ -125,6 +125,7 @@ const std::vector<RaisedBySample> SampleResults = {
       R"(TotalAmount="399")", R"(MinibarArtNum="1")", R"(PostType="M")"}},
     {"ParseSAT", "DataResync", {R"(RequestType="296")"}},
     {"ParseSAT", "WakeupResult", {R"(RoomNum="101")", R"(Time="130000")", R"(AnswerStat="OK")"}},
+    {"ParseHCX", "RoomEquipment", {R"(RoomNum="2005")", R"(RoomStatus="2")"}},
     {"ParseM2K", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
 };
 
