@@ -71,7 +71,7 @@ const QStringList StemsWithSamples = {
 // leaves this list when its samples are written; one that has samples and
 // is still listed fails, so the list stays true.
 const QStringList SamplesNotYetWritten = {
-    "ParseA24",     "ParseA26",   "ParseA4L",   "ParseABC",   "ParseAD9",
+    "ParseA24",     "ParseA26",      "ParseABC",   "ParseAD9",
     "ParseAOM",     "ParseATD",   "ParseATV",   "ParseBOC",   "ParseCAX",   "ParseCBC",
     "ParseCBX",     "ParseCC9",   "ParseCCC",   "ParseCCI",   "ParseCIS",   "ParseCKS",
     "ParseCME",     "ParseCOR",   "ParseCTC",   "ParseDHS",   "ParseDIB",
@@ -125,6 +125,9 @@ const std::vector<RaisedBySample> SampleResults = {
       R"(TotalAmount="399")", R"(MinibarArtNum="1")", R"(PostType="M")"}},
     {"ParseSAT", "DataResync", {R"(RequestType="296")"}},
     {"ParseSAT", "WakeupResult", {R"(RoomNum="101")", R"(Time="130000")", R"(AnswerStat="OK")"}},
+    {"ParseA4L", "PostSimple",
+     {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(DialedDigits="0123456789")"}},
+    {"ParseA4L", "RoomEquipment", {R"(RoomNum="101")", R"(UserID="0003")", R"(RoomStatus="01")"}},
     {"ParseHCX", "RoomEquipment", {R"(RoomNum="2005")", R"(RoomStatus="2")"}},
     {"ParseM2K", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
 };
