@@ -87,7 +87,7 @@ const QStringList SamplesNotYetWritten = {
     "ParseNRA",     "ParseNRG",   "ParseNWS",   "ParseO18",   "ParseOCV",   "ParsePCT",
     "ParsePEG",     "ParsePIT",   "ParsePRN",   "ParseProdac", "ParseRC1",  "ParseRIS",
     "ParseROB",     "ParseRSE",   "ParseRSM",   "ParseRemancoVision", "ParseS20", "ParseSAB",
-    "ParseSAU",   "ParseSCV",   "ParseSH1",   "ParseSLB",   "ParseSLK",
+    "ParseSAU",      "ParseSH1",   "ParseSLB",   "ParseSLK",
     "ParseSLV",     "ParseSMS",   "ParseSOP",   "ParseSQ3",   "ParseSRP",   "ParseSRS",
     "ParseSSE",     "ParseSVT",   "ParseSquirrel", "ParseTC2", "ParseTC3",  "ParseTEB",
     "ParseTEC",     "ParseTES",   "ParseTGL",   "ParseTIG",   "ParseTLP",   "ParseTLX",
@@ -128,6 +128,9 @@ const std::vector<RaisedBySample> SampleResults = {
     {"ParseA4L", "PostSimple",
      {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(DialedDigits="0123456789")"}},
     {"ParseA4L", "RoomEquipment", {R"(RoomNum="101")", R"(UserID="0003")", R"(RoomStatus="01")"}},
+    {"ParseSCV", "PostSimple",
+     {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(Duration="000212")",
+      R"(DialedDigits="0123456789")", R"(PostRoute="0001")", R"(MeterPulse="0")", R"(TotalAmount="1275")"}},
     {"ParseHCX", "RoomEquipment", {R"(RoomNum="2005")", R"(RoomStatus="2")"}},
     {"ParseM2K", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
 };
