@@ -9,6 +9,7 @@
 #include "drivers/common/LinkRecordParking.h"
 #include "layers/DriverHost.h"
 #include "layers/KeptLinkRecords.h"
+#include "layers/SimUserInput.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
@@ -180,6 +181,35 @@ void DeviceDriverClass::Received(const QString &psBuffer)
     } catch (const RaisedError &error) {
         reportError(error, QStringLiteral("Received"));
     }
+}
+
+void DeviceDriverClass::ReadSimRec(qint16 &piRecNum)
+{
+    ensureDocuments();
+    const QString record = SimUserInput::EditSampleRecord(m_xmlIn, piRecNum, [this](XmlDocClass &doc) {
+        doc.SelectRootElement();
+        return SampleRecord(doc.GetElementName());
+    });
+    if (record.isEmpty())
+        return;
+    // Card data of a payment sample shows masked, as the framing shows it.
+    monitor(MonRecSend, GetMonMask(Variant(record)));
+    Received(record);
+}
+
+void DeviceDriverClass::WriteSimRec(qint16 &piRecNum)
+{
+    ensureDocuments();
+    const QString text = SimUserInput::EditSampleRecord(m_xmlOut, piRecNum);
+    if (text.isEmpty())
+        return;
+    monitor(MonXmlSend, text);
+    m_xmlOut.LoadXml(text);
+    const QString xml = m_xmlOut.Xml(true, true);
+    if (xml.isEmpty())
+        return;
+    qint32 result = 0;
+    Send(xml, result);
 }
 
 bool DeviceDriverClass::receiveFixed(const FixedRecordTable &table, const QString &record, qint32 width)

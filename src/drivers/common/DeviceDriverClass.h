@@ -88,8 +88,22 @@ public:
     // The first element of an array, else the value, as text: no field of
     // these records is masked.
     QString GetMonMask(const Variant &psBuffer) override;
+    // A simulated device record: the record-entry form opens with the
+    // driver's sample record for the action of incoming schema piRecNum
+    // (from 1), and what the user sends goes to Received as if the device
+    // had sent it. Cancel, or an emptied text, sends nothing.
+    void ReadSimRec(qint16 &piRecNum) override;
+    // A simulated action towards the device: the form opens with the action
+    // of outgoing schema piRecNum filled with simulation values, and what
+    // the user sends goes to Send as if the PMS side had sent it.
+    void WriteSimRec(qint16 &piRecNum) override;
 
     const DriverProfile &profile() const { return m_profile; }
+    // The device record that the form offers for the incoming action; empty
+    // when the driver has none for it.
+    virtual QString SampleRecord(const QString &action) const { return m_table.sample(action); }
+    // Whether the driver offers sample records at all.
+    virtual bool HasSampleRecords() const { return m_table.hasSamples(); }
 
 protected:
     DeviceDriverClass(DriverProfile profile, const DriverTable &table, QObject *parent);

@@ -12,6 +12,21 @@ namespace {
 
 const QString crLf = QStringLiteral("\r\n");
 
+// The names of the control characters 0 to 31, as a sample row writes them.
+const char *const controlNames[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS", "HT", "LF",
+                                    "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+                                    "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+
+// The record with every "<NAME>" of a control character replaced by it;
+// other text in angle brackets stays as it is.
+QString withControlCharacters(const QString &text)
+{
+    QString record = text;
+    for (int code = 0; code < 32; ++code)
+        record.replace(QLatin1Char('<') + QLatin1String(controlNames[code]) + QLatin1Char('>'), QChar(code));
+    return record;
+}
+
 // "Name", "Name*", "Name**", "Name!", each with an optional "?Condition".
 SchemaAttribute schemaAttribute(const QString &word)
 {
@@ -100,7 +115,8 @@ DriverTable::DriverTable(const QString &name, const char *data, std::size_t size
             }
             m_schemas.append(row);
         } else if (kind == QLatin1String("in") || kind == QLatin1String("out") || kind == QLatin1String("text")
-                   || kind == QLatin1String("name") || kind == QLatin1String("layout")) {
+                   || kind == QLatin1String("name") || kind == QLatin1String("layout")
+                   || kind == QLatin1String("sample")) {
             m_rows.append(cells);
         } else {
             throw TableError(name, line, QStringLiteral("unknown kind of row: ") + kind);
@@ -116,6 +132,29 @@ QList<QStringList> DriverTable::rows(const QString &kind) const
             found.append(cells.mid(1));
     }
     return found;
+}
+
+QString DriverTable::sample(const QString &action) const
+{
+    QString record;
+    for (const QStringList &cells : m_rows) {
+        if (cells.value(0) != QLatin1String("sample"))
+            continue;
+        if (cells.value(1) == action)
+            return withControlCharacters(cells.value(2));
+        if (cells.value(1) == QLatin1String("*"))
+            record = cells.value(2);
+    }
+    return withControlCharacters(record);
+}
+
+bool DriverTable::hasSamples() const
+{
+    for (const QStringList &cells : m_rows) {
+        if (cells.value(0) == QLatin1String("sample"))
+            return true;
+    }
+    return false;
 }
 
 } // namespace qor

@@ -13,7 +13,11 @@
 // "layout" rows the field positions of a record by the option value that
 // chooses them, as the driver reads them; "text" rows the device's result
 // codes with their answer and text, as the driver reads them; "name" rows an attribute's name in the action
-// documents and in the device's own documents.
+// documents and in the device's own documents; "sample" rows the device
+// record that the record-entry form offers for an incoming action (the
+// action's name, "*" for every action without a row of its own, then the
+// record exactly as the device sends it, a control character written as
+// its name in angle brackets: "<STX>", "<CR>").
 #pragma once
 
 #include <QList>
@@ -63,6 +67,10 @@ public:
     const QList<SchemaRow> &schemas() const { return m_schemas; }
     // The fields after the kind of every row of that kind, in order.
     QList<QStringList> rows(const QString &kind) const;
+    // The sample record of the incoming action, control characters in
+    // place; empty when the table has none for it.
+    QString sample(const QString &action) const;
+    bool hasSamples() const;
 
 private:
     QString m_name;

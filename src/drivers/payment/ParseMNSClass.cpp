@@ -15,7 +15,6 @@
 #include "drivers/payment/PaymentReplies.h"
 #include "embedded/MnsDriverTable.h"
 #include "layers/DriverHost.h"
-#include "layers/SimUserInput.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
 
@@ -180,32 +179,6 @@ QString ParseMNSClass::SampleReply(const QString &schemaAction)
     return message.text().replace(
         QStringLiteral("/></xLiteRs>"),
         QStringLiteral(" ControlReceipt=\"TEST RECEIPT&#xD;&#xA;CONTROL COPY\" CustomerReceipt=\"TEST RECEIPT&#xD;&#xA;CUSTOMER COPY\"/></xLiteRs>"));
-}
-
-void ParseMNSClass::ReadSimRec(qint16 &piRecNum)
-{
-    const QString text = SimUserInput::EditSampleRecord(m_xmlIn, piRecNum, [](XmlDocClass &doc) {
-        doc.SelectRootElement();
-        return SampleReply(doc.GetElementName());
-    });
-    if (text.isEmpty())
-        return;
-    OnMonDisplay(MonRecSend, GetMonMask(Variant(text)));
-    Received(text);
-}
-
-void ParseMNSClass::WriteSimRec(qint16 &piRecNum)
-{
-    const QString text = SimUserInput::EditSampleRecord(m_xmlOut, piRecNum);
-    if (text.isEmpty())
-        return;
-    OnMonDisplay(MonXmlSend, text);
-    m_xmlOut.LoadXml(text);
-    const QString xml = m_xmlOut.Xml(true, true);
-    if (xml.isEmpty())
-        return;
-    qint32 result = 0;
-    Send(xml, result);
 }
 
 // ------------------------------------------------------------- values

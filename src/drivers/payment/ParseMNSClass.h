@@ -25,11 +25,10 @@ public:
     enum Mode : qint16 { EftV103 = 0, Courtesy = 1, EftV105 = 2 };
 
     QString GetMonMask(const Variant &psBuffer) override;
-    // The record-entry window: a sample server reply (to a payment at the
-    // terminal for that incoming schema, else to the time-out setting) goes
-    // to Received; a sample request of that outgoing schema goes to Send.
-    void ReadSimRec(qint16 &piRecNum) override;
-    void WriteSimRec(qint16 &piRecNum) override;
+    // The record-entry window offers a sample server reply: to a payment at
+    // the terminal for that incoming action, else to the time-out setting.
+    QString SampleRecord(const QString &action) const override { return SampleReply(action); }
+    bool HasSampleRecords() const override { return true; }
     static QString SampleReply(const QString &schemaAction);
 
     // The amount in hundredths without sign or separator ("0" when it is no

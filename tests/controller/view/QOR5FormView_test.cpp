@@ -257,6 +257,41 @@ TEST_F(QOR5FormViewTest, SampleRecordGoesThroughTheRecordEntryWindow)
     EXPECT_EQ(monText(v).count(action), afterSend);
 }
 
+// A telephone switch behind the simulated framing: its "receive:" entry of
+// PostSimple opens the record-entry window with the switch's own sample
+// charge record, and the record sent goes to the driver as if the switch
+// had sent it.
+TEST_F(QOR5FormViewTest, ReceiveEntryOffersTheDriversSampleRecord)
+{
+    build(QStringLiteral(
+        "<QOR5><GENERAL/>"
+        "<QOR1 Required=\"Y\"><PARSE FktLogo=\"CSB\" Simulation=\"Y\"/><PROT Layer2=\"LLC_SIM\"/><COMM Layer1=\"SIM\"/>"
+        "<MON MonDetail=\"2\" MonType=\"CHR\"/></QOR1>"
+        "<PMS1 Required=\"Y\"><PARSE FktLogo=\"SIM\" Simulation=\"Y\"/><PROT Layer2=\"LLC_SIM\"/><COMM Layer1=\"SIM\"/>"
+        "<MON/></PMS1></QOR5>"));
+    QOR5Form *form = controller->QorForm(1);
+    ASSERT_NE(form, nullptr);
+    QOR5FormView &v = view(form);
+    QAction *entry = nullptr;
+    for (QAction *a : v.simRecIn()) {
+        if (a->text() == QLatin1String("receive:PostSimple"))
+            entry = a;
+    }
+    ASSERT_NE(entry, nullptr) << "the switch's incoming schemas are listed";
+    const QString sample = QStringLiteral("R101\\G9_1615_12_01234567890_0\\");
+    QString offered;
+    loop.post([&] {
+        ASSERT_NE(input.recForm(), nullptr);
+        offered = input.recForm()->RecText->toPlainText();
+        QTest::mouseClick(input.recForm()->cmbSend, Qt::LeftButton);
+    });
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    loop.advance(100);
+    EXPECT_EQ(offered, sample);
+    EXPECT_TRUE(monText(v).contains(sample));
+}
+
 TEST_F(QOR5FormViewTest, VersionBoxEndsWithOk)
 {
     start();
