@@ -11,6 +11,7 @@
 #include "layers/AckedFraming.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
+#include "monitor/Masking.h"
 
 #include <utility>
 
@@ -29,6 +30,8 @@ BlockFramingClass::~BlockFramingClass() = default;
 
 qint16 BlockFramingClass::ReplyTimeOut() const
 {
+    if (m_settings.replyTimeOut >= 0)
+        return m_settings.replyTimeOut;
     return qint16(m_ackTimeOut);
 }
 
@@ -61,7 +64,7 @@ QString BlockFramingClass::BuildFrame(const QString &data, bool keepCheck)
 BlockFramingClass::FrameParts BlockFramingClass::SplitFrame(const QString &frame) const
 {
     const qsizetype lead = !m_settings.startChars.isEmpty() && !m_settings.startInData ? 1 : 0;
-    const qsizetype tail = m_settings.endChar.isNull() ? 0 : 1;
+    const qsizetype tail = m_settings.endChar.isNull() || m_settings.endInData ? 0 : 1;
     const qsizetype checkLen = m_settings.checkAt == BlockCheckAt::None ? 0 : m_n;
     FrameParts parts;
     if (m_settings.checkAt == BlockCheckAt::BeforeEnd) {
@@ -114,7 +117,8 @@ void BlockFramingClass::ReadChar(QChar psChar)
             if (m_settings.loneAnswers && TakeLoneAnswer(*this, m_buffer, m_ackReceived, m_nakReceived))
                 return;
             if (!m_settings.startChars.isEmpty() && !m_settings.startChars.contains(m_buffer.at(0))) {
-                DropNoise(m_buffer);
+                if (!m_settings.quietChars.contains(m_buffer.at(0)))
+                    DropNoise(m_buffer);
                 m_buffer.clear();
                 return;
             }
@@ -122,7 +126,7 @@ void BlockFramingClass::ReadChar(QChar psChar)
         }
         const qsizetype length = m_settings.lengthWithCheck ? m_buffer.size() - m_n : m_buffer.size();
         if (length > m_maxRecLen)
-            DropOverlongRecord(m_buffer, m_settings.overlongOwnSource ? m_settings.optionNode + u'/' : QString());
+            dropOverlong();
         restartReadChar(int(m_readCharMs));
         if (!FrameComplete())
             return;
@@ -136,12 +140,26 @@ void BlockFramingClass::ReadChar(QChar psChar)
     }
 }
 
+void BlockFramingClass::dropOverlong()
+{
+    const QString source = m_settings.overlongOwnSource ? m_settings.optionNode + u'/' : QString();
+    if (m_settings.hideOverlongWhenMasked && IsMaskNeeded(*m_col, MonRecSend)) {
+        // A masked link never shows what it dropped.
+        stopReadChar();
+        m_buffer.clear();
+        m_inRecord = false;
+        throw RaisedError(Prot_Frame, source, QStringLiteral("Record not terminated or too long"));
+    }
+    DropOverlongRecord(m_settings.maskOverlong ? FrameMonValue(*m_col, m_buffer, m_buffer) : Variant(m_buffer),
+                       source);
+}
+
 bool BlockFramingClass::FrameComplete()
 {
     const qsizetype size = m_buffer.size();
     if (m_settings.endChar.isNull())
         return size >= m_settings.fixedLength;
-    const qsizetype first = m_settings.startChars.isEmpty() ? 0 : 1;
+    const qsizetype first = !m_settings.startChars.isEmpty() && !m_settings.startInData ? 1 : 0;
     const qsizetype endAt = size - 1 - (m_settings.checkAt == BlockCheckAt::AfterEnd ? m_n : 0);
     return endAt >= first && m_buffer.at(endAt) == m_settings.endChar;
 }
@@ -159,11 +177,28 @@ void BlockFramingClass::ReadRec(const QString &frame)
 void BlockFramingClass::TakeFrame(const QString &frame, const FrameParts &parts, const QString &ownSource)
 {
     OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, parts.data));
-    RefuseDeepHandUp(m_depth, m_maxDepth, m_deliverWord, ownSource);
-    if (m_settings.checkAt != BlockCheckAt::None)
-        RefuseMismatchedCheck(CalcChecksum(m_checkName, parts.checked, qint16(m_n)), parts.check, m_ignoreCheck,
-                              ownSource, [this] { Answer(Ctl::NAK); });
-    DeliverHeld(*this, m_settings.className, parts.data, m_depth, m_deliverWord, [this] { Answer(Ctl::ACK); });
+    if (m_settings.heldDelivery)
+        RefuseDeepHandUp(m_depth, m_maxDepth, m_deliverWord, ownSource);
+    if (m_settings.checkAt == BlockCheckAt::None) {
+        FrameAccepted();
+    } else {
+        const QString expected = CalcChecksum(m_checkName, parts.checked, qint16(m_n));
+        if (!m_settings.badCheckDelivered) {
+            RefuseMismatchedCheck(expected, parts.check, m_ignoreCheck, ownSource, [this] {
+                if (m_settings.nakOnBadCheck)
+                    Answer(Ctl::NAK);
+            });
+            FrameAccepted();
+        } else if (expected == parts.check) {
+            FrameAccepted();
+        } else {
+            OnMonDisplay(MonRecSendRepeat, CheckSumMismatchText(expected, parts.check));
+        }
+    }
+    if (m_settings.heldDelivery)
+        DeliverHeld(*this, m_settings.className, parts.data, m_depth, m_deliverWord, [this] { Answer(Ctl::ACK); });
+    else
+        DeliverUnheld(parts.data);
 }
 
 void BlockFramingClass::Answer(char16_t c)
@@ -180,6 +215,12 @@ void BlockFramingClass::moReadCharTimer_Timer()
         DropTimedOutRecordMs(m_readCharMs);
     else
         DropTimedOutRecord(*this, m_readCharTimer, m_buffer, m_inRecord, double(m_readCharMs) / 1000.0);
+}
+
+bool BlockFramingClass::SendPlain(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
+{
+    return SendFramed(Buffer, piResult, psMonBuffer, m_readCharMs, m_settings.className, m_settings.optionNode + u'/',
+                      [this](const QString &text, bool keepCheck) { return BuildFrame(text, keepCheck); });
 }
 
 qint64 BlockFramingClass::SendAttempts()

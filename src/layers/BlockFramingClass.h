@@ -26,10 +26,15 @@ struct BlockFramingSettings
     // startInData, the first of them frames the record and is not handed up.
     QString startChars;
     bool startInData = false;
+    // Characters outside a record that are no noise (line ends between
+    // records).
+    QString quietChars;
     // The character that ends a record; none where the frame has a fixed
     // length instead.
     QChar endChar;
     qsizetype fixedLength = 0;
+    // The end character belongs to the record handed up.
+    bool endInData = false;
     BlockCheckAt checkAt = BlockCheckAt::None;
     // Where the checked text begins in the frame (0: with the start
     // character). A check behind the end covers the end character too.
@@ -38,6 +43,17 @@ struct BlockFramingSettings
     bool lengthWithCheck = true;
     // An overlong record is reported under the option node's source.
     bool overlongOwnSource = true;
+    // An overlong record is shown masked where the link masks what it
+    // receives; hidden there altogether with hideOverlongWhenMasked.
+    bool maskOverlong = false;
+    bool hideOverlongWhenMasked = false;
+    // A received record is handed up with the owner's queue held and
+    // answered ACK; otherwise it goes up unheld and unanswered.
+    bool heldDelivery = true;
+    // A wrong check is answered NAK; with badCheckDelivered it is only
+    // shown and the record goes up all the same.
+    bool nakOnBadCheck = true;
+    bool badCheckDelivered = false;
     // The peer answers each record of ours with a lone ACK or NAK.
     bool loneAnswers = false;
     // The ACK and NAK we send are sent with the delivery word as their
@@ -48,6 +64,9 @@ struct BlockFramingSettings
     QString expiredText = QStringLiteral("Send retries expired");
     // The read-char time-out is reported in milliseconds, not seconds.
     bool readCharInMs = false;
+    // The reply time-out the owner waits for an answer, in seconds; below 0:
+    // the ACK time-out.
+    qint16 replyTimeOut = -1;
 };
 
 class BlockFramingClass : public ProtBlockClass
@@ -89,10 +108,14 @@ protected:
     // True once the buffer holds a whole frame; a framing may drop a frame
     // that can never complete here.
     virtual bool FrameComplete();
+    // A record grown beyond the maximum length is dropped and reported.
+    [[noreturn]] void dropOverlong();
     // A whole frame: split, shown, its check and depth tested, handed up held
     // and answered. Errors are reported by the caller.
     void ReadRec(const QString &frame);
     virtual void TakeFrame(const QString &frame, const FrameParts &parts, const QString &ownSource);
+    // A received frame whose check passed (or that carries none).
+    virtual void FrameAccepted() {}
     // The answer of the refused or accepted record.
     virtual void Answer(char16_t c);
     void moReadCharTimer_Timer() override;
@@ -100,6 +123,9 @@ protected:
     // The Send of a framing whose peer answers every record: once the line is
     // free the frame goes out until answered ACK or the attempts are used.
     bool SendAcked(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer);
+    // The Send of a framing whose peer does not answer: once the line is
+    // free the record goes down in its frame.
+    bool SendPlain(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer);
     // An empty record sent.
     virtual void SendEmpty() {}
     // How often a record goes out at most.
