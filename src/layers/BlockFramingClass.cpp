@@ -114,6 +114,12 @@ void BlockFramingClass::ReadChar(QChar psChar)
         stopReadChar();
         m_buffer.append(psChar);
         if (!m_inRecord) {
+            if (m_settings.answerEnq && m_buffer.at(0) == QChar(Ctl::ENQ)) {
+                OnMonDisplay(MonRecSend, m_buffer);
+                m_buffer.clear();
+                Answer(EnqAnswer());
+                return;
+            }
             if (m_settings.loneAnswers && TakeLoneAnswer(*this, m_buffer, m_ackReceived, m_nakReceived))
                 return;
             if (!m_settings.startChars.isEmpty() && !m_settings.startChars.contains(m_buffer.at(0))) {
@@ -136,6 +142,9 @@ void BlockFramingClass::ReadChar(QChar psChar)
         m_inRecord = false;
         ReadRec(frame);
     } catch (const RaisedError &e) {
+        // A record whose reading failed is not read on.
+        m_buffer.clear();
+        m_inRecord = false;
         OnError(e.number(), m_settings.className + QStringLiteral("/ReadChar/") + e.source(), e.description());
     }
 }

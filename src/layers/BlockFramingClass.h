@@ -56,6 +56,8 @@ struct BlockFramingSettings
     bool badCheckDelivered = false;
     // The peer answers each record of ours with a lone ACK or NAK.
     bool loneAnswers = false;
+    // An ENQ outside a record is shown and answered (EnqAnswer).
+    bool answerEnq = false;
     // The ACK and NAK we send are sent with the delivery word as their
     // result (a failed answer stays marked there).
     bool answerIntoDeliverWord = false;
@@ -118,6 +120,8 @@ protected:
     virtual void FrameAccepted() {}
     // The answer of the refused or accepted record.
     virtual void Answer(char16_t c);
+    // The answer to the peer's ENQ.
+    virtual char16_t EnqAnswer() const { return Ctl::ACK; }
     void moReadCharTimer_Timer() override;
 
     // The Send of a framing whose peer answers every record: once the line is
@@ -136,7 +140,8 @@ protected:
     // A record answered ACK.
     virtual void SendDone() {}
 
-    const BlockFramingSettings m_settings;
+    // A framing whose check position is configured sets it in its Init.
+    BlockFramingSettings m_settings;
     QString m_optionPath;
     qint64 m_readCharMs = 500;
     double m_ackTimeOut = 5;
