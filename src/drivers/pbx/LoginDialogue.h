@@ -46,24 +46,29 @@ struct DialogueState
 using DialogueTable = QList<DialogueState>;
 
 namespace dialogue {
-inline DialogueOp show(const QString &name) { return {DialogueOp::Show, name}; }
-inline DialogueOp await(const QString &prompt) { return {DialogueOp::Await, prompt}; }
-inline DialogueOp awaitKeep(const QString &prompt) { return {DialogueOp::AwaitKeep, prompt}; }
-inline DialogueOp stopTimer() { return {DialogueOp::StopTimer}; }
-inline DialogueOp startTimer() { return {DialogueOp::StartTimer}; }
-inline DialogueOp clear() { return {DialogueOp::Clear}; }
-inline DialogueOp pause() { return {DialogueOp::Pause}; }
-inline DialogueOp send(const QString &answer) { return {DialogueOp::Send, answer}; }
+inline DialogueOp op(DialogueOp::Kind kind, const QString &text = QString(), const QString &monText = QString(),
+                     qint32 next = 0, std::function<bool(qint32 &)> check = {})
+{
+    return DialogueOp{kind, text, monText, next, std::move(check)};
+}
+inline DialogueOp show(const QString &name) { return op(DialogueOp::Show, name); }
+inline DialogueOp await(const QString &prompt) { return op(DialogueOp::Await, prompt); }
+inline DialogueOp awaitKeep(const QString &prompt) { return op(DialogueOp::AwaitKeep, prompt); }
+inline DialogueOp stopTimer() { return op(DialogueOp::StopTimer); }
+inline DialogueOp startTimer() { return op(DialogueOp::StartTimer); }
+inline DialogueOp clear() { return op(DialogueOp::Clear); }
+inline DialogueOp pause() { return op(DialogueOp::Pause); }
+inline DialogueOp send(const QString &answer) { return op(DialogueOp::Send, answer); }
 inline DialogueOp sendTimed(const QString &answer, const QString &monText = QString())
 {
-    return {DialogueOp::SendTimed, answer, monText};
+    return op(DialogueOp::SendTimed, answer, monText);
 }
-inline DialogueOp countStart() { return {DialogueOp::CountStart}; }
-inline DialogueOp countAttempt() { return {DialogueOp::CountAttempt}; }
-inline DialogueOp check(std::function<bool(qint32 &)> test) { return {DialogueOp::Check, {}, {}, 0, std::move(test)}; }
+inline DialogueOp countStart() { return op(DialogueOp::CountStart); }
+inline DialogueOp countAttempt() { return op(DialogueOp::CountAttempt); }
+inline DialogueOp check(std::function<bool(qint32 &)> test) { return op(DialogueOp::Check, {}, {}, 0, std::move(test)); }
 // The state name is shown as "Send - State: " + name.
-inline DialogueOp go(qint32 next, const QString &name = QString()) { return {DialogueOp::Go, name, {}, next}; }
-inline DialogueOp close() { return {DialogueOp::Close}; }
+inline DialogueOp go(qint32 next, const QString &name = QString()) { return op(DialogueOp::Go, name, {}, next); }
+inline DialogueOp close() { return op(DialogueOp::Close); }
 } // namespace dialogue
 
 } // namespace qor
