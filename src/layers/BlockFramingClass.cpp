@@ -24,6 +24,12 @@ constexpr int PollMs = 25;
 BlockFramingClass::BlockFramingClass(BlockFramingSettings settings, QObject *parent)
     : ProtBlockClass(parent), m_settings(std::move(settings))
 {
+    m_checkName = m_settings.checkName;
+    m_n = m_settings.checkLen;
+    m_maxDepth = m_settings.maxDepth;
+    m_readCharMs = m_settings.readCharMs;
+    m_ackTimeOut = m_settings.ackTimeOut;
+    m_ignoreCheck = m_settings.ignoreCheck;
 }
 
 BlockFramingClass::~BlockFramingClass() = default;
@@ -84,8 +90,10 @@ BlockFramingClass::FrameParts BlockFramingClass::SplitFrame(const QString &frame
 
 FramingBasics BlockFramingClass::BeginBlockInit(ObjPropertyCol &poComm)
 {
-    const FramingBasics basics
-        = BeginInit(poComm, QStringLiteral("Prot"), m_settings.className + QStringLiteral("/Init/"));
+    const QString initSource = m_settings.className + QStringLiteral("/Init/");
+    const FramingBasics basics = BeginInit(poComm, QStringLiteral("Prot"), initSource);
+    if (m_settings.pollMs > 0)
+        m_pollTimer = FramingTimer(poComm, QStringLiteral("ProtPoll"), this, initSource, [this] { PollTick(); });
     m_readCharMs = basics.readCharMs;
     m_optionPath = LayerProtPath(poComm) + u'/' + m_settings.optionNode;
     m_buffer.clear();
@@ -105,6 +113,8 @@ void BlockFramingClass::ReadAckTimeOut(bool exact)
 
 void BlockFramingClass::EndBlockInit()
 {
+    if (m_settings.pollMs > 0)
+        RestartFramingTimer(m_pollTimer, m_settings.pollMs);
     OnMonDisplay(MonMessLvl3, QStringLiteral("Init ") + m_settings.className + QStringLiteral("-->done"));
 }
 
@@ -208,6 +218,12 @@ void BlockFramingClass::TakeFrame(const QString &frame, const FrameParts &parts,
         DeliverHeld(*this, m_settings.className, parts.data, m_depth, m_deliverWord, [this] { Answer(Ctl::ACK); });
     else
         DeliverUnheld(parts.data);
+}
+
+void BlockFramingClass::FrameAccepted()
+{
+    if (m_settings.pollOnFrame)
+        RestartFramingTimer(m_pollTimer, m_settings.pollMs);
 }
 
 void BlockFramingClass::Answer(char16_t c)

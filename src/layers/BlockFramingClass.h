@@ -20,18 +20,18 @@ struct BlockFramingSettings
 {
     // The class name in the error sources ("ProtSAEClass") and the option
     // node of the framing ("LLC_SAE"), which also leads its own sources.
-    QString className;
-    QString optionNode;
+    QString className = {};
+    QString optionNode = {};
     // The characters a record may begin with; empty: any. Unless
     // startInData, the first of them frames the record and is not handed up.
-    QString startChars;
+    QString startChars = {};
     bool startInData = false;
     // Characters outside a record that are no noise (line ends between
     // records).
-    QString quietChars;
+    QString quietChars = {};
     // The character that ends a record; none where the frame has a fixed
     // length instead.
-    QChar endChar;
+    QChar endChar = {};
     qsizetype fixedLength = 0;
     // The end character belongs to the record handed up.
     bool endInData = false;
@@ -69,6 +69,18 @@ struct BlockFramingSettings
     // The reply time-out the owner waits for an answer, in seconds; below 0:
     // the ACK time-out.
     qint16 replyTimeOut = -1;
+    // The values before Init reads the framing node (or where it names none).
+    QString checkName = {};
+    int checkLen = 0;
+    qint64 maxDepth = 32;
+    qint64 readCharMs = 500;
+    double ackTimeOut = 5;
+    bool ignoreCheck = false;
+    // The poll timer ("tim" + ObjName + "ProtPoll"), started at Init with
+    // this interval (0: none); pollOnFrame starts it afresh with every
+    // accepted frame. Its tick is PollTick.
+    int pollMs = 0;
+    bool pollOnFrame = false;
 };
 
 class BlockFramingClass : public ProtBlockClass
@@ -117,7 +129,8 @@ protected:
     void ReadRec(const QString &frame);
     virtual void TakeFrame(const QString &frame, const FrameParts &parts, const QString &ownSource);
     // A received frame whose check passed (or that carries none).
-    virtual void FrameAccepted() {}
+    virtual void FrameAccepted();
+    virtual void PollTick() {}
     // The answer of the refused or accepted record.
     virtual void Answer(char16_t c);
     // The answer to the peer's ENQ.
@@ -150,6 +163,7 @@ protected:
     bool m_ackReceived = false;
     bool m_nakReceived = false;
     qint32 m_deliverWord = 0;
+    QPointer<TimerControl> m_pollTimer;
 };
 
 } // namespace qor

@@ -9,21 +9,13 @@ namespace qor {
 namespace {
 BlockFramingSettings pegSettings()
 {
-    BlockFramingSettings s;
-    s.className = QStringLiteral("ProtPEGClass");
-    s.optionNode = QStringLiteral("LLC_PEG");
-    s.endChar = QChar(Ctl::CR);
-    s.loneAnswers = true;
-    s.answerIntoDeliverWord = true;
-    return s;
+    return {.className = QStringLiteral("ProtPEGClass"), .optionNode = QStringLiteral("LLC_PEG"),
+            .endChar = QChar(Ctl::CR), .loneAnswers = true, .answerIntoDeliverWord = true, .maxDepth = 30,
+            .readCharMs = 2000};
 }
 } // namespace
 
-ProtPEGClass::ProtPEGClass(QObject *parent) : BlockFramingClass(pegSettings(), parent)
-{
-    m_maxDepth = 30;
-    m_readCharMs = 2000;
-}
+ProtPEGClass::ProtPEGClass(QObject *parent) : BlockFramingClass(pegSettings(), parent) {}
 
 ProtPEGClass::~ProtPEGClass() = default;
 

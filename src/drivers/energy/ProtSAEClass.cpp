@@ -11,29 +11,17 @@ namespace {
 // The collection item of a record whose send failed in another framing.
 const QString kLastRecItem = QStringLiteral("ProtOff_LastRec");
 
+// Every frame is six characters long, its check character included.
 BlockFramingSettings saeSettings()
 {
-    BlockFramingSettings s;
-    s.className = QStringLiteral("ProtSAEClass");
-    s.optionNode = QStringLiteral("LLC_SAE");
-    s.startChars = QStringLiteral("EV");
-    s.startInData = true;
-    // Every frame is this long, its check character included.
-    s.fixedLength = 6;
-    s.checkAt = BlockCheckAt::AfterEnd;
-    s.checkFrom = 1;
-    s.loneAnswers = true;
-    s.shutDownFirst = true;
-    return s;
+    return {.className = QStringLiteral("ProtSAEClass"), .optionNode = QStringLiteral("LLC_SAE"),
+            .startChars = QStringLiteral("EV"), .startInData = true, .fixedLength = 6,
+            .checkAt = BlockCheckAt::AfterEnd, .checkFrom = 1, .loneAnswers = true, .shutDownFirst = true,
+            .checkName = QStringLiteral("LRC"), .maxDepth = 30, .ackTimeOut = 3};
 }
 } // namespace
 
-ProtSAEClass::ProtSAEClass(QObject *parent) : BlockFramingClass(saeSettings(), parent)
-{
-    m_checkName = QStringLiteral("LRC");
-    m_maxDepth = 30;
-    m_ackTimeOut = 3;
-}
+ProtSAEClass::ProtSAEClass(QObject *parent) : BlockFramingClass(saeSettings(), parent) {}
 
 ProtSAEClass::~ProtSAEClass() = default;
 

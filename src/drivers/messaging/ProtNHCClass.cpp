@@ -12,25 +12,14 @@ constexpr qsizetype HeadLength = 5;
 
 BlockFramingSettings nhcSettings()
 {
-    BlockFramingSettings s;
-    s.className = QStringLiteral("ProtNHCClass");
-    s.optionNode = QStringLiteral("LLC_NHC");
-    s.startChars = Ctl::str(Ctl::STX);
-    s.endChar = QChar(Ctl::ETX);
-    s.checkAt = BlockCheckAt::AfterEnd;
-    s.checkFrom = 1;
-    s.lengthWithCheck = false;
-    s.loneAnswers = true;
-    return s;
+    return {.className = QStringLiteral("ProtNHCClass"), .optionNode = QStringLiteral("LLC_NHC"),
+            .startChars = Ctl::str(Ctl::STX), .endChar = QChar(Ctl::ETX), .checkAt = BlockCheckAt::AfterEnd,
+            .checkFrom = 1, .lengthWithCheck = false, .loneAnswers = true, .checkName = QStringLiteral("CKS_XOR"),
+            .checkLen = 1, .maxDepth = 30};
 }
 } // namespace
 
-ProtNHCClass::ProtNHCClass(QObject *parent) : BlockFramingClass(nhcSettings(), parent)
-{
-    m_checkName = QStringLiteral("CKS_XOR");
-    m_n = 1;
-    m_maxDepth = 30;
-}
+ProtNHCClass::ProtNHCClass(QObject *parent) : BlockFramingClass(nhcSettings(), parent) {}
 
 ProtNHCClass::~ProtNHCClass() = default;
 

@@ -19,26 +19,14 @@ constexpr int PollMs = 25;
 
 BlockFramingSettings ncsSettings()
 {
-    BlockFramingSettings s;
-    s.className = QStringLiteral("ProtNCSClass");
-    s.optionNode = QStringLiteral("LLC_NCS");
-    s.startChars = Ctl::str(Ctl::STX);
-    s.endChar = QChar(Ctl::ETX);
-    s.checkAt = BlockCheckAt::AfterEnd;
-    s.checkFrom = 0;
-    s.overlongOwnSource = false;
-    s.expiredText = QStringLiteral("ENQ retries expired");
-    return s;
+    return {.className = QStringLiteral("ProtNCSClass"), .optionNode = QStringLiteral("LLC_NCS"),
+            .startChars = Ctl::str(Ctl::STX), .endChar = QChar(Ctl::ETX), .checkAt = BlockCheckAt::AfterEnd,
+            .checkFrom = 0, .overlongOwnSource = false, .expiredText = QStringLiteral("ENQ retries expired"),
+            .checkName = QStringLiteral("CKS_NCS"), .checkLen = 3, .maxDepth = 30, .readCharMs = 2000};
 }
 } // namespace
 
-ProtNCSClass::ProtNCSClass(QObject *parent) : BlockFramingClass(ncsSettings(), parent)
-{
-    m_checkName = QStringLiteral("CKS_NCS");
-    m_n = 3;
-    m_maxDepth = 30;
-    m_readCharMs = 2000;
-}
+ProtNCSClass::ProtNCSClass(QObject *parent) : BlockFramingClass(ncsSettings(), parent) {}
 
 ProtNCSClass::~ProtNCSClass() = default;
 

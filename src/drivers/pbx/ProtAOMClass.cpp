@@ -18,29 +18,18 @@ constexpr char16_t Unacknowledged = u'$';
 // One of this mark is taken whatever its check.
 constexpr char16_t Unchecked = u'@';
 
+// The end is known by the last character alone (the check stands before the
+// ETX): a check character that equals ETX ends the record there.
 BlockFramingSettings aomSettings()
 {
-    BlockFramingSettings s;
-    s.className = QStringLiteral("ProtAOMClass");
-    s.optionNode = QStringLiteral("LLC_AOM");
-    s.startChars = Ctl::str(Ctl::STX);
-    // The end is known by the last character alone: a check character that
-    // equals ETX ends the record there.
-    s.endChar = QChar(Ctl::ETX);
-    s.checkAt = BlockCheckAt::BeforeEnd;
-    s.loneAnswers = true;
-    s.answerEnq = true;
-    return s;
+    return {.className = QStringLiteral("ProtAOMClass"), .optionNode = QStringLiteral("LLC_AOM"),
+            .startChars = Ctl::str(Ctl::STX), .endChar = QChar(Ctl::ETX), .checkAt = BlockCheckAt::BeforeEnd,
+            .loneAnswers = true, .answerEnq = true, .checkName = QStringLiteral("LRC"), .checkLen = 1, .maxDepth = 30,
+            .ackTimeOut = 25};
 }
 } // namespace
 
-ProtAOMClass::ProtAOMClass(QObject *parent) : BlockFramingClass(aomSettings(), parent)
-{
-    m_checkName = QStringLiteral("LRC");
-    m_n = 1;
-    m_maxDepth = 30;
-    m_ackTimeOut = 25;
-}
+ProtAOMClass::ProtAOMClass(QObject *parent) : BlockFramingClass(aomSettings(), parent) {}
 
 ProtAOMClass::~ProtAOMClass() = default;
 

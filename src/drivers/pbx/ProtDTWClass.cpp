@@ -11,45 +11,26 @@ constexpr int OfflineWarningMs = 30000;
 
 BlockFramingSettings dtwSettings()
 {
-    BlockFramingSettings s;
-    s.className = QStringLiteral("ProtDTWClass");
-    s.optionNode = QStringLiteral("LLC_DTW");
-    s.startChars = Ctl::str(Ctl::STX);
-    s.endChar = QChar(Ctl::ETX);
-    s.checkAt = BlockCheckAt::BeforeEnd;
-    s.maskOverlong = true;
-    s.heldDelivery = false;
-    s.badCheckDelivered = true;
-    s.readCharInMs = true;
-    s.replyTimeOut = 3;
-    return s;
+    return {.className = QStringLiteral("ProtDTWClass"), .optionNode = QStringLiteral("LLC_DTW"),
+            .startChars = Ctl::str(Ctl::STX), .endChar = QChar(Ctl::ETX), .checkAt = BlockCheckAt::BeforeEnd,
+            .maskOverlong = true, .heldDelivery = false, .badCheckDelivered = true, .readCharInMs = true,
+            .replyTimeOut = 3, .checkName = QStringLiteral("DTW"), .maxDepth = 30, .pollMs = OfflineWarningMs,
+            .pollOnFrame = true};
 }
 } // namespace
 
-ProtDTWClass::ProtDTWClass(QObject *parent) : BlockFramingClass(dtwSettings(), parent)
-{
-    m_checkName = QStringLiteral("DTW");
-    m_maxDepth = 30;
-}
+ProtDTWClass::ProtDTWClass(QObject *parent) : BlockFramingClass(dtwSettings(), parent) {}
 
 ProtDTWClass::~ProtDTWClass() = default;
 
 bool ProtDTWClass::Init(ObjPropertyCol &poComm)
 {
     BeginBlockInit(poComm);
-    m_pollTimer = FramingTimer(poComm, QStringLiteral("ProtPoll"), this,
-                               m_settings.className + QStringLiteral("/Init/"), [this] { moPollTimer_Timer(); });
-    RestartFramingTimer(m_pollTimer, OfflineWarningMs);
     EndBlockInit();
     return true;
 }
 
-void ProtDTWClass::FrameAccepted()
-{
-    RestartFramingTimer(m_pollTimer, OfflineWarningMs);
-}
-
-void ProtDTWClass::moPollTimer_Timer()
+void ProtDTWClass::PollTick()
 {
     OnMonDisplay(MonMessLvl4, QStringLiteral("ProtDTWClass/Timer - Offline warning: No data since 30 secs"));
 }

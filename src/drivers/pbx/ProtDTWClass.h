@@ -19,10 +19,7 @@ public:
     bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
 
 private:
-    void FrameAccepted() override;
-    void moPollTimer_Timer();
-
-    QPointer<TimerControl> m_pollTimer;
+    void PollTick() override;
 };
 
 } // namespace qor

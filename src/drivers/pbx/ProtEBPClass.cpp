@@ -27,27 +27,14 @@ constexpr int ReplySeconds = 3;
 
 BlockFramingSettings ebpSettings()
 {
-    BlockFramingSettings s;
-    s.className = kClass;
-    s.optionNode = QStringLiteral("LLC_EBP");
-    s.startChars = Ctl::str(Ctl::STX);
-    s.endChar = QChar(Ctl::ETX);
-    s.checkAt = BlockCheckAt::AfterEnd;
-    s.checkFrom = 1;
-    s.maskOverlong = true;
-    s.loneAnswers = true;
-    s.answerEnq = true;
-    s.readCharInMs = true;
-    s.replyTimeOut = ReplySeconds;
-    return s;
+    return {.className = kClass, .optionNode = QStringLiteral("LLC_EBP"), .startChars = Ctl::str(Ctl::STX),
+            .endChar = QChar(Ctl::ETX), .checkAt = BlockCheckAt::AfterEnd, .checkFrom = 1, .maskOverlong = true,
+            .loneAnswers = true, .answerEnq = true, .readCharInMs = true, .replyTimeOut = ReplySeconds,
+            .checkName = QStringLiteral("LRC"), .maxDepth = 30, .pollMs = PollMs};
 }
 } // namespace
 
-ProtEBPClass::ProtEBPClass(QObject *parent) : BlockFramingClass(ebpSettings(), parent)
-{
-    m_checkName = QStringLiteral("LRC");
-    m_maxDepth = 30;
-}
+ProtEBPClass::ProtEBPClass(QObject *parent) : BlockFramingClass(ebpSettings(), parent) {}
 
 ProtEBPClass::~ProtEBPClass() = default;
 
@@ -55,7 +42,6 @@ bool ProtEBPClass::Init(ObjPropertyCol &poComm)
 {
     const QString initSource = kClass + QStringLiteral("/Init/");
     BeginBlockInit(poComm);
-    m_pollTimer = FramingTimer(poComm, QStringLiteral("ProtPoll"), this, initSource, [this] { moPollTimer_Timer(); });
     m_pollAnswerTimer = FramingTimer(poComm, QStringLiteral("ProtPollAnswer"), this, initSource,
                                      [this] { moPollAnswerTimer_Timer(); });
     const QString &ebp = m_optionPath;
@@ -76,7 +62,6 @@ bool ProtEBPClass::Init(ObjPropertyCol &poComm)
     }
     m_bidding = m_sending = false;
     StopFramingTimer(m_pollAnswerTimer);
-    RestartFramingTimer(m_pollTimer, PollMs);
     EndBlockInit();
     return true;
 }
@@ -133,7 +118,7 @@ void ProtEBPClass::TakeFrame(const QString &frame, const FrameParts &, const QSt
     StopFramingTimer(m_pollAnswerTimer);
 }
 
-void ProtEBPClass::moPollTimer_Timer()
+void ProtEBPClass::PollTick()
 {
     BusyScope busy(this);
     const DriverHost *host = DriverHostOf(m_col);

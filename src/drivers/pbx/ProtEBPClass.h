@@ -31,7 +31,7 @@ private:
     void sendCtl(char16_t c, qint32 &result);
     // Waits up to seconds for the switch's ACK or NAK.
     void awaitAnswer(double seconds);
-    void moPollTimer_Timer();
+    void PollTick() override;
     void moPollAnswerTimer_Timer();
 
     int m_checkPos = 0;
@@ -40,7 +40,6 @@ private:
     int m_enqRetries = 4;
     bool m_enqEndless = true;
     bool m_bidding = false, m_sending = false;
-    QPointer<TimerControl> m_pollTimer;
     QPointer<TimerControl> m_pollAnswerTimer;
 };
 

@@ -14,26 +14,15 @@ constexpr int PollMs = 5000;
 
 BlockFramingSettings m18Settings()
 {
-    BlockFramingSettings s;
-    s.className = QStringLiteral("ProtM18Class");
-    s.optionNode = QStringLiteral("LLC_M18");
-    s.startChars = Ctl::str(Ctl::STX);
-    s.endChar = QChar(Ctl::ETX);
-    s.checkAt = BlockCheckAt::AfterEnd;
-    s.checkFrom = 1;
-    s.nakOnBadCheck = false;
-    s.answerIntoDeliverWord = true;
-    s.readCharInMs = true;
-    s.replyTimeOut = 3;
-    return s;
+    return {.className = QStringLiteral("ProtM18Class"), .optionNode = QStringLiteral("LLC_M18"),
+            .startChars = Ctl::str(Ctl::STX), .endChar = QChar(Ctl::ETX), .checkAt = BlockCheckAt::AfterEnd,
+            .checkFrom = 1, .nakOnBadCheck = false, .answerIntoDeliverWord = true, .readCharInMs = true,
+            .replyTimeOut = 3, .checkName = QStringLiteral("CKS_XOR"), .ignoreCheck = true, .pollMs = PollMs,
+            .pollOnFrame = true};
 }
 } // namespace
 
-ProtM18Class::ProtM18Class(QObject *parent) : BlockFramingClass(m18Settings(), parent)
-{
-    m_checkName = QStringLiteral("CKS_XOR");
-    m_ignoreCheck = true;
-}
+ProtM18Class::ProtM18Class(QObject *parent) : BlockFramingClass(m18Settings(), parent) {}
 
 ProtM18Class::~ProtM18Class()
 {
@@ -45,19 +34,11 @@ bool ProtM18Class::Init(ObjPropertyCol &poComm)
     m_ignoreCheck = FramingText(LayerProtPath(poComm) + QStringLiteral("/LLC_M18"), QStringLiteral("M18_IgnoreChecksum"))
                     == QLatin1String("Y");
     BeginBlockInit(poComm);
-    m_pollTimer = FramingTimer(poComm, QStringLiteral("ProtPoll"), this,
-                               m_settings.className + QStringLiteral("/Init/"), [this] { moPollTimer_Timer(); });
-    RestartFramingTimer(m_pollTimer, PollMs);
     EndBlockInit();
     return true;
 }
 
-void ProtM18Class::FrameAccepted()
-{
-    RestartFramingTimer(m_pollTimer, PollMs);
-}
-
-void ProtM18Class::moPollTimer_Timer()
+void ProtM18Class::PollTick()
 {
     BusyScope busy(this);
     const DriverHost *host = DriverHostOf(m_col);

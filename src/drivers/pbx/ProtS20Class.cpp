@@ -10,27 +10,14 @@ const QString kStartChars = QStringLiteral(" ACDEFHNOQRW");
 
 BlockFramingSettings s20Settings()
 {
-    BlockFramingSettings s;
-    s.className = QStringLiteral("ProtS20Class");
-    s.optionNode = QStringLiteral("LLC_S20");
-    s.startChars = kStartChars;
-    s.startInData = true;
-    s.endChar = u'\r';
-    s.endInData = true;
-    s.lengthWithCheck = false;
-    s.overlongOwnSource = false;
-    s.hideOverlongWhenMasked = true;
-    s.heldDelivery = false;
-    s.readCharInMs = true;
-    s.replyTimeOut = 3;
-    return s;
+    return {.className = QStringLiteral("ProtS20Class"), .optionNode = QStringLiteral("LLC_S20"),
+            .startChars = kStartChars, .startInData = true, .endChar = u'\r', .endInData = true,
+            .lengthWithCheck = false, .overlongOwnSource = false, .hideOverlongWhenMasked = true, .heldDelivery = false,
+            .readCharInMs = true, .replyTimeOut = 3, .maxDepth = 30};
 }
 } // namespace
 
-ProtS20Class::ProtS20Class(QObject *parent) : BlockFramingClass(s20Settings(), parent)
-{
-    m_maxDepth = 30;
-}
+ProtS20Class::ProtS20Class(QObject *parent) : BlockFramingClass(s20Settings(), parent) {}
 
 ProtS20Class::~ProtS20Class() = default;
 

@@ -41,34 +41,20 @@ qint32 previousSeq(qint32 n)
 
 BlockFramingSettings slbSettings()
 {
-    BlockFramingSettings s;
-    s.className = kClass;
-    s.optionNode = QStringLiteral("LLC_SLB");
-    s.startChars = Ctl::str(Ctl::STX);
-    s.endChar = QChar(Ctl::ETX);
-    s.checkAt = BlockCheckAt::BeforeEnd;
-    s.overlongOwnSource = false;
-    s.maskOverlong = true;
-    s.readCharInMs = true;
-    return s;
+    return {.className = kClass, .optionNode = QStringLiteral("LLC_SLB"), .startChars = Ctl::str(Ctl::STX),
+            .endChar = QChar(Ctl::ETX), .checkAt = BlockCheckAt::BeforeEnd, .overlongOwnSource = false,
+            .maskOverlong = true, .readCharInMs = true, .checkName = QStringLiteral("DTW"), .maxDepth = 30,
+            .ackTimeOut = 3, .ignoreCheck = true, .pollMs = InitTimerMs};
 }
 } // namespace
 
-ProtSLBClass::ProtSLBClass(QObject *parent) : BlockFramingClass(slbSettings(), parent)
-{
-    m_checkName = QStringLiteral("DTW");
-    m_maxDepth = 30;
-    m_ignoreCheck = true;
-    m_ackTimeOut = 3;
-}
+ProtSLBClass::ProtSLBClass(QObject *parent) : BlockFramingClass(slbSettings(), parent) {}
 
 ProtSLBClass::~ProtSLBClass() = default;
 
 bool ProtSLBClass::Init(ObjPropertyCol &poComm)
 {
-    const QString initSource = kClass + QStringLiteral("/Init/");
     BeginBlockInit(poComm);
-    m_initTimer = FramingTimer(poComm, QStringLiteral("ProtPoll"), this, initSource, [this] { moInitTimer_Timer(); });
     const QString prot = LayerProtPath(poComm);
     const QString &slb = m_optionPath;
     m_ignoreCheck = FramingText(slb, QStringLiteral("LLC_IgnoreChecksum")) == QLatin1String("Y");
@@ -78,7 +64,6 @@ bool ProtSLBClass::Init(ObjPropertyCol &poComm)
     if (numeric)
         m_sendRetries = retries;
     m_reInitOnExpEnq = FramingText(prot, QStringLiteral("ReInit_On_ExpEnq")) == QLatin1String("Y");
-    RestartFramingTimer(m_initTimer, InitTimerMs);
     EndBlockInit();
     return true;
 }
@@ -122,9 +107,9 @@ void ProtSLBClass::TakeFrame(const QString &frame, const FrameParts &parts, cons
             m_ackReceived = true;
             if (m_sendState == SlbResync) {
                 m_sendSeq = 1;
-                if (FramingTimerRunning(m_initTimer)) {
+                if (FramingTimerRunning(m_pollTimer)) {
                     m_sendState = SlbIdle;
-                    StopFramingTimer(m_initTimer);
+                    StopFramingTimer(m_pollTimer);
                 }
             }
         }
@@ -192,7 +177,7 @@ void ProtSLBClass::waitForAnswer()
         *this, m_ackTimeOut, [this] { return m_ackReceived || m_nakReceived; }, 25);
 }
 
-void ProtSLBClass::moInitTimer_Timer()
+void ProtSLBClass::PollTick()
 {
     const DriverHost *host = DriverHostOf(m_col);
     if (m_sendState == SlbResync && host && host->LinkState() == 0)

@@ -38,7 +38,8 @@ private:
     // Lets events run until the pending record is answered or the answer
     // time-out has passed.
     void waitForAnswer();
-    void moInitTimer_Timer();
+    // The resynchronisation is repeated while the link waits for it.
+    void PollTick() override;
 
     bool m_reInitOnExpEnq = false;
     qint64 m_sendRetries = 5;
@@ -46,7 +47,6 @@ private:
     qint32 m_pendingOpCode = 0;
     qint32 m_sendSeq = 1;
     qint32 m_expectedSeq = 1;
-    QPointer<TimerControl> m_initTimer;
 };
 
 } // namespace qor

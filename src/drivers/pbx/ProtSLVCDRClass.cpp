@@ -7,25 +7,14 @@
 namespace qor {
 
 namespace {
+// Lines begin with a record-type character; the line ends between records
+// are no noise.
 BlockFramingSettings slvCdrSettings()
 {
-    BlockFramingSettings s;
-    s.className = QStringLiteral("ProtSLVCDRClass");
-    s.optionNode = QStringLiteral("LLC_SLVCDR");
-    // The characters a call-record line can begin with.
-    s.startChars = QStringLiteral(" NSXEITAL");
-    s.startInData = true;
-    // The line ends between records are no noise.
-    s.quietChars = QStringLiteral("\r\n");
-    s.endChar = u'\n';
-    s.endInData = true;
-    s.lengthWithCheck = false;
-    s.overlongOwnSource = false;
-    s.maskOverlong = true;
-    s.heldDelivery = false;
-    s.readCharInMs = true;
-    s.replyTimeOut = 3;
-    return s;
+    return {.className = QStringLiteral("ProtSLVCDRClass"), .optionNode = QStringLiteral("LLC_SLVCDR"),
+            .startChars = QStringLiteral(" NSXEITAL"), .startInData = true, .quietChars = QStringLiteral("\r\n"),
+            .endChar = u'\n', .endInData = true, .lengthWithCheck = false, .overlongOwnSource = false,
+            .maskOverlong = true, .heldDelivery = false, .readCharInMs = true, .replyTimeOut = 3};
 }
 } // namespace
 
