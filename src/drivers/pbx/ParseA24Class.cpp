@@ -27,21 +27,11 @@ const DriverTable &a24Table()
     return table;
 }
 
-DriverProfile a24Profile()
-{
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseA24Class");
-    profile.version = QStringLiteral("1.0");
-    profile.interfaceFamily = QStringLiteral("PB");
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    return profile;
-}
-
 } // namespace
 
 ParseA24Class::ParseA24Class(QObject *parent)
-    : TerminalSessionDriver(a24Profile(), a24Table(), {LoginWait1, LoginWait4, SendWait1, SendWait4, Closed}, parent)
+    : TerminalSessionDriver(QStringLiteral("ParseA24Class"), a24Table(),
+                            {LoginWait1, LoginWait4, SendWait1, SendWait4, Closed}, parent)
 {}
 
 ParseA24Class::~ParseA24Class() = default;

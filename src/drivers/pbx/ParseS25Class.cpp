@@ -19,21 +19,11 @@ const DriverTable &s25Table()
     return table;
 }
 
-DriverProfile s25Profile()
-{
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseS25Class");
-    profile.version = QStringLiteral("1.0");
-    profile.interfaceFamily = QStringLiteral("PB");
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    return profile;
-}
-
 } // namespace
 
 ParseS25Class::ParseS25Class(QObject *parent)
-    : TerminalSessionDriver(s25Profile(), s25Table(), {LoginWait1, LoginWait2, SendWait1, SendWait5, Closed}, parent)
+    : TerminalSessionDriver(QStringLiteral("ParseS25Class"), s25Table(),
+                            {LoginWait1, LoginWait2, SendWait1, SendWait5, Closed}, parent)
 {}
 
 ParseS25Class::~ParseS25Class() = default;

@@ -25,11 +25,23 @@ constexpr int LongestWaitMs = 65535;
 constexpr qint32 StartStopShutDown = 2;
 constexpr qint32 StartStopRestart = 4;
 
+// The profile every terminal-port switch driver shares.
+DriverProfile terminalProfile(const QString &className)
+{
+    DriverProfile profile;
+    profile.className = className;
+    profile.version = QStringLiteral("1.0");
+    profile.interfaceFamily = QStringLiteral("PB");
+    profile.dataThrough = false;
+    profile.keepUndelivered = false;
+    return profile;
+}
+
 } // namespace
 
-TerminalSessionDriver::TerminalSessionDriver(DriverProfile profile, const DriverTable &table, SessionStates states,
+TerminalSessionDriver::TerminalSessionDriver(const QString &className, const DriverTable &table, SessionStates states,
                                              QObject *parent)
-    : DeviceDriverClass(std::move(profile), table, parent)
+    : DeviceDriverClass(terminalProfile(className), table, parent)
     , m_states(states)
 {}
 

@@ -45,7 +45,7 @@ protected:
         qint32 closed;
     };
 
-    TerminalSessionDriver(DriverProfile profile, const DriverTable &table, SessionStates states, QObject *parent);
+    TerminalSessionDriver(const QString &className, const DriverTable &table, SessionStates states, QObject *parent);
 
     // Reads ReInit_On_LnkErr and the command time-out and makes the timer.
     void initSession();
