@@ -262,7 +262,8 @@ bool BlockFramingClass::Transmit(const QString &frame, const QString &monFrame, 
     return TransmitUntilAcked(frame, monFrame, attempts, m_ackTimeOut, m_ackReceived, m_nakReceived, piResult);
 }
 
-bool BlockFramingClass::SendAcked(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
+bool BlockFramingClass::SendGuarded(const QString &Buffer, qint32 &piResult, const QString &shown,
+                                    const std::function<bool()> &send)
 {
     BusyScope busy(this);
     if (Buffer.isEmpty()) {
@@ -271,7 +272,18 @@ bool BlockFramingClass::SendAcked(const QString &Buffer, qint32 &piResult, const
     }
     FramingSendGuard guard(m_sendBusy);
     if (guard.refused())
-        return guard.refuse(*this, m_settings.className, ShownSendRecord(Buffer, psMonBuffer), piResult);
+        return guard.refuse(*this, m_settings.className, shown, piResult);
+    return send();
+}
+
+bool BlockFramingClass::SendAcked(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
+{
+    return SendGuarded(Buffer, piResult, ShownSendRecord(Buffer, psMonBuffer),
+                       [&] { return transmitAcked(Buffer, piResult, psMonBuffer); });
+}
+
+bool BlockFramingClass::transmitAcked(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
+{
     const QString ownSource = m_settings.optionNode + u'/';
     try {
         // A frame of the device is never interleaved with ours.

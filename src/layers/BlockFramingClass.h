@@ -143,6 +143,10 @@ protected:
     // The Send of a framing whose peer does not answer: once the line is
     // free the record goes down in its frame.
     bool SendPlain(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer);
+    // The frame of a Send that waits for the peer's answer: an empty record
+    // is SendEmpty's, a Send entered again while one waits is refused
+    // (shown in its error text as shown); otherwise send() does it.
+    bool SendGuarded(const QString &Buffer, qint32 &piResult, const QString &shown, const std::function<bool()> &send);
     // An empty record sent.
     virtual void SendEmpty() {}
     // How often a record goes out at most.
@@ -153,6 +157,10 @@ protected:
     // A record answered ACK.
     virtual void SendDone() {}
 
+private:
+    bool transmitAcked(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer);
+
+protected:
     // A framing whose check position is configured sets it in its Init.
     BlockFramingSettings m_settings;
     QString m_optionPath;

@@ -143,12 +143,11 @@ void ProtEBPClass::awaitAnswer(double seconds)
 
 bool ProtEBPClass::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
 {
-    BusyScope busy(this);
-    if (Buffer.isEmpty())
-        return true;
-    FramingSendGuard guard(m_sendBusy);
-    if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+    return SendGuarded(Buffer, piResult, Buffer, [&] { return transmit(Buffer, piResult, psMonBuffer); });
+}
+
+bool ProtEBPClass::transmit(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
+{
     try {
         // Both ends of the wait are bounded: the read-char timer ends a
         // frame that stalls, the answer window closes after 2 s.

@@ -24,6 +24,8 @@ public:
     bool pollWindowOpen() const;
 
 private:
+    // The body of Send behind its guard.
+    bool transmit(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer);
     bool FrameComplete() override;
     void TakeFrame(const QString &frame, const FrameParts &parts, const QString &ownSource) override;
     void Answer(char16_t c) override;

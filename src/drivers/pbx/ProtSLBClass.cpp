@@ -186,12 +186,11 @@ void ProtSLBClass::PollTick()
 
 bool ProtSLBClass::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
 {
-    BusyScope busy(this);
-    if (Buffer.isEmpty())
-        return true;
-    FramingSendGuard guard(m_sendBusy);
-    if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+    return SendGuarded(Buffer, piResult, Buffer, [&] { return transmit(Buffer, piResult, psMonBuffer); });
+}
+
+bool ProtSLBClass::transmit(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
+{
     try {
         // Every wait of this send is bounded by the repeats and the answer
         // time-out, so that a silent box cannot hold the link's sends for

@@ -30,6 +30,8 @@ public:
     qint32 expectedSeq() const { return m_expectedSeq; }
 
 private:
+    // The body of Send behind its guard.
+    bool transmit(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer);
     void TakeFrame(const QString &frame, const FrameParts &parts, const QString &ownSource) override;
     void readDataRecord(qint32 seq, qint32 opCode, const QString &body);
     // The answer to a record: its sequence number, op-code + 1, "0" or "1".
