@@ -17,6 +17,20 @@ namespace qor {
 
 namespace {
 
+// The states of the session beside those every session has.
+enum SessionState : qint32 {
+    LoginWait1 = 2,
+    LoginWait2 = 3,
+    LoginWait3 = 4,
+    LoginWait4 = 5,
+    StartSendingData = 6,
+    SendWait1 = 8,
+    SendWait2 = 9,
+    SendWait3 = 10,
+    SendWait4 = 11,
+    Closed = 12,
+};
+
 // The item's declared default, which asks for the password to be entered.
 const QString LineEnd = QString(QChar(0x12));
 const QString SessionAnswer = QString(QChar(0x19));

@@ -13,6 +13,19 @@ namespace qor {
 
 namespace {
 
+// The states of the session beside those every session has.
+enum SessionState : qint32 {
+    LoginWait1 = 2,
+    LoginWait2 = 3,
+    StartSendingData = 6,
+    SendWait1 = 8,
+    SendWait2 = 9,
+    SendWait3 = 10,
+    SendWait4 = 11,
+    SendWait5 = 12,
+    Closed = 13,
+};
+
 const DriverTable &s25Table()
 {
     static const DriverTable table(QStringLiteral("S25"), data::S25DriverTable, data::S25DriverTableSize);
