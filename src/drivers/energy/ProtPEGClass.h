@@ -3,11 +3,11 @@
 // record answered NAK or not at all is sent again.
 #pragma once
 
-#include "layers/ProtBlockClass.h"
+#include "layers/BlockFramingClass.h"
 
 namespace qor {
 
-class ProtPEGClass : public ProtBlockClass
+class ProtPEGClass : public BlockFramingClass
 {
     Q_OBJECT
 public:
@@ -15,25 +15,15 @@ public:
     ~ProtPEGClass() override;
 
     bool Init(ObjPropertyCol &poComm) override;
-    qint16 ReplyTimeOut() const override;
-    void Received(const QString &psBuffer) override;
     bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
 
     // The record with its CR.
     static QString FrameRecord(const QString &record);
 
 private:
-    void ReadChar(QChar psChar) override;
-    void ReadRec(const QString &frame);
-    void SendAck();
-    void moReadCharTimer_Timer() override;
-
-    QString m_optionPath;
-    qint64 m_readCharMs = 2000;
-    int m_ackTimeOut = 5;
-    bool m_ackReceived = false;
-    bool m_nakReceived = false;
-    qint32 m_deliverWord = 0;
+    void TakeFrame(const QString &frame, const FrameParts &parts, const QString &ownSource) override;
+    qint64 SendAttempts() override;
+    void SendEmpty() override;
 };
 
 } // namespace qor

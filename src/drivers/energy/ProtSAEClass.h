@@ -4,11 +4,11 @@
 // single ACK or NAK; a frame answered NAK or not at all is sent again.
 #pragma once
 
-#include "layers/ProtBlockClass.h"
+#include "layers/BlockFramingClass.h"
 
 namespace qor {
 
-class ProtSAEClass : public ProtBlockClass
+class ProtSAEClass : public BlockFramingClass
 {
     Q_OBJECT
 public:
@@ -16,8 +16,6 @@ public:
     ~ProtSAEClass() override;
 
     bool Init(ObjPropertyCol &poComm) override;
-    qint16 ReplyTimeOut() const override;
-    void Received(const QString &psBuffer) override;
     bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
 
     // The record with its check over all but its first character;
@@ -25,19 +23,11 @@ public:
     QString FrameRecord(const QString &record, bool keepCheck);
 
 private:
-    void ReadChar(QChar psChar) override;
-    void ReadRec(const QString &frame);
-    void sendCtl(char16_t c);
-    void moReadCharTimer_Timer() override;
+    qint64 SendAttempts() override;
+    void SendEmpty() override;
+    void SendDone() override;
 
-    qint64 m_readCharMs = 500;
-    bool m_ignoreChecksum = false;
-    int m_ackTimeOut = 3;
     qint64 m_sendRetries = 3;
-    QString m_checkField;
-    bool m_ackReceived = false;
-    bool m_nakReceived = false;
-    qint32 m_deliverWord = 0;
 };
 
 } // namespace qor

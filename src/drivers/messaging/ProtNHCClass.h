@@ -6,11 +6,11 @@
 // waits for the device's ACK or NAK and goes out again as configured.
 #pragma once
 
-#include "layers/ProtBlockClass.h"
+#include "layers/BlockFramingClass.h"
 
 namespace qor {
 
-class ProtNHCClass : public ProtBlockClass
+class ProtNHCClass : public BlockFramingClass
 {
     Q_OBJECT
 public:
@@ -18,29 +18,11 @@ public:
     ~ProtNHCClass() override;
 
     bool Init(ObjPropertyCol &poComm) override;
-    qint16 ReplyTimeOut() const override;
-    void Received(const QString &psBuffer) override;
     bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
 
-    // STX, the packet, ETX and the check of packet and ETX; keepCheck reuses
-    // the check of the last packet framed (for the monitor copy).
-    QString BuildFrame(const QString &packet, bool keepCheck);
-
 private:
-    void ReadChar(QChar psChar) override;
-    void ReadRec(const QString &frame);
+    bool FrameComplete() override;
     void dropMalformed(const QString &line);
-    void sendCtl(char16_t c);
-    void moReadCharTimer_Timer() override;
-
-    QString m_optionPath;
-    qint64 m_readCharMs = 500;
-    int m_ackTimeOut = 5;
-    bool m_ignoreCheck = false;
-    QString m_lastCheck;
-    bool m_ackReceived = false;
-    bool m_nakReceived = false;
-    qint32 m_deliverWord = 0;
 };
 
 } // namespace qor

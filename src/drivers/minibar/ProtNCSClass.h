@@ -6,11 +6,11 @@
 // acknowledged; a wrong check is answered with NAK.
 #pragma once
 
-#include "layers/ProtBlockClass.h"
+#include "layers/BlockFramingClass.h"
 
 namespace qor {
 
-class ProtNCSClass : public ProtBlockClass
+class ProtNCSClass : public BlockFramingClass
 {
     Q_OBJECT
 public:
@@ -19,30 +19,20 @@ public:
 
     bool Init(ObjPropertyCol &poComm) override;
     qint16 ReplyTimeOut() const override;
-    void Received(const QString &psBuffer) override;
     bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
 
-    // STX, the content, ETX and the check over all three; keepCheck reuses
-    // the last check.
-    QString BuildFrame(const QString &content, bool keepCheck);
-
 private:
-    void ReadChar(QChar psChar) override;
-    void ReadRec(const QString &frame);
+    void TakeFrame(const QString &frame, const FrameParts &parts, const QString &ownSource) override;
+    void Answer(char16_t c) override;
     void sendCtl(char16_t c, qint32 &piResult);
-    void moReadCharTimer_Timer() override;
+    qint64 SendAttempts() override { return 0; }
+    bool Transmit(const QString &frame, const QString &monFrame, qint64 attempts, qint32 &piResult) override;
 
-    qint64 m_readCharMs = 2000;
-    double m_ackTimeOut = 5;
     double m_enqTimeOut = 60;
     qint64 m_enqRetries = 1;
     bool m_enqEndless = true;
     qint64 m_sendRetries = 3;
     bool m_sendEndless = false;
-    QString m_lastCheck;
-    bool m_ackReceived = false;
-    bool m_nakReceived = false;
-    qint32 m_deliverWord = 0;
 };
 
 } // namespace qor

@@ -17,6 +17,20 @@ namespace qor {
 
 namespace {
 
+// The states of the session beside those every session has.
+enum SessionState : qint32 {
+    LoginWait1 = 2,
+    LoginWait2 = 3,
+    LoginWait3 = 4,
+    LoginWait4 = 5,
+    StartSendingData = 6,
+    SendWait1 = 8,
+    SendWait2 = 9,
+    SendWait3 = 10,
+    SendWait4 = 11,
+    Closed = 12,
+};
+
 // The item's declared default, which asks for the password to be entered.
 const QString LineEnd = QString(QChar(0x12));
 const QString SessionAnswer = QString(QChar(0x19));
@@ -27,21 +41,11 @@ const DriverTable &a24Table()
     return table;
 }
 
-DriverProfile a24Profile()
-{
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseA24Class");
-    profile.version = QStringLiteral("1.0");
-    profile.interfaceFamily = QStringLiteral("PB");
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    return profile;
-}
-
 } // namespace
 
 ParseA24Class::ParseA24Class(QObject *parent)
-    : TerminalSessionDriver(a24Profile(), a24Table(), {LoginWait1, LoginWait4, SendWait1, SendWait4, Closed}, parent)
+    : TerminalSessionDriver(QStringLiteral("ParseA24Class"), a24Table(),
+                            {LoginWait1, LoginWait4, SendWait1, SendWait4, Closed}, parent)
 {}
 
 ParseA24Class::~ParseA24Class() = default;
@@ -106,110 +110,44 @@ bool ParseA24Class::sendAction(const QString &action, qint32 &piResult)
 void ParseA24Class::SendDataWithLogin(const QString &classRecord, const QString &secondRecord, const QString &room,
                                       bool checkOut, qint32 &piResult)
 {
-    runSession(
-        [&](qint32 &attempts, qint32 &result) {
-            switch (sessionState()) {
-            case StartWithLogin:
-                show("Send - State: Start_With_Login");
-                if (!countStart(attempts, result))
-                    break;
-                if (m_password.isEmpty()) {
-                    monitor(MonErrMsg, QStringLiteral("Error: no login without the password (") + m_fktLogo
-                                           + QStringLiteral("_Login_Password), the action is not sent"));
-                    result |= SendKeepParseRec;
-                    setState(Closed);
-                    break;
-                }
-                sendWithTimer(QStringLiteral("FIN") + LineEnd, result);
-                show("Send - State: Login_Wait_1");
-                setState(LoginWait1);
-                break;
-            case LoginWait1:
-                if (!awaited(QStringLiteral("SESSION")))
-                    break;
-                clearBuffer();
-                sendWithTimer(SessionAnswer, result);
-                show("Send - State: Login_Wait_2");
-                setState(LoginWait2);
-                break;
-            case LoginWait2:
-                if (!awaited(QStringLiteral("MOT DE PASSE?"), true))
-                    break;
-                startTimer();
-                show("Send - State: Login_Wait_3");
-                setState(LoginWait3);
-                break;
-            case LoginWait3:
-                if (!awaited(QStringLiteral(">")))
-                    break;
-                stopTimer();
-                clearBuffer();
-                FramingSleep(1000, 100);
-                // The monitor shows the mask in the password's place.
-                sendWithTimer(m_password, result, DriverSecretMask);
-                sendWithTimer(LineEnd, result);
-                show("Send - State: Login_Wait_4");
-                setState(LoginWait4);
-                break;
-            case LoginWait4:
-                if (!awaited(QStringLiteral(">"), true))
-                    break;
-                stopTimer();
-                show("Send - State: Start_Sending_Data");
-                setState(StartSendingData);
-                break;
-            case StartSendingData:
-                show("Send - State: Start_Sending_Data");
-                clearBuffer();
-                sendWithTimer(LineEnd, result);
-                show("Send - State: Send_Wait_1");
-                setState(SendWait1);
-                break;
-            case StartWithoutLogin:
-                show("Send - State: Start_WithoutLogin");
-                ++attempts;
-                setState(StartSendingData);
-                break;
-            case SendWait1:
-                if (!awaited(QStringLiteral(">")))
-                    break;
-                clearBuffer();
-                sendWithTimer(classRecord, result);
-                show("Send - State: Send_Wait_2");
-                setState(SendWait2);
-                break;
-            case SendWait2:
-                if (!awaited(room, true))
-                    break;
-                startTimer();
-                show("Send - State: Send_Wait_3");
-                setState(SendWait3);
-                break;
-            case SendWait3:
-                if (!awaited(QStringLiteral(">")))
-                    break;
-                clearBuffer();
-                sendWithTimer(secondRecord, result);
-                if (checkOut) {
-                    closed();
-                } else {
-                    show("Send - State: Send_Wait_4");
-                    setState(SendWait4);
-                }
-                break;
-            case SendWait4:
-                if (!awaited(QStringLiteral(">")))
-                    break;
-                stopTimer();
-                clearBuffer();
-                closed();
-                break;
-            default:
-                show("Send - State: Else");
-                break;
-            }
-        },
-        piResult);
+    namespace dg = dialogue;
+    const auto passwordKnown = [this](qint32 &result) {
+        if (!m_password.isEmpty())
+            return true;
+        monitor(MonErrMsg, QStringLiteral("Error: no login without the password (") + m_fktLogo
+                               + QStringLiteral("_Login_Password), the action is not sent"));
+        result |= SendKeepParseRec;
+        setState(Closed);
+        return false;
+    };
+    const QList<DialogueOp> afterSecond = checkOut ? QList<DialogueOp>{dg::close()}
+                                                   : QList<DialogueOp>{dg::go(SendWait4, QStringLiteral("Send_Wait_4"))};
+    const DialogueTable table{
+        {StartWithLogin,
+         {dg::show(QStringLiteral("Start_With_Login")), dg::countStart(), dg::check(passwordKnown),
+          dg::sendTimed(QStringLiteral("FIN") + LineEnd), dg::go(LoginWait1, QStringLiteral("Login_Wait_1"))}},
+        {LoginWait1,
+         {dg::await(QStringLiteral("SESSION")), dg::clear(), dg::sendTimed(SessionAnswer),
+          dg::go(LoginWait2, QStringLiteral("Login_Wait_2"))}},
+        {LoginWait2,
+         {dg::awaitKeep(QStringLiteral("MOT DE PASSE?")), dg::startTimer(), dg::go(LoginWait3, QStringLiteral("Login_Wait_3"))}},
+        // The monitor shows the mask in the password's place.
+        {LoginWait3,
+         {dg::await(QStringLiteral(">")), dg::stopTimer(), dg::clear(), dg::pause(), dg::sendTimed(m_password, DriverSecretMask),
+          dg::sendTimed(LineEnd), dg::go(LoginWait4, QStringLiteral("Login_Wait_4"))}},
+        {LoginWait4,
+         {dg::awaitKeep(QStringLiteral(">")), dg::stopTimer(), dg::go(StartSendingData, QStringLiteral("Start_Sending_Data"))}},
+        {StartSendingData,
+         {dg::show(QStringLiteral("Start_Sending_Data")), dg::clear(), dg::sendTimed(LineEnd),
+          dg::go(SendWait1, QStringLiteral("Send_Wait_1"))}},
+        {StartWithoutLogin, {dg::show(QStringLiteral("Start_WithoutLogin")), dg::countAttempt(), dg::go(StartSendingData)}},
+        {SendWait1,
+         {dg::await(QStringLiteral(">")), dg::clear(), dg::sendTimed(classRecord), dg::go(SendWait2, QStringLiteral("Send_Wait_2"))}},
+        {SendWait2, {dg::awaitKeep(room), dg::startTimer(), dg::go(SendWait3, QStringLiteral("Send_Wait_3"))}},
+        {SendWait3, QList<DialogueOp>{dg::await(QStringLiteral(">")), dg::clear(), dg::sendTimed(secondRecord)} + afterSecond},
+        {SendWait4, {dg::await(QStringLiteral(">")), dg::stopTimer(), dg::clear(), dg::close()}},
+    };
+    runDialogue(table, piResult);
 }
 
 } // namespace qor

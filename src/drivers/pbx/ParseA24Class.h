@@ -14,19 +14,6 @@ class ParseA24Class : public TerminalSessionDriver
 {
     Q_OBJECT
 public:
-    enum SessionState : qint32 {
-        LoginWait1 = 2,
-        LoginWait2 = 3,
-        LoginWait3 = 4,
-        LoginWait4 = 5,
-        StartSendingData = 6,
-        SendWait1 = 8,
-        SendWait2 = 9,
-        SendWait3 = 10,
-        SendWait4 = 11,
-        Closed = 12,
-    };
-
     explicit ParseA24Class(QObject *parent = nullptr);
     ~ParseA24Class() override;
 

@@ -13,33 +13,30 @@ namespace qor {
 
 namespace {
 
+// The states of the session beside those every session has.
+enum SessionState : qint32 {
+    LoginWait1 = 2,
+    LoginWait2 = 3,
+    StartSendingData = 6,
+    SendWait1 = 8,
+    SendWait2 = 9,
+    SendWait3 = 10,
+    SendWait4 = 11,
+    SendWait5 = 12,
+    Closed = 13,
+};
+
 const DriverTable &s25Table()
 {
     static const DriverTable table(QStringLiteral("S25"), data::S25DriverTable, data::S25DriverTableSize);
     return table;
 }
 
-DriverProfile s25Profile()
-{
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseS25Class");
-    profile.version = QStringLiteral("1.0");
-    profile.interfaceFamily = QStringLiteral("PB");
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    return profile;
-}
-
-// The switch's pause between the steps of its terminal.
-void pause()
-{
-    FramingSleep(1000, 100);
-}
-
 } // namespace
 
 ParseS25Class::ParseS25Class(QObject *parent)
-    : TerminalSessionDriver(s25Profile(), s25Table(), {LoginWait1, LoginWait2, SendWait1, SendWait5, Closed}, parent)
+    : TerminalSessionDriver(QStringLiteral("ParseS25Class"), s25Table(),
+                            {LoginWait1, LoginWait2, SendWait1, SendWait5, Closed}, parent)
 {}
 
 ParseS25Class::~ParseS25Class() = default;
@@ -76,90 +73,37 @@ bool ParseS25Class::sendAction(const QString &action, qint32 &piResult)
 
 void ParseS25Class::SendDataWithLogin(const QString &room, const QString &classOfService, qint32 &piResult)
 {
-    runSession(
-        [&](qint32 &attempts, qint32 &result) {
-            switch (sessionState()) {
-            case StartWithLogin:
-                show("Send - State: Start_With_Login");
-                if (!countStart(attempts, result))
-                    break;
-                stopTimer();
-                clearBuffer();
-                sendWithTimer(QString(QChar(0x01)), result);
-                show("Send - State: Login_Wait_1");
-                setState(LoginWait1);
-                break;
-            case LoginWait1:
-                if (!awaited(QStringLiteral(">")))
-                    break;
-                stopTimer();
-                clearBuffer();
-                pause();
-                sendWithTimer(QString(QChar(0x0f)), result);
-                show("Send - State: Login_Wait_2");
-                setState(LoginWait2);
-                break;
-            case LoginWait2:
-                if (!awaited(QStringLiteral(">")))
-                    break;
-                stopTimer();
-                clearBuffer();
-                pause();
-                show("Send - State: Start_Sending_Data");
-                setState(StartSendingData);
-                break;
-            case StartSendingData:
-                show("Send - State: Start_Sending_Data");
-                stopTimer();
-                clearBuffer();
-                sendRecord(QStringLiteral("HBA"), result);
-                pause();
-                startTimer();
-                show("Send - State: Send_Wait_1");
-                setState(SendWait1);
-                break;
-            case StartWithoutLogin:
-                show("Send - State: Start_WithoutLogin");
-                ++attempts;
-                setState(StartSendingData);
-                break;
-            case SendWait1:
-                stopTimer();
-                clearBuffer();
-                sendRecord(room, result);
-                pause();
-                startTimer();
-                show("Send - State: Send_Wait_2");
-                setState(SendWait2);
-                break;
-            case SendWait2:
-                sendWithTimer(QStringLiteral(",BG=") + classOfService + u';', result);
-                show("Send - State: Send_Wait_3");
-                setState(SendWait3);
-                break;
-            case SendWait3:
-            case SendWait4:
-                // The switch's echo of the room, then its answer.
-                if (!awaited(room, true))
-                    break;
-                stopTimer();
-                startTimer();
-                show(sessionState() == SendWait3 ? "Send - State: Send_Wait_4" : "Send - State: Send_Wait_5");
-                setState(sessionState() + 1);
-                break;
-            case SendWait5:
-                if (!awaited(QStringLiteral(">")))
-                    break;
-                stopTimer();
-                clearBuffer();
-                closed();
-                break;
-            default:
-                show("Send - State: Else");
-                break;
-            }
-        },
-        piResult);
+    namespace dg = dialogue;
+    // The switch's echo of the room, then its answer.
+    const DialogueTable table{
+        {StartWithLogin,
+         {dg::show(QStringLiteral("Start_With_Login")), dg::countStart(), dg::stopTimer(), dg::clear(),
+          dg::sendTimed(QString(QChar(0x01))), dg::go(LoginWait1, QStringLiteral("Login_Wait_1"))}},
+        {LoginWait1,
+         {dg::await(QStringLiteral(">")), dg::stopTimer(), dg::clear(), dg::pause(),
+          dg::sendTimed(QString(QChar(0x0f))), dg::go(LoginWait2, QStringLiteral("Login_Wait_2"))}},
+        {LoginWait2,
+         {dg::await(QStringLiteral(">")), dg::stopTimer(), dg::clear(), dg::pause(),
+          dg::go(StartSendingData, QStringLiteral("Start_Sending_Data"))}},
+        {StartSendingData,
+         {dg::show(QStringLiteral("Start_Sending_Data")), dg::stopTimer(), dg::clear(),
+          dg::send(QStringLiteral("HBA")), dg::pause(), dg::startTimer(),
+          dg::go(SendWait1, QStringLiteral("Send_Wait_1"))}},
+        {StartWithoutLogin,
+         {dg::show(QStringLiteral("Start_WithoutLogin")), dg::countAttempt(), dg::go(StartSendingData)}},
+        {SendWait1,
+         {dg::stopTimer(), dg::clear(), dg::send(room), dg::pause(), dg::startTimer(),
+          dg::go(SendWait2, QStringLiteral("Send_Wait_2"))}},
+        {SendWait2,
+         {dg::sendTimed(QStringLiteral(",BG=") + classOfService + u';'),
+          dg::go(SendWait3, QStringLiteral("Send_Wait_3"))}},
+        {SendWait3,
+         {dg::awaitKeep(room), dg::stopTimer(), dg::startTimer(), dg::go(SendWait4, QStringLiteral("Send_Wait_4"))}},
+        {SendWait4,
+         {dg::awaitKeep(room), dg::stopTimer(), dg::startTimer(), dg::go(SendWait5, QStringLiteral("Send_Wait_5"))}},
+        {SendWait5, {dg::await(QStringLiteral(">")), dg::stopTimer(), dg::clear(), dg::close()}},
+    };
+    runDialogue(table, piResult);
 }
 
 } // namespace qor

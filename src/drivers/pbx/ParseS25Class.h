@@ -14,18 +14,6 @@ class ParseS25Class : public TerminalSessionDriver
 {
     Q_OBJECT
 public:
-    enum SessionState : qint32 {
-        LoginWait1 = 2,
-        LoginWait2 = 3,
-        StartSendingData = 6,
-        SendWait1 = 8,
-        SendWait2 = 9,
-        SendWait3 = 10,
-        SendWait4 = 11,
-        SendWait5 = 12,
-        Closed = 13,
-    };
-
     explicit ParseS25Class(QObject *parent = nullptr);
     ~ParseS25Class() override;
 

@@ -6,11 +6,11 @@
 // that begins with "@" is taken whatever its check.
 #pragma once
 
-#include "layers/ProtBlockClass.h"
+#include "layers/BlockFramingClass.h"
 
 namespace qor {
 
-class ProtAOMClass : public ProtBlockClass
+class ProtAOMClass : public BlockFramingClass
 {
     Q_OBJECT
 public:
@@ -18,27 +18,12 @@ public:
     ~ProtAOMClass() override;
 
     bool Init(ObjPropertyCol &poComm) override;
-    qint16 ReplyTimeOut() const override;
-    void Received(const QString &psBuffer) override;
     bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
 
-    // STX, data, the check over the data and ETX; keepCheck reuses the check
-    // last computed (the monitor copy of a record).
-    QString BuildFrame(const QString &data, bool keepCheck);
-
 private:
-    void ReadChar(QChar psChar) override;
-    void ReadRec(const QString &record);
-    void sendCtl(char16_t c, qint32 &word);
-    void moReadCharTimer_Timer() override;
-
-    qint64 m_readCharMs = 500;
-    int m_replyTimeOut = 25;
-    bool m_ignoreChecksum = false;
-    QString m_checkField;
-    qint32 m_deliverWord = 0;
-    bool m_ackReceived = false;
-    bool m_nakReceived = false;
+    void TakeFrame(const QString &frame, const FrameParts &parts, const QString &ownSource) override;
+    qint64 SendAttempts() override;
+    bool Transmit(const QString &frame, const QString &monFrame, qint64 attempts, qint32 &piResult) override;
 };
 
 } // namespace qor

@@ -4,11 +4,11 @@
 // warns every 30 seconds while no good record arrives.
 #pragma once
 
-#include "layers/ProtBlockClass.h"
+#include "layers/BlockFramingClass.h"
 
 namespace qor {
 
-class ProtDTWClass : public ProtBlockClass
+class ProtDTWClass : public BlockFramingClass
 {
     Q_OBJECT
 public:
@@ -16,22 +16,10 @@ public:
     ~ProtDTWClass() override;
 
     bool Init(ObjPropertyCol &poComm) override;
-    qint16 ReplyTimeOut() const override;
-    void Received(const QString &psBuffer) override;
     bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
 
-    // STX, data, check and ETX; keepCheck reuses the check last computed.
-    QString BuildFrame(const QString &data, bool keepCheck);
-
 private:
-    void ReadChar(QChar psChar) override;
-    void ReadRec(const QString &frame);
-    void moReadCharTimer_Timer() override;
-    void moPollTimer_Timer();
-
-    qint64 m_readCharMs = 500;
-    QString m_lastCheck;
-    QPointer<TimerControl> m_pollTimer;
+    void PollTick() override;
 };
 
 } // namespace qor

@@ -9,6 +9,7 @@
 #include "core/RaisedError.h"
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
+#include "layers/AckedFraming.h"
 #include "layers/DriverHost.h"
 #include "layers/LayerSettings.h"
 #include "layers/SendResult.h"
@@ -23,28 +24,31 @@ constexpr int PollMs = 5000;
 constexpr int PollAnswerMs = 2000;
 constexpr int Transmissions = 4;
 constexpr int ReplySeconds = 3;
+
+BlockFramingSettings ebpSettings()
+{
+    return {.className = kClass, .optionNode = QStringLiteral("LLC_EBP"), .startChars = Ctl::str(Ctl::STX),
+            .endChar = QChar(Ctl::ETX), .checkAt = BlockCheckAt::AfterEnd, .checkFrom = 1, .maskOverlong = true,
+            .loneAnswers = true, .answerEnq = true, .readCharInMs = true, .replyTimeOut = ReplySeconds,
+            .checkName = QStringLiteral("LRC"), .maxDepth = 30, .pollMs = PollMs};
+}
 } // namespace
 
-ProtEBPClass::ProtEBPClass(QObject *parent) : ProtBlockClass(parent)
-{
-    m_checkName = QStringLiteral("LRC");
-    m_maxDepth = 30;
-}
+ProtEBPClass::ProtEBPClass(QObject *parent) : BlockFramingClass(ebpSettings(), parent) {}
 
 ProtEBPClass::~ProtEBPClass() = default;
 
 bool ProtEBPClass::Init(ObjPropertyCol &poComm)
 {
     const QString initSource = kClass + QStringLiteral("/Init/");
-    const FramingBasics basics = BeginInit(poComm, QStringLiteral("Prot"), initSource);
-    m_pollTimer = FramingTimer(poComm, QStringLiteral("ProtPoll"), this, initSource, [this] { moPollTimer_Timer(); });
+    BeginBlockInit(poComm);
     m_pollAnswerTimer = FramingTimer(poComm, QStringLiteral("ProtPollAnswer"), this, initSource,
                                      [this] { moPollAnswerTimer_Timer(); });
-    m_readCharMs = basics.readCharMs;
-    const QString ebp = LayerProtPath(poComm) + QStringLiteral("/LLC_EBP");
+    const QString &ebp = m_optionPath;
     m_checkPos = int(FramingWhole(ebp, QStringLiteral("EBP_CheckSumPos")));
     if (m_checkName.trimmed().toUpper() == QLatin1String("N") || m_n == 0)
         m_checkPos = 0;
+    m_settings.checkAt = m_checkPos == 1 ? BlockCheckAt::BeforeEnd : BlockCheckAt::AfterEnd;
     m_answerEnqWithNak = FramingText(ebp, QStringLiteral("EBP_AnswerENQWithNAK")).trimmed() == QLatin1String("1");
     m_enqTimeOut = double(FramingWhole(ebp, QStringLiteral("LLC_ENQTimeOut"))) / 1000.0;
     const qint64 retries = FramingWhole(ebp, QStringLiteral("LLC_ENQRetries"));
@@ -56,19 +60,10 @@ bool ProtEBPClass::Init(ObjPropertyCol &poComm)
         m_enqRetries = int(qMin<qint64>(retries, 1000000));
         m_enqEndless = false;
     }
-    m_buffer.clear();
-    m_inRecord = m_bidding = m_sending = m_ackReceived = m_nakReceived = false;
-    m_deliverWord = 0;
-    m_depth = 0;
+    m_bidding = m_sending = false;
     StopFramingTimer(m_pollAnswerTimer);
-    RestartFramingTimer(m_pollTimer, PollMs);
-    OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtEBPClass-->done"));
+    EndBlockInit();
     return true;
-}
-
-qint16 ProtEBPClass::ReplyTimeOut() const
-{
-    return ReplySeconds;
 }
 
 bool ProtEBPClass::pollWindowOpen() const
@@ -76,123 +71,54 @@ bool ProtEBPClass::pollWindowOpen() const
     return FramingTimerRunning(m_pollAnswerTimer);
 }
 
-QString ProtEBPClass::BuildFrame(const QString &data, bool keepCheck)
-{
-    const QString etx = Ctl::str(Ctl::ETX);
-    const QString covered = m_checkPos == 1 ? data : data + etx;
-    if (!keepCheck)
-        m_lastCheck = CalcChecksum(m_checkName, covered, qint16(m_n));
-    return Ctl::str(Ctl::STX) + covered + m_lastCheck + (m_checkPos == 1 ? etx : QString());
-}
-
 void ProtEBPClass::sendCtl(char16_t c, qint32 &result)
 {
     OnSend(Ctl::str(c), result, QString());
 }
 
-void ProtEBPClass::Received(const QString &psBuffer)
+void ProtEBPClass::Answer(char16_t c)
 {
-    FeedReceived(psBuffer);
+    qint32 zero = 0;
+    sendCtl(c, zero);
 }
 
-void ProtEBPClass::ReadChar(QChar psChar)
+char16_t ProtEBPClass::EnqAnswer() const
 {
-    try {
-        StopFramingTimer(m_readCharTimer);
-        m_buffer.append(psChar);
-        if (!m_inRecord) {
-            qint32 zero = 0;
-            switch (m_buffer.at(0).unicode()) {
-            case Ctl::ENQ:
-                OnMonDisplay(MonRecSend, m_buffer);
-                sendCtl(m_answerEnqWithNak && m_bidding ? Ctl::NAK : Ctl::ACK, zero);
-                break;
-            case Ctl::NAK:
-                OnMonDisplay(MonRecSend, m_buffer);
-                m_nakReceived = true;
-                break;
-            case Ctl::ACK:
-                OnMonDisplay(MonRecSend, m_buffer);
-                m_ackReceived = true;
-                break;
-            case Ctl::STX:
-                m_inRecord = true;
-                break;
-            default:
-                DropNoise(m_buffer);
-                break;
-            }
-            if (!m_inRecord) {
-                m_buffer.clear();
-                return;
-            }
-        }
-        RestartFramingTimer(m_readCharTimer, int(m_readCharMs));
-        if (m_buffer.size() - m_n > m_maxRecLen)
-            DropOverlongRecord(FrameMonValue(*m_col, m_buffer, m_buffer), kOwnSource);
-        const qsizetype etxAt = m_buffer.size() - 1 - m_n;
-        const bool complete = (etxAt >= 1 && m_buffer.at(etxAt) == QChar(Ctl::ETX))
-                              || (m_checkPos == 1 && m_buffer.size() >= 2 && m_buffer.endsWith(QChar(Ctl::ETX)));
-        if (complete) {
-            StopFramingTimer(m_readCharTimer);
-            const QString frame = m_buffer;
-            ReadRec(frame);
-        }
-    } catch (const RaisedError &e) {
-        OnError(e.number(), kClass + QStringLiteral("/ReadChar/") + e.source(), e.description());
+    return m_answerEnqWithNak && m_bidding ? Ctl::NAK : Ctl::ACK;
+}
+
+bool ProtEBPClass::FrameComplete()
+{
+    const qsizetype etxAt = m_buffer.size() - 1 - m_n;
+    return (etxAt >= 1 && m_buffer.at(etxAt) == QChar(Ctl::ETX))
+           || (m_checkPos == 1 && m_buffer.size() >= 2 && m_buffer.endsWith(QChar(Ctl::ETX)));
+}
+
+void ProtEBPClass::TakeFrame(const QString &frame, const FrameParts &, const QString &ownSource)
+{
+    QString covered = frame.mid(1);
+    if (m_checkPos == 1)
+        covered.chop(1);
+    // A frame of STX and ETX alone is shorter than its check: it has
+    // neither check nor data and is dropped as noise.
+    if (covered.size() < m_n) {
+        DropNoise(frame, QStringLiteral("frame shorter than its check"));
+        return;
     }
+    const QString received = covered.right(m_n);
+    covered.chop(m_n);
+    m_lastCheck = received;
+    const QString data = m_checkPos == 1 ? covered : covered.left(covered.size() - 1);
+    OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, data));
+    const QString expected = CalcChecksum(m_checkName, covered, qint16(m_n));
+    RefuseMismatchedCheck(expected, received, false, ownSource, [this] { Answer(Ctl::NAK); });
+    RefuseDeepHandUp(m_depth, m_maxDepth, m_deliverWord, ownSource);
+    DeliverHeld(*this, kClass, data, m_depth, m_deliverWord, [this] { sendCtl(Ctl::ACK, m_deliverWord); });
+    // The switch answered the poll.
+    StopFramingTimer(m_pollAnswerTimer);
 }
 
-void ProtEBPClass::ReadRec(const QString &frame)
-{
-    m_buffer.clear();
-    m_inRecord = false;
-    const QString ownSource = kClass + QStringLiteral("/ReadRec");
-    try {
-        if (!frame.startsWith(QChar(Ctl::STX))) {
-            OnMonDisplay(MonRecSendRepeat, frame);
-            throw RaisedError(Prot_Global, ownSource, QStringLiteral("Unexpected protocol Error"));
-        }
-        QString covered = frame.mid(1);
-        if (m_checkPos == 1)
-            covered.chop(1);
-        // A frame of STX and ETX alone is shorter than its check: it has
-        // neither check nor data and is dropped as noise.
-        if (covered.size() < m_n) {
-            DropNoise(frame, QStringLiteral("frame shorter than its check"));
-            return;
-        }
-        const QString received = covered.right(m_n);
-        covered.chop(m_n);
-        m_lastCheck = received;
-        const QString data = m_checkPos == 1 ? covered : covered.left(covered.size() - 1);
-        OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, data));
-        const QString expected = CalcChecksum(m_checkName, covered, qint16(m_n));
-        if (expected != received) {
-            qint32 zero = 0;
-            sendCtl(Ctl::NAK, zero);
-            throw RaisedError(Prot_CheckSum, ownSource, CheckSumMismatchText(expected, received));
-        }
-        try {
-            RefuseNestedDelivery(m_depth, m_maxDepth, m_deliverWord);
-        } catch (const RaisedError &e) {
-            throw RaisedError(e.number(), ownSource, e.description());
-        }
-        DeliverHeld(*this, kClass, data, m_depth, m_deliverWord, [this] { sendCtl(Ctl::ACK, m_deliverWord); });
-        // The switch answered the poll.
-        StopFramingTimer(m_pollAnswerTimer);
-    } catch (const RaisedError &e) {
-        ReportReceiveError(*this, ownSource, e);
-    }
-}
-
-void ProtEBPClass::moReadCharTimer_Timer()
-{
-    BusyScope busy(this);
-    DropTimedOutRecordMs(m_readCharMs);
-}
-
-void ProtEBPClass::moPollTimer_Timer()
+void ProtEBPClass::PollTick()
 {
     BusyScope busy(this);
     const DriverHost *host = DriverHostOf(m_col);
@@ -217,12 +143,11 @@ void ProtEBPClass::awaitAnswer(double seconds)
 
 bool ProtEBPClass::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
 {
-    BusyScope busy(this);
-    if (Buffer.isEmpty())
-        return true;
-    FramingSendGuard guard(m_sendBusy);
-    if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+    return SendGuarded(Buffer, piResult, Buffer, [&] { return transmit(Buffer, piResult, psMonBuffer); });
+}
+
+bool ProtEBPClass::transmit(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
+{
     try {
         // Both ends of the wait are bounded: the read-char timer ends a
         // frame that stalls, the answer window closes after 2 s.

@@ -5,11 +5,11 @@
 // five seconds.
 #pragma once
 
-#include "layers/ProtBlockClass.h"
+#include "layers/BlockFramingClass.h"
 
 namespace qor {
 
-class ProtM18Class : public ProtBlockClass
+class ProtM18Class : public BlockFramingClass
 {
     Q_OBJECT
 public:
@@ -17,20 +17,10 @@ public:
     ~ProtM18Class() override;
 
     bool Init(ObjPropertyCol &poComm) override;
-    qint16 ReplyTimeOut() const override;
-    void Received(const QString &psBuffer) override;
     bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
 
 private:
-    void ReadChar(QChar psChar) override;
-    void ReadRec(const QString &frame);
-    void moReadCharTimer_Timer() override;
-    void moPollTimer_Timer();
-
-    qint64 m_readCharMs = 500;
-    bool m_ignoreCheck = true;
-    qint32 m_deliverWord = 0;
-    QPointer<TimerControl> m_pollTimer;
+    void PollTick() override;
 };
 
 } // namespace qor

@@ -4,11 +4,11 @@
 // dropped; the driver gets each line with its carriage return.
 #pragma once
 
-#include "layers/ProtBlockClass.h"
+#include "layers/BlockFramingClass.h"
 
 namespace qor {
 
-class ProtS20Class : public ProtBlockClass
+class ProtS20Class : public BlockFramingClass
 {
     Q_OBJECT
 public:
@@ -16,20 +16,10 @@ public:
     ~ProtS20Class() override;
 
     bool Init(ObjPropertyCol &poComm) override;
-    qint16 ReplyTimeOut() const override;
-    void Received(const QString &psBuffer) override;
     bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
 
-    // Whether the character can begin a record of these switches.
+    // Whether c can begin a record.
     static bool BeginsRecord(QChar c);
-
-private:
-    void ReadChar(QChar psChar) override;
-    void ReadRec(const QString &record);
-    void ResetRecord();
-    void moReadCharTimer_Timer() override;
-
-    qint64 m_readCharMs = 500;
 };
 
 } // namespace qor

@@ -37,136 +37,95 @@ qint32 previousSeq(qint32 n)
 {
     return n - 1 < 1 || n - 1 > 99 ? 99 : n - 1;
 }
+
+
+BlockFramingSettings slbSettings()
+{
+    return {.className = kClass, .optionNode = QStringLiteral("LLC_SLB"), .startChars = Ctl::str(Ctl::STX),
+            .endChar = QChar(Ctl::ETX), .checkAt = BlockCheckAt::BeforeEnd, .overlongOwnSource = false,
+            .maskOverlong = true, .readCharInMs = true, .checkName = QStringLiteral("DTW"), .maxDepth = 30,
+            .ackTimeOut = 3, .ignoreCheck = true, .pollMs = InitTimerMs};
+}
 } // namespace
 
-ProtSLBClass::ProtSLBClass(QObject *parent) : ProtBlockClass(parent)
-{
-    m_checkName = QStringLiteral("DTW");
-    m_maxDepth = 30;
-}
+ProtSLBClass::ProtSLBClass(QObject *parent) : BlockFramingClass(slbSettings(), parent) {}
 
 ProtSLBClass::~ProtSLBClass() = default;
 
 bool ProtSLBClass::Init(ObjPropertyCol &poComm)
 {
-    const QString initSource = kClass + QStringLiteral("/Init/");
-    const FramingBasics basics = BeginInit(poComm, QStringLiteral("Prot"), initSource);
-    m_initTimer = FramingTimer(poComm, QStringLiteral("ProtPoll"), this, initSource, [this] { moInitTimer_Timer(); });
-    m_readCharMs = basics.readCharMs;
+    BeginBlockInit(poComm);
     const QString prot = LayerProtPath(poComm);
-    const QString slb = prot + QStringLiteral("/LLC_SLB");
-    m_ignoreChecksum = FramingText(slb, QStringLiteral("LLC_IgnoreChecksum")) == QLatin1String("Y");
+    const QString &slb = m_optionPath;
+    m_ignoreCheck = FramingText(slb, QStringLiteral("LLC_IgnoreChecksum")) == QLatin1String("Y");
     m_ackTimeOut = RoundHalfEven(double(FramingWhole(slb, QStringLiteral("LLC_TimeOutWaitingForACK"))) / 1000.0);
     bool numeric = false;
     const qint64 retries = FramingText(slb, QStringLiteral("LLC_SendRetries")).trimmed().toLongLong(&numeric);
     if (numeric)
         m_sendRetries = retries;
     m_reInitOnExpEnq = FramingText(prot, QStringLiteral("ReInit_On_ExpEnq")) == QLatin1String("Y");
-    m_buffer.clear();
-    m_inRecord = false;
-    m_depth = 0;
-    m_deliverWord = 0;
-    RestartFramingTimer(m_initTimer, InitTimerMs);
-    OnMonDisplay(MonMessLvl3, QStringLiteral("Init ProtSLBClass-->done"));
+    EndBlockInit();
     return true;
 }
 
-qint16 ProtSLBClass::ReplyTimeOut() const
+void ProtSLBClass::TakeFrame(const QString &frame, const FrameParts &parts, const QString &ownSource)
 {
-    return qint16(m_ackTimeOut);
-}
-
-QString ProtSLBClass::BuildFrame(const QString &body, bool keepCheck)
-{
-    return CheckBeforeEtxFrame(m_checkName, m_n, body, keepCheck, m_lastCheck);
-}
-
-void ProtSLBClass::Received(const QString &psBuffer)
-{
-    FeedReceived(psBuffer);
-}
-
-void ProtSLBClass::ReadChar(QChar psChar)
-{
-    try {
-        if (!TakeRecordChar(psChar, m_readCharMs, [](QChar c) { return c == QChar(Ctl::STX); }))
-            return;
-        if (m_buffer.size() - m_n > m_maxRecLen)
-            DropOverlongRecord(FrameMonValue(*m_col, m_buffer, m_buffer), QString());
-        if (m_buffer.size() > 1 && m_buffer.endsWith(QChar(Ctl::ETX))) {
-            StopFramingTimer(m_readCharTimer);
-            const QString frame = m_buffer;
-            ReadRec(frame);
-        }
-    } catch (const RaisedError &e) {
-        OnError(e.number(), kClass + QStringLiteral("/ReadChar/") + e.source(), e.description());
+    const QString &body = parts.data;
+    const QString &received = parts.check;
+    m_lastCheck = received;
+    OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, body.mid(2)));
+    const qint32 seq = StrToInt(body.left(2), -1);
+    const qint32 opCode = StrToInt(body.mid(2, 2), -1);
+    if (opCode < 0 || opCode > 99)
+        throw RaisedError(Prot_CheckSum, ownSource, QStringLiteral("Invalid OP-Code: \"") + body.mid(2, 2) + u'"');
+    const QString expected = CalcChecksum(m_checkName, body, qint16(m_n));
+    if (expected != received && !m_ignoreCheck) {
+        OnMonDisplay(MonMessLvl4, QStringLiteral("Detected invalid checksum."));
+        if (opCode % 2 == 0 && m_sendState == SlbIdle)
+            sendAnswer(previousSeq(seq), opCode, false);
+        throw RaisedError(Prot_CheckSum, ownSource, CheckSumMismatchText(expected, received));
     }
-}
-
-void ProtSLBClass::ReadRec(const QString &frame)
-{
-    m_buffer.clear();
-    m_inRecord = false;
-    const QString ownSource = kClass + QStringLiteral("/ReadRec");
-    try {
-        const auto [body, received] = SplitCheckBeforeEtx(frame, m_n);
-        m_lastCheck = received;
-        OnMonDisplay(MonRecSend, FrameMonValue(*m_col, frame, body.mid(2)));
-        const qint32 seq = StrToInt(body.left(2), -1);
-        const qint32 opCode = StrToInt(body.mid(2, 2), -1);
-        if (opCode < 0 || opCode > 99)
-            throw RaisedError(Prot_CheckSum, ownSource, QStringLiteral("Invalid OP-Code: \"") + body.mid(2, 2) + u'"');
-        const QString expected = CalcChecksum(m_checkName, body, qint16(m_n));
-        if (expected != received && !m_ignoreChecksum) {
-            OnMonDisplay(MonMessLvl4, QStringLiteral("Detected invalid checksum."));
-            if (opCode % 2 == 0 && m_sendState == SlbIdle)
-                sendAnswer(previousSeq(seq), opCode, false);
-            throw RaisedError(Prot_CheckSum, ownSource, CheckSumMismatchText(expected, received));
+    const QString state = QString::number(m_sendState);
+    if (opCode == 0) {
+        if (seq == 0) {
+            OnMonDisplay(MonMessLvl4, QStringLiteral("Received OpCode 0: Resync (1): ") + state);
+            m_expectedSeq = 1;
+            m_sendState = SlbIdle;
+        } else {
+            OnMonDisplay(MonMessLvl4, QStringLiteral("Received OpCode 0: Resync (2): ") + state);
+            m_expectedSeq = nextSeq(m_expectedSeq);
         }
-        const QString state = QString::number(m_sendState);
-        if (opCode == 0) {
-            if (seq == 0) {
-                OnMonDisplay(MonMessLvl4, QStringLiteral("Received OpCode 0: Resync (1): ") + state);
-                m_expectedSeq = 1;
-                m_sendState = SlbIdle;
-            } else {
-                OnMonDisplay(MonMessLvl4, QStringLiteral("Received OpCode 0: Resync (2): ") + state);
-                m_expectedSeq = nextSeq(m_expectedSeq);
-            }
-            qint32 word = 0;
-            OnSend(BuildFrame(AlignRight(body.left(2), QStringLiteral("0"), 2) + QStringLiteral("010"), false), word,
-                   QString());
-            return;
-        }
-        if (opCode == 1) {
-            const QString status = body.mid(4, 1);
-            OnMonDisplay(MonMessLvl4, QStringLiteral("Received OpCode 1: ") + state + QStringLiteral(" - ") + status);
-            if (status == QLatin1String("0")) {
-                m_ackReceived = true;
-                if (m_sendState == SlbResync) {
-                    m_sendSeq = 1;
-                    if (FramingTimerRunning(m_initTimer)) {
-                        m_sendState = SlbIdle;
-                        StopFramingTimer(m_initTimer);
-                    }
+        qint32 word = 0;
+        OnSend(BuildFrame(AlignRight(body.left(2), QStringLiteral("0"), 2) + QStringLiteral("010"), false), word,
+               QString());
+        return;
+    }
+    if (opCode == 1) {
+        const QString status = body.mid(4, 1);
+        OnMonDisplay(MonMessLvl4, QStringLiteral("Received OpCode 1: ") + state + QStringLiteral(" - ") + status);
+        if (status == QLatin1String("0")) {
+            m_ackReceived = true;
+            if (m_sendState == SlbResync) {
+                m_sendSeq = 1;
+                if (FramingTimerRunning(m_pollTimer)) {
+                    m_sendState = SlbIdle;
+                    StopFramingTimer(m_pollTimer);
                 }
             }
-            return;
         }
-        OnMonDisplay(MonMessLvl4, QStringLiteral("Received OpCode 2-99: ") + state);
-        if (m_sendState == SlbWaitAnswer && opCode == m_pendingOpCode + 1 && seq == m_sendSeq) {
-            if (body.mid(4, 1) == QLatin1String("0"))
-                m_ackReceived = true;
-            else
-                m_nakReceived = true;
-            return;
-        }
-        if (opCode % 2 == 1)
-            return;
-        readDataRecord(seq, opCode, body);
-    } catch (const RaisedError &e) {
-        ReportReceiveError(*this, ownSource, e);
+        return;
     }
+    OnMonDisplay(MonMessLvl4, QStringLiteral("Received OpCode 2-99: ") + state);
+    if (m_sendState == SlbWaitAnswer && opCode == m_pendingOpCode + 1 && seq == m_sendSeq) {
+        if (body.mid(4, 1) == QLatin1String("0"))
+            m_ackReceived = true;
+        else
+            m_nakReceived = true;
+        return;
+    }
+    if (opCode % 2 == 1)
+        return;
+    readDataRecord(seq, opCode, body);
 }
 
 void ProtSLBClass::readDataRecord(qint32 seq, qint32 opCode, const QString &body)
@@ -218,13 +177,7 @@ void ProtSLBClass::waitForAnswer()
         *this, m_ackTimeOut, [this] { return m_ackReceived || m_nakReceived; }, 25);
 }
 
-void ProtSLBClass::moReadCharTimer_Timer()
-{
-    BusyScope busy(this);
-    DropTimedOutRecordMs(m_readCharMs);
-}
-
-void ProtSLBClass::moInitTimer_Timer()
+void ProtSLBClass::PollTick()
 {
     const DriverHost *host = DriverHostOf(m_col);
     if (m_sendState == SlbResync && host && host->LinkState() == 0)
@@ -233,17 +186,16 @@ void ProtSLBClass::moInitTimer_Timer()
 
 bool ProtSLBClass::Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
 {
-    BusyScope busy(this);
-    if (Buffer.isEmpty())
-        return true;
-    FramingSendGuard guard(m_sendBusy);
-    if (guard.refused())
-        return guard.refuse(*this, kClass, Buffer, piResult);
+    return SendGuarded(Buffer, piResult, Buffer, [&] { return transmit(Buffer, piResult, psMonBuffer); });
+}
+
+bool ProtSLBClass::transmit(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)
+{
     try {
         // Every wait of this send is bounded by the repeats and the answer
         // time-out, so that a silent box cannot hold the link's sends for
         // ever: the record is then given up as not delivered.
-        const double bound = double(m_sendRetries + 1) * qMax(1, m_ackTimeOut);
+        const double bound = double(m_sendRetries + 1) * qMax(1.0, m_ackTimeOut);
         const bool lineFree = FramingWait(
             *this, bound, [this] { return !m_inRecord && m_sendState == SlbIdle; }, 25);
         if (!lineFree) {

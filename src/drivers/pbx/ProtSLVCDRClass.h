@@ -5,11 +5,11 @@
 // record sent is ended with a line feed.
 #pragma once
 
-#include "layers/ProtBlockClass.h"
+#include "layers/BlockFramingClass.h"
 
 namespace qor {
 
-class ProtSLVCDRClass : public ProtBlockClass
+class ProtSLVCDRClass : public BlockFramingClass
 {
     Q_OBJECT
 public:
@@ -17,16 +17,7 @@ public:
     ~ProtSLVCDRClass() override;
 
     bool Init(ObjPropertyCol &poComm) override;
-    qint16 ReplyTimeOut() const override;
-    void Received(const QString &psBuffer) override;
     bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
-
-private:
-    void ReadChar(QChar psChar) override;
-    void ReadRec(const QString &record);
-    void moReadCharTimer_Timer() override;
-
-    qint64 m_readCharMs = 500;
 };
 
 } // namespace qor

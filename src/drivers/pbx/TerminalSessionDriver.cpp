@@ -12,6 +12,8 @@
 #include "monitor/MonHooks.h"
 #include "xml/XmlConfigModule.h"
 
+#include <algorithm>
+
 namespace qor {
 
 namespace {
@@ -23,11 +25,23 @@ constexpr int LongestWaitMs = 65535;
 constexpr qint32 StartStopShutDown = 2;
 constexpr qint32 StartStopRestart = 4;
 
+// The profile every terminal-port switch driver shares.
+DriverProfile terminalProfile(const QString &className)
+{
+    DriverProfile profile;
+    profile.className = className;
+    profile.version = QStringLiteral("1.0");
+    profile.interfaceFamily = QStringLiteral("PB");
+    profile.dataThrough = false;
+    profile.keepUndelivered = false;
+    return profile;
+}
+
 } // namespace
 
-TerminalSessionDriver::TerminalSessionDriver(DriverProfile profile, const DriverTable &table, SessionStates states,
+TerminalSessionDriver::TerminalSessionDriver(const QString &className, const DriverTable &table, SessionStates states,
                                              QObject *parent)
-    : DeviceDriverClass(std::move(profile), table, parent)
+    : DeviceDriverClass(terminalProfile(className), table, parent)
     , m_states(states)
 {}
 
@@ -145,6 +159,69 @@ void TerminalSessionDriver::runSession(const Step &step, qint32 &piResult)
     stopTimer();
     show("Send finished - State: Idle");
     m_state = Idle;
+}
+
+void TerminalSessionDriver::runDialogue(const DialogueTable &table, qint32 &piResult)
+{
+    runSession(
+        [&](qint32 &attempts, qint32 &result) {
+            const auto row = std::find_if(table.cbegin(), table.cend(),
+                                          [this](const DialogueState &s) { return s.state == m_state; });
+            if (row == table.cend()) {
+                show("Send - State: Else");
+                return;
+            }
+            for (const DialogueOp &op : row->ops) {
+                switch (op.kind) {
+                case DialogueOp::Show:
+                    monitor(MonMessLvl4, QStringLiteral("Send - State: ") + op.text);
+                    break;
+                case DialogueOp::Await:
+                case DialogueOp::AwaitKeep:
+                    if (!awaited(op.text, op.kind == DialogueOp::AwaitKeep))
+                        return;
+                    break;
+                case DialogueOp::StopTimer:
+                    stopTimer();
+                    break;
+                case DialogueOp::StartTimer:
+                    startTimer();
+                    break;
+                case DialogueOp::Clear:
+                    clearBuffer();
+                    break;
+                case DialogueOp::Pause:
+                    FramingSleep(1000, 100);
+                    break;
+                case DialogueOp::Send:
+                    sendRecord(op.text, result, op.monText);
+                    break;
+                case DialogueOp::SendTimed:
+                    sendWithTimer(op.text, result, op.monText);
+                    break;
+                case DialogueOp::CountStart:
+                    if (!countStart(attempts, result))
+                        return;
+                    break;
+                case DialogueOp::CountAttempt:
+                    ++attempts;
+                    break;
+                case DialogueOp::Check:
+                    if (!op.check(result))
+                        return;
+                    break;
+                case DialogueOp::Go:
+                    if (!op.text.isEmpty())
+                        monitor(MonMessLvl4, QStringLiteral("Send - State: ") + op.text);
+                    m_state = op.next;
+                    break;
+                case DialogueOp::Close:
+                    closed();
+                    break;
+                }
+            }
+        },
+        piResult);
 }
 
 void TerminalSessionDriver::moSendTimeout_Timer()

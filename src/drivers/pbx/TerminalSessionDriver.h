@@ -9,6 +9,7 @@
 #pragma once
 
 #include "drivers/common/DeviceDriverClass.h"
+#include "drivers/pbx/LoginDialogue.h"
 #include "monitor/MonLineTags.h"
 
 #include <QPointer>
@@ -44,7 +45,7 @@ protected:
         qint32 closed;
     };
 
-    TerminalSessionDriver(DriverProfile profile, const DriverTable &table, SessionStates states, QObject *parent);
+    TerminalSessionDriver(const QString &className, const DriverTable &table, SessionStates states, QObject *parent);
 
     // Reads ReInit_On_LnkErr and the command time-out and makes the timer.
     void initSession();
@@ -54,6 +55,9 @@ protected:
     // Runs a session to its end: login when needed, the steps, the keeping of
     // an action not taken.
     void runSession(const Step &step, qint32 &piResult);
+    // Runs a session whose dialogue is the table: each pass takes the steps
+    // of the current state; a state without a row is shown as "Else".
+    void runDialogue(const DialogueTable &table, qint32 &piResult);
     // A session start: counts the attempt and gives up at the last one with
     // the keep flag; false when given up.
     bool countStart(qint32 &attempts, qint32 &piResult);
