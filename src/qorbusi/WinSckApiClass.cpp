@@ -96,6 +96,14 @@ WinSckApiClass::WinSckApiClass() = default;
 WinSckApiClass::~WinSckApiClass()
 {
     m_events = {};
+    // A socket closing while it is destroyed still signals: not to an owner
+    // that is half gone.
+    if (m_tcp)
+        m_tcp->disconnect(this);
+    if (m_server)
+        m_server->disconnect(this);
+    if (m_udp)
+        m_udp->disconnect(this);
     delete m_tcp;
     delete m_server;
     delete m_udp;

@@ -228,6 +228,11 @@ qint64 ResidentBytes(qint64 pid)
 // link goes on, and the memory their reading took is given back.
 TEST(OverlongRecords, GiveTheirReceiveBuffersBack)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed memory in quarantine: the resident
+    // size then says nothing about buffers given back.
+    GTEST_SKIP() << "resident memory is not measured under the address sanitizer";
+#endif
     constexpr int kRecords = 50;
     constexpr qint64 kMiB = 1024 * 1024;
     FaultRig rig(67u);

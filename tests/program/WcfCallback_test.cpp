@@ -87,6 +87,7 @@ TEST(WcfCallbackProgramTest, AHostThatCallsBackReachesTheDevice)
     bool described = false;
     QObject::connect(&host, &QWebSocketServer::newConnection, &host, [&] {
         client = host.nextPendingConnection();
+        client->setParent(&host); // the server does not own what it hands out
         QObject::connect(client, &QWebSocket::textMessageReceived, &host, [&](const QString &message) {
             const QString record = unframed(message);
             received << record;

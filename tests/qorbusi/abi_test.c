@@ -52,9 +52,11 @@ static void onReply(void *user, const char *name, const char *xml)
     (void)user;
     (void)xml;
     strncpy(replyName, name, sizeof replyName - 1);
+    /* A text the library hands out lasts until its next call: each is
+       copied before the next is asked for. */
     const char *type = qb_reply_action_type(replying);
-    const char *room = qb_reply_action_member(replying, "RoomNum");
     strncpy(replyType, type ? type : "(none)", sizeof replyType - 1);
+    const char *room = qb_reply_action_member(replying, "RoomNum");
     strncpy(replyRoom, room ? room : "(none)", sizeof replyRoom - 1);
 }
 
