@@ -42,7 +42,17 @@ conn.sendall(nhc(packet(b'HI', 1, b'30000')))
 data = show(next_packet())
 conn.sendall(nhc(packet(b'LO', 1, b'30000', b'000000')))
 print('DONE', flush=True)
-time.sleep(0.5)
+# The system stays on the line, with its heartbeats, until the program
+# leaves it (the test's end) or a few seconds passed, so the link is
+# still up when the test looks.
+end = time.time() + 3
+while time.time() < end:
+    idle()
+    try:
+        if not conn.recv(512):
+            break
+    except socket.timeout:
+        pass
 )PY";
 
 using NhcTcpLink = TcpLinkTest;
@@ -81,7 +91,7 @@ TEST_F(NhcTcpLink, HeartbeatsMessagesAndACheckInCrossTheLink)
     EXPECT_TRUE(output.contains(QStringLiteral("Please call the desk"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("PKT HI 1 ,N0204711"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("PKT LO 1 #$A4534711           Smith"))) << output.toStdString();
-    EXPECT_EQ(form->LinkState(), LinkAlive);
+    EXPECT_EQ(form->LinkState(), LinkAlive) << output.toStdString();
 }
 
 } // namespace
