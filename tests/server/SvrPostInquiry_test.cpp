@@ -2,6 +2,7 @@
 // as they stand, wildcards of the text taken literally), the answer without
 // a list, postings by post-list item, the lost-posting account, and the
 // post-list memory that stays bounded.
+#include "CreditLimitCases.h"
 #include "SvrLookupRig.h"
 
 #include "core/RegionalSettings.h"
@@ -145,7 +146,6 @@ TEST_P(SvrPostInquiryTest, APostingByItemGoesToTheGuestOfThatItem)
 // of the configured currency.
 TEST_P(SvrPostInquiryTest, APostingByItemComparesTheCreditLeftInTheCurrencysMinorUnits)
 {
-    const RegionalSettings saved = RegionalSettings::current();
     config.miCredLmt = 1;
     exec(QStringLiteral("UPDATE YRES SET YRES_CREDITLIMIT = 10000 WHERE YRES_ID = 8002"));
     exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8002, 9000)"));
@@ -153,18 +153,10 @@ TEST_P(SvrPostInquiryTest, APostingByItemComparesTheCreditLeftInTheCurrencysMino
     SvrPostInquiry pi = inquiry();
     SvrPostingHandlers h([this] { return ctx(&refs); }, [this](ActionValue &a) { answers.append(a); });
     h.setPostInquiry(&pi);
-    const struct
-    {
-        const char *digits;
-        const char *amount;
-        const char *status;
-    } cases[] = {{"0", "1000", "OK"},   {"0", "1001", "FX"},    {"2", "100000", "OK"},
-                 {"2", "100001", "FX"}, {"3", "1000000", "OK"}, {"3", "1000001", "FX"}};
-    for (const auto &c : cases) {
+    CurrencyDigitsScope currency;
+    for (const CreditLimitCase &c : CreditLimitCases) {
         SCOPED_TRACE(std::string(c.digits) + "/" + c.amount);
-        RegionalSettings s = saved;
-        s.currencyDigits = QString::fromLatin1(c.digits);
-        RegionalSettings::setCurrent(s);
+        currency.use(c.digits);
         exec(QStringLiteral("DELETE FROM YPST"));
         answers.clear();
         ActionValue rec = ask("mil");
@@ -178,7 +170,6 @@ TEST_P(SvrPostInquiryTest, APostingByItemComparesTheCreditLeftInTheCurrencysMino
         ASSERT_EQ(answers.size(), 2);
         EXPECT_EQ(AttrText(answers[1], "AnswerStat"), QString::fromLatin1(c.status));
     }
-    RegionalSettings::setCurrent(saved);
 }
 
 TEST_P(SvrPostInquiryTest, AnInquiryForAResynchronisationCountsUpTheGuestsOfItsList)

@@ -2,6 +2,7 @@
 // extension is booked and written to the history, a request to a guest
 // who may not be charged is refused, a split posting is booked whole or not
 // at all, and a repeated posting is booked once.
+#include "CreditLimitCases.h"
 #include "SvrLookupRig.h"
 
 #include "core/RegionalSettings.h"
@@ -287,24 +288,15 @@ TEST_P(SvrPostingHandlersTest, ACreditLimitRefusesARequestButNeverASimplePosting
 // currency's own digits.
 TEST_P(SvrPostingHandlersTest, ACreditLimitIsComparedInTheCurrencysMinorUnits)
 {
-    const RegionalSettings saved = RegionalSettings::current();
     config.miCredLmt = 1;
     exec(QStringLiteral("UPDATE YRES SET YRES_CREDITLIMIT = 10000 WHERE YRES_ID = 8001"));
     exec(QStringLiteral("INSERT INTO Y6_QOR_GETBILLITEMYRES (RESERVATION_ID, ITEMAMOUNT) VALUES (8001, 9000)"));
     refs.GetIDRF(comm, 1, Variant(qint32(1)), 0, false, driver);
     SvrPostingHandlers h = handlers();
-    const struct
-    {
-        const char *digits;
-        const char *amount;
-        const char *status;
-    } cases[] = {{"0", "1000", "OK"},   {"0", "1001", "FX"},    {"2", "100000", "OK"},
-                 {"2", "100001", "FX"}, {"3", "1000000", "OK"}, {"3", "1000001", "FX"}};
-    for (const auto &c : cases) {
+    CurrencyDigitsScope currency;
+    for (const CreditLimitCase &c : CreditLimitCases) {
         SCOPED_TRACE(std::string(c.digits) + "/" + c.amount);
-        RegionalSettings s = saved;
-        s.currencyDigits = QString::fromLatin1(c.digits);
-        RegionalSettings::setCurrent(s);
+        currency.use(c.digits);
         exec(QStringLiteral("DELETE FROM YPST"));
         answers.clear();
         ActionValue rec
@@ -316,7 +308,6 @@ TEST_P(SvrPostingHandlersTest, ACreditLimitIsComparedInTheCurrencysMinorUnits)
         ASSERT_EQ(answers.size(), 1);
         EXPECT_EQ(answerStat(0), QString::fromLatin1(c.status));
     }
-    RegionalSettings::setCurrent(saved);
 }
 
 // A virtual number of a guest pool names its guest: the posting takes the
