@@ -157,9 +157,10 @@ QString Config(const SystemCase &c, quint16 pmsPort, quint16 systemPort)
         .arg(pmsPort)
         .arg(systemPort)
         .arg(QLatin1String(c.fktLogo), QLatin1String(c.typeNode), QLatin1String(c.prot))
-        // The charge waits for the PMS link this long; the scripted PMS takes
-        // longer to complete its link on a slow run.
-        .arg(WaitBound(10000));
+        // The charge waits for the PMS link this long: the longest wait the
+        // setting takes (a longer one is refused and the 3 s default holds,
+        // too short for the scripted PMS on a slow run).
+        .arg(10000);
 }
 
 class ChargesWait : public ::testing::TestWithParam<SystemCase>
