@@ -15,6 +15,7 @@
 #include "core/RegionalSettings.h"
 #include "core/SystemInfo.h"
 #include "xml/XmlConfigModule.h"
+#include "definitions/FramingFactory.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "definitions/ReceiveJournalItem.h"
 #include "monitor/MonClass.h"
@@ -253,6 +254,7 @@ bool QOR5Form::Init(ObjPropertyCol &poCol, bool pbShowFixedErrors)
             result = false;
             open(GetProtPath(msObjName));
         }
+        moProt->setLineBusyLimitMs(LineBusyTimeOutSetting(GetProtPath(msObjName)));
         if (!layerUp([&] { return moComm->Init(moPropertyCol); })) {
             result = false;
             const QString commPath = GetCommPath(msObjName);

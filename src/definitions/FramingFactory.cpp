@@ -13,6 +13,7 @@
 #include "layers/ProtNKTClass.h"
 #include "layers/ProtTCPClass.h"
 #include "layers/ProtUNIClass.h"
+#include "xml/XmlConfigModule.h"
 
 namespace qor {
 
@@ -75,6 +76,22 @@ void RegisterFramings(FramingFactory &factory)
 void RegisterFramings()
 {
     RegisterFramings(FramingFactory::instance());
+}
+
+bool FramingWaitsForFreeLine(const QString &layer2)
+{
+    static const QStringList without = {
+        ProtDefaultsDefault,        QStringLiteral("LLC_VCT"), QStringLiteral("LLC_CAX"), QStringLiteral("LLC_HPC"),
+        QStringLiteral("LLC_BGT"),  QStringLiteral("LLC_ERI"), QStringLiteral("LLC_HSK"), QStringLiteral("LLC_SIM"),
+    };
+    return !without.contains(FramingKey(layer2));
+}
+
+qint64 LineBusyTimeOutSetting(const QString &protPath)
+{
+    bool ok = false;
+    const qint64 ms = ReadConf(protPath, QStringLiteral("LineBusyTimeOut"), true).trimmed().toLongLong(&ok);
+    return ok && ms >= LineBusyTimeOutMinMs && ms <= LineBusyTimeOutMaxMs ? ms : LineBusyLimitMs;
 }
 
 QStringList FramingNamesWithoutCreator(const FramingFactory &factory)

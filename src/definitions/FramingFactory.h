@@ -36,6 +36,18 @@ void RegisterFramings(FramingFactory &factory);
 // Fills the program's factory; called once at start.
 void RegisterFramings();
 
+// Whether the framing waits for a busy line before a send, so that its node
+// declares "LineBusyTimeOut" (the default framing, the TCP framings and the
+// ones with a wait rule of their own do not).
+bool FramingWaitsForFreeLine(const QString &layer2);
+// The values "LineBusyTimeOut" takes: at least the 10 s after which a stop
+// request ends the wait, at most an hour.
+constexpr qint64 LineBusyTimeOutMinMs = 10000;
+constexpr qint64 LineBusyTimeOutMaxMs = 3600000;
+// The framing node's "LineBusyTimeOut" in milliseconds; a missing or invalid
+// value gives the default bound.
+qint64 LineBusyTimeOutSetting(const QString &protPath);
+
 // The framing names of the catalogue whose key has no creator yet.
 QStringList FramingNamesWithoutCreator(const FramingFactory &factory);
 

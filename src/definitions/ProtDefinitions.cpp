@@ -109,6 +109,16 @@ void declareCommonItems(ProtCall &call)
                                                  "the letter adds a wait in seconds before the retry"),
                                   reInitDef),
                            reInitDef, Variant(), Variant(), true);
+
+    if (FramingWaitsForFreeLine(call.layer2)) {
+        const Variant lineBusy = GetProtDefault(common, QStringLiteral("LineBusyTimeOut"));
+        call.result = run.item(NumberValues({30000, 60000, 300000}), QStringLiteral("LineBusyTimeOut"), path, 0x14,
+                               ending(QStringLiteral("The line-busy TimeOut --> the longest wait in msec. for the "
+                                                     "device to free the line before a record is sent; past it the "
+                                                     "record is not sent"),
+                                      lineBusy),
+                               lineBusy, int(LineBusyTimeOutMinMs), int(LineBusyTimeOutMaxMs), false);
+    }
 }
 
 // Which items of the default character framing a name declares.

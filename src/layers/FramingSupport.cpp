@@ -99,13 +99,12 @@ void RaiseIfLineBusyTooLong(qint64 sinceMs, const QString &ownSource, const QStr
                                        record));
 }
 
-void WaitForFreeLine(const LayerObject &layer, const std::function<bool()> &lineBusy, int stepMs,
-                     const QString &record, const QString &ownSource, const std::function<void()> &dropStaleRecord,
-                     qint64 limitMs)
+void WaitForFreeLine(const ProtMainClass &layer, const std::function<bool()> &lineBusy, int stepMs,
+                     const QString &record, const QString &ownSource, const std::function<void()> &dropStaleRecord)
 {
     const qint64 called = EventLoop::current().monotonicMs();
     while (lineBusy()) {
-        RaiseIfLineBusyTooLong(called, ownSource, record, limitMs);
+        RaiseIfLineBusyTooLong(called, ownSource, record, layer.lineBusyLimitMs());
         FramingSleep(stepMs, stepMs);
         const qint64 waited = EventLoop::current().monotonicMs() - called;
         const bool waitedLong = waited >= 10000;

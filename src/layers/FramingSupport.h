@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/Variant.h"
+#include "layers/ProtMainClass.h"
 #include "monitor/MonLineTags.h"
 
 #include <QString>
@@ -58,18 +59,14 @@ bool FramingStopping(const LayerObject &layer);
 // ShutDown while ReceivingData & sending: " with the record; a release of the
 // layer raises it at once. A layer without read-char time-out passes
 // dropStaleRecord: nothing else would end an unfinished record, so after
-// 10 s it is dropped as a time-out. A line still busy after limitMs raises
-// Prot_Global "Line busy for <n> s, record not sent: " with the record.
-// How long a send waits at most for the line unless the framing gives its
-// own bound; past it (counted from sinceMs on the monotonic clock)
-// Prot_Global "Line busy for <n> s, record not sent: " is raised with the
-// record.
-constexpr qint64 LineBusyLimitMs = 30000;
-void RaiseIfLineBusyTooLong(qint64 sinceMs, const QString &ownSource, const QString &record,
-                            qint64 limitMs = LineBusyLimitMs);
-void WaitForFreeLine(const LayerObject &layer, const std::function<bool()> &lineBusy, int stepMs,
+// 10 s it is dropped as a time-out. A line still busy after the layer's
+// bound (its lineBusyLimitMs, counted from sinceMs on the monotonic clock
+// for RaiseIfLineBusyTooLong) raises Prot_Global "Line busy for <n> s,
+// record not sent: " with the record.
+void RaiseIfLineBusyTooLong(qint64 sinceMs, const QString &ownSource, const QString &record, qint64 limitMs);
+void WaitForFreeLine(const ProtMainClass &layer, const std::function<bool()> &lineBusy, int stepMs,
                      const QString &record, const QString &ownSource,
-                     const std::function<void()> &dropStaleRecord = {}, qint64 limitMs = LineBusyLimitMs);
+                     const std::function<void()> &dropStaleRecord = {});
 
 // Settings as the framings read them; a missing key raises the store's error.
 QString FramingText(const QString &path, const QString &key);

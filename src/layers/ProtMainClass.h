@@ -11,6 +11,11 @@ namespace qor {
 
 class ObjPropertyCol;
 
+// How long a send waits at most for a busy line unless the framing node
+// sets its own bound ("LineBusyTimeOut"): a device that never frees the
+// line must not hold the send, and the object with it, for ever.
+constexpr qint64 LineBusyLimitMs = 30000;
+
 // The owner's side of a framing layer.
 class ProtMainEvents : public LayerEvents
 {
@@ -48,6 +53,11 @@ public:
     void OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer = QString());
     void OnReceived(const QString &psBuffer, bool pbQueueEventLock = false);
 
+    // How long a send waits at most for a busy line: the framing node's
+    // "LineBusyTimeOut", which the object hands over after Init.
+    qint64 lineBusyLimitMs() const { return m_lineBusyLimitMs; }
+    void setLineBusyLimitMs(qint64 ms) { m_lineBusyLimitMs = ms; }
+
 protected:
     // Lets events run in 50 ms steps while a received record is still in
     // progress, before a send. Without a receive time-out nothing would end
@@ -55,6 +65,9 @@ protected:
     // dropPartial, which discards it as a time-out.
     static void WaitForRecordInProgress(const bool &inProgress, qint32 recBuffMs, qint64 boundMs,
                                         const std::function<void()> &dropPartial);
+
+private:
+    qint64 m_lineBusyLimitMs = LineBusyLimitMs;
 };
 
 } // namespace qor

@@ -160,6 +160,12 @@ TEST_F(InitTest, SettingsOfTheObject)
         {{{"PARSE", "LA_TimeOut", "2500"}}, [](QOR5Form &f) { EXPECT_EQ(f.LaTimeOut(), 2); }},
         {{{"PARSE", "LA_TimeOut", "3500"}}, [](QOR5Form &f) { EXPECT_EQ(f.LaTimeOut(), 4); }},
         {{{"PARSE", "LA_TimeOut", "soon"}}, [](QOR5Form &f) { EXPECT_EQ(f.LaTimeOut(), 3); }},
+        // The framing's bound for a busy line; one outside 10 s .. 1 h is the
+        // default 30 s.
+        {{}, [](QOR5Form &f) { EXPECT_EQ(f.Prot()->lineBusyLimitMs(), 30000); }},
+        {{{"PROT", "LineBusyTimeOut", "300000"}}, [](QOR5Form &f) { EXPECT_EQ(f.Prot()->lineBusyLimitMs(), 300000); }},
+        {{{"PROT", "LineBusyTimeOut", "5000"}}, [](QOR5Form &f) { EXPECT_EQ(f.Prot()->lineBusyLimitMs(), 30000); }},
+        {{{"PROT", "LineBusyTimeOut", "long"}}, [](QOR5Form &f) { EXPECT_EQ(f.Prot()->lineBusyLimitMs(), 30000); }},
         {{{"CSB", "SingleThread", "Y"}}, [](QOR5Form &f) { EXPECT_TRUE(f.SingleThread()); }},
         {{{"QOR1", "ObjCaption", "A caption of 25 letters!!"}},
          [](QOR5Form &f) { EXPECT_TRUE(f.Caption().startsWith(u"[A caption of 25 lett]")); }},

@@ -157,6 +157,32 @@ TEST_F(ProtDefinitionsTest, FramingIsCreatedByName)
     }
 }
 
+TEST_F(ProtDefinitionsTest, OnlyAFramingThatWaitsForAFreeLineDeclaresItsBound)
+{
+    struct Case
+    {
+        const char *fktLogo;
+        const char *layer2;
+        bool declared;
+    };
+    const Case cases[] = {
+        {"SLV", "LLC_BMP", true}, {"SAT", "LLC_HDX", true},  {"KOVA", "STD", false},
+        {"VCT", "LLC_VCT", false}, {"HON", "LLC_BLK", true},
+    };
+    for (const Case &c : cases) {
+        object(QString::fromLatin1(c.fktLogo), QStringLiteral("Layer2=\"") + QString::fromLatin1(c.layer2)
+                                                   + QStringLiteral("\">"));
+        declare();
+        EXPECT_EQ(definitions(Prot).contains(QStringLiteral("LineBusyTimeOut")), c.declared) << c.layer2;
+        EXPECT_EQ(has(Prot, QStringLiteral("LineBusyTimeOut")), c.declared) << c.layer2;
+        if (c.declared)
+            EXPECT_EQ(attr(Prot, QStringLiteral("LineBusyTimeOut")), QStringLiteral("30000")) << c.layer2;
+    }
+    for (const char *own : {"LLC_HSK", "LLC_BGT", "LLC_ERI", "LLC_VCT", "STD", ""})
+        EXPECT_FALSE(FramingWaitsForFreeLine(QString::fromLatin1(own))) << own;
+    EXPECT_TRUE(FramingWaitsForFreeLine(QStringLiteral("LLC_BSC")));
+}
+
 TEST_F(ProtDefinitionsTest, DefaultFramingDeclaresItsItemsByName)
 {
     struct Case

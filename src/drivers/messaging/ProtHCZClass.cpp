@@ -184,7 +184,7 @@ void ProtHCZClass::waitForPoll(const QString &record)
     // A device that has stopped polling would hold the record, and every
     // record behind it, for ever: past twice the validity of a poll (at
     // least the line-busy limit) the record counts as not delivered.
-    const qint64 limitMs = qMax(LineBusyLimitMs, 2 * m_enqValidMs);
+    const qint64 limitMs = qMax(lineBusyLimitMs(), 2 * m_enqValidMs);
     while (!pollValid()) {
         const qint64 waited = loop.monotonicMs() - start;
         if (isReleased() || (waited >= StopGraceMs && MonStartStopReq() != 0))

@@ -340,7 +340,7 @@ bool ProtACOMClass::Send(const QString &Buffer, qint32 &piResult, const QString 
                     // not for ever (a switch that stops in the middle).
                     if (incomingSince < 0)
                         incomingSince = EventLoop::current().monotonicMs();
-                    RaiseIfLineBusyTooLong(incomingSince, kOwnSource, Buffer);
+                    RaiseIfLineBusyTooLong(incomingSince, kOwnSource, Buffer, lineBusyLimitMs());
                     FramingSleep(25, 25);
                     break;
                 }
