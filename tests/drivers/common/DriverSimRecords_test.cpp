@@ -101,6 +101,8 @@ const QStringList SamplesNotYetWritten = {
 // stand for (a resynchronisation request that only some modes pass on).
 const QHash<QString, QString> TypeItems = {
     {"ParseCSB", R"(CSB_SwapMode="1")"},
+    // The key result of the sample carries its encoder, as behind a gateway.
+    {"ParseILU", R"(ILU_VendorConfiguration="G")"},
 };
 
 // What a sample raises: the action and the attributes it must carry.
@@ -136,7 +138,8 @@ const std::vector<RaisedBySample> SampleResults = {
     // Door locks and energy management.
     {"ParseHLS", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="2")"}},
     {"ParseHT24", "PostSimple",
-     {R"(RoomNum="119")", R"(MinibarArticle="6")", R"(MinibarArtNum="1")", R"(PostType="M")", R"(Time="190300")"}},
+     {R"(RoomNum="119")", R"(MinibarArticle="6")", R"(MinibarArtNum="1")", R"(PostType="M")", R"(Date="260603")",
+      R"(Time="190300")"}},
     {"ParseMST", "RoomEquipment", {R"(RoomNum="104")", R"(RoomStatus="1")"}},
     {"ParseMST", "PostSimple",
      {R"(RoomNum="0104")", R"(MinibarArticle="0001")", R"(MinibarArtNum="1")", R"(PostType="M")",
