@@ -152,6 +152,7 @@ const std::vector<RaisedBySample> SampleResults = {
     {"ParseRSE", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="2")"}},
     {"ParseSAU", "DataResync", {R"(RequestType="264")"}},
     {"ParseTEC", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
+    {"ParseVC3", "KeyAnswer", {R"(KeyCoder="1")", R"(AnswerStat="OK")"}},
 };
 
 // The form of the simulation entries: it records what it was offered and
