@@ -183,7 +183,9 @@ void ParseILUClass::receiveRecord(const QString &buffer)
 {
     const QString slot = m_gateway ? buffer.left(2) : DirectLine;
     const QString record = m_gateway ? buffer.mid(2) : buffer;
-    if (!m_pool.knows(slot)) {
+    // The one line of a directly connected encoder is always defined, even
+    // before its first request.
+    if (m_gateway && !m_pool.knows(slot)) {
         monitor(MonMessLvl2, QStringLiteral("Warning: Received record for undefined encoder"));
         return;
     }

@@ -73,34 +73,36 @@ const QStringList StemsWithSamples = {
 const QStringList SamplesNotYetWritten = {
     "ParseA24",     "ParseA26",      "ParseABC",   "ParseAD9",
     "ParseAOM",     "ParseATD",   "ParseATV",   "ParseBOC",   "ParseCAX",   "ParseCBC",
-    "ParseCBX",     "ParseCC9",   "ParseCCC",   "ParseCCI",   "ParseCIS",   "ParseCKS",
+    "ParseCBX",     "ParseCC9",   "ParseCCC",   "ParseCCI",   "ParseCIS",   
     "ParseCME",     "ParseCOR",   "ParseCTC",   "ParseDHS",   "ParseDIB",
     "ParseDIS",     "ParseDP3",   "ParseDPS",   "ParseDTW",   "ParseEBP",   "ParseEMI",
-    "ParseER1",     "ParseF96",   "ParseFCP",   "ParseFCS",   "ParseFDS",   "ParseFNT",
+    "ParseER1",     "ParseF96",   "ParseFCP",   "ParseFCS",   "ParseFDS",   
     "ParseGFX",     "ParseGSV",   "ParseGTF",   "ParseH20",   "ParseHC3",   
-    "ParseHIS",     "ParseHLS",   "ParseHON",   "ParseHPC",   "ParseHT24",  "ParseHXQ",
-    "ParseIFX",     "ParseIHV",   "ParseILU",   "ParseINF",   "ParseITC",   "ParseIWA",
-    "ParseKPG",     "ParseLAS",   "ParseLDG",   "ParseLNG",   "ParseM18",   "ParseM1G",
-    "ParseMEN",   "ParseMIA",   "ParseMIW",   "ParseMLK",   "ParseMNE",
-    "ParseMOV",     "ParseMST",   "ParseMTX",   "ParseN24",   "ParseN2A",   "ParseN2S",
-    "ParseN7M",     "ParseNC1",   "ParseNHC",   "ParseNK1",   "ParseNKT",   "ParseNM9",
-    "ParseNRA",     "ParseNRG",   "ParseNWS",   "ParseO18",   "ParseOCV",   "ParsePCT",
-    "ParsePEG",     "ParsePIT",   "ParsePRN",   "ParseProdac", "ParseRC1",  "ParseRIS",
-    "ParseROB",     "ParseRSE",   "ParseRSM",   "ParseRemancoVision", "ParseS20", "ParseSAB",
-    "ParseSAU",      "ParseSH1",   "ParseSLB",   "ParseSLK",
+    "ParseHIS",           "ParseHPC",     "ParseHXQ",
+    "ParseIFX",           "ParseINF",      "ParseIWA",
+         "ParseLAS",   "ParseLDG",      "ParseM18",   "ParseM1G",
+    "ParseMEN",            "ParseMNE",
+    "ParseMOV",        "ParseMTX",   "ParseN24",   "ParseN2A",   "ParseN2S",
+    "ParseN7M",     "ParseNC1",   "ParseNHC",   "ParseNK1",   "ParseNKT",   
+    "ParseNRA",        "ParseNWS",   "ParseO18",   "ParseOCV",   "ParsePCT",
+         "ParsePIT",   "ParsePRN",   "ParseProdac", "ParseRC1",  "ParseRIS",
+    "ParseROB",        "ParseRSM",   "ParseRemancoVision", "ParseS20", "ParseSAB",
+          "ParseSH1",   "ParseSLB",   
     "ParseSLV",     "ParseSMS",   "ParseSOP",   "ParseSQ3",   "ParseSRP",   "ParseSRS",
     "ParseSSE",     "ParseSVT",   "ParseSquirrel", "ParseTC2", "ParseTC3",  "ParseTEB",
-    "ParseTEC",     "ParseTES",   "ParseTGL",   "ParseTIG",   "ParseTLP",   "ParseTLX",
+            "ParseTGL",   "ParseTIG",      
     "ParseTNA",     "ParseTNM",   "ParseTNO",   "ParseTNS",   "ParseTOV",   "ParseTP2",
-    "ParseUNI",     "ParseUQY",   "ParseVC1",   "ParseVC2",   "ParseVC3",   "ParseVCT",
+    "ParseUNI",                 
     "ParseVDE",     "ParseVXA",   "ParseVXCPOS", "ParseWSW",  "ParseXML_DLS", "ParseXML_POS",
-    "ParseYAL",     "ParseYAV",   "ParseZVT",
+         "ParseYAV",   "ParseZVT",
 };
 
 // The type-node items a driver needs so that its samples raise what they
 // stand for (a resynchronisation request that only some modes pass on).
 const QHash<QString, QString> TypeItems = {
     {"ParseCSB", R"(CSB_SwapMode="1")"},
+    // The key result of the sample carries its encoder, as behind a gateway.
+    {"ParseILU", R"(ILU_VendorConfiguration="G")"},
 };
 
 // What a sample raises: the action and the attributes it must carry.
@@ -133,6 +135,24 @@ const std::vector<RaisedBySample> SampleResults = {
       R"(DialedDigits="0123456789")", R"(PostRoute="0001")", R"(MeterPulse="0")", R"(TotalAmount="1275")"}},
     {"ParseHCX", "RoomEquipment", {R"(RoomNum="2005")", R"(RoomStatus="2")"}},
     {"ParseM2K", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
+    // Door locks and energy management.
+    {"ParseHLS", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="2")"}},
+    {"ParseHT24", "PostSimple",
+     {R"(RoomNum="119")", R"(MinibarArticle="6")", R"(MinibarArtNum="1")", R"(PostType="M")", R"(Date="260603")",
+      R"(Time="190300")"}},
+    {"ParseMST", "RoomEquipment", {R"(RoomNum="104")", R"(RoomStatus="1")"}},
+    {"ParseMST", "PostSimple",
+     {R"(RoomNum="0104")", R"(MinibarArticle="0001")", R"(MinibarArtNum="1")", R"(PostType="M")",
+      R"(Date="050131")", R"(Time="152100")"}},
+    {"ParseITC", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="6")"}},
+    {"ParseITC", "DataResync", {R"(RequestType="296")"}},
+    {"ParseKPG", "PostInquiry", {R"(PostInformation="101")"}},
+    {"ParseNRG", "DataResync", {R"(RequestType="48")"}},
+    {"ParsePEG", "DataResync", {R"(RequestType="48")"}},
+    {"ParseRSE", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="2")"}},
+    {"ParseSAU", "DataResync", {R"(RequestType="264")"}},
+    {"ParseTEC", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
+    {"ParseVC3", "KeyAnswer", {R"(KeyCoder="1")", R"(AnswerStat="OK")"}},
 };
 
 // The form of the simulation entries: it records what it was offered and
