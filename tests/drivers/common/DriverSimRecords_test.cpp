@@ -39,7 +39,7 @@ void RegisterDeviceDrivers(DriverFactory &factory)
 }
 
 // The drivers whose descriptions give sample records for their simulation
-// entry.
+// entry (SSE's gives none: its form opens empty for every schema).
 const QStringList StemsWithSamples = {
     "ParseA24",     "ParseA26",   "ParseA44",   "ParseA4L",   "ParseABC",   "ParseAD9",
     "ParseAOM",     "ParseATD",   "ParseATV",   "ParseBOC",   "ParseCAX",   "ParseCBC",
@@ -59,7 +59,7 @@ const QStringList StemsWithSamples = {
     "ParseROB",     "ParseRSE",   "ParseRSM",   "ParseRemancoVision", "ParseS20", "ParseSAB",
     "ParseSAT",     "ParseSAU",   "ParseSCV",   "ParseSH1",   "ParseSLB",   "ParseSLK",
     "ParseSLV",     "ParseSMS",   "ParseSOP",   "ParseSQ3",   "ParseSRP",   "ParseSRS",
-    "ParseSSE",     "ParseSVT",   "ParseSquirrel", "ParseTC2", "ParseTC3",  "ParseTEB",
+    "ParseSVT",   "ParseSquirrel", "ParseTC2", "ParseTC3",  "ParseTEB",
     "ParseTEC",     "ParseTES",   "ParseTGL",   "ParseTIG",   "ParseTLP",   "ParseTLX",
     "ParseTNA",     "ParseTNM",   "ParseTNO",   "ParseTNS",   "ParseTOV",   "ParseTP2",
     "ParseUNI",     "ParseUQY",   "ParseVC1",   "ParseVC2",   "ParseVC3",   "ParseVCT",
@@ -89,7 +89,7 @@ const QStringList SamplesNotYetWritten = {
     "ParseROB",        "ParseRSM",   "ParseRemancoVision", "ParseS20", "ParseSAB",
           "ParseSH1",   "ParseSLB",   
     "ParseSLV",     "ParseSMS",   "ParseSOP",   "ParseSQ3",   "ParseSRP",   "ParseSRS",
-    "ParseSSE",     "ParseSVT",   "ParseSquirrel", "ParseTC2", "ParseTC3",  "ParseTEB",
+    "ParseSVT",   "ParseSquirrel", "ParseTC2", "ParseTC3",  "ParseTEB",
             "ParseTGL",   "ParseTIG",      
     "ParseTNA",     "ParseTNM",   "ParseTNO",   "ParseTNS",   "ParseTOV",   "ParseTP2",
     "ParseUNI",                 
