@@ -74,6 +74,14 @@ TEST_F(IluTest, AKeyRequestBecomesTheKeyCommand)
                              8)}));
 }
 
+TEST_F(IluTest, AKeyResultOnTheDirectLineBeforeAnyRequestIsForAnUnusedEncoder)
+{
+    // The driver's own line is always defined, also before its first request.
+    EXPECT_TRUE(receive(QStringLiteral("40018PSUCCESS")).isEmpty());
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received record for unused encoder")));
+    EXPECT_FALSE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received record for undefined encoder")));
+}
+
 TEST_F(IluTest, KeyResultsAnswerTheRequestOfTheirEncoder)
 {
     begin(QStringLiteral(R"(ILU_VendorConfiguration="G" SingleThread="N")"));
