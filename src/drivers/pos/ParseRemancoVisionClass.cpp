@@ -154,6 +154,12 @@ void ParseRemancoVisionClass::sendAnswer(const QString &text, qint32 &piResult)
     sendRecord(m_lead + text + Cr, piResult);
 }
 
+QString ParseRemancoVisionClass::SampleRecord(const QString &action) const
+{
+    const QString record = DeviceDriverClass::SampleRecord(action);
+    return record.isEmpty() ? record : m_lead + record;
+}
+
 void ParseRemancoVisionClass::receiveRecord(const QString &record)
 {
     m_lead = record.left(1);

@@ -23,6 +23,8 @@ public:
     // The serving period of a time hhmm by the configured period ends:
     // "0" without ends or for no time.
     static QString TimeZoneOf(const QString &hhmm, const QStringList &ends);
+    // The table's sample behind the lead character the system sent last.
+    QString SampleRecord(const QString &action) const override;
 
 protected:
     void initOptions() override;

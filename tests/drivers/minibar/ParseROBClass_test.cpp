@@ -407,4 +407,29 @@ TEST_F(MinibarTest, AnUndeliveredCheckInIsKeptOnlyWithoutRestartRecords)
     EXPECT_FALSE(HasLinkProtRec(QStringLiteral("QOR1")));
 }
 
+TEST_F(MinibarTest, TheSmartCubeOffersItsOwnSamplesAndHeadButlerRobobars)
+{
+    const QString drink = QStringLiteral("Mineral Water").leftJustified(20);
+    const QString consumption = QStringLiteral("V890550101120000420") + drink + QStringLiteral("0502131230");
+    const QString other = QStringLiteral("V890550102120000420") + drink + QStringLiteral("05021312300502141231");
+    const struct
+    {
+        const char *type;
+        QString posting;
+        QString otherAction;
+    } cases[] = {
+        {"ROB", consumption, other},
+        {"BUT", consumption, other},
+        {"SCB", QStringLiteral("V890550101543     120000420") + drink + QStringLiteral("1402131230"),
+         QStringLiteral("O890550102543     120000420") + drink + QStringLiteral("14021312301402141231")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        startAs(QString::fromLatin1(c.type));
+        EXPECT_EQ(rob().SampleRecord(QStringLiteral("PostSimple")), c.posting);
+        EXPECT_EQ(rob().SampleRecord(QStringLiteral("DataResync")), QStringLiteral("*"));
+        EXPECT_EQ(rob().SampleRecord(QStringLiteral("PostInquiry")), c.otherAction);
+    }
+}
+
 } // namespace

@@ -218,4 +218,18 @@ TEST_F(Rc2DriverTest, TheLinkIsAnnouncedWithRecord12BeforeItIsAlive)
     EXPECT_TRUE(sink.received.last().startsWith(QStringLiteral("<LinkAlive")));
 }
 
+TEST_F(Rc2DriverTest, TheSamplesStandBehindTheLeadCharacterOfTheLastRecord)
+{
+    const auto &rc2 = static_cast<const ParseRemancoVisionClass &>(*driver);
+    const QString inquiry = QStringLiteral("2100010001101") + Tab + QStringLiteral("1250") + Tab;
+    EXPECT_EQ(rc2.SampleRecord(QStringLiteral("PostInquiry")), QChar(0) + inquiry);
+    receive(QStringLiteral("B1532"));
+    EXPECT_EQ(rc2.SampleRecord(QStringLiteral("PostInquiry")), QLatin1Char('B') + inquiry);
+    EXPECT_TRUE(rc2.SampleRecord(QStringLiteral("PostSimple")).startsWith(QLatin1String("B3201A01")));
+    // The sample as offered is read as the system's own record.
+    const QStringList actions = receive(rc2.SampleRecord(QStringLiteral("PostInquiry")));
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_TRUE(actions[0].contains(QLatin1String(R"(PostInformation="101")"))) << actions[0].toStdString();
+}
+
 } // namespace
