@@ -86,6 +86,13 @@ ParseSOPClass::~ParseSOPClass()
         m_sendTimeout->setEnabled(false);
 }
 
+QString ParseSOPClass::SampleRecord(const QString &action) const
+{
+    if (m_eaiMode && action == QLatin1String("PostSimple"))
+        return sopTable().sample(QStringLiteral("PostSimpleEAI"));
+    return DeviceDriverClass::SampleRecord(action);
+}
+
 void ParseSOPClass::initOptions()
 {
     m_eaiMode = m_fktLogo == QLatin1String("EAI");

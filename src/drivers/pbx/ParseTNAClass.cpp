@@ -132,12 +132,19 @@ bool ParseTNAClass::sendAction(const QString &action, qint32 &piResult)
     return true;
 }
 
+QString ParseTNAClass::SampleRecord(const QString &action) const
+{
+    if (action == QLatin1String("RoomEquipment") && !readsRoomStatus())
+        return DeviceDriverClass::SampleRecord(QStringLiteral("*"));
+    return DeviceDriverClass::SampleRecord(action);
+}
+
 void ParseTNAClass::receiveRecord(const QString &record)
 {
     if (m_portMode == SendOnly)
         return;
     const QString code = record.left(2);
-    if (m_chargeFormat <= 2 || m_chargeFormat == 6 || code == QLatin1String("02")) {
+    if (!readsRoomStatus() || code == QLatin1String("02")) {
         receiveCharge(record);
     } else if (code == QLatin1String("04")) {
         ActionRecord a = inAction(QStringLiteral("RoomEquipment"));

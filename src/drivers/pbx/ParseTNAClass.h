@@ -28,6 +28,11 @@ public:
     };
     const ChargeLayout &chargeLayout() const { return m_layout; }
 
+    // A charge format that reads every record as a charge would refuse the
+    // room-status sample as a charge of the wrong length: its form offers
+    // the charge sample for a room status instead.
+    QString SampleRecord(const QString &action) const override;
+
 protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
@@ -35,6 +40,8 @@ protected:
 
 private:
     void SetChargeLayout();
+    // Whether the charge format has room-status records beside the charges.
+    bool readsRoomStatus() const { return m_chargeFormat > 2 && m_chargeFormat != 6; }
     QString lineRecord(const char *function, const QString &roomNum, bool on) const;
     void receiveCharge(const QString &record);
 
