@@ -70,6 +70,27 @@ void DeviceDriverClass::SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInX
     }
 }
 
+QString DeviceDriverClass::SampleRecord(const QString &action) const
+{
+    bool rowOfAll = false;
+    QString variantsOther;
+    for (const QStringList &row : m_table.rows(QStringLiteral("sample"))) {
+        const QString name = row.value(0);
+        const QString rowAction = name.section(u'?', 0, 0);
+        if (!name.contains(u'?')) {
+            rowOfAll = rowOfAll || rowAction == action;
+            continue;
+        }
+        if (!schemaCondition(name.section(u'?', 1)))
+            continue;
+        if (rowAction == action)
+            return m_table.sample(name);
+        if (rowAction == QLatin1String("*"))
+            variantsOther = name;
+    }
+    return rowOfAll || variantsOther.isEmpty() ? m_table.sample(action) : m_table.sample(variantsOther);
+}
+
 void DeviceDriverClass::Send(const QString &psXmlOut, qint32 &piResult)
 {
     m_dropRest = false;

@@ -100,8 +100,11 @@ public:
 
     const DriverProfile &profile() const { return m_profile; }
     // The device record that the form offers for the incoming action; empty
-    // when the driver has none for it.
-    virtual QString SampleRecord(const QString &action) const { return m_table.sample(action); }
+    // when the driver has none for it. A row "<action>?<condition>" serves
+    // only the variants of the driver whose schema condition holds and
+    // stands before the action's row for every variant; "*?<condition>"
+    // serves such a variant's actions that have no row of their own.
+    virtual QString SampleRecord(const QString &action) const;
     // Whether the driver offers sample records at all.
     virtual bool HasSampleRecords() const { return m_table.hasSamples(); }
 

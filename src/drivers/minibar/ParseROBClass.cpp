@@ -101,26 +101,6 @@ ParseROBClass::~ParseROBClass()
     setTimer(false);
 }
 
-QString ParseROBClass::SampleRecord(const QString &action) const
-{
-    // The Smart Cube's records are longer than the others'.
-    QString ownOther;
-    bool shared = false;
-    for (const QStringList &row : robTable().rows(QStringLiteral("sample"))) {
-        const QString name = row.value(0);
-        const QString rowAction = name.section(u'?', 0, 0);
-        if (name.contains(u'?') && !schemaCondition(name.section(u'?', 1)))
-            continue;
-        if (rowAction == action && name.contains(u'?'))
-            return robTable().sample(name);
-        if (rowAction == action)
-            shared = true;
-        else if (rowAction == QLatin1String("*") && name.contains(u'?'))
-            ownOther = name;
-    }
-    return shared || ownOther.isEmpty() ? DeviceDriverClass::SampleRecord(action) : robTable().sample(ownOther);
-}
-
 bool ParseROBClass::schemaCondition(const QString &name) const
 {
     if (name == QLatin1String("NotSCB"))

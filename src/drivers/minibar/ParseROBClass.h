@@ -25,10 +25,6 @@ public:
     ~ParseROBClass() override;
 
     void Send(const QString &psXmlOut, qint32 &piResult) override;
-    // A sample row "<action>?<type>" stands before the shared row of the
-    // action for that type, "*?<type>" before the shared one for every
-    // other action.
-    QString SampleRecord(const QString &action) const override;
 
     qint32 sequenceNumber() const { return m_sequenceNumber; }
     const QString &settingsSection() const { return m_settingsSection; }

@@ -103,17 +103,6 @@ bool ParseTGLClass::schemaCondition(const QString &name) const
     return false;
 }
 
-QString ParseTGLClass::SampleRecord(const QString &action) const
-{
-    // The Grundig systems post in a layout of their own.
-    for (const QStringList &row : tglTable().rows(QStringLiteral("sample"))) {
-        const QString name = row.value(0);
-        if (name.contains(u'?') && name.section(u'?', 0, 0) == action && schemaCondition(name.section(u'?', 1)))
-            return tglTable().sample(name);
-    }
-    return PayTvRecordCodec::SampleRecord(action);
-}
-
 void ParseTGLClass::sendDeviceRec(const QString &body, const QString &recNum, const QString &seqMark, qint32 &piResult)
 {
     sendEnvelope(body, recNum, seqMark.isEmpty() ? LastBlock : seqMark, piResult);

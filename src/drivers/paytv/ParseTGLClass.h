@@ -23,9 +23,6 @@ public:
     ~ParseTGLClass() override;
 
     bool Init(ObjPropertyCol &poComm) override;
-    // A sample row "<action>?<condition>" stands before the action's own
-    // while the condition holds.
-    QString SampleRecord(const QString &action) const override;
 
     qint32 messMaxBlocks() const { return m_messMaxBlocks; }
 

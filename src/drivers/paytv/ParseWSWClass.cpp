@@ -39,6 +39,7 @@ DriverProfile wswProfile()
     // Polls and answers come back as DataThrough and are sent here; nothing
     // undelivered is kept.
     DriverProfile profile = PayTvProfile(QStringLiteral("ParseWSWClass"), QStringLiteral("1.4"), false);
+    profile.classAfterSetSchemaCache = true;
     return profile;
 }
 

@@ -86,11 +86,9 @@ ParseSOPClass::~ParseSOPClass()
         m_sendTimeout->setEnabled(false);
 }
 
-QString ParseSOPClass::SampleRecord(const QString &action) const
+bool ParseSOPClass::schemaCondition(const QString &name) const
 {
-    if (m_eaiMode && action == QLatin1String("PostSimple"))
-        return sopTable().sample(QStringLiteral("PostSimpleEAI"));
-    return DeviceDriverClass::SampleRecord(action);
+    return name == QLatin1String("EAI") ? m_eaiMode : DeviceDriverClass::schemaCondition(name);
 }
 
 void ParseSOPClass::initOptions()

@@ -27,11 +27,10 @@ public:
     qint32 seqNum() const { return m_seqNum; }
     bool syncPending() const { return m_syncPending; }
 
-    // The EAI switch writes its charges in a record of its own, so its
-    // charge sample is the table's "PostSimpleEAI" row.
-    QString SampleRecord(const QString &action) const override;
-
 protected:
+    // "EAI": the EAI switch, which writes its charges in a record of its
+    // own (its charge sample is the table's "PostSimple?EAI" row).
+    bool schemaCondition(const QString &name) const override;
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;

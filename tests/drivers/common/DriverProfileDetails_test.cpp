@@ -45,7 +45,8 @@ TEST_F(DriverProfileTest, TheInLineSchemaWarningNamesTheClassWhereItsDriverPutsI
         {"TNS", "SetSchemaCache ParseTNSClass-->"}, {"TNA", "SetSchemaCache ParseTNAClass-->"},
         {"TNM", "SetSchemaCache ParseTNMClass-->"}, {"TNO", "SetSchemaCache ParseTNOClass-->"},
         {"DIS", "SetSchemaCache ParseDISClass-->"}, {"VCT", "SetSchemaCache ParseVCTClass-->"},
-        {"TOV", "SetSchemaCache ParseTOVClass-->"}, {"CSB", "ParseCSBClass SetSchemaCache-->"},
+        {"TOV", "SetSchemaCache ParseTOVClass-->"}, {"WSW", "SetSchemaCache ParseWSWClass-->"},
+        {"LDG", "ParseLDGClass SetSchemaCache-->"}, {"CSB", "ParseCSBClass SetSchemaCache-->"},
     };
     for (const auto &[type, head] : cases) {
         start(QString::fromLatin1(type), RegisterProfileDrivers);

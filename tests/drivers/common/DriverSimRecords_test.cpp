@@ -39,7 +39,7 @@ void RegisterDeviceDrivers(DriverFactory &factory)
 }
 
 // The drivers whose descriptions give sample records for their simulation
-// entry (SSE's gives none: its form opens empty for every schema).
+// entry (SSE's and NRA's give none: their forms open empty).
 const QStringList StemsWithSamples = {
     "ParseA24",     "ParseA26",   "ParseA44",   "ParseA4L",   "ParseABC",   "ParseAD9",
     "ParseAOM",     "ParseATD",   "ParseATV",   "ParseBOC",   "ParseCAX",   "ParseCBC",
@@ -54,17 +54,17 @@ const QStringList StemsWithSamples = {
     "ParseM2K",     "ParseMEN",   "ParseMIA",   "ParseMIW",   "ParseMLK",   "ParseMNE",
     "ParseMNS",     "ParseMOV",     "ParseMST",   "ParseMTX",   "ParseN24",   "ParseN2A",   "ParseN2S",
     "ParseN7M",     "ParseNC1",   "ParseNHC",   "ParseNK1",   "ParseNKT",   "ParseNM9",
-    "ParseNRA",     "ParseNRG",   "ParseNWS",   "ParseO18",   "ParseOCV",   "ParsePCT",
-    "ParsePEG",     "ParsePIT",   "ParsePRN",   "ParseProdac", "ParseRC1",  "ParseRIS",
-    "ParseROB",     "ParseRSE",   "ParseRSM",   "ParseRemancoVision", "ParseS20", "ParseSAB",
+    "ParseNRG",   "ParseNWS",   "ParseO18",   "ParseOCV",   "ParsePCT",
+    "ParsePEG",     "ParsePIT",   "ParsePRN",   "ParsePPC", "ParseRC1",  "ParseRIS",
+    "ParseROB",     "ParseRSE",   "ParseRSM",   "ParseRC2", "ParseS20", "ParseSAB",
     "ParseSAT",     "ParseSAU",   "ParseSCV",   "ParseSH1",   "ParseSLB",   "ParseSLK",
     "ParseSLV",     "ParseSMS",   "ParseSOP",   "ParseSQ3",   "ParseSRP",   "ParseSRS",
-    "ParseSVT",   "ParseSquirrel", "ParseTC2", "ParseTC3",  "ParseTEB",
+    "ParseSVT",   "ParseSQL", "ParseTC2", "ParseTC3",  "ParseTEB",
     "ParseTEC",     "ParseTES",   "ParseTGL",   "ParseTIG",   "ParseTLP",   "ParseTLX",
     "ParseTNA",     "ParseTNM",   "ParseTNO",   "ParseTNS",   "ParseTOV",   "ParseTP2",
     "ParseUNI",     "ParseUQY",   "ParseVC1",   "ParseVC2",   "ParseVC3",   "ParseVCT",
     "ParseVDE",     "ParseVXA",   "ParseVXCPOS", "ParseWSW",  "ParseXML_DLS", "ParseXML_POS",
-    "ParseYAL",     "ParseYAV",   "ParseZVT",
+    "ParseYAL",     "ParseYAV",   "ParseZVT",   "ParseGAS",   "ParseBUT",   "ParseSCB",
 };
 
 // Of those, the drivers whose tables do not hold their samples yet. A stem
@@ -77,7 +77,7 @@ const QStringList SamplesNotYetWritten = {
     "ParseDP3", "ParseDPS", "ParseDTW", "ParseEBP", "ParseER1", "ParseF96",
     "ParseFCP", "ParseFCS", "ParseFDS", "ParseGFX", "ParseGTF", "ParseH20",
     "ParseHC3", "ParseHIS", "ParseHPC", "ParseINF", "ParseIWA", "ParseLAS",
-    "ParseNC1", "ParseNRA", "ParseNWS", "ParsePCT", "ParsePIT", "ParsePRN",
+    "ParseNC1", "ParseNWS", "ParsePCT", "ParsePIT", "ParsePRN",
     "ParseRC1", "ParseRIS", "ParseRSM", "ParseSAB", "ParseSH1", "ParseSMS",
     "ParseSQ3", "ParseSRP", "ParseVXA", "ParseVXCPOS", "ParseXML_DLS", "ParseXML_POS",
     "ParseZVT",
@@ -429,10 +429,12 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
         DeviceDriverClass *frame = startType(stem, fktLogo);
         if (!frame)
             continue;
-        const bool listed = StemsWithSamples.contains(stem);
-        if (listed)
+        if (StemsWithSamples.contains(stem)) {
             EXPECT_NE(frame->HasSampleRecords(), SamplesNotYetWritten.contains(stem))
                 << "the table's samples and the list of drivers without them disagree";
+        } else {
+            EXPECT_FALSE(frame->HasSampleRecords()) << "a driver with samples is not among the drivers with samples";
+        }
 
         XmlDocClass &in = *driver->XmlIn();
         for (qint16 number = 1; number <= in.SchemaItemNum(); ++number) {
