@@ -93,7 +93,7 @@ const QStringList SamplesNotYetWritten = {
     "ParseTEC",     "ParseTES",   "ParseTGL",   "ParseTIG",   "ParseTLP",   "ParseTLX",
     "ParseTNA",     "ParseTNM",   "ParseTNO",   "ParseTNS",   "ParseTOV",   "ParseTP2",
     "ParseUNI",     "ParseUQY",   "ParseVC1",   "ParseVC2",   "ParseVC3",   "ParseVCT",
-    "ParseVDE",     "ParseVXA",   "ParseVXCPOS", "ParseWSW",  "ParseXML_DLS", "ParseXML_POS",
+    "ParseVDE",      "ParseWSW",  "ParseXML_DLS", "ParseXML_POS",
     "ParseYAL",     "ParseYAV",   "ParseZVT",
 };
 
@@ -101,6 +101,7 @@ const QStringList SamplesNotYetWritten = {
 // stand for (a resynchronisation request that only some modes pass on).
 const QHash<QString, QString> TypeItems = {
     {"ParseCSB", R"(CSB_SwapMode="1")"},
+    {"ParseVXA", R"(VXA_1CR_RoomPaymethod="1")"},
 };
 
 // What a sample raises: the action and the attributes it must carry.
@@ -180,6 +181,21 @@ const std::vector<RaisedBySample> SampleResults = {
       R"(SalesOutlet="3")", R"(WSNum="12")", R"(Date="041022")", R"(Time="063600")", R"(Covers="2")",
       R"(PostType="C")"}},
     {"ParseCME", "PostInquiry", {R"(PostInformation="101")", R"(WSNum="POS001")", R"(RequestType="4")"}},
+    {"ParseVXA", "PostInquiry",
+     {R"(PostInformation="101")", R"(PostNum="01")", R"(WSNum="1")", R"(RequestType="14")", R"(MaximumGuestsNum="6")"}},
+    {"ParseVXA", "PostRequest",
+     {R"(RoomNum="101")", R"(PostInformation="101")", R"(PostListItemNum="1")", R"(UserID="12")",
+      R"(SalesOutlet="3")", R"(ServingTime="2")", R"(CheckNum="4711")", R"(Covers="2")", R"(PaymentMethod="1")",
+      R"(TotalAmount="1500")", R"(Subtotal1="1200")", R"(Tip="100")", R"(Tax1="100")", R"(RequestType="14")"}},
+    {"ParseVXCPOS", "PostInquiry",
+     {R"(PostInformation="101")", R"(PaymentMethod="1")", R"(RequestType="15")", R"(PostNum="06 ")",
+      R"(WSNum="000000001")"}},
+    {"ParseVXCPOS", "PostRequest",
+     {R"(PostInformation="101")", R"(RoomNum="101")", R"(GuestName="SMITH JOHN")", R"(PostListItemNum="1")",
+      R"(PaymentMethod="1")", R"(TotalAmount="6270-")", R"(Subtotal1="3000")", R"(Discount1="200")",
+      R"(ServiceCharge1="270-")", R"(Tax1="500")", R"(CheckNum="34711")", R"(UserID="99")", R"(SalesOutlet="3")",
+      R"(Covers="2")", R"(Date="041022")", R"(Time="063600")"}},
+    {"ParseVXCPOS", "GuestCheckdetail", {R"(Date="041022")", R"(Time="063600")", R"(CheckNum="34711")"}},
 };
 
 // The form of the simulation entries: it records what it was offered and
