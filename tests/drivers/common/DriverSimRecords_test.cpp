@@ -72,9 +72,9 @@ const QStringList StemsWithSamples = {
 // is still listed fails, so the list stays true.
 const QStringList SamplesNotYetWritten = {
     "ParseA24",     "ParseA26",      "ParseABC",   
-    "ParseAOM",     "ParseATD",   "ParseATV",   "ParseBOC",   "ParseCAX",   "ParseCBC",
-    "ParseCBX",     "ParseCC9",   "ParseCCC",   "ParseCCI",   "ParseCIS",   "ParseCKS",
-      "ParseCOR",   "ParseDHS",   "ParseDIB",
+    "ParseAOM",     "ParseATD",   "ParseATV",   "ParseCAX",   "ParseCBC",
+    "ParseCBX",     "ParseCCI",   "ParseCIS",   "ParseCKS",
+      "ParseCOR",   "ParseDHS",   
     "ParseDIS",     "ParseDP3",   "ParseDPS",   "ParseDTW",   "ParseEBP",   "ParseEMI",
     "ParseER1",     "ParseF96",   "ParseFCS",   "ParseFDS",   "ParseFNT",
     "ParseGFX",     "ParseGSV",   "ParseH20",   "ParseHC3",   
@@ -84,7 +84,7 @@ const QStringList SamplesNotYetWritten = {
     "ParseMEN",   "ParseMIA",   "ParseMIW",   "ParseMLK",   "ParseMNE",
     "ParseMOV",     "ParseMST",   "ParseMTX",   "ParseN24",   "ParseN2A",   "ParseN2S",
     "ParseN7M",     "ParseNHC",   "ParseNK1",   "ParseNKT",   "ParseNM9",
-    "ParseNRA",     "ParseNRG",   "ParseNWS",   "ParseO18",   "ParseOCV",   
+    "ParseNRA",     "ParseNRG",   "ParseO18",   "ParseOCV",   
     "ParsePEG",     "ParsePRN",   "ParseProdac",   
     "ParseROB",     "ParseRSE",   "ParseRemancoVision", "ParseS20", 
     "ParseSAU",      "ParseSLB",   "ParseSLK",
