@@ -134,7 +134,7 @@ const std::vector<RaisedBySample> SampleResults = {
       R"(DialedDigits="0123456789")", R"(PostRoute="0001")", R"(MeterPulse="0")", R"(TotalAmount="1275")"}},
     {"ParseHCX", "RoomEquipment", {R"(RoomNum="2005")", R"(RoomStatus="2")"}},
     {"ParseM2K", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
-    // Point-of-sale and payment drivers (second group of the sample records).
+    // Point-of-sale and payment drivers.
     {"ParseAD9", "PostInquiry", {R"(PostInformation="101")", R"(MaximumGuestsNum="4")"}},
     {"ParseAD9", "PostRequest",
      {R"(RoomNum="101")", R"(TotalAmount="2340")", R"(SalesOutlet="0001")", R"(PostListItemNum="1")",
