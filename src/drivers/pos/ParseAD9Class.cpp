@@ -42,6 +42,12 @@ void ParseAD9Class::initOptions()
     m_ad6 = m_fktLogo == QLatin1String("AD6");
 }
 
+QString ParseAD9Class::SampleRecord(const QString &action) const
+{
+    const QString record = DeviceDriverClass::SampleRecord(action);
+    return m_ad6 && !record.isEmpty() ? QStringLiteral("1") + record : record;
+}
+
 QString ParseAD9Class::GetAmountField(const QString &record, qint32 position)
 {
     if (record.size() < position + 7)

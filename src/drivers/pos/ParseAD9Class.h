@@ -20,6 +20,9 @@ public:
     // the digits without leading zeros, signed; "0" for none.
     static QString GetAmountField(const QString &record, qint32 position);
 
+    // The AD6 terminal sends one more character in front of every record.
+    QString SampleRecord(const QString &action) const override;
+
 protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;

@@ -40,11 +40,35 @@ ParseSMSClass::ParseSMSClass(QObject *parent) : DeviceDriverClass(smsProfile(), 
 
 ParseSMSClass::~ParseSMSClass() = default;
 
-const ParseSMSClass::Layout &ParseSMSClass::layout() const
+const ParseSMSClass::Layout &ParseSMSClass::layoutOf(bool kdr)
 {
     static const Layout sms{34, 4, 38, 40, 43, 62, 67, 2, 69, 2, 71, 4, 41};
-    static const Layout kdr{34, 5, 39, 41, 42, 53, 58, 4, 62, 4, 66, 5, 37};
-    return m_fktLogo == QLatin1String("KDR") ? kdr : sms;
+    static const Layout kdrLayout{34, 5, 39, 41, 42, 53, 58, 4, 62, 4, 66, 5, 37};
+    return kdr ? kdrLayout : sms;
+}
+
+const ParseSMSClass::Layout &ParseSMSClass::layout() const
+{
+    return layoutOf(m_fktLogo == QLatin1String("KDR"));
+}
+
+QString ParseSMSClass::SampleRecord(const QString &action) const
+{
+    const QString sms = DeviceDriverClass::SampleRecord(action);
+    if (sms.isEmpty() || m_fktLogo != QLatin1String("KDR"))
+        return sms;
+    const Layout &from = layoutOf(false);
+    const Layout &to = layoutOf(true);
+    // The KDR fields follow each other from the inquiry information on;
+    // a wider numeric field takes more leading zeros.
+    const auto widened = [&sms](qint32 position, qint32 width, qint32 wider) {
+        return sms.mid(position - 1, width).rightJustified(wider, u'0');
+    };
+    return sms.left(33) + widened(from.information, from.informationWidth, to.informationWidth)
+           + sms.mid(from.step - 1, 2) + sms.mid(from.mark - 1, 1) + sms.mid(from.amount - 1, 11)
+           + sms.mid(from.check - 1, 5) + widened(from.outlet, from.outletWidth, to.outletWidth)
+           + widened(from.workstation, from.workstationWidth, to.workstationWidth)
+           + widened(from.user, from.userWidth, to.userWidth);
 }
 
 void ParseSMSClass::initOptions()

@@ -20,6 +20,10 @@ public:
     explicit ParseSMSClass(QObject *parent = nullptr);
     ~ParseSMSClass() override;
 
+    // The samples are written in the SMS layout; a KDR terminal gets the
+    // same fields at the places of its own layout.
+    QString SampleRecord(const QString &action) const override;
+
 protected:
     void initOptions() override;
     bool schemaCondition(const QString &name) const override;
@@ -39,6 +43,7 @@ private:
         QString information;
     };
 
+    static const Layout &layoutOf(bool kdr);
     const Layout &layout() const;
     QString field(const QString &record, qint32 position, qint32 width) const;
     QString answerRecord(const QString &code, const QString &text, const QString &request) const;

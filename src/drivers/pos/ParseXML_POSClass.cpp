@@ -9,6 +9,7 @@
 #include "core/ValueTests.h"
 #include "drivers/common/PeerDocuments.h"
 #include "embedded/XmlPosDriverTable.h"
+#include "layers/SimUserInput.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/Masking.h"
 #include "monitor/MonLineTags.h"
@@ -141,6 +142,35 @@ void ParseXML_POSClass::Send(const QString &psXmlOut, qint32 &piResult)
         OnError(error.number(), m_className + QStringLiteral("/Send"), error.description(), QString(), -1);
         piResult |= 0x40;
     }
+}
+
+QString ParseXML_POSClass::vendorSample(XmlDocClass &action)
+{
+    return convertToVendor(action, m_xmlVendor, false) ? text(m_xmlVendor) : QString();
+}
+
+void ParseXML_POSClass::WriteSimRec(qint16 &piRecNum)
+{
+    const QString edited
+        = SimUserInput::EditSampleRecord(m_xmlOut, piRecNum, [this](XmlDocClass &doc) { return vendorSample(doc); });
+    if (edited.isEmpty())
+        return;
+    // Already in the vendor's names: it bypasses Send and its renaming.
+    m_xmlVendor.LoadXml(edited);
+    if (text(m_xmlOut).isEmpty())
+        return;
+    qint32 result = 0;
+    sendToVendor(text(m_xmlVendor), result);
+}
+
+void ParseXML_POSClass::ReadSimRec(qint16 &piRecNum)
+{
+    const QString edited
+        = SimUserInput::EditSampleRecord(m_xmlIn, piRecNum, [this](XmlDocClass &doc) { return vendorSample(doc); });
+    if (edited.isEmpty())
+        return;
+    OnMonDisplay(MonRecSend, GetMonMask(Variant(edited)));
+    Received(edited);
 }
 
 void ParseXML_POSClass::Received(const QString &psBuffer)

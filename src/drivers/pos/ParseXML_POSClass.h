@@ -25,6 +25,11 @@ public:
     void Received(const QString &psBuffer) override;
     // The document with its card data masked.
     QString GetMonMask(const Variant &psBuffer) override;
+    // The simulation entries offer the sample action in the vendor's form:
+    // an outgoing one goes to the vendor as edited, an incoming one is
+    // received as if the vendor had sent it.
+    void WriteSimRec(qint16 &piRecNum) override;
+    void ReadSimRec(qint16 &piRecNum) override;
 
     // The vendor's name of an action attribute in the schema.
     static QString VendorAttrName(const QString &name, const QString &schemaName);
@@ -34,6 +39,7 @@ private:
     bool convertToVendor(XmlDocClass &action, XmlDocClass &vendor, bool pack);
     void linkSetUp(const QString &psBuffer);
     void sendToVendor(const QString &text, qint32 &piResult);
+    QString vendorSample(XmlDocClass &action);
     static QString text(const XmlDocClass &doc);
 
     XmlDocClass m_xmlVendor;

@@ -6,6 +6,8 @@
 #include "drivers/pos/ParseXML_POSClass.h"
 #include "drivers/pos/PosDrivers.h"
 #include "core/QorErrorModule.h"
+#include "layers/SimUserInput.h"
+#include "monitor/MonLineTags.h"
 #include "monitor/LinkStateNames.h"
 #include "xml/XmlConfigModule.h"
 
@@ -173,6 +175,81 @@ TEST_F(XmlPosTest, WithoutPackingEmptyAttributesTravel)
     EXPECT_TRUE(sent[0].contains(QStringLiteral("ResponseText=\"\""))) << sent[0].toStdString();
     EXPECT_TRUE(received(QStringLiteral(R"(<PostInquiry SequenceNumber="1"/>)"))
                     .contains(QStringLiteral("PostInformation=\"\"")));
+}
+
+// The record-entry form: records what it offers and sends what the test
+// says (the offered text when it says nothing).
+class EntryForm : public SimUserInput
+{
+public:
+    EntryForm() : m_previous(install(this)) {}
+    ~EntryForm() override { install(m_previous); }
+    QString EditRecord(const QString &text) override
+    {
+        offered.append(text);
+        return edit ? edit(text) : text;
+    }
+    QStringList offered;
+    std::function<QString(const QString &)> edit;
+
+private:
+    SimUserInput *m_previous;
+};
+
+qint16 schemaNumber(XmlDocClass &doc, const QString &name)
+{
+    for (qint32 i = 0; i < doc.SchemaItemNum(); ++i)
+        if (doc.GetSchemaName(i) == name)
+            return qint16(i + 1);
+    return 0;
+}
+
+TEST_F(XmlPosTest, SimulationEntriesOfferTheVendorsForm)
+{
+    startWith();
+    describe();
+    EntryForm form;
+    // An incoming sample is the vendor's document, received as if sent.
+    qint16 inquiry = schemaNumber(*driver->XmlIn(), QStringLiteral("PostInquirySchema_I"));
+    ASSERT_GT(inquiry, 0);
+    sink.clear();
+    form.edit = [](QString text) {
+        return text.replace(QStringLiteral("InquiryInformation=\"\""), QStringLiteral("InquiryInformation=\"101\""));
+    };
+    driver->ReadSimRec(inquiry);
+    ASSERT_EQ(form.offered.size(), 1);
+    EXPECT_TRUE(form.offered[0].startsWith(QStringLiteral("<PostInquiry")));
+    EXPECT_TRUE(form.offered[0].contains(QStringLiteral("InquiryInformation=\"")));
+    EXPECT_FALSE(form.offered[0].contains(QStringLiteral("PostInformation=")));
+    ASSERT_EQ(sink.received.size(), 1u);
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(PostInformation="101")")));
+    QStringList shown;
+    for (const MonLine &line : sink.mon)
+        if (line.type == MonRecSend)
+            shown.append(line.value.toString());
+    EXPECT_EQ(shown, QStringList{driver->GetMonMask(Variant(form.edit(form.offered[0])))});
+
+    // An outgoing one goes to the vendor as the user left it, not renamed
+    // again by Send.
+    qint16 answer = schemaNumber(*driver->XmlOut(), QStringLiteral("PostAnswerSchema_O"));
+    ASSERT_GT(answer, 0);
+    sink.clear();
+    form.edit
+        = [](const QString &) { return QStringLiteral(R"(<PostAnswer SequenceNumber="9" ResponseText="Done"/>)"); };
+    driver->WriteSimRec(answer);
+    ASSERT_EQ(form.offered.size(), 2);
+    EXPECT_TRUE(form.offered[1].contains(QStringLiteral("SequenceNumber=\"")));
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_TRUE(sink.sent[0].contains(QStringLiteral(R"(SequenceNumber="9")")));
+    EXPECT_TRUE(sink.sent[0].contains(QStringLiteral(R"(ResponseText="Done")")));
+
+    // Cancel sends and receives nothing.
+    sink.clear();
+    form.edit = [](const QString &) { return QString(); };
+    driver->WriteSimRec(answer);
+    driver->ReadSimRec(inquiry);
+    EXPECT_TRUE(sink.sent.isEmpty());
+    EXPECT_TRUE(sink.received.isEmpty());
 }
 
 } // namespace
