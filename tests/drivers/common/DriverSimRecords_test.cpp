@@ -39,7 +39,7 @@ void RegisterDeviceDrivers(DriverFactory &factory)
 }
 
 // The drivers whose descriptions give sample records for their simulation
-// entry (SSE's and NRA's give none: their forms open empty).
+// entry (SSE's, NRA's, SRP's and ZVT's give none: their forms open empty).
 const QStringList StemsWithSamples = {
     "ParseA24",     "ParseA26",   "ParseA44",   "ParseA4L",   "ParseABC",   "ParseAD9",
     "ParseAOM",     "ParseATD",   "ParseATV",   "ParseBOC",   "ParseCAX",   "ParseCBC",
@@ -58,13 +58,13 @@ const QStringList StemsWithSamples = {
     "ParsePEG",     "ParsePIT",   "ParsePRN",   "ParsePPC", "ParseRC1",  "ParseRIS",
     "ParseROB",     "ParseRSE",   "ParseRSM",   "ParseRC2", "ParseS20", "ParseSAB",
     "ParseSAT",     "ParseSAU",   "ParseSCV",   "ParseSH1",   "ParseSLB",   "ParseSLK",
-    "ParseSLV",     "ParseSMS",   "ParseSOP",   "ParseSQ3",   "ParseSRP",   "ParseSRS",
+    "ParseSLV",     "ParseSMS",   "ParseSOP",   "ParseSQ3",   "ParseSRS",
     "ParseSVT",   "ParseSQL", "ParseTC2", "ParseTC3",  "ParseTEB",
     "ParseTEC",     "ParseTES",   "ParseTGL",   "ParseTIG",   "ParseTLP",   "ParseTLX",
     "ParseTNA",     "ParseTNM",   "ParseTNO",   "ParseTNS",   "ParseTOV",   "ParseTP2",
     "ParseUNI",     "ParseUQY",   "ParseVC1",   "ParseVC2",   "ParseVC3",   "ParseVCT",
     "ParseVDE",     "ParseVXA",   "ParseVXCPOS", "ParseWSW",  "ParseXML_DLS", "ParseXML_POS",
-    "ParseYAL",     "ParseYAV",   "ParseZVT",   "ParseGAS",   "ParseBUT",   "ParseSCB",
+    "ParseYAL",     "ParseYAV",   "ParseGAS",   "ParseBUT",   "ParseSCB",
 };
 
 // Of those, the drivers whose tables do not hold their samples yet. A stem
@@ -73,9 +73,9 @@ const QStringList StemsWithSamples = {
 const QStringList SamplesNotYetWritten = {
     "ParseA24", "ParseA26", "ParseABC", "ParseAOM", "ParseATD", "ParseCAX",
     "ParseCBX", "ParseCOR", "ParseDIS", "ParseDP3", "ParseDPS", "ParseDTW",
-    "ParseEBP", "ParseER1", "ParseF96", "ParseFCS", "ParseFDS", "ParseGFX",
+    "ParseEBP", "ParseER1", "ParseF96", "ParseFCS", "ParseGFX",
     "ParseH20", "ParseHC3", "ParseHIS", "ParseINF", "ParseIWA", "ParseLAS",
-    "ParsePRN", "ParseSRP", "ParseXML_DLS", "ParseXML_POS", "ParseZVT",
+    "ParsePRN", "ParseXML_DLS", "ParseXML_POS", 
 };
 
 // The type-node items a driver needs so that its samples raise what they
@@ -434,6 +434,8 @@ const std::vector<RaisedBySample> SampleResults = {
      {R"(RoomNum="101")", R"(GuestNum="1234")", R"(SalesOutlet="01")", R"(Covers="2")", R"(ServingTime="01")",
       R"(CheckNum="004711")", R"(Subtotal1="1200")", R"(TotalAmount="1500")", R"(PostNum="01")"}},
     {"ParseRSM", "DataResync", {R"(RequestType="264")"}},
+    // FDS: the inquiry of terminal 5 (its charge asks the PMS first).
+    {"ParseFDS", "PostInquiry", {R"(PostInformation="101")"}},
 };
 
 // The form of the simulation entries: it records what it was offered and
@@ -550,12 +552,14 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
         }
 
         // Every outgoing action through the form, then the same actions
-        // sent by the PMS side to a driver started afresh: the same records.
-        // Only for drivers whose samples are written: some devices' actions
-        // wait for the device's acknowledgement, which this stage does not
-        // give.
+        // sent by the PMS side: the same records. Both to a driver started
+        // afresh, as what the samples left in it (a charge held, a download
+        // type) would change them. Only for drivers whose samples are
+        // written: some devices' actions wait for the device's
+        // acknowledgement, which this stage does not give.
         if (SamplesNotYetWritten.contains(stem) || !frame->HasSampleRecords())
             continue;
+        startType(stem, fktLogo);
         const qint16 outCount = qint16(driver->XmlOut()->SchemaItemNum());
         AnsweredForm form;
         QList<QStringList> bySimulation;
