@@ -181,8 +181,14 @@ void ParseGFXClass::startSequence(const QString &actionName, qint32 step, const 
     const QString room = memberOf(action, QStringLiteral("RoomNum"));
     qint32 index = GetExtensionIndex(room, true);
     // The acknowledgements and the timer free the entry; every step ends
-    // after its last repeat, so the wait is bounded.
+    // after its last repeat, so the wait is bounded. Before the first link
+    // start the timer does not run and only an acknowledgement could free
+    // the entry: the newcomer then takes it over once its step has gone
+    // unanswered for as long as the timer would wait before a repeat.
     while (m_entries[index - 1].Busy && !isReleased()) {
+        if (!(m_sendTimeout && m_sendTimeout->isEnabled())
+            && EventLoop::current().monotonicMs() - m_entries[index - 1].sentMs >= RepeatAfterMs)
+            break;
         EventLoop::current().pump(50);
         index = GetExtensionIndex(room, true);
     }

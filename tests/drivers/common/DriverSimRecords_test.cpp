@@ -39,9 +39,10 @@ void RegisterDeviceDrivers(DriverFactory &factory)
 }
 
 // The drivers whose descriptions give sample records for their simulation
-// entry (SSE's, NRA's, SRP's and ZVT's give none: their forms open empty).
+// entry (A24's, SSE's, NRA's, SRP's and ZVT's give none: their forms open
+// empty).
 const QStringList StemsWithSamples = {
-    "ParseA24",     "ParseA26",   "ParseA44",   "ParseA4L",   "ParseABC",   "ParseAD9",
+    "ParseA26",   "ParseA44",   "ParseA4L",   "ParseABC",   "ParseAD9",
     "ParseAOM",     "ParseATD",   "ParseATV",   "ParseBOC",   "ParseCAX",   "ParseCBC",
     "ParseCBX",     "ParseCC9",   "ParseCCC",   "ParseCCI",   "ParseCIS",   "ParseCKS",
     "ParseCME",     "ParseCOR",   "ParseCSB",   "ParseCTC",   "ParseDHS",   "ParseDIB",
@@ -71,11 +72,7 @@ const QStringList StemsWithSamples = {
 // leaves this list when its samples are written; one that has samples and
 // is still listed fails, so the list stays true.
 const QStringList SamplesNotYetWritten = {
-    "ParseA24", "ParseA26", "ParseABC", "ParseAOM", "ParseATD", "ParseCAX",
-    "ParseCBX", "ParseCOR", "ParseDIS", "ParseDP3", "ParseDPS", "ParseDTW",
-    "ParseEBP", "ParseER1", "ParseF96", "ParseFCS", "ParseGFX",
-    "ParseH20", "ParseHC3", "ParseHIS", "ParseINF", "ParseIWA", "ParseLAS",
-    "ParsePRN", "ParseXML_DLS", "ParseXML_POS", 
+    "ParseCAX", "ParsePRN", "ParseXML_DLS", "ParseXML_POS",
 };
 
 // The type-node items a driver needs so that its samples raise what they
@@ -88,6 +85,10 @@ const QHash<QString, QString> TypeItems = {
     {"ParseHXQ", R"(HXQ_RoomNum_Length="6")"},
     {"ParseM1G", R"(M1G_PortSelection="3")"},
     {"ParseVXA", R"(VXA_1CR_RoomPaymethod="1")"},
+    {"ParseA26", R"(A26_PortSelection="2")"},
+    {"ParseEBP", R"(EBP_UseCLI3Charge="1")"},
+    {"ParseFCS", R"(FCS_FormatSelector="1" FCS_ChargeRecordFormat="1" FCS_MessageMode="1")"},
+    {"ParseGFX", R"(GFX_Swap_Mode="2")"},
 };
 
 // What a sample raises: the action and the attributes it must carry.
@@ -436,6 +437,86 @@ const std::vector<RaisedBySample> SampleResults = {
     {"ParseRSM", "DataResync", {R"(RequestType="264")"}},
     // FDS: the inquiry of terminal 5 (its charge asks the PMS first).
     {"ParseFDS", "PostInquiry", {R"(PostInformation="101")"}},
+    // Telephone switches A24 to LAS.
+    {"ParseA26", "PostSimple",
+     {R"(RoomNum="101")", R"(Duration="000203")", R"(MeterPulse="39")", R"(Time="193559")",
+      R"(DialedDigits="012345678901234567")", R"(PostType="T")"}},
+    {"ParseABC", "PostSimple",
+     {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(Duration="000212")", R"(PostRoute="00001")",
+      R"(MeterPulse="12")", R"(DialedDigits="0123456789")", R"(PostType="T")"}},
+    {"ParseABC", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="2")"}},
+    {"ParseAOM", "PostSimple",
+     {R"(RoomNum="101")", R"(SalesOutlet="1")", R"(Date="050131")", R"(Time="152100")", R"(Duration="000132")",
+      R"(MeterPulse="12")", R"(DialedDigits="08912345678")"}},
+    {"ParseAOM", "RoomEquipment", {R"(RoomNum="103")", R"(RoomStatus="1")", R"(UserID="001")"}},
+    {"ParseAOM", "WakeupSet", {R"(RoomNum="102")", R"(Time="171500")"}},
+    {"ParseAOM", "WakeupClear", {R"(RoomNum="102")"}},
+    {"ParseAOM", "WakeupResult", {R"(RoomNum="102")", R"(AnswerStat="NR")", R"(Date="050209")", R"(Time="171500")"}},
+    {"ParseCOR", "DataResync", {R"(RequestType="264")"}},
+    {"ParseCOR", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
+    {"ParseDIS", "PostSimple",
+     {R"(RoomNum="101")", R"(PostRoute="004")", R"(DialedDigits="0891234567")", R"(MeterPulse="12")",
+      R"(Time="195800")", R"(Duration="000309")", R"(PostType="T")"}},
+    {"ParseDIS", "WakeupResult", {R"(RoomNum="101")", R"(AnswerStat="OK")"}},
+    {"ParseDP3", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
+    {"ParseDP3", "PostSimple",
+     {R"(RoomNum="101")", R"(Time="123700")", R"(Duration="001021")", R"(DialedDigits="0891234567")",
+      R"(TotalAmount="200")", R"(PostType="C")"}},
+    {"ParseDPS", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
+    {"ParseDPS", "DataResync", {R"(RequestType="296")"}},
+    {"ParseDPS", "PostSimple",
+     {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(Duration="000212")",
+      R"(DialedDigits="0891234567")", R"(TotalAmount="1275")", R"(PostType="C")"}},
+    {"ParseDTW", "PostSimple",
+     {R"(RoomNum="100")", R"(Date="050131")", R"(Time="152100")", R"(Duration="000212")", R"(DialedDigits="1234567")",
+      R"(MeterPulse="1")", R"(PostType="T")"}},
+    {"ParseEBP", "PostSimple",
+     {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(Duration="000212")", R"(MeterPulse="0")",
+      R"(DialedDigits="0891234567")", R"(TotalAmount="10")", R"(PostRoute="701")"}},
+    {"ParseEBP", "WakeupSet", {R"(RoomNum="101")", R"(Time="081500")"}},
+    {"ParseEBP", "WakeupClear", {R"(RoomNum="101")", R"(Time="081500")"}},
+    {"ParseEBP", "WakeupResult", {R"(RoomNum="101")", R"(Date="050131")", R"(Time="081500")", R"(AnswerStat="OK")"}},
+    {"ParseER1", "RoomEquipment", {R"(RoomNum="1021")", R"(RoomStatus="1")"}},
+    {"ParseER1", "PostSimple",
+     {R"(RoomNum="829")", R"(Time="114600")", R"(Duration="000236")", R"(MeterPulse="74")",
+      R"(DialedDigits="04812345678900")"}},
+    {"ParseFCS", "PostSimple",
+     {R"(RoomNum="101")", R"(SalesOutlet="4")", R"(Date="981001")", R"(Time="092200")",
+      R"(DialedDigits="00612 9450 3327")", R"(Duration="003456")", R"(Subtotal1="1300")", R"(ServiceCharge1="130")",
+      R"(Tax1="456")", R"(TotalAmount="1886")"}},
+    {"ParseFCS", "PostInquiry", {R"(PostInformation="35688")", R"(PostNum="23")"}},
+    {"ParseFCS", "GuestBillRequest", {R"(RoomNum="101")", R"(GuestNum="35688")"}},
+    {"ParseFCS", "GuestMessRequest", {R"(RoomNum="101")", R"(GuestNum="35688")"}},
+    {"ParseFCS", "GuestMessDelete", {R"(RoomNum="101")", R"(Date="051208")", R"(Time="114530")"}},
+    {"ParseFCS", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
+    {"ParseGFX", "PostSimple",
+     {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(Duration="000212")",
+      R"(DialedDigits="0891234567")", R"(MeterPulse="3")", R"(PostType="T")"}},
+    {"ParseGFX", "WakeupResult", {R"(RoomNum="108")", R"(AnswerStat="BY")"}},
+    {"ParseGFX", "DataResync", {R"(RequestType="296")"}},
+    {"ParseH20", "RoomEquipment", {R"(RoomNum="0101")", R"(RoomStatus="1")", R"(UserID="00003")"}},
+    {"ParseH20", "DataResync", {R"(RequestType="296")"}},
+    {"ParseHC3", "PostSimple",
+     {R"(RoomNum="101")", R"(DialedDigits="0891234567")", R"(Time="152130")", R"(MeterPulse="12")", R"(PostType="T")"}},
+    {"ParseHC3", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="3")"}},
+    {"ParseHC3", "WakeupSet", {R"(RoomNum="101")", R"(Time="071500")"}},
+    {"ParseHC3", "WakeupResult", {R"(RoomNum="101")", R"(AnswerStat="NR")"}},
+    {"ParseHIS", "PostSimple",
+     {R"(RoomNum="101")", R"(Time="152100")", R"(Duration="000100")", R"(MeterPulse="12")", R"(TotalAmount="12")",
+      R"(DialedDigits="08912345678901")", R"(PostType="T")"}},
+    {"ParseHIS", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
+    {"ParseINF", "PostSimple",
+     {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(DialedDigits="0891234567")", R"(MeterPulse="12")",
+      R"(Duration="000212")", R"(PostType="T")"}},
+    {"ParseINF", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
+    {"ParseINF", "WakeupSet", {R"(RoomNum="101")", R"(Time="071500")"}},
+    {"ParseINF", "WakeupClear", {R"(RoomNum="101")"}},
+    {"ParseINF", "WakeupResult", {R"(RoomNum="101")", R"(AnswerStat="OK")", R"(Time="071500")"}},
+    {"ParseINF", "DataResync", {R"(RequestType="296")"}},
+    {"ParseIWA", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
+    {"ParseIWA", "WakeupResult", {R"(RoomNum="101")", R"(Time="071500")", R"(AnswerStat="NR")"}},
+    {"ParseLAS", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")", R"(UserID="003")"}},
+    {"ParseLAS", "DataResync", {R"(RequestType="296")"}},
 };
 
 // The form of the simulation entries: it records what it was offered and

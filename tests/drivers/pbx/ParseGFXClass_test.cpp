@@ -170,6 +170,17 @@ TEST_F(GfxTest, ASwitchThatKeepsRefusingDoesNotHoldTheExtension)
     ClearLinkProtRec(QStringLiteral("QOR1"));
 }
 
+TEST_F(GfxTest, BeforeTheFirstLinkStartAnUnansweredSequenceGivesWayAfterTheRepeatTime)
+{
+    // No link start: the retry timer does not run, so nothing but an
+    // acknowledgement could end the check-in's sequence.
+    send(WithSchemaRef(R"(<GuestIn RoomNum="100"/>)"));
+    const qint64 before = EventLoop::current().monotonicMs();
+    EXPECT_EQ(send(WithSchemaRef(R"(<GuestOut RoomNum="100"/>)")), QStringList({"60 1000"}));
+    EXPECT_GE(EventLoop::current().monotonicMs() - before, 30000);
+    EXPECT_EQ(gfx().entry(1).ActionName, QStringLiteral("GuestOut"));
+}
+
 TEST_F(GfxTest, TheEleventhExtensionWaitsForEntryOne)
 {
     for (int room = 1; room <= 10; ++room)
