@@ -152,8 +152,9 @@ TEST_F(HczTest, EveryReplyEndsTheWaitAndErrorRepliesAreShown)
         for (const MonLine &m : sink.mon)
             shown |= m.type == MonMessLvl2 && m.value.toString().startsWith(QLatin1String("Error notification: "));
         EXPECT_EQ(shown, c.text != nullptr) << c.reply;
-        if (c.text)
+        if (c.text) {
             EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Error notification: ") + QLatin1String(c.text)));
+        }
     }
 }
 

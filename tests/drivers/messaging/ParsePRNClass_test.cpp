@@ -188,8 +188,9 @@ TEST_F(PrnTest, CharacterTestsDropRecordsWithTheirLine)
     for (const Case &c : cases) {
         const QStringList actions = receive(QString::fromUtf8(c.record));
         EXPECT_EQ(actions.isEmpty(), c.line != nullptr) << c.record;
-        if (c.line)
+        if (c.line) {
             EXPECT_TRUE(sink.hasMon(MonMessLvl4, QLatin1String(c.line))) << c.record;
+        }
         EXPECT_TRUE(sink.errors.empty()) << c.record;
     }
 }

@@ -302,8 +302,9 @@ TEST_F(DibTest, AnswersEndTheirRequest)
         EXPECT_TRUE(reply[0].contains(QLatin1String(c.part))) << reply[0].toStdString();
         const QStringList cancel = deliverQueued();
         EXPECT_EQ(cancel.size(), c.cancels ? 1 : 0) << c.part;
-        if (c.cancels)
+        if (c.cancels) {
             EXPECT_TRUE(cancel[0].startsWith(QStringLiteral("160008N000000000")));
+        }
     }
 }
 

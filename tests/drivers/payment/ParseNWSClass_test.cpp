@@ -63,8 +63,9 @@ TEST(NwsRecordTest, AmountsAndMasking)
         QChar s;
         const QString digits = ParseNWSClass::AmountField(QLatin1String(amount), s);
         EXPECT_EQ(s, QChar(QLatin1Char(sign))) << amount;
-        if (*field)
+        if (*field) {
             EXPECT_EQ(digits, QLatin1String(field)) << amount;
+        }
     }
     QString record(220, u' ');
     record.replace(11, 16, Card);

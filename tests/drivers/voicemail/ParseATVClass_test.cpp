@@ -183,8 +183,9 @@ TEST_F(AtvTest, SwapRequestsBySwapOption)
         receive(Device(c.record));
         EXPECT_EQ(raisedNames().contains(QStringLiteral("DataResync")), c.resync) << c.option << " " << c.record;
         EXPECT_EQ(queuedShapes(), c.queued) << c.option << " " << c.record;
-        if (QByteArray(c.record) == "6022")
+        if (QByteArray(c.record) == "6022") {
             EXPECT_TRUE(raisedNames().contains(QStringLiteral("LinkAlive"))) << c.option;
+        }
     }
     // After the first status "2" a later one brings only the swap records.
     startWith("0");
