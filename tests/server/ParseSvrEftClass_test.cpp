@@ -389,9 +389,9 @@ TEST_F(EftTest, TheSimulationEntriesTakeTheRoadsOfAWorkstationAndOfTheDevice)
     settle();
     one.records();
     // A device whose reply carries the routing keys.
-    driver.XmlOut()->AddSchemaCache(qortest::XdrSchema(QStringLiteral("CcAuthorSchema_I"), QStringLiteral("CcAuthor"),
-                                              {QStringLiteral("AnswerStat"), QStringLiteral("WSNum"),
-                                               QStringLiteral("SequenceNum")}));
+    driver.XmlOut()->AddSchemaCache(
+        qortest::XdrSchema(QStringLiteral("CcAuthorSchema_I"), QStringLiteral("CcAuthor"),
+                           {QStringLiteral("AnswerStat"), QStringLiteral("WSNum"), QStringLiteral("SequenceNum")}));
     form.edit = [](const QString &text) {
         QString edited = text;
         return edited.replace(QStringLiteral("WSNum=\"\""), QStringLiteral("WSNum=\"7\""))
