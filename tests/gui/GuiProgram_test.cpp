@@ -197,19 +197,6 @@ TEST(GuiProgram, ALayersRequestOpensTheEditorBesideTheMainWindow)
     EXPECT_EQ(offset, QPoint(600 / 15, 800 / 15));
 }
 
-// The sample record of an action in a driver's table of the source tree.
-QString TableSample(const QString &table, const QString &action)
-{
-    QFile file(QStringLiteral(QOR_SOURCE_DIR "/data/drivers/") + table);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QString prefix = QStringLiteral("sample\t") + action + u'\t';
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed();
-    return QString();
-}
-
 // The example's PMS and switch, played on a thread of their own so that
 // their waits never hold up the program's window thread.
 class ExamplePeers
@@ -265,7 +252,7 @@ private:
 
 TEST(GuiProgram, TheSwitchsSampleCallFromTheReceiveMenuReachesThePms)
 {
-    const QString sample = TableSample(QStringLiteral("pbx/CSB.tsv"), QStringLiteral("PostSimple"));
+    const QString sample = qortest::CsbTableSample(QStringLiteral("PostSimple"));
     ASSERT_FALSE(sample.isEmpty()) << "CSB's table has no sample call record";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
