@@ -28,6 +28,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QPlainTextEdit>
@@ -272,17 +274,24 @@ TEST(GuiProgram, TheSwitchsSampleCallFromTheReceiveMenuReachesThePms)
     out.close();
     peers.start();
 
-    enum class Step { Alive, Offered, Sent, Done };
+    enum class Step { Alive, PropertiesOpen, SimulationOpen, Offered, Sent, Done };
     Step step = Step::Alive;
     QStringList entries;
     QString offered;
     QString posting;
+    QString lost;
     QElapsedTimer clock;
     clock.start();
     QTimer poll;
+    // A click in the middle of an entry of a menu bar or menu, as the user
+    // gives it.
+    const auto click = [](QWidget *menu, const QRect &entry) {
+        QTest::mouseMove(menu, entry.center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, entry.center());
+    };
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QOR5MDIFormView *window = mainWindow();
-        if (clock.elapsed() > qortest::WaitBound(60000)) {
+        if (clock.elapsed() > qortest::WaitBound(25000)) {
             poll.stop();
             if (window)
                 window->close();
@@ -303,29 +312,52 @@ TEST(GuiProgram, TheSwitchsSampleCallFromTheReceiveMenuReachesThePms)
                 device = view;
         }
         auto *input = dynamic_cast<SimUserInputView *>(&SimUserInput::current());
+        QMenuBar *bar = device ? device->findChild<QMenuBar *>() : nullptr;
+        QMenu *properties = device ? device->findChild<QMenu *>(QStringLiteral("mnuOptions")) : nullptr;
+        QMenu *simulation = device ? device->findChild<QMenu *>(QStringLiteral("mnuConfigSim")) : nullptr;
+        const auto giveUp = [&](const QString &why) {
+            lost = why;
+            poll.stop();
+            window->close();
+        };
         switch (step) {
         case Step::Alive: {
-            if (!device || !alive || !input)
+            if (!device || !alive || !input || !bar || !properties || !simulation)
                 return;
-            // The user switches the simulation on and picks the entry.
             if (QAction *simOn = device->entry(QStringLiteral("mnuConfigSimOn")); !simOn->isChecked())
                 simOn->trigger();
+            step = Step::PropertiesOpen;
+            // The device's window in front, where its menu bar is clicked.
+            if (auto *frame = qobject_cast<QMdiSubWindow *>(device->parentWidget()))
+                window->mdiArea()->setActiveSubWindow(frame);
+            click(bar, bar->actionGeometry(properties->menuAction()));
+            return;
+        }
+        case Step::PropertiesOpen:
+            if (!properties->isVisible())
+                return giveUp(QStringLiteral("the Properties menu did not open"));
+            step = Step::SimulationOpen;
+            click(properties, properties->actionGeometry(simulation->menuAction()));
+            return;
+        case Step::SimulationOpen: {
+            if (!simulation->isVisible())
+                return giveUp(QStringLiteral("the Simulation menu did not open"));
             QAction *call = nullptr;
-            for (QAction *a : device->simRecIn()) {
-                if (!a->isVisible())
+            for (QAction *a : simulation->actions()) {
+                if (!a->isVisible() || !a->text().startsWith(QStringLiteral("receive:")))
                     continue;
                 entries << a->text();
-                if (a->text() == QStringLiteral("receive:PostSimple"))
+                if (a->text() == QStringLiteral("receive:PostSimple") && a->isEnabled())
                     call = a;
             }
-            if (!call || !call->isEnabled()) {
-                poll.stop();
-                window->close();
-                return;
-            }
+            if (!call)
+                return giveUp(QStringLiteral("no enabled receive:PostSimple entry"));
+            // The entry waits in the record-entry window until it is sent:
+            // clicked from an event of its own, so that this timer, which
+            // does not fire inside its own handler, goes on meanwhile.
             step = Step::Offered;
-            // The entry waits in the record-entry window until it is sent.
-            QTimer::singleShot(0, call, &QAction::trigger);
+            const QRect entry = simulation->actionGeometry(call);
+            QTimer::singleShot(0, simulation, [&click, simulation, entry] { click(simulation, entry); });
             return;
         }
         case Step::Offered: {
@@ -358,6 +390,7 @@ TEST(GuiProgram, TheSwitchsSampleCallFromTheReceiveMenuReachesThePms)
     peers.stop();
 
     EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(lost.isEmpty()) << lost.toStdString();
     ASSERT_TRUE(entries.contains(QStringLiteral("receive:PostSimple"))) << entries.join(u'|').toStdString();
     EXPECT_EQ(offered, sample);
     ASSERT_FALSE(posting.isEmpty()) << "no posting reached the PMS";
