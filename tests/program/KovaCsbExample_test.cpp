@@ -5,6 +5,7 @@
 #include "program/CsbSwitch.h"
 #include "program/KovaPeers.h"
 #include "program/ProgramTestKit.h"
+#include "program/VirtualDisplay.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -70,14 +71,18 @@ TEST(KovaCsbExampleTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
     EXPECT_EQ(qor5.finish(1000), 0) << qor5.lines().mid(qor5.lines().size() - 30).join(u'\n').toStdString();
 }
 
-// The road of the device window's "receive:" entry on the real line: the
-// sample call record that the record-entry form offers for PostSimple, sent
-// by the switch itself, is taken by the program and reaches the PMS as the
-// posting the form's record makes (the form's side is the windowed test's).
+// The road of the device window's "receive:" entry on the real line, with
+// the program's windows on a virtual display: the sample call record that
+// the record-entry form offers for PostSimple, sent by the switch itself, is
+// taken by the program and reaches the PMS as the posting the form's record
+// makes (the menu and the form are the windowed test's, tests/gui).
 TEST(KovaCsbExampleTest, TheSwitchsSampleCallRecordReachesThePmsAsItsPosting)
 {
     const QString sample = CsbTableSample(QStringLiteral("PostSimple"));
     ASSERT_FALSE(sample.isEmpty()) << "CSB's table has no sample call record";
+    VirtualDisplay display;
+    if (!display.start())
+        GTEST_SKIP() << display.why().toStdString();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     CsbSwitch csb;
@@ -89,12 +94,20 @@ TEST(KovaCsbExampleTest, TheSwitchsSampleCallRecordReachesThePmsAsItsPosting)
                        {QStringLiteral("Device=\"/dev/ttyUSB0\""), QStringLiteral("Device=\"%1\"").arg(csb.device())}});
     ASSERT_FALSE(conf.isEmpty());
 
-    Qor5Process qor5;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = display.environment();
+    // The windows' places and the host key stay in the test.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    Qor5Process qor5(env);
     ASSERT_TRUE(qor5.start({conf}));
     KovaPmsPeer pms;
     ASSERT_TRUE(pms.connectTo(port, 30000));
     ASSERT_TRUE(pms.startLink());
     ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] MessLvl3 ChangeLinkState:Alive"), 30000).isEmpty());
+    // Its main window stands on the display under the example's caption.
+    const QStringList windows = display.windowNames();
+    EXPECT_FALSE(windows.filter(QStringLiteral("Kova and CSB example")).isEmpty()) << windows.join(u'|').toStdString();
 
     const int acksBefore = csb.acks;
     csb.send(sample.toLatin1());
