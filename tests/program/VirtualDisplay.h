@@ -41,26 +41,32 @@ public:
             m_why = QStringLiteral("Xvfb is not installed (scripts/install-deps)");
             return false;
         }
-        for (int number = 121; number < 200 && m_display.isEmpty(); ++number) {
-            if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
-                && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                m_display = QStringLiteral(":%1").arg(number);
+        // A number another test takes at the same moment makes this server
+        // give up at once; the next free one is tried then.
+        for (int number = 121; number < 200; ++number) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+                || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            const QString display = QStringLiteral(":%1").arg(number);
+            m_xvfb.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                                QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+            QDeadlineTimer deadline(WaitBound(10000));
+            while (!QFile::exists(socket) && !deadline.hasExpired() && m_xvfb.state() != QProcess::NotRunning)
+                QThread::msleep(20);
+            // Still running a moment after its socket came: the display is ours.
+            m_xvfb.waitForFinished(100);
+            if (m_xvfb.state() == QProcess::Running && QFile::exists(socket)) {
+                m_display = display;
+                return true;
+            }
+            if (m_xvfb.state() != QProcess::NotRunning) {
+                m_xvfb.kill();
+                m_xvfb.waitForFinished(5000);
+            }
         }
-        if (m_display.isEmpty()) {
-            m_why = QStringLiteral("no free display number");
-            return false;
-        }
-        m_xvfb.start(xvfb, {m_display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + m_display.mid(1);
-        QDeadlineTimer deadline(WaitBound(10000));
-        while (!QFile::exists(socket) && !deadline.hasExpired() && m_xvfb.state() != QProcess::NotRunning)
-            QThread::msleep(20);
-        if (!QFile::exists(socket)) {
-            m_why = QStringLiteral("the virtual display did not start");
-            return false;
-        }
-        return true;
+        m_why = QStringLiteral("the virtual display did not start");
+        return false;
     }
 
     // The environment with this display and the X platform in place of the
