@@ -106,8 +106,11 @@ TEST(KovaCsbExampleTest, TheSwitchsSampleCallRecordReachesThePmsAsItsPosting)
     ASSERT_TRUE(pms.startLink());
     ASSERT_FALSE(qor5.waitFor(QStringLiteral("[QOR1] MessLvl3 ChangeLinkState:Alive"), 30000).isEmpty());
     // Its main window stands on the display under the example's caption.
-    const QStringList windows = display.windowNames();
-    EXPECT_FALSE(windows.filter(QStringLiteral("Kova and CSB example")).isEmpty()) << windows.join(u'|').toStdString();
+    if (VirtualDisplay::CanListWindows()) {
+        const QStringList windows = display.windowNames();
+        EXPECT_FALSE(windows.filter(QStringLiteral("Kova and CSB example")).isEmpty())
+            << windows.join(u'|').toStdString();
+    }
 
     const int acksBefore = csb.acks;
     csb.send(sample.toLatin1());

@@ -78,6 +78,9 @@ public:
         return env;
     }
 
+    // True when the windows on the display can be listed (xwininfo, of
+    // x11-utils, is installed).
+    static bool CanListWindows() { return !QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty(); }
     // The names of the top-level windows on the display (xwininfo's tree);
     // empty without xwininfo.
     QStringList windowNames() const
