@@ -37,11 +37,18 @@ void SimUserInput::HideSwipe() {}
 QString SimUserInput::EditSampleRecord(XmlDocClass &doc, qint16 recNum,
                                        const std::function<QString(XmlDocClass &)> &toText)
 {
+    return EditSampleRecord(doc, doc, recNum, toText);
+}
+
+QString SimUserInput::EditSampleRecord(const XmlDocClass &schemas, XmlDocClass &doc, qint16 recNum,
+                                       const std::function<QString(XmlDocClass &)> &toText)
+{
     const qint32 index = recNum - 1;
-    if (index < 0 || index >= doc.SchemaItemNum())
+    if (index < 0 || index >= schemas.SchemaItemNum())
         return QString();
     Variant requestType;
-    CreateActionXml(doc.GetSchemaName(index), doc, true, requestType);
+    if (!CreateActionXml(schemas.GetSchemaName(index), doc, true, requestType))
+        return QString();
     const QString text = current().EditRecord(toText ? toText(doc) : doc.Xml(true, true));
     return HasValue(Variant(text)) ? text : QString();
 }

@@ -39,6 +39,12 @@ public:
     // no such schema.
     static QString EditSampleRecord(XmlDocClass &doc, qint16 recNum,
                                     const std::function<QString(XmlDocClass &)> &toText = {});
+    // The same with the schema chosen from one set and the sample built in
+    // another that holds a schema of that name too (a server's set of its
+    // workstations beside its own). Nothing is offered when that set lacks
+    // it, so an earlier document is never sent in its place.
+    static QString EditSampleRecord(const XmlDocClass &schemas, XmlDocClass &doc, qint16 recNum,
+                                    const std::function<QString(XmlDocClass &)> &toText = {});
 
     // The input in force: the installed one, else the headless one.
     static SimUserInput &current();

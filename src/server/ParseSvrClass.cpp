@@ -3,7 +3,10 @@
 #include "server/ParseSvrClass.h"
 #include "server/SvrGuestSyncHandlers.h"
 
+#include "actions/ActionRecord.h"
+#include "actions/ActionNames.h"
 #include "actions/BuiltInSchemas.h"
+#include "actions/XmlLogicModule.h"
 #include "core/ObjPropertyCol.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -11,6 +14,7 @@
 #include "layers/CommMainClass.h"
 #include "layers/DriverHost.h"
 #include "layers/QorQueueClass.h"
+#include "layers/SimUserInput.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonClass.h"
 #include "monitor/MonLineTags.h"
@@ -195,6 +199,38 @@ QString ParseSvrClass::GetMonMask(const Variant &psBuffer)
         return items.isEmpty() ? QString() : items.first().toString();
     }
     return psBuffer.toString();
+}
+
+void ParseSvrClass::WriteSimRec(qint16 &piRecNum)
+{
+    const QString text = SimUserInput::EditSampleRecord(*XmlOut(), piRecNum);
+    if (text.isEmpty())
+        return;
+    moXmlOut.LoadXml(text);
+    const QString xml = moXmlOut.Xml(true, true);
+    if (xml.isEmpty())
+        return;
+    qint32 result = -1;
+    Send(xml, result);
+}
+
+void ParseSvrClass::ReadSimRec(qint16 &piRecNum)
+{
+    const QString text = SimUserInput::EditSampleRecord(*XmlIn(), *ensured(moXmlBusiIn), piRecNum);
+    if (text.isEmpty())
+        return;
+    moXmlBusiIn.LoadXml(text);
+    // An edit that broke the document is told to the menu that asked, not
+    // dropped as if it had been read.
+    if (const QString error = moXmlBusiIn.XmlError(); !error.isEmpty())
+        throw RaisedError(Xml_Parse, kClass + QStringLiteral("/ReadSimRec"),
+                          QStringLiteral("Xml Parse Error:\"%1\"").arg(error));
+    moXmlBusiIn.SelectRootElement();
+    ActionRecord record = *ActionRecord::create(GlobalActionType);
+    if (!XmlToActionType(moXmlBusiIn, record, CharSetArg(-1)))
+        return;
+    qint32 self = 0;
+    MsqRead(ActionValue(record), self);
 }
 
 CommMainClass *ParseSvrClass::comm() const

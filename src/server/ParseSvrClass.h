@@ -52,6 +52,12 @@ public:
     void Received(const QString &psBuffer) override;
     // The first element of the array, unchanged: the server masks nothing.
     QString GetMonMask(const Variant &psBuffer) override;
+    // The simulation entries: an action of the device side, offered with its
+    // simulation values and sent through the server's own Send; a request
+    // of a workstation, offered in the workstations' set and read as coming
+    // from the server itself (entry 0).
+    void WriteSimRec(qint16 &piRecNum) override;
+    void ReadSimRec(qint16 &piRecNum) override;
 
     // The version text of this program as a workstation library reports it:
     // "8." followed by major, minor and revision ("8.13.14.0" for 13.14.0).

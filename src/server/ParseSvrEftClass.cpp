@@ -17,6 +17,7 @@
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
+#include "layers/SimUserInput.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/Masking.h"
 #include "monitor/MonLineTags.h"
@@ -524,6 +525,21 @@ void ParseSvrEftClass::sendLinkSetup(int row)
     sendText(row, alive.Xml(false, true), true);
 }
 
+void ParseSvrEftClass::ReadSimRec(qint16 &piRecNum)
+{
+    ensureDocuments();
+    const QString text = SimUserInput::EditSampleRecord(m_xmlIn, m_pmsIn, piRecNum);
+    if (text.isEmpty())
+        return;
+    m_pmsIn.LoadXml(text);
+    if (const QString error = m_pmsIn.XmlError(); !error.isEmpty())
+        throw RaisedError(Xml_Parse, className() + QStringLiteral("/ReadSimRec"),
+                          QStringLiteral("Xml Parse Error:\"%1\"").arg(error));
+    ActionRecord record = *ActionRecord::create(GlobalActionType);
+    if (XmlToActionType(m_pmsIn, record, CharSetArg()))
+        pmsCommRead(record, 0);
+}
+
 void ParseSvrEftClass::pmsCommRead(ActionRecord &record, int row)
 {
     const QString name = actionName(record);
@@ -610,8 +626,10 @@ void ParseSvrEftClass::takeWorkstationKey(ActionRecord &record, int row)
 void ParseSvrEftClass::cardRequest(ActionRecord &record, int row)
 {
     const PmsComm &r = m_rows.at(row);
-    if (cardDataInUse() && r.CryptParam.CryptKind == CryptKind_None) {
-        // Card data is taken only enciphered under an agreed key.
+    if (row > 0 && cardDataInUse() && r.CryptParam.CryptKind == CryptKind_None) {
+        // Card data of a workstation is taken only enciphered under an
+        // agreed key; row 0 is the program itself (its simulation), whose
+        // records never left it.
         report(Parse_QorAuthKey, QStringLiteral("PmsCommRead"),
                QStringLiteral("\"%1\" refused: no session key agreed with ").arg(actionName(record)) + ConnectionPrefix
                    + QString::number(r.Idx) + QLatin1Char(')'),

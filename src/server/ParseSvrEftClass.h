@@ -55,6 +55,9 @@ public:
     // A PMS-side layer sends the "_I" schemas (poOutXml) and produces the
     // "_O" ones (poInXml).
     void SetSchemaCache(XmlDocClass *poOutXml, XmlDocClass *poInXml) override;
+    // A workstation's request, offered in the workstation set and read as a
+    // record of the program itself (row 0).
+    void ReadSimRec(qint16 &piRecNum) override;
 
     // The workstation sets built from the object's own schema sets.
     XmlDocClass *PmsOut() { return &m_pmsOut; }

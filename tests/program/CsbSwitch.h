@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QList>
 #include <QStringList>
@@ -28,6 +29,20 @@
 namespace qortest {
 
 constexpr char STX = 0x02, ETX = 0x03, ENQ = 0x05, ACK = 0x06, NAK = 0x15;
+
+// The sample record of an action in the CSB driver's table of the source
+// tree (what the record-entry form offers for it); empty when it has none.
+inline QString CsbTableSample(const QString &action)
+{
+    QFile file(QStringLiteral(QOR_SOURCE_DIR "/data/drivers/pbx/CSB.tsv"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QString prefix = QStringLiteral("sample\t") + action + u'\t';
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed();
+    return QString();
+}
 
 // A frame is STX, the data, ETX and the xor of data and ETX.
 class CsbSwitch

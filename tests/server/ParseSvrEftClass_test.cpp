@@ -352,3 +352,69 @@ TEST_F(EftTest, ARefNumOverflowIsReported)
     EXPECT_EQ(sink.errors[0].number, Parse_Global);
     EXPECT_EQ(sink.errors[0].descr, QStringLiteral("RefNum overflow, RefNum=\"3\""));
 }
+
+// The simulation entries of the object window: a workstation's card request
+// offered in the workstation set goes to the device side as the program's
+// own (row 0, whose records are plain); a device's reply offered with its
+// simulation values takes the gateway's Send to the workstation that asked.
+TEST_F(EftTest, TheSimulationEntriesTakeTheRoadsOfAWorkstationAndOfTheDevice)
+{
+    start();
+    const qint16 request = qint16(driver.XmlIn()->GetSchemaNum(QStringLiteral("CcAuthorSchema_O")) + 1);
+    const qint16 reply = qint16(driver.XmlOut()->GetSchemaNum(QStringLiteral("CcAuthorSchema_I")) + 1);
+    ASSERT_GT(request, 0);
+    ASSERT_GT(reply, 0);
+    ScriptedRecordEntry form;
+    form.edit = [](const QString &text) {
+        QString edited = text;
+        return edited.replace(QStringLiteral("CreditcardNum=\"\""), QStringLiteral("CreditcardNum=\"%1\"").arg(Card))
+            .replace(QStringLiteral("SequenceNum=\"\""), QStringLiteral("SequenceNum=\"5\""));
+    };
+    sink.received.clear();
+    sink.errors.clear();
+    qint16 number = request;
+    driver.ReadSimRec(number);
+    ASSERT_EQ(form.shown.size(), 1);
+    // The sample is of the workstation set, which routes by the sequence.
+    EXPECT_TRUE(form.shown[0].contains(QStringLiteral("SequenceNum="))) << form.shown[0].toStdString();
+    ASSERT_EQ(sink.received.size(), 1) << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
+    EXPECT_EQ(AttrOf(sink.received[0], QStringLiteral("CreditcardNum")), Card);
+    ASSERT_EQ(driver.LastQorOut().size(), 2);
+    EXPECT_EQ(driver.LastQorOut()[1].PmsCommIdx, 0);
+
+    // A workstation's request, then the device's reply through the form.
+    Workstation one = connect(40001);
+    agreeKey(one, QStringLiteral("7"));
+    one.send(cardRequest(one, QStringLiteral("7"), QStringLiteral("1")));
+    settle();
+    one.records();
+    // A device whose reply carries the routing keys.
+    driver.XmlOut()->AddSchemaCache(
+        qortest::XdrSchema(QStringLiteral("CcAuthorSchema_I"), QStringLiteral("CcAuthor"),
+                           {QStringLiteral("AnswerStat"), QStringLiteral("WSNum"), QStringLiteral("SequenceNum")}));
+    form.edit = [](const QString &text) {
+        QString edited = text;
+        return edited.replace(QStringLiteral("WSNum=\"\""), QStringLiteral("WSNum=\"7\""))
+            .replace(QStringLiteral("SequenceNum=\"\""), QStringLiteral("SequenceNum=\"1\""))
+            .replace(QStringLiteral("AnswerStat=\"\""), QStringLiteral("AnswerStat=\"OK\""));
+    };
+    number = reply;
+    driver.WriteSimRec(number);
+    ASSERT_EQ(form.shown.size(), 2);
+    EXPECT_TRUE(form.shown[1].contains(QStringLiteral("AnswerStat=\"\""))) << form.shown[1].toStdString();
+    const QStringList toOne = one.records();
+    ASSERT_EQ(toOne.size(), 1);
+    EXPECT_TRUE(toOne[0].startsWith(QStringLiteral("<CcAuthor"))) << toOne[0].toStdString();
+    EXPECT_EQ(AttrOf(toOne[0], QStringLiteral("AnswerStat")), QStringLiteral("OK"));
+
+    // Cancel sends nothing either way.
+    form.edit = [](const QString &) { return QString(); };
+    sink.received.clear();
+    for (bool outgoing : {false, true}) {
+        number = outgoing ? reply : request;
+        outgoing ? driver.WriteSimRec(number) : driver.ReadSimRec(number);
+    }
+    EXPECT_EQ(form.shown.size(), 4);
+    EXPECT_TRUE(sink.received.isEmpty());
+    EXPECT_TRUE(one.records().isEmpty());
+}

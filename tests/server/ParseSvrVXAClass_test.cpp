@@ -366,3 +366,65 @@ TEST_F(VxaTest, UnsupportedRequestsAreAnsweredNotEnabled)
 }
 
 } // namespace
+
+namespace {
+
+// The simulation entries of the object window: an inquiry of the device
+// side, offered with its simulation values, goes out as its VXA record; on
+// the receive side the user puts the PMS's record in place of the sample,
+// which shows as received and is read as the PMS's; Cancel does neither.
+TEST_F(VxaTest, TheSimulationEntriesSendTheRequestAndReadTheRecordInPlaceOfTheSample)
+{
+    start();
+    const qint16 inquiry = qint16(driver.XmlOut()->GetSchemaNum(QStringLiteral("PostInquirySchema_I")) + 1);
+    const qint16 postList = qint16(driver.XmlIn()->GetSchemaNum(QStringLiteral("PostListSchema_O")) + 1);
+    ASSERT_GT(inquiry, 0);
+    ASSERT_GT(postList, 0);
+    ScriptedRecordEntry form;
+    form.edit = [](const QString &text) {
+        QString edited = text;
+        return edited.replace(QStringLiteral("WSNum=\"\""), QStringLiteral("WSNum=\"123\""))
+            .replace(QStringLiteral("PostInformation=\"\""), QStringLiteral("PostInformation=\"101\""))
+            .replace(QStringLiteral("PostNum=\"\""), QStringLiteral("PostNum=\"7\""))
+            .replace(QStringLiteral("SalesOutlet=\"\""), QStringLiteral("SalesOutlet=\"2\""));
+    };
+    qint16 number = inquiry;
+    driver.WriteSimRec(number);
+    ASSERT_EQ(form.shown.size(), 1);
+    ASSERT_EQ(sink.sent.size(), 1u) << errorText();
+    EXPECT_EQ(sink.sent[0].record, QStringLiteral("23Morvane         ") + Stx + QStringLiteral(" 1 ")
+                                       + QStringLiteral("101").leftJustified(16) + QStringLiteral("   7"));
+
+    const QString answer
+        = Answer(QStringLiteral("23"), QStringLiteral(" 1"),
+                 QStringLiteral("Jon Doe      101") + QStringLiteral("Ann Lee      102") + QString(8, u'z'));
+    form.edit = [&answer](const QString &) { return answer; };
+    sink.mon.clear();
+    number = postList;
+    driver.ReadSimRec(number);
+    ASSERT_EQ(form.shown.size(), 2);
+    EXPECT_TRUE(form.shown[1].startsWith(QStringLiteral("<PostList"))) << form.shown[1].toStdString();
+    bool shown = false;
+    for (const MonLine &line : sink.mon)
+        shown = shown || (line.type == 8 && line.value.toString() == answer);
+    EXPECT_TRUE(shown) << "the record shows as the PMS's";
+    ASSERT_EQ(receivedRoots(), QStringList{QStringLiteral("PostList")}) << errorText();
+    EXPECT_EQ(lastReceivedAttr(QStringLiteral("SalesOutlet")), QStringLiteral("2"));
+    EXPECT_EQ(driver.pendingRequests(), 0);
+
+    form.edit = [](const QString &) { return QString(); };
+    sink.sent.clear();
+    sink.received.clear();
+    sink.mon.clear();
+    for (bool outgoing : {false, true}) {
+        number = outgoing ? inquiry : postList;
+        outgoing ? driver.WriteSimRec(number) : driver.ReadSimRec(number);
+    }
+    EXPECT_EQ(form.shown.size(), 4);
+    EXPECT_TRUE(sink.sent.empty());
+    EXPECT_TRUE(sink.received.isEmpty());
+    for (const MonLine &line : sink.mon)
+        EXPECT_NE(line.type, 8);
+}
+
+} // namespace

@@ -16,6 +16,7 @@
 #include "core/CryptMethods.h"
 #include "core/ObjPropertyCol.h"
 #include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "layers/CommMainClass.h"
 #include "layers/CommMainSvrClass.h"
 #include "layers/QorQueueClass.h"
@@ -642,6 +643,81 @@ TEST_F(ParseSvrWorkstationTest, AnActionTheServerDoesNotTakeIsReportedWithItsFul
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_EQ(sink.errors.front().number, Parse_InvRecType);
     EXPECT_EQ(sink.errors.front().descr, QStringLiteral("Unsupported Action:\"Qor_Out_Action_Housekeeping\""));
+    EXPECT_TRUE(sink.up.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The simulation entries of the object window: a workstation's request is
+// offered in the workstations' set and read as the server's own (its
+// RequestType corrected on the way like any workstation's guest message);
+// a device action goes the road of the server's Send; Cancel does nothing.
+TEST_F(ParseSvrWorkstationTest, TheSimulationEntriesTakeTheRoadsOfAWorkstationAndOfTheDevice)
+{
+    driver.XmlIn()->AddSchemaCache(qortest::XdrSchema(QStringLiteral("GuestMessSchema_O"), QStringLiteral("GuestMess"),
+                                                      {QStringLiteral("RoomNum"), QStringLiteral("RequestType")}));
+    const qint16 guestMess = qint16(driver.XmlIn()->GetSchemaNum(QStringLiteral("GuestMessSchema_O")) + 1);
+    const qint16 postSimple = qint16(driver.XmlOut()->GetSchemaNum(QStringLiteral("PostSimpleSchema_I")) + 1);
+    ASSERT_GT(guestMess, 0);
+    ASSERT_GT(postSimple, 0);
+    ScriptedRecordEntry form;
+
+    // Before the link is alive the workstations' set is empty: nothing is
+    // offered, least of all a document read earlier.
+    qint16 number = guestMess;
+    driver.ReadSimRec(number);
+    EXPECT_TRUE(form.shown.isEmpty());
+
+    goAlive();
+    sink.up.clear();
+    sink.errors.clear();
+    form.edit = [](const QString &text) {
+        QString edited = text;
+        return edited.replace(QStringLiteral("RoomNum=\"\""), QStringLiteral("RoomNum=\"101\""));
+    };
+    driver.ReadSimRec(number);
+    ASSERT_EQ(form.shown.size(), 1);
+    EXPECT_EQ(Root(form.shown.front()), QStringLiteral("GuestMess"));
+    ASSERT_EQ(sink.up.size(), 1u) << (sink.errors.empty() ? "" : sink.errors.front().descr.toStdString());
+    EXPECT_EQ(Root(sink.up.front()), QStringLiteral("GuestMess"));
+    EXPECT_EQ(Attr(sink.up.front(), QStringLiteral("RoomNum")), QStringLiteral("101"));
+    EXPECT_EQ(Attr(sink.up.front(), QStringLiteral("RequestType")), QStringLiteral("8"));
+    // The request was the server's own: no workstation got anything.
+    EXPECT_TRUE(msq->sent.empty());
+
+    // A device action offered with its simulation values takes the posting
+    // road: the empty database has no destination for it, so it is answered
+    // "UR" towards the device side.
+    form.edit = {};
+    sink.up.clear();
+    number = postSimple;
+    driver.WriteSimRec(number);
+    ASSERT_EQ(form.shown.size(), 2);
+    EXPECT_EQ(Root(form.shown.back()), QStringLiteral("PostSimple"));
+    ASSERT_EQ(sink.up.size(), 1u);
+    EXPECT_EQ(Root(sink.up.front()), QStringLiteral("PostAnswer"));
+    EXPECT_EQ(Attr(sink.up.front(), QStringLiteral("AnswerStat")), QStringLiteral("UR"));
+    EXPECT_TRUE(sink.hasError(QStringLiteral("Posting destination not found")));
+
+    // Cancel (an emptied box) sends nothing either way.
+    form.edit = [](const QString &) { return QString(); };
+    sink.up.clear();
+    sink.errors.clear();
+    for (bool outgoing : {false, true}) {
+        number = outgoing ? postSimple : guestMess;
+        outgoing ? driver.WriteSimRec(number) : driver.ReadSimRec(number);
+    }
+    EXPECT_EQ(form.shown.size(), 4);
+    EXPECT_TRUE(sink.up.empty());
+    EXPECT_TRUE(msq->sent.empty());
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front().descr.toStdString();
+
+    // A broken edit is told to the menu that asked.
+    form.edit = [](const QString &) { return QStringLiteral("<GuestMess RoomNum=\"101\""); };
+    number = guestMess;
+    EXPECT_THROW(driver.ReadSimRec(number), RaisedError);
     EXPECT_TRUE(sink.up.empty());
 }
 
