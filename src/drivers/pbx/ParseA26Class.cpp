@@ -59,8 +59,11 @@ bool isZero(const Variant &value)
 
 ParseA26Class::ParseA26Class(QObject *parent)
     : DeviceDriverClass(a26Profile(), a26Table(), parent),
-      m_cycle(*this, [this](const QString &line) { monitor(MonMessLvl4, line); })
+      m_cycle(*this, [this](const QString &line) { monitor(MonMessLvl4, line); }),
+      m_prompts([this](const QString &command, const QString &, qint32 &) { SendOutByQueue(command, 2); },
+                [this](const QString &line) { monitor(MonMessLvl4, line); })
 {
+    m_prompts.setTable(promptTable());
 }
 
 ParseA26Class::~ParseA26Class()
@@ -224,32 +227,47 @@ void ParseA26Class::linkEnded()
     SendCommRecord(CmdStop, result);
 }
 
+PromptTable ParseA26Class::promptTable()
+{
+    // The driver does not follow the switch's session: each prompt is
+    // answered whenever it comes, through the send queue.
+    const auto dateAsked = [this](qint32 &) {
+        m_loginAnswers = 0;
+        return true;
+    };
+    const auto passwordMayGo = [this](qint32 &) {
+        if (m_password.isEmpty()) {
+            monitor(MonErrMsg, QStringLiteral("Error: the login password (") + m_fktLogo
+                                   + QStringLiteral("_Login_Password) is not configured"));
+            return false;
+        }
+        if (++m_loginAnswers > MaxLoginAnswers) {
+            monitor(MonErrMsg, QStringLiteral("Error: the switch refused the login password ")
+                                   + QString::number(MaxLoginAnswers) + QStringLiteral(" times"));
+            return false;
+        }
+        return true;
+    };
+    // A session end the driver asked for needs no new session.
+    const auto endedBySwitch = [this](qint32 &) {
+        const bool own = m_sessionEndRequested;
+        m_sessionEndRequested = false;
+        return !own;
+    };
+    return {
+        {.on = prompt::contains(QStringLiteral("NIVEAU")), .check = dateAsked, .answers = {CmdDateTime}},
+        {.on = prompt::contains(QStringLiteral("MOT DE PASSE?")), .check = passwordMayGo, .answers = {CmdLogin}},
+        {.on = prompt::contains(QStringLiteral("FIN SESSION")), .check = endedBySwitch, .answers = {CmdStop, CmdStart}},
+    };
+}
+
 void ParseA26Class::receiveRecord(const QString &record)
 {
     if (chargePort()) {
         receiveCharge(record);
         return;
     }
-    if (record.contains(QLatin1String("NIVEAU"))) {
-        m_loginAnswers = 0;
-        SendOutByQueue(CmdDateTime, 2);
-    } else if (record.contains(QLatin1String("MOT DE PASSE?"))) {
-        if (m_password.isEmpty()) {
-            monitor(MonErrMsg, QStringLiteral("Error: the login password (") + m_fktLogo
-                                   + QStringLiteral("_Login_Password) is not configured"));
-        } else if (++m_loginAnswers > MaxLoginAnswers) {
-            monitor(MonErrMsg, QStringLiteral("Error: the switch refused the login password ")
-                                   + QString::number(MaxLoginAnswers) + QStringLiteral(" times"));
-        } else {
-            SendOutByQueue(CmdLogin, 2);
-        }
-    } else if (record.contains(QLatin1String("FIN SESSION"))) {
-        if (!m_sessionEndRequested) {
-            SendOutByQueue(CmdStop, 2);
-            SendOutByQueue(CmdStart, 2);
-        }
-        m_sessionEndRequested = false;
-    }
+    m_prompts.feed(record);
     // Any text of the switch answers the command in progress.
     m_cycle.answered();
 }

@@ -58,6 +58,11 @@ PromptMatch timedOut()
 
 PromptDialogue::PromptDialogue(Answer answer, Show show) : m_answer(std::move(answer)), m_show(std::move(show)) {}
 
+void PromptDialogue::setTimer(TimerControl *timer)
+{
+    m_timer = timer;
+}
+
 bool PromptDialogue::feed(const QString &text)
 {
     qint32 word = 0;

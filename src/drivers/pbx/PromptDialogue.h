@@ -93,7 +93,7 @@ public:
 
     void setTable(PromptTable table) { m_table = std::move(table); }
     // The timer whose time-outs the rows arm; its tick is to call timedOut.
-    void setTimer(TimerControl *timer) { m_timer = timer; }
+    void setTimer(TimerControl *timer);
     qint32 step() const { return m_step; }
     void setStep(qint32 step) { m_step = step; }
 
