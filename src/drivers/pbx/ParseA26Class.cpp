@@ -58,9 +58,9 @@ bool isZero(const Variant &value)
 } // namespace
 
 ParseA26Class::ParseA26Class(QObject *parent)
-    : DeviceDriverClass(a26Profile(), a26Table(), parent),
-      m_cycle(*this, [this](const QString &line) { monitor(MonMessLvl4, line); }),
-      m_prompts([this](const QString &command, const QString &, qint32 &) { SendOutByQueue(command, 2); },
+    : DeviceDriverClass(a26Profile(), a26Table(), parent)
+    , m_cycle(*this, [this](const QString &line) { monitor(MonMessLvl4, line); })
+    , m_prompts([this](const QString &command, const QString &, qint32 &) { SendOutByQueue(command, 2); },
                 [this](const QString &line) { monitor(MonMessLvl4, line); })
 {
     m_prompts.setTable(promptTable());

@@ -328,8 +328,7 @@ PromptTable ParseTP2Class::dialogueTable(const QString &record)
     PromptTable table{
         {.step = Idle, .on = prompt::turn(), .line = sendState(Idle), .next = Closed},
         sending(SendLoginRequest, loginPass, LoginKey, QString(), m_aliveTimeout, WaitForLoginRequestAnswer),
-        sending(SendPassword, passwordKnown, m_password + Cr, PasswordShown, m_passwordTimeout,
-                WaitForPasswordAnswer),
+        sending(SendPassword, passwordKnown, m_password + Cr, PasswordShown, m_passwordTimeout, WaitForPasswordAnswer),
         sending(SendRecord, {}, record + Cr, QString(), m_commandTimeout, WaitForRecordAnswer),
         sending(SendLogout, {}, LoginKey, QString(), m_aliveTimeout, WaitForLogoutAnswer),
     };
@@ -350,13 +349,13 @@ PromptTable ParseTP2Class::dialogueTable(const QString &record)
     }
     for (const auto &[state, next] : TimeoutMoves) {
         const bool stays = next < 0;
-        table.append({.step = state,
-                      .on = prompt::timedOut(),
-                      .line = stays ? QStringLiteral("Timeout - State: Unchanged")
-                                    : QStringLiteral("Timeout - State: ") + named(state) + QStringLiteral(" -> ")
-                                          + named(next),
-                      .timeout = next == Idle ? PromptRow::StopTimer : PromptRow::LeaveTimer,
-                      .next = stays ? PromptRow::SameStep : next});
+        table.append(
+            {.step = state,
+             .on = prompt::timedOut(),
+             .line = stays ? QStringLiteral("Timeout - State: Unchanged")
+                           : QStringLiteral("Timeout - State: ") + named(state) + QStringLiteral(" -> ") + named(next),
+             .timeout = next == Idle ? PromptRow::StopTimer : PromptRow::LeaveTimer,
+             .next = stays ? PromptRow::SameStep : next});
     }
     return table;
 }

@@ -99,8 +99,8 @@ bool PromptDialogue::run(PromptMatch::Kind event, const QString &text, qint32 &p
 const PromptRow *PromptDialogue::find(bool ownStep, PromptMatch::Kind event, const QString &text) const
 {
     for (const PromptRow &row : m_table) {
-        const bool inStep = ownStep ? row.step != PromptRow::AnyStep && row.step == m_step
-                                    : row.step == PromptRow::AnyStep;
+        const bool inStep
+            = ownStep ? row.step != PromptRow::AnyStep && row.step == m_step : row.step == PromptRow::AnyStep;
         if (inStep && row.on.matches(event, text))
             return &row;
     }
