@@ -201,7 +201,7 @@ void ParseA26Class::closeLinkStart(qint32 &piResult)
         if (pmsPort())
             RestartSession(piResult);
         if (m_reInitOnLnkErr != QLatin1String("Y") || !HasParseRecFlag(piResult)) {
-            RaiseLinkAlive();
+            raiseLinkAliveDroppingKept();
             return;
         }
         const qint32 request = MonStartStopReq();
@@ -210,13 +210,6 @@ void ParseA26Class::closeLinkStart(qint32 &piResult)
             || isReleased())
             return;
     }
-}
-
-void ParseA26Class::RaiseLinkAlive()
-{
-    ClearLinkParseRec(m_objName);
-    CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
-    OnReceived(&m_xmlIn);
 }
 
 void ParseA26Class::linkEnded()

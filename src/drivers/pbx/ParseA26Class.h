@@ -46,7 +46,6 @@ private:
     void SendCommRecord(const QString &command, qint32 &piResult);
     void SendOutByQueue(const QString &command, qint32 priority);
     void RestartSession(qint32 &piResult);
-    void RaiseLinkAlive();
     void receiveCharge(const QString &record);
     // The switch's prompts and what answers them.
     PromptTable promptTable();

@@ -373,7 +373,7 @@ void ParseTP2Class::RunDialogue(const QString &psXmlOut, const QString &record, 
             if (m_dialogue.step() != Closed)
                 EventLoop::current().pump(100);
         }
-        KeepRecordOnLinkError(psXmlOut, piResult);
+        keepActionOfFailedLogin(m_reInitOnLnkErr, psXmlOut, piResult);
         StopFramingTimer(m_sendTimeout);
         monitor(MonMessLvl4, QStringLiteral("Send finished - State: Idle"));
         m_dialogue.setStep(Idle);
@@ -386,20 +386,10 @@ void ParseTP2Class::RunDialogue(const QString &psXmlOut, const QString &record, 
 
 // --------------------------------------------------------- the kept record
 
-void ParseTP2Class::KeepRecordOnLinkError(const QString &psXmlOut, qint32 piResult)
-{
-    if (m_reInitOnLnkErr == QLatin1String("N") || linkState() < LinkStart || !HasParseRecFlag(piResult))
-        return;
-    if (!HasLinkParseRec(m_objName))
-        SaveLinkParseRec(m_objName, psXmlOut);
-    CreateLinkXml(m_xmlIn, QStringLiteral("LinkEnd"));
-    OnReceived(&m_xmlIn);
-}
-
 void ParseTP2Class::closeLinkStart(qint32 &piResult)
 {
     if (chargePort())
-        SendLinkAlive();
+        raiseLinkAliveDroppingKept();
     else
         SendKeptRecordAtStart(piResult);
 }
@@ -407,7 +397,7 @@ void ParseTP2Class::closeLinkStart(qint32 &piResult)
 void ParseTP2Class::SendKeptRecordAtStart(qint32 &piResult)
 {
     if (m_reInitOnLnkErr == QLatin1String("N")) {
-        SendLinkAlive();
+        raiseLinkAliveDroppingKept();
         return;
     }
     for (;;) {
@@ -416,7 +406,7 @@ void ParseTP2Class::SendKeptRecordAtStart(qint32 &piResult)
         if (pmsPort() && GetLinkParseRec(m_objName, kept) && !kept.isEmpty())
             Send(kept, piResult);
         if (m_reInitOnLnkErr != QLatin1String("Y") || !HasParseRecFlag(piResult)) {
-            SendLinkAlive();
+            raiseLinkAliveDroppingKept();
             return;
         }
         if ((MonStartStopReq() & StopOrRestart) != 0 || isReleased())
@@ -424,13 +414,6 @@ void ParseTP2Class::SendKeptRecordAtStart(qint32 &piResult)
         // A dialogue that fails at once (no password) must not spin.
         FramingSleep(m_aliveTimeout, 100);
     }
-}
-
-void ParseTP2Class::SendLinkAlive()
-{
-    ClearLinkParseRec(m_objName);
-    CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
-    OnReceived(&m_xmlIn);
 }
 
 // ---------------------------------------------------------- from the switch

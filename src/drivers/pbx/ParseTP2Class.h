@@ -63,9 +63,7 @@ private:
     void SendNextWaiting();
     // The dialogue of one command with the switch.
     PromptTable dialogueTable(const QString &record);
-    void KeepRecordOnLinkError(const QString &psXmlOut, qint32 piResult);
     void SendKeptRecordAtStart(qint32 &piResult);
-    void SendLinkAlive();
     void receiveChargeLine(const QString &line);
     bool stopRequested() const;
 
