@@ -249,8 +249,7 @@ void DeviceDriverClass::raiseLinkAliveWhileStarting()
     }
 }
 
-void DeviceDriverClass::keepActionOfFailedLogin(const QString &reInitOnLnkErr, const QString &psXmlOut,
-                                                qint32 piResult)
+void DeviceDriverClass::keepActionOfFailedLogin(const QString &reInitOnLnkErr, const QString &psXmlOut, qint32 piResult)
 {
     if (reInitOnLnkErr == QLatin1String("N") || linkState() < LinkStart || !HasParseRecFlag(piResult))
         return;
