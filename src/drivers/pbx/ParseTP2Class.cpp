@@ -103,16 +103,16 @@ constexpr RecordMove RecordMoves[] = {
     {ParseTP2Class::Closed, ParseTP2Class::Closed, ParseTP2Class::Closed, false},
 };
 
-// Where the answer watch sends a dialogue; -1: the state stays.
+// Where the answer watch sends a dialogue.
 constexpr std::pair<State, qint32> TimeoutMoves[] = {
-    {ParseTP2Class::Idle, -1},
-    {ParseTP2Class::SendLoginRequest, -1},
+    {ParseTP2Class::Idle, PromptRow::SameStep},
+    {ParseTP2Class::SendLoginRequest, PromptRow::SameStep},
     {ParseTP2Class::WaitForLoginRequestAnswer, ParseTP2Class::SendLoginRequest},
-    {ParseTP2Class::SendPassword, -1},
+    {ParseTP2Class::SendPassword, PromptRow::SameStep},
     {ParseTP2Class::WaitForPasswordAnswer, ParseTP2Class::SendLoginRequest},
-    {ParseTP2Class::SendRecord, -1},
+    {ParseTP2Class::SendRecord, PromptRow::SameStep},
     {ParseTP2Class::WaitForRecordAnswer, ParseTP2Class::SendLoginRequest},
-    {ParseTP2Class::SendLogout, -1},
+    {ParseTP2Class::SendLogout, PromptRow::SameStep},
     {ParseTP2Class::WaitForLogoutAnswer, ParseTP2Class::Closed},
     {ParseTP2Class::Closed, ParseTP2Class::Idle},
 };
@@ -348,7 +348,7 @@ PromptTable ParseTP2Class::dialogueTable(const QString &record)
                       .next = move.onPrompt});
     }
     for (const auto &[state, next] : TimeoutMoves) {
-        const bool stays = next < 0;
+        const bool stays = next == PromptRow::SameStep;
         table.append(
             {.step = state,
              .on = prompt::timedOut(),
