@@ -9,6 +9,7 @@
 #include "drivers/common/LinkRecordParking.h"
 #include "layers/DriverHost.h"
 #include "layers/KeptLinkRecords.h"
+#include "layers/SendResult.h"
 #include "layers/SimUserInput.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
@@ -267,6 +268,23 @@ void DeviceDriverClass::raiseLinkAliveWhileStarting()
         CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
         OnReceived(&m_xmlIn);
     }
+}
+
+void DeviceDriverClass::keepActionOfFailedLogin(const QString &reInitOnLnkErr, const QString &psXmlOut, qint32 piResult)
+{
+    if (reInitOnLnkErr == QLatin1String("N") || linkState() < LinkStart || !HasParseRecFlag(piResult))
+        return;
+    if (!HasLinkParseRec(m_objName))
+        SaveLinkParseRec(m_objName, psXmlOut);
+    CreateLinkXml(m_xmlIn, QStringLiteral("LinkEnd"));
+    OnReceived(&m_xmlIn);
+}
+
+void DeviceDriverClass::raiseLinkAliveDroppingKept()
+{
+    ClearLinkParseRec(m_objName);
+    CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
+    OnReceived(&m_xmlIn);
 }
 
 std::pair<QString, QString> DeviceDriverClass::monitorLineAndRecord(const Variant &psBuffer)

@@ -253,6 +253,12 @@ protected:
     // Raises LinkAlive while the link is below Start: a device session that
     // opens after the link start brings the link up.
     void raiseLinkAliveWhileStarting();
+    // An action whose login to the device failed (bit 0x20 of the result
+    // word) while the link was started: kept for the next link start, unless
+    // one is kept already or ReInit_On_LnkErr is "N", and the link ended.
+    void keepActionOfFailedLogin(const QString &reInitOnLnkErr, const QString &psXmlOut, qint32 piResult);
+    // Drops the kept action and raises LinkAlive.
+    void raiseLinkAliveDroppingKept();
     // The monitor line and the record of a GetMonMask value: an array's
     // first and last element, else the value for both.
     static std::pair<QString, QString> monitorLineAndRecord(const Variant &psBuffer);

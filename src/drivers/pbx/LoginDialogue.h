@@ -2,7 +2,10 @@
 // state of the session the steps it takes in order (await a prompt, stop or
 // start the command time-out, clear the buffer, pause, send an answer, go on
 // to the next state or close). TerminalSessionDriver::runDialogue runs such
-// a table; a driver only writes its table.
+// a table; a driver only writes its table. The prompts are looked for in the
+// buffer collected over the session's passes (a prompt split over two
+// records still counts); a dialogue that moves on each record as it comes
+// is a PromptDialogue table.
 #pragma once
 
 #include <QList>

@@ -58,9 +58,12 @@ bool isZero(const Variant &value)
 } // namespace
 
 ParseA26Class::ParseA26Class(QObject *parent)
-    : DeviceDriverClass(a26Profile(), a26Table(), parent),
-      m_cycle(*this, [this](const QString &line) { monitor(MonMessLvl4, line); })
+    : DeviceDriverClass(a26Profile(), a26Table(), parent)
+    , m_cycle(*this, [this](const QString &line) { monitor(MonMessLvl4, line); })
+    , m_prompts([this](const QString &command, const QString &, qint32 &) { SendOutByQueue(command, 2); },
+                [this](const QString &line) { monitor(MonMessLvl4, line); })
 {
+    m_prompts.setTable(promptTable());
 }
 
 ParseA26Class::~ParseA26Class()
@@ -198,7 +201,7 @@ void ParseA26Class::closeLinkStart(qint32 &piResult)
         if (pmsPort())
             RestartSession(piResult);
         if (m_reInitOnLnkErr != QLatin1String("Y") || !HasParseRecFlag(piResult)) {
-            RaiseLinkAlive();
+            raiseLinkAliveDroppingKept();
             return;
         }
         const qint32 request = MonStartStopReq();
@@ -209,13 +212,6 @@ void ParseA26Class::closeLinkStart(qint32 &piResult)
     }
 }
 
-void ParseA26Class::RaiseLinkAlive()
-{
-    ClearLinkParseRec(m_objName);
-    CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
-    OnReceived(&m_xmlIn);
-}
-
 void ParseA26Class::linkEnded()
 {
     if (!pmsPort())
@@ -224,32 +220,47 @@ void ParseA26Class::linkEnded()
     SendCommRecord(CmdStop, result);
 }
 
+PromptTable ParseA26Class::promptTable()
+{
+    // The driver does not follow the switch's session: each prompt is
+    // answered whenever it comes, through the send queue.
+    const auto dateAsked = [this](qint32 &) {
+        m_loginAnswers = 0;
+        return true;
+    };
+    const auto passwordMayGo = [this](qint32 &) {
+        if (m_password.isEmpty()) {
+            monitor(MonErrMsg, QStringLiteral("Error: the login password (") + m_fktLogo
+                                   + QStringLiteral("_Login_Password) is not configured"));
+            return false;
+        }
+        if (++m_loginAnswers > MaxLoginAnswers) {
+            monitor(MonErrMsg, QStringLiteral("Error: the switch refused the login password ")
+                                   + QString::number(MaxLoginAnswers) + QStringLiteral(" times"));
+            return false;
+        }
+        return true;
+    };
+    // A session end the driver asked for needs no new session.
+    const auto endedBySwitch = [this](qint32 &) {
+        const bool own = m_sessionEndRequested;
+        m_sessionEndRequested = false;
+        return !own;
+    };
+    return {
+        {.on = prompt::contains(QStringLiteral("NIVEAU")), .check = dateAsked, .answers = {CmdDateTime}},
+        {.on = prompt::contains(QStringLiteral("MOT DE PASSE?")), .check = passwordMayGo, .answers = {CmdLogin}},
+        {.on = prompt::contains(QStringLiteral("FIN SESSION")), .check = endedBySwitch, .answers = {CmdStop, CmdStart}},
+    };
+}
+
 void ParseA26Class::receiveRecord(const QString &record)
 {
     if (chargePort()) {
         receiveCharge(record);
         return;
     }
-    if (record.contains(QLatin1String("NIVEAU"))) {
-        m_loginAnswers = 0;
-        SendOutByQueue(CmdDateTime, 2);
-    } else if (record.contains(QLatin1String("MOT DE PASSE?"))) {
-        if (m_password.isEmpty()) {
-            monitor(MonErrMsg, QStringLiteral("Error: the login password (") + m_fktLogo
-                                   + QStringLiteral("_Login_Password) is not configured"));
-        } else if (++m_loginAnswers > MaxLoginAnswers) {
-            monitor(MonErrMsg, QStringLiteral("Error: the switch refused the login password ")
-                                   + QString::number(MaxLoginAnswers) + QStringLiteral(" times"));
-        } else {
-            SendOutByQueue(CmdLogin, 2);
-        }
-    } else if (record.contains(QLatin1String("FIN SESSION"))) {
-        if (!m_sessionEndRequested) {
-            SendOutByQueue(CmdStop, 2);
-            SendOutByQueue(CmdStart, 2);
-        }
-        m_sessionEndRequested = false;
-    }
+    m_prompts.feed(record);
     // Any text of the switch answers the command in progress.
     m_cycle.answered();
 }

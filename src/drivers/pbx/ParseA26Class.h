@@ -10,6 +10,7 @@
 
 #include "drivers/common/CommandReplyCycle.h"
 #include "drivers/common/DeviceDriverClass.h"
+#include "drivers/pbx/PromptDialogue.h"
 
 #include <QPointer>
 
@@ -45,8 +46,9 @@ private:
     void SendCommRecord(const QString &command, qint32 &piResult);
     void SendOutByQueue(const QString &command, qint32 priority);
     void RestartSession(qint32 &piResult);
-    void RaiseLinkAlive();
     void receiveCharge(const QString &record);
+    // The switch's prompts and what answers them.
+    PromptTable promptTable();
 
     QPointer<TimerControl> m_sendTimeout;
     qint32 m_portSelection = 3;
@@ -58,6 +60,7 @@ private:
     // keeps asking is not answered for ever.
     qint32 m_loginAnswers = 0;
     CommandReplyCycle m_cycle;
+    PromptDialogue m_prompts;
 };
 
 } // namespace qor

@@ -60,7 +60,14 @@ double flagNumber(const QString &name, const QString &text)
 
 } // namespace
 
-ParseNK1Class::ParseNK1Class(QObject *parent) : DeviceDriverClass(nk1Profile(), nk1Table(), parent) {}
+ParseNK1Class::ParseNK1Class(QObject *parent)
+    : DeviceDriverClass(nk1Profile(), nk1Table(), parent)
+    , m_login([this](const QString &token, const QString &, qint32 &) { SendOutByQueue(token); },
+              [this](const QString &line) { monitor(MonMessLvl4, line); })
+{
+    m_login.setTable(loginTable());
+    m_login.setStep(MmiStarted);
+}
 
 ParseNK1Class::~ParseNK1Class()
 {
@@ -91,7 +98,8 @@ void ParseNK1Class::initOptions()
     }
     StopFramingTimer(m_initTimer);
     StopFramingTimer(m_sendTimer);
-    m_mmiState = MmiStarted;
+    m_login.setTimer(m_initTimer);
+    m_login.setStep(MmiStarted);
     m_sendState = SendIdle;
     m_passwordPrompts = 0;
     m_linkStartSent = false;
@@ -114,7 +122,7 @@ void ParseNK1Class::closeLinkStart(qint32 &piResult)
     // never asks for a password, when the login watch runs out.
     m_passwordPrompts = 0;
     m_linkStartSent = true;
-    if (m_mmiState == MmiReadyState)
+    if (m_login.step() == MmiReadyState)
         raiseLinkAliveWhileStarting();
     else
         RestartFramingTimer(m_initTimer, LoginWatchMs);
@@ -179,9 +187,9 @@ void ParseNK1Class::SendIt(const QString &record, qint32 &piResult)
     try {
         m_sendState = StartSending;
         // Commands wait for the login; the login watch bounds the wait.
-        if (m_mmiState != MmiReadyState && !FramingTimerRunning(m_initTimer))
+        if (m_login.step() != MmiReadyState && !FramingTimerRunning(m_initTimer))
             RestartFramingTimer(m_initTimer, LoginWatchMs);
-        while (!stopRequested() && m_mmiState != MmiReadyState)
+        while (!stopRequested() && m_login.step() != MmiReadyState)
             EventLoop::current().pump(WaitStepMs);
         while (!stopRequested() && m_sendState != SendClosed) {
             switch (m_sendState) {
@@ -232,83 +240,96 @@ void ParseNK1Class::SendPassword(qint32 &piResult)
 
 void ParseNK1Class::Received(const QString &psBuffer)
 {
-    // Any output of the switch ends the wait for the command sent, and the
-    // first one after the password completes the login. Output that comes
-    // while a command still waits for the login (the prompt itself) leaves
-    // that command to be sent.
+    // Any output of the switch ends the wait for the command sent. Output
+    // that comes while a command still waits for the login (the prompt
+    // itself) leaves that command to be sent.
     if (m_sendState == WaitForReply) {
         m_passwordPrompts = 0;
         m_sendState = SendClosed;
     }
+    // Every record, the empty one too, goes to the login.
     try {
-        if (m_mmiState == MmiPasswordSent)
-            MmiReady();
+        m_login.feed(psBuffer);
     } catch (const RaisedError &error) {
         reportError(error, QStringLiteral("Received"));
     }
-    DeviceDriverClass::Received(psBuffer);
 }
 
 void ParseNK1Class::receiveRecord(const QString &record)
 {
-    if (record.contains(QLatin1String("OSL PLEASE"))) {
-        PasswordPrompt();
-    } else if (record.contains(QLatin1String("CATEGORY"))) {
-        SendOutByQueue(EmptyFrameToken);
-    } else if (record.contains(QLatin1String("MMI ALREADY IN USE"))) {
-        CreateLinkXml(m_xmlIn, QStringLiteral("LinkEnd"));
-        OnReceived(&m_xmlIn);
-    }
+    Q_UNUSED(record); // Received hands every record to the login
 }
 
-void ParseNK1Class::PasswordPrompt()
-{
-    const QString key = m_fktLogo + QStringLiteral("_Password");
-    if (m_password.isEmpty()) {
-        // Without a password of the site's own nothing is typed at the
-        // prompt: the placeholder of the definitions is no password.
-        if (!m_missingPasswordShown) {
-            m_missingPasswordShown = true;
-            reportError(RaisedError(Config_InvValue, QString(),
-                                    QStringLiteral("The switch asks for the password, but ") + key
-                                        + QStringLiteral(" is not configured")),
-                        QStringLiteral("Received"));
-        }
-        return;
-    }
-    if (++m_passwordPrompts > MaxPasswordPrompts) {
-        StopFramingTimer(m_initTimer);
-        reportError(RaisedError(Parse_Global, QString(),
-                                QStringLiteral("The switch refused the login %1 times: check %2; the link is ended")
-                                    .arg(MaxPasswordPrompts)
-                                    .arg(key)),
-                    QStringLiteral("Received"));
-        m_passwordPrompts = 0;
-        CreateLinkXml(m_xmlIn, QStringLiteral("LinkEnd"));
-        OnReceived(&m_xmlIn);
-        return;
-    }
-    m_mmiState = MmiPasswordSent;
-    RestartFramingTimer(m_initTimer, LoginWatchMs);
-    SendOutByQueue(PasswordToken);
-}
-
-void ParseNK1Class::MmiReady()
+PromptTable ParseNK1Class::loginTable()
 {
     // A login that completes before the controller started the link brings
     // it up with the link start.
-    if (m_linkStartSent && linkState() != LinkAlive) {
-        CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
+    const auto ready = [this](qint32 &) {
+        if (m_linkStartSent && linkState() != LinkAlive) {
+            CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
+            OnReceived(&m_xmlIn);
+        }
+        return true;
+    };
+    const auto passwordMayGo = [this](qint32 &) {
+        const QString key = m_fktLogo + QStringLiteral("_Password");
+        if (m_password.isEmpty()) {
+            // Without a password of the site's own nothing is typed at the
+            // prompt: the placeholder of the definitions is no password.
+            if (!m_missingPasswordShown) {
+                m_missingPasswordShown = true;
+                reportError(RaisedError(Config_InvValue, QString(),
+                                        QStringLiteral("The switch asks for the password, but ") + key
+                                            + QStringLiteral(" is not configured")),
+                            QStringLiteral("Received"));
+            }
+            return false;
+        }
+        if (++m_passwordPrompts > MaxPasswordPrompts) {
+            StopFramingTimer(m_initTimer);
+            reportError(RaisedError(Parse_Global, QString(),
+                                    QStringLiteral("The switch refused the login %1 times: check %2; the link is ended")
+                                        .arg(MaxPasswordPrompts)
+                                        .arg(key)),
+                        QStringLiteral("Received"));
+            m_passwordPrompts = 0;
+            CreateLinkXml(m_xmlIn, QStringLiteral("LinkEnd"));
+            OnReceived(&m_xmlIn);
+            return false;
+        }
+        return true;
+    };
+    const auto endLink = [this](qint32 &) {
+        CreateLinkXml(m_xmlIn, QStringLiteral("LinkEnd"));
         OnReceived(&m_xmlIn);
-    }
-    m_mmiState = MmiReadyState;
-    StopFramingTimer(m_initTimer);
+        return true;
+    };
+    return {
+        // The first output after the password completes the login.
+        {.step = MmiPasswordSent,
+         .on = prompt::anyText(),
+         .check = ready,
+         .timeout = PromptRow::StopTimer,
+         .next = MmiReadyState},
+        // The password goes through the send queue, in turn with the
+        // commands; the login watch starts again.
+        {.on = prompt::contains(QStringLiteral("OSL PLEASE")),
+         .check = passwordMayGo,
+         .answers = {PasswordToken},
+         .timeout = LoginWatchMs,
+         .next = MmiPasswordSent},
+        {.on = prompt::contains(QStringLiteral("CATEGORY")), .answers = {EmptyFrameToken}},
+        {.on = prompt::contains(QStringLiteral("MMI ALREADY IN USE")), .check = endLink},
+        // The login watch ran out (the switch never asked, or never
+        // answered): commands go ahead all the same.
+        {.on = prompt::timedOut(), .check = ready, .timeout = PromptRow::StopTimer, .next = MmiReadyState},
+    };
 }
 
 void ParseNK1Class::moInitTimer_Timer()
 {
     try {
-        MmiReady();
+        m_login.timedOut();
     } catch (const RaisedError &error) {
         reportError(error, QStringLiteral("moInitTimer_Timer"));
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "drivers/common/DeviceDriverClass.h"
+#include "drivers/pbx/PromptDialogue.h"
 #include "core/TimerControl.h"
 
 #include <QPointer>
@@ -24,7 +25,7 @@ public:
 
     void Received(const QString &psBuffer) override;
 
-    MmiLogin mmiState() const { return m_mmiState; }
+    MmiLogin mmiState() const { return MmiLogin(m_login.step()); }
     CommandState sendState() const { return m_sendState; }
 
 protected:
@@ -39,8 +40,9 @@ private:
     void SendIt(const QString &record, qint32 &piResult);
     void SendOutByQueue(const QString &token);
     void SendPassword(qint32 &piResult);
-    void PasswordPrompt();
-    void MmiReady();
+    // The MMI login: the switch's prompts, what answers them, and the
+    // login watch.
+    PromptTable loginTable();
     void moInitTimer_Timer();
     void moSendTimer_Timer();
     bool stopRequested() const;
@@ -49,7 +51,7 @@ private:
     QPointer<TimerControl> m_sendTimer;
     QString m_password;
     qint16 m_roomNumLen = 4;
-    MmiLogin m_mmiState = MmiStarted;
+    PromptDialogue m_login;
     CommandState m_sendState = SendIdle;
     // Password prompts answered since the link start or the last command
     // the switch answered: a switch that keeps refusing the password ends

@@ -79,9 +79,61 @@ QString orNo(const QString &flag)
     return flag.isEmpty() ? QStringLiteral("N") : flag;
 }
 
+using State = ParseTP2Class::DialogueState;
+
+// How the switch's records move a dialogue on: the state that follows a
+// password request and a prompt in each state but Idle, which ignores both.
+struct RecordMove
+{
+    State state;
+    State onPasswordRequest;
+    State onPrompt;
+    bool promptNamesNoState;
+};
+constexpr RecordMove RecordMoves[] = {
+    {ParseTP2Class::SendLoginRequest, ParseTP2Class::SendPassword, ParseTP2Class::SendPassword, false},
+    {ParseTP2Class::WaitForLoginRequestAnswer, ParseTP2Class::SendPassword, ParseTP2Class::SendPassword, false},
+    {ParseTP2Class::SendPassword, ParseTP2Class::SendPassword, ParseTP2Class::SendPassword, false},
+    {ParseTP2Class::WaitForPasswordAnswer, ParseTP2Class::SendPassword, ParseTP2Class::SendRecord, false},
+    {ParseTP2Class::SendRecord, ParseTP2Class::SendPassword, ParseTP2Class::SendLogout, false},
+    {ParseTP2Class::WaitForRecordAnswer, ParseTP2Class::SendPassword, ParseTP2Class::SendLogout, false},
+    // The prompt that ends the logout names no state.
+    {ParseTP2Class::SendLogout, ParseTP2Class::Closed, ParseTP2Class::Closed, true},
+    {ParseTP2Class::WaitForLogoutAnswer, ParseTP2Class::Closed, ParseTP2Class::Closed, true},
+    {ParseTP2Class::Closed, ParseTP2Class::Closed, ParseTP2Class::Closed, false},
+};
+
+// Where the answer watch sends a dialogue.
+constexpr std::pair<State, qint32> TimeoutMoves[] = {
+    {ParseTP2Class::Idle, PromptRow::SameStep},
+    {ParseTP2Class::SendLoginRequest, PromptRow::SameStep},
+    {ParseTP2Class::WaitForLoginRequestAnswer, ParseTP2Class::SendLoginRequest},
+    {ParseTP2Class::SendPassword, PromptRow::SameStep},
+    {ParseTP2Class::WaitForPasswordAnswer, ParseTP2Class::SendLoginRequest},
+    {ParseTP2Class::SendRecord, PromptRow::SameStep},
+    {ParseTP2Class::WaitForRecordAnswer, ParseTP2Class::SendLoginRequest},
+    {ParseTP2Class::SendLogout, PromptRow::SameStep},
+    {ParseTP2Class::WaitForLogoutAnswer, ParseTP2Class::Closed},
+    {ParseTP2Class::Closed, ParseTP2Class::Idle},
+};
+
+QString named(qint32 state)
+{
+    return QLatin1String(stateName(state));
+}
+
+// A password request: "P" and, at the 14th character, "PASSWORD".
+const PromptMatch PasswordRequest = prompt::parts({{0, QStringLiteral("P")}, {13, QStringLiteral("PASSWORD")}});
+const PromptMatch SwitchPrompt = prompt::startsWith(QStringLiteral(">"));
+
 } // namespace
 
-ParseTP2Class::ParseTP2Class(QObject *parent) : DeviceDriverClass(tp2Profile(), tp2Table(), parent) {}
+ParseTP2Class::ParseTP2Class(QObject *parent)
+    : DeviceDriverClass(tp2Profile(), tp2Table(), parent)
+    , m_dialogue([this](const QString &answer, const QString &monText,
+                        qint32 &piResult) { sendRecord(answer, piResult, monText); },
+                 [this](const QString &line) { monitor(MonMessLvl4, line); })
+{}
 
 ParseTP2Class::~ParseTP2Class()
 {
@@ -120,9 +172,10 @@ void ParseTP2Class::initOptions()
     m_passwordTimeout = timeoutOption(QStringLiteral("_PasswordAnswer_TimeOut"), 20000);
     if (m_col && !m_sendTimeout)
         m_sendTimeout = FramingTimer(*m_col, QStringLiteral("Parse"), this, m_className + QStringLiteral("/Init/"),
-                                     [this] { moSendTimeout_Timer(); });
+                                     [this] { m_dialogue.timedOut(); });
     StopFramingTimer(m_sendTimeout);
-    m_state = Idle;
+    m_dialogue.setTimer(m_sendTimeout);
+    m_dialogue.setStep(Idle);
     m_waiting.clear();
     if (pmsPort() && m_password.isEmpty())
         monitor(MonErrMsg, QStringLiteral("Error: ") + m_fktLogo
@@ -203,7 +256,7 @@ void ParseTP2Class::SendIt(const QString &psXmlOut, const QString &record, qint3
 {
     if (chargePort())
         return;
-    if (m_state != Idle) {
+    if (m_dialogue.step() != Idle) {
         // A dialogue is running further down the stack: waiting here would
         // keep it from going on. The command takes its turn after it.
         if (m_waiting.size() >= WaitingLimit) {
@@ -230,7 +283,7 @@ void ParseTP2Class::SendIt(const QString &psXmlOut, const QString &record, qint3
 
 void ParseTP2Class::SendNextWaiting()
 {
-    if (m_waiting.empty() || m_state != Idle || isReleased())
+    if (m_waiting.empty() || m_dialogue.step() != Idle || isReleased())
         return;
     const Waiting next = m_waiting.front();
     m_waiting.pop_front();
@@ -238,162 +291,105 @@ void ParseTP2Class::SendNextWaiting()
     SendIt(next.xml, next.record, word);
 }
 
-void ParseTP2Class::setState(DialogueState state, const QString &line)
+PromptTable ParseTP2Class::dialogueTable(const QString &record)
 {
-    monitor(MonMessLvl4, line);
-    m_state = state;
-}
-
-void ParseTP2Class::restartTimer(qint32 ms)
-{
-    RestartFramingTimer(m_sendTimeout, ms);
+    const auto sendState = [](State state) { return QStringLiteral("Send - State: ") + named(state); };
+    const auto loginPass = [this](qint32 &piResult) {
+        if (++m_loginPasses < MaxLoginPasses)
+            return true;
+        piResult |= SendKeepParseRec;
+        m_dialogue.setStep(Closed);
+        return false;
+    };
+    const auto passwordKnown = [this](qint32 &piResult) {
+        if (!m_password.isEmpty())
+            return true;
+        // The placeholder of the definitions is no password: the login
+        // cannot succeed and the command is kept.
+        monitor(MonErrMsg, QStringLiteral("Error: ") + m_fktLogo
+                               + QStringLiteral("_Password is not configured - login not possible"));
+        piResult |= SendKeepParseRec;
+        m_dialogue.setStep(Closed);
+        return false;
+    };
+    // A state that sends, its answer watch and the state that waits for the answer.
+    const auto sending = [&](State state, const std::function<bool(qint32 &)> &check, const QString &answer,
+                             const QString &monText, qint32 timeout, State waiting) {
+        return PromptRow{.step = state,
+                         .on = prompt::turn(),
+                         .line = sendState(state),
+                         .check = check,
+                         .answers = {answer},
+                         .monText = monText,
+                         .timeout = timeout,
+                         .nextLine = sendState(waiting),
+                         .next = waiting};
+    };
+    PromptTable table{
+        {.step = Idle, .on = prompt::turn(), .line = sendState(Idle), .next = Closed},
+        sending(SendLoginRequest, loginPass, LoginKey, QString(), m_aliveTimeout, WaitForLoginRequestAnswer),
+        sending(SendPassword, passwordKnown, m_password + Cr, PasswordShown, m_passwordTimeout, WaitForPasswordAnswer),
+        sending(SendRecord, {}, record + Cr, QString(), m_commandTimeout, WaitForRecordAnswer),
+        sending(SendLogout, {}, LoginKey, QString(), m_aliveTimeout, WaitForLogoutAnswer),
+    };
+    for (const RecordMove &move : RecordMoves) {
+        table.append({.step = move.state,
+                      .on = PasswordRequest,
+                      .line = QStringLiteral("Received password request - State: ") + named(move.state)
+                              + QStringLiteral(" -> ") + named(move.onPasswordRequest),
+                      .timeout = PromptRow::KeepInterval,
+                      .next = move.onPasswordRequest});
+        table.append({.step = move.state,
+                      .on = SwitchPrompt,
+                      .line = QStringLiteral("Received prompt - State: ")
+                              + (move.promptNamesNoState ? QStringLiteral("???") : named(move.state))
+                              + QStringLiteral(" -> ") + named(move.onPrompt),
+                      .timeout = PromptRow::KeepInterval,
+                      .next = move.onPrompt});
+    }
+    for (const auto &[state, next] : TimeoutMoves) {
+        const bool stays = next == PromptRow::SameStep;
+        table.append(
+            {.step = state,
+             .on = prompt::timedOut(),
+             .line = stays ? QStringLiteral("Timeout - State: Unchanged")
+                           : QStringLiteral("Timeout - State: ") + named(state) + QStringLiteral(" -> ") + named(next),
+             .timeout = next == Idle ? PromptRow::StopTimer : PromptRow::LeaveTimer,
+             .next = stays ? PromptRow::SameStep : next});
+    }
+    return table;
 }
 
 void ParseTP2Class::RunDialogue(const QString &psXmlOut, const QString &record, qint32 &piResult)
 {
     try {
-        m_state = SendLoginRequest;
-        qint32 passes = 0;
-        while (m_state != Closed) {
-            switch (m_state) {
-            case Idle:
-                setState(Closed, QStringLiteral("Send - State: Idle"));
-                break;
-            case SendLoginRequest:
-                monitor(MonMessLvl4, QStringLiteral("Send - State: SendLoginRequest"));
-                if (++passes >= MaxLoginPasses) {
-                    piResult |= SendKeepParseRec;
-                    m_state = Closed;
-                    break;
-                }
-                StopFramingTimer(m_sendTimeout);
-                sendRecord(LoginKey, piResult);
-                restartTimer(m_aliveTimeout);
-                setState(WaitForLoginRequestAnswer, QStringLiteral("Send - State: WaitForLoginRequestAnswer"));
-                break;
-            case SendPassword:
-                monitor(MonMessLvl4, QStringLiteral("Send - State: SendPassword"));
-                StopFramingTimer(m_sendTimeout);
-                if (m_password.isEmpty()) {
-                    // The placeholder of the definitions is no password:
-                    // the login cannot succeed and the command is kept.
-                    monitor(MonErrMsg, QStringLiteral("Error: ") + m_fktLogo
-                                           + QStringLiteral("_Password is not configured - login not possible"));
-                    piResult |= SendKeepParseRec;
-                    m_state = Closed;
-                    break;
-                }
-                sendRecord(m_password + Cr, piResult, PasswordShown);
-                restartTimer(m_passwordTimeout);
-                setState(WaitForPasswordAnswer, QStringLiteral("Send - State: WaitForPasswordAnswer"));
-                break;
-            case SendRecord:
-                monitor(MonMessLvl4, QStringLiteral("Send - State: SendRecord"));
-                StopFramingTimer(m_sendTimeout);
-                sendRecord(record + Cr, piResult);
-                restartTimer(m_commandTimeout);
-                setState(WaitForRecordAnswer, QStringLiteral("Send - State: WaitForRecordAnswer"));
-                break;
-            case SendLogout:
-                monitor(MonMessLvl4, QStringLiteral("Send - State: SendLogout"));
-                StopFramingTimer(m_sendTimeout);
-                sendRecord(LoginKey, piResult);
-                restartTimer(m_aliveTimeout);
-                setState(WaitForLogoutAnswer, QStringLiteral("Send - State: WaitForLogoutAnswer"));
-                break;
-            default:
-                break;
-            }
+        m_dialogue.setTable(dialogueTable(record));
+        m_dialogue.setStep(SendLoginRequest);
+        m_loginPasses = 0;
+        while (m_dialogue.step() != Closed) {
+            m_dialogue.turn(piResult);
             if (stopRequested())
-                m_state = Closed;
-            if (m_state != Closed)
+                m_dialogue.setStep(Closed);
+            if (m_dialogue.step() != Closed)
                 EventLoop::current().pump(100);
         }
-        KeepRecordOnLinkError(psXmlOut, piResult);
+        keepActionOfFailedLogin(m_reInitOnLnkErr, psXmlOut, piResult);
         StopFramingTimer(m_sendTimeout);
         monitor(MonMessLvl4, QStringLiteral("Send finished - State: Idle"));
-        m_state = Idle;
+        m_dialogue.setStep(Idle);
     } catch (const RaisedError &error) {
         StopFramingTimer(m_sendTimeout);
-        m_state = Idle;
+        m_dialogue.setStep(Idle);
         reportError(error, QStringLiteral("SendIt"));
-    }
-}
-
-// ------------------------------------------------------------- the dialogue
-
-void ParseTP2Class::dialogueRecord(const QString &record)
-{
-    const bool passwordRequest = record.startsWith(u'P') && record.mid(13, 8) == QLatin1String("PASSWORD");
-    const bool prompt = record.startsWith(u'>');
-    if ((!passwordRequest && !prompt) || m_state == Idle)
-        return;
-    const QString kind = passwordRequest ? QStringLiteral("Received password request - State: ")
-                                         : QStringLiteral("Received prompt - State: ");
-    DialogueState next = Closed;
-    switch (m_state) {
-    case SendLoginRequest:
-    case WaitForLoginRequestAnswer:
-    case SendPassword:
-        next = SendPassword;
-        break;
-    case WaitForPasswordAnswer:
-        next = passwordRequest ? SendPassword : SendRecord;
-        break;
-    case SendRecord:
-    case WaitForRecordAnswer:
-        next = passwordRequest ? SendPassword : SendLogout;
-        break;
-    default:
-        next = Closed;
-        break;
-    }
-    // The prompt that ends the logout names no state.
-    const bool unnamed = prompt && (m_state == SendLogout || m_state == WaitForLogoutAnswer);
-    setState(next, kind + QLatin1String(unnamed ? "???" : stateName(m_state)) + QStringLiteral(" -> ")
-                       + QLatin1String(stateName(next)));
-    if (FramingTimerRunning(m_sendTimeout))
-        restartTimer(m_sendTimeout->interval());
-}
-
-void ParseTP2Class::moSendTimeout_Timer()
-{
-    switch (m_state) {
-    case WaitForLoginRequestAnswer:
-    case WaitForPasswordAnswer:
-    case WaitForRecordAnswer:
-        setState(SendLoginRequest, QStringLiteral("Timeout - State: ") + QLatin1String(stateName(m_state))
-                                       + QStringLiteral(" -> SendLoginRequest"));
-        break;
-    case WaitForLogoutAnswer:
-        setState(Closed, QStringLiteral("Timeout - State: WaitForLogoutAnswer -> Closed"));
-        break;
-    case Closed:
-        StopFramingTimer(m_sendTimeout);
-        setState(Idle, QStringLiteral("Timeout - State: Closed -> Idle"));
-        break;
-    default:
-        monitor(MonMessLvl4, QStringLiteral("Timeout - State: Unchanged"));
-        break;
     }
 }
 
 // --------------------------------------------------------- the kept record
 
-void ParseTP2Class::KeepRecordOnLinkError(const QString &psXmlOut, qint32 piResult)
-{
-    if (m_reInitOnLnkErr == QLatin1String("N") || linkState() < LinkStart || !HasParseRecFlag(piResult))
-        return;
-    if (!HasLinkParseRec(m_objName))
-        SaveLinkParseRec(m_objName, psXmlOut);
-    CreateLinkXml(m_xmlIn, QStringLiteral("LinkEnd"));
-    OnReceived(&m_xmlIn);
-}
-
 void ParseTP2Class::closeLinkStart(qint32 &piResult)
 {
     if (chargePort())
-        SendLinkAlive();
+        raiseLinkAliveDroppingKept();
     else
         SendKeptRecordAtStart(piResult);
 }
@@ -401,7 +397,7 @@ void ParseTP2Class::closeLinkStart(qint32 &piResult)
 void ParseTP2Class::SendKeptRecordAtStart(qint32 &piResult)
 {
     if (m_reInitOnLnkErr == QLatin1String("N")) {
-        SendLinkAlive();
+        raiseLinkAliveDroppingKept();
         return;
     }
     for (;;) {
@@ -410,7 +406,7 @@ void ParseTP2Class::SendKeptRecordAtStart(qint32 &piResult)
         if (pmsPort() && GetLinkParseRec(m_objName, kept) && !kept.isEmpty())
             Send(kept, piResult);
         if (m_reInitOnLnkErr != QLatin1String("Y") || !HasParseRecFlag(piResult)) {
-            SendLinkAlive();
+            raiseLinkAliveDroppingKept();
             return;
         }
         if ((MonStartStopReq() & StopOrRestart) != 0 || isReleased())
@@ -420,19 +416,12 @@ void ParseTP2Class::SendKeptRecordAtStart(qint32 &piResult)
     }
 }
 
-void ParseTP2Class::SendLinkAlive()
-{
-    ClearLinkParseRec(m_objName);
-    CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
-    OnReceived(&m_xmlIn);
-}
-
 // ---------------------------------------------------------- from the switch
 
 void ParseTP2Class::receiveRecord(const QString &record)
 {
     if (pmsPort())
-        dialogueRecord(record);
+        m_dialogue.feed(record);
     if (chargePort())
         receiveChargeLine(record);
 }

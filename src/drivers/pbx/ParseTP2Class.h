@@ -9,6 +9,7 @@
 #pragma once
 
 #include "drivers/common/DeviceDriverClass.h"
+#include "drivers/pbx/PromptDialogue.h"
 #include "core/TimerControl.h"
 
 #include <QPointer>
@@ -36,7 +37,7 @@ public:
     explicit ParseTP2Class(QObject *parent = nullptr);
     ~ParseTP2Class() override;
 
-    DialogueState sessionState() const { return m_state; }
+    DialogueState sessionState() const { return DialogueState(m_dialogue.step()); }
 
 protected:
     void initOptions() override;
@@ -60,13 +61,9 @@ private:
     void SendIt(const QString &psXmlOut, const QString &record, qint32 &piResult);
     void RunDialogue(const QString &psXmlOut, const QString &record, qint32 &piResult);
     void SendNextWaiting();
-    void setState(DialogueState state, const QString &line);
-    void restartTimer(qint32 ms);
-    void dialogueRecord(const QString &record);
-    void moSendTimeout_Timer();
-    void KeepRecordOnLinkError(const QString &psXmlOut, qint32 piResult);
+    // The dialogue of one command with the switch.
+    PromptTable dialogueTable(const QString &record);
     void SendKeptRecordAtStart(qint32 &piResult);
-    void SendLinkAlive();
     void receiveChargeLine(const QString &line);
     bool stopRequested() const;
 
@@ -84,7 +81,9 @@ private:
     qint32 m_commandTimeout = 60000;
     qint32 m_aliveTimeout = 10000;
     qint32 m_passwordTimeout = 20000;
-    DialogueState m_state = Idle;
+    // Login requests of the running dialogue.
+    qint32 m_loginPasses = 0;
+    PromptDialogue m_dialogue;
 };
 
 } // namespace qor

@@ -149,7 +149,7 @@ void TerminalSessionDriver::runSession(const Step &step, qint32 &piResult)
             if (m_state != m_states.closed && attempts < MaxAttempts)
                 EventLoop::current().pump(100);
         }
-        KeepRecOnLinkErr(piResult);
+        keepActionOfFailedLogin(m_reInitOnLnkErr, m_currentXml, piResult);
     } catch (const RaisedError &error) {
         stopTimer();
         m_state = Idle;
@@ -252,20 +252,10 @@ void TerminalSessionDriver::receiveRecord(const QString &record)
     m_buffer += record;
 }
 
-void TerminalSessionDriver::KeepRecOnLinkErr(qint32 piResult)
-{
-    if (m_reInitOnLnkErr == QLatin1String("N") || linkState() < LinkStart || !HasParseRecFlag(piResult))
-        return;
-    if (!HasLinkParseRec(m_objName))
-        SaveLinkParseRec(m_objName, m_currentXml);
-    CreateLinkXml(m_xmlIn, QStringLiteral("LinkEnd"));
-    OnReceived(&m_xmlIn);
-}
-
 void TerminalSessionDriver::closeLinkStart(qint32 &piResult)
 {
     if (m_reInitOnLnkErr == QLatin1String("N")) {
-        RaiseLinkAlive();
+        raiseLinkAliveDroppingKept();
         return;
     }
     for (;;) {
@@ -275,7 +265,7 @@ void TerminalSessionDriver::closeLinkStart(qint32 &piResult)
             Send(kept, piResult);
         }
         if (m_reInitOnLnkErr != QLatin1String("Y") || !HasParseRecFlag(piResult)) {
-            RaiseLinkAlive();
+            raiseLinkAliveDroppingKept();
             return;
         }
         if ((MonStartStopReq() & (StartStopShutDown | StartStopRestart)) != 0 || isReleased())
@@ -283,13 +273,6 @@ void TerminalSessionDriver::closeLinkStart(qint32 &piResult)
         // A pass that failed at once must not spin.
         EventLoop::current().pump(1000);
     }
-}
-
-void TerminalSessionDriver::RaiseLinkAlive()
-{
-    ClearLinkParseRec(m_objName);
-    CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
-    OnReceived(&m_xmlIn);
 }
 
 } // namespace qor

@@ -80,8 +80,6 @@ protected:
 
 private:
     int timeoutMs() const;
-    void KeepRecOnLinkErr(qint32 piResult);
-    void RaiseLinkAlive();
     void moSendTimeout_Timer();
 
     const SessionStates m_states;
