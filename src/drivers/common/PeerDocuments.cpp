@@ -4,6 +4,8 @@
 #include "actions/ActionViews.h"
 #include "actions/XmlLogicModule.h"
 #include "core/ValueTests.h"
+#include "layers/ParseMainClass.h"
+#include "layers/SimUserInput.h"
 #include "monitor/Masking.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlDocClass.h"
@@ -86,6 +88,40 @@ QString MaskedPeerDocument(const Variant &psBuffer)
     if (psBuffer.isArray())
         return psBuffer.elements().isEmpty() ? QString() : GetMaskedXml(psBuffer.elements().first().toString());
     return GetMaskedXml(psBuffer.toString());
+}
+
+namespace {
+
+QString editedPeerSample(XmlDocClass &action, XmlDocClass &peer, qint16 recNum, const PeerConversion &toPeer)
+{
+    return SimUserInput::EditSampleRecord(
+        action, recNum, [&](XmlDocClass &doc) { return toPeer(doc, peer) ? peer.Xml(true, true) : QString(); });
+}
+
+} // namespace
+
+void SendPeerSample(ParseMainClass &driver, const ObjPropertyCol *col, XmlDocClass &action, XmlDocClass &peer,
+                    qint16 recNum, const PeerConversion &toPeer)
+{
+    const QString edited = editedPeerSample(action, peer, recNum, toPeer);
+    if (edited.isEmpty())
+        return;
+    peer.LoadXml(edited);
+    if (action.Xml(true, true).isEmpty())
+        return;
+    const QString record = peer.Xml(true, true);
+    qint32 result = 0;
+    driver.OnSend(record, result, PeerMonitorCopy(col, record));
+}
+
+void ReceivePeerSample(ParseMainClass &driver, XmlDocClass &action, XmlDocClass &peer, qint16 recNum,
+                       const PeerConversion &toPeer)
+{
+    const QString edited = editedPeerSample(action, peer, recNum, toPeer);
+    if (edited.isEmpty())
+        return;
+    driver.OnMonDisplay(MonRecSend, driver.GetMonMask(Variant(edited)));
+    driver.Received(edited);
 }
 
 } // namespace qor

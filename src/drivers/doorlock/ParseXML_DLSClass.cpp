@@ -138,6 +138,21 @@ QString ParseXML_DLSClass::GetMonMask(const Variant &psBuffer)
     return MaskedPeerDocument(psBuffer);
 }
 
+void ParseXML_DLSClass::WriteSimRec(qint16 &piRecNum)
+{
+    SendPeerSample(*this, m_col, m_xmlOut, m_xmlPeer, piRecNum, peerForm);
+}
+
+void ParseXML_DLSClass::ReadSimRec(qint16 &piRecNum)
+{
+    ReceivePeerSample(*this, m_xmlIn, m_xmlPeer, piRecNum, peerForm);
+}
+
+bool ParseXML_DLSClass::peerForm(XmlDocClass &action, XmlDocClass &peer)
+{
+    return ConvertToPeer(action, peer, false, PeerName);
+}
+
 void ParseXML_DLSClass::Send(const QString &psXmlOut, qint32 &piResult)
 {
     try {

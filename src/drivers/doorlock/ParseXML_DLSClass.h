@@ -26,6 +26,11 @@ public:
     void Received(const QString &psBuffer) override;
     // The document with its card data masked.
     QString GetMonMask(const Variant &psBuffer) override;
+    // The simulation entries offer the sample action in the lock system's
+    // form: an outgoing one goes to the lock system as edited, an incoming
+    // one is received as if the lock system had sent it.
+    void WriteSimRec(qint16 &piRecNum) override;
+    void ReadSimRec(qint16 &piRecNum) override;
 
     // The lock system's name of an action attribute, and back.
     static QString PeerName(const QString &name);
@@ -34,6 +39,8 @@ public:
 private:
     enum TrackType { NoTrack = 0, PmsTrack = 1, DlsTrack = 2 };
     bool holds(const QString &condition) const;
+    // The sample of the simulation entries in the lock system's form.
+    static bool peerForm(XmlDocClass &action, XmlDocClass &peer);
     void linkSetUp(const QString &psBuffer);
     // True when a whole-hotel DataResync in m_xmlIn is to be ignored; the
     // empty resynchronisation then goes back.

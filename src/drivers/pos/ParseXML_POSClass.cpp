@@ -9,7 +9,6 @@
 #include "core/ValueTests.h"
 #include "drivers/common/PeerDocuments.h"
 #include "embedded/XmlPosDriverTable.h"
-#include "layers/SimUserInput.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/Masking.h"
 #include "monitor/MonLineTags.h"
@@ -144,33 +143,19 @@ void ParseXML_POSClass::Send(const QString &psXmlOut, qint32 &piResult)
     }
 }
 
-QString ParseXML_POSClass::vendorSample(XmlDocClass &action)
-{
-    return convertToVendor(action, m_xmlVendor, false) ? text(m_xmlVendor) : QString();
-}
-
 void ParseXML_POSClass::WriteSimRec(qint16 &piRecNum)
 {
-    const QString edited
-        = SimUserInput::EditSampleRecord(m_xmlOut, piRecNum, [this](XmlDocClass &doc) { return vendorSample(doc); });
-    if (edited.isEmpty())
-        return;
-    // Already in the vendor's names: it bypasses Send and its renaming.
-    m_xmlVendor.LoadXml(edited);
-    if (text(m_xmlOut).isEmpty())
-        return;
-    qint32 result = 0;
-    sendToVendor(text(m_xmlVendor), result);
+    SendPeerSample(*this, m_col, m_xmlOut, m_xmlVendor, piRecNum, vendorForm());
 }
 
 void ParseXML_POSClass::ReadSimRec(qint16 &piRecNum)
 {
-    const QString edited
-        = SimUserInput::EditSampleRecord(m_xmlIn, piRecNum, [this](XmlDocClass &doc) { return vendorSample(doc); });
-    if (edited.isEmpty())
-        return;
-    OnMonDisplay(MonRecSend, GetMonMask(Variant(edited)));
-    Received(edited);
+    ReceivePeerSample(*this, m_xmlIn, m_xmlVendor, piRecNum, vendorForm());
+}
+
+PeerConversion ParseXML_POSClass::vendorForm()
+{
+    return [this](XmlDocClass &action, XmlDocClass &vendor) { return convertToVendor(action, vendor, false); };
 }
 
 void ParseXML_POSClass::Received(const QString &psBuffer)

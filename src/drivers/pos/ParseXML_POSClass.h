@@ -8,6 +8,7 @@
 #pragma once
 
 #include "drivers/common/DriverTable.h"
+#include "drivers/common/PeerDocuments.h"
 #include "layers/ParseDriverBase.h"
 
 namespace qor {
@@ -39,7 +40,8 @@ private:
     bool convertToVendor(XmlDocClass &action, XmlDocClass &vendor, bool pack);
     void linkSetUp(const QString &psBuffer);
     void sendToVendor(const QString &text, qint32 &piResult);
-    QString vendorSample(XmlDocClass &action);
+    // The sample of the simulation entries in the vendor's form.
+    PeerConversion vendorForm();
     static QString text(const XmlDocClass &doc);
 
     XmlDocClass m_xmlVendor;

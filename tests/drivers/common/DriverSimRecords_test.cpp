@@ -14,6 +14,7 @@
 #include "drivers/pbx/PbxDrivers.h"
 #include "drivers/pos/PosDrivers.h"
 #include "drivers/voicemail/VoicemailDrivers.h"
+#include "core/QorErrorModule.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "layers/SimUserInput.h"
 #include "monitor/MonLineTags.h"
@@ -71,9 +72,7 @@ const QStringList StemsWithSamples = {
 // Of those, the drivers whose tables do not hold their samples yet. A stem
 // leaves this list when its samples are written; one that has samples and
 // is still listed fails, so the list stays true.
-const QStringList SamplesNotYetWritten = {
-    "ParseCAX", "ParsePRN", "ParseXML_DLS", "ParseXML_POS",
-};
+const QStringList SamplesNotYetWritten = {};
 
 // The type-node items a driver needs so that its samples raise what they
 // stand for (a resynchronisation request that only some modes pass on).
@@ -89,6 +88,23 @@ const QHash<QString, QString> TypeItems = {
     {"ParseEBP", R"(EBP_UseCLI3Charge="1")"},
     {"ParseFCS", R"(FCS_FormatSelector="1" FCS_ChargeRecordFormat="1" FCS_MessageMode="1")"},
     {"ParseGFX", R"(GFX_Swap_Mode="2")"},
+};
+
+// The child nodes of the type node a driver's samples need: PRN's layout
+// (empty by default, so a record gives no room), cut for its one sample:
+// the charge on the first line, which must begin with "Charge", the date
+// and the dialled number on the third, the time and the extension on the
+// fourth.
+const QHash<QString, QString> TypeChildren = {
+    {"ParsePRN",
+     R"(<Validity PRN_TST_Valid_1_Line="1" PRN_TST_Valid_1_Pos="1" PRN_TST_Valid_1_Char="Charge"/>)"
+     R"(<Posting PRN_TST_Charge_Line="1" PRN_TST_Charge_Pos="8" PRN_TST_Charge_Length="11")"
+     R"( PRN_TST_Date_Year_Line="3" PRN_TST_Date_Year_Pos="1" PRN_TST_Date_Month_Line="3")"
+     R"( PRN_TST_Date_Month_Pos="3" PRN_TST_Date_Day_Line="3" PRN_TST_Date_Day_Pos="5" PRN_TST_Call_Line="3")"
+     R"( PRN_TST_Call_Pos="8" PRN_TST_Call_Length="12" PRN_TST_Time_Hour_Line="4" PRN_TST_Time_Hour_Pos="2")"
+     R"( PRN_TST_Time_Minute_Line="4" PRN_TST_Time_Minute_Pos="4" PRN_TST_Time_Seconds_Line="4")"
+     R"( PRN_TST_Time_Seconds_Pos="6" PRN_TST_Extention_Line="4" PRN_TST_Extention_Pos="10")"
+     R"( PRN_TST_Extention_Length="6"/>)"},
 };
 
 // What a sample raises: the action and the attributes it must carry.
@@ -517,7 +533,35 @@ const std::vector<RaisedBySample> SampleResults = {
     {"ParseIWA", "WakeupResult", {R"(RoomNum="101")", R"(Time="071500")", R"(AnswerStat="NR")"}},
     {"ParseLAS", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")", R"(UserID="003")"}},
     {"ParseLAS", "DataResync", {R"(RequestType="296")"}},
+    {"ParsePRN", "PostSimple",
+     {R"(RoomNum="101")", R"(TotalAmount="1275")", R"(PostType="C")", R"(Date="050131")", R"(Time="152100")",
+      R"(DialedDigits="012345678901")", R"(Duration="000100")"}},
 };
+
+// The samples that stand for what a driver refuses: the error they raise
+// instead of an action.
+struct RefusedSample
+{
+    const char *stem;
+    const char *action;
+    qint32 error;
+};
+
+const std::vector<RefusedSample> RefusedSamples = {
+    // CAX's form offers a placeholder, not a message of the server.
+    {"ParseCAX", "CpAuthor", Parse_InvRecType},
+    {"ParseCAX", "CpPayOnly", Parse_InvRecType},
+    {"ParseCAX", "CpSettl", Parse_InvRecType},
+};
+
+// The error the sample of the stem's action is to raise; 0 for none.
+qint32 RefusalOf(const QString &stem, const QString &action)
+{
+    for (const RefusedSample &refused : RefusedSamples)
+        if (stem == QLatin1String(refused.stem) && action == QLatin1String(refused.action))
+            return refused.error;
+    return 0;
+}
 
 // The form of the simulation entries: it records what it was offered and
 // sends it unchanged, or cancels.
@@ -567,7 +611,7 @@ protected:
     // driver that is not built on the device-driver frame.
     DeviceDriverClass *startType(const QString &stem, const QString &fktLogo)
     {
-        start(fktLogo, RegisterDeviceDrivers, TypeItems.value(stem));
+        start(fktLogo, RegisterDeviceDrivers, TypeItems.value(stem), TypeChildren.value(stem));
         return dynamic_cast<DeviceDriverClass *>(driver.get());
     }
     QString firstRaised(const QString &action) const
@@ -620,6 +664,12 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
                 continue;
             }
             EXPECT_EQ(monitorTexts(MonRecSend), QStringList{frame->GetMonMask(Variant(sample))});
+            if (const qint32 refusal = RefusalOf(stem, action)) {
+                ASSERT_EQ(sink.errors.size(), 1u) << "the sample is not refused";
+                EXPECT_EQ(sink.errors[0].number, refusal) << sink.errors[0].descr.toStdString();
+                EXPECT_TRUE(sink.received.isEmpty());
+                continue;
+            }
             EXPECT_TRUE(sink.errors.empty()) << sink.errors[0].descr.toStdString();
             for (const RaisedBySample &expected : SampleResults) {
                 if (stem != QLatin1String(expected.stem) || action != QLatin1String(expected.action))

@@ -1,8 +1,10 @@
 // The generic XML door-lock driver on the rig: action documents renamed for
 // the lock system and back, its schema set by keying and tracks, the lock
 // system's link start, refused link records and the whole-hotel
-// resynchronisations it may ignore.
+// resynchronisations it may ignore; the simulation entries in the lock
+// system's form.
 #include "drivers/common/DriverRig.h"
+#include "support/EntryForm.h"
 
 #include "core/QorErrorModule.h"
 #include "drivers/common/DriverTable.h"
@@ -155,6 +157,62 @@ TEST_F(XmlDlsTest, AWholeHotelResyncIsIgnoredForAMinuteAfterTheLinkStart)
               QStringList{QStringLiteral(R"(<DataResync RoomNum="101"/>)")});
     loop.advance(60 * 1000);
     EXPECT_EQ(receive(QStringLiteral("<DataResync/>")), QStringList{QStringLiteral("<DataResync/>")});
+}
+
+TEST_F(XmlDlsTest, SimulationEntriesOfferTheLockSystemsForm)
+{
+    EntryForm form;
+    // An incoming sample is the lock system's document, received as if sent.
+    qint16 answer = EntryForm::SchemaNumber(*driver->XmlIn(), QStringLiteral("KeyAnswerSchema_I"));
+    ASSERT_GT(answer, 0);
+    form.edit = [](QString text) {
+        return text.replace(QRegularExpression(QStringLiteral(R"(RoomNumber="[^"]*")")),
+                            QStringLiteral(R"(RoomNumber="205")"));
+    };
+    driver->ReadSimRec(answer);
+    ASSERT_EQ(form.offered.size(), 1);
+    const QString offered = form.offered[0];
+    EXPECT_TRUE(offered.startsWith(QStringLiteral("<KeyAnswer "))) << offered.toStdString();
+    for (const char *peerName :
+         {"HotelId=\"", "RoomNumber=\"", "ReservationId=\"", "AnswerStatus=\"", "WorkstationId=\""})
+        EXPECT_TRUE(offered.contains(QLatin1String(peerName))) << offered.toStdString() << " lacks " << peerName;
+    EXPECT_FALSE(offered.contains(QStringLiteral("RoomNum=\"")));
+    EXPECT_FALSE(offered.contains(QStringLiteral("xmlns")));
+    ASSERT_EQ(sink.received.size(), 1);
+    EXPECT_TRUE(sink.received[0].startsWith(QStringLiteral("<KeyAnswer")));
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(RoomNum="205")"))) << sink.received[0].toStdString();
+    EXPECT_TRUE(sink.errors.empty());
+    QStringList shown;
+    for (const MonLine &line : sink.mon)
+        if (line.type == MonRecSend)
+            shown.append(line.value.toString());
+    EXPECT_EQ(shown, QStringList{driver->GetMonMask(Variant(form.edit(offered)))});
+
+    // An outgoing one shows its empty attributes too (the driver packs) and
+    // goes to the lock system as the user left it: not renamed again by Send.
+    qint16 request = EntryForm::SchemaNumber(*driver->XmlOut(), QStringLiteral("KeyRequestSchema_O"));
+    ASSERT_GT(request, 0);
+    sink.clear();
+    form.edit = nullptr;
+    driver->WriteSimRec(request);
+    ASSERT_EQ(form.offered.size(), 2);
+    for (const char *peerName : {"HotelId=\"", "RoomNumber=\"", "ArrivalDate=\"", "DepartureDate=\"", "ActiveKeys=\"",
+                                 "LastName=\"", "FirstName=\"", "KeyType=\"", "ClearText=\""})
+        EXPECT_TRUE(form.offered[1].contains(QLatin1String(peerName)))
+            << form.offered[1].toStdString() << " lacks " << peerName;
+    EXPECT_EQ(sink.sent, QStringList{form.offered[1]});
+    sink.clear();
+    form.edit = [](const QString &) { return QStringLiteral(R"(<KeyRequest RoomNum="101" KeyType="N"/>)"); };
+    driver->WriteSimRec(request);
+    EXPECT_EQ(sink.sent, QStringList{QStringLiteral(R"(<KeyRequest RoomNum="101" KeyType="N"/>)")});
+
+    // Cancel: nothing goes either way, nothing is shown.
+    sink.clear();
+    form.edit = [](const QString &) { return QString(); };
+    driver->ReadSimRec(answer);
+    driver->WriteSimRec(request);
+    EXPECT_EQ(form.offered.size(), 5);
+    EXPECT_TRUE(sink.sent.isEmpty() && sink.received.isEmpty() && sink.mon.empty());
 }
 
 } // namespace

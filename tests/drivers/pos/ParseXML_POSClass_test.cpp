@@ -2,11 +2,11 @@
 // its documents renamed into actions and the PMS side's answers renamed back,
 // and the documents it refuses or drops.
 #include "drivers/common/DriverRig.h"
+#include "support/EntryForm.h"
 
 #include "drivers/pos/ParseXML_POSClass.h"
 #include "drivers/pos/PosDrivers.h"
 #include "core/QorErrorModule.h"
-#include "layers/SimUserInput.h"
 #include "monitor/MonLineTags.h"
 #include "monitor/LinkStateNames.h"
 #include "xml/XmlConfigModule.h"
@@ -177,40 +177,13 @@ TEST_F(XmlPosTest, WithoutPackingEmptyAttributesTravel)
                     .contains(QStringLiteral("PostInformation=\"\"")));
 }
 
-// The record-entry form: records what it offers and sends what the test
-// says (the offered text when it says nothing).
-class EntryForm : public SimUserInput
-{
-public:
-    EntryForm() : m_previous(install(this)) {}
-    ~EntryForm() override { install(m_previous); }
-    QString EditRecord(const QString &text) override
-    {
-        offered.append(text);
-        return edit ? edit(text) : text;
-    }
-    QStringList offered;
-    std::function<QString(const QString &)> edit;
-
-private:
-    SimUserInput *m_previous;
-};
-
-qint16 schemaNumber(XmlDocClass &doc, const QString &name)
-{
-    for (qint32 i = 0; i < doc.SchemaItemNum(); ++i)
-        if (doc.GetSchemaName(i) == name)
-            return qint16(i + 1);
-    return 0;
-}
-
 TEST_F(XmlPosTest, SimulationEntriesOfferTheVendorsForm)
 {
     startWith();
     describe();
     EntryForm form;
     // An incoming sample is the vendor's document, received as if sent.
-    qint16 inquiry = schemaNumber(*driver->XmlIn(), QStringLiteral("PostInquirySchema_I"));
+    qint16 inquiry = EntryForm::SchemaNumber(*driver->XmlIn(), QStringLiteral("PostInquirySchema_I"));
     ASSERT_GT(inquiry, 0);
     sink.clear();
     form.edit = [](QString text) {
@@ -231,7 +204,7 @@ TEST_F(XmlPosTest, SimulationEntriesOfferTheVendorsForm)
 
     // An outgoing one goes to the vendor as the user left it, not renamed
     // again by Send.
-    qint16 answer = schemaNumber(*driver->XmlOut(), QStringLiteral("PostAnswerSchema_O"));
+    qint16 answer = EntryForm::SchemaNumber(*driver->XmlOut(), QStringLiteral("PostAnswerSchema_O"));
     ASSERT_GT(answer, 0);
     sink.clear();
     form.edit
