@@ -756,7 +756,9 @@ bool SvrPostingHandlers::PostSimple_I(ActionValue &rec)
             // A posting nobody could be found for stays traceable.
             SvrInterfaceConfig withHistory = cfg;
             withHistory.mbFillIhst = true;
-            const SvrLookupContext traced{ctx.comm, withHistory, ctx.qorNum, ctx.driver, ctx.defRefs};
+            const SvrLookupContext traced{ctx.comm,     withHistory,      ctx.qorNum,          ctx.driver,
+                                          ctx.defRefs,  ctx.rightsIcfgId, ctx.defaultLanguage, ctx.arPayMethods,
+                                          ctx.traceMark};
             SvrHistory::WriteIhst(traced, copy, split, 0);
         }
         if (!booked)

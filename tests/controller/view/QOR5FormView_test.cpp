@@ -156,8 +156,9 @@ TEST_F(QOR5FormViewTest, SampleRecordEntriesFollowTheDriverSchemas)
     EXPECT_EQ(v.simRecOut().first()->text(), QStringLiteral("send:") + first.chopped(8));
     EXPECT_TRUE(v.simRecOut().first()->text().startsWith(QStringLiteral("send:")));
     EXPECT_FALSE(v.simRecOut().first()->text().endsWith(QStringLiteral("Schema_O")));
-    if (inCount > 0)
+    if (inCount > 0) {
         EXPECT_TRUE(v.simRecIn().first()->text().startsWith(QStringLiteral("receive:")));
+    }
     EXPECT_TRUE(v.simRecOut().first()->isEnabled());
     EXPECT_TRUE(v.entry(QStringLiteral("mnuConfigSimOn"))->isChecked());
 

@@ -151,10 +151,12 @@ TEST_F(CmeDriverTest, InquiriesAreAnsweredFromTheListsAndAnswersOfThePms)
         EXPECT_TRUE(raised[0].startsWith(QStringLiteral("<PostInquiry MaximumGuestsNum=\"4\"")));
         const QStringList sent = send(c.answer);
         ASSERT_EQ(sent.size(), 1) << i;
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(sent[0], QString::fromLatin1(c.message));
-        if (codes[i])
+        }
+        if (codes[i]) {
             EXPECT_TRUE(sent[0].contains(QLatin1String(codes[i]))) << sent[0].toStdString();
+        }
         EXPECT_TRUE(sink.errors.empty());
         ++i;
     }

@@ -117,8 +117,9 @@ TEST_F(PctTest, KeysAreWholeKeysOfThePairsNeverTextInsideAValue)
         const std::optional<QString> value
             = ParsePCTClass::PCTGetKeyValue(QLatin1String(c.record), QLatin1String(c.key));
         EXPECT_EQ(value.has_value(), c.value != nullptr) << c.record << " " << c.key;
-        if (c.value && value)
+        if (c.value && value) {
             EXPECT_EQ(*value, QLatin1String(c.value)) << c.record;
+        }
     }
     // A name that holds a key is no posting.
     EXPECT_TRUE(receive(QStringLiteral("tele:1|waitername:booking:5|")).isEmpty());

@@ -188,7 +188,7 @@ TEST_F(SwipeDialogTest, ACardTypedIntoTheDialogReachesTheReply)
         ASSERT_TRUE(SwipeForm::loaded());
         SwipeForm &box = SwipeForm::instance();
         caption = box.windowTitle();
-        QObject::connect(box.SwipeTrack, &QLineEdit::textChanged, box.SwipeTrack, [&, &box](const QString &t) {
+        QObject::connect(box.SwipeTrack, &QLineEdit::textChanged, box.SwipeTrack, [&](const QString &t) {
             if (t.isEmpty() && !typed) {
                 typed = true;
                 QTest::keyClicks(box.SwipeTrack, QStringLiteral("TRACK3DATA?"));
