@@ -14,6 +14,15 @@ using namespace qortest;
 
 namespace {
 
+// The example's configuration in the test's folder, on the test's PMS port
+// and the switch's line.
+QString ExampleConf(const QTemporaryDir &dir, quint16 port, const QString &device)
+{
+    return CopyExample(dir, QStringLiteral("examples/kova-csb/Qor5Config.Xml"),
+                       {{QStringLiteral("Port=\"5010\""), QStringLiteral("Port=\"%1\"").arg(port)},
+                        {QStringLiteral("Device=\"/dev/ttyUSB0\""), QStringLiteral("Device=\"%1\"").arg(device)}});
+}
+
 TEST(KovaCsbExampleTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
 {
     QTemporaryDir dir;
@@ -21,10 +30,7 @@ TEST(KovaCsbExampleTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
     CsbSwitch csb;
     ASSERT_TRUE(csb.device().startsWith(QStringLiteral("/dev/"))) << csb.device().toStdString();
     const quint16 port = FreePort();
-    const QString conf
-        = CopyExample(dir, QStringLiteral("examples/kova-csb/Qor5Config.Xml"),
-                      {{QStringLiteral("Port=\"5010\""), QStringLiteral("Port=\"%1\"").arg(port)},
-                       {QStringLiteral("Device=\"/dev/ttyUSB0\""), QStringLiteral("Device=\"%1\"").arg(csb.device())}});
+    const QString conf = ExampleConf(dir, port, csb.device());
     ASSERT_FALSE(conf.isEmpty());
 
     Qor5Process qor5;
@@ -88,10 +94,7 @@ TEST(KovaCsbExampleTest, TheSwitchsSampleCallRecordReachesThePmsAsItsPosting)
     CsbSwitch csb;
     ASSERT_TRUE(csb.device().startsWith(QStringLiteral("/dev/"))) << csb.device().toStdString();
     const quint16 port = FreePort();
-    const QString conf
-        = CopyExample(dir, QStringLiteral("examples/kova-csb/Qor5Config.Xml"),
-                      {{QStringLiteral("Port=\"5010\""), QStringLiteral("Port=\"%1\"").arg(port)},
-                       {QStringLiteral("Device=\"/dev/ttyUSB0\""), QStringLiteral("Device=\"%1\"").arg(csb.device())}});
+    const QString conf = ExampleConf(dir, port, csb.device());
     ASSERT_FALSE(conf.isEmpty());
 
     QTemporaryDir home;

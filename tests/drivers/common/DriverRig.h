@@ -58,6 +58,16 @@ public:
                 return true;
         return false;
     }
+    // The texts of the monitor lines of the type, in their order.
+    QStringList monTexts(qint32 type) const
+    {
+        QStringList texts;
+        for (const MonLine &line : mon) {
+            if (line.type == type)
+                texts.append(line.value.toString());
+        }
+        return texts;
+    }
     void clear()
     {
         sent.clear();

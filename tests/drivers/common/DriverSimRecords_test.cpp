@@ -622,15 +622,6 @@ protected:
         }
         return QString();
     }
-    QStringList monitorTexts(qint32 type) const
-    {
-        QStringList texts;
-        for (const MonLine &line : sink.mon) {
-            if (line.type == type)
-                texts.append(line.value.toString());
-        }
-        return texts;
-    }
 };
 
 TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
@@ -663,7 +654,7 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
                 EXPECT_TRUE(sink.received.isEmpty());
                 continue;
             }
-            EXPECT_EQ(monitorTexts(MonRecSend), QStringList{frame->GetMonMask(Variant(sample))});
+            EXPECT_EQ(sink.monTexts(MonRecSend), QStringList{frame->GetMonMask(Variant(sample))});
             if (const qint32 refusal = RefusalOf(stem, action)) {
                 ASSERT_EQ(sink.errors.size(), 1u) << "the sample is not refused";
                 EXPECT_EQ(sink.errors[0].number, refusal) << sink.errors[0].descr.toStdString();
@@ -699,7 +690,7 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
             host.queued.clear();
             driver->WriteSimRec(number);
             ASSERT_EQ(form.offered.size(), number);
-            EXPECT_EQ(monitorTexts(MonXmlSend), QStringList{form.offered.last()});
+            EXPECT_EQ(sink.monTexts(MonXmlSend), QStringList{form.offered.last()});
             bySimulation.append(sink.sent + queued());
         }
         startType(stem, fktLogo);
@@ -731,8 +722,8 @@ TEST_F(DriverSimRecords, CancelSendsNothing)
         EXPECT_TRUE(sink.received.isEmpty());
         EXPECT_TRUE(sink.sent.isEmpty());
         EXPECT_TRUE(host.queued.empty());
-        EXPECT_TRUE(monitorTexts(MonRecSend).isEmpty());
-        EXPECT_TRUE(monitorTexts(MonXmlSend).isEmpty());
+        EXPECT_TRUE(sink.monTexts(MonRecSend).isEmpty());
+        EXPECT_TRUE(sink.monTexts(MonXmlSend).isEmpty());
     }
 }
 

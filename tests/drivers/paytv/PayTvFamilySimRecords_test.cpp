@@ -66,15 +66,6 @@ protected:
         }
         return 0;
     }
-    QStringList monitorTexts(qint32 type) const
-    {
-        QStringList texts;
-        for (const MonLine &line : sink.mon) {
-            if (line.type == type)
-                texts.append(line.value.toString());
-        }
-        return texts;
-    }
     QStringList raised() const
     {
         QStringList actions;
@@ -178,7 +169,7 @@ TEST_F(PayTvFamilySimRecords, TheFormOffersTheSampleOfTheActionAndTheDriverRecei
         sink.clear();
         driver->ReadSimRec(number);
         EXPECT_EQ(form.offered, QStringList{QString::fromLatin1(c.sample)});
-        EXPECT_EQ(monitorTexts(MonRecSend), QStringList{QString::fromLatin1(c.sample)});
+        EXPECT_EQ(sink.monTexts(MonRecSend), QStringList{QString::fromLatin1(c.sample)});
         EXPECT_EQ(raised(), Expected(c.raised));
         QStringList answered;
         for (const char *record : c.answered)
@@ -211,7 +202,7 @@ TEST_F(PayTvFamilySimRecords, WhatTheUserSendsIsReceivedNotTheSample)
         driver->ReadSimRec(number);
         ASSERT_EQ(form.offered.size(), 1);
         EXPECT_NE(form.offered.first(), edited);
-        EXPECT_EQ(monitorTexts(MonRecSend), QStringList{edited});
+        EXPECT_EQ(sink.monTexts(MonRecSend), QStringList{edited});
         ASSERT_EQ(RootNames(sink.received), QStringList{QStringLiteral("PostInquiry")});
         EXPECT_TRUE(sink.received.first().contains(QLatin1String(R"(PostInformation="202")")))
             << sink.received.first().toStdString();
@@ -241,7 +232,7 @@ TEST_F(PayTvFamilySimRecords, AnOutgoingActionIsOfferedAsItsDocumentAndSent)
         driver->WriteSimRec(number);
         ASSERT_EQ(form.offered.size(), 1);
         EXPECT_EQ(RootNames({WithoutSchemaRef(form.offered.first())}), QStringList{QStringLiteral("GuestIn")});
-        EXPECT_EQ(monitorTexts(MonXmlSend), QStringList{edited});
+        EXPECT_EQ(sink.monTexts(MonXmlSend), QStringList{edited});
         EXPECT_EQ(sink.sent, QStringList{QString::fromLatin1(c.record)});
         EXPECT_TRUE(sink.errors.empty()) << sink.errors[0].descr.toStdString();
     }
