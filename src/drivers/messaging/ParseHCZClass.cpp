@@ -169,9 +169,7 @@ void ParseHCZClass::closeLinkStart(qint32 &piResult)
                 return;
         }
     }
-    ClearLinkParseRec(m_objName);
-    CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
-    OnReceived(&m_xmlIn);
+    raiseLinkAliveDroppingKept();
 }
 
 } // namespace qor

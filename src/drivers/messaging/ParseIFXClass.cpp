@@ -183,11 +183,7 @@ void ParseIFXClass::sendCycle(const QString &doc, const QString &record, qint32 
 
 void ParseIFXClass::keepAndEnd(const QString &doc, qint32 piResult)
 {
-    if (m_reInitOnLnkErr == QLatin1String("N") || linkState() < LinkStart || !HasParseRecFlag(piResult))
-        return;
-    if (!HasLinkParseRec(m_objName))
-        SaveLinkParseRec(m_objName, doc);
-    raiseLinkRecord(QStringLiteral("LinkEnd"));
+    keepActionOfFailedLogin(m_reInitOnLnkErr, doc, piResult);
 }
 
 void ParseIFXClass::moSendTimeout_Timer()
@@ -201,17 +197,10 @@ void ParseIFXClass::moSendTimeout_Timer()
     }
 }
 
-void ParseIFXClass::raiseLinkRecord(const QString &name)
-{
-    CreateLinkXml(m_xmlIn, name);
-    OnReceived(&m_xmlIn);
-}
-
 void ParseIFXClass::closeLinkStart(qint32 &piResult)
 {
     if (m_reInitOnLnkErr == QLatin1String("N")) {
-        ClearLinkParseRec(m_objName);
-        raiseLinkRecord(QStringLiteral("LinkAlive"));
+        raiseLinkAliveDroppingKept();
         return;
     }
     for (;;) {
@@ -226,8 +215,7 @@ void ParseIFXClass::closeLinkStart(qint32 &piResult)
         if (FramingStopping(*this) || linkState() < LinkStartReq)
             return;
     }
-    ClearLinkParseRec(m_objName);
-    raiseLinkRecord(QStringLiteral("LinkAlive"));
+    raiseLinkAliveDroppingKept();
 }
 
 void ParseIFXClass::SendOutByQueue(const QString &record)

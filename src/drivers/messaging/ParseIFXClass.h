@@ -49,7 +49,6 @@ private:
     void moSendTimeout_Timer();
     void receiveCharge(const QString &record, bool fax);
     void SendOutByQueue(const QString &record);
-    void raiseLinkRecord(const QString &name);
 
     QString m_reInitOnLnkErr = QStringLiteral("Y");
     qint32 m_commandTimeout = 20;

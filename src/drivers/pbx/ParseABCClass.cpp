@@ -383,9 +383,7 @@ void ParseABCClass::ResendKeptParseRec(qint32 &piResult)
 
 void ParseABCClass::ReportLinkAlive()
 {
-    ClearLinkParseRec(m_objName);
-    CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
-    OnReceived(&m_xmlIn);
+    raiseLinkAliveDroppingKept();
 }
 
 void ParseABCClass::closeLinkStart(qint32 &piResult)
