@@ -394,12 +394,13 @@ TEST_F(MainControllerTest, GlobalConnectionsOpenInDocumentOrderAndPlainPasswords
     } restore{aliases, folder};
 
     const QString kept = EncryptText(QStringLiteral("Pw-kept-1"), GetDefCryptParam(), 2);
-    const QString general = QStringLiteral("<GENERAL LinkAlive_TimeOutErr=\"2\">"
-                                           "<GlobalDbsConnect0 User=\"zero\" Alias=\"A0\" Pwd=\"Pw-plain-0\" VpdHotelId=\"\"/>"
-                                           "<Server User=\"not a connection\"/>"
-                                           "<GlobalDbsConnect1 User=\"one\" Alias=\"A1\" Pwd=\"%1\" VpdHotelId=\"\"/>"
-                                           "</GENERAL>")
-                                .arg(kept);
+    const QString general
+        = QStringLiteral("<GENERAL LinkAlive_TimeOutErr=\"2\">"
+                         "<GlobalDbsConnect0 User=\"zero\" Alias=\"A0\" Pwd=\"Pw-plain-0\" VpdHotelId=\"\"/>"
+                         "<Server User=\"not a connection\"/>"
+                         "<GlobalDbsConnect1 User=\"one\" Alias=\"A1\" Pwd=\"%1\" VpdHotelId=\"\"/>"
+                         "</GENERAL>")
+              .arg(kept);
     QString pms = node(QStringLiteral("PMS1"));
     pms.replace(QStringLiteral("FktLogo=\"KOVA\"><KOVA/>"), QStringLiteral("FktLogo=\"SERV\"><SERV QorNum=\"1\"/>"));
     file.emplace(conf({node(QStringLiteral("QOR1")), pms}, general));

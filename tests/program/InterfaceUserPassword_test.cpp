@@ -130,8 +130,8 @@ TEST_F(InterfaceUserPasswordTest, AWrongPasswordKeepsTheLinkDownNamesTheNodeAndI
                                         "Invalid \"PmsUserPwd\" value");
     ASSERT_FALSE(runUntil(node, kStartMs, output).isEmpty()) << output.join(u'\n').toStdString();
     const QString all = output.join(u'\n');
-    EXPECT_TRUE(all.contains(QStringLiteral("Invalid \"PmsUserPwd\" value in: \"%1\" XmlPath:<./QOR5/PMS1/COMM/DBS>")
-                                 .arg(conf)))
+    EXPECT_TRUE(all.contains(
+        QStringLiteral("Invalid \"PmsUserPwd\" value in: \"%1\" XmlPath:<./QOR5/PMS1/COMM/DBS>").arg(conf)))
         << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("[PMS1] MessLvl3 ChangeCommState:Sync"))) << all.toStdString();
     // The clear text is gone from the file and from the output.

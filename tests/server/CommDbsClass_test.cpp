@@ -58,7 +58,8 @@ TEST_P(CommDbsTest, AWrongInterfacePasswordKeepsTheLinkOff)
     EXPECT_TRUE(ReadConf(dbs, QStringLiteral("PmsUserPwd")).startsWith(QStringLiteral("MorCrypt")));
     EXPECT_FALSE(sink.monText().contains(QStringLiteral("wrong")));
     EXPECT_EQ(host.refreshed, QStringList{dbs});
-    EXPECT_EQ(host.opened, QStringList{dbs + QStringLiteral("|%1|Invalid \"PmsUserPwd\" value|wait").arg(Config_InvValue)});
+    EXPECT_EQ(host.opened,
+              QStringList{dbs + QStringLiteral("|%1|Invalid \"PmsUserPwd\" value|wait").arg(Config_InvValue)});
     // The corrected password is tried by the next CommAllow(Sync); an
     // enciphered one is not written back again.
     WriteConf(dbs, QStringLiteral("PmsUserPwd"), true, EncryptText(QStringLiteral("right"), GetDefCryptParam(), 2));

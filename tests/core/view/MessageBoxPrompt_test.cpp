@@ -76,7 +76,8 @@ TEST(MessageBoxPromptTest, TheStyleChoosesButtonsIconAndDefaultAndThePressedButt
             title = box.windowTitle();
             QTest::mouseClick(box.button(c.press), Qt::LeftButton);
         });
-        const int answer = prompt.messageBox(QStringLiteral("Line 1\r\nLine 2"), c.style, QStringLiteral("Error in [QOR5MDI]"));
+        const int answer
+            = prompt.messageBox(QStringLiteral("Line 1\r\nLine 2"), c.style, QStringLiteral("Error in [QOR5MDI]"));
         EXPECT_EQ(answer, c.answer) << c.style;
         std::sort(shown.begin(), shown.end());
         QList<QMessageBox::StandardButton> expected = c.buttons;
@@ -96,7 +97,7 @@ TEST(MessageBoxPromptTest, EscapeAnswersAsTheCancellingButtonAndANegativeStyleSh
         int style;
         int answer;
     };
-    const Case cases[] = {{0, UserPrompt::Ok},    {1, UserPrompt::Cancel}, {2, UserPrompt::Abort},
+    const Case cases[] = {{0, UserPrompt::Ok},     {1, UserPrompt::Cancel}, {2, UserPrompt::Abort},
                           {3, UserPrompt::Cancel}, {4, UserPrompt::No},     {5, UserPrompt::Cancel}};
     MessageBoxPrompt prompt;
     for (const Case &c : cases) {
