@@ -212,7 +212,8 @@ TEST(GlobalDbsReconnectProgramTest, AChargeSentAsTheDatabaseServerGoesIsAnswered
         ASSERT_TRUE(serve(kBusyMachineMs, answered)) << tail();
         EXPECT_TRUE(answer.contains(QStringLiteral("|ASOK|"))) << answer.toStdString() << tail();
     }
-    const QString booked = QStringLiteral("SELECT COUNT(*) FROM YPST WHERE YPST_DEST_ID = '101' AND YPST_AMOUNT = 1250");
+    const QString booked
+        = QStringLiteral("SELECT COUNT(*) FROM YPST WHERE YPST_DEST_ID = '101' AND YPST_AMOUNT = 1250");
     EXPECT_EQ(Count(database, booked), 1) << outageAnswer.toStdString() << tail();
 
     qor5.signal(SIGTERM);
