@@ -597,6 +597,20 @@ void MainController::OpenConfNode(const QString &psPath, qint32 piErrNum, const 
     emit monitorLine(text);
 }
 
+void MainController::OpenConfNodeAndWait(const QString &psPath, qint32 piErrNum, const QString &psCaption)
+{
+    if (m_confNodeWaiter)
+        m_confNodeWaiter(psPath, piErrNum, psCaption);
+    else
+        OpenConfNode(psPath, piErrNum, psCaption);
+}
+
+void MainController::ReopenSelectedConfNode()
+{
+    if (m_confNodeReopener)
+        m_confNodeReopener();
+}
+
 void MainController::RefreshConfNode(const QString &psPath)
 {
     if (m_confNodeRefresher)

@@ -106,6 +106,12 @@ public:
     // (empty: the node is named on the monitor).
     using ConfNodeOpener = std::function<void(const QString &, qint32, const QString &)>;
     void SetConfNodeOpener(ConfNodeOpener opener) { m_confNodeOpener = std::move(opener); }
+    // The editor opens at the node and waits for the user's change (no
+    // waiting editor: OpenConfNode).
+    void OpenConfNodeAndWait(const QString &psPath, qint32 piErrNum, const QString &psCaption) override;
+    void SetConfNodeWaiter(ConfNodeOpener waiter) { m_confNodeWaiter = std::move(waiter); }
+    void ReopenSelectedConfNode() override;
+    void SetConfNodeReopener(std::function<void()> reopener) { m_confNodeReopener = std::move(reopener); }
     // The editor shows a node anew that a driver wrote to (no editor: nothing).
     void RefreshConfNode(const QString &psPath) override;
     void SetConfNodeRefresher(std::function<void(const QString &)> refresher)
@@ -231,6 +237,8 @@ private:
     qint32 miInitReq = 0;
     qint32 miStartStopReq = 0;
     ConfNodeOpener m_confNodeOpener;
+    ConfNodeOpener m_confNodeWaiter;
+    std::function<void()> m_confNodeReopener;
     std::function<void(const QString &)> m_confNodeRefresher;
     qint32 miLinkAliveTimeOutErr = 0;
     qint32 miStateTimerBusy = 0;

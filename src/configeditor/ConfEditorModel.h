@@ -91,6 +91,9 @@ public:
                       const QString &psCaption = QString());
     void RefreshConfNode(const QString &psXPath);
     bool waitingOnChange() const { return m_waitOnChange; }
+    // Returns when the user applied a change, closed the window or the
+    // program shuts down; events go on meanwhile, the state timer rests.
+    void waitForChange();
     // Edits in the list or an open editor that are not applied yet.
     bool hasPendingEdits() const { return pendingEdits(); }
 
@@ -285,7 +288,6 @@ private:
     void report(const QString &text) const;
     void storeRows(int piMode);
     void specialItem(int index);
-    void waitForChange();
     void endTextMode();
     void storeSchemaDef();
     void forEachNode(ConfTreeNode *node, const std::function<void(ConfTreeNode *)> &fn);

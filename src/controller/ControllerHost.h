@@ -66,8 +66,19 @@ public:
     virtual Variant GetRouteDest(QOR5Form &poForm, XmlDocClass &poXml, QString &psMonText);
     // Opens the configuration editor at a node, marking the error.
     virtual void OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption) = 0;
+    // Opens the editor at the node as OpenConfNode does and returns when
+    // the user changed the node or the program shuts down; a main window
+    // without an editor has nobody to wait for and only opens.
+    virtual void OpenConfNodeAndWait(const QString &psPath, qint32 piErrNum, const QString &psCaption)
+    {
+        OpenConfNode(psPath, piErrNum, psCaption);
+    }
     // A driver rewrote a value under the node: an open editor shows it anew.
     virtual void RefreshConfNode(const QString &psPath) { Q_UNUSED(psPath); }
+    // An object's items were declared again: the editor opens the node
+    // selected in its tree again, as visible as it is, so that it offers
+    // what was declared; nothing without an editor.
+    virtual void ReopenSelectedConfNode() {}
     // Brings the object's window forward.
     virtual void ClickForm(QOR5Form &poForm) = 0;
     // An item of the property collection of PMS-side object i.

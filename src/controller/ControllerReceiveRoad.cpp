@@ -108,8 +108,9 @@ void ControllerReceiveRoad::Received(XmlDocClass &poXmlRec)
         }
 
         // Nothing is taken while the transport is down; a record the peer
-        // will not repeat waits in the journal for the next link.
-        if (q.LinkState() < LinkCommOn) {
+        // will not repeat waits in the journal for the next link. A PMS
+        // answer is owed to the device that asked (answerWhileClosing).
+        if (q.LinkState() < LinkCommOn && !(q.isPms() && answerWhileClosing(name))) {
             if (keepForNextLink(name))
                 return;
             refuseLinkState();
@@ -378,8 +379,11 @@ bool ControllerReceiveRoad::receiveSchema(XmlDocClass &poXmlRec)
 // as any answer, so its requester, or the one that asks again, gets it.
 bool ControllerReceiveRoad::answerWhileClosing(const QString &name) const
 {
+    // Also once the link fell: a database gone in the middle of a posting
+    // takes the link down while the driver answers that nothing was booked,
+    // and a device left without that answer would never learn it.
     const qint32 L = q.LinkState();
-    if (L != LinkEndReq && L != LinkEnd)
+    if (L != LinkEndReq && L != LinkEnd && L >= LinkCommOn)
         return false;
     QString reply, request;
     return GetActionReqType(Variant(QStringLiteral("Qor_Out_Action_") + name), reply, request) == ReqKind_PmsAnswer;

@@ -658,6 +658,7 @@ void QOR5Form::RedeclareObject()
 {
     QString err;
     m_layers->DeclareObject(moPropertyCol, err, false);
+    m_host->ReopenSelectedConfNode();
 }
 
 bool QOR5Form::PrintReceipt(const QString &psText, const QString &psWSNum, const QString &psTitle)
@@ -677,6 +678,14 @@ void QOR5Form::TransportDidNotOpen(const QString &psCommPath, qint32 piErrNum)
 void QOR5Form::RefreshConfNode(const QString &psPath)
 {
     m_host->RefreshConfNode(psPath);
+}
+
+void QOR5Form::OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption, bool pbWait)
+{
+    if (pbWait)
+        m_host->OpenConfNodeAndWait(psPath, piErrNum, psCaption);
+    else
+        m_host->OpenConfNode(psPath, piErrNum, psCaption);
 }
 
 void QOR5Form::setError(const RaisedError &e, const QString &source, const QString &action)

@@ -203,6 +203,7 @@ public:
     ControllerHost &Host() const override { return *m_host; }
     ControlHost &Controls() override { return *this; }
     void RefreshConfNode(const QString &psPath) override;
+    void OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption, bool pbWait) override;
     bool PrintReceipt(const QString &psText, const QString &psWSNum, const QString &psTitle) override;
     void TransportDidNotOpen(const QString &psCommPath, qint32 piErrNum) override;
 

@@ -40,6 +40,16 @@ public:
     virtual void Send(const QString &psXmlRec, qint32 piPriority) = 0;
     // The driver rewrote a value under the node; an open editor shows it.
     virtual void RefreshConfNode(const QString &psPath) = 0;
+    // Opens the configuration editor at the node for the error, with the
+    // caption; with pbWait it returns only when the user changed the node or
+    // the program shuts down. Without an editor the node is only named.
+    virtual void OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption, bool pbWait)
+    {
+        Q_UNUSED(psPath);
+        Q_UNUSED(piErrNum);
+        Q_UNUSED(psCaption);
+        Q_UNUSED(pbWait);
+    }
     // Prints a receipt page on the printer that the object's printer node
     // names for the workstation; false when nothing was printed.
     virtual bool PrintReceipt(const QString &psText, const QString &psWSNum, const QString &psTitle)

@@ -11,6 +11,7 @@
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "layers/DriverHost.h"
 #include "server/CommDbsGlobalClass.h"
 #include "server/DbsGlobalStatus.h"
 #include "server/DbsTexts.h"
@@ -301,8 +302,13 @@ void CommDbsClass::allowSteps(qint16 state)
     QString password;
     const QString statusType = typeName(moGlobalStatus);
     if (CompareVersion(m_col->value(QStringLiteral("MorGlobalStatusInfo")).toString(), QStringLiteral("8.11.0.0")) >= 0) {
-        // A protected setting: a plain value is written back protected.
+        // A protected setting: a plain value is written back protected, and
+        // an editor on show lists the node anew.
+        const bool plain = !IsCrypted(Variant(ReadConf(dbsPath, QStringLiteral("PmsUserPwd"), true)));
         password = ReadConfProtected(dbsPath, QStringLiteral("PmsUserPwd"));
+        if (plain && !password.isEmpty())
+            if (DriverHost *host = DriverHostOf(m_col))
+                host->RefreshConfNode(dbsPath);
         if (moGlobalStatus->setFlag(QStringLiteral("InterfaceUserLogIn"), 1) != 0)
             throw RaisedError(DataBase_Global, statusType + QStringLiteral(".setFlag"), morErr());
         qint32 result = 1;
@@ -320,7 +326,11 @@ void CommDbsClass::allowSteps(qint16 state)
                        QStringLiteral(" XmlPath:<") + dbsPath + u'>',
                    QStringLiteral("CommAllow:") + quoted(CommStateToStr(Variant(state))) +
                        QStringLiteral(" unsuccessful!"),
-                   -1);
+                   mlMaxState != 0 ? 53 : -1);
+            // The user corrects the password in the editor; the next
+            // CommAllow(Sync) tries it.
+            if (DriverHost *host = DriverHostOf(m_col))
+                host->OpenConfNode(dbsPath, Config_InvValue, QStringLiteral("Invalid \"PmsUserPwd\" value"), true);
             return;
         }
     }

@@ -6,8 +6,11 @@
 
 #include "app/MainController.h"
 #include "core/CommandLine.h"
+#include "core/CryptMethods.h"
+#include "server/CommDbsGlobalClass.h"
 #include "xml/XmlConfigModule.h"
 
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
@@ -369,6 +372,72 @@ TEST_F(MainControllerTest, HandOverGoesToTheNamedObjectOrToAll)
             EXPECT_EQ(controller->Error()->Action(), QStringLiteral("Unable to send Record to QOR3 object"));
         }
     }
+}
+
+TEST_F(MainControllerTest, GlobalConnectionsOpenInDocumentOrderAndPlainPasswordsAreWrittenBackEnciphered)
+{
+    // The connections cannot open (their database folder would lie below a
+    // file), so each one's failure names it.
+    QTemporaryFile notAFolder;
+    ASSERT_TRUE(notAFolder.open());
+    const QByteArray aliases = qgetenv("QOR5_DBS_ALIASES"), folder = qgetenv("QOR5_DBS_DIR");
+    qputenv("QOR5_DBS_ALIASES", QByteArray("/nonexistent/DbsAliases.ini"));
+    qputenv("QOR5_DBS_DIR", (notAFolder.fileName() + QStringLiteral("/db")).toLocal8Bit());
+    struct Restore
+    {
+        QByteArray aliases, folder;
+        ~Restore()
+        {
+            qputenv("QOR5_DBS_ALIASES", aliases);
+            qputenv("QOR5_DBS_DIR", folder);
+        }
+    } restore{aliases, folder};
+
+    const QString kept = EncryptText(QStringLiteral("Pw-kept-1"), GetDefCryptParam(), 2);
+    const QString general
+        = QStringLiteral("<GENERAL LinkAlive_TimeOutErr=\"2\">"
+                         "<GlobalDbsConnect0 User=\"zero\" Alias=\"A0\" Pwd=\"Pw-plain-0\" VpdHotelId=\"\"/>"
+                         "<Server User=\"not a connection\"/>"
+                         "<GlobalDbsConnect1 User=\"one\" Alias=\"A1\" Pwd=\"%1\" VpdHotelId=\"\"/>"
+                         "</GENERAL>")
+              .arg(kept);
+    QString pms = node(QStringLiteral("PMS1"));
+    pms.replace(QStringLiteral("FktLogo=\"KOVA\"><KOVA/>"), QStringLiteral("FktLogo=\"SERV\"><SERV QorNum=\"1\"/>"));
+    file.emplace(conf({node(QStringLiteral("QOR1")), pms}, general));
+    controller = std::make_unique<RecordingController>(&layers);
+    controller->SetUnattended(true);
+    // The database components were found at start: an interface server
+    // puts the program in database mode.
+    controller->SetDbsModeDone(true);
+    QObject::connect(controller.get(), &MainController::monitorLine, controller.get(),
+                     [this](const QString &t) { lines << t; });
+    loop.post([this] { controller->Load(file->path()); });
+    loop.advance(3000);
+    ASSERT_TRUE(controller->DbsMode());
+
+    // One connection per GlobalDbsConnect element, by position; the other
+    // element is skipped.
+    EXPECT_EQ(GlobalDbsList::instance().size(), 2);
+    QStringList failures;
+    for (const QString &l : lines)
+        if (l.contains(QStringLiteral("Qor5MDIForm/GlobalDbsConnect(")))
+            failures << l;
+    ASSERT_GE(failures.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("GlobalDbsConnect(0)/CommDbsGlobalClass/Connect")));
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("User:\"zero\" Alias:\"A0\""))) << failures[0].toStdString();
+    EXPECT_TRUE(failures[1].contains(QStringLiteral("GlobalDbsConnect(1)/CommDbsGlobalClass/Connect")));
+    EXPECT_TRUE(failures[1].contains(QStringLiteral("User:\"one\" Alias:\"A1\""))) << failures[1].toStdString();
+    EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("not a connection")));
+
+    // The plain password is kept enciphered from now on, the configuration
+    // marked changed; the enciphered one stays as it was. Neither is shown.
+    const QString first = ReadConf(GetGeneralPath() + QStringLiteral("/GlobalDbsConnect0"), QStringLiteral("Pwd"));
+    EXPECT_TRUE(IsCrypted(Variant(first))) << first.toStdString();
+    EXPECT_EQ(DecryptText(first, GetDefCryptParam()), QStringLiteral("Pw-plain-0"));
+    EXPECT_EQ(ReadConf(GetGeneralPath() + QStringLiteral("/GlobalDbsConnect1"), QStringLiteral("Pwd")), kept);
+    EXPECT_TRUE(GetConfChanged());
+    EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("Pw-plain-0")));
+    EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("Pw-kept-1")));
 }
 
 } // namespace

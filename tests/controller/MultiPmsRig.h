@@ -32,8 +32,12 @@ public:
         return it == forms.end() ? Variant() : qor::GetColItem(it->second->PropertyCol(), psKey);
     }
 
+    // The editor's requests to open its selected node again.
+    void ReopenSelectedConfNode() override { ++reopened; }
+
     std::map<QString, qor::QOR5Form *> forms;
     bool wired = false;
+    int reopened = 0;
 
 private:
     void deliver(const QString &side, qor::XmlDocClass &poXml, const Variant &pvDest)

@@ -196,6 +196,33 @@ TEST_F(ReceiveTest, ARecordWhileTheTransportIsOffIsRefused)
     EXPECT_TRUE(driver().sent.empty());
 }
 
+TEST_F(ReceiveTest, APmsAnswerMadeAfterThePmsLinkFellStillReachesTheDevice)
+{
+    // The link of the PMS object is down: its driver answered a device's
+    // posting (nothing booked) while the database took the link with it.
+    ASSERT_TRUE(make(QStringLiteral("PMS1")));
+    ASSERT_EQ(form->LinkState(), LinkCommOff);
+    host.routeDest = Variant(QStringLiteral("QOR1"));
+    struct Case
+    {
+        const char *record;
+        bool handedOver;
+    };
+    const Case cases[] = {
+        {"<PostAnswer RoomNum=\"101\" AnswerStat=\"NP\" WSNum=\"1\"/>", true},
+        {"<GuestIn RoomNum=\"101\"/>", false},
+        {"<LinkStart/>", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.record);
+        host.toDevice.clear();
+        errors.clear();
+        driver().Received(QString::fromLatin1(c.record));
+        EXPECT_EQ(host.toDevice.size(), c.handedOver ? 1u : 0u);
+        EXPECT_EQ(errors.empty(), c.handedOver);
+    }
+}
+
 TEST_F(ReceiveTest, DeviceRecordsWaitWhileThePmsLinkComesUp)
 {
     ASSERT_TRUE(make(QStringLiteral("QOR1"), ObjectConf({{"PARSE", "LA_TimeOut", "3000"}})));

@@ -45,17 +45,24 @@ TEST_F(TransferTest, APmsConfigurationNamesItsObjectAndFillsTheTables)
     EXPECT_EQ(addX.elements()[1].toString(), u"");
     EXPECT_EQ(qor3(QStringLiteral("AddXPost")), u"0");
     EXPECT_TRUE(monHas(QStringLiteral("QOR3"), QStringLiteral("Added \"AddXPost\" property in ")));
+    // The editor shows what the objects learnt.
+    EXPECT_GT(host.reopened, 0);
 
-    // A repeated configuration writes nothing again.
+    // A repeated configuration writes nothing again, and the editor is left
+    // as it is.
     mon.clear();
+    host.reopened = 0;
     pmsConf(QStringLiteral("PMS2"), QStringLiteral("PathId=\"2\" DefRef5=\"100\""));
     EXPECT_FALSE(monHas(QStringLiteral("QOR3"), QStringLiteral("PathId2=")));
+    EXPECT_EQ(host.reopened, 0);
 
     // Another PMS object that serves path 2 now: the attribute is replaced.
     build(HotelConf(), QStringLiteral("1|2"), QStringLiteral("3"));
+    host.reopened = 0;
     pmsConf(QStringLiteral("PMS1"), QStringLiteral("PathId=\"2\""));
     EXPECT_EQ(ReadConf(QStringLiteral("./QOR5/QOR1"), QStringLiteral("PathId2")), u"PMS1");
     EXPECT_TRUE(monHas(QStringLiteral("QOR1"), QStringLiteral("Overwrite PathId2=\"PMS2\"-->\"PMS1\" in ")));
+    EXPECT_GT(host.reopened, 0);
 }
 
 TEST_F(TransferTest, ExtensionsRouteToTheirPath)

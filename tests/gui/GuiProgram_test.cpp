@@ -22,6 +22,7 @@
 #include "simulator/view/SimUserInputView.h"
 #include "xml/XmlConfigModule.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QPlainTextEdit>
@@ -55,6 +57,22 @@ QOR5MDIFormView *mainWindow()
     return nullptr;
 }
 
+// The program asks its boxes as a user would see them; the tests answer
+// them as a user fixing the configuration would: Ignore (fix all) where it
+// is offered, else the default button. The texts asked are kept.
+void answerBoxes(QStringList &asked)
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible())
+        return;
+    asked << box->text();
+    QAbstractButton *answer = box->button(QMessageBox::Ignore);
+    if (!answer)
+        answer = box->defaultButton();
+    if (answer)
+        answer->click();
+}
+
 PropertyForm *editorWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -75,10 +93,12 @@ TEST(GuiProgram, MainWindowShowsBothSimulatedObjectsAlive)
     QStringList titles;
     QStringList states;
     bool saved = false;
+    QStringList asked;
     QElapsedTimer clock;
     clock.start();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        answerBoxes(asked);
         QOR5MDIFormView *window = mainWindow();
         const bool late = clock.elapsed() > 30000;
         if (!window) {
@@ -118,6 +138,10 @@ TEST(GuiProgram, MainWindowShowsBothSimulatedObjectsAlive)
 
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(saved);
+    // The example leaves items to their defaults: with windows the builder
+    // asks whether to fill them in.
+    EXPECT_FALSE(asked.filter(QStringLiteral("Use \"Ignore\" to fix all ConfigXml Error automatically")).isEmpty())
+        << asked.join(u'|').toStdString();
     ASSERT_EQ(titles.size(), 2) << titles.join(u'|').toStdString();
     EXPECT_TRUE(titles.filter(QStringLiteral("Simulated device")).size() == 1) << titles.join(u'|').toStdString();
     EXPECT_TRUE(titles.filter(QStringLiteral("Simulated PMS")).size() == 1) << titles.join(u'|').toStdString();
@@ -140,10 +164,12 @@ TEST(GuiProgram, ALayersRequestOpensTheEditorBesideTheMainWindow)
     QString caption;
     int rows = 0;
     QPoint offset;
+    QStringList asked;
     QElapsedTimer clock;
     clock.start();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        answerBoxes(asked);
         QOR5MDIFormView *window = mainWindow();
         if (clock.elapsed() > 30000) {
             poll.stop();

@@ -6,7 +6,9 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "server/DbsGlobalStatus.h"
+#include "core/CryptMethods.h"
 #include "core/FileVersion.h"
+#include "support/FakeDriverHost.h"
 
 #include <QSettings>
 
@@ -40,15 +42,33 @@ TEST_P(CommDbsTest, AWrongInterfacePasswordKeepsTheLinkOff)
                                         {{QStringLiteral("S"), Variant(salt)},
                                          {QStringLiteral("H"), Variant(DbsGlobalStatus::PasswordHash(salt, QStringLiteral("right")))}},
                                         *std::make_unique<SqlResult>());
-    WriteConf(QStringLiteral("./QOR5/PMS1/COMM/DBS"), QStringLiteral("PmsUserPwd"), true, QStringLiteral("wrong"));
+    const QString dbs = QStringLiteral("./QOR5/PMS1/COMM/DBS");
+    WriteConf(dbs, QStringLiteral("PmsUserPwd"), true, QStringLiteral("wrong"));
+    FakeDriverHost host;
+    col.set(QStringLiteral("ObjForm"), Variant::object(&host));
     ASSERT_TRUE(comm.Init(col));
     EXPECT_TRUE(comm.CommAllow(CommSync));
     EXPECT_NE(comm.State(), CommSync);
     ASSERT_FALSE(sink.errors.empty());
     EXPECT_EQ(sink.errors.back().number, Config_InvValue);
-    // The plain password was written back protected, and never shown.
-    EXPECT_TRUE(ReadConf(QStringLiteral("./QOR5/PMS1/COMM/DBS"), QStringLiteral("PmsUserPwd")).startsWith(QStringLiteral("MorCrypt")));
+    // Never Sync since Init: the box of a first failure.
+    EXPECT_EQ(sink.errors.back().msgBox, 53);
+    // The plain password was written back protected, and never shown; the
+    // editor lists the node anew, then opens there and waits for the user.
+    EXPECT_TRUE(ReadConf(dbs, QStringLiteral("PmsUserPwd")).startsWith(QStringLiteral("MorCrypt")));
     EXPECT_FALSE(sink.monText().contains(QStringLiteral("wrong")));
+    EXPECT_EQ(host.refreshed, QStringList{dbs});
+    EXPECT_EQ(host.opened,
+              QStringList{dbs + QStringLiteral("|%1|Invalid \"PmsUserPwd\" value|wait").arg(Config_InvValue)});
+    // The corrected password is tried by the next CommAllow(Sync); an
+    // enciphered one is not written back again.
+    WriteConf(dbs, QStringLiteral("PmsUserPwd"), true, EncryptText(QStringLiteral("right"), GetDefCryptParam(), 2));
+    host.refreshed.clear();
+    ASSERT_TRUE(comm.CommAllow(CommSync));
+    EXPECT_EQ(comm.State(), CommSync);
+    EXPECT_TRUE(host.refreshed.isEmpty());
+    EXPECT_EQ(host.opened.size(), 1);
+    col.set(QStringLiteral("ObjForm"), Variant());
     // An older global-status component needs no password.
     SetComDllVersion(QStringLiteral("MorvaneGlobalStatus.mGlobalStatus"), QStringLiteral("8.10.0.0"));
     ASSERT_TRUE(comm.CommAllow(CommOff));

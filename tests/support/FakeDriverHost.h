@@ -1,7 +1,7 @@
 // The link controller as a driver under test sees it: a window for run-time
 // controls whose link state the test sets, and which records what the
 // driver asks of it (the ceiling set, records put into the send road,
-// configuration nodes refreshed).
+// configuration nodes refreshed or opened in the editor).
 #pragma once
 
 #include "core/ControlHost.h"
@@ -33,6 +33,12 @@ public:
     qor::ControlHost &Controls() override { return *this; }
     void Send(const QString &psXmlRec, qint32 piPriority) override { queued.push_back({psXmlRec, piPriority}); }
     void RefreshConfNode(const QString &psPath) override { refreshed.append(psPath); }
+    // "path|error number|caption|wait" of every node opened.
+    void OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption, bool pbWait) override
+    {
+        opened.append(psPath + u'|' + QString::number(piErrNum) + u'|' + psCaption + u'|'
+                      + (pbWait ? QStringLiteral("wait") : QStringLiteral("no wait")));
+    }
     bool PrintReceipt(const QString &psText, const QString &psWSNum, const QString &psTitle) override
     {
         if (!printing)
@@ -47,6 +53,7 @@ public:
     qint32 reInitOnExpEnq = 0;
     std::vector<Queued> queued;
     QStringList refreshed;
+    QStringList opened;
     // "WSNum|title|text" of every receipt page printed.
     QStringList printed;
     // False: no receipt can be printed.

@@ -8,6 +8,8 @@
 #include "app/MainController.h"
 #include "configeditor/view/EditorSession.h"
 #include "configeditor/view/PropertyForm.h"
+#include "core/CommandLine.h"
+#include "core/view/MessageBoxPrompt.h"
 #include "simulator/view/SimUserInputView.h"
 
 #include <QApplication>
@@ -24,6 +26,8 @@ struct GuiSession::Parts
     std::unique_ptr<WinAuthPrompt> credentials;
     std::unique_ptr<EditorSession> editor;
     std::unique_ptr<DialogConfStoreHost> confStore;
+    std::unique_ptr<MessageBoxPrompt> prompt;
+    UserPrompt *previousPrompt = nullptr;
     ConfStoreHost *previousConfStore = nullptr;
     MainController *controller = nullptr;
     SimUserInput *previousSimInput = nullptr;
@@ -84,6 +88,12 @@ GuiSession::GuiSession(MainController &controller) : m_parts(std::make_unique<Pa
     m_parts->credentials = std::make_unique<WinAuthPrompt>(m_parts->window.get());
     m_parts->previousSimInput = SimUserInput::install(m_parts->simInput.get());
     m_parts->previousCredentials = CredentialPrompt::install(m_parts->credentials.get());
+    // What the program asks is asked in boxes on the screen; with "-I" the
+    // windowed program asks nothing either, as headless.
+    if (!CheckCmdSwitch(CmdSwitch_Unattended)) {
+        m_parts->prompt = std::make_unique<MessageBoxPrompt>(m_parts->window.get());
+        m_parts->previousPrompt = UserPrompt::install(m_parts->prompt.get());
+    }
     // Saving the configuration asks for the file in a dialog.
     m_parts->confStore = std::make_unique<DialogConfStoreHost>(ConfStoreHost::current(), m_parts->window.get());
     m_parts->previousConfStore = ConfStoreHost::install(m_parts->confStore.get());
@@ -94,7 +104,11 @@ GuiSession::GuiSession(MainController &controller) : m_parts(std::make_unique<Pa
     controller.SetConfNodeOpener([editor](const QString &path, qint32 number, const QString &caption) {
         editor->OpenConfNode(path, number, caption);
     });
+    controller.SetConfNodeWaiter([editor](const QString &path, qint32 number, const QString &caption) {
+        editor->OpenConfNode(path, number, caption, true);
+    });
     controller.SetConfNodeRefresher([editor](const QString &path) { editor->RefreshConfNode(path); });
+    controller.SetConfNodeReopener([editor] { editor->ReopenSelectedNode(); });
     m_parts->window->show();
 }
 
@@ -102,9 +116,16 @@ GuiSession::~GuiSession()
 {
     m_parts->controller->SetConfNodeOpener({});
     m_parts->controller->SetConfNodeRefresher({});
+    m_parts->controller->SetConfNodeWaiter({});
+    m_parts->controller->SetConfNodeReopener({});
+    // The editor puts back the prompt it found when it was shown: it goes
+    // first, so that the program's prompt is taken back last.
+    m_parts->editor.reset();
     SimUserInput::install(m_parts->previousSimInput);
     CredentialPrompt::install(m_parts->previousCredentials);
     ConfStoreHost::install(m_parts->previousConfStore);
+    if (m_parts->prompt && &UserPrompt::current() == m_parts->prompt.get())
+        UserPrompt::install(m_parts->previousPrompt);
 }
 
 QObject *GuiSession::mainWindow() const

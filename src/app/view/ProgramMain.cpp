@@ -208,9 +208,9 @@ int RunQor5(int argc, char *argv[])
             return form;
         });
         // Nobody answers a box headless: errors are only written out and the
-        // configuration's missing items take their defaults. The windows do not
-        // ask either: their boxes would hold a start that nobody watches.
-        controller.SetUnattended(true);
+        // configuration's missing items take their defaults. With windows the
+        // builder asks as its boxes say, unless "-I" was given.
+        controller.SetUnattended(!windows);
         // The editor's service item installs the unit where "--write-unit"
         // would write it; only the system's folder is the manager's.
         const QString unitDir = options.unitDir.isEmpty() ? UnitFile::SystemUnitDir() : options.unitDir;

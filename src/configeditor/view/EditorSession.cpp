@@ -68,23 +68,41 @@ void EditorSession::DeclareForEditing()
     ConfDeclarer::SetDefinitionsRecorded(recorded);
 }
 
-void EditorSession::OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption)
+void EditorSession::OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption, bool pbWait)
 {
     // A link that keeps failing asks again and again; what the user is
     // typing meanwhile is not thrown away for it.
     if (m_form->isVisible() && m_model->hasPendingEdits()) {
         m_form->raise();
-        return;
+    } else {
+        DeclareForEditing();
+        try {
+            m_model->OpenConfNode(psPath, true, piErrNum, false, psCaption);
+        } catch (const RaisedError &) {
+            m_model->OpenConfNode(GetRootPath(), true, 0, false);
+        }
+        m_form->show();
+        m_form->raise();
+        m_form->activateWindow();
     }
+    // The window is on show before the caller waits on it.
+    if (pbWait && m_form->isVisible())
+        m_model->waitForChange();
+}
+
+void EditorSession::ReopenSelectedNode()
+{
+    // A hidden editor is declared and opened anew when it is next shown.
+    const ConfTreeNode *selected = m_model->selectedNode();
+    if (!selected || !m_form->isVisible() || m_model->hasPendingEdits())
+        return;
+    const QString path = selected->tag;
     DeclareForEditing();
     try {
-        m_model->OpenConfNode(psPath, true, piErrNum, false, psCaption);
+        m_model->OpenConfNode(path, true, 0, false);
     } catch (const RaisedError &) {
-        m_model->OpenConfNode(GetRootPath(), true, 0, false);
+        // The node went away with the new declarations: the tree stays.
     }
-    m_form->show();
-    m_form->raise();
-    m_form->activateWindow();
 }
 
 void EditorSession::RefreshConfNode(const QString &psPath)

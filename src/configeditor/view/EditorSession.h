@@ -33,8 +33,14 @@ public:
     ConfEditorModel &model() const { return *m_model; }
     PropertyForm &form() const { return *m_form; }
 
-    // Shows the editor at the node, with the error's caption.
-    void OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption);
+    // Shows the editor at the node, with the error's caption; with pbWait it
+    // returns when the user changed the node (or closed the editor) or the
+    // program shuts down.
+    void OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption, bool pbWait = false);
+    // Opens the node selected in the tree again with the items as now
+    // declared; nothing while the editor is hidden (its next opening
+    // declares anew) or while the user has edits in the list.
+    void ReopenSelectedNode();
     // Reads the node's items anew when it is the one on show; nothing while
     // the program runs as a service.
     void RefreshConfNode(const QString &psPath);

@@ -1,6 +1,8 @@
 // The configuration editor's window over its model (see the header).
 #include "configeditor/view/PropertyForm.h"
 
+#include "core/view/MessageBoxPrompt.h"
+
 #include "core/UserPrompt.h"
 
 #include <QApplication>
@@ -36,30 +38,12 @@ const char *const EditorStyle = "background-color: rgb(192, 255, 192);";
 
 } // namespace
 
-class PropertyForm::WidgetPrompt : public UserPrompt
+// The editor's boxes stand in front of the editor; they ask as every box of
+// the windowed program does.
+class PropertyForm::WidgetPrompt : public MessageBoxPrompt
 {
 public:
-    explicit WidgetPrompt(QWidget *window) : m_window(window) {}
-    int messageBox(const QString &text, int style, const QString &title) override
-    {
-        QMessageBox box(m_window);
-        box.setWindowTitle(title);
-        box.setText(text);
-        const int icon = style & 0x70;
-        box.setIcon(icon == 16 ? QMessageBox::Critical
-                                : icon == 32 ? QMessageBox::Question
-                                             : icon == 64 ? QMessageBox::Information : QMessageBox::Warning);
-        if ((style & 7) == 1) {
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            return box.exec() == QMessageBox::Ok ? Ok : Cancel;
-        }
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
-        return Ok;
-    }
-
-private:
-    QWidget *m_window;
+    explicit WidgetPrompt(QWidget *window) : MessageBoxPrompt(window) {}
 };
 
 PropertyForm::PropertyForm(ConfEditorModel &model, QWidget *parent)

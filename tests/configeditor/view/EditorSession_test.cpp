@@ -17,7 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace qor;
@@ -133,6 +135,76 @@ TEST_F(EditorSessionTest, TheServiceItemInstallsAndRemovesTheProgramsService)
     EXPECT_EQ(managed, (QStringList{QStringLiteral("enable"), QStringLiteral("stop"), QStringLiteral("disable")}));
     EXPECT_EQ(ReadConf(GetGeneralPath(), QStringLiteral("ServiceInst")), QStringLiteral("N"));
     EXPECT_EQ(prompt.shown.last(), QStringLiteral("qor5 service successfully deinstalled."));
+    QFile::remove(GetTmpConfFile());
+}
+
+TEST_F(EditorSessionTest, AWaitingOpenReturnsOnceTheUserIsDoneOrTheProgramShutsDown)
+{
+    EditorSession session(controller, &mainWindow);
+    controller.SetConfNodeWaiter([&session](const QString &path, qint32 number, const QString &caption) {
+        session.OpenConfNode(path, number, caption, true);
+    });
+    UserPrompt::install(&prompt);
+    const QString dbs = GetCommPath(QStringLiteral("QOR1"));
+
+    // The user looks at the node on show and presses OK.
+    QString shownNode;
+    bool waited = false;
+    QTimer::singleShot(50, &session.form(), [&] {
+        waited = session.model().waitingOnChange();
+        shownNode = session.form().isVisible() && session.model().selectedNode() ? session.model().selectedNode()->tag
+                                                                                 : QString();
+        QTest::mouseClick(session.form().okButton(), Qt::LeftButton);
+    });
+    controller.OpenConfNodeAndWait(dbs, Config_InvValue, QStringLiteral("Invalid \"PmsUserPwd\" value"));
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(shownNode, dbs);
+    EXPECT_FALSE(session.model().waitingOnChange());
+    EXPECT_EQ(session.form().windowTitle().contains(QStringLiteral("Invalid \"PmsUserPwd\" value")), true)
+        << session.form().windowTitle().toStdString();
+
+    // A shut-down ends the wait as well.
+    QTimer::singleShot(50, &session.form(), [this] { controller.SetStartStopReq(27); });
+    controller.OpenConfNodeAndWait(dbs, Config_InvValue, QString());
+    EXPECT_FALSE(session.model().waitingOnChange());
+    controller.SetStartStopReq(0);
+    controller.SetConfNodeWaiter({});
+    QFile::remove(GetTmpConfFile());
+}
+
+TEST_F(EditorSessionTest, AnObjectDeclaredAgainShowsTheSelectedNodeAnew)
+{
+    EditorSession session(controller, &mainWindow);
+    controller.SetConfNodeOpener([&session](const QString &path, qint32 number, const QString &caption) {
+        session.OpenConfNode(path, number, caption);
+    });
+    controller.SetConfNodeReopener([&session] { session.ReopenSelectedNode(); });
+    UserPrompt::install(&prompt);
+
+    const QString object = GetObjPath(QStringLiteral("QOR1"));
+    controller.OpenConfNode(object, 0, QString());
+    ASSERT_TRUE(session.form().isVisible());
+    const int caption = session.model().rowIndex(QStringLiteral("ObjCaption"));
+    ASSERT_GE(caption, 0);
+
+    // The object learnt a value: the node selected is opened again with it.
+    WriteConf(object, QStringLiteral("ObjCaption"), true, QStringLiteral("Learnt"));
+    controller.ReopenSelectedConfNode();
+    ASSERT_TRUE(session.model().selectedNode());
+    EXPECT_EQ(session.model().selectedNode()->tag, object);
+    EXPECT_TRUE(session.form().isVisible());
+    EXPECT_EQ(session.model().rows()[size_t(session.model().rowIndex(QStringLiteral("ObjCaption")))].text,
+              QStringLiteral("Learnt"));
+
+    // A hidden editor is left alone: its next opening reads the node.
+    session.form().hide();
+    WriteConf(object, QStringLiteral("ObjCaption"), true, QStringLiteral("Later"));
+    controller.ReopenSelectedConfNode();
+    EXPECT_FALSE(session.form().isVisible());
+    EXPECT_EQ(session.model().rows()[size_t(session.model().rowIndex(QStringLiteral("ObjCaption")))].text,
+              QStringLiteral("Learnt"));
+    controller.SetConfNodeOpener({});
+    controller.SetConfNodeReopener({});
     QFile::remove(GetTmpConfFile());
 }
 
