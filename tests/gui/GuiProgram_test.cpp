@@ -306,6 +306,7 @@ TEST(GuiProgram, TheSwitchsSampleCallFromTheReceiveMenuReachesThePms)
     QString offered;
     QString posting;
     QString lost;
+    QStringList asked;
     QElapsedTimer clock;
     clock.start();
     QTimer poll;
@@ -316,6 +317,7 @@ TEST(GuiProgram, TheSwitchsSampleCallFromTheReceiveMenuReachesThePms)
         QTest::mouseClick(menu, Qt::LeftButton, {}, entry.center());
     };
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        answerBoxes(asked);
         QOR5MDIFormView *window = mainWindow();
         if (clock.elapsed() > qortest::WaitBound(25000)) {
             poll.stop();
