@@ -12,24 +12,36 @@ using namespace qortest;
 namespace {
 
 // The POS: on the enquiry of the link start it sends two checks, the second
-// once the first was acknowledged by the framing; it prints every record it
-// gets and ends after the first acknowledgement of a check.
+// once the first was acknowledged by the framing; like a real POS it repeats
+// a check that no acknowledgement followed (the framing drops a record that
+// comes while it is still acknowledging the one before). It prints every
+// record it gets and ends after the first acknowledgement of a check.
 const char *const PosScript = R"PY(
 pending = []
+unacknowledged = None
+sent_at = 0
+def send_check(text):
+    global unacknowledged, sent_at
+    conn.sendall(frame(text)); unacknowledged = text; sent_at = time.time()
 def on_control(byte):
+    global unacknowledged
     # Each check goes out once the one before it was acknowledged.
-    if byte == ACK and pending:
-        conn.sendall(frame(pending.pop(0)))
+    if byte == ACK:
+        unacknowledged = None
+        if pending:
+            send_check(pending.pop(0))
 deadline = time.time() + 30
 while time.time() < deadline:
     receive()
+    if unacknowledged is not None and time.time() - sent_at > 3:
+        send_check(unacknowledged)
     data = next_record(on_control)
     while data is not None:
         text = data.decode('latin-1')
         print('REC ' + text, flush=True)
         if text.startswith('EQ') and not pending:
             pending.append('CT102  4712   0302150012350000009900000000000000000008')
-            conn.sendall(frame('CT101  4711   0302150012340000012500000000000000003007'))
+            send_check('CT101  4711   0302150012340000012500000000000000003007')
         elif text.startswith('RM'):
             print('DONE', flush=True); sys.exit(0)
         data = next_record(on_control)
