@@ -7,6 +7,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <utility>
 
 namespace qor {
 
@@ -57,6 +58,30 @@ qint32 SocketErrorNumber(int qtSocketError)
 
 QtTcpSocketPort::QtTcpSocketPort(const QString &name, QObject *parent) : TcpSocketPort(name, parent) {}
 
+QtTcpSocketPort::HandlerScope::HandlerScope(std::shared_ptr<Handlers> handlers) : m_handlers(std::move(handlers))
+{
+    ++m_handlers->depth;
+}
+
+QtTcpSocketPort::HandlerScope::~HandlerScope()
+{
+    if (--m_handlers->depth > 0)
+        return;
+    const QList<QPointer<QObject>> dropped = std::exchange(m_handlers->dropped, {});
+    for (const QPointer<QObject> &object : dropped) {
+        if (object)
+            object->deleteLater();
+    }
+}
+
+void QtTcpSocketPort::letGo(QObject *object)
+{
+    if (m_handlers->depth > 0)
+        m_handlers->dropped.append(object);
+    else
+        object->deleteLater();
+}
+
 QtTcpSocketPort::~QtTcpSocketPort()
 {
     close();
@@ -105,7 +130,10 @@ void QtTcpSocketPort::listen(quint16 port)
 {
     close();
     m_server = new QTcpServer(this);
-    connect(m_server, &QTcpServer::newConnection, this, &QtTcpSocketPort::onNewConnection);
+    connect(m_server, &QTcpServer::newConnection, this, [this, handlers = m_handlers] {
+        HandlerScope scope(handlers);
+        onNewConnection();
+    });
     const QHostAddress address = bindAddress().isEmpty() ? listenAddressRef() : QHostAddress(bindAddress());
     if (!m_server->listen(address, port)) {
         const qint32 number = SocketErrorNumber(m_server->serverError());
@@ -152,21 +180,26 @@ void QtTcpSocketPort::adopt(QTcpSocket *socket)
     m_failed = false;
     m_peerClosed = false;
     KeepLowDelay(socket);
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+    const std::shared_ptr<Handlers> handlers = m_handlers;
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, handlers] {
+        HandlerScope scope(handlers);
         if (socket == m_socket)
             emit dataArrival(socket->bytesAvailable());
     });
-    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, handlers] {
+        HandlerScope scope(handlers);
         if (socket == m_socket && socket->bytesToWrite() == 0)
             emit sendComplete();
     });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket, handlers] {
+        HandlerScope scope(handlers);
         if (socket != m_socket || m_failed)
             return;
         m_peerClosed = true;
         emit closed();
     });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, handlers] {
+        HandlerScope scope(handlers);
         if (socket == m_socket)
             onSocketError();
     });
@@ -192,7 +225,7 @@ void QtTcpSocketPort::onNewConnection()
         // A request that nobody accepted is refused.
         if (m_server && m_pending.contains(id)) {
             if (QTcpSocket *left = m_pending.take(id))
-                left->deleteLater();
+                letGo(left);
         }
         if (!m_server)
             return;
@@ -246,18 +279,21 @@ void QtTcpSocketPort::dropSocket()
         return;
     }
     socket->abort();
-    socket->deleteLater();
+    letGo(socket);
 }
 
 void QtTcpSocketPort::close()
 {
     for (const QPointer<QTcpSocket> &socket : std::as_const(m_pending))
         if (socket)
-            socket->deleteLater();
+            letGo(socket);
     m_pending.clear();
     if (m_server) {
         m_server->close();
-        m_server->deleteLater();
+        m_server->disconnect(this);
+        // Its pending connections are its children: they go with it.
+        m_server->setParent(nullptr);
+        letGo(m_server);
         m_server = nullptr;
     }
     dropSocket();

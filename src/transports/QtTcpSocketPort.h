@@ -7,7 +7,10 @@
 
 #include <QHash>
 #include <QHostAddress>
+#include <QList>
 #include <QPointer>
+
+#include <memory>
 
 class QTcpServer;
 class QTcpSocket;
@@ -40,6 +43,31 @@ public:
     quint16 localPort() const override;
 
 private:
+    // The handlers of the socket's and the server's signals under way, and
+    // what was let go meanwhile. A handler can pump the event loop (a framing
+    // waiting to send its acknowledgement), and a pump would delete a socket
+    // let go inside it while Qt is still emitting that socket's signal. So
+    // what is let go during a handler is deleted once the outermost one has
+    // returned. Shared with the handlers, as the port itself may go in one.
+    struct Handlers
+    {
+        int depth = 0;
+        QList<QPointer<QObject>> dropped;
+    };
+    class HandlerScope
+    {
+    public:
+        explicit HandlerScope(std::shared_ptr<Handlers> handlers);
+        ~HandlerScope();
+        HandlerScope(const HandlerScope &) = delete;
+        HandlerScope &operator=(const HandlerScope &) = delete;
+
+    private:
+        std::shared_ptr<Handlers> m_handlers;
+    };
+    // Deletes the object once no handler is under way.
+    void letGo(QObject *object);
+
     void adopt(QTcpSocket *socket);
     void dropSocket();
     QTcpSocket *takePending(qint64 requestId);
@@ -54,6 +82,7 @@ private:
     quint16 m_requestPort = 0;
     bool m_failed = false;
     bool m_peerClosed = false;
+    std::shared_ptr<Handlers> m_handlers = std::make_shared<Handlers>();
 };
 
 // The socket control's number of a Qt socket error (the numbers the

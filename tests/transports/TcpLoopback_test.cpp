@@ -7,6 +7,7 @@
 
 #include "core/CodePage.h"
 #include "core/EventLoop.h"
+#include "core/QtEventLoop.h"
 #include "core/QorErrorModule.h"
 #include "transports/CommTcp2PortClass.h"
 #include "transports/CommTcpClienClass.h"
@@ -179,6 +180,36 @@ TEST_F(LoopbackTest, ClientKeepsTryingAPortWhereNobodyListens)
     ASSERT_TRUE(waitFor([&] { return client.State() == CommSync; }));
     EXPECT_EQ(sink.states, (std::vector<qint16>{CommSync}));
     client.CommAllow(CommOff);
+}
+
+TEST_F(LoopbackTest, ASocketLetGoWhileItsDataIsHandledOutlivesAPumpInTheHandler)
+{
+    QtEventLoop qtLoop;
+    ScopedEventLoop scope(&qtLoop);
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost));
+    QtTcpSocketPort port(QStringLiteral("T"));
+    port.connectTo(QStringLiteral("127.0.0.1"), peer.serverPort());
+    ASSERT_TRUE(waitFor([&] { return peer.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> far(peer.nextPendingConnection());
+    ASSERT_TRUE(waitFor([&] { return port.state() == TcpSocketPort::SockConnected; }));
+
+    // The handler lets the connection go and then lets events run, as a
+    // framing that sends its acknowledgement does: the socket must outlive
+    // the signal Qt is still emitting.
+    bool handled = false;
+    QObject::connect(&port, &TcpSocketPort::dataArrival, &port, [&] {
+        if (handled)
+            return;
+        handled = true;
+        port.close();
+        EventLoop::current().pump(0);
+    });
+    far->write("x");
+    far->flush();
+    ASSERT_TRUE(waitFor([&] { return handled; }));
+    EventLoop::current().pump(0);
+    EXPECT_EQ(port.state(), TcpSocketPort::SockClosed);
 }
 
 TEST_F(LoopbackTest, MultiClientServerFramesRecordsOfEachWorkstation)

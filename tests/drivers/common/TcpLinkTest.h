@@ -81,11 +81,21 @@ def next_record(on_control=lambda byte: None):
         buf = buf[1:]
         on_control(byte)
     return None
+def stay(seconds):
+    # A device stays on the line after its last record: the program may
+    # still be working on it.
+    end = time.time() + seconds
+    while time.time() < end:
+        try:
+            if not conn.recv(512):
+                break
+        except socket.timeout:
+            pass
 def serve(answer):
     sent = False
     def on_control(byte):
         if byte == ACK and sent:
-            print('ACKED', flush=True); sys.exit(0)
+            print('ACKED', flush=True); stay(3); sys.exit(0)
     deadline = time.time() + 30
     while time.time() < deadline:
         receive()

@@ -44,7 +44,7 @@ while time.time() < deadline:
             conn.sendall(envelope(4, payload))
             print('ANSWERED', flush=True)
             time.sleep(1)
-            sys.exit(0)
+            stay(3); sys.exit(0)
 sys.exit(1)
 )PY";
 

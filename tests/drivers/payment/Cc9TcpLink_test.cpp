@@ -42,7 +42,7 @@ while time.time() < deadline:
                  + '|NI' + value(record, 'NI') + '|!A|[Approved|#A654321|CP' + value(record, 'CP') + '|CX'
                  + value(record, 'CX') + '|CNVSVisa|')
             time.sleep(0.5)
-            print('APPROVED', flush=True); sys.exit(0)
+            print('APPROVED', flush=True); stay(3); sys.exit(0)
 sys.exit(1)
 )PY";
 

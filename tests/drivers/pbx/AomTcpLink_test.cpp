@@ -42,7 +42,7 @@ deadline = time.time() + 30
 while time.time() < deadline:
     receive()
     if sent and bytes([ACK]) in buf:
-        print('ACKED', flush=True); sys.exit(0)
+        print('ACKED', flush=True); stay(3); sys.exit(0)
     rec = next_aom()
     while rec is not None:
         print('REC ' + rec, flush=True)

@@ -28,7 +28,7 @@ while time.time() < deadline:
         seq, text = frame[1:4], frame[5:-1].decode('latin-1')
         if text.startswith('93'):
             if sent and seq == b'000':
-                print('ACKED', flush=True); sys.exit(0)
+                print('ACKED', flush=True); stay(3); sys.exit(0)
             continue
         print('REC ' + seq.decode() + ' ' + text, flush=True)
         conn.sendall(m1g(seq, '93'))

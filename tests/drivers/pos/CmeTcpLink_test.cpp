@@ -53,7 +53,7 @@ while time.time() < deadline:
         elif m == 'ACK':
             print('ACK', flush=True)
             if approved:
-                print('DONE', flush=True); sys.exit(0)
+                print('DONE', flush=True); stay(3); sys.exit(0)
         elif m != 'NAK':
             conn.sendall(b'<ACK>')
             print('REPLY ' + m, flush=True)

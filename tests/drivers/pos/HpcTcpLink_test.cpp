@@ -44,7 +44,7 @@ while time.time() < deadline:
         if m[:2] == b'\x08\x10':
             send_msg(sale)
         elif m[:2] == b'\x02\x10':
-            print('DONE', flush=True); sys.exit(0)
+            print('DONE', flush=True); stay(3); sys.exit(0)
         m = next_msg()
 sys.exit(1)
 )PY";

@@ -43,7 +43,7 @@ while time.time() < deadline:
             pending.append('CT102  4712   0302150012350000009900000000000000000008')
             send_check('CT101  4711   0302150012340000012500000000000000003007')
         elif text.startswith('RM'):
-            print('DONE', flush=True); sys.exit(0)
+            print('DONE', flush=True); stay(3); sys.exit(0)
         data = next_record(on_control)
 sys.exit(1)
 )PY";

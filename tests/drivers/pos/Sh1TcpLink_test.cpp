@@ -27,7 +27,7 @@ while time.time() < deadline:
     while data is not None:
         print('HEX ' + data.hex(), flush=True)
         if data[0] == 0x55 and data[8] == 0x48 and data[10] == 0x01:
-            print('DONE', flush=True); sys.exit(0)
+            print('DONE', flush=True); stay(3); sys.exit(0)
         if steps:
             # The driver takes the next block once it has seen the ACK.
             time.sleep(0.3)

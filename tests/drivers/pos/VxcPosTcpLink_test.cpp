@@ -41,7 +41,7 @@ while time.time() < deadline:
         elif 'QOR_GST_INQ~' in m:
             send_msg('23 QOR_CHG_PST~101~101/MILLER~S1~9~23.40~1~23.40~0~0~0~4711~12~~10~2~20260105~11:30:15')
         elif 'QOR_CHG_PST~' in m:
-            print('DONE', flush=True); sys.exit(0)
+            print('DONE', flush=True); stay(3); sys.exit(0)
         m = next_msg()
 sys.exit(1)
 )PY";
