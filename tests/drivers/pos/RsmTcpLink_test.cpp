@@ -53,12 +53,13 @@ using RsmTcpLink = TcpLinkTest;
 TEST_F(RsmTcpLink, ARefusedCheckIsNotAcknowledgedAndAnAcceptedOneIs)
 {
     ASSERT_NO_FATAL_FAILURE(startLink(PosBmpLinkConfig(QStringLiteral("RSM"), TcpClientComm), PosScript));
+    // Both checks reached the PMS side (a check the POS repeated, as its
+    // acknowledgement was slow, may come twice).
     ASSERT_TRUE(SpinUntil(
         [this] {
-            qsizetype checks = 0;
-            for (const QString &xml : host.toPms)
-                checks += xml.startsWith(QLatin1String("<PostSimple")) ? 1 : 0;
-            return checks == 2;
+            const QStringList checks = host.toPms.filter(QStringLiteral("<PostSimple"));
+            return !checks.filter(QStringLiteral("PostNum=\"07\"")).isEmpty()
+                && !checks.filter(QStringLiteral("PostNum=\"08\"")).isEmpty();
         },
         DeviceWaitMs))
         << output.toStdString() << host.toPms.join(u'\n').toStdString();
