@@ -5,6 +5,7 @@
 // connection and the links come back. A charge a device sends just after
 // the server went is not lost: the device is answered (it is not left
 // waiting), and once the database is back the charge is booked once.
+#include "program/InterfaceServerConfig.h"
 #include "program/KovaPeers.h"
 #include "program/ProgramTestKit.h"
 #include "server/DbsTestBackends.h"
@@ -22,6 +23,18 @@ using qor::test::PgTestCluster;
 
 namespace {
 
+// The alias file that names the cluster's database "Y6"; its path.
+QString WriteY6Alias(const QTemporaryDir &dir, const qor::PmsDatabaseSettings &database)
+{
+    const QString aliases = dir.filePath(QStringLiteral("DbsAliases.ini"));
+    QSettings ini(aliases, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Y6"));
+    ini.setValue(QStringLiteral("Driver"), QStringLiteral("QPSQL"));
+    ini.setValue(QStringLiteral("Host"), database.host);
+    ini.setValue(QStringLiteral("Database"), database.database);
+    return aliases;
+}
+
 // The reconnect tick runs once a minute: a wait for it spans two minutes.
 constexpr int kReconnectMs = 150000;
 constexpr int kBusyMachineMs = 60000;
@@ -37,14 +50,7 @@ TEST(GlobalDbsReconnectProgramTest, TheConnectionComesBackAfterTheDatabaseServer
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString aliases = dir.filePath(QStringLiteral("DbsAliases.ini"));
-    {
-        QSettings ini(aliases, QSettings::IniFormat);
-        ini.beginGroup(QStringLiteral("Y6"));
-        ini.setValue(QStringLiteral("Driver"), QStringLiteral("QPSQL"));
-        ini.setValue(QStringLiteral("Host"), database.host);
-        ini.setValue(QStringLiteral("Database"), database.database);
-    }
+    const QString aliases = WriteY6Alias(dir, database);
     const quint16 port = ClaimPort();
     const QString conf
         = CopyExample(dir, QStringLiteral("examples/interface-server/Qor5Config.Xml"),
@@ -72,34 +78,6 @@ TEST(GlobalDbsReconnectProgramTest, TheConnectionComesBackAfterTheDatabaseServer
 
     qor5.signal(SIGTERM);
     EXPECT_EQ(qor5.finish(kBusyMachineMs), 0);
-}
-
-// The interface server of the postings test beside a Kova device, on the
-// cluster's database.
-QString PostingConfig(quint16 devicePort, quint16 wsPort)
-{
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<QOR5>\n"
-               "  <GENERAL PrgCaption=\"&quot;Qor5&quot;|&quot;Reconnect postings&quot;\" LinkAlive_TimeOutErr=\"0\">\n"
-               "    <GlobalDbsConnect0 User=\"postgres\" Alias=\"Y6\" Pwd=\"\" VpdHotelId=\"\"/>\n"
-               "  </GENERAL>\n"
-               "  <QOR1 Required=\"Y\" ObjCaption=\"Kova device\">\n"
-               "    <PARSE FktLogo=\"KOVA\"/><PROT Layer2=\"N\"/>\n"
-               "    <COMM Layer1=\"TCP/S\" Port=\"%1\" Param=\"\"/><MON/>\n"
-               "  </QOR1>\n"
-               "  <PMS1 Required=\"Y\" RefNum=\"50\" ObjCaption=\"Interface server\">\n"
-               "    <PARSE FktLogo=\"SERV\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\"><SERV QorNum=\"1\"/></PARSE>\n"
-               "    <PROT Layer2=\"N\"/>\n"
-               "    <COMM Layer1=\"DBS\" Port=\"GlobalDbsConnect\" Param=\"0\" ListenAddress=\"127.0.0.1\" "
-               "AllowedPeers=\"127.0.0.1\">\n"
-               "      <DBS DbsDebugMode=\"N\" PmsUserPwd=\"\" MsqTcpPort=\"%2\" MsqTcpDns=\"N\"/>\n"
-               "    </COMM>\n"
-               "    <MON/>\n"
-               "  </PMS1>\n"
-               "</QOR5>\n")
-        .arg(devicePort)
-        .arg(wsPort);
 }
 
 // A count on the cluster's database, or -1.
@@ -137,21 +115,16 @@ TEST(GlobalDbsReconnectProgramTest, AChargeSentAsTheDatabaseServerGoesIsAnswered
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString aliases = dir.filePath(QStringLiteral("DbsAliases.ini"));
-    {
-        QSettings ini(aliases, QSettings::IniFormat);
-        ini.beginGroup(QStringLiteral("Y6"));
-        ini.setValue(QStringLiteral("Driver"), QStringLiteral("QPSQL"));
-        ini.setValue(QStringLiteral("Host"), database.host);
-        ini.setValue(QStringLiteral("Database"), database.database);
-    }
+    const QString aliases = WriteY6Alias(dir, database);
     const quint16 devicePort = ClaimPort();
     const quint16 wsPort = ClaimPort();
     const QString conf = dir.filePath(QStringLiteral("Qor5Config.Xml"));
     {
         QFile f(conf);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(PostingConfig(devicePort, wsPort).toUtf8());
+        f.write(KovaBesideInterfaceServer(QStringLiteral("Reconnect postings"), QStringLiteral("postgres"), devicePort,
+                                          wsPort)
+                    .toUtf8());
     }
     QProcessEnvironment env = EmbeddedDatabaseEnvironment(dir);
     env.insert(QStringLiteral("QOR5_DBS_ALIASES"), aliases);

@@ -9,6 +9,7 @@
 // the windows are read in the database's current year, so the test holds
 // on any day it runs.
 #include "program/KovaPeers.h"
+#include "program/InterfaceServerConfig.h"
 #include "program/ProgramTestKit.h"
 
 #include <QSqlDatabase>
@@ -21,33 +22,6 @@
 using namespace qortest;
 
 namespace {
-
-QString Config(quint16 devicePort, quint16 wsPort)
-{
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<QOR5>\n"
-               "  <GENERAL PrgCaption=\"&quot;Qor5&quot;|&quot;Interface server postings&quot;\" "
-               "LinkAlive_TimeOutErr=\"0\">\n"
-               "    <GlobalDbsConnect0 User=\"QORIF\" Alias=\"Y6\" Pwd=\"\" VpdHotelId=\"\"/>\n"
-               "  </GENERAL>\n"
-               "  <QOR1 Required=\"Y\" ObjCaption=\"Kova device\">\n"
-               "    <PARSE FktLogo=\"KOVA\"/><PROT Layer2=\"N\"/>\n"
-               "    <COMM Layer1=\"TCP/S\" Port=\"%1\" Param=\"\"/><MON/>\n"
-               "  </QOR1>\n"
-               "  <PMS1 Required=\"Y\" RefNum=\"50\" ObjCaption=\"Interface server\">\n"
-               "    <PARSE FktLogo=\"SERV\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\"><SERV QorNum=\"1\"/></PARSE>\n"
-               "    <PROT Layer2=\"N\"/>\n"
-               "    <COMM Layer1=\"DBS\" Port=\"GlobalDbsConnect\" Param=\"0\" ListenAddress=\"127.0.0.1\" "
-               "AllowedPeers=\"127.0.0.1\">\n"
-               "      <DBS DbsDebugMode=\"N\" PmsUserPwd=\"\" MsqTcpPort=\"%2\" MsqTcpDns=\"N\"/>\n"
-               "    </COMM>\n"
-               "    <MON/>\n"
-               "  </PMS1>\n"
-               "</QOR5>\n")
-        .arg(devicePort)
-        .arg(wsPort);
-}
 
 class InterfaceServerPostingsTest : public ::testing::Test
 {
@@ -62,7 +36,9 @@ protected:
         conf = dir.filePath(QStringLiteral("Qor5Config.Xml"));
         QFile f(conf);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Config(devicePort, wsPort).toUtf8());
+        f.write(KovaBesideInterfaceServer(QStringLiteral("Interface server postings"), QStringLiteral("QORIF"),
+                                          devicePort, wsPort)
+                    .toUtf8());
         f.close();
     }
 

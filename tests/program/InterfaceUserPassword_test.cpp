@@ -4,6 +4,7 @@
 // is nobody to wait for) and is written back enciphered, never left in the
 // clear; the corrected password logs the interface user in.
 #include "program/ProgramTestKit.h"
+#include "program/InterfaceServerConfig.h"
 #include "support/TestPorts.h"
 
 #include <QCryptographicHash>
@@ -16,33 +17,6 @@
 using namespace qortest;
 
 namespace {
-
-QString Config(quint16 devicePort, quint16 wsPort, const QString &password)
-{
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<QOR5>\n"
-               "  <GENERAL PrgCaption=\"&quot;Qor5&quot;|&quot;Interface user&quot;\" LinkAlive_TimeOutErr=\"0\">\n"
-               "    <GlobalDbsConnect0 User=\"QORIF\" Alias=\"Y6\" Pwd=\"\" VpdHotelId=\"\"/>\n"
-               "  </GENERAL>\n"
-               "  <QOR1 Required=\"Y\" ObjCaption=\"Kova device\">\n"
-               "    <PARSE FktLogo=\"KOVA\"/><PROT Layer2=\"N\"/>\n"
-               "    <COMM Layer1=\"TCP/S\" Port=\"%1\" Param=\"\"/><MON/>\n"
-               "  </QOR1>\n"
-               "  <PMS1 Required=\"Y\" RefNum=\"50\" ObjCaption=\"Interface server\">\n"
-               "    <PARSE FktLogo=\"SERV\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\"><SERV QorNum=\"1\"/></PARSE>\n"
-               "    <PROT Layer2=\"N\"/>\n"
-               "    <COMM Layer1=\"DBS\" Port=\"GlobalDbsConnect\" Param=\"0\" ListenAddress=\"127.0.0.1\" "
-               "AllowedPeers=\"127.0.0.1\">\n"
-               "      <DBS DbsDebugMode=\"N\" PmsUserPwd=\"%3\" MsqTcpPort=\"%2\" MsqTcpDns=\"N\"/>\n"
-               "    </COMM>\n"
-               "    <MON/>\n"
-               "  </PMS1>\n"
-               "</QOR5>\n")
-        .arg(devicePort)
-        .arg(wsPort)
-        .arg(password);
-}
 
 class InterfaceUserPasswordTest : public ::testing::Test
 {
@@ -61,7 +35,9 @@ protected:
     {
         QFile f(conf);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(Config(devicePort, wsPort, password).toUtf8());
+        f.write(KovaBesideInterfaceServer(QStringLiteral("Interface user"), QStringLiteral("QORIF"), devicePort, wsPort,
+                                          password)
+                    .toUtf8());
     }
 
     // One run of the program until the line comes (or the wait ends); the
