@@ -23,6 +23,20 @@ QString ExampleConf(const QTemporaryDir &dir, quint16 port, const QString &devic
                         {QStringLiteral("Device=\"/dev/ttyUSB0\""), QStringLiteral("Device=\"%1\"").arg(device)}});
 }
 
+// Ends the program; both peers stay and answer while it ends its links.
+void EndWithPeers(Qor5Process &qor5, KovaPmsPeer &pms, CsbSwitch &csb)
+{
+    qor5.signal(SIGTERM);
+    QElapsedTimer ending;
+    ending.start();
+    while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < WaitBound(30000)) {
+        pms.pump(50);
+        csb.pump(50);
+        qor5.process().waitForFinished(10);
+    }
+    EXPECT_EQ(qor5.finish(1000), 0) << qor5.lines().mid(qor5.lines().size() - 30).join(u'\n').toStdString();
+}
+
 TEST(KovaCsbExampleTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
 {
     QTemporaryDir dir;
@@ -65,16 +79,7 @@ TEST(KovaCsbExampleTest, ACheckInReachesTheSwitchAndACallComesBackAsAPosting)
           QStringLiteral("SOG"), QStringLiteral("MP3"), QStringLiteral("TI161500")})
         EXPECT_TRUE(fields.contains(field)) << field.toStdString() << " in " << posting.toStdString();
 
-    qor5.signal(SIGTERM);
-    // Both peers stay and answer while the program ends its links.
-    QElapsedTimer ending;
-    ending.start();
-    while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < WaitBound(30000)) {
-        pms.pump(50);
-        csb.pump(50);
-        qor5.process().waitForFinished(10);
-    }
-    EXPECT_EQ(qor5.finish(1000), 0) << qor5.lines().mid(qor5.lines().size() - 30).join(u'\n').toStdString();
+    EndWithPeers(qor5, pms, csb);
 }
 
 // The road of the device window's "receive:" entry on the real line, with
@@ -132,15 +137,7 @@ TEST(KovaCsbExampleTest, TheSwitchsSampleCallRecordReachesThePmsAsItsPosting)
                                  QStringLiteral("DD01234567890"), QStringLiteral("MP0"), QStringLiteral("TI161500")})
         EXPECT_TRUE(fields.contains(field)) << field.toStdString() << " in " << posting.toStdString();
 
-    qor5.signal(SIGTERM);
-    QElapsedTimer ending;
-    ending.start();
-    while (qor5.process().state() != QProcess::NotRunning && ending.elapsed() < WaitBound(30000)) {
-        pms.pump(50);
-        csb.pump(50);
-        qor5.process().waitForFinished(10);
-    }
-    EXPECT_EQ(qor5.finish(1000), 0) << qor5.lines().mid(qor5.lines().size() - 30).join(u'\n').toStdString();
+    EndWithPeers(qor5, pms, csb);
 }
 
 } // namespace
