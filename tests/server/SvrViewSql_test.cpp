@@ -165,7 +165,7 @@ TEST_P(SvrViewSqlTest, PerObjectViewsCarryTheColumnsTheSwitchesAndSchemasAskFor)
     EXPECT_TRUE(column(QStringLiteral("SELECT ROOMNUM V FROM Y6_QOR_RE_ROOM_12")).isEmpty());
     ASSERT_EQ(SvrViewSql::BuildReViews(comm, 1, Variant(3), Variant(0), busiOut), 0);
     EXPECT_EQ(column(QStringLiteral("SELECT ROOMNUM V FROM Y6_QOR_RE_ROOM_1 ORDER BY ROOMNUM")),
-              (QStringList{QStringLiteral("101"), QStringLiteral("999")}));
+              (QStringList{QStringLiteral("101"), QStringLiteral("103")}));
     EXPECT_EQ(column(QStringLiteral("SELECT GUESTNAME V FROM Y6_QOR_RE_GUEST_1")), QStringList{QStringLiteral("Smith")});
 }
 
