@@ -167,7 +167,8 @@ TEST_P(DbsConfModelTest, AnEditIsWrittenSortedRefreshedAndSurvivesAFailingRefres
     model.RefreshKeepRow();
     ASSERT_EQ(model.grid().rows(), 3);
     EXPECT_EQ(model.grid().value(0, QStringLiteral("IRMS_EXT_NUM")).toString(), QStringLiteral("102"));
-    EXPECT_EQ(model.grid().value(1, QStringLiteral("IRMS_EXT_NUM")).toString(), QStringLiteral("998"));
+    EXPECT_EQ(model.grid().value(1, QStringLiteral("IRMS_EXT_NUM")).toString(), QStringLiteral("103"));
+    EXPECT_EQ(model.grid().value(2, QStringLiteral("IRMS_EXT_NUM")).toString(), QStringLiteral("998"));
     // The refresh kept the edited row current.
     EXPECT_EQ(model.grid().currentValue(QStringLiteral("IRMS_ID")).toString(), QStringLiteral("1"));
 

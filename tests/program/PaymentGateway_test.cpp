@@ -185,8 +185,7 @@ protected:
         conf = CopyExample(dir, QStringLiteral("examples/payment-gateway/Qor5Config.Xml"),
                            {{QStringLiteral("Port=\"5601\""), QStringLiteral("Port=\"%1\"").arg(gatewayPort)},
                             {QStringLiteral("Port=\"5602\""), QStringLiteral("Port=\"%1\"").arg(servicePort)},
-                            {QStringLiteral("<XML_ZMPOS_EFT/>"),
-                             QStringLiteral("<XML_ZMPOS_EFT QorAuthKey=\"%1\"/>").arg(authKey)}});
+                            {QStringLiteral("QorAuthKey=\"\""), QStringLiteral("QorAuthKey=\"%1\"").arg(authKey)}});
         ASSERT_FALSE(conf.isEmpty());
         serviceLog = serviceDir.filePath(QStringLiteral("service.txt"));
         service.start(python, {QStringLiteral("-c"), QLatin1String(ServiceScript), QString::number(servicePort),
