@@ -53,6 +53,14 @@ public:
         m_noBalloon = on;
         notify(Change::Menu);
     }
+    // "Write Log", "No Balloon Info" and "No IPRN Conf" are shown only
+    // while there is a log file.
+    bool LogMenusVisible() const { return m_logMenus; }
+    void SetLogMenusVisible(bool on)
+    {
+        m_logMenus = on;
+        notify(Change::Menu);
+    }
     bool NoIprn() const { return m_noIprn; }
     void SetNoIprn(bool on)
     {
@@ -109,6 +117,7 @@ private:
     bool m_writeLog = false;
     bool m_noBalloon = false;
     bool m_noIprn = false;
+    bool m_logMenus = false;
     bool m_printMenu = false;
     QStringList m_rePrint{QStringLiteral("ActionName(hh:nn:ss)")};
     QString m_pictures[3] = {QStringLiteral("imgTraySync"), QStringLiteral("imgTrayAsyn"), QStringLiteral("imgTrayOff")};
