@@ -20,8 +20,8 @@ public:
     static constexpr qsizetype MaxMessageLines = 2000;
 
     // What changed, for a view that shows the form (a balloon is shown once,
-    // when it is set).
-    enum class Change { Icon, Balloon, Menu };
+    // when it is set; Line: one line was added to the message window).
+    enum class Change { Icon, Balloon, Menu, Line };
     void setChangeHandler(std::function<void(Change)> handler) { m_changed = std::move(handler); }
 
     // The icon of the connection: shown from AddIcon until DelIcon.
