@@ -95,6 +95,33 @@ TEST(BusiConnection, TheLogIsNamedAtInitAfterTheComputerAndTheTerminal)
     EXPECT_FALSE(fallback.tray().LogMenusVisible());
 }
 
+TEST(BusiConnection, AWebHostsLogFollowsTheTerminalOfEachAction)
+{
+    const QString machine = SysTrayForm::SafeNamePart(GetMachineName());
+    QTemporaryDir dir;
+    for (const bool webMode : {true, false}) {
+        QString terminal = QStringLiteral("FO1");
+        BusiConnection connection;
+        BusiConnection::HostServices services;
+        services.terminalName = [&terminal] { return terminal; };
+        connection.setHostServices(services);
+        connection.setLogFolder(dir.path());
+        QList<qint32> active;
+        connection.Init({true, 2, Variant(webMode ? QStringLiteral("WebMode") : QStringLiteral("NoBal")), Variant()},
+                        active);
+        const QString first = dir.path() + QStringLiteral("/QorBusi_") + machine + QStringLiteral("[FO1].Log");
+        ASSERT_EQ(connection.tray().LogFileName(), first);
+        terminal = QStringLiteral("FO2");
+        connection.ActionSet(QStringLiteral("GuestIn"));
+        const QString second = dir.path() + QStringLiteral("/QorBusi_") + machine + QStringLiteral("[FO2].Log");
+        EXPECT_EQ(connection.tray().LogFileName(), webMode ? second : first);
+        EXPECT_EQ(connection.tray().MessageLines().filter(QStringLiteral(") ActionSet(GuestIn) LogFileName will be "
+                                                                         "changed by new TeminalName to \"")
+                                                          + second + u'"').size(),
+                  webMode ? 1 : 0);
+    }
+}
+
 TEST(BusiConnection, ASyncChannelAnnouncesTheLibraryAndOnlyServerRepliesReachTheHost)
 {
     BusiConnection connection;
