@@ -53,6 +53,7 @@ BusiConnection::BusiConnection()
     });
     ParseBusiClass::Events events;
     events.changeLinkState = [this](qint16 state) {
+        setTrayCaption(m_parse.CommState(), state);
         WriteMessLine(QStringLiteral("ChangeLinkState Event=\"") + LinkStateToStr(state) + u'"');
         if (m_events.changeLinkState)
             m_events.changeLinkState(state);
@@ -582,11 +583,14 @@ bool BusiConnection::Connect(qint32 piQorNum)
                 return false;
         }
         const bool connected = m_parse.Connect(QString(), QString(), MsqTypeTcp, &m_tray);
-        if (!m_server)
+        if (!m_server) {
+            setDisconnectCaption();
             return connected;
+        }
         showFallbackBalloon();
         const bool loaded = GetIsch();
         SetTrayIcon(m_parse.CommState());
+        setDisconnectCaption();
         return loaded && connected;
     }
     if (!m_server) {
@@ -626,7 +630,28 @@ bool BusiConnection::Connect(qint32 piQorNum)
         }
         WriteMessLine(QStringLiteral("WebMode - Wait for CommSync: CommState=") + QString::number(m_parse.CommState()));
     }
+    setDisconnectCaption();
     return connected;
+}
+
+void BusiConnection::setTrayCaption(qint32 commState, qint32 linkState)
+{
+    QString shortDesc = QStringLiteral("Unknown FktLogo");
+    QString longDesc;
+    if (m_server && m_dbs.State() >= 0) {
+        GetIcfgShortdesc(shortDesc);
+        GetIcfgLongdesc(longDesc);
+    }
+    m_tray.SetCaption(QStringLiteral("QorBusi.Dll: V") + GetVersion() + QStringLiteral(" / Connect to \"") + shortDesc
+                      + u'/' + longDesc + QStringLiteral("\" / Comm=\"") + CommStateToStr(commState)
+                      + QStringLiteral("\" / Link=\"") + LinkStateToStr(linkState) + u'"');
+}
+
+void BusiConnection::setDisconnectCaption()
+{
+    WriteMessLine(QStringLiteral("Connect.SetCaption Started"));
+    m_tray.SetCaption(QStringLiteral("QorBusi.Dll: V") + GetVersion() + QStringLiteral(" / Status=Disconnect"));
+    WriteMessLine(QStringLiteral("Connect.SetCaption Done"));
 }
 
 void BusiConnection::showFallbackBalloon()
@@ -811,8 +836,10 @@ void BusiConnection::onCommState(qint32 state)
     if (state != m_commState) {
         m_commState = state;
         WriteMessLine(QStringLiteral("ChangeCommState Event=\"") + CommStateToStr(state) + u'"');
-        if (m_tray.CurrentPicture() != m_tray.StatePicture(state))
+        if (m_tray.CurrentPicture() != m_tray.StatePicture(state)) {
+            setTrayCaption(state, m_parse.LinkState());
             SetTrayIcon(state);
+        }
         if (m_events.changeCommState)
             m_events.changeCommState(state);
     }

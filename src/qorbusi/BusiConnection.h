@@ -222,6 +222,9 @@ private:
     };
     bool linkAliveFor(const QString &member);
     void showFallbackBalloon();
+    // The tray caption: the library, the interface and both states.
+    void setTrayCaption(qint32 commState, qint32 linkState);
+    void setDisconnectCaption();
     // The log file of Init (its menus shown only with one).
     void applyLogFileName();
     // Err_Global of a failure inside a member, as "QorBusi/<member>/".

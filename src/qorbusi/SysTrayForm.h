@@ -21,7 +21,7 @@ public:
 
     // What changed, for a view that shows the form (a balloon is shown once,
     // when it is set; Line: one line was added to the message window).
-    enum class Change { Icon, Balloon, Menu, Line };
+    enum class Change { Icon, Balloon, Menu, Line, Caption };
     void setChangeHandler(std::function<void(Change)> handler) { m_changed = std::move(handler); }
 
     // The icon of the connection: shown from AddIcon until DelIcon.
@@ -85,6 +85,15 @@ public:
     QStringList RePrintCaptions() const { return m_rePrint; }
     void SetRePrintCaption(qsizetype index, const QString &caption);
 
+    // The message window's caption: "QorBusi.Dll" until the connection
+    // names its state.
+    QString Caption() const { return m_caption; }
+    void SetCaption(const QString &caption)
+    {
+        m_caption = caption;
+        notify(Change::Caption);
+    }
+
     // One line for the message window and, with "Write Log", for the log.
     void SysTrayMessLine(const QString &psLogTxt);
     const QStringList &MessageLines() const { return m_lines; }
@@ -123,6 +132,7 @@ private:
     QString m_pictures[3] = {QStringLiteral("imgTraySync"), QStringLiteral("imgTrayAsyn"), QStringLiteral("imgTrayOff")};
     QStringList m_lines;
     QString m_logFileName;
+    QString m_caption = QStringLiteral("QorBusi.Dll");
 };
 
 } // namespace qor::busi

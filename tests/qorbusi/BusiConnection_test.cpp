@@ -8,6 +8,7 @@
 #include "core/CryptMethods.h"
 #include "core/SystemInfo.h"
 #include "qorbusi/BusiConnection.h"
+#include "qorbusi/BusiStateTexts.h"
 #include "qorbusi/SqlDbsServer.h"
 
 #include <QDir>
@@ -120,6 +121,21 @@ TEST(BusiConnection, AWebHostsLogFollowsTheTerminalOfEachAction)
                                                           + second + u'"').size(),
                   webMode ? 1 : 0);
     }
+}
+
+TEST(BusiConnection, TheTrayCaptionNamesTheLibraryAndTheStatesOfTheConnection)
+{
+    BusiConnection connection;
+    EXPECT_EQ(connection.tray().Caption(), QStringLiteral("QorBusi.Dll"));
+    connection.setHostChannel([](const QString &, bool) { return true; });
+    connection.setHostChannelState(-1);
+    connection.Connect(3);
+    const QString version = QStringLiteral("QorBusi.Dll: V") + BusiConnection::Version();
+    EXPECT_EQ(connection.tray().Caption(), version + QStringLiteral(" / Status=Disconnect"));
+    connection.setHostChannelState(0);
+    EXPECT_EQ(connection.tray().Caption(),
+              version + QStringLiteral(" / Connect to \"Unknown FktLogo/\" / Comm=\"Sync\" / Link=\"")
+                  + LinkStateToStr(connection.GetLinkState()) + u'"');
 }
 
 TEST(BusiConnection, ASyncChannelAnnouncesTheLibraryAndOnlyServerRepliesReachTheHost)

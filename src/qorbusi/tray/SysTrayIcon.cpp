@@ -108,6 +108,7 @@ SysTrayIcon::SysTrayIcon(SysTrayForm &form, Actions actions, QObject *parent)
     m_printBar = m_menu->addSeparator();
     m_print = m_menu->addMenu(QStringLiteral("RePrint"));
     m_log->textBox().setMaximumBlockCount(int(SysTrayForm::MaxMessageLines));
+    m_log->setWindowTitle(m_form.Caption());
     m_log->setClosedHandler([this] {
         const QSignalBlocker quiet(m_showLog);
         m_showLog->setChecked(false);
@@ -142,6 +143,10 @@ void SysTrayIcon::showLog(bool on)
 
 void SysTrayIcon::refresh(SysTrayForm::Change change)
 {
+    if (change == SysTrayForm::Change::Caption) {
+        m_log->setWindowTitle(m_form.Caption());
+        return;
+    }
     if (change == SysTrayForm::Change::Line) {
         if (m_log->isVisible() && !m_form.MessageLines().isEmpty())
             m_log->appendLine(m_form.MessageLines().last());

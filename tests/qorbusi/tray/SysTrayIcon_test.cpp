@@ -195,7 +195,9 @@ TEST_F(SysTrayIconTest, ShowLogShowsTheKeptLinesAndTheNewOnesUntilTheWindowIsClo
     icon->showLogAction().trigger();
     EXPECT_TRUE(icon->showLogAction().isChecked());
     ASSERT_TRUE(window.isVisible());
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("QorBusi.Dll"));
+    EXPECT_EQ(window.windowTitle(), connection.tray().Caption());
+    connection.setHostChannelState(0);
+    EXPECT_TRUE(window.windowTitle().contains(QStringLiteral(" / Comm=\"Sync\""))) << window.windowTitle().toStdString();
     EXPECT_EQ(window.text(), connection.tray().MessageLines().join(u'\n'));
     EXPECT_TRUE(window.text().contains(QStringLiteral(") kept before")));
     connection.WriteMessLine(QStringLiteral("while shown"));
