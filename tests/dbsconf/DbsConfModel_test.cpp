@@ -195,6 +195,23 @@ TEST_P(DbsConfModelTest, AnEditIsWrittenSortedRefreshedAndSurvivesAFailingRefres
               QStringLiteral("Suite"));
 }
 
+TEST_P(DbsConfModelTest, AClickOnTheHeaderOfALongTextColumnChangesNoSort)
+{
+    chooseDemoInterface();
+    exec(QStringLiteral("ALTER TABLE IRMS ADD IRMS_NOTE TEXT"));
+    model.NodeClick(QStringLiteral("IDRV"));
+    model.NodeClick(QStringLiteral("IRMS"));
+    ASSERT_GE(column(QStringLiteral("IRMS_NOTE")), 0) << model.grid().columns().join(u',').toStdString();
+    const QString sql = model.grid().sql();
+    model.SortByColumnHeader(column(QStringLiteral("IRMS_NOTE")));
+    EXPECT_EQ(model.grid().sql(), sql);
+    EXPECT_EQ(model.grid().caption(column(QStringLiteral("IRMS_NOTE"))), QStringLiteral("IRMS_NOTE"));
+    // A short text column of the same view still sorts.
+    model.SortByColumnHeader(column(QStringLiteral("IRMS_SHORTDESC")));
+    EXPECT_TRUE(model.grid().sql().endsWith(QStringLiteral(" ORDER BY IRMS_SHORTDESC")))
+        << model.grid().sql().toStdString();
+}
+
 TEST_P(DbsConfModelTest, DuplicateExtensionsNeedTheSameDirection)
 {
     chooseDemoInterface();
