@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace qor;
 using namespace qortest;
 
@@ -53,6 +55,11 @@ const QStringList StemsWithoutSamples = {
     // "the driver has no sample device records ... since the in cache holds
     // only DataResync, the record-entry form opens empty"
     "ParseSRS",
+    // "the simulation hooks ... as in" A24's
+    "ParseS25",
+    // "the input document holds no schema, so there is no device record to
+    // simulate"
+    "ParseTLX",
     // "the record-entry box always starts empty"
     "ParseSRP",
     // "the driver has no sample terminal records, so the text box starts
@@ -123,6 +130,8 @@ const QHash<QString, QString> TypeItems = {
     {"ParseGFX", R"(GFX_Swap_Mode="2")"},
     // The call-charge sample is taken only where call records come in.
     {"ParseA15", R"(A15_PortSelection="3")"},
+    // The samples are lines of the charge port.
+    {"ParseTP2", R"(TP2_PortSelection="2")"},
 };
 
 // The child nodes of the type node a driver's samples need: PRN's layout
@@ -675,6 +684,9 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
 {
     const QList<std::pair<QString, QString>> types = DriverTypes();
     ASSERT_FALSE(types.isEmpty());
+    // The expected results that a sample reached: one that none reaches
+    // (its schema not offered, its sample empty) would check nothing.
+    std::set<const RaisedBySample *> reached;
     for (const auto &[stem, fktLogo] : types) {
         SCOPED_TRACE(stem.toStdString() + " (" + fktLogo.toStdString() + ")");
         DeviceDriverClass *frame = startType(stem, fktLogo);
@@ -712,6 +724,7 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
             for (const RaisedBySample &expected : SampleResults) {
                 if (stem != QLatin1String(expected.stem) || action != QLatin1String(expected.action))
                     continue;
+                reached.insert(&expected);
                 const QString raised = firstRaised(action);
                 EXPECT_FALSE(raised.isEmpty()) << "no " << expected.action << " raised";
                 for (const QString &attribute : expected.attributes)
@@ -754,6 +767,8 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
             EXPECT_EQ(bySimulation.value(number - 1), sink.sent + queued());
         }
     }
+    for (const RaisedBySample &expected : SampleResults)
+        EXPECT_TRUE(reached.count(&expected)) << expected.stem << " " << expected.action << ": no sample reaches it";
 }
 
 TEST_F(DriverSimRecords, CancelSendsNothing)
