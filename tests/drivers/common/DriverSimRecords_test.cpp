@@ -15,6 +15,7 @@
 #include "drivers/pos/PosDrivers.h"
 #include "drivers/voicemail/VoicemailDrivers.h"
 #include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "layers/SimUserInput.h"
 #include "monitor/MonLineTags.h"
@@ -703,10 +704,11 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
             sink.clear();
             driver->ReadSimRec(number);
             ASSERT_EQ(form.offered.size(), 1);
-            if (sample == QLatin1String("(document)"))
+            if (sample == QLatin1String("(document)")) {
                 EXPECT_EQ(RootNames({form.offered.value(0)}).value(0), action);
-            else
+            } else {
                 EXPECT_EQ(form.offered.value(0), sample);
+            }
             const QString record = form.offered.value(0);
             offersSample = offersSample || !record.isEmpty();
             if (record.isEmpty()) {
@@ -837,6 +839,17 @@ qint16 SchemaNumber(XmlDocClass &doc, const QString &action)
     return 0;
 }
 
+// The registered stems that the list names, in the order of the types.
+QStringList RegisteredOf(const QStringList &stems)
+{
+    QStringList registered;
+    for (const auto &[stem, fktLogo] : DriverTypes()) {
+        if (stems.contains(stem))
+            registered.append(stem);
+    }
+    return registered;
+}
+
 QString FktLogoOf(const QString &stem)
 {
     for (const auto &[typeStem, fktLogo] : DriverTypes()) {
@@ -890,21 +903,17 @@ TEST_F(DriverSimRecords, TheSentDocumentIsShownWhereTheDriverShowsIt)
         driver->WriteSimRec(number);
         ASSERT_EQ(form.offered.size(), 1);
         const QStringList shown = sink.monTexts(MonXmlSend);
-        if (shown.isEmpty())
+        if (shown.isEmpty()) {
             silent.append(stem);
-        else
+        } else {
             EXPECT_EQ(shown, QStringList{form.offered[0]});
+        }
     }
-    QStringList expected;
-    for (const auto &[stem, fktLogo] : DriverTypes()) {
-        if (StemsSendingWithoutMonitorLine.contains(stem))
-            expected.append(stem);
-    }
-    EXPECT_EQ(silent, expected);
+    EXPECT_EQ(silent, RegisteredOf(StemsSendingWithoutMonitorLine));
 }
 
 // A text of blanks only from the form: nothing is shown or sent by the
-// drivers that take it for no text.
+// drivers that take it for no text, and nothing is sent by any.
 TEST_F(DriverSimRecords, BlanksFromTheFormAreNoTextWhereTheDriverSaysSo)
 {
     class BlankForm : public SimUserInput
@@ -925,24 +934,33 @@ TEST_F(DriverSimRecords, BlanksFromTheFormAreNoTextWhereTheDriverSaysSo)
             continue;
         if (frame->simWriteRule(QStringLiteral("text")))
             taking.append(stem);
-        if (!StemsTakingBlanksForNoText.contains(stem) || driver->XmlOut()->SchemaItemNum() == 0)
+        if (driver->XmlOut()->SchemaItemNum() == 0)
             continue;
         BlankForm form;
         sink.clear();
         host.queued.clear();
         qint16 number = 1;
-        driver->WriteSimRec(number);
-        EXPECT_TRUE(sink.monTexts(MonXmlSend).isEmpty());
+        if (StemsTakingBlanksForNoText.contains(stem)) {
+            driver->WriteSimRec(number);
+            EXPECT_TRUE(sink.monTexts(MonXmlSend).isEmpty());
+        } else {
+            // The others show the blanks as they show any text; as no
+            // document, they are refused to the simulation menu.
+            try {
+                driver->WriteSimRec(number);
+                ADD_FAILURE() << "blanks taken for a document";
+            } catch (const RaisedError &error) {
+                EXPECT_EQ(error.number(), Xml_Parse);
+            }
+            EXPECT_EQ(sink.monTexts(MonXmlSend), StemsSendingWithoutMonitorLine.contains(stem)
+                                                     ? QStringList()
+                                                     : QStringList{QStringLiteral("   ")});
+        }
         EXPECT_TRUE(sink.sent.isEmpty());
         EXPECT_TRUE(host.queued.empty());
         EXPECT_TRUE(sink.errors.empty());
     }
-    QStringList expected;
-    for (const auto &[stem, fktLogo] : DriverTypes()) {
-        if (StemsTakingBlanksForNoText.contains(stem))
-            expected.append(stem);
-    }
-    EXPECT_EQ(taking, expected);
+    EXPECT_EQ(taking, RegisteredOf(StemsTakingBlanksForNoText));
 }
 
 TEST(DriverSimRecordTable, ControlCharactersAreWrittenByName)
