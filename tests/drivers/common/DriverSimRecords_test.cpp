@@ -1,7 +1,8 @@
 // The simulation entries of every registered device driver: the
 // record-entry form offers the driver's sample record of an incoming action
 // and hands what the user sends to Received; it offers an outgoing action
-// with its simulation values and hands it to Send; Cancel sends nothing.
+// with its simulation values, shows it on the monitor where the driver does
+// and hands it to Send; Cancel sends nothing.
 #include "drivers/common/DriverRig.h"
 
 #include "drivers/common/DeviceDriverClass.h"
