@@ -17,7 +17,12 @@
 // record that the record-entry form offers for an incoming action (the
 // action's name, "*" for every action without a row of its own, then the
 // record exactly as the device sends it, a control character written as
-// its name in angle brackets: "<STX>", "<CR>").
+// its name in angle brackets: "<STX>", "<CR>"; "(document)" the XML text of
+// the action's sample document itself); "simwrite" rows how the
+// record-entry form's outgoing document is sent: "silent" shows it on no
+// monitor line before sending, "text" takes a text of blanks only for no
+// text (either followed by "?" and the name of the driver's condition under
+// which it holds).
 #pragma once
 
 #include <QList>

@@ -1,7 +1,8 @@
 // The simulation entries of every registered device driver: the
 // record-entry form offers the driver's sample record of an incoming action
 // and hands what the user sends to Received; it offers an outgoing action
-// with its simulation values and hands it to Send; Cancel sends nothing.
+// with its simulation values, shows it on the monitor where the driver does
+// and hands it to Send; Cancel sends nothing.
 #include "drivers/common/DriverRig.h"
 
 #include "drivers/common/DeviceDriverClass.h"
@@ -15,11 +16,14 @@
 #include "drivers/pos/PosDrivers.h"
 #include "drivers/voicemail/VoicemailDrivers.h"
 #include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "layers/SimUserInput.h"
 #include "monitor/MonLineTags.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace qor;
 using namespace qortest;
@@ -39,40 +43,78 @@ void RegisterDeviceDrivers(DriverFactory &factory)
     RegisterPaymentDrivers(factory);
 }
 
-// The drivers whose descriptions give sample records for their simulation
-// entry (A24's, SSE's, NRA's, SRP's and ZVT's give none: their forms open
-// empty).
-const QStringList StemsWithSamples = {
-    "ParseA26",   "ParseA44",   "ParseA4L",   "ParseABC",   "ParseAD9",
-    "ParseAOM",     "ParseATD",   "ParseATV",   "ParseBOC",   "ParseCAX",   "ParseCBC",
-    "ParseCBX",     "ParseCC9",   "ParseCCC",   "ParseCCI",   "ParseCIS",   "ParseCKS",
-    "ParseCME",     "ParseCOR",   "ParseCSB",   "ParseCTC",   "ParseDHS",   "ParseDIB",
-    "ParseDIS",     "ParseDP3",   "ParseDPS",   "ParseDTW",   "ParseEBP",   "ParseEMI",
-    "ParseER1",     "ParseF96",   "ParseFCP",   "ParseFCS",   "ParseFDS",   "ParseFNT",
-    "ParseGFX",     "ParseGSV",   "ParseGTF",   "ParseH20",   "ParseHC3",   "ParseHCX",
-    "ParseHIS",     "ParseHLS",   "ParseHON",   "ParseHPC",   "ParseHT24",  "ParseHXQ",
-    "ParseIFX",     "ParseIHV",   "ParseILU",   "ParseINF",   "ParseITC",   "ParseIWA",
-    "ParseKPG",     "ParseLAS",   "ParseLDG",   "ParseLNG",   "ParseM18",   "ParseM1G",
-    "ParseM2K",     "ParseMEN",   "ParseMIA",   "ParseMIW",   "ParseMLK",   "ParseMNE",
-    "ParseMNS",     "ParseMOV",     "ParseMST",   "ParseMTX",   "ParseN24",   "ParseN2A",   "ParseN2S",
-    "ParseN7M",     "ParseNC1",   "ParseNHC",   "ParseNK1",   "ParseNKT",   "ParseNM9",
-    "ParseNRG",   "ParseNWS",   "ParseO18",   "ParseOCV",   "ParsePCT",
-    "ParsePEG",     "ParsePIT",   "ParsePRN",   "ParsePPC", "ParseRC1",  "ParseRIS",
-    "ParseROB",     "ParseRSE",   "ParseRSM",   "ParseRC2", "ParseS20", "ParseSAB",
-    "ParseSAT",     "ParseSAU",   "ParseSCV",   "ParseSH1",   "ParseSLB",   "ParseSLK",
-    "ParseSLV",     "ParseSMS",   "ParseSOP",   "ParseSQ3",   "ParseSRS",
-    "ParseSVT",   "ParseSQL", "ParseTC2", "ParseTC3",  "ParseTEB",
-    "ParseTEC",     "ParseTES",   "ParseTGL",   "ParseTIG",   "ParseTLP",   "ParseTLX",
-    "ParseTNA",     "ParseTNM",   "ParseTNO",   "ParseTNS",   "ParseTOV",   "ParseTP2",
-    "ParseUNI",     "ParseUQY",   "ParseVC1",   "ParseVC2",   "ParseVC3",   "ParseVCT",
-    "ParseVDE",     "ParseVXA",   "ParseVXCPOS", "ParseWSW",  "ParseXML_DLS", "ParseXML_POS",
-    "ParseYAL",     "ParseYAV",   "ParseGAS",   "ParseBUT",   "ParseSCB",
+// The drivers whose descriptions give no sample record: their forms open
+// empty for every incoming action. Every other driver offers a sample for
+// at least one action, so a new driver without samples fails here.
+const QStringList StemsWithoutSamples = {
+    // "put an empty text in the form"
+    "ParseA24",
+    // "an empty text box for every schema (no sample record)"
+    "ParseSSE",
+    // "the driver has no sample device records; ReadSimRec offers an empty
+    // record text"
+    "ParseNRA",
+    // "the driver has no sample device records ... since the in cache holds
+    // only DataResync, the record-entry form opens empty"
+    "ParseSRS",
+    // "the simulation hooks ... as in" A24's
+    "ParseS25",
+    // "the input document holds no schema, so there is no device record to
+    // simulate"
+    "ParseTLX",
+    // "the record-entry box always starts empty"
+    "ParseSRP",
+    // "the driver has no sample terminal records, so the text box starts
+    // empty for every schema"
+    "ParseZVT",
 };
 
-// Of those, the drivers whose tables do not hold their samples yet. A stem
-// leaves this list when its samples are written; one that has samples and
-// is still listed fails, so the list stays true.
-const QStringList SamplesNotYetWritten = {};
+// The drivers whose record-entry form sends the outgoing document without
+// showing it on a monitor line first, in the words of their descriptions;
+// every other driver shows it.
+const QStringList StemsSendingWithoutMonitorLine = {
+    // "WriteSimRec shows no monitor line before its Send"
+    "ParseVXCCONV",
+    // "shows no monitor line of its own"; "MEN and BUT show no line"
+    "ParseMEN", "ParseBUT",
+    // "the common form without the monitor line of message type 12"
+    "ParseKPG",
+    // "when the dialog is sent with a text, that text is loaded into XmlOut"
+    "ParseDAS",
+    // "(not in ParseHCXClass and ParseTNMClass)"
+    "ParseHCX", "ParseTNM",
+    // "writes no monitor line of type 12 before handing the entered document
+    // to its own Send"
+    "ParseTNO",
+    // "when the text is not empty loads it into the outgoing document"
+    "ParseNM9",
+    // "it shows nothing in the monitor"
+    "ParseHLS", "ParseVC1", "ParseTES",
+    // "when sent, loads the edited text into the outgoing document and passes
+    // it to Send"
+    "ParseCME",
+    // "lets the user edit it and passes a non-empty result to Send"
+    "ParseSQL",
+    // "form A shows nothing"
+    "ParseSH1", "ParseFDS", "ParseGTF",
+    // "loads the edited text into XmlOut and calls Send", where its incoming
+    // record is "shown as a monitor line of type 8"
+    "ParseCAX",
+    // "it shows no monitor line of its own"
+    "ParseNWS",
+    // "after send, load the edited text into the out document"
+    "ParseWSW",
+    // "OCV, MNE, DHS, TC2 and VDE first raise OnMonDisplay with message type
+    // 12": the other pay-TV drivers of that frame do not
+    "ParseEMI", "ParseTC3", "ParseCIS", "ParseTOV",
+};
+
+// The drivers whose record-entry form takes a text of blanks only for no
+// text ("HasText", "holds more than blanks", "has text other than blanks").
+const QStringList StemsTakingBlanksForNoText = {
+    "ParseLNG", "ParseIPX", "ParseF96", "ParseDP3", "ParseER1", "ParseTEB", "ParseILU",
+    "ParseNHC", "ParseIFX", "ParseSRS", "ParseMCR", "ParseHCZ", "ParsePRN", "ParseUNI",
+};
 
 // The type-node items a driver needs so that its samples raise what they
 // stand for (a resynchronisation request that only some modes pass on).
@@ -88,6 +130,10 @@ const QHash<QString, QString> TypeItems = {
     {"ParseEBP", R"(EBP_UseCLI3Charge="1")"},
     {"ParseFCS", R"(FCS_FormatSelector="1" FCS_ChargeRecordFormat="1" FCS_MessageMode="1")"},
     {"ParseGFX", R"(GFX_Swap_Mode="2")"},
+    // The call-charge sample is taken only where call records come in.
+    {"ParseA15", R"(A15_PortSelection="3")"},
+    // The samples are lines of the charge port.
+    {"ParseTP2", R"(TP2_PortSelection="2")"},
 };
 
 // The child nodes of the type node a driver's samples need: PRN's layout
@@ -116,6 +162,18 @@ struct RaisedBySample
 };
 
 const std::vector<RaisedBySample> SampleResults = {
+    {"ParseNCS", "PostSimple",
+     {R"(RoomNum="101")", R"(GuestNum="12")", R"(TotalAmount="17")", R"(SalesOutlet="00")", R"(Time="125700")",
+      R"(PostType="C")"}},
+    {"ParseAVC", "DataResync", {R"(RequestType="296")"}},
+    {"ParseAVC", "RoomEquipment", {R"(RoomNum="101")", R"(VoiceMail="Y")"}},
+    {"ParseIPX", "RoomEquipment", {R"(RoomNum="101")"}},
+    {"ParseMCR", "RoomEquipment", {R"(RoomNum="101")", R"(DoNotdisturb="1")"}},
+    {"ParseTNU", "PostSimple", {R"(RoomNum="101")", R"(DialedDigits="069123456789")", R"(MeterPulse="2")"}},
+    {"ParseTNU", "RoomEquipment", {R"(RoomNum="101")"}},
+    {"ParseA15", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
+    {"ParseA15", "PostSimple", {R"(RoomNum="101")", R"(MeterPulse="26")"}},
+    {"ParseVXCCONV", "DataThrough", {"Cryptogram="}},
     {"ParseCSB", "DataResync", {R"(RequestType="296")"}},
     {"ParseCSB", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="01")"}},
     {"ParseCSB", "PostSimple",
@@ -628,18 +686,16 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
 {
     const QList<std::pair<QString, QString>> types = DriverTypes();
     ASSERT_FALSE(types.isEmpty());
+    // The expected results that a sample reached: one that none reaches
+    // (its schema not offered, its sample empty) would check nothing.
+    std::set<const RaisedBySample *> reached;
     for (const auto &[stem, fktLogo] : types) {
         SCOPED_TRACE(stem.toStdString() + " (" + fktLogo.toStdString() + ")");
         DeviceDriverClass *frame = startType(stem, fktLogo);
         if (!frame)
             continue;
-        if (StemsWithSamples.contains(stem)) {
-            EXPECT_NE(frame->HasSampleRecords(), SamplesNotYetWritten.contains(stem))
-                << "the table's samples and the list of drivers without them disagree";
-        } else {
-            EXPECT_FALSE(frame->HasSampleRecords()) << "a driver with samples is not among the drivers with samples";
-        }
-
+        const bool withoutSamples = StemsWithoutSamples.contains(stem);
+        bool offersSample = false;
         XmlDocClass &in = *driver->XmlIn();
         for (qint16 number = 1; number <= in.SchemaItemNum(); ++number) {
             const QString action = ActionName(in.GetSchemaName(number - 1));
@@ -649,12 +705,18 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
             sink.clear();
             driver->ReadSimRec(number);
             ASSERT_EQ(form.offered.size(), 1);
-            EXPECT_EQ(form.offered.value(0), sample);
-            if (sample.isEmpty()) {
+            if (sample == QLatin1String("(document)")) {
+                EXPECT_EQ(RootNames({form.offered.value(0)}).value(0), action);
+            } else {
+                EXPECT_EQ(form.offered.value(0), sample);
+            }
+            const QString record = form.offered.value(0);
+            offersSample = offersSample || !record.isEmpty();
+            if (record.isEmpty()) {
                 EXPECT_TRUE(sink.received.isEmpty());
                 continue;
             }
-            EXPECT_EQ(sink.monTexts(MonRecSend), QStringList{frame->GetMonMask(Variant(sample))});
+            EXPECT_EQ(sink.monTexts(MonRecSend), QStringList{frame->GetMonMask(Variant(record))});
             if (const qint32 refusal = RefusalOf(stem, action)) {
                 ASSERT_EQ(sink.errors.size(), 1u) << "the sample is not refused";
                 EXPECT_EQ(sink.errors[0].number, refusal) << sink.errors[0].descr.toStdString();
@@ -665,6 +727,7 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
             for (const RaisedBySample &expected : SampleResults) {
                 if (stem != QLatin1String(expected.stem) || action != QLatin1String(expected.action))
                     continue;
+                reached.insert(&expected);
                 const QString raised = firstRaised(action);
                 EXPECT_FALSE(raised.isEmpty()) << "no " << expected.action << " raised";
                 for (const QString &attribute : expected.attributes)
@@ -676,10 +739,12 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
         // Every outgoing action through the form, then the same actions
         // sent by the PMS side: the same records. Both to a driver started
         // afresh, as what the samples left in it (a charge held, a download
-        // type) would change them. Only for drivers whose samples are
-        // written: some devices' actions wait for the device's
-        // acknowledgement, which this stage does not give.
-        if (SamplesNotYetWritten.contains(stem) || !frame->HasSampleRecords())
+        // type) would change them. Only for drivers with samples: some
+        // devices' actions wait for the device's acknowledgement, which
+        // this stage does not give.
+        EXPECT_NE(offersSample, withoutSamples) << (withoutSamples ? "a driver without samples offers one"
+                                                                   : "the driver offers no sample record");
+        if (withoutSamples)
             continue;
         startType(stem, fktLogo);
         const qint16 outCount = qint16(driver->XmlOut()->SchemaItemNum());
@@ -690,7 +755,9 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
             host.queued.clear();
             driver->WriteSimRec(number);
             ASSERT_EQ(form.offered.size(), number);
-            EXPECT_EQ(sink.monTexts(MonXmlSend), QStringList{form.offered.last()});
+            EXPECT_EQ(sink.monTexts(MonXmlSend), StemsSendingWithoutMonitorLine.contains(stem)
+                                                     ? QStringList()
+                                                     : QStringList{form.offered.last()});
             bySimulation.append(sink.sent + queued());
         }
         startType(stem, fktLogo);
@@ -703,6 +770,8 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
             EXPECT_EQ(bySimulation.value(number - 1), sink.sent + queued());
         }
     }
+    for (const RaisedBySample &expected : SampleResults)
+        EXPECT_TRUE(reached.count(&expected)) << expected.stem << " " << expected.action << ": no sample reaches it";
 }
 
 TEST_F(DriverSimRecords, CancelSendsNothing)
@@ -725,6 +794,174 @@ TEST_F(DriverSimRecords, CancelSendsNothing)
         EXPECT_TRUE(sink.monTexts(MonRecSend).isEmpty());
         EXPECT_TRUE(sink.monTexts(MonXmlSend).isEmpty());
     }
+}
+
+// The records the form offers, as the drivers' descriptions write them; an
+// empty text where they say the form opens empty.
+struct OfferedSample
+{
+    const char *stem;
+    const char *action;
+    const char *record;
+};
+
+const std::vector<OfferedSample> OfferedSamples = {
+    // A "T" record of 30 characters: guest 12, "01", room 101, amount 17,
+    // outlet "00", 12:57.
+    {"ParseNCS", "PostSimple", "T00000012010000101000017001257"},
+    {"ParseNCS", "DataResync", ""},
+    {"ParseORI", "DataResync", "CCA;EA0;"},
+    {"ParseAVC", "DataResync", "1"},
+    {"ParseAVC", "RoomEquipment", "40001010100"},
+    {"ParseIPX", "RoomEquipment", "MWI 101    1"},
+    {"ParseIPX", "DataResync", "DBSWAP"},
+    {"ParseMCR", "RoomEquipment", "DA000101"},
+    {"ParseMCR", "DataResync", "OD000101"},
+    {"ParseHCZ", "DataResync", "0"},
+    {"ParseDAS", "PostSimple", "PostSimple"},
+    {"ParseDAS", "RoomEquipment", "Other"},
+    {"ParseDAS", "DataResync", "Other"},
+    {"ParseTNU", "PostSimple", "0200101069123456789    000020711301347"},
+    {"ParseTNU", "RoomEquipment", "0400101010711081245"},
+    {"ParseTNU", "DataResync", "0800101041061000000190711301447"},
+    {"ParseA15", "RoomEquipment", "50         080414 1245 1       101                           "},
+    {"ParseA15", "PostSimple", "00         080414 1245 1173 A  101 0026 012345678988776655   "},
+    {"ParseA15", "DataResync", ""},
+};
+
+// The schema number (from 1) of the action in the document's cache; 0 for
+// none.
+qint16 SchemaNumber(XmlDocClass &doc, const QString &action)
+{
+    for (qint16 number = 1; number <= doc.SchemaItemNum(); ++number) {
+        if (ActionName(doc.GetSchemaName(number - 1)) == action)
+            return number;
+    }
+    return 0;
+}
+
+// The registered stems that the list names, in the order of the types.
+QStringList RegisteredOf(const QStringList &stems)
+{
+    QStringList registered;
+    for (const auto &[stem, fktLogo] : DriverTypes()) {
+        if (stems.contains(stem))
+            registered.append(stem);
+    }
+    return registered;
+}
+
+QString FktLogoOf(const QString &stem)
+{
+    for (const auto &[typeStem, fktLogo] : DriverTypes()) {
+        if (typeStem == stem)
+            return fktLogo;
+    }
+    return QString();
+}
+
+TEST_F(DriverSimRecords, TheFormOffersTheRecordsTheDescriptionsGive)
+{
+    for (const OfferedSample &expected : OfferedSamples) {
+        SCOPED_TRACE(std::string(expected.stem) + " " + expected.action);
+        const QString fktLogo = FktLogoOf(QLatin1String(expected.stem));
+        ASSERT_FALSE(fktLogo.isEmpty());
+        ASSERT_TRUE(startType(QLatin1String(expected.stem), fktLogo));
+        const qint16 number = SchemaNumber(*driver->XmlIn(), QLatin1String(expected.action));
+        ASSERT_NE(number, 0) << "no such incoming schema";
+        AnsweredForm form;
+        qint16 recNum = number;
+        driver->ReadSimRec(recNum);
+        EXPECT_EQ(form.offered, QStringList{QLatin1String(expected.record)});
+    }
+}
+
+TEST_F(DriverSimRecords, TheConverterOffersItsPassThroughDocumentAndHandsOnWhatIsSent)
+{
+    ASSERT_TRUE(startType(QStringLiteral("ParseVXCCONV"), FktLogoOf(QStringLiteral("ParseVXCCONV"))));
+    AnsweredForm form;
+    qint16 number = 1;
+    driver->ReadSimRec(number);
+    ASSERT_EQ(form.offered.size(), 1);
+    EXPECT_EQ(RootNames({form.offered[0]}).value(0), QStringLiteral("DataThrough"));
+    EXPECT_TRUE(form.offered[0].contains(QLatin1String("Cryptogram=")));
+    ASSERT_EQ(sink.received.size(), 1);
+    EXPECT_EQ(RootNames({WithoutSchemaRef(sink.received[0])}).value(0), QStringLiteral("DataThrough"));
+}
+
+// The outgoing document of the form is shown on a monitor line before it is
+// sent, except where the driver's description says it is not.
+TEST_F(DriverSimRecords, TheSentDocumentIsShownWhereTheDriverShowsIt)
+{
+    QStringList silent;
+    for (const auto &[stem, fktLogo] : DriverTypes()) {
+        SCOPED_TRACE(stem.toStdString());
+        if (!startType(stem, fktLogo) || driver->XmlOut()->SchemaItemNum() == 0)
+            continue;
+        AnsweredForm form;
+        sink.clear();
+        qint16 number = 1;
+        driver->WriteSimRec(number);
+        ASSERT_EQ(form.offered.size(), 1);
+        const QStringList shown = sink.monTexts(MonXmlSend);
+        if (shown.isEmpty()) {
+            silent.append(stem);
+        } else {
+            EXPECT_EQ(shown, QStringList{form.offered[0]});
+        }
+    }
+    EXPECT_EQ(silent, RegisteredOf(StemsSendingWithoutMonitorLine));
+}
+
+// A text of blanks only from the form: nothing is shown or sent by the
+// drivers that take it for no text, and nothing is sent by any.
+TEST_F(DriverSimRecords, BlanksFromTheFormAreNoTextWhereTheDriverSaysSo)
+{
+    class BlankForm : public SimUserInput
+    {
+    public:
+        BlankForm() : m_previous(install(this)) {}
+        ~BlankForm() override { install(m_previous); }
+        QString EditRecord(const QString &) override { return QStringLiteral("   "); }
+
+    private:
+        SimUserInput *m_previous;
+    };
+    QStringList taking;
+    for (const auto &[stem, fktLogo] : DriverTypes()) {
+        SCOPED_TRACE(stem.toStdString());
+        DeviceDriverClass *frame = startType(stem, fktLogo);
+        if (!frame)
+            continue;
+        if (frame->simWriteRule(QStringLiteral("text")))
+            taking.append(stem);
+        if (driver->XmlOut()->SchemaItemNum() == 0)
+            continue;
+        BlankForm form;
+        sink.clear();
+        host.queued.clear();
+        qint16 number = 1;
+        if (StemsTakingBlanksForNoText.contains(stem)) {
+            driver->WriteSimRec(number);
+            EXPECT_TRUE(sink.monTexts(MonXmlSend).isEmpty());
+        } else {
+            // The others show the blanks as they show any text; as no
+            // document, they are refused to the simulation menu.
+            try {
+                driver->WriteSimRec(number);
+                ADD_FAILURE() << "blanks taken for a document";
+            } catch (const RaisedError &error) {
+                EXPECT_EQ(error.number(), Xml_Parse);
+            }
+            EXPECT_EQ(sink.monTexts(MonXmlSend), StemsSendingWithoutMonitorLine.contains(stem)
+                                                     ? QStringList()
+                                                     : QStringList{QStringLiteral("   ")});
+        }
+        EXPECT_TRUE(sink.sent.isEmpty());
+        EXPECT_TRUE(host.queued.empty());
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    EXPECT_EQ(taking, RegisteredOf(StemsTakingBlanksForNoText));
 }
 
 TEST(DriverSimRecordTable, ControlCharactersAreWrittenByName)
