@@ -17,7 +17,9 @@
 // record that the record-entry form offers for an incoming action (the
 // action's name, "*" for every action without a row of its own, then the
 // record exactly as the device sends it, a control character written as
-// its name in angle brackets: "<STX>", "<CR>").
+// its name in angle brackets: "<STX>", "<CR>"); "keyflow" rows the values a
+// door-lock driver's key-request flow takes where they are its own (the
+// step, then its values, as EncoderLockDriver reads them).
 #pragma once
 
 #include <QList>

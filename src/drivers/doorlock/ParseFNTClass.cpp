@@ -134,64 +134,28 @@ QString ParseFNTClass::keyRecord(bool change) const
 bool ParseFNTClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("KeyRequest")) {
-        const QString keyType = attr(QStringLiteral("KeyType"));
-        if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
-            monitor(MonMessLvl2, QStringLiteral("Unsupported Key Type, command cancelled"));
-            answer(action, QStringLiteral("UR"));
-            return true;
-        }
-        take(action, piResult);
+        if (keyTypeServed() && takeEncoder(encoder()))
+            sendTaken(piResult);
     } else if (action == QLatin1String("KeydataChange")) {
-        take(action, piResult);
+        if (takeEncoder(encoder()))
+            sendTaken(piResult);
     } else if (action == QLatin1String("KeyDelete")) {
         // The device does not answer a delete.
-        answer(action, QStringLiteral("OK"));
+        answerKey(QStringLiteral("OK"), QString());
         sendRecord(AlignLeft(attr(QStringLiteral("WSNum")), QStringLiteral(" "), 16, true) + QStringLiteral("CO110")
                        + AlignLeft(attr(QStringLiteral("RoomNum")), QStringLiteral(" "), 15, true),
                    piResult);
     } else if (action == QLatin1String("CancelRequest")) {
-        if (!m_pool.cancel(encoder()))
-            monitor(MonRecReceived, QStringLiteral("Error determining KeyEncoder-Index"));
+        cancelEncoder(encoder());
     } else if (action == QLatin1String("LinkPmsConf")) {
-        bool numeric = false;
-        const double seconds = attr(QStringLiteral("DefRef1")).trimmed().toDouble(&numeric);
-        if (numeric && seconds >= 0 && seconds <= 86400)
-            m_pool.setTimeOutSeconds(qint32(seconds));
+        takePmsConf();
     }
     return true;
-}
-
-void ParseFNTClass::take(const QString &action, qint32 &piResult)
-{
-    const QString slot = encoder();
-    switch (m_pool.take({slot, m_xmlOut.Xml(false)})) {
-    case KeyEncoderPool::Take::SendNow:
-        sendRecord(keyRecord(action == QLatin1String("KeydataChange")), piResult);
-        break;
-    case KeyEncoderPool::Take::Queued:
-        monitor(MonMessLvl4, QStringLiteral("Key encoder %1 busy, the request waits its turn").arg(slot));
-        break;
-    case KeyEncoderPool::Take::PoolFull:
-        monitor(MonMessLvl2, QStringLiteral("Error determining KeyEncoder-Index"));
-        answer(action, QStringLiteral("UR"));
-        break;
-    case KeyEncoderPool::Take::QueueFull:
-        monitor(MonMessLvl2, QStringLiteral("Key encoder %1 busy, too many requests waiting").arg(slot));
-        answer(action, QStringLiteral("BY"));
-        break;
-    }
 }
 
 void ParseFNTClass::sendTaken(qint32 &piResult)
 {
     sendRecord(keyRecord(m_xmlOut.GetElementName() == QLatin1String("KeydataChange")), piResult);
-}
-
-void ParseFNTClass::answer(const QString &action, const QString &status)
-{
-    ActionRecord reply = KeyReplyOf(outAction(action, false), QStringLiteral("KeyAnswer"));
-    SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
-    raiseAction(reply);
 }
 
 void ParseFNTClass::receiveRecord(const QString &record)
@@ -206,7 +170,9 @@ void ParseFNTClass::receiveRecord(const QString &record)
         monitor(MonMessLvl2, QStringLiteral("Warning: Received command for unexpected encoder"));
         return;
     }
-    answer(loadXmlOut(request.document), status);
+    // The answer carries no ClearText.
+    loadXmlOut(request.document);
+    answerKey(status, QString());
 }
 
 } // namespace qor

@@ -131,48 +131,18 @@ QString ParseHLSClass::keyRecord() const
                          attr(QStringLiteral("GuestNum")));
 }
 
-void ParseHLSClass::refuse(const QString &text)
-{
-    monitor(MonErrMsg, text);
-    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest"), false), QStringLiteral("KeyAnswer"));
-    SetRecAttr(reply, QStringLiteral("AnswerStat"), QStringLiteral("UR"));
-    raiseAction(reply);
-}
-
 bool ParseHLSClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestdataChange")
         || action == QLatin1String("GuestOut")) {
         sendRecord(guestRecord(action), piResult);
     } else if (action == QLatin1String("KeyRequest") && !m_parking) {
-        const QString keyType = attr(QStringLiteral("KeyType"));
-        if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
-            refuse(QStringLiteral("Unsupported Key Type, command cancelled"));
-            return true;
-        }
-        const QString slot = attr(QStringLiteral("KeyCoder"));
-        switch (m_pool.take({slot, m_xmlOut.Xml(false)})) {
-        case KeyEncoderPool::Take::SendNow:
-            sendRecord(keyRecord(), piResult);
-            break;
-        case KeyEncoderPool::Take::Queued:
-            monitor(MonMessLvl4, QStringLiteral("Key encoder %1 busy, the request waits its turn").arg(slot));
-            break;
-        case KeyEncoderPool::Take::PoolFull:
-            refuse(QStringLiteral("Error determining KeyEncoder-Index"));
-            break;
-        case KeyEncoderPool::Take::QueueFull:
-            refuse(QStringLiteral("Key encoder %1 busy, too many requests waiting").arg(slot));
-            break;
-        }
+        if (keyTypeServed() && takeEncoder(attr(QStringLiteral("KeyCoder"))))
+            sendTaken(piResult);
     } else if (action == QLatin1String("CancelRequest") && !m_parking) {
-        if (!m_pool.cancel(attr(QStringLiteral("KeyCoder"))))
-            monitor(MonErrMsg, QStringLiteral("Error determining KeyEncoder-Index"));
+        cancelEncoder(attr(QStringLiteral("KeyCoder")));
     } else if (action == QLatin1String("LinkPmsConf")) {
-        bool numeric = false;
-        const double seconds = attr(QStringLiteral("DefRef1")).trimmed().toDouble(&numeric);
-        if (numeric && seconds >= 0 && seconds <= 32767)
-            m_pool.setTimeOutSeconds(qint32(seconds));
+        takePmsConf();
     } else {
         return false;
     }

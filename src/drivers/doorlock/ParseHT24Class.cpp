@@ -67,20 +67,10 @@ bool ParseHT24Class::schemaCondition(const QString &name) const
 
 bool ParseHT24Class::sendAction(const QString &action, qint32 &piResult)
 {
-    if (action == QLatin1String("KeyRequest")) {
-        keyRequest(piResult);
-    } else if (action == QLatin1String("KeyDelete")) {
+    if (action == QLatin1String("KeyDelete"))
         keyDelete(piResult);
-    } else if (action == QLatin1String("CancelRequest")) {
-        outAction(action, false);
-        if (!m_pool.cancel(attr(QStringLiteral("KeyCoder"))))
-            monitor(MonRecReceived, EncoderIndexError());
-    } else if (action == QLatin1String("DataThrough")) {
-        outAction(action, false);
-        sendThrough(piResult);
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        takePmsConf();
-    }
+    else
+        TwoStepLockDriver::sendAction(action, piResult);
     return true;
 }
 
@@ -94,19 +84,6 @@ bool ParseHT24Class::cardDataMode() const
 QString ParseHT24Class::requestEncoder() const
 {
     return cardDataMode() ? QStringLiteral("0") : attr(QStringLiteral("KeyCoder"));
-}
-
-void ParseHT24Class::keyRequest(qint32 &piResult)
-{
-    outAction(QStringLiteral("KeyRequest"), false);
-    const QString keyType = attr(QStringLiteral("KeyType"));
-    if (keyType != QLatin1String("D") && keyType != QLatin1String("N") && keyType != QLatin1String("O")) {
-        const QString text = QStringLiteral("Unsupported Key Type, command cancelled");
-        monitor(MonRecReceived, text);
-        answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("UR"), text);
-        return;
-    }
-    takeKeyRequest(requestEncoder(), piResult);
 }
 
 QString ParseHT24Class::announcement(const QString &encoder) const

@@ -30,7 +30,6 @@ protected:
 
 private:
     bool cardDataMode() const;
-    void keyRequest(qint32 &piResult);
     void keyDelete(qint32 &piResult);
     void cardData(const QString &type, const QString &data);
     void charge(const QString &record);

@@ -51,34 +51,11 @@ void ParseIHVClass::initOptions()
 
 bool ParseIHVClass::sendAction(const QString &action, qint32 &piResult)
 {
-    if (action == QLatin1String("KeyRequest")) {
-        keyRequest(piResult);
-    } else if (action == QLatin1String("KeyDelete")) {
+    if (action == QLatin1String("KeyDelete"))
         keyDelete(piResult);
-    } else if (action == QLatin1String("CancelRequest")) {
-        outAction(action, false);
-        if (!m_pool.cancel(attr(QStringLiteral("KeyCoder"))))
-            monitor(MonRecReceived, EncoderIndexError());
-    } else if (action == QLatin1String("DataThrough")) {
-        outAction(action, false);
-        sendThrough(piResult);
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        takePmsConf();
-    }
+    else
+        TwoStepLockDriver::sendAction(action, piResult);
     return true;
-}
-
-void ParseIHVClass::keyRequest(qint32 &piResult)
-{
-    outAction(QStringLiteral("KeyRequest"), false);
-    const QString keyType = attr(QStringLiteral("KeyType"));
-    if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
-        const QString text = QStringLiteral("Unsupported Key Type, command cancelled");
-        monitor(MonRecReceived, text);
-        answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("UR"), text);
-        return;
-    }
-    takeKeyRequest(requestEncoder(), piResult);
 }
 
 QString ParseIHVClass::announcement(const QString &encoder) const

@@ -25,7 +25,6 @@ protected:
     int keyDataField(const QString &record) const override;
 
 private:
-    void keyRequest(qint32 &piResult);
     void keyDelete(qint32 &piResult);
     QString keyOptions() const;
 

@@ -17,7 +17,6 @@ public:
     explicit ParseILUClass(QObject *parent = nullptr);
     ~ParseILUClass() override;
 
-
 protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
@@ -29,7 +28,6 @@ private:
     // digits behind a gateway, the one line otherwise.
     QString slotName() const;
     QString keyRecord() const;
-    void answer(const QString &status, const QString &text);
 
     bool m_gateway = false;
 };

@@ -88,36 +88,12 @@ QString ParseMIWClass::encoder() const
 bool ParseMIWClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("KeyRequest")) {
-        if (attr(QStringLiteral("KeyType")) != QLatin1String("N")) {
-            monitor(MonMessLvl2, QStringLiteral("Unsupported Key Type, command cancelled"));
-            answer(QStringLiteral("UR"), QString());
-            return true;
-        }
-        const QString slot = encoder();
-        switch (m_pool.take({slot, m_xmlOut.Xml(false)})) {
-        case KeyEncoderPool::Take::SendNow:
+        if (keyTypeServed() && takeEncoder(encoder()))
             sendKey(piResult);
-            break;
-        case KeyEncoderPool::Take::Queued:
-            monitor(MonMessLvl4, QStringLiteral("Key encoder %1 busy, the request waits its turn").arg(slot));
-            break;
-        case KeyEncoderPool::Take::PoolFull:
-            monitor(MonMessLvl2, QStringLiteral("Error determining KeyEncoder-Index"));
-            answer(QStringLiteral("UR"), QStringLiteral("Error determining KeyEncoder-Index"));
-            break;
-        case KeyEncoderPool::Take::QueueFull:
-            monitor(MonMessLvl2, QStringLiteral("Key encoder %1 busy, too many requests waiting").arg(slot));
-            answer(QStringLiteral("BY"), QStringLiteral("Error: encoder busy"));
-            break;
-        }
     } else if (action == QLatin1String("CancelRequest")) {
-        if (!m_pool.cancel(encoder()))
-            monitor(MonRecReceived, QStringLiteral("Error determining KeyEncoder-Index"));
+        cancelEncoder(encoder());
     } else if (action == QLatin1String("LinkPmsConf")) {
-        bool numeric = false;
-        const double seconds = attr(QStringLiteral("DefRef1")).trimmed().toDouble(&numeric);
-        if (numeric && seconds >= 0 && seconds <= 86400)
-            m_pool.setTimeOutSeconds(qint32(seconds));
+        takePmsConf();
     }
     return true;
 }
@@ -166,15 +142,6 @@ void ParseMIWClass::sendKey(qint32 &piResult)
     sendRecord(record, piResult);
 }
 
-void ParseMIWClass::answer(const QString &status, const QString &text)
-{
-    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest"), false), QStringLiteral("KeyAnswer"));
-    SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
-    if (!text.isEmpty())
-        SetRecAttr(reply, QStringLiteral("ClearText"), text);
-    raiseAction(reply);
-}
-
 void ParseMIWClass::receiveRecord(const QString &record)
 {
     const QString opcode = record.left(2);
@@ -207,7 +174,7 @@ void ParseMIWClass::receiveRecord(const QString &record)
     if (!text.isEmpty())
         monitor(MonErrMsg, text);
     loadXmlOut(request.document);
-    answer(status, text);
+    answerKey(status, text);
 }
 
 } // namespace qor

@@ -18,7 +18,6 @@ public:
     explicit ParseMIWClass(QObject *parent = nullptr);
     ~ParseMIWClass() override;
 
-
 protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
@@ -30,7 +29,6 @@ private:
     // The two-digit encoder of the KeyCoder in m_xmlOut.
     QString encoder() const;
     void sendKey(qint32 &piResult);
-    void answer(const QString &status, const QString &text);
     void storeSequenceNumber() const;
 
     qint32 m_sequence = 0;

@@ -39,15 +39,13 @@ constexpr qint32 DefaultTimeOutSeconds = 30;
 // How long an encoder may take to confirm a cancel.
 constexpr int CancelWaitMs = 5000;
 constexpr qint32 CancelPriority = 4;
-const QString IndexError = QStringLiteral("Error determining KeyEncoder-Index");
 
 } // namespace
 
 ParseNM9Class::ParseNM9Class(QObject *parent)
-    : DeviceDriverClass(nm9Profile(), nm9Table(), parent)
-    , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
+    : EncoderLockDriver(nm9Profile(), nm9Table(), parent)
 {
-    m_pool.setAddedLine([this](const QString &line) { monitor(MonMessLvl2, line); }, true);
+    showAddedEncoders(true);
     m_pool.setTimeOutSeconds(DefaultTimeOutSeconds);
     m_pool.setExpired([this](const KeyEncoderPool::Request &request) { return expired(request); });
 }
@@ -57,19 +55,8 @@ ParseNM9Class::~ParseNM9Class() = default;
 void ParseNM9Class::initOptions()
 {
     m_m10 = m_fktLogo == QLatin1String("NM1");
-    m_pool.setSingleThread(plainOption(QStringLiteral("SingleThread")) == QLatin1String("Y"));
-    bool numeric = false;
-    const qsizetype most
-        = ReadConf(m_driverPath, QStringLiteral("KeyEncoderPoolSize"), true).trimmed().toLongLong(&numeric);
-    m_pool.setMaxEncoders(numeric && most > 0 ? most : KeyEncoderPool::DefaultMaxEncoders);
+    readPoolOptions();
     m_state.clear();
-}
-
-void ParseNM9Class::Send(const QString &psXmlOut, qint32 &piResult)
-{
-    ++m_sendDepth;
-    DeviceDriverClass::Send(psXmlOut, piResult);
-    --m_sendDepth;
 }
 
 QString ParseNM9Class::encoder() const
@@ -116,35 +103,12 @@ QString ParseNM9Class::keyRecord() const
 bool ParseNM9Class::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("KeyRequest")) {
-        const QString keyType = attr(QStringLiteral("KeyType"));
-        if (keyType != QLatin1String("D") && keyType != QLatin1String("N") && keyType != QLatin1String("O")) {
-            monitor(MonMessLvl2, QStringLiteral("Unsupported Key Type, command cancelled"));
-            answer(QStringLiteral("UR"), QString());
-            return true;
-        }
-        const QString slot = encoder();
-        switch (m_pool.take({slot, m_xmlOut.Xml(false)})) {
-        case KeyEncoderPool::Take::SendNow:
-            sendKey(piResult);
-            break;
-        case KeyEncoderPool::Take::Queued:
-            monitor(MonMessLvl4, QStringLiteral("Key encoder %1 busy, the request waits its turn").arg(slot));
-            break;
-        case KeyEncoderPool::Take::PoolFull:
-            monitor(MonMessLvl2, IndexError);
-            answer(QStringLiteral("UR"), QString());
-            break;
-        case KeyEncoderPool::Take::QueueFull: {
-            const QString text = QStringLiteral("Key encoder %1 busy, too many requests waiting").arg(slot);
-            monitor(MonMessLvl2, text);
-            answer(QStringLiteral("UR"), text);
-            break;
-        }
-        }
+        if (keyTypeServed() && takeEncoder(encoder()))
+            sendTaken(piResult);
     } else if (action == QLatin1String("CancelRequest")) {
         const QString slot = encoder();
         if (!m_pool.knows(slot)) {
-            monitor(MonMessLvl2, IndexError);
+            monitor(MonMessLvl2, EncoderIndexError());
         } else if (m_state.value(slot) == KeySent && m_pool.busy(slot)) {
             // The encoder stops the card; it stays busy until it confirms.
             m_state.insert(slot, CancelSent);
@@ -155,34 +119,17 @@ bool ParseNM9Class::sendAction(const QString &action, qint32 &piResult)
             m_state.remove(slot);
         }
     } else if (action == QLatin1String("LinkPmsConf")) {
-        bool numeric = false;
-        const double seconds = attr(QStringLiteral("DefRef1")).trimmed().toDouble(&numeric);
-        if (numeric && seconds >= 0 && seconds <= 32767)
-            m_pool.setTimeOutSeconds(qint32(seconds));
+        takePmsConf();
     } else {
         return false;
     }
     return true;
 }
 
-void ParseNM9Class::sendKey(qint32 &piResult)
+void ParseNM9Class::sendTaken(qint32 &piResult)
 {
     m_state.insert(encoder(), KeySent);
     sendRecord(keyRecord(), piResult);
-}
-
-bool ParseNM9Class::sendWaiting(const KeyEncoderPool::Request &request)
-{
-    if (m_sendDepth > 0)
-        return false;
-    qint32 result = 0;
-    try {
-        loadXmlOut(request.document);
-        sendKey(result);
-    } catch (const RaisedError &error) {
-        reportError(error, QStringLiteral("Send"));
-    }
-    return true;
 }
 
 int ParseNM9Class::expired(const KeyEncoderPool::Request &request)
@@ -196,15 +143,6 @@ int ParseNM9Class::expired(const KeyEncoderPool::Request &request)
     }
     m_state.remove(request.encoder);
     return 0;
-}
-
-void ParseNM9Class::answer(const QString &status, const QString &text)
-{
-    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest"), false), QStringLiteral("KeyAnswer"));
-    SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
-    if (!text.isEmpty())
-        SetRecAttr(reply, QStringLiteral("ClearText"), text);
-    raiseAction(reply);
 }
 
 void ParseNM9Class::receiveRecord(const QString &record)
@@ -244,7 +182,7 @@ void ParseNM9Class::receiveRecord(const QString &record)
     if (!text.isEmpty())
         monitor(MonMessLvl2, text);
     loadXmlOut(request.document);
-    answer(status, text);
+    answerKey(status, text);
 }
 
 } // namespace qor

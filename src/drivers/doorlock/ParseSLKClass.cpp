@@ -240,7 +240,7 @@ bool ParseSLKClass::sendAction(const QString &action, qint32 &piResult)
         keyDelete(piResult);
     } else if (action == QLatin1String("CancelRequest")) {
         outAction(action, false);
-        cancelEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), MonMessLvl2);
+        cancelEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))));
     } else if (action == QLatin1String("DataThrough")) {
         outAction(action, false);
         const QString record = attr(QStringLiteral("Cryptogram"));

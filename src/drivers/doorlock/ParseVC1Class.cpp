@@ -101,34 +101,12 @@ QString ParseVC1Class::command() const
 bool ParseVC1Class::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("KeyRequest")) {
-        const QString keyType = attr(QStringLiteral("KeyType"));
-        if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
-            answer(QStringLiteral("UR"), QStringLiteral("Key error: unsupported Key Type, command cancelled"));
-            return true;
-        }
-        const QString slot = encoder();
-        switch (m_pool.take({slot, m_xmlOut.Xml(false)})) {
-        case KeyEncoderPool::Take::SendNow:
-            sendRecord(command(), piResult);
-            break;
-        case KeyEncoderPool::Take::Queued:
-            monitor(MonMessLvl4, QStringLiteral("Key encoder %1 busy, the request waits its turn").arg(slot));
-            break;
-        case KeyEncoderPool::Take::PoolFull:
-            answer(QStringLiteral("UR"), QStringLiteral("Key error: unable to determine KeyEncoder-Index"));
-            break;
-        case KeyEncoderPool::Take::QueueFull:
-            answer(QStringLiteral("BY"), QStringLiteral("Key encoder %1 busy, too many requests waiting").arg(slot));
-            break;
-        }
+        if (keyTypeServed() && takeEncoder(encoder()))
+            sendTaken(piResult);
     } else if (action == QLatin1String("CancelRequest")) {
-        if (!m_pool.cancel(encoder()))
-            monitor(MonRecReceived, QStringLiteral("Error determining KeyEncoder-Index"));
+        cancelEncoder(encoder());
     } else if (action == QLatin1String("LinkPmsConf")) {
-        bool numeric = false;
-        const double seconds = attr(QStringLiteral("DefRef1")).trimmed().toDouble(&numeric);
-        if (numeric && seconds >= 0 && seconds <= 86400)
-            m_pool.setTimeOutSeconds(qint32(seconds));
+        takePmsConf();
     }
     return true;
 }
@@ -136,17 +114,6 @@ bool ParseVC1Class::sendAction(const QString &action, qint32 &piResult)
 void ParseVC1Class::sendTaken(qint32 &piResult)
 {
     sendRecord(command(), piResult);
-}
-
-void ParseVC1Class::answer(const QString &status, const QString &text)
-{
-    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest"), false), QStringLiteral("KeyAnswer"));
-    SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
-    if (status != QLatin1String("OK")) {
-        monitor(MonErrMsg, text);
-        SetRecAttr(reply, QStringLiteral("ClearText"), text);
-    }
-    raiseAction(reply);
 }
 
 void ParseVC1Class::receiveRecord(const QString &record)
@@ -159,8 +126,10 @@ void ParseVC1Class::receiveRecord(const QString &record)
         return;
     }
     const auto [status, text] = KeyResultOf(vc1Table(), {record.mid(2, 1)});
+    if (status != QLatin1String("OK"))
+        monitor(MonErrMsg, text);
     loadXmlOut(request.document);
-    answer(status, text);
+    answerKey(status, text);
 }
 
 } // namespace qor

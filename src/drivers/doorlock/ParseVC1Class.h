@@ -16,7 +16,6 @@ public:
     explicit ParseVC1Class(QObject *parent = nullptr);
     ~ParseVC1Class() override;
 
-
 protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
@@ -27,7 +26,6 @@ private:
     // The encoder character of the request in m_xmlOut.
     QString encoder() const;
     QString command() const;
-    void answer(const QString &status, const QString &text);
 
     bool m_vc8 = false;
 };

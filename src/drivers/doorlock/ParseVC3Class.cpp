@@ -113,7 +113,7 @@ bool ParseVC3Class::sendAction(const QString &action, qint32 &piResult)
     else if (action == QLatin1String("KeyRead"))
         keyRead(piResult);
     else if (action == QLatin1String("CancelRequest"))
-        cancelEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), MonMessLvl2);
+        cancelEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))));
     else if (action == QLatin1String("LinkPmsConf"))
         takePmsConf();
     return true;

@@ -98,7 +98,7 @@ bool ParseYALClass::sendAction(const QString &action, qint32 &piResult)
         answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("OK"), QString(), true);
     } else if (action == QLatin1String("CancelRequest")) {
         outAction(action, false);
-        cancelEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), MonMessLvl2);
+        cancelEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))));
     } else if (action == QLatin1String("LinkPmsConf")) {
         takePmsConf();
     }

@@ -45,10 +45,24 @@ void TwoStepLockDriver::readOperatorWait()
         m_operatorWait = seconds;
 }
 
-void TwoStepLockDriver::takeKeyRequest(const QString &encoder, qint32 &piResult)
+bool TwoStepLockDriver::sendAction(const QString &action, qint32 &piResult)
 {
-    if (takeEncoder(encoder, QStringLiteral("KeyAnswer"), false))
-        sendTaken(piResult);
+    if (action == QLatin1String("KeyRequest")) {
+        outAction(action, false);
+        if (keyTypeServed() && takeEncoder(requestEncoder()))
+            sendTaken(piResult);
+    } else if (action == QLatin1String("CancelRequest")) {
+        outAction(action, false);
+        cancelEncoder(attr(QStringLiteral("KeyCoder")));
+    } else if (action == QLatin1String("DataThrough")) {
+        outAction(action, false);
+        sendThrough(piResult);
+    } else if (action == QLatin1String("LinkPmsConf")) {
+        takePmsConf();
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void TwoStepLockDriver::sendTaken(qint32 &piResult)

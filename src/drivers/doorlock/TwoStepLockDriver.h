@@ -35,9 +35,10 @@ protected:
 
     // The operator wait: a number of seconds, else the last value stays.
     void readOperatorWait();
-    // Takes the encoder for the KeyRequest in m_xmlOut and sends its first
-    // step when it is free.
-    void takeKeyRequest(const QString &encoder, qint32 &piResult);
+    // KeyRequest (the encoder taken and its first step sent when it is
+    // free), CancelRequest, DataThrough and LinkPmsConf; false for any
+    // other action.
+    bool sendAction(const QString &action, qint32 &piResult) override;
     // The encoder that serves the KeyRequest in m_xmlOut.
     virtual QString requestEncoder() const = 0;
     // The first record of the request in m_xmlOut; empty when the key goes
