@@ -47,6 +47,26 @@ void EncoderLockDriver::readPoolOptions()
     m_pool.setMaxEncoders(numeric && most > 0 ? most : KeyEncoderPool::DefaultMaxEncoders);
 }
 
+bool EncoderLockDriver::sendAction(const QString &action, qint32 &piResult)
+{
+    if (action == QLatin1String("KeyRequest")) {
+        if (keyTypeServed() && takeEncoder(requestEncoder()))
+            sendTaken(piResult);
+    } else if (action == QLatin1String("CancelRequest")) {
+        cancelEncoder(requestEncoder());
+    } else if (action == QLatin1String("LinkPmsConf")) {
+        takePmsConf();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QString EncoderLockDriver::requestEncoder() const
+{
+    return attr(QStringLiteral("KeyCoder"));
+}
+
 QStringList EncoderLockDriver::flowRow(const QString &step, const QString &which) const
 {
     for (const QStringList &row : m_lockTable.rows(QStringLiteral("keyflow"))) {

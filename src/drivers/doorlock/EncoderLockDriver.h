@@ -32,6 +32,13 @@ public:
 protected:
     EncoderLockDriver(DriverProfile profile, const DriverTable &table, QObject *parent);
 
+    // KeyRequest (when its key type is served and its encoder taken, the
+    // driver's record goes: sendTaken), CancelRequest and LinkPmsConf; false
+    // for any other action.
+    bool sendAction(const QString &action, qint32 &piResult) override;
+    // The encoder that serves the request in m_xmlOut: its KeyCoder unless
+    // the driver says otherwise.
+    virtual QString requestEncoder() const;
     // SingleThread and KeyEncoderPoolSize of the type node.
     void readPoolOptions();
     // How the pool's "Added encoder" line shows the array bounds (see

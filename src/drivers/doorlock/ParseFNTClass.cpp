@@ -70,7 +70,7 @@ bool ParseFNTClass::schemaCondition(const QString &name) const
 }
 
 
-QString ParseFNTClass::encoder() const
+QString ParseFNTClass::requestEncoder() const
 {
     // The device knows an encoder by one character: the request's last.
     return AlignRight(attr(QStringLiteral("KeyCoder")), QStringLiteral("0"), 1, true);
@@ -116,7 +116,7 @@ QString ParseFNTClass::keyRecord(bool change) const
           + (change                                   ? QStringLiteral("MO")
              : value("KeyType") == QLatin1String("D") ? QStringLiteral("DU")
                                                       : QStringLiteral("CI"))
-          + encoder() + AlignRight(count, zero, 1, true) + zero + AlignLeft(value("RoomNum"), blank, 15, true)
+          + requestEncoder() + AlignRight(count, zero, 1, true) + zero + AlignLeft(value("RoomNum"), blank, 15, true)
           + AlignLeft(name, blank, 15, true) + QStringLiteral("000000")
           + AlignLeft(withDeparture ? departure.mid(2, 4) : EventLoop::current().now().toString(QStringLiteral("MMdd")),
                       zero, 4, true)
@@ -133,11 +133,8 @@ QString ParseFNTClass::keyRecord(bool change) const
 
 bool ParseFNTClass::sendAction(const QString &action, qint32 &piResult)
 {
-    if (action == QLatin1String("KeyRequest")) {
-        if (keyTypeServed() && takeEncoder(encoder()))
-            sendTaken(piResult);
-    } else if (action == QLatin1String("KeydataChange")) {
-        if (takeEncoder(encoder()))
+    if (action == QLatin1String("KeydataChange")) {
+        if (takeEncoder(requestEncoder()))
             sendTaken(piResult);
     } else if (action == QLatin1String("KeyDelete")) {
         // The device does not answer a delete.
@@ -145,10 +142,8 @@ bool ParseFNTClass::sendAction(const QString &action, qint32 &piResult)
         sendRecord(AlignLeft(attr(QStringLiteral("WSNum")), QStringLiteral(" "), 16, true) + QStringLiteral("CO110")
                        + AlignLeft(attr(QStringLiteral("RoomNum")), QStringLiteral(" "), 15, true),
                    piResult);
-    } else if (action == QLatin1String("CancelRequest")) {
-        cancelEncoder(encoder());
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        takePmsConf();
+    } else {
+        EncoderLockDriver::sendAction(action, piResult);
     }
     return true;
 }

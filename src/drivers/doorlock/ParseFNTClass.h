@@ -25,7 +25,7 @@ protected:
 
 private:
     // The encoder character of the KeyCoder in m_xmlOut.
-    QString encoder() const;
+    QString requestEncoder() const override;
     QString keyRecord(bool change) const;
 
     qint32 m_duplicateKeys = 0;

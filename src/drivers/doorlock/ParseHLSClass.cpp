@@ -136,15 +136,10 @@ bool ParseHLSClass::sendAction(const QString &action, qint32 &piResult)
     if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestdataChange")
         || action == QLatin1String("GuestOut")) {
         sendRecord(guestRecord(action), piResult);
-    } else if (action == QLatin1String("KeyRequest") && !m_parking) {
-        if (keyTypeServed() && takeEncoder(attr(QStringLiteral("KeyCoder"))))
-            sendTaken(piResult);
-    } else if (action == QLatin1String("CancelRequest") && !m_parking) {
-        cancelEncoder(attr(QStringLiteral("KeyCoder")));
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        takePmsConf();
-    } else {
+    } else if (m_parking && (action == QLatin1String("KeyRequest") || action == QLatin1String("CancelRequest"))) {
         return false;
+    } else {
+        return EncoderLockDriver::sendAction(action, piResult);
     }
     return true;
 }

@@ -65,15 +65,6 @@ bool ParseHT24Class::schemaCondition(const QString &name) const
     return true;
 }
 
-bool ParseHT24Class::sendAction(const QString &action, qint32 &piResult)
-{
-    if (action == QLatin1String("KeyDelete"))
-        keyDelete(piResult);
-    else
-        TwoStepLockDriver::sendAction(action, piResult);
-    return true;
-}
-
 bool ParseHT24Class::cardDataMode() const
 {
     bool numeric = false;

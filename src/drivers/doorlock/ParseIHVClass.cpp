@@ -49,15 +49,6 @@ void ParseIHVClass::initOptions()
                  m_optionsDefault, 0);
 }
 
-bool ParseIHVClass::sendAction(const QString &action, qint32 &piResult)
-{
-    if (action == QLatin1String("KeyDelete"))
-        keyDelete(piResult);
-    else
-        TwoStepLockDriver::sendAction(action, piResult);
-    return true;
-}
-
 QString ParseIHVClass::announcement(const QString &encoder) const
 {
     return joined({encoder, QStringLiteral("EX")});

@@ -61,7 +61,7 @@ void ParseILUClass::initOptions()
 }
 
 
-QString ParseILUClass::slotName() const
+QString ParseILUClass::requestEncoder() const
 {
     return m_gateway ? AlignRight(attr(QStringLiteral("KeyCoder")), QStringLiteral("0"), 2, true) : DirectLine;
 }
@@ -121,20 +121,7 @@ QString ParseILUClass::keyRecord() const
     if (HasText(Variant(authorization)) && authorization != QLatin1String("N"))
         body += u'+' + authorization.trimmed() + Fs;
     const QString length = AlignRight(QString::number(body.size() + (m_gateway ? 10 : 8)), QStringLiteral("0"), 4);
-    return (m_gateway ? slotName() : QString()) + u'1' + length + body;
-}
-
-bool ParseILUClass::sendAction(const QString &action, qint32 &piResult)
-{
-    if (action == QLatin1String("KeyRequest")) {
-        if (keyTypeServed() && takeEncoder(slotName()))
-            sendTaken(piResult);
-    } else if (action == QLatin1String("CancelRequest")) {
-        cancelEncoder(slotName());
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        takePmsConf();
-    }
-    return true;
+    return (m_gateway ? requestEncoder() : QString()) + u'1' + length + body;
 }
 
 void ParseILUClass::sendTaken(qint32 &piResult)

@@ -19,14 +19,13 @@ public:
 
 protected:
     void initOptions() override;
-    bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
     void sendTaken(qint32 &piResult) override;
 
 private:
     // The pool's name of the encoder of the request in m_xmlOut: its two
     // digits behind a gateway, the one line otherwise.
-    QString slotName() const;
+    QString requestEncoder() const override;
     QString keyRecord() const;
 
     bool m_gateway = false;

@@ -74,18 +74,9 @@ QString ParseMIAClass::encoderOf(const QString &keyCoder)
     return AlignRight(coder.isEmpty() ? QStringLiteral("1") : coder, QStringLiteral("0"), 2, true);
 }
 
-bool ParseMIAClass::sendAction(const QString &action, qint32 &piResult)
+QString ParseMIAClass::requestEncoder() const
 {
-    if (action == QLatin1String("KeyRequest")) {
-        if (keyTypeServed() && takeEncoder(encoderOf(attr(QStringLiteral("KeyCoder")))))
-            sendTaken(piResult);
-    } else if (action == QLatin1String("CancelRequest")) {
-        cancelEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))));
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        takePmsConf();
-    }
-    // KeyDelete and every other action have no effect.
-    return true;
+    return encoderOf(attr(QStringLiteral("KeyCoder")));
 }
 
 void ParseMIAClass::sendTaken(qint32 &piResult)

@@ -20,7 +20,6 @@ public:
 
 protected:
     void initOptions() override;
-    bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
     // Builds the encoder record of the KeyRequest in m_xmlOut and sends it.
     void sendTaken(qint32 &piResult) override;
@@ -29,6 +28,7 @@ protected:
 private:
     // The encoder number of a KeyCoder: two digits, "01" for none.
     static QString encoderOf(const QString &keyCoder);
+    QString requestEncoder() const override;
 
     QString m_category = QStringLiteral("GA");
 };

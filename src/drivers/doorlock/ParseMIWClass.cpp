@@ -79,28 +79,10 @@ bool ParseMIWClass::schemaCondition(const QString &name) const
 }
 
 
-QString ParseMIWClass::encoder() const
+QString ParseMIWClass::requestEncoder() const
 {
     // The encoder answers with the two digits the record carries.
     return AlignRight(attr(QStringLiteral("KeyCoder")), QStringLiteral("0"), 2, true);
-}
-
-bool ParseMIWClass::sendAction(const QString &action, qint32 &piResult)
-{
-    if (action == QLatin1String("KeyRequest")) {
-        if (keyTypeServed() && takeEncoder(encoder()))
-            sendKey(piResult);
-    } else if (action == QLatin1String("CancelRequest")) {
-        cancelEncoder(encoder());
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        takePmsConf();
-    }
-    return true;
-}
-
-void ParseMIWClass::sendTaken(qint32 &piResult)
-{
-    sendKey(piResult);
 }
 
 void ParseMIWClass::storeSequenceNumber() const
@@ -109,7 +91,7 @@ void ParseMIWClass::storeSequenceNumber() const
     WriteSettingItem(m_settingsName, SequenceSection, QString::number(m_sequence), 0);
 }
 
-void ParseMIWClass::sendKey(qint32 &piResult)
+void ParseMIWClass::sendTaken(qint32 &piResult)
 {
     const auto has = [this](const char *name) { return HasValue(m_xmlOut.GetAttrNameVal(QString::fromLatin1(name))); };
     const auto value = [this](const char *name) { return attr(QString::fromLatin1(name)); };
@@ -119,7 +101,7 @@ void ParseMIWClass::sendKey(qint32 &piResult)
                               : QStringLiteral("1");
     m_sequence = m_sequence + 1 > 9999 ? 0 : m_sequence + 1;
     const QString sequence = AlignRight(QString::number(m_sequence), zero, 4, true);
-    m_sequenceOf.insert(encoder(), sequence);
+    m_sequenceOf.insert(requestEncoder(), sequence);
     storeSequenceNumber();
 
     const QDateTime from = EventLoop::current().now().addSecs(-2 * 3600);
@@ -132,7 +114,7 @@ void ParseMIWClass::sendKey(qint32 &piResult)
     const QString untilTime
         = has("DepartureTime") ? value("DepartureTime") : plainOption(QStringLiteral("CO_Time_Default"));
     const QString record
-        = QStringLiteral("10") + encoder() + sequence + u'3' + (cardType.isEmpty() ? zero : cardType.left(1))
+        = QStringLiteral("10") + requestEncoder() + sequence + u'3' + (cardType.isEmpty() ? zero : cardType.left(1))
           + AlignRight(count, zero, 2, true) + QStringLiteral("00") + from.toString(QStringLiteral("yyMMdd"))
           + from.toString(QStringLiteral("HHmm")) + AlignLeft(until, zero, 6, true)
           + AlignLeft(untilTime, zero, 4, true) + zero + AlignRight(value("RoomNum"), zero, 5, true) + QString(15, u'0')

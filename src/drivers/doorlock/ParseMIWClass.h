@@ -20,15 +20,13 @@ public:
 
 protected:
     void initOptions() override;
-    bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
     void sendTaken(qint32 &piResult) override;
     bool schemaCondition(const QString &name) const override;
 
 private:
     // The two-digit encoder of the KeyCoder in m_xmlOut.
-    QString encoder() const;
-    void sendKey(qint32 &piResult);
+    QString requestEncoder() const override;
     void storeSequenceNumber() const;
 
     qint32 m_sequence = 0;

@@ -59,7 +59,7 @@ void ParseNM9Class::initOptions()
     m_state.clear();
 }
 
-QString ParseNM9Class::encoder() const
+QString ParseNM9Class::requestEncoder() const
 {
     return AlignRight(attr(QStringLiteral("KeyCoder")), QStringLiteral("0"), 2, true);
 }
@@ -93,7 +93,7 @@ QString ParseNM9Class::keyRecord() const
                                    && HasText(m_xmlOut.GetAttrNameVal(QStringLiteral("Track2"))) && !open
                                ? AlignLeft(value("Track2"), zero, 37, true)
                                : QString(37, u'0');
-    return (m_m10 ? QStringLiteral("DIC") : QStringLiteral("CIC")) + encoder() + kind
+    return (m_m10 ? QStringLiteral("DIC") : QStringLiteral("CIC")) + requestEncoder() + kind
            + (has("GuestArrival") ? value("GuestArrival") : GetDateYymmdd()) + AlignLeft(arrivalTime, zero, 4, true)
            + (has("GuestDeparture") ? value("GuestDeparture") : GetDateYymmdd())
            + AlignLeft(departureTime, zero, 4, true) + AlignRight(value("RoomNum"), zero, 8, true)
@@ -102,11 +102,8 @@ QString ParseNM9Class::keyRecord() const
 
 bool ParseNM9Class::sendAction(const QString &action, qint32 &piResult)
 {
-    if (action == QLatin1String("KeyRequest")) {
-        if (keyTypeServed() && takeEncoder(encoder()))
-            sendTaken(piResult);
-    } else if (action == QLatin1String("CancelRequest")) {
-        const QString slot = encoder();
+    if (action == QLatin1String("CancelRequest")) {
+        const QString slot = requestEncoder();
         if (!m_pool.knows(slot)) {
             monitor(MonMessLvl2, EncoderIndexError());
         } else if (m_state.value(slot) == KeySent && m_pool.busy(slot)) {
@@ -118,17 +115,15 @@ bool ParseNM9Class::sendAction(const QString &action, qint32 &piResult)
             m_pool.cancel(slot);
             m_state.remove(slot);
         }
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        takePmsConf();
     } else {
-        return false;
+        return EncoderLockDriver::sendAction(action, piResult);
     }
     return true;
 }
 
 void ParseNM9Class::sendTaken(qint32 &piResult)
 {
-    m_state.insert(encoder(), KeySent);
+    m_state.insert(requestEncoder(), KeySent);
     sendRecord(keyRecord(), piResult);
 }
 

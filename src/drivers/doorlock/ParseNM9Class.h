@@ -28,7 +28,7 @@ protected:
 
 private:
     enum State { Idle = 0, KeySent = 1, CancelSent = 2 };
-    QString encoder() const;
+    QString requestEncoder() const override;
     QString keyRecord() const;
     int expired(const KeyEncoderPool::Request &request);
 

@@ -84,25 +84,25 @@ QString ParseTESClass::recordOf(const QString &action) const
 
 bool ParseTESClass::sendAction(const QString &action, qint32 &piResult)
 {
-    if (action == QLatin1String("KeyRequest")) {
-        if (keyTypeServed() && takeEncoder(Encoder))
-            sendTaken(piResult);
-    } else if (action == QLatin1String("KeyDelete")) {
+    if (action == QLatin1String("KeyDelete")) {
         QString share = attr(QStringLiteral("GuestShareflag"));
         if (share.isEmpty())
             share = QStringLiteral("N");
         // A sharer's deletion leaves the card of the others valid.
         if (share != QLatin1String("N") && share != QLatin1String("O"))
             answerKey(QStringLiteral("OK"), QString());
-        else if (takeEncoder(Encoder))
+        else if (takeEncoder(requestEncoder()))
             sendTaken(piResult);
-    } else if (action == QLatin1String("CancelRequest")) {
-        cancelEncoder(Encoder);
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        takePmsConf();
+    } else {
+        EncoderLockDriver::sendAction(action, piResult);
     }
     // Every other action, KeydataChange included, is accepted and ignored.
     return true;
+}
+
+QString ParseTESClass::requestEncoder() const
+{
+    return Encoder;
 }
 
 void ParseTESClass::sendTaken(qint32 &piResult)

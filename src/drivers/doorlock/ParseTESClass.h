@@ -24,6 +24,7 @@ protected:
 
 private:
     QString recordOf(const QString &action) const;
+    QString requestEncoder() const override;
 
     QString m_coTimeDefault = QStringLiteral("12");
     QString m_keyOptionsDefault;

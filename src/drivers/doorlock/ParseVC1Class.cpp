@@ -55,7 +55,7 @@ void ParseVC1Class::initOptions()
 }
 
 
-QString ParseVC1Class::encoder() const
+QString ParseVC1Class::requestEncoder() const
 {
     // The encoder knows itself by one character, and answers with it.
     const QString coder = attr(QStringLiteral("KeyCoder"));
@@ -74,7 +74,7 @@ QString ParseVC1Class::command() const
             if (c < u'A' || c > u'Z')
                 c = u' ';
         }
-        return u'1' + encoder() + (duplicate ? u'P' : u'B') + QStringLiteral("01") + flags + room;
+        return u'1' + requestEncoder() + (duplicate ? u'P' : u'B') + QStringLiteral("01") + flags + room;
     }
     qint32 days = 1;
     if (has("GuestDeparture")) {
@@ -91,24 +91,11 @@ QString ParseVC1Class::command() const
                                                     : QString())
                              .trimmed()
                              .left(20);
-    return u'1' + encoder() + (duplicate ? u'C' : u'N') + QStringLiteral("101  ") + room + u'D'
+    return u'1' + requestEncoder() + (duplicate ? u'C' : u'N') + QStringLiteral("101  ") + room + u'D'
            + AlignRight(QString::number(days), QStringLiteral("0"), 2)
            + (group.isEmpty() ? QStringLiteral("0") : group.left(1))
            + (extended.isEmpty() ? QStringLiteral(" ") : extended.left(1))
            + AlignRight(QString::number(name.size()), QStringLiteral("0"), 2) + name;
-}
-
-bool ParseVC1Class::sendAction(const QString &action, qint32 &piResult)
-{
-    if (action == QLatin1String("KeyRequest")) {
-        if (keyTypeServed() && takeEncoder(encoder()))
-            sendTaken(piResult);
-    } else if (action == QLatin1String("CancelRequest")) {
-        cancelEncoder(encoder());
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        takePmsConf();
-    }
-    return true;
 }
 
 void ParseVC1Class::sendTaken(qint32 &piResult)

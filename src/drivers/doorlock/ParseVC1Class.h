@@ -18,13 +18,12 @@ public:
 
 protected:
     void initOptions() override;
-    bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
     void sendTaken(qint32 &piResult) override;
 
 private:
     // The encoder character of the request in m_xmlOut.
-    QString encoder() const;
+    QString requestEncoder() const override;
     QString command() const;
 
     bool m_vc8 = false;

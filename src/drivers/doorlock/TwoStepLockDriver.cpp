@@ -47,21 +47,15 @@ void TwoStepLockDriver::readOperatorWait()
 
 bool TwoStepLockDriver::sendAction(const QString &action, qint32 &piResult)
 {
-    if (action == QLatin1String("KeyRequest")) {
+    if (action == QLatin1String("KeyRequest") || action == QLatin1String("CancelRequest")
+        || action == QLatin1String("DataThrough"))
         outAction(action, false);
-        if (keyTypeServed() && takeEncoder(requestEncoder()))
-            sendTaken(piResult);
-    } else if (action == QLatin1String("CancelRequest")) {
-        outAction(action, false);
-        cancelEncoder(attr(QStringLiteral("KeyCoder")));
-    } else if (action == QLatin1String("DataThrough")) {
-        outAction(action, false);
+    if (action == QLatin1String("KeyDelete"))
+        keyDelete(piResult);
+    else if (action == QLatin1String("DataThrough"))
         sendThrough(piResult);
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        takePmsConf();
-    } else {
-        return false;
-    }
+    else
+        EncoderLockDriver::sendAction(action, piResult);
     return true;
 }
 
