@@ -7,6 +7,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "embedded/FntDriverTable.h"
 #include "monitor/MonLineTags.h"
@@ -24,14 +25,8 @@ const DriverTable &fntTable()
 
 DriverProfile fntProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseFNTClass");
-    profile.version = QStringLiteral("1.3");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseFNTClass"), QStringLiteral("1.3"));
     profile.startRequestInXmlIn = true;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 

@@ -6,6 +6,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "embedded/HlsDriverTable.h"
 #include "monitor/MonLineTags.h"
@@ -23,15 +24,10 @@ const DriverTable &hlsTable()
 
 DriverProfile hlsProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseHLSClass");
-    profile.version = QStringLiteral("1.3");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseHLSClass"), QStringLiteral("1.3"));
     profile.startRequestInXmlIn = true;
     profile.keepUndelivered = true;
     profile.keepNoticesOnly = true;
-    profile.linkRequestType = 128;
     return profile;
 }
 

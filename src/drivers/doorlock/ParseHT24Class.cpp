@@ -7,6 +7,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "embedded/Ht24DriverTable.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
@@ -23,15 +24,9 @@ const DriverTable &ht24Table()
 
 DriverProfile ht24Profile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseHT24Class");
-    profile.version = QStringLiteral("2.3");
-    profile.interfaceFamily = QStringLiteral("DL");
-    // DataThrough records are sent by the driver, their key data masked.
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
-    return profile;
+    // DataThrough stays off: the driver sends those records itself, their
+    // key data masked.
+    return DoorLockProfile(QStringLiteral("ParseHT24Class"), QStringLiteral("2.3"));
 }
 
 constexpr int KeyTrackField = 14;

@@ -3,6 +3,7 @@
 
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "embedded/IhvDriverTable.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
@@ -19,15 +20,9 @@ const DriverTable &ihvTable()
 
 DriverProfile ihvProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseIHVClass");
-    profile.version = QStringLiteral("2.0");
-    profile.interfaceFamily = QStringLiteral("DL");
-    // DataThrough records are sent by the driver, their key data masked.
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
-    return profile;
+    // DataThrough stays off: the driver sends those records itself, their
+    // key data masked.
+    return DoorLockProfile(QStringLiteral("ParseIHVClass"), QStringLiteral("2.0"));
 }
 
 constexpr int KeyTrackField = 14;

@@ -8,6 +8,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "embedded/MiaDriverTable.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
@@ -30,14 +31,8 @@ const FixedRecordTable &miaRecords()
 
 DriverProfile miaProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseMIAClass");
-    profile.version = QStringLiteral("2.1");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseMIAClass"), QStringLiteral("2.1"));
     profile.startRequestInXmlIn = true;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 

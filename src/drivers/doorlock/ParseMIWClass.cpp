@@ -8,6 +8,7 @@
 #include "core/RecordFields.h"
 #include "core/UserSettings.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "embedded/MiwDriverTable.h"
 #include "monitor/MonLineTags.h"
@@ -25,14 +26,8 @@ const DriverTable &miwTable()
 
 DriverProfile miwProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseMIWClass");
-    profile.version = QStringLiteral("1.0");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseMIWClass"), QStringLiteral("1.0"));
     profile.startRequestInXmlIn = true;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 

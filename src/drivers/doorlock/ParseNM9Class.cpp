@@ -7,6 +7,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "embedded/Nm9DriverTable.h"
 #include "monitor/MonLineTags.h"
@@ -24,14 +25,9 @@ const DriverTable &nm9Table()
 
 DriverProfile nm9Profile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseNM9Class");
-    profile.version = QStringLiteral("1.4");
-    profile.interfaceFamily = QStringLiteral("DL");
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseNM9Class"), QStringLiteral("1.4"));
     profile.dataThrough = true;
     profile.startRequestInXmlIn = true;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 

@@ -10,6 +10,7 @@
 #include "core/RecordFields.h"
 #include "core/Timer.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "embedded/SlkDriverTable.h"
 #include "layers/DriverHost.h"
 #include "monitor/MonLineTags.h"
@@ -33,15 +34,9 @@ const FixedRecordTable &slkRecords()
 
 DriverProfile slkProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseSLKClass");
-    profile.version = QStringLiteral("2.9");
-    profile.interfaceFamily = QStringLiteral("DL");
-    // DataThrough carries the driver's own records and its init request.
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
-    return profile;
+    // DataThrough stays off: it carries the driver's own records and its
+    // init request.
+    return DoorLockProfile(QStringLiteral("ParseSLKClass"), QStringLiteral("2.9"));
 }
 
 // The password the definitions declare until the site sets its own.

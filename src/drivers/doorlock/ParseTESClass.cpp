@@ -8,6 +8,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "embedded/TesDriverTable.h"
 #include "monitor/MonLineTags.h"
@@ -24,14 +25,8 @@ const DriverTable &tesTable()
 
 DriverProfile tesProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseTESClass");
-    profile.version = QStringLiteral("1.0");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseTESClass"), QStringLiteral("1.0"));
     profile.startRequestInXmlIn = true;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 

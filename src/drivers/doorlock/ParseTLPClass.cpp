@@ -8,6 +8,7 @@
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
 #include "drivers/common/LinkRecordParking.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "embedded/TlpDriverTable.h"
 #include "monitor/MonLineTags.h"
@@ -25,14 +26,8 @@ const DriverTable &tlpTable()
 
 DriverProfile tlpProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseTLPClass");
-    profile.version = QStringLiteral("3.7");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseTLPClass"), QStringLiteral("3.7"));
     profile.startRequestInXmlIn = true;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 

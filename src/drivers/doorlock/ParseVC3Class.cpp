@@ -7,6 +7,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "embedded/Vc3DriverTable.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
@@ -23,15 +24,9 @@ const DriverTable &vc3Table()
 
 DriverProfile vc3Profile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseVC3Class");
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseVC3Class"), QStringLiteral("2.7"));
     // A failed Send is reported, its result word left as it is.
     profile.failedSendBit = false;
-    profile.version = QStringLiteral("2.7");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 

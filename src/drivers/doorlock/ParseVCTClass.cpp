@@ -8,6 +8,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "embedded/VctDriverTable.h"
 #include "layers/DriverHost.h"
@@ -28,14 +29,8 @@ const DriverTable &vctTable()
 
 DriverProfile vctProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseVCTClass");
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseVCTClass"), QStringLiteral("3.3"));
     profile.classAfterSetSchemaCache = true;
-    profile.version = QStringLiteral("3.3");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 

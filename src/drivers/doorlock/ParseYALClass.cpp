@@ -6,6 +6,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "embedded/YalDriverTable.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
@@ -28,14 +29,7 @@ const FixedRecordTable &yalRecords()
 
 DriverProfile yalProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseYALClass");
-    profile.version = QStringLiteral("2.1");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
-    return profile;
+    return DoorLockProfile(QStringLiteral("ParseYALClass"), QStringLiteral("2.1"));
 }
 
 } // namespace
