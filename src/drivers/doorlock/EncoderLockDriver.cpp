@@ -109,7 +109,7 @@ void EncoderLockDriver::refuse(const QString &which, const Refusal &byDefault, c
         monitor(refusal.monType, refusal.shown.replace(QStringLiteral("%1"), encoder));
     const QString text = refusal.text.replace(QStringLiteral("%1"), encoder);
     if (flowRow(QStringLiteral("reply")).value(0) == QLatin1String("copy"))
-        answerKey(refusal.status, text);
+        answerKey(refusal.status, text, answerAction);
     else
         answerRequest(answerAction, refusal.status, text);
 }
@@ -155,10 +155,10 @@ bool EncoderLockDriver::takeEncoder(const QString &encoder, const QString &answe
     return false;
 }
 
-void EncoderLockDriver::answerKey(const QString &status, const QString &text)
+void EncoderLockDriver::answerKey(const QString &status, const QString &text, const QString &replyAction)
 {
     m_xmlOut.SelectRootElement();
-    ActionRecord reply = KeyReplyOf(outAction(m_xmlOut.GetElementName(), false), QStringLiteral("KeyAnswer"));
+    ActionRecord reply = KeyReplyOf(outAction(m_xmlOut.GetElementName(), false), replyAction);
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     if (!text.isEmpty())
         SetRecAttr(reply, QStringLiteral("ClearText"), text);

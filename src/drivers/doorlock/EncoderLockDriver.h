@@ -65,9 +65,11 @@ protected:
     // answered as answerAction.
     bool takeEncoder(const QString &encoder, const QString &answerAction = QStringLiteral("KeyAnswer"),
                      bool refuseBusy = false);
-    // A KeyAnswer made from a copy of the request in m_xmlOut as the PMS sent
-    // it, AnswerStat status and ClearText text when there is one.
-    void answerKey(const QString &status, const QString &text);
+    // A reply (KeyAnswer unless said otherwise) made from a copy of the
+    // request in m_xmlOut as the PMS sent it, AnswerStat status and
+    // ClearText text when there is one.
+    void answerKey(const QString &status, const QString &text,
+                   const QString &replyAction = QStringLiteral("KeyAnswer"));
     // Sends the request in m_xmlOut that waited for its encoder.
     virtual void sendTaken(qint32 &piResult) = 0;
     // Loads the request the encoder was busy with into m_xmlOut and frees
