@@ -303,9 +303,8 @@ void ParseSLKClass::sendTaken(qint32 &piResult)
         writeKeyRequest(piResult);
 }
 
-void ParseSLKClass::writeKeyRequest(qint32 &piResult)
+QString ParseSLKClass::passwordOrRefusal(const QString &encoder)
 {
-    const QString encoder = encoderOf(attr(QStringLiteral("KeyCoder")));
     const QString pass = password(attr(QStringLiteral("UserID")));
     if (pass.isEmpty()) {
         m_pool.cancel(encoder);
@@ -313,8 +312,16 @@ void ParseSLKClass::writeKeyRequest(qint32 &piResult)
             = QStringLiteral("Error: the password for KSS (%1_Password) is not configured").arg(m_fktLogo);
         monitor(MonErrMsg, text);
         answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("UR"), text);
-        return;
     }
+    return pass;
+}
+
+void ParseSLKClass::writeKeyRequest(qint32 &piResult)
+{
+    const QString encoder = encoderOf(attr(QStringLiteral("KeyCoder")));
+    const QString pass = passwordOrRefusal(encoder);
+    if (pass.isEmpty())
+        return;
     const QString keyType = attr(QStringLiteral("KeyType"));
     const QString departure = attr(QStringLiteral("GuestDeparture"));
     const QString date = departure.size() > 5 ? departure : GetDateYymmdd();
@@ -371,15 +378,9 @@ void ParseSLKClass::writeKeyRequest(qint32 &piResult)
 void ParseSLKClass::writeKeyDelete(qint32 &piResult)
 {
     const QString encoder = encoderOf(attr(QStringLiteral("KeyCoder")));
-    const QString pass = password(attr(QStringLiteral("UserID")));
-    if (pass.isEmpty()) {
-        m_pool.cancel(encoder);
-        const QString text
-            = QStringLiteral("Error: the password for KSS (%1_Password) is not configured").arg(m_fktLogo);
-        monitor(MonErrMsg, text);
-        answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("UR"), text);
+    const QString pass = passwordOrRefusal(encoder);
+    if (pass.isEmpty())
         return;
-    }
     QHash<QString, QString> values = linkValues();
     values.insert({
         {QStringLiteral("Encoder"), encoder},

@@ -40,6 +40,9 @@ private:
     void readPassword();
     // The password of a record; empty when none is configured.
     QString password(const QString &userId) const;
+    // The password of the request in m_xmlOut; without one the encoder is
+    // freed and the request refused "UR", and the password is empty.
+    QString passwordOrRefusal(const QString &encoder);
     QString keyLevel(const QString &roomNum, const QString &suiteInfo) const;
     QString roomNum() const;
     void keyRequest(qint32 &piResult);
