@@ -7,6 +7,7 @@
 
 #include "core/QorErrorModule.h"
 #include "drivers/doorlock/DoorLockDrivers.h"
+#include "drivers/doorlock/KeyEncoderPool.h"
 #include "monitor/MonLineTags.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,53 @@ TEST_F(KeyFlowTest, AKeyTypeTheDriverDoesNotServeIsRefusedAtOnce)
         else
             EXPECT_FALSE(answer.contains(QStringLiteral("ClearText="))) << answer.toStdString();
         EXPECT_TRUE(sink.errors.empty()) << sink.errors[0].descr.toStdString();
+    }
+}
+
+TEST_F(KeyFlowTest, ARequestBeyondTheQueueOfABusyEncoderIsRefusedWithTheDriversAnswer)
+{
+    const struct
+    {
+        const char *driver;
+        const char *shown; // the monitor line
+        qint32 monType;
+        const char *status;
+        const char *clearText; // nullptr: the answer carries none
+        const char *attrs = R"(KeyCoder="1" KeyType="D")";
+    } cases[] = {
+        {"ILU", "Key encoder 0 busy, too many requests waiting", MonMessLvl2, "UR",
+         "Key encoder 0 busy, too many requests waiting"},
+        {"VC1", "Key encoder 1 busy, too many requests waiting", MonErrMsg, "BY",
+         "Key encoder 1 busy, too many requests waiting"},
+        {"MIW", "Key encoder 01 busy, too many requests waiting", MonMessLvl2, "BY", "Error: encoder busy",
+         R"(KeyCoder="1" KeyType="N")"},
+        {"NM9", "Key encoder 01 busy, too many requests waiting", MonMessLvl2, "UR",
+         "Key encoder 01 busy, too many requests waiting"},
+        {"HLS", "Key encoder 1 busy, too many requests waiting", MonErrMsg, "UR", nullptr},
+        {"MIA", "Key encoder 01 busy, too many requests waiting", MonRecReceived, "UR",
+         "Key encoder 01 busy, too many requests waiting", R"(KeyCoder="1" KeyType="D" KeyCount="1")"},
+        {"TES", "Key encoder busy, too many requests waiting", MonMessLvl2, "BY", nullptr, R"(KeyType="D")"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.driver);
+        begin(c.driver);
+        const QString request = OutDoc(
+            QStringLiteral(R"(<KeyRequest WSNum="7" PathId="1" RoomNum="12" %1/>)").arg(QLatin1String(c.attrs)));
+        // One on the encoder, a full queue behind it.
+        for (qsizetype i = 0; i <= KeyEncoderPool::DefaultMaxWaiting; ++i)
+            send(request);
+        ASSERT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
+        send(request);
+        EXPECT_TRUE(sink.hasMon(c.monType, QString::fromUtf8(c.shown)));
+        ASSERT_EQ(sink.received.size(), 1);
+        const QString answer = sink.received[0];
+        EXPECT_TRUE(answer.contains(QStringLiteral(R"(AnswerStat="%1")").arg(QLatin1String(c.status))))
+            << answer.toStdString();
+        if (c.clearText)
+            EXPECT_TRUE(answer.contains(QStringLiteral(R"(ClearText="%1")").arg(QString::fromUtf8(c.clearText))))
+                << answer.toStdString();
+        else
+            EXPECT_FALSE(answer.contains(QStringLiteral("ClearText="))) << answer.toStdString();
     }
 }
 
