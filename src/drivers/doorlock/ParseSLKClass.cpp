@@ -229,13 +229,8 @@ QString ParseSLKClass::shownRecord(const QString &record, const QStringList &key
 
 bool ParseSLKClass::sendAction(const QString &action, qint32 &piResult)
 {
-    if (action == QLatin1String("KeyRequest")) {
-        keyRequest(piResult);
-    } else if (action == QLatin1String("KeyDelete")) {
+    if (action == QLatin1String("KeyDelete")) {
         keyDelete(piResult);
-    } else if (action == QLatin1String("CancelRequest")) {
-        outAction(action, false);
-        cancelEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))));
     } else if (action == QLatin1String("DataThrough")) {
         outAction(action, false);
         const QString record = attr(QStringLiteral("Cryptogram"));
@@ -243,8 +238,10 @@ bool ParseSLKClass::sendAction(const QString &action, qint32 &piResult)
             sendInitRecord(piResult);
         else if (!record.isEmpty())
             sendRecord(record, piResult);
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        takePmsConf();
+    } else {
+        if (action == QLatin1String("KeyRequest") || action == QLatin1String("CancelRequest"))
+            outAction(action, false);
+        EncoderLockDriver::sendAction(action, piResult);
     }
     return true;
 }
@@ -268,18 +265,9 @@ void ParseSLKClass::linkEnded()
     sendRecord(slkRecords().write(QStringLiteral("End"), linkValues(), 0), result);
 }
 
-void ParseSLKClass::keyRequest(qint32 &piResult)
+QString ParseSLKClass::requestEncoder() const
 {
-    outAction(QStringLiteral("KeyRequest"), false);
-    const QString keyType = attr(QStringLiteral("KeyType"));
-    if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
-        const QString text = QStringLiteral("Unsupported Key Type, command cancelled");
-        monitor(MonMessLvl2, text);
-        answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("UR"), text);
-        return;
-    }
-    if (takeEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), QStringLiteral("KeyAnswer"), false))
-        writeKeyRequest(piResult);
+    return encoderOf(attr(QStringLiteral("KeyCoder")));
 }
 
 void ParseSLKClass::keyDelete(qint32 &piResult)
@@ -290,7 +278,7 @@ void ParseSLKClass::keyDelete(qint32 &piResult)
         return;
     }
     outAction(QStringLiteral("KeyDelete"), false);
-    if (takeEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), QStringLiteral("KeyAnswer"), false))
+    if (takeEncoder(requestEncoder()))
         writeKeyDelete(piResult);
 }
 
