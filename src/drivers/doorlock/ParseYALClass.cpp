@@ -76,27 +76,20 @@ QString ParseYALClass::userName(const QString &pmsUserId) const
 
 bool ParseYALClass::sendAction(const QString &action, qint32 &piResult)
 {
-    if (action == QLatin1String("KeyRequest")) {
-        outAction(action, false);
-        const QString keyType = attr(QStringLiteral("KeyType"));
-        if (keyType != QLatin1String("D") && keyType != QLatin1String("N") && keyType != QLatin1String("O")) {
-            const QString text = QStringLiteral("Unsupported Key Type, command cancelled");
-            monitor(MonMessLvl2, text);
-            answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("UR"), QString());
-            return true;
-        }
-        if (takeEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), QStringLiteral("KeyAnswer"), false))
-            sendTaken(piResult);
-    } else if (action == QLatin1String("KeyDelete")) {
+    if (action == QLatin1String("KeyDelete")) {
         outAction(action, true);
         answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("OK"), QString(), true);
-    } else if (action == QLatin1String("CancelRequest")) {
-        outAction(action, false);
-        cancelEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))));
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        takePmsConf();
+        return true;
     }
+    if (action == QLatin1String("KeyRequest") || action == QLatin1String("CancelRequest"))
+        outAction(action, false);
+    EncoderLockDriver::sendAction(action, piResult);
     return true;
+}
+
+QString ParseYALClass::requestEncoder() const
+{
+    return encoderOf(attr(QStringLiteral("KeyCoder")));
 }
 
 void ParseYALClass::sendTaken(qint32 &piResult)
