@@ -5,6 +5,7 @@
 // acknowledgement goes out with the event loop running), so the answer is
 // in the receive queue when the transport reports the close. Every key
 // must reach the PMS side as made ("OK"), once, and never as "NR".
+#include "drivers/common/HangUpPeer.h"
 #include "drivers/common/PtyLinkTest.h"
 #include "drivers/common/TcpLinkTest.h"
 #include "drivers/pos/PosBmpLink.h"
@@ -39,15 +40,6 @@ QStringList KeyAnswers(const PmsSideHost &host, qsizetype from = 0)
     return answers;
 }
 
-// Whether a record of the queue still waits or is being sent.
-bool Busy(const QorQueueClass &queue)
-{
-    for (int i = 0; i < queue.count(); ++i)
-        if (queue.at(i).State != 0)
-            return true;
-    return false;
-}
-
 // One key: the request sent, the wait until the encoder hung up and no
 // request is left waiting in the send queue (so no late "NR" can follow),
 // and the answers that came for it.
@@ -56,36 +48,20 @@ QStringList OneKey(Stage &stage, const std::function<bool()> &hungUp)
 {
     const qsizetype before = stage.host.toPms.size();
     stage.form->Send(KeyRequest, QOR5Form::PrioLink);
-    EXPECT_TRUE(SpinUntil([&] { return hungUp() && !Busy(*stage.form->SendQueue())
+    EXPECT_TRUE(SpinUntil([&] { return hungUp() && !QueueBusy(*stage.form->SendQueue())
                                        && !KeyAnswers(stage.host, before).isEmpty(); },
                           20000))
         << stage.output.toStdString();
     return KeyAnswers(stage.host, before);
 }
 
-// The encoder on TCP: for each of its connections it acknowledges every
-// framed record, answers the key record (DIC, 197 characters, encoder 07)
-// with "PI 070" after the moment it takes to make the card, and closes the
-// connection as soon as the program's ACK for that answer came.
+// The encoder on TCP: it answers the key record (DIC, 197 characters,
+// encoder 07) with "PI 070" (card made) and hangs up on its ACK.
 const char *const TcpEncoder = R"PY(
-for key in range(int(sys.argv[2])):
-    if key > 0:
-        conn, _ = server.accept(); conn.settimeout(0.05); buf = b''
-    answered = False
-    def on_control(byte):
-        global answered
-        if byte == ACK and answered:
-            conn.close(); print('HUNG UP %d' % key, flush=True); answered = None
-    while answered is not None:
-        receive()
-        data = next_record(on_control)
-        while data is not None and answered is not None:
-            record = data.decode('latin-1')
-            print('REC %d %s' % (len(record), record[:6]), flush=True)
-            if record.startswith('DIC073') and not answered:
-                time.sleep(0.05)
-                conn.sendall(frame('PI 070')); answered = True
-            data = next_record(on_control)
+def answer(n, record):
+    print('REC %d %s' % (len(record), record[:6]), flush=True)
+    return 'PI 070' if record.startswith('DIC073') else None
+hang_up_after_ack(int(sys.argv[2]), answer)
 )PY";
 
 class TcpEncoderHangUp : public TcpLinkTest
@@ -99,7 +75,8 @@ public:
 TEST_F(TcpEncoderHangUp, EveryKeyEndsOkAtThePmsOnce)
 {
     const QString code
-        = QLatin1String(PythonWaitPrelude) + QLatin1String(TcpDeviceScriptStart) + QLatin1String(TcpEncoder);
+        = QLatin1String(PythonWaitPrelude) + QLatin1String(TcpDeviceScriptStart) + QLatin1String(TcpHangUpScript)
+                         + QLatin1String(TcpEncoder);
     device.start(python, {QStringLiteral("-c"), code, QString::number(port), QString::number(Keys)});
     ASSERT_TRUE(device.waitForStarted(10000));
     ASSERT_TRUE(readDevice(device, QStringLiteral("LISTENING"), WaitMs));
