@@ -1,9 +1,10 @@
 // What the hang-up tests of the drivers share: a TCP device script that
 // hangs up the moment the program has acknowledged its answer, once per
-// connection, and the test whether a queue of the controller still holds a
-// record that waits or is being worked on.
+// connection, the stage that starts it, and the test whether a queue of the
+// controller still holds a record that waits or is being worked on.
 #pragma once
 
+#include "drivers/common/TcpLinkTest.h"
 #include "layers/QorQueueClass.h"
 
 namespace qortest {
@@ -44,5 +45,27 @@ inline bool QueueBusy(const qor::QorQueueClass &queue)
             return true;
     return false;
 }
+
+// The TCP stage with a device that hangs up after each of its answers.
+class TcpHangUpTest : public TcpLinkTest
+{
+public:
+    using DeviceLinkStage::form;
+    using DeviceLinkStage::host;
+    using DeviceLinkStage::output;
+
+protected:
+    // Starts the device script (the answer function for hang_up_after_ack,
+    // which it calls itself with sys.argv[2]) for count connections and
+    // waits until it listens.
+    void startHangUpDevice(const char *answerScript, int count)
+    {
+        const QString code = QLatin1String(PythonWaitPrelude) + QLatin1String(TcpDeviceScriptStart)
+                             + QLatin1String(TcpHangUpScript) + QLatin1String(answerScript);
+        device.start(python, {QStringLiteral("-c"), code, QString::number(port), QString::number(count)});
+        ASSERT_TRUE(device.waitForStarted(10000));
+        ASSERT_TRUE(readDevice(device, QStringLiteral("LISTENING"), WaitMs));
+    }
+};
 
 } // namespace qortest

@@ -7,7 +7,6 @@
 // must reach the PMS side as made ("OK"), once, and never as "NR".
 #include "drivers/common/HangUpPeer.h"
 #include "drivers/common/PtyLinkTest.h"
-#include "drivers/common/TcpLinkTest.h"
 #include "drivers/pos/PosBmpLink.h"
 
 #include <functional>
@@ -64,22 +63,11 @@ def answer(n, record):
 hang_up_after_ack(int(sys.argv[2]), answer)
 )PY";
 
-class TcpEncoderHangUp : public TcpLinkTest
-{
-public:
-    using DeviceLinkStage::form;
-    using DeviceLinkStage::host;
-    using DeviceLinkStage::output;
-};
+using TcpEncoderHangUp = TcpHangUpTest;
 
 TEST_F(TcpEncoderHangUp, EveryKeyEndsOkAtThePmsOnce)
 {
-    const QString code
-        = QLatin1String(PythonWaitPrelude) + QLatin1String(TcpDeviceScriptStart) + QLatin1String(TcpHangUpScript)
-                         + QLatin1String(TcpEncoder);
-    device.start(python, {QStringLiteral("-c"), code, QString::number(port), QString::number(Keys)});
-    ASSERT_TRUE(device.waitForStarted(10000));
-    ASSERT_TRUE(readDevice(device, QStringLiteral("LISTENING"), WaitMs));
+    ASSERT_NO_FATAL_FAILURE(startHangUpDevice(TcpEncoder, Keys));
     for (int key = 0; key < Keys; ++key) {
         ASSERT_NO_FATAL_FAILURE(commOn(MiaConfig(TcpClientComm)));
         ASSERT_NO_FATAL_FAILURE(comeAlive());

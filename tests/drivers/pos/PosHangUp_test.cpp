@@ -5,7 +5,6 @@
 // the receive queue when the transport reports the close. Every posting
 // must reach the PMS side, once.
 #include "drivers/common/HangUpPeer.h"
-#include "drivers/common/TcpLinkTest.h"
 #include "drivers/pos/PosBmpLink.h"
 
 using namespace qor;
@@ -25,16 +24,11 @@ def answer(n, text):
 hang_up_after_ack(int(sys.argv[2]), answer)
 )PY";
 
-using PosHangUp = TcpLinkTest;
+using PosHangUp = TcpHangUpTest;
 
 TEST_F(PosHangUp, EveryPostingReachesThePmsOnce)
 {
-    const QString code
-        = QLatin1String(PythonWaitPrelude) + QLatin1String(TcpDeviceScriptStart) + QLatin1String(TcpHangUpScript)
-                         + QLatin1String(PosScript);
-    device.start(python, {QStringLiteral("-c"), code, QString::number(port), QString::number(Postings)});
-    ASSERT_TRUE(device.waitForStarted(10000));
-    ASSERT_TRUE(readDevice(device, QStringLiteral("LISTENING"), WaitMs));
+    ASSERT_NO_FATAL_FAILURE(startHangUpDevice(PosScript, Postings));
     auto postings = [this](const QString &number) {
         return host.toPms.filter(QStringLiteral("<PostSimple")).filter(QStringLiteral("PostNum=\"%1\"").arg(number));
     };
