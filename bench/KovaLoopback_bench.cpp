@@ -19,6 +19,7 @@
 #include "app/ConsoleLine.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
+#include "BenchIterations.h"
 #include "program/ProgramTestKit.h"
 #include "support/TestPorts.h"
 
@@ -487,9 +488,9 @@ void Mixed(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(CheckIns)->Arg(1)->Arg(8)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(Postings)->Arg(1)->Arg(8)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(Mixed)->Arg(1)->Arg(8)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(CheckIns)->Arg(1)->Arg(8)->Iterations(BenchIterations(5000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Postings)->Arg(1)->Arg(8)->Iterations(BenchIterations(5000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Mixed)->Arg(1)->Arg(8)->Iterations(BenchIterations(5000))->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
