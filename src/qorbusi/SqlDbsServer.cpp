@@ -101,6 +101,40 @@ private:
     std::size_t m_pos = 0;
 };
 
+// The PMS dialect's SYSDATE is a word without parentheses; both backends
+// know it only as a function (registered on SQLite, the compatibility
+// schema's on PostgreSQL), so a bare SYSDATE outside quotes becomes a call.
+QString withSysdateCalls(const QString &statement)
+{
+    const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; };
+    const QLatin1String sysdate("SYSDATE");
+    QString out;
+    QChar quote;
+    for (qsizetype i = 0; i < statement.size(); ++i) {
+        const QChar c = statement.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (statement.mid(i, sysdate.size()).compare(sysdate, Qt::CaseInsensitive) == 0
+                   && (i == 0 || (!wordChar(statement.at(i - 1)) && statement.at(i - 1) != u'.'))) {
+            const qsizetype end = i + sysdate.size();
+            qsizetype next = end;
+            while (next < statement.size() && statement.at(next).isSpace())
+                ++next;
+            const bool wordGoesOn = end < statement.size() && wordChar(statement.at(end));
+            if (!wordGoesOn && (next >= statement.size() || statement.at(next) != u'(')) {
+                out += statement.mid(i, sysdate.size()) + QStringLiteral("()");
+                i = end - 1;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 SqlDbsServer::SqlDbsServer(QString connectionName) : m_connectionName(std::move(connectionName))
@@ -145,7 +179,7 @@ bool SqlDbsServer::open(const QString &statement, const QList<BusiSqlParam> &par
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.prepare(statement))
+    if (!query.prepare(withSysdateCalls(statement)))
         return fail(query.lastError().nativeErrorCode(), query.lastError().text());
     for (const BusiSqlParam &param : params)
         query.bindValue(QLatin1Char(':') + param.name, toQt(param, db.driverName() == QLatin1String("QSQLITE")));
@@ -200,7 +234,7 @@ bool SqlDbsServer::execute(const QString &statement, const QList<BusiSqlParam> &
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     QSqlQuery query(db);
-    if (!query.prepare(statement))
+    if (!query.prepare(withSysdateCalls(statement)))
         return fail(query.lastError().nativeErrorCode(), query.lastError().text());
     for (const BusiSqlParam &param : params)
         query.bindValue(QLatin1Char(':') + param.name, toQt(param, db.driverName() == QLatin1String("QSQLITE")));
