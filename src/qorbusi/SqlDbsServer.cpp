@@ -140,6 +140,12 @@ QString withSysdateCalls(const QString &statement)
 SqlDbsServer::SqlDbsServer(QString connectionName) : m_connectionName(std::move(connectionName))
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (db.isOpen() && db.driverName() == QLatin1String("QPSQL")) {
+        // The interface server keeps the dialect's functions in its own
+        // schema of the database; without it they are simply not found.
+        QSqlQuery(db).exec(QStringLiteral("SET search_path TO public, qor_compat, pg_catalog"));
+        return;
+    }
     if (!db.isOpen() || db.driverName() != QLatin1String("QSQLITE") || !db.driver())
         return;
     const QVariant handle = db.driver()->handle();

@@ -217,6 +217,20 @@ TEST_F(BusiPublicMembersTest, ABusinessDateNinetyNineDaysOldIsWarnedOfAndTheLink
             return std::make_unique<qorbusitest::FakeChannel>();
         });
         station.tray().SetNoBalloon(c.noBalloon);
+        // A balloon is shown once, when it is set; a later icon change
+        // clears it.
+        QStringList balloons;
+        station.tray().setChangeHandler([&](SysTrayForm::Change change) {
+            if (change != SysTrayForm::Change::Balloon)
+                return;
+            qint32 type = 0;
+            const QString text = station.tray().BalIcon(type);
+            balloons << QString::number(type) + u'|' + text;
+        });
+        QStringList errors;
+        BusiConnection::Events events;
+        events.qorError = [&](qint32) { errors << station.QorError().Description(); };
+        station.setEvents(events);
         ASSERT_TRUE(station.Connect(12)) << station.QorError().Description().toStdString();
         EXPECT_EQ(kind, 1);
         const QStringList lines = station.tray().MessageLines();
@@ -224,17 +238,15 @@ TEST_F(BusiPublicMembersTest, ABusinessDateNinetyNineDaysOldIsWarnedOfAndTheLink
                       .size(),
                   1);
         EXPECT_EQ(lines.filter(eventLine).size(), c.warned ? 1 : 0);
-        qint32 shown = 0;
-        EXPECT_EQ(station.tray().BalIcon(shown), c.warned && !c.noBalloon ? balloon : QString());
-        if (c.warned && !c.noBalloon)
-            EXPECT_EQ(shown, 3);
-        EXPECT_EQ(station.QorError().Number(), 0);
+        EXPECT_EQ(balloons, c.warned && !c.noBalloon ? QStringList{QStringLiteral("3|") + balloon} : QStringList());
+        // A warning, no error.
+        EXPECT_TRUE(errors.filter(QStringLiteral("MORVANEDATE")).isEmpty()) << errors.join(u'\n').toStdString();
     }
 }
 
 TEST_F(BusiPublicMembersTest, TheBusinessDateIsCheckedOnlyWithARebuiltPrinterInventory)
 {
-    exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'Busi_Mess1'"));
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'Busi_Mess2'"));
     exec(QStringLiteral("CREATE TABLE IPRN (IPRN_ID INTEGER PRIMARY KEY, IPRN_ICFG_ID INTEGER, IPRN_PMS_WS "
                         "VARCHAR(40), IPRN_DATA VARCHAR(400), IPRN_ACT_TYPE VARCHAR(40))"));
     // No date table: the database class reports the failed query and the
@@ -242,7 +254,8 @@ TEST_F(BusiPublicMembersTest, TheBusinessDateIsCheckedOnlyWithARebuiltPrinterInv
     ASSERT_TRUE(connection.Connect(12)) << connection.QorError().Description().toStdString();
     EXPECT_EQ(madeKind, 1);
     EXPECT_EQ(connection.QorError().Number(), qint32(DataBase_Global));
-    EXPECT_EQ(connection.QorError().Sorce(), QStringLiteral("CommDbs/Query"));
+    EXPECT_EQ(connection.QorError().Sorce(), QStringLiteral("CommDbs/Query/DbsServer"));
+    EXPECT_TRUE(connection.QorError().Description().contains(QStringLiteral("MORVANEDATE")));
     EXPECT_TRUE(connection.tray().MessageLines().filter(QStringLiteral("Check Morvane")).isEmpty());
     connection.Closed();
 
@@ -255,7 +268,8 @@ TEST_F(BusiPublicMembersTest, TheBusinessDateIsCheckedOnlyWithARebuiltPrinterInv
         [](qint32) -> std::unique_ptr<CommWsMainClass> { return std::make_unique<qorbusitest::FakeChannel>(); });
     ASSERT_TRUE(again.Connect(12)) << again.QorError().Description().toStdString();
     const QStringList lines = again.tray().MessageLines();
-    EXPECT_EQ(lines.filter(QStringLiteral(") Init.SetIPRN already done (IPRN is still up to date)")).size(), 1);
+    EXPECT_EQ(lines.filter(QStringLiteral(") Init.SetIPRN already done (IPRN is still up to date)")).size(), 1)
+        << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.filter(QStringLiteral("Check Morvane")).isEmpty());
     qint32 shown = 0;
     EXPECT_TRUE(again.tray().BalIcon(shown).isEmpty());

@@ -224,14 +224,16 @@ TEST_P(CommWsDbsTest, TheBusinessDateDifferenceIsAWholeNumberOfDaysOnTheBackend)
 {
     if (GetParam() == u"QPSQL") {
         // The compatibility schema the interface server gives a PostgreSQL
-        // database, on the search path as its connections put it.
+        // database; the library's connection finds it on its own.
         QFile compat(QStringLiteral(QOR_PG_COMPAT_SQL));
         ASSERT_TRUE(compat.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(compat.readAll());
         for (const QString &statement : text.split(QRegularExpression(QStringLiteral("\\n;\\s*(\\n|$)"))))
             if (!statement.trimmed().isEmpty())
                 exec(statement);
-        exec(QStringLiteral("SET search_path TO public, qor_compat, pg_catalog"));
+        exec(QStringLiteral("SET search_path TO public"));
+        server = std::make_unique<SqlDbsServer>(database->connectionName());
+        dbs.Init(server.get(), &error);
     }
     exec(QStringLiteral("CREATE TABLE MORVANEDATE (MORVANEDATE_DATE TIMESTAMP)"));
     // Written through the library's road as well, in the PMS dialect.
