@@ -1,6 +1,7 @@
 // The workstation's PMS database on QtSql.
 #include "qorbusi/SqlDbsServer.h"
 
+#include "sqlite/SqlOutsideQuotes.h"
 #include "sqlite/SqliteFunctions.h"
 
 #include <QRegularExpression>
@@ -108,31 +109,19 @@ QString withSysdateCalls(const QString &statement)
 {
     const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; };
     const QLatin1String sysdate("SYSDATE");
-    QString out;
-    QChar quote;
-    for (qsizetype i = 0; i < statement.size(); ++i) {
-        const QChar c = statement.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (statement.mid(i, sysdate.size()).compare(sysdate, Qt::CaseInsensitive) == 0
-                   && (i == 0 || (!wordChar(statement.at(i - 1)) && statement.at(i - 1) != u'.'))) {
-            const qsizetype end = i + sysdate.size();
-            qsizetype next = end;
-            while (next < statement.size() && statement.at(next).isSpace())
-                ++next;
-            const bool wordGoesOn = end < statement.size() && wordChar(statement.at(end));
-            if (!wordGoesOn && (next >= statement.size() || statement.at(next) != u'(')) {
-                out += statement.mid(i, sysdate.size()) + QStringLiteral("()");
-                i = end - 1;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
+    return RewriteOutsideQuotes(statement, [&](const QString &text, qsizetype i, QString &out) -> qsizetype {
+        if (text.mid(i, sysdate.size()).compare(sysdate, Qt::CaseInsensitive) != 0
+            || (i > 0 && (wordChar(text.at(i - 1)) || text.at(i - 1) == u'.')))
+            return 0;
+        const qsizetype end = i + sysdate.size();
+        qsizetype next = end;
+        while (next < text.size() && text.at(next).isSpace())
+            ++next;
+        if ((end < text.size() && wordChar(text.at(end))) || (next < text.size() && text.at(next) == u'('))
+            return 0;
+        out += text.mid(i, sysdate.size()) + QStringLiteral("()");
+        return sysdate.size();
+    });
 }
 
 } // namespace
