@@ -243,6 +243,9 @@ private:
     // The printer inventory step of Connect, at most once a minute.
     // False when the inventory row could not be read.
     bool checkPrinters();
+    // After the inventory step: warns when the PMS business date lags the
+    // calendar by 99 days or more.
+    void checkBusinessDate();
     QString workstationName() const;
     void onComm(const QString &record);
     void onCommState(qint32 state);

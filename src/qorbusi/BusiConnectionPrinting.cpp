@@ -56,7 +56,35 @@ bool BusiConnection::checkPrinters()
     }
     WriteMessLine(SetIPRN() ? QStringLiteral("Init.SetIPRN=True (IPRN is rebuilded)")
                             : QStringLiteral("Init.SetIPRN already done (printer config not changed)"));
+    checkBusinessDate();
     return true;
+}
+
+void BusiConnection::checkBusinessDate()
+{
+    // Only a warning: the PMS's business logic stops on a business date that
+    // old, the link does not. A database without the date table has its
+    // failure reported by the database class, and the connection goes on.
+    QString query = QStringLiteral("SELECT TRUNC(SYSDATE)-(SELECT * FROM MORVANEDATE) DAY_DIFF FROM MORVANEDATE");
+    qint32 kind = SetQuery;
+    qint32 slot = 0;
+    Variant params;
+    if (!m_dbs.Query(query, kind, slot, params))
+        return;
+    const Variant dayDiff
+        = m_dbs.RecCount(slot) > 0 ? m_dbs.ReadField(Variant(QStringLiteral("DAY_DIFF")), slot) : Variant();
+    // A backend that gives the difference as a decimal text shows it as the
+    // number it is.
+    const std::optional<double> days = HasNumber(dayDiff, true) ? dayDiff.numericForm() : std::nullopt;
+    WriteMessLine(QStringLiteral("Check Morvane DayDifference(SysDate-MorvaneDate)=")
+                  + (days ? Variant(*days).toString() : dayDiff.toString()));
+    if (!days || *days < 99)
+        return;
+    WriteMessLine(QStringLiteral("ChangeCommState Event=\"Error: MorvaneDate is older then 99 days, Qor business logic "
+                                 "will not work anymore!\""));
+    if (!m_tray.NoBalloon())
+        m_tray.SetBalIcon(3, QStringLiteral("Error: MorvaneDate is older than 99 days, Qor business logic will not "
+                                            "work anymore!"));
 }
 
 bool BusiConnection::SetIPRN()

@@ -1,6 +1,7 @@
 // The workstation's PMS database on QtSql.
 #include "qorbusi/SqlDbsServer.h"
 
+#include "sqlite/SqlOutsideQuotes.h"
 #include "sqlite/SqliteFunctions.h"
 
 #include <QRegularExpression>
@@ -101,11 +102,39 @@ private:
     std::size_t m_pos = 0;
 };
 
+// The PMS dialect's SYSDATE is a word without parentheses; both backends
+// know it only as a function (registered on SQLite, the compatibility
+// schema's on PostgreSQL), so a bare SYSDATE outside quotes becomes a call.
+QString withSysdateCalls(const QString &statement)
+{
+    const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; };
+    const QLatin1String sysdate("SYSDATE");
+    return RewriteOutsideQuotes(statement, [&](const QString &text, qsizetype i, QString &out) -> qsizetype {
+        if (text.mid(i, sysdate.size()).compare(sysdate, Qt::CaseInsensitive) != 0
+            || (i > 0 && (wordChar(text.at(i - 1)) || text.at(i - 1) == u'.')))
+            return 0;
+        const qsizetype end = i + sysdate.size();
+        qsizetype next = end;
+        while (next < text.size() && text.at(next).isSpace())
+            ++next;
+        if ((end < text.size() && wordChar(text.at(end))) || (next < text.size() && text.at(next) == u'('))
+            return 0;
+        out += text.mid(i, sysdate.size()) + QStringLiteral("()");
+        return sysdate.size();
+    });
+}
+
 } // namespace
 
 SqlDbsServer::SqlDbsServer(QString connectionName) : m_connectionName(std::move(connectionName))
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (db.isOpen() && db.driverName() == QLatin1String("QPSQL")) {
+        // The interface server keeps the dialect's functions in its own
+        // schema of the database; without it they are simply not found.
+        QSqlQuery(db).exec(QStringLiteral("SET search_path TO public, qor_compat, pg_catalog"));
+        return;
+    }
     if (!db.isOpen() || db.driverName() != QLatin1String("QSQLITE") || !db.driver())
         return;
     const QVariant handle = db.driver()->handle();
@@ -145,7 +174,7 @@ bool SqlDbsServer::open(const QString &statement, const QList<BusiSqlParam> &par
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.prepare(statement))
+    if (!query.prepare(withSysdateCalls(statement)))
         return fail(query.lastError().nativeErrorCode(), query.lastError().text());
     for (const BusiSqlParam &param : params)
         query.bindValue(QLatin1Char(':') + param.name, toQt(param, db.driverName() == QLatin1String("QSQLITE")));
@@ -200,7 +229,7 @@ bool SqlDbsServer::execute(const QString &statement, const QList<BusiSqlParam> &
 {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     QSqlQuery query(db);
-    if (!query.prepare(statement))
+    if (!query.prepare(withSysdateCalls(statement)))
         return fail(query.lastError().nativeErrorCode(), query.lastError().text());
     for (const BusiSqlParam &param : params)
         query.bindValue(QLatin1Char(':') + param.name, toQt(param, db.driverName() == QLatin1String("QSQLITE")));

@@ -18,7 +18,8 @@ class SqlDbsServer : public BusiDbsServer
 public:
     // The QSqlDatabase connection name; the host opens it.
     // On SQLite the functions of the PMS dialect the interface tables' views
-    // and checks use are registered on the connection.
+    // and checks use are registered on the connection; on PostgreSQL the
+    // interface server's compatibility schema goes on its search path.
     explicit SqlDbsServer(QString connectionName);
     ~SqlDbsServer() override;
 

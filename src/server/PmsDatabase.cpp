@@ -2,6 +2,7 @@
 #include "server/PmsDatabase.h"
 
 #include "core/EventLoop.h"
+#include "sqlite/SqlOutsideQuotes.h"
 #include "sqlite/SqliteFunctions.h"
 
 #include <QDateTime>
@@ -454,26 +455,17 @@ bool PmsDatabase::runNative(const QString &statement, const QList<SqlParam> &par
     // A marker is a colon before a name outside quotes, never the second
     // colon of a cast.
     TranslatedSql sql;
-    QChar quote;
-    for (qsizetype i = 0; i < statement.size(); ++i) {
-        const QChar c = statement.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u':' && i + 1 < statement.size() && statement.at(i + 1).isLetter()
-                   && (i == 0 || (statement.at(i - 1) != u':' && !statement.at(i - 1).isLetterOrNumber()))) {
-            qsizetype end = i + 1;
-            while (end < statement.size() && (statement.at(end).isLetterOrNumber() || statement.at(end) == u'_'))
-                ++end;
-            sql.bindNames.append(statement.mid(i + 1, end - i - 1));
-            sql.text += u'?';
-            i = end - 1;
-            continue;
-        }
-        sql.text += c;
-    }
+    sql.text = RewriteOutsideQuotes(statement, [&sql](const QString &text, qsizetype i, QString &out) -> qsizetype {
+        if (text.at(i) != u':' || i + 1 >= text.size() || !text.at(i + 1).isLetter()
+            || (i > 0 && (text.at(i - 1) == u':' || text.at(i - 1).isLetterOrNumber())))
+            return 0;
+        qsizetype end = i + 1;
+        while (end < text.size() && (text.at(end).isLetterOrNumber() || text.at(end) == u'_'))
+            ++end;
+        sql.bindNames.append(text.mid(i + 1, end - i - 1));
+        out += u'?';
+        return end - i;
+    });
     return runTranslated(sql, params, result);
 }
 

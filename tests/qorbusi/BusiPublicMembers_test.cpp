@@ -182,6 +182,99 @@ TEST_F(BusiPublicMembersTest, AnUnreadablePrinterTableEndsConnectBeforeTheLinkIs
     EXPECT_EQ(madeKind, 1);
 }
 
+TEST_F(BusiPublicMembersTest, ABusinessDateNinetyNineDaysOldIsWarnedOfAndTheLinkStillOpens)
+{
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'Busi_Mess1'"));
+    exec(QStringLiteral("CREATE TABLE IPRN (IPRN_ID INTEGER PRIMARY KEY, IPRN_ICFG_ID INTEGER, IPRN_PMS_WS "
+                        "VARCHAR(40), IPRN_DATA VARCHAR(400), IPRN_ACT_TYPE VARCHAR(40))"));
+    exec(QStringLiteral("CREATE TABLE MORVANEDATE (MORVANEDATE_DATE TIMESTAMP)"));
+    const QString eventLine = QStringLiteral(") ChangeCommState Event=\"Error: MorvaneDate is older then 99 days, Qor "
+                                             "business logic will not work anymore!\"");
+    const QString balloon
+        = QStringLiteral("Error: MorvaneDate is older than 99 days, Qor business logic will not work anymore!");
+    struct Case
+    {
+        int dayDiff;
+        bool noBalloon;
+        bool warned;
+    };
+    const Case cases[] = {
+        {0, false, false}, {98, false, false}, {99, false, true}, {99, true, true}, {150, false, true}, {150, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dayDiff);
+        SCOPED_TRACE(c.noBalloon);
+        // The printer rows are rebuilt only once a minute, and the date is
+        // checked only then.
+        exec(QStringLiteral("DELETE FROM IPRN"));
+        exec(QStringLiteral("DELETE FROM MORVANEDATE"));
+        exec(QStringLiteral("INSERT INTO MORVANEDATE VALUES (TRUNC(SYSDATE()) - ?)"), {c.dayDiff});
+        BusiConnection station;
+        station.setDatabase(std::make_unique<SqlDbsServer>(database->connectionName()));
+        qint32 kind = -9;
+        station.parser().setTransportMaker([&kind](qint32 k) -> std::unique_ptr<CommWsMainClass> {
+            kind = k;
+            return std::make_unique<qorbusitest::FakeChannel>();
+        });
+        station.tray().SetNoBalloon(c.noBalloon);
+        // A balloon is shown once, when it is set; a later icon change
+        // clears it.
+        QStringList balloons;
+        station.tray().setChangeHandler([&](SysTrayForm::Change change) {
+            if (change != SysTrayForm::Change::Balloon)
+                return;
+            qint32 type = 0;
+            const QString text = station.tray().BalIcon(type);
+            balloons << QString::number(type) + u'|' + text;
+        });
+        QStringList errors;
+        BusiConnection::Events events;
+        events.qorError = [&](qint32) { errors << station.QorError().Description(); };
+        station.setEvents(events);
+        ASSERT_TRUE(station.Connect(12)) << station.QorError().Description().toStdString();
+        EXPECT_EQ(kind, 1);
+        const QStringList lines = station.tray().MessageLines();
+        EXPECT_EQ(lines.filter(QStringLiteral(") Check Morvane DayDifference(SysDate-MorvaneDate)=%1").arg(c.dayDiff))
+                      .size(),
+                  1);
+        EXPECT_EQ(lines.filter(eventLine).size(), c.warned ? 1 : 0);
+        EXPECT_EQ(balloons, c.warned && !c.noBalloon ? QStringList{QStringLiteral("3|") + balloon} : QStringList());
+        // A warning, no error.
+        EXPECT_TRUE(errors.filter(QStringLiteral("MORVANEDATE")).isEmpty()) << errors.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(BusiPublicMembersTest, TheBusinessDateIsCheckedOnlyWithARebuiltPrinterInventory)
+{
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'Busi_Mess2'"));
+    exec(QStringLiteral("CREATE TABLE IPRN (IPRN_ID INTEGER PRIMARY KEY, IPRN_ICFG_ID INTEGER, IPRN_PMS_WS "
+                        "VARCHAR(40), IPRN_DATA VARCHAR(400), IPRN_ACT_TYPE VARCHAR(40))"));
+    // No date table: the database class reports the failed query and the
+    // connection goes on.
+    ASSERT_TRUE(connection.Connect(12)) << connection.QorError().Description().toStdString();
+    EXPECT_EQ(madeKind, 1);
+    EXPECT_EQ(connection.QorError().Number(), qint32(DataBase_Global));
+    EXPECT_EQ(connection.QorError().Sorce(), QStringLiteral("CommDbs/Query/DbsServer"));
+    EXPECT_TRUE(connection.QorError().Description().contains(QStringLiteral("MORVANEDATE")));
+    EXPECT_TRUE(connection.tray().MessageLines().filter(QStringLiteral("Check Morvane")).isEmpty());
+    connection.Closed();
+
+    // A minute has not passed: neither the inventory nor the date is looked at.
+    exec(QStringLiteral("CREATE TABLE MORVANEDATE (MORVANEDATE_DATE TIMESTAMP)"));
+    exec(QStringLiteral("INSERT INTO MORVANEDATE VALUES (TRUNC(SYSDATE()) - 200)"));
+    BusiConnection again;
+    again.setDatabase(std::make_unique<SqlDbsServer>(database->connectionName()));
+    again.parser().setTransportMaker(
+        [](qint32) -> std::unique_ptr<CommWsMainClass> { return std::make_unique<qorbusitest::FakeChannel>(); });
+    ASSERT_TRUE(again.Connect(12)) << again.QorError().Description().toStdString();
+    const QStringList lines = again.tray().MessageLines();
+    EXPECT_EQ(lines.filter(QStringLiteral(") Init.SetIPRN already done (IPRN is still up to date)")).size(), 1)
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("Check Morvane")).isEmpty());
+    qint32 shown = 0;
+    EXPECT_TRUE(again.tray().BalIcon(shown).isEmpty());
+}
+
 TEST_F(BusiPublicMembersTest, RepliesCarryTheirRecordUnlessTheHostAskedForXmlOnly)
 {
     QList<qint32> active;

@@ -13,6 +13,8 @@
 #include "qorbusi/CommWsDbsClass.h"
 #include "qorbusi/SqlDbsServer.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -216,6 +218,36 @@ TEST_P(CommWsDbsTest, ConnectLoadsTheSchemaRowsOfTheInterface)
     EXPECT_EQ(empty.QorError().Number(), DataBase_NotFound);
     EXPECT_EQ(empty.QorError().Description(),
               QStringLiteral("\"LinkDescription\" or \"Schema\" record not found for ISCH_ICFG_ID=9 in ISCH-Table"));
+}
+
+TEST_P(CommWsDbsTest, TheBusinessDateDifferenceIsAWholeNumberOfDaysOnTheBackend)
+{
+    if (GetParam() == u"QPSQL") {
+        // The compatibility schema the interface server gives a PostgreSQL
+        // database; the library's connection finds it on its own.
+        QFile compat(QStringLiteral(QOR_PG_COMPAT_SQL));
+        ASSERT_TRUE(compat.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(compat.readAll());
+        for (const QString &statement : text.split(QRegularExpression(QStringLiteral("\\n;\\s*(\\n|$)"))))
+            if (!statement.trimmed().isEmpty())
+                exec(statement);
+        exec(QStringLiteral("SET search_path TO public"));
+        server = std::make_unique<SqlDbsServer>(database->connectionName());
+        dbs.Init(server.get(), &error);
+    }
+    exec(QStringLiteral("CREATE TABLE MORVANEDATE (MORVANEDATE_DATE TIMESTAMP)"));
+    // Written through the library's road as well, in the PMS dialect.
+    ASSERT_TRUE(server->execute(QStringLiteral("INSERT INTO MORVANEDATE VALUES (TRUNC(SYSDATE) - 99)"), {}))
+        << server->lastError().join(u' ').toStdString();
+    qint32 slot = 0;
+    ASSERT_TRUE(query(QStringLiteral("SELECT TRUNC(SYSDATE)-(SELECT * FROM MORVANEDATE) DAY_DIFF, 'SYSDATE' WORD, "
+                                     "'it''s SYSDATE' QUOTED FROM MORVANEDATE"),
+                      SetQuery, slot))
+        << error.Description().toStdString();
+    ASSERT_EQ(dbs.RecCount(slot), 1);
+    EXPECT_EQ(dbs.ReadField(Variant(QStringLiteral("DAY_DIFF")), slot).numericForm(), std::optional<double>(99));
+    EXPECT_EQ(dbs.ReadField(Variant(QStringLiteral("WORD")), slot).toString(), QStringLiteral("SYSDATE"));
+    EXPECT_EQ(dbs.ReadField(Variant(QStringLiteral("QUOTED")), slot).toString(), QStringLiteral("it's SYSDATE"));
 }
 
 // The posting component as the PMS data layer brings it: it keeps what it
