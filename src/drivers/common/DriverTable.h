@@ -17,7 +17,10 @@
 // record that the record-entry form offers for an incoming action (the
 // action's name, "*" for every action without a row of its own, then the
 // record exactly as the device sends it, a control character written as
-// its name in angle brackets: "<STX>", "<CR>").
+// its name in angle brackets: "<STX>", "<CR>"); "codepage" rows the actions
+// whose texts cross in the code page of the driver node ("out": read from
+// the outgoing document in it, "in": raised from it; the action names
+// separated by blanks, "*" every action; no row: texts go as they are).
 #pragma once
 
 #include <QList>
@@ -71,6 +74,9 @@ public:
     // place; empty when the table has none for it.
     QString sample(const QString &action) const;
     bool hasSamples() const;
+    // Whether a "codepage" row of the direction ("out" or "in") names the
+    // action or "*".
+    bool convertsCodePage(const QString &direction, const QString &action) const;
 
 private:
     QString m_name;

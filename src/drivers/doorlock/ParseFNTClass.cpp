@@ -189,7 +189,7 @@ void ParseFNTClass::sendTaken(qint32 &piResult)
 
 void ParseFNTClass::answer(const QString &action, const QString &status)
 {
-    ActionRecord reply = KeyReplyOf(outAction(action, false), QStringLiteral("KeyAnswer"));
+    ActionRecord reply = KeyReplyOf(outAction(action), QStringLiteral("KeyAnswer"));
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     raiseAction(reply);
 }

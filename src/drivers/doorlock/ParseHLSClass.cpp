@@ -134,7 +134,7 @@ QString ParseHLSClass::keyRecord() const
 void ParseHLSClass::refuse(const QString &text)
 {
     monitor(MonErrMsg, text);
-    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest"), false), QStringLiteral("KeyAnswer"));
+    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest")), QStringLiteral("KeyAnswer"));
     SetRecAttr(reply, QStringLiteral("AnswerStat"), QStringLiteral("UR"));
     raiseAction(reply);
 }
@@ -211,7 +211,7 @@ void ParseHLSClass::receiveRecord(const QString &record)
             return;
         }
         loadXmlOut(request.document);
-        ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest"), false), QStringLiteral("KeyAnswer"));
+        ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest")), QStringLiteral("KeyAnswer"));
         SetRecAttr(reply, QStringLiteral("Track2"),
                    BuildTrack2(attr(QStringLiteral("PathId")), attr(QStringLiteral("RoomNum")),
                                attr(QStringLiteral("GuestNum"))));

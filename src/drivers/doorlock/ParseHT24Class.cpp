@@ -72,11 +72,11 @@ bool ParseHT24Class::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("KeyDelete")) {
         keyDelete(piResult);
     } else if (action == QLatin1String("CancelRequest")) {
-        outAction(action, false);
+        outAction(action);
         if (!m_pool.cancel(attr(QStringLiteral("KeyCoder"))))
             monitor(MonRecReceived, EncoderIndexError());
     } else if (action == QLatin1String("DataThrough")) {
-        outAction(action, false);
+        outAction(action);
         sendThrough(piResult);
     } else if (action == QLatin1String("LinkPmsConf")) {
         takePmsConf();
@@ -98,7 +98,7 @@ QString ParseHT24Class::requestEncoder() const
 
 void ParseHT24Class::keyRequest(qint32 &piResult)
 {
-    outAction(QStringLiteral("KeyRequest"), false);
+    outAction(QStringLiteral("KeyRequest"));
     const QString keyType = attr(QStringLiteral("KeyType"));
     if (keyType != QLatin1String("D") && keyType != QLatin1String("N") && keyType != QLatin1String("O")) {
         const QString text = QStringLiteral("Unsupported Key Type, command cancelled");
@@ -165,7 +165,7 @@ int ParseHT24Class::keyDataField(const QString &record) const
 
 void ParseHT24Class::keyDelete(qint32 &piResult)
 {
-    outAction(QStringLiteral("KeyDelete"), false);
+    outAction(QStringLiteral("KeyDelete"));
     answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("OK"), QString());
     if (m_sendKeyDelete == QLatin1String("N"))
         return;

@@ -56,11 +56,11 @@ bool ParseIHVClass::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("KeyDelete")) {
         keyDelete(piResult);
     } else if (action == QLatin1String("CancelRequest")) {
-        outAction(action, false);
+        outAction(action);
         if (!m_pool.cancel(attr(QStringLiteral("KeyCoder"))))
             monitor(MonRecReceived, EncoderIndexError());
     } else if (action == QLatin1String("DataThrough")) {
-        outAction(action, false);
+        outAction(action);
         sendThrough(piResult);
     } else if (action == QLatin1String("LinkPmsConf")) {
         takePmsConf();
@@ -70,7 +70,7 @@ bool ParseIHVClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseIHVClass::keyRequest(qint32 &piResult)
 {
-    outAction(QStringLiteral("KeyRequest"), false);
+    outAction(QStringLiteral("KeyRequest"));
     const QString keyType = attr(QStringLiteral("KeyType"));
     if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
         const QString text = QStringLiteral("Unsupported Key Type, command cancelled");
@@ -134,7 +134,7 @@ int ParseIHVClass::keyDataField(const QString &record) const
 
 void ParseIHVClass::keyDelete(qint32 &piResult)
 {
-    outAction(QStringLiteral("KeyDelete"), false);
+    outAction(QStringLiteral("KeyDelete"));
     answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("OK"), QString());
     const QString share = attr(QStringLiteral("GuestShareflag"));
     if (share.isEmpty() || share == QLatin1String("N"))

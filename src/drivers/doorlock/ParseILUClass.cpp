@@ -170,13 +170,13 @@ void ParseILUClass::sendTaken(qint32 &piResult)
     sendRecord(keyRecord(), piResult);
 }
 
-void ParseILUClass::answer(const QString &status, const QString &text)
+void ParseILUClass::answer(const QString &status, const QString &text, bool fromDevice)
 {
-    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest"), false), QStringLiteral("KeyAnswer"));
+    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest")), QStringLiteral("KeyAnswer"));
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     if (!text.isEmpty())
         SetRecAttr(reply, QStringLiteral("ClearText"), text);
-    raiseAction(reply);
+    raiseAction(reply, QString(), fromDevice);
 }
 
 void ParseILUClass::receiveRecord(const QString &buffer)
@@ -210,7 +210,7 @@ void ParseILUClass::receiveRecord(const QString &buffer)
         monitor(MonMessLvl2, text);
     }
     loadXmlOut(request.document);
-    answer(text.isEmpty() ? QStringLiteral("OK") : QStringLiteral("RY"), text);
+    answer(text.isEmpty() ? QStringLiteral("OK") : QStringLiteral("RY"), text, true);
 }
 
 } // namespace qor

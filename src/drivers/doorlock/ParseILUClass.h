@@ -29,7 +29,9 @@ private:
     // digits behind a gateway, the one line otherwise.
     QString slotName() const;
     QString keyRecord() const;
-    void answer(const QString &status, const QString &text);
+    // The lock's own answers come in its code page; the driver's local
+    // refusals are the program's text.
+    void answer(const QString &status, const QString &text, bool fromDevice = false);
 
     bool m_gateway = false;
 };

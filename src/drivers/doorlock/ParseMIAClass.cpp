@@ -217,7 +217,7 @@ void ParseMIAClass::sendKey(qint32 &piResult)
 
 void ParseMIAClass::answer(const QString &status, const QString &text)
 {
-    const ActionRecord request = outAction(QStringLiteral("KeyRequest"), false);
+    const ActionRecord request = outAction(QStringLiteral("KeyRequest"));
     ActionRecord keyAnswer = inAction(QStringLiteral("KeyAnswer"));
     for (const char *name : {"RoomNum", "KeyCoder", "WSNum", "PathId"})
         SetRecAttr(keyAnswer, QString::fromLatin1(name), GetRecAttr(request, QString::fromLatin1(name)));

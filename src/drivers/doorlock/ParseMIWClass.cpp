@@ -168,7 +168,7 @@ void ParseMIWClass::sendKey(qint32 &piResult)
 
 void ParseMIWClass::answer(const QString &status, const QString &text)
 {
-    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest"), false), QStringLiteral("KeyAnswer"));
+    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest")), QStringLiteral("KeyAnswer"));
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     if (!text.isEmpty())
         SetRecAttr(reply, QStringLiteral("ClearText"), text);

@@ -200,7 +200,7 @@ int ParseNM9Class::expired(const KeyEncoderPool::Request &request)
 
 void ParseNM9Class::answer(const QString &status, const QString &text)
 {
-    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest"), false), QStringLiteral("KeyAnswer"));
+    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest")), QStringLiteral("KeyAnswer"));
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     if (!text.isEmpty())
         SetRecAttr(reply, QStringLiteral("ClearText"), text);

@@ -239,10 +239,10 @@ bool ParseSLKClass::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("KeyDelete")) {
         keyDelete(piResult);
     } else if (action == QLatin1String("CancelRequest")) {
-        outAction(action, false);
+        outAction(action);
         cancelEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), MonMessLvl2);
     } else if (action == QLatin1String("DataThrough")) {
-        outAction(action, false);
+        outAction(action);
         const QString record = attr(QStringLiteral("Cryptogram"));
         if (record == InitRequest)
             sendInitRecord(piResult);
@@ -275,7 +275,7 @@ void ParseSLKClass::linkEnded()
 
 void ParseSLKClass::keyRequest(qint32 &piResult)
 {
-    outAction(QStringLiteral("KeyRequest"), false);
+    outAction(QStringLiteral("KeyRequest"));
     const QString keyType = attr(QStringLiteral("KeyType"));
     if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
         const QString text = QStringLiteral("Unsupported Key Type, command cancelled");
@@ -294,7 +294,7 @@ void ParseSLKClass::keyDelete(qint32 &piResult)
         answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("OK"), QString());
         return;
     }
-    outAction(QStringLiteral("KeyDelete"), false);
+    outAction(QStringLiteral("KeyDelete"));
     if (takeEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), QStringLiteral("KeyAnswer"), false))
         writeKeyDelete(piResult);
 }

@@ -156,7 +156,7 @@ bool ParseTESClass::sendWaiting(const KeyEncoderPool::Request &request)
 
 void ParseTESClass::answer(const QString &action, const QString &status)
 {
-    ActionRecord reply = KeyReplyOf(outAction(action, false), QStringLiteral("KeyAnswer"));
+    ActionRecord reply = KeyReplyOf(outAction(action), QStringLiteral("KeyAnswer"));
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     raiseAction(reply);
 }

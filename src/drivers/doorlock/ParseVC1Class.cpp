@@ -140,7 +140,7 @@ void ParseVC1Class::sendTaken(qint32 &piResult)
 
 void ParseVC1Class::answer(const QString &status, const QString &text)
 {
-    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest"), false), QStringLiteral("KeyAnswer"));
+    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest")), QStringLiteral("KeyAnswer"));
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     if (status != QLatin1String("OK")) {
         monitor(MonErrMsg, text);

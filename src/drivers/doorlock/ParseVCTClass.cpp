@@ -468,7 +468,7 @@ void ParseVCTClass::reply(Kind kind, const QString &status, const QString &text)
     const QString action = kind == Kind::Request  ? QStringLiteral("KeyRequest")
                            : kind == Kind::Delete ? QStringLiteral("KeyDelete")
                                                   : QStringLiteral("KeyRead");
-    ActionRecord answer = KeyReplyOf(outAction(action, false),
+    ActionRecord answer = KeyReplyOf(outAction(action),
                                      kind == Kind::Read ? QStringLiteral("KeyRead") : QStringLiteral("KeyAnswer"));
     SetRecAttr(answer, QStringLiteral("AnswerStat"), status);
     if (!text.isEmpty())
@@ -542,7 +542,7 @@ void ParseVCTClass::keyAnswer(const QString &record, qint32 type)
     const bool ok = code == QLatin1String("0");
     QString field;
     if (action == QLatin1String("KeyRead")) {
-        ActionRecord reply = KeyReplyOf(outAction(action, false), QStringLiteral("KeyRead"));
+        ActionRecord reply = KeyReplyOf(outAction(action), QStringLiteral("KeyRead"));
         for (const char *name : {"RoomNum", "GuestNum", "GuestFirstname", "GuestName", "Track2", "GuestDeparture"})
             SetRecAttr(reply, QString::fromLatin1(name), QString());
         SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
@@ -563,7 +563,7 @@ void ParseVCTClass::keyAnswer(const QString &record, qint32 type)
         raiseAction(reply);
         return;
     }
-    ActionRecord reply = KeyReplyOf(outAction(action, false), QStringLiteral("KeyAnswer"));
+    ActionRecord reply = KeyReplyOf(outAction(action), QStringLiteral("KeyAnswer"));
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     SetRecAttr(reply, QStringLiteral("ClearText"), text);
     if (ok) {

@@ -83,7 +83,7 @@ QString ParseYALClass::userName(const QString &pmsUserId) const
 bool ParseYALClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("KeyRequest")) {
-        outAction(action, false);
+        outAction(action);
         const QString keyType = attr(QStringLiteral("KeyType"));
         if (keyType != QLatin1String("D") && keyType != QLatin1String("N") && keyType != QLatin1String("O")) {
             const QString text = QStringLiteral("Unsupported Key Type, command cancelled");
@@ -94,10 +94,10 @@ bool ParseYALClass::sendAction(const QString &action, qint32 &piResult)
         if (takeEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), QStringLiteral("KeyAnswer"), false))
             sendTaken(piResult);
     } else if (action == QLatin1String("KeyDelete")) {
-        outAction(action, true);
+        outAction(action);
         answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("OK"), QString(), true);
     } else if (action == QLatin1String("CancelRequest")) {
-        outAction(action, false);
+        outAction(action);
         cancelEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), MonMessLvl2);
     } else if (action == QLatin1String("LinkPmsConf")) {
         takePmsConf();
