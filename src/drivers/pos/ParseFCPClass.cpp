@@ -114,7 +114,7 @@ void ParseFCPClass::answerList(qint32 &piResult)
     // The names once in the device's character set and once as the PMS
     // wrote them: where they differ, the device shows a changed name.
     const ActionRecord list = outAction(QStringLiteral("PostList"));
-    const ActionRecord plain = outAction(QStringLiteral("PostList"));
+    const ActionRecord plain = unconvertedOutAction(QStringLiteral("PostList"));
     const QString header = AlignLeft(PosText(list, "PostNum").mid(1, 8), QStringLiteral(" "), 8);
     const bool byName = !isNumber(header);
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());

@@ -234,7 +234,7 @@ bool ParseRC1Class::sendAction(const QString &action, qint32 &piResult)
 void ParseRC1Class::answerList(qint32 &piResult)
 {
     const ActionRecord list = outAction(QStringLiteral("PostList"));
-    const ActionRecord plain = outAction(QStringLiteral("PostList"));
+    const ActionRecord plain = unconvertedOutAction(QStringLiteral("PostList"));
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     const QList<ActionRecord> plainItems
         = plain.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());

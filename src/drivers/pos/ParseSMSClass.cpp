@@ -174,7 +174,7 @@ void ParseSMSClass::answerList(qint32 &piResult)
 {
     const Layout &l = layout();
     const ActionRecord list = outAction(QStringLiteral("PostList"));
-    const ActionRecord plain = outAction(QStringLiteral("PostList"));
+    const ActionRecord plain = unconvertedOutAction(QStringLiteral("PostList"));
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     const QList<ActionRecord> plainItems
         = plain.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());

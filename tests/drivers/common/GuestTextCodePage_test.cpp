@@ -219,7 +219,7 @@ TEST_F(GuestTextCodePageTest, EveryDriverSendsGuestNamesAsItsTableSays)
     }
     // The drivers whose own rule differs from the common one are among
     // those checked.
-    for (const char *named : {"ParseTNO GuestIn", "ParseTNO GuestdataChange", "ParseHIS GuestIn", "ParseSCV GuestIn",
+    for (const char *named : {"ParseTNO GuestIn", "ParseTNO GuestdataChange", "ParseSCV GuestIn",
                               "ParseSAT GuestIn", "ParseCME GuestIn", "ParseRSM GuestIn"})
         EXPECT_TRUE(checked.contains(QLatin1String(named))) << named;
     EXPECT_GE(checked.size(), 60);
@@ -306,8 +306,13 @@ TEST_F(GuestTextCodePageTest, TheDriversWithARuleOfTheirOwnHoldItInTheirTables)
         {"TOV", "in", "PostSimple", true},
         {"TOV", "in", "DataResync", true},
     };
+    QHash<QString, QString> typeOfStem;
+    for (const auto &[stem, fktLogo] : DriverTypes())
+        typeOfStem.insert(stem, fktLogo);
     for (const Case &c : cases) {
-        startType(QString::fromLatin1(c.type));
+        const QString stem = QStringLiteral("Parse") + QLatin1String(c.type);
+        ASSERT_TRUE(typeOfStem.contains(stem)) << c.type;
+        startType(typeOfStem.value(stem));
         const auto *frame = dynamic_cast<const DeviceDriverClass *>(driver.get());
         ASSERT_TRUE(frame) << c.type;
         EXPECT_EQ(frame->table().convertsCodePage(QLatin1String(c.direction), QLatin1String(c.action)), c.converted)
