@@ -182,11 +182,11 @@ protected:
         gatewayPort = FreePort();
         servicePort = FreePort();
         authKey = qor::StripCryptTag(qor::NewDes3Key(192).KeyText);
-        conf = CopyExample(dir, QStringLiteral("examples/payment-gateway/Qor5Config.Xml"),
-                           {{QStringLiteral("Port=\"5601\""), QStringLiteral("Port=\"%1\"").arg(gatewayPort)},
-                            {QStringLiteral("Port=\"5602\""), QStringLiteral("Port=\"%1\"").arg(servicePort)},
-                            {QStringLiteral("<XML_ZMPOS_EFT/>"),
-                             QStringLiteral("<XML_ZMPOS_EFT QorAuthKey=\"%1\"/>").arg(authKey)}});
+        conf = CopyExample(
+            dir, QStringLiteral("examples/payment-gateway/Qor5Config.Xml"),
+            {{QStringLiteral("Port=\"5601\""), QStringLiteral("Port=\"%1\"").arg(gatewayPort)},
+             {QStringLiteral("Port=\"5602\""), QStringLiteral("Port=\"%1\"").arg(servicePort)},
+             {QStringLiteral("<XML_ZMPOS_EFT/>"), QStringLiteral("<XML_ZMPOS_EFT QorAuthKey=\"%1\"/>").arg(authKey)}});
         ASSERT_FALSE(conf.isEmpty());
         serviceLog = serviceDir.filePath(QStringLiteral("service.txt"));
         service.start(python, {QStringLiteral("-c"), QLatin1String(ServiceScript), QString::number(servicePort),

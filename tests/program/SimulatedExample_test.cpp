@@ -135,7 +135,9 @@ TEST_F(SimulatedExampleTest, ARelativeLogFolderIsTheConfigurationsFolder)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QString text = QString::fromUtf8(file.readAll());
     file.close();
-    text.replace(QStringLiteral("<MON/>"), QStringLiteral("<MON LogFileName=\"logs\\&lt;FktLogo&gt;_&lt;ObjName&gt;.TXT\" LogFileType=\"TXT\"/>"));
+    text.replace(
+        QStringLiteral("<MON/>"),
+        QStringLiteral("<MON LogFileName=\"logs\\&lt;FktLogo&gt;_&lt;ObjName&gt;.TXT\" LogFileType=\"TXT\"/>"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.toUtf8());
     file.close();

@@ -90,8 +90,9 @@ TEST_P(SvrViewSqlTest, RoomsTakeTheirTextByDestinationAndDepartmentCodesTheirAct
                         "IRMS_SHORTDESC) VALUES (10, 1, '700', 0, NULL, -1, 'Lobby')"));
     exec(QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_IO, IRMS_DEST_ID, IRMS_DEST_TYPE) "
                         "VALUES (11, 1, '701', 0, 9002, 2)"));
-    EXPECT_EQ(column(QStringLiteral("SELECT ROOMNUM V FROM Y6_QOR_ROOM WHERE ICFG_ID = 1 ORDER BY IRMS_ID")),
-              (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("Lobby"), QStringLiteral("9002")}));
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT ROOMNUM V FROM Y6_QOR_ROOM WHERE ICFG_ID = 1 ORDER BY IRMS_ID")),
+        (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("Lobby"), QStringLiteral("9002")}));
     // A guest-room line whose room is not in the PMS is in no branch.
     EXPECT_TRUE(column(QStringLiteral("SELECT IRMS_ID V FROM Y6_QOR_ROOM WHERE IRMS_ID = 3")).isEmpty());
     EXPECT_EQ(column(QStringLiteral("SELECT CHKIN V FROM Y6_QOR_GUEST WHERE IRMS_ID = 1")), QStringList{QStringLiteral("1")});

@@ -352,8 +352,9 @@ ActionRecord ReadOutAction(XmlDocClass &doc, const QString &action, const CharSe
 ActionRecord DeviceDriverClass::outAction(const QString &action, bool withCodePage)
 {
     return ReadOutAction(m_xmlOut, action,
-                         withCodePage || m_table.convertsCodePage(QStringLiteral("out"), action) ? CharSetArg(m_parsePath)
-                                                                                                 : CharSetArg());
+                         withCodePage || m_table.convertsCodePage(QStringLiteral("out"), action)
+                             ? CharSetArg(m_parsePath)
+                             : CharSetArg());
 }
 
 ActionRecord DeviceDriverClass::unconvertedOutAction(const QString &action)

@@ -468,8 +468,8 @@ void ParseVCTClass::reply(Kind kind, const QString &status, const QString &text)
     const QString action = kind == Kind::Request  ? QStringLiteral("KeyRequest")
                            : kind == Kind::Delete ? QStringLiteral("KeyDelete")
                                                   : QStringLiteral("KeyRead");
-    ActionRecord answer = KeyReplyOf(outAction(action),
-                                     kind == Kind::Read ? QStringLiteral("KeyRead") : QStringLiteral("KeyAnswer"));
+    ActionRecord answer
+        = KeyReplyOf(outAction(action), kind == Kind::Read ? QStringLiteral("KeyRead") : QStringLiteral("KeyAnswer"));
     SetRecAttr(answer, QStringLiteral("AnswerStat"), status);
     if (!text.isEmpty())
         SetRecAttr(answer, QStringLiteral("ClearText"), text);

@@ -159,7 +159,10 @@ TEST_F(GuestTextCodePageTest, TextsFromTheDeviceComeBackAsEachDriverSays)
          "02101  999901 Gr\x81ntee" + QByteArray(23, ' ') + "30/11/9616:15     3990003", R"(ClearText="Gr&#xFC;ntee")",
          true},
         // TOV's "08" posting: its outlet is the posting's text.
-        {"TOV", "", "0800000000101\x81" "91234", R"(ClearText="&#xFC;9")", true},
+        {"TOV", "",
+         "0800000000101\x81"
+         "91234",
+         R"(ClearText="&#xFC;9")", true},
         // LDG's POST record.
         {"LDG", "", "S0019999POST101   26Pa\x81TV Chn. B    925", "Pa&#xFC;TV", true},
         // CME: a settlement still open asks for the room's guests in the
@@ -171,7 +174,8 @@ TEST_F(GuestTextCodePageTest, TextsFromTheDeviceComeBackAsEachDriverSays)
          "", false},
         // SCV raises every record without conversion.
         {"SCV", "",
-         "111101   0000000000000005013115210015231200000000000001000000123\x81" "56789                     "
+         "111101   0000000000000005013115210015231200000000000001000000123\x81"
+         "56789                     "
          "00000012750000001275  ",
          "", false},
     };
@@ -196,7 +200,8 @@ TEST_F(GuestTextCodePageTest, EveryDriverSendsGuestNamesAsItsTableSays)
     const QList<QByteArray> converted = {"M\x81ller", "M\x9aLLER", "M\x81LLER"};
     const QList<QByteArray> asSent = {"M\xfcller", "M\xdcLLER"};
     const auto holds = [](const QByteArray &bytes, const QList<QByteArray> &forms) {
-        return std::any_of(forms.cbegin(), forms.cend(), [&bytes](const QByteArray &form) { return bytes.contains(form); });
+        return std::any_of(forms.cbegin(), forms.cend(),
+                           [&bytes](const QByteArray &form) { return bytes.contains(form); });
     };
     QStringList checked;
     for (const auto &[stem, fktLogo] : DriverTypes()) {
@@ -219,8 +224,8 @@ TEST_F(GuestTextCodePageTest, EveryDriverSendsGuestNamesAsItsTableSays)
     }
     // The drivers whose own rule differs from the common one are among
     // those checked.
-    for (const char *named : {"ParseTNO GuestIn", "ParseTNO GuestdataChange", "ParseSCV GuestIn",
-                              "ParseSAT GuestIn", "ParseCME GuestIn", "ParseRSM GuestIn"})
+    for (const char *named : {"ParseTNO GuestIn", "ParseTNO GuestdataChange", "ParseSCV GuestIn", "ParseSAT GuestIn",
+                              "ParseCME GuestIn", "ParseRSM GuestIn"})
         EXPECT_TRUE(checked.contains(QLatin1String(named))) << named;
     EXPECT_GE(checked.size(), 60);
 }
@@ -330,10 +335,24 @@ TEST_F(GuestTextCodePageTest, OnlyTheDriversThatSaySoRaiseActionsFromTheirCodePa
         // Point-of-sale drivers: the record "is turned into the action
         // document in XmlIn by ActionTypeToXml, given the driver node path of
         // the object so that its character set applies".
-        {"ParseAD9", "*"}, {"ParsePIT", "*"}, {"ParseSH1", "*"}, {"ParseFDS", "*"}, {"ParseGTF", "*"},
-        {"ParseCTC", "*"}, {"ParseHPC", "*"}, {"ParseSMS", "*"}, {"ParseRC1", "*"}, {"ParseRC2", "*"},
-        {"ParseFCP", "*"}, {"ParseSAB", "*"}, {"ParseNC1", "*"}, {"ParseSQL", "*"}, {"ParseSQ3", "*"},
-        {"ParsePCT", "*"}, {"ParseRIS", "*"}, {"ParseVXCPOS", "*"},
+        {"ParseAD9", "*"},
+        {"ParsePIT", "*"},
+        {"ParseSH1", "*"},
+        {"ParseFDS", "*"},
+        {"ParseGTF", "*"},
+        {"ParseCTC", "*"},
+        {"ParseHPC", "*"},
+        {"ParseSMS", "*"},
+        {"ParseRC1", "*"},
+        {"ParseRC2", "*"},
+        {"ParseFCP", "*"},
+        {"ParseSAB", "*"},
+        {"ParseNC1", "*"},
+        {"ParseSQL", "*"},
+        {"ParseSQ3", "*"},
+        {"ParsePCT", "*"},
+        {"ParseRIS", "*"},
+        {"ParseVXCPOS", "*"},
         // DIB: "Convert the record into XmlIn (ActionTypeToXml, with the
         // driver node path for the character set)".
         {"ParseDIB", "*"},

@@ -456,7 +456,8 @@ TEST_F(ScvTest, ArticleTextsGoAsThePmsWroteThemWhileGuestNamesAreConverted)
     const QString article = ParseSCVClass::ArticleRecord("10", QStringLiteral("Gr\u00fcntee"), false);
     EXPECT_EQ(queued().last(), article);
     EXPECT_EQ(send(host.queued.back().record), QStringList({article}));
-    const QString checkIn = send(QStringLiteral(R"(<GuestIn RoomNum="101" GuestNum="1" GuestName="M&#xFC;ller"/>)")).join(u'|');
+    const QString checkIn
+        = send(QStringLiteral(R"(<GuestIn RoomNum="101" GuestNum="1" GuestName="M&#xFC;ller"/>)")).join(u'|');
     const QByteArray bytes = DeviceStringToBytes(checkIn);
     EXPECT_TRUE(bytes.contains("M\x81ller") || bytes.contains("M\x81LLER") || bytes.contains("M\x9aLLER"))
         << bytes.toStdString();
