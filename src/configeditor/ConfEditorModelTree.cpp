@@ -441,8 +441,7 @@ QString ConfEditorModel::InsertNode()
         const qint32 n = GetNextNodeNum(GetRootPath() + QStringLiteral("/*"), QStringLiteral("QOR"));
         proposal = QStringLiteral("QOR") + QString::number(n < 0 ? 1 : n);
     } else {
-        const qint32 n =
-            GetNextNodeNum(GetGeneralPath() + QStringLiteral("/*"), QStringLiteral("GlobalDbsConnect"));
+        const qint32 n = GetNextNodeNum(GetGeneralPath() + QStringLiteral("/*"), QStringLiteral("GlobalDbsConnect"));
         proposal = QStringLiteral("GlobalDbsConnect") + QString::number(n < 0 ? 0 : n);
     }
     auto child = std::make_unique<ConfTreeNode>();

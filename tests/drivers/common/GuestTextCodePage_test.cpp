@@ -8,17 +8,8 @@
 
 #include "actions/XmlLogicModule.h"
 #include "core/CodePage.h"
-#include "definitions/FktLogoCatalogue.h"
 #include "drivers/common/DeviceDriverClass.h"
-#include "drivers/doorlock/DoorLockDrivers.h"
-#include "drivers/energy/EnergyDrivers.h"
-#include "drivers/messaging/MessagingDrivers.h"
-#include "drivers/minibar/MinibarDrivers.h"
-#include "drivers/payment/PaymentDrivers.h"
-#include "drivers/paytv/PayTvDrivers.h"
-#include "drivers/pbx/PbxDrivers.h"
-#include "drivers/pos/PosDrivers.h"
-#include "drivers/voicemail/VoicemailDrivers.h"
+#include "drivers/common/EveryDeviceDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -28,36 +19,6 @@ using namespace qor;
 using namespace qortest;
 
 namespace {
-
-void RegisterFrameDrivers(DriverFactory &factory)
-{
-    RegisterPbxDrivers(factory);
-    RegisterEnergyDrivers(factory);
-    RegisterMessagingDrivers(factory);
-    RegisterMinibarDrivers(factory);
-    RegisterPayTvDrivers(factory);
-    RegisterPosDrivers(factory);
-    RegisterVoicemailDrivers(factory);
-    RegisterDoorLockDrivers(factory);
-    RegisterPaymentDrivers(factory);
-}
-
-// The first type code of every stem whose driver is registered.
-QList<std::pair<QString, QString>> DriverTypes()
-{
-    InitFktLogoList();
-    DriverFactory factory;
-    RegisterFrameDrivers(factory);
-    QList<std::pair<QString, QString>> types;
-    QStringList seen;
-    for (const FktLogoRow &row : *GetFktLogoRows()) {
-        if (!factory.hasCreator(row.ParseClassName) || seen.contains(row.ParseClassName))
-            continue;
-        seen.append(row.ParseClassName);
-        types.append({row.ParseClassName, row.FktLogo});
-    }
-    return types;
-}
 
 // Every type whose check-in carries the guest's name to the device in its
 // code page (TNO's and TIG's carry it as the PMS sent it).
@@ -73,7 +34,7 @@ protected:
     void startType(const QString &fktLogo, const QString &typeAttrs = QString())
     {
         driver.reset();
-        start(fktLogo, RegisterFrameDrivers, typeAttrs);
+        start(fktLogo, RegisterDeviceDrivers, typeAttrs);
         host.linkState = 1; // alive
     }
     void setCharSet(const QString &codePage, const QString &placeHolders)
