@@ -16,11 +16,16 @@
 // Each runs with 1 and with 8 records in flight (a new one is sent when one
 // arrives) and reports p50 and p99 of the exchanges' times and exchanges
 // per second.
+#include "app/ConsoleLine.h"
+#include "monitor/LinkStateNames.h"
+#include "monitor/MonLineTags.h"
+#include "BenchIterations.h"
 #include "program/ProgramTestKit.h"
 #include "support/TestPorts.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -268,15 +273,26 @@ private:
                 m_pmsAlive = true;
             }
         }
-        for (const char *line : {"[PMS1] 6 ChangeLinkState:Alive", "[QOR1] 6 ChangeLinkState:Alive"}) {
+        for (const char *object : {"PMS1", "QOR1"}) {
+            const QRegularExpression alive = aliveLine(QString::fromLatin1(object));
             const auto aliveBy = Clock::now() + std::chrono::milliseconds(WaitBound(30000));
-            while (m_qor5.waitFor(QString::fromLatin1(line), 0).isEmpty()) {
+            while (m_qor5.waitFor(alive, 0).isEmpty()) {
                 if (Clock::now() > aliveBy)
                     return fail("a link does not become alive");
                 pump(20);
             }
         }
         return true;
+    }
+
+    // The console line of the object's link state once it is alive: the
+    // state as a value, under the type name the program gives link states,
+    // so that a new wording of the console does not stall the rig.
+    static QRegularExpression aliveLine(const QString &object)
+    {
+        return QRegularExpression(QStringLiteral("\\[%1\\] %2 \\S+ \\(%3\\)$")
+                                      .arg(object, QRegularExpression::escape(qor::ConsoleLine::TypeName(qor::MonLinkState)))
+                                      .arg(qint32(qor::LinkAlive)));
     }
 
     static QString configuration(quint16 pmsPort, quint16 switchPort)
@@ -472,9 +488,9 @@ void Mixed(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(CheckIns)->Arg(1)->Arg(8)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(Postings)->Arg(1)->Arg(8)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(Mixed)->Arg(1)->Arg(8)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(CheckIns)->Arg(1)->Arg(8)->Iterations(BenchIterations(5000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Postings)->Arg(1)->Arg(8)->Iterations(BenchIterations(5000))->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Mixed)->Arg(1)->Arg(8)->Iterations(BenchIterations(5000))->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

@@ -4,6 +4,7 @@
 // every simulated key encoder, and each encoder's answer goes back through
 // the Kova link and the framing to the PMS. Measured for 1, 100 and 500
 // device objects: answers per second and resident memory per object.
+#include "BenchIterations.h"
 #include "ObjectBenchKit.h"
 #include "app/LinkClasses.h"
 #include "app/MainController.h"
@@ -204,7 +205,7 @@ void KovaRoad(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(KovaRoad)->Arg(1)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond)->Iterations(5000);
+BENCHMARK(KovaRoad)->Arg(1)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond)->Iterations(BenchIterations(5000));
 
 int main(int argc, char **argv)
 {

@@ -8,6 +8,7 @@
 #include "definitions/ConfDeclarer.h"
 #include "definitions/DriverFactory.h"
 #include "definitions/PbxDriverOptions.h"
+#include "drivers/messaging/MessagingDrivers.h"
 #include "layers/ParseMainClass.h"
 #include "xml/XmlDocClass.h"
 
@@ -43,6 +44,12 @@ BENCHMARK(BM_DeclareA44Options);
 
 void BM_DeclareFieldPositionLayout(benchmark::State &state)
 {
+    // The layout is declared only for a driver that can be created.
+    static const bool registered = [] {
+        RegisterMessagingDrivers(DriverFactory::instance());
+        return true;
+    }();
+    (void)registered;
     declareGroup(state, QStringLiteral("CBX"), QStringLiteral("ParseUNI"), DefUniRecFormat);
 }
 BENCHMARK(BM_DeclareFieldPositionLayout);

@@ -34,6 +34,7 @@ function(qor_add_library name)
   else()
     add_library(${name} STATIC ${sources})
   endif()
+  qor_precompile(${name})
   target_include_directories(${name} PUBLIC ${include_root})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   # The installation takes every library of the program (cmake/Install.cmake).

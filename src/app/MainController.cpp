@@ -368,12 +368,29 @@ void MainController::noteIncompleteBuild(const QString &psWhy)
 {
     // A build that did not complete is tried again by the state timer, so
     // an unattended program never sits idle without saying so.
-    mlInitRetryDue = EventLoop::current().monotonicMs() + qint64(InitRetrySeconds) * 1000;
-    const QString at = EventLoop::current().now().addSecs(InitRetrySeconds).toString(QStringLiteral("HH:mm:ss"));
+    noteRetryAt(EventLoop::current().monotonicMs() + qint64(InitRetrySeconds) * 1000, psWhy);
+}
+
+void MainController::noteRetryAt(qint64 dueMs, const QString &psWhy)
+{
+    mlInitRetryDue = dueMs;
+    const qint64 inMs = dueMs - EventLoop::current().monotonicMs();
+    const QString at = EventLoop::current().now().addMSecs(inMs).toString(QStringLiteral("HH:mm:ss"));
     const QString text = psWhy + QStringLiteral(" --> next try at ") + at;
     emit monitorLine(text);
     if (m_service)
         m_service->Log(text);
+}
+
+void MainController::RequestRestart()
+{
+    const qint64 due = mlLastBuildMs + qint64(InitRetrySeconds) * 1000;
+    if (mlLastBuildMs < 0 || EventLoop::current().monotonicMs() >= due) {
+        SetStartStopReq(StopTerminateLinks | StopRestart | StopUnloadObjects | StopCloseMonitors);
+        return;
+    }
+    if (mlInitRetryDue == 0 || mlInitRetryDue > due)
+        noteRetryAt(due, QStringLiteral("ReStart asked within %1 s of the last start").arg(InitRetrySeconds));
 }
 
 void MainController::abandonBuild(const QString &psWhy)
@@ -419,6 +436,7 @@ void MainController::Init(std::optional<qint32> piInitReq)
     if (mbUnattended || CheckCmdSwitch(CmdSwitch_Unattended))
         miInitReq |= InitFixSilently | InitNoBoxes;
     mlInitRetryDue = 0;
+    mlLastBuildMs = EventLoop::current().monotonicMs();
     bool abandon = false;
     auto step = [&](const std::function<void()> &fn, qint32 obj = 0, bool pms = false) {
         return !abandon && runStep(fn, obj, pms, abandon);

@@ -99,6 +99,11 @@ public:
     // ---- ControllerHost ----
     qint32 StartStopReq() const override;
     void SetStartStopReq(qint32 piReq) override { miStartStopReq = piReq; }
+    // A restart follows the last build no sooner than a build that did not
+    // complete is tried again (InitRetrySeconds): an object that fails at
+    // once again, such as on a port another program holds, cannot restart
+    // the program in a loop.
+    void RequestRestart() override;
     void LockShutDown(const QString &psObjName, bool pbLock) override;
     bool IsShutDownLocked(const QString &psObjName) const;
     void OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption) override;
@@ -186,6 +191,8 @@ private:
     StepOutcome handleInitError(const RaisedError &e, qint32 objIndex, bool objIsPms);
     void abandonBuild(const QString &psWhy);
     void noteIncompleteBuild(const QString &psWhy);
+    // The state timer restarts at dueMs (monotonic), told on the monitor.
+    void noteRetryAt(qint64 dueMs, const QString &psWhy);
     void setDbsMode(bool &pbOn);
     void applyRegionalSettings();
     // The program's global database connections, one per child of GENERAL
@@ -245,6 +252,7 @@ private:
     qint32 miPendingTerminations = 0;
     int miOuterDepth = 0;
     qint64 mlInitRetryDue = 0;
+    qint64 mlLastBuildMs = -1;
     qint64 mlLastAliveMinute = 0;
     qint64 mlLastReconnectMinute = 0;
     QDateTime mtLastAliveTime;

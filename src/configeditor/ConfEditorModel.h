@@ -255,8 +255,9 @@ public:
     bool FinishInsert(const QString &psName);
 
     // One past the number of the last name base<n>, in document order, among
-    // the nodes the query selects; -1 when none. Insert proposes it, and the
-    // user confirms or changes the name before anything is written.
+    // the nodes the query selects; -1 when none. Insert proposes it (the next
+    // number no node has when that name is taken), and the user confirms or
+    // changes the name before anything is written.
     static qint32 GetNextNodeNum(const QString &psXPath, const QString &psBase);
     // One past the largest such number: a name no selected node has.
     static qint32 GetFreeNodeNum(const QString &psXPath, const QString &psBase);
@@ -291,6 +292,9 @@ private:
     void endTextMode();
     void storeSchemaDef();
     void forEachNode(ConfTreeNode *node, const std::function<void(ConfTreeNode *)> &fn);
+    // True when a node of the tree other than except, or an element below
+    // parentTag, already has the name.
+    bool nodeNameTaken(const ConfTreeNode *except, const QString &parentTag, const QString &name);
 
     ConfEditorHost *m_host;
     HeadlessEditorHost m_ownHost;

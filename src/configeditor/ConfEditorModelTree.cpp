@@ -429,6 +429,13 @@ bool ConfEditorModel::CloneNode()
     return true;
 }
 
+bool ConfEditorModel::nodeNameTaken(const ConfTreeNode *except, const QString &parentTag, const QString &name)
+{
+    bool taken = false;
+    forEachNode(m_root.get(), [&](ConfTreeNode *n) { taken = taken || (n != except && n->key == name); });
+    return taken || nodeExists(parentTag + QLatin1Char('/') + name);
+}
+
 QString ConfEditorModel::InsertNode()
 {
     ConfTreeNode *node = m_selected;
@@ -436,14 +443,16 @@ QString ConfEditorModel::InsertNode()
         return QString();
     OpenConfNode(node->tag, true, 0, false);
     node = m_selected;
-    QString proposal;
-    if (node->tag == GetRootPath()) {
-        const qint32 n = GetNextNodeNum(GetRootPath() + QStringLiteral("/*"), QStringLiteral("QOR"));
-        proposal = QStringLiteral("QOR") + QString::number(n < 0 ? 1 : n);
-    } else {
-        const qint32 n = GetNextNodeNum(GetGeneralPath() + QStringLiteral("/*"), QStringLiteral("GlobalDbsConnect"));
-        proposal = QStringLiteral("GlobalDbsConnect") + QString::number(n < 0 ? 0 : n);
-    }
+    const bool underRoot = node->tag == GetRootPath();
+    const QString base = underRoot ? QStringLiteral("QOR") : QStringLiteral("GlobalDbsConnect");
+    qint32 n = GetNextNodeNum((underRoot ? GetRootPath() : GetGeneralPath()) + QStringLiteral("/*"), base);
+    if (n < 0)
+        n = underRoot ? 1 : 0;
+    // The last object in document order need not hold the largest number:
+    // a proposal that is taken would give two objects of one name.
+    while (nodeNameTaken(nullptr, node->tag, base + QString::number(n)))
+        ++n;
+    const QString proposal = base + QString::number(n);
     auto child = std::make_unique<ConfTreeNode>();
     child->key = proposal;
     child->text = proposal;
@@ -478,9 +487,7 @@ bool ConfEditorModel::FinishInsert(const QString &psName)
     static const QRegularExpression elementName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.-]*$"));
     if (!elementName.match(psName).hasMatch())
         return drop(QStringLiteral("Invalid node name: \"") + psName + QLatin1Char('"'));
-    bool taken = false;
-    forEachNode(m_root.get(), [&](ConfTreeNode *n) { taken = taken || (n != node && n->key == psName); });
-    if (taken || nodeExists(parent->tag + QLatin1Char('/') + psName))
+    if (nodeNameTaken(node, parent->tag, psName))
         return drop(QStringLiteral("Key is not unique in collection: \"") + psName + QLatin1Char('"'));
     if (!nodeExists(parent->tag))
         return drop(QStringLiteral("Element not found: ") + parent->tag);

@@ -44,6 +44,13 @@ public:
 
     virtual qint32 StartStopReq() const = 0;
     virtual void SetStartStopReq(qint32 piReq) = 0;
+    // An object asks for the links to be restarted (terminate, restart,
+    // unload, close monitors); the main window may hold the request back
+    // to keep its retry pace.
+    virtual void RequestRestart()
+    {
+        SetStartStopReq(StopTerminateLinks | StopRestart | StopUnloadObjects | StopCloseMonitors);
+    }
     // Whether every bit of piInitReq is among the main window's pending
     // initialisation requests.
     virtual bool CheckInitReq(qint32 piInitReq) const

@@ -15,6 +15,8 @@
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 
+#include <QPointer>
+
 namespace qor {
 
 namespace {
@@ -39,6 +41,7 @@ void ControllerLinkState::Reset()
 {
     m_state = LinkCommOff;
     m_allow = LinkCommOff;
+    m_heldStates.clear();
 }
 
 // True when the ceiling allows the state; otherwise an error of source.
@@ -93,6 +96,47 @@ void ControllerLinkState::Change(qint32 piState)
 
     q.display(MonMessLvl3, QStringLiteral("ChangeLinkState:") + stateText(piState));
     q.m_host->ChangeLinkState(q, piState);
+}
+
+void ControllerLinkState::FollowTransport(qint32 piState)
+{
+    if (q.moProtRecQ && q.moProtRecQ->EventsHeld()) {
+        m_heldStates << piState;
+        return;
+    }
+    Change(piState);
+}
+
+void ControllerLinkState::HandUpReleased()
+{
+    if (m_heldStates.isEmpty() || m_followPosted)
+        return;
+    m_followPosted = true;
+    QPointer<QOR5Form> alive(&q);
+    EventLoop::current().post([this, alive] {
+        if (alive)
+            followHeldStates();
+    });
+}
+
+// The records the hand-over left in the receive queue go to the driver on
+// the queue's own tick; the drain of a falling link hands on the rest.
+void ControllerLinkState::followHeldStates()
+{
+    m_followPosted = false;
+    // Another hand-over began meanwhile: its release follows.
+    if (q.moProtRecQ && q.moProtRecQ->EventsHeld())
+        return;
+    QPointer<QOR5Form> alive(&q);
+    while (alive && !m_heldStates.isEmpty()) {
+        const qint32 state = m_heldStates.takeFirst();
+        try {
+            Change(state);
+        } catch (const RaisedError &e) {
+            if (alive)
+                q.setError(e, kClass + QStringLiteral("/moCommEvt_ChangeCommState/"));
+        }
+    }
 }
 
 // The receive queue is drained before the transport goes.

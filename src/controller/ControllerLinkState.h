@@ -7,6 +7,7 @@
 
 #include "monitor/LinkStateNames.h"
 
+#include <QList>
 #include <QString>
 #include <initializer_list>
 
@@ -37,6 +38,15 @@ public:
     // settled when the link falls from alive, the buffer replayed when it
     // comes alive; the main window is told.
     void Change(qint32 piState);
+    // The change a new transport state asks for. While the framing hands a
+    // record up (it holds the receive queue until its acknowledgement went
+    // out) the change waits until the hand-over is through: a peer that
+    // hangs up the moment it has the acknowledgement would otherwise have
+    // the link torn down under a record taken in and acknowledged.
+    void FollowTransport(qint32 piState);
+    // The framing let the receive queue go again: a change that waited for
+    // it follows from the event loop.
+    void HandUpReleased();
     // Sets the ceiling and starts its transition.
     void SetAllow(qint32 piState);
     // Waits, letting events run in 10 ms steps, at most piTimeOut seconds
@@ -62,6 +72,7 @@ private:
     void allowStart();
     void allowAlive();
     void requireState(qint32 needed, qint32 piState) const;
+    void followHeldStates();
 
     QOR5Form &q;
     // Not initialised (CommOff) until Init has made the layers.
@@ -69,6 +80,10 @@ private:
     qint32 m_allow = LinkCommOff;
     qint32 m_lastRequest = 0;
     bool m_descriptionSent = false;
+    // Transport states that came while a hand-over held the receive queue,
+    // in the order they came, and whether their change is posted.
+    QList<qint32> m_heldStates;
+    bool m_followPosted = false;
 };
 
 } // namespace qor

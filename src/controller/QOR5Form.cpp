@@ -667,12 +667,12 @@ bool QOR5Form::PrintReceipt(const QString &psText, const QString &psWSNum, const
     return PrintOut(Variant(psText), port, Variant(psWSNum), psTitle);
 }
 
-void QOR5Form::TransportDidNotOpen(const QString &psCommPath, qint32 piErrNum)
+void QOR5Form::TransportDidNotOpen(const QString &psCommPath, qint32 piErrNum, bool pbWait)
 {
     if (m_host->CheckInitReq(1))
-        m_host->SetStartStopReq(29);
+        m_host->RequestRestart();
     else
-        m_host->OpenConfNode(psCommPath, piErrNum, QString());
+        OpenConfNode(psCommPath, piErrNum, QString(), pbWait);
 }
 
 void QOR5Form::RefreshConfNode(const QString &psPath)

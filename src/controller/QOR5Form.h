@@ -205,7 +205,7 @@ public:
     void RefreshConfNode(const QString &psPath) override;
     void OpenConfNode(const QString &psPath, qint32 piErrNum, const QString &psCaption, bool pbWait) override;
     bool PrintReceipt(const QString &psText, const QString &psWSNum, const QString &psTitle) override;
-    void TransportDidNotOpen(const QString &psCommPath, qint32 piErrNum) override;
+    void TransportDidNotOpen(const QString &psCommPath, qint32 piErrNum, bool pbWait = false) override;
 
     // Waits, letting events run in 10 ms steps, at most piTimeOut seconds
     // (never more than 10), until the link state is one of the states.

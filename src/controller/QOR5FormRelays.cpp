@@ -34,7 +34,7 @@ void QOR5Form::moCommEvt_ChangeCommState(qint16 piState)
         link = LinkCommOn;
     display(MonMessLvl3, QStringLiteral("ChangeCommState:") + CommStateToStr(Variant(qint32(piState))));
     try {
-        ChangeLinkState(link);
+        m_link.FollowTransport(link);
     } catch (const RaisedError &e) {
         setError(e, kClass + QStringLiteral("/moCommEvt_ChangeCommState/"));
     }
@@ -74,6 +74,8 @@ void QOR5Form::moProtEvt_OnReceived(const QString &psBuffer, bool pbQueueEventLo
     try {
         if (psBuffer.isEmpty()) {
             moProtRecQ->ActiveEvent(!pbQueueEventLock);
+            if (!pbQueueEventLock)
+                m_link.HandUpReleased();
             return;
         }
         qint32 count = 0;

@@ -246,6 +246,8 @@ private:
     bool deleteIdcoNode();
     bool writeIdrfOrder(bool write, bool &found);
     void markSortColumns();
+    // True when the column of the grid's table holds long text.
+    bool isLongTextColumn(const QString &column);
     void setBaseCaption(const QString &caption);
     QString nodeTag(const QString &key) const;
     bool run(const QString &sql, const QList<SqlParam> &params, SqlResult &result);

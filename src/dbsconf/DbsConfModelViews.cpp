@@ -429,7 +429,8 @@ void DbsConfModel::SortByColumnHeader(int column)
     if (mbNoHeadSort || msTable == QStringLiteral("IRMS_D"))
         return;
     QString name = m_grid.columns().value(column);
-    if (name.isEmpty())
+    // Long text is not sorted by.
+    if (name.isEmpty() || isLongTextColumn(name))
         return;
     const QString before = m_grid.sql();
     m_grid.setSql(DbsToggleColumnSort(before, name, msTable));
@@ -443,6 +444,17 @@ void DbsConfModel::SortByColumnHeader(int column)
     prepareColumns();
     markSortColumns();
     emit changed();
+}
+
+bool DbsConfModel::isLongTextColumn(const QString &column)
+{
+    QList<QPair<QString, DbsColumnType>> columns;
+    if (!DbsTableCheck(m_db).readColumns(m_grid.table().toUpper(), columns))
+        return false;
+    for (const auto &[name, type] : columns)
+        if (name == column)
+            return type.kind == -1;
+    return false;
 }
 
 void DbsConfModel::RefreshKeepRow()

@@ -93,10 +93,11 @@ public:
     };
     static const QList<FixedIndex> &FixedIndexes();
 
-private:
-    enum class Step { Go, Skip, End };
     // The columns of a table by name; none when the table is missing.
     bool readColumns(const QString &table, QList<QPair<QString, DbsColumnType>> &columns);
+
+private:
+    enum class Step { Go, Skip, End };
     Step failure(const QString &source, const QString &description);
     Step checkTable(const DbsScriptTable &table);
     Step addTable(const DbsScriptTable &table);

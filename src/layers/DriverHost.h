@@ -66,11 +66,12 @@ public:
     // A transport of the driver that does not come up: the main window
     // restarts the links when its initialisation request 1 is pending,
     // else the configuration editor opens at the transport's node for the
-    // error.
-    virtual void TransportDidNotOpen(const QString &psCommPath, qint32 piErrNum)
+    // error (waiting for the user's change with pbWait).
+    virtual void TransportDidNotOpen(const QString &psCommPath, qint32 piErrNum, bool pbWait = false)
     {
         Q_UNUSED(psCommPath);
         Q_UNUSED(piErrNum);
+        Q_UNUSED(pbWait);
     }
 };
 

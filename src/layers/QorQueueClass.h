@@ -92,6 +92,8 @@ public:
 
     // False holds IsActive back; True allows it again.
     void ActiveEvent(bool pbActive) { m_eventsOn = pbActive; }
+    // Whether IsActive is held back.
+    bool EventsHeld() const { return !m_eventsOn; }
 
     int count() const { return int(m_items.size()); }
     const QueueEntry &at(int index) const { return m_items.at(index); }

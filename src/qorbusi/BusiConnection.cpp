@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTime>
@@ -52,6 +53,7 @@ BusiConnection::BusiConnection()
     });
     ParseBusiClass::Events events;
     events.changeLinkState = [this](qint16 state) {
+        setTrayCaption(m_parse.CommState(), state);
         WriteMessLine(QStringLiteral("ChangeLinkState Event=\"") + LinkStateToStr(state) + u'"');
         if (m_events.changeLinkState)
             m_events.changeLinkState(state);
@@ -154,6 +156,35 @@ void BusiConnection::hostChannelReceived(const QString &record)
 void BusiConnection::setLogFolder(const QString &folder)
 {
     m_logFolder = folder;
+    if (m_initialised)
+        applyLogFileName();
+}
+
+QString BusiConnection::GetLogFileName() const
+{
+    const std::optional<QString> terminal = m_services.terminalName ? m_services.terminalName() : std::nullopt;
+    if (!terminal)
+        return QString();
+    QString folder = m_logFolder;
+    if (folder.isEmpty() && m_services.setting)
+        folder = m_services.setting(QStringLiteral("LogfileDirDefault"));
+    if (folder.isEmpty())
+        folder = QDir::currentPath();
+    if (folder.size() > 1 && (folder.endsWith(u'\\') || folder.endsWith(u'/')))
+        folder.chop(1);
+    // Both names come from outside: neither may lead the path elsewhere.
+    const QString terminalPart = terminal->isEmpty() ? QString() : SysTrayForm::SafeNamePart(*terminal);
+    return folder + QStringLiteral("/QorBusi_") + SysTrayForm::SafeNamePart(GetMachineName()) + u'[' + terminalPart
+           + QStringLiteral("].Log");
+}
+
+void BusiConnection::applyLogFileName()
+{
+    const QString name = GetLogFileName();
+    m_tray.SetLogFileName(name);
+    m_tray.SetLogMenusVisible(!name.isEmpty());
+    if (!name.isEmpty() && !m_logFolder.isEmpty())
+        m_tray.SetWriteLog(true);
 }
 
 void BusiConnection::WriteMessLine(const QString &text)
@@ -243,8 +274,8 @@ void BusiConnection::SetInitOptions(const QString &options)
 
 QString BusiConnection::workstationName() const
 {
-    const QString terminal = m_services.terminalName ? m_services.terminalName() : QString();
-    return terminal.isEmpty() ? GetClientName(true) : terminal;
+    const std::optional<QString> terminal = m_services.terminalName ? m_services.terminalName() : std::nullopt;
+    return terminal && !terminal->isEmpty() ? *terminal : GetClientName(true);
 }
 
 bool BusiConnection::SetIdrvBusiFeatures()
@@ -323,6 +354,8 @@ bool BusiConnection::Init(const InitArgs &args, QList<qint32> &activeQor)
         const QString rule(26, u'-');
         WriteMessLine(rule + QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")) + rule);
         WriteMessLine(QStringLiteral("QorBusi V\"") + GetVersion() + QStringLiteral("\" Init Started"));
+        m_initialised = true;
+        applyLogFileName();
         if (args.upperBound > 1) {
             const Variant &options = args.options;
             if (options.kind() == Variant::Kind::Boolean)
@@ -514,12 +547,6 @@ bool BusiConnection::Connect(qint32 piQorNum)
 {
     m_idleWait.setMessLine([this](const QString &line) { WriteMessLine(line); });
     m_qorNum = piQorNum;
-    if (!m_logFolder.isEmpty()) {
-        const QString terminal = m_services.terminalName ? m_services.terminalName() : QString();
-        m_tray.SetLogFileName(m_logFolder + QStringLiteral("/QorBusi_") + SysTrayForm::SafeNamePart(terminal)
-                              + QLatin1Char('_') + QString::number(piQorNum) + QStringLiteral(".log"));
-        m_tray.SetWriteLog(true);
-    }
     WriteMessLine(QStringLiteral("Connect Started"));
     m_parse.SetLinkAllow(0);
     m_hostChannel = nullptr;
@@ -550,14 +577,20 @@ bool BusiConnection::Connect(qint32 piQorNum)
     if (m_hostSend) {
         // The host carries the channel: the interface tables, when there
         // are any, give only the link description and the schemas.
+        if (m_server) {
+            GetIDRV(true);
+            if (!checkPrinters())
+                return false;
+        }
         const bool connected = m_parse.Connect(QString(), QString(), MsqTypeTcp, &m_tray);
-        if (!m_server)
+        if (!m_server) {
+            setDisconnectCaption();
             return connected;
-        GetIDRV(true);
-        checkPrinters();
+        }
         showFallbackBalloon();
         const bool loaded = GetIsch();
         SetTrayIcon(m_parse.CommState());
+        setDisconnectCaption();
         return loaded && connected;
     }
     if (!m_server) {
@@ -575,7 +608,10 @@ bool BusiConnection::Connect(qint32 piQorNum)
     if (!m_config.GetImsq(channel, m_forcedDbsQueue))
         return false;
     GetIDRV(true);
-    checkPrinters();
+    // The printer step comes before the link: when the workstation's
+    // printer rows cannot be read, no link is opened.
+    if (!checkPrinters())
+        return false;
     showFallbackBalloon();
     m_msqType = channel.kind;
     WriteMessLine(QStringLiteral("Connect.GetImsq MsqType=\"%1\" Out=\"%2\" In=\"%3\"")
@@ -594,7 +630,28 @@ bool BusiConnection::Connect(qint32 piQorNum)
         }
         WriteMessLine(QStringLiteral("WebMode - Wait for CommSync: CommState=") + QString::number(m_parse.CommState()));
     }
+    setDisconnectCaption();
     return connected;
+}
+
+void BusiConnection::setTrayCaption(qint32 commState, qint32 linkState)
+{
+    QString shortDesc = QStringLiteral("Unknown FktLogo");
+    QString longDesc;
+    if (m_server && m_dbs.State() >= 0) {
+        GetIcfgShortdesc(shortDesc);
+        GetIcfgLongdesc(longDesc);
+    }
+    m_tray.SetCaption(QStringLiteral("QorBusi.Dll: V") + GetVersion() + QStringLiteral(" / Connect to \"") + shortDesc
+                      + u'/' + longDesc + QStringLiteral("\" / Comm=\"") + CommStateToStr(commState)
+                      + QStringLiteral("\" / Link=\"") + LinkStateToStr(linkState) + u'"');
+}
+
+void BusiConnection::setDisconnectCaption()
+{
+    WriteMessLine(QStringLiteral("Connect.SetCaption Started"));
+    m_tray.SetCaption(QStringLiteral("QorBusi.Dll: V") + GetVersion() + QStringLiteral(" / Status=Disconnect"));
+    WriteMessLine(QStringLiteral("Connect.SetCaption Done"));
 }
 
 void BusiConnection::showFallbackBalloon()
@@ -779,8 +836,10 @@ void BusiConnection::onCommState(qint32 state)
     if (state != m_commState) {
         m_commState = state;
         WriteMessLine(QStringLiteral("ChangeCommState Event=\"") + CommStateToStr(state) + u'"');
-        if (m_tray.CurrentPicture() != m_tray.StatePicture(state))
+        if (m_tray.CurrentPicture() != m_tray.StatePicture(state)) {
+            setTrayCaption(state, m_parse.LinkState());
             SetTrayIcon(state);
+        }
         if (m_events.changeCommState)
             m_events.changeCommState(state);
     }

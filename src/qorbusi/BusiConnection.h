@@ -47,7 +47,9 @@ public:
     // denies or cancels.
     struct HostServices
     {
-        std::function<QString()> terminalName;
+        // The PMS terminal of this workstation; none when it cannot be
+        // found (the workstation log is then not used).
+        std::function<std::optional<QString>()> terminalName;
         // True when the PMS user holds the right; without it nobody is
         // entitled.
         std::function<bool(const QString &right)> userRight;
@@ -81,8 +83,14 @@ public:
     void setHostChannel(std::function<bool(const QString &, bool)> send);
     void setHostChannelState(qint32 state);
     void hostChannelReceived(const QString &record);
-    // The workstation log goes into this folder, named after the terminal.
+    // The host asks for the workstation log, in this folder (before the
+    // PMS setting "LogfileDirDefault"); it is written from Init on.
     void setLogFolder(const QString &folder);
+    // The workstation log of this computer and terminal:
+    // "<folder>/QorBusi_<machine>[<terminal>].Log", the folder the host
+    // gave, else the PMS setting "LogfileDirDefault", else the current
+    // folder. Empty when the terminal cannot be found.
+    QString GetLogFileName() const;
 
     // Init's third argument. In the array form (fastMode) the host gives
     // the PMS interface object (element 1), then optionally the option text
@@ -214,6 +222,11 @@ private:
     };
     bool linkAliveFor(const QString &member);
     void showFallbackBalloon();
+    // The tray caption: the library, the interface and both states.
+    void setTrayCaption(qint32 commState, qint32 linkState);
+    void setDisconnectCaption();
+    // The log file of Init (its menus shown only with one).
+    void applyLogFileName();
     // Err_Global of a failure inside a member, as "QorBusi/<member>/".
     void reportGlobal(const QString &member, qint32 systemErr, const QString &description);
     struct Receipt
@@ -228,7 +241,8 @@ private:
     // The pictures of the interface's device family, and the icon.
     void SetTrayIcon(qint32 commState);
     // The printer inventory step of Connect, at most once a minute.
-    void checkPrinters();
+    // False when the inventory row could not be read.
+    bool checkPrinters();
     QString workstationName() const;
     void onComm(const QString &record);
     void onCommState(qint32 state);
@@ -253,6 +267,7 @@ private:
     CommHostClass *m_hostChannel = nullptr; // owned by the parser
     qint32 m_hostState = -2;
     QString m_logFolder;
+    bool m_initialised = false;
     qint32 m_qorNum = 0;
     BusiInterfaceConfig m_config{m_dbs, m_error};
     BusiRoomActions m_roomActions{m_parse, m_error, m_dbs};

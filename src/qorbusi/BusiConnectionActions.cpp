@@ -109,6 +109,16 @@ bool BusiConnection::gateOpen(const QString &name) const
 
 bool BusiConnection::ActionSet(const QString &name)
 {
+    // A web host serves one terminal after another: the log follows the
+    // terminal of the action.
+    if (m_modes.webMode && m_tray.WriteLog()) {
+        const QString logName = GetLogFileName();
+        if (logName != m_tray.LogFileName()) {
+            WriteMessLine(QStringLiteral("ActionSet(%1) LogFileName will be changed by new TeminalName to \"%2\"")
+                              .arg(name, logName));
+            m_tray.SetLogFileName(logName);
+        }
+    }
     // The wake-up clear and the card actions are gated when they are sent.
     const bool passes = name == u"WakeupClear" || isCardAction(name) || name == u"GuestMess"
                         || name == u"GuestMessDelete" || gateOpen(name);

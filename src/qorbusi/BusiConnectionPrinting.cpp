@@ -30,19 +30,20 @@ namespace {
 const QString IprnTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 }
 
-void BusiConnection::checkPrinters()
+bool BusiConnection::checkPrinters()
 {
     WriteMessLine(QStringLiteral("Init.SetIPRN Started"));
     if (m_modes.noIprn) {
         WriteMessLine(QStringLiteral("Init.SetIPRN disabled"));
-        return;
+        return true;
     }
     QString query = QStringLiteral("SELECT IPRN_ACT_TYPE, IPRN_DATA FROM IPRN WHERE IPRN_ICFG_ID = 0 AND IPRN_PMS_WS = :Ws");
     qint32 kind = SetQuery;
     qint32 slot = 0;
     Variant params = InfoOfParams({{QStringLiteral("Ws"), Variant(workstationName()), 5}});
+    // The database class has reported why.
     if (!m_dbs.Query(query, kind, slot, params))
-        return;
+        return false;
     const QDateTime last = m_dbs.RecCount(slot) > 0
                                ? QDateTime::fromString(m_dbs.ReadField(Variant(QStringLiteral("IPRN_ACT_TYPE")), slot)
                                                            .toString()
@@ -51,10 +52,11 @@ void BusiConnection::checkPrinters()
                                : QDateTime();
     if (last.isValid() && last.secsTo(QDateTime::currentDateTime()) < 60) {
         WriteMessLine(QStringLiteral("Init.SetIPRN already done (IPRN is still up to date)"));
-        return;
+        return true;
     }
     WriteMessLine(SetIPRN() ? QStringLiteral("Init.SetIPRN=True (IPRN is rebuilded)")
                             : QStringLiteral("Init.SetIPRN already done (printer config not changed)"));
+    return true;
 }
 
 bool BusiConnection::SetIPRN()

@@ -59,6 +59,7 @@ void SysTrayForm::SysTrayMessLine(const QString &psLogTxt)
     m_lines.append(psLogTxt);
     if (m_lines.size() > MaxMessageLines)
         m_lines.remove(0, m_lines.size() - MaxMessageLines);
+    notify(Change::Line);
 }
 
 bool SysTrayForm::appendLine(const QString &path, const QString &line) const

@@ -20,8 +20,8 @@ public:
     static constexpr qsizetype MaxMessageLines = 2000;
 
     // What changed, for a view that shows the form (a balloon is shown once,
-    // when it is set).
-    enum class Change { Icon, Balloon, Menu };
+    // when it is set; Line: one line was added to the message window).
+    enum class Change { Icon, Balloon, Menu, Line, Caption };
     void setChangeHandler(std::function<void(Change)> handler) { m_changed = std::move(handler); }
 
     // The icon of the connection: shown from AddIcon until DelIcon.
@@ -53,6 +53,14 @@ public:
         m_noBalloon = on;
         notify(Change::Menu);
     }
+    // "Write Log", "No Balloon Info" and "No IPRN Conf" are shown only
+    // while there is a log file.
+    bool LogMenusVisible() const { return m_logMenus; }
+    void SetLogMenusVisible(bool on)
+    {
+        m_logMenus = on;
+        notify(Change::Menu);
+    }
     bool NoIprn() const { return m_noIprn; }
     void SetNoIprn(bool on)
     {
@@ -76,6 +84,15 @@ public:
     }
     QStringList RePrintCaptions() const { return m_rePrint; }
     void SetRePrintCaption(qsizetype index, const QString &caption);
+
+    // The message window's caption: "QorBusi.Dll" until the connection
+    // names its state.
+    QString Caption() const { return m_caption; }
+    void SetCaption(const QString &caption)
+    {
+        m_caption = caption;
+        notify(Change::Caption);
+    }
 
     // One line for the message window and, with "Write Log", for the log.
     void SysTrayMessLine(const QString &psLogTxt);
@@ -109,11 +126,13 @@ private:
     bool m_writeLog = false;
     bool m_noBalloon = false;
     bool m_noIprn = false;
+    bool m_logMenus = false;
     bool m_printMenu = false;
     QStringList m_rePrint{QStringLiteral("ActionName(hh:nn:ss)")};
     QString m_pictures[3] = {QStringLiteral("imgTraySync"), QStringLiteral("imgTrayAsyn"), QStringLiteral("imgTrayOff")};
     QStringList m_lines;
     QString m_logFileName;
+    QString m_caption = QStringLiteral("QorBusi.Dll");
 };
 
 } // namespace qor::busi

@@ -17,6 +17,7 @@
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
+#include "layers/DriverHost.h"
 #include "layers/SimUserInput.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/Masking.h"
@@ -270,10 +271,14 @@ void ParseSvrEftClass::sendLinkAlive(ActionRecord &record)
     }
     const qint16 state = m_server->Connect();
     if (state < CommAsyn) {
+        const QString commPath = GetCommPath(ConfObjRef(m_objName));
         report(Config_CommPort, QStringLiteral("Send"),
                QStringLiteral("The workstation server cannot listen on Port=\"%1\"").arg(m_portText),
-               QStringLiteral("Check the Port of ") + GetCommPath(ConfObjRef(m_objName)));
+               QStringLiteral("Check the Port of ") + commPath);
+        // No workstation can reach the link while nothing listens.
         m_security.holdLinkDown();
+        if (DriverHost *host = DriverHostOf(m_col))
+            host->TransportDidNotOpen(commPath, Config_CommPort, true);
     }
 }
 

@@ -326,6 +326,30 @@ TEST_F(MainControllerTest, AFailedObjectInitIsTriedAgainAfterAMinute)
     EXPECT_EQ(states(), "QOR1=0 PMS1=0");
 }
 
+TEST_F(MainControllerTest, ARestartAskedForSoonAfterAStartWaitsForTheRetryPace)
+{
+    load(conf({node(QStringLiteral("QOR1")), node(QStringLiteral("PMS1"))}));
+    ASSERT_EQ(layers.created.size(), 2u);
+    // Three seconds after the build: held back to a minute after it.
+    controller->RequestRestart();
+    EXPECT_EQ(controller->StartStopReq(), 0);
+    EXPECT_TRUE(hasLine(QStringLiteral("ReStart asked within 60 s of the last start --> next try at 12:01:00")));
+    // Asking again changes nothing.
+    loop.advance(10 * 1000);
+    controller->RequestRestart();
+    EXPECT_EQ(controller->StartStopReq(), 0);
+    loop.advance(44 * 1000);
+    EXPECT_EQ(layers.created.size(), 2u);
+    loop.advance(8 * 1000);
+    EXPECT_EQ(layers.created.size(), 4u);
+    loop.advance(5 * 1000);
+    EXPECT_EQ(states(), "QOR1=0 PMS1=0");
+    // A minute after that build a request is carried out at once.
+    loop.advance(61 * 1000);
+    controller->RequestRestart();
+    EXPECT_EQ(controller->StartStopReq(), StopTerminateLinks | StopRestart | StopUnloadObjects | StopCloseMonitors);
+}
+
 TEST_F(MainControllerTest, HandOverGoesToTheNamedObjectOrToAll)
 {
     layers.offline = {QStringLiteral("QOR1")};

@@ -389,6 +389,32 @@ TEST_F(ConfEditorModelTest, InsertProposesOnePastTheLastObjectAndCloneANameNoObj
     QFile::remove(GetTmpConfFile());
 }
 
+TEST_F(ConfEditorModelTest, InsertNeverProposesANameAnObjectHas)
+{
+    struct Case
+    {
+        const char *objects;
+        const char *proposal;
+    };
+    // One past the last object while that name is free, else the next
+    // number no object has.
+    const Case cases[] = {{"<QOR1/><QOR3/><QOR2/>", "QOR4"},
+                          {"<QOR1/><QOR3/><QOR4/><QOR9/><QOR2/>", "QOR5"},
+                          {"<QOR1/><QOR5/><QOR2/>", "QOR3"},
+                          {"<QOR2/><PMS1/>", "QOR3"},
+                          {"<QOR1/><PMS1/>", "QOR2"},
+                          {"<QOR1/><QOR2/><QOR9/><QORX/><QOR01/>", "QOR3"}};
+    for (const Case &c : cases) {
+        load(QStringLiteral("<QOR5><GENERAL ConfAllowed=\"Y\"/>") + QString::fromLatin1(c.objects)
+             + QStringLiteral("</QOR5>"));
+        ConfEditorModel fresh(&editorHost);
+        ASSERT_TRUE(fresh.Init());
+        fresh.OpenConfNode(GetRootPath(), true, 0, false);
+        EXPECT_EQ(fresh.InsertNode(), QString::fromLatin1(c.proposal)) << c.objects;
+    }
+    QFile::remove(GetTmpConfFile());
+}
+
 TEST_F(ConfEditorModelTest, NodeCommandsInsertCloneAndDelete)
 {
     model.NodeClick(model.root());

@@ -199,6 +199,8 @@ public:
     bool Send(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer = QString()) override
     {
         written << psBuffer;
+        if (onSend)
+            onSend();
         if (failSends)
             piResult |= 8;
         OnSend(psBuffer, piResult, psMonBuffer);
@@ -215,6 +217,8 @@ public:
     bool initRaises = false;
     bool connects = true;
     bool failSends = false;
+    // Runs inside each send, as the events a real send lets run.
+    std::function<void()> onSend;
     qint16 state = qor::CommOff;
     std::vector<qint16> allowed;
     QStringList written;

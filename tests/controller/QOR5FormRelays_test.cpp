@@ -133,6 +133,33 @@ TEST_F(RelayTest, FramedRecordsWaitInTheReceiveQueueWhileTheFramingAcknowledges)
     EXPECT_TRUE(hasMonText(QStringLiteral("|0")));
 }
 
+// The peer hangs up the moment it has the acknowledgement: the transport
+// reports the close while the framing is still sending it (its send lets
+// events run). The record it acknowledged goes to the driver and on to the
+// PMS side once, before the link falls, and no refusal is reported.
+TEST_F(RelayTest, ALinkThatFallsInsideTheAcknowledgementHandsTheRecordOnFirst)
+{
+    ASSERT_TRUE(make());
+    bringAlive();
+    driver().received.clear();
+    framing().holdAck = true;
+    transport().deliver(QStringLiteral("<CALL/>"));
+    transport().onSend = [this] {
+        transport().onSend = nullptr;
+        transport().setState(qor::CommOff);
+    };
+    framing().ack();
+    loop.pump(100);
+    EXPECT_EQ(form->LinkState(), qor::LinkCommOff);
+    ASSERT_EQ(std::count(driver().received.begin(), driver().received.end(), QStringLiteral("<CALL/>")), 1);
+    EXPECT_EQ(callsToPms(), 1);
+    for (const ErrorSeen &e : errors)
+        EXPECT_EQ(e.descr.indexOf(QStringLiteral("moProtRecQ")), -1) << e.descr.toStdString();
+    expectNoRefusalForState();
+    loop.pump(3000);
+    EXPECT_EQ(callsToPms(), 1);
+}
+
 TEST_F(RelayTest, ARecordBeyondTheQueueLimitIsKeptAndReported)
 {
     ASSERT_TRUE(make());

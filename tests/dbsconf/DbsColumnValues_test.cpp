@@ -229,6 +229,8 @@ TEST_P(DbsColumnValuesTest, SupplementListsComeFromThePostingRecordOfTheInterfac
 
 TEST_P(DbsColumnValuesTest, AnswerTextListsOfferStatusesFlagsAndTheDefinitionsParts)
 {
+    // The one row of the test instead of the demo hotel's answer texts.
+    exec(QStringLiteral("DELETE FROM IERR WHERE IERR_ICFG_ID = 1"));
     exec(QStringLiteral("INSERT INTO IERR (IERR_ID, IERR_ICFG_ID, IERR_TXT_DEF) VALUES (4, 1, "
                         "'RoomNum\"Hello\"\"...\"')"));
     model.Expand(QStringLiteral("IERR"));

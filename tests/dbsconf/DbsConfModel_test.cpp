@@ -167,7 +167,8 @@ TEST_P(DbsConfModelTest, AnEditIsWrittenSortedRefreshedAndSurvivesAFailingRefres
     model.RefreshKeepRow();
     ASSERT_EQ(model.grid().rows(), 3);
     EXPECT_EQ(model.grid().value(0, QStringLiteral("IRMS_EXT_NUM")).toString(), QStringLiteral("102"));
-    EXPECT_EQ(model.grid().value(1, QStringLiteral("IRMS_EXT_NUM")).toString(), QStringLiteral("998"));
+    EXPECT_EQ(model.grid().value(1, QStringLiteral("IRMS_EXT_NUM")).toString(), QStringLiteral("103"));
+    EXPECT_EQ(model.grid().value(2, QStringLiteral("IRMS_EXT_NUM")).toString(), QStringLiteral("998"));
     // The refresh kept the edited row current.
     EXPECT_EQ(model.grid().currentValue(QStringLiteral("IRMS_ID")).toString(), QStringLiteral("1"));
 
@@ -192,6 +193,23 @@ TEST_P(DbsConfModelTest, AnEditIsWrittenSortedRefreshedAndSurvivesAFailingRefres
     ASSERT_TRUE(model.grid().writeRow()) << model.grid().lastError().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT IRMS_SHORTDESC FROM IRMS WHERE IRMS_ID=2")).toString(),
               QStringLiteral("Suite"));
+}
+
+TEST_P(DbsConfModelTest, AClickOnTheHeaderOfALongTextColumnChangesNoSort)
+{
+    chooseDemoInterface();
+    exec(QStringLiteral("ALTER TABLE IRMS ADD IRMS_NOTE TEXT"));
+    model.NodeClick(QStringLiteral("IDRV"));
+    model.NodeClick(QStringLiteral("IRMS"));
+    ASSERT_GE(column(QStringLiteral("IRMS_NOTE")), 0) << model.grid().columns().join(u',').toStdString();
+    const QString sql = model.grid().sql();
+    model.SortByColumnHeader(column(QStringLiteral("IRMS_NOTE")));
+    EXPECT_EQ(model.grid().sql(), sql);
+    EXPECT_EQ(model.grid().caption(column(QStringLiteral("IRMS_NOTE"))), QStringLiteral("IRMS_NOTE"));
+    // A short text column of the same view still sorts.
+    model.SortByColumnHeader(column(QStringLiteral("IRMS_SHORTDESC")));
+    EXPECT_TRUE(model.grid().sql().endsWith(QStringLiteral(" ORDER BY IRMS_SHORTDESC")))
+        << model.grid().sql().toStdString();
 }
 
 TEST_P(DbsConfModelTest, DuplicateExtensionsNeedTheSameDirection)

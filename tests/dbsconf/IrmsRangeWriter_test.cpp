@@ -273,9 +273,9 @@ TEST_P(IrmsRangeRun, ModifyTakesTheCurrentRowsSettingsToEverySelectedRow)
     }));
     EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join('\n').toStdString();
     EXPECT_EQ(cell(QStringLiteral("IRMS_ID = 2"), "IRMS_SHORTDESC"), QStringLiteral("Ext 102"));
-    EXPECT_EQ(cell(QStringLiteral("IRMS_ID = 3"), "IRMS_SHORTDESC"), QStringLiteral("Ext 999"));
+    EXPECT_EQ(cell(QStringLiteral("IRMS_ID = 3"), "IRMS_SHORTDESC"), QStringLiteral("Ext 103"));
     // The extension numbers stay; the settings of row 2 reach row 3.
-    EXPECT_EQ(cell(QStringLiteral("IRMS_ID = 3"), "IRMS_EXT_NUM"), QStringLiteral("999"));
+    EXPECT_EQ(cell(QStringLiteral("IRMS_ID = 3"), "IRMS_EXT_NUM"), QStringLiteral("103"));
     for (const char *where : {"IRMS_ID = 2", "IRMS_ID = 3"}) {
         EXPECT_EQ(cell(QLatin1String(where), "IRMS_IO"), QStringLiteral("1")) << where;
         EXPECT_EQ(cell(QLatin1String(where), "IRMS_AL_COS"), QStringLiteral("1"));

@@ -36,6 +36,7 @@
 #include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -138,10 +139,9 @@ TEST(GuiProgram, MainWindowShowsBothSimulatedObjectsAlive)
 
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(saved);
-    // The example leaves items to their defaults: with windows the builder
-    // asks whether to fill them in.
-    EXPECT_FALSE(asked.filter(QStringLiteral("Use \"Ignore\" to fix all ConfigXml Error automatically")).isEmpty())
-        << asked.join(u'|').toStdString();
+    // The example holds every item: the picture is of a start that asked
+    // nothing.
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
     ASSERT_EQ(titles.size(), 2) << titles.join(u'|').toStdString();
     EXPECT_TRUE(titles.filter(QStringLiteral("Simulated device")).size() == 1) << titles.join(u'|').toStdString();
     EXPECT_TRUE(titles.filter(QStringLiteral("Simulated PMS")).size() == 1) << titles.join(u'|').toStdString();
@@ -427,6 +427,93 @@ TEST(GuiProgram, TheSwitchsSampleCallFromTheReceiveMenuReachesThePms)
     for (const QString &field : {QStringLiteral("RN101"), QStringLiteral("TA9"), QStringLiteral("DU000112"),
                                  QStringLiteral("DD01234567890"), QStringLiteral("TI161500")})
         EXPECT_TRUE(fields.contains(field)) << field.toStdString() << " in " << posting.toStdString();
+}
+
+// The share of the pixels of a picture part darker than mid-grey: a drawn
+// text has some, a box that was never painted on the screen is all dark.
+double DarkShare(const QImage &image, const QRect &part)
+{
+    int dark = 0;
+    int all = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x, ++all)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return all ? double(dark) / all : 0.0;
+}
+
+TEST(GuiProgram, TheRepairBoxIsDrawnOnTheScreenWhileItWaits)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    // A configuration that lacks an item of the general node: the builder
+    // asks before any object is made.
+    QFile example(QStringLiteral(QOR_SOURCE_DIR "/examples/simulated/Qor5Config.Xml"));
+    ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+    QByteArray text = example.readAll();
+    ASSERT_TRUE(text.contains(" ConfAllowed=\"Y\""));
+    text.replace(" ConfAllowed=\"Y\"", "");
+    const QString config = dir.filePath(QStringLiteral("Qor5Config.Xml"));
+    QFile copy(config);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(text) == text.size());
+    copy.close();
+
+    QString asked;
+    QImage rendered;
+    QImage onScreen;
+    QRect textPart;
+    QElapsedTimer shown;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (clock.elapsed() > 30000) {
+            poll.stop();
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Abort)->click();
+            else if (QOR5MDIFormView *window = mainWindow())
+                window->close();
+            return;
+        }
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (asked.isEmpty()) {
+            if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
+                return;
+            if (!shown.isValid())
+                shown.start();
+            // The time a screen takes to show what was drawn, and more.
+            if (shown.elapsed() < 1000)
+                return;
+            asked = box->text();
+            rendered = box->grab().toImage();
+            onScreen = box->screen()->grabWindow(box->winId()).toImage();
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                textPart = QRect(label->mapTo(box, QPoint(0, 0)), label->size());
+            box->button(QMessageBox::Ignore)->click();
+            return;
+        }
+        poll.stop();
+        if (QOR5MDIFormView *window = mainWindow())
+            window->close();
+    });
+    poll.start(100);
+
+    QByteArray program = "qor5";
+    QByteArray path = config.toLocal8Bit();
+    char *argv[] = {program.data(), path.data(), nullptr};
+    const int rc = RunQor5(2, argv);
+
+    EXPECT_EQ(rc, 0);
+    ASSERT_TRUE(asked.contains(QStringLiteral("XmlPath:<./QOR5/GENERAL/ConfAllowed>"))) << asked.toStdString();
+    ASSERT_FALSE(textPart.isEmpty());
+    // The box draws its text, and the screen shows what it drew.
+    const double drawn = DarkShare(rendered, textPart);
+    EXPECT_GT(drawn, 0.01);
+    EXPECT_LT(drawn, 0.5);
+    ASSERT_EQ(onScreen.size(), rendered.size());
+    const double shownDark = DarkShare(onScreen, textPart);
+    EXPECT_GT(shownDark, 0.01);
+    EXPECT_LT(shownDark, 0.5) << "the box is dark on the screen";
 }
 
 } // namespace

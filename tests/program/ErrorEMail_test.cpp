@@ -24,14 +24,15 @@ protected:
     QString writeConf(const QString &tool, const QString &smtpServer, const QString &errorItem)
     {
         port = FreePort();
-        const QString general
-            = QStringLiteral("LinkAlive_TimeOutErr=\"0\" ErrorEMail=\"%1\"><ErrorEMail Subject=\"&quot;QOR5 Error in "
-                             "Grand Hotel/Kova&quot;\" SmtpServer=\"%2\" UserAccount=\"night-audit\" "
-                             "PassWord=\"%3\" SmtpSender=\"qor5@example.org\" Parse_InvRecType=\"%4\"/></GENERAL>")
-                  .arg(tool, smtpServer, kPassword, errorItem.toHtmlEscaped());
+        const QString node
+            = QStringLiteral("<SimAttrDef/><ErrorEMail Subject=\"&quot;QOR5 Error in "
+                             "Grand Hotel/Kova&quot;\" SmtpServer=\"%1\" UserAccount=\"night-audit\" "
+                             "PassWord=\"%2\" SmtpSender=\"qor5@example.org\" Parse_InvRecType=\"%3\"/>")
+                  .arg(smtpServer, kPassword, errorItem.toHtmlEscaped());
         return CopyExample(dir, QStringLiteral("examples/kova-tcp/Qor5Config.Xml"),
                            {{QStringLiteral("Port=\"5010\""), QStringLiteral("Port=\"%1\"").arg(port)},
-                            {QStringLiteral("LinkAlive_TimeOutErr=\"0\"/>"), general}});
+                            {QStringLiteral("ErrorEMail=\"N\""), QStringLiteral("ErrorEMail=\"%1\"").arg(tool)},
+                            {QStringLiteral("<SimAttrDef/>"), node}});
     }
 
     // Starts the program, brings the PMS link up and sends a record of a

@@ -199,8 +199,8 @@ TEST(SerialFaults, EveryAcknowledgedCallReachesThePmsOnce)
         {{QStringLiteral("Port=\"5010\""), QStringLiteral("Port=\"%1\"").arg(port)},
          // A call sent again because its acknowledgement came late is
          // known by the double-posting check.
-         {QStringLiteral("<CSB CSB_SwapMode=\"0\"/>"),
-          QStringLiteral("<CSB CSB_SwapMode=\"0\" DoublePostingSize=\"5\" DoublePostingType=\"ParseRec\"/>")},
+         {QStringLiteral("CSB_MinibarMode=\"0\" DoublePostingSize=\"0\""),
+          QStringLiteral("CSB_MinibarMode=\"0\" DoublePostingSize=\"5\" DoublePostingType=\"ParseRec\"")},
          // Records that meet a link going down wait in the buffer file.
          {QStringLiteral("Device=\"/dev/ttyUSB0\""),
           QStringLiteral("Device=\"%1\" COM_BufferMode=\"Y\"").arg(csb.device())}});

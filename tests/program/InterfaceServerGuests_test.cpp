@@ -135,15 +135,15 @@ TEST_F(InterfaceServerGuestsTest, CheckInMoveCheckOutAndResyncReachTheSwitch)
     EXPECT_FALSE(qor5->lines().filter(QStringLiteral("INSERT INTO IGST")).isEmpty()) << tail(80).toStdString();
 
     // The room move and the check-out follow the guest.
-    ws.send(QStringLiteral("<GuestdataChange xmlns=\"x-schema:GuestdataChangeSchema_O\" RoomNum=\"999\" "
+    ws.send(QStringLiteral("<GuestdataChange xmlns=\"x-schema:GuestdataChangeSchema_O\" RoomNum=\"103\" "
                            "RoomOldNum=\"101\" GuestNum=\"5001\" GuestName=\"Smith\" GuestShareflag=\"N\"/>"));
     const QString move = pbx.take(QStringLiteral("GC|"), 30000);
-    EXPECT_TRUE(move.contains(QStringLiteral("|RN999|")) && move.contains(QStringLiteral("|RO101|")))
+    EXPECT_TRUE(move.contains(QStringLiteral("|RN103|")) && move.contains(QStringLiteral("|RO101|")))
         << move.toStdString() << tail(60).toStdString();
-    ws.send(QStringLiteral("<GuestOut xmlns=\"x-schema:GuestOutSchema_O\" RoomNum=\"999\" GuestNum=\"5001\" "
+    ws.send(QStringLiteral("<GuestOut xmlns=\"x-schema:GuestOutSchema_O\" RoomNum=\"103\" GuestNum=\"5001\" "
                            "GuestShareflag=\"N\"/>"));
     const QString out = pbx.take(QStringLiteral("GO|"), 30000);
-    EXPECT_TRUE(out.contains(QStringLiteral("|RN999|"))) << out.toStdString() << tail(60).toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("|RN103|"))) << out.toStdString() << tail(60).toStdString();
 
     // The switch asks for its data again: the replay is framed by its start
     // and its end.

@@ -108,9 +108,7 @@ TEST(KovaCsbExampleTest, TheSwitchsSampleCallRecordReachesThePmsAsItsPosting)
     // The windows' places and the host key stay in the test.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
     Qor5Process qor5(env);
-    // With windows the repairs of the copied example would ask their boxes;
-    // "-I" makes them silently, as a service does.
-    ASSERT_TRUE(qor5.start({conf, QStringLiteral("-I")}));
+    ASSERT_TRUE(qor5.start({conf}));
     KovaPmsPeer pms;
     ASSERT_TRUE(pms.connectTo(port, 30000));
     ASSERT_TRUE(pms.startLink());

@@ -182,11 +182,10 @@ protected:
         gatewayPort = FreePort();
         servicePort = FreePort();
         authKey = qor::StripCryptTag(qor::NewDes3Key(192).KeyText);
-        conf = CopyExample(
-            dir, QStringLiteral("examples/payment-gateway/Qor5Config.Xml"),
-            {{QStringLiteral("Port=\"5601\""), QStringLiteral("Port=\"%1\"").arg(gatewayPort)},
-             {QStringLiteral("Port=\"5602\""), QStringLiteral("Port=\"%1\"").arg(servicePort)},
-             {QStringLiteral("<XML_ZMPOS_EFT/>"), QStringLiteral("<XML_ZMPOS_EFT QorAuthKey=\"%1\"/>").arg(authKey)}});
+        conf = CopyExample(dir, QStringLiteral("examples/payment-gateway/Qor5Config.Xml"),
+                           {{QStringLiteral("Port=\"5601\""), QStringLiteral("Port=\"%1\"").arg(gatewayPort)},
+                            {QStringLiteral("Port=\"5602\""), QStringLiteral("Port=\"%1\"").arg(servicePort)},
+                            {QStringLiteral("QorAuthKey=\"\""), QStringLiteral("QorAuthKey=\"%1\"").arg(authKey)}});
         ASSERT_FALSE(conf.isEmpty());
         serviceLog = serviceDir.filePath(QStringLiteral("service.txt"));
         service.start(python, {QStringLiteral("-c"), QLatin1String(ServiceScript), QString::number(servicePort),
@@ -303,6 +302,26 @@ TEST_F(PaymentGatewayTest, ACardAuthorisationReachesOnlyItsWorkstationAndNoLogHo
     // The authorisation key entered in clear was stored enciphered.
     EXPECT_FALSE(everything.contains(authKey.toLatin1()));
     EXPECT_TRUE(FileBytes(conf).contains("QorAuthKey=\"MorCrypt")) << FileBytes(conf).toStdString();
+}
+
+TEST_F(PaymentGatewayTest, APortAnotherProgramHoldsIsReportedWithItsNodeAndStartsNoRestartLoop)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::Any, gatewayPort));
+    ASSERT_TRUE(qor5.start({conf}));
+    const QString cannot = QStringLiteral("The workstation server cannot listen on Port=\"%1\"").arg(gatewayPort);
+    ASSERT_FALSE(qor5.waitFor(cannot, WaitMs).isEmpty()) << tail(60).toStdString();
+    // The first start asks the user to check the node instead of restarting.
+    ASSERT_FALSE(qor5.waitFor(QStringLiteral("Configuration node to check: ./QOR5/PMS1/COMM (0x800400A1)"), WaitMs)
+                     .isEmpty())
+        << tail(60).toStdString();
+    // Nothing starts again while the port stays taken.
+    qor5.waitFor(QStringLiteral("\x01"), WaitBound(5000));
+    EXPECT_EQ(qor5.lines().filter(cannot).size(), 1) << qor5.lines().filter(cannot).join(u'\n').toStdString();
+    EXPECT_TRUE(qor5.lines().filter(QStringLiteral("ReStart")).isEmpty()) << tail(60).toStdString();
+
+    qor5.signal(SIGTERM);
+    EXPECT_EQ(qor5.finish(30000), 0) << tail(30).toStdString();
 }
 
 } // namespace

@@ -135,9 +135,10 @@ TEST_F(SimulatedExampleTest, ARelativeLogFolderIsTheConfigurationsFolder)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QString text = QString::fromUtf8(file.readAll());
     file.close();
-    text.replace(
-        QStringLiteral("<MON/>"),
-        QStringLiteral("<MON LogFileName=\"logs\\&lt;FktLogo&gt;_&lt;ObjName&gt;.TXT\" LogFileType=\"TXT\"/>"));
+    ASSERT_EQ(text.count(QStringLiteral("LogFileType=\"RTF\"")), 2);
+    text.replace(QStringLiteral("LogFileType=\"RTF\""), QStringLiteral("LogFileType=\"TXT\""));
+    text.replace(QStringLiteral("LogFileName=\".\\&lt;FktLogo&gt;_&lt;ObjName&gt;_&lt;dd&gt;.RTF\""),
+                 QStringLiteral("LogFileName=\"logs\\&lt;FktLogo&gt;_&lt;ObjName&gt;.TXT\""));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.toUtf8());
     file.close();

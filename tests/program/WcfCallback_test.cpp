@@ -69,14 +69,13 @@ TEST(WcfCallbackProgramTest, AHostThatCallsBackReachesTheDevice)
     QWebSocketServer host(QStringLiteral("scripted host"), QWebSocketServer::NonSecureMode);
     ASSERT_TRUE(host.listen(QHostAddress::LocalHost, ClaimPort()));
     const quint16 callbackPort = ClaimPort();
-    const QString comm
-        = QStringLiteral("<COMM Layer1=\"WCF/C\" Port=\"%1\" Param=\"127.0.0.1\"><WCF_C SendTimeOut=\"3000\" "
-                         "CloseTimeOut=\"3000\" HostUser=\"\" HostPwd=\"\" HostDomain=\"\" "
-                         "ClientBaseAddr=\"127.0.0.1\" ClientBasePort=\"%2\"/></COMM>")
-              .arg(host.serverPort())
-              .arg(callbackPort);
+    const QString comm = QStringLiteral("Layer1=\"WCF/C\" Port=\"%1\" Param=\"127.0.0.1\"").arg(host.serverPort());
+    const QString wcfClient = QStringLiteral("<WCF_C SendTimeOut=\"3000\" CloseTimeOut=\"3000\" HostUser=\"\" HostPwd=\"\" "
+                                          "HostDomain=\"\" ClientBaseAddr=\"127.0.0.1\" ClientBasePort=\"%1\"/>")
+                               .arg(callbackPort);
     const QString conf = CopyExample(dir, QStringLiteral("examples/kova-tcp/Qor5Config.Xml"),
-                                     {{QStringLiteral("<COMM Layer1=\"TCP/S\" Port=\"5010\" Param=\"\"/>"), comm}});
+                                     {{QStringLiteral("Layer1=\"TCP/S\" Port=\"5010\" Param=\"\""), comm},
+                                      {QStringLiteral("<TCP_S SendTimeOut=\"0\"/>"), wcfClient}});
     ASSERT_FALSE(conf.isEmpty());
 
     // The host's side of the Kova link start: it starts the link when the

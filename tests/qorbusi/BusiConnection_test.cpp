@@ -6,7 +6,9 @@
 
 #include "core/CryptKeys.h"
 #include "core/CryptMethods.h"
+#include "core/SystemInfo.h"
 #include "qorbusi/BusiConnection.h"
+#include "qorbusi/BusiStateTexts.h"
 #include "qorbusi/SqlDbsServer.h"
 
 #include <QDir>
@@ -16,6 +18,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -24,23 +28,114 @@ using namespace qor::busi;
 
 namespace {
 
+// Init with the host's PMS interface object (the array form).
+const BusiConnection::InitArgs FastInit{true, 1, Variant(), Variant()};
+
 TEST(BusiConnection, LogLinesAreMaskedAndTheLogIsNamedSafely)
 {
     QTemporaryDir dir;
     BusiConnection connection;
     connection.setHostServices({[] { return QStringLiteral("../../FRONT 1"); }, nullptr, nullptr, nullptr, nullptr});
     connection.setLogFolder(dir.path());
+    QList<qint32> active;
+    connection.Init(FastInit, active);
     connection.Connect(4);
     connection.WriteMessLine(QStringLiteral("<?xml version=\"1.0\"?><CcAuth CreditcardNum=\"4111111111111111\"/>"));
     const QString logName = connection.tray().LogFileName();
     EXPECT_EQ(QFileInfo(logName).absolutePath(), dir.path());
-    EXPECT_EQ(QFileInfo(logName).fileName(), QStringLiteral("QorBusi__.._FRONT_1_4.log"));
+    EXPECT_EQ(QFileInfo(logName).fileName(),
+              QStringLiteral("QorBusi_") + SysTrayForm::SafeNamePart(GetMachineName()) + QStringLiteral("[_.._FRONT_1].Log"));
     QFile log(logName);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_FALSE(text.contains(QStringLiteral("4111111111111111")));
     EXPECT_TRUE(text.contains(QStringLiteral("CreditcardNum=\"4111XXXXXXXX1111\"")));
     EXPECT_TRUE(connection.tray().MessageLines().last().contains(QStringLiteral("4111XXXXXXXX1111")));
+}
+
+TEST(BusiConnection, TheLogIsNamedAtInitAfterTheComputerAndTheTerminal)
+{
+    const QString machine = SysTrayForm::SafeNamePart(GetMachineName());
+    QTemporaryDir dir;
+    struct Case
+    {
+        std::optional<QString> terminal;
+        QString logfileDirDefault;
+        QString expected; // empty: no log, and its menus stay hidden
+    };
+    const Case cases[] = {
+        {QStringLiteral("FO1"), QString(), QDir::currentPath() + QStringLiteral("/QorBusi_") + machine + QStringLiteral("[FO1].Log")},
+        {QStringLiteral("FO1"), dir.path() + u'\\', dir.path() + QStringLiteral("/QorBusi_") + machine + QStringLiteral("[FO1].Log")},
+        {QStringLiteral("FO1"), dir.path() + u'/', dir.path() + QStringLiteral("/QorBusi_") + machine + QStringLiteral("[FO1].Log")},
+        {QString(), dir.path(), dir.path() + QStringLiteral("/QorBusi_") + machine + QStringLiteral("[].Log")},
+        {QStringLiteral("a/../b"), dir.path(), dir.path() + QStringLiteral("/QorBusi_") + machine + QStringLiteral("[a_.._b].Log")},
+        {std::nullopt, dir.path(), QString()},
+    };
+    for (const Case &c : cases) {
+        BusiConnection connection;
+        BusiConnection::HostServices services;
+        services.terminalName = [&c] { return c.terminal; };
+        services.setting = [&c](const QString &name) {
+            return name == u"LogfileDirDefault" ? c.logfileDirDefault : QString();
+        };
+        connection.setHostServices(services);
+        EXPECT_TRUE(connection.tray().LogFileName().isEmpty());
+        QList<qint32> active;
+        connection.Init(FastInit, active);
+        EXPECT_EQ(connection.tray().LogFileName(), c.expected) << c.terminal.value_or(QStringLiteral("(none)")).toStdString();
+        EXPECT_EQ(connection.tray().LogMenusVisible(), !c.expected.isEmpty());
+        // Only the host's own request or "Write Log" writes it.
+        EXPECT_FALSE(connection.tray().WriteLog());
+    }
+    // A host of the older form hands no PMS interface object: no log.
+    BusiConnection fallback;
+    fallback.setHostServices({[] { return QStringLiteral("FO1"); }, nullptr, nullptr, nullptr, nullptr});
+    QList<qint32> active;
+    fallback.Init({false, 0, Variant(), Variant()}, active);
+    EXPECT_TRUE(fallback.tray().LogFileName().isEmpty());
+    EXPECT_FALSE(fallback.tray().LogMenusVisible());
+}
+
+TEST(BusiConnection, AWebHostsLogFollowsTheTerminalOfEachAction)
+{
+    const QString machine = SysTrayForm::SafeNamePart(GetMachineName());
+    QTemporaryDir dir;
+    for (const bool webMode : {true, false}) {
+        QString terminal = QStringLiteral("FO1");
+        BusiConnection connection;
+        BusiConnection::HostServices services;
+        services.terminalName = [&terminal] { return terminal; };
+        connection.setHostServices(services);
+        connection.setLogFolder(dir.path());
+        QList<qint32> active;
+        connection.Init({true, 2, Variant(webMode ? QStringLiteral("WebMode") : QStringLiteral("NoBal")), Variant()},
+                        active);
+        const QString first = dir.path() + QStringLiteral("/QorBusi_") + machine + QStringLiteral("[FO1].Log");
+        ASSERT_EQ(connection.tray().LogFileName(), first);
+        terminal = QStringLiteral("FO2");
+        connection.ActionSet(QStringLiteral("GuestIn"));
+        const QString second = dir.path() + QStringLiteral("/QorBusi_") + machine + QStringLiteral("[FO2].Log");
+        EXPECT_EQ(connection.tray().LogFileName(), webMode ? second : first);
+        EXPECT_EQ(connection.tray().MessageLines().filter(QStringLiteral(") ActionSet(GuestIn) LogFileName will be "
+                                                                         "changed by new TeminalName to \"")
+                                                          + second + u'"').size(),
+                  webMode ? 1 : 0);
+    }
+}
+
+TEST(BusiConnection, TheTrayCaptionNamesTheLibraryAndTheStatesOfTheConnection)
+{
+    BusiConnection connection;
+    EXPECT_EQ(connection.tray().Caption(), QStringLiteral("QorBusi.Dll"));
+    connection.setHostChannel([](const QString &, bool) { return true; });
+    connection.setHostChannelState(-1);
+    connection.Connect(3);
+    const QString version = QStringLiteral("QorBusi.Dll: V") + BusiConnection::Version();
+    EXPECT_EQ(connection.tray().Caption(), version + QStringLiteral(" / Status=Disconnect"));
+    connection.setHostChannelState(0);
+    EXPECT_EQ(connection.tray().Caption(),
+              version + QStringLiteral(" / Connect to \"Unknown FktLogo/\" / Comm=\"Sync\" / Link=\"")
+                  + LinkStateToStr(connection.GetLinkState()) + u'"');
 }
 
 TEST(BusiConnection, ASyncChannelAnnouncesTheLibraryAndOnlyServerRepliesReachTheHost)
@@ -334,13 +429,15 @@ TEST(BusiConnection, AnOlderLogFileIsMadeOwnerOnly)
     BusiConnection connection;
     connection.setHostServices({[] { return QStringLiteral("FRONT1"); }, nullptr, nullptr, nullptr, nullptr});
     connection.setLogFolder(dir.path());
-    const QString path = dir.filePath(QStringLiteral("QorBusi_FRONT1_5.log"));
+    const QString path = dir.filePath(QStringLiteral("QorBusi_") + SysTrayForm::SafeNamePart(GetMachineName())
+                                      + QStringLiteral("[FRONT1].Log"));
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
-    connection.Connect(5);
+    QList<qint32> active;
+    connection.Init(FastInit, active);
     connection.WriteMessLine(QStringLiteral("line"));
     EXPECT_EQ(QFile(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
 }

@@ -166,6 +166,22 @@ TEST_F(BusiPublicMembersTest, ATextEndingInDigitsForcesTheDatabaseQueueAndANumbe
     EXPECT_EQ(longDesc, QStringLiteral("Front desk"));
 }
 
+TEST_F(BusiPublicMembersTest, AnUnreadablePrinterTableEndsConnectBeforeTheLinkIsOpened)
+{
+    // No IPRN table at all, and the printer step is on.
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'Busi_Mess2'"));
+    EXPECT_FALSE(connection.Connect(12));
+    EXPECT_EQ(madeKind, -9);
+    EXPECT_NE(connection.QorError().Number(), 0);
+    EXPECT_EQ(connection.GetCommState(), -2);
+    EXPECT_TRUE(connection.tray().MessageLines().filter(QStringLiteral("Connect.GetImsq MsqType")).isEmpty());
+
+    // With the step switched off the same tables connect.
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'Busi_Mess2_NoIprn'"));
+    EXPECT_TRUE(connection.Connect(12)) << connection.QorError().Description().toStdString();
+    EXPECT_EQ(madeKind, 1);
+}
+
 TEST_F(BusiPublicMembersTest, RepliesCarryTheirRecordUnlessTheHostAskedForXmlOnly)
 {
     QList<qint32> active;

@@ -33,6 +33,7 @@ protected:
         exec(QStringLiteral("CREATE TABLE IDRV (IDRV_ICFG_ID INTEGER PRIMARY KEY, IDRV_FEATURES VARCHAR(400), "
                             "IDRV_IHST INTEGER, IDRV_WAK_RETNUM INTEGER)"));
         exec(QStringLiteral("INSERT INTO IDRV VALUES (2, '', 1, 4)"));
+        exec(qorbusitest::IprnTable());
         exec(QStringLiteral("CREATE TABLE ISCH (ISCH_ID INTEGER PRIMARY KEY, ISCH_ICFG_ID INTEGER, "
                             "ISCH_NAME VARCHAR(80), ISCH_DATA TEXT)"));
         exec(QStringLiteral("CREATE TABLE IRMS (IRMS_ID INTEGER PRIMARY KEY, IRMS_ICFG_ID INTEGER, IRMS_IO INTEGER, "

@@ -43,4 +43,11 @@ QString ThreeElementSchema()
                           "<attribute type=\"c2\"/><element type=\"A\"/></ElementType></Schema>");
 }
 
+QString IprnTable()
+{
+    return QStringLiteral("CREATE TABLE IPRN (IPRN_ID INTEGER PRIMARY KEY, IPRN_ICFG_ID INTEGER, IPRN_PMS_WS "
+                          "VARCHAR(40), IPRN_ACT_TYPE VARCHAR(40), IPRN_DATA TEXT, IPRN_PRN_NAME VARCHAR(200), "
+                          "IPRN_FRM INTEGER, IPRN_TRAY INTEGER, IPRN_SIZE INTEGER)");
+}
+
 } // namespace qorbusitest

@@ -65,5 +65,8 @@ QString SchemaNamed(const QString &schemaName, const QString &elementName);
 QString OutgoingSchema(const QString &action, const QStringList &attributes);
 // A schema of three element types A (first), B and C (last).
 QString ThreeElementSchema();
+// The statement that makes an empty printer table IPRN, which Connect
+// reads for the workstation's printer rows.
+QString IprnTable();
 
 } // namespace qorbusitest

@@ -35,6 +35,7 @@ protected:
         exec(QStringLiteral("CREATE TABLE ISCH (ISCH_ID INTEGER PRIMARY KEY, ISCH_ICFG_ID INTEGER, "
                             "ISCH_NAME VARCHAR(80), ISCH_DATA TEXT)"));
         exec(QStringLiteral("CREATE TABLE IACT (IACT_ID INTEGER PRIMARY KEY, IACT_DATA TEXT)"));
+        exec(qorbusitest::IprnTable());
         server = std::make_unique<SqlDbsServer>(database->connectionName());
         dbs.Init(server.get(), &error);
     }

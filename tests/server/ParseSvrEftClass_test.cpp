@@ -261,6 +261,27 @@ TEST_F(EftTest, AMissingKeyIsReportedAndHoldsTheLinkDown)
     EXPECT_EQ(ReadConf(TypePath, QStringLiteral("QorAuthKey"), true), QString());
 }
 
+TEST_F(EftTest, APortThatCannotBeListenedOnAsksTheMainWindowAndHoldsTheLinkDown)
+{
+    FakeNet::get().taken.insert(5601);
+    rig.host.linkAllow = 0;
+    start();
+    bool reported = false;
+    for (const ErrorLine &e : sink.errors)
+        reported |= e.number == qint32(0x800400A1u)
+                    && e.descr == QStringLiteral("The workstation server cannot listen on Port=\"5601\"");
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(rig.host.notOpened, QStringList{QStringLiteral("./QOR5/PMS1/COMM|%1|wait").arg(qint32(0x800400A1u))});
+    EXPECT_EQ(rig.host.linkAllow.value_or(0), LinkCommOff);
+
+    // Once the port is free, the next LinkAlive listens.
+    FakeNet::get().taken.clear();
+    rig.host.linkState = qint16(LinkAliveReq);
+    qint32 result = 0;
+    driver.Send(QStringLiteral("<LinkAlive Date=\"261219\" Time=\"080100\"/>"), result);
+    EXPECT_EQ(rig.host.notOpened.size(), 1);
+}
+
 TEST_F(EftTest, UnsupportedActionsAreReported)
 {
     start();

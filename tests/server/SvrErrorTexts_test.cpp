@@ -50,6 +50,12 @@ protected:
             return;
         ASSERT_TRUE(up());
         driver.SetParseEvt(&events);
+        // The demo hotel's answer texts stay out of the way of the rows a
+        // test writes.
+        if (!keepDemoRows) {
+            qint32 result = 0;
+            ASSERT_TRUE(comm.Send(QStringLiteral("DELETE FROM IERR WHERE IERR_ICFG_ID = 1"), result));
+        }
     }
 
     void row(int id, const char *act, const char *stat, const char *req, const char *def)
@@ -67,9 +73,16 @@ protected:
                               result));
     }
 
+    bool keepDemoRows = false;
     ParseMainClass driver;
     DriverEvents events;
     SvrErrorTexts texts;
+};
+
+class SvrDemoErrorTextsTest : public SvrErrorTextsTest
+{
+protected:
+    SvrDemoErrorTextsTest() { keepDemoRows = true; }
 };
 
 TEST_P(SvrErrorTextsTest, AnEmptyTableGivesTheStandardTextsAndOneReport)
@@ -83,6 +96,19 @@ TEST_P(SvrErrorTextsTest, AnEmptyTableGivesTheStandardTextsAndOneReport)
     ActionValue answer = Answer("PostSimple", "NG");
     EXPECT_FALSE(texts.SetIerrText(answer, driver));
     EXPECT_EQ(ClearText(answer), Standard("NG"));
+}
+
+TEST_P(SvrDemoErrorTextsTest, TheHotelsRowsGiveEveryStatusItsEnglishText)
+{
+    texts.GetIERR(comm, 1, driver);
+    EXPECT_TRUE(events.errors.empty());
+    for (qint32 n = 0; n <= 21; ++n) {
+        const QString code = AnswerStatusToStr(n);
+        SCOPED_TRACE(code.toStdString());
+        ActionValue answer = Answer("PostSimple", code.toLatin1().constData());
+        EXPECT_TRUE(texts.SetIerrText(answer, driver));
+        EXPECT_EQ(ClearText(answer), GetAnswerStatusText(n, 0));
+    }
 }
 
 TEST_P(SvrErrorTextsTest, AnExactRowOverridesTheGenericOne)
@@ -168,5 +194,6 @@ TEST(SvrErrorTextsEval, NeverLoadedRowsGiveTheStandardText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SvrErrorTextsTest, BothBackends(), BackendNamer());
+INSTANTIATE_TEST_SUITE_P(Backends, SvrDemoErrorTextsTest, BothBackends(), BackendNamer());
 
 } // namespace

@@ -54,8 +54,9 @@ TEST_P(SvrGuestChangesTest, CheckInMoveAndCheckOutReachTheDevicesAndKeepTheTable
     ASSERT_EQ(devices.of(QStringLiteral("GuestdataChange")).size(), 1u) << sink.monText().toStdString();
     EXPECT_EQ(AttrOf(devices.of(QStringLiteral("GuestdataChange")).front(), QStringLiteral("RoomNum")),
               QStringLiteral("103"));
-    EXPECT_EQ(igst(QStringLiteral("IGST_IRMS_ID"), QStringLiteral("IGST_YRES_ID = 5001")), QStringLiteral("4"));
-    EXPECT_EQ(value(QStringLiteral("SELECT IWKC_IRMS_ID V FROM IWKC WHERE IWKC_ID = 50")), QStringLiteral("4"));
+    // Room 103 is the demo hotel's line 3.
+    EXPECT_EQ(igst(QStringLiteral("IGST_IRMS_ID"), QStringLiteral("IGST_YRES_ID = 5001")), QStringLiteral("3"));
+    EXPECT_EQ(value(QStringLiteral("SELECT IWKC_IRMS_ID V FROM IWKC WHERE IWKC_ID = 50")), QStringLiteral("3"));
 
     // The check-out closes the row and the room's calls, which the devices
     // are told to clear after the check-out's writes are in.

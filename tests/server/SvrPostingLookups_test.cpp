@@ -81,7 +81,12 @@ TEST_P(SvrPostingLookupsTest, TheRoomTableCheckReportsDuplicatesAndLostRooms)
     SvrInterfaceConfig::SetBuildViews(false);
     events.errors.clear();
     SvrRounding::CheckIRMS(ctx());
-    // The demo hotel's extension 999 rings a room the PMS does not have.
+    EXPECT_TRUE(events.errors.empty()) << "every demo extension rings a room of the PMS";
+    // Extension 999 rings a room the PMS does not have.
+    exec(QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_IO, IRMS_DEST_ID, IRMS_DEST_TYPE) "
+                        "VALUES (49, 1, '999', 0, 999, 0)"));
+    events.errors.clear();
+    SvrRounding::CheckIRMS(ctx());
     ASSERT_EQ(events.errors.size(), 1u);
     EXPECT_EQ(events.errors[0].descr,
               QStringLiteral(

@@ -90,11 +90,13 @@ TEST_P(SvrViewSqlTest, RoomsTakeTheirTextByDestinationAndDepartmentCodesTheirAct
                         "IRMS_SHORTDESC) VALUES (10, 1, '700', 0, NULL, -1, 'Lobby')"));
     exec(QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_IO, IRMS_DEST_ID, IRMS_DEST_TYPE) "
                         "VALUES (11, 1, '701', 0, 9002, 2)"));
-    EXPECT_EQ(
-        column(QStringLiteral("SELECT ROOMNUM V FROM Y6_QOR_ROOM WHERE ICFG_ID = 1 ORDER BY IRMS_ID")),
-        (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("Lobby"), QStringLiteral("9002")}));
+    exec(QStringLiteral("INSERT INTO IRMS (IRMS_ID, IRMS_ICFG_ID, IRMS_EXT_NUM, IRMS_IO, IRMS_DEST_ID, IRMS_DEST_TYPE) "
+                        "VALUES (12, 1, '999', 0, 999, 0)"));
+    EXPECT_EQ(column(QStringLiteral("SELECT ROOMNUM V FROM Y6_QOR_ROOM WHERE ICFG_ID = 1 ORDER BY IRMS_ID")),
+              (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"), QStringLiteral("Lobby"),
+                           QStringLiteral("9002")}));
     // A guest-room line whose room is not in the PMS is in no branch.
-    EXPECT_TRUE(column(QStringLiteral("SELECT IRMS_ID V FROM Y6_QOR_ROOM WHERE IRMS_ID = 3")).isEmpty());
+    EXPECT_TRUE(column(QStringLiteral("SELECT IRMS_ID V FROM Y6_QOR_ROOM WHERE IRMS_ID = 12")).isEmpty());
     EXPECT_EQ(column(QStringLiteral("SELECT CHKIN V FROM Y6_QOR_GUEST WHERE IRMS_ID = 1")), QStringList{QStringLiteral("1")});
     EXPECT_EQ(column(QStringLiteral("SELECT ZDCO_ACTIVE V FROM Y6_QOR_ZDCO_ID ORDER BY ZDCO_ID")),
               (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")}));
@@ -163,7 +165,7 @@ TEST_P(SvrViewSqlTest, PerObjectViewsCarryTheColumnsTheSwitchesAndSchemasAskFor)
     EXPECT_TRUE(column(QStringLiteral("SELECT ROOMNUM V FROM Y6_QOR_RE_ROOM_12")).isEmpty());
     ASSERT_EQ(SvrViewSql::BuildReViews(comm, 1, Variant(3), Variant(0), busiOut), 0);
     EXPECT_EQ(column(QStringLiteral("SELECT ROOMNUM V FROM Y6_QOR_RE_ROOM_1 ORDER BY ROOMNUM")),
-              (QStringList{QStringLiteral("101"), QStringLiteral("999")}));
+              (QStringList{QStringLiteral("101"), QStringLiteral("103")}));
     EXPECT_EQ(column(QStringLiteral("SELECT GUESTNAME V FROM Y6_QOR_RE_GUEST_1")), QStringList{QStringLiteral("Smith")});
 }
 

@@ -39,6 +39,12 @@ public:
         opened.append(psPath + u'|' + QString::number(piErrNum) + u'|' + psCaption + u'|'
                       + (pbWait ? QStringLiteral("wait") : QStringLiteral("no wait")));
     }
+    // "path|error number|wait" of every transport that did not open.
+    void TransportDidNotOpen(const QString &psCommPath, qint32 piErrNum, bool pbWait) override
+    {
+        notOpened.append(psCommPath + u'|' + QString::number(piErrNum) + u'|'
+                         + (pbWait ? QStringLiteral("wait") : QStringLiteral("no wait")));
+    }
     bool PrintReceipt(const QString &psText, const QString &psWSNum, const QString &psTitle) override
     {
         if (!printing)
@@ -54,6 +60,7 @@ public:
     std::vector<Queued> queued;
     QStringList refreshed;
     QStringList opened;
+    QStringList notOpened;
     // "WSNum|title|text" of every receipt page printed.
     QStringList printed;
     // False: no receipt can be printed.

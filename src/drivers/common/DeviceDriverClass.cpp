@@ -92,6 +92,16 @@ QString DeviceDriverClass::SampleRecord(const QString &action) const
     return rowOfAll || variantsOther.isEmpty() ? m_table.sample(action) : m_table.sample(variantsOther);
 }
 
+bool DeviceDriverClass::simWriteRule(const QString &rule) const
+{
+    for (const QStringList &row : m_table.rows(QStringLiteral("simwrite"))) {
+        const QString name = row.value(0);
+        if (name.section(u'?', 0, 0) == rule && (!name.contains(u'?') || schemaCondition(name.section(u'?', 1))))
+            return true;
+    }
+    return false;
+}
+
 void DeviceDriverClass::Send(const QString &psXmlOut, qint32 &piResult)
 {
     m_dropRest = false;
@@ -210,7 +220,9 @@ void DeviceDriverClass::ReadSimRec(qint16 &piRecNum)
     ensureDocuments();
     const QString record = SimUserInput::EditSampleRecord(m_xmlIn, piRecNum, [this](XmlDocClass &doc) {
         doc.SelectRootElement();
-        return SampleRecord(doc.GetElementName());
+        const QString sample = SampleRecord(doc.GetElementName());
+        // A converter's device record is the action document itself.
+        return sample == QLatin1String("(document)") ? doc.Xml(true, true) : sample;
     });
     if (record.isEmpty())
         return;
@@ -223,9 +235,10 @@ void DeviceDriverClass::WriteSimRec(qint16 &piRecNum)
 {
     ensureDocuments();
     const QString text = SimUserInput::EditSampleRecord(m_xmlOut, piRecNum);
-    if (text.isEmpty())
+    if (text.isEmpty() || (simWriteRule(QStringLiteral("text")) && !HasText(Variant(text))))
         return;
-    monitor(MonXmlSend, text);
+    if (!simWriteRule(QStringLiteral("silent")))
+        monitor(MonXmlSend, text);
     m_xmlOut.LoadXml(text);
     const QString xml = m_xmlOut.Xml(true, true);
     if (xml.isEmpty())

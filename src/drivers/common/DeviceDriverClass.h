@@ -100,6 +100,9 @@ public:
     virtual QString SampleRecord(const QString &action) const;
     // Whether the driver offers sample records at all.
     virtual bool HasSampleRecords() const { return m_table.hasSamples(); }
+    // Whether the table's "simwrite" row of that rule ("silent", "text")
+    // holds for this driver.
+    bool simWriteRule(const QString &rule) const;
 
 protected:
     DeviceDriverClass(DriverProfile profile, const DriverTable &table, QObject *parent);

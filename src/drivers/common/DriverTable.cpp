@@ -116,7 +116,8 @@ DriverTable::DriverTable(const QString &name, const char *data, std::size_t size
             m_schemas.append(row);
         } else if (kind == QLatin1String("in") || kind == QLatin1String("out") || kind == QLatin1String("text")
                    || kind == QLatin1String("name") || kind == QLatin1String("layout")
-                   || kind == QLatin1String("sample") || kind == QLatin1String("codepage")) {
+                   || kind == QLatin1String("sample") || kind == QLatin1String("simwrite")
+                   || kind == QLatin1String("keyflow") || kind == QLatin1String("codepage")) {
             m_rows.append(cells);
         } else {
             throw TableError(name, line, QStringLiteral("unknown kind of row: ") + kind);

@@ -17,10 +17,17 @@
 // record that the record-entry form offers for an incoming action (the
 // action's name, "*" for every action without a row of its own, then the
 // record exactly as the device sends it, a control character written as
-// its name in angle brackets: "<STX>", "<CR>"); "codepage" rows the actions
-// whose texts cross in the code page of the driver node ("out": read from
-// the outgoing document in it, "in": raised from it; the action names
-// separated by blanks, "*" every action; no row: texts go as they are).
+// its name in angle brackets: "<STX>", "<CR>"; "(document)" the XML text of
+// the action's sample document itself); "simwrite" rows how the
+// record-entry form's outgoing document is sent: "silent" shows it on no
+// monitor line before sending, "text" takes a text of blanks only for no
+// text (either followed by "?" and the name of the driver's condition under
+// which it holds); "keyflow" rows the values a door-lock driver's
+// key-request flow takes where they are its own (the step, then its values,
+// as EncoderLockDriver reads them); "codepage" rows the actions whose texts
+// cross in the code page of the driver node ("out": read from the outgoing
+// document in it, "in": raised from it; the action names separated by
+// blanks, "*" every action; no row: texts go as they are).
 #pragma once
 
 #include <QList>

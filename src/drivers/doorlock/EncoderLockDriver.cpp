@@ -4,6 +4,7 @@
 #include "actions/XmlLogicModule.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "drivers/doorlock/KeyReplies.h"
 #include "monitor/ActionTextMasking.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
@@ -46,6 +47,35 @@ void EncoderLockDriver::readPoolOptions()
     m_pool.setMaxEncoders(numeric && most > 0 ? most : KeyEncoderPool::DefaultMaxEncoders);
 }
 
+bool EncoderLockDriver::sendAction(const QString &action, qint32 &piResult)
+{
+    if (action == QLatin1String("KeyRequest")) {
+        if (keyTypeServed() && takeEncoder(requestEncoder()))
+            sendTaken(piResult);
+    } else if (action == QLatin1String("CancelRequest")) {
+        cancelEncoder(requestEncoder());
+    } else if (action == QLatin1String("LinkPmsConf")) {
+        takePmsConf();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QString EncoderLockDriver::requestEncoder() const
+{
+    return attr(QStringLiteral("KeyCoder"));
+}
+
+QStringList EncoderLockDriver::flowRow(const QString &step, const QString &which) const
+{
+    for (const QStringList &row : m_lockTable.rows(QStringLiteral("keyflow"))) {
+        if (row.value(0) == step && (which.isEmpty() || row.value(1) == which))
+            return row.mid(which.isEmpty() ? 1 : 2);
+    }
+    return {};
+}
+
 void EncoderLockDriver::takePmsConf()
 {
     const QString value = attr(QStringLiteral("DefRef1")).trimmed();
@@ -53,44 +83,87 @@ void EncoderLockDriver::takePmsConf()
     const double seconds = value.toDouble(&numeric);
     if (!numeric)
         return;
-    if (seconds < -32768 || seconds > 32767)
-        throw RaisedError(Parse_InvAttrValue, QString(),
+    const QStringList row = flowRow(QStringLiteral("timeout"));
+    const double lowest = row.isEmpty() ? -32768 : row.value(0).toDouble();
+    const double highest = row.isEmpty() ? 32767 : row.value(1).toDouble();
+    if (seconds < lowest || seconds > highest)
+        throw RaisedError(System_Overflow, QString(),
                           QStringLiteral("Invalid encoder time-out in DefRef1:\"%1\"").arg(value));
     m_pool.setTimeOutSeconds(qint32(std::lround(seconds)));
 }
 
-void EncoderLockDriver::cancelEncoder(const QString &encoder, qint32 monType)
+void EncoderLockDriver::cancelEncoder(const QString &encoder)
 {
-    if (!m_pool.cancel(encoder))
-        monitor(monType, EncoderIndexError());
+    const QStringList row = flowRow(QStringLiteral("cancel"));
+    if (!m_pool.cancel(encoder) && row.value(0) != QLatin1String("none"))
+        monitor(row.isEmpty() ? qint32(MonErrMsg) : row.value(0).toInt(), EncoderIndexError());
+}
+
+void EncoderLockDriver::refuse(const QString &which, const Refusal &byDefault, const QString &encoder,
+                               const QString &answerAction)
+{
+    Refusal refusal = byDefault;
+    if (const QStringList row = flowRow(QStringLiteral("refuse"), which); !row.isEmpty())
+        refusal = {row.value(0).toInt(), row.value(1), row.value(2), row.value(3)};
+    if (!refusal.shown.isEmpty())
+        monitor(refusal.monType, refusal.shown.replace(QStringLiteral("%1"), encoder));
+    const QString text = refusal.text.replace(QStringLiteral("%1"), encoder);
+    if (flowRow(QStringLiteral("reply")).value(0) == QLatin1String("copy"))
+        answerKey(refusal.status, text, answerAction);
+    else
+        answerRequest(answerAction, refusal.status, text);
+}
+
+bool EncoderLockDriver::keyTypeServed()
+{
+    const QStringList row = flowRow(QStringLiteral("keytypes"));
+    if (row.isEmpty() || row.value(0).split(u' ', Qt::SkipEmptyParts).contains(attr(QStringLiteral("KeyType"))))
+        return true;
+    const QString text = QStringLiteral("Unsupported Key Type, command cancelled");
+    refuse(QStringLiteral("KeyType"), {MonRecReceived, text, QStringLiteral("UR"), text}, QString(),
+           QStringLiteral("KeyAnswer"));
+    return false;
 }
 
 bool EncoderLockDriver::takeEncoder(const QString &encoder, const QString &answerAction, bool refuseBusy)
 {
     if (refuseBusy && m_pool.knows(encoder) && m_pool.busy(encoder)) {
         const QString text = QStringLiteral("Encoder currently in use");
-        monitor(MonMessLvl2, text);
-        answerRequest(answerAction, QStringLiteral("BY"), text);
+        refuse(QStringLiteral("Busy"), {MonMessLvl2, text, QStringLiteral("BY"), text}, encoder, answerAction);
         return false;
     }
     switch (m_pool.take({encoder, m_xmlOut.Xml(false)})) {
     case KeyEncoderPool::Take::SendNow:
         return true;
-    case KeyEncoderPool::Take::Queued:
-        monitor(MonMessLvl4, QStringLiteral("Key encoder %1 busy, the request waits its turn").arg(encoder));
+    case KeyEncoderPool::Take::Queued: {
+        const QStringList row = flowRow(QStringLiteral("queued"));
+        monitor(row.isEmpty() ? qint32(MonMessLvl4) : row.value(0).toInt(),
+                QString(row.isEmpty() ? QStringLiteral("Key encoder %1 busy, the request waits its turn") : row.value(1))
+                    .replace(QStringLiteral("%1"), encoder));
         return false;
+    }
     case KeyEncoderPool::Take::PoolFull:
-        monitor(MonErrMsg, EncoderIndexError());
-        answerRequest(answerAction, QStringLiteral("UR"), EncoderIndexError());
+        refuse(QStringLiteral("PoolFull"), {MonErrMsg, EncoderIndexError(), QStringLiteral("UR"), EncoderIndexError()},
+               encoder, answerAction);
         return false;
     case KeyEncoderPool::Take::QueueFull: {
-        const QString text = QStringLiteral("Key encoder %1 busy, too many requests waiting").arg(encoder);
-        monitor(MonErrMsg, text);
-        answerRequest(answerAction, QStringLiteral("UR"), text);
+        const QString text = QStringLiteral("Key encoder %1 busy, too many requests waiting");
+        refuse(QStringLiteral("QueueFull"), {MonErrMsg, text, QStringLiteral("UR"), text}, encoder, answerAction);
         return false;
     }
     }
     return false;
+}
+
+void EncoderLockDriver::answerKey(const QString &status, const QString &text, const QString &replyAction,
+                                  bool fromDevice)
+{
+    m_xmlOut.SelectRootElement();
+    ActionRecord reply = KeyReplyOf(outAction(m_xmlOut.GetElementName()), replyAction);
+    SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
+    if (!text.isEmpty())
+        SetRecAttr(reply, QStringLiteral("ClearText"), text);
+    raiseAction(reply, QString(), fromDevice);
 }
 
 void EncoderLockDriver::Send(const QString &psXmlOut, qint32 &piResult)

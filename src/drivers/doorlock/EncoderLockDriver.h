@@ -1,9 +1,13 @@
 // The frame of the door-lock drivers whose key encoders each serve one
 // request at a time: the key-encoder pool with its options (SingleThread,
 // KeyEncoderPoolSize, the encoder time-out from DefRef1 of the PMS's
-// LinkPmsConf), the turn of a request that waited for its encoder, the
-// answers a driver gives itself from a copy of the request, and the
-// encoder records shown on the monitor with their key data masked.
+// LinkPmsConf), the one key-request flow (the key types served, taking the
+// encoder, the requests refused, CancelRequest), the turn of a request that
+// waited for its encoder, the answers a driver gives itself from a copy of
+// the request, and the encoder records shown on the monitor with their key
+// data masked. Where the drivers differ (the bounds of the time-out, the
+// answer and text of a refusal, the monitor type of a line) their
+// "keyflow" rows say so; without a row the frame's own value holds.
 #pragma once
 
 #include "drivers/common/DeviceDriverClass.h"
@@ -28,6 +32,13 @@ public:
 protected:
     EncoderLockDriver(DriverProfile profile, const DriverTable &table, QObject *parent);
 
+    // KeyRequest (when its key type is served and its encoder taken, the
+    // driver's record goes: sendTaken), CancelRequest and LinkPmsConf; false
+    // for any other action.
+    bool sendAction(const QString &action, qint32 &piResult) override;
+    // The encoder that serves the request in m_xmlOut: its KeyCoder unless
+    // the driver says otherwise.
+    virtual QString requestEncoder() const;
     // SingleThread and KeyEncoderPoolSize of the type node.
     void readPoolOptions();
     // How the pool's "Added encoder" line shows the array bounds (see
@@ -35,16 +46,32 @@ protected:
     // the driver says otherwise.
     void showAddedEncoders(bool signBlanks, const QString &firstSlot = QStringLiteral("-1"));
     // DefRef1 of the LinkPmsConf in m_xmlOut, when numeric, becomes the
-    // encoders' time-out in seconds.
+    // encoders' time-out in whole seconds; outside the bounds of a 16-bit
+    // number, or of the "timeout" row, it fails the action with a numbered
+    // error and the time-out stays.
     void takePmsConf();
-    // Frees the encoder; "Error determining KeyEncoder-Index" for one the
-    // pool does not know.
-    void cancelEncoder(const QString &encoder, qint32 monType = MonErrMsg);
+    // Frees the encoder of a CancelRequest; "Error determining
+    // KeyEncoder-Index" (of the "cancel" row's monitor type, none for
+    // "none") for one the pool does not know.
+    void cancelEncoder(const QString &encoder);
+    // Whether the KeyType of the request in m_xmlOut is one of the "keytypes"
+    // row (any without the row); else the request is refused as its
+    // "KeyType" row says.
+    bool keyTypeServed();
     // Takes the encoder for the request in m_xmlOut: true when the caller
-    // sends it now. A busy encoder refuses it with "BY" when refuseBusy,
-    // else it waits its turn; a full pool or queue refuses it with "UR".
-    // The refusals are answered as answerAction.
-    bool takeEncoder(const QString &encoder, const QString &answerAction, bool refuseBusy);
+    // sends it now. A busy encoder refuses it ("Busy") when refuseBusy, else
+    // it waits its turn (the "queued" row's monitor type and line); a full
+    // pool ("PoolFull") or queue ("QueueFull") refuses it. The refusals are
+    // answered as answerAction.
+    bool takeEncoder(const QString &encoder, const QString &answerAction = QStringLiteral("KeyAnswer"),
+                     bool refuseBusy = false);
+    // A reply (KeyAnswer unless said otherwise) made from a copy of the
+    // request in m_xmlOut as the PMS sent it, AnswerStat status and
+    // ClearText text when there is one. fromDevice raises it from the
+    // driver node's code page, for a lock whose own answers come in it
+    // while the driver's local refusals are the program's text.
+    void answerKey(const QString &status, const QString &text,
+                   const QString &replyAction = QStringLiteral("KeyAnswer"), bool fromDevice = false);
     // Sends the request in m_xmlOut that waited for its encoder.
     virtual void sendTaken(qint32 &piResult) = 0;
     // Loads the request the encoder was busy with into m_xmlOut and frees
@@ -77,7 +104,17 @@ protected:
     KeyEncoderPool m_pool;
 
 private:
+    struct Refusal
+    {
+        qint32 monType;
+        QString shown;  // the monitor line, "%1" the encoder
+        QString status; // the answer
+        QString text;   // its ClearText, "%1" the encoder
+    };
     bool sendWaiting(const KeyEncoderPool::Request &request);
+    // The driver's "keyflow" row of the step (and case), without the two.
+    QStringList flowRow(const QString &step, const QString &which = QString()) const;
+    void refuse(const QString &which, const Refusal &byDefault, const QString &encoder, const QString &answerAction);
 
     const DriverTable &m_lockTable;
     int m_sendDepth = 0;

@@ -8,6 +8,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "embedded/CksDriverTable.h"
 #include "monitor/MonLineTags.h"
 
@@ -31,14 +32,8 @@ const FixedRecordTable &cksRecords()
 
 DriverProfile cksProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseCKSClass");
-    profile.version = QStringLiteral("2.1");
-    profile.interfaceFamily = QStringLiteral("DL");
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseCKSClass"), QStringLiteral("2.1"));
     profile.linkFktLogo = QStringLiteral("CKS");
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 

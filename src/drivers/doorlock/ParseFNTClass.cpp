@@ -7,6 +7,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "embedded/FntDriverTable.h"
 #include "monitor/MonLineTags.h"
@@ -24,14 +25,8 @@ const DriverTable &fntTable()
 
 DriverProfile fntProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseFNTClass");
-    profile.version = QStringLiteral("1.3");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseFNTClass"), QStringLiteral("1.3"));
     profile.startRequestInXmlIn = true;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 
@@ -70,7 +65,7 @@ bool ParseFNTClass::schemaCondition(const QString &name) const
 }
 
 
-QString ParseFNTClass::encoder() const
+QString ParseFNTClass::requestEncoder() const
 {
     // The device knows an encoder by one character: the request's last.
     return AlignRight(attr(QStringLiteral("KeyCoder")), QStringLiteral("0"), 1, true);
@@ -116,7 +111,7 @@ QString ParseFNTClass::keyRecord(bool change) const
           + (change                                   ? QStringLiteral("MO")
              : value("KeyType") == QLatin1String("D") ? QStringLiteral("DU")
                                                       : QStringLiteral("CI"))
-          + encoder() + AlignRight(count, zero, 1, true) + zero + AlignLeft(value("RoomNum"), blank, 15, true)
+          + requestEncoder() + AlignRight(count, zero, 1, true) + zero + AlignLeft(value("RoomNum"), blank, 15, true)
           + AlignLeft(name, blank, 15, true) + QStringLiteral("000000")
           + AlignLeft(withDeparture ? departure.mid(2, 4) : EventLoop::current().now().toString(QStringLiteral("MMdd")),
                       zero, 4, true)
@@ -133,65 +128,24 @@ QString ParseFNTClass::keyRecord(bool change) const
 
 bool ParseFNTClass::sendAction(const QString &action, qint32 &piResult)
 {
-    if (action == QLatin1String("KeyRequest")) {
-        const QString keyType = attr(QStringLiteral("KeyType"));
-        if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
-            monitor(MonMessLvl2, QStringLiteral("Unsupported Key Type, command cancelled"));
-            answer(action, QStringLiteral("UR"));
-            return true;
-        }
-        take(action, piResult);
-    } else if (action == QLatin1String("KeydataChange")) {
-        take(action, piResult);
+    if (action == QLatin1String("KeydataChange")) {
+        if (takeEncoder(requestEncoder()))
+            sendTaken(piResult);
     } else if (action == QLatin1String("KeyDelete")) {
         // The device does not answer a delete.
-        answer(action, QStringLiteral("OK"));
+        answerKey(QStringLiteral("OK"), QString());
         sendRecord(AlignLeft(attr(QStringLiteral("WSNum")), QStringLiteral(" "), 16, true) + QStringLiteral("CO110")
                        + AlignLeft(attr(QStringLiteral("RoomNum")), QStringLiteral(" "), 15, true),
                    piResult);
-    } else if (action == QLatin1String("CancelRequest")) {
-        if (!m_pool.cancel(encoder()))
-            monitor(MonRecReceived, QStringLiteral("Error determining KeyEncoder-Index"));
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        bool numeric = false;
-        const double seconds = attr(QStringLiteral("DefRef1")).trimmed().toDouble(&numeric);
-        if (numeric && seconds >= 0 && seconds <= 86400)
-            m_pool.setTimeOutSeconds(qint32(seconds));
+    } else {
+        EncoderLockDriver::sendAction(action, piResult);
     }
     return true;
-}
-
-void ParseFNTClass::take(const QString &action, qint32 &piResult)
-{
-    const QString slot = encoder();
-    switch (m_pool.take({slot, m_xmlOut.Xml(false)})) {
-    case KeyEncoderPool::Take::SendNow:
-        sendRecord(keyRecord(action == QLatin1String("KeydataChange")), piResult);
-        break;
-    case KeyEncoderPool::Take::Queued:
-        monitor(MonMessLvl4, QStringLiteral("Key encoder %1 busy, the request waits its turn").arg(slot));
-        break;
-    case KeyEncoderPool::Take::PoolFull:
-        monitor(MonMessLvl2, QStringLiteral("Error determining KeyEncoder-Index"));
-        answer(action, QStringLiteral("UR"));
-        break;
-    case KeyEncoderPool::Take::QueueFull:
-        monitor(MonMessLvl2, QStringLiteral("Key encoder %1 busy, too many requests waiting").arg(slot));
-        answer(action, QStringLiteral("BY"));
-        break;
-    }
 }
 
 void ParseFNTClass::sendTaken(qint32 &piResult)
 {
     sendRecord(keyRecord(m_xmlOut.GetElementName() == QLatin1String("KeydataChange")), piResult);
-}
-
-void ParseFNTClass::answer(const QString &action, const QString &status)
-{
-    ActionRecord reply = KeyReplyOf(outAction(action), QStringLiteral("KeyAnswer"));
-    SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
-    raiseAction(reply);
 }
 
 void ParseFNTClass::receiveRecord(const QString &record)
@@ -206,7 +160,9 @@ void ParseFNTClass::receiveRecord(const QString &record)
         monitor(MonMessLvl2, QStringLiteral("Warning: Received command for unexpected encoder"));
         return;
     }
-    answer(loadXmlOut(request.document), status);
+    // The answer carries no ClearText.
+    loadXmlOut(request.document);
+    answerKey(status, QString());
 }
 
 } // namespace qor

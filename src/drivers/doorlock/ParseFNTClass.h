@@ -16,7 +16,6 @@ public:
     explicit ParseFNTClass(QObject *parent = nullptr);
     ~ParseFNTClass() override;
 
-
 protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
@@ -26,10 +25,8 @@ protected:
 
 private:
     // The encoder character of the KeyCoder in m_xmlOut.
-    QString encoder() const;
+    QString requestEncoder() const override;
     QString keyRecord(bool change) const;
-    void take(const QString &action, qint32 &piResult);
-    void answer(const QString &action, const QString &status);
 
     qint32 m_duplicateKeys = 0;
 };

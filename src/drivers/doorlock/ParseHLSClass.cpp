@@ -6,6 +6,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "embedded/HlsDriverTable.h"
 #include "monitor/MonLineTags.h"
@@ -23,15 +24,10 @@ const DriverTable &hlsTable()
 
 DriverProfile hlsProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseHLSClass");
-    profile.version = QStringLiteral("1.3");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseHLSClass"), QStringLiteral("1.3"));
     profile.startRequestInXmlIn = true;
     profile.keepUndelivered = true;
     profile.keepNoticesOnly = true;
-    profile.linkRequestType = 128;
     return profile;
 }
 
@@ -131,50 +127,15 @@ QString ParseHLSClass::keyRecord() const
                          attr(QStringLiteral("GuestNum")));
 }
 
-void ParseHLSClass::refuse(const QString &text)
-{
-    monitor(MonErrMsg, text);
-    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest")), QStringLiteral("KeyAnswer"));
-    SetRecAttr(reply, QStringLiteral("AnswerStat"), QStringLiteral("UR"));
-    raiseAction(reply);
-}
-
 bool ParseHLSClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestdataChange")
         || action == QLatin1String("GuestOut")) {
         sendRecord(guestRecord(action), piResult);
-    } else if (action == QLatin1String("KeyRequest") && !m_parking) {
-        const QString keyType = attr(QStringLiteral("KeyType"));
-        if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
-            refuse(QStringLiteral("Unsupported Key Type, command cancelled"));
-            return true;
-        }
-        const QString slot = attr(QStringLiteral("KeyCoder"));
-        switch (m_pool.take({slot, m_xmlOut.Xml(false)})) {
-        case KeyEncoderPool::Take::SendNow:
-            sendRecord(keyRecord(), piResult);
-            break;
-        case KeyEncoderPool::Take::Queued:
-            monitor(MonMessLvl4, QStringLiteral("Key encoder %1 busy, the request waits its turn").arg(slot));
-            break;
-        case KeyEncoderPool::Take::PoolFull:
-            refuse(QStringLiteral("Error determining KeyEncoder-Index"));
-            break;
-        case KeyEncoderPool::Take::QueueFull:
-            refuse(QStringLiteral("Key encoder %1 busy, too many requests waiting").arg(slot));
-            break;
-        }
-    } else if (action == QLatin1String("CancelRequest") && !m_parking) {
-        if (!m_pool.cancel(attr(QStringLiteral("KeyCoder"))))
-            monitor(MonErrMsg, QStringLiteral("Error determining KeyEncoder-Index"));
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        bool numeric = false;
-        const double seconds = attr(QStringLiteral("DefRef1")).trimmed().toDouble(&numeric);
-        if (numeric && seconds >= 0 && seconds <= 32767)
-            m_pool.setTimeOutSeconds(qint32(seconds));
-    } else {
+    } else if (m_parking && (action == QLatin1String("KeyRequest") || action == QLatin1String("CancelRequest"))) {
         return false;
+    } else {
+        return EncoderLockDriver::sendAction(action, piResult);
     }
     return true;
 }

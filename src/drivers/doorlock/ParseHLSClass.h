@@ -32,7 +32,6 @@ protected:
 private:
     QString guestRecord(const QString &action) const;
     QString keyRecord() const;
-    void refuse(const QString &text);
 
     bool m_parking = false;
     QString m_coTime = QStringLiteral("12");

@@ -7,6 +7,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "embedded/Ht24DriverTable.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
@@ -23,15 +24,9 @@ const DriverTable &ht24Table()
 
 DriverProfile ht24Profile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseHT24Class");
-    profile.version = QStringLiteral("2.3");
-    profile.interfaceFamily = QStringLiteral("DL");
-    // DataThrough records are sent by the driver, their key data masked.
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
-    return profile;
+    // DataThrough stays off: the driver sends those records itself, their
+    // key data masked.
+    return DoorLockProfile(QStringLiteral("ParseHT24Class"), QStringLiteral("2.3"));
 }
 
 constexpr int KeyTrackField = 14;
@@ -65,25 +60,6 @@ bool ParseHT24Class::schemaCondition(const QString &name) const
     return true;
 }
 
-bool ParseHT24Class::sendAction(const QString &action, qint32 &piResult)
-{
-    if (action == QLatin1String("KeyRequest")) {
-        keyRequest(piResult);
-    } else if (action == QLatin1String("KeyDelete")) {
-        keyDelete(piResult);
-    } else if (action == QLatin1String("CancelRequest")) {
-        outAction(action);
-        if (!m_pool.cancel(attr(QStringLiteral("KeyCoder"))))
-            monitor(MonRecReceived, EncoderIndexError());
-    } else if (action == QLatin1String("DataThrough")) {
-        outAction(action);
-        sendThrough(piResult);
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        takePmsConf();
-    }
-    return true;
-}
-
 bool ParseHT24Class::cardDataMode() const
 {
     bool numeric = false;
@@ -94,19 +70,6 @@ bool ParseHT24Class::cardDataMode() const
 QString ParseHT24Class::requestEncoder() const
 {
     return cardDataMode() ? QStringLiteral("0") : attr(QStringLiteral("KeyCoder"));
-}
-
-void ParseHT24Class::keyRequest(qint32 &piResult)
-{
-    outAction(QStringLiteral("KeyRequest"));
-    const QString keyType = attr(QStringLiteral("KeyType"));
-    if (keyType != QLatin1String("D") && keyType != QLatin1String("N") && keyType != QLatin1String("O")) {
-        const QString text = QStringLiteral("Unsupported Key Type, command cancelled");
-        monitor(MonRecReceived, text);
-        answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("UR"), text);
-        return;
-    }
-    takeKeyRequest(requestEncoder(), piResult);
 }
 
 QString ParseHT24Class::announcement(const QString &encoder) const

@@ -20,7 +20,6 @@ public:
 
 protected:
     void initOptions() override;
-    bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
     bool schemaCondition(const QString &name) const override;
     QString requestEncoder() const override;
@@ -30,8 +29,7 @@ protected:
 
 private:
     bool cardDataMode() const;
-    void keyRequest(qint32 &piResult);
-    void keyDelete(qint32 &piResult);
+    void keyDelete(qint32 &piResult) override;
     void cardData(const QString &type, const QString &data);
     void charge(const QString &record);
 

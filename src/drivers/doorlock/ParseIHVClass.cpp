@@ -3,6 +3,7 @@
 
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "embedded/IhvDriverTable.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
@@ -19,15 +20,9 @@ const DriverTable &ihvTable()
 
 DriverProfile ihvProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseIHVClass");
-    profile.version = QStringLiteral("2.0");
-    profile.interfaceFamily = QStringLiteral("DL");
-    // DataThrough records are sent by the driver, their key data masked.
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
-    return profile;
+    // DataThrough stays off: the driver sends those records itself, their
+    // key data masked.
+    return DoorLockProfile(QStringLiteral("ParseIHVClass"), QStringLiteral("2.0"));
 }
 
 constexpr int KeyTrackField = 14;
@@ -47,38 +42,6 @@ void ParseIHVClass::initOptions()
     m_optionsDefault = option(QStringLiteral("_KeyOptions_Default"));
     ReadConfList(m_driverPath + QStringLiteral("/KeyOptions"), m_optionTable, m_fktLogo + QStringLiteral("_KeyOptions"),
                  m_optionsDefault, 0);
-}
-
-bool ParseIHVClass::sendAction(const QString &action, qint32 &piResult)
-{
-    if (action == QLatin1String("KeyRequest")) {
-        keyRequest(piResult);
-    } else if (action == QLatin1String("KeyDelete")) {
-        keyDelete(piResult);
-    } else if (action == QLatin1String("CancelRequest")) {
-        outAction(action);
-        if (!m_pool.cancel(attr(QStringLiteral("KeyCoder"))))
-            monitor(MonRecReceived, EncoderIndexError());
-    } else if (action == QLatin1String("DataThrough")) {
-        outAction(action);
-        sendThrough(piResult);
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        takePmsConf();
-    }
-    return true;
-}
-
-void ParseIHVClass::keyRequest(qint32 &piResult)
-{
-    outAction(QStringLiteral("KeyRequest"));
-    const QString keyType = attr(QStringLiteral("KeyType"));
-    if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
-        const QString text = QStringLiteral("Unsupported Key Type, command cancelled");
-        monitor(MonRecReceived, text);
-        answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("UR"), text);
-        return;
-    }
-    takeKeyRequest(requestEncoder(), piResult);
 }
 
 QString ParseIHVClass::announcement(const QString &encoder) const

@@ -17,16 +17,13 @@ public:
 
 protected:
     void initOptions() override;
-    bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
-    QString requestEncoder() const override { return attr(QStringLiteral("KeyCoder")); }
     QString announcement(const QString &encoder) const override;
     QString keyRecord(const QString &encoder) override;
     int keyDataField(const QString &record) const override;
 
 private:
-    void keyRequest(qint32 &piResult);
-    void keyDelete(qint32 &piResult);
+    void keyDelete(qint32 &piResult) override;
     QString keyOptions() const;
 
     QString m_coTime = QStringLiteral("12:00");

@@ -7,7 +7,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
-#include "drivers/doorlock/KeyReplies.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "embedded/IluDriverTable.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
@@ -24,14 +24,8 @@ const DriverTable &iluTable()
 
 DriverProfile iluProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseILUClass");
-    profile.version = QStringLiteral("1.7");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseILUClass"), QStringLiteral("1.7"));
     profile.startRequestInXmlIn = true;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 
@@ -62,7 +56,7 @@ void ParseILUClass::initOptions()
 }
 
 
-QString ParseILUClass::slotName() const
+QString ParseILUClass::requestEncoder() const
 {
     return m_gateway ? AlignRight(attr(QStringLiteral("KeyCoder")), QStringLiteral("0"), 2, true) : DirectLine;
 }
@@ -122,61 +116,12 @@ QString ParseILUClass::keyRecord() const
     if (HasText(Variant(authorization)) && authorization != QLatin1String("N"))
         body += u'+' + authorization.trimmed() + Fs;
     const QString length = AlignRight(QString::number(body.size() + (m_gateway ? 10 : 8)), QStringLiteral("0"), 4);
-    return (m_gateway ? slotName() : QString()) + u'1' + length + body;
-}
-
-bool ParseILUClass::sendAction(const QString &action, qint32 &piResult)
-{
-    if (action == QLatin1String("KeyRequest")) {
-        const QString keyType = attr(QStringLiteral("KeyType"));
-        if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
-            monitor(MonRecReceived, QStringLiteral("Unsupported Key Type, command cancelled"));
-            answer(QStringLiteral("UR"), QString());
-            return true;
-        }
-        const QString slot = slotName();
-        switch (m_pool.take({slot, m_xmlOut.Xml(false)})) {
-        case KeyEncoderPool::Take::SendNow:
-            sendRecord(keyRecord(), piResult);
-            break;
-        case KeyEncoderPool::Take::Queued:
-            monitor(MonMessLvl4, QStringLiteral("Key encoder %1 busy, the request waits its turn").arg(slot));
-            break;
-        case KeyEncoderPool::Take::PoolFull:
-            monitor(MonMessLvl2, QStringLiteral("Error determining KeyEncoder-Index"));
-            answer(QStringLiteral("UR"), QString());
-            break;
-        case KeyEncoderPool::Take::QueueFull: {
-            const QString text = QStringLiteral("Key encoder %1 busy, too many requests waiting").arg(slot);
-            monitor(MonMessLvl2, text);
-            answer(QStringLiteral("UR"), text);
-            break;
-        }
-        }
-    } else if (action == QLatin1String("CancelRequest")) {
-        if (!m_pool.cancel(slotName()))
-            monitor(MonRecReceived, QStringLiteral("Error determining KeyEncoder-Index"));
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        bool numeric = false;
-        const double seconds = attr(QStringLiteral("DefRef1")).trimmed().toDouble(&numeric);
-        if (numeric && seconds >= 0 && seconds <= 32767)
-            m_pool.setTimeOutSeconds(qint32(seconds));
-    }
-    return true;
+    return (m_gateway ? requestEncoder() : QString()) + u'1' + length + body;
 }
 
 void ParseILUClass::sendTaken(qint32 &piResult)
 {
     sendRecord(keyRecord(), piResult);
-}
-
-void ParseILUClass::answer(const QString &status, const QString &text, bool fromDevice)
-{
-    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest")), QStringLiteral("KeyAnswer"));
-    SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
-    if (!text.isEmpty())
-        SetRecAttr(reply, QStringLiteral("ClearText"), text);
-    raiseAction(reply, QString(), fromDevice);
 }
 
 void ParseILUClass::receiveRecord(const QString &buffer)
@@ -210,7 +155,8 @@ void ParseILUClass::receiveRecord(const QString &buffer)
         monitor(MonMessLvl2, text);
     }
     loadXmlOut(request.document);
-    answer(text.isEmpty() ? QStringLiteral("OK") : QStringLiteral("RY"), text, true);
+    // The lock's own answer comes in its code page.
+    answerKey(text.isEmpty() ? QStringLiteral("OK") : QStringLiteral("RY"), text, QStringLiteral("KeyAnswer"), true);
 }
 
 } // namespace qor

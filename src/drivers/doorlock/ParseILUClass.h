@@ -17,21 +17,16 @@ public:
     explicit ParseILUClass(QObject *parent = nullptr);
     ~ParseILUClass() override;
 
-
 protected:
     void initOptions() override;
-    bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
     void sendTaken(qint32 &piResult) override;
 
 private:
     // The pool's name of the encoder of the request in m_xmlOut: its two
     // digits behind a gateway, the one line otherwise.
-    QString slotName() const;
+    QString requestEncoder() const override;
     QString keyRecord() const;
-    // The lock's own answers come in its code page; the driver's local
-    // refusals are the program's text.
-    void answer(const QString &status, const QString &text, bool fromDevice = false);
 
     bool m_gateway = false;
 };

@@ -7,45 +7,29 @@
 // the controller, and the encoder is free again.
 #pragma once
 
-#include "drivers/common/DeviceDriverClass.h"
-#include "drivers/doorlock/KeyEncoderPool.h"
+#include "drivers/doorlock/EncoderLockDriver.h"
 
 namespace qor {
 
-class ParseMIAClass : public DeviceDriverClass
+class ParseMIAClass : public EncoderLockDriver
 {
     Q_OBJECT
 public:
     explicit ParseMIAClass(QObject *parent = nullptr);
     ~ParseMIAClass() override;
 
-    const KeyEncoderPool &pool() const { return m_pool; }
-    // Counted, so that a waiting request never goes while a send of the
-    // driver still waits for the line.
-    void Send(const QString &psXmlOut, qint32 &piResult) override;
-
 protected:
     void initOptions() override;
-    bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
+    // Builds the encoder record of the KeyRequest in m_xmlOut and sends it.
+    void sendTaken(qint32 &piResult) override;
     bool schemaCondition(const QString &name) const override;
 
 private:
     // The encoder number of a KeyCoder: two digits, "01" for none.
     static QString encoderOf(const QString &keyCoder);
-    void keyRequest(qint32 &piResult);
-    void cancelRequest();
-    void takePmsConf();
-    // Builds the encoder record of the KeyRequest in m_xmlOut and sends it.
-    void sendKey(qint32 &piResult);
-    // The turn of a request that waited for its encoder; false while a
-    // send of the driver is under way.
-    bool sendWaiting(const KeyEncoderPool::Request &request);
-    // Answers the KeyRequest in m_xmlOut towards the PMS.
-    void answer(const QString &status, const QString &text);
+    QString requestEncoder() const override;
 
-    KeyEncoderPool m_pool;
-    int m_sendDepth = 0;
     QString m_category = QStringLiteral("GA");
 };
 

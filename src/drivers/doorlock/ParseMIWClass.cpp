@@ -8,6 +8,7 @@
 #include "core/RecordFields.h"
 #include "core/UserSettings.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "embedded/MiwDriverTable.h"
 #include "monitor/MonLineTags.h"
@@ -25,14 +26,8 @@ const DriverTable &miwTable()
 
 DriverProfile miwProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseMIWClass");
-    profile.version = QStringLiteral("1.0");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseMIWClass"), QStringLiteral("1.0"));
     profile.startRequestInXmlIn = true;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 
@@ -79,52 +74,10 @@ bool ParseMIWClass::schemaCondition(const QString &name) const
 }
 
 
-QString ParseMIWClass::encoder() const
+QString ParseMIWClass::requestEncoder() const
 {
     // The encoder answers with the two digits the record carries.
     return AlignRight(attr(QStringLiteral("KeyCoder")), QStringLiteral("0"), 2, true);
-}
-
-bool ParseMIWClass::sendAction(const QString &action, qint32 &piResult)
-{
-    if (action == QLatin1String("KeyRequest")) {
-        if (attr(QStringLiteral("KeyType")) != QLatin1String("N")) {
-            monitor(MonMessLvl2, QStringLiteral("Unsupported Key Type, command cancelled"));
-            answer(QStringLiteral("UR"), QString());
-            return true;
-        }
-        const QString slot = encoder();
-        switch (m_pool.take({slot, m_xmlOut.Xml(false)})) {
-        case KeyEncoderPool::Take::SendNow:
-            sendKey(piResult);
-            break;
-        case KeyEncoderPool::Take::Queued:
-            monitor(MonMessLvl4, QStringLiteral("Key encoder %1 busy, the request waits its turn").arg(slot));
-            break;
-        case KeyEncoderPool::Take::PoolFull:
-            monitor(MonMessLvl2, QStringLiteral("Error determining KeyEncoder-Index"));
-            answer(QStringLiteral("UR"), QStringLiteral("Error determining KeyEncoder-Index"));
-            break;
-        case KeyEncoderPool::Take::QueueFull:
-            monitor(MonMessLvl2, QStringLiteral("Key encoder %1 busy, too many requests waiting").arg(slot));
-            answer(QStringLiteral("BY"), QStringLiteral("Error: encoder busy"));
-            break;
-        }
-    } else if (action == QLatin1String("CancelRequest")) {
-        if (!m_pool.cancel(encoder()))
-            monitor(MonRecReceived, QStringLiteral("Error determining KeyEncoder-Index"));
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        bool numeric = false;
-        const double seconds = attr(QStringLiteral("DefRef1")).trimmed().toDouble(&numeric);
-        if (numeric && seconds >= 0 && seconds <= 86400)
-            m_pool.setTimeOutSeconds(qint32(seconds));
-    }
-    return true;
-}
-
-void ParseMIWClass::sendTaken(qint32 &piResult)
-{
-    sendKey(piResult);
 }
 
 void ParseMIWClass::storeSequenceNumber() const
@@ -133,7 +86,7 @@ void ParseMIWClass::storeSequenceNumber() const
     WriteSettingItem(m_settingsName, SequenceSection, QString::number(m_sequence), 0);
 }
 
-void ParseMIWClass::sendKey(qint32 &piResult)
+void ParseMIWClass::sendTaken(qint32 &piResult)
 {
     const auto has = [this](const char *name) { return HasValue(m_xmlOut.GetAttrNameVal(QString::fromLatin1(name))); };
     const auto value = [this](const char *name) { return attr(QString::fromLatin1(name)); };
@@ -143,7 +96,7 @@ void ParseMIWClass::sendKey(qint32 &piResult)
                               : QStringLiteral("1");
     m_sequence = m_sequence + 1 > 9999 ? 0 : m_sequence + 1;
     const QString sequence = AlignRight(QString::number(m_sequence), zero, 4, true);
-    m_sequenceOf.insert(encoder(), sequence);
+    m_sequenceOf.insert(requestEncoder(), sequence);
     storeSequenceNumber();
 
     const QDateTime from = EventLoop::current().now().addSecs(-2 * 3600);
@@ -156,7 +109,7 @@ void ParseMIWClass::sendKey(qint32 &piResult)
     const QString untilTime
         = has("DepartureTime") ? value("DepartureTime") : plainOption(QStringLiteral("CO_Time_Default"));
     const QString record
-        = QStringLiteral("10") + encoder() + sequence + u'3' + (cardType.isEmpty() ? zero : cardType.left(1))
+        = QStringLiteral("10") + requestEncoder() + sequence + u'3' + (cardType.isEmpty() ? zero : cardType.left(1))
           + AlignRight(count, zero, 2, true) + QStringLiteral("00") + from.toString(QStringLiteral("yyMMdd"))
           + from.toString(QStringLiteral("HHmm")) + AlignLeft(until, zero, 6, true)
           + AlignLeft(untilTime, zero, 4, true) + zero + AlignRight(value("RoomNum"), zero, 5, true) + QString(15, u'0')
@@ -164,15 +117,6 @@ void ParseMIWClass::sendKey(qint32 &piResult)
           + AlignLeft(track2 ? QStringLiteral("1") + value("Track2").trimmed() : zero, QStringLiteral(" "), 38, true)
           + QStringLiteral("00");
     sendRecord(record, piResult);
-}
-
-void ParseMIWClass::answer(const QString &status, const QString &text)
-{
-    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest")), QStringLiteral("KeyAnswer"));
-    SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
-    if (!text.isEmpty())
-        SetRecAttr(reply, QStringLiteral("ClearText"), text);
-    raiseAction(reply);
 }
 
 void ParseMIWClass::receiveRecord(const QString &record)
@@ -207,7 +151,7 @@ void ParseMIWClass::receiveRecord(const QString &record)
     if (!text.isEmpty())
         monitor(MonErrMsg, text);
     loadXmlOut(request.document);
-    answer(status, text);
+    answerKey(status, text);
 }
 
 } // namespace qor

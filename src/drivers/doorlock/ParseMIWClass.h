@@ -18,19 +18,15 @@ public:
     explicit ParseMIWClass(QObject *parent = nullptr);
     ~ParseMIWClass() override;
 
-
 protected:
     void initOptions() override;
-    bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
     void sendTaken(qint32 &piResult) override;
     bool schemaCondition(const QString &name) const override;
 
 private:
     // The two-digit encoder of the KeyCoder in m_xmlOut.
-    QString encoder() const;
-    void sendKey(qint32 &piResult);
-    void answer(const QString &status, const QString &text);
+    QString requestEncoder() const override;
     void storeSequenceNumber() const;
 
     qint32 m_sequence = 0;

@@ -6,6 +6,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "embedded/MlkDriverTable.h"
 #include "monitor/MonLineTags.h"
@@ -25,14 +26,7 @@ const DriverTable &mlkTable()
 
 DriverProfile mlkProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseMLKClass");
-    profile.version = QStringLiteral("1.6");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
-    return profile;
+    return DoorLockProfile(QStringLiteral("ParseMLKClass"), QStringLiteral("1.6"));
 }
 
 constexpr char16_t Ack = 0x06;

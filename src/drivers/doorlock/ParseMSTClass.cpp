@@ -8,6 +8,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "embedded/MstDriverTable.h"
 #include "monitor/MonLineTags.h"
 
@@ -29,14 +30,9 @@ const FixedRecordTable &mstRecords()
 
 DriverProfile mstProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseMSTClass");
-    profile.version = QStringLiteral("2.3");
-    profile.interfaceFamily = QStringLiteral("DL");
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseMSTClass"), QStringLiteral("2.3"));
     profile.linkFktLogo = QStringLiteral("MST");
     profile.dataThrough = true;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 

@@ -7,6 +7,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "embedded/Nm9DriverTable.h"
 #include "monitor/MonLineTags.h"
@@ -24,14 +25,9 @@ const DriverTable &nm9Table()
 
 DriverProfile nm9Profile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseNM9Class");
-    profile.version = QStringLiteral("1.4");
-    profile.interfaceFamily = QStringLiteral("DL");
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseNM9Class"), QStringLiteral("1.4"));
     profile.dataThrough = true;
     profile.startRequestInXmlIn = true;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 
@@ -39,15 +35,13 @@ constexpr qint32 DefaultTimeOutSeconds = 30;
 // How long an encoder may take to confirm a cancel.
 constexpr int CancelWaitMs = 5000;
 constexpr qint32 CancelPriority = 4;
-const QString IndexError = QStringLiteral("Error determining KeyEncoder-Index");
 
 } // namespace
 
 ParseNM9Class::ParseNM9Class(QObject *parent)
-    : DeviceDriverClass(nm9Profile(), nm9Table(), parent)
-    , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
+    : EncoderLockDriver(nm9Profile(), nm9Table(), parent)
 {
-    m_pool.setAddedLine([this](const QString &line) { monitor(MonMessLvl2, line); }, true);
+    showAddedEncoders(true);
     m_pool.setTimeOutSeconds(DefaultTimeOutSeconds);
     m_pool.setExpired([this](const KeyEncoderPool::Request &request) { return expired(request); });
 }
@@ -57,22 +51,11 @@ ParseNM9Class::~ParseNM9Class() = default;
 void ParseNM9Class::initOptions()
 {
     m_m10 = m_fktLogo == QLatin1String("NM1");
-    m_pool.setSingleThread(plainOption(QStringLiteral("SingleThread")) == QLatin1String("Y"));
-    bool numeric = false;
-    const qsizetype most
-        = ReadConf(m_driverPath, QStringLiteral("KeyEncoderPoolSize"), true).trimmed().toLongLong(&numeric);
-    m_pool.setMaxEncoders(numeric && most > 0 ? most : KeyEncoderPool::DefaultMaxEncoders);
+    readPoolOptions();
     m_state.clear();
 }
 
-void ParseNM9Class::Send(const QString &psXmlOut, qint32 &piResult)
-{
-    ++m_sendDepth;
-    DeviceDriverClass::Send(psXmlOut, piResult);
-    --m_sendDepth;
-}
-
-QString ParseNM9Class::encoder() const
+QString ParseNM9Class::requestEncoder() const
 {
     return AlignRight(attr(QStringLiteral("KeyCoder")), QStringLiteral("0"), 2, true);
 }
@@ -106,7 +89,7 @@ QString ParseNM9Class::keyRecord() const
                                    && HasText(m_xmlOut.GetAttrNameVal(QStringLiteral("Track2"))) && !open
                                ? AlignLeft(value("Track2"), zero, 37, true)
                                : QString(37, u'0');
-    return (m_m10 ? QStringLiteral("DIC") : QStringLiteral("CIC")) + encoder() + kind
+    return (m_m10 ? QStringLiteral("DIC") : QStringLiteral("CIC")) + requestEncoder() + kind
            + (has("GuestArrival") ? value("GuestArrival") : GetDateYymmdd()) + AlignLeft(arrivalTime, zero, 4, true)
            + (has("GuestDeparture") ? value("GuestDeparture") : GetDateYymmdd())
            + AlignLeft(departureTime, zero, 4, true) + AlignRight(value("RoomNum"), zero, 8, true)
@@ -115,36 +98,10 @@ QString ParseNM9Class::keyRecord() const
 
 bool ParseNM9Class::sendAction(const QString &action, qint32 &piResult)
 {
-    if (action == QLatin1String("KeyRequest")) {
-        const QString keyType = attr(QStringLiteral("KeyType"));
-        if (keyType != QLatin1String("D") && keyType != QLatin1String("N") && keyType != QLatin1String("O")) {
-            monitor(MonMessLvl2, QStringLiteral("Unsupported Key Type, command cancelled"));
-            answer(QStringLiteral("UR"), QString());
-            return true;
-        }
-        const QString slot = encoder();
-        switch (m_pool.take({slot, m_xmlOut.Xml(false)})) {
-        case KeyEncoderPool::Take::SendNow:
-            sendKey(piResult);
-            break;
-        case KeyEncoderPool::Take::Queued:
-            monitor(MonMessLvl4, QStringLiteral("Key encoder %1 busy, the request waits its turn").arg(slot));
-            break;
-        case KeyEncoderPool::Take::PoolFull:
-            monitor(MonMessLvl2, IndexError);
-            answer(QStringLiteral("UR"), QString());
-            break;
-        case KeyEncoderPool::Take::QueueFull: {
-            const QString text = QStringLiteral("Key encoder %1 busy, too many requests waiting").arg(slot);
-            monitor(MonMessLvl2, text);
-            answer(QStringLiteral("UR"), text);
-            break;
-        }
-        }
-    } else if (action == QLatin1String("CancelRequest")) {
-        const QString slot = encoder();
+    if (action == QLatin1String("CancelRequest")) {
+        const QString slot = requestEncoder();
         if (!m_pool.knows(slot)) {
-            monitor(MonMessLvl2, IndexError);
+            monitor(MonMessLvl2, EncoderIndexError());
         } else if (m_state.value(slot) == KeySent && m_pool.busy(slot)) {
             // The encoder stops the card; it stays busy until it confirms.
             m_state.insert(slot, CancelSent);
@@ -154,35 +111,16 @@ bool ParseNM9Class::sendAction(const QString &action, qint32 &piResult)
             m_pool.cancel(slot);
             m_state.remove(slot);
         }
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        bool numeric = false;
-        const double seconds = attr(QStringLiteral("DefRef1")).trimmed().toDouble(&numeric);
-        if (numeric && seconds >= 0 && seconds <= 32767)
-            m_pool.setTimeOutSeconds(qint32(seconds));
     } else {
-        return false;
+        return EncoderLockDriver::sendAction(action, piResult);
     }
     return true;
 }
 
-void ParseNM9Class::sendKey(qint32 &piResult)
+void ParseNM9Class::sendTaken(qint32 &piResult)
 {
-    m_state.insert(encoder(), KeySent);
+    m_state.insert(requestEncoder(), KeySent);
     sendRecord(keyRecord(), piResult);
-}
-
-bool ParseNM9Class::sendWaiting(const KeyEncoderPool::Request &request)
-{
-    if (m_sendDepth > 0)
-        return false;
-    qint32 result = 0;
-    try {
-        loadXmlOut(request.document);
-        sendKey(result);
-    } catch (const RaisedError &error) {
-        reportError(error, QStringLiteral("Send"));
-    }
-    return true;
 }
 
 int ParseNM9Class::expired(const KeyEncoderPool::Request &request)
@@ -196,15 +134,6 @@ int ParseNM9Class::expired(const KeyEncoderPool::Request &request)
     }
     m_state.remove(request.encoder);
     return 0;
-}
-
-void ParseNM9Class::answer(const QString &status, const QString &text)
-{
-    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest")), QStringLiteral("KeyAnswer"));
-    SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
-    if (!text.isEmpty())
-        SetRecAttr(reply, QStringLiteral("ClearText"), text);
-    raiseAction(reply);
 }
 
 void ParseNM9Class::receiveRecord(const QString &record)
@@ -244,7 +173,7 @@ void ParseNM9Class::receiveRecord(const QString &record)
     if (!text.isEmpty())
         monitor(MonMessLvl2, text);
     loadXmlOut(request.document);
-    answer(status, text);
+    answerKey(status, text);
 }
 
 } // namespace qor

@@ -7,39 +7,31 @@
 // busy until it confirms the cancel or five seconds have passed.
 #pragma once
 
-#include "drivers/common/DeviceDriverClass.h"
-#include "drivers/doorlock/KeyEncoderPool.h"
+#include "drivers/doorlock/EncoderLockDriver.h"
 
 #include <QHash>
 
 namespace qor {
 
-class ParseNM9Class : public DeviceDriverClass
+class ParseNM9Class : public EncoderLockDriver
 {
     Q_OBJECT
 public:
     explicit ParseNM9Class(QObject *parent = nullptr);
     ~ParseNM9Class() override;
 
-    const KeyEncoderPool &pool() const { return m_pool; }
-    void Send(const QString &psXmlOut, qint32 &piResult) override;
-
 protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
+    void sendTaken(qint32 &piResult) override;
 
 private:
     enum State { Idle = 0, KeySent = 1, CancelSent = 2 };
-    QString encoder() const;
+    QString requestEncoder() const override;
     QString keyRecord() const;
-    void sendKey(qint32 &piResult);
-    bool sendWaiting(const KeyEncoderPool::Request &request);
     int expired(const KeyEncoderPool::Request &request);
-    void answer(const QString &status, const QString &text);
 
-    KeyEncoderPool m_pool;
-    int m_sendDepth = 0;
     bool m_m10 = false;
     QHash<QString, State> m_state;
 };

@@ -10,6 +10,7 @@
 #include "core/RecordFields.h"
 #include "core/Timer.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "embedded/SlkDriverTable.h"
 #include "layers/DriverHost.h"
 #include "monitor/MonLineTags.h"
@@ -33,15 +34,9 @@ const FixedRecordTable &slkRecords()
 
 DriverProfile slkProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseSLKClass");
-    profile.version = QStringLiteral("2.9");
-    profile.interfaceFamily = QStringLiteral("DL");
-    // DataThrough carries the driver's own records and its init request.
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
-    return profile;
+    // DataThrough stays off: it carries the driver's own records and its
+    // init request.
+    return DoorLockProfile(QStringLiteral("ParseSLKClass"), QStringLiteral("2.9"));
 }
 
 // The password the definitions declare until the site sets its own.
@@ -234,13 +229,8 @@ QString ParseSLKClass::shownRecord(const QString &record, const QStringList &key
 
 bool ParseSLKClass::sendAction(const QString &action, qint32 &piResult)
 {
-    if (action == QLatin1String("KeyRequest")) {
-        keyRequest(piResult);
-    } else if (action == QLatin1String("KeyDelete")) {
+    if (action == QLatin1String("KeyDelete")) {
         keyDelete(piResult);
-    } else if (action == QLatin1String("CancelRequest")) {
-        outAction(action);
-        cancelEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), MonMessLvl2);
     } else if (action == QLatin1String("DataThrough")) {
         outAction(action);
         const QString record = attr(QStringLiteral("Cryptogram"));
@@ -248,8 +238,10 @@ bool ParseSLKClass::sendAction(const QString &action, qint32 &piResult)
             sendInitRecord(piResult);
         else if (!record.isEmpty())
             sendRecord(record, piResult);
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        takePmsConf();
+    } else {
+        if (action == QLatin1String("KeyRequest") || action == QLatin1String("CancelRequest"))
+            outAction(action);
+        EncoderLockDriver::sendAction(action, piResult);
     }
     return true;
 }
@@ -273,18 +265,9 @@ void ParseSLKClass::linkEnded()
     sendRecord(slkRecords().write(QStringLiteral("End"), linkValues(), 0), result);
 }
 
-void ParseSLKClass::keyRequest(qint32 &piResult)
+QString ParseSLKClass::requestEncoder() const
 {
-    outAction(QStringLiteral("KeyRequest"));
-    const QString keyType = attr(QStringLiteral("KeyType"));
-    if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
-        const QString text = QStringLiteral("Unsupported Key Type, command cancelled");
-        monitor(MonMessLvl2, text);
-        answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("UR"), text);
-        return;
-    }
-    if (takeEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), QStringLiteral("KeyAnswer"), false))
-        writeKeyRequest(piResult);
+    return encoderOf(attr(QStringLiteral("KeyCoder")));
 }
 
 void ParseSLKClass::keyDelete(qint32 &piResult)
@@ -295,7 +278,7 @@ void ParseSLKClass::keyDelete(qint32 &piResult)
         return;
     }
     outAction(QStringLiteral("KeyDelete"));
-    if (takeEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), QStringLiteral("KeyAnswer"), false))
+    if (takeEncoder(requestEncoder()))
         writeKeyDelete(piResult);
 }
 
@@ -308,9 +291,8 @@ void ParseSLKClass::sendTaken(qint32 &piResult)
         writeKeyRequest(piResult);
 }
 
-void ParseSLKClass::writeKeyRequest(qint32 &piResult)
+QString ParseSLKClass::passwordOrRefusal(const QString &encoder)
 {
-    const QString encoder = encoderOf(attr(QStringLiteral("KeyCoder")));
     const QString pass = password(attr(QStringLiteral("UserID")));
     if (pass.isEmpty()) {
         m_pool.cancel(encoder);
@@ -318,8 +300,16 @@ void ParseSLKClass::writeKeyRequest(qint32 &piResult)
             = QStringLiteral("Error: the password for KSS (%1_Password) is not configured").arg(m_fktLogo);
         monitor(MonErrMsg, text);
         answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("UR"), text);
-        return;
     }
+    return pass;
+}
+
+void ParseSLKClass::writeKeyRequest(qint32 &piResult)
+{
+    const QString encoder = encoderOf(attr(QStringLiteral("KeyCoder")));
+    const QString pass = passwordOrRefusal(encoder);
+    if (pass.isEmpty())
+        return;
     const QString keyType = attr(QStringLiteral("KeyType"));
     const QString departure = attr(QStringLiteral("GuestDeparture"));
     const QString date = departure.size() > 5 ? departure : GetDateYymmdd();
@@ -376,15 +366,9 @@ void ParseSLKClass::writeKeyRequest(qint32 &piResult)
 void ParseSLKClass::writeKeyDelete(qint32 &piResult)
 {
     const QString encoder = encoderOf(attr(QStringLiteral("KeyCoder")));
-    const QString pass = password(attr(QStringLiteral("UserID")));
-    if (pass.isEmpty()) {
-        m_pool.cancel(encoder);
-        const QString text
-            = QStringLiteral("Error: the password for KSS (%1_Password) is not configured").arg(m_fktLogo);
-        monitor(MonErrMsg, text);
-        answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("UR"), text);
+    const QString pass = passwordOrRefusal(encoder);
+    if (pass.isEmpty())
         return;
-    }
     QHash<QString, QString> values = linkValues();
     values.insert({
         {QStringLiteral("Encoder"), encoder},

@@ -36,13 +36,16 @@ private:
     enum class Variant4 { SL4, SLK, SL6 };
 
     static QString encoderOf(const QString &keyCoder);
+    QString requestEncoder() const override;
     bool isSendKeyDelete() const;
     void readPassword();
     // The password of a record; empty when none is configured.
     QString password(const QString &userId) const;
+    // The password of the request in m_xmlOut; without one the encoder is
+    // freed and the request refused "UR", and the password is empty.
+    QString passwordOrRefusal(const QString &encoder);
     QString keyLevel(const QString &roomNum, const QString &suiteInfo) const;
     QString roomNum() const;
-    void keyRequest(qint32 &piResult);
     void keyDelete(qint32 &piResult);
     void writeKeyRequest(qint32 &piResult);
     void writeKeyDelete(qint32 &piResult);

@@ -8,6 +8,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "embedded/TesDriverTable.h"
 #include "monitor/MonLineTags.h"
@@ -24,14 +25,8 @@ const DriverTable &tesTable()
 
 DriverProfile tesProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseTESClass");
-    profile.version = QStringLiteral("1.0");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseTESClass"), QStringLiteral("1.0"));
     profile.startRequestInXmlIn = true;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 
@@ -42,10 +37,11 @@ constexpr qint32 DefaultTimeOutSeconds = 10;
 } // namespace
 
 ParseTESClass::ParseTESClass(QObject *parent)
-    : DeviceDriverClass(tesProfile(), tesTable(), parent)
-    , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
+    : EncoderLockDriver(tesProfile(), tesTable(), parent)
 {
     m_pool.setTimeOutSeconds(DefaultTimeOutSeconds);
+    // The one encoder is no array.
+    m_pool.setAddedLine({}, false);
 }
 
 ParseTESClass::~ParseTESClass() = default;
@@ -54,13 +50,6 @@ void ParseTESClass::initOptions()
 {
     m_coTimeDefault = plainOption(QStringLiteral("CO_Time_Default"));
     m_keyOptionsDefault = option(QStringLiteral("_KeyOptions_Default"));
-}
-
-void ParseTESClass::Send(const QString &psXmlOut, qint32 &piResult)
-{
-    ++m_sendDepth;
-    DeviceDriverClass::Send(psXmlOut, piResult);
-    --m_sendDepth;
 }
 
 QString ParseTESClass::recordOf(const QString &action) const
@@ -90,75 +79,31 @@ QString ParseTESClass::recordOf(const QString &action) const
 
 bool ParseTESClass::sendAction(const QString &action, qint32 &piResult)
 {
-    if (action == QLatin1String("KeyRequest")) {
-        const QString keyType = attr(QStringLiteral("KeyType"));
-        if (keyType != QLatin1String("D") && keyType != QLatin1String("N") && keyType != QLatin1String("O")) {
-            monitor(MonRecReceived, QStringLiteral("Unsupported Key Type, command cancelled"));
-            answer(action, QStringLiteral("UR"));
-            return true;
-        }
-        take(action, piResult);
-    } else if (action == QLatin1String("KeyDelete")) {
+    if (action == QLatin1String("KeyDelete")) {
         QString share = attr(QStringLiteral("GuestShareflag"));
         if (share.isEmpty())
             share = QStringLiteral("N");
         // A sharer's deletion leaves the card of the others valid.
-        if (share == QLatin1String("N") || share == QLatin1String("O"))
-            take(action, piResult);
-        else
-            answer(action, QStringLiteral("OK"));
-    } else if (action == QLatin1String("CancelRequest")) {
-        m_pool.cancel(Encoder);
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        const QString value = attr(QStringLiteral("DefRef1")).trimmed();
-        bool numeric = false;
-        const double seconds = value.toDouble(&numeric);
-        if (numeric) {
-            if (seconds < -32768 || seconds > 32767)
-                throw RaisedError(System_Overflow, QString(),
-                                  QStringLiteral("Invalid encoder time-out in DefRef1:\"%1\"").arg(value));
-            m_pool.setTimeOutSeconds(qint32(std::lround(seconds)));
-        }
+        if (share != QLatin1String("N") && share != QLatin1String("O"))
+            answerKey(QStringLiteral("OK"), QString());
+        else if (takeEncoder(requestEncoder()))
+            sendTaken(piResult);
+    } else {
+        EncoderLockDriver::sendAction(action, piResult);
     }
     // Every other action, KeydataChange included, is accepted and ignored.
     return true;
 }
 
-void ParseTESClass::take(const QString &action, qint32 &piResult)
+QString ParseTESClass::requestEncoder() const
 {
-    switch (m_pool.take({Encoder, m_xmlOut.Xml(false)})) {
-    case KeyEncoderPool::Take::SendNow:
-        sendRecord(recordOf(action), piResult);
-        break;
-    case KeyEncoderPool::Take::Queued:
-        monitor(MonMessLvl4, QStringLiteral("Key encoder busy, the request waits its turn"));
-        break;
-    case KeyEncoderPool::Take::PoolFull:
-    case KeyEncoderPool::Take::QueueFull:
-        monitor(MonMessLvl2, QStringLiteral("Key encoder busy, too many requests waiting"));
-        answer(action, QStringLiteral("BY"));
-        break;
-    }
+    return Encoder;
 }
 
-bool ParseTESClass::sendWaiting(const KeyEncoderPool::Request &request)
+void ParseTESClass::sendTaken(qint32 &piResult)
 {
-    if (m_sendDepth > 0)
-        return false;
-    qint32 result = 0;
-    try {
-        sendRecord(recordOf(loadXmlOut(request.document)), result);
-    } catch (const RaisedError &error) {
-        reportError(error, QStringLiteral("Send"));
-    }
-    return true;
-}
-
-void ParseTESClass::answer(const QString &action, const QString &status)
-{
-    ActionRecord reply = KeyReplyOf(outAction(action), QStringLiteral("KeyAnswer"));
-    SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
-    raiseAction(reply);
+    m_xmlOut.SelectRootElement();
+    sendRecord(recordOf(m_xmlOut.GetElementName()), piResult);
 }
 
 void ParseTESClass::receiveRecord(const QString &record)
@@ -171,7 +116,9 @@ void ParseTESClass::receiveRecord(const QString &record)
     const auto [status, text] = KeyResultOf(tesTable(), {record.left(2)});
     if (!text.isEmpty())
         monitor(MonMessLvl2, text);
-    answer(loadXmlOut(request.document), status);
+    // The text does not go into ClearText.
+    loadXmlOut(request.document);
+    answerKey(status, QString());
 }
 
 } // namespace qor

@@ -5,33 +5,27 @@
 // first-out queue until the answer, a cancel or the time-out frees it.
 #pragma once
 
-#include "drivers/common/DeviceDriverClass.h"
-#include "drivers/doorlock/KeyEncoderPool.h"
+#include "drivers/doorlock/EncoderLockDriver.h"
 
 namespace qor {
 
-class ParseTESClass : public DeviceDriverClass
+class ParseTESClass : public EncoderLockDriver
 {
     Q_OBJECT
 public:
     explicit ParseTESClass(QObject *parent = nullptr);
     ~ParseTESClass() override;
 
-    void Send(const QString &psXmlOut, qint32 &piResult) override;
-
 protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
+    void sendTaken(qint32 &piResult) override;
 
 private:
     QString recordOf(const QString &action) const;
-    void take(const QString &action, qint32 &piResult);
-    bool sendWaiting(const KeyEncoderPool::Request &request);
-    void answer(const QString &action, const QString &status);
+    QString requestEncoder() const override;
 
-    KeyEncoderPool m_pool;
-    int m_sendDepth = 0;
     QString m_coTimeDefault = QStringLiteral("12");
     QString m_keyOptionsDefault;
 };

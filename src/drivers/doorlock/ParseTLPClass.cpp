@@ -8,6 +8,7 @@
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
 #include "drivers/common/LinkRecordParking.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "embedded/TlpDriverTable.h"
 #include "monitor/MonLineTags.h"
@@ -25,18 +26,11 @@ const DriverTable &tlpTable()
 
 DriverProfile tlpProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseTLPClass");
-    profile.version = QStringLiteral("3.7");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseTLPClass"), QStringLiteral("3.7"));
     profile.startRequestInXmlIn = true;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 
-const QString IndexError = QStringLiteral("Error determining KeyEncoder-Index");
 const QString UnexpectedEncoder = QStringLiteral("Warning: Received command for unexpected encoder");
 const QString Track3Error = QStringLiteral("Invalid RequestType or Track1 missing - Request will be aborted");
 const QString CrLf = QStringLiteral("\r\n");
@@ -60,14 +54,12 @@ QString Rooms(const QString &room, const QString &suite)
 } // namespace
 
 ParseTLPClass::ParseTLPClass(QObject *parent)
-    : DeviceDriverClass(tlpProfile(), tlpTable(), parent)
-    , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
+    : EncoderLockDriver(tlpProfile(), tlpTable(), parent)
     , m_references(MaxReferences, [this](const OutstandingRequests::Request &request, OutstandingRequests::End) {
         monitor(MonMessLvl2, QStringLiteral("Warning: no answer for reference %1").arg(request.key));
     })
 {
     m_pool.setTimeOutSeconds(m_sendTimeOut);
-    m_pool.setAddedLine([this](const QString &line) { monitor(MonMessLvl2, line); }, false);
 }
 
 ParseTLPClass::~ParseTLPClass() = default;
@@ -85,11 +77,7 @@ qint32 ParseTLPClass::intOption(const QString &key) const
 
 void ParseTLPClass::initOptions()
 {
-    m_pool.setSingleThread(plainOption(QStringLiteral("SingleThread")) == QLatin1String("Y"));
-    bool numeric = false;
-    const qsizetype most
-        = ReadConf(m_driverPath, QStringLiteral("KeyEncoderPoolSize"), true).trimmed().toLongLong(&numeric);
-    m_pool.setMaxEncoders(numeric && most > 0 ? most : KeyEncoderPool::DefaultMaxEncoders);
+    readPoolOptions();
     m_useTrack1 = plainOption(QStringLiteral("Use_Track1")) == QLatin1String("Y");
     m_useTrack2 = plainOption(QStringLiteral("Use_Track2")) == QLatin1String("Y");
     m_duplicateKeys = intOption(QStringLiteral("_DuplicateKeys_Option"));
@@ -122,23 +110,11 @@ bool ParseTLPClass::schemaCondition(const QString &name) const
     return true;
 }
 
-void ParseTLPClass::Send(const QString &psXmlOut, qint32 &piResult)
-{
-    ++m_sendDepth;
-    DeviceDriverClass::Send(psXmlOut, piResult);
-    --m_sendDepth;
-}
-
 bool ParseTLPClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("KeyRequest")) {
-        const QString keyType = attr(QStringLiteral("KeyType"));
-        if (keyType != QLatin1String("D") && keyType != QLatin1String("N") && keyType != QLatin1String("O")) {
-            monitor(MonMessLvl2, QStringLiteral("Unsupported Key Type, command cancelled"));
-            reply(action, QStringLiteral("KeyAnswer"), QStringLiteral("UR"));
-            return true;
-        }
-        takeRequest(false, piResult);
+        if (keyTypeServed())
+            takeRequest(false, piResult);
     } else if (action == QLatin1String("KeyRead")) {
         takeRequest(true, piResult);
     } else if (action == QLatin1String("KeydataChange")) {
@@ -154,8 +130,7 @@ bool ParseTLPClass::sendAction(const QString &action, qint32 &piResult)
             QString coder = attr(QStringLiteral("KeyCoder"));
             if (requested != QLatin1String("KeyRead") && !HasText(Variant(coder)))
                 coder = QStringLiteral("0");
-            if (!m_pool.cancel(coder))
-                monitor(MonRecReceived, IndexError);
+            cancelEncoder(coder);
         }
     } else if (action == QLatin1String("LinkPmsConf")) {
         bool numeric = false;
@@ -170,45 +145,26 @@ bool ParseTLPClass::sendAction(const QString &action, qint32 &piResult)
     return true;
 }
 
+QString ParseTLPClass::requestEncoder() const
+{
+    const QString coder = attr(QStringLiteral("KeyCoder"));
+    return m_xmlOut.GetElementName() != QLatin1String("KeyRead") && !HasText(Variant(coder)) ? QStringLiteral("0")
+                                                                                           : coder;
+}
+
 void ParseTLPClass::takeRequest(bool read, qint32 &piResult)
 {
-    QString encoder = attr(QStringLiteral("KeyCoder"));
-    if (!read && !HasText(Variant(encoder)))
-        encoder = QStringLiteral("0");
-    const QString action = read ? QStringLiteral("KeyRead") : QStringLiteral("KeyRequest");
-    switch (m_pool.take({encoder, m_xmlOut.Xml(false)})) {
-    case KeyEncoderPool::Take::SendNow:
-        break;
-    case KeyEncoderPool::Take::Queued:
-        monitor(MonMessLvl4, QStringLiteral("Key encoder %1 busy, the request waits its turn").arg(encoder));
-        return;
-    case KeyEncoderPool::Take::PoolFull:
-        monitor(MonMessLvl2, IndexError);
-        reply(action, action == QLatin1String("KeyRead") ? action : QStringLiteral("KeyAnswer"), QStringLiteral("UR"));
-        return;
-    case KeyEncoderPool::Take::QueueFull: {
-        const QString text = QStringLiteral("Key encoder %1 busy, too many requests waiting").arg(encoder);
-        monitor(MonMessLvl2, text);
-        reply(action, read ? action : QStringLiteral("KeyAnswer"), QStringLiteral("UR"), text);
-        return;
-    }
-    }
-    if (!sendRequest(read, piResult))
+    const QString encoder = requestEncoder();
+    if (takeEncoder(encoder, read ? QStringLiteral("KeyRead") : QStringLiteral("KeyAnswer"))
+        && !sendRequest(read, piResult))
         m_pool.cancel(encoder);
 }
 
-bool ParseTLPClass::sendWaiting(const KeyEncoderPool::Request &request)
+void ParseTLPClass::sendTaken(qint32 &piResult)
 {
-    if (m_sendDepth > 0)
-        return false;
-    qint32 result = 0;
-    try {
-        if (!sendRequest(loadXmlOut(request.document) == QLatin1String("KeyRead"), result))
-            m_pool.cancel(request.encoder);
-    } catch (const RaisedError &error) {
-        reportError(error, QStringLiteral("Send"));
-    }
-    return true;
+    m_xmlOut.SelectRootElement();
+    if (!sendRequest(m_xmlOut.GetElementName() == QLatin1String("KeyRead"), piResult))
+        m_pool.cancel(requestEncoder());
 }
 
 bool ParseTLPClass::sendRequest(bool read, qint32 &piResult)

@@ -8,21 +8,18 @@
 // time-out and ten seconds more. Room status reports become RoomEquipment.
 #pragma once
 
-#include "drivers/common/DeviceDriverClass.h"
 #include "drivers/common/OutstandingRequests.h"
-#include "drivers/doorlock/KeyEncoderPool.h"
+#include "drivers/doorlock/EncoderLockDriver.h"
 
 namespace qor {
 
-class ParseTLPClass : public DeviceDriverClass
+class ParseTLPClass : public EncoderLockDriver
 {
     Q_OBJECT
 public:
     explicit ParseTLPClass(QObject *parent = nullptr);
     ~ParseTLPClass() override;
 
-    const KeyEncoderPool &pool() const { return m_pool; }
-    void Send(const QString &psXmlOut, qint32 &piResult) override;
     // The line with the values of the track fields masked.
     QString GetMonMask(const Variant &psBuffer) override;
     static QString MaskedTracks(const QString &record);
@@ -40,10 +37,13 @@ protected:
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
     bool schemaCondition(const QString &name) const override;
+    // The KeyCoder of the request in m_xmlOut; "0" for a key request
+    // without one.
+    QString requestEncoder() const override;
+    void sendTaken(qint32 &piResult) override;
 
 private:
     void takeRequest(bool read, qint32 &piResult);
-    bool sendWaiting(const KeyEncoderPool::Request &request);
     // Builds and sends the CCA or CCB of the request in m_xmlOut; false
     // when the request was refused instead.
     bool sendRequest(bool read, qint32 &piResult);
@@ -63,11 +63,9 @@ private:
     void setTracks(ActionRecord &answer, const QString &record) const;
     qint32 intOption(const QString &key) const;
 
-    KeyEncoderPool m_pool;
     // Key data changes and deletes by reference, with the KeyAnswer to
     // give once answered.
     OutstandingRequests m_references;
-    int m_sendDepth = 0;
     qint32 m_sendTimeOut = 10;
     qint32 m_sequence = 0;
     bool m_useTrack1 = true;

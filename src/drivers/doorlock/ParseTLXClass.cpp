@@ -4,6 +4,7 @@
 #include "core/ValueTests.h"
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "monitor/MonLineTags.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
@@ -27,13 +28,9 @@ const FixedRecordTable &tlxRecords()
 
 DriverProfile tlxProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseTLXClass");
-    profile.version = QStringLiteral("1.4");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseTLXClass"), QStringLiteral("1.4"));
     profile.startRequestInXmlIn = true;
-    profile.keepUndelivered = false;
+    profile.linkRequestType = 0;
     return profile;
 }
 

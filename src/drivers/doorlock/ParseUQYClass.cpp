@@ -7,6 +7,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "embedded/UqyDriverTable.h"
 #include "monitor/MonLineTags.h"
@@ -24,15 +25,9 @@ const DriverTable &uqyTable()
 
 DriverProfile uqyProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseUQYClass");
-    profile.version = QStringLiteral("1.1");
-    profile.interfaceFamily = QStringLiteral("DL");
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseUQYClass"), QStringLiteral("1.1"));
     profile.linkFktLogo = QStringLiteral("UQY");
-    profile.dataThrough = false;
     profile.startRequestInXmlIn = true;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 

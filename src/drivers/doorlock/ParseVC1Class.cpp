@@ -7,6 +7,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "embedded/Vc1DriverTable.h"
 #include "monitor/MonLineTags.h"
@@ -24,14 +25,8 @@ const DriverTable &vc1Table()
 
 DriverProfile vc1Profile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseVC1Class");
-    profile.version = QStringLiteral("1.3");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseVC1Class"), QStringLiteral("1.3"));
     profile.startRequestInXmlIn = true;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 
@@ -55,7 +50,7 @@ void ParseVC1Class::initOptions()
 }
 
 
-QString ParseVC1Class::encoder() const
+QString ParseVC1Class::requestEncoder() const
 {
     // The encoder knows itself by one character, and answers with it.
     const QString coder = attr(QStringLiteral("KeyCoder"));
@@ -74,7 +69,7 @@ QString ParseVC1Class::command() const
             if (c < u'A' || c > u'Z')
                 c = u' ';
         }
-        return u'1' + encoder() + (duplicate ? u'P' : u'B') + QStringLiteral("01") + flags + room;
+        return u'1' + requestEncoder() + (duplicate ? u'P' : u'B') + QStringLiteral("01") + flags + room;
     }
     qint32 days = 1;
     if (has("GuestDeparture")) {
@@ -91,62 +86,16 @@ QString ParseVC1Class::command() const
                                                     : QString())
                              .trimmed()
                              .left(20);
-    return u'1' + encoder() + (duplicate ? u'C' : u'N') + QStringLiteral("101  ") + room + u'D'
+    return u'1' + requestEncoder() + (duplicate ? u'C' : u'N') + QStringLiteral("101  ") + room + u'D'
            + AlignRight(QString::number(days), QStringLiteral("0"), 2)
            + (group.isEmpty() ? QStringLiteral("0") : group.left(1))
            + (extended.isEmpty() ? QStringLiteral(" ") : extended.left(1))
            + AlignRight(QString::number(name.size()), QStringLiteral("0"), 2) + name;
 }
 
-bool ParseVC1Class::sendAction(const QString &action, qint32 &piResult)
-{
-    if (action == QLatin1String("KeyRequest")) {
-        const QString keyType = attr(QStringLiteral("KeyType"));
-        if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
-            answer(QStringLiteral("UR"), QStringLiteral("Key error: unsupported Key Type, command cancelled"));
-            return true;
-        }
-        const QString slot = encoder();
-        switch (m_pool.take({slot, m_xmlOut.Xml(false)})) {
-        case KeyEncoderPool::Take::SendNow:
-            sendRecord(command(), piResult);
-            break;
-        case KeyEncoderPool::Take::Queued:
-            monitor(MonMessLvl4, QStringLiteral("Key encoder %1 busy, the request waits its turn").arg(slot));
-            break;
-        case KeyEncoderPool::Take::PoolFull:
-            answer(QStringLiteral("UR"), QStringLiteral("Key error: unable to determine KeyEncoder-Index"));
-            break;
-        case KeyEncoderPool::Take::QueueFull:
-            answer(QStringLiteral("BY"), QStringLiteral("Key encoder %1 busy, too many requests waiting").arg(slot));
-            break;
-        }
-    } else if (action == QLatin1String("CancelRequest")) {
-        if (!m_pool.cancel(encoder()))
-            monitor(MonRecReceived, QStringLiteral("Error determining KeyEncoder-Index"));
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        bool numeric = false;
-        const double seconds = attr(QStringLiteral("DefRef1")).trimmed().toDouble(&numeric);
-        if (numeric && seconds >= 0 && seconds <= 86400)
-            m_pool.setTimeOutSeconds(qint32(seconds));
-    }
-    return true;
-}
-
 void ParseVC1Class::sendTaken(qint32 &piResult)
 {
     sendRecord(command(), piResult);
-}
-
-void ParseVC1Class::answer(const QString &status, const QString &text)
-{
-    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest")), QStringLiteral("KeyAnswer"));
-    SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
-    if (status != QLatin1String("OK")) {
-        monitor(MonErrMsg, text);
-        SetRecAttr(reply, QStringLiteral("ClearText"), text);
-    }
-    raiseAction(reply);
 }
 
 void ParseVC1Class::receiveRecord(const QString &record)
@@ -159,8 +108,10 @@ void ParseVC1Class::receiveRecord(const QString &record)
         return;
     }
     const auto [status, text] = KeyResultOf(vc1Table(), {record.mid(2, 1)});
+    if (status != QLatin1String("OK"))
+        monitor(MonErrMsg, text);
     loadXmlOut(request.document);
-    answer(status, text);
+    answerKey(status, text);
 }
 
 } // namespace qor

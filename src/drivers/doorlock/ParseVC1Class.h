@@ -16,18 +16,15 @@ public:
     explicit ParseVC1Class(QObject *parent = nullptr);
     ~ParseVC1Class() override;
 
-
 protected:
     void initOptions() override;
-    bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
     void sendTaken(qint32 &piResult) override;
 
 private:
     // The encoder character of the request in m_xmlOut.
-    QString encoder() const;
+    QString requestEncoder() const override;
     QString command() const;
-    void answer(const QString &status, const QString &text);
 
     bool m_vc8 = false;
 };

@@ -9,6 +9,7 @@
 #include "core/RecordFields.h"
 #include "core/Timer.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "embedded/Vc2DriverTable.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
@@ -27,16 +28,10 @@ const DriverTable &vc2Table()
 
 DriverProfile vc2Profile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseVC2Class");
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseVC2Class"), QStringLiteral("1.6"));
     // A failed Send is reported, its result word left as it is.
     profile.failedSendBit = false;
-    profile.version = QStringLiteral("1.6");
-    profile.interfaceFamily = QStringLiteral("DL");
     profile.linkFktLogo = QStringLiteral("VC2");
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 

@@ -7,6 +7,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "embedded/Vc3DriverTable.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
@@ -23,15 +24,9 @@ const DriverTable &vc3Table()
 
 DriverProfile vc3Profile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseVC3Class");
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseVC3Class"), QStringLiteral("2.7"));
     // A failed Send is reported, its result word left as it is.
     profile.failedSendBit = false;
-    profile.version = QStringLiteral("2.7");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 
@@ -113,7 +108,7 @@ bool ParseVC3Class::sendAction(const QString &action, qint32 &piResult)
     else if (action == QLatin1String("KeyRead"))
         keyRead(piResult);
     else if (action == QLatin1String("CancelRequest"))
-        cancelEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), MonMessLvl2);
+        cancelEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))));
     else if (action == QLatin1String("LinkPmsConf"))
         takePmsConf();
     return true;

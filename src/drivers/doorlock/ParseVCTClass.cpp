@@ -8,6 +8,7 @@
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "embedded/VctDriverTable.h"
 #include "layers/DriverHost.h"
@@ -28,14 +29,8 @@ const DriverTable &vctTable()
 
 DriverProfile vctProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseVCTClass");
+    DriverProfile profile = DoorLockProfile(QStringLiteral("ParseVCTClass"), QStringLiteral("3.3"));
     profile.classAfterSetSchemaCache = true;
-    profile.version = QStringLiteral("3.3");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
     return profile;
 }
 
@@ -43,7 +38,6 @@ const QChar Nul(0);
 const QChar Rs(30);
 constexpr qsizetype BlockLength = 514;
 const QString ClientName = QStringLiteral("Z/M Qor 5");
-const QString IndexError = QStringLiteral("Error determining KeyEncoder-Index");
 const QString CardTypeError
     = QStringLiteral("Invalid RequestType or track1 missing or invalid - Request will be aborted");
 // The tags whose values are card data.
@@ -76,10 +70,9 @@ QString TrimmedRight(const QString &text)
 } // namespace
 
 ParseVCTClass::ParseVCTClass(QObject *parent)
-    : DeviceDriverClass(vctProfile(), vctTable(), parent)
-    , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
+    : EncoderLockDriver(vctProfile(), vctTable(), parent)
 {
-    m_pool.setAddedLine([this](const QString &line) { monitor(MonMessLvl2, line); }, false, QString());
+    showAddedEncoders(false, QString());
 }
 
 ParseVCTClass::~ParseVCTClass() = default;
@@ -117,10 +110,7 @@ void ParseVCTClass::initOptions()
     } else if (m_cardType == 3) {
         m_useTrack2 = false;
     }
-    m_pool.setSingleThread(plainOption(QStringLiteral("SingleThread")) == QLatin1String("Y"));
-    const qsizetype most
-        = ReadConf(m_driverPath, QStringLiteral("KeyEncoderPoolSize"), true).trimmed().toLongLong(&numeric);
-    m_pool.setMaxEncoders(numeric && most > 0 ? most : KeyEncoderPool::DefaultMaxEncoders);
+    readPoolOptions();
 
     // The licence code is kept enciphered; one typed in clear is enciphered
     // in place.
@@ -187,13 +177,6 @@ void ParseVCTClass::linkEnded()
     OnSend(QStringLiteral("2") + QString(4, Nul), result);
 }
 
-void ParseVCTClass::Send(const QString &psXmlOut, qint32 &piResult)
-{
-    ++m_sendDepth;
-    DeviceDriverClass::Send(psXmlOut, piResult);
-    --m_sendDepth;
-}
-
 bool ParseVCTClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("KeyRequest")) {
@@ -213,8 +196,7 @@ bool ParseVCTClass::sendAction(const QString &action, qint32 &piResult)
         }
         takeRequest(Kind::Read, piResult);
     } else if (action == QLatin1String("CancelRequest")) {
-        if (!m_pool.cancel(attr(QStringLiteral("KeyCoder"))))
-            monitor(MonMessLvl2, IndexError);
+        cancelEncoder(attr(QStringLiteral("KeyCoder")));
     } else if (action == QLatin1String("LinkPmsConf")) {
         bool numeric = false;
         const double seconds = attr(QStringLiteral("DefRef1")).trimmed().toDouble(&numeric);
@@ -228,15 +210,8 @@ bool ParseVCTClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseVCTClass::takeRequest(Kind kind, qint32 &piResult)
 {
-    if (kind == Kind::Request) {
-        const QString keyType = attr(QStringLiteral("KeyType"));
-        if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
-            const QString text = QStringLiteral("Unsupported Key Type, command cancelled");
-            monitor(MonRecReceived, text);
-            reply(kind, QStringLiteral("UR"));
-            return;
-        }
-    }
+    if (kind == Kind::Request && !keyTypeServed())
+        return;
     const QString encoder = attr(QStringLiteral("KeyCoder"));
     if (m_pool.slotBusy(encoder)) {
         const QString blocked = ReadConf(m_driverPath, m_fktLogo + QStringLiteral("_Blocked_Encoder_Option"), true);
@@ -246,41 +221,20 @@ void ParseVCTClass::takeRequest(Kind kind, qint32 &piResult)
             return;
         }
     }
-    switch (m_pool.take({encoder, m_xmlOut.Xml(false)})) {
-    case KeyEncoderPool::Take::SendNow:
-        break;
-    case KeyEncoderPool::Take::Queued:
-        monitor(MonMessLvl4, QStringLiteral("Key encoder %1 busy, the request waits its turn").arg(encoder));
-        return;
-    case KeyEncoderPool::Take::PoolFull:
-        monitor(MonMessLvl2, IndexError);
-        reply(kind, QStringLiteral("UR"));
-        return;
-    case KeyEncoderPool::Take::QueueFull:
-        monitor(MonMessLvl2, QStringLiteral("Key encoder %1 busy, too many requests waiting").arg(encoder));
-        reply(kind, QStringLiteral("BY"));
-        return;
-    }
-    if (!sendRequest(kind, piResult))
+    if (takeEncoder(encoder, kind == Kind::Read ? QStringLiteral("KeyRead") : QStringLiteral("KeyAnswer"))
+        && !sendRequest(kind, piResult))
         m_pool.cancel(encoder);
 }
 
-bool ParseVCTClass::sendWaiting(const KeyEncoderPool::Request &request)
+void ParseVCTClass::sendTaken(qint32 &piResult)
 {
-    if (m_sendDepth > 0)
-        return false;
-    qint32 result = 0;
-    try {
-        const QString action = loadXmlOut(request.document);
-        const Kind kind = action == QLatin1String("KeyDelete") ? Kind::Delete
-                          : action == QLatin1String("KeyRead") ? Kind::Read
-                                                               : Kind::Request;
-        if (!sendRequest(kind, result))
-            m_pool.cancel(request.encoder);
-    } catch (const RaisedError &error) {
-        reportError(error, QStringLiteral("Send"));
-    }
-    return true;
+    m_xmlOut.SelectRootElement();
+    const QString action = m_xmlOut.GetElementName();
+    const Kind kind = action == QLatin1String("KeyDelete") ? Kind::Delete
+                      : action == QLatin1String("KeyRead") ? Kind::Read
+                                                           : Kind::Request;
+    if (!sendRequest(kind, piResult))
+        m_pool.cancel(attr(QStringLiteral("KeyCoder")));
 }
 
 bool ParseVCTClass::sendRequest(Kind kind, qint32 &piResult)
@@ -465,15 +419,7 @@ QString ParseVCTClass::keyReadBlock()
 
 void ParseVCTClass::reply(Kind kind, const QString &status, const QString &text)
 {
-    const QString action = kind == Kind::Request  ? QStringLiteral("KeyRequest")
-                           : kind == Kind::Delete ? QStringLiteral("KeyDelete")
-                                                  : QStringLiteral("KeyRead");
-    ActionRecord answer
-        = KeyReplyOf(outAction(action), kind == Kind::Read ? QStringLiteral("KeyRead") : QStringLiteral("KeyAnswer"));
-    SetRecAttr(answer, QStringLiteral("AnswerStat"), status);
-    if (!text.isEmpty())
-        SetRecAttr(answer, QStringLiteral("ClearText"), text);
-    raiseAction(answer);
+    answerKey(status, text, kind == Kind::Read ? QStringLiteral("KeyRead") : QStringLiteral("KeyAnswer"));
 }
 
 void ParseVCTClass::receiveRecord(const QString &record)

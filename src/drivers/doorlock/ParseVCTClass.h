@@ -8,20 +8,17 @@
 // blocked-encoder option is "L".
 #pragma once
 
-#include "drivers/common/DeviceDriverClass.h"
-#include "drivers/doorlock/KeyEncoderPool.h"
+#include "drivers/doorlock/EncoderLockDriver.h"
 
 namespace qor {
 
-class ParseVCTClass : public DeviceDriverClass
+class ParseVCTClass : public EncoderLockDriver
 {
     Q_OBJECT
 public:
     explicit ParseVCTClass(QObject *parent = nullptr);
     ~ParseVCTClass() override;
 
-    const KeyEncoderPool &pool() const { return m_pool; }
-    void Send(const QString &psXmlOut, qint32 &piResult) override;
     // The line with the licence code of a login answer and the track data
     // of key records masked.
     QString GetMonMask(const Variant &psBuffer) override;
@@ -35,6 +32,7 @@ protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;
     void receiveRecord(const QString &record) override;
+    void sendTaken(qint32 &piResult) override;
     bool schemaCondition(const QString &name) const override;
     void closeLinkStart(qint32 &piResult) override;
     void linkEnded() override;
@@ -45,7 +43,6 @@ private:
     // Builds and sends the record of the request in m_xmlOut; false when it
     // was refused instead.
     bool sendRequest(Kind kind, qint32 &piResult);
-    bool sendWaiting(const KeyEncoderPool::Request &request);
     QString keyRequestBlock(bool &valid);
     QString keyDeleteBlock();
     QString keyReadBlock();
@@ -62,8 +59,6 @@ private:
     QString masked(const QString &record) const;
     bool personaMode() const { return m_mode == 1; }
 
-    KeyEncoderPool m_pool;
-    int m_sendDepth = 0;
     qint32 m_mode = 0;
     qint32 m_recordFormat = 2;
     qint32 m_cardType = 0;

@@ -6,6 +6,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "drivers/doorlock/DoorLockProfile.h"
 #include "embedded/YalDriverTable.h"
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
@@ -28,14 +29,7 @@ const FixedRecordTable &yalRecords()
 
 DriverProfile yalProfile()
 {
-    DriverProfile profile;
-    profile.className = QStringLiteral("ParseYALClass");
-    profile.version = QStringLiteral("2.1");
-    profile.interfaceFamily = QStringLiteral("DL");
-    profile.dataThrough = false;
-    profile.keepUndelivered = false;
-    profile.linkRequestType = 128;
-    return profile;
+    return DoorLockProfile(QStringLiteral("ParseYALClass"), QStringLiteral("2.1"));
 }
 
 } // namespace
@@ -82,27 +76,20 @@ QString ParseYALClass::userName(const QString &pmsUserId) const
 
 bool ParseYALClass::sendAction(const QString &action, qint32 &piResult)
 {
-    if (action == QLatin1String("KeyRequest")) {
-        outAction(action);
-        const QString keyType = attr(QStringLiteral("KeyType"));
-        if (keyType != QLatin1String("D") && keyType != QLatin1String("N") && keyType != QLatin1String("O")) {
-            const QString text = QStringLiteral("Unsupported Key Type, command cancelled");
-            monitor(MonMessLvl2, text);
-            answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("UR"), QString());
-            return true;
-        }
-        if (takeEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), QStringLiteral("KeyAnswer"), false))
-            sendTaken(piResult);
-    } else if (action == QLatin1String("KeyDelete")) {
+    if (action == QLatin1String("KeyDelete")) {
         outAction(action);
         answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("OK"), QString(), true);
-    } else if (action == QLatin1String("CancelRequest")) {
-        outAction(action);
-        cancelEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), MonMessLvl2);
-    } else if (action == QLatin1String("LinkPmsConf")) {
-        takePmsConf();
+        return true;
     }
+    if (action == QLatin1String("KeyRequest") || action == QLatin1String("CancelRequest"))
+        outAction(action);
+    EncoderLockDriver::sendAction(action, piResult);
     return true;
+}
+
+QString ParseYALClass::requestEncoder() const
+{
+    return encoderOf(attr(QStringLiteral("KeyCoder")));
 }
 
 void ParseYALClass::sendTaken(qint32 &piResult)

@@ -25,6 +25,7 @@ protected:
 private:
     // The encoder character of a KeyCoder: its first, "1" for none.
     static QString encoderOf(const QString &keyCoder);
+    QString requestEncoder() const override;
     QString userName(const QString &pmsUserId) const;
 
     bool m_defaultValidity = false;

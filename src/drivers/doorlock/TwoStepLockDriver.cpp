@@ -45,10 +45,18 @@ void TwoStepLockDriver::readOperatorWait()
         m_operatorWait = seconds;
 }
 
-void TwoStepLockDriver::takeKeyRequest(const QString &encoder, qint32 &piResult)
+bool TwoStepLockDriver::sendAction(const QString &action, qint32 &piResult)
 {
-    if (takeEncoder(encoder, QStringLiteral("KeyAnswer"), false))
-        sendTaken(piResult);
+    if (action == QLatin1String("KeyRequest") || action == QLatin1String("CancelRequest")
+        || action == QLatin1String("DataThrough"))
+        outAction(action);
+    if (action == QLatin1String("KeyDelete"))
+        keyDelete(piResult);
+    else if (action == QLatin1String("DataThrough"))
+        sendThrough(piResult);
+    else
+        EncoderLockDriver::sendAction(action, piResult);
+    return true;
 }
 
 void TwoStepLockDriver::sendTaken(qint32 &piResult)

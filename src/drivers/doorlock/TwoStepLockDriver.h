@@ -35,11 +35,11 @@ protected:
 
     // The operator wait: a number of seconds, else the last value stays.
     void readOperatorWait();
-    // Takes the encoder for the KeyRequest in m_xmlOut and sends its first
-    // step when it is free.
-    void takeKeyRequest(const QString &encoder, qint32 &piResult);
-    // The encoder that serves the KeyRequest in m_xmlOut.
-    virtual QString requestEncoder() const = 0;
+    // The key-request flow of the frame (the first step sent when the
+    // encoder is free), KeyDelete and DataThrough; every action is taken.
+    bool sendAction(const QString &action, qint32 &piResult) override;
+    // Sends the KeyDelete in m_xmlOut.
+    virtual void keyDelete(qint32 &piResult) = 0;
     // The first record of the request in m_xmlOut; empty when the key goes
     // at once.
     virtual QString announcement(const QString &encoder) const = 0;

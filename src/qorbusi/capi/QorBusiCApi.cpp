@@ -142,10 +142,11 @@ qb_busi *qb_create(void)
     };
     busi->connection.setEvents(std::move(events));
     qor::busi::BusiConnection::HostServices services;
-    services.terminalName = [self]() -> QString {
-        if (!self->services.terminal_name)
-            return QString();
-        return fromUtf8(self->services.terminal_name(self->services.user));
+    services.terminalName = [self]() -> std::optional<QString> {
+        const char *name = self->services.terminal_name ? self->services.terminal_name(self->services.user) : nullptr;
+        if (!name)
+            return std::nullopt;
+        return fromUtf8(name);
     };
     services.userRight = [self](const QString &right) {
         if (!self->services.user_right)

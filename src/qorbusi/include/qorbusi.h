@@ -45,7 +45,8 @@ typedef struct qb_events
 typedef struct qb_host_services
 {
     void *user;
-    /* The PMS terminal name (UTF-8), or null. */
+    /* The PMS terminal name (UTF-8), or null when it cannot be found (the
+     * workstation log is then not used). */
     const char *(*terminal_name)(void *user);
     /* A message box of the library: text, style bits (16 error, 48 warning,
      * 1 OK and Cancel ...) and title; the answer (1 OK, 2 Cancel, 6 Yes,
@@ -94,6 +95,9 @@ int qb_set_printer(qb_busi *busi, const qb_printer *printer);
 int qb_channel_state(qb_busi *busi, int32_t comm_state);
 /* One record that arrived from the interface server. */
 int qb_channel_receive(qb_busi *busi, const char *record);
+/* Asks for the workstation log QorBusi_<computer>[<terminal>].Log in this
+ * folder (without it: the setting "LogfileDirDefault", else the current
+ * folder, and written only when "Write Log" is checked). */
 int qb_set_log_folder(qb_busi *busi, const char *folder);
 
 /* Init: the database given by qb_open_database is connected, the active

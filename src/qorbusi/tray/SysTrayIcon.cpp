@@ -1,12 +1,15 @@
 // The workstation connection's tray icon.
 #include "qorbusi/tray/SysTrayIcon.h"
 
+#include "qorbusi/tray/SysTrayLogWindow.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QColor>
 #include <QFont>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QSystemTrayIcon>
@@ -68,20 +71,13 @@ SysTrayIcon::SysTrayIcon(SysTrayForm &form, Actions actions, QObject *parent)
     , m_actions(std::move(actions))
     , m_menu(std::make_unique<QMenu>())
     , m_icon(std::make_unique<QSystemTrayIcon>())
+    , m_log(std::make_unique<SysTrayLogWindow>())
 {
-    m_writeLog = m_menu->addAction(QStringLiteral("Write Log"));
-    m_writeLog->setCheckable(true);
-    connect(m_writeLog, &QAction::toggled, this, [this](bool on) { m_form.SetWriteLog(on); });
-    m_noBalloon = m_menu->addAction(QStringLiteral("No Balloon Info"));
-    m_noBalloon->setCheckable(true);
-    connect(m_noBalloon, &QAction::toggled, this, [this](bool on) { m_form.SetNoBalloon(on); });
-    m_noIprn = m_menu->addAction(QStringLiteral("No IPRN Conf"));
-    m_noIprn->setCheckable(true);
-    connect(m_noIprn, &QAction::toggled, this, [this](bool on) { m_form.SetNoIprn(on); });
-    m_menu->addSeparator();
-    auto *levels = new QActionGroup(m_menu.get());
+    m_menu->setTitle(QStringLiteral("Qor5Busi"));
+    QMenu *config = m_menu->addMenu(QStringLiteral("Configuration"));
+    auto *levels = new QActionGroup(config);
     for (qint32 level = 1; level <= 3; ++level) {
-        QAction *action = m_menu->addAction(QStringLiteral("MessLvl%1").arg(level));
+        QAction *action = config->addAction(QStringLiteral("MessLvl%1").arg(level));
         action->setCheckable(true);
         levels->addAction(action);
         connect(action, &QAction::triggered, this, [this, level] {
@@ -90,13 +86,38 @@ SysTrayIcon::SysTrayIcon(SysTrayForm &form, Actions actions, QObject *parent)
         });
         m_messLvl[level - 1] = action;
     }
-    QAction *save = m_menu->addAction(QStringLiteral("Save Config"));
+    config->addSeparator();
+    m_writeLog = config->addAction(QStringLiteral("Write Log"));
+    m_writeLog->setCheckable(true);
+    connect(m_writeLog, &QAction::toggled, this, [this](bool on) { m_form.SetWriteLog(on); });
+    m_noBalloon = config->addAction(QStringLiteral("No Balloon Info"));
+    m_noBalloon->setCheckable(true);
+    connect(m_noBalloon, &QAction::toggled, this, [this](bool on) { m_form.SetNoBalloon(on); });
+    m_noIprn = config->addAction(QStringLiteral("No IPRN Conf"));
+    m_noIprn->setCheckable(true);
+    connect(m_noIprn, &QAction::toggled, this, [this](bool on) { m_form.SetNoIprn(on); });
+    QAction *save = config->addAction(QStringLiteral("Save Config"));
     connect(save, &QAction::triggered, this, [this] {
         if (m_actions.saveConfig)
             m_actions.saveConfig();
     });
+    m_menu->addSeparator();
+    m_showLog = m_menu->addAction(QStringLiteral("Show Log"));
+    m_showLog->setCheckable(true);
+    connect(m_showLog, &QAction::toggled, this, [this](bool on) { showLog(on); });
     m_printBar = m_menu->addSeparator();
     m_print = m_menu->addMenu(QStringLiteral("RePrint"));
+    m_log->textBox().setMaximumBlockCount(int(SysTrayForm::MaxMessageLines));
+    m_log->setWindowTitle(m_form.Caption());
+    m_log->setClosedHandler([this] {
+        const QSignalBlocker quiet(m_showLog);
+        m_showLog->setChecked(false);
+    });
+    // A left click on the icon hides the shown message window.
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && m_log->isVisible())
+            m_showLog->setChecked(false);
+    });
     m_icon->setContextMenu(m_menu.get());
     m_form.setChangeHandler([this](SysTrayForm::Change change) { refresh(change); });
     refresh(SysTrayForm::Change::Icon);
@@ -109,8 +130,28 @@ SysTrayIcon::~SysTrayIcon()
     m_icon->hide();
 }
 
+void SysTrayIcon::showLog(bool on)
+{
+    if (on) {
+        m_log->setLines(m_form.MessageLines());
+        m_log->show();
+        m_log->raise();
+    } else {
+        m_log->hide();
+    }
+}
+
 void SysTrayIcon::refresh(SysTrayForm::Change change)
 {
+    if (change == SysTrayForm::Change::Caption) {
+        m_log->setWindowTitle(m_form.Caption());
+        return;
+    }
+    if (change == SysTrayForm::Change::Line) {
+        if (m_log->isVisible() && !m_form.MessageLines().isEmpty())
+            m_log->appendLine(m_form.MessageLines().last());
+        return;
+    }
     if (change == SysTrayForm::Change::Menu) {
         refreshMenu();
         return;
@@ -144,8 +185,11 @@ void SysTrayIcon::refreshMenu()
     const QSignalBlocker quietLog(m_writeLog);
     const QSignalBlocker quietBalloon(m_noBalloon);
     const QSignalBlocker quietIprn(m_noIprn);
-    // "Write Log" is offered only where there is a log file.
-    m_writeLog->setVisible(!m_form.LogFileName().isEmpty());
+    // The log switches are offered only where there is a log file.
+    const bool logMenus = m_form.LogMenusVisible();
+    m_writeLog->setVisible(logMenus);
+    m_noBalloon->setVisible(logMenus);
+    m_noIprn->setVisible(logMenus);
     m_writeLog->setChecked(m_form.WriteLog());
     m_noBalloon->setChecked(m_form.NoBalloon());
     m_noIprn->setChecked(m_form.NoIprn());

@@ -22,6 +22,8 @@ class QSystemTrayIcon;
 
 namespace qor::busi {
 
+class SysTrayLogWindow;
+
 class SysTrayIcon : public QObject
 {
 public:
@@ -42,18 +44,26 @@ public:
     static QIcon Picture(const QString &pictureName);
 
     QSystemTrayIcon &trayIcon() const { return *m_icon; }
+    // The popup "Qor5Busi": the "Configuration" submenu, "Show Log" and
+    // "RePrint".
     QMenu &menu() const { return *m_menu; }
+    // The message window that "Show Log" shows.
+    SysTrayLogWindow &logWindow() const { return *m_log; }
+    QAction &showLogAction() const { return *m_showLog; }
     // The picture name the icon shows; empty while it is hidden.
     QString shownPicture() const { return m_shown; }
 
 private:
     void refresh(SysTrayForm::Change change);
     void refreshMenu();
+    void showLog(bool on);
 
     SysTrayForm &m_form;
     Actions m_actions;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_icon;
+    std::unique_ptr<SysTrayLogWindow> m_log;
+    QAction *m_showLog = nullptr;
     QAction *m_writeLog = nullptr;
     QAction *m_noBalloon = nullptr;
     QAction *m_noIprn = nullptr;

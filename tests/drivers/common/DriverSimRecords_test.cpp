@@ -1,51 +1,99 @@
 // The simulation entries of every registered device driver: the
 // record-entry form offers the driver's sample record of an incoming action
 // and hands what the user sends to Received; it offers an outgoing action
-// with its simulation values and hands it to Send; Cancel sends nothing.
+// with its simulation values, shows it on the monitor where the driver does
+// and hands it to Send; Cancel sends nothing.
 #include "drivers/common/DriverRig.h"
 
 #include "drivers/common/DeviceDriverClass.h"
 #include "drivers/common/EveryDeviceDriver.h"
 #include "core/QorErrorModule.h"
+#include "core/RaisedError.h"
 #include "definitions/FktLogoCatalogue.h"
 #include "layers/SimUserInput.h"
 #include "monitor/MonLineTags.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace qor;
 using namespace qortest;
 
 namespace {
 
-// The drivers whose descriptions give sample records for their simulation
-// entry (A24's, SSE's, NRA's, SRP's and ZVT's give none: their forms open
-// empty).
-const QStringList StemsWithSamples = {
-    "ParseA26", "ParseA44", "ParseA4L", "ParseABC",    "ParseAD9", "ParseAOM",     "ParseATD",     "ParseATV",
-    "ParseBOC", "ParseCAX", "ParseCBC", "ParseCBX",    "ParseCC9", "ParseCCC",     "ParseCCI",     "ParseCIS",
-    "ParseCKS", "ParseCME", "ParseCOR", "ParseCSB",    "ParseCTC", "ParseDHS",     "ParseDIB",     "ParseDIS",
-    "ParseDP3", "ParseDPS", "ParseDTW", "ParseEBP",    "ParseEMI", "ParseER1",     "ParseF96",     "ParseFCP",
-    "ParseFCS", "ParseFDS", "ParseFNT", "ParseGFX",    "ParseGSV", "ParseGTF",     "ParseH20",     "ParseHC3",
-    "ParseHCX", "ParseHIS", "ParseHLS", "ParseHON",    "ParseHPC", "ParseHT24",    "ParseHXQ",     "ParseIFX",
-    "ParseIHV", "ParseILU", "ParseINF", "ParseITC",    "ParseIWA", "ParseKPG",     "ParseLAS",     "ParseLDG",
-    "ParseLNG", "ParseM18", "ParseM1G", "ParseM2K",    "ParseMEN", "ParseMIA",     "ParseMIW",     "ParseMLK",
-    "ParseMNE", "ParseMNS", "ParseMOV", "ParseMST",    "ParseMTX", "ParseN24",     "ParseN2A",     "ParseN2S",
-    "ParseN7M", "ParseNC1", "ParseNHC", "ParseNK1",    "ParseNKT", "ParseNM9",     "ParseNRG",     "ParseNWS",
-    "ParseO18", "ParseOCV", "ParsePCT", "ParsePEG",    "ParsePIT", "ParsePRN",     "ParsePPC",     "ParseRC1",
-    "ParseRIS", "ParseROB", "ParseRSE", "ParseRSM",    "ParseRC2", "ParseS20",     "ParseSAB",     "ParseSAT",
-    "ParseSAU", "ParseSCV", "ParseSH1", "ParseSLB",    "ParseSLK", "ParseSLV",     "ParseSMS",     "ParseSOP",
-    "ParseSQ3", "ParseSRS", "ParseSVT", "ParseSQL",    "ParseTC2", "ParseTC3",     "ParseTEB",     "ParseTEC",
-    "ParseTES", "ParseTGL", "ParseTIG", "ParseTLP",    "ParseTLX", "ParseTNA",     "ParseTNM",     "ParseTNO",
-    "ParseTNS", "ParseTOV", "ParseTP2", "ParseUNI",    "ParseUQY", "ParseVC1",     "ParseVC2",     "ParseVC3",
-    "ParseVCT", "ParseVDE", "ParseVXA", "ParseVXCPOS", "ParseWSW", "ParseXML_DLS", "ParseXML_POS", "ParseYAL",
-    "ParseYAV", "ParseGAS", "ParseBUT", "ParseSCB",
+// The drivers whose descriptions give no sample record: their forms open
+// empty for every incoming action. Every other driver offers a sample for
+// at least one action, so a new driver without samples fails here.
+const QStringList StemsWithoutSamples = {
+    // "put an empty text in the form"
+    "ParseA24",
+    // "an empty text box for every schema (no sample record)"
+    "ParseSSE",
+    // "the driver has no sample device records; ReadSimRec offers an empty
+    // record text"
+    "ParseNRA",
+    // "the driver has no sample device records ... since the in cache holds
+    // only DataResync, the record-entry form opens empty"
+    "ParseSRS",
+    // "the simulation hooks ... as in" A24's
+    "ParseS25",
+    // "the input document holds no schema, so there is no device record to
+    // simulate"
+    "ParseTLX",
+    // "the record-entry box always starts empty"
+    "ParseSRP",
+    // "the driver has no sample terminal records, so the text box starts
+    // empty for every schema"
+    "ParseZVT",
 };
 
-// Of those, the drivers whose tables do not hold their samples yet. A stem
-// leaves this list when its samples are written; one that has samples and
-// is still listed fails, so the list stays true.
-const QStringList SamplesNotYetWritten = {};
+// The drivers whose record-entry form sends the outgoing document without
+// showing it on a monitor line first, in the words of their descriptions;
+// every other driver shows it.
+const QStringList StemsSendingWithoutMonitorLine = {
+    // "WriteSimRec shows no monitor line before its Send"
+    "ParseVXCCONV",
+    // "shows no monitor line of its own"; "MEN and BUT show no line"
+    "ParseMEN", "ParseBUT",
+    // "the common form without the monitor line of message type 12"
+    "ParseKPG",
+    // "when the dialog is sent with a text, that text is loaded into XmlOut"
+    "ParseDAS",
+    // "(not in ParseHCXClass and ParseTNMClass)"
+    "ParseHCX", "ParseTNM",
+    // "writes no monitor line of type 12 before handing the entered document
+    // to its own Send"
+    "ParseTNO",
+    // "when the text is not empty loads it into the outgoing document"
+    "ParseNM9",
+    // "it shows nothing in the monitor"
+    "ParseHLS", "ParseVC1", "ParseTES",
+    // "when sent, loads the edited text into the outgoing document and passes
+    // it to Send"
+    "ParseCME",
+    // "lets the user edit it and passes a non-empty result to Send"
+    "ParseSQL",
+    // "form A shows nothing"
+    "ParseSH1", "ParseFDS", "ParseGTF",
+    // "loads the edited text into XmlOut and calls Send", where its incoming
+    // record is "shown as a monitor line of type 8"
+    "ParseCAX",
+    // "it shows no monitor line of its own"
+    "ParseNWS",
+    // "after send, load the edited text into the out document"
+    "ParseWSW",
+    // "OCV, MNE, DHS, TC2 and VDE first raise OnMonDisplay with message type
+    // 12": the other pay-TV drivers of that frame do not
+    "ParseEMI", "ParseTC3", "ParseCIS", "ParseTOV",
+};
+
+// The drivers whose record-entry form takes a text of blanks only for no
+// text ("HasText", "holds more than blanks", "has text other than blanks").
+const QStringList StemsTakingBlanksForNoText = {
+    "ParseLNG", "ParseIPX", "ParseF96", "ParseDP3", "ParseER1", "ParseTEB", "ParseILU",
+    "ParseNHC", "ParseIFX", "ParseSRS", "ParseMCR", "ParseHCZ", "ParsePRN", "ParseUNI",
+};
 
 // The type-node items a driver needs so that its samples raise what they
 // stand for (a resynchronisation request that only some modes pass on).
@@ -61,6 +109,10 @@ const QHash<QString, QString> TypeItems = {
     {"ParseEBP", R"(EBP_UseCLI3Charge="1")"},
     {"ParseFCS", R"(FCS_FormatSelector="1" FCS_ChargeRecordFormat="1" FCS_MessageMode="1")"},
     {"ParseGFX", R"(GFX_Swap_Mode="2")"},
+    // The call-charge sample is taken only where call records come in.
+    {"ParseA15", R"(A15_PortSelection="3")"},
+    // The samples are lines of the charge port.
+    {"ParseTP2", R"(TP2_PortSelection="2")"},
 };
 
 // The child nodes of the type node a driver's samples need: PRN's layout
@@ -89,43 +141,48 @@ struct RaisedBySample
 };
 
 const std::vector<RaisedBySample> SampleResults = {
+    {"ParseNCS", "PostSimple",
+     {R"(RoomNum="101")", R"(GuestNum="12")", R"(TotalAmount="17")", R"(SalesOutlet="00")", R"(Time="125700")",
+      R"(PostType="C")"}},
+    {"ParseAVC", "DataResync", {R"(RequestType="296")"}},
+    {"ParseAVC", "RoomEquipment", {R"(RoomNum="101")", R"(VoiceMail="Y")"}},
+    {"ParseIPX", "RoomEquipment", {R"(RoomNum="101")"}},
+    {"ParseMCR", "RoomEquipment", {R"(RoomNum="101")", R"(DoNotdisturb="1")"}},
+    {"ParseTNU", "PostSimple", {R"(RoomNum="101")", R"(DialedDigits="069123456789")", R"(MeterPulse="2")"}},
+    {"ParseTNU", "RoomEquipment", {R"(RoomNum="101")"}},
+    {"ParseA15", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
+    {"ParseA15", "PostSimple", {R"(RoomNum="101")", R"(MeterPulse="26")"}},
+    {"ParseVXCCONV", "DataThrough", {"Cryptogram="}},
     {"ParseCSB", "DataResync", {R"(RequestType="296")"}},
     {"ParseCSB", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="01")"}},
-    {"ParseCSB",
-     "PostSimple",
+    {"ParseCSB", "PostSimple",
      {R"(RoomNum="101")", R"(TotalAmount="9")", R"(Time="161500")", R"(Duration="000112")",
       R"(DialedDigits="01234567890")", R"(MeterPulse="0")", R"(PostType="C")"}},
-    {"ParseA44",
-     "PostSimple",
+    {"ParseA44", "PostSimple",
      {R"(RoomNum="101")", R"(SalesOutlet="1")", R"(Date="050131")", R"(Time="152100")",
       R"(DialedDigits="0123456789")"}},
-    {"ParseSAT",
-     "PostSimple",
-     {R"(RoomNum="101")", R"(MinibarArticle="01")", R"(Date="961130")", R"(Time="161500")", R"(TotalAmount="399")",
-      R"(MinibarArtNum="1")", R"(PostType="M")"}},
+    {"ParseSAT", "PostSimple",
+     {R"(RoomNum="101")", R"(MinibarArticle="01")", R"(Date="961130")", R"(Time="161500")",
+      R"(TotalAmount="399")", R"(MinibarArtNum="1")", R"(PostType="M")"}},
     {"ParseSAT", "DataResync", {R"(RequestType="296")"}},
     {"ParseSAT", "WakeupResult", {R"(RoomNum="101")", R"(Time="130000")", R"(AnswerStat="OK")"}},
-    {"ParseA4L",
-     "PostSimple",
+    {"ParseA4L", "PostSimple",
      {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(DialedDigits="0123456789")"}},
     {"ParseA4L", "RoomEquipment", {R"(RoomNum="101")", R"(UserID="0003")", R"(RoomStatus="01")"}},
-    {"ParseSCV",
-     "PostSimple",
+    {"ParseSCV", "PostSimple",
      {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(Duration="000212")",
       R"(DialedDigits="0123456789")", R"(PostRoute="0001")", R"(MeterPulse="0")", R"(TotalAmount="1275")"}},
     {"ParseHCX", "RoomEquipment", {R"(RoomNum="2005")", R"(RoomStatus="2")"}},
     {"ParseM2K", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
     // Door locks and energy management.
     {"ParseHLS", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="2")"}},
-    {"ParseHT24",
-     "PostSimple",
+    {"ParseHT24", "PostSimple",
      {R"(RoomNum="119")", R"(MinibarArticle="6")", R"(MinibarArtNum="1")", R"(PostType="M")", R"(Date="260603")",
       R"(Time="190300")"}},
     {"ParseMST", "RoomEquipment", {R"(RoomNum="104")", R"(RoomStatus="1")"}},
-    {"ParseMST",
-     "PostSimple",
-     {R"(RoomNum="0104")", R"(MinibarArticle="0001")", R"(MinibarArtNum="1")", R"(PostType="M")", R"(Date="050131")",
-      R"(Time="152100")"}},
+    {"ParseMST", "PostSimple",
+     {R"(RoomNum="0104")", R"(MinibarArticle="0001")", R"(MinibarArtNum="1")", R"(PostType="M")",
+      R"(Date="050131")", R"(Time="152100")"}},
     {"ParseITC", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="6")"}},
     {"ParseITC", "DataResync", {R"(RequestType="296")"}},
     {"ParseKPG", "PostInquiry", {R"(PostInformation="101")"}},
@@ -137,37 +194,34 @@ const std::vector<RaisedBySample> SampleResults = {
     {"ParseVC3", "KeyAnswer", {R"(KeyCoder="1")", R"(AnswerStat="OK")"}},
     // Pay-TV, the minibar drivers HXQ, ROB, SVT and YAV, Remanco Vision and
     // Squirrel.
-    {"ParseLDG",
-     "PostSimple",
+    {"ParseLDG", "PostSimple",
      {R"(RoomNum="101")", R"(SalesOutlet="26")", R"(ClearText="PayTV Chn. B")", R"(TotalAmount="925")",
       R"(PostType="C")", R"(PostNum="S0019999POST101   ")"}},
     {"ParseLDG", "GuestBillRequest", {R"(RoomNum="101")", R"(GuestNum="1")", R"(PostNum="S617")"}},
     {"ParseLDG", "GuestMessRequest", {R"(RoomNum="101")", R"(GuestNum="1")", R"(PostNum="S617")"}},
     {"ParseLDG", "DataResync", {R"(RequestType="296")"}},
     {"ParseLDG", "PostInquiry", {R"(PostInformation="101")", R"(RequestType="208")"}},
-    {"ParseCBC",
-     "GuestMessRequest",
+    {"ParseCBC", "GuestMessRequest",
      {R"(RoomNum="102")", R"(GuestNum="120")", R"(PostNum="S7899999MSGR     102     120")"}},
-    {"ParseCBC",
-     "PostSimple",
-     {R"(RoomNum="101")", R"(GuestNum="1")", R"(SalesOutlet="26")", R"(ClearText="PayTV Ch")", R"(TotalAmount="925")",
-      R"(PostType="C")"}},
+    {"ParseCBC", "PostSimple",
+     {R"(RoomNum="101")", R"(GuestNum="1")", R"(SalesOutlet="26")", R"(ClearText="PayTV Ch")",
+      R"(TotalAmount="925")", R"(PostType="C")"}},
     {"ParseCBC", "PostInquiry", {R"(PostInformation="101")", R"(RequestType="208")"}},
     {"ParseGSV", "GuestBillRequest", {R"(RoomNum="101")", R"(GuestNum="1")", R"(PostNum="S617")"}},
     {"ParseGSV", "GuestMessRequest", {R"(RoomNum="101")", R"(GuestNum="1")"}},
     {"ParseGSV", "PostSimple", {R"(RoomNum="101")", R"(SalesOutlet="26")", R"(TotalAmount="925")"}},
-    {"ParseMOV", "GuestBillRequest", {R"(RoomNum="101")", R"(GuestNum="35688")", R"(PostNum="DISP0001010035688")"}},
+    {"ParseMOV", "GuestBillRequest",
+     {R"(RoomNum="101")", R"(GuestNum="35688")", R"(PostNum="DISP0001010035688")"}},
     {"ParseMOV", "GuestMessRequest", {R"(RoomNum="101")", R"(GuestNum="35688")"}},
-    {"ParseMOV",
-     "PostSimple",
+    {"ParseMOV", "PostSimple",
      {R"(RoomNum="101")", R"(SalesOutlet="26")", R"(ClearText="PayTV Ch")", R"(TotalAmount="925")"}},
-    {"ParseMOV", "PostInquiry", {R"(PostInformation="101")", R"(RequestType="208")", R"(PostNum="STAT0001010000000")"}},
+    {"ParseMOV", "PostInquiry",
+     {R"(PostInformation="101")", R"(RequestType="208")", R"(PostNum="STAT0001010000000")"}},
     {"ParseOCV", "GuestMessRequest", {R"(GuestNum="1")", R"(PostNum="S617")"}},
     {"ParseOCV", "GuestMessDelete", {R"(GuestNum="118")", R"(MessageId="62")"}},
     {"ParseOCV", "GuestBillRequest", {R"(RoomNum="101")", R"(GuestNum="1")", R"(PostNum="S617")"}},
     {"ParseOCV", "GuestRemoteChko", {R"(RoomNum="101")", R"(GuestNum="1000")", R"(BalanceAmount="10.50")"}},
-    {"ParseOCV",
-     "PostSimple",
+    {"ParseOCV", "PostSimple",
      {R"(RoomNum="216")", R"(SalesOutlet="26")", R"(ClearText="PayTV Chn. B")", R"(TotalAmount="925")",
       R"(PostType="C")"}},
     {"ParseOCV", "WakeupSet", {R"(RoomNum="201")", R"(Time="181000")"}},
@@ -181,101 +235,82 @@ const std::vector<RaisedBySample> SampleResults = {
     {"ParseMNE", "PostSimple", {R"(RoomNum="101")", R"(SalesOutlet="26")", R"(PostType="C")"}},
     {"ParseDHS", "GuestRemoteChko", {R"(RoomNum="101")", R"(GuestNum="1")", R"(PostNum="S617")"}},
     {"ParseDHS", "GuestBillRequest", {R"(RoomNum="101")", R"(GuestNum="1")"}},
-    {"ParseDHS",
-     "PostSimple",
+    {"ParseDHS", "PostSimple",
      {R"(RoomNum="216")", R"(SalesOutlet="26")", R"(ClearText="PayTV Chn. B")", R"(TotalAmount="925")"}},
     {"ParseDHS", "PostInquiry", {R"(PostInformation="101")", R"(PostNum="S6069999LOOK101   ")"}},
     {"ParseTC2", "DataResync", {R"(RequestType="296")"}},
     {"ParseTC2", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="01")"}},
-    {"ParseTC2",
-     "PostSimple",
+    {"ParseTC2", "PostSimple",
      {R"(RoomNum="101")", R"(MinibarArticle="1002")", R"(MinibarArtNum="1")", R"(ClearText="paytv test")",
       R"(Date="060330")", R"(Time="094900")", R"(PostType="M")"}},
     {"ParseTC2", "GuestBillRequest", {R"(RoomNum="101")", R"(GuestNum="99")"}},
-    {"ParseTC2",
-     "GuestMessDelete",
+    {"ParseTC2", "GuestMessDelete",
      {R"(RoomNum="101")", R"(GuestNum="99")", R"(MessageId="566")", R"(Date="060330")", R"(Time="111929")"}},
     {"ParseTC3", "PostSimple", {R"(RoomNum="101")", R"(MinibarArticle="1002")", R"(PostType="M")"}},
     {"ParseTC3", "GuestMessDelete", {R"(RoomNum="101")", R"(MessageId="566")"}},
-    {"ParseCIS",
-     "PostSimple",
-     {R"(RoomNum="210")", R"(Date="980514")", R"(Time="155711")", R"(ClearText="05793")", R"(SalesOutlet="05793")",
-      R"(TotalAmount="1990")", R"(PostType="C")"}},
+    {"ParseCIS", "PostSimple",
+     {R"(RoomNum="210")", R"(Date="980514")", R"(Time="155711")", R"(ClearText="05793")",
+      R"(SalesOutlet="05793")", R"(TotalAmount="1990")", R"(PostType="C")"}},
     {"ParseTOV", "PostSimple", {R"(RoomNum="101")", R"(SalesOutlet="99")", R"(TotalAmount="1234")"}},
     {"ParseTOV", "DataResync", {R"(RequestType="264")"}},
-    {"ParseVDE",
-     "PostSimple",
-     {R"(RoomNum="101")", R"(Date="960912")", R"(Time="123400")", R"(ClearText="Minibar")", R"(TotalAmount="130000")",
-      R"(PostType="C")"}},
-    {"ParseWSW",
-     "PostSimple",
+    {"ParseVDE", "PostSimple",
+     {R"(RoomNum="101")", R"(Date="960912")", R"(Time="123400")", R"(ClearText="Minibar")",
+      R"(TotalAmount="130000")", R"(PostType="C")"}},
+    {"ParseWSW", "PostSimple",
      {R"(RoomNum="101")", R"(CheckNum="29169")", R"(ClearText="2")", R"(SalesOutlet="3")", R"(Date="940201")",
       R"(Time="002626")", R"(TotalAmount="925")", R"(PostType="C")"}},
-    {"ParseTGL",
-     "PostSimple",
+    {"ParseTGL", "PostSimple",
      {R"(RoomNum="101")", R"(SalesOutlet="26")", R"(ClearText="PayTV Chn. B")", R"(TotalAmount="925")"}},
     {"ParseTGL", "GuestBillRequest", {R"(RoomNum="101")", R"(GuestNum="1")", R"(PostNum="S617")"}},
     {"ParseTGL", "GuestMessRequest", {R"(RoomNum="101")", R"(GuestNum="1")"}},
-    {"ParseGAS",
-     "PostSimple",
+    {"ParseGAS", "PostSimple",
      {R"(RoomNum="101")", R"(SalesOutlet="1")", R"(ClearText="PayCh17 2156")", R"(TotalAmount="650")"}},
     {"ParseMEN", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
-    {"ParseMEN",
-     "PostSimple",
-     {R"(RoomNum="101")", R"(Date="970128")", R"(Time="102101")", R"(ClearText="-0001")", R"(TotalAmount="1790")",
-      R"(PostType="C")"}},
+    {"ParseMEN", "PostSimple",
+     {R"(RoomNum="101")", R"(Date="970128")", R"(Time="102101")", R"(ClearText="-0001")",
+      R"(TotalAmount="1790")", R"(PostType="C")"}},
     {"ParsePPC", "RoomEquipment", {R"(RoomNum="103")", R"(RoomStatus="1")"}},
     {"ParsePPC", "PostSimple", {R"(Date="020606")", R"(Time="185100")", R"(TotalAmount="1950")"}},
     {"ParsePPC", "GuestRemoteChko", {R"(RoomNum="101")", R"(GuestNum="1")", R"(BalanceAmount="10.00")"}},
     {"ParsePPC", "GuestBillRequest", {R"(RoomNum="101")", R"(GuestNum="1")"}},
     {"ParsePPC", "GuestMessDelete", {R"(RoomNum="101")", R"(Date="030418")", R"(Time="152536")"}},
     {"ParsePPC", "WakeupResult", {R"(AnswerStat="OK")", R"(Date="030725")", R"(Time="090000")"}},
-    {"ParseHXQ",
-     "PostSimple",
-     {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152000")", R"(SalesOutlet="17")", R"(MinibarArticle="17")",
-      R"(MinibarArtNum="2")", R"(ClearText="ProductName")", R"(TotalAmount="13050")", R"(CheckNum="2255")",
-      R"(PostType="C")"}},
+    {"ParseHXQ", "PostSimple",
+     {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152000")", R"(SalesOutlet="17")",
+      R"(MinibarArticle="17")", R"(MinibarArtNum="2")", R"(ClearText="ProductName")", R"(TotalAmount="13050")",
+      R"(CheckNum="2255")", R"(PostType="C")"}},
     {"ParseHXQ", "RoomEquipment", {R"(RoomNum="101")"}},
     {"ParseHXQ", "DataResync", {R"(RequestType="296")"}},
-    {"ParseROB",
-     "PostSimple",
+    {"ParseROB", "PostSimple",
      {R"(CheckNum="89055")", R"(RoomNum="101")", R"(MinibarArticle="12")", R"(TotalAmount="420")",
       R"(ClearText="Mineral Water")", R"(Date="050213")", R"(Time="123000")", R"(PostType="C")"}},
-    {"ParseSCB",
-     "PostSimple",
-     {R"(CheckNum="89055")", R"(RoomNum="101")", R"(MinibarArticle="12")", R"(TotalAmount="420")", R"(Date="140213")",
-      R"(Time="123000")"}},
-    {"ParseSVT",
-     "PostSimple",
+    {"ParseSCB", "PostSimple",
+     {R"(CheckNum="89055")", R"(RoomNum="101")", R"(MinibarArticle="12")", R"(TotalAmount="420")",
+      R"(Date="140213")", R"(Time="123000")"}},
+    {"ParseSVT", "PostSimple",
      {R"(RoomNum="131")", R"(SalesOutlet="B")", R"(Time="105800")", R"(TotalAmount="1")", R"(UserID="001")",
       R"(ClearText="Cola 0.33l")", R"(PostRoute="1")"}},
-    {"ParseYAV",
-     "PostInquiry",
+    {"ParseYAV", "PostInquiry",
      {R"(PostInformation="123456789012345")", R"(WSNum="01")", R"(RequestType="2")",
       R"(PostNum="011123456789012345")"}},
-    {"ParseRC2",
-     "PostInquiry",
+    {"ParseRC2", "PostInquiry",
      {R"(PostInformation="101")", R"(TotalAmount="1250")", R"(PaymentMethod="01")", R"(RequestType="14")"}},
-    {"ParseRC2",
-     "PostSimple",
-     {R"(RoomNum="101")", R"(GuestName="Miller")", R"(CheckNum="1234")", R"(SalesOutlet="A")", R"(PaymentMethod="1")",
-      R"(Subtotal1="1000")", R"(Subtotal2="250")", R"(TotalAmount="1250")", R"(Date="050131")", R"(Time="152100")",
-      R"(WSNum="01")", R"(PostType="C")"}},
+    {"ParseRC2", "PostSimple",
+     {R"(RoomNum="101")", R"(GuestName="Miller")", R"(CheckNum="1234")", R"(SalesOutlet="A")",
+      R"(PaymentMethod="1")", R"(Subtotal1="1000")", R"(Subtotal2="250")", R"(TotalAmount="1250")",
+      R"(Date="050131")", R"(Time="152100")", R"(WSNum="01")", R"(PostType="C")"}},
     {"ParseSQL", "PostInquiry", {R"(PostInformation="101")", R"(PostNum="C1101     ")", R"(MaximumGuestsNum="4")"}},
-    {"ParseSQL",
-     "PostRequest",
+    {"ParseSQL", "PostRequest",
      {R"(RoomNum="101")", R"(PostNum="O3")", R"(Date="050131")", R"(Time="152100")", R"(Subtotal1="1250")",
-      R"(TotalAmount="1250")", R"(Covers="2")", R"(SalesOutlet="1")", R"(UserID="WAITER1")", R"(CheckNum="0042")",
-      R"(ServingTime="01")", R"(PostListItemNum="1")", R"(PostType="C")"}},
+      R"(TotalAmount="1250")", R"(Covers="2")", R"(SalesOutlet="1")", R"(UserID="WAITER1")",
+      R"(CheckNum="0042")", R"(ServingTime="01")", R"(PostListItemNum="1")", R"(PostType="C")"}},
     // Telephone switches M18 to TP2, voicemail ATV and CCI, messaging IFX to UNI.
-    {"ParseM18",
-     "PostSimple",
-     {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(MeterPulse="3")", R"(DialedDigits="0123456789")",
-      R"(Duration="000212")", R"(PostType="T")"}},
+    {"ParseM18", "PostSimple",
+     {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(MeterPulse="3")",
+      R"(DialedDigits="0123456789")", R"(Duration="000212")", R"(PostType="T")"}},
     {"ParseM18", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="2")"}},
     {"ParseM1G", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")", R"(UserID="0003")"}},
-    {"ParseM1G",
-     "PostSimple",
+    {"ParseM1G", "PostSimple",
      {R"(RoomNum="101")", R"(TotalAmount="1275")", R"(PostCalltype="1")", R"(Date="050131")", R"(Time="152100")",
       R"(Duration="001000")", R"(DialedDigits="0123456789")", R"(PostType="C")"}},
     {"ParseM1G", "WakeupSet", {R"(RoomNum="101")", R"(Date="050131")", R"(Time="070000")"}},
@@ -283,43 +318,37 @@ const std::vector<RaisedBySample> SampleResults = {
     {"ParseM1G", "WakeupResult", {R"(RoomNum="101")", R"(AnswerStat="OK")", R"(Time="070000")"}},
     {"ParseMTX", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
     {"ParseMTX", "DataResync", {R"(RequestType="312")"}},
-    {"ParseN24",
-     "PostSimple",
-     {R"(RoomNum="101")", R"(PostType="T")", R"(PostRoute="001003")", R"(DialedDigits="094141600")", R"(Time="091547")",
-      R"(Duration="000732")", R"(MeterPulse="1")"}},
+    {"ParseN24", "PostSimple",
+     {R"(RoomNum="101")", R"(PostType="T")", R"(PostRoute="001003")", R"(DialedDigits="094141600")",
+      R"(Time="091547")", R"(Duration="000732")", R"(MeterPulse="1")"}},
     {"ParseN24", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")", R"(UserID="5")"}},
     {"ParseN24", "WakeupSet", {R"(RoomNum="101")", R"(RequestType="16")"}},
     {"ParseN24", "WakeupClear", {R"(RoomNum="101")", R"(RequestType="16")"}},
     {"ParseN24", "WakeupResult", {R"(RoomNum="101")", R"(RequestType="16")"}},
     {"ParseN24", "DataResync", {R"(RequestType="296")"}},
-    {"ParseN2A",
-     "PostSimple",
+    {"ParseN2A", "PostSimple",
      {R"(RoomNum="101")", R"(SalesOutlet="O")", R"(TotalAmount="125")", R"(Time="152000")", R"(Duration="000425")",
       R"(DialedDigits="0123456789012")", R"(PostType="C")"}},
     {"ParseN2A", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
     {"ParseN2A", "DataResync", {R"(RequestType="296")"}},
-    {"ParseN2S",
-     "PostSimple",
+    {"ParseN2S", "PostSimple",
      {R"(RoomNum="101")", R"(Time="152000")", R"(Duration="000425")", R"(DialedDigits="012345678901234567")"}},
     {"ParseN2S", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
-    {"ParseN7M",
-     "PostSimple",
+    {"ParseN7M", "PostSimple",
      {R"(RoomNum="101")", R"(MeterPulse="12")", R"(Time="144559")", R"(Duration="000237")",
       R"(DialedDigits="01234567890123456")", R"(PostType="T")"}},
     {"ParseN7M", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
     {"ParseN7M", "DataResync", {R"(RequestType="296")"}},
     {"ParseNKT", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="4")"}},
-    {"ParseS20",
-     "PostSimple",
+    {"ParseS20", "PostSimple",
      {R"(RoomNum="101")", R"(DialedDigits="0049892123080")", R"(MeterPulse="37")", R"(Time="155200")"}},
     {"ParseS20", "RoomEquipment", {R"(RoomNum="101")"}},
     {"ParseS20", "WakeupSet", {R"(RoomNum="101")", R"(Time="150000")"}},
     {"ParseS20", "WakeupClear", {R"(RoomNum="101")"}},
     {"ParseS20", "WakeupResult", {R"(RoomNum="101")"}},
-    {"ParseSLB",
-     "PostSimple",
-     {R"(RoomNum="101")", R"(Time="1521)", R"(Duration="000212")", R"(DialedDigits="0123456789")", R"(MeterPulse="3")",
-      R"(PostType="T")"}},
+    {"ParseSLB", "PostSimple",
+     {R"(RoomNum="101")", R"(Time="1521)", R"(Duration="000212")", R"(DialedDigits="0123456789")",
+      R"(MeterPulse="3")", R"(PostType="T")"}},
     {"ParseSLB", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="2")"}},
     {"ParseSOP", "DataResync", {R"(RequestType="296")"}},
     {"ParseSOP", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
@@ -327,183 +356,149 @@ const std::vector<RaisedBySample> SampleResults = {
     {"ParseSOP", "WakeupSet", {R"(RoomNum="101")", R"(Date="050131")", R"(Time="070000")"}},
     {"ParseSOP", "WakeupClear", {R"(RoomNum="101")", R"(Date="050131")", R"(Time="070000")"}},
     {"ParseSOP", "WakeupResult", {R"(RoomNum="101")", R"(AnswerStat="OK")", R"(Time="070000")"}},
-    {"ParseTEB",
-     "PostSimple",
+    {"ParseTEB", "PostSimple",
      {R"(RoomNum="101")", R"(DialedDigits="01234567895543")", R"(MeterPulse="12")", R"(Duration="001259")",
       R"(Time="083500")", R"(CrossReference1="1")", R"(PostType="T")"}},
-    {"ParseTNA",
-     "PostSimple",
+    {"ParseTNA", "PostSimple",
      {R"(RoomNum="101")", R"(DialedDigits="012345999888")", R"(MeterPulse="2")", R"(Duration="000115")"}},
-    {"ParseTP2",
-     "PostSimple",
+    {"ParseTP2", "PostSimple",
      {R"(RoomNum="101")", R"(PostType="T")", R"(PostRoute="07/06")", R"(DialedDigits="5002")", R"(Time="153000")",
       R"(Duration="000004")", R"(MeterPulse="1")"}},
     {"ParseTP2", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
     {"ParseTP2", "WakeupSet", {R"(RoomNum="101")", R"(Time="192000")", R"(RequestType="16")"}},
     {"ParseTP2", "WakeupResult", {R"(AnswerStat="OK")", R"(Time="161500")"}},
-    {"ParseTIG",
-     "PostSimple",
+    {"ParseTIG", "PostSimple",
      {R"(RoomNum="101")", R"(PostType="C")", R"(SalesOutlet="CR")", R"(Time="152100")", R"(Duration="000212")",
       R"(DialedDigits="0123456789")", R"(TotalAmount="125")"}},
     {"ParseTIG", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
-    {"ParseTNM",
-     "PostSimple",
-     {R"(RoomNum="101")", R"(PostType="T")", R"(DialedDigits="0123456789")", R"(MeterPulse="3")", R"(SalesOutlet="1")",
-      R"(Time="152100")", R"(Duration="000200")"}},
+    {"ParseTNM", "PostSimple",
+     {R"(RoomNum="101")", R"(PostType="T")", R"(DialedDigits="0123456789")", R"(MeterPulse="3")",
+      R"(SalesOutlet="1")", R"(Time="152100")", R"(Duration="000200")"}},
     {"ParseTNM", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
     {"ParseTNO", "PostSimple", {R"(RoomNum="101")", R"(DialedDigits="0123456789")", R"(PostType="T")"}},
     {"ParseTNO", "WakeupSet", {R"(RoomNum="101")", R"(Time="070000")"}},
     {"ParseTNO", "WakeupClear", {R"(RoomNum="101")"}},
     {"ParseTNO", "WakeupResult", {R"(RoomNum="101")", R"(AnswerStat="OK")"}},
-    {"ParseTNS",
-     "PostSimple",
+    {"ParseTNS", "PostSimple",
      {R"(RoomNum="101")", R"(PostType="T")", R"(Date="050131")", R"(Time="152100")", R"(DialedDigits="0123456789")",
       R"(MeterPulse="3")", R"(Duration="000001")"}},
     {"ParseTNS", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
     {"ParseCCI", "DataResync", {R"(RequestType="296")"}},
-    {"ParseCCI",
-     "PostSimple",
+    {"ParseCCI", "PostSimple",
      {R"(RoomNum="101")", R"(GuestNum="1513")", R"(TotalAmount="1275")", R"(Date="050131")", R"(Time="152100")",
       R"(DialedDigits="012345678901")", R"(PostType="C")"}},
     {"ParseCCI", "RoomEquipment", {R"(RoomNum="102")", R"(GuestNum="1513")", R"(VoiceMail="Y")"}},
     {"ParseCCI", "GuestBillRequest", {R"(RoomNum="101")", R"(GuestNum="118")"}},
-    {"ParseIFX",
-     "PostSimple",
-     {R"(RoomNum="105")", R"(PostCalltype="R")", R"(Duration="000100")", R"(TotalAmount="600")", R"(ClearText="6")",
-      R"(PostType="C")"}},
+    {"ParseIFX", "PostSimple",
+     {R"(RoomNum="105")", R"(PostCalltype="R")", R"(Duration="000100")", R"(TotalAmount="600")",
+      R"(ClearText="6")", R"(PostType="C")"}},
     {"ParseNHC", "GuestMessDelete", {R"(MessageId="1234")"}},
     {"ParseNHC", "GuestMessRequest", {R"(GuestNum="12345")", R"(RequestType="0")"}},
-    {"ParseNHC",
-     "GuestMess",
+    {"ParseNHC", "GuestMess",
      {R"(GuestNum="12345")", R"(UserID="From")", R"(GuestFormattedname="To")",
       R"(MessageText="Test message: please call the front desk when you are back.")"}},
     {"ParseNHC", "PostInquiry", {R"(PostInformation="12345")", R"(RequestType="224")"}},
     // Point-of-sale and payment drivers.
     {"ParseAD9", "PostInquiry", {R"(PostInformation="101")", R"(MaximumGuestsNum="4")"}},
-    {"ParseAD9",
-     "PostRequest",
+    {"ParseAD9", "PostRequest",
      {R"(RoomNum="101")", R"(TotalAmount="2340")", R"(SalesOutlet="0001")", R"(PostListItemNum="1")",
       R"(PostType="C")"}},
-    {"ParsePIT",
-     "PostInquiry",
+    {"ParsePIT", "PostInquiry",
      {R"(PostInformation="101")", R"(PostNum="0100")", R"(WSNum="00")", R"(RequestType="12")"}},
-    {"ParsePIT",
-     "PostRequest",
+    {"ParsePIT", "PostRequest",
      {R"(PostInformation="101")", R"(PostListItemNum="1")", R"(GuestName="SMITH JOHN")", R"(TotalAmount="1500")",
       R"(Subtotal1="1400")", R"(Tax1="100")", R"(CheckNum="1234")", R"(PaymentMethod="1")"}},
     {"ParseGTF", "PostInquiry", {R"(PostInformation="101")", R"(Date="060514")", R"(Time="194425")"}},
-    {"ParseGTF",
-     "PostRequest",
-     {R"(RoomNum="101")", R"(TotalAmount="25050")", R"(PostListItemNum="1")", R"(UserID="04")", R"(TableNum="50001")",
-      R"(SalesOutlet="00255")", R"(Date="060514")"}},
+    {"ParseGTF", "PostRequest",
+     {R"(RoomNum="101")", R"(TotalAmount="25050")", R"(PostListItemNum="1")", R"(UserID="04")",
+      R"(TableNum="50001")", R"(SalesOutlet="00255")", R"(Date="060514")"}},
     {"ParsePCT", "PostInquiry", {R"(PostInformation="101")", R"(PostNum="INQtele:1|")", R"(RequestType="4")"}},
-    {"ParsePCT",
-     "PostSimple",
-     {R"(RoomNum="101")", R"(GuestNum="1234")", R"(TotalAmount="6270")", R"(Subtotal1="6270")", R"(CheckNum="456")",
-      R"(SalesOutlet="1")", R"(UserID="1")", R"(PostRoute="1")", R"(PostType="C")",
+    {"ParsePCT", "PostSimple",
+     {R"(RoomNum="101")", R"(GuestNum="1234")", R"(TotalAmount="6270")", R"(Subtotal1="6270")",
+      R"(CheckNum="456")", R"(SalesOutlet="1")", R"(UserID="1")", R"(PostRoute="1")", R"(PostType="C")",
       R"(PostNum="PSTtele:20|booking:456|")"}},
-    {"ParseRIS",
-     "PostInquiry",
+    {"ParseRIS", "PostInquiry",
      {R"(PostInformation="101")", R"(WSNum="010001")", R"(PostNum="10100010101")", R"(MaximumGuestsNum="8")"}},
-    {"ParseRIS",
-     "PostSimple",
-     {R"(RoomNum="101")", R"(TotalAmount="8800")", R"(Subtotal1="7048")", R"(Subtotal2="1250")", R"(Subtotal3="502")",
-      R"(CheckNum="54321")", R"(SalesOutlet="01")", R"(UserID="0001")"}},
-    {"ParseSQ3",
-     "PostInquiry",
+    {"ParseRIS", "PostSimple",
+     {R"(RoomNum="101")", R"(TotalAmount="8800")", R"(Subtotal1="7048")", R"(Subtotal2="1250")",
+      R"(Subtotal3="502")", R"(CheckNum="54321")", R"(SalesOutlet="01")", R"(UserID="0001")"}},
+    {"ParseSQ3", "PostInquiry",
      {R"(PostInformation="101")", R"(SalesOutlet="7")", R"(PaymentMethod="8")", R"(RequestType="4")",
       R"(MaximumGuestsNum="9")"}},
-    {"ParseSQ3",
-     "PostRequest",
-     {R"(RoomNum="101")", R"(GuestNum="1")", R"(TotalAmount="250")", R"(Subtotal1="200")", R"(Tax1="14")", R"(Tip="7")",
-      R"(ServiceCharge1="8")", R"(Covers="2")", R"(CheckNum="01517601")", R"(ServingTime="3")", R"(Date="071231")",
-      R"(Time="150200")"}},
+    {"ParseSQ3", "PostRequest",
+     {R"(RoomNum="101")", R"(GuestNum="1")", R"(TotalAmount="250")", R"(Subtotal1="200")", R"(Tax1="14")",
+      R"(Tip="7")", R"(ServiceCharge1="8")", R"(Covers="2")", R"(CheckNum="01517601")", R"(ServingTime="3")",
+      R"(Date="071231")", R"(Time="150200")"}},
     {"ParseCTC", "PostInquiry", {R"(PostInformation="101")", R"(RequestType="12")"}},
-    {"ParseCTC",
-     "PostRequest",
+    {"ParseCTC", "PostRequest",
      {R"(PostInformation="101")", R"(PostListItemNum="1")", R"(Subtotal1="1095")", R"(Subtotal8="200")",
       R"(Tax1="100")", R"(Tip="697")", R"(TotalAmount="2092")", R"(CheckNum="00001")", R"(Date="041022")",
       R"(Time="063600")", R"(UserID="0099")", R"(Covers="1")", R"(PaymentMethod="7")", R"(WSNum="4")"}},
-    {"ParseNC1",
-     "PostInquiry",
+    {"ParseNC1", "PostInquiry",
      {R"(PostInformation="101")", R"(WSNum="1")", R"(RequestType="12")", R"(MaximumGuestsNum="6")"}},
-    {"ParseNC1",
-     "PostRequest",
+    {"ParseNC1", "PostRequest",
      {R"(PostInformation="101")", R"(PostListItemNum="1")", R"(CheckNum="004711")", R"(TotalAmount="1500")",
       R"(SalesOutlet="0003")", R"(Tip="100")", R"(Tax1="150")", R"(Subtotal1="1250")", R"(UserID="099")",
       R"(WSNum="1")", R"(PostType="C")"}},
-    {"ParseCME",
-     "PostSimple",
-     {R"(RoomNum="101")", R"(GuestNum="1234")", R"(TotalAmount="1500")", R"(CheckNum="4711")", R"(SalesOutlet="3")",
-      R"(WSNum="12")", R"(Date="041022")", R"(Time="063600")", R"(Covers="2")", R"(PostType="C")"}},
+    {"ParseCME", "PostSimple",
+     {R"(RoomNum="101")", R"(GuestNum="1234")", R"(TotalAmount="1500")", R"(CheckNum="4711")",
+      R"(SalesOutlet="3")", R"(WSNum="12")", R"(Date="041022")", R"(Time="063600")", R"(Covers="2")",
+      R"(PostType="C")"}},
     {"ParseCME", "PostInquiry", {R"(PostInformation="101")", R"(WSNum="POS001")", R"(RequestType="4")"}},
-    {"ParseVXA",
-     "PostInquiry",
+    {"ParseVXA", "PostInquiry",
      {R"(PostInformation="101")", R"(PostNum="01")", R"(WSNum="1")", R"(RequestType="14")", R"(MaximumGuestsNum="6")"}},
-    {"ParseVXA",
-     "PostRequest",
-     {R"(RoomNum="101")", R"(PostInformation="101")", R"(PostListItemNum="1")", R"(UserID="12")", R"(SalesOutlet="3")",
-      R"(ServingTime="2")", R"(CheckNum="4711")", R"(Covers="2")", R"(PaymentMethod="1")", R"(TotalAmount="1500")",
-      R"(Subtotal1="1200")", R"(Tip="100")", R"(Tax1="100")", R"(RequestType="14")"}},
-    {"ParseVXCPOS",
-     "PostInquiry",
+    {"ParseVXA", "PostRequest",
+     {R"(RoomNum="101")", R"(PostInformation="101")", R"(PostListItemNum="1")", R"(UserID="12")",
+      R"(SalesOutlet="3")", R"(ServingTime="2")", R"(CheckNum="4711")", R"(Covers="2")", R"(PaymentMethod="1")",
+      R"(TotalAmount="1500")", R"(Subtotal1="1200")", R"(Tip="100")", R"(Tax1="100")", R"(RequestType="14")"}},
+    {"ParseVXCPOS", "PostInquiry",
      {R"(PostInformation="101")", R"(PaymentMethod="1")", R"(RequestType="15")", R"(PostNum="06 ")",
       R"(WSNum="000000001")"}},
-    {"ParseVXCPOS",
-     "PostRequest",
+    {"ParseVXCPOS", "PostRequest",
      {R"(PostInformation="101")", R"(RoomNum="101")", R"(GuestName="SMITH JOHN")", R"(PostListItemNum="1")",
       R"(PaymentMethod="1")", R"(TotalAmount="6270-")", R"(Subtotal1="3000")", R"(Discount1="200")",
       R"(ServiceCharge1="270-")", R"(Tax1="500")", R"(CheckNum="34711")", R"(UserID="99")", R"(SalesOutlet="3")",
       R"(Covers="2")", R"(Date="041022")", R"(Time="063600")"}},
     {"ParseVXCPOS", "GuestCheckdetail", {R"(Date="041022")", R"(Time="063600")", R"(CheckNum="34711")"}},
-    {"ParseHPC",
-     "PostRequest",
+    {"ParseHPC", "PostRequest",
      {R"(Track2="4111111111111111")", R"(RequestType="2")", R"(TotalAmount="1500")", R"(CrossReference0="000123")",
       R"(CheckNum="000000004711")", R"(SalesOutlet="MERCHANT0000001")", R"(WSNum="TERM0001")", R"(Time="063600")",
       R"(PostType="C")"}},
     {"ParseSMS", "PostInquiry", {R"(PostInformation="101")", R"(WSNum="5")", R"(RequestType="4")"}},
-    {"ParseSMS",
-     "PostRequest",
+    {"ParseSMS", "PostRequest",
      {R"(PostInformation="101")", R"(GuestName="SMITH JOHN")", R"(PostListItemNum="1")", R"(TotalAmount="-1500")",
       R"(CheckNum="4711")", R"(SalesOutlet="1")", R"(WSNum="5")", R"(UserID="99")", R"(PostType="C")"}},
-    {"ParseRC1",
-     "PostInquiry",
+    {"ParseRC1", "PostInquiry",
      {R"(PostInformation="101")", R"(RequestType="12")", R"(MaximumGuestsNum="4")", R"(PostNum="02101")"}},
-    {"ParseRC1",
-     "PostRequest",
+    {"ParseRC1", "PostRequest",
      {R"(PostInformation="101")", R"(Tip="130")", R"(TotalAmount="900")", R"(TableNum="3")", R"(Covers="2")",
-      R"(Subtotal1="770")", R"(PaymentMethod="1")", R"(RequestType="1")", R"(SalesOutlet="1")", R"(CheckNum="4711")",
-      R"(UserID="099")", R"(Date="041022")", R"(Time="063600")"}},
+      R"(Subtotal1="770")", R"(PaymentMethod="1")", R"(RequestType="1")", R"(SalesOutlet="1")",
+      R"(CheckNum="4711")", R"(UserID="099")", R"(Date="041022")", R"(Time="063600")"}},
     {"ParseFCP", "PostInquiry", {R"(PostInformation="101")", R"(RequestType="12")", R"(MaximumGuestsNum="4")"}},
-    {"ParseFCP",
-     "PostRequest",
+    {"ParseFCP", "PostRequest",
      {R"(PostInformation="101")", R"(PostListItemNum="1")", R"(GuestName="TEST GUEST")", R"(Date="041022")",
-      R"(Time="063600")", R"(TotalAmount="1234")", R"(SalesOutlet="120")", R"(ClearText="....................")"}},
+      R"(Time="063600")", R"(TotalAmount="1234")", R"(SalesOutlet="120")",
+      R"(ClearText="....................")"}},
     {"ParseSAB", "PostInquiry", {R"(PostInformation="101")", R"(RequestType="12")", R"(MaximumGuestsNum="6")"}},
-    {"ParseSAB",
-     "PostRequest",
+    {"ParseSAB", "PostRequest",
      {R"(PostInformation="101")", R"(PostListItemNum="1")", R"(Subtotal1="1400")", R"(TotalAmount="1500")",
       R"(Tax1="100")", R"(Covers="2")", R"(SalesOutlet="1")", R"(UserID="WAITER")", R"(CheckNum="04711")",
       R"(Date="041022")", R"(Time="063600")", R"(PostNum="F2")"}},
-    {"ParseRSM",
-     "PostSimple",
+    {"ParseRSM", "PostSimple",
      {R"(RoomNum="101")", R"(GuestNum="1234")", R"(SalesOutlet="01")", R"(Covers="2")", R"(ServingTime="01")",
       R"(CheckNum="004711")", R"(Subtotal1="1200")", R"(TotalAmount="1500")", R"(PostNum="01")"}},
     {"ParseRSM", "DataResync", {R"(RequestType="264")"}},
     // FDS: the inquiry of terminal 5 (its charge asks the PMS first).
     {"ParseFDS", "PostInquiry", {R"(PostInformation="101")"}},
     // Telephone switches A24 to LAS.
-    {"ParseA26",
-     "PostSimple",
+    {"ParseA26", "PostSimple",
      {R"(RoomNum="101")", R"(Duration="000203")", R"(MeterPulse="39")", R"(Time="193559")",
       R"(DialedDigits="012345678901234567")", R"(PostType="T")"}},
-    {"ParseABC",
-     "PostSimple",
+    {"ParseABC", "PostSimple",
      {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(Duration="000212")", R"(PostRoute="00001")",
       R"(MeterPulse="12")", R"(DialedDigits="0123456789")", R"(PostType="T")"}},
     {"ParseABC", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="2")"}},
-    {"ParseAOM",
-     "PostSimple",
+    {"ParseAOM", "PostSimple",
      {R"(RoomNum="101")", R"(SalesOutlet="1")", R"(Date="050131")", R"(Time="152100")", R"(Duration="000132")",
       R"(MeterPulse="12")", R"(DialedDigits="08912345678")"}},
     {"ParseAOM", "RoomEquipment", {R"(RoomNum="103")", R"(RoomStatus="1")", R"(UserID="001")"}},
@@ -512,40 +507,33 @@ const std::vector<RaisedBySample> SampleResults = {
     {"ParseAOM", "WakeupResult", {R"(RoomNum="102")", R"(AnswerStat="NR")", R"(Date="050209")", R"(Time="171500")"}},
     {"ParseCOR", "DataResync", {R"(RequestType="264")"}},
     {"ParseCOR", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
-    {"ParseDIS",
-     "PostSimple",
+    {"ParseDIS", "PostSimple",
      {R"(RoomNum="101")", R"(PostRoute="004")", R"(DialedDigits="0891234567")", R"(MeterPulse="12")",
       R"(Time="195800")", R"(Duration="000309")", R"(PostType="T")"}},
     {"ParseDIS", "WakeupResult", {R"(RoomNum="101")", R"(AnswerStat="OK")"}},
     {"ParseDP3", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
-    {"ParseDP3",
-     "PostSimple",
+    {"ParseDP3", "PostSimple",
      {R"(RoomNum="101")", R"(Time="123700")", R"(Duration="001021")", R"(DialedDigits="0891234567")",
       R"(TotalAmount="200")", R"(PostType="C")"}},
     {"ParseDPS", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
     {"ParseDPS", "DataResync", {R"(RequestType="296")"}},
-    {"ParseDPS",
-     "PostSimple",
+    {"ParseDPS", "PostSimple",
      {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(Duration="000212")",
       R"(DialedDigits="0891234567")", R"(TotalAmount="1275")", R"(PostType="C")"}},
-    {"ParseDTW",
-     "PostSimple",
+    {"ParseDTW", "PostSimple",
      {R"(RoomNum="100")", R"(Date="050131")", R"(Time="152100")", R"(Duration="000212")", R"(DialedDigits="1234567")",
       R"(MeterPulse="1")", R"(PostType="T")"}},
-    {"ParseEBP",
-     "PostSimple",
+    {"ParseEBP", "PostSimple",
      {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(Duration="000212")", R"(MeterPulse="0")",
       R"(DialedDigits="0891234567")", R"(TotalAmount="10")", R"(PostRoute="701")"}},
     {"ParseEBP", "WakeupSet", {R"(RoomNum="101")", R"(Time="081500")"}},
     {"ParseEBP", "WakeupClear", {R"(RoomNum="101")", R"(Time="081500")"}},
     {"ParseEBP", "WakeupResult", {R"(RoomNum="101")", R"(Date="050131")", R"(Time="081500")", R"(AnswerStat="OK")"}},
     {"ParseER1", "RoomEquipment", {R"(RoomNum="1021")", R"(RoomStatus="1")"}},
-    {"ParseER1",
-     "PostSimple",
+    {"ParseER1", "PostSimple",
      {R"(RoomNum="829")", R"(Time="114600")", R"(Duration="000236")", R"(MeterPulse="74")",
       R"(DialedDigits="04812345678900")"}},
-    {"ParseFCS",
-     "PostSimple",
+    {"ParseFCS", "PostSimple",
      {R"(RoomNum="101")", R"(SalesOutlet="4")", R"(Date="981001")", R"(Time="092200")",
       R"(DialedDigits="00612 9450 3327")", R"(Duration="003456")", R"(Subtotal1="1300")", R"(ServiceCharge1="130")",
       R"(Tax1="456")", R"(TotalAmount="1886")"}},
@@ -554,27 +542,23 @@ const std::vector<RaisedBySample> SampleResults = {
     {"ParseFCS", "GuestMessRequest", {R"(RoomNum="101")", R"(GuestNum="35688")"}},
     {"ParseFCS", "GuestMessDelete", {R"(RoomNum="101")", R"(Date="051208")", R"(Time="114530")"}},
     {"ParseFCS", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
-    {"ParseGFX",
-     "PostSimple",
+    {"ParseGFX", "PostSimple",
      {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(Duration="000212")",
       R"(DialedDigits="0891234567")", R"(MeterPulse="3")", R"(PostType="T")"}},
     {"ParseGFX", "WakeupResult", {R"(RoomNum="108")", R"(AnswerStat="BY")"}},
     {"ParseGFX", "DataResync", {R"(RequestType="296")"}},
     {"ParseH20", "RoomEquipment", {R"(RoomNum="0101")", R"(RoomStatus="1")", R"(UserID="00003")"}},
     {"ParseH20", "DataResync", {R"(RequestType="296")"}},
-    {"ParseHC3",
-     "PostSimple",
+    {"ParseHC3", "PostSimple",
      {R"(RoomNum="101")", R"(DialedDigits="0891234567")", R"(Time="152130")", R"(MeterPulse="12")", R"(PostType="T")"}},
     {"ParseHC3", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="3")"}},
     {"ParseHC3", "WakeupSet", {R"(RoomNum="101")", R"(Time="071500")"}},
     {"ParseHC3", "WakeupResult", {R"(RoomNum="101")", R"(AnswerStat="NR")"}},
-    {"ParseHIS",
-     "PostSimple",
+    {"ParseHIS", "PostSimple",
      {R"(RoomNum="101")", R"(Time="152100")", R"(Duration="000100")", R"(MeterPulse="12")", R"(TotalAmount="12")",
       R"(DialedDigits="08912345678901")", R"(PostType="T")"}},
     {"ParseHIS", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
-    {"ParseINF",
-     "PostSimple",
+    {"ParseINF", "PostSimple",
      {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(DialedDigits="0891234567")", R"(MeterPulse="12")",
       R"(Duration="000212")", R"(PostType="T")"}},
     {"ParseINF", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
@@ -586,8 +570,7 @@ const std::vector<RaisedBySample> SampleResults = {
     {"ParseIWA", "WakeupResult", {R"(RoomNum="101")", R"(Time="071500")", R"(AnswerStat="NR")"}},
     {"ParseLAS", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")", R"(UserID="003")"}},
     {"ParseLAS", "DataResync", {R"(RequestType="296")"}},
-    {"ParsePRN",
-     "PostSimple",
+    {"ParsePRN", "PostSimple",
      {R"(RoomNum="101")", R"(TotalAmount="1275")", R"(PostType="C")", R"(Date="050131")", R"(Time="152100")",
       R"(DialedDigits="012345678901")", R"(Duration="000100")"}},
 };
@@ -665,18 +648,16 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
 {
     const QList<std::pair<QString, QString>> types = DriverTypes();
     ASSERT_FALSE(types.isEmpty());
+    // The expected results that a sample reached: one that none reaches
+    // (its schema not offered, its sample empty) would check nothing.
+    std::set<const RaisedBySample *> reached;
     for (const auto &[stem, fktLogo] : types) {
         SCOPED_TRACE(stem.toStdString() + " (" + fktLogo.toStdString() + ")");
         DeviceDriverClass *frame = startType(stem, fktLogo);
         if (!frame)
             continue;
-        if (StemsWithSamples.contains(stem)) {
-            EXPECT_NE(frame->HasSampleRecords(), SamplesNotYetWritten.contains(stem))
-                << "the table's samples and the list of drivers without them disagree";
-        } else {
-            EXPECT_FALSE(frame->HasSampleRecords()) << "a driver with samples is not among the drivers with samples";
-        }
-
+        const bool withoutSamples = StemsWithoutSamples.contains(stem);
+        bool offersSample = false;
         XmlDocClass &in = *driver->XmlIn();
         for (qint16 number = 1; number <= in.SchemaItemNum(); ++number) {
             const QString action = ActionName(in.GetSchemaName(number - 1));
@@ -686,12 +667,18 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
             sink.clear();
             driver->ReadSimRec(number);
             ASSERT_EQ(form.offered.size(), 1);
-            EXPECT_EQ(form.offered.value(0), sample);
-            if (sample.isEmpty()) {
+            if (sample == QLatin1String("(document)")) {
+                EXPECT_EQ(RootNames({form.offered.value(0)}).value(0), action);
+            } else {
+                EXPECT_EQ(form.offered.value(0), sample);
+            }
+            const QString record = form.offered.value(0);
+            offersSample = offersSample || !record.isEmpty();
+            if (record.isEmpty()) {
                 EXPECT_TRUE(sink.received.isEmpty());
                 continue;
             }
-            EXPECT_EQ(sink.monTexts(MonRecSend), QStringList{frame->GetMonMask(Variant(sample))});
+            EXPECT_EQ(sink.monTexts(MonRecSend), QStringList{frame->GetMonMask(Variant(record))});
             if (const qint32 refusal = RefusalOf(stem, action)) {
                 ASSERT_EQ(sink.errors.size(), 1u) << "the sample is not refused";
                 EXPECT_EQ(sink.errors[0].number, refusal) << sink.errors[0].descr.toStdString();
@@ -702,6 +689,7 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
             for (const RaisedBySample &expected : SampleResults) {
                 if (stem != QLatin1String(expected.stem) || action != QLatin1String(expected.action))
                     continue;
+                reached.insert(&expected);
                 const QString raised = firstRaised(action);
                 EXPECT_FALSE(raised.isEmpty()) << "no " << expected.action << " raised";
                 for (const QString &attribute : expected.attributes)
@@ -713,10 +701,12 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
         // Every outgoing action through the form, then the same actions
         // sent by the PMS side: the same records. Both to a driver started
         // afresh, as what the samples left in it (a charge held, a download
-        // type) would change them. Only for drivers whose samples are
-        // written: some devices' actions wait for the device's
-        // acknowledgement, which this stage does not give.
-        if (SamplesNotYetWritten.contains(stem) || !frame->HasSampleRecords())
+        // type) would change them. Only for drivers with samples: some
+        // devices' actions wait for the device's acknowledgement, which
+        // this stage does not give.
+        EXPECT_NE(offersSample, withoutSamples) << (withoutSamples ? "a driver without samples offers one"
+                                                                   : "the driver offers no sample record");
+        if (withoutSamples)
             continue;
         startType(stem, fktLogo);
         const qint16 outCount = qint16(driver->XmlOut()->SchemaItemNum());
@@ -727,7 +717,9 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
             host.queued.clear();
             driver->WriteSimRec(number);
             ASSERT_EQ(form.offered.size(), number);
-            EXPECT_EQ(sink.monTexts(MonXmlSend), QStringList{form.offered.last()});
+            EXPECT_EQ(sink.monTexts(MonXmlSend), StemsSendingWithoutMonitorLine.contains(stem)
+                                                     ? QStringList()
+                                                     : QStringList{form.offered.last()});
             bySimulation.append(sink.sent + queued());
         }
         startType(stem, fktLogo);
@@ -740,6 +732,8 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
             EXPECT_EQ(bySimulation.value(number - 1), sink.sent + queued());
         }
     }
+    for (const RaisedBySample &expected : SampleResults)
+        EXPECT_TRUE(reached.count(&expected)) << expected.stem << " " << expected.action << ": no sample reaches it";
 }
 
 TEST_F(DriverSimRecords, CancelSendsNothing)
@@ -762,6 +756,174 @@ TEST_F(DriverSimRecords, CancelSendsNothing)
         EXPECT_TRUE(sink.monTexts(MonRecSend).isEmpty());
         EXPECT_TRUE(sink.monTexts(MonXmlSend).isEmpty());
     }
+}
+
+// The records the form offers, as the drivers' descriptions write them; an
+// empty text where they say the form opens empty.
+struct OfferedSample
+{
+    const char *stem;
+    const char *action;
+    const char *record;
+};
+
+const std::vector<OfferedSample> OfferedSamples = {
+    // A "T" record of 30 characters: guest 12, "01", room 101, amount 17,
+    // outlet "00", 12:57.
+    {"ParseNCS", "PostSimple", "T00000012010000101000017001257"},
+    {"ParseNCS", "DataResync", ""},
+    {"ParseORI", "DataResync", "CCA;EA0;"},
+    {"ParseAVC", "DataResync", "1"},
+    {"ParseAVC", "RoomEquipment", "40001010100"},
+    {"ParseIPX", "RoomEquipment", "MWI 101    1"},
+    {"ParseIPX", "DataResync", "DBSWAP"},
+    {"ParseMCR", "RoomEquipment", "DA000101"},
+    {"ParseMCR", "DataResync", "OD000101"},
+    {"ParseHCZ", "DataResync", "0"},
+    {"ParseDAS", "PostSimple", "PostSimple"},
+    {"ParseDAS", "RoomEquipment", "Other"},
+    {"ParseDAS", "DataResync", "Other"},
+    {"ParseTNU", "PostSimple", "0200101069123456789    000020711301347"},
+    {"ParseTNU", "RoomEquipment", "0400101010711081245"},
+    {"ParseTNU", "DataResync", "0800101041061000000190711301447"},
+    {"ParseA15", "RoomEquipment", "50         080414 1245 1       101                           "},
+    {"ParseA15", "PostSimple", "00         080414 1245 1173 A  101 0026 012345678988776655   "},
+    {"ParseA15", "DataResync", ""},
+};
+
+// The schema number (from 1) of the action in the document's cache; 0 for
+// none.
+qint16 SchemaNumber(XmlDocClass &doc, const QString &action)
+{
+    for (qint16 number = 1; number <= doc.SchemaItemNum(); ++number) {
+        if (ActionName(doc.GetSchemaName(number - 1)) == action)
+            return number;
+    }
+    return 0;
+}
+
+// The registered stems that the list names, in the order of the types.
+QStringList RegisteredOf(const QStringList &stems)
+{
+    QStringList registered;
+    for (const auto &[stem, fktLogo] : DriverTypes()) {
+        if (stems.contains(stem))
+            registered.append(stem);
+    }
+    return registered;
+}
+
+QString FktLogoOf(const QString &stem)
+{
+    for (const auto &[typeStem, fktLogo] : DriverTypes()) {
+        if (typeStem == stem)
+            return fktLogo;
+    }
+    return QString();
+}
+
+TEST_F(DriverSimRecords, TheFormOffersTheRecordsTheDescriptionsGive)
+{
+    for (const OfferedSample &expected : OfferedSamples) {
+        SCOPED_TRACE(std::string(expected.stem) + " " + expected.action);
+        const QString fktLogo = FktLogoOf(QLatin1String(expected.stem));
+        ASSERT_FALSE(fktLogo.isEmpty());
+        ASSERT_TRUE(startType(QLatin1String(expected.stem), fktLogo));
+        const qint16 number = SchemaNumber(*driver->XmlIn(), QLatin1String(expected.action));
+        ASSERT_NE(number, 0) << "no such incoming schema";
+        AnsweredForm form;
+        qint16 recNum = number;
+        driver->ReadSimRec(recNum);
+        EXPECT_EQ(form.offered, QStringList{QLatin1String(expected.record)});
+    }
+}
+
+TEST_F(DriverSimRecords, TheConverterOffersItsPassThroughDocumentAndHandsOnWhatIsSent)
+{
+    ASSERT_TRUE(startType(QStringLiteral("ParseVXCCONV"), FktLogoOf(QStringLiteral("ParseVXCCONV"))));
+    AnsweredForm form;
+    qint16 number = 1;
+    driver->ReadSimRec(number);
+    ASSERT_EQ(form.offered.size(), 1);
+    EXPECT_EQ(RootNames({form.offered[0]}).value(0), QStringLiteral("DataThrough"));
+    EXPECT_TRUE(form.offered[0].contains(QLatin1String("Cryptogram=")));
+    ASSERT_EQ(sink.received.size(), 1);
+    EXPECT_EQ(RootNames({WithoutSchemaRef(sink.received[0])}).value(0), QStringLiteral("DataThrough"));
+}
+
+// The outgoing document of the form is shown on a monitor line before it is
+// sent, except where the driver's description says it is not.
+TEST_F(DriverSimRecords, TheSentDocumentIsShownWhereTheDriverShowsIt)
+{
+    QStringList silent;
+    for (const auto &[stem, fktLogo] : DriverTypes()) {
+        SCOPED_TRACE(stem.toStdString());
+        if (!startType(stem, fktLogo) || driver->XmlOut()->SchemaItemNum() == 0)
+            continue;
+        AnsweredForm form;
+        sink.clear();
+        qint16 number = 1;
+        driver->WriteSimRec(number);
+        ASSERT_EQ(form.offered.size(), 1);
+        const QStringList shown = sink.monTexts(MonXmlSend);
+        if (shown.isEmpty()) {
+            silent.append(stem);
+        } else {
+            EXPECT_EQ(shown, QStringList{form.offered[0]});
+        }
+    }
+    EXPECT_EQ(silent, RegisteredOf(StemsSendingWithoutMonitorLine));
+}
+
+// A text of blanks only from the form: nothing is shown or sent by the
+// drivers that take it for no text, and nothing is sent by any.
+TEST_F(DriverSimRecords, BlanksFromTheFormAreNoTextWhereTheDriverSaysSo)
+{
+    class BlankForm : public SimUserInput
+    {
+    public:
+        BlankForm() : m_previous(install(this)) {}
+        ~BlankForm() override { install(m_previous); }
+        QString EditRecord(const QString &) override { return QStringLiteral("   "); }
+
+    private:
+        SimUserInput *m_previous;
+    };
+    QStringList taking;
+    for (const auto &[stem, fktLogo] : DriverTypes()) {
+        SCOPED_TRACE(stem.toStdString());
+        DeviceDriverClass *frame = startType(stem, fktLogo);
+        if (!frame)
+            continue;
+        if (frame->simWriteRule(QStringLiteral("text")))
+            taking.append(stem);
+        if (driver->XmlOut()->SchemaItemNum() == 0)
+            continue;
+        BlankForm form;
+        sink.clear();
+        host.queued.clear();
+        qint16 number = 1;
+        if (StemsTakingBlanksForNoText.contains(stem)) {
+            driver->WriteSimRec(number);
+            EXPECT_TRUE(sink.monTexts(MonXmlSend).isEmpty());
+        } else {
+            // The others show the blanks as they show any text; as no
+            // document, they are refused to the simulation menu.
+            try {
+                driver->WriteSimRec(number);
+                ADD_FAILURE() << "blanks taken for a document";
+            } catch (const RaisedError &error) {
+                EXPECT_EQ(error.number(), Xml_Parse);
+            }
+            EXPECT_EQ(sink.monTexts(MonXmlSend), StemsSendingWithoutMonitorLine.contains(stem)
+                                                     ? QStringList()
+                                                     : QStringList{QStringLiteral("   ")});
+        }
+        EXPECT_TRUE(sink.sent.isEmpty());
+        EXPECT_TRUE(host.queued.empty());
+        EXPECT_TRUE(sink.errors.empty());
+    }
+    EXPECT_EQ(taking, RegisteredOf(StemsTakingBlanksForNoText));
 }
 
 TEST(DriverSimRecordTable, ControlCharactersAreWrittenByName)

@@ -7,6 +7,7 @@
 
 #include "qorbusi/BusiConnection.h"
 #include "qorbusi/tray/SysTrayIcon.h"
+#include "qorbusi/tray/SysTrayLogWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,6 +101,28 @@ TEST_F(SysTrayIconTest, TheIconShowsTheFamilysLinkStateInTheNotificationArea)
     EXPECT_TRUE(icon->shownPicture().isEmpty());
 }
 
+// The entries of a menu as "caption" ("-" for a separator, "caption>" for
+// a submenu), hidden ones in brackets.
+QStringList layoutOf(const QMenu &menu)
+{
+    QStringList entries;
+    for (QAction *action : menu.actions()) {
+        QString entry = action->isSeparator() ? QStringLiteral("-") : action->text();
+        if (action->menu())
+            entry += u'>';
+        entries << (action->isVisible() ? entry : u'[' + entry + u']');
+    }
+    return entries;
+}
+
+QMenu *submenu(const QMenu &menu, const QString &caption)
+{
+    for (QAction *action : menu.actions())
+        if (action->menu() && action->text() == caption)
+            return action->menu();
+    return nullptr;
+}
+
 TEST_F(SysTrayIconTest, TheMenuSetsTheConnectionsSettings)
 {
     connection.setHostChannelState(0);
@@ -107,7 +130,9 @@ TEST_F(SysTrayIconTest, TheMenuSetsTheConnectionsSettings)
     QAction *level3 = nullptr;
     QAction *save = nullptr;
     QAction *noBalloon = nullptr;
-    for (QAction *action : icon->menu().actions()) {
+    QMenu *config = submenu(icon->menu(), QStringLiteral("Configuration"));
+    ASSERT_NE(config, nullptr);
+    for (QAction *action : config->actions()) {
         texts << action->text();
         if (action->text() == u"MessLvl3")
             level3 = action;
@@ -139,6 +164,55 @@ TEST_F(SysTrayIconTest, TheMenuSetsTheConnectionsSettings)
     EXPECT_EQ(print->actions().first()->text(), QStringLiteral("Receipt (10:00:00)"));
     print->actions().first()->trigger();
     EXPECT_EQ(reprints, QList<qint32>{1});
+}
+
+TEST_F(SysTrayIconTest, ThePopupIsLaidOutAsTheFormsMenuAndShowsTheLogSwitchesOnlyWithALogFile)
+{
+    EXPECT_EQ(icon->menu().title(), QStringLiteral("Qor5Busi"));
+    EXPECT_EQ(layoutOf(icon->menu()),
+              (QStringList{"Configuration>", "-", "Show Log", "[-]", "[RePrint>]"}));
+    QMenu *config = submenu(icon->menu(), QStringLiteral("Configuration"));
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(layoutOf(*config), (QStringList{"MessLvl1", "MessLvl2", "MessLvl3", "-", "[Write Log]",
+                                              "[No Balloon Info]", "[No IPRN Conf]", "Save Config"}));
+    EXPECT_TRUE(config->actions().at(1)->isChecked());
+
+    // Init finds the terminal: the workstation has a log file.
+    BusiConnection::HostServices services;
+    services.terminalName = [] { return QStringLiteral("FO1"); };
+    connection.setHostServices(services);
+    QList<qint32> active;
+    connection.Init({true, 1, qor::Variant(), qor::Variant()}, active);
+    EXPECT_EQ(layoutOf(*config), (QStringList{"MessLvl1", "MessLvl2", "MessLvl3", "-", "Write Log",
+                                              "No Balloon Info", "No IPRN Conf", "Save Config"}));
+}
+
+TEST_F(SysTrayIconTest, ShowLogShowsTheKeptLinesAndTheNewOnesUntilTheWindowIsClosed)
+{
+    connection.WriteMessLine(QStringLiteral("kept before"));
+    SysTrayLogWindow &window = icon->logWindow();
+    EXPECT_FALSE(window.isVisible());
+    icon->showLogAction().trigger();
+    EXPECT_TRUE(icon->showLogAction().isChecked());
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), connection.tray().Caption());
+    connection.setHostChannelState(0);
+    EXPECT_TRUE(window.windowTitle().contains(QStringLiteral(" / Comm=\"Sync\""))) << window.windowTitle().toStdString();
+    EXPECT_EQ(window.text(), connection.tray().MessageLines().join(u'\n'));
+    EXPECT_TRUE(window.text().contains(QStringLiteral(") kept before")));
+    connection.WriteMessLine(QStringLiteral("while shown"));
+    EXPECT_TRUE(window.text().endsWith(QStringLiteral(") while shown"))) << window.text().toStdString();
+
+    // Its close box only hides it and unchecks the entry.
+    EXPECT_FALSE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(icon->showLogAction().isChecked());
+    connection.WriteMessLine(QStringLiteral("while hidden"));
+    icon->showLogAction().trigger();
+    EXPECT_TRUE(window.text().endsWith(QStringLiteral(") while hidden")));
+    // Unchecking the entry hides it as well.
+    icon->showLogAction().trigger();
+    EXPECT_FALSE(window.isVisible());
 }
 
 // A virtual display with a tray host on it, for the whole run.

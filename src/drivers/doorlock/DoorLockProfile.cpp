@@ -1,0 +1,18 @@
+// The link profile of the door-lock drivers.
+#include "drivers/doorlock/DoorLockProfile.h"
+
+namespace qor {
+
+DriverProfile DoorLockProfile(const QString &className, const QString &version)
+{
+    DriverProfile profile;
+    profile.className = className;
+    profile.version = version;
+    profile.interfaceFamily = QStringLiteral("DL");
+    profile.dataThrough = false;
+    profile.keepUndelivered = false;
+    profile.linkRequestType = 128;
+    return profile;
+}
+
+} // namespace qor
