@@ -325,7 +325,7 @@ QString DeviceDriverClass::attr(const QString &name) const
     const QString value = m_xmlOut.GetAttrNameVal(name).toString();
     // The cryptogram is a finished device record: never converted.
     if (value.isEmpty() || name == QLatin1String("Cryptogram")
-        || !m_profile.codePageActions.contains(m_xmlOut.GetElementName()))
+        || !m_table.convertsCodePage(QStringLiteral("out"), m_xmlOut.GetElementName()))
         return value;
     const CharSetArg charSet(m_parsePath);
     const qint32 codePage = charSet.codePage();
@@ -365,8 +365,9 @@ ActionRecord ReadOutAction(XmlDocClass &doc, const QString &action, const CharSe
 ActionRecord DeviceDriverClass::outAction(const QString &action, bool withCodePage)
 {
     return ReadOutAction(m_xmlOut, action,
-                         withCodePage || m_profile.codePageActions.contains(action) ? CharSetArg(m_parsePath)
-                                                                                    : CharSetArg());
+                         withCodePage || m_table.convertsCodePage(QStringLiteral("out"), action)
+                             ? CharSetArg(m_parsePath)
+                             : CharSetArg());
 }
 
 ActionRecord DeviceDriverClass::unconvertedOutAction(const QString &action)
@@ -376,10 +377,12 @@ ActionRecord DeviceDriverClass::unconvertedOutAction(const QString &action)
 
 void DeviceDriverClass::raiseAction(const ActionRecord &record, const QString &what, bool withCodePage)
 {
+    static const QString InPrefix = QStringLiteral("Qor_In_Action_");
+    const QString action = record.typeName().startsWith(InPrefix) ? record.typeName().mid(InPrefix.size()) : QString();
+    const bool converts = withCodePage || m_table.convertsCodePage(QStringLiteral("in"), action);
     bool converted = false;
     try {
-        converted = ActionTypeToXml(record, m_xmlIn,
-                                    m_profile.codePageConversion || withCodePage ? CharSetArg(m_parsePath) : CharSetArg());
+        converted = ActionTypeToXml(record, m_xmlIn, converts ? CharSetArg(m_parsePath) : CharSetArg());
     } catch (const RaisedError &) {
         converted = false;
     }

@@ -55,14 +55,6 @@ struct DriverProfile
     // The InLineSchema warning begins "SetSchemaCache <class>" (else
     // "<class> SetSchemaCache").
     bool classAfterSetSchemaCache = false;
-    // The outgoing actions whose texts the frame reads (outAction, attr) in
-    // the code page of the driver node (its ParseCharSet, with the place
-    // holders of its CharPlaceHolder_Def), so that guest names reach the
-    // device as it shows them. Empty for a device whose texts go as they are.
-    QStringList codePageActions = {QStringLiteral("GuestIn"), QStringLiteral("GuestdataChange")};
-    // The actions raised towards the PMS side are converted back from that
-    // code page.
-    bool codePageConversion = true;
 };
 
 // One direct-dial entry of a room: the "|"-separated lists EquipmentNumber,
@@ -99,6 +91,7 @@ public:
     void WriteSimRec(qint16 &piRecNum) override;
 
     const DriverProfile &profile() const { return m_profile; }
+    const DriverTable &table() const { return m_table; }
     // The device record that the form offers for the incoming action; empty
     // when the driver has none for it. A row "<action>?<condition>" serves
     // only the variants of the driver whose schema condition holds and
@@ -152,7 +145,7 @@ protected:
     // An item of the type node named without the type code.
     QString plainOption(const QString &name) const;
     // An attribute of the action in m_xmlOut, as text; in the driver node's
-    // code page when the profile reads the action's texts so.
+    // code page when the driver's table reads the action's texts so.
     QString attr(const QString &name) const;
     // Hands a device record to the framing, unless an earlier record of this
     // Send was not delivered and the guard drops the rest. A monitor text
@@ -161,17 +154,19 @@ protected:
     // A new incoming action record of the action; raises for an unknown one.
     static ActionRecord inAction(const QString &action);
     // The action in m_xmlOut as its outgoing action record, its texts in the
-    // driver node's code page when the profile reads the action's texts so
-    // or withCodePage asks for it; raises "Error converting ActionType"
+    // driver node's code page when the driver's table reads the action's
+    // texts so ("codepage" row "out") or withCodePage asks for it; raises "Error converting ActionType"
     // when it does not convert.
-    ActionRecord outAction(const QString &action, bool withCodePage);
+    ActionRecord outAction(const QString &action, bool withCodePage = false);
     // The same with the texts as the PMS sent them, for a driver that tells
     // the device whether a text changed in its code page.
     ActionRecord unconvertedOutAction(const QString &action);
     // Converts the record into m_xmlIn and raises it towards the PMS side;
     // a failed conversion raises "Error converting ActionType" with what.
-    // withCodePage converts this record with the driver node's code page
-    // whatever the profile says.
+    // Its texts are converted from the driver node's code page when the
+    // driver's table raises the action so ("codepage" row "in"), or when
+    // withCodePage asks for it for a record that the action name alone does
+    // not tell apart.
     void raiseAction(const ActionRecord &record, const QString &what = QString(), bool withCodePage = false);
     // Puts a record that the driver sends on its own into the controller's
     // send road, as DataThrough; showLine shows it on the monitor first.

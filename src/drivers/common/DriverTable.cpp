@@ -116,9 +116,8 @@ DriverTable::DriverTable(const QString &name, const char *data, std::size_t size
             m_schemas.append(row);
         } else if (kind == QLatin1String("in") || kind == QLatin1String("out") || kind == QLatin1String("text")
                    || kind == QLatin1String("name") || kind == QLatin1String("layout")
-                   || kind == QLatin1String("sample")
-                   || kind == QLatin1String("simwrite")
-                   || kind == QLatin1String("keyflow")) {
+                   || kind == QLatin1String("sample") || kind == QLatin1String("simwrite")
+                   || kind == QLatin1String("keyflow") || kind == QLatin1String("codepage")) {
             m_rows.append(cells);
         } else {
             throw TableError(name, line, QStringLiteral("unknown kind of row: ") + kind);
@@ -148,6 +147,18 @@ QString DriverTable::sample(const QString &action) const
             record = cells.value(2);
     }
     return withControlCharacters(record);
+}
+
+bool DriverTable::convertsCodePage(const QString &direction, const QString &action) const
+{
+    for (const QStringList &cells : rows(QStringLiteral("codepage"))) {
+        if (cells.value(0) != direction)
+            continue;
+        const QStringList actions = cells.value(1).split(u' ', Qt::SkipEmptyParts);
+        if (actions.contains(action) || actions.contains(QStringLiteral("*")))
+            return true;
+    }
+    return false;
 }
 
 bool DriverTable::hasSamples() const

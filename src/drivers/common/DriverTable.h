@@ -24,7 +24,10 @@
 // text (either followed by "?" and the name of the driver's condition under
 // which it holds); "keyflow" rows the values a door-lock driver's
 // key-request flow takes where they are its own (the step, then its values,
-// as EncoderLockDriver reads them).
+// as EncoderLockDriver reads them); "codepage" rows the actions whose texts
+// cross in the code page of the driver node ("out": read from the outgoing
+// document in it, "in": raised from it; the action names separated by
+// blanks, "*" every action; no row: texts go as they are).
 #pragma once
 
 #include <QList>
@@ -78,6 +81,9 @@ public:
     // place; empty when the table has none for it.
     QString sample(const QString &action) const;
     bool hasSamples() const;
+    // Whether a "codepage" row of the direction ("out" or "in") names the
+    // action or "*".
+    bool convertsCodePage(const QString &direction, const QString &action) const;
 
 private:
     QString m_name;

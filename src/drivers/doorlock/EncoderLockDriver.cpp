@@ -155,14 +155,15 @@ bool EncoderLockDriver::takeEncoder(const QString &encoder, const QString &answe
     return false;
 }
 
-void EncoderLockDriver::answerKey(const QString &status, const QString &text, const QString &replyAction)
+void EncoderLockDriver::answerKey(const QString &status, const QString &text, const QString &replyAction,
+                                  bool fromDevice)
 {
     m_xmlOut.SelectRootElement();
-    ActionRecord reply = KeyReplyOf(outAction(m_xmlOut.GetElementName(), false), replyAction);
+    ActionRecord reply = KeyReplyOf(outAction(m_xmlOut.GetElementName()), replyAction);
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     if (!text.isEmpty())
         SetRecAttr(reply, QStringLiteral("ClearText"), text);
-    raiseAction(reply);
+    raiseAction(reply, QString(), fromDevice);
 }
 
 void EncoderLockDriver::Send(const QString &psXmlOut, qint32 &piResult)

@@ -67,9 +67,11 @@ protected:
                      bool refuseBusy = false);
     // A reply (KeyAnswer unless said otherwise) made from a copy of the
     // request in m_xmlOut as the PMS sent it, AnswerStat status and
-    // ClearText text when there is one.
+    // ClearText text when there is one. fromDevice raises it from the
+    // driver node's code page, for a lock whose own answers come in it
+    // while the driver's local refusals are the program's text.
     void answerKey(const QString &status, const QString &text,
-                   const QString &replyAction = QStringLiteral("KeyAnswer"));
+                   const QString &replyAction = QStringLiteral("KeyAnswer"), bool fromDevice = false);
     // Sends the request in m_xmlOut that waited for its encoder.
     virtual void sendTaken(qint32 &piResult) = 0;
     // Loads the request the encoder was busy with into m_xmlOut and frees

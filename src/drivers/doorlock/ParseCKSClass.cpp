@@ -89,7 +89,7 @@ QString ParseCKSClass::encoderHex() const
 bool ParseCKSClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("KeyRequest")) {
-        outAction(action, true);
+        outAction(action);
         const QString keyType = attr(QStringLiteral("KeyType"));
         if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
             // The controller answers it when its time is up.
@@ -107,7 +107,7 @@ bool ParseCKSClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseCKSClass::sendTaken(qint32 &piResult)
 {
-    const ActionRecord request = outAction(QStringLiteral("KeyRequest"), true);
+    const ActionRecord request = outAction(QStringLiteral("KeyRequest"));
     const auto text
         = [&request](const char *name) { return GetRecAttr(request, QString::fromLatin1(name)).toString(); };
     const bool duplicate = text("KeyType") == QLatin1String("D");

@@ -172,7 +172,7 @@ void ParseHLSClass::receiveRecord(const QString &record)
             return;
         }
         loadXmlOut(request.document);
-        ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest"), false), QStringLiteral("KeyAnswer"));
+        ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest")), QStringLiteral("KeyAnswer"));
         SetRecAttr(reply, QStringLiteral("Track2"),
                    BuildTrack2(attr(QStringLiteral("PathId")), attr(QStringLiteral("RoomNum")),
                                attr(QStringLiteral("GuestNum"))));

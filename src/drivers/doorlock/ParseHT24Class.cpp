@@ -128,7 +128,7 @@ int ParseHT24Class::keyDataField(const QString &record) const
 
 void ParseHT24Class::keyDelete(qint32 &piResult)
 {
-    outAction(QStringLiteral("KeyDelete"), false);
+    outAction(QStringLiteral("KeyDelete"));
     answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("OK"), QString());
     if (m_sendKeyDelete == QLatin1String("N"))
         return;

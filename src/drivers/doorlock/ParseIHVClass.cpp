@@ -97,7 +97,7 @@ int ParseIHVClass::keyDataField(const QString &record) const
 
 void ParseIHVClass::keyDelete(qint32 &piResult)
 {
-    outAction(QStringLiteral("KeyDelete"), false);
+    outAction(QStringLiteral("KeyDelete"));
     answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("OK"), QString());
     const QString share = attr(QStringLiteral("GuestShareflag"));
     if (share.isEmpty() || share == QLatin1String("N"))

@@ -155,7 +155,8 @@ void ParseILUClass::receiveRecord(const QString &buffer)
         monitor(MonMessLvl2, text);
     }
     loadXmlOut(request.document);
-    answerKey(text.isEmpty() ? QStringLiteral("OK") : QStringLiteral("RY"), text);
+    // The lock's own answer comes in its code page.
+    answerKey(text.isEmpty() ? QStringLiteral("OK") : QStringLiteral("RY"), text, QStringLiteral("KeyAnswer"), true);
 }
 
 } // namespace qor

@@ -138,7 +138,7 @@ void ParseMLKClass::command(const QString &action, qint32 &piResult)
 
 void ParseMLKClass::answer(const QString &action, const QString &status, const QString &text)
 {
-    ActionRecord reply = KeyReplyOf(outAction(action, false), QStringLiteral("KeyAnswer"));
+    ActionRecord reply = KeyReplyOf(outAction(action), QStringLiteral("KeyAnswer"));
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     SetRecAttr(reply, QStringLiteral("ClearText"), text);
     raiseAction(reply);

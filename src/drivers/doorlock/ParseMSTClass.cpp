@@ -98,7 +98,7 @@ bool ParseMSTClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseMSTClass::keyRequest(qint32 &piResult)
 {
-    outAction(QStringLiteral("KeyRequest"), false);
+    outAction(QStringLiteral("KeyRequest"));
     const QString keyType = attr(QStringLiteral("KeyType"));
     if (keyType != QLatin1String("D") && keyType != QLatin1String("N") && keyType != QLatin1String("O")) {
         const QString text = QStringLiteral("Unsupported Key Type, command cancelled");
@@ -162,7 +162,7 @@ void ParseMSTClass::sendTaken(qint32 &piResult)
 
 void ParseMSTClass::keyDelete(qint32 &piResult)
 {
-    outAction(QStringLiteral("KeyDelete"), false);
+    outAction(QStringLiteral("KeyDelete"));
     if (m_keyAnswers)
         answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("OK"), QString());
     const QString share = attr(QStringLiteral("GuestShareflag"));

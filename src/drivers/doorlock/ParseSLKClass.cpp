@@ -232,7 +232,7 @@ bool ParseSLKClass::sendAction(const QString &action, qint32 &piResult)
     if (action == QLatin1String("KeyDelete")) {
         keyDelete(piResult);
     } else if (action == QLatin1String("DataThrough")) {
-        outAction(action, false);
+        outAction(action);
         const QString record = attr(QStringLiteral("Cryptogram"));
         if (record == InitRequest)
             sendInitRecord(piResult);
@@ -240,7 +240,7 @@ bool ParseSLKClass::sendAction(const QString &action, qint32 &piResult)
             sendRecord(record, piResult);
     } else {
         if (action == QLatin1String("KeyRequest") || action == QLatin1String("CancelRequest"))
-            outAction(action, false);
+            outAction(action);
         EncoderLockDriver::sendAction(action, piResult);
     }
     return true;
@@ -277,7 +277,7 @@ void ParseSLKClass::keyDelete(qint32 &piResult)
         answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("OK"), QString());
         return;
     }
-    outAction(QStringLiteral("KeyDelete"), false);
+    outAction(QStringLiteral("KeyDelete"));
     if (takeEncoder(requestEncoder()))
         writeKeyDelete(piResult);
 }

@@ -368,7 +368,7 @@ QString ParseTLPClass::commonRooms(const QString &keyOptions) const
 
 void ParseTLPClass::reply(const QString &action, const QString &replyAction, const QString &status, const QString &text)
 {
-    ActionRecord answer = KeyReplyOf(outAction(action, false), replyAction);
+    ActionRecord answer = KeyReplyOf(outAction(action), replyAction);
     SetRecAttr(answer, QStringLiteral("AnswerStat"), status);
     if (!text.isEmpty())
         SetRecAttr(answer, QStringLiteral("ClearText"), text);
@@ -461,14 +461,14 @@ void ParseTLPClass::answerKey(const QString &record, bool read)
     }
     const QString action = loadXmlOut(request.document);
     if (!read || action != QLatin1String("KeyRead")) {
-        ActionRecord answer = KeyReplyOf(outAction(action, false), QStringLiteral("KeyAnswer"));
+        ActionRecord answer = KeyReplyOf(outAction(action), QStringLiteral("KeyAnswer"));
         SetRecAttr(answer, QStringLiteral("AnswerStat"), status);
         SetRecAttr(answer, QStringLiteral("ClearText"), text);
         setTracks(answer, record);
         raiseAction(answer);
         return;
     }
-    ActionRecord answer = KeyReplyOf(outAction(action, false), QStringLiteral("KeyRead"));
+    ActionRecord answer = KeyReplyOf(outAction(action), QStringLiteral("KeyRead"));
     SetRecAttr(answer, QStringLiteral("AnswerStat"), status);
     if (status != QLatin1String("OK")) {
         SetRecAttr(answer, QStringLiteral("ClearText"), text);
@@ -535,7 +535,7 @@ void ParseTLPClass::answerReference(const QString &record)
         return;
     }
     const QString action = loadXmlOut(request->record);
-    ActionRecord answer = KeyReplyOf(outAction(action, false), QStringLiteral("KeyAnswer"));
+    ActionRecord answer = KeyReplyOf(outAction(action), QStringLiteral("KeyAnswer"));
     if (!HasText(GetRecAttr(answer, QStringLiteral("KeyCoder"))))
         SetRecAttr(answer, QStringLiteral("KeyCoder"), QStringLiteral("0"));
     SetRecAttr(answer, QStringLiteral("AnswerStat"), status);

@@ -157,7 +157,7 @@ bool ParseUQYClass::sendWaiting(const KeyEncoderPool::Request &request)
 
 void ParseUQYClass::answer(const QString &status, const QString &text)
 {
-    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest"), false), QStringLiteral("KeyAnswer"));
+    ActionRecord reply = KeyReplyOf(outAction(QStringLiteral("KeyRequest")), QStringLiteral("KeyAnswer"));
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     SetRecAttr(reply, QStringLiteral("ClearText"), text);
     raiseAction(reply);

@@ -78,7 +78,7 @@ bool ParseVC2Class::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("KeyDelete")) {
         keyDelete(piResult);
     } else if (action == QLatin1String("CancelRequest")) {
-        outAction(action, false);
+        outAction(action);
         // The line is free again, whichever request held it.
         for (const QString &encoder : {encoderOf(attr(QStringLiteral("KeyCoder"))), DeleteEncoder})
             m_pool.cancel(encoder);
@@ -110,7 +110,7 @@ void ParseVC2Class::takeTimeOut()
 
 void ParseVC2Class::keyRequest(qint32 &piResult)
 {
-    outAction(QStringLiteral("KeyRequest"), false);
+    outAction(QStringLiteral("KeyRequest"));
     const QString keyType = attr(QStringLiteral("KeyType"));
     if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
         // The controller answers it when its time is up.
@@ -123,7 +123,7 @@ void ParseVC2Class::keyRequest(qint32 &piResult)
 
 void ParseVC2Class::keyDelete(qint32 &piResult)
 {
-    outAction(QStringLiteral("KeyDelete"), false);
+    outAction(QStringLiteral("KeyDelete"));
     const QString share = attr(QStringLiteral("GuestShareflag"));
     if ((!share.isEmpty() && share != QLatin1String("N")) || m_ignorePmsDelete) {
         answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("OK"), QString());

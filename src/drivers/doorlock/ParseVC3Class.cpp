@@ -167,7 +167,7 @@ QString ParseVC3Class::translated(const QString &folder, const QString &key, con
 
 void ParseVC3Class::writeKeyRequest(qint32 &piResult)
 {
-    const ActionRecord request = outAction(QStringLiteral("KeyRequest"), true);
+    const ActionRecord request = outAction(QStringLiteral("KeyRequest"));
     const auto value = [&request](const char *name) { return GetRecAttr(request, QString::fromLatin1(name)); };
     const auto text = [&value](const char *name) { return value(name).toString(); };
     const QString encoder = encoderOf(text("KeyCoder"));
@@ -246,7 +246,7 @@ void ParseVC3Class::writeKeyRequest(qint32 &piResult)
 
 void ParseVC3Class::keyDelete(qint32 &piResult)
 {
-    const ActionRecord request = outAction(QStringLiteral("KeyDelete"), true);
+    const ActionRecord request = outAction(QStringLiteral("KeyDelete"));
     const auto value = [&request](const char *name) { return GetRecAttr(request, QString::fromLatin1(name)); };
     const auto text = [&value](const char *name) { return value(name).toString(); };
     if (m_sendKeyDelete != QLatin1String("Y")) {

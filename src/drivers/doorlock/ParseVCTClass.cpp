@@ -488,7 +488,7 @@ void ParseVCTClass::keyAnswer(const QString &record, qint32 type)
     const bool ok = code == QLatin1String("0");
     QString field;
     if (action == QLatin1String("KeyRead")) {
-        ActionRecord reply = KeyReplyOf(outAction(action, false), QStringLiteral("KeyRead"));
+        ActionRecord reply = KeyReplyOf(outAction(action), QStringLiteral("KeyRead"));
         for (const char *name : {"RoomNum", "GuestNum", "GuestFirstname", "GuestName", "Track2", "GuestDeparture"})
             SetRecAttr(reply, QString::fromLatin1(name), QString());
         SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
@@ -509,7 +509,7 @@ void ParseVCTClass::keyAnswer(const QString &record, qint32 type)
         raiseAction(reply);
         return;
     }
-    ActionRecord reply = KeyReplyOf(outAction(action, false), QStringLiteral("KeyAnswer"));
+    ActionRecord reply = KeyReplyOf(outAction(action), QStringLiteral("KeyAnswer"));
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     SetRecAttr(reply, QStringLiteral("ClearText"), text);
     if (ok) {

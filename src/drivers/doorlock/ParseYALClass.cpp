@@ -77,12 +77,12 @@ QString ParseYALClass::userName(const QString &pmsUserId) const
 bool ParseYALClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("KeyDelete")) {
-        outAction(action, true);
+        outAction(action);
         answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("OK"), QString(), true);
         return true;
     }
     if (action == QLatin1String("KeyRequest") || action == QLatin1String("CancelRequest"))
-        outAction(action, false);
+        outAction(action);
     EncoderLockDriver::sendAction(action, piResult);
     return true;
 }

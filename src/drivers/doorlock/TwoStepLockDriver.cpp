@@ -49,7 +49,7 @@ bool TwoStepLockDriver::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("KeyRequest") || action == QLatin1String("CancelRequest")
         || action == QLatin1String("DataThrough"))
-        outAction(action, false);
+        outAction(action);
     if (action == QLatin1String("KeyDelete"))
         keyDelete(piResult);
     else if (action == QLatin1String("DataThrough"))

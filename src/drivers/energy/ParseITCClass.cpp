@@ -212,7 +212,7 @@ bool ParseITCClass::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("GuestIn")) {
         // Read for every check-in: a missing option fails each one alike.
         const QString sharerCheckin = option(QStringLiteral("_SendSharerCheckin"));
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         auto field = [&](const char *name) { return GetRecAttr(guest, QString::fromLatin1(name)); };
         if (yes(field("GuestShareflag")) && sharerCheckin == QLatin1String("N"))
             return false;
@@ -227,7 +227,7 @@ bool ParseITCClass::sendAction(const QString &action, qint32 &piResult)
             SendCheckinBlock(room, field("GuestFormattedname").toString(), field("GuestName").toString(),
                              field("GuestLanguage").toString(), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         auto field = [&](const char *name) { return GetRecAttr(guest, QString::fromLatin1(name)); };
         const QString room = field("RoomNum").toString();
         const Variant oldRoom = field("RoomOldNum");
@@ -244,14 +244,14 @@ bool ParseITCClass::sendAction(const QString &action, qint32 &piResult)
                                  field("GuestLanguage").toString(), piResult);
         }
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         const QString room = GetRecAttr(guest, QStringLiteral("RoomNum")).toString();
         if (yes(GetRecAttr(guest, QStringLiteral("SwapFlag"))))
             SendVacancyRecord(room, true, piResult);
         else if (isNo(GetRecAttr(guest, QStringLiteral("GuestShareflag"))))
             SendCheckoutRecord(room, piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord equipment = outAction(action, false);
+        const ActionRecord equipment = outAction(action);
         const Variant lamp = GetRecAttr(equipment, QStringLiteral("MessageLightstatus"));
         if (HasRealValue(lamp))
             SendMsgWaitRecord(GetRecAttr(equipment, QStringLiteral("RoomNum")).toString(), lamp.toString(), piResult);

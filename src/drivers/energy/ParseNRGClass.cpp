@@ -212,18 +212,18 @@ void ParseNRGClass::linkEnded()
 bool ParseNRGClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("DataThrough")) {
-        const ActionRecord through = outAction(action, false);
+        const ActionRecord through = outAction(action);
         if (text(through, QStringLiteral("Cryptogram")) == QLatin1String("SendAliveRecord"))
             SendRecord(AliveRecord, piResult);
     } else if (action == QLatin1String("GuestIn")) {
-        SendRecord(roomField(outAction(action, true)) + QStringLiteral("S01"), piResult);
+        SendRecord(roomField(outAction(action)) + QStringLiteral("S01"), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         const QString share = text(guest, QStringLiteral("GuestShareflag"));
         if ((HasValue(Variant(share)) ? share : QStringLiteral("N")) == QLatin1String("N"))
             SendRecord(roomField(guest) + u'U', piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord equipment = outAction(action, false);
+        const ActionRecord equipment = outAction(action);
         const QString service = text(equipment, QStringLiteral("ClassofService"));
         if (HasValue(Variant(service)) && HasRealValue(Variant(service)))
             SendRecord(roomField(equipment) + (ClassOfServiceLet(Variant(service)) ? QStringLiteral("S01") : QStringLiteral("U")),

@@ -48,7 +48,7 @@ ParseORIClass::~ParseORIClass() = default;
 bool ParseORIClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         const QString departure = text(guest, QStringLiteral("GuestDeparture"));
         const QString date
             = HasValue(Variant(departure))
@@ -59,7 +59,7 @@ bool ParseORIClass::sendAction(const QString &action, qint32 &piResult)
                        + text(guest, QStringLiteral("RoomNum")).trimmed() + u';',
                    piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         const QString share = valueOr(text(guest, QStringLiteral("GuestShareflag")), QStringLiteral("N"));
         const QString swap = valueOr(text(guest, QStringLiteral("SwapFlag")), QStringLiteral("N"));
         if (share == QLatin1String("N") || swap == QLatin1String("Y"))

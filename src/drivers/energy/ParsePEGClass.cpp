@@ -42,15 +42,15 @@ ParsePEGClass::~ParsePEGClass() = default;
 bool ParsePEGClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         sendRecord(occupancyRecord(true, GetRecAttr(guest, QStringLiteral("RoomNum")).toString()), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         const Variant share = GetRecAttr(guest, QStringLiteral("GuestShareflag"));
         if (!HasValue(share) || share.toString() == QLatin1String("N"))
             sendRecord(occupancyRecord(false, GetRecAttr(guest, QStringLiteral("RoomNum")).toString()), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord equipment = outAction(action, false);
+        const ActionRecord equipment = outAction(action);
         const Variant service = GetRecAttr(equipment, QStringLiteral("ClassofService"));
         if (HasRealValue(service))
             sendRecord(occupancyRecord(ClassOfServiceLet(service),

@@ -92,7 +92,7 @@ bool ParseTECClass::sendAction(const QString &action, qint32 &piResult)
         return true;
     if (!guestIn && !change && !guestOut)
         return false;
-    const ActionRecord guest = outAction(action, true);
+    const ActionRecord guest = outAction(action);
     const QString room = text(guest, QStringLiteral("RoomNum"));
     // Without a room nothing goes and nothing is kept.
     if (!HasText(Variant(room)))

@@ -112,7 +112,7 @@ bool ParseHCZClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action != QLatin1String("RoomEquipment"))
         return false;
-    const ActionRecord equipment = outAction(action, false);
+    const ActionRecord equipment = outAction(action);
     const Variant lamp = equipment.member(QStringLiteral("MessageLightstatus")).value_or(Variant());
     if (!HasValue(lamp))
         return true;

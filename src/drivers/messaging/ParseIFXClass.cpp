@@ -108,16 +108,16 @@ bool ParseIFXClass::sendAction(const QString &action, qint32 &piResult)
 {
     const QString doc = m_currentDoc;
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord in = outAction(action, true);
+        const ActionRecord in = outAction(action);
         sendCycle(doc, CheckInRecord(MemberText(in, QStringLiteral("RoomNum"))), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord out = outAction(action, false);
+        const ActionRecord out = outAction(action);
         const QString share = MemberText(out, QStringLiteral("GuestShareflag"));
         const QString swap = MemberText(out, QStringLiteral("SwapFlag"));
         if (share.isEmpty() || share == QLatin1String("N") || swap == QLatin1String("Y"))
             sendCycle(doc, CheckOutRecord(MemberText(out, QStringLiteral("RoomNum"))), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord equipment = outAction(action, false);
+        const ActionRecord equipment = outAction(action);
         const QString service = MemberText(equipment, QStringLiteral("ClassofService"));
         if (!IsRealValue(service))
             return true;
@@ -125,7 +125,7 @@ bool ParseIFXClass::sendAction(const QString &action, qint32 &piResult)
         const bool in = StripStar(Variant(service)).toString() == QLatin1String("0");
         sendCycle(doc, in ? CheckInRecord(room) : CheckOutRecord(room), piResult);
     } else if (action == QLatin1String("PostAnswer")) {
-        const ActionRecord answer = outAction(action, false);
+        const ActionRecord answer = outAction(action);
         // Only a charge the PMS booked is acknowledged: the fax system
         // sends the others again.
         if (MemberText(answer, QStringLiteral("AnswerStat")) == QLatin1String("OK"))

@@ -68,16 +68,16 @@ void ParseMCRClass::sendCode(const QString &code, const QString &room, qint32 &p
 bool ParseMCRClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         sendCode(QStringLiteral("CI"), memberText(guest, QStringLiteral("RoomNum")), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         const QString share = memberText(guest, QStringLiteral("GuestShareflag"));
         // A sharer leaving keeps the room occupied.
         if (share.isEmpty() || share == QLatin1String("N"))
             sendCode(QStringLiteral("CO"), memberText(guest, QStringLiteral("RoomNum")), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord equipment = outAction(action, false);
+        const ActionRecord equipment = outAction(action);
         const QString room = memberText(equipment, QStringLiteral("RoomNum"));
         const QString service = memberText(equipment, QStringLiteral("ClassofService"));
         if (HasRealValue(Variant(service)))

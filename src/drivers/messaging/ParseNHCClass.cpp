@@ -57,8 +57,6 @@ DriverProfile nhcProfile()
     // its packet kind.
     profile.dataThrough = false;
     profile.startRequestInXmlIn = true;
-    profile.codePageActions
-        = {QStringLiteral("GuestIn"), QStringLiteral("GuestdataChange"), QStringLiteral("GuestOut")};
     return profile;
 }
 
@@ -506,7 +504,7 @@ void ParseNHCClass::NHC_SendMessageText(const QString &messageId, const QString 
 
 void ParseNHCClass::sendMessageBlock(qint32 &piResult)
 {
-    const ActionRecord doc = outAction(QStringLiteral("GuestMessText"), true);
+    const ActionRecord doc = outAction(QStringLiteral("GuestMessText"));
     const QString postNum = MemberText(doc, QStringLiteral("PostNum"));
     const QString type = postNum.size() >= 2 ? postNum.mid(1, 1) : QStringLiteral(" ");
     const QString guest = MemberText(doc, QStringLiteral("GuestNum"));
@@ -564,7 +562,7 @@ bool ParseNHCClass::sendAction(const QString &action, qint32 &piResult)
         if (IsRealValue(light))
             NHC_SendMessageCount(attr(QStringLiteral("GuestNum")), QStringLiteral("N"), light, piResult);
     } else if (action == QLatin1String("PostList")) {
-        const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+        const ActionRecord list = outAction(QStringLiteral("PostList"));
         const QString postNum = MemberText(list, QStringLiteral("PostNum"));
         if (!postNum.startsWith(u'=')) {
             monitor(MonErrMsg, m_className + QStringLiteral("/Send/ - error parsing PostList"));

@@ -43,7 +43,7 @@ bool ParseSRSClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action != QLatin1String("RoomEquipment"))
         return false;
-    const ActionRecord equipment = outAction(action, false);
+    const ActionRecord equipment = outAction(action);
     // Only an explicit "0" puts the lamp out; anything else, nothing
     // included, leaves a message waiting.
     const QString status

@@ -92,17 +92,17 @@ QString ParseNCSClass::firstAccount(const ActionRecord &guest) const
 bool ParseNCSClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         SendCheckin(guest, firstAccount(guest), piResult);
         if (m_kidAccounts == AdultAndKid)
             SendCheckin(guest, Kid, piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         SendNameChange(guest, firstAccount(guest), piResult);
         if (m_kidAccounts == AdultAndKid)
             SendNameChange(guest, Kid, piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         SendCheckout(guest, Adult, piResult);
         if (m_kidAccounts == AdultAndKid || m_kidAccounts == AdultOrKid)
             SendCheckout(guest, Kid, piResult);

@@ -263,7 +263,7 @@ bool ParseROBClass::sendAction(const QString &action, qint32 &piResult)
 {
     const bool change = action == QLatin1String("GuestdataChange") && m_kind == SmartCube;
     if (action == QLatin1String("GuestIn") || change) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         waitForRestart();
         if (m_kind == SmartCube)
             sendGuestRecord(guestRecord(guest, true), piResult);
@@ -272,7 +272,7 @@ bool ParseROBClass::sendAction(const QString &action, qint32 &piResult)
         else
             sendGuestRecord((m_dataResync ? u'U' : u'C') + roomField(Text(guest, "RoomNum")) + u'I', piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         waitForRestart();
         if (DefaultIfEmpty(Text(guest, "GuestShareflag"), QStringLiteral("N")) != QLatin1String("N"))
             return true;
@@ -283,7 +283,7 @@ bool ParseROBClass::sendAction(const QString &action, qint32 &piResult)
         else
             sendGuestRecord((m_dataResync ? u'U' : u'C') + roomField(Text(guest, "RoomNum")) + u'O', piResult);
     } else if (action == QLatin1String("RoomEquipment") && m_kind != SmartCube) {
-        const ActionRecord room = outAction(action, false);
+        const ActionRecord room = outAction(action);
         const Variant service = GetRecAttr(room, QStringLiteral("ClassofService"));
         if (!HasRealValue(service))
             return true;

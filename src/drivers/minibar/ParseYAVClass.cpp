@@ -139,7 +139,7 @@ bool ParseYAVClass::sendAction(const QString &action, qint32 &piResult)
 // machine's number.
 void ParseYAVClass::sendPostList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const QList<ActionRecord> guests = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     const QString postNum = Text(list, "PostNum");
     const QString echo = AlignLeft(postNum, QStringLiteral(" "), 18);
@@ -169,7 +169,7 @@ void ParseYAVClass::sendPostList(qint32 &piResult)
 
 void ParseYAVClass::sendPostAnswer(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString postNum = Text(answer, "PostNum");
     if (CodeOf(postNum) == InquiryCode && Text(answer, "AnswerStat") != QLatin1String("OK"))
         sendRecord(Reply(AlignLeft(postNum, QStringLiteral(" "), 18), false), piResult);

@@ -110,7 +110,7 @@ QString ParseCBCClass::hcfgBody(const QString &room, const Variant &tvright) con
 
 void ParseCBCClass::sendRemoteCheckout(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"), false);
+    const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"));
     const QString postNum = Text(answer, "PostNum");
     if (Text(answer, "AnswerStat") == QLatin1String("OK"))
         ReplyVer(postNum.mid(12, 16), postNum.left(4), piResult);
@@ -121,7 +121,7 @@ void ParseCBCClass::sendRemoteCheckout(qint32 &piResult)
 bool ParseCBCClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         // The guest number names the guest only in a shared room.
         const bool shared = DefaultIfEmpty(Text(guest, "GuestShareflag"), QStringLiteral("N")) != QLatin1String("N");
         sendOwnRecord((action == QLatin1String("GuestIn") ? QStringLiteral("CHKI") : QStringLiteral("CHKO"))
@@ -130,13 +130,13 @@ bool ParseCBCClass::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("GuestdataChange")) {
         sendGuestdataChange(piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord room = outAction(action, false);
+        const ActionRecord room = outAction(action);
         if (HasRealValue(Value(room, "MessageLightstatus")))
             sendOwnRecord(QStringLiteral("MSGW") + Id(Text(room, "RoomNum")) + Id(Text(room, "GuestNum"))
                               + LampFlag(room),
                           piResult);
     } else if (action == QLatin1String("WakeupSet")) {
-        const ActionRecord wakeup = outAction(action, false);
+        const ActionRecord wakeup = outAction(action);
         const QString date = Text(wakeup, "Date");
         const QString time = Text(wakeup, "Time");
         if (HasValue(Value(wakeup, "Date")) && HasValue(Value(wakeup, "Time")) && time.size() > 3 && date.size() > 5) {
@@ -154,7 +154,7 @@ bool ParseCBCClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseCBCClass::sendGuestdataChange(qint32 &piResult)
 {
-    const ActionRecord guest = outAction(QStringLiteral("GuestdataChange"), true);
+    const ActionRecord guest = outAction(QStringLiteral("GuestdataChange"));
     const QString room = Text(guest, "RoomNum");
     if (HasText(Value(guest, "RoomOldNum"))) {
         sendOwnRecord(QStringLiteral("FORC") + Id(room) + Id(Text(guest, "GuestNum")) + Id(Text(guest, "RoomOldNum")),
@@ -168,7 +168,7 @@ void ParseCBCClass::sendGuestdataChange(qint32 &piResult)
 
 void ParseCBCClass::sendPostList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const QString postNum = Text(list, "PostNum");
     const QString seqNum = postNum.left(4);
     const QString type = postNum.mid(8, 4).trimmed();
@@ -204,7 +204,7 @@ void ParseCBCClass::sendPostList(qint32 &piResult)
 
 void ParseCBCClass::sendPostAnswer(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), false);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString postNum = Text(answer, "PostNum");
     const QString seqNum = postNum.left(4);
     const QString type = postNum.mid(8, 4).trimmed();
@@ -230,7 +230,7 @@ void ParseCBCClass::sendPostAnswer(qint32 &piResult)
 
 void ParseCBCClass::sendBill(qint32 &piResult)
 {
-    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), true);
+    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"));
     const QString postNum = Text(bill, "PostNum");
     const QString seqNum = postNum.left(4);
     qint64 total = 0;
@@ -261,7 +261,7 @@ void ParseCBCClass::sendBill(qint32 &piResult)
 
 void ParseCBCClass::sendMessages(qint32 &piResult)
 {
-    const ActionRecord messages = outAction(QStringLiteral("GuestMessText"), true);
+    const ActionRecord messages = outAction(QStringLiteral("GuestMessText"));
     const QString postNum = Text(messages, "PostNum");
     const QString seqNum = postNum.left(4);
     const QList<ActionRecord> items

@@ -44,18 +44,18 @@ ParseCISClass::~ParseCISClass() = default;
 bool ParseCISClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         const QString tvright = GetRecAttr(guest, QStringLiteral("Tvright")).toString();
         sendTvRight(PayTvRightOn(tvright.isEmpty() ? QStringLiteral("3") : tvright),
                     GetRecAttr(guest, QStringLiteral("RoomNum")).toString(), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         const QString share
             = DefaultIfEmpty(GetRecAttr(guest, QStringLiteral("GuestShareflag")).toString(), QStringLiteral("N"));
         if (share == QLatin1String("N"))
             sendTvRight(false, GetRecAttr(guest, QStringLiteral("RoomNum")).toString(), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord room = outAction(action, false);
+        const ActionRecord room = outAction(action);
         const Variant tvright = GetRecAttr(room, QStringLiteral("Tvright"));
         if (HasRealValue(tvright))
             sendTvRight(PayTvRightOn(tvright.toString()), GetRecAttr(room, QStringLiteral("RoomNum")).toString(),

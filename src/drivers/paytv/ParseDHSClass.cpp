@@ -82,7 +82,7 @@ bool ParseDHSClass::sendAction(const QString &action, qint32 &piResult)
             m_initSeq.clear();
         }
     } else if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         if (DefaultIfEmpty(Text(guest, "SwapFlag"), QStringLiteral("N")) == QLatin1String("Y")) {
             sendSync(QStringLiteral("O"), &guest, piResult);
         } else {
@@ -92,18 +92,18 @@ bool ParseDHSClass::sendAction(const QString &action, qint32 &piResult)
                 sendOwn(QStringLiteral("INHB") + room + u'Y', piResult);
         }
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         sendOwn(QStringLiteral("CHKI") + Right(Text(guest, "GuestNum"), 6) + Left(Text(guest, "RoomNum"), 6)
                     + NameField(guest, 40),
                 piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         if (DefaultIfEmpty(Text(guest, "SwapFlag"), QStringLiteral("N")) == QLatin1String("Y"))
             sendSync(QStringLiteral("E"), &guest, piResult);
         else if (DefaultIfEmpty(Text(guest, "GuestShareflag"), QStringLiteral("N")) == QLatin1String("N"))
             sendOwn(QStringLiteral("CHKO") + Left(Text(guest, "RoomNum"), 6), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord room = outAction(action, true);
+        const ActionRecord room = outAction(action);
         if (HasRealValue(Value(room, "Tvright")))
             sendOwn(QStringLiteral("INHB") + Left(Text(room, "RoomNum"), 6)
                         + (NoPayTv(Unstarred(room, "Tvright")) ? u'Y' : u'N'),
@@ -141,7 +141,7 @@ void ParseDHSClass::sendPostList(qint32 &piResult)
 
 void ParseDHSClass::sendPostAnswer(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const Request request = requestOf(Text(answer, "PostNum"));
     const bool ok = Text(answer, "AnswerStat") == QLatin1String("OK");
     const QString &t = request.type;
@@ -161,7 +161,7 @@ void ParseDHSClass::sendPostAnswer(qint32 &piResult)
 
 void ParseDHSClass::sendBill(qint32 &piResult)
 {
-    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), true);
+    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"));
     const QString seq = requestOf(Text(bill, "PostNum")).seq;
     const QList<BillLine> lines = billLines(bill, false);
     if (refuseLongBill(lines, DhsErrBody(QStringLiteral("4")), seq, piResult))

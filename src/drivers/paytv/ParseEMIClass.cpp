@@ -52,7 +52,7 @@ void ParseEMIClass::initOptions()
 bool ParseEMIClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         if (NoPayTv(Unstarred(guest, "Tvright"))
             || DefaultIfEmpty(Text(guest, "GuestShareflag"), QStringLiteral("N")) == QLatin1String("Y"))
             return true;
@@ -65,15 +65,15 @@ bool ParseEMIClass::sendAction(const QString &action, qint32 &piResult)
                         + QString(3, u' ') + QString(16, u'R'),
                     piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         if (!NoPayTv(Unstarred(guest, "Tvright")) && Text(guest, "GuestShareflag") != QLatin1String("Y"))
             sendOwn(QStringLiteral("CHKI") + Left(Text(guest, "RoomNum"), 6) + m_chkiWelcomeFlag, piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         if (DefaultIfEmpty(Text(guest, "GuestShareflag"), QStringLiteral("N")) == QLatin1String("N"))
             sendOwn(QStringLiteral("CHKO") + Left(Text(guest, "RoomNum"), 6), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord room = outAction(action, false);
+        const ActionRecord room = outAction(action);
         const QString roomField = Left(Text(room, "RoomNum"), 6);
         if (HasRealValue(Value(room, "Tvright")))
             sendOwn((NoPayTv(Unstarred(room, "Tvright")) ? QStringLiteral("CHKO") : QStringLiteral("CHKI")) + roomField,
@@ -81,7 +81,7 @@ bool ParseEMIClass::sendAction(const QString &action, qint32 &piResult)
         if (HasRealValue(Value(room, "MessageLightstatus")))
             sendOwn(QStringLiteral("MSGW") + roomField + LampFlag(room), piResult);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
-        const ActionRecord wakeup = outAction(action, false);
+        const ActionRecord wakeup = outAction(action);
         const QString time = Text(wakeup, "Time");
         if (HasValue(Value(wakeup, "Time")) && time.size() > 3) {
             const QString zero = QStringLiteral("0");
@@ -125,7 +125,7 @@ void ParseEMIClass::sendPostList(qint32 &piResult)
 
 void ParseEMIClass::sendPostAnswer(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), false);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const Request request = requestOf(Text(answer, "PostNum"));
     const bool ok = Text(answer, "AnswerStat") == QLatin1String("OK");
     const QString &t = request.type;
@@ -142,7 +142,7 @@ void ParseEMIClass::sendPostAnswer(qint32 &piResult)
 
 void ParseEMIClass::sendBill(qint32 &piResult)
 {
-    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), true);
+    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"));
     const QString seq = requestOf(Text(bill, "PostNum")).seq;
     const QList<BillLine> lines = billLines(bill, false);
     // An amount the fields cannot hold is refused rather than shown cut or
@@ -159,7 +159,7 @@ void ParseEMIClass::sendBill(qint32 &piResult)
 
 void ParseEMIClass::sendRemoteCheckout(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"), false);
+    const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"));
     const QString seq = requestOf(Text(answer, "PostNum")).seq;
     const QString status = Text(answer, "AnswerStat");
     QString body = EmiErr("00");
@@ -180,7 +180,7 @@ void ParseEMIClass::sendRemoteCheckout(qint32 &piResult)
 
 void ParseEMIClass::sendMessages(qint32 &piResult)
 {
-    const ActionRecord messages = outAction(QStringLiteral("GuestMessText"), true);
+    const ActionRecord messages = outAction(QStringLiteral("GuestMessText"));
     const QString seq = requestOf(Text(messages, "PostNum")).seq;
     const QList<ActionRecord> items
         = messages.itemList(QStringLiteral("GuestMessTextItem")).value_or(QList<ActionRecord>());

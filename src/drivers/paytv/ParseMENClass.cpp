@@ -91,16 +91,16 @@ QString ParseMENClass::FormatDepDate(const QString &departure)
 bool ParseMENClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestdataChange")) {
-        sendGuest(outAction(action, true), action == QLatin1String("GuestIn"), piResult);
+        sendGuest(outAction(action), action == QLatin1String("GuestIn"), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         // A room move leaves the video rights where they are.
         if (DefaultIfEmpty(Text(guest, "SwapFlag"), QStringLiteral("N")) == QLatin1String("Y"))
             return false;
         if (DefaultIfEmpty(Text(guest, "GuestShareflag"), QStringLiteral("N")) == QLatin1String("N"))
             sendRecord(QStringLiteral("11") + Room(Text(guest, "RoomNum")), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord room = outAction(action, false);
+        const ActionRecord room = outAction(action);
         const QString roomField = Room(Text(room, "RoomNum"));
         if (HasRealValue(GetRecAttr(room, QStringLiteral("Tvright")))) {
             const QString tv = Unstarred(room, "Tvright");
@@ -205,7 +205,7 @@ void ParseMENClass::receiveCharge(const QString &record, const QString &type, co
     SetRecAttr(posting, QStringLiteral("TotalAmount"), DefaultIfEmpty(TrimLeadZeros(amount.trimmed()), QStringLiteral("0")));
     SetRecAttr(posting, QStringLiteral("Date"), checkedDate(record.mid(13, 2) + record.mid(10, 2) + record.mid(7, 2)));
     SetRecAttr(posting, QStringLiteral("Time"), checkedTime(record.mid(15, 2) + record.mid(18, 2) + record.mid(21, 2)));
-    raiseAction(posting, QString(), true);
+    raiseAction(posting);
 }
 
 // The digits of a charge field "nnnnnn.nn" without its point: the amount in

@@ -64,18 +64,18 @@ QString ParseMNEClass::buildCheckinRec(const ActionRecord &guest) const
 bool ParseMNEClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestdataChange")) {
-        sendOwn(buildCheckinRec(outAction(action, false)), piResult);
+        sendOwn(buildCheckinRec(outAction(action)), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         if (DefaultIfEmpty(Text(guest, "GuestShareflag"), QStringLiteral("N")) == QLatin1String("N")
             || option(QStringLiteral("_Checkout_Option")) == QLatin1String("1"))
             sendOwn(QStringLiteral("CHKO") + Left(Text(guest, "RoomNum"), 6), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord room = outAction(action, false);
+        const ActionRecord room = outAction(action);
         if (HasRealValue(Value(room, "MessageLightstatus")))
             sendOwn(QStringLiteral("MSGW") + Left(Text(room, "RoomNum"), 6) + LampFlag(room), piResult);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
-        const ActionRecord wakeup = outAction(action, false);
+        const ActionRecord wakeup = outAction(action);
         const QString date = Text(wakeup, "Date");
         const QString time = Text(wakeup, "Time");
         if (HasValue(Value(wakeup, "Date")) && HasValue(Value(wakeup, "Time")) && time.size() > 3 && date.size() > 5) {
@@ -87,13 +87,13 @@ bool ParseMNEClass::sendAction(const QString &action, qint32 &piResult)
                     piResult);
         }
     } else if (action == QLatin1String("DataresyncStart")) {
-        outAction(action, false);
+        outAction(action);
         sendOwn(QStringLiteral("INIT"), piResult);
     } else if (action == QLatin1String("NightauditStart")) {
-        outAction(action, false);
+        outAction(action);
         sendOwn(QStringLiteral("AUDS"), piResult);
     } else if (action == QLatin1String("NightauditEnd")) {
-        outAction(action, false);
+        outAction(action);
         sendOwn(QStringLiteral("AUDE"), piResult);
     } else if (!sendAnswer(action, piResult)) {
         return false;
@@ -129,7 +129,7 @@ void ParseMNEClass::sendPostList(qint32 &piResult)
 
 void ParseMNEClass::sendPostAnswer(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), false);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const Request request = requestOf(Text(answer, "PostNum"));
     const bool ok = Text(answer, "AnswerStat") == QLatin1String("OK");
     const QString &t = request.type;
@@ -149,7 +149,7 @@ void ParseMNEClass::sendPostAnswer(qint32 &piResult)
 
 void ParseMNEClass::sendBill(qint32 &piResult)
 {
-    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), true);
+    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"));
     const QString seq = requestOf(Text(bill, "PostNum")).seq;
     if (DefaultIfEmpty(Text(bill, "AnswerStat"), QStringLiteral("OK")) != QLatin1String("OK")) {
         sendEnvelope(ErrBody(QStringLiteral("4")), seq, LastBlock, piResult);
@@ -169,7 +169,7 @@ void ParseMNEClass::sendBill(qint32 &piResult)
 
 void ParseMNEClass::sendMessages(qint32 &piResult)
 {
-    const ActionRecord messages = outAction(QStringLiteral("GuestMessText"), true);
+    const ActionRecord messages = outAction(QStringLiteral("GuestMessText"));
     const QString seq = requestOf(Text(messages, "PostNum")).seq;
     const QList<ActionRecord> items
         = messages.itemList(QStringLiteral("GuestMessTextItem")).value_or(QList<ActionRecord>());

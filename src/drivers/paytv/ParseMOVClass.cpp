@@ -68,10 +68,10 @@ ParseMOVClass::~ParseMOVClass() = default;
 bool ParseMOVClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         sendRecord(QStringLiteral("CHKI") + Room(Text(guest, "RoomNum")) + Guest(Text(guest, "GuestNum")), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         const QString ids = Room(Text(guest, "RoomNum")) + Guest(Text(guest, "GuestNum"));
         if (HasRealValue(Value(guest, "MessageLightstatus")))
             sendRecord(QStringLiteral("MSGW") + ids
@@ -80,7 +80,7 @@ bool ParseMOVClass::sendAction(const QString &action, qint32 &piResult)
         sendRecord(QStringLiteral("CHKI") + ids, piResult);
     } else if (action == QLatin1String("GuestOut")) {
         // The head end keeps its guests apart: every check-out is sent.
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         sendRecord(QStringLiteral("CHKO") + Room(Text(guest, "RoomNum")) + Guest(Text(guest, "GuestNum")), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
         // The head end takes no room states.
@@ -134,7 +134,7 @@ QString ParseMOVClass::guestListBody(const QString &type, const QString &line, c
 
 void ParseMOVClass::sendPostList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const QString postNum = Text(list, "PostNum");
     const QString type = postNum.left(4);
     const QString room = postNum.mid(4, 6).trimmed();
@@ -163,7 +163,7 @@ void ParseMOVClass::sendPostList(qint32 &piResult)
 
 void ParseMOVClass::sendPostAnswer(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), false);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString postNum = Text(answer, "PostNum");
     const QString type = postNum.left(4);
     const bool ok = Text(answer, "AnswerStat") == QLatin1String("OK");
@@ -181,7 +181,7 @@ void ParseMOVClass::sendPostAnswer(qint32 &piResult)
 
 void ParseMOVClass::sendBill(qint32 &piResult)
 {
-    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), true);
+    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"));
     const QString postNum = DefaultIfEmpty(Text(bill, "PostNum"), QStringLiteral("DISP") + QString(13, u' '));
     const QString type = postNum.left(4);
     const QString echo = postNum.mid(4, 13);
@@ -213,7 +213,7 @@ void ParseMOVClass::sendBill(qint32 &piResult)
 
 void ParseMOVClass::sendRemoteCheckout(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"), false);
+    const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"));
     const QString postNum = Text(answer, "PostNum");
     const QString type = postNum.left(4);
     const QString echo = postNum.mid(4, 13);
@@ -234,7 +234,7 @@ void ParseMOVClass::sendRemoteCheckout(qint32 &piResult)
 
 void ParseMOVClass::sendMessages(qint32 &piResult)
 {
-    const ActionRecord messages = outAction(QStringLiteral("GuestMessText"), true);
+    const ActionRecord messages = outAction(QStringLiteral("GuestMessText"));
     const QString ids = Room(Text(messages, "RoomNum")) + Guest(Text(messages, "GuestNum"));
     const QList<ActionRecord> items
         = messages.itemList(QStringLiteral("GuestMessTextItem")).value_or(QList<ActionRecord>());

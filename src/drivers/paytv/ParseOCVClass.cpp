@@ -61,7 +61,7 @@ QString ParseOCVClass::GuestNumAlign(const QString &guestNum, const QString &fil
 bool ParseOCVClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         const QString room = Left(Text(guest, "RoomNum"), 6);
         // The number is used up even when a swap sends no CHKI.
         const QString seq = nextSeqNum();
@@ -70,17 +70,17 @@ bool ParseOCVClass::sendAction(const QString &action, qint32 &piResult)
         if (NoPayTv(Unstarred(guest, "Tvright")))
             sendOwn(QStringLiteral("INHB") + room + u'Y', piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         const QString room = Left(Text(guest, "RoomNum"), 6);
         sendOwn(QStringLiteral("CHKI") + room, piResult);
         const QString tvright = HasValue(Value(guest, "Tvright")) ? Unstarred(guest, "Tvright") : QStringLiteral("3");
         sendOwn(QStringLiteral("INHB") + room + (NoPayTv(tvright) ? u'Y' : u'N'), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         if (DefaultIfEmpty(Text(guest, "GuestShareflag"), QStringLiteral("N")) == QLatin1String("N"))
             sendOwn(QStringLiteral("CHKO") + Left(Text(guest, "RoomNum"), 6), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord room = outAction(action, false);
+        const ActionRecord room = outAction(action);
         if (HasRealValue(Value(room, "MessageLightstatus"))) {
             const QString lamp = Unstarred(room, "MessageLightstatus") == QLatin1String("1") ? QStringLiteral("1")
                                                                                              : QStringLiteral("0");
@@ -91,7 +91,7 @@ bool ParseOCVClass::sendAction(const QString &action, qint32 &piResult)
                 sendOwn(QStringLiteral("MSGW") + roomField + lamp, piResult);
         }
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
-        const ActionRecord wakeup = outAction(action, false);
+        const ActionRecord wakeup = outAction(action);
         const QString time = Text(wakeup, "Time");
         if (HasValue(Value(wakeup, "Time")) && time.size() > 3) {
             const QString zero = QStringLiteral("0");
@@ -144,7 +144,7 @@ void ParseOCVClass::sendPostList(qint32 &piResult)
 
 void ParseOCVClass::sendPostAnswer(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), false);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const Request request = requestOf(Text(answer, "PostNum"));
     const bool ok = Text(answer, "AnswerStat") == QLatin1String("OK");
     const QString &t = request.type;
@@ -162,7 +162,7 @@ void ParseOCVClass::sendPostAnswer(qint32 &piResult)
 
 void ParseOCVClass::sendBill(qint32 &piResult)
 {
-    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), true);
+    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"));
     const QString seq = requestOf(Text(bill, "PostNum")).seq;
     const QList<BillLine> lines = billLines(bill, false);
     if (refuseLongBill(lines, ErrBody(QStringLiteral("4")), seq, piResult))
@@ -176,7 +176,7 @@ void ParseOCVClass::sendBill(qint32 &piResult)
 
 void ParseOCVClass::sendMessages(qint32 &piResult)
 {
-    const ActionRecord messages = outAction(QStringLiteral("GuestMessText"), true);
+    const ActionRecord messages = outAction(QStringLiteral("GuestMessText"));
     const QString postNum = Text(messages, "PostNum");
     const QString seq = requestOf(postNum).seq;
     const QString mode = postNum.mid(4, 1);

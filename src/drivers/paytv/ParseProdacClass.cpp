@@ -194,9 +194,9 @@ QString ParseProdacClass::FormatDepDate(const QString &departure)
 bool ParseProdacClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        sendGuestRecord(QStringLiteral("21"), outAction(action, true), piResult);
+        sendGuestRecord(QStringLiteral("21"), outAction(action), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         if (HasText(GetRecAttr(guest, QStringLiteral("RoomOldNum"))))
             sendRecord(QStringLiteral("22") + Right(Text(guest, "RoomOldNum"), 4) + Right(Text(guest, "GuestNum"), 7)
                            + Right(Text(guest, "RoomNum"), 4),
@@ -204,9 +204,9 @@ bool ParseProdacClass::sendAction(const QString &action, qint32 &piResult)
         else
             sendGuestRecord(QStringLiteral("31"), guest, piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        sendGuestOut(outAction(action, false), piResult);
+        sendGuestOut(outAction(action), piResult);
     } else if (action == QLatin1String("GuestRemoteChko")) {
-        const ActionRecord answer = outAction(action, false);
+        const ActionRecord answer = outAction(action);
         const QString room = Left(Text(answer, "RoomNum"), 4);
         const QString guest = Right(Text(answer, "GuestNum"), 7);
         if (Text(answer, "AnswerStat") == QLatin1String("OK")) {
@@ -218,9 +218,9 @@ bool ParseProdacClass::sendAction(const QString &action, qint32 &piResult)
                        piResult);
         }
     } else if (action == QLatin1String("GuestBillBalance")) {
-        return sendBill(outAction(action, true), piResult);
+        return sendBill(outAction(action), piResult);
     } else if (action == QLatin1String("GuestMess")) {
-        const ActionRecord message = outAction(action, true);
+        const ActionRecord message = outAction(action);
         const QString text = Text(message, "MessageText");
         if (!text.isEmpty())
             sendMessageLines(text, Text(message, "Time"),
@@ -229,9 +229,9 @@ bool ParseProdacClass::sendAction(const QString &action, qint32 &piResult)
                              piResult);
     } else if (action == QLatin1String("GuestMessText")) {
         if (m_variant == PLabor)
-            sendMessText(outAction(action, true), piResult);
+            sendMessText(outAction(action), piResult);
     } else if (action == QLatin1String("WakeupSet")) {
-        sendWakeup(outAction(action, false), piResult);
+        sendWakeup(outAction(action), piResult);
     } else if (action == QLatin1String("DataresyncStart")) {
         sendRecord(QStringLiteral("411"), piResult);
     } else if (action == QLatin1String("DataresyncEnd")) {

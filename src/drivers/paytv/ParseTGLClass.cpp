@@ -118,22 +118,22 @@ QString ParseTGLClass::guestNumField(const QString &guestNum) const
 bool ParseTGLClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        sendGuestIn(outAction(action, false), false, piResult);
+        sendGuestIn(outAction(action), false, piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        sendGuestIn(outAction(action, false), true, piResult);
+        sendGuestIn(outAction(action), true, piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         if (DefaultIfEmpty(Text(guest, "GuestShareflag"), QStringLiteral("N")) == QLatin1String("N"))
             sendOwnRec(QStringLiteral("CHKO") + Left(Text(guest, "RoomNum"), 6), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord room = outAction(action, false);
+        const ActionRecord room = outAction(action);
         if (HasRealValue(Value(room, "MessageLightstatus"))) {
             const QString number = nextSeqNum();
             sendDeviceRec(QStringLiteral("MSGW") + Left(Text(room, "RoomNum"), 6) + LampFlag(room), number, QString(),
                           piResult);
         }
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
-        const ActionRecord wakeup = outAction(action, false);
+        const ActionRecord wakeup = outAction(action);
         const QString body = WakeupOrderBody(wakeup, action == QLatin1String("WakeupSet"));
         if (!body.isEmpty())
             sendOwnRec(body, piResult);
@@ -202,7 +202,7 @@ QString ParseTGLClass::infoBody(const ActionRecord &item, const QString &room) c
 
 void ParseTGLClass::sendPostAnswer(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), false);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString postNum = Text(answer, "PostNum");
     const QString recNum = postNum.left(4);
     const QString type = postNum.mid(8, 4).trimmed();
@@ -233,7 +233,7 @@ void ParseTGLClass::sendPostAnswer(qint32 &piResult)
 
 void ParseTGLClass::sendBill(qint32 &piResult)
 {
-    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), true);
+    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"));
     const QString recNum = Text(bill, "PostNum").left(4);
     QString status = Text(bill, "AnswerStat");
     if (!m_grundig && !HasValue(Value(bill, "AnswerStat")))
@@ -282,14 +282,14 @@ void ParseTGLClass::sendBill(qint32 &piResult)
 
 void ParseTGLClass::sendRemoteCheckout(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"), false);
+    const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"));
     sendDeviceRec(RemoteCheckoutBody(Text(answer, "AnswerStat"), QStringLiteral("5"), QStringLiteral("4")),
                   Text(answer, "PostNum").left(4), LastBlock, piResult);
 }
 
 void ParseTGLClass::sendMessages(qint32 &piResult)
 {
-    const ActionRecord messages = outAction(QStringLiteral("GuestMessText"), true);
+    const ActionRecord messages = outAction(QStringLiteral("GuestMessText"));
     const QString recNum = Text(messages, "PostNum").left(4);
     const QList<ActionRecord> items
         = messages.itemList(QStringLiteral("GuestMessTextItem")).value_or(QList<ActionRecord>());

@@ -83,9 +83,9 @@ void ParseTOVClass::sendTvRight(const ActionRecord &guest, qint32 &piResult)
 bool ParseTOVClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestdataChange")) {
-        sendTvRight(outAction(action, true), piResult);
+        sendTvRight(outAction(action), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         const Variant share = GetRecAttr(guest, QStringLiteral("GuestShareflag"));
         if (!HasValue(share) || share.toString() == QLatin1String("N"))
             sendRecord(QStringLiteral("040000000") + RoomField(GetRecAttr(guest, QStringLiteral("RoomNum")).toString()),

@@ -93,7 +93,7 @@ QString ParseVDEClass::Record(const QStringList &fields)
 bool ParseVDEClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestdataChange")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         QString tvright = Text(guest, "Tvright");
         if (action == QLatin1String("GuestIn") && tvright.isEmpty())
             tvright = QStringLiteral("0");
@@ -102,7 +102,7 @@ bool ParseVDEClass::sendAction(const QString &action, qint32 &piResult)
         else
             sendCheckin(guest, piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         // A sharer's check-out leaves the room occupied: nothing is sent,
         // and nothing is kept.
         if (DefaultIfEmpty(Text(guest, "GuestShareflag"), QStringLiteral("N")) == QLatin1String("Y"))
@@ -113,7 +113,7 @@ bool ParseVDEClass::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("GuestBillBalance")) {
         sendBill(piResult);
     } else if (action == QLatin1String("PostAnswer")) {
-        const ActionRecord answer = outAction(action, false);
+        const ActionRecord answer = outAction(action);
         const QString postNum = Text(answer, "PostNum");
         if (GetRecItem(postNum, 0) == BillRequest && Text(answer, "AnswerStat") != QLatin1String("OK"))
             sendZeroBill(GetRecItem(postNum, 1).trimmed(), piResult);
@@ -164,7 +164,7 @@ void ParseVDEClass::sendZeroBill(const QString &room, qint32 &piResult)
 
 void ParseVDEClass::sendPostList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const QString postNum = Text(list, "PostNum");
     if (GetRecItem(postNum, 0) != BillRequest) {
         monitor(MonErrMsg, m_className + QStringLiteral("/Send/ - error parsing PostList"));
@@ -196,7 +196,7 @@ void ParseVDEClass::sendPostList(qint32 &piResult)
 
 void ParseVDEClass::sendBill(qint32 &piResult)
 {
-    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), true);
+    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"));
     const QString room = GetRecItem(Text(bill, "PostNum"), 1).trimmed();
     qint64 totals[4] = {0, 0, 0, 0};
     const QList<ActionRecord> items = bill.itemList(QStringLiteral("GuestBillItem")).value_or(QList<ActionRecord>());
@@ -250,7 +250,7 @@ void ParseVDEClass::receiveRecord(const QString &record)
             total = value ? FormatAmount(CurrencyToText(*value * 100), QStringLiteral("#0"), 29) : QStringLiteral("0");
         }
         SetRecAttr(posting, QStringLiteral("TotalAmount"), total);
-        raiseAction(posting, QString(), true);
+        raiseAction(posting);
     } else if (keyword == QLatin1String("CHECKIN") || keyword == QLatin1String("CHECKOUT")
                || keyword == QLatin1String("COSTCATNAMES") || keyword == QLatin1String("RESTAUR")
                || keyword == QLatin1String("BREAKFAST") || keyword == QLatin1String("SERVBOOK")) {

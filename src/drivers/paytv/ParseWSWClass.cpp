@@ -110,22 +110,22 @@ void ParseWSWClass::linkStarted()
 bool ParseWSWClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("DataThrough")) {
-        outAction(action, false);
+        outAction(action);
         const QString record = attr(QStringLiteral("Cryptogram"));
         if (!record.isEmpty())
             sendRecord(record, piResult);
         if (record == Poll && (!supervised() || piResult == 0))
             RestartFramingTimer(m_replyTimer, ReplyMs);
     } else if (action == QLatin1String("GuestIn")) {
-        outAction(action, false);
+        outAction(action);
         sendRights(attr(QStringLiteral("RoomNum")), RightsByTvright(attr(QStringLiteral("Tvright"))), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        outAction(action, false);
+        outAction(action);
         // A guest who shares the room leaves the rights to the others.
         if (DefaultIfEmpty(attr(QStringLiteral("GuestShareflag")), QStringLiteral("N")) == QLatin1String("N"))
             sendRights(attr(QStringLiteral("RoomNum")), RightsOff, piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        outAction(action, false);
+        outAction(action);
         const QString cos = attr(QStringLiteral("ClassofService"));
         const QString tvright = attr(QStringLiteral("Tvright"));
         const bool byCos = HasRealValue(Variant(cos));
@@ -170,7 +170,7 @@ void ParseWSWClass::receivePosting(const QString &record)
     SetRecAttr(posting, QStringLiteral("PostType"), QStringLiteral("C"));
     SetRecAttr(posting, QStringLiteral("TotalAmount"), QString::number(m_charge));
     try {
-        raiseAction(posting, QString(), true);
+        raiseAction(posting);
     } catch (const RaisedError &) {
         // The system offers a posting that was not taken again.
         queueRecord(QStringLiteral("52") + checkField + u'0', AnswerPriority);

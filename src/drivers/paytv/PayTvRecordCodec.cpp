@@ -108,7 +108,7 @@ bool PayTvRecordCodec::sendAnswer(const QString &action, qint32 &piResult)
 
 std::optional<PayTvRecordCodec::GuestList> PayTvRecordCodec::lookUpList()
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const QString postNum = Text(list, "PostNum");
     GuestList guests;
     guests.seq = postNum.left(4);

@@ -73,23 +73,23 @@ qint32 PayTvRecordDriver::resyncOnInit()
 bool PayTvRecordDriver::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestdataChange")) {
-        const QString body = checkInBody(outAction(action, false), action == QLatin1String("GuestdataChange"));
+        const QString body = checkInBody(outAction(action), action == QLatin1String("GuestdataChange"));
         if (!body.isEmpty())
             sendOwn(body, piResult, true);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         // A guest who shares the room leaves the TV to the others.
         if (DefaultIfEmpty(Text(guest, "GuestShareflag"), QStringLiteral("N")) == QLatin1String("N"))
             sendOwn(QStringLiteral("CHKO") + Left(Text(guest, "RoomNum"), 6), piResult, true);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord room = outAction(action, false);
+        const ActionRecord room = outAction(action);
         if (HasRealValue(Value(room, "MessageLightstatus")))
             sendOwn(QStringLiteral("MSGW") + Left(Text(room, "RoomNum"), 6)
                         + YesNo(m_form.lampByText ? Unstarred(room, "MessageLightstatus") == QLatin1String("1")
                                                   : ValueIs(Text(room, "MessageLightstatus"), 1)),
                     piResult, false);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
-        const ActionRecord wakeup = outAction(action, false);
+        const ActionRecord wakeup = outAction(action);
         const QString body = WakeupOrderBody(wakeup, action == QLatin1String("WakeupSet"));
         if (!body.isEmpty())
             sendOwn(body, piResult, false);
@@ -131,7 +131,7 @@ QString PayTvRecordDriver::infoBody(const ActionRecord &item, const QString &roo
 
 void PayTvRecordDriver::sendPostAnswer(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), false);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString postNum = Text(answer, "PostNum");
     const QString seqNum = postNum.left(4);
     const QString type = postNum.mid(8, 4).trimmed();
@@ -200,7 +200,7 @@ QStringList PayTvRecordDriver::messagePieces(const QString &text, qint32 pieceWi
 
 void PayTvRecordDriver::sendBill(qint32 &piResult)
 {
-    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), true);
+    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"));
     const QString seqNum = Text(bill, "PostNum").left(4);
     if (m_form.billChecksStatus && Text(bill, "AnswerStat") != QLatin1String("OK")) {
         sendEnveloped(ErrBody(QStringLiteral("4")), seqNum, LastBlock, piResult, false);
@@ -230,14 +230,14 @@ void PayTvRecordDriver::sendBill(qint32 &piResult)
 
 void PayTvRecordDriver::sendRemoteCheckout(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"), false);
+    const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"));
     sendEnveloped(RemoteCheckoutBody(Text(answer, "AnswerStat"), m_form.remoteCheckoutNgCode, QStringLiteral("4")),
                   Text(answer, "PostNum").left(4), LastBlock, piResult, false);
 }
 
 void PayTvRecordDriver::sendMessages(qint32 &piResult)
 {
-    const ActionRecord messages = outAction(QStringLiteral("GuestMessText"), true);
+    const ActionRecord messages = outAction(QStringLiteral("GuestMessText"));
     const QString seqNum = Text(messages, "PostNum").left(4);
     const QList<ActionRecord> items
         = messages.itemList(QStringLiteral("GuestMessTextItem")).value_or(QList<ActionRecord>());

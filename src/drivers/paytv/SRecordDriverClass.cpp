@@ -45,7 +45,7 @@ SRecordDriverClass::Request SRecordDriverClass::requestOf(const QString &postNum
 
 bool SRecordDriverClass::guestListOf(const QStringList &types, Request &request, QList<ActionRecord> &items)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     request = requestOf(Text(list, "PostNum"));
     items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     if (types.contains(request.type))

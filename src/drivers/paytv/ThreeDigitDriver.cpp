@@ -202,10 +202,10 @@ bool ThreeDigitDriver::sendAction(const QString &action, qint32 &piResult)
     if (action == QLatin1String("LinkPmsConf")) {
         takePmsConf();
     } else if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         sendGuestIn(guest, checkinAsNameChange(guest), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         if (HasText(Value(guest, "RoomOldNum")))
             sendRoomMove(guest, piResult);
         else
@@ -273,7 +273,7 @@ void ThreeDigitDriver::sendRoomMove(const ActionRecord &guest, qint32 &piResult)
 
 void ThreeDigitDriver::sendGuestOut(qint32 &piResult)
 {
-    const ActionRecord guest = outAction(QStringLiteral("GuestOut"), false);
+    const ActionRecord guest = outAction(QStringLiteral("GuestOut"));
     sendRecord(QStringLiteral("102") + Left(Text(guest, "RoomNum"), 8) + Left(ValueOr(guest, "GuestNum", Blank), 8)
                    + (FlagN(guest, "GuestShareflag") == QLatin1String("Y") ? u'0' : u'1'),
                piResult);
@@ -281,7 +281,7 @@ void ThreeDigitDriver::sendGuestOut(qint32 &piResult)
 
 void ThreeDigitDriver::sendMessage(qint32 &piResult)
 {
-    const ActionRecord message = outAction(QStringLiteral("GuestMess"), false);
+    const ActionRecord message = outAction(QStringLiteral("GuestMess"));
     const QString date = ValueOr(message, "Date", GetDateYymmdd());
     const QString time = AlignLeft(ValueOr(message, "Time", GetTimeHhnnss()), QStringLiteral("0"), 4);
     const QString mark = messageMark(message);
@@ -297,7 +297,7 @@ void ThreeDigitDriver::sendMessage(qint32 &piResult)
 
 void ThreeDigitDriver::sendMessageDelete(qint32 &piResult)
 {
-    const ActionRecord message = outAction(QStringLiteral("GuestMessDelete"), false);
+    const ActionRecord message = outAction(QStringLiteral("GuestMessDelete"));
     const QString date = ValueOr(message, "Date", GetDateYymmdd());
     const QString time = ValueOr(message, "Time", GetTimeHhnnss());
     const QString mark = messageMark(message);
@@ -314,7 +314,7 @@ void ThreeDigitDriver::refuseCheckout(const QString &room, const QString &guest,
 
 void ThreeDigitDriver::sendRemoteCheckout(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"), false);
+    const ActionRecord answer = outAction(QStringLiteral("GuestRemoteChko"));
     const QString room = Text(answer, "RoomNum");
     const QString guest = Text(answer, "GuestNum");
     if (Text(answer, "AnswerStat") == QLatin1String("OK"))
@@ -327,7 +327,7 @@ void ThreeDigitDriver::sendRemoteCheckout(qint32 &piResult)
 
 void ThreeDigitDriver::sendBill(qint32 &piResult)
 {
-    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), false);
+    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"));
     const QString room = Text(bill, "RoomNum");
     const QString guest = Text(bill, "GuestNum");
     const bool ok = ValueOr(bill, "AnswerStat", QStringLiteral("OK")) == QLatin1String("OK");

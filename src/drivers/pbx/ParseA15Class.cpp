@@ -53,19 +53,19 @@ void ParseA15Class::initOptions()
 bool ParseA15Class::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord in = outAction(action, true);
+        const ActionRecord in = outAction(action);
         sendGuest(in, true, piResult);
         sendShort(QStringLiteral("68"), RecText(in, QStringLiteral("RoomNum")), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        sendGuest(outAction(action, true), false, piResult);
+        sendGuest(outAction(action), false, piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord out = outAction(action, false);
+        const ActionRecord out = outAction(action);
         if (DefaultIfEmpty(RecText(out, QStringLiteral("GuestShareflag")), QStringLiteral("N")) == QLatin1String("N")) {
             sendShort(QStringLiteral("60"), RecText(out, QStringLiteral("RoomNum")), piResult);
             sendShort(QStringLiteral("67"), RecText(out, QStringLiteral("RoomNum")), piResult);
         }
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord equipment = outAction(action, false);
+        const ActionRecord equipment = outAction(action);
         const QString roomNum = RecText(equipment, QStringLiteral("RoomNum"));
         const Variant service = GetRecAttr(equipment, QStringLiteral("ClassofService"));
         if (HasRealValue(service))
@@ -76,7 +76,7 @@ bool ParseA15Class::sendAction(const QString &action, qint32 &piResult)
             sendShort(StripStar(lamp).toString() == QLatin1String("0") ? QStringLiteral("64") : QStringLiteral("63"),
                       roomNum, piResult);
     } else if (action == QLatin1String("WakeupSet")) {
-        const ActionRecord wakeup = outAction(action, false);
+        const ActionRecord wakeup = outAction(action);
         const QString time = RecText(wakeup, QStringLiteral("Time"));
         if (!HasText(Variant(time))) {
             monitor(MonMessLvl2, QStringLiteral("Error: invalid wakeup time - record will not be sent."));
@@ -86,7 +86,7 @@ bool ParseA15Class::sendAction(const QString &action, qint32 &piResult)
                        + AlignLeft(time.trimmed().left(4), QStringLiteral("0"), 4) + u' ',
                    piResult);
     } else if (action == QLatin1String("WakeupClear")) {
-        sendShort(QStringLiteral("66"), RecText(outAction(action, false), QStringLiteral("RoomNum")), piResult);
+        sendShort(QStringLiteral("66"), RecText(outAction(action), QStringLiteral("RoomNum")), piResult);
     } else {
         return false;
     }

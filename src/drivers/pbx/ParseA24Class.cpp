@@ -77,7 +77,7 @@ bool ParseA24Class::sendAction(const QString &action, qint32 &piResult)
         return QStringLiteral("T ") + room + QStringLiteral(",CS1=") + QLatin1String(value) + LineEnd;
     };
     if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestdataChange")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         // The switch echoes the room without blanks: the trimmed room is
         // what the session waits for.
         const QString room = RecText(guest, QStringLiteral("RoomNum")).trimmed();
@@ -93,7 +93,7 @@ bool ParseA24Class::sendAction(const QString &action, qint32 &piResult)
         }
         SendDataWithLogin(classRecord(room, value), guestRecord(guest, room), room, false, piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord out = outAction(action, false);
+        const ActionRecord out = outAction(action);
         const QString share = DefaultIfEmpty(RecText(out, QStringLiteral("GuestShareflag")), QStringLiteral("N"));
         const QString swap = DefaultIfEmpty(RecText(out, QStringLiteral("SwapFlag")), QStringLiteral("N"));
         if (share == QLatin1String("N") || swap != QLatin1String("N")) {

@@ -110,7 +110,7 @@ bool ParseA26Class::sendAction(const QString &action, qint32 &piResult)
     if (action != QLatin1String("GuestIn") && action != QLatin1String("GuestOut")
         && action != QLatin1String("RoomEquipment"))
         return false;
-    const ActionRecord out = outAction(action, action == QLatin1String("GuestIn"));
+    const ActionRecord out = outAction(action);
     const QString room = GetRecAttr(out, QStringLiteral("RoomNum")).toString().trimmed();
     const QString category = QStringLiteral("CAT NA=") + room + QStringLiteral(",CS=");
     if (action == QLatin1String("GuestIn")) {

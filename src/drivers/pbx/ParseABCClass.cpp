@@ -160,14 +160,14 @@ bool ParseABCClass::sendAction(const QString &action, qint32 &piResult)
     const auto room = [this] { return value(QStringLiteral("RoomNum")).trimmed(); };
     const QString inOut = m_checkinRecordSelector == 1 ? QStringLiteral("h3") : QStringLiteral("h5");
     if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestdataChange")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         waitForIdle();
         const QString name = displayName();
         if (action == QLatin1String("GuestIn"))
             SendSessionRecord(psXmlOut, inOut + Tab + room() + Tab + u'1', piResult);
         SendSessionRecord(psXmlOut, QStringLiteral("h4") + Tab + room() + Tab + name, piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         waitForIdle();
         const QString share = value(QStringLiteral("GuestShareflag"));
         if (!share.isEmpty() && share != QLatin1String("N"))
@@ -178,7 +178,7 @@ bool ParseABCClass::sendAction(const QString &action, qint32 &piResult)
         else
             SendSessionRecord(psXmlOut, QStringLiteral("h4") + Tab + room() + Tab + u'0', piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         const QString cos = value(QStringLiteral("ClassofService"));
         if (HasRealValue(Variant(cos))) {
             waitForIdle();
@@ -203,13 +203,13 @@ bool ParseABCClass::sendAction(const QString &action, qint32 &piResult)
             SendSessionRecord(psXmlOut, QStringLiteral("h8") + Tab + room() + Tab + (on ? u'1' : u'0'), piResult);
         }
     } else if (action == QLatin1String("WakeupSet")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         waitForIdle();
         SendSessionRecord(
             psXmlOut, QStringLiteral("h6") + Tab + room() + Tab + u'1' + Tab + value(QStringLiteral("Time")).left(4),
             piResult);
     } else if (action == QLatin1String("WakeupClear")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         waitForIdle();
         SendSessionRecord(psXmlOut, QStringLiteral("h6") + Tab + room() + Tab + u'0', piResult);
     } else {

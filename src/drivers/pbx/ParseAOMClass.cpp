@@ -218,7 +218,7 @@ bool ParseAOMClass::sendAction(const QString &action, qint32 &piResult)
         }
         raise(record, piResult);
     } else if (action == QLatin1String("GuestIn")) {
-        ActionRecord a = outAction(action, true);
+        ActionRecord a = outAction(action);
         if (!HasValue(Variant(member(a, "ClassofService"))))
             a.setMember(QStringLiteral("ClassofService"), QStringLiteral("3"));
         QString swap = member(a, "SwapFlag");
@@ -240,9 +240,9 @@ bool ParseAOMClass::sendAction(const QString &action, qint32 &piResult)
             raise(record, piResult);
         }
     } else if (action == QLatin1String("GuestdataChange")) {
-        raise(guestRecord(outAction(action, true), u'M'), piResult);
+        raise(guestRecord(outAction(action), u'M'), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord a = outAction(action, false);
+        const ActionRecord a = outAction(action);
         QString share = member(a, "GuestShareflag");
         if (!HasValue(Variant(share)))
             share = QStringLiteral("N");
@@ -255,7 +255,7 @@ bool ParseAOMClass::sendAction(const QString &action, qint32 &piResult)
             raise(record.left(9), piResult);
         }
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord a = outAction(action, false);
+        const ActionRecord a = outAction(action);
         QString record = roomRecord(member(a, "RoomNum"));
         bool any = false;
         const QString cos = member(a, "ClassofService");
@@ -276,7 +276,7 @@ bool ParseAOMClass::sendAction(const QString &action, qint32 &piResult)
         if (any)
             raise(record.left(57), piResult);
     } else if (action == QLatin1String("WakeupSet")) {
-        const ActionRecord a = outAction(action, false);
+        const ActionRecord a = outAction(action);
         QString record = roomRecord(member(a, "RoomNum"));
         put(record, member(a, "Time").left(4), 52, 4);
         raise(record.left(57), piResult);
@@ -289,7 +289,7 @@ bool ParseAOMClass::sendAction(const QString &action, qint32 &piResult)
             raiseAction(result, QStringLiteral("WakeupSet"));
         }
     } else if (action == QLatin1String("WakeupClear")) {
-        const ActionRecord a = outAction(action, false);
+        const ActionRecord a = outAction(action);
         QString record = roomRecord(member(a, "RoomNum"));
         PutField(record, QStringLiteral("00000"), 52, 5, QStringLiteral("0"), 1, true);
         raise(record.left(57), piResult);

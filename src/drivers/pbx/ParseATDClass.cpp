@@ -145,23 +145,23 @@ void ParseATDClass::SendLinkRecord(const QString &code, qint32 &piResult)
 bool ParseATDClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         sendGuestIn(piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         sendGuestdataChange(piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendGuestOut(piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendRoomEquipment(piResult);
     } else if (action == QLatin1String("DataresyncStart")) {
         SendLinkRecord(QStringLiteral("3??"), piResult);
     } else if (action == QLatin1String("DataresyncEnd")) {
         SendLinkRecord(QStringLiteral("4??"), piResult);
     } else if (action == QLatin1String("DataThrough")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendDataThrough(piResult);
     } else {
         return false;

@@ -127,7 +127,7 @@ void ParseCBXClass::sendOutByQueue(const QString &digits, qint32 priority)
 bool ParseCBXClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("DataThrough")) {
-        const QString through = GetRecAttr(outAction(action, false), QStringLiteral("Cryptogram")).toString();
+        const QString through = GetRecAttr(outAction(action), QStringLiteral("Cryptogram")).toString();
         if (through.isEmpty())
             return true;
         if (through == AliveCommand) {
@@ -145,18 +145,18 @@ bool ParseCBXClass::sendAction(const QString &action, qint32 &piResult)
             sendPacked(setAt(through, 2, nextSequenceDigit()), piResult);
         }
     } else if (action == QLatin1String("GuestIn")) {
-        const ActionRecord in = outAction(action, true);
+        const ActionRecord in = outAction(action);
         sendRoomRecord(QStringLiteral("16"), QStringLiteral("1"), GetRecAttr(in, QStringLiteral("RoomNum")).toString(),
                        QStringLiteral("??"), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord out = outAction(action, false);
+        const ActionRecord out = outAction(action);
         const QString share = DefaultIfEmpty(GetRecAttr(out, QStringLiteral("GuestShareflag")).toString(), "N");
         const QString swap = DefaultIfEmpty(GetRecAttr(out, QStringLiteral("SwapFlag")).toString(), "N");
         if (share == QLatin1String("N") || swap == QLatin1String("Y"))
             sendRoomRecord(QStringLiteral("16"), QStringLiteral("2"),
                            GetRecAttr(out, QStringLiteral("RoomNum")).toString(), QStringLiteral("??"), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord equipment = outAction(action, false);
+        const ActionRecord equipment = outAction(action);
         const QString roomNum = GetRecAttr(equipment, QStringLiteral("RoomNum")).toString();
         const Variant service = GetRecAttr(equipment, QStringLiteral("ClassofService"));
         if (HasRealValue(service))

@@ -87,15 +87,15 @@ void ParseDASClass::sendRoomRecord(const QString &id, const QString &room, qint3
 bool ParseDASClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         sendRoomRecord(QStringLiteral("13"), text(guest, QStringLiteral("RoomNum")), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         const QString share = text(guest, QStringLiteral("GuestShareflag"));
         if ((share.isEmpty() ? QStringLiteral("N") : share) == QLatin1String("N"))
             sendRoomRecord(QStringLiteral("16"), text(guest, QStringLiteral("RoomNum")), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord equipment = outAction(action, false);
+        const ActionRecord equipment = outAction(action);
         const QString service = text(equipment, QStringLiteral("ClassofService")).trimmed();
         if (!service.isEmpty() && !service.startsWith(u'*')) {
             bool numeric = false;

@@ -199,16 +199,16 @@ void ParseDISClass::SendToQueue(const QString &recId, const QString &name, const
 bool ParseDISClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord record = outAction(action, false);
+        const ActionRecord record = outAction(action);
         SendCosRecord(NextRecordId(), memberText(record, QStringLiteral("RoomNum")),
                       memberText(record, QStringLiteral("ClassofService")), nameOf(record), action, FirstRetries,
                       piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord record = outAction(action, true);
+        const ActionRecord record = outAction(action);
         SendNameRecord(NextRecordId(), memberText(record, QStringLiteral("RoomNum")), nameOf(record), action,
                        FirstRetries, piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord record = outAction(action, false);
+        const ActionRecord record = outAction(action);
         QString share = memberText(record, QStringLiteral("GuestShareflag"));
         QString swap = memberText(record, QStringLiteral("SwapFlag"));
         if (!HasValue(Variant(share)))
@@ -219,7 +219,7 @@ bool ParseDISClass::sendAction(const QString &action, qint32 &piResult)
             SendCosRecord(NextRecordId(), memberText(record, QStringLiteral("RoomNum")), QStringLiteral("0"), QString(),
                           action, FirstRetries, piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord record = outAction(action, false);
+        const ActionRecord record = outAction(action);
         const QString room = memberText(record, QStringLiteral("RoomNum"));
         const QString cos = memberText(record, QStringLiteral("ClassofService"));
         if (HasRealValue(Variant(cos)))
@@ -229,7 +229,7 @@ bool ParseDISClass::sendAction(const QString &action, qint32 &piResult)
         if (HasRealValue(Variant(lamp)))
             SendLampRecord(NextRecordId(), room, StripStar(Variant(lamp)).toString(), FirstRetries, piResult);
     } else if (action == QLatin1String("WakeupSet")) {
-        const ActionRecord record = outAction(action, false);
+        const ActionRecord record = outAction(action);
         SendWakeupRecord(NextRecordId(), memberText(record, QStringLiteral("RoomNum")), GetMessageSelection(3),
                          FirstRetries, piResult);
     } else if (action == QLatin1String("DataThrough")) {

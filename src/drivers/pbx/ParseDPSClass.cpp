@@ -92,7 +92,7 @@ QString ParseDPSClass::vipFlag(const ActionRecord &action) const
 bool ParseDPSClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord in = outAction(action, true);
+        const ActionRecord in = outAction(action);
         if (RecFlag(in, QStringLiteral("SwapFlag")) == QLatin1String("Y"))
             sendSwap(in, true, piResult);
         else if (RecFlag(in, QStringLiteral("GuestShareflag")) == QLatin1String("N"))
@@ -100,17 +100,17 @@ bool ParseDPSClass::sendAction(const QString &action, qint32 &piResult)
         else if (m_sharerHandling == QLatin1String("0"))
             sendGuest(in, u'G', piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        sendGuestdataChange(outAction(action, true), piResult);
+        sendGuestdataChange(outAction(action), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord out = outAction(action, false);
+        const ActionRecord out = outAction(action);
         if (RecFlag(out, QStringLiteral("SwapFlag")) == QLatin1String("Y"))
             sendSwap(out, false, piResult);
         else if (RecFlag(out, QStringLiteral("GuestShareflag")) == QLatin1String("N"))
             sendCheckout(RecText(out, QStringLiteral("RoomNum")), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        sendRoomEquipment(outAction(action, false), piResult);
+        sendRoomEquipment(outAction(action), piResult);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
-        sendWakeup(outAction(action, false), action == QLatin1String("WakeupSet"), piResult);
+        sendWakeup(outAction(action), action == QLatin1String("WakeupSet"), piResult);
     } else if (action == QLatin1String("DataresyncEnd")) {
         sendRecord(header(u'E'), piResult);
     } else {

@@ -190,7 +190,7 @@ bool ParseDTWClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseDTWClass::sendGuestIn(qint32 &piResult)
 {
-    const ActionRecord guest = outAction(QStringLiteral("GuestIn"), true);
+    const ActionRecord guest = outAction(QStringLiteral("GuestIn"));
     const QString room = text(guest, QStringLiteral("RoomNum"));
     const Equipment assigned = FindEquipment(guest, QStringLiteral("A"));
     SendRoomRec(QStringLiteral("60"), room, QStringLiteral("7"), piResult);
@@ -205,7 +205,7 @@ void ParseDTWClass::sendGuestIn(qint32 &piResult)
 
 void ParseDTWClass::sendGuestdataChange(qint32 &piResult)
 {
-    const ActionRecord guest = outAction(QStringLiteral("GuestdataChange"), true);
+    const ActionRecord guest = outAction(QStringLiteral("GuestdataChange"));
     const QString room = text(guest, QStringLiteral("RoomNum"));
     const Equipment unassigned = FindEquipment(guest, QStringLiteral("U"));
     const qint32 rec67 = numberOption(QStringLiteral("_Rec67_Mode"), std::nullopt);
@@ -231,7 +231,7 @@ void ParseDTWClass::sendGuestdataChange(qint32 &piResult)
 
 void ParseDTWClass::sendGuestOut(qint32 &piResult)
 {
-    const ActionRecord guest = outAction(QStringLiteral("GuestOut"), false);
+    const ActionRecord guest = outAction(QStringLiteral("GuestOut"));
     const QString room = text(guest, QStringLiteral("RoomNum"));
     const QString share = text(guest, QStringLiteral("GuestShareflag"));
     const bool alone = (HasValue(Variant(share)) ? share : QStringLiteral("N")) == QLatin1String("N");
@@ -257,7 +257,7 @@ void ParseDTWClass::sendGuestOut(qint32 &piResult)
 
 void ParseDTWClass::sendRoomEquipment(qint32 &piResult)
 {
-    const ActionRecord equipment = outAction(QStringLiteral("RoomEquipment"), false);
+    const ActionRecord equipment = outAction(QStringLiteral("RoomEquipment"));
     const QString room = text(equipment, QStringLiteral("RoomNum"));
     const QString service = text(equipment, QStringLiteral("ClassofService"));
     if (realValue(service))
@@ -275,7 +275,7 @@ void ParseDTWClass::sendRoomEquipment(qint32 &piResult)
 
 void ParseDTWClass::sendWakeup(bool set, qint32 &piResult)
 {
-    const ActionRecord wakeup = outAction(set ? QStringLiteral("WakeupSet") : QStringLiteral("WakeupClear"), false);
+    const ActionRecord wakeup = outAction(set ? QStringLiteral("WakeupSet") : QStringLiteral("WakeupClear"));
     const QString room = field4(text(wakeup, QStringLiteral("RoomNum")));
     const bool slave = numberOption(QStringLiteral("_Wakeup_Mode"), std::nullopt) == 1;
     if (set && slave)

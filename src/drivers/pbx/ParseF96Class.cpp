@@ -286,34 +286,34 @@ void ParseF96Class::queueAnswer(QString digits, qint32 length, QChar mark)
 bool ParseF96Class::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         sendGuestIn(piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         SendNameRecord(value(QStringLiteral("RoomNum")), nameValue(), languageDigit(), vipDigit(), piResult, false);
     } else if (action == QLatin1String("GuestOut")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendGuestOut(piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendRoomEquipment(piResult);
     } else if (action == QLatin1String("WakeupSet")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendWakeupSet(piResult);
     } else if (action == QLatin1String("WakeupClear")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         QString tail;
         const QString field = room(value(QStringLiteral("RoomNum")), tail);
         SendRecord(QStringLiteral("30") + NextSeqDigit() + u'2' + field + QString(4, u' '), QString(), tail, false,
                    piResult);
     } else if (action == QLatin1String("DataThrough")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendDataThrough(piResult);
     } else if (action == QLatin1String("PostList")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendPostList(piResult);
     } else if (action == QLatin1String("PostAnswer")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendPostAnswer(piResult);
     } else if (action == QLatin1String("DataresyncStart")) {
         m_swap.start();

@@ -154,7 +154,7 @@ bool ParseFCSClass::sendAction(const QString &action, qint32 &piResult)
              piResult);
         return true;
     }
-    m_action = outAction(action, false);
+    m_action = outAction(action);
     const ActionRecord &a = *m_action;
     const QString room = text(a, "RoomNum");
     if (action == QLatin1String("DataThrough")) {

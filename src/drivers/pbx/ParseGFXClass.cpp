@@ -210,12 +210,12 @@ bool ParseGFXClass::sendAction(const QString &action, qint32 &piResult)
     m_endedEarly = false;
     const QString psXmlOut = m_xmlOut.Xml(false);
     if (action == QLatin1String("DataThrough")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         const QString record = value(QStringLiteral("Cryptogram"));
         if (HasValue(Variant(record)))
             sendRecord(record, piResult);
     } else if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestOut")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         if (value(QStringLiteral("SwapFlag")) == QLatin1String("Y") && m_swapMode < 1) {
             m_endedEarly = true;
             return true;
@@ -233,11 +233,11 @@ bool ParseGFXClass::sendAction(const QString &action, qint32 &piResult)
                           in ? QStringLiteral("7") : QStringLiteral("0"), false, result);
         });
     } else if (action == QLatin1String("GuestdataChange")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         startSequence(action, 1, psXmlOut, piResult,
                       [this](const ActionRecord &rec, qint32 &result) { SendNameRec(rec, true, false, result); });
     } else if (action == QLatin1String("RoomEquipment")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         const bool cos = HasRealValue(Variant(value(QStringLiteral("ClassofService"))));
         const bool lamp = HasRealValue(Variant(value(QStringLiteral("MessageLightstatus"))));
         if (cos)
@@ -247,7 +247,7 @@ bool ParseGFXClass::sendAction(const QString &action, qint32 &piResult)
             startSequence(action, 2, psXmlOut, piResult,
                           [this](const ActionRecord &rec, qint32 &result) { SendLampRec(rec, false, result); });
     } else if (action == QLatin1String("WakeupSet")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         const QString room = ext(value(QStringLiteral("RoomNum")));
         if (m_wakeupMode == 1)
             sendRecord(QStringLiteral("712") + room + QStringLiteral("20")
@@ -257,7 +257,7 @@ bool ParseGFXClass::sendAction(const QString &action, qint32 &piResult)
         else
             sendRecord(QStringLiteral("70") + room, piResult);
     } else if (action == QLatin1String("WakeupClear")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         if (m_wakeupMode == 1)
             sendRecord(QStringLiteral("710") + ext(value(QStringLiteral("RoomNum"))) + QStringLiteral("20")
                            + GetDateYymmdd() + GetTimeHhnnss().left(4),

@@ -112,7 +112,7 @@ QString ParseH20Class::guestFields() const
 bool ParseH20Class::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         QString classOfService = value(QStringLiteral("ClassofService"));
         if (!HasValue(Variant(classOfService)))
             classOfService = QStringLiteral("3");
@@ -121,15 +121,15 @@ bool ParseH20Class::sendAction(const QString &action, qint32 &piResult)
         if (StripStar(Variant(classOfService)).toString() != QLatin1String("3"))
             sendRecord(QStringLiteral("14") + ClassDigit(classOfService) + room(), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         sendRecord(QStringLiteral("110") + room() + guestFields(), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         const bool swap = flagOf(QStringLiteral("SwapFlag")) == QLatin1String("Y");
         if (swap || flagOf(QStringLiteral("GuestShareflag")) == QLatin1String("N"))
             sendRecord((swap ? QStringLiteral("104") : QStringLiteral("102")) + room() + QString(22, u' '), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         const QString classOfService = value(QStringLiteral("ClassofService"));
         if (HasRealValue(Variant(classOfService)))
             sendRecord(QStringLiteral("14") + ClassDigit(classOfService) + room(), piResult);
@@ -139,7 +139,7 @@ bool ParseH20Class::sendAction(const QString &action, qint32 &piResult)
                            + (StripStar(Variant(lamp)).toString() == QLatin1String("1") ? u'1' : u'0') + room(),
                        piResult);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendWakeup(action == QLatin1String("WakeupSet"), piResult);
     } else {
         return false;

@@ -77,7 +77,7 @@ QString ParseHC3Class::roomRecord(const QString &name, QChar state) const
 bool ParseHC3Class::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         if (value(QStringLiteral("SwapFlag")) == QLatin1String("Y") && m_sendSwapCO)
             sendRecord(roomRecord(QString(), u'0'), piResult);
         QString name = value(QStringLiteral("GuestFormattedname"));
@@ -91,12 +91,12 @@ bool ParseHC3Class::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("GuestdataChange")) {
         // The switch keeps no guest data beyond the check-in.
     } else if (action == QLatin1String("GuestOut")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         const QString share = value(QStringLiteral("GuestShareflag"));
         if (share.isEmpty() || share == QLatin1String("N"))
             sendRecord(roomRecord(QString(), u'0'), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         const QString cos = value(QStringLiteral("ClassofService"));
         if (HasRealValue(Variant(cos)))
             sendRecord(roomRecord(QString(), flagNumber(QStringLiteral("ClassofService"), cos) == 0 ? u'2' : u'3'),
@@ -112,7 +112,7 @@ bool ParseHC3Class::sendAction(const QString &action, qint32 &piResult)
                            + (flagNumber(QStringLiteral("DoNotdisturb"), dnd) == 1 ? u'0' : u'1'),
                        piResult);
     } else if (action == QLatin1String("WakeupSet")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         const QString date = value(QStringLiteral("Date"));
         const QString time = value(QStringLiteral("Time"));
         if (HasValue(Variant(date)) && HasValue(Variant(time))) {

@@ -178,30 +178,30 @@ QString ParseHISClass::codeRecord(const QString &first, const QString &second, c
 bool ParseHISClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         if (m_sendOutgoingRecords)
             sendGuest(m_codes.CheckIn_1, piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         if (m_sendOutgoingRecords)
             sendGuest(m_codes.NameChange, piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         const QString share = value(QStringLiteral("GuestShareflag"));
         if (m_sendOutgoingRecords && (share.isEmpty() || share == QLatin1String("N")))
             sendRecord(codeRecord(m_codes.CheckOut_1, m_codes.CheckOut_2, m_codes.CheckOut_3), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         if (m_sendOutgoingRecords)
             sendRoomEquipment(piResult);
     } else if (action == QLatin1String("WakeupSet")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         const QString &d = m_codes.Delimiter;
         sendRecord(code(m_codes.Wakeup) + d + room() + d + value(QStringLiteral("Time")).left(4) + d
                        + QStringLiteral("0000"),
                    piResult);
     } else if (action == QLatin1String("WakeupClear")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         const QString &d = m_codes.Delimiter;
         sendRecord(code(m_codes.Wakeup) + d + room() + d + QStringLiteral("0000") + d + QStringLiteral("0000"),
                    piResult);

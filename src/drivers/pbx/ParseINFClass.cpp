@@ -109,7 +109,7 @@ bool ParseINFClass::sendAction(const QString &action, qint32 &piResult)
     const auto room = [this] { return value(QStringLiteral("RoomNum")); };
     const auto equipment = [this](const char *name) { return value(QString::fromLatin1(name)); };
     if (action == QLatin1String("GuestIn")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         if (!HasText(Variant(room())))
             return false;
         QString record = newRecord(QStringLiteral("INP"), room());
@@ -118,10 +118,10 @@ bool ParseINFClass::sendAction(const QString &action, qint32 &piResult)
         didStep(room(), equipment("EquipmentPoolId"), equipment("EquipmentStatus"), equipment("EquipmentNumber"),
                 bit(1) | bit(2) | bit(3), 0, piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         return sendGuestdataChange(piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         if (!HasText(Variant(room())))
             return false;
         didStep(room(), equipment("EquipmentPoolId"), equipment("EquipmentStatus"), equipment("EquipmentNumber"), 0,
@@ -130,10 +130,10 @@ bool ParseINFClass::sendAction(const QString &action, qint32 &piResult)
             || flagOf(QStringLiteral("SwapFlag")) == QLatin1String("Y"))
             sendRecord(newRecord(QStringLiteral("OUT"), room()), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendRoomEquipment(piResult);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         QString record = newRecord(QStringLiteral("REV"), room());
         if (action == QLatin1String("WakeupSet")) {
             const QString time = value(QStringLiteral("Time")).trimmed();

@@ -63,13 +63,13 @@ QString ParseIWAClass::cosOption(const QString &key) const
 bool ParseIWAClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestdataChange")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         // A guest action without a room is dropped, and not kept either.
         if (!HasText(Variant(RecText(guest, QStringLiteral("RoomNum")))))
             return false;
         sendGuest(guest, piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord out = outAction(action, true);
+        const ActionRecord out = outAction(action);
         const QString room = RecText(out, QStringLiteral("RoomNum"));
         if (!HasText(Variant(room)))
             return false;

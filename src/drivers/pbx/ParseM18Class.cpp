@@ -57,18 +57,18 @@ QString ParseM18Class::room() const
 bool ParseM18Class::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         OnSend(u'I' + room(), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         const QString share = value(QStringLiteral("GuestShareflag"));
         if (!HasValue(Variant(share)) || share == QLatin1String("N"))
             OnSend(u'O' + room(), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendRoomEquipment(piResult);
     } else if (action == QLatin1String("WakeupSet")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         const QString time = value(QStringLiteral("Time"));
         if (!HasText(Variant(time))) {
             monitor(MonMessLvl2, QStringLiteral("Error: invalid wakeup time - record will not be sent."));
@@ -76,7 +76,7 @@ bool ParseM18Class::sendAction(const QString &action, qint32 &piResult)
         }
         OnSend(u'W' + room() + AlignLeft(time, QStringLiteral("0"), 4), piResult);
     } else if (action == QLatin1String("WakeupClear")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         OnSend(u'L' + room(), piResult);
     } else {
         return false;

@@ -107,20 +107,20 @@ bool ParseM1GClass::sendAction(const QString &action, qint32 &piResult)
 {
     const auto room = [this] { return value(QStringLiteral("RoomNum")).trimmed(); };
     if (action == QLatin1String("GuestIn")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         // A second guest of an occupied room: nothing to send or keep.
         if (flagOf(QStringLiteral("GuestShareflag")) == QLatin1String("Y"))
             return false;
         sendForRoom(room(), QStringLiteral("CI,") + item(QStringLiteral("EX"), room()) + guestItems(), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         sendGuestdataChange(piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         if (flagOf(QStringLiteral("GuestShareflag")) == QLatin1String("N"))
             sendForRoom(room(), QStringLiteral("CO,") + item(QStringLiteral("EX"), room()), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         const QString lamp = value(QStringLiteral("MessageLightstatus"));
         if (HasRealValue(Variant(lamp))) {
             bool numeric = false;
@@ -130,14 +130,14 @@ bool ParseM1GClass::sendAction(const QString &action, qint32 &piResult)
                        piResult);
         }
     } else if (action == QLatin1String("WakeupSet")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         const QString date = DateToYyyymmdd(value(QStringLiteral("Date")).trimmed());
         sendRecord(QStringLiteral("WO,") + item(QStringLiteral("EX"), room())
                        + item(QStringLiteral("DA"), date.mid(6, 2) + date.mid(4, 2) + date.left(4))
                        + item(QStringLiteral("TI"), value(QStringLiteral("Time")).trimmed().left(4)),
                    piResult);
     } else if (action == QLatin1String("WakeupClear")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendRecord(QStringLiteral("WC,") + item(QStringLiteral("EX"), room()), piResult);
     } else {
         return false;

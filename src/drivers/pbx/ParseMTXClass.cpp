@@ -131,13 +131,13 @@ bool ParseMTXClass::sendAction(const QString &action, qint32 &piResult)
         if (!LinkRecordParking::holdsBack(host(), piResult))
             RestartEnableTimer();
     } else if (action == QLatin1String("GuestIn")) {
-        const ActionRecord record = outAction(action, true);
+        const ActionRecord record = outAction(action);
         const bool swap = memberText(record, QStringLiteral("SwapFlag")) == QLatin1String("Y");
         SendOccupancy(record, Kind::CheckIn, swap, piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        SendOccupancy(outAction(action, true), Kind::GuestData, false, piResult);
+        SendOccupancy(outAction(action), Kind::GuestData, false, piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord record = outAction(action, false);
+        const ActionRecord record = outAction(action);
         QString share = memberText(record, QStringLiteral("GuestShareflag"));
         if (!HasValue(Variant(share)))
             share = QStringLiteral("N");
@@ -146,7 +146,7 @@ bool ParseMTXClass::sendAction(const QString &action, qint32 &piResult)
         else if (share == QLatin1String("N"))
             SendOccupancy(record, Kind::CheckOut, false, piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord record = outAction(action, false);
+        const ActionRecord record = outAction(action);
         const QString roomNum = memberText(record, QStringLiteral("RoomNum"));
         const QString dnd = memberText(record, QStringLiteral("DoNotdisturb"));
         if (HasRealValue(Variant(dnd)))
@@ -157,13 +157,13 @@ bool ParseMTXClass::sendAction(const QString &action, qint32 &piResult)
             SendStatusRecord(roomNum, QStringLiteral("04"), StripStar(Variant(lamp)).toString() == QLatin1String("1"),
                              piResult);
     } else if (action == QLatin1String("WakeupSet")) {
-        const ActionRecord record = outAction(action, false);
+        const ActionRecord record = outAction(action);
         const QString time = memberText(record, QStringLiteral("Time"));
         const QString days = GetDayCount(QStringLiteral("19810101"), memberText(record, QStringLiteral("Date")), false);
         SendWakeupRecord(memberText(record, QStringLiteral("RoomNum")), true, AlignRight(days, QStringLiteral("0"), 4),
                          time, AddTime(time, QStringLiteral("001500")), piResult);
     } else if (action == QLatin1String("WakeupClear")) {
-        const ActionRecord record = outAction(action, false);
+        const ActionRecord record = outAction(action);
         SendWakeupRecord(memberText(record, QStringLiteral("RoomNum")), false, QString(4, u' '), QString(4, u' '),
                          QString(4, u' '), piResult);
     } else if (action == QLatin1String("DataresyncEnd")) {

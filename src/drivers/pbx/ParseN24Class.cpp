@@ -252,7 +252,7 @@ bool ParseN24Class::sendAction(const QString &action, qint32 &piResult)
         if (!record.isEmpty())
             raise(record, piResult);
     } else if (action == QLatin1String("GuestIn")) {
-        ActionRecord a = outAction(action, true);
+        ActionRecord a = outAction(action);
         if (!HasValue(Variant(member(a, "GuestShareflag"))))
             a.setMember(QStringLiteral("GuestShareflag"), QStringLiteral("N"));
         raise(guestRecord(a, "1634B", "56461", true), piResult);
@@ -260,7 +260,7 @@ bool ParseN24Class::sendAction(const QString &action, qint32 &piResult)
             if (e.status >= 1 && e.status <= 3)
                 sendEquipmentAssign(roomNum, e.number, piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord a = outAction(action, true);
+        const ActionRecord a = outAction(action);
         raise(guestRecord(a, "21266", "61461", false), piResult);
         for (const EquipmentEntry &e : equipment(a)) {
             if (e.status == 1)
@@ -269,7 +269,7 @@ bool ParseN24Class::sendAction(const QString &action, qint32 &piResult)
                 sendEquipmentRelease(roomNum, piResult);
         }
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord a = outAction(action, false);
+        const ActionRecord a = outAction(action);
         for (const EquipmentEntry &e : equipment(a))
             if (e.status == 0 || e.status == 3)
                 sendEquipmentRelease(roomNum, piResult);
@@ -279,10 +279,10 @@ bool ParseN24Class::sendAction(const QString &action, qint32 &piResult)
             raise(shortRecords() ? QStringLiteral("16112") + room(6) : QStringLiteral("56142") + room(6) + "030",
                   piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        outAction(action, false);
+        outAction(action);
         sendRoomEquipment(piResult);
     } else if (action == QLatin1String("GuestMess")) {
-        const ActionRecord a = outAction(action, true);
+        const ActionRecord a = outAction(action);
         const QString message = member(a, "MessageText");
         if (HasText(Variant(message))) {
             const qint32 length = qMin<qint32>(qint32(message.size()) + 15, 99);
@@ -291,11 +291,11 @@ bool ParseN24Class::sendAction(const QString &action, qint32 &piResult)
                   piResult);
         }
     } else if (action == QLatin1String("WakeupSet")) {
-        outAction(action, false);
+        outAction(action);
         raise(QStringLiteral("19164") + room(6) + AlignLeft(attr(QStringLiteral("Time")).left(4), " ", 4) + u'4',
               piResult);
     } else if (action == QLatin1String("WakeupClear")) {
-        outAction(action, false);
+        outAction(action);
         raise(QStringLiteral("19165") + room(6) + QStringLiteral("    4"), piResult);
     } else if (action == QLatin1String("DataresyncStart")) {
         raise(QStringLiteral("70073  "), piResult);

@@ -81,18 +81,18 @@ bool ParseN2AClass::sendAction(const QString &action, qint32 &piResult)
         if (HasValue(Variant(record)))
             sendRecord(record, piResult);
     } else if (action == QLatin1String("GuestIn")) {
-        sendCheckin(outAction(action, true), piResult);
+        sendCheckin(outAction(action), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        sendGuestdataChange(outAction(action, true), piResult);
+        sendGuestdataChange(outAction(action), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord out = outAction(action, false);
+        const ActionRecord out = outAction(action);
         const QString roomNum = RecText(out, QStringLiteral("RoomNum"));
         if (RecFlag(out, QStringLiteral("SwapFlag")) == QLatin1String("Y"))
             sendRecord(QStringLiteral("SR") + room6(roomNum) + QString(6, u' ') + u'3' + QString(17, u' '), piResult);
         else if (RecFlag(out, QStringLiteral("GuestShareflag")) == QLatin1String("N"))
             sendRecord(QStringLiteral("CO") + room6(roomNum), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord equipment = outAction(action, false);
+        const ActionRecord equipment = outAction(action);
         const QString roomNum = room6(RecText(equipment, QStringLiteral("RoomNum")));
         const Variant service = GetRecAttr(equipment, QStringLiteral("ClassofService"));
         if (HasRealValue(service))

@@ -75,23 +75,23 @@ bool ParseN2SClass::sendAction(const QString &action, qint32 &piResult)
     };
     const QString roomNum = attr(QStringLiteral("RoomNum"));
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord a = outAction(action, true);
+        const ActionRecord a = outAction(action);
         sendFunction(roomNum, "20", NoParameter, piResult);
         sendName(roomNum, guestName(a), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord a = outAction(action, true);
+        const ActionRecord a = outAction(action);
         // The switch keeps a name until it is cleared.
         sendName(roomNum, QStringLiteral(" "), piResult);
         sendName(roomNum, guestName(a), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        outAction(action, false);
+        outAction(action);
         const QString share = attr(QStringLiteral("GuestShareflag"));
         if (!HasValue(Variant(share)) || share == QLatin1String("N")) {
             sendFunction(roomNum, "21", NoParameter, piResult);
             sendName(roomNum, QStringLiteral(" "), piResult);
         }
     } else if (action == QLatin1String("RoomEquipment")) {
-        outAction(action, false);
+        outAction(action);
         const QString cos = attr(QStringLiteral("ClassofService"));
         if (realValue(cos))
             sendFunction(roomNum, realNumber(cos, QStringLiteral("ClassofService")) == 0 ? "21" : "20",
@@ -105,10 +105,10 @@ bool ParseN2SClass::sendAction(const QString &action, qint32 &piResult)
             sendFunction(roomNum, realNumber(dnd, QStringLiteral("DoNotdisturb")) == 1 ? "11" : "10", NoParameter,
                          piResult);
     } else if (action == QLatin1String("WakeupSet")) {
-        outAction(action, false);
+        outAction(action);
         sendFunction(roomNum, "41", attr(QStringLiteral("Time")).left(4), piResult);
     } else if (action == QLatin1String("WakeupClear")) {
-        outAction(action, false);
+        outAction(action);
         sendFunction(roomNum, "40", NoParameter, piResult);
     } else {
         return false;

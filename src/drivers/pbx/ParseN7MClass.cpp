@@ -89,14 +89,14 @@ void ParseN7MClass::linkEnded()
 bool ParseN7MClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord record = outAction(action, true);
+        const ActionRecord record = outAction(action);
         const QString roomNum = memberText(record, QStringLiteral("RoomNum"));
         SendCheckin(record, false, piResult);
         SendEquipmentList(roomNum, memberText(record, QStringLiteral("EquipmentPoolId")),
                           memberText(record, QStringLiteral("EquipmentStatus")),
                           memberText(record, QStringLiteral("EquipmentNumber")), 14, 0, piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord record = outAction(action, true);
+        const ActionRecord record = outAction(action);
         const QString roomNum = memberText(record, QStringLiteral("RoomNum"));
         const QString oldRoom = memberText(record, QStringLiteral("RoomOldNum"));
         const auto list = [&](const QString &roomOf, const QString &prefix, qint32 setMask, qint32 clearMask) {
@@ -121,7 +121,7 @@ bool ParseN7MClass::sendAction(const QString &action, qint32 &piResult)
             list(roomNum, QStringLiteral("Equipment"), 2, 1);
         }
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord record = outAction(action, false);
+        const ActionRecord record = outAction(action);
         const QString roomNum = memberText(record, QStringLiteral("RoomNum"));
         SendEquipmentList(roomNum, memberText(record, QStringLiteral("EquipmentPoolId")),
                           memberText(record, QStringLiteral("EquipmentStatus")),
@@ -131,7 +131,7 @@ bool ParseN7MClass::sendAction(const QString &action, qint32 &piResult)
         else if (orNo(memberText(record, QStringLiteral("GuestShareflag"))) == QLatin1String("N"))
             SendCheckout(roomNum, piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord record = outAction(action, false);
+        const ActionRecord record = outAction(action);
         const QString roomField = room(memberText(record, QStringLiteral("RoomNum")));
         const struct
         {
@@ -146,12 +146,12 @@ bool ParseN7MClass::sendAction(const QString &action, qint32 &piResult)
                            piResult);
         }
     } else if (action == QLatin1String("WakeupSet")) {
-        const ActionRecord record = outAction(action, false);
+        const ActionRecord record = outAction(action);
         sendRecord(QStringLiteral("MS") + room(memberText(record, QStringLiteral("RoomNum"))) + u'1'
                        + AlignLeft(memberText(record, QStringLiteral("Time")).left(4), QStringLiteral("0"), 4),
                    piResult);
     } else if (action == QLatin1String("WakeupClear")) {
-        const ActionRecord record = outAction(action, false);
+        const ActionRecord record = outAction(action);
         sendRecord(QStringLiteral("MS") + room(memberText(record, QStringLiteral("RoomNum"))) + QStringLiteral("2    "),
                    piResult);
     } else if (action == QLatin1String("DataresyncStart")) {

@@ -137,7 +137,7 @@ bool ParseNK1Class::sendAction(const QString &action, qint32 &piResult)
         else if (token == EmptyFrameToken)
             sendRecord(QString(), piResult);
     } else if (action == QLatin1String("GuestIn")) {
-        const ActionRecord record = outAction(action, true);
+        const ActionRecord record = outAction(action);
         QString cos = record.member(QStringLiteral("ClassofService")).value_or(Variant()).toString();
         if (!HasValue(Variant(cos)))
             cos = QStringLiteral("3");

@@ -126,7 +126,7 @@ bool ParseNKTClass::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("GuestdataChange")) {
         sendGuest(action, QStringLiteral("EDT1 "), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord out = outAction(action, false);
+        const ActionRecord out = outAction(action);
         QString share = RecText(out, QStringLiteral("GuestShareflag"));
         if (share.isEmpty())
             share = QStringLiteral("N");
@@ -135,7 +135,7 @@ bool ParseNKTClass::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("RoomEquipment")) {
         sendRoomEquipment(piResult);
     } else if (action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear")) {
-        const ActionRecord out = outAction(action, false);
+        const ActionRecord out = outAction(action);
         const QString time = RecText(out, QStringLiteral("Time"));
         raise((action == QLatin1String("WakeupSet") ? QStringLiteral("WAK1 ") : QStringLiteral("WAK2 "))
                   + room(RecText(out, QStringLiteral("RoomNum"))) + AlignRight(time.mid(0, 2), QStringLiteral(" "), 2)
@@ -153,7 +153,7 @@ bool ParseNKTClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseNKTClass::sendDataThrough(qint32 &piResult)
 {
-    const ActionRecord out = outAction(QStringLiteral("DataThrough"), false);
+    const ActionRecord out = outAction(QStringLiteral("DataThrough"));
     StopFramingTimer(m_sendTimer);
     const QString record = RecText(out, QStringLiteral("Cryptogram"));
     // An alive record that comes while another record is on its way is not
@@ -167,7 +167,7 @@ void ParseNKTClass::sendDataThrough(qint32 &piResult)
 void ParseNKTClass::sendGuest(const QString &action, const QString &code, qint32 &piResult)
 {
     // The names go to the switch in the code page of the driver node.
-    const ActionRecord out = outAction(action, true);
+    const ActionRecord out = outAction(action);
     const QString formatted = RecText(out, QStringLiteral("GuestFormattedname"));
     const QString last = RecText(out, QStringLiteral("GuestName"));
     QString first = RecText(out, QStringLiteral("GuestFirstname"));
@@ -183,7 +183,7 @@ void ParseNKTClass::sendGuest(const QString &action, const QString &code, qint32
 
 void ParseNKTClass::sendRoomEquipment(qint32 &piResult)
 {
-    const ActionRecord out = outAction(QStringLiteral("RoomEquipment"), false);
+    const ActionRecord out = outAction(QStringLiteral("RoomEquipment"));
     const QString roomField = room(RecText(out, QStringLiteral("RoomNum")));
     const Variant service = GetRecAttr(out, QStringLiteral("ClassofService"));
     if (HasRealValue(service)) {

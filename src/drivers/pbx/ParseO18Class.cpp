@@ -93,17 +93,17 @@ bool ParseO18Class::sendAction(const QString &action, qint32 &piResult)
         return AlignLeft(text, QStringLiteral(" "), 19, true);
     };
     if (action == QLatin1String("GuestIn")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendRecord(QStringLiteral("ZZAE;4;") + room() + u';' + name(), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         const QString cos = StripStar(Variant(value(QStringLiteral("ClassofService")))).toString().trimmed();
         bool numeric = false;
         const double v = cos.toDouble(&numeric);
         const bool barred = cos.isEmpty() || (numeric && v == 0);
         sendRecord(QStringLiteral("ZZAE;") + (barred ? u'0' : u'4') + u';' + room() + u';' + name(), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         const QString share = value(QStringLiteral("GuestShareflag"));
         if (share.isEmpty() || share == QLatin1String("N"))
             sendRecord(QStringLiteral("ZZAE;0;") + room() + QStringLiteral("; "), piResult);

@@ -186,13 +186,13 @@ bool ParseS20Class::sendAction(const QString &action, qint32 &piResult)
         if (!m_replyWait && HasValue(Variant(record)))
             sendRecord(record, piResult);
     } else if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         const QString room = room4(text(guest, QStringLiteral("RoomNum")));
         SendRecord(QStringLiteral("SF") + room, piResult);
         if (m_useAfs)
             SendRecord(QStringLiteral("N ") + room + u' ' + nameField(guest), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         SendRecord(QStringLiteral("N ") + room4(text(guest, QStringLiteral("RoomNum"))) + u' ' + nameField(guest),
                    piResult);
     } else if (action == QLatin1String("GuestOut")) {
@@ -200,12 +200,12 @@ bool ParseS20Class::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("RoomEquipment")) {
         sendRoomEquipment(piResult);
     } else if (action == QLatin1String("WakeupSet")) {
-        const ActionRecord wakeup = outAction(action, false);
+        const ActionRecord wakeup = outAction(action);
         SendRecord(QStringLiteral("SW") + room4(text(wakeup, QStringLiteral("RoomNum")))
                        + text(wakeup, QStringLiteral("Time")).left(4),
                    piResult);
     } else if (action == QLatin1String("WakeupClear")) {
-        const ActionRecord wakeup = outAction(action, false);
+        const ActionRecord wakeup = outAction(action);
         SendRecord(QStringLiteral("CW") + room4(text(wakeup, QStringLiteral("RoomNum"))), piResult);
     } else {
         return false;
@@ -215,7 +215,7 @@ bool ParseS20Class::sendAction(const QString &action, qint32 &piResult)
 
 void ParseS20Class::sendGuestOut(qint32 &piResult)
 {
-    const ActionRecord guest = outAction(QStringLiteral("GuestOut"), false);
+    const ActionRecord guest = outAction(QStringLiteral("GuestOut"));
     const QString share = text(guest, QStringLiteral("GuestShareflag"));
     if ((HasValue(Variant(share)) ? share : QStringLiteral("N")) != QLatin1String("N"))
         return;
@@ -235,7 +235,7 @@ void ParseS20Class::sendGuestOut(qint32 &piResult)
 
 void ParseS20Class::sendRoomEquipment(qint32 &piResult)
 {
-    const ActionRecord equipment = outAction(QStringLiteral("RoomEquipment"), false);
+    const ActionRecord equipment = outAction(QStringLiteral("RoomEquipment"));
     const QString room = room4(text(equipment, QStringLiteral("RoomNum")));
     const QString service = text(equipment, QStringLiteral("ClassofService"));
     if (realValue(service))

@@ -51,7 +51,7 @@ void ParseS25Class::initOptions()
 bool ParseS25Class::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord in = outAction(action, true);
+        const ActionRecord in = outAction(action);
         const QString service = StripStar(GetRecAttr(in, QStringLiteral("ClassofService"))).toString().trimmed();
         bool numeric = service.isEmpty();
         const double number = numeric ? 0 : service.toDouble(&numeric);
@@ -60,7 +60,7 @@ bool ParseS25Class::sendAction(const QString &action, qint32 &piResult)
                               QStringLiteral("ClassofService is no number: \"") + service + u'"');
         SendDataWithLogin(RecText(in, QStringLiteral("RoomNum")), number == 0 ? m_cosBar : m_cosUnbar, piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord out = outAction(action, false);
+        const ActionRecord out = outAction(action);
         const QString share = DefaultIfEmpty(RecText(out, QStringLiteral("GuestShareflag")), QStringLiteral("N"));
         const QString swap = DefaultIfEmpty(RecText(out, QStringLiteral("SwapFlag")), QStringLiteral("N"));
         if (share == QLatin1String("N") || swap != QLatin1String("N"))

@@ -32,9 +32,6 @@ DriverProfile satProfile()
     profile.interfaceFamily = QStringLiteral("PB");
     profile.linkRecordsInXmlIn = true;
     profile.dataThrough = false;
-    // Of the switch's records only the minibar postings carry texts in its
-    // code page.
-    profile.codePageConversion = false;
     return profile;
 }
 

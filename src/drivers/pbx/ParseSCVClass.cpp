@@ -52,8 +52,6 @@ DriverProfile scvProfile()
     profile.guardedSend = false;
     profile.keepUnhandled = true;
     profile.linkRequestType = DidNum;
-    profile.codePageActions = {QStringLiteral("GuestIn"), QStringLiteral("GuestdataChange"), QStringLiteral("GuestOut"),
-                               QStringLiteral("DataThrough")};
     return profile;
 }
 

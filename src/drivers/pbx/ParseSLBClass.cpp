@@ -144,7 +144,7 @@ void ParseSLBClass::sendStatus(const QString &opCode, const QString &room, const
 bool ParseSLBClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         const QString room = text(guest, QStringLiteral("RoomNum"));
         sendStatus(QStringLiteral("60"), room, QStringLiteral(" PR"), piResult);
         sendNameDisplay(room, guestName(guest), text(guest, QStringLiteral("GuestLanguage")), piResult);
@@ -154,9 +154,9 @@ bool ParseSLBClass::sendAction(const QString &action, qint32 &piResult)
         sendEquipmentList(room, text(guest, QStringLiteral("EquipmentStatus")),
                           text(guest, QStringLiteral("EquipmentNumber")), false, piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        sendGuestdataChange(outAction(action, true), piResult);
+        sendGuestdataChange(outAction(action), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         const QString room = text(guest, QStringLiteral("RoomNum"));
         if (DefaultIfEmpty(text(guest, QStringLiteral("GuestShareflag")), QStringLiteral("N")) == QLatin1String("N")
             || text(guest, QStringLiteral("SwapFlag")) == QLatin1String("Y")) {
@@ -166,7 +166,7 @@ bool ParseSLBClass::sendAction(const QString &action, qint32 &piResult)
         sendEquipmentList(room, text(guest, QStringLiteral("EquipmentStatus")),
                           text(guest, QStringLiteral("EquipmentNumber")), true, piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord equipment = outAction(action, false);
+        const ActionRecord equipment = outAction(action);
         const QString room = text(equipment, QStringLiteral("RoomNum"));
         const QString cos = text(equipment, QStringLiteral("ClassofService"));
         if (realValue(cos))
@@ -180,12 +180,12 @@ bool ParseSLBClass::sendAction(const QString &action, qint32 &piResult)
             sendStatus(QStringLiteral("80"), room, isOne(lamp) ? QStringLiteral(" MW ON") : QStringLiteral(" MW OF"),
                        piResult);
     } else if (action == QLatin1String("WakeupSet")) {
-        const ActionRecord wakeup = outAction(action, false);
+        const ActionRecord wakeup = outAction(action);
         sendRecord(QStringLiteral("70SE WA ") + room5(text(wakeup, QStringLiteral("RoomNum"))) + QStringLiteral(" TI ")
                        + text(wakeup, QStringLiteral("Time")).left(4),
                    piResult);
     } else if (action == QLatin1String("WakeupClear")) {
-        const ActionRecord wakeup = outAction(action, false);
+        const ActionRecord wakeup = outAction(action);
         sendRecord(QStringLiteral("70SE WA ") + room5(text(wakeup, QStringLiteral("RoomNum")))
                        + QStringLiteral(" TI OF"),
                    piResult);

@@ -169,20 +169,20 @@ QString ParseSLVClass::nameField(const QString &name) const
 bool ParseSLVClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        sendGuestIn(outAction(action, true), piResult);
+        sendGuestIn(outAction(action), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        sendGuestdataChange(outAction(action, true), piResult);
+        sendGuestdataChange(outAction(action), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        sendGuestOut(outAction(action, false), piResult);
+        sendGuestOut(outAction(action), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        sendRoomEquipment(outAction(action, false), piResult);
+        sendRoomEquipment(outAction(action), piResult);
     } else if (action == QLatin1String("WakeupSet")) {
-        const ActionRecord wakeup = outAction(action, false);
+        const ActionRecord wakeup = outAction(action);
         sendRecord(QStringLiteral("SE WA ") + room6(text(wakeup, QStringLiteral("RoomNum"))) + QStringLiteral(" TI ")
                        + text(wakeup, QStringLiteral("Time")).left(4),
                    piResult);
     } else if (action == QLatin1String("WakeupClear")) {
-        const ActionRecord wakeup = outAction(action, false);
+        const ActionRecord wakeup = outAction(action);
         sendRecord(QStringLiteral("SE WA ") + room6(text(wakeup, QStringLiteral("RoomNum"))) + QStringLiteral(" TI OF"),
                    piResult);
     } else {

@@ -145,7 +145,7 @@ bool ParseSOPClass::sendAction(const QString &action, qint32 &piResult)
 {
     const bool pli = m_usePliField != QLatin1String("0");
     if (action == QLatin1String("GuestIn")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         QString record = head(QStringLiteral("00"));
         PutField(record, guestName(), 13, 20);
         PutField(record, langCode(value(QStringLiteral("GuestLanguage"))), 33, 2);
@@ -154,7 +154,7 @@ bool ParseSOPClass::sendAction(const QString &action, qint32 &piResult)
             PutField(record, m_usePliField, 36, 1);
         SendCommand(record.left(pli ? 36 : 35), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         QString record = head(QStringLiteral("03"));
         PutField(record, guestName(), 13, 29);
         PutField(record, langCode(value(QStringLiteral("GuestLanguage"))), 42, 2);
@@ -163,7 +163,7 @@ bool ParseSOPClass::sendAction(const QString &action, qint32 &piResult)
             PutField(record, m_usePliField, 47, 1);
         SendCommand(record.left(pli ? 47 : 46), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        m_action = outAction(action, true);
+        m_action = outAction(action);
         const QString share = value(QStringLiteral("GuestShareflag"));
         if (share.isEmpty() || share == QLatin1String("N")) {
             SendCommand(head(QStringLiteral("01")).left(12), piResult);
@@ -173,7 +173,7 @@ bool ParseSOPClass::sendAction(const QString &action, qint32 &piResult)
             SendCommand(record.left(41), piResult);
         }
     } else if (action == QLatin1String("RoomEquipment")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         // Each record is acknowledged before the next one is built.
         const struct
         {
@@ -190,13 +190,13 @@ bool ParseSOPClass::sendAction(const QString &action, qint32 &piResult)
             SendCommand(record.left(13), piResult);
         }
     } else if (action == QLatin1String("WakeupSet")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         QString record = head(QStringLiteral("14"));
         PutField(record, value(QStringLiteral("Date")).left(6), 13, 6);
         PutField(record, value(QStringLiteral("Time")).left(4), 19, 4);
         SendCommand(record.left(22), piResult);
     } else if (action == QLatin1String("WakeupClear")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         SendCommand(head(QStringLiteral("15")).left(12), piResult);
     } else {
         return false;
@@ -444,10 +444,7 @@ void ParseSOPClass::receiveWakeup(const QString &record)
         action.setMember(QStringLiteral("AnswerStat"), answer);
         if (!text.isEmpty())
             action.setMember(QStringLiteral("ClearText"), text);
-        // The result's text goes out in the code page of the driver node.
-        if (!ActionTypeToXml(action, m_xmlIn, CharSetArg(m_parsePath)))
-            throw RaisedError(Parse_Global, QString(), QStringLiteral("Error converting ActionType"));
-        OnReceived(&m_xmlIn);
+        raiseAction(action);
         return;
     }
     raiseAction(action);

@@ -70,11 +70,11 @@ bool ParseTEBClass::sendAction(const QString &action, qint32 &piResult)
             RestartAliveTimer();
         }
     } else if (action == QLatin1String("GuestIn")) {
-        const ActionRecord record = outAction(action, false);
+        const ActionRecord record = outAction(action);
         const QString cos = record.member(QStringLiteral("ClassofService")).value_or(Variant()).toString();
         sendRoomRecord(releases(cos), attr(QStringLiteral("RoomNum")), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        outAction(action, false);
+        outAction(action);
         QString share = attr(QStringLiteral("GuestShareflag"));
         QString swap = attr(QStringLiteral("SwapFlag"));
         if (share.isEmpty())
@@ -84,7 +84,7 @@ bool ParseTEBClass::sendAction(const QString &action, qint32 &piResult)
         if (share == QLatin1String("N") || swap == QLatin1String("Y"))
             sendRoomRecord(false, attr(QStringLiteral("RoomNum")), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        outAction(action, false);
+        outAction(action);
         const QString cos = attr(QStringLiteral("ClassofService"));
         if (HasRealValue(Variant(cos)))
             sendRoomRecord(releases(cos), attr(QStringLiteral("RoomNum")), piResult);

@@ -173,19 +173,19 @@ bool ParseTIGClass::sendAction(const QString &action, qint32 &piResult)
 {
     m_endedEarly = false;
     if (action == QLatin1String("GuestIn")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendGuestIn(piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendGuestdataChange(piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendGuestOut(piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendRoomEquipment(piResult);
     } else if (action == QLatin1String("WakeupSet")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         const QString time = value(QStringLiteral("Time"));
         if (HasValue(Variant(time))) {
             sendRecord(QStringLiteral("WK") + Stx + AlignLeft(time, QStringLiteral("0"), 4, true) + u' '
@@ -203,7 +203,7 @@ bool ParseTIGClass::sendAction(const QString &action, qint32 &piResult)
             raiseAction(answer, QStringLiteral("WakeupSet"));
         }
     } else if (action == QLatin1String("WakeupClear")) {
-        m_action = outAction(action, false);
+        m_action = outAction(action);
         sendRecord(QStringLiteral("WK") + Stx + QStringLiteral("0000 ") + room5(value(QStringLiteral("RoomNum")))
                        + QStringLiteral(" NL 2"),
                    piResult);

@@ -102,19 +102,19 @@ bool ParseTNAClass::sendAction(const QString &action, qint32 &piResult)
     if (action == QLatin1String("GuestIn")) {
         if (!sends)
             return false;
-        outAction(action, false);
+        outAction(action);
         sendRecord(lineRecord("01", roomNum, true), piResult);
     } else if (action == QLatin1String("GuestOut")) {
         if (!sends)
             return false;
-        outAction(action, false);
+        outAction(action);
         const QString share = attr(QStringLiteral("GuestShareflag"));
         if (share.isEmpty() || share == QLatin1String("N"))
             sendRecord(lineRecord("01", roomNum, false), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
         if (!sends)
             return false;
-        outAction(action, false);
+        outAction(action);
         const QString cos = attr(QStringLiteral("ClassofService"));
         if (realValue(cos)) {
             const QString record = lineRecord("01", roomNum, realNumber(cos, QStringLiteral("ClassofService")) != 0);

@@ -122,7 +122,7 @@ QString ParseTNMClass::nameField(const ActionRecord &a) const
 bool ParseTNMClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("DataThrough")) {
-        const ActionRecord a = outAction(action, false);
+        const ActionRecord a = outAction(action);
         const QString records = member(a, "Cryptogram");
         if (!HasValue(Variant(records)))
             return true;
@@ -133,12 +133,12 @@ bool ParseTNMClass::sendAction(const QString &action, qint32 &piResult)
         if ((!checksLink() || !LinkRecordParking::undelivered(piResult)) && records.startsWith(QLatin1String("05")))
             RestartFramingTimer(m_sendTimer, TickMs);
     } else if (action == QLatin1String("GuestIn")) {
-        const ActionRecord a = outAction(action, true);
+        const ActionRecord a = outAction(action);
         sendRecord(QStringLiteral("01") + room(member(a, "RoomNum")) + QStringLiteral("01") + nameField(a)
                        + QStringLiteral("  -"),
                    piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord a = outAction(action, true);
+        const ActionRecord a = outAction(action);
         const QString cosText = member(a, "ClassofService");
         const qint32 cos = HasValue(Variant(cosText)) ? realNumber(cosText, QStringLiteral("ClassofService")) : 3;
         const QString head = QStringLiteral("01") + room(member(a, "RoomNum"));
@@ -149,14 +149,14 @@ bool ParseTNMClass::sendAction(const QString &action, qint32 &piResult)
                            + QStringLiteral("  -"),
                        piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord a = outAction(action, false);
+        const ActionRecord a = outAction(action);
         const QString share = member(a, "GuestShareflag");
         if (share.isEmpty() || share == QLatin1String("N"))
             sendRecord(QStringLiteral("01") + room(member(a, "RoomNum")) + QStringLiteral("03-"), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        sendRoomEquipment(outAction(action, false), piResult);
+        sendRoomEquipment(outAction(action), piResult);
     } else if (action == QLatin1String("WakeupSet")) {
-        const ActionRecord a = outAction(action, false);
+        const ActionRecord a = outAction(action);
         const QString time = member(a, "Time");
         if (HasValue(Variant(time))) {
             sendRecord(QStringLiteral("W3") + room(member(a, "RoomNum")) + QStringLiteral("10  ") + time.left(4)
@@ -172,7 +172,7 @@ bool ParseTNMClass::sendAction(const QString &action, qint32 &piResult)
             raiseAction(result);
         }
     } else if (action == QLatin1String("WakeupClear")) {
-        const ActionRecord a = outAction(action, false);
+        const ActionRecord a = outAction(action);
         sendRecord(QStringLiteral("W1") + room(member(a, "RoomNum")) + QStringLiteral("10  ")
                        + member(a, "Time").left(4) + QStringLiteral("000000-"),
                    piResult);

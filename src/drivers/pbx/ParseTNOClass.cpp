@@ -62,13 +62,13 @@ ParseTNOClass::~ParseTNOClass() = default;
 bool ParseTNOClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord in = outAction(action, false);
+        const ActionRecord in = outAction(action);
         sendExtensionBar(RecText(in, QStringLiteral("RoomNum")), false, piResult);
         sendGuestName(in, piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        sendGuestName(outAction(action, true), piResult);
+        sendGuestName(outAction(action), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord out = outAction(action, false);
+        const ActionRecord out = outAction(action);
         if (RecFlag(out, QStringLiteral("GuestShareflag")) == QLatin1String("N"))
             sendExtensionBar(RecText(out, QStringLiteral("RoomNum")), true, piResult);
     } else if (action == QLatin1String("RoomEquipment")) {

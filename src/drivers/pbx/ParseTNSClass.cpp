@@ -117,7 +117,7 @@ bool ParseTNSClass::sendAction(const QString &action, qint32 &piResult)
     const bool guest = action == QLatin1String("GuestIn") || action == QLatin1String("GuestdataChange");
     if (guest || action == QLatin1String("GuestOut") || action == QLatin1String("RoomEquipment")
         || action == QLatin1String("WakeupSet") || action == QLatin1String("WakeupClear"))
-        m_action = outAction(action, guest);
+        m_action = outAction(action);
     if (action == QLatin1String("GuestIn")) {
         sendGuest(QStringLiteral("0001"), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {

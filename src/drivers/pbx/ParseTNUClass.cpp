@@ -77,9 +77,9 @@ QString ParseTNUClass::selection(const QString &keyOptions, const QString &fallb
 bool ParseTNUClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        sendCheckin(outAction(action, true), piResult);
+        sendCheckin(outAction(action), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord change = outAction(action, true);
+        const ActionRecord change = outAction(action);
         const QString roomNum = RecText(change, QStringLiteral("RoomNum"));
         if (StripStar(GetRecAttr(change, QStringLiteral("ClassofService"))).toString() == QLatin1String("0"))
             sendCheckout(roomNum, piResult);
@@ -95,13 +95,13 @@ bool ParseTNUClass::sendAction(const QString &action, qint32 &piResult)
             sendRecord(QStringLiteral("01") + room5(roomNum) + QStringLiteral("07"), piResult);
         }
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord out = outAction(action, false);
+        const ActionRecord out = outAction(action);
         const QString share = DefaultIfEmpty(RecText(out, QStringLiteral("GuestShareflag")), QStringLiteral("N"));
         const QString swap = DefaultIfEmpty(RecText(out, QStringLiteral("SwapFlag")), QStringLiteral("N"));
         if (share == QLatin1String("N") || swap == QLatin1String("Y"))
             sendCheckout(RecText(out, QStringLiteral("RoomNum")), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord equipment = outAction(action, false);
+        const ActionRecord equipment = outAction(action);
         const Variant lamp = GetRecAttr(equipment, QStringLiteral("MessageLightstatus"));
         if (HasRealValue(lamp) && StripStar(lamp).toString() == QLatin1String("1"))
             sendRecord(QStringLiteral("09") + room5(RecText(equipment, QStringLiteral("RoomNum")))

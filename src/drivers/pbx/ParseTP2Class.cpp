@@ -202,7 +202,7 @@ bool ParseTP2Class::sendAction(const QString &action, qint32 &piResult)
 {
     const QString psXmlOut = m_xmlOut.Xml(false);
     if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestdataChange")) {
-        const ActionRecord record = outAction(action, true);
+        const ActionRecord record = outAction(action);
         QString name = memberText(record, QStringLiteral("GuestFormattedname"));
         if (!HasValue(Variant(name)))
             name = memberText(record, QStringLiteral("GuestName"));
@@ -211,13 +211,13 @@ bool ParseTP2Class::sendAction(const QString &action, qint32 &piResult)
         SendCommRecord(psXmlOut, memberText(record, QStringLiteral("RoomNum")),
                        memberText(record, QStringLiteral("ClassofService")), name, piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord record = outAction(action, false);
+        const ActionRecord record = outAction(action);
         if (orNo(memberText(record, QStringLiteral("GuestShareflag"))) == QLatin1String("N")
             || orNo(memberText(record, QStringLiteral("SwapFlag"))) != QLatin1String("N"))
             SendCommRecord(psXmlOut, memberText(record, QStringLiteral("RoomNum")), QStringLiteral("0"),
                            QStringLiteral("*"), piResult);
     } else if (action == QLatin1String("WakeupSet")) {
-        const ActionRecord record = outAction(action, false);
+        const ActionRecord record = outAction(action);
         const QString time = memberText(record, QStringLiteral("Time"));
         if (!HasText(Variant(time))) {
             monitor(MonMessLvl2, QStringLiteral("Error: invalid wakeup time - record will not be sent."));
@@ -228,7 +228,7 @@ bool ParseTP2Class::sendAction(const QString &action, qint32 &piResult)
                    + QStringLiteral(",ENDI=E,WTIM=") + AlignLeft(time, QStringLiteral("0"), 4, true) + u';',
                piResult);
     } else if (action == QLatin1String("WakeupClear")) {
-        const ActionRecord record = outAction(action, false);
+        const ActionRecord record = outAction(action);
         SendIt(psXmlOut,
                QStringLiteral("CHA ALMDATA:WFEA=Y,WUNU=") + memberText(record, QStringLiteral("RoomNum")).trimmed()
                    + QStringLiteral(",ENDI=D;"),

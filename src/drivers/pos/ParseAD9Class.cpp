@@ -148,7 +148,7 @@ void ParseAD9Class::sendReply(const QString &request, const QString &code, const
 
 void ParseAD9Class::answerList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const QString request = PosText(list, "PostNum");
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     const QString g = request.mid(21, 1);
@@ -174,7 +174,7 @@ void ParseAD9Class::answerList(qint32 &piResult)
 
 void ParseAD9Class::answerPosting(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString request = PosText(answer, "PostNum");
     const QString type = request.mid(14, 2);
     const bool accepted = PosText(answer, "AnswerStat") == QLatin1String("OK");

@@ -259,7 +259,7 @@ bool ParseCMEClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseCMEClass::sendReservation(bool in, qint32 &piResult)
 {
-    const ActionRecord guest = outAction(in ? QStringLiteral("GuestIn") : QStringLiteral("GuestOut"), true);
+    const ActionRecord guest = outAction(in ? QStringLiteral("GuestIn") : QStringLiteral("GuestOut"));
     const QString guestNum = PosText(guest, "GuestNum");
     QString message = QStringLiteral("<Reservation>") + header()
                       + element(QStringLiteral("MsgSeqNum"), QString::number(m_msgSeqNum));
@@ -297,7 +297,7 @@ void ParseCMEClass::sendReservation(bool in, qint32 &piResult)
 
 void ParseCMEClass::askForRoomGuests()
 {
-    const ActionRecord change = outAction(QStringLiteral("GuestdataChange"), false);
+    const ActionRecord change = outAction(QStringLiteral("GuestdataChange"));
     const QString wsNum = PosText(change, "WSNum");
     ActionRecord inquiry = inAction(QStringLiteral("PostInquiry"));
     SetRecAttr(inquiry, QStringLiteral("PostInformation"), PosText(change, "RoomNum"));
@@ -310,7 +310,7 @@ void ParseCMEClass::askForRoomGuests()
 
 void ParseCMEClass::answerList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const std::optional<QString> waiting = takeWaiting(PosText(list, "WSNum"));
     if (!waiting)
         return;
@@ -369,7 +369,7 @@ void ParseCMEClass::answerList(qint32 &piResult)
 
 void ParseCMEClass::answerPosting(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), false);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const std::optional<QString> waiting = takeWaiting(PosText(answer, "WSNum"));
     if (!waiting)
         return;
@@ -431,7 +431,7 @@ void ParseCMEClass::receiveRecord(const QString &record)
         cardReply(record, false);
 }
 
-void ParseCMEClass::inquire(const QString &message, const QString &what)
+void ParseCMEClass::inquire(const QString &message, const QString &what, bool withCodePage)
 {
     const QString from = GetTagValue(message, QStringLiteral("FromNode"));
     wait(from, message);
@@ -440,7 +440,7 @@ void ParseCMEClass::inquire(const QString &message, const QString &what)
     SetRecAttr(inquiry, QStringLiteral("RequestType"), Variant(qint32(4)));
     SetRecAttr(inquiry, QStringLiteral("MaximumGuestsNum"), Variant(qint16(4)));
     SetRecAttr(inquiry, QStringLiteral("WSNum"), from);
-    raiseAction(inquiry);
+    raiseAction(inquiry, QString(), withCodePage);
 }
 
 void ParseCMEClass::settle(const QString &message)
@@ -448,7 +448,7 @@ void ParseCMEClass::settle(const QString &message)
     const QString missing = QStringLiteral("Error: missing field \"SettlementStat\".");
     const QString status = GetTagValue(message, QStringLiteral("SettlementStat")).toUpper();
     if (status == QLatin1String("I"))
-        inquire(message, QStringLiteral("GuestRoomNum"));
+        inquire(message, QStringLiteral("GuestRoomNum"), true);
     else if (status != QLatin1String("F"))
         throw RaisedError(Parse_Global, QString(), missing);
     ActionRecord posting = inAction(QStringLiteral("PostSimple"));
@@ -557,7 +557,7 @@ void ParseCMEClass::failCardRequest(const ActionRecord &request, const QString &
 
 void ParseCMEClass::sendCardRequest(const QString &action, qint32 &piResult)
 {
-    const ActionRecord request = outAction(action, true);
+    const ActionRecord request = outAction(action);
     const QString card = PosText(request, "CreditcardNum");
     const QString amount = PosText(request, "TotalAmount");
     const QString track2 = PosText(request, "Track2");

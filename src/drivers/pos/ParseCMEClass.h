@@ -54,7 +54,9 @@ private:
     void askForRoomGuests();
     void answerList(qint32 &piResult);
     void answerPosting(qint32 &piResult);
-    void inquire(const QString &message, const QString &what);
+    // An inquiry of a settlement still open carries the system's texts in
+    // its code page (withCodePage); the inquiries of their own kind do not.
+    void inquire(const QString &message, const QString &what, bool withCodePage = false);
     void settle(const QString &message);
     bool readSplitAmounts(const QString &message, ActionRecord &record) const;
     QString binField(const QString &bin) const;

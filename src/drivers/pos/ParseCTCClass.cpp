@@ -120,7 +120,7 @@ void ParseCTCClass::sendReply(const QString &request, const QString &body, qint3
 
 void ParseCTCClass::answerList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const QString request = PosText(list, "PostNum");
     QString body = QStringLiteral("32") + request.mid(10, 4);
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
@@ -136,7 +136,7 @@ void ParseCTCClass::answerList(qint32 &piResult)
 
 void ParseCTCClass::answerPosting(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString request = PosText(answer, "PostNum");
     const QString type = request.mid(8, 2);
     const QString status = PosText(answer, "AnswerStat");

@@ -113,8 +113,8 @@ void ParseFCPClass::answerList(qint32 &piResult)
 {
     // The names once in the device's character set and once as the PMS
     // wrote them: where they differ, the device shows a changed name.
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
-    const ActionRecord plain = outAction(QStringLiteral("PostList"), false);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
+    const ActionRecord plain = unconvertedOutAction(QStringLiteral("PostList"));
     const QString header = AlignLeft(PosText(list, "PostNum").mid(1, 8), QStringLiteral(" "), 8);
     const bool byName = !isNumber(header);
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
@@ -145,7 +145,7 @@ void ParseFCPClass::answerList(qint32 &piResult)
 
 void ParseFCPClass::answerPosting(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString postNum = PosText(answer, "PostNum");
     const bool accepted = PosText(answer, "AnswerStat") == QLatin1String("OK");
     if (postNum.startsWith(u'A')) {

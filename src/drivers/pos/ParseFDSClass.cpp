@@ -136,7 +136,7 @@ void ParseFDSClass::sendDeviceRecord(const QString &type, const QString &shown, 
 
 void ParseFDSClass::answerList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     const bool inquiry = m_request.startsWith(QLatin1String("12"));
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -154,7 +154,7 @@ void ParseFDSClass::answerList(qint32 &piResult)
 
 void ParseFDSClass::answerPosting(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString type = m_request.left(2);
     const bool accepted = PosText(answer, "AnswerStat") == QLatin1String("OK");
     if (type == QLatin1String("12")) {

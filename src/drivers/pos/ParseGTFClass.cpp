@@ -92,7 +92,7 @@ bool ParseGTFClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseGTFClass::answerList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const QString postNum = GetRecAttr(list, QStringLiteral("PostNum")).toString();
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     bool numeric = false;
@@ -108,7 +108,7 @@ void ParseGTFClass::answerList(qint32 &piResult)
 
 void ParseGTFClass::answerPosting(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString postNum = GetRecAttr(answer, QStringLiteral("PostNum")).toString();
     const QString status = GetRecAttr(answer, QStringLiteral("AnswerStat")).toString();
     if (status != QLatin1String("OK")) {

@@ -258,7 +258,7 @@ bool ParseHPCClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseHPCClass::answerPosting(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString context = GetRecAttr(answer, QStringLiteral("PostNum")).toString();
     const bool accepted = GetRecAttr(answer, QStringLiteral("AnswerStat")).toString() == QLatin1String("OK");
     const QString wsNum = GetRecAttr(answer, QStringLiteral("WSNum")).toString();

@@ -357,7 +357,7 @@ bool ParseNC1Class::sendAction(const QString &action, qint32 &piResult)
 
 void ParseNC1Class::answerList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const QString r = PosText(list, "PostNum");
     const QChar type = r.size() >= 11 ? r.at(10) : QChar();
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
@@ -398,7 +398,7 @@ void ParseNC1Class::answerList(qint32 &piResult)
 
 void ParseNC1Class::answerPosting(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString r = PosText(answer, "PostNum");
     const QChar type = r.size() >= 11 ? r.at(10) : QChar();
     if (!QStringLiteral("'()*+,-").contains(type) || type.isNull()) {

@@ -213,7 +213,7 @@ bool ParsePCTClass::readSplitAmounts(const QString &record, ActionRecord &postin
 bool ParsePCTClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outAction(QStringLiteral("GuestIn"), true);
+        const ActionRecord guest = outAction(QStringLiteral("GuestIn"));
         const QString swap = text(guest, "SwapFlag");
         if (!swap.isEmpty() && swap != QLatin1String("N"))
             sendRecord(QStringLiteral("tele:") + m_resyncTele + u'|' + roomRecord(guest, false), piResult);
@@ -253,7 +253,7 @@ QString ParsePCTClass::roomRecord(const ActionRecord &guest, bool noPost) const
 
 void ParsePCTClass::sendList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const std::optional<QList<ActionRecord>> items = list.itemList(QStringLiteral("PostListItem"));
     if (!items)
         throw RaisedError(Parse_Global, QString(), QStringLiteral("Error converting ActionType"));
@@ -267,7 +267,7 @@ void ParsePCTClass::sendList(qint32 &piResult)
 
 void ParsePCTClass::sendAnswer(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString postNum = GetRecAttr(answer, QStringLiteral("PostNum")).toString();
     const QString kind = postNum.left(3);
     const QString prefix = postNum.mid(3);

@@ -153,7 +153,7 @@ bool ParsePITClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParsePITClass::answerList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     QString reply = QStringLiteral("01") + PosText(list, "PostNum").mid(2, 2) + QStringLiteral("01");
     for (const ActionRecord &item : list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>())) {
         QString name = m_formattedNames ? PosText(item, "GuestFormattedname") : QString();
@@ -168,7 +168,7 @@ void ParsePITClass::answerList(qint32 &piResult)
 
 void ParsePITClass::answerPosting(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString postNum = PosText(answer, "PostNum");
     const QString terminal = postNum.mid(2, 2);
     const QString type = postNum.left(2);

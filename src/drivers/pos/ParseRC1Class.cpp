@@ -233,8 +233,8 @@ bool ParseRC1Class::sendAction(const QString &action, qint32 &piResult)
 
 void ParseRC1Class::answerList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
-    const ActionRecord plain = outAction(QStringLiteral("PostList"), false);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
+    const ActionRecord plain = unconvertedOutAction(QStringLiteral("PostList"));
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     const QList<ActionRecord> plainItems
         = plain.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
@@ -268,7 +268,7 @@ void ParseRC1Class::answerList(qint32 &piResult)
 
 void ParseRC1Class::answerPosting(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString postNum = PosText(answer, "PostNum");
     if (PosText(answer, "AnswerStat") != QLatin1String("OK")) {
         // A refusal of the PMS, also of a posting, is refused to the system.

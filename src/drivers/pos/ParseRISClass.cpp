@@ -118,7 +118,7 @@ bool ParseRISClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseRISClass::answerList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     QStringList names;
     QString flags;
@@ -146,7 +146,7 @@ void ParseRISClass::answerList(qint32 &piResult)
 
 void ParseRISClass::answerPosting(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString postNum = PosText(answer, "PostNum");
     if (postNum.startsWith(u'1') && PosText(answer, "AnswerStat") != QLatin1String("OK"))
         sendRecord(guestRecord(postNum, {PosText(answer, "ClearText")}, QString(Slots, u'0')), piResult);

@@ -172,14 +172,14 @@ bool ParseRSMClass::sendAction(const QString &action, qint32 &piResult)
         else if (!record.isEmpty())
             sendToPos(record, piResult);
     } else if (action == QLatin1String("GuestIn") || action == QLatin1String("GuestdataChange")) {
-        sendGuest(outAction(action, true), piResult);
+        sendGuest(outAction(action), piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         const QString swap = PosText(guest, "SwapFlag");
         if (swap.isEmpty() || swap == QLatin1String("N"))
             sendCheckout(PosText(guest, "RoomNum"), PosText(guest, "GuestNum"), piResult);
     } else if (action == QLatin1String("PostAnswer")) {
-        const ActionRecord answer = outAction(action, true);
+        const ActionRecord answer = outAction(action);
         if (PosText(answer, "AnswerStat") == QLatin1String("OK")) {
             sendToPos(QStringLiteral("RM") + PosText(answer, "PostNum").left(2), piResult);
         } else {
@@ -321,7 +321,7 @@ void ParseRSMClass::receiveCheck(const QString &record)
     SetRecAttr(posting, QStringLiteral("PostType"), QStringLiteral("C"));
     SetRecAttr(posting, QStringLiteral("Date"), GetDateYymmdd());
     SetRecAttr(posting, QStringLiteral("Time"), GetTimeHhnnss());
-    raiseAction(posting, QString(), true);
+    raiseAction(posting);
 }
 
 } // namespace qor

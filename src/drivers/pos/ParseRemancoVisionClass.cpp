@@ -380,7 +380,7 @@ bool ParseRemancoVisionClass::sendAction(const QString &action, qint32 &piResult
 
 void ParseRemancoVisionClass::answerList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const QString postNum = GetRecAttr(list, QStringLiteral("PostNum")).toString();
     QString answer = QStringLiteral("22") + AlignLeft(postNum.mid(2, 4), QStringLiteral(" "), 4);
     if (!m_postingFormatGood) {
@@ -421,7 +421,7 @@ void ParseRemancoVisionClass::answerList(qint32 &piResult)
 
 void ParseRemancoVisionClass::answerPosting(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString postNum = GetRecAttr(answer, QStringLiteral("PostNum")).toString();
     // Postings get no answer record; a refused inquiry does.
     if (!postNum.startsWith(QLatin1String("21"))

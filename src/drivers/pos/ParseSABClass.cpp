@@ -139,7 +139,7 @@ QString ParseSABClass::creditLimitField(const ActionRecord &item)
 
 void ParseSABClass::answerList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const QString postNum = PosText(list, "PostNum");
     const bool b = postNum.startsWith(u'B');
     const qint32 infoLength = b ? 12 : 8;
@@ -167,7 +167,7 @@ void ParseSABClass::answerList(qint32 &piResult)
 
 void ParseSABClass::answerPosting(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString postNum = PosText(answer, "PostNum");
     const QString sequence = postNum.mid(1, 1);
     const bool accepted = PosText(answer, "AnswerStat") == QLatin1String("OK");

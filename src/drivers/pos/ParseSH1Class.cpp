@@ -315,7 +315,7 @@ bool ParseSH1Class::sendAction(const QString &action, qint32 &piResult)
 
 void ParseSH1Class::answerList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     const qsizetype n = items.size();
     if (n < 1 || n > 3) {
@@ -356,7 +356,7 @@ void ParseSH1Class::answerList(qint32 &piResult)
 
 void ParseSH1Class::answerPosting(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString postNum = PosText(answer, "PostNum");
     const bool accepted = PosText(answer, "AnswerStat") == QLatin1String("OK");
     if (postNum.startsWith(u'0')) {

@@ -173,8 +173,8 @@ bool ParseSMSClass::sendAction(const QString &action, qint32 &piResult)
 void ParseSMSClass::answerList(qint32 &piResult)
 {
     const Layout &l = layout();
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
-    const ActionRecord plain = outAction(QStringLiteral("PostList"), false);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
+    const ActionRecord plain = unconvertedOutAction(QStringLiteral("PostList"));
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
     const QList<ActionRecord> plainItems
         = plain.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
@@ -219,7 +219,7 @@ void ParseSMSClass::answerList(qint32 &piResult)
 void ParseSMSClass::answerPosting(qint32 &piResult)
 {
     const Layout &l = layout();
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString request = PosText(answer, "PostNum");
     const QString type = request.left(3);
     const bool accepted = PosText(answer, "AnswerStat") == QLatin1String("OK");

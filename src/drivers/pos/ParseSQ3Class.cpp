@@ -207,7 +207,7 @@ QString ParseSQ3Class::creditLimit(const ActionRecord &item)
 
 void ParseSQ3Class::answerList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const QString postNum = PosText(list, "PostNum");
     const QChar letter = postNum.isEmpty() ? QChar() : postNum.at(0);
     const QList<ActionRecord> items = list.itemList(QStringLiteral("PostListItem")).value_or(QList<ActionRecord>());
@@ -242,7 +242,7 @@ void ParseSQ3Class::answerList(qint32 &piResult)
 
 void ParseSQ3Class::answerPosting(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString postNum = PosText(answer, "PostNum");
     const QChar letter = postNum.isEmpty() ? QChar() : postNum.at(0);
     const QString sequence = postNum.mid(1, 1);

@@ -171,7 +171,7 @@ bool ParseSquirrelClass::sendAction(const QString &action, qint32 &piResult)
 
 void ParseSquirrelClass::answerList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const QString postNum = PosText(list, "PostNum");
     const QChar kind = postNum.isEmpty() ? QChar() : postNum.at(0);
     if (kind != u'C' && kind != u'D') {
@@ -209,7 +209,7 @@ void ParseSquirrelClass::answerList(qint32 &piResult)
 
 void ParseSquirrelClass::answerPosting(qint32 &piResult)
 {
-    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord answer = outAction(QStringLiteral("PostAnswer"));
     const QString postNum = PosText(answer, "PostNum");
     const QChar kind = postNum.isEmpty() ? QChar() : postNum.at(0);
     const bool accepted = PosText(answer, "AnswerStat") == QLatin1String("OK");

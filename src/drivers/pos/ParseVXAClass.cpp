@@ -40,7 +40,6 @@ DriverProfile vxaProfile()
     profile.linkRecordsInXmlIn = true;
     profile.keepUndelivered = false;
     profile.linkRequestType = 1025;
-    profile.codePageActions = {QStringLiteral("PostList"), QStringLiteral("PostAnswer")};
     return profile;
 }
 
@@ -347,7 +346,7 @@ void ParseVXAClass::answerList(qint32 &piResult)
 {
     const QString postNum = attr(QStringLiteral("PostNum"));
     const QString wsNum = attr(QStringLiteral("WSNum"));
-    const ActionRecord list = outAction(QStringLiteral("PostList"), false);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     // The names as the PMS sent them tell whether the code page changed one.
     const ActionRecord asSent = unconvertedOutAction(QStringLiteral("PostList"));
     const QString request = takeRequest(postNum, wsNum);

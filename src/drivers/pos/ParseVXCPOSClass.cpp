@@ -743,7 +743,7 @@ QString ParseVXCPOSClass::entryName(const ActionRecord &entry) const
 
 void ParseVXCPOSClass::answerLocator(qint32 &piResult)
 {
-    const ActionRecord locator = outAction(QStringLiteral("LocatorRetrieve"), true);
+    const ActionRecord locator = outAction(QStringLiteral("LocatorRetrieve"));
     const QString wsNum = attrText(locator, QStringLiteral("WSNum"));
     const std::optional<Message> request = takeRequest(
         wsNum, [](const Message &m) { return m.named && m.name == QLatin1String("FO_MV_GST_LOCATOR"); },
@@ -764,7 +764,7 @@ void ParseVXCPOSClass::answerLocator(qint32 &piResult)
 
 void ParseVXCPOSClass::answerList(qint32 &piResult)
 {
-    const ActionRecord list = outAction(QStringLiteral("PostList"), true);
+    const ActionRecord list = outAction(QStringLiteral("PostList"));
     const QString wsNum = attrText(list, QStringLiteral("WSNum"));
     const QString postNum = attrText(list, QStringLiteral("PostNum"));
     const std::optional<QList<ActionRecord>> items = list.itemList(QStringLiteral("PostListItem"));
@@ -869,7 +869,7 @@ void ParseVXCPOSClass::answerList(qint32 &piResult)
 
 void ParseVXCPOSClass::answerPosting(qint32 &piResult)
 {
-    const ActionRecord result = outAction(QStringLiteral("PostAnswer"), true);
+    const ActionRecord result = outAction(QStringLiteral("PostAnswer"));
     const QString wsNum = attrText(result, QStringLiteral("WSNum"));
     const QString postNum = attrText(result, QStringLiteral("PostNum"));
     const std::optional<Message> request = takeRequest(
@@ -991,7 +991,7 @@ QString ParseVXCPOSClass::billAmount(double amount) const
 
 void ParseVXCPOSClass::answerBill(qint32 &piResult)
 {
-    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"), true);
+    const ActionRecord bill = outAction(QStringLiteral("GuestBillBalance"));
     const QString wsNum = attrText(bill, QStringLiteral("WSNum"));
     const QString guestNum = attrText(bill, QStringLiteral("GuestNum"));
     const std::optional<QList<ActionRecord>> items = bill.itemList(QStringLiteral("GuestBillItem"));
@@ -1062,7 +1062,7 @@ void ParseVXCPOSClass::answerBill(qint32 &piResult)
 
 void ParseVXCPOSClass::answerMessages(qint32 &piResult)
 {
-    const ActionRecord text = outAction(QStringLiteral("GuestMessText"), true);
+    const ActionRecord text = outAction(QStringLiteral("GuestMessText"));
     const QString postNum = attrText(text, QStringLiteral("PostNum"));
     const std::optional<QList<ActionRecord>> items = text.itemList(QStringLiteral("GuestMessTextItem"));
     if (!items)

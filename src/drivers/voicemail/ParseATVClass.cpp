@@ -159,12 +159,12 @@ bool ParseATVClass::sendAction(const QString &action, qint32 &piResult)
             m_sendTimer->setEnabled(true);
         }
     } else if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         const bool alone
             = valueOr(text(guest, QStringLiteral("GuestShareflag")), QStringLiteral("N")) == QLatin1String("N");
         sendCheckin(guest, alone ? QStringLiteral("50") : QStringLiteral("51"), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         const QString room = text(guest, QStringLiteral("RoomNum"));
         const QString oldRoom = text(guest, QStringLiteral("RoomOldNum"));
         const QString service = text(guest, QStringLiteral("ClassofService"));
@@ -183,11 +183,11 @@ bool ParseATVClass::sendAction(const QString &action, qint32 &piResult)
             sendCheckin(guest, QStringLiteral("51"), piResult);
         }
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         if (valueOr(text(guest, QStringLiteral("GuestShareflag")), QStringLiteral("N")) == QLatin1String("N"))
             sendCheckout(text(guest, QStringLiteral("RoomNum")), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord equipment = outAction(action, false);
+        const ActionRecord equipment = outAction(action);
         const QString status = text(equipment, QStringLiteral("MessageLightstatus"));
         if (HasRealValue(Variant(status))) {
             const QString lamp = numberIs(status, 1) ? QStringLiteral("2") : QStringLiteral("3");

@@ -94,12 +94,12 @@ void ParseAVCClass::sendGuestRecords(const ActionRecord &guest, qint32 &piResult
 bool ParseAVCClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         sendGuestRecords(guest, piResult);
         if (text(guest, QStringLiteral("SwapFlag")) == QLatin1String("Y"))
             sendRecord(u'6' + field(text(guest, QStringLiteral("RoomNum")), 6) + blanks(6), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         const QString oldRoom = text(guest, QStringLiteral("RoomOldNum"));
         if (HasText(Variant(oldRoom))) {
             // The HIS protocol knows no room move: nothing at all is sent.
@@ -115,11 +115,11 @@ bool ParseAVCClass::sendAction(const QString &action, qint32 &piResult)
         }
         sendGuestRecords(guest, piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         if (valueOr(text(guest, QStringLiteral("GuestShareflag")), QStringLiteral("N")) == QLatin1String("N"))
             sendRoomRecord(text(guest, QStringLiteral("RoomNum")), QStringLiteral("0"), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord equipment = outAction(action, false);
+        const ActionRecord equipment = outAction(action);
         const Variant status(text(equipment, QStringLiteral("MessageLightstatus")));
         if (!HasRealValue(status))
             return true;

@@ -114,7 +114,7 @@ bool ParseCCIClass::sendAction(const QString &action, qint32 &piResult)
         if (HasText(Variant(record)))
             sendRecord(record, piResult);
     } else if (action == QLatin1String("GuestIn")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         const QString tv
             = StripStar(Variant(valueOr(text(guest, QStringLiteral("Tvright")), QStringLiteral("3")))).toString();
         const QString video
@@ -129,7 +129,7 @@ bool ParseCCIClass::sendAction(const QString &action, qint32 &piResult)
                        + yn(video != QLatin1String("0") && video != QLatin1String("1")),
                    piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         const QString oldRoom = text(guest, QStringLiteral("RoomOldNum"));
         if (HasText(Variant(oldRoom)))
             sendRecord(QStringLiteral("V03R008") + right(oldRoom, 8) + QStringLiteral("#012")
@@ -141,7 +141,7 @@ bool ParseCCIClass::sendAction(const QString &action, qint32 &piResult)
             sendRecord(QStringLiteral("w02") + roomAndGuest(guest) + QStringLiteral("G030") + nameField(guest),
                        piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         if (valueOr(text(guest, QStringLiteral("SwapFlag")), QStringLiteral("N")) == QLatin1String("Y"))
             sendRecord(QStringLiteral("U02R008") + right(text(guest, QStringLiteral("RoomNum")), 8)
                            + QStringLiteral("#012") + QString(12, u' '),
@@ -149,14 +149,14 @@ bool ParseCCIClass::sendAction(const QString &action, qint32 &piResult)
         else
             sendRecord(QStringLiteral("o02") + roomAndGuest(guest), piResult);
     } else if (action == QLatin1String("RoomEquipment")) {
-        const ActionRecord equipment = outAction(action, false);
+        const ActionRecord equipment = outAction(action);
         const Variant status(text(equipment, QStringLiteral("MessageLightstatus")));
         if (HasRealValue(status))
             sendRecord(QStringLiteral("P03") + roomAndGuest(equipment) + QStringLiteral("m005    ")
                            + (StripStar(status).toString() == QLatin1String("1") ? u'1' : u'0'),
                        piResult);
     } else if (action == QLatin1String("GuestBillBalance")) {
-        const ActionRecord bill = outAction(action, true);
+        const ActionRecord bill = outAction(action);
         sendRecord(QStringLiteral("k03") + roomAndGuest(bill) + QStringLiteral("z012") + right(billTotal(bill), 12),
                    piResult);
     } else if (action == QLatin1String("PostAnswer")) {

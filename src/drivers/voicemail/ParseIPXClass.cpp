@@ -92,9 +92,9 @@ void ParseIPXClass::SendRmovRecord(const QString &oldRoom, const QString &newRoo
 bool ParseIPXClass::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("GuestIn")) {
-        SendCinRecord(outAction(action, true), piResult);
+        SendCinRecord(outAction(action), piResult);
     } else if (action == QLatin1String("GuestdataChange")) {
-        const ActionRecord guest = outAction(action, true);
+        const ActionRecord guest = outAction(action);
         const QString room = text(guest, QStringLiteral("RoomNum"));
         const QString oldRoom = text(guest, QStringLiteral("RoomOldNum"));
         if (!HasText(Variant(oldRoom))) {
@@ -112,7 +112,7 @@ bool ParseIPXClass::sendAction(const QString &action, qint32 &piResult)
         else if (aloneOld)
             SendCoutRecord(oldRoom, piResult);
     } else if (action == QLatin1String("GuestOut")) {
-        const ActionRecord guest = outAction(action, false);
+        const ActionRecord guest = outAction(action);
         if (valueOr(text(guest, QStringLiteral("GuestShareflag")), QStringLiteral("N")) == QLatin1String("N")
             || valueOr(text(guest, QStringLiteral("SwapFlag")), QStringLiteral("N")) == QLatin1String("Y"))
             SendCoutRecord(text(guest, QStringLiteral("RoomNum")), piResult);

@@ -6,15 +6,7 @@
 #include "drivers/common/DriverRig.h"
 
 #include "drivers/common/DeviceDriverClass.h"
-#include "drivers/doorlock/DoorLockDrivers.h"
-#include "drivers/energy/EnergyDrivers.h"
-#include "drivers/messaging/MessagingDrivers.h"
-#include "drivers/minibar/MinibarDrivers.h"
-#include "drivers/payment/PaymentDrivers.h"
-#include "drivers/paytv/PayTvDrivers.h"
-#include "drivers/pbx/PbxDrivers.h"
-#include "drivers/pos/PosDrivers.h"
-#include "drivers/voicemail/VoicemailDrivers.h"
+#include "drivers/common/EveryDeviceDriver.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "definitions/FktLogoCatalogue.h"
@@ -29,19 +21,6 @@ using namespace qor;
 using namespace qortest;
 
 namespace {
-
-void RegisterDeviceDrivers(DriverFactory &factory)
-{
-    RegisterPbxDrivers(factory);
-    RegisterMinibarDrivers(factory);
-    RegisterMessagingDrivers(factory);
-    RegisterDoorLockDrivers(factory);
-    RegisterEnergyDrivers(factory);
-    RegisterVoicemailDrivers(factory);
-    RegisterPosDrivers(factory);
-    RegisterPayTvDrivers(factory);
-    RegisterPaymentDrivers(factory);
-}
 
 // The drivers whose descriptions give no sample record: their forms open
 // empty for every incoming action. Every other driver offers a sample for
@@ -639,23 +618,6 @@ private:
     bool m_cancel;
     SimUserInput *m_previous;
 };
-
-// The first type code of every stem that has a driver.
-QList<std::pair<QString, QString>> DriverTypes()
-{
-    InitFktLogoList();
-    DriverFactory factory;
-    RegisterDeviceDrivers(factory);
-    QList<std::pair<QString, QString>> types;
-    QStringList seen;
-    for (const FktLogoRow &row : *GetFktLogoRows()) {
-        if (!factory.hasCreator(row.ParseClassName) || seen.contains(row.ParseClassName))
-            continue;
-        seen.append(row.ParseClassName);
-        types.append({row.ParseClassName, row.FktLogo});
-    }
-    return types;
-}
 
 QString ActionName(const QString &schema)
 {

@@ -3,6 +3,7 @@
 // to key answers, and two encoders behind the gateway with one busy.
 #include "drivers/common/DriverRig.h"
 
+#include "core/CodePage.h"
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
@@ -104,6 +105,28 @@ TEST_F(IluTest, KeyResultsAnswerTheRequestOfTheirEncoder)
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyType="O" KeyCoder="1")"))).isEmpty());
     ASSERT_EQ(sink.received.size(), 1);
     EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="UR")")));
+}
+
+// The lock's own answer comes in the code page of the driver node; the
+// driver's local refusal is raised as it is.
+TEST_F(IluTest, TheLocksAnswerIsRaisedFromTheNodesCodePage)
+{
+    WriteConf(QStringLiteral("./QOR5/") + objName + QStringLiteral("/PARSE"), QStringLiteral("ParseCharSet"), false,
+              QStringLiteral("850"));
+    ASSERT_EQ(send(request(QStringLiteral(R"(KeyType="N")"))).size(), 1);
+    const QStringList answers = receive(BytesToDeviceString(QByteArray("40018EM\x81LLER")));
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_TRUE(answers[0].contains(QStringLiteral("(E): M&#xFC;LLER"))
+                || answers[0].contains(QStringLiteral("(E): M\u00FCLLER")))
+        << answers[0].toStdString();
+
+    EXPECT_TRUE(send(request(QStringLiteral("KeyType=\"O\" GuestNum=\"1\u00FC\""))).isEmpty());
+    ASSERT_EQ(sink.received.size(), 1);
+    const QString refusal = ActionText(sink.received[0]);
+    EXPECT_TRUE(refusal.contains(QStringLiteral(R"(AnswerStat="UR")"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("GuestNum=\"1&#xFC;\""))
+                || refusal.contains(QStringLiteral("GuestNum=\"1\u00FC\"")))
+        << refusal.toStdString();
 }
 
 TEST_F(IluTest, DirectlyOneRequestAtATimeBehindTheGatewayOnePerEncoder)

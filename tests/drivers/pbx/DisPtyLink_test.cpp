@@ -7,6 +7,8 @@
 // same record id.
 #include "drivers/common/PtyLinkTest.h"
 
+#include <string>
+
 using namespace qor;
 using namespace qortest;
 
@@ -65,6 +67,34 @@ TEST_F(DisPtyLinkTest, TheSwitchStartsTheLinkAndACheckInGoesInTwoSteps)
     EXPECT_TRUE(out.contains(QStringLiteral("11201101   20Smith               "))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("DONE"))) << out.toStdString();
     EXPECT_EQ(form->LinkState(), LinkAlive);
+    endLink();
+}
+
+// DIS reads only a guest data change in the code page of its node: with
+// ParseCharSet 850 the name of a check-in reaches the switch as the PMS
+// sent it (the switch shows the name record's bytes in hexadecimal).
+TEST_F(DisPtyLinkTest, ACheckInNameGoesAsThePmsSentItWhateverTheCodePage)
+{
+    std::string script = SwitchScript;
+    const std::string done = "print('DONE', flush=True); sys.exit(0)";
+    script.replace(script.find(done), done.size(), "print('HEX ' + data.hex(), flush=True); " + done);
+    ASSERT_NO_FATAL_FAILURE(startLinkInSteps(
+        QStringLiteral("<QOR5><GENERAL/><QOR1 Required=\"Y\" RefNum=\"5\" ObjCaption=\"Switch\">"
+                       "<PARSE FktLogo=\"DIS\" XmlDecl=\"N\" XmlPackEmptyAttr=\"Y\" InLineSchema=\"N\" "
+                       "Simulation=\"N\" ParseCharSet=\"850\" CharPlaceHolder_Def=\"|||\"/>"
+                       "<PROT Layer2=\"LLC_ACOM\" CheckSum=\"CKS_XOR\" RecBuffTimeOut=\"2000\" ReInit_On_ExpEnq=\"N\">"
+                       "<LLC_ACOM LLC_IgnoreChecksum=\"Y\" LLC_ACKTimeOut=\"3000\" LLC_SendRetries=\"3\" "
+                       "ACOM_StartupMode=\"0\" ACOM_XOFF_ACK=\"0\"/></PROT>"
+                       "<COMM Layer1=\"COM\" Port=\"1\" Param=\"9600,N,8,1\" CheckState=\"N\"/><MON/></QOR1>"
+                       "<PMS1/></QOR5>"),
+        script.c_str()));
+    form->Send(QStringLiteral("<GuestIn xmlns=\"x-schema:GuestInSchema_O\" RoomNum=\"101\" GuestName=\"M&#xFC;ller\" "
+                              "ClassofService=\"1\"/>"),
+               QOR5Form::PrioLink);
+    const QString out = deviceOutput(QStringLiteral("DONE"));
+    // "Müller" as the program's text, byte 0xFC; code page 850 would give 0x81.
+    EXPECT_TRUE(out.contains(QStringLiteral("4dfc6c6c6572"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("4d816c6c6572"))) << out.toStdString();
     endLink();
 }
 

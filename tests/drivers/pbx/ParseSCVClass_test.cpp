@@ -4,6 +4,7 @@
 // and the article swap on their timers, and the errors.
 #include "drivers/common/DriverRig.h"
 
+#include "core/CodePage.h"
 #include "core/QorErrorModule.h"
 #include "drivers/pbx/ParseSCVClass.h"
 #include "drivers/pbx/PbxDrivers.h"
@@ -436,6 +437,30 @@ TEST_F(ScvTest, BadArticleEndsTheSwap)
     loop.advance(5000);
     EXPECT_EQ(host.queued.size(), 2u);
     EXPECT_EQ(scv().articleIndex(), 2);
+}
+
+// The article list comes with LinkPmsConf and every article goes to the
+// switch as a finished record in DataThrough's Cryptogram, which no
+// conversion touches: with ParseCharSet 850 an article text reaches the
+// switch as the PMS wrote it, while a guest name of a check-in is converted.
+TEST_F(ScvTest, ArticleTextsGoAsThePmsWroteThemWhileGuestNamesAreConverted)
+{
+    startType("SCV");
+    WriteConf(QStringLiteral("./QOR5/QOR1/PARSE"), QStringLiteral("ParseCharSet"), false, QStringLiteral("850"));
+    host.linkState = 0;
+    send(QStringLiteral(R"(<LinkPmsConf DefRef8="10=Gr&#xFC;ntee"/>)"));
+    EXPECT_EQ(scv().articleList(), QStringLiteral("10=Gr\u00fcntee"));
+    send(QStringLiteral(R"(<NightauditEnd/>)"));
+    send(host.queued.back().record);
+    loop.advance(1000);
+    const QString article = ParseSCVClass::ArticleRecord("10", QStringLiteral("Gr\u00fcntee"), false);
+    EXPECT_EQ(queued().last(), article);
+    EXPECT_EQ(send(host.queued.back().record), QStringList({article}));
+    const QString checkIn
+        = send(QStringLiteral(R"(<GuestIn RoomNum="101" GuestNum="1" GuestName="M&#xFC;ller"/>)")).join(u'|');
+    const QByteArray bytes = DeviceStringToBytes(checkIn);
+    EXPECT_TRUE(bytes.contains("M\x81ller") || bytes.contains("M\x81LLER") || bytes.contains("M\x9aLLER"))
+        << bytes.toStdString();
 }
 
 } // namespace
