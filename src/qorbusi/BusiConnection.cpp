@@ -4,6 +4,8 @@
 #include "actions/ActionNames.h"
 #include "actions/CardDataCrypt.h"
 #include "core/CryptKeys.h"
+#include "core/DateTimeFormat.h"
+#include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/SystemInfo.h"
@@ -19,11 +21,8 @@
 #include "qorbusi/CommMsqDbsClass.h"
 #include "qorbusi/CommTcpClass.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QTime>
 
 namespace qor::busi {
@@ -584,13 +583,13 @@ bool BusiConnection::Connect(qint32 piQorNum)
         }
         const bool connected = m_parse.Connect(QString(), QString(), MsqTypeTcp, &m_tray);
         if (!m_server) {
-            setDisconnectCaption();
+            finishConnect();
             return connected;
         }
         showFallbackBalloon();
         const bool loaded = GetIsch();
         SetTrayIcon(m_parse.CommState());
-        setDisconnectCaption();
+        finishConnect();
         return loaded && connected;
     }
     if (!m_server) {
@@ -598,40 +597,58 @@ bool BusiConnection::Connect(qint32 piQorNum)
                          QStringLiteral("Database not connect"));
         return false;
     }
+    WriteMessLine(QStringLiteral("Connect.SetTrayIcon Started"));
+    SetTrayIcon(CommOff);
+    WriteMessLine(QStringLiteral("Connect.SetTrayIcon Done"));
+    WriteMessLine(QStringLiteral("Connect.AddQuery ICFG Started"));
     if (!m_config.Read()) {
         m_error.SetError(DataBase_NotFound, QStringLiteral("QorBusi/Connect/"),
                          QStringLiteral("Interface ICFG_ID=%1 not found in ICFG-Table").arg(piQorNum));
         return false;
     }
-    SetTrayIcon(CommOff);
+    WriteMessLine(QStringLiteral("Connect.AddQuery ICFG Done"));
+    WriteMessLine(QStringLiteral("Connect.GetImsq Started"));
     BusiInterfaceConfig::Channel channel;
     if (!m_config.GetImsq(channel, m_forcedDbsQueue))
         return false;
+    m_msqType = channel.kind;
+    WriteMessLine(QStringLiteral("Connect.GetImsq Done"));
     GetIDRV(true);
     // The printer step comes before the link: when the workstation's
     // printer rows cannot be read, no link is opened.
     if (!checkPrinters())
         return false;
     showFallbackBalloon();
-    m_msqType = channel.kind;
     WriteMessLine(QStringLiteral("Connect.GetImsq MsqType=\"%1\" Out=\"%2\" In=\"%3\"")
                       .arg(MsqTypeToStr(channel.kind), channel.outName, channel.inName));
-    if (!GetIsch())
-        return false;
-    SetTrayIcon(CommOff);
-    const bool connected = m_parse.Connect(channel.outName, channel.inName, channel.kind, &m_tray);
+    const QString longDesc = u'"' + m_config.LongDescription() + u'"';
+    WriteMessLine(QStringLiteral("Start Connect.Parse: ") + longDesc);
+    bool result = m_parse.Connect(channel.outName, channel.inName, channel.kind, &m_tray);
+    WriteMessLine(QStringLiteral("Connected.Parse to: ") + longDesc + u'='
+                  + (result ? QStringLiteral("True") : QStringLiteral("False")));
+    GetICFG();
+    bool loadedBySync = false;
     if (m_modes.webMode) {
         // A web host sends at once: give the channel up to 3 s to come up.
-        QElapsedTimer waited;
-        waited.start();
-        while (m_parse.CommState() != CommSync && waited.elapsed() < 3000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(10);
-        }
-        WriteMessLine(QStringLiteral("WebMode - Wait for CommSync: CommState=") + QString::number(m_parse.CommState()));
+        const double deadline = GetClock() + 3.0;
+        while (m_parse.CommState() != CommSync && !CheckTimeOut(deadline))
+            EventLoop::current().pump(10);
+        const qint32 state = m_parse.CommState();
+        WriteMessLine(QStringLiteral("WebMode - Wait for CommSync: CommState=") + QString::number(state));
+        // Reaching Sync has loaded the server's schemas already.
+        loadedBySync = state == CommSync;
     }
-    setDisconnectCaption();
-    return connected;
+    if (!loadedBySync) {
+        WriteMessLine(QStringLiteral("Connect.GetIsch Started"));
+        const bool loaded = GetIsch();
+        // The family's pictures, now that the link description is known.
+        if (loaded)
+            SetTrayIcon(m_parse.CommState());
+        result = loaded && result;
+        WriteMessLine(QStringLiteral("Connect.GetIsch Done"));
+    }
+    finishConnect();
+    return result;
 }
 
 void BusiConnection::setTrayCaption(qint32 commState, qint32 linkState)
@@ -647,11 +664,20 @@ void BusiConnection::setTrayCaption(qint32 commState, qint32 linkState)
                       + QStringLiteral("\" / Link=\"") + LinkStateToStr(linkState) + u'"');
 }
 
-void BusiConnection::setDisconnectCaption()
+void BusiConnection::finishConnect()
 {
     WriteMessLine(QStringLiteral("Connect.SetCaption Started"));
     m_tray.SetCaption(QStringLiteral("QorBusi.Dll: V") + GetVersion() + QStringLiteral(" / Status=Disconnect"));
     WriteMessLine(QStringLiteral("Connect.SetCaption Done"));
+    WriteMessLine(QStringLiteral("Connect Done"));
+}
+
+void BusiConnection::GetICFG()
+{
+    WriteMessLine(QStringLiteral("Connect.GetICFG Started"));
+    // The command flags as the server left them once the link is open.
+    m_config.Read();
+    WriteMessLine(QStringLiteral("Connect.GetICFG Done"));
 }
 
 void BusiConnection::showFallbackBalloon()
@@ -708,10 +734,11 @@ bool BusiConnection::GetIsch()
 
 bool BusiConnection::Closed()
 {
-    const bool closed = m_parse.Closed();
-    m_dbs.Closed();
+    WriteMessLine(QStringLiteral("Closed with: \"") + m_config.LongDescription() + u'"');
+    const bool dbsClosed = m_dbs.Closed();
+    const bool parseClosed = m_parse.Closed();
     m_tray.DelIcon();
-    return closed;
+    return dbsClosed && parseClosed;
 }
 
 QString BusiConnection::Version()

@@ -224,7 +224,10 @@ private:
     void showFallbackBalloon();
     // The tray caption: the library, the interface and both states.
     void setTrayCaption(qint32 commState, qint32 linkState);
-    void setDisconnectCaption();
+    // The last lines of Connect: the caption of a link not yet up.
+    void finishConnect();
+    // The interface's command flags, read again once the link is open.
+    void GetICFG();
     // The log file of Init (its menus shown only with one).
     void applyLogFileName();
     // Err_Global of a failure inside a member, as "QorBusi/<member>/".

@@ -6,8 +6,10 @@
 #include "support/Printers.h"
 
 #include "core/CryptMethods.h"
+#include "core/EventLoop.h"
 #include "core/QorErrorModule.h"
 #include "core/UserPrompt.h"
+#include "core/VirtualEventLoop.h"
 #include "qorbusi/BusiConnection.h"
 #include "qorbusi/SqlDbsServer.h"
 
@@ -31,12 +33,35 @@ public:
     {
         ++closedCalls;
         closedWith = piCommState;
+        if (onClosed)
+            onClosed();
         m_lastState = piCommState;
         state = -1;
         return true;
     }
     qint32 closedWith = 99;
+    std::function<void()> onClosed;
 };
+
+// Where each wanted line ends up in lines, in their order; -1 from the first
+// one missing or out of order on.
+std::vector<qsizetype> positionsInOrder(const QStringList &lines, const QStringList &wanted)
+{
+    std::vector<qsizetype> found;
+    qsizetype from = 0;
+    for (const QString &line : wanted) {
+        qsizetype at = from;
+        while (at < lines.size() && !lines[at].endsWith(line))
+            ++at;
+        if (at == lines.size())
+            at = -1;
+        found.push_back(at);
+        if (at < 0)
+            break;
+        from = at + 1;
+    }
+    return found;
+}
 
 class BusiPublicMembersTest : public ::testing::Test
 {
@@ -164,6 +189,107 @@ TEST_F(BusiPublicMembersTest, ATextEndingInDigitsForcesTheDatabaseQueueAndANumbe
     QString longDesc;
     ASSERT_TRUE(forced.GetIcfgLongdesc(longDesc));
     EXPECT_EQ(longDesc, QStringLiteral("Front desk"));
+}
+
+TEST_F(BusiPublicMembersTest, ConnectOpensTheLinkBeforeItLoadsTheSchemasAndTellsEveryStep)
+{
+    const QStringList steps = {
+        QStringLiteral(") Connect Started"),
+        QStringLiteral(") Connect.SetTrayIcon Started"),
+        QStringLiteral(") Connect.SetTrayIcon Done"),
+        QStringLiteral(") Connect.AddQuery ICFG Started"),
+        QStringLiteral(") Connect.AddQuery ICFG Done"),
+        QStringLiteral(") Connect.GetImsq Started"),
+        QStringLiteral(") Connect.GetImsq Done"),
+        QStringLiteral(") Connect.GetIDRV Done"),
+        QStringLiteral(") Init.SetIPRN Started"),
+        QStringLiteral(") Start Connect.Parse: \"Front desk\""),
+        QStringLiteral(") Connected.Parse to: \"Front desk\"=True"),
+        QStringLiteral(") Connect.GetICFG Started"),
+        QStringLiteral(") Connect.GetICFG Done"),
+        QStringLiteral(") Connect.GetIsch Started"),
+        QStringLiteral(") Connect.GetIsch Done"),
+        QStringLiteral(") Connect.SetCaption Done"),
+        QStringLiteral(") Connect Done"),
+    };
+    // Every step's line is kept at the deepest message level.
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'Busi_Mess3_NoIprn'"));
+    ASSERT_TRUE(connection.Connect(12)) << connection.QorError().Description().toStdString();
+    QStringList lines = connection.tray().MessageLines();
+    const std::vector<qsizetype> found = positionsInOrder(lines, steps);
+    for (std::size_t i = 0; i < found.size(); ++i)
+        EXPECT_GE(found[i], 0) << steps[qsizetype(i)].toStdString() << "\n" << lines.join(u'\n').toStdString();
+    EXPECT_EQ(found.size(), std::size_t(steps.size()));
+    EXPECT_EQ(connection.ReplyGetCount(), 1);
+
+    // Closed names the interface, and the database is closed before the
+    // parser ends the link: the channel no longer finds the rows open.
+    qint32 rowsWhenLinkClosed = -1;
+    channel->onClosed = [&] { rowsWhenLinkClosed = connection.CommDbs().RecCount(1); };
+    EXPECT_TRUE(connection.Closed());
+    EXPECT_EQ(rowsWhenLinkClosed, 0);
+    lines = connection.tray().MessageLines();
+    EXPECT_EQ(lines.filter(QStringLiteral(") Closed with: \"Front desk\"")).size(), 1) << lines.join(u'\n').toStdString();
+
+    // Without the server's schemas the link is still opened; Connect then
+    // answers False, and the steps after it still run.
+    exec(QStringLiteral("DELETE FROM ISCH"));
+    BusiConnection bare;
+    bare.setDatabase(std::make_unique<SqlDbsServer>(database->connectionName()));
+    qint32 kind = -9;
+    bare.parser().setTransportMaker([&kind](qint32 k) -> std::unique_ptr<CommWsMainClass> {
+        kind = k;
+        auto made = std::make_unique<TcpLikeChannel>();
+        made->state = -1;
+        return made;
+    });
+    EXPECT_FALSE(bare.Connect(12));
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(bare.QorError().Number(), qint32(DataBase_NotFound));
+    lines = bare.tray().MessageLines();
+    EXPECT_EQ(lines.filter(QStringLiteral(") Connected.Parse to: \"Front desk\"=True")).size(), 1);
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(") Connect Done"))) << lines.join(u'\n').toStdString();
+}
+
+TEST_F(BusiPublicMembersTest, AWebHostWaitsUpToThreeSecondsForSyncAndThenLoadsNoSchemaTwice)
+{
+    struct Case
+    {
+        bool comesUp;
+        qint64 waitedMs;
+        qint32 state;
+    };
+    const Case cases[] = {{false, 3000, -1}, {true, 10, 0}};
+    exec(QStringLiteral("UPDATE IDRV SET IDRV_FEATURES = 'Busi_Mess3_NoIprn'"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.comesUp);
+        VirtualEventLoop loop;
+        ScopedEventLoop installed(&loop);
+        BusiConnection station;
+        station.setDatabase(std::make_unique<SqlDbsServer>(database->connectionName()));
+        TcpLikeChannel *tcp = nullptr;
+        station.parser().setTransportMaker([&](qint32) -> std::unique_ptr<CommWsMainClass> {
+            auto made = std::make_unique<TcpLikeChannel>();
+            made->state = -1;
+            tcp = made.get();
+            // The channel answers in the first round of events.
+            if (c.comesUp)
+                loop.post([&tcp] { tcp->state = 0; });
+            return made;
+        });
+        QList<qint32> active;
+        ASSERT_TRUE(station.Init({true, 2, Variant(QStringLiteral("WebMode")), Variant()}, active));
+        const qint64 before = loop.monotonicMs();
+        ASSERT_TRUE(station.Connect(12)) << station.QorError().Description().toStdString();
+        EXPECT_GE(loop.monotonicMs() - before, c.waitedMs);
+        EXPECT_LT(loop.monotonicMs() - before, c.waitedMs + 20);
+        const QStringList lines = station.tray().MessageLines();
+        EXPECT_EQ(lines.filter(QStringLiteral(") WebMode - Wait for CommSync: CommState=%1").arg(c.state)).size(), 1)
+            << lines.join(u'\n').toStdString();
+        // Reaching Sync has loaded the schemas; Connect does not again.
+        EXPECT_EQ(lines.filter(QStringLiteral(") Connect.GetIsch Started")).size(), c.comesUp ? 0 : 1);
+        EXPECT_EQ(station.ReplyGetCount(), 1);
+    }
 }
 
 TEST_F(BusiPublicMembersTest, AnUnreadablePrinterTableEndsConnectBeforeTheLinkIsOpened)
