@@ -364,10 +364,12 @@ ActionRecord ReadOutAction(XmlDocClass &doc, const QString &action, const CharSe
 
 ActionRecord DeviceDriverClass::outAction(const QString &action, bool withCodePage)
 {
-    return ReadOutAction(m_xmlOut, action,
-                         withCodePage || m_table.convertsCodePage(QStringLiteral("out"), action)
-                             ? CharSetArg(m_parsePath)
-                             : CharSetArg());
+    return ReadOutAction(m_xmlOut, action, withCodePage ? CharSetArg(m_parsePath) : outCharSet(action));
+}
+
+CharSetArg DeviceDriverClass::outCharSet(const QString &action) const
+{
+    return m_table.convertsCodePage(QStringLiteral("out"), action) ? CharSetArg(m_parsePath) : CharSetArg();
 }
 
 ActionRecord DeviceDriverClass::unconvertedOutAction(const QString &action)
@@ -379,7 +381,16 @@ void DeviceDriverClass::raiseAction(const ActionRecord &record, const QString &w
 {
     static const QString InPrefix = QStringLiteral("Qor_In_Action_");
     const QString action = record.typeName().startsWith(InPrefix) ? record.typeName().mid(InPrefix.size()) : QString();
-    const bool converts = withCodePage || m_table.convertsCodePage(QStringLiteral("in"), action);
+    raiseConverted(record, what, withCodePage || m_table.convertsCodePage(QStringLiteral("in"), action));
+}
+
+void DeviceDriverClass::raiseLocalAnswer(const ActionRecord &record, const QString &what)
+{
+    raiseConverted(record, what, false);
+}
+
+void DeviceDriverClass::raiseConverted(const ActionRecord &record, const QString &what, bool converts)
+{
     bool converted = false;
     try {
         converted = ActionTypeToXml(record, m_xmlIn, converts ? CharSetArg(m_parsePath) : CharSetArg());

@@ -20,6 +20,8 @@
 
 namespace qor {
 
+class CharSetArg;
+
 struct DriverProfile
 {
     QString className;       // "ParseCSBClass"
@@ -158,6 +160,9 @@ protected:
     // texts so ("codepage" row "out") or withCodePage asks for it; raises "Error converting ActionType"
     // when it does not convert.
     ActionRecord outAction(const QString &action, bool withCodePage = false);
+    // The character set in which the action's texts are read from m_xmlOut:
+    // the driver node's where the table's "out" row names the action.
+    CharSetArg outCharSet(const QString &action) const;
     // The same with the texts as the PMS sent them, for a driver that tells
     // the device whether a text changed in its code page.
     ActionRecord unconvertedOutAction(const QString &action);
@@ -168,6 +173,10 @@ protected:
     // withCodePage asks for it for a record that the action name alone does
     // not tell apart.
     void raiseAction(const ActionRecord &record, const QString &what = QString(), bool withCodePage = false);
+    // Raises an answer the driver makes itself (no device record behind it)
+    // with its texts as they stand, whatever the table's "in" row says for
+    // the action; the device's own records of that action follow the row.
+    void raiseLocalAnswer(const ActionRecord &record, const QString &what = QString());
     // Puts a record that the driver sends on its own into the controller's
     // send road, as DataThrough; showLine shows it on the monitor first.
     // False when the record could not be written.
@@ -263,6 +272,7 @@ protected:
 
 private:
     void sendLinkStart(qint32 &piResult);
+    void raiseConverted(const ActionRecord &record, const QString &what, bool converts);
     void finishLinkStart(qint32 &piResult);
 
     const DriverTable &m_table;

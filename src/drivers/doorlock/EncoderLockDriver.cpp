@@ -111,7 +111,7 @@ void EncoderLockDriver::refuse(const QString &which, const Refusal &byDefault, c
     if (flowRow(QStringLiteral("reply")).value(0) == QLatin1String("copy"))
         answerKey(refusal.status, text, answerAction);
     else
-        answerRequest(answerAction, refusal.status, text);
+        raiseLocalAnswer(replyTo(answerAction, refusal.status, text));
 }
 
 bool EncoderLockDriver::keyTypeServed()
@@ -163,7 +163,10 @@ void EncoderLockDriver::answerKey(const QString &status, const QString &text, co
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     if (!text.isEmpty())
         SetRecAttr(reply, QStringLiteral("ClearText"), text);
-    raiseAction(reply, QString(), fromDevice);
+    if (fromDevice)
+        raiseAction(reply);
+    else
+        raiseLocalAnswer(reply);
 }
 
 void EncoderLockDriver::Send(const QString &psXmlOut, qint32 &piResult)

@@ -67,9 +67,9 @@ protected:
                      bool refuseBusy = false);
     // A reply (KeyAnswer unless said otherwise) made from a copy of the
     // request in m_xmlOut as the PMS sent it, AnswerStat status and
-    // ClearText text when there is one. fromDevice raises it from the
-    // driver node's code page, for a lock whose own answers come in it
-    // while the driver's local refusals are the program's text.
+    // ClearText text when there is one. fromDevice raises it as the
+    // table's "in" row says for the lock's own answers; without it the
+    // reply is a local answer, raised as it stands.
     void answerKey(const QString &status, const QString &text,
                    const QString &replyAction = QStringLiteral("KeyAnswer"), bool fromDevice = false);
     // Sends the request in m_xmlOut that waited for its encoder.

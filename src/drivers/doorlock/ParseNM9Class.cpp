@@ -173,7 +173,7 @@ void ParseNM9Class::receiveRecord(const QString &record)
     if (!text.isEmpty())
         monitor(MonMessLvl2, text);
     loadXmlOut(request.document);
-    answerKey(status, text);
+    answerKey(status, text, QStringLiteral("KeyAnswer"), true);
 }
 
 } // namespace qor

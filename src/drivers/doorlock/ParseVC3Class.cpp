@@ -250,7 +250,7 @@ void ParseVC3Class::keyDelete(qint32 &piResult)
     const auto value = [&request](const char *name) { return GetRecAttr(request, QString::fromLatin1(name)); };
     const auto text = [&value](const char *name) { return value(name).toString(); };
     if (m_sendKeyDelete != QLatin1String("Y")) {
-        answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("OK"), QString());
+        raiseLocalAnswer(replyTo(QStringLiteral("KeyAnswer"), QStringLiteral("OK"), QString()));
         return;
     }
     QString record

@@ -183,7 +183,7 @@ bool ParseVCTClass::sendAction(const QString &action, qint32 &piResult)
         takeRequest(Kind::Request, piResult);
     } else if (action == QLatin1String("KeyDelete")) {
         if (!m_sendKeyDelete)
-            reply(Kind::Delete, QStringLiteral("OK"));
+            reply(Kind::Delete, QStringLiteral("OK"), QString(), true);
         else
             takeRequest(Kind::Delete, piResult);
     } else if (action == QLatin1String("KeyRead")) {
@@ -247,7 +247,7 @@ bool ParseVCTClass::sendRequest(Kind kind, qint32 &piResult)
         block = keyRequestBlock(valid);
         if (!valid) {
             monitor(MonMessLvl2, CardTypeError);
-            reply(kind, QStringLiteral("UR"), CardTypeError);
+            reply(kind, QStringLiteral("UR"), CardTypeError, true);
             return false;
         }
     } else if (kind == Kind::Delete) {
@@ -417,9 +417,9 @@ QString ParseVCTClass::keyReadBlock()
     return block;
 }
 
-void ParseVCTClass::reply(Kind kind, const QString &status, const QString &text)
+void ParseVCTClass::reply(Kind kind, const QString &status, const QString &text, bool asTheLocks)
 {
-    answerKey(status, text, kind == Kind::Read ? QStringLiteral("KeyRead") : QStringLiteral("KeyAnswer"));
+    answerKey(status, text, kind == Kind::Read ? QStringLiteral("KeyRead") : QStringLiteral("KeyAnswer"), asTheLocks);
 }
 
 void ParseVCTClass::receiveRecord(const QString &record)

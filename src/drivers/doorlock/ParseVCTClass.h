@@ -47,8 +47,9 @@ private:
     QString keyDeleteBlock();
     QString keyReadBlock();
     QString tail(const QString &command, bool withUser);
-    // Answers the request in m_xmlOut at once.
-    void reply(Kind kind, const QString &status, const QString &text = QString());
+    // Answers the request in m_xmlOut at once; asTheLocks raises it as the
+    // lock server's answers are raised, else with its texts as they stand.
+    void reply(Kind kind, const QString &status, const QString &text = QString(), bool asTheLocks = false);
     void keyAnswer(const QString &record, qint32 type);
     QString roomType(const QString &code) const;
     QString userGroup(const QString &code) const;

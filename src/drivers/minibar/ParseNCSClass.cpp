@@ -123,7 +123,7 @@ void ParseNCSClass::receiveRecord(const QString &record)
         SetRecAttr(posting, QStringLiteral("SalesOutlet"), GetFieldEx(record, 25, 2, false, false));
         SetRecAttr(posting, QStringLiteral("Time"), ExtractHhnnss(record, 27, 29, 0));
         SetRecAttr(posting, QStringLiteral("Date"), GetDateYymmdd());
-        raiseAction(posting, QString(), true);
+        raiseAction(posting);
     } else if (record.startsWith(u'E')) {
         monitor(MonMessLvl2, QStringLiteral("Received error or warning - code: ") + record.mid(18, 2));
     }

@@ -62,10 +62,10 @@ bool CardPaymentDriver::takePmsConf(const QString &action)
     return true;
 }
 
-ActionRecord CardPaymentDriver::requestRecord(bool withCodePage)
+ActionRecord CardPaymentDriver::requestRecord(const QString &action)
 {
     ActionRecord request = GlobalActionRecord();
-    XmlToActionType(m_xmlOut, request, withCodePage ? CharSetArg(m_parsePath) : CharSetArg());
+    XmlToActionType(m_xmlOut, request, outCharSet(action));
     return request;
 }
 
@@ -81,7 +81,7 @@ QString CardPaymentDriver::text(const ActionRecord &record, const char *name)
 }
 
 void CardPaymentDriver::answer(const ActionRecord &request, const QString &action, const QString &status,
-                               const QString &clearText)
+                               const QString &clearText, bool local)
 {
     if (!repliesTo(action)) {
         monitor(MonErrMsg, QStringLiteral("Error: unexpected request type in reply to F/O: ") + action);
@@ -90,7 +90,10 @@ void CardPaymentDriver::answer(const ActionRecord &request, const QString &actio
     ActionRecord reply = ReplyFromRequest(request, action);
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     SetRecAttr(reply, QStringLiteral("ClearText"), clearText);
-    raiseAction(reply);
+    if (local)
+        raiseLocalAnswer(reply);
+    else
+        raiseAction(reply);
 }
 
 bool CardPaymentDriver::waits(const ActionRecord &request, const QString &action)

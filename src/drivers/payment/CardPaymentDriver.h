@@ -39,16 +39,18 @@ protected:
     // Takes the send time-out from a LinkPmsConf (a numeric DefRef1); false
     // for any other action.
     bool takePmsConf(const QString &action);
-    // The action in m_xmlOut as a record with every attribute (converted
-    // with the driver node's code page when asked).
-    ActionRecord requestRecord(bool withCodePage = false);
+    // The action in m_xmlOut as a record with every attribute, its texts
+    // read as the table's "out" row says for the action.
+    ActionRecord requestRecord(const QString &action = QString());
     // The actions whose requests answer() replies to; others get an error
     // line instead.
     virtual bool repliesTo(const QString &action) const;
     static QString text(const ActionRecord &record, const char *name);
     // The reply of the request with its status and text; every other
-    // attribute comes from the request.
-    void answer(const ActionRecord &request, const QString &action, const QString &status, const QString &clearText);
+    // attribute comes from the request. A local answer (the driver's own,
+    // no device record behind it) is raised with its texts as they stand.
+    void answer(const ActionRecord &request, const QString &action, const QString &status, const QString &clearText,
+                bool local = false);
     // Whether the request in m_xmlOut must wait for the outstanding one; it
     // is then kept, or answered busy when too many wait.
     bool waits(const ActionRecord &request, const QString &action);

@@ -299,12 +299,12 @@ void ParseMNSClass::pmsConf(qint32 &piResult)
 bool ParseMNSClass::checkAmount(const ActionRecord &request, const QString &action, const QString &amount)
 {
     if (!HasNumber(Variant(amount.trimmed()), true)) {
-        answer(request, action, QStringLiteral("UR"), QStringLiteral("Request unsuccessfull: invalid amount"));
+        answer(request, action, QStringLiteral("UR"), QStringLiteral("Request unsuccessfull: invalid amount"), true);
         return false;
     }
     bool negative = false;
     if (AmountDigits(amount, negative).size() > 20) {
-        answer(request, action, QStringLiteral("UR"), QStringLiteral("Request unsuccessfull: max. amount exceeded"));
+        answer(request, action, QStringLiteral("UR"), QStringLiteral("Request unsuccessfull: max. amount exceeded"), true);
         return false;
     }
     return true;
@@ -328,16 +328,16 @@ bool ParseMNSClass::refusedBusy(const ActionRecord &request, const QString &acti
     else
         return false;
     answer(request, action, QStringLiteral("UR"),
-           QStringLiteral("Request unsuccessfull: ") + m_fktLogo + QStringLiteral(" is currently busy"));
+           QStringLiteral("Request unsuccessfull: ") + m_fktLogo + QStringLiteral(" is currently busy"), true);
     return true;
 }
 
 void ParseMNSClass::payment(const QString &action, qint32 &piResult)
 {
-    ActionRecord request = requestRecord(true);
+    ActionRecord request = requestRecord(action);
     if (action == CpSettl && !IsSingleWord(textOf(request, "CreditcardNum")))
         return answer(request, action, QStringLiteral("RY"),
-                      QStringLiteral("Request unsuccessfull: Invalid creditcard number"));
+                      QStringLiteral("Request unsuccessfull: Invalid creditcard number"), true);
     if (!checkAmount(request, action, textOf(request, "TotalAmount")))
         return;
     if (action == CpAuthor && m_mode == EftV103) {
@@ -347,7 +347,7 @@ void ParseMNSClass::payment(const QString &action, qint32 &piResult)
                                       - TextToCurrency(second).value_or(0);
             return answer(request, action, QStringLiteral("UR"),
                           QStringLiteral("Top-Up not supported, Approval:")
-                              + FormatAmount(CurrencyToText(difference), QStringLiteral("#0.00##"), 29));
+                              + FormatAmount(CurrencyToText(difference), QStringLiteral("#0.00##"), 29), true);
         }
     }
     if (refusedBusy(request, action))
@@ -362,11 +362,11 @@ void ParseMNSClass::payment(const QString &action, qint32 &piResult)
 
 void ParseMNSClass::courtesy(qint32 &piResult)
 {
-    ActionRecord request = requestRecord(true);
+    ActionRecord request = requestRecord(CcCourtesy);
     if (m_mode != Courtesy && !(requestBits(textOf(request, "RequestType")) & ReadCardData)) {
         set(request, "RequestType", QString());
         return answer(request, CcCourtesy, QStringLiteral("UR"),
-                      QStringLiteral("Request unsuccessfull: invalid requesttype"));
+                      QStringLiteral("Request unsuccessfull: invalid requesttype"), true);
     }
     ActionRecord refusal = request;
     set(refusal, "RequestType", QString());
@@ -380,7 +380,7 @@ void ParseMNSClass::courtesy(qint32 &piResult)
 
 void ParseMNSClass::reprint(qint32 &piResult)
 {
-    ActionRecord request = requestRecord(false);
+    ActionRecord request = requestRecord(QStringLiteral("DataThrough"));
     if (trimmedOf(request, "DefRef1") != QLatin1String("EFT"))
         return;
     if (textOf(request, "DefRef3") != QLatin1String("REPRINT_RECEIPT")) {
@@ -779,7 +779,7 @@ QString statusText(const QString &message)
 
 void ParseMNSClass::raiseReply(const ActionRecord &reply)
 {
-    raiseAction(reply, QString(), true);
+    raiseAction(reply);
 }
 
 void ParseMNSClass::paymentReply(const QString &message, qint16 code)

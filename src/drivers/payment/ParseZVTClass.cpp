@@ -384,7 +384,7 @@ void ParseZVTClass::waitingEnded(const OutstandingRequests::Request &request)
 void ParseZVTClass::startPayment(qint32 &piResult)
 {
     ActionRecord request = GlobalActionRecord();
-    XmlToActionType(m_xmlOut, request, CharSetArg(m_parsePath));
+    XmlToActionType(m_xmlOut, request, outCharSet(QStringLiteral("CpPayOnly")));
     m_receipt.clear();
     m_fields.clearBmp();
     m_fields.clearTlv();
@@ -666,7 +666,7 @@ void ParseZVTClass::answerRefused(const QString &status, const QString &textOut)
     XmlToActionType(m_xmlOut, request, CharSetArg());
     SetRecAttr(request, QStringLiteral("AnswerStat"), status);
     SetRecAttr(request, QStringLiteral("ClearText"), textOut);
-    raiseAction(ReplyFromRequest(request, QStringLiteral("CpPayOnly")));
+    raiseLocalAnswer(ReplyFromRequest(request, QStringLiteral("CpPayOnly")));
 }
 
 bool ParseZVTClass::checkAmount(const QString &amount)

@@ -198,7 +198,7 @@ void ParseDHSClass::receivePosting(const QString &record, const QString &seq, co
     SetRecAttr(posting, QStringLiteral("SalesOutlet"), GetFieldEx(record, 19 + shift, 2, true, true));
     SetRecAttr(posting, QStringLiteral("ClearText"), record.mid(20 + shift, 12).trimmed());
     SetRecAttr(posting, QStringLiteral("TotalAmount"), GetFieldEx(record, 33 + shift, 7, true, true));
-    raiseOrRefuse(posting, seq, true);
+    raiseOrRefuse(posting, seq);
 }
 
 QString ParseDHSClass::shortRef(const QString &record) const
@@ -244,7 +244,7 @@ void ParseDHSClass::receiveRecord(const QString &record)
         SetRecAttr(resync, QStringLiteral("Date"), GetDateYymmdd());
         SetRecAttr(resync, QStringLiteral("Time"), GetTimeHhnnss());
         SetRecAttr(resync, QStringLiteral("RequestType"), QString::number(ResyncRequest));
-        raiseOrRefuse(resync, seq, true);
+        raiseOrRefuse(resync, seq);
     } else if (type == QLatin1String("PASG")) {
         sendRefusal(QStringLiteral("0"), seq);
     } else if (type == QLatin1String("STRT") || type == QLatin1String("TEST")) {

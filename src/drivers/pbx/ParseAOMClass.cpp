@@ -286,7 +286,9 @@ bool ParseAOMClass::sendAction(const QString &action, qint32 &piResult)
             for (const char *name : {"RoomNum", "Date", "Time"})
                 result.setMember(QLatin1String(name), member(a, name));
             result.setMember(QStringLiteral("AnswerStat"), QStringLiteral("OK"));
-            raiseAction(result, QStringLiteral("WakeupSet"));
+            // It goes up in the node's code page, the switch's results as
+            // they come.
+            raiseAction(result, QStringLiteral("WakeupSet"), true);
         }
     } else if (action == QLatin1String("WakeupClear")) {
         const ActionRecord a = outAction(action);

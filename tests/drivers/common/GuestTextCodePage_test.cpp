@@ -255,9 +255,90 @@ TEST_F(GuestTextCodePageTest, TheDriversWithARuleOfTheirOwnHoldItInTheirTables)
         {"YAL", "in", "KeyAnswer", false},
         {"YAL", "out", "KeyDelete", true},
         {"YAL", "out", "KeyRequest", false},
-        // ILU's answers of the lock are the record's own case; its local
-        // refusals: "no code-page conversion".
-        {"ILU", "in", "KeyAnswer", false},
+        // ILU: the lock's answers in the node's code page; its local
+        // refusals, "no code-page conversion", are raised as local answers.
+        {"ILU", "in", "KeyAnswer", true},
+        // TEC: "each action below is converted ... with the driver node path
+        // as the character-set argument" - GuestIn, GuestdataChange,
+        // GuestOut, RoomEquipment.
+        {"TEC", "out", "GuestOut", true},
+        {"TEC", "out", "RoomEquipment", true},
+        // NCS's "T" posting: "convert it with ActionTypeToXml into moXmlIn
+        // using the parse path"; GuestOut "-1".
+        {"NCS", "in", "PostSimple", true},
+        {"NCS", "out", "GuestOut", false},
+        // DHS: the driver node path "for DataResync and PostSimple towards
+        // the PMS"; -1 "for the incoming GuestRemoteChko".
+        {"DHS", "in", "DataResync", true},
+        {"DHS", "in", "PostSimple", true},
+        {"DHS", "in", "GuestRemoteChko", false},
+        {"DHS", "out", "GuestRemoteChko", true},
+        // CKS: "Convert the KeyAnswer into moXmlIn with ActionTypeToXml ...,
+        // the driver node being the character-set argument".
+        {"CKS", "out", "KeyRequest", true},
+        {"CKS", "in", "KeyAnswer", true},
+        // VC3: the driver node "for the unsupported-key-type answer and in
+        // Received, and -1 for the other local answers" (raised as local
+        // answers); CancelRequest and KeyRead "code page -1".
+        {"VC3", "in", "KeyAnswer", true},
+        {"VC3", "in", "KeyRead", true},
+        {"VC3", "out", "KeyRequest", true},
+        {"VC3", "out", "KeyDelete", true},
+        {"VC3", "out", "CancelRequest", false},
+        {"VC3", "out", "KeyRead", false},
+        // VCT: KeyRequest and KeyDelete "with the parse node path",
+        // CancelRequest "with -1", KeyRead "with the number -1"; the parse
+        // node path "for every reply made in Received".
+        {"VCT", "out", "KeyRequest", true},
+        {"VCT", "out", "KeyDelete", true},
+        {"VCT", "out", "CancelRequest", false},
+        {"VCT", "out", "KeyRead", false},
+        {"VCT", "in", "KeyAnswer", true},
+        {"VCT", "in", "KeyRead", true},
+        // NM9's "RI"/"PI" answers: "with the code page that the
+        // ParseCharSet attribute of the object's driver node names"; the
+        // local "UR" answer "with no code-page conversion".
+        {"NM9", "in", "KeyAnswer", true},
+        // HLS: "KA" converted with the object's driver node, "RE"
+        // RoomEquipment "(code page -1)"; GuestOut and KeyRequest -1.
+        {"HLS", "in", "KeyAnswer", true},
+        {"HLS", "in", "RoomEquipment", false},
+        {"HLS", "out", "GuestIn", true},
+        {"HLS", "out", "GuestOut", false},
+        {"HLS", "out", "KeyRequest", false},
+        // ZVT: CpPayOnly "with the driver node path, from which the
+        // character set is read", its answers "with the answer and the
+        // driver node path"; DataThrough and NightauditEnd "code-page
+        // argument -1".
+        {"ZVT", "out", "CpPayOnly", true},
+        {"ZVT", "in", "CpPayOnly", true},
+        {"ZVT", "out", "DataThrough", false},
+        {"ZVT", "out", "NightauditEnd", false},
+        // MNS: "given the driver node path ... as its code-page argument,
+        // except for DataThrough, which is given -1"; the replies "with the
+        // driver node ... as its character-set source".
+        {"MNS", "out", "CpAuthor", true},
+        {"MNS", "out", "CpSettl", true},
+        {"MNS", "out", "CpPayOnly", true},
+        {"MNS", "out", "CcCourtesy", true},
+        {"MNS", "out", "CancelRequest", true},
+        {"MNS", "out", "DataThrough", false},
+        {"MNS", "in", "CpAuthor", true},
+        {"MNS", "in", "CpSettl", true},
+        {"MNS", "in", "CpPayOnly", true},
+        {"MNS", "in", "CcCourtesy", true},
+        // AOM: the WakeupResult answering a WakeupSet "with the driver node
+        // path" is the record's own case; the switch's records "with code
+        // page -1".
+        {"AOM", "in", "WakeupResult", false},
+        {"AOM", "out", "GuestIn", true},
+        {"AOM", "out", "WakeupSet", false},
+        // H20: the "22" DataResync "with the character conversion of the
+        // PARSE node"; "12" RoomEquipment "without character conversion".
+        {"H20", "in", "DataResync", true},
+        {"H20", "in", "RoomEquipment", false},
+        {"H20", "out", "GuestOut", true},
+        {"H20", "out", "WakeupSet", false},
         // RSM: the call-charge posting "with the character conversion of the
         // driver node"; its error text is raised as it is.
         {"RSM", "in", "PostSimple", true},
@@ -344,6 +425,25 @@ TEST_F(GuestTextCodePageTest, OnlyTheDriversThatSaySoRaiseActionsFromTheirCodePa
         {"ParseVDE", "PostSimple"},
         // WSW: the posting "with the driver node for the code page".
         {"ParseWSW", "PostSimple"},
+        // NCS's "T" posting "using the parse path".
+        {"ParseNCS", "PostSimple"},
+        // DHS: the driver node path "for DataResync and PostSimple towards
+        // the PMS".
+        {"ParseDHS", "DataResync PostSimple"},
+        // The lock's key answers (and VC3's and VCT's card reads) in the
+        // driver node's code page; the local answers stand as they are.
+        {"ParseCKS", "KeyAnswer"},
+        {"ParseVC3", "KeyAnswer KeyRead"},
+        {"ParseVCT", "KeyAnswer KeyRead"},
+        {"ParseNM9", "KeyAnswer"},
+        {"ParseHLS", "KeyAnswer"},
+        {"ParseILU", "KeyAnswer"},
+        // The terminal's payment answers; the unsuccessful ones "-1".
+        {"ParseZVT", "CpPayOnly"},
+        {"ParseMNS", "CpAuthor CpSettl CpPayOnly CcCourtesy"},
+        // H20's database-swap request "with the character conversion of
+        // the PARSE node".
+        {"ParseH20", "DataResync"},
     };
     for (const auto &[stem, fktLogo] : DriverTypes()) {
         startType(fktLogo);
