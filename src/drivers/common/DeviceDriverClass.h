@@ -57,6 +57,17 @@ struct DriverProfile
     // The InLineSchema warning begins "SetSchemaCache <class>" (else
     // "<class> SetSchemaCache").
     bool classAfterSetSchemaCache = false;
+
+    // The profile a driver family starts from: its class, version and
+    // InterfaceFamily, every other member at its default.
+    static DriverProfile of(const QString &className, const QString &version, const QString &family)
+    {
+        DriverProfile profile;
+        profile.className = className;
+        profile.version = version;
+        profile.interfaceFamily = family;
+        return profile;
+    }
 };
 
 // One direct-dial entry of a room: the "|"-separated lists EquipmentNumber,

@@ -5,10 +5,7 @@ namespace qor {
 
 DriverProfile DoorLockProfile(const QString &className, const QString &version)
 {
-    DriverProfile profile;
-    profile.className = className;
-    profile.version = version;
-    profile.interfaceFamily = QStringLiteral("DL");
+    DriverProfile profile = DriverProfile::of(className, version, QStringLiteral("DL"));
     profile.dataThrough = false;
     profile.keepUndelivered = false;
     profile.linkRequestType = 128;

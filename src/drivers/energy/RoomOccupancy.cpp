@@ -10,10 +10,7 @@ namespace qor {
 
 DriverProfile OccupancyProfile(const QString &className, const QString &version)
 {
-    DriverProfile profile;
-    profile.className = className;
-    profile.version = version;
-    profile.interfaceFamily = QStringLiteral("EM");
+    DriverProfile profile = DriverProfile::of(className, version, QStringLiteral("EM"));
     profile.dataThrough = false;
     return profile;
 }

@@ -5,10 +5,7 @@ namespace qor {
 
 DriverProfile MinibarProfile(const QString &className, const QString &version, bool keepsUndelivered)
 {
-    DriverProfile profile;
-    profile.className = className;
-    profile.version = version;
-    profile.interfaceFamily = QStringLiteral("MB");
+    DriverProfile profile = DriverProfile::of(className, version, QStringLiteral("MB"));
     profile.dataThrough = false;
     profile.keepUndelivered = keepsUndelivered;
     profile.keepNoticesOnly = true;

@@ -5,10 +5,7 @@ namespace qor {
 
 DriverProfile PayTvProfile(const QString &className, const QString &version, bool keepsUndelivered)
 {
-    DriverProfile profile;
-    profile.className = className;
-    profile.version = version;
-    profile.interfaceFamily = QStringLiteral("VI");
+    DriverProfile profile = DriverProfile::of(className, version, QStringLiteral("VI"));
     profile.linkRecordsInXmlIn = true;
     profile.dataThrough = false;
     profile.keepUndelivered = keepsUndelivered;

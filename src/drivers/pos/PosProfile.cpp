@@ -9,10 +9,7 @@ namespace qor {
 
 DriverProfile PosProfile(const QString &className, const QString &version, bool queuesRecords)
 {
-    DriverProfile profile;
-    profile.className = className;
-    profile.version = version;
-    profile.interfaceFamily = QStringLiteral("PO");
+    DriverProfile profile = DriverProfile::of(className, version, QStringLiteral("PO"));
     profile.linkRecordsInXmlIn = true;
     profile.dataThrough = queuesRecords;
     profile.keepUndelivered = false;

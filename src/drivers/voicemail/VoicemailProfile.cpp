@@ -5,10 +5,7 @@ namespace qor {
 
 DriverProfile VoicemailProfile(const QString &className, const QString &version)
 {
-    DriverProfile profile;
-    profile.className = className;
-    profile.version = version;
-    profile.interfaceFamily = QStringLiteral("VM");
+    DriverProfile profile = DriverProfile::of(className, version, QStringLiteral("VM"));
     profile.linkRecordsInXmlIn = true;
     profile.dataThrough = false;
     return profile;
