@@ -28,6 +28,9 @@ EncoderLockDriver::EncoderLockDriver(DriverProfile profile, const DriverTable &t
     , m_lockTable(table)
 {
     showAddedEncoders(false);
+    // The encoders' time-out until the PMS sends its own.
+    if (const QStringList row = flowRow(QStringLiteral("timeout"), QStringLiteral("start")); !row.isEmpty())
+        m_pool.setTimeOutSeconds(row.value(0).toInt());
 }
 
 void EncoderLockDriver::showAddedEncoders(bool signBlanks, const QString &firstSlot)
@@ -83,7 +86,7 @@ void EncoderLockDriver::takePmsConf()
     const double seconds = value.toDouble(&numeric);
     if (!numeric)
         return;
-    const QStringList row = flowRow(QStringLiteral("timeout"));
+    const QStringList row = flowRow(QStringLiteral("timeout"), QStringLiteral("range"));
     const double lowest = row.isEmpty() ? -32768 : row.value(0).toDouble();
     const double highest = row.isEmpty() ? 32767 : row.value(1).toDouble();
     if (seconds < lowest || seconds > highest)
@@ -104,14 +107,20 @@ void EncoderLockDriver::refuse(const QString &which, const Refusal &byDefault, c
 {
     Refusal refusal = byDefault;
     if (const QStringList row = flowRow(QStringLiteral("refuse"), which); !row.isEmpty())
-        refusal = {row.value(0).toInt(), row.value(1), row.value(2), row.value(3)};
+        refusal = {row.value(0).toInt(), row.value(1), row.value(2), row.value(3),
+                   row.value(4) == QLatin1String("codepage")};
     if (!refusal.shown.isEmpty())
         monitor(refusal.monType, refusal.shown.replace(QStringLiteral("%1"), encoder));
     const QString text = refusal.text.replace(QStringLiteral("%1"), encoder);
-    if (flowRow(QStringLiteral("reply")).value(0) == QLatin1String("copy"))
-        answerKey(refusal.status, text, answerAction);
+    const ActionRecord reply = flowRow(QStringLiteral("reply")).value(0) == QLatin1String("copy")
+                                   ? keyReply(refusal.status, text, answerAction)
+                                   : replyTo(answerAction, refusal.status, text);
+    // A refusal the driver answers in its node's code page, as it does the
+    // lock's own answers; the others are raised as they stand.
+    if (refusal.withCodePage)
+        raiseAction(reply, QString(), true);
     else
-        raiseLocalAnswer(replyTo(answerAction, refusal.status, text));
+        raiseLocalAnswer(reply);
 }
 
 bool EncoderLockDriver::keyTypeServed()
@@ -155,14 +164,20 @@ bool EncoderLockDriver::takeEncoder(const QString &encoder, const QString &answe
     return false;
 }
 
-void EncoderLockDriver::answerKey(const QString &status, const QString &text, const QString &replyAction,
-                                  bool fromDevice)
+ActionRecord EncoderLockDriver::keyReply(const QString &status, const QString &text, const QString &replyAction)
 {
     m_xmlOut.SelectRootElement();
     ActionRecord reply = KeyReplyOf(outAction(m_xmlOut.GetElementName()), replyAction);
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     if (!text.isEmpty())
         SetRecAttr(reply, QStringLiteral("ClearText"), text);
+    return reply;
+}
+
+void EncoderLockDriver::answerKey(const QString &status, const QString &text, const QString &replyAction,
+                                  bool fromDevice)
+{
+    const ActionRecord reply = keyReply(status, text, replyAction);
     if (fromDevice)
         raiseAction(reply);
     else

@@ -7,7 +7,15 @@
 // the request, and the encoder records shown on the monitor with their key
 // data masked. Where the drivers differ (the bounds of the time-out, the
 // answer and text of a refusal, the monitor type of a line) their
-// "keyflow" rows say so; without a row the frame's own value holds.
+// "keyflow" rows say so; without a row the frame's own value holds. The
+// steps: "keytypes" the key types served; "refuse" a refusal (KeyType,
+// Busy, PoolFull, QueueFull), then its monitor type, line (empty: none),
+// answer, ClearText (empty: none added) and "codepage" when the reply's
+// texts go in the driver node's code page; "queued" the monitor type and
+// line of a request that waits; "cancel" the monitor type of a cancel for
+// an unknown encoder ("none": no line); "timeout start" the time-out's
+// seconds until the PMS sends one; "timeout range" the lowest and highest
+// DefRef1 taken; "reply copy" refusals answered from a copy of the request.
 #pragma once
 
 #include "drivers/common/DeviceDriverClass.h"
@@ -47,8 +55,9 @@ protected:
     void showAddedEncoders(bool signBlanks, const QString &firstSlot = QStringLiteral("-1"));
     // DefRef1 of the LinkPmsConf in m_xmlOut, when numeric, becomes the
     // encoders' time-out in whole seconds; outside the bounds of a 16-bit
-    // number, or of the "timeout" row, it fails the action with a numbered
-    // error and the time-out stays.
+    // number, or of the "timeout range" row, it fails the action with a
+    // numbered error and the time-out stays. Until then the time-out is the
+    // "timeout start" row's, else the pool's own.
     void takePmsConf();
     // Frees the encoder of a CancelRequest; "Error determining
     // KeyEncoder-Index" (of the "cancel" row's monitor type, none for
@@ -72,6 +81,9 @@ protected:
     // reply is a local answer, raised as it stands.
     void answerKey(const QString &status, const QString &text,
                    const QString &replyAction = QStringLiteral("KeyAnswer"), bool fromDevice = false);
+    // That reply, not yet raised.
+    ActionRecord keyReply(const QString &status, const QString &text,
+                          const QString &replyAction = QStringLiteral("KeyAnswer"));
     // Sends the request in m_xmlOut that waited for its encoder.
     virtual void sendTaken(qint32 &piResult) = 0;
     // Loads the request the encoder was busy with into m_xmlOut and frees
@@ -110,6 +122,7 @@ private:
         QString shown;  // the monitor line, "%1" the encoder
         QString status; // the answer
         QString text;   // its ClearText, "%1" the encoder
+        bool withCodePage = false; // the reply's texts in the driver node's code page
     };
     bool sendWaiting(const KeyEncoderPool::Request &request);
     // The driver's "keyflow" row of the step (and case), without the two.

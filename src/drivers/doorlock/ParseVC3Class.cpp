@@ -116,13 +116,8 @@ bool ParseVC3Class::sendAction(const QString &action, qint32 &piResult)
 
 void ParseVC3Class::keyRequest(qint32 &piResult)
 {
-    const QString keyType = attr(QStringLiteral("KeyType"));
-    if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
-        const QString text = QStringLiteral("Unsupported Key Type, command cancelled");
-        monitor(MonRecReceived, text);
-        answerRequest(QStringLiteral("KeyAnswer"), QStringLiteral("UR"), text, true);
+    if (!keyTypeServed())
         return;
-    }
     const QString encoder = encoderOf(attr(QStringLiteral("KeyCoder")));
     if (takeEncoder(encoder, QStringLiteral("KeyAnswer"), refuseBusy(encoder)))
         writeKeyRequest(piResult);

@@ -198,10 +198,7 @@ bool ParseVCTClass::sendAction(const QString &action, qint32 &piResult)
     } else if (action == QLatin1String("CancelRequest")) {
         cancelEncoder(attr(QStringLiteral("KeyCoder")));
     } else if (action == QLatin1String("LinkPmsConf")) {
-        bool numeric = false;
-        const double seconds = attr(QStringLiteral("DefRef1")).trimmed().toDouble(&numeric);
-        if (numeric && seconds >= 0 && seconds <= 86400)
-            m_pool.setTimeOutSeconds(qint32(seconds));
+        takePmsConf();
     } else {
         return false;
     }
@@ -247,7 +244,7 @@ bool ParseVCTClass::sendRequest(Kind kind, qint32 &piResult)
         block = keyRequestBlock(valid);
         if (!valid) {
             monitor(MonMessLvl2, CardTypeError);
-            reply(kind, QStringLiteral("UR"), CardTypeError, true);
+            reply(kind, QStringLiteral("UR"), CardTypeError);
             return false;
         }
     } else if (kind == Kind::Delete) {

@@ -1,72 +1,221 @@
-// The key-request flow that the encoder drivers share, driver by driver with
-// the values each one's table gives: a key type it does not serve is refused
-// at once with its answer and monitor line, a cancel for an encoder it does
-// not know shows the index error with its own monitor type, and a DefRef1
-// time-out outside the range of its number fails the LinkPmsConf.
+// The key-request flow that the encoder drivers share, walked driver by
+// driver: every default of the frame that a lock's own description can
+// contradict (the refusal of a key type it does not serve, of a full pool
+// and of a busy encoder, the line of a cancel for an encoder it does not
+// know, the encoder time-out's start and the range of DefRef1) is required
+// of every driver on the frame, except where the lock's description says
+// otherwise; those exceptions carry its words as the reason.
 #include "drivers/common/DriverRig.h"
 
+#include "actions/XmlLogicModule.h"
 #include "core/QorErrorModule.h"
 #include "drivers/doorlock/DoorLockDrivers.h"
+#include "drivers/doorlock/EncoderLockDriver.h"
 #include "drivers/doorlock/KeyEncoderPool.h"
 #include "monitor/MonLineTags.h"
+#include "xml/XmlConfigModule.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace qor;
 using namespace qortest;
 
 namespace {
 
+// Every door-lock driver on the encoder frame.
+const QStringList FrameDrivers = QStringLiteral("CKS FNT HLS HT24 IHV ILU MIA MIW MST NM9 SLK TES TLP VC1 VC2 VC3 VCT YAL")
+                                     .split(u' ');
+
+const char *const Unsupported = "Unsupported Key Type, command cancelled";
+const char *const IndexError = "Error determining KeyEncoder-Index";
+
 class KeyFlowTest : public DriverRig
 {
 protected:
-    void begin(const char *fktLogo) { start(QString::fromLatin1(fktLogo), RegisterDoorLockDrivers); }
+    void begin(const QString &fktLogo, const QString &typeAttrs = QString())
+    {
+        driver.reset();
+        // SLK takes no key request before its password is set.
+        QString attrs = typeAttrs;
+        if (fktLogo == QLatin1String("SLK"))
+            attrs += QStringLiteral(R"( SLK_Password="secret")");
+        start(fktLogo, RegisterDoorLockDrivers, attrs);
+        host.linkState = 1; // alive
+    }
+    // A KeyRequest with each of these values that the driver's schema has.
+    QString keyRequest(const QString &keyType, const QString &keyCoder = QStringLiteral("1"),
+                       const QString &roomNum = QStringLiteral("12")) const
+    {
+        const std::map<QString, QString> values = {
+            {QStringLiteral("RoomNum"), roomNum},     {QStringLiteral("KeyCoder"), keyCoder},
+            {QStringLiteral("KeyType"), keyType},     {QStringLiteral("KeyCount"), QStringLiteral("1")},
+            {QStringLiteral("GuestNum"), QStringLiteral("4711")}, {QStringLiteral("GuestName"), QStringLiteral("Smith")},
+            {QStringLiteral("WSNum"), QStringLiteral("7")},       {QStringLiteral("PathId"), QStringLiteral("1")},
+        };
+        const QString schema = QStringLiteral("KeyRequestSchema_O");
+        QString xml = QStringLiteral(R"(<KeyRequest xmlns="x-schema:%1")").arg(schema);
+        for (const auto &[name, value] : values) {
+            if (SchemaHasAttr(*driver->XmlOut(), schema, name))
+                xml += QStringLiteral(R"( %1="%2")").arg(name, value);
+        }
+        return xml + QStringLiteral("/>");
+    }
+    const EncoderLockDriver &frame() const { return dynamic_cast<const EncoderLockDriver &>(*driver); }
+    qsizetype monCount(const QString &text) const
+    {
+        qsizetype n = 0;
+        for (const MonLine &line : sink.mon)
+            n += line.value.toString() == text;
+        return n;
+    }
 };
 
-struct Refusal
+// What a refusal gives: the monitor line's type (0: no line), whether an
+// answer is raised, its AnswerStat, and its ClearText (nullptr: none added).
+struct Refused
 {
-    const char *driver;
-    const char *keyType;
     qint32 monType;
-    const char *shown;
-    const char *clearText; // nullptr: the answer carries none
-    const char *attrs = R"(KeyCoder="1")"; // what the driver's schema asks for besides
+    bool answered;
+    const char *status;
+    const char *clearText;
+    const char *shown = nullptr; // the monitor line, when not the frame's
 };
 
-TEST_F(KeyFlowTest, AKeyTypeTheDriverDoesNotServeIsRefusedAtOnce)
+struct Exception
 {
-    const char *const unsupported = "Unsupported Key Type, command cancelled";
-    const Refusal cases[] = {
-        {"ILU", "O", MonRecReceived, unsupported, nullptr},
-        {"VC1", "O", MonErrMsg, "Key error: unsupported Key Type, command cancelled",
-         "Key error: unsupported Key Type, command cancelled"},
-        {"MIW", "D", MonMessLvl2, unsupported, nullptr},
-        {"FNT", "O", MonMessLvl2, unsupported, nullptr},
-        {"NM9", "X", MonMessLvl2, unsupported, nullptr},
-        {"HLS", "O", MonErrMsg, unsupported, nullptr},
-        {"MIA", "X", MonRecReceived, unsupported, unsupported, R"(KeyCoder="1" KeyCount="1")"},
-        {"TES", "X", MonRecReceived, unsupported, nullptr, ""},
-        {"HT24", "X", MonRecReceived, unsupported, unsupported},
-        {"IHV", "O", MonRecReceived, unsupported, unsupported},
+    Refused refused;
+    const char *reason; // the lock's own words
+};
+
+void ExpectRefusal(const Refused &expected, const DriverSink &sink, const QString &shown)
+{
+    if (expected.monType != 0) {
+        const QString line = expected.shown ? QString::fromUtf8(expected.shown) : shown;
+        EXPECT_TRUE(sink.hasMon(expected.monType, line)) << "type " << expected.monType << " " << line.toStdString();
+    }
+    ASSERT_EQ(sink.received.size(), expected.answered ? 1 : 0);
+    if (!expected.answered)
+        return;
+    const QString answer = sink.received[0];
+    EXPECT_TRUE(answer.startsWith(QStringLiteral("<KeyAnswer"))) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(QStringLiteral(R"(AnswerStat="%1")").arg(QLatin1String(expected.status))))
+        << answer.toStdString();
+    EXPECT_TRUE(answer.contains(QStringLiteral(R"(RoomNum="12")"))) << answer.toStdString();
+    if (expected.clearText)
+        EXPECT_TRUE(answer.contains(QStringLiteral(R"(ClearText="%1")").arg(QString::fromUtf8(expected.clearText))))
+            << answer.toStdString();
+    else
+        EXPECT_FALSE(answer.contains(QStringLiteral("ClearText="))) << answer.toStdString();
+}
+
+TEST_F(KeyFlowTest, EveryDriverRefusesAKeyTypeItDoesNotServeAsItsDescriptionSays)
+{
+    // The frame's refusal: a received-record line, "UR" and the line as
+    // ClearText.
+    const Refused byDefault{MonRecReceived, true, "UR", Unsupported};
+    const std::map<QString, Exception> exceptions = {
+        {"CKS", {{MonRecReceived, false, "", nullptr}, "nothing is sent, no answer is produced"}},
+        {"FNT", {{MonMessLvl2, true, "UR", nullptr}, "(monitor type 5), and the unsuccessful answer below"}},
+        {"HLS", {{MonErrMsg, true, "UR", nullptr}, "the reason shown as an error line (type 2)"}},
+        {"HT24", {{MonRecReceived, true, "UR", nullptr}, "a KeyAnswer by copying the request ... \"UR\""}},
+        {"IHV", {{MonRecReceived, true, "UR", nullptr}, "the \"UR\" answer, as Part 17.104. (\"O\" is not accepted here.)"}},
+        {"ILU", {{MonRecReceived, true, "UR", nullptr}, "a copy of the request with AnswerStat \"UR\""}},
+        {"MIW", {{MonMessLvl2, true, "UR", nullptr}, "monitor type 5; answered \"UR\""}},
+        {"MST", {{MonErrMsg, true, "UR", Unsupported}, "a monitor line of message type 2"}},
+        {"NM9", {{MonMessLvl2, true, "UR", nullptr}, "set AnswerStat \"UR\" (no ClearText)"}},
+        {"SLK", {{MonMessLvl2, true, "UR", Unsupported}, "monitor line of message type 5"}},
+        {"TES", {{MonRecReceived, true, "UR", nullptr}, "(ClearText is not set)"}},
+        {"TLP", {{MonMessLvl2, true, "UR", nullptr}, "monitor line (type 5) ... and reply \"UR\""}},
+        {"VC1",
+         {{MonErrMsg, true, "UR", "Key error: unsupported Key Type, command cancelled",
+           "Key error: unsupported Key Type, command cancelled"},
+          "ClearText \"Key error: unsupported Key Type, command cancelled\" (also shown as message type 2)"}},
+        {"VC2", {{MonRecReceived, false, "", nullptr}, "type 10 ... and end, without an answer"}},
+        {"VC3", {{MonRecReceived, true, "UR", nullptr}, "local KeyAnswer with AnswerStat \"UR\""}},
+        {"VCT", {{MonRecReceived, true, "UR", nullptr}, "reply with AnswerStat \"UR\""}},
+        {"YAL", {{MonMessLvl2, true, "UR", nullptr}, "message type 5 ... answer with status \"UR\""}},
     };
-    for (const Refusal &c : cases) {
-        SCOPED_TRACE(c.driver);
-        begin(c.driver);
-        const QStringList sent = send(OutDoc(QStringLiteral(R"(<KeyRequest WSNum="7" PathId="1" RoomNum="12" KeyType="%1" %2/>)")
-                                                 .arg(QLatin1String(c.keyType), QLatin1String(c.attrs))));
-        EXPECT_TRUE(sent.isEmpty()) << "nothing goes to the encoder";
-        EXPECT_TRUE(sink.hasMon(c.monType, QString::fromUtf8(c.shown)));
-        ASSERT_EQ(sink.received.size(), 1);
-        const QString answer = sink.received[0];
-        EXPECT_TRUE(answer.startsWith(QStringLiteral("<KeyAnswer"))) << answer.toStdString();
-        EXPECT_TRUE(answer.contains(QStringLiteral(R"(AnswerStat="UR")"))) << answer.toStdString();
-        EXPECT_TRUE(answer.contains(QStringLiteral(R"(RoomNum="12")"))) << answer.toStdString();
-        if (c.clearText)
-            EXPECT_TRUE(answer.contains(QStringLiteral(R"(ClearText="%1")").arg(QString::fromUtf8(c.clearText))))
-                << answer.toStdString();
-        else
-            EXPECT_FALSE(answer.contains(QStringLiteral("ClearText="))) << answer.toStdString();
+    for (const QString &code : FrameDrivers) {
+        const auto it = exceptions.find(code);
+        SCOPED_TRACE((code + QStringLiteral(": ") + QString::fromUtf8(it == exceptions.end() ? "frame default" : it->second.reason)).toStdString());
+        begin(code);
+        // "O" is served by some; "X" by none.
+        EXPECT_TRUE(send(keyRequest(QStringLiteral("X"))).isEmpty()) << "nothing goes to the encoder";
+        ExpectRefusal(it == exceptions.end() ? byDefault : it->second.refused, sink, QString::fromUtf8(Unsupported));
         EXPECT_TRUE(sink.errors.empty()) << sink.errors[0].descr.toStdString();
+    }
+}
+
+TEST_F(KeyFlowTest, ARequestForOneEncoderTooManyIsRefusedAsEachDriverSays)
+{
+    // The frame's refusal of an encoder the pool cannot take: an error line
+    // and "UR" with the line as ClearText.
+    const Refused byDefault{MonErrMsg, true, "UR", IndexError};
+    const std::map<QString, Exception> exceptions = {
+        {"FNT", {{MonMessLvl2, true, "UR", nullptr}, "the unsuccessful answer"}},
+        {"HLS", {{MonErrMsg, true, "UR", nullptr}, "answered at once with AnswerStat \"UR\""}},
+        {"HT24", {{MonRecReceived, true, "UR", nullptr}, "monitor line (type 10) ... then the \"UR\" answer of step 2"}},
+        {"IHV", {{MonRecReceived, true, "UR", nullptr}, "the monitor line (type 10) ... and the \"UR\" answer"}},
+        {"ILU", {{MonMessLvl2, true, "UR", nullptr}, "a copy of the request with AnswerStat \"UR\""}},
+        {"MIA", {{MonRecReceived, true, "UR", IndexError}, "show (message type 10) ... and answer unsuccessfully with that text"}},
+        {"MIW", {{MonMessLvl2, true, "UR", IndexError}, "the unsuccessful answer with its text"}},
+        {"NM9", {{MonMessLvl2, true, "UR", nullptr}, "show (message type 5) ... and answer unsuccessfully"}},
+        {"SLK", {{MonMessLvl2, true, "UR", nullptr}, "message type 5 ... \"UR\" (ClearText as taken over from the request)"}},
+        {"TLP", {{MonMessLvl2, true, "UR", nullptr}, "monitor line (type 5) ... and reply \"UR\""}},
+        {"VC1",
+         {{MonErrMsg, true, "UR", "Key error: unable to determine KeyEncoder-Index",
+           "Key error: unable to determine KeyEncoder-Index"},
+          "the status \"UR\" and the text \"Key error: unable to determine KeyEncoder-Index\""}},
+        {"VC3", {{MonMessLvl2, true, "UR", nullptr}, "OnMonDisplay type 5 ..., local KeyAnswer \"UR\""}},
+        {"VCT", {{MonMessLvl2, true, "UR", nullptr}, "monitor line (type 5) ..., reply \"UR\""}},
+        {"YAL", {{MonMessLvl2, true, "UR", nullptr}, "message type 5 ..., answer with \"UR\""}},
+    };
+    // One encoder serves the whole line: no second one to refuse.
+    const std::map<QString, const char *> oneEncoder = {
+        {"CKS", "one pending request"}, {"MST", "The pending request"}, {"TES", "the encoder"},
+        {"VC2", "the slot"},
+    };
+    for (const QString &code : FrameDrivers) {
+        if (oneEncoder.count(code))
+            continue;
+        const auto it = exceptions.find(code);
+        SCOPED_TRACE((code + QStringLiteral(": ") + QString::fromUtf8(it == exceptions.end() ? "frame default" : it->second.reason)).toStdString());
+        // ILU serves several encoders only through its gateway.
+        begin(code, QStringLiteral(R"(SingleThread="N" KeyEncoderPoolSize="1")")
+                        + (code == QLatin1String("ILU") ? QStringLiteral(R"( ILU_VendorConfiguration="G")") : QString()));
+        ASSERT_FALSE(send(keyRequest(QStringLiteral("N"), QStringLiteral("1"))).isEmpty());
+        ASSERT_TRUE(sink.received.isEmpty());
+        sink.clear();
+        EXPECT_TRUE(send(keyRequest(QStringLiteral("N"), QStringLiteral("2"))).isEmpty());
+        ExpectRefusal(it == exceptions.end() ? byDefault : it->second.refused, sink, QString::fromUtf8(IndexError));
+    }
+}
+
+TEST_F(KeyFlowTest, ARequestForABusyEncoderWaitsUnlessTheDriverRefusesIt)
+{
+    // The frame lets the request wait its turn; VC3 and VCT refuse it with
+    // the blocked-encoder option "B".
+    const std::map<QString, Exception> exceptions = {
+        {"VC3",
+         {{MonMessLvl2, true, "BY", nullptr},
+          "OnMonDisplay type 5 \"Encoder currently in use\", local KeyAnswer \"BY\""}},
+        {"VCT",
+         {{MonMessLvl2, true, "BY", nullptr}, "monitor line (type 5) \"Encoder currently in use\", reply \"BY\""}},
+    };
+    for (const QString &code : FrameDrivers) {
+        const auto it = exceptions.find(code);
+        SCOPED_TRACE((code + QStringLiteral(": ") + QString::fromUtf8(it == exceptions.end() ? "waits" : it->second.reason)).toStdString());
+        begin(code, QStringLiteral(R"(SingleThread="N")"));
+        ASSERT_FALSE(send(keyRequest(QStringLiteral("N"))).isEmpty());
+        ASSERT_TRUE(sink.received.isEmpty());
+        sink.clear();
+        EXPECT_TRUE(send(keyRequest(QStringLiteral("N"))).isEmpty()) << "nothing goes to the busy encoder";
+        if (it == exceptions.end())
+            EXPECT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
+        else
+            ExpectRefusal(it->second.refused, sink, QStringLiteral("Encoder currently in use"));
     }
 }
 
@@ -79,26 +228,24 @@ TEST_F(KeyFlowTest, ARequestBeyondTheQueueOfABusyEncoderIsRefusedWithTheDriversA
         qint32 monType;
         const char *status;
         const char *clearText; // nullptr: the answer carries none
-        const char *attrs = R"(KeyCoder="1" KeyType="D")";
     } cases[] = {
         {"ILU", "Key encoder 0 busy, too many requests waiting", MonMessLvl2, "UR",
          "Key encoder 0 busy, too many requests waiting"},
         {"VC1", "Key encoder 1 busy, too many requests waiting", MonErrMsg, "BY",
          "Key encoder 1 busy, too many requests waiting"},
-        {"MIW", "Key encoder 01 busy, too many requests waiting", MonMessLvl2, "BY", "Error: encoder busy",
-         R"(KeyCoder="1" KeyType="N")"},
+        {"MIW", "Key encoder 01 busy, too many requests waiting", MonMessLvl2, "BY", "Error: encoder busy"},
         {"NM9", "Key encoder 01 busy, too many requests waiting", MonMessLvl2, "UR",
          "Key encoder 01 busy, too many requests waiting"},
         {"HLS", "Key encoder 1 busy, too many requests waiting", MonErrMsg, "UR", nullptr},
         {"MIA", "Key encoder 01 busy, too many requests waiting", MonRecReceived, "UR",
-         "Key encoder 01 busy, too many requests waiting", R"(KeyCoder="1" KeyType="D" KeyCount="1")"},
-        {"TES", "Key encoder busy, too many requests waiting", MonMessLvl2, "BY", nullptr, R"(KeyType="D")"},
+         "Key encoder 01 busy, too many requests waiting"},
+        {"TES", "Key encoder busy, too many requests waiting", MonMessLvl2, "BY", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.driver);
-        begin(c.driver);
-        const QString request = OutDoc(
-            QStringLiteral(R"(<KeyRequest WSNum="7" PathId="1" RoomNum="12" %1/>)").arg(QLatin1String(c.attrs)));
+        begin(QString::fromLatin1(c.driver));
+        const QString request
+            = keyRequest(QLatin1String(c.driver) == QLatin1String("MIW") ? QStringLiteral("N") : QStringLiteral("D"));
         // One on the encoder, a full queue behind it.
         for (qsizetype i = 0; i <= KeyEncoderPool::DefaultMaxWaiting; ++i)
             send(request);
@@ -117,86 +264,172 @@ TEST_F(KeyFlowTest, ARequestBeyondTheQueueOfABusyEncoderIsRefusedWithTheDriversA
     }
 }
 
-TEST_F(KeyFlowTest, ACancelForAnEncoderTheDriverDoesNotKnowShowsTheIndexError)
+TEST_F(KeyFlowTest, ACancelForAnEncoderTheDriverDoesNotKnowShowsTheIndexErrorOfItsType)
 {
-    const QString indexError = QStringLiteral("Error determining KeyEncoder-Index");
-    const struct
-    {
-        const char *driver;
-        qint32 monType; // 0: nothing shown
-        const char *attrs = R"( KeyCoder="9")";
-    } cases[] = {
-        {"ILU", MonRecReceived}, {"VC1", MonRecReceived}, {"MIW", MonRecReceived}, {"FNT", MonRecReceived},
-        {"NM9", MonMessLvl2},    {"HLS", MonErrMsg},      {"MIA", MonErrMsg},      {"HT24", MonRecReceived},
-        {"IHV", MonRecReceived}, {"TES", 0, ""},              {"YAL", MonMessLvl2},
+    // The frame shows an error line.
+    const qint32 byDefault = MonErrMsg;
+    const std::map<QString, std::pair<qint32, const char *>> exceptions = {
+        {"CKS", {0, "Set the pending request free ... nothing is raised upward"}},
+        {"FNT", {MonRecReceived, "(monitor type 10)"}},
+        {"HT24", {MonRecReceived, "Not found: monitor line (type 10)"}},
+        {"IHV", {MonRecReceived, "DataThrough and CancelRequest: as Part 17.104"}},
+        {"ILU", {MonRecReceived, "show \"Error determining KeyEncoder-Index\" as message type 10"}},
+        {"MIW", {MonRecReceived, "shows \"Error determining KeyEncoder-Index\" as monitor type 10"}},
+        {"NM9", {MonMessLvl2, "No entry: show (message type 5)"}},
+        {"SLK", {MonMessLvl2, "a monitor line of message type 5"}},
+        {"TES", {0, "the encoder is free or busy"}},
+        {"TLP", {MonRecReceived, "(message type 10)"}},
+        {"VC1", {MonRecReceived, "show (message type 10)"}},
+        {"VC2", {0, "set the slot's state to 0 ... Nothing is written or answered"}},
+        {"VC3", {MonMessLvl2, "Index negative: OnMonDisplay type 5"}},
+        {"VCT", {MonMessLvl2, "not found: monitor line (type 5)"}},
+        {"YAL", {MonMessLvl2, "raises OnMonDisplay with message type 5"}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.driver);
-        begin(c.driver);
-        EXPECT_TRUE(send(OutDoc(QStringLiteral(R"(<CancelRequest WSNum="7" PathId="1"%1/>)").arg(QLatin1String(c.attrs))))
-                        .isEmpty());
+    // MST takes no CancelRequest: its schema set has none.
+    for (const QString &code : FrameDrivers) {
+        if (code == QLatin1String("MST"))
+            continue;
+        const auto it = exceptions.find(code);
+        SCOPED_TRACE((code + QStringLiteral(": ") + QString::fromUtf8(it == exceptions.end() ? "frame default" : it->second.second)).toStdString());
+        begin(code, QStringLiteral(R"(SingleThread="N")"));
+        const qint32 monType = it == exceptions.end() ? byDefault : it->second.first;
+        QString cancel = QStringLiteral(R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" WSNum="7" PathId="1")");
+        if (SchemaHasAttr(*driver->XmlOut(), QStringLiteral("CancelRequestSchema_O"), QStringLiteral("KeyCoder")))
+            cancel += QStringLiteral(R"( KeyCoder="9")");
+        EXPECT_TRUE(send(cancel + QStringLiteral("/>")).isEmpty());
         EXPECT_TRUE(sink.received.isEmpty()) << "a cancel is not answered";
-        qsizetype shown = 0;
-        for (const MonLine &line : sink.mon) {
-            if (line.value.toString() == indexError) {
-                ++shown;
-                EXPECT_EQ(line.type, c.monType);
-            }
+        const QString indexError = QString::fromUtf8(IndexError);
+        EXPECT_EQ(monCount(indexError), monType == 0 ? 0 : 1);
+        if (monType != 0) {
+            EXPECT_TRUE(sink.hasMon(monType, indexError));
         }
-        EXPECT_EQ(shown, c.monType == 0 ? 0 : 1);
         EXPECT_TRUE(sink.errors.empty()) << sink.errors[0].descr.toStdString();
     }
 }
 
-TEST_F(KeyFlowTest, ATimeOutOutsideTheRangeOfTheDriversNumberFailsAndTheTimeOutStays)
+TEST_F(KeyFlowTest, TheEncoderTimeOutStartsAsEachDriverSays)
 {
-    const struct
-    {
-        const char *driver;
-        const char *seconds;
-        bool fails;
-    } cases[] = {
-        // A 16-bit number of seconds.
-        {"ILU", "32767", false},
-        {"ILU", "32768", true},
-        {"MIW", "40000", true},
-        {"FNT", "86400", true},
-        {"NM9", "-32769", true},
-        {"HLS", "25.4", false},
-        {"MIA", "40000", true},
-        {"TES", "40000", true},
-        // VC1 keeps its time-out in 32 bits.
-        {"VC1", "86401", false},
-        {"VC1", "2147483647", false},
-        {"VC1", "2147483648", true},
-        // Not a number: left as it is, no error.
-        {"ILU", "soon", false},
-        {"VC1", "", false},
+    // The frame's encoder time-out until the PMS sends its own.
+    const qint32 byDefault = 10;
+    const std::map<QString, std::pair<qint32, const char *>> exceptions = {
+        {"HLS", {30, "30 when the object is created"}},
+        {"ILU", {30, "30 when the object is created"}},
+        {"NM9", {30, "30 at creation"}},
+        {"VC2", {20, "The request time-out is 20 s after Init"}},
+        {"VC3", {0, "Until the first such record the time-out is 0"}},
+        {"VCT", {0, "The send time-out in whole seconds, 0 at the start"}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.driver) + " " + c.seconds);
-        begin(c.driver);
-        qint32 result = 0;
-        send(QStringLiteral(R"(<LinkPmsConf DefRef1="%1"/>)").arg(QLatin1String(c.seconds)), &result);
-        EXPECT_EQ((result & 0x40) != 0, c.fails);
-        ASSERT_EQ(sink.errors.size(), c.fails ? 1u : 0u);
-        if (c.fails)
-            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+    // Lines whose description knows no encoder time-out.
+    const std::map<QString, const char *> without = {
+        {"CKS", "the request stays busy; the controller's CancelRequest after the time-out frees it"},
+        {"MST", "A pending request that never gets an answer is simply replaced"},
+    };
+    for (const QString &code : FrameDrivers) {
+        if (without.count(code))
+            continue;
+        const auto it = exceptions.find(code);
+        SCOPED_TRACE((code + QStringLiteral(": ") + QString::fromUtf8(it == exceptions.end() ? "frame default" : it->second.second)).toStdString());
+        begin(code);
+        EXPECT_EQ(frame().pool().timeOutSeconds(), it == exceptions.end() ? byDefault : it->second.first);
     }
+}
+
+TEST_F(KeyFlowTest, ADefRef1OutsideTheRangeOfTheDriversNumberFailsAndTheTimeOutStays)
+{
+    // The frame keeps the time-out in a 16-bit number.
+    const std::pair<double, double> byDefault{-32768, 32767};
+    const std::map<QString, std::pair<std::pair<double, double>, const char *>> exceptions = {
+        {"IHV", {{-2147483648.0, 2147483647.0}, "a numeric DefRef1 becomes the encoder time-out (as a 32-bit integer)"}},
+        {"VC1", {{-2147483648.0, 2147483647.0}, "converted to a 32-bit integer"}},
+    };
+    // Lines that take DefRef1 their own way, or not at all.
+    const std::map<QString, const char *> own = {
+        {"CKS", "LinkPmsConf: not handled"},
+        {"MST", "accepted, nothing done"},
+        {"VC2", "a value above 65 is set to 65"},
+        {"TLP", "it becomes the send time-out in seconds (its own reference time-out follows it)"},
+    };
+    for (const QString &code : FrameDrivers) {
+        if (own.count(code))
+            continue;
+        const auto it = exceptions.find(code);
+        const auto [lowest, highest] = it == exceptions.end() ? byDefault : it->second.first;
+        for (const double seconds : {highest, highest + 1, lowest, lowest - 1}) {
+            SCOPED_TRACE((code + QStringLiteral(" ") + QString::number(seconds, 'f', 0) + QStringLiteral(": ")
+                          + QString::fromUtf8(it == exceptions.end() ? "frame default" : it->second.second))
+                             .toStdString());
+            begin(code);
+            const qint32 before = frame().pool().timeOutSeconds();
+            const bool fails = seconds > highest || seconds < lowest;
+            qint32 result = 0;
+            send(QStringLiteral(R"(<LinkPmsConf DefRef1="%1"/>)").arg(QString::number(seconds, 'f', 0)), &result);
+            ASSERT_EQ(sink.errors.size(), fails ? 1u : 0u);
+            if (fails) {
+                EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+                EXPECT_EQ(frame().pool().timeOutSeconds(), before) << "the time-out stays";
+            } else {
+                EXPECT_EQ(frame().pool().timeOutSeconds(), qint32(seconds));
+            }
+        }
+        // Not a number: left as it is, no error.
+        begin(code);
+        const qint32 before = frame().pool().timeOutSeconds();
+        send(QStringLiteral(R"(<LinkPmsConf DefRef1="soon"/>)"));
+        EXPECT_TRUE(sink.errors.empty()) << code.toStdString();
+        EXPECT_EQ(frame().pool().timeOutSeconds(), before) << code.toStdString();
+    }
+}
+
+TEST_F(KeyFlowTest, IhvTakesATimeOutBeyondSixteenBits)
+{
+    begin(QStringLiteral("IHV"));
+    qint32 result = 0;
+    send(QStringLiteral(R"(<LinkPmsConf DefRef1="100000"/>)"), &result);
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors[0].descr.toStdString();
+    EXPECT_EQ(result & 0x40, 0);
+    EXPECT_EQ(frame().pool().timeOutSeconds(), 100000);
 }
 
 TEST_F(KeyFlowTest, TheTimeOutFromDefRef1FreesTheEncoderInWholeSeconds)
 {
     // 2.6 s become 3 s: the second request waits until then.
-    begin("VC1");
+    begin(QStringLiteral("VC1"));
     send(QStringLiteral(R"(<LinkPmsConf DefRef1="2.6"/>)"));
-    const QString request = OutDoc(R"(<KeyRequest WSNum="7" PathId="1" RoomNum="12" KeyCoder="1" KeyType="N"/>)");
+    const QString request = keyRequest(QStringLiteral("N"));
     ASSERT_EQ(send(request).size(), 1);
     EXPECT_TRUE(send(request).isEmpty());
     loop.advance(2900);
     EXPECT_TRUE(sink.sent.isEmpty());
     loop.advance(200);
     EXPECT_EQ(sink.sent.size(), 1);
+}
+
+// VC3's and VCT's refusal of a key type goes in the driver node's code
+// page, as their answers from the lock do; VCT's refusal of a card request
+// it cannot build is raised as it stands.
+TEST_F(KeyFlowTest, TheUnsupportedKeyTypeAnswerOfVc3AndVctGoesInTheNodesCodePage)
+{
+    for (const char *code : {"VC3", "VCT", "HT24"}) {
+        SCOPED_TRACE(code);
+        begin(QString::fromLatin1(code));
+        WriteConf(QStringLiteral("./QOR5/") + objName + QStringLiteral("/PARSE"), QStringLiteral("ParseCharSet"), false,
+                  QStringLiteral("850"));
+        send(keyRequest(QStringLiteral("X"), QStringLiteral("1"), QStringLiteral("1ü")));
+        ASSERT_EQ(sink.received.size(), 1);
+        // Read in the code page and raised from it: the room comes back as
+        // the PMS sent it; HT24 reads and raises it as it stands.
+        EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(RoomNum="1&#xFC;")")))
+            << sink.received[0].toStdString();
+    }
+    begin(QStringLiteral("VCT"), QStringLiteral(R"(VCT_CardType="2")"));
+    WriteConf(QStringLiteral("./QOR5/") + objName + QStringLiteral("/PARSE"), QStringLiteral("ParseCharSet"), false,
+              QStringLiteral("850"));
+    send(keyRequest(QStringLiteral("N"), QStringLiteral("1"), QStringLiteral("1ü")));
+    ASSERT_EQ(sink.received.size(), 1);
+    EXPECT_TRUE(sink.received[0].contains(
+        QStringLiteral("Invalid RequestType or track1 missing or invalid - Request will be aborted")));
+    EXPECT_FALSE(sink.received[0].contains(QStringLiteral(R"(RoomNum="1&#xFC;")")))
+        << "raised as it stands: " << sink.received[0].toStdString();
 }
 
 } // namespace

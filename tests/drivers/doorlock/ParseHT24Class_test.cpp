@@ -199,8 +199,8 @@ TEST_F(Ht24Test, AnUnsupportedKeyTypeIsAnsweredUR)
 {
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="X")"))).isEmpty());
     EXPECT_EQ(ActionText(sink.received.value(0)),
-              QStringLiteral(R"(<KeyAnswer AnswerStat="UR" ClearText="Unsupported Key Type, command cancelled" )"
-                             R"(KeyCoder="2" PathId="1" RoomNum="101" WSNum="3"/>)"));
+              QStringLiteral(R"(<KeyAnswer AnswerStat="UR" KeyCoder="2" PathId="1" RoomNum="101" WSNum="3"/>)"))
+        << "a copy of the request with AnswerStat \"UR\", no ClearText added";
 }
 
 TEST_F(Ht24Test, AKeyDeleteIsAnsweredAtOnceAndChecksTheRoomOut)

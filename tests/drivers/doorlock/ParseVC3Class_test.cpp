@@ -138,8 +138,8 @@ TEST_F(Vc3Test, AnUnsupportedKeyTypeIsAnsweredURWithoutARecord)
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="X")"))).isEmpty());
     ASSERT_EQ(sink.received.size(), 1);
     EXPECT_EQ(ActionText(sink.received[0]),
-              QStringLiteral(R"(<KeyAnswer AnswerStat="UR" ClearText="Unsupported Key Type, command cancelled" )"
-                             R"(KeyCoder="1" PathId="1" RoomNum="101" WSNum="3"/>)"));
+              QStringLiteral(R"(<KeyAnswer AnswerStat="UR" KeyCoder="1" PathId="1" RoomNum="101" WSNum="3"/>)"))
+        << "a local KeyAnswer with AnswerStat \"UR\", no ClearText added";
     EXPECT_TRUE(sink.hasMon(MonRecReceived, QStringLiteral("Unsupported Key Type, command cancelled")));
 }
 
@@ -196,7 +196,8 @@ TEST_F(Vc3Test, ABusyEncoderAnswersBYAndAnotherEncoderGoesAtOnce)
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N" GuestName="B")"))).isEmpty());
     ASSERT_EQ(sink.received.size(), 1);
     EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="BY")")));
-    EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(ClearText="Encoder currently in use")")));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Encoder currently in use")));
+    EXPECT_FALSE(sink.received[0].contains(QStringLiteral("ClearText="))) << "a local KeyAnswer \"BY\"";
     const QStringList other = send(request(QStringLiteral(R"(KeyCoder="2" KeyType="D" GuestName="C")")));
     ASSERT_EQ(other.size(), 1);
     EXPECT_TRUE(other[0].startsWith(QStringLiteral("0200H")));
@@ -217,6 +218,8 @@ TEST_F(Vc3Test, ABusyEncoderAnswersBYAndAnotherEncoderGoesAtOnce)
 TEST_F(Vc3Test, WithTheLoopOptionARequestWaitsItsTurnInABoundedQueue)
 {
     setOption(QStringLiteral("_Blocked_Encoder_Option"), QStringLiteral("L"));
+    // Until the PMS sets a time-out a busy encoder is freed at once.
+    send(QStringLiteral(R"(<LinkPmsConf DefRef1="30"/>)"));
     ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="D" GuestName="A")"))).size(), 1);
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="D" GuestName="B")"))).isEmpty());
     EXPECT_TRUE(sink.received.isEmpty()) << "it waits, nothing is answered";
@@ -231,8 +234,6 @@ TEST_F(Vc3Test, WithTheLoopOptionARequestWaitsItsTurnInABoundedQueue)
     send(request(QStringLiteral(R"(KeyCoder="1" KeyType="D" GuestName="Q")")));
     ASSERT_EQ(sink.received.size(), 1);
     EXPECT_TRUE(sink.received[0].contains(QStringLiteral("too many requests waiting")));
-    // The time-out frees the encoder; the PMS sets it.
-    send(QStringLiteral(R"(<LinkPmsConf DefRef1="30"/>)"));
     EXPECT_TRUE(sink.errors.empty());
 }
 
