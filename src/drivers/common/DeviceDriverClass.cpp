@@ -92,9 +92,9 @@ QString DeviceDriverClass::SampleRecord(const QString &action) const
     return rowOfAll || variantsOther.isEmpty() ? m_table.sample(action) : m_table.sample(variantsOther);
 }
 
-bool DeviceDriverClass::simWriteRule(const QString &rule) const
+bool DeviceDriverClass::simRule(const QString &kind, const QString &rule) const
 {
-    for (const QStringList &row : m_table.rows(QStringLiteral("simwrite"))) {
+    for (const QStringList &row : m_table.rows(kind)) {
         const QString name = row.value(0);
         if (name.section(u'?', 0, 0) == rule && (!name.contains(u'?') || schemaCondition(name.section(u'?', 1))))
             return true;
@@ -224,7 +224,7 @@ void DeviceDriverClass::ReadSimRec(qint16 &piRecNum)
         // A converter's device record is the action document itself.
         return sample == QLatin1String("(document)") ? doc.Xml(true, true) : sample;
     });
-    if (record.isEmpty())
+    if (record.isEmpty() || (simReadRule(QStringLiteral("text")) && !HasText(Variant(record))))
         return;
     // Card data of a payment sample shows masked, as the framing shows it.
     monitor(MonRecSend, GetMonMask(Variant(record)));

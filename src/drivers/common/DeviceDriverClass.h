@@ -115,7 +115,9 @@ public:
     virtual bool HasSampleRecords() const { return m_table.hasSamples(); }
     // Whether the table's "simwrite" row of that rule ("silent", "text")
     // holds for this driver.
-    bool simWriteRule(const QString &rule) const;
+    bool simWriteRule(const QString &rule) const { return simRule(QStringLiteral("simwrite"), rule); }
+    // The same for its "simread" rows ("text").
+    bool simReadRule(const QString &rule) const { return simRule(QStringLiteral("simread"), rule); }
 
 protected:
     DeviceDriverClass(DriverProfile profile, const DriverTable &table, QObject *parent);
@@ -285,6 +287,7 @@ private:
     void sendLinkStart(qint32 &piResult);
     void raiseConverted(const ActionRecord &record, const QString &what, bool converts);
     void finishLinkStart(qint32 &piResult);
+    bool simRule(const QString &kind, const QString &rule) const;
 
     const DriverTable &m_table;
     QStringList m_langTable;

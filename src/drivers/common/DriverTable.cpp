@@ -117,6 +117,7 @@ DriverTable::DriverTable(const QString &name, const char *data, std::size_t size
         } else if (kind == QLatin1String("in") || kind == QLatin1String("out") || kind == QLatin1String("text")
                    || kind == QLatin1String("name") || kind == QLatin1String("layout")
                    || kind == QLatin1String("sample") || kind == QLatin1String("simwrite")
+                   || kind == QLatin1String("simread")
                    || kind == QLatin1String("keyflow") || kind == QLatin1String("codepage")) {
             m_rows.append(cells);
         } else {

@@ -22,7 +22,9 @@
 // record-entry form's outgoing document is sent: "silent" shows it on no
 // monitor line before sending, "text" takes a text of blanks only for no
 // text (either followed by "?" and the name of the driver's condition under
-// which it holds); "keyflow" rows the values a door-lock driver's
+// which it holds); "simread" rows the same for the record that the form
+// hands to Received ("text": a text of blanks only is not handed on);
+// "keyflow" rows the values a door-lock driver's
 // key-request flow takes where they are its own (the step, then its values,
 // as EncoderLockDriver reads them); "codepage" rows the actions whose texts
 // cross in the code page of the driver node ("out": read from the outgoing

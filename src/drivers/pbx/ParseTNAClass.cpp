@@ -132,13 +132,6 @@ bool ParseTNAClass::sendAction(const QString &action, qint32 &piResult)
     return true;
 }
 
-QString ParseTNAClass::SampleRecord(const QString &action) const
-{
-    if (action == QLatin1String("RoomEquipment") && !readsRoomStatus())
-        return DeviceDriverClass::SampleRecord(QStringLiteral("*"));
-    return DeviceDriverClass::SampleRecord(action);
-}
-
 void ParseTNAClass::receiveRecord(const QString &record)
 {
     if (m_portMode == SendOnly)

@@ -28,11 +28,6 @@ public:
     };
     const ChargeLayout &chargeLayout() const { return m_layout; }
 
-    // A charge format that reads every record as a charge would refuse the
-    // room-status sample as a charge of the wrong length: its form offers
-    // the charge sample for a room status instead.
-    QString SampleRecord(const QString &action) const override;
-
 protected:
     void initOptions() override;
     bool sendAction(const QString &action, qint32 &piResult) override;

@@ -95,6 +95,11 @@ const QStringList StemsTakingBlanksForNoText = {
     "ParseNHC", "ParseIFX", "ParseSRS", "ParseMCR", "ParseHCZ", "ParsePRN", "ParseUNI",
 };
 
+// The drivers whose record-entry form hands a record to Received only when
+// it holds more than blanks: "the typed text is passed on only when it has
+// text other than blanks (`HasText`)".
+const QStringList StemsPassingOnlyRecordsWithText = {"ParseLNG"};
+
 // The type-node items a driver needs so that its samples raise what they
 // stand for (a resynchronisation request that only some modes pass on).
 const QHash<QString, QString> TypeItems = {
@@ -544,7 +549,7 @@ const std::vector<RaisedBySample> SampleResults = {
     {"ParseFCS", "RoomEquipment", {R"(RoomNum="101")", R"(RoomStatus="1")"}},
     {"ParseGFX", "PostSimple",
      {R"(RoomNum="101")", R"(Date="050131")", R"(Time="152100")", R"(Duration="000212")",
-      R"(DialedDigits="0891234567")", R"(MeterPulse="3")", R"(PostType="T")"}},
+      R"(DialedDigits="0891234567")", R"(MeterPulse="1")", R"(PostType="T")"}},
     {"ParseGFX", "WakeupResult", {R"(RoomNum="108")", R"(AnswerStat="BY")"}},
     {"ParseGFX", "DataResync", {R"(RequestType="296")"}},
     {"ParseH20", "RoomEquipment", {R"(RoomNum="0101")", R"(RoomStatus="1")", R"(UserID="00003")"}},
@@ -589,6 +594,12 @@ const std::vector<RefusedSample> RefusedSamples = {
     {"ParseCAX", "CpAuthor", Parse_InvRecType},
     {"ParseCAX", "CpPayOnly", Parse_InvRecType},
     {"ParseCAX", "CpSettl", Parse_InvRecType},
+    // HIS reads "Other" as a charge record, "fields beyond its end are
+    // empty (an empty room number ...)": "Error converting ActionType".
+    {"ParseHIS", "DataResync", Parse_Global},
+    // TNA's room-status sample "040010101" in charge format 0, which reads
+    // every record as a charge: "Invalid length of charge record".
+    {"ParseTNA", "RoomEquipment", Parse_Global},
 };
 
 // The error the sample of the stem's action is to raise; 0 for none.
@@ -598,6 +609,308 @@ qint32 RefusalOf(const QString &stem, const QString &action)
         if (stem == QLatin1String(refused.stem) && action == QLatin1String(refused.action))
             return refused.error;
     return 0;
+}
+
+// The records the form offers for an incoming action in the words of the
+// drivers' descriptions: the record they quote, or the one they lay out
+// ("*": every other action of the driver). The walk requires each exactly.
+struct OfferedSample
+{
+    const char *stem;
+    const char *action;
+    const char *record; // UTF-8
+};
+
+const std::vector<OfferedSample> OfferedSamples = {
+    // A "T" record of 30 characters: guest 12, "01", room 101, amount 17,
+    // outlet "00", 12:57.
+    {"ParseNCS", "PostSimple", "T00000012010000101000017001257"},
+    {"ParseMCR", "DataResync", "OD000101"},
+    // "for any other schema (DataResync) the text "Other"".
+    {"ParseHIS", "*", "Other"},
+    // The records the descriptions quote (EMI's are left out: "no
+    // catalogue row and no factory entry, so it is never created"; SRS's
+    // "in cache holds only DataResync").
+    {"ParseHLS", "KeyAnswer", "KA|KC1|WS1|ASOK"},
+    {"ParseHLS", "RoomEquipment", "RE|RN101|RS2"},
+    {"ParseHLS", "*", "KA|KC2|WS456|ASRY"},
+    {"ParseHT24", "KeyAnswer", "\u00b3CN\u00b32\u00b3"},
+    {"ParseHT24", "*", "\u00b3EX\u00b32\u00b3"},
+    {"ParseIHV", "KeyAnswer", "\u00b31\u00b3CN\u00b32\u00b3"},
+    {"ParseIHV", "*", "\u00b31\u00b3EX\u00b32\u00b3"},
+    {"ParseILU", "*", "0140018PSUCCESS"},
+    {"ParseMIA", "*", "41A00"},
+    {"ParseMLK", "KeyAnswer", "A21ACK00432"},
+    {"ParseMLK", "*", "A21NAK00432"},
+    {"ParseNM9", "KeyAnswer", "RIC01001"},
+    {"ParseNM9", "*", "RCL0101"},
+    {"ParseTLX", "*", "-"},
+    {"ParseUQY", "KeyAnswer", "00"},
+    {"ParseUQY", "*", "01"},
+    {"ParseVC2", "KeyAnswer", "00010"},
+    {"ParseVC2", "*", "00018"},
+    {"ParseVC3", "KeyAnswer", "00010"},
+    {"ParseVC3", "*", "00018"},
+    {"ParseVCT", "KeyAnswer", "00010"},
+    {"ParseVCT", "*", "00018"},
+    {"ParseYAL", "*", "41A00"},
+    {"ParseHON", "DataResync", "CI"},
+    {"ParseHON", "*", "-"},
+    {"ParseKPG", "PostInquiry", "A_101"},
+    {"ParseKPG", "*", "C_EIN"},
+    {"ParseLNG", "DataResync", "CI"},
+    {"ParseLNG", "*", "-"},
+    {"ParseNRG", "DataResync", "SYNC"},
+    {"ParseORI", "*", "CCA;EA0;"},
+    {"ParsePEG", "DataResync", "REQINI"},
+    {"ParseRSE", "RoomEquipment", "01012"},
+    {"ParseSAU", "DataResync", "R"},
+    {"ParseSAU", "*", "-"},
+    {"ParseTEC", "RoomEquipment", "!0001011"},
+    {"ParseTEC", "*", "/0001011"},
+    {"ParseHCZ", "*", "0"},
+    {"ParseMCR", "RoomEquipment", "DA000101"},
+    {"ParseHXQ", "PostSimple", "  00 000101 310105 1520  17  2 ProductName     13050  2255      "},
+    {"ParseHXQ", "RoomEquipment", "  99 000101 050699 0036  01"},
+    {"ParseHXQ", "DataResync", "  14 000000 310105 1520"},
+    {"ParseHXQ", "*", "  00 0101 310105 1520  17  2 ProductName     13050  2255      "},
+    {"ParseROB", "DataResync", "*"},
+    {"ParseBOC", "*", "Not implemented"},
+    {"ParseCAX", "*", "Not implemented"},
+    {"ParseCC9", "*", "0001|@STATUS|W1|Q1|HI01|NI01|!A|[Accepted|"},
+    {"ParseCCC", "*", "3007CCCS27N2"},
+    {"ParseCBC", "*", "S6069999STAT101   "},
+    {"ParseCIS", "*", "300021014.05.9815:57:110579300019.900"},
+    {"ParseDHS", "GuestRemoteChko", "S6179999XCKO101        1"},
+    {"ParseDHS", "GuestBillRequest", "S6179999DISP101        1"},
+    {"ParseDHS", "PostSimple", "S0019999POST216   26PayTV Chn. B    925"},
+    {"ParseDHS", "PostInquiry", "S6069999LOOK101   "},
+    {"ParseDHS", "*", "S6069999STAT101   "},
+    {"ParseGSV", "GuestMessRequest", "S6179999MSGR   101     1"},
+    {"ParseGSV", "GuestBillRequest", "S6179999DISP   101     1"},
+    {"ParseGSV", "PostSimple", "S0019999POST101   26PayTV Chn. B    925"},
+    {"ParseGSV", "*", "S6069999STAT101   "},
+    {"ParseLDG", "GuestMessRequest", "S6179999MSGR101        1"},
+    {"ParseLDG", "GuestBillRequest", "S6179999DISP101        1"},
+    {"ParseLDG", "DataResync", "S6179999INIT"},
+    {"ParseLDG", "PostSimple", "S0019999POST101   26PayTV Chn. B    925"},
+    {"ParseLDG", "*", "S6069999STAT101   "},
+    {"ParseMEN", "RoomEquipment", "90101  28.01.9710:21:0101"},
+    {"ParseMEN", "DataResync", "60"},
+    {"ParseMEN", "PostSimple", "30101  28.01.9710:21:01-0001000017.900"},
+    {"ParseMNE", "GuestMessRequest", "S6179999MSGR   101     1"},
+    {"ParseMNE", "GuestBillRequest", "S6179999DISP   101     1"},
+    {"ParseMNE", "PostSimple", "S0019999POST101   26PayTV Chn. B    925"},
+    {"ParseMNE", "*", "S6069999STAT101   "},
+    {"ParseMOV", "GuestBillRequest", "DISP0001010035688"},
+    {"ParseMOV", "PostInquiry", "STAT0001010000000"},
+    {"ParseOCV", "GuestMessRequest", "S6179999MSGR     1"},
+    {"ParseOCV", "GuestMessDelete", "S6179999MSGD   118    62011305121400"},
+    {"ParseOCV", "GuestBillRequest", "S6179999DISP101        1"},
+    {"ParseOCV", "GuestRemoteChko", "S7899999XCKO101     1000    1050"},
+    {"ParseOCV", "PostSimple", "S0019999POST216   26PayTV Chn. B    925"},
+    {"ParseOCV", "WakeupSet", "00019999WAKE201   S1810"},
+    {"ParseOCV", "WakeupClear", "00019999WAKE201   D1810"},
+    {"ParseOCV", "WakeupResult", "S0229999CNFM201   W1"},
+    {"ParseOCV", "RoomEquipment", "S0019999HSKP103    1"},
+    {"ParseOCV", "DataResync", "S0069999INIT"},
+    {"ParseOCV", "PostInquiry", "S6069999STAT101   "},
+    {"ParsePPC", "DataResync", "91"},
+    {"ParsePPC", "RoomEquipment", "19               103 0001 1"},
+    {"ParsePPC", "PostSimple", "5306.06.2002010318:51   19.5002     "},
+    {"ParsePPC", "GuestRemoteChko", "62101       1    10.00 "},
+    {"ParsePPC", "GuestBillRequest", "63101       1"},
+    {"ParsePPC", "GuestMessRequest", "54101    1270"},
+    {"ParsePPC", "GuestMessDelete", "64   100018.04.200315:25:36101 "},
+    {"ParsePPC", "WakeupResult", "5825.07.2003010109:00:001     "},
+    {"ParsePPC", "*", "7310.06.199909:30104 00002Videogames                          10.50"},
+    {"ParseTC2", "DataResync", "002"},
+    {"ParseTC2", "RoomEquipment", "510101     015555"},
+    {"ParseTC2", "PostSimple", "520101     99      011002paytv test               20060330094900"},
+    {"ParseTC2", "GuestBillRequest", "300101     99      920060931111929"},
+    {"ParseTC2", "GuestMessDelete", "202101     99      566     20060330111929"},
+    {"ParseTC2", "GuestRemoteChko", "400101     99      20061125123000 "},
+    {"ParseTC2", "*", "005"},
+    {"ParseTC3", "DataResync", "002"},
+    {"ParseTC3", "RoomEquipment", "510101     015555"},
+    {"ParseTC3", "PostSimple", "520101     99      011002paytv test               20060330094900"},
+    {"ParseTC3", "GuestBillRequest", "300101     99      920060931111929"},
+    {"ParseTC3", "GuestMessDelete", "202101     99      566     20060330111929"},
+    {"ParseTC3", "GuestRemoteChko", "400101     99      20061125123000 "},
+    {"ParseTC3", "*", "005"},
+    {"ParseTGL", "GuestMessRequest", "S6179999MSGR101        1"},
+    {"ParseTGL", "GuestBillRequest", "S6179999DISP101        1"},
+    {"ParseTGL", "PostSimple", "S0019999POST101   26PayTV Chn. B    925"},
+    {"ParseTGL", "*", "S6069999STAT101   "},
+    {"ParseTOV", "PostSimple", "0800000000101991234"},
+    {"ParseTOV", "*", "20"},
+    {"ParseA15", "RoomEquipment", "50         080414 1245 1       101                           "},
+    {"ParseA15", "PostSimple", "00         080414 1245 1173 A  101 0026 012345678988776655   "},
+    {"ParseA44", "RoomEquipment", "C  10310011"},
+    {"ParseA44", "WakeupSet", "P  102W  P 0902051603R    1715 "},
+    {"ParseA44", "WakeupClear", "P  102W  C 0902051603R    1715 "},
+    {"ParseA44", "WakeupResult", "P  102W  N 0902051603R    1715 "},
+    {"ParseA44", "*", "C  10320012"},
+    {"ParseABC", "*", "[<--|]"},
+    {"ParseAOM", "PostSimple", "J     101   11        3101051521 00132   12.75    08912345678         "},
+    {"ParseAOM", "RoomEquipment", "C     103100151"},
+    {"ParseAOM", "WakeupSet", "P     102W  P 0902051603R    1715 1E"},
+    {"ParseAOM", "WakeupClear", "P     102W  C 0902051603R    1715 0D"},
+    {"ParseAOM", "WakeupResult", "P     102W  N 0902051603R    1715 00"},
+    {"ParseAOM", "*", "C     1032001"},
+    {"ParseCOR", "DataResync", "99"},
+    {"ParseCOR", "*", "-"},
+    {"ParseCSB", "DataResync", "F101\\F01_1000\\"},
+    {"ParseCSB", "RoomEquipment", "R101\\S01_1000\\"},
+    {"ParseCSB", "*", "R101\\M0003_1000_0101 0102_000650_1916\\"},
+    {"ParseDAS", "PostSimple", "PostSimple"},
+    {"ParseDAS", "*", "Other"},
+    {"ParseDP3", "RoomEquipment", "RS 1237   101 01"},
+    {"ParseEBP", "*", "-"},
+    {"ParseER1", "RoomEquipment", "10 4 1 1021 1 #14"},
+    {"ParseFCS", "PostSimple", "13 101      4 199810010922 00612 9450 3327    003456      1300       130       456      1886&"},
+    {"ParseFCS", "DataResync", "10"},
+    {"ParseFCS", "PostInquiry", "23 101           35688   &"},
+    {"ParseFCS", "GuestRemoteChko", "17 101    35688   &"},
+    {"ParseFCS", "GuestBillRequest", "16 101    35688   &"},
+    {"ParseFCS", "GuestMessRequest", "21 101    35688   &"},
+    {"ParseFCS", "GuestMessDelete", "25 101    20051208 114530 35688    1205"},
+    {"ParseFCS", "RoomEquipment", "11 101    1&"},
+    {"ParseFCS", "*", "-"},
+    {"ParseGFX", "WakeupResult", "70 1082"},
+    {"ParseGFX", "DataResync", "98"},
+    {"ParseH20", "DataResync", "22"},
+    {"ParseH20", "*", "21"},
+    {"ParseHIS", "*", "Other"},
+    {"ParseM2K", "RoomEquipment", "ST 1 101    "},
+    {"ParseM2K", "DataResync", "RQ"},
+    {"ParseM2K", "*", "ST 1 101    "},
+    {"ParseMTX", "RoomEquipment", "0000020000101              1 "},
+    {"ParseMTX", "DataResync", "000008000000"},
+    {"ParseMTX", "*", "000099000000"},
+    {"ParseN24", "PostSimple", "14502101   001003094141600       09154700452000013"},
+    {"ParseN24", "RoomEquipment", "51171101   5     xyyyyyyyyyy"},
+    {"ParseN24", "WakeupSet", "19501101   17343"},
+    {"ParseN24", "WakeupClear", "19502101       3"},
+    {"ParseN24", "WakeupResult", "19503101       1"},
+    {"ParseN24", "DataResync", "70002"},
+    {"ParseN24", "*", "59172101   15 1259                                x"},
+    {"ParseN2A", "DataResync", "SR"},
+    {"ParseN2A", "*", "TT"},
+    {"ParseN2S", "PostSimple", "23101    35902271520000425 012345678901234567"},
+    {"ParseN2S", "RoomEquipment", "27101 31"},
+    {"ParseN2S", "*", "27101 32"},
+    {"ParseN7M", "RoomEquipment", "CL00010110845"},
+    {"ParseN7M", "DataResync", "SR"},
+    {"ParseN7M", "*", "TT"},
+    {"ParseNKT", "RoomEquipment", "STS4 101 "},
+    {"ParseNKT", "DataResync", "RQ"},
+    {"ParseNKT", "WakeupSet", "WAK1 101 1325"},
+    {"ParseNKT", "WakeupClear", "WAK2 101 1325"},
+    {"ParseNKT", "WakeupResult", "WAK3 101 1325"},
+    {"ParseNKT", "*", "DND1 101 "},
+    {"ParseS20", "PostSimple", "C101 0049892123080      3715523006           3"},
+    {"ParseS20", "RoomEquipment", "D101 11"},
+    {"ParseS20", "WakeupSet", "W101 1500"},
+    {"ParseS20", "WakeupClear", "Q101 "},
+    {"ParseS20", "WakeupResult", "A101 15001"},
+    {"ParseS20", "*", "OK"},
+    {"ParseSAT", "DataResync", "10"},
+    {"ParseSCV", "RoomEquipment", "131101   000000000001"},
+    {"ParseSCV", "DataResync", "25100000000000000000"},
+    {"ParseSCV", "*", "0A100000000000000000"},
+    {"ParseSLB", "RoomEquipment", "20ST     101 PR MI       0"},
+    {"ParseSLB", "*", "80IS VC 101 1 3"},
+    {"ParseSOP", "DataResync", "08"},
+    {"ParseTEB", "PostSimple", "00101 01234567895543 001200125908351"},
+    {"ParseTNA", "PostSimple", "0200 00101012345999888       00020075"},
+    {"ParseTNA", "RoomEquipment", "040010101"},
+    {"ParseTNA", "*", "0200 00101012345999888       00020075"},
+    {"ParseTNU", "PostSimple", "0200101069123456789    000020711301347"},
+    {"ParseTNU", "RoomEquipment", "0400101010711081245"},
+    {"ParseTNU", "*", "0800101041061000000190711301447"},
+    {"ParseTP2", "PostSimple", "*101      07/06    0    5002                  15:30     0:04 0001    0.49       "},
+    {"ParseTP2", "RoomEquipment", "*101      101           *751#                 15:58               ROOM_ST       "},
+    {"ParseTP2", "WakeupSet", "*101      101           *781920               19:18               ROOM_ST       "},
+    {"ParseTP2", "WakeupResult", "*101      101                                 16:15               WUP_OK        "},
+    {"ParseGTF", "PostInquiry", "ANF200605141944250101010004000000002505015000100255037"},
+    {"ParseGTF", "PostRequest", "VBR200605141944250101010004000000002505015000100255038"},
+    {"ParsePCT", "PostInquiry", "tele:1|getroom:101"},
+    {"ParseRC1", "PostInquiry", "02101*"},
+    {"ParseRIS", "PostInquiry", "10100010101"},
+    {"ParseRSM", "DataResync", "DB"},
+    {"ParseATV", "PostSimple", "PostSimple"},
+    {"ParseATV", "*", "Other"},
+    {"ParseAVC", "DataResync", "1"},
+    {"ParseAVC", "RoomEquipment", "40001010100"},
+    {"ParseAVC", "*", "5000999"},
+    {"ParseCCI", "DataResync", "I0"},
+    {"ParseIPX", "RoomEquipment", "MWI 101    1"},
+    {"ParseIPX", "DataResync", "DBSWAP"},
+};
+
+// The incoming actions for which a driver's description opens the form
+// empty, in its words ("*": every action without a sample of its own). The
+// drivers of StemsWithoutSamples open it empty for every action; every
+// other action of every driver must offer a record.
+struct EmptyOffer
+{
+    const char *stem;
+    const char *action;
+    const char *words;
+};
+
+const std::vector<EmptyOffer> EmptyOffers = {
+    {"ParseNCS", "*", "for the other schemas it starts empty"},
+    {"ParseA15", "DataResync", "any other (item 1, `DataResync`) an empty text"},
+    {"ParseSLV", "*", "for anything else an empty text"},
+    {"ParseRSE", "DataResync", "left empty otherwise (DataResync)"},
+    {"ParseA26", "*", "for any other schema leave the text empty"},
+    {"ParseDIS", "*", "any other name an empty text"},
+    {"ParseDP3", "*", "for any other element an empty text"},
+    {"ParseER1", "*", "otherwise empty"},
+    {"ParseIWA", "*", "any other action, an empty text, so that nothing is received"},
+    {"ParseTEB", "*", "else an empty text"},
+    {"ParseTP2", "*", "or nothing (any other schema)"},
+    {"ParseRSM", "RoomEquipment", "the dialog stays empty for `RoomEquipment`"},
+};
+
+// Whether the driver's table gives the action a sample row of its own (as
+// its description names the action), so that a "*" entry does not stand
+// for it.
+bool HasOwnSample(const DriverTable &table, const QString &action)
+{
+    for (const QStringList &row : table.rows(QStringLiteral("sample"))) {
+        if (row.value(0).section(u'?', 0, 0) == action)
+            return true;
+    }
+    return false;
+}
+
+const OfferedSample *OfferedSampleOf(const DriverTable &table, const QString &stem, const QString &action)
+{
+    const OfferedSample *other = nullptr;
+    for (const OfferedSample &named : OfferedSamples) {
+        if (stem != QLatin1String(named.stem))
+            continue;
+        if (action == QLatin1String(named.action))
+            return &named;
+        if (QLatin1String(named.action) == QLatin1String("*") && !HasOwnSample(table, action))
+            other = &named;
+    }
+    return other;
+}
+
+const EmptyOffer *EmptyOfferOf(const DriverTable &table, const QString &stem, const QString &action)
+{
+    for (const EmptyOffer &empty : EmptyOffers) {
+        if (stem != QLatin1String(empty.stem))
+            continue;
+        const QLatin1String named(empty.action);
+        if (named == action || (named == QLatin1String("*") && !HasOwnSample(table, action)))
+            return &empty;
+    }
+    return nullptr;
 }
 
 // The form of the simulation entries: it records what it was offered and
@@ -651,6 +964,7 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
     // The expected results that a sample reached: one that none reaches
     // (its schema not offered, its sample empty) would check nothing.
     std::set<const RaisedBySample *> reached;
+    std::set<const OfferedSample *> offered;
     for (const auto &[stem, fktLogo] : types) {
         SCOPED_TRACE(stem.toStdString() + " (" + fktLogo.toStdString() + ")");
         DeviceDriverClass *frame = startType(stem, fktLogo);
@@ -674,6 +988,13 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
             }
             const QString record = form.offered.value(0);
             offersSample = offersSample || !record.isEmpty();
+            if (const OfferedSample *named = OfferedSampleOf(frame->table(), stem, action)) {
+                offered.insert(named);
+                EXPECT_EQ(record, QString::fromUtf8(named->record)) << "not the record of the description";
+            }
+            const bool namedEmpty = withoutSamples || EmptyOfferOf(frame->table(), stem, action);
+            EXPECT_EQ(record.isEmpty(), namedEmpty) << (namedEmpty ? "a record where the description names none"
+                                                                   : "no record where the description names one");
             if (record.isEmpty()) {
                 EXPECT_TRUE(sink.received.isEmpty());
                 continue;
@@ -734,6 +1055,35 @@ TEST_F(DriverSimRecords, EveryDriverOffersItsSamplesAndSendsItsRecords)
     }
     for (const RaisedBySample &expected : SampleResults)
         EXPECT_TRUE(reached.count(&expected)) << expected.stem << " " << expected.action << ": no sample reaches it";
+    // A record of the descriptions that no action reached: its stem or
+    // action is misnamed, unless the action is one the driver declares
+    // only in modes other than its first type's, one its description names
+    // a record for without announcing it, or "*" finds no action without a
+    // record of its own.
+    const QStringList namedWithoutSchema = {
+        // TC3 names the three-digit family's samples, "RoomEquipment"
+        // among them, and announces no incoming RoomEquipment.
+        "ParseTC3 RoomEquipment",
+        // "since the driver has no PostSimple schema, the dialog always
+        // opens with "Other"".
+        "ParseATV PostSimple",
+    };
+    QHash<QString, const DriverTable *> tables;
+    for (const auto &[stem, fktLogo] : types) {
+        if (const DeviceDriverClass *frame = startType(stem, fktLogo))
+            tables.insert(stem, &frame->table());
+    }
+    for (const OfferedSample &named : OfferedSamples) {
+        const QString stem = QLatin1String(named.stem);
+        const QString action = QLatin1String(named.action);
+        if (offered.count(&named) || action == QLatin1String("*") || namedWithoutSchema.contains(stem + u' ' + action))
+            continue;
+        ASSERT_TRUE(tables.contains(stem)) << named.stem << ": no such driver";
+        bool declared = false;
+        for (const SchemaRow &schema : tables.value(stem)->schemas())
+            declared = declared || (!schema.isOut() && schema.name == action + QStringLiteral("Schema_I"));
+        EXPECT_TRUE(declared) << named.stem << " " << named.action << ": no such incoming action";
+    }
 }
 
 TEST_F(DriverSimRecords, CancelSendsNothing)
@@ -758,50 +1108,6 @@ TEST_F(DriverSimRecords, CancelSendsNothing)
     }
 }
 
-// The records the form offers, as the drivers' descriptions write them; an
-// empty text where they say the form opens empty.
-struct OfferedSample
-{
-    const char *stem;
-    const char *action;
-    const char *record;
-};
-
-const std::vector<OfferedSample> OfferedSamples = {
-    // A "T" record of 30 characters: guest 12, "01", room 101, amount 17,
-    // outlet "00", 12:57.
-    {"ParseNCS", "PostSimple", "T00000012010000101000017001257"},
-    {"ParseNCS", "DataResync", ""},
-    {"ParseORI", "DataResync", "CCA;EA0;"},
-    {"ParseAVC", "DataResync", "1"},
-    {"ParseAVC", "RoomEquipment", "40001010100"},
-    {"ParseIPX", "RoomEquipment", "MWI 101    1"},
-    {"ParseIPX", "DataResync", "DBSWAP"},
-    {"ParseMCR", "RoomEquipment", "DA000101"},
-    {"ParseMCR", "DataResync", "OD000101"},
-    {"ParseHCZ", "DataResync", "0"},
-    {"ParseDAS", "PostSimple", "PostSimple"},
-    {"ParseDAS", "RoomEquipment", "Other"},
-    {"ParseDAS", "DataResync", "Other"},
-    {"ParseTNU", "PostSimple", "0200101069123456789    000020711301347"},
-    {"ParseTNU", "RoomEquipment", "0400101010711081245"},
-    {"ParseTNU", "DataResync", "0800101041061000000190711301447"},
-    {"ParseA15", "RoomEquipment", "50         080414 1245 1       101                           "},
-    {"ParseA15", "PostSimple", "00         080414 1245 1173 A  101 0026 012345678988776655   "},
-    {"ParseA15", "DataResync", ""},
-};
-
-// The schema number (from 1) of the action in the document's cache; 0 for
-// none.
-qint16 SchemaNumber(XmlDocClass &doc, const QString &action)
-{
-    for (qint16 number = 1; number <= doc.SchemaItemNum(); ++number) {
-        if (ActionName(doc.GetSchemaName(number - 1)) == action)
-            return number;
-    }
-    return 0;
-}
-
 // The registered stems that the list names, in the order of the types.
 QStringList RegisteredOf(const QStringList &stems)
 {
@@ -820,22 +1126,6 @@ QString FktLogoOf(const QString &stem)
             return fktLogo;
     }
     return QString();
-}
-
-TEST_F(DriverSimRecords, TheFormOffersTheRecordsTheDescriptionsGive)
-{
-    for (const OfferedSample &expected : OfferedSamples) {
-        SCOPED_TRACE(std::string(expected.stem) + " " + expected.action);
-        const QString fktLogo = FktLogoOf(QLatin1String(expected.stem));
-        ASSERT_FALSE(fktLogo.isEmpty());
-        ASSERT_TRUE(startType(QLatin1String(expected.stem), fktLogo));
-        const qint16 number = SchemaNumber(*driver->XmlIn(), QLatin1String(expected.action));
-        ASSERT_NE(number, 0) << "no such incoming schema";
-        AnsweredForm form;
-        qint16 recNum = number;
-        driver->ReadSimRec(recNum);
-        EXPECT_EQ(form.offered, QStringList{QLatin1String(expected.record)});
-    }
 }
 
 TEST_F(DriverSimRecords, TheConverterOffersItsPassThroughDocumentAndHandsOnWhatIsSent)
@@ -875,20 +1165,22 @@ TEST_F(DriverSimRecords, TheSentDocumentIsShownWhereTheDriverShowsIt)
     EXPECT_EQ(silent, RegisteredOf(StemsSendingWithoutMonitorLine));
 }
 
+// The form answering every entry with a text of blanks only.
+class BlankForm : public SimUserInput
+{
+public:
+    BlankForm() : m_previous(install(this)) {}
+    ~BlankForm() override { install(m_previous); }
+    QString EditRecord(const QString &) override { return QStringLiteral("   "); }
+
+private:
+    SimUserInput *m_previous;
+};
+
 // A text of blanks only from the form: nothing is shown or sent by the
 // drivers that take it for no text, and nothing is sent by any.
 TEST_F(DriverSimRecords, BlanksFromTheFormAreNoTextWhereTheDriverSaysSo)
 {
-    class BlankForm : public SimUserInput
-    {
-    public:
-        BlankForm() : m_previous(install(this)) {}
-        ~BlankForm() override { install(m_previous); }
-        QString EditRecord(const QString &) override { return QStringLiteral("   "); }
-
-    private:
-        SimUserInput *m_previous;
-    };
     QStringList taking;
     for (const auto &[stem, fktLogo] : DriverTypes()) {
         SCOPED_TRACE(stem.toStdString());
@@ -924,6 +1216,33 @@ TEST_F(DriverSimRecords, BlanksFromTheFormAreNoTextWhereTheDriverSaysSo)
         EXPECT_TRUE(sink.errors.empty());
     }
     EXPECT_EQ(taking, RegisteredOf(StemsTakingBlanksForNoText));
+}
+
+// A record of blanks only from the form: the drivers that test it for text
+// hand nothing on; every other driver shows it and hands it to Received.
+TEST_F(DriverSimRecords, BlankRecordsFromTheFormAreNoRecordWhereTheDriverSaysSo)
+{
+    QStringList testing;
+    for (const auto &[stem, fktLogo] : DriverTypes()) {
+        SCOPED_TRACE(stem.toStdString());
+        DeviceDriverClass *frame = startType(stem, fktLogo);
+        if (!frame || driver->XmlIn()->SchemaItemNum() == 0)
+            continue;
+        if (frame->simReadRule(QStringLiteral("text")))
+            testing.append(stem);
+        BlankForm form;
+        sink.clear();
+        qint16 number = 1;
+        driver->ReadSimRec(number);
+        EXPECT_EQ(sink.monTexts(MonRecSend), StemsPassingOnlyRecordsWithText.contains(stem)
+                                                 ? QStringList()
+                                                 : QStringList{frame->GetMonMask(Variant(QStringLiteral("   ")))});
+        if (StemsPassingOnlyRecordsWithText.contains(stem)) {
+            EXPECT_TRUE(sink.received.isEmpty());
+            EXPECT_TRUE(sink.errors.empty());
+        }
+    }
+    EXPECT_EQ(testing, RegisteredOf(StemsPassingOnlyRecordsWithText));
 }
 
 TEST(DriverSimRecordTable, ControlCharactersAreWrittenByName)

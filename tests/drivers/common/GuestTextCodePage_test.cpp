@@ -119,11 +119,11 @@ TEST_F(GuestTextCodePageTest, TextsFromTheDeviceComeBackAsEachDriverSays)
         {"SAT", R"(SAT_ProtocolMode="1")",
          "02101  999901 Gr\x81ntee" + QByteArray(23, ' ') + "30/11/9616:15     3990003", R"(ClearText="Gr&#xFC;ntee")",
          true},
-        // TOV's "08" posting: its outlet is the posting's text.
+        // TOV raises its "08" posting "without code-page conversion".
         {"TOV", "",
          "0800000000101\x81"
          "91234",
-         R"(ClearText="&#xFC;9")", true},
+         "", false},
         // LDG's POST record.
         {"LDG", "", "S0019999POST101   26Pa\x81TV Chn. B    925", "Pa&#xFC;TV", true},
         // CME: a settlement still open asks for the room's guests in the
@@ -133,6 +133,11 @@ TEST_F(GuestTextCodePageTest, TextsFromTheDeviceComeBackAsEachDriverSays)
          "<RoomInquiry><FromNode>POS001</FromNode><MsgSeqNum>1</MsgSeqNum><LoopID>1</LoopID><Terminal>12</Terminal>"
          "<GuestProperty>1</GuestProperty><GuestRoomNum>1\x81</GuestRoomNum></RoomInquiry>",
          "", false},
+        // PCT: a posting in the code page, a room inquiry as it stands.
+        {"PCT", "", "tele:20|booking:456|roomno:101|branchno:1\x81|pricetotal:1.00", R"(SalesOutlet="1&#xFC;")", true},
+        {"PCT", "", "tele:1|getroom:1\x81", "", false},
+        // SQL raises its inquiries and postings as they stand.
+        {"SQL", "", "A11\x811     ", "", false},
         // SCV raises every record without conversion.
         {"SCV", "",
          "111101   0000000000000005013115210015231200000000000001000000123\x81"
@@ -150,6 +155,32 @@ TEST_F(GuestTextCodePageTest, TextsFromTheDeviceComeBackAsEachDriverSays)
             EXPECT_TRUE(raised.contains(QString::fromUtf8(c.text))) << c.type << ": " << raised.toStdString();
         else
             EXPECT_FALSE(raised.contains(QStringLiteral("&#xFC;"))) << c.type << ": " << raised.toStdString();
+    }
+}
+
+// FCS reads every action in the code page of its node: the check-out's
+// name in record "37", a message's text in record "44", a guest's name in
+// the answer "38" to an inquiry.
+TEST_F(GuestTextCodePageTest, FcsSendsEveryTextInItsCodePage)
+{
+    startType(QStringLiteral("FCS"), QStringLiteral(R"(FCS_FormatSelector="0" FCS_MessageMode="2")"));
+    setCharSet(QStringLiteral("850"), QStringLiteral("|||"));
+    const QList<std::pair<const char *, const char *>> cases = {
+        {R"(<GuestOut xmlns="x-schema:GuestOutSchema_O" RoomNum="101" GuestNum="1" GuestName="Müller"/>)", "37 "},
+        {R"(<GuestMess xmlns="x-schema:GuestMessSchema_O" RoomNum="101" GuestNum="1" MessageId="7")"
+         R"( MessageText="Grüße" GuestName="Smith" Date="260105" Time="120000"/>)",
+         "44 "},
+        {R"(<PostList xmlns="x-schema:PostListSchema_O" PostNum="15"><PostListItem RoomNum="101" GuestNum="1")"
+         R"( GuestName="Müller"/></PostList>)",
+         "38 "},
+    };
+    for (const auto &[xml, code] : cases) {
+        const QStringList records = send(QString::fromUtf8(xml));
+        ASSERT_FALSE(records.isEmpty()) << xml;
+        EXPECT_TRUE(records[0].startsWith(QLatin1String(code))) << records[0].toStdString();
+        const QByteArray bytes = DeviceStringToBytes(records.join(u'|'));
+        EXPECT_TRUE(bytes.contains("M\x81ller") || bytes.contains("Gr\x81\xe1" "e")) << xml << ": " << bytes.toStdString();
+        EXPECT_TRUE(sink.errors.empty()) << xml;
     }
 }
 
@@ -349,9 +380,32 @@ TEST_F(GuestTextCodePageTest, TheDriversWithARuleOfTheirOwnHoldItInTheirTables)
         {"LDG", "in", "GuestBillRequest", false},
         {"LDG", "out", "PostList", true},
         {"LDG", "out", "GuestIn", false},
-        // TOV's "08" and "20" records.
-        {"TOV", "in", "PostSimple", true},
-        {"TOV", "in", "DataResync", true},
+        // TOV: records "08" and "20" are raised "without code-page
+        // conversion".
+        {"TOV", "in", "PostSimple", false},
+        {"TOV", "in", "DataResync", false},
+        // PCT: the posting and the request for all rooms with the driver
+        // node path; the room inquiry "with the code-page argument -1".
+        {"PCT", "in", "PostSimple", true},
+        {"PCT", "in", "DataResync", true},
+        {"PCT", "in", "PostInquiry", false},
+        // FCS sends every action through the frame's conversion with the
+        // driver node path, the GuestOut name, the inquiry answers and the
+        // message texts among them; what the switch sends goes up with
+        // code page -1.
+        {"FCS", "out", "GuestOut", true},
+        {"FCS", "out", "PostList", true},
+        {"FCS", "out", "GuestMess", true},
+        {"FCS", "out", "GuestMessText", true},
+        {"FCS", "out", "GuestBillBalance", true},
+        {"FCS", "in", "PostSimple", false},
+        {"FCS", "in", "PostInquiry", false},
+        // TNA, HCX and O18 convert each action as the frame does.
+        {"TNA", "out", "GuestOut", true},
+        {"TNA", "out", "RoomEquipment", true},
+        {"HCX", "out", "GuestOut", true},
+        {"HCX", "out", "WakeupSet", true},
+        {"O18", "out", "GuestOut", true},
     };
     QHash<QString, QString> typeOfStem;
     for (const auto &[stem, fktLogo] : DriverTypes())
@@ -390,9 +444,7 @@ TEST_F(GuestTextCodePageTest, OnlyTheDriversThatSaySoRaiseActionsFromTheirCodePa
         {"ParseFCP", "*"},
         {"ParseSAB", "*"},
         {"ParseNC1", "*"},
-        {"ParseSQL", "*"},
         {"ParseSQ3", "*"},
-        {"ParsePCT", "*"},
         {"ParseRIS", "*"},
         {"ParseVXCPOS", "*"},
         // DIB: "Convert the record into XmlIn (ActionTypeToXml, with the
@@ -415,8 +467,9 @@ TEST_F(GuestTextCodePageTest, OnlyTheDriversThatSaySoRaiseActionsFromTheirCodePa
         {"ParseSLB", "WakeupResult"},
         // SOP's wake-up result.
         {"ParseSOP", "WakeupResult"},
-        // TOV's "08" and "20" records.
-        {"ParseTOV", "DataResync PostSimple"},
+        // PCT: the posting and the request for all rooms "with the driver
+        // node path"; the room inquiry with -1.
+        {"ParsePCT", "DataResync PostSimple"},
         // M.E.N.: the posting with "the driver node as character-set
         // source"; room status and resynchronisation "no code-page change".
         {"ParseMEN", "PostSimple"},

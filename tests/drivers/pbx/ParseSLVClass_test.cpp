@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <map>
 
 using namespace qor;
@@ -457,6 +459,34 @@ TEST_F(SlvTest, InvalidPositionsKeepTheInstanceValues)
     const QStringList actions = receive(SecondLine("1"));
     ASSERT_EQ(actions.size(), 1);
     EXPECT_TRUE(actions[0].contains(QStringLiteral("PostRoute=\"ABCDEFG\""))) << actions[0].toStdString();
+}
+
+// The form's call-record sample is a first line in the positions a new
+// instance holds: date at 39, time at 45, duration at 51, the dialled field
+// from 60 (the letter "A", a blank and eleven digits, so no digits lead it).
+TEST_F(SlvTest, TheCallRecordSampleStandsInThePositionsOfANewInstance)
+{
+    Options positions;
+    for (const char *key : {"CR_ExtentionStart", "CR_ExtentionLength", "CR_CallStart", "CR_CallLength", "CR_DateMonth",
+                            "CR_DateDay", "CR_TimeHour", "CR_TimeMinute", "CR_LengthHours", "CR_LengthMinutes",
+                            "CR_LengthSeconds", "CR_TrunkStart", "CR_TrunkLength"})
+        positions.emplace(QLatin1String(key), QStringLiteral("0"));
+    useCallRecords(positions);
+    auto *slv = dynamic_cast<ParseSLVClass *>(driver.get());
+    ASSERT_NE(slv, nullptr);
+    const QString sample = slv->SampleRecord(QStringLiteral("PostSimple"));
+    ASSERT_EQ(sample.size(), 72);
+    EXPECT_TRUE(sample.startsWith(QLatin1String("N ")));
+    EXPECT_EQ(sample.mid(59, 2), QStringLiteral("A "));
+    // A room of its own in the extension field, so the posting has one.
+    const QString line = QString(sample).replace(11, 3, QStringLiteral("101"));
+    EXPECT_TRUE(receive(line).isEmpty());
+    const QStringList actions = receive(SecondLine("00003"));
+    ASSERT_EQ(actions.size(), 1) << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
+    for (const char *attribute : {R"(RoomNum="101")", R"(Time="152100")", R"(Duration="000212")", R"(MeterPulse="3")"})
+        EXPECT_TRUE(actions[0].contains(QLatin1String(attribute))) << actions[0].toStdString();
+    EXPECT_TRUE(actions[0].contains(QRegularExpression(QStringLiteral(R"(Date="\d\d0131")")))) << actions[0].toStdString();
+    EXPECT_FALSE(actions[0].contains(QLatin1String("DialedDigits"))) << actions[0].toStdString();
 }
 
 TEST_F(SlvTest, AMissingInternalCallModeFailsTheFirstLine)
