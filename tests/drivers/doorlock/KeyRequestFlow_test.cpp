@@ -219,6 +219,10 @@ TEST_F(KeyFlowTest, ARequestForABusyEncoderWaitsUnlessTheDriverRefusesIt)
     }
 }
 
+// Where a lock's description lets requests for a busy encoder wait without
+// a bound, the frame keeps at most a set number waiting and refuses the
+// next (a departure, so that a flood of requests cannot grow the queue
+// without end): with the frame's own answer unless the lock has its own.
 TEST_F(KeyFlowTest, ARequestBeyondTheQueueOfABusyEncoderIsRefusedWithTheDriversAnswer)
 {
     const struct
@@ -228,7 +232,25 @@ TEST_F(KeyFlowTest, ARequestBeyondTheQueueOfABusyEncoderIsRefusedWithTheDriversA
         qint32 monType;
         const char *status;
         const char *clearText; // nullptr: the answer carries none
+        const char *options = "";
     } cases[] = {
+        // The frame's refusal: an error line, "UR" and the line as ClearText.
+        {"HT24", "Key encoder 1 busy, too many requests waiting", MonErrMsg, "UR",
+         "Key encoder 1 busy, too many requests waiting"},
+        {"IHV", "Key encoder 1 busy, too many requests waiting", MonErrMsg, "UR",
+         "Key encoder 1 busy, too many requests waiting"},
+        {"SLK", "Key encoder 001 busy, too many requests waiting", MonErrMsg, "UR",
+         "Key encoder 001 busy, too many requests waiting"},
+        {"YAL", "Key encoder 1 busy, too many requests waiting", MonErrMsg, "UR",
+         "Key encoder 1 busy, too many requests waiting"},
+        {"VC3", "Key encoder 01 busy, too many requests waiting", MonErrMsg, "UR",
+         "Key encoder 01 busy, too many requests waiting", R"(VC3_Blocked_Encoder_Option="L")"},
+        // The lock's own answer.
+        {"TLP", "Key encoder 1 busy, too many requests waiting", MonMessLvl2, "UR",
+         "Key encoder 1 busy, too many requests waiting"},
+        {"FNT", "Key encoder 1 busy, too many requests waiting", MonMessLvl2, "BY", nullptr},
+        {"VCT", "Key encoder 1 busy, too many requests waiting", MonMessLvl2, "BY", nullptr,
+         R"(VCT_Blocked_Encoder_Option="L")"},
         {"ILU", "Key encoder 0 busy, too many requests waiting", MonMessLvl2, "UR",
          "Key encoder 0 busy, too many requests waiting"},
         {"VC1", "Key encoder 1 busy, too many requests waiting", MonErrMsg, "BY",
@@ -243,7 +265,7 @@ TEST_F(KeyFlowTest, ARequestBeyondTheQueueOfABusyEncoderIsRefusedWithTheDriversA
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.driver);
-        begin(QString::fromLatin1(c.driver));
+        begin(QString::fromLatin1(c.driver), QString::fromUtf8(c.options));
         const QString request
             = keyRequest(QLatin1String(c.driver) == QLatin1String("MIW") ? QStringLiteral("N") : QStringLiteral("D"));
         // One on the encoder, a full queue behind it.
