@@ -426,6 +426,39 @@ TEST_F(KeyFlowTest, TheTimeOutFromDefRef1FreesTheEncoderInWholeSeconds)
     EXPECT_EQ(sink.sent.size(), 1);
 }
 
+// A time-out of 0 (VC3's and VCT's until the PMS sends one, any driver's
+// from a DefRef1 of 0) frees the encoder on the next turn of the loop,
+// where the lock's once-a-second check would free it at its next tick (a
+// departure: the encoder is free at once rather than up to a second late).
+TEST_F(KeyFlowTest, ATimeOutOfZeroFreesTheEncoderOnTheNextTurnOfTheLoop)
+{
+    // VC3 and VCT refuse a request for the busy encoder with "BY".
+    for (const char *code : {"VC3", "VCT"}) {
+        SCOPED_TRACE(code);
+        begin(QString::fromLatin1(code), QStringLiteral(R"(SingleThread="N")"));
+        ASSERT_EQ(frame().pool().timeOutSeconds(), 0);
+        const QString request = keyRequest(QStringLiteral("N"));
+        ASSERT_EQ(send(request).size(), 1);
+        EXPECT_TRUE(send(request).isEmpty()) << "busy until the loop turns";
+        ASSERT_EQ(sink.received.size(), 1);
+        EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="BY")"))) << sink.received[0].toStdString();
+        loop.advance(5);
+        sink.clear();
+        EXPECT_EQ(send(request).size(), 1);
+        EXPECT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
+    }
+    // The others let the next request wait; it goes on that turn.
+    begin(QStringLiteral("VC1"));
+    send(QStringLiteral(R"(<LinkPmsConf DefRef1="0"/>)"));
+    const QString request = keyRequest(QStringLiteral("N"));
+    ASSERT_EQ(send(request).size(), 1);
+    EXPECT_TRUE(send(request).isEmpty());
+    sink.clear();
+    loop.advance(5);
+    EXPECT_EQ(sink.sent.size(), 1);
+    EXPECT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
+}
+
 // VC3's and VCT's refusal of a key type goes in the driver node's code
 // page, as their answers from the lock do; VCT's refusal of a card request
 // it cannot build is raised as it stands.
