@@ -293,7 +293,8 @@ TEST_F(SlkTest, AKeyDeleteWithoutAFreeEncoderIsOnlyShown)
 
     // The encoder the table holds still takes a key delete.
     receive(QStringLiteral("62010200100"));
-    EXPECT_EQ(send(keyDelete(QStringLiteral(R"(KeyCoder="1")"))), QStringList{QStringLiteral("200101001015PASS   101  1")});
+    EXPECT_EQ(send(keyDelete(QStringLiteral(R"(KeyCoder="1")"))),
+              QStringList{QStringLiteral("200101001015PASS   101  1")});
 }
 
 TEST_F(SlkTest, TwoEncodersInParallelAndABusyOneQueues)
