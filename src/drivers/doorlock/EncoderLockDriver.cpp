@@ -106,11 +106,19 @@ void EncoderLockDriver::refuse(const QString &which, const Refusal &byDefault, c
                                const QString &answerAction)
 {
     Refusal refusal = byDefault;
-    if (const QStringList row = flowRow(QStringLiteral("refuse"), which); !row.isEmpty())
+    // A row for the request's own action before the row for every action.
+    m_xmlOut.SelectRootElement();
+    QStringList row = flowRow(QStringLiteral("refuse"), which + u' ' + m_xmlOut.GetElementName());
+    if (row.isEmpty())
+        row = flowRow(QStringLiteral("refuse"), which);
+    if (!row.isEmpty())
         refusal = {row.value(0).toInt(), row.value(1), row.value(2), row.value(3),
                    row.value(4) == QLatin1String("codepage")};
     if (!refusal.shown.isEmpty())
         monitor(refusal.monType, refusal.shown.replace(QStringLiteral("%1"), encoder));
+    // A refusal the lock's driver only shows.
+    if (refusal.status.isEmpty())
+        return;
     const QString text = refusal.text.replace(QStringLiteral("%1"), encoder);
     const ActionRecord reply = flowRow(QStringLiteral("reply")).value(0) == QLatin1String("copy")
                                    ? keyReply(refusal.status, text, answerAction)

@@ -9,13 +9,15 @@
 // answer and text of a refusal, the monitor type of a line) their
 // "keyflow" rows say so; without a row the frame's own value holds. The
 // steps: "keytypes" the key types served; "refuse" a refusal (KeyType,
-// Busy, PoolFull, QueueFull), then its monitor type, line (empty: none),
-// answer, ClearText (empty: none added) and "codepage" when the reply's
-// texts go in the driver node's code page; "queued" the monitor type and
-// line of a request that waits; "cancel" the monitor type of a cancel for
-// an unknown encoder ("none": no line); "timeout start" the time-out's
-// seconds until the PMS sends one; "timeout range" the lowest and highest
-// DefRef1 taken; "reply copy" refusals answered from a copy of the request.
+// Busy, PoolFull, QueueFull; followed by an action, as "PoolFull KeyDelete",
+// for that action's requests alone), then its monitor type, line (empty:
+// none), answer (empty: none), ClearText (empty: none added) and
+// "codepage" when the reply's texts go in the driver node's code page;
+// "queued" the monitor type and line of a request that waits; "cancel" the
+// monitor type of a cancel for an unknown encoder ("none": no line);
+// "timeout start" the time-out's seconds until the PMS sends one; "timeout
+// range" the lowest and highest DefRef1 taken; "reply copy" refusals
+// answered from a copy of the request.
 #pragma once
 
 #include "drivers/common/DeviceDriverClass.h"

@@ -154,20 +154,19 @@ QString ParseTLPClass::requestEncoder() const
 
 void ParseTLPClass::takeRequest(bool read, qint32 &piResult)
 {
-    const QString encoder = requestEncoder();
-    if (takeEncoder(encoder, read ? QStringLiteral("KeyRead") : QStringLiteral("KeyAnswer"))
-        && !sendRequest(read, piResult))
-        m_pool.cancel(encoder);
+    // A request refused after it took its encoder keeps the encoder busy
+    // until an answer, a cancel or the time-out frees it.
+    if (takeEncoder(requestEncoder(), read ? QStringLiteral("KeyRead") : QStringLiteral("KeyAnswer")))
+        sendRequest(read, piResult);
 }
 
 void ParseTLPClass::sendTaken(qint32 &piResult)
 {
     m_xmlOut.SelectRootElement();
-    if (!sendRequest(m_xmlOut.GetElementName() == QLatin1String("KeyRead"), piResult))
-        m_pool.cancel(requestEncoder());
+    sendRequest(m_xmlOut.GetElementName() == QLatin1String("KeyRead"), piResult);
 }
 
-bool ParseTLPClass::sendRequest(bool read, qint32 &piResult)
+void ParseTLPClass::sendRequest(bool read, qint32 &piResult)
 {
     QString record;
     if (read) {
@@ -178,13 +177,12 @@ bool ParseTLPClass::sendRequest(bool read, qint32 &piResult)
         if (!valid) {
             monitor(MonMessLvl2, Track3Error);
             reply(QStringLiteral("KeyRequest"), QStringLiteral("KeyAnswer"), QStringLiteral("UR"), Track3Error);
-            return false;
+            return;
         }
     }
     // The line shows the record with its track data masked.
     if (!LinkRecordParking::holdsBack(host(), piResult))
         OnSend(record, piResult, MaskedTracks(record));
-    return true;
 }
 
 QString ParseTLPClass::Escaped(const QString &text)

@@ -44,9 +44,9 @@ protected:
 
 private:
     void takeRequest(bool read, qint32 &piResult);
-    // Builds and sends the CCA or CCB of the request in m_xmlOut; false
-    // when the request was refused instead.
-    bool sendRequest(bool read, qint32 &piResult);
+    // Builds and sends the CCA or CCB of the request in m_xmlOut, or
+    // refuses a key request whose record cannot be built.
+    void sendRequest(bool read, qint32 &piResult);
     QString keyRequestRecord(bool &valid);
     QString keyReadRecord();
     void sendByReference(const QString &action, qint32 &piResult);

@@ -218,9 +218,10 @@ void ParseVCTClass::takeRequest(Kind kind, qint32 &piResult)
             return;
         }
     }
-    if (takeEncoder(encoder, kind == Kind::Read ? QStringLiteral("KeyRead") : QStringLiteral("KeyAnswer"))
-        && !sendRequest(kind, piResult))
-        m_pool.cancel(encoder);
+    // A request refused after it took its encoder keeps the encoder busy
+    // until an answer, a cancel or the time-out frees it.
+    if (takeEncoder(encoder, kind == Kind::Read ? QStringLiteral("KeyRead") : QStringLiteral("KeyAnswer")))
+        sendRequest(kind, piResult);
 }
 
 void ParseVCTClass::sendTaken(qint32 &piResult)
@@ -230,11 +231,10 @@ void ParseVCTClass::sendTaken(qint32 &piResult)
     const Kind kind = action == QLatin1String("KeyDelete") ? Kind::Delete
                       : action == QLatin1String("KeyRead") ? Kind::Read
                                                            : Kind::Request;
-    if (!sendRequest(kind, piResult))
-        m_pool.cancel(attr(QStringLiteral("KeyCoder")));
+    sendRequest(kind, piResult);
 }
 
-bool ParseVCTClass::sendRequest(Kind kind, qint32 &piResult)
+void ParseVCTClass::sendRequest(Kind kind, qint32 &piResult)
 {
     QString block;
     bool withUser = true;
@@ -245,7 +245,7 @@ bool ParseVCTClass::sendRequest(Kind kind, qint32 &piResult)
         if (!valid) {
             monitor(MonMessLvl2, CardTypeError);
             reply(kind, QStringLiteral("UR"), CardTypeError);
-            return false;
+            return;
         }
     } else if (kind == Kind::Delete) {
         block = keyDeleteBlock();
@@ -258,7 +258,6 @@ bool ParseVCTClass::sendRequest(Kind kind, qint32 &piResult)
     block = (block + QString(BlockLength, Nul)).left(BlockLength);
     const QString record = block + tail(block.left(1), withUser);
     OnSend(record, piResult, masked(record));
-    return true;
 }
 
 QString ParseVCTClass::tail(const QString &command, bool withUser)

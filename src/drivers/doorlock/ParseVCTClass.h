@@ -40,9 +40,9 @@ protected:
 private:
     enum class Kind { Request, Delete, Read };
     void takeRequest(Kind kind, qint32 &piResult);
-    // Builds and sends the record of the request in m_xmlOut; false when it
-    // was refused instead.
-    bool sendRequest(Kind kind, qint32 &piResult);
+    // Builds and sends the record of the request in m_xmlOut, or refuses a
+    // card request it cannot build.
+    void sendRequest(Kind kind, qint32 &piResult);
     QString keyRequestBlock(bool &valid);
     QString keyDeleteBlock();
     QString keyReadBlock();

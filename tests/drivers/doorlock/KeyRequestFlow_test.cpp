@@ -219,6 +219,10 @@ TEST_F(KeyFlowTest, ARequestForABusyEncoderWaitsUnlessTheDriverRefusesIt)
     }
 }
 
+// Where a lock's description lets requests for a busy encoder wait without
+// a bound, the frame keeps at most a set number waiting and refuses the
+// next (a departure, so that a flood of requests cannot grow the queue
+// without end): with the frame's own answer unless the lock has its own.
 TEST_F(KeyFlowTest, ARequestBeyondTheQueueOfABusyEncoderIsRefusedWithTheDriversAnswer)
 {
     const struct
@@ -228,7 +232,25 @@ TEST_F(KeyFlowTest, ARequestBeyondTheQueueOfABusyEncoderIsRefusedWithTheDriversA
         qint32 monType;
         const char *status;
         const char *clearText; // nullptr: the answer carries none
+        const char *options = "";
     } cases[] = {
+        // The frame's refusal: an error line, "UR" and the line as ClearText.
+        {"HT24", "Key encoder 1 busy, too many requests waiting", MonErrMsg, "UR",
+         "Key encoder 1 busy, too many requests waiting"},
+        {"IHV", "Key encoder 1 busy, too many requests waiting", MonErrMsg, "UR",
+         "Key encoder 1 busy, too many requests waiting"},
+        {"SLK", "Key encoder 001 busy, too many requests waiting", MonErrMsg, "UR",
+         "Key encoder 001 busy, too many requests waiting"},
+        {"YAL", "Key encoder 1 busy, too many requests waiting", MonErrMsg, "UR",
+         "Key encoder 1 busy, too many requests waiting"},
+        {"VC3", "Key encoder 01 busy, too many requests waiting", MonErrMsg, "UR",
+         "Key encoder 01 busy, too many requests waiting", R"(VC3_Blocked_Encoder_Option="L")"},
+        // The lock's own answer.
+        {"TLP", "Key encoder 1 busy, too many requests waiting", MonMessLvl2, "UR",
+         "Key encoder 1 busy, too many requests waiting"},
+        {"FNT", "Key encoder 1 busy, too many requests waiting", MonMessLvl2, "BY", nullptr},
+        {"VCT", "Key encoder 1 busy, too many requests waiting", MonMessLvl2, "BY", nullptr,
+         R"(VCT_Blocked_Encoder_Option="L")"},
         {"ILU", "Key encoder 0 busy, too many requests waiting", MonMessLvl2, "UR",
          "Key encoder 0 busy, too many requests waiting"},
         {"VC1", "Key encoder 1 busy, too many requests waiting", MonErrMsg, "BY",
@@ -243,7 +265,7 @@ TEST_F(KeyFlowTest, ARequestBeyondTheQueueOfABusyEncoderIsRefusedWithTheDriversA
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.driver);
-        begin(QString::fromLatin1(c.driver));
+        begin(QString::fromLatin1(c.driver), QString::fromUtf8(c.options));
         const QString request
             = keyRequest(QLatin1String(c.driver) == QLatin1String("MIW") ? QStringLiteral("N") : QStringLiteral("D"));
         // One on the encoder, a full queue behind it.
@@ -402,6 +424,39 @@ TEST_F(KeyFlowTest, TheTimeOutFromDefRef1FreesTheEncoderInWholeSeconds)
     EXPECT_TRUE(sink.sent.isEmpty());
     loop.advance(200);
     EXPECT_EQ(sink.sent.size(), 1);
+}
+
+// A time-out of 0 (VC3's and VCT's until the PMS sends one, any driver's
+// from a DefRef1 of 0) frees the encoder on the next turn of the loop,
+// where the lock's once-a-second check would free it at its next tick (a
+// departure: the encoder is free at once rather than up to a second late).
+TEST_F(KeyFlowTest, ATimeOutOfZeroFreesTheEncoderOnTheNextTurnOfTheLoop)
+{
+    // VC3 and VCT refuse a request for the busy encoder with "BY".
+    for (const char *code : {"VC3", "VCT"}) {
+        SCOPED_TRACE(code);
+        begin(QString::fromLatin1(code), QStringLiteral(R"(SingleThread="N")"));
+        ASSERT_EQ(frame().pool().timeOutSeconds(), 0);
+        const QString request = keyRequest(QStringLiteral("N"));
+        ASSERT_EQ(send(request).size(), 1);
+        EXPECT_TRUE(send(request).isEmpty()) << "busy until the loop turns";
+        ASSERT_EQ(sink.received.size(), 1);
+        EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="BY")"))) << sink.received[0].toStdString();
+        loop.advance(5);
+        sink.clear();
+        EXPECT_EQ(send(request).size(), 1);
+        EXPECT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
+    }
+    // The others let the next request wait; it goes on that turn.
+    begin(QStringLiteral("VC1"));
+    send(QStringLiteral(R"(<LinkPmsConf DefRef1="0"/>)"));
+    const QString request = keyRequest(QStringLiteral("N"));
+    ASSERT_EQ(send(request).size(), 1);
+    EXPECT_TRUE(send(request).isEmpty());
+    sink.clear();
+    loop.advance(5);
+    EXPECT_EQ(sink.sent.size(), 1);
+    EXPECT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
 }
 
 // VC3's and VCT's refusal of a key type goes in the driver node's code

@@ -270,6 +270,33 @@ TEST_F(SlkTest, OtherRecordsOfTheLockSystem)
     EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received command for unexpected encoder")));
 }
 
+// A key delete for an encoder the table cannot take: "the monitor line
+// "Error determining KeyEncoder-Index" (message type 5) and nothing else";
+// a key request in that case is still answered "UR".
+TEST_F(SlkTest, AKeyDeleteWithoutAFreeEncoderIsOnlyShown)
+{
+    startAs(QStringLiteral("SLK"), QStringLiteral(R"(SLK_SendKeyDelete="Y" KeyEncoderPoolSize="1")"));
+    ASSERT_EQ(send(request(QStringLiteral(R"(KeyType="N" KeyCoder="1")"))).size(), 1);
+    sink.clear();
+    const QString indexError = QStringLiteral("Error determining KeyEncoder-Index");
+    EXPECT_TRUE(send(keyDelete(QStringLiteral(R"(KeyCoder="2")"))).isEmpty());
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, indexError));
+    EXPECT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors[0].descr.toStdString();
+
+    sink.clear();
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyType="N" KeyCoder="2")"))).isEmpty());
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, indexError));
+    ASSERT_EQ(sink.received.size(), 1);
+    EXPECT_TRUE(sink.received[0].startsWith(QStringLiteral("<KeyAnswer"))) << sink.received[0].toStdString();
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="UR")"))) << sink.received[0].toStdString();
+
+    // The encoder the table holds still takes a key delete.
+    receive(QStringLiteral("62010200100"));
+    EXPECT_EQ(send(keyDelete(QStringLiteral(R"(KeyCoder="1")"))),
+              QStringList{QStringLiteral("200101001015PASS   101  1")});
+}
+
 TEST_F(SlkTest, TwoEncodersInParallelAndABusyOneQueues)
 {
     EXPECT_EQ(send(request(QStringLiteral(R"(KeyType="N" KeyCoder="1")"))).size(), 1);

@@ -100,8 +100,15 @@ TEST_F(TlpTest, RequestsThatAreRefusedOrAnsweredAtOnce)
     ASSERT_EQ(sink.received.size(), 1) << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
     EXPECT_TRUE(sink.received[0].contains(
         QStringLiteral(R"(ClearText="Invalid RequestType or Track1 missing - Request will be aborted")")));
-    EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N" RoomNum="101")"))).size(), 1)
-        << "the refused request left its encoder free";
+    // "the slot stays busy until the send time-out frees it": the next
+    // request for the encoder waits until then.
+    sink.clear();
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N" RoomNum="101")"))).isEmpty());
+    loop.advance(9900);
+    EXPECT_TRUE(sink.sent.isEmpty());
+    loop.advance(200);
+    EXPECT_EQ(sink.sent.size(), 1);
+    EXPECT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
 
     start(QStringLiteral("TLP"), RegisterDoorLockDrivers, QStringLiteral(R"(TLP_Send_Key_Delete="N")"));
     EXPECT_TRUE(

@@ -166,23 +166,64 @@ TEST_F(VctTest, AnInvalidCheckInRuleUsesTheCurrentTimeAndSaysSo)
         sink.hasMon(MonErrMsg, QStringLiteral("Invalid CI_Time_Default parameter (2460) - used current time instead")));
 }
 
-TEST_F(VctTest, AKioskCardWithoutUsableTrack1IsRefusedAndFreesItsEncoder)
+// A kiosk card request that cannot be built is answered "UR" "with
+// ClearText set to that text"; "the slot stays busy until the send
+// time-out releases it".
+TEST_F(VctTest, AKioskCardWithoutUsableTrack1IsRefusedAndKeepsItsEncoderUntilTheTimeOut)
 {
-    start(QStringLiteral("VCT"), RegisterDoorLockDrivers, QStringLiteral(R"(VCT_CardType="2")"));
     const QString text = QStringLiteral("Invalid RequestType or track1 missing or invalid - Request will be aborted");
     for (const char *attrs : {R"(KeyCoder="1" KeyType="N" RequestType="4" Track1="a|b")",
                               R"(KeyCoder="1" KeyType="N" RequestType="1" Track1="a|b|c")"}) {
-        EXPECT_TRUE(send(request(QString::fromUtf8(attrs))).isEmpty()) << attrs;
+        SCOPED_TRACE(attrs);
+        start(QStringLiteral("VCT"), RegisterDoorLockDrivers, QStringLiteral(R"(VCT_CardType="2")"));
+        send(QStringLiteral(R"(<LinkPmsConf DefRef1="5"/>)"));
+        EXPECT_TRUE(send(request(QString::fromUtf8(attrs))).isEmpty());
+        EXPECT_TRUE(sink.hasMon(MonMessLvl2, text));
         ASSERT_EQ(sink.received.size(), 1);
         EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="UR")")));
-        EXPECT_TRUE(sink.received[0].contains(text));
+        EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(ClearText="%1")").arg(text)));
+
+        // Still busy: the next request for the encoder is answered "BY".
+        sink.clear();
+        loop.advance(4900);
+        const QString valid = request(QStringLiteral(R"(KeyCoder="1" KeyType="N" RequestType="4" Track1="s1|j2|v3")"));
+        EXPECT_TRUE(send(valid).isEmpty());
+        ASSERT_EQ(sink.received.size(), 1);
+        EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="BY")"))) << sink.received[0].toStdString();
+
+        // Free once the time-out has passed.
+        sink.clear();
+        loop.advance(200);
+        const QStringList sent = send(valid);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_TRUE(sink.received.isEmpty());
+        EXPECT_TRUE(sent[0].contains(Rs + QStringLiteral("UGUEST") + Rs + QStringLiteral("Ss1") + Rs
+                                     + QStringLiteral("Jj2") + Rs + QStringLiteral("Vv3")));
+        EXPECT_FALSE(sent[0].contains(Rs + QStringLiteral("1s1")));
     }
-    const QStringList sent
-        = send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N" RequestType="4" Track1="s1|j2|v3")")));
-    ASSERT_EQ(sent.size(), 1) << "the refused requests left the encoder free";
-    EXPECT_TRUE(sent[0].contains(Rs + QStringLiteral("UGUEST") + Rs + QStringLiteral("Ss1") + Rs + QStringLiteral("Jj2")
-                                 + Rs + QStringLiteral("Vv3")));
-    EXPECT_FALSE(sent[0].contains(Rs + QStringLiteral("1s1")));
+}
+
+// A request that waited its turn and cannot be built keeps the encoder too.
+TEST_F(VctTest, AWaitingKioskCardRequestThatIsRefusedKeepsItsEncoderUntilTheTimeOut)
+{
+    start(QStringLiteral("VCT"), RegisterDoorLockDrivers,
+          QStringLiteral(R"(VCT_CardType="2" VCT_Blocked_Encoder_Option="L")"));
+    send(QStringLiteral(R"(<LinkPmsConf DefRef1="5"/>)"));
+    const QString valid = request(QStringLiteral(R"(KeyCoder="1" KeyType="N" RequestType="4" Track1="s1|j2|v3")"));
+    ASSERT_EQ(send(valid).size(), 1);
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N" RequestType="1" Track1="a|b|c")"))).isEmpty());
+    EXPECT_TRUE(send(valid).isEmpty());
+    EXPECT_EQ(receive(Answer(5, QStringLiteral("0"), {QStringLiteral("3card")}, QStringLiteral("1"))).size(), 1);
+    sink.clear();
+    // The refused one's turn: answered "UR", the encoder stays busy.
+    loop.advance(5);
+    EXPECT_TRUE(sink.sent.isEmpty());
+    ASSERT_EQ(sink.received.size(), 1);
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="UR")"))) << sink.received[0].toStdString();
+    loop.advance(4800);
+    EXPECT_TRUE(sink.sent.isEmpty()) << "the third waits for the time-out";
+    loop.advance(300);
+    EXPECT_EQ(sink.sent.size(), 1);
 }
 
 struct AnswerCase
