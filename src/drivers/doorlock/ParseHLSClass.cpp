@@ -28,6 +28,9 @@ DriverProfile hlsProfile()
     profile.startRequestInXmlIn = true;
     profile.keepUndelivered = true;
     profile.keepNoticesOnly = true;
+    // An action the lock system has no record for ends with the keep step
+    // too.
+    profile.keepUnhandled = true;
     return profile;
 }
 

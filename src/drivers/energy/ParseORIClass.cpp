@@ -23,6 +23,9 @@ DriverProfile oriProfile()
 {
     DriverProfile profile = OccupancyProfile(QStringLiteral("ParseORIClass"), QStringLiteral("1.0"));
     profile.linkRecordsInXmlIn = true;
+    // A record the system did not take is lost: nothing is kept, and the
+    // link start reports the link alive without a resend.
+    profile.keepUndelivered = false;
     return profile;
 }
 

@@ -32,6 +32,9 @@ DriverProfile tebProfile()
     profile.version = QStringLiteral("1.0");
     profile.interfaceFamily = QStringLiteral("PB");
     profile.dataThrough = false;
+    // Every action that ends normally, PostAnswer and the unknown ones
+    // included, ends with the keep step.
+    profile.keepUnhandled = true;
     return profile;
 }
 

@@ -37,8 +37,10 @@ DriverProfile cmeProfile()
 {
     DriverProfile profile = PosProfile(QStringLiteral("ParseCMEClass"), QStringLiteral("1.9"), false);
     profile.linkRequestType = 2;
-    // A guest movement the CME did not take waits for the next link start.
+    // A guest movement the CME did not take waits for the next link start;
+    // every Send that did not fail ends with the keep step.
     profile.keepUndelivered = true;
+    profile.keepUnhandled = true;
     return profile;
 }
 

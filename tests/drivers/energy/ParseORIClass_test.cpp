@@ -1,6 +1,6 @@
 // The ORI energy-management driver on the rig: check-in and check-out
-// records with the expected check-out date and time, what it ignores, and a
-// record kept when it could not be delivered.
+// records with the expected check-out date and time, what it ignores, and an
+// undelivered record that is lost, not kept.
 #include "drivers/energy/EnergyRig.h"
 
 #include "xml/XmlConfigModule.h"
@@ -66,18 +66,24 @@ TEST_F(OriTest, WithoutTheTimeItemCheckInsFailButCheckOutsGo)
     EXPECT_EQ(send(Out(R"(<GuestOut RoomNum="12"/>)")), QStringList{QStringLiteral("CCG;EA0;GR12;")});
 }
 
-TEST_F(OriTest, AnUndeliveredCheckInIsKeptForTheNextStart)
+TEST_F(OriTest, AnUndeliveredCheckInIsLostAndTheLinkStartsWithoutAResend)
 {
     ClearLinkProtRec(QStringLiteral("QOR1"));
     sink.sendResultBits = 8;
     send(Out(R"(<GuestIn RoomNum="12"/>)"));
-    EXPECT_TRUE(HasLinkProtRec(QStringLiteral("QOR1")));
+    EXPECT_FALSE(HasLinkProtRec(QStringLiteral("QOR1")));
+    // Even a record left in the store by an earlier run is not offered.
+    SaveLinkProtRec(QStringLiteral("QOR1"), Out(R"(<GuestIn RoomNum="12"/>)"));
     sink.sendResultBits = 0;
     host.linkState = -7;
-    EXPECT_EQ(send(QStringLiteral("<LinkStart/>")), QStringList{QStringLiteral("CCA;EA0;CO202601051200;GR12;")});
-    EXPECT_FALSE(HasLinkProtRec(QStringLiteral("QOR1")));
-    EXPECT_TRUE(sink.received.first().contains(QStringLiteral("InterfaceFamily=\"EM\"")));
+    EXPECT_TRUE(send(QStringLiteral("<LinkStart/>")).isEmpty());
+    // The link description, its three schemas, then LinkAlive at once.
+    ASSERT_EQ(sink.received.size(), 5);
+    EXPECT_TRUE(sink.received.first().startsWith(QStringLiteral("<LinkDescription")));
     EXPECT_TRUE(sink.received.last().startsWith(QStringLiteral("<LinkAlive")));
+    EXPECT_TRUE(sink.received.first().contains(QStringLiteral("InterfaceFamily=\"EM\"")));
+    EXPECT_TRUE(HasLinkProtRec(QStringLiteral("QOR1")));
+    ClearLinkProtRec(QStringLiteral("QOR1"));
 }
 
 } // namespace
