@@ -77,8 +77,7 @@ TextArea LookAtText(const ScreenPicture &picture, const QRect &box)
 }
 
 class AskedBoxTest : public ::testing::TestWithParam<std::tuple<int, int>>
-{
-};
+{};
 
 TEST_P(AskedBoxTest, IsDrawnOnTheScreenAndAStopSignalAnswersItAndEndsWithZero)
 {
@@ -108,8 +107,7 @@ TEST_P(AskedBoxTest, IsDrawnOnTheScreenAndAStopSignalAnswersItAndEndsWithZero)
         qor5.waitFor(QRegularExpression(QStringLiteral("(?!)")), 200);
         box = display.windowRect(kBoxTitle);
     }
-    ASSERT_FALSE(box.isEmpty()) << "no box " << qPrintable(kBoxTitle) << "\n"
-                                << qor5.lines().join(u'\n').toStdString();
+    ASSERT_FALSE(box.isEmpty()) << "no box " << qPrintable(kBoxTitle) << "\n" << qor5.lines().join(u'\n').toStdString();
 
     // Within a second of its window the screen shows what it asks.
     TextArea text;

@@ -54,8 +54,8 @@ struct ScreenPicture
         const int bytes = int(bitsPerPixel / 8);
         // Only what a true-colour screen gives: whole bytes per pixel, Z format.
         if (format != 2 || (bytes != 3 && bytes != 4) || width == 0 || height == 0 || width > 16384 || height > 16384
-            || masks[0] == 0 || masks[1] == 0 || masks[2] == 0
-            || start + qint64(bytesPerLine) * height > dump.size() || bytesPerLine < width * std::uint32_t(bytes))
+            || masks[0] == 0 || masks[1] == 0 || masks[2] == 0 || start + qint64(bytesPerLine) * height > dump.size()
+            || bytesPerLine < width * std::uint32_t(bytes))
             return {};
         ScreenPicture picture;
         picture.width = int(width);
@@ -110,9 +110,9 @@ public:
             return false;
         }
         m_xvfb.setStandardErrorFile(QProcess::nullDevice());
-        m_xvfb.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                            QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
+        m_xvfb.start(xvfb,
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                      QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QByteArray number;
         QDeadlineTimer deadline(WaitBound(10000));
         while (!number.endsWith('\n') && !deadline.hasExpired() && m_xvfb.state() != QProcess::NotRunning) {
@@ -158,11 +158,12 @@ public:
     QRect windowRect(const QString &name) const
     {
         const QString tree = xwininfoTree();
-        static const QRegularExpression placed(
-            QStringLiteral("^\\s*0x[0-9a-f]+ \"([^\"]+)\".*\\s(\\d+)x(\\d+)[+-]-?\\d+[+-]-?\\d+\\s+([+-]-?\\d+)([+-]-?\\d+)\\s*$"));
+        static const QRegularExpression placed(QStringLiteral(
+            "^\\s*0x[0-9a-f]+ \"([^\"]+)\".*\\s(\\d+)x(\\d+)[+-]-?\\d+[+-]-?\\d+\\s+([+-]-?\\d+)([+-]-?\\d+)\\s*$"));
         for (const QString &line : tree.split(u'\n'))
             if (const QRegularExpressionMatch m = placed.match(line); m.hasMatch() && m.captured(1) == name)
-                return QRect(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+                return QRect(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(2).toInt(),
+                             m.captured(3).toInt());
         return {};
     }
 
