@@ -1,20 +1,86 @@
 // A virtual X display (Xvfb) of a test's own, for a program that the test
 // starts with its windows: the display lives as long as the object, and the
-// environment it gives makes the program draw its windows there.
+// environment it gives makes the program draw its windows there. It names
+// the windows on it and where they are, and takes the screen's picture as a
+// screenshot tool does (xwd), so that a test sees what a person would.
 #pragma once
 
 #include "support/TestWaits.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
+#include <QRect>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QThread>
+
+#include <cstdint>
+#include <vector>
 
 namespace qortest {
+
+// A picture of the screen: one 0xRRGGBB value per pixel, row by row.
+struct ScreenPicture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    bool isNull() const { return pixels.empty(); }
+    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    // The pixel's brightness, 0 (black) to 255 (white).
+    int lightness(int x, int y) const
+    {
+        const std::uint32_t p = at(x, y);
+        return int((((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000);
+    }
+
+    // Reads an X window dump (xwd's format): a header of big-endian 32-bit
+    // fields, the window's name, the colour table, then the pixels as the
+    // header describes them. A null picture for anything it cannot read.
+    static ScreenPicture FromXwd(const QByteArray &dump)
+    {
+        auto field = [&dump](int index) {
+            const auto *b = reinterpret_cast<const unsigned char *>(dump.constData()) + 4 * index;
+            return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+        };
+        if (dump.size() < 100)
+            return {};
+        const std::uint32_t headerSize = field(0), format = field(2), width = field(4), height = field(5),
+                            byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12),
+                            masks[3] = {field(14), field(15), field(16)}, colours = field(19);
+        const qint64 start = qint64(headerSize) + qint64(colours) * 12;
+        const int bytes = int(bitsPerPixel / 8);
+        // Only what a true-colour screen gives: whole bytes per pixel, Z format.
+        if (format != 2 || (bytes != 3 && bytes != 4) || width == 0 || height == 0 || width > 16384 || height > 16384
+            || masks[0] == 0 || masks[1] == 0 || masks[2] == 0 || start + qint64(bytesPerLine) * height > dump.size()
+            || bytesPerLine < width * std::uint32_t(bytes))
+            return {};
+        ScreenPicture picture;
+        picture.width = int(width);
+        picture.height = int(height);
+        picture.pixels.resize(std::size_t(width) * height);
+        const auto *data = reinterpret_cast<const unsigned char *>(dump.constData()) + start;
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const unsigned char *p = data + y * bytesPerLine + x * std::uint32_t(bytes);
+                std::uint32_t value = 0;
+                for (int i = 0; i < bytes; ++i)
+                    value |= std::uint32_t(p[byteOrder == 0 ? i : bytes - 1 - i]) << (8 * i);
+                std::uint32_t rgb = 0;
+                for (const std::uint32_t mask : masks) {
+                    int shift = 0;
+                    while (!((mask >> shift) & 1))
+                        ++shift;
+                    const std::uint32_t top = mask >> shift;
+                    rgb = (rgb << 8) | (((value & mask) >> shift) * 255 / top);
+                }
+                picture.pixels[std::size_t(y) * width + x] = rgb;
+            }
+        return picture;
+    }
+};
 
 class VirtualDisplay
 {
@@ -32,8 +98,10 @@ public:
         m_xvfb.waitForFinished(5000);
     }
 
-    // Starts the display on the first free number; false, with the reason
-    // in why(), when Xvfb is missing or does not come up.
+    // Starts the display on a free number; false, with the reason in why(),
+    // when Xvfb is missing or does not come up. The server picks the number
+    // itself and writes it back (-displayfd): tests that start their
+    // displays at the same moment never end up on one display.
     bool start()
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
@@ -41,32 +109,24 @@ public:
             m_why = QStringLiteral("Xvfb is not installed (scripts/install-deps)");
             return false;
         }
-        // A number another test takes at the same moment makes this server
-        // give up at once; the next free one is tried then.
-        for (int number = 121; number < 200; ++number) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
-                || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                continue;
-            const QString display = QStringLiteral(":%1").arg(number);
-            m_xvfb.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-            QDeadlineTimer deadline(WaitBound(10000));
-            while (!QFile::exists(socket) && !deadline.hasExpired() && m_xvfb.state() != QProcess::NotRunning)
-                QThread::msleep(20);
-            // Still running a moment after its socket came: the display is ours.
-            m_xvfb.waitForFinished(100);
-            if (m_xvfb.state() == QProcess::Running && QFile::exists(socket)) {
-                m_display = display;
-                return true;
-            }
-            if (m_xvfb.state() != QProcess::NotRunning) {
-                m_xvfb.kill();
-                m_xvfb.waitForFinished(5000);
-            }
+        m_xvfb.setStandardErrorFile(QProcess::nullDevice());
+        m_xvfb.start(xvfb,
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                      QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray number;
+        QDeadlineTimer deadline(WaitBound(10000));
+        while (!number.endsWith('\n') && !deadline.hasExpired() && m_xvfb.state() != QProcess::NotRunning) {
+            m_xvfb.waitForReadyRead(100);
+            number += m_xvfb.readAllStandardOutput();
         }
-        m_why = QStringLiteral("the virtual display did not start");
-        return false;
+        bool ok = false;
+        number.trimmed().toInt(&ok);
+        if (!ok || m_xvfb.state() != QProcess::Running) {
+            m_why = QStringLiteral("the virtual display did not start");
+            return false;
+        }
+        m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        return true;
     }
 
     // The environment with this display and the X platform in place of the
@@ -85,24 +145,61 @@ public:
     // empty without xwininfo.
     QStringList windowNames() const
     {
-        const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
-        if (xwininfo.isEmpty())
-            return {};
-        QProcess tree;
-        tree.start(xwininfo, {QStringLiteral("-display"), m_display, QStringLiteral("-root"), QStringLiteral("-tree")});
-        if (!tree.waitForFinished(WaitBound(5000)))
-            return {};
         QStringList names;
         static const QRegularExpression named(QStringLiteral("^\\s*0x[0-9a-f]+ \"([^\"]+)\""));
-        for (const QString &line : QString::fromLocal8Bit(tree.readAllStandardOutput()).split(u'\n'))
+        for (const QString &line : xwininfoTree().split(u'\n'))
             if (const QRegularExpressionMatch m = named.match(line); m.hasMatch())
                 names << m.captured(1);
         return names;
     }
 
+    // Where the first top-level window of that name is on the screen
+    // (xwininfo's tree); an empty rectangle when none is.
+    QRect windowRect(const QString &name) const
+    {
+        const QString tree = xwininfoTree();
+        static const QRegularExpression placed(QStringLiteral(
+            "^\\s*0x[0-9a-f]+ \"([^\"]+)\".*\\s(\\d+)x(\\d+)[+-]-?\\d+[+-]-?\\d+\\s+([+-]-?\\d+)([+-]-?\\d+)\\s*$"));
+        for (const QString &line : tree.split(u'\n'))
+            if (const QRegularExpressionMatch m = placed.match(line); m.hasMatch() && m.captured(1) == name)
+                return QRect(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(2).toInt(),
+                             m.captured(3).toInt());
+        return {};
+    }
+
+    // True when the screen's picture can be taken (xwd, of x11-apps, is
+    // installed).
+    static bool CanTakePictures() { return !QStandardPaths::findExecutable(QStringLiteral("xwd")).isEmpty(); }
+    // The whole screen as the X server shows it, dumped by xwd as a person
+    // takes a screenshot; a null picture without xwd or when it fails.
+    ScreenPicture picture() const
+    {
+        return ScreenPicture::FromXwd(rootOutput(QStringLiteral("xwd"), QStringLiteral("-silent"), 10000));
+    }
+
     const QString &why() const { return m_why; }
 
 private:
+    // xwininfo's tree of the windows on the display; empty without xwininfo.
+    QString xwininfoTree() const
+    {
+        return QString::fromLocal8Bit(rootOutput(QStringLiteral("xwininfo"), QStringLiteral("-tree"), 5000));
+    }
+
+    // What an X tool writes about the display's root window; empty when the
+    // tool is missing or fails.
+    QByteArray rootOutput(const QString &tool, const QString &option, int ms) const
+    {
+        const QString path = QStandardPaths::findExecutable(tool);
+        if (path.isEmpty())
+            return {};
+        QProcess run;
+        run.start(path, {QStringLiteral("-display"), m_display, QStringLiteral("-root"), option});
+        if (!run.waitForFinished(WaitBound(ms)) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+            return {};
+        return run.readAllStandardOutput();
+    }
+
     QProcess m_xvfb;
     QString m_display;
     QString m_why;

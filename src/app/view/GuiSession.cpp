@@ -10,6 +10,7 @@
 #include "configeditor/view/PropertyForm.h"
 #include "core/CommandLine.h"
 #include "core/view/MessageBoxPrompt.h"
+#include "core/view/ScreenColormap.h"
 #include "simulator/view/SimUserInputView.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@ namespace qor {
 
 struct GuiSession::Parts
 {
+    // First, so that every window of the session is made under it.
+    ScreenColormap colormap;
     std::unique_ptr<QOR5MDIFormView> window;
     std::unique_ptr<SimUserInputView> simInput;
     std::unique_ptr<WinAuthPrompt> credentials;
@@ -126,6 +129,7 @@ GuiSession::~GuiSession()
     ConfStoreHost::install(m_parts->previousConfStore);
     if (m_parts->prompt && &UserPrompt::current() == m_parts->prompt.get())
         UserPrompt::install(m_parts->previousPrompt);
+    MessageBoxPrompt::SetStopping(false);
 }
 
 QObject *GuiSession::mainWindow() const
@@ -142,6 +146,11 @@ void GuiSession::SetServiceInstaller(ServiceInstaller *installer)
         });
     }
     m_parts->editor->setServiceInstaller(installer);
+}
+
+void GuiSession::StopAsking()
+{
+    MessageBoxPrompt::SetStopping(true);
 }
 
 } // namespace qor

@@ -34,6 +34,9 @@ public:
     // The service control that the configuration editor installs and
     // removes the program's service with; its dialog becomes a window.
     void SetServiceInstaller(ServiceInstaller *installer);
+    // The program stops: the boxes that wait, and any asked later, are
+    // answered as their Escape answer would.
+    void StopAsking();
 
 private:
     struct Parts;

@@ -237,17 +237,21 @@ int RunQor5(int argc, char *argv[])
                          [](const QString &text) { print(mainLine(text)); });
         QObject::connect(&controller, &MainController::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         QObject::connect(&controller, &MainController::beep, &app, [] { std::fputc('\a', stderr); });
+        std::unique_ptr<GuiSession> gui;
         // A signal is a stop request that the state timer carries out; in
         // service mode it is the manager's stop, the state the timer polls.
-        service.WatchSignals([&controller, &service] {
+        // A box that waits meanwhile (the start may be asking one) gets its
+        // Escape answer, so that the start goes on to the stop.
+        service.WatchSignals([&controller, &service, &gui] {
             print(mainLine(QStringLiteral("Stop signal received")));
             if (service.ServiceMode())
                 service.StopRequested();
             else
                 controller.SetStartStopReq(controller.StartStopReq() ? 59 : 27);
+            if (gui)
+                gui->StopAsking();
         });
 
-        std::unique_ptr<GuiSession> gui;
         if (windows) {
             gui = std::make_unique<GuiSession>(controller);
             gui->SetServiceInstaller(&installer);
@@ -255,6 +259,9 @@ int RunQor5(int argc, char *argv[])
         controller.Load(confFile);
 
         rc = app.exec();
+        // The controller and the windows end with this block: a signal
+        // that comes while the last deletions run has nobody to tell.
+        service.WatchSignals({});
         gui.reset();
         ProgramStop::install(nullptr);
         SetStartStopReqHook({});

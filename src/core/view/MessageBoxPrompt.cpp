@@ -2,6 +2,7 @@
 #include "core/view/MessageBoxPrompt.h"
 
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QPushButton>
 
 namespace qor {
@@ -55,7 +56,29 @@ QMessageBox::Icon iconOf(int style)
     }
 }
 
+// The boxes that wait, the innermost last, and whether the program stops.
+QList<QMessageBox *> &waitingBoxes()
+{
+    static QList<QMessageBox *> boxes;
+    return boxes;
+}
+
+bool stopping = false;
+
 } // namespace
+
+void MessageBoxPrompt::SetStopping(bool stop)
+{
+    stopping = stop;
+    if (!stop)
+        return;
+    // Each waiting box ends as the user's Escape would end it; its exec
+    // returns once this call has.
+    const QList<QMessageBox *> boxes = waitingBoxes();
+    for (QMessageBox *box : boxes)
+        if (QAbstractButton *escape = box->escapeButton())
+            escape->click();
+}
 
 MessageBoxPrompt::MessageBoxPrompt(QWidget *owner) : m_owner(owner) {}
 
@@ -63,12 +86,14 @@ int MessageBoxPrompt::messageBox(const QString &text, int style, const QString &
 {
     if (style < 0)
         return NoBox;
+    const ButtonSet &set = buttonSet(style);
+    if (stopping)
+        return set.escape;
     QMessageBox box(m_owner.data());
     box.setObjectName(QStringLiteral("MessageBoxPrompt"));
     box.setWindowTitle(title);
     box.setText(text);
     box.setIcon(iconOf(style));
-    const ButtonSet &set = buttonSet(style);
     QList<std::pair<QAbstractButton *, int>> answers;
     for (const auto &[button, answer] : set.buttons)
         answers.append({box.addButton(button), answer});
@@ -79,6 +104,8 @@ int MessageBoxPrompt::messageBox(const QString &text, int style, const QString &
     for (const auto &[button, answer] : answers)
         if (answer == set.escape)
             box.setEscapeButton(button);
+    waitingBoxes().append(&box);
+    const auto waited = qScopeGuard([&box] { waitingBoxes().removeOne(&box); });
     box.exec();
     for (const auto &[button, answer] : answers)
         if (box.clickedButton() == button)

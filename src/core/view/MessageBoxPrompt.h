@@ -1,7 +1,8 @@
 // The program's message boxes on the screen: the windowed program installs
 // this prompt, so that what an error or a check asks the user is asked in a
 // box with the buttons, icon and default button its style bits name, and
-// the button pressed is the answer.
+// the button pressed is the answer. While the program stops nobody is kept
+// waiting for an answer: each box is answered as its Escape answer would.
 #pragma once
 
 #include "core/UserPrompt.h"
@@ -19,6 +20,10 @@ public:
     explicit MessageBoxPrompt(QWidget *owner = nullptr);
 
     int messageBox(const QString &text, int style, const QString &title) override;
+
+    // From the stop on, every box is answered as its Escape answer would:
+    // the boxes that wait at once, the later ones without being shown.
+    static void SetStopping(bool stopping);
 
 private:
     QPointer<QWidget> m_owner;

@@ -1,6 +1,7 @@
 // The windowed program's message boxes: the style bits choose the buttons,
 // the icon and the default button, the button pressed is the answer, and a
-// box closed with Escape answers as its cancelling button.
+// box closed with Escape answers as its cancelling button, as does every box
+// while the program stops.
 #include "core/view/MessageBoxPrompt.h"
 
 #include <QApplication>
@@ -106,6 +107,42 @@ TEST(MessageBoxPromptTest, EscapeAnswersAsTheCancellingButtonAndANegativeStyleSh
     }
     EXPECT_EQ(prompt.messageBox(QStringLiteral("Text"), -1, QStringLiteral("Title")), UserPrompt::NoBox);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(MessageBoxPromptTest, WhileTheProgramStopsAWaitingBoxAndEveryLaterOneAnswerAsEscapeWould)
+{
+    struct Case
+    {
+        int style;
+        int answer;
+    };
+    // The Escape answers, whatever button is the default.
+    const Case cases[] = {{0, UserPrompt::Ok},     {1 + 256, UserPrompt::Cancel}, {562, UserPrompt::Abort},
+                          {3, UserPrompt::Cancel}, {36, UserPrompt::No},          {309, UserPrompt::Cancel}};
+    QWidget owner;
+    owner.show();
+    MessageBoxPrompt prompt(&owner);
+    for (const Case &c : cases) {
+        int later = 0;
+        bool laterShown = false;
+        whenBoxShows([&](QMessageBox &) {
+            MessageBoxPrompt::SetStopping(true);
+            // Asked while the program stops: answered without a box.
+            later = prompt.messageBox(QStringLiteral("Later"), c.style, QStringLiteral("Title"));
+            for (QWidget *w : QApplication::topLevelWidgets())
+                laterShown = laterShown
+                             || (w->isVisible() && qobject_cast<QMessageBox *>(w)
+                                 && static_cast<QMessageBox *>(w)->text() == QStringLiteral("Later"));
+        });
+        EXPECT_EQ(prompt.messageBox(QStringLiteral("Waiting"), c.style, QStringLiteral("Title")), c.answer) << c.style;
+        EXPECT_EQ(later, c.answer) << c.style;
+        EXPECT_FALSE(laterShown) << c.style;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        MessageBoxPrompt::SetStopping(false);
+    }
+    // Once the stop is over, boxes wait for their answer again.
+    whenBoxShows([](QMessageBox &box) { QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton); });
+    EXPECT_EQ(prompt.messageBox(QStringLiteral("Text"), 4, QStringLiteral("Title")), UserPrompt::Yes);
 }
 
 } // namespace
