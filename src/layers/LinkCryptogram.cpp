@@ -138,18 +138,10 @@ bool ReadLinkCryptogram(XmlDocClass &received, XmlDocClass &answer, CryptParamRe
     if (!auth.KeyText.isEmpty())
         auth.CryptKind = GetCryptKind(Variant(value), 0) == CryptKind_Aes ? CryptKind_Aes : CryptKind_Des3;
 
-    if (GetCardDataMask(received) == 0) {
-        // A link with an authorisation key proves it with its date and time.
-        if (auth.KeyText.isEmpty())
-            return true;
-        if (value.isEmpty() || !CheckCryptKind(Variant(value), auth, 0))
-            return false;
-        const QString expected =
-            rootAttr(received, QStringLiteral("Date")) + rootAttr(received, QStringLiteral("Time"));
-        const auto proof = peerPlain(value, auth);
-        return proof && !expected.isEmpty() && *proof == expected;
-    }
-    if (value.isEmpty() && auth.CryptKind == CryptKind_None)
+    // Without card data there is no key to exchange. The peer's proof is
+    // the challenge this end set (its LinkStart's stamp), not anything of
+    // the received record: the caller checks it against that stamp.
+    if (GetCardDataMask(received) == 0 || (value.isEmpty() && auth.CryptKind == CryptKind_None))
         return true;
     if (!CheckCryptKind(Variant(value), auth, 0))
         return false;

@@ -35,11 +35,13 @@ void WriteLinkCryptogram(XmlDocClass &linkRec, const QString &parsePath, CryptPa
 
 // Reads the Cryptogram of a received LinkDescription. A public key under the
 // authorisation key gets a new session key (keySet[2]) sent back under it in
-// the answer's Cryptogram. Without card data a link with an authorisation key
-// must have sent the proof of its Date and Time. True when the answer now
-// holds a Cryptogram, or when nothing was to be answered and nothing was
-// wrong; false for a cryptogram of the wrong kind, one that does not
-// decipher into a key, or a proof that does not match.
+// the answer's Cryptogram. auth's kind is set from the received tag (AES or
+// else triple DES) whenever there is an authorisation key. Without card data
+// in the received record nothing is exchanged and the result is true: the
+// proof of the authorisation key is the caller's to check against the stamp
+// it set. True also when the answer now holds a Cryptogram, or when there was
+// no cryptogram and no authorisation; false for a cryptogram of the wrong
+// kind or one that does not decipher into a key.
 bool ReadLinkCryptogram(XmlDocClass &received, XmlDocClass &answer, CryptParamRec &auth, LinkKeySet &keySet,
                         qint32 &transferForm);
 

@@ -168,10 +168,18 @@ bool PmsLinkSecurity::answerLinkDescription(XmlDocClass &linkDescription, XmlDoc
     linkDescription.SelectRootElement();
     const QString cryptogram = linkDescription.GetAttrNameVal(QStringLiteral("Cryptogram")).toString();
     if (cardDataMask == 0 && authCrypt.CryptKind != CryptKind_None) {
+        // The peer proves the key by the stamp of the LinkStart or LinkEnd
+        // that opened this exchange; a proof that does not even decipher
+        // proves nothing either.
         QString proof = cryptogram;
-        if (CheckCryptKind(Variant(cryptogram), authCrypt, 0))
-            proof = DecryptText(cryptogram, authCrypt);
-        if (proof != linkStamp) {
+        if (CheckCryptKind(Variant(cryptogram), authCrypt, 0)) {
+            try {
+                proof = DecryptText(cryptogram, authCrypt);
+            } catch (const RaisedError &) {
+                proof.clear();
+            }
+        }
+        if (proof.isEmpty() || proof != linkStamp) {
             refusePeerCryptogram(piResult, QStringLiteral("Not authentic Cryptogram received"));
             return false;
         }

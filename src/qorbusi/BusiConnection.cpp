@@ -226,8 +226,15 @@ void BusiConnection::GetIDRV(bool connecting)
         WriteMessLine(QStringLiteral("Connect.GetIDRV SendWaitOnIdle=ON"));
     }
     if (has("LogOn") && !m_tray.LogFileName().isEmpty()) {
-        m_tray.SetWriteLog(true);
+        const bool wasOn = m_tray.WriteLog();
         WriteMessLine(QStringLiteral("Connect.GetIDRV WriteLog=ON"));
+        m_tray.SetWriteLog(true);
+        // The log then starts with what the message window already shows
+        // (the Init lines among them), less its final line break. A log
+        // that was on already has those lines.
+        const QString shown = m_tray.MessageText();
+        if (!wasOn && !shown.isEmpty())
+            m_tray.WriteToLog(shown.chopped(2));
     }
     // These are only ever switched on within one instance.
     if (has("NoIcon") || m_modes.noIcon) {
@@ -737,7 +744,7 @@ bool BusiConnection::Closed()
     WriteMessLine(QStringLiteral("Closed with: \"") + m_config.LongDescription() + u'"');
     const bool dbsClosed = m_dbs.Closed();
     const bool parseClosed = m_parse.Closed();
-    m_tray.DelIcon();
+    m_tray.Unload();
     return dbsClosed && parseClosed;
 }
 

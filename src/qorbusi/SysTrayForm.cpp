@@ -62,6 +62,21 @@ void SysTrayForm::SysTrayMessLine(const QString &psLogTxt)
     notify(Change::Line);
 }
 
+QString SysTrayForm::MessageText() const
+{
+    QString text;
+    for (const QString &line : m_lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+void SysTrayForm::Unload()
+{
+    if (m_writeLog)
+        WriteToLog(QStringLiteral("\r\n"));
+    DelIcon();
+}
+
 bool SysTrayForm::appendLine(const QString &path, const QString &line) const
 {
     const QByteArray native = QFile::encodeName(path);

@@ -97,11 +97,17 @@ public:
     // One line for the message window and, with "Write Log", for the log.
     void SysTrayMessLine(const QString &psLogTxt);
     const QStringList &MessageLines() const { return m_lines; }
+    // The message window's text: each line followed by CR LF.
+    QString MessageText() const;
     // Appends one line to the log file; a line that cannot be written is
     // lost, never reported.
     void WriteToLog(const QString &psLogTxt);
     QString LogFileName() const { return m_logFileName; }
     void SetLogFileName(const QString &psLogFileName) { m_logFileName = psLogFileName; }
+
+    // The form goes with its connection: with "Write Log" checked the log
+    // gets CR LF as a last line, then the icon is removed.
+    void Unload();
 
     // A name part (such as the terminal name) fit for a file name: only
     // letters, digits, "-", "_" and "." stay, never a leading ".", at most

@@ -137,38 +137,62 @@ TEST_F(LinkCryptogramTest, BothEndsAgreeOnTheSessionKeyAndCardDataCrosses)
     }
 }
 
-TEST_F(LinkCryptogramTest, WithoutCardDataTheProofIsSentAndChecked)
+TEST_F(LinkCryptogramTest, WithoutCardDataTheProofIsSentAndNothingIsExchanged)
 {
-    for (const char *method : {"RsaAes", "RsaDes3"}) {
-        configure(QLatin1String(method));
+    struct Case
+    {
+        const char *method;
+        qint32 authKind;
+    };
+    const Case methods[] = {{"RsaAes", CryptKind_Aes}, {"RsaDes3", CryptKind_Des3}};
+    for (const Case &m : methods) {
+        configure(QLatin1String(m.method));
         LinkEnd pms("PMS1", QStringLiteral("LinkSecret"));
-        LinkEnd device("QOR1", QStringLiteral("LinkSecret"));
-        // Ends without card schemas: plain documents.
+        // Ends without card schemas: plain documents. The proof is of the
+        // stamp handed in, not of the record's own Date and Time.
         XmlDocClass plainOut;
         plainOut.Init(QStringLiteral("N"), true);
         CreateLinkXml(plainOut, QStringLiteral("LinkDescription"));
-        const QString dateTime = QStringLiteral("260101120000");
-        WriteLinkCryptogram(plainOut, pms.parsePath, pms.auth, pms.keys, pms.transferForm, 0, dateTime);
-        EXPECT_EQ(DecryptText(cryptogram(plainOut), pms.auth), dateTime) << method;
+        plainOut.AddAttr(QStringLiteral("Date"), Variant(u"260101"));
+        plainOut.AddAttr(QStringLiteral("Time"), Variant(u"120002"));
+        const QString stamp = QStringLiteral("260101120000");
+        WriteLinkCryptogram(plainOut, pms.parsePath, pms.auth, pms.keys, pms.transferForm, 0, stamp);
+        EXPECT_EQ(pms.auth.CryptKind, m.authKind) << m.method;
+        EXPECT_EQ(DecryptText(cryptogram(plainOut), pms.auth), stamp) << m.method;
+        EXPECT_EQ(pms.transferForm, -1) << "the transfer form is left as it was";
         EXPECT_TRUE(pms.keys[LinkKey_RsaPub].KeyText.isEmpty()) << "no public key without card data";
 
-        XmlDocClass answer;
-        answer.Init(QStringLiteral("N"), true);
-        CreateLinkXml(answer, QStringLiteral("LinkPmsConf"));
-        EXPECT_TRUE(ReadLinkCryptogram(plainOut, answer, device.auth, device.keys, device.transferForm)) << method;
-        EXPECT_TRUE(cryptogram(answer).isEmpty());
-
-        // A proof of another date, or under another key, is refused.
-        plainOut.SelectRootElement();
-        plainOut.AddAttr(QStringLiteral("Time"), Variant(u"120001"));
-        EXPECT_FALSE(ReadLinkCryptogram(plainOut, answer, device.auth, device.keys, device.transferForm)) << method;
-        plainOut.AddAttr(QStringLiteral("Time"), Variant(u"120000"));
-        CryptParamRec other;
-        other.KeyText = QStringLiteral("OtherSecret");
-        EXPECT_FALSE(ReadLinkCryptogram(plainOut, answer, other, device.keys, device.transferForm)) << method;
-        // So is a record without any proof.
-        plainOut.AddAttr(QStringLiteral("Cryptogram"), Variant(QString()));
-        EXPECT_FALSE(ReadLinkCryptogram(plainOut, answer, device.auth, device.keys, device.transferForm)) << method;
+        // "When the card-data mask of the received record is 0 ...: result
+        // True, nothing added", whatever the proof says: the proof is
+        // checked by the caller against its own stamp. The authorisation
+        // kind follows the received tag.
+        const struct
+        {
+            const char *name;
+            QString value;
+        } proofs[] = {
+            {"the proof", cryptogram(plainOut)},
+            {"a proof of another stamp",
+             EncryptText(QStringLiteral("260101999999"), CryptParamRec{QStringLiteral("LinkSecret"), m.authKind, 0},
+                         2)},
+            {"no proof", QString()},
+        };
+        for (const auto &proof : proofs) {
+            LinkEnd device("QOR1", QStringLiteral("LinkSecret"));
+            plainOut.SelectRootElement();
+            plainOut.AddAttr(QStringLiteral("Cryptogram"), Variant(proof.value));
+            XmlDocClass answer;
+            answer.Init(QStringLiteral("N"), true);
+            CreateLinkXml(answer, QStringLiteral("LinkPmsConf"));
+            EXPECT_TRUE(ReadLinkCryptogram(plainOut, answer, device.auth, device.keys, device.transferForm))
+                << m.method << " " << proof.name;
+            EXPECT_TRUE(cryptogram(answer).isEmpty()) << proof.name;
+            EXPECT_EQ(device.auth.CryptKind, GetCryptKind(Variant(proof.value), 0) == CryptKind_Aes ? CryptKind_Aes
+                                                                                                    : CryptKind_Des3)
+                << m.method << " " << proof.name;
+            EXPECT_EQ(device.transferForm, -1) << proof.name;
+            EXPECT_TRUE(device.keys[LinkKey_Session].KeyText.isEmpty()) << proof.name;
+        }
     }
 }
 

@@ -379,22 +379,25 @@ TEST_F(KovaDriverTest, DeviceSideAuthenticatesThePeerByItsCryptogram)
     send(QStringLiteral("<LinkStart Date=\"240101\" Time=\"101010\"/>"));
     EXPECT_EQ(driver.linkStamp(), QStringLiteral("240101101010"));
 
+    // The peer describes itself two seconds later, by its own clock: what
+    // it proves is the stamp of the LinkStart, not its own Date and Time.
     driver.XmlLinkDescription()->LoadXml(
-        ProvingDescription(driver.authCrypt(), QStringLiteral("240101"), QStringLiteral("101010"), driver.linkStamp()));
-    send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101011\"/>"));
-    EXPECT_EQ(sentRecords().last(), QStringLiteral("LC|DA240101|TI101011|"));
+        ProvingDescription(driver.authCrypt(), QStringLiteral("240101"), QStringLiteral("101012"), driver.linkStamp()));
+    send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101013\"/>"));
+    EXPECT_EQ(sentRecords().last(), QStringLiteral("LC|DA240101|TI101013|"));
     EXPECT_TRUE(sink.errors.empty());
     EXPECT_FALSE(form.linkAllow.has_value());
 
-    // A proof of another stamp is refused and the link held down; the
-    // stored key is the site's, not the peer's to destroy.
+    // A proof of another stamp (here the record's own Date and Time) is
+    // refused and the link held down; the stored key is the site's, not the
+    // peer's to destroy.
     const QString typePath = QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX");
     const QString storedKey = ReadConf(typePath, QStringLiteral("QorAuthKey"));
     driver.XmlLinkDescription()->LoadXml(
-        ProvingDescription(driver.authCrypt(), QStringLiteral("240101"), QStringLiteral("999999"),
-                           QStringLiteral("240101999999")));
+        ProvingDescription(driver.authCrypt(), QStringLiteral("240101"), QStringLiteral("101014"),
+                           QStringLiteral("240101101014")));
     sink.sent.clear();
-    send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101012\"/>"), 64);
+    send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101015\"/>"), 64);
     EXPECT_TRUE(sink.sent.empty());
     EXPECT_EQ(form.linkAllow.value_or(0), -8);
     ASSERT_EQ(sink.errors.size(), 1u);
@@ -411,8 +414,8 @@ TEST_F(KovaDriverTest, DeviceSideAuthenticatesThePeerByItsCryptogram)
     sink.errors.clear();
     send(QStringLiteral("<LinkStart Date=\"240102\" Time=\"080000\"/>"));
     driver.XmlLinkDescription()->LoadXml(
-        ProvingDescription(driver.authCrypt(), QStringLiteral("240102"), QStringLiteral("080000"), driver.linkStamp()));
-    send(QStringLiteral("<LinkPmsConf Date=\"240102\" Time=\"080001\"/>"));
+        ProvingDescription(driver.authCrypt(), QStringLiteral("240102"), QStringLiteral("080003"), driver.linkStamp()));
+    send(QStringLiteral("<LinkPmsConf Date=\"240102\" Time=\"080004\"/>"));
     EXPECT_TRUE(sink.errors.empty());
     EXPECT_FALSE(form.linkAllow.has_value());
 
@@ -649,6 +652,86 @@ TEST_F(KovaLinkPairTest, PeerThatSwitchesTheCryptOffGetsNoCardDataInClear)
     pms.Send(QStringLiteral("<CcAuthor RoomNum=\"5\"/>"), result);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(pmsSink.sent.size(), 1u);
+}
+
+// Both ends with the same key and no card data: the key only authenticates
+// the link. The device side (playing the PMS) starts the link; the PMS side
+// proves the key with that LinkStart's stamp in the LinkDescription it sends
+// later, with its own Date and Time.
+class KovaAuthPairTest : public LinkPairTest<ParseKovaClass>
+{
+protected:
+    KovaAuthPairTest()
+        : LinkPairTest(Config(), QStringLiteral("./QOR5/PMS1/PARSE/KOVA"), QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"))
+    {
+        initSide(pms, pmsCol, pmsSink, QStringLiteral("PMS1"));
+        pms.SetSchemaCache(pms.XmlOut(), pms.XmlIn());
+        initSide(dev, devCol, devSink, QStringLiteral("QOR1"));
+        dev.SetSchemaCache(dev.XmlOut(), dev.XmlIn());
+    }
+    // The device side's LinkStart, as the PMS side receives it.
+    void linkStart(const QString &date, const QString &time)
+    {
+        qint32 result = 0;
+        devSink.sent.clear();
+        dev.Send(QStringLiteral("<LinkStart Date=\"%1\" Time=\"%2\"/>").arg(date, time), result);
+        ASSERT_EQ(devSink.sent.size(), 1u);
+        pms.Received(devSink.sent.back().record);
+    }
+    // The PMS side's LinkDescription, taken in by the device side as its
+    // controller keeps it; then the device side's LinkPmsConf.
+    qint32 describeAndAnswer(const QString &date, const QString &time)
+    {
+        qint32 result = 0;
+        pmsSink.sent.clear();
+        pms.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription RequestType=\"0\"/>"));
+        pms.Send(QStringLiteral("<LinkDescription Date=\"%1\" Time=\"%2\"/>").arg(date, time), result);
+        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(pmsSink.sent.empty());
+        if (pmsSink.sent.empty())
+            return -1;
+        devSink.received.clear();
+        dev.Received(pmsSink.sent.front().record);
+        EXPECT_EQ(devSink.received.size(), 1);
+        if (devSink.received.isEmpty())
+            return -1;
+        dev.XmlLinkDescription()->LoadXml(devSink.received.first());
+        devSink.sent.clear();
+        result = 0;
+        dev.Send(QStringLiteral("<LinkPmsConf Date=\"%1\" Time=\"%2\"/>").arg(date, time), result);
+        return result;
+    }
+};
+
+TEST_F(KovaAuthPairTest, TheKeyIsAcceptedWhenTheDescriptionComesSecondsAfterTheLinkStart)
+{
+    linkStart(QStringLiteral("240101"), QStringLiteral("235959"));
+    ASSERT_EQ(pms.linkStamp(), QStringLiteral("240101235959"));
+    // Two seconds later, past midnight: another date and another time.
+    EXPECT_EQ(describeAndAnswer(QStringLiteral("240102"), QStringLiteral("000001")), 0);
+    EXPECT_TRUE(pmsSink.sent.front().record.contains(QStringLiteral("|CGMorCrypt")))
+        << pmsSink.sent.front().record.toStdString();
+    EXPECT_TRUE(devSink.errors.empty()) << devSink.errors.front().descr.toStdString();
+    ASSERT_EQ(devSink.sent.size(), 1u);
+    EXPECT_TRUE(devSink.sent.front().record.startsWith(QStringLiteral("LC|DA240102|TI000001|")))
+        << devSink.sent.front().record.toStdString();
+}
+
+TEST_F(KovaAuthPairTest, AProofOfAnotherStampIsRefused)
+{
+    // The PMS side saw another LinkStart than the one the device side sent
+    // last: its proof is of that other stamp.
+    linkStart(QStringLiteral("240101"), QStringLiteral("101010"));
+    qint32 result = 0;
+    dev.Send(QStringLiteral("<LinkStart Date=\"240101\" Time=\"101020\"/>"), result);
+    ASSERT_EQ(dev.linkStamp(), QStringLiteral("240101101020"));
+    EXPECT_EQ(describeAndAnswer(QStringLiteral("240101"), QStringLiteral("101022")), 64);
+    EXPECT_TRUE(devSink.sent.empty()) << "no LinkPmsConf goes out";
+    EXPECT_EQ(devSink.errorNumbers(), QList<qint32>({Parse_QorAuthKey}));
+    ASSERT_FALSE(devSink.mon.empty());
+    EXPECT_TRUE(devSink.mon.back().value.toString().startsWith(
+        QStringLiteral("Not authentic Cryptogram received from the peer of QOR1")))
+        << devSink.mon.back().value.toString().toStdString();
 }
 
 } // namespace

@@ -423,6 +423,116 @@ TEST_F(CardConnectionTest, ALostChannelIsExplainedWhileTheServerRunsTheInterface
     EXPECT_EQ(connection.tray().BalIcon(type), QString());
 }
 
+// The log as "LogOn" of the interface's feature item switches it on: it
+// starts with the message window's whole text, so that the lines from
+// before (Init's among them) are kept, and the tray form's unload ends it
+// with CR LF as a line.
+class LogOnTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        database = qorbusitest::OpenTestDatabase(QStringLiteral("QSQLITE"));
+        ASSERT_TRUE(database && database->ok());
+        QSqlQuery q(QSqlDatabase::database(database->connectionName()));
+        for (const char *statement : {
+                 "CREATE TABLE ICFG (ICFG_ID INTEGER PRIMARY KEY, ICFG_LONGDESC VARCHAR(80), ICFG_ACTIVE INTEGER, "
+                 "ICFG_STATUS INTEGER)",
+                 "INSERT INTO ICFG VALUES (2, 'Rooms', 1, 0)",
+                 "CREATE TABLE IPRN (IPRN_ID INTEGER PRIMARY KEY, IPRN_ICFG_ID INTEGER, IPRN_PMS_WS VARCHAR(40), "
+                 "IPRN_ACT_TYPE VARCHAR(40), IPRN_PRN_NAME VARCHAR(80), IPRN_DATA TEXT)",
+                 "CREATE TABLE IDRV (IDRV_ICFG_ID INTEGER PRIMARY KEY, IDRV_FEATURES VARCHAR(400))",
+                 "CREATE TABLE ISCH (ISCH_ID INTEGER PRIMARY KEY, ISCH_ICFG_ID INTEGER, ISCH_NAME VARCHAR(80), "
+                 "ISCH_DATA TEXT)",
+                 "INSERT INTO ISCH VALUES (1, 2, 'LinkDescription', '<LinkDescription FktLogo=\"XML_SERV\"/>')",
+             })
+            ASSERT_TRUE(q.exec(QString::fromLatin1(statement))) << statement;
+    }
+    // Init and Connect of interface 2 whose library item is the one given;
+    // the log's folder is the workstation's default, or the host's own.
+    void connect(BusiConnection &connection, const QString &item, bool hostsFolder)
+    {
+        QSqlQuery q(QSqlDatabase::database(database->connectionName()));
+        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM IDRV")));
+        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO IDRV VALUES (2, ?)")));
+        q.addBindValue(QStringLiteral("Pos_X|") + item);
+        ASSERT_TRUE(q.exec());
+        BusiConnection::HostServices services;
+        services.terminalName = [] { return QStringLiteral("FO1"); };
+        const QString folder = dir.path();
+        services.setting = [folder](const QString &name) {
+            return name == u"LogfileDirDefault" ? folder : QString();
+        };
+        connection.setHostServices(services);
+        if (hostsFolder)
+            connection.setLogFolder(dir.path());
+        connection.setDatabase(std::make_unique<SqlDbsServer>(database->connectionName()));
+        QList<qint32> active;
+        connection.Init(FastInit, active);
+        connection.setHostChannel([](const QString &, bool) { return true; });
+        connection.setHostChannelState(-1);
+        ASSERT_TRUE(connection.Connect(2)) << connection.QorError().Description().toStdString();
+    }
+    QString log(BusiConnection &connection)
+    {
+        QFile file(connection.tray().LogFileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<qorbusitest::TestDatabase> database;
+};
+
+TEST_F(LogOnTest, TheLogKeepsTheLinesFromBeforeItWasSwitchedOn)
+{
+    BusiConnection connection;
+    connect(connection, QStringLiteral("Busi_Mess2_LogOn"), false);
+    ASSERT_TRUE(connection.tray().WriteLog());
+    const QString text = log(connection);
+    // "write the message window's whole text less its last 2 characters
+    // (the final line break) into the log file": the log then holds every
+    // line the window shows, in its order, the Init lines first.
+    EXPECT_EQ(text, connection.tray().MessageText());
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().contains(QString(26, u'-'))) << lines.first().toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("Init Started in FastMode")).size(), 1) << text.toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral(") Connect.GetIDRV WriteLog=ON")).size(), 1) << text.toStdString();
+    EXPECT_TRUE(lines.indexOf(QRegularExpression(QStringLiteral(".*Init Started in FastMode.*")))
+                < lines.indexOf(QRegularExpression(QStringLiteral(".*Connect.GetIDRV WriteLog=ON$"))));
+
+    // Unloaded by Closed with "Write Log" checked: CR LF as a last line.
+    ASSERT_TRUE(connection.Closed());
+    EXPECT_EQ(log(connection), connection.tray().MessageText() + QStringLiteral("\r\n\r\n"));
+    EXPECT_EQ(connection.tray().MessageLines().filter(QStringLiteral(") Closed with: \"Rooms\"")).size(), 1);
+}
+
+TEST_F(LogOnTest, WithoutLogOnNothingIsWrittenNotEvenAtTheEnd)
+{
+    BusiConnection connection;
+    connect(connection, QStringLiteral("Busi_Mess2"), false);
+    EXPECT_FALSE(connection.tray().WriteLog());
+    connection.Closed();
+    EXPECT_FALSE(QFile::exists(connection.tray().LogFileName()));
+}
+
+TEST_F(LogOnTest, ALogThatWasOnAlreadyGetsNoLineTwice)
+{
+    // The host's own folder switches the log on from Init.
+    BusiConnection connection;
+    connect(connection, QStringLiteral("Busi_Mess2_LogOn"), true);
+    const QString before = log(connection);
+    EXPECT_TRUE(before.endsWith(connection.tray().MessageLines().last() + QStringLiteral("\r\n")));
+    EXPECT_EQ(before.count(QStringLiteral("Init Started in FastMode")), 1);
+    // A reconnection reads the item again: only the new lines are added.
+    const qsizetype shown = connection.tray().MessageLines().size();
+    ASSERT_TRUE(connection.Connect(2));
+    QString added;
+    for (const QString &line : connection.tray().MessageLines().mid(shown))
+        added += line + QStringLiteral("\r\n");
+    EXPECT_EQ(log(connection), before + added);
+}
+
 TEST(BusiConnection, AnOlderLogFileIsMadeOwnerOnly)
 {
     QTemporaryDir dir;

@@ -70,6 +70,42 @@ TEST(QorBusiCli, RunsAnActionAndPrintsEventsAndRecords)
     EXPECT_TRUE(out.last().startsWith(QStringLiteral("Closed True")));
 }
 
+// The C++ class's GetLinkCardDataMask: GetCardDataMask of the parser's
+// incoming document OR that of its outgoing one, bit by bit (1 a card
+// schema ending "_I" carries card data, 2 one ending "_O").
+TEST(QorBusiCli, TheLinkCardDataMaskFollowsTheServersSchemas)
+{
+    const auto schema = [](const QString &name, const QString &element, const QStringList &attrs) {
+        QString text = QStringLiteral("<Schema name=\"%1\" xmlns=\"urn:schemas-microsoft-com:xml-data\">").arg(name);
+        for (const QString &attr : attrs)
+            text += QStringLiteral("<AttributeType name=\"%1\"/>").arg(attr);
+        text += QStringLiteral("<ElementType name=\"%1\" content=\"empty\" model=\"closed\">").arg(element);
+        for (const QString &attr : attrs)
+            text += QStringLiteral("<attribute type=\"%1\"/>").arg(attr);
+        return text + QStringLiteral("</ElementType></Schema>");
+    };
+    const QStringList out = runScript({
+        QStringLiteral("GetLinkCardDataMask"),
+        QStringLiteral("channel-state 0"),
+        QStringLiteral("Connect 7"),
+        QStringLiteral("receive <LinkDescription FktLogo=\"XML_SERV\"/>"),
+        QStringLiteral("receive ") + Schema,
+        QStringLiteral("GetLinkCardDataMask"),
+        QStringLiteral("receive ")
+            + schema(QStringLiteral("CcAuthorSchema_O"), QStringLiteral("CcAuthor"),
+                     {QStringLiteral("TotalAmount"), QStringLiteral("CreditcardNum")}),
+        QStringLiteral("GetLinkCardDataMask"),
+        QStringLiteral("receive ")
+            + schema(QStringLiteral("CcAuthorSchema_I"), QStringLiteral("CcAuthor"), {QStringLiteral("Track2")}),
+        QStringLiteral("GetLinkCardDataMask"),
+        QStringLiteral("Closed"),
+    });
+    EXPECT_EQ(out.filter(QRegularExpression(QStringLiteral("^GetLinkCardDataMask "))),
+              QStringList({QStringLiteral("GetLinkCardDataMask 0"), QStringLiteral("GetLinkCardDataMask 0"),
+                           QStringLiteral("GetLinkCardDataMask 2"), QStringLiteral("GetLinkCardDataMask 3")}))
+        << out.join(u'\n').toStdString();
+}
+
 TEST(QorBusiCli, ThePasswordComesFromTheEnvironmentNeverTheScript)
 {
     QTemporaryDir dir;

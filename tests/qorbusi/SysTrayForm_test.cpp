@@ -66,6 +66,26 @@ TEST(SysTrayForm, LogIsOwnerOnlyAndOnlyWithWriteLog)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// "When the form is unloaded ..., it first writes the text CR LF as a log
+// line when "Write Log" is checked, and deletes the icon."
+TEST(SysTrayForm, UnloadingEndsTheLogWithAnEmptyLineAndRemovesTheIcon)
+{
+    for (const bool writeLog : {true, false}) {
+        QTemporaryDir dir;
+        SysTrayForm tray;
+        const QString path = dir.path() + QStringLiteral("/busi.log");
+        tray.SetLogFileName(path);
+        tray.SetWriteLog(true);
+        tray.SysTrayMessLine(QStringLiteral("last"));
+        tray.SetWriteLog(writeLog);
+        tray.AddIcon(QStringLiteral("PBSync"), QStringLiteral("tip"), 7);
+        tray.Unload();
+        // The CR LF is the line's text; the log adds its own line break.
+        EXPECT_EQ(readAll(path), writeLog ? QStringLiteral("last\r\n\r\n\r\n") : QStringLiteral("last\r\n"));
+        EXPECT_EQ(tray.IconNum(), -1);
+    }
+}
+
 TEST(SysTrayForm, MissingFoldersOneLevelMadeDeeperMovesToTheCurrentFolder)
 {
     QTemporaryDir dir;

@@ -16,7 +16,8 @@
 // Init with its third argument and prints the active interfaces; "Connect"
 // takes a number or a text ("Q12", "LinkEnd7"). The descriptions:
 // "GetIcfgLongdesc", "GetIcfgShortdesc", "GetIcfgId", "GetQorDescr <n>";
-// "ActionGetType <name>", "XmlToDbDate <date> <time>", "GetReMenu".
+// "ActionGetType <name>", "XmlToDbDate <date> <time>", "GetReMenu"; the
+// card-data directions of the server's schemas: "GetLinkCardDataMask".
 //
 // Host answers: "terminal" names the PMS terminal, "user-right" grants a
 // right, "prompt-answer" is the answer to the library's questions (Cancel
@@ -347,6 +348,10 @@ int main(int argc, char **argv)
             int32_t state = 0;
             busi.GetCommState(state);
             emit(member + " " + std::to_string(state));
+        } else if (member == "GetLinkCardDataMask") {
+            int32_t mask = 0;
+            busi.GetLinkCardDataMask(mask);
+            emit(member + " " + std::to_string(mask));
         } else if (member == "ActionGetNames" || member == "ReplyGetNames") {
             const bool actions = member == "ActionGetNames";
             int32_t count = 0;

@@ -108,6 +108,13 @@ public:
         piState = qb_get_comm_state(m_busi);
         return true;
     }
+    // In which directions the server's schemas carry card data: 1 incoming,
+    // 2 outgoing.
+    bool GetLinkCardDataMask(int32_t &piMask)
+    {
+        piMask = qb_get_link_card_data_mask(m_busi);
+        return true;
+    }
     bool ReplyGetCount(int32_t &piCount) { return count(qb_reply_get_count(m_busi), piCount); }
     bool ReplyGetName(int32_t piReplyNum, std::string &psReplyName)
     {
