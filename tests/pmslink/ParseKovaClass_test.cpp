@@ -734,6 +734,50 @@ TEST_F(KovaAuthPairTest, AProofOfAnotherStampIsRefused)
         << devSink.mon.back().value.toString().toStdString();
 }
 
+// A proof that does not decipher under the key, or no proof at all, proves
+// nothing either: the link is held down as for a proof of another stamp.
+TEST_F(KovaAuthPairTest, AProofThatDoesNotDecipherOrIsMissingIsRefused)
+{
+    const struct
+    {
+        const char *name;
+        QString cryptogramField; // replaces the description's own
+    } cases[] = {
+        {"garbage behind the tag", QStringLiteral("|CGMorCrypt|")},
+        {"garbage of the right form", QStringLiteral("|CGMorCrypt0123456789ABCDEF|")},
+        {"an empty proof", QStringLiteral("|CG|")},
+        {"no proof", QStringLiteral("|")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        linkStart(QStringLiteral("240101"), QStringLiteral("101010"));
+        qint32 result = 0;
+        pmsSink.sent.clear();
+        pms.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription RequestType=\"0\"/>"));
+        pms.Send(QStringLiteral("<LinkDescription Date=\"240101\" Time=\"101012\"/>"), result);
+        ASSERT_FALSE(pmsSink.sent.empty());
+        QString record = pmsSink.sent.front().record;
+        ASSERT_TRUE(record.contains(QStringLiteral("|CGMorCrypt"))) << record.toStdString();
+        record.replace(QRegularExpression(QStringLiteral("\\|CG[^|]*\\|")), c.cryptogramField);
+        devSink.received.clear();
+        devSink.errors.clear();
+        devSink.mon.clear();
+        dev.Received(record);
+        if (!devSink.received.isEmpty())
+            dev.XmlLinkDescription()->LoadXml(devSink.received.first());
+        devSink.sent.clear();
+        result = 0;
+        dev.Send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101012\"/>"), result);
+        EXPECT_NE(result, 0);
+        EXPECT_TRUE(devSink.sent.empty()) << "no LinkPmsConf goes out";
+        bool refused = false;
+        for (const auto &line : devSink.mon)
+            refused = refused || line.value.toString().startsWith(
+                                     QStringLiteral("Not authentic Cryptogram received from the peer of QOR1"));
+        EXPECT_TRUE(refused);
+    }
+}
+
 } // namespace
 
 namespace {
