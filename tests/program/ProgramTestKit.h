@@ -4,6 +4,7 @@
 // service manager.
 #pragma once
 
+#include "support/ChildSignal.h"
 #include "support/TestWaits.h"
 
 #include <QByteArray>
@@ -92,7 +93,9 @@ public:
         return waitFor(QRegularExpression(QRegularExpression::escape(text)), ms);
     }
 
-    void signal(int sig) { ::kill(pid_t(m_process.processId()), sig); }
+    // Signals the program while it runs; a signal for a program that has
+    // already ended fails the test and goes to no one (support/ChildSignal.h).
+    bool signal(int sig) { return SignalChild(m_process, sig); }
 
     // Waits for the end, at most ms (times the wait factor); the exit code,
     // or -1 when it did not end in time or crashed.
