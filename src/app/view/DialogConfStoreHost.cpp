@@ -1,8 +1,9 @@
 // The save dialog of the configuration store on a file dialog.
 #include "app/view/DialogConfStoreHost.h"
 
+#include "core/view/ModalDialog.h"
+
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace qor {
@@ -16,7 +17,7 @@ std::optional<QString> DialogConfStoreHost::askSaveFileName(const QString &title
     // description, which names the pattern.
     const QString description = filter.section(u'|', 0, 0);
     const QString start = QDir(initialFolder).filePath(QFileInfo(fileName).fileName());
-    const QString chosen = QFileDialog::getSaveFileName(m_owner, title, start, description);
+    const QString chosen = ModalDialog::SaveFileName(m_owner, title, start, description);
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen;

@@ -10,6 +10,7 @@
 #include "configeditor/view/PropertyForm.h"
 #include "core/CommandLine.h"
 #include "core/view/MessageBoxPrompt.h"
+#include "core/view/ModalDialog.h"
 #include "core/view/ScreenColormap.h"
 #include "simulator/view/SimUserInputView.h"
 
@@ -129,7 +130,7 @@ GuiSession::~GuiSession()
     ConfStoreHost::install(m_parts->previousConfStore);
     if (m_parts->prompt && &UserPrompt::current() == m_parts->prompt.get())
         UserPrompt::install(m_parts->previousPrompt);
-    MessageBoxPrompt::SetStopping(false);
+    ModalDialog::SetStopping(false);
 }
 
 QObject *GuiSession::mainWindow() const
@@ -150,7 +151,7 @@ void GuiSession::SetServiceInstaller(ServiceInstaller *installer)
 
 void GuiSession::StopAsking()
 {
-    MessageBoxPrompt::SetStopping(true);
+    ModalDialog::SetStopping(true);
 }
 
 } // namespace qor

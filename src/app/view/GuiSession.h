@@ -34,8 +34,8 @@ public:
     // The service control that the configuration editor installs and
     // removes the program's service with; its dialog becomes a window.
     void SetServiceInstaller(ServiceInstaller *installer);
-    // The program stops: the boxes that wait, and any asked later, are
-    // answered as their Escape answer would.
+    // The program stops: the boxes and dialogs that wait, and any asked
+    // later, end as Escape would end them (ModalDialog).
     void StopAsking();
 
 private:

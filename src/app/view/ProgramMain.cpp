@@ -240,8 +240,8 @@ int RunQor5(int argc, char *argv[])
         std::unique_ptr<GuiSession> gui;
         // A signal is a stop request that the state timer carries out; in
         // service mode it is the manager's stop, the state the timer polls.
-        // A box that waits meanwhile (the start may be asking one) gets its
-        // Escape answer, so that the start goes on to the stop.
+        // A box or dialog that waits meanwhile (the start may be asking one)
+        // ends as Escape would end it, so that the start goes on to the stop.
         service.WatchSignals([&controller, &service, &gui] {
             print(mainLine(QStringLiteral("Stop signal received")));
             if (service.ServiceMode())

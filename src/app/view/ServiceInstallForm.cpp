@@ -1,6 +1,8 @@
 // The service installation dialog.
 #include "app/view/ServiceInstallForm.h"
 
+#include "core/view/ModalDialog.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -49,7 +51,7 @@ std::optional<ServiceInstaller::Choice> ServiceInstallForm::Ask(QWidget *parent,
                                                                const ServiceInstaller::Choice &proposed)
 {
     ServiceInstallForm form(proposed, parent);
-    if (form.exec() != QDialog::Accepted)
+    if (ModalDialog::Exec(form) != QDialog::Accepted)
         return std::nullopt;
     return form.choice();
 }

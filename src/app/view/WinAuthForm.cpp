@@ -1,6 +1,8 @@
 // The credential dialog.
 #include "app/view/WinAuthForm.h"
 
+#include "core/view/ModalDialog.h"
+
 #include <QApplication>
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -64,7 +66,7 @@ std::optional<Credentials> WinAuthPrompt::ask(const Credentials &prefill, const 
     if (!prefill.user.isEmpty())
         form.txtPwd->setFocus();
     form.setModal(true);
-    const bool confirmed = form.exec() == QDialog::Accepted;
+    const bool confirmed = ModalDialog::Exec(form) == QDialog::Accepted;
     m_form = nullptr;
     if (!confirmed)
         return std::nullopt;

@@ -10,6 +10,7 @@
 #include "core/CommandLine.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RaisedError.h"
+#include "core/view/ModalDialog.h"
 #include "dbsconf/view/QOR5DbsConfForm.h"
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/GeneralDefinitions.h"
@@ -19,7 +20,6 @@
 #include "xml/XmlConfigModule.h"
 #include "xml/XmlDocClass.h"
 
-#include <QFileDialog>
 #include <QWidget>
 
 namespace qor {
@@ -152,9 +152,9 @@ std::optional<QString> EditorSession::askOpenFileName(const QString &title, cons
     const QString description = filter.section(QLatin1Char('|'), 0, 0);
     const QString patterns = filter.section(QLatin1Char('|'), 1).replace(QLatin1Char(';'), QLatin1Char(' '));
     const QString start = fileName.isEmpty() ? initialFolder : fileName;
-    const QString chosen = QFileDialog::getOpenFileName(m_form.get(), title, start,
-                                                        description + QStringLiteral(" (") + patterns
-                                                            + QLatin1Char(')'));
+    const QString chosen = ModalDialog::OpenFileName(m_form.get(), title, start,
+                                                     description + QStringLiteral(" (") + patterns
+                                                         + QLatin1Char(')'));
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen;

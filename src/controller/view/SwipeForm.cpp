@@ -2,6 +2,7 @@
 #include "controller/view/SwipeForm.h"
 
 #include "core/EventLoop.h"
+#include "core/view/ModalDialog.h"
 #include "core/view/WidgetHelpers.h"
 
 #include <QApplication>
@@ -119,6 +120,8 @@ void SwipeForm::PopForm()
 void SwipeForm::WaitForButton(bool orCmd2)
 {
     QPointer<SwipeForm> self(this);
+    // The stop closes the box as its close box would.
+    const ModalDialog::Wait waiting(*this);
     while (self && !m_closed && !m_comd1 && !(orCmd2 && m_comd2)) {
         QCoreApplication::processEvents();
         EventLoop::current().pump(100);

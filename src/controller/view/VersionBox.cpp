@@ -2,6 +2,7 @@
 #include "controller/view/VersionBox.h"
 
 #include "controller/view/SwipeForm.h"
+#include "core/view/ModalDialog.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -28,6 +29,9 @@ QString VersionBoxText()
 
 void ShowVersionBox()
 {
+    // Nobody reads it while the program stops.
+    if (ModalDialog::Stopping())
+        return;
     SwipeForm &box = SwipeForm::instance();
     box.PushForm();
     box.setWindowTitle(SwipeForm::DesignCaption() + QStringLiteral("Info"));

@@ -1,8 +1,9 @@
 // Message boxes of the windowed program (see the header).
 #include "core/view/MessageBoxPrompt.h"
 
+#include "core/view/ModalDialog.h"
+
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QPushButton>
 
 namespace qor {
@@ -56,29 +57,7 @@ QMessageBox::Icon iconOf(int style)
     }
 }
 
-// The boxes that wait, the innermost last, and whether the program stops.
-QList<QMessageBox *> &waitingBoxes()
-{
-    static QList<QMessageBox *> boxes;
-    return boxes;
-}
-
-bool stopping = false;
-
 } // namespace
-
-void MessageBoxPrompt::SetStopping(bool stop)
-{
-    stopping = stop;
-    if (!stop)
-        return;
-    // Each waiting box ends as the user's Escape would end it; its exec
-    // returns once this call has.
-    const QList<QMessageBox *> boxes = waitingBoxes();
-    for (QMessageBox *box : boxes)
-        if (QAbstractButton *escape = box->escapeButton())
-            escape->click();
-}
 
 MessageBoxPrompt::MessageBoxPrompt(QWidget *owner) : m_owner(owner) {}
 
@@ -87,7 +66,8 @@ int MessageBoxPrompt::messageBox(const QString &text, int style, const QString &
     if (style < 0)
         return NoBox;
     const ButtonSet &set = buttonSet(style);
-    if (stopping)
+    // While the program stops nobody is asked (see ModalDialog).
+    if (ModalDialog::Stopping())
         return set.escape;
     QMessageBox box(m_owner.data());
     box.setObjectName(QStringLiteral("MessageBoxPrompt"));
@@ -104,9 +84,7 @@ int MessageBoxPrompt::messageBox(const QString &text, int style, const QString &
     for (const auto &[button, answer] : answers)
         if (answer == set.escape)
             box.setEscapeButton(button);
-    waitingBoxes().append(&box);
-    const auto waited = qScopeGuard([&box] { waitingBoxes().removeOne(&box); });
-    box.exec();
+    ModalDialog::Exec(box);
     for (const auto &[button, answer] : answers)
         if (box.clickedButton() == button)
             return answer;

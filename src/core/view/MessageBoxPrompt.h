@@ -2,7 +2,8 @@
 // this prompt, so that what an error or a check asks the user is asked in a
 // box with the buttons, icon and default button its style bits name, and
 // the button pressed is the answer. While the program stops nobody is kept
-// waiting for an answer: each box is answered as its Escape answer would.
+// waiting for an answer: each box is answered as its Escape answer would
+// (ModalDialog::SetStopping).
 #pragma once
 
 #include "core/UserPrompt.h"
@@ -20,10 +21,6 @@ public:
     explicit MessageBoxPrompt(QWidget *owner = nullptr);
 
     int messageBox(const QString &text, int style, const QString &title) override;
-
-    // From the stop on, every box is answered as its Escape answer would:
-    // the boxes that wait at once, the later ones without being shown.
-    static void SetStopping(bool stopping);
 
 private:
     QPointer<QWidget> m_owner;

@@ -1,6 +1,7 @@
 // The window of the database configuration editor.
 #include "dbsconf/view/QOR5DbsConfForm.h"
 
+#include "core/view/ModalDialog.h"
 #include "dbsconf/view/IctsConfForm.h"
 #include "dbsconf/view/IrmsConfForm.h"
 #include "dbsconf/view/DbsCellPickers.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -63,9 +63,9 @@ QOR5DbsConfForm::QOR5DbsConfForm(DbsConfModel &model, QWidget *parent) : QWidget
     QAction *check = m_nodeMenu->addAction(QStringLiteral("Check Qor table structure"));
     check->setObjectName(QStringLiteral("mnuChkTables"));
     connect(check, &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open the \"QorAllScripts.sql\"-File"),
-                                                          QDir::current().filePath(QStringLiteral("QorAllScripts.sql")),
-                                                          QStringLiteral("QOR5 TableDefinition file (*.sql)"));
+        const QString path = ModalDialog::OpenFileName(this, QStringLiteral("Open the \"QorAllScripts.sql\"-File"),
+                                                       QDir::current().filePath(QStringLiteral("QorAllScripts.sql")),
+                                                       QStringLiteral("QOR5 TableDefinition file (*.sql)"));
         m_model.CheckTables(path);
     });
 
@@ -183,7 +183,7 @@ void QOR5DbsConfForm::buildGridMenu()
     add("mnuImpRec", &DbsRowCommands::Export);
     m_rowCommands.setIctsShow([this](IctsRangeDialog &d) {
         IctsConfForm form(d, this);
-        form.exec();
+        ModalDialog::Exec(form);
     });
     m_rowCommands.setIrmsShow([this](IrmsRangeDialog &d) {
         IrmsConfForm form(d, this);
@@ -195,7 +195,7 @@ void QOR5DbsConfForm::buildGridMenu()
         const QPoint at = DbsFormLayout::RangeDialogPos(QPoint(toTwips(origin.x()), toTwips(origin.y())), grid,
                                                         toTwips(form.height()));
         form.move(toPixels(at.x()), toPixels(at.y()));
-        form.exec();
+        ModalDialog::Exec(form);
     });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {

@@ -1,6 +1,7 @@
 // The monitor's file-save dialog on the widget toolkit.
 #include "monitor/view/MonFileDialogView.h"
 
+#include "core/view/ModalDialog.h"
 #include "monitor/MonLogFile.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ bool MonFileDialogView::showSave(SaveRequest &request)
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
     dialog.selectFile(LocalLogPath(request.fileName));
     // A cancelled dialog keeps the preset name.
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    if (ModalDialog::Exec(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         request.fileName = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "actions/ActionNames.h"
 #include "core/EventLoop.h"
+#include "core/view/ModalDialog.h"
 #include "core/view/WidgetHelpers.h"
 
 #include <QCloseEvent>
@@ -98,6 +99,8 @@ RecForm::RecForm(QWidget *parent) : QDialog(parent)
 QString RecForm::WaitForText()
 {
     QPointer<RecForm> self(this);
+    // The stop closes the entry as Cancel would.
+    const ModalDialog::Wait waiting(*this);
     while (self && !m_sendNow) {
         QCoreApplication::processEvents();
         EventLoop::current().pump(100);

@@ -2,6 +2,7 @@
 #include "simulator/view/SimUserInputView.h"
 
 #include "controller/view/SwipeForm.h"
+#include "core/view/ModalDialog.h"
 #include "simulator/view/RecForm.h"
 
 #include <QCheckBox>
@@ -23,8 +24,9 @@ SimUserInputView::~SimUserInputView()
 QString SimUserInputView::EditRecord(const QString &text)
 {
     // One window serves every driver; a second entry while it is open
-    // gets no window of its own and sends nothing.
-    if (m_recForm)
+    // gets no window of its own and sends nothing, nor does one asked while
+    // the program stops.
+    if (m_recForm || ModalDialog::Stopping())
         return QString();
     m_recForm = new RecForm;
     RecForm *form = m_recForm;

@@ -3,6 +3,7 @@
 // box closed with Escape answers as its cancelling button, as does every box
 // while the program stops.
 #include "core/view/MessageBoxPrompt.h"
+#include "core/view/ModalDialog.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -126,7 +127,7 @@ TEST(MessageBoxPromptTest, WhileTheProgramStopsAWaitingBoxAndEveryLaterOneAnswer
         int later = 0;
         bool laterShown = false;
         whenBoxShows([&](QMessageBox &) {
-            MessageBoxPrompt::SetStopping(true);
+            ModalDialog::SetStopping(true);
             // Asked while the program stops: answered without a box.
             later = prompt.messageBox(QStringLiteral("Later"), c.style, QStringLiteral("Title"));
             for (QWidget *w : QApplication::topLevelWidgets())
@@ -138,7 +139,7 @@ TEST(MessageBoxPromptTest, WhileTheProgramStopsAWaitingBoxAndEveryLaterOneAnswer
         EXPECT_EQ(later, c.answer) << c.style;
         EXPECT_FALSE(laterShown) << c.style;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-        MessageBoxPrompt::SetStopping(false);
+        ModalDialog::SetStopping(false);
     }
     // Once the stop is over, boxes wait for their answer again.
     whenBoxShows([](QMessageBox &box) { QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton); });
