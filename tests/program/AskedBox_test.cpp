@@ -100,13 +100,10 @@ TEST_P(AskedBoxTest, IsDrawnOnTheScreenAndAStopSignalAnswersItAndEndsWithZero)
     ASSERT_TRUE(qor5.start({conf}));
 
     // The box comes while the program starts, on a busy machine later.
-    QElapsedTimer clock;
-    clock.start();
-    QRect box;
-    while (box.isEmpty() && clock.elapsed() < WaitBound(30000) && qor5.process().state() == QProcess::Running) {
+    const QRect box = display.waitForWindow(kBoxTitle, WaitBound(30000), [&qor5] {
         qor5.waitFor(QRegularExpression(QStringLiteral("(?!)")), 200);
-        box = display.windowRect(kBoxTitle);
-    }
+        return qor5.process().state() == QProcess::Running;
+    });
     ASSERT_FALSE(box.isEmpty()) << "no box " << qPrintable(kBoxTitle) << "\n" << qor5.lines().join(u'\n').toStdString();
 
     // Within a second of its window the screen shows what it asks.

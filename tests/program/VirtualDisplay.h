@@ -8,6 +8,7 @@
 #include "support/TestWaits.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QRect>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace qortest {
@@ -165,6 +167,24 @@ public:
                 return QRect(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(2).toInt(),
                              m.captured(3).toInt());
         return {};
+    }
+
+    // Where the window of that name is once it shows: stillWaiting() is
+    // called before each look (it may pump the caller's events for a while)
+    // and ends the wait when it answers false, as the bound of ms does; an
+    // empty rectangle when the window never showed.
+    QRect waitForWindow(const QString &name, int ms, const std::function<bool()> &stillWaiting) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QRect rect;
+        while (rect.isEmpty() && clock.elapsed() < ms) {
+            const bool waiting = stillWaiting();
+            rect = windowRect(name);
+            if (!waiting)
+                break;
+        }
+        return rect;
     }
 
     // True when the screen's picture can be taken (xwd, of x11-apps, is

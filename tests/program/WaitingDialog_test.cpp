@@ -4,7 +4,6 @@
 #include "program/ProgramTestKit.h"
 #include "program/VirtualDisplay.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -38,13 +37,10 @@ TEST_P(WaitingDialogTest, AStopSignalClosesTheRecordEntryAndEndsWithZero)
     Qor5Process qor5(display.environment(env));
     ASSERT_TRUE(qor5.start({conf}));
 
-    QElapsedTimer clock;
-    clock.start();
-    QRect entry;
-    while (entry.isEmpty() && clock.elapsed() < WaitBound(30000) && qor5.process().state() == QProcess::Running) {
+    const QRect entry = display.waitForWindow(kEntryTitle, WaitBound(30000), [&qor5] {
         qor5.waitFor(QRegularExpression(QStringLiteral("(?!)")), 200);
-        entry = display.windowRect(kEntryTitle);
-    }
+        return qor5.process().state() == QProcess::Running;
+    });
     ASSERT_FALSE(entry.isEmpty()) << "no window " << qPrintable(kEntryTitle) << "\n"
                                   << qor5.lines().join(u'\n').toStdString();
 

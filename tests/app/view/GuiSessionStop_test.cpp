@@ -23,26 +23,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "support/DialogShowCounter.h"
+
 using namespace qor;
 
 namespace {
 
-// Counts the dialogs shown while it lives.
-class ShowCounter : public QObject
-{
-public:
-    ShowCounter() { qApp->installEventFilter(this); }
-    ~ShowCounter() override { qApp->removeEventFilter(this); }
-    int shown = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && qobject_cast<QDialog *>(watched))
-            ++shown;
-        return false;
-    }
-};
+using ShowCounter = qortest::DialogShowCounter;
 
 struct Fixture
 {
