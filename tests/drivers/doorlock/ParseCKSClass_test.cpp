@@ -150,6 +150,27 @@ TEST_F(CksTest, RequestsWaitTheirTurnAndThePauseAfterTheReply)
     EXPECT_EQ(send(request(QStringLiteral(R"(KeyType="N" WSNum="3")"))).size(), 1);
 }
 
+TEST_F(CksTest, WithoutAPauseASecondRequestWaitsForTheFirstAnswer)
+{
+    // The second guest's request must neither replace the first on the
+    // line nor go unanswered: it goes out once the first is answered.
+    start(QStringLiteral("CKS"), RegisterDoorLockDrivers, QStringLiteral(R"(CKS_Delay_After_KeyAnswer="0")"));
+    ASSERT_EQ(send(request(QStringLiteral(R"(KeyType="N" WSNum="3" KeyCoder="2")"))).size(), 1);
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyType="N" WSNum="4" KeyCoder="5")"))).isEmpty())
+        << "the line holds the first request";
+    EXPECT_TRUE(receive(reply(QStringLiteral("00"), QStringLiteral("04"))).isEmpty())
+        << "the second request is not on the line yet";
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Error during key creation: Received unexpected WSNum")));
+    EXPECT_EQ(receive(reply(QStringLiteral("00"), QStringLiteral("03"))),
+              QStringList{QStringLiteral(R"(<KeyAnswer AnswerStat="OK" KeyCoder="2" PathId="1" WSNum="3"/>)")});
+    loop.advance(5);
+    ASSERT_EQ(sink.sent.size(), 1) << "the waiting request goes out after the answer, with no pause";
+    EXPECT_EQ(sink.sent[0].mid(18, 2), QStringLiteral("04"));
+    EXPECT_EQ(sink.sent[0].mid(22, 2), QStringLiteral("05"));
+    EXPECT_EQ(receive(reply(QStringLiteral("34"), QStringLiteral("04"))),
+              QStringList{QStringLiteral(R"(<KeyAnswer AnswerStat="UR" KeyCoder="5" PathId="1" WSNum="4"/>)")});
+}
+
 TEST_F(CksTest, ALinkStartNamesCKS)
 {
     host.linkState = LinkStartReq;
