@@ -386,7 +386,7 @@ void ParseSvrClass::connectWorkstationSide()
         OnError(Comm_Connect, kClass + QStringLiteral("/Send/LinkAlive"),
                 QStringLiteral("The workstation channel %1 did not open").arg(msMsqInName) + why, QString(), -1);
         if (DriverHost *host = DriverHostOf(moCol))
-            host->TransportDidNotOpen(GetCommPath(ConfObjRef(msObjName)), Comm_Connect);
+            host->TransportDidNotOpen(GetCommPath(ConfObjRef(msObjName)), Comm_Connect, true);
         return;
     }
     QString family;

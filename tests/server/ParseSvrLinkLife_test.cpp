@@ -2,10 +2,12 @@
 // comes alive and ends, on both database backends.
 #include "CommDbsRig.h"
 #include "ScriptedMsqServer.h"
+#include "support/FakeDriverHost.h"
 #include "support/TestPorts.h"
 
 #include "actions/BuiltInSchemas.h"
 #include "core/ControlHost.h"
+#include "core/QorErrorModule.h"
 #include "core/SystemInfo.h"
 #include "layers/QorQueueClass.h"
 #include "monitor/LinkStateNames.h"
@@ -256,6 +258,31 @@ TEST_P(ParseSvrChannelTest, NoPortGivesTheMessageQueuesWhichLeaveTheStoredReques
     EXPECT_TRUE(std::any_of(events.errors.begin(), events.errors.end(),
                             [](const QString &e) { return e.contains(QStringLiteral("did not open")); }));
     EXPECT_EQ(text(QStringLiteral("SELECT ICFG_STATUS V FROM ICFG WHERE ICFG_ID = 1")), QStringLiteral("-2"));
+}
+
+TEST_P(ParseSvrChannelTest, APortThatCannotBeListenedOnAsksTheMainWindowForARestart)
+{
+    // Another program holds the port the DBS node names.
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    // The main window of the program, which decides between a restart and
+    // the configuration editor.
+    qortest::FakeDriverHost window;
+    col.set(QStringLiteral("ObjForm"), Variant::object(&window));
+    WriteConf(GetCommPath(ConfObjRef(QStringLiteral("PMS1"))) + QStringLiteral("/DBS"), QStringLiteral("MsqTcpPort"),
+              false, QString::number(holder.serverPort()));
+    window.linkState = LinkStartReq;
+    send(LinkStartReq, QStringLiteral("<LinkStart Date=\"261219\" Time=\"101010\"/>"));
+    driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription InterfaceFamily=\"PB\"/>"));
+    window.linkState = LinkAliveReq;
+    send(LinkAliveReq, QStringLiteral("<LinkAlive Date=\"261219\" Time=\"101011\"/>"));
+    EXPECT_NE(qobject_cast<CommTcpSvrClass *>(driver.msqServer()), nullptr);
+    EXPECT_EQ(window.notOpened, QStringList{QStringLiteral("./QOR5/PMS1/COMM|%1|wait").arg(qint32(Comm_Connect))});
+    EXPECT_TRUE(std::any_of(events.errors.begin(), events.errors.end(),
+                            [](const QString &e) { return e.contains(QStringLiteral("did not open")); }));
+    EXPECT_EQ(text(QStringLiteral("SELECT ICFG_STATUS V FROM ICFG WHERE ICFG_ID = 1")), QStringLiteral("-2"))
+        << "the link is not alive while nothing listens";
+    col.set(QStringLiteral("ObjForm"), Variant::object(&host));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ParseSvrChannelTest, BothBackends(), BackendNamer());
