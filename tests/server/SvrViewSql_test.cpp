@@ -241,6 +241,40 @@ TEST_P(SvrViewSqlTest, TheAccountSearchListsTheReceivablesStillInUse)
               (QStringList{QStringLiteral("AR-1/3"), QStringLiteral("2/3")}));
 }
 
+TEST_P(SvrViewSqlTest, AProfileWithTwoVipRowsGivesOneRowWithTheLargestCode)
+{
+    // Profile 90 has the VIP codes V1 (its first row) and V2, and a larger
+    // code of another kind that is no VIP code.
+    exec(QStringLiteral("INSERT INTO XCMS (XCMS_ID, XCMS_NAME1) VALUES (90, 'Miller')"));
+    exec(QStringLiteral("INSERT INTO XPDA (XPDA_ID, XPDA_SHORTDESC) VALUES (1, 'V1')"));
+    exec(QStringLiteral("INSERT INTO XPDA (XPDA_ID, XPDA_SHORTDESC) VALUES (2, 'V2')"));
+    exec(QStringLiteral("INSERT INTO XPDA (XPDA_ID, XPDA_SHORTDESC) VALUES (3, 'ZZ')"));
+    exec(QStringLiteral("INSERT INTO XPAL (XPAL_ID, XPAL_XPAC_ID, XPAL_XCMS_ID, XPAL_XPDA_ID) VALUES (1, 11, 90, 1)"));
+    exec(QStringLiteral("INSERT INTO XPAL (XPAL_ID, XPAL_XPAC_ID, XPAL_XCMS_ID, XPAL_XPDA_ID) VALUES (2, 11, 90, 2)"));
+    exec(QStringLiteral("INSERT INTO XPAL (XPAL_ID, XPAL_XPAC_ID, XPAL_XCMS_ID, XPAL_XPDA_ID) VALUES (3, 12, 90, 3)"));
+    // A guest in house, an open financial account and a receivable, all of
+    // that profile.
+    exec(QStringLiteral(
+        "INSERT INTO YRES (YRES_ID, YRES_YRMS_ID, YRES_XCMS_ID, YRES_BED, YRES_VACANT, YRES_ACTARRTIME, "
+        "YRES_ACTDEPTIME, YRES_ACTARRTIMENULL, YRES_ACTDEPTIMENULL, YRES_EXPARRTIME, YRES_EXPDEPTIME, "
+        "YRES_RESSTATUS) VALUES (7001, 101, 90, 0, 0, SYSDATE - 2, NULL, 0, 1, SYSDATE - 2, SYSDATE + 4, 0)"));
+    exec(QStringLiteral("INSERT INTO YRPL (YRPL_ID, YRPL_YRES_ID, YRPL_XCMS_ID) VALUES (7001, 7001, 90)"));
+    exec(QStringLiteral("INSERT INTO YSGI (YSGI_ID, YSGI_YRES_ID, YSGI_XCMS_ID) VALUES (7101, 7001, 90)"));
+    exec(
+        QStringLiteral("INSERT INTO ZFAC (ZFAC_ID, ZFAC_ZFAN_ID, ZFAC_ZFAG_ID, ZFAC_AUTONUMBER, ZFAC_ACTVALIDFROMNULL, "
+                       "ZFAC_ACTVALIDUNTILNULL, ZFAC_EXPVALIDFROM, ZFAC_XCMS_ID) VALUES (20, NULL, NULL, 777, 0, 1, "
+                       "SYSDATE - 1, 90)"));
+    exec(QStringLiteral(
+        "INSERT INTO AACC (AACC_ID, AACC_XCMS_ID, AACC_NUMBER, AACC_OBSOLETE) VALUES (1, 90, 'AR-1', 0)"));
+
+    EXPECT_EQ(column(QStringLiteral("SELECT TO_CHAR(DEST_TYPE) || ':' || TO_CHAR(DEST_ID) || ':' || VIP V "
+                                    "FROM Y6_QOR_RESERVATIONSEARCH ORDER BY DEST_TYPE")),
+              (QStringList{QStringLiteral("0:101:V2"), QStringLiteral("1:20:V2")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT TO_CHAR(DEST_TYPE) || ':' || TO_CHAR(DEST_ID) || ':' || VIP V "
+                                    "FROM Y6_QOR_ACCOUNTSEARCH")),
+              QStringList{QStringLiteral("3:1:V2")});
+}
+
 TEST_P(SvrViewSqlTest, ARefusedViewDoesNotStopTheOnesAfterIt)
 {
     const size_t before = sink.errors.size();
