@@ -42,10 +42,17 @@ protected:
         form->SetLinkAllow(qor::LinkCommOn);
         ASSERT_TRUE(SpinUntil([this] { return form->LinkState() >= qor::LinkCommOn; })) << form->LinkState();
     }
-    // From CommOn up to Alive.
+    // From CommOn up to Alive, as the main window brings a device link up:
+    // Alive is allowed once the link has reached Start. The LinkStart record
+    // reaches the driver before SetLinkAllow returns only while the send
+    // queue is empty; a record queued before it (the answer to a heartbeat
+    // the device sent at once) goes first, the LinkStart follows on the
+    // queue's next tick, and an Alive allowed meanwhile is refused.
     void comeAlive()
     {
         form->SetLinkAllow(qor::LinkStart);
+        ASSERT_TRUE(SpinUntil([this] { return form->LinkState() >= qor::LinkStart; }, WaitMs))
+            << "link state " << form->LinkState();
         form->SetLinkAllow(qor::LinkAlive);
         ASSERT_TRUE(SpinUntil([this] { return form->LinkState() == qor::LinkAlive; }, WaitMs))
             << "link state " << form->LinkState();
