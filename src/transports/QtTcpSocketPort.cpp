@@ -165,13 +165,18 @@ void QtTcpSocketPort::accept(TcpSocketPort &listener, qint64 requestId)
     if (socket->state() != QAbstractSocket::ConnectedState)
         m_peerClosed = true;
     // Bytes that came before the accept are announced like later ones.
-    if (socket->bytesAvailable() > 0) {
-        QPointer<QTcpSocket> guard(socket);
-        EventLoop::current().post([this, guard] {
-            if (guard && guard == m_socket && guard->bytesAvailable() > 0)
-                emit dataArrival(guard->bytesAvailable());
-        });
-    }
+    announceHeldBytes(socket);
+}
+
+void QtTcpSocketPort::announceHeldBytes(QTcpSocket *socket)
+{
+    if (socket->bytesAvailable() <= 0)
+        return;
+    QPointer<QTcpSocket> guard(socket);
+    EventLoop::current().post([this, guard] {
+        if (guard && guard == m_socket && guard->bytesAvailable() > 0)
+            emit dataArrival(guard->bytesAvailable());
+    });
 }
 
 void QtTcpSocketPort::adopt(QTcpSocket *socket)
@@ -183,8 +188,16 @@ void QtTcpSocketPort::adopt(QTcpSocket *socket)
     const std::shared_ptr<Handlers> handlers = m_handlers;
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, handlers] {
         HandlerScope scope(handlers);
-        if (socket == m_socket)
-            emit dataArrival(socket->bytesAvailable());
+        if (socket != m_socket)
+            return;
+        // The handler may delete this port.
+        const QPointer<QtTcpSocketPort> self(this);
+        emit dataArrival(socket->bytesAvailable());
+        // Qt does not emit readyRead again while its handler runs: bytes that
+        // came while it waited on the loop (a framing sending its
+        // acknowledgement) would lie unread until the peer sent more.
+        if (self && socket == m_socket)
+            announceHeldBytes(socket);
     });
     connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, handlers] {
         HandlerScope scope(handlers);

@@ -69,6 +69,8 @@ private:
     void letGo(QObject *object);
 
     void adopt(QTcpSocket *socket);
+    // Announces from the loop the bytes the socket holds unread, once.
+    void announceHeldBytes(QTcpSocket *socket);
     void dropSocket();
     QTcpSocket *takePending(qint64 requestId);
     void onNewConnection();

@@ -212,6 +212,40 @@ TEST_F(LoopbackTest, ASocketLetGoWhileItsDataIsHandledOutlivesAPumpInTheHandler)
     EXPECT_EQ(port.state(), TcpSocketPort::SockClosed);
 }
 
+TEST_F(LoopbackTest, BytesThatComeWhileTheirHandlerWaitsAreAnnouncedOnceItReturns)
+{
+    QtEventLoop qtLoop;
+    ScopedEventLoop scope(&qtLoop);
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost));
+    QtTcpSocketPort port(QStringLiteral("T"));
+    port.connectTo(QStringLiteral("127.0.0.1"), peer.serverPort());
+    ASSERT_TRUE(waitFor([&] { return peer.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> far(peer.nextPendingConnection());
+    ASSERT_TRUE(waitFor([&] { return port.state() == TcpSocketPort::SockConnected; }));
+
+    // The first handler waits on the loop, as a framing that sends its
+    // acknowledgement does, while the device's next bytes (the ACK of a
+    // record that crossed it) come in: Qt does not announce them again from
+    // inside the handler, so they must be announced once it returns, not
+    // only when further bytes come.
+    QByteArray got;
+    int calls = 0;
+    QObject::connect(&port, &TcpSocketPort::dataArrival, &port, [&] {
+        ++calls;
+        got += port.getData(-1);
+        if (calls > 1)
+            return;
+        far->write("\x06");
+        far->flush();
+        waitFor([&] { return port.bytesAvailable() > 0; });
+    });
+    far->write("x");
+    far->flush();
+    ASSERT_TRUE(waitFor([&] { return got.contains('\x06'); })) << calls;
+    EXPECT_EQ(got, QByteArray("x\x06"));
+}
+
 TEST_F(LoopbackTest, MultiClientServerFramesRecordsOfEachWorkstation)
 {
     ObjPropertyCol col;
