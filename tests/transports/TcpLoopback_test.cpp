@@ -41,6 +41,17 @@ protected:
     }
     ~LoopbackTest() override { QtTcpSocketPort::setListenAddress(QHostAddress::Any); }
 
+    // The port connected to a peer listening on loopback; far is the
+    // peer's end.
+    void connectPort(QtTcpSocketPort &port, QTcpServer &peer, std::unique_ptr<QTcpSocket> &far)
+    {
+        ASSERT_TRUE(peer.listen(QHostAddress::LocalHost));
+        port.connectTo(QStringLiteral("127.0.0.1"), peer.serverPort());
+        ASSERT_TRUE(waitFor([&] { return peer.hasPendingConnections(); }));
+        far.reset(peer.nextPendingConnection());
+        ASSERT_TRUE(waitFor([&] { return port.state() == TcpSocketPort::SockConnected; }));
+    }
+
     // An object's collection on its own window.
     void object(ObjPropertyCol &col, ControlHost &host, const QString &name)
     {
@@ -187,12 +198,9 @@ TEST_F(LoopbackTest, ASocketLetGoWhileItsDataIsHandledOutlivesAPumpInTheHandler)
     QtEventLoop qtLoop;
     ScopedEventLoop scope(&qtLoop);
     QTcpServer peer;
-    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost));
     QtTcpSocketPort port(QStringLiteral("T"));
-    port.connectTo(QStringLiteral("127.0.0.1"), peer.serverPort());
-    ASSERT_TRUE(waitFor([&] { return peer.hasPendingConnections(); }));
-    std::unique_ptr<QTcpSocket> far(peer.nextPendingConnection());
-    ASSERT_TRUE(waitFor([&] { return port.state() == TcpSocketPort::SockConnected; }));
+    std::unique_ptr<QTcpSocket> far;
+    ASSERT_NO_FATAL_FAILURE(connectPort(port, peer, far));
 
     // The handler lets the connection go and then lets events run, as a
     // framing that sends its acknowledgement does: the socket must outlive
@@ -217,12 +225,9 @@ TEST_F(LoopbackTest, BytesThatComeWhileTheirHandlerWaitsAreAnnouncedOnceItReturn
     QtEventLoop qtLoop;
     ScopedEventLoop scope(&qtLoop);
     QTcpServer peer;
-    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost));
     QtTcpSocketPort port(QStringLiteral("T"));
-    port.connectTo(QStringLiteral("127.0.0.1"), peer.serverPort());
-    ASSERT_TRUE(waitFor([&] { return peer.hasPendingConnections(); }));
-    std::unique_ptr<QTcpSocket> far(peer.nextPendingConnection());
-    ASSERT_TRUE(waitFor([&] { return port.state() == TcpSocketPort::SockConnected; }));
+    std::unique_ptr<QTcpSocket> far;
+    ASSERT_NO_FATAL_FAILURE(connectPort(port, peer, far));
 
     // The first handler waits on the loop, as a framing that sends its
     // acknowledgement does, while the device's next bytes (the ACK of a
