@@ -230,11 +230,11 @@ void BusiConnection::GetIDRV(bool connecting)
         WriteMessLine(QStringLiteral("Connect.GetIDRV WriteLog=ON"));
         m_tray.SetWriteLog(true);
         // The log then starts with what the message window already shows
-        // (the Init lines among them), less its final line break. A log
-        // that was on already has those lines.
+        // (the Init lines among them). A log that was on already has those
+        // lines.
         const QString shown = m_tray.MessageText();
         if (!wasOn && !shown.isEmpty())
-            m_tray.WriteToLog(shown.chopped(2));
+            m_tray.WriteToLog(shown);
     }
     // These are only ever switched on within one instance.
     if (has("NoIcon") || m_modes.noIcon) {

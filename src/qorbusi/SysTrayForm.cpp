@@ -64,10 +64,7 @@ void SysTrayForm::SysTrayMessLine(const QString &psLogTxt)
 
 QString SysTrayForm::MessageText() const
 {
-    QString text;
-    for (const QString &line : m_lines)
-        text += line + QStringLiteral("\r\n");
-    return text;
+    return m_lines.join(QStringLiteral("\r\n"));
 }
 
 void SysTrayForm::Unload()

@@ -97,7 +97,7 @@ public:
     // One line for the message window and, with "Write Log", for the log.
     void SysTrayMessLine(const QString &psLogTxt);
     const QStringList &MessageLines() const { return m_lines; }
-    // The message window's text: each line followed by CR LF.
+    // The message window's text: its lines joined by CR LF.
     QString MessageText() const;
     // Appends one line to the log file; a line that cannot be written is
     // lost, never reported.

@@ -492,7 +492,8 @@ TEST_F(LogOnTest, TheLogKeepsTheLinesFromBeforeItWasSwitchedOn)
     // "write the message window's whole text less its last 2 characters
     // (the final line break) into the log file": the log then holds every
     // line the window shows, in its order, the Init lines first.
-    EXPECT_EQ(text, connection.tray().MessageText());
+    // The log ends each line with its own line break.
+    EXPECT_EQ(text, connection.tray().MessageText() + QStringLiteral("\r\n"));
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.first().contains(QString(26, u'-'))) << lines.first().toStdString();
@@ -503,7 +504,7 @@ TEST_F(LogOnTest, TheLogKeepsTheLinesFromBeforeItWasSwitchedOn)
 
     // Unloaded by Closed with "Write Log" checked: CR LF as a last line.
     ASSERT_TRUE(connection.Closed());
-    EXPECT_EQ(log(connection), connection.tray().MessageText() + QStringLiteral("\r\n\r\n"));
+    EXPECT_EQ(log(connection), connection.tray().MessageText() + QStringLiteral("\r\n") + QStringLiteral("\r\n\r\n"));
     EXPECT_EQ(connection.tray().MessageLines().filter(QStringLiteral(") Closed with: \"Rooms\"")).size(), 1);
 }
 
