@@ -156,7 +156,7 @@ TEST_F(KeyFlowTest, ARequestForOneEncoderTooManyIsRefusedAsEachDriverSays)
     const std::map<QString, Exception> exceptions = {
         {"FNT", {{MonMessLvl2, true, "UR", nullptr}, "the unsuccessful answer"}},
         {"HLS", {{MonErrMsg, true, "UR", nullptr}, "answered at once with AnswerStat \"UR\""}},
-        {"HT24", {{MonRecReceived, true, "UR", nullptr}, "monitor line (type 10) ... then the \"UR\" answer of step 2"}},
+        {"HT24", {{MonRecReceived, true, "UR", nullptr}, "monitor line (type 10) ... then the \"UR\" answer"}},
         {"IHV", {{MonRecReceived, true, "UR", nullptr}, "the monitor line (type 10) ... and the \"UR\" answer"}},
         {"ILU", {{MonMessLvl2, true, "UR", nullptr}, "a copy of the request with AnswerStat \"UR\""}},
         {"MIA", {{MonRecReceived, true, "UR", IndexError}, "show (message type 10) ... and answer unsuccessfully with that text"}},
