@@ -5,6 +5,7 @@
 #include "core/LowDelay.h"
 #include "core/RaisedError.h"
 
+#include <QScopedValueRollback>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <utility>
@@ -168,14 +169,40 @@ void QtTcpSocketPort::accept(TcpSocketPort &listener, qint64 requestId)
     announceHeldBytes(socket);
 }
 
+void QtTcpSocketPort::announceData(QTcpSocket *socket)
+{
+    const std::shared_ptr<Handlers> handlers = m_handlers;
+    if (handlers->reading) {
+        handlers->moreToRead = true;
+        return;
+    }
+    // The handler may delete this port.
+    const QPointer<QtTcpSocketPort> self(this);
+    handlers->moreToRead = false;
+    {
+        const QScopedValueRollback<bool> reading(handlers->reading, true);
+        emit dataArrival(socket->bytesAvailable());
+    }
+    // Bytes that came while the handler waited on the loop (a framing
+    // sending its acknowledgement) would lie unread until the peer sent more.
+    // The handler may have connected anew: what counts is the socket now.
+    if (self && m_socket && handlers->moreToRead)
+        announceHeldBytes(m_socket);
+}
+
 void QtTcpSocketPort::announceHeldBytes(QTcpSocket *socket)
 {
     if (socket->bytesAvailable() <= 0)
         return;
-    QPointer<QTcpSocket> guard(socket);
-    EventLoop::current().post([this, guard] {
-        if (guard && guard == m_socket && guard->bytesAvailable() > 0)
-            emit dataArrival(guard->bytesAvailable());
+    // The port may go before the loop comes round, and a socket that still
+    // has bytes to write outlives it.
+    const QPointer<QtTcpSocketPort> self(this);
+    const QPointer<QTcpSocket> guard(socket);
+    EventLoop::current().post([self, guard] {
+        if (!self || !guard || guard != self->m_socket || guard->bytesAvailable() <= 0)
+            return;
+        HandlerScope scope(self->m_handlers);
+        self->announceData(guard);
     });
 }
 
@@ -188,16 +215,14 @@ void QtTcpSocketPort::adopt(QTcpSocket *socket)
     const std::shared_ptr<Handlers> handlers = m_handlers;
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, handlers] {
         HandlerScope scope(handlers);
-        if (socket != m_socket)
-            return;
-        // The handler may delete this port.
-        const QPointer<QtTcpSocketPort> self(this);
-        emit dataArrival(socket->bytesAvailable());
-        // Qt does not emit readyRead again while its handler runs: bytes that
-        // came while it waited on the loop (a framing sending its
-        // acknowledgement) would lie unread until the peer sent more.
-        if (self && socket == m_socket)
-            announceHeldBytes(socket);
+        if (socket == m_socket)
+            announceData(socket);
+    });
+    // Qt does not emit readyRead while its handler runs, but reports each
+    // read from the system here.
+    connect(socket, &QTcpSocket::channelReadyRead, this, [handlers](int) {
+        if (handlers->reading)
+            handlers->moreToRead = true;
     });
     connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, handlers] {
         HandlerScope scope(handlers);

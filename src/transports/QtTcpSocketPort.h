@@ -53,6 +53,13 @@ private:
     {
         int depth = 0;
         QList<QPointer<QObject>> dropped;
+        // A data handler is under way, and bytes or an announcement came
+        // meanwhile. Qt keeps one readyRead handler from running inside
+        // another; announcements from the loop must keep that too, or a
+        // framing sending its acknowledgement would get the next record
+        // inside the handling of the last.
+        bool reading = false;
+        bool moreToRead = false;
     };
     class HandlerScope
     {
@@ -69,6 +76,9 @@ private:
     void letGo(QObject *object);
 
     void adopt(QTcpSocket *socket);
+    // Emits dataArrival unless a data handler is under way; then only notes
+    // that there is more, announced once that handler has returned.
+    void announceData(QTcpSocket *socket);
     // Announces from the loop the bytes the socket holds unread, once.
     void announceHeldBytes(QTcpSocket *socket);
     void dropSocket();

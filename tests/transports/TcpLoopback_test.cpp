@@ -9,6 +9,7 @@
 #include "core/EventLoop.h"
 #include "core/QtEventLoop.h"
 #include "core/QorErrorModule.h"
+#include "layers/ProtFDXClass.h"
 #include "transports/CommTcp2PortClass.h"
 #include "transports/CommTcpClienClass.h"
 #include "transports/CommTcpNpClienClass.h"
@@ -18,11 +19,14 @@
 #include "transports/QtTcpSocketPort.h"
 #include "transports/TcpSettings.h"
 
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace qor;
 using namespace qortest;
@@ -249,6 +253,151 @@ TEST_F(LoopbackTest, BytesThatComeWhileTheirHandlerWaitsAreAnnouncedOnceItReturn
     far->flush();
     ASSERT_TRUE(waitFor([&] { return got.contains('\x06'); })) << calls;
     EXPECT_EQ(got, QByteArray("x\x06"));
+}
+
+// A socket that still has bytes to write outlives its port: an announcement
+// the port posted before it went must not reach the port.
+TEST_F(LoopbackTest, APortThatGoesWhileItsAnnouncementWaitsOnTheLoopIsNotReached)
+{
+    QtEventLoop qtLoop;
+    ScopedEventLoop scope(&qtLoop);
+    QTcpServer peer;
+    auto *port = new QtTcpSocketPort(QStringLiteral("T"));
+    const QPointer<QtTcpSocketPort> watched(port);
+    std::unique_ptr<QTcpSocket> far;
+    ASSERT_NO_FATAL_FAILURE(connectPort(*port, peer, far));
+    const QPointer<QTcpSocket> socket = port->findChild<QTcpSocket *>();
+    ASSERT_TRUE(socket);
+
+    // More than the system's buffers hold while the peer reads nothing.
+    const QByteArray bulk(64 << 20, 'b');
+    int calls = 0;
+    QObject::connect(port, &TcpSocketPort::dataArrival, port, [&] {
+        ++calls;
+        port->getData(-1);
+        // Bytes come while the handler waits, so their announcement is
+        // posted once it returns: behind the task that sends and lets the
+        // port go.
+        far->write("y");
+        far->flush();
+        waitFor([&] { return port->bytesAvailable() > 0; });
+        EventLoop::current().post([&] {
+            port->sendData(bulk);
+            delete port;
+        });
+    });
+    far->write("x");
+    far->flush();
+    ASSERT_TRUE(waitFor([&] { return !watched; }));
+    EXPECT_TRUE(socket) << "the socket with bytes to write went with its port";
+    EventLoop::current().pump(20);
+    EXPECT_EQ(calls, 1);
+
+    // Everything written still reaches the peer, and then the socket goes.
+    qint64 received = 0;
+    ASSERT_TRUE(waitFor([&] {
+        received += far->readAll().size();
+        return received >= bulk.size() && !socket;
+    })) << received;
+    EXPECT_EQ(received, bulk.size());
+}
+
+namespace {
+
+// The transport's events as the link controller routes them: received bytes
+// go up to the framing.
+class FramingAbove : public RecordingCommSink
+{
+public:
+    explicit FramingAbove(ProtMainClass &framing) : m_framing(framing) {}
+    void OnReceived(const QString &psBuffer) override
+    {
+        RecordingCommSink::OnReceived(psBuffer);
+        m_framing.Received(psBuffer);
+    }
+
+private:
+    ProtMainClass &m_framing;
+};
+
+} // namespace
+
+// A framing that waits before it acknowledges a record lets the loop run. A
+// record that comes then waits until the handling of the last one has
+// returned, also when that one was announced from the loop and not by Qt.
+TEST_F(LoopbackTest, ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTurn)
+{
+    QtEventLoop qtLoop;
+    ScopedEventLoop scope(&qtLoop);
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost));
+    ObjPropertyCol col;
+    ControlHost host;
+    object(col, host, QStringLiteral("QOR1"));
+    tcpSettings(QStringLiteral("QOR1"), QStringLiteral("TCP/C"), QString::number(peer.serverPort()));
+    // The framing waits 30 ms before each ACK.
+    using Values = std::vector<std::pair<const char *, const char *>>;
+    const std::pair<QString, Values> framingSettings[] = {
+        {QStringLiteral("./QOR5/QOR1/PROT"),
+         {{"Layer2", "LLC_FDX"}, {"CheckSum", "LRC"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "1000"},
+          {"MaxStackCount", "32"}}},
+        {QStringLiteral("./QOR5/QOR1/PROT/LLC_FDX"),
+         {{"LLC_ACKTimeOut", "3000"}, {"LLC_ENQTimeOut", "3000"}, {"LLC_ACKValidity", "4000"},
+          {"LLC_XONTimeout", "10000"}, {"LLC_ENQRetries", "3"}, {"LLC_SendRetries", "3"},
+          {"FDX_PostACKDelay", "30"}}},
+    };
+    for (const auto &[path, values] : framingSettings)
+        for (const auto &[key, value] : values)
+            settings.set(path, QString::fromLatin1(key), QString::fromLatin1(value));
+
+    ProtFDXClass framing;
+    RecordingProtSink up;
+    framing.SetProtEvt(&up);
+    ASSERT_TRUE(framing.Init(col));
+    CommTcpClienClass client;
+    FramingAbove below(framing);
+    client.SetCommEvt(&below);
+    up.forward = [&](const QString &bytes, qint32 &result, const QString &mon) { client.Send(bytes, result, mon); };
+    ASSERT_TRUE(client.Init(col));
+    ASSERT_TRUE(client.CommAllow(CommSync));
+    ASSERT_TRUE(waitFor([&] { return peer.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> far(peer.nextPendingConnection());
+    ASSERT_TRUE(waitFor([&] { return client.State() == CommSync; }));
+
+    // STX, data, ETX and the XOR of data and ETX.
+    const auto frame = [](const char *data) {
+        QByteArray bytes = QByteArray(data) + '\x03';
+        char check = 0;
+        for (const char c : bytes)
+            check = char(check ^ c);
+        return '\x02' + bytes + check;
+    };
+    // The second record comes while the framing waits to acknowledge the
+    // first, inside Qt's handler, so it is announced from the loop; the
+    // third comes while the framing waits to acknowledge the second.
+    up.onRecord = [&](const QString &data, bool lock) {
+        if (!lock)
+            return;
+        const char *next = data == u"first" ? "second" : data == u"second" ? "third" : nullptr;
+        if (!next)
+            return;
+        far->write(frame(next));
+        far->flush();
+    };
+    far->write(frame("first"));
+    far->flush();
+    QByteArray acks;
+    ASSERT_TRUE(waitFor([&] {
+        acks += far->readAll();
+        return acks.size() >= 3 || !up.errors.empty();
+    })) << acks.size();
+    EventLoop::current().pump(50);
+    acks += far->readAll();
+    EXPECT_EQ(up.records(), (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+    for (const ErrorLine &e : up.errors)
+        ADD_FAILURE() << e.descr.toStdString();
+    EXPECT_EQ(acks, QByteArray("\x06\x06\x06"));
+    client.CommAllow(CommOff);
 }
 
 TEST_F(LoopbackTest, MultiClientServerFramesRecordsOfEachWorkstation)
