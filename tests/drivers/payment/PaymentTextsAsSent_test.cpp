@@ -167,8 +167,12 @@ TEST_F(PaymentTextsAsSentTest, AnswersGiveThePmsValuesBackAsSent)
         loop.advance(c.advanceMs);
         QStringList found = replies(QLatin1String(c.action));
         found.removeIf([](const QString &reply) { return !reply.contains(QString::fromUtf8(R"(SequenceNum="ü7")")); });
-        ASSERT_EQ(found.size(), 1) << sink.received.join(u'\n').toStdString()
-                                   << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
+        if (found.size() != 1) {
+            ADD_FAILURE() << found.size() << " replies of the request among:\n"
+                          << sink.received.join(u'\n').toStdString()
+                          << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
+            continue;
+        }
         // Each of the PMS's values that the reply carries.
         std::vector<const char *> parts;
         for (const char *value : WhoBack) {
