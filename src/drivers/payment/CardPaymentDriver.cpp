@@ -3,7 +3,9 @@
 
 #include "actions/ActionAttributes.h"
 #include "actions/XmlLogicModule.h"
+#include "core/CodePage.h"
 #include "core/EventLoop.h"
+#include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "drivers/payment/PaymentReplies.h"
 #include "monitor/MonLineTags.h"
@@ -69,6 +71,25 @@ ActionRecord CardPaymentDriver::requestRecord(const QString &action)
     return request;
 }
 
+ActionRecord CardPaymentDriver::requestAsSent()
+{
+    ActionRecord request = GlobalActionRecord();
+    XmlToActionType(m_xmlOut, request, CharSetArg());
+    return request;
+}
+
+QString CardPaymentDriver::deviceText(const QString &action, const QString &text) const
+{
+    if (text.isEmpty() || !table().convertsCodePage(QStringLiteral("in"), action))
+        return text;
+    try {
+        const qint32 codePage = CharSetArg(m_parsePath).codePage();
+        return codePage == -1 ? text : ConvCharSet(text, codePage, -1);
+    } catch (const RaisedError &) {
+        throw RaisedError(Parse_Global, QString(), QStringLiteral("Error converting ActionType"));
+    }
+}
+
 bool CardPaymentDriver::repliesTo(const QString &action) const
 {
     return action == QLatin1String("CcAuthor") || action == QLatin1String("CcSettl")
@@ -96,12 +117,12 @@ void CardPaymentDriver::answer(const ActionRecord &request, const QString &actio
         raiseAction(reply);
 }
 
-bool CardPaymentDriver::waits(const ActionRecord &request, const QString &action)
+bool CardPaymentDriver::waits(const QString &action)
 {
     if (!m_waiting->mustWait())
         return false;
     if (!m_waiting->add(m_xmlOut.Xml(false), m_sendTimeoutS * 1000))
-        answer(request, action, QStringLiteral("UR"), m_busyText);
+        answer(requestAsSent(), action, QStringLiteral("UR"), m_busyText, true);
     return true;
 }
 
@@ -114,7 +135,7 @@ void CardPaymentDriver::waitExpired(const QString &document)
 {
     try {
         const QString action = loadXmlOut(document);
-        answer(requestRecord(), action, QStringLiteral("UR"), m_busyText);
+        answer(requestAsSent(), action, QStringLiteral("UR"), m_busyText, true);
     } catch (const RaisedError &error) {
         reportError(error, QStringLiteral("Send"));
     }

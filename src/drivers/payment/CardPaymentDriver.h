@@ -42,18 +42,27 @@ protected:
     // The action in m_xmlOut as a record with every attribute, its texts
     // read as the table's "out" row says for the action.
     ActionRecord requestRecord(const QString &action = QString());
+    // The same with its texts as the PMS sent them: what an answer gives
+    // back of its request, whatever code page the device works in.
+    ActionRecord requestAsSent();
+    // A text of the device's own record as program text: converted from the
+    // driver node's code page where the table raises the action from it. A
+    // text that does not convert raises "Error converting ActionType".
+    QString deviceText(const QString &action, const QString &text) const;
     // The actions whose requests answer() replies to; others get an error
     // line instead.
     virtual bool repliesTo(const QString &action) const;
     static QString text(const ActionRecord &record, const char *name);
     // The reply of the request with its status and text; every other
     // attribute comes from the request. A local answer (the driver's own,
-    // no device record behind it) is raised with its texts as they stand.
+    // no device record behind it) is raised with its texts as they stand:
+    // give it the request as sent.
     void answer(const ActionRecord &request, const QString &action, const QString &status, const QString &clearText,
                 bool local = false);
     // Whether the request in m_xmlOut must wait for the outstanding one; it
-    // is then kept, or answered busy when too many wait.
-    bool waits(const ActionRecord &request, const QString &action);
+    // is then kept, or answered busy (with its values as sent) when too many
+    // wait.
+    bool waits(const QString &action);
     // The outstanding request ended: the waiting ones go out in turn.
     void driverFree();
     qint64 nowMs() const;

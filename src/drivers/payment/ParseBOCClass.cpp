@@ -214,7 +214,7 @@ void ParseBOCClass::authorisation(qint32 &piResult)
         return answer(request, CcAuthor, QStringLiteral("OK"),
                       QStringLiteral("Debit card, press enter: nothing was authorised by the payment system"));
     }
-    if (waits(request, CcAuthor))
+    if (waits(CcAuthor))
         return;
     m_request = request;
     const QString ws = HasValue(Variant(text(request, "WSNum"))) ? text(request, "WSNum") : QStringLiteral("1");
@@ -259,7 +259,7 @@ void ParseBOCClass::settlement(qint32 &piResult)
     if (marked && !debit && !wasIssued(card))
         return answer(request, CcSettl, QStringLiteral("UR"),
                       QStringLiteral("Request unsuccessfull: authorisation number not issued by this interface"));
-    if (waits(request, CcSettl))
+    if (waits(CcSettl))
         return;
     m_request = request;
     QString code = QStringLiteral("10");

@@ -206,25 +206,27 @@ void ParseDIBClass::payment(const QString &action, qint32 &piResult)
     ActionRecord request = requestRecord();
     const QString card = text(request, "CreditcardNum").trimmed();
     if (card.isEmpty() || !IsSingleWord(card) || !HasValue(Variant(text(request, "TotalAmount"))))
-        return answer(request, action, QStringLiteral("RY"), QStringLiteral("Request unsuccessfull: Invalid request data"));
+        return answer(request, action, QStringLiteral("RY"), QStringLiteral("Request unsuccessfull: Invalid request data"),
+                      true);
     QString sign;
     const QString digits = ConvertAmount(text(request, "TotalAmount"), sign);
     if (digits.size() > 8)
-        return answer(request, action, QStringLiteral("UR"), QStringLiteral("Request unsuccessfull: max. amount exceeded"));
+        return answer(request, action, QStringLiteral("UR"), QStringLiteral("Request unsuccessfull: max. amount exceeded"),
+                      true);
     if (sign == QLatin1String("X"))
-        return answer(request, action, QStringLiteral("UR"), QStringLiteral("Request unsuccessfull: invalid amount"));
+        return answer(request, action, QStringLiteral("UR"), QStringLiteral("Request unsuccessfull: invalid amount"), true);
     // The amount zero goes to the payment system like any other, unless the
     // hotel chose to let the driver answer it; that answer says so.
     if (digits.toLongLong() == 0 && option(QStringLiteral("_ZeroAmount_LocalApproval")) == QLatin1String("Y")) {
         if (action == CcAuthor) {
             SetRecAttr(request, QStringLiteral("AuthNum"), QStringLiteral("LOCAL_AUTH"));
             return answer(request, action, QStringLiteral("OK"),
-                          QStringLiteral("Amount 0 approved locally: nothing was authorised by the payment system"));
+                          QStringLiteral("Amount 0 approved locally: nothing was authorised by the payment system"), true);
         }
         return answer(request, action, QStringLiteral("OK"),
-                      QStringLiteral("Amount 0 settled locally: nothing was settled by the payment system"));
+                      QStringLiteral("Amount 0 settled locally: nothing was settled by the payment system"), true);
     }
-    if (waits(request, action))
+    if (waits(action))
         return;
     m_request = request;
     m_pendingAction = action;
@@ -362,24 +364,25 @@ void ParseDIBClass::receiveRecord(const QString &record)
     if (m_requestKind == CancelKind)
         return endRequest();
     if (!DibRecord::accepted(record)) {
-        answer(m_request, m_pendingAction, QStringLiteral("DN"), InvalidData);
+        answer(m_request, m_pendingAction, QStringLiteral("DN"), InvalidData, true);
         return queueOrder(CancelOrder);
     }
     switch (DibRecord::status(record)) {
     case DibRecord::Status::Approved:
         return approved(record);
     case DibRecord::Status::Referral:
-        answer(m_request, m_pendingAction, QStringLiteral("RF"), QStringLiteral("Request unsuccessfull: Referral"));
+        answer(m_request, m_pendingAction, QStringLiteral("RF"), QStringLiteral("Request unsuccessfull: Referral"), true);
         return endRequest();
     case DibRecord::Status::ExpiredCard:
-        answer(m_request, m_pendingAction, QStringLiteral("DN"), QStringLiteral("Request unsuccessfull: Expired Card"));
+        answer(m_request, m_pendingAction, QStringLiteral("DN"), QStringLiteral("Request unsuccessfull: Expired Card"),
+               true);
         break;
     case DibRecord::Status::NetworkTimeout:
         answer(m_request, m_pendingAction, QStringLiteral("DN"),
-               QStringLiteral("Request unsuccessfull: Network Timeout"));
+               QStringLiteral("Request unsuccessfull: Network Timeout"), true);
         break;
     default:
-        answer(m_request, m_pendingAction, QStringLiteral("DN"), QStringLiteral("Request unsuccessfull: Decline"));
+        answer(m_request, m_pendingAction, QStringLiteral("DN"), QStringLiteral("Request unsuccessfull: Decline"), true);
         break;
     }
     queueOrder(CancelOrder);
@@ -390,7 +393,7 @@ void ParseDIBClass::approved(const QString &record)
     if (m_pendingAction == CcAuthor && m_requestKind == StatusRequest) {
         const QString transNum = DibRecord::transNum(record).trimmed();
         if (transNum.isEmpty()) {
-            answer(m_request, CcAuthor, QStringLiteral("DN"), InvalidData);
+            answer(m_request, CcAuthor, QStringLiteral("DN"), InvalidData, true);
             return endRequest();
         }
         m_dibTransNum = transNum;
@@ -403,17 +406,20 @@ void ParseDIBClass::approved(const QString &record)
         monitor(MonErrMsg, QStringLiteral("Error: unexpected request type in OK-reply to F/O: ") + m_pendingAction);
         return;
     }
-    ActionRecord reply = ReplyFromRequest(m_request, m_pendingAction);
-    if (m_pendingAction == CcAuthor) {
-        SetRecAttr(reply, QStringLiteral("AuthNum"), u'_' + DibRecord::approval(record).trimmed());
-    } else {
-        SetRecAttr(reply, QStringLiteral("CardType"), DibRecord::cardType(record).trimmed());
-        SetRecAttr(reply, QStringLiteral("TransNum"), DibRecord::invoice(record).trimmed());
-    }
+    const QString action = m_pendingAction;
+    ActionRecord reply = ReplyFromRequest(m_request, action);
     SetRecAttr(reply, QStringLiteral("AnswerStat"), QStringLiteral("OK"));
     SetRecAttr(reply, QStringLiteral("ClearText"), QString());
     endRequest();
-    raiseAction(reply);
+    // What the request brought goes back as the PMS sent it; only the
+    // system's own fields come in its code page.
+    if (action == CcAuthor) {
+        SetRecAttr(reply, QStringLiteral("AuthNum"), u'_' + deviceText(action, DibRecord::approval(record).trimmed()));
+    } else {
+        SetRecAttr(reply, QStringLiteral("CardType"), deviceText(action, DibRecord::cardType(record).trimmed()));
+        SetRecAttr(reply, QStringLiteral("TransNum"), deviceText(action, DibRecord::invoice(record).trimmed()));
+    }
+    raiseLocalAnswer(reply);
 }
 
 // ------------------------------------------------------------ timers, queue

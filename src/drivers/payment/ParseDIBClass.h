@@ -5,7 +5,9 @@
 // expired cards and network time-outs are cancelled at the system, and so
 // is a request without a final answer within the send time-out. One request
 // is outstanding at a time; later ones wait in arrival order, each at most
-// the send time-out, and are then answered as busy.
+// the send time-out, and are then answered as busy. Every answer gives the
+// PMS its request's values back as it sent them; only the system's own
+// fields of an approval come in the node's code page.
 #pragma once
 
 #include "drivers/payment/CardPaymentDriver.h"

@@ -335,22 +335,25 @@ bool ParseMNSClass::refusedBusy(const ActionRecord &request, const QString &acti
 void ParseMNSClass::payment(const QString &action, qint32 &piResult)
 {
     ActionRecord request = requestRecord(action);
+    // A refusal gives the PMS back its own values, not the device's form of
+    // them.
+    const ActionRecord asSent = requestAsSent();
     if (action == CpSettl && !IsSingleWord(textOf(request, "CreditcardNum")))
-        return answer(request, action, QStringLiteral("RY"),
+        return answer(asSent, action, QStringLiteral("RY"),
                       QStringLiteral("Request unsuccessfull: Invalid creditcard number"), true);
-    if (!checkAmount(request, action, textOf(request, "TotalAmount")))
+    if (!checkAmount(asSent, action, textOf(request, "TotalAmount")))
         return;
     if (action == CpAuthor && m_mode == EftV103) {
         const QString second = textOf(request, "SecondAuth").trimmed();
         if (HasNumber(Variant(second), false)) {
             const qint64 difference = TextToCurrency(textOf(request, "TotalAmount").trimmed()).value_or(0)
                                       - TextToCurrency(second).value_or(0);
-            return answer(request, action, QStringLiteral("UR"),
+            return answer(asSent, action, QStringLiteral("UR"),
                           QStringLiteral("Top-Up not supported, Approval:")
                               + FormatAmount(CurrencyToText(difference), QStringLiteral("#0.00##"), 29), true);
         }
     }
-    if (refusedBusy(request, action))
+    if (refusedBusy(asSent, action))
         return;
     if (action == CpAuthor)
         sendAuthorisation(request, piResult);
@@ -363,13 +366,12 @@ void ParseMNSClass::payment(const QString &action, qint32 &piResult)
 void ParseMNSClass::courtesy(qint32 &piResult)
 {
     ActionRecord request = requestRecord(CcCourtesy);
-    if (m_mode != Courtesy && !(requestBits(textOf(request, "RequestType")) & ReadCardData)) {
-        set(request, "RequestType", QString());
-        return answer(request, CcCourtesy, QStringLiteral("UR"),
-                      QStringLiteral("Request unsuccessfull: invalid requesttype"), true);
-    }
-    ActionRecord refusal = request;
+    // A refusal gives the PMS back its own values, without the request type.
+    ActionRecord refusal = requestAsSent();
     set(refusal, "RequestType", QString());
+    if (m_mode != Courtesy && !(requestBits(textOf(request, "RequestType")) & ReadCardData))
+        return answer(refusal, CcCourtesy, QStringLiteral("UR"),
+                      QStringLiteral("Request unsuccessfull: invalid requesttype"), true);
     if (refusedBusy(refusal, CcCourtesy))
         return;
     if (m_mode == Courtesy)

@@ -61,10 +61,12 @@ private:
     void courtesy(qint32 &piResult);
     void reprint(qint32 &piResult);
     void pmsConf(qint32 &piResult);
+    // Refuses an amount that is no number or too long; the refusal is made
+    // from request, the request as the PMS sent it.
     bool checkAmount(const ActionRecord &request, const QString &action, const QString &amount);
     // A request other than the time-out setting is outstanding.
     bool paymentPending() const;
-    // Answers the request busy when one is outstanding.
+    // Answers the request (as the PMS sent it) busy when one is outstanding.
     bool refusedBusy(const ActionRecord &request, const QString &action);
     void sendAuthorisation(const ActionRecord &request, qint32 &piResult);
     void sendSettlement(ActionRecord request, qint32 &piResult);

@@ -151,7 +151,7 @@ void ParseNWSClass::request(const QString &action, qint32 &piResult)
     const QString record = buildRecord(action, request);
     if (record.isEmpty())
         return;
-    if (waits(request, action))
+    if (waits(action))
         return;
     m_request = request;
     markSent();
