@@ -861,8 +861,9 @@ TEST_F(KovaDriverTest, ARefusalKeepsTheStoredKeyAndNeitherOpensTheEditorNorWaits
         {"the peer proves another stamp", QStringLiteral("QOR1"), QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"),
          [this] {
              send(QStringLiteral("<LinkStart Date=\"240101\" Time=\"101010\"/>"));
-             driver.XmlLinkDescription()->LoadXml(ProvingDescription(
-                 driver.authCrypt(), QStringLiteral("240101"), QStringLiteral("101012"), QStringLiteral("240101101012")));
+             driver.XmlLinkDescription()->LoadXml(ProvingDescription(driver.authCrypt(), QStringLiteral("240101"),
+                                                                     QStringLiteral("101012"),
+                                                                     QStringLiteral("240101101012")));
              sink.sent.clear();
              send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101013\"/>"), 64);
          }},
