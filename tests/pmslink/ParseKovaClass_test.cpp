@@ -846,6 +846,67 @@ TEST_F(KovaDriverTest, RefusedKeyWaitsForTheUserWhileAnEditorIsOpen)
     EXPECT_TRUE(sink.sent.empty());
 }
 
+// A key that is stored is never overwritten by a refusal, whether the peer's
+// proof fails or the link cannot use the key: the link is held down at once,
+// no editor opens and nothing waits for a new key.
+TEST_F(KovaDriverTest, ARefusalKeepsTheStoredKeyAndNeitherOpensTheEditorNorWaits)
+{
+    const struct
+    {
+        const char *name;
+        QString objName;
+        QString typePath;
+        std::function<void()> refuse;
+    } cases[] = {
+        {"the peer proves another stamp", QStringLiteral("QOR1"), QStringLiteral("./QOR5/QOR1/PARSE/KOVA_PBX"),
+         [this] {
+             send(QStringLiteral("<LinkStart Date=\"240101\" Time=\"101010\"/>"));
+             driver.XmlLinkDescription()->LoadXml(ProvingDescription(driver.authCrypt(), QStringLiteral("240101"),
+                                                                     QStringLiteral("101012"),
+                                                                     QStringLiteral("240101101012")));
+             sink.sent.clear();
+             send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101013\"/>"), 64);
+         }},
+        {"a stored key without a card-data method", QStringLiteral("PMS1"), QStringLiteral("./QOR5/PMS1/PARSE/KOVA"),
+         [this] {
+             driver.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription FktLogo=\"KOVA\"/>"));
+             driver.XmlLinkDescription()->AddSchemaCache(CardSchema);
+             sink.sent.clear();
+             send(QStringLiteral("<LinkDescription Date=\"240101\" Time=\"101011\"/>"), 64);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEditor editor;
+        col.set(QStringLiteral("PropertyForm"), Variant::object(&editor));
+        conf = std::make_unique<ConfFile>(Config());
+        NewAuthKey(c.typePath, true);
+        start(c.objName, QString());
+        ASSERT_FALSE(driver.authCrypt().KeyText.isEmpty());
+        const QString storedKey = ReadConf(c.typePath, QStringLiteral("QorAuthKey"));
+        form.linkAllow.reset();
+        sink.errors.clear();
+        // Should the driver wait for a key after all, one comes after a
+        // second, so the case ends instead of hanging.
+        std::unique_ptr<Timer> rescue = loop.createTimer();
+        rescue->setTickHandler([&] {
+            rescue->setEnabled(false);
+            WriteConf(c.typePath, QStringLiteral("QorAuthKey"), true, QStringLiteral("typed-key"));
+        });
+        rescue->setInterval(1000);
+        rescue->setEnabled(true);
+        const qint64 before = loop.monotonicMs();
+        c.refuse();
+        EXPECT_EQ(loop.monotonicMs(), before) << "nothing waits";
+        EXPECT_TRUE(editor.opened.isEmpty());
+        EXPECT_EQ(ReadConf(c.typePath, QStringLiteral("QorAuthKey")), storedKey);
+        EXPECT_TRUE(sink.sent.empty());
+        EXPECT_EQ(form.linkAllow.value_or(0), -8);
+        EXPECT_EQ(sink.errorNumbers(), QList<qint32>({Parse_QorAuthKey}));
+        col.set(QStringLiteral("PropertyForm"), Variant());
+    }
+}
+
 } // namespace
 
 namespace {

@@ -13,6 +13,7 @@
 #include "xml/XmlConfigModule.h"
 #include "layers/SendResult.h"
 #include "monitor/LinkStateNames.h"
+#include "monitor/MonHooks.h"
 #include "monitor/MonLineTags.h"
 
 #include <gtest/gtest.h>
@@ -547,18 +548,39 @@ TEST_F(NhcTest, AChannelWithoutHeartbeatsStopsSendingAndALongSilenceEndsTheLink)
     EXPECT_TRUE(sink.received.empty()) << "not raised while the link is not alive";
 }
 
+// A channel whose heartbeat is lost is waited for only while the link
+// stands and nobody stops the program: then the record is kept, not sent.
 TEST_F(NhcTest, ARecordWaitingForAFallenLinkIsKeptNotDropped)
 {
-    linkUp();
-    loop.advance(8000);
-    ASSERT_TRUE(nhc->heartbeatLost(QStringLiteral("LO")));
-    at(1500, [this] { host.linkState = LinkEnd; });
-    qint32 result = 0;
-    const QString doc = OutDoc(R"(<GuestIn RoomNum="1" GuestNum="7"/>)");
-    EXPECT_TRUE(send(doc, &result).isEmpty());
-    EXPECT_TRUE(IsSendFailed(result));
-    EXPECT_TRUE(shown(MonErrMsg, "Channel LO not free: record not sent."));
-    EXPECT_TRUE(HasLinkProtRec(QStringLiteral("QOR1")));
+    const struct
+    {
+        const char *name;
+        std::function<void()> end;
+    } cases[] = {
+        {"the link falls", [this] { host.linkState = LinkEnd; }},
+        {"a stop is requested", [] { SetStartStopReqHook([] { return 1; }); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearLinkProtRec(QStringLiteral("QOR1"));
+        linkUp();
+        loop.advance(8000);
+        ASSERT_TRUE(nhc->heartbeatLost(QStringLiteral("LO")));
+        at(1500, c.end);
+        // Should the wait go on regardless, a heartbeat ends it later.
+        at(5000, [this] { driver->Received(Packet("LO", 2, Byte(0) + "xx")); });
+        qint32 result = 0;
+        const QString doc = OutDoc(R"(<GuestIn RoomNum="1" GuestNum="7"/>)");
+        const qint64 begin = loop.monotonicMs();
+        EXPECT_TRUE(send(doc, &result).isEmpty());
+        SetStartStopReqHook({});
+        EXPECT_LT(loop.monotonicMs() - begin, 3000);
+        EXPECT_TRUE(IsSendFailed(result));
+        EXPECT_TRUE(shown(MonErrMsg, "Channel LO not free: record not sent."));
+        EXPECT_TRUE(HasLinkProtRec(QStringLiteral("QOR1")));
+        timers.clear();
+        send(QStringLiteral("<LinkEnd/>"));
+    }
 }
 
 TEST_F(NhcTest, WithoutHeartbeatTimeOutsASilentSystemNeverBlocksNorEndsTheLink)

@@ -197,6 +197,49 @@ TEST_F(M2kTest, LinkStartSendsTheAliveRecordAndItsTimerRepeatsIt)
     EXPECT_FALSE(m2k().aliveTimerRunning());
 }
 
+// A sink that, while the first record is on its way, lets one more action
+// reach the driver, as the framing's wait for its acknowledgement does.
+class NestingSink : public DriverSink
+{
+public:
+    void OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer) override
+    {
+        DriverSink::OnSend(psBuffer, piResult, psMonBuffer);
+        if (during) {
+            const std::function<void()> once = std::move(during);
+            during = nullptr;
+            once();
+        }
+    }
+    std::function<void()> during;
+};
+
+TEST_F(M2kTest, AnAliveRecordThatComesWhileAnotherRecordIsOnItsWayIsDropped)
+{
+    startType("M2K");
+    host.linkState = -3;
+    send(QStringLiteral("<LinkStart/>"));
+    host.linkState = 0;
+    host.queued.clear();
+    NestingSink nesting;
+    driver->SetParseEvt(&nesting);
+    qint32 nestedWord = 0;
+    nesting.during = [&] { driver->Send(QStringLiteral(R"(<DataThrough Cryptogram="AREYUTHERE"/>)"), nestedWord); };
+    loop.advance(4000);
+    qint32 word = 0;
+    driver->Send(QStringLiteral(R"(<WakeupClear RoomNum="101"/>)"), word);
+    EXPECT_EQ(nesting.sent, QStringList({"WKP      101"})) << "the alive record never cuts in";
+    EXPECT_EQ(word, 0);
+    EXPECT_EQ(nestedWord, 0);
+    // The dropped alive record restarted the interval: the next one is
+    // queued ten seconds after it.
+    loop.advance(9999);
+    EXPECT_TRUE(host.queued.empty());
+    loop.advance(1);
+    EXPECT_EQ(queued(), QStringList({"AREYUTHERE"}));
+    driver->SetParseEvt(&sink);
+}
+
 TEST_F(M2kTest, WithoutAliveRecordsM2kStillGreetsButKeepsNothing)
 {
     startType("M2K", QStringLiteral("M2K_AliveRecord=\"0\""));
