@@ -50,9 +50,10 @@ TEST_P(WaitingDialogTest, AStopSignalClosesTheRecordEntryAndEndsWithZero)
     EXPECT_EQ(qor5.finish(5000), 0) << qor5.lines().join(u'\n').toStdString() << qor5.errorText().toStdString();
     EXPECT_FALSE(qor5.lines().filter(QStringLiteral("Stop signal received")).isEmpty());
     EXPECT_FALSE(qor5.lines().filter(QStringLiteral("Program ended")).isEmpty());
-    // The entry ended as its Cancel: the record it offered reached no one.
-    const QRegularExpression toDevice(QStringLiteral("^\\S+ \\S+ \\[QOR1\\] <- <(?!Link)\\w+ xmlns="));
-    EXPECT_TRUE(qor5.lines().filter(toDevice).isEmpty()) << qor5.lines().join(u'\n').toStdString();
+    // The entry ended as its Cancel: the record it offered (the first one
+    // the simulated PMS makes) was never sent, nor any after it.
+    const QRegularExpression sent(QStringLiteral("^\\S+ \\S+ \\[PMS1\\] -> <"));
+    EXPECT_TRUE(qor5.lines().filter(sent).isEmpty()) << qor5.lines().join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, WaitingDialogTest, ::testing::Values(SIGTERM, SIGINT),
