@@ -786,8 +786,7 @@ TEST_F(KovaAuthPairTest, AProofThatDoesNotDecipherOrIsMissingIsRefused)
         std::function<QString(const QString &)> field; // of the genuine proof
     } cases[] = {
         {"garbage behind the tag", [](const QString &) { return QStringLiteral("|CGMorCrypt|"); }},
-        {"garbage of the right form",
-         [](const QString &) { return QStringLiteral("|CGMorCrypt0123456789ABCDEF|"); }},
+        {"garbage of the right form", [](const QString &) { return QStringLiteral("|CGMorCrypt0123456789ABCDEF|"); }},
         // The key's own tag, its cipher cut short by four characters.
         {"a damaged payload under the key's tag",
          [](const QString &proof) { return QStringLiteral("|CG") + proof.chopped(4) + QLatin1Char('|'); }},
