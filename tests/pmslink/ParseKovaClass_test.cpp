@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QRegularExpression>
 
+#include <functional>
+
 using namespace qor;
 using namespace qortest;
 
@@ -738,27 +740,17 @@ TEST_F(KovaAuthPairTest, AProofOfAnotherStampIsRefused)
 // nothing either: the link is held down as for a proof of another stamp.
 TEST_F(KovaAuthPairTest, AProofThatDoesNotDecipherOrIsMissingIsRefused)
 {
-    const struct
-    {
-        const char *name;
-        QString cryptogramField; // replaces the description's own
-    } cases[] = {
-        {"garbage behind the tag", QStringLiteral("|CGMorCrypt|")},
-        {"garbage of the right form", QStringLiteral("|CGMorCrypt0123456789ABCDEF|")},
-        {"an empty proof", QStringLiteral("|CG|")},
-        {"no proof", QStringLiteral("|")},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        linkStart(QStringLiteral("240101"), QStringLiteral("101010"));
+    // The PMS side's LinkDescription with its proof, as the device side
+    // receives it.
+    auto description = [this] {
         qint32 result = 0;
         pmsSink.sent.clear();
         pms.XmlLinkDescription()->LoadXml(QStringLiteral("<LinkDescription RequestType=\"0\"/>"));
         pms.Send(QStringLiteral("<LinkDescription Date=\"240101\" Time=\"101012\"/>"), result);
-        ASSERT_FALSE(pmsSink.sent.empty());
-        QString record = pmsSink.sent.front().record;
-        ASSERT_TRUE(record.contains(QStringLiteral("|CGMorCrypt"))) << record.toStdString();
-        record.replace(QRegularExpression(QStringLiteral("\\|CG[^|]*\\|")), c.cryptogramField);
+        return pmsSink.sent.empty() ? QString() : pmsSink.sent.front().record;
+    };
+    // The device side takes the description in and answers it.
+    auto expectRefused = [this](const QString &record) {
         devSink.received.clear();
         devSink.errors.clear();
         devSink.mon.clear();
@@ -766,7 +758,7 @@ TEST_F(KovaAuthPairTest, AProofThatDoesNotDecipherOrIsMissingIsRefused)
         if (!devSink.received.isEmpty())
             dev.XmlLinkDescription()->LoadXml(devSink.received.first());
         devSink.sent.clear();
-        result = 0;
+        qint32 result = 0;
         dev.Send(QStringLiteral("<LinkPmsConf Date=\"240101\" Time=\"101012\"/>"), result);
         EXPECT_NE(result, 0);
         EXPECT_TRUE(devSink.sent.empty()) << "no LinkPmsConf goes out";
@@ -775,6 +767,41 @@ TEST_F(KovaAuthPairTest, AProofThatDoesNotDecipherOrIsMissingIsRefused)
             refused = refused || line.value.toString().startsWith(
                                      QStringLiteral("Not authentic Cryptogram received from the peer of QOR1"));
         EXPECT_TRUE(refused);
+    };
+
+    {
+        // No LinkStart yet: there is no stamp, and a proof of nothing
+        // proves nothing.
+        SCOPED_TRACE("no LinkStart before the description");
+        ASSERT_TRUE(dev.linkStamp().isEmpty());
+        const QString record = description();
+        ASSERT_TRUE(record.contains(QStringLiteral("|CGMorCrypt"))) << record.toStdString();
+        expectRefused(record);
+    }
+
+    const QRegularExpression proofField(QStringLiteral("\\|CG([^|]*)\\|"));
+    const struct
+    {
+        const char *name;
+        std::function<QString(const QString &)> field; // of the genuine proof
+    } cases[] = {
+        {"garbage behind the tag", [](const QString &) { return QStringLiteral("|CGMorCrypt|"); }},
+        {"garbage of the right form", [](const QString &) { return QStringLiteral("|CGMorCrypt0123456789ABCDEF|"); }},
+        // The key's own tag, its cipher cut short by four characters.
+        {"a damaged payload under the key's tag",
+         [](const QString &proof) { return QStringLiteral("|CG") + proof.chopped(4) + QLatin1Char('|'); }},
+        {"an empty proof", [](const QString &) { return QStringLiteral("|CG|"); }},
+        {"no proof", [](const QString &) { return QStringLiteral("|"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        linkStart(QStringLiteral("240101"), QStringLiteral("101010"));
+        QString record = description();
+        const QRegularExpressionMatch genuine = proofField.match(record);
+        ASSERT_TRUE(genuine.hasMatch()) << record.toStdString();
+        ASSERT_TRUE(genuine.captured(1).startsWith(QStringLiteral("MorCrypt"))) << record.toStdString();
+        record.replace(genuine.capturedStart(), genuine.capturedLength(), c.field(genuine.captured(1)));
+        expectRefused(record);
     }
 }
 

@@ -1,6 +1,7 @@
 // A windowed program whose simulated link pops up its record entry: while
 // the entry window waits for the user, a stop signal closes it as its Cancel
-// would and the program ends its links and exits with 0.
+// would, so its record is not sent, and the program ends its links and
+// exits with 0.
 #include "program/ProgramTestKit.h"
 #include "program/VirtualDisplay.h"
 
@@ -49,6 +50,10 @@ TEST_P(WaitingDialogTest, AStopSignalClosesTheRecordEntryAndEndsWithZero)
     EXPECT_EQ(qor5.finish(5000), 0) << qor5.lines().join(u'\n').toStdString() << qor5.errorText().toStdString();
     EXPECT_FALSE(qor5.lines().filter(QStringLiteral("Stop signal received")).isEmpty());
     EXPECT_FALSE(qor5.lines().filter(QStringLiteral("Program ended")).isEmpty());
+    // The entry ended as its Cancel: the record it offered (the first one
+    // the simulated PMS makes) was never sent, nor any after it.
+    const QRegularExpression sent(QStringLiteral("^\\S+ \\S+ \\[PMS1\\] -> <"));
+    EXPECT_TRUE(qor5.lines().filter(sent).isEmpty()) << qor5.lines().join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, WaitingDialogTest, ::testing::Values(SIGTERM, SIGINT),

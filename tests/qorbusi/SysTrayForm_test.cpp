@@ -39,13 +39,19 @@ TEST(SysTrayForm, IconKeepsItsNumberAndBalloonsClearOnChange)
     EXPECT_EQ(tray.IconNum(), -1);
 }
 
+// The window keeps the last 2,000 lines; the oldest go first.
 TEST(SysTrayForm, MessageWindowIsCapped)
 {
     SysTrayForm tray;
-    for (qsizetype i = 0; i < SysTrayForm::MaxMessageLines + 5; ++i)
+    for (int i = 0; i < 2000; ++i)
         tray.SysTrayMessLine(QString::number(i));
-    EXPECT_EQ(tray.MessageLines().size(), SysTrayForm::MaxMessageLines);
+    ASSERT_EQ(tray.MessageLines().size(), 2000);
+    EXPECT_EQ(tray.MessageLines().first(), QStringLiteral("0"));
+    for (int i = 2000; i < 2005; ++i)
+        tray.SysTrayMessLine(QString::number(i));
+    ASSERT_EQ(tray.MessageLines().size(), 2000);
     EXPECT_EQ(tray.MessageLines().first(), QStringLiteral("5"));
+    EXPECT_EQ(tray.MessageLines().last(), QStringLiteral("2004"));
 }
 
 TEST(SysTrayForm, LogIsOwnerOnlyAndOnlyWithWriteLog)

@@ -245,6 +245,42 @@ TEST_F(VxaTest, AmountsThatDoNotFitOrHaveNoFieldAreRefused)
     EXPECT_EQ(driver.pendingRequests(), 0);
 }
 
+// Sums run in 64 bits: one beyond 32 bits is refused as too long for its
+// field, never sent as what is left of it after wrapping round, and one
+// that passes 32 bits on the way comes out whole.
+TEST_F(VxaTest, SumsBeyond32BitsAreNeitherWrappedNorRefusedOnTheWay)
+{
+    start(QStringLiteral("SalesItemizerNum=\"4\""));
+    const int subtotal4 = 19 + 3 + 16 + 4 + 16 + 1 + 26 + 3 + 10 + 3 * 10;
+    const struct
+    {
+        const char *amounts;
+        const char *field; // null: refused
+    } cases[] = {
+        // 2^32 + 100 hundredths; wrapped round 32 bits it would be 1.00.
+        {"Subtotal4=\"4294967396\"", nullptr},
+        {"Subtotal4=\"2147483647\" Subtotal5=\"2147483647\" Subtotal6=\"102\"", nullptr},
+        // Past 32 bits after the second amount, 1.00 at the end.
+        {"Subtotal4=\"2147483647\" Subtotal5=\"2147483647\" Subtotal6=\"-4294967194\"", "      1.00"},
+    };
+    int ws = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.amounts);
+        sink.sent.clear();
+        sink.received.clear();
+        send(Posting(QStringLiteral("WSNum=\"%1\" PostInformation=\"101\" PostListItemNum=\"1\" %2")
+                         .arg(QString::number(++ws), QLatin1String(c.amounts))));
+        if (c.field) {
+            ASSERT_EQ(sink.sent.size(), 1u) << errorText();
+            EXPECT_EQ(sink.sent[0].record.mid(subtotal4, 10), QLatin1String(c.field));
+        } else {
+            EXPECT_TRUE(sink.sent.empty()) << sink.sent[0].record.toStdString();
+            ASSERT_EQ(receivedRoots(), QStringList{QStringLiteral("PostAnswer")});
+            EXPECT_EQ(lastReceivedAttr(QStringLiteral("AnswerStat")), QStringLiteral("UR"));
+        }
+    }
+}
+
 TEST_F(VxaTest, PaymentMethodsAndOutlets)
 {
     start(QStringLiteral("RoomPaymethod=\"16,1:2|116,1:2\""));

@@ -156,4 +156,30 @@ TEST_F(SvrRoutingRefsTest, ReferencesExpireAreCappedAndGoAtLinkEnd)
     EXPECT_EQ(refs.count(), 1);
 }
 
+// The bounds as they stand, on the virtual clock: 1024 outstanding requests
+// are routed and the next is refused; a reference is still found shortly
+// before its 30 minutes and is gone shortly after.
+TEST_F(SvrRoutingRefsTest, TheBoundsAre1024ReferencesKeptForThirtyMinutes)
+{
+    for (int i = 1; i <= 1024; ++i) {
+        ActionValue request = Request("GuestIn", "WS1", QByteArray::number(i).constData());
+        ASSERT_TRUE(refs.SetLastQorOut(request, Variant(qint32(1)), out, driver)) << i;
+    }
+    ActionValue tooMany = Request("GuestIn", "WS1", "1025");
+    EXPECT_FALSE(refs.SetLastQorOut(tooMany, Variant(qint32(1)), out, driver));
+    EXPECT_EQ(events.errors.size(), 1u);
+
+    refs.Clear();
+    ActionValue request = Request("GuestIn", "WS1", "1");
+    ASSERT_TRUE(refs.SetLastQorOut(request, Variant(qint32(7)), out, driver));
+    const qint64 written = now;
+    bool found = false;
+    now = written + (30 * 60 - 1) * 1000;
+    EXPECT_EQ(find("GuestIn", "1", "WS1", found, false).integerValue(), 7);
+    EXPECT_TRUE(found) << "still kept at 29:59";
+    now = written + (30 * 60 + 1) * 1000;
+    find("GuestIn", "1", "WS1", found, false);
+    EXPECT_FALSE(found) << "gone at 30:01";
+}
+
 } // namespace

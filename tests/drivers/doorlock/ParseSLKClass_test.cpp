@@ -117,14 +117,18 @@ TEST_F(SlkTest, ThePasswordAndTheTrackAreMaskedOnTheMonitor)
 
 TEST_F(SlkTest, TheDeclaredPlaceholderPasswordIsNeverSent)
 {
-    start(QStringLiteral("SLK"), RegisterDoorLockDrivers, QStringLiteral(R"(SingleThread="N")"));
+    // Key deletes are sent, so that only the missing password holds them back.
+    const QString options = QStringLiteral(R"(SingleThread="N" SLK_SendKeyDelete="Y")");
+    start(QStringLiteral("SLK"), RegisterDoorLockDrivers, options);
     sink.clear();
-    start(QStringLiteral("SLK"), RegisterDoorLockDrivers, QStringLiteral(R"(SingleThread="N")"));
-    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyType="N")"))).isEmpty());
-    ASSERT_EQ(sink.received.size(), 1);
-    EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="UR")")));
-    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("is not configured")));
-    EXPECT_TRUE(send(QStringLiteral(R"(<KeyDelete RoomNum="101" WSNum="3"/>)")).isEmpty()) << "not sent by default";
+    start(QStringLiteral("SLK"), RegisterDoorLockDrivers, options);
+    for (const QString &xml : {request(QStringLiteral(R"(KeyType="N")")), keyDelete()}) {
+        SCOPED_TRACE(xml.toStdString());
+        EXPECT_TRUE(send(xml).isEmpty());
+        ASSERT_EQ(sink.received.size(), 1);
+        EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="UR")"))) << sink.received[0].toStdString();
+        EXPECT_TRUE(sink.received[0].contains(QStringLiteral("is not configured"))) << sink.received[0].toStdString();
+    }
     // With the UserID as password a key goes all the same.
     start(QStringLiteral("SLK"), RegisterDoorLockDrivers, QStringLiteral(R"(SingleThread="N" SLK_PwdOption="1")"));
     const QStringList sent = send(request(QStringLiteral(R"(KeyType="N" UserID="clerk")")));
