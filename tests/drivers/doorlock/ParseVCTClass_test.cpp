@@ -266,7 +266,8 @@ TEST_F(VctTest, EachResultCodeAnswersTheRequestOfItsEncoder)
                   R"(<KeyAnswer AnswerStat="UR" ClearText="Error during key request: Invalid Room" KeyCoder="99"/>)")});
     const QStringList got = receive(Answer(5, QStringLiteral("0"), {QStringLiteral("3")}, QStringLiteral("98")));
     ASSERT_EQ(got.size(), 1);
-    EXPECT_TRUE(got[0].startsWith(QStringLiteral(R"(<KeyAnswer AnswerStat="OK" ClearText="" KeyCoder="98" Track3=")")))
+    // (The empty ClearText is packed away, as in every answer.)
+    EXPECT_TRUE(got[0].startsWith(QStringLiteral(R"(<KeyAnswer AnswerStat="OK" KeyCoder="98" Track3=")")))
         << got[0].toStdString();
     EXPECT_TRUE(sink.errors.empty()) << sink.errors[0].descr.toStdString();
     // Logout answers, and Persona answers outside Persona mode, carry nothing.
