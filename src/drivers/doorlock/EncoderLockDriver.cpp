@@ -144,7 +144,7 @@ bool EncoderLockDriver::keyTypeServed()
 
 bool EncoderLockDriver::takeEncoder(const QString &encoder, const QString &answerAction, bool refuseBusy)
 {
-    if (refuseBusy && m_pool.knows(encoder) && m_pool.busy(encoder)) {
+    if (refuseBusy && m_pool.slotBusy(encoder)) {
         const QString text = QStringLiteral("Encoder currently in use");
         refuse(QStringLiteral("Busy"), {MonMessLvl2, text, QStringLiteral("BY"), text}, encoder, answerAction);
         return false;

@@ -74,8 +74,9 @@ QString ParseNM9Class::keyRecord() const
     const QString departureTime = has("DepartureTime") ? value("DepartureTime")
                                   : open               ? QStringLiteral("2400")
                                                        : plainOption(QStringLiteral("CO_Time_Default"));
-    // The type node declares no key options default: without one, no
-    // option is set.
+    // The type node declares no key options default, and KeyOptions is
+    // optional: without either, the card gets no option rather than the
+    // request failing on an item the site was never offered.
     QString flags = HasText(m_xmlOut.GetAttrNameVal(QStringLiteral("KeyOptions")))
                         ? value("KeyOptions")
                         : ReadConf(m_driverPath, m_fktLogo + QStringLiteral("_KeyOptions_Default"), true);

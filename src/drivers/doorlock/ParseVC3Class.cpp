@@ -125,10 +125,11 @@ void ParseVC3Class::keyRequest(qint32 &piResult)
 
 bool ParseVC3Class::refuseBusy(const QString &encoder) const
 {
-    // The blocked-encoder option is read only when the encoder is busy; "L"
-    // lets the request wait its turn in the encoder's bounded queue.
-    return !(m_pool.knows(encoder) && m_pool.busy(encoder)
-             && option(QStringLiteral("_Blocked_Encoder_Option")) == QLatin1String("L"));
+    // The blocked-encoder option is read only when the encoder's entry is
+    // busy (in single-thread mode the one entry all encoders share, and
+    // then a missing item fails the request); "L" lets the request wait
+    // its turn in the entry's bounded queue.
+    return !(m_pool.slotBusy(encoder) && option(QStringLiteral("_Blocked_Encoder_Option")) == QLatin1String("L"));
 }
 
 void ParseVC3Class::keyRead(qint32 &piResult)

@@ -17,6 +17,8 @@
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
 
+#include <optional>
+
 namespace qor {
 
 namespace {
@@ -211,8 +213,9 @@ void ParseVCTClass::takeRequest(Kind kind, qint32 &piResult)
         return;
     const QString encoder = attr(QStringLiteral("KeyCoder"));
     if (m_pool.slotBusy(encoder)) {
-        const QString blocked = ReadConf(m_driverPath, m_fktLogo + QStringLiteral("_Blocked_Encoder_Option"), true);
-        if (blocked != QLatin1String("L")) {
+        // Declared only for several encoders on the line, yet read in
+        // single-thread mode too: without the item the request fails.
+        if (option(QStringLiteral("_Blocked_Encoder_Option")) != QLatin1String("L")) {
             monitor(MonMessLvl2, QStringLiteral("Encoder currently in use"));
             reply(kind, QStringLiteral("BY"));
             return;
@@ -468,10 +471,14 @@ void ParseVCTClass::keyAnswer(const QString &record, qint32 type)
         monitor(MonErrMsg, text);
 
     KeyEncoderPool::Request request;
+    // An answer for an encoder without a slot still reaches the PMS: a
+    // KeyAnswer that names the encoder, with no request behind it.
+    std::optional<ActionRecord> withoutSlot;
     switch (m_pool.answer(encoder, request)) {
     case KeyEncoderPool::Answer::Unknown:
-        monitor(MonMessLvl2, QStringLiteral("Warning: Received answer for unexpected encoder %1").arg(encoder));
-        return;
+        withoutSlot = inAction(QStringLiteral("KeyAnswer"));
+        SetRecAttr(*withoutSlot, QStringLiteral("KeyCoder"), encoder);
+        break;
     case KeyEncoderPool::Answer::NotOutstanding:
         // The controller has answered the PMS when the request expired.
         monitor(MonMessLvl2,
@@ -480,7 +487,7 @@ void ParseVCTClass::keyAnswer(const QString &record, qint32 type)
     case KeyEncoderPool::Answer::Found:
         break;
     }
-    const QString action = loadXmlOut(request.document);
+    const QString action = withoutSlot ? QString() : loadXmlOut(request.document);
     const bool ok = code == QLatin1String("0");
     QString field;
     if (action == QLatin1String("KeyRead")) {
@@ -505,7 +512,7 @@ void ParseVCTClass::keyAnswer(const QString &record, qint32 type)
         raiseAction(reply);
         return;
     }
-    ActionRecord reply = KeyReplyOf(outAction(action), QStringLiteral("KeyAnswer"));
+    ActionRecord reply = withoutSlot ? *withoutSlot : KeyReplyOf(outAction(action), QStringLiteral("KeyAnswer"));
     SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
     SetRecAttr(reply, QStringLiteral("ClearText"), text);
     if (ok) {

@@ -172,6 +172,8 @@ TEST_F(KeyFlowTest, ARequestForOneEncoderTooManyIsRefusedAsEachDriverSays)
         {"VCT", {{MonMessLvl2, true, "UR", nullptr}, "monitor line (type 5) ..., reply \"UR\""}},
         {"YAL", {{MonMessLvl2, true, "UR", nullptr}, "message type 5 ..., answer with \"UR\""}},
     };
+    // SLK's answer carries the ClearText of the request it copies.
+    const std::map<QString, const char *> requestTexts = {{"SLK", "Two keys for the suite"}};
     // One encoder serves the whole line: no second one to refuse.
     const std::map<QString, const char *> oneEncoder = {
         {"CKS", "one pending request"}, {"MST", "The pending request"}, {"TES", "the encoder"},
@@ -188,8 +190,15 @@ TEST_F(KeyFlowTest, ARequestForOneEncoderTooManyIsRefusedAsEachDriverSays)
         ASSERT_FALSE(send(keyRequest(QStringLiteral("N"), QStringLiteral("1"))).isEmpty());
         ASSERT_TRUE(sink.received.isEmpty());
         sink.clear();
-        EXPECT_TRUE(send(keyRequest(QStringLiteral("N"), QStringLiteral("2"))).isEmpty());
-        ExpectRefusal(it == exceptions.end() ? byDefault : it->second.refused, sink, QString::fromUtf8(IndexError));
+        QString second = keyRequest(QStringLiteral("N"), QStringLiteral("2"));
+        Refused expected = it == exceptions.end() ? byDefault : it->second.refused;
+        if (const auto text = requestTexts.find(code); text != requestTexts.end()) {
+            ASSERT_TRUE(SchemaHasAttr(*driver->XmlOut(), QStringLiteral("KeyRequestSchema_O"), QStringLiteral("ClearText")));
+            second.insert(second.size() - 2, QStringLiteral(R"( ClearText="%1")").arg(QString::fromUtf8(text->second)));
+            expected.clearText = text->second;
+        }
+        EXPECT_TRUE(send(second).isEmpty());
+        ExpectRefusal(expected, sink, QString::fromUtf8(IndexError));
     }
 }
 
@@ -216,6 +225,120 @@ TEST_F(KeyFlowTest, ARequestForABusyEncoderWaitsUnlessTheDriverRefusesIt)
             EXPECT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
         else
             ExpectRefusal(it->second.refused, sink, QStringLiteral("Encoder currently in use"));
+    }
+}
+
+// In single-thread mode one request is on the line at a time: a request for
+// a second encoder finds the line busy while the first one's request holds
+// it. The frame lets it wait; VC3 and VCT read their blocked-encoder item
+// then (declared only for several encoders): "B" answers "BY", "L" waits,
+// and without the item the request fails and nothing is answered.
+TEST_F(KeyFlowTest, InSingleThreadModeARequestForASecondEncoderFindsTheLineBusy)
+{
+    struct Wait
+    {
+        const char *reason; // the lock's own words
+        const char *options = R"(SingleThread="Y")";
+        // The encoder's confirmation that ends a cancelled request, if any.
+        const char *confirm = nullptr;
+    };
+    const std::map<QString, Wait> waits = {
+        {"FNT", {"with mbSingleThread every encoder shares slot 0"}},
+        {"HLS", {"In single-thread mode every encoder shares the first entry"}},
+        {"HT24", {"single-encoder mode: the table keeps one entry whose name follows the last request"}},
+        {"IHV", {"SingleThread as HT24; the busy wait of a KeyRequest lets other events run"}},
+        // Directly connected, the line is one encoder whatever the item says.
+        {"ILU", {"True in the standard configuration", R"(SingleThread="N")"}},
+        {"MIA", {"In single-thread mode every encoder shares the first pool entry"}},
+        {"MIW", {"the wait for a busy encoder lets other events run"}},
+        {"NM9",
+         {"In single-thread mode every encoder shares the first pool entry; ReqState 1: keep Busy set ... RC frees",
+          R"(SingleThread="Y")", "RCL01"}},
+        {"SLK", {"In single-encoder mode this is always entry 0"}},
+        {"TLP", {"In single-thread mode every request uses slot 0, whatever its encoder"}},
+        {"VC1", {"In single-thread mode every encoder shares the first entry"}},
+        {"YAL", {"In single-encoder mode all requests wait for entry 0"}},
+    };
+    // Lines of one encoder, with no single-thread mode of their own.
+    const std::map<QString, const char *> oneEncoder = {
+        {"CKS", "one pending request"},
+        {"MST", "The pending request"},
+        {"TES", "The driver does not read SingleThread"},
+        {"VC2", "VC2 has no encoder table, no GetEncoderIndex and no single-encoder option"},
+    };
+    const QString cancelFirst = QStringLiteral(
+        R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" WSNum="7" PathId="1" KeyCoder="1"/>)");
+    const QString first = QStringLiteral("1");
+    const QString second = QStringLiteral("2");
+
+    for (const QString &code : FrameDrivers) {
+        if (oneEncoder.count(code) || code == QLatin1String("VC3") || code == QLatin1String("VCT"))
+            continue;
+        const auto it = waits.find(code);
+        ASSERT_NE(it, waits.end()) << code.toStdString() << ": a lock on the frame the table does not walk";
+        SCOPED_TRACE((code + QStringLiteral(": waits, ") + QString::fromUtf8(it->second.reason)).toStdString());
+        begin(code, QString::fromUtf8(it->second.options));
+        ASSERT_EQ(send(keyRequest(QStringLiteral("N"), first)).size(), 1);
+        loop.advance(100);
+        EXPECT_TRUE(send(keyRequest(QStringLiteral("N"), second, QStringLiteral("13"))).isEmpty())
+            << "one request on the line";
+        EXPECT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
+        EXPECT_TRUE(sink.errors.empty()) << sink.errors[0].descr.toStdString();
+        loop.advance(100);
+        EXPECT_TRUE(sink.sent.isEmpty()) << "it waits for the line";
+        // The first request ends: the second goes on a later turn.
+        send(cancelFirst);
+        if (it->second.confirm) {
+            loop.advance(100);
+            receive(QString::fromUtf8(it->second.confirm));
+        }
+        EXPECT_TRUE(sink.sent.isEmpty());
+        loop.advance(100);
+        EXPECT_EQ(sink.sent.size(), 1);
+        EXPECT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
+    }
+
+    const std::map<QString, const char *> refusing = {
+        {"VC3",
+         "Step 4 ... Unless it is exactly \"L\": OnMonDisplay type 5 \"Encoder currently in use\", local KeyAnswer "
+         "\"BY\"; read with the no-error flag False in both modes"},
+        {"VCT",
+         "With SingleThread \"Y\" a request for encoder 2 waits for (or is refused because of) a pending request "
+         "for encoder 1; a missing item makes the reading member fail"},
+    };
+    for (const auto &[code, reason] : refusing) {
+        for (const char *blocked : {"", "B", "L"}) {
+            SCOPED_TRACE((code + QStringLiteral(" with \"") + QLatin1String(blocked) + QStringLiteral("\": ")
+                          + QString::fromUtf8(reason))
+                             .toStdString());
+            begin(code, QStringLiteral(R"(SingleThread="Y")"));
+            // A time-out that does not free the line while the test runs.
+            send(QStringLiteral(R"(<LinkPmsConf DefRef1="60"/>)"));
+            if (*blocked)
+                setOption(QStringLiteral("_Blocked_Encoder_Option"), QLatin1String(blocked));
+            ASSERT_EQ(send(keyRequest(QStringLiteral("N"), first)).size(), 1);
+            loop.advance(100);
+            EXPECT_TRUE(send(keyRequest(QStringLiteral("N"), second)).isEmpty()) << "one request on the line";
+            if (!*blocked) {
+                EXPECT_TRUE(sink.received.isEmpty()) << "nothing is answered: " << sink.received[0].toStdString();
+                ASSERT_EQ(sink.errors.size(), 1u);
+                EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("Attribute not found")))
+                    << sink.errors[0].descr.toStdString();
+            } else if (QLatin1String(blocked) == QLatin1String("B")) {
+                EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Encoder currently in use")));
+                ASSERT_EQ(sink.received.size(), 1);
+                EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="BY")"))) << sink.received[0].toStdString();
+                EXPECT_TRUE(sink.errors.empty()) << sink.errors[0].descr.toStdString();
+            } else {
+                EXPECT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
+                EXPECT_TRUE(sink.errors.empty()) << sink.errors[0].descr.toStdString();
+                loop.advance(100);
+                EXPECT_TRUE(sink.sent.isEmpty()) << "it waits for the line";
+                send(cancelFirst);
+                loop.advance(100);
+                EXPECT_EQ(sink.sent.size(), 1);
+            }
+        }
     }
 }
 
@@ -469,12 +592,14 @@ TEST_F(KeyFlowTest, TheUnsupportedKeyTypeAnswerOfVc3AndVctGoesInTheNodesCodePage
         begin(QString::fromLatin1(code));
         WriteConf(QStringLiteral("./QOR5/") + objName + QStringLiteral("/PARSE"), QStringLiteral("ParseCharSet"), false,
                   QStringLiteral("850"));
-        send(keyRequest(QStringLiteral("X"), QStringLiteral("1"), QStringLiteral("1ü")));
+        // "€" has no place in code page 850, "ü" has one.
+        send(keyRequest(QStringLiteral("X"), QStringLiteral("1"), QStringLiteral("1ü€")));
         ASSERT_EQ(sink.received.size(), 1);
-        // Read in the code page and raised from it: the room comes back as
-        // the PMS sent it; HT24 reads and raises it as it stands.
-        EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(RoomNum="1&#xFC;")")))
-            << sink.received[0].toStdString();
+        // Read in the code page and raised from it, the room comes back as
+        // the code page holds it; HT24 reads and raises it as it stands.
+        const QString room = QLatin1String(code) == QLatin1String("HT24") ? QStringLiteral(R"(RoomNum="1&#xFC;&#x20AC;")")
+                                                                          : QStringLiteral(R"(RoomNum="1&#xFC;?")");
+        EXPECT_TRUE(sink.received[0].contains(room)) << sink.received[0].toStdString();
     }
     begin(QStringLiteral("VCT"), QStringLiteral(R"(VCT_CardType="2")"));
     WriteConf(QStringLiteral("./QOR5/") + objName + QStringLiteral("/PARSE"), QStringLiteral("ParseCharSet"), false,

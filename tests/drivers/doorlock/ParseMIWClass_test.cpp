@@ -124,6 +124,7 @@ TEST_F(MiwTest, AnAnswerMustNameTheEncoderAndTheSequenceOfItsRequest)
     const QStringList sent = send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N")")));
     ASSERT_EQ(sent.size(), 1);
     const QString sequence = sent[0].mid(4, 4);
+    loop.advance(100);
     EXPECT_TRUE(receive(QStringLiteral("1101") + QStringLiteral("0999") + QStringLiteral("000")).isEmpty());
     EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received command with wrong sequence number")));
     EXPECT_TRUE(receive(QStringLiteral("1105") + sequence + QStringLiteral("000")).isEmpty());

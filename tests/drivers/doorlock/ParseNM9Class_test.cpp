@@ -168,4 +168,24 @@ TEST_F(Nm9Test, TwoEncodersInParallelWithOneBusy)
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N")"))).isEmpty());
 }
 
+// KeyOptions is optional and the type node declares no default for it (a
+// departure: the card then gets no option instead of the request failing on
+// an item the site was never offered); a default the site added is taken.
+TEST_F(Nm9Test, WithoutKeyOptionsTheCardTakesTheAddedDefaultOrNoOption)
+{
+    // The option flags stand at positions 85 to 93 of the record.
+    QStringList sent = send(request(QStringLiteral(R"(KeyCoder="3" KeyType="N")")));
+    ASSERT_EQ(sent.size(), 1) << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
+    EXPECT_EQ(sent[0].mid(84, 9), QStringLiteral("NNNNNNNNN"));
+    EXPECT_TRUE(sink.errors.empty());
+
+    setOption(QStringLiteral("_KeyOptions_Default"), QStringLiteral("YxY"));
+    sent = send(request(QStringLiteral(R"(KeyCoder="4" KeyType="N")")));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].mid(84, 9), QStringLiteral("YNYNNNNNN"));
+    sent = send(request(QStringLiteral(R"(KeyCoder="5" KeyType="N" KeyOptions="NY")")));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].mid(84, 9), QStringLiteral("NYNNNNNNN"));
+}
+
 } // namespace

@@ -237,6 +237,45 @@ TEST_F(Vc3Test, WithTheLoopOptionARequestWaitsItsTurnInABoundedQueue)
     EXPECT_TRUE(sink.errors.empty());
 }
 
+// With SingleThread "Y" every encoder shares entry 0: a request for encoder
+// 02 finds it busy while 01's request holds it. The blocked-encoder item,
+// declared only for several encoders, is read all the same: "B" answers
+// "BY", "L" waits for 01's answer, and without it the request fails.
+TEST_F(Vc3Test, InSingleEncoderModeARequestForAnotherEncoderFindsEntryZeroBusy)
+{
+    start(QStringLiteral("VC3"), RegisterDoorLockDrivers, QStringLiteral(R"(SingleThread="Y")"));
+    send(QStringLiteral(R"(<LinkPmsConf DefRef1="30"/>)"));
+    ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="D" GuestName="A")"))).size(), 1);
+    loop.advance(100);
+
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="D" GuestName="B")"))).isEmpty());
+    EXPECT_TRUE(sink.received.isEmpty()) << "nothing is answered: " << sink.received[0].toStdString();
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("Attribute not found"))) << sink.errors[0].descr.toStdString();
+    EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseVC3Class/Send"))) << sink.errors[0].source.toStdString();
+
+    setOption(QStringLiteral("_Blocked_Encoder_Option"), QStringLiteral("B"));
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="D" GuestName="B")"))).isEmpty());
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Encoder currently in use")));
+    ASSERT_EQ(sink.received.size(), 1);
+    EXPECT_EQ(ActionText(sink.received[0]),
+              QStringLiteral(R"(<KeyAnswer AnswerStat="BY" KeyCoder="2" PathId="1" RoomNum="101" WSNum="3"/>)"));
+
+    setOption(QStringLiteral("_Blocked_Encoder_Option"), QStringLiteral("L"));
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="D" GuestName="B")"))).isEmpty());
+    EXPECT_TRUE(sink.received.isEmpty()) << "it waits: " << sink.received[0].toStdString();
+    loop.advance(100);
+    EXPECT_TRUE(sink.sent.isEmpty()) << "one request on the line";
+    // 01's answer frees the entry; 02's request goes on a later turn.
+    EXPECT_TRUE(receive(QStringLiteral("00010")).value(0).contains(QStringLiteral(R"(KeyCoder="1")")));
+    EXPECT_TRUE(sink.sent.isEmpty());
+    loop.advance(100);
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_TRUE(sink.sent[0].startsWith(QStringLiteral("0200H"))) << sink.sent[0].toStdString();
+    loop.advance(100);
+    EXPECT_TRUE(receive(QStringLiteral("00020")).value(0).contains(QStringLiteral(R"(KeyCoder="2")")));
+}
+
 TEST_F(Vc3Test, AKeyReadAsksTheEncoderAndItsAnswerFillsTheReply)
 {
     const QString read

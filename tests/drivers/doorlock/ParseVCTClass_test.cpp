@@ -257,10 +257,19 @@ TEST_F(VctTest, EachResultCodeAnswersTheRequestOfItsEncoder)
         }
         EXPECT_TRUE(sink.errors.empty()) << c.code;
     }
-    // An answer for an encoder without a request is only shown.
+    // An answer for an encoder whose request was answered is only shown.
     EXPECT_TRUE(receive(Answer(4, QStringLiteral("0"), {}, QStringLiteral("12"))).isEmpty());
-    EXPECT_TRUE(receive(Answer(4, QStringLiteral("0"), {}, QStringLiteral("99"))).isEmpty());
-    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received answer for unexpected encoder 99")));
+    // One for an encoder without a slot gives a KeyAnswer of KeyCoder,
+    // AnswerStat and ClearText alone, with a result "0" the track as well.
+    EXPECT_EQ(receive(Answer(4, QStringLiteral("R"), {}, QStringLiteral("99"))),
+              QStringList{QStringLiteral(
+                  R"(<KeyAnswer AnswerStat="UR" ClearText="Error during key request: Invalid Room" KeyCoder="99"/>)")});
+    const QStringList got = receive(Answer(5, QStringLiteral("0"), {QStringLiteral("3")}, QStringLiteral("98")));
+    ASSERT_EQ(got.size(), 1);
+    // (The empty ClearText is packed away, as in every answer.)
+    EXPECT_TRUE(got[0].startsWith(QStringLiteral(R"(<KeyAnswer AnswerStat="OK" KeyCoder="98" Track3=")")))
+        << got[0].toStdString();
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors[0].descr.toStdString();
     // Logout answers, and Persona answers outside Persona mode, carry nothing.
     EXPECT_TRUE(receive(Answer(2, QStringLiteral("0"), {}, QString())).isEmpty());
     EXPECT_TRUE(receive(Answer(3, QStringLiteral("0"), {}, QStringLiteral("12"))).isEmpty());
@@ -349,13 +358,36 @@ TEST_F(VctTest, ABusyEncoderAnswersBYOrLetsTheRequestWaitAndAnotherEncoderGoesAt
     EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Error determining KeyEncoder-Index")));
 }
 
+// With SingleThread "Y" the definitions declare no blocked-encoder item;
+// the driver reads it all the same when a request meets the busy slot.
 TEST_F(VctTest, InSingleThreadModeOneRequestHoldsTheLine)
 {
     start(QStringLiteral("VCT"), RegisterDoorLockDrivers, QStringLiteral(R"(SingleThread="Y")"));
+    send(QStringLiteral(R"(<LinkPmsConf DefRef1="30"/>)"));
     ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N")"))).size(), 1);
+    loop.advance(100);
+    // Without the item the request fails and nothing is answered.
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")"))).isEmpty());
+    EXPECT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("Attribute not found"))) << sink.errors[0].descr.toStdString();
+    EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseVCTClass/Send/"))) << sink.errors[0].source.toStdString();
+
+    setOption(QStringLiteral("_Blocked_Encoder_Option"), QStringLiteral("B"));
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")"))).isEmpty());
     ASSERT_EQ(sink.received.size(), 1);
     EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="BY")")));
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(KeyCoder="2")")));
+
+    setOption(QStringLiteral("_Blocked_Encoder_Option"), QStringLiteral("L"));
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")"))).isEmpty());
+    EXPECT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
+    loop.advance(100);
+    EXPECT_EQ(receive(Answer(4, QStringLiteral("0"), {}, QStringLiteral("1"))).size(), 1);
+    EXPECT_TRUE(sink.sent.isEmpty()) << "the waiting request goes from the event loop";
+    loop.advance(100);
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_EQ(Shown(sink.sent[0].mid(514)), Shown(Tail("2", "7", ""))) << "encoder 2's request";
 }
 
 TEST_F(VctTest, AnExpiredRequestFreesItsEncoder)
