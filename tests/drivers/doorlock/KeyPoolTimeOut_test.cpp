@@ -23,9 +23,21 @@ using namespace qortest;
 
 namespace {
 
-// The locks whose encoders are timed out by the pool.
+// Every door lock that answers through the key-encoder pool.
 const QStringList PoolLocks
-    = QStringLiteral("FNT HLS HT24 IHV ILU MIA MIW NM9 SLK TES TLP VC1 VC2 VC3 VCT YAL").split(u' ');
+    = QStringLiteral("CKS FNT HLS HT24 IHV ILU MIA MIW MST NM9 SLK TES TLP VC1 VC2 VC3 VCT YAL").split(u' ');
+
+// Locks whose descriptions know no encoder time-out (CKS's line guard has a
+// test of its own).
+const std::map<QString, const char *> WithoutTimeOut = {
+    {"CKS", "the request stays busy; the controller's CancelRequest after the time-out frees it"},
+    {"MST", "A pending request that never gets an answer is simply replaced"},
+};
+
+bool Skipped(const QString &code)
+{
+    return WithoutTimeOut.count(code) > 0;
+}
 
 const QChar TwoStepSeparator(0x00B3);
 const QChar Nul(0);
@@ -167,6 +179,8 @@ TEST_F(KeyPoolTimeOutTest, AnAnswerAfterTheTimeOutIsAnsweredFromTheRequestTheEnc
         {"TES", "Warning: Received command for unexpected encoder"},
     };
     for (const QString &code : PoolLocks) {
+        if (Skipped(code))
+            continue;
         const auto it = exceptions.find(code);
         SCOPED_TRACE((code + QStringLiteral(": ")
                       + QString::fromUtf8(it == exceptions.end() ? "still produces a KeyAnswer from the stored request"
@@ -220,6 +234,8 @@ TEST_F(KeyPoolTimeOutTest, ATimeOutOfZeroFreesTheEncoderAtTheFirstTick)
                 "ReqState is 2"},
     };
     for (const QString &code : PoolLocks) {
+        if (Skipped(code))
+            continue;
         const auto it = exceptions.find(code);
         SCOPED_TRACE((code + QStringLiteral(": ")
                       + QString::fromUtf8(it == exceptions.end() ? "freed at the first tick" : it->second))
@@ -278,6 +294,8 @@ TEST_F(KeyPoolTimeOutTest, TheTimeOutRunsOnlyOnceTheLinkHasStarted)
         {"VC2", "The timer runs only while a request waits"},
     };
     for (const QString &code : PoolLocks) {
+        if (Skipped(code))
+            continue;
         const auto it = exceptions.find(code);
         SCOPED_TRACE((code + QStringLiteral(": ")
                       + QString::fromUtf8(it == exceptions.end() ? "enabled when the driver reports LinkStart"
@@ -326,6 +344,8 @@ TEST_F(KeyPoolTimeOutTest, ALinkEndStopsTheTimeOutOnlyWhereTheLockSaysSo)
         {"TES", "LinkEnd: disable moSendTimeout"},
     };
     for (const QString &code : PoolLocks) {
+        if (Skipped(code))
+            continue;
         const auto it = exceptions.find(code);
         SCOPED_TRACE((code + QStringLiteral(": ")
                       + QString::fromUtf8(it == exceptions.end() ? "the timer keeps running" : it->second))
@@ -401,6 +421,17 @@ TEST_F(KeyPoolTimeOutTest, CksFreesAnUnansweredLineAfterItsGuardOrAtTheCancel)
     loop.advance(5);
     ASSERT_EQ(sink.sent.size(), 1);
     EXPECT_EQ(sink.sent[0].mid(18, 2), QStringLiteral("03"));
+    // A LinkEnd in the pause after a reply does not leave the line held:
+    // no cancel would come for a request that was answered.
+    receive(QStringLiteral("0000000000") + QStringLiteral("00") + QString(14, u'0') + QStringLiteral("03")
+            + QStringLiteral("5D"));
+    ASSERT_EQ(sink.received.size(), 1);
+    host.linkState = -5;
+    send(QStringLiteral("<LinkEnd/>"));
+    host.linkState = 1;
+    EXPECT_TRUE(send(second).isEmpty()) << "the pause";
+    loop.advance(2100);
+    EXPECT_EQ(sink.sent.size(), 1);
 }
 
 } // namespace
