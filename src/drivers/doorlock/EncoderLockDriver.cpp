@@ -31,6 +31,29 @@ EncoderLockDriver::EncoderLockDriver(DriverProfile profile, const DriverTable &t
     // The encoders' time-out until the PMS sends its own.
     if (const QStringList row = flowRow(QStringLiteral("timeout"), QStringLiteral("start")); !row.isEmpty())
         m_pool.setTimeOutSeconds(row.value(0).toInt());
+    m_pool.setTickExpiry(!flowRow(QStringLiteral("timeout"), QStringLiteral("ticks")).isEmpty());
+    m_pool.setZeroWaits(flowRow(QStringLiteral("timeout"), QStringLiteral("zero")).value(0) == QLatin1String("waits"));
+    m_pool.setLateAnswers(flowRow(QStringLiteral("late")).value(0) == QLatin1String("answer"));
+}
+
+void EncoderLockDriver::startTimeOuts(const QString &when)
+{
+    if (flowRow(QStringLiteral("timeout"), QStringLiteral("ticks")).value(0) == when)
+        m_pool.setTicking(true);
+}
+
+void EncoderLockDriver::linkStarted()
+{
+    DeviceDriverClass::linkStarted();
+    startTimeOuts(QStringLiteral("linkstart"));
+}
+
+void EncoderLockDriver::linkEnded()
+{
+    DeviceDriverClass::linkEnded();
+    // Until the next link start only an answer or a cancel frees an encoder.
+    if (flowRow(QStringLiteral("timeout"), QStringLiteral("linkend")).value(0) == QLatin1String("stop"))
+        m_pool.setTicking(false);
 }
 
 void EncoderLockDriver::showAddedEncoders(bool signBlanks, const QString &firstSlot)
@@ -89,10 +112,12 @@ void EncoderLockDriver::takePmsConf()
     const QStringList row = flowRow(QStringLiteral("timeout"), QStringLiteral("range"));
     const double lowest = row.isEmpty() ? -32768 : row.value(0).toDouble();
     const double highest = row.isEmpty() ? 32767 : row.value(1).toDouble();
-    if (seconds < lowest || seconds > highest)
+    // Converted to the whole number first, as the lock stores it.
+    const double whole = std::round(seconds);
+    if (whole < lowest || whole > highest)
         throw RaisedError(System_Overflow, QString(),
                           QStringLiteral("Invalid encoder time-out in DefRef1:\"%1\"").arg(value));
-    m_pool.setTimeOutSeconds(qint32(std::lround(seconds)));
+    m_pool.setTimeOutSeconds(qint32(whole));
 }
 
 void EncoderLockDriver::cancelEncoder(const QString &encoder)

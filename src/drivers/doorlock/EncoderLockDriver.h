@@ -16,8 +16,17 @@
 // "queued" the monitor type and line of a request that waits; "cancel" the
 // monitor type of a cancel for an unknown encoder ("none": no line);
 // "timeout start" the time-out's seconds until the PMS sends one; "timeout
-// range" the lowest and highest DefRef1 taken; "reply copy" refusals
-// answered from a copy of the request.
+// range" the lowest and highest DefRef1 taken; "timeout ticks" followed
+// by when the once-a-second check of the time-out starts to run
+// ("linkstart": once the driver reports LinkStart; another word: when the
+// driver says so, see startTimeOuts), without it each request's time-out
+// runs from the request; "timeout linkend stop" a LinkEnd stops that check
+// until the next link start; "timeout zero waits" a time-out of 0 never
+// frees the encoder (it waits for its answer or a cancel); "late" what an
+// answer for an encoder that no longer holds a request gives ("answer":
+// answered from the request the encoder last held; "shown" or "drop": the
+// lock's own line, nothing answered); "reply copy" refusals answered from
+// a copy of the request.
 #pragma once
 
 #include "drivers/common/DeviceDriverClass.h"
@@ -58,7 +67,8 @@ protected:
     // DefRef1 of the LinkPmsConf in m_xmlOut, when numeric, becomes the
     // encoders' time-out in whole seconds; outside the bounds of a 16-bit
     // number, or of the "timeout range" row, it fails the action with a
-    // numbered error and the time-out stays. Until then the time-out is the
+    // numbered error and the time-out stays (the bounds hold for the whole
+    // number it is rounded to). Until then the time-out is the
     // "timeout start" row's, else the pool's own.
     void takePmsConf();
     // Frees the encoder of a CancelRequest; "Error determining
@@ -111,6 +121,12 @@ protected:
     // shown when given).
     std::pair<QString, QString> statusText(const QString &kind, const QString &code,
                                            const QString &shown = QString()) const;
+
+    // Starts the once-a-second time-out check when the "timeout ticks" row
+    // names this moment.
+    void startTimeOuts(const QString &when);
+    void linkStarted() override;
+    void linkEnded() override;
 
     // A send of the driver is under way.
     bool sending() const { return m_sendDepth > 0; }

@@ -12,11 +12,14 @@ namespace qor {
 namespace {
 // The pause before a turn the driver could not take is offered again.
 constexpr int RetryMs = 50;
+// The interval of the expiry check with tick expiry.
+constexpr int TickMs = 1000;
 } // namespace
 
 KeyEncoderPool::KeyEncoderPool(Release release)
     : m_release(std::move(release))
     , m_releaseTimer(EventLoop::current().createTimer())
+    , m_tickTimer(EventLoop::current().createTimer())
 {
     // Every slot is one outstanding request; the pool's own bound is the
     // number of encoders, checked in take.
@@ -31,9 +34,22 @@ KeyEncoderPool::KeyEncoderPool(Release release)
         });
     m_releaseTimer->setInterval(1);
     m_releaseTimer->setTickHandler([this] { releaseDue(); });
+    m_tickTimer->setInterval(TickMs);
+    m_tickTimer->setTickHandler([this] { checkDeadlines(); });
 }
 
 KeyEncoderPool::~KeyEncoderPool() = default;
+
+void KeyEncoderPool::setTicking(bool on)
+{
+    if (m_tickTimer->isEnabled() != on)
+        m_tickTimer->setEnabled(on);
+}
+
+bool KeyEncoderPool::ticking() const
+{
+    return m_tickTimer->isEnabled();
+}
 
 void KeyEncoderPool::setAddedLine(AddedLine shown, bool signBlanks, const QString &firstSlot)
 {
@@ -78,11 +94,19 @@ KeyEncoderPool::Answer KeyEncoderPool::answer(const QString &encoder, Request &r
     if (!m_known.contains(encoder))
         return Answer::Unknown;
     const QString slot = slotOf(encoder);
-    if (m_busyEncoder.value(slot, QString()) != encoder || !m_outstanding->contains(slot))
-        return Answer::NotOutstanding;
+    if (m_busyEncoder.value(slot, QString()) != encoder || !m_outstanding->contains(slot)) {
+        // Still answered from the request the encoder last held, which has
+        // to be the encoder's own.
+        const auto last = m_last.constFind(slot);
+        if (!m_lateAnswers || last == m_last.constEnd() || last->encoder != encoder)
+            return Answer::NotOutstanding;
+        request = *last;
+        return Answer::Found;
+    }
     const std::optional<OutstandingRequests::Request> taken = m_outstanding->take(slot);
     request = {encoder, taken->record};
     m_busyEncoder.remove(slot);
+    m_deadline.remove(slot);
     free(slot);
     return Answer::Found;
 }
@@ -96,6 +120,7 @@ bool KeyEncoderPool::cancel(const QString &encoder)
     // that holds it.
     if ((m_busyEncoder.value(slot, QString()) == encoder || m_held.contains(slot)) && m_outstanding->take(slot)) {
         m_busyEncoder.remove(slot);
+        m_deadline.remove(slot);
         m_held.remove(slot);
         free(slot);
     }
@@ -120,6 +145,12 @@ bool KeyEncoderPool::extendRequest(const QString &encoder, int ms)
     const QString slot = slotOf(encoder);
     if (m_busyEncoder.value(slot, QString()) != encoder)
         return false;
+    if (m_tickExpiry) {
+        if (!m_deadline.contains(slot))
+            return false;
+        m_deadline.insert(slot, EventLoop::current().monotonicMs() + std::max(ms, 0));
+        return true;
+    }
     const std::optional<OutstandingRequests::Request> request = m_outstanding->take(slot);
     return request && m_outstanding->add(slot, request->record, ms);
 }
@@ -141,11 +172,51 @@ qsizetype KeyEncoderPool::waiting(const QString &encoder) const
     return it == m_waiting.constEnd() ? 0 : qsizetype(it->size());
 }
 
+qint64 KeyEncoderPool::requestTimeOutMs() const
+{
+    return m_zeroWaits && m_timeOutMs <= 0 ? qint64(OutstandingRequests::NoTimeOut) : m_timeOutMs;
+}
+
 void KeyEncoderPool::occupy(const QString &slot, const Request &request)
 {
     m_busyEncoder.insert(slot, request.encoder);
-    const qint64 ms = std::clamp<qint64>(m_timeOutMs, 0, std::numeric_limits<int>::max());
+    m_last.insert(slot, request);
+    if (m_tickExpiry) {
+        // Checked at the ticks, however long it is.
+        if (!m_slotOrder.contains(slot))
+            m_slotOrder.append(slot);
+        m_deadline.insert(slot, EventLoop::current().monotonicMs() + m_timeOutMs);
+        m_outstanding->add(slot, request.document, OutstandingRequests::NoTimeOut);
+        return;
+    }
+    const qint64 timeOut = requestTimeOutMs();
+    const qint64 ms = timeOut == OutstandingRequests::NoTimeOut
+                          ? timeOut
+                          : std::clamp<qint64>(timeOut, 0, std::numeric_limits<int>::max());
     m_outstanding->add(slot, request.document, int(ms));
+}
+
+void KeyEncoderPool::checkDeadlines()
+{
+    const qint64 now = EventLoop::current().monotonicMs();
+    for (const QString &slot : QStringList(m_slotOrder)) {
+        const auto deadline = m_deadline.constFind(slot);
+        if (deadline == m_deadline.constEnd() || *deadline > now)
+            continue;
+        const QString encoder = m_busyEncoder.value(slot);
+        const std::optional<OutstandingRequests::Request> taken = m_outstanding->take(slot);
+        const QString document = taken ? taken->record : QString();
+        // The driver may keep the encoder a while longer.
+        const int more = m_expired ? m_expired({encoder, document}) : 0;
+        if (more > 0 && m_busyEncoder.value(slot) == encoder) {
+            m_outstanding->add(slot, document, OutstandingRequests::NoTimeOut);
+            m_deadline.insert(slot, now + more);
+            continue;
+        }
+        m_deadline.remove(slot);
+        m_busyEncoder.remove(slot);
+        free(slot);
+    }
 }
 
 void KeyEncoderPool::free(const QString &slot)
@@ -176,6 +247,7 @@ void KeyEncoderPool::releaseDue()
         if (m_release && !m_release(next)) {
             m_outstanding->take(slot);
             m_busyEncoder.remove(slot);
+            m_deadline.remove(slot);
             m_waiting[slot].push_front(next);
             m_due.append(slot);
         }

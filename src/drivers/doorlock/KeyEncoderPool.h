@@ -2,14 +2,19 @@
 // at a time. A request for a free encoder takes it and goes to the device at
 // once; a request for a busy encoder waits in that encoder's bounded
 // first-in first-out queue and gets its turn, from the event loop, when the
-// encoder is answered, cancelled or its time-out passes. The time-out is a
-// deadline on the monotonic clock, however long. An answer takes the
-// request outstanding on the encoder it names; once the time-out has freed
-// the encoder the controller has answered the PMS itself, so a late answer
-// finds nothing. In single-thread mode all encoders share one slot (one
-// request on the line at a time), and an answer still has to name the
-// encoder of the request it answers. The pool holds at most a set number
-// of encoders; a request for one more is refused.
+// encoder is answered, cancelled or its time-out passes. The time-out is
+// either a deadline of its own that runs from the request (0 frees the
+// encoder on the next turn of the loop, or never, as the driver says), or,
+// as most locks keep it, a deadline checked at the ticks of a once-a-second
+// timer that runs only while the driver says so (0 frees the encoder at the
+// first tick). Either way it is held however long it is. An answer takes
+// the request outstanding on the encoder it names; where the driver says
+// so, an answer for an encoder that is no longer busy (its time-out freed
+// it, or it was answered already) is answered from the request the encoder
+// last held. In single-thread mode all encoders share one slot (one request
+// on the line at a time), and an answer still has to name the encoder of
+// the request it answers. The pool holds at most a set number of encoders;
+// a request for one more is refused.
 #pragma once
 
 #include "drivers/common/OutstandingRequests.h"
@@ -51,6 +56,18 @@ public:
     ~KeyEncoderPool();
 
     void setSingleThread(bool on) { m_singleThread = on; }
+    // The time-out is checked at the ticks of a once-a-second timer, which
+    // runs only while setTicking(true); off, each request's time-out is a
+    // deadline of its own that runs from the request.
+    void setTickExpiry(bool on) { m_tickExpiry = on; }
+    void setTicking(bool on);
+    bool ticking() const;
+    // With a deadline of its own, a time-out of 0 (or less) never frees the
+    // encoder: it waits for its answer or a cancel.
+    void setZeroWaits(bool on) { m_zeroWaits = on; }
+    // An answer for a known encoder that holds no request is answered from
+    // the request the encoder last held.
+    void setLateAnswers(bool on) { m_lateAnswers = on; }
     void setTimeOutSeconds(qint32 seconds) { m_timeOutMs = qint64(seconds) * 1000; }
     qint32 timeOutSeconds() const { return qint32(m_timeOutMs / 1000); }
     void setMaxEncoders(qsizetype most) { m_maxEncoders = most; }
@@ -68,7 +85,8 @@ public:
 
     // SendNow: the encoder was free and is now busy with the request.
     Take take(const Request &request);
-    // The request outstanding on the encoder, which is then free.
+    // The request outstanding on the encoder, which is then free; with late
+    // answers, for an encoder that holds none, the request it last held.
     Answer answer(const QString &encoder, Request &request);
     // Frees the encoder; false when the pool does not know it.
     bool cancel(const QString &encoder);
@@ -92,6 +110,8 @@ private:
     void occupy(const QString &slot, const Request &request);
     void free(const QString &slot);
     void releaseDue();
+    void checkDeadlines();
+    qint64 requestTimeOutMs() const;
 
     Release m_release;
     Expired m_expired;
@@ -100,6 +120,9 @@ private:
     QString m_firstSlot;
     QSet<QString> m_added;
     bool m_singleThread = false;
+    bool m_tickExpiry = false;
+    bool m_zeroWaits = false;
+    bool m_lateAnswers = false;
     qint64 m_timeOutMs = 10000;
     qsizetype m_maxEncoders = DefaultMaxEncoders;
     qsizetype m_maxWaiting = DefaultMaxWaiting;
@@ -113,6 +136,13 @@ private:
     // Slots freed whose next request is to go from the event loop.
     QStringList m_due;
     std::unique_ptr<Timer> m_releaseTimer;
+    // With tick expiry: the deadlines (monotonic ms) of the busy slots'
+    // requests, checked in the order the slots were first taken.
+    QHash<QString, qint64> m_deadline;
+    QStringList m_slotOrder;
+    std::unique_ptr<Timer> m_tickTimer;
+    // The request each slot last held.
+    QHash<QString, Request> m_last;
 };
 
 } // namespace qor

@@ -131,7 +131,9 @@ void ParseMIWClass::receiveRecord(const QString &record)
         return;
     }
     const QString slot = record.mid(2, 2);
-    if (!m_pool.busy(slot)) {
+    // An answer after the time-out freed the encoder still counts while no
+    // newer request has taken its sequence number.
+    if (!m_pool.knows(slot)) {
         monitor(MonMessLvl2, QStringLiteral("Warning: Received command for unexpected encoder"));
         return;
     }

@@ -94,6 +94,8 @@ ParseSLKClass::ParseSLKClass(QObject *parent)
         m_aliveTimer->setEnabled(false);
         CreateLinkXml(m_xmlIn, QStringLiteral("LinkAlive"));
         OnReceived(&m_xmlIn);
+        // The encoder time-out runs once the link is alive.
+        startTimeOuts(QStringLiteral("alive"));
     });
 }
 
@@ -261,6 +263,7 @@ void ParseSLKClass::sendInitRecord(qint32 &piResult)
 
 void ParseSLKClass::linkEnded()
 {
+    EncoderLockDriver::linkEnded();
     qint32 result = 0;
     sendRecord(slkRecords().write(QStringLiteral("End"), linkValues(), 0), result);
 }

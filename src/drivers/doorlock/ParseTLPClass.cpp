@@ -14,6 +14,8 @@
 #include "monitor/MonLineTags.h"
 #include "xml/XmlConfigModule.h"
 
+#include <algorithm>
+
 namespace qor {
 
 namespace {
@@ -133,12 +135,8 @@ bool ParseTLPClass::sendAction(const QString &action, qint32 &piResult)
             cancelEncoder(coder);
         }
     } else if (action == QLatin1String("LinkPmsConf")) {
-        bool numeric = false;
-        const double seconds = attr(QStringLiteral("DefRef1")).trimmed().toDouble(&numeric);
-        if (numeric && seconds >= 0 && seconds <= 32767) {
-            m_sendTimeOut = qint32(seconds);
-            m_pool.setTimeOutSeconds(m_sendTimeOut);
-        }
+        takePmsConf();
+        m_sendTimeOut = m_pool.timeOutSeconds();
     } else {
         return false;
     }
@@ -332,7 +330,7 @@ void ParseTLPClass::sendByReference(const QString &action, qint32 &piResult)
     record += Field(QStringLiteral("TA"), reference.trimmed());
     if (HasText(m_xmlOut.GetAttrNameVal(QStringLiteral("GuestNum"))))
         record += Field(QStringLiteral("UI"), value("GuestNum").trimmed());
-    if (!m_references.add(reference, m_xmlOut.Xml(false), (m_sendTimeOut + 10) * 1000)) {
+    if (!m_references.add(reference, m_xmlOut.Xml(false), std::max(m_sendTimeOut + 10, 0) * 1000)) {
         const QString text = QStringLiteral("Too many key changes waiting for their answers");
         monitor(MonErrMsg, text);
         reply(action, QStringLiteral("KeyAnswer"), QStringLiteral("BY"), text);

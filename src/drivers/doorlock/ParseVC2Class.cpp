@@ -100,11 +100,11 @@ void ParseVC2Class::takeTimeOut()
     if (seconds > MostTimeOut) {
         m_timeOut = MostTimeOut;
         monitor(MonMessLvl2, QStringLiteral("Maximum of DlsReqTimeout exceeded, set to 65 sec."));
-    } else if (seconds >= 1) {
+    } else {
         m_timeOut = qint32(std::lround(seconds));
     }
-    // A time-out of none would leave the line busy until a cancel: the
-    // last one stays.
+    // A time-out of 0 never runs out: the line waits for the answer or a
+    // CancelRequest.
     m_pool.setTimeOutSeconds(m_timeOut);
 }
 

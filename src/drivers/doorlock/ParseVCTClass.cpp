@@ -175,6 +175,7 @@ void ParseVCTClass::closeLinkStart(qint32 &piResult)
 
 void ParseVCTClass::linkEnded()
 {
+    EncoderLockDriver::linkEnded();
     qint32 result = 0;
     OnSend(QStringLiteral("2") + QString(4, Nul), result);
 }

@@ -271,8 +271,11 @@ protected:
         return sink.sent;
     }
     // The actions the driver raises for the record, without schema names.
+    // A device's answer comes after the loop has turned: with answerTurnMs
+    // set, the virtual clock first moves on that far.
     QStringList receive(const QString &record)
     {
+        turn();
         sink.clear();
         driver->Received(record);
         QStringList actions;
@@ -280,6 +283,22 @@ protected:
             actions.append(ActionText(xml));
         return actions;
     }
+    // Lets the loop turn (answerTurnMs of virtual time) before a device's
+    // record comes in.
+    void turn()
+    {
+        if (answerTurnMs > 0)
+            loop.advance(answerTurnMs);
+    }
+    // The controller's LinkStart while the link is below Start: the driver
+    // reports its link (and, as most locks do, starts its time-outs).
+    void startLink()
+    {
+        host.linkState = -3;
+        send(QStringLiteral("<LinkStart/>"));
+        sink.clear();
+    }
+
     // The records the driver put into the controller's send road.
     QStringList queued() const
     {
@@ -302,6 +321,9 @@ protected:
     qor::ObjPropertyCol col;
     std::unique_ptr<qor::ParseMainClass> driver;
     DriverSink sink;
+    // How far the clock moves before each record the device sends (0: the
+    // record comes in the same turn, for drivers whose tests need that).
+    int answerTurnMs = 0;
 
 private:
     QString m_fktLogo;

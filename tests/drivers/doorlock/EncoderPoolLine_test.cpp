@@ -2,7 +2,7 @@
 // driver that keeps one: "Added encoder <coder> to array: <lowest>/<highest>"
 // for each encoder a request names first, with a blank before each number
 // where the driver's array shows one, and none in single-thread mode.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "actions/XmlLogicModule.h"
 #include "drivers/doorlock/DoorLockDrivers.h"
@@ -15,7 +15,7 @@ using namespace qortest;
 
 namespace {
 
-class EncoderPoolLineTest : public DriverRig
+class EncoderPoolLineTest : public DoorLockRig
 {
 protected:
     // A key request for the encoder with the attributes of the type's

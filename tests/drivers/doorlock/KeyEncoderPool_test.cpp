@@ -201,3 +201,70 @@ TEST_F(PoolTest, AnExpiredRequestMayHoldItsEncoderWhileTheDriverCancelsIt)
 }
 
 } // namespace
+
+namespace {
+
+// The time-out checked once a second, only while the check runs.
+TEST_F(PoolTest, WithTickExpiryTheTimeOutIsCheckedAtTheTicksWhileTheyRun)
+{
+    pool.setTickExpiry(true);
+    pool.setTimeOutSeconds(2);
+    EXPECT_EQ(take("01", "a1"), Take::SendNow);
+    EXPECT_EQ(take("01", "a2"), Take::Queued);
+    loop.advance(60 * 1000);
+    EXPECT_TRUE(pool.busy(QStringLiteral("01"))) << "no tick yet";
+    pool.setTicking(true);
+    loop.advance(999);
+    EXPECT_TRUE(pool.busy(QStringLiteral("01")));
+    loop.advance(10);
+    EXPECT_EQ(released, QStringList{QStringLiteral("a2")}) << "the first tick frees the overdue one";
+    // Its own deadline is two seconds from its turn, a little after a
+    // tick: the next tick frees it.
+    released.clear();
+    EXPECT_EQ(take("01", "a3"), Take::Queued);
+    loop.advance(2500);
+    EXPECT_TRUE(released.isEmpty());
+    loop.advance(1000);
+    EXPECT_EQ(released, QStringList{QStringLiteral("a3")});
+    // Stopped, the ticks free nothing.
+    pool.setTicking(false);
+    loop.advance(60 * 1000);
+    EXPECT_TRUE(pool.busy(QStringLiteral("01")));
+    // A time-out of 0 frees the encoder at the next tick.
+    pool.setTimeOutSeconds(0);
+    EXPECT_EQ(answer("01"), QStringLiteral("a3"));
+    EXPECT_EQ(take("01", "a4"), Take::SendNow);
+    pool.setTicking(true);
+    loop.advance(1001);
+    EXPECT_FALSE(pool.busy(QStringLiteral("01")));
+}
+
+TEST_F(PoolTest, ALateAnswerFindsTheRequestTheEncoderLastHeldWhereTheDriverSaysSo)
+{
+    pool.setTimeOutSeconds(1);
+    EXPECT_EQ(take("01", "a1"), Take::SendNow);
+    loop.advance(1100);
+    EXPECT_EQ(answer("01"), QStringLiteral("-none")) << "without late answers";
+    pool.setLateAnswers(true);
+    EXPECT_EQ(answer("01"), QStringLiteral("a1"));
+    EXPECT_FALSE(pool.busy(QStringLiteral("01")));
+    // In single-thread mode only for the encoder whose request it was.
+    pool.setSingleThread(true);
+    EXPECT_EQ(take("02", "b1"), Take::SendNow);
+    loop.advance(1100);
+    EXPECT_EQ(answer("01"), QStringLiteral("-none"));
+    EXPECT_EQ(answer("02"), QStringLiteral("b1"));
+}
+
+// With a deadline of its own, a time-out of 0 waits where the driver says so.
+TEST_F(PoolTest, ATimeOutOfZeroCanWaitForTheAnswer)
+{
+    pool.setZeroWaits(true);
+    pool.setTimeOutSeconds(0);
+    EXPECT_EQ(take("01", "a1"), Take::SendNow);
+    loop.advance(3600 * 1000);
+    EXPECT_TRUE(pool.busy(QStringLiteral("01")));
+    EXPECT_EQ(answer("01"), QStringLiteral("a1"));
+}
+
+} // namespace

@@ -5,7 +5,7 @@
 // know, the encoder time-out's start and the range of DefRef1) is required
 // of every driver on the frame, except where the lock's description says
 // otherwise; those exceptions carry its words as the reason.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "actions/XmlLogicModule.h"
 #include "core/QorErrorModule.h"
@@ -31,7 +31,7 @@ const QStringList FrameDrivers = QStringLiteral("CKS FNT HLS HT24 IHV ILU MIA MI
 const char *const Unsupported = "Unsupported Key Type, command cancelled";
 const char *const IndexError = "Error determining KeyEncoder-Index";
 
-class KeyFlowTest : public DriverRig
+class KeyFlowTest : public DoorLockRig
 {
 protected:
     void begin(const QString &fktLogo, const QString &typeAttrs = QString())
@@ -42,6 +42,8 @@ protected:
         if (fktLogo == QLatin1String("SLK"))
             attrs += QStringLiteral(R"( SLK_Password="secret")");
         start(fktLogo, RegisterDoorLockDrivers, attrs);
+        // Most locks time their encoders out only once the link has started.
+        startLink();
         host.linkState = 1; // alive
     }
     // A KeyRequest with each of these values that the driver's schema has.
@@ -385,6 +387,11 @@ TEST_F(KeyFlowTest, ARequestBeyondTheQueueOfABusyEncoderIsRefusedWithTheDriversA
         {"MIA", "Key encoder 01 busy, too many requests waiting", MonRecReceived, "UR",
          "Key encoder 01 busy, too many requests waiting"},
         {"TES", "Key encoder busy, too many requests waiting", MonMessLvl2, "BY", nullptr},
+        // Waits "with no limit" in their descriptions too.
+        {"VC2", "Key encoder 01 busy, too many requests waiting", MonErrMsg, "UR",
+         "Key encoder 01 busy, too many requests waiting"},
+        {"CKS", "Key encoder 07 busy, too many requests waiting", MonErrMsg, "UR",
+         "Key encoder 07 busy, too many requests waiting", R"(CKS_Delay_After_KeyAnswer="2000")"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.driver);
@@ -492,7 +499,6 @@ TEST_F(KeyFlowTest, ADefRef1OutsideTheRangeOfTheDriversNumberFailsAndTheTimeOutS
         {"CKS", "LinkPmsConf: not handled"},
         {"MST", "accepted, nothing done"},
         {"VC2", "a value above 65 is set to 65"},
-        {"TLP", "it becomes the send time-out in seconds (its own reference time-out follows it)"},
     };
     for (const QString &code : FrameDrivers) {
         if (own.count(code))
@@ -538,48 +544,19 @@ TEST_F(KeyFlowTest, IhvTakesATimeOutBeyondSixteenBits)
 TEST_F(KeyFlowTest, TheTimeOutFromDefRef1FreesTheEncoderInWholeSeconds)
 {
     // 2.6 s become 3 s: the second request waits until then.
-    begin(QStringLiteral("VC1"));
-    send(QStringLiteral(R"(<LinkPmsConf DefRef1="2.6"/>)"));
-    const QString request = keyRequest(QStringLiteral("N"));
-    ASSERT_EQ(send(request).size(), 1);
-    EXPECT_TRUE(send(request).isEmpty());
-    loop.advance(2900);
-    EXPECT_TRUE(sink.sent.isEmpty());
-    loop.advance(200);
-    EXPECT_EQ(sink.sent.size(), 1);
-}
-
-// A time-out of 0 (VC3's and VCT's until the PMS sends one, any driver's
-// from a DefRef1 of 0) frees the encoder on the next turn of the loop,
-// where the lock's once-a-second check would free it at its next tick (a
-// departure: the encoder is free at once rather than up to a second late).
-TEST_F(KeyFlowTest, ATimeOutOfZeroFreesTheEncoderOnTheNextTurnOfTheLoop)
-{
-    // VC3 and VCT refuse a request for the busy encoder with "BY".
-    for (const char *code : {"VC3", "VCT"}) {
+    for (const char *code : {"VC1", "TLP"}) {
         SCOPED_TRACE(code);
-        begin(QString::fromLatin1(code), QStringLiteral(R"(SingleThread="N")"));
-        ASSERT_EQ(frame().pool().timeOutSeconds(), 0);
+        begin(QString::fromLatin1(code));
+        send(QStringLiteral(R"(<LinkPmsConf DefRef1="2.6"/>)"));
+        EXPECT_EQ(frame().pool().timeOutSeconds(), 3);
         const QString request = keyRequest(QStringLiteral("N"));
         ASSERT_EQ(send(request).size(), 1);
-        EXPECT_TRUE(send(request).isEmpty()) << "busy until the loop turns";
-        ASSERT_EQ(sink.received.size(), 1);
-        EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="BY")"))) << sink.received[0].toStdString();
-        loop.advance(5);
-        sink.clear();
-        EXPECT_EQ(send(request).size(), 1);
-        EXPECT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
+        EXPECT_TRUE(send(request).isEmpty());
+        loop.advance(2900);
+        EXPECT_TRUE(sink.sent.isEmpty());
+        loop.advance(200);
+        EXPECT_EQ(sink.sent.size(), 1);
     }
-    // The others let the next request wait; it goes on that turn.
-    begin(QStringLiteral("VC1"));
-    send(QStringLiteral(R"(<LinkPmsConf DefRef1="0"/>)"));
-    const QString request = keyRequest(QStringLiteral("N"));
-    ASSERT_EQ(send(request).size(), 1);
-    EXPECT_TRUE(send(request).isEmpty());
-    sink.clear();
-    loop.advance(5);
-    EXPECT_EQ(sink.sent.size(), 1);
-    EXPECT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
 }
 
 // VC3's and VCT's refusal of a key type goes in the driver node's code

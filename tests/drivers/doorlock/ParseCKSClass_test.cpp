@@ -1,7 +1,7 @@
 // The CKS door-lock driver on the rig: the 101-character request record
 // with its check characters, the reply that must echo the workstation,
 // the pause after a reply, and requests waiting their turn.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "core/Checksum.h"
 #include "drivers/doorlock/DoorLockDrivers.h"
@@ -15,7 +15,7 @@ using namespace qortest;
 
 namespace {
 
-class CksTest : public DriverRig
+class CksTest : public DoorLockRig
 {
 protected:
     void SetUp() override { start(QStringLiteral("CKS"), RegisterDoorLockDrivers); }

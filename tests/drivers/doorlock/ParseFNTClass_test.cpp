@@ -1,7 +1,7 @@
 // The FNT door-lock driver on the rig: key requests, key data changes and
 // deletes to their fixed-width records, the device's opcodes to key
 // answers, and two encoders on the line, one of them busy.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "monitor/LinkStateNames.h"
@@ -24,7 +24,7 @@ QString Pad(const QString &text, int width)
     return (text + QString(width, u' ')).left(width);
 }
 
-class FntTest : public DriverRig
+class FntTest : public DoorLockRig
 {
 protected:
     void SetUp() override
@@ -124,6 +124,8 @@ TEST_F(FntTest, TheDevicesOpcodesAnswerTheRequestOfTheirEncoder)
 
 TEST_F(FntTest, TwoEncodersInParallelWithOneBusy)
 {
+    // The encoder time-out runs once the link has started.
+    startLink();
     ASSERT_EQ(send(request(QStringLiteral(R"(KeyType="N" KeyCoder="1" KeyOptions="")"))).size(), 1);
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyType="N" KeyCoder="1" GuestName="G102" KeyOptions="")"))).isEmpty());
     EXPECT_EQ(send(request(QStringLiteral(R"(KeyType="N" KeyCoder="2" KeyOptions="")"))).size(), 1)
@@ -144,12 +146,14 @@ TEST_F(FntTest, TwoEncodersInParallelWithOneBusy)
     EXPECT_TRUE(sink.sent[0].contains(QStringLiteral("G103")));
     send(QStringLiteral(R"(<LinkPmsConf DefRef1="25"/>)"));
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyType="N" KeyCoder="1" GuestName="G104" KeyOptions="")"))).isEmpty());
-    loop.advance(10100);
+    // The time-out is checked once a second: the encoder is free at the
+    // first tick after its deadline.
+    loop.advance(11100);
     ASSERT_EQ(sink.sent.size(), 1) << "the request sent before still had 10 s";
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyType="N" KeyCoder="1" GuestName="G105" KeyOptions="")"))).isEmpty());
     loop.advance(24000);
     EXPECT_TRUE(sink.sent.isEmpty());
-    loop.advance(1100);
+    loop.advance(2100);
     EXPECT_EQ(sink.sent.size(), 1);
     send(QStringLiteral(R"(<CancelRequest WSNum="WS7" PathId="1" KeyCoder="8"/>)"));
     EXPECT_TRUE(sink.hasMon(MonRecReceived, QStringLiteral("Error determining KeyEncoder-Index")));

@@ -2,7 +2,7 @@
 // the lock system's tagged records, its key answers and room states back,
 // two encoders with one busy, the parking type without keys, and a record
 // kept for the next link start when it was not delivered.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "drivers/doorlock/ParseHLSClass.h"
@@ -23,7 +23,7 @@ std::string Lines(const QStringList &lines)
     return lines.join(QStringLiteral(" / ")).toStdString();
 }
 
-class HlsTest : public DriverRig
+class HlsTest : public DoorLockRig
 {
 protected:
     void SetUp() override

@@ -1,7 +1,7 @@
 // The HT24 door-lock driver on the rig: the EX announcement and the key
 // record after the encoder's own EX, card-data mode, the operator wait
 // before the answer, busy encoders, key deletes and minibar charges.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "monitor/LinkStateNames.h"
@@ -22,7 +22,7 @@ QString Rec(const QStringList &fields)
     return Sep + fields.join(Sep) + Sep;
 }
 
-class Ht24Test : public DriverRig
+class Ht24Test : public DoorLockRig
 {
 protected:
     void SetUp() override { start(QStringLiteral("HT24"), RegisterDoorLockDrivers); }
@@ -176,6 +176,8 @@ TEST_F(Ht24Test, RecordsForUnknownOrIdleEncodersAreOnlyShown)
 
 TEST_F(Ht24Test, TwoEncodersServeInParallelAndABusyOneQueues)
 {
+    // The encoder time-out runs once the link has started.
+    startLink();
     EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")"))).size(), 1);
     EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="N")"))), QStringList{Rec({"EX", "3"})});
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="D")"))).isEmpty());

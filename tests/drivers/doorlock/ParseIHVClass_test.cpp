@@ -1,7 +1,7 @@
 // The IHV door-lock driver on the rig: the EX announcement with the
 // encoder first, the key record with translated key options after the
 // encoder's EX, the answers after the operator wait, and key deletes.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "monitor/MonLineTags.h"
@@ -20,7 +20,7 @@ QString Rec(const QStringList &fields)
     return Sep + fields.join(Sep) + Sep;
 }
 
-class IhvTest : public DriverRig
+class IhvTest : public DoorLockRig
 {
 protected:
     void SetUp() override { start(QStringLiteral("IHV"), RegisterDoorLockDrivers); }

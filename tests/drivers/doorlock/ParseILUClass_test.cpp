@@ -1,7 +1,7 @@
 // The ILU door-lock driver on the rig: key requests to the key command of
 // FS-ended fields, directly and behind a gateway, the encoder's key results
 // to key answers, and two encoders behind the gateway with one busy.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "core/CodePage.h"
 #include "drivers/doorlock/DoorLockDrivers.h"
@@ -37,7 +37,7 @@ QString Command(const QString &prefix, const QStringList &fields, int extra)
     return prefix + u'1' + QStringLiteral("%1").arg(body.size() + extra, 4, 10, QLatin1Char('0')) + body;
 }
 
-class IluTest : public DriverRig
+class IluTest : public DoorLockRig
 {
 protected:
     void SetUp() override { begin(); }

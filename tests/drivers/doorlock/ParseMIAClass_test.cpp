@@ -1,7 +1,7 @@
 // The MIA door-lock driver on the rig: key requests to their encoder
 // records, the encoder's replies to key answers, the wait for a busy
 // encoder, cancels, time-outs and the link start.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "drivers/doorlock/KeyEncoderPool.h"
@@ -17,7 +17,7 @@ using namespace qortest;
 
 namespace {
 
-class MiaTest : public DriverRig
+class MiaTest : public DoorLockRig
 {
 protected:
     void SetUp() override { start(QStringLiteral("MIA"), RegisterDoorLockDrivers); }
@@ -167,8 +167,9 @@ TEST_F(MiaTest, ARequestForABusyEncoderGoesAfterTheReplyOrTheCancelAndAnotherEnc
     EXPECT_TRUE(sink.hasMon(MonErrMsg, QStringLiteral("Error determining KeyEncoder-Index")));
 }
 
-TEST_F(MiaTest, AnExpiredRequestFreesItsEncoderAndItsLateReplyIsNotAnsweredAgain)
+TEST_F(MiaTest, AnExpiredRequestFreesItsEncoderAndItsLateReplyIsStillAnswered)
 {
+    startLink();
     EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="D")"))).size(), 1);
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N")"))).isEmpty());
     loop.advance(9900);
@@ -176,12 +177,15 @@ TEST_F(MiaTest, AnExpiredRequestFreesItsEncoderAndItsLateReplyIsNotAnsweredAgain
     loop.advance(200);
     ASSERT_EQ(sink.sent.size(), 1) << "the default time-out is 10 s";
     EXPECT_TRUE(sink.received.isEmpty()) << "the controller answers the expired request";
-    // The reply now answers the request on the encoder, not the expired one.
+    // The reply answers the request the encoder holds now.
     EXPECT_EQ(receive(QStringLiteral("PI 010")).size(), 1);
     EXPECT_TRUE(sink.received[0].contains(QStringLiteral("AnswerStat=\"OK\"")));
-    EXPECT_TRUE(receive(QStringLiteral("PI 010")).isEmpty());
-    EXPECT_TRUE(
-        sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received answer for encoder 01 without a pending request")));
+    // Once that one has expired too, its late reply still produces a
+    // KeyAnswer from the stored request.
+    EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="D")"))).size(), 1);
+    loop.advance(11000);
+    ASSERT_EQ(receive(QStringLiteral("PI 010")).size(), 1);
+    EXPECT_TRUE(sink.received[0].contains(QStringLiteral("AnswerStat=\"OK\"")));
 
     // The PMS sets the time-out; a value that is no number leaves it.
     send(QStringLiteral(R"(<LinkPmsConf DefRef1="7200"/>)"));

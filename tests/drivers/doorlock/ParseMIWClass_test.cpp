@@ -1,7 +1,7 @@
 // The MIW door-lock driver on the rig: key requests to the encoder's key
 // record with its sequence number kept across restarts, the encoder's
 // answers by result code and sequence number, and busy encoders.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "core/UserSettings.h"
 #include "drivers/doorlock/DoorLockDrivers.h"
@@ -21,7 +21,7 @@ std::string Lines(const QStringList &lines)
     return lines.join(QStringLiteral(" | ")).toStdString();
 }
 
-class MiwTest : public DriverRig
+class MiwTest : public DoorLockRig
 {
 protected:
     void SetUp() override

@@ -1,7 +1,7 @@
 // The Marlok door-lock driver on the rig: key requests, deletes and room
 // moves to their records, the encoder's ACK and NAK by wait option, and the
 // one command that waits for its answer.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "monitor/LinkStateNames.h"
@@ -22,7 +22,7 @@ std::string Lines(const QStringList &lines)
     return lines.join(QStringLiteral(" | ")).toStdString();
 }
 
-class MlkTest : public DriverRig
+class MlkTest : public DoorLockRig
 {
 protected:
     void SetUp() override { start(QStringLiteral("MLK"), RegisterDoorLockDrivers); }

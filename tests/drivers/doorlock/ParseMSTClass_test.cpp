@@ -2,7 +2,7 @@
 // layouts, the "02" delete, key answers matched by encoder, one request on
 // the line at a time, the date and time for the encoder, room states and
 // minibar charges.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "monitor/LinkStateNames.h"
@@ -15,7 +15,7 @@ using namespace qortest;
 
 namespace {
 
-class MstTest : public DriverRig
+class MstTest : public DoorLockRig
 {
 protected:
     void SetUp() override { start(QStringLiteral("MST"), RegisterDoorLockDrivers); }

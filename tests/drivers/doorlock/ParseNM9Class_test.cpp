@@ -1,7 +1,7 @@
 // The NM9 door-lock driver on the rig: key requests to the M9 and M10 key
 // records, the encoder's results to key answers, cancels at the encoder for
 // cancelled and unanswered requests, and two encoders with one busy.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "monitor/LinkStateNames.h"
@@ -19,7 +19,7 @@ std::string Lines(const QStringList &lines)
     return lines.join(QStringLiteral(" | ")).toStdString();
 }
 
-class Nm9Test : public DriverRig
+class Nm9Test : public DoorLockRig
 {
 protected:
     void SetUp() override { begin(QStringLiteral("NM9")); }
@@ -116,6 +116,8 @@ TEST_F(Nm9Test, TheEncodersResults)
 
 TEST_F(Nm9Test, AnUnansweredRequestIsCancelledAtTheEncoder)
 {
+    // The encoder time-out runs once the link has started.
+    startLink();
     ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="N")"))).size(), 1);
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="D")"))).isEmpty());
     loop.advance(30100);
@@ -131,7 +133,7 @@ TEST_F(Nm9Test, AnUnansweredRequestIsCancelledAtTheEncoder)
     // Unconfirmed, the encoder is free five seconds after the cancel.
     host.queued.clear();
     sink.clear();
-    loop.advance(30100);
+    loop.advance(31100); // checked each second
     EXPECT_EQ(queued(), QStringList{QStringLiteral("CCL03")});
     ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="N")"))).size(), 0);
     loop.advance(5100);

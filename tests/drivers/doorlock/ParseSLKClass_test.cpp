@@ -2,7 +2,7 @@
 // three variants, the password (never the declared placeholder), the link
 // start with the init record and the lock system's answer, the key
 // answers with their follow-up records, and busy encoders.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "core/CryptMethods.h"
 #include "drivers/doorlock/DoorLockDrivers.h"
@@ -16,7 +16,7 @@ using namespace qortest;
 
 namespace {
 
-class SlkTest : public DriverRig
+class SlkTest : public DoorLockRig
 {
 protected:
     void SetUp() override { startAs(QStringLiteral("SLK")); }
@@ -303,6 +303,11 @@ TEST_F(SlkTest, AKeyDeleteWithoutAFreeEncoderIsOnlyShown)
 
 TEST_F(SlkTest, TwoEncodersInParallelAndABusyOneQueues)
 {
+    // The encoder time-out runs once the link is alive, 4 s after the
+    // lock system's init answer.
+    startLink();
+    receive(QStringLiteral("550102"));
+    loop.advance(4100);
     EXPECT_EQ(send(request(QStringLiteral(R"(KeyType="N" KeyCoder="1")"))).size(), 1);
     EXPECT_EQ(send(request(QStringLiteral(R"(KeyType="N" KeyCoder="2")"))).size(), 1);
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyType="D" KeyCoder="1")"))).isEmpty());
@@ -316,7 +321,9 @@ TEST_F(SlkTest, TwoEncodersInParallelAndABusyOneQueues)
     // Not answered: the encoder is free after the time-out, without an answer.
     sink.clear();
     send(request(QStringLiteral(R"(KeyType="N" KeyCoder="1")")));
-    loop.advance(10100);
+    loop.advance(9900);
+    EXPECT_TRUE(sink.sent.isEmpty());
+    loop.advance(1200); // the watcher's next tick
     EXPECT_EQ(sink.sent.size(), 1);
     EXPECT_TRUE(sink.received.isEmpty());
     send(

@@ -1,7 +1,7 @@
 // The TES door-lock driver on the rig: key requests and deletions to the
 // encoder's commands, its answer codes to key answers, and the one encoder
 // that takes one command at a time.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "monitor/LinkStateNames.h"
@@ -19,7 +19,7 @@ std::string Lines(const QStringList &lines)
     return lines.join(QStringLiteral(" | ")).toStdString();
 }
 
-class TesTest : public DriverRig
+class TesTest : public DoorLockRig
 {
 protected:
     void SetUp() override { start(QStringLiteral("TES"), RegisterDoorLockDrivers); }
@@ -115,6 +115,8 @@ TEST_F(TesTest, TheEncodersAnswerCodes)
 
 TEST_F(TesTest, ASecondCommandWaitsForTheAnswerTheCancelOrTheTimeOut)
 {
+    // The encoder time-out runs once the link has started.
+    startLink();
     ASSERT_EQ(send(request(QStringLiteral(R"(KeyType="N")"))).size(), 1);
     EXPECT_TRUE(send(keyDelete(QString())).isEmpty());
     EXPECT_EQ(receive(QStringLiteral("GG")).size(), 1);

@@ -2,7 +2,7 @@
 // and deletes to their tagged records, the lock system's answers to key
 // answers, read replies and room status, the wait for a busy encoder and
 // the masked monitor line.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "drivers/doorlock/ParseTLPClass.h"
@@ -16,7 +16,7 @@ using namespace qortest;
 
 namespace {
 
-class TlpTest : public DriverRig
+class TlpTest : public DoorLockRig
 {
 protected:
     void SetUp() override { start(QStringLiteral("TLP"), RegisterDoorLockDrivers); }
@@ -89,12 +89,15 @@ TEST_F(TlpTest, AKeyRequestBecomesItsCcaRecord)
 
 TEST_F(TlpTest, RequestsThatAreRefusedOrAnsweredAtOnce)
 {
+    // The encoder time-out runs once the link has started.
+    startLink();
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="X" RoomNum="101")"))).isEmpty());
     ASSERT_EQ(sink.received.size(), 1);
     EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="UR")")));
     EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Unsupported Key Type, command cancelled")));
 
     start(QStringLiteral("TLP"), RegisterDoorLockDrivers, QStringLiteral(R"(TLP_Track3_RequestMode="1")"));
+    startLink();
     EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N" RoomNum="101" RequestType="4")"))),
               QStringList());
     ASSERT_EQ(sink.received.size(), 1) << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
@@ -106,7 +109,7 @@ TEST_F(TlpTest, RequestsThatAreRefusedOrAnsweredAtOnce)
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N" RoomNum="101")"))).isEmpty());
     loop.advance(9900);
     EXPECT_TRUE(sink.sent.isEmpty());
-    loop.advance(200);
+    loop.advance(1200); // checked each second
     EXPECT_EQ(sink.sent.size(), 1);
     EXPECT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
 
@@ -192,6 +195,8 @@ TEST_F(TlpTest, TracksOfTheAnswer)
 
 TEST_F(TlpTest, ASecondRequestForTheSameEncoderWaitsForTheAnswerAndAnotherEncoderGoesAtOnce)
 {
+    // The encoder time-out runs once the link has started.
+    startLink();
     ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N" RoomNum="101")"))).size(), 1);
     EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Added encoder 1 to array: 0/1")));
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N" RoomNum="102")"))).isEmpty());
@@ -219,7 +224,7 @@ TEST_F(TlpTest, ASecondRequestForTheSameEncoderWaitsForTheAnswerAndAnotherEncode
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N" RoomNum="106")"))).isEmpty());
     loop.advance(29000);
     EXPECT_TRUE(sink.sent.isEmpty());
-    loop.advance(1100);
+    loop.advance(2100); // checked each second
     EXPECT_EQ(sink.sent.size(), 1);
 }
 

@@ -1,6 +1,6 @@
 // The TLX door-lock driver on the rig: a KeyRequest to its encoder record
 // under each option, refusals, and a link start without a kept record.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "monitor/LinkStateNames.h"
@@ -14,7 +14,7 @@ using namespace qortest;
 
 namespace {
 
-class TlxTest : public DriverRig
+class TlxTest : public DoorLockRig
 {
 protected:
     void startWith(const QString &typeAttrs = QString()) { start(QStringLiteral("TLX"), RegisterDoorLockDrivers, typeAttrs); }

@@ -1,7 +1,7 @@
 // The UQY door-lock driver on the rig: key requests to the terminal's
 // 54-character record, its answer codes to key answers, the turn a request
 // waits while another one is open, and a terminal that does not answer.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "monitor/LinkStateNames.h"
@@ -19,7 +19,7 @@ std::string Lines(const QStringList &lines)
     return lines.join(QStringLiteral(" | ")).toStdString();
 }
 
-class UqyTest : public DriverRig
+class UqyTest : public DoorLockRig
 {
 protected:
     void SetUp() override { start(QStringLiteral("UQY"), RegisterDoorLockDrivers); }

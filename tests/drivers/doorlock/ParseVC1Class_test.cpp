@@ -1,7 +1,7 @@
 // The VC1 door-lock driver on the rig: key requests to the 1090 and 1080
 // commands, the encoder's result codes to key answers, and two encoders on
 // one line with one busy.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "monitor/LinkStateNames.h"
@@ -19,7 +19,7 @@ std::string Lines(const QStringList &lines)
     return lines.join(QStringLiteral(" | ")).toStdString();
 }
 
-class Vc1Test : public DriverRig
+class Vc1Test : public DoorLockRig
 {
 protected:
     void SetUp() override { begin(QStringLiteral("VC1")); }
@@ -100,6 +100,8 @@ TEST_F(Vc1Test, TheEncodersResultCodes)
 
 TEST_F(Vc1Test, TwoEncodersInParallelWithOneBusy)
 {
+    // The encoder time-out runs once the link has started.
+    startLink();
     ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N")"))).size(), 1);
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="D")"))).isEmpty());
     EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")"))).size(), 1) << "encoder 2 is free";
@@ -115,7 +117,7 @@ TEST_F(Vc1Test, TwoEncodersInParallelWithOneBusy)
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="D")"))).isEmpty());
     loop.advance(24000);
     EXPECT_TRUE(sink.sent.isEmpty());
-    loop.advance(1100);
+    loop.advance(2100); // checked each second
     EXPECT_EQ(sink.sent.size(), 1);
     send(QStringLiteral(R"(<CancelRequest WSNum="7" PathId="1" KeyCoder="9"/>)"));
     EXPECT_TRUE(sink.hasMon(MonRecReceived, QStringLiteral("Error determining KeyEncoder-Index")));

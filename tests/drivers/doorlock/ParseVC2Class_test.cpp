@@ -1,7 +1,7 @@
 // The VC2 door-lock driver on the rig: the key deletion ahead of a new
 // key, key and delete records, answers, one request on the line at a time
 // with the rest waiting their turn, and the request time-out.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "monitor/LinkStateNames.h"
@@ -22,7 +22,7 @@ QString Tagged(const QString &head, const QStringList &fields)
     return record;
 }
 
-class Vc2Test : public DriverRig
+class Vc2Test : public DoorLockRig
 {
 protected:
     void SetUp() override { start(QStringLiteral("VC2"), RegisterDoorLockDrivers); }

@@ -1,7 +1,7 @@
 // The VC3 door-lock driver on the rig: key requests, deletes and reads to
 // their tagged encoder records, the encoder's answers to key answers and
 // read replies, busy encoders, and key data masked on the monitor.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "monitor/LinkStateNames.h"
@@ -23,7 +23,7 @@ QString Tagged(const QString &head, const QStringList &fields)
     return record;
 }
 
-class Vc3Test : public DriverRig
+class Vc3Test : public DoorLockRig
 {
 protected:
     void SetUp() override
@@ -184,10 +184,9 @@ TEST_F(Vc3Test, EachStatusAnswersTheRequestOfItsEncoder)
     // An answer from an encoder that never had a request still answers.
     EXPECT_EQ(receive(QStringLiteral("00090")),
               QStringList{QStringLiteral(R"(<KeyAnswer AnswerStat="OK" KeyCoder="9"/>)")});
-    // One for an encoder whose request was answered already is only shown.
-    EXPECT_TRUE(receive(QStringLiteral("00010")).isEmpty());
-    EXPECT_TRUE(
-        sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received answer for encoder 01 without a pending request")));
+    // One for an encoder whose request was answered already finds the
+    // entry by its name, busy or not, and answers from its request.
+    EXPECT_EQ(receive(QStringLiteral("00010")).size(), 1);
 }
 
 TEST_F(Vc3Test, ABusyEncoderAnswersBYAndAnotherEncoderGoesAtOnce)

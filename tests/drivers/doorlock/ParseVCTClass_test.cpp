@@ -2,7 +2,7 @@
 // requests, deletes and reads to their records, the lock server's answers
 // to key answers and read replies, busy encoders, and what the monitor may
 // show of licence codes and track data.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "core/CryptMethods.h"
 #include "drivers/doorlock/DoorLockDrivers.h"
@@ -65,7 +65,7 @@ std::string Shown(const QString &record)
     return text.replace(Nul, u'.').replace(Rs, u'|').toStdString();
 }
 
-class VctTest : public DriverRig
+class VctTest : public DoorLockRig
 {
 protected:
     void SetUp() override { start(QStringLiteral("VCT"), RegisterDoorLockDrivers); }
@@ -176,6 +176,7 @@ TEST_F(VctTest, AKioskCardWithoutUsableTrack1IsRefusedAndKeepsItsEncoderUntilThe
                               R"(KeyCoder="1" KeyType="N" RequestType="1" Track1="a|b|c")"}) {
         SCOPED_TRACE(attrs);
         start(QStringLiteral("VCT"), RegisterDoorLockDrivers, QStringLiteral(R"(VCT_CardType="2")"));
+        startLink();
         send(QStringLiteral(R"(<LinkPmsConf DefRef1="5"/>)"));
         EXPECT_TRUE(send(request(QString::fromUtf8(attrs))).isEmpty());
         EXPECT_TRUE(sink.hasMon(MonMessLvl2, text));
@@ -191,9 +192,9 @@ TEST_F(VctTest, AKioskCardWithoutUsableTrack1IsRefusedAndKeepsItsEncoderUntilThe
         ASSERT_EQ(sink.received.size(), 1);
         EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="BY")"))) << sink.received[0].toStdString();
 
-        // Free once the time-out has passed.
+        // Free once the time-out has passed, at the next tick.
         sink.clear();
-        loop.advance(200);
+        loop.advance(1200);
         const QStringList sent = send(valid);
         ASSERT_EQ(sent.size(), 1);
         EXPECT_TRUE(sink.received.isEmpty());
@@ -208,6 +209,7 @@ TEST_F(VctTest, AWaitingKioskCardRequestThatIsRefusedKeepsItsEncoderUntilTheTime
 {
     start(QStringLiteral("VCT"), RegisterDoorLockDrivers,
           QStringLiteral(R"(VCT_CardType="2" VCT_Blocked_Encoder_Option="L")"));
+    startLink();
     send(QStringLiteral(R"(<LinkPmsConf DefRef1="5"/>)"));
     const QString valid = request(QStringLiteral(R"(KeyCoder="1" KeyType="N" RequestType="4" Track1="s1|j2|v3")"));
     ASSERT_EQ(send(valid).size(), 1);
@@ -222,7 +224,7 @@ TEST_F(VctTest, AWaitingKioskCardRequestThatIsRefusedKeepsItsEncoderUntilTheTime
     EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="UR")"))) << sink.received[0].toStdString();
     loop.advance(4800);
     EXPECT_TRUE(sink.sent.isEmpty()) << "the third waits for the time-out";
-    loop.advance(300);
+    loop.advance(1300); // checked each second
     EXPECT_EQ(sink.sent.size(), 1);
 }
 
@@ -257,8 +259,9 @@ TEST_F(VctTest, EachResultCodeAnswersTheRequestOfItsEncoder)
         }
         EXPECT_TRUE(sink.errors.empty()) << c.code;
     }
-    // An answer for an encoder whose request was answered is only shown.
-    EXPECT_TRUE(receive(Answer(4, QStringLiteral("0"), {}, QStringLiteral("12"))).isEmpty());
+    // A second answer for an encoder is answered again from the request
+    // its slot holds.
+    EXPECT_EQ(receive(Answer(4, QStringLiteral("0"), {}, QStringLiteral("12"))).size(), 1);
     // One for an encoder without a slot gives a KeyAnswer of KeyCoder,
     // AnswerStat and ClearText alone, with a result "0" the track as well.
     EXPECT_EQ(receive(Answer(4, QStringLiteral("R"), {}, QStringLiteral("99"))),
@@ -392,6 +395,8 @@ TEST_F(VctTest, InSingleThreadModeOneRequestHoldsTheLine)
 
 TEST_F(VctTest, AnExpiredRequestFreesItsEncoder)
 {
+    // The encoder time-out runs once the link has started.
+    startLink();
     send(QStringLiteral(R"(<LinkPmsConf DefRef1="30"/>)"));
     ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N")"))).size(), 1);
     loop.advance(29000);

@@ -3,7 +3,7 @@
 // system's link start, refused link records and the whole-hotel
 // resynchronisations it may ignore; the simulation entries in the lock
 // system's form.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 #include "support/EntryForm.h"
 
 #include "core/QorErrorModule.h"
@@ -24,7 +24,7 @@ std::string Lines(const QStringList &lines)
     return lines.join(QStringLiteral(" | ")).toStdString();
 }
 
-class XmlDlsTest : public DriverRig
+class XmlDlsTest : public DoorLockRig
 {
 protected:
     void SetUp() override { begin(); }

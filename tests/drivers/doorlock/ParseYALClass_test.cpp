@@ -1,7 +1,7 @@
 // The YAL door-lock driver on the rig: the 29-character key record, the
 // one-letter answers, the operator's pause after an answer, user names by
 // translation, and requests waiting for a busy encoder.
-#include "drivers/common/DriverRig.h"
+#include "drivers/doorlock/DoorLockRig.h"
 
 #include "drivers/doorlock/DoorLockDrivers.h"
 #include "monitor/LinkStateNames.h"
@@ -14,7 +14,7 @@ using namespace qortest;
 
 namespace {
 
-class YalTest : public DriverRig
+class YalTest : public DoorLockRig
 {
 protected:
     void SetUp() override { start(QStringLiteral("YAL"), RegisterDoorLockDrivers); }
@@ -128,6 +128,8 @@ TEST_F(YalTest, EachStatusLetterAnswersTheRequestOfItsEncoder)
 
 TEST_F(YalTest, TheEncoderPausesForTheOperatorAndABusyOneQueues)
 {
+    // The encoder time-out runs once the link has started.
+    startLink();
     ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")"))).size(), 1);
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="D")"))).isEmpty());
     EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="D")"))).size(), 1) << "another encoder at once";
@@ -141,7 +143,7 @@ TEST_F(YalTest, TheEncoderPausesForTheOperatorAndABusyOneQueues)
     // the encoder.
     send(QStringLiteral(R"(<LinkPmsConf DefRef1="30"/>)"));
     send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")")));
-    loop.advance(10100);
+    loop.advance(11100); // checked each second
     ASSERT_EQ(sink.sent.size(), 1);
     send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")")));
     loop.advance(10100);
