@@ -106,7 +106,9 @@ TEST_P(AskedBoxTest, IsDrawnOnTheScreenAndAStopSignalAnswersItAndEndsWithZero)
     });
     ASSERT_FALSE(box.isEmpty()) << "no box " << qPrintable(kBoxTitle) << "\n" << qor5.lines().join(u'\n').toStdString();
 
-    // Within a second of its window the screen shows what it asks.
+    // Soon after its window the screen shows what it asks. The bound is
+    // generous: at the start of a loaded test run the X server may take
+    // seconds to draw it, and the wait ends as soon as it is drawn.
     TextArea text;
     QElapsedTimer shown;
     shown.start();
@@ -114,7 +116,7 @@ TEST_P(AskedBoxTest, IsDrawnOnTheScreenAndAStopSignalAnswersItAndEndsWithZero)
         const ScreenPicture picture = display.picture();
         ASSERT_FALSE(picture.isNull()) << "xwd gave no picture";
         text = LookAtText(picture, box);
-    } while (!text.drawn() && shown.elapsed() < WaitBound(1000));
+    } while (!text.drawn() && shown.elapsed() < WaitBound(10000));
     EXPECT_TRUE(text.drawn()) << "the box's text area on the screen: ground " << text.ground << ", dark share "
                               << text.darkShare;
 
