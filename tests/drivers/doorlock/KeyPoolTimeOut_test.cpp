@@ -39,6 +39,12 @@ bool Skipped(const QString &code)
     return WithoutTimeOut.count(code) > 0;
 }
 
+// The trace of one lock's case: the lock and its rule in its own words.
+std::string LockRule(const QString &code, const char *words)
+{
+    return (code + QStringLiteral(": ") + QString::fromUtf8(words)).toStdString();
+}
+
 const QChar TwoStepSeparator(0x00B3);
 const QChar Nul(0);
 
@@ -64,8 +70,14 @@ const std::map<QString, AnswerOf> &Answers()
     static const std::map<QString, AnswerOf> answers = {
         {"FNT", [](const QStringList &) { return QStringLiteral("WS7             FI10"); }},
         {"HLS", [](const QStringList &) { return QStringLiteral("KA|KC1|WS7|ASOK"); }},
-        {"HT24", [](const QStringList &) { return TwoStep({QStringLiteral("CN1"), QStringLiteral("1")}); }},
-        {"IHV", [](const QStringList &) { return TwoStep({QStringLiteral("1"), QStringLiteral("CI")}); }},
+        {"HT24",
+         [](const QStringList &) {
+             return TwoStep({QStringLiteral("CN1"), QStringLiteral("1")});
+         }},
+        {"IHV",
+         [](const QStringList &) {
+             return TwoStep({QStringLiteral("1"), QStringLiteral("CI")});
+         }},
         {"ILU", [](const QStringList &) { return QStringLiteral("0140018PSUCCESS"); }},
         {"MIA", [](const QStringList &) { return QStringLiteral("PI 010"); }},
         {"MIW", [](const QStringList &sent) { return QStringLiteral("1101") + sent.value(0).mid(4, 4) + "000"; }},
@@ -106,22 +118,10 @@ protected:
         host.linkState = 1;
         sink.clear();
     }
-    QString keyRequest(const QString &code) const
+    // VC2 serves only the key types D and O.
+    QString lockKeyRequest(const QString &code) const
     {
-        const std::map<QString, QString> values = {
-            {QStringLiteral("RoomNum"), QStringLiteral("12")},   {QStringLiteral("KeyCoder"), QStringLiteral("1")},
-            {QStringLiteral("KeyType"), code == QLatin1String("VC2") ? QStringLiteral("D") : QStringLiteral("N")},
-            {QStringLiteral("KeyCount"), QStringLiteral("1")},   {QStringLiteral("GuestNum"), QStringLiteral("4711")},
-            {QStringLiteral("GuestName"), QStringLiteral("Smith")}, {QStringLiteral("WSNum"), QStringLiteral("7")},
-            {QStringLiteral("PathId"), QStringLiteral("1")},
-        };
-        const QString schema = QStringLiteral("KeyRequestSchema_O");
-        QString xml = QStringLiteral(R"(<KeyRequest xmlns="x-schema:%1")").arg(schema);
-        for (const auto &[name, value] : values) {
-            if (SchemaHasAttr(*driver->XmlOut(), schema, name))
-                xml += QStringLiteral(R"( %1="%2")").arg(name, value);
-        }
-        return xml + QStringLiteral("/>");
+        return keyRequest(code == QLatin1String("VC2") ? QStringLiteral("D") : QStringLiteral("N"));
     }
     void setTimeOut(int seconds)
     {
@@ -131,7 +131,7 @@ protected:
     // The request for encoder 1, written to the encoder.
     QStringList request(const QString &code)
     {
-        const QStringList sent = send(keyRequest(code));
+        const QStringList sent = send(lockKeyRequest(code));
         EXPECT_FALSE(sent.isEmpty()) << "the request goes to the encoder";
         EXPECT_TRUE(sink.received.isEmpty()) << sink.received.value(0).toStdString();
         return sent;
@@ -161,14 +161,17 @@ TEST_F(KeyPoolTimeOutTest, AnAnswerAfterTheTimeOutIsAnsweredFromTheRequestTheEnc
     // The rule of the rest: the KeyAnswer is made from the stored request.
     const std::map<QString, Rule> exceptions = {
         {"HT24", {"shown", "meets a free entry and only produces the \"unused encoder\" line"}},
-        {"IHV", {"shown", "An answer that arrives after the time-out meets a free entry and only produces the "
-                          "\"unused encoder\" line"}},
-        {"NM9", {"dropped", "When the entry is not Busy: show (message type 5) \"Warning: Received record for unused "
-                            "encoder\""}},
+        {"IHV",
+         {"shown", "An answer that arrives after the time-out meets a free entry and only produces the "
+                   "\"unused encoder\" line"}},
+        {"NM9",
+         {"dropped", "When the entry is not Busy: show (message type 5) \"Warning: Received record for unused "
+                     "encoder\""}},
         {"ILU", {"dropped", "When the entry is not busy: show \"Warning: Received record for unused encoder\""}},
         {"HLS", {"dropped", "an entry that is not busy shows \"Warning: Received record for unused encoder\""}},
-        {"TES", {"dropped", "When mbKeyBusy is clear, show (message type 5) \"Warning: Received command for "
-                            "unexpected encoder\" and stop"}},
+        {"TES",
+         {"dropped", "When mbKeyBusy is clear, show (message type 5) \"Warning: Received command for "
+                     "unexpected encoder\" and stop"}},
     };
     const std::map<QString, const char *> lines = {
         {"HT24", "Warning: Received CN1-Record for unused encoder"},
@@ -182,10 +185,8 @@ TEST_F(KeyPoolTimeOutTest, AnAnswerAfterTheTimeOutIsAnsweredFromTheRequestTheEnc
         if (Skipped(code))
             continue;
         const auto it = exceptions.find(code);
-        SCOPED_TRACE((code + QStringLiteral(": ")
-                      + QString::fromUtf8(it == exceptions.end() ? "still produces a KeyAnswer from the stored request"
-                                                                 : it->second.reason))
-                         .toStdString());
+        SCOPED_TRACE(LockRule(code, it == exceptions.end() ? "still produces a KeyAnswer from the stored request"
+                                                           : it->second.reason));
         begin(code);
         link(code);
         setTimeOut(5);
@@ -237,9 +238,7 @@ TEST_F(KeyPoolTimeOutTest, ATimeOutOfZeroFreesTheEncoderAtTheFirstTick)
         if (Skipped(code))
             continue;
         const auto it = exceptions.find(code);
-        SCOPED_TRACE((code + QStringLiteral(": ")
-                      + QString::fromUtf8(it == exceptions.end() ? "freed at the first tick" : it->second))
-                         .toStdString());
+        SCOPED_TRACE(LockRule(code, it == exceptions.end() ? "freed at the first tick" : it->second));
         begin(code);
         link(code);
         setTimeOut(0);
@@ -263,7 +262,8 @@ TEST_F(KeyPoolTimeOutTest, ATimeOutOfZeroFreesTheEncoderAtTheFirstTick)
         // Or for the cancel.
         request(code);
         loop.advance(600 * 1000);
-        send(QStringLiteral(R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" WSNum="7" PathId="1" KeyCoder="1"/>)"));
+        send(QStringLiteral(
+            R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" WSNum="7" PathId="1" KeyCoder="1"/>)"));
         EXPECT_FALSE(holds());
     }
 }
@@ -297,10 +297,7 @@ TEST_F(KeyPoolTimeOutTest, TheTimeOutRunsOnlyOnceTheLinkHasStarted)
         if (Skipped(code))
             continue;
         const auto it = exceptions.find(code);
-        SCOPED_TRACE((code + QStringLiteral(": ")
-                      + QString::fromUtf8(it == exceptions.end() ? "enabled when the driver reports LinkStart"
-                                                                 : it->second))
-                         .toStdString());
+        SCOPED_TRACE(LockRule(code, it == exceptions.end() ? "enabled when the driver reports LinkStart" : it->second));
         begin(code);
         host.linkState = 1;
         setTimeOut(5);
@@ -347,9 +344,7 @@ TEST_F(KeyPoolTimeOutTest, ALinkEndStopsTheTimeOutOnlyWhereTheLockSaysSo)
         if (Skipped(code))
             continue;
         const auto it = exceptions.find(code);
-        SCOPED_TRACE((code + QStringLiteral(": ")
-                      + QString::fromUtf8(it == exceptions.end() ? "the timer keeps running" : it->second))
-                         .toStdString());
+        SCOPED_TRACE(LockRule(code, it == exceptions.end() ? "the timer keeps running" : it->second));
         begin(code);
         link(code);
         setTimeOut(5);

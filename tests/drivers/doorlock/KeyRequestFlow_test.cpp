@@ -47,23 +47,6 @@ protected:
         host.linkState = 1; // alive
     }
     // A KeyRequest with each of these values that the driver's schema has.
-    QString keyRequest(const QString &keyType, const QString &keyCoder = QStringLiteral("1"),
-                       const QString &roomNum = QStringLiteral("12")) const
-    {
-        const std::map<QString, QString> values = {
-            {QStringLiteral("RoomNum"), roomNum},     {QStringLiteral("KeyCoder"), keyCoder},
-            {QStringLiteral("KeyType"), keyType},     {QStringLiteral("KeyCount"), QStringLiteral("1")},
-            {QStringLiteral("GuestNum"), QStringLiteral("4711")}, {QStringLiteral("GuestName"), QStringLiteral("Smith")},
-            {QStringLiteral("WSNum"), QStringLiteral("7")},       {QStringLiteral("PathId"), QStringLiteral("1")},
-        };
-        const QString schema = QStringLiteral("KeyRequestSchema_O");
-        QString xml = QStringLiteral(R"(<KeyRequest xmlns="x-schema:%1")").arg(schema);
-        for (const auto &[name, value] : values) {
-            if (SchemaHasAttr(*driver->XmlOut(), schema, name))
-                xml += QStringLiteral(R"( %1="%2")").arg(name, value);
-        }
-        return xml + QStringLiteral("/>");
-    }
     const EncoderLockDriver &frame() const { return dynamic_cast<const EncoderLockDriver &>(*driver); }
     qsizetype monCount(const QString &text) const
     {
