@@ -261,7 +261,8 @@ TEST_F(VctTest, EachResultCodeAnswersTheRequestOfItsEncoder)
     }
     // A second answer for an encoder is answered again from the request
     // its slot holds.
-    EXPECT_EQ(receive(Answer(4, QStringLiteral("0"), {}, QStringLiteral("12"))).size(), 1);
+    EXPECT_EQ(receive(Answer(4, QStringLiteral("0"), {}, QStringLiteral("12"))),
+              QStringList{QStringLiteral(R"(<KeyAnswer AnswerStat="OK" KeyCoder="12" PathId="1" RoomNum="432" WSNum="7"/>)")});
     // One for an encoder without a slot gives a KeyAnswer of KeyCoder,
     // AnswerStat and ClearText alone, with a result "0" the track as well.
     EXPECT_EQ(receive(Answer(4, QStringLiteral("R"), {}, QStringLiteral("99"))),
