@@ -161,8 +161,7 @@ TEST_F(CksTest, ACancelFreesTheLineAlsoInThePauseAfterTheReply)
     } cases[] = {{"waiting for the reply", false}, {"pausing after the reply", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        start(QStringLiteral("CKS"), RegisterDoorLockDrivers,
-              QStringLiteral(R"(CKS_Delay_After_KeyAnswer="2000")"));
+        start(QStringLiteral("CKS"), RegisterDoorLockDrivers, QStringLiteral(R"(CKS_Delay_After_KeyAnswer="2000")"));
         ASSERT_EQ(send(request(QStringLiteral(R"(KeyType="N" WSNum="3")"))).size(), 1);
         if (c.replied) {
             EXPECT_EQ(receive(reply(QStringLiteral("00"), QStringLiteral("03"))).size(), 1);

@@ -90,8 +90,9 @@ TEST_F(UqyTest, TheTerminalsAnswerCodes)
     }
     // An answer without a pending request still answers, with AnswerStat
     // and ClearText alone.
-    EXPECT_EQ(Lines(receive(QStringLiteral("02"))),
-              QStringLiteral(R"(<KeyAnswer AnswerStat="RY" ClearText="Error: operator id not recognized"/>)").toStdString());
+    EXPECT_EQ(
+        Lines(receive(QStringLiteral("02"))),
+        QStringLiteral(R"(<KeyAnswer AnswerStat="RY" ClearText="Error: operator id not recognized"/>)").toStdString());
     EXPECT_EQ(Lines(receive(QStringLiteral("00"))), QStringLiteral(R"(<KeyAnswer AnswerStat="OK"/>)").toStdString());
 }
 

@@ -191,12 +191,13 @@ TEST_F(Vc2Test, AnAnswerAfterTheLineWasFreedGoesOnlyWhenItsEncoderMatches)
         const QStringList got = receive(QLatin1String(c.answer));
         if (c.answered) {
             const QString coder = c.deletion ? QString() : QStringLiteral(R"( KeyCoder="3")");
-            EXPECT_EQ(got, QStringList{QStringLiteral(R"(<KeyAnswer AnswerStat="OK"%1 PathId="1" RoomNum="101" WSNum="3"/>)")
-                                           .arg(coder)});
+            EXPECT_EQ(
+                got,
+                QStringList{
+                    QStringLiteral(R"(<KeyAnswer AnswerStat="OK"%1 PathId="1" RoomNum="101" WSNum="3"/>)").arg(coder)});
         } else {
             EXPECT_TRUE(got.isEmpty());
-            EXPECT_TRUE(
-                sink.hasMon(MonRecSendRepeat, QStringLiteral("Warning: Encoder not matching, record ignored")));
+            EXPECT_TRUE(sink.hasMon(MonRecSendRepeat, QStringLiteral("Warning: Encoder not matching, record ignored")));
         }
         // The line is free for the next request either way.
         EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="5" KeyType="D")"))).size(), 1);
@@ -245,8 +246,8 @@ TEST_F(Vc2Test, DefRef1BeyondThirtyTwoBitsFailsBeforeTheCap)
         qint32 timeOut; // 0: fails, the time-out stays 20
         bool capped;
     } cases[] = {
-        {"30", 30, false},         {"90", 65, true},          {"2147483647", 65, true},
-        {"2147483648", 0, false},  {"99999999999", 0, false}, {"-2147483649", 0, false},
+        {"30", 30, false},        {"90", 65, true},          {"2147483647", 65, true},
+        {"2147483648", 0, false}, {"99999999999", 0, false}, {"-2147483649", 0, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value);
