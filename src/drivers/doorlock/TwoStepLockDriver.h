@@ -59,9 +59,22 @@ protected:
     qint32 m_operatorWait = 3;
 
 private:
-    void answerAfterWait(const QString &encoder, const QString &statusAndText);
+    struct WaitingAnswer
+    {
+        QString encoder;
+        QString status;
+        QString text;     // shown when the answer goes
+        QString document; // the request it answers
+    };
+    void answerAfterWait(const QString &wait);
 
+    // The operator waits, by a number of their own: a cancel may free the
+    // encoder during one, and its next request be answered meanwhile.
     std::unique_ptr<OutstandingRequests> m_operatorWaits;
+    QHash<QString, WaitingAnswer> m_answers;
+    qint64 m_waitCount = 0;
+    // The wait that holds each encoder busy.
+    QHash<QString, QString> m_answeringWait;
     // The request each encoder serves, by encoder, for its key record.
     QHash<QString, QString> m_pending;
 };
