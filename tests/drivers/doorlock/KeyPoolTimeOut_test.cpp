@@ -519,10 +519,10 @@ TEST_F(KeyPoolTimeOutTest, TheTwoStepLocksRestartTheirTimeAtEachExchangeAndLeave
         setTimeOut(5);
         request(code);
         receive(lock.ex);
-        loop.advance(3000);
+        loop.advance(4000);
         receive(lock.answer);
         loop.advance(2500);
-        EXPECT_TRUE(holds()) << "past the deadline, in the operator wait";
+        EXPECT_TRUE(holds()) << "a tick past the deadline, in the operator wait";
         EXPECT_TRUE(sink.received.isEmpty());
         loop.advance(700);
         ASSERT_EQ(sink.received.size(), 1);
