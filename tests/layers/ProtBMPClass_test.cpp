@@ -321,8 +321,10 @@ TEST_F(BmpTest, QueueBeyondItsLimitRefusesTheRecord)
     rig.peer.answer(Bytes({0x02, 'Q', 0x03, 'Q' ^ 0x03}), ACK, 10);
     qint32 refused = 0;
     bool refusedOk = true;
+    // 64 records wait behind the one on the line; the next is refused.
+    constexpr int MostWaiting = 64;
     at(50, [&] {
-        for (qsizetype i = 0; i < ProtBMPClass::MaxQueued; ++i) {
+        for (int i = 0; i < MostWaiting; ++i) {
             qint32 r = 0;
             EXPECT_TRUE(bmp.Send(QStringLiteral("Q"), r));
         }
@@ -332,7 +334,7 @@ TEST_F(BmpTest, QueueBeyondItsLimitRefusesTheRecord)
     EXPECT_TRUE(bmp.Send(QStringLiteral("ABC"), result));
     EXPECT_FALSE(refusedOk);
     EXPECT_EQ(refused, SendOtherError);
-    EXPECT_EQ(rig.transport.written.count(Bytes({0x02, 'Q', 0x03, 'Q' ^ 0x03})), int(ProtBMPClass::MaxQueued));
+    EXPECT_EQ(rig.transport.written.count(Bytes({0x02, 'Q', 0x03, 'Q' ^ 0x03})), MostWaiting);
     ASSERT_EQ(rig.sink.errors.size(), 1u);
     EXPECT_EQ(rig.sink.errors[0].number, Prot_Global);
 }

@@ -99,8 +99,10 @@ bool ParseCKSClass::sendAction(const QString &action, qint32 &piResult)
         if (takeEncoder(workstation(), QStringLiteral("KeyAnswer"), false))
             sendTaken(piResult);
     } else if (action == QLatin1String("CancelRequest")) {
-        m_pool.cancel(m_workstation);
+        // Also the pause after a reply ends: the line is free.
+        m_pool.cancel(m_workstation.isEmpty() ? m_pausedWorkstation : m_workstation);
         m_workstation.clear();
+        m_pausedWorkstation.clear();
     }
     return true;
 }
@@ -120,6 +122,7 @@ void ParseCKSClass::sendTaken(qint32 &piResult)
     QString options = HasText(Variant(text("KeyOptions"))) ? text("KeyOptions") : m_keyOptionsDefault;
     options.replace(u' ', u'0');
     m_workstation = workstation();
+    m_pausedWorkstation.clear();
     const QHash<QString, QString> values{
         {QStringLiteral("KeyType"), duplicate ? QStringLiteral("3") : QStringLiteral("1")},
         {QStringLiteral("Workstation"), m_workstation},
@@ -147,6 +150,7 @@ void ParseCKSClass::receiveRecord(const QString &record)
         return;
     }
     m_workstation.clear();
+    m_pausedWorkstation = ws;
     m_pool.hold(ws, m_answerDelay);
     const auto [status, text] = statusText(QStringLiteral("result"), record.mid(10, 2));
     answerRequest(QStringLiteral("KeyAnswer"), status, QString(), true);

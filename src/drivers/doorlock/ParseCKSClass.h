@@ -30,6 +30,8 @@ private:
     QString m_keyOptionsDefault;
     qint32 m_answerDelay = 0;
     QString m_workstation; // of the request in flight
+    // Of the request answered last, while the pause after its reply runs.
+    QString m_pausedWorkstation;
 };
 
 } // namespace qor

@@ -38,6 +38,10 @@ DriverProfile mstProfile()
 
 const QChar Cr(13);
 constexpr int OptionFlags = 33;
+// The encoder has no time-out: its request stays on the line until it is
+// answered. Only a request that waits behind it bounds that, so that an
+// answer the encoder never sends cannot hold every later key for good.
+constexpr int WaitingGuardMs = 10000;
 
 QString DdMmYy(const QString &yymmdd)
 {
@@ -50,6 +54,8 @@ ParseMSTClass::ParseMSTClass(QObject *parent) : EncoderLockDriver(mstProfile(), 
 {
     // One request on the line at a time; an answer names its encoder.
     m_pool.setSingleThread(true);
+    m_pool.setZeroWaits(true);
+    m_pool.setTimeOutSeconds(0);
 }
 
 ParseMSTClass::~ParseMSTClass() = default;
@@ -108,8 +114,17 @@ void ParseMSTClass::keyRequest(qint32 &piResult)
         return;
     }
     // Without key answers nothing frees an encoder: every request goes.
-    if (!m_keyAnswers || takeEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), QStringLiteral("KeyAnswer"), false))
+    const QString encoder = encoderOf(attr(QStringLiteral("KeyCoder")));
+    if (!m_keyAnswers || takeEncoder(encoder, QStringLiteral("KeyAnswer"), false))
         sendTaken(piResult);
+    else if (m_pool.waiting(encoder) == 1)
+        guardLine();
+}
+
+void ParseMSTClass::guardLine()
+{
+    if (m_pool.waiting(m_lineEncoder) > 0)
+        m_pool.extendRequest(m_lineEncoder, WaitingGuardMs);
 }
 
 void ParseMSTClass::sendTaken(qint32 &piResult)
@@ -157,6 +172,14 @@ void ParseMSTClass::sendTaken(qint32 &piResult)
         {QStringLiteral("RoomFlag"), withRoom ? QStringLiteral("1") : QStringLiteral("0")},
         {QStringLiteral("GuestRoom"), withRoom ? room : QStringLiteral("0")},
     };
+    if (m_keyAnswers) {
+        // The request an answer of its encoder completes, until a newer
+        // one takes the line.
+        m_lineEncoder = encoderOf(attr(QStringLiteral("KeyCoder")));
+        m_pendingCoder = m_lineEncoder;
+        m_pendingRequest = m_xmlOut.Xml(false);
+        guardLine();
+    }
     sendRecord(mstRecords().write(QStringLiteral("Key"), values, 0) + Cr, piResult);
 }
 
@@ -226,9 +249,16 @@ void ParseMSTClass::keyAnswer(const QString &record)
     if (!m_keyAnswers)
         return;
     const QString encoder = record.mid(6, 1);
-    if (encoder.isEmpty() || takeAnswered(encoder, true) != KeyEncoderPool::Answer::Found) {
+    if (encoder.isEmpty() || encoder != m_pendingCoder) {
         monitor(MonMessLvl2, QStringLiteral("Received key answer with unexpected encoder number"));
         return;
+    }
+    // A second answer for the same request no longer matches.
+    m_pendingCoder.clear();
+    if (takeAnswered(encoder, true) != KeyEncoderPool::Answer::Found) {
+        // The line was given to no newer request yet: still this one's.
+        m_xmlOut.LoadXml(m_pendingRequest);
+        m_xmlOut.SelectRootElement();
     }
     const auto [status, text] = statusText(QStringLiteral("result"), record.mid(7, 1));
     if (!text.isEmpty())

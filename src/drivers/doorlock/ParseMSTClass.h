@@ -1,7 +1,8 @@
 // The driver of the Messerschmitt key encoders: KeyRequest and KeyDelete
 // become fixed-width records ended by a carriage return; the encoder's
-// "22" answer becomes the KeyAnswer of the request on its encoder, one
-// request on the line at a time with the rest waiting their turn. The
+// "22" answer becomes the KeyAnswer of the last request sent while its
+// encoder matches, one request on the line at a time with the rest waiting
+// their turn. The
 // lock system's time request is answered with the date and time, and its
 // room states and minibar charges become RoomEquipment and PostSimple.
 #pragma once
@@ -31,12 +32,19 @@ private:
     void keyDelete(qint32 &piResult);
     void keyAnswer(const QString &record);
     void posting(const QString &room, const QString &article, const QString &stamp);
+    // Bounds how long the request on the line keeps a waiting one back.
+    void guardLine();
 
     QString m_coTime = QStringLiteral("12");
     qint32 m_startPosition = 17;
     QString m_keyOptionsDefault;
     bool m_keyAnswers = true;
     bool m_guestNums = true;
+    // The encoder of the request on the line, and the request whose answer
+    // is awaited with its encoder (none once it was answered).
+    QString m_lineEncoder;
+    QString m_pendingCoder;
+    QString m_pendingRequest;
 };
 
 } // namespace qor

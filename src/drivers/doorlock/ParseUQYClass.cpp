@@ -32,6 +32,10 @@ DriverProfile uqyProfile()
 }
 
 const QString Unsupported = QStringLiteral("Unsupported Key Type, command cancelled");
+// The terminal has no time-out: its request stays pending until it is
+// answered. Only a request that waits behind it bounds that, so that an
+// answer the terminal never sends cannot hold every later key for good.
+constexpr int WaitingGuardMs = 10000;
 
 } // namespace
 
@@ -39,8 +43,10 @@ ParseUQYClass::ParseUQYClass(QObject *parent)
     : DeviceDriverClass(uqyProfile(), uqyTable(), parent)
     , m_pool([this](const KeyEncoderPool::Request &request) { return sendWaiting(request); })
 {
-    // The terminal takes one request at a time.
+    // The terminal takes one request at a time, for as long as it takes.
     m_pool.setSingleThread(true);
+    m_pool.setZeroWaits(true);
+    m_pool.setTimeOutSeconds(0);
 }
 
 ParseUQYClass::~ParseUQYClass() = default;
@@ -124,10 +130,13 @@ bool ParseUQYClass::sendAction(const QString &action, qint32 &piResult)
     switch (m_pool.take({coder, m_xmlOut.Xml(false)})) {
     case KeyEncoderPool::Take::SendNow:
         m_pending = coder;
+        m_pendingRequest = m_xmlOut.Xml(false);
         sendRecord(keyRecord(), piResult);
         break;
     case KeyEncoderPool::Take::Queued:
         monitor(MonMessLvl4, QStringLiteral("Key terminal busy, the request waits its turn"));
+        if (m_pool.waiting(coder) == 1)
+            guardLine();
         break;
     case KeyEncoderPool::Take::PoolFull:
     case KeyEncoderPool::Take::QueueFull: {
@@ -148,11 +157,19 @@ bool ParseUQYClass::sendWaiting(const KeyEncoderPool::Request &request)
     try {
         loadXmlOut(request.document);
         m_pending = request.encoder;
+        m_pendingRequest = request.document;
+        guardLine();
         sendRecord(keyRecord(), result);
     } catch (const RaisedError &error) {
         reportError(error, QStringLiteral("Send"));
     }
     return true;
+}
+
+void ParseUQYClass::guardLine()
+{
+    if (!m_pending.isNull() && m_pool.waiting(m_pending) > 0)
+        m_pool.extendRequest(m_pending, WaitingGuardMs);
 }
 
 void ParseUQYClass::answer(const QString &status, const QString &text)
@@ -170,12 +187,18 @@ void ParseUQYClass::receiveRecord(const QString &record)
         monitor(MonMessLvl3, text);
     if (m_noKeyAnswer)
         return;
-    KeyEncoderPool::Request request;
-    if (m_pending.isNull() || m_pool.answer(m_pending, request) != KeyEncoderPool::Answer::Found) {
-        // The controller has answered the PMS when the request expired.
-        monitor(MonMessLvl2, QStringLiteral("Warning: Received answer without a pending request"));
+    if (m_pending.isNull()) {
+        // Nothing pending: the answer still goes, with nothing to copy.
+        ActionRecord reply = inAction(QStringLiteral("KeyAnswer"));
+        SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
+        SetRecAttr(reply, QStringLiteral("ClearText"), text);
+        raiseAction(reply);
         return;
     }
+    KeyEncoderPool::Request request;
+    // Freed by the guard, the line may have gone to no newer request yet.
+    if (m_pool.answer(m_pending, request) != KeyEncoderPool::Answer::Found)
+        request.document = m_pendingRequest;
     m_pending = QString();
     loadXmlOut(request.document);
     answer(status, text);

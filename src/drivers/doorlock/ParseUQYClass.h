@@ -2,7 +2,8 @@
 // record of 54 characters per key request, answered (when the terminal is
 // set to answer) by a two-digit code. One request is on the line at a time;
 // a request that comes while one waits for its answer waits its turn in a
-// bounded first-in first-out queue instead of taking its place.
+// bounded first-in first-out queue instead of taking its place, for a
+// bounded time.
 #pragma once
 
 #include "drivers/common/DeviceDriverClass.h"
@@ -29,13 +30,17 @@ private:
     QString keyRecord() const;
     bool sendWaiting(const KeyEncoderPool::Request &request);
     void answer(const QString &status, const QString &text);
+    // Bounds how long the pending request keeps a waiting one back.
+    void guardLine();
 
     KeyEncoderPool m_pool;
     int m_sendDepth = 0;
     bool m_useTrack2 = true;
     bool m_noKeyAnswer = false;
-    // The key coder of the request that waits for its answer.
+    // The key coder of the request that waits for its answer (null when
+    // none does), and that request.
     QString m_pending;
+    QString m_pendingRequest;
 };
 
 } // namespace qor

@@ -27,6 +27,8 @@ DriverProfile vc1Profile()
 {
     DriverProfile profile = DoorLockProfile(QStringLiteral("ParseVC1Class"), QStringLiteral("1.3"));
     profile.startRequestInXmlIn = true;
+    // A failed Send is reported, its result word left as it is.
+    profile.failedSendBit = false;
     return profile;
 }
 

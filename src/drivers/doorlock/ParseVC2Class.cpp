@@ -15,6 +15,7 @@
 #include "xml/XmlConfigModule.h"
 
 #include <cmath>
+#include <limits>
 
 namespace qor {
 
@@ -49,6 +50,13 @@ ParseVC2Class::ParseVC2Class(QObject *parent)
     // One request on the line at a time, whatever its encoder.
     m_pool.setSingleThread(true);
     m_pool.setTimeOutSeconds(m_timeOut);
+    // A request that runs out leaves the line idle; its encoder name stays,
+    // so that a late answer from that encoder is still passed on.
+    m_pool.setExpired([this](const KeyEncoderPool::Request &) {
+        m_aheadTimer->setEnabled(false);
+        m_step = Step::Idle;
+        return 0;
+    });
     m_aheadTimer->setTickHandler([this] { keyAfterDeletion(); });
 }
 
@@ -79,11 +87,13 @@ bool ParseVC2Class::sendAction(const QString &action, qint32 &piResult)
         keyDelete(piResult);
     } else if (action == QLatin1String("CancelRequest")) {
         outAction(action);
-        // The line is free again, whichever request held it.
-        for (const QString &encoder : {encoderOf(attr(QStringLiteral("KeyCoder"))), DeleteEncoder})
-            m_pool.cancel(encoder);
+        // The line is free again, whichever request held it, and no answer
+        // matches until the next request is written.
+        if (m_step != Step::Idle)
+            m_pool.cancel(m_lineEncoder);
         m_aheadTimer->setEnabled(false);
         m_step = Step::Idle;
+        m_slotEncoder.clear();
     } else if (action == QLatin1String("LinkPmsConf")) {
         takeTimeOut();
     }
@@ -97,6 +107,11 @@ void ParseVC2Class::takeTimeOut()
     const double seconds = value.toDouble(&numeric);
     if (!numeric)
         return;
+    // Kept in 32 bits: a number beyond them is no time-out at all.
+    if (std::round(seconds) > std::numeric_limits<qint32>::max()
+        || std::round(seconds) < std::numeric_limits<qint32>::min())
+        throw RaisedError(System_Overflow, QString(),
+                          QStringLiteral("Invalid request time-out in DefRef1:\"%1\"").arg(value));
     if (seconds > MostTimeOut) {
         m_timeOut = MostTimeOut;
         monitor(MonMessLvl2, QStringLiteral("Maximum of DlsReqTimeout exceeded, set to 65 sec."));
@@ -139,6 +154,8 @@ void ParseVC2Class::sendTaken(qint32 &piResult)
     const QString room = QString(Separator) + u'R' + attr(QStringLiteral("RoomNum")).trimmed();
     if (m_xmlOut.GetElementName() == QLatin1String("KeyDelete")) {
         m_step = Step::Delete;
+        m_lineEncoder = DeleteEncoder;
+        m_slotEncoder = DeleteEncoder;
         sendRecord(DeleteEncoder + QStringLiteral("01B") + room, piResult);
         return;
     }
@@ -146,6 +163,8 @@ void ParseVC2Class::sendTaken(qint32 &piResult)
     if ((share.isEmpty() || share == QLatin1String("N")) && m_sendKeyDelete
         && attr(QStringLiteral("KeyType")) == QLatin1String("N")) {
         m_step = Step::DeleteAhead;
+        m_lineEncoder = encoderOf(attr(QStringLiteral("KeyCoder")));
+        m_slotEncoder = DeleteEncoder;
         m_aheadAnswered = false;
         m_pendingKey = m_xmlOut.Xml(false);
         m_aheadTimer->setInterval(m_timeOut * 500);
@@ -175,10 +194,14 @@ void ParseVC2Class::keyAfterDeletion()
         m_xmlOut.LoadXml(m_pendingKey);
         m_xmlOut.SelectRootElement();
         // The request may have run out while the deletion was waiting.
-        if (!m_pool.busy(encoderOf(attr(QStringLiteral("KeyCoder"))))) {
+        const QString encoder = encoderOf(attr(QStringLiteral("KeyCoder")));
+        if (!m_pool.busy(encoder)) {
             m_step = Step::Idle;
             return;
         }
+        // The key's own time-out runs from its record; 0 never runs out.
+        if (m_timeOut > 0)
+            m_pool.extendRequest(encoder, m_timeOut * 1000);
         writeKey(result);
     } catch (const RaisedError &error) {
         reportError(error, QStringLiteral("moSendTimeout_Timer"));
@@ -189,6 +212,8 @@ void ParseVC2Class::writeKey(qint32 &piResult)
 {
     m_step = Step::Key;
     const QString encoder = encoderOf(attr(QStringLiteral("KeyCoder")));
+    m_lineEncoder = encoder;
+    m_slotEncoder = encoder;
     const QString departure = attr(QStringLiteral("GuestDeparture"));
     const QString departureTime = attr(QStringLiteral("DepartureTime"));
     const QString date = departure.isEmpty() ? GetDateYyyymmdd() : GetDateYyyymmdd().left(2) + departure;
@@ -215,10 +240,13 @@ void ParseVC2Class::receiveRecord(const QString &record)
         m_aheadTimer->setEnabled(true);
         return;
     }
-    // A deletion the PMS asked for takes any answer.
+    // An answer matches the encoder name of the last record written, also
+    // once the line has run out; a cancel leaves nothing to match. A
+    // deletion the PMS asked for takes any answer.
+    const bool matching = !m_slotEncoder.isEmpty() && encoder == m_slotEncoder;
     const QString holder = m_step == Step::Delete ? DeleteEncoder : encoder;
-    if (takeAnswered(holder, true) != KeyEncoderPool::Answer::Found) {
-        monitor(MonMessLvl2, QStringLiteral("Warning: Encoder not matching, record ignored"));
+    if ((!matching && m_step != Step::Delete) || takeAnswered(holder, true) != KeyEncoderPool::Answer::Found) {
+        monitor(MonRecSendRepeat, QStringLiteral("Warning: Encoder not matching, record ignored"));
         return;
     }
     m_step = Step::Idle;

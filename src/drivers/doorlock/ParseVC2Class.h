@@ -47,6 +47,11 @@ private:
     Variant m_userGroups;
     Step m_step = Step::Idle;
     bool m_aheadAnswered = false;
+    // The encoder name an answer must carry: that of the last record
+    // written (the deletions' "00"), none after a cancel.
+    QString m_slotEncoder;
+    // The pool's encoder of the request on the line.
+    QString m_lineEncoder;
     QString m_pendingKey; // the KeyRequest waiting for its deletion ahead
     std::unique_ptr<Timer> m_aheadTimer;
 };

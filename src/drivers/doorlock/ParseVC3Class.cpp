@@ -290,7 +290,7 @@ void ParseVC3Class::receiveRecord(const QString &record)
     }
     const auto [answer, text] = statusText(QStringLiteral("status"), status);
     if (!text.isEmpty())
-        monitor(MonErrMsg, text);
+        monitor(MonRecSendRepeat, text);
     if (found == KeyEncoderPool::Answer::Unknown) {
         ActionRecord keyAnswer = inAction(QStringLiteral("KeyAnswer"));
         const QString coder = TrimLeadZeros(encoder);

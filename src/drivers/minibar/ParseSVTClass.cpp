@@ -51,8 +51,9 @@ void ParseSVTClass::receiveRecord(const QString &record)
     ActionRecord posting = inAction(QStringLiteral("PostSimple"));
     SetRecAttr(posting, QStringLiteral("RoomNum"), longRoom ? GetField(record, 10, 8, true) : GetField(record, 4, 6, true));
     SetRecAttr(posting, QStringLiteral("Date"), GetDateYymmdd());
-    // A record cut short before its time is posted at the time of reception.
-    SetRecAttr(posting, QStringLiteral("Time"), checkedTime(ExtractHhnnss(record, 22, 24, 0)));
+    // The time goes as the minibar wrote it; a record cut short before its
+    // time gives what is there of it, followed by the seconds "00".
+    SetRecAttr(posting, QStringLiteral("Time"), ExtractHhnnss(record, 22, 24, 0));
     SetRecAttr(posting, QStringLiteral("UserID"), GetFieldEx(record, 19, 3, false, false));
     SetRecAttr(posting, QStringLiteral("CheckNum"), GetFieldEx(record, 50, 8, false, false));
     SetRecAttr(posting, QStringLiteral("ClearText"), GetFieldEx(record, 66, 19, false, false));

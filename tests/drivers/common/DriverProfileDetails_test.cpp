@@ -28,7 +28,7 @@ class DriverProfileTest : public DriverRig
 TEST_F(DriverProfileTest, AFailedSendSetsTheFailureBitUnlessTheDriverLeavesTheWordAlone)
 {
     const QList<std::pair<const char *, bool>> cases = {
-        {"VC3", false}, {"VC2", false}, {"HT24", true}, {"SLK", true}, {"CSB", true},
+        {"VC3", false}, {"VC2", false}, {"VC1", false}, {"HT24", true}, {"SLK", true}, {"CSB", true},
     };
     for (const auto &[type, bit] : cases) {
         start(QString::fromLatin1(type), RegisterProfileDrivers);

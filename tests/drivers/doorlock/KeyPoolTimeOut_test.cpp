@@ -369,8 +369,10 @@ TEST_F(KeyPoolTimeOutTest, ALinkEndStopsTheTimeOutOnlyWhereTheLockSaysSo)
 }
 
 // A time-out longer than an hour holds the encoder for the whole time (a
-// departure: the once-a-second check of the lock's description would take
-// such a deadline for one before midnight and free the encoder at once).
+// departure: the once-a-second check of the lock's description takes such a
+// deadline for one of the day before and adds a day to the time of day, so
+// TES's 7200 s would free the encoder at the first tick, and IHV's 100000 s
+// 13600 s after a request made before 20:13:20, never after a later one).
 TEST_F(KeyPoolTimeOutTest, ATimeOutOfMoreThanAnHourHoldsTheEncoderForTheWholeTime)
 {
     const struct

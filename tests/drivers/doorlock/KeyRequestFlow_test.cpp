@@ -381,8 +381,8 @@ TEST_F(KeyFlowTest, ARequestBeyondTheQueueOfABusyEncoderIsRefusedWithTheDriversA
         begin(QString::fromLatin1(c.driver), QString::fromUtf8(c.options));
         const QString request
             = keyRequest(QLatin1String(c.driver) == QLatin1String("MIW") ? QStringLiteral("N") : QStringLiteral("D"));
-        // One on the encoder, a full queue behind it.
-        for (qsizetype i = 0; i <= KeyEncoderPool::DefaultMaxWaiting; ++i)
+        // One on the encoder, a full queue of 16 behind it.
+        for (int i = 0; i <= 16; ++i)
             send(request);
         ASSERT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
         send(request);
@@ -477,6 +477,12 @@ TEST_F(KeyFlowTest, ADefRef1OutsideTheRangeOfTheDriversNumberFailsAndTheTimeOutS
         {"IHV", {{-2147483648.0, 2147483647.0}, "a numeric DefRef1 becomes the encoder time-out (as a 32-bit integer)"}},
         {"VC1", {{-2147483648.0, 2147483647.0}, "converted to a 32-bit integer"}},
     };
+    // A failed Send sets bit 0x40 of the result word, except where the
+    // lock's description leaves the word as it is.
+    const std::map<QString, const char *> wordLeft = {
+        {"VC1", "Send leaves piResult unchanged"},
+        {"VC3", "Send handler sets bit 0x40: no"},
+    };
     // Lines that take DefRef1 their own way, or not at all.
     const std::map<QString, const char *> own = {
         {"CKS", "LinkPmsConf: not handled"},
@@ -498,6 +504,8 @@ TEST_F(KeyFlowTest, ADefRef1OutsideTheRangeOfTheDriversNumberFailsAndTheTimeOutS
             qint32 result = 0;
             send(QStringLiteral(R"(<LinkPmsConf DefRef1="%1"/>)").arg(QString::number(seconds, 'f', 0)), &result);
             ASSERT_EQ(sink.errors.size(), fails ? 1u : 0u);
+            const bool setsBit = fails && !wordLeft.count(code);
+            EXPECT_EQ(result, setsBit ? 0x40 : 0) << (wordLeft.count(code) ? wordLeft.at(code) : "");
             if (fails) {
                 EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
                 EXPECT_EQ(frame().pool().timeOutSeconds(), before) << "the time-out stays";

@@ -150,6 +150,39 @@ TEST_F(CksTest, RequestsWaitTheirTurnAndThePauseAfterTheReply)
     EXPECT_EQ(send(request(QStringLiteral(R"(KeyType="N" WSNum="3")"))).size(), 1);
 }
 
+// A CancelRequest frees the line in every state: waiting for the reply, and
+// in the pause after it (the pause's timer then fires harmlessly).
+TEST_F(CksTest, ACancelFreesTheLineAlsoInThePauseAfterTheReply)
+{
+    const struct
+    {
+        const char *what;
+        bool replied;
+    } cases[] = {{"waiting for the reply", false}, {"pausing after the reply", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        start(QStringLiteral("CKS"), RegisterDoorLockDrivers, QStringLiteral(R"(CKS_Delay_After_KeyAnswer="2000")"));
+        ASSERT_EQ(send(request(QStringLiteral(R"(KeyType="N" WSNum="3")"))).size(), 1);
+        if (c.replied) {
+            EXPECT_EQ(receive(reply(QStringLiteral("00"), QStringLiteral("03"))).size(), 1);
+        }
+        loop.advance(300);
+        EXPECT_TRUE(send(request(QStringLiteral(R"(KeyType="N" WSNum="4")"))).isEmpty());
+        send(QStringLiteral(R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" WSNum="3" PathId="1"/>)"));
+        EXPECT_TRUE(sink.received.isEmpty()) << "a cancel is not answered";
+        loop.advance(5);
+        ASSERT_EQ(sink.sent.size(), 1) << "the waiting request goes at once";
+        EXPECT_EQ(sink.sent[0].mid(18, 2), QStringLiteral("04"));
+        // The end of the pause frees nothing more: the request on the line
+        // stays there.
+        sink.clear();
+        EXPECT_TRUE(send(request(QStringLiteral(R"(KeyType="N" WSNum="5")"))).isEmpty());
+        loop.advance(3000);
+        EXPECT_TRUE(sink.sent.isEmpty());
+        EXPECT_EQ(receive(reply(QStringLiteral("00"), QStringLiteral("04"))).size(), 1);
+    }
+}
+
 TEST_F(CksTest, WithoutAPauseASecondRequestWaitsForTheFirstAnswer)
 {
     // The second guest's request must neither replace the first on the

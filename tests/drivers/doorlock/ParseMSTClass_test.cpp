@@ -136,6 +136,67 @@ TEST_F(MstTest, OneRequestIsOnTheLineAndTheNextWaitsItsTurn)
     EXPECT_EQ(receive(QStringLiteral("22010130")).size(), 1);
 }
 
+// The encoder has no time-out: its answer completes the last request sent
+// for as long as no newer request took the line, and only once.
+TEST_F(MstTest, ALateAnswerIsAnsweredWhileNoNewerRequestTookTheLine)
+{
+    const struct
+    {
+        const char *what;
+        int afterMs;
+        const char *answer;
+        bool answered;
+    } cases[] = {
+        {"an answer a minute later", 60000, "22010120", true},
+        {"an answer an hour later", 3600000, "22010120", true},
+        {"an answer of another encoder", 60000, "22010130", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        start(QStringLiteral("MST"), RegisterDoorLockDrivers);
+        ASSERT_EQ(send(request(QStringLiteral(R"(KeyType="D" KeyCoder="2")"))).size(), 1);
+        loop.advance(c.afterMs);
+        const QStringList got = receive(QLatin1String(c.answer));
+        if (c.answered) {
+            EXPECT_EQ(got, QStringList{QStringLiteral(
+                               R"(<KeyAnswer AnswerStat="OK" KeyCoder="2" PathId="1" RoomNum="12345" WSNum="3"/>)")});
+        } else {
+            EXPECT_TRUE(got.isEmpty());
+        }
+        // A second answer for the same request no longer matches.
+        EXPECT_TRUE(receive(QLatin1String(c.answer)).isEmpty());
+        EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Received key answer with unexpected encoder number")));
+    }
+}
+
+// A request that waits behind an unanswered one takes the line ten
+// seconds after it came; the older answer then no longer matches.
+TEST_F(MstTest, AWaitingRequestTakesTheLineTenSecondsAfterItCame)
+{
+    ASSERT_EQ(send(request(QStringLiteral(R"(KeyType="D" KeyCoder="2")"))).size(), 1);
+    loop.advance(60000);
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyType="D" KeyCoder="3" RoomNum="7")"))).isEmpty());
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyType="D" KeyCoder="4" RoomNum="8")"))).isEmpty());
+    loop.advance(9900);
+    EXPECT_TRUE(sink.sent.isEmpty());
+    loop.advance(200);
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_EQ(sink.sent[0].mid(44, 1), QStringLiteral("3"));
+    EXPECT_TRUE(receive(QStringLiteral("22010120")).isEmpty());
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Received key answer with unexpected encoder number")));
+    // The next one waits ten seconds from the moment its forerunner took
+    // the line, unless that is answered first.
+    sink.clear();
+    loop.advance(9700);
+    EXPECT_TRUE(sink.sent.isEmpty());
+    const QStringList answered = receive(QStringLiteral("22010130"));
+    ASSERT_EQ(answered.size(), 1);
+    EXPECT_TRUE(answered[0].contains(QStringLiteral(R"(RoomNum="7")")));
+    loop.advance(5);
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_EQ(sink.sent[0].mid(44, 1), QStringLiteral("4"));
+}
+
 TEST_F(MstTest, AKeyDeleteIsAnsweredAtOnceAndSent)
 {
     const QString del

@@ -88,9 +88,37 @@ TEST_F(UqyTest, TheTerminalsAnswerCodes)
             EXPECT_TRUE(sink.hasMon(MonMessLvl3, QLatin1String(c.text)));
         }
     }
-    // An answer without a request is only shown.
-    EXPECT_TRUE(receive(QStringLiteral("00")).isEmpty());
-    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received answer without a pending request")));
+    // An answer without a pending request still answers, with AnswerStat
+    // and ClearText alone.
+    EXPECT_EQ(
+        Lines(receive(QStringLiteral("02"))),
+        QStringLiteral(R"(<KeyAnswer AnswerStat="RY" ClearText="Error: operator id not recognized"/>)").toStdString());
+    EXPECT_EQ(Lines(receive(QStringLiteral("00"))), QStringLiteral(R"(<KeyAnswer AnswerStat="OK"/>)").toStdString());
+}
+
+// The terminal has no time-out: a late answer completes its request, and a
+// request that waits behind an unanswered one takes the line ten seconds
+// after it came.
+TEST_F(UqyTest, ALateAnswerCompletesItsRequestAndAWaitingOneGoesAfterTenSeconds)
+{
+    ASSERT_EQ(send(request(QStringLiteral(R"(RoomNum="432" KeyType="N" KeyCoder="3")"))).size(), 1);
+    loop.advance(3600000);
+    EXPECT_EQ(Lines(receive(QStringLiteral("00"))),
+              QStringLiteral(R"(<KeyAnswer AnswerStat="OK" KeyCoder="3" PathId="1" RoomNum="432" WSNum="7"/>)")
+                  .toStdString());
+
+    ASSERT_EQ(send(request(QStringLiteral(R"(RoomNum="432" KeyType="N" KeyCoder="3")"))).size(), 1);
+    loop.advance(60000);
+    EXPECT_TRUE(send(request(QStringLiteral(R"(RoomNum="433" KeyType="N" KeyCoder="4")"))).isEmpty());
+    loop.advance(9900);
+    EXPECT_TRUE(sink.sent.isEmpty());
+    loop.advance(200);
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_TRUE(sink.sent[0].startsWith(QStringLiteral("  433")));
+    // The next answer is the newer request's.
+    const QStringList got = receive(QStringLiteral("00"));
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_TRUE(got[0].contains(QStringLiteral(R"(RoomNum="433")")));
 }
 
 TEST_F(UqyTest, ASecondRequestWaitsForTheFirstAnswer)

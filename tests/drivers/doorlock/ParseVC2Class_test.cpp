@@ -3,7 +3,9 @@
 // with the rest waiting their turn, and the request time-out.
 #include "drivers/doorlock/DoorLockRig.h"
 
+#include "core/QorErrorModule.h"
 #include "drivers/doorlock/DoorLockDrivers.h"
+#include "drivers/doorlock/EncoderLockDriver.h"
 #include "monitor/LinkStateNames.h"
 #include "monitor/MonLineTags.h"
 
@@ -140,8 +142,128 @@ TEST_F(Vc2Test, EachStatusAnswersTheKey)
     // An answer from another encoder is ignored; the right one still answers.
     ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="D")"))).size(), 1);
     EXPECT_TRUE(receive(QStringLiteral("00040")).isEmpty());
-    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Encoder not matching, record ignored")));
+    EXPECT_TRUE(sink.hasMon(MonRecSendRepeat, QStringLiteral("Warning: Encoder not matching, record ignored")));
     EXPECT_EQ(receive(QStringLiteral("00030")).size(), 1);
+}
+
+TEST_F(Vc2Test, TheStatusTextIsShownAsType5)
+{
+    ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="D")"))).size(), 1);
+    receive(QStringLiteral("0003R"));
+    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Error during key creation: Invalid Room")));
+}
+
+// After the line was freed, an answer is passed on only when it carries
+// the encoder name of the last record written: a time-out keeps that name,
+// a cancel empties it.
+struct FreedCase
+{
+    const char *what;
+    bool deletion;      // a KeyDelete of the PMS instead of a key
+    const char *freeBy; // "timeout", "cancel" (its KeyCoder after the colon)
+    const char *answer;
+    bool answered;
+};
+
+TEST_F(Vc2Test, AnAnswerAfterTheLineWasFreedGoesOnlyWhenItsEncoderMatches)
+{
+    const FreedCase cases[] = {
+        {"late key answer of its encoder", false, "timeout", "00030", true},
+        {"late answer of another encoder", false, "timeout", "00040", false},
+        {"answer after a cancel", false, "cancel:3", "00030", false},
+        {"answer after a cancel naming another encoder", false, "cancel:4", "00030", false},
+        {"late answer to a deletion", true, "timeout", "00000", true},
+        {"late answer of a key encoder to a deletion", true, "timeout", "00030", false},
+        {"answer to a cancelled deletion", true, "cancel:3", "00000", false},
+    };
+    for (const FreedCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        start(QStringLiteral("VC2"), RegisterDoorLockDrivers);
+        ASSERT_EQ(send(c.deletion ? keyDelete() : request(QStringLiteral(R"(KeyCoder="3" KeyType="D")"))).size(), 1);
+        const QString freeBy = QLatin1String(c.freeBy);
+        if (freeBy == QLatin1String("timeout")) {
+            loop.advance(20100);
+        } else {
+            send(QStringLiteral(
+                     R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" WSNum="3" PathId="1" KeyCoder="%1"/>)")
+                     .arg(freeBy.section(u':', 1)));
+        }
+        const QStringList got = receive(QLatin1String(c.answer));
+        if (c.answered) {
+            const QString coder = c.deletion ? QString() : QStringLiteral(R"( KeyCoder="3")");
+            EXPECT_EQ(
+                got,
+                QStringList{
+                    QStringLiteral(R"(<KeyAnswer AnswerStat="OK"%1 PathId="1" RoomNum="101" WSNum="3"/>)").arg(coder)});
+        } else {
+            EXPECT_TRUE(got.isEmpty());
+            EXPECT_TRUE(sink.hasMon(MonRecSendRepeat, QStringLiteral("Warning: Encoder not matching, record ignored")));
+        }
+        // The line is free for the next request either way.
+        EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="5" KeyType="D")"))).size(), 1);
+    }
+}
+
+// With a deletion ahead, the key's time-out runs from the key record: a
+// request that waits goes one request time-out after the key was written.
+TEST_F(Vc2Test, TheKeysTimeOutRunsFromItsRecordAfterADeletionAhead)
+{
+    const struct
+    {
+        int deletionAnsweredMs; // -1: never
+        int keyAtMs;
+        int nextAtMs;
+    } cases[] = {{-1, 10000, 30000}, {4000, 4000, 24000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.deletionAnsweredMs);
+        start(QStringLiteral("VC2"), RegisterDoorLockDrivers);
+        const qint64 begin = loop.monotonicMs();
+        const auto advanceTo = [&](qint64 ms) { loop.advance(int(begin + ms - loop.monotonicMs())); };
+        ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="N")"))), QStringList{Tagged("0001B", {"R101"})});
+        EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="4" KeyType="D")"))).isEmpty());
+        if (c.deletionAnsweredMs >= 0) {
+            advanceTo(c.deletionAnsweredMs - EncoderTurnMs);
+            EXPECT_TRUE(receive(QStringLiteral("00000")).isEmpty());
+        }
+        advanceTo(c.keyAtMs + 50);
+        ASSERT_EQ(sink.sent.size(), 1);
+        EXPECT_TRUE(sink.sent[0].startsWith(QStringLiteral("0301A")));
+        sink.clear();
+        advanceTo(c.nextAtMs - 100);
+        EXPECT_TRUE(sink.sent.isEmpty()) << "the key still holds the line";
+        advanceTo(c.nextAtMs + 100);
+        ASSERT_EQ(sink.sent.size(), 1);
+        EXPECT_TRUE(sink.sent[0].startsWith(QStringLiteral("0401A")));
+    }
+}
+
+// DefRef1 is kept in 32 bits, at most 65 seconds.
+TEST_F(Vc2Test, DefRef1BeyondThirtyTwoBitsFailsBeforeTheCap)
+{
+    const struct
+    {
+        const char *value;
+        qint32 timeOut; // 0: fails, the time-out stays 20
+        bool capped;
+    } cases[] = {
+        {"30", 30, false},        {"90", 65, true},          {"2147483647", 65, true},
+        {"2147483648", 0, false}, {"99999999999", 0, false}, {"-2147483649", 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        start(QStringLiteral("VC2"), RegisterDoorLockDrivers);
+        qint32 result = 0;
+        send(QStringLiteral(R"(<LinkPmsConf DefRef1="%1"/>)").arg(QLatin1String(c.value)), &result);
+        const auto &frame = dynamic_cast<const EncoderLockDriver &>(*driver);
+        EXPECT_EQ(frame.pool().timeOutSeconds(), c.timeOut == 0 ? 20 : c.timeOut);
+        EXPECT_EQ(sink.hasMon(MonMessLvl2, QStringLiteral("Maximum of DlsReqTimeout exceeded, set to 65 sec.")),
+                  c.capped);
+        ASSERT_EQ(sink.errors.size(), c.timeOut == 0 ? 1u : 0u);
+        if (c.timeOut == 0) {
+            EXPECT_EQ(sink.errors[0].number, qint32(System_Overflow));
+        }
+        EXPECT_EQ(result, 0) << "the result word is left as it is";
+    }
 }
 
 TEST_F(Vc2Test, AKeyDeleteIsWrittenUnlessSharedOrIgnored)

@@ -178,7 +178,8 @@ TEST_F(Vc3Test, EachStatusAnswersTheRequestOfItsEncoder)
                                   .arg(QLatin1String(c.answer), text)})
             << c.status;
         if (*c.text) {
-            EXPECT_TRUE(sink.hasMon(MonErrMsg, QLatin1String(c.text))) << c.status;
+            // The status text is shown as type 9.
+            EXPECT_TRUE(sink.hasMon(MonRecSendRepeat, QLatin1String(c.text))) << c.status;
         }
     }
     // An answer from an encoder that never had a request still answers.
@@ -186,7 +187,9 @@ TEST_F(Vc3Test, EachStatusAnswersTheRequestOfItsEncoder)
               QStringList{QStringLiteral(R"(<KeyAnswer AnswerStat="OK" KeyCoder="9"/>)")});
     // One for an encoder whose request was answered already finds the
     // entry by its name, busy or not, and answers from its request.
-    EXPECT_EQ(receive(QStringLiteral("00010")).size(), 1);
+    EXPECT_EQ(receive(QStringLiteral("00010")),
+              QStringList{
+                  QStringLiteral(R"(<KeyAnswer AnswerStat="OK" KeyCoder="01" PathId="1" RoomNum="101" WSNum="3"/>)")});
 }
 
 TEST_F(Vc3Test, ABusyEncoderAnswersBYAndAnotherEncoderGoesAtOnce)
@@ -250,8 +253,10 @@ TEST_F(Vc3Test, InSingleEncoderModeARequestForAnotherEncoderFindsEntryZeroBusy)
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="D" GuestName="B")"))).isEmpty());
     EXPECT_TRUE(sink.received.isEmpty()) << "nothing is answered: " << sink.received[0].toStdString();
     ASSERT_EQ(sink.errors.size(), 1u);
-    EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("Attribute not found"))) << sink.errors[0].descr.toStdString();
-    EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseVC3Class/Send"))) << sink.errors[0].source.toStdString();
+    EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("Attribute not found")))
+        << sink.errors[0].descr.toStdString();
+    EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseVC3Class/Send")))
+        << sink.errors[0].source.toStdString();
 
     setOption(QStringLiteral("_Blocked_Encoder_Option"), QStringLiteral("B"));
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="D" GuestName="B")"))).isEmpty());

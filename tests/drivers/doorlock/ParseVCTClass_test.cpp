@@ -261,7 +261,9 @@ TEST_F(VctTest, EachResultCodeAnswersTheRequestOfItsEncoder)
     }
     // A second answer for an encoder is answered again from the request
     // its slot holds.
-    EXPECT_EQ(receive(Answer(4, QStringLiteral("0"), {}, QStringLiteral("12"))).size(), 1);
+    EXPECT_EQ(receive(Answer(4, QStringLiteral("0"), {}, QStringLiteral("12"))),
+              QStringList{
+                  QStringLiteral(R"(<KeyAnswer AnswerStat="OK" KeyCoder="12" PathId="1" RoomNum="432" WSNum="7"/>)")});
     // One for an encoder without a slot gives a KeyAnswer of KeyCoder,
     // AnswerStat and ClearText alone, with a result "0" the track as well.
     EXPECT_EQ(receive(Answer(4, QStringLiteral("R"), {}, QStringLiteral("99"))),
@@ -373,8 +375,10 @@ TEST_F(VctTest, InSingleThreadModeOneRequestHoldsTheLine)
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")"))).isEmpty());
     EXPECT_TRUE(sink.received.isEmpty()) << sink.received[0].toStdString();
     ASSERT_EQ(sink.errors.size(), 1u);
-    EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("Attribute not found"))) << sink.errors[0].descr.toStdString();
-    EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseVCTClass/Send/"))) << sink.errors[0].source.toStdString();
+    EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("Attribute not found")))
+        << sink.errors[0].descr.toStdString();
+    EXPECT_TRUE(sink.errors[0].source.startsWith(QStringLiteral("ParseVCTClass/Send/")))
+        << sink.errors[0].source.toStdString();
 
     setOption(QStringLiteral("_Blocked_Encoder_Option"), QStringLiteral("B"));
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")"))).isEmpty());

@@ -157,4 +157,20 @@ TEST_F(YalTest, TheEncoderPausesForTheOperatorAndABusyOneQueues)
     EXPECT_EQ(sink.sent.size(), 1) << "the cancel freed encoder 2";
 }
 
+// A CancelRequest for the encoder frees it in any state, the operator's
+// pause after an answer included.
+TEST_F(YalTest, ACancelEndsTheOperatorsPause)
+{
+    startLink();
+    ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")"))).size(), 1);
+    EXPECT_EQ(receive(QStringLiteral("42A00")).size(), 1);
+    loop.advance(500);
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="D")"))).isEmpty());
+    send(
+        QStringLiteral(R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" WSNum="3" PathId="1" KeyCoder="2"/>)"));
+    loop.advance(5);
+    ASSERT_EQ(sink.sent.size(), 1) << "the waiting request goes at once";
+    EXPECT_EQ(sink.sent[0].left(3), QStringLiteral("223"));
+}
+
 } // namespace

@@ -54,14 +54,19 @@ TEST_F(SvtTest, EachConsumptionBecomesAPosting)
          R"(<PostSimple RoomNum="12345" TotalAmount="0" SalesOutlet="S" PostType="C" Time="105800" Date="260105" UserID="007" CheckNum="CHK00042" PostRoute=" " ClearText="Mineral water 0.5l"/>)"},
         {Consumption("B", "C", " ", "000131", "00012345", "000000"),
          R"(<PostSimple RoomNum="131" TotalAmount="-0" SalesOutlet="B" PostType="C" Time="105800" Date="260105" UserID="007" CheckNum="CHK00042" PostRoute="2" ClearText="Mineral water 0.5l"/>)"},
+        // Cut short: the time is what the record holds of it, with the
+        // seconds "00", not the time of reception.
         {QStringLiteral("BCR000131"),
-         R"(<PostSimple RoomNum="131" TotalAmount="-" SalesOutlet="B" PostType="C" Time="120000" Date="260105"/>)"},
+         R"(<PostSimple RoomNum="131" TotalAmount="-" SalesOutlet="B" PostType="C" Time="00" Date="260105"/>)"},
+        {Consumption("B", "C", "R", "000131", "00000999", "000150").left(24),
+         R"(<PostSimple RoomNum="131" TotalAmount="-" SalesOutlet="B" PostType="C" Time="10500" Date="260105" UserID="007"/>)"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(receive(c.record), ActionTexts({c.posting})) << c.record.toStdString();
         EXPECT_TRUE(sink.errors.empty()) << c.record.toStdString();
+        for (const MonLine &line : sink.mon)
+            EXPECT_FALSE(line.value.toString().startsWith(QLatin1String("Error in time"))) << c.record.toStdString();
     }
-    EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Error in time: \"00\", using system time")));
 }
 
 TEST_F(SvtTest, UnknownRecordsAndThePmsAnswersSendNothing)
