@@ -125,12 +125,13 @@ void TwoStepLockDriver::encoderAnswered(const QString &encoder, const QString &t
 void TwoStepLockDriver::answerAfterWait(const QString &wait)
 {
     const WaitingAnswer answer = m_answers.take(wait);
-    // Freed here unless a cancel freed it during the wait.
-    if (m_pool.isAnswering(answer.encoder) && m_answeringWait.value(answer.encoder) == wait) {
-        KeyEncoderPool::Request taken;
-        m_pool.answer(answer.encoder, taken);
-        m_pending.remove(answer.encoder);
+    // Freed here unless a cancel freed it during the wait (and the next
+    // request may hold it now).
+    if (m_answeringWait.value(answer.encoder) == wait) {
         m_answeringWait.remove(answer.encoder);
+        KeyEncoderPool::Request taken;
+        if (m_pool.isAnswering(answer.encoder) && m_pool.answer(answer.encoder, taken) == KeyEncoderPool::Answer::Found)
+            m_pending.remove(answer.encoder);
     }
     try {
         m_xmlOut.LoadXml(answer.document);

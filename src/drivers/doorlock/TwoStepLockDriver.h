@@ -3,8 +3,10 @@
 // before, between and after the fields): the driver first announces the
 // request to the encoder, the encoder answers with its own announcement,
 // and only then the key record goes, through the object's own send road.
-// The encoder's answer reaches the PMS after the operator has had a few
-// seconds to take the card out; the encoder stays busy until then.
+// The encoder's time-out starts anew when the key record goes. Its answer
+// reaches the PMS after the operator has had a few seconds to take the card
+// out; the encoder stays busy until then, and no time-out frees it meanwhile
+// (a cancel does, and the answer still goes).
 #pragma once
 
 #include "drivers/common/OutstandingRequests.h"
