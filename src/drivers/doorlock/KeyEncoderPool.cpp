@@ -30,6 +30,7 @@ KeyEncoderPool::KeyEncoderPool(Release release)
                 return;
             m_busyEncoder.remove(r.key);
             m_held.remove(r.key);
+            forgetTiming(r.key);
             free(r.key);
         });
     m_releaseTimer->setInterval(1);
@@ -106,21 +107,22 @@ KeyEncoderPool::Answer KeyEncoderPool::answer(const QString &encoder, Request &r
     const std::optional<OutstandingRequests::Request> taken = m_outstanding->take(slot);
     request = {encoder, taken->record};
     m_busyEncoder.remove(slot);
-    m_deadline.remove(slot);
+    forgetTiming(slot);
     free(slot);
     return Answer::Found;
 }
 
 bool KeyEncoderPool::cancel(const QString &encoder)
 {
-    if (!m_known.contains(encoder))
+    // In single-thread mode every encoder name is the one slot, known or
+    // not: a cancel naming any encoder frees the line.
+    if (!m_singleThread && !m_known.contains(encoder))
         return false;
     const QString slot = slotOf(encoder);
-    // In single-thread mode a cancel frees the line only for the encoder
-    // that holds it.
-    if ((m_busyEncoder.value(slot, QString()) == encoder || m_held.contains(slot)) && m_outstanding->take(slot)) {
+    if ((m_singleThread || m_busyEncoder.value(slot, QString()) == encoder || m_held.contains(slot))
+        && m_outstanding->take(slot)) {
         m_busyEncoder.remove(slot);
-        m_deadline.remove(slot);
+        forgetTiming(slot);
         m_held.remove(slot);
         free(slot);
     }
@@ -146,13 +148,50 @@ bool KeyEncoderPool::extendRequest(const QString &encoder, int ms)
     if (m_busyEncoder.value(slot, QString()) != encoder)
         return false;
     if (m_tickExpiry) {
-        if (!m_deadline.contains(slot))
+        if (!m_started.contains(slot))
             return false;
-        m_deadline.insert(slot, EventLoop::current().monotonicMs() + std::max(ms, 0));
+        m_started.insert(slot, EventLoop::current().monotonicMs());
+        m_ownTimeOutMs.insert(slot, std::max(ms, 0));
         return true;
     }
     const std::optional<OutstandingRequests::Request> request = m_outstanding->take(slot);
     return request && m_outstanding->add(slot, request->record, ms);
+}
+
+bool KeyEncoderPool::restart(const QString &encoder)
+{
+    const QString slot = slotOf(encoder);
+    if (m_busyEncoder.value(slot, QString()) != encoder || m_answering.contains(slot))
+        return false;
+    if (m_tickExpiry) {
+        if (!m_started.contains(slot))
+            return false;
+        m_started.insert(slot, EventLoop::current().monotonicMs());
+        return true;
+    }
+    const std::optional<OutstandingRequests::Request> request = m_outstanding->take(slot);
+    return request && m_outstanding->add(slot, request->record, clampedTimeOutMs());
+}
+
+bool KeyEncoderPool::answering(const QString &encoder, Request &request)
+{
+    const QString slot = slotOf(encoder);
+    if (m_busyEncoder.value(slot, QString()) != encoder || m_answering.contains(slot))
+        return false;
+    const std::optional<OutstandingRequests::Request> taken = m_outstanding->take(slot);
+    if (!taken)
+        return false;
+    // Left to the driver: no time-out frees it now.
+    m_outstanding->add(slot, taken->record, OutstandingRequests::NoTimeOut);
+    m_answering.insert(slot);
+    request = {encoder, taken->record};
+    return true;
+}
+
+bool KeyEncoderPool::isAnswering(const QString &encoder) const
+{
+    const QString slot = slotOf(encoder);
+    return m_answering.contains(slot) && m_busyEncoder.value(slot, QString()) == encoder;
 }
 
 bool KeyEncoderPool::busy(const QString &encoder) const
@@ -177,6 +216,21 @@ qint64 KeyEncoderPool::requestTimeOutMs() const
     return m_zeroWaits && m_timeOutMs <= 0 ? qint64(OutstandingRequests::NoTimeOut) : m_timeOutMs;
 }
 
+int KeyEncoderPool::clampedTimeOutMs() const
+{
+    const qint64 timeOut = requestTimeOutMs();
+    return timeOut == OutstandingRequests::NoTimeOut
+               ? OutstandingRequests::NoTimeOut
+               : int(std::clamp<qint64>(timeOut, 0, std::numeric_limits<int>::max()));
+}
+
+void KeyEncoderPool::forgetTiming(const QString &slot)
+{
+    m_started.remove(slot);
+    m_ownTimeOutMs.remove(slot);
+    m_answering.remove(slot);
+}
+
 void KeyEncoderPool::occupy(const QString &slot, const Request &request)
 {
     m_busyEncoder.insert(slot, request.encoder);
@@ -185,23 +239,26 @@ void KeyEncoderPool::occupy(const QString &slot, const Request &request)
         // Checked at the ticks, however long it is.
         if (!m_slotOrder.contains(slot))
             m_slotOrder.append(slot);
-        m_deadline.insert(slot, EventLoop::current().monotonicMs() + m_timeOutMs);
+        forgetTiming(slot);
+        m_started.insert(slot, EventLoop::current().monotonicMs());
         m_outstanding->add(slot, request.document, OutstandingRequests::NoTimeOut);
         return;
     }
-    const qint64 timeOut = requestTimeOutMs();
-    const qint64 ms = timeOut == OutstandingRequests::NoTimeOut
-                          ? timeOut
-                          : std::clamp<qint64>(timeOut, 0, std::numeric_limits<int>::max());
-    m_outstanding->add(slot, request.document, int(ms));
+    m_outstanding->add(slot, request.document, clampedTimeOutMs());
 }
 
 void KeyEncoderPool::checkDeadlines()
 {
     const qint64 now = EventLoop::current().monotonicMs();
     for (const QString &slot : QStringList(m_slotOrder)) {
-        const auto deadline = m_deadline.constFind(slot);
-        if (deadline == m_deadline.constEnd() || *deadline > now)
+        // An encoder whose answer is in is left to the driver.
+        const auto started = m_started.constFind(slot);
+        if (started == m_started.constEnd() || m_answering.contains(slot))
+            continue;
+        // The time-out of this moment: a LinkPmsConf moves the deadline of
+        // a request already on its encoder.
+        const qint64 deadline = *started + m_ownTimeOutMs.value(slot, m_timeOutMs);
+        if (deadline > now)
             continue;
         const QString encoder = m_busyEncoder.value(slot);
         const std::optional<OutstandingRequests::Request> taken = m_outstanding->take(slot);
@@ -210,10 +267,11 @@ void KeyEncoderPool::checkDeadlines()
         const int more = m_expired ? m_expired({encoder, document}) : 0;
         if (more > 0 && m_busyEncoder.value(slot) == encoder) {
             m_outstanding->add(slot, document, OutstandingRequests::NoTimeOut);
-            m_deadline.insert(slot, now + more);
+            m_started.insert(slot, now);
+            m_ownTimeOutMs.insert(slot, more);
             continue;
         }
-        m_deadline.remove(slot);
+        forgetTiming(slot);
         m_busyEncoder.remove(slot);
         free(slot);
     }
@@ -242,12 +300,20 @@ void KeyEncoderPool::releaseDue()
             continue;
         const Request next = it->front();
         it->pop_front();
+        const std::optional<Request> last
+            = m_last.contains(slot) ? std::optional<Request>(m_last.value(slot)) : std::nullopt;
         // Busy before it is sent, so that an answer the send lets in finds it.
         occupy(slot, next);
         if (m_release && !m_release(next)) {
             m_outstanding->take(slot);
             m_busyEncoder.remove(slot);
-            m_deadline.remove(slot);
+            forgetTiming(slot);
+            // The encoder never got it: a late answer still belongs to the
+            // request the slot held before.
+            if (last)
+                m_last.insert(slot, *last);
+            else
+                m_last.remove(slot);
             m_waiting[slot].push_front(next);
             m_due.append(slot);
         }

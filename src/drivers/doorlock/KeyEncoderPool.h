@@ -7,14 +7,17 @@
 // encoder on the next turn of the loop, or never, as the driver says), or,
 // as most locks keep it, a deadline checked at the ticks of a once-a-second
 // timer that runs only while the driver says so (0 frees the encoder at the
-// first tick). Either way it is held however long it is. An answer takes
-// the request outstanding on the encoder it names; where the driver says
-// so, an answer for an encoder that is no longer busy (its time-out freed
-// it, or it was answered already) is answered from the request the encoder
-// last held. In single-thread mode all encoders share one slot (one request
-// on the line at a time), and an answer still has to name the encoder of
-// the request it answers. The pool holds at most a set number of encoders;
-// a request for one more is refused.
+// first tick); the ticks weigh each request against the time-out of that
+// moment, counted from the request's start, which the driver may set anew
+// at each exchange with its encoder. Either way it is held however long it
+// is. An answer takes the request outstanding on the encoder it names;
+// where the driver says so, an answer for an encoder that is no longer busy
+// (its time-out freed it, or it was answered already) is answered from the
+// request the encoder last held. In single-thread mode all encoders share
+// one slot (one request on the line at a time): a cancel naming any encoder
+// frees it, while an answer still has to name the encoder of the request it
+// answers. The pool holds at most a set number of encoders; a request for
+// one more is refused.
 #pragma once
 
 #include "drivers/common/OutstandingRequests.h"
@@ -56,6 +59,7 @@ public:
     ~KeyEncoderPool();
 
     void setSingleThread(bool on) { m_singleThread = on; }
+    bool singleThread() const { return m_singleThread; }
     // The time-out is checked at the ticks of a once-a-second timer, which
     // runs only while setTicking(true); off, each request's time-out is a
     // deadline of its own that runs from the request.
@@ -88,7 +92,8 @@ public:
     // The request outstanding on the encoder, which is then free; with late
     // answers, for an encoder that holds none, the request it last held.
     Answer answer(const QString &encoder, Request &request);
-    // Frees the encoder; false when the pool does not know it.
+    // Frees the encoder (in single-thread mode the line, whichever encoder
+    // is named); false when the pool does not know it.
     bool cancel(const QString &encoder);
     // Keeps the free slot of the encoder busy for ms more (an encoder that
     // needs a pause after each answer): the next request waits that long.
@@ -97,8 +102,21 @@ public:
     // Keeps the encoder busy with its request for ms from now instead of
     // the request's own time-out; false when the encoder holds none.
     bool extendRequest(const QString &encoder, int ms);
+    // The encoder's request starts anew now (a further exchange with the
+    // encoder): its time-out runs from here; false when it holds none.
+    bool restart(const QString &encoder);
+    // The encoder's answer is in and the driver gives it a little later:
+    // the encoder stays busy with its request, which no time-out frees any
+    // more (the later answer or a cancel does), and request is the copy
+    // the answer is made from; false when the encoder holds no request or
+    // is answering already.
+    bool answering(const QString &encoder, Request &request);
+    bool isAnswering(const QString &encoder) const;
     bool knows(const QString &encoder) const { return m_known.contains(encoder); }
     bool busy(const QString &encoder) const;
+    // The encoder whose request holds the slot of encoder (in single-thread
+    // mode the line, whichever encoder holds it); empty when none does.
+    QString holder(const QString &encoder) const { return m_busyEncoder.value(slotOf(encoder)); }
     // Whether a request for the encoder would have to wait: its slot (the
     // one slot in single-thread mode) holds a request or is about to.
     bool slotBusy(const QString &encoder) const;
@@ -112,6 +130,8 @@ private:
     void releaseDue();
     void checkDeadlines();
     qint64 requestTimeOutMs() const;
+    int clampedTimeOutMs() const;
+    void forgetTiming(const QString &slot);
 
     Release m_release;
     Expired m_expired;
@@ -136,10 +156,14 @@ private:
     // Slots freed whose next request is to go from the event loop.
     QStringList m_due;
     std::unique_ptr<Timer> m_releaseTimer;
-    // With tick expiry: the deadlines (monotonic ms) of the busy slots'
-    // requests, checked in the order the slots were first taken.
-    QHash<QString, qint64> m_deadline;
+    // With tick expiry: when (monotonic ms) the busy slots' requests
+    // started, checked in the order the slots were first taken against the
+    // time-out of the moment, or a time-out of their own the driver gave.
+    QHash<QString, qint64> m_started;
+    QHash<QString, qint64> m_ownTimeOutMs;
     QStringList m_slotOrder;
+    // The slots whose answer is in, left to the driver.
+    QSet<QString> m_answering;
     std::unique_ptr<Timer> m_tickTimer;
     // The request each slot last held.
     QHash<QString, Request> m_last;

@@ -38,8 +38,7 @@ constexpr qint32 CancelPriority = 4;
 
 } // namespace
 
-ParseNM9Class::ParseNM9Class(QObject *parent)
-    : EncoderLockDriver(nm9Profile(), nm9Table(), parent)
+ParseNM9Class::ParseNM9Class(QObject *parent) : EncoderLockDriver(nm9Profile(), nm9Table(), parent)
 {
     showAddedEncoders(true);
     m_pool.setTimeOutSeconds(DefaultTimeOutSeconds);
@@ -100,8 +99,12 @@ QString ParseNM9Class::keyRecord() const
 bool ParseNM9Class::sendAction(const QString &action, qint32 &piResult)
 {
     if (action == QLatin1String("CancelRequest")) {
-        const QString slot = requestEncoder();
-        if (!m_pool.knows(slot)) {
+        // In single-thread mode the cancel is for the request on the line,
+        // whichever encoder it names.
+        const QString named = requestEncoder();
+        const QString holder = m_pool.singleThread() ? m_pool.holder(named) : QString();
+        const QString slot = holder.isEmpty() ? named : holder;
+        if (!m_pool.knows(slot) && !m_pool.singleThread()) {
             monitor(MonMessLvl2, EncoderIndexError());
         } else if (m_state.value(slot) == KeySent && m_pool.busy(slot)) {
             // The encoder stops the card; it stays busy until it confirms.

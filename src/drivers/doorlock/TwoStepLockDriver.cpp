@@ -16,9 +16,7 @@ TwoStepLockDriver::TwoStepLockDriver(DriverProfile profile, const DriverTable &t
 {
     m_operatorWaits = std::make_unique<OutstandingRequests>(
         std::numeric_limits<qsizetype>::max(),
-        [this](const OutstandingRequests::Request &wait, OutstandingRequests::End) {
-            answerAfterWait(wait.key, wait.record);
-        });
+        [this](const OutstandingRequests::Request &wait, OutstandingRequests::End) { answerAfterWait(wait.key); });
 }
 
 TwoStepLockDriver::~TwoStepLockDriver() = default;
@@ -83,10 +81,12 @@ void TwoStepLockDriver::encoderAnnounced(const QString &encoder, const QString &
         monitor(MonMessLvl2, QStringLiteral("Warning: Received command for unexpected encoder"));
         return;
     }
-    if (!m_pool.busy(encoder) || m_operatorWaits->contains(encoder) || !m_pending.contains(encoder)) {
+    if (!m_pool.busy(encoder) || m_pool.isAnswering(encoder) || !m_pending.contains(encoder)) {
         monitor(MonMessLvl2, unusedWarning);
         return;
     }
+    // The key record is a new exchange: the encoder's time-out runs anew.
+    m_pool.restart(encoder);
     m_xmlOut.LoadXml(m_pending.value(encoder));
     m_xmlOut.SelectRootElement();
     const QString key = keyRecord(encoder);
@@ -104,29 +104,41 @@ void TwoStepLockDriver::encoderAnswered(const QString &encoder, const QString &t
         monitor(MonMessLvl2, QStringLiteral("Warning: Received command for unexpected encoder"));
         return;
     }
-    if (!m_pool.busy(encoder) || m_operatorWaits->contains(encoder)) {
+    KeyEncoderPool::Request request;
+    if (!m_pool.busy(encoder) || !m_pool.answering(encoder, request)) {
         monitor(MonMessLvl2,
                 QStringLiteral("Warning: Received ") + type + QStringLiteral("-Record for unused encoder"));
         return;
     }
-    const QString statusAndText = status + u'\t' + text;
+    // The encoder stays busy while the operator takes the card out, and the
+    // answer is made from this request whatever happens to the encoder
+    // meanwhile (a cancel frees it for the next request).
+    const QString wait = QString::number(++m_waitCount);
+    m_answers.insert(wait, {encoder, status, text, request.document});
+    m_answeringWait.insert(encoder, wait);
     if (m_operatorWait <= 0)
-        answerAfterWait(encoder, statusAndText);
+        answerAfterWait(wait);
     else
-        m_operatorWaits->add(encoder, statusAndText, m_operatorWait * 1000);
+        m_operatorWaits->add(wait, QString(), m_operatorWait * 1000);
 }
 
-void TwoStepLockDriver::answerAfterWait(const QString &encoder, const QString &statusAndText)
+void TwoStepLockDriver::answerAfterWait(const QString &wait)
 {
-    const QString status = statusAndText.section(u'\t', 0, 0);
-    const QString text = statusAndText.section(u'\t', 1);
+    const WaitingAnswer answer = m_answers.take(wait);
+    // Freed here unless a cancel freed it during the wait (and the next
+    // request may hold it now).
+    if (m_answeringWait.value(answer.encoder) == wait) {
+        m_answeringWait.remove(answer.encoder);
+        KeyEncoderPool::Request taken;
+        if (m_pool.isAnswering(answer.encoder) && m_pool.answer(answer.encoder, taken) == KeyEncoderPool::Answer::Found)
+            m_pending.remove(answer.encoder);
+    }
     try {
-        m_pending.remove(encoder);
-        if (takeAnswered(encoder) != KeyEncoderPool::Answer::Found)
-            return;
-        if (!text.isEmpty())
-            monitor(MonMessLvl2, text);
-        answerRequest(QStringLiteral("KeyAnswer"), status, QString());
+        m_xmlOut.LoadXml(answer.document);
+        m_xmlOut.SelectRootElement();
+        if (!answer.text.isEmpty())
+            monitor(MonMessLvl2, answer.text);
+        answerRequest(QStringLiteral("KeyAnswer"), answer.status, QString());
     } catch (const RaisedError &error) {
         reportError(error, QStringLiteral("Received"));
     }

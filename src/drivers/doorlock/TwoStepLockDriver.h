@@ -3,8 +3,10 @@
 // before, between and after the fields): the driver first announces the
 // request to the encoder, the encoder answers with its own announcement,
 // and only then the key record goes, through the object's own send road.
-// The encoder's answer reaches the PMS after the operator has had a few
-// seconds to take the card out; the encoder stays busy until then.
+// The encoder's time-out starts anew when the key record goes. Its answer
+// reaches the PMS after the operator has had a few seconds to take the card
+// out; the encoder stays busy until then, and no time-out frees it meanwhile
+// (a cancel does, and the answer still goes).
 #pragma once
 
 #include "drivers/common/OutstandingRequests.h"
@@ -59,9 +61,22 @@ protected:
     qint32 m_operatorWait = 3;
 
 private:
-    void answerAfterWait(const QString &encoder, const QString &statusAndText);
+    struct WaitingAnswer
+    {
+        QString encoder;
+        QString status;
+        QString text;     // shown when the answer goes
+        QString document; // the request it answers
+    };
+    void answerAfterWait(const QString &wait);
 
+    // The operator waits, by a number of their own: a cancel may free the
+    // encoder during one, and its next request be answered meanwhile.
     std::unique_ptr<OutstandingRequests> m_operatorWaits;
+    QHash<QString, WaitingAnswer> m_answers;
+    qint64 m_waitCount = 0;
+    // The wait that holds each encoder busy.
+    QHash<QString, QString> m_answeringWait;
     // The request each encoder serves, by encoder, for its key record.
     QHash<QString, QString> m_pending;
 };

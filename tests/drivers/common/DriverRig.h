@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qortest {
@@ -40,6 +41,9 @@ public:
         sent.append(psBuffer);
         shown.append(psMonBuffer.isEmpty() ? psBuffer : psMonBuffer);
         piResult |= sendResultBits;
+        // Once, as a framing that lets events run while it sends.
+        if (const std::function<void()> during = std::exchange(duringSend, {}))
+            during();
     }
     void OnReceived(qor::XmlDocClass *poXmlIn) override { received.append(poXmlIn->Xml(false, true)); }
     void OnError(qint32 piNumber, const QString &psSource, const QString &psDescr, const QString &,
@@ -85,6 +89,8 @@ public:
     std::vector<MonLine> mon;
     // Bits every OnSend adds to the result word (4 or 8: not delivered).
     qint32 sendResultBits = 0;
+    // Runs inside the next OnSend.
+    std::function<void()> duringSend;
 };
 
 // An action document without its schema reference.

@@ -89,19 +89,62 @@ TEST_F(PoolTest, ATurnTheDriverCannotTakeYetIsOfferedAgainAndTheEncoderWaitsFree
     EXPECT_EQ(pool.waiting(QStringLiteral("01")), 0);
 }
 
+// A turn the driver refuses is no request of the slot: the late answer of
+// the request before it is still that request's, not the refused one's.
+TEST_F(PoolTest, ARefusedTurnIsUndoneAsTheSlotsLastRequest)
+{
+    pool.setLateAnswers(true);
+    pool.setTickExpiry(true);
+    pool.setTimeOutSeconds(1);
+    pool.setTicking(true);
+    EXPECT_EQ(take("01", "a1"), Take::SendNow);
+    EXPECT_EQ(take("01", "a2"), Take::Queued);
+    refuseTurns = 1;
+    // The tick frees a1; a2's turn is refused and offered again later.
+    loop.advance(1010);
+    EXPECT_EQ(refuseTurns, 0) << "the turn was offered";
+    EXPECT_TRUE(released.isEmpty());
+    EXPECT_EQ(pool.waiting(QStringLiteral("01")), 1);
+    EXPECT_EQ(answer("01"), QStringLiteral("a1")) << "the encoder never got a2";
+    loop.advance(100);
+    EXPECT_EQ(released, QStringList{QStringLiteral("a2")});
+    EXPECT_EQ(answer("01"), QStringLiteral("a2"));
+}
+
 TEST_F(PoolTest, InSingleThreadModeOneRequestIsOnTheLineAndTheAnswerMustNameItsEncoder)
 {
     pool.setSingleThread(true);
     EXPECT_EQ(take("01", "a1"), Take::SendNow);
     EXPECT_EQ(take("02", "b1"), Take::Queued);
     EXPECT_EQ(answer("02"), QStringLiteral("-none"));
-    EXPECT_TRUE(pool.cancel(QStringLiteral("02")));
-    EXPECT_TRUE(pool.busy(QStringLiteral("01"))) << "a cancel of another encoder leaves the line taken";
     EXPECT_EQ(answer("01"), QStringLiteral("a1"));
     loop.advance(5);
     EXPECT_EQ(released, QStringList{QStringLiteral("b1")});
     EXPECT_EQ(answer("01"), QStringLiteral("-none"));
     EXPECT_EQ(answer("02"), QStringLiteral("b1"));
+}
+
+// In single-thread mode every encoder name is the one slot: a cancel naming
+// any encoder, one the pool never saw included, frees the line.
+TEST_F(PoolTest, InSingleThreadModeACancelNamingAnyEncoderFreesTheLine)
+{
+    pool.setSingleThread(true);
+    EXPECT_EQ(take("01", "a1"), Take::SendNow);
+    EXPECT_EQ(take("02", "b1"), Take::Queued);
+    EXPECT_TRUE(pool.cancel(QStringLiteral("02")));
+    EXPECT_FALSE(pool.busy(QStringLiteral("01")));
+    loop.advance(5);
+    EXPECT_EQ(released, QStringList{QStringLiteral("b1")});
+    EXPECT_EQ(pool.holder(QStringLiteral("07")), QStringLiteral("02"));
+    EXPECT_TRUE(pool.cancel(QStringLiteral("09"))) << "never seen, still entry 0";
+    EXPECT_FALSE(pool.busy(QStringLiteral("02")));
+    EXPECT_EQ(take("03", "c1"), Take::SendNow);
+    // Outside single-thread mode a cancel frees only its own encoder.
+    pool.setSingleThread(false);
+    EXPECT_EQ(take("04", "d1"), Take::SendNow);
+    EXPECT_FALSE(pool.cancel(QStringLiteral("09")));
+    EXPECT_TRUE(pool.cancel(QStringLiteral("03")));
+    EXPECT_TRUE(pool.busy(QStringLiteral("04")));
 }
 
 struct TimeOutCase
@@ -254,6 +297,42 @@ TEST_F(PoolTest, ALateAnswerFindsTheRequestTheEncoderLastHeldWhereTheDriverSaysS
     loop.advance(1100);
     EXPECT_EQ(answer("01"), QStringLiteral("-none"));
     EXPECT_EQ(answer("02"), QStringLiteral("b1"));
+}
+
+// With tick expiry the deadline is the time-out of the moment from the
+// request's start, which restart sets anew; an encoder whose answer is in
+// is left to the driver.
+TEST_F(PoolTest, TheTicksWeighTheStartAgainstTheTimeOutOfTheMoment)
+{
+    pool.setTickExpiry(true);
+    pool.setTimeOutSeconds(3);
+    pool.setTicking(true);
+    EXPECT_EQ(take("01", "a1"), Take::SendNow);
+    loop.advance(2500);
+    EXPECT_TRUE(pool.restart(QStringLiteral("01")));
+    loop.advance(2000);
+    EXPECT_TRUE(pool.busy(QStringLiteral("01"))) << "4.5 s from the take, 2 s from the restart";
+    pool.setTimeOutSeconds(10);
+    loop.advance(5000);
+    EXPECT_TRUE(pool.busy(QStringLiteral("01"))) << "the time-out grew meanwhile";
+    KeyEncoderPool::Request request;
+    EXPECT_TRUE(pool.answering(QStringLiteral("01"), request));
+    EXPECT_EQ(request.document, QStringLiteral("a1"));
+    EXPECT_FALSE(pool.answering(QStringLiteral("01"), request)) << "once";
+    EXPECT_FALSE(pool.restart(QStringLiteral("01")));
+    pool.setTimeOutSeconds(0);
+    loop.advance(60 * 1000);
+    EXPECT_TRUE(pool.isAnswering(QStringLiteral("01"))) << "no time-out frees it now";
+    EXPECT_EQ(answer("01"), QStringLiteral("a1"));
+    EXPECT_FALSE(pool.isAnswering(QStringLiteral("01")));
+    // A cancel frees an answering encoder too.
+    EXPECT_EQ(take("01", "a2"), Take::SendNow);
+    pool.setTimeOutSeconds(10);
+    EXPECT_TRUE(pool.answering(QStringLiteral("01"), request));
+    EXPECT_TRUE(pool.cancel(QStringLiteral("01")));
+    EXPECT_FALSE(pool.busy(QStringLiteral("01")));
+    EXPECT_FALSE(pool.isAnswering(QStringLiteral("01")));
+    EXPECT_FALSE(pool.restart(QStringLiteral("01")));
 }
 
 // With a deadline of its own, a time-out of 0 waits where the driver says so.

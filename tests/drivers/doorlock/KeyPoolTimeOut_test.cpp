@@ -243,7 +243,9 @@ TEST_F(KeyPoolTimeOutTest, ATimeOutOfZeroFreesTheEncoderAtTheFirstTick)
         link(code);
         setTimeOut(0);
         const QStringList sent = request(code);
-        loop.advance(1100);
+        loop.advance(500);
+        EXPECT_TRUE(holds()) << "still held before the first tick";
+        loop.advance(600);
         if (it == exceptions.end()) {
             EXPECT_FALSE(holds());
             continue;
@@ -429,6 +431,172 @@ TEST_F(KeyPoolTimeOutTest, CksFreesAnUnansweredLineAfterItsGuardOrAtTheCancel)
     EXPECT_TRUE(send(second).isEmpty()) << "the pause";
     loop.advance(2100);
     EXPECT_EQ(sink.sent.size(), 1);
+}
+
+// The time-out is weighed at each tick with the time-out of that moment:
+// a LinkPmsConf while a request is on its encoder moves its deadline, later
+// and sooner.
+TEST_F(KeyPoolTimeOutTest, ALinkPmsConfMovesTheDeadlineOfTheRequestOnItsEncoder)
+{
+    // The rule of the rest: deadline = time-out + start time, at each tick.
+    const std::map<QString, const char *> exceptions = {
+        {"VC2", "set the interval to the request time-out x 1000 ms and enable the timer"},
+    };
+    for (const QString &code : PoolLocks) {
+        if (Skipped(code) || exceptions.count(code) > 0)
+            continue;
+        SCOPED_TRACE(LockRule(code, "deadline = time-out + start time, evaluated at each tick"));
+        // NM9 first cancels the card at the encoder: its expiry is the
+        // cancel record.
+        const bool nm9 = code == QLatin1String("NM9");
+        const auto expired = [&] { return nm9 ? queued().contains(QStringLiteral("CCL01")) : !holds(); };
+        begin(code);
+        link(code);
+        host.queued.clear();
+        setTimeOut(5);
+        request(code);
+        loop.advance(2000);
+        setTimeOut(30);
+        loop.advance(26000);
+        EXPECT_FALSE(expired()) << "28 s after the request, the time-out is 30 s";
+        loop.advance(3500);
+        EXPECT_TRUE(expired()) << "past 30 s";
+
+        begin(code);
+        link(code);
+        host.queued.clear();
+        setTimeOut(30);
+        request(code);
+        loop.advance(2500);
+        EXPECT_FALSE(expired());
+        setTimeOut(1);
+        loop.advance(1000);
+        EXPECT_TRUE(expired()) << "the next tick finds the 1 s time-out passed";
+    }
+}
+
+// HT24 and IHV: each exchange with the encoder starts the entry's time
+// anew, the operator wait after the answer is left to the answer, and a
+// cancel during that wait frees the encoder while the answer still goes.
+TEST_F(KeyPoolTimeOutTest, TheTwoStepLocksRestartTheirTimeAtEachExchangeAndLeaveTheOperatorWaitAlone)
+{
+    const struct
+    {
+        const char *code;
+        QString ex;
+        QString answer;
+    } locks[] = {
+        {"HT24", TwoStep({QStringLiteral("EX"), QStringLiteral("1")}),
+         TwoStep({QStringLiteral("CN1"), QStringLiteral("1")})},
+        {"IHV", TwoStep({QStringLiteral("1"), QStringLiteral("EX")}),
+         TwoStep({QStringLiteral("1"), QStringLiteral("CI")})},
+    };
+    const QString cancel = QStringLiteral(
+        R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" WSNum="7" PathId="1" KeyCoder="1"/>)");
+    for (const auto &lock : locks) {
+        const QString code = QString::fromLatin1(lock.code);
+        SCOPED_TRACE(lock.code);
+        // The encoder's EX sets the start time to now: 5 s run from there.
+        begin(code);
+        link(code);
+        setTimeOut(5);
+        request(code);
+        loop.advance(4000);
+        host.queued.clear();
+        receive(lock.ex);
+        EXPECT_EQ(queued().size(), 1) << "the key record";
+        loop.advance(3000);
+        EXPECT_TRUE(holds()) << "7 s after the request, 3 s after the key record";
+        EXPECT_TRUE(receive(lock.answer).isEmpty()) << "the operator wait";
+        loop.advance(3100);
+        ASSERT_EQ(sink.received.size(), 1);
+        EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(RoomNum="12")"))) << sink.received[0].toStdString();
+        EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(AnswerStat="OK")")));
+        EXPECT_FALSE(holds());
+
+        // An entry in state 3 is left to Received: the wait crosses the
+        // deadline and the answer still goes.
+        begin(code);
+        link(code);
+        setTimeOut(5);
+        request(code);
+        receive(lock.ex);
+        loop.advance(4000);
+        receive(lock.answer);
+        loop.advance(2500);
+        EXPECT_TRUE(holds()) << "a tick past the deadline, in the operator wait";
+        EXPECT_TRUE(sink.received.isEmpty());
+        loop.advance(700);
+        ASSERT_EQ(sink.received.size(), 1);
+        EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(RoomNum="12")"))) << sink.received[0].toStdString();
+        EXPECT_FALSE(holds());
+
+        // A cancel during the wait frees the entry: the next request goes,
+        // and the answer of the first still reaches the PMS with its own
+        // request.
+        begin(code);
+        link(code);
+        request(code);
+        EXPECT_TRUE(send(keyRequest(QStringLiteral("N"), QStringLiteral("1"), QStringLiteral("13"))).isEmpty());
+        receive(lock.ex);
+        receive(lock.answer);
+        loop.advance(1000);
+        send(cancel);
+        loop.advance(10);
+        EXPECT_EQ(sink.sent.size(), 1) << "the waiting request's EX";
+        EXPECT_TRUE(holds()) << "busy with the second request";
+        loop.advance(2100);
+        ASSERT_EQ(sink.received.size(), 1);
+        EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(RoomNum="12")"))) << sink.received[0].toStdString();
+        EXPECT_TRUE(holds()) << "the second request keeps the encoder";
+        // Its own exchange goes on.
+        host.queued.clear();
+        receive(lock.ex);
+        ASSERT_EQ(queued().size(), 1);
+        EXPECT_TRUE(queued()[0].contains(QStringLiteral("13")));
+        receive(lock.answer);
+        loop.advance(3100);
+        ASSERT_EQ(sink.received.size(), 1);
+        EXPECT_TRUE(sink.received[0].contains(QStringLiteral(R"(RoomNum="13")"))) << sink.received[0].toStdString();
+        EXPECT_FALSE(holds());
+    }
+}
+
+// Single-encoder mode: every encoder name is entry 0, so a CancelRequest
+// naming any encoder frees the line, for each lock whose cancel looks the
+// encoder up in its table.
+TEST_F(KeyPoolTimeOutTest, InSingleEncoderModeACancelNamingAnyEncoderFreesTheLine)
+{
+    // Locks that keep one request of their own and free it at any cancel
+    // (CKS, VC2, TES) or have no SingleThread option are not in the table.
+    const QStringList locks = QStringLiteral("FNT HLS HT24 IHV ILU MIA MIW NM9 SLK TLP VC1 VC3 VCT YAL").split(u' ');
+    const QString cancel = QStringLiteral(
+        R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" WSNum="7" PathId="1" KeyCoder="2"/>)");
+    for (const QString &code : locks) {
+        const bool nm9 = code == QLatin1String("NM9");
+        SCOPED_TRACE(LockRule(code, nm9 ? "ReqState 1: keep Busy set, set ReqState 2 ... raise OnSend with the "
+                                          "cancel record"
+                                        : "GetEncoderIndex in single-encoder mode returns 0: the entry is freed"));
+        driver.reset();
+        QString attrs = QStringLiteral(R"(SingleThread="Y")");
+        if (code == QLatin1String("SLK"))
+            attrs += QStringLiteral(R"( SLK_Password="secret")");
+        start(code, RegisterDoorLockDrivers, attrs);
+        link(code);
+        request(code);
+        ASSERT_TRUE(holds());
+        const QStringList sent = send(cancel);
+        sink.clear();
+        if (nm9) {
+            // The card on the line is stopped at its own encoder.
+            EXPECT_EQ(sent, QStringList{QStringLiteral("CCL01")});
+            EXPECT_TRUE(holds());
+            loop.advance(6100);
+        }
+        EXPECT_FALSE(holds()) << "the cancel named encoder 2";
+        EXPECT_FALSE(send(keyRequest(QStringLiteral("N"), QStringLiteral("3"))).isEmpty()) << "the line is free";
+        EXPECT_FALSE(sink.hasMon(MonErrMsg, EncoderIndexError()));
+    }
 }
 
 } // namespace

@@ -146,10 +146,14 @@ TEST_F(FntTest, TwoEncodersInParallelWithOneBusy)
     EXPECT_TRUE(sink.sent[0].contains(QStringLiteral("G103")));
     send(QStringLiteral(R"(<LinkPmsConf DefRef1="25"/>)"));
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyType="N" KeyCoder="1" GuestName="G104" KeyOptions="")"))).isEmpty());
-    // The time-out is checked once a second: the encoder is free at the
-    // first tick after its deadline.
+    // The time-out is checked once a second against the time-out of that
+    // moment: the request already on the encoder now has 25 s too, and the
+    // encoder is free at the first tick after that deadline.
     loop.advance(11100);
-    ASSERT_EQ(sink.sent.size(), 1) << "the request sent before still had 10 s";
+    EXPECT_TRUE(sink.sent.isEmpty()) << "the request on the encoder has 25 s now";
+    loop.advance(15000);
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_TRUE(sink.sent[0].contains(QStringLiteral("G104")));
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyType="N" KeyCoder="1" GuestName="G105" KeyOptions="")"))).isEmpty());
     loop.advance(24000);
     EXPECT_TRUE(sink.sent.isEmpty());

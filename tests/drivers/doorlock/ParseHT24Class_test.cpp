@@ -122,20 +122,30 @@ TEST_F(Ht24Test, TheAnswerGoesAfterTheOperatorWait)
         {"OV", "RY", "Error: encoder overflow"},
         {"XY1", "RY", "Error - Code: XY1"},
     };
-    for (const AnswerCase &c : cases) {
-        send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")")));
-        keyAfterEx(QStringLiteral("2"));
-        EXPECT_TRUE(receive(Rec({QString::fromLatin1(c.type), "2"})).isEmpty()) << c.type;
-        loop.advance(2900);
-        EXPECT_TRUE(sink.received.isEmpty()) << c.type;
-        loop.advance(200);
-        ASSERT_EQ(sink.received.size(), 1) << c.type;
-        EXPECT_EQ(ActionText(sink.received[0]),
-                  QStringLiteral(R"(<KeyAnswer AnswerStat="%1" KeyCoder="2" PathId="1" RoomNum="101" WSNum="3"/>)")
-                      .arg(QLatin1String(c.status)))
-            << c.type;
-        if (*c.text) {
-            EXPECT_TRUE(sink.hasMon(MonMessLvl2, QLatin1String(c.text))) << c.type;
+    // Also with the encoder time-out running (after the LinkStart), and a
+    // short one: the operator wait is no part of it.
+    for (const bool ticking : {false, true}) {
+        SCOPED_TRACE(ticking ? "time-out running" : "before the LinkStart");
+        start(QStringLiteral("HT24"), RegisterDoorLockDrivers);
+        if (ticking) {
+            startLink();
+            send(QStringLiteral(R"(<LinkPmsConf DefRef1="2"/>)"));
+        }
+        for (const AnswerCase &c : cases) {
+            send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")")));
+            keyAfterEx(QStringLiteral("2"));
+            EXPECT_TRUE(receive(Rec({QString::fromLatin1(c.type), "2"})).isEmpty()) << c.type;
+            loop.advance(2900);
+            EXPECT_TRUE(sink.received.isEmpty()) << c.type;
+            loop.advance(200);
+            ASSERT_EQ(sink.received.size(), 1) << c.type;
+            EXPECT_EQ(ActionText(sink.received[0]),
+                      QStringLiteral(R"(<KeyAnswer AnswerStat="%1" KeyCoder="2" PathId="1" RoomNum="101" WSNum="3"/>)")
+                          .arg(QLatin1String(c.status)))
+                << c.type;
+            if (*c.text) {
+                EXPECT_TRUE(sink.hasMon(MonMessLvl2, QLatin1String(c.text))) << c.type;
+            }
         }
     }
     // Without an operator wait the answer goes at once; a wait that is no

@@ -93,18 +93,28 @@ TEST_F(IhvTest, EachAnswerCodeAnswersTheKey)
         {"EF", "RY", "Error: encoding error"},
         {"Q7", "RY", "Error - Code: Q7"},
     };
-    for (const AnswerCase &c : cases) {
-        send(request(QStringLiteral(R"(KeyCoder="3" KeyType="N")")));
-        keyAfterEx(QStringLiteral("3"));
-        EXPECT_TRUE(receive(Rec({"3", QString::fromLatin1(c.type)})).isEmpty());
-        loop.advance(3100);
-        ASSERT_EQ(sink.received.size(), 1) << c.type;
-        EXPECT_EQ(ActionText(sink.received[0]),
-                  QStringLiteral(R"(<KeyAnswer AnswerStat="%1" KeyCoder="3" PathId="1" RoomNum="12" WSNum="3"/>)")
-                      .arg(QLatin1String(c.status)))
-            << c.type;
-        if (*c.text) {
-            EXPECT_TRUE(sink.hasMon(MonMessLvl2, QLatin1String(c.text))) << c.type;
+    // Also with the encoder time-out running (after the LinkStart), and a
+    // short one: the operator wait is no part of it.
+    for (const bool ticking : {false, true}) {
+        SCOPED_TRACE(ticking ? "time-out running" : "before the LinkStart");
+        start(QStringLiteral("IHV"), RegisterDoorLockDrivers);
+        if (ticking) {
+            startLink();
+            send(QStringLiteral(R"(<LinkPmsConf DefRef1="2"/>)"));
+        }
+        for (const AnswerCase &c : cases) {
+            send(request(QStringLiteral(R"(KeyCoder="3" KeyType="N")")));
+            keyAfterEx(QStringLiteral("3"));
+            EXPECT_TRUE(receive(Rec({"3", QString::fromLatin1(c.type)})).isEmpty());
+            loop.advance(3100);
+            ASSERT_EQ(sink.received.size(), 1) << c.type;
+            EXPECT_EQ(ActionText(sink.received[0]),
+                      QStringLiteral(R"(<KeyAnswer AnswerStat="%1" KeyCoder="3" PathId="1" RoomNum="12" WSNum="3"/>)")
+                          .arg(QLatin1String(c.status)))
+                << c.type;
+            if (*c.text) {
+                EXPECT_TRUE(sink.hasMon(MonMessLvl2, QLatin1String(c.text))) << c.type;
+            }
         }
     }
 }

@@ -163,4 +163,36 @@ TEST_F(MiwTest, TwoEncodersInParallelWithOneBusy)
     EXPECT_TRUE(sink.hasMon(MonRecReceived, QStringLiteral("Error determining KeyEncoder-Index")));
 }
 
+// A waiting request whose turn comes while a send of the driver still holds
+// the line goes a little later; until then the encoder's late answer still
+// belongs to the request it served, not to the one the encoder never got.
+TEST_F(MiwTest, ALateAnswerDuringARefusedTurnIsTheEarlierRequests)
+{
+    startLink();
+    send(QStringLiteral(R"(<LinkPmsConf DefRef1="2"/>)"));
+    const QStringList sent = send(request(QStringLiteral(R"(KeyCoder="1" KeyType="N")")));
+    ASSERT_EQ(sent.size(), 1);
+    const QString answer = QStringLiteral("1101") + sent[0].mid(4, 4) + QStringLiteral("000");
+    EXPECT_TRUE(send(QStringLiteral(R"(<KeyRequest xmlns="x-schema:KeyRequestSchema_O" WSNum="8" PathId="1" )"
+                                    R"(RoomNum="13" KeyCoder="1" KeyType="N"/>)"))
+                    .isEmpty());
+    // Another encoder's record is on its way while the time-out frees
+    // encoder 1 and the encoder's late answer comes in.
+    QStringList late;
+    sink.duringSend = [&] {
+        loop.advance(3000);
+        driver->Received(answer);
+        late = sink.received;
+    };
+    send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")")));
+    ASSERT_EQ(late.size(), 1);
+    EXPECT_TRUE(late[0].contains(QStringLiteral(R"(RoomNum="12")"))) << late[0].toStdString();
+    EXPECT_TRUE(late[0].contains(QStringLiteral(R"(WSNum="7")"))) << late[0].toStdString();
+    // The waiting request goes once the send is done.
+    sink.clear();
+    loop.advance(100);
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_EQ(sink.sent[0].mid(2, 2), QStringLiteral("01"));
+}
+
 } // namespace

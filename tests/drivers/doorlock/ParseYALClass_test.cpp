@@ -139,11 +139,14 @@ TEST_F(YalTest, TheEncoderPausesForTheOperatorAndABusyOneQueues)
     loop.advance(200);
     ASSERT_EQ(sink.sent.size(), 1);
     EXPECT_EQ(sink.sent[0].left(3), QStringLiteral("223"));
-    // No answer: the request time-out (10 s, then as the PMS sets it) frees
-    // the encoder.
+    // No answer: the request time-out frees the encoder, checked each
+    // second with the time-out of that moment; the PMS sets 30 s while the
+    // request is on encoder 2, whose 10 s would have passed at 13 s.
     send(QStringLiteral(R"(<LinkPmsConf DefRef1="30"/>)"));
     send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")")));
-    loop.advance(11100); // checked each second
+    loop.advance(11100);
+    EXPECT_TRUE(sink.sent.isEmpty()) << "the request on the encoder has 30 s now";
+    loop.advance(20000);
     ASSERT_EQ(sink.sent.size(), 1);
     send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")")));
     loop.advance(10100);
