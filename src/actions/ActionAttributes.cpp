@@ -7,6 +7,7 @@
 #include "core/RegionalSettings.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -89,7 +90,7 @@ std::optional<qint32> integerForm(const Variant &value)
     const auto number = value.numericForm();
     if (!number)
         return std::nullopt;
-    const double rounded = std::nearbyint(*number);
+    const double rounded = RoundHalfEven(*number);
     if (!std::isfinite(rounded) || rounded < -2147483648.0 || rounded > 2147483647.0)
         return std::nullopt;
     return qint32(rounded);

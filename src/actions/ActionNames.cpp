@@ -1,6 +1,7 @@
 // Action names, flag names and exchange kinds.
 #include "actions/ActionNames.h"
 
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "core/RaisedError.h"
 
@@ -177,7 +178,7 @@ qint32 flagWord(const Variant &flags)
     const auto number = flags.numericForm();
     if (!number || !std::isfinite(*number) || std::fabs(*number) > 2147483647.0)
         return 0;
-    return qint32(std::nearbyint(*number));
+    return qint32(RoundHalfEven(*number));
 }
 
 QString ownName(const QString &actionType)

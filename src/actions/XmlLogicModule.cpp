@@ -761,10 +761,11 @@ QDateTime XmlToDateTime(const QString &date, const QString &time)
     QString dateText = now.toString(QStringLiteral("yyMMdd"));
     if (!date.isEmpty() && date.size() <= 6)
         dateText.replace(6 - date.size(), date.size(), date);
-    const qint32 year = twoDigits(dateText, 0, false, now.date().year() % 100);
+    // Only a year of the text is expanded; today's year stays as it is.
+    const qint32 year = date.size() == 6 ? twoDigits(dateText, 0, false, -1) : -1;
     const qint32 month = twoDigits(dateText, 2, false, now.date().month());
     const qint32 day = twoDigits(dateText, 4, false, now.date().day());
-    const qint32 fullYear = ExpandTwoDigitYear(year, now.date().year());
+    const qint32 fullYear = year < 0 ? now.date().year() : ExpandTwoDigitYear(year);
     QDate built = QDate(fullYear, 1, 1).addMonths(month - 1).addDays(day - 1);
     if (!built.isValid())
         built = now.date();

@@ -3,6 +3,7 @@
 
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 
 #include <cmath>
 
@@ -10,7 +11,7 @@ namespace qor {
 
 qint32 WholeSetting(double value, double limit)
 {
-    const double r = std::nearbyint(value);
+    const double r = RoundHalfEven(value);
     if (std::fabs(r) > limit)
         throw RaisedError(System_Overflow, QString(), QStringLiteral("Overflow"));
     return qint32(r);

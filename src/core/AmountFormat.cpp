@@ -3,6 +3,7 @@
 // a money amount on its way through a picture or into minor units.
 #include "core/AmountFormat.h"
 
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "core/RecordFields.h"
 #include "core/RegionalSettings.h"
@@ -429,7 +430,7 @@ std::optional<qint64> roundedInteger(double value, qint64 low, qint64 high)
 {
     if (!std::isfinite(value))
         return std::nullopt;
-    const double r = std::nearbyint(value);
+    const double r = RoundHalfEven(value);
     if (r < double(low) || r > double(high))
         return std::nullopt;
     return qint64(r);
@@ -470,7 +471,7 @@ std::optional<qint64> DoubleToCurrency(double value)
     // 2^63 is the first double beyond the range.
     if (!std::isfinite(scaled) || std::fabs(scaled) >= 9223372036854775808.0)
         return std::nullopt;
-    return qint64(std::nearbyint(scaled));
+    return qint64(RoundHalfEven(scaled));
 }
 
 QString CurrencyToText(qint64 amount)

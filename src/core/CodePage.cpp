@@ -5,6 +5,7 @@
 #include "core/RecordFields.h"
 #include "core/DbcsCodec.h"
 #include "core/RegionalSettings.h"
+#include "core/Rounding.h"
 #include "core/UserPrompt.h"
 #include "core/Utf8Decoder.h"
 #include "core/QorErrorModule.h"
@@ -323,7 +324,7 @@ QString replacementItem(const QString &item)
     const auto number = RegionalSettings::current().readNumber(item);
     if (!number)
         return item;
-    const double value = std::nearbyint(*number);
+    const double value = RoundHalfEven(*number);
     if (value < 0 || value > 0xFFFF)
         return item;
     return value <= 255 ? QString(CharOfByte(quint8(value))) : QString(QChar(char16_t(value)));

@@ -2,6 +2,7 @@
 // the monotonic clock of the event loop.
 #include "core/DateTimeFormat.h"
 
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "core/AmountFormat.h"
 #include "core/EventLoop.h"
@@ -64,7 +65,7 @@ std::optional<qint64> wholeNumber(const QString &text)
     const auto n = RegionalSettings::current().readNumber(text);
     if (!n || !std::isfinite(*n) || std::fabs(*n) > 1e9)
         return std::nullopt;
-    return qint64(std::nearbyint(*n));
+    return qint64(RoundHalfEven(*n));
 }
 
 // A yymmdd or yyyymmdd text as a date.
@@ -80,7 +81,7 @@ std::optional<QDate> recordDate(const QString &text)
         return std::nullopt;
     qint64 y = *year;
     if (yearLength == 2)
-        y += y <= 50 ? 2000 : 1900;
+        y = ExpandTwoDigitYear(int(y));
     return dateFromParts(y, *month, *day);
 }
 
@@ -104,14 +105,9 @@ QDateTime AtTimeOfDay(const QDate &date, qint64 seconds)
     return at.isValid() ? at : QDateTime(date, QTime(0, 0)).addSecs(seconds);
 }
 
-int ExpandTwoDigitYear(int twoDigits, int referenceYear)
+int ExpandTwoDigitYear(int twoDigits)
 {
-    int year = referenceYear - referenceYear % 100 + twoDigits % 100;
-    if (year > referenceYear + 9)
-        year -= 100;
-    else if (year < referenceYear - 90)
-        year += 100;
-    return year;
+    return twoDigits + (twoDigits <= 50 ? 2000 : 1900);
 }
 
 QString GetTimeHhnnss()
@@ -213,7 +209,7 @@ qint32 TimeToSec(const QString &time)
     const double seconds = LeadingNumber(QStringView(time).mid(0, 2)) * 3600
                            + LeadingNumber(QStringView(time).mid(2, 2)) * 60
                            + LeadingNumber(QStringView(time).mid(4, 2));
-    return qint32(std::nearbyint(seconds));
+    return qint32(RoundHalfEven(seconds));
 }
 
 QString SecToTime(qint32 seconds, bool wrap)

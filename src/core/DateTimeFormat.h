@@ -34,11 +34,10 @@ QString GetCentury();
 
 // ---- Dates ----
 
-// The year a two-digit year of a record stands for: the one with those last
-// two digits from ninety years before the reference year to nine years
-// after it. Record dates lie near today, so the window moves with the
-// clock instead of sending every date back a century at a fixed year.
-int ExpandTwoDigitYear(int twoDigits, int referenceYear);
+// The year a two-digit year of a six-character date text stands for: 00 to
+// 50 are 2000 to 2050, 51 to 99 are 1951 to 1999. Every date text read into
+// a calendar date takes its year from here.
+int ExpandTwoDigitYear(int twoDigits);
 // The date at a time of day given in seconds, those past a day carried into
 // the next days: the clock reading of a record, not seconds elapsed since
 // midnight, so that a day with a clock change keeps its records' times.

@@ -1,6 +1,7 @@
 // Day codes of posting records.
 #include "core/DayCode.h"
 
+#include "core/DateTimeFormat.h"
 #include "core/ValueTests.h"
 #include "core/EventLoop.h"
 
@@ -29,7 +30,7 @@ std::optional<QDate> readDate(const QString &text)
     if (!okYear || !okMonth || !okDay)
         return std::nullopt;
     if (yearDigits == 2)
-        year += year <= 50 ? 2000 : 1900;
+        year = ExpandTwoDigitYear(year);
     const QDate date = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
     if (!date.isValid())
         return std::nullopt;

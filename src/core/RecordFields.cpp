@@ -4,6 +4,7 @@
 #include "core/RegionalSettings.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,7 @@ NumericItem readNumericItem(const QString &item)
     if (!number)
         return result;
     result.numeric = true;
-    const double rounded = std::nearbyint(*number); // the default mode rounds half to even
+    const double rounded = RoundHalfEven(*number); // the default mode rounds half to even
     if (rounded < -32768.0 || rounded > 32767.0)
         return result;
     result.fits = true;

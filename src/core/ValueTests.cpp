@@ -3,6 +3,7 @@
 
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 
 #include <cmath>
 
@@ -108,7 +109,7 @@ qint32 SetFlag(const Variant &value, qint32 bits, bool on)
     qint32 word = 0;
     if (value.kind() != Variant::Kind::Date) {
         if (const auto number = value.numericForm()) {
-            const double rounded = std::nearbyint(*number); // half to even
+            const double rounded = RoundHalfEven(*number); // half to even
             if (rounded > 2147483647.0 || rounded < -2147483648.0)
                 throw RaisedError(System_Overflow, QStringLiteral("ValueTests/SetFlag/"), QStringLiteral("Overflow"));
             word = qint32(rounded);

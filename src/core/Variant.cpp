@@ -2,6 +2,7 @@
 #include "core/Variant.h"
 
 #include "core/RegionalSettings.h"
+#include "core/Rounding.h"
 
 #include <cmath>
 
@@ -246,7 +247,7 @@ qint64 Variant::integerValue() const
     if (m_kind == Kind::Integer)
         return std::get<qint64>(m_data);
     const auto n = numericForm();
-    return n ? qint64(std::nearbyint(*n)) : 0;
+    return n ? qint64(RoundHalfEven(*n)) : 0;
 }
 
 double Variant::doubleValue() const
@@ -260,7 +261,7 @@ qint64 Variant::currencyValue() const
 {
     if (m_kind == Kind::Currency)
         return std::get<qint64>(m_data);
-    return qint64(std::nearbyint(numericForm().value_or(0.0) * 10000.0));
+    return qint64(RoundHalfEven(numericForm().value_or(0.0) * 10000.0));
 }
 
 Decimal Variant::decimalValue() const

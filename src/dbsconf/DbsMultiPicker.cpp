@@ -1,6 +1,7 @@
 // The check-box value list and its column rules.
 #include "dbsconf/DbsMultiPicker.h"
 
+#include "core/Rounding.h"
 #include "dbsconf/DbsPickCell.h"
 #include "dbsconf/DbsValueItem.h"
 
@@ -14,7 +15,7 @@ const QString Quote = QStringLiteral("\"");
 
 qint64 whole(double d)
 {
-    return qint64(std::llround(d));
+    return qint64(RoundHalfEven(d));
 }
 
 QString normaliseConditions(QString c)

@@ -1,6 +1,7 @@
 // The ICTT and ICTD column values.
 #include "dbsconf/DbsTariffValues.h"
 
+#include "core/Rounding.h"
 #include "dbsconf/DbsConfModel.h"
 #include "dbsconf/DbsSelectorColumns.h"
 #include "dbsconf/DbsValueItem.h"
@@ -302,7 +303,7 @@ bool DbsTariffValues::apply(DbsColumnValues &values, const QString &column, bool
         for (const auto &p : percents)
             items.append(QLatin1String(p.text) + QString::number(p.value));
         if (const auto v = DbsValueItem::number(values.cell(column))) {
-            const QString rounded = QString::number(qRound64(*v));
+            const QString rounded = QString::number(qint64(RoundHalfEven(*v)));
             DbsColumnValues::AddItemIfMissing(
                 items, *v > 100 ? DbsValueItem::numberText(*v - 100) + QStringLiteral("% dearer = ") + rounded
                                 : DbsValueItem::numberText(100 - *v) + QStringLiteral("% discount = ") + rounded);

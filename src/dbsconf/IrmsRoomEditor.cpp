@@ -2,6 +2,7 @@
 #include "dbsconf/IrmsRoomEditor.h"
 
 #include "actions/CodeTexts.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "server/PmsDatabase.h"
 #include "server/PmsMisc.h"
@@ -65,7 +66,7 @@ std::optional<qint64> IrmsRoomEditor::SettingNumber(const QString &text)
     const std::optional<double> n = readNumber(text);
     if (!n || std::abs(*n) > 9.0e15)
         return std::nullopt;
-    return qint64(std::nearbyint(*n));
+    return qint64(RoundHalfEven(*n));
 }
 
 QString IrmsRoomEditor::ExtensionText(const QString &room, const RoomSettings &settings)

@@ -2,6 +2,7 @@
 #include "definitions/GlobalDbsDefinitions.h"
 
 #include "core/CryptMethods.h"
+#include "core/Rounding.h"
 #include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/DefinitionRun.h"
@@ -23,7 +24,7 @@ qint64 connectionNumber(const QString &nodeName)
     if (!number || !std::isfinite(*number) || std::fabs(*number) > 2147483647.0)
         throw RaisedError(System_IncompatibleType, QString(),
                           QStringLiteral("Type mismatch: no connection number in ") + nodeName);
-    return std::llround(*number);
+    return qint64(RoundHalfEven(*number));
 }
 
 QList<qint64> connectionList()

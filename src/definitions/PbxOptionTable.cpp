@@ -4,6 +4,7 @@
 #include "actions/CardDataCrypt.h"
 #include "core/CryptMethods.h"
 #include "core/DeclarationDefaults.h"
+#include "core/Rounding.h"
 #include "xml/XmlConfigModule.h"
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/DefinitionRun.h"
@@ -315,7 +316,7 @@ private:
     static qint64 wholeNumber(const QString &text)
     {
         const std::optional<double> number = Variant(text.trimmed()).numericForm();
-        return number ? qint64(std::llround(*number)) : 0;
+        return number ? qint64(RoundHalfEven(*number)) : 0;
     }
 
     void walk(const OptionStep &step)

@@ -1,6 +1,7 @@
 // Options of the VXA posting link.
 #include "definitions/VxaDefinitions.h"
 
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "definitions/DefinitionPlatform.h"
 #include "definitions/DefinitionRun.h"
@@ -37,7 +38,7 @@ int VxaDefaultPathId(const QString &objName)
     const double value = number.numericForm().value_or(0.0);
     if (value <= 0 || value >= 10)
         return 1;
-    return int(std::lround(value));
+    return int(RoundHalfEven(value));
 }
 
 QStringList VxaChargeFormats(const QString &currDigits)

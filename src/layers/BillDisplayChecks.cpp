@@ -2,6 +2,7 @@
 #include "layers/BillDisplayChecks.h"
 
 #include "actions/ActionRecord.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "core/AmountFormat.h"
 #include "core/RegionalSettings.h"
@@ -24,7 +25,7 @@ struct AmountFormatter
     {
         Variant value = amount;
         if (HasNumber(amount))
-            value = std::round(amount.numericForm().value_or(0) * multiplier * 100.0) / 100.0;
+            value = RoundHalfEven(amount.numericForm().value_or(0) * multiplier * 100.0) / 100.0;
         return FormatAmount(value.toString(), picture, 29, separator);
     }
 };

@@ -140,12 +140,6 @@ double FramingDecimal(const QString &path, const QString &key)
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
-int RoundHalfEven(double value)
-{
-    // The default rounding mode rounds halves to the even neighbour.
-    return int(std::nearbyint(value));
-}
-
 QString SecondsText(double seconds)
 {
     return QString::number(seconds, 'g', 12);

@@ -6,6 +6,7 @@
 // the first one still waits for its handshake.
 #pragma once
 
+#include "core/Rounding.h"
 #include "core/Variant.h"
 #include "layers/ProtMainClass.h"
 #include "monitor/MonLineTags.h"
@@ -74,8 +75,6 @@ bool FramingYes(const QString &path, const QString &key);
 qint64 FramingWhole(const QString &path, const QString &key);
 // A decimal number; text that is none counts as 0.
 double FramingDecimal(const QString &path, const QString &key);
-// Whole seconds from milliseconds, halves going to the even number.
-int RoundHalfEven(double value);
 // Seconds in their shortest decimal form ("0.5", "3").
 QString SecondsText(double seconds);
 

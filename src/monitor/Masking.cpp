@@ -1,6 +1,7 @@
 // Masking modes, the per-line masking decision and the mask types of values.
 #include "monitor/Masking.h"
 
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RegionalSettings.h"
@@ -84,7 +85,7 @@ QString maskDigits(const QString &value, QChar mask)
 // Rounds half to even, as every kept length is rounded.
 qint64 roundHalfEven(double value)
 {
-    return qint64(std::nearbyint(value));
+    return qint64(RoundHalfEven(value));
 }
 
 // A closed run of digits in a free text (mask type 6).
@@ -212,7 +213,7 @@ MaskDecision decideMasking(const ObjPropertyCol &col)
     const std::optional<double> number = col.value(QStringLiteral("MonMask")).numericForm();
     if (!name || !number || !std::isfinite(*number))
         return {};
-    const double rounded = std::nearbyint(*number);
+    const double rounded = RoundHalfEven(*number);
     if (rounded < std::numeric_limits<qint32>::min() || rounded > std::numeric_limits<qint32>::max())
         return {};
     const qint32 mode = qint32(rounded);

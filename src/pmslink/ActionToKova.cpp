@@ -3,6 +3,7 @@
 
 #include "actions/AnswerStatus.h"
 #include "actions/GuestLanguages.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "core/CollectionRoutines.h"
 #include "core/ObjPropertyCol.h"
@@ -52,7 +53,7 @@ std::optional<double> numberOf(const QString &text)
 // a currency value (four decimals), then rounded half to even.
 QString scaledAmount(double amount, double multiplier)
 {
-    const qint64 tenThousandths = std::llround(amount * multiplier * 10000.0);
+    const qint64 tenThousandths = qint64(RoundHalfEven(amount * multiplier * 10000.0));
     qint64 whole = tenThousandths / 10000;
     qint64 rest = tenThousandths % 10000;
     if (rest < 0) {

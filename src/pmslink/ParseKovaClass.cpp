@@ -1,6 +1,7 @@
 // The Kova link driver.
 #include "pmslink/ParseKovaClass.h"
 
+#include "core/Rounding.h"
 #include "layers/SimUserInput.h"
 
 #include "monitor/MonLineTags.h"
@@ -52,7 +53,7 @@ constexpr qint32 ReqLdPmsHotelName = 2048;
 // not begin with one.
 qint32 leadingNumber(const QString &text)
 {
-    return qint32(std::nearbyint(LeadingNumber(text)));
+    return qint32(RoundHalfEven(LeadingNumber(text)));
 }
 
 bool hasBitBeyond(qint32 value, qint32 bit)

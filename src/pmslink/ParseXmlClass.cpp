@@ -1,6 +1,7 @@
 // The XML link driver.
 #include "pmslink/ParseXmlClass.h"
 
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "core/CodePage.h"
 #include "core/ObjPropertyCol.h"
@@ -32,7 +33,7 @@ qint16 optionNumber(const QString &text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    return ok ? qint16(std::nearbyint(value)) : qint16(0);
+    return ok ? qint16(RoundHalfEven(value)) : qint16(0);
 }
 
 } // namespace

@@ -199,7 +199,7 @@ QDateTime BusiRoomActions::XmlToDbDate(const Variant &xmlDate, const Variant &xm
     if (year < 0)
         year = today.year();
     else
-        year = ExpandTwoDigitYear(year, today.year());
+        year = ExpandTwoDigitYear(year);
     const int month = part(1, today.month());
     const int day = part(2, today.day());
     QDate date = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);

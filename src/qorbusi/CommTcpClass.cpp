@@ -4,6 +4,7 @@
 #include "core/LowDelay.h"
 #include "core/QorErrorModule.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "qorbusi/BusiErrorClass.h"
 #include "qorbusi/BusiStateTexts.h"
@@ -53,7 +54,7 @@ CommTcpClass::Options CommTcpClass::ReadOptions(const QString &featureItem)
     if (value(2, v) && v >= options.timerMs / 1000.0 && v <= 90)
         options.reportMs = qint32(v * 1000);
     if (value(3, v) && v <= 100)
-        options.tolerance = qint16(std::lround(v));
+        options.tolerance = qint16(RoundHalfEven(v));
     return options;
 }
 

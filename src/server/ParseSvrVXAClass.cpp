@@ -14,6 +14,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
 #include "layers/LayerSettings.h"
@@ -67,7 +68,7 @@ std::optional<qint64> amountValue(const QString &text)
     const double value = plain.toDouble(&ok);
     if (!ok || !std::isfinite(value) || std::fabs(value) > 9.0e18)
         return std::nullopt;
-    return qint64(std::nearbyint(value));
+    return qint64(RoundHalfEven(value));
 }
 
 } // namespace

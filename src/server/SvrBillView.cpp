@@ -8,6 +8,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "monitor/MonLineTags.h"
@@ -43,7 +44,7 @@ double Amount(const Variant &value)
 // A currency value: four decimal places.
 double Currency(double value)
 {
-    return std::round(value * 10000.0) / 10000.0;
+    return RoundHalfEven(value * 10000.0) / 10000.0;
 }
 
 QString AmountText(double value)

@@ -6,6 +6,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
@@ -44,10 +45,11 @@ qint64 wholeOf(const Variant &value, const QString &column, qint64 fallback, qin
     if (!HasValue(value))
         return fallback;
     const std::optional<double> number = value.numericForm();
-    if (!number || !std::isfinite(*number) || std::round(*number) < double(low) || std::round(*number) > double(high))
+    if (!number || !std::isfinite(*number) || RoundHalfEven(*number) < double(low)
+        || RoundHalfEven(*number) > double(high))
         throw RaisedError(DataBase_InvValue, kIdrvSource,
                           QStringLiteral("Invalid value of %1: \"%2\"").arg(column, value.toString()));
-    return qint64(std::round(*number));
+    return qint64(RoundHalfEven(*number));
 }
 
 qint16 int16Of(const Variant &value, const QString &column, qint16 fallback = 0)

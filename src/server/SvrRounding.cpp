@@ -1,4 +1,5 @@
 // Rounding of posting amounts and the room table check.
+#include "core/Rounding.h"
 #include "server/CommDbsClass.h"
 #include "server/SvrRounding.h"
 
@@ -36,8 +37,8 @@ double SvrRounding::RoundAmount(double amount, qint32 type, const Variant &digit
         return amount;
     // Fixed point in ten-thousandths, so a step and an amount compare
     // exactly.
-    const qint64 x = std::llround(std::fabs(amount) * Scale);
-    const qint64 w = std::llround(p * Scale) * qint64(std::pow(10.0, double(d)));
+    const qint64 x = qint64(RoundHalfEven(std::fabs(amount) * Scale));
+    const qint64 w = qint64(RoundHalfEven(p * Scale)) * qint64(std::pow(10.0, double(d)));
     if (w <= 0)
         return amount;
     const qint64 k = x / w;

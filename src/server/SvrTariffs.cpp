@@ -3,6 +3,7 @@
 
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/CommMainClass.h"
 #include "layers/ParseMainClass.h"
@@ -91,7 +92,7 @@ qint32 SvrTariffs::UnitsOf(qint32 seconds, qint32 unitSeconds)
 
 qint64 SvrTariffs::Share(qint64 amount, qint64 percent)
 {
-    return qint64(std::nearbyint(double(percent) * double(amount) / 100.0));
+    return qint64(RoundHalfEven(double(percent) * double(amount) / 100.0));
 }
 
 QList<std::pair<QString, qint64>> SvrTariffs::SplitShares(const QString &list, qint64 amount)
@@ -314,7 +315,7 @@ bool SvrTariffs::GetIctd(const SvrLookupContext &ctx, ActionValue &rec, const Sv
         const Variant disc = row.value(QStringLiteral("ICTD_DISC"));
         if (HasValue(disc)) {
             const double old = attr(rec, "TotalAmount").numericForm().value_or(0);
-            const double total = std::nearbyint(disc.doubleValue() * old / 100.0);
+            const double total = RoundHalfEven(disc.doubleValue() * old / 100.0);
             QString line = QStringLiteral("Discount found in ICTD:");
             for (const char *key : {"DATE", "DAY", "TIME"}) {
                 const Variant value = row.value(QStringLiteral("ICTD_") + QString::fromLatin1(key));
@@ -340,7 +341,7 @@ bool SvrTariffs::GetIntSplt(const SvrLookupContext &ctx, ActionValue &rec, const
     if (list.isEmpty() || split.LineAmount.isEmpty())
         return false;
     try {
-        const qint64 amount = std::llround(split.LineAmount.at(0).numericForm().value_or(0));
+        const qint64 amount = qint64(RoundHalfEven(split.LineAmount.at(0).numericForm().value_or(0)));
         ActionValue copy = rec;
         for (const auto &[key, share] : SplitShares(list, amount)) {
             static const QHash<QChar, QString> arrays = {{u'S', QStringLiteral("Subtotal")},

@@ -1,6 +1,7 @@
 // The simulated partner driver.
 #include "simulator/ParseSimClass.h"
 
+#include "core/Rounding.h"
 #include "monitor/ActionTextMasking.h"
 #include "monitor/MonLineTags.h"
 #include "core/ValueTests.h"
@@ -71,7 +72,7 @@ qint32 wholeNumber(const QString &text, const QString &name, const QString &path
     if (!number || text.trimmed().isEmpty())
         throw RaisedError(Config_InvValue, QStringLiteral("ReadConf"),
                           name + QStringLiteral(" of ") + path + QStringLiteral(" is not a number"));
-    return qint32(std::nearbyint(*number));
+    return qint32(RoundHalfEven(*number));
 }
 
 QString programVersionText()

@@ -1,6 +1,7 @@
 // The simulated partner's replies to requests and its card swipe: the part
 // of the simulated partner driver that answers every document that is not a
 // link record.
+#include "core/Rounding.h"
 #include "simulator/ParseSimClass.h"
 
 #include "monitor/MonLineTags.h"
@@ -297,7 +298,7 @@ QString ParseSimClass::SwipeCard()
     m_swipeEnd = QStringLiteral("100");
     m_swipeProgress = 0;
     TimerControl *timer = simTimer();
-    timer->setInterval(qint32(std::nearbyint(m_swipeTimeOut / 100.0f)));
+    timer->setInterval(qint32(RoundHalfEven(m_swipeTimeOut / 100.0f)));
     timer->setEnabled(false);
     SimUserInput &input = SimUserInput::current();
     QString result;

@@ -1,6 +1,7 @@
 // The HTTP client transport.
 #include "transports/CommHttpClienClass.h"
 
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "core/ObjPropertyCol.h"
 #include "core/RecordFields.h"
@@ -70,7 +71,7 @@ bool CommHttpClienClass::Init(ObjPropertyCol &poComm)
         moHttp->RequestHeader = LayerSettings::read(httpPath, QStringLiteral("RequestHeader"));
         const QString poll = LayerSettings::read(httpPath, QStringLiteral("PollReceiveData"));
         if (HasNumber(Variant(poll))) {
-            moHttp->PollReceiveData = qRound(poll.trimmed().toDouble());
+            moHttp->PollReceiveData = RoundHalfEven(poll.trimmed().toDouble());
             moHttp->RequestHeaderPoll = LayerSettings::read(httpPath, QStringLiteral("RequestHeader_Poll"), true);
             moHttp->RequestHeaderConn = LayerSettings::read(httpPath, QStringLiteral("RequestHeader_Conn"));
         }

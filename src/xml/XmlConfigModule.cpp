@@ -1,6 +1,7 @@
 // The configuration store on the process's one configuration document.
 #include "xml/XmlConfigModule.h"
 
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "core/CodePage.h"
 #include "core/CommandLine.h"
@@ -536,7 +537,7 @@ QString GetArrayValue(const QString &psIndex, const Variant &pvValues, const QSt
         const std::optional<double> number = Variant(psIndex).numericForm();
         if (psIndex.isEmpty() || !number)
             return psDefault;
-        const double index = std::nearbyint(*number);
+        const double index = RoundHalfEven(*number);
         if (index < -32768.0 || index > 32767.0)
             return psDefault;
         const qint64 offset = qint64(index) - pvValues.lowerBound();

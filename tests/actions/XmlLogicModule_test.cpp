@@ -741,6 +741,27 @@ TEST_F(ActionDocTest, XmlToDateTimeCompletesAndCarries)
     EXPECT_EQ(XmlToDateTime(QStringLiteral("291231"), QString()), QDateTime(QDate(2029, 12, 31), QTime(9, 0)));
 }
 
+TEST_F(ActionDocTest, XmlToDateTimeReadsTwoDigitYearsFromNineteenFiftyOneToTwentyFifty)
+{
+    struct Case
+    {
+        QDate clock;
+        const char *date;
+        QDate expected;
+    };
+    // The last two: a year that is not the text's is today's, not read again.
+    const Case cases[]
+        = {{QDate(2026, 12, 29), "360101", QDate(2036, 1, 1)},  {QDate(2026, 12, 29), "500615", QDate(2050, 6, 15)},
+           {QDate(2026, 12, 29), "510615", QDate(1951, 6, 15)}, {QDate(2026, 12, 29), "990101", QDate(1999, 1, 1)},
+           {QDate(2026, 12, 29), "010101", QDate(2001, 1, 1)},  {QDate(2051, 3, 1), "510615", QDate(1951, 6, 15)},
+           {QDate(2051, 3, 1), "0615", QDate(2051, 6, 15)},     {QDate(2051, 3, 1), "000615", QDate(2051, 6, 15)}};
+    for (const Case &c : cases) {
+        loop.setWallClock(QDateTime(c.clock, QTime(9, 0)));
+        EXPECT_EQ(XmlToDateTime(QLatin1String(c.date), QStringLiteral("101500")), QDateTime(c.expected, QTime(10, 15)))
+            << c.date << " on " << c.clock.toString(Qt::ISODate).toStdString();
+    }
+}
+
 TEST_F(ActionDocTest, XmlToDateTimeKeepsTheClockReadingOnADayWithAClockChange)
 {
     // Local time in a zone that moves its clocks: 10:15:00 on the morning

@@ -51,20 +51,19 @@ TEST_F(Dates, DateToYyyymmddPutsTheCenturyInFront)
     EXPECT_EQ(DateToYyyymmdd(q("2603")), u"20260101");
 }
 
-TEST_F(Dates, TwoDigitYearsStayNearTheReferenceYear)
+TEST_F(Dates, TwoDigitYearsFromNineteenFiftyOneToTwentyFifty)
 {
-    // From ninety years behind to nine ahead: no fixed turn where the
-    // dates of records fall back a century.
-    struct Case
+    // 00 to 50 are 2000 to 2050, 51 to 99 are 1951 to 1999, whatever the
+    // clock's year.
+    const struct
     {
-        int twoDigits, reference, expected;
-    };
-    const Case cases[] = {{26, 2026, 2026}, {30, 2026, 2030}, {35, 2026, 2035}, {36, 2026, 1936},
-                          {99, 2026, 1999}, {0, 2026, 2000},  {30, 2030, 2030}, {31, 2030, 2031},
-                          {38, 2038, 2038}, {0, 2099, 2100},  {8, 2099, 2108},  {9, 2099, 2009},
-                          {99, 2000, 1999}, {9, 2000, 2009},  {10, 2000, 1910}};
-    for (const Case &c : cases)
-        EXPECT_EQ(ExpandTwoDigitYear(c.twoDigits, c.reference), c.expected) << c.twoDigits << " in " << c.reference;
+        int twoDigits, expected;
+    } cases[] = {{0, 2000}, {26, 2026}, {36, 2036}, {50, 2050}, {51, 1951}, {99, 1999}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(ExpandTwoDigitYear(c.twoDigits), c.expected) << c.twoDigits;
+        const QString text = QStringLiteral("%1").arg(c.twoDigits, 2, 10, QLatin1Char('0')) + QStringLiteral("0101");
+        EXPECT_EQ(StrToDate(text), QDateTime(QDate(c.expected, 1, 1), QTime(0, 0))) << text.toStdString();
+    }
 }
 
 TEST_F(Dates, DayDifferences)

@@ -215,6 +215,11 @@ TEST_F(BusiRoomActionsTest, ShortDateAndTimeTexts)
         {QStringLiteral("20270301"), QStringLiteral("x"), now},
         {QString(), QString(), now},
         {QStringLiteral("991231"), QStringLiteral("250000"), {QDate(2000, 1, 1), QTime(1, 0, 0)}},
+        // Two-digit years from 1951 to 2050, as everywhere in the program.
+        {QStringLiteral("300105"), QStringLiteral("063000"), {QDate(2030, 1, 5), QTime(6, 30, 0)}},
+        {QStringLiteral("500105"), QStringLiteral("063000"), {QDate(2050, 1, 5), QTime(6, 30, 0)}},
+        {QStringLiteral("510105"), QStringLiteral("063000"), {QDate(1951, 1, 5), QTime(6, 30, 0)}},
+        {QStringLiteral("010105"), QStringLiteral("063000"), {QDate(2001, 1, 5), QTime(6, 30, 0)}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(BusiRoomActions::XmlToDbDate(Variant(c.date), Variant(c.time), now), c.expected)

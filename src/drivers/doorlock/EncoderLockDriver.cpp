@@ -4,6 +4,7 @@
 #include "actions/XmlLogicModule.h"
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
+#include "core/Rounding.h"
 #include "drivers/doorlock/KeyReplies.h"
 #include "monitor/ActionTextMasking.h"
 #include "monitor/MonLineTags.h"
@@ -113,7 +114,7 @@ void EncoderLockDriver::takePmsConf()
     const double lowest = row.isEmpty() ? -32768 : row.value(0).toDouble();
     const double highest = row.isEmpty() ? 32767 : row.value(1).toDouble();
     // Converted to the whole number first, as the lock stores it.
-    const double whole = std::round(seconds);
+    const double whole = RoundHalfEven(seconds);
     if (whole < lowest || whole > highest)
         throw RaisedError(System_Overflow, QString(),
                           QStringLiteral("Invalid encoder time-out in DefRef1:\"%1\"").arg(value));

@@ -7,6 +7,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/Timer.h"
 #include "core/ValueTests.h"
 #include "drivers/doorlock/DoorLockProfile.h"
@@ -116,7 +117,7 @@ void ParseVC2Class::takeTimeOut()
         m_timeOut = MostTimeOut;
         monitor(MonMessLvl2, QStringLiteral("Maximum of DlsReqTimeout exceeded, set to 65 sec."));
     } else {
-        m_timeOut = qint32(std::lround(seconds));
+        m_timeOut = qint32(RoundHalfEven(seconds));
     }
     // A time-out of 0 never runs out: the line waits for the answer or a
     // CancelRequest.

@@ -5,6 +5,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "drivers/energy/RoomOccupancy.h"
 #include "embedded/TecDriverTable.h"
@@ -55,7 +56,7 @@ qint32 classOfService(const QString &value)
     const double number = digits.toDouble(&numeric);
     if (!numeric)
         throw RaisedError(Parse_Global, QString(), QStringLiteral("ClassofService is no number: \"") + value + u'"');
-    return qint32(std::nearbyint(number));
+    return qint32(RoundHalfEven(number));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RegionalSettings.h"
+#include "core/Rounding.h"
 #include "xml/XmlConfigModule.h"
 
 #include <QRegularExpression>
@@ -47,7 +48,7 @@ std::optional<double> LayoutNumber(const QString &text)
 
 qint64 RoundToEven(double value)
 {
-    return qint64(std::nearbyint(value));
+    return qint64(RoundHalfEven(value));
 }
 
 std::optional<QString> ScaledAmount(const QString &text, float factor)

@@ -10,6 +10,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "drivers/payment/PaymentReplies.h"
 #include "drivers/payment/TerminalControl.h"
@@ -412,7 +413,7 @@ void CommOCX_SRPClass::cardRequest(const QString &action, qint32 &piResult)
         return answerAtOnce(request, action, QStringLiteral("UR"), QStringLiteral("Invalid amount."));
     const std::optional<qint64> amount = TextToCurrency(total.trimmed());
     // Whole cents, a half to the even neighbour.
-    const double cents = amount ? std::nearbyint(double(*amount) / 100.0) : 0.0;
+    const double cents = amount ? RoundHalfEven(double(*amount) / 100.0) : 0.0;
     if (!amount || cents < -2147483648.0 || cents > 2147483647.0 || total.size() > 13)
         return answerAtOnce(request, action, QStringLiteral("UR"), QStringLiteral("Max. amount exceeded."));
     const QString cryptogram = textOf(request, QStringLiteral("Cryptogram"));

@@ -10,6 +10,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "drivers/payment/DibRecord.h"
 #include "drivers/payment/PaymentReplies.h"
@@ -120,7 +121,7 @@ std::optional<qint32> ParseDIBClass::RequestBits(const QString &requestType)
     const double number = value.toDouble();
     if (number > 32767.0 || number < -32768.0)
         return std::nullopt;
-    return qint32(qRound(number)) & 0x187;
+    return qint32(RoundHalfEven(number)) & 0x187;
 }
 
 QString ParseDIBClass::terminalId(const QString &requestType) const

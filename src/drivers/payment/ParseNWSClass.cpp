@@ -7,6 +7,7 @@
 #include "core/DateTimeFormat.h"
 #include "core/EventLoop.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "drivers/payment/PaymentReplies.h"
 #include "embedded/NwsDriverTable.h"
@@ -180,8 +181,8 @@ QString ParseNWSClass::buildRecord(const QString &action, const ActionRecord &re
     put(record, 10, 1, !settlement ? QStringLiteral("A") : sign == u'-' ? QStringLiteral("R") : QStringLiteral("S"));
     const QString requestType = text(request, "RequestType").trimmed();
     const double type = requestType.toDouble();
-    const bool deposit = HasNumber(Variant(requestType), true) && type >= -32768 && type <= 32767
-                         && (qint32(qRound(type)) & 2);
+    const bool deposit
+        = HasNumber(Variant(requestType), true) && type >= -32768 && type <= 32767 && (qint32(RoundHalfEven(type)) & 2);
     const QString mode = deposit                                         ? QStringLiteral("M")
                          : HasValue(Variant(text(request, "Track2"))) ? QStringLiteral("S")
                                                                         : QStringLiteral("K");

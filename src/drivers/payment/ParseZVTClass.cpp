@@ -9,6 +9,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "drivers/payment/PaymentReplies.h"
 #include "drivers/payment/ZvtTexts.h"
@@ -755,7 +756,7 @@ void ParseZVTClass::addReceiptLine(const QByteArray &data)
     QString line = ZvtCodec::deviceText(data.mid(1));
     if (!(attribute & 0x80) && (attribute & 0x40) && line.size() < m_lineWidth) {
         const double pad = (m_lineWidth - 1 - line.size()) / 2.0;
-        line.prepend(QString(qsizetype(std::nearbyint(pad)), u' '));
+        line.prepend(QString(qsizetype(RoundHalfEven(pad)), u' '));
     }
     m_receipt += line + crlf();
     if (attribute != 0x80 && (attribute & 0x80))

@@ -8,6 +8,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "drivers/paytv/PayTvProfile.h"
 #include "embedded/CbcDriverTable.h"
@@ -387,7 +388,7 @@ void ParseCBCClass::receiveRecord(const QString &record)
         bool numeric = false;
         const double value = balance.toDouble(&numeric);
         if (numeric)
-            balance = QString::number(qint64(std::nearbyint(value / billViewMultiply())));
+            balance = QString::number(qint64(RoundHalfEven(value / billViewMultiply())));
         SetRecAttr(checkout, QStringLiteral("BalanceAmount"), DigitsToAmount(balance, 2));
         raiseOrRefuse(checkout, echo, seqNum, QString());
     } else if (type == QLatin1String("WUCC")) {

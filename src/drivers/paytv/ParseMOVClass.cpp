@@ -8,6 +8,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "drivers/paytv/PayTvProfile.h"
 #include "embedded/MovDriverTable.h"
@@ -343,7 +344,7 @@ void ParseMOVClass::receiveRecord(const QString &record)
         QString balance = record.mid(17, 8).trimmed();
         bool numeric = false;
         const double value = balance.toDouble(&numeric);
-        balance = numeric ? QString::number(qint64(std::nearbyint(value / billViewMultiply()))) : QStringLiteral("0");
+        balance = numeric ? QString::number(qint64(RoundHalfEven(value / billViewMultiply()))) : QStringLiteral("0");
         SetRecAttr(checkout, QStringLiteral("BalanceAmount"), DigitsToAmount(balance, 2));
         raiseOrRefuse(checkout, echo, type);
     } else if (type == QLatin1String("HSKP")) {

@@ -7,6 +7,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "drivers/paytv/PayTvProfile.h"
 #include "embedded/PpcDriverTable.h"
@@ -424,7 +425,7 @@ void ParseProdacClass::receiveRecord(const QString &record)
         SetRecAttr(checkout, QStringLiteral("GuestNum"), guest.trimmed());
         QString digits = AmountToDigits(record.mid(13, 9), 2);
         if (IsDigitsText(digits) || (digits.startsWith(u'-') && IsDigitsText(digits.mid(1))))
-            digits = QString::number(static_cast<qint64>(std::nearbyint(digits.toDouble() / m_billViewMultiply)));
+            digits = QString::number(static_cast<qint64>(RoundHalfEven(digits.toDouble() / m_billViewMultiply)));
         SetRecAttr(checkout, QStringLiteral("BalanceAmount"), DigitsToAmount(digits, 2));
         raiseAction(checkout);
     } else if (type == QLatin1String("63")) {

@@ -7,6 +7,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/TextLayout.h"
 #include "core/ValueTests.h"
 #include "drivers/paytv/PayTvProfile.h"
@@ -257,7 +258,7 @@ void ParseTGLClass::sendBill(qint32 &piResult)
         const QString mark = BlockNumber(counter++);
         QString text = amount.toString();
         if (HasNumber(amount, false))
-            text = QString::number(std::round(NumberOf(text) * m_billViewMultiply * 100.0) / 100.0, 'f', 2);
+            text = QString::number(RoundHalfEven(NumberOf(text) * m_billViewMultiply * 100.0) / 100.0, 'f', 2);
         QString digits;
         AmountToField(text, digits, 29, 2, false);
         const qint64 value = digits.toLongLong();
@@ -405,7 +406,7 @@ void ParseTGLClass::receiveRecord(const QString &record)
         const double value = balance.toDouble(&numeric);
         QString digits = QStringLiteral("0");
         if (numeric)
-            digits = QString::number(qint64(std::nearbyint(value / m_billViewMultiply)));
+            digits = QString::number(qint64(RoundHalfEven(value / m_billViewMultiply)));
         SetRecAttr(checkout, QStringLiteral("BalanceAmount"), DigitsToAmount(digits, 2));
         SetRecAttr(checkout, QStringLiteral("PostNum"), recNum);
         raiseOrRefuse(checkout, recNum);

@@ -8,6 +8,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/TextLayout.h"
 #include "core/ValueTests.h"
 #include "drivers/common/FixedRecordTable.h"
@@ -252,7 +253,7 @@ qint32 PayTvRecordCodec::pageBlocks(qint32 pieceWidth) const
         throw RaisedError(Parse_Global, QString(),
                           QStringLiteral("Overflow: message page of ") + QString::number(page)
                               + QStringLiteral(" characters"));
-    return qint32(std::nearbyint(double(page) / pieceWidth + 1));
+    return qint32(RoundHalfEven(double(page) / pieceWidth + 1));
 }
 
 void PayTvRecordCodec::TakeNumber(const QString &text, qint32 &member)

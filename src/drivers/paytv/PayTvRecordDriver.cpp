@@ -9,6 +9,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/TextLayout.h"
 #include "core/ValueTests.h"
 #include "layers/BillDisplayChecks.h"
@@ -176,7 +177,7 @@ std::optional<QList<PayTvRecordDriver::BillLine>> PayTvRecordDriver::billLines(c
             continue;
         QString text = amount.toString();
         if (HasNumber(amount, false))
-            text = QString::number(std::round(NumberOf(text) * m_billViewMultiply * 100.0) / 100.0, 'f', 2);
+            text = QString::number(RoundHalfEven(NumberOf(text) * m_billViewMultiply * 100.0) / 100.0, 'f', 2);
         QString digits;
         AmountToField(text, digits, 29, 2, false);
         if (digits.size() - (!signCounted && digits.startsWith(u'-') ? 1 : 0) > itemWidth)
@@ -345,7 +346,7 @@ void PayTvRecordDriver::receiveRecord(const QString &record)
         bool numeric = false;
         const double value = balance.toDouble(&numeric);
         if (numeric)
-            balance = QString::number(qint64(std::nearbyint(value / m_billViewMultiply)));
+            balance = QString::number(qint64(RoundHalfEven(value / m_billViewMultiply)));
         SetRecAttr(checkout, QStringLiteral("BalanceAmount"), DigitsToAmount(balance, 2));
         raiseOrRefuse(checkout, seqNum);
     } else {

@@ -7,6 +7,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "definitions/GuestLanguageCodes.h"
 #include "xml/XmlConfigModule.h"
@@ -597,7 +598,7 @@ void ParseA44Class::receiveP(const QString &record, const QString &num)
         }
         action.setMember(QStringLiteral("SalesOutlet"), at(record, 11 + d, 1));
         action.setMember(QStringLiteral("TotalAmount"),
-                         QString::number(qint64(std::nearbyint(double(amount) * m_chargeMultiplier))));
+                         QString::number(qint64(RoundHalfEven(double(amount) * m_chargeMultiplier))));
         action.setMember(QStringLiteral("PostType"), QStringLiteral("C"));
     } else {
         const bool one = m_minibarFormat == 1;

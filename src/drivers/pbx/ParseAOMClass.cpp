@@ -7,6 +7,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
 #include "embedded/AomDriverTable.h"
@@ -308,8 +309,8 @@ QString ParseAOMClass::ConvertAOMDuration(const QString &psTime)
     const double secondsIn = psTime.mid(3, 2).trimmed().toDouble(&okSeconds);
     if (!okMinutes && !okSeconds)
         return QStringLiteral("000000");
-    const qint64 total = okMinutes ? qint64(std::llround(minutesIn)) : 0;
-    const qint64 seconds = okSeconds ? qint64(std::llround(secondsIn)) : 0;
+    const qint64 total = okMinutes ? qint64(RoundHalfEven(minutesIn)) : 0;
+    const qint64 seconds = okSeconds ? qint64(RoundHalfEven(secondsIn)) : 0;
     if (total < 0 || seconds < 0 || total / 60 > 99 || seconds > 99)
         return QStringLiteral("000000");
     const auto two = [](qint64 n) { return AlignRight(QString::number(n), QStringLiteral("0"), 2); };

@@ -6,6 +6,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/TimerControl.h"
 #include "core/ValueTests.h"
 #include "embedded/N24DriverTable.h"
@@ -339,10 +340,10 @@ std::optional<QString> ParseN24Class::minibarAmount(const QString &amount) const
     const double value = amount.trimmed().toDouble(&numeric);
     if (!numeric)
         return std::nullopt;
-    const double whole = std::nearbyint(value);
+    const double whole = RoundHalfEven(value);
     if (whole > 32767 || whole < -32768)
         throw RaisedError(Parse_Global, QString(), QStringLiteral("Minibar amount out of range: \"") + amount + u'"');
-    return QString::number(qint32(std::nearbyint(float(whole) * m_multiplier)));
+    return QString::number(qint32(RoundHalfEven(float(whole) * m_multiplier)));
 }
 
 void ParseN24Class::receiveRecord(const QString &record)

@@ -6,6 +6,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "embedded/O18DriverTable.h"
 
@@ -173,7 +174,7 @@ void ParseO18Class::receiveRecord(const QString &record)
     } else {
         const float amount = O18SignedNumber(record.mid(23)).toFloat() * m_minibarMultiplier;
         ActionRecord action = posting(QStringLiteral("C"));
-        action.setMember(QStringLiteral("TotalAmount"), QString::number(qint32(std::nearbyint(amount))));
+        action.setMember(QStringLiteral("TotalAmount"), QString::number(qint32(RoundHalfEven(amount))));
         raiseAction(action);
     }
 }

@@ -7,6 +7,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "drivers/pbx/SlRecordParts.h"
 #include "embedded/SlbDriverTable.h"
@@ -478,7 +479,7 @@ void ParseSLBClass::receiveMinibar(ActionRecord &posting, const QString &digits,
             return;
         }
         const float total = float(amount) * m_minibarMultiplier;
-        posting.setMember(QStringLiteral("TotalAmount"), QString::number(qint64(std::nearbyint(total))));
+        posting.setMember(QStringLiteral("TotalAmount"), QString::number(qint64(RoundHalfEven(total))));
         posting.setMember(QStringLiteral("PostType"), QStringLiteral("C"));
     } else {
         posting.setMember(QStringLiteral("PostType"), QStringLiteral("M"));

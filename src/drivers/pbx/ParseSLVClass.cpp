@@ -6,6 +6,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "xml/XmlConfigModule.h"
 #include "drivers/pbx/SlRecordParts.h"
@@ -480,7 +481,7 @@ bool ParseSLVClass::receiveMinibar(const QString &record, const QString &dialled
             return true;
         }
         const float total = float(amount) * m_minibarMultiplier;
-        action.setMember(QStringLiteral("TotalAmount"), QString::number(qint64(std::nearbyint(total))));
+        action.setMember(QStringLiteral("TotalAmount"), QString::number(qint64(RoundHalfEven(total))));
         action.setMember(QStringLiteral("PostType"), QStringLiteral("C"));
     } else {
         action.setMember(QStringLiteral("PostType"), QStringLiteral("M"));

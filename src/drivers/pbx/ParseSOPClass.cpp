@@ -3,6 +3,7 @@
 
 #include "actions/XmlLogicModule.h"
 #include "core/AmountFormat.h"
+#include "core/Rounding.h"
 #include "xml/XmlConfigModule.h"
 #include "core/DateTimeFormat.h"
 #include "core/QorErrorModule.h"
@@ -366,7 +367,7 @@ void ParseSOPClass::receiveCharge(const QString &record, const QString &code)
     action.setMember(QStringLiteral("TotalAmount"),
                      withoutSeparators(GetFieldEx(record, layout.amountPos, layout.amountLen, true, true)));
     const double seconds = LeadingNumber(GetField(record, layout.durationPos, layout.durationLen));
-    action.setMember(QStringLiteral("Duration"), SecToTime(qint32(std::llround(seconds)), false));
+    action.setMember(QStringLiteral("Duration"), SecToTime(qint32(RoundHalfEven(seconds)), false));
     action.setMember(QStringLiteral("MeterPulse"), GetFieldEx(record, layout.unitsPos, layout.unitsLen, true, true));
     action.setMember(QStringLiteral("PostRoute"), GetField(record, layout.route, 1));
     raiseAction(action);

@@ -7,6 +7,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "layers/FramingSupport.h"
 #include "embedded/TigDriverTable.h"
@@ -51,7 +52,7 @@ qint32 numeric(const QString &name, const QString &text)
     const double number = value.toDouble(&ok);
     if (!ok)
         throw RaisedError(Parse_Global, QString(), name + QStringLiteral(" is no number: \"") + value + u'"');
-    return qint32(std::nearbyint(number));
+    return qint32(RoundHalfEven(number));
 }
 
 QString orN(const QString &flag)

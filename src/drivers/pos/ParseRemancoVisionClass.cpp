@@ -7,6 +7,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "embedded/Rc2DriverTable.h"
 #include "monitor/MonLineTags.h"
@@ -68,7 +69,7 @@ qint64 WholeOf(const QString &text)
 {
     bool numeric = false;
     const double value = text.trimmed().toDouble(&numeric);
-    return numeric ? qint64(std::nearbyint(value)) : 0;
+    return numeric ? qint64(RoundHalfEven(value)) : 0;
 }
 
 QString Negated(const QString &value)

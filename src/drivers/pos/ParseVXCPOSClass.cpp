@@ -8,6 +8,7 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/TextLayout.h"
 #include "core/ValueTests.h"
 #include "drivers/pos/PosProfile.h"
@@ -1041,7 +1042,7 @@ void ParseVXCPOSClass::answerBill(qint32 &piResult)
         const QString amountText = attrText(*item, QStringLiteral("ItemAmount"));
         QString amount = amountText;
         if (HasNumber(amountText, true)) {
-            const double value = std::round(amountText.toDouble() * m_billFactor * 100) / 100;
+            const double value = RoundHalfEven(amountText.toDouble() * m_billFactor * 100) / 100;
             total += value;
             amount = billAmount(value);
         } else {

@@ -82,7 +82,7 @@ bool ProtCMEClass::Init(ObjPropertyCol &poComm)
 
 qint16 ProtCMEClass::ReplyTimeOut() const
 {
-    return qint16(std::clamp(RoundHalfEven(double(m_ackTimeOutMs) / 1000.0), 0, 32767));
+    return qint16(std::clamp(RoundHalfEven(double(m_ackTimeOutMs) / 1000.0), 0.0, 32767.0));
 }
 
 void ProtCMEClass::Received(const QString &psBuffer)

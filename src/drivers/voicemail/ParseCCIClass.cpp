@@ -5,6 +5,7 @@
 #include "core/AmountFormat.h"
 #include "core/DateTimeFormat.h"
 #include "core/RecordFields.h"
+#include "core/Rounding.h"
 #include "core/ValueTests.h"
 #include "drivers/voicemail/VoicemailProfile.h"
 #include "embedded/CciDriverTable.h"
@@ -101,7 +102,7 @@ QString ParseCCIClass::billTotal(const ActionRecord &bill)
             if (!HasValue(amount) || !HasNumber(Variant(flag), true) || numberOf(flag) != 1 || !HasNumber(amount, true))
                 continue;
             // Halves go to the even cent (the default rounding mode).
-            total += std::nearbyint(numberOf(amount.toString()) * m_billViewMultiply * 100) / 100;
+            total += RoundHalfEven(numberOf(amount.toString()) * m_billViewMultiply * 100) / 100;
         }
     }
     return FormatAmount(QString::number(total, 'f', 4), QStringLiteral("#0.00"), 12, QStringLiteral("."));

@@ -270,6 +270,50 @@ TEST_F(KeyPoolTimeOutTest, ATimeOutOfZeroFreesTheEncoderAtTheFirstTick)
     }
 }
 
+// DefRef1 becomes a whole number of seconds, halves going to the even
+// neighbour.
+TEST_F(KeyPoolTimeOutTest, AHalfSecondInDefRef1GoesToTheEvenWholeSecond)
+{
+    const struct
+    {
+        const char *defRef1;
+        qint32 seconds;
+    } cases[] = {{"2.5", 2}, {"3.5", 4}, {"0.5", 0}, {"-2.5", -2}, {"1.5", 2}};
+    for (const QString &code : PoolLocks) {
+        if (Skipped(code))
+            continue;
+        SCOPED_TRACE(code.toStdString());
+        begin(code);
+        for (const auto &c : cases) {
+            send(QStringLiteral(R"(<LinkPmsConf DefRef1="%1"/>)").arg(QLatin1String(c.defRef1)));
+            EXPECT_TRUE(sink.errors.empty()) << c.defRef1;
+            EXPECT_EQ(dynamic_cast<const EncoderLockDriver &>(*driver).pool().timeOutSeconds(), c.seconds) << c.defRef1;
+        }
+    }
+}
+
+// Half a second is no second: VC3 frees the encoder at the first tick, as
+// with a time-out of 0; two and a half seconds hold it for two.
+TEST_F(KeyPoolTimeOutTest, Vc3HoldsTheEncoderForTheEvenWholeSecondsOfDefRef1)
+{
+    begin(QStringLiteral("VC3"));
+    link(QStringLiteral("VC3"));
+    send(QStringLiteral(R"(<LinkPmsConf DefRef1="0.5"/>)"));
+    // Half a second before the next tick, which frees it.
+    loop.advance(500);
+    request(QStringLiteral("VC3"));
+    loop.advance(600);
+    EXPECT_FALSE(holds()) << "freed at the first tick";
+
+    send(QStringLiteral(R"(<LinkPmsConf DefRef1="2.5"/>)"));
+    request(QStringLiteral("VC3"));
+    loop.advance(2000);
+    EXPECT_TRUE(holds());
+    // The third tick finds two seconds passed; three would hold it longer.
+    loop.advance(1000);
+    EXPECT_FALSE(holds()) << "freed after two seconds, not three";
+}
+
 // VC3 and VCT start with a time-out of 0: the encoder is free at the first
 // tick, and its answer still reaches the PMS.
 TEST_F(KeyPoolTimeOutTest, Vc3AndVctAnswerFromTheEntryAfterTheirStartingTimeOutOfZero)

@@ -155,6 +155,9 @@ TEST(DibAmountTest, AmountsAndRequestTypes)
     EXPECT_EQ(ParseDIBClass::RequestBits(QStringLiteral("8")), 0);
     EXPECT_EQ(ParseDIBClass::RequestBits(QStringLiteral("40000")), std::nullopt);
     EXPECT_EQ(ParseDIBClass::RequestBits(QStringLiteral("x")), std::nullopt);
+    // A 16-bit integer: a half goes to the even neighbour.
+    EXPECT_EQ(ParseDIBClass::RequestBits(QStringLiteral("2.5")), 2);
+    EXPECT_EQ(ParseDIBClass::RequestBits(QStringLiteral("3.5")), 4);
 }
 
 TEST_F(DibTest, RequestsBecomeRecords)

@@ -370,6 +370,16 @@ TEST_F(OcvTest, ABillViewSendsTheShownItemsAndTheBalanceInHundredths)
     EXPECT_EQ(send(BillDoc(BillItem("0.5"))).last(), QStringLiteral("S6179999BAL     5000"));
 }
 
+// An item's amount is rounded to hundredths with halves to the even digit.
+TEST_F(OcvTest, ABillItemOfHalfAHundredthGoesToTheEvenHundredth)
+{
+    EXPECT_EQ(
+        send(BillDoc(BillItem("0.125") + BillItem("0.375"))),
+        (QStringList{QStringLiteral("S6170002ITEM0105") + Pad("Movie", 12) + "  " + QString("12").rightJustified(7),
+                     QStringLiteral("S6170003ITEM0105") + Pad("Movie", 12) + "  " + QString("38").rightJustified(7),
+                     QStringLiteral("S6179999BAL") + QString("50").rightJustified(9)}));
+}
+
 TEST_F(OcvTest, ABillTooLongForItsFieldsIsRefusedInsteadOfCut)
 {
     QString eleven;

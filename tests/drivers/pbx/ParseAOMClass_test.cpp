@@ -145,8 +145,10 @@ TEST_F(AomDriverTest, RecordsFromTheSwitch)
 
 TEST_F(AomDriverTest, TheConversions)
 {
-    const std::pair<const char *, const char *> durations[] = {
-        {"12345", "020345"}, {"00075", "000075"}, {"ABCDE", "000000"}, {"  132", "000132"}};
+    // Each part rounded to a whole number, halves to the even one ("2.5").
+    const std::pair<const char *, const char *> durations[]
+        = {{"12345", "020345"}, {"00075", "000075"}, {"ABCDE", "000000"},
+           {"  132", "000132"}, {"2.545", "000245"}, {"3.545", "000445"}};
     for (const auto &[in, out] : durations)
         EXPECT_EQ(ParseAOMClass::ConvertAOMDuration(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
     EXPECT_EQ(ParseAOMClass::GetUnitDigits(QStringLiteral("12.75")), QStringLiteral("12"));

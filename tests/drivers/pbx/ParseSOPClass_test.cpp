@@ -248,6 +248,9 @@ TEST_F(SopTest, SwitchRecordsBecomeActions)
     eai21.replace(91, 10, QStringLiteral("3725.6    "));
     eai21.replace(101, 10, QStringLiteral("0000000042"));
     eai21[134] = u'R';
+    // Half a second goes to the even whole second.
+    QString eai21Half = eai21;
+    eai21Half.replace(91, 10, QStringLiteral("3724.5    "));
     QString sop21Route(140, u' ');
     sop21Route.replace(0, 66, Charge22Sop("X"));
     sop21Route[0] = u'2';
@@ -272,6 +275,10 @@ TEST_F(SopTest, SwitchRecordsBecomeActions)
          "0,0,Y,0",
          eai21,
          {R"(<PostSimple RoomNum="101" PostType="T" DialedDigits="0049301234" Date="251231" Time="140500" TotalAmount="1250" Duration="010206" MeterPulse="42" PostRoute="R"/>)"}},
+        {"EAI",
+         "0,0,Y,0",
+         eai21Half,
+         {R"(<PostSimple RoomNum="101" PostType="T" DialedDigits="0049301234" Date="251231" Time="140500" TotalAmount="1250" Duration="010204" MeterPulse="42" PostRoute="R"/>)"}},
         {"SOP",
          "0,0,Y,0",
          QStringLiteral("200001000101") + digits + "0000001.20",
