@@ -1,6 +1,8 @@
 // A journalled device record routed to a real PMS object: the record leaves
 // the receive journal only when the PMS object's driver took it, and one
-// whose send failed stays there and goes again when the link is back.
+// whose send failed stays there and goes again when the link is back. The
+// same for a journalled PMS record routed to a real device object whose
+// link drops while the record waits in its send queue.
 #include "ControllerRig.h"
 
 #include "layers/ReceiveJournal.h"
@@ -649,4 +651,44 @@ TEST_F(PmsJournalTest, ARequestLeftOnTheDeviceQueueAtADropIsAnsweredAndNotSentLa
         std::count_if(sent.begin(), sent.end(), [](const QString &xml) { return ElementOf(xml) == u"KeyRequest"; }), 0);
     EXPECT_EQ(keyAnswers(), 1);
     EXPECT_EQ(QFileInfo(journal).size(), 0);
+}
+
+// The device's connection drops while its link is still starting, with
+// check-ins from the PMS in its send queue: the queue keeps them (only a
+// fall from alive times them out), and the one still there after the drop
+// meets the driver with the transport gone. Every one of them reaches the
+// device once the link is alive, in its order, and none twice.
+TEST_F(PmsJournalTest, ACopyStillQueuedWhenAStartingDeviceLinkFallsGoesOnceAtTheNextLink)
+{
+    ASSERT_TRUE(make(QStringLiteral("PMS1")));
+    const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("PMS1"));
+    bringAlive();
+    ASSERT_TRUE(makeDevice());
+    device->SetLinkAllow(LinkCommOff);
+    loop.pump(50);
+    device->SetLinkAllow(LinkCommOn);
+    device->SetLinkAllow(LinkStart);
+    ASSERT_GE(device->LinkState(), LinkStartReq);
+    ASSERT_LT(device->LinkState(), LinkAlive);
+
+    deviceDriver->sendWaitMs = 100;
+    after(150, [this] { dropDevice(); });
+    for (int i = 1; i <= 3; ++i)
+        guestIn(i);
+    loop.pump(500);
+    ASSERT_EQ(device->LinkState(), LinkCommOff);
+    deviceDriver->sendWaitMs = 0;
+    EXPECT_EQ(delivered(), numbers(1, 1));
+    EXPECT_GT(QFileInfo(journal).size(), 0) << "not delivered, so kept";
+
+    ASSERT_TRUE(deviceAlive());
+    form->DeviceLinkAlive();
+    loop.pump(200);
+    guestIn(4);
+    loop.pump(200);
+    EXPECT_EQ(delivered(), numbers(1, 4));
+    EXPECT_EQ(QFileInfo(journal).size(), 0);
+    form->DeviceLinkAlive();
+    loop.pump(200);
+    EXPECT_EQ(delivered(), numbers(1, 4)) << "nothing sent twice";
 }
