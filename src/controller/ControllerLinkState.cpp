@@ -78,7 +78,7 @@ void ControllerLinkState::Change(qint32 piState)
         settleSendQueue();
     if (piState == LinkCommOff && q.moSendQ) {
         dropLinkRecords();
-        q.m_send.ForgetJournalCopies();
+        q.m_send.SettleLostJournalCopies();
     }
 
     Let(piState);

@@ -27,6 +27,7 @@
 #include "actions/XmlLogicModule.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringBuilder>
 #include <cmath>
 
@@ -460,6 +461,23 @@ void ControllerSendRoad::IsActive()
     m_busy = false;
 }
 
+// The entries of the record that wait in the queue (state 1), those put
+// back after their send included.
+int ControllerSendRoad::waitingEntries(const QString &record) const
+{
+    int n = 0;
+    for (int i = 0; q.moSendQ && i < q.moSendQ->count(); ++i) {
+        const QueueEntry &e = q.moSendQ->at(i);
+        n += e.State == 1 && entryTexts(e.QueueObj).value(0) == record;
+    }
+    return n;
+}
+
+void ControllerSendRoad::SettleLostJournalCopies()
+{
+    m_journalCopies.SettleUnqueued([this](const QString &record) { return waitingEntries(record); });
+}
+
 // The entry's record goes to the driver; the driver's result word. A
 // request is answered by this road whether or not it got through (its reply,
 // or a failure status when the send failed or its time ran out), so the
@@ -604,6 +622,21 @@ void ControllerSendRoad::ReqTimeOut(const Variant &poQueueObj, double ptStartTim
     QPointer<QOR5Form> alive(&q);
     auto report
         = [&](const QString &descr, const QString &action) { q.setError(Parse_ReqTimeOut, source, descr, action); };
+    // A record still waiting leaves the queue here without reaching the
+    // driver: the object it came from keeps it in its journal and sends it
+    // again at the next link, before anything newer. A request is answered
+    // here with a failure status instead, which settles it as a send does.
+    JournalHandOver::Token waitingCopy;
+    bool copyTaken = false;
+    bool answeredHere = false;
+    auto leavesWaiting = [&] {
+        if (piState != 1 || copyTaken)
+            return;
+        copyTaken = true;
+        const QString record = entryTexts(poQueueObj).value(0);
+        waitingCopy = m_journalCopies.TakeUnsent(record, waitingEntries(record));
+    };
+    auto settleWaitingCopy = qScopeGuard([&] { JournalHandOver::Settle(waitingCopy, answeredHere); });
     try {
         XmlDocClass *out = q.moParse ? q.moParse->XmlOut() : nullptr;
         if (!out)
@@ -630,8 +663,10 @@ void ControllerSendRoad::ReqTimeOut(const Variant &poQueueObj, double ptStartTim
                    QStringLiteral("\"%1\" can not be processed by QOR5!").arg(requestName) + unsuccessful);
             Variant o, r = psActRef;
             qint32 s = piState;
+            leavesWaiting();
             if (!answerName.isEmpty()) {
                 q.moSendQ->GetQueue(o, r, s, 4);
+                answeredHere = true;
                 feedLocalAnswer(*request, answerName, AnswerBusy, GetAnswerStatusText(AnswerBusy, 0), true);
             } else {
                 q.moSendQ->GetQueue(o, r, s, 0);
@@ -680,6 +715,8 @@ void ControllerSendRoad::ReqTimeOut(const Variant &poQueueObj, double ptStartTim
                    QStringLiteral("Action will be cleared from SendQueue(moSendQ)"));
         Variant o, r = psActRef;
         qint32 s = piState;
+        leavesWaiting();
+        answeredHere = false;
         q.moSendQ->GetQueue(o, r, s, 0);
     }
     if (alive && q.moSendQ)

@@ -41,9 +41,10 @@ public:
     void QueueRecord(XmlDocClass &poXml, qint32 piPriority, const Variant &vTimeOut);
     // Shows the number of records in the send queue.
     void ShowSendCount();
-    // Routed copies of journalled records still in the send queue are
-    // forgotten when the queue's records go with the transport.
-    void ForgetJournalCopies() { m_journalCopies.Clear(); }
+    // The transport went: routed copies of journalled records that are no
+    // longer in the send queue, and never reached the driver, go back to
+    // the journals they came from, to be sent at the next link.
+    void SettleLostJournalCopies();
     // Whether the link description declares the answer's schema in the
     // direction given ("_I" into the program, "_O" out of it).
     bool AnswerSchemaKnown(const QString &answerName, const QString &direction = QStringLiteral("_I")) const;
@@ -59,6 +60,7 @@ private:
     void reportSendCountOverflow(qint32 count);
     void refreshMonitorMasking(bool withLinkDescription);
 
+    int waitingEntries(const QString &record) const;
     qint32 handToDriver(const Variant &entry, bool request);
     bool requestSent(const Variant &actRef, qint32 result, const QPointer<QOR5Form> &alive);
     bool waitForReply(const Variant &actRef, const QPointer<QOR5Form> &alive);

@@ -69,6 +69,32 @@ JournalHandOver::Token JournalHandOver::Take(const QString &xml)
     return token;
 }
 
+JournalHandOver::Token JournalHandOver::TakeUnsent(const QString &xml, int waiting)
+{
+    const auto it = m_waiting.constFind(xml);
+    if (it == m_waiting.cend() || it->size() < waiting)
+        return {};
+    return Take(xml);
+}
+
+void JournalHandOver::SettleUnqueued(const std::function<int(const QString &)> &waiting)
+{
+    QList<Token> gone;
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        const int queued = qMax(0, waiting(it.key()));
+        while (it->size() > queued)
+            gone.append(it->takeLast());
+        if (it->isEmpty())
+            it = m_waiting.erase(it);
+        else
+            ++it;
+    }
+    // Told once the table is consistent: an owner may queue again while
+    // it is told.
+    for (const Token &copy : gone)
+        Settle(copy, false);
+}
+
 void JournalHandOver::Settle(const Token &copy, bool handedOn)
 {
     if (!copy.owner)

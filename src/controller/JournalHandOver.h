@@ -15,6 +15,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace qor {
 
 class QOR5Form;
@@ -65,6 +67,11 @@ public:
     // the driver runs: a link that falls inside the send forgets the copies
     // still queued, not the one under way.
     Token Take(const QString &xml);
+    // The copy of a queued record that leaves the queue without going to
+    // the driver. waiting counts the queue's entries of that text that
+    // wait (this one among them): an entry put back to wait after its send
+    // had its copy taken then, so none is taken for it.
+    Token TakeUnsent(const QString &xml, int waiting);
     // The driver took the copy (handedOn): its owner is told. Otherwise (its
     // send failed or raised) the record stays in its owner's journal and goes
     // again when that link is alive again.
@@ -78,9 +85,12 @@ public:
     // state 0x10, failed 0x40); a record the driver keeps to send later
     // (0x20) and an acknowledgement written on the way (0x100) are sent.
     static bool Delivered(qint32 sendResult);
-    // Copies still waiting are forgotten (the queue was dropped): their
-    // records stay in their journals.
-    void Clear() { m_waiting.clear(); }
+    // The transport went: copies beyond the entries still waiting in the
+    // queue (waiting counts those of a text) left it without reaching the
+    // driver, and are settled as not handed on, so their records go again
+    // at their owners' next link. Those still queued are settled when they
+    // are sent.
+    void SettleUnqueued(const std::function<int(const QString &)> &waiting);
     bool isEmpty() const { return m_waiting.isEmpty(); }
 
 private:

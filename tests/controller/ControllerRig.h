@@ -312,6 +312,8 @@ public:
     void PmsOnComm(qor::XmlDocClass &poXml, const Variant &pvDest) override
     {
         toDevice.push_back({poXml.Xml(false), pvDest});
+        if (deviceForm)
+            deviceForm(poXml.Xml(false));
     }
     Variant GetRouteDest(qor::QOR5Form &, qor::XmlDocClass &, QString &psMonText) override
     {
@@ -341,6 +343,9 @@ public:
     // Set instead: given the device object's document itself, as the main
     // window hands a record to the PMS objects.
     std::function<void(qor::XmlDocClass &)> pmsFormDocument;
+    // When set, a record routed to the device side goes on to a device
+    // object.
+    std::function<void(const QString &)> deviceForm;
     std::vector<Opened> opened;
     std::vector<QString> refreshed;
     qint32 initReq = 0;

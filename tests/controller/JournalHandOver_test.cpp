@@ -1,6 +1,8 @@
 // A journalled device record routed to a real PMS object: the record leaves
 // the receive journal only when the PMS object's driver took it, and one
-// whose send failed stays there and goes again when the link is back.
+// whose send failed stays there and goes again when the link is back. The
+// same for a journalled PMS record routed to a real device object whose
+// link drops while the record waits in its send queue.
 #include "ControllerRig.h"
 
 #include "layers/ReceiveJournal.h"
@@ -424,4 +426,269 @@ TEST_F(HandOverTest, ARecordRoutedToTwoPmsGoesAgainOnlyToTheOneThatDidNotTakeIt)
         pms2.reset();
         form.reset();
     }
+}
+
+namespace {
+
+// A device driver that also notes each record whose send got through.
+class DeliveringDriver : public ScriptedDriver
+{
+public:
+    using ScriptedDriver::ScriptedDriver;
+    void Send(const QString &psXmlOut, qint32 &piResult) override
+    {
+        ScriptedDriver::Send(psXmlOut, piResult);
+        if ((piResult & SendCommFailed) == 0 && ElementOf(psXmlOut) == QStringLiteral("GuestIn"))
+            delivered.push_back(AttrOf(psXmlOut, QStringLiteral("GuestNum")));
+    }
+    // The guest numbers of the check-ins delivered, in their order.
+    QStringList delivered;
+};
+
+// The journalled PMS object PMS1 routing to a device object QOR1 beside it.
+class PmsJournalTest : public ControllerTest
+{
+protected:
+    void TearDown() override
+    {
+        host.deviceForm = nullptr;
+        device.reset();
+        ControllerTest::TearDown();
+    }
+
+    bool makeDevice()
+    {
+        host.deviceForm = nullptr;
+        device.reset();
+        deviceErrors.clear();
+        deviceLayers.makeDriver = [this](std::vector<QString> &log, bool pmsSide) {
+            auto d = std::make_unique<DeliveringDriver>(log, pmsSide);
+            deviceDriver = d.get();
+            return d;
+        };
+        device = std::make_unique<QOR5Form>(&host, &deviceLayers);
+        ObjPropertyCol c;
+        c.set(QStringLiteral("ObjName"), Variant(QStringLiteral("QOR1")));
+        c.set(QStringLiteral("PmsNum"), Variant(1));
+        c.set(QStringLiteral("QorNum"), Variant(1));
+        if (!device->Init(c, false))
+            return false;
+        QObject::connect(device->Error(), &QorErrorClass::Occurred, device.get(),
+                         [this](qint32 &, qint32 &) { deviceErrors.push_back(device->Error()->Description()); });
+        host.deviceForm = [this](const QString &xml) {
+            if (device)
+                device->Send(xml, 0);
+        };
+        return deviceAlive();
+    }
+    bool deviceAlive()
+    {
+        deviceDriver->resultBits = 0;
+        device->SetLinkAllow(LinkCommOn);
+        device->SetLinkAllow(LinkStart);
+        deviceLayers.driver->Received(QStringLiteral("<LinkAlive Date=\"260101\" Time=\"120000\"/>"));
+        device->SetLinkAllow(LinkAlive);
+        loop.pump(0);
+        return device->LinkState() == LinkAlive;
+    }
+    // The device's connection ends: what is with its driver does not get
+    // through until the link is back, and the main window takes the link
+    // down.
+    void dropDevice()
+    {
+        deviceDriver->resultBits = SendCommFailed;
+        deviceLayers.transport->setState(CommOff);
+        device->SetLinkAllow(LinkCommOff);
+    }
+    void guestIn(int number)
+    {
+        framing().Received(QStringLiteral("<GuestIn RoomNum=\"101\" GuestNum=\"%1\"/>").arg(number));
+    }
+    std::string delivered() const { return deviceDriver->delivered.join(u' ').toStdString(); }
+    // "from from+1 ... to"
+    static std::string numbers(int from, int to)
+    {
+        QStringList list;
+        for (int i = from; i <= to; ++i)
+            list << QString::number(i);
+        return list.join(u' ').toStdString();
+    }
+
+    TestLayers deviceLayers;
+    std::unique_ptr<QOR5Form> device;
+    DeliveringDriver *deviceDriver = nullptr;
+    QStringList deviceErrors;
+};
+
+} // namespace
+
+// The device's connection drops while check-ins from the PMS wait in the
+// device object's send queue (one with its driver, the others behind it);
+// their sends time out there and they stay in the PMS object's journal. At
+// the next link, without the objects being built again, every one of them
+// goes, in the order the PMS sent them, before the newer ones, and none
+// twice: whether the device link comes back while the PMS link stays up
+// (one more check-in coming meanwhile, which waits with them), or the PMS
+// link goes down and up again as well.
+TEST_F(PmsJournalTest, RecordsLeftOnTheDeviceQueueAtADropGoAtTheNextLinkInTheirOrder)
+{
+    enum class Relink { DeviceComesBack, PmsLinkDownAndUp, PmsLinkDownAndUpAfterTheDevice };
+    struct Case
+    {
+        const char *name;
+        Relink relink;
+    };
+    const Case cases[] = {
+        {"the device link comes back", Relink::DeviceComesBack},
+        {"the PMS link goes down and up while the device is down", Relink::PmsLinkDownAndUp},
+        {"the PMS link goes down and up once the device is back", Relink::PmsLinkDownAndUpAfterTheDevice},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(make(QStringLiteral("PMS1")));
+        const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("PMS1"));
+        bringAlive();
+        ASSERT_EQ(form->LinkState(), LinkAlive);
+        ASSERT_TRUE(makeDevice());
+
+        // A slow device line: each send takes 100 ms. The connection drops
+        // while the second check-in is with the driver.
+        deviceDriver->sendWaitMs = 100;
+        after(150, [this] { dropDevice(); });
+        for (int i = 1; i <= 5; ++i)
+            guestIn(i);
+        loop.pump(500);
+        ASSERT_EQ(device->LinkState(), LinkCommOff);
+        ASSERT_EQ(delivered(), numbers(1, 1));
+        // The one with the driver went back to the queue, and timed out
+        // there with the three behind it.
+        EXPECT_EQ(deviceErrors.filter(QStringLiteral("Send timeout expired for GuestIn")).size(), 4)
+            << deviceErrors.join(u'\n').toStdString();
+        EXPECT_GT(QFileInfo(journal).size(), 0) << "not delivered, so kept";
+        deviceDriver->sendWaitMs = 0;
+
+        int next = 6;
+        switch (c.relink) {
+        case Relink::DeviceComesBack:
+            guestIn(next++);
+            loop.pump(100);
+            ASSERT_TRUE(deviceAlive());
+            // The main window tells the PMS objects that a device link is
+            // alive while every PMS link is.
+            form->DeviceLinkAlive();
+            break;
+        case Relink::PmsLinkDownAndUp:
+            form->SetLinkAllow(LinkCommOff);
+            loop.pump(50);
+            bringAlive();
+            loop.pump(100);
+            ASSERT_TRUE(deviceAlive());
+            form->DeviceLinkAlive();
+            break;
+        case Relink::PmsLinkDownAndUpAfterTheDevice:
+            ASSERT_TRUE(deviceAlive());
+            form->SetLinkAllow(LinkCommOff);
+            loop.pump(50);
+            bringAlive();
+            break;
+        }
+        loop.pump(200);
+        guestIn(next++);
+        guestIn(next++);
+        loop.pump(500);
+        EXPECT_EQ(delivered(), numbers(1, next - 1));
+        EXPECT_EQ(QFileInfo(journal).size(), 0) << "everything delivered, nothing kept";
+        form->DeviceLinkAlive();
+        loop.pump(200);
+        EXPECT_EQ(delivered(), numbers(1, next - 1)) << "nothing sent twice";
+        host.deviceForm = nullptr;
+        device.reset();
+        form.reset();
+    }
+}
+
+// A key request from the PMS that waits in the device object's send queue
+// when the device's connection drops is answered there with a failure
+// status, which reaches the PMS side once; the request never goes to the
+// device afterwards, not even at the next link, while the check-ins around
+// it do.
+TEST_F(PmsJournalTest, ARequestLeftOnTheDeviceQueueAtADropIsAnsweredAndNotSentLater)
+{
+    ASSERT_TRUE(make(QStringLiteral("PMS1")));
+    const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("PMS1"));
+    bringAlive();
+    ASSERT_TRUE(makeDevice());
+    // The request comes while the second check-in is with the driver (a
+    // request waiting would go before the check-ins), and the connection
+    // drops before that send is through.
+    deviceDriver->sendWaitMs = 100;
+    after(120, [this] {
+        framing().Received(QStringLiteral("<KeyRequest RoomNum=\"101\" KeyCount=\"1\" WSNum=\"1\"/>"));
+        guestIn(3);
+    });
+    after(150, [this] { dropDevice(); });
+    guestIn(1);
+    guestIn(2);
+    loop.pump(500);
+    ASSERT_EQ(device->LinkState(), LinkCommOff);
+    deviceDriver->sendWaitMs = 0;
+    auto keyAnswers = [this] {
+        return std::count_if(host.toPms.begin(), host.toPms.end(),
+                             [](const RecordingHost::Routed &r) { return ElementOf(r.xml) == u"KeyAnswer"; });
+    };
+    EXPECT_EQ(keyAnswers(), 1) << "answered with a failure status";
+
+    form->SetLinkAllow(LinkCommOff);
+    loop.pump(50);
+    ASSERT_TRUE(deviceAlive());
+    bringAlive();
+    loop.pump(200);
+    guestIn(4);
+    loop.pump(500);
+    EXPECT_EQ(delivered(), numbers(1, 4));
+    const std::vector<QString> &sent = deviceDriver->sent;
+    EXPECT_EQ(
+        std::count_if(sent.begin(), sent.end(), [](const QString &xml) { return ElementOf(xml) == u"KeyRequest"; }), 0);
+    EXPECT_EQ(keyAnswers(), 1);
+    EXPECT_EQ(QFileInfo(journal).size(), 0);
+}
+
+// The device's connection drops while its link is still starting, with
+// check-ins from the PMS in its send queue: the queue keeps them (only a
+// fall from alive times them out), and the one still there after the drop
+// meets the driver with the transport gone. Every one of them reaches the
+// device once the link is alive, in its order, and none twice.
+TEST_F(PmsJournalTest, ACopyStillQueuedWhenAStartingDeviceLinkFallsGoesOnceAtTheNextLink)
+{
+    ASSERT_TRUE(make(QStringLiteral("PMS1")));
+    const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("PMS1"));
+    bringAlive();
+    ASSERT_TRUE(makeDevice());
+    device->SetLinkAllow(LinkCommOff);
+    loop.pump(50);
+    device->SetLinkAllow(LinkCommOn);
+    device->SetLinkAllow(LinkStart);
+    ASSERT_GE(device->LinkState(), LinkStartReq);
+    ASSERT_LT(device->LinkState(), LinkAlive);
+
+    deviceDriver->sendWaitMs = 100;
+    after(150, [this] { dropDevice(); });
+    for (int i = 1; i <= 3; ++i)
+        guestIn(i);
+    loop.pump(500);
+    ASSERT_EQ(device->LinkState(), LinkCommOff);
+    deviceDriver->sendWaitMs = 0;
+    EXPECT_EQ(delivered(), numbers(1, 1));
+    EXPECT_GT(QFileInfo(journal).size(), 0) << "not delivered, so kept";
+
+    ASSERT_TRUE(deviceAlive());
+    form->DeviceLinkAlive();
+    loop.pump(200);
+    guestIn(4);
+    loop.pump(200);
+    EXPECT_EQ(delivered(), numbers(1, 4));
+    EXPECT_EQ(QFileInfo(journal).size(), 0);
+    form->DeviceLinkAlive();
+    loop.pump(200);
+    EXPECT_EQ(delivered(), numbers(1, 4)) << "nothing sent twice";
 }

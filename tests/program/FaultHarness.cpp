@@ -133,7 +133,9 @@ void BooksPms::answerHeld()
 void BooksDevice::answer(const QString &record)
 {
     if (record.startsWith(QLatin1String("GI|"))) {
-        ++m_guests.delivered[Field(record, QStringLiteral("G#"))];
+        const QString id = Field(record, QStringLiteral("G#"));
+        if (m_guests.delivered[id]++ == 0)
+            m_guests.arrived << id;
         return;
     }
     if (record.startsWith(QLatin1String("PA|"))) {

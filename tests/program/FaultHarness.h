@@ -24,6 +24,7 @@ struct RecordBooks
     QString way;
     QStringList sent;              // in the order first sent
     QMap<QString, int> delivered;  // times the other side received it
+    QStringList arrived;           // in the order first received by the other side
     QMap<QString, QString> answer; // the status of the acknowledgement, when one came
     QMap<QString, int> answers;    // acknowledgements received
 

@@ -208,6 +208,15 @@ TEST(KovaStreams, EveryRecordReadReachesTheOtherPeerOnceThroughDrops)
     }
     EXPECT_TRUE(rig.postings.unanswered().isEmpty())
         << "never answered: " << rig.postings.unanswered().join(u' ').toStdString();
+    // What a journal kept over a drop goes at the next link before anything
+    // newer: the device gets the check-ins in the order the PMS sent them
+    // (numbered as sent), or a check-out could overtake its check-in.
+    const QStringList &order = rig.guests.arrived;
+    const auto overtaken = std::adjacent_find(order.begin(), order.end(),
+                                              [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
+    EXPECT_TRUE(overtaken == order.end())
+        << "check-in " << (overtaken + 1)->toStdString() << " reached the device after " << overtaken->toStdString()
+        << ", which the PMS sent after it";
 }
 
 } // namespace
