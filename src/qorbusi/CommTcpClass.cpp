@@ -117,7 +117,10 @@ bool CommTcpClass::Init(const QString &psOutName, const QString &psInName, Parse
             State();
         });
         QObject::connect(m_socket, &QTcpSocket::disconnected, [this] { State(); });
-        QObject::connect(m_socket, &QTcpSocket::readyRead, [this] { onReadyRead(); });
+        QObject::connect(m_socket, &QTcpSocket::readyRead, [this] { m_reader.announce(); });
+        // Qt does not emit readyRead while its handler runs, but reports each
+        // read from the system here.
+        QObject::connect(m_socket, &QTcpSocket::channelReadyRead, [this](int) { m_reader.noteArrival(); });
         QObject::connect(m_socket, &QTcpSocket::bytesWritten, [this](qint64) { onBytesWritten(); });
     }
     m_options = ReadOptions(m_services.busiFeature ? m_services.busiFeature(QStringLiteral("TCP/")) : QString());
@@ -279,6 +282,11 @@ void CommTcpClass::onBytesWritten()
     }
     messLine(QStringLiteral("-->") + timeText()
              + QStringLiteral("TCP_SendComplete Event delayed (after SEND_TIMEOUT)"));
+}
+
+qint64 CommTcpClass::bytesWaiting() const
+{
+    return m_socket ? m_socket->bytesAvailable() : 0;
 }
 
 void CommTcpClass::onReadyRead()

@@ -5,6 +5,7 @@
 // no answer go into table IACT instead.
 #pragma once
 
+#include "core/ReadAnnouncer.h"
 #include "qorbusi/BusiLinkServices.h"
 #include "qorbusi/CommWsMainClass.h"
 
@@ -61,6 +62,7 @@ public:
 private:
     void onTick();
     void onReadyRead();
+    qint64 bytesWaiting() const;
     void onBytesWritten();
     void closeSocket(int waitMs);
     void messLine(const QString &text);
@@ -77,6 +79,9 @@ private:
     bool m_sendComplete = false;
     qint32 m_notSyncMs = 0;
     qint32 m_connectingPeriods = 0;
+    // A record's handling may wait on the loop (an answer being sent): the
+    // bytes that came meanwhile are read once it has returned.
+    ReadAnnouncer m_reader{[this] { onReadyRead(); }, [this] { return bytesWaiting(); }};
 };
 
 } // namespace qor::busi

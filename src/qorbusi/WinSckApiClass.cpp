@@ -181,6 +181,11 @@ void WinSckApiClass::readArrived()
         m_events.onDataArrival(qint32(m_received.size()));
 }
 
+qint64 WinSckApiClass::tcpBytesWaiting() const
+{
+    return m_tcp ? m_tcp->bytesAvailable() : 0;
+}
+
 void WinSckApiClass::adoptTcp(QTcpSocket *socket)
 {
     m_tcp = socket;
@@ -198,7 +203,16 @@ void WinSckApiClass::adoptTcp(QTcpSocket *socket)
         if (m_events.onConnect)
             m_events.onConnect();
     });
-    connect(socket, &QTcpSocket::readyRead, this, [this] { readArrived(); });
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        if (socket == m_tcp)
+            m_tcpReader.announce();
+    });
+    // Qt does not emit readyRead while its handler runs, but reports each
+    // read from the system here.
+    connect(socket, &QTcpSocket::channelReadyRead, this, [this, socket](int) {
+        if (socket == m_tcp)
+            m_tcpReader.noteArrival();
+    });
     connect(socket, &QTcpSocket::bytesWritten, this, [this](qint64 written) {
         const qint32 remaining = m_tcp ? qint32(m_tcp->bytesToWrite()) : 0;
         if (m_events.onSendProgress)

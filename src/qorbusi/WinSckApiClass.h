@@ -8,6 +8,7 @@
 // as the OnError event, after which the state is 9 (error).
 #pragma once
 
+#include "core/ReadAnnouncer.h"
 #include "core/Variant.h"
 
 #include <QByteArray>
@@ -100,6 +101,7 @@ private:
     void ensureUdp();
     void reportSocketError(QAbstractSocket *socket);
     void readArrived();
+    qint64 tcpBytesWaiting() const;
     void fillLocal(QAbstractSocket *socket);
     // A host name is looked up without blocking (state 4); the answer
     // (state 5, RemoteHost and RemoteHostIP set) goes on with the pending
@@ -125,6 +127,10 @@ private:
     QPointer<QTcpSocket> m_tcp;
     QPointer<QTcpServer> m_server;
     QPointer<QUdpSocket> m_udp;
+    // A data handler may wait on the loop; the TCP bytes that came meanwhile
+    // are announced once it has returned. Datagrams wait in the system, whose
+    // notice comes again.
+    ReadAnnouncer m_tcpReader{[this] { readArrived(); }, [this] { return tcpBytesWaiting(); }};
 };
 
 } // namespace qor::busi

@@ -218,6 +218,11 @@ void CommComClass::moPollTimer_Timer()
     BusyScope busy(this);
     if (miCommState != CommSync || !moCom)
         return;
+    // While a receive handler waits on the loop, what came meanwhile is
+    // announced once it returns; read here, it would reach the framing
+    // inside the handling of the last record.
+    if (moCom->ReceiveHandling())
+        return;
     // A failure here has no caller to go to: it is reported without a box.
     const auto failure = RunGuarded([&] {
         if (moCom->InBufferCount() > 0) {

@@ -6,6 +6,8 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 
+#include <QPointer>
+
 namespace qor {
 
 const QString CommPortControl::ClassId = QStringLiteral("MsCommLib.MsComm");
@@ -146,7 +148,9 @@ QString CommPortControl::Input()
     if (!PortOpen())
         return QString();
     const qint64 wanted = InputLen > 0 ? InputLen : m_line->bytesAvailable();
-    return BytesToDeviceString(m_line->read(wanted));
+    const QByteArray bytes = m_line->read(wanted);
+    m_readCount += bytes.size();
+    return BytesToDeviceString(bytes);
 }
 
 void CommPortControl::Output(const QString &text)
@@ -159,10 +163,29 @@ void CommPortControl::Output(const QString &text)
 
 void CommPortControl::lineEvent(qint16 code)
 {
-    if (code == 2 && RThreshold <= 0)
+    if (code == 2) {
+        if (RThreshold > 0)
+            m_reader.announce();
         return;
+    }
     m_commEvent = code;
     emit OnComm();
+}
+
+void CommPortControl::raiseReceive()
+{
+    // The handler may delete the control.
+    const QPointer<CommPortControl> self(this);
+    const qint64 before = receivedCount();
+    m_commEvent = 2;
+    emit OnComm();
+    if (self && PortOpen() && receivedCount() > before)
+        m_reader.noteArrival();
+}
+
+qint64 CommPortControl::receivedCount() const
+{
+    return m_readCount + InBufferCount();
 }
 
 } // namespace qor

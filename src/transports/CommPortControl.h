@@ -7,6 +7,7 @@
 // (a pseudo-terminal in the tests).
 #pragma once
 
+#include "core/ReadAnnouncer.h"
 #include "core/RuntimeControl.h"
 #include "transports/SerialLine.h"
 
@@ -63,6 +64,8 @@ public:
     // Raises Comm_Global when the port is closed or the write fails.
     void Output(const QString &text);
     qint16 CommEvent() const { return m_commEvent; }
+    // A receive event is being handled (its handler may wait on the loop).
+    bool ReceiveHandling() const { return m_reader.handling(); }
 
     SerialLine *line() const { return m_line.get(); }
 
@@ -71,6 +74,9 @@ signals:
 
 private:
     void lineEvent(qint16 code);
+    void raiseReceive();
+    // Bytes received from the line so far, read or waiting.
+    qint64 receivedCount() const;
 
     std::unique_ptr<SerialLine> m_line;
     qint16 m_commPort = 1;
@@ -80,6 +86,10 @@ private:
     bool m_dtr = false;
     bool m_rts = false;
     qint16 m_commEvent = 0;
+    qint64 m_readCount = 0;
+    // The line does not raise its receive event again while its handler
+    // runs: what came meanwhile is announced once the handler has returned.
+    ReadAnnouncer m_reader{[this] { raiseReceive(); }, [this] { return qint64(InBufferCount()); }};
 };
 
 } // namespace qor

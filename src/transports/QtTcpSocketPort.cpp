@@ -1,11 +1,9 @@
 // Socket control on Qt Network.
 #include "transports/QtTcpSocketPort.h"
 
-#include "core/EventLoop.h"
 #include "core/LowDelay.h"
 #include "core/RaisedError.h"
 
-#include <QScopedValueRollback>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <utility>
@@ -166,44 +164,14 @@ void QtTcpSocketPort::accept(TcpSocketPort &listener, qint64 requestId)
     if (socket->state() != QAbstractSocket::ConnectedState)
         m_peerClosed = true;
     // Bytes that came before the accept are announced like later ones.
-    announceHeldBytes(socket);
+    m_reader.announceLater();
 }
 
-void QtTcpSocketPort::announceData(QTcpSocket *socket)
+void QtTcpSocketPort::emitDataArrival()
 {
-    const std::shared_ptr<Handlers> handlers = m_handlers;
-    if (handlers->reading) {
-        handlers->moreToRead = true;
-        return;
-    }
-    // The handler may delete this port.
-    const QPointer<QtTcpSocketPort> self(this);
-    handlers->moreToRead = false;
-    {
-        const QScopedValueRollback<bool> reading(handlers->reading, true);
-        emit dataArrival(socket->bytesAvailable());
-    }
-    // Bytes that came while the handler waited on the loop (a framing
-    // sending its acknowledgement) would lie unread until the peer sent more.
-    // The handler may have connected anew: what counts is the socket now.
-    if (self && m_socket && handlers->moreToRead)
-        announceHeldBytes(m_socket);
-}
-
-void QtTcpSocketPort::announceHeldBytes(QTcpSocket *socket)
-{
-    if (socket->bytesAvailable() <= 0)
-        return;
-    // The port may go before the loop comes round, and a socket that still
-    // has bytes to write outlives it.
-    const QPointer<QtTcpSocketPort> self(this);
-    const QPointer<QTcpSocket> guard(socket);
-    EventLoop::current().post([self, guard] {
-        if (!self || !guard || guard != self->m_socket || guard->bytesAvailable() <= 0)
-            return;
-        HandlerScope scope(self->m_handlers);
-        self->announceData(guard);
-    });
+    HandlerScope scope(m_handlers);
+    if (m_socket)
+        emit dataArrival(m_socket->bytesAvailable());
 }
 
 void QtTcpSocketPort::adopt(QTcpSocket *socket)
@@ -216,13 +184,13 @@ void QtTcpSocketPort::adopt(QTcpSocket *socket)
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, handlers] {
         HandlerScope scope(handlers);
         if (socket == m_socket)
-            announceData(socket);
+            m_reader.announce();
     });
     // Qt does not emit readyRead while its handler runs, but reports each
     // read from the system here.
-    connect(socket, &QTcpSocket::channelReadyRead, this, [handlers](int) {
-        if (handlers->reading)
-            handlers->moreToRead = true;
+    connect(socket, &QTcpSocket::channelReadyRead, this, [this, socket](int) {
+        if (socket == m_socket)
+            m_reader.noteArrival();
     });
     connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, handlers] {
         HandlerScope scope(handlers);

@@ -3,6 +3,7 @@
 // listening end until another end accepts them.
 #pragma once
 
+#include "core/ReadAnnouncer.h"
 #include "transports/TcpSocketPort.h"
 
 #include <QHash>
@@ -53,13 +54,6 @@ private:
     {
         int depth = 0;
         QList<QPointer<QObject>> dropped;
-        // A data handler is under way, and bytes or an announcement came
-        // meanwhile. Qt keeps one readyRead handler from running inside
-        // another; announcements from the loop must keep that too, or a
-        // framing sending its acknowledgement would get the next record
-        // inside the handling of the last.
-        bool reading = false;
-        bool moreToRead = false;
     };
     class HandlerScope
     {
@@ -76,11 +70,7 @@ private:
     void letGo(QObject *object);
 
     void adopt(QTcpSocket *socket);
-    // Emits dataArrival unless a data handler is under way; then only notes
-    // that there is more, announced once that handler has returned.
-    void announceData(QTcpSocket *socket);
-    // Announces from the loop the bytes the socket holds unread, once.
-    void announceHeldBytes(QTcpSocket *socket);
+    void emitDataArrival();
     void dropSocket();
     QTcpSocket *takePending(qint64 requestId);
     void onNewConnection();
@@ -95,6 +85,9 @@ private:
     bool m_failed = false;
     bool m_peerClosed = false;
     std::shared_ptr<Handlers> m_handlers = std::make_shared<Handlers>();
+    // Qt keeps one readyRead handler from running inside another, but does
+    // not announce again what came while it ran.
+    ReadAnnouncer m_reader{[this] { emitDataArrival(); }, [this] { return bytesAvailable(); }};
 };
 
 // The socket control's number of a Qt socket error (the numbers the

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qor;
 using namespace qor::busi;
 
@@ -106,7 +108,11 @@ protected:
         dbs.Init(server.get(), &error);
         ParseBusiClass::Events events;
         events.changeCommState = [this](qint32 s) { states.push_back(s); };
-        events.onComm = [this](const QString &r) { records << r; };
+        events.onComm = [this](const QString &r) {
+            records << r;
+            if (onRecord)
+                onRecord(r);
+        };
         parse.Init(&error, events);
         parse.SetLinkAllow(0);
         services.dbs = &dbs;
@@ -145,6 +151,8 @@ protected:
     QString feature;
     std::vector<qint32> states;
     QStringList records;
+    // Called for each record handed to the caller, after it is noted.
+    std::function<void(const QString &)> onRecord;
 };
 
 TEST_F(ChannelTest, TheTableChannelRefusesRequestsThatWaitForAnAnswer)
@@ -220,6 +228,46 @@ TEST_F(ChannelTest, TheTcpChannelFramesRecordsAndFallsBackToTheTable)
     EXPECT_EQ(states.size(), reports);
     ASSERT_TRUE(
         until([&] { return peer->state() != QAbstractSocket::ConnectedState || !peer->waitForReadyRead(0); }, 3000));
+}
+
+// The caller's handling of a record waits on the loop (it answers, and the
+// answer waits until it is written) while the server's next record comes:
+// Qt does not announce it from inside the handling, so it is handed on once
+// that has returned, not only when the server sends more.
+TEST_F(ChannelTest, ARecordThatComesWhileTheLastOneIsHandledIsHandedOnOnceItReturns)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    feature = QStringLiteral("TCP/2/2/1");
+    CommTcpClass channel(services);
+    ASSERT_TRUE(channel.Init(QStringLiteral("127.0.0.1"), QString::number(listener.serverPort()), &parse, nullptr));
+    ASSERT_TRUE(channel.Connect());
+    ASSERT_TRUE(until([&] { return listener.hasPendingConnections() || listener.waitForNewConnection(0); }, 5000));
+    QTcpSocket *peer = listener.nextPendingConnection();
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(until([&] { return channel.State() == 0; }, 5000));
+
+    int depth = 0;
+    int deepest = 0;
+    onRecord = [&](const QString &) {
+        ++depth;
+        deepest = qMax(deepest, depth);
+        if (records.size() == 1) {
+            peer->write("<LinkAlive UserID=\"2\"/>\x04");
+            peer->flush();
+            EXPECT_TRUE(channel.send(QStringLiteral("<LinkAlive UserID=\"1\"/>"), false));
+            until([] { return false; }, 100);
+        }
+        --depth;
+    };
+    peer->write("<LinkAlive UserID=\"1\"/>\x04");
+    peer->flush();
+    EXPECT_TRUE(until([&] { return records.size() >= 2; }, 5000));
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_TRUE(records.at(1).contains(QStringLiteral("UserID=\"2\""))) << records.at(1).toStdString();
+    EXPECT_EQ(deepest, 1);
+    onRecord = {};
+    channel.Closed(-1);
 }
 
 TEST_F(ChannelTest, AnAddressThatIsNoPortIsReported)

@@ -8,8 +8,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace qor;
 using qor::busi::WinSckApiClass;
@@ -138,6 +142,60 @@ TEST(WinSckApiClass, DatagramsAndBroadcast)
     Variant data;
     receiver.GetData(data);
     EXPECT_EQ(data.toString(), QStringLiteral("ping"));
+}
+
+// The first data handler of the receiver waits on the loop, as a caller
+// that sends its answer and waits for it does, while the sender's next bytes
+// come (send, until the receiver's socket holds them). Qt does not announce
+// them again from inside the handler: they are announced once it returns,
+// and bytes that come later are announced as ever.
+void ExpectBytesHeldDuringTheHandlerAnnounced(WinSckApiClass &receiver, QAbstractSocket *socket,
+                                              const std::function<void(const QString &)> &send)
+{
+    ASSERT_TRUE(socket);
+    std::vector<qint32> totals;
+    int depth = 0;
+    int deepest = 0;
+    WinSckApiClass::Events events;
+    events.onDataArrival = [&](qint32 total) {
+        ++depth;
+        deepest = qMax(deepest, depth);
+        totals.push_back(total);
+        if (totals.size() == 1) {
+            send(QStringLiteral("two"));
+            EXPECT_TRUE(waitFor([&] { return socket->bytesAvailable() > 0; }));
+        }
+        --depth;
+    };
+    receiver.setEvents(events);
+    send(QStringLiteral("one"));
+    EXPECT_TRUE(waitFor([&] { return totals.size() >= 2; }));
+    send(QStringLiteral("three"));
+    EXPECT_TRUE(waitFor([&] { return totals.size() >= 3; }));
+    EXPECT_EQ(totals, (std::vector<qint32>{3, 6, 11}));
+    EXPECT_EQ(deepest, 1);
+    Variant data;
+    receiver.GetData(data);
+    EXPECT_EQ(data.toString(), QStringLiteral("onetwothree"));
+    receiver.setEvents({});
+}
+
+TEST(WinSckApiClass, BytesThatComeWhileTheDataHandlerWaitsAreAnnouncedOnceItReturns)
+{
+    WinSckApiClass listener;
+    qint32 request = 0;
+    WinSckApiClass::Events listening;
+    listening.onConnectionRequest = [&](qint32 id) { request = id; };
+    listener.setEvents(listening);
+    listener.Bind(0, QStringLiteral("127.0.0.1"));
+    listener.Listen();
+    WinSckApiClass client;
+    client.Connect(QStringLiteral("127.0.0.1"), listener.LocalPort());
+    ASSERT_TRUE(waitFor([&] { return client.State() == WinSckApiClass::Connected && request != 0; }));
+    WinSckApiClass server;
+    server.Accept(request);
+    ExpectBytesHeldDuringTheHandlerAnnounced(server, server.findChild<QTcpSocket *>(),
+                                             [&](const QString &text) { client.SendData(text); });
 }
 
 TEST(WinSckApiClass, MemberErrorsCarryTheSocketNumbers)

@@ -12,11 +12,13 @@
 #include "core/ComExVersion.h"
 #include "core/CommandLine.h"
 #include "layers/LayerSettings.h"
+#include "layers/ProtFDXClass.h"
 #include "transports/CommComClass.h"
 #include "transports/CommComExClass.h"
 #include "transports/Qor5ComExClass.h"
 #include "transports/CommPortControl.h"
 #include "transports/ExchangeTestKit.h"
+#include "transports/TcpSettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -355,6 +357,53 @@ TEST_F(CommComTest, PollTimerPicksUpDataWithoutEventOnlyWhileSync)
     EXPECT_EQ(sink.lines(6).last(), QStringLiteral("Unprocessed ComEvent detected by PollTimer"));
 }
 
+// A receiver whose handling of the first bytes waits on the loop, as a
+// framing sending its acknowledgement does; notes how deep handlings nest.
+class WaitingReceiver : public OrderedCommSink
+{
+public:
+    void OnReceived(const QString &psBuffer) override
+    {
+        ++depth;
+        deepest = qMax(deepest, depth);
+        OrderedCommSink::OnReceived(psBuffer);
+        if (received.size() == 1 && whileFirst)
+            whileFirst();
+        --depth;
+    }
+    std::function<void()> whileFirst;
+    int depth = 0;
+    int deepest = 0;
+};
+
+// Bytes that come while the receive handler waits are handed on once it has
+// returned, never inside it: whether the line raises its receive event for
+// them or not, and while the poll timer ticks.
+TEST_F(CommComTest, BytesThatComeWhileTheReceiveHandlerWaitsFollowOnceItReturns)
+{
+    object.setCommChild(QStringLiteral("COM"), QStringLiteral("COM_PollEvents"), QStringLiteral("100"));
+    ASSERT_TRUE(transport.Init(object.col));
+    ASSERT_TRUE(transport.CommAllow(CommSync));
+    for (const bool event : {true, false}) {
+        SCOPED_TRACE(event ? "with a receive event" : "without one");
+        WaitingReceiver receiver;
+        transport.SetCommEvt(&receiver);
+        receiver.whileFirst = [&] {
+            line->deliver("second", event);
+            EventLoop::current().pump(300);
+            EXPECT_EQ(receiver.received.size(), 1) << "handed on inside the handling of the first";
+        };
+        line->deliver("first");
+        EXPECT_EQ(receiver.received, QStringList{QStringLiteral("first")});
+        loop.advance(0);
+        EXPECT_EQ(receiver.received, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+        EXPECT_EQ(receiver.deepest, 1);
+        EXPECT_TRUE(receiver.lines(6).filter(QStringLiteral("PollTimer")).isEmpty());
+        loop.advance(300);
+        EXPECT_EQ(receiver.received.size(), 2);
+    }
+}
+
 TEST_F(CommComTest, BufferModeOpensAtInitButReadsOff)
 {
     object.setCommChild(QStringLiteral("COM"), QStringLiteral("COM_BufferMode"), QStringLiteral("Y"));
@@ -469,20 +518,63 @@ void PortOneSettings(TransportObject &object, const QString &device)
     object.setComm(QStringLiteral("CheckState"), QStringLiteral("N"));
 }
 
+// A pseudo-terminal whose master end the test holds, raw and without
+// blocking; the transport opens the slave by its name.
+struct PtyPair
+{
+    PtyPair()
+    {
+        char path[256] = {};
+        if (openpty(&master, &slave, path, nullptr, nullptr) != 0)
+            return;
+        termios raw{};
+        tcgetattr(master, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(master, TCSANOW, &raw);
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+        name = QString::fromLocal8Bit(path);
+    }
+    ~PtyPair()
+    {
+        if (slave >= 0)
+            ::close(slave);
+        if (master >= 0)
+            ::close(master);
+    }
+    PtyPair(const PtyPair &) = delete;
+    PtyPair &operator=(const PtyPair &) = delete;
+    void closeSlave()
+    {
+        ::close(slave);
+        slave = -1;
+    }
+    bool send(const QByteArray &bytes) const
+    {
+        return ::write(master, bytes.constData(), bytes.size()) == bytes.size();
+    }
+    QByteArray take() const
+    {
+        QByteArray got;
+        char buf[256];
+        ssize_t n = 0;
+        while ((n = ::read(master, buf, sizeof buf)) > 0)
+            got.append(buf, n);
+        return got;
+    }
+
+    int master = -1;
+    int slave = -1;
+    QString name;
+};
+
 // Bytes cross a real terminal device: the transport holds the slave end of a
 // pseudo-terminal, the test the master end. byDevice names the slave in the
 // transport's Device setting; otherwise port 1 is mapped onto it.
 void BytesCrossAPty(bool byDevice)
 {
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    termios raw{};
-    tcgetattr(master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master, TCSANOW, &raw);
-    const QString slaveName = QString::fromLocal8Bit(name);
+    PtyPair pty;
+    ASSERT_FALSE(pty.name.isEmpty());
+    const QString slaveName = pty.name;
     if (!byDevice)
         CommPortControl::setDeviceResolver([slaveName](qint16) { return slaveName; });
 
@@ -495,7 +587,7 @@ void BytesCrossAPty(bool byDevice)
         transport.SetCommEvt(&sink);
         ASSERT_TRUE(transport.Init(object.col));
         ASSERT_TRUE(transport.CommAllow(CommSync)) << (sink.errors.empty() ? "" : sink.errors[0].descr.toStdString());
-        ::close(slave); // the transport holds its own descriptor now
+        pty.closeSlave(); // the transport holds its own descriptor now
 
         const QByteArray toDevice("\x02" "QOR\xE4\x03", 6);
         qint32 result = 0;
@@ -505,24 +597,19 @@ void BytesCrossAPty(bool byDevice)
         clock.start();
         while (got.size() < toDevice.size() && clock.elapsed() < qortest::WaitBound(5000)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            char buf[64];
-            const ssize_t n = ::read(master, buf, sizeof buf);
-            if (n > 0)
-                got.append(buf, n);
+            got += pty.take();
         }
         EXPECT_EQ(got, toDevice);
 
         const QByteArray fromDevice("ACK\x06", 4);
-        ASSERT_EQ(::write(master, fromDevice.constData(), fromDevice.size()), fromDevice.size());
+        ASSERT_TRUE(pty.send(fromDevice));
         clock.restart();
-        while (sink.received.join(QString()).size() < fromDevice.size() &&
-               clock.elapsed() < qortest::WaitBound(5000))
+        while (sink.received.join(QString()).size() < fromDevice.size() && clock.elapsed() < qortest::WaitBound(5000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(sink.received.join(QString()), QStringLiteral("ACK\x06"));
         transport.CommAllow(CommOff);
     }
     CommPortControl::setDeviceResolver({});
-    ::close(master);
 }
 
 TEST(CommComPty, BytesCrossARealDevice)
@@ -534,6 +621,75 @@ TEST(CommComPty, BytesCrossARealDevice)
 TEST(CommComPty, DeviceSettingNamesTheDeviceOpened)
 {
     BytesCrossAPty(true);
+}
+
+// A framing that waits before it acknowledges a record lets the loop run,
+// and the device sends its next record meanwhile. The serial port does not
+// raise its receive event again for bytes that come while its handler runs:
+// they are announced once the handling of the last record has returned,
+// handled once, without a poll timer and without another byte from the
+// device. The third record comes while the second, announced from the loop,
+// waits for its acknowledgement.
+template <class Transport> void ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTurn()
+{
+    PtyPair pty;
+    ASSERT_FALSE(pty.name.isEmpty());
+    const QString slaveName = pty.name;
+    CommPortControl::setDeviceResolver([slaveName](qint16) { return slaveName; });
+    SettingsTable table;
+    TransportObject object(table, QStringLiteral("QOR1"));
+    PortOneSettings(object, QString());
+    SetAckDelayingFdx(table, QStringLiteral("QOR1"));
+    {
+        ProtFDXClass framing;
+        RecordingProtSink up;
+        framing.SetProtEvt(&up);
+        ASSERT_TRUE(framing.Init(object.col));
+        Transport transport;
+        FramingAbove below(framing);
+        transport.SetCommEvt(&below);
+        up.forward
+            = [&](const QString &bytes, qint32 &result, const QString &mon) { transport.Send(bytes, result, mon); };
+        ASSERT_TRUE(transport.Init(object.col));
+        ASSERT_TRUE(transport.CommAllow(CommSync));
+        pty.closeSlave();
+
+        up.onRecord = [&](const QString &data, bool lock) {
+            if (!lock)
+                return;
+            const char *next = data == u"first" ? "second" : data == u"second" ? "third" : nullptr;
+            if (next)
+                pty.send(XorFrame(next));
+        };
+        ASSERT_TRUE(pty.send(XorFrame("first")));
+        QByteArray acks;
+        const bool answered = WaitUntil(
+            [&] {
+                acks += pty.take();
+                return acks.size() >= 3 || !up.errors.empty();
+            },
+            qortest::WaitBound(5000), 5);
+        EXPECT_TRUE(answered) << acks.size();
+        WaitUntil([] { return false; }, 100, 5);
+        acks += pty.take();
+        EXPECT_EQ(up.records(),
+                  (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+        for (const ErrorLine &e : up.errors)
+            ADD_FAILURE() << e.descr.toStdString();
+        EXPECT_EQ(acks, QByteArray("\x06\x06\x06"));
+        transport.CommAllow(CommOff);
+    }
+    CommPortControl::setDeviceResolver({});
+}
+
+TEST(CommComPty, ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTurn)
+{
+    ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTurn<CommComClass>();
+}
+
+TEST(CommComExPty, ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTurn)
+{
+    ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTurn<CommComExClass>();
 }
 
 TEST(CommComDevice, ADeviceOutsideDevFailsInit)

@@ -302,26 +302,6 @@ TEST_F(LoopbackTest, APortThatGoesWhileItsAnnouncementWaitsOnTheLoopIsNotReached
     EXPECT_EQ(received, bulk.size());
 }
 
-namespace {
-
-// The transport's events as the link controller routes them: received bytes
-// go up to the framing.
-class FramingAbove : public RecordingCommSink
-{
-public:
-    explicit FramingAbove(ProtMainClass &framing) : m_framing(framing) {}
-    void OnReceived(const QString &psBuffer) override
-    {
-        RecordingCommSink::OnReceived(psBuffer);
-        m_framing.Received(psBuffer);
-    }
-
-private:
-    ProtMainClass &m_framing;
-};
-
-} // namespace
-
 // A framing that waits before it acknowledges a record lets the loop run. A
 // record that comes then waits until the handling of the last one has
 // returned, also when that one was announced from the loop and not by Qt.
@@ -335,20 +315,7 @@ TEST_F(LoopbackTest, ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsT
     ControlHost host;
     object(col, host, QStringLiteral("QOR1"));
     tcpSettings(QStringLiteral("QOR1"), QStringLiteral("TCP/C"), QString::number(peer.serverPort()));
-    // The framing waits 30 ms before each ACK.
-    using Values = std::vector<std::pair<const char *, const char *>>;
-    const std::pair<QString, Values> framingSettings[] = {
-        {QStringLiteral("./QOR5/QOR1/PROT"),
-         {{"Layer2", "LLC_FDX"}, {"CheckSum", "LRC"}, {"RecBuffTimeOut", "500"}, {"RecMaxLength", "1000"},
-          {"MaxStackCount", "32"}}},
-        {QStringLiteral("./QOR5/QOR1/PROT/LLC_FDX"),
-         {{"LLC_ACKTimeOut", "3000"}, {"LLC_ENQTimeOut", "3000"}, {"LLC_ACKValidity", "4000"},
-          {"LLC_XONTimeout", "10000"}, {"LLC_ENQRetries", "3"}, {"LLC_SendRetries", "3"},
-          {"FDX_PostACKDelay", "30"}}},
-    };
-    for (const auto &[path, values] : framingSettings)
-        for (const auto &[key, value] : values)
-            settings.set(path, QString::fromLatin1(key), QString::fromLatin1(value));
+    SetAckDelayingFdx(settings, QStringLiteral("QOR1"));
 
     ProtFDXClass framing;
     RecordingProtSink up;
@@ -364,14 +331,6 @@ TEST_F(LoopbackTest, ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsT
     std::unique_ptr<QTcpSocket> far(peer.nextPendingConnection());
     ASSERT_TRUE(waitFor([&] { return client.State() == CommSync; }));
 
-    // STX, data, ETX and the XOR of data and ETX.
-    const auto frame = [](const char *data) {
-        QByteArray bytes = QByteArray(data) + '\x03';
-        char check = 0;
-        for (const char c : bytes)
-            check = char(check ^ c);
-        return '\x02' + bytes + check;
-    };
     // The second record comes while the framing waits to acknowledge the
     // first, inside Qt's handler, so it is announced from the loop; the
     // third comes while the framing waits to acknowledge the second.
@@ -381,10 +340,10 @@ TEST_F(LoopbackTest, ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsT
         const char *next = data == u"first" ? "second" : data == u"second" ? "third" : nullptr;
         if (!next)
             return;
-        far->write(frame(next));
+        far->write(XorFrame(next));
         far->flush();
     };
-    far->write(frame("first"));
+    far->write(XorFrame("first"));
     far->flush();
     QByteArray acks;
     ASSERT_TRUE(waitFor([&] {
@@ -436,7 +395,9 @@ TEST_F(LoopbackTest, MultiClientServerFramesRecordsOfEachWorkstation)
     EXPECT_TRUE(sink.errors.empty());
 
     first.disconnectFromHost();
-    ASSERT_TRUE(waitFor([&] { return !sink.states.empty() && sink.states.back() == std::pair<qint16, int>{CommOff, 1}; }));
+    ASSERT_TRUE(waitFor([&] {
+        return !sink.states.empty() && sink.states.back() == std::pair<qint16, int>{CommOff, 1};
+    }));
     svr.Closed();
 }
 
@@ -586,7 +547,8 @@ TEST_F(LoopbackTest, MultiClientServerCapsItsConnectionsAndRefusesPeersNotAllowe
     EXPECT_EQ(svr.hostWindow()->count(), 3);
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_EQ(sink.errors[0].number, Comm_Connect);
-    EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("MaxConnections=\"2\""))) << sink.errors[0].descr.toStdString();
+    EXPECT_TRUE(sink.errors[0].descr.contains(QStringLiteral("MaxConnections=\"2\"")))
+        << sink.errors[0].descr.toStdString();
 
     // A freed connection is taken again.
     first.disconnectFromHost();

@@ -14,6 +14,7 @@
 #include "core/VirtualEventLoop.h"
 #include "layers/CommMainClass.h"
 #include "layers/CommMainSvrClass.h"
+#include "layers/ProtMainClass.h"
 #include "core/RaisedError.h"
 #include "transports/TcpSocketPort.h"
 
@@ -21,6 +22,7 @@
 #include <QList>
 #include <QSet>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace qortest {
@@ -225,6 +227,60 @@ public:
     std::vector<MonLine> mon;
 };
 
+// The transport's events as the link controller routes them: received bytes
+// go up to the framing.
+class FramingAbove : public RecordingCommSink
+{
+public:
+    explicit FramingAbove(qor::ProtMainClass &framing) : m_framing(framing) {}
+    void OnReceived(const QString &psBuffer) override
+    {
+        RecordingCommSink::OnReceived(psBuffer);
+        m_framing.Received(psBuffer);
+    }
+
+private:
+    qor::ProtMainClass &m_framing;
+};
+
+// The FDX framing with the XOR check on the object's node, waiting 30 ms
+// on the loop before each ACK, as a framing that sends its acknowledgement
+// late does.
+inline void SetAckDelayingFdx(SettingsTable &settings, const QString &objName)
+{
+    using Values = std::vector<std::pair<const char *, const char *>>;
+    const QString prot = QStringLiteral("./QOR5/") + objName + QStringLiteral("/PROT");
+    const std::pair<QString, Values> framingSettings[] = {
+        {prot,
+         {{"Layer2", "LLC_FDX"},
+          {"CheckSum", "LRC"},
+          {"RecBuffTimeOut", "500"},
+          {"RecMaxLength", "1000"},
+          {"MaxStackCount", "32"}}},
+        {prot + QStringLiteral("/LLC_FDX"),
+         {{"LLC_ACKTimeOut", "3000"},
+          {"LLC_ENQTimeOut", "3000"},
+          {"LLC_ACKValidity", "4000"},
+          {"LLC_XONTimeout", "10000"},
+          {"LLC_ENQRetries", "3"},
+          {"LLC_SendRetries", "3"},
+          {"FDX_PostACKDelay", "30"}}},
+    };
+    for (const auto &[path, values] : framingSettings)
+        for (const auto &[key, value] : values)
+            settings.set(path, QString::fromLatin1(key), QString::fromLatin1(value));
+}
+
+// STX, data, ETX and the XOR of data and ETX.
+inline QByteArray XorFrame(const char *data)
+{
+    QByteArray bytes = QByteArray(data) + '\x03';
+    char check = 0;
+    for (const char c : bytes)
+        check = char(check ^ c);
+    return '\x02' + bytes + check;
+}
+
 // Everything a multi-client server raises.
 class RecordingSvrSink : public qor::CommMainSvrEvents
 {
@@ -288,7 +344,10 @@ public:
     }
     ~TransportRig() { qor::RegisterQtTcpSocketClass(); }
 
-    QString commPath() const { return QStringLiteral("./QOR5/") + col.value(QStringLiteral("ObjName")).toString() + QStringLiteral("/COMM"); }
+    QString commPath() const
+    {
+        return QStringLiteral("./QOR5/") + col.value(QStringLiteral("ObjName")).toString() + QStringLiteral("/COMM");
+    }
     void setComm(const QString &attr, const QString &value) { settings.set(commPath(), attr, value); }
     void setKind(const QString &kind, const QString &attr, const QString &value)
     {
