@@ -423,7 +423,11 @@ void ControllerSendRoad::ShowSendCount()
 
 void ControllerSendRoad::IsActive()
 {
-    if (m_busy || !q.moSendQ)
+    // While a record of the driver is in the framing's handshake, the next
+    // one waits here for the queue's next tick: handed down now, a framing
+    // that queues it answers for it before it went (and the record would
+    // leave the journal), one that refuses it fails it.
+    if (m_busy || !q.moSendQ || q.miFramingSends > 0)
         return;
     m_busy = true;
     QPointer<QOR5Form> alive(&q);

@@ -130,30 +130,28 @@ QOR5Form::QOR5Form(ControllerHost *host, ControllerLayers *layers, QObject *pare
 QOR5Form::~QOR5Form()
 {
     // The queues and the monitor go before the collection and the relays
-    // they point at.
+    // they point at. The layers go first, while everything their last
+    // reports reach is still in place.
+    releaseLayers();
     for (QorQueueClass *queue : {moSendQ, moProtRecQ})
         if (queue) {
             queue->SetEvents(nullptr);
             delete queue;
         }
-    releaseLayers();
+    moSendQ = moProtRecQ = nullptr;
     delete moMon.data();
 }
 
 void QOR5Form::releaseLayers()
 {
-    if (moParse) {
-        moParse->SetParseEvt(nullptr);
+    // Each layer lets go of its sink itself, after its last report (a
+    // framing's records that will now never be sent).
+    if (moParse)
         moParse->release();
-    }
-    if (moProt) {
-        moProt->SetProtEvt(nullptr);
+    if (moProt)
         moProt->release();
-    }
-    if (moComm) {
-        moComm->SetCommEvt(nullptr);
+    if (moComm)
         moComm->release();
-    }
 }
 
 MonClass *QOR5Form::Mon() const

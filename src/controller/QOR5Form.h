@@ -352,6 +352,9 @@ private:
     QString msComBufFile;
     ReceiveJournal m_recJournal;
     bool mbJournalFailed = false;
+    // Records of the driver inside the framing's send (its handshake lets
+    // events run meanwhile).
+    int miFramingSends = 0;
     // Copies of journalled records still waiting on the other side.
     QHash<qint64, int> m_journalCopies;
     // Journalled records one of whose copies was not handed on.

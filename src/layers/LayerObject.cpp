@@ -32,8 +32,12 @@ void LayerObject::OnMonDisplay(qint32 piMessType, const Variant &psBuffer)
 
 void LayerObject::release()
 {
+    const bool first = !m_released;
     m_released = true;
-    // The owner lets go: nothing more reaches its sink.
+    // The last word goes to the owner before it lets go; then nothing more
+    // reaches its sink.
+    if (first)
+        reportAtRelease();
     m_events = nullptr;
     releaseResources();
     if (m_busyDepth == 0)

@@ -25,12 +25,18 @@ public:
 
     // Deletes the layer from the event loop once no call of its own is under
     // way; a layer released during its own wait goes when that wait returns.
+    // The owner's sink is let go here, after the layer's last report.
     void release();
     // True while one of the layer's own calls is on the stack.
     bool isBusy() const { return m_busyDepth > 0; }
     bool isReleased() const { return m_released; }
 
 protected:
+    // Called once by release() while the owner's sink is still bound: a layer
+    // reports what it took on and will now never deliver (records waiting
+    // for their turn), so nothing it answered for is lost without a word.
+    virtual void reportAtRelease() {}
+
     // Called by release(), after the sink is gone: a layer gives back at once
     // what the next object of the same configuration needs (a listening
     // port), before the loop deletes it.

@@ -535,9 +535,16 @@ bool ProtBMPClass::Send(const QString &Buffer, qint32 &piResult, const QString &
     if (guard.refused()) {
         // The send under way shares the handshake flags: this record waits
         // for its turn instead of being turned away.
+        const QString shown = ShownRecord(m_col, m_maskDecision, Buffer, psMonBuffer);
+        if (isReleased()) {
+            // Nothing more goes once released: the caller learns it now.
+            piResult |= SendOtherError;
+            reportNotSent(shown);
+            return false;
+        }
         if (m_queued.size() >= MaxQueued)
-            return guard.refuse(*this, kClass, ShownRecord(m_col, m_maskDecision, Buffer, psMonBuffer), piResult);
-        m_queued.append({Buffer, psMonBuffer});
+            return guard.refuse(*this, kClass, shown, piResult);
+        m_queued.append({Buffer, psMonBuffer, shown});
         OnMonDisplay(MonMessLvl3, QStringLiteral("Record queued until the previous one is acknowledged (%1 waiting)")
                                       .arg(m_queued.size()));
         return true;
@@ -548,9 +555,33 @@ bool ProtBMPClass::Send(const QString &Buffer, qint32 &piResult, const QString &
     while (!m_queued.isEmpty() && !isReleased()) {
         const QueuedRecord next = m_queued.takeFirst();
         qint32 result = 0;
+        m_queuedUnderWay = next.shown;
         sendRecord(next.record, result, next.mon);
+        m_queuedUnderWay.reset();
     }
     return sent;
+}
+
+void ProtBMPClass::reportNotSent(const QString &shown)
+{
+    OnError(Prot_Global, kClass + QStringLiteral("/Send/") + kOwnSource,
+            QuotedRecord(QStringLiteral("Framing released, record not sent: "), shown));
+}
+
+void ProtBMPClass::reportAtRelease()
+{
+    // A queued record's Send answered True when it was queued, so its caller
+    // counts it as sent. A released framing sends nothing more: each record
+    // that its ACK has not reached yet is reported now, while the owner still
+    // listens, instead of going unsent without a word.
+    QStringList notSent;
+    if (m_queuedUnderWay && !(m_awaitingAck && m_ackReceived))
+        notSent.append(*m_queuedUnderWay);
+    for (const QueuedRecord &queued : std::as_const(m_queued))
+        notSent.append(queued.shown);
+    m_queued.clear();
+    for (const QString &shown : std::as_const(notSent))
+        reportNotSent(shown);
 }
 
 bool ProtBMPClass::sendRecord(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer)

@@ -30,6 +30,8 @@ public:
     // A record handed down while another one waits for its handshake (a
     // driver answering from the events that wait lets run) is kept and goes
     // once the one before it is through; up to MaxQueued records wait so.
+    // Those not yet acknowledged when the framing is released are reported
+    // then, each as a send that failed.
     bool Send(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer = QString()) override;
 
     static constexpr qsizetype MaxQueued = 64;
@@ -39,7 +41,10 @@ private:
     {
         QString record;
         QString mon;
+        // As the monitor and the error texts show it.
+        QString shown;
     };
+    void reportAtRelease() override;
     bool sendRecord(const QString &Buffer, qint32 &piResult, const QString &psMonBuffer);
     void ReadChar(QChar psChar) override;
     void ReadRec(const QString &psFrame);
@@ -56,6 +61,8 @@ private:
     void collisionWait();
     void bid(qint32 &piResult);
     void raiseBidFailure(const QString &record);
+    // The error of a record that a release leaves unsent.
+    void reportNotSent(const QString &shown);
     bool collided() const;
     void firstBid(qint32 &piResult);
     void renewedBid(qint32 &piResult);
@@ -99,6 +106,8 @@ private:
     qint32 m_deliverWord = 0;
     QPointer<TimerControl> m_blockedByEnqTimer;
     QList<QueuedRecord> m_queued;
+    // The shown form of the queued record being sent, while it is.
+    std::optional<QString> m_queuedUnderWay;
     LinkMaskDecision m_maskDecision;
 };
 

@@ -170,6 +170,15 @@ public:
     bool holdAck = false;
     bool throwOnSend = false;
     std::function<void()> onSend;
+    // Runs when the owner lets the framing go, while it still listens.
+    std::function<void(PassFraming &)> atRelease;
+
+protected:
+    void reportAtRelease() override
+    {
+        if (atRelease)
+            atRelease(*this);
+    }
 
 private:
     std::vector<QString> &m_log;

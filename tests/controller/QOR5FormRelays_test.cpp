@@ -437,6 +437,23 @@ TEST_F(RelayTest, ErrorsAndMonitorLinesOfTheLayersReachTheErrorObjectAndMonitor)
     EXPECT_EQ(mon[1].value.toString(), u"driver line");
 }
 
+TEST_F(RelayTest, AFramingReportsWhatItLeavesUnsentWhenTheObjectIsBuiltAgain)
+{
+    ASSERT_TRUE(make());
+    bringAlive();
+    framing().atRelease = [](PassFraming &f) {
+        f.OnError(Prot_Global, QStringLiteral("Frm/Send/"),
+                  QStringLiteral("Framing released, record not sent: \"R1\""));
+    };
+    errors.clear();
+    // A repeated Init makes new layers and lets the old ones go.
+    ASSERT_TRUE(form->Init(col, false));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].source, u"ProtClass/Frm/Send/");
+    EXPECT_EQ(errors[0].descr, u"Framing released, record not sent: \"R1\"");
+    loop.pump(0);
+}
+
 TEST_F(RelayTest, EnqRetriesExpiredRestartsOrWaitsAsConfigured)
 {
     struct Case

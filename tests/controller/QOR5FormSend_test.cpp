@@ -97,6 +97,25 @@ TEST_F(SendTest, QueuedRecordsReachTheDriverInPriorityOrder)
     EXPECT_EQ(queued(), 0) << "records without time-out leave the queue once sent";
 }
 
+TEST_F(SendTest, AQueuedRecordWaitsWhileARecordOfTheDriverIsInTheFramingsHandshake)
+{
+    aliveDevice();
+    // The driver's own record (a poll, an answer to the device) waits in the
+    // framing for its acknowledgement, letting events run meanwhile.
+    std::vector<QString> sentDuringTheHandshake;
+    framing().onSend = [this, &sentDuringTheHandshake] {
+        framing().onSend = nullptr;
+        form->Send(QStringLiteral("<WakeupSet RoomNum=\"1\"/>"), 0);
+        loop.pump(500);
+        sentDuringTheHandshake = driver().sent;
+    };
+    qint32 result = 0;
+    driver().OnSend(QStringLiteral("POLL"), result);
+    EXPECT_TRUE(sentDuringTheHandshake.empty());
+    loop.pump(100);
+    EXPECT_EQ(sentNames(), std::vector<QString>{"WakeupSet"});
+}
+
 TEST_F(SendTest, LinkRecordsAndOwnRepliesAreSentBeforeSendReturns)
 {
     aliveDevice();

@@ -31,7 +31,39 @@ public:
     }
 };
 
+// A framing that has something to report when it is let go.
+class ReportingFraming : public ProtMainClass
+{
+public:
+    int reports = 0;
+
+protected:
+    void reportAtRelease() override
+    {
+        ++reports;
+        OnError(Prot_Global, QStringLiteral("Frm/Release"), QStringLiteral("record not sent"));
+    }
+};
+
 } // namespace
+
+TEST_F(LayerInterfaces, ALayerReportsToItsOwnerAtItsReleaseAndThenNoMore)
+{
+    auto *framing = new ReportingFraming;
+    QPointer<ProtMainClass> alive(framing);
+    RecordingProtSink sink;
+    framing->SetProtEvt(&sink);
+    framing->release();
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].descr, QStringLiteral("record not sent"));
+    // The sink is let go after the report; a second release reports nothing.
+    framing->OnError(Prot_Global, QStringLiteral("Frm/Late"), QStringLiteral("late"));
+    framing->release();
+    EXPECT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(framing->reports, 1);
+    loop.advance(1);
+    EXPECT_FALSE(alive);
+}
 
 TEST_F(LayerInterfaces, FramingOnSendShowsTheBytesWhenNoMonitorTextIsGiven)
 {

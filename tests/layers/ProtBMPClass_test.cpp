@@ -313,6 +313,91 @@ TEST_F(BmpTest, QueuedRecordsGoInTheirOrderAndAFailedOneIsReported)
     EXPECT_EQ(rig.sink.errors[0].number, Prot_ExpEnq);
 }
 
+TEST_F(BmpTest, RecordsStillQueuedAtAReleaseAreReportedThenAsNotSent)
+{
+    // The owner lets the framing go while the first record waits for its
+    // ACK and two more wait behind it; each of those was answered True when
+    // queued. Twice: released during the first record's wait, and during the
+    // wait of the first queued one, which is then under way.
+    const QString frameXYZ = Bytes({0x02, 'X', 'Y', 'Z', 0x03, 0x58});
+    const QString frameQ = Bytes({0x02, 'Q', 0x03, 'Q' ^ 0x03});
+    const struct
+    {
+        const char *name;
+        int releaseAtMs;
+        QStringList notSent;
+        qint32 firstResult;
+    } cases[] = {
+        {"behind the first record", 200, {"XYZ", "Q"}, SendOtherError},
+        {"one of them under way", 450, {"XYZ", "Q"}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *framing = new ProtBMPClass;
+        QPointer<ProtBMPClass> alive(framing);
+        rig.attach(framing);
+        ASSERT_TRUE(framing->Init(rig.col));
+        rig.sink = RecordingProtSink();
+        rig.sink.forward = [this](const QString &b, qint32 &res, const QString &m) { rig.transport.Send(b, res, m); };
+        rig.transport.written.clear();
+        rig.peer.forget();
+        rig.peer.answer(ENQ, ACK, 10);
+        rig.peer.answer(FrameABC, ACK, 300);
+        // Neither queued record is ever acknowledged.
+        std::vector<ErrorLine> atRelease;
+        at(50, [&] {
+            qint32 r = 0;
+            EXPECT_TRUE(framing->Send(QStringLiteral("XYZ"), r));
+            EXPECT_TRUE(framing->Send(QStringLiteral("Q"), r));
+        });
+        at(c.releaseAtMs, [&] {
+            framing->release();
+            atRelease = rig.sink.errors;
+        });
+        qint32 result = 0;
+        framing->Send(QStringLiteral("ABC"), result);
+        EXPECT_EQ(result, c.firstResult);
+        // Reported by the release itself, while the owner still listened.
+        QStringList reported;
+        for (const ErrorLine &e : atRelease) {
+            EXPECT_EQ(e.number, Prot_Global);
+            EXPECT_EQ(e.source, QStringLiteral("ProtBMPClass/Send/LLC_BMP/"));
+            reported << e.descr;
+        }
+        QStringList expected;
+        for (const QString &record : c.notSent)
+            expected << QStringLiteral("Framing released, record not sent: \"%1\"").arg(record);
+        EXPECT_EQ(reported, expected);
+        EXPECT_EQ(rig.transport.written.count(frameQ), 0);
+        // Nothing after the release reaches the owner.
+        EXPECT_EQ(rig.sink.errors.size(), atRelease.size());
+        loop.advance(20000);
+        EXPECT_FALSE(alive);
+        EXPECT_EQ(rig.sink.errors.size(), atRelease.size());
+    }
+}
+
+TEST_F(BmpTest, ARecordHandedToAReleasedFramingFailsInItsOwnResult)
+{
+    auto *framing = new ProtBMPClass;
+    rig.attach(framing);
+    ASSERT_TRUE(framing->Init(rig.col));
+    rig.peer.answer(ENQ, ACK, 10);
+    rig.peer.answer(FrameABC, ACK, 300);
+    qint32 late = 0;
+    bool lateOk = true;
+    at(100, [&] {
+        framing->release();
+        lateOk = framing->Send(QStringLiteral("XYZ"), late);
+    });
+    qint32 result = 0;
+    framing->Send(QStringLiteral("ABC"), result);
+    EXPECT_FALSE(lateOk);
+    EXPECT_EQ(late, SendOtherError);
+    EXPECT_EQ(rig.transport.written.count(Bytes({0x02, 'X', 'Y', 'Z', 0x03, 0x58})), 0);
+    loop.advance(1);
+}
+
 TEST_F(BmpTest, QueueBeyondItsLimitRefusesTheRecord)
 {
     init();

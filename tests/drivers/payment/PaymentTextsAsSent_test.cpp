@@ -3,12 +3,18 @@
 // path and sequence number with an "ü" come back with that "ü" in every
 // answer the driver makes itself (refusals, local approvals, busy answers)
 // and in the replies built from an answer of the payment system, whose own
-// fields still come in the device's code page.
+// fields still come in the device's code page. The SRP transport takes the
+// request into that code page and its answer out of it again, so a letter
+// the code page lacks comes back as its place holder.
 #include "drivers/common/DriverRig.h"
 
+#include "ScriptedTerminal.h"
 #include "actions/XmlLogicModule.h"
 #include "core/EventLoop.h"
+#include "drivers/payment/CommOCX_SRPClass.h"
 #include "drivers/payment/PaymentDrivers.h"
+#include "layers/CommMainClass.h"
+#include "monitor/LinkStateNames.h"
 #include "xml/XmlConfigModule.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +53,50 @@ protected:
             EventLoop::current().post([this, answer] { driver->Received(answer); });
             loop.advance(0);
         }
+    }
+    // The SRP transport of the object, over a scripted control and brought
+    // up as the controller brings it up, given the request the driver handed
+    // down: the replies it raises at once.
+    QStringList srpTransportAnswers(const QString &sent)
+    {
+        class Replies : public CommMainEvents
+        {
+        public:
+            void ChangeCommState(qint16) override {}
+            void OnReceived(const QString &psBuffer) override { texts.append(psBuffer); }
+            void OnSend(const QString &, qint32 &, const QString &) override {}
+            void OnError(qint32, const QString &, const QString &psDescr, const QString &, qint32) override
+            {
+                ADD_FAILURE() << psDescr.toStdString();
+            }
+            void OnMonDisplay(qint32, const Variant &) override {}
+            QStringList texts;
+        } replies;
+        TerminalScript script;
+        const TerminalControlFactory before
+            = SetTerminalControlFactory([&script] { return std::make_unique<ScriptedTerminal>(script); });
+        const QString commPath = QStringLiteral("./QOR5/") + objName + QStringLiteral("/COMM");
+        WriteConf(commPath, QStringLiteral("Layer1"), false, QStringLiteral("OCX_SRP"));
+        WriteConf(commPath, QStringLiteral("Param"), false, QStringLiteral("127.0.0.1"));
+        WriteConf(commPath, QStringLiteral("Port"), false, QStringLiteral("9500"));
+        for (const auto &[key, value] :
+             {std::pair{"OCX_SRP_OptionalConfigParameter", "4"}, std::pair{"OCX_SRP_PrintWidth", "20"},
+              std::pair{"OCX_SRP_LogLevel", "5"}, std::pair{"OCX_SRP_PollEvents", "200"}})
+            WriteConf(commPath + QStringLiteral("/OCX_SRP"), QLatin1String(key), false, QLatin1String(value));
+        ObjPropertyCol objects;
+        objects.set(QStringLiteral("ObjName"), objName);
+        objects.set(QStringLiteral("ParseClass"), Variant::object(driver.get()));
+        CommOCX_SRPClass transport;
+        transport.SetCommEvt(&replies);
+        EXPECT_TRUE(transport.Init(objects));
+        EXPECT_TRUE(transport.CommAllow(CommSync));
+        loop.advance(200);
+        EXPECT_EQ(transport.State(), CommSync);
+        qint32 result = 0;
+        transport.Send(sent, result);
+        transport.CommAllow(CommOff);
+        SetTerminalControlFactory(before);
+        return replies.texts;
     }
     // The replies of the action raised so far, their character references
     // read as the characters they stand for.
@@ -156,6 +206,44 @@ TEST_F(PaymentTextsAsSentTest, AnswersGiveThePmsValuesBackAsSent)
         // Waited the whole send time-out for the one before it.
         {"DIB busy", "DIB", "", QString(dibAuthor).replace(QStringLiteral("ü7"), QStringLiteral("1")), dibSettl,
          nullptr, 10500, "CcSettl", {R"(AnswerStat="UR")", R"(ClearText="Request unsuccessfull: DIB is currently busy")"}},
+        {"ZVT amount that is no number", "ZVT", R"(ZVT_Password="123456")", QString(),
+         QStringLiteral(R"(<CpPayOnly TotalAmount="abc" %1/>)").arg(who), nullptr, 0, "CpPayOnly",
+         {R"(AnswerStat="UR")", R"(ClearText="Request unsuccessfull: invalid amount")"}},
+        // The "€" of the authorisation number is not in code page 850.
+        {"SRP amount that is no number", "SRP", "", QString(),
+         QStringLiteral(R"(<CpAuthor TotalAmount="abc" AuthNum="€5" %1/>)").arg(who),
+         [this](const QString &sent) { return srpTransportAnswers(sent); }, 0, "CpAuthor",
+         {R"(AnswerStat="UR")", R"(ClearText="Invalid amount.")", R"(AuthNum="?5")"}},
+        {"SRP amount too long", "SRP", "", QString(),
+         QStringLiteral(R"(<CpSettl TotalAmount="12345678901.25" %1/>)").arg(who),
+         [this](const QString &sent) { return srpTransportAnswers(sent); }, 0, "CpSettl",
+         {R"(AnswerStat="UR")", R"(ClearText="Max. amount exceeded.")"}},
+        {"BOC card number with a blank", "BOC", "", QString(),
+         QStringLiteral(R"(<CcAuthor CreditcardNum="41 11" TotalAmount="1" %1/>)").arg(who), nullptr, 0, "CcAuthor",
+         {R"(AnswerStat="RY")", R"(ClearText="Request unsuccessfull: Invalid creditcard number")"}},
+        {"BOC negative settlement", "BOC", "", QString(),
+         QStringLiteral(R"(<CcSettl CreditcardNum="4111" TotalAmount="-3" %1/>)").arg(who), nullptr, 0, "CcSettl",
+         {R"(AnswerStat="UR")", R"(ClearText="Request unsuccessfull: negative amounts are not supported.")"}},
+        {"NWS amount zero", "NWS", "", QString(),
+         QStringLiteral(R"(<CcAuthor CreditcardNum="4111" TotalAmount="0" %1/>)").arg(who), nullptr, 0, "CcAuthor",
+         {R"(AnswerStat="UR")", R"(ClearText="Request unsuccessfull: invalid amount or max. amount exceeded")"}},
+        {"NWS card number with a blank", "NWS", "", QString(),
+         QStringLiteral(R"(<CcSettl CreditcardNum="41 11" TotalAmount="1" %1/>)").arg(who), nullptr, 0, "CcSettl",
+         {R"(AnswerStat="RY")", R"(ClearText="Request unsuccessfull: Invalid creditcard number")"}},
+        {"CAX filtered card type approved locally", "CAX",
+         R"(CAX_PosId="1001" CurrencyCode="978" AuthFilter="EC|MA" AuthFilter_LocalApproval="Y")", QString(),
+         QStringLiteral(R"(<CpAuthor TotalAmount="100" CardType="EC" CreditcardNum="67" %1/>)").arg(who), nullptr,
+         0, "CpAuthor", {R"(AnswerStat="OK")", R"(AuthNum="LocalAuth")"}},
+        {"CC9 amount missing", "CC9", "", QString(),
+         QStringLiteral(R"(<CcAuthor CreditcardNum="%1" %2/>)").arg(Card, who), nullptr, 0, "CcAuthor",
+         {R"(AnswerStat="UR")", R"(ClearText="Request unsuccessfull: invalid amount")"}},
+        {"CC9 card number with a blank", "CC9", "", QString(),
+         QStringLiteral(R"(<CpSettl CreditcardNum="4111 1111" TotalAmount="1" %1/>)").arg(who), nullptr, 0,
+         "CpSettl", {R"(AnswerStat="RY")", R"(ClearText="Request unsuccessfull: Invalid creditcard number")"}},
+        // The system has not answered yet.
+        {"CCC not responding", "CCC", "", QString(),
+         QStringLiteral(R"(<CcAuthor CreditcardNum="4111" TotalAmount="1" %1/>)").arg(who), nullptr, 0,
+         "CcAuthor", {R"(AnswerStat="RY")", R"(ClearText="Request unsuccessfull: CCC currently not responding")"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
