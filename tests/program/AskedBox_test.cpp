@@ -100,7 +100,7 @@ TEST_P(AskedBoxTest, IsDrawnOnTheScreenAndAStopSignalAnswersItAndEndsWithZero)
     ASSERT_TRUE(qor5.start({conf}));
 
     // The box comes while the program starts, on a busy machine later.
-    const QRect box = display.waitForWindow(kBoxTitle, WaitBound(30000), [&qor5] {
+    QRect box = display.waitForWindow(kBoxTitle, WaitBound(30000), [&qor5] {
         qor5.waitFor(QRegularExpression(QStringLiteral("(?!)")), 200);
         return qor5.process().state() == QProcess::Running;
     });
@@ -110,15 +110,30 @@ TEST_P(AskedBoxTest, IsDrawnOnTheScreenAndAStopSignalAnswersItAndEndsWithZero)
     // generous: at the start of a loaded test run the X server may take
     // seconds to draw it, and the wait ends as soon as it is drawn.
     TextArea text;
+    QByteArray dump;
     QElapsedTimer shown;
     shown.start();
     do {
-        const ScreenPicture picture = display.picture();
+        // Where the box stands as the picture is taken.
+        box = display.windowRect(kBoxTitle);
+        dump = display.screenDump();
+        const ScreenPicture picture = ScreenPicture::FromXwd(dump);
         ASSERT_FALSE(picture.isNull()) << "xwd gave no picture";
         text = LookAtText(picture, box);
     } while (!text.drawn() && shown.elapsed() < WaitBound(10000));
-    EXPECT_TRUE(text.drawn()) << "the box's text area on the screen: ground " << text.ground << ", dark share "
-                              << text.darkShare;
+    if (!text.drawn()) {
+        const QString note = QStringLiteral("box %1x%2%3%4%5%6, ground %7, dark share %8")
+                                 .arg(box.width())
+                                 .arg(box.height())
+                                 .arg(box.x() < 0 ? "" : "+")
+                                 .arg(box.x())
+                                 .arg(box.y() < 0 ? "" : "+")
+                                 .arg(box.y())
+                                 .arg(text.ground)
+                                 .arg(text.darkShare);
+        ADD_FAILURE() << "the box's text area on the screen: " << note.toStdString() << "; the screen is kept in "
+                      << display.keep(QStringLiteral("asked-box"), dump, note).toStdString();
+    }
 
     ASSERT_EQ(qor5.process().state(), QProcess::Running);
     qor5.signal(stop.number);

@@ -8,6 +8,7 @@
 #include "support/TestWaits.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRect>
 #include <QProcess>
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <functional>
@@ -155,17 +157,19 @@ public:
         return names;
     }
 
-    // Where the first top-level window of that name is on the screen
-    // (xwininfo's tree); an empty rectangle when none is.
+    // Where the first top-level window of that name is on the screen; an
+    // empty rectangle when none is. Only a window that is mapped and viewable
+    // counts: a program names its window when it makes it, and places and
+    // sizes it only before it maps it (a box comes into the tree at 100x30
+    // in the corner, then moves over its owner), so a place read from the
+    // tree alone may be one where the window never showed.
     QRect windowRect(const QString &name) const
     {
-        const QString tree = xwininfoTree();
-        static const QRegularExpression placed(QStringLiteral(
-            "^\\s*0x[0-9a-f]+ \"([^\"]+)\".*\\s(\\d+)x(\\d+)[+-]-?\\d+[+-]-?\\d+\\s+([+-]-?\\d+)([+-]-?\\d+)\\s*$"));
-        for (const QString &line : tree.split(u'\n'))
-            if (const QRegularExpressionMatch m = placed.match(line); m.hasMatch() && m.captured(1) == name)
-                return QRect(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(2).toInt(),
-                             m.captured(3).toInt());
+        static const QRegularExpression named(QStringLiteral("^\\s*(0x[0-9a-f]+) \"([^\"]+)\""));
+        for (const QString &line : xwininfoTree().split(u'\n'))
+            if (const QRegularExpressionMatch m = named.match(line); m.hasMatch() && m.captured(2) == name)
+                if (const QRect rect = viewableRect(m.captured(1)); !rect.isEmpty())
+                    return rect;
         return {};
     }
 
@@ -192,9 +196,34 @@ public:
     static bool CanTakePictures() { return !QStandardPaths::findExecutable(QStringLiteral("xwd")).isEmpty(); }
     // The whole screen as the X server shows it, dumped by xwd as a person
     // takes a screenshot; a null picture without xwd or when it fails.
-    ScreenPicture picture() const
+    ScreenPicture picture() const { return ScreenPicture::FromXwd(screenDump()); }
+    // The same picture as xwd wrote it (`xwud -in FILE` shows it); empty
+    // without xwd or when it fails.
+    QByteArray screenDump() const { return rootOutput(QStringLiteral("xwd"), QStringLiteral("-silent"), 10000); }
+
+    // Keeps what a failing look saw in a new folder under QOR_TEST_KEEP_DIR
+    // (the system's temporary folder when that is unset), so that the try
+    // can be read afterwards: the screen's dump as screen.xwd, the window
+    // tree as it stands now in windows.txt, and the note in note.txt. The
+    // folder's path, or why nothing was kept.
+    QString keep(const QString &name, const QByteArray &dump, const QString &note) const
     {
-        return ScreenPicture::FromXwd(rootOutput(QStringLiteral("xwd"), QStringLiteral("-silent"), 10000));
+        const QString base = qEnvironmentVariableIsEmpty("QOR_TEST_KEEP_DIR")
+                                 ? QDir::tempPath()
+                                 : qEnvironmentVariable("QOR_TEST_KEEP_DIR");
+        QDir().mkpath(base);
+        QTemporaryDir folder(base + u'/' + name + QStringLiteral("-XXXXXX"));
+        if (!folder.isValid())
+            return QStringLiteral("(nothing kept: no folder under ") + base + u')';
+        folder.setAutoRemove(false);
+        const auto write = [&folder](const QString &file, const QByteArray &data) {
+            QFile out(folder.filePath(file));
+            return out.open(QIODevice::WriteOnly) && out.write(data) == data.size();
+        };
+        write(QStringLiteral("screen.xwd"), dump);
+        write(QStringLiteral("windows.txt"), xwininfoTree().toLocal8Bit());
+        write(QStringLiteral("note.txt"), note.toLocal8Bit() + '\n');
+        return folder.path();
     }
 
     const QString &why() const { return m_why; }
@@ -206,15 +235,43 @@ private:
         return QString::fromLocal8Bit(rootOutput(QStringLiteral("xwininfo"), QStringLiteral("-tree"), 5000));
     }
 
+    // Where the window of that id is on the screen while it is viewable
+    // (xwininfo's own view of it); an empty rectangle otherwise.
+    QRect viewableRect(const QString &id) const
+    {
+        const QString info
+            = QString::fromLocal8Bit(toolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, 5000));
+        if (!info.contains(QLatin1String("Map State: IsViewable")))
+            return {};
+        const auto value = [&info](const char *label) {
+            const QRegularExpression line(QStringLiteral("^\\s*") + QRegularExpression::escape(QLatin1String(label))
+                                              + QStringLiteral(":\\s*(-?\\d+)\\s*$"),
+                                          QRegularExpression::MultilineOption);
+            const QRegularExpressionMatch m = line.match(info);
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        const int width = value("Width"), height = value("Height");
+        if (width <= 0 || height <= 0)
+            return {};
+        return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), width, height);
+    }
+
     // What an X tool writes about the display's root window; empty when the
     // tool is missing or fails.
     QByteArray rootOutput(const QString &tool, const QString &option, int ms) const
+    {
+        return toolOutput(tool, {QStringLiteral("-root"), option}, ms);
+    }
+
+    // What an X tool writes about the display with those arguments; empty
+    // when the tool is missing or fails.
+    QByteArray toolOutput(const QString &tool, const QStringList &arguments, int ms) const
     {
         const QString path = QStandardPaths::findExecutable(tool);
         if (path.isEmpty())
             return {};
         QProcess run;
-        run.start(path, {QStringLiteral("-display"), m_display, QStringLiteral("-root"), option});
+        run.start(path, QStringList{QStringLiteral("-display"), m_display} + arguments);
         if (!run.waitForFinished(WaitBound(ms)) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
             return {};
         return run.readAllStandardOutput();
