@@ -32,7 +32,8 @@ fail() {
 # The installed program, on its own libraries only.
 out=$(env -i PATH=/usr/bin:/bin "$root/usr/bin/qor5" --version) || fail "qor5 --version did not run"
 [ "$out" = "qor5 $version" ] || fail "qor5 --version printed: $out"
-env -i PATH=/usr/bin:/bin "$root/usr/bin/qor5" --help | grep -q -- '--write-unit' || fail "qor5 --help"
+help=$(env -i PATH=/usr/bin:/bin "$root/usr/bin/qor5" --help) || fail "qor5 --help did not run"
+grep -q -- '--write-unit' <<<"$help" || fail "qor5 --help"
 for program in qor5 qorbusi-cli qorconf-cli; do
   libs=$(env -i PATH=/usr/bin:/bin ldd "$root/usr/bin/$program")
   if grep -q 'not found' <<<"$libs"; then
@@ -49,6 +50,10 @@ done
 grep -q '^ExecStart="/usr/bin/qor5" "/etc/qor5/%i/Qor5Config.Xml" -I$' "$root/usr/lib/systemd/system/qor5@.service" ||
   fail "the template unit does not start /usr/bin/qor5"
 grep -q '^User=qor5$' "$root/usr/lib/systemd/system/qor5@.service" || fail "the template unit runs as another user"
-dpkg-deb -f "$deb" Depends | grep -q adduser || fail "the package does not depend on adduser"
-dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -q postinst || fail "the package has no postinst"
+# Read whole before they are searched: under pipefail a grep -q that ends
+# at its first match makes the writer fail with SIGPIPE, and the check with it.
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q adduser <<<"$depends" || fail "the package does not depend on adduser"
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
+grep -q postinst <<<"$control" || fail "the package has no postinst"
 echo "$deb: installed into a temporary root, qor5 --version: $out"
