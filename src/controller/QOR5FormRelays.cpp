@@ -19,6 +19,8 @@
 #include "xml/XmlDocClass.h"
 #include "actions/XmlLogicModule.h"
 
+#include <QScopeGuard>
+
 namespace qor {
 
 namespace {
@@ -220,17 +222,20 @@ void QOR5Form::moProtEvt_OnMonDisplay(qint32 piMessType, const Variant &psBuffer
 void QOR5Form::moParseEvt_OnSend(const QString &psBuffer, qint32 &piResult, const QString &psMonBuffer)
 {
     m_host->LockShutDown(msObjName, true);
-    ++miFramingSends;
-    try {
-        if (moProt)
-            moProt->Send(psBuffer, piResult, psMonBuffer);
-    } catch (const RaisedError &e) {
-        --miFramingSends;
-        m_host->LockShutDown(msObjName, false);
-        setError(e, kClass + QStringLiteral("/moParseEvt_OnSend/"));
-        return;
+    {
+        // Counted down however the send ends: a count left behind would
+        // hold the send queue for good.
+        ++miFramingSends;
+        const auto sent = qScopeGuard([this] { --miFramingSends; });
+        try {
+            if (moProt)
+                moProt->Send(psBuffer, piResult, psMonBuffer);
+        } catch (const RaisedError &e) {
+            m_host->LockShutDown(msObjName, false);
+            setError(e, kClass + QStringLiteral("/moParseEvt_OnSend/"));
+            return;
+        }
     }
-    --miFramingSends;
     m_host->LockShutDown(msObjName, false);
 }
 
