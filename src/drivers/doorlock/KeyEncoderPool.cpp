@@ -87,6 +87,8 @@ KeyEncoderPool::Take KeyEncoderPool::take(const Request &request)
     if (qsizetype(queue.size()) >= m_maxWaiting)
         return Take::QueueFull;
     queue.push_back(request);
+    if (queue.size() == 1)
+        boundWait(slot);
     return Take::Queued;
 }
 
@@ -224,6 +226,12 @@ int KeyEncoderPool::clampedTimeOutMs() const
                : int(std::clamp<qint64>(timeOut, 0, std::numeric_limits<int>::max()));
 }
 
+void KeyEncoderPool::boundWait(const QString &slot)
+{
+    if (m_waitBoundMs > 0 && m_outstanding->contains(slot) && !m_waiting.value(slot).empty())
+        extendRequest(m_busyEncoder.value(slot), m_waitBoundMs);
+}
+
 void KeyEncoderPool::forgetTiming(const QString &slot)
 {
     m_started.remove(slot);
@@ -242,9 +250,11 @@ void KeyEncoderPool::occupy(const QString &slot, const Request &request)
         forgetTiming(slot);
         m_started.insert(slot, EventLoop::current().monotonicMs());
         m_outstanding->add(slot, request.document, OutstandingRequests::NoTimeOut);
+        boundWait(slot);
         return;
     }
     m_outstanding->add(slot, request.document, clampedTimeOutMs());
+    boundWait(slot);
 }
 
 void KeyEncoderPool::checkDeadlines()

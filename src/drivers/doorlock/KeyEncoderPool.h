@@ -72,6 +72,12 @@ public:
     // An answer for a known encoder that holds no request is answered from
     // the request the encoder last held.
     void setLateAnswers(bool on) { m_lateAnswers = on; }
+    // For requests whose time-out never runs: once a request waits behind
+    // one, that one keeps the line at most ms longer, and a request that
+    // takes the line with others still behind it holds it at most ms, so
+    // that an answer that never comes cannot hold every later request for
+    // good. 0 (the default): no bound.
+    void setWaitBoundMs(int ms) { m_waitBoundMs = ms; }
     void setTimeOutSeconds(qint32 seconds) { m_timeOutMs = qint64(seconds) * 1000; }
     qint32 timeOutSeconds() const { return qint32(m_timeOutMs / 1000); }
     void setMaxEncoders(qsizetype most) { m_maxEncoders = most; }
@@ -132,6 +138,7 @@ private:
     qint64 requestTimeOutMs() const;
     int clampedTimeOutMs() const;
     void forgetTiming(const QString &slot);
+    void boundWait(const QString &slot);
 
     Release m_release;
     Expired m_expired;
@@ -143,6 +150,7 @@ private:
     bool m_tickExpiry = false;
     bool m_zeroWaits = false;
     bool m_lateAnswers = false;
+    int m_waitBoundMs = 0;
     qint64 m_timeOutMs = 10000;
     qsizetype m_maxEncoders = DefaultMaxEncoders;
     qsizetype m_maxWaiting = DefaultMaxWaiting;

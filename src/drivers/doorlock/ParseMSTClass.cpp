@@ -41,7 +41,7 @@ constexpr int OptionFlags = 33;
 // The encoder has no time-out: its request stays on the line until it is
 // answered. Only a request that waits behind it bounds that, so that an
 // answer the encoder never sends cannot hold every later key for good.
-constexpr int WaitingGuardMs = 10000;
+constexpr int WaitBoundMs = 10000;
 
 QString DdMmYy(const QString &yymmdd)
 {
@@ -56,6 +56,7 @@ ParseMSTClass::ParseMSTClass(QObject *parent) : EncoderLockDriver(mstProfile(), 
     m_pool.setSingleThread(true);
     m_pool.setZeroWaits(true);
     m_pool.setTimeOutSeconds(0);
+    m_pool.setWaitBoundMs(WaitBoundMs);
 }
 
 ParseMSTClass::~ParseMSTClass() = default;
@@ -114,17 +115,8 @@ void ParseMSTClass::keyRequest(qint32 &piResult)
         return;
     }
     // Without key answers nothing frees an encoder: every request goes.
-    const QString encoder = encoderOf(attr(QStringLiteral("KeyCoder")));
-    if (!m_keyAnswers || takeEncoder(encoder, QStringLiteral("KeyAnswer"), false))
+    if (!m_keyAnswers || takeEncoder(encoderOf(attr(QStringLiteral("KeyCoder"))), QStringLiteral("KeyAnswer"), false))
         sendTaken(piResult);
-    else if (m_pool.waiting(encoder) == 1)
-        guardLine();
-}
-
-void ParseMSTClass::guardLine()
-{
-    if (m_pool.waiting(m_lineEncoder) > 0)
-        m_pool.extendRequest(m_lineEncoder, WaitingGuardMs);
 }
 
 void ParseMSTClass::sendTaken(qint32 &piResult)
@@ -175,10 +167,8 @@ void ParseMSTClass::sendTaken(qint32 &piResult)
     if (m_keyAnswers) {
         // The request an answer of its encoder completes, until a newer
         // one takes the line.
-        m_lineEncoder = encoderOf(attr(QStringLiteral("KeyCoder")));
-        m_pendingCoder = m_lineEncoder;
+        m_pendingCoder = encoderOf(attr(QStringLiteral("KeyCoder")));
         m_pendingRequest = m_xmlOut.Xml(false);
-        guardLine();
     }
     sendRecord(mstRecords().write(QStringLiteral("Key"), values, 0) + Cr, piResult);
 }

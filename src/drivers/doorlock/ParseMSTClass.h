@@ -32,17 +32,14 @@ private:
     void keyDelete(qint32 &piResult);
     void keyAnswer(const QString &record);
     void posting(const QString &room, const QString &article, const QString &stamp);
-    // Bounds how long the request on the line keeps a waiting one back.
-    void guardLine();
 
     QString m_coTime = QStringLiteral("12");
     qint32 m_startPosition = 17;
     QString m_keyOptionsDefault;
     bool m_keyAnswers = true;
     bool m_guestNums = true;
-    // The encoder of the request on the line, and the request whose answer
-    // is awaited with its encoder (none once it was answered).
-    QString m_lineEncoder;
+    // The request whose answer is awaited with its encoder (none once it
+    // was answered).
     QString m_pendingCoder;
     QString m_pendingRequest;
 };

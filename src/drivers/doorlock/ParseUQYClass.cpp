@@ -35,7 +35,7 @@ const QString Unsupported = QStringLiteral("Unsupported Key Type, command cancel
 // The terminal has no time-out: its request stays pending until it is
 // answered. Only a request that waits behind it bounds that, so that an
 // answer the terminal never sends cannot hold every later key for good.
-constexpr int WaitingGuardMs = 10000;
+constexpr int WaitBoundMs = 10000;
 
 } // namespace
 
@@ -47,6 +47,7 @@ ParseUQYClass::ParseUQYClass(QObject *parent)
     m_pool.setSingleThread(true);
     m_pool.setZeroWaits(true);
     m_pool.setTimeOutSeconds(0);
+    m_pool.setWaitBoundMs(WaitBoundMs);
 }
 
 ParseUQYClass::~ParseUQYClass() = default;
@@ -135,8 +136,6 @@ bool ParseUQYClass::sendAction(const QString &action, qint32 &piResult)
         break;
     case KeyEncoderPool::Take::Queued:
         monitor(MonMessLvl4, QStringLiteral("Key terminal busy, the request waits its turn"));
-        if (m_pool.waiting(coder) == 1)
-            guardLine();
         break;
     case KeyEncoderPool::Take::PoolFull:
     case KeyEncoderPool::Take::QueueFull: {
@@ -158,18 +157,11 @@ bool ParseUQYClass::sendWaiting(const KeyEncoderPool::Request &request)
         loadXmlOut(request.document);
         m_pending = request.encoder;
         m_pendingRequest = request.document;
-        guardLine();
         sendRecord(keyRecord(), result);
     } catch (const RaisedError &error) {
         reportError(error, QStringLiteral("Send"));
     }
     return true;
-}
-
-void ParseUQYClass::guardLine()
-{
-    if (!m_pending.isNull() && m_pool.waiting(m_pending) > 0)
-        m_pool.extendRequest(m_pending, WaitingGuardMs);
 }
 
 void ParseUQYClass::answer(const QString &status, const QString &text)

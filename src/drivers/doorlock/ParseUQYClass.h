@@ -30,8 +30,6 @@ private:
     QString keyRecord() const;
     bool sendWaiting(const KeyEncoderPool::Request &request);
     void answer(const QString &status, const QString &text);
-    // Bounds how long the pending request keeps a waiting one back.
-    void guardLine();
 
     KeyEncoderPool m_pool;
     int m_sendDepth = 0;
