@@ -521,7 +521,7 @@ void ControllerReceiveRoad::keepUntilHandedOn(int copies)
 // not to be repeated by its peer, is put back when the link is alive.
 bool ControllerReceiveRoad::keepForNextLink(const QString &name)
 {
-    if (m_journalId <= 0 || name.startsWith(QStringLiteral("Link")) || name == QStringLiteral("Schema"))
+    if (m_journalId <= 0 || JournalHandOver::IsLinkRecord(name))
         return false;
     q.display(MonMessLvl3, QStringLiteral("Link down: \"%1\" kept in the receive journal for the next link").arg(name));
     q.m_recJournal.Park(m_journalId);

@@ -292,7 +292,8 @@ Variant ControllerSendRoad::requestTimeOut(XmlDocClass &doc)
 void ControllerSendRoad::QueueRecord(XmlDocClass &poXml, qint32 piPriority, const Variant &vTimeOut)
 {
     poXml.SelectRootElement();
-    QString actRef = poXml.GetElementName();
+    const QString name = poXml.GetElementName();
+    QString actRef = name;
     const Variant wsNum = poXml.GetAttrNameVal(QStringLiteral("WSNum"));
     if (HasValue(wsNum)) {
         // As AddListItem joins them, in one piece.
@@ -310,7 +311,10 @@ void ControllerSendRoad::QueueRecord(XmlDocClass &poXml, qint32 piPriority, cons
     }
     q.moSendQ->SetQueue(Variant::array(texts), Variant(actRef), true, 1, vTimeOut, nullptr,
                         qint16((piPriority | 1) - 1));
-    if (piPriority == q.PrioRouted)
+    // A routed link record holds no place in the journal it came from: one
+    // left here at a drop is cleared with the transport and is not to go
+    // again after a fresher one.
+    if (piPriority == q.PrioRouted && !JournalHandOver::IsLinkRecord(name))
         m_journalCopies.Queued(xml, q.ObjName());
 }
 

@@ -111,6 +111,11 @@ void JournalHandOver::Handing(const Token &copy)
         copy.owner->JournalCopyHandingOn(copy.id);
 }
 
+bool JournalHandOver::IsLinkRecord(const QString &name)
+{
+    return name.startsWith(QStringLiteral("Link")) || name == QStringLiteral("Schema");
+}
+
 bool JournalHandOver::Delivered(qint32 sendResult)
 {
     constexpr qint32 driverRefused = 0x10;

@@ -79,6 +79,12 @@ public:
     // The copy goes to the driver now: its owner strikes the record out
     // ahead when this is its last copy, before the peer can have it.
     static void Handing(const Token &copy);
+    // A record of the link protocol (a name beginning "Link", or a
+    // "Schema"): its peer sends it again at every link, and the other side
+    // keeps what it needs of it to send again itself, so the journal never
+    // holds one for the next link. An old one put back would come after the
+    // fresher one of the new link and overwrite it.
+    static bool IsLinkRecord(const QString &name);
     // Whether a driver's send-result word tells that the record got
     // through. Failed are the transport's (0x1), the framing's (NAK 0x2,
     // ENQ 0x4, any other 0x8) and the driver's own bits (refused in its link

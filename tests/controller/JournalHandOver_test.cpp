@@ -653,6 +653,60 @@ TEST_F(PmsJournalTest, ARequestLeftOnTheDeviceQueueAtADropIsAnsweredAndNotSentLa
     EXPECT_EQ(QFileInfo(journal).size(), 0);
 }
 
+// A LinkPmsConf from the PMS still waits in the device object's send queue
+// when the device's connection drops: it is cleared there with the link
+// records waiting then, and does not go again from the PMS object's
+// journal. The PMS sends a fresher one while the device is down; the device
+// gets only that one at its next link, not the old one after it, and keeps
+// it for the link after.
+TEST_F(PmsJournalTest, ALinkRecordLeftOnTheDeviceQueueAtADropDoesNotComeBackFromTheJournal)
+{
+    ASSERT_TRUE(make(QStringLiteral("PMS1")));
+    const QString journal = ReceiveJournal::FileName(confFile->path(), QStringLiteral("PMS1"));
+    bringAlive();
+    ASSERT_TRUE(makeDevice());
+    // A driver that takes "DefRef2" of the PMS's configuration.
+    deviceDriver->desc.LoadXml(QStringLiteral("<LinkDescription InterfaceFamily=\"PB\" RequestType=\"4\"/>"));
+    auto pmsConf = [this](const char *version) {
+        framing().Received(QStringLiteral("<LinkPmsConf PathId=\"1\" DefRef2=\"%1\"/>").arg(QLatin1String(version)));
+    };
+    auto confsSent = [this] {
+        QStringList versions;
+        for (const QString &xml : deviceDriver->sent)
+            if (ElementOf(xml) == u"LinkPmsConf")
+                versions << AttrOf(xml, QStringLiteral("DefRef2"));
+        return versions.join(u' ').toStdString();
+    };
+    // The configuration comes while a check-in is with the driver, and the
+    // connection drops before that send is through.
+    deviceDriver->sendWaitMs = 100;
+    after(20, [&] { pmsConf("old"); });
+    after(50, [this] { dropDevice(); });
+    guestIn(1);
+    loop.pump(500);
+    ASSERT_EQ(device->LinkState(), LinkCommOff);
+    deviceDriver->sendWaitMs = 0;
+    ASSERT_EQ(host.toDevice.size(), 2u) << "the configuration was routed to the device";
+    EXPECT_EQ(confsSent(), "");
+
+    pmsConf("new");
+    loop.pump(100);
+    ASSERT_TRUE(deviceAlive());
+    form->DeviceLinkAlive();
+    loop.pump(500);
+    EXPECT_EQ(confsSent(), "new");
+    EXPECT_EQ(delivered(), numbers(1, 1));
+    EXPECT_EQ(QFileInfo(journal).size(), 0);
+
+    // The next link gets the configuration the device object kept.
+    dropDevice();
+    loop.pump(100);
+    ASSERT_TRUE(deviceAlive());
+    form->DeviceLinkAlive();
+    loop.pump(500);
+    EXPECT_EQ(confsSent(), "new new");
+}
+
 // The device's connection drops while its link is still starting, with
 // check-ins from the PMS in its send queue: the queue keeps them (only a
 // fall from alive times them out), and the one still there after the drop
