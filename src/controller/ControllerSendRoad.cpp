@@ -427,10 +427,14 @@ void ControllerSendRoad::ShowSendCount()
 
 void ControllerSendRoad::IsActive()
 {
-    // While a record of the driver is in the framing's handshake, the next
-    // one waits here for the queue's next tick: handed down now, a framing
-    // that queues it answers for it before it went (and the record would
-    // leave the journal), one that refuses it fails it.
+    // While a record of the driver is in the framing's send (its handshake,
+    // or a transport waiting for its peer, lets events run), nothing goes
+    // down, on every framing: each takes one record at a time. Handed down
+    // now, a framing that queues it answers for it before it went (and the
+    // record would leave the journal), one that refuses it fails it, a
+    // request at once. The record waits for the queue's first tick after
+    // that send; so does a link record or own reply, whose Send then
+    // returns with it queued, and a request's send time-out runs on.
     if (m_busy || !q.moSendQ || q.miFramingSends > 0)
         return;
     m_busy = true;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace qor;
 using namespace qortest;
 
@@ -114,6 +116,92 @@ TEST_F(SendTest, AQueuedRecordWaitsWhileARecordOfTheDriverIsInTheFramingsHandsha
     EXPECT_TRUE(sentDuringTheHandshake.empty());
     loop.pump(100);
     EXPECT_EQ(sentNames(), std::vector<QString>{"WakeupSet"});
+}
+
+// A link record (priority 1) sent while the driver's own record is in the
+// framing's handshake cannot reach the driver before its Send returns: it
+// waits in the queue like any record and goes right after the handshake,
+// or, when the transport falls inside the handshake, is cleared with the
+// link records still waiting then.
+TEST_F(SendTest, ALinkRecordSentInsideTheHandshakeGoesRightAfterItOrIsClearedWithTheTransport)
+{
+    const QString linkEnd = QStringLiteral("<LinkEnd Date=\"260101\" Time=\"120000\"/>");
+    struct Case
+    {
+        const char *name;
+        bool transportFalls;
+    };
+    const Case cases[] = {{"the handshake is through", false}, {"the transport falls inside it", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        aliveDevice();
+        mon.clear();
+        bool queuedWhenSendReturned = false;
+        std::vector<QString> sentDuringTheHandshake;
+        bool once = false;
+        framing().onSend = [&] {
+            if (std::exchange(once, true))
+                return;
+            form->Send(linkEnd, QOR5Form::PrioLink);
+            queuedWhenSendReturned = driver().sent.empty() && queued() == 1;
+            loop.pump(3000);
+            if (c.transportFalls)
+                transport().setState(CommOff);
+            sentDuringTheHandshake = driver().sent;
+        };
+        qint32 result = 0;
+        driver().OnSend(QStringLiteral("POLL"), result);
+        EXPECT_TRUE(queuedWhenSendReturned);
+        EXPECT_TRUE(sentDuringTheHandshake.empty());
+        loop.pump(10);
+        if (c.transportFalls) {
+            EXPECT_TRUE(driver().sent.empty());
+            bool cleared = false;
+            for (const MonLine &m : mon)
+                cleared |= m.value.toString().startsWith(u"Clear record from moSendQ: <LinkEnd");
+            EXPECT_TRUE(cleared);
+        } else {
+            EXPECT_EQ(sentNames(), std::vector<QString>{"LinkEnd"});
+        }
+        EXPECT_EQ(queued(), 0);
+        form.reset();
+    }
+}
+
+// A request that waits out the driver's handshake (a silent device) meets
+// its send time-out there: after 60% of its 30 s it is answered "BY"
+// "Service is busy", and it never goes to the device, neither once the
+// handshake is through nor later.
+TEST_F(SendTest, ARequestWhoseSendTimeOutRunsOutInsideTheHandshakeIsAnsweredBusyAndNeverSent)
+{
+    aliveDevice();
+    std::vector<QString> statsBeforeTheSendTimeOut;
+    bool sentInsideTheHandshake = true;
+    bool once = false;
+    framing().onSend = [&] {
+        if (std::exchange(once, true))
+            return;
+        form->Send(keyRequest(1), 0);
+        loop.pump(17900);
+        statsBeforeTheSendTimeOut = answerStats();
+        loop.pump(6000);
+        sentInsideTheHandshake = !driver().sent.empty();
+    };
+    qint32 result = 0;
+    driver().OnSend(QStringLiteral("POLL"), result);
+    EXPECT_TRUE(statsBeforeTheSendTimeOut.empty()) << "the request still waits just before its send time-out";
+    EXPECT_FALSE(sentInsideTheHandshake);
+    ASSERT_EQ(answerStats(), std::vector<QString>{"BY"});
+    for (const RecordingHost::Routed &r : host.toPms)
+        if (ElementOf(r.xml) == u"KeyAnswer") {
+            EXPECT_EQ(AttrOf(r.xml, QStringLiteral("ClearText")), u"Service is busy");
+            EXPECT_EQ(AttrOf(r.xml, QStringLiteral("WSNum")), u"1");
+        }
+    EXPECT_TRUE(hasError(Parse_ReqTimeOut, QStringLiteral("Send timeout expired for KeyRequest|WSNum1")));
+    loop.pump(40000);
+    EXPECT_TRUE(driver().sent.empty()) << "not sent after its failure answer";
+    EXPECT_EQ(answerStats(), std::vector<QString>{"BY"}) << "answered once";
+    EXPECT_EQ(queued(), 0);
 }
 
 TEST_F(SendTest, LinkRecordsAndOwnRepliesAreSentBeforeSendReturns)
