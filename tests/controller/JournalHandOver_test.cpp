@@ -636,7 +636,12 @@ TEST_F(PmsJournalTest, ARequestLeftOnTheDeviceQueueAtADropIsAnsweredAndNotSentLa
         return std::count_if(host.toPms.begin(), host.toPms.end(),
                              [](const RecordingHost::Routed &r) { return ElementOf(r.xml) == u"KeyAnswer"; });
     };
-    EXPECT_EQ(keyAnswers(), 1) << "answered with a failure status";
+    ASSERT_EQ(keyAnswers(), 1) << "answered with a failure status";
+    for (const RecordingHost::Routed &r : host.toPms)
+        if (ElementOf(r.xml) == u"KeyAnswer") {
+            EXPECT_EQ(AttrOf(r.xml, QStringLiteral("AnswerStat")), u"BY");
+            EXPECT_EQ(AttrOf(r.xml, QStringLiteral("ClearText")), u"Service is busy");
+        }
 
     form->SetLinkAllow(LinkCommOff);
     loop.pump(50);

@@ -388,15 +388,35 @@ TEST_F(DibTest, ARequestWaitsForTheOutstandingOneButNotForever)
     EXPECT_TRUE(sink.sent[0].contains(QStringLiteral("4222222222222222")));
 
     // The settlement stays outstanding; the next request waits no longer than
-    // the send time-out (the link never started) and is then answered busy.
+    // the send time-out (10 s, the link never started) and is then answered
+    // busy, never sent.
     const QString late = QStringLiteral(R"(<CcSettl CreditcardNum="4333333333333333" TotalAmount="5" SequenceNum="12"/>)");
     EXPECT_TRUE(send(late).isEmpty());
-    loop.advance(10500);
-    bool busy = false;
-    for (const QString &xml : sink.received)
-        busy |= ActionText(xml).contains(QStringLiteral(R"(AnswerStat="UR")"))
-                && ActionText(xml).contains(QStringLiteral(R"(SequenceNum="12")"));
-    EXPECT_TRUE(busy) << sink.received.join(u'\n').toStdString();
+    sink.clear();
+    auto answersOfTheLateOne = [this] {
+        QStringList answers;
+        for (const QString &xml : sink.received)
+            if (ActionText(xml).contains(QStringLiteral(R"(SequenceNum="12")")))
+                answers << ActionText(xml);
+        return answers;
+    };
+    auto lateOneSent = [this] {
+        for (const QString &record : sink.sent)
+            if (record.contains(QStringLiteral("4333333333333333")))
+                return true;
+        return false;
+    };
+    loop.advance(9900);
+    EXPECT_TRUE(answersOfTheLateOne().isEmpty()) << "it still waits just before its send time-out";
+    EXPECT_FALSE(lateOneSent());
+    loop.advance(600);
+    const QStringList answers = answersOfTheLateOne();
+    ASSERT_EQ(answers.size(), 1) << sink.received.join(u'\n').toStdString();
+    EXPECT_TRUE(answers[0].contains(QStringLiteral(R"(AnswerStat="UR")"))) << answers[0].toStdString();
+    EXPECT_TRUE(answers[0].contains(QStringLiteral(R"(ClearText="Request unsuccessfull: DIB is currently busy")")))
+        << answers[0].toStdString();
+    loop.advance(20000);
+    EXPECT_FALSE(lateOneSent()) << "not sent after its busy answer";
 }
 
 TEST_F(DibTest, CancelRequestOfThePms)
