@@ -34,7 +34,12 @@ ReadAnnouncer::~ReadAnnouncer()
 
 void ReadAnnouncer::announce()
 {
-    run(m_state);
+    run(m_state, m_state->handler);
+}
+
+void ReadAnnouncer::handle(const std::function<void()> &body)
+{
+    run(m_state, body);
 }
 
 void ReadAnnouncer::noteArrival()
@@ -53,7 +58,7 @@ bool ReadAnnouncer::handling() const
     return m_state->handling;
 }
 
-void ReadAnnouncer::run(const std::shared_ptr<State> &state)
+void ReadAnnouncer::run(const std::shared_ptr<State> &state, const std::function<void()> &body)
 {
     if (state->handling) {
         state->more = true;
@@ -64,7 +69,7 @@ void ReadAnnouncer::run(const std::shared_ptr<State> &state)
     held->more = false;
     {
         const QScopedValueRollback<bool> handling(held->handling, true);
-        held->handler();
+        body();
     }
     if (held->alive && held->more)
         post(held);
@@ -83,7 +88,7 @@ void ReadAnnouncer::post(const std::shared_ptr<State> &state)
             return;
         state->posted = false;
         if (state->waiting() > 0)
-            run(state);
+            run(state, state->handler);
     });
 }
 

@@ -26,6 +26,11 @@ public:
     // Bytes wait: runs the handler unless it runs already; then only notes
     // that there is more. The handler may delete the announcer's owner.
     void announce();
+    // Runs body as a handling of its own (a poll that reads what waits and
+    // hands it up): announcements meanwhile are only noted, and what is
+    // unread once it returns is announced from the loop. Does nothing but
+    // note that there is more while a handling runs.
+    void handle(const std::function<void()> &body);
     // Bytes came from the system; counts only while the handler runs.
     void noteArrival();
     // Announces from the loop what is unread then, once however often asked.
@@ -34,7 +39,7 @@ public:
 
 private:
     struct State;
-    static void run(const std::shared_ptr<State> &state);
+    static void run(const std::shared_ptr<State> &state, const std::function<void()> &body);
     static void post(const std::shared_ptr<State> &state);
 
     std::shared_ptr<State> m_state;

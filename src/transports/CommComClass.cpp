@@ -224,12 +224,18 @@ void CommComClass::moPollTimer_Timer()
     if (moCom->ReceiveHandling())
         return;
     // A failure here has no caller to go to: it is reported without a box.
-    const auto failure = RunGuarded([&] {
-        if (moCom->InBufferCount() > 0) {
-            const QString input = moCom->Input();
-            OnMonDisplay(MonMessLvl3, QStringLiteral("Unprocessed ComEvent detected by PollTimer"));
-            passOn(input);
-        }
+    // The hand-up is a handling like a receive event's: bytes that come
+    // while the framing waits to acknowledge what it hands up are announced
+    // once it has returned, not handled inside it.
+    std::optional<RaisedError> failure;
+    moCom->HandleInput([&] {
+        failure = RunGuarded([&] {
+            if (moCom->InBufferCount() > 0) {
+                const QString input = moCom->Input();
+                OnMonDisplay(MonMessLvl3, QStringLiteral("Unprocessed ComEvent detected by PollTimer"));
+                passOn(input);
+            }
+        });
     });
     if (failure)
         ReportFailure(*failure, QStringLiteral("PollTimer/"), QString(), -1);

@@ -172,13 +172,25 @@ void CommPortControl::lineEvent(qint16 code)
     emit OnComm();
 }
 
+void CommPortControl::HandleInput(const std::function<void()> &body)
+{
+    m_reader.handle([this, &body] { runHandling(body); });
+}
+
 void CommPortControl::raiseReceive()
+{
+    runHandling([this] {
+        m_commEvent = 2;
+        emit OnComm();
+    });
+}
+
+void CommPortControl::runHandling(const std::function<void()> &body)
 {
     // The handler may delete the control.
     const QPointer<CommPortControl> self(this);
     const qint64 before = receivedCount();
-    m_commEvent = 2;
-    emit OnComm();
+    body();
     if (self && PortOpen() && receivedCount() > before)
         m_reader.noteArrival();
 }

@@ -64,8 +64,14 @@ public:
     // Raises Comm_Global when the port is closed or the write fails.
     void Output(const QString &text);
     qint16 CommEvent() const { return m_commEvent; }
-    // A receive event is being handled (its handler may wait on the loop).
+    // A receive event, or input read by HandleInput, is being handled (its
+    // handler may wait on the loop).
     bool ReceiveHandling() const { return m_reader.handling(); }
+    // Runs body, which reads what waits and hands it up outside a receive
+    // event (a poll), as a handling like a receive event's: receive events
+    // meanwhile wait until it has returned. While a handling runs, body is
+    // not run.
+    void HandleInput(const std::function<void()> &body);
 
     SerialLine *line() const { return m_line.get(); }
 
@@ -75,6 +81,8 @@ signals:
 private:
     void lineEvent(qint16 code);
     void raiseReceive();
+    // Runs a handling; notes bytes that came while it ran.
+    void runHandling(const std::function<void()> &body);
     // Bytes received from the line so far, read or waiting.
     qint64 receivedCount() const;
 

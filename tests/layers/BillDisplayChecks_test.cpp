@@ -67,6 +67,20 @@ TEST(BillDisplayChecks, TotalFromItemsOrFromTheRecord)
               Variant(23.45));
 }
 
+// Each amount is rounded to two decimals, half a hundredth to the even
+// neighbour, before it is added: 4.625 is 4.62 and 5.125 is 5.12, so the
+// first total is 9.99 and fits four characters; 9.375 and 0.375 are 9.38
+// and 0.38, so the second is 10.01 and does not. Halves up, or toward
+// zero, or no rounding at all, give another answer for one of them.
+TEST(BillDisplayChecks, HalfAHundredthGoesToTheEvenNeighbourBeforeTheSum)
+{
+    EXPECT_FALSE(CheckBillAmountLen(bill({{4.625, 1}, {5.125, 1}, {0.25, 1}}), 0, 4, 1, false, false, 2, false, false));
+    EXPECT_TRUE(CheckBillAmountLen(bill({{9.375, 1}, {0.375, 1}, {0.25, 1}}), 0, 4, 1, false, false, 2, false, false));
+    // The multiplier applies first: half of 9.25 and of 10.25 are 4.625 and
+    // 5.125.
+    EXPECT_FALSE(CheckBillAmountLen(bill({{9.25, 1}, {10.25, 1}, {0.5, 1}}), 0, 4, 0.5, false, false, 2, false, false));
+}
+
 TEST(BillDisplayChecks, MultiplierFromTheNode)
 {
     ConfFile conf(QStringLiteral("<QOR5><QOR1><PARSE BillViewMultiply=\"\"/></QOR1>"

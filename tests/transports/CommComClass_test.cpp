@@ -692,6 +692,129 @@ TEST(CommComExPty, ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTur
     ARecordThatComesWhileTheFramingAcknowledgesTheLastWaitsItsTurn<CommComExClass>();
 }
 
+// A port whose driver raises no receive event while told to keep quiet: what
+// comes then only the poll timer finds.
+class QuietLine : public SerialLine
+{
+public:
+    QuietLine() : m_line(CreateQtSerialLine())
+    {
+        m_line->onEvent = [this](qint16 code) {
+            if ((code != 2 || !quiet) && onEvent)
+                onEvent(code);
+        };
+    }
+    bool open(const QString &device, const SerialLineSettings &settings, QString *error) override
+    {
+        return m_line->open(device, settings, error);
+    }
+    void close() override { m_line->close(); }
+    bool isOpen() const override { return m_line->isOpen(); }
+    void setDtr(bool on) override { m_line->setDtr(on); }
+    void setRts(bool on) override { m_line->setRts(on); }
+    bool dsr() const override { return m_line->dsr(); }
+    qint64 bytesAvailable() const override { return m_line->bytesAvailable(); }
+    QByteArray read(qint64 maxBytes) override { return m_line->read(maxBytes); }
+    bool write(const QByteArray &bytes) override { return m_line->write(bytes); }
+
+    bool quiet = true;
+
+private:
+    std::unique_ptr<SerialLine> m_line;
+};
+
+// Counts how deep the transport's hand-ups nest.
+class NestingFramingAbove : public FramingAbove
+{
+public:
+    using FramingAbove::FramingAbove;
+    void OnReceived(const QString &psBuffer) override
+    {
+        ++depth;
+        deepest = qMax(deepest, depth);
+        FramingAbove::OnReceived(psBuffer);
+        --depth;
+    }
+    int depth = 0;
+    int deepest = 0;
+};
+
+// The poll timer hands up a record for which the port raised no receive
+// event, and the framing waits on the loop before it acknowledges it. The
+// device's next record comes meanwhile with a receive event: the poll's
+// hand-up is a handling like a receive event's, so that record is handed up
+// once the first has returned, not inside its hand-up.
+template <class Transport> void ARecordThatComesWhileTheFramingAcknowledgesAPolledOneWaitsItsTurn(const QString &node)
+{
+    PtyPair pty;
+    ASSERT_FALSE(pty.name.isEmpty());
+    const QString slaveName = pty.name;
+    CommPortControl::setDeviceResolver([slaveName](qint16) { return slaveName; });
+    QuietLine *line = nullptr;
+    CommPortControl::setLineFactory([&line] {
+        auto made = std::make_unique<QuietLine>();
+        line = made.get();
+        return made;
+    });
+    SettingsTable table;
+    TransportObject object(table, QStringLiteral("QOR1"));
+    PortOneSettings(object, QString());
+    object.setCommChild(node, QStringLiteral("COM_PollEvents"), QStringLiteral("50"));
+    SetAckDelayingFdx(table, QStringLiteral("QOR1"));
+    {
+        ProtFDXClass framing;
+        RecordingProtSink up;
+        framing.SetProtEvt(&up);
+        ASSERT_TRUE(framing.Init(object.col));
+        Transport transport;
+        NestingFramingAbove below(framing);
+        transport.SetCommEvt(&below);
+        up.forward
+            = [&](const QString &bytes, qint32 &result, const QString &mon) { transport.Send(bytes, result, mon); };
+        ASSERT_TRUE(transport.Init(object.col));
+        ASSERT_TRUE(transport.CommAllow(CommSync));
+        ASSERT_NE(line, nullptr);
+        pty.closeSlave();
+
+        up.onRecord = [&](const QString &data, bool lock) {
+            if (!lock || data != u"first")
+                return;
+            line->quiet = false;
+            pty.send(XorFrame("second"));
+        };
+        ASSERT_TRUE(pty.send(XorFrame("first")));
+        QByteArray acks;
+        const bool answered = WaitUntil(
+            [&] {
+                acks += pty.take();
+                return acks.size() >= 2 || !up.errors.empty();
+            },
+            qortest::WaitBound(5000), 5);
+        EXPECT_TRUE(answered) << acks.size();
+        WaitUntil([] { return false; }, 100, 5);
+        acks += pty.take();
+        EXPECT_EQ(below.lines(6).count(QStringLiteral("Unprocessed ComEvent detected by PollTimer")), 1);
+        EXPECT_EQ(up.records(), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+        EXPECT_EQ(below.deepest, 1) << "a record handed up inside the hand-up of the one before";
+        for (const ErrorLine &e : up.errors)
+            ADD_FAILURE() << e.descr.toStdString();
+        EXPECT_EQ(acks, QByteArray("\x06\x06"));
+        transport.CommAllow(CommOff);
+    }
+    CommPortControl::setLineFactory({});
+    CommPortControl::setDeviceResolver({});
+}
+
+TEST(CommComPty, ARecordThatComesWhileTheFramingAcknowledgesAPolledOneWaitsItsTurn)
+{
+    ARecordThatComesWhileTheFramingAcknowledgesAPolledOneWaitsItsTurn<CommComClass>(QStringLiteral("COM"));
+}
+
+TEST(CommComExPty, ARecordThatComesWhileTheFramingAcknowledgesAPolledOneWaitsItsTurn)
+{
+    ARecordThatComesWhileTheFramingAcknowledgesAPolledOneWaitsItsTurn<CommComExClass>(QStringLiteral("COMEx"));
+}
+
 TEST(CommComDevice, ADeviceOutsideDevFailsInit)
 {
     SettingsTable table;

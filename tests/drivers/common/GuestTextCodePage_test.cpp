@@ -102,7 +102,9 @@ TEST_F(GuestTextCodePageTest, TextsFromTheDeviceComeBackAsEachDriverSays)
         const char *type;
         const char *typeAttrs;
         QByteArray record; // the device's bytes, "\x81" the 850 form of "ü"
-        const char *text;  // converted: what the raised action holds (character references as the document writes them)
+        // What the raised action holds (character references as the document
+        // writes them); unconverted, the byte stands as "&#x81;" in any case.
+        const char *text;
         bool converted;
     };
     const QByteArray settlement
@@ -136,8 +138,9 @@ TEST_F(GuestTextCodePageTest, TextsFromTheDeviceComeBackAsEachDriverSays)
         // PCT: a posting in the code page, a room inquiry as it stands.
         {"PCT", "", "tele:20|booking:456|roomno:101|branchno:1\x81|pricetotal:1.00", R"(SalesOutlet="1&#xFC;")", true},
         {"PCT", "", "tele:1|getroom:1\x81", "", false},
-        // SQL raises its inquiries and postings as they stand.
-        {"SQL", "", "A11\x811     ", "", false},
+        // SQL raises its inquiries and postings as they stand: the room
+        // field, trimmed.
+        {"SQL", "", "A11\x81" "1     ", R"(PostInformation="1&#x81;1")", false},
         // SCV raises every record without conversion.
         {"SCV", "",
          "111101   0000000000000005013115210015231200000000000001000000123\x81"
@@ -151,10 +154,11 @@ TEST_F(GuestTextCodePageTest, TextsFromTheDeviceComeBackAsEachDriverSays)
         const QStringList actions = receive(BytesToDeviceString(c.record));
         ASSERT_FALSE(actions.isEmpty()) << c.type << ": " << c.record.toStdString();
         const QString raised = actions.join(u'\n');
-        if (c.converted)
-            EXPECT_TRUE(raised.contains(QString::fromUtf8(c.text))) << c.type << ": " << raised.toStdString();
-        else
+        EXPECT_TRUE(raised.contains(QString::fromUtf8(c.text))) << c.type << ": " << raised.toStdString();
+        if (!c.converted) {
             EXPECT_FALSE(raised.contains(QStringLiteral("&#xFC;"))) << c.type << ": " << raised.toStdString();
+            EXPECT_TRUE(raised.contains(QStringLiteral("&#x81;"))) << c.type << ": " << raised.toStdString();
+        }
     }
 }
 

@@ -124,7 +124,9 @@ TEST_F(BocTest, ADebitCardIsMarkedAndSettledAsASale)
                     .isEmpty());
     EXPECT_TRUE(lastReply().contains(QStringLiteral(R"(AnswerStat="OK")")));
     EXPECT_TRUE(lastReply().contains(QStringLiteral(R"(AuthNum="*cds!")")));
-    EXPECT_TRUE(lastReply().contains(QStringLiteral("nothing was authorised"))) << lastReply().toStdString();
+    EXPECT_TRUE(lastReply().contains(
+        QStringLiteral(R"(ClearText="Debit card, press enter: nothing was authorised by the payment system")")))
+        << lastReply().toStdString();
     // The marker of that card is taken, now with no card type.
     const QString record
         = one(QStringLiteral(R"(<CcSettl CreditcardNum="%1" TotalAmount="5" AuthNum="*cds!" %2/>)").arg(Card, Who));
@@ -139,7 +141,11 @@ TEST_F(BocTest, NegativeSettlementsAnsweredLocallyOnlyByChoiceAndSaySo)
     EXPECT_TRUE(send(QStringLiteral(R"(<CcSettl CreditcardNum="4111" TotalAmount="-3" %1/>)").arg(Who)).isEmpty());
     EXPECT_TRUE(lastReply().contains(QStringLiteral(R"(AnswerStat="OK")")));
     EXPECT_TRUE(lastReply().contains(QStringLiteral(R"(TransNum="*cds!")")));
-    EXPECT_TRUE(lastReply().contains(QStringLiteral("Nothing was refunded"))) << lastReply().toStdString();
+    // The text says, beyond "Void charge. Press enter.", that the payment
+    // system was not asked.
+    EXPECT_TRUE(lastReply().contains(
+        QStringLiteral(R"(ClearText="Void charge. Press enter. Nothing was refunded by the payment system.")")))
+        << lastReply().toStdString();
 }
 
 TEST_F(BocTest, AnswersBecomeReplies)

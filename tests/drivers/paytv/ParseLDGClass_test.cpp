@@ -379,6 +379,18 @@ TEST_F(LdgTest, ABillIsSentItemByItemWithItsTotal)
     // An empty bill is its total alone.
     EXPECT_EQ(sendDoc(R"(<GuestBillBalance RoomNum="1" GuestNum="1" BalanceAmount="0" PostNum="S617" AnswerStat="OK"/>)"),
               QStringList{QStringLiteral("S6179999BAL        0")});
+
+    // Half a hundredth goes to the even neighbour: 0.125 is 12, 0.375 is 38.
+    setOption(QStringLiteral("_Bill_Display_Use_DC"), QStringLiteral("N"));
+    WriteConf(typePath(), QStringLiteral("BillViewMultiply"), false, QStringLiteral("1"));
+    ASSERT_TRUE(driver->Init(col));
+    EXPECT_EQ(sendDoc(R"(<GuestBillBalance RoomNum="1" GuestNum="1" BalanceAmount="0" PostNum="S617" AnswerStat="OK">)"
+                      R"(<GuestBillItem ItemDescription="Tea" ItemAmount="0.125" ItemdisplayFlag="1" Date="260104"/>)"
+                      R"(<GuestBillItem ItemDescription="Cake" ItemAmount="0.375" ItemdisplayFlag="1" Date="260104"/>)"
+                      R"(</GuestBillBalance>)"),
+              (QStringList{QStringLiteral("S6170001ITEM0104Tea                12"),
+                           QStringLiteral("S6170002ITEM0104Cake               38"),
+                           QStringLiteral("S6179999BAL       50")}));
 }
 
 TEST_F(LdgTest, ABillThatIsRefusedOrDoesNotFitIsAnError)
@@ -552,6 +564,12 @@ TEST_F(LdgTest, RecordsFromTheHeadEndRaiseActionsAndAnswers)
     startLdg(NoVerWait + QStringLiteral(" BillViewMultiply=\"100\""));
     EXPECT_EQ(receive(QStringLiteral("S0079999XCKO101        1    1500")),
               ActionTexts({R"(<GuestRemoteChko PostNum="S007" RoomNum="101" GuestNum="1" BalanceAmount="0.15"/>)"}));
+    // A half goes to the even neighbour: 12.5 is 12, 13.5 is 14.
+    startLdg(NoVerWait + QStringLiteral(" BillViewMultiply=\"10\""));
+    EXPECT_EQ(receive(QStringLiteral("S0079999XCKO101        1     125")),
+              ActionTexts({R"(<GuestRemoteChko PostNum="S007" RoomNum="101" GuestNum="1" BalanceAmount="0.12"/>)"}));
+    EXPECT_EQ(receive(QStringLiteral("S0079999XCKO101        1     135")),
+              ActionTexts({R"(<GuestRemoteChko PostNum="S007" RoomNum="101" GuestNum="1" BalanceAmount="0.14"/>)"}));
 }
 
 TEST_F(LdgTest, BadRecordsAreRefusedWithANumberedErrorAndNothingIsRaised)

@@ -424,6 +424,18 @@ TEST_F(GuestlinkTest, ABillShowsItsShownItemsAndTheirSum)
     EXPECT_EQ(send(OutDoc(R"(<GuestBillBalance RoomNum="1" GuestNum="1" PostNum="S617" BalanceAmount="0"><GuestBillItem ItemDescription="Big" ItemAmount="123456" ItemdisplayFlag="1" Date="260104"/></GuestBillBalance>)")),
               QStringList{QStringLiteral("S6179999ERR  0")});
     EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Bill display not possible - maximum amount exceeded.")));
+
+    // Half a hundredth goes to the even neighbour: 0.125 is 12, 0.375 is 38.
+    startAs(QStringLiteral("TGL"));
+    EXPECT_EQ(send(OutDoc(R"(<GuestBillBalance RoomNum="1" GuestNum="1" PostNum="S617" BalanceAmount="0">)"
+                          R"(<GuestBillItem ItemDescription="Tea" ItemAmount="0.125" ItemdisplayFlag="1" Date="260104"/>)"
+                          R"(<GuestBillItem ItemDescription="Cake" ItemAmount="0.375" ItemdisplayFlag="1" Date="260104"/>)"
+                          R"(</GuestBillBalance>)")),
+              (QStringList{QStringLiteral("S6170001ITEM0104") + Pad(QStringLiteral("Tea"), 12)
+                               + QStringLiteral("       12"),
+                           QStringLiteral("S6170002ITEM0104") + Pad(QStringLiteral("Cake"), 12)
+                               + QStringLiteral("       38"),
+                           QStringLiteral("S6179999BAL       50")}));
 }
 
 TEST_F(GuestlinkTest, MessagesBecomeHeadersAndTextBlocks)
@@ -586,6 +598,17 @@ TEST_F(GuestlinkTest, EachRecordOfTheSystemBecomesItsActionsAndReply)
          "BillViewMultiply=\"100\"",
          "S0079999XCKO101   00000100012345",
          {R"(<GuestRemoteChko RoomNum="101" GuestNum="1" BalanceAmount="1.23" PostNum="S007"/>)"},
+         {}},
+        // A half goes to the even neighbour: 12.5 is 12, 13.5 is 14.
+        {"TGL",
+         "BillViewMultiply=\"10\"",
+         "S0079999XCKO101   00000100000125",
+         {R"(<GuestRemoteChko RoomNum="101" GuestNum="1" BalanceAmount="0.12" PostNum="S007"/>)"},
+         {}},
+        {"TGL",
+         "BillViewMultiply=\"10\"",
+         "S0079999XCKO101   00000100000135",
+         {R"(<GuestRemoteChko RoomNum="101" GuestNum="1" BalanceAmount="0.14" PostNum="S007"/>)"},
          {}},
         {"TGL",
          "",

@@ -563,6 +563,14 @@ TEST_F(VxcPosTest, LocatorsMessagesAndBills)
         Shown(QStringList{
             Reply("30 ", QStringLiteral("FO_AG_GST_DETAIL~4~101/Miller/Total    14.50~04.01 Dinner               "
                                         "12.50~05.01 Bar                   2.00~      Total                14.50"))}));
+    // Half a hundredth goes to the even neighbour: 0.125 is 0.12, 0.375 is 0.38.
+    receive(Msg("30 FO_MV_GST_DETAIL~G42"));
+    EXPECT_EQ(
+        Shown(sendDoc(
+            R"(<GuestBillBalance WSNum="000000007" GuestNum="G42" RoomNum="101" GuestName="Miller" BalanceAmount="0" AnswerStat="OK"><GuestBillItem ItemDescription="Tea" ItemAmount="0.125" ItemdisplayFlag="1" Date="260104"/><GuestBillItem ItemDescription="Cake" ItemAmount="0.375" ItemdisplayFlag="1" Date="20260105"/></GuestBillBalance>)")),
+        Shown(QStringList{
+            Reply("30 ", QStringLiteral("FO_AG_GST_DETAIL~4~101/Miller/Total     0.50~04.01 Tea                   "
+                                        "0.12~05.01 Cake                  0.38~      Total                 0.50"))}));
     receive(Msg("30 FO_MV_GST_DETAIL~G42"));
     EXPECT_EQ(
         Shown(sendDoc(
