@@ -97,7 +97,7 @@ KeyEncoderPool::Answer KeyEncoderPool::answer(const QString &encoder, Request &r
     if (!m_known.contains(encoder))
         return Answer::Unknown;
     const QString slot = slotOf(encoder);
-    if (m_busyEncoder.value(slot, QString()) != encoder || !m_outstanding->contains(slot)) {
+    if (!holds(slot, encoder) || !m_outstanding->contains(slot)) {
         // Still answered from the request the encoder last held, which has
         // to be the encoder's own.
         const auto last = m_last.constFind(slot);
@@ -121,7 +121,7 @@ bool KeyEncoderPool::cancel(const QString &encoder)
     if (!m_singleThread && !m_known.contains(encoder))
         return false;
     const QString slot = slotOf(encoder);
-    if ((m_singleThread || m_busyEncoder.value(slot, QString()) == encoder || m_held.contains(slot))
+    if ((m_singleThread || holds(slot, encoder) || m_held.contains(slot))
         && m_outstanding->take(slot)) {
         m_busyEncoder.remove(slot);
         forgetTiming(slot);
@@ -163,7 +163,7 @@ bool KeyEncoderPool::extendRequest(const QString &encoder, int ms)
 bool KeyEncoderPool::restart(const QString &encoder)
 {
     const QString slot = slotOf(encoder);
-    if (m_busyEncoder.value(slot, QString()) != encoder || m_answering.contains(slot))
+    if (!holds(slot, encoder) || m_answering.contains(slot))
         return false;
     if (m_tickExpiry) {
         if (!m_started.contains(slot))
@@ -178,7 +178,7 @@ bool KeyEncoderPool::restart(const QString &encoder)
 bool KeyEncoderPool::answering(const QString &encoder, Request &request)
 {
     const QString slot = slotOf(encoder);
-    if (m_busyEncoder.value(slot, QString()) != encoder || m_answering.contains(slot))
+    if (!holds(slot, encoder) || m_answering.contains(slot))
         return false;
     const std::optional<OutstandingRequests::Request> taken = m_outstanding->take(slot);
     if (!taken)
@@ -193,12 +193,20 @@ bool KeyEncoderPool::answering(const QString &encoder, Request &request)
 bool KeyEncoderPool::isAnswering(const QString &encoder) const
 {
     const QString slot = slotOf(encoder);
-    return m_answering.contains(slot) && m_busyEncoder.value(slot, QString()) == encoder;
+    return m_answering.contains(slot) && holds(slot, encoder);
+}
+
+bool KeyEncoderPool::holds(const QString &slot, const QString &encoder) const
+{
+    // An absent entry is no empty encoder name: a request without KeyCoder
+    // is the encoder "", and a paused slot holds no request at all.
+    const auto it = m_busyEncoder.constFind(slot);
+    return it != m_busyEncoder.constEnd() && *it == encoder && !m_held.contains(slot);
 }
 
 bool KeyEncoderPool::busy(const QString &encoder) const
 {
-    return m_busyEncoder.value(slotOf(encoder), QString()) == encoder;
+    return holds(slotOf(encoder), encoder);
 }
 
 bool KeyEncoderPool::slotBusy(const QString &encoder) const

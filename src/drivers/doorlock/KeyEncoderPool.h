@@ -131,6 +131,8 @@ public:
 
 private:
     QString slotOf(const QString &encoder) const { return m_singleThread ? QString() : encoder; }
+    // The slot holds a request of the encoder.
+    bool holds(const QString &slot, const QString &encoder) const;
     void occupy(const QString &slot, const Request &request);
     void free(const QString &slot);
     void releaseDue();

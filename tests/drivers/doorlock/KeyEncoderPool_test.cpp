@@ -346,4 +346,25 @@ TEST_F(PoolTest, ATimeOutOfZeroCanWaitForTheAnswer)
     EXPECT_EQ(answer("01"), QStringLiteral("a1"));
 }
 
+// A request without KeyCoder is the encoder "": that encoder is busy only
+// while it holds a request, never while its slot is free or paused.
+TEST_F(PoolTest, AnEncoderNamedByAnEmptyTextIsBusyOnlyWithItsRequest)
+{
+    const QString none;
+    EXPECT_EQ(take("", "a"), Take::SendNow);
+    EXPECT_TRUE(pool.busy(none));
+    EXPECT_EQ(answer(""), QStringLiteral("a"));
+    EXPECT_FALSE(pool.busy(none)) << "free";
+    EXPECT_FALSE(pool.restart(none));
+    EXPECT_FALSE(pool.extendRequest(none, 1000));
+    pool.hold(none, 2000);
+    EXPECT_FALSE(pool.busy(none)) << "paused, with no request";
+    EXPECT_EQ(answer(""), QStringLiteral("-none")) << "nothing is outstanding in the pause";
+    KeyEncoderPool::Request request;
+    EXPECT_FALSE(pool.answering(none, request));
+    loop.advance(2100);
+    EXPECT_EQ(take("", "b"), Take::SendNow);
+    EXPECT_TRUE(pool.busy(none));
+}
+
 } // namespace
