@@ -141,13 +141,24 @@ void KeyEncoderPool::hold(const QString &encoder, int ms)
     // Held by no request: an answer meanwhile finds nothing.
     m_busyEncoder.insert(slot, QString());
     m_held.insert(slot);
+    if (m_tickExpiry) {
+        // Ended at the first tick past the pause, as a request's time-out
+        // is; while nothing ticks, only a cancel ends it.
+        if (!m_slotOrder.contains(slot))
+            m_slotOrder.append(slot);
+        forgetTiming(slot);
+        m_started.insert(slot, EventLoop::current().monotonicMs());
+        m_ownTimeOutMs.insert(slot, ms);
+        m_outstanding->add(slot, QString(), OutstandingRequests::NoTimeOut);
+        return;
+    }
     m_outstanding->add(slot, QString(), ms);
 }
 
 bool KeyEncoderPool::extendRequest(const QString &encoder, int ms)
 {
     const QString slot = slotOf(encoder);
-    if (m_busyEncoder.value(slot, QString()) != encoder)
+    if (!holds(slot, encoder))
         return false;
     if (m_tickExpiry) {
         if (!m_started.contains(slot))
@@ -281,9 +292,11 @@ void KeyEncoderPool::checkDeadlines()
         const QString encoder = m_busyEncoder.value(slot);
         const std::optional<OutstandingRequests::Request> taken = m_outstanding->take(slot);
         const QString document = taken ? taken->record : QString();
-        // The driver may keep the encoder a while longer.
-        const int more = m_expired ? m_expired({encoder, document}) : 0;
-        if (more > 0 && m_busyEncoder.value(slot) == encoder) {
+        // The driver may keep the encoder a while longer; a pause after an
+        // answer simply ends.
+        const bool paused = m_held.remove(slot);
+        const int more = m_expired && !paused ? m_expired({encoder, document}) : 0;
+        if (more > 0 && holds(slot, encoder)) {
             m_outstanding->add(slot, document, OutstandingRequests::NoTimeOut);
             m_started.insert(slot, now);
             m_ownTimeOutMs.insert(slot, more);

@@ -102,8 +102,9 @@ public:
     // is named); false when the pool does not know it.
     bool cancel(const QString &encoder);
     // Keeps the free slot of the encoder busy for ms more (an encoder that
-    // needs a pause after each answer): the next request waits that long.
-    // A cancel for the encoder ends the pause.
+    // needs a pause after each answer): the next request waits that long,
+    // with tick expiry until the first tick past it. A cancel for the
+    // encoder ends the pause.
     void hold(const QString &encoder, int ms);
     // Keeps the encoder busy with its request for ms from now instead of
     // the request's own time-out; false when the encoder holds none.

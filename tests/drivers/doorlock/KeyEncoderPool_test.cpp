@@ -367,4 +367,32 @@ TEST_F(PoolTest, AnEncoderNamedByAnEmptyTextIsBusyOnlyWithItsRequest)
     EXPECT_TRUE(pool.busy(none));
 }
 
+// Tick expiry ends a pause after an answer at the first tick past it, as
+// it does a request's time-out; while nothing ticks, it lasts.
+TEST_F(PoolTest, WithTickExpiryAPauseEndsAtTheFirstTickPastIt)
+{
+    pool.setTickExpiry(true);
+    pool.setTimeOutSeconds(30);
+    EXPECT_EQ(take("03", "a"), Take::SendNow);
+    EXPECT_EQ(take("03", "b"), Take::Queued);
+    loop.advance(500);
+    EXPECT_EQ(answer("03"), QStringLiteral("a"));
+    pool.hold(QStringLiteral("03"), 2000);
+    loop.advance(60000);
+    EXPECT_TRUE(released.isEmpty()) << "nothing ticks";
+    pool.setTicking(true);
+    loop.advance(1005);
+    EXPECT_EQ(released, QStringList{QStringLiteral("b")});
+    EXPECT_EQ(answer("03"), QStringLiteral("b"));
+    // The ticks run at 1 s steps from here: a pause of 2 s from 0.5 s past
+    // a tick ends at the third tick.
+    loop.advance(495);
+    pool.hold(QStringLiteral("03"), 2000);
+    EXPECT_EQ(take("03", "c"), Take::Queued);
+    loop.advance(2400);
+    EXPECT_EQ(released.size(), 1) << "held at the ticks before the limit and between";
+    loop.advance(200);
+    EXPECT_EQ(released.size(), 2);
+}
+
 } // namespace
