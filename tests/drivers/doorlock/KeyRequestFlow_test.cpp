@@ -375,6 +375,11 @@ TEST_F(KeyFlowTest, ARequestBeyondTheQueueOfABusyEncoderIsRefusedWithTheDriversA
          "Key encoder 01 busy, too many requests waiting"},
         {"CKS", "Key encoder 07 busy, too many requests waiting", MonErrMsg, "UR",
          "Key encoder 07 busy, too many requests waiting", R"(CKS_Delay_After_KeyAnswer="2000")"},
+        // One request on the line with no time-out of its own; the others
+        // wait their turn instead of replacing it. UQY gives its busy answer.
+        {"MST", "Key encoder 1 busy, too many requests waiting", MonErrMsg, "UR",
+         "Key encoder 1 busy, too many requests waiting"},
+        {"UQY", "Error: encoder busy", MonErrMsg, "BY", "Error: encoder busy"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.driver);
