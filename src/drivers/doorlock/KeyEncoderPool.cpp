@@ -5,6 +5,7 @@
 #include "core/Timer.h"
 
 #include <algorithm>
+#include <vector>
 #include <limits>
 
 namespace qor {
@@ -52,6 +53,14 @@ bool KeyEncoderPool::ticking() const
     return m_tickTimer->isEnabled();
 }
 
+void KeyEncoderPool::setRequestTimeOut(const QString &defRef1)
+{
+    bool numeric = false;
+    const int seconds = defRef1.trimmed().toInt(&numeric);
+    if (numeric)
+        m_requestTimeOutMs = qint64(std::max(seconds, 0)) * 1000;
+}
+
 void KeyEncoderPool::setAddedLine(AddedLine shown, bool signBlanks, const QString &firstSlot)
 {
     m_addedLine = std::move(shown);
@@ -83,10 +92,10 @@ KeyEncoderPool::Take KeyEncoderPool::take(const Request &request)
         occupy(slot, request);
         return Take::SendNow;
     }
-    std::deque<Request> &queue = m_waiting[slot];
+    std::deque<Waiting> &queue = m_waiting[slot];
     if (qsizetype(queue.size()) >= m_maxWaiting)
         return Take::QueueFull;
-    queue.push_back(request);
+    queue.push_back({request, EventLoop::current().monotonicMs()});
     if (queue.size() == 1)
         boundWait(slot);
     return Take::Queued;
@@ -325,11 +334,21 @@ void KeyEncoderPool::releaseDue()
     m_releaseTimer->setEnabled(false);
     m_releaseTimer->setInterval(1);
     const QStringList due = std::exchange(m_due, {});
+    const qint64 now = EventLoop::current().monotonicMs();
+    std::vector<Request> dropped;
     for (const QString &slot : due) {
         const auto it = m_waiting.find(slot);
-        if (it == m_waiting.end() || it->empty() || m_outstanding->contains(slot))
+        if (it == m_waiting.end() || m_outstanding->contains(slot))
             continue;
-        const Request next = it->front();
+        // Those the controller has answered already do not go.
+        while (m_requestTimeOutMs > 0 && !it->empty() && now - it->front().sinceMs >= m_requestTimeOutMs) {
+            dropped.push_back(it->front().request);
+            it->pop_front();
+        }
+        if (it->empty())
+            continue;
+        const Waiting waited = it->front();
+        const Request &next = waited.request;
         it->pop_front();
         const std::optional<Request> last
             = m_last.contains(slot) ? std::optional<Request>(m_last.value(slot)) : std::nullopt;
@@ -345,9 +364,13 @@ void KeyEncoderPool::releaseDue()
                 m_last.insert(slot, *last);
             else
                 m_last.remove(slot);
-            m_waiting[slot].push_front(next);
+            m_waiting[slot].push_front(waited);
             m_due.append(slot);
         }
+    }
+    if (m_dropped) {
+        for (const Request &request : dropped)
+            m_dropped(request);
     }
     if (!m_due.isEmpty()) {
         m_releaseTimer->setInterval(RetryMs);

@@ -83,6 +83,14 @@ public:
     void setMaxEncoders(qsizetype most) { m_maxEncoders = most; }
     void setMaxWaiting(qsizetype most) { m_maxWaiting = most; }
     void setExpired(Expired expired) { m_expired = std::move(expired); }
+    // The controller's request time-out as DefRef1 of its LinkPmsConf
+    // gives it, in whole seconds (another text changes nothing; 0 or less:
+    // none). A waiting request that has waited that long when its turn
+    // comes has been answered by the controller already: it does not go,
+    // dropped is told of it, and the next one's turn comes.
+    using Dropped = std::function<void(const Request &request)>;
+    void setRequestTimeOut(const QString &defRef1);
+    void setDropped(Dropped dropped) { m_dropped = std::move(dropped); }
     // The monitor line the pool shows, outside single-thread mode, when a
     // request names an encoder it does not know yet: "Added encoder <coder>
     // to array: <lowest>/<highest>", counting the encoders as the device's
@@ -143,8 +151,16 @@ private:
     void forgetTiming(const QString &slot);
     void boundWait(const QString &slot);
 
+    struct Waiting
+    {
+        Request request;
+        qint64 sinceMs; // monotonic, when it came
+    };
+
     Release m_release;
     Expired m_expired;
+    Dropped m_dropped;
+    qint64 m_requestTimeOutMs = 0;
     AddedLine m_addedLine;
     bool m_signBlanks = false;
     QString m_firstSlot;
@@ -163,7 +179,7 @@ private:
     QHash<QString, QString> m_busyEncoder;
     // The slots paused after an answer.
     QSet<QString> m_held;
-    QHash<QString, std::deque<Request>> m_waiting;
+    QHash<QString, std::deque<Waiting>> m_waiting;
     // Slots freed whose next request is to go from the event loop.
     QStringList m_due;
     std::unique_ptr<Timer> m_releaseTimer;

@@ -48,6 +48,8 @@ ParseUQYClass::ParseUQYClass(QObject *parent)
     m_pool.setZeroWaits(true);
     m_pool.setTimeOutSeconds(0);
     m_pool.setWaitBoundMs(WaitBoundMs);
+    m_pool.setDropped(
+        [this](const KeyEncoderPool::Request &request) { monitor(MonMessLvl2, DroppedRequestLine(request.document)); });
 }
 
 ParseUQYClass::~ParseUQYClass() = default;
@@ -113,8 +115,12 @@ QString ParseUQYClass::keyRecord() const
 
 bool ParseUQYClass::sendAction(const QString &action, qint32 &piResult)
 {
+    if (action == QLatin1String("LinkPmsConf")) {
+        m_pool.setRequestTimeOut(attr(QStringLiteral("DefRef1")));
+        return true;
+    }
     if (action != QLatin1String("KeyRequest"))
-        return action == QLatin1String("LinkPmsConf");
+        return false;
     const QString keyType = attr(QStringLiteral("KeyType"));
     if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
         monitor(MonErrMsg, Unsupported);

@@ -395,4 +395,27 @@ TEST_F(PoolTest, WithTickExpiryAPauseEndsAtTheFirstTickPastIt)
     EXPECT_EQ(released.size(), 2);
 }
 
+// A waiting request that has waited the controller's request time-out
+// when its turn comes is dropped, and the next one's turn comes.
+TEST_F(PoolTest, AWaitingRequestPastTheControllersTimeOutIsDropped)
+{
+    QStringList dropped;
+    pool.setDropped([&](const KeyEncoderPool::Request &r) { dropped.append(r.document); });
+    pool.setTimeOutSeconds(5);
+    pool.setRequestTimeOut(QStringLiteral(" 8 "));
+    EXPECT_EQ(take("01", "a"), Take::SendNow);
+    EXPECT_EQ(take("01", "b"), Take::Queued);
+    loop.advance(1000);
+    EXPECT_EQ(take("01", "c"), Take::Queued);
+    loop.advance(4100);
+    EXPECT_EQ(released, QStringList{QStringLiteral("b")}) << "b waited 5 s";
+    EXPECT_TRUE(dropped.isEmpty());
+    // When b runs out at 10 s, c has waited 9 s.
+    loop.advance(5100);
+    EXPECT_EQ(dropped, QStringList{QStringLiteral("c")});
+    EXPECT_EQ(released.size(), 1);
+    EXPECT_EQ(take("01", "d"), Take::SendNow) << "the encoder is free";
+    EXPECT_EQ(answer("01"), QStringLiteral("d"));
+}
+
 } // namespace
