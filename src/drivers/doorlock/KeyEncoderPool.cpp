@@ -5,8 +5,8 @@
 #include "core/Timer.h"
 
 #include <algorithm>
-#include <vector>
 #include <limits>
+#include <vector>
 
 namespace qor {
 

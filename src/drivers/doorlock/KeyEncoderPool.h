@@ -17,7 +17,9 @@
 // one slot (one request on the line at a time): a cancel naming any encoder
 // frees it, while an answer still has to name the encoder of the request it
 // answers. The pool holds at most a set number of encoders; a request for
-// one more is refused.
+// one more is refused. Where the driver gives the controller's request
+// time-out, a waiting request that has outlived it when its turn comes is
+// dropped instead of sent.
 #pragma once
 
 #include "drivers/common/OutstandingRequests.h"
