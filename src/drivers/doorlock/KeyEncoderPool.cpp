@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace qor {
 
@@ -52,6 +53,14 @@ bool KeyEncoderPool::ticking() const
     return m_tickTimer->isEnabled();
 }
 
+void KeyEncoderPool::setRequestTimeOut(const QString &defRef1)
+{
+    bool numeric = false;
+    const int seconds = defRef1.trimmed().toInt(&numeric);
+    if (numeric)
+        m_requestTimeOutMs = qint64(std::max(seconds, 0)) * 1000;
+}
+
 void KeyEncoderPool::setAddedLine(AddedLine shown, bool signBlanks, const QString &firstSlot)
 {
     m_addedLine = std::move(shown);
@@ -83,10 +92,10 @@ KeyEncoderPool::Take KeyEncoderPool::take(const Request &request)
         occupy(slot, request);
         return Take::SendNow;
     }
-    std::deque<Request> &queue = m_waiting[slot];
+    std::deque<Waiting> &queue = m_waiting[slot];
     if (qsizetype(queue.size()) >= m_maxWaiting)
         return Take::QueueFull;
-    queue.push_back(request);
+    queue.push_back({request, EventLoop::current().monotonicMs()});
     if (queue.size() == 1)
         boundWait(slot);
     return Take::Queued;
@@ -97,7 +106,7 @@ KeyEncoderPool::Answer KeyEncoderPool::answer(const QString &encoder, Request &r
     if (!m_known.contains(encoder))
         return Answer::Unknown;
     const QString slot = slotOf(encoder);
-    if (m_busyEncoder.value(slot, QString()) != encoder || !m_outstanding->contains(slot)) {
+    if (!holds(slot, encoder) || !m_outstanding->contains(slot)) {
         // Still answered from the request the encoder last held, which has
         // to be the encoder's own.
         const auto last = m_last.constFind(slot);
@@ -121,7 +130,7 @@ bool KeyEncoderPool::cancel(const QString &encoder)
     if (!m_singleThread && !m_known.contains(encoder))
         return false;
     const QString slot = slotOf(encoder);
-    if ((m_singleThread || m_busyEncoder.value(slot, QString()) == encoder || m_held.contains(slot))
+    if ((m_singleThread || holds(slot, encoder) || m_held.contains(slot))
         && m_outstanding->take(slot)) {
         m_busyEncoder.remove(slot);
         forgetTiming(slot);
@@ -141,13 +150,24 @@ void KeyEncoderPool::hold(const QString &encoder, int ms)
     // Held by no request: an answer meanwhile finds nothing.
     m_busyEncoder.insert(slot, QString());
     m_held.insert(slot);
+    if (m_tickExpiry) {
+        // Ended at the first tick past the pause, as a request's time-out
+        // is; while nothing ticks, only a cancel ends it.
+        if (!m_slotOrder.contains(slot))
+            m_slotOrder.append(slot);
+        forgetTiming(slot);
+        m_started.insert(slot, EventLoop::current().monotonicMs());
+        m_ownTimeOutMs.insert(slot, ms);
+        m_outstanding->add(slot, QString(), OutstandingRequests::NoTimeOut);
+        return;
+    }
     m_outstanding->add(slot, QString(), ms);
 }
 
 bool KeyEncoderPool::extendRequest(const QString &encoder, int ms)
 {
     const QString slot = slotOf(encoder);
-    if (m_busyEncoder.value(slot, QString()) != encoder)
+    if (!holds(slot, encoder))
         return false;
     if (m_tickExpiry) {
         if (!m_started.contains(slot))
@@ -163,7 +183,7 @@ bool KeyEncoderPool::extendRequest(const QString &encoder, int ms)
 bool KeyEncoderPool::restart(const QString &encoder)
 {
     const QString slot = slotOf(encoder);
-    if (m_busyEncoder.value(slot, QString()) != encoder || m_answering.contains(slot))
+    if (!holds(slot, encoder) || m_answering.contains(slot))
         return false;
     if (m_tickExpiry) {
         if (!m_started.contains(slot))
@@ -178,7 +198,7 @@ bool KeyEncoderPool::restart(const QString &encoder)
 bool KeyEncoderPool::answering(const QString &encoder, Request &request)
 {
     const QString slot = slotOf(encoder);
-    if (m_busyEncoder.value(slot, QString()) != encoder || m_answering.contains(slot))
+    if (!holds(slot, encoder) || m_answering.contains(slot))
         return false;
     const std::optional<OutstandingRequests::Request> taken = m_outstanding->take(slot);
     if (!taken)
@@ -193,12 +213,20 @@ bool KeyEncoderPool::answering(const QString &encoder, Request &request)
 bool KeyEncoderPool::isAnswering(const QString &encoder) const
 {
     const QString slot = slotOf(encoder);
-    return m_answering.contains(slot) && m_busyEncoder.value(slot, QString()) == encoder;
+    return m_answering.contains(slot) && holds(slot, encoder);
+}
+
+bool KeyEncoderPool::holds(const QString &slot, const QString &encoder) const
+{
+    // An absent entry is no empty encoder name: a request without KeyCoder
+    // is the encoder "", and a paused slot holds no request at all.
+    const auto it = m_busyEncoder.constFind(slot);
+    return it != m_busyEncoder.constEnd() && *it == encoder && !m_held.contains(slot);
 }
 
 bool KeyEncoderPool::busy(const QString &encoder) const
 {
-    return m_busyEncoder.value(slotOf(encoder), QString()) == encoder;
+    return holds(slotOf(encoder), encoder);
 }
 
 bool KeyEncoderPool::slotBusy(const QString &encoder) const
@@ -273,9 +301,11 @@ void KeyEncoderPool::checkDeadlines()
         const QString encoder = m_busyEncoder.value(slot);
         const std::optional<OutstandingRequests::Request> taken = m_outstanding->take(slot);
         const QString document = taken ? taken->record : QString();
-        // The driver may keep the encoder a while longer.
-        const int more = m_expired ? m_expired({encoder, document}) : 0;
-        if (more > 0 && m_busyEncoder.value(slot) == encoder) {
+        // The driver may keep the encoder a while longer; a pause after an
+        // answer simply ends.
+        const bool paused = m_held.remove(slot);
+        const int more = m_expired && !paused ? m_expired({encoder, document}) : 0;
+        if (more > 0 && holds(slot, encoder)) {
             m_outstanding->add(slot, document, OutstandingRequests::NoTimeOut);
             m_started.insert(slot, now);
             m_ownTimeOutMs.insert(slot, more);
@@ -304,11 +334,21 @@ void KeyEncoderPool::releaseDue()
     m_releaseTimer->setEnabled(false);
     m_releaseTimer->setInterval(1);
     const QStringList due = std::exchange(m_due, {});
+    const qint64 now = EventLoop::current().monotonicMs();
+    std::vector<Request> dropped;
     for (const QString &slot : due) {
         const auto it = m_waiting.find(slot);
-        if (it == m_waiting.end() || it->empty() || m_outstanding->contains(slot))
+        if (it == m_waiting.end() || m_outstanding->contains(slot))
             continue;
-        const Request next = it->front();
+        // Those the controller has answered already do not go.
+        while (m_requestTimeOutMs > 0 && !it->empty() && now - it->front().sinceMs >= m_requestTimeOutMs) {
+            dropped.push_back(it->front().request);
+            it->pop_front();
+        }
+        if (it->empty())
+            continue;
+        const Waiting waited = it->front();
+        const Request &next = waited.request;
         it->pop_front();
         const std::optional<Request> last
             = m_last.contains(slot) ? std::optional<Request>(m_last.value(slot)) : std::nullopt;
@@ -324,9 +364,13 @@ void KeyEncoderPool::releaseDue()
                 m_last.insert(slot, *last);
             else
                 m_last.remove(slot);
-            m_waiting[slot].push_front(next);
+            m_waiting[slot].push_front(waited);
             m_due.append(slot);
         }
+    }
+    if (m_dropped) {
+        for (const Request &request : dropped)
+            m_dropped(request);
     }
     if (!m_due.isEmpty()) {
         m_releaseTimer->setInterval(RetryMs);

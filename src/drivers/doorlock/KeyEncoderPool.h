@@ -17,7 +17,9 @@
 // one slot (one request on the line at a time): a cancel naming any encoder
 // frees it, while an answer still has to name the encoder of the request it
 // answers. The pool holds at most a set number of encoders; a request for
-// one more is refused.
+// one more is refused. Where the driver gives the controller's request
+// time-out, a waiting request that has outlived it when its turn comes is
+// dropped instead of sent.
 #pragma once
 
 #include "drivers/common/OutstandingRequests.h"
@@ -83,6 +85,14 @@ public:
     void setMaxEncoders(qsizetype most) { m_maxEncoders = most; }
     void setMaxWaiting(qsizetype most) { m_maxWaiting = most; }
     void setExpired(Expired expired) { m_expired = std::move(expired); }
+    // The controller's request time-out as DefRef1 of its LinkPmsConf
+    // gives it, in whole seconds (another text changes nothing; 0 or less:
+    // none). A waiting request that has waited that long when its turn
+    // comes has been answered by the controller already: it does not go,
+    // dropped is told of it, and the next one's turn comes.
+    using Dropped = std::function<void(const Request &request)>;
+    void setRequestTimeOut(const QString &defRef1);
+    void setDropped(Dropped dropped) { m_dropped = std::move(dropped); }
     // The monitor line the pool shows, outside single-thread mode, when a
     // request names an encoder it does not know yet: "Added encoder <coder>
     // to array: <lowest>/<highest>", counting the encoders as the device's
@@ -102,8 +112,9 @@ public:
     // is named); false when the pool does not know it.
     bool cancel(const QString &encoder);
     // Keeps the free slot of the encoder busy for ms more (an encoder that
-    // needs a pause after each answer): the next request waits that long.
-    // A cancel for the encoder ends the pause.
+    // needs a pause after each answer): the next request waits that long,
+    // with tick expiry until the first tick past it. A cancel for the
+    // encoder ends the pause.
     void hold(const QString &encoder, int ms);
     // Keeps the encoder busy with its request for ms from now instead of
     // the request's own time-out; false when the encoder holds none.
@@ -131,6 +142,8 @@ public:
 
 private:
     QString slotOf(const QString &encoder) const { return m_singleThread ? QString() : encoder; }
+    // The slot holds a request of the encoder.
+    bool holds(const QString &slot, const QString &encoder) const;
     void occupy(const QString &slot, const Request &request);
     void free(const QString &slot);
     void releaseDue();
@@ -140,8 +153,16 @@ private:
     void forgetTiming(const QString &slot);
     void boundWait(const QString &slot);
 
+    struct Waiting
+    {
+        Request request;
+        qint64 sinceMs; // monotonic, when it came
+    };
+
     Release m_release;
     Expired m_expired;
+    Dropped m_dropped;
+    qint64 m_requestTimeOutMs = 0;
     AddedLine m_addedLine;
     bool m_signBlanks = false;
     QString m_firstSlot;
@@ -160,7 +181,7 @@ private:
     QHash<QString, QString> m_busyEncoder;
     // The slots paused after an answer.
     QSet<QString> m_held;
-    QHash<QString, std::deque<Request>> m_waiting;
+    QHash<QString, std::deque<Waiting>> m_waiting;
     // Slots freed whose next request is to go from the event loop.
     QStringList m_due;
     std::unique_ptr<Timer> m_releaseTimer;

@@ -6,6 +6,8 @@
 #include "core/QorErrorModule.h"
 #include "core/RaisedError.h"
 
+#include <QXmlStreamReader>
+
 namespace qor {
 
 ActionRecord KeyReplyOf(const ActionRecord &request, const QString &action)
@@ -33,6 +35,16 @@ std::pair<QString, QString> KeyResultOf(const DriverTable &table, const QStringL
         }
     }
     return {};
+}
+
+QString DroppedRequestLine(const QString &request)
+{
+    // Read as it stands: its schema is the driver's documents' business.
+    QXmlStreamReader reader(request);
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
+    }
+    return QStringLiteral("Key request for room %1 not sent: it waited past the request time-out")
+        .arg(reader.attributes().value(QLatin1String("RoomNum")).toString().trimmed());
 }
 
 } // namespace qor

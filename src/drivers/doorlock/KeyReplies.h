@@ -1,6 +1,7 @@
 // What the door-lock drivers share when they answer a key request: the
-// reply record filled from the request it answers, and the answer status
-// and text of a device's result code from the driver's "text" rows.
+// reply record filled from the request it answers, the answer status and
+// text of a device's result code from the driver's "text" rows, and the
+// line of a request dropped unsent.
 #pragma once
 
 #include "actions/ActionRecord.h"
@@ -19,5 +20,10 @@ ActionRecord KeyReplyOf(const ActionRecord &request, const QString &action);
 // equal keys, else of the row that has "*" in the last of them; empty when
 // neither exists. "%1" in a text stands for the last key.
 std::pair<QString, QString> KeyResultOf(const DriverTable &table, const QStringList &keys);
+
+// The monitor line of a waiting request (its document) that the
+// controller's request time-out answered before its turn came, and that
+// therefore never goes to the device.
+QString DroppedRequestLine(const QString &request);
 
 } // namespace qor

@@ -9,6 +9,7 @@
 #include "core/RecordFields.h"
 #include "core/ValueTests.h"
 #include "drivers/doorlock/DoorLockProfile.h"
+#include "drivers/doorlock/KeyReplies.h"
 #include "embedded/MstDriverTable.h"
 #include "monitor/MonLineTags.h"
 
@@ -57,6 +58,8 @@ ParseMSTClass::ParseMSTClass(QObject *parent) : EncoderLockDriver(mstProfile(), 
     m_pool.setZeroWaits(true);
     m_pool.setTimeOutSeconds(0);
     m_pool.setWaitBoundMs(WaitBoundMs);
+    m_pool.setDropped(
+        [this](const KeyEncoderPool::Request &request) { monitor(MonMessLvl2, DroppedRequestLine(request.document)); });
 }
 
 ParseMSTClass::~ParseMSTClass() = default;
@@ -100,6 +103,8 @@ bool ParseMSTClass::sendAction(const QString &action, qint32 &piResult)
         keyDelete(piResult);
     else if (action == QLatin1String("CancelRequest"))
         m_pool.cancel(encoderOf(attr(QStringLiteral("KeyCoder"))));
+    else if (action == QLatin1String("LinkPmsConf"))
+        m_pool.setRequestTimeOut(attr(QStringLiteral("DefRef1")));
     return true;
 }
 

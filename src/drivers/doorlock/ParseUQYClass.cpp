@@ -48,6 +48,8 @@ ParseUQYClass::ParseUQYClass(QObject *parent)
     m_pool.setZeroWaits(true);
     m_pool.setTimeOutSeconds(0);
     m_pool.setWaitBoundMs(WaitBoundMs);
+    m_pool.setDropped(
+        [this](const KeyEncoderPool::Request &request) { monitor(MonMessLvl2, DroppedRequestLine(request.document)); });
 }
 
 ParseUQYClass::~ParseUQYClass() = default;
@@ -56,7 +58,7 @@ void ParseUQYClass::initOptions()
 {
     m_useTrack2 = plainOption(QStringLiteral("Use_Track2")) == QLatin1String("Y");
     m_noKeyAnswer = option(QStringLiteral("_KeyAnswer")) == QLatin1String("N");
-    m_pending.clear();
+    m_pending = false;
 }
 
 bool ParseUQYClass::schemaCondition(const QString &name) const
@@ -113,8 +115,12 @@ QString ParseUQYClass::keyRecord() const
 
 bool ParseUQYClass::sendAction(const QString &action, qint32 &piResult)
 {
+    if (action == QLatin1String("LinkPmsConf")) {
+        m_pool.setRequestTimeOut(attr(QStringLiteral("DefRef1")));
+        return true;
+    }
     if (action != QLatin1String("KeyRequest"))
-        return action == QLatin1String("LinkPmsConf");
+        return false;
     const QString keyType = attr(QStringLiteral("KeyType"));
     if (keyType != QLatin1String("D") && keyType != QLatin1String("N")) {
         monitor(MonErrMsg, Unsupported);
@@ -130,7 +136,8 @@ bool ParseUQYClass::sendAction(const QString &action, qint32 &piResult)
     const QString coder = attr(QStringLiteral("KeyCoder")).trimmed();
     switch (m_pool.take({coder, m_xmlOut.Xml(false)})) {
     case KeyEncoderPool::Take::SendNow:
-        m_pending = coder;
+        m_pending = true;
+        m_pendingCoder = coder;
         m_pendingRequest = m_xmlOut.Xml(false);
         sendRecord(keyRecord(), piResult);
         break;
@@ -155,7 +162,8 @@ bool ParseUQYClass::sendWaiting(const KeyEncoderPool::Request &request)
     qint32 result = 0;
     try {
         loadXmlOut(request.document);
-        m_pending = request.encoder;
+        m_pending = true;
+        m_pendingCoder = request.encoder;
         m_pendingRequest = request.document;
         sendRecord(keyRecord(), result);
     } catch (const RaisedError &error) {
@@ -179,7 +187,7 @@ void ParseUQYClass::receiveRecord(const QString &record)
         monitor(MonMessLvl3, text);
     if (m_noKeyAnswer)
         return;
-    if (m_pending.isNull()) {
+    if (!m_pending) {
         // Nothing pending: the answer still goes, with nothing to copy.
         ActionRecord reply = inAction(QStringLiteral("KeyAnswer"));
         SetRecAttr(reply, QStringLiteral("AnswerStat"), status);
@@ -189,9 +197,9 @@ void ParseUQYClass::receiveRecord(const QString &record)
     }
     KeyEncoderPool::Request request;
     // Freed by the guard, the line may have gone to no newer request yet.
-    if (m_pool.answer(m_pending, request) != KeyEncoderPool::Answer::Found)
+    if (m_pool.answer(m_pendingCoder, request) != KeyEncoderPool::Answer::Found)
         request.document = m_pendingRequest;
-    m_pending = QString();
+    m_pending = false;
     loadXmlOut(request.document);
     answer(status, text);
 }

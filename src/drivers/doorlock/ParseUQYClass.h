@@ -35,9 +35,11 @@ private:
     int m_sendDepth = 0;
     bool m_useTrack2 = true;
     bool m_noKeyAnswer = false;
-    // The key coder of the request that waits for its answer (null when
-    // none does), and that request.
-    QString m_pending;
+    // Whether a request waits for the terminal's answer, its key coder (as
+    // the pool knows it: empty when the request names none) and that
+    // request.
+    bool m_pending = false;
+    QString m_pendingCoder;
     QString m_pendingRequest;
 };
 

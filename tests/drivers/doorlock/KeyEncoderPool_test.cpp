@@ -346,4 +346,76 @@ TEST_F(PoolTest, ATimeOutOfZeroCanWaitForTheAnswer)
     EXPECT_EQ(answer("01"), QStringLiteral("a1"));
 }
 
+// A request without KeyCoder is the encoder "": that encoder is busy only
+// while it holds a request, never while its slot is free or paused.
+TEST_F(PoolTest, AnEncoderNamedByAnEmptyTextIsBusyOnlyWithItsRequest)
+{
+    const QString none;
+    EXPECT_EQ(take("", "a"), Take::SendNow);
+    EXPECT_TRUE(pool.busy(none));
+    EXPECT_EQ(answer(""), QStringLiteral("a"));
+    EXPECT_FALSE(pool.busy(none)) << "free";
+    EXPECT_FALSE(pool.restart(none));
+    EXPECT_FALSE(pool.extendRequest(none, 1000));
+    pool.hold(none, 2000);
+    EXPECT_FALSE(pool.busy(none)) << "paused, with no request";
+    EXPECT_EQ(answer(""), QStringLiteral("-none")) << "nothing is outstanding in the pause";
+    KeyEncoderPool::Request request;
+    EXPECT_FALSE(pool.answering(none, request));
+    loop.advance(2100);
+    EXPECT_EQ(take("", "b"), Take::SendNow);
+    EXPECT_TRUE(pool.busy(none));
+}
+
+// Tick expiry ends a pause after an answer at the first tick past it, as
+// it does a request's time-out; while nothing ticks, it lasts.
+TEST_F(PoolTest, WithTickExpiryAPauseEndsAtTheFirstTickPastIt)
+{
+    pool.setTickExpiry(true);
+    pool.setTimeOutSeconds(30);
+    EXPECT_EQ(take("03", "a"), Take::SendNow);
+    EXPECT_EQ(take("03", "b"), Take::Queued);
+    loop.advance(500);
+    EXPECT_EQ(answer("03"), QStringLiteral("a"));
+    pool.hold(QStringLiteral("03"), 2000);
+    loop.advance(60000);
+    EXPECT_TRUE(released.isEmpty()) << "nothing ticks";
+    pool.setTicking(true);
+    loop.advance(1005);
+    EXPECT_EQ(released, QStringList{QStringLiteral("b")});
+    EXPECT_EQ(answer("03"), QStringLiteral("b"));
+    // The ticks run at 1 s steps from here: a pause of 2 s from 0.5 s past
+    // a tick ends at the third tick.
+    loop.advance(495);
+    pool.hold(QStringLiteral("03"), 2000);
+    EXPECT_EQ(take("03", "c"), Take::Queued);
+    loop.advance(2400);
+    EXPECT_EQ(released.size(), 1) << "held at the ticks before the limit and between";
+    loop.advance(200);
+    EXPECT_EQ(released.size(), 2);
+}
+
+// A waiting request that has waited the controller's request time-out
+// when its turn comes is dropped, and the next one's turn comes.
+TEST_F(PoolTest, AWaitingRequestPastTheControllersTimeOutIsDropped)
+{
+    QStringList dropped;
+    pool.setDropped([&](const KeyEncoderPool::Request &r) { dropped.append(r.document); });
+    pool.setTimeOutSeconds(5);
+    pool.setRequestTimeOut(QStringLiteral(" 8 "));
+    EXPECT_EQ(take("01", "a"), Take::SendNow);
+    EXPECT_EQ(take("01", "b"), Take::Queued);
+    loop.advance(1000);
+    EXPECT_EQ(take("01", "c"), Take::Queued);
+    loop.advance(4100);
+    EXPECT_EQ(released, QStringList{QStringLiteral("b")}) << "b waited 5 s";
+    EXPECT_TRUE(dropped.isEmpty());
+    // When b runs out at 10 s, c has waited 9 s.
+    loop.advance(5100);
+    EXPECT_EQ(dropped, QStringList{QStringLiteral("c")});
+    EXPECT_EQ(released.size(), 1);
+    EXPECT_EQ(take("01", "d"), Take::SendNow) << "the encoder is free";
+    EXPECT_EQ(answer("01"), QStringLiteral("d"));
+}
+
 } // namespace

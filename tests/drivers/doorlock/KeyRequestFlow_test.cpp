@@ -375,6 +375,11 @@ TEST_F(KeyFlowTest, ARequestBeyondTheQueueOfABusyEncoderIsRefusedWithTheDriversA
          "Key encoder 01 busy, too many requests waiting"},
         {"CKS", "Key encoder 07 busy, too many requests waiting", MonErrMsg, "UR",
          "Key encoder 07 busy, too many requests waiting", R"(CKS_Delay_After_KeyAnswer="2000")"},
+        // One request on the line with no time-out of its own; the others
+        // wait their turn instead of replacing it. UQY gives its busy answer.
+        {"MST", "Key encoder 1 busy, too many requests waiting", MonErrMsg, "UR",
+         "Key encoder 1 busy, too many requests waiting"},
+        {"UQY", "Error: encoder busy", MonErrMsg, "BY", "Error: encoder busy"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.driver);
@@ -396,6 +401,89 @@ TEST_F(KeyFlowTest, ARequestBeyondTheQueueOfABusyEncoderIsRefusedWithTheDriversA
                 << answer.toStdString();
         else
             EXPECT_FALSE(answer.contains(QStringLiteral("ClearText="))) << answer.toStdString();
+    }
+}
+
+// MST and UQY keep a request on the line until its answer; one behind it
+// takes the line ten seconds after its forerunner did. A waiting request
+// that has waited the controller's request time-out (DefRef1 of its
+// LinkPmsConf) has been answered as failed by the controller already: it
+// is dropped with a monitor line, never written, and the line stays with
+// the last request written, whose late answer still answers it.
+TEST_F(KeyFlowTest, AWaitingRequestTheControllerHasAnsweredIsNotWritten)
+{
+    const struct
+    {
+        const char *driver;
+        const char *answer; // the device's answer for the request on the line
+        qsizetype roomAt;   // where the room begins in the record
+        const char *room12; // room 12 as the record writes it
+    } cases[] = {
+        {"MST", "22010110", 2, "0012"},
+        {"UQY", "00", 0, "   12"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.driver);
+        begin(QString::fromLatin1(c.driver));
+        send(QStringLiteral(R"(<LinkPmsConf DefRef1="15"/>)"));
+        const qint64 begun = loop.monotonicMs();
+        const auto advanceTo = [&](qint64 ms) { loop.advance(int(begun + ms - loop.monotonicMs())); };
+        ASSERT_EQ(send(keyRequest(QStringLiteral("D"), QStringLiteral("1"), QStringLiteral("11"))).size(), 1);
+        for (const char *room : {"12", "13", "14"})
+            EXPECT_TRUE(send(keyRequest(QStringLiteral("D"), QStringLiteral("1"), QLatin1String(room))).isEmpty());
+        // Room 12 has waited 10 s when its turn comes: it goes.
+        advanceTo(10050);
+        ASSERT_EQ(sink.sent.size(), 1);
+        EXPECT_EQ(sink.sent[0].mid(c.roomAt, qsizetype(strlen(c.room12))), QLatin1String(c.room12));
+        // Rooms 13 and 14 have waited 20 s, beyond the controller's 15.
+        sink.clear();
+        advanceTo(20050);
+        EXPECT_TRUE(sink.sent.isEmpty());
+        for (const char *room : {"13", "14"})
+            EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Key request for room %1 not sent: it waited past the "
+                                                                "request time-out")
+                                                     .arg(QLatin1String(room))))
+                << room;
+        EXPECT_TRUE(sink.received.isEmpty());
+        advanceTo(60000);
+        EXPECT_TRUE(sink.sent.isEmpty());
+        // The late answer is room 12's: no newer request took the line.
+        const QStringList got = receive(QLatin1String(c.answer));
+        ASSERT_EQ(got.size(), 1);
+        EXPECT_TRUE(got[0].contains(QStringLiteral(R"(RoomNum="12")"))) << got[0].toStdString();
+        EXPECT_TRUE(got[0].contains(QStringLiteral(R"(AnswerStat="OK")"))) << got[0].toStdString();
+        EXPECT_TRUE(got[0].contains(QStringLiteral(R"(WSNum="7")"))) << got[0].toStdString();
+        // And the line is free.
+        EXPECT_EQ(send(keyRequest(QStringLiteral("D"), QStringLiteral("1"), QStringLiteral("15"))).size(), 1);
+    }
+}
+
+// Without a request time-out from the controller nothing is dropped; a
+// DefRef1 that is no whole number leaves the one the controller gave.
+TEST_F(KeyFlowTest, OnlyTheControllersTimeOutDropsAWaitingRequest)
+{
+    const struct
+    {
+        std::vector<const char *> defRef1s; // the LinkPmsConfs, in order
+        int written;                        // of the two that wait, in 20 s
+    } cases[] = {
+        {{}, 2},
+        {{"5", "0"}, 2},
+        {{"5", "x"}, 0},
+        {{"5", ""}, 0},
+    };
+    for (const char *lock : {"MST", "UQY"}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(lock)).arg(c.defRef1s.size()).toStdString());
+            begin(QString::fromLatin1(lock));
+            for (const char *defRef1 : c.defRef1s)
+                send(QStringLiteral(R"(<LinkPmsConf DefRef1="%1"/>)").arg(QLatin1String(defRef1)));
+            for (int i = 0; i < 3; ++i)
+                send(keyRequest(QStringLiteral("D")));
+            sink.clear();
+            loop.advance(20100);
+            EXPECT_EQ(sink.sent.size(), c.written);
+        }
     }
 }
 

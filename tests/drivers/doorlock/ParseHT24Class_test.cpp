@@ -184,6 +184,26 @@ TEST_F(Ht24Test, RecordsForUnknownOrIdleEncodersAreOnlyShown)
     EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning - Encoder offline: 3")));
 }
 
+// An encoder freed by a cancel serves nothing until its next request,
+// whether the request named it or, without KeyCoder, named none.
+TEST_F(Ht24Test, AFreedEncoderTakesNoRecordWithOrWithoutKeyCoder)
+{
+    for (const char *coder : {"3", ""}) {
+        SCOPED_TRACE(coder);
+        start(QStringLiteral("HT24"), RegisterDoorLockDrivers);
+        const QString named = *coder ? QStringLiteral(R"( KeyCoder="%1")").arg(QLatin1String(coder)) : QString();
+        EXPECT_EQ(send(request(QStringLiteral(R"(KeyType="N")") + named)), QStringList{Rec({"EX", coder})});
+        send(QStringLiteral(R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" WSNum="3" PathId="1"%1/>)")
+                 .arg(named));
+        EXPECT_TRUE(keyAfterEx(QLatin1String(coder)).isEmpty()) << "no key record for a cancelled request";
+        EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received EX-Record for unused encoder")));
+        EXPECT_TRUE(receive(Rec({"CN1", coder})).isEmpty());
+        EXPECT_TRUE(sink.hasMon(MonMessLvl2, QStringLiteral("Warning: Received CN1-Record for unused encoder")));
+        // The next request takes the encoder at once.
+        EXPECT_EQ(send(request(QStringLiteral(R"(KeyType="N")") + named)), QStringList{Rec({"EX", coder})});
+    }
+}
+
 TEST_F(Ht24Test, TwoEncodersServeInParallelAndABusyOneQueues)
 {
     // The encoder time-out runs once the link has started.

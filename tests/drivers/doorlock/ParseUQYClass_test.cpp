@@ -136,6 +136,39 @@ TEST_F(UqyTest, ASecondRequestWaitsForTheFirstAnswer)
     EXPECT_TRUE(second[0].contains(QStringLiteral(R"(RoomNum="433")")));
 }
 
+// A terminal with one encoder needs no KeyCoder: the request is still the
+// pending one, which the terminal's next answer completes and frees the
+// line for the request behind it.
+TEST_F(UqyTest, ARequestIsPendingUntilTheNextAnswerWithOrWithoutKeyCoder)
+{
+    const struct
+    {
+        const char *what;
+        const char *keyCoder; // attribute text, empty: none
+        const char *answered; // the attributes the answer copies
+    } cases[] = {
+        {"no KeyCoder", "", R"(GuestNum="4711" PathId="1" RoomNum="101" WSNum="7")"},
+        {"an empty KeyCoder", R"(KeyCoder="")", R"(GuestNum="4711" PathId="1" RoomNum="101" WSNum="7")"},
+        {"KeyCoder 3", R"(KeyCoder="3")", R"(GuestNum="4711" KeyCoder="3" PathId="1" RoomNum="101" WSNum="7")"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        start(QStringLiteral("UQY"), RegisterDoorLockDrivers);
+        const QString coder = QString::fromUtf8(c.keyCoder);
+        ASSERT_EQ(send(request(QStringLiteral(R"(RoomNum="101" GuestNum="4711" KeyType="N" )") + coder)).size(), 1);
+        EXPECT_TRUE(send(request(QStringLiteral(R"(RoomNum="102" KeyType="N" )") + coder)).isEmpty());
+        EXPECT_EQ(Lines(receive(QStringLiteral("00"))),
+                  QStringLiteral(R"(<KeyAnswer AnswerStat="OK" %1/>)").arg(QLatin1String(c.answered)).toStdString());
+        // The line is free: the waiting request goes at the next turn.
+        loop.advance(5);
+        ASSERT_EQ(sink.sent.size(), 1);
+        EXPECT_TRUE(sink.sent[0].startsWith(QStringLiteral("  102")));
+        const QStringList second = receive(QStringLiteral("02"));
+        ASSERT_EQ(second.size(), 1);
+        EXPECT_TRUE(second[0].contains(QStringLiteral(R"(RoomNum="102")"))) << Lines(second);
+    }
+}
+
 TEST_F(UqyTest, RefusedAndIgnoredActions)
 {
     EXPECT_TRUE(send(request(QStringLiteral(R"(RoomNum="432" KeyType="O")"))).isEmpty());

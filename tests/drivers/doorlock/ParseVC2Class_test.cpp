@@ -204,6 +204,44 @@ TEST_F(Vc2Test, AnAnswerAfterTheLineWasFreedGoesOnlyWhenItsEncoderMatches)
     }
 }
 
+// A CancelRequest while the deletion ahead of a new key waits for its
+// answer ends that request: its key is never written, nothing is answered,
+// and the line goes to the request that waits behind it.
+TEST_F(Vc2Test, ACancelDuringTheDeletionAheadWritesNoKey)
+{
+    const struct
+    {
+        const char *what;
+        const char *deletionAnswer; // nullptr: none comes
+    } cases[] = {
+        {"the deletion answered after the cancel", "00000"},
+        {"the deletion never answered", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        start(QStringLiteral("VC2"), RegisterDoorLockDrivers);
+        ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="N")"))), QStringList{Tagged("0001B", {"R101"})});
+        EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="4" KeyType="D")"))).isEmpty());
+        send(QStringLiteral(
+            R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" WSNum="3" PathId="1" KeyCoder="3"/>)"));
+        loop.advance(5);
+        EXPECT_EQ(sink.sent, QStringList{Tagged("0401A", {"R101", "O202601051200", "U"})});
+        sink.clear();
+        if (c.deletionAnswer) {
+            EXPECT_TRUE(receive(QLatin1String(c.deletionAnswer)).isEmpty());
+        }
+        // Past half the request time-out, when the key would have followed.
+        loop.advance(10100);
+        EXPECT_TRUE(sink.sent.isEmpty());
+        EXPECT_TRUE(sink.received.isEmpty());
+        EXPECT_FALSE(sink.hasMon(MonMessLvl2, QStringLiteral("Error during key creation/deletion: No reply from Encoder")));
+        // The answer on the line is the waiting request's.
+        EXPECT_EQ(receive(QStringLiteral("00040")),
+                  QStringList{QStringLiteral(
+                      R"(<KeyAnswer AnswerStat="OK" KeyCoder="4" PathId="1" RoomNum="101" WSNum="3"/>)")});
+    }
+}
+
 // With a deletion ahead, the key's time-out runs from the key record: a
 // request that waits goes one request time-out after the key was written.
 TEST_F(Vc2Test, TheKeysTimeOutRunsFromItsRecordAfterADeletionAhead)

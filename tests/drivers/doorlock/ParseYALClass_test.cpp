@@ -134,14 +134,16 @@ TEST_F(YalTest, TheEncoderPausesForTheOperatorAndABusyOneQueues)
     EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="D")"))).isEmpty());
     EXPECT_EQ(send(request(QStringLiteral(R"(KeyCoder="3" KeyType="D")"))).size(), 1) << "another encoder at once";
     EXPECT_EQ(receive(QStringLiteral("42A00")).size(), 1);
-    loop.advance(2900);
+    // The operator takes the card out: the pause of 3 s ends at the tick
+    // 4 s after the link start.
+    loop.advance(3900);
     EXPECT_TRUE(sink.sent.isEmpty()) << "the operator takes the card out";
     loop.advance(200);
     ASSERT_EQ(sink.sent.size(), 1);
     EXPECT_EQ(sink.sent[0].left(3), QStringLiteral("223"));
     // No answer: the request time-out frees the encoder, checked each
     // second with the time-out of that moment; the PMS sets 30 s while the
-    // request is on encoder 2, whose 10 s would have passed at 13 s.
+    // request is on encoder 2, whose 10 s would have passed at 14 s.
     send(QStringLiteral(R"(<LinkPmsConf DefRef1="30"/>)"));
     send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")")));
     loop.advance(11100);
@@ -155,6 +157,57 @@ TEST_F(YalTest, TheEncoderPausesForTheOperatorAndABusyOneQueues)
         QStringLiteral(R"(<CancelRequest xmlns="x-schema:CancelRequestSchema_O" WSNum="3" PathId="1" KeyCoder="2"/>)"));
     loop.advance(5);
     EXPECT_EQ(sink.sent.size(), 1) << "the cancel freed encoder 2";
+}
+
+// The operator's pause is checked at the once-a-second tick with the
+// operator time-out as its limit: the encoder is held at every tick before
+// the limit and freed at the first tick past it.
+TEST_F(YalTest, TheOperatorsPauseEndsAtTheFirstTickPastItsLimit)
+{
+    const struct
+    {
+        const char *options;
+        int answerMs;  // after the link start, when the ticks began
+        int freedAtMs; // the first tick at or past the answer plus the pause
+    } cases[] = {
+        {"", 1500, 5000},
+        {"", 2005, 6000},
+        {"", 3000, 6000},
+        {R"(YAL_WaitForOperatorTimeout="10")", 1500, 12000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.options << " answered at " << c.answerMs);
+        start(QStringLiteral("YAL"), RegisterDoorLockDrivers, QString::fromUtf8(c.options));
+        startLink();
+        const qint64 begun = loop.monotonicMs();
+        const auto advanceTo = [&](qint64 ms) { loop.advance(int(begun + ms - loop.monotonicMs())); };
+        ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")"))).size(), 1);
+        EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="D")"))).isEmpty());
+        advanceTo(c.answerMs - EncoderTurnMs);
+        EXPECT_EQ(receive(QStringLiteral("42A00")).size(), 1);
+        advanceTo(c.freedAtMs - 10);
+        EXPECT_TRUE(sink.sent.isEmpty()) << "still held";
+        advanceTo(c.freedAtMs + 10);
+        ASSERT_EQ(sink.sent.size(), 1);
+        EXPECT_EQ(sink.sent[0].left(3), QStringLiteral("223"));
+    }
+}
+
+// The tick runs from the first reported LinkStart: before it, nothing ends
+// the operator's pause, and the first tick after it does.
+TEST_F(YalTest, BeforeTheFirstLinkStartNothingEndsTheOperatorsPause)
+{
+    ASSERT_EQ(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="N")"))).size(), 1);
+    EXPECT_TRUE(send(request(QStringLiteral(R"(KeyCoder="2" KeyType="D")"))).isEmpty());
+    EXPECT_EQ(receive(QStringLiteral("42A00")).size(), 1);
+    loop.advance(600000);
+    EXPECT_TRUE(sink.sent.isEmpty()) << "no tick yet";
+    startLink();
+    loop.advance(990);
+    EXPECT_TRUE(sink.sent.isEmpty());
+    loop.advance(20);
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_EQ(sink.sent[0].left(3), QStringLiteral("223"));
 }
 
 // A CancelRequest for the encoder frees it in any state, the operator's
