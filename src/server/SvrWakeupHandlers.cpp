@@ -292,8 +292,8 @@ void SvrWakeupHandlers::evaluate(Row &row)
         // The row's own fault ends the call.
         try {
             m_ctx.inTransaction([&] {
-                SetIwkcResult(row.record, row.roomId, ResultFilter::Open, QString(), QStringLiteral("UR"), -1,
-                              nullptr, nullptr, start);
+                SetIwkcResult(row.record, row.roomId, ResultFilter::Open, QString(), QStringLiteral("UR"), -1, nullptr,
+                              nullptr, start);
             });
             flushReports();
         } catch (const RaisedError &again) {
@@ -333,8 +333,7 @@ bool SvrWakeupHandlers::SetIwkcResult(ActionValue &record, const Variant &irmsId
     const QString time = Ctx::attr(record, kTime).toString();
     const bool timed = !date.trimmed().isEmpty() && !time.trimmed().isEmpty();
     if (timed) {
-        where += QStringLiteral(" AND IWKC_START = ")
-                 + Ctx::dateTime(start.isValid() ? start : StartOf(date, time));
+        where += QStringLiteral(" AND IWKC_START = ") + Ctx::dateTime(start.isValid() ? start : StartOf(date, time));
     }
 
     if (!m_ctx.select(QStringLiteral("SELECT * FROM IWKC") + where + QStringLiteral(" ORDER BY IWKC_START, IWKC_ID"),

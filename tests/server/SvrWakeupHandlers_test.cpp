@@ -250,7 +250,8 @@ TEST_P(SvrWakeupTest, From2051OnStoredCallsAndCallsWithoutDateKeepTheirYear)
     goAlive();
     loop.advance(60000);
     ASSERT_EQ(devices.of(QStringLiteral("WakeupSet")).size(), 1u) << devices.dump();
-    EXPECT_EQ(AttrOf(devices.of(QStringLiteral("WakeupSet")).front(), QStringLiteral("Date")), QStringLiteral("510301"));
+    EXPECT_EQ(AttrOf(devices.of(QStringLiteral("WakeupSet")).front(), QStringLiteral("Date")),
+              QStringLiteral("510301"));
     EXPECT_EQ(resultOf(1), QStringLiteral("SV"));
     EXPECT_EQ(retryOf(1), QStringLiteral("0"));
 
@@ -275,8 +276,7 @@ TEST_P(SvrWakeupTest, AStoredCallWithoutAStartIsAnInvalidRow)
     EXPECT_TRUE(devices.of(QStringLiteral("WakeupSet")).empty());
     EXPECT_EQ(resultOf(1), QStringLiteral("UR"));
     EXPECT_EQ(retryOf(1), QStringLiteral("-1"));
-    EXPECT_TRUE(devices.errorHas(QStringLiteral("Invalid date format in Iwkc.StartNext=")))
-        << devices.dump();
+    EXPECT_TRUE(devices.errorHas(QStringLiteral("Invalid date format in Iwkc.StartNext="))) << devices.dump();
 }
 
 TEST_P(SvrWakeupTest, TheDevicesResultEndsOrCountsDownTheStoredCall)
