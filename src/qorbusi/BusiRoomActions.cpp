@@ -195,11 +195,11 @@ QDateTime BusiRoomActions::XmlToDbDate(const Variant &xmlDate, const Variant &xm
         const int value = text.mid(index * 2, 2).toInt(&ok);
         return ok && value != 0 ? value : fallback;
     };
-    int year = part(0, -1);
-    if (year < 0)
-        year = today.year();
-    else
-        year = ExpandTwoDigitYear(year);
+    // Only a year the text reached into is expanded; a year that is still
+    // today's is this year as the clock has it, not its two digits read
+    // again (from 2051 they would give a year a century back).
+    int year = given.size() >= 5 && given.size() <= 6 ? part(0, -1) : -1;
+    year = year < 0 ? today.year() : ExpandTwoDigitYear(year);
     const int month = part(1, today.month());
     const int day = part(2, today.day());
     QDate date = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
@@ -306,10 +306,16 @@ bool BusiRoomActions::wakeupSet(ActionRecord &record)
     setAttr(record, QStringLiteral("Time"),
             (HasValue(time) ? time.toString().left(4) : current.toString(QStringLiteral("HHmm"))) + QStringLiteral("00"));
     const Variant wakeTime = attr(record, QStringLiteral("Time"));
+    QDateTime start;
     if (!HasValue(attr(record, QStringLiteral("Date")))) {
         const QDateTime today = XmlToDbDate(Variant(), wakeTime, current);
-        setAttr(record, QStringLiteral("Date"),
-                (today > current ? current.date() : current.date().addDays(1)).toString(QStringLiteral("yyMMdd")));
+        const QDate day = today > current ? current.date() : current.date().addDays(1);
+        setAttr(record, QStringLiteral("Date"), day.toString(QStringLiteral("yyMMdd")));
+        // The call starts on that day with its year as the clock has it:
+        // its two digits read back would be a year a century back from 2051.
+        start = XmlToDbDate(Variant(), wakeTime, QDateTime(day, current.time()));
+    } else {
+        start = XmlToDbDate(attr(record, QStringLiteral("Date")), wakeTime, current);
     }
     const QString destType = field(QStringLiteral("IRMS_DEST_TYPE"));
     const QString destId = field(QStringLiteral("IRMS_DEST_ID"));
@@ -335,8 +341,7 @@ bool BusiRoomActions::wakeupSet(ActionRecord &record)
         {QStringLiteral("SetDate"), Variant(DbDateText(current)), 7},
         {QStringLiteral("SetUsr"), attr(record, QStringLiteral("UserID")), 5},
         {QStringLiteral("Retry"), Variant(m_context.wakeRetry ? m_context.wakeRetry() : 3), 3},
-        {QStringLiteral("Start"),
-         Variant(DbDateText(XmlToDbDate(attr(record, QStringLiteral("Date")), wakeTime, current))), 7},
+        {QStringLiteral("Start"), Variant(DbDateText(start)), 7},
     };
     if (HasValue(group)) {
         columns += QStringLiteral(", IWKC_GRP_ID");

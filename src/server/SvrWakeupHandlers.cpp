@@ -38,22 +38,14 @@ qint32 IntOf(const Variant &value, qint32 fallback = 0)
     return HasNumber(value, true) ? qint32(*value.numericForm()) : fallback;
 }
 
-// The call's start from yymmdd and hhnnss; a missing date is today's.
-QDateTime StartOf(const QString &date, const QString &time, const QDateTime &now)
+// The call's start from yymmdd and hhnnss as every action's date and time
+// are read: a short or missing date is completed from today, a time past
+// its range carries into the next minute, hour or day. To the second, as
+// IWKC keeps it.
+QDateTime StartOf(const QString &date, const QString &time)
 {
-    QDate day = now.date();
-    const QString d = date.trimmed();
-    if (d.size() == 6) {
-        day = QDate(2000 + d.left(2).toInt(), d.mid(2, 2).toInt(), d.right(2).toInt());
-    } else if (!d.isEmpty()) {
-        return QDateTime();
-    }
-    const QString t = time.trimmed().leftJustified(6, u'0');
-    bool okH = false, okM = false, okS = false;
-    const int h = t.left(2).toInt(&okH), m = t.mid(2, 2).toInt(&okM), s = t.mid(4, 2).toInt(&okS);
-    if (!day.isValid() || !okH || !okM || !okS || h > 23 || m > 59 || s > 59)
-        return QDateTime();
-    return QDateTime(day, QTime(h, m, s));
+    const QDateTime at = XmlToDateTime(date, time);
+    return at.addMSecs(-at.time().msec());
 }
 
 QString YyMmDd(const QDateTime &at)
@@ -185,6 +177,7 @@ bool SvrWakeupHandlers::IwkcChk()
         row.retry = IntOf(db.ReadField(Variant(QStringLiteral("IWKC_RETRY"))));
         row.record = Ctx::newRecord(QStringLiteral("Qor_Out_Action_WakeupSet"));
         const QDateTime start = Ctx::readDateTime(db.ReadField(Variant(QStringLiteral("IWKC_START"))));
+        row.start = start.isValid() ? start.addMSecs(-start.time().msec()) : QDateTime();
         Ctx::setAttr(row.record, kDate, Variant(start.isValid() ? YyMmDd(start) : QString()));
         Ctx::setAttr(row.record, kTime, Variant(start.isValid() ? HhNnSs(start) : QString()));
         Ctx::setAttr(row.record, QStringLiteral("GuestGroupNum"), db.ReadField(Variant(QStringLiteral("IWKC_GRP_ID"))));
@@ -213,8 +206,10 @@ void SvrWakeupHandlers::evaluate(Row &row)
                         + Quoted(row.roomId.toString()) + u')');
     };
 
-    const QDateTime start
-        = StartOf(Ctx::attr(row.record, kDate).toString(), Ctx::attr(row.record, kTime).toString(), clock());
+    // The record's Date and Time read back are the row's IWKC_START to the
+    // second; that start itself keeps its century from 2051 on. A row
+    // without a start has no time to read back: it is no call.
+    const QDateTime start = row.start;
     QString result = row.result;
     qint32 retry = r;
     bool valid = start.isValid();
@@ -278,7 +273,8 @@ void SvrWakeupHandlers::evaluate(Row &row)
     try {
         m_ctx.inTransaction([&] {
             if (writeBack)
-                SetIwkcResult(row.record, row.roomId, ResultFilter::Open, QString(), result, retry);
+                SetIwkcResult(row.record, row.roomId, ResultFilter::Open, QString(), result, retry, nullptr, nullptr,
+                              start);
             if (send) {
                 const QString schema = GetRecSchemaName(row.record.record());
                 if (SchemaHasAttr(m_ctx.published(), schema, QStringLiteral("EquipmentNumber"))
@@ -296,7 +292,8 @@ void SvrWakeupHandlers::evaluate(Row &row)
         // The row's own fault ends the call.
         try {
             m_ctx.inTransaction([&] {
-                SetIwkcResult(row.record, row.roomId, ResultFilter::Open, QString(), QStringLiteral("UR"), -1);
+                SetIwkcResult(row.record, row.roomId, ResultFilter::Open, QString(), QStringLiteral("UR"), -1, nullptr,
+                              nullptr, start);
             });
             flushReports();
         } catch (const RaisedError &again) {
@@ -308,7 +305,7 @@ void SvrWakeupHandlers::evaluate(Row &row)
 
 bool SvrWakeupHandlers::SetIwkcResult(ActionValue &record, const Variant &irmsId, ResultFilter filter,
                                       const QString &filterValue, const QString &result, qint32 retry,
-                                      QStringList *times, QStringList *dates)
+                                      QStringList *times, QStringList *dates, const QDateTime &start)
 {
     const QDateTime now = m_ctx.now();
     QString where = QStringLiteral(" WHERE IWKC_ICFG_ID = ") + QString::number(m_ctx.qorNum());
@@ -336,11 +333,7 @@ bool SvrWakeupHandlers::SetIwkcResult(ActionValue &record, const Variant &irmsId
     const QString time = Ctx::attr(record, kTime).toString();
     const bool timed = !date.trimmed().isEmpty() && !time.trimmed().isEmpty();
     if (timed) {
-        const QDateTime start = StartOf(date, time, now);
-        if (!start.isValid())
-            throw RaisedError(Parse_InvAttrValue, QStringLiteral("SetIwkcResult"),
-                              QStringLiteral("Invalid wake-up time Date=\"%1\"/Time=\"%2\"").arg(date, time));
-        where += QStringLiteral(" AND IWKC_START = ") + Ctx::dateTime(start);
+        where += QStringLiteral(" AND IWKC_START = ") + Ctx::dateTime(start.isValid() ? start : StartOf(date, time));
     }
 
     if (!m_ctx.select(QStringLiteral("SELECT * FROM IWKC") + where + QStringLiteral(" ORDER BY IWKC_START, IWKC_ID"),
@@ -387,7 +380,8 @@ bool SvrWakeupHandlers::SetIwkcResult(ActionValue &record, const Variant &irmsId
     return true;
 }
 
-bool SvrWakeupHandlers::InsertIwkc(ActionValue &record, const Variant &irmsId, const QString &result, qint32 retry)
+bool SvrWakeupHandlers::InsertIwkc(ActionValue &record, const Variant &irmsId, const QString &result, qint32 retry,
+                                   const QDateTime &start)
 {
     if (!HasValue(Ctx::attr(record, QStringLiteral("GuestLanguage"))))
         Ctx::setAttr(record, QStringLiteral("GuestLanguage"), m_ctx.defaultLanguage());
@@ -395,14 +389,11 @@ bool SvrWakeupHandlers::InsertIwkc(ActionValue &record, const Variant &irmsId, c
         Ctx::setAttr(record, QStringLiteral("UserID"), Variant(m_ctx.longDesc()));
     ActionValue set = Ctx::newRecord(QStringLiteral("Qor_Out_Action_WakeupSet"));
     CopyActionRec(record, set);
-    if (SetIwkcResult(record, irmsId, ResultFilter::NotOk, QString(), result, retry))
+    if (SetIwkcResult(record, irmsId, ResultFilter::NotOk, QString(), result, retry, nullptr, nullptr, start))
         return true;
     const QDateTime now = m_ctx.now();
-    const QDateTime start = StartOf(Ctx::attr(record, kDate).toString(), Ctx::attr(record, kTime).toString(), now);
-    if (!start.isValid())
-        throw RaisedError(Parse_InvAttrValue, QStringLiteral("InsertIwkc"),
-                          QStringLiteral("Invalid wake-up time Date=\"%1\"/Time=\"%2\"")
-                              .arg(Ctx::attr(record, kDate).toString(), Ctx::attr(record, kTime).toString()));
+    const QDateTime at
+        = start.isValid() ? start : StartOf(Ctx::attr(record, kDate).toString(), Ctx::attr(record, kTime).toString());
     const Variant id = m_ctx.nextId(QStringLiteral("IWKC"));
     const Variant group = Ctx::attr(record, QStringLiteral("GuestGroupNum"));
     QString columns = QStringLiteral("IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_LANG, IWKC_SET_DATE, IWKC_SET_USR,"
@@ -413,7 +404,7 @@ bool SvrWakeupHandlers::InsertIwkc(ActionValue &record, const Variant &irmsId, c
                      + Ctx::dateTime(now) + QStringLiteral(", ")
                      + Ctx::text(Ctx::attr(record, QStringLiteral("UserID"))) + QStringLiteral(", ")
                      + Ctx::text(Variant(result)) + QStringLiteral(", ") + QString::number(retry) + QStringLiteral(", ")
-                     + Ctx::dateTime(start);
+                     + Ctx::dateTime(at);
     if (HasValue(group)) {
         columns += QStringLiteral(", IWKC_GRP_ID");
         values += QStringLiteral(", ") + Ctx::number(group, QStringLiteral("GuestGroupNum"));
@@ -437,8 +428,9 @@ void SvrWakeupHandlers::dropReports()
 }
 
 bool SvrWakeupHandlers::deviceStart(ActionValue &own, const ActionValue &global, const QString &type, bool defaultDate,
-                                    Variant &irmsId)
+                                    Variant &irmsId, QDateTime &start)
 {
+    start = QDateTime();
     own = Ctx::newRecord(QStringLiteral("Qor_In_Action_") + type);
     CopyActionRec(global, own);
     Ctx::setAttr(own, QStringLiteral("ActionName"), Variant(QStringLiteral("Qor_In_Action_") + type));
@@ -447,8 +439,11 @@ bool SvrWakeupHandlers::deviceStart(ActionValue &own, const ActionValue &global,
                  Variant(qint32(Ctx::flags(own, QStringLiteral("RequestType")) & ~512)));
     if (defaultDate && !HasValue(Ctx::attr(own, kDate))) {
         const QDateTime now = m_ctx.now();
-        const QDateTime today = StartOf(QString(), Ctx::attr(own, kTime).toString(), now);
-        Ctx::setAttr(own, kDate, Variant(YyMmDd(today.isValid() && today > now ? today : now.addDays(1))));
+        // Today's date, not that of the time read: a time past its range
+        // carries over once more when the date is read with it.
+        const QDateTime today = StartOf(QString(), Ctx::attr(own, kTime).toString());
+        Ctx::setAttr(own, kDate, Variant(YyMmDd(today > now ? now : now.addDays(1))));
+        start = today > now ? today : today.addDays(1);
     }
     m_ctx.findRoom(Ctx::attr(own, kRoomNum), 1, true);
     CommMainClass &db = m_ctx.comm();
@@ -462,19 +457,21 @@ bool SvrWakeupHandlers::WakeupSet_I(ActionValue &record)
 {
     ActionValue own;
     Variant irmsId;
-    if (!deviceStart(own, record, QStringLiteral("WakeupSet"), true, irmsId))
+    QDateTime start;
+    if (!deviceStart(own, record, QStringLiteral("WakeupSet"), true, irmsId, start))
         return false;
     const QString result = wakeMode() == 2 ? AnswerStatusToStr(15) : QString();
-    return InsertIwkc(own, irmsId, result, IntOf(m_ctx.config().mvWakRetNum));
+    return InsertIwkc(own, irmsId, result, IntOf(m_ctx.config().mvWakRetNum), start);
 }
 
 bool SvrWakeupHandlers::WakeupClear_I(ActionValue &record)
 {
     ActionValue own;
     Variant irmsId;
-    if (!deviceStart(own, record, QStringLiteral("WakeupClear"), true, irmsId))
+    QDateTime start;
+    if (!deviceStart(own, record, QStringLiteral("WakeupClear"), true, irmsId, start))
         return false;
-    SetIwkcResult(own, irmsId, ResultFilter::NotOkOrNone, QString(), QStringLiteral("DE"), -1);
+    SetIwkcResult(own, irmsId, ResultFilter::NotOkOrNone, QString(), QStringLiteral("DE"), -1, nullptr, nullptr, start);
     return false;
 }
 
@@ -482,16 +479,15 @@ bool SvrWakeupHandlers::WakeupResult_I(ActionValue &record)
 {
     ActionValue own;
     Variant irmsId;
-    if (!deviceStart(own, record, QStringLiteral("WakeupResult"), false, irmsId))
+    QDateTime given;
+    if (!deviceStart(own, record, QStringLiteral("WakeupResult"), false, irmsId, given))
         return false;
     const auto &config = m_ctx.config();
     const QDateTime now = m_ctx.now();
     const QString answerStat = Ctx::attr(own, QStringLiteral("AnswerStat")).toString().trimmed();
-    const QDateTime wake = StartOf(Ctx::attr(own, kDate).toString(), Ctx::attr(own, kTime).toString(), now);
-    if (!wake.isValid())
-        throw RaisedError(Parse_InvAttrValue, QStringLiteral("WakeupResult_I"),
-                          QStringLiteral("Invalid wake-up time Date=\"%1\"/Time=\"%2\"")
-                              .arg(Ctx::attr(own, kDate).toString(), Ctx::attr(own, kTime).toString()));
+    const QDateTime wake = StartOf(Ctx::attr(own, kDate).toString(), Ctx::attr(own, kTime).toString());
+    // The call's start, the stored one once it is corrected.
+    QDateTime start = wake;
     const QString base = QStringLiteral("SELECT * FROM IWKC WHERE IWKC_ICFG_ID = ") + QString::number(m_ctx.qorNum());
     const QString room = QStringLiteral(" AND IWKC_IRMS_ID = ") + Ctx::number(irmsId, QStringLiteral("IRMS_ID"))
                          + QStringLiteral(" AND (IWKC_RESULT IS NULL OR IWKC_RESULT <> 'OK')");
@@ -523,6 +519,7 @@ bool SvrWakeupHandlers::WakeupResult_I(ActionValue &record)
                 CommMainClass &db = m_ctx.comm();
                 const QDateTime stored = Ctx::readDateTime(db.ReadField(Variant(QStringLiteral("IWKC_START"))));
                 if (stored.isValid() && stored != wake) {
+                    start = stored;
                     Ctx::setAttr(own, kDate, Variant(YyMmDd(stored)));
                     Ctx::setAttr(own, kTime, Variant(HhNnSs(stored)));
                     notice += QStringLiteral(", IDRV_FEATURES=") + Quoted(QStringLiteral("WakFixTi"))
@@ -548,13 +545,13 @@ bool SvrWakeupHandlers::WakeupResult_I(ActionValue &record)
         if (answerStat == QLatin1String("OK") && retry > -1)
             retry = -1;
         // The row found may hold no result yet: it is written all the same.
-        SetIwkcResult(own, irmsId, ResultFilter::NotOkOrNone, QString(), answerStat, retry);
+        SetIwkcResult(own, irmsId, ResultFilter::NotOkOrNone, QString(), answerStat, retry, nullptr, nullptr, start);
     } else {
         ActionValue set = Ctx::newRecord(QStringLiteral("Qor_Out_Action_WakeupSet"));
         CopyActionRec(own, set);
         Ctx::setAttr(set, QStringLiteral("ActionName"), Variant(QStringLiteral("Qor_Out_Action_WakeupSet")));
-        InsertIwkc(set, irmsId, answerStat, 0);
-        SetIwkcResult(own, irmsId, ResultFilter::Equal, answerStat, answerStat, -1);
+        InsertIwkc(set, irmsId, answerStat, 0, start);
+        SetIwkcResult(own, irmsId, ResultFilter::Equal, answerStat, answerStat, -1, nullptr, nullptr, start);
     }
     if (!notice.isEmpty())
         m_ctx.monitor(MonMessLvl3, notice);

@@ -49,10 +49,17 @@ public:
     // Writes a result into the matching rows; final results other than
     // "DE" are kept for the workstations (flushReports). times and dates
     // receive the starts of the rows when the record has no Date or Time.
+    // start is the call's start when the handler has it as a full date (a
+    // stored row's, or a day it gave a call without Date), whose yymmdd the
+    // record holds: read back by the two-digit rule, a year from 2051 on
+    // would be a century back. Without it the record's Date and Time count.
     bool SetIwkcResult(ActionValue &record, const Variant &irmsId, ResultFilter filter, const QString &filterValue,
-                       const QString &result, qint32 retry, QStringList *times = nullptr, QStringList *dates = nullptr);
-    // Stores a call, or renews a stored one that has a result.
-    bool InsertIwkc(ActionValue &record, const Variant &irmsId, const QString &result, qint32 retry);
+                       const QString &result, qint32 retry, QStringList *times = nullptr, QStringList *dates = nullptr,
+                       const QDateTime &start = QDateTime());
+    // Stores a call, or renews a stored one that has a result; start as
+    // for SetIwkcResult.
+    bool InsertIwkc(ActionValue &record, const Variant &irmsId, const QString &result, qint32 retry,
+                    const QDateTime &start = QDateTime());
 
     // Sends the WakeupResult records kept since the last flush, once the
     // writes that produced them are committed; dropReports forgets them.
@@ -72,11 +79,14 @@ private:
         QString result;
         qint32 retry = 0;
         ActionValue record;
+        // IWKC_START to the second; no date when the row has none.
+        QDateTime start;
     };
     // Common start of the device handlers: false when the room may not use
-    // the service.
+    // the service. start receives the call's start when it gave the action
+    // its Date.
     bool deviceStart(ActionValue &own, const ActionValue &global, const QString &type, bool defaultDate,
-                     Variant &irmsId);
+                     Variant &irmsId, QDateTime &start);
     void evaluate(Row &row);
     bool rowTransient(qint32 number) const;
 

@@ -226,6 +226,48 @@ TEST_F(BusiRoomActionsTest, ShortDateAndTimeTexts)
             << c.date.toStdString() << " " << c.time.toStdString();
 }
 
+// A year the text does not give is this year as the clock has it, in 2051
+// and after as before: only a year of the text is read as two digits.
+TEST_F(BusiRoomActionsTest, AYearTheDateTextDoesNotGiveIsThisYearFromTheClock)
+{
+    struct Case
+    {
+        QDateTime now;
+        QString date;
+        QDate expected;
+    };
+    const QDateTime in2051(QDate(2051, 3, 1), QTime(10, 0, 0));
+    const QDateTime in2099(QDate(2099, 12, 30), QTime(10, 0, 0));
+    const std::vector<Case> cases = {
+        {in2051, QString(), QDate(2051, 3, 1)},
+        {in2051, QStringLiteral("05"), QDate(2051, 3, 5)},
+        {in2051, QStringLiteral("0615"), QDate(2051, 6, 15)},
+        {in2051, QStringLiteral("1315"), QDate(2052, 1, 15)},
+        {in2051, QStringLiteral("000615"), QDate(2051, 6, 15)},
+        {in2051, QStringLiteral("20510615"), QDate(2051, 3, 1)},
+        {in2051, QStringLiteral("510615"), QDate(1951, 6, 15)},
+        {in2051, QStringLiteral("500615"), QDate(2050, 6, 15)},
+        {in2099, QStringLiteral("1231"), QDate(2099, 12, 31)},
+        {in2099, QStringLiteral("32"), QDate(2100, 1, 1)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(BusiRoomActions::XmlToDbDate(Variant(c.date), Variant(QStringLiteral("063000")), c.now),
+                  QDateTime(c.expected, QTime(6, 30, 0)))
+            << c.date.toStdString() << " on " << c.now.toString(Qt::ISODate).toStdString();
+}
+
+TEST_F(BusiRoomActionsTest, AWakeupSetForTodayIn2051IsWrittenForToday)
+{
+    exec(QStringLiteral("INSERT INTO Y6_QOR_RESERVATIONSEARCH VALUES (101, 2, 1, 'D')"));
+    clock = QDateTime(QDate(2051, 3, 1), QTime(6, 0, 0));
+    ASSERT_TRUE(send(QStringLiteral("WakeupSet"), {{QStringLiteral("RoomNum"), QStringLiteral("2|101")},
+                                                   {QStringLiteral("Time"), QStringLiteral("0630")}}))
+        << connection.QorError().Description().toStdString();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].contains(QStringLiteral("Date=\"510301\""))) << sent[0].toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT IWKC_START FROM IWKC")), QStringList{At("2051-03-01 06:30:00")});
+}
+
 TEST_F(BusiRoomActionsTest, AWakeupWithoutDateTakesTheNextOccasionAndIsWrittenBeforeItIsSent)
 {
     exec(QStringLiteral("INSERT INTO Y6_QOR_RESERVATIONSEARCH VALUES (101, 2, 1, 'D')"));

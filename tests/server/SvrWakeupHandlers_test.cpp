@@ -166,6 +166,119 @@ TEST_P(SvrWakeupTest, TheDevicesWakeupSetIsStoredForItsNextOccurrence)
     EXPECT_TRUE(devices.errorHas(QStringLiteral("RoomNum=\"777\" not found")));
 }
 
+// The device's date and time are read as every action's are: a two-digit
+// year from 1951 to 2050, a short or missing date completed from today, a
+// time past its range carried into the next minute, hour or day.
+TEST_P(SvrWakeupTest, TheDevicesWakeupSetReadsItsDateAndTimeAsEveryActionsAre)
+{
+    goAlive();
+    loop.setWallClock(QDateTime(QDate(2026, 12, 19), QTime(5, 0)));
+    struct Case
+    {
+        const char *attrs;
+        const char *start;
+    };
+    const Case cases[] = {
+        {"Date=\"501219\" Time=\"063000\"", "19.12.2050 06:30:00"},
+        {"Date=\"511219\" Time=\"063000\"", "19.12.1951 06:30:00"},
+        {"Date=\"991231\" Time=\"063000\"", "31.12.1999 06:30:00"},
+        {"Date=\"0105\" Time=\"063000\"", "05.01.2026 06:30:00"},
+        {"Date=\"24\" Time=\"063000\"", "24.12.2026 06:30:00"},
+        {"Date=\"261219\" Time=\"235960\"", "20.12.2026 00:00:00"},
+        {"Date=\"261219\" Time=\"240000\"", "20.12.2026 00:00:00"},
+        {"Date=\"261219\" Time=\"250000\"", "20.12.2026 01:00:00"},
+        {"Date=\"261219\" Time=\"066500\"", "19.12.2026 07:05:00"},
+        {"Date=\"261231\" Time=\"240000\"", "01.01.2027 00:00:00"},
+        {"Date=\"20261220\" Time=\"063000\"", "19.12.2026 06:30:00"},
+        // Without a date: today, as the time past midnight still lies ahead
+        // of five o'clock, and the time carried from there once.
+        {"Time=\"250000\"", "20.12.2026 01:00:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.attrs);
+        exec(QStringLiteral("DELETE FROM IWKC"));
+        devices.errors.clear();
+        fromDevice(QStringLiteral("<WakeupSet xmlns=\"x-schema:WakeupSetSchema_I\" RoomNum=\"101\" %1/>")
+                       .arg(QLatin1String(c.attrs)));
+        EXPECT_TRUE(devices.errors.empty()) << devices.dump();
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC WHERE IWKC_IRMS_ID = 1 AND IWKC_START = "
+                                       "TO_Date('%1', 'DD.MM.YYYY HH24:MI:SS')")
+                            .arg(QLatin1String(c.start))),
+                  QStringLiteral("1"))
+            << devices.dump();
+    }
+}
+
+TEST_P(SvrWakeupTest, TheDevicesResultFindsTheCallByItsDateAndTimeAsEveryActionsAre)
+{
+    goAlive();
+    struct Case
+    {
+        const char *stored;
+        const char *date;
+        const char *time;
+    };
+    const Case cases[] = {
+        {"19.12.1951 06:30:00", "511219", "063000"}, {"19.12.2050 06:30:00", "501219", "063000"},
+        {"24.12.2026 06:30:00", "24", "063000"},     {"19.12.2026 06:30:00", "1219", "063000"},
+        {"20.12.2026 00:00:00", "261219", "235960"}, {"20.12.2026 01:00:00", "261219", "250000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        exec(QStringLiteral("DELETE FROM IWKC"));
+        devices.errors.clear();
+        exec(QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_START, IWKC_RETRY,"
+                            " IWKC_RESULT) VALUES (1, 1, 1, TO_Date('%1', 'DD.MM.YYYY HH24:MI:SS'), 2, 'SV')")
+                 .arg(QLatin1String(c.stored)));
+        fromDevice(QStringLiteral("<WakeupResult xmlns=\"x-schema:WakeupResultSchema_I\" RoomNum=\"101\" "
+                                  "Date=\"%1\" Time=\"%2\" AnswerStat=\"OK\"/>")
+                       .arg(QLatin1String(c.date), QLatin1String(c.time)));
+        EXPECT_TRUE(devices.errors.empty()) << devices.dump();
+        EXPECT_EQ(resultOf(1), QStringLiteral("OK")) << devices.dump();
+        EXPECT_EQ(retryOf(1), QStringLiteral("-1"));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC")), QStringLiteral("1"));
+    }
+}
+
+// From 2051 on a call's yymmdd read by the two-digit rule is a century
+// back: a stored call and one the device set without Date keep their year.
+TEST_P(SvrWakeupTest, From2051OnStoredCallsAndCallsWithoutDateKeepTheirYear)
+{
+    loop.setWallClock(QDateTime(QDate(2051, 3, 1), QTime(6, 0)));
+    exec(QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_START, IWKC_RETRY, IWKC_RESULT)"
+                        " VALUES (1, 1, 1, TO_Date('01.03.2051 06:00:00', 'DD.MM.YYYY HH24:MI:SS'), 0, NULL)"));
+    goAlive();
+    loop.advance(60000);
+    ASSERT_EQ(devices.of(QStringLiteral("WakeupSet")).size(), 1u) << devices.dump();
+    EXPECT_EQ(AttrOf(devices.of(QStringLiteral("WakeupSet")).front(), QStringLiteral("Date")),
+              QStringLiteral("510301"));
+    EXPECT_EQ(resultOf(1), QStringLiteral("SV"));
+    EXPECT_EQ(retryOf(1), QStringLiteral("0"));
+
+    fromDevice(QStringLiteral("<WakeupSet xmlns=\"x-schema:WakeupSetSchema_I\" RoomNum=\"101\" Time=\"063000\"/>"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) V FROM IWKC WHERE IWKC_IRMS_ID = 1 AND IWKC_START = "
+                                   "TO_Date('01.03.2051 06:30:00', 'DD.MM.YYYY HH24:MI:SS') AND IWKC_RESULT IS NULL")),
+              QStringLiteral("1"))
+        << devices.dump();
+}
+
+// A stored row without a start has no time to read back (not now, or it
+// would be due again at every check): it ends at the next check as
+// unprocessible, with the error, and nothing is sent. Only wake-up mode 2
+// selects such a row.
+TEST_P(SvrWakeupTest, AStoredCallWithoutAStartIsAnInvalidRow)
+{
+    exec(QStringLiteral("UPDATE ICFG SET ICFG_CMD_WAK = 2 WHERE ICFG_ID = 1"));
+    exec(QStringLiteral("INSERT INTO IWKC (IWKC_ID, IWKC_ICFG_ID, IWKC_IRMS_ID, IWKC_START, IWKC_RETRY, IWKC_RESULT)"
+                        " VALUES (1, 1, 1, NULL, 0, NULL)"));
+    goAlive();
+    loop.advance(60000);
+    EXPECT_TRUE(devices.of(QStringLiteral("WakeupSet")).empty());
+    EXPECT_EQ(resultOf(1), QStringLiteral("UR"));
+    EXPECT_EQ(retryOf(1), QStringLiteral("-1"));
+    EXPECT_TRUE(devices.errorHas(QStringLiteral("Invalid date format in Iwkc.StartNext="))) << devices.dump();
+}
+
 TEST_P(SvrWakeupTest, TheDevicesResultEndsOrCountsDownTheStoredCall)
 {
     goAlive();
