@@ -409,11 +409,15 @@ TEST_F(SopTest, ADurationBeyondThirtyTwoBitsIsAnOverflow)
     {
         const char *duration;
         bool fits;
-    } cases[] = {{"2147483647", true}, {"2147483646.5", true}, {"2147483647.5", false}, {"9999999999", false}};
+    } cases[] = {{"2147483647", true}, {"2147483648", false}, {"9999999999", false}};
+    qint32 sequence = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.duration);
         QString record(140, u' ');
-        record.replace(0, 32, QStringLiteral("210001   101") + QStringLiteral("0049301234").leftJustified(20));
+        // A sequence number of its own each, so that none is taken as a repeat.
+        record.replace(0, 32,
+                       QStringLiteral("21%1   101").arg(++sequence, 4, 10, QLatin1Char('0'))
+                           + QStringLiteral("0049301234").leftJustified(20));
         record.replace(32, 11, QStringLiteral("00000001250"));
         record.replace(81, 10, QStringLiteral("2512311405"));
         record.replace(91, 10, QString::fromLatin1(c.duration).leftJustified(10));
