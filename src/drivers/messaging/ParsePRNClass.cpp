@@ -47,7 +47,6 @@ void overwrite(QString &text, qsizetype at, const QString &field)
 }
 
 constexpr qint64 Max16 = std::numeric_limits<qint16>::max();
-constexpr qint64 Min16 = std::numeric_limits<qint16>::min();
 
 } // namespace
 
